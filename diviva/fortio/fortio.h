@@ -1,0 +1,173 @@
+#pragma once
+// Formatted records, list-directed records and unit-addressed files.
+//
+// Every file and listing of the batch programs is written and read through
+// this layer with edit-descriptor strings interpreted at run time, exactly as
+// a standard Fortran runtime would lay them out:
+//
+//   fortio::write(6, "(' ',I3,':',1X,A8,1PE9.2)", {k, name, x});
+//   IoStat st = fortio::read(3, "(2I5,E10.2)", {n, m, t});
+//   if (st == IoStat::end) ...           // the END= branch
+//   if (st == IoStat::error) ...         // the ERR= branch
+//
+// A format of "*" means list-directed.  Unit 6 is standard output, unit 5 and
+// `star` standard input (a write to `star` goes to standard output); any
+// other unit not opened by name is the file "fort.N" in the working directory.
+//
+// Items: integers, double and single-precision reals, logicals, text, and
+// contiguous arrays of those (std::vector, std::span, std::array, Array1 via
+// .span()).  Text output items are written as they are (pad them to the
+// declared length where the record layout depends on it).  Text input items
+// are std::string objects whose current size is the declared length
+// (CHARACTER*n); an empty string takes the whole field (Aw) or the rest of
+// the record (A).
+
+#include <cstdint>
+#include <initializer_list>
+#include <ranges>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace diviva::fortio {
+
+// Result of an I/O statement: ok, end of file (END=) or error (ERR=).
+enum class IoStat { ok = 0, end = -1, error = 1 };
+
+// The unit number that stands for `*`.
+inline constexpr int star = -1;
+
+class OutArg {
+ public:
+  enum class Kind : std::uint8_t { integer, real, single, logical, text, integers, reals, singles, logicals, texts };
+
+  OutArg(int v) : kind_(Kind::integer), i_(v) {}
+  OutArg(long v) : kind_(Kind::integer), i_(v) {}
+  OutArg(long long v) : kind_(Kind::integer), i_(v) {}
+  OutArg(double v) : kind_(Kind::real), d_(v) {}
+  OutArg(float v) : kind_(Kind::single), f_(v) {}
+  OutArg(bool v) : kind_(Kind::logical), b_(v) {}
+  OutArg(const char* s) : kind_(Kind::text), s_(s) {}
+  OutArg(std::string_view s) : kind_(Kind::text), s_(s) {}
+  OutArg(const std::string& s) : kind_(Kind::text), s_(s) {}
+  OutArg(std::span<const int> a) : kind_(Kind::integers), p_(a.data()), n_(a.size()) {}
+  OutArg(std::span<const double> a) : kind_(Kind::reals), p_(a.data()), n_(a.size()) {}
+  OutArg(std::span<const float> a) : kind_(Kind::singles), p_(a.data()), n_(a.size()) {}
+  OutArg(std::span<const bool> a) : kind_(Kind::logicals), p_(a.data()), n_(a.size()) {}
+  OutArg(std::span<const std::string> a) : kind_(Kind::texts), p_(a.data()), n_(a.size()) {}
+  // Any other contiguous container of int, double, float or std::string.
+  template <class R>
+    requires std::ranges::contiguous_range<R> && std::ranges::sized_range<R> &&
+             (std::is_same_v<std::ranges::range_value_t<R>, int> ||
+              std::is_same_v<std::ranges::range_value_t<R>, double> ||
+              std::is_same_v<std::ranges::range_value_t<R>, float> ||
+              std::is_same_v<std::ranges::range_value_t<R>, std::string>) &&
+             (!std::is_convertible_v<const R&, std::string_view>)
+  OutArg(const R& r)
+      : OutArg(std::span<const std::ranges::range_value_t<R>>(std::ranges::data(r), std::ranges::size(r))) {}
+
+  Kind kind() const { return kind_; }
+  long long integer() const { return i_; }
+  double real() const { return d_; }
+  float single() const { return f_; }
+  bool logical() const { return b_; }
+  std::string_view text() const { return s_; }
+  const void* data() const { return p_; }
+  std::size_t count() const { return n_; }
+
+ private:
+  Kind kind_;
+  long long i_ = 0;
+  double d_ = 0;
+  float f_ = 0;
+  bool b_ = false;
+  std::string_view s_;
+  const void* p_ = nullptr;
+  std::size_t n_ = 0;
+};
+
+class InArg {
+ public:
+  enum class Kind : std::uint8_t { integer, real, single, logical, text, integers, reals, singles, logicals, texts };
+
+  InArg(int& v) : kind_(Kind::integer), p_(&v), n_(1) {}
+  InArg(double& v) : kind_(Kind::real), p_(&v), n_(1) {}
+  InArg(float& v) : kind_(Kind::single), p_(&v), n_(1) {}
+  InArg(bool& v) : kind_(Kind::logical), p_(&v), n_(1) {}
+  InArg(std::string& s) : kind_(Kind::text), p_(&s), n_(1) {}
+  InArg(std::span<int> a) : kind_(Kind::integers), p_(a.data()), n_(a.size()) {}
+  InArg(std::span<double> a) : kind_(Kind::reals), p_(a.data()), n_(a.size()) {}
+  InArg(std::span<float> a) : kind_(Kind::singles), p_(a.data()), n_(a.size()) {}
+  InArg(std::span<bool> a) : kind_(Kind::logicals), p_(a.data()), n_(a.size()) {}
+  InArg(std::span<std::string> a) : kind_(Kind::texts), p_(a.data()), n_(a.size()) {}
+  template <class R>
+    requires std::ranges::contiguous_range<R> && std::ranges::sized_range<R> &&
+             (std::is_same_v<std::ranges::range_value_t<R>, int> ||
+              std::is_same_v<std::ranges::range_value_t<R>, double> ||
+              std::is_same_v<std::ranges::range_value_t<R>, float> ||
+              std::is_same_v<std::ranges::range_value_t<R>, std::string>) &&
+             (!std::is_same_v<R, std::string>)
+  InArg(R& r) : InArg(std::span<std::ranges::range_value_t<R>>(std::ranges::data(r), std::ranges::size(r))) {}
+
+  Kind kind() const { return kind_; }
+  void* data() const { return p_; }
+  std::size_t count() const { return n_; }
+
+ private:
+  Kind kind_;
+  void* p_;
+  std::size_t n_;
+};
+
+// ---- External units -------------------------------------------------------
+
+// Formatted (or, with format "*", list-directed) sequential write.
+// Throws nothing; a bad format writes the runtime's error text to standard
+// error and ends the program through stop() with a non-zero status.
+void write(int unit, std::string_view format, std::initializer_list<OutArg> items = {});
+
+// Formatted (or list-directed) sequential read.  End of file and read errors
+// come back as IoStat::end and IoStat::error; the items read so far keep
+// their new values.
+IoStat read(int unit, std::string_view format, std::initializer_list<InArg> items = {});
+
+// Reads one record as it stands (without the line end).
+IoStat read_line(int unit, std::string& line);
+
+enum class OpenStatus { old, new_file, unknown, scratch, replace };
+enum class Position { asis, rewind, append };
+
+// Connects a unit to a named file.  An empty name means "fort.N".
+// old: the file must exist; new_file: it must not exist.
+IoStat open(int unit, std::string_view file = {}, OpenStatus status = OpenStatus::unknown,
+            Position position = Position::asis);
+void close(int unit, bool delete_file = false);
+void rewind(int unit);
+void backspace(int unit);
+void endfile(int unit);
+void flush(int unit);
+void flush_all();
+bool is_open(int unit);
+// The file name a unit is (or would be) connected to.
+std::string file_name(int unit);
+// Text of the last error of this layer (for messages).
+std::string last_error();
+
+// ---- Internal files ---------------------------------------------------------
+
+// Writes into a string: records are separated by '\n' (no trailing '\n').
+std::string write_string(std::string_view format, std::initializer_list<OutArg> items = {});
+// Writes into a CHARACTER*n variable: `record` keeps its size, the output is
+// blank-padded; more output than fits is an error.
+IoStat write_internal(std::string& record, std::string_view format, std::initializer_list<OutArg> items = {});
+// Reads from a string; '\n' separates records.
+IoStat read_string(std::string_view text, std::string_view format, std::initializer_list<InArg> items = {});
+
+// ---- Program end ------------------------------------------------------------
+
+// Flushes and closes every unit and ends the program with `status`.
+[[noreturn]] void stop(int status = 0);
+
+}  // namespace diviva::fortio

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: an
+# optimised build and a debug build with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/install-deps.sh"
+jobs=$(nproc)
+
+echo "== optimised build"
+bash "$top/scripts/build.sh" "$top/build/release" -DCMAKE_BUILD_TYPE=Release
+(cd "$top/build/release" && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+echo "== sanitizer build"
+bash "$top/scripts/build.sh" "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQELKIN_SANITIZE=ON
+(cd "$top/build/sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure -j "$jobs" --timeout 900)
