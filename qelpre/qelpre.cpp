@@ -1,0 +1,34 @@
+#include "qelpre/qelpre.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+void Run::derive_flags() {
+  test = nopt[OPT_OUTPUT - 1] > 3 ? 1 : 0;
+  tso = nopt[OPT_TSO - 1] != 0 ? 1 : 0;
+  nomech = nopt[OPT_NOMECH - 1] != 0 ? 1 : 0;
+  elemen = nopt[OPT_STATE - 1] != 0 ? 1 : 0;
+  ieq = nopt[OPT_VPROFILE - 1] > 0 ? 2 : 1;
+  troe = 0;
+  revsim = nopt[OPT_REVSIM - 1] != 0 ? 1 : 0;
+  newmol = 1;
+}
+
+void anormal_end() {
+  for (int i = 0; i < 3; ++i) fortio::write(NFILE6, "(1H ,5X,31('*'),'Anormal End',31('*'))");
+  fortio::stop(1);
+}
+
+void fatal(std::string_view format, std::initializer_list<fortio::OutArg> items) {
+  fortio::write(NFILE6, format, items);
+  anormal_end();
+}
+
+std::string fixlen(std::string_view s, std::size_t n) {
+  std::string r(s.substr(0, n));
+  r.resize(n, ' ');
+  return r;
+}
+
+}  // namespace qelpre

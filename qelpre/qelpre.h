@@ -1,0 +1,126 @@
+#pragma once
+// Shared declarations of the preprocessor: the compile-time limits, the
+// arrays of one run (owned by the main program and handed to the steps), the
+// run flags derived from the option vector, and the single fatal-end routine.
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/util/array.h"
+
+namespace qelpre {
+
+// ---- Compile-time limits ------------------------------------------------------
+inline constexpr int NSMAX = 2000;     // species
+inline constexpr int NRMAX = 15000;    // reactions, generated reverse reactions included
+inline constexpr int NEMAX = 20;       // elements
+inline constexpr int NCVMAX = 20;      // controlling vectors of the manifold set-up
+inline constexpr int NUMOPT = 40;      // options
+inline constexpr int NRIMAX = 90000;   // reaction pointer triples
+inline constexpr int NCRMAX = 20;      // complex reactions
+inline constexpr int NTBMAX = 27;      // third-body symbols stored behind the species names
+inline constexpr int LTRRW = 100000;   // transport step: real work words
+inline constexpr int LTRIW = 159;      // transport step: integer work words
+inline constexpr int LTRLW = 159;      // transport step: logical work words
+inline constexpr int NMANCP = 100;     // capacity handed to the manifold set-up
+inline constexpr int NTABCP = 6;       // capacity handed to the table set-up
+inline constexpr int NPOMAX = 50;      // profile points per prescribed variable
+inline constexpr int NZOMAX = 70;      // zones
+
+// Gas constant, J/(mol K).
+inline constexpr double RGAS = 8.3143;
+
+// ---- Units --------------------------------------------------------------------
+inline constexpr int NFILE6 = 6;   // listing
+inline constexpr int NFILE3 = 3;   // problem file fort.3
+inline constexpr int NUCONF = 10;  // comment-free copy of fort.2
+inline constexpr int NUMECH = 11;  // comment-free copy of fort.4
+inline constexpr int NUTHER = 12;  // comment-free copy of fort.9
+inline constexpr int NUTRAN = 1;   // transport database fort.1
+
+// ---- The run's arrays -----------------------------------------------------------
+// Everything the steps fill and read, owned by the main program.  Arrays keep
+// the fixed capacities above; the accessors give one-based, column-major views
+// with the declared leading dimensions (HCPL(7, NSMAX), NCOMPE(NSMAX, NEMAX)...).
+struct Run {
+  // Species (species list order).  NSYMB has room for the third-body symbols
+  // that the mechanism reader stores behind the NS species.
+  int ns = 0;
+  std::vector<std::string> nsymb = std::vector<std::string>(NSMAX + NTBMAX, std::string(8, ' '));
+  std::vector<int> ifsp = std::vector<int>(NSMAX, 0);
+
+  // Thermodynamic data: coefficients times RGAS, temperature limits (lower
+  // limit - 20 K, switch temperature, upper limit), element slots, found flags.
+  std::vector<double> hcpl = std::vector<double>(7 * NSMAX, 0.0);
+  std::vector<double> hcph = std::vector<double>(7 * NSMAX, 0.0);
+  std::vector<double> hinf = std::vector<double>(3 * NSMAX, 0.0);
+  std::vector<std::string> sele = std::vector<std::string>(4 * NSMAX, std::string(2, ' '));
+  std::vector<int> nele = std::vector<int>(4 * NSMAX, 0);
+  std::vector<int> ncheck = std::vector<int>(NSMAX, 0);
+
+  // Elements and composition.
+  int ne = 0;
+  std::vector<std::string> syme = std::vector<std::string>(NEMAX, std::string(2, ' '));
+  std::vector<double> emol = std::vector<double>(NEMAX, 0.0);
+  std::vector<int> ncompe = std::vector<int>(NSMAX * NEMAX, 0);
+  std::vector<double> xe = std::vector<double>(NSMAX * NEMAX, 0.0);
+  std::vector<double> xmol = std::vector<double>(NSMAX, 0.0);
+
+  // Options.
+  std::array<int, NUMOPT> nopt{};
+  std::array<std::string, NUMOPT> ntopt{};
+
+  // Run flags derived from the option vector (see derive_flags).
+  int test = 0;    // Output > 3: extended listings
+  int tso = 0;     // TSO set: 79-column listing
+  int nomech = 0;  // NoMech. set
+  int elemen = 0;  // State set
+  int ieq = 1;     // 2 when VProfile is positive, else 1
+  int troe = 0;    // always 0
+  int revsim = 0;  // RevSim-- set
+  int newmol = 1;  // always 1
+
+  // One-based views.
+  diviva::Array1<std::string> NSYMB() { return {nsymb.data(), NSMAX + NTBMAX}; }
+  diviva::Array1<int> IFSP() { return {ifsp.data(), NSMAX}; }
+  diviva::Array2<double> HCPL() { return {hcpl.data(), 7, NSMAX}; }
+  diviva::Array2<double> HCPH() { return {hcph.data(), 7, NSMAX}; }
+  diviva::Array2<double> HINF() { return {hinf.data(), 3, NSMAX}; }
+  diviva::Array2<std::string> SELE() { return {sele.data(), 4, NSMAX}; }
+  diviva::Array2<int> NELE() { return {nele.data(), 4, NSMAX}; }
+  diviva::Array1<int> NCHECK() { return {ncheck.data(), NSMAX}; }
+  diviva::Array1<std::string> SYME() { return {syme.data(), NEMAX}; }
+  diviva::Array1<double> EMOL() { return {emol.data(), NEMAX}; }
+  diviva::Array2<int> NCOMPE() { return {ncompe.data(), NSMAX, NEMAX}; }
+  diviva::Array2<double> XE() { return {xe.data(), NSMAX, NEMAX}; }
+  diviva::Array1<double> XMOL() { return {xmol.data(), NSMAX}; }
+  diviva::Array1<int> NOPT() { return {nopt.data(), NUMOPT}; }
+  diviva::Array1<std::string> NTOPT() { return {ntopt.data(), NUMOPT}; }
+
+  // Sets test, tso, nomech, elemen, ieq, revsim (troe 0, newmol 1) from nopt.
+  void derive_flags();
+};
+
+// Option numbers (one-based positions in the option vector).
+enum Option : int {
+  OPT_VPROFILE = 1, OPT_TPROFILE = 2, OPT_RESFILE = 3, OPT_WALL = 4, OPT_ENGINE = 5,
+  OPT_STATE = 7, OPT_TRANSP = 21, OPT_MULZON = 32, OPT_REVSIM = 34, OPT_COMPLX = 35,
+  OPT_CENTER = 36, OPT_NOCHECK = 37, OPT_NOMECH = 38, OPT_OUTPUT = 39, OPT_TSO = 40
+};
+
+// ---- Fatal end ------------------------------------------------------------------
+// Writes the three "Anormal End" lines to the listing and ends the program
+// with a non-zero exit status.  Records already written to fort.3 stay.
+[[noreturn]] void anormal_end();
+
+// Writes one message record to the listing, then ends as anormal_end().
+[[noreturn]] void fatal(std::string_view format, std::initializer_list<diviva::fortio::OutArg> items = {});
+
+// Blank-pads or cuts a text to n characters (CHARACTER*n assignment).
+std::string fixlen(std::string_view s, std::size_t n);
+
+}  // namespace qelpre
