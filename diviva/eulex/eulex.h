@@ -1,0 +1,42 @@
+#pragma once
+// EULEX: explicit extrapolation integrator for non-stiff systems
+// y' = f(t, y).  Each basic step is split into 1, 2, 3, ... explicit Euler
+// substeps whose results are extrapolated to zero substep size; order and
+// step size follow the work per unit step.
+//
+// eulex(N, FCN, T, Y, TEND, TOL, HMAX, H, KFLAG, ICALL, RPAR, IPAR)
+//   KFLAG in: 0 quiet, 1 or 3 integration monitor, >= 2 solution print.
+//   KFLAG out: unchanged on success; -1 N < 1; -2 too many steps; -3 too many
+//   step reductions in one step; -4 step size no longer changes T;
+//   IFAIL - 100 when FCN failed.  ICALL = 0: integrate to TEND; != 0:
+//   return after one accepted step.  H on return: the proposed next step
+//   (0 after a failure).
+//
+// eulrel: the variant with a relaxed Euler substep h/(1+h), 300000 steps per
+// call, and the current substep size published in `bhjeul`.
+
+namespace diviva {
+
+// Right-hand side DY(1..N) = f(T, Y).  IFAIL is 0 on entry; any other value
+// ends the integration with KFLAG = IFAIL - 100.
+using EulexFcn = void (*)(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& ifail);
+
+void eulex(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, double& hmax, double& h, int& kflag,
+           int icall, double* rpar, int* ipar);
+
+void eulrel(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, double& hmax, double& h,
+            int& kflag, int icall, double* rpar, int* ipar);
+
+// Substep size of the current extrapolation row of `eulrel`.
+struct Bhjeul {
+  double hj = 0.0;
+};
+extern Bhjeul bhjeul;
+
+// Helpers shared by both integrators.
+// NJ(1..M) = 1, 2, ..., M.
+void exseq(int m, int* nj);
+// sqrt(sum (DY(i)/YWGT(i))^2 / N).
+double exerrn(const double* dy, int n, const double* ywgt);
+
+}  // namespace diviva
