@@ -1,0 +1,109 @@
+#pragma once
+// Mechanism steps of the preprocessor: the reaction mechanism (with its
+// generated reverse reactions), the third-body efficiencies and the complex
+// (global) reactions, each appending its records to the problem file.
+//
+// Array conventions (one-based in the descriptions, pointers to element 1):
+//   per-reaction arrays have room for `nrmax` reactions;
+//   reaction records are 12 integers per reaction (IREAC(12, nrmax));
+//   extra rate values are IEXT(3, nrmax), fall-off values FALL(8, nrmax);
+//   HCPL(7, ns), HCPH(7, ns), HINF(3, ns) are the NASA data of the species
+//   (coefficients already multiplied by the gas constant).
+// The species-name array must have room for ns + 27 names: the mechanism
+// step stores the 27 third-body symbols behind the species.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qelpre {
+
+// Number of third-body symbols ("M", "M'", ..., "M(12)").
+inline constexpr int kThirdBodySymbols = 27;
+// The third-body symbol of slot s (1..27), 8 characters, blank padded.
+const std::string& third_body_symbol(int s);
+
+// Mechanism step.
+//   icin      mechanism kind, 0 gas phase (heading "MECH"); 1 (surface) is
+//             refused with a message
+//   nrmax     capacity of the per-reaction arrays, generated reverses included
+//   ns, ns2   species count (ns2 is the second count of the surface mode)
+//   nsymb     species names; on return positions ns+1..ns+27 hold the
+//             third-body symbols
+//   munit, lunit, punit   mechanism copy (11), listing (6), problem file (3)
+//   ireac     reaction records as written (for the listing)
+//   a, b, e   pre-exponential factor (m, mol, s on return), temperature
+//             exponent, activation energy (J/mol)
+//   ext       three extra rate values per reaction (VT and special forms)
+//   iarrh     type code per reaction
+//   istick    sticking index, ivtsp VT-species index
+//   fall      eight fall-off values per reaction
+//   hcpl, hcph, hinf   NASA data of the species (for the reverse fits)
+//   nm        third bodies in use (2..27)
+//   inert     inert flag per species (1 inert), ninert their count
+//   irever    pair code per reaction (1 single, 2/3 forward/reverse of a
+//             pair, negative when flagged for sensitivity analysis)
+//   isens     sensitivity flag per reaction
+//   ireacs    sorted reaction records (descending index in each half)
+//   g, h      educt and product matrices, resized to nr * (ns + nm),
+//             leading dimension nr (G(reaction, column))
+//   nr        number of reactions (generated reverses included)
+//   nrimax    capacity of the pointer triples, nrvec(3, nrimax)
+//   goon      go-on flag (false after an error, message written)
+//   test, nomech, tso, revsim   run flags (0 or 1)
+//   falloff   set true when a reversible fall-off reaction exists
+void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit,
+            int* ireac, double* a, double* b, double* e, double* ext, int* iarrh, int* istick, int* ivtsp,
+            double* fall, const double* hcpl, const double* hcph, const double* hinf, int& nm, int* inert,
+            int& ninert, int* irever, int* isens, int* ireacs, std::vector<int>& g, std::vector<int>& h, int& nr,
+            int nrimax, int* nrvec, bool& goon, int test, int nomech, int tso, int revsim, bool& falloff);
+
+// Third-body step: efficiencies of every third body in use for every
+// species, from the "COLL" block of the mechanism copy (or of the
+// configuration copy when the mechanism has none).
+//   g         educt matrix of genmec (leading dimension nr)
+//   eff       EFF(27, ns): efficiency of species k in third body j is
+//             eff[(j-1) + 27*(k-1)]
+void gencef(int nr, int nrmax, int ns, int nm, const std::string* nsymb, int munit, int cunit, int lunit,
+            int punit, const int* g, double* eff, bool& goon, int test, int tso, bool falloff);
+
+// Complex-reaction step: the "COMP" block of the mechanism copy.
+//   icheck    0: a reaction without educt coefficient is an error
+//   abr, tbr, ebr   rate values per complex reaction (mncre entries)
+//   ord, nums, stobr   ORD(mncre, 6), NUMS(mncre, 6), STOBR(mncre, 6)
+//   nbrut     number of complex reactions (returned)
+void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck, double* abr,
+            double* tbr, double* ebr, double* ord, int* nums, double* stobr, int mncre, int& nbrut, bool& goon);
+
+// Checks option Complx against the number of complex reactions: a positive
+// option without reactions, or option 0 with reactions, writes the four
+// error lines and returns false; a negative option always passes.
+bool check_complex_option(int lunit, int complx, int nbrut);
+
+// ---- Routines used by the mechanism step (exposed for the tests) ----------
+
+// Reads one reaction (or the end of the mechanism) from the mechanism copy.
+// On return exactly one holds: iend true (no reaction), goon false (error
+// reported), or a reaction was stored.
+void inimin(int ns, int ns2, int nthird, const std::string* nsymb, int munit, int lunit, double& a, double& b,
+            double& e, double* ext, int& iarrh, int& istick, int& ivtsp, int* irec, double* fall, bool& goon,
+            int test, int tso, bool& irev, int& isens, bool& iend, int icin);
+
+// Sorts positions 1-3 and 4-6 (1-6 and 7-12 for kind 1) of a reaction record
+// into descending order.
+void istdec(const int* irec, int* isort, int icin);
+
+// Parameters of the reverse reaction of a reversible reaction by a two-point
+// fit of forward rate over equilibrium constant (or a copy for the VT form).
+void inimrp(int ns, int lunit, double a, double b, double e, const double* ext, int iarrh, const double* hcpl,
+            const double* hcph, const double* hinf, const int* isort, double& ar, double& br, double& er,
+            double* extr, int& iarrhr, bool& goon, int test, int tso, int icin);
+
+// Writes the listing line(s) of one reaction.
+void mximan(const std::string* nsymb, const int* irec, int lunit, int n, double a, double b, double e,
+            const double* ext, int iarrh, const double* fall, bool& goon, int test, int tso, int nomech, int icin);
+
+// Machine precision by halving.
+double mxirpr();
+
+}  // namespace qelpre
