@@ -25,6 +25,21 @@ void fatal(std::string_view format, std::initializer_list<fortio::OutArg> items)
   anormal_end();
 }
 
+fortio::IoStat read_rec(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
+  fortio::IoStat st = fortio::read(unit, format, items);
+  if (st == fortio::IoStat::error) {
+    fatal("(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)",
+          {unit, fortio::file_name(unit), fortio::last_error()});
+  }
+  return st;
+}
+
+void read_req(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
+  if (read_rec(unit, format, items) == fortio::IoStat::end) {
+    fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')", {unit, fortio::file_name(unit)});
+  }
+}
+
 std::string fixlen(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, n));
   r.resize(n, ' ');

@@ -120,6 +120,15 @@ enum Option : int {
 // Writes one message record to the listing, then ends as anormal_end().
 [[noreturn]] void fatal(std::string_view format, std::initializer_list<diviva::fortio::OutArg> items = {});
 
+// Reads one record through the record layer.  A record that cannot be read
+// with its edit descriptors ends the run through fatal() with the layer's
+// message; the result is IoStat::ok or IoStat::end.
+diviva::fortio::IoStat read_rec(int unit, std::string_view format,
+                                std::initializer_list<diviva::fortio::InArg> items = {});
+// The same for a reader that has no end-of-file branch: an end of file ends
+// the run through fatal() as well.
+void read_req(int unit, std::string_view format, std::initializer_list<diviva::fortio::InArg> items = {});
+
 // Blank-pads or cuts a text to n characters (CHARACTER*n assignment).
 std::string fixlen(std::string_view s, std::size_t n);
 
