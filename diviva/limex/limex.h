@@ -1,0 +1,190 @@
+#pragma once
+// LIMEX: extrapolation integrator based on the linearly implicit Euler method
+// for linearly implicit systems  B(t,y)·y' = f(t,y)  (ODEs and index-one DAEs),
+// with
+//   - B in coordinate form: NZC constant entries (from LEFT, once per
+//     integration) and NZV state-dependent entries (from RIGHT, with f);
+//   - Jacobian and iteration matrix in a structured storage type
+//     (0 dense, 1 band, 2 block tridiagonal; 3..5 are refused for now);
+//   - a simplified stage iteration when B depends on the state;
+//   - first-order sensitivities with respect to RPAR(1..NSENS);
+//   - one accepted step per call (ICALL 0/1 starts, ICALL 2 continues).
+//
+// All arrays are passed as pointers to their first element and are indexed
+// from 1 in the descriptions below (Y(1) is y[0]).
+
+namespace diviva {
+
+// ---- User routines ----------------------------------------------------------
+
+// LEFT(NZC, BC, IRC, ICC): store the NZC constant entries of B as values
+// BC(k) at row IRC(k), column ICC(k).  Called once per integration start,
+// only when NZC != 0.
+using LimexLeft = void (*)(int nzc, double* bc, int* irc, int* icc);
+
+// RIGHT(N, NZV, T, Y, F, BV, IRV, ICV, RPAR, IPAR, IFCN, IWU): store f(t,y) in
+// F(1..N) and the NZV state-dependent entries of B(t,y) as BV(k) at row IRV(k),
+// column ICV(k).  IFCN is 0 in ordinary evaluations and 1 during difference
+// Jacobians; set IFCN = 9 when f cannot be evaluated at this point.  IWU holds
+// N perturbation flags (1 = component perturbed in this evaluation); it may be
+// ignored.
+using LimexRight = void (*)(int n, int nzv, double t, const double* y, double* f, double* bv, int* irv,
+                            int* icv, double* rpar, int* ipar, int& ifcn, int* iwu);
+
+// JAC(N, LDJAC, T, Y, AJAC, RPAR, IPAR, IFCN, IWU): analytic Jacobian
+// d(f - Bv·y')/dy into AJAC with leading dimension LDJAC (N for dense,
+// ML+MU+1 for band storage: entry (i,k) at AJAC(MU+1+i-k, k)).
+using LimexJac = void (*)(int n, int ldjac, double t, const double* y, double* ajac, double* rpar, int* ipar,
+                          int& ifcn, int* iwu);
+
+// ---- Entry ----------------------------------------------------------------------
+
+// IOPT(1..20):
+//   1  1: up to 7 columns, failed decompositions not counted, no consistency
+//      check; other: up to 5 columns (0 also counts failed decompositions)
+//   2  1: analytic Jacobian through JAC (storage types 0 and 1 only)
+//   3  storage type (0 dense, 1 band, 2 block tridiagonal)
+//   4-6 band: ML, MU; block tridiagonal: ND0 (block size), ND1 (blocks)
+//   7  print level in; error code (negative) out
+//   8  steps  9 f-evaluations  10 decompositions  11 solutions
+//   12 f-evaluations for Jacobians  13 KMH  14 JMH  15 KOH  16 JOH
+//   17 1 if the last step judged the Jacobian reusable (written at TEND)
+//   19 0: ATOL is one value; else ATOL(1..N)
+//   20 NSENS, number of sensitivity parameters RPAR(1..NSENS)
+// Y holds (NSENS+1)·N values: the state, then one sensitivity block per
+// parameter.  Error codes in IOPT(7):
+//   -1 too many step reductions   -2 too many steps   -3 step size too small
+//   -4 singular matrix pencil     -6/-7 not solvable (inconsistent data)
+//   -8 work space too small       -9 no left-hand matrix
+//   -10 input refused at entry (storage type, sizes, options, tolerances,
+//       entries of B outside the storage structure, continuation without start)
+//   -11 sensitivities with storage type above 1, or RIGHT failed at the step
+//       start or in the Jacobian   -12 RIGHT failed inside a step (retried)
+void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac jac, double& t, double* y,
+            double* yp, double tend, double rtol, const double* atol, double rtols, double atols, double& hmax,
+            double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int icall, double* rpar, int* ipar);
+
+// ---- Global data blocks -----------------------------------------------------------
+
+// Machine constants; LIMEX sets (1e-15, 1e-35) on every entry.
+struct Machin {
+  double epmach = 1e-15;
+  double small = 1e-35;
+};
+extern Machin machin;
+
+// Output unit of the LIMEX messages.
+struct Unit {
+  int luout = 6;
+};
+extern Unit unit;
+
+// Limits: steps of one integration, step reductions in one call, failed
+// decompositions tolerated in one call.
+struct Param {
+  int nstmax = 4000;
+  int jrmax = 20;
+  int maxsing = 5;
+};
+extern Param param;
+
+// Count of linear-system solutions for the state.
+struct Itera {
+  int nsol = 0;
+};
+extern Itera itera;
+
+// Partition of the work arrays and the structured-matrix descriptor of the
+// integration in progress.
+struct Limloc {
+  int km = 0;       // largest number of columns
+  int km1 = 0;      // km - 1
+  int nzvd = 1;     // max(NZV, 1)
+  int nzcd = 1;     // max(NZC, 1)
+  int nsens = 0;
+  int nsensd = 1;   // max(NSENS, 1)
+  int ny = 0;       // (NSENS+1)·N
+  int le = 0;       // length of the iteration matrix
+  int lj = 0;       // length of the Jacobian
+  int iws[11] = {};  // start indices of the IW sub-arrays, then the first free index
+  int rws[21] = {};  // start indices of the RW sub-arrays, then the first free index
+  int imat[10] = {};  // structured-matrix descriptor
+  bool started = false;  // a start call set up the partition
+};
+extern Limloc limloc;
+
+// ---- Building blocks shared with the structured Newton solver -------------------
+
+// Residual RES = f(t,y) - Bv(t,y)·YP (state-dependent part of B only); F
+// receives f, BV/IRV/ICV the state-dependent entries.  IFCN is passed through.
+void reslim(int n, int nzv, int nzvd, double t, const double* y, double* f, double* res, double* bv, int* irv,
+            int* icv, const double* yp, LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu);
+
+// Scale vector SCAL(i) = max(|Y(i)|, ATOL(1)) (IVEC = 0) or max(|Y(i)|, ATOL(i)).
+void scaset(int n, int ivec, const double* atol, const double* y, double* scal);
+
+// Sensitivity right-hand sides: on entry F(1..N) = f(T,Y); on return block k of
+// F (k = 1..NSENS with KONVS(k) = 0) holds (df/dy)·s_k + df/dp_k by forward
+// differences.  Dense and band storage.  BV receives the B entries of the
+// perturbed evaluations.
+void rhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, double* y, double* f, double* w1,
+           double* w2, double* bv, int* irv, int* icv, const double* scal, const double* eta, const int* konvs,
+           LimexRight right, const int* imat, double* rpar, int* ipar, int& ifcn, int* iwu);
+// The same for dense storage with explicit loops.
+void orhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, double* y, double* f, double* w1,
+            double* w2, double* bv, int* irv, int* icv, const double* scal, const double* eta, const int* konvs,
+            LimexRight right, const int* imat, double* rpar, int* ipar, int& ifcn, int* iwu);
+
+// Jacobian dispatcher: AJAC := -D^-1·J·D (D = diag(SCAL)) in the storage type
+// of IMAT(1); analytic (IANA = 1, types 0 and 1) or by differences of the
+// residual.  FZERO is the residual at (T,Y); W5, W1..W3 are N-vectors of work.
+void jacob(int iana, const int* imat, LimexRight right, LimexJac jac, int n, double t, double* y, const double* yp,
+           const double* fzero, const double* scal, double etadif, double* eta, double epdiff, double epmin,
+           double fmin, double* w5, double* w1, double* w2, double* w3, int nzv, int nzvd, double* bv1, int* irv,
+           int* icv, int& nfcnj, int lj, double* ajac, double* rpar, int* ipar, int& ifcn, int* iwu);
+
+// Iteration matrix E = G·AJAC + D^-1·B·D in the storage type of IMAT(1).
+void itmat(const int* imat, int n, double g, int lj, double* ajac, const double* scal, int nzv, int nzvd,
+           const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc, const int* irc,
+           const int* icc, int le, double* e);
+
+// Rescaling of a kept Jacobian: entry (i,k) times S(k)/S(i).
+void scajac(int idum, const int* imat, int n, const double* s, int lj, double* ajac);
+
+// Per storage type.
+void dajac(int n, double t, const double* y, const double* scal, double* ajac, LimexJac jac, double* rpar,
+           int* ipar, int& ifcn, int* iwu);
+void bajac(int n, int ml, int mu, int mb, double t, const double* y, const double* scal, double* ajac, LimexJac jac,
+           double* rpar, int* ipar, int& ifcn, int* iwu);
+void dnjac(int n, double t, double* y, const double* yp, const double* fzero, double* fh, const double* scal,
+           double* eta, double epdiff, double epmin, double fmin, double* ajac, int nzv, int nzvd, double* bv1,
+           int* irv, int* icv, int& nfcnj, double* fw, LimexRight right, double* rpar, int* ipar, int& ifcn,
+           int* iwu);
+void bnjac(int n, int mbj, int mb, int ml, int mu, double t, double* y, const double* yp, const double* fzero,
+           const double* scal, double* eta, double epdiff, double epmin, double fmin, double* ajac, int nzv,
+           int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* fw, double* fh, double* u, double* ysav,
+           LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu);
+void tnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
+           const double* scal, double del, double* ajac, int nzv, int nzvd, double* bv1, int* irv, int* icv,
+           int& nfcnj, double* yw, double* fh, double* w1, double* fw, LimexRight right, double* rpar, int* ipar,
+           int& ifcn, int* iwu);
+void otnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
+            const double* scal, double del, double* ajac, int nzv, int nzvd, double* bv1, int* irv, int* icv,
+            int& nfcnj, double* yw, double* fh, double* w1, double* fw, double* dq, LimexRight right, double* rpar,
+            int* ipar, int& ifcn, int* iwu);
+
+void ditmat(int n, double g, const double* ajac, const double* scal, int nzv, int nzvd, const double* bv,
+            const int* irv, const int* icv, int nzc, int nzcd, const double* bc, const int* irc, const int* icc,
+            double* e);
+void bitmat(int n, int ml, int mu, int mb, int mbh, double g, const double* ajac, const double* scal, int nzv,
+            int nzvd, const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc,
+            const int* irc, const int* icc, double* e);
+void titmat(int n, int nd0, int nd1, double g, const double* ajac, const double* scal, int nzv, int nzvd,
+            const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc, const int* irc,
+            const int* icc, double* e);
+
+void djscal(int n, const double* s, double* ajac);
+void bjscal(int n, int mbj, int mb, int ml, int mu, const double* s, double* ajac);
+void tjscal(int n, int nd0, int nd1, const double* s, double* ajac);
+
+}  // namespace diviva
