@@ -1,0 +1,211 @@
+#pragma once
+// Chemistry core: the species and mechanism stores filled from the problem
+// file, NASA-polynomial thermodynamics, rate-coefficient forms, reaction
+// rates with their derivatives, and the state transformation between the
+// engine's state vectors and concentrations.
+//
+// Conventions: every array argument points at its first element (element 1
+// of the one-based description); scalars that a routine only reads are
+// passed by value, outputs by reference.  Species-name arrays hold
+// 8-character strings.  Units are SI with moles; the gas constant is
+// 8.3143 J/(mol K).
+
+#include <string>
+#include <string_view>
+
+namespace diviva {
+
+// ---- Limits of the fixed stores ----------------------------------------
+
+inline constexpr int kMaxSpecies = 799;        // species the engine admits
+inline constexpr int kMaxElements = 8;         // elements in the species store
+inline constexpr int kLireac = 157825;         // integer mechanism store
+inline constexpr int kLrreac = 155461;         // real mechanism store
+inline constexpr int kLrspec = 10293;          // transport-fit store
+inline constexpr int kLsspv = 16000;           // species property vector
+inline constexpr int kNtab = 20;               // columns of the rate-table region
+inline constexpr int kMaxRateReactions = 5599; // reactions the engine's rate work holds
+inline constexpr double kGasConstant = 8.3143; // J/(mol K)
+
+// ---- Global data blocks --------------------------------------------------
+
+// Mechanism counts.
+struct Bnreac {
+  int nr = 0;      // elementary reactions (a separately written reverse counts)
+  int nm = 0;      // third bodies
+  int ng = 0;      // stoichiometric triples
+  int ntab = 0;    // columns of the rate-table region (the caller sets 20)
+  int ninert = 0;  // inert species, as read
+};
+extern Bnreac bnreac;
+
+// Integer mechanism store: reactant slots (ipedu), product slots (ipprd),
+// type codes with sentinel (iptyp), triples species/reaction/coefficient
+// (ipsto), per-reaction pair flags as read (iprev).  Positions are 1-based.
+struct Bireac {
+  int ireac[kLireac] = {};
+  int lireac = kLireac;
+  int iprev = 1, iptyp = 1, ipedu = 1, ipprd = 1, ipsto = 1;
+};
+extern Bireac bireac;
+
+// Real mechanism store: A, B, E, X1..X3 per reaction, efficiencies
+// EFF(NM, NS) and the rate table whose first eight columns are the
+// fall-off columns F1..F8.  Positions are 1-based.
+struct Brreac {
+  double rreac[kLrreac] = {};
+  int lrreac = kLrreac;
+  int ipa = 1, ipb = 1, ipe = 1, ipx1 = 1, ipx2 = 1, ipx3 = 1;
+  int ipf1 = 1, ipf2 = 1, ipf3 = 1, ipf4 = 1, ipf5 = 1, ipf6 = 1, ipf7 = 1, ipf8 = 1;
+  int ipeff = 1, iptab = 1;
+};
+extern Brreac brreac;
+
+// Species store: molar masses (kg/mol), reciprocal molar masses, element
+// molar masses and the composition XE stored with leading dimension NS.
+struct Bxmol {
+  double xmol[kMaxSpecies] = {};
+  double xmoli[kMaxSpecies] = {};
+  double emol[kMaxElements] = {};
+  double xe[kMaxSpecies * kMaxElements] = {};
+};
+extern Bxmol bxmol;
+
+// Transport-fit store with its capacity and nine region pointers.
+struct Brspec {
+  double rspec[kLrspec] = {};
+  int lrspec = kLrspec;
+  int ipsp1 = 1, ipsp2 = 1, ipsp3 = 1, ipsp4 = 1, ipsp5 = 1, ipsp6 = 1, ipsp7 = 1, ipsp8 = 1, ipsp9 = 1;
+};
+extern Brspec brspec;
+
+// NASA polynomial data: HLHH(7, 2*NS) (low sets in columns 1..NS, high sets
+// in NS+1..2NS, coefficients times 8.3143) and HINF(3, NS) = Tlow, Tmid, Thigh.
+struct Bhcp {
+  double hlhh[7 * 2 * kMaxSpecies] = {};
+  double hinf[3 * kMaxSpecies] = {};
+};
+extern Bhcp bhcp;
+
+// Species property vector handed to trassp as RWORK: XMOL(NS), HCOEF(7,2NS),
+// TLIM(3,NS), then HI(NS) and CPI(NS) written by every conversion.
+struct Bsspv {
+  double sspv[kLsspv] = {};
+};
+extern Bsspv bsspv;
+
+// ---- Species store reader --------------------------------------------------
+
+// Reads the species section (names, molar masses, element symbols and
+// masses, composition and, when IERR <= 0 on entry, the transport part).
+// IERR on return: 0 success, 1 transport store too small, 5 unreadable
+// record (message written).
+void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::string* symb, double* xmol,
+            std::string* esymb, double* emol, double* xe, int lrspec, double* rspec, int& ipsp1, int& ipsp2,
+            int& ipsp3, int& ipsp4, int& ipsp5, int& ipsp6, int& ipsp7, int& ipsp8, int& ipsp9);
+
+// ---- Mechanism store reader --------------------------------------------------
+
+// Reads the mechanism section and the third-body efficiencies.  SYMB needs
+// room for NS+NM+1 names (third-body names and a blank dummy are appended).
+// IERR: 0 success, 1 real store too small, 2 integer store too small,
+// 3 invalid mechanism data (slot, triple, type code, unpaired reverse),
+// 4 more reactions than the rate work holds (kMaxRateReactions),
+// 5 unreadable record.  A message is written for every failure.
+void inpmec(int ns, std::string* symb, int nfile3, int nfil10, int nfile6, int iprint, int& ierr, int& nr, int& nm,
+            int& ng, int ntab, int& ninert, int lireac, int* ireac, int& iprev, int& iptyp, int& ipedu, int& ipprd,
+            int& ipsto, int lrreac, double* rreac, int& ipa, int& ipb, int& ipe, int& ipx1, int& ipx2, int& ipx3,
+            int& ipeff, int& iptab, int d1, int d2, int& ipf1, int& ipf2, int& ipf3, int& ipf4, int& ipf5, int& ipf6,
+            int& ipf7, int& ipf8);
+
+// Set-up after reading: empty slots become NS+NM+1; listing when IPRINT >= 1.
+void setmec(int ns, int nm, int& nsnm, int nr, int ntab, const double* a, const double* e, const double* b,
+            const double* x1, const double* x2, const double* x3, const double* f1, const double* f2,
+            const double* f3, const double* f4, const double* f5, const double* f6, const double* f7,
+            const double* f8, const int* itype, const double* tab, const std::string* symb, int* iedu, int* iprod,
+            int nfile6, int iprint, int& ierr);
+
+// Listing lines of reaction I; NSTOE holds its 3 reactant and 3 product slots.
+void primec(const std::string* symb, const int* nstoe, int iunit, int i, double a, double b, double e, double x1,
+            double x2, double x3, int itype, int tso);
+
+// ---- Thermodynamic properties ----------------------------------------------------
+
+// cp_i, h_i of all species at T, CPMIX = sum cp_i W(i), NOUT = species out of range.
+void calhcp(int ns, const double* w, double t, const double* hcoef, const double* tlim, double* cp, double& cpmix,
+            double* h, int& nout);
+// Enthalpy and entropy of species I (1-based) at T.
+void calhsi(int ns, int i, double t, const double* hcoef, const double* tlim, double& h, double& s, int nfile6);
+// Mean molar mass from mass fractions.
+void calxmo(int ns, const double* w, const double* xmol, double& xmolm);
+// Total concentration, concentrations and mole fractions from mass fractions.
+void calxci(int ns, const double* w, double rho, const double* xmol, double xmolm, double& ctot, double* c,
+            double* x);
+
+// ---- Rate-coefficient forms --------------------------------------------------------
+
+// Troe fall-off; the coefficient is KINF*PCOR (PCOR includes 1/CM).
+void falloff(int ijac, double a, double b, double e, double f1, double f2, double f3, double f4, double f5,
+             double f6, double f7, double f8, double cm, double t, double& kinf, double& pcor, int iord,
+             double& dkinft, double& dkinfm, double& dpcort, double& dpcorm);
+// VT form (type code 1).
+void vtreac(int itype, double a, double b, double e, double x1, double x2, double x3, double t, double& k);
+// Special form X1*A*T^B*exp(-E/(R T)) (type code 4).
+void hnyreac(int itype, double a, double b, double e, double x1, double x2, double x3, double t, double& k);
+// Equilibrium constant in concentration units and its T derivative; ISLOT
+// holds the forward reaction's 3 reactant slots and its reverse's 3.
+void revrea(int ns, int nr, int i, int iunit, const double* hcoef, const double* tlim, const int* islot, double t,
+            double& kc, double& dkcdt);
+
+// ---- Reaction rates ------------------------------------------------------------------
+
+// Rates R, production rates W and, with IJAC > 0, DRDC(LDR,NS), DRDT(NR),
+// DWDC(LDW,NS), DWDT(NS).  C needs room for NS+NM+1 entries.
+void mechja(int ijac, int ns, int nr, int nm, int ng, int ntab, const int* iedu, const int* isto, const double* a,
+            const double* b, const double* e, const double* x1, const double* x2, const double* x3,
+            const int* itype, const double* eff, const double* tab, double ctot, double* c, double t, double* w,
+            int ncor, const int* icor, const double* fcor, int nrmax, double* r, int idummy, int iunit, int& ierr,
+            const double* f1, const double* f2, const double* f3, const double* f4, const double* f5,
+            const double* f6, const double* f7, const double* f8, const double* hcoef, const double* tlim, int ldw,
+            int ldr, double* drdc, double* drdt, double* dwdc, double* dwdt);
+
+// Rates without derivatives (arguments 2 to 39 of mechja).
+void calmec(int ns, int nr, int nm, int ng, int ntab, const int* iedu, const int* isto, const double* a,
+            const double* b, const double* e, const double* x1, const double* x2, const double* x3,
+            const int* itype, const double* eff, const double* tab, double ctot, double* c, double t, double* w,
+            int ncor, const int* icor, const double* fcor, int nrmax, double* r, int idummy, int iunit, int& ierr,
+            const double* f1, const double* f2, const double* f3, const double* f4, const double* f5,
+            const double* f6, const double* f7, const double* f8, const double* hcoef, const double* tlim);
+
+// ---- State transformation --------------------------------------------------------------
+
+// Modes 1..8 convert S(NS+2) into T, CTOT, C, RHO, H, P; modes -1..-6 convert
+// back.  IERR: 0, 1 (out of range / no temperature found), 9 (invalid mode,
+// or -7/-8).  With IJAC != 0: DCDS(LDJ,NCOL) = d(mole fractions)/dS,
+// DTDS and DPDS (at least max(NCOL, NS+2) entries).
+void trassp(int mode, int ncol, double* s, int ns, double& t, double& ctot, double* c, double& rho, double& h,
+            double& p, double* rwork, int& ierr, int ijac, double* dcds, int ldj, double* dtds, double* dpds);
+
+// trassp without derivatives, backward modes -1..-4 only.
+void orassp(int mode, int ncol, double* s, int ns, double& t, double& ctot, double* c, double& rho, double& h,
+            double& p, double* rwork, int& ierr);
+
+// The conversion proper (PHI = composition part S(3..)).
+void xcihpw(int mode, int ns, double& t, double& ctot, double* c, double& rho, double& h, double& p, double* phi,
+            const double* xmol, const double* hcoef, const double* tlim, double* hi, double& cp, double* cpi,
+            int& ierr);
+
+// Temperature for the molar enthalpy HMOL of a mixture with mole fractions X.
+void calt(int ns, double hmol, const double* x, const double* hcoef, const double* tlim, double* hi, double* cpi,
+          double& cp, double& t, int nfile6, int& ierr);
+
+// ---- Routines the library calls by name ------------------------------------------------
+
+// Analytic iteration matrix of the trajectory code: not available; writes
+// a message and ends the program with a non-zero status.
+void jac(double x, const double* y, const double* yprime, double* pd, double cj, double* rpar, int* ipar);
+// Sparse dG/dy' hook of DASSL's sensitivity mode 2: stores nothing.
+void udfdyp(int neq, int neqt, double x, const double* y, const double* yprime, double* emat, int* iswork, int nnz,
+            double* rpar, int* ipar);
+
+}  // namespace diviva
