@@ -11,8 +11,12 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/util/array.h"
+#include "diviva/util/util.h"
 
 namespace qelpre {
+
+// Keyword comparison: the first n characters, case ignored.
+using diviva::equsym;
 
 // ---- Compile-time limits ------------------------------------------------------
 inline constexpr int NSMAX = 2000;     // species

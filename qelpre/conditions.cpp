@@ -1,0 +1,413 @@
+// Conditions blocks of the configuration: one data set per block.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "qelpre/conditions.h"
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+int g_config_position = 0;
+
+// Control keys of a conditions block, matched on their first four characters.
+constexpr std::array<std::string_view, 9> kKeys = {"TEND", "NT  ", "ATOL", "RTOL", "STEP",
+                                                    "TSTA", "@@@@", "ATOS", "RTOS"};
+enum Key { TEND = 0, NT = 1, ATOL = 2, RTOL = 3, STEP = 4, TSTA = 5, ATOS = 7, RTOS = 8 };
+
+// Defaults are single-precision constants widened to double precision.
+constexpr std::array<double, 9> kDefaults = {0.0,
+                                             0.0,
+                                             static_cast<double>(1e-10f),
+                                             static_cast<double>(1e-3f),
+                                             static_cast<double>(1e-11f),
+                                             0.0,
+                                             0.0,
+                                             static_cast<double>(1e-9f),
+                                             static_cast<double>(2e-3f)};
+
+// Writes up to three name-value pairs per listing line.
+void list_pairs(int nfile6, const std::vector<std::string>& names, const std::vector<double>& vals) {
+  constexpr std::string_view fmt = "(1(8X,3(A8,':',1PE9.2,3X)))";
+  for (std::size_t i = 0; i < names.size(); i += 3) {
+    std::size_t n = std::min<std::size_t>(3, names.size() - i);
+    if (n == 1) {
+      fortio::write(nfile6, fmt, {names[i], vals[i]});
+    } else if (n == 2) {
+      fortio::write(nfile6, fmt, {names[i], vals[i], names[i + 1], vals[i + 1]});
+    } else {
+      fortio::write(nfile6, fmt, {names[i], vals[i], names[i + 1], vals[i + 1], names[i + 2], vals[i + 2]});
+    }
+  }
+}
+
+}  // namespace
+
+void config_rewind(int unit) {
+  fortio::rewind(unit);
+  g_config_position = 0;
+}
+
+fortio::IoStat config_read(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
+  fortio::IoStat st = read_rec(unit, format, items);
+  if (st == fortio::IoStat::ok) ++g_config_position;
+  return st;
+}
+
+int config_position() { return g_config_position; }
+
+void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2) {
+  tsurr = sv = cht1 = cht2 = 0.0;
+  bool fsv = false, fts = false, fc1 = false, fc2 = false;
+  config_rewind(nuinp);
+  std::string sym;
+  for (;;) {
+    sym.assign(8, ' ');
+    if (config_read(nuinp, "(A8)", {sym}) == fortio::IoStat::end) {
+      fortio::write(nfile6, "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')");
+      anormal_end();
+    }
+    if (equsym(4, sym, "HEATTRAN")) break;
+  }
+  double val = 0.0;
+  for (;;) {
+    sym.assign(8, ' ');
+    val = 0.0;
+    if (config_read(nuinp, "(A8,1X,E10.2)", {sym, val}) == fortio::IoStat::end) {
+      fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')", {nuinp, fortio::file_name(nuinp)});
+    }
+    if (!fsv && equsym(8, sym, "S/V     ")) {
+      sv = val;
+      fsv = true;
+    } else if (!fts && equsym(8, sym, "TSURR   ")) {
+      tsurr = val;
+      fts = true;
+    } else if (!fc1 && equsym(8, sym, "CHT1    ")) {
+      cht1 = val;
+      fc1 = true;
+    } else if (!fc2 && equsym(8, sym, "CHT2    ")) {
+      cht2 = val;
+      fc2 = true;
+    } else if (equsym(3, sym, "END")) {
+      return;
+    } else {
+      fortio::write(nfile6, "(6X,'ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS')");
+      anormal_end();
+    }
+  }
+}
+
+void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std::string* syme, int nuinp,
+            int nfile6, int nfile3, const double* hcpl, const double* hcph, const double* hinf, const double* xmol,
+            int& nelel, double* elfr, double* value, double* xu, double* tu, double* p, double* psi, double* vu,
+            double* tim, double* xprint, std::string* nprint, const int* /*ncompe*/, bool elemen, int npomax,
+            int nzomax, bool& lgoon) {
+  diviva::Array2<double> TIM(tim, 3, npomax);
+  const int optWall = nopt[OPT_WALL - 1];
+  const int optEngine = nopt[OPT_ENGINE - 1];
+  const int optMulzon = nopt[OPT_MULZON - 1];
+
+  auto fail = [&]() {
+    fortio::write(nfile6, "(1H ,5X,'ERROR - Wrong operation of HOICON')");
+    lgoon = false;
+  };
+  lgoon = true;
+
+  // The engine and multi-zone blocks are not read by this version.
+  if (optEngine > 0) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Option Engine: engine conditions cannot be processed ','by this "
+                          "version of the preprocessor')");
+    fail();
+    return;
+  }
+  if (optMulzon > 0) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Option Mulzon: multi-zone conditions cannot be processed ','by this "
+                          "version of the preprocessor')");
+    fail();
+    return;
+  }
+
+  // Zone work arrays, owned for the duration of this call.
+  std::vector<double> tz(nzomax), vz(nzomax), lamz(nzomax), egrz(nzomax), alpha(nzomax + 1);
+  std::vector<double> xz(static_cast<std::size_t>(nzomax) * std::max(ns, 1)), xegr(std::max(ns, 1));
+  int negr = 0;
+  double tegr = 0.0;
+
+  // First conditions block.
+  config_rewind(nuinp);
+  std::string line;
+  for (;;) {
+    line.assign(20, ' ');
+    if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) {
+      fortio::write(nfile6, "(6X,'ERROR - No reaction conditions specified')");
+      fail();
+      return;
+    }
+    if (equsym(4, line, "COND")) break;
+  }
+
+  int nca = 0;
+  int last_heading = 0;
+  for (;;) {
+    // A search that came back to a block already read would repeat it.
+    int heading = config_position();
+    if (heading <= last_heading) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - Conditions block at line',I6,' of the configuration ',"
+                            "'would be read again')",
+                    {heading});
+      fail();
+      return;
+    }
+    last_heading = heading;
+    ++nca;
+
+    // Block state.
+    std::array<bool, 9> given{};
+    for (int k = 0; k < 9; ++k) value[k] = kDefaults[k];
+    for (int i = 0; i < ns; ++i) xu[i] = 0.0;
+    for (int i = 0; i < npomax; ++i) tu[i] = p[i] = psi[i] = vu[i] = 0.0;
+    for (int i = 0; i < 3 * npomax; ++i) tim[i] = 0.0;
+    int npop = 0, npov = 0, npot = 0;
+    double hinit = 0.0;
+    bool hflag = false;
+    int nsl = 0;
+    nelel = 0;
+    for (int j = 0; j < ne; ++j) elfr[j] = 0.0;
+    int nz = optMulzon;
+    double tsurr = 0.0, sv = 0.0, cht1 = 0.0, cht2 = 0.0;
+
+    // Item lines up to END.
+    std::string name;
+    double val = 0.0, tval = 0.0;
+    for (;;) {
+      name.assign(8, ' ');
+      val = tval = 0.0;
+      if (config_read(nuinp, "(A8,1X,E10.2,14X,E10.2)", {name, val, tval}) == fortio::IoStat::end) {
+        fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')",
+              {nuinp, fortio::file_name(nuinp)});
+      }
+      if (equsym(3, name, "END")) break;
+      if (name == "****    ") continue;
+      auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
+        if (n >= npomax) {
+          fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I3,' points of ',A,' specified')", {npomax, what});
+          return false;
+        }
+        ++n;
+        vals[n - 1] = val;
+        TIM(row, n) = tval;
+        return true;
+      };
+      if (equsym(4, name, "V   ")) {
+        if (!add_point(2, npov, vu, "volume")) return fail();
+        continue;
+      }
+      if (equsym(4, name, "P   ")) {
+        if (!add_point(1, npop, p, "pressure")) return fail();
+        continue;
+      }
+      if (equsym(4, name, "T   ")) {
+        if (!add_point(3, npot, tu, "temperature")) return fail();
+        continue;
+      }
+      if (equsym(4, name, "H(T0")) {
+        hinit = val;
+        hflag = true;
+        continue;
+      }
+      bool matched = false;
+      for (int j = 0; j < ns; ++j) {
+        if (equsym(8, name, fixlen(nsymb[j], 8))) {
+          xu[j] = val;
+          ++nsl;
+          matched = true;
+          break;
+        }
+      }
+      if (matched) continue;
+      if (elemen && equsym(4, name, "ELE.")) {
+        for (int j = 0; j < ne; ++j) {
+          if (equsym(2, name.substr(4, 2), fixlen(syme[j], 2))) {
+            ++nelel;
+            elfr[j] = val;
+            fortio::write(nfile6, "*", {val, fixlen(syme[j], 2)});
+            matched = true;
+            break;
+          }
+        }
+        if (matched) continue;
+      }
+      for (int k = 0; k < 9; ++k) {
+        if (equsym(4, name, kKeys[k])) {
+          value[k] = val;
+          given[k] = true;
+          matched = true;
+          break;
+        }
+      }
+      if (matched) continue;
+      fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')",
+                    {name.substr(0, 4), name.substr(4, 4)});
+      return fail();
+    }
+
+    // Checks.
+    if (!given[TEND] || !given[NT]) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - Data on reaction conditions incomplete')");
+      return fail();
+    }
+    if (npop == 0 || npov == 0) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - Initial P or V not specified')");
+      return fail();
+    }
+    if (npot == 0) {
+      if (nopt[OPT_TPROFILE - 1] == 1) {
+        fortio::write(nfile6, "(1H1,5X,'ERROR - No initial T specified with option TPRO')");
+        return fail();
+      }
+      if (!hflag) {
+        fortio::write(nfile6, "(1H1,5X,'ERROR - Neither initial T nor initial enthalpy ',/,'1',5X,"
+                              "'        specified for adiabatic reactor        ')");
+        return fail();
+      }
+    } else if (hflag) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - Initial T and initial enthalpy ',/,'1',5X,"
+                            "'        specified for adiabatic reactor        ')");
+      return fail();
+    }
+    if (hflag && !elemen) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - Initial ENTHALPY only valid together ',/,'1',5X,"
+                            "'        with option ELEM                       ')");
+      return fail();
+    }
+    if (nsl > ns) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I2,' initial values defined')", {ns});
+      return fail();
+    }
+    auto increasing = [&](int row, int n) {
+      for (int i = 1; i < n; ++i)
+        if (TIM(row, i) >= TIM(row, i + 1)) return false;
+      return true;
+    };
+    if (!increasing(1, npop)) {
+      fortio::write(nfile6, "(1H ,5X,'ERROR - Values of pressure out of order')");
+      return fail();
+    }
+    if (!increasing(2, npov)) {
+      fortio::write(nfile6, "(1H ,5X,'ERROR - Values of volume out of order')");
+      return fail();
+    }
+    if (!increasing(3, npot)) {
+      fortio::write(nfile6, "(1H ,5X,'ERROR - Values of temperature out of order')");
+      return fail();
+    }
+
+    // Completion.
+    double sum = 0.0;
+    for (int i = 0; i < ns; ++i) sum += xu[i];
+    if (!(std::fabs(sum) > 0.0) || !std::isfinite(sum)) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - Mole fractions of the initial mixture sum to ',1PE10.3)", {sum});
+      return fail();
+    }
+    for (int i = 0; i < ns; ++i) xu[i] /= sum;
+    if (elemen && nelel != 0 && nelel != ne) {
+      fortio::write(nfile6, "('1 ','ERROR - Inconsistency in specified atom composition')");
+      return fail();
+    }
+    if (hflag) {
+      double t = 0.0;
+      gett(ns, hinit, xu, hcpl, hcph, hinf, xmol, t, nfile6);
+      npot = 1;
+      tu[0] = t;
+      TIM(3, 1) = 0.0;
+    }
+    if (optWall > 0) walcon(nfile6, nuinp, tsurr, sv, cht1, cht2);
+    if (nz > 0 || optWall > 0) {
+      mulcon(nuinp, nfile6, nopt, nsymb, ns, nz, nzomax, xmol, cht1, cht2, tu, vu, xu, tz.data(), vz.data(),
+             xz.data(), lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, hcpl, hcph, hinf);
+    }
+    for (int i = 0; i < npop; ++i) psi[i] = p[i] * 100000.0;
+
+    // Data set.
+    fortio::write(nfile3, "(1X,I4,1X,I4,1X,I4,' (NPRESS,NVOL,NTEMP)')", {npop, npov, npot});
+    for (int i = 1; i <= npop; ++i)
+      fortio::write(nfile3, "(1X,'P(PA)   :  ',1PE9.3,3X,'AT TIME = ',1PE9.3)", {psi[i - 1], TIM(1, i)});
+    for (int i = 1; i <= npov; ++i)
+      fortio::write(nfile3, "(1X,'V(REL.) :  ',1PE9.3,3X,'AT TIME = ',1PE9.3)", {vu[i - 1], TIM(2, i)});
+    for (int i = 1; i <= npot; ++i)
+      fortio::write(nfile3, "(1X,'T(K)    :  ',1PE9.3,3X,'AT TIME = ',1PE9.3)", {tu[i - 1], TIM(3, i)});
+    fortio::write(nfile3, "(' XU  ',7X,5(1PE20.13,1X))", {std::span<const double>(xu, static_cast<std::size_t>(ns))});
+    fortio::write(nfile3, "(' TB,TE,NT   ',5(1PE11.4,1X))", {value[TSTA], value[TEND], value[NT]});
+    fortio::write(nfile3, "(' AT,RT,ST',3X,5(1PE11.4,1X))",
+                  {value[ATOL], value[RTOL], value[STEP], value[ATOS], value[RTOS]});
+    if (optWall > 0) fortio::write(nfile3, "(' TS,SV,CH',3X,5(1PE11.4,1X))", {tsurr, sv, cht1, cht2});
+    if (nz > 0 || optWall > 0) mulout(nz, ns, nopt, nzomax, tz.data(), vz.data(), xz.data(), lamz.data(), alpha.data(), nfile3);
+
+    // Listing.
+    fortio::write(nfile6, "(1X)");
+    fortio::write(nfile6, "(1X,18('*'),3X,'Output of Data for Calculation No.',I3,3X,18('*'))", {nca});
+    fortio::write(nfile6, "(1X)");
+    if (nz == 0) {
+      fortio::write(nfile6, "(8X,'Gas Composition (mole fractions)')");
+      std::vector<std::string> names;
+      std::vector<double> vals;
+      int np = 0;
+      for (int i = 0; i < ns; ++i) {
+        if (xu[i] > 0.0) {
+          nprint[np] = fixlen(nsymb[i], 8);
+          xprint[np] = xu[i];
+          names.push_back(nprint[np]);
+          vals.push_back(xprint[np]);
+          ++np;
+        }
+      }
+      list_pairs(nfile6, names, vals);
+      fortio::write(nfile6, "(1X)");
+      fortio::write(nfile6, "(8X,'Values of T(K), P(bar), and V(rel.) ','at Different Times')");
+      for (int i = 1; i <= npop; ++i)
+        fortio::write(nfile6, "(8X,'P : ',1PE9.3,' bar      at t = ',1PE9.3,' s')", {p[i - 1], TIM(1, i)});
+      if (npov > 1 || npop > 1) fortio::write(nfile6, "(1X)");
+      for (int i = 1; i <= npov; ++i)
+        fortio::write(nfile6, "(8X,'V : ',1PE9.3,' (-)      at t = ',1PE9.3,' s')", {vu[i - 1], TIM(2, i)});
+      if (npot > 1 || npov > 1) fortio::write(nfile6, "(1X)");
+      for (int i = 1; i <= npot; ++i)
+        fortio::write(nfile6, "(8X,'T : ',1PE9.3,' K        at t = ',1PE9.3,' s')", {tu[i - 1], TIM(3, i)});
+      fortio::write(nfile6, "(1X)");
+      fortio::write(nfile6, "(1X)");
+    } else {
+      mulou2(nz, ns, nsymb, nzomax, xz.data(), p, vu, vz.data(), tz.data(), nfile6, lamz.data(), alpha.data(),
+             egrz.data(), nopt, npop, npov, tim);
+    }
+    double ntr = value[NT] + 1e-5;
+    int nsteps = std::fabs(ntr) < 2.0e9 ? static_cast<int>(ntr) : (ntr > 0 ? 2147483647 : -2147483647);
+    fortio::write(nfile6, "(8X,'Number of time steps        =',I10)", {nsteps});
+    // The output of a data set begins at its start time.
+    fortio::write(nfile6, "(8X,'Time of first output        =',E10.3,' s ')", {value[TSTA]});
+    fortio::write(nfile6, "(8X,'End time of integration     =',E10.3,' s ')", {value[TEND]});
+    if (optWall == 1) {
+      fortio::write(nfile6, "(8X,'Temperature of surrounding  =',E10.3,' K ')", {tsurr});
+      fortio::write(nfile6, "(8X,'Constant in Newtons law     =',E10.3,' J/K*s?')", {cht1});
+    }
+    fortio::write(nfile6, "(8X,'Absolute error tolerance    =',E10.3)", {value[ATOL]});
+    fortio::write(nfile6, "(8X,'Relative error tolerance    =',E10.3)", {value[RTOL]});
+    fortio::write(nfile6, "(8X,'Initial stepsize            =',E10.3,' s ')", {value[STEP]});
+
+    // Next block: only a COND heading right after the position reached.
+    for (;;) {
+      line.assign(20, ' ');
+      if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) return;
+      if (line.compare(0, 4, "****") == 0) continue;
+      if (equsym(4, line, "COND")) break;
+      return;
+    }
+  }
+}
+
+}  // namespace qelpre

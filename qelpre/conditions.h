@@ -1,0 +1,57 @@
+#pragma once
+// Conditions step: one data set of the problem file per conditions block of
+// the configuration, with the wall and zone records its options ask for.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "diviva/fortio/fortio.h"
+
+namespace qelpre {
+
+// Reading position of the configuration copy as seen by the conditions step
+// and the block readers it calls: the number of records read since the last
+// config_rewind.  Every record the conditions step and its block readers
+// read goes through config_read (single-record formats only), so that a
+// search that would come back to a block already turned into a data set is
+// recognised.
+void config_rewind(int unit);
+// Reads one record; an unreadable record ends the run (fatal), end of file
+// comes back as IoStat::end.
+diviva::fortio::IoStat config_read(int unit, std::string_view format,
+                                   std::initializer_list<diviva::fortio::InArg> items = {});
+int config_position();
+
+// Conditions step.  Arrays: value(9), xu(ns), tu, p, psi, vu (npomax each),
+// tim(3, npomax), xprint(ns), nprint(ns), elfr(ne); ncompe has the leading
+// dimension NSMAX.  lgoon is false after an error (message written).
+void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std::string* syme, int nuinp,
+            int nfile6, int nfile3, const double* hcpl, const double* hcph, const double* hinf, const double* xmol,
+            int& nelel, double* elfr, double* value, double* xu, double* tu, double* p, double* psi, double* vu,
+            double* tim, double* xprint, std::string* nprint, const int* ncompe, bool elemen, int npomax,
+            int nzomax, bool& lgoon);
+
+// HEATTRANS block: temperature of the surroundings, surface-to-volume ratio
+// and the two heat-transfer constants.  Errors end the run.
+void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2);
+
+// Zone data of one conditions block.  This version completes the single
+// zone that option Wall asks for; the MULTIZON block of option Mulzon is
+// refused by the conditions step before this is called.  Arrays: tz, vz,
+// lamz, egrz (nzmax), alpha (nzmax + 1), xz(nzmax, ns), xegr(ns).
+void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int ns, int& nz, int nzmax,
+            const double* xmw, double cht1, double cht2, const double* tu, const double* vu, const double* xu,
+            double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int negr,
+            const double* xegr, double tegr, const double* alow, const double* ahigh, const double* tlim);
+
+// Zone records of the problem file.
+void mulout(int nz, int ns, const int* nopt, int nzmax, const double* tz, const double* vz, const double* xz,
+            const double* lamz, const double* alpha, int nfile3);
+
+// Zone listing (in place of the composition and profile lines).
+void mulou2(int nz, int ns, const std::string* names, int nzmax, const double* xz, const double* p,
+            const double* vu, const double* vz, const double* tz, int nfile6, const double* lamz,
+            const double* alpha, const double* egrz, const int* nopt, int np, int nv, const double* tim);
+
+}  // namespace qelpre

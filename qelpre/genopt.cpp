@@ -1,0 +1,128 @@
+// Option block of the configuration.
+
+#include <array>
+
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+const std::array<std::string_view, 40> kOptionNames = {
+    "VProfile", "TProfile", "ResFile ", "Wall    ", "Engine  ", "--------", "State   ", "REST    ",
+    "ISens.  ", "GSens.  ", "LSens.  ", "STOMech ", "ILDM    ", "ManPar  ", "Tables  ", "Plots   ",
+    "Mole    ", "TIgnit. ", "LogaPlot", "Extrap. ", "Transp. ", "NOx     ", "Fuel    ", "INMAN   ",
+    "Theta   ", "LaLoop  ", "Mansens ", "TGILM   ", "JacUsed ", "LocJac--", "OrdILDM ", "Mulzon  ",
+    "UpdVert-", "RevSim--", "Complx  ", "Center  ", "NoCheck ", "NoMech. ", "Output  ", "TSO     "};
+
+namespace {
+
+void heading_error(int nfile6, std::string_view line, bool& lgoon) {
+  fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong heading of options : ',A8,'...')", {fixlen(line, 8)});
+  fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
+  lgoon = false;
+}
+
+}  // namespace
+
+void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* ntopt, int* nopt, bool& lgoon) {
+  for (int k = 0; k < numopt; ++k) nopt[k] = 0;
+  lgoon = true;
+
+  // Heading: comment lines, then the OPTI line.
+  std::array<std::string, 9> head;
+  for (;;) {
+    for (auto& h : head) h.assign(8, ' ');
+    fortio::IoStat st = fortio::read(nuinp, "(9A8)", {head});
+    if (st != fortio::IoStat::ok) {
+      heading_error(nfile6, std::string(8, ' '), lgoon);
+      return;
+    }
+    if (equsym(4, head[0], "COMM")) {
+      // The box frames the text of columns 17 to 72 and is closed by an
+      // eighth, blank field.
+      fortio::write(nfile6, "(' ',74('*'),/,' ','*',4X,8A8,4X,'*',/,' ',74('*'),/,'0')",
+                    {head[2], head[3], head[4], head[5], head[6], head[7], head[8], std::string(8, ' ')});
+      continue;
+    }
+    if (equsym(4, head[0], "OPTI")) break;
+    heading_error(nfile6, head[0], lgoon);
+    return;
+  }
+
+  // Option lines.
+  std::array<std::string, 7> name;
+  std::array<int, 7> value{};
+  bool done = false;
+  while (!done) {
+    for (auto& n : name) n.assign(6, ' ');
+    value.fill(0);
+    read_req(nuinp, "(7(A6,I3,1X))",
+             {name[0], value[0], name[1], value[1], name[2], value[2], name[3], value[3], name[4], value[4],
+              name[5], value[5], name[6], value[6]});
+    if (equsym(3, name[0], "END")) break;
+    for (int k = 0; k < 7; ++k) {
+      if (name[k].compare(0, 4, "    ") == 0) continue;
+      if (equsym(3, name[k], "END")) {
+        done = true;
+        break;
+      }
+      int found = 0;
+      for (int j = 0; j < numopt; ++j) {
+        if (equsym(4, name[k], ntopt[j])) {
+          found = j + 1;
+          break;
+        }
+      }
+      if (found == 0) {
+        fortio::write(nfile6, "(1H1,5X,'ERROR - Option ',A6,I3,' is incorrect')", {name[k], value[k]});
+        lgoon = false;
+        continue;
+      }
+      nopt[found - 1] = value[k] == 0 ? 1 : value[k];
+    }
+  }
+
+  // Listing of the options that are set, five per line.
+  fortio::write(nfile6, "(3X,'Options : ')");
+  std::vector<std::string> names;
+  std::vector<int> values;
+  auto flush = [&]() {
+    switch (names.size()) {
+      case 0: fortio::write(nfile6, "(1(13X,5(A8,I3,2X)))"); break;
+      case 1: fortio::write(nfile6, "(1(13X,5(A8,I3,2X)))", {names[0], values[0]}); break;
+      case 2:
+        fortio::write(nfile6, "(1(13X,5(A8,I3,2X)))", {names[0], values[0], names[1], values[1]});
+        break;
+      case 3:
+        fortio::write(nfile6, "(1(13X,5(A8,I3,2X)))",
+                      {names[0], values[0], names[1], values[1], names[2], values[2]});
+        break;
+      case 4:
+        fortio::write(nfile6, "(1(13X,5(A8,I3,2X)))",
+                      {names[0], values[0], names[1], values[1], names[2], values[2], names[3], values[3]});
+        break;
+      default:
+        fortio::write(nfile6, "(1(13X,5(A8,I3,2X)))",
+                      {names[0], values[0], names[1], values[1], names[2], values[2], names[3], values[3],
+                       names[4], values[4]});
+        break;
+    }
+    names.clear();
+    values.clear();
+  };
+  for (int k = 0; k < numopt; ++k) {
+    if (nopt[k] != 0) {
+      names.push_back(fixlen(ntopt[k], 8));
+      values.push_back(nopt[k]);
+      if (names.size() == 5) flush();
+    }
+    if (k == numopt - 1) flush();
+  }
+
+  // Problem file: the whole vector, twenty values per record.
+  fortio::write(nfile3, "(1(' OPTIONS :',2X,20I3))", {std::span<const int>(nopt, static_cast<std::size_t>(numopt))});
+}
+
+}  // namespace qelpre

@@ -1,0 +1,149 @@
+// qelpre: turns the configuration (fort.2), the mechanism (fort.4) and the
+// thermodynamic data (fort.9) into the problem file fort.3.  The listing
+// goes to standard output; a failed run ends with the "Anormal End" banner
+// and a non-zero exit status.
+
+#include <algorithm>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelpre/conditions.h"
+#include "qelpre/genmec.h"
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
+
+namespace fortio = diviva::fortio;
+using namespace qelpre;
+
+namespace {
+
+// A step that this version of the preprocessor cannot carry out.
+[[noreturn]] void not_available(std::string_view what) {
+  fatal("(1H0,5X,'ERROR - ',A,' cannot be processed by this version of the preprocessor')", {what});
+}
+
+}  // namespace
+
+int main() {
+  // The problem file is written from its first line by every run.
+  fortio::open(NFILE3, {}, fortio::OpenStatus::replace);
+
+  // The three input texts must exist.
+  bool missing = false;
+  for (int unit : {2, 4, 9}) {
+    if (fortio::open(unit, {}, fortio::OpenStatus::old) != fortio::IoStat::ok) {
+      fortio::write(NFILE6, "(1H0,5X,'ERROR - Input file ',A,' not found')", {fortio::file_name(unit)});
+      missing = true;
+    }
+  }
+  if (missing) anormal_end();
+
+  // 1. Comment-free copies (emptied first, so that no stale copy is read).
+  fortio::open(NUCONF, {}, fortio::OpenStatus::replace);
+  fortio::open(NUMECH, {}, fortio::OpenStatus::replace);
+  fortio::open(NUTHER, {}, fortio::OpenStatus::replace);
+  remcom(NFILE6, 2, NUCONF);
+  remcom(NFILE6, 4, NUMECH);
+  remcom(NFILE6, 9, NUTHER);
+
+  // 2.
+  Run run;
+  bool lgoon = true;
+  run.newmol = 1;
+  fortio::write(NFILE6, "(1H ,2X)");
+
+  // 3. Options.
+  for (int k = 0; k < NUMOPT; ++k) run.ntopt[k] = std::string(kOptionNames[k]);
+  genopt(NUMOPT, NUCONF, NFILE6, NFILE3, run.ntopt.data(), run.nopt.data(), lgoon);
+  if (!lgoon) anormal_end();
+
+  // 4. Run flags.
+  run.derive_flags();
+
+  // 5. Species.
+  int ierr = 0;
+  gensym("Species ", NUCONF, NFILE6, run.ns, NSMAX, run.nsymb.data(), run.ifsp.data(), ierr);
+  if (ierr >= 1) anormal_end();
+  const int ns = run.ns;
+
+  // 6. Thermodynamic data.
+  genthe(ns, NUTHER, NFILE6, run.nsymb.data(), run.test, run.ncheck.data(), run.hcpl.data(), run.hcph.data(),
+         run.hinf.data(), run.sele.data(), run.nele.data(), lgoon);
+  if (!lgoon) anormal_end();
+
+  // 7. Elements.
+  elecom(ns, run.sele.data(), run.nele.data(), NEMAX, run.ne, run.syme.data(), run.ncompe.data(), run.xe.data(),
+         run.xmol.data(), run.emol.data(), NFILE6, lgoon);
+  if (!lgoon) anormal_end();
+
+  // 8. Species and element records.
+  inimoi(ns, run.nsymb.data(), run.xmol.data(), run.ne, run.syme.data(), run.emol.data(), run.xe.data(), NFILE6,
+         NFILE3);
+
+  // 9. Transport data.
+  if (run.nopt[OPT_TRANSP - 1] >= 1) not_available("Option Transp. (transport data)");
+
+  // 10. Per-species thermodynamic records.
+  prispe(NFILE6, NFILE3, run.test, run.elemen, ns, run.nsymb.data(), run.xmol.data(), run.hcpl.data(),
+         run.hcph.data(), run.hinf.data(), run.ne, run.emol.data(), run.xe.data(), lgoon);
+
+  // 11. Mechanism.
+  std::vector<int> ireac(12 * NRMAX), ireacs(12 * NRMAX), iarrh(NRMAX), istick(NRMAX), ivtsp(NRMAX);
+  std::vector<int> irever(NRMAX), isens(NRMAX), inert(NSMAX + NTBMAX), nrvec(3 * NRIMAX);
+  std::vector<double> a(NRMAX), b(NRMAX), e(NRMAX), ext(3 * NRMAX), fall(8 * NRMAX);
+  std::vector<int> g, h;
+  int nm = 0, ninert = 0, nr = 0;
+  bool falloff = false;
+  genmec(0, NRMAX, ns, ns, run.nsymb.data(), NUMECH, NFILE6, NFILE3, ireac.data(), a.data(), b.data(), e.data(),
+         ext.data(), iarrh.data(), istick.data(), ivtsp.data(), fall.data(), run.hcpl.data(), run.hcph.data(),
+         run.hinf.data(), nm, inert.data(), ninert, irever.data(), isens.data(), ireacs.data(), g, h, nr, NRIMAX,
+         nrvec.data(), lgoon, run.test, run.nomech, run.tso, run.revsim, falloff);
+  fortio::write(NFILE6, "(1H ,2X)");
+  if (!lgoon) anormal_end();
+
+  // 12. Third-body efficiencies.
+  fortio::rewind(NUCONF);
+  std::vector<double> eff(static_cast<std::size_t>(kThirdBodySymbols) * std::max(ns, 1));
+  gencef(nr, NRMAX, ns, nm, run.nsymb.data(), NUMECH, NUCONF, NFILE6, NFILE3, g.data(), eff.data(), lgoon, run.test,
+         run.tso, falloff);
+  fortio::write(NFILE6, "(1H ,2X)");
+  if (!lgoon) anormal_end();
+
+  // 13. Manifold, table and reduced-mechanism set-up.
+  fortio::rewind(NUCONF);
+  if (run.elemen == 1) not_available("Option State (manifold, table and reduced-mechanism set-up)");
+
+  // 14.-16. Complex reactions.
+  std::vector<double> abr(NCRMAX), tbr(NCRMAX), ebr(NCRMAX), ord(6 * NCRMAX), stobr(6 * NCRMAX);
+  std::vector<int> nums(6 * NCRMAX);
+  int nbrut = 0;
+  gencre(ns, nr, run.nsymb.data(), NUMECH, NFILE6, NFILE3, 0, abr.data(), tbr.data(), ebr.data(), ord.data(),
+         nums.data(), stobr.data(), NCRMAX, nbrut, lgoon);
+  if (!check_complex_option(NFILE6, run.nopt[OPT_COMPLX - 1], nbrut)) anormal_end();
+  fortio::write(NFILE6, "(1H ,2X)");
+  if (!lgoon) anormal_end();
+
+  // 17. Species flags.
+  wrflag(NFILE3, ns, run.ifsp.data());
+
+  // 18. Conditions: one data set per conditions block.
+  fortio::rewind(NUCONF);
+  std::vector<double> value(9), xu(std::max(ns, 1)), tu(NPOMAX), p(NPOMAX), psi(NPOMAX), vu(NPOMAX);
+  std::vector<double> tim(3 * NPOMAX), xprint(std::max(ns, 1)), elfr(NEMAX);
+  std::vector<std::string> nprint(std::max(ns, 1));
+  int nelel = 0;
+  hoicon(ns, run.ne, run.nopt.data(), run.nsymb.data(), run.syme.data(), NUCONF, NFILE6, NFILE3, run.hcpl.data(),
+         run.hcph.data(), run.hinf.data(), run.xmol.data(), nelel, elfr.data(), value.data(), xu.data(), tu.data(),
+         p.data(), psi.data(), vu.data(), tim.data(), xprint.data(), nprint.data(), run.ncompe.data(),
+         run.elemen == 1, NPOMAX, NZOMAX, lgoon);
+
+  // 19.-20.
+  fortio::write(NFILE6, "(1H ,2X)");
+  if (run.tso == 1) {
+    fortio::write(NFILE6, "(1H0,79('*'))");
+  } else {
+    fortio::write(NFILE6, "(1H0,132('*'))");
+  }
+  if (!lgoon) anormal_end();
+  fortio::stop(0);
+}

@@ -1,0 +1,47 @@
+// Comment-free copies of the input texts, the per-species thermodynamic
+// records and the species-flag records of the main program.
+
+#include <array>
+
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+void remcom(int nfile6, int nuin, int nuout) {
+  std::array<std::string, 20> rec;
+  for (;;) {
+    for (auto& r : rec) r.assign(4, ' ');
+    fortio::IoStat st = fortio::read(nuin, "(20A4)", {rec});
+    if (st == fortio::IoStat::end) {
+      fortio::rewind(nuout);
+      return;
+    }
+    if (st == fortio::IoStat::error) {
+      fortio::write(nfile6, "(1H0,5X,'ERROR - DEFECT INPUT ON UNIT ',I3)", {nuin});
+      return;
+    }
+    if (rec[0] == "****" || rec[0] == "----") continue;
+    fortio::write(nuout, "(20A4)", {rec});
+  }
+}
+
+void prispe(int /*nfile6*/, int nfile3, int /*test*/, int /*elemen*/, int ns, const std::string* nsymb,
+            const double* /*xmol*/, const double* hcpl, const double* hcph, const double* hinf, int /*ne*/,
+            const double* /*emol*/, const double* /*xe*/, bool& lgoon) {
+  for (int i = 0; i < ns; ++i) {
+    std::span<const double> lo(hcpl + 7 * i, 7), hi(hcph + 7 * i, 7), lim(hinf + 3 * i, 3);
+    fortio::write(nfile3,
+                  "(' HL,HH(',A8,')',5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),2X,3(1X,1PE9.2))",
+                  {fixlen(nsymb[i], 8), lo, hi, lim});
+  }
+  lgoon = true;
+}
+
+void wrflag(int nfile3, int ns, const int* ifsp) {
+  fortio::write(nfile3, "(' SPEC. Flags',3x,20I3)", {std::span<const int>(ifsp, static_cast<std::size_t>(ns))});
+}
+
+}  // namespace qelpre

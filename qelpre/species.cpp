@@ -1,0 +1,174 @@
+// Species block, elements and composition, species and element records.
+
+#include <array>
+
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+struct Element {
+  std::string_view sym;
+  double mass;  // kg/mol
+};
+
+// The element table, in the order of the element list.
+constexpr std::array<Element, 23> kElements = {{
+    {"H ", 0.0010079}, {"C ", 0.012011},  {"O ", 0.0159994}, {"N ", 0.0140067}, {"HE", 0.0040026},
+    {"NE", 0.0201179}, {"AR", 0.039948},  {"KR", 0.0838},    {"XE", 0.13129},   {"F ", 0.0189984},
+    {"NA", 0.0229898}, {"MG", 0.024305},  {"AL", 0.0269815}, {"SI", 0.0280855}, {"P ", 0.0309738},
+    {"S ", 0.03206},   {"CL", 0.035453},  {"K ", 0.0390983}, {"CA", 0.04008},   {"BR", 0.079904},
+    {"I ", 0.126905},  {"Pt", 0.19509},   {"YY", 1.0},
+}};
+
+}  // namespace
+
+void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, std::string* nsymb, int* ifsp,
+            int& ierr) {
+  ns = 0;
+  ierr = 0;
+  fortio::rewind(nuinp);
+  std::array<std::string, 7> name;
+  std::array<std::string, 7> flag;
+  bool heading = false;
+  for (;;) {
+    for (int k = 0; k < 7; ++k) {
+      name[k].assign(8, ' ');
+      flag[k].assign(1, ' ');
+    }
+    fortio::IoStat st = read_rec(nuinp, "(7(A8,A1))",
+                                 {name[0], flag[0], name[1], flag[1], name[2], flag[2], name[3], flag[3], name[4],
+                                  flag[4], name[5], flag[5], name[6], flag[6]});
+    if (st == fortio::IoStat::end) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - In species input: No heading, ','no end card, or missing data')");
+      ierr = 1;
+      return;
+    }
+    if (!heading) {
+      heading = equsym(4, name[0], head);
+      continue;
+    }
+    if (equsym(3, name[0], "END")) break;
+    for (int k = 0; k < 7; ++k) {
+      if (name[k] == "        ") continue;
+      ++ns;
+      if (ns > nsmax) {
+        fortio::write(nfile6, "('0',2X,'ERROR in GENSYM - Too many species:',' NS(',I4,') > NSMAX(',I4,')')",
+                      {ns, nsmax});
+        ierr = 1;
+        return;
+      }
+      nsymb[ns - 1] = name[k];
+      std::size_t pos = std::string_view("*+>$").find(flag[k][0]);
+      ifsp[ns - 1] = pos == std::string_view::npos ? 0 : static_cast<int>(pos) + 1;
+    }
+  }
+  fortio::write(nfile6, "(1H ,7X,'List of Species, NS =',I3)", {ns});
+  std::vector<std::string> names(nsymb, nsymb + ns);
+  for (auto& n : names) n = fixlen(n, 8);
+  fortio::write(nfile6, "(8X,'Species : ',5(A8,4X),/,1(18X,5(A8,4X)))", {names});
+}
+
+void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne, std::string* syme, int* ncompe,
+            double* xe, double* xmol, double* emol, int nfile6, bool& lgoon) {
+  diviva::Array2<const std::string> SELE(sele, 4, ns > 0 ? ns : 1);
+  diviva::Array2<const int> NELE(nele, 4, ns > 0 ? ns : 1);
+  diviva::Array2<int> NCOMPE(ncompe, NSMAX, NEMAX);
+  diviva::Array2<double> XE(xe, NSMAX, NEMAX);
+
+  lgoon = true;
+  ne = 0;
+  std::array<bool, kElements.size()> present{};
+  for (std::size_t t = 0; t < kElements.size(); ++t) {
+    for (int i = 1; i <= ns && !present[t]; ++i) {
+      for (int k = 1; k <= 4; ++k) {
+        if (equsym(2, fixlen(SELE(k, i), 2), kElements[t].sym)) {
+          present[t] = true;
+          break;
+        }
+      }
+    }
+    if (present[t]) ++ne;
+  }
+  if (ne > nemax) {
+    fortio::write(nfile6, "('0','ERROR: number of elements (',I2,') > NEMAX (',I2,')')", {ne, nemax});
+    lgoon = false;
+    return;
+  }
+  int j = 0;
+  for (std::size_t t = 0; t < kElements.size(); ++t) {
+    if (!present[t]) continue;
+    syme[j] = std::string(kElements[t].sym);
+    emol[j] = kElements[t].mass;
+    ++j;
+  }
+
+  for (int i = 1; i <= ns; ++i) {
+    for (int jj = 1; jj <= ne; ++jj) {
+      NCOMPE(i, jj) = 0;
+      XE(i, jj) = 0.0;
+    }
+    for (int k = 1; k <= 4; ++k) {
+      std::string sym = fixlen(SELE(k, i), 2);
+      if (sym == "  " || sym == "0 " || sym == "00") continue;
+      int found = 0;
+      for (int jj = 1; jj <= ne; ++jj) {
+        if (equsym(2, syme[jj - 1], sym)) {
+          found = jj;
+          break;
+        }
+      }
+      if (found == 0) {
+        fortio::write(nfile6, "('0','ERROR: element ',A2,' not found in elements list')", {sym});
+        lgoon = false;
+        return;
+      }
+      NCOMPE(i, found) = NELE(k, i);
+    }
+  }
+
+  for (int i = 1; i <= ns; ++i) {
+    bool any = false;
+    for (int jj = 1; jj <= ne; ++jj) any = any || NCOMPE(i, jj) != 0;
+    if (!any) {
+      fortio::write(nfile6,
+                    "(' ','Warning: No element composition defined for species',' no.',I4,'.',/,"
+                    "' This will cause the element vectors',' and the molar mass to become 0')",
+                    {i});
+      for (int jj = 1; jj <= ne; ++jj) XE(i, jj) = 0.0;
+      xmol[i - 1] = 0.0;
+      continue;
+    }
+    double m = 0.0;
+    for (int jj = 1; jj <= ne; ++jj) m += NCOMPE(i, jj) * emol[jj - 1];
+    xmol[i - 1] = m;
+    for (int jj = 1; jj <= ne; ++jj) XE(i, jj) = NCOMPE(i, jj) * emol[jj - 1] / m;
+  }
+}
+
+void inimoi(int ns, const std::string* nsymb, const double* xmol, int ne, const std::string* syme,
+            const double* emol, const double* xe, int /*nfile6*/, int nfile3) {
+  fortio::write(nfile3, "(I5,' SPECIES ')", {ns});
+  fortio::write(nfile3, "(I5,'  Elements')", {ne});
+  if (ns <= 0) return;
+  std::vector<std::string> names(nsymb, nsymb + ns);
+  for (auto& n : names) n = fixlen(n, 8);
+  fortio::write(nfile3, "(' NSYMB',6X,5(A8,2X))", {names});
+  fortio::write(nfile3, "(' XMOL',7X,5(1PE20.13,1X))", {std::span<const double>(xmol, static_cast<std::size_t>(ns))});
+  std::vector<std::string> syms(syme, syme + (ne > 0 ? ne : 0));
+  for (auto& s : syms) s = fixlen(s, 2);
+  fortio::write(nfile3, "(' SYME ',6X,5(A2,6X,2X))", {syms});
+  fortio::write(nfile3, "(' EMOL',7X,5(1PE20.13,1X))", {std::span<const double>(emol, static_cast<std::size_t>(ne > 0 ? ne : 0))});
+  diviva::Array2<const double> XE(xe, NSMAX, NEMAX);
+  std::vector<double> flat;
+  flat.reserve(static_cast<std::size_t>(ns) * static_cast<std::size_t>(ne > 0 ? ne : 0));
+  for (int i = 1; i <= ns; ++i)
+    for (int j = 1; j <= ne; ++j) flat.push_back(XE(i, j));
+  fortio::write(nfile3, "(' XE  ',7X,5(1PE20.13,1X))", {flat});
+}
+
+}  // namespace qelpre

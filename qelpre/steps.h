@@ -1,0 +1,64 @@
+#pragma once
+// The preprocessor's own steps: the comment-free copies, the option block,
+// the species and element steps, the thermodynamic data and its evaluation
+// routines, the per-species thermodynamic records and the species flags.
+// Two-dimensional arrays are column-major with the leading dimensions of the
+// run's arrays (qelpre.h): HCPL(7, .), HCPH(7, .), HINF(3, .), SELE(4, .),
+// NELE(4, .), NCOMPE(NSMAX, NEMAX), XE(NSMAX, NEMAX).
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace qelpre {
+
+// Copies the input unit to the output unit without the lines that begin
+// with "****" or "----"; every copied line is 80 characters long.  The output
+// unit is rewound at the end of the input.  A read error is reported and the
+// partial copy is kept.
+void remcom(int nfile6, int nuin, int nuout);
+
+// The option-name table, 8 characters each, in option order.
+extern const std::array<std::string_view, 40> kOptionNames;
+
+// Option block: fills nopt(1..numopt), lists the options that are set and
+// writes the two " OPTIONS :" records.
+void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* ntopt, int* nopt, bool& lgoon);
+
+// Species block: names and flags; ierr 0 on success, 1 on failure.
+void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, std::string* nsymb, int* ifsp,
+            int& ierr);
+
+// Elements present in the species, composition, molar masses, element mass
+// fractions.
+void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne, std::string* syme, int* ncompe,
+            double* xe, double* xmol, double* emol, int nfile6, bool& lgoon);
+
+// Species and element records of the problem file.
+void inimoi(int ns, const std::string* nsymb, const double* xmol, int ne, const std::string* syme,
+            const double* emol, const double* xe, int nfile6, int nfile3);
+
+// Thermodynamic data of the species from the copy of fort.9.
+void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
+            double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon);
+
+// Molar heat capacity (J/(mol K)), enthalpy (J/mol) and entropy (J/(mol K))
+// of species i (1-based) at temperature t.
+void calcpi(int i, double t, const double* hcpl, const double* hcph, const double* hinf, double& cp, int nfile6);
+void calhi(int i, double t, const double* hcpl, const double* hcph, const double* hinf, double& h, int nfile6);
+void calsi(int i, double t, const double* hcpl, const double* hcph, const double* hinf, double& s, int nfile6);
+
+// Temperature of a mixture (mole fractions x) with the specific enthalpy h
+// (J/kg).  No convergence ends the run.
+void gett(int ns, double h, const double* x, const double* hcpl, const double* hcph, const double* hinf,
+          const double* xmol, double& t, int nfile6);
+
+// Per-species thermodynamic records of the problem file.
+void prispe(int nfile6, int nfile3, int test, int elemen, int ns, const std::string* nsymb, const double* xmol,
+            const double* hcpl, const double* hcph, const double* hinf, int ne, const double* emol,
+            const double* xe, bool& lgoon);
+
+// Species-flag records of the problem file.
+void wrflag(int nfile3, int ns, const int* ifsp);
+
+}  // namespace qelpre

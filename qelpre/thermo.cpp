@@ -1,0 +1,148 @@
+// Thermodynamic data: NASA polynomials of the species and their evaluation.
+
+#include <array>
+#include <cmath>
+
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+// Sign character printed before a listed coefficient.
+std::string sign_of(double v, bool first) {
+  if (first) return " ";
+  return v < 0.0 ? "-" : "+";
+}
+
+// Coefficients of the range that applies at t (warning above the upper limit).
+const double* range(int i, double t, const double* hcpl, const double* hcph, const double* hinf, int nfile6) {
+  const double* lim = hinf + 3 * (i - 1);
+  if (t >= lim[1]) {
+    if (t > lim[2]) {
+      fortio::write(nfile6,
+                    "('0','WARNING: Temperature (',F6.0,') exceeds upper limit',' of reliability (',F6.0,')',/,"
+                    "' for fit of thermodynamic properties of species no.',I3)",
+                    {t, lim[2], i});
+    }
+    return hcph + 7 * (i - 1);
+  }
+  return hcpl + 7 * (i - 1);
+}
+
+}  // namespace
+
+void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
+            double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon) {
+  lgoon = true;
+  fortio::rewind(nuther);
+  for (int i = 0; i < ns; ++i) ncheck[i] = 0;
+
+  std::string name;
+  std::array<std::string, 4> sym;
+  std::array<int, 4> cnt{};
+  double tlow = 0, thigh = 0, tsw = 0;
+  std::array<double, 14> c{};
+  for (;;) {
+    name.assign(8, ' ');
+    for (auto& s : sym) s.assign(2, ' ');
+    cnt.fill(0);
+    c.fill(0.0);
+    tlow = thigh = tsw = 0.0;
+    fortio::IoStat st =
+        fortio::read(nuther, "(A8,16X,4(A2,I3),2X,2E10.0,E8.0/,5E15.8,/,5E15.8,/,4E15.8)",
+                     {name, sym[0], cnt[0], sym[1], cnt[1], sym[2], cnt[2], sym[3], cnt[3], tlow, thigh, tsw, c});
+    if (st != fortio::IoStat::ok) break;
+    for (int j = 0; j < ns; ++j) {
+      if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
+      // c holds the high range 1..7, then the low range 1..7.
+      for (int k = 0; k < 7; ++k) {
+        hcph[7 * j + k] = RGAS * c[k];
+        hcpl[7 * j + k] = RGAS * c[7 + k];
+      }
+      for (int k = 0; k < 4; ++k) {
+        sele[4 * j + k] = sym[k];
+        nele[4 * j + k] = cnt[k];
+      }
+      hinf[3 * j + 0] = tlow - 20.0;
+      hinf[3 * j + 1] = tsw == 0.0 ? 1000.0 : tsw;
+      hinf[3 * j + 2] = thigh;
+      ncheck[j] = 1;
+      break;
+    }
+  }
+
+  for (int j = 0; j < ns; ++j) {
+    if (ncheck[j] != 0) continue;
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',A8,' not found in ','thermochemical database')",
+                  {fixlen(nsymb[j], 8)});
+    lgoon = false;
+  }
+
+  if (test != 0) {
+    for (int j = 0; j < ns; ++j) {
+      const double* lo = hcpl + 7 * j;
+      const double* hi = hcph + 7 * j;
+      fortio::write(
+          nfile6,
+          "(' ','Thermodynamic fits for species ',A8,/,"
+          "' ',5X,'H   =',A1,1PE9.2,'*T',4X,A1,1PE9.2,'*T**2',1X,A1,1PE9.2,'*T**3',/,"
+          "1H ,10X,A1,1PE9.2,'*T**4',1X,A1,1PE9.2,'*T**5',1X,A1,1PE9.2,'          K   FOR T<1000 K',/,"
+          "' ',5X,'H   =',A1,1PE9.2,'*T',4X,A1,1PE9.2,'*T**2',1X,A1,1PE9.2,'*T**3',/,"
+          "1H ,10X,A1,1PE9.2,'*T**4',1X,A1,1PE9.2,'*T**5',1X,A1,1PE9.2,8X,'  K   FOR T>1000 K')",
+          {fixlen(nsymb[j], 8), sign_of(lo[0], true), lo[0], sign_of(lo[1], false), lo[1], sign_of(lo[2], false),
+           lo[2], sign_of(lo[3], false), lo[3], sign_of(lo[4], false), lo[4], sign_of(lo[5], false), lo[5],
+           sign_of(hi[0], true), hi[0], sign_of(hi[1], false), hi[1], sign_of(hi[2], false), hi[2],
+           sign_of(hi[3], false), hi[3], sign_of(hi[4], false), hi[4], sign_of(hi[5], false), hi[5]});
+    }
+  }
+}
+
+void calcpi(int i, double t, const double* hcpl, const double* hcph, const double* hinf, double& cp, int nfile6) {
+  const double* a = range(i, t, hcpl, hcph, hinf, nfile6);
+  cp = (((a[4] * t + a[3]) * t + a[2]) * t + a[1]) * t + a[0];
+}
+
+void calhi(int i, double t, const double* hcpl, const double* hcph, const double* hinf, double& h, int nfile6) {
+  const double* a = range(i, t, hcpl, hcph, hinf, nfile6);
+  h = ((((a[4] / 5.0 * t + a[3] / 4.0) * t + a[2] / 3.0) * t + a[1] / 2.0) * t + a[0]) * t + a[5];
+}
+
+void calsi(int i, double t, const double* hcpl, const double* hcph, const double* hinf, double& s, int nfile6) {
+  const double* a = range(i, t, hcpl, hcph, hinf, nfile6);
+  s = (((a[4] / 4.0 * t + a[3] / 3.0) * t + a[2] / 2.0) * t + a[1]) * t + a[0] * std::log(t) + a[6];
+}
+
+void gett(int ns, double h, const double* x, const double* hcpl, const double* hcph, const double* hinf,
+          const double* xmol, double& t, int nfile6) {
+  double xm = 0.0;
+  for (int i = 0; i < ns; ++i) xm += x[i] * xmol[i];
+  double tk = 1200.0;
+  for (int iter = 0; iter <= 60; ++iter) {
+    double hm = 0.0, cpm = 0.0;
+    for (int i = 1; i <= ns; ++i) {
+      double hi = 0.0, cpi = 0.0;
+      calhi(i, tk, hcpl, hcph, hinf, hi, nfile6);
+      calcpi(i, tk, hcpl, hcph, hinf, cpi, nfile6);
+      hm += x[i - 1] * hi;
+      cpm += x[i - 1] * cpi;
+    }
+    hm /= xm;
+    cpm /= xm;
+    double d = (h - hm) / cpm;
+    double tn = tk + d;
+    // A non-finite correction (zero molar mass or heat capacity) cannot converge.
+    if (!std::isfinite(tn)) break;
+    if (std::fabs(d) < 1e-7 * tn) {
+      t = tn;
+      return;
+    }
+    tk = tn;
+  }
+  fatal("('0','ERROR  : NO CONVERGENCE OF NEWTON ITERATION')");
+}
+
+}  // namespace qelpre
