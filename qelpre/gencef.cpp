@@ -1,0 +1,211 @@
+// Third-body efficiencies: the "COLL" block of the mechanism copy (or of the
+// configuration copy), checked against the third bodies the mechanism uses,
+// listed and written to the problem file.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "diviva/util/array.h"
+#include "qelpre/genmec.h"
+#include "qelpre/mechio.h"
+
+namespace qelpre {
+
+namespace {
+namespace fortio = diviva::fortio;
+
+constexpr std::string_view kBlock = "COLLISION EFFICIENCIES (COLL)";
+
+struct EffEntry {
+  int slot = 0;
+  std::array<std::string, 15> names;
+  std::array<double, 15> values{};
+};
+
+// Reads `unit` from its current position up to a line beginning with COLL.
+bool find_heading(int unit) {
+  std::string line;
+  while (mech::read_card(unit, line) == fortio::IoStat::ok) {
+    if (mech::same(4, line, "COLL")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void gencef(int nr, int /*nrmax*/, int ns, int nm, const std::string* nsymb, int munit, int cunit, int lunit,
+            int punit, const int* g, double* eff, bool& goon, int /*test*/, int /*tso*/, bool falloff) {
+  using diviva::Array2;
+  goon = true;
+  Array2<double> EFF(eff, kThirdBodySymbols, std::max(ns, 1));
+  const std::string sym_m = third_body_symbol(1);
+
+  // 1. Defaults.
+  for (int k = 1; k <= ns; ++k) {
+    for (int j = 1; j <= kThirdBodySymbols; ++j) EFF(j, k) = 0.0;
+    EFF(1, k) = 1.0;
+    for (int j = 2; j <= nm; ++j) EFF(j, k) = falloff ? 1.0 : 0.0;
+  }
+
+  // 2. Heading, in the mechanism copy, else in the configuration copy.
+  int unit = munit;
+  fortio::rewind(munit);
+  bool found = find_heading(munit);
+  std::string line;
+  for (;;) {
+    if (!found && unit == munit) {
+      unit = cunit;
+      fortio::rewind(cunit);
+      found = find_heading(cunit);
+    }
+    if (!found) {
+      fortio::write(lunit, "('1','ERROR: heading for collision efficiencies missing ')");
+      goon = false;
+      return;
+    }
+    // 3. Optional TROE line.
+    if (mech::read_card(unit, line) == fortio::IoStat::ok) break;
+    if (unit == cunit) {
+      // A heading on the last line of the configuration: nothing follows it.
+      fortio::write(lunit, "('1','ERROR: heading for collision efficiencies is the last line of the input')");
+      goon = false;
+      return;
+    }
+    found = false;  // heading on the last line of the mechanism: try the configuration
+  }
+  if (mech::same(4, line, "TROE")) {
+    for (int k = 1; k <= ns; ++k) {
+      for (int j = 1; j <= nm; ++j) EFF(j, k) = 1.0;
+    }
+  } else {
+    fortio::backspace(unit);
+  }
+
+  // 4. Entries.
+  std::vector<EffEntry> entries;
+  std::array<bool, kThirdBodySymbols + 1> defined{};
+  for (;;) {
+    if (mech::read_card(unit, line) != fortio::IoStat::ok) {
+      mech::end_of_block(lunit, kBlock, "END LINE");
+      goon = false;
+      return;
+    }
+    std::array<std::string, 16> nl;
+    nl.fill(std::string(8, ' '));
+    if (fortio::read_string(line, "(16(A8,1X))", {nl}) != fortio::IoStat::ok) {
+      mech::bad_line(lunit, kBlock, line);
+      goon = false;
+      return;
+    }
+    if (mech::same(3, nl[0], "END")) break;
+    std::string vline;
+    if (mech::read_card(unit, vline) != fortio::IoStat::ok) {
+      mech::end_of_block(lunit, kBlock, "LINE OF EFFICIENCIES");
+      goon = false;
+      return;
+    }
+    EffEntry en;
+    if (fortio::read_string(vline, "(9X,15(F8.3,1X))", {en.values}) != fortio::IoStat::ok) {
+      mech::bad_line(lunit, kBlock, vline);
+      goon = false;
+      return;
+    }
+    for (int j = 2; j <= nm; ++j) {
+      if (mech::same(8, nl[0], nsymb[ns + j - 1])) {
+        en.slot = j;
+        break;
+      }
+    }
+    if (en.slot == 0) {
+      fortio::write(lunit, "('1',5X,'ERROR: wrong symbol of third body : ',A8)", {nl[0]});
+      goon = false;
+      return;
+    }
+    defined[static_cast<std::size_t>(en.slot)] = true;
+    for (int k = 0; k < 15; ++k) en.names[static_cast<std::size_t>(k)] = nl[static_cast<std::size_t>(k + 1)];
+    entries.push_back(en);
+    if (static_cast<int>(entries.size()) == nm - 1) {
+      if (mech::read_card(unit, line) != fortio::IoStat::ok) {
+        mech::end_of_block(lunit, kBlock, "END LINE");
+        goon = false;
+        return;
+      }
+      if (!mech::same(3, line, "END")) fortio::write(lunit, "(' ',' Warning: More third bodies defined than used ')");
+      break;
+    }
+  }
+
+  // 5. Efficiencies of the entries.
+  for (const EffEntry& en : entries) {
+    for (int n = 0; n < 15; ++n) {
+      const std::string& name = en.names[static_cast<std::size_t>(n)];
+      if (mech::blank(name)) continue;
+      const double v = en.values[static_cast<std::size_t>(n)];
+      const bool group = mech::same(4, name, "N2(V") || mech::same(4, name, "O2(V");
+      bool any = false;
+      for (int k = 1; k <= ns; ++k) {
+        if (mech::same(group ? 4 : 8, name, nsymb[k - 1])) {
+          EFF(en.slot, k) = v;
+          any = true;
+        }
+      }
+      if (!any) fortio::write(lunit, "(' ',5X,'Warning: Third body ',A8,' not found in species',' list')", {name});
+    }
+  }
+
+  // 6. Checks against the mechanism.
+  auto uses = [&](int j) {
+    int c = 0;
+    for (int i = 0; i < nr; ++i) c += g[i + static_cast<std::ptrdiff_t>(nr) * (ns + j - 1)];
+    return c;
+  };
+  if (uses(1) != 0) fortio::write(lunit, "(' ',3X,A8,6X,'has equal effectivity for all species')", {sym_m});
+  for (int j = 2; j <= nm; ++j) {
+    const bool used = uses(j) != 0;
+    const std::string& sym = nsymb[ns + j - 1];
+    if (used && !defined[static_cast<std::size_t>(j)]) {
+      fortio::write(lunit, "('1',5X,'ERROR: ',A8,' referenced in mechanism, but not defined')", {sym});
+      goon = false;
+      return;
+    }
+    if (!used && defined[static_cast<std::size_t>(j)])
+      fortio::write(lunit, "('0',3X,'WARNING: ',A8,' defined, but not used in ','the mechanism')", {sym});
+  }
+
+  // 7. Listing.
+  if (entries.empty()) {
+    fortio::write(lunit, "(' ',7X,' no additional third bodies defined besides ',A8)", {sym_m});
+  } else {
+    fortio::write(lunit, "(' ',7X,'NM = ',I3,' additional third bodies defined ','(besides ',A4,')')",
+                  {static_cast<int>(entries.size()), mech::field(sym_m, 0, 4)});
+    for (int j = 2; j <= nm; ++j) {
+      if (uses(j) == 0) continue;
+      const EffEntry* en = nullptr;
+      for (const EffEntry& x : entries) {
+        if (x.slot == j) en = &x;
+      }
+      if (en == nullptr) continue;
+      const std::string head = mech::field(nsymb[ns + j - 1], 0, 4);
+      std::vector<fortio::OutArg> items{head};
+      for (int n = 0; n < 15; ++n) {
+        const std::string& name = en->names[static_cast<std::size_t>(n)];
+        if (mech::blank(name)) continue;
+        items.emplace_back(items.size() == 1 ? " " : "+");
+        items.emplace_back(en->values[static_cast<std::size_t>(n)]);
+        items.emplace_back(name);
+      }
+      mech::write_list(lunit,
+                       "(' ',7X,A4,' = ',4(A1,F6.2,1X,A8)/15X,4(A1,F6.2,1X,A8),/15X,4(A1,F6.2,1X,A8))", items);
+    }
+  }
+
+  // 8. Problem file.
+  std::vector<double> row(static_cast<std::size_t>(ns));
+  for (int j = 1; j <= nm; ++j) {
+    for (int k = 1; k <= ns; ++k) row[static_cast<std::size_t>(k - 1)] = EFF(j, k);
+    fortio::write(punit, "(' EFF.',A4,3X,5(1PE11.4,1X))", {mech::field(nsymb[ns + j - 1], 0, 4), row});
+  }
+}
+
+}  // namespace qelpre

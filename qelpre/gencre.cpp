@@ -1,0 +1,208 @@
+// Complex (global) reactions of the "COMP" block of the mechanism copy:
+// listed, checked and written to the problem file; and the check of option
+// Complx against their number.
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "diviva/util/array.h"
+#include "qelpre/genmec.h"
+#include "qelpre/mechio.h"
+#include "qelpre/qelpre.h"
+
+namespace qelpre {
+
+namespace {
+namespace fortio = diviva::fortio;
+
+constexpr std::string_view kBlock = "COMPLEX REACTIONS (COMP)";
+// Single-precision 10^-6, the unit factor of the pre-exponential factor.
+constexpr double kMicro = static_cast<double>(1.0e-6f);
+
+struct Slot {
+  std::string sign = std::string(1, ' ');
+  double sto = 0.0;
+  std::string name = std::string(8, ' ');
+  double ord = 0.0;
+};
+
+}  // namespace
+
+void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck, double* abr,
+            double* tbr, double* ebr, double* ord, int* nums, double* stobr, int mncre, int& nbrut, bool& goon) {
+  using diviva::Array2;
+  goon = true;
+  nbrut = 0;
+
+  // 1. Heading and count.
+  fortio::rewind(munit);
+  std::string line;
+  bool found = false;
+  while (mech::read_card(munit, line) == fortio::IoStat::ok) {
+    if (mech::same(4, line, "COMP")) {
+      found = true;
+      break;
+    }
+  }
+  if (found) {
+    if (mech::read_card(munit, line) != fortio::IoStat::ok) {
+      fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
+    } else if (fortio::read_string(line, "(I3)", {nbrut}) != fortio::IoStat::ok) {
+      mech::bad_line(lunit, kBlock, line);
+      nbrut = 0;
+      goon = false;
+      return;
+    }
+  } else {
+    fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
+  }
+
+  if (nbrut < 0) {
+    mech::bad_line(lunit, kBlock, line);
+    nbrut = 0;
+    goon = false;
+    return;
+  }
+
+  // 2. Count record.
+  fortio::write(punit, "(I5,' COMPLEX REACTIONS')", {nbrut});
+  if (nbrut == 0) return;
+
+  // 3. Capacity.
+  if (nbrut > mncre) {
+    fortio::write(lunit, "*", {" Too many complex reactions, NBRUT (", nbrut, ") > MNCRE (", mncre, ")"});
+    anormal_end();
+  }
+
+  // 4. Two lines per reaction.
+  Array2<double> STO(stobr, mncre, 6);
+  Array2<double> ORD(ord, mncre, 6);
+  Array2<int> NUMS(nums, mncre, 6);
+  std::vector<std::array<Slot, 6>> slots(static_cast<std::size_t>(nbrut));
+  for (int i = 1; i <= nbrut; ++i) {
+    auto& s = slots[static_cast<std::size_t>(i - 1)];
+    for (int half = 0; half < 2; ++half) {
+      if (mech::read_card(munit, line) != fortio::IoStat::ok) {
+        mech::end_of_block(lunit, kBlock, half == 0 ? "FIRST LINE OF A REACTION" : "SECOND LINE OF A REACTION");
+        goon = false;
+        return;
+      }
+      Slot* p = &s[static_cast<std::size_t>(3 * half)];
+      fortio::IoStat st;
+      if (half == 0) {
+        st = fortio::read_string(line, "(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)",
+                                 {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
+                                  p[2].sign, p[2].sto, p[2].name, p[2].ord, abr[i - 1]});
+      } else {
+        st = fortio::read_string(line, "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)",
+                                 {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
+                                  p[2].sign, p[2].sto, p[2].name, p[2].ord, tbr[i - 1], ebr[i - 1]});
+      }
+      if (st != fortio::IoStat::ok) {
+        mech::bad_line(lunit, kBlock, line);
+        goon = false;
+        return;
+      }
+    }
+    for (int k = 1; k <= 6; ++k) {
+      STO(i, k) = s[static_cast<std::size_t>(k - 1)].sto;
+      ORD(i, k) = s[static_cast<std::size_t>(k - 1)].ord;
+      NUMS(i, k) = 0;
+    }
+  }
+
+  // 5. Listing.
+  for (int i = 1; i <= nbrut; ++i) {
+    const auto& s = slots[static_cast<std::size_t>(i - 1)];
+    int n = 0;
+    for (int k = 0; k < 3; ++k) n += s[static_cast<std::size_t>(k)].sto != 0.0 ? 1 : 0;
+    if (n == 0 && icheck == 0) {
+      fortio::write(lunit, "('1',5X,'ERROR: Wrong entry in complex reaction ',I2)", {i});
+      goon = false;
+      return;
+    }
+    std::vector<fortio::OutArg> items{nr + i};
+    for (int k = 0; k < n; ++k) {
+      const Slot& x = s[static_cast<std::size_t>(k)];
+      items.emplace_back(x.sign);
+      items.emplace_back(x.sto);
+      items.emplace_back(x.name);
+      items.emplace_back(x.ord);
+    }
+    mech::write_list(lunit, "(' ','(',I3,')',A1,F4.2,1X,A8,'(',F4.1,')',5(1X,A1,F4.2,1X,A8,'(',F4.1,')'))", items);
+    int m = 0;
+    for (int k = 3; k < 6; ++k) m += s[static_cast<std::size_t>(k)].sto != 0.0 ? 1 : 0;
+    if (m == 0) fortio::write(lunit, "('1',5X,'WARNING: No products in complex reaction no.',I2)", {i});
+    std::vector<fortio::OutArg> prod{"  ->"};
+    for (int k = 3; k < 3 + m; ++k) {
+      const Slot& x = s[static_cast<std::size_t>(k)];
+      prod.emplace_back(x.sign);
+      prod.emplace_back(x.sto);
+      prod.emplace_back(x.name);
+      prod.emplace_back(x.ord);
+    }
+    mech::write_list(lunit, "(' ',A4,4(1X,A1,F4.2,1X,A8,'(',F4.1,')'))", prod);
+    fortio::write(lunit, "(' ',7X,'A =',1PE10.3,'           ',5X,'TC =',0PF8.3,5X,'E =',0PF10.2,' KJ/MOL')",
+                  {abr[i - 1], tbr[i - 1], ebr[i - 1]});
+    ebr[i - 1] *= 1000.0;
+  }
+
+  // 6. Species of the slots.
+  for (int i = 1; i <= nbrut; ++i) {
+    const auto& s = slots[static_cast<std::size_t>(i - 1)];
+    for (int k = 1; k <= 6; ++k) {
+      const std::string& name = s[static_cast<std::size_t>(k - 1)].name;
+      if (mech::blank(name)) continue;
+      int idx = 0;
+      for (int j = 1; j <= ns; ++j) {
+        if (mech::same(8, name, nsymb[j - 1])) idx = j;
+      }
+      if (idx == 0) {
+        fortio::write(lunit, "('1',5X,'ERROR: Wrong entry in complex reaction no.',I2)", {i});
+        goon = false;
+        return;
+      }
+      if (idx > 99) {
+        fortio::write(lunit,
+                      "('1',5X,'ERROR: species ',A8,' (no.',I5,') in complex reaction no.',I2,"
+                      "' -- only the first 99 species may take part')",
+                      {name, idx, i});
+        goon = false;
+        return;
+      }
+      NUMS(i, k) = idx;
+    }
+  }
+
+  // 7. Problem file.
+  for (int i = 1; i <= nbrut; ++i) {
+    std::array<double, 6> sto{}, od{};
+    std::array<int, 6> nu{};
+    for (int k = 1; k <= 6; ++k) {
+      sto[static_cast<std::size_t>(k - 1)] = STO(i, k);
+      od[static_cast<std::size_t>(k - 1)] = ORD(i, k);
+      nu[static_cast<std::size_t>(k - 1)] = NUMS(i, k);
+    }
+    fortio::write(punit, "(' STOBR',6X,8(F6.3,1X))", {sto});
+    fortio::write(punit, "(' NUMS ',6X,8(2X,I2,3X))", {nu});
+    fortio::write(punit, "(' ORD  ',6X,8(F6.3,1X))", {od});
+    abr[i - 1] = abr[i - 1] * std::pow(kMicro, ORD(i, 1) + ORD(i, 2) + ORD(i, 3) - 1.0);
+    fortio::write(punit, "(' ABR,TBR,EBR',5(1PE11.4,1X))", {abr[i - 1], tbr[i - 1], ebr[i - 1]});
+  }
+}
+
+bool check_complex_option(int lunit, int complx, int nbrut) {
+  if ((complx > 0 && nbrut == 0) || (complx == 0 && nbrut > 0)) {
+    const char* fmt = "(6X,9('*'),5X,A45)";
+    fortio::write(lunit, fmt, {std::string(45, ' ')});
+    fortio::write(lunit, fmt, {mech::field("COMPLEX REACTIONS ERROR (-QELPRE_MAIN-)", 0, 45)});
+    fortio::write(lunit, fmt, {mech::field("  --> option missing or reactions not defined", 0, 45)});
+    fortio::write(lunit, fmt, {std::string(45, ' ')});
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qelpre

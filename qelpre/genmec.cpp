@@ -1,0 +1,373 @@
+// Mechanism step: reads the reactions of the mechanism copy, generates the
+// reverse reaction of every reversible one, checks the mechanism and writes
+// the mechanism section of the problem file.
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/util/array.h"
+#include "qelpre/genmec.h"
+#include "qelpre/mechio.h"
+
+namespace qelpre {
+
+namespace {
+namespace fortio = diviva::fortio;
+
+const std::array<std::string, kThirdBodySymbols>& symbols() {
+  static const std::array<std::string, kThirdBodySymbols> s = [] {
+    const char* raw[kThirdBodySymbols] = {"M",       "M'",       "M''",      "M'''",    "M''''",   "M'''''",
+                                          "M''''''", "M'''''''", "M*",       "M**",     "M***",    "M****",
+                                          "M*****",  "M******",  "M*******", "M(1)",    "M(2)",    "M(3)",
+                                          "M(4)",    "M(5)",     "M(6)",     "M(7)",    "M(8)",    "M(9)",
+                                          "M(10)",   "M(11)",    "M(12)"};
+    std::array<std::string, kThirdBodySymbols> out;
+    for (int i = 0; i < kThirdBodySymbols; ++i) out[static_cast<std::size_t>(i)] = mech::field(raw[i], 0, 8);
+    return out;
+  }();
+  return s;
+}
+
+// Single-precision 10^-6 raised to an integer power in single precision.
+float micro_power(int n) {
+  const float x = 1.0e-6f;
+  float p = 1.0f;
+  for (int i = 0; i < n; ++i) p = p * x;
+  return p;
+}
+
+// Values of one reaction as the parser returns them.
+struct Entry {
+  std::array<int, 12> rec{};
+  double a = 0.0, b = 0.0, e = 0.0;
+  std::array<double, 3> ext{};
+  std::array<double, 8> fall{};
+  int iarrh = 0, istick = 0, ivtsp = 0, isens = 0;
+  bool irev = false;
+};
+
+constexpr int kMaxInertListed = 40;
+
+}  // namespace
+
+const std::string& third_body_symbol(int s) { return symbols()[static_cast<std::size_t>(s - 1)]; }
+
+void istdec(const int* irec, int* isort, int icin) {
+  for (int k = 0; k < 12; ++k) isort[k] = irec[k];
+  const int half = icin == 1 ? 6 : 3;
+  for (int start = 0; start < 2 * half; start += half) {
+    for (int i = start; i < start + half - 1; ++i) {
+      for (int j = i + 1; j < start + half; ++j) {
+        if (isort[i] < isort[j]) std::swap(isort[i], isort[j]);
+      }
+    }
+  }
+}
+
+double mxirpr() {
+  volatile double eps = 1.0;
+  volatile double sum = 2.0;
+  while (sum > 1.0) {
+    eps = eps / 2.0;
+    sum = 1.0 + eps;
+  }
+  return 2.0 * eps;
+}
+
+void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit, int* ireac,
+            double* a, double* b, double* e, double* ext, int* iarrh, int* istick, int* ivtsp, double* fall,
+            const double* hcpl, const double* hcph, const double* hinf, int& nm, int* inert, int& ninert,
+            int* irever, int* isens, int* ireacs, std::vector<int>& g, std::vector<int>& h, int& nr, int nrimax,
+            int* nrvec, bool& goon, int test, int nomech, int tso, int revsim, bool& falloff) {
+  using diviva::Array1;
+  using diviva::Array2;
+  // 1. Clear the per-reaction arrays; third-body symbols behind the species.
+  std::fill(fall, fall + 8 * static_cast<std::ptrdiff_t>(nrmax), 0.0);
+  std::fill(ext, ext + 3 * static_cast<std::ptrdiff_t>(nrmax), 0.0);
+  std::fill(ireac, ireac + 12 * static_cast<std::ptrdiff_t>(nrmax), 0);
+  std::fill(ireacs, ireacs + 12 * static_cast<std::ptrdiff_t>(nrmax), 0);
+  std::fill(a, a + nrmax, 0.0);
+  std::fill(b, b + nrmax, 0.0);
+  std::fill(e, e + nrmax, 0.0);
+  std::fill(iarrh, iarrh + nrmax, 0);
+  std::fill(istick, istick + nrmax, 0);
+  std::fill(ivtsp, ivtsp + nrmax, 0);
+  std::fill(isens, isens + nrmax, 0);
+  std::fill(irever, irever + nrmax, 0);
+  goon = true;
+  nr = 0;
+  ninert = 0;
+  nm = kThirdBodySymbols;
+  for (int s = 1; s <= kThirdBodySymbols; ++s) nsymb[ns + s - 1] = third_body_symbol(s);
+
+  if (icin != 0) {
+    fortio::write(lunit, "('1',5X,'ERROR - SURFACE MECHANISMS (KIND ',I2,') ARE NOT SUPPORTED')", {icin});
+    goon = false;
+    return;
+  }
+
+  Array2<int> rec(ireac, 12, nrmax);
+  Array2<int> srt(ireacs, 12, nrmax);
+  Array2<double> xt(ext, 3, nrmax);
+  Array2<double> fo(fall, 8, nrmax);
+
+  // 2. Heading.
+  std::string line;
+  for (;;) {
+    if (mech::read_card(munit, line) != fortio::IoStat::ok) {
+      fortio::write(lunit, "('1',5X,' no mechanism available (string \"MECH\" not found)')");
+      goon = false;
+      return;
+    }
+    if (mech::same(4, line, "MECH")) break;
+    fortio::write(lunit, "(' ',A72)", {std::string_view(line).substr(0, 72)});
+  }
+
+  // 3. Listing heading.
+  const bool listing = !(tso != 0 && nomech != 0);
+  if (tso == 0) {
+    fortio::write(lunit,
+                  "(' ',7X,A60,25('.'),6X,'A',9X,'T-Exp.',8X,'E',/,94X,'(cm,mol,s)',6X,'(-)',6X,'(kJ/mol)')",
+                  {mech::field(line, 0, 60)});
+  } else if (nomech != 0) {
+    fortio::write(lunit, "(' ',7X,A40,/,' ',7X,'(Output suppressed, if -TSO -)')", {mech::field(line, 0, 40)});
+  } else {
+    fortio::write(lunit, "(' ',7X,A40,9('.'),3X,'A',5X,'T-Exp.',2X,'E',/,' ',55X,'(cm,mol,s)',5X,'(kJ/mol)')",
+                  {mech::field(line, 0, 40)});
+  }
+
+  auto store = [&](int n, const Entry& r) {
+    for (int k = 1; k <= 12; ++k) rec(k, n) = r.rec[static_cast<std::size_t>(k - 1)];
+    a[n - 1] = r.a;
+    b[n - 1] = r.b;
+    e[n - 1] = r.e;
+    for (int k = 1; k <= 3; ++k) xt(k, n) = r.ext[static_cast<std::size_t>(k - 1)];
+    for (int k = 1; k <= 8; ++k) fo(k, n) = r.fall[static_cast<std::size_t>(k - 1)];
+    iarrh[n - 1] = r.iarrh;
+    istick[n - 1] = r.istick;
+    ivtsp[n - 1] = r.ivtsp;
+  };
+  auto list = [&](int n) {
+    bool ok = true;
+    mximan(nsymb, rec.at(1, n), lunit, n, a[n - 1], b[n - 1], e[n - 1], xt.at(1, n), iarrh[n - 1], fo.at(1, n), ok,
+           test, tso, nomech, icin);
+  };
+  auto duplicates = [&](int n) {
+    for (int j = 1; j < n; ++j) {
+      bool equal = true;
+      for (int k = 1; k <= 6 && equal; ++k) equal = srt(k, n) == srt(k, j);
+      if (equal) fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',I3,' IS EQUAL TO REACTION ',I3)", {n, j});
+    }
+  };
+  auto too_many = [&]() {
+    fortio::write(lunit,
+                  "('1',5X,'ERROR - MORE THAN ',I5,' REACTIONS (GENERATED REVERSE REACTIONS INCLUDED)')",
+                  {nrmax});
+    goon = false;
+  };
+
+  // 4. Reactions.
+  int n = 1;
+  for (;;) {
+    Entry r;
+    bool iend = false;
+    inimin(ns, ns2, kThirdBodySymbols, nsymb, munit, lunit, r.a, r.b, r.e, r.ext.data(), r.iarrh, r.istick,
+           r.ivtsp, r.rec.data(), r.fall.data(), goon, test, tso, r.irev, r.isens, iend, icin);
+    if (!goon) return;
+    if (iend) {
+      nr = n - 1;
+      break;
+    }
+    if (n > nrmax || (r.irev && n + 1 > nrmax)) {
+      too_many();
+      return;
+    }
+    store(n, r);
+    if (listing) list(n);
+    isens[n - 1] = r.isens;
+    istdec(rec.at(1, n), srt.at(1, n), icin);
+    duplicates(n);
+    if (!r.irev) {
+      ++n;
+      continue;
+    }
+
+    // Reverse reaction n+1.
+    const int m = n + 1;
+    int& code = iarrh[n - 1];
+    if (revsim != 0) {
+      if (code == 0) code = 3;
+      if (code == 2) falloff = true;
+      iarrh[m - 1] = -code;
+    } else if (code == 2) {
+      iarrh[m - 1] = -2;
+      falloff = true;
+    } else {
+      inimrp(ns, lunit, a[n - 1], b[n - 1], e[n - 1], xt.at(1, n), code, hcpl, hcph, hinf, srt.at(1, n), a[m - 1],
+             b[m - 1], e[m - 1], xt.at(1, m), iarrh[m - 1], goon, test, tso, icin);
+    }
+    if (revsim == 0) ivtsp[m - 1] = ivtsp[n - 1];
+    istick[m - 1] = 0;
+    isens[m - 1] = isens[n - 1];
+    for (int k = 1; k <= 3; ++k) {
+      srt(k, m) = srt(k + 3, n);
+      srt(k + 3, m) = srt(k, n);
+      rec(k, m) = rec(k + 3, n);
+      rec(k + 3, m) = rec(k, n);
+    }
+    if (listing) list(m);
+    duplicates(m);
+    n += 2;
+  }
+
+  // 5. Pair codes.
+  fortio::write(lunit, "(' ',2X)");
+  Array1<int> irv(irever, std::max(nr, 1));
+  if (nr >= 1) irv(1) = 0;
+  for (int i = 2; i <= nr; ++i) {
+    irv(i) = 0;
+    bool pair = true;
+    for (int k = 1; k <= 3 && pair; ++k) pair = srt(k, i) == srt(k + 3, i - 1) && srt(k + 3, i) == srt(k, i - 1);
+    if (pair) {
+      irv(i) = 2;
+      irv(i - 1) = 1;
+    }
+  }
+  for (int i = 1; i <= nr; ++i) {
+    irv(i) += 1;
+    if (isens[i - 1] == 1) irv(i) = -irv(i);
+  }
+
+  // 6. Pairs in the listing.
+  if (listing) {
+    std::vector<int> first;
+    for (int i = 1; i <= nr; ++i) {
+      if (std::abs(irv(i)) == 2) first.push_back(i);
+    }
+    if (!first.empty()) {
+      fortio::write(lunit, "(' ','   Pairs of forward and reverse reactions:  ')");
+      for (std::size_t p = 0; p < first.size(); p += 5) {
+        const std::size_t q = std::min(first.size(), p + 5);
+        std::vector<fortio::OutArg> items;
+        for (std::size_t j = p; j < q; ++j) {
+          items.emplace_back("(");
+          items.emplace_back(first[j]);
+          items.emplace_back(",");
+          items.emplace_back(first[j] + 1);
+          items.emplace_back(")");
+        }
+        mech::write_list(lunit, "('      ',5(A1,I4,A1,I4,A1,3X))", items);
+      }
+    }
+  }
+
+  // 7. Third bodies in use.
+  std::array<bool, kThirdBodySymbols + 1> used{};
+  for (int i = 1; i <= nr; ++i) {
+    for (int k = 1; k <= 6; ++k) {
+      const int s = srt(k, i) - ns;
+      if (s >= 2 && s <= kThirdBodySymbols) used[static_cast<std::size_t>(s)] = true;
+    }
+  }
+  nm = 2;
+  for (int s = 2; s <= kThirdBodySymbols; ++s) {
+    if (used[static_cast<std::size_t>(s)]) nm = s;
+  }
+
+  // 8. Educt and product matrices.
+  const int ncol = ns + nm;
+  g.assign(static_cast<std::size_t>(nr) * static_cast<std::size_t>(ncol), 0);
+  h.assign(static_cast<std::size_t>(nr) * static_cast<std::size_t>(ncol), 0);
+  Array2<int> G(g.data(), std::max(nr, 1), ncol);
+  Array2<int> H(h.data(), std::max(nr, 1), ncol);
+  for (int i = 1; i <= nr; ++i) {
+    for (int k = 1; k <= 3; ++k) {
+      if (srt(k, i) > 0) G(i, srt(k, i)) -= 1;
+      if (srt(k + 3, i) > 0) H(i, srt(k + 3, i)) += 1;
+    }
+  }
+
+  // 9. Inert species.
+  std::vector<std::string> inames;
+  for (int i = 1; i <= ns; ++i) {
+    bool in = true;
+    for (int m = 1; m <= nr && in; ++m) in = G(m, i) == 0 && H(m, i) == 0;
+    inert[i - 1] = in ? 1 : 0;
+    if (in) inames.push_back(mech::field(nsymb[i - 1], 0, 8));
+  }
+  ninert = static_cast<int>(inames.size());
+  if (ninert > kMaxInertListed) {
+    fortio::write(lunit, "('1',5X,'ERROR - ',I5,' INERT SPECIES, AT MOST ',I3,' ARE ALLOWED')",
+                  {ninert, kMaxInertListed});
+    goon = false;
+    return;
+  }
+  if (ninert == 0) {
+    fortio::write(lunit, "(' ',7X,'NO INERT SPECIES')");
+  } else {
+    fortio::write(lunit, "(' ',7X,'INERT SPECIES : ',5(A8,1X))", {inames});
+    for (int i = 1; i <= ns - ninert; ++i) {
+      if (inert[i - 1] == 1)
+        fortio::write(lunit, "(' ',1X,'WARNING: INERT SPECIES ',A8,' NOT AT END OF LIST')",
+                      {mech::field(nsymb[i - 1], 0, 8)});
+    }
+  }
+
+  // 10. Third-body balance.
+  for (int i = 1; i <= nr; ++i) {
+    for (int k = ns + 1; k <= ns + nm; ++k) {
+      if (G(i, k) + H(i, k) != 0) {
+        fortio::write(lunit, "('1',5X,'THIRD BODIES NOT BALANCED IN REACTION',I3)", {i});
+        goon = false;
+        return;
+      }
+    }
+  }
+
+  // 11. A from cm, mol, s to m, mol, s.
+  for (int i = 1; i <= nr; ++i) {
+    int neduct = 0;
+    for (int k = 1; k <= ncol; ++k) neduct -= G(i, k);
+    const float f = micro_power(neduct - 1);
+    a[i - 1] = a[i - 1] * static_cast<double>(f);
+  }
+
+  // 12. Problem file.
+  fortio::write(punit, "(I5,' ELEMENTARY REACTIONS')", {nr});
+  fortio::write(punit, "(I5,' THIRD BODIES ')", {nm});
+  for (int i = 1; i <= nr; ++i) {
+    fortio::write(punit, "(6(1X,I5),3X,3(1PE11.4,1X),/,1X,I5,33X,3(1PE11.3,1X))",
+                  {srt(1, i), srt(2, i), srt(3, i), srt(4, i), srt(5, i), srt(6, i), a[i - 1], b[i - 1], e[i - 1],
+                   iarrh[i - 1], xt(1, i), xt(2, i), xt(3, i)});
+    fortio::write(punit, "(25X,3(1PE11.4,1X),/,25X,3(1PE9.2,1X),1X,1PE9.2,1X,1PE9.2)",
+                  {fo(1, i), fo(2, i), fo(3, i), fo(4, i), fo(5, i), fo(6, i), fo(7, i), fo(8, i)});
+  }
+  Array2<int> tri(nrvec, 3, std::max(nrimax, 1));
+  int nrins = 0;
+  for (int i = 1; i <= ns; ++i) {
+    for (int m = 1; m <= nr; ++m) {
+      const int d = G(m, i) + H(m, i);
+      if (d == 0) continue;
+      if (nrins + 1 > nrimax) {
+        fortio::write(lunit, "(' ',' NRINS( = ',I3,') >  NRIMAX     ',/,'     ----->  CHECK DIMENSION OF NRVEC  ')",
+                      {nrins + 1, nrimax});
+        goon = false;
+        return;
+      }
+      ++nrins;
+      tri(1, nrins) = i;
+      tri(2, nrins) = m;
+      tri(3, nrins) = d;
+    }
+  }
+  fortio::write(punit, "(I5,' REACTION POINTERS   ')", {nrins});
+  if (nrins > 0) fortio::write(punit, "(4(2X,3I5))", {std::span<const int>(nrvec, 3 * static_cast<std::size_t>(nrins))});
+  fortio::write(punit, "(' IREVER',5X,30I2)", {std::span<const int>(irever, static_cast<std::size_t>(nr))});
+  fortio::write(punit, "(I5,' INERT SPECIES :   ',5(A8,1X))", {ninert});
+}
+
+}  // namespace qelpre

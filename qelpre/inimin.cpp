@@ -1,0 +1,286 @@
+// Reaction-line parser of the mechanism text: one reaction (or keyword line
+// group) per call, with the "$" (VT form), "#" (fall-off) and "@" (special
+// form) continuation lines, the sticking form after "STIC" and the two-line
+// form after "MAXI".
+
+#include <array>
+#include <string>
+
+#include "qelpre/genmec.h"
+#include "qelpre/mechio.h"
+#include "qelpre/qelpre.h"
+
+namespace qelpre {
+
+namespace {
+
+namespace fortio = diviva::fortio;
+using mech::read_card;
+
+constexpr std::string_view kReactionFormat = "(5(A8,A1),E10.3,F7.1,F10.1)";
+constexpr std::string_view kTwoLineFormat = "(5(A8,A1),/,5(A8,A1),E10.3,F7.1,F10.1)";
+
+struct Line {
+  std::array<std::string, 10> f;  // species fields
+  std::array<std::string, 10> s;  // separators
+  Line() {
+    f.fill(std::string(8, ' '));
+    s.fill(std::string(1, ' '));
+  }
+};
+
+// Writes the offending reaction framed by two rows of '='.
+void frame(int lunit, const Line& l, double a, double b, double e) {
+  fortio::write(lunit, "(1X,79('='),/,1X,5(A8,A1),E10.3,F7.1,-3PF10.1,/,79('='))",
+                {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4], a, b, e});
+}
+
+// Reads fields 1-5 (and 6-10 with `two`) and A, b, E from `text`.
+fortio::IoStat read_fields(std::string_view text, bool two, Line& l, double& a, double& b, double& e) {
+  if (!two) {
+    return fortio::read_string(text, kReactionFormat,
+                               {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4], a, b,
+                                e});
+  }
+  return fortio::read_string(text, kTwoLineFormat,
+                             {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4], l.f[5],
+                              l.s[5], l.f[6], l.s[6], l.f[7], l.s[7], l.f[8], l.s[8], l.f[9], l.s[9], a, b, e});
+}
+
+// Species fields and separators of an unreadable line, taken by column.
+void fields_by_column(std::string_view line, Line& l, int first) {
+  for (int k = 0; k < 5; ++k) {
+    l.f[first + k] = mech::field(line, 9 * k, 8);
+    l.s[first + k] = mech::field(line, 9 * k + 8, 1);
+  }
+}
+
+}  // namespace
+
+void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit, int lunit, double& a, double& b,
+            double& e, double* ext, int& iarrh, int& istick, int& ivtsp, int* irec, double* fall, bool& goon,
+            int /*test*/, int /*tso*/, bool& irev, int& isens, bool& iend, int icin) {
+  goon = true;
+  iend = false;
+  irev = false;
+  istick = 0;
+  ivtsp = 0;
+  iarrh = 0;
+  isens = 0;
+  Line l;
+  bool sticking = false;
+  bool two = false;
+  std::string line;
+
+  // Lines one after the other until a reaction line or a keyword that ends
+  // the search.
+  for (;;) {
+    for (int k = 0; k < 3; ++k) ext[k] = 0.0;
+    for (int k = 0; k < 8; ++k) fall[k] = 0.0;
+    if (read_card(munit, line) != fortio::IoStat::ok) {
+      fortio::write(lunit, "('0',5X,'ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE (END OR 000)')");
+      goon = false;
+      return;
+    }
+    a = b = e = 0.0;
+    if (read_fields(line, false, l, a, b, e) != fortio::IoStat::ok) {
+      fields_by_column(line, l, 0);
+      fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
+      goon = false;
+      frame(lunit, l, 0.0, 0.0, 0.0);
+      return;
+    }
+    e *= 1000.0;
+    const std::string key = l.f[0].substr(0, 4);
+    if (key == "****") {
+      fortio::write(lunit, "(' ',7X,5(A8,A1))",
+                    {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4]});
+      continue;
+    }
+    if (key == "----") continue;
+    if (key == "000 ") {
+      fortio::write(lunit, "(' ',7X,5(A8,A1))",
+                    {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4]});
+      iend = true;
+      return;
+    }
+    if (key == "STIC") {
+      sticking = true;
+      continue;
+    }
+    break;
+  }
+
+  const std::string key = l.f[0].substr(0, 4);
+  if (key == "MAXI") {
+    std::string l1, l2;
+    if (read_card(munit, l1) != fortio::IoStat::ok || read_card(munit, l2) != fortio::IoStat::ok) {
+      mech::end_of_block(lunit, "MECHANISM", "SECOND LINE OF A TWO-LINE REACTION (MAXI)");
+      goon = false;
+      return;
+    }
+    two = true;
+    a = b = e = 0.0;
+    if (read_fields(l1 + "\n" + l2, true, l, a, b, e) != fortio::IoStat::ok) {
+      fields_by_column(l1, l, 0);
+      fields_by_column(l2, l, 5);
+      fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
+      goon = false;
+      frame(lunit, l, 0.0, 0.0, 0.0);
+      return;
+    }
+    e *= 1000.0;
+  } else if (key == "END ") {
+    iend = true;
+    return;
+  }
+
+  // The continuation line decides the type code.
+  std::string cont;
+  fortio::IoStat st = read_card(munit, cont);
+  const char c = st == fortio::IoStat::ok ? cont[0] : ' ';
+  if (st == fortio::IoStat::ok && c == '$') {
+    iarrh = 1;
+    std::string mark(1, ' '), name(8, ' ');
+    if (fortio::read_string(cont, "(A1,A8,36X,E10.3,F7.1,F10.1)", {mark, name, ext[0], ext[1], ext[2]}) !=
+        fortio::IoStat::ok) {
+      mech::bad_line(lunit, "MECHANISM", cont);
+      goon = false;
+      frame(lunit, l, a, b, e);
+      return;
+    }
+    ext[2] *= 1000.0;
+    if (!mech::blank(name)) {
+      for (int i = 1; i <= ns; ++i) {
+        if (mech::field(nsymb[i - 1], 0, 8) == name) {
+          ivtsp = i;
+          break;
+        }
+      }
+    }
+    if (ivtsp == 0) {
+      fortio::write(lunit, "('1',5X,'Error in input of non-arrhenius rate coefficients')");
+      goon = false;
+      frame(lunit, l, a, b, e);
+      return;
+    }
+  } else if (st == fortio::IoStat::ok && c == '#') {
+    iarrh = 2;
+    std::string mark(1, ' ');
+    if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, fall[0], fall[1], fall[2]}) !=
+        fortio::IoStat::ok) {
+      mech::bad_line(lunit, "MECHANISM", cont);
+      goon = false;
+      frame(lunit, l, a, b, e);
+      return;
+    }
+    fall[2] *= 1000.0;
+    std::string cont2;
+    if (read_card(munit, cont2) != fortio::IoStat::ok) {
+      mech::end_of_block(lunit, "MECHANISM", "SECOND FALL-OFF LINE (#)");
+      goon = false;
+      frame(lunit, l, a, b, e);
+      return;
+    }
+    if (cont2[0] != '#') {
+      fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
+      goon = false;
+      frame(lunit, l, a, b, e);
+      return;
+    }
+    if (fortio::read_string(cont2, "(A1,5X,4(E10.3,2X),F6.2)", {mark, fall[3], fall[4], fall[5], fall[6], fall[7]}) !=
+        fortio::IoStat::ok) {
+      mech::bad_line(lunit, "MECHANISM", cont2);
+      goon = false;
+      frame(lunit, l, a, b, e);
+      return;
+    }
+  } else if (st == fortio::IoStat::ok && c == '@') {
+    iarrh = 4;
+    std::string mark(1, ' ');
+    if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, ext[0], ext[1], ext[2]}) !=
+        fortio::IoStat::ok) {
+      mech::bad_line(lunit, "MECHANISM", cont);
+      goon = false;
+      frame(lunit, l, a, b, e);
+      return;
+    }
+  } else {
+    iarrh = 0;
+    // Not a continuation: the line is read again as the next reaction.  At
+    // the end of the text there is nothing to step back over; the next call
+    // meets the end itself.
+    if (st == fortio::IoStat::ok) fortio::backspace(munit);
+  }
+
+  const int nfield = two ? 10 : 5;
+  isens = l.s[nfield - 1] == "*" ? 1 : 0;
+
+  // Species fields: indices and sides.
+  std::array<int, 10> idx{};
+  std::array<bool, 10> product{};
+  bool right = false;
+  for (int k = 0; k < nfield; ++k) {
+    if (l.s[k] == "=") irev = true;
+    if (k > 0 && (l.s[k - 1] == "=" || l.s[k - 1] == ">")) right = true;
+    product[k] = right;
+    if (mech::blank(l.f[k])) continue;
+    for (int j = 1; j <= ns + nthird; ++j) {
+      if (mech::same(8, l.f[k], nsymb[j - 1])) {
+        idx[k] = j;
+        break;
+      }
+    }
+    if (idx[k] == 0) {
+      fortio::write(lunit, "('0',5X,'UNKNOWN SPECIES -',A8,'-IN THE FOLLOWING REACTION')", {l.f[k]});
+      goon = false;
+      frame(lunit, l, a, b, e);
+      return;
+    }
+  }
+  if (irev && iarrh == 4) {
+    fortio::write(lunit, "*", {" REVERSE REACTION NOT ALLOWED FOR IARRH=4"});
+    anormal_end();
+  }
+
+  if (sticking) {
+    e = 0.0;
+    b = 0.5;
+    a = a / (1.0 - 0.5 * a);
+    for (int i = 1; i <= ns; ++i) {
+      if (mech::same(8, l.f[0], nsymb[i - 1])) istick = i;
+    }
+  }
+
+  // Record: educts in positions 1-3, products in 4-6 (gas phase).
+  const int nside = icin == 1 ? 6 : 3;
+  const int nform = icin == 1 ? 10 : 5;
+  for (int k = 0; k < 12; ++k) irec[k] = 0;
+  int ned = 0, npr = 0;
+  for (int k = 0; k < nform; ++k) {
+    if (idx[k] == 0) continue;
+    if (!product[k]) {
+      if (ned < nside) irec[ned] = idx[k];
+      ++ned;
+    } else {
+      if (npr < nside) irec[nside + npr] = idx[k];
+      ++npr;
+    }
+  }
+  const char* msg = nullptr;
+  if (ned == 0)
+    msg = "('1',5X,'NO EDUCTS IN THE FOLLOWING REACTION:')";
+  else if (ned > nside)
+    msg = "('1',5X,'MORE THAN 3 EDUCTS IN THE FOLLOWING REACTION:')";
+  else if (npr == 0)
+    msg = "('1',5X,'NO PRODUCTS IN THE FOLLOWING REACTION:')";
+  else if (npr > nside)
+    msg = "('1',5X,'MORE THAN 3 PRODUCTS IN THE FOLLOWING REACTION:')";
+  if (msg != nullptr) {
+    fortio::write(lunit, msg);
+    goon = false;
+    frame(lunit, l, a, b, e);
+  }
+}
+
+}  // namespace qelpre

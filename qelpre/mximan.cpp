@@ -1,0 +1,100 @@
+// Listing line(s) of one reaction: number, equation and rate data, in the
+// 132-column or (with TSO) the 79-column layout.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "qelpre/genmec.h"
+#include "qelpre/mechio.h"
+
+namespace qelpre {
+
+namespace {
+namespace fortio = diviva::fortio;
+}
+
+void mximan(const std::string* nsymb, const int* irec, int lunit, int n, double a, double b, double e,
+            const double* ext, int iarrh, const double* fall, bool& goon, int /*test*/, int tso, int /*nomech*/,
+            int icin) {
+  goon = true;
+  const int npos = icin == 1 ? 12 : 6;
+  const int nside = npos / 2;
+  const std::string blank8(8, ' ');
+
+  // Names and separators of the positions in place.
+  std::vector<std::string> name(static_cast<std::size_t>(npos), blank8);
+  std::vector<std::string> sep(static_cast<std::size_t>(npos), std::string(2, ' '));
+  for (int k = 0; k < npos; ++k) {
+    if (irec[k] > 0) name[static_cast<std::size_t>(k)] = mech::field(nsymb[irec[k] - 1], 0, 8);
+  }
+  for (int k = 0; k + 1 < npos; ++k) {
+    if (k + 1 == nside)
+      sep[static_cast<std::size_t>(k)] = "->";
+    else if (irec[k + 1] > 0)
+      sep[static_cast<std::size_t>(k)] = "+ ";
+  }
+
+  if (icin == 1) {
+    // Surface layout: ten names, compacted.
+    std::array<std::string, 10> cn;
+    std::array<std::string, 10> cs;
+    cn.fill(blank8);
+    cs.fill(std::string(2, ' '));
+    int m = 0;
+    for (int k = 0; k < npos && m < 10; ++k) {
+      if (irec[k] <= 0) continue;
+      if (m > 0) cs[static_cast<std::size_t>(m - 1)] = sep[static_cast<std::size_t>(k - 1)];
+      cn[static_cast<std::size_t>(m++)] = name[static_cast<std::size_t>(k)];
+    }
+    fortio::write(lunit, "(1X,I4,3X,5(A8,A2),/,8X,4(A8,A2),A8,1PE9.2,0PF6.2,-3PF6.1)",
+                  {n, cn[0], cs[0], cn[1], cs[1], cn[2], cs[2], cn[3], cs[3], cn[4], cs[4], cn[5], cs[5], cn[6], cs[6],
+                   cn[7], cs[7], cn[8], cs[8], cn[9], a, b, e});
+    if (iarrh == 1)
+      fortio::write(lunit, "(2X,'COV.-DEP. ACTIVATION ENERGY  ',14X,3(1PE10.3,2X))", {ext[0], ext[1], ext[2]});
+    return;
+  }
+
+  if (tso == 0) {
+    if (iarrh == 0) {
+      fortio::write(lunit, "(' ',I4,9X,':',3X,5(A8,A2,2X),A8,8X,1PE9.2,5X,0PF6.2,5X,-3PF7.2)",
+                    {n, name[0], sep[0], name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], a,
+                     b, e});
+    } else {
+      fortio::write(lunit, "(' ',I4,9X,':',3X,5(A8,A2,2X),A8,8X,3(/,45X,2(1PE10.3,2X)))",
+                    {n, name[0], sep[0], name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], a,
+                     b, e, ext[0], ext[1], ext[2]});
+    }
+    return;
+  }
+
+  // 79 columns: empty positions removed, each name followed by the
+  // separator that stood before the next remaining name; five names fit.
+  std::array<std::string, 5> cn;
+  std::array<std::string, 5> cs;
+  cn.fill(blank8);
+  cs.fill(std::string(2, ' '));
+  int m = 0;
+  for (int k = 0; k < npos && m < 5; ++k) {
+    if (irec[k] <= 0) continue;
+    if (m > 0) cs[static_cast<std::size_t>(m - 1)] = sep[static_cast<std::size_t>(k - 1)];
+    cn[static_cast<std::size_t>(m++)] = name[static_cast<std::size_t>(k)];
+  }
+  if (iarrh == 0 || iarrh == 1 || iarrh == 2) {
+    fortio::write(lunit, "(' ',I4,3X,4(A8,A2),A8,1PE9.2,0PF6.2,-3PF6.1)",
+                  {n, cn[0], cs[0], cn[1], cs[1], cn[2], cs[2], cn[3], cs[3], cn[4], a, b, e});
+    if (iarrh == 2) {
+      fortio::write(lunit,
+                    "(2X,'FALLOFF  ',45X,1PE9.2,0PF6.2,-3PF6.1,/,32X,3(1PE9.2,1X),1X,1PE9.2,2X,0PF4.2)",
+                    {fall[0], fall[1], fall[2], fall[3], fall[4], fall[5], fall[6], fall[7]});
+    } else if (iarrh == 1) {
+      fortio::write(lunit, "(2X,'VT-RELAXATION  ',28X,3(1PE10.3,2X))", {ext[0], ext[1], ext[2]});
+    }
+  } else {
+    fortio::write(lunit,
+                  "(' ',I4,3X,4(A8,A2),A8,/,5X,'CALC. OF REV. REACTION IN ','KORVEN',6X,3(1PE10.3,2X))",
+                  {n, cn[0], cs[0], cn[1], cs[1], cn[2], cs[2], cn[3], cs[3], cn[4], a, b, e});
+  }
+}
+
+}  // namespace qelpre
