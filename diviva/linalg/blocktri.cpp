@@ -1,0 +1,223 @@
+// Block-tridiagonal LU without interchanges between blocks, and dense block kernels.
+
+#include "diviva/linalg/blocktri.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/util/array.h"
+
+namespace diviva {
+
+namespace {
+
+// Scratch for the block products, grown on demand (the routines are not re-entrant).
+double* product_scratch(std::size_t words) {
+  static std::vector<double> scratch;
+  if (scratch.size() < words) scratch.resize(words);
+  return scratch.data();
+}
+
+// Start of block (k, plane) of BT(nd0, nd0, nb, 3); k and plane are 1-based.
+std::ptrdiff_t block_offset(int nd0, int nb, int k, int plane) {
+  const std::ptrdiff_t bsize = static_cast<std::ptrdiff_t>(nd0) * nd0;
+  return bsize * ((k - 1) + static_cast<std::ptrdiff_t>(nb) * (plane - 1));
+}
+
+void combine(int n, const double* t, double* y, int job) {
+  if (job < 0) {
+    for (int i = 0; i < n; ++i) y[i] -= t[i];
+  } else if (job > 0) {
+    for (int i = 0; i < n; ++i) y[i] += t[i];
+  } else {
+    for (int i = 0; i < n; ++i) y[i] = t[i];
+  }
+}
+
+}  // namespace
+
+void dgqinv(int n, double* a_, double* w_, int& ifail) {
+  if (n == 1) {
+    if (a_[0] == 0.0) {
+      ifail = 1;
+    } else {
+      a_[0] = 1.0 / a_[0];
+      ifail = 0;
+    }
+    return;
+  }
+  ifail = 0;
+  if (n < 1) return;
+  Array2<double> a(a_, n, n);
+  Array2<double> w(w_, n, n);
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= n; ++i) w(i, j) = i == j ? 1.0 : 0.0;
+  }
+  // Forward elimination, normalising each pivot row.
+  for (int l = 1; l <= n; ++l) {
+    if (a(l, l) == 0.0) {
+      if (l == n) {
+        ifail = 1;
+        return;
+      }
+      int r = 0;
+      for (int i = l + 1; i <= n; ++i) {
+        if (a(i, l) != 0.0) {
+          r = i;
+          break;
+        }
+      }
+      if (r == 0) {
+        ifail = 1;
+        return;
+      }
+      for (int j = l; j <= n; ++j) a(l, j) += a(r, j);
+      for (int j = 1; j <= n; ++j) w(l, j) += w(r, j);
+    }
+    const double x = a(l, l);
+    for (int j = l; j <= n; ++j) a(l, j) /= x;
+    for (int j = 1; j <= n; ++j) w(l, j) /= x;
+    for (int i = l + 1; i <= n; ++i) {
+      const double y = a(i, l);
+      for (int j = l; j <= n; ++j) a(i, j) -= y * a(l, j);
+      for (int j = 1; j <= n; ++j) w(i, j) -= y * w(l, j);
+    }
+  }
+  // Backward elimination above the diagonal.
+  for (int m = n; m >= 2; --m) {
+    for (int i = m - 1; i >= 1; --i) {
+      const double y = a(i, m);
+      for (int j = m; j <= n; ++j) a(i, j) -= y * a(m, j);
+      for (int j = 1; j <= n; ++j) w(i, j) -= y * w(m, j);
+    }
+  }
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= n; ++i) a(i, j) = w(i, j);
+  }
+}
+
+void dgqmmv(int n, const double* a, const double* x, double* y, int job) {
+  double* t = product_scratch(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) t[i] = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double xj = x[j];
+    const double* col = a + static_cast<std::ptrdiff_t>(j) * n;
+    for (int i = 0; i < n; ++i) t[i] += col[i] * xj;
+  }
+  combine(n, t, y, job);
+}
+
+void dtqmmv(int n, const double* a, const double* x, double* y, int job) {
+  for (int i = 0; i < n; ++i) {
+    const double* col = a + static_cast<std::ptrdiff_t>(i) * n;
+    double s = 0.0;
+    for (int j = 0; j < n; ++j) s += col[j] * x[j];
+    if (job >= 1) {
+      y[i] += s;
+    } else if (job <= -1) {
+      y[i] -= s;
+    } else {
+      y[i] = s;
+    }
+  }
+}
+
+void dgqmmm(int n, const double* a, const double* b, double* c, int job) {
+  const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+  double* t = product_scratch(nn);
+  for (std::size_t i = 0; i < nn; ++i) t[i] = 0.0;
+  for (int j = 0; j < n; ++j) {
+    double* tcol = t + static_cast<std::ptrdiff_t>(j) * n;
+    for (int k = 0; k < n; ++k) {
+      const double bkj = b[k + static_cast<std::ptrdiff_t>(j) * n];
+      const double* acol = a + static_cast<std::ptrdiff_t>(k) * n;
+      for (int i = 0; i < n; ++i) tcol[i] += acol[i] * bkj;
+    }
+  }
+  combine(static_cast<int>(nn), t, c, job);
+}
+
+void dgqmeq(int n, const double* a, double* b) {
+  const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
+  for (std::ptrdiff_t i = 0; i < nn; ++i) b[i] = a[i];
+}
+
+void qmatpo(int n, double* a_, int lda) {
+  if (lda < n) {
+    fortio::write(6, "(' ',A)", {"QMATPO: LEADING DIMENSION SMALLER THAN ORDER"});
+    fortio::stop(1);
+  }
+  Array2<double> a(a_, lda, n);
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= j; ++i) std::swap(a(i, j), a(j, i));
+  }
+}
+
+void dgtfa(int nb, int nd0, double* bt, int& ifail) {
+  auto blk = [&](int k, int plane) { return bt + block_offset(nd0, nb, k, plane); };
+  double* scratch = blk(nb, 3);  // the right block of the last block row
+  ifail = 0;
+  dgqinv(nd0, blk(1, 2), scratch, ifail);
+  if (ifail > 0) {
+    ifail = 1;
+    return;
+  }
+  if (nb < 2) return;
+  dgqmmm(nd0, blk(1, 2), blk(1, 3), scratch, 0);
+  dgqmeq(nd0, scratch, blk(1, 3));
+  for (int k = 2; k <= nb - 1; ++k) {
+    dgqmmm(nd0, blk(k, 1), blk(k - 1, 3), blk(k, 2), -1);
+    dgqinv(nd0, blk(k, 2), scratch, ifail);
+    if (ifail > 0) {
+      ifail = k;
+      return;
+    }
+    dgqmmm(nd0, blk(k, 2), blk(k, 3), scratch, 0);
+    dgqmeq(nd0, scratch, blk(k, 3));
+  }
+  dgqmmm(nd0, blk(nb, 1), blk(nb - 1, 3), blk(nb, 2), -1);
+  dgqinv(nd0, blk(nb, 2), scratch, ifail);
+  if (ifail > 0) ifail = nb;
+}
+
+void dgtsl(int nb, int nd0, double* bt, double* b) {
+  auto blk = [&](int k, int plane) { return bt + block_offset(nd0, nb, k, plane); };
+  auto rhs = [&](int k) { return b + static_cast<std::ptrdiff_t>(k - 1) * nd0; };
+  double* scratch = blk(nb, 3);  // its first column holds the current right-hand side block
+  for (int c = 0; c < nd0; ++c) scratch[c] = rhs(1)[c];
+  dgqmmv(nd0, blk(1, 2), scratch, rhs(1), 0);
+  for (int i = 2; i <= nb; ++i) {
+    for (int c = 0; c < nd0; ++c) scratch[c] = rhs(i)[c];
+    dgqmmv(nd0, blk(i, 1), rhs(i - 1), scratch, -1);
+    dgqmmv(nd0, blk(i, 2), scratch, rhs(i), 0);
+  }
+  for (int i = nb - 1; i >= 1; --i) dgqmmv(nd0, blk(i, 3), rhs(i + 1), rhs(i), -1);
+}
+
+void dttmul(int nd0, int nb, const double* bt, const double* x, double* y, int& job) {
+  if (nb < 3) {
+    job = -1;
+    return;
+  }
+  auto blk = [&](int k, int plane) { return bt + block_offset(nd0, nb, k, plane); };
+  auto xb = [&](int k) { return x + static_cast<std::ptrdiff_t>(k - 1) * nd0; };
+  auto yb = [&](int k) { return y + static_cast<std::ptrdiff_t>(k - 1) * nd0; };
+  int sign = job;
+  if (job == 0) {
+    const std::ptrdiff_t len = static_cast<std::ptrdiff_t>(nd0) * nb;
+    for (std::ptrdiff_t i = 0; i < len; ++i) y[i] = 0.0;
+    sign = 1;
+  }
+  dtqmmv(nd0, blk(1, 2), xb(1), yb(1), sign);
+  dtqmmv(nd0, blk(2, 1), xb(2), yb(1), sign);
+  for (int k = 2; k <= nb - 1; ++k) {
+    dtqmmv(nd0, blk(k - 1, 3), xb(k - 1), yb(k), sign);
+    dtqmmv(nd0, blk(k, 2), xb(k), yb(k), sign);
+    dtqmmv(nd0, blk(k + 1, 1), xb(k + 1), yb(k), sign);
+  }
+  dtqmmv(nd0, blk(nb - 1, 3), xb(nb - 1), yb(nb), sign);
+  dtqmmv(nd0, blk(nb, 2), xb(nb), yb(nb), sign);
+}
+
+}  // namespace diviva
