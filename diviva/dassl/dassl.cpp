@@ -1,0 +1,594 @@
+// DASSL entry: input checks, work-array partition, initial step, the step
+// loop with its output decisions (interval or intermediate-output mode,
+// stop time), interpolation to TOUT and the failure messages.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "diviva/dassl/dassl_step.h"
+#include "diviva/fortio/fortio.h"
+#include "diviva/util/array.h"
+
+namespace diviva {
+
+Bsena bsena;
+Nwm001 nwm001;
+
+namespace {
+
+void default_jac(double, const double*, const double*, double*, double, double*, int*) {
+  fortio::write(6, "(' ',A)", {"DASSL--  NO ANALYTIC ITERATION MATRIX ROUTINE IS AVAILABLE"});
+  fortio::stop(1);
+}
+
+void default_udfdyp(int, int, double, const double*, const double*, double*, int*, int, double*, int*) {}
+
+DasslJac g_jac = default_jac;
+DasslDfdyp g_udfdyp = default_udfdyp;
+
+// Values fixed by the first call of an integration.
+struct Saved {
+  double hmax = 0.0;
+  int lenpd = 0;
+};
+Saved saved;
+
+void message(int nerr, const char* text, int ni = 0, int i1 = 0, int i2 = 0, int nr = 0, double r1 = 0.0,
+             double r2 = 0.0, int level = 0) {
+  xerrwv(text, static_cast<int>(std::strlen(text)), nerr, level, ni, i1, i2, nr, r1, r2);
+}
+
+// The messages of an integration failure IDID (-1 .. -12).
+void failure_messages(int idid, double tn, double h) {
+  switch (idid) {
+    case -1:
+      message(610, "DASSL--  AT CURRENT T (=R1) 2000 STEPS", 0, 0, 0, 1, tn);
+      message(611, "DASSL--  TAKEN ON THIS CALL BEFORE REACHING TOUT");
+      break;
+    case -2:
+      message(620, "DASSL--  AT T (=R1) TOO MUCH ACCURACY REQUESTED", 0, 0, 0, 1, tn);
+      message(621, "DASSL--  FOR PRECISION OF MACHINE. RTOL AND ATOL");
+      message(622, "DASSL--  WERE INCREASED TO APPROPRIATE VALUES");
+      break;
+    case -3:
+      message(630, "DASSL--  AT T (=R1) SOME ELEMENT OF WT", 0, 0, 0, 1, tn);
+      message(631, "DASSL--  HAS BECOME .LE. 0.0");
+      break;
+    case -6:
+      message(640, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
+      message(641, "DASSL--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN");
+      break;
+    case -7:
+      message(650, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
+      message(651, "DASSL--  CORRECTOR FAILED TO CONVERGE REPEATEDLY");
+      message(652, "DASSL--  OR WITH ABS(H)=HMIN");
+      break;
+    case -8:
+      message(660, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
+      message(661, "DASSL--  ITERATION MATRIX IS SINGULAR");
+      break;
+    case -9:
+      message(670, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
+      message(671, "DASSL--  CORRECTOR COULD NOT CONVERGE.  ALSO, THE");
+      message(672, "DASSL--  ERROR TEST FAILED REPEATEDLY.");
+      break;
+    case -10:
+      message(675, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
+      message(676, "DASSL--  CORRECTOR COULD NOT CONVERGE BECAUSE");
+      message(677, "DASSL--  IRES WAS EQUAL TO MINUS ONE");
+      break;
+    case -11:
+      message(680, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2)", 0, 0, 0, 2, tn, h);
+      message(681, "DASSL--  IRES WAS EQUAL TO MINUS TWO");
+      break;
+    case -12:
+      message(685, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
+      message(686, "DASSL--  INITIAL YPRIME COULD NOT BE COMPUTED");
+      break;
+    default:
+      break;
+  }
+}
+
+// Positions in RWORK and IWORK.
+constexpr int kLtstop = 1, kLhmax = 2, kLh = 3, kLtn = 4, kLcj = 5, kLcjold = 6, kLhold = 7, kLs = 8, kLround = 9;
+constexpr int kLalpha = 11, kLbeta = 17, kLgamma = 23, kLpsi = 29, kLsigma = 35, kLdelta = 41;
+constexpr int kLml = 1, kLmu = 2, kLmxord = 3, kLmtype = 4, kLjcalc = 5, kLphase = 6, kLk = 7, kLkold = 8, kLns = 9,
+              kLnstl = 10, kLnst = 11, kLnre = 12, kLnje = 13, kLetf = 14, kLctf = 15, kLipvt = 21;
+
+}  // namespace
+
+void set_dassl_jac(DasslJac jac) { g_jac = jac != nullptr ? jac : default_jac; }
+void set_dassl_udfdyp(DasslDfdyp udfdyp) { g_udfdyp = udfdyp != nullptr ? udfdyp : default_udfdyp; }
+DasslJac dassl_jac() { return g_jac; }
+DasslDfdyp dassl_udfdyp() { return g_udfdyp; }
+
+void s88fmt(int n, int ivalue, char* ifmt) {
+  static const char digits[] = "0123456789";
+  int it = ivalue;
+  for (int i = n; i >= 1; --i) {
+    ifmt[i - 1] = digits[it % 10];
+    it /= 10;
+  }
+}
+
+void xerrwv(const char* msg, int nmes, int /*nerr*/, int level, int ni, int i1, int i2, int nr, double r1,
+            double r2) {
+  const int nch = std::max(0, std::min(nmes, 60));
+  // "(1X,  A  ,A )" completed with the character count, one character per
+  // item and the remainder digit.
+  char fmt[] = "(1X,  A  ,A )";
+  s88fmt(2, nch, fmt + 4);
+  s88fmt(2, 1, fmt + 7);
+  s88fmt(1, 1, fmt + 11);
+  std::vector<std::string> chars;
+  chars.reserve(nch);
+  for (int i = 0; i < nch; ++i) chars.emplace_back(1, msg[i]);
+  fortio::write(6, std::string_view(fmt, 13), {chars});
+  if (ni == 1) fortio::write(6, "(6X,'IN ABOVE MESSAGE,  I1 =',I10)", {i1});
+  if (ni == 2) fortio::write(6, "(6X,'IN ABOVE MESSAGE,  I1 =',I10,3X,'I2 =',I10)", {i1, i2});
+  if (nr == 1) fortio::write(6, "(6X,'IN ABOVE MESSAGE,  R1 =',D21.13)", {r1});
+  if (nr == 2) fortio::write(6, "(6X,'IN ABOVE,  R1 =',D21.13,3X,'R2 =',D21.13)", {r1, r2});
+  if (level == 2) fortio::stop(1);
+}
+
+void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double tout, int* info, const int* isens,
+            double* rtol, double* atol, const double* srtol, const double* satol, int& idid, double* swork, int lsw,
+            int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar) {
+  Array1<int> inf(info, 11);
+
+  auto illegal = [&]() {
+    inf(1) = -1;
+    idid = -33;
+  };
+
+  // Sensitivity set-up.
+  bsena.isens1 = isens[0];
+  double* dtem = swork;
+  double* emat = swork != nullptr ? swork + 1 : nullptr;
+  int neqt = neq;
+  if (isens[0] != 0) {
+    bsena.mode = isens[1];
+    bsena.nalg = isens[2];
+    bsena.noeval = isens[3];
+    bsena.npar = isens[4];
+    bsena.nnz = isens[5];
+    emat = swork != nullptr ? swork + neq : nullptr;
+    neqt = neq * (bsena.npar + 1);
+  }
+
+  const bool first = (inf(1) == 0);
+  if (inf(1) == -1) {
+    message(201, "DASSL--  THE LAST STEP TERMINATED WITH A NEGATIVE");
+    message(202, "DASSL--  VALUE (=I1) OF IDID AND NO APPROPRIATE", 1, idid);
+    message(203, "DASSL--  ACTION WAS TAKEN. RUN TERMINATED", 0, 0, 0, 0, 0.0, 0.0, 1);
+    return;
+  }
+  if (inf(1) != 0 && inf(1) != 1) {
+    message(1, "DASSL--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO OR ONE");
+    return illegal();
+  }
+  if (isens[0] != 0 && bsena.mode >= 3) {
+    message(20, "DASSL--  ISENS(2) (=I1) ILLEGAL. NOT .LE. 2", 1, bsena.mode);
+    return illegal();
+  }
+
+  if (first) {
+    if (isens[0] != 0) {
+      int lensw = neq + 1;
+      int lenisw = 2;
+      if (bsena.mode == 2) {
+        lensw = neq + bsena.nnz;
+        lenisw = 2 * bsena.nnz;
+      }
+      if (lsw < lensw) {
+        message(4, "DASSL--  SWORK LENGTH NEEDED, LENSW (=I1), EXCEEDS LSW (=I2)", 2, lensw, lsw);
+        return illegal();
+      }
+      if (lisw < lenisw) {
+        message(4, "DASSL-- ISWORK LENGTH NEEDED, LENISW(=I1), EXCEEDS LISW(=I2)", 2, lenisw, lisw);
+        return illegal();
+      }
+    }
+    for (int i = 2; i <= 11; ++i) {
+      if (inf(i) != 0 && inf(i) != 1) {
+        message(1, "DASSL--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO OR ONE");
+        return illegal();
+      }
+    }
+    if (neqt <= 0) {
+      message(2, "DASSL--  NEQ (=I1) .LE. 0", 1, neqt);
+      return illegal();
+    }
+    nwm001.lml = kLml;
+    nwm001.lmu = kLmu;
+    nwm001.lmxord = kLmxord;
+    nwm001.lmtype = kLmtype;
+    nwm001.lnst = kLnst;
+    nwm001.lnre = kLnre;
+    nwm001.lnje = kLnje;
+    nwm001.letf = kLetf;
+    nwm001.lctf = kLctf;
+    nwm001.lipvt = kLipvt;
+
+    // IWORK(1..3) are only read when the array can hold them; a shorter
+    // array is refused by the length check below.
+    int maxord = 5;
+    if (inf(9) == 1) {
+      maxord = liw >= kLmxord ? iwork[kLmxord - 1] : 0;
+      if (maxord < 1 || maxord > 5) {
+        message(3, "DASSL--  MAXORD (=I1) NOT IN RANGE", 1, maxord);
+        return illegal();
+      }
+    }
+    int lenpd = 0;
+    int mtype = 0;
+    int msave = 0;
+    if (inf(6) == 0) {
+      lenpd = neq * neq;
+      mtype = inf(5) == 1 ? 1 : 2;
+    } else {
+      const int ml = liw >= kLml ? iwork[kLml - 1] : -1;
+      const int mu = liw >= kLmu ? iwork[kLmu - 1] : -1;
+      if (ml < 0 || ml >= neq) {
+        message(17, "DASSL--  ML (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, ml);
+        return illegal();
+      }
+      if (mu < 0 || mu >= neq) {
+        message(18, "DASSL--  MU (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, mu);
+        return illegal();
+      }
+      lenpd = (2 * ml + mu + 1) * neq;
+      if (inf(5) == 1) {
+        mtype = 4;
+      } else {
+        mtype = 5;
+        msave = neq / (ml + mu + 1) + 1;
+      }
+    }
+    const int lenrw = 40 + (maxord + 4) * neqt + lenpd + 2 * msave;
+    const int leniw = 20 + neqt;
+    if (lrw < lenrw) {
+      message(4, "DASSL--  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", 2, lenrw, lrw);
+      return illegal();
+    }
+    if (liw < leniw) {
+      message(5, "DASSL--  IWORK LENGTH NEEDED, LENIW (=I1), EXCEEDS LIW (=I2)", 2, leniw, liw);
+      return illegal();
+    }
+    if (tout == t) {
+      message(19, "DASSL--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
+      return illegal();
+    }
+    double hmax = 0.0;
+    if (inf(7) == 1) {
+      hmax = rwork[kLhmax - 1];
+      if (hmax <= 0.0) {
+        message(10, "DASSL--  HMAX (=R1) .LT. 0.0", 0, 0, 0, 1, hmax);
+        return illegal();
+      }
+    }
+    iwork[kLmxord - 1] = maxord;
+    iwork[kLmtype - 1] = mtype;
+    saved.lenpd = lenpd;
+    saved.hmax = hmax;
+  }
+
+  Array1<double> rw(rwork, lrw);
+  Array1<int> iw(iwork, liw);
+
+  // Tolerances.
+  {
+    const int nt = inf(2) == 0 ? 1 : neq;
+    bool anypos = false;
+    for (int i = 0; i < nt; ++i) {
+      if (rtol[i] < 0.0) {
+        message(6, "DASSL--  SOME ELEMENT OF RTOL IS .LT. 0");
+        return illegal();
+      }
+      if (atol[i] < 0.0) {
+        message(7, "DASSL--  SOME ELEMENT OF ATOL IS .LT. 0");
+        return illegal();
+      }
+      if (rtol[i] > 0.0 || atol[i] > 0.0) anypos = true;
+    }
+    if (!anypos) {
+      message(8, "DASSL--  ALL ELEMENTS OF RTOL AND ATOL ARE ZERO");
+      return illegal();
+    }
+    const int ns = inf(2) <= 1 ? 1 : neqt - neq;
+    if (ns >= 1) {
+      anypos = false;
+      for (int i = 0; i < ns; ++i) {
+        if (srtol[i] < 0.0) {
+          message(6, "DASSL--  SOME ELEMENT OF RTOL IS .LT. 0");
+          return illegal();
+        }
+        if (satol[i] < 0.0) {
+          message(7, "DASSL--  SOME ELEMENT OF ATOL IS .LT. 0");
+          return illegal();
+        }
+        if (srtol[i] > 0.0 || satol[i] > 0.0) anypos = true;
+      }
+      if (!anypos) {
+        message(8, "DASSL--  ALL ELEMENTS OF RTOL AND ATOL ARE ZERO");
+        return illegal();
+      }
+    }
+  }
+
+  // Partition RWORK.
+  const int maxord = iw(kLmxord);
+  const int le = kLdelta + neqt;
+  const int lwt = le + neqt;
+  const int lphi = lwt + neqt;
+  const int lpd = lphi + (maxord + 1) * neqt;
+  nwm001.npd = 1;
+  nwm001.lsave = saved.lenpd + 1;
+
+  double* delta = rw.at(kLdelta);
+  double* e = rw.at(le);
+  double* wt = rw.at(lwt);
+  double* phi = rw.at(lphi);
+  double* wm = rw.at(lpd);
+  double* alpha = rw.at(kLalpha);
+  double* beta = rw.at(kLbeta);
+  double* gamma = rw.at(kLgamma);
+  double* psi = rw.at(kLpsi);
+  double* sigma = rw.at(kLsigma);
+  Array2<double> ph(phi, neqt, maxord + 1);
+
+  const int nonneg = inf(10);
+  const int iwt_state = inf(2);
+  const int iwt_sens = inf(2) >= 2 ? 1 : 0;
+  auto weights = [&](const double* v) {
+    wtset(neq, iwt_state, rtol, atol, v, wt, rpar, ipar);
+    if (neqt != neq) wtset(neqt - neq, iwt_sens, srtol, satol, v + neq, wt + neq, rpar, ipar);
+  };
+  auto weights_positive = [&]() {
+    for (int i = 0; i < neqt; ++i)
+      if (wt[i] <= 0.0) return false;
+    return true;
+  };
+
+  double tn = 0.0;
+  double h = 0.0;
+  double uround = 0.0;
+  double tstop = 0.0;
+  const int info3 = inf(3);
+  const int info4 = inf(4);
+
+  auto store = [&]() {
+    rw(kLtn) = tn;
+    rw(kLh) = h;
+  };
+  auto fail = [&]() {
+    failure_messages(idid, tn, h);
+    inf(1) = -1;
+    t = tn;
+    store();
+  };
+  auto interpolate = [&](double xout) { intrp(tn, xout, y, yprime, neqt, iw(kLkold), phi, psi); };
+
+  if (first) {
+    tn = t;
+    idid = 1;
+    weights(y);
+    if (!weights_positive()) {
+      message(13, "DASSL--  SOME ELEMENT OF WT IS .LE. 0.0");
+      return illegal();
+    }
+    uround = d1mach(4);
+    rw(kLround) = uround;
+    const double hmin = 4.0 * uround * std::max(std::abs(t), 0.01);
+    const double tdist = std::abs(tout - t);
+    if (tdist < hmin) {
+      message(14, "DASSL--  TOUT (=R1) TOO CLOSE TO T (=R2) TO START INTEGRATION", 0, 0, 0, 2, tout, t);
+      return illegal();
+    }
+    double ho = 0.0;
+    if (inf(8) == 0) {
+      ho = 0.001 * tdist;
+      const double ypnorm = vnorm(neqt, yprime, wt, rpar, ipar);
+      if (ypnorm > 0.5 / ho) ho = 0.5 / ypnorm;
+      ho = (tout - t) >= 0.0 ? std::abs(ho) : -std::abs(ho);
+    } else {
+      ho = rw(kLh);
+      if ((tout - t) * ho < 0.0) {
+        message(11, "DASSL--  TOUT (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tout, t);
+        return illegal();
+      }
+      if (ho == 0.0) {
+        message(12, "DASSL--  INFO(8)=1 AND H0=0.0");
+        return illegal();
+      }
+    }
+    if (inf(7) == 1) {
+      const double rh = std::abs(ho) / saved.hmax;
+      if (rh > 1.0) ho = ho / rh;
+    }
+    if (info4 == 1) {
+      tstop = rw(kLtstop);
+      if ((tstop - t) * ho < 0.0) {
+        message(15, "DASSL--  INFO(4)=1 AND TSTOP (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tstop, t);
+        return illegal();
+      }
+      if ((t + ho - tstop) * ho > 0.0) ho = tstop - t;
+      if ((tstop - tout) * ho < 0.0) {
+        message(9, "DASSL--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)", 0, 0, 0, 2, tstop, tout);
+        return illegal();
+      }
+    }
+    if (inf(11) == 1) {
+      inider(t, y, yprime, neq, res, ho, wt, idid, rpar, ipar, phi, delta, e, wm, iwork, hmin, uround, nonneg);
+      if (idid < 0) {
+        h = ho;
+        return fail();
+      }
+    }
+    h = ho;
+    rw(kLh) = h;
+    for (int i = 1; i <= neqt; ++i) {
+      ph(i, 1) = y[i - 1];
+      ph(i, 2) = h * yprime[i - 1];
+    }
+    iw(kLnst) = 0;
+    iw(kLnre) = 0;
+    iw(kLnje) = 0;
+    iw(kLnstl) = 0;
+  } else {
+    iw(kLnstl) = iw(kLnst);
+    uround = rw(kLround);
+    tn = rw(kLtn);
+    h = rw(kLh);
+    if (inf(7) == 1) {
+      const double rh = std::abs(h) / saved.hmax;
+      if (rh > 1.0) h = h / rh;
+    }
+    if (tout == t) {
+      message(19, "DASSL--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
+      return illegal();
+    }
+    if ((t - tout) * h > 0.0) {
+      message(11, "DASSL--  TOUT (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tout, t);
+      return illegal();
+    }
+    // Return at once when the integrator is already past the requested
+    // point.
+    auto early_intermediate = [&]() {
+      if ((tn - t) * h <= 0.0) return false;
+      if (h * (tn - tout) <= 0.0) {
+        interpolate(tn);
+        t = tn;
+        idid = 1;
+      } else {
+        interpolate(tout);
+        t = tout;
+        idid = 3;
+      }
+      return true;
+    };
+    if (info4 == 0) {
+      if (info3 == 1) {
+        if (early_intermediate()) return store();
+      } else if (h * (tn - tout) >= 0.0) {
+        interpolate(tout);
+        t = tout;
+        idid = 3;
+        return store();
+      }
+    } else {
+      tstop = rw(kLtstop);
+      if ((tn - tstop) * h > 0.0) {
+        message(15, "DASSL--  INFO(4)=1 AND TSTOP (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tstop, t);
+        return illegal();
+      }
+      if ((tstop - tout) * h < 0.0) {
+        message(9, "DASSL--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)", 0, 0, 0, 2, tstop, tout);
+        return illegal();
+      }
+      if (info3 == 1) {
+        if (early_intermediate()) return store();
+      } else if ((tn - tout) * h >= 0.0) {
+        interpolate(tout);
+        t = tout;
+        idid = 3;
+        return store();
+      }
+      if (std::abs(tn - tstop) <= 100.0 * uround * (std::abs(tn) + std::abs(h))) {
+        interpolate(tstop);
+        t = tstop;
+        idid = 2;
+        return store();
+      }
+      if (h * (tn + h * (1.0 + 4.0 * uround) - tstop) > 0.0) {
+        h = (tstop - tn) * (1.0 - 4.0 * uround);
+        rw(kLh) = h;
+      }
+    }
+  }
+
+  // Step loop.
+  for (;;) {
+    if (idid == -12) return fail();
+    if (iw(kLnst) - iw(kLnstl) >= 2000) {
+      idid = -1;
+      return fail();
+    }
+    weights(phi);
+    if (!weights_positive()) {
+      idid = -3;
+      return fail();
+    }
+    const double r = vnorm(neqt, phi, wt, rpar, ipar) * 100.0 * uround;
+    if (r > 1.0) {
+      // Too much accuracy requested: raise the state tolerances.
+      const int nt = inf(2) == 0 ? 1 : neq;
+      for (int i = 0; i < nt; ++i) {
+        rtol[i] *= r;
+        atol[i] *= r;
+      }
+      idid = -2;
+      return fail();
+    }
+    const double hmin = 4.0 * uround * std::max(std::abs(tn), 0.01);
+
+    dastep(tn, y, yprime, neqt, neq, res, h, wt, inf(1), idid, rpar, ipar, phi, delta, e, wm, iwork, alpha, beta,
+           gamma, psi, sigma, rw(kLcj), rw(kLcjold), rw(kLhold), rw(kLs), hmin, uround, iw(kLphase), iw(kLjcalc),
+           iw(kLk), iw(kLkold), iw(kLns), nonneg, dtem, emat, iswork);
+    if (idid < 0) return fail();
+
+    const double c = 100.0 * uround * (std::abs(tn) + std::abs(h));
+    if (info4 == 0) {
+      if (info3 == 0) {
+        if ((tn - tout) * h < 0.0) continue;
+        interpolate(tout);
+        t = tout;
+        idid = 3;
+      } else if ((tn - tout) * h < 0.0) {
+        t = tn;
+        idid = 1;
+      } else {
+        interpolate(tout);
+        t = tout;
+        idid = 3;
+      }
+      return store();
+    }
+    if (info3 == 1) {
+      if ((tn - tout) * h < 0.0) {
+        if (std::abs(tn - tstop) <= c) {
+          interpolate(tstop);
+          t = tstop;
+          idid = 2;
+        } else {
+          t = tn;
+          idid = 1;
+        }
+      } else {
+        interpolate(tout);
+        t = tout;
+        idid = 3;
+      }
+      return store();
+    }
+    if ((tn - tout) * h >= 0.0) {
+      interpolate(tout);
+      t = tout;
+      idid = 3;
+      return store();
+    }
+    if (std::abs(tn - tstop) <= c) {
+      interpolate(tstop);
+      t = tstop;
+      idid = 2;
+      return store();
+    }
+    if (h * (tn + h * (1.0 + 4.0 * uround) - tstop) > 0.0) h = (tstop - tn) * (1.0 - 4.0 * uround);
+  }
+}
+
+}  // namespace diviva
