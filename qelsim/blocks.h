@@ -1,0 +1,165 @@
+#pragma once
+// Global data blocks of the engine: model, output and integrator switches
+// (set once per run by the problem-header reader), the data-set conditions
+// (set per data set) and the rate store.  Word numbers in the comments count
+// from 1, as the listings and the record layouts do.
+
+#include <array>
+
+namespace qelsim {
+
+inline constexpr int mnspe = 799;     // species capacity of the stores
+inline constexpr int mnpoi = 120;     // profile points per variable
+inline constexpr int mnpar = 8500;    // sensitivity parameters
+inline constexpr int mnreac = 5599;   // reactions of the rate work
+inline constexpr int mncre = 20;      // global (complex) reactions
+inline constexpr int lrpar = 120001;  // length of RPAR
+inline constexpr int lipar = 100;     // length of IPAR
+inline constexpr double rgas = 8.3143;  // J/(mol K)
+
+// Model switches.
+struct Boptl {
+  int ipres = 0;   // 1: pressure prescribed
+  int ivol = 0;    // 1: volume prescribed
+  int itemp = 0;   // 1: temperature prescribed by a profile
+  int ideton = 0;  // 1: detonation model
+  int iwall = 0;   // option Wall
+  int icompl = 0;  // option Complx (global reactions)
+};
+extern Boptl boptl;
+
+struct Spopt1 {
+  int icent = 0;   // exothermic-centre geometry (option Center)
+  int iengin = 0;  // engine model (option Engine)
+};
+extern Spopt1 spopt1;
+
+// Output switches.
+struct Bout {
+  int kinte = 0;   // 1 print level (option Output)
+  int ktabl = 0;   // 2 option Tables
+  int kfino = 0;   // 3 option Plots
+  int klsen = 0;   // 4 local sensitivities
+  int kmana = 0;   // 5 reaction-flow analysis (option STOMech)
+  int kstat = 0;   // 6 option State
+  int kildm = 0;   // 7 ILDM output switch
+  std::array<int, mnspe + 1> ispe{};  // flagged species (and the temperature), 1-based use: ispe[i-1]
+  int nspe = 0;    // their count
+  int kigni = 0;   // ignition variable
+  int kgsen = 0;
+  int kresf = 0;
+  int kmole = 0;
+  int kmass = 0;
+  int klogp = 0;
+};
+extern Bout bout;
+
+struct Binfo {
+  int iint = 0;  // integrator: -1 EULEX, 0 DASSL, 1 LIMEX
+};
+extern Binfo binfo;
+
+// Run parameters handed through the integrators to the equation routines.
+struct Bparm {
+  std::array<double, lrpar> rpar{};
+  std::array<int, lipar> ipar{};
+};
+extern Bparm bparm;
+
+// Sensitivity parameters: word(2) NPAR, (3) NRSEN, (4) NISEN, (6) position of
+// the first rate parameter, (7) of the first initial-value parameter, from
+// word 8 on the parameter list.
+struct Bsens {
+  std::array<int, 7 + mnpar> words{};
+  int& word(int i) { return words[static_cast<std::size_t>(i - 1)]; }
+  int npar() const { return words[1]; }
+  int nrsen() const { return words[2]; }
+  int nisen() const { return words[3]; }
+  int iprsen() const { return words[5]; }
+  int ipisen() const { return words[6]; }
+  int ipsen(int p) const { return words[static_cast<std::size_t>(6 + p)]; }
+};
+extern Bsens bsens;
+
+// Time and tolerance control of the data set.
+struct Btime {
+  double tbeg = 0, tend = 0, nt = 0, atol = 0, rtol = 0, atols = 0, rtols = 0, step = 0;
+};
+extern Btime btime;
+
+// Prescribed profiles: point j of variable k (1 pressure, 2 volume,
+// 3 temperature) is (val(k,j), tim(k,j)).
+struct Bpoi {
+  std::array<double, 3 * mnpoi> vals{};
+  std::array<double, 3 * mnpoi> tims{};
+  std::array<int, 3> npoi{};
+  double& val(int k, int j) { return vals[static_cast<std::size_t>((k - 1) + 3 * (j - 1))]; }
+  double& tim(int k, int j) { return tims[static_cast<std::size_t>((k - 1) + 3 * (j - 1))]; }
+  int& np(int k) { return npoi[static_cast<std::size_t>(k - 1)]; }
+};
+extern Bpoi bpoi;
+
+// Initial state of the data set.
+struct Binit {
+  double p0 = 0, t0 = 0, v0 = 0, w4 = 0;
+  std::array<double, mnspe> xu{};
+};
+extern Binit binit;
+
+// Wall and surroundings.
+struct Bsurr {
+  double tsurr = 0, svrat = 0, cht1 = 0, cht2 = 0;
+};
+extern Bsurr bsurr;
+
+// Rate store: flag and the stored elementary rates with their time, and the
+// rate integrals of the reaction-flow analysis.
+struct Bicres {
+  int istore = 0;
+};
+extern Bicres bicres;
+
+struct Brates {
+  double time = 0;
+  std::array<double, mnreac> rates{};
+  std::array<double, mnreac> rint{};
+};
+extern Brates brates;
+
+// Global (complex) reactions; participant k = 1..3 reactants, 4..6 products.
+struct Bcre {
+  double stobr[mncre][6] = {};
+  int nums[mncre][6] = {};
+  double ord[mncre][6] = {};
+  double abr[mncre] = {};
+  double ebr[mncre] = {};
+  double tbr[mncre] = {};
+  int nbrut = 0;
+};
+extern Bcre bcre;
+
+// Manifold switches derived from the options (read by the manifold stages).
+struct Ildmop {
+  int itheta = 0;   // 1 output coordinates, 2 generalised
+  int imode = 0;    // generator mode
+  int manpar = 0;
+  int inox = 0;
+  int w5 = 0, w6 = 0;
+  int inman = 0;
+  int laloop = 0;
+  int itrans = 0;
+  int w10 = 0;
+  int iupdv = 0;
+  int itrans2 = 0;
+  double fuelfl = 0;
+};
+extern Ildmop ildmop;
+
+struct Ildmpa {
+  int jacuse = 0;
+  int locjac = 0;
+  int iord = 0;
+};
+extern Ildmpa ildmpa;
+
+}  // namespace qelsim

@@ -1,0 +1,135 @@
+// The engine's use of the chemistry core.
+
+#include "qelsim/chemlink.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+using diviva::bhcp;
+using diviva::bireac;
+using diviva::bnreac;
+using diviva::brreac;
+using diviva::brspec;
+using diviva::bsspv;
+using diviva::bxmol;
+
+namespace {
+// Element symbols of the species store (the engine does not use them further).
+std::vector<std::string> esymb(diviva::kMaxElements, std::string(2, ' '));
+// Names handed to the mechanism reader: species, then room for the
+// third-body names it appends.
+std::vector<std::string> mechnames;
+}  // namespace
+
+void read_species_section(int nspec, int ne, int unit3, int unit6, int& ierr, std::string* names) {
+  for (int i = 0; i < nspec; ++i) names[i].assign(8, ' ');
+  auto& r = brspec;
+  r.lrspec = diviva::kLrspec;
+  diviva::inpspe(nspec, ne, unit3, unit6, 1, ierr, names, bxmol.xmol, esymb.data(), bxmol.emol, bxmol.xe, r.lrspec,
+                 r.rspec, r.ipsp1, r.ipsp2, r.ipsp3, r.ipsp4, r.ipsp5, r.ipsp6, r.ipsp7, r.ipsp8, r.ipsp9);
+  if (ierr == 0) {
+    for (int i = 0; i < nspec; ++i) bxmol.xmoli[i] = bxmol.xmol[i] > 0.0 ? 1.0 / bxmol.xmol[i] : 0.0;
+  }
+}
+
+void store_thermo(int nspec, int i, const double* v) {
+  for (int k = 0; k < 7; ++k) {
+    bhcp.hlhh[7 * (i - 1) + k] = v[k];
+    bhcp.hlhh[7 * (nspec + i - 1) + k] = v[7 + k];
+  }
+  for (int k = 0; k < 3; ++k) bhcp.hinf[3 * (i - 1) + k] = v[14 + k];
+}
+
+void read_mechanism_section(int nspec, const std::string* names, int unit3, int unit10, int unit6, int& ierr) {
+  mechnames.assign(static_cast<std::size_t>(nspec) + 1000, std::string(8, ' '));
+  std::copy(names, names + nspec, mechnames.begin());
+  auto& bi = bireac;
+  auto& br = brreac;
+  bi.lireac = diviva::kLireac;
+  br.lrreac = diviva::kLrreac;
+  bnreac.ntab = diviva::kNtab;
+  ierr = 0;
+  diviva::inpmec(nspec, mechnames.data(), unit3, unit10, unit6, 0, ierr, bnreac.nr, bnreac.nm, bnreac.ng,
+                 bnreac.ntab, bnreac.ninert, bi.lireac, bi.ireac, bi.iprev, bi.iptyp, bi.ipedu, bi.ipprd, bi.ipsto,
+                 br.lrreac, br.rreac, br.ipa, br.ipb, br.ipe, br.ipx1, br.ipx2, br.ipx3, br.ipeff, br.iptab, 1, 0,
+                 br.ipf1, br.ipf2, br.ipf3, br.ipf4, br.ipf5, br.ipf6, br.ipf7, br.ipf8);
+  if (ierr == 0 && bnreac.nr > mnreac) ierr = 4;
+}
+
+void fill_property_vector(int nspec) {
+  double* v = bsspv.sspv;
+  const int ns = nspec;
+  std::copy(bxmol.xmol, bxmol.xmol + ns, v);
+  std::copy(bhcp.hlhh, bhcp.hlhh + 14 * ns, v + ns);
+  std::copy(bhcp.hinf, bhcp.hinf + 3 * ns, v + 15 * ns);
+}
+
+int mechanism_reactions() { return bnreac.nr; }
+
+void write_rates_header(const int* nopt, int nspec, const std::string* names, int unit10) {
+  const int nr = bnreac.nr;
+  fio::write(unit10, "(12X,20I3)", {std::span<const int>(nopt, 40)});
+  fio::write(unit10, "(' ','NS= ',I5,' NR=',I5,' NG=',I5,' NM=',I5)", {nspec, nr, bnreac.ng, bnreac.nm});
+  for (int i = 0; i < nspec; ++i) fio::write(unit10, "(' ',A8)", {names[i]});
+  fio::write(unit10, "(' ','IRUECK',30I2)",
+             {std::span<const int>(&bireac.ireac[bireac.iprev - 1], static_cast<std::size_t>(nr))});
+  fio::write(unit10, "('>MATRIX')");
+  for (int i = 1; i <= nr; ++i) {
+    const int* e = &bireac.ireac[bireac.ipedu - 1 + 3 * (i - 1)];
+    const int* p = &bireac.ireac[bireac.ipprd - 1 + 3 * (i - 1)];
+    fio::write(unit10, "(6I5)", {e[0], e[1], e[2], p[0], p[1], p[2]});
+  }
+  fio::write(unit10, "('>NRVEC ')");
+  for (int k = 1; k <= bnreac.ng; ++k) {
+    const int* s = &bireac.ireac[bireac.ipsto - 1 + 3 * (k - 1)];
+    fio::write(unit10, "(3I5)", {s[0], s[1], s[2]});
+  }
+  fio::write(unit10, "('>DATA  ')");
+  fio::flush(unit10);
+}
+
+void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int lrw, double* rates) {
+  const auto& bi = bireac;
+  const auto& br = brreac;
+  const double* rr = br.rreac;
+  const int* ir = bi.ireac;
+  const int ncor = bsens.nrsen();
+  const int* icor = ncor > 0 ? &bsens.words[static_cast<std::size_t>(6 + bsens.iprsen())] : nullptr;
+  const double* fcor = ncor > 0 ? rpar + (bsens.iprsen() - 1) : nullptr;
+  static double dummy[1] = {0.0};
+  int ierr = 0;
+  diviva::mechja(0, ns, bnreac.nr, bnreac.nm, bnreac.ng, bnreac.ntab, ir + bi.ipedu - 1, ir + bi.ipsto - 1,
+                 rr + br.ipa - 1, rr + br.ipb - 1, rr + br.ipe - 1, rr + br.ipx1 - 1, rr + br.ipx2 - 1,
+                 rr + br.ipx3 - 1, ir + bi.iptyp - 1, rr + br.ipeff - 1, rr + br.iptab - 1, ctot, c, t, omega, ncor,
+                 icor, fcor, lrw, rates, 0, 6, ierr, rr + br.ipf1 - 1, rr + br.ipf2 - 1, rr + br.ipf3 - 1,
+                 rr + br.ipf4 - 1, rr + br.ipf5 - 1, rr + br.ipf6 - 1, rr + br.ipf7 - 1, rr + br.ipf8 - 1, bhcp.hlhh,
+                 bhcp.hinf, 1, 1, dummy, dummy, dummy, dummy);
+}
+
+void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix, double* h) {
+  int nout = 0;
+  diviva::calhcp(ns, c, t, bhcp.hlhh, bhcp.hinf, cp, cpmix, h, nout);
+}
+
+void mass_fractions(int ns, double t, double ctot, const double* c, double* s, double& rho, double& h, double& p,
+                    int& ierr) {
+  static std::vector<double> cw;
+  cw.assign(c, c + ns);
+  double tt = t, ct = ctot;
+  ierr = 0;
+  diviva::trassp(-3, ns + 2, s, ns, tt, ct, cw.data(), rho, h, p, bsspv.sspv, ierr, 0, nullptr, 1, nullptr, nullptr);
+}
+
+double molar_mass(int i) { return bxmol.xmol[i - 1]; }
+
+const double* property_vector() { return bsspv.sspv; }
+
+}  // namespace qelsim

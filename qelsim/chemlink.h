@@ -1,0 +1,38 @@
+#pragma once
+// The engine's use of the chemistry core, gathered in one place: the species
+// and mechanism readers of the problem header, rates, NASA properties and the
+// state conversion.
+
+#include <string>
+
+namespace qelsim {
+
+// Species section (names, molar masses, elements and, when ierr is 0 on
+// entry, the transport records).  ierr > 0 on return: not read.
+void read_species_section(int nspec, int ne, int unit3, int unit6, int& ierr, std::string* names);
+// Stores the 17 values of a thermodynamic record group of species i: seven
+// low-range and seven high-range coefficients, three temperatures.
+void store_thermo(int nspec, int i, const double* v);
+// Mechanism section; ierr != 0: not read or beyond the engine's limits.
+void read_mechanism_section(int nspec, const std::string* names, int unit3, int unit10, int unit6, int& ierr);
+// Fills the species property vector (molar masses, coefficients, limits).
+void fill_property_vector(int nspec);
+// Number of elementary reactions of the mechanism store.
+int mechanism_reactions();
+// Header of the rates file fort.10.
+void write_rates_header(const int* nopt, int nspec, const std::string* names, int unit10);
+
+// Species production rates omega (NS values) and the NR elementary rates at
+// the concentrations c (room for NS + NM + 1 values), total ctot and T.
+void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int lrw, double* rates);
+// Molar heat capacities, enthalpies and C = sum c_i cp_i at T.
+void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix, double* h);
+// Mass fractions from concentrations: s = (h, p, Y_1..Y_NS); ierr > 0 failed.
+void mass_fractions(int ns, double t, double ctot, const double* c, double* s, double& rho, double& h, double& p,
+                    int& ierr);
+// Molar mass of species i (kg/mol), 1-based.
+double molar_mass(int i);
+// Species property vector (molar masses first).
+const double* property_vector();
+
+}  // namespace qelsim

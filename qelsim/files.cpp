@@ -1,0 +1,33 @@
+// Opening and closing of the engine's units.
+
+#include "qelsim/files.h"
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/util/util.h"
+#include "qelsim/engine.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+void open_unit_checked(int mode, int unit, const char* name, int& ierr) {
+  ierr = 0;
+  diviva::opnfil(mode, unit, name, ierr);
+}
+
+void open_unit(int mode, int unit, const char* name) {
+  int ierr = 0;
+  open_unit_checked(mode, unit, name, ierr);
+  if (ierr != 0) {
+    if (mode == -1) {
+      fio::write(iun6, "(' ',5X,'ERROR - SCRATCH FILE FOR UNIT',I3,' CANNOT BE OPENED')", {unit});
+    } else {
+      fio::write(iun6, "(' ',5X,'ERROR - FILE ',A,' CANNOT BE OPENED ON UNIT',I3)", {name, unit});
+    }
+    abnormal_end();
+  }
+}
+
+void close_unit(int unit) { diviva::clsfil(unit); }
+
+}  // namespace qelsim

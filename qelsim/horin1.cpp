@@ -1,0 +1,409 @@
+// Readers of the problem file fort.3: the problem header (options, species,
+// thermodynamic data, mechanism, global reactions, species flags) and the
+// data sets (profiles, composition, time and tolerance control).
+
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/chemlink.h"
+#include "qelsim/engine.h"
+#include "qelsim/reactor/reactor.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+using fio::IoStat;
+
+namespace {
+
+[[noreturn]] void error_frame(int unit6, const char* routine) {
+  const std::string fmt = std::string("(' ','   ++++++      ERROR IN ") + routine + "      ++++++   ')";
+  for (int i = 0; i < 3; ++i) fio::write(unit6, fmt);
+  abnormal_end();
+}
+
+// A header record that is missing or cannot be read ends the run.
+void need(IoStat st, int unit6, const char* routine) {
+  if (st == IoStat::ok) return;
+  if (st == IoStat::end) {
+    fio::write(unit6, "(' ',5X,'ERROR - PROBLEM FILE ENDS INSIDE THE PROBLEM HEADER')");
+  } else {
+    fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE CANNOT BE READ: ',A)", {fio::last_error()});
+  }
+  error_frame(unit6, routine);
+}
+
+int opt(const int* nopt, int k) { return nopt[k - 1]; }
+
+}  // namespace
+
+// Switches derived from the option vector (everything that does not depend on
+// the species and mechanism records).
+void derive_model_switches(int* nopt, int& tso, int& multiz) {
+  tso = opt(nopt, 40) == 1 ? 1 : 0;
+  multiz = 0;
+  if (opt(nopt, 32) != 0) multiz = opt(nopt, 32);
+  const int mulzon = opt(nopt, 32);
+  spopt1.iengin = opt(nopt, 5);
+  if (spopt1.iengin != 0) multiz = mulzon > 0 ? mulzon : 1;
+  spopt1.icent = opt(nopt, 36);
+  ildmop.itrans2 = opt(nopt, 21);
+  if (spopt1.icent > 0) nopt[0] = 1;
+  boptl.ivol = opt(nopt, 1) != 0 ? 1 : 0;
+  boptl.ipres = 1 - boptl.ivol;
+  boptl.itemp = opt(nopt, 2) != 0 ? 1 : 0;
+  boptl.iwall = opt(nopt, 4);
+  if (boptl.iwall != 0) multiz = mulzon > 0 ? mulzon : 1;
+  boptl.icompl = opt(nopt, 35);
+  boptl.ideton = 0;
+  if (opt(nopt, 2) == 2) {
+    boptl.ideton = 1;
+    boptl.itemp = 0;
+  }
+}
+
+int equation_type() {
+  if (boptl.ipres == 1) return boptl.itemp == 1 ? 5 : 1;
+  return boptl.itemp == 1 ? 6 : 2;
+}
+
+// Output, integrator and manifold switches of the option vector.
+void derive_output_switches(const int* nopt, int nspec) {
+  bout.kmole = opt(nopt, 17) == 1 ? 1 : 0;
+  bout.kmass = opt(nopt, 17) == 2 || opt(nopt, 7) > 0 ? 1 : 0;
+  bout.klogp = opt(nopt, 19) == 1 ? 1 : 0;
+  bout.kinte = opt(nopt, 39);
+  bout.ktabl = opt(nopt, 15);
+  bout.kfino = opt(nopt, 16);
+  bout.kmana = opt(nopt, 12);
+  bout.kresf = opt(nopt, 3);
+  bout.kstat = opt(nopt, 7);
+  bout.kildm = opt(nopt, 13);
+  const int ildm = opt(nopt, 13);
+  if (ildm < 0) {
+    ildmop.imode = ildm;
+  } else if (ildm == 0 || ildm == 1) {
+    ildmop.imode = 0;
+  } else if (ildm == 2) {
+    ildmop.imode = 1;
+  } else if (ildm == 3) {
+    ildmop.imode = 2;
+  } else if (ildm == 99) {
+    ildmop.imode = 99;
+  }
+  ildmop.laloop = opt(nopt, 26);
+  ildmpa.jacuse = opt(nopt, 29);
+  ildmpa.locjac = opt(nopt, 30);
+  ildmpa.iord = opt(nopt, 31);
+  ildmop.manpar = opt(nopt, 14);
+  const int theta = opt(nopt, 25);
+  if (theta == 0 || theta == 1) {
+    ildmop.itheta = 1;
+  } else if (theta == 2) {
+    ildmop.itheta = 2;
+  } else {
+    fio::write(fio::star, "*", {"ERROR - invalid option THETA"});
+    abnormal_end();
+  }
+  ildmop.fuelfl = (ildm == 3 && opt(nopt, 23) == 1) ? 1.0 : 0.0;
+  const int inman = opt(nopt, 24);
+  ildmop.inman = (ildm == 3 && inman == 1) ? 1 : (inman < 0 ? inman : 0);
+  ildmop.inox = opt(nopt, 22) == 1 ? 1 : 0;
+  ildmop.iupdv = opt(nopt, 33);
+  bout.kigni = opt(nopt, 18);
+  if (bout.kigni > nspec) bout.kigni = boptl.itemp == 1 ? nspec : nspec + 1;
+  const int extrap = opt(nopt, 20);
+  binfo.iint = extrap == -1 ? -1 : (extrap == 1 ? 1 : 0);
+}
+
+void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, int* ipar, int& tso, bool& goon,
+            int /*liw*/, int* /*iwork*/, int /*lrw*/, double* /*rwork*/, int* nopt, int /*lrpar*/, double* /*rpar*/,
+            int& multiz) {
+  constexpr const char* me = "HORIN1";
+  goon = true;
+  for (int i = 0; i < 5; ++i) ipar[i] = 0;
+
+  // 1. Options.
+  fio::rewind(unit3);
+  need(fio::read(unit3, "(12X,20I3)", {std::span<int>(nopt, 40)}), unit6, me);
+  derive_model_switches(nopt, tso, multiz);
+  const bool echo = opt(nopt, 39) >= 4;
+  if (echo) fio::write(unit6, "(12X,20I3)", {std::span<const int>(nopt, 40)});
+  const int ieq = equation_type();
+  ipar[9] = ieq;
+
+  // 2./3. Species and element counts.
+  need(fio::read(unit3, "(I5)", {nspec}), unit6, me);
+  if (echo) fio::write(unit6, "(I5)", {nspec});
+  if (nspec > mnspe) {
+    fio::write(unit6,
+               "(' ',5X,'ERROR - NSPEC = ',I4,'  >  MNSPE = ',I4,/,6X,'CHECK COMMON BLOCKS BXZSTO,BHCP AND BSH IN "
+               "HORIN1  ')",
+               {nspec, mnspe});
+    error_frame(unit6, me);
+  }
+  if (nspec < 1) {
+    fio::write(unit6, "(' ',5X,'ERROR - NO SPECIES DEFINED (NSPEC = ',I4,')')", {nspec});
+    error_frame(unit6, me);
+  }
+  int ne = 0;
+  need(fio::read(unit3, "(I5)", {ne}), unit6, me);
+  if (echo) fio::write(unit6, "(I5)", {ne});
+  if (ne > 8 || ne < 0) error_frame(unit6, me);
+
+  // 4. Species, elements and (with option Transp.) transport data.
+  ildmop.itrans = opt(nopt, 21);
+  int ierr = opt(nopt, 21) < 1 ? 1 : 0;
+  read_species_section(nspec, ne, unit3, unit6, ierr, nsymb);
+  if (ierr > 0) {
+    fio::write(unit6, "(' ',5X,'ERROR - SPECIES SECTION OF THE PROBLEM FILE NOT READ (CODE ',I4,')')", {ierr});
+    error_frame(unit6, me);
+  }
+
+  // 5. Sizes; reciprocal molar masses for the state-space stages.
+  ipar[1] = nspec + 2;
+
+  // 6. Thermodynamic data, three records per species.
+  {
+    std::array<double, 17> v{};
+    for (int i = 1; i <= nspec; ++i) {
+      need(fio::read(unit3, "(16X,5(1PE11.4,1X),/5(1PE11.4,1X),/,4(1PE11.4,1X),2X,3(1X,1PE9.2))", {v}), unit6, me);
+      store_thermo(nspec, i, v.data());
+      if (echo) {
+        fio::write(unit6,
+                   "(' HL  (',A8,')',4(1X,1PE11.4),/,11X,3(1X,1PE11.4),/,' HH  (',A8,')',4(1X,1PE11.4),/,11X,3(1X,"
+                   "1PE11.4),/,' HINF(',A8,')',4(1X,1PE11.4))",
+                   {nsymb[i - 1], std::span<const double>(v.data(), 7), nsymb[i - 1],
+                    std::span<const double>(v.data() + 7, 7), nsymb[i - 1], std::span<const double>(v.data() + 14, 3)});
+      }
+    }
+  }
+
+  // 7. Mechanism.
+  ierr = 0;
+  read_mechanism_section(nspec, nsymb, unit3, unit10, unit6, ierr);
+  if (ierr != 0) {
+    fio::write(unit6, "(' ',5X,'ERROR - MECHANISM SECTION OF THE PROBLEM FILE NOT READ (CODE ',I4,')')", {ierr});
+    error_frame(unit6, me);
+  }
+
+  // 8. Manifold set-up (option State).
+  if (opt(nopt, 7) != 0) {
+    fio::write(unit6,
+               "(' ',5X,'ERROR - OPTION STATE: THE MANIFOLD SET-UP OF THE PROBLEM FILE CANNOT BE READ',/,6X,"
+               "'BY THIS VERSION OF THE ENGINE (MANIFOLD STAGES NOT AVAILABLE)')");
+    abnormal_end();
+  }
+
+  // 9. Global (complex) reactions.
+  need(fio::read(unit3, "(I5)", {bcre.nbrut}), unit6, me);
+  if (echo) fio::write(unit6, "(I5)", {bcre.nbrut});
+  if (bcre.nbrut > mncre || bcre.nbrut < 0) {
+    fio::write(unit6,
+               "('1',5X,'ERROR - TOO MANY COMPLEX REACTIONS: ',/,6X,'NBRUT =',I3,'  >  MNCRE =',I3,'  IN HORCRE')",
+               {bcre.nbrut, mncre});
+    error_frame(unit6, me);
+  }
+  for (int l = 0; l < bcre.nbrut; ++l) {
+    std::span<double> sto(bcre.stobr[l], 6);
+    std::span<int> num(bcre.nums[l], 6);
+    std::span<double> ord(bcre.ord[l], 6);
+    need(fio::read(unit3, "(12X,8(F6.3,1X))", {sto}), unit6, me);
+    need(fio::read(unit3, "(12X,8(2X,I2,3X))", {num}), unit6, me);
+    need(fio::read(unit3, "(12X,8(F6.3,1X))", {ord}), unit6, me);
+    need(fio::read(unit3, "(12X,5(1PE11.4,1X))", {bcre.abr[l], bcre.tbr[l], bcre.ebr[l]}), unit6, me);
+    for (int k = 0; k < 6; ++k) {
+      if (bcre.nums[l][k] < 0 || bcre.nums[l][k] > nspec) {
+        fio::write(unit6, "(' ',5X,'ERROR - COMPLEX REACTION',I3,' NAMES SPECIES NUMBER',I4)",
+                   {l + 1, bcre.nums[l][k]});
+        error_frame(unit6, me);
+      }
+    }
+    if (echo) {
+      fio::write(unit6, "(12X,8(F6.3,1X))", {std::span<const double>(sto)});
+      fio::write(unit6, "(12X,8(2X,I2,3X))", {std::span<const int>(num)});
+      fio::write(unit6, "(12X,8(F6.3,1X))", {std::span<const double>(ord)});
+      fio::write(unit6, "(12X,5(1PE11.4,1X))", {bcre.abr[l], bcre.ebr[l], bcre.tbr[l]});
+    }
+  }
+
+  // 10. Species flags.
+  {
+    std::vector<int> ifsp(static_cast<std::size_t>(nspec), 0);
+    need(fio::read(unit3, "(1(15X,20I3))", {ifsp}), unit6, me);
+    bout.nspe = 0;
+    for (int i = 1; i <= nspec; ++i) {
+      if (ifsp[static_cast<std::size_t>(i - 1)] != 0) bout.ispe[static_cast<std::size_t>(bout.nspe++)] = i;
+    }
+  }
+
+  // 11. Species property vector.
+  fill_property_vector(nspec);
+
+  // 12. Sizes of the run parameters.
+  int neq = nspec + 1;
+  if (boptl.itemp == 1) neq = nspec;
+  if (boptl.ideton == 1) neq = nspec + 4;
+  ipar[0] = neq;
+  ipar[2] = nspec;
+  ipar[5] = ne;
+  ipar[8] = mechanism_reactions();
+  ipar[6] = ne + 2;
+  if (boptl.itemp == 0) bout.ispe[static_cast<std::size_t>(bout.nspe++)] = nspec + 1;
+
+  // 13. Sensitivities.
+  const int konise = opt(nopt, 9);
+  bout.klsen = opt(nopt, 11);
+  bout.kgsen = opt(nopt, 10);
+  if (bout.klsen != 0 && bout.kgsen != 0) {
+    fio::write(unit6, "('1',5X,'ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE')");
+    error_frame(unit6, me);
+  }
+  if (bout.klsen > 0 && bout.nspe == 0) bout.klsen = 0;
+  if (bout.kgsen > 0 && bout.nspe == 0) bout.kgsen = 0;
+  int konrse = 0;
+  if (bout.klsen > 0) konrse = 1;
+  if (bout.kgsen > 0) konrse = 2;
+  bsens.words.fill(0);
+  if (konise != 0 || konrse != 0) {
+    fio::write(unit6,
+               "(' ',5X,'ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) IS NOT',/,6X,"
+               "'AVAILABLE IN THIS VERSION OF THE ENGINE')");
+    abnormal_end();
+  }
+
+  // 14. Output and manifold switches.
+  derive_output_switches(nopt, nspec);
+  ipar[3] = bsens.npar();
+  ipar[4] = bsens.npar() + 1;
+
+  // 15. Names of the last state components.
+  nsymb[nspec] = " T (K)  ";
+  nsymb[nspec + 1] = " P (BAR)";
+  nsymb[nspec + 2] = "   C    ";
+
+  // 16. Header of the rates file.
+  if (bout.kmana != 0) write_rates_header(nopt, nspec, nsymb, unit10);
+}
+
+
+namespace {
+
+[[noreturn]] void error_frame2(int unit6) { error_frame(unit6, "HORIN2"); }
+
+void need2(IoStat st, int unit6) {
+  if (st == IoStat::ok) return;
+  if (st == IoStat::end) {
+    fio::write(unit6, "(' ',5X,'ERROR - INPUT DATA INCOMPLETE')");
+  } else {
+    fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE CANNOT BE READ: ',A)", {fio::last_error()});
+  }
+  error_frame2(unit6);
+}
+
+}  // namespace
+
+void horin2(int /*ne*/, int nspec, const std::string* /*nsymb*/, int unit3, int unit6, const int* /*nopt*/,
+            bool& /*goon*/, bool& finish, double& time, int /*neq*/, double* s, double* cint, int multiz) {
+  // 1. Point counts; the end of the problem file ends the run.
+  finish = false;
+  std::array<int, 3> np{};
+  const IoStat st = fio::read(unit3, "(1X,I4,1X,I4,1X,I4)", {np});
+  if (st == IoStat::end) {
+    finish = true;
+    return;
+  }
+  need2(st, unit6);
+
+  // 2. Profile points of pressure, volume and temperature.
+  for (int k = 1; k <= 3; ++k) {
+    const int n = np[static_cast<std::size_t>(k - 1)];
+    if (n > mnpoi) {
+      fio::write(unit6,
+                 "(' ',5X,'ERROR - MORE THAN ',I3,' POINTS FOR VARIABLE NO.',I1,' DEFINED',/,6X,'CHECK COMMON "
+                 "BLOCK BPOI')",
+                 {mnpoi, k});
+      error_frame2(unit6);
+    }
+    if (n <= 0) {
+      fio::write(unit6, "(' ',5X,'ERROR - NO POINTS DEFINED FOR VARIABLE NO.',I1)", {k});
+      error_frame2(unit6);
+    }
+    bpoi.np(k) = n;
+    for (int j = 1; j <= n; ++j) {
+      need2(fio::read(unit3, "(12X,1PE9.2,13X,1PE9.2)", {bpoi.val(k, j), bpoi.tim(k, j)}), unit6);
+    }
+  }
+
+  // 3.-5. Composition, times and tolerances.
+  need2(fio::read(unit3, "(12X,5(1PE20.13,1X))", {std::span<double>(binit.xu.data(), static_cast<std::size_t>(nspec))}),
+        unit6);
+  need2(fio::read(unit3, "(12X,5(1PE11.4,1X))", {btime.tbeg, btime.tend, btime.nt}), unit6);
+  need2(fio::read(unit3, "(12X,5(1PE11.4,1X))", {btime.atol, btime.rtol, btime.step, btime.atols, btime.rtols}),
+        unit6);
+
+  // 6. Wall data.
+  if (boptl.iwall > 0) {
+    need2(fio::read(unit3, "(12X,5(1PE11.4,1X))", {bsurr.tsurr, bsurr.svrat, bsurr.cht1, bsurr.cht2}), unit6);
+  }
+
+  // 7./8. Zone and engine blocks belong to the multi-zone and engine models.
+  if (multiz > 0 || spopt1.iengin > 0) {
+    fio::write(unit6,
+               "(' ',5X,'ERROR - ZONE AND ENGINE BLOCKS OF A DATA SET CANNOT BE READ BY THIS',/,6X,"
+               "'VERSION OF THE ENGINE (MULTI-ZONE AND ENGINE MODELS NOT AVAILABLE)')");
+    error_frame2(unit6);
+  }
+
+  // A data set that gives no output time cannot be integrated sensibly.
+  if (std::abs(btime.nt) < 0.5) {
+    fio::write(unit6, "(' ',5X,'ERROR - NUMBER OF OUTPUT TIMES NT = 0 IN THE DATA SET')");
+    error_frame2(unit6);
+  }
+
+  // 9. Integration control.
+  cint[0] = btime.tbeg;
+  cint[1] = btime.tend;
+  cint[2] = btime.tbeg;
+  cint[3] = btime.nt;
+  cint[4] = btime.atol;
+  cint[5] = btime.rtol;
+  cint[6] = btime.atols;
+  cint[7] = btime.rtols;
+  cint[8] = btime.step;
+
+  // 10. Initial values from the profiles.
+  time = 0.0;
+  double der = 0.0;
+  horvar(unit6, 1, time, binit.p0, der);
+  horvar(unit6, 2, time, binit.v0, der);
+  horvar(unit6, 3, time, binit.t0, der);
+
+  // 11. Initial concentrations from the renormalised mole fractions.
+  double sum = 0.0;
+  for (int i = 0; i < nspec; ++i) sum += binit.xu[static_cast<std::size_t>(i)];
+  if (!(sum > 0.0)) {
+    fio::write(unit6, "(' ',5X,'ERROR - SUM OF THE INITIAL MOLE FRACTIONS NOT POSITIVE:',1PE12.4)", {sum});
+    error_frame2(unit6);
+  }
+  if (!(binit.t0 > 0.0)) {
+    fio::write(unit6, "(' ',5X,'ERROR - INITIAL TEMPERATURE NOT POSITIVE:',1PE12.4,' K')", {binit.t0});
+    error_frame2(unit6);
+  }
+  if (!(binit.p0 > 0.0)) {
+    fio::write(unit6, "(' ',5X,'ERROR - INITIAL PRESSURE NOT POSITIVE:',1PE12.4,' PA')", {binit.p0});
+    error_frame2(unit6);
+  }
+  const double ctot = binit.p0 / (rgas * binit.t0);
+  for (int i = 0; i < nspec; ++i) s[i] = ctot * binit.xu[static_cast<std::size_t>(i)] / sum;
+  if (boptl.itemp == 0) s[nspec] = binit.t0;
+}
+
+}  // namespace qelsim

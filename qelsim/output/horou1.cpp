@@ -1,0 +1,138 @@
+// Point store fort.8 and the output-time listing of a single-zone data set.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim/files.h"
+#include "qelsim/output/output.h"
+#include "qelsim/reactor/reactor.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+using fio::IoStat;
+
+namespace {
+
+constexpr const char* fmt_mole =
+    "(' ','  *** Mole fractions at ','t =',1PE9.2,' s,  ','P =',1PE9.2,' bar,  T =',1PE9.2,' K ***',/,1(3(1X,A8,':',"
+    "1PE9.2,1X),1X,A8,':',1PE9.2))";
+constexpr const char* fmt_conc =
+    "(' ','  *** c (mol/cm**3) at ','t =',1PE9.2,' s,  ','P =',1PE9.2,' bar,  T =',1PE9.2,' K ***  ',/,1(3(1X,A8,"
+    "':',1PE9.2,1X),1X,A8,':',1PE9.2))";
+// The repeated group of both formats, which every further line of entries uses.
+constexpr const char* fmt_entries = "(1(3(1X,A8,':',1PE9.2,1X),1X,A8,':',1PE9.2))";
+
+// Heading and the entries, four to a line.
+void write_entries(int unit, const char* fmt, double time, double p, double t, const std::vector<std::string>& nm,
+                   const std::vector<double>& v) {
+  const std::size_t n = nm.size();
+  std::size_t first = std::min<std::size_t>(n, 4);
+  switch (first) {
+    case 0: fio::write(unit, fmt, {time, p, t}); break;
+    case 1: fio::write(unit, fmt, {time, p, t, nm[0], v[0]}); break;
+    case 2: fio::write(unit, fmt, {time, p, t, nm[0], v[0], nm[1], v[1]}); break;
+    case 3: fio::write(unit, fmt, {time, p, t, nm[0], v[0], nm[1], v[1], nm[2], v[2]}); break;
+    default: fio::write(unit, fmt, {time, p, t, nm[0], v[0], nm[1], v[1], nm[2], v[2], nm[3], v[3]}); break;
+  }
+  for (std::size_t l = 4; l < n; l += 4) {
+    const std::size_t m = std::min<std::size_t>(n - l, 4);
+    switch (m) {
+      case 1: fio::write(unit, fmt_entries, {nm[l], v[l]}); break;
+      case 2: fio::write(unit, fmt_entries, {nm[l], v[l], nm[l + 1], v[l + 1]}); break;
+      case 3: fio::write(unit, fmt_entries, {nm[l], v[l], nm[l + 1], v[l + 1], nm[l + 2], v[l + 2]}); break;
+      default:
+        fio::write(unit, fmt_entries,
+                   {nm[l], v[l], nm[l + 1], v[l + 1], nm[l + 2], v[l + 2], nm[l + 3], v[l + 3]});
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void horou1(int npt, int nspec, const std::string* names, double time, int unit6, int unit8, const double* y,
+            int neq) {
+  // 1. Temperature, total concentration, pressure.
+  double t = 0.0;
+  if (boptl.itemp == 1) {
+    double der = 0.0;
+    horvar(unit6, 3, time, t, der);
+  } else {
+    t = y[neq - 1];
+  }
+  double ctot = 0.0;
+  for (int i = 0; i < nspec; ++i) ctot += y[i];
+  const double p = 1.0e-5 * ctot * t * rgas;
+
+  // 2. Listing.
+  if (bout.kinte != 0) {
+    fio::write(unit6, "(' ',79('-'))");
+    std::vector<int> iout(static_cast<std::size_t>(std::max(neq, bout.nspe)) + 1);
+    int nout = 0;
+    updspi(bout.kinte, bout.nspe, bout.ispe.data(), nout, iout.data(), neq);
+    if (boptl.itemp == 0 && nout > 0) --nout;
+    std::vector<std::string> nm;
+    std::vector<double> v;
+    for (int k = 0; k < nout; ++k) {
+      const int i = iout[static_cast<std::size_t>(k)];
+      nm.push_back(names[i - 1]);
+      v.push_back(bout.kmole == 1 ? y[i - 1] / ctot : 1.0e-6 * y[i - 1]);
+    }
+    write_entries(unit6, bout.kmole == 1 ? fmt_mole : fmt_conc, time, p, t, nm, v);
+  }
+
+  // 3. The first point of a data set starts the point store anew.
+  if (npt == 1) {
+    close_unit(unit8);
+    open_unit(0, unit8, "fort.8");
+    fio::rewind(unit8);
+  }
+
+  // 4. Point record.
+  const int nsep = bout.kgsen != 0 ? 1 : bsens.npar() + 1;
+  fio::write(unit8, "('>TIM',I3,6X,4(1X,1PE12.5))", {npt, time, t, p, ctot});
+  fio::write(unit8, "(6(1X,1PE12.5))", {std::span<const double>(y, static_cast<std::size_t>(nsep * neq))});
+}
+
+void horio2(int ndim, int ifirst, int ilast, int unit8, int npt, double* time, double* t, double* p, double* ctot,
+            double* w) {
+  fio::write(fio::star, "*", {ndim, ifirst, ilast});
+  if (fio::is_open(unit8)) {
+    fio::flush(unit8);
+  } else {
+    int ierr = 0;
+    open_unit_checked(0, unit8, "fort.8", ierr);
+    if (ierr != 0) {
+      fio::write(fio::star, "*", {" error in opening NFILE8"});
+      abnormal_end();
+    }
+  }
+  fio::rewind(unit8);
+  std::vector<double> vals(static_cast<std::size_t>(std::max(ndim, 1)));
+  const int nw = ilast - ifirst + 1;
+  for (int l = 1; l <= npt; ++l) {
+    double v4[4] = {0, 0, 0, 0};
+    IoStat st = fio::read(unit8, "(13X,5(1X,1PE12.5))", {std::span<double>(v4, 4)});
+    if (st == IoStat::ok) {
+      st = fio::read(unit8, "(6(1X,1PE12.5))", {std::span<double>(vals.data(), static_cast<std::size_t>(ndim))});
+    }
+    if (st != IoStat::ok) {
+      fio::write(fio::star, "*", {" error in reading NFILE8 at point", l});
+      abnormal_end();
+    }
+    time[l - 1] = v4[0];
+    t[l - 1] = v4[1];
+    p[l - 1] = v4[2];
+    ctot[l - 1] = v4[3];
+    for (int j = 1; j <= nw; ++j) {
+      w[(l - 1) + static_cast<std::ptrdiff_t>(j - 1) * npt] = vals[static_cast<std::size_t>(ifirst - 1 + j - 1)];
+    }
+  }
+}
+
+}  // namespace qelsim

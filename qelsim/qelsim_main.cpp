@@ -1,0 +1,167 @@
+// The engine's main program: banner, problem header, limit checks, one pass
+// of the data-set loop per data set of fort.3, and the final banner.
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/util/util.h"
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim/files.h"
+#include "qelsim/reactor/reactor.h"
+#include "qelsim/stages.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+void abnormal_end() {
+  fio::write(iun6, "('0',3(32('+'),' ABNORMAL END ',32('+'),/))");
+  fio::stop(1);
+}
+
+void check_array_limits(int npar, long long needa) {
+  if (npar > mnpar) {
+    fio::write(iun6, "('1',1X,'ERROR - NEEDED ARRAY FOR RPAR (',I5,') > ','SUPPLIED ARRAY(',I5,')')", {npar, mnpar});
+    abnormal_end();
+  }
+  if (needa > mxneed) {
+    fio::write(iun6, "('1',1X,'ERROR - NEEDED ARRAY FOR INDEP. VAR. (',I7,') > ','SUPPLIED ARRAY(',I7,')')",
+               {needa, static_cast<long long>(mxneed)});
+    abnormal_end();
+  }
+}
+
+namespace {
+
+// Work arrays of the engine, sized to the problem once the header is read.
+struct EngineWork {
+  std::vector<double> s, sp, senmax, senmin, f, smax, smin;
+  std::vector<double> swork = std::vector<double>(804, 0.0);
+  std::vector<int> iswork = std::vector<int>(2, 0);
+  std::vector<double> rwork;
+  std::vector<int> iwork;
+  std::vector<std::string> nsymb = std::vector<std::string>(mxnsym, std::string(8, ' '));
+  std::array<int, 40> nopt{};
+  std::array<double, 10> cint{};
+
+  void size_to(int neq, int nspec, int npar, int nspe) {
+    const auto needa = static_cast<std::size_t>(neq) * static_cast<std::size_t>(npar + 1);
+    const std::size_t nst = std::max<std::size_t>(needa, static_cast<std::size_t>(nspec) + 5);
+    s.assign(nst, 0.0);
+    sp.assign(nst, 0.0);
+    const std::size_t nsen = std::max<std::size_t>(1, static_cast<std::size_t>(nspe + 1) * static_cast<std::size_t>(npar));
+    senmax.assign(nsen, 0.0);
+    senmin.assign(nsen, 0.0);
+    f.assign(nst, 0.0);
+    smax.assign(nst, 0.0);
+    smin.assign(nst, 0.0);
+    long long lrw = 0, liw = 0;
+    integrator_work_sizes(neq, npar, lrw, liw);
+    rwork.assign(static_cast<std::size_t>(std::min<long long>(lrw, mxlrw)), 0.0);
+    iwork.assign(static_cast<std::size_t>(std::min<long long>(liw, mxliw)), 0);
+  }
+};
+
+void separator(int tso) {
+  if (tso != 0) {
+    fio::write(iun6, "(1X,79('*'))");
+  } else {
+    fio::write(iun6, "(1X,132('*'))");
+  }
+}
+
+}  // namespace
+
+int qelsim_main() {
+  static EngineWork w;
+  bool goon = true;
+  diviva::nouflo();
+  double tdummy = 0.0;
+  diviva::timer(0, tdummy);
+
+  fio::write(iun6,
+             "(1X,/,1X,79('*'),/,1X,4('*'),5X,'   PROGRAM QELKIN  (VERSION OF 07/08/1994)                   ',5X,"
+             "4('*'),/,1X,79('*'))");
+
+  // Problem header.
+  int nspec = 0, tso = 0, multiz = 0;
+  int* ipar = bparm.ipar.data();
+  {
+    std::vector<double> rw0(1, 0.0);
+    std::vector<int> iw0(1, 0);
+    int ierr = 0;
+    open_unit_checked(1, iun3, "fort.3", ierr);
+    if (ierr != 0) {
+      fio::write(iun6, "(' ',5X,'ERROR - PROBLEM FILE fort.3 CANNOT BE OPENED')");
+      abnormal_end();
+    }
+    horin1(nspec, w.nsymb.data() + 2, iun3, iun10, iun6, ipar, tso, goon, 1, iw0.data(), 1, rw0.data(),
+           w.nopt.data(), lrpar, bparm.rpar.data(), multiz);
+  }
+  // The net stoichiometric matrix is built with the manifold stages, which
+  // the header reader refuses in this version.
+
+  const int neq = ipar[0];
+  const int nspc = ipar[2];
+  const int npar = ipar[3];
+  const int nd2 = ipar[4];
+  bsens.word(2) = npar;
+  const long long needa = static_cast<long long>(neq) * (npar + 1);
+  check_array_limits(npar, needa);
+  refuse_unavailable_stages(w.nopt.data(), multiz);
+  w.size_to(neq, nspc, npar, bout.nspe);
+
+  int nca = 0;
+  int nfailed = 0;
+  bool finish = false;
+  for (;;) {
+    ++nca;
+    bicres.istore = 0;
+    double time = 0.0;
+    open_unit(0, iun8, "fort.8");
+    fio::rewind(iun8);
+    horin2(ipar[5], nspec, w.nsymb.data() + 2, iun3, iun6, w.nopt.data(), goon, finish, time, neq, w.s.data(),
+           w.cint.data(), multiz);
+    if (finish) break;
+
+    if (tso != 0) {
+      fio::write(iun6,
+                 "('0',/,1X,79('*'),/,' ****',20X,'CALCULATION FOR DATA SET NO.',I4,19X,'****',/,' ',79('*'),/)",
+                 {nca});
+    } else {
+      fio::write(iun6,
+                 "('1',132('*'),/,' ****',46X,'CALCULATION FOR DATA SET NO.',I4,46X,'****',/,' ',132('*'),/)",
+                 {nca});
+    }
+    const int iint = binfo.iint;
+    const int isto = 1;
+
+    // Single zone (the multi-zone model is refused before the first data set).
+    open_unit(0, iun18, "fort.18");
+    fio::rewind(iun18);
+    int nta = 0;
+    const bool ok = traje(nca, isto, neq, nd2, nspec, w.nsymb.data() + 2, time, w.s.data(), w.sp.data(), w.f.data(),
+                          bparm.rpar.data(), ipar, w.smin.data(), w.smax.data(), nta, tso, w.cint.data(), iint,
+                          w.senmax.data(), w.senmin.data(), w.rwork, w.iwork, w.swork.data(), w.iswork.data());
+    close_unit(iun18);
+    if (!ok) ++nfailed;
+  }
+
+  fio::write(iun6, "*", {" "});
+  if (nfailed > 0) {
+    fio::write(iun6, "(' ',5X,'NUMBER OF DATA SETS WITH A FAILED INTEGRATION:',I4)", {nfailed});
+    abnormal_end();
+  }
+  separator(tso);
+  fio::write(iun6, "(1X,10('*'),7X,A45,7X,10('*'))", {"CONGRATULATION  -  SIMULATION WAS SUCCESSFUL "});
+  separator(tso);
+  fio::write(iun6, "(1X,' no data received from file',I2)");
+  fio::flush_all();
+  return 0;
+}
+
+}  // namespace qelsim

@@ -1,0 +1,126 @@
+// Equations of the homogeneous single-zone reactor and their adapters to the
+// integrators: species balances at prescribed pressure or volume with the
+// energy equation, or with a prescribed temperature.
+
+#include <algorithm>
+#include <array>
+
+#include "diviva/fortio/fortio.h"
+#include "qelsim/blocks.h"
+#include "qelsim/chemlink.h"
+#include "qelsim/engine.h"
+#include "qelsim/reactor/reactor.h"
+#include "qelsim/stages.h"
+
+namespace qelsim {
+
+namespace {
+
+// Work storage kept between calls (no allocation per evaluation).
+struct HordesWork {
+  std::array<double, mnspe + 8> c{};
+  std::array<double, mnspe> omega{};
+  std::array<double, mnspe> h{};
+  std::array<double, mnspe> cp{};
+  std::array<double, mnreac> rates{};
+  double cpmol = 0.0;
+  double sumh = 0.0;
+};
+HordesWork hw;
+
+}  // namespace
+
+void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* ipar) {
+  neq = ipar[0];
+  // Temperature (profile or state).
+  double temp = 0.0, dtdt = 0.0;
+  if (boptl.itemp == 1) {
+    horvar(iun6, 3, t, temp, dtdt);
+  } else {
+    temp = y[neq - 1];
+  }
+  double p = 0.0, dpdt = 0.0, v = 0.0, dvdt = 0.0;
+  if (boptl.ipres == 1) horvar(iun6, 1, t, p, dpdt);
+  if (boptl.ivol == 1) horvar(iun6, 2, t, v, dvdt);
+  temp = std::max(temp, 10.0);
+
+  const int ns = boptl.itemp == 1 ? neq : neq - 1;
+  double c = 0.0;
+  for (int i = 0; i < ns; ++i) {
+    hw.c[static_cast<std::size_t>(i)] = y[i];
+    c += y[i];
+  }
+  species_rates(ns, c, hw.c.data(), temp, rpar, hw.omega.data(), mnreac, hw.rates.data());
+  if (bicres.istore != 0) {
+    brates.time = t;
+    std::copy(hw.rates.begin(), hw.rates.begin() + ipar[8], brates.rates.begin());
+  }
+  if (boptl.icompl != 0) horwre(ns, c, y, temp, iun6, hw.omega.data());
+  double sumrat = 0.0;
+  for (int i = 0; i < ns; ++i) sumrat += hw.omega[static_cast<std::size_t>(i)];
+
+  if (boptl.itemp == 0) {
+    double cpmix = 0.0;
+    species_thermo(ns, y, temp, hw.cp.data(), cpmix, hw.h.data());
+    hw.cpmol = cpmix / c;
+    hw.sumh = 0.0;
+    for (int i = 0; i < ns; ++i) hw.sumh += hw.omega[static_cast<std::size_t>(i)] * hw.h[static_cast<std::size_t>(i)];
+  }
+  const double cp = hw.cpmol;
+  const double sumh = hw.sumh;
+  const double* om = hw.omega.data();
+
+  switch (ipar[9]) {
+    case 1: {
+      const double rr = (1.0 - rgas / cp) * dpdt / p - sumrat / c + sumh / (cp * c * temp);
+      for (int i = 0; i < ns; ++i) f[i] = om[i] + rr * y[i];
+      f[neq - 1] = (dpdt - sumh) / (c * cp);
+      break;
+    }
+    case 2: {
+      for (int i = 0; i < ns; ++i) f[i] = om[i] - y[i] * dvdt / v;
+      f[neq - 1] = ((rgas * temp * sumrat - sumh) / c - rgas * temp * dvdt / v) / (cp - rgas);
+      break;
+    }
+    case 5: {
+      const double rr = dpdt / p - sumrat / c - dtdt / temp;
+      for (int i = 0; i < ns; ++i) f[i] = om[i] + rr * y[i];
+      break;
+    }
+    case 6: {
+      for (int i = 0; i < ns; ++i) f[i] = om[i] - y[i] * dvdt / v;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void horres(double t, const double* y, const double* yprime, double* delta, int& /*ires*/, double* rpar,
+            int* ipar) {
+  int neq = ipar[0];
+  hordes(neq, t, y, delta, rpar, ipar);
+  for (int i = 0; i < neq; ++i) delta[i] = yprime[i] - delta[i];
+}
+
+void horrig(int /*n*/, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
+            double* rpar, int* ipar, int& /*ifcn*/, int* /*iwu*/) {
+  int neq = ipar[0];
+  hordes(neq, t, y, f, rpar, ipar);
+}
+
+void horlef(int n, double* b, int* ir, int* ic) {
+  for (int i = 1; i <= n; ++i) {
+    ir[i - 1] = i;
+    ic[i - 1] = i;
+    b[i - 1] = 1.0;
+  }
+}
+
+void horeul(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& /*ifail*/) {
+  hordes(n, t, y, dy, rpar, ipar);
+}
+
+void udfdyp() {}
+
+}  // namespace qelsim

@@ -1,0 +1,56 @@
+#pragma once
+// Single-zone reactor: prescribed profiles, running extrema, the equations
+// and their integrator adapters, consistent initial values and the time loop.
+
+#include <string>
+#include <vector>
+
+namespace qelsim {
+
+// ---- Prescribed profiles and running extrema -------------------------------
+
+// Value and time derivative of profile k (1 pressure, 2 volume,
+// 3 temperature) at time t; piecewise linear, constant outside the table.
+void horvar(int unit, int k, double t, double& val, double& der);
+// Running extrema: mode 1 maximum, -1 minimum, otherwise copy.
+void updext(int mode, int n, const double* src, double* dst);
+// The same over selected rows of a matrix S(lds, ncol) into SX(nsel, ncol).
+void updvar(int mode, int lds, int ncol, const double* s, int nsel, const int* isel, double* sx);
+// List of the components to print: mode 0 none, 1 the list isel, else all n.
+void updspi(int mode, int nsel, const int* isel, int& nout, int* iout, int n);
+
+// ---- Equations --------------------------------------------------------------
+
+// Right-hand side f(t, y) of the single-zone reactor; neq is set from ipar(1).
+void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* ipar);
+// DASSL residual DELTA = YPRIME - f.
+void horres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar);
+// LIMEX right-hand side and identity mass matrix.
+void horrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
+            int* ipar, int& ifcn, int* iwu);
+void horlef(int n, double* b, int* ir, int* ic);
+// EULEX right-hand side.
+void horeul(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& ifail);
+// Hook of the DASSL sensitivity extension: does nothing.
+void udfdyp();
+
+// ---- Initial values and time loop --------------------------------------------
+
+// Sensitivity start and initial derivative of a single-zone data set.
+void horiva(int neq, int nd2, int nspec, int unit6, double time, double* rpar, int* ipar, double* s, double* sp,
+            double* f, int nspe, const int* ispe, int npar, int* isens, int kmana, int unit10);
+// Positions a formatted unit in front of the first record beginning ">DAT".
+void posit(int mode, int unit, int msgunit, int& iret);
+
+// Integrates one single-zone data set; returns true when the integrator
+// reached the end time, false after an integrator failure.
+// Real and integer work space that the integrators need for NEQ equations
+// with NPAR sensitivity parameters.
+void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw);
+
+bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* nsymb, double& time, double* s,
+           double* sp, double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int tso,
+           const double* cint, int iint, double* senmax, double* senmin, std::vector<double>& rwork,
+           std::vector<int>& iwork, double* swork, int* iswork);
+
+}  // namespace qelsim

@@ -1,0 +1,274 @@
+// Time loop of a single-zone data set: one integrator step per pass, running
+// extrema, output points at the requested times, and the end-of-trajectory
+// output.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "diviva/dassl/dassl.h"
+#include "diviva/eulex/eulex.h"
+#include "diviva/fortio/fortio.h"
+#include "diviva/limex/limex.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim/files.h"
+#include "qelsim/output/output.h"
+#include "qelsim/reactor/reactor.h"
+#include "qelsim/stages.h"
+#include "qelsim/stats.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+RunStats run_stats;
+
+namespace {
+
+// LIMEX forms its Jacobian by differences; this routine is never called.
+void dumjac(int, int, double, const double*, double*, double*, int*, int&, int*) {
+  fio::write(iun6, "(' ',5X,'ERROR - ANALYTIC JACOBIAN REQUESTED FROM THE REACTOR EQUATIONS')");
+  abnormal_end();
+}
+
+// Counts the evaluations of the reactor equations for the statistics.
+void res_counted(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar,
+                 int* ipar) {
+  ++run_stats.fcn;
+  horres(t, y, yprime, delta, ires, rpar, ipar);
+}
+void rig_counted(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
+                 int* ipar, int& ifcn, int* iwu) {
+  ++run_stats.fcn;
+  horrig(n, nzv, t, y, f, b, ir, ic, rpar, ipar, ifcn, iwu);
+}
+void eul_counted(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& ifail) {
+  ++run_stats.fcn;
+  horeul(n, t, y, dy, rpar, ipar, ifail);
+}
+
+}  // namespace
+
+void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw) {
+  const long long n = neq;
+  const long long ny = n * (npar + 1);
+  // Dense iteration matrices (Jacobian and its LU), the BDF history of DASSL
+  // and the extrapolation tableau of LIMEX, with room for the sensitivities.
+  lrw = 10000 + 4 * n * n + 60 * ny;
+  liw = 1000 + 10 * ny + 4 * n;
+}
+
+bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* nsymb, double& time, double* s,
+           double* sp, double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int tso,
+           const double* cint, int iint, double* senmax, double* senmin, std::vector<double>& rwork,
+           std::vector<int>& iwork, double* swork, int* iswork) {
+  fio::write(iun6,
+             "('1',/,1X,79('*'),/,1X,4('*'),5X,' SUBSYSTEM   INTEGRATION     (VERSION OF 09/16/1988)         ',5X,"
+             "4('*'),/,1X,79('*'))");
+  const double tend = cint[1];
+  const double tbeg = cint[2];
+  const double tsteps = cint[3];
+  double atol = cint[4];
+  double rtol = cint[5];
+  double atols = cint[6];
+  double rtols = cint[7];
+  const double step = cint[8];
+  if (tend - tbeg < 1e-20) return true;
+
+  const int npar = bsens.npar();
+  const int kinte = bout.kinte;
+  const int kgsen = bout.kgsen;
+  const int kmana = bout.kmana;
+  const int kigni = bout.kigni;
+  const int lrw = static_cast<int>(rwork.size());
+  const int liw = static_cast<int>(iwork.size());
+
+  // Output control: output times TBEG + k*DT.
+  int ncou = 0;
+  const double dt = (tend - tbeg) / std::abs(tsteps);
+  nta = 0;
+  long long kout = tbeg == 0.0 ? 1 : 0;
+  auto tout_of = [&](long long k) { return tbeg + static_cast<double>(k) * dt; };
+  if (tout_of(kout) < time) kout = static_cast<long long>(std::ceil((time - tbeg) / dt));
+  double tout = tout_of(kout);
+  const int incou = tsteps < 0 ? static_cast<int>(0.1 + std::abs(tsteps)) : 0;
+
+  // Consistent initial values.
+  std::array<int, 6> isens{};
+  isens[0] = npar;
+  horiva(neq, nd2, nspec, iun6, time, rpar, ipar, s, sp, f, bout.nspe, bout.ispe.data(), npar, isens.data(), kmana,
+         iun10);
+  double tign = 0.0, tref = 0.0;
+  if (kigni > 0) horide(0, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
+
+  // Point store on a scratch connection until the first output point.
+  open_unit(-1, iun8, "");
+
+  updext(0, neq, s, smin);
+  updext(0, neq, s, smax);
+  if (kgsen != 0) {
+    updvar(0, neq, npar, s + neq, bout.nspe, bout.ispe.data(), senmin);
+    updvar(0, neq, npar, s + neq, bout.nspe, bout.ispe.data(), senmax);
+  }
+
+  if (tbeg < 1e-12) {
+    nta = 1;
+    if (isto > 0) outrst(neq, time, iun18, s, sp);
+    horou1(nta, nspec, nsymb, time, iun6, iun8, s, neq);
+  }
+
+  // Integrator options.
+  int icall = 0;
+  std::array<int, 20> iopt{};
+  iopt[0] = boptl.ideton != 0 ? 0 : 1;
+  iopt[6] = kinte >= 3 ? 4 : 0;
+  iopt[19] = npar;
+  const int nzc = neq;
+  const int nzv = 0;
+  double hmax = 1e10;
+  double h = step;
+  std::array<int, 15> info{};
+  info[2] = 1;
+  info[7] = 1;
+  if (iint == 0) rwork[2] = step;
+  double tol = rtol;
+
+  bool ok = true;
+  int idid = 0;
+  int stalled = 0;
+  for (;;) {
+    isens.fill(0);
+    if (npar > 0) isens[0] = 1;
+    isens[4] = npar;
+    const double tprev = time;
+    if (iint == -1) {
+      int kflag = 0;
+      h = h > 0.0 ? h : step;
+      diviva::eulex(neq, eul_counted, time, s, tend, tol, hmax, h, kflag, 1, rpar, ipar);
+      fio::write(fio::star, "*", {"TIME,TEND,H,HMAX", time, tend, h, hmax});
+      fio::write(fio::star, "*", {"KFLAG", kflag});
+      idid = kflag < 0 ? kflag : 1;
+    } else if (iint == 0) {
+      diviva::udassl(res_counted, neq, time, s, sp, tend, info.data(), isens.data(), &rtol, &atol, &rtols, &atols,
+                     idid, swork, 804, iswork, 2, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
+    } else {
+      diviva::xlimex(neq, nzc, nzv, horlef, rig_counted, dumjac, time, s, sp, tend, rtol, &atol, rtols, atols, hmax,
+                     h, iopt.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
+    }
+    icall = 2;
+    if (iint == 1) idid = iopt[6];
+    if (idid < 0) {
+      ok = false;
+      break;
+    }
+    ++run_stats.steps;
+    // A step that does not advance the time many times over ends the loop.
+    stalled = time > tprev ? 0 : stalled + 1;
+    if (stalled > 1000) {
+      idid = -99;
+      ok = false;
+      break;
+    }
+    iopt[6] = kinte > 2 ? 4 : 0;
+    if (kinte > 2 && iint == 0) {
+      fio::write(iun6,
+                 "('   TIME                                            ',1PE12.5,/,'   STEP SIZE H TO BE ATTEMPTED "
+                 "ON THE NEXT STEP :  ',1PE12.5,/,'   STEPSIZE USED ON THE LAST SUCCESSFUL STEP :     ',1PE12.5,/,'   "
+                 "TOTAL NUMBER OF ERROR TEST FAILURES SO FAR :    ',8X,I4,/,'   TOTAL NUMBER OF CONVERGENCE TEST "
+                 "FAILURES SO FAR :',6X,I4)",
+                 {time, rwork[2], rwork[6], iwork[13], iwork[14]});
+    }
+
+    // After every step.
+    if (kigni > 0) horide(1, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
+    updext(-1, neq, s, smin);
+    updext(1, neq, s, smax);
+    if (kgsen != 0) {
+      updvar(-1, neq, npar, s + neq, bout.nspe, bout.ispe.data(), senmin);
+      updvar(1, neq, npar, s + neq, bout.nspe, bout.ispe.data(), senmax);
+    }
+    if (kmana != 0) {
+      int ires = 0;
+      updinr(ipar[8], time, s, sp, f, ires, rpar, ipar);
+    }
+
+    // Output decision.
+    const bool last = time >= 0.999999999 * tend;
+    bool output = last;
+    if (!last) {
+      if (tsteps > 0) {
+        output = !(tout * (1.0 - 1e-14) > time);
+      } else if (tbeg > time) {
+        ncou = 0;
+      } else {
+        ++ncou;
+        if (ncou == incou) {
+          output = true;
+          ncou = 0;
+        }
+      }
+    }
+    if (output) {
+      ++nta;
+      // The explicit integrator keeps no derivative: evaluate it for the block.
+      if (iint == -1) {
+        int n = neq;
+        hordes(n, time, s, sp, rpar, ipar);
+      }
+      horou1(nta, nspec, nsymb, time, iun6, iun8, s, neq);
+      if (isto == 1) outrst(neq, time, iun18, s, sp);
+      if (kmana != 0) horour(ipar[8], kmana, last ? 1 : 0, iun10);
+      if (!(tout * (1.0 - 1e-14) > time)) {
+        kout = std::max(kout + 1, static_cast<long long>(std::floor((time - tbeg) / dt)) + 1);
+        tout = tout_of(kout);
+        if (tout <= time) tout = tout_of(++kout);
+      }
+    }
+    if (last) break;
+  }
+  if (iint == 0) {
+    const int lnje = diviva::nwm001.lnje;
+    if (lnje > 0 && lnje <= liw) run_stats.jac += iwork[static_cast<std::size_t>(lnje - 1)];
+  } else if (iint == 1) {
+    run_stats.jac += iopt[9];
+  }
+
+  // End of the data set: partition of the real work space for the read-back.
+  const long long n1 = 1, n2 = neq + 3, n3 = 2LL * neq + 5;
+  const long long n4 = n3 + nta, n5 = n4 + nta, n6 = n5 + nta, n7 = n6 + nta;
+  const long long n8 = n7 + static_cast<long long>(neq) * nta;
+  const long long n9 = n8 + static_cast<long long>(neq) * nta;
+  const long long nrwa = n9 - 1;
+  if (nrwa > mxlrw) {
+    fio::write(iun6,
+               "('1',1X,'ERROR - NEEDED REAL WORK SPACE (',I7,') > ','SUPPLIED REAL WORK SPACE(',I7,') IN TRAJ')",
+               {nrwa, static_cast<long long>(mxlrw)});
+    for (int i = 0; i < 3; ++i) fio::write(iun6, "('0',32('+'),' ABNORMAL END ',32('+'))");
+    for (int i = 0; i < 2; ++i) fio::write(iun6, "('0',2X)");
+    fio::stop(1);
+  }
+  if (nrwa > static_cast<long long>(rwork.size())) rwork.resize(static_cast<std::size_t>(nrwa));
+  double* rw = rwork.data() - 1;
+  const int ndim = kgsen != 0 ? neq : (npar + 1) * neq;
+  horou2(nca, nspec, ndim, neq, nsymb, iun8, iun6, tso, nta, rw + n1, rw + n2, rw + n3, rw + n4, rw + n5, rw + n6,
+         rw + n7, smax, rpar, ipar);
+  close_unit(iun8);
+  if (kigni > 0) horide(2, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
+  if (kgsen > 0) {
+    horogs(nspec, ipar[8], neq, nsymb, iun6, tso, kgsen, bout.nspe, bout.ispe.data(), npar, senmax, senmin);
+  }
+  if (kmana > 0) qelmec(static_cast<int>(iwork.size()), iwork.data(), 2LL * lrw, rwork.data(), iun10, iun6);
+
+  if (!ok) {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
+               {nca, time, idid});
+  }
+  return ok;
+}
+
+}  // namespace qelsim

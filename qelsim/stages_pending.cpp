@@ -1,0 +1,67 @@
+// Stages not carried by this version of the engine.  Each call point ends the
+// run with a message naming the stage; the options that lead here are refused
+// before the first data set, so none of these is reached in a normal run.
+
+#include "diviva/fortio/fortio.h"
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim/stages.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+namespace {
+
+[[noreturn]] void not_available(const char* stage) {
+  fio::write(iun6, "(' ',5X,'ERROR - ',A,' IS NOT AVAILABLE IN THIS VERSION OF THE ENGINE')", {stage});
+  abnormal_end();
+}
+
+void refuse(bool cond, const char* stage) {
+  if (cond) not_available(stage);
+}
+
+}  // namespace
+
+void refuse_unavailable_stages(const int* nopt, int multiz) {
+  auto opt = [nopt](int k) { return nopt[k - 1]; };
+  if (binfo.iint == -1 && (boptl.ideton != 0 || multiz >= 1)) {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - EXPLICIT INTEGRATOR EULEX (OPTION EXTRAP. = -1) CANNOT ADVANCE',/,6X,"
+               "'THE DETONATION OR MULTI-ZONE MODEL; CHOOSE DASSL OR LIMEX')");
+    abnormal_end();
+  }
+  refuse(multiz >= 1, "MULTI-ZONE, WALL HEAT-TRANSFER AND ENGINE MODEL (OPTIONS MULZON, WALL, ENGINE)");
+  refuse(boptl.ideton != 0, "DETONATION MODEL (OPTION TPROFILE = 2)");
+  refuse(spopt1.icent > 0, "EXOTHERMIC CENTRE (OPTION CENTER)");
+  refuse(opt(13) != 0, "ILDM MANIFOLD STAGE (OPTION ILDM)");
+  refuse(bout.ktabl != 0 || bout.kfino != 0, "PRINTED TABLES AND PLOTS (OPTIONS TABLES, PLOTS)");
+  refuse(bout.kigni > 0, "IGNITION DELAY (OPTION TIGNIT.)");
+  refuse(bout.kmana != 0, "REACTION-RATE STORAGE AND FLOW ANALYSIS (OPTION STOMECH)");
+  refuse(boptl.icompl != 0 && bcre.nbrut > 0, "GLOBAL REACTION RATES (OPTION COMPLX)");
+}
+
+void horide(int, const std::string&, double, double, int, double&, double&) {
+  not_available("IGNITION DELAY (OPTION TIGNIT.)");
+}
+void horogs(int, int, int, const std::string*, int, int, int, int, const int*, int, const double*, const double*) {
+  not_available("SENSITIVITY LISTING (OPTION GSENS.)");
+}
+void updinr(int, double, const double*, const double*, double*, int&, double*, int*) {
+  not_available("REACTION-RATE INTEGRATION (OPTION STOMECH)");
+}
+void horour(int, int, int, int) { not_available("RATES FILE (OPTION STOMECH)"); }
+void qelmec(int, int*, long long, double*, int, int) { not_available("CHEMICAL-FLOW ANALYSIS (OPTION STOMECH)"); }
+void horwre(int, double, const double*, double, int, double*) {
+  not_available("GLOBAL REACTION RATES (OPTION COMPLX)");
+}
+void horou2_tables(int, int, int, const std::string*, int, int, int, int, const double*, const double*,
+                   const double*) {
+  not_available("PRINTED TABLES AND PLOTS (OPTIONS TABLES, PLOTS, LSENS.)");
+}
+void write_trajectory_file(int, int, const double*, const double*, const double*, const double*, int) {
+  not_available("TRAJECTORY FILE FOR THE MANIFOLD STAGES (OPTION ILDM)");
+}
+
+}  // namespace qelsim

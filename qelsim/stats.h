@@ -1,0 +1,13 @@
+#pragma once
+// Counters of the single-zone integration, for the listing of a benchmark.
+
+namespace qelsim {
+
+struct RunStats {
+  long long steps = 0;  // accepted integrator steps
+  long long fcn = 0;    // evaluations of the reactor equations
+  long long jac = 0;    // iteration-matrix evaluations reported by the integrator
+};
+extern RunStats run_stats;
+
+}  // namespace qelsim
