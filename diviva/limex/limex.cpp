@@ -1,0 +1,1146 @@
+// LIMEX: extrapolated linearly implicit Euler method for B(t,y)·y' = f(t,y)
+// with order and step-size control, a stage iteration for a state-dependent
+// B, sensitivities, and structured storage of the Jacobian.  One accepted
+// step per call.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/limex/limex.h"
+#include "diviva/limex/limstruct.h"
+#include "diviva/linalg/linsol.h"
+#include "diviva/util/array.h"
+
+namespace diviva {
+
+Machin machin;
+Unit unit;
+Param param;
+Itera itera;
+Limloc limloc;
+
+namespace {
+
+namespace fio = fortio;
+
+// ---- Messages -----------------------------------------------------------------
+
+constexpr const char* kFmtMinSpace =
+    "(/1X,' **********************************',/,1X,' *  MINIMAL REQUIRED WORK-SPACE:  *',/,1X,"
+    "' *    REAL ARRAY    RW(',I8,')  *',/,1X,' *    INTEGER ARRAY IW(',I8,')  *',/,1X,"
+    "' **********************************',/)";
+constexpr const char* kFmtIntSpace =
+    "(1X,' +++++ INTEGER WORK-SPACE EXHAUSTED +++++',/,1X,' GIVEN SPACE:',I8,'     NEEDED SPACE:',I8)";
+constexpr const char* kFmtRealSpace =
+    "(1X,' +++++ REAL WORK-SPACE EXHAUSTED +++++',/,1X,' GIVEN SPACE:',I8,'     NEEDED SPACE:',I8)";
+constexpr const char* kFmtStatistics =
+    "(/1X,' **********  STATISTICS  **********',/,1X,' ****    TIME      :',F6.2,5X,'****',/,1X,"
+    "' ****    STEPS     :',I6,'     ****',/,1X,' ****    F.-EV     :',I6,'     ****',/,1X,"
+    "' ****    F.-EV(J)  :',I6,'     ****',/,1X,' ****    DECOMP.   :',I6,'     ****',/,1X,"
+    "' ****    SUBST.    :',I6,'     ****',/,1X,' **********************************',/)";
+constexpr const char* kFmtErrorLine = "(/1X,' ### ERROR CODE FROM LIMEX :',I3,' ###',/)";
+constexpr const char* kFmtAlgebraic = "('  PROBLEM IS AN ALGEBRAIC EQUATION, LIMEX NOT SUITABLE',/)";
+constexpr const char* kFmtRhsvg =
+    "('  SUBROUTINE RHSVG NOT YET DESIGNED TO HANDEL OTHER ',/,'  THAN DENSE MATRIX                                 ',/)";
+
+// Input refused at entry (code -10).
+constexpr const char* kFmtBadCounts =
+    "('  INVALID PROBLEM SIZE: N =',I8,'  NZC =',I8,'  NZV =',I8,'  NSENS =',I8,/)";
+constexpr const char* kFmtBadType = "('  INVALID STORAGE TYPE IOPT(3) =',I8,/)";
+constexpr const char* kFmtTypeLater =
+    "('  STORAGE TYPE',I2,' (TWO-DIMENSIONAL OR CYCLIC) IS NOT YET AVAILABLE IN LIMEX',/)";
+constexpr const char* kFmtAnalytic = "('  ANALYTIC JACOBIAN (IOPT(2)=1) ONLY FOR DENSE OR BAND STORAGE',/)";
+constexpr const char* kFmtBadBand = "('  INVALID BANDWIDTHS: ML =',I8,'  MU =',I8,/)";
+constexpr const char* kFmtBadBlocks =
+    "('  INVALID BLOCK STRUCTURE: N =',I8,'  ND0 =',I8,'  ND1 =',I8,' (NEED ND0*ND1 = N, ND1 > 1)',/)";
+constexpr const char* kFmtBadTol = "('  TOLERANCES MUST BE POSITIVE: RTOL =',1PE10.3,'  ATOL(',I8,') =',1PE10.3,/)";
+constexpr const char* kFmtBadTolS = "('  SENSITIVITY TOLERANCE MUST BE POSITIVE: ATOLS =',1PE10.3,/)";
+constexpr const char* kFmtNoStart = "('  NO INTEGRATION IN PROGRESS: START WITH ICALL = 0 OR 1',/)";
+constexpr const char* kFmtBadEntry =
+    "('  ENTRY OF THE LEFT-HAND MATRIX OUTSIDE THE STORAGE STRUCTURE: ROW',I8,'  COLUMN',I8,/)";
+
+// Step routine.
+constexpr const char* kFmtHeader =
+    "(2X,70('-'),/,3X,'REL.PREC. ',1PE10.3,3X,'ABS.PREC.',1PE10.3,3X,'MAX. COL. ',I3,/,2X,70('-'),/)";
+constexpr const char* kFmtInitial = "(1X,' *** INITIAL VALUES *** ',/(1X,4D18.9))";
+constexpr const char* kFmtColumnHeader =
+    "(/,3X,'STEP',5X,'F-CALLS',10X,'T',14X,'H',10X,'USED/AIMED COLUMN',/)";
+constexpr const char* kFmtStepHeader = "(/,5X,'STEP',8X,'T')";
+constexpr const char* kFmtStepLine = "(/1X,I7,2X,D15.5)";
+constexpr const char* kFmtColumnLine = "(/1X,I5,2X,I9,3X,D15.5,2X,D15.5,I9,I9)";
+constexpr const char* kFmtSolution = "(/1X,' *** SOLUTION AT T =',D18.9,' ***',/(1X,4D18.9))";
+constexpr const char* kFmtCurrent = "(/,1X,' --- CURRENT VALUES --- ',/(1X,4D18.9),/)";
+constexpr const char* kFmtJStarts = "(/,' J =',I2,' STARTS:')";
+constexpr const char* kFmtMaxError =
+    "('  MAXIMUM ERROR DETECTED FOR COMPONENT NO.',I4,' (',1PE9.2,')',/,'  OLD VALUE WAS ',1PE9.2,"
+    "'  CURRENT VALUE IS ',1PE9.2)";
+constexpr const char* kFmtReduction = "(/1X,I3,'.REDUCTION, STEPSIZE REDUCTION FACTOR ',D10.3)";
+constexpr const char* kFmtJrmax =
+    "(1X,' MORE THAN JRMAX=',I3,' STEPSIZE REDUCTIONS DUE TO EXTRAPOLATION TABLEAU')";
+constexpr const char* kFmtNstmax = "(1X,' MORE THAN NSTMAX=',I4,' INTEGRATION STEPS'//)";
+constexpr const char* kFmtTooSmall = "(/1X,' STEPSIZE REDUCTION FAILED TO SUCCEED '//)";
+constexpr const char* kFmtSingular = "(/1X,' THE MATRIX-PENCIL B-H*A IS SINGULAR ',/)";
+constexpr const char* kFmtNilpotency =
+    "(1X,' PROBLEM NOT SOLVABLE WITH LIMEX, PROBABLE REASON:',/1X,' NILPOTENCY OF THE SYSTEM GREATER THAN ONE',/)";
+constexpr const char* kFmtInconsistent =
+    "(1X,' PROBLEM NOT SOLVABLE WITH LIMEX, PROBABLE REASON:',/1X,"
+    "' INITIAL DATA INCONSISTENT OR NILPOTENCY OF THE SYSTEM GREATER THAN ONE',/)";
+// Stages.
+constexpr const char* kFmtGs = "(1H ,I4,' ITERATIONS NEEDED IN GS- METHOD')";
+constexpr const char* kFmtDirect = "(5X,'FOR K=',I1,': DIRECT SOLUTION; IFAIL =',I2)";
+constexpr const char* kFmtStartIter = "(5X,'  ERROR IN STARTING STEP OF ITERATION')";
+constexpr const char* kFmtIterResult =
+    "(5X,'FOR K=',I1,': ITER=',I2,' ITFAIL=',I1,/,20X,'THETA=',D13.3,'  DELTA0=',D13.3)";
+constexpr const char* kFmtIterHeader = "(10X,' ####       ITER           ERROR      ####')";
+constexpr const char* kFmtIterLine = "(10X,' ####      ',I4,7X,D12.4,'    ####')";
+
+// ---- Constants of the step routine ---------------------------------------------
+
+constexpr double kRo = 0.25;
+constexpr double kEpkap = 0.03;
+constexpr double kOne1 = 1.01;
+constexpr double kFmin = 0.01;
+constexpr double kEpmin = 1e-10;
+constexpr double kEtadif = 1e-6;
+constexpr double kSafe = 0.5;
+constexpr double kSafein = 0.02;
+constexpr double kRmin = 0.9;
+constexpr double kQuart = 0.25;
+constexpr double kEx1 = 0.6;
+constexpr double kEx2 = 1.5;
+constexpr double kThresh = 0.1;
+constexpr double kTen = 10.0;
+constexpr double kKeepJacobian = 0.005;
+constexpr double kSrtol = 1e-8;
+constexpr double kSatol = 1e-10;
+constexpr int kMaxit = 100;
+constexpr int kItopt = 4;
+
+// ---- Arguments of one step call --------------------------------------------------
+
+struct StepArgs {
+  int n, lj, le, nzc, nzcd, nzv, nzvd, km, km1;
+  LimexLeft left;
+  LimexRight right;
+  LimexJac jac;
+  double& t;
+  double* y;
+  double* yp;
+  double tend;
+  int nsens, nsensd, ny;
+  double rtol;
+  const double* atol;
+  double rtols, atols;
+  double& hmax;
+  double& h;
+  int* iopt;
+  int icall;
+  int* imat;
+  // Integer work.
+  int *ipivot, *nj, *incr, *nred, *irc, *icc, *irv, *icv, *konvs, *iwu;
+  // Real work.
+  double *e, *ajac, *bc, *bv, *bv1, *ytab, *yptab, *coef, *alpha, *aj, *yy, *ypx, *dy, *fy, *scal, *eta, *w1, *w2,
+      *w3, *w4;
+  double* rpar;
+  int* ipar;
+  int leftiw;
+  int* iwrest;
+  int leftrw;
+  double* rwrest;
+};
+
+// State carried from one call to the next within an integration.
+struct StepState {
+  int jgood = 0;
+  double hr = 0.0;
+  int ko = 0, jo = 0, k = 0;
+  double fco = 1.0, omjo = 0.0;
+  double tet0 = 1.0, tet1 = 0.0;
+  int ldir = 0;
+  double diffb = 0.0;
+  int iest = 0;
+  int itopt = kItopt;
+  double costj = 0.0;
+  int konvqs = 0;
+};
+StepState state;
+
+inline double sq(double x) { return x * x; }
+
+// Aitken-Neville extrapolation in difference form for one component: c is
+// the new value of column j, tab(·,1..j) the stored differences of the row.
+// Returns the extrapolated value; u receives the last correction.
+inline double extrapolate(Array2<double>& tab, int row, int j, double c, const Array2<double>& coef, double& u) {
+  double d = tab(row, 1);
+  tab(row, 1) = c;
+  double s = c;
+  u = 0.0;
+  for (int k = 2; k <= j; ++k) {
+    const double b = coef(j, j + 1 - k);
+    u = (c - d) / (b - 1.0);
+    d = tab(row, k);
+    tab(row, k) = u;
+    c = b * u;
+    s += u;
+  }
+  return s;
+}
+
+// Stage iteration with the kept factors of E0 = D^-1(B0 - G·J)D for the
+// matrix with the current state-dependent entries BV1: corrects DY in place.
+void iter2(const StepArgs& a, int lev, int& itfail, double& theta, double& delta, int iest, int& iter, int itopt) {
+  const int n = a.n;
+  const double rtol = a.rtol;
+  iter = 1;
+  theta = 0.0;
+  delta = 0.0;
+  const int itmax = 2 * itopt;
+  double delmax = 0.5, thtmax = 0.5;
+  if (iest == 1) delmax = thtmax = 0.25;
+  if (lev > 4 && iest == 1) fio::write(unit.luout, kFmtIterHeader);
+  for (int i = 0; i < n; ++i) a.w2[i] = a.w1[i] * a.scal[i];
+  for (;;) {
+    for (int i = 0; i < n; ++i) a.w1[i] = 0.0;
+    for (int k = 0; k < a.nzv; ++k) {
+      const int ir = a.irv[k], ic = a.icv[k];
+      if (ir < 1 || ir > n || ic < 1 || ic > n) continue;
+      a.w1[ir - 1] += (a.bv[k] - a.bv1[k]) * a.w2[ic - 1];
+    }
+    for (int i = 0; i < n; ++i) a.w1[i] /= a.scal[i];
+    int ill = 0;
+    int maxit = kMaxit;
+    int la = a.le;
+    linsol(1, a.imat, n, kSatol, kSrtol, maxit, a.w4, a.w2, a.leftrw, a.rwrest, a.leftiw, a.iwrest, a.ipivot, la,
+           a.e, a.w1, ill);
+    if (a.imat[0] > 2 && lev > 2) fio::write(unit.luout, kFmtGs, {ill});
+    if (ill > 0) {
+      itfail = 6;
+      return;
+    }
+    ++itera.nsol;
+    double err = 0.0;
+    for (int i = 0; i < n; ++i) err += sq(a.w1[i]);
+    err = std::sqrt(err / n);
+    if (iter == 1) {
+      if (err > delmax) {
+        itfail = 2;
+        return;
+      }
+      delta = err;
+    } else if (iter == 2) {
+      theta = delta > 0.0 ? err / delta : 0.0;
+      if (theta > thtmax) {
+        itfail = 3;
+        return;
+      }
+      if (iest != 0) {
+        const double zz = std::pow(theta, itopt + 2) * delta;
+        if (zz > 0.1 * rtol) {
+          itfail = 4;
+          return;
+        }
+      }
+    }
+    if (lev > 4 && iest == 1) fio::write(unit.luout, kFmtIterLine, {iter, err});
+    if (err <= 0.1 * rtol) {
+      for (int i = 0; i < n; ++i) a.dy[i] += a.w1[i];
+      itfail = (iest == 1 && iter > itopt) ? 1 : 0;
+      return;
+    }
+    ++iter;
+    for (int i = 0; i < n; ++i) {
+      a.dy[i] += a.w1[i];
+      a.w2[i] = a.w1[i] * a.scal[i];
+    }
+    if (iter > itmax) {
+      itfail = 5;
+      return;
+    }
+  }
+}
+
+// First entry of a coordinate list that lies outside the storage structure,
+// or -1.
+int misplaced_entry(const int* imat, int n, int nz, const int* ir, const int* ic) {
+  for (int m = 0; m < nz; ++m)
+    if (!limex_detail::entry_fits(imat, n, ir[m], ic[m])) return m;
+  return -1;
+}
+
+// One call of the step routine: at most one accepted step.
+class Stepper {
+ public:
+  explicit Stepper(StepArgs& a)
+      : a_(a),
+        n_(a.n),
+        lu_(unit.luout),
+        nj_(a.nj, a.km),
+        incr_(a.incr, a.km),
+        nred_(a.nred, std::max(a.km1, 1)),
+        ytab_(a.ytab, a.ny, a.km),
+        yptab_(a.yptab, a.n, a.km),
+        coef_(a.coef, a.km, a.km),
+        alpha_(a.alpha, a.km, a.km),
+        aj_(a.aj, a.km) {}
+
+  void run();
+
+ private:
+  enum class Outcome { next, accept, reduce_error_test, reduce_stiff, failed_stage, error };
+
+  void start();
+  void error_exit(int code, const char* fmt, std::initializer_list<fio::OutArg> items = {});
+  bool check_entries(int nz, const int* ir, const int* ic);
+  Outcome column(int j);
+  Outcome later_stage(int j, int kk, double g);
+  int solve_blocks(double* v);
+  int solve(int mode, double* b);
+  void set_fcn_failure(const char* item1, const char* item2, const char* item3 = nullptr);
+
+  StepArgs& a_;
+  const int n_;
+  const int lu_;
+  Array1<int> nj_, incr_, nred_;
+  Array2<double> ytab_, yptab_, coef_, alpha_;
+  Array1<double> aj_;
+
+  int lev_ = 0;  // print level at entry
+  double eph_ = 0, toln_ = 0, epdiff_ = 0, h1_ = 0, hmaxu_ = 0;
+  int nstep_ = 0, nfcn_ = 0, ndec_ = 0, nfcnj_ = 0, kmh_ = 0, jmh_ = 0, koh_ = 0, joh_ = 0;
+  int jred_ = 0, ising_ = 0;
+  int ifcn_ = 0;
+  // Attempt state.
+  double g_ = 0;  // substep size of the current column
+  double tn_ = 0, fcm_ = 0, fcmy_ = 0, delt0_ = 0, delm_ = 0, red_ = 1;
+  bool qdm_ = false;
+  int linfail_ = 0;  // result code of the failed linear solve, 0 for other failures
+  double errmax_ = 0;
+  int lmax_ = 1;
+  bool done_ = false;  // the call ends (error or return)
+};
+
+void Stepper::error_exit(int code, const char* fmt, std::initializer_list<fio::OutArg> items) {
+  a_.iopt[6] = code;
+  if (fmt != nullptr) fio::write(lu_, fmt, items);
+  a_.h = 0.0;
+  a_.hmax = hmaxu_;
+  done_ = true;
+}
+
+bool Stepper::check_entries(int nz, const int* ir, const int* ic) {
+  const int m = misplaced_entry(a_.imat, n_, nz, ir, ic);
+  if (m < 0) return true;
+  a_.iopt[6] = -10;
+  fio::write(lu_, kFmtBadEntry, {ir[m], ic[m]});
+  a_.hmax = hmaxu_;
+  done_ = true;
+  return false;
+}
+
+void Stepper::set_fcn_failure(const char* item1, const char* item2, const char* item3) {
+  if (item3 != nullptr)
+    fio::write(lu_, "*", {item1, item2, item3});
+  else
+    fio::write(lu_, "*", {item1, item2});
+  a_.iopt[6] = -12;
+  linfail_ = 0;
+}
+
+int Stepper::solve(int mode, double* b) {
+  int ifail = 0;
+  int maxit = kMaxit;
+  int la = a_.le;
+  linsol(mode, a_.imat, n_, kSatol, kSrtol, maxit, a_.w1, a_.w2, a_.leftrw, a_.rwrest, a_.leftiw, a_.iwrest,
+         a_.ipivot, la, a_.e, b, ifail);
+  return ifail;
+}
+
+// Work model, extrapolation coefficients and the initial order.
+void Stepper::start() {
+  StepState& s = state;
+  const int km = a_.km;
+  std::fill(a_.e, a_.e + a_.le, 0.0);
+  s.omjo = 0.0;
+  for (int i = 8; i <= 12; ++i) a_.iopt[i - 1] = 0;
+  for (int i = 0; i < n_; ++i) a_.eta[i] = kEtadif;
+  if (a_.icall == 0)
+    for (int i = 0; i < n_; ++i) a_.yp[i] = 0.0;
+  s.hr = a_.h;
+  s.jgood = 0;
+  s.ldir = 0;
+  s.iest = 0;
+  s.konvqs = 0;
+  s.tet0 = 1.0;
+  s.tet1 = 0.0;
+  if (a_.nzc != 0) {
+    a_.left(a_.nzc, a_.bc, a_.irc, a_.icc);
+    if (!check_entries(a_.nzc, a_.irc, a_.icc)) return;
+  }
+  for (int j = 1; j <= km; ++j) {
+    nj_(j) = j;
+    for (int i = 1; i <= a_.ny; ++i) ytab_(i, j) = 0.0;
+    for (int i = 1; i <= n_; ++i) yptab_(i, j) = 0.0;
+    incr_(j) = 0;
+  }
+  for (int j = 1; j <= km - 1; ++j) nred_(j) = 0;
+  // Provisional work numbers (in AJ) for the order-window factors.
+  aj_(1) = nj_(1);
+  for (int j = 2; j <= km; ++j) aj_(j) = aj_(j - 1) + nj_(j) - 1;
+  for (int j = 2; j <= km; ++j)
+    for (int k = 1; k <= j - 1; ++k) coef_(j, k) = static_cast<double>(nj_(j)) / nj_(k);
+  for (int j = 2; j <= km - 1; ++j)
+    for (int k = 1; k <= j - 1; ++k)
+      alpha_(j, k) = std::pow(eph_, (aj_(k + 1) - aj_(j + 1)) / ((k + 1) * (aj_(j + 1) - nj_(1))));
+  const int* imat = a_.imat;
+  switch (imat[0]) {
+    case 0: s.costj = n_; break;
+    case 1: s.costj = imat[2] + imat[3] + 1; break;
+    case 2: s.costj = 3.0 * imat[2]; break;
+    case 3:
+    case 4: s.costj = 10.0 * imat[2]; break;
+    case 5: s.costj = 7.77 * imat[2]; break;
+    default: break;
+  }
+  aj_(1) = s.costj + nj_(1);
+  for (int j = 2; j <= km; ++j) aj_(j) = aj_(j - 1) + nj_(j) - 1;
+  int koh = 1;
+  while (koh + 1 < km && kOne1 * aj_(koh + 2) <= aj_(koh + 1) * alpha_(koh + 1, koh)) ++koh;
+  const int joh = koh + 1;
+  a_.iopt[12] = koh;      // KMH
+  a_.iopt[13] = joh;      // JMH
+  a_.iopt[14] = koh;      // KOH
+  a_.iopt[15] = joh;      // JOH
+  incr_(joh) = -1;
+  s.k = 0;
+  s.ko = koh;
+  s.jo = joh;
+  s.fco = 1.0;
+  if (lev_ > 0) fio::write(lu_, kFmtHeader, {a_.rtol, a_.atol[0], koh});
+  if (lev_ > 4) fio::write(lu_, kFmtInitial, {std::span<const double>(a_.y, n_)});
+  if (lev_ > 2) fio::write(lu_, kFmtColumnHeader);
+  if (lev_ == 2) fio::write(lu_, kFmtStepHeader);
+}
+
+void Stepper::run() {
+  StepState& s = state;
+  StepArgs& a = a_;
+  const int n = n_;
+  double* const y = a.y;
+  double* const scal = a.scal;
+
+  // A. Entry.
+  eph_ = kRo * a.rtol;
+  toln_ = n * a.rtol * a.rtol;
+  epdiff_ = std::sqrt(machin.epmach);
+  h1_ = a.tend - a.t;
+  lev_ = a.iopt[6];
+  if (a.icall != 2) s.jgood = 0;
+  a.hmax = std::abs(a.hmax);
+  hmaxu_ = a.hmax;
+
+  // B. Start of an integration.
+  if (a.icall <= 1) {
+    start();
+    if (done_) return;
+  }
+
+  // C. Preparation.
+  nstep_ = a.iopt[7];
+  nfcn_ = a.iopt[8];
+  ndec_ = a.iopt[9];
+  itera.nsol = a.iopt[10];
+  nfcnj_ = a.iopt[11];
+  kmh_ = a.iopt[12];
+  jmh_ = a.iopt[13];
+  koh_ = a.iopt[14];
+  joh_ = a.iopt[15];
+  const double epmach = machin.epmach;
+
+  auto store_counters = [&] {
+    a.iopt[7] = nstep_;
+    a.iopt[8] = nfcn_;
+    a.iopt[9] = ndec_;
+    a.iopt[10] = itera.nsol;
+    a.iopt[11] = nfcnj_;
+  };
+
+  if (std::abs(h1_) <= kTen * epmach * std::abs(a.t) || std::abs(h1_) <= epmach * std::abs(a.h)) {
+    a.h = s.hr;
+    a.hmax = hmaxu_;
+    store_counters();
+    a.iopt[16] = s.jgood != 0 ? 1 : 0;
+    if (lev_ == 2) fio::write(lu_, kFmtStepLine, {nstep_, a.t});
+    if (lev_ > 2) fio::write(lu_, kFmtColumnLine, {nstep_, nfcn_, a.t, a.h, s.k, s.ko});
+    if (lev_ > 4) fio::write(lu_, kFmtSolution, {a.t, std::span<const double>(y, n)});
+    return;
+  }
+  if (lev_ == 2) fio::write(lu_, kFmtStepLine, {nstep_, a.t});
+  if (lev_ > 2) fio::write(lu_, kFmtColumnLine, {nstep_, nfcn_, a.t, a.h, s.k, koh_});
+  if (lev_ > 5 && nstep_ > 0) fio::write(lu_, kFmtCurrent, {std::span<const double>(y, n)});
+
+  auto fit_to_end = [&] {
+    if (std::abs(h1_) < kOne1 * std::abs(a.h)) {
+      s.hr = a.h;
+      a.h = h1_;
+    }
+  };
+  fit_to_end();
+
+  jred_ = 0;
+  ising_ = 0;
+  for (int k = 1; k <= kmh_; ++k) incr_(k) += 1;
+  a.hmax = std::min(std::abs(h1_), hmaxu_);
+
+  // Scale vector; with a kept Jacobian the ratio new/old scale in W4.
+  if (s.jgood != 0)
+    for (int i = 0; i < n; ++i) a.w4[i] = scal[i];
+  scaset(n, a.iopt[18], a.atol, y, scal);
+  if (s.jgood != 0)
+    for (int i = 0; i < n; ++i) a.w4[i] = scal[i] / a.w4[i];
+
+  // Right-hand side and residual at (T, Y).
+  ifcn_ = 0;
+  std::fill(a.iwu, a.iwu + n, 0);
+  reslim(n, a.nzv, a.nzvd, a.t, y, a.fy, a.yy, a.bv, a.irv, a.icv, a.yp, a.right, a.rpar, a.ipar, ifcn_, a.iwu);
+  if (ifcn_ == 9) {
+    a.iopt[6] = -11;
+    fio::write(lu_, "*", {" Initial values lead to error in user", " supplied subroutine FCN"});
+    return;
+  }
+  ++nfcn_;
+  if (!check_entries(a.nzv, a.irv, a.icv)) return;
+
+  if (a.nsens > 0) {
+    std::fill(a.konvs, a.konvs + a.nsens, 0);
+    s.konvqs = 0;
+    // The B entries of the perturbed evaluations go to BV1 (scratch here), so
+    // that BV keeps the entries at (T, Y).
+    rhsvg(n, a.nzv, a.nzvd, a.ny, a.nsens, a.nsensd, a.t, y, a.fy, a.w1, a.w2, a.bv1, a.irv, a.icv, scal, a.eta,
+          a.konvs, a.right, a.imat, a.rpar, a.ipar, ifcn_, a.iwu);
+    if (ifcn_ == 9) {
+      a.iopt[6] = -11;
+      fio::write(lu_, "*", {" Initial values lead to error in user", " supplied subroutine FCN"});
+      return;
+    }
+  }
+
+  // Jacobian: rescaled if kept, else new.
+  if (s.jgood != 0) {
+    scajac(1, a.imat, n, a.w4, a.lj, a.ajac);
+  } else {
+    jacob(a.iopt[1], a.imat, a.right, a.jac, n, a.t, y, a.yp, a.yy, scal, kEtadif, a.eta, epdiff_, kEpmin, kFmin,
+          a.dy, a.w1, a.w2, a.w3, a.nzv, a.nzvd, a.bv1, a.irv, a.icv, nfcnj_, a.lj, a.ajac, a.rpar, a.ipar, ifcn_,
+          a.iwu);
+    if (ifcn_ == 9) {
+      a.iopt[6] = -11;
+      fio::write(lu_, "*",
+                 {" Values lead to error in user", " supplied subroutine FCN during computation", " of the Jacobian"});
+      return;
+    }
+  }
+  ifcn_ = 0;
+
+  for (int b = 0; b <= a.nsens; ++b) {
+    double* f = a.fy + static_cast<std::ptrdiff_t>(b) * n;
+    for (int i = 0; i < n; ++i) f[i] /= scal[i];
+  }
+
+  // Initial step size (also for a start with given derivative).
+  if (a.icall <= 1 && a.h == 0.0) {
+    double anorm1 = 0.0;
+    int ierr = 0;
+    matnor(3, a.imat, n, a.lj, a.ajac, anorm1, ierr);
+    if (anorm1 == 0.0) anorm1 = 1.0;
+    a.h = std::copysign(std::min(kSafein / anorm1, std::abs(h1_)), h1_);
+    fit_to_end();
+  }
+
+  // D. Step attempts.
+  for (;;) {
+    tn_ = a.t + a.h;
+    s.ldir = 0;
+    qdm_ = false;
+    delt0_ = 0.0;
+    fcm_ = std::max(std::abs(a.h) / a.hmax, kFmin);
+    fcmy_ = fcm_;
+    if (a.nsens > 0) std::fill(a.konvs, a.konvs + a.nsens, 0);
+    s.konvqs = 0;
+    a.imat[8] = 0;
+    linfail_ = 0;
+
+    Outcome out = Outcome::reduce_error_test;
+    int jacc = 0;
+    for (int j = 1; j <= jmh_; ++j) {
+      const Outcome o = column(j);
+      if (done_) return;
+      if (o == Outcome::next) continue;
+      out = o;
+      if (o == Outcome::accept) jacc = j;
+      break;
+    }
+
+    if (out == Outcome::accept) {
+      // G. Acceptance.
+      const int j = jacc, k = j - 1;
+      if (s.ko >= k && incr_(j) >= 0 && j < a.km) {
+        if (nred_(s.ko) > 0) nred_(s.ko) -= 1;
+        const double fc = std::max({s.fco / alpha_(j, k), fcm_, fcmy_});
+        if (kOne1 * fc * aj_(j + 1) <= s.omjo) {
+          s.fco = fc;
+          s.ko = s.jo;
+          s.jo = s.jo + 1;
+        }
+      }
+      a.t = tn_;
+      h1_ = a.tend - a.t;
+      std::copy(a.yy, a.yy + a.ny, y);
+      std::copy(a.ypx, a.ypx + n, a.yp);
+      ++nstep_;
+      if (nstep_ > param.nstmax) {
+        error_exit(-2, kFmtNstmax, {param.nstmax});
+        return;
+      }
+      a.h = a.h / s.fco;
+      if (s.tet1 / s.tet0 > kKeepJacobian * s.fco) {
+        s.jgood = 0;
+        if (lev_ > 1) fio::write(lu_, "*", {" +++  JACOBIAN WILL NOT BE KEPT"});
+      }
+      s.k = k;
+      koh_ = s.ko;
+      joh_ = s.ko + 1;
+      a.iopt[12] = kmh_;
+      a.iopt[13] = jmh_;
+      a.iopt[14] = koh_;
+      a.iopt[15] = joh_;
+      store_counters();
+      // A failed evaluation that was overcome does not stay as error code.
+      if (a.iopt[6] == -12) a.iopt[6] = lev_;
+      if (std::abs(a.h) > kTen * epmach * std::abs(a.t)) return;
+      error_exit(-3, kFmtTooSmall);
+      return;
+    }
+
+    bool count_window = true;  // step E3 applies
+    if (out == Outcome::failed_stage) {
+      // F. Failed stage.
+      if (linfail_ > 0 && a.iopt[0] == 0) {
+        ++ising_;
+        if (ising_ > param.maxsing) {
+          error_exit(-4, kFmtSingular);
+          return;
+        }
+      }
+      if (nstep_ == 0 && jred_ > 2) {
+        error_exit(-7, kFmtInconsistent);
+        return;
+      }
+      s.jgood = 0;
+      a.hmax = kQuart * std::abs(g_) * nj_(1);
+      if (linfail_ > 0 && a.imat[0] >= 0 && a.imat[0] <= 2) a.hmax *= kSafe;
+      red_ = a.hmax / std::abs(a.h);
+      a.h = std::copysign(a.hmax, a.h);
+      count_window = jred_ <= 0;
+    } else {
+      if (out == Outcome::reduce_error_test) {
+        // E1.
+        red_ = kSafe * red_;
+        if (lev_ > 3) fio::write(lu_, kFmtMaxError, {lmax_, errmax_, y[lmax_ - 1], a.yy[lmax_ - 1]});
+      }
+      // E2.
+      red_ = std::min(red_, kRmin);
+      a.h = a.h * red_;
+    }
+    // E3.
+    if (count_window && nstep_ != 0) {
+      incr_(koh_) = -2;
+      nred_(koh_) += 1;
+    }
+    // E4.
+    ++jred_;
+    if (lev_ > 1) fio::write(lu_, kFmtReduction, {jred_, red_});
+    if (jred_ > param.jrmax) {
+      error_exit(-1, kFmtJrmax, {param.jrmax});
+      return;
+    }
+  }
+}
+
+int Stepper::solve_blocks(double* v) {
+  for (int k = 1; k <= a_.nsens; ++k) {
+    if (a_.konvs[k - 1] != 0) continue;
+    const int ifail = solve(1, v + static_cast<std::ptrdiff_t>(k) * n_);
+    if (ifail > 0) return ifail;
+  }
+  return 0;
+}
+
+// Column j of the extrapolation tableau: NJ(j) linearly implicit Euler
+// substeps of size H/NJ(j), then extrapolation and the error test.
+Stepper::Outcome Stepper::column(int j) {
+  StepState& s = state;
+  StepArgs& a = a_;
+  const int n = n_;
+  double* const scal = a.scal;
+  if (lev_ > 3) fio::write(lu_, kFmtJStarts, {j});
+  const int m = nj_(j);
+  const double g = a.h / m;
+  g_ = g;
+  itmat(a.imat, n, g, a.lj, a.ajac, scal, a.nzv, a.nzvd, a.bv, a.irv, a.icv, a.nzc, a.nzcd, a.bc, a.irc, a.icc, a.le,
+        a.e);
+
+  // First stage: decompose and solve.
+  for (int b = 0; b <= a.nsens; ++b) {
+    if (b > 0 && a.konvs[b - 1] != 0) continue;
+    const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(b) * n;
+    for (int i = 0; i < n; ++i) {
+      a.yy[o + i] = a.y[o + i];
+      a.dy[o + i] = g * a.fy[o + i];
+    }
+  }
+  int ifail = solve(0, a.dy);
+  if (a.imat[0] > 2 && lev_ > 2) fio::write(lu_, kFmtGs, {ifail});
+  if (ifail > 0) {
+    fio::write(lu_, "*", {" IFAIL ", ifail});
+    linfail_ = ifail;
+    return Outcome::failed_stage;
+  }
+  ++ndec_;
+  ++itera.nsol;
+  ifail = solve_blocks(a.dy);
+  if (ifail > 0) {
+    linfail_ = ifail;
+    return Outcome::failed_stage;
+  }
+
+  // Consistency check of the initial data on the first two columns.
+  if (a.iopt[0] != 1 && j <= 2 && nstep_ <= 2) {
+    if (j == 1) {
+      delm_ = 0.0;
+      for (int i = 0; i < n; ++i) {
+        a.w3[i] = std::abs(a.dy[i]);
+        delm_ = std::max(delm_, a.w3[i]);
+      }
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const double ad = std::abs(a.dy[i]);
+        if (a.dy[i] == 0.0 || ad < machin.small) continue;
+        const double r = a.w3[i] / ad;
+        a.w3[i] = r;
+        if (std::abs(r) <= kEx2 && ad * r > kThresh * delm_ && jred_ > 2) {
+          if (r < kEx1)
+            error_exit(-6, kFmtNilpotency);
+          else
+            error_exit(-7, kFmtInconsistent);
+          return Outcome::error;
+        }
+      }
+    }
+  }
+
+  for (int b = 0; b <= a.nsens; ++b) {
+    if (b > 0 && a.konvs[b - 1] != 0) continue;
+    const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(b) * n;
+    for (int i = 0; i < n; ++i) a.yy[o + i] += a.dy[o + i] * scal[i];
+  }
+
+  // Stiffness monitor.
+  {
+    const double cmymax = 0.9 * nj_(1), cmyred = 0.5 * nj_(1);
+    double dmy = 0.0;
+    for (int i = 0; i < n; ++i) dmy += sq(a.dy[i]);
+    const double delt0a = delt0_;
+    delt0_ = std::sqrt(dmy);
+    const bool qdma = qdm_;
+    qdm_ = dmy >= toln_;
+    if (j == 2 && qdma) {
+      const double ckq = static_cast<double>(nj_(1)) / nj_(2);
+      const double ckap = delt0_ / delt0a;
+      const double c = 1.0 - ckap;
+      if (c > kEpkap) {
+        const double cmyh = (ckq - ckap) * nj_(2) / c;
+        const double cmy = cmyh / a.h;
+        if (cmy >= machin.small) fcmy_ = cmyh / cmyred;
+        if (cmyh >= cmymax) {
+          red_ = cmyred / cmyh;
+          return Outcome::reduce_stiff;
+        }
+      }
+    }
+  }
+
+  // Later stages with the kept factors.
+  if (m > 1) {
+    s.iest = j == 2 ? 1 : 0;
+    for (int kk = 1; kk <= m - 1; ++kk) {
+      const Outcome o = later_stage(j, kk, g);
+      if (o != Outcome::next) return o;
+    }
+  }
+
+  // Second Newton correction of the first column: contraction estimate that
+  // decides whether the Jacobian may be kept for the next step.
+  if (j == 1) {
+    ifcn_ = 0;
+    reslim(n, a.nzv, a.nzvd, a.t, a.yy, a.w1, a.w2, a.bv, a.irv, a.icv, a.yp, a.right, a.rpar, a.ipar, ifcn_, a.iwu);
+    if (ifcn_ == 9) {
+      set_fcn_failure(" Values lead to error in user", " supplied subroutine FCN during",
+                      " computation of the second newton correction");
+      return Outcome::failed_stage;
+    }
+    for (int i = 0; i < n; ++i) a.w4[i] = g * a.w1[i];
+    for (int k = 0; k < a.nzv; ++k) {
+      const int ir = a.irv[k], ic = a.icv[k];
+      if (ir < 1 || ir > n || ic < 1 || ic > n) continue;
+      a.w4[ir - 1] -= a.bv[k] * scal[ic - 1] * a.dy[ic - 1];
+    }
+    for (int k = 0; k < a.nzc; ++k) {
+      const int ir = a.irc[k], ic = a.icc[k];
+      a.w4[ir - 1] -= a.bc[k] * scal[ic - 1] * a.dy[ic - 1];
+    }
+    for (int i = 0; i < n; ++i) a.w4[i] /= scal[i];
+    ifail = solve(1, a.w4);
+    if (ifail > 0) {
+      linfail_ = ifail;
+      return Outcome::failed_stage;
+    }
+    double t1 = 0.0;
+    for (int i = 0; i < n; ++i) t1 += sq(a.w4[i]);
+    s.tet1 = std::sqrt(t1);
+    s.tet0 = std::max(delt0_, machin.small);
+    if (lev_ > 1) {
+      fio::write(lu_, "*", {"DEL0 =", s.tet0});
+      fio::write(lu_, "*", {"DEL1 =", s.tet1});
+      fio::write(lu_, "*", {"THETA=", s.tet1 / s.tet0});
+    }
+    s.jgood = s.tet1 / s.tet0 <= kKeepJacobian ? 1 : 0;
+    if (s.jgood != 0 && lev_ > 1) fio::write(lu_, "*", {" +++++  JACOBIAN WILL BE KEPT (IF POSSIBLE) ++++"});
+  }
+
+  // Derivative at the end of the step, extrapolated.
+  double u = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    a.yp[i - 1] = a.dy[i - 1] * scal[i - 1] / g;
+    a.ypx[i - 1] = extrapolate(yptab_, i, j, a.yp[i - 1], coef_, u);
+  }
+  // State, with the scaled error of the last correction.
+  double err = 0.0;
+  errmax_ = 0.0;
+  lmax_ = 1;
+  for (int i = 1; i <= n; ++i) {
+    a.yy[i - 1] = extrapolate(ytab_, i, j, a.yy[i - 1], coef_, u);
+    if (j >= 2) {
+      const double e = u / std::max(scal[i - 1], std::abs(a.yy[i - 1]));
+      if (std::abs(e) > errmax_) {
+        errmax_ = std::abs(e);
+        lmax_ = i;
+      }
+      err += e * e;
+    }
+  }
+  // Sensitivities: extrapolated and tested on their own.
+  if (a.nsens > 0) {
+    for (int k = 1; k <= a.nsens; ++k) {
+      if (a.konvs[k - 1] != 0) continue;
+      double errq = 0.0;
+      for (int i = 1; i <= n; ++i) {
+        const int row = k * n + i;
+        a.yy[row - 1] = extrapolate(ytab_, row, j, a.yy[row - 1], coef_, u);
+        if (j >= 2) errq += sq(u / std::max(a.atols, std::abs(a.yy[row - 1])));
+      }
+      if (j >= 2 && std::sqrt(errq / n) <= a.rtols) a.konvs[k - 1] = 1;
+    }
+    if (j >= 2) s.konvqs = static_cast<int>(std::count(a.konvs, a.konvs + a.nsens, 1));
+  }
+  if (j == 1) return Outcome::next;
+
+  err = std::sqrt(err / n);
+  const bool konv = err <= a.rtol;
+  const int k = j - 1;
+  const double fc = std::max({std::pow(err / eph_, 1.0 / j), fcm_, fcmy_});
+  const double omj = fc * aj_(j);
+  if ((j <= 2 || kOne1 * omj <= s.omjo) && k <= joh_) {
+    s.fco = fc;
+    s.ko = k;
+    s.jo = j;
+    s.omjo = omj;
+  }
+  if (j >= koh_ || nstep_ == 0) {
+    if (konv) return Outcome::accept;
+    red_ = 1.0 / s.fco;
+    const int jk = std::min(kmh_, joh_);
+    if (k >= jk) return Outcome::reduce_error_test;
+    if (s.ko < koh_) red_ *= alpha_(koh_, s.ko);
+    if (s.fco > alpha_(jk, s.ko)) return Outcome::reduce_error_test;
+  }
+  return Outcome::next;
+}
+
+// Later stage kk of column j: solved with the kept factors, corrected by the
+// stage iteration when B has changed, or solved directly.
+Stepper::Outcome Stepper::later_stage(int j, int kk, double g) {
+  StepState& s = state;
+  StepArgs& a = a_;
+  const int n = n_;
+  double* const scal = a.scal;
+  const double th = a.t + kk * g;
+  auto fcn_failed = [&] {
+    set_fcn_failure(" Values lead to error in user", " supplied subroutine FCN during K-loop");
+    return Outcome::failed_stage;
+  };
+  for (;;) {
+    ifcn_ = 0;
+    a.right(n, a.nzv, th, a.yy, a.dy, a.bv1, a.irv, a.icv, a.rpar, a.ipar, ifcn_, a.iwu);
+    if (ifcn_ == 9) return fcn_failed();
+    ++nfcn_;
+    if (a.nsens > 0 && a.nsens != s.konvqs) {
+      rhsvg(n, a.nzv, a.nzvd, a.ny, a.nsens, a.nsensd, th, a.yy, a.dy, a.w1, a.w2, a.bv1, a.irv, a.icv, scal, a.eta,
+            a.konvs, a.right, a.imat, a.rpar, a.ipar, ifcn_, a.iwu);
+      if (ifcn_ == 9) return fcn_failed();
+      if (a.nzv > 0) {
+        // The perturbed evaluations left their B entries in BV1: evaluate
+        // once more at the stage state to have the stage's own entries.
+        a.right(n, a.nzv, th, a.yy, a.w1, a.bv1, a.irv, a.icv, a.rpar, a.ipar, ifcn_, a.iwu);
+        if (ifcn_ == 9) return fcn_failed();
+      }
+    }
+    if (kk == 1 && s.ldir == 0) {
+      s.diffb = 0.0;
+      if (a.nzv != 0) {
+        double sum = 0.0;
+        for (int k = 0; k < a.nzv; ++k) {
+          const int ir = a.irv[k], ic = a.icv[k];
+          if (ir < 1 || ir > n || ic < 1 || ic > n) continue;
+          sum += sq((a.bv1[k] - a.bv[k]) * scal[ic - 1] / scal[ir - 1]);
+        }
+        s.diffb = (nj_(j) - 1) * std::sqrt(sum / a.nzv);
+      }
+    }
+    for (int b = 0; b <= a.nsens; ++b) {
+      if (b > 0 && a.konvs[b - 1] != 0) continue;
+      const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(b) * n;
+      for (int i = 0; i < n; ++i) a.dy[o + i] = a.dy[o + i] * g / scal[i];
+    }
+
+    if (s.ldir == 1) {
+      itmat(a.imat, n, g, a.lj, a.ajac, scal, a.nzv, a.nzvd, a.bv1, a.irv, a.icv, a.nzc, a.nzcd, a.bc, a.irc, a.icc,
+            a.le, a.e);
+      int ifail = solve(0, a.dy);
+      if (ifail <= 0) {
+        const int fb = solve_blocks(a.dy);
+        if (fb > 0) ifail = fb;
+      }
+      if (a.imat[0] > 2 && lev_ > 2) fio::write(lu_, kFmtGs, {ifail});
+      if (lev_ > 3) fio::write(lu_, kFmtDirect, {kk, ifail});
+      if (ifail > 0) {
+        linfail_ = ifail;
+        return Outcome::failed_stage;
+      }
+      ++ndec_;
+      ++itera.nsol;
+      break;
+    }
+
+    int itfail = 0;
+    const int ifail = solve(1, a.dy);
+    if (a.imat[0] > 2 && lev_ > 2) fio::write(lu_, kFmtGs, {ifail});
+    if (ifail > 0) {
+      itfail = 9;
+      fio::write(lu_, kFmtStartIter);
+    } else {
+      ++itera.nsol;
+      if (solve_blocks(a.dy) > 0) {
+        itfail = 9;
+        fio::write(lu_, kFmtStartIter);
+      } else if (a.nzv != 0 && s.diffb > 0.01 * a.rtol) {
+        std::copy(a.dy, a.dy + n, a.w1);
+        int iter = 0;
+        double theta = 0.0, delta = 0.0;
+        iter2(a, lev_, itfail, theta, delta, s.iest, iter, s.itopt);
+        s.iest = 0;
+        if (lev_ > 3) fio::write(lu_, kFmtIterResult, {kk, iter, itfail, theta, delta});
+      }
+    }
+    if (itfail > 0) {
+      s.ldir = 1;
+      if (itfail != 1) continue;
+    }
+    break;
+  }
+  s.iest = 0;
+  for (int b = 0; b <= a.nsens; ++b) {
+    if (b > 0 && a.konvs[b - 1] != 0) continue;
+    const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(b) * n;
+    for (int i = 0; i < n; ++i) a.yy[o + i] += a.dy[o + i] * scal[i];
+  }
+  return Outcome::next;
+}
+
+// Sizes of the work arrays, computed wide so that absurd requests cannot
+// overflow.
+struct Partition {
+  long long iw[11];
+  long long rw[21];
+};
+
+long long clamp_int(long long v) { return std::min<long long>(v, INT_MAX); }
+
+}  // namespace
+
+void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac jac, double& t, double* y,
+            double* yp, double tend, double rtol, const double* atol, double rtols, double atols, double& hmax,
+            double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int icall, double* rpar, int* ipar) {
+  unit.luout = 6;
+  machin.epmach = 1e-15;
+  machin.small = 1e-35;
+  param.nstmax = 4000;
+  param.jrmax = 20;
+  param.maxsing = 5;
+  const int lu = unit.luout;
+  Limloc& L = limloc;
+
+  auto refuse = [&](int code, const char* fmt, std::initializer_list<fio::OutArg> items) {
+    iopt[6] = code;
+    fio::write(lu, fmt, items);
+    fio::write(lu, kFmtErrorLine, {iopt[6]});
+  };
+
+  if (icall > 1) {
+    if (!L.started) {
+      refuse(-10, kFmtNoStart, {});
+      return;
+    }
+  } else {
+    L.started = false;
+    if (n < 1 || nzc < 0 || nzv < 0 || iopt[19] < 0) {
+      refuse(-10, kFmtBadCounts, {n, nzc, nzv, iopt[19]});
+      return;
+    }
+    L.km = iopt[0] == 1 ? 7 : 5;
+    L.km1 = L.km - 1;
+    L.nzvd = std::max(nzv, 1);
+    L.nzcd = std::max(nzc, 1);
+    if (nzc + nzv == 0) {
+      refuse(-9, kFmtAlgebraic, {});
+      return;
+    }
+    L.nsens = iopt[19];
+    if (L.nsens > 0 && iopt[2] > 1) {
+      refuse(-11, kFmtRhsvg, {});
+      return;
+    }
+    L.nsensd = std::max(L.nsens, 1);
+    L.ny = (L.nsens + 1) * n;
+
+    // Storage type, its sizes and the options that go with it.
+    const int type = iopt[2];
+    if (type < 0 || type > 5) {
+      refuse(-10, kFmtBadType, {type});
+      return;
+    }
+    if (type >= 3) {
+      refuse(-10, kFmtTypeLater, {type});
+      return;
+    }
+    if (iopt[1] == 1 && type > 1) {
+      refuse(-10, kFmtAnalytic, {});
+      return;
+    }
+    const long long nn = n;
+    long long lj = 0, le = 0;
+    int* imat = L.imat;
+    std::fill(imat, imat + 10, 0);
+    imat[0] = type;
+    imat[1] = n;
+    if (type == 0) {
+      lj = le = nn * nn;
+      imat[2] = imat[3] = imat[4] = n;
+    } else if (type == 1) {
+      const int ml = iopt[3], mu = iopt[4];
+      if (ml < 0 || mu < 0 || ml >= n || mu >= n) {
+        refuse(-10, kFmtBadBand, {ml, mu});
+        return;
+      }
+      lj = (static_cast<long long>(ml) + mu + 1) * nn;
+      le = (2LL * ml + mu + 1) * nn;
+      imat[2] = ml;
+      imat[3] = mu;
+      imat[4] = 2 * ml + mu + 1;
+      imat[5] = ml + mu + 1;
+    } else {
+      const int nd0 = iopt[3], nd1 = iopt[4];
+      if (nd0 < 1 || nd1 < 2 || static_cast<long long>(nd0) * nd1 != nn) {
+        refuse(-10, kFmtBadBlocks, {n, nd0, nd1});
+        return;
+      }
+      lj = le = 3LL * nd0 * nd0 * nd1;
+      imat[2] = nd0;
+      imat[3] = nd1;
+      imat[4] = n;
+    }
+    imat[6] = static_cast<int>(clamp_int(lj));
+    imat[7] = static_cast<int>(clamp_int(le));
+
+    // Tolerances: every scale must stay positive.
+    if (!(rtol > 0.0)) {
+      refuse(-10, kFmtBadTol, {rtol, 1, atol[0]});
+      return;
+    }
+    const int natol = iopt[18] == 0 ? 1 : n;
+    for (int i = 0; i < natol; ++i) {
+      if (!(atol[i] > 0.0)) {
+        refuse(-10, kFmtBadTol, {rtol, i + 1, atol[i]});
+        return;
+      }
+    }
+    if (L.nsens > 0 && !(atols > 0.0)) {
+      refuse(-10, kFmtBadTolS, {atols});
+      return;
+    }
+
+    // Partition of the work arrays.
+    const long long km = L.km, ny = L.ny;
+    const long long iwlen[10] = {nn, km, km, km - 1, L.nzcd, L.nzcd, L.nzvd, L.nzvd, L.nsensd, nn};
+    const long long rwlen[20] = {le,      lj,      L.nzcd, L.nzvd, L.nzvd, ny * km, nn * km, km * km, km * km, km,
+                                 ny,      nn,      ny,     ny,     nn,     nn,      nn,      nn,      nn,      nn};
+    Partition p{};
+    p.iw[0] = 1;
+    for (int i = 0; i < 10; ++i) p.iw[i + 1] = p.iw[i] + iwlen[i];
+    p.rw[0] = 1;
+    for (int i = 0; i < 20; ++i) p.rw[i + 1] = p.rw[i] + rwlen[i];
+    const long long miniw = p.iw[10] - 1, minrw = p.rw[20] - 1;
+    L.lj = static_cast<int>(clamp_int(lj));
+    L.le = static_cast<int>(clamp_int(le));
+    for (int i = 0; i <= 10; ++i) L.iws[i] = static_cast<int>(clamp_int(p.iw[i]));
+    for (int i = 0; i <= 20; ++i) L.rws[i] = static_cast<int>(clamp_int(p.rw[i]));
+    const int miniw_i = static_cast<int>(clamp_int(miniw)), minrw_i = static_cast<int>(clamp_int(minrw));
+    if (iopt[6] > 0) fio::write(lu, kFmtMinSpace, {minrw_i, miniw_i});
+    if (lrw < minrw || liw < miniw) {
+      iopt[6] = -8;
+      if (liw < miniw) fio::write(lu, kFmtIntSpace, {liw, miniw_i});
+      if (lrw < minrw) fio::write(lu, kFmtRealSpace, {lrw, minrw_i});
+      fio::write(lu, kFmtErrorLine, {iopt[6]});
+      return;
+    }
+    L.started = true;
+  }
+
+  const int miniw = L.iws[10] - 1, minrw = L.rws[20] - 1;
+  auto iwp = [&](int i) { return iw + (L.iws[i] - 1); };
+  auto rwp = [&](int i) { return rw + (L.rws[i] - 1); };
+  StepArgs a{n,       L.lj,     L.le,    nzc,     L.nzcd,  nzv,     L.nzvd,  L.km,    L.km1,   left,
+             right,   jac,      t,       y,       yp,      tend,    L.nsens, L.nsensd, L.ny,   rtol,
+             atol,    rtols,    atols,   hmax,    h,       iopt,    icall,   L.imat,  iwp(0),  iwp(1),
+             iwp(2),  iwp(3),   iwp(4),  iwp(5),  iwp(6),  iwp(7),  iwp(8),  iwp(9),  rwp(0),  rwp(1),
+             rwp(2),  rwp(3),   rwp(4),  rwp(5),  rwp(6),  rwp(7),  rwp(8),  rwp(9),  rwp(10), rwp(11),
+             rwp(12), rwp(13),  rwp(14), rwp(15), rwp(16), rwp(17), rwp(18), rwp(19), rpar,    ipar,
+             liw - miniw, iw + miniw, lrw - minrw, rw + minrw};
+  Stepper(a).run();
+
+  if (iopt[6] > 0)
+    fio::write(lu, kFmtStatistics, {0.0, iopt[7], iopt[8], iopt[11], iopt[9], iopt[10]});
+  if (iopt[6] < 0) fio::write(lu, kFmtErrorLine, {iopt[6]});
+}
+
+}  // namespace diviva

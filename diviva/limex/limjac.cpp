@@ -1,0 +1,250 @@
+// Jacobians of the LIMEX residual r(y) = f(t,y) - Bv(t,y)·YP, scaled and
+// negated: AJAC holds -J(i,k)·SCAL(k)/SCAL(i) in the layout of the storage
+// type (dense, band, block tridiagonal).
+
+#include <algorithm>
+#include <cmath>
+
+#include "diviva/limex/limex.h"
+#include "diviva/util/array.h"
+
+namespace diviva {
+
+namespace {
+
+// Residual at a perturbed state: FW = f, FH = f - Bv·YP.
+inline void perturbed_residual(int n, int nzv, int nzvd, double t, const double* y, double* fw, double* fh,
+                               double* bv1, int* irv, int* icv, const double* yp, LimexRight right, double* rpar,
+                               int* ipar, int& ifcn, int* iwu) {
+  reslim(n, nzv, nzvd, t, y, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+}
+
+// New relative increment after a column whose differences were too small or
+// large: keeps ETA between max(EPMIN, 1e-8) and min(FMIN, 1e-6).
+inline double adapted_increment(double eta, double sumd, double epdiff, double epmin, double fmin) {
+  double e = std::sqrt(epdiff / sumd) * eta;
+  e = std::min(fmin, e);
+  e = std::min(e, 1e-6);
+  e = std::max(e, epmin);
+  if (e < 1e-8) e = 1e-8;
+  return e;
+}
+
+// Root mean square over N taken with N as a single-precision number.
+inline double rms_over(double sum, int n) { return std::sqrt(sum / static_cast<double>(static_cast<float>(n))); }
+
+// Block-tridiagonal view BT(ND0, ND0, ND1, 3).
+struct BlockTri {
+  double* p;
+  int nd0, nd1;
+  double& operator()(int i, int k, int b, int plane) const {
+    return p[(i - 1) + static_cast<std::ptrdiff_t>(nd0) *
+                           ((k - 1) + static_cast<std::ptrdiff_t>(nd0) * ((b - 1) + static_cast<std::ptrdiff_t>(nd1) * (plane - 1)))];
+  }
+};
+
+}  // namespace
+
+void jacob(int iana, const int* imat, LimexRight right, LimexJac jac, int n, double t, double* y, const double* yp,
+           const double* fzero, const double* scal, double etadif, double* eta, double epdiff, double epmin,
+           double fmin, double* w5, double* w1, double* w2, double* w3, int nzv, int nzvd, double* bv1, int* irv,
+           int* icv, int& nfcnj, int lj, double* ajac, double* rpar, int* ipar, int& ifcn, int* iwu) {
+  (void)lj;
+  const int type = imat[0];
+  if (iana == 1) {
+    ifcn = 0;
+    if (type == 0) {
+      dajac(n, t, y, scal, ajac, jac, rpar, ipar, ifcn, iwu);
+    } else if (type == 1) {
+      const int ml = imat[2], mu = imat[3];
+      bajac(n, ml, mu, ml + mu + 1, t, y, scal, ajac, jac, rpar, ipar, ifcn, iwu);
+    }
+    return;
+  }
+  ifcn = 1;
+  switch (type) {
+    case 0:
+      dnjac(n, t, y, yp, fzero, w5, scal, eta, epdiff, epmin, fmin, ajac, nzv, nzvd, bv1, irv, icv, nfcnj, w2, right,
+            rpar, ipar, ifcn, iwu);
+      break;
+    case 1: {
+      const int ml = imat[2], mu = imat[3], mbj = imat[5];
+      bnjac(n, mbj, ml + mu + 1, ml, mu, t, y, yp, fzero, scal, eta, epdiff, epmin, fmin, ajac, nzv, nzvd, bv1, irv,
+            icv, nfcnj, w3, w5, w1, w2, right, rpar, ipar, ifcn, iwu);
+      break;
+    }
+    case 2:
+      tnjac(n, imat[2], imat[3], t, y, yp, fzero, scal, etadif, ajac, nzv, nzvd, bv1, irv, icv, nfcnj, w3, w5, w1, w2,
+            right, rpar, ipar, ifcn, iwu);
+      break;
+    default:
+      // The two-dimensional and cyclic types are refused when the
+      // integration starts; nothing to do here.
+      break;
+  }
+}
+
+void dajac(int n, double t, const double* y, const double* scal, double* ajac, LimexJac jac, double* rpar,
+           int* ipar, int& ifcn, int* iwu) {
+  jac(n, n, t, y, ajac, rpar, ipar, ifcn, iwu);
+  Array2<double> a(ajac, n, n);
+  for (int k = 1; k <= n; ++k)
+    for (int i = 1; i <= n; ++i) a(i, k) = -a(i, k) * scal[k - 1] / scal[i - 1];
+}
+
+void bajac(int n, int ml, int mu, int mb, double t, const double* y, const double* scal, double* ajac, LimexJac jac,
+           double* rpar, int* ipar, int& ifcn, int* iwu) {
+  (void)ml;
+  jac(n, mb, t, y, ajac, rpar, ipar, ifcn, iwu);
+  Array2<double> a(ajac, mb, n);
+  for (int r = 1; r <= mb; ++r) {
+    for (int k = 1; k <= n; ++k) {
+      const int i = k + r - mu - 1;
+      if (i < 1) continue;
+      if (i > n) break;
+      a(r, k) = -a(r, k) * scal[k - 1] / scal[i - 1];
+    }
+  }
+}
+
+void dnjac(int n, double t, double* y, const double* yp, const double* fzero, double* fh, const double* scal,
+           double* eta, double epdiff, double epmin, double fmin, double* ajac, int nzv, int nzvd, double* bv1,
+           int* irv, int* icv, int& nfcnj, double* fw, LimexRight right, double* rpar, int* ipar, int& ifcn,
+           int* iwu) {
+  Array2<double> a(ajac, n, n);
+  for (int k = 1; k <= n; ++k) {
+    int is = 0;
+    for (;;) {
+      double u = eta[k - 1] * scal[k - 1];
+      if (fzero[k - 1] > 0.0) u = -u;
+      const double ysave = y[k - 1];
+      y[k - 1] = ysave + u;
+      perturbed_residual(n, nzv, nzvd, t, y, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+      ++nfcnj;
+      y[k - 1] = ysave;
+      double sumd = 0.0;
+      const double q = scal[k - 1] / u;
+      for (int i = 1; i <= n; ++i) {
+        const double d = fzero[i - 1] - fh[i - 1];
+        a(i, k) = d * q / scal[i - 1];
+        const double w = std::max(std::abs(fh[i - 1]), std::abs(fzero[i - 1]));
+        if (w != 0.0) sumd += (d / w) * (d / w);
+      }
+      sumd = rms_over(sumd, n);
+      if (sumd == 0.0 || is > 0) break;
+      eta[k - 1] = adapted_increment(eta[k - 1], sumd, epdiff, epmin, fmin);
+      is = 1;
+      if (!(epmin > sumd)) break;
+    }
+  }
+}
+
+void bnjac(int n, int mbj, int mb, int ml, int mu, double t, double* y, const double* yp, const double* fzero,
+           const double* scal, double* eta, double epdiff, double epmin, double fmin, double* ajac, int nzv,
+           int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* fw, double* fh, double* u, double* ysav,
+           LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu) {
+  Array2<double> a(ajac, mbj, n);
+  const int off = mbj - mb;  // the band occupies the last MB rows
+  for (int k = 1; k <= n; ++k)
+    for (int r = off + 1; r <= mbj; ++r) a(r, k) = 0.0;
+  const int m = ml + mu + 1;
+  for (int jj = 1; jj <= m; ++jj) {
+    int is = 0;
+    for (;;) {
+      int nfine = 1;
+      for (int k = jj; k <= n; k += m) {
+        ysav[k - 1] = y[k - 1];
+        u[k - 1] = scal[k - 1] * eta[k - 1];
+        if (fzero[k - 1] > 0.0) u[k - 1] = -u[k - 1];
+        y[k - 1] = ysav[k - 1] + u[k - 1];
+        iwu[k - 1] = 1;
+      }
+      perturbed_residual(n, nzv, nzvd, t, y, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+      ++nfcnj;
+      for (int k = jj; k <= n; k += m) {
+        y[k - 1] = ysav[k - 1];
+        iwu[k - 1] = 0;
+        u[k - 1] = scal[k - 1] / u[k - 1];
+        double sumd = 0.0;
+        const int ilo = std::max(k - mu, 1), ihi = std::min(k + ml, n);
+        for (int i = ilo; i <= ihi; ++i) {
+          const double d = fzero[i - 1] - fh[i - 1];
+          a(off + i - k + mu + 1, k) = d * u[k - 1] / scal[i - 1];
+          const double w = std::max(std::abs(fh[i - 1]), std::abs(fzero[i - 1]));
+          if (w != 0.0) sumd += (d / w) * (d / w);
+        }
+        sumd = rms_over(sumd, n);
+        if (sumd != 0.0 && is <= 0) {
+          eta[k - 1] = adapted_increment(eta[k - 1], sumd, epdiff, epmin, fmin);
+          if (epmin > sumd) nfine = 0;
+        }
+      }
+      if (nfine == 1) break;
+      is = 1;
+    }
+  }
+}
+
+namespace {
+
+// Common body of the two block-tridiagonal difference Jacobians.  With
+// `flags` the perturbed components are marked in IWU; with `dq` the
+// quotients are first formed for all rows, then scaled block by block.
+void block_tridiagonal_differences(int n, int nd0, int nd1, double t, const double* y, const double* yp,
+                                   const double* fzero, const double* scal, double del, double* ajac, int nzv,
+                                   int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* yw, double* fh,
+                                   double* fw, double* dq, bool flags, LimexRight right, double* rpar, int* ipar,
+                                   int& ifcn, int* iwu) {
+  BlockTri bt{ajac, nd0, nd1};
+  for (int i = 0; i < n; ++i) yw[i] = y[i];
+  for (int g = 1; g <= 3; ++g) {
+    for (int c = 1; c <= nd0; ++c) {
+      for (int b = g; b <= nd1; b += 3) {
+        const int k = (b - 1) * nd0 + c;
+        yw[k - 1] += del * scal[k - 1];
+        if (flags) iwu[k - 1] = 1;
+      }
+      perturbed_residual(n, nzv, nzvd, t, yw, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+      ++nfcnj;
+      if (dq != nullptr)
+        for (int i = 0; i < n; ++i) dq[i] = (fzero[i] - fh[i]) / del;
+      auto value = [&](int i) {
+        return dq != nullptr ? dq[i - 1] / scal[i - 1] : (fzero[i - 1] - fh[i - 1]) / (del * scal[i - 1]);
+      };
+      for (int b = g; b <= nd1; b += 3) {
+        const int k = (b - 1) * nd0 + c;
+        yw[k - 1] = y[k - 1];
+        if (flags) iwu[k - 1] = 0;
+        // Column c of the blocks coupling block column b: left block of
+        // block row b+1, diagonal block of b, right block of block row b-1.
+        if (b < nd1)
+          for (int r = 1; r <= nd0; ++r) bt(r, c, b + 1, 1) = value(b * nd0 + r);
+        for (int r = 1; r <= nd0; ++r) bt(r, c, b, 2) = value((b - 1) * nd0 + r);
+        if (b > 1)
+          for (int r = 1; r <= nd0; ++r) bt(r, c, b - 1, 3) = value((b - 2) * nd0 + r);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void tnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
+           const double* scal, double del, double* ajac, int nzv, int nzvd, double* bv1, int* irv, int* icv,
+           int& nfcnj, double* yw, double* fh, double* w1, double* fw, LimexRight right, double* rpar, int* ipar,
+           int& ifcn, int* iwu) {
+  (void)w1;
+  block_tridiagonal_differences(n, nd0, nd1, t, y, yp, fzero, scal, del, ajac, nzv, nzvd, bv1, irv, icv, nfcnj, yw,
+                                fh, fw, nullptr, true, right, rpar, ipar, ifcn, iwu);
+}
+
+void otnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
+            const double* scal, double del, double* ajac, int nzv, int nzvd, double* bv1, int* irv, int* icv,
+            int& nfcnj, double* yw, double* fh, double* w1, double* fw, double* dq, LimexRight right, double* rpar,
+            int* ipar, int& ifcn, int* iwu) {
+  (void)w1;
+  block_tridiagonal_differences(n, nd0, nd1, t, y, yp, fzero, scal, del, ajac, nzv, nzvd, bv1, irv, icv, nfcnj, yw,
+                                fh, fw, dq, false, right, rpar, ipar, ifcn, iwu);
+}
+
+}  // namespace diviva

@@ -1,0 +1,136 @@
+// Residual of the linearly implicit system, scale vector and the right-hand
+// sides of the variational (sensitivity) equations.
+
+#include <algorithm>
+#include <cmath>
+
+#include "diviva/limex/limex.h"
+#include "diviva/linalg/blas.h"
+
+namespace diviva {
+
+namespace {
+
+inline bool in_range(int i, int n) { return i >= 1 && i <= n; }
+
+// Relative increment of the parameter difference quotients; a zero parameter
+// is moved by the same amount absolutely.
+inline double parameter_increment(double p) {
+  constexpr double rel = 1e-7;
+  return p != 0.0 ? rel * p : rel;
+}
+
+}  // namespace
+
+void reslim(int n, int nzv, int nzvd, double t, const double* y, double* f, double* res, double* bv, int* irv,
+            int* icv, const double* yp, LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu) {
+  (void)nzvd;
+  right(n, nzv, t, y, f, bv, irv, icv, rpar, ipar, ifcn, iwu);
+  for (int i = 0; i < n; ++i) res[i] = f[i];
+  for (int k = 0; k < nzv; ++k) {
+    const int ir = irv[k], ic = icv[k];
+    // Entries that lie outside the matrix are refused by the step routine;
+    // here they are only kept from touching memory outside the vectors.
+    if (!in_range(ir, n) || !in_range(ic, n)) continue;
+    res[ir - 1] -= bv[k] * yp[ic - 1];
+  }
+}
+
+void scaset(int n, int ivec, const double* atol, const double* y, double* scal) {
+  for (int i = 0; i < n; ++i) scal[i] = std::max(std::abs(y[i]), ivec == 0 ? atol[0] : atol[i]);
+}
+
+namespace {
+
+// Parameter part common to both variants: F(k·N+i) += (f(p+dp) - f(p))/dp.
+void parameter_part(int n, int nzv, int nsens, double t, double* y, double* f, double* w1, double* bv, int* irv,
+                    int* icv, const int* konvs, LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu) {
+  for (int k = 1; k <= nsens; ++k) {
+    if (konvs[k - 1] != 0) continue;
+    const double p = rpar[k - 1];
+    const double dp = parameter_increment(p);
+    rpar[k - 1] = p + dp;
+    right(n, nzv, t, y, w1, bv, irv, icv, rpar, ipar, ifcn, iwu);
+    rpar[k - 1] = p;
+    double* fk = f + static_cast<std::ptrdiff_t>(k) * n;
+    for (int i = 0; i < n; ++i) fk[i] += (w1[i] - f[i]) / dp;
+  }
+}
+
+}  // namespace
+
+void rhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, double* y, double* f, double* w1,
+           double* w2, double* bv, int* irv, int* icv, const double* scal, const double* eta, const int* konvs,
+           LimexRight right, const int* imat, double* rpar, int* ipar, int& ifcn, int* iwu) {
+  (void)nzvd;
+  (void)ny;
+  (void)nsensd;
+  std::fill(f + n, f + static_cast<std::ptrdiff_t>(n) * (nsens + 1), 0.0);
+  if (imat[0] == 0) {
+    for (int j = 0; j < n; ++j) {
+      const double ysave = y[j];
+      const double del = scal[j] * eta[j];
+      y[j] = ysave + del;
+      right(n, nzv, t, y, w1, bv, irv, icv, rpar, ipar, ifcn, iwu);
+      y[j] = ysave;
+      for (int i = 0; i < n; ++i) w2[i] = (w1[i] - f[i]) / del;
+      for (int k = 1; k <= nsens; ++k) {
+        if (konvs[k - 1] != 0) continue;
+        const double a = y[static_cast<std::ptrdiff_t>(k) * n + j];
+        blas::daxpy(n, a, w2, 1, f + static_cast<std::ptrdiff_t>(k) * n, 1);
+      }
+    }
+  } else if (imat[0] == 1) {
+    const int ml = imat[2], mu = imat[3];
+    const int mba = ml + mu + 1;
+    for (int g = 1; g <= mba; ++g) {
+      for (int i = 0; i < n; ++i) {
+        w1[i] = y[i];
+        iwu[i] = 0;
+      }
+      for (int j = g; j <= n; j += mba) w1[j - 1] = y[j - 1] + scal[j - 1] * eta[j - 1];
+      right(n, nzv, t, w1, w2, bv, irv, icv, rpar, ipar, ifcn, iwu);
+      for (int k = 1; k <= nsens; ++k) {
+        if (konvs[k - 1] != 0) continue;
+        double* fk = f + static_cast<std::ptrdiff_t>(k) * n;
+        const double* sk = y + static_cast<std::ptrdiff_t>(k) * n;
+        for (int j = g; j <= n; j += mba) {
+          const double q = sk[j - 1] / (w1[j - 1] - y[j - 1]);
+          const int ilo = std::max(1, j - mu), ihi = std::min(n, j + ml);
+          for (int i = ilo; i <= ihi; ++i) fk[i - 1] += (w2[i - 1] - f[i - 1]) * q;
+        }
+      }
+    }
+  } else {
+    // Other storage types are refused when the integration starts.
+    return;
+  }
+  parameter_part(n, nzv, nsens, t, y, f, w1, bv, irv, icv, konvs, right, rpar, ipar, ifcn, iwu);
+}
+
+void orhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, double* y, double* f, double* w1,
+            double* w2, double* bv, int* irv, int* icv, const double* scal, const double* eta, const int* konvs,
+            LimexRight right, const int* imat, double* rpar, int* ipar, int& ifcn, int* iwu) {
+  (void)nzvd;
+  (void)ny;
+  (void)nsensd;
+  (void)imat;
+  std::fill(f + n, f + static_cast<std::ptrdiff_t>(n) * (nsens + 1), 0.0);
+  for (int j = 0; j < n; ++j) {
+    const double ysave = y[j];
+    const double del = scal[j] * eta[j];
+    y[j] = ysave + del;
+    right(n, nzv, t, y, w1, bv, irv, icv, rpar, ipar, ifcn, iwu);
+    y[j] = ysave;
+    for (int i = 0; i < n; ++i) w2[i] = (w1[i] - f[i]) / del;
+    for (int k = 1; k <= nsens; ++k) {
+      if (konvs[k - 1] != 0) continue;
+      const double a = y[static_cast<std::ptrdiff_t>(k) * n + j];
+      double* fk = f + static_cast<std::ptrdiff_t>(k) * n;
+      for (int i = 0; i < n; ++i) fk[i] += a * w2[i];
+    }
+  }
+  parameter_part(n, nzv, nsens, t, y, f, w1, bv, irv, icv, konvs, right, rpar, ipar, ifcn, iwu);
+}
+
+}  // namespace diviva
