@@ -1,0 +1,113 @@
+#pragma once
+// Internals of the formatted-record layer: parsed edit-descriptor lists,
+// field editing and the record engine.  Not for use outside diviva/fortio.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+
+namespace diviva::fortio::detail {
+
+// ---- Parsed formats ---------------------------------------------------------
+
+enum class Op : std::uint8_t {
+  literal,      // text
+  x,            // n blanks / skip n (count in w)
+  t,            // tab to column w
+  tl,           // tab left w
+  tr,           // tab right w
+  slash,        // w new records
+  colon,        // stop if no items remain
+  scale,        // kP (k in k)
+  sign_plus,    // SP
+  sign_suppress,// SS, S
+  blank_null,   // BN
+  blank_zero,   // BZ
+  group_begin,  // repeat in repeat, matching end in jump
+  group_end,    // matching begin in jump
+  format_end,   // the closing parenthesis of the whole format
+  // data edit descriptors
+  I, F, E, ES, EN, D, G, A, L, B, O, Z
+};
+
+inline bool is_data(Op op) { return op >= Op::I; }
+
+struct Node {
+  Op op = Op::literal;
+  int repeat = 1;
+  int w = -1;    // width (-1: none given)
+  int d = -1;    // digits after the point / minimum digits for I (m)
+  int e = -1;    // exponent digits (-1: none given)
+  int k = 0;     // scale factor for Op::scale
+  int jump = 0;  // group partner
+  std::string text;  // literal text
+};
+
+struct Format {
+  std::vector<Node> nodes;  // ends with Op::format_end
+  int reversion = 0;        // node index where format reversion restarts
+  bool has_data = false;
+  bool list_directed = false;
+  std::string error;        // non-empty: the format is invalid
+  int error_pos = 0;        // offset of the fault in the text
+};
+
+// Parses (and caches) a format text; never returns null.
+const Format& parse_format(std::string_view text);
+
+// ---- Field editing (output) ---------------------------------------------------
+
+struct EditState {
+  int scale = 0;
+  bool sign_plus = false;
+  bool blank_zero = false;
+};
+
+// Appends the edited field to out.
+void edit_integer(std::string& out, long long v, const Node& n, const EditState& st);
+void edit_real(std::string& out, double v, const Node& n, const EditState& st, bool single);
+void edit_logical(std::string& out, bool v, const Node& n);
+void edit_text(std::string& out, std::string_view s, const Node& n);
+
+// List-directed output of one value (without the separator).
+void list_integer(std::string& out, long long v);
+void list_real(std::string& out, double v, bool single);
+
+// ---- Field conversion (input) -------------------------------------------------
+
+// Each returns false on a malformed field.
+bool read_integer(std::string_view field, bool blank_zero, long long& v);
+bool read_real(std::string_view field, const Node& n, const EditState& st, bool single, double& v);
+bool read_logical(std::string_view field, bool& v);
+// Plain decimal conversion of list-directed values.
+bool read_real_list(std::string_view tok, bool single, double& v);
+
+// ---- Record engine -------------------------------------------------------------
+
+// Output: records are handed to `emit` as they are completed.
+using RecordSink = std::function<void(std::string_view)>;
+// Input: returns false at end of file.
+using RecordSource = std::function<bool(std::string&)>;
+
+struct Status {
+  IoStat stat = IoStat::ok;
+  std::string message;  // for errors
+};
+
+Status format_write(const Format& f, std::span<const OutArg> items, const RecordSink& emit);
+Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next);
+
+inline std::span<const OutArg> as_span(std::initializer_list<OutArg> l) { return {l.begin(), l.size()}; }
+inline std::span<const InArg> as_span(std::initializer_list<InArg> l) { return {l.begin(), l.size()}; }
+
+// Writes the runtime's message for a bad format (or a failed transfer) on
+// standard error; the caller then ends the program.
+void format_failure(std::string_view text, const Format& f, std::string_view where);
+
+}  // namespace diviva::fortio::detail

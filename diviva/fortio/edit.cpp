@@ -1,0 +1,571 @@
+// Editing of single fields: correctly rounded decimal conversion for output
+// (ties to even on the exact binary value) and the input conversions of a
+// standard runtime (blanks, implied decimals, scale factors, bare exponents).
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "diviva/fortio/detail.h"
+
+namespace diviva::fortio::detail {
+namespace {
+
+// value = 0.d[0]d[1]...d[n-1] x 10^exp ; n == 0 means zero.
+struct Digits {
+  char d[800];
+  int n = 0;
+  int exp = 0;
+};
+
+// Rounds ax (> 0, finite) to n >= 1 significant digits.
+void sig_digits(double ax, int n, Digits& out) {
+  if (n > 780) n = 780;
+  char buf[840];
+  auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, n - 1);
+  const char* p = buf;
+  int k = 0;
+  out.d[k++] = *p++;
+  if (p < r.ptr && *p == '.') {
+    ++p;
+    while (p < r.ptr && *p != 'e') out.d[k++] = *p++;
+  }
+  // p at 'e'
+  ++p;
+  int sign = 1;
+  if (*p == '-') {
+    sign = -1;
+    ++p;
+  } else if (*p == '+') {
+    ++p;
+  }
+  int e = 0;
+  while (p < r.ptr) e = e * 10 + (*p++ - '0');
+  out.n = k;
+  out.exp = sign * e + 1;
+}
+
+// Rounds ax (>= 0, finite) at the 10^-pos place.
+void fixed_digits(double ax, int pos, Digits& out) {
+  out.n = 0;
+  out.exp = 0;
+  if (ax == 0) return;
+  Digits probe;
+  sig_digits(ax, 17, probe);
+  int e0 = probe.exp;
+  int n = e0 + pos;
+  if (n >= 1) {
+    sig_digits(ax, n, out);
+    if (out.exp >= e0) return;
+    // The estimate was one too high (the 17-digit probe carried): round at
+    // one digit less.
+    e0 -= 1;
+    n -= 1;
+    if (n >= 1) {
+      sig_digits(ax, n, out);
+      return;
+    }
+  }
+  if (n < 0) {
+    out.n = 0;
+    return;
+  }
+  // n == 0: ax lies below 10^e0 and rounds either to 0 or to 10^e0.
+  Digits fine;
+  sig_digits(ax, 40, fine);
+  bool up = false;
+  if (fine.exp == e0) {
+    if (fine.d[0] > '5') {
+      up = true;
+    } else if (fine.d[0] == '5') {
+      for (int i = 1; i < fine.n; ++i) {
+        if (fine.d[i] != '0') {
+          up = true;
+          break;
+        }
+      }
+    }
+  } else if (fine.exp > e0) {
+    up = true;
+  }
+  if (up) {
+    out.d[0] = '1';
+    out.n = 1;
+    out.exp = e0 + 1;
+  } else {
+    out.n = 0;
+  }
+}
+
+void stars(std::string& out, int w) { out.append(static_cast<std::size_t>(std::max(w, 0)), '*'); }
+
+void pad_left(std::string& out, std::string_view s, int w) {
+  if (w > static_cast<int>(s.size())) out.append(w - s.size(), ' ');
+  out.append(s);
+}
+
+// Builds the F form of a rounded value with `dec` decimals; digits are of the
+// (already scaled) value: value = 0.d... x 10^exp.
+void fixed_text(std::string& s, const Digits& g, int dec, bool lead_zero) {
+  int ip = g.n == 0 ? 0 : std::max(g.exp, 0);  // integer digits
+  if (ip == 0) {
+    if (lead_zero) s.push_back('0');
+  } else {
+    for (int i = 0; i < ip; ++i) s.push_back(i < g.n ? g.d[i] : '0');
+  }
+  s.push_back('.');
+  for (int j = 0; j < dec; ++j) {
+    // fraction digit j has place 10^-(j+1); index in digits: exp + j
+    int idx = g.exp + j;
+    char c = '0';
+    if (g.n > 0 && idx >= 0 && idx < g.n) c = g.d[idx];
+    s.push_back(c);
+  }
+}
+
+bool negative_sign(double v) { return std::signbit(v); }
+
+void edit_F(std::string& out, double v, int w, int d, int k, bool plus) {
+  if (std::isnan(v) || std::isinf(v)) {
+    std::string s = std::isnan(v) ? "NaN" : (v < 0 ? "-Infinity" : (plus ? "+Infinity" : "Infinity"));
+    if (std::isinf(v) && w > 0 && w < static_cast<int>(s.size())) s = v < 0 ? "-Inf" : (plus ? "+Inf" : "Inf");
+    if (w > 0 && static_cast<int>(s.size()) > w) return stars(out, w);
+    return pad_left(out, s, w);
+  }
+  double ax = std::fabs(v);
+  Digits g;
+  fixed_digits(ax, d + k, g);
+  g.exp += k;
+  std::string s;
+  bool neg = negative_sign(v);
+  if (neg) s.push_back('-');
+  else if (plus) s.push_back('+');
+  std::size_t body = s.size();
+  fixed_text(s, g, d, true);
+  if (w == 0) {
+    out += s;
+    return;
+  }
+  if (static_cast<int>(s.size()) > w) {
+    // drop the optional leading zero
+    if (s.size() > body + 1 && s[body] == '0' && s[body + 1] == '.') s.erase(body, 1);
+    if (static_cast<int>(s.size()) > w) return stars(out, w);
+  }
+  pad_left(out, s, w);
+}
+
+// E/D/ES/EN editing.
+void edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, bool plus) {
+  if (std::isnan(v) || std::isinf(v)) return edit_F(out, v, w, d, 0, plus);
+  double ax = std::fabs(v);
+  bool neg = negative_sign(v);
+  std::string s;
+  if (neg) s.push_back('-');
+  else if (plus) s.push_back('+');
+  std::size_t body = s.size();
+  Digits g;
+  int expo = 0;
+  if (op == Op::ES) {
+    int nd = d + 1;
+    if (ax == 0) {
+      g.n = 0;
+    } else {
+      sig_digits(ax, nd, g);
+      expo = g.exp - 1;
+    }
+    s.push_back(g.n ? g.d[0] : '0');
+    s.push_back('.');
+    for (int i = 1; i < nd; ++i) s.push_back(i < g.n ? g.d[i] : '0');
+  } else if (op == Op::EN) {
+    if (ax == 0) {
+      s += "0.";
+      s.append(d, '0');
+    } else {
+      Digits probe;
+      sig_digits(ax, 17, probe);
+      int se = probe.exp - 1;
+      for (int pass = 0; pass < 2; ++pass) {
+        int m = ((se % 3) + 3) % 3;  // digits before the point minus one
+        sig_digits(ax, m + 1 + d, g);
+        if (g.exp - 1 != se) {
+          se = g.exp - 1;
+          continue;
+        }
+        break;
+      }
+      int m = ((se % 3) + 3) % 3;
+      expo = se - m;
+      for (int i = 0; i <= m; ++i) s.push_back(i < g.n ? g.d[i] : '0');
+      s.push_back('.');
+      for (int i = m + 1; i < m + 1 + d; ++i) s.push_back(i < g.n ? g.d[i] : '0');
+    }
+  } else {
+    if (k <= -d || k >= d + 2) return stars(out, w);
+    int nd = k <= 0 ? d + k : d + 1;
+    if (ax == 0) {
+      g.n = 0;
+      expo = 0;
+    } else {
+      sig_digits(ax, nd, g);
+      expo = g.exp - k;
+    }
+    auto digit = [&](int i) { return i < g.n ? g.d[i] : '0'; };
+    if (k <= 0) {
+      s += "0.";
+      s.append(-k, '0');
+      for (int i = 0; i < nd; ++i) s.push_back(digit(i));
+    } else {
+      for (int i = 0; i < k; ++i) s.push_back(digit(i));
+      s.push_back('.');
+      for (int i = k; i < nd; ++i) s.push_back(digit(i));
+    }
+  }
+  // exponent part
+  int ae = std::abs(expo);
+  char letter = op == Op::D ? 'D' : 'E';
+  char ebuf[16];
+  if (e > 0) {
+    long lim = 1;
+    for (int i = 0; i < e && lim < 1000000000L; ++i) lim *= 10;
+    if (ae >= lim) return stars(out, w);
+    s.push_back(letter);
+    s.push_back(expo < 0 ? '-' : '+');
+    auto r = std::to_chars(ebuf, ebuf + sizeof ebuf, ae);
+    int len = static_cast<int>(r.ptr - ebuf);
+    s.append(e - len, '0');
+    s.append(ebuf, r.ptr);
+  } else {
+    if (ae > 999) return stars(out, w);
+    if (ae <= 99) {
+      s.push_back(letter);
+      s.push_back(expo < 0 ? '-' : '+');
+      s.push_back(static_cast<char>('0' + ae / 10));
+      s.push_back(static_cast<char>('0' + ae % 10));
+    } else {
+      s.push_back(expo < 0 ? '-' : '+');
+      s.push_back(static_cast<char>('0' + ae / 100));
+      s.push_back(static_cast<char>('0' + ae / 10 % 10));
+      s.push_back(static_cast<char>('0' + ae % 10));
+    }
+  }
+  if (static_cast<int>(s.size()) > w) {
+    if (s.size() > body + 1 && s[body] == '0' && s[body + 1] == '.') s.erase(body, 1);
+    if (static_cast<int>(s.size()) > w) return stars(out, w);
+  }
+  pad_left(out, s, w);
+}
+
+void edit_G(std::string& out, double v, int w, int d, int e, int k, bool plus) {
+  if (std::isnan(v) || std::isinf(v)) return edit_F(out, v, w, d, 0, plus);
+  int nblank = e > 0 ? e + 2 : 4;
+  double ax = std::fabs(v);
+  if (d == 0) {
+    // G with no significant digits: exponential form
+    return edit_E(out, v, Op::E, w, d, e, k, plus);
+  }
+  int expo;
+  if (ax == 0) {
+    expo = 0;
+  } else {
+    Digits g;
+    sig_digits(ax, d, g);
+    expo = g.exp;
+  }
+  if (ax == 0 || (expo >= 0 && expo <= d)) {
+    int dec = ax == 0 ? d - 1 : d - expo;
+    if (w - nblank <= 0) return stars(out, w);
+    std::string s;
+    edit_F(s, v, w - nblank, dec, 0, plus);
+    out += s;
+    out.append(nblank, ' ');
+    return;
+  }
+  edit_E(out, v, Op::E, w, d, e, k, plus);
+}
+
+}  // namespace
+
+void edit_integer(std::string& out, long long v, const Node& n, const EditState& st) {
+  char buf[80];
+  char* p = buf + sizeof buf;
+  unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  int base = n.op == Op::B ? 2 : n.op == Op::O ? 8 : n.op == Op::Z ? 16 : 10;
+  if (base != 10) u = static_cast<unsigned long long>(v) & (v < 0 && v >= INT32_MIN ? 0xFFFFFFFFULL : ~0ULL);
+  int m = n.d;
+  int ndig = 0;
+  if (!(u == 0 && m == 0)) {
+    do {
+      *--p = "0123456789ABCDEF"[u % base];
+      u /= base;
+      ++ndig;
+    } while (u);
+  }
+  while (ndig < m && p > buf + 2) {
+    *--p = '0';
+    ++ndig;
+  }
+  if (base == 10) {
+    if (v < 0) *--p = '-';
+    else if (st.sign_plus) *--p = '+';
+  }
+  std::string_view s(p, static_cast<std::size_t>(buf + sizeof buf - p));
+  if (n.w == 0) {
+    out.append(s);
+    return;
+  }
+  if (static_cast<int>(s.size()) > n.w) return stars(out, n.w);
+  pad_left(out, s, n.w);
+}
+
+void edit_real(std::string& out, double v, const Node& n, const EditState& st, bool single) {
+  (void)single;
+  switch (n.op) {
+    case Op::F:
+      return edit_F(out, v, n.w, n.d, st.scale, st.sign_plus);
+    case Op::E:
+    case Op::D:
+    case Op::ES:
+    case Op::EN:
+      return edit_E(out, v, n.op, n.w, n.d, n.e, st.scale, st.sign_plus);
+    case Op::G:
+      return edit_G(out, v, n.w, n.d, n.e, st.scale, st.sign_plus);
+    default:
+      return stars(out, n.w);
+  }
+}
+
+void edit_logical(std::string& out, bool v, const Node& n) {
+  int w = n.w < 1 ? 1 : n.w;
+  out.append(w - 1, ' ');
+  out.push_back(v ? 'T' : 'F');
+}
+
+void edit_text(std::string& out, std::string_view s, const Node& n) {
+  if (n.w < 0) {
+    out.append(s);
+    return;
+  }
+  if (n.w >= static_cast<int>(s.size())) {
+    out.append(n.w - s.size(), ' ');
+    out.append(s);
+  } else {
+    out.append(s.substr(0, n.w));
+  }
+}
+
+void list_integer(std::string& out, long long v) {
+  Node n;
+  n.op = Op::I;
+  n.w = (v >= INT32_MIN && v <= INT32_MAX) ? 11 : 20;
+  edit_integer(out, v, n, EditState{});
+}
+
+void list_real(std::string& out, double v, bool single) {
+  // Equivalent of 1PG25.17E3 (double) and 1PG16.9E2 (single).
+  int w = single ? 16 : 25;
+  int d = single ? 9 : 17;
+  int e = single ? 2 : 3;
+  if (std::isnan(v) || std::isinf(v)) return edit_F(out, v, w, d, 0, false);
+  double ax = std::fabs(v);
+  int expo = 0;
+  if (ax != 0) {
+    Digits g;
+    sig_digits(ax, d, g);
+    expo = g.exp;
+  }
+  if (ax == 0 || (expo >= 0 && expo <= d)) {
+    int dec = ax == 0 ? d - 1 : d - expo;
+    edit_F(out, v, w - (e + 2), dec, 0, false);
+    out.append(e + 2, ' ');
+    return;
+  }
+  edit_E(out, v, Op::E, w, d - 1, e, 1, false);
+}
+
+// ---- input ------------------------------------------------------------------
+
+namespace {
+
+// Applies the blank mode: BN drops blanks, BZ turns blanks after the first
+// non-blank into zeros.
+std::string squeeze(std::string_view f, bool blank_zero) {
+  std::string s;
+  s.reserve(f.size());
+  bool seen = false;
+  for (char c : f) {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (blank_zero && seen) s.push_back('0');
+      continue;
+    }
+    if (c == ',') break;  // a comma ends a short field
+    seen = true;
+    s.push_back(c);
+  }
+  return s;
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// Parses sign, digits, point, exponent of a numeric field (already without
+// blanks).  implied: decimals when there is no point; scale: applied when
+// there is no exponent.
+bool convert_real(std::string_view s, int implied, int scale, bool single, double& v) {
+  if (s.empty()) {
+    v = 0;
+    return true;
+  }
+  std::size_t i = 0;
+  bool neg = false;
+  if (s[i] == '+' || s[i] == '-') {
+    neg = s[i] == '-';
+    ++i;
+  }
+  std::string_view rest = s.substr(i);
+  if (iequal(rest, "INF") || iequal(rest, "INFINITY")) {
+    v = neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return true;
+  }
+  if (iequal(rest, "NAN") || (rest.size() > 4 && iequal(rest.substr(0, 4), "NAN(") && rest.back() == ')')) {
+    v = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  std::string digits;
+  int frac = 0;
+  bool point = false, any = false;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= '0' && c <= '9') {
+      any = true;
+      if (!(digits.empty() && c == '0')) digits.push_back(c);
+      if (point) ++frac;
+    } else if (c == '.') {
+      if (point) return false;
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!any && !point) return false;
+  bool has_exp = false;
+  long expv = 0;
+  if (i < s.size()) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+    if (c == 'E' || c == 'D' || c == 'Q') {
+      ++i;
+      if (i >= s.size()) return false;
+    } else if (c != '+' && c != '-') {
+      return false;
+    }
+    bool eneg = false;
+    if (s[i] == '+' || s[i] == '-') {
+      eneg = s[i] == '-';
+      ++i;
+    }
+    if (i >= s.size()) return false;
+    for (; i < s.size(); ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      if (expv < 100000) expv = expv * 10 + (s[i] - '0');
+    }
+    if (eneg) expv = -expv;
+    has_exp = true;
+  }
+  if (!any) {
+    v = neg ? -0.0 : 0.0;
+    return true;
+  }
+  long e10 = expv - (point ? frac : implied) - (has_exp ? 0 : scale);
+  // digits may have lost leading zeros; count of trailing fractional digits
+  // is kept in frac so that e10 scales the integer formed by `digits`.
+  if (digits.empty()) {
+    v = neg ? -0.0 : 0.0;
+    return true;
+  }
+  std::string text = digits + "e" + std::to_string(e10);
+  if (single) {
+    float f = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), f);
+    if (r.ec == std::errc::result_out_of_range) {
+      f = e10 > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+    } else if (r.ec != std::errc()) {
+      return false;
+    }
+    v = neg ? -static_cast<double>(f) : static_cast<double>(f);
+  } else {
+    double dv = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), dv);
+    if (r.ec == std::errc::result_out_of_range) {
+      dv = e10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (r.ec != std::errc()) {
+      return false;
+    }
+    v = neg ? -dv : dv;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_integer(std::string_view field, bool blank_zero, long long& v) {
+  std::string s = squeeze(field, blank_zero);
+  if (s.empty()) {
+    v = 0;
+    return true;
+  }
+  std::size_t i = 0;
+  bool neg = false;
+  if (s[0] == '+' || s[0] == '-') {
+    neg = s[0] == '-';
+    ++i;
+  }
+  if (i >= s.size()) return false;
+  unsigned long long u = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    u = u * 10 + static_cast<unsigned>(s[i] - '0');
+    if (u > 9223372036854775807ULL) return false;
+  }
+  v = neg ? -static_cast<long long>(u) : static_cast<long long>(u);
+  return true;
+}
+
+bool read_real(std::string_view field, const Node& n, const EditState& st, bool single, double& v) {
+  std::string s = squeeze(field, st.blank_zero);
+  int implied = n.d < 0 ? 0 : n.d;
+  return convert_real(s, implied, st.scale, single, v);
+}
+
+bool read_logical(std::string_view field, bool& v) {
+  std::size_t i = 0;
+  while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+  if (i < field.size() && field[i] == '.') ++i;
+  if (i >= field.size()) return false;
+  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(field[i])));
+  if (c == 'T') {
+    v = true;
+    return true;
+  }
+  if (c == 'F') {
+    v = false;
+    return true;
+  }
+  return false;
+}
+
+bool read_real_list(std::string_view tok, bool single, double& v) {
+  std::string s;
+  for (char c : tok) {
+    if (c != ' ') s.push_back(c);
+  }
+  if (s.empty()) return false;
+  return convert_real(s, 0, 0, single, v);
+}
+
+}  // namespace diviva::fortio::detail

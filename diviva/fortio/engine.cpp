@@ -1,0 +1,845 @@
+// The record engine: walks a parsed format against an item list, producing or
+// consuming records, with format reversion, colon termination and position
+// editing; list-directed transfer.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "diviva/fortio/detail.h"
+
+namespace diviva::fortio::detail {
+namespace {
+
+// One scalar element of an output list.
+struct OutItem {
+  OutArg::Kind kind;
+  long long i = 0;
+  double d = 0;
+  bool b = false;
+  std::string_view s;
+};
+
+class OutCursor {
+ public:
+  OutCursor(const OutArg* b, const OutArg* e) : it_(b), end_(e) {
+    for (const OutArg* a = b; a != e; ++a) left_ += scalar(*a) ? 1 : a->count();
+    skip_empty();
+  }
+  std::size_t left() const { return left_; }
+  std::size_t index() const { return taken_; }
+  OutItem next() {
+    OutItem r;
+    const OutArg& a = *it_;
+    switch (a.kind()) {
+      case OutArg::Kind::integer: r.kind = a.kind(); r.i = a.integer(); break;
+      case OutArg::Kind::real: r.kind = a.kind(); r.d = a.real(); break;
+      case OutArg::Kind::single: r.kind = a.kind(); r.d = a.single(); break;
+      case OutArg::Kind::logical: r.kind = a.kind(); r.b = a.logical(); break;
+      case OutArg::Kind::text: r.kind = a.kind(); r.s = a.text(); break;
+      case OutArg::Kind::integers: r.kind = OutArg::Kind::integer; r.i = static_cast<const int*>(a.data())[k_]; break;
+      case OutArg::Kind::reals: r.kind = OutArg::Kind::real; r.d = static_cast<const double*>(a.data())[k_]; break;
+      case OutArg::Kind::singles: r.kind = OutArg::Kind::single; r.d = static_cast<const float*>(a.data())[k_]; break;
+      case OutArg::Kind::logicals: r.kind = OutArg::Kind::logical; r.b = static_cast<const bool*>(a.data())[k_]; break;
+      case OutArg::Kind::texts: r.kind = OutArg::Kind::text; r.s = static_cast<const std::string*>(a.data())[k_]; break;
+    }
+    --left_;
+    ++taken_;
+    if (scalar(a) || ++k_ >= a.count()) {
+      ++it_;
+      k_ = 0;
+      skip_empty();
+    }
+    return r;
+  }
+
+ private:
+  static bool scalar(const OutArg& a) { return a.kind() <= OutArg::Kind::text; }
+  void skip_empty() {
+    while (it_ != end_ && !scalar(*it_) && it_->count() == 0) ++it_;
+  }
+  const OutArg* it_;
+  const OutArg* end_;
+  std::size_t k_ = 0;
+  std::size_t left_ = 0;
+  std::size_t taken_ = 0;
+};
+
+// One scalar element of an input list.
+struct InItem {
+  InArg::Kind kind;
+  void* p;
+};
+
+class InCursor {
+ public:
+  InCursor(const InArg* b, const InArg* e) : it_(b), end_(e) {
+    for (const InArg* a = b; a != e; ++a) left_ += a->count();
+    skip_empty();
+  }
+  std::size_t left() const { return left_; }
+  std::size_t index() const { return taken_; }
+  InItem next() {
+    const InArg& a = *it_;
+    InItem r;
+    switch (a.kind()) {
+      case InArg::Kind::integers: r = {InArg::Kind::integer, static_cast<int*>(a.data()) + k_}; break;
+      case InArg::Kind::reals: r = {InArg::Kind::real, static_cast<double*>(a.data()) + k_}; break;
+      case InArg::Kind::singles: r = {InArg::Kind::single, static_cast<float*>(a.data()) + k_}; break;
+      case InArg::Kind::logicals: r = {InArg::Kind::logical, static_cast<bool*>(a.data()) + k_}; break;
+      case InArg::Kind::texts: r = {InArg::Kind::text, static_cast<std::string*>(a.data()) + k_}; break;
+      default: r = {a.kind(), a.data()}; break;
+    }
+    --left_;
+    ++taken_;
+    if (++k_ >= a.count()) {
+      ++it_;
+      k_ = 0;
+      skip_empty();
+    }
+    return r;
+  }
+
+ private:
+  void skip_empty() {
+    while (it_ != end_ && it_->count() == 0) ++it_;
+  }
+  const InArg* it_;
+  const InArg* end_;
+  std::size_t k_ = 0;
+  std::size_t left_ = 0;
+  std::size_t taken_ = 0;
+};
+
+const char* kind_name(OutArg::Kind k) {
+  switch (k) {
+    case OutArg::Kind::integer: return "INTEGER";
+    case OutArg::Kind::real: return "REAL(8)";
+    case OutArg::Kind::single: return "REAL(4)";
+    case OutArg::Kind::logical: return "LOGICAL";
+    default: return "CHARACTER";
+  }
+}
+const char* kind_name(InArg::Kind k) { return kind_name(static_cast<OutArg::Kind>(static_cast<int>(k))); }
+
+const char* op_need(Op op) {
+  switch (op) {
+    case Op::I:
+    case Op::B:
+    case Op::O:
+    case Op::Z: return "INTEGER";
+    case Op::A: return "CHARACTER";
+    case Op::L: return "LOGICAL";
+    default: return "REAL";
+  }
+}
+
+std::string mismatch(Op op, const char* got, std::size_t item) {
+  return std::string("Expected ") + op_need(op) + " for item " + std::to_string(item) + " in formatted transfer, got " + got;
+}
+
+// The record being built by a write statement.
+class OutRecord {
+ public:
+  std::string buf;
+  std::size_t pos = 0;
+
+  // Returns a string to append the next field to; commit() places it.
+  std::string& field() {
+    if (pos == buf.size()) {
+      direct_ = true;
+      mark_ = buf.size();
+      return buf;
+    }
+    direct_ = false;
+    scratch_.clear();
+    return scratch_;
+  }
+  void commit() {
+    if (direct_) {
+      pos = buf.size();
+      return;
+    }
+    put(scratch_);
+  }
+  void put(std::string_view s) {
+    if (pos > buf.size()) buf.resize(pos, ' ');
+    if (pos + s.size() > buf.size()) buf.resize(pos + s.size(), ' ');
+    std::memcpy(buf.data() + pos, s.data(), s.size());
+    pos += s.size();
+  }
+  void clear() {
+    buf.clear();
+    pos = 0;
+  }
+
+ private:
+  bool direct_ = false;
+  std::size_t mark_ = 0;
+  std::string scratch_;
+};
+
+}  // namespace
+
+Status format_write(const Format& f, std::span<const OutArg> items, const RecordSink& emit) {
+  Status st;
+  if (!f.error.empty()) {
+    st.stat = IoStat::error;
+    st.message = f.error;
+    return st;
+  }
+  OutCursor cur(items.data(), items.data() + items.size());
+  static thread_local OutRecord rec;
+  rec.clear();
+  if (f.list_directed) {
+    bool prev_text = false;
+    bool first = true;
+    while (cur.left()) {
+      OutItem it = cur.next();
+      std::string& out = rec.buf;
+      if (it.kind == OutArg::Kind::text) {
+        if (first || !prev_text) out.push_back(' ');
+        out.append(it.s);
+        prev_text = true;
+      } else {
+        out.push_back(' ');
+        switch (it.kind) {
+          case OutArg::Kind::integer: list_integer(out, it.i); break;
+          case OutArg::Kind::real: list_real(out, it.d, false); break;
+          case OutArg::Kind::single: list_real(out, it.d, true); break;
+          case OutArg::Kind::logical: out.push_back(it.b ? 'T' : 'F'); break;
+          default: break;
+        }
+        prev_text = false;
+      }
+      first = false;
+    }
+    emit(rec.buf);
+    return st;
+  }
+  const auto& nodes = f.nodes;
+  struct Level {
+    int begin;
+    int left;
+  };
+  Level stack[64];
+  int sp = 0;
+  EditState es;
+  int pc = 1;
+  int rep = 0;
+  bool data_seen = false;
+  for (;;) {
+    const Node& n = nodes[pc];
+    switch (n.op) {
+      case Op::literal:
+        rec.put(n.text);
+        ++pc;
+        break;
+      case Op::x:
+      case Op::tr:
+        rec.pos += n.w;
+        ++pc;
+        break;
+      case Op::t:
+        rec.pos = n.w - 1;
+        ++pc;
+        break;
+      case Op::tl:
+        rec.pos = rec.pos > static_cast<std::size_t>(n.w) ? rec.pos - n.w : 0;
+        ++pc;
+        break;
+      case Op::slash:
+        for (int i = 0; i < n.w; ++i) {
+          emit(rec.buf);
+          rec.clear();
+        }
+        ++pc;
+        break;
+      case Op::colon:
+        if (!cur.left()) goto done;
+        ++pc;
+        break;
+      case Op::scale: es.scale = n.k; ++pc; break;
+      case Op::sign_plus: es.sign_plus = true; ++pc; break;
+      case Op::sign_suppress: es.sign_plus = false; ++pc; break;
+      case Op::blank_null: es.blank_zero = false; ++pc; break;
+      case Op::blank_zero: es.blank_zero = true; ++pc; break;
+      case Op::group_begin:
+        if (sp < 64) stack[sp++] = {pc, n.repeat};
+        ++pc;
+        break;
+      case Op::group_end:
+        if (sp > 0 && --stack[sp - 1].left > 0) {
+          pc = stack[sp - 1].begin + 1;
+        } else {
+          if (sp > 0) --sp;
+          ++pc;
+        }
+        break;
+      case Op::format_end:
+        if (!cur.left()) goto done;
+        if (!data_seen) {
+          st.stat = IoStat::error;
+          st.message = "Insufficient data descriptors in format after reversion";
+          return st;
+        }
+        emit(rec.buf);
+        rec.clear();
+        pc = f.reversion;
+        sp = 0;
+        data_seen = false;
+        break;
+      default: {
+        if (!cur.left()) goto done;
+        std::size_t idx = cur.index() + 1;
+        OutItem it = cur.next();
+        data_seen = true;
+        std::string& out = rec.field();
+        bool ok = true;
+        switch (n.op) {
+          case Op::I:
+          case Op::B:
+          case Op::O:
+          case Op::Z:
+            if (it.kind == OutArg::Kind::integer) edit_integer(out, it.i, n, es);
+            else ok = false;
+            break;
+          case Op::F:
+          case Op::E:
+          case Op::ES:
+          case Op::EN:
+          case Op::D:
+            if (it.kind == OutArg::Kind::real || it.kind == OutArg::Kind::single)
+              edit_real(out, it.d, n, es, it.kind == OutArg::Kind::single);
+            else ok = false;
+            break;
+          case Op::G:
+            switch (it.kind) {
+              case OutArg::Kind::integer: {
+                Node m = n;
+                m.op = Op::I;
+                m.d = -1;
+                edit_integer(out, it.i, m, es);
+                break;
+              }
+              case OutArg::Kind::logical: edit_logical(out, it.b, n); break;
+              case OutArg::Kind::text: {
+                Node m = n;
+                m.op = Op::A;
+                if (m.w == 0) m.w = -1;
+                edit_text(out, it.s, m);
+                break;
+              }
+              default: edit_real(out, it.d, n, es, it.kind == OutArg::Kind::single); break;
+            }
+            break;
+          case Op::A:
+            if (it.kind == OutArg::Kind::text) edit_text(out, it.s, n);
+            else ok = false;
+            break;
+          case Op::L:
+            if (it.kind == OutArg::Kind::logical) edit_logical(out, it.b, n);
+            else ok = false;
+            break;
+          default:
+            ok = false;
+            break;
+        }
+        rec.commit();
+        if (!ok) {
+          st.stat = IoStat::error;
+          st.message = mismatch(n.op, kind_name(it.kind), idx);
+          return st;
+        }
+        if (rep == 0) rep = n.repeat;
+        if (--rep == 0) ++pc;
+        break;
+      }
+    }
+  }
+done:
+  emit(rec.buf);
+  return st;
+}
+
+namespace {
+
+class InRecord {
+ public:
+  explicit InRecord(const RecordSource& src) : src_(src) {}
+  bool advance() {
+    pos = 0;
+    return src_(rec);
+  }
+  std::string_view take(std::size_t w) {
+    std::size_t p = pos;
+    pos += w;
+    if (p >= rec.size()) return {};
+    return std::string_view(rec).substr(p, std::min(w, rec.size() - p));
+  }
+  std::string_view rest() {
+    std::size_t p = pos;
+    pos = std::max(pos, rec.size());
+    if (p >= rec.size()) return {};
+    return std::string_view(rec).substr(p);
+  }
+  std::string rec;
+  std::size_t pos = 0;
+
+ private:
+  const RecordSource& src_;
+};
+
+bool store_integer(const InItem& it, long long v) {
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  *static_cast<int*>(it.p) = static_cast<int>(v);
+  return true;
+}
+
+void store_real(const InItem& it, double v) {
+  if (it.kind == InArg::Kind::single) *static_cast<float*>(it.p) = static_cast<float>(v);
+  else *static_cast<double*>(it.p) = v;
+}
+
+// Stores field text into a CHARACTER*len variable read with width w.
+void store_text(std::string& dst, std::string_view field, std::size_t w) {
+  std::size_t len = dst.size();
+  std::string f(field);
+  if (f.size() < w) f.append(w - f.size(), ' ');  // short record: blanks
+  if (len == 0) {
+    dst = f;
+    return;
+  }
+  if (w >= len) {
+    dst.assign(f, w - len, len);
+  } else {
+    dst = f;
+    dst.append(len - w, ' ');
+  }
+}
+
+Status list_read(std::span<const InArg> items, const RecordSource& next);
+
+}  // namespace
+
+Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next) {
+  Status st;
+  if (!f.error.empty()) {
+    st.stat = IoStat::error;
+    st.message = f.error;
+    return st;
+  }
+  if (f.list_directed) return list_read(items, next);
+  InCursor cur(items.data(), items.data() + items.size());
+  InRecord rec(next);
+  if (!rec.advance()) {
+    st.stat = IoStat::end;
+    st.message = "End of file";
+    return st;
+  }
+  const auto& nodes = f.nodes;
+  struct Level {
+    int begin;
+    int left;
+  };
+  Level stack[64];
+  int sp = 0;
+  EditState es;
+  int pc = 1;
+  int rep = 0;
+  bool data_seen = false;
+  for (;;) {
+    const Node& n = nodes[pc];
+    switch (n.op) {
+      case Op::literal:
+        rec.pos += n.text.size();
+        ++pc;
+        break;
+      case Op::x:
+      case Op::tr:
+        rec.pos += n.w;
+        ++pc;
+        break;
+      case Op::t:
+        rec.pos = n.w - 1;
+        ++pc;
+        break;
+      case Op::tl:
+        rec.pos = rec.pos > static_cast<std::size_t>(n.w) ? rec.pos - n.w : 0;
+        ++pc;
+        break;
+      case Op::slash:
+        for (int i = 0; i < n.w; ++i) {
+          if (!rec.advance()) {
+            st.stat = IoStat::end;
+            st.message = "End of file";
+            return st;
+          }
+        }
+        ++pc;
+        break;
+      case Op::colon:
+        if (!cur.left()) return st;
+        ++pc;
+        break;
+      case Op::scale: es.scale = n.k; ++pc; break;
+      case Op::sign_plus: es.sign_plus = true; ++pc; break;
+      case Op::sign_suppress: es.sign_plus = false; ++pc; break;
+      case Op::blank_null: es.blank_zero = false; ++pc; break;
+      case Op::blank_zero: es.blank_zero = true; ++pc; break;
+      case Op::group_begin:
+        if (sp < 64) stack[sp++] = {pc, n.repeat};
+        ++pc;
+        break;
+      case Op::group_end:
+        if (sp > 0 && --stack[sp - 1].left > 0) {
+          pc = stack[sp - 1].begin + 1;
+        } else {
+          if (sp > 0) --sp;
+          ++pc;
+        }
+        break;
+      case Op::format_end:
+        if (!cur.left()) return st;
+        if (!data_seen) {
+          st.stat = IoStat::error;
+          st.message = "Insufficient data descriptors in format after reversion";
+          return st;
+        }
+        if (!rec.advance()) {
+          st.stat = IoStat::end;
+          st.message = "End of file";
+          return st;
+        }
+        pc = f.reversion;
+        sp = 0;
+        data_seen = false;
+        break;
+      default: {
+        if (!cur.left()) return st;
+        std::size_t idx = cur.index() + 1;
+        InItem it = cur.next();
+        data_seen = true;
+        bool ok = true;
+        bool type_ok = true;
+        Op op = n.op;
+        if (op == Op::G) {
+          switch (it.kind) {
+            case InArg::Kind::integer: op = Op::I; break;
+            case InArg::Kind::logical: op = Op::L; break;
+            case InArg::Kind::text: op = Op::A; break;
+            default: op = Op::F; break;
+          }
+        }
+        switch (op) {
+          case Op::I:
+          case Op::B:
+          case Op::O:
+          case Op::Z: {
+            if (it.kind != InArg::Kind::integer) {
+              type_ok = false;
+              break;
+            }
+            long long v = 0;
+            std::string_view fld = rec.take(n.w);
+            if (op == Op::I) {
+              ok = read_integer(fld, es.blank_zero, v) && store_integer(it, v);
+            } else {
+              int base = op == Op::B ? 2 : op == Op::O ? 8 : 16;
+              std::string s;
+              for (char c : fld) {
+                if (c != ' ') s.push_back(c);
+              }
+              char* end = nullptr;
+              v = s.empty() ? 0 : std::strtoll(s.c_str(), &end, base);
+              ok = s.empty() || (end && *end == '\0');
+              if (ok) *static_cast<int*>(it.p) = static_cast<int>(v);
+            }
+            break;
+          }
+          case Op::F:
+          case Op::E:
+          case Op::ES:
+          case Op::EN:
+          case Op::D: {
+            if (it.kind != InArg::Kind::real && it.kind != InArg::Kind::single) {
+              type_ok = false;
+              break;
+            }
+            double v = 0;
+            ok = read_real(rec.take(n.w), n, es, it.kind == InArg::Kind::single, v);
+            if (ok) store_real(it, v);
+            break;
+          }
+          case Op::A: {
+            if (it.kind != InArg::Kind::text) {
+              type_ok = false;
+              break;
+            }
+            auto& s = *static_cast<std::string*>(it.p);
+            if (n.w > 0) {
+              store_text(s, rec.take(n.w), n.w);
+            } else if (s.empty()) {
+              s = std::string(rec.rest());
+            } else {
+              std::size_t len = s.size();
+              store_text(s, rec.take(len), len);
+            }
+            break;
+          }
+          case Op::L: {
+            if (it.kind != InArg::Kind::logical) {
+              type_ok = false;
+              break;
+            }
+            bool v = false;
+            ok = read_logical(rec.take(n.w), v);
+            if (ok) *static_cast<bool*>(it.p) = v;
+            break;
+          }
+          default:
+            type_ok = false;
+            break;
+        }
+        if (!type_ok) {
+          st.stat = IoStat::error;
+          st.message = mismatch(n.op, kind_name(it.kind), idx);
+          return st;
+        }
+        if (!ok) {
+          st.stat = IoStat::error;
+          st.message = std::string("Bad value during ") +
+                       (it.kind == InArg::Kind::integer ? "integer" : it.kind == InArg::Kind::logical ? "logical" : "floating point") +
+                       " read (item " + std::to_string(idx) + ")";
+          return st;
+        }
+        if (rep == 0) rep = n.repeat;
+        if (--rep == 0) ++pc;
+        break;
+      }
+    }
+  }
+}
+
+namespace {
+
+// List-directed input: values separated by blanks, commas or record ends;
+// r*value repeats, r* and empty values between commas are null (the item keeps
+// its value), a slash ends the statement.
+class ListScanner {
+ public:
+  explicit ListScanner(const RecordSource& src) : src_(src) {}
+
+  enum class Tok { value, null, slash, end };
+
+  // Reads the next value (or null, slash, end of file).
+  Tok next(std::string& text, bool& quoted) {
+    if (repeat_left_ > 0) {
+      --repeat_left_;
+      text = repeat_text_;
+      quoted = repeat_quoted_;
+      return repeat_null_ ? Tok::null : Tok::value;
+    }
+    quoted = false;
+    text.clear();
+    // skip separators: blanks and record ends; one comma at most
+    bool comma = false;
+    for (;;) {
+      if (!have_) {
+        if (!src_(rec_)) return Tok::end;
+        have_ = true;
+        pos_ = 0;
+        if (first_) first_ = false;
+      }
+      while (pos_ < rec_.size() && (rec_[pos_] == ' ' || rec_[pos_] == '\t' || rec_[pos_] == '\r')) ++pos_;
+      if (pos_ >= rec_.size()) {
+        have_ = false;
+        continue;
+      }
+      char c = rec_[pos_];
+      if (c == ',') {
+        if (comma || after_value_ == false) {
+          // two commas in a row, or a leading comma: a null value
+          ++pos_;
+          after_value_ = false;
+          return Tok::null;
+        }
+        comma = true;
+        ++pos_;
+        continue;
+      }
+      break;
+    }
+    char c = rec_[pos_];
+    if (c == '/') {
+      return Tok::slash;
+    }
+    // a value, possibly r*value
+    std::size_t start = pos_;
+    if (c == '\'' || c == '"') return quoted_value(text, quoted);
+    while (pos_ < rec_.size() && rec_[pos_] != ' ' && rec_[pos_] != ',' && rec_[pos_] != '/' && rec_[pos_] != '\t' &&
+           rec_[pos_] != '*' && rec_[pos_] != '\r')
+      ++pos_;
+    if (pos_ < rec_.size() && rec_[pos_] == '*') {
+      std::string count(rec_.substr(start, pos_ - start));
+      bool digits = !count.empty();
+      for (char ch : count) digits = digits && ch >= '0' && ch <= '9';
+      if (digits) {
+        long r = std::strtol(count.c_str(), nullptr, 10);
+        ++pos_;
+        // r* followed by a separator is r null values
+        if (pos_ >= rec_.size() || rec_[pos_] == ' ' || rec_[pos_] == ',' || rec_[pos_] == '/') {
+          repeat_null_ = true;
+          repeat_text_.clear();
+          repeat_quoted_ = false;
+          repeat_left_ = r > 0 ? r - 1 : 0;
+          after_value_ = true;
+          return Tok::null;
+        }
+        Tok t;
+        if (rec_[pos_] == '\'' || rec_[pos_] == '"') {
+          t = quoted_value(text, quoted);
+        } else {
+          std::size_t s2 = pos_;
+          while (pos_ < rec_.size() && rec_[pos_] != ' ' && rec_[pos_] != ',' && rec_[pos_] != '/' && rec_[pos_] != '\t' &&
+                 rec_[pos_] != '\r')
+            ++pos_;
+          text = rec_.substr(s2, pos_ - s2);
+          t = Tok::value;
+          after_value_ = true;
+        }
+        repeat_null_ = false;
+        repeat_text_ = text;
+        repeat_quoted_ = quoted;
+        repeat_left_ = r > 0 ? r - 1 : 0;
+        return t;
+      }
+      // '*' inside an unquoted value
+      while (pos_ < rec_.size() && rec_[pos_] != ' ' && rec_[pos_] != ',' && rec_[pos_] != '/' && rec_[pos_] != '\t') ++pos_;
+    }
+    text = rec_.substr(start, pos_ - start);
+    after_value_ = true;
+    return Tok::value;
+  }
+
+ private:
+  Tok quoted_value(std::string& text, bool& quoted) {
+    char q = rec_[pos_++];
+    quoted = true;
+    for (;;) {
+      if (pos_ >= rec_.size()) {
+        // the constant continues on the next record
+        if (!src_(rec_)) return Tok::end;
+        pos_ = 0;
+        continue;
+      }
+      char c = rec_[pos_++];
+      if (c == q) {
+        if (pos_ < rec_.size() && rec_[pos_] == q) {
+          text.push_back(q);
+          ++pos_;
+          continue;
+        }
+        break;
+      }
+      text.push_back(c);
+    }
+    after_value_ = true;
+    return Tok::value;
+  }
+
+  const RecordSource& src_;
+  std::string rec_;
+  std::size_t pos_ = 0;
+  bool have_ = false;
+  bool first_ = true;
+  bool after_value_ = false;
+  long repeat_left_ = 0;
+  bool repeat_null_ = false;
+  bool repeat_quoted_ = false;
+  std::string repeat_text_;
+};
+
+Status list_read(std::span<const InArg> items, const RecordSource& next) {
+  Status st;
+  InCursor cur(items.data(), items.data() + items.size());
+  ListScanner sc(next);
+  std::string text;
+  bool quoted = false;
+  bool any_record = false;
+  // A read with no items still consumes one record.
+  if (!cur.left()) {
+    std::string r;
+    if (!next(r)) {
+      st.stat = IoStat::end;
+      st.message = "End of file";
+    }
+    return st;
+  }
+  (void)any_record;
+  while (cur.left()) {
+    auto t = sc.next(text, quoted);
+    if (t == ListScanner::Tok::end) {
+      st.stat = IoStat::end;
+      st.message = "End of file";
+      return st;
+    }
+    if (t == ListScanner::Tok::slash) return st;
+    std::size_t idx = cur.index() + 1;
+    InItem it = cur.next();
+    if (t == ListScanner::Tok::null) continue;
+    bool ok = true;
+    switch (it.kind) {
+      case InArg::Kind::integer: {
+        long long v = 0;
+        ok = !quoted && read_integer(text, false, v) && !text.empty() && store_integer(it, v);
+        break;
+      }
+      case InArg::Kind::real:
+      case InArg::Kind::single: {
+        double v = 0;
+        ok = !quoted && read_real_list(text, it.kind == InArg::Kind::single, v);
+        if (ok) store_real(it, v);
+        break;
+      }
+      case InArg::Kind::logical: {
+        bool v = false;
+        ok = !quoted && read_logical(text, v);
+        if (ok) *static_cast<bool*>(it.p) = v;
+        break;
+      }
+      default: {
+        auto& s = *static_cast<std::string*>(it.p);
+        if (s.empty()) {
+          s = text;
+        } else {
+          std::size_t len = s.size();
+          s = text.substr(0, std::min(len, text.size()));
+          s.resize(len, ' ');
+        }
+        break;
+      }
+    }
+    if (!ok) {
+      st.stat = IoStat::error;
+      st.message = std::string("Bad ") +
+                   (it.kind == InArg::Kind::integer ? "integer" : it.kind == InArg::Kind::logical ? "logical" : "real") +
+                   " for item " + std::to_string(idx) + " in list input";
+      return st;
+    }
+  }
+  return st;
+}
+
+}  // namespace
+
+void format_failure(std::string_view text, const Format& f, std::string_view where) {
+  std::fflush(stdout);
+  std::string msg = "Fortran runtime error: " + f.error + "\n" + std::string(text) + "\n" +
+                    std::string(static_cast<std::size_t>(f.error_pos), ' ') + "^\n";
+  if (!where.empty()) msg = std::string(where) + "\n" + msg;
+  std::fputs(msg.c_str(), stderr);
+}
+
+}  // namespace diviva::fortio::detail

@@ -1,0 +1,448 @@
+// Run-time parsing of edit-descriptor lists, with a cache keyed by the text.
+
+#include <cctype>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "diviva/fortio/detail.h"
+
+namespace diviva::fortio::detail {
+namespace {
+
+class Parser {
+ public:
+  explicit Parser(std::string_view s) : s_(s) {}
+
+  Format run() {
+    Format f;
+    skip_blanks();
+    if (pos_ < s_.size() && s_[pos_] == '*') {
+      ++pos_;
+      skip_blanks();
+      if (pos_ == s_.size()) {
+        f.list_directed = true;
+        return f;
+      }
+      fail("Unexpected element '*'");
+    }
+    if (!fail_ && (pos_ >= s_.size() || s_[pos_] != '(')) fail("Missing initial left parenthesis");
+    if (!fail_) {
+      ++pos_;
+      Node outer;
+      outer.op = Op::group_begin;
+      nodes_.push_back(outer);
+      list(0);
+    }
+    if (!fail_) {
+      nodes_[0].jump = static_cast<int>(nodes_.size());
+      Node end;
+      end.op = Op::format_end;
+      end.jump = 0;
+      nodes_.push_back(end);
+      // Text after the closing parenthesis is ignored, as the runtime does.
+    }
+    if (fail_) {
+      f.error = err_;
+      f.error_pos = static_cast<int>(err_pos_);
+      return f;
+    }
+    f.nodes = std::move(nodes_);
+    // Reversion goes back to the last top-level group (with its repeat
+    // count), or to the start when there is none.
+    f.reversion = 1;
+    for (int i = 1; i < static_cast<int>(f.nodes.size()) - 1; ++i) {
+      if (f.nodes[i].op == Op::group_begin && depth_of_[i] == 1) f.reversion = i;
+    }
+    for (auto& n : f.nodes) {
+      if (is_data(n.op)) f.has_data = true;
+    }
+    return f;
+  }
+
+ private:
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  std::vector<Node> nodes_;
+  std::vector<int> depth_of_{0};
+  bool fail_ = false;
+  std::string err_;
+  std::size_t err_pos_ = 0;
+
+  void fail(std::string msg) {
+    if (fail_) return;
+    fail_ = true;
+    err_ = std::move(msg);
+    err_pos_ = pos_;
+  }
+  void skip_blanks() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+  }
+  char peek() {
+    skip_blanks();
+    return pos_ < s_.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s_[pos_]))) : '\0';
+  }
+  bool digit_next() {
+    skip_blanks();
+    return pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]));
+  }
+  // Unsigned number (blanks inside are ignored as in fixed-form formats).
+  int number() {
+    long long v = 0;
+    while (digit_next()) {
+      v = v * 10 + (s_[pos_] - '0');
+      if (v > 1000000000) {
+        fail("Repeat count or width too large");
+        return 0;
+      }
+      ++pos_;
+    }
+    return static_cast<int>(v);
+  }
+  void push(Node n, int depth) {
+    nodes_.push_back(std::move(n));
+    depth_of_.push_back(depth);
+  }
+
+  // Parses items up to the matching ')'.
+  void list(int depth) {
+    bool need_sep = false;  // an item was just completed; a separator is expected
+    for (;;) {
+      if (fail_) return;
+      char c = peek();
+      if (c == '\0') {
+        fail("Missing right parenthesis");
+        return;
+      }
+      if (c == ')') {
+        ++pos_;
+        return;
+      }
+      if (c == ',') {
+        ++pos_;
+        need_sep = false;
+        continue;
+      }
+      if (c == '/' || c == ':') need_sep = false;
+      (void)need_sep;
+      // optional (signed) count
+      bool has_count = false, negative = false;
+      int count = 0;
+      if (c == '+' || c == '-') {
+        negative = (c == '-');
+        ++pos_;
+        if (!digit_next()) {
+          fail("Expected P edit descriptor");
+          return;
+        }
+      }
+      if (digit_next()) {
+        has_count = true;
+        count = number();
+      }
+      c = peek();
+      if (negative || ((c == '+' || c == '-') && false)) {
+        if (c != 'P') {
+          fail("Expected P edit descriptor");
+          return;
+        }
+      }
+      std::size_t start = pos_;
+      switch (c) {
+        case '\'':
+        case '"': {
+          if (has_count) {
+            fail("Unexpected element in format");
+            return;
+          }
+          char q = s_[pos_++];
+          std::string text;
+          for (;;) {
+            if (pos_ >= s_.size()) {
+              pos_ = start;
+              fail("Unterminated character constant in format");
+              return;
+            }
+            char ch = s_[pos_++];
+            if (ch == q) {
+              if (pos_ < s_.size() && s_[pos_] == q) {
+                text.push_back(q);
+                ++pos_;
+                continue;
+              }
+              break;
+            }
+            text.push_back(ch);
+          }
+          Node n;
+          n.op = Op::literal;
+          n.text = std::move(text);
+          push(std::move(n), depth);
+          break;
+        }
+        case 'H': {
+          if (!has_count || count == 0) {
+            fail("Positive width required with H descriptor");
+            return;
+          }
+          ++pos_;
+          if (pos_ + count > s_.size()) {
+            fail("Hollerith constant extends past the end of the format");
+            return;
+          }
+          Node n;
+          n.op = Op::literal;
+          n.text = std::string(s_.substr(pos_, count));
+          pos_ += count;
+          push(std::move(n), depth);
+          break;
+        }
+        case 'P': {
+          if (!has_count) {
+            fail("Expected P edit descriptor");  // P needs a scale factor
+            return;
+          }
+          ++pos_;
+          Node n;
+          n.op = Op::scale;
+          n.k = negative ? -count : count;
+          push(std::move(n), depth);
+          continue;  // a data descriptor may follow without a comma
+        }
+        case 'X': {
+          ++pos_;
+          Node n;
+          n.op = Op::x;
+          n.w = has_count ? count : 1;
+          push(std::move(n), depth);
+          break;
+        }
+        case 'T': {
+          ++pos_;
+          Node n;
+          char c2 = peek();
+          if (c2 == 'L' || c2 == 'R') {
+            ++pos_;
+            n.op = c2 == 'L' ? Op::tl : Op::tr;
+          } else {
+            n.op = Op::t;
+          }
+          if (has_count) {
+            fail("Unexpected element in format");
+            return;
+          }
+          if (!digit_next()) {
+            fail("Positive width required in format");
+            return;
+          }
+          n.w = number();
+          if (n.op == Op::t && n.w == 0) {
+            fail("Positive width required in format");
+            return;
+          }
+          push(std::move(n), depth);
+          break;
+        }
+        case '/': {
+          ++pos_;
+          Node n;
+          n.op = Op::slash;
+          n.w = has_count ? count : 1;
+          push(std::move(n), depth);
+          continue;
+        }
+        case ':': {
+          ++pos_;
+          Node n;
+          n.op = Op::colon;
+          push(std::move(n), depth);
+          continue;
+        }
+        case '(': {
+          ++pos_;
+          Node n;
+          n.op = Op::group_begin;
+          n.repeat = has_count ? count : 1;
+          if (has_count && count == 0) {
+            fail("Zero repeat count in format");
+            return;
+          }
+          int b = static_cast<int>(nodes_.size());
+          push(std::move(n), depth + 1);
+          list(depth + 1);
+          if (fail_) return;
+          Node e;
+          e.op = Op::group_end;
+          e.jump = b;
+          int ei = static_cast<int>(nodes_.size());
+          push(std::move(e), depth + 1);
+          nodes_[b].jump = ei;
+          break;
+        }
+        case 'S': {
+          ++pos_;
+          char c2 = peek();
+          Node n;
+          if (c2 == 'P') {
+            ++pos_;
+            n.op = Op::sign_plus;
+          } else if (c2 == 'S') {
+            ++pos_;
+            n.op = Op::sign_suppress;
+          } else {
+            n.op = Op::sign_suppress;
+          }
+          push(std::move(n), depth);
+          break;
+        }
+        case 'B': {
+          ++pos_;
+          char c2 = peek();
+          if (c2 == 'N' || c2 == 'Z') {
+            ++pos_;
+            Node n;
+            n.op = c2 == 'N' ? Op::blank_null : Op::blank_zero;
+            push(std::move(n), depth);
+            break;
+          }
+          data_descriptor(Op::B, has_count, count, depth);
+          break;
+        }
+        case 'I':
+        case 'F':
+        case 'D':
+        case 'G':
+        case 'A':
+        case 'L':
+        case 'O':
+        case 'Z': {
+          ++pos_;
+          Op op = c == 'I' ? Op::I : c == 'F' ? Op::F : c == 'D' ? Op::D : c == 'G' ? Op::G : c == 'A' ? Op::A
+                : c == 'L' ? Op::L : c == 'O' ? Op::O : Op::Z;
+          data_descriptor(op, has_count, count, depth);
+          break;
+        }
+        case 'E': {
+          ++pos_;
+          char c2 = peek();
+          Op op = Op::E;
+          if (c2 == 'S') {
+            ++pos_;
+            op = Op::ES;
+          } else if (c2 == 'N') {
+            ++pos_;
+            op = Op::EN;
+          }
+          data_descriptor(op, has_count, count, depth);
+          break;
+        }
+        default:
+          fail(std::string("Unexpected element '") + (pos_ < s_.size() ? s_[pos_] : ' ') + "' in format");
+          return;
+      }
+    }
+  }
+
+  void data_descriptor(Op op, bool has_count, int count, int depth) {
+    Node n;
+    n.op = op;
+    if (has_count) {
+      if (count == 0) {
+        fail("Zero repeat count in format");
+        return;
+      }
+      n.repeat = count;
+    }
+    if (digit_next()) n.w = number();
+    switch (op) {
+      case Op::A:
+        if (n.w == 0) fail("Positive width required in format");
+        break;
+      case Op::L:
+        if (n.w < 0) n.w = 2;  // L without width: the runtime's default
+        break;
+      case Op::I:
+      case Op::B:
+      case Op::O:
+      case Op::Z:
+        if (n.w < 0) {
+          fail("Nonnegative width required in format");
+          return;
+        }
+        if (peek() == '.') {
+          ++pos_;
+          if (!digit_next()) {
+            fail("Positive width required in format");
+            return;
+          }
+          n.d = number();
+        }
+        break;
+      case Op::F:
+      case Op::E:
+      case Op::ES:
+      case Op::EN:
+      case Op::D:
+      case Op::G:
+        if (n.w < 0) {
+          fail("Positive width required in format");
+          return;
+        }
+        if (n.w == 0 && op != Op::F && op != Op::G) {
+          fail("Positive width required in format");
+          return;
+        }
+        if (peek() != '.') {
+          if (op == Op::G && n.w == 0) break;
+          fail("Period required in format specifier");
+          return;
+        }
+        ++pos_;
+        if (!digit_next()) {
+          fail("Nonnegative width required in format");
+          return;
+        }
+        n.d = number();
+        if (op != Op::F && op != Op::D && peek() == 'E') {
+          ++pos_;
+          if (!digit_next()) {
+            fail("Positive exponent width required in format");
+            return;
+          }
+          n.e = number();
+          if (n.e == 0) {
+            fail("Positive exponent width required in format");
+            return;
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    if (fail_) return;
+    push(std::move(n), depth);
+  }
+};
+
+}  // namespace
+
+const Format& parse_format(std::string_view text) {
+  static std::mutex mu;
+  static std::unordered_map<std::string, std::unique_ptr<Format>> cache;
+  // Last-hit shortcut: the same statement is usually executed many times.
+  static thread_local const Format* last = nullptr;
+  static thread_local std::string last_text;
+  if (last && text == last_text) return *last;
+  std::lock_guard<std::mutex> lock(mu);
+  std::string key(text);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    auto f = std::make_unique<Format>(Parser(text).run());
+    it = cache.emplace(key, std::move(f)).first;
+  }
+  last = it->second.get();
+  last_text = key;
+  return *last;
+}
+
+}  // namespace diviva::fortio::detail

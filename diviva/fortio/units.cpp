@@ -1,0 +1,565 @@
+// The unit table: unit-addressed sequential text files, standard streams,
+// internal files and the program end.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "diviva/fortio/detail.h"
+#include "diviva/fortio/fortio.h"
+
+namespace diviva::fortio {
+namespace {
+
+namespace fs = std::filesystem;
+using detail::Format;
+using detail::Status;
+
+enum class Stream { file, out, in, err };
+
+struct Unit {
+  int number = 0;
+  Stream stream = Stream::file;
+  std::string name;   // as given ("fort.N" when implicit); empty for scratch
+  std::string path;   // absolute, for matching two units on one file
+  FILE* fp = nullptr;
+  bool scratch = false;
+  bool cut_on_write = false;  // not at the end: a write truncates what follows
+  bool last_write = false;
+  bool last_read = false;
+  bool at_eof = false;
+  bool dirty = false;
+};
+
+std::string absolute_path(const std::string& name) {
+  std::error_code ec;
+  fs::path p = fs::absolute(fs::path(name), ec);
+  if (ec) return name;
+  return p.lexically_normal().string();
+}
+
+class Table {
+ public:
+  Table() = default;
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+  ~Table() { shutdown(); }
+
+  std::string last_error;
+
+  // Standard output buffer (units 6 and star).
+  void out_record(std::string_view r) {
+    out_.append(r);
+    out_.push_back('\n');
+    if (out_.size() > (1u << 16)) flush_out();
+  }
+  void flush_out() {
+    if (!out_.empty()) {
+      std::fwrite(out_.data(), 1, out_.size(), stdout);
+      out_.clear();
+    }
+    std::fflush(stdout);
+  }
+
+  Unit* find(int n) {
+    auto it = units_.find(n);
+    return it == units_.end() ? nullptr : &it->second;
+  }
+
+  static Stream default_stream(int n) {
+    if (n == 6 || n == star) return Stream::out;
+    if (n == 5) return Stream::in;
+    if (n == 0) return Stream::err;
+    return Stream::file;
+  }
+
+  // The unit, opened implicitly when needed.  for_read: a missing file is
+  // created empty (and reading it meets end of file).
+  Unit* get(int n, bool for_read) {
+    if (Unit* u = find(n)) return u;
+    Stream s = default_stream(n);
+    if (s != Stream::file) {
+      Unit u;
+      u.number = n;
+      u.stream = s;
+      return &units_.emplace(n, u).first->second;
+    }
+    if (n < 0) {
+      last_error = "Bad unit number " + std::to_string(n);
+      return nullptr;
+    }
+    (void)for_read;
+    if (open(n, "fort." + std::to_string(n), OpenStatus::unknown, Position::asis) != IoStat::ok) return nullptr;
+    return find(n);
+  }
+
+  IoStat open(int n, std::string name, OpenStatus status, Position position) {
+    if (status == OpenStatus::scratch) {
+      close(n, false);
+      FILE* fp = std::tmpfile();
+      if (!fp) {
+        last_error = std::string("Cannot open scratch file for unit ") + std::to_string(n) + ": " + std::strerror(errno);
+        return IoStat::error;
+      }
+      Unit u;
+      u.number = n;
+      u.fp = fp;
+      u.scratch = true;
+      units_[n] = u;
+      return IoStat::ok;
+    }
+    if (name.empty()) name = "fort." + std::to_string(n);
+    std::string path = absolute_path(name);
+    if (Unit* u = find(n); u && u->stream == Stream::file && !u->scratch && u->path == path &&
+                            status != OpenStatus::replace && status != OpenStatus::new_file) {
+      if (position == Position::append) seek_end(*u);
+      else if (position == Position::rewind) rewind(*u);
+      return IoStat::ok;
+    }
+    close(n, false);
+    flush_files();
+    std::error_code ec;
+    bool exists = fs::exists(path, ec);
+    if (status == OpenStatus::old && !exists) {
+      last_error = "Cannot open file '" + name + "': No such file or directory";
+      return IoStat::error;
+    }
+    if (status == OpenStatus::new_file && exists) {
+      last_error = "Cannot open file '" + name + "': File exists";
+      return IoStat::error;
+    }
+    FILE* fp = nullptr;
+    if (status == OpenStatus::replace || !exists) {
+      fp = std::fopen(path.c_str(), "w+");
+    } else {
+      fp = std::fopen(path.c_str(), "r+");
+      if (!fp) fp = std::fopen(path.c_str(), "r");
+    }
+    if (!fp) {
+      last_error = "Cannot open file '" + name + "': " + std::strerror(errno);
+      return IoStat::error;
+    }
+    Unit u;
+    u.number = n;
+    u.name = name;
+    u.path = path;
+    u.fp = fp;
+    u.cut_on_write = true;
+    units_[n] = u;
+    Unit& ref = units_[n];
+    if (position == Position::append) seek_end(ref);
+    return IoStat::ok;
+  }
+
+  void close(int n, bool remove_file) {
+    auto it = units_.find(n);
+    if (it == units_.end()) return;
+    Unit& u = it->second;
+    if (u.stream == Stream::out) flush_out();
+    if (u.fp) {
+      std::fclose(u.fp);
+      u.fp = nullptr;
+      if (remove_file && !u.scratch && !u.path.empty()) std::remove(u.path.c_str());
+    }
+    units_.erase(it);
+  }
+
+  void seek_end(Unit& u) {
+    if (!u.fp) return;
+    std::fflush(u.fp);
+    std::fseek(u.fp, 0, SEEK_END);
+    u.cut_on_write = false;
+    u.last_read = u.last_write = false;
+    u.at_eof = false;
+  }
+
+  void rewind(Unit& u) {
+    if (u.stream == Stream::out) {
+      flush_out();
+      return;
+    }
+    if (!u.fp) return;
+    std::fflush(u.fp);
+    std::fseek(u.fp, 0, SEEK_SET);
+    u.cut_on_write = true;
+    u.last_read = u.last_write = false;
+    u.at_eof = false;
+  }
+
+  void backspace(Unit& u) {
+    if (!u.fp) return;
+    std::fflush(u.fp);
+    u.last_read = u.last_write = false;
+    u.cut_on_write = true;
+    if (u.at_eof) {
+      // back over the end-of-file condition only
+      u.at_eof = false;
+      return;
+    }
+    off_t off = ftello(u.fp);
+    if (off <= 0) return;
+    int fd = fileno(u.fp);
+    off_t p = off;
+    char c = 0;
+    if (pread(fd, &c, 1, p - 1) == 1 && c == '\n') --p;
+    char buf[4096];
+    while (p > 0) {
+      off_t chunk = std::min<off_t>(p, static_cast<off_t>(sizeof buf));
+      ssize_t got = pread(fd, buf, static_cast<size_t>(chunk), p - chunk);
+      if (got != chunk) break;
+      off_t i = chunk;
+      while (i > 0 && buf[i - 1] != '\n') --i;
+      if (i > 0) {
+        p = p - chunk + i;
+        break;
+      }
+      p -= chunk;
+    }
+    fseeko(u.fp, p, SEEK_SET);
+  }
+
+  void endfile(Unit& u) {
+    if (!u.fp) return;
+    std::fflush(u.fp);
+    off_t off = ftello(u.fp);
+    if (ftruncate(fileno(u.fp), off) != 0) last_error = std::strerror(errno);
+    fseeko(u.fp, off, SEEK_SET);
+    u.cut_on_write = false;
+    u.at_eof = true;
+  }
+
+  bool write_record(Unit& u, std::string_view r) {
+    switch (u.stream) {
+      case Stream::out:
+        out_record(r);
+        return true;
+      case Stream::err:
+        flush_out();
+        std::fwrite(r.data(), 1, r.size(), stderr);
+        std::fputc('\n', stderr);
+        return true;
+      case Stream::in:
+        last_error = "Cannot write to standard input";
+        return false;
+      case Stream::file:
+        break;
+    }
+    if (u.last_read || u.at_eof) {
+      std::fflush(u.fp);
+      fseeko(u.fp, 0, SEEK_CUR);
+      u.last_read = false;
+    }
+    if (u.cut_on_write) {
+      std::fflush(u.fp);
+      off_t off = ftello(u.fp);
+      if (ftruncate(fileno(u.fp), off) != 0) {
+        // read-only file
+      }
+      fseeko(u.fp, off, SEEK_SET);
+      u.cut_on_write = false;
+    }
+    u.at_eof = false;
+    u.last_write = true;
+    u.dirty = true;
+    if (std::fwrite(r.data(), 1, r.size(), u.fp) != r.size() || std::fputc('\n', u.fp) == EOF) {
+      last_error = "Cannot write to file '" + u.name + "': " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+
+  // Reads one record; false at end of file (or error, with last_error set).
+  bool read_record(Unit& u, std::string& r) {
+    FILE* fp = nullptr;
+    switch (u.stream) {
+      case Stream::in:
+        flush_out();
+        fp = stdin;
+        break;
+      case Stream::out:
+      case Stream::err:
+        if (u.number == star) {
+          flush_out();
+          fp = stdin;
+          break;
+        }
+        last_error = "Cannot read from standard output";
+        return false;
+      case Stream::file:
+        fp = u.fp;
+        break;
+    }
+    if (u.stream == Stream::file) {
+      // a file still open for writing on another unit is flushed first
+      for (auto& [k, o] : units_) {
+        if (&o != &u && o.dirty && o.fp && o.path == u.path) {
+          std::fflush(o.fp);
+          o.dirty = false;
+        }
+      }
+      if (u.last_write) {
+        std::fflush(fp);
+        fseeko(fp, 0, SEEK_CUR);
+        u.last_write = false;
+      }
+      u.last_read = true;
+      u.cut_on_write = true;
+    }
+    r.clear();
+    int c;
+    bool any = false;
+    while ((c = std::getc(fp)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      r.push_back(static_cast<char>(c));
+    }
+    if (!any) {
+      u.at_eof = true;
+      std::clearerr(fp);
+      last_error = "End of file on unit " + unit_text(u.number) + (u.name.empty() ? "" : " (file '" + u.name + "')");
+      return false;
+    }
+    if (!r.empty() && r.back() == '\r') r.pop_back();
+    return true;
+  }
+
+  void flush_unit(Unit& u) {
+    if (u.stream == Stream::out) flush_out();
+    if (u.fp) {
+      std::fflush(u.fp);
+      u.dirty = false;
+    }
+  }
+  void flush_files() {
+    for (auto& [k, u] : units_) {
+      if (u.fp && u.dirty) {
+        std::fflush(u.fp);
+        u.dirty = false;
+      }
+    }
+  }
+  void flush_all() {
+    flush_files();
+    flush_out();
+  }
+
+  void shutdown() {
+    flush_out();
+    for (auto& [k, u] : units_) {
+      if (u.fp) {
+        std::fclose(u.fp);
+        u.fp = nullptr;
+      }
+    }
+    units_.clear();
+    std::fflush(stdout);
+  }
+
+  static std::string unit_text(int n) { return n == star ? std::string("*") : std::to_string(n); }
+
+ private:
+  std::map<int, Unit> units_;
+  std::string out_;
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+[[noreturn]] void fatal(std::string_view format, const Format& f, const std::string& where) {
+  Table& t = table();
+  t.flush_out();
+  detail::format_failure(format, f, where);
+  stop(2);
+}
+
+[[noreturn]] void fatal_transfer(const std::string& where, const std::string& msg) {
+  Table& t = table();
+  t.flush_out();
+  std::fprintf(stderr, "%s\nFortran runtime error: %s\n", where.c_str(), msg.c_str());
+  stop(2);
+}
+
+std::string where_text(int unit) {
+  Table& t = table();
+  Unit* u = t.find(unit);
+  std::string file = u ? (u->stream == Stream::out ? "stdout" : u->stream == Stream::in ? "stdin" : u->name) : file_name(unit);
+  return "(unit = " + Table::unit_text(unit) + ", file = '" + file + "')";
+}
+
+}  // namespace
+
+// ---- external units -----------------------------------------------------------
+
+void write(int unit, std::string_view format, std::initializer_list<OutArg> items) {
+  const Format& f = detail::parse_format(format);
+  if (!f.error.empty()) fatal(format, f, where_text(unit));
+  Table& t = table();
+  Unit* u = t.get(unit, false);
+  if (!u) fatal_transfer(where_text(unit), t.last_error);
+  bool ok = true;
+  Status st = detail::format_write(f, detail::as_span(items), [&](std::string_view r) {
+    if (ok) ok = t.write_record(*u, r);
+  });
+  if (st.stat != IoStat::ok) fatal_transfer(where_text(unit), st.message);
+  if (!ok) fatal_transfer(where_text(unit), t.last_error);
+}
+
+IoStat read(int unit, std::string_view format, std::initializer_list<InArg> items) {
+  const Format& f = detail::parse_format(format);
+  if (!f.error.empty()) fatal(format, f, where_text(unit));
+  Table& t = table();
+  Unit* u = t.get(unit, true);
+  if (!u) return IoStat::error;
+  bool failed = false;
+  Status st = detail::format_read(f, detail::as_span(items), [&](std::string& r) {
+    if (failed) return false;
+    if (t.read_record(*u, r)) return true;
+    return false;
+  });
+  if (st.stat == IoStat::error) t.last_error = st.message + " " + where_text(unit);
+  return st.stat;
+}
+
+IoStat read_line(int unit, std::string& line) {
+  Table& t = table();
+  Unit* u = t.get(unit, true);
+  if (!u) return IoStat::error;
+  return t.read_record(*u, line) ? IoStat::ok : IoStat::end;
+}
+
+IoStat open(int unit, std::string_view file, OpenStatus status, Position position) {
+  return table().open(unit, std::string(file), status, position);
+}
+
+void close(int unit, bool delete_file) { table().close(unit, delete_file); }
+
+void rewind(int unit) {
+  Table& t = table();
+  if (Unit* u = t.get(unit, true)) t.rewind(*u);
+}
+
+void backspace(int unit) {
+  Table& t = table();
+  if (Unit* u = t.find(unit)) t.backspace(*u);
+}
+
+void endfile(int unit) {
+  Table& t = table();
+  if (Unit* u = t.get(unit, false)) t.endfile(*u);
+}
+
+void flush(int unit) {
+  Table& t = table();
+  if (Unit* u = t.find(unit)) t.flush_unit(*u);
+  else if (Table::default_stream(unit) == Stream::out) t.flush_out();
+}
+
+void flush_all() { table().flush_all(); }
+
+bool is_open(int unit) {
+  Table& t = table();
+  if (t.find(unit)) return true;
+  return Table::default_stream(unit) != Stream::file;
+}
+
+std::string file_name(int unit) {
+  Table& t = table();
+  if (Unit* u = t.find(unit)) {
+    switch (u->stream) {
+      case Stream::out: return "stdout";
+      case Stream::in: return "stdin";
+      case Stream::err: return "stderr";
+      case Stream::file: return u->name;
+    }
+  }
+  switch (Table::default_stream(unit)) {
+    case Stream::out: return "stdout";
+    case Stream::in: return "stdin";
+    case Stream::err: return "stderr";
+    case Stream::file: break;
+  }
+  return "fort." + std::to_string(unit);
+}
+
+std::string last_error() { return table().last_error; }
+
+// ---- internal files -------------------------------------------------------------
+
+std::string write_string(std::string_view format, std::initializer_list<OutArg> items) {
+  const Format& f = detail::parse_format(format);
+  if (!f.error.empty()) fatal(format, f, "(internal file)");
+  std::string out;
+  bool first = true;
+  Status st = detail::format_write(f, detail::as_span(items), [&](std::string_view r) {
+    if (!first) out.push_back('\n');
+    first = false;
+    out.append(r);
+  });
+  if (st.stat != IoStat::ok) fatal_transfer("(internal file)", st.message);
+  return out;
+}
+
+IoStat write_internal(std::string& record, std::string_view format, std::initializer_list<OutArg> items) {
+  const Format& f = detail::parse_format(format);
+  if (!f.error.empty()) fatal(format, f, "(internal file)");
+  std::size_t len = record.size();
+  int count = 0;
+  bool too_long = false;
+  std::string text;
+  Status st = detail::format_write(f, detail::as_span(items), [&](std::string_view r) {
+    ++count;
+    if (count == 1) text = r;
+    if (r.size() > len) too_long = true;
+  });
+  if (st.stat != IoStat::ok) fatal_transfer("(internal file)", st.message);
+  if (count > 1 || too_long) {
+    table().last_error = "End of record (internal file)";
+    text.resize(std::min(text.size(), len));
+    text.resize(len, ' ');
+    record = text;
+    return IoStat::error;
+  }
+  text.resize(len, ' ');
+  record = text;
+  return IoStat::ok;
+}
+
+IoStat read_string(std::string_view text, std::string_view format, std::initializer_list<InArg> items) {
+  const Format& f = detail::parse_format(format);
+  if (!f.error.empty()) fatal(format, f, "(internal file)");
+  std::size_t pos = 0;
+  bool done = false;
+  Status st = detail::format_read(f, detail::as_span(items), [&](std::string& r) {
+    if (done) return false;
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) {
+      r.assign(text.substr(pos));
+      done = true;
+    } else {
+      r.assign(text.substr(pos, nl - pos));
+      pos = nl + 1;
+    }
+    return true;
+  });
+  if (st.stat == IoStat::error) table().last_error = st.message + " (internal file)";
+  return st.stat;
+}
+
+// ---- program end -----------------------------------------------------------------
+
+void stop(int status) {
+  table().shutdown();
+  std::fflush(stderr);
+  std::exit(status);
+}
+
+}  // namespace diviva::fortio

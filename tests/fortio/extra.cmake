@@ -1,0 +1,6 @@
+# Tools of the record-layer tests: the case driver and, when gfortran is
+# present, the compiler used to check the driver against a Fortran runtime.
+add_executable(fmtdrive ${CMAKE_CURRENT_LIST_DIR}/fmtdrive.cpp)
+target_include_directories(fmtdrive PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(fmtdrive PRIVATE diviva_fortio)
+find_program(QELKIN_GFORTRAN NAMES gfortran)
