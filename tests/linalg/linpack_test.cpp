@@ -1,0 +1,534 @@
+// Dense, band, QR and SVD routines, the own dense LU, inverse and pseudo-inverse.
+
+#include "diviva/linalg/linpack.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "linalg/helpers.h"
+
+namespace {
+
+using linalg_test::Dense;
+using linalg_test::max_abs_diff;
+using linalg_test::random_matrix;
+using linalg_test::random_vector;
+using linalg_test::residual;
+
+// Determinant from the (d1, d2) representation.
+double det_value(const double* det) { return det[0] * std::pow(10.0, det[1]); }
+
+TEST(Dgefa, RandomSystemsSolveWithSmallResidual) {
+  for (int n : {1, 2, 3, 5, 8, 13, 20}) {
+    for (int job : {0, 1}) {
+      const Dense a = random_matrix(n, n, 100u + static_cast<unsigned>(n), 2.0);
+      const std::vector<double> b = random_vector(n, 7u * static_cast<unsigned>(n));
+      Dense lu = a;
+      const int lda = n + 3;  // leading dimension larger than the order
+      std::vector<double> padded(static_cast<std::size_t>(lda) * n, 99.0);
+      for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) padded[static_cast<std::size_t>(i - 1 + (j - 1) * lda)] = lu(i, j);
+      std::vector<int> ipvt(static_cast<std::size_t>(n), -5);
+      int info = -1;
+      diviva::dgefa(padded.data(), lda, n, ipvt.data(), info);
+      ASSERT_EQ(info, 0);
+      std::vector<double> x = b;
+      diviva::dgesl(padded.data(), lda, n, ipvt.data(), x.data(), job);
+      const Dense op = job == 0 ? a : linalg_test::transpose(a);
+      EXPECT_LT(residual(op, x, b), 1e-14) << "n=" << n << " job=" << job;
+      // Rows beyond the order are not touched.
+      for (int j = 1; j <= n; ++j)
+        for (int i = n + 1; i <= lda; ++i) EXPECT_EQ(padded[static_cast<std::size_t>(i - 1 + (j - 1) * lda)], 99.0);
+    }
+  }
+}
+
+TEST(Dgefa, ReportsTheLastZeroPivot) {
+  struct Case {
+    std::vector<double> diag;
+    int info;
+  };
+  const Case cases[] = {{{0, 1, 1}, 1}, {{1, 0, 1}, 2}, {{0, 1, 0}, 3}, {{0, 0, 1}, 2}, {{1, 1, 1}, 0}};
+  for (const Case& c : cases) {
+    const int n = 3;
+    Dense a(n, n);
+    for (int i = 1; i <= n; ++i) a(i, i) = c.diag[static_cast<std::size_t>(i - 1)];
+    std::vector<int> ipvt(n);
+    int info = -1;
+    diviva::dgefa(a.data(), n, n, ipvt.data(), info);
+    EXPECT_EQ(info, c.info);
+  }
+}
+
+TEST(Dgefa, SingularColumnAfterEliminationIsReported) {
+  // Column 3 = column 1 + column 2: U(3,3) becomes exactly zero.
+  Dense a(3, 3);
+  const double c1[] = {2, 4, -2}, c2[] = {1, 1, 3};
+  for (int i = 1; i <= 3; ++i) {
+    a(i, 1) = c1[i - 1];
+    a(i, 2) = c2[i - 1];
+    a(i, 3) = c1[i - 1] + c2[i - 1];
+  }
+  std::vector<int> ipvt(3);
+  int info = 0;
+  diviva::dgefa(a.data(), 3, 3, ipvt.data(), info);
+  EXPECT_EQ(info, 3);
+}
+
+TEST(Dgedi, DeterminantAndInverse) {
+  // det = 2*3*(-4) with one interchange pattern of our choosing.
+  Dense a(3, 3);
+  a(1, 2) = 2.0;
+  a(2, 1) = 3.0;
+  a(3, 3) = -4.0;  // det = -(2*3)*(-4) = 24
+  std::vector<int> ipvt(3);
+  int info = 0;
+  Dense lu = a;
+  diviva::dgefa(lu.data(), 3, 3, ipvt.data(), info);
+  ASSERT_EQ(info, 0);
+  double det[2] = {0, 0};
+  std::vector<double> work(3);
+  diviva::dgedi(lu.data(), 3, 3, ipvt.data(), det, work.data(), 11);
+  EXPECT_NEAR(det_value(det), 24.0, 1e-12);
+  EXPECT_GE(std::abs(det[0]), 1.0);
+  EXPECT_LT(std::abs(det[0]), 10.0);
+  EXPECT_EQ(det[1], 1.0);
+  EXPECT_LT(max_abs_diff(linalg_test::multiply(a, lu), linalg_test::identity(3)), 1e-15);
+
+  // Large random matrix: determinant scaled, inverse checked by its product.
+  const int n = 9;
+  const Dense r = random_matrix(n, n, 5u, 1.5);
+  Dense f = r;
+  std::vector<int> p(n);
+  diviva::dgefa(f.data(), n, n, p.data(), info);
+  ASSERT_EQ(info, 0);
+  std::vector<double> w(n);
+  diviva::dgedi(f.data(), n, n, p.data(), det, w.data(), 1);  // inverse only
+  EXPECT_LT(max_abs_diff(linalg_test::multiply(r, f), linalg_test::identity(n)), 1e-13);
+}
+
+TEST(Dgedi, ZeroDeterminantIsZero) {
+  Dense a(2, 2);
+  a(1, 1) = 1.0;
+  a(1, 2) = 2.0;
+  a(2, 1) = 2.0;
+  a(2, 2) = 4.0;
+  std::vector<int> ipvt(2);
+  int info = 0;
+  diviva::dgefa(a.data(), 2, 2, ipvt.data(), info);
+  EXPECT_EQ(info, 2);
+  double det[2] = {7, 7};
+  diviva::dgedi(a.data(), 2, 2, ipvt.data(), det, nullptr, 10);
+  EXPECT_EQ(det[0], 0.0);
+}
+
+TEST(Dgeco, EstimatesTheReciprocalCondition) {
+  {
+    Dense a = linalg_test::identity(4);
+    std::vector<int> ipvt(4);
+    std::vector<double> z(4);
+    double rcond = 0.0;
+    diviva::dgeco(a.data(), 4, 4, ipvt.data(), rcond, z.data());
+    EXPECT_NEAR(rcond, 1.0, 1e-15);
+  }
+  for (unsigned seed : {1u, 2u, 3u}) {
+    const int n = 6;
+    const Dense a = random_matrix(n, n, seed, 0.0);
+    // Exact 1-norm condition from the inverse.
+    Dense inv = a;
+    std::vector<int> ipvt(n);
+    std::vector<double> work(n);
+    int info = 0;
+    diviva::dgeinv(n, inv.data(), work.data(), ipvt.data(), info);
+    ASSERT_EQ(info, 0);
+    auto norm1 = [n](const Dense& m) {
+      double best = 0.0;
+      for (int j = 1; j <= n; ++j) {
+        double s = 0.0;
+        for (int i = 1; i <= n; ++i) s += std::abs(m(i, j));
+        best = std::max(best, s);
+      }
+      return best;
+    };
+    const double exact = 1.0 / (norm1(a) * norm1(inv));
+    Dense f = a;
+    double rcond = 0.0;
+    diviva::dgeco(f.data(), n, n, ipvt.data(), rcond, work.data());
+    // The estimate never undercuts the true reciprocal condition and is close to it.
+    EXPECT_GE(rcond, exact * (1.0 - 1e-12));
+    EXPECT_LE(rcond, 10.0 * exact);
+  }
+}
+
+TEST(Dgbfa, BandSolveMatchesDense) {
+  struct Case {
+    int n, ml, mu;
+  };
+  const Case cases[] = {{1, 0, 0}, {5, 0, 0}, {6, 1, 1}, {7, 2, 1}, {7, 1, 3}, {10, 3, 2}, {4, 3, 3}, {8, 0, 2}, {8, 2, 0}};
+  for (const Case& c : cases) {
+    for (int job : {0, 1}) {
+      const Dense a = linalg_test::random_band(c.n, c.ml, c.mu, 31u * static_cast<unsigned>(c.n + c.ml), 0.3);
+      const int lda = 2 * c.ml + c.mu + 1 + 1;
+      Dense abd = linalg_test::pack_band(a, c.ml, c.mu, lda);
+      // Fill-in rows hold garbage on entry: the factorisation must clear them.
+      for (int j = 1; j <= c.n; ++j)
+        for (int i = 1; i <= c.ml; ++i) abd(i, j) = 1e30;
+      std::vector<int> ipvt(static_cast<std::size_t>(c.n));
+      int info = -1;
+      diviva::dgbfa(abd.data(), lda, c.n, c.ml, c.mu, ipvt.data(), info);
+      ASSERT_EQ(info, 0);
+      const std::vector<double> b = random_vector(c.n, 3u);
+      std::vector<double> x = b;
+      diviva::dgbsl(abd.data(), lda, c.n, c.ml, c.mu, ipvt.data(), x.data(), job);
+
+      Dense lu = a;
+      std::vector<int> p(static_cast<std::size_t>(c.n));
+      diviva::dgefa(lu.data(), c.n, c.n, p.data(), info);
+      ASSERT_EQ(info, 0);
+      std::vector<double> xd = b;
+      diviva::dgesl(lu.data(), c.n, c.n, p.data(), xd.data(), job);
+      EXPECT_LT(max_abs_diff(x, xd), 1e-12) << c.n << " " << c.ml << " " << c.mu << " job " << job;
+
+      double det[2], detd[2];
+      std::vector<double> w(static_cast<std::size_t>(c.n));
+      diviva::dgbdi(abd.data(), lda, c.n, c.ml, c.mu, ipvt.data(), det);
+      diviva::dgedi(lu.data(), c.n, c.n, p.data(), detd, w.data(), 10);
+      EXPECT_NEAR(det_value(det), det_value(detd), 1e-12 * std::abs(det_value(detd)));
+    }
+  }
+}
+
+TEST(Dgbfa, SingularBandMatrixReportsTheLastZeroPivot) {
+  // Tridiagonal with a zero last row: U(n,n) = 0.
+  const int n = 4, ml = 1, mu = 1, lda = 4;
+  Dense a(n, n);
+  for (int i = 1; i <= 3; ++i) {
+    a(i, i) = 2.0;
+    if (i < n) a(i, i + 1) = -1.0;
+    if (i > 1) a(i, i - 1) = -1.0;
+  }
+  Dense abd = linalg_test::pack_band(a, ml, mu, lda);
+  std::vector<int> ipvt(n);
+  int info = 0;
+  diviva::dgbfa(abd.data(), lda, n, ml, mu, ipvt.data(), info);
+  EXPECT_EQ(info, 4);
+
+  // A zero first column: the first pivot is zero, later ones are not.
+  Dense z(n, n);
+  for (int i = 2; i <= n; ++i) z(i, i) = 1.0;
+  z(1, 2) = 1.0;
+  Dense zb = linalg_test::pack_band(z, ml, mu, lda);
+  diviva::dgbfa(zb.data(), lda, n, ml, mu, ipvt.data(), info);
+  EXPECT_EQ(info, 1);
+}
+
+TEST(Dqrdc, LeastSquaresMatchesNormalEquations) {
+  const int n = 8, p = 3, ldx = 10;
+  const Dense a = random_matrix(n, p, 11u, 0.0);
+  const std::vector<double> y = random_vector(n, 12u);
+  for (int job : {0, 1}) {
+    Dense x(ldx, p);
+    for (int j = 1; j <= p; ++j)
+      for (int i = 1; i <= n; ++i) x(i, j) = a(i, j);
+    std::vector<double> qraux(p), work(p);
+    std::vector<int> jpvt(p, 0);
+    diviva::dqrdc(x.data(), ldx, n, p, qraux.data(), jpvt.data(), work.data(), job);
+    std::vector<double> qty(n), b(p), rsd(n), xb(n);
+    int info = -1;
+    diviva::dqrsl(x.data(), ldx, n, p, qraux.data(), y.data(), nullptr, qty.data(), b.data(), rsd.data(), xb.data(),
+                  111, info);
+    ASSERT_EQ(info, 0);
+    // Coefficients in pivoted order -> original order.
+    std::vector<double> coef(p);
+    for (int j = 1; j <= p; ++j) coef[static_cast<std::size_t>((job ? jpvt[static_cast<std::size_t>(j - 1)] : j) - 1)] = b[static_cast<std::size_t>(j - 1)];
+    // Residual is orthogonal to the columns; fit + residual = y; fit = A coef.
+    const std::vector<double> fit = linalg_test::apply(a, coef);
+    EXPECT_LT(max_abs_diff(fit, xb), 1e-13);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(xb[static_cast<std::size_t>(i)] + rsd[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], 1e-14);
+    for (int j = 1; j <= p; ++j) {
+      double dot = 0.0;
+      for (int i = 1; i <= n; ++i) dot += a(i, j) * rsd[static_cast<std::size_t>(i - 1)];
+      EXPECT_NEAR(dot, 0.0, 1e-13);
+    }
+    // Q (Q^T y) = y.
+    std::vector<double> qy(n);
+    diviva::dqrsl(x.data(), ldx, n, p, qraux.data(), qty.data(), qy.data(), nullptr, nullptr, nullptr, nullptr, 10000,
+                  info);
+    EXPECT_EQ(info, 0);
+    EXPECT_LT(max_abs_diff(qy, y), 1e-14);
+  }
+}
+
+TEST(Dqrdc, ColumnPivotingPutsTheLargestColumnFirstAndHonoursFixedColumns) {
+  const int n = 4, p = 3;
+  Dense x(n, p);
+  for (int i = 1; i <= n; ++i) {
+    x(i, 1) = 0.1 * i;
+    x(i, 2) = 10.0 * (i % 2 ? 1 : -1);
+    x(i, 3) = 1.0;
+  }
+  Dense copy = x;
+  std::vector<double> qraux(p), work(p);
+  std::vector<int> jpvt = {0, 0, 0};
+  diviva::dqrdc(x.data(), n, n, p, qraux.data(), jpvt.data(), work.data(), 1);
+  EXPECT_EQ(jpvt[0], 2);
+  EXPECT_NEAR(std::abs(x(1, 1)), 20.0, 1e-13);  // |R(1,1)| = norm of column 2
+  // |R(j,j)| non-increasing with pivoting.
+  EXPECT_GE(std::abs(x(1, 1)), std::abs(x(2, 2)));
+  EXPECT_GE(std::abs(x(2, 2)), std::abs(x(3, 3)));
+
+  // Column 1 fixed as initial: it stays first.
+  x = copy;
+  jpvt = {1, 0, 0};
+  diviva::dqrdc(x.data(), n, n, p, qraux.data(), jpvt.data(), work.data(), 1);
+  EXPECT_EQ(jpvt[0], 1);
+  // Column 2 fixed as final: it ends last.
+  x = copy;
+  jpvt = {0, -1, 0};
+  diviva::dqrdc(x.data(), n, n, p, qraux.data(), jpvt.data(), work.data(), 1);
+  EXPECT_EQ(jpvt[2], 2);
+}
+
+TEST(Dqrsl, ZeroDiagonalStopsTheCoefficients) {
+  const int n = 3, p = 2;
+  Dense x(n, p);
+  x(1, 1) = 1.0;
+  x(2, 1) = 1.0;
+  x(1, 2) = 2.0;
+  x(2, 2) = 2.0;  // column 2 = 2 * column 1: R(2,2) = 0
+  std::vector<double> qraux(p), work(p), y = {1, 2, 3}, qty(n), b(p);
+  std::vector<int> jpvt(p);
+  diviva::dqrdc(x.data(), n, n, p, qraux.data(), jpvt.data(), work.data(), 0);
+  EXPECT_NEAR(x(2, 2), 0.0, 1e-15);
+  x(2, 2) = 0.0;
+  int info = 0;
+  diviva::dqrsl(x.data(), n, n, p, qraux.data(), y.data(), nullptr, qty.data(), b.data(), nullptr, nullptr, 100, info);
+  EXPECT_EQ(info, 2);
+}
+
+TEST(Dqrsl, SharedStorageOfYQtyAndResidual) {
+  // The classic call that overwrites y by the residual and computes b.
+  const int n = 5, p = 2;
+  const Dense a = random_matrix(n, p, 21u, 0.0);
+  std::vector<double> y = random_vector(n, 22u), y0 = y;
+  Dense x = a;
+  std::vector<double> qraux(p), work(p), b(p), dum(n);
+  std::vector<int> jpvt(p);
+  diviva::dqrdc(x.data(), n, n, p, qraux.data(), jpvt.data(), work.data(), 0);
+  int info = 0;
+  std::vector<double> b_ref(p), rsd_ref(n), qty_ref(n);
+  diviva::dqrsl(x.data(), n, n, p, qraux.data(), y0.data(), nullptr, qty_ref.data(), b_ref.data(), rsd_ref.data(),
+                nullptr, 110, info);
+  diviva::dqrsl(x.data(), n, n, p, qraux.data(), y.data(), dum.data(), y.data(), b.data(), y.data(), dum.data(), 110,
+                info);
+  EXPECT_LT(max_abs_diff(b, b_ref), 1e-15);
+  EXPECT_LT(max_abs_diff(y, rsd_ref), 1e-15);
+}
+
+void check_svd(int n, int p, int job, unsigned seed) {
+  const Dense a = random_matrix(n, p, seed, 0.0);
+  const int ld = std::max(n, p) + 1;
+  Dense x(ld, p);
+  for (int j = 1; j <= p; ++j)
+    for (int i = 1; i <= n; ++i) x(i, j) = a(i, j);
+  const int ncu = job / 10 == 1 ? n : std::min(n, p);
+  std::vector<double> s(static_cast<std::size_t>(std::min(n + 1, p))), e(static_cast<std::size_t>(p)),
+      work(static_cast<std::size_t>(n));
+  Dense u(ld, ncu), v(ld, p);
+  int info = -1;
+  diviva::dsvdc(x.data(), ld, n, p, s.data(), e.data(), u.data(), ld, v.data(), ld, work.data(), job, info);
+  ASSERT_EQ(info, 0);
+  const int k = std::min(n, p);
+  for (int i = 1; i <= k; ++i) {
+    EXPECT_GE(s[static_cast<std::size_t>(i - 1)], 0.0);
+    if (i > 1) {
+      EXPECT_LE(s[static_cast<std::size_t>(i - 1)], s[static_cast<std::size_t>(i - 2)]);
+    }
+  }
+  // X = sum_k s_k u_k v_k^T.
+  Dense rec(n, p);
+  for (int l = 1; l <= k; ++l)
+    for (int j = 1; j <= p; ++j)
+      for (int i = 1; i <= n; ++i) rec(i, j) += s[static_cast<std::size_t>(l - 1)] * u(i, l) * v(j, l);
+  EXPECT_LT(max_abs_diff(rec, a), 1e-13) << n << "x" << p << " job " << job;
+  // Orthonormal columns of U and V.
+  for (int l = 1; l <= ncu; ++l)
+    for (int m = 1; m <= ncu; ++m) {
+      double d = 0.0;
+      for (int i = 1; i <= n; ++i) d += u(i, l) * u(i, m);
+      EXPECT_NEAR(d, l == m ? 1.0 : 0.0, 1e-13);
+    }
+  for (int l = 1; l <= p; ++l)
+    for (int m = 1; m <= p; ++m) {
+      double d = 0.0;
+      for (int i = 1; i <= p; ++i) d += v(i, l) * v(i, m);
+      EXPECT_NEAR(d, l == m ? 1.0 : 0.0, 1e-13);
+    }
+}
+
+TEST(Dsvdc, ReproducesTheMatrix) {
+  check_svd(5, 3, 21, 1u);
+  check_svd(3, 5, 21, 2u);
+  check_svd(4, 4, 11, 3u);
+  check_svd(6, 2, 11, 4u);
+  check_svd(1, 3, 11, 5u);
+  check_svd(3, 1, 21, 6u);
+  check_svd(7, 7, 21, 7u);
+}
+
+TEST(Dsvdc, KnownSingularValues) {
+  // diag(3, -4, 0) padded: singular values 4, 3, 0.
+  const int n = 3, p = 3;
+  Dense x(n, p);
+  x(1, 1) = 3.0;
+  x(2, 2) = -4.0;
+  std::vector<double> s(3), e(3), work(3);
+  int info = 0;
+  diviva::dsvdc(x.data(), n, n, p, s.data(), e.data(), nullptr, n, nullptr, n, work.data(), 0, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_NEAR(s[0], 4.0, 1e-15);
+  EXPECT_NEAR(s[1], 3.0, 1e-15);
+  EXPECT_NEAR(s[2], 0.0, 1e-15);
+}
+
+TEST(Lingl, WorkedExampleWithRowExchange) {
+  double a[4] = {0.0, 1.0, 1.0, 0.0};  // ((0, 1), (1, 0))
+  double b[2] = {2.0, 3.0};
+  int ipvt[2] = {0, 0};
+  int ifail = 5;
+  diviva::lingl(2, a, ipvt, b, ifail);
+  EXPECT_EQ(ifail, 0);
+  EXPECT_EQ(ipvt[0], 2);
+  EXPECT_EQ(ipvt[1], 2);
+  EXPECT_DOUBLE_EQ(b[0], 3.0);
+  EXPECT_DOUBLE_EQ(b[1], 2.0);
+  double c[2] = {5.0, 7.0};
+  diviva::subst(2, a, ipvt, c);
+  EXPECT_DOUBLE_EQ(c[0], 7.0);
+  EXPECT_DOUBLE_EQ(c[1], 5.0);
+}
+
+TEST(Lingl, EqualMagnitudesTakeTheUpperRow) {
+  double a[4] = {1.0, -1.0, 2.0, 3.0};  // ((1, 2), (-1, 3))
+  double b[2] = {3.0, 2.0};             // x = (1, 1)
+  int ipvt[2] = {0, 0};
+  int ifail = 0;
+  diviva::lingl(2, a, ipvt, b, ifail);
+  EXPECT_EQ(ipvt[0], 1);
+  EXPECT_NEAR(b[0], 1.0, 1e-15);
+  EXPECT_NEAR(b[1], 1.0, 1e-15);
+}
+
+TEST(Lingl, ZeroColumnFails) {
+  double a[9] = {1, 2, 3, 0, 0, 0, 4, 5, 7};  // column 2 zero
+  double b[3] = {1, 1, 1};
+  int ipvt[3];
+  int ifail = 0;
+  diviva::lingl(3, a, ipvt, b, ifail);
+  EXPECT_EQ(ifail, 1);
+}
+
+TEST(Lingl, PivotIndicesAreWrittenAtEveryStep) {
+  // No interchange is needed: subst must not see stale pivot indices.
+  double a[4] = {4.0, 1.0, 1.0, 3.0};
+  double b[2] = {5.0, 4.0};
+  int ipvt[2] = {2, 2};  // stale contents
+  int ifail = 0;
+  diviva::lingl(2, a, ipvt, b, ifail);
+  EXPECT_EQ(ipvt[0], 1);
+  EXPECT_EQ(ipvt[1], 2);
+  double c[2] = {5.0, 4.0};
+  diviva::subst(2, a, ipvt, c);
+  EXPECT_NEAR(c[0], 1.0, 1e-15);
+  EXPECT_NEAR(c[1], 1.0, 1e-15);
+}
+
+TEST(Lingl, RandomSystemsAndRepeatedSolves) {
+  for (int n : {1, 3, 7, 16}) {
+    const Dense a = random_matrix(n, n, 40u + static_cast<unsigned>(n), 0.0);
+    Dense f = a;
+    const std::vector<double> b1 = random_vector(n, 1u), b2 = random_vector(n, 2u);
+    std::vector<double> x1 = b1, x2 = b2;
+    std::vector<int> ipvt(static_cast<std::size_t>(n));
+    int ifail = 0;
+    diviva::lingl(n, f.data(), ipvt.data(), x1.data(), ifail);
+    ASSERT_EQ(ifail, 0);
+    diviva::subst(n, f.data(), ipvt.data(), x2.data());
+    EXPECT_LT(residual(a, x1, b1), 1e-13);
+    EXPECT_LT(residual(a, x2, b2), 1e-13);
+  }
+}
+
+TEST(Dgeinv, InverseAndSingularCase) {
+  const int n = 6;
+  const Dense a = random_matrix(n, n, 77u, 1.0);
+  Dense inv = a;
+  std::vector<double> work(n);
+  std::vector<int> ipvt(n);
+  int info = -1;
+  diviva::dgeinv(n, inv.data(), work.data(), ipvt.data(), info);
+  EXPECT_EQ(info, 0);
+  EXPECT_LT(max_abs_diff(linalg_test::multiply(a, inv), linalg_test::identity(n)), 1e-13);
+
+  Dense s(3, 3);
+  s(1, 1) = 1.0;
+  s(2, 1) = 2.0;
+  s(1, 2) = 2.0;
+  s(2, 2) = 4.0;
+  s(3, 3) = 1.0;
+  Dense lu = s;
+  std::vector<int> p(3);
+  diviva::dgefa(lu.data(), 3, 3, p.data(), info);
+  const int info_lu = info;
+  diviva::dgeinv(3, s.data(), work.data(), ipvt.data(), info);
+  EXPECT_GT(info, 0);
+  EXPECT_EQ(info, info_lu);
+  EXPECT_EQ(s.v, lu.v);  // A holds the LU factors, not an inverse
+}
+
+TEST(Mpinv, ColumnVectorAndZeroMatrix) {
+  const int ldx = 2, n = 2, p = 1;
+  double x[2] = {3.0, 4.0};
+  double xp[4] = {9, 9, 9, 9};
+  double s[2], e[2], u[4], v[2], work[2];
+  int rank = -1, info = -1;
+  diviva::mpinv(ldx, n, p, 0, x, xp, s, e, u, v, work, rank, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(rank, 1);
+  EXPECT_NEAR(xp[0], 0.12, 1e-15);  // XPINV(1,1)
+  EXPECT_NEAR(xp[2], 0.16, 1e-15);  // XPINV(1,2)
+
+  double z[4] = {0, 0, 0, 0};
+  double zp[4] = {9, 9, 9, 9};
+  double s2[3], e2[2], u2[4], v2[4], w2[2];
+  diviva::mpinv(2, 2, 2, 0, z, zp, s2, e2, u2, v2, w2, rank, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(rank, 0);
+  for (double q : zp) EXPECT_EQ(q, 0.0);
+}
+
+TEST(Mpinv, SatisfiesThePenroseConditions) {
+  const int n = 5, p = 3, ldx = 5;
+  // Rank-2 matrix: third column = first + second.
+  Dense a = random_matrix(n, p, 88u, 0.0);
+  for (int i = 1; i <= n; ++i) a(i, 3) = a(i, 1) + a(i, 2);
+  Dense x = a;
+  Dense xp(ldx, n);
+  std::vector<double> s(p), e(p), work(n);
+  Dense u(ldx, p), v(ldx, p);
+  int rank = 0, info = 0;
+  diviva::mpinv(ldx, n, p, 0, x.data(), xp.data(), s.data(), e.data(), u.data(), v.data(), work.data(), rank, info);
+  ASSERT_EQ(info, 0);
+  EXPECT_EQ(rank, 2);
+  Dense pinv(p, n);
+  for (int j = 1; j <= n; ++j)
+    for (int k = 1; k <= p; ++k) pinv(k, j) = xp(k, j);
+  const Dense apa = linalg_test::multiply(linalg_test::multiply(a, pinv), a);
+  EXPECT_LT(max_abs_diff(apa, a), 1e-13);
+  const Dense pap = linalg_test::multiply(linalg_test::multiply(pinv, a), pinv);
+  EXPECT_LT(max_abs_diff(pap, pinv), 1e-13);
+}
+
+}  // namespace
