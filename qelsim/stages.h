@@ -4,9 +4,9 @@
 // ignition delay, sensitivity listing, rate integration with the rates file,
 // chemical-flow analysis, global reactions, the printed tables and plots of
 // the end-of-trajectory output and the trajectory file for the manifold
-// stages.  The options that select them are refused before the first data set
-// (`refuse_unavailable_stages`); reaching a call point regardless ends the
-// run with a message, never silently.
+// stages.  Stages that change the trajectory are refused before the first
+// data set (`refuse_unavailable_stages`); the output stages write a note in
+// the listing that they are not evaluated, and the run goes on.
 
 #include <string>
 

@@ -1,6 +1,8 @@
-// Stages not carried by this version of the engine.  Each call point ends the
-// run with a message naming the stage; the options that lead here are refused
-// before the first data set, so none of these is reached in a normal run.
+// Stages not carried by this version of the engine.  Output stages that only
+// report on a finished trajectory (ignition delay, printed tables and plots,
+// rates file and flow analysis) write a note in the listing and let the run
+// go on; everything that would change the computed trajectory is refused
+// before the first data set, and reaching its call point ends the run.
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
@@ -22,6 +24,11 @@ void refuse(bool cond, const char* stage) {
   if (cond) not_available(stage);
 }
 
+void note(const char* stage) {
+  fio::write(iun6, "(' ',5X,'NOTE - ',A,' IS NOT CARRIED BY THIS VERSION OF THE ENGINE;',' NOT EVALUATED')",
+             {stage});
+}
+
 }  // namespace
 
 void refuse_unavailable_stages(const int* nopt, int multiz) {
@@ -36,29 +43,30 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
   refuse(boptl.ideton != 0, "DETONATION MODEL (OPTION TPROFILE = 2)");
   refuse(spopt1.icent > 0, "EXOTHERMIC CENTRE (OPTION CENTER)");
   refuse(opt(13) != 0, "ILDM MANIFOLD STAGE (OPTION ILDM)");
-  refuse(bout.ktabl != 0 || bout.kfino != 0, "PRINTED TABLES AND PLOTS (OPTIONS TABLES, PLOTS)");
-  refuse(bout.kigni > 0, "IGNITION DELAY (OPTION TIGNIT.)");
-  refuse(bout.kmana != 0, "REACTION-RATE STORAGE AND FLOW ANALYSIS (OPTION STOMECH)");
   refuse(boptl.icompl != 0 && bcre.nbrut > 0, "GLOBAL REACTION RATES (OPTION COMPLX)");
 }
 
-void horide(int, const std::string&, double, double, int, double&, double&) {
-  not_available("IGNITION DELAY (OPTION TIGNIT.)");
+void horide(int mode, const std::string&, double, double, int, double& tign, double& tref) {
+  if (mode == 0) {
+    tign = 0.0;
+    tref = 0.0;
+    note("IGNITION DELAY (OPTION TIGNIT.)");
+  }
 }
 void horogs(int, int, int, const std::string*, int, int, int, int, const int*, int, const double*, const double*) {
   not_available("SENSITIVITY LISTING (OPTION GSENS.)");
 }
-void updinr(int, double, const double*, const double*, double*, int&, double*, int*) {
-  not_available("REACTION-RATE INTEGRATION (OPTION STOMECH)");
+void updinr(int, double, const double*, const double*, double*, int&, double*, int*) {}
+void horour(int, int, int, int) {}
+void qelmec(int, int*, long long, double*, int, int) {
+  note("RATE BLOCKS OF fort.10 AND CHEMICAL-FLOW ANALYSIS (OPTION STOMECH)");
 }
-void horour(int, int, int, int) { not_available("RATES FILE (OPTION STOMECH)"); }
-void qelmec(int, int*, long long, double*, int, int) { not_available("CHEMICAL-FLOW ANALYSIS (OPTION STOMECH)"); }
 void horwre(int, double, const double*, double, int, double*) {
   not_available("GLOBAL REACTION RATES (OPTION COMPLX)");
 }
 void horou2_tables(int, int, int, const std::string*, int, int, int, int, const double*, const double*,
                    const double*) {
-  not_available("PRINTED TABLES AND PLOTS (OPTIONS TABLES, PLOTS, LSENS.)");
+  note("PRINTED TABLES AND PLOTS (OPTIONS TABLES, PLOTS)");
 }
 void write_trajectory_file(int, int, const double*, const double*, const double*, const double*, int) {
   not_available("TRAJECTORY FILE FOR THE MANIFOLD STAGES (OPTION ILDM)");
