@@ -220,7 +220,10 @@ TEST_F(DateLine, ZeroDateFromTheStubGivesEmptyNames) {
   ASSERT_EQ(line.size(), 46u);
   EXPECT_EQ(str.substr(0, 46), line);
   EXPECT_EQ(str.substr(46), std::string(54, '#'));  // beyond the last character appended: unchanged
-  EXPECT_EQ(out, " " + str.substr(0, 80) + "\n");
+  std::string expected(1, ' ');  // list-directed record: leading blank, then the 80 characters
+  expected.append(str, 0, 80);
+  expected.push_back('\n');
+  EXPECT_EQ(out, expected);
   EXPECT_TRUE(fs::exists("fort.99"));  // the conversion unit
 }
 
