@@ -160,6 +160,9 @@ int qelsim_main() {
   fio::write(iun6, "(1X,10('*'),7X,A45,7X,10('*'))", {"CONGRATULATION  -  SIMULATION WAS SUCCESSFUL "});
   separator(tso);
   fio::write(iun6, "(1X,' no data received from file',I2)");
+  for (const int u : {iun3, iun8, iun10, 28, 29}) {
+    if (fio::is_open(u)) fio::close(u);
+  }
   fio::flush_all();
   return 0;
 }

@@ -1,0 +1,250 @@
+// Problem-header reader: options mapped to the engine's switches, the species,
+// thermodynamic and mechanism records of a header written by the
+// preprocessor, the rates-file header and the refusals of the reader.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim_support.h"
+
+namespace {
+
+using qelsim::boptl;
+using qelsim::bout;
+namespace qt = qelsim::testing;
+
+struct ModelCase {
+  const char* what;
+  std::vector<std::pair<int, int>> opts;
+  int ipres, ivol, itemp, ideton, ieq, multiz, tso;
+};
+
+class ModelSwitches : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(ModelSwitches, FromOptions) {
+  const auto& c = GetParam();
+  std::array<int, 40> nopt{};
+  for (auto [k, v] : c.opts) nopt[static_cast<std::size_t>(k - 1)] = v;
+  int tso = -1, multiz = -7;
+  qelsim::derive_model_switches(nopt.data(), tso, multiz);
+  EXPECT_EQ(boptl.ipres, c.ipres) << c.what;
+  EXPECT_EQ(boptl.ivol, c.ivol) << c.what;
+  EXPECT_EQ(boptl.itemp, c.itemp) << c.what;
+  EXPECT_EQ(boptl.ideton, c.ideton) << c.what;
+  EXPECT_EQ(qelsim::equation_type(), c.ieq) << c.what;
+  EXPECT_EQ(multiz, c.multiz) << c.what;
+  EXPECT_EQ(tso, c.tso) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModelSwitches,
+    ::testing::Values(
+        ModelCase{"defaults: pressure prescribed, energy equation", {}, 1, 0, 0, 0, 1, 0, 0},
+        ModelCase{"VProfile", {{1, 1}}, 0, 1, 0, 0, 2, 0, 0},
+        ModelCase{"TProfile", {{2, 1}}, 1, 0, 1, 0, 5, 0, 0},
+        ModelCase{"VProfile and TProfile", {{1, 1}, {2, 1}}, 0, 1, 1, 0, 6, 0, 0},
+        ModelCase{"TProfile 2: detonation, no temperature profile", {{2, 2}}, 1, 0, 0, 1, 1, 0, 0},
+        ModelCase{"Center forces a prescribed volume", {{36, 1}}, 0, 1, 0, 0, 2, 0, 0},
+        ModelCase{"Center with TProfile", {{36, 2}, {2, 1}}, 0, 1, 1, 0, 6, 0, 0},
+        ModelCase{"Wall without Mulzon: one zone", {{4, 1}}, 1, 0, 0, 0, 1, 1, 0},
+        ModelCase{"Wall with Mulzon 4", {{4, 1}, {32, 4}}, 1, 0, 0, 0, 1, 4, 0},
+        ModelCase{"Mulzon -1 alone: single zone", {{32, -1}}, 1, 0, 0, 0, 1, -1, 0},
+        ModelCase{"Engine with Mulzon -1: one zone", {{5, 1}, {32, -1}}, 1, 0, 0, 0, 1, 1, 0},
+        ModelCase{"TSO 1: narrow listing", {{40, 1}}, 1, 0, 0, 0, 1, 0, 1},
+        ModelCase{"TSO 2 is not narrow", {{40, 2}}, 1, 0, 0, 0, 1, 0, 0}));
+
+struct OutputCase {
+  const char* what;
+  std::vector<std::pair<int, int>> opts;
+  int itemp;  // temperature profile (for TIgnit.)
+  int kigni, iint, imode, itheta, inman, kmole, kmass, klogp;
+  double fuelfl;
+};
+
+class OutputSwitches : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(OutputSwitches, FromOptions) {
+  const auto& c = GetParam();
+  std::array<int, 40> nopt{};
+  for (auto [k, v] : c.opts) nopt[static_cast<std::size_t>(k - 1)] = v;
+  boptl.itemp = c.itemp;
+  qelsim::derive_output_switches(nopt.data(), 10);
+  EXPECT_EQ(bout.kigni, c.kigni) << c.what;
+  EXPECT_EQ(qelsim::binfo.iint, c.iint) << c.what;
+  EXPECT_EQ(qelsim::ildmop.imode, c.imode) << c.what;
+  EXPECT_EQ(qelsim::ildmop.itheta, c.itheta) << c.what;
+  EXPECT_EQ(qelsim::ildmop.inman, c.inman) << c.what;
+  EXPECT_EQ(bout.kmole, c.kmole) << c.what;
+  EXPECT_EQ(bout.kmass, c.kmass) << c.what;
+  EXPECT_EQ(bout.klogp, c.klogp) << c.what;
+  EXPECT_EQ(qelsim::ildmop.fuelfl, c.fuelfl) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputSwitches,
+    ::testing::Values(OutputCase{"defaults", {}, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.0},
+                      OutputCase{"TIgnit. 999 without profile: the temperature", {{18, 999}}, 0, 11, 0, 0, 1, 0, 0, 0, 0, 0.0},
+                      OutputCase{"TIgnit. 999 with profile: the last species", {{18, 999}}, 1, 10, 0, 0, 1, 0, 0, 0, 0, 0.0},
+                      OutputCase{"TIgnit. 4", {{18, 4}}, 0, 4, 0, 0, 1, 0, 0, 0, 0, 0.0},
+                      OutputCase{"Extrap. -1: EULEX", {{20, -1}}, 0, 0, -1, 0, 1, 0, 0, 0, 0, 0.0},
+                      OutputCase{"Extrap. 1: LIMEX", {{20, 1}}, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0.0},
+                      OutputCase{"Extrap. 2: DASSL", {{20, 2}}, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.0},
+                      OutputCase{"ILDM 2", {{13, 2}}, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0.0},
+                      OutputCase{"ILDM 3 with Fuel and INMAN", {{13, 3}, {23, 1}, {24, 1}}, 0, 0, 0, 2, 1, 1, 0, 0, 0, 1.0},
+                      OutputCase{"ILDM -4, INMAN -2", {{13, -4}, {24, -2}}, 0, 0, 0, -4, 1, -2, 0, 0, 0, 0.0},
+                      OutputCase{"ILDM 99", {{13, 99}}, 0, 0, 0, 99, 1, 0, 0, 0, 0, 0.0},
+                      OutputCase{"Theta 2", {{25, 2}}, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0.0},
+                      OutputCase{"Mole 1", {{17, 1}}, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0.0},
+                      OutputCase{"Mole 2", {{17, 2}}, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0.0},
+                      OutputCase{"State sets mass fractions", {{7, 1}}, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0.0},
+                      OutputCase{"LogaPlot", {{19, 1}}, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0.0}));
+
+class HeaderReader : public qt::EngineTest {
+ protected:
+  // Reads the header of fort.3 with the listing in header.txt.
+  void read_header() {
+    qt::with_listing("header.txt", [&] {
+      bool goon = true;
+      double rw[1] = {0};
+      int iw[1] = {0};
+      qelsim::horin1(nspec_, names_.data() + 2, 3, 10, 6, qelsim::bparm.ipar.data(), tso_, goon, 1, iw, 1, rw,
+                     nopt_.data(), qelsim::lrpar, qelsim::bparm.rpar.data(), multiz_);
+    });
+  }
+  int nspec_ = 0, tso_ = 0, multiz_ = 0;
+  std::vector<std::string> names_ = std::vector<std::string>(qelsim::mxnsym, std::string(8, ' '));
+  std::array<int, 40> nopt_{};
+};
+
+TEST_F(HeaderReader, SpeciesMechanismAndSizes) {
+  qelkin::testing::write_file("fort.3", qt::header_fixture());
+  read_header();
+  const int* ipar = qelsim::bparm.ipar.data();
+  EXPECT_EQ(nspec_, 10);
+  EXPECT_EQ(names_[2], "H2      ");
+  EXPECT_EQ(names_[11], "AR      ");
+  EXPECT_EQ(names_[12], " T (K)  ");
+  EXPECT_EQ(names_[13], " P (BAR)");
+  EXPECT_EQ(names_[14], "   C    ");
+  EXPECT_EQ(ipar[0], 11);  // NEQ: species and temperature
+  EXPECT_EQ(ipar[1], 12);
+  EXPECT_EQ(ipar[2], 10);
+  EXPECT_EQ(ipar[3], 0);
+  EXPECT_EQ(ipar[4], 1);
+  EXPECT_EQ(ipar[5], 4);  // H, O, N, AR
+  EXPECT_EQ(ipar[6], 6);
+  EXPECT_EQ(ipar[8], 58);
+  EXPECT_EQ(ipar[9], 1);
+  EXPECT_EQ(tso_, 1);
+  EXPECT_EQ(nopt_[39], 1);
+  // Thermodynamic record group of H2 and of AR.
+  EXPECT_DOUBLE_EQ(diviva::bhcp.hlhh[0], 1.9491e1);
+  EXPECT_DOUBLE_EQ(diviva::bhcp.hlhh[7 * 10 + 0], 2.7747e1);  // H2 high range, a1
+  EXPECT_DOUBLE_EQ(diviva::bhcp.hinf[3 * 9 + 2], 5.0e3);
+  EXPECT_DOUBLE_EQ(diviva::bsspv.sspv[0], 2.0158e-3);  // molar mass first
+  EXPECT_DOUBLE_EQ(diviva::bsspv.sspv[10], 1.9491e1);  // then the coefficients
+  // Every species flagged, and the temperature appended.
+  EXPECT_EQ(bout.nspe, 11);
+  EXPECT_EQ(bout.ispe[0], 1);
+  EXPECT_EQ(bout.ispe[10], 11);
+  EXPECT_EQ(qelsim::bcre.nbrut, 0);
+}
+
+TEST_F(HeaderReader, TemperatureProfileHasNoTemperatureComponent) {
+  qelkin::testing::write_file("fort.3", qt::header_with({{2, 1}}));
+  read_header();
+  EXPECT_EQ(qelsim::bparm.ipar[0], 10);
+  EXPECT_EQ(qelsim::bparm.ipar[9], 5);
+  EXPECT_EQ(bout.nspe, 10);
+  EXPECT_EQ(tso_, 0);
+}
+
+TEST_F(HeaderReader, OutputFourEchoesTheHeaderRecords) {
+  qelkin::testing::write_file("fort.3", qt::header_with({{39, 4}}));
+  read_header();
+  const auto text = qelkin::testing::read_file("header.txt");
+  EXPECT_NE(text.find("\n   10\n    4\n"), std::string::npos);
+  EXPECT_NE(text.find(" HL  (H2      )  1.9491E+01  6.6352E-02 -1.6195E-04  1.6759E-07\n"), std::string::npos);
+  EXPECT_NE(text.find(" HINF(AR      )  2.8000E+02  1.0000E+03  5.0000E+03\n"), std::string::npos);
+}
+
+TEST_F(HeaderReader, RatesFileHeaderWithStoMech) {
+  qelkin::testing::write_file("fort.3", qt::header_with({{12, 1}}));
+  read_header();
+  diviva::fortio::flush(10);
+  const auto l = qt::lines_of(qelkin::testing::read_file("fort.10"));
+  ASSERT_GT(l.size(), 20u);
+  EXPECT_EQ(l[0], "              0  0  0  0  0  0  0  0  0  0  0  1  0  0  0  0  0  0  0  0");
+  EXPECT_EQ(l[2], " NS=    10 NR=   58 NG=  190 NM=    6");
+  EXPECT_EQ(l[3], " H2      ");
+  EXPECT_EQ(l[12], " AR      ");
+  EXPECT_EQ(l[13].substr(0, 7), " IRUECK");
+  EXPECT_EQ(l[13].size(), 7u + 60u);  // 30 flags per record
+  EXPECT_EQ(l[15], ">MATRIX");
+  // O + O + M = O2 + M; the empty product slot holds NS + NM + 1 in the store.
+  EXPECT_EQ(l[16], "   12    3    3   12    4   17");
+  EXPECT_EQ(l[16 + 58], ">NRVEC ");
+  EXPECT_EQ(l[17 + 58], "    1    5   -1");
+  EXPECT_EQ(l[17 + 58 + 190], ">DATA  ");
+  EXPECT_EQ(l.size(), 18u + 58u + 190u);
+}
+
+// Fatal paths of the header: message, frame or banner, non-zero status.
+struct FatalCase {
+  const char* what;
+  std::string (*fort3)();
+  const char* expected;
+};
+
+std::string too_many_species() {
+  auto h = qt::header_fixture();
+  return h.replace(h.find("   10 SPECIES"), 13, "  800 SPECIES");
+}
+std::string nine_elements() {
+  auto h = qt::header_fixture();
+  return h.replace(h.find("    4  Elements"), 15, "    9  Elements");
+}
+std::string lsens_and_gsens() { return qt::header_with({{10, 1}, {11, 1}}); }
+std::string bad_theta() { return qt::header_with({{25, 3}}); }
+std::string state_option() { return qt::header_with({{7, 1}}); }
+std::string truncated() {
+  auto h = qt::header_fixture();
+  return h.substr(0, h.find(" HL,HH(O2"));
+}
+std::string isens_option() { return qt::header_with({{9, 2}}); }
+
+class HeaderFatal : public qt::EngineTest, public ::testing::WithParamInterface<FatalCase> {};
+
+TEST_P(HeaderFatal, EndsWithMessage) {
+  const auto& c = GetParam();
+  qelkin::testing::write_file("fort.3", c.fort3());
+  EXPECT_EXIT(qt::run_engine("listing.txt"), ::testing::ExitedWithCode(1), "");
+  const auto text = qelkin::testing::read_file("listing.txt");
+  EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << "\n" << text;
+  EXPECT_NE(text.find("++++++++++++++++++++++++++++++++ ABNORMAL END ++++++++++++++++++++++++++++++++"),
+            std::string::npos)
+      << c.what;
+  EXPECT_EQ(text.find("CONGRATULATION"), std::string::npos) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderFatal,
+    ::testing::Values(
+        FatalCase{"NSPEC above 799", too_many_species,
+                  "      ERROR - NSPEC =  800  >  MNSPE =  799\n      CHECK COMMON BLOCKS BXZSTO,BHCP AND BSH IN HORIN1"},
+        FatalCase{"NE above 8", nine_elements,
+                  "    ++++++      ERROR IN HORIN1      ++++++   \n    ++++++      ERROR IN HORIN1      ++++++   \n"
+                  "    ++++++      ERROR IN HORIN1      ++++++   \n"},
+        FatalCase{"LSens. with GSens.", lsens_and_gsens, "1     ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE"},
+        FatalCase{"Theta 3", bad_theta, "ERROR - invalid option THETA"},
+        FatalCase{"State needs the manifold set-up", state_option, "ERROR - OPTION STATE"},
+        FatalCase{"header ends early", truncated, "ERROR - PROBLEM FILE ENDS INSIDE THE PROBLEM HEADER"},
+        FatalCase{"initial-value sensitivities", isens_option, "ERROR - SENSITIVITY ANALYSIS"}));
+
+}  // namespace

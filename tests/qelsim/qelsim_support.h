@@ -1,0 +1,162 @@
+#pragma once
+// Helpers of the engine tests: problem files assembled from a header fixture
+// (written by the preprocessor for the hydrogen-air case) and hand-written
+// data sets, runs of the engine with the listing captured in a file, and the
+// state blocks of fort.18 read back.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelsim/engine.h"
+#include "support/workdir.h"
+
+namespace qelsim::testing {
+
+inline std::string header_fixture() {
+  return qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/data/h2air_header.fort3");
+}
+
+// The two option records for the given (number, value) settings.
+inline std::string option_records(const std::vector<std::pair<int, int>>& set) {
+  int v[40] = {};
+  for (auto [k, x] : set) v[k - 1] = x;
+  std::string out;
+  for (int r = 0; r < 2; ++r) {
+    char buf[16];
+    out += " OPTIONS :  ";
+    for (int i = 0; i < 20; ++i) {
+      std::snprintf(buf, sizeof buf, "%3d", v[20 * r + i]);
+      out += buf;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// The header fixture with other options.
+inline std::string header_with(const std::vector<std::pair<int, int>>& set) {
+  std::string h = header_fixture();
+  const auto pos = h.find('\n', h.find('\n') + 1);
+  return option_records(set) + h.substr(pos + 1);
+}
+
+struct Point {
+  double v, t;
+};
+
+// One data set in the layout the preprocessor writes.
+inline std::string data_set(const std::vector<Point>& p, const std::vector<Point>& v, const std::vector<Point>& t,
+                            const std::vector<double>& xu, double tbeg, double tend, double nt, double atol = 1e-12,
+                            double rtol = 1e-6, double step = 1e-11) {
+  std::ostringstream o;
+  char buf[200];
+  std::snprintf(buf, sizeof buf, " %4zu %4zu %4zu (NPRESS,NVOL,NTEMP)\n", p.size(), v.size(), t.size());
+  o << buf;
+  auto pts = [&](const char* label, const std::vector<Point>& q) {
+    for (auto x : q) {
+      std::snprintf(buf, sizeof buf, " %s:  %9.3E   AT TIME = %9.3E\n", label, x.v, x.t);
+      o << buf;
+    }
+  };
+  pts("P(PA)   ", p);
+  pts("V(REL.) ", v);
+  pts("T(K)    ", t);
+  for (std::size_t i = 0; i < xu.size(); ++i) {
+    if (i == 0) o << " XU         ";
+    std::snprintf(buf, sizeof buf, "%20.13E ", xu[i]);
+    o << buf;
+    if (i % 5 == 4 || i + 1 == xu.size()) o << "\n";
+  }
+  std::snprintf(buf, sizeof buf, " TB,TE,NT   %11.4E %11.4E %11.4E \n", tbeg, tend, nt);
+  o << buf;
+  std::snprintf(buf, sizeof buf, " AT,RT,ST   %11.4E %11.4E %11.4E %11.4E %11.4E \n", atol, rtol, step, 1e-9, 2e-3);
+  o << buf;
+  return o.str();
+}
+
+// Stoichiometric hydrogen-air in the species order of the fixture
+// (H2 H O O2 OH H2O HO2 H2O2 N2 AR).
+inline std::vector<double> h2_air() { return {2.0, 0, 0, 1.0, 0, 0, 0, 0, 3.76, 0}; }
+
+// Disconnects the engine's units, so that a test in a fresh working
+// directory starts without connections to an earlier test's files.
+inline void reset_units() {
+  for (int u : {3, 8, 10, 18, 21, 28, 29}) {
+    if (diviva::fortio::is_open(u)) diviva::fortio::close(u);
+  }
+}
+
+// Fixture: fresh working directory and disconnected units.
+class EngineTest : public qelkin::testing::InWorkDir {
+ protected:
+  void SetUp() override { reset_units(); }
+  void TearDown() override { reset_units(); }
+};
+
+// Runs `fn` with standard output in `file`.
+template <class F>
+void with_listing(const std::string& file, F&& fn) {
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(fd, 1);
+  ::close(fd);
+  fn();
+  diviva::fortio::flush_all();
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+}
+
+// Runs the engine in this process on the fort.3 of the working directory.
+inline int run_engine(const std::string& listing = "listing.txt") {
+  int rc = -1;
+  with_listing(listing, [&] { rc = qelsim_main(); });
+  return rc;
+}
+
+struct StateBlock {
+  double t = 0;
+  std::vector<double> y, yp;
+};
+
+// Reads the state blocks of fort.18 (state and derivative of n components).
+inline std::vector<StateBlock> read_state_blocks(const std::string& file, int n) {
+  std::ifstream in(file);
+  std::vector<StateBlock> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(">DATA", 0) != 0) continue;
+    StateBlock b;
+    std::getline(in, line);
+    b.t = std::stod(line.substr(25, 25));
+    auto read_vec = [&](std::vector<double>& v) {
+      while (static_cast<int>(v.size()) < n && std::getline(in, line)) {
+        std::istringstream s(line);
+        double x;
+        while (s >> x) v.push_back(x);
+      }
+    };
+    read_vec(b.y);
+    read_vec(b.yp);
+    out.push_back(b);
+  }
+  return out;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream s(text);
+  std::string l;
+  while (std::getline(s, l)) v.push_back(l);
+  return v;
+}
+
+}  // namespace qelsim::testing
