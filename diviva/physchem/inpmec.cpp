@@ -1,0 +1,335 @@
+// Reader of the mechanism section of the problem file into the integer and
+// real mechanism stores, the set-up that follows it, and the reaction listing.
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+
+namespace diviva {
+
+namespace {
+
+constexpr const char* kCount = "(I5,9X,I5)";
+constexpr const char* kEchoReals = "(' ',11X,5(1PE11.4,1X)/(12X,5(1PE11.4,1X)))";
+
+void error_frame(int nfile6) {
+  for (int j = 0; j < 3; ++j) fortio::write(nfile6, "(' ','++++++      ERROR IN -INPMEC-      ++++++')");
+}
+
+void integer_store_too_small(int nfile6, long long need, int lireac, int& ierr) {
+  fortio::write(nfile6,
+                "('   NOT ENOUGH SPACE PROVIDED FOR IREAC',/,'NEEDIR=',I10,'   LIREAC=',I10,"
+                "'     ----->  CHECK DIMENSION OF IREAC  ')",
+                {need, lireac});
+  ierr = 2;
+  error_frame(nfile6);
+}
+
+void real_store_too_small(int nfile6, long long need, int lrreac, int& ierr) {
+  fortio::write(nfile6,
+                "('  NEEDED STORAGE FOR RREAC(',I6,') EXCEEDS GIVEN SPACE(',I6,')',/,"
+                "'     ----->  CHECK DIMENSION OF RREAC  ')",
+                {need, lrreac});
+  ierr = 1;
+  error_frame(nfile6);
+}
+
+void invalid(int nfile6, int& ierr) {
+  ierr = 3;
+  error_frame(nfile6);
+}
+
+bool unreadable(fortio::IoStat st, int nfile6, const char* what, int& ierr) {
+  if (st == fortio::IoStat::ok) return false;
+  fortio::write(nfile6, "(' ','++++++  CANNOT READ THE ',A,' RECORDS OF THE PROBLEM FILE (',A,')  ++++++')",
+                {what, st == fortio::IoStat::end ? "END OF FILE" : "INVALID RECORD"});
+  ierr = 5;
+  error_frame(nfile6);
+  return true;
+}
+
+std::string name8(const std::string& s) {
+  std::string n = s.substr(0, 8);
+  n.resize(8, ' ');
+  return n;
+}
+
+}  // namespace
+
+void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, int iprint, int& ierr, int& nr,
+            int& nm, int& ng, int ntab, int& ninert, int lireac, int* ireac, int& iprev, int& iptyp, int& ipedu,
+            int& ipprd, int& ipsto, int lrreac, double* rreac, int& ipa, int& ipb, int& ipe, int& ipx1, int& ipx2,
+            int& ipx3, int& ipeff, int& iptab, int /*d1*/, int /*d2*/, int& ipf1, int& ipf2, int& ipf3, int& ipf4,
+            int& ipf5, int& ipf6, int& ipf7, int& ipf8) {
+  const bool echo = iprint >= 2;
+  ierr = 0;
+
+  // Counts.
+  if (unreadable(fortio::read(nfile3, kCount, {nr}), nfile6, "REACTION COUNT", ierr)) return;
+  if (echo) fortio::write(nfile6, kCount, {nr});
+  if (unreadable(fortio::read(nfile3, kCount, {nm}), nfile6, "THIRD-BODY COUNT", ierr)) return;
+  if (echo) fortio::write(nfile6, kCount, {nm});
+  if (nr < 0 || nm < 0) {
+    fortio::write(nfile6, "(' ','INVALID COUNTS IN THE MECHANISM SECTION: NR =',I8,'   NM =',I8)", {nr, nm});
+    invalid(nfile6, ierr);
+    return;
+  }
+  if (nr > kMaxRateReactions) {
+    fortio::write(nfile6,
+                  "(' ','NUMBER OF REACTIONS (',I8,') EXCEEDS THE LIMIT OF THE RATE ROUTINES (',I5,')',/,"
+                  "'     ----->  REDUCE THE MECHANISM  ')",
+                  {nr, kMaxRateReactions});
+    ierr = 4;
+    error_frame(nfile6);
+    return;
+  }
+
+  // Region start positions.
+  ipedu = 1;
+  ipprd = 3 * nr + 1;
+  iptyp = 6 * nr + 1;
+  ipsto = 7 * nr + 2;
+  ipa = 1;
+  ipb = nr + 1;
+  ipe = 2 * nr + 1;
+  ipx1 = 3 * nr + 1;
+  ipx2 = 4 * nr + 1;
+  ipx3 = 5 * nr + 1;
+  ipeff = 6 * nr + 1;
+  const long long nsnm = static_cast<long long>(ns) * nm;
+  ipf1 = static_cast<int>(6 * nr + 1 + nsnm);
+  ipf2 = ipf1 + nr;
+  ipf3 = ipf1 + 2 * nr;
+  ipf4 = ipf1 + 3 * nr;
+  ipf5 = ipf1 + 4 * nr;
+  ipf6 = ipf1 + 5 * nr;
+  ipf7 = ipf1 + 6 * nr;
+  ipf8 = ipf1 + 7 * nr;
+
+  // Capacities, checked before anything is stored.
+  if (7LL * nr + 1 > lireac) {
+    integer_store_too_small(nfile6, 7LL * nr + 1, lireac, ierr);
+    return;
+  }
+  const long long ptab = ipeff + nsnm;
+  if (ptab - 1 > lrreac) {
+    real_store_too_small(nfile6, ptab - 1, lrreac, ierr);
+    return;
+  }
+  if (ptab + static_cast<long long>(std::max(ntab, 8)) * nr > lrreac) {
+    real_store_too_small(nfile6, ptab + static_cast<long long>(ntab) * nr, lrreac, ierr);
+    return;
+  }
+  iptab = static_cast<int>(ptab);
+
+  // Reactions: slots, parameters, type code, extra and fall-off values.
+  const int maxslot = ns + nm + 1;
+  for (int m = 0; m < nr; ++m) {
+    int slots[6] = {};
+    double abe[3] = {}, xx[3] = {}, ff[8] = {};
+    int code = 0;
+    if (unreadable(fortio::read(nfile3, "(6(1X,I5),3X,3(1PE11.4,1X),/,1X,I5,33X,3(1PE11.3,1X))",
+                                {std::span<int>(slots), std::span<double>(abe), code, std::span<double>(xx)}),
+                   nfile6, "REACTION", ierr))
+      return;
+    if (unreadable(fortio::read(nfile3, "(25X,3(1PE11.4,1X),/,25X,3(1PE9.2,1X),1X,1PE9.2,1X,1PE9.2)",
+                                {std::span<double>(ff)}),
+                   nfile6, "FALL-OFF", ierr))
+      return;
+    for (int j = 0; j < 6; ++j) {
+      if (slots[j] < 0 || slots[j] > maxslot) {
+        fortio::write(nfile6, "(' ','REACTION',I6,': SLOT INDEX',I8,' OUTSIDE 0 ..',I6)", {m + 1, slots[j], maxslot});
+        invalid(nfile6, ierr);
+        return;
+      }
+    }
+    if (code > 4) {
+      fortio::write(nfile6, "(' ','REACTION',I6,': UNKNOWN RATE TYPE CODE',I8)", {m + 1, code});
+      invalid(nfile6, ierr);
+      return;
+    }
+    for (int j = 0; j < 3; ++j) {
+      ireac[ipedu - 1 + 3 * m + j] = slots[j];
+      ireac[ipprd - 1 + 3 * m + j] = slots[3 + j];
+    }
+    ireac[iptyp - 1 + m] = code;
+    rreac[ipa - 1 + m] = abe[0];
+    rreac[ipb - 1 + m] = abe[1];
+    rreac[ipe - 1 + m] = abe[2];
+    rreac[ipx1 - 1 + m] = xx[0];
+    rreac[ipx2 - 1 + m] = xx[1];
+    rreac[ipx3 - 1 + m] = xx[2];
+    const int fstart[8] = {ipf1, ipf2, ipf3, ipf4, ipf5, ipf6, ipf7, ipf8};
+    for (int j = 0; j < 8; ++j) rreac[fstart[j] - 1 + m] = ff[j];
+  }
+
+  // Consistency of the codes: every reverse (negative code) follows a forward
+  // reaction of code 1, 2 or 3; a fall-off reaction names a third body.
+  for (int m = 0; m < nr; ++m) {
+    const int code = ireac[iptyp - 1 + m];
+    if (code < 0) {
+      const int prev = m > 0 ? ireac[iptyp - 2 + m] : 0;
+      if (prev != 1 && prev != 2 && prev != 3) {
+        fortio::write(nfile6,
+                      "(' ','REACTION',I6,': REVERSE REACTION (CODE',I3,') WITHOUT A PRECEDING FORWARD ',"
+                      "'REACTION OF CODE 1, 2 OR 3')",
+                      {m + 1, code});
+        invalid(nfile6, ierr);
+        return;
+      }
+    } else if (code == 2) {
+      bool third = false;
+      for (int j = 0; j < 3; ++j) {
+        const int s = ireac[ipedu - 1 + 3 * m + j];
+        third = third || (s > ns && s <= ns + nm);
+      }
+      if (!third) {
+        fortio::write(nfile6, "(' ','REACTION',I6,': FALL-OFF REACTION WITHOUT A THIRD BODY AMONG ITS REACTANTS')",
+                      {m + 1});
+        invalid(nfile6, ierr);
+        return;
+      }
+    }
+  }
+
+  // Sentinel: the first code 1 or 2 in reaction order, else 0.
+  ireac[iptyp - 1 + nr] = 0;
+  for (int m = 0; m < nr; ++m) {
+    const int code = ireac[iptyp - 1 + m];
+    if (code == 1 || code == 2) {
+      ireac[iptyp - 1 + nr] = code;
+      break;
+    }
+  }
+
+  // Stoichiometric triples.
+  if (unreadable(fortio::read(nfile3, "(I5)", {ng}), nfile6, "POINTER COUNT", ierr)) return;
+  if (ng < 0) {
+    fortio::write(nfile6, "(' ','INVALID NUMBER OF REACTION POINTERS:',I8)", {ng});
+    invalid(nfile6, ierr);
+    return;
+  }
+  const long long prev_start = ipsto + 3LL * ng;
+  if (prev_start - 1 > lireac) {
+    integer_store_too_small(nfile6, prev_start - 1, lireac, ierr);
+    return;
+  }
+  iprev = static_cast<int>(prev_start);
+  if (unreadable(fortio::read(nfile3, "(4(2X,3I5))", {std::span<int>(ireac + ipsto - 1, 3 * ng)}), nfile6,
+                 "REACTION POINTER", ierr))
+    return;
+  for (int g = 0; g < ng; ++g) {
+    const int* tr = ireac + ipsto - 1 + 3 * g;
+    if (tr[0] < 1 || tr[0] > ns || tr[1] < 1 || tr[1] > nr) {
+      fortio::write(nfile6, "(' ','REACTION POINTER',I8,': SPECIES',I8,' OR REACTION',I8,' OUT OF RANGE')",
+                    {g + 1, tr[0], tr[1]});
+      invalid(nfile6, ierr);
+      return;
+    }
+  }
+
+  // Pair flags.
+  const long long needir = nr + static_cast<long long>(iprev) - 1;
+  fortio::write(fortio::star, "*", {"LLLLLL", needir, lireac});
+  if (lireac < needir) {
+    integer_store_too_small(nfile6, needir, lireac, ierr);
+    return;
+  }
+  std::span<int> irever(ireac + iprev - 1, nr);
+  if (unreadable(fortio::read(nfile3, "(12X,30I2)", {irever}), nfile6, "IREVER", ierr)) return;
+  if (echo) fortio::write(nfile6, "(12X,30I2)", {std::span<const int>(irever)});
+  if (unreadable(fortio::read(nfile3, kCount, {ninert}), nfile6, "INERT SPECIES", ierr)) return;
+  if (echo) fortio::write(nfile6, kCount, {ninert});
+
+  // Third-body names and efficiencies EFF(NM, NS).
+  std::vector<double> effk(ns > 0 ? ns : 0);
+  for (int i = 1; i <= nm; ++i) {
+    std::string& name = symb[ns + i - 1];
+    name.assign(8, ' ');
+    if (unreadable(fortio::read(nfile3, "(1X,A8,3X,5(E11.4,1X))", {name, std::span<double>(effk)}), nfile6,
+                   "EFFICIENCY", ierr))
+      return;
+    if (echo) fortio::write(nfile6, kEchoReals, {std::span<const double>(effk)});
+    for (int k = 0; k < ns; ++k) rreac[ipeff - 1 + (i - 1) + static_cast<std::ptrdiff_t>(k) * nm] = effk[k];
+  }
+  symb[ns + nm].assign(8, ' ');
+
+  int nsnm_out = 0;
+  setmec(ns, nm, nsnm_out, nr, ntab, rreac + ipa - 1, rreac + ipe - 1, rreac + ipb - 1, rreac + ipx1 - 1,
+         rreac + ipx2 - 1, rreac + ipx3 - 1, rreac + ipf1 - 1, rreac + ipf2 - 1, rreac + ipf3 - 1, rreac + ipf4 - 1,
+         rreac + ipf5 - 1, rreac + ipf6 - 1, rreac + ipf7 - 1, rreac + ipf8 - 1, ireac + iptyp - 1,
+         rreac + iptab - 1, symb, ireac + ipedu - 1, ireac + ipprd - 1, nfile6, iprint, ierr);
+  ierr = 0;
+}
+
+void setmec(int ns, int nm, int& nsnm, int nr, int /*ntab*/, const double* a, const double* e, const double* b,
+            const double* x1, const double* x2, const double* x3, const double* /*f1*/, const double* /*f2*/,
+            const double* /*f3*/, const double* /*f4*/, const double* /*f5*/, const double* /*f6*/,
+            const double* /*f7*/, const double* /*f8*/, const int* itype, const double* /*tab*/,
+            const std::string* symb, int* iedu, int* iprod, int nfile6, int iprint, int& ierr) {
+  nsnm = ns + nm;
+  const int dummy = ns + nm + 1;
+  for (int j = 0; j < 3 * nr; ++j) {
+    if (iedu[j] == 0) iedu[j] = dummy;
+    if (iprod[j] == 0) iprod[j] = dummy;
+  }
+  if (iprint >= 1) {
+    fortio::write(nfile6,
+                  "(/,' ',10X,' REACTION EQUATION  ',30X,'A',6X,'T-EXP',4X,'E',/,56X,' (M,MOL,S)',2X,'(-)',1X,"
+                  "'(KJ/MOL)',/,' ',79('-'))");
+    for (int i = 0; i < nr; ++i) {
+      const int nstoe[6] = {iedu[3 * i], iedu[3 * i + 1], iedu[3 * i + 2],
+                            iprod[3 * i], iprod[3 * i + 1], iprod[3 * i + 2]};
+      primec(symb, nstoe, nfile6, i + 1, a[i], b[i], e[i], x1[i], x2[i], x3[i], itype[i], 1);
+    }
+  }
+  ierr = 0;
+}
+
+void primec(const std::string* symb, const int* nstoe, int iunit, int i, double a, double b, double e, double x1,
+            double x2, double x3, int itype, int tso) {
+  const std::string blank(8, ' ');
+  std::string name[8];  // name(1..7), index 0 unused
+  std::string sep[7];   // sep(1..6)
+  for (int j = 1; j <= 6; ++j) name[j] = nstoe[j - 1] != 0 ? name8(symb[nstoe[j - 1] - 1]) : blank;
+  name[7] = blank;
+  for (int j = 1; j <= 6; ++j) sep[j] = "  ";
+  if (nstoe[1] != 0) sep[1] = "+ ";
+  if (nstoe[2] != 0) sep[2] = "+ ";
+  sep[3] = "->";
+  if (nstoe[4] != 0) sep[4] = "+ ";
+  if (nstoe[5] != 0) sep[5] = "+ ";
+  if (tso != 0) {
+    for (int pass = 0; pass < 6; ++pass) {
+      for (int j = 1; j <= 6; ++j) {
+        if (name[j] == blank) {
+          name[j] = name[j + 1];
+          if (j > 1) sep[j - 1] = sep[j];
+          name[j + 1] = blank;
+        }
+      }
+    }
+    if (itype == 0)
+      fortio::write(iunit, "(' ',I3,':',1X,4(A8,A2,1X),A8,1PE9.2,1X,0PF6.2,-3PF6.1)",
+                    {i, name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], a, b, e});
+    else
+      fortio::write(iunit, "(' ',I3,':',1X,4(A8,A2,1X),A8,3(/,58X,2(1PE10.3,2X)))",
+                    {i, name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], a, b, e, x1,
+                     x2, x3});
+  } else {
+    if (itype == 0)
+      fortio::write(iunit, "(' ',I3,':',3X,5(A8,A2,2X),A8,10X,1PE9.2,5X,0PF6.2,5X,-3PF7.2)",
+                    {i, name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], sep[5],
+                     name[6], a, b, e});
+    else
+      fortio::write(iunit, "(' ',I3,':',3X,5(A8,A2,2X),A8,10X,3(/,86X,2(1PE10.3,2X)))",
+                    {i, name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], sep[5],
+                     name[6], a, b, e, x1, x2, x3});
+  }
+}
+
+}  // namespace diviva

@@ -1,0 +1,146 @@
+// Reader of the species section of the problem file: names, molar masses,
+// elements, composition and, optionally, the transport fits.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+
+namespace diviva {
+
+namespace {
+
+constexpr const char* kEchoReals = "(' ',11X,5(1PE11.4,1X)/(12X,5(1PE11.4,1X)))";
+constexpr const char* kEchoNames = "(1(3X,6(A8,2X)))";
+constexpr const char* kNames = "(12X,5(A8,2X))";
+constexpr const char* kMasses = "(12X,5(E20.13,1X))";
+constexpr const char* kFits = "(12X,5(E11.4,1X))";
+
+void error_frame(int nfile6) {
+  for (int j = 0; j < 3; ++j) fortio::write(nfile6, "(' ','++++++      ERROR IN -INPSPE-      ++++++')");
+}
+
+bool unreadable(fortio::IoStat st, int nfile6, const char* what) {
+  if (st == fortio::IoStat::ok) return false;
+  fortio::write(nfile6, "(' ','++++++  CANNOT READ THE ',A,' RECORDS OF THE PROBLEM FILE (',A,')  ++++++')",
+                {what, st == fortio::IoStat::end ? "END OF FILE" : "INVALID RECORD"});
+  error_frame(nfile6);
+  return true;
+}
+
+}  // namespace
+
+void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::string* symb, double* xmol,
+            std::string* esymb, double* emol, double* xe, int lrspec, double* rspec, int& ipsp1, int& ipsp2,
+            int& ipsp3, int& ipsp4, int& ipsp5, int& ipsp6, int& ipsp7, int& ipsp8, int& ipsp9) {
+  const bool test = iprint >= 2;
+  const bool imtra = ierr <= 0;
+  ierr = 0;
+  const long long f = imtra ? 1 : 0;
+  const long long n = ns > 0 ? ns : 0;
+  ipsp1 = 1;
+  ipsp2 = static_cast<int>(f * n + 1);
+  ipsp3 = static_cast<int>(2 * f * n + 1);
+  const int nhh = static_cast<int>(ipsp3 + 7 * f * n);
+  ipsp4 = static_cast<int>(ipsp3 + 14 * f * n);
+  ipsp5 = static_cast<int>(ipsp4 + 3 * f * n);
+  ipsp6 = static_cast<int>(ipsp5 + 4 * f * n);
+  ipsp7 = static_cast<int>(ipsp6 + 4 * f * n);
+  ipsp8 = static_cast<int>(ipsp7 + 4 * f * n);
+  ipsp9 = static_cast<int>(ipsp8 + 3 * f * n);
+  const long long nnext = ipsp9 + 4 * f * n * n;
+  if (lrspec < nnext - 1) {
+    ierr = 1;
+    error_frame(nfile6);
+    return;
+  }
+  // The writer puts no species lists into the file when there is no species.
+  if (ns <= 0) return;
+
+  const auto fail = [&](fortio::IoStat st, const char* what) {
+    if (!unreadable(st, nfile6, what)) return false;
+    ierr = 5;
+    return true;
+  };
+  const auto echo_reals = [&](std::span<const double> v) {
+    if (test) fortio::write(nfile6, kEchoReals, {v});
+  };
+
+  // Names, molar masses, element symbols and masses.
+  for (int i = 0; i < ns; ++i) symb[i].assign(8, ' ');
+  if (fail(fortio::read(nfile3, kNames, {std::span<std::string>(symb, ns)}), "SPECIES NAME")) return;
+  if (test) fortio::write(nfile6, kEchoNames, {std::span<const std::string>(symb, ns)});
+  if (fail(fortio::read(nfile3, kMasses, {std::span<double>(xmol, ns)}), "MOLAR MASS")) return;
+  echo_reals({xmol, static_cast<std::size_t>(ns)});
+  const int nel = ne > 0 ? ne : 0;
+  for (int j = 0; j < nel; ++j) esymb[j].assign(8, ' ');
+  if (fail(fortio::read(nfile3, kNames, {std::span<std::string>(esymb, nel)}), "ELEMENT SYMBOL")) return;
+  if (test) fortio::write(nfile6, kEchoNames, {std::span<const std::string>(esymb, nel)});
+  if (fail(fortio::read(nfile3, kMasses, {std::span<double>(emol, nel)}), "ELEMENT MASS")) return;
+  echo_reals({emol, static_cast<std::size_t>(nel)});
+
+  // Composition, species by species in the file, leading dimension NS in store.
+  std::vector<double> comp(static_cast<std::size_t>(ns) * nel);
+  if (fail(fortio::read(nfile3, kMasses, {std::span<double>(comp)}), "COMPOSITION")) return;
+  echo_reals(comp);
+  for (int i = 0; i < ns; ++i)
+    for (int j = 0; j < nel; ++j) xe[static_cast<std::size_t>(j) * ns + i] = comp[static_cast<std::size_t>(i) * nel + j];
+
+  if (!imtra) return;
+
+  // Transport fits.
+  const auto per_species = [&](int start, const char* what) {
+    for (int i = 1; i <= ns; ++i) {
+      std::span<double> v(rspec + start - 1 + 4 * (i - 1), 4);
+      if (fail(fortio::read(nfile3, kFits, {v}), what)) return false;
+      echo_reals(v);
+    }
+    return true;
+  };
+  if (!per_species(ipsp6, "CONDUCTIVITY FIT")) return;
+  if (!per_species(ipsp7, "CONDUCTIVITY FIT")) return;
+  if (!per_species(ipsp5, "VISCOSITY FIT")) return;
+  for (int i = 1; i <= ns; ++i) {
+    for (int j = 1; j <= i; ++j) {
+      double* pij = rspec + ipsp9 - 1 + 4 * (i - 1) + 4 * static_cast<std::ptrdiff_t>(ns) * (j - 1);
+      double* pji = rspec + ipsp9 - 1 + 4 * (j - 1) + 4 * static_cast<std::ptrdiff_t>(ns) * (i - 1);
+      std::span<double> v(pij, 4);
+      if (fail(fortio::read(nfile3, kFits, {v}), "DIFFUSION FIT")) return;
+      echo_reals(v);
+      for (int k = 0; k < 4; ++k) pji[k] = pij[k];
+    }
+  }
+  std::span<double> eps(rspec + ipsp1 - 1, ns);
+  if (fail(fortio::read(nfile3, kFits, {eps}), "EPS/K")) return;
+  echo_reals(eps);
+  std::span<double> sigma(rspec + ipsp2 - 1, ns);
+  if (fail(fortio::read(nfile3, kFits, {sigma}), "SIGMA")) return;
+  echo_reals(sigma);
+  std::vector<double> di(ns);
+  for (int m = 0; m < 3; ++m) {
+    if (fail(fortio::read(nfile3, kFits, {std::span<double>(di)}), "DIPOLE DATA")) return;
+    echo_reals(di);
+    for (int i = 0; i < ns; ++i) rspec[ipsp8 - 1 + 3 * i + m] = di[i];
+  }
+  for (int i = 1; i <= ns; ++i) {
+    std::span<double> low(rspec + ipsp3 - 1 + 7 * (i - 1), 7);
+    std::span<double> high(rspec + nhh - 1 + 7 * (i - 1), 7);
+    std::span<double> lim(rspec + ipsp4 - 1 + 3 * (i - 1), 3);
+    if (fail(fortio::read(nfile3,
+                          "(12X,5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),1PE10.3,1X,1PE10.3,1X,1PE10.3)",
+                          {low, high, lim}),
+             "HL,HH"))
+      return;
+    if (test)
+      fortio::write(nfile6,
+                    "(' HL  (',I4,')',1X,4(1X,1PE11.4),/,12X,3(1X,1PE11.4),/,' HH  (',I4,')',1X,4(1X,1PE11.4),/,"
+                    "12X,3(1X,1PE11.4),/,' HSW (',I4,')',1X,3(1X,1PE11.4))",
+                    {i, std::span<const double>(low), i, std::span<const double>(high), i,
+                     std::span<const double>(lim)});
+  }
+  ierr = 0;
+}
+
+}  // namespace diviva

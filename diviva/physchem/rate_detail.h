@@ -1,0 +1,41 @@
+#pragma once
+// Internal helpers shared by the rate-coefficient forms and the rate
+// routines of the chemistry core.
+
+namespace diviva::detail {
+
+inline constexpr double kExpFloor = -170.0;
+inline constexpr double kTroeN = 1.2699999809265137;     // 1.27 as stored in single precision
+inline constexpr double kTroeC0 = 0.4000000059604645;    // 0.4
+inline constexpr double kTroeC1 = 0.6700000166893005;    // 0.67
+inline constexpr double kTroeD = 0.14000000059604645;    // 0.14
+inline constexpr double kTroeSmall = 1e-15;
+inline constexpr double kDiffStep = 1e-6;
+inline constexpr double kPrScale = 1e6;
+inline constexpr double kPrScaleInv = 1e-6;
+inline constexpr double kKcPressureFactor = 8.3143e-5;
+inline constexpr double kKcFloor = 1.0000000180025095e-35;
+inline constexpr double kOneThird = 0.3333333333333333;
+
+struct FalloffValue {
+  double kinf;
+  double pcor;
+};
+
+// Broadening centre Fcent at T.
+double falloff_fcent(double f4, double f5, double f6, double f7, double f8, double t);
+// One evaluation of the fall-off form at (T, [M]).
+FalloffValue falloff_eval(double a, double b, double e, double f1, double f2, double f3, double f4, double f5,
+                          double f6, double f7, double f8, double cm, double t, int iord);
+// Limit of kinf*pcor for [M] -> 0+ (the low-pressure coefficient times the
+// limiting broadening factor).
+double falloff_low_limit(double a, double b, double e, double f4, double f5, double f6, double f7, double f8,
+                         double t);
+// dk/dT of the VT form.
+double vt_derivative(double a, double b, double e, double x1, double x2, double t);
+// x**n with an integer exponent by repeated multiplication.
+double int_power(double x, int n);
+// Kc and dKc/dT from the reaction enthalpy, entropy and mole change.
+void equilibrium_constant(double dh, double ds, int dn, double t, int iunit, double& kc, double& dkcdt);
+
+}  // namespace diviva::detail
