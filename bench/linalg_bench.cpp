@@ -1,0 +1,59 @@
+// Dense, band and block-tridiagonal factor-and-solve through the dispatcher.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "diviva/linalg/linpack.h"
+#include "diviva/linalg/linsol.h"
+
+namespace {
+
+std::vector<double> random_values(std::size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  std::vector<double> v(n);
+  for (double& x : v) x = dist(gen);
+  return v;
+}
+
+void BM_DgefaDgesl(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<double> a0 = random_values(static_cast<std::size_t>(n) * n, 1u);
+  for (int i = 0; i < n; ++i) a0[static_cast<std::size_t>(i) * (n + 1)] += n;
+  const std::vector<double> b0 = random_values(static_cast<std::size_t>(n), 2u);
+  std::vector<int> ipvt(static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    std::vector<double> a = a0, b = b0;
+    int info = 0;
+    diviva::dgefa(a.data(), n, n, ipvt.data(), info);
+    diviva::dgesl(a.data(), n, n, ipvt.data(), b.data(), 0);
+    benchmark::DoNotOptimize(b.data());
+  }
+}
+BENCHMARK(BM_DgefaDgesl)->Arg(10)->Arg(50)->Arg(200);
+
+void BM_LinsolBlockTridiagonal(benchmark::State& state) {
+  const int nd0 = static_cast<int>(state.range(0));
+  const int nd1 = static_cast<int>(state.range(1));
+  const int n = nd0 * nd1;
+  std::vector<double> a0 = random_values(static_cast<std::size_t>(3 * nd0 * nd0 * nd1), 3u);
+  for (int k = 0; k < nd1; ++k)
+    for (int i = 0; i < nd0; ++i)
+      a0[static_cast<std::size_t>(nd0 * nd0 * nd1 + k * nd0 * nd0 + i * (nd0 + 1))] += 4.0;
+  const std::vector<double> b0 = random_values(static_cast<std::size_t>(n), 4u);
+  int imat[10] = {2, n, nd0, nd1, n, 0, 3 * nd0 * nd0 * nd1, 3 * nd0 * nd0 * nd1, 0, 0};
+  std::vector<double> x(static_cast<std::size_t>(n)), w(static_cast<std::size_t>(n)), rw(1);
+  std::vector<int> ipvt(static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    std::vector<double> a = a0, b = b0;
+    int maxit = 100, la = static_cast<int>(a.size()), ifail = 0, iw = 0;
+    diviva::linsol(0, imat, n, 1e-10, 1e-8, maxit, x.data(), w.data(), 1, rw.data(), 1, &iw, ipvt.data(), la,
+                   a.data(), b.data(), ifail);
+    benchmark::DoNotOptimize(b.data());
+  }
+}
+BENCHMARK(BM_LinsolBlockTridiagonal)->Args({20, 10})->Args({60, 50});
+
+}  // namespace
