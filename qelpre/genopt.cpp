@@ -40,10 +40,9 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       return;
     }
     if (equsym(4, head[0], "COMM")) {
-      // The box frames the text of columns 17 to 72 and is closed by an
-      // eighth, blank field.
+      // The box frames the text after the heading word, columns 9 to 72.
       fortio::write(nfile6, "(' ',74('*'),/,' ','*',4X,8A8,4X,'*',/,' ',74('*'),/,'0')",
-                    {head[2], head[3], head[4], head[5], head[6], head[7], head[8], std::string(8, ' ')});
+                    {head[1], head[2], head[3], head[4], head[5], head[6], head[7], head[8]});
       continue;
     }
     if (equsym(4, head[0], "OPTI")) break;
