@@ -28,7 +28,7 @@ TEST(Equsym, CaseInsensitivePrefixComparison) {
   };
   const Case cases[] = {
       {0, "abc", "xyz", true},        {-3, "a", "b", true},          {3, "ab ", "AB ", true},
-      {3, "ab1", "AB2", false},       {2, "ab1", "AB2", true},       {4, "SPEC", "spec", true},
+      {3, "ab1", "AB2", false},       {2, "ab1", "AB2", true},       {4, "MOLE", "mole", true},
       {8, "H2O     ", "h2o     ", true}, {8, "H2O     ", "H2O2    ", false}, {1, "O", "o", true},
       {1, "@", " ", false},           {2, "YL", "yl", true},         {3, "END", "ENDS", true},
       {4, "[ab", "{AB", false},       {11, "Temperature", "TEMPERATURE", true},
@@ -269,6 +269,18 @@ TEST_F(Opnfil, ModesAndFailures) {
   EXPECT_EQ(text, "hello");
   diviva::clsfil(44);
   EXPECT_TRUE(fs::exists("new.dat"));  // a named file stays
+}
+
+TEST_F(Opnfil, ReconnectingAUnitKeepsTheNamedFile) {
+  int ierr = -1;
+  diviva::opnfil(0, 8, "fort.8", ierr);
+  ASSERT_EQ(ierr, 0);
+  diviva::fortio::write(8, "(A)", {"kept"});
+  diviva::opnfil(-1, 8, "", ierr);  // the unit now goes to a scratch store
+  ASSERT_EQ(ierr, 0);
+  diviva::fortio::write(8, "(A)", {"scratch"});
+  diviva::clsfil(8);
+  EXPECT_EQ(qelkin::testing::read_file("fort.8"), "kept\n");
 }
 
 TEST_F(Opnfil, ScratchFileDisappearsOnClose) {
