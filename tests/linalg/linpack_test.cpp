@@ -327,8 +327,8 @@ TEST(Dqrsl, SharedStorageOfYQtyAndResidual) {
   EXPECT_LT(max_abs_diff(y, rsd_ref), 1e-15);
 }
 
-void check_svd(int n, int p, int job, unsigned seed) {
-  const Dense a = random_matrix(n, p, seed, 0.0);
+void check_svd_of(const Dense& a, int job) {
+  const int n = a.rows, p = a.cols;
   const int ld = std::max(n, p) + 1;
   Dense x(ld, p);
   for (int j = 1; j <= p; ++j)
@@ -368,6 +368,8 @@ void check_svd(int n, int p, int job, unsigned seed) {
     }
 }
 
+void check_svd(int n, int p, int job, unsigned seed) { check_svd_of(random_matrix(n, p, seed, 0.0), job); }
+
 TEST(Dsvdc, ReproducesTheMatrix) {
   check_svd(5, 3, 21, 1u);
   check_svd(3, 5, 21, 2u);
@@ -376,6 +378,25 @@ TEST(Dsvdc, ReproducesTheMatrix) {
   check_svd(1, 3, 11, 5u);
   check_svd(3, 1, 21, 6u);
   check_svd(7, 7, 21, 7u);
+}
+
+TEST(Dsvdc, ZeroSingularValuesInsideTheBidiagonal) {
+  // Upper bidiagonal with a zero diagonal entry in the middle (split and deflation steps).
+  Dense b(4, 4);
+  b(1, 1) = 1.0;
+  b(1, 2) = 1.0;
+  b(2, 3) = 1.0;
+  b(3, 3) = 2.0;
+  b(3, 4) = 0.5;
+  b(4, 4) = 0.0;
+  check_svd_of(b, 11);
+  check_svd_of(b, 21);
+  // Rank-deficient random matrix.
+  Dense r = random_matrix(6, 4, 9u, 0.0);
+  for (int i = 1; i <= 6; ++i) r(i, 2) = 2.0 * r(i, 4) - r(i, 1);
+  check_svd_of(r, 21);
+  check_svd_of(linalg_test::transpose(r), 11);
+  check_svd_of(Dense(3, 3), 11);
 }
 
 TEST(Dsvdc, KnownSingularValues) {
