@@ -1,0 +1,147 @@
+// Data-set reader: profiles of pressure, volume and temperature, the initial
+// state from the renormalised composition, the end of the problem file and
+// the refusal of incomplete or unusable data sets.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim/reactor/reactor.h"
+#include "qelsim_support.h"
+
+namespace {
+
+namespace qt = qelsim::testing;
+using qelsim::bpoi;
+
+class DataSetReader : public qt::EngineTest {
+ protected:
+  void read_header(const std::vector<std::pair<int, int>>& opts = {}) {
+    qt::with_listing("header.txt", [&] {
+      bool goon = true;
+      double rw[1] = {0};
+      int iw[1] = {0};
+      int tso = 0;
+      qelsim::horin1(nspec_, names_.data() + 2, 3, 10, 6, qelsim::bparm.ipar.data(), tso, goon, 1, iw, 1, rw,
+                     nopt_.data(), qelsim::lrpar, qelsim::bparm.rpar.data(), multiz_);
+    });
+    (void)opts;
+  }
+  bool read_data_set() {
+    bool finish = false;
+    qt::with_listing("dataset.txt", [&] {
+      bool goon = true;
+      double time = -1.0;
+      qelsim::horin2(4, nspec_, names_.data() + 2, 3, 6, nopt_.data(), goon, finish, time, 11, s_.data(),
+                     cint_.data(), multiz_);
+      if (!finish) {
+        EXPECT_EQ(time, 0.0);
+      }
+    });
+    return finish;
+  }
+  int nspec_ = 0, multiz_ = 0;
+  std::vector<std::string> names_ = std::vector<std::string>(qelsim::mxnsym, std::string(8, ' '));
+  std::array<int, 40> nopt_{};
+  std::array<double, 20> s_{};
+  std::array<double, 10> cint_{};
+};
+
+TEST_F(DataSetReader, ProfilesCompositionAndControls) {
+  qelkin::testing::write_file(
+      "fort.3", qt::header_fixture() +
+                    qt::data_set({{2.0e5, 1e-4}, {3.0e5, 2e-4}}, {{1.0, 0.0}},
+                                 {{1000.0, 0.0}, {1100.0, 1e-3}, {1200.0, 2e-3}}, {1, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+                                 1e-5, 2e-3, -50.0, 1e-13, 1e-7, 1e-12));
+  read_header();
+  EXPECT_FALSE(read_data_set());
+  EXPECT_EQ(bpoi.np(1), 2);
+  EXPECT_EQ(bpoi.np(2), 1);
+  EXPECT_EQ(bpoi.np(3), 3);
+  EXPECT_DOUBLE_EQ(bpoi.val(1, 2), 3.0e5);
+  EXPECT_DOUBLE_EQ(bpoi.tim(1, 2), 2e-4);
+  EXPECT_DOUBLE_EQ(bpoi.val(3, 3), 1200.0);
+  EXPECT_DOUBLE_EQ(bpoi.tim(3, 2), 1e-3);
+  // Initial values: the first points (the pressure profile starts after 0).
+  EXPECT_DOUBLE_EQ(qelsim::binit.p0, 2.0e5);
+  EXPECT_DOUBLE_EQ(qelsim::binit.t0, 1000.0);
+  EXPECT_DOUBLE_EQ(qelsim::binit.v0, 1.0);
+  // Mole fractions summing to 2 are renormalised: half the total each.
+  const double ctot = 2.0e5 / (8.3143 * 1000.0);
+  EXPECT_NEAR(s_[0], 0.5 * ctot, 1e-12 * ctot);
+  EXPECT_NEAR(s_[3], 0.5 * ctot, 1e-12 * ctot);
+  EXPECT_EQ(s_[1], 0.0);
+  EXPECT_DOUBLE_EQ(s_[10], 1000.0);  // temperature behind the species
+  // Integration control: TBEG, TEND, TBEG, NT, ATOL, RTOL, ATOLS, RTOLS, STEP.
+  const std::array<double, 9> expect{1e-5, 2e-3, 1e-5, -50.0, 1e-13, 1e-7, 1e-9, 2e-3, 1e-12};
+  for (std::size_t i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(cint_[i], expect[i]) << i;
+  // The profile is evaluated at any time.
+  double v = 0, d = 0;
+  qelsim::horvar(6, 1, 1.5e-4, v, d);
+  EXPECT_DOUBLE_EQ(v, 2.5e5);
+  EXPECT_DOUBLE_EQ(d, 1e5 / 1e-4);
+  // The end of the problem file ends the data sets without a message.
+  EXPECT_TRUE(read_data_set());
+  EXPECT_EQ(qelkin::testing::read_file("dataset.txt"), "");
+}
+
+TEST_F(DataSetReader, ElevenSpeciesLikeCountsFromContinuationRecords) {
+  // Ten species: two mole-fraction records of five, the second from column 1.
+  qelkin::testing::write_file("fort.3", qt::header_fixture() +
+                                            qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{800.0, 0}},
+                                                         {0, 0, 0, 0, 0, 0, 0, 0, 0.25, 0.75}, 0, 1e-3, 10));
+  read_header();
+  EXPECT_FALSE(read_data_set());
+  const double ctot = 1e5 / (8.3143 * 800.0);
+  EXPECT_NEAR(s_[8], 0.25 * ctot, 1e-12 * ctot);
+  EXPECT_NEAR(s_[9], 0.75 * ctot, 1e-12 * ctot);
+}
+
+struct BadDataSet {
+  const char* what;
+  std::string text;
+  const char* expected;
+};
+
+class DataSetFatal : public DataSetReader, public ::testing::WithParamInterface<BadDataSet> {};
+
+TEST_P(DataSetFatal, RefusedWithMessage) {
+  const auto& c = GetParam();
+  qelkin::testing::write_file("fort.3", qt::header_fixture() + c.text);
+  read_header();
+  EXPECT_EXIT(read_data_set(), ::testing::ExitedWithCode(1), "");
+  const auto text = qelkin::testing::read_file("dataset.txt");
+  EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << "\n" << text;
+  EXPECT_NE(text.find(" ++++++      ERROR IN HORIN2      ++++++   \n"), std::string::npos) << c.what;
+  EXPECT_NE(text.find(" ABNORMAL END "), std::string::npos) << c.what;
+}
+
+const std::vector<double> air{0, 0, 0, 0.21, 0, 0, 0, 0, 0.79, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataSetFatal,
+    ::testing::Values(
+        BadDataSet{"ends after the counts", "    1    0    1 (NPRESS,NVOL,NTEMP)\n",
+                   "      ERROR - INPUT DATA INCOMPLETE"},
+        BadDataSet{"ends inside the mole fractions",
+                   "    1    1    1 (NPRESS,NVOL,NTEMP)\n P(PA)   :  1.000E+05   AT TIME = 0.000E+00\n"
+                   " V(REL.) :  1.000E+00   AT TIME = 0.000E+00\n T(K)    :  1.000E+03   AT TIME = 0.000E+00\n"
+                   " XU          1.0000000000000E+00\n",
+                   "      ERROR - INPUT DATA INCOMPLETE"},
+        BadDataSet{"121 pressure points", "  121    0    1 (NPRESS,NVOL,NTEMP)\n",
+                   "      ERROR - MORE THAN 120 POINTS FOR VARIABLE NO.1 DEFINED\n      CHECK COMMON BLOCK BPOI"},
+        BadDataSet{"no volume point", qt::data_set({{1e5, 0}}, {}, {{1000.0, 0}}, air, 0, 1e-3, 10),
+                   "      ERROR - NO POINTS DEFINED FOR VARIABLE NO.2"},
+        BadDataSet{"no mole fraction", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}},
+                                                    std::vector<double>(10, 0.0), 0, 1e-3, 10),
+                   "ERROR - SUM OF THE INITIAL MOLE FRACTIONS NOT POSITIVE"},
+        BadDataSet{"zero start temperature", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{0.0, 0}}, air, 0, 1e-3, 10),
+                   "ERROR - INITIAL TEMPERATURE NOT POSITIVE"},
+        BadDataSet{"NT = 0", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0, 1e-3, 0.0),
+                   "ERROR - NUMBER OF OUTPUT TIMES NT = 0"}));
+
+}  // namespace
