@@ -230,7 +230,9 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
   if (nr >= 1) irv(1) = 0;
   for (int i = 2; i <= nr; ++i) {
     irv(i) = 0;
-    bool pair = true;
+    // A reaction that already closes a pair does not open another one (a
+    // repeated reversible reaction would otherwise chain three reactions).
+    bool pair = irv(i - 1) != 2;
     for (int k = 1; k <= 3 && pair; ++k) pair = srt(k, i) == srt(k + 3, i - 1) && srt(k + 3, i) == srt(k, i - 1);
     if (pair) {
       irv(i) = 2;

@@ -114,6 +114,12 @@ inline std::string rline(const std::array<const char*, 5>& f, std::string seps, 
   return l;
 }
 
+// Continuation lines in their columns: mark, 5 blanks, E10.3 (7-16), 2 blanks,
+// F6.2 (19-24), 2 blanks, F10.2 (27-36); the second fall-off line has four
+// E10.3 fields (7-16, 19-28, 31-40, 43-52) and F6.2 (55-60).
+inline const std::string kFall1 = "#       1.000E16   -0.50       12.50";
+inline const std::string kFall2 = "#       2.000E-1     3.000E2     4.000E3     5.000E4    0.75";
+
 inline std::string text(const std::vector<std::string>& lines) {
   std::string t;
   for (const auto& l : lines) t += l + "\n";

@@ -22,11 +22,6 @@ std::string golden(const std::string& name) { return read_file(std::string(QELKI
 
 std::vector<std::string> golden_lines(const std::string& name) { return lines_of(golden(name)); }
 
-// Continuation lines in their columns: mark, 5 blanks, E10.3 (7-16), 2 blanks,
-// F6.2 (19-24), 2 blanks, F10.2 (27-36); the second fall-off line has four
-// E10.3 fields (7-16, 19-28, 31-40, 43-52) and F6.2 (55-60).
-const std::string kFall1 = "#       1.000E16   -0.50       12.50";
-const std::string kFall2 = "#       2.000E-1     3.000E2     4.000E3     5.000E4    0.75";
 const std::string kSpecial = "@       1.000E16   -0.50       12.50";
 
 // ---- One reaction through the parser ----------------------------------------
@@ -317,6 +312,17 @@ TEST_F(Mechanism, PairsDuplicatesAndExplicitReverse) {
   // 1/2 the generated pair (flagged), the rest singles.
   EXPECT_EQ((std::vector<int>(r.irever.begin(), r.irever.begin() + 5)), (std::vector<int>{-2, -3, 1, 1, 1}));
   EXPECT_EQ(r.isens[1], 1);  // the generated reverse carries the flag
+}
+
+TEST_F(Mechanism, RepeatedReversibleReactionGivesTwoPairsNotAChain) {
+  const std::string r1 = rline({"H", "O2", "OH", "O", ""}, "+=+", "1.0E13", "0.0", "0.0");
+  MechRun r = run_genmec(Species(kSpecies), {"MECH", r1, r1, "END"}, {0, 0, 0, 1});
+  ASSERT_TRUE(r.goon);
+  ASSERT_EQ(r.nr, 4);
+  EXPECT_EQ((std::vector<int>(r.irever.begin(), r.irever.begin() + 4)), (std::vector<int>{2, 3, 2, 3}));
+  EXPECT_TRUE(contains(r.listing, "      (   1,   2)   (   3,   4)   \n") ||
+              contains(r.listing, "      (   1,   2)   (   3,   4)\n"))
+      << r.listing;
 }
 
 TEST_F(Mechanism, ExplicitOneWayPairIsMarkedLikeAGeneratedPair) {
