@@ -435,6 +435,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
       ph(i, 1) = y[i - 1];
       ph(i, 2) = h * yprime[i - 1];
     }
+    iw(kLk) = 0;  // no step taken yet: the first step starts the method
     iw(kLnst) = 0;
     iw(kLnre) = 0;
     iw(kLnje) = 0;
@@ -525,17 +526,23 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     }
     const double r = vnorm(neqt, phi, wt, rpar, ipar) * 100.0 * uround;
     if (r > 1.0) {
-      // Too much accuracy requested: raise the state tolerances.
+      // Too much accuracy requested: raise the state tolerances, a little
+      // beyond the limit so that rounding in the weights does not refuse the
+      // continuation call again.
+      const double raise = r * (1.0 + 1.0e-6);
       const int nt = inf(2) == 0 ? 1 : neq;
       for (int i = 0; i < nt; ++i) {
-        rtol[i] *= r;
-        atol[i] *= r;
+        rtol[i] *= raise;
+        atol[i] *= raise;
       }
       idid = -2;
       return fail();
     }
     const double hmin = 4.0 * uround * std::max(std::abs(tn), 0.01);
 
+    // A continuation after a failure return that came before the first step
+    // (for example raised tolerances) still has to start the method.
+    if (iw(kLk) == 0) inf(1) = 0;
     dastep(tn, y, yprime, neqt, neq, res, h, wt, inf(1), idid, rpar, ipar, phi, delta, e, wm, iwork, alpha, beta,
            gamma, psi, sigma, rw(kLcj), rw(kLcjold), rw(kLhold), rw(kLs), hmin, uround, iw(kLphase), iw(kLjcalc),
            iw(kLk), iw(kLkold), iw(kLns), nonneg, dtem, emat, iswork);
