@@ -322,22 +322,6 @@ TEST_F(ThirdBody, BrokenBlocksStopWithTheirMessage) {
 
 // ---- Complex reactions --------------------------------------------------------------
 
-// One line of a complex reaction: three 19-column groups (sign, coefficient
-// F4.1, blank, name, blank, order F3.0, blank), then the rate columns.
-std::string cline(const std::vector<std::array<const char*, 4>>& groups, const std::string& tail) {
-  std::string l;
-  for (std::size_t g = 0; g < 3; ++g) {
-    if (g < groups.size()) {
-      const auto& x = groups[g];
-      l += pad(x[0], 1) + std::string(4 - std::string(x[1]).size(), ' ') + x[1] + " " + pad(x[2], 8) + " " +
-           std::string(3 - std::string(x[3]).size(), ' ') + x[3] + " ";
-    } else {
-      l += std::string(19, ' ');
-    }
-  }
-  return l + tail;
-}
-
 struct CreRun {
   bool goon = false;
   int nbrut = -1;

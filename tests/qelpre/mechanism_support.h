@@ -120,6 +120,22 @@ inline std::string rline(const std::array<const char*, 5>& f, std::string seps, 
 inline const std::string kFall1 = "#       1.000E16   -0.50       12.50";
 inline const std::string kFall2 = "#       2.000E-1     3.000E2     4.000E3     5.000E4    0.75";
 
+// One line of a complex reaction: three 19-column groups (sign, coefficient
+// F4.1, blank, name, blank, order F3.0, blank), then the rate columns.
+inline std::string cline(const std::vector<std::array<const char*, 4>>& groups, const std::string& tail) {
+  std::string l;
+  for (std::size_t g = 0; g < 3; ++g) {
+    if (g < groups.size()) {
+      const auto& x = groups[g];
+      l += pad(x[0], 1) + std::string(4 - std::string(x[1]).size(), ' ') + x[1] + " " + pad(x[2], 8) + " " +
+           std::string(3 - std::string(x[3]).size(), ' ') + x[3] + " ";
+    } else {
+      l += std::string(19, ' ');
+    }
+  }
+  return l + tail;
+}
+
 inline std::string text(const std::vector<std::string>& lines) {
   std::string t;
   for (const auto& l : lines) t += l + "\n";
