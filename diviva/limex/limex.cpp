@@ -780,10 +780,14 @@ Stepper::Outcome Stepper::column(int j) {
   }
 
   // Second Newton correction of the first column: contraction estimate that
-  // decides whether the Jacobian may be kept for the next step.
+  // decides whether the Jacobian may be kept for the next step.  The
+  // state-dependent entries at the end of the column go to BV1: BV keeps the
+  // entries at the start of the step, which the first stage of every column
+  // must use for the columns to stay consistent discretisations.
   if (j == 1) {
     ifcn_ = 0;
-    reslim(n, a.nzv, a.nzvd, a.t, a.yy, a.w1, a.w2, a.bv, a.irv, a.icv, a.yp, a.right, a.rpar, a.ipar, ifcn_, a.iwu);
+    reslim(n, a.nzv, a.nzvd, a.t, a.yy, a.w1, a.w2, a.bv1, a.irv, a.icv, a.yp, a.right, a.rpar, a.ipar, ifcn_,
+           a.iwu);
     if (ifcn_ == 9) {
       set_fcn_failure(" Values lead to error in user", " supplied subroutine FCN during",
                       " computation of the second newton correction");
@@ -793,7 +797,7 @@ Stepper::Outcome Stepper::column(int j) {
     for (int k = 0; k < a.nzv; ++k) {
       const int ir = a.irv[k], ic = a.icv[k];
       if (ir < 1 || ir > n || ic < 1 || ic > n) continue;
-      a.w4[ir - 1] -= a.bv[k] * scal[ic - 1] * a.dy[ic - 1];
+      a.w4[ir - 1] -= a.bv1[k] * scal[ic - 1] * a.dy[ic - 1];
     }
     for (int k = 0; k < a.nzc; ++k) {
       const int ir = a.irc[k], ic = a.icc[k];
