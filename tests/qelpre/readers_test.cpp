@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Items, OptionItems,
                                            OptionCase{"Transp  2/", 21, 2, true},      // value kept
                                            OptionCase{"State  -1/", 7, -1, true},      // negative kept
                                            OptionCase{"Wall    0/", 4, 1, true},       // 0 means on
-                                           OptionCase{"         /-----   /", 6, 1, true},  // dashes item 2
-                                           OptionCase{"FOO     5/TSO     /", 40, 1, false}));
+                                           OptionCase{"         /-----    /", 6, 1, true},  // dashes item 2
+                                           OptionCase{"FOO     5/TSO      /", 40, 1, false}));
 
 TEST_F(ReaderTest, OptionListingFiveEntriesPerLine) {
   write_file("fort.10",
