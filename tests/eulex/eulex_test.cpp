@@ -233,3 +233,17 @@ TEST(Eulrel, StepLimitIsFarHigher) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Eulrel, StepLimitMessageShowsTheWholeLimit) {
+  double t = 0.0, y[1] = {1.0}, tol = 1e-3, hmax = 1e-9, h = 1e-9;
+  int kflag = 1;
+  const std::string out =
+      capture([&] { diviva::eulrel(1, decay, t, y, 1.0, tol, hmax, h, kflag, 0, nullptr, nullptr); });
+  EXPECT_EQ(kflag, -2);
+  EXPECT_NE(out.find("\n\n\n EULEX     - ERROR -   MORE THAN NSTMAX=300000 INTEGRATION STEPS\n\n\n"),
+            std::string::npos);
+}
+
+}  // namespace
