@@ -402,3 +402,84 @@ TEST(DasslFailures, InitialDerivativesThatCannotBeComputed) {
 }
 
 }  // namespace
+
+namespace {
+
+using dassl_test::DasslRun;
+
+// Analytic iteration matrix of the chain problem, dense or banded (ML = 2,
+// MU = 1) depending on IPAR(1).
+void chain_pd(double /*x*/, const double* y, const double* /*yp*/, double* pd, double cj, double* /*rpar*/,
+              int* ipar) {
+  const bool banded = ipar[0] != 0;
+  auto add = [&](int i, int j, double v) {  // 1-based row, column
+    if (j < 1 || j > kChain) return;
+    if (banded) {
+      const int ml = 2, mu = 1, lda = 2 * ml + mu + 1;
+      pd[(ml + mu + i - j) + (j - 1) * lda] += v;
+    } else {
+      pd[(i - 1) + (j - 1) * kChain] += v;
+    }
+  };
+  for (int i = 1; i <= kChain; ++i) {
+    add(i, i, cj + 4.0 * y[i - 1]);
+    add(i, i - 1, -0.8);
+    add(i, i - 2, -0.3);
+    add(i, i + 1, 0.4);
+  }
+}
+
+TEST(DasslIterationMatrix, AnalyticMatricesAgreeWithDifferences) {
+  diviva::set_dassl_jac(chain_pd);
+  DasslRun diff(kChain);
+  DasslRun dense(kChain);
+  DasslRun band(kChain, 0, 2, 1);
+  dense.info[4] = 1;
+  band.info[4] = 1;
+  band.ipar[0] = 1;
+  for (DasslRun* r : {&diff, &dense, &band}) {
+    std::fill(r->y.begin(), r->y.end(), 0.2);
+    std::vector<double> delta(kChain), zero(kChain, 0.0);
+    int ires = 0;
+    chain(0.0, r->y.data(), zero.data(), delta.data(), ires, nullptr, nullptr);
+    for (int i = 0; i < kChain; ++i) r->yp[i] = -delta[i];
+    r->rtol = {1e-7};
+    r->atol = {1e-9};
+    r->call(chain, 3.0);
+    EXPECT_EQ(r->idid, 3);
+  }
+  diviva::set_dassl_jac(nullptr);
+  EXPECT_EQ(dense.iwork[3], 1);
+  EXPECT_EQ(band.iwork[3], 4);
+  for (int i = 0; i < kChain; ++i) {
+    EXPECT_NEAR(dense.y[i], diff.y[i], 1e-8);
+    EXPECT_NEAR(band.y[i], diff.y[i], 1e-8);
+  }
+}
+
+// y1' = -1000 y1 (decays to round-off level), y2' = -y2.
+void stiff_to_zero(double /*t*/, const double* y, const double* yp, double* delta, int& /*ires*/, double* /*rpar*/,
+                   int* /*ipar*/) {
+  delta[0] = yp[0] + 1000.0 * y[0];
+  delta[1] = yp[1] + y[1];
+}
+
+TEST(DasslNonnegative, ConstrainedRunStaysAccurate) {
+  DasslRun plain(2), kept(2);
+  for (DasslRun* r : {&plain, &kept}) {
+    r->y = {1.0, 1.0};
+    r->yp = {-1000.0, -1.0};
+    r->rtol = {1e-3};
+    r->atol = {1e-6};
+  }
+  kept.info[9] = 1;
+  plain.call(stiff_to_zero, 5.0);
+  kept.call(stiff_to_zero, 5.0);
+  ASSERT_EQ(plain.idid, 3);
+  ASSERT_EQ(kept.idid, 3);
+  EXPECT_NEAR(kept.y[1], std::exp(-5.0), 1e-3);
+  EXPECT_GT(kept.y[0], -1e-5);
+  EXPECT_LT(std::abs(kept.y[0]), 1e-4);
+}
+
+}  // namespace

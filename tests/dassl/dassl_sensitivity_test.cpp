@@ -202,3 +202,41 @@ TEST(DasslSensitivity, NoReevaluationOptionGivesTheSameResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// dG/dy' of the natural Robertson ordering: ones at (1,1) and (2,2).
+void robertson_dfdyp(int /*neq*/, int /*neqt*/, double /*x*/, const double* /*y*/, const double* /*yp*/,
+                     double* emat, int* iswork, int nnz, double* /*rpar*/, int* /*ipar*/) {
+  ASSERT_EQ(nnz, 2);
+  emat[0] = 1.0;
+  emat[1] = 1.0;
+  iswork[0] = 1;
+  iswork[1] = 1;
+  iswork[2] = 2;
+  iswork[3] = 2;
+}
+
+TEST(DasslSensitivity, SparseFormFromTheInstalledRoutine) {
+  diviva::set_dassl_udfdyp(robertson_dfdyp);
+  DasslRun r(3, 1);
+  r.rpar[0] = kRates[0];
+  r.rpar[1] = kRates[1];
+  r.rpar[2] = kRates[2];
+  r.isens[1] = 2;
+  r.isens[5] = 2;
+  r.lisw = 4;
+  r.y = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  r.yp = {-kRates[0], kRates[0], 0.0, -1.0, 1.0, 0.0};
+  r.rtol = {1e-8};
+  r.atol = {1e-12};
+  r.srtol = {1e-6};
+  r.satol = {1e-10};
+  r.call(robertson, 10.0);
+  diviva::set_dassl_udfdyp(nullptr);
+  ASSERT_EQ(r.idid, 3);
+  const double fd = fd_scaled(0, 0, 10.0);
+  EXPECT_NEAR(r.y[3] * kRates[0], fd, 2e-3 * std::abs(fd));
+}
+
+}  // namespace
