@@ -275,6 +275,11 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     iwork[kLmtype - 1] = mtype;
     saved.lenpd = lenpd;
     saved.hmax = hmax;
+    iwork[kLnst - 1] = 0;
+    iwork[kLnre - 1] = 0;
+    iwork[kLnje - 1] = 0;
+    iwork[kLnstl - 1] = 0;
+    idid = 1;
   }
 
   Array1<double> rw(rwork, lrw);
@@ -436,10 +441,6 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
       ph(i, 2) = h * yprime[i - 1];
     }
     iw(kLk) = 0;  // no step taken yet: the first step starts the method
-    iw(kLnst) = 0;
-    iw(kLnre) = 0;
-    iw(kLnje) = 0;
-    iw(kLnstl) = 0;
   } else {
     iw(kLnstl) = iw(kLnst);
     uround = rw(kLround);

@@ -219,6 +219,9 @@ TEST(DasslInitialDerivatives, InconsistentStartIsMadeConsistent) {
   r.call(semi_explicit, 1.0);
   ASSERT_EQ(r.idid, 1);
   EXPECT_NEAR(r.y[1], 2.0, 1e-6);
+  EXPECT_EQ(r.steps(), 1);
+  EXPECT_GE(r.iwork[12], 2);  // the start-up matrix is counted with the step's
+  EXPECT_GE(r.iwork[11], 4);
   for (int i = 0; i < 1000 && r.idid == 1; ++i) r.call(semi_explicit, 1.0);
   ASSERT_EQ(r.idid, 3);
   EXPECT_NEAR(r.y[0], 2.0 - std::exp(-1.0), 2e-3);
