@@ -57,6 +57,8 @@ constexpr const char* kFmtBadBlocks =
     "('  INVALID BLOCK STRUCTURE: N =',I8,'  ND0 =',I8,'  ND1 =',I8,' (NEED ND0*ND1 = N, ND1 > 1)',/)";
 constexpr const char* kFmtBadTol = "('  TOLERANCES MUST BE POSITIVE: RTOL =',1PE10.3,'  ATOL(',I8,') =',1PE10.3,/)";
 constexpr const char* kFmtBadTolS = "('  SENSITIVITY TOLERANCE MUST BE POSITIVE: ATOLS =',1PE10.3,/)";
+constexpr const char* kFmtSensStateB =
+    "('  SENSITIVITIES NOT AVAILABLE FOR A STATE-DEPENDENT LEFT-HAND MATRIX (NZV > 0)',/)";
 constexpr const char* kFmtNoStart = "('  NO INTEGRATION IN PROGRESS: START WITH ICALL = 0 OR 1',/)";
 constexpr const char* kFmtBadEntry =
     "('  ENTRY OF THE LEFT-HAND MATRIX OUTSIDE THE STORAGE STRUCTURE: ROW',I8,'  COLUMN',I8,/)";
@@ -515,9 +517,7 @@ void Stepper::run() {
   if (a.nsens > 0) {
     std::fill(a.konvs, a.konvs + a.nsens, 0);
     s.konvqs = 0;
-    // The B entries of the perturbed evaluations go to BV1 (scratch here), so
-    // that BV keeps the entries at (T, Y).
-    rhsvg(n, a.nzv, a.nzvd, a.ny, a.nsens, a.nsensd, a.t, y, a.fy, a.w1, a.w2, a.bv1, a.irv, a.icv, scal, a.eta,
+    rhsvg(n, a.nzv, a.nzvd, a.ny, a.nsens, a.nsensd, a.t, y, a.fy, a.w1, a.w2, a.bv, a.irv, a.icv, scal, a.eta,
           a.konvs, a.right, a.imat, a.rpar, a.ipar, ifcn_, a.iwu);
     if (ifcn_ == 9) {
       a.iopt[6] = -11;
@@ -902,12 +902,6 @@ Stepper::Outcome Stepper::later_stage(int j, int kk, double g) {
       rhsvg(n, a.nzv, a.nzvd, a.ny, a.nsens, a.nsensd, th, a.yy, a.dy, a.w1, a.w2, a.bv1, a.irv, a.icv, scal, a.eta,
             a.konvs, a.right, a.imat, a.rpar, a.ipar, ifcn_, a.iwu);
       if (ifcn_ == 9) return fcn_failed();
-      if (a.nzv > 0) {
-        // The perturbed evaluations left their B entries in BV1: evaluate
-        // once more at the stage state to have the stage's own entries.
-        a.right(n, a.nzv, th, a.yy, a.w1, a.bv1, a.irv, a.icv, a.rpar, a.ipar, ifcn_, a.iwu);
-        if (ifcn_ == 9) return fcn_failed();
-      }
     }
     if (kk == 1 && s.ldir == 0) {
       s.diffb = 0.0;
@@ -1032,6 +1026,10 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
     L.nsens = iopt[19];
     if (L.nsens > 0 && iopt[2] > 1) {
       refuse(-11, kFmtRhsvg, {});
+      return;
+    }
+    if (L.nsens > 0 && nzv > 0) {
+      refuse(-10, kFmtSensStateB, {});
       return;
     }
     L.nsensd = std::max(L.nsens, 1);
