@@ -1,0 +1,71 @@
+#pragma once
+// Output at the end of a single-zone data set: value tables, printer plots
+// and the plot dispatch, the ignition-delay watch, the sensitivity overview
+// with its bar graphs, the rate blocks of the rates file and the analysis of
+// the chemical flows.  The entry points that the time loop and the reactor
+// equations call (horide, horogs, updinr, horour, qelmec, horwre, ...) are
+// declared in qelsim/stages.h; this header adds the routines they are built
+// from, for the tests and for later stages.
+
+#include <string>
+#include <string_view>
+
+namespace qelsim {
+
+// ---- Value tables -------------------------------------------------------------
+
+// Prints the columns ISPO(1..NSO) of Y(NPT, *) against X, 6 columns per block
+// with NARROW, else 10.
+void horoul(int nso, const int* ispo, int unit, int narrow, int npt, const double* x, const std::string& xname,
+            double xsca, const double* y, const std::string* names, double ysca);
+
+// ---- Printer plots and plot dispatch ----------------------------------------------
+
+// Plot dispatch: printer plots on unit NFILE > 0; NFILE = 0 (screen) or -1
+// (PostScript) need the plotting library.  NUCALL is increased by 1.
+void plotou(int& nucall, int nopl, int nso, const int* ispo, int nfile, int logp, int narrow,
+            std::string_view opt, int nzhd, const std::string& header, int nx, const double* x, int ldx, int iox,
+            double& xmin, double& xmax, const std::string& xname, double xsca, int nvar, const double* y, int ldy,
+            int ioy, int keep, double* ymin, double* ymax, const std::string* ynames, double ysca);
+
+// One printer plot (21 lines by 51 columns) of curve JP1 and, with
+// |NDRA| = 2, JP2; a negative JP gives that curve a logarithmic axis.
+void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int ldx, int iox, double xmin,
+            double xmax, const std::string& xname, double xsca, int nvar, const double* y, int ldy, int ioy,
+            int keep, const double* ymin, const double* ymax, const std::string* ynames, double ysca);
+
+// Nine-character axis label of X ("s1.23E+04"), mantissa and exponent.
+void numana(float x, float& mant, int& iexp, std::string& sign, std::string& text, int& ltext);
+
+// ---- Ignition delay ---------------------------------------------------------------
+
+// State of the ignition watch of the current data set.
+struct Bideti {
+  double tmint = 0.0;   // time of the steepest fall
+  double tmaxt = 0.0;   // time of the steepest rise
+  double smin = 1e30;   // most negative slope
+  double smax = -1e30;  // largest positive slope
+  double tneg = -1.0;   // ignition time from the steepest fall
+  double tpos = -1.0;   // ignition time from the steepest rise
+  double tprev = 0.0;
+  double xprev = 0.0;
+  double x0 = 0.0;
+  double tfirst = 0.0;
+  int count = 0;
+};
+extern Bideti bideti;
+
+// ---- Sensitivity listing --------------------------------------------------------------
+
+// Bar of 41 characters for the ratio S/SCALE (axis "I" at position 21).
+void defbar(double s, double scale, std::string& bar);
+// Reaction as 60 characters of text from its reactant and product slots.
+void defrea(int nspec, int nthird, const std::string* names, const int* reac, const int* prod, int length,
+            std::string& text);
+
+// ---- Chemical-flow analysis ---------------------------------------------------------------
+
+// Reaction line of the flow analysis: number and the six slots as names.
+void mximan(int unit, int j, const int* slots, const std::string* names, int nnames);
+
+}  // namespace qelsim
