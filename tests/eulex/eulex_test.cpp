@@ -62,7 +62,8 @@ TEST_P(BothIntegrators, BackwardIntegrationOfTheTestProblem) {
   EXPECT_EQ(kflag, 0);
   EXPECT_EQ(t, -20.0);
   EXPECT_NEAR(y[0], curve_y1(-20.0), 1e-5 * std::abs(curve_y1(-20.0)));
-  EXPECT_NEAR(y[1], 2.4, 1e-5 * 2.4);
+  EXPECT_NEAR(y[1], curve_y2(-20.0), 1e-5 * 2.4);
+  EXPECT_DOUBLE_EQ(curve_y2(-20.0), 2.4);
   EXPECT_DOUBLE_EQ(curve_y1(-20.0), 12.5 * std::log(5.0) - 6.0);
   EXPECT_EQ(hmax, -20.0);  // restored
   EXPECT_LT(h, 0.0);       // proposed next step, backwards
