@@ -1,0 +1,149 @@
+// The conditions step called directly: the paths that need option State
+// (initial enthalpy, element lines) and the block checks.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qelpre/conditions.h"
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
+#include "qelpre_support.h"
+
+namespace qelpretest {
+namespace {
+
+class Conditions : public ReaderTest {
+ protected:
+  void SetUp() override {
+    // Air: N2 and O2 with their data, elements and molar masses.
+    write_file("fort.12", thermo_text({n2(), o2()}));
+    run_->ns = 2;
+    run_->nsymb[0] = "N2      ";
+    run_->nsymb[1] = "O2      ";
+    bool ok = false;
+    qelpre::genthe(2, 12, kList, run_->nsymb.data(), 0, run_->ncheck.data(), run_->hcpl.data(), run_->hcph.data(),
+                   run_->hinf.data(), run_->sele.data(), run_->nele.data(), ok);
+    ASSERT_TRUE(ok);
+    qelpre::elecom(2, run_->sele.data(), run_->nele.data(), qelpre::NEMAX, run_->ne, run_->syme.data(),
+                   run_->ncompe.data(), run_->xe.data(), run_->xmol.data(), run_->emol.data(), kList, ok);
+    ASSERT_TRUE(ok);
+    fortio::close(kList);
+    std::remove("fort.16");
+  }
+
+  // Runs the conditions step on a configuration text.
+  bool hoicon(const std::string& config, bool elemen, int tprofile = 0) {
+    write_file("fort.10", config);
+    std::array<int, 40> nopt{};
+    nopt[qelpre::OPT_STATE - 1] = elemen ? 1 : 0;
+    nopt[qelpre::OPT_TPROFILE - 1] = tprofile;
+    auto& r = *run_;
+    std::vector<double> value(9), xu(2), tu(50), p(50), psi(50), vu(50), tim(150), xprint(2), elfr(20);
+    std::vector<std::string> nprint(2);
+    int nelel = 0;
+    bool ok = false;
+    qelpre::hoicon(r.ns, r.ne, nopt.data(), r.nsymb.data(), r.syme.data(), 10, kList, 3, r.hcpl.data(),
+                   r.hcph.data(), r.hinf.data(), r.xmol.data(), nelel, elfr.data(), value.data(), xu.data(), tu.data(),
+                   p.data(), psi.data(), vu.data(), tim.data(), xprint.data(), nprint.data(), r.ncompe.data(), elemen,
+                   50, 70, ok);
+    return ok;
+  }
+
+  // Specific enthalpy of air (0.79 N2, 0.21 O2) at temperature t, J/kg.
+  double air_enthalpy(double t) {
+    auto& r = *run_;
+    double hn = 0, ho = 0;
+    qelpre::calhi(1, t, r.hcpl.data(), r.hcph.data(), r.hinf.data(), hn, kList);
+    qelpre::calhi(2, t, r.hcpl.data(), r.hcph.data(), r.hinf.data(), ho, kList);
+    return (0.79 * hn + 0.21 * ho) / (0.79 * r.xmol[0] + 0.21 * r.xmol[1]);
+  }
+
+  std::unique_ptr<qelpre::Run> run_ = std::make_unique<qelpre::Run>();
+};
+
+const std::string kBase = "TEND    =    1.0E-3 \nNT      =       10. \nP       =        1. \nV       =       1.0 \n"
+                          "N2      =      0.79 \nO2      =      0.21 \n";
+
+TEST_F(Conditions, InitialEnthalpyGivesTheTemperature) {
+  char h[32];
+  std::snprintf(h, sizeof h, "H(T0)   =%10.4E", air_enthalpy(1200.0));
+  ASSERT_TRUE(hoicon("CONDITIONS\n" + kBase + h + "\nEND\n", true)) << listing();
+  auto l = lines_of(problem_file());
+  ASSERT_GE(l.size(), 4u);
+  EXPECT_EQ(l[0], "    1    1    1 (NPRESS,NVOL,NTEMP)");
+  EXPECT_EQ(l[3], " T(K)    :  1.200E+03   AT TIME = 0.000E+00");
+}
+
+TEST_F(Conditions, ElementLines) {
+  // Both elements given: accepted, each echoed on the listing.
+  ASSERT_TRUE(hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nELE.N   =       0.7 \nELE.o   =       0.3 \nEND\n",
+                     true));
+  const std::string list = listing();
+  EXPECT_TRUE(contains(list, " 0.69999999999999996      N \n")) << list;
+  EXPECT_TRUE(contains(list, " 0.29999999999999999      O \n")) << list;
+  fortio::close(3);
+  fortio::close(10);
+  // One of two: inconsistent.
+  EXPECT_FALSE(hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nELE.N   =       0.7 \nEND\n", true));
+  EXPECT_TRUE(ends_with(listing(), "1 ERROR - Inconsistency in specified atom composition\n"
+                                   "      ERROR - Wrong operation of HOICON\n"));
+}
+
+struct BlockError {
+  const char* what;
+  std::string extra;  // item lines added to the base block
+  bool elemen;
+  int tprofile;
+  const char* message;
+};
+
+void PrintTo(const BlockError& e, std::ostream* os) { *os << e.what; }
+
+class ConditionErrors : public Conditions, public ::testing::WithParamInterface<BlockError> {};
+
+TEST_P(ConditionErrors, Rejected) {
+  const BlockError& e = GetParam();
+  EXPECT_FALSE(hoicon("CONDITIONS\n" + kBase + e.extra + "END\n", e.elemen, e.tprofile));
+  EXPECT_EQ(listing(), std::string(e.message) + "      ERROR - Wrong operation of HOICON\n");
+  EXPECT_EQ(problem_file(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConditionErrors,
+    ::testing::Values(
+        BlockError{"temperature and enthalpy", "T       =     1000. \nH(T0)   =    1.0E+6 \n", true, 0,
+                   "1     ERROR - Initial T and initial enthalpy \n1             specified for adiabatic reactor        \n"},
+        BlockError{"enthalpy without State", "H(T0)   =    1.0E+6 \n", false, 0,
+                   "1     ERROR - Initial ENTHALPY only valid together \n1             with option ELEM                       \n"},
+        BlockError{"no temperature with TProfile", "", false, 1, "1     ERROR - No initial T specified with option TPRO\n"},
+        BlockError{"more species lines than species", "T       =     1000. \nN2      =       0.7 \n", false, 0,
+                   "1     ERROR - More than  2 initial values defined\n"},
+        BlockError{"element lines without State", "T       =     1000. \nELE.N   =       0.7 \n", false, 0,
+                   "1     ERROR - Wrong symbol in reaction conditions : ELE.N   ...\n"},
+        BlockError{"volume times out of order",
+                   "T       =     1000. \nV       =       1.0              1.0E-3\nV       =       1.0              1.0E-4\n",
+                   false, 0, "      ERROR - Values of volume out of order\n"}));
+
+TEST_F(Conditions, NoConditionsBlock) {
+  EXPECT_FALSE(hoicon("OPTIONS\nEND\n", false));
+  EXPECT_EQ(listing(), "      ERROR - No reaction conditions specified\n      ERROR - Wrong operation of HOICON\n");
+}
+
+TEST_F(Conditions, NameBeginningWithEndClosesTheBlock) {
+  ASSERT_TRUE(hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nENDO    =        1. \nFOO     =        1. \n",
+                     false));
+  EXPECT_EQ(lines_of(problem_file()).size(), 7u);
+}
+
+TEST_F(Conditions, EndOfFileInsideTheBlockEndsTheRun) {
+  write_file("fort.10", "CONDITIONS\n" + kBase);
+  EXPECT_EXIT(hoicon("CONDITIONS\n" + kBase, false), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace qelpretest
