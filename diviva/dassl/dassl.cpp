@@ -156,7 +156,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     bsena.noeval = isens[3];
     bsena.npar = isens[4];
     bsena.nnz = isens[5];
-    emat = swork != nullptr ? swork + neq : nullptr;
+    emat = (swork != nullptr && lsw > neq) ? swork + neq : nullptr;  // a shorter SWORK is refused below
     neqt = neq * (bsena.npar + 1);
   }
 

@@ -486,3 +486,29 @@ TEST(DasslNonnegative, ConstrainedRunStaysAccurate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DasslStopTime, IntervalModeStopsAtToutAndRefusesToutBeyondTstop) {
+  DasslRun r(2);
+  r.y = {0.0, 1.0};
+  r.yp = {1.0, 0.0};
+  r.info[3] = 1;
+  r.rwork[0] = 1.5;  // TSTOP
+  r.call(oscillator, 1.0);
+  ASSERT_EQ(r.idid, 3);
+  EXPECT_EQ(r.t, 1.0);
+  EXPECT_LE(r.rwork[3], 1.5);
+  r.call(oscillator, 1.5);
+  EXPECT_TRUE(r.idid == 2 || r.idid == 3);
+  EXPECT_EQ(r.t, 1.5);
+  EXPECT_LE(r.rwork[3], 1.5 + 1e-12);
+  EXPECT_NEAR(r.y[0], std::sin(1.5), 1e-4);
+  const std::string out = capture([&] { r.call(oscillator, 2.0); });
+  EXPECT_EQ(r.idid, -33);
+  EXPECT_EQ(out,
+            " DASSL--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)\n"
+            "      IN ABOVE,  R1 =  0.1500000000000D+01   R2 =  0.2000000000000D+01\n");
+}
+
+}  // namespace
