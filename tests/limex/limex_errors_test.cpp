@@ -436,18 +436,34 @@ void index2_right(int, int, double t, const double* y, double* f, double*, int*,
   f[1] = y[0] - std::sin(t);
 }
 
-TEST(LimexErrors, HigherIndexIsDetected) {
-  Integration r;
-  r.n = 2;
-  r.nzc = 1;
-  r.left = index2_left;
-  r.right = index2_right;
-  r.y = {0.0, 3.0};
-  r.iopt[0] = 0;
-  r.size_work(10);
-  const std::string out = listing_of([&] { r.call(1.0, 0); });
-  EXPECT_TRUE(r.iopt[6] == -6 || r.iopt[6] == -7) << r.iopt[6] << out;
-  EXPECT_NE(out.find("  PROBLEM NOT SOLVABLE WITH LIMEX, PROBABLE REASON:\n"), std::string::npos) << out;
+TEST(LimexErrors, ConsistencyCheckOfTheInitialData) {
+  struct Case {
+    double y1, y2;
+    int code;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {0.1, 1.0, -6, "  NILPOTENCY OF THE SYSTEM GREATER THAN ONE\n"},
+      {0.0, 3.0, -7, "  INITIAL DATA INCONSISTENT OR NILPOTENCY OF THE SYSTEM GREATER THAN ONE\n"},
+  };
+  for (const Case& c : cases) {
+    Integration r;
+    r.n = 2;
+    r.nzc = 1;
+    r.left = index2_left;
+    r.right = index2_right;
+    r.y = {c.y1, c.y2};
+    r.iopt[0] = 0;  // the check runs unless IOPT(1) = 1
+    r.size_work(10);
+    const std::string out = listing_of([&] { r.call(1.0, 0); });
+    EXPECT_EQ(r.iopt[6], c.code);
+    EXPECT_NE(out.find(std::string("  PROBLEM NOT SOLVABLE WITH LIMEX, PROBABLE REASON:\n") + c.reason + "\n" +
+                       kErrorLine(c.code)),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(r.t, 0.0);
+    EXPECT_EQ(r.h, 0.0);
+  }
 }
 
 // ---- Listing -------------------------------------------------------------------------------
