@@ -255,15 +255,26 @@ void mechja(int ijac, int ns, int nr, int nm, int ng, int /*ntab*/, const int* i
       const int* tr = isto + 3 * g;
       dwdt[tr[0] - 1] += static_cast<double>(tr[2]) * drdt[tr[1] - 1];
     }
-    // Column by column: each column of DRDC and DWDC is contiguous, and every
-    // element still receives its contributions in triple order.
-    for (int l = 0; l < ns; ++l) {
-      double* dw = dwdc + static_cast<std::ptrdiff_t>(l) * ldw;
-      const double* dr = drdc + static_cast<std::ptrdiff_t>(l) * ldr;
-      std::fill(dw, dw + ns, 0.0);
-      for (int g = 0; g < ng; ++g) {
-        const int* tr = isto + 3 * g;
-        dw[tr[0] - 1] += static_cast<double>(tr[2]) * dr[tr[1] - 1];
+    // Rows of DRDC without a third body hold at most three nonzero columns
+    // (the species among the reactant slots); only those are visited.
+    // Every element still receives its contributions in triple order.
+    for (int l = 0; l < ns; ++l) std::fill(dwdc + static_cast<std::ptrdiff_t>(l) * ldw, dwdc + static_cast<std::ptrdiff_t>(l) * ldw + ns, 0.0);
+    for (int g = 0; g < ng; ++g) {
+      const int* tr = isto + 3 * g;
+      const int s = tr[0] - 1, rr = tr[1] - 1;
+      const double nu = static_cast<double>(tr[2]);
+      const int* sl = iedu + 3 * rr;
+      const bool dense = (sl[0] > ns && sl[0] <= ns + nm) || (sl[1] > ns && sl[1] <= ns + nm) ||
+                         (sl[2] > ns && sl[2] <= ns + nm);
+      if (dense) {
+        for (int l = 0; l < ns; ++l)
+          dwdc[s + static_cast<std::ptrdiff_t>(l) * ldw] += nu * drdc[rr + static_cast<std::ptrdiff_t>(l) * ldr];
+      } else {
+        for (int j = 0; j < 3; ++j) {
+          const int col = sl[j];
+          if (col > ns || (j > 0 && col == sl[0]) || (j > 1 && col == sl[1])) continue;
+          dwdc[s + static_cast<std::ptrdiff_t>(col - 1) * ldw] += nu * drdc[rr + static_cast<std::ptrdiff_t>(col - 1) * ldr];
+        }
       }
     }
   }

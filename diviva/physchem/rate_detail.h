@@ -17,16 +17,19 @@ inline constexpr double kKcPressureFactor = 8.3143e-5;
 inline constexpr double kKcFloor = 1.0000000180025095e-35;
 inline constexpr double kOneThird = 0.3333333333333333;
 
-struct FalloffValue {
-  double kinf;
-  double pcor;
+// Low- and high-pressure coefficients and log10 of the broadening centre at T.
+struct FalloffLimits {
+  double k0 = 0.0;
+  double kinf = 0.0;
+  double lfc = 0.0;
 };
 
 // Broadening centre Fcent at T.
 double falloff_fcent(double f4, double f5, double f6, double f7, double f8, double t);
-// One evaluation of the fall-off form at (T, [M]).
-FalloffValue falloff_eval(double a, double b, double e, double f1, double f2, double f3, double f4, double f5,
-                          double f6, double f7, double f8, double cm, double t, int iord);
+FalloffLimits falloff_limits(double a, double b, double e, double f1, double f2, double f3, double f4, double f5,
+                             double f6, double f7, double f8, double t);
+// The correction PCOR (including 1/[M]) at [M] for given limits.
+double falloff_correction(const FalloffLimits& l, double cm, int iord);
 // Limit of kinf*pcor for [M] -> 0+ (the low-pressure coefficient times the
 // limiting broadening factor).
 double falloff_low_limit(double a, double b, double e, double f4, double f5, double f6, double f7, double f8,

@@ -21,24 +21,29 @@ double falloff_fcent(double f4, double f5, double f6, double f7, double f8, doub
   return fcent;
 }
 
-FalloffValue falloff_eval(double a, double b, double e, double f1, double f2, double f3, double f4, double f5,
-                          double f6, double f7, double f8, double cm, double t, int iord) {
-  const double k0 = a * std::pow(t, b) * std::exp(std::max(-e / (kGasConstant * t), kExpFloor));
-  const double kinf = f1 * std::pow(t, f2) * std::exp(std::max(-f3 / (kGasConstant * t), kExpFloor));
-  const double lfc = std::log10(falloff_fcent(f4, f5, f6, f7, f8, t));
-  const double n = 0.75 - kTroeN * lfc;
-  const double c = -kTroeC1 * lfc - kTroeC0;
-  double pr = k0 * cm / kinf;
+FalloffLimits falloff_limits(double a, double b, double e, double f1, double f2, double f3, double f4, double f5,
+                             double f6, double f7, double f8, double t) {
+  FalloffLimits l;
+  l.k0 = a * std::pow(t, b) * std::exp(std::max(-e / (kGasConstant * t), kExpFloor));
+  l.kinf = f1 * std::pow(t, f2) * std::exp(std::max(-f3 / (kGasConstant * t), kExpFloor));
+  l.lfc = std::log10(falloff_fcent(f4, f5, f6, f7, f8, t));
+  return l;
+}
+
+double falloff_correction(const FalloffLimits& l, double cm, int iord) {
+  const double n = 0.75 - kTroeN * l.lfc;
+  const double c = -kTroeC1 * l.lfc - kTroeC0;
+  double pr = l.k0 * cm / l.kinf;
   if (iord == 3) pr = pr * kPrScale;
   double pcor = 1.0;
   if (pr > 0.0) {
     const double lpc = std::log10(pr) + c;
     const double x = lpc / (n - kTroeD * lpc);
-    const double f = std::pow(10.0, lfc / (1.0 + x * x));
+    const double f = std::pow(10.0, l.lfc / (1.0 + x * x));
     pcor = pr / (1.0 + pr) * f / cm;
     if (iord == 3) pcor = pcor * kPrScaleInv;
   }
-  return {kinf, pcor};
+  return pcor;
 }
 
 double falloff_low_limit(double a, double b, double e, double f4, double f5, double f6, double f7, double f8,
@@ -74,14 +79,16 @@ double int_power(double x, int n) {
 void falloff(int ijac, double a, double b, double e, double f1, double f2, double f3, double f4, double f5,
              double f6, double f7, double f8, double cm, double t, double& kinf, double& pcor, int iord,
              double& dkinft, double& dkinfm, double& dpcort, double& dpcorm) {
-  const auto v = detail::falloff_eval(a, b, e, f1, f2, f3, f4, f5, f6, f7, f8, cm, t, iord);
-  kinf = v.kinf;
-  pcor = v.pcor;
+  // The limits and the broadening centre depend on T only, so the step in
+  // [M] reuses those of the first evaluation.
+  const auto lim = detail::falloff_limits(a, b, e, f1, f2, f3, f4, f5, f6, f7, f8, t);
+  kinf = lim.kinf;
+  pcor = detail::falloff_correction(lim, cm, iord);
   if (ijac <= 0) return;
   const double dt = detail::kDiffStep * t;
-  const auto vt = detail::falloff_eval(a, b, e, f1, f2, f3, f4, f5, f6, f7, f8, cm, t + dt, iord);
-  dkinft = (vt.kinf - kinf) / dt;
-  dpcort = (vt.pcor - pcor) / dt;
+  const auto limt = detail::falloff_limits(a, b, e, f1, f2, f3, f4, f5, f6, f7, f8, t + dt);
+  dkinft = (limt.kinf - kinf) / dt;
+  dpcort = (detail::falloff_correction(limt, cm, iord) - pcor) / dt;
   const double dm = detail::kDiffStep * cm;
   if (dm == 0.0) {
     // No third body present: kinf does not depend on [M], and the
@@ -90,9 +97,8 @@ void falloff(int ijac, double a, double b, double e, double f1, double f2, doubl
     dpcorm = 0.0;
     return;
   }
-  const auto vm = detail::falloff_eval(a, b, e, f1, f2, f3, f4, f5, f6, f7, f8, cm + dm, t, iord);
-  dkinfm = (vm.kinf - kinf) / dm;
-  dpcorm = (vm.pcor - pcor) / dm;
+  dkinfm = 0.0;  // (kinf - KINF)/step with the same kinf
+  dpcorm = (detail::falloff_correction(lim, cm + dm, iord) - pcor) / dm;
 }
 
 void vtreac(int /*itype*/, double a, double b, double e, double x1, double x2, double /*x3*/, double t,
