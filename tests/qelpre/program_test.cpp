@@ -94,6 +94,7 @@ TEST_F(Program, SmallRunWritesTheWholeProblemFile) {
   EXPECT_TRUE(contains(r.listing, std::string(kConditionsListing) + "0" + kStars79 + "\n")) << r.listing;
   EXPECT_TRUE(ends_with(r.listing, kConditionsListing + ("0" + kStars79 + "\n")));
   EXPECT_FALSE(contains(r.listing, "Anormal End"));
+  EXPECT_EQ(r.listing, golden("small.listing", r.listing));
   // The copies: comment lines dropped, every line 80 columns.
   for (const char* copy : {"fort.10", "fort.11", "fort.12"}) {
     for (const auto& l : lines_of(read_file(copy))) {
@@ -112,6 +113,19 @@ TEST_F(Program, HydrogenAirExampleProblemFile) {
   EXPECT_EQ(r.status, 0) << r.listing;
   const std::string fort3 = read_file("fort.3");
   EXPECT_EQ(fort3, golden("h2-air.fort3", fort3));
+  EXPECT_TRUE(ends_with(r.listing, " \n0" + kStars132 + "\n"));
+}
+
+TEST_F(Program, MethaneAirExamplePreprocesses) {
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/gri30-methane/";
+  for (const char* f : {"fort.2", "fort.4", "fort.9"}) write_file(f, read_file(ex + f));
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 0) << r.listing;
+  const std::string fort3 = read_file("fort.3");
+  EXPECT_TRUE(contains(fort3, "   53 SPECIES \n    5  Elements\n"));
+  EXPECT_TRUE(contains(fort3, " SYME       H         C         O         N         AR\n"));
+  EXPECT_TRUE(ends_with(fort3, " TB,TE,NT    0.0000E+00  1.0000E-02  1.0000E+02\n"
+                               " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03\n"));
   EXPECT_TRUE(ends_with(r.listing, " \n0" + kStars132 + "\n"));
 }
 
@@ -183,6 +197,10 @@ std::vector<Failure> failures() {
       {"multi-zone option", with_options({"MULZ    2/"}),
        "1     ERROR - Option Mulzon: multi-zone conditions cannot be processed by this version of the preprocessor\n",
        true},
+      {"state option", with_options({"STAT     /"}),
+       "0     ERROR - Option State (manifold, table and reduced-mechanism set-up) cannot be processed by this "
+       "version of the preprocessor\n",
+       false},
       {"transport option", with_options({"TRAN     /"}),
        "0     ERROR - Option Transp. (transport data) cannot be processed by this version of the preprocessor\n",
        false},
