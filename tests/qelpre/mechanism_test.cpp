@@ -383,6 +383,17 @@ TEST_F(Mechanism, FittedReverseIsListedAsArrheniusLine) {
   ASSERT_GE(l.size(), 5u);
   EXPECT_EQ(l[3].substr(0, 18), "    2         :   ");
   EXPECT_EQ(l[3].size(), 126u);  // one line with A, b, E
+  // The fitted A is converted with the educt count of the reverse reaction.
+  Species sp(kSpecies);
+  const int srt[12] = {3, 2, 0, 5, 4, 0, 0, 0, 0, 0, 0, 0};
+  const double ext[3] = {};
+  double ar = 0, br = 0, er = 0, extr[3];
+  int code = -1;
+  bool ok = true;
+  qelpre::inimrp(sp.ns, kList, 2.0e14, 0.0, r.e[0], ext, 0, sp.hcpl.data(), sp.hcph.data(), sp.hinf.data(), srt, ar, br,
+                 er, extr, code, ok, 0, 0, 0);
+  EXPECT_EQ(r.a[1], ar * static_cast<double>(1.0e-6f));
+  EXPECT_EQ(r.e[1], er);
 }
 
 TEST_F(Mechanism, EmptyMechanism) {
