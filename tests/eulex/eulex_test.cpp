@@ -109,8 +109,10 @@ TEST_P(BothIntegrators, RightHandSideFailureEndsWithItsCode) {
   GetParam().entry(1, fails_late, t, y, 2.0, tol, hmax, h, kflag, 0, nullptr, nullptr);
   EXPECT_EQ(kflag, -91);
   EXPECT_EQ(h, 0.0);
-  EXPECT_LE(t, 0.5);
+  // The last accepted step may end beyond 0.5 (its end point is not
+  // evaluated); the next step's first evaluation fails.
   EXPECT_GT(t, 0.3);
+  EXPECT_LT(t, 0.8);
   EXPECT_NEAR(y[0], std::exp(-t), 1e-5);
 }
 
