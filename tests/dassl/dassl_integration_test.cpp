@@ -512,3 +512,29 @@ TEST(DasslStopTime, IntervalModeStopsAtToutAndRefusesToutBeyondTstop) {
 }
 
 }  // namespace
+
+namespace {
+
+// An algebraic variable that jumps at t = 0.5: every step across the jump
+// fails the error test, however small.
+void jump(double t, const double* y, const double* /*yp*/, double* delta, int& /*ires*/, double* /*rpar*/,
+          int* /*ipar*/) {
+  delta[0] = y[0] - (t > 0.5 ? 1.0 : -1.0);
+}
+
+TEST(DasslFailures, RepeatedErrorTestFailures) {
+  DasslRun r(1);
+  r.y = {-1.0};
+  r.yp = {0.0};
+  const std::string out = capture([&] { r.call(jump, 1.0); });
+  EXPECT_EQ(r.idid, -6);
+  EXPECT_EQ(r.info[0], -1);
+  EXPECT_LE(r.t, 0.5);
+  EXPECT_GT(r.t, 0.49);
+  EXPECT_EQ(r.y[0], -1.0);
+  EXPECT_GE(r.iwork[13], 3);
+  EXPECT_NE(out.find(" DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" DASSL--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN\n"), std::string::npos);
+}
+
+}  // namespace
