@@ -181,7 +181,7 @@ void calmec(int ns, int nr, int nm, int ng, int ntab, const int* iedu, const int
 
 // Modes 1..8 convert S(NS+2) into T, CTOT, C, RHO, H, P; modes -1..-6 convert
 // back.  IERR: 0, 1 (out of range / no temperature found), 9 (invalid mode,
-// or -7/-8).  With IJAC != 0: DCDS(LDJ,NCOL) = d(mole fractions)/dS,
+// -7/-8, or IJAC != 0 with NCOL < NS+2 or LDJ < NS: nothing converted).  With IJAC != 0: DCDS(LDJ,NCOL) = d(mole fractions)/dS,
 // DTDS and DPDS (at least max(NCOL, NS+2) entries).
 void trassp(int mode, int ncol, double* s, int ns, double& t, double& ctot, double* c, double& rho, double& h,
             double& p, double* rwork, int& ierr, int ijac, double* dcds, int ldj, double* dtds, double* dpds);

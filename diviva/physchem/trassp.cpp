@@ -136,8 +136,9 @@ void xcihpw(int mode, int ns, double& t, double& ctot, double* c, double& rho, d
 void trassp(int mode, int ncol, double* s, int ns, double& t, double& ctot, double* c, double& rho, double& h,
             double& p, double* rwork, int& ierr, int ijac, double* dcds, int ldj, double* dtds, double* dpds) {
   ierr = 0;
-  if (mode == 0 || mode > 8 || mode < -8) {
-    // Nothing is converted; inputs and outputs stay as they were.
+  if (mode == 0 || mode > 8 || mode < -8 || (ijac != 0 && (ncol < ns + 2 || ldj < ns))) {
+    // Nothing is converted (an invalid mode, or derivative arrays too small
+    // for NS+2 columns); inputs and outputs stay as they were.
     ierr = 9;
     return;
   }

@@ -353,3 +353,33 @@ TEST_F(MechanismReader, TruncatedSectionIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Primec, WideFormKeepsEverySlotInPlace) {
+  // Slots as the store holds them after set-up (dummy 9 has a blank name)
+  // and as they stood before it (0 for an empty slot).
+  const std::vector<std::string> symb = {"H2      ", "O2      ", "H       ", "O       ", "OH      ",
+                                         "H2O     ", "EFF.M   ", "EFF.M'  ", "        "};
+  const int dummy_slots[6] = {3, 2, 9, 5, 4, 9};
+  const int zero_slots[6] = {3, 2, 0, 5, 0, 0};
+  ::testing::internal::CaptureStdout();
+  diviva::primec(symb.data(), dummy_slots, 6, 12, 3.52e10, -0.7, 7.14e4, 0, 0, 0, 0, 0);
+  diviva::primec(symb.data(), zero_slots, 6, 7, 1e3, 1.0, 5.0, -1e3, 10.0, 0.0, 1, 0);
+  diviva::fortio::flush(6);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/golden/primec_wide.txt"));
+}
+
+TEST(Primec, NarrowFormMovesBlankNamesToTheEnd) {
+  const std::vector<std::string> symb = {"H2", "O2", "H", "O", "OH", "H2O", "EFF.M", "EFF.M'", ""};
+  const int slots[6] = {3, 2, 9, 5, 4, 9};
+  ::testing::internal::CaptureStdout();
+  diviva::primec(symb.data(), slots, 6, 1, 3.52e10, -0.7, 7.14e4, 0, 0, 0, 0, 1);
+  diviva::fortio::flush(6);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  // name(4) "O", sep(4) blank, 1X, the blank name(5), then 1PE9.2.
+  EXPECT_EQ(out, "   1: H       +  O2      -> OH      +  O" + std::string(19, ' ') + "3.52E+10  -0.70  71.4\n");
+}
+
+}  // namespace

@@ -218,3 +218,12 @@ TEST_F(SpeciesReader, TruncatedFileIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpeciesReader, NoSpeciesReadsNothing) {
+  EXPECT_EQ(read("FIRST\n", 0, 0, false), 0);
+  EXPECT_EQ(next_record(), "FIRST");
+}
+
+}  // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -224,6 +227,65 @@ TEST(Calt, ConvergesForALinearEnthalpy) {
   diviva::calt(1, 30.0 * 1234.5 - 1000.0, &x, hcoef.data(), tlim.data(), &hi, &cpi, cp, t, 6, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_NEAR(t, 1234.5, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Trassp, DerivativeArraysTooSmallAreRefused) {
+  const auto s = reference_state(5);
+  std::vector<double> sv = s, c(ns, 3.0), dcds(ns * ns), dtds(ns), dpds(ns);
+  double t = 1.0, ctot = 2.0, rho = 3.0, h = 4.0, p = 5.0;
+  int ierr = -1;
+  diviva::trassp(5, ns, sv.data(), ns, t, ctot, c.data(), rho, h, p, rwork.data(), ierr, 1, dcds.data(), ns,
+                 dtds.data(), dpds.data());
+  EXPECT_EQ(ierr, 9);
+  EXPECT_EQ(t, 1.0);
+  EXPECT_EQ(ctot, 2.0);
+}
+
+TEST_F(Trassp, ReducedVariantWithoutDerivatives) {
+  for (int m : {1, 2, 3, 4, 5, 6, 7, 8}) {
+    const auto s = reference_state(m);
+    const auto ref = convert(m, s);
+    std::vector<double> sv = s, c(ns);
+    double t = 0, ctot = 0, rho = 0, h = 0, p = 0;
+    int ierr = -1;
+    diviva::orassp(m, 0, sv.data(), ns, t, ctot, c.data(), rho, h, p, rwork.data(), ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(t, ref.t);
+    EXPECT_EQ(c, ref.c);
+    if (m <= 4) {
+      std::vector<double> back(ns + 2, 0.0);
+      diviva::orassp(-m, 0, back.data(), ns, t, ctot, c.data(), rho, h, p, rwork.data(), ierr);
+      EXPECT_EQ(ierr, 0);
+      EXPECT_NEAR(back[1], s[1], 1e-12 * s[1]);
+    }
+  }
+  std::vector<double> back(ns + 2, 0.0), c(ns, 1.0);
+  double t = 1500, ctot = 0, rho = 0, h = 0, p = 0;
+  int ierr = -1;
+  diviva::orassp(-5, 0, back.data(), ns, t, ctot, c.data(), rho, h, p, rwork.data(), ierr);
+  EXPECT_EQ(ierr, 9);
+}
+
+TEST(NamedRoutines, AnalyticIterationMatrixIsNotAvailable) {
+  double y = 0, yp = 0, pd = 0, rpar = 0;
+  int ipar = 0;
+  EXPECT_EXIT(
+      {
+        std::fflush(stdout);
+        dup2(2, 1);
+        diviva::jac(0.0, &y, &yp, &pd, 1.0, &rpar, &ipar);
+      },
+      ::testing::ExitedWithCode(1), "NO ANALYTIC ITERATION MATRIX AVAILABLE");
+  // The sparse dG/dy' hook stores nothing.
+  double emat[2] = {7, 7};
+  int isw[4] = {5, 5, 5, 5};
+  diviva::udfdyp(1, 1, 0.0, &y, &yp, emat, isw, 2, &rpar, &ipar);
+  EXPECT_EQ(emat[0], 7);
+  EXPECT_EQ(isw[3], 5);
 }
 
 }  // namespace
