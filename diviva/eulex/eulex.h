@@ -33,6 +33,12 @@ struct Bhjeul {
 };
 extern Bhjeul bhjeul;
 
+// Test problem y1' = -y2, y2' = -sqrt(y2^2 + 1)/(t + 25), and its driver:
+// integrates it from 0 to -20 (TOL = H = 1e-5, monitor on) and lists
+// "SOLUTION AT T=" with the end point; the driver program ends after it.
+void fcn(int n, double t, const double* y, double* dy);
+void teseul();
+
 // Helpers shared by both integrators.
 // NJ(1..M) = 1, 2, ..., M.
 void exseq(int m, int* nj);

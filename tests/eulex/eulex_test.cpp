@@ -250,3 +250,21 @@ TEST(Eulrel, StepLimitMessageShowsTheWholeLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Teseul, ListsTheEndPointOfTheTestProblem) {
+  const std::string out = capture([] { diviva::teseul(); });
+  ASSERT_GE(out.size(), 40u);
+  EXPECT_EQ(out.substr(0, 34), "0EULEX    - February 19, 1988   \n0");
+  const std::size_t pos = out.rfind("  SOLUTION AT T=  ");
+  ASSERT_NE(pos, std::string::npos);
+  const std::string tail = out.substr(pos);
+  EXPECT_EQ(tail.substr(0, 44), "  SOLUTION AT T=    -0.2000000000000000E+02\n");
+  const double y1 = std::stod(tail.substr(44 + 10, 25));
+  const double y2 = std::stod(tail.substr(44 + 35, 25));
+  EXPECT_NEAR(y1, 12.5 * std::log(5.0) - 6.0, 1e-3);
+  EXPECT_NEAR(y2, 2.4, 1e-4);
+}
+
+}  // namespace
