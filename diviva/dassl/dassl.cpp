@@ -421,8 +421,11 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
         message(15, "DASSL--  INFO(4)=1 AND TSTOP (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tstop, t);
         return illegal();
       }
+      // The direction is taken before the step is cut to TSTOP, so that
+      // TSTOP = T with TOUT ahead is refused instead of giving a zero step.
+      const double direction = ho;
       if ((t + ho - tstop) * ho > 0.0) ho = tstop - t;
-      if ((tstop - tout) * ho < 0.0) {
+      if ((tstop - tout) * direction < 0.0) {
         message(9, "DASSL--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)", 0, 0, 0, 2, tstop, tout);
         return illegal();
       }

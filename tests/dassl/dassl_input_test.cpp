@@ -97,6 +97,13 @@ const CheckCase kCases[] = {
      },
      " DASSL--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)",
      "      IN ABOVE,  R1 =  0.5000000000000D+00   R2 =  0.1000000000000D+01"},
+    {"TstopEqualsTWithToutAhead",
+     [](DasslRun& r) {
+       r.info[3] = 1;
+       r.rwork[0] = 0.0;
+     },
+     " DASSL--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)",
+     "      IN ABOVE,  R1 =  0.0000000000000D+00   R2 =  0.1000000000000D+01"},
     {"HmaxNotPositive",
      [](DasslRun& r) {
        r.info[6] = 1;
