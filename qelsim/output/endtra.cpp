@@ -1,0 +1,190 @@
+// End-of-trajectory output built from the point store: the trajectory file
+// fort.21 for the manifold stages, the printed value tables and plots of the
+// state, and the tables and printer plots of the local sensitivities.
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim/output/endtra.h"
+#include "qelsim/output/output.h"
+#include "qelsim/reactor/reactor.h"
+#include "qelsim/stages.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+namespace {
+
+std::string pad8(const std::string& s) {
+  std::string r = s.substr(0, 8);
+  r.resize(8, ' ');
+  return r;
+}
+
+void page_control(int unit, int tso) {
+  if (tso != 0) {
+    fio::write(unit, "('  ',/,'  ',/,'  ')");
+  } else {
+    fio::write(unit, "('1 ')");
+  }
+}
+
+// The 28-character heading of the species quantity (as in the result table).
+std::string species_heading() {
+  if (bout.kmole == 1) return "      Mole fractions        ";
+  if (bout.kmass == 1) return "      Mass fractions        ";
+  return " Concentrations (mol/m**3)  ";
+}
+
+// Value table and printer plots of one window of the point store.
+void table_and_plots(int unit6, int tso, int npt, const double* time, const double* y, int neq,
+                     const std::string* names, std::vector<int>& sel) {
+  int nso = 0;
+  updspi(bout.ktabl, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
+  if (nso > 0) horoul(nso, sel.data(), unit6, tso, npt, time, "  t(s)  ", 1.0, y, names, 1.0);
+  updspi(bout.kfino, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
+  if (nso > 0) {
+    int nucall = 0;
+    double xmin = 0.0, xmax = 0.0;
+    std::vector<double> ymin(static_cast<std::size_t>(neq), 0.0), ymax(static_cast<std::size_t>(neq), 0.0);
+    plotou(nucall, 1, nso, sel.data(), unit6, bout.klogp, tso, "N", 6, "header", npt, time, 1, 1, xmin, xmax,
+           "  t(s)  ", 1.0, neq, y, npt, 1, 0, ymin.data(), ymax.data(), names, 1.0);
+  }
+}
+
+}  // namespace
+
+void horoul(int nso, const int* ispo, int unit, int narrow, int npt, const double* x, const std::string& xname,
+            double xsca, const double* y, const std::string* names, double ysca) {
+  if (nso <= 0) return;
+  const int block = narrow != 0 ? 6 : 10;
+  fio::write(unit, "(' ',1X)");
+  std::vector<std::string> tit;
+  std::vector<double> row;
+  for (int l = 1; l <= nso; l += block) {
+    const int m = std::min(l + block - 1, nso);
+    tit.assign(1, pad8(xname));
+    for (int t = l; t <= m; ++t) tit.push_back(pad8(names[ispo[t - 1] - 1]));
+    if (narrow != 0) {
+      fio::write(unit, "(' ',7(1X,A8,1X,'|'))", {tit});
+      fio::write(unit, "(' ',77('-'))");
+    } else {
+      fio::write(unit, "(' ',11(1X,A8,1X,'|'))", {tit});
+      fio::write(unit, "(' ',121('-'))");
+    }
+    for (int j = 1; j <= npt; ++j) {
+      row.assign(1, xsca * x[j - 1]);
+      for (int t = l; t <= m; ++t) row.push_back(ysca * y[(j - 1) + static_cast<std::ptrdiff_t>(ispo[t - 1] - 1) * npt]);
+      if (narrow != 0) {
+        fio::write(unit, "(' ',7(1PE10.3,'|'))", {row});
+      } else {
+        fio::write(unit, "(' ',11(1PE10.3,'|'))", {row});
+      }
+    }
+    fio::write(unit, "(' ',1X)");
+  }
+  fio::write(unit, "(' ',1X)");
+}
+
+void write_trajectory_file(int nspec, int npt, const double* time, const double* t, const double* ctot,
+                           const double* y, int ieq) {
+  fio::rewind(iun21);
+  std::vector<double> c(static_cast<std::size_t>(nspec) + 2, 0.0);
+  std::vector<double> s(static_cast<std::size_t>(nspec) + 3, 0.0);
+  for (int l = 1; l <= npt; ++l) {
+    for (int i = 1; i <= nspec; ++i) c[static_cast<std::size_t>(i - 1)] = y[(l - 1) + static_cast<std::ptrdiff_t>(i - 1) * npt];
+    double tt = t[l - 1], ct = ctot[l - 1], rho = 0.0, h = 0.0, p = 0.0;
+    int ierr = 0;
+    diviva::trassp(-ieq, nspec + 2, s.data() + 1, nspec, tt, ct, c.data(), rho, h, p, diviva::bsspv.sspv, ierr, 0,
+                   nullptr, 1, nullptr, nullptr);
+    s[0] = time[l - 1];
+    fio::write(iun21, "(8(1PE14.7,1X))", {std::span<const double>(s.data(), static_cast<std::size_t>(nspec) + 3)});
+  }
+  fio::flush(iun21);
+}
+
+void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names, int unit8, int unit6, int tso,
+                   int npt, const double* time, const double* y, const double* smax) {
+  const std::string heading = species_heading();
+  std::vector<int> sel(static_cast<std::size_t>(std::max(neq, 1)) + 1, 0);
+
+  // Heading, value table and plot of the state.
+  if (bout.ktabl > 0 || bout.kfino > 0) {
+    page_control(unit6, tso);
+    fio::write(unit6, "(' ',20X,3('-'),A28,3('-'))", {heading});
+  }
+  int nso = 0;
+  updspi(bout.ktabl, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
+  if (nso > 0) horoul(nso, sel.data(), unit6, tso, npt, time, "  t(s)  ", 1.0, y, names, 1.0);
+  updspi(bout.kfino, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
+  if (nso > 0) {
+    int nucall = 0;
+    double xmin = 0.0, xmax = 0.0;
+    std::vector<double> ymin(static_cast<std::size_t>(neq) + 2, 0.0), ymax(static_cast<std::size_t>(neq) + 2, 0.0);
+    plotou(nucall, 1, nso, sel.data(), 0, bout.klogp, tso, "N", 28, heading, npt, time, 1, 1, xmin, xmax, "  t(s)  ",
+           1.0, neq, y, npt, 1, 0, ymin.data(), ymax.data(), names, 1.0);
+  }
+
+  // Sensitivity windows of the point store.
+  const int npar = bsens.npar();
+  const int nrsen = bsens.nrsen(), nisen = bsens.nisen();
+  const bool lsens = bout.klsen != 0 && nrsen > 0;
+  if (!lsens && nisen <= 0) return;
+  const int ndim = bout.kgsen != 0 ? neq : (npar + 1) * neq;
+  const auto n = static_cast<std::size_t>(std::max(npt, 1));
+  std::vector<double> tw(n), tt(n), pw(n), cw(n), w(n * static_cast<std::size_t>(neq));
+  auto stored = [&](int p) {
+    if ((p + 1) * neq <= ndim) return true;
+    fio::write(unit6,
+               "(6X,3('-'),' Sensitivities of parameter',I5,' are not in the point store',"
+               "' (global sensitivities store the state only) ',3('-'))",
+               {p});
+    return false;
+  };
+
+  if (lsens) {
+    for (int p = bsens.iprsen(); p < bsens.iprsen() + nrsen; ++p) {
+      if (!stored(p)) continue;
+      horio2(ndim, p * neq + 1, (p + 1) * neq, unit8, npt, tw.data(), tt.data(), pw.data(), cw.data(), w.data());
+      updspi(bout.klsen, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
+      for (int k = 0; k < nso; ++k) {
+        const int i = sel[static_cast<std::size_t>(k)];
+        double* col = w.data() + static_cast<std::ptrdiff_t>(i - 1) * npt;
+        if (smax[i - 1] > 0.0) {
+          for (int j = 0; j < npt; ++j) col[j] /= smax[i - 1];
+        } else {
+          std::fill(col, col + npt, 0.0);
+          fio::write(unit6,
+                     "(6X,3('-'),' Species ',A8,' too low concentration,',' not good for Normalized Local "
+                     "Sensitivities ',1X,3('-'))",
+                     {pad8(names[i - 1])});
+        }
+      }
+      page_control(unit6, tso);
+      fio::write(unit6, "('0',5X,3('-'),' Normalized Local Sensitivities ','with Respect to Reaction ',I3,1X,3('-'))",
+                 {bsens.ipsen(p)});
+      table_and_plots(unit6, tso, npt, tw.data(), w.data(), neq, names, sel);
+    }
+  }
+
+  if (nisen > 0) {
+    for (int p = bsens.ipisen(); p < bsens.ipisen() + nisen; ++p) {
+      if (!stored(p)) continue;
+      horio2(ndim, p * neq + 1, (p + 1) * neq, unit8, npt, tw.data(), tt.data(), pw.data(), cw.data(), w.data());
+      page_control(unit6, tso);
+      fio::write(unit6,
+                 "('0',4X,3('-'),' Local Sensitivities ','with Respect to Initial Value of ',A8,1X,3('-'))",
+                 {pad8(names[bsens.ipsen(p) - 1])});
+      table_and_plots(unit6, tso, npt, tw.data(), w.data(), neq, names, sel);
+    }
+  }
+}
+
+}  // namespace qelsim

@@ -1,0 +1,158 @@
+// Ignition delay by the tangent method: the steepest rise (or fall) of the
+// watched component is extrapolated back to its initial value.  The result
+// goes to the listing in a framed box and, with the initial temperature and
+// pressure of the data set, to the ignition-delay list fort.777.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelsim/blocks.h"
+#include "qelsim/output/endtra.h"
+#include "qelsim/stages.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+using fio::IoStat;
+
+Bideti bideti;
+
+namespace {
+
+constexpr int iun29 = 29;
+constexpr int iun777 = 777;
+// A second connection to fort.29, for reading it back while unit 29 stays
+// open for the blocks of later data sets.
+constexpr int iun29r = 9029;
+
+std::string pad8(const std::string& s) {
+  std::string r = s.substr(0, 8);
+  r.resize(8, ' ');
+  return r;
+}
+
+// Initial temperature (K) and pressure (bar) of the data set just written to
+// the result table: the first row of the table's last block.  False when the
+// table cannot be read.
+bool initial_state_from_table(double& t0, double& p0) {
+  fio::flush(iun29);
+  const std::string file = fio::file_name(iun29);
+  if (fio::open(iun29r, file, fio::OpenStatus::old, fio::Position::rewind) != IoStat::ok) return false;
+  std::vector<std::string> lines;
+  std::string line;
+  while (fio::read_line(iun29r, line) == IoStat::ok) lines.push_back(line);
+  fio::close(iun29r);
+  std::size_t last = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind(">DATA", 0) == 0) last = i;
+  }
+  // The block: ">DATA" line, blank line, title line, then the rows.
+  if (last + 3 >= lines.size()) return false;
+  double v[4] = {0, 0, 0, 0};
+  if (fio::read_string(lines[last + 3], "(4(1X,E17.9))", {v[0], v[1], v[2], v[3]}) != IoStat::ok) return false;
+  t0 = v[1];
+  p0 = v[3];
+  return true;
+}
+
+void blank_pair(int listing) { fio::write(listing, "(' ',1X,/,' ',1X)"); }
+
+}  // namespace
+
+void horide(int mode, const std::string& name, double time, double x, int listing, double& tign, double& tref) {
+  Bideti& b = bideti;
+  if (mode == 0) {
+    b = Bideti{};
+    b.xprev = x;
+    b.x0 = x;
+    tign = 0.0;
+    tref = 0.0;
+    return;
+  }
+
+  if (mode == 1) {
+    ++b.count;
+    if (b.count == 1) b.tfirst = time;
+    // A step that does not advance the time defines no slope.
+    if (time != b.tprev) {
+      const double slope = (x - b.xprev) / (time - b.tprev);
+      if (slope > b.smax && slope > 0.0) {
+        b.tmaxt = time;
+        b.smax = slope;
+        b.tpos = time - (x - b.x0) / slope;
+      }
+      if (slope < b.smin && slope < 0.0) {
+        b.tmint = time;
+        b.smin = slope;
+        b.tneg = time - (x - b.x0) / slope;
+      }
+    }
+    auto take_neg = [&] {
+      tign = b.tneg;
+      tref = b.tmint;
+    };
+    auto take_pos = [&] {
+      tign = b.tpos;
+      tref = b.tmaxt;
+    };
+    if (b.tneg <= 0.0 && b.tpos <= 0.0) {
+      tign = -1.0;
+    } else if (b.tneg > 0.0 && b.tpos <= 0.0) {
+      take_neg();
+    } else if (b.tneg <= 0.0 && b.tpos > 0.0) {
+      take_pos();
+    } else if (b.tneg < b.tpos) {
+      if (std::abs(b.smin / b.smax) > 0.001) take_neg(); else take_pos();
+    } else {
+      if (std::abs(b.smax / b.smin) > 0.001) take_pos(); else take_neg();
+    }
+    b.tprev = time;
+    b.xprev = x;
+    return;
+  }
+
+  if (mode != 2 || tign < 0.0) return;
+  const std::string nm = pad8(name);
+  fio::write(listing, "('1',1X)");
+  blank_pair(listing);
+  if (tref >= static_cast<double>(0.9F) * time) {
+    fio::write(listing, "('0',4X,A8,' profile not good for t(ign) determination ',' ==> increase t(end)')", {nm});
+    blank_pair(listing);
+    return;
+  }
+  if (tref <= 2.0 * b.tfirst) {
+    fio::write(listing, "('0',4X,A8,' profile not good for t(ign) determination ',' ==> decrease t(end)')", {nm});
+    blank_pair(listing);
+    return;
+  }
+  fio::write(listing,
+             "('0','.',77('-'),'.',/,'0','|',77(' '),'|',/,'0','|      t(ign) = ',1PE9.2,' (from slope of ',A8,"
+             "' profile at ',1PE9.2,' S)     |',/,'0','|',77(' '),'|',/,'0','''',77('-'),'''')",
+             {tign, nm, tref});
+
+  // Initial state of this data set: the first row of its own block of the
+  // result table (the data-set conditions when the table cannot be read).
+  double t0 = binit.t0;
+  double p0 = 1e-5 * binit.p0;
+  if (!initial_state_from_table(t0, p0)) {
+    fio::write(listing, "(' ',5X,'NOTE - RESULT TABLE fort.29 NOT READABLE; INITIAL STATE OF THE DATA SET USED')");
+  }
+
+  bool created = false;
+  if (fio::open(iun777, "fort.777", fio::OpenStatus::old, fio::Position::append) != IoStat::ok) {
+    if (fio::open(iun777, "fort.777", fio::OpenStatus::new_file) != IoStat::ok) {
+      fio::write(fio::star, "(A)", {std::string(40, '*')});
+      fio::write(fio::star, "(A)", {"TRAOUT, L 1180:ERROR IN OPEN FORT.777."});
+      fio::stop(1);
+    }
+    created = true;
+    fio::write(iun777, "(2X,A5,6X,A6,5X,A1)", {"t_ign", "T_null", "p"});
+  }
+  fio::write(iun777, "(ES11.2E3,ES11.2E3,ES11.2E3)", {tign, t0, p0});
+  fio::close(iun777);
+  if (!created) blank_pair(listing);
+}
+
+}  // namespace qelsim
