@@ -24,11 +24,6 @@ void refuse(bool cond, const char* stage) {
   if (cond) not_available(stage);
 }
 
-void note(const char* stage) {
-  fio::write(iun6, "(' ',5X,'NOTE - ',A,' IS NOT CARRIED BY THIS VERSION OF THE ENGINE;',' NOT EVALUATED')",
-             {stage});
-}
-
 }  // namespace
 
 void refuse_unavailable_stages(const int* nopt, int multiz) {
@@ -43,33 +38,6 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
   refuse(boptl.ideton != 0, "DETONATION MODEL (OPTION TPROFILE = 2)");
   refuse(spopt1.icent > 0, "EXOTHERMIC CENTRE (OPTION CENTER)");
   refuse(opt(13) != 0, "ILDM MANIFOLD STAGE (OPTION ILDM)");
-  refuse(boptl.icompl != 0 && bcre.nbrut > 0, "GLOBAL REACTION RATES (OPTION COMPLX)");
-}
-
-void horide(int mode, const std::string&, double, double, int, double& tign, double& tref) {
-  if (mode == 0) {
-    tign = 0.0;
-    tref = 0.0;
-    note("IGNITION DELAY (OPTION TIGNIT.)");
-  }
-}
-void horogs(int, int, int, const std::string*, int, int, int, int, const int*, int, const double*, const double*) {
-  not_available("SENSITIVITY LISTING (OPTION GSENS.)");
-}
-void updinr(int, double, const double*, const double*, double*, int&, double*, int*) {}
-void horour(int, int, int, int) {}
-void qelmec(int, int*, long long, double*, int, int) {
-  note("RATE BLOCKS OF fort.10 AND CHEMICAL-FLOW ANALYSIS (OPTION STOMECH)");
-}
-void horwre(int, double, const double*, double, int, double*) {
-  not_available("GLOBAL REACTION RATES (OPTION COMPLX)");
-}
-void horou2_tables(int, int, int, const std::string*, int, int, int, int, const double*, const double*,
-                   const double*) {
-  note("PRINTED TABLES AND PLOTS (OPTIONS TABLES, PLOTS)");
-}
-void write_trajectory_file(int, int, const double*, const double*, const double*, const double*, int) {
-  not_available("TRAJECTORY FILE FOR THE MANIFOLD STAGES (OPTION ILDM)");
 }
 
 }  // namespace qelsim
