@@ -314,6 +314,9 @@ TEST(LimexErrors, RightFailsInsideAStepWhichIsRetried) {
     EXPECT_EQ(r.iopt[6], 0) << c.mode;
     EXPECT_EQ(r.iopt[7], 1);
     EXPECT_GT(r.t, 0.0);
+    // The failed stage left the reduced step size as the caller's bound.
+    EXPECT_LT(r.hmax, 1.0);
+    EXPECT_GE(r.hmax, r.t * (1 - 1e-12));
     r.started = true;
     ASSERT_EQ(r.integrate(1.0), 0);
     EXPECT_NEAR(r.y[0], std::exp(-1.0), 1e-5);

@@ -459,6 +459,18 @@ TEST(LimexSolve, IntegrationStartedAtItsEndReturnsTheEntryStep) {
   EXPECT_EQ(r.iopt[7], 0);
 }
 
+TEST(LimexSolve, BackwardIntegration) {
+  Integration r = forced_problem();
+  r.t = 1.0;
+  r.yp.resize(3);
+  forced_exact(1.0, r.y.data(), r.yp.data());
+  ASSERT_EQ(r.integrate(0.95), 0);
+  double ye[3], yed[3];
+  forced_exact(0.95, ye, yed);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.y[i], ye[i], 1e-6);
+  EXPECT_LT(r.h, 0.0);
+}
+
 TEST(LimexSolve, EveryCallTakesOneStep) {
   Integration r = robertson(1e-6);
   r.size_work(0);  // exactly the documented minimum
