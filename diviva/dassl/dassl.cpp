@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct Saved {
   int lenpd = 0;
 };
 Saved saved;
+
+int clamp_int(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 void message(int nerr, const char* text, int ni = 0, int i1 = 0, int i2 = 0, int nr = 0, double r1 = 0.0,
              double r2 = 0.0, int level = 0) {
@@ -149,7 +154,9 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
   bsena.isens1 = isens[0];
   double* dtem = swork;
   double* emat = swork != nullptr ? swork + 1 : nullptr;
-  int neqt = neq;
+  // Sizes are formed in 64 bits: absurd inputs are refused by the length
+  // checks instead of overflowing.
+  long long neqt_wide = neq;
   if (isens[0] != 0) {
     bsena.mode = isens[1];
     bsena.nalg = isens[2];
@@ -157,7 +164,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     bsena.npar = isens[4];
     bsena.nnz = isens[5];
     emat = (swork != nullptr && lsw > neq) ? swork + neq : nullptr;  // a shorter SWORK is refused below
-    neqt = neq * (bsena.npar + 1);
+    neqt_wide = static_cast<long long>(neq) * (static_cast<long long>(bsena.npar) + 1);
   }
 
   const bool first = (inf(1) == 0);
@@ -199,8 +206,8 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
         return illegal();
       }
     }
-    if (neqt <= 0) {
-      message(2, "DASSL--  NEQ (=I1) .LE. 0", 1, neqt);
+    if (neqt_wide <= 0) {
+      message(2, "DASSL--  NEQ (=I1) .LE. 0", 1, clamp_int(neqt_wide));
       return illegal();
     }
     nwm001.lml = kLml;
@@ -224,11 +231,11 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
         return illegal();
       }
     }
-    int lenpd = 0;
+    long long lenpd = 0;
     int mtype = 0;
     int msave = 0;
     if (inf(6) == 0) {
-      lenpd = neq * neq;
+      lenpd = static_cast<long long>(neq) * neq;
       mtype = inf(5) == 1 ? 1 : 2;
     } else {
       const int ml = liw >= kLml ? iwork[kLml - 1] : -1;
@@ -241,7 +248,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
         message(18, "DASSL--  MU (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, mu);
         return illegal();
       }
-      lenpd = (2 * ml + mu + 1) * neq;
+      lenpd = (2LL * ml + mu + 1) * neq;
       if (inf(5) == 1) {
         mtype = 4;
       } else {
@@ -249,14 +256,14 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
         msave = neq / (ml + mu + 1) + 1;
       }
     }
-    const int lenrw = 40 + (maxord + 4) * neqt + lenpd + 2 * msave;
-    const int leniw = 20 + neqt;
+    const long long lenrw = 40 + (maxord + 4) * neqt_wide + lenpd + 2LL * msave;
+    const long long leniw = 20 + neqt_wide;
     if (lrw < lenrw) {
-      message(4, "DASSL--  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", 2, lenrw, lrw);
+      message(4, "DASSL--  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", 2, clamp_int(lenrw), lrw);
       return illegal();
     }
     if (liw < leniw) {
-      message(5, "DASSL--  IWORK LENGTH NEEDED, LENIW (=I1), EXCEEDS LIW (=I2)", 2, leniw, liw);
+      message(5, "DASSL--  IWORK LENGTH NEEDED, LENIW (=I1), EXCEEDS LIW (=I2)", 2, clamp_int(leniw), liw);
       return illegal();
     }
     if (tout == t) {
@@ -273,7 +280,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     }
     iwork[kLmxord - 1] = maxord;
     iwork[kLmtype - 1] = mtype;
-    saved.lenpd = lenpd;
+    saved.lenpd = static_cast<int>(lenpd);
     saved.hmax = hmax;
     iwork[kLnst - 1] = 0;
     iwork[kLnre - 1] = 0;
@@ -282,6 +289,8 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     idid = 1;
   }
 
+  // Past the checks of the first call the sizes fit the work arrays.
+  const int neqt = static_cast<int>(neqt_wide);
   Array1<double> rw(rwork, lrw);
   Array1<int> iw(iwork, liw);
 
