@@ -52,12 +52,15 @@ using LimexJac = void (*)(int n, int ldjac, double t, const double* y, double* a
 //   19 0: ATOL is one value; else ATOL(1..N)
 //   20 NSENS, number of sensitivity parameters RPAR(1..NSENS)
 // Y holds (NSENS+1)·N values: the state, then one sensitivity block per
-// parameter.  Error codes in IOPT(7):
+// parameter; YP(1..N) is the state derivative.  LRW/LIW equal to the minimal
+// work space (listed at IOPT(7) > 0) are enough.  Error codes in IOPT(7):
 //   -1 too many step reductions   -2 too many steps   -3 step size too small
 //   -4 singular matrix pencil     -6/-7 not solvable (inconsistent data)
 //   -8 work space too small       -9 no left-hand matrix
-//   -10 input refused at entry (storage type, sizes, options, tolerances,
-//       entries of B outside the storage structure, continuation without start)
+//   -10 input refused: storage type outside 0..2 (3..5 not yet available),
+//       sizes, analytic Jacobian for block storage, tolerances that are not
+//       positive, sensitivities with a state-dependent B, entries of B outside
+//       the storage structure, a continuation call without a start
 //   -11 sensitivities with storage type above 1, or RIGHT failed at the step
 //       start or in the Jacobian   -12 RIGHT failed inside a step (retried)
 void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac jac, double& t, double* y,
