@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -102,7 +103,14 @@ void extrapolate(const Variant& var, EulexWork& w, int n, EulexFcn fcn, double& 
     h = 0.0;
     return;
   }
-  w.size_for(n);
+  try {
+    w.size_for(n);
+  } catch (const std::bad_alloc&) {
+    fortio::write(6, "*", {" N > MAXODE "});
+    kflag = -1;
+    h = 0.0;
+    return;
+  }
 
   const bool qprmon = (kflag == 1 || kflag == 3);
   const bool qprsol = (kflag >= 2);

@@ -6,7 +6,8 @@
 //
 // eulex(N, FCN, T, Y, TEND, TOL, HMAX, H, KFLAG, ICALL, RPAR, IPAR)
 //   KFLAG in: 0 quiet, 1 or 3 integration monitor, >= 2 solution print.
-//   KFLAG out: unchanged on success; -1 N < 1; -2 too many steps; -3 too many
+//   KFLAG out: unchanged on success; -1 N < 1 or no storage for N equations
+//   (the working storage is sized to N); -2 too many steps; -3 too many
 //   step reductions in one step; -4 step size no longer changes T;
 //   IFAIL - 100 when FCN failed.  ICALL = 0: integrate to TEND; != 0:
 //   return after one accepted step.  H on return: the proposed next step
