@@ -53,7 +53,6 @@ enum class ScaleMode { initial, internal, accepted };
 
 void exscal(ScaleMode mode, const double* y, int n, const double* yold, double* ywgt, double* ymax, double threl,
             double thabs) {
-  if (static_cast<int>(yuser.size()) < n) yuser.resize(n, 0.0);
   switch (mode) {
     case ScaleMode::initial:
       for (int i = 0; i < n; ++i) {
@@ -105,6 +104,7 @@ void extrapolate(const Variant& var, EulexWork& w, int n, EulexFcn fcn, double& 
   }
   try {
     w.size_for(n);
+    if (static_cast<int>(yuser.size()) < n) yuser.resize(n, 0.0);
   } catch (const std::bad_alloc&) {
     fortio::write(6, "*", {" N > MAXODE "});
     kflag = -1;
