@@ -145,7 +145,7 @@ inline Mechanism h2o2_mechanism() {
   const int H2 = 1, O2 = 2, H = 3, O = 4, OH = 5, H2O = 6, HO2 = 7, M = 9, Mp = 10;
   // 1-2: H + O2 = OH + O, reverse through the equilibrium constant.
   m.add({H, O2, 0}, {OH, O, 0}, 3, 3.52e10, -0.7, 71.4e3);
-  m.add({OH, O, 0}, {H, O2, 0}, -3, 0, 0, 0);
+  m.add({OH, O, 0}, {H, O2, 0}, -3, 123.0, 1.0, 1.0e3);  // own parameters are not used
   // 3: O + H2 -> OH + H.
   m.add({O, H2, 0}, {OH, H, 0}, 0, 5.08e-2, 2.67, 26.3e3);
   // 4: H + H + M -> H2 + M.

@@ -176,6 +176,16 @@ TEST_F(MechanismReader, ListingOfTheReactions) {
   EXPECT_EQ(listing.substr(nl + 1), golden);
 }
 
+TEST_F(MechanismReader, EchoOfCountsFlagsAndEfficiencies) {
+  ASSERT_EQ(read(h2o2(), diviva::kLireac, diviva::kLrreac, 2), 0);
+  EXPECT_EQ(listing.find("    5\n    2\n"), 0u) << listing;
+  EXPECT_NE(listing.find("             2 3 1 1 1\n    0\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("             2.5000E+00  1.0000E+00  1.0000E+00  1.0000E+00  1.0000E+00\n"
+                         "             1.2000E+01\n"),
+            std::string::npos)
+      << listing;
+}
+
 TEST_F(MechanismReader, IntegerStoreCapacity) {
   const MechText m = h2o2();
   const int NR = 5, NG = static_cast<int>(m.triples().size() / 3);
