@@ -70,8 +70,10 @@ struct EditState {
 };
 
 // Appends the edited field to out.
-void edit_integer(std::string& out, long long v, const Node& n, const EditState& st);
-void edit_real(std::string& out, double v, const Node& n, const EditState& st, bool single);
+// False when the minimum digit count exceeds the width.
+bool edit_integer(std::string& out, long long v, const Node& n, const EditState& st);
+// False when the scale factor or the digit count rules the descriptor out.
+bool edit_real(std::string& out, double v, const Node& n, const EditState& st, bool single);
 void edit_logical(std::string& out, bool v, const Node& n);
 void edit_text(std::string& out, std::string_view s, const Node& n);
 

@@ -144,13 +144,15 @@ void edit_F(std::string& out, double v, int w, int d, int k, bool plus) {
   else if (plus) s.push_back('+');
   std::size_t body = s.size();
   fixed_text(s, g, d, true);
+  // The zero before the point is optional when digits follow the point.
+  bool optional_zero = d > 0 && s.size() > body + 1 && s[body] == '0' && s[body + 1] == '.';
   if (w == 0) {
+    if (optional_zero) s.erase(body, 1);
     out += s;
     return;
   }
   if (static_cast<int>(s.size()) > w) {
-    // drop the optional leading zero
-    if (s.size() > body + 1 && s[body] == '0' && s[body + 1] == '.') s.erase(body, 1);
+    if (optional_zero) s.erase(body, 1);
     if (static_cast<int>(s.size()) > w) return stars(out, w);
   }
   pad_left(out, s, w);
@@ -202,7 +204,7 @@ void edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, bool 
       for (int i = m + 1; i < m + 1 + d; ++i) s.push_back(i < g.n ? g.d[i] : '0');
     }
   } else {
-    if (k <= -d || k >= d + 2) return stars(out, w);
+    if (k <= -d || k >= d + 2) return stars(out, w);  // refused by the caller
     int nd = k <= 0 ? d + k : d + 1;
     if (ax == 0) {
       g.n = 0;
@@ -226,7 +228,12 @@ void edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, bool 
   int ae = std::abs(expo);
   char letter = op == Op::D ? 'D' : 'E';
   char ebuf[16];
-  if (e > 0) {
+  if (e == 0 || (e < 0 && w == 0)) {
+    s.push_back(letter);
+    s.push_back(expo < 0 ? '-' : '+');
+    auto r = std::to_chars(ebuf, ebuf + sizeof ebuf, ae);
+    s.append(ebuf, r.ptr);
+  } else if (e > 0) {
     long lim = 1;
     for (int i = 0; i < e && lim < 1000000000L; ++i) lim *= 10;
     if (ae >= lim) return stars(out, w);
@@ -250,44 +257,68 @@ void edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, bool 
       s.push_back(static_cast<char>('0' + ae % 10));
     }
   }
+  // E and D with k <= 0 have an optional zero before the point.
+  bool optional_zero = (op == Op::E || op == Op::D) && k <= 0 && s.size() > body + 1 && s[body] == '0' && s[body + 1] == '.';
+  if (w == 0) {
+    out += s;
+    return;
+  }
   if (static_cast<int>(s.size()) > w) {
-    if (s.size() > body + 1 && s[body] == '0' && s[body + 1] == '.') s.erase(body, 1);
+    if (optional_zero) s.erase(body, 1);
     if (static_cast<int>(s.size()) > w) return stars(out, w);
   }
   pad_left(out, s, w);
 }
 
-void edit_G(std::string& out, double v, int w, int d, int e, int k, bool plus) {
+// Decimals of the F form that G editing chooses for |value| m, or -1 for the
+// E form.  The decision follows the runtime exactly, including its
+// floating-point comparisons against 0.1 - 0.5*10^-(d+1) and 10^d - 0.5 in
+// the precision of the item (so 0.995 under G10.2 takes one decimal).
+template <class T>
+int g_decimals(T m, int d) {
+  auto power = [](int n) {
+    T r = 1;
+    for (int i = 0; i < (n >= 0 ? n : -n); ++i) r *= 10;
+    return n >= 0 ? r : T(1) / r;
+  };
+  const T half = T(0.5);
+  volatile T exp_d = power(d);
+  volatile T r_sc = T(1) - half / exp_d;
+  volatile T temp = T(0.1) * r_sc;
+  if (d == 0) return -1;
+  if (m == 0) return d - 1;
+  if (m < temp || half >= exp_d - m) return -1;
+  int mid = 0;
+  for (; mid <= d + 1; ++mid) {
+    temp = power(mid - 1) * r_sc;
+    if (m < temp) break;
+  }
+  return d + 1 - mid;
+}
+
+int g_decimals_of(double v, int d, bool single) {
+  if (single) return g_decimals<float>(std::fabs(static_cast<float>(v)), d);
+  return g_decimals<double>(std::fabs(v), d);
+}
+
+void edit_G(std::string& out, double v, int w, int d, int e, int k, bool plus, bool single) {
   if (std::isnan(v) || std::isinf(v)) return edit_F(out, v, w, d, 0, plus);
+  int dec = g_decimals_of(v, d, single);
+  if (dec < 0) return edit_E(out, v, Op::E, w, d, e, k, plus);
+  if (w == 0) return edit_F(out, v, 0, dec, 0, plus);
   int nblank = e > 0 ? e + 2 : 4;
-  double ax = std::fabs(v);
-  if (d == 0) {
-    // G with no significant digits: exponential form
-    return edit_E(out, v, Op::E, w, d, e, k, plus);
-  }
-  int expo;
-  if (ax == 0) {
-    expo = 0;
-  } else {
-    Digits g;
-    sig_digits(ax, d, g);
-    expo = g.exp;
-  }
-  if (ax == 0 || (expo >= 0 && expo <= d)) {
-    int dec = ax == 0 ? d - 1 : d - expo;
-    if (w - nblank <= 0) return stars(out, w);
-    std::string s;
-    edit_F(s, v, w - nblank, dec, 0, plus);
-    out += s;
-    out.append(nblank, ' ');
-    return;
-  }
-  edit_E(out, v, Op::E, w, d, e, k, plus);
+  if (nblank >= w) nblank = w - 1;
+  std::string s;
+  edit_F(s, v, w - nblank, dec, 0, plus);
+  if (s[0] == '*') return stars(out, w);
+  out += s;
+  out.append(nblank, ' ');
 }
 
 }  // namespace
 
-void edit_integer(std::string& out, long long v, const Node& n, const EditState& st) {
+bool edit_integer(std::string& out, long long v, const Node& n, const EditState& st) {
+  if (n.w > 0 && n.d > n.w) return false;  // more digits than the width
   char buf[80];
   char* p = buf + sizeof buf;
   unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
@@ -313,31 +344,54 @@ void edit_integer(std::string& out, long long v, const Node& n, const EditState&
   std::string_view s(p, static_cast<std::size_t>(buf + sizeof buf - p));
   if (n.w == 0) {
     out.append(s);
-    return;
+    return true;
   }
-  if (static_cast<int>(s.size()) > n.w) return stars(out, n.w);
-  pad_left(out, s, n.w);
+  if (static_cast<int>(s.size()) > n.w) stars(out, n.w);
+  else pad_left(out, s, n.w);
+  return true;
 }
 
-void edit_real(std::string& out, double v, const Node& n, const EditState& st, bool single) {
-  (void)single;
+bool edit_real(std::string& out, double v, const Node& n, const EditState& st, bool single) {
+  int k = st.scale;
+  switch (n.op) {
+    case Op::E:
+    case Op::D:
+      if (!(k > -n.d && k < n.d + 2)) return false;
+      break;
+    case Op::G:
+      if (n.d < 0) {
+        // G0: the list-directed form without its blanks
+        std::string s;
+        list_real(s, v, single);
+        std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+        if (a != std::string::npos) out.append(s, a, b - a + 1);
+        return true;
+      }
+      if (n.d == 0 && !(k > 0 && k < 2)) return false;
+      break;
+    default:
+      break;
+  }
   switch (n.op) {
     case Op::F:
-      return edit_F(out, v, n.w, n.d, st.scale, st.sign_plus);
+      edit_F(out, v, n.w, n.d, st.scale, st.sign_plus);
+      return true;
     case Op::E:
     case Op::D:
     case Op::ES:
     case Op::EN:
-      return edit_E(out, v, n.op, n.w, n.d, n.e, st.scale, st.sign_plus);
+      edit_E(out, v, n.op, n.w, n.d, n.e, st.scale, st.sign_plus);
+      return true;
     case Op::G:
-      return edit_G(out, v, n.w, n.d, n.e, st.scale, st.sign_plus);
+      edit_G(out, v, n.w, n.d, n.e, st.scale, st.sign_plus, single);
+      return true;
     default:
-      return stars(out, n.w);
+      return false;
   }
 }
 
 void edit_logical(std::string& out, bool v, const Node& n) {
-  int w = n.w < 1 ? 1 : n.w;
+  int w = n.w < 1 ? 1 : n.w;  // L and L0: one character
   out.append(w - 1, ' ');
   out.push_back(v ? 'T' : 'F');
 }
@@ -363,25 +417,14 @@ void list_integer(std::string& out, long long v) {
 }
 
 void list_real(std::string& out, double v, bool single) {
-  // Equivalent of 1PG25.17E3 (double) and 1PG16.9E2 (single).
-  int w = single ? 16 : 25;
-  int d = single ? 9 : 17;
-  int e = single ? 2 : 3;
-  if (std::isnan(v) || std::isinf(v)) return edit_F(out, v, w, d, 0, false);
-  double ax = std::fabs(v);
-  int expo = 0;
-  if (ax != 0) {
-    Digits g;
-    sig_digits(ax, d, g);
-    expo = g.exp;
-  }
-  if (ax == 0 || (expo >= 0 && expo <= d)) {
-    int dec = ax == 0 ? d - 1 : d - expo;
-    edit_F(out, v, w - (e + 2), dec, 0, false);
-    out.append(e + 2, ' ');
+  // G25.17E3 for double precision, G16.9E2 for single precision; the
+  // exponential form keeps the same number of significant digits (1PE25.16E3).
+  int w = single ? 16 : 25, d = single ? 9 : 17, e = single ? 2 : 3;
+  if (!std::isnan(v) && !std::isinf(v) && g_decimals_of(v, d, single) < 0) {
+    edit_E(out, v, Op::E, w, d - 1, e, 1, false);
     return;
   }
-  edit_E(out, v, Op::E, w, d - 1, e, 1, false);
+  edit_G(out, v, w, d, e, 1, false, single);
 }
 
 // ---- input ------------------------------------------------------------------
@@ -395,7 +438,7 @@ std::string squeeze(std::string_view f, bool blank_zero) {
   s.reserve(f.size());
   bool seen = false;
   for (char c : f) {
-    if (c == ' ' || c == '\t' || c == '\r') {
+    if (c == ' ') {
       if (blank_zero && seen) s.push_back('0');
       continue;
     }

@@ -297,22 +297,28 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         data_seen = true;
         std::string& out = rec.field();
         bool ok = true;
+        bool bad_precision = false;
         switch (n.op) {
           case Op::I:
           case Op::B:
           case Op::O:
           case Op::Z:
-            if (it.kind == OutArg::Kind::integer) edit_integer(out, it.i, n, es);
-            else ok = false;
+            if (it.kind == OutArg::Kind::integer) {
+              if (!edit_integer(out, it.i, n, es)) bad_precision = true;
+            } else {
+              ok = false;
+            }
             break;
           case Op::F:
           case Op::E:
           case Op::ES:
           case Op::EN:
           case Op::D:
-            if (it.kind == OutArg::Kind::real || it.kind == OutArg::Kind::single)
-              edit_real(out, it.d, n, es, it.kind == OutArg::Kind::single);
-            else ok = false;
+            if (it.kind == OutArg::Kind::real || it.kind == OutArg::Kind::single) {
+              if (!edit_real(out, it.d, n, es, it.kind == OutArg::Kind::single)) bad_precision = true;
+            } else {
+              ok = false;
+            }
             break;
           case Op::G:
             switch (it.kind) {
@@ -331,7 +337,9 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
                 edit_text(out, it.s, m);
                 break;
               }
-              default: edit_real(out, it.d, n, es, it.kind == OutArg::Kind::single); break;
+              default:
+                if (!edit_real(out, it.d, n, es, it.kind == OutArg::Kind::single)) bad_precision = true;
+                break;
             }
             break;
           case Op::A:
@@ -347,6 +355,11 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
             break;
         }
         rec.commit();
+        if (bad_precision) {
+          st.stat = IoStat::error;
+          st.message = "Scale factor or digit count out of range for this edit descriptor";
+          return st;
+        }
         if (!ok) {
           st.stat = IoStat::error;
           st.message = mismatch(n.op, kind_name(it.kind), idx);
@@ -453,9 +466,9 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
     const Node& n = nodes[pc];
     switch (n.op) {
       case Op::literal:
-        rec.pos += n.text.size();
-        ++pc;
-        break;
+        st.stat = IoStat::error;
+        st.message = "Constant not allowed in format for READ";
+        return st;
       case Op::x:
       case Op::tr:
         rec.pos += n.w;

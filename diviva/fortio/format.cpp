@@ -359,7 +359,6 @@ class Parser {
         if (n.w == 0) fail("Positive width required in format");
         break;
       case Op::L:
-        if (n.w < 0) n.w = 2;  // L without width: the runtime's default
         break;
       case Op::I:
       case Op::B:
@@ -388,10 +387,6 @@ class Parser {
           fail("Positive width required in format");
           return;
         }
-        if (n.w == 0 && op != Op::F && op != Op::G) {
-          fail("Positive width required in format");
-          return;
-        }
         if (peek() != '.') {
           if (op == Op::G && n.w == 0) break;
           fail("Period required in format specifier");
@@ -410,10 +405,6 @@ class Parser {
             return;
           }
           n.e = number();
-          if (n.e == 0) {
-            fail("Positive exponent width required in format");
-            return;
-          }
         }
         break;
       default:

@@ -1,0 +1,407 @@
+#pragma once
+// The Fortran twin of the case driver: turns a list of driver cases into a
+// Fortran program that performs the same transfers with gfortran's runtime
+// and prints the results in the driver's layout.  Reals read back are
+// printed by the program as bit patterns ("@D<hex>", "@F<hex>"); fix_output()
+// turns them into the driver's %.17g text.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/detail.h"
+#include "driver.h"
+
+namespace fortio_twin {
+
+inline std::string fortran_string(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) {
+    if (c == '\'') r += "''";
+    else r.push_back(c);
+  }
+  r += "'";
+  return r;
+}
+
+// A character constant split into pieces joined with // so that no source
+// line grows too long.
+inline std::string fortran_text(const std::string& s) {
+  if (s.size() <= 60) return fortran_string(s);
+  std::string r;
+  for (std::size_t i = 0; i < s.size(); i += 60) {
+    if (i) r += " // &\n      ";
+    r += fortran_string(s.substr(i, 60));
+  }
+  return r;
+}
+
+inline std::string hex64(std::uint64_t u) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%016llX", static_cast<unsigned long long>(u));
+  return b;
+}
+
+inline std::string real_literal(double v) {
+  std::uint64_t u;
+  std::memcpy(&u, &v, 8);
+  return "transfer(int(z'" + hex64(u) + "',8),0d0)";
+}
+
+inline std::string single_literal(float v) {
+  std::uint32_t u;
+  std::memcpy(&u, &v, 4);
+  char b[16];
+  std::snprintf(b, sizeof b, "%08X", u);
+  return std::string("transfer(int(z'") + b + "',4),0.0)";
+}
+
+inline std::string int_literal(long long v) {
+  bool big = v < INT32_MIN || v > INT32_MAX;
+  if (v == INT32_MIN) return "(-2147483647-1)";
+  std::string s = std::to_string(v) + (big ? "_8" : "");
+  return v < 0 ? "(" + s + ")" : s;
+}
+
+// Widths of the data descriptors met by the first n items (for text items
+// declared with the field's width).
+inline std::vector<int> data_widths(const std::string& format, std::size_t n) {
+  namespace d = diviva::fortio::detail;
+  std::vector<int> w;
+  const d::Format& f = d::parse_format(format);
+  if (!f.error.empty() || f.list_directed || !f.has_data) return std::vector<int>(n, -1);
+  struct Level {
+    int begin, left;
+  };
+  std::vector<Level> st;
+  int pc = 1, rep = 0;
+  std::size_t seen = static_cast<std::size_t>(-1);
+  while (w.size() < n) {
+    const d::Node& nd = f.nodes[pc];
+    if (nd.op == d::Op::group_begin) {
+      st.push_back({pc, nd.repeat});
+      ++pc;
+    } else if (nd.op == d::Op::group_end) {
+      if (!st.empty() && --st.back().left > 0) {
+        pc = st.back().begin + 1;
+      } else {
+        if (!st.empty()) st.pop_back();
+        ++pc;
+      }
+    } else if (nd.op == d::Op::format_end) {
+      if (w.size() == seen) break;
+      seen = w.size();
+      pc = f.reversion;
+      st.clear();
+    } else if (d::is_data(nd.op)) {
+      w.push_back(nd.w);
+      if (rep == 0) rep = nd.repeat;
+      if (--rep == 0) ++pc;
+    } else {
+      ++pc;
+    }
+  }
+  w.resize(n, -1);
+  return w;
+}
+
+
+// ---- case makers --------------------------------------------------------------
+
+// The data descriptors met by the first n items.
+inline std::vector<diviva::fortio::detail::Node> data_nodes(const std::string& format, std::size_t n) {
+  namespace d = diviva::fortio::detail;
+  std::vector<d::Node> out;
+  const d::Format& f = d::parse_format(format);
+  if (!f.error.empty() || f.list_directed || !f.has_data) return out;
+  struct Level {
+    int begin, left;
+  };
+  std::vector<Level> st;
+  int pc = 1, rep = 0;
+  std::size_t seen = static_cast<std::size_t>(-1);
+  while (out.size() < n) {
+    const d::Node& nd = f.nodes[pc];
+    if (nd.op == d::Op::group_begin) {
+      st.push_back({pc, nd.repeat});
+      ++pc;
+    } else if (nd.op == d::Op::group_end) {
+      if (!st.empty() && --st.back().left > 0) {
+        pc = st.back().begin + 1;
+      } else {
+        if (!st.empty()) st.pop_back();
+        ++pc;
+      }
+    } else if (nd.op == d::Op::format_end) {
+      if (out.size() == seen) break;  // no data descriptor after the reversion point
+      seen = out.size();
+      pc = f.reversion;
+      st.clear();
+    } else if (d::is_data(nd.op)) {
+      out.push_back(nd);
+      if (rep == 0) rep = nd.repeat;
+      if (--rep == 0) ++pc;
+    } else {
+      ++pc;
+    }
+  }
+  return out;
+}
+
+// Number of items one pass through the format takes (reversion not counted).
+inline std::size_t items_per_pass(const std::string& format) {
+  namespace d = diviva::fortio::detail;
+  const d::Format& f = d::parse_format(format);
+  if (!f.error.empty() || f.list_directed) return 0;
+  std::size_t count = 0;
+  std::vector<std::size_t> mult{1};
+  for (std::size_t i = 1; i + 1 < f.nodes.size(); ++i) {
+    const d::Node& nd = f.nodes[i];
+    if (nd.op == d::Op::group_begin) mult.push_back(mult.back() * nd.repeat);
+    else if (nd.op == d::Op::group_end) mult.pop_back();
+    else if (d::is_data(nd.op)) count += mult.back() * nd.repeat;
+  }
+  return count;
+}
+
+inline std::string g17s(double v) { return fortio_driver::g17(v); }
+
+// A value for an output field: mostly fitting, sometimes extreme.
+inline std::string item_for(const diviva::fortio::detail::Node& n, std::mt19937_64& rng, int variant) {
+  namespace d = diviva::fortio::detail;
+  std::uniform_real_distribution<double> u(0, 1);
+  auto pick = [&](double p) { return u(rng) < p; };
+  switch (n.op) {
+    case d::Op::I:
+    case d::Op::B:
+    case d::Op::O:
+    case d::Op::Z: {
+      int w = n.w > 0 ? n.w : 6;
+      double top = std::pow(10.0, std::min(w - (variant ? 0 : 1), 9));
+      long long v = static_cast<long long>(u(rng) * top);
+      if (pick(0.3)) v = -v;
+      if (pick(0.1)) v = 0;
+      return "i:" + std::to_string(v);
+    }
+    case d::Op::A: {
+      int len = n.w > 0 ? n.w : 1 + static_cast<int>(u(rng) * 10);
+      if (variant && pick(0.5)) len = std::max(0, len + static_cast<int>(u(rng) * 7) - 3);
+      static const char al[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -+*/().,:_";
+      std::string t;
+      for (int i = 0; i < len; ++i) t.push_back(al[static_cast<std::size_t>(u(rng) * (sizeof al - 1))]);
+      return "s:" + t;
+    }
+    case d::Op::L:
+      return pick(0.5) ? "l:T" : "l:F";
+    default: {
+      double v;
+      if (n.op == d::Op::F && !variant) {
+        int w = n.w > 0 ? n.w : 10;
+        int ip = std::max(0, w - n.d - 3);
+        v = u(rng) * std::pow(10.0, std::min(ip, 15));
+      } else {
+        double e = variant ? -300 + 600 * u(rng) : -20 + 40 * u(rng);
+        v = std::pow(10.0, e) * (1 + u(rng));
+      }
+      if (pick(0.3)) v = -v;
+      if (pick(0.05)) v = 0;
+      if (pick(0.03)) v = -0.0;
+      if (pick(0.1)) v = std::round(v * 1000) / 1000;
+      if (pick(0.15)) return "f:" + g17s(static_cast<double>(static_cast<float>(v)));
+      return "d:" + g17s(v);
+    }
+  }
+}
+
+// A write case for a format, with items for one pass (plus some more to
+// exercise reversion in variant 1).
+inline std::string write_case(const std::string& format, std::mt19937_64& rng, int variant) {
+  std::size_t n = items_per_pass(format);
+  if (n > 60) n = 60;
+  if (variant && n > 0) n += 1 + rng() % 4;
+  auto nodes = data_nodes(format, n);
+  std::string line = "W\t" + format;
+  for (const auto& nd : nodes) line += "\t" + item_for(nd, rng, variant);
+  return line;
+}
+
+// Generates the Fortran program for the cases in `cases`.
+inline std::string generate(const std::string& cases) {
+  std::ostringstream o;
+  o << "program twin\n  implicit none\n  integer :: ios\n  character(len=*), parameter :: tf = 'twin.tmp'\n"
+       "  character(len=:), allocatable :: fm\n";
+  std::istringstream in(cases);
+  std::string line;
+  int nc = 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    auto f = fortio_driver::split_tabs(line);
+    ++nc;
+    o << "  ! case " << nc << "\n";
+    if (f.size() < 2 || (f[0] != "W" && f[0] != "R")) {
+      o << "  print '(A)', 'ERR'\n  print '(A)', '%%'\n";
+      continue;
+    }
+    // The format goes through a variable so that gfortran checks it at run
+    // time, as the driver does.
+    o << "  fm = " << fortran_text(f[1]) << "\n";
+    std::string fmt = "fm";
+    bool list = f[1].find_first_not_of(' ') != std::string::npos && f[1][f[1].find_first_not_of(' ')] == '*' &&
+                f[1].find_last_not_of(' ') == f[1].find_first_not_of(' ');
+    if (f[0] == "W") {
+      std::vector<std::string> items;
+      bool bad = false;
+      for (std::size_t k = 2; k < f.size(); ++k) {
+        const std::string& it = f[k];
+        if (it.size() < 2 || it[1] != ':') {
+          bad = true;
+          break;
+        }
+        std::string v = it.substr(2);
+        switch (it[0]) {
+          case 'i': items.push_back(int_literal(std::strtoll(v.c_str(), nullptr, 10))); break;
+          case 'd': items.push_back(real_literal(std::strtod(v.c_str(), nullptr))); break;
+          case 'f': items.push_back(single_literal(std::strtof(v.c_str(), nullptr))); break;
+          case 'l': items.push_back((v == "T" || v == "t" || v == ".TRUE." || v == "1") ? ".true." : ".false."); break;
+          case 's': items.push_back(fortran_text(fortio_driver::unescape(v))); break;
+          default: bad = true;
+        }
+      }
+      if (bad) {
+        o << "  print '(A)', 'ERR'\n  print '(A)', '%%'\n";
+        continue;
+      }
+      o << "  open(10, file=tf, status='replace')\n";
+      o << "  write(10, " << (list ? std::string("*") : "fmt=" + fmt) << ", iostat=ios)";
+      for (std::size_t k = 0; k < items.size(); ++k) o << (k ? ", &\n      " : " &\n      ") << items[k];
+      o << "\n  close(10)\n  call dump(ios)\n";
+    } else {
+      std::string types = f.size() > 2 ? f[2] : "";
+      std::string text = f.size() > 3 ? fortio_driver::unescape(f[3]) : std::string();
+      struct Item {
+        char t;
+        long len;
+      };
+      std::vector<Item> spec;
+      bool bad = false;
+      for (std::size_t i = 0; i < types.size(); ++i) {
+        char t = types[i];
+        long len = 0;
+        while (i + 1 < types.size() && types[i + 1] >= '0' && types[i + 1] <= '9') len = len * 10 + (types[++i] - '0');
+        if (std::string("idfsl").find(t) == std::string::npos) bad = true;
+        spec.push_back({t, len});
+      }
+      if (bad) {
+        o << "  print '(A)', 'ERR'\n  print '(A)', '%%'\n";
+        continue;
+      }
+      auto widths = data_widths(f[1], spec.size());
+      o << "  block\n";
+      for (std::size_t k = 0; k < spec.size(); ++k) {
+        std::string nm = "v" + std::to_string(k + 1);
+        switch (spec[k].t) {
+          case 'i': o << "    integer :: " << nm << "\n"; break;
+          case 'd': o << "    real(8) :: " << nm << "\n"; break;
+          case 'f': o << "    real :: " << nm << "\n"; break;
+          case 'l': o << "    logical :: " << nm << "\n"; break;
+          case 's': {
+            long len = spec[k].len;
+            if (len == 0) len = widths[k] > 0 ? widths[k] : 1;
+            o << "    character(len=" << len << ") :: " << nm << "\n";
+            break;
+          }
+        }
+      }
+      o << "    open(10, file=tf, status='replace')\n";
+      std::size_t p = 0;
+      for (;;) {
+        std::size_t nl = text.find('\n', p);
+        std::string rec = text.substr(p, nl == std::string::npos ? std::string::npos : nl - p);
+        o << "    write(10, '(A)') " << fortran_text(rec) << "\n";
+        if (nl == std::string::npos) break;
+        p = nl + 1;
+      }
+      o << "    close(10)\n    open(10, file=tf, status='old')\n";
+      for (std::size_t k = 0; k < spec.size(); ++k) {
+        std::string nm = "v" + std::to_string(k + 1);
+        switch (spec[k].t) {
+          case 'i': o << "    " << nm << " = 0\n"; break;
+          case 'd': o << "    " << nm << " = 0d0\n"; break;
+          case 'f': o << "    " << nm << " = 0.0\n"; break;
+          case 'l': o << "    " << nm << " = .false.\n"; break;
+          case 's': o << "    " << nm << " = ' '\n"; break;
+        }
+      }
+      o << "    read(10, " << (list ? std::string("*") : "fmt=" + fmt) << ", iostat=ios)";
+      for (std::size_t k = 0; k < spec.size(); ++k) o << (k ? ", " : " ") << "v" << k + 1;
+      o << "\n    close(10)\n";
+      o << "    if (ios < 0) then\n      print '(A)', 'EOF'\n    else if (ios > 0) then\n      print '(A)', 'ERR'\n"
+           "    else\n";
+      for (std::size_t k = 0; k < spec.size(); ++k) {
+        std::string nm = "v" + std::to_string(k + 1);
+        switch (spec[k].t) {
+          case 'i': o << "      write(*, '(I0)') " << nm << "\n"; break;
+          case 'd': o << "      write(*, '(A,Z16.16)') '@D', " << nm << "\n"; break;
+          case 'f': o << "      write(*, '(A,Z8.8)') '@F', " << nm << "\n"; break;
+          case 'l': o << "      write(*, '(L1)') " << nm << "\n"; break;
+          case 's': o << "      write(*, '(3A)') '\"', " << nm << ", '\"'\n"; break;
+        }
+      }
+      o << "    end if\n    print '(A)', '%%'\n  end block\n";
+    }
+  }
+  o << "contains\n"
+       "  subroutine dump(ios)\n"
+       "    integer, intent(in) :: ios\n"
+       "    character(len=100000) :: buf\n"
+       "    integer :: n, st\n"
+       "    if (ios < 0) then\n"
+       "      print '(A)', 'EOF'\n"
+       "    else if (ios > 0) then\n"
+       "      print '(A)', 'ERR'\n"
+       "    else\n"
+       "      open(11, file=tf, status='old')\n"
+       "      do\n"
+       "        read(11, '(A)', advance='no', size=n, iostat=st) buf\n"
+       "        if (is_iostat_end(st)) exit\n"
+       "        write(*, '(A)') buf(1:n)\n"
+       "      end do\n"
+       "      close(11)\n"
+       "    end if\n"
+       "    print '(A)', '%%'\n"
+       "  end subroutine\n"
+       "end program\n";
+  return o.str();
+}
+
+// Turns the program's "@D<hex>" and "@F<hex>" lines into %.17g text.
+inline std::string fix_output(const std::string& text) {
+  std::istringstream in(text);
+  std::ostringstream out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() == 18 && line.compare(0, 2, "@D") == 0) {
+      std::uint64_t u = std::strtoull(line.c_str() + 2, nullptr, 16);
+      double v;
+      std::memcpy(&v, &u, 8);
+      out << fortio_driver::g17(v) << '\n';
+    } else if (line.size() == 10 && line.compare(0, 2, "@F") == 0) {
+      std::uint32_t u = static_cast<std::uint32_t>(std::strtoul(line.c_str() + 2, nullptr, 16));
+      float v;
+      std::memcpy(&v, &u, 4);
+      out << fortio_driver::g17(static_cast<double>(v)) << '\n';
+    } else {
+      out << line << '\n';
+    }
+  }
+  return out.str();
+}
+
+}  // namespace fortio_twin
