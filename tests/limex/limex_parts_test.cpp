@@ -186,6 +186,24 @@ TEST(LimexParts, ColumnWithoutEffectKeepsItsIncrement) {
   EXPECT_NEAR(ajac[0], -1.0 * (-1.0), 1e-6);  // −J·s_k/s_i with J(1,1) = −1
 }
 
+TEST(LimexParts, TinyRelativeChangeIsEvaluatedTwice) {
+  // f = 1 + 1e-5·y: the relative change of f lies below EPMIN, so the
+  // column is evaluated a second time with the adapted increment.
+  auto right = [](int, int, double, const double* y, double* f, double*, int*, int*, double*, int*, int&, int*) {
+    f[0] = 1.0 + 1e-5 * y[0];
+  };
+  std::vector<double> y{1.0}, yp(1), fzero{1.0 + 1e-5}, scal{1.0}, eta{1e-6}, fh(1), fw(1), bv(1), ajac(1);
+  std::vector<int> irv(1), icv(1), iwu(1);
+  double rpar[1];
+  int ipar[1], nfcnj = 0, ifcn = 1;
+  dnjac(1, 0.0, y.data(), yp.data(), fzero.data(), fh.data(), scal.data(), eta.data(), std::sqrt(1e-15), 1e-10,
+        0.01, ajac.data(), 0, 1, bv.data(), irv.data(), icv.data(), nfcnj, fw.data(), right, rpar, ipar, ifcn,
+        iwu.data());
+  EXPECT_EQ(nfcnj, 2);
+  EXPECT_EQ(eta[0], 1e-6);
+  EXPECT_NEAR(ajac[0], -1e-5, 1e-9);
+}
+
 TEST(LimexParts, BandDifferenceJacobianMatchesDense) {
   for (int nzv : {0, 1}) {
     Base b;

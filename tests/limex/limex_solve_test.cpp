@@ -471,6 +471,51 @@ TEST(LimexSolve, BackwardIntegration) {
   EXPECT_LT(r.h, 0.0);
 }
 
+// (1 + y²)·y' = −y with only a state-dependent left-hand entry: LEFT is
+// never called.  The exact solution satisfies ln y + y²/2 = −t + 1/2.
+void only_variable_right(int, int nzv, double, const double* y, double* f, double* bv, int* irv, int* icv, double*,
+                         int*, int&, int*) {
+  EXPECT_EQ(nzv, 1);
+  bv[0] = 1.0 + y[0] * y[0];
+  irv[0] = icv[0] = 1;
+  f[0] = -y[0];
+}
+
+TEST(LimexSolve, OnlyStateDependentLeftHandMatrix) {
+  Integration r;
+  r.n = 1;
+  r.nzv = 1;
+  r.left = nullptr;
+  r.right = only_variable_right;
+  r.y = {1.0};
+  r.rtol = 1e-8;
+  r.atol = {1e-10};
+  r.iopt[0] = 1;
+  ASSERT_EQ(r.integrate(2.0), 0);
+  EXPECT_NEAR(std::log(r.y[0]) + 0.5 * r.y[0] * r.y[0], -2.0 + 0.5, 1e-6);
+}
+
+// y' = 1: the Jacobian is zero, so the first step is 0.02 (or the interval).
+void constant_right(int, int, double, const double*, double* f, double*, int*, int*, double*, int*, int&, int*) {
+  f[0] = 1.0;
+}
+
+TEST(LimexSolve, InitialStepForAZeroJacobian) {
+  for (double tend : {1.0, 0.01}) {
+    Integration r;
+    r.n = 1;
+    r.nzc = 1;
+    r.left = identity_left;
+    r.right = constant_right;
+    r.y = {0.0};
+    r.size_work(10);
+    r.call(tend, 0);
+    ASSERT_EQ(r.iopt[6], 0);
+    EXPECT_EQ(r.t, std::min(0.02, tend));
+    EXPECT_NEAR(r.y[0], r.t, 1e-15);
+  }
+}
+
 TEST(LimexSolve, EveryCallTakesOneStep) {
   Integration r = robertson(1e-6);
   r.size_work(0);  // exactly the documented minimum
