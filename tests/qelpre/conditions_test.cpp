@@ -43,8 +43,9 @@ class Conditions : public ReaderTest {
     nopt[qelpre::OPT_STATE - 1] = elemen ? 1 : 0;
     nopt[qelpre::OPT_TPROFILE - 1] = tprofile;
     auto& r = *run_;
-    std::vector<double> value(9), xu(2), tu(50), p(50), psi(50), vu(50), tim(150), xprint(2), elfr(20);
-    std::vector<std::string> nprint(2);
+    const auto ns = static_cast<std::size_t>(r.ns);
+    std::vector<double> value(9), xu(ns), tu(50), p(50), psi(50), vu(50), tim(150), xprint(ns), elfr(20);
+    std::vector<std::string> nprint(ns);
     int nelel = 0;
     bool ok = false;
     qelpre::hoicon(r.ns, r.ne, nopt.data(), r.nsymb.data(), r.syme.data(), 10, kList, 3, r.hcpl.data(),
@@ -138,6 +139,32 @@ TEST_F(Conditions, NameBeginningWithEndClosesTheBlock) {
   ASSERT_TRUE(hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nENDO    =        1. \nFOO     =        1. \n",
                      false));
   EXPECT_EQ(lines_of(problem_file()).size(), 7u);
+}
+
+TEST_F(Conditions, MoleFractionRecordsFivePerLine) {
+  for (int ns : {1, 5, 6, 11}) {
+    auto& r = *run_;
+    r.ns = ns;
+    for (int i = 0; i < ns; ++i) r.nsymb[i] = qelpre::fixlen("S" + std::to_string(i + 1), 8);
+    fortio::open(3, {}, fortio::OpenStatus::replace);
+    ASSERT_TRUE(hoicon("CONDITIONS\nTEND    =    1.0E-3 \nNT      =       10. \nP       =        1. \n"
+                       "V       =       1.0 \nT       =     1000. \nS1      =        1. \nEND\n",
+                       false));
+    auto l = lines_of(problem_file());
+    fortio::close(10);
+    std::size_t xu = 0;
+    while (4 + xu < l.size() && l[4 + xu].rfind(" TB,TE,NT", 0) != 0) ++xu;
+    EXPECT_EQ(xu, static_cast<std::size_t>((ns + 4) / 5)) << ns;
+    EXPECT_EQ(l[4].substr(0, 32), " XU          1.0000000000000E+00");
+    if (ns > 5) {
+      EXPECT_EQ(l[5].substr(0, 20), " 0.0000000000000E+00");
+    }
+  }
+}
+
+TEST_F(Conditions, EndLineWithTextInTheValueColumnsEndsTheRun) {
+  EXPECT_EXIT(hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nEND      not a number\n", false),
+              ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(Conditions, EndOfFileInsideTheBlockEndsTheRun) {
