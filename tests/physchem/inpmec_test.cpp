@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
 #include "fort3_writer.h"
+#include "h2o2_data.h"
 #include "support/workdir.h"
 
 namespace {
@@ -164,6 +166,45 @@ TEST_F(MechanismReader, StoresTheHydrogenOxygenMechanism) {
   // The store summary on standard output, whatever IPRINT says.
   const int needir = NR + iprev - 1;
   EXPECT_TRUE(std::regex_search(listing, std::regex("LLLLLL +" + std::to_string(needir) + " +157825"))) << listing;
+}
+
+TEST_F(MechanismReader, StoreFeedsTheRateRoutine) {
+  ASSERT_EQ(read(h2o2()), 0);
+  // Thermodynamic data of the six species in store layout (coefficients times R).
+  const auto& sp = physchem_test::h2o2_species();
+  const physchem_test::Thermo th = physchem_test::make_thermo({sp[0], sp[1], sp[2], sp[3], sp[4], sp[5]});
+  const double t = 1800.0, ctot = 1e5 / (physchem_test::kR * t);
+  const double x[6] = {0.3, 0.2, 0.05, 0.05, 0.1, 0.3};
+  std::vector<double> c(6 + nm + 1), w(6), rates(nr);
+  for (int k = 0; k < 6; ++k) c[k] = x[k] * ctot;
+  const int* ir = ireac.data();
+  const double* rr = rreac.data();
+  int ierr = -1;
+  diviva::mechja(0, 6, nr, nm, ng, 20, ir + ipedu - 1, ir + ipsto - 1, rr + ipa - 1, rr + ipb - 1, rr + ipe - 1,
+                 rr + ipx1 - 1, rr + ipx2 - 1, rr + ipx3 - 1, ir + iptyp - 1, rr + ipeff - 1, rr + iptab - 1, ctot,
+                 c.data(), t, w.data(), 0, nullptr, nullptr, diviva::kMaxRateReactions, rates.data(), 0, 6, ierr,
+                 rr + ipf[0] - 1, rr + ipf[1] - 1, rr + ipf[2] - 1, rr + ipf[3] - 1, rr + ipf[4] - 1, rr + ipf[5] - 1,
+                 rr + ipf[6] - 1, rr + ipf[7] - 1, th.hcoef.data(), th.tlim.data(), 1, 1, nullptr, nullptr, nullptr,
+                 nullptr);
+  EXPECT_EQ(ierr, 0);
+  // H + O2 -> OH + O from the stored parameters; third body M' weighted by its efficiencies.
+  const double k1 = 3.52e10 * std::pow(t, -0.7) * std::exp(-7.14e4 / (physchem_test::kR * t));
+  EXPECT_NEAR(rates[0], k1 * c[2] * c[1], 1e-10 * rates[0]);
+  double mp = 0;
+  const double e2[6] = {2.5, 1, 1, 1, 1, 12};
+  for (int k = 0; k < 6; ++k) mp += e2[k] * c[k];
+  EXPECT_NEAR(c[7], mp, 1e-13 * mp);
+  // Production rates conserve the elements.
+  const int hat[6] = {2, 0, 1, 0, 1, 2}, oat[6] = {0, 2, 0, 1, 1, 1};
+  double hs = 0, os = 0, scale = 0;
+  for (int k = 0; k < 6; ++k) {
+    hs += hat[k] * w[k];
+    os += oat[k] * w[k];
+    scale += std::fabs(w[k]);
+  }
+  EXPECT_GT(scale, 0.0);
+  EXPECT_NEAR(hs, 0.0, 1e-12 * scale);
+  EXPECT_NEAR(os, 0.0, 1e-12 * scale);
 }
 
 TEST_F(MechanismReader, ListingOfTheReactions) {
