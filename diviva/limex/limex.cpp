@@ -1139,6 +1139,9 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
              rwp(12), rwp(13),  rwp(14), rwp(15), rwp(16), rwp(17), rwp(18), rwp(19), rpar,    ipar,
              liw - miniw, iw + miniw, lrw - minrw, rw + minrw};
   Stepper(a).run();
+  // A start refused by the step routine (entries of B outside the storage
+  // structure) leaves nothing to continue.
+  if (icall <= 1 && iopt[6] == -10) L.started = false;
 
   if (iopt[6] > 0)
     fio::write(lu, kFmtStatistics, {0.0, iopt[7], iopt[8], iopt[11], iopt[9], iopt[10]});

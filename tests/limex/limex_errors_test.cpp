@@ -223,6 +223,10 @@ TEST(LimexErrors, LeftHandEntryOutsideTheStructure) {
     const std::string out = listing_of([&] { r.call(1.0, 0); });
     EXPECT_EQ(r.iopt[6], -10);
     EXPECT_NE(out.find("OUTSIDE THE STORAGE STRUCTURE: ROW       1  COLUMN       2"), std::string::npos) << out;
+    // Nothing to continue after the refused start.
+    const std::string again = listing_of([&] { r.call(1.0, 2); });
+    EXPECT_EQ(r.iopt[6], -10);
+    EXPECT_NE(again.find("NO INTEGRATION IN PROGRESS"), std::string::npos) << again;
   }
   {
     Integration r = decay2();
