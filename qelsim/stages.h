@@ -1,12 +1,10 @@
 #pragma once
 // Call points of the stages that follow a single-zone data set or plug into
-// its equations and that this version of the engine does not carry yet:
-// ignition delay, sensitivity listing, rate integration with the rates file,
-// chemical-flow analysis, global reactions, the printed tables and plots of
-// the end-of-trajectory output and the trajectory file for the manifold
-// stages.  Stages that change the trajectory are refused before the first
-// data set (`refuse_unavailable_stages`); the output stages write a note in
-// the listing that they are not evaluated, and the run goes on.
+// its equations: ignition delay, sensitivity listing, rate integration with
+// the rates file, chemical-flow analysis, global reactions, the printed tables
+// and plots of the end-of-trajectory output and the trajectory file for the
+// manifold stages.  Models this engine does not carry yet are refused before
+// the first data set (`refuse_unavailable_stages`).
 
 #include <string>
 

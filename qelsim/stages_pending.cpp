@@ -1,8 +1,6 @@
-// Stages not carried by this version of the engine.  Output stages that only
-// report on a finished trajectory (ignition delay, printed tables and plots,
-// rates file and flow analysis) write a note in the listing and let the run
-// go on; everything that would change the computed trajectory is refused
-// before the first data set, and reaching its call point ends the run.
+// Models not carried by this version of the engine (multi-zone, wall and
+// engine models, detonation, exothermic centre, manifold stages): the options
+// that select them are refused before the first data set.
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
