@@ -495,6 +495,37 @@ TEST(LimexSolve, OnlyStateDependentLeftHandMatrix) {
   EXPECT_NEAR(std::log(r.y[0]) + 0.5 * r.y[0] * r.y[0], -2.0 + 0.5, 1e-6);
 }
 
+// The same equation with B split into a constant 1 and a state-dependent y²:
+// the stage iteration runs, and where it converges slowly or not at all the
+// later stages are solved directly (listed at print level 4).
+void split_variable_right(int, int, double, const double* y, double* f, double* bv, int* irv, int* icv, double*,
+                          int*, int&, int*) {
+  bv[0] = y[0] * y[0];
+  irv[0] = icv[0] = 1;
+  f[0] = -y[0];
+}
+
+TEST(LimexSolve, StageIterationAndDirectStages) {
+  Integration r;
+  r.n = 1;
+  r.nzc = 1;
+  r.nzv = 1;
+  r.left = identity_left;
+  r.right = split_variable_right;
+  r.y = {1.0};
+  r.rtol = 1e-6;
+  r.iopt[0] = 1;
+  r.print = 4;
+  int code = 1;
+  const std::string out = limex_test::listing_of([&] { code = r.integrate(1.0); });
+  ASSERT_EQ(code, 0);
+  EXPECT_NEAR(std::log(r.y[0]) + 0.5 * r.y[0] * r.y[0], -1.0 + 0.5, 1e-5);
+  EXPECT_NE(out.find(": ITER="), std::string::npos);
+  EXPECT_NE(out.find("ITFAIL=1"), std::string::npos);
+  EXPECT_NE(out.find(": DIRECT SOLUTION; IFAIL = 0"), std::string::npos);
+  EXPECT_NE(out.find(" J = 2 STARTS:"), std::string::npos);
+}
+
 // y' = 1: the Jacobian is zero, so the first step is 0.02 (or the interval).
 void constant_right(int, int, double, const double*, double* f, double*, int*, int*, double*, int*, int&, int*) {
   f[0] = 1.0;
