@@ -199,6 +199,109 @@ void xcihpw(int mode, int ns, double& t, double& ctot, double* c, double& rho, d
 void calt(int ns, double hmol, const double* x, const double* hcoef, const double* tlim, double* hi, double* cpi,
           double& cp, double& t, int nfile6, int& ierr);
 
+// ---- Transport properties ----------------------------------------------------------------
+
+// Each fit is exp(a1 + L (a2 + L (a3 + L a4))) with L = ln(max(T, Tmin)):
+// species viscosity (region ipsp5, Tmin 10 K), species conductivity (ipsp6,
+// Tmin 100 K), binary diffusion times pressure (ipsp9, pair (i,j) at
+// +4(i-1)+4N(j-1), Tmin 10 K).  Matrices are column-major with leading
+// dimension N.
+
+// Transport data of a mixture.  INFO selects the model: 0 thermal diffusion
+// for species up to 0.015 kg/mol, 1 thermal diffusion for all, 2 none,
+// 3 one common diffusion coefficient sum X_k D_k, 4 unit Lewis number.
+// Outputs: XLAM conductivity, VISC viscosity, DDF(N,N) with species mass
+// flux j_i = sum_k DDF(i,k) grad W_k + DT(i) grad T, DP = 0, DQ = DDF^T HI,
+// QT = HI.DT - XLAM (heat flux sum_k DQ(k) grad W_k + QT grad T), QP = 0.
+// RW needs LRW >= 3N words.  A short work array or an unknown INFO writes
+// its message and "Error in DIFMA" and ends the program (non-zero status).
+void difma(int info, int n, double p, double t, double rho, const double* w, const double* x, double xmolm,
+           double cp, const double* hi, double& xlam, double& visc, double* ddf, double* dt, double* dp,
+           double* dq, double& qt, double& qp, int lrw, double* rw, int& ierr, const double* xmol, int lrspec,
+           const double* rspec, int ipsp1, int ipsp2, int ipsp3, int ipsp4, int ipsp5, int ipsp6, int ipsp7,
+           int ipsp8, int ipsp9);
+
+// Mixture viscosity 1/2 (sum X_i eta_i + 1 / sum X_i/eta_i); ETAFIT(4,N).  W is not read.
+void calvis(int n, const double* w, const double* x, double t, const double* etafit, double& visc, int& ierr);
+
+// Mixture conductivity by the same rule from XLAMFIT(4,N); only N, X, T,
+// XLAMFIT are read (the other inputs may be null).
+void callam(int n, const double* w, const double* x, double t, const double* xmol, const double* sigma,
+            const double* eps, const double* xlamfit, const double* xlmofit, const double* di, double* work,
+            double& xlam, int& ierr);
+
+// Binary coefficients DBIN(N,N) = fit/P and mixture-averaged coefficients
+// DMIX(N) = (1 - W_i) / sum_{j!=i} X_j/D_ji (1 / sum_{j!=i} 1/D_ji when W_i >= 0.9999).
+void caldif(int n, const double* w, const double* x, double t, double p, const double* dfit, double* dmix,
+            double* dbin, int& ierr);
+
+// Thermal-diffusion ratios CHI(N) for species with molar mass up to XTDF
+// (zero for heavier ones); EPS(N) = epsilon/k in K.  XMOLM is not read.
+void calthd(int n, double t, double xmolm, const double* eps, const double* xmol, const double* w,
+            const double* x, double xtdf, double* chi, int& ierr);
+
+// Variant of calthd: DTH(i) = theta_i F V(i) XMOL(i) / 2 (theta unhalved),
+// times (1 - W_i)/(1 - X_i) unless X_i is 1.  The fourth argument is not read.
+void caldth(int n, double t, double f, double unused, const double* v, const double* eps, const double* xmol,
+            const double* w, const double* x, double xtdf, double* dth, int& ierr);
+
+// Fluxes in NDIM directions: FLUX(N,NDIM) = D GRADY + DT GRADT^T,
+// QFLUX(NDIM) = GRADY^T DQ + QT GRADT.  S, DP and QP are not read.
+void tradif(int ndim, int n, const double* s, const double* d, const double* dt, const double* dp,
+            const double* dq, double qt, double qp, const double* grady, const double* gradt, double* flux,
+            double* qflux, int& ierr);
+
+// ---- Surface mechanism ----------------------------------------------------------------------
+
+// Reads a surface-mechanism section from unit NFILE3 into the integer store
+// IS(LIS) and the real store RS(LRS); the P... outputs are 1-based start
+// positions: PEDU/PPRD six reactant/product slots per reaction, PI1..PI3
+// integer columns, PSTO triples (species, reaction, coefficient), PFLG one
+// flag per reaction, PR1..PR6 real columns.  IERR: 0, 1 real store too
+// small, 2 integer store too small, 5 unreadable record (message written).
+// D1, D2, D4, D24 are not read.
+void gensme(int d1, int d2, int nfile3, int d4, int nfile6, int iprint, int& ierr, int& nrs, int& ngs, int& nlast,
+            int& pi1, int& pedu, int& pprd, int& pr1, int& pr2, int& pr3, int& pr4, int& pr5, int& pr6, int& pi2,
+            int& pi3, int& pflg, int& psto, int d24, int lis, int* is, int lrs, double* rs);
+
+// Surface rate coefficients, reaction rates and production rates for gas
+// concentrations CG(NSG) and coverages THETA(NSS) at T with site density
+// GAMMA.  CS(NSG+NSS) receives the combined concentration vector, WS its
+// production rates, FLUX(NSG) = WS XMOL, DTHETA(NSS) = WS(NSG+j)/GAMMA.
+// ISLOT(6,NRS) reactant slots, ISTO(3,NGS) triples.  IPRINT < 0 writes the
+// rates to unit 10.  D28 is not read.
+void calsme(int nrs, int nsg, const double* xmol, int nss, double t, double gamma, const double* theta,
+            const double* cg, double* ws, double* cs, double* rate, double* flux, double* dtheta, const double* a,
+            const double* b, const double* e, const double* mu, const double* eps, int ngs, const int* isto,
+            const int* islot, const int* istick, const int* icov, const int* kcov, int ncor, const int* icor,
+            const double* fcor, double d28, int iprint);
+
+// ---- Liquid-property set ----------------------------------------------------------------------
+
+// PROPS(24,NS) holds one column of correlation data per species (kind code,
+// density, critical data, vapour-pressure, heat-capacity, conductivity and
+// heat-of-vaporisation coefficients).  Gas constant 8.31433 J/(mol K).
+
+// Liquid density of species I (kg/m^3) at T, vapour pressure PV and pressure P.  NS is not read.
+double dspepa(int i, int ns, const double* xmol, double t, double pv, double p, const double* props);
+// Species densities RHOI(NS) and the mixture density RHO = 1 / sum W_i/RHOI_i.
+void deltho(int ns, const double* xmol, double t, const double* w, const double* pvap, double p, const double* props,
+            double* rhoi, double& rho);
+// Liquid viscosities VISL(NS).
+void calvispa(int ns, const double* xmol, const double* rhoi, double t, const double* props, double* visl);
+// Heats of vaporisation per mass, with negative sign.
+void hivapa(int ns, const double* xmol, double t, const double* props, double* hvap);
+// Mixture thermal conductivity of the liquid.
+void theconpa(int ns, const double* xmol, const double* w, const double* rhoi, double t, double p,
+              const double* props, double& xlaml);
+// Liquid heat capacities (per mass for kinds below 10, molar for 10 and above).
+void cpipa(int ns, const double* xmol, double t, const double* props, double* cpl);
+// Vapour pressures PVAP(NS) and the mole-fraction-weighted mixture value PMIX.
+void wpvp(int ns, const double* w, const double* xmol, double t, const double* props, double* pvap, double& pmix);
+// Mixture diffusion coefficients DMIX(NS) of the liquid.
+void xdipa(int ns, const double* xmol, const double* w, const double* rhoi, double t, const double* pvap, double p,
+           const double* props, double* dmix);
+
 // ---- Routines the library calls by name ------------------------------------------------
 
 // Analytic iteration matrix of the trajectory code: not available; writes
