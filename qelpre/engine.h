@@ -1,0 +1,64 @@
+#pragma once
+// Engine block of a conditions block: engine geometry and crank-angle
+// window, fresh charge of a primary reference fuel, exhaust-gas
+// recirculation from the exhaust file of the previous cycle (fort.32) and the
+// zone fractions of retained exhaust gas (fort.33).  Every failure writes its
+// message and ends the program.  HL, HH are the NASA sets (7 per species,
+// times the gas constant), TLIM the three temperature limits per species.
+
+#include <string>
+
+namespace qelpre {
+
+// Values of the engine block of the current conditions block.
+struct Engdat {
+  double speed = 0, disp = 0, comrat = 0, rod = 0, bore = 0, stroke = 0, cabeg = 0, caend = 0, lambda = 0,
+         ron = 0, egr = 0;
+  int nfuel = 0;
+};
+extern Engdat engdat;
+
+// Reads the ENGINESIMULATION block; with engine mode 2 or 3 replaces x by the
+// fresh charge, with mode 3 reads fort.32 and, without option Mulzon, mixes
+// the exhaust gas into x and t[0].  negr, yegr (ns), tegr, pegr, egrm out.
+void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w,
+            double* t, double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm,
+            const double* hl, const double* hh, const double* tlim);
+
+// Listing of the engine parameters.
+void engou2(int nfile6, const int* nopt);
+
+// ENGINE records of the data set.
+void engout(int nfile3, int nfile6, const int* nopt);
+
+// Fresh charge of iso-octane, n-heptane and air (nfuel 1) for the air-fuel
+// equivalence ratio lambda and the octane number ron; x(nspec) out, w in
+// kg/mol.
+void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std::string* names, const double* w,
+           int nfile6);
+
+// Species numbers of O2, N2, IC8H18 and NC7H16 (0 when absent).
+void gespnu(int nfuel, int nspec, const std::string* names, int* kfuel);
+
+// Exhaust file fort.32: temperature, pressure (bar), mass (kg) and mass
+// fractions (normalised).  An unusable file asks on standard input whether
+// to go on; going on sets negr to 1.
+void redegr(int nspec, const std::string* names, double& tegr, double& pegr, double& egrm, double* yegr, int& negr,
+            int nfile6);
+
+// Mixes the exhaust gas (tegr, yegr) into the fresh charge (x, t) at the
+// retained mass share egr, adiabatically at constant pressure.
+void mixegr(double egr, const double* w, double* x, double& t, int nspec, const std::string* names,
+            const double* hl, const double* hh, const double* tlim, double tegr, const double* yegr, int nfile6);
+
+// Zone fractions of retained exhaust gas from fort.33: frac(1..n) cleared,
+// frac(1..nz) read.
+void redmix(int nspec, int n, int nz, double* frac, int nfile6);
+
+// Molar heat capacities cp(ns) and enthalpies h(ns) of every species at t;
+// hcoef(7, 2 ns) holds the low sets, then the high sets; cpmix = sum cp w;
+// nout the number of species outside their range.
+void calhcp(int ns, const double* w, double t, const double* hcoef, const double* tlim, double* cp, double& cpmix,
+            double* h, int& nout);
+
+}  // namespace qelpre

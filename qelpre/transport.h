@@ -1,0 +1,69 @@
+#pragma once
+// Transport step of the preprocessor: molecular parameters of the species
+// from the transport database fort.1, temperature fits of the pure-species
+// viscosity and conductivities and of the binary diffusion coefficients, and
+// the transport block of the problem file.  Two-dimensional arrays are
+// column-major: HCPL(7, .), HCPH(7, .), HINF(3, .), XLAM/XLMO/ETA(4, NS),
+// DJK(4, NS, NS).
+
+#include <string>
+
+namespace qelpre {
+
+// Whole transport step.  Partitions rw (22 NS + 4 NS^2 words), iw (NS words)
+// and lw (NS flags); any failure writes its message and the GENSPD banner and
+// ends the program.  xmol in kg/mol; tlow/thigh the fit range in K; ppoi is
+// handed on and not used.
+void genspd(int ns, int nudb, int nfile3, int nfile6, const std::string* nsymb, const double* xmol,
+            const double* hcpl, const double* hcph, const double* hinf, const double* ppoi, double tlow,
+            double thigh, bool& lgoon, int test, int tso, int newmol, int lrw, double* rw, int liw, int* iw,
+            int llw, bool* lw);
+
+// Reads the database lines "(A8,I2,6F10.3)" of the species of the run.
+void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, double* sig, double* eps,
+            double* xmolg, double* di1, double* di2, double* di3, double* tlimi, double* al, double* bl,
+            double* zrinf, bool* found, bool& lgoon, int test, int newmol);
+
+// Fits and transport records of the problem file.
+void gentra(int ns, double tlow, double thigh, const double* ppoi, const double* hcpl, const double* hcph,
+            const double* hinf, const double* xmol, const std::string* nsymb, bool& lgoon, int test, int tso,
+            int newmol, int nfile6, int nfile3, const double* eps, const double* sig, const double* di1,
+            const double* di2, const double* di3, const double* tlimi, const double* al, const double* bl,
+            const double* zrinf, const int* nlinm, double* djk, double* xlam, double* xlmo, double* eta);
+
+// Conductivity, translational conductivity and viscosity fits of every
+// species (xmolg in g/mol).
+void genlam(int ns, int ntu, int nto, const double* hcpl, const double* hcph, const double* hinf,
+            const double* xmolg, const double* sig, const double* eps, const int* nlinm, const double* di1,
+            const double* di2, const double* di3, const double* tlimi, const double* al, const double* bl,
+            const double* zrinf, const std::string* nsymb, int nfile6, double* xlam, double* xlmo, double* eta,
+            bool& lgoon, int test, int tso, int newmol);
+
+// Binary diffusion fits of every species pair (k <= j; xmolg in g/mol).
+void gendif(int ns, const double* eps, const double* sig, const double* di1, const double* di2,
+            const double* xmolg, const std::string* nsymb, int ntu, int nto, int nfile6, double* djk, bool& lgoon,
+            int test, int tso, int newmol);
+
+// Least-squares fit of ln v as a polynomial of degree n - 1 in ln t.
+// a(m, n), w1(m), w2(m) are work; errmax is the largest relative deviation,
+// imax its point (1-based).
+void logfit(int m, int n, const double* t, const double* v, double* vfit, double* coef, double& errmax, int& imax,
+            int nfile6, double* a, double* w1, double* w2, bool& ok, int test);
+
+// Least squares A x = y by the normal equations and a packed Cholesky
+// factorisation (at most ncap unknowns).
+void iniagl(const double* a, const double* y, int m, int n, double thresh, double* x, bool& ok, int ncap,
+            int nfile6);
+
+// Reduced collision integral of the Stockmayer potential: kind 1 gives
+// Omega(1,1)*, kind 2 Omega(2,2)*.  ok false (message written) outside the
+// table.
+double mxiome(int kind, double tstar, double dstar, int nfile6, bool& ok);
+
+// Blended three-point interpolation.
+void mxiint(double x, const double* xs, const double* ys, double& result);
+
+// Ratio F(298)/F(T) of Parker's function for the rotational collision number.
+void mxipar(double t, double epsk, double& ratio);
+
+}  // namespace qelpre
