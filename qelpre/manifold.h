@@ -1,0 +1,124 @@
+#pragma once
+// Steps of option State: the manifold set-up (controlling vectors, domain and
+// user limits), the table set-up (conserved-quantity ranges and the states of
+// the mixing streams, the mixing point and the additional point) and the
+// reduced mechanism (reactions in partial equilibrium, quasi-steady and zero
+// species), with the configuration readers they use.  Each step appends its
+// records to the problem file.
+//
+// Array conventions (one-based in the descriptions, pointers to element 1):
+//   species vectors are columns of NS values: VEC(ns, ncolumns);
+//   pairs of values belong to the columns: PAIR(2, ncolumns);
+//   NCOMPE has the leading dimension NSMAX of the run's arrays (qelpre.h);
+//   HCPL(7, .), HCPH(7, .), HINF(3, .) are the NASA data of the species
+//   (coefficients already multiplied by the gas constant).
+// Arguments that these steps would only pass along unread are left out; the
+// others keep their order.  Errors inside a configuration block end the run
+// with the step's message and the "Anormal End" banner (non-zero exit).
+
+#include <string>
+#include <string_view>
+
+namespace qelpre {
+
+// ---- Species lists and reaction vectors (convec.cpp) ---------------------------
+
+// Species list under one of the nh four-character headings: ncs entries in
+// ics, each a species number (1..ns) or 0 for the temperature "T".  The
+// configuration unit is rewound first and left after the END line.  No
+// heading: a warning and ncs = 0.  An unknown name, more than ncsmax entries
+// or an end of file inside the list end the run.
+void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, const std::string* nsymb, int ncsmax,
+            int& ncs, int* ics);
+
+// Reaction vectors under one of the nh headings: column k of KVEC(ns, mxvec)
+// gets reaction k (educts negative, products positive).  numv is the number
+// of reactions read.  ok is false after an error (message written): no
+// heading, a line that cannot be read, an unknown species, or more than
+// mxvec reactions.
+void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, int nuinp, int nfile6, int* kvec,
+            int& numv, bool& ok, int mxvec);
+
+// One reaction line into kv(1..ns), or finish = true at the END line.
+void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bool& ok, bool& finish);
+
+// Prints the reaction vector kv(1..ns) as an equation of at most three
+// educts and three products after the four-character label.
+void prrvec(std::string_view label, int ns, const int* kv, const std::string* nsymb, int nfile6, bool& ok);
+
+// c = the n-th character of " 123456789" (n = 0..9), "*" otherwise.
+void numsym(int n, std::string& c);
+
+// ---- Reduced mechanism (redmec.cpp) ---------------------------------------------
+
+// Reads the QUAS, ZERO and PART blocks and writes the reduced-mechanism
+// records.
+//   g, h      educt and product matrices of the mechanism step, leading
+//             dimension nr, at least ns columns (G(reaction, species))
+//   irever    pair code per reaction (1 single, 2/3 forward/reverse of a
+//             pair; the sign is ignored)
+//   kvec      work matrix KVEC(ns, mxvec) for the reaction vectors
+//   ilist     index list of room nlimax: the nqs quasi-steady species, the
+//             zero species, then the npe reaction numbers
+// ok is false after an error (message written, no record written).
+void redmec(int ns, const std::string* nsymb, int nr, const int* g, const int* h, const int* irever, int nuinp,
+            int nfile3, int nfile6, int* kvec, int mxvec, bool& ok, int& npe, int& nqs, int* ilist, int nlimax);
+
+// ---- Manifold set-up (manpar.cpp) --------------------------------------------------
+
+// Element vectors, the Parametrization, Limiting values and Update Limits
+// blocks (read forward from the current position of the configuration unit)
+// and their records.
+//   cv, cvp   controlling vectors CV(ns, ncvmax) and their pairs CVP(2, ncvmax)
+//   xli, xlip domain limits XLI(ns, nlimax) and pairs XLIP(2, nlimax)
+// More controlling vectors than ncvmax end the run; ok is true on return.
+void manpar(int ncvmax, int ns, const std::string* nsymb, int ne, const std::string* syme, const int* ncompe,
+            int nuinp, int nfile3, int nfile6, double* cv, double* cvp, int nlimax, double* xli, double* xlip,
+            bool& ok);
+
+// One block of species vectors: finds the next line (from the current
+// position) that begins with one of the nh headings of length lhead and reads
+// its vector lines into VEC(ns, nvmax) and PAIR(2, nvmax); nv is their number.
+// No heading before the end of the file: a message and nv = 0.  Errors end
+// the run.
+void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb, int nuinp,
+            int nfile6, int& nv, double* vec, double* pair);
+
+// ---- Table set-up (tabpar.cpp) -------------------------------------------------------
+
+// Ranges of the Tabu block: enthalpy (J/kg), pressure (Pa, ieq 1) or density
+// (ieq 2), first and second mixture fraction, two values each, with their
+// flags.  No block: a message, everything 0.  Errors end the run.
+void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, double* crange, double* xrange, int& ivh,
+            int& ivp, int& imix, int& imiy);
+
+// Table set-up records: the ranges, the mixing streams (FUEL blocks), the
+// mixing point (MIXP) and the additional point (CHAR).  The stream states
+// have room for ncap states: T, H, P, R, PHI (ncap each), species specific
+// mole numbers SP(ns, ncap), mole fractions X(ns, ncap), element specific
+// mole numbers ESP(ne, ncap), element mole fractions EX(ne, ncap).  ok is
+// false (message written, no table record) when fewer FUEL blocks than
+// mixing streams are present or the states do not fit ncap.
+void tabpar(int ns, const std::string* nsymb, int ne, const std::string* syme, const int* ncompe, const double* xmol,
+            const double* hcpl, const double* hcph, const double* hinf, const double* emol, int ncap, double* t,
+            double* h, double* p, double* r, double* phi, double* sp, double* x, double* esp, double* ex, int nuinp,
+            int nfile3, int nfile6, bool& ok, int ieq);
+
+// ---- Stream compositions (chicon.cpp) ------------------------------------------------
+
+// Reads the next block with the four-character keyword (FUEL, MIXP, CHAR)
+// from the current position and completes the state: mole fractions x and
+// specific mole numbers sp (mol/kg) of the species, the same ex, esp of the
+// elements, temperature t (K) or specific enthalpy h (J/kg), pressure p (Pa)
+// or density r (kg/m**3), and the PHI value.  ok is false only when no such
+// block follows (warning written); errors in the block end the run.
+void chicon(std::string_view key, int ns, int ne, const std::string* nsymb, const std::string* syme, int nuinp,
+            int nfile6, const double* hcpl, const double* hcph, const double* hinf, const double* xmol,
+            const double* emol, const int* ncompe, double& t, double& h, double& p, double& r, double& phi,
+            double* sp, double* x, double* esp, double* ex, bool& ok);
+
+// Lists a completed state; value is shown as the mixture fraction.
+void pricom(int ns, int ne, const std::string* nsymb, const std::string* syme, int nfile6, double value, double t,
+            double h, double p, double r, const double* sp, const double* x, const double* esp, const double* ex);
+
+}  // namespace qelpre
