@@ -1,0 +1,286 @@
+// Damped Newton method for structured algebraic systems f(t, y) = 0: the
+// driver `newton` lays out the work arrays and fills its storage descriptor,
+// `newit1` iterates with difference Jacobians in the chosen storage type,
+// scaled corrections and a halving damping strategy with a natural
+// monotonicity test on the simplified correction.
+
+#include "diviva/newton/newton.h"
+
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/linalg/linsol.h"
+#include "diviva/linalg/vecops.h"
+#include "diviva/newton/nleq1.h"
+
+namespace diviva {
+
+namespace {
+
+// The driver's own copy of the structured-matrix descriptor.
+int newton_imat[imat_words] = {};
+
+void refuse(int luout, const std::string& why) {
+  fortio::write(luout, "(1X,' +++++ ',A,' +++++')", {why});
+}
+
+std::span<const double> vec(const double* p, int n) { return {p, static_cast<std::size_t>(n)}; }
+
+}  // namespace
+
+void newton(int n, LimexRight right, double t, double* y, double rtol, double atol, int* iopt, int lrw, double* rw,
+            int liw, int* iw, double* rpar, int* ipar, int luout) {
+  const int iprint = iopt[0];
+  int* imat = newton_imat;
+  for (int& word : newton_imat) word = 0;
+
+  // Descriptor and array lengths of the storage type.
+  long long ndj = 0;
+  long long ndi = 0;
+  std::string refused;
+  const int type = iopt[2];
+  if (n < 1) {
+    refused = "NUMBER OF UNKNOWNS " + std::to_string(n) + " IS NOT POSITIVE";
+  } else if (type == 1) {
+    const int ml = iopt[3];
+    const int mu = iopt[4];
+    if (ml < 0 || mu < 0 || ml >= n || mu >= n) {
+      refused = "BAND WIDTHS ML=" + std::to_string(ml) + ", MU=" + std::to_string(mu) + " DO NOT FIT N=" +
+                std::to_string(n);
+    } else {
+      const int mbh = 2 * ml + mu + 1;
+      const int mbj = ml + mu + 1;
+      imat[0] = 1; imat[1] = n; imat[2] = ml; imat[3] = mu; imat[4] = mbh; imat[5] = mbj;
+      ndj = static_cast<long long>(mbj) * n;
+      ndi = static_cast<long long>(mbh) * n;
+    }
+  } else if (type == 2) {
+    const int nd0 = iopt[3];
+    const int nd1 = iopt[4];
+    if (nd0 < 1 || nd1 < 1 || static_cast<long long>(nd0) * nd1 != n) {
+      refused = "BLOCK SIZES ND0=" + std::to_string(nd0) + ", ND1=" + std::to_string(nd1) + " DO NOT GIVE N=" +
+                std::to_string(n);
+    } else {
+      imat[0] = 2; imat[1] = n; imat[2] = nd0; imat[3] = nd1; imat[4] = n;
+      ndj = 3LL * nd0 * nd0 * nd1;
+      ndi = ndj;
+    }
+  } else if (type == 3 || type == 4) {
+    refused = "STORAGE TYPE " + std::to_string(type) + " IS NOT AVAILABLE FOR THE NEWTON ITERATION";
+  } else {
+    imat[0] = 0; imat[1] = n; imat[2] = n; imat[3] = n; imat[4] = n;
+    ndj = static_cast<long long>(n) * n;
+    ndi = ndj;
+  }
+  if (refused.empty() && iopt[1] == 1) refused = "NO ANALYTIC JACOBIAN AVAILABLE: SELECT DIFFERENCE QUOTIENTS";
+  if (refused.empty() && !(atol > 0.0)) refused = "ABSOLUTE TOLERANCE MUST BE POSITIVE";
+  if (!refused.empty()) {
+    refuse(luout, refused);
+    iopt[0] = newton_input_refused;
+    if (iprint > 0) fortio::write(luout, "(/1X,' ### ERROR CODE FROM NEWSOL :',I3,' ###',/)", {iopt[0]});
+    return;
+  }
+  imat[6] = static_cast<int>(ndj);
+  imat[7] = static_cast<int>(ndi);
+
+  const long long minrw = ndj + ndi + 10LL * n;
+  const long long miniw = 2LL * n;
+  if (iprint > 0)
+    fortio::write(luout,
+                  "(/1X,' **********************************',/,1X,' *  MINIMAL REQUIRED WORK-SPACE:  *',/,1X,"
+                  "' *    REAL ARRAY     RW(',I6,')   *',/,1X,' *    INTEGER ARRAY  IW(',I6,')   *',/,1X,"
+                  "' **********************************',/)",
+                  {minrw, miniw});
+
+  // The minimal space printed above is enough: the solvers of the storage
+  // types offered here need no free space beyond the layout.
+  if (lrw >= minrw && liw >= miniw) {
+    const int nj = static_cast<int>(ndj);
+    const int ni = static_cast<int>(ndi);
+    double* v = rw + nj + ni;
+    const auto vector = [&](int k) { return v + static_cast<std::ptrdiff_t>(k) * n; };
+    newit1(n, right, nullptr, t, y, rtol, atol, iopt, imat, nj, rw, ni, rw + nj, vector(0), vector(1), vector(2),
+           vector(3), vector(4), vector(5), vector(6), vector(7), vector(8), vector(9),
+           static_cast<int>(lrw - minrw), rw + minrw, static_cast<int>(liw - miniw), iw + miniw, iw, iw + n, rpar,
+           ipar, luout);
+  } else {
+    iopt[0] = newton_work_space;
+    if (liw < miniw)
+      fortio::write(luout,
+                    "(1X,' +++++ INTEGER WORK-SPACE EXHAUSTED +++++',/,1X,' GIVEN SPACE:',I6,'     NEEDED SPACE:',I6)",
+                    {liw, miniw});
+    if (lrw < minrw)
+      fortio::write(luout,
+                    "(1X,' +++++ REAL WORK-SPACE EXHAUSTED +++++',/,1X,' GIVEN SPACE:',I6,'     NEEDED SPACE:',I6)",
+                    {lrw, minrw});
+  }
+  if (iopt[0] < 0 && iprint > 0)
+    fortio::write(luout, "(/1X,' ### ERROR CODE FROM NEWSOL :',I3,' ###',/)", {iopt[0]});
+}
+
+void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double rtol, double atol, int* iopt,
+            int* imat, int ndj, double* ajac, int ndi, double* e, double* yk, double* ft, double* spare, double* dy,
+            double* scal, double* eta, double* fraw, double* w, double* yt, double* yp, int lrw, double* rw, int liw,
+            int* iw, int* ipvt, int* iwu, double* rpar, int* ipar, int luout) {
+  constexpr double epmach = 1e-10;
+  const double epdiff = std::sqrt(epmach);
+  constexpr double etadif = 1e-6;
+  constexpr double fmin = 0.01;
+  constexpr double epmin = 1e-10;
+  constexpr int max_iterations = 150;
+  constexpr int max_reductions = 30;
+  constexpr int max_linear_iterations = 20;
+  constexpr double alpha_min = 0.001;
+  constexpr double lin_atol = 1e-10;
+  constexpr double lin_rtol = 1e-8;
+
+  const int iprint = iopt[0];
+  const int iana = iopt[1];
+  imat[8] = 0;
+  if (iana == 1 && (jac == nullptr || imat[0] > 1)) {
+    refuse(luout, "NO ANALYTIC JACOBIAN AVAILABLE: SELECT DIFFERENCE QUOTIENTS");
+    iopt[0] = newton_input_refused;
+    return;
+  }
+
+  // Without a left-hand matrix the residual is f itself.
+  constexpr int nzv = 0;
+  constexpr int nzvd = 1;
+  double bv[1] = {0.0};
+  int irv[1] = {0};
+  int icv[1] = {0};
+  double bc[1] = {0.0};
+  int irc[1] = {0};
+  int icc[1] = {0};
+
+  for (int i = 0; i < n; ++i) iwu[i] = 0;
+  int niter = 0, nfcn = 0, njac = 0, nfcnj = 0, ndec = 0;
+  const int nsub = 0;
+  for (int i = 0; i < n; ++i) {
+    eta[i] = 1e-6;
+    yk[i] = y[i];
+    yp[i] = 0.0;
+    spare[i] = 0.0;
+  }
+  if (iprint > 0) {
+    fortio::write(luout, "(2X,70('-'),/,3X,'RELATIVE TOLERANCE ',1PE10.3,3X,'ABSOLUTE TOLERANCE',1PE10.3)",
+                  {rtol, atol});
+    fortio::write(luout, "(/,1X,22X,' ****** VALUES BEFORE ITERATION ****** ',/,1(6(1X,1PE10.3)))", {vec(y, n)});
+  }
+
+  int la = ndi;
+  for (;;) {
+    if (iprint > 0)
+      fortio::write(luout,
+                    "(/1X,' ****************  STATISTICS  ****************',/,"
+                    "1X,' ****  NUMBER OF ITERATIONS        :',I6,' ****',/,"
+                    "1X,' ****  FUNCTION EVALUATIONS        :',I6,' ****',/,"
+                    "1X,' ****  JACOBIAN EVALUATIONS        :',I6,' ****',/,"
+                    "1X,' ****  FUNCTION EVAL. FOR JACOBIAN :',I6,' ****',/,"
+                    "1X,' ****  DECOMPOSITIONS              :',I6,' ****',/,"
+                    "1X,' ****  SUBSTITUTIONS               :',I6,' ****',/,"
+                    "1X,' **********************************************',/)",
+                    {niter, nfcn, njac, nfcnj, ndec, nsub});
+    ++niter;
+    if (niter > max_iterations) {
+      iopt[0] = newton_iteration_limit;
+      if (iprint > 0) fortio::write(luout, "(1H ,' SOLUTION NOT OBTAINED AFTER ',I4,' ITERATIONS')", {max_iterations});
+      return;
+    }
+
+    // Scaling and residual of the iterate.
+    smset(n, 0.0, atol, yk, scal);
+    for (int i = 0; i < n; ++i) iwu[i] = 0;
+    int ifcn = (niter == 1) ? -1 : -6;
+    reslim(n, nzv, nzvd, t, yk, fraw, dy, bv, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+    if (ifcn > 8) {
+      iopt[0] = newton_right_failed;
+      fortio::write(luout, "(1H ,' TERMINATION DUE TO ERRORS IN USER SUPPLIED ROUTINE ')");
+      return;
+    }
+    const double hk0 = ovnorm(n, dy);
+    if (iprint > 0) fortio::write(luout, "(/,1X,'   NORM OF RESIDUAL            (HK0)  :',1PE10.3)", {hk0});
+    ++nfcn;
+    ++njac;
+
+    // Scaled Jacobian -D^-1 J D and the iteration matrix built from it.
+    ifcn = 0;
+    jacob(iana, imat, right, jac, n, t, yk, yp, dy, scal, etadif, eta, epdiff, epmin, fmin, ft, spare, w, yt, nzv,
+          nzvd, bv, irv, icv, nfcnj, ndj, ajac, rpar, ipar, ifcn, iwu);
+    if (ifcn > 8) {
+      // A Jacobian from failed evaluations would steer the iteration anywhere.
+      iopt[0] = newton_right_failed;
+      fortio::write(luout, "(1H ,' TERMINATION DUE TO ERRORS IN USER SUPPLIED ROUTINE ')");
+      return;
+    }
+    itmat(imat, n, 1.0, ndj, ajac, scal, nzv, nzvd, bv, irv, icv, 0, 1, bc, irc, icc, ndi, e);
+
+    // Ordinary Newton correction.
+    for (int i = 0; i < n; ++i) dy[i] /= scal[i];
+    int maxit = max_linear_iterations;
+    int ifail = 0;
+    linsol(0, imat, n, lin_atol, lin_rtol, maxit, spare, w, lrw, rw, liw, iw, ipvt, la, e, dy, ifail);
+    if (imat[0] > 2 && iprint > 1) fortio::write(luout, "(1H ,I4,' ITERATIONS NEEDED IN GS- METHOD')", {maxit});
+    ++ndec;
+    if (ifail > 0) {
+      iopt[0] = newton_singular;
+      fortio::write(luout, "(1H ,' JACOBIAN MATRIX IS SINGULAR ')");
+      return;
+    }
+    for (int i = 0; i < n; ++i) dy[i] *= scal[i];
+    const double cor0 = wvnorm(n, dy, scal);
+    if (iprint > 0) fortio::write(luout, "(1X,'   NORM OF ORDINARY CORRECTION (COR0) :',1PE10.3)", {cor0});
+
+    // Damping: halve the step until the simplified correction decreases.
+    double alpha = 1.0;
+    for (int j = 1;; ++j) {
+      alpha = 1.0 / std::pow(2.0, j - 1);
+      if (j > max_reductions) {
+        iopt[0] = newton_damping_limit;
+        fortio::write(luout, "(1H ,' NUMBER OF REDUCTIONS OF DAMPING FACTOR (',I2,') EXCEEDS MAXIMUM (',I2,')')",
+                      {j, max_reductions});
+        return;
+      }
+      for (int i = 0; i < n; ++i) yt[i] = yk[i] + alpha * dy[i];
+      ifcn = -7;
+      reslim(n, nzv, nzvd, t, yt, fraw, ft, bv, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+      if (ifcn > 8) {
+        fortio::write(6, "*", {"ggggggg"});
+        continue;
+      }
+      const double hkj = ovnorm(n, ft);
+      if (iprint > 0) fortio::write(luout, "(1X,'   NORM OF RESIDUAL            (HKJ)  :',1PE10.3)", {hkj});
+      for (int i = 0; i < n; ++i) ft[i] /= scal[i];
+      maxit = max_linear_iterations;
+      linsol(1, imat, n, lin_atol, lin_rtol, maxit, spare, w, lrw, rw, liw, iw, ipvt, la, e, ft, ifail);
+      if (imat[0] > 2 && iprint > 1) fortio::write(luout, "(1H ,I4,' ITERATIONS NEEDED IN GS- METHOD')", {maxit});
+      if (ifail > 0) {
+        iopt[0] = newton_singular;
+        fortio::write(luout, "(1H ,' JACOBIAN MATRIX IS SINGULAR ')");
+        return;
+      }
+      for (int i = 0; i < n; ++i) ft[i] *= scal[i];
+      const double corj = wvnorm(n, ft, scal);
+      if (iprint > 0) fortio::write(luout, "(1X,'   NORM OF J-TH CORRECTION     (CORJ) :',1PE10.3)", {corj});
+      const double theta = (cor0 > 0.0) ? corj / cor0 : 0.0;
+      if (iprint > 0) fortio::write(luout, "(1X,'   RATIO OF CORRECTIONS        (THETA):',1PE10.3)", {theta});
+      if (theta > 1.0 && alpha > alpha_min) continue;
+      for (int i = 0; i < n; ++i) yk[i] = yt[i];
+      if (iprint > 0) fortio::write(luout, "(/,1X,'  SOLUTION ACCEPTED IN LOOP NO.:',I3)", {j});
+      if (iprint > 1)
+        fortio::write(luout, "(/,/,1X,19X,' ****** CURRENT VALUES OF SOLUTION ****** ',/,1(6(1X,1PE10.3)))",
+                      {vec(yk, n)});
+      break;
+    }
+
+    if (rtol >= cor0 && std::abs(alpha - 1.0) <= 1e-10 && rtol >= hk0) {
+      for (int i = 0; i < n; ++i) y[i] = yk[i];
+      iopt[0] = newton_success;
+      return;
+    }
+  }
+}
+
+}  // namespace diviva
