@@ -1,0 +1,246 @@
+// Engine block of a conditions block and the fresh charge of a primary
+// reference fuel (iso-octane and n-heptane) with air.
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "qelpre/conditions.h"
+#include "qelpre/engine.h"
+#include "qelpre/qelpre.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+Engdat engdat;
+
+namespace {
+
+constexpr int kEntries = 30;
+
+// Keywords of the engine block, 17 characters each.
+const std::array<std::string, kEntries>& engine_keywords() {
+  static const std::array<std::string, kEntries> k = [] {
+    std::array<std::string, kEntries> t;
+    const char* named[14] = {"ENGINESIMULATION ", "FOUR-STROKE      ", "DISPLACEMENT     ", "COMPRESSION-RATIO",
+                             "CONNECTING-ROD   ", "BORE             ", "STROKE           ", "ENGINE-SPEED     ",
+                             "COMPUTATION-START", "COMPUTATION-END  ", "LAMBDA           ", "FUEL             ",
+                             "RON              ", "EGR-RETAINMENT   "};
+    for (int i = 0; i < 14; ++i) t[i] = named[i];
+    for (int i = 14; i < 29; ++i) t[i] = std::string(17, '-');
+    t[29] = "END              ";
+    return t;
+  }();
+  return k;
+}
+
+// Required count of keyword lines of the previous call (kept for modes
+// without a count of their own).
+int g_limit = 0;
+
+[[noreturn]] void engcon_fail(int nfile6, std::string_view text2) {
+  fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {"          ERROR in -ENGCON-           "});
+  fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {fixlen(text2, 38)});
+  anormal_end();
+}
+
+[[noreturn]] void compo_fail(int nfile6, std::string_view text2) {
+  fortio::write(nfile6, "(7('+'),3X,A39,2X,7('+'))", {"    ERROR in SUBROUTINE -COMPO- !!!    "});
+  if (!text2.empty()) fortio::write(nfile6, "(7('+'),3X,A39,2X,7('+'))", {fixlen(text2, 39)});
+  anormal_end();
+}
+
+}  // namespace
+
+void gespnu(int nfuel, int nspec, const std::string* names, int* kfuel) {
+  for (int i = 0; i < 4; ++i) kfuel[i] = 0;
+  if (nfuel != 1) return;
+  static const char* const fuel[4] = {"O2      ", "N2      ", "IC8H18  ", "NC7H16  "};
+  for (int j = 1; j <= nspec; ++j) {
+    const std::string n = fixlen(names[j - 1], 8);
+    for (int i = 0; i < 4; ++i)
+      if (n == fuel[i]) kfuel[i] = j;
+  }
+}
+
+void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std::string* names, const double* w,
+           int nfile6) {
+  if (nfuel != 1) compo_fail(nfile6, " IC8H18-NC7H16 NOT SPECIFIED IN FORT.2 ");
+  for (int j = 0; j < nspec; ++j) x[j] = 0.0;
+  int kf[4];
+  gespnu(nfuel, nspec, names, kf);
+  const int ko2 = kf[0], kn2 = kf[1], koct = kf[2], khep = kf[3];
+  const double tol = 1.0e-7;
+  const bool blend = ron > 0.0 && ron < 100.0;
+  const bool pure_hep = !blend && ron < tol;
+  // Every species the charge is stored in must be in the species list.
+  auto need = [&](int k, const char* name) {
+    if (k == 0) compo_fail(nfile6, std::string("SPECIES ") + name + " NOT IN SPECIES LIST");
+  };
+  need(ko2, "O2      ");
+  need(kn2, "N2      ");
+  if (blend || !pure_hep) need(koct, "IC8H18  ");
+  if (blend || pure_hep) need(khep, "NC7H16  ");
+
+  double noct = 0.0, nhep = 0.0;
+  if (blend) {
+    const double help1 = (w[koct - 1] / w[khep - 1]) * (680.0 / 700.0) * (100.0 / ron - 1.0) + 1.0;
+    if (!(help1 > 0.0)) compo_fail(nfile6, "");
+    noct = 1.0 / help1;
+    nhep = 1.0 - 1.0 / help1;
+    if (!(noct > 0.0)) compo_fail(nfile6, "");
+  } else if (pure_hep) {
+    noct = 0.0;
+    nhep = 1.0;
+  } else {
+    noct = 1.0;
+    nhep = 0.0;
+  }
+  const double nfuelm = noct + nhep;
+  if (!((nfuelm - 1.0) / 1.0 <= tol)) compo_fail(nfile6, "FUEL MOLE NUMBER COMPUTATION FAILED !!!");
+  const double xoct = noct / nfuelm, xhep = nhep / nfuelm;
+  const double h = 18.0 * xoct + 16.0 * xhep;
+  const double c = 8.0 * xoct + 7.0 * xhep;
+  const double o2st = 0.25 * h + c;
+  const double psi = static_cast<double>(78.0f / 21.0f);
+  const double n2st = psi * o2st;
+  // Without air (or with a negative air ratio) there is no fresh charge.
+  if (!(lambda > 0.0) || !std::isfinite(lambda)) compo_fail(nfile6, "CALC. OF FRESH MIX. COMPOSITION FAILED ");
+  const double o2 = o2st * lambda;
+  const double n2 = psi * o2;
+  if ((n2 - n2st * lambda) / n2 > tol) compo_fail(nfile6, "CALC. OF FRESH MIX. COMPOSITION FAILED ");
+  const double n = nfuelm + o2 + n2;
+  x[ko2 - 1] = o2 / n;
+  x[kn2 - 1] = n2 / n;
+  if (blend) {
+    x[koct - 1] = noct / n;
+    x[khep - 1] = nhep / n;
+  } else if (pure_hep) {
+    x[khep - 1] = nhep / n;
+  } else {
+    x[koct - 1] = noct / n;
+  }
+  double sum = 0.0;
+  for (int j = 0; j < nspec; ++j) sum += x[j];
+  if (!(std::fabs((sum - 1.0) / 1.0) <= tol)) compo_fail(nfile6, "  SUMMATION OF MOLE FRACTION NOT 1.0   ");
+}
+
+void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w,
+            double* t, double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm,
+            const double* hl, const double* hh, const double* tlim) {
+  const int mode = nopt[OPT_ENGINE - 1];
+  const int optMulzon = nopt[OPT_MULZON - 1];
+  std::array<double, kEntries> eninp{};
+  std::array<bool, kEntries> accepted{};
+  for (int j = 0; j < nspec; ++j) yegr[j] = 0.0;
+  tegr = pegr = egrm = 0.0;
+  negr = 0;
+  if (mode == 1) g_limit = 8;
+  if (mode == 2) g_limit = 11;
+  if (mode == 3) g_limit = 12;
+  const int limit = g_limit;
+
+  config_rewind(nuinp);
+  std::string key;
+  for (;;) {
+    key.assign(17, ' ');
+    if (config_read(nuinp, "(A17)", {key}) == fortio::IoStat::end) {
+      fatal("(1H ,5X,'ERROR - No engine conditions specified')");
+    }
+    if (equsym(16, key, "ENGINESIMULATION")) break;
+  }
+  int loopno = 0;
+  const auto& table = engine_keywords();
+  double val = 0.0;
+  for (;;) {
+    key.assign(17, ' ');
+    val = 0.0;
+    if (config_read(nuinp, "(A17,1X,1PE14.6)", {key, val}) == fortio::IoStat::end) {
+      fatal("(1H ,5X,'ERROR - Engine conditions end without an END line')");
+    }
+    if (equsym(11, key, "FOUR-STROKE")) continue;
+    if (equsym(3, key, "END")) break;
+    int hit = -1;
+    for (int l = 0; l < kEntries; ++l) {
+      if (equsym(17, key, table[l])) {
+        hit = l;
+        break;
+      }
+    }
+    if (hit < 0) {
+      fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {"          ERROR in -ENGCON-           "});
+      fortio::write(nfile6, "(15('+'),4X,A18,2X,A17,4X,15('+'))", {"UNKNOWN INPUT DATA", key});
+      anormal_end();
+    }
+    eninp[hit] = val;
+    ++loopno;
+    accepted[hit] = true;
+  }
+
+  engdat.speed = eninp[7];
+  engdat.disp = eninp[2];
+  engdat.comrat = eninp[3];
+  engdat.rod = eninp[4];
+  engdat.bore = eninp[5];
+  engdat.stroke = eninp[6];
+  engdat.cabeg = eninp[8];
+  engdat.caend = eninp[9];
+  engdat.lambda = eninp[10];
+  engdat.nfuel = std::fabs(eninp[11]) < 2.0e9 ? static_cast<int>(eninp[11]) : 0;
+  engdat.ron = eninp[12];
+  engdat.egr = eninp[13];
+
+  if (mode > 1) compo(engdat.nfuel, engdat.lambda, engdat.ron, x, nspec, names, w, nfile6);
+  if (mode == 3) {
+    redegr(nspec, names, tegr, pegr, egrm, yegr, negr, nfile6);
+    if (optMulzon == 0 && negr == 0) mixegr(engdat.egr, w, x, t[0], nspec, names, hl, hh, tlim, tegr, yegr, nfile6);
+  }
+  if (loopno < limit) {
+    fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {"  INPUT DATA FOR ENGINE COMPUTATION   "});
+    fortio::write(nfile6, "(15('+'),4X,A31,1X,I2,8X,15('+'))", {"     NOT COMPLETE ---  MISSING ", limit - loopno});
+    // The keywords of the mode (entries 3 to limit + 2) that no line gave.
+    for (int l = 3; l <= limit + 2 && l <= kEntries; ++l) {
+      if (!accepted[l - 1]) {
+        fortio::write(nfile6, "(15('+'),4X,A17,3X,A17,5X,15('+'))", {"     MISSING  -->", table[l - 1]});
+      }
+    }
+    anormal_end();
+  }
+  if (mode > 1 && (engdat.ron < 0.0 || engdat.ron > 100.0)) {
+    engcon_fail(nfile6, "FALSE RON-INPUT  -->   0 <= RON <= 100");
+  }
+}
+
+void engou2(int nfile6, const int* nopt) {
+  const int mode = nopt[OPT_ENGINE - 1];
+  fortio::write(nfile6, "(1X)");
+  fortio::write(nfile6, "(8X,'ENGINE PARAMETER')");
+  fortio::write(nfile6, "(1X)");
+  fortio::write(nfile6, "(8X,'Engine-speed            =',ES10.3,' min^(-1) ')", {engdat.speed});
+  fortio::write(nfile6, "(8X,'Computation Start       =',ES10.3,' CA (deg) ')", {engdat.cabeg});
+  fortio::write(nfile6, "(8X,'Computation End         =',ES10.3,' CA (deg) ')", {engdat.caend});
+  fortio::write(nfile6, "(8X,'Displacement            =',ES10.3,' m^(3) ')", {engdat.disp});
+  fortio::write(nfile6, "(8X,'Compression-ratio       =',ES10.3,' (-) ')", {engdat.comrat});
+  fortio::write(nfile6, "(8X,'Connecting-rod          =',ES10.3,'  m ')", {engdat.rod});
+  fortio::write(nfile6, "(8X,'Bore                    =',ES10.3,'  m ')", {engdat.bore});
+  fortio::write(nfile6, "(8X,'Stroke                  =',ES10.3,'  m ')", {engdat.stroke});
+  if (mode > 1) {
+    fortio::write(nfile6, "(8X,'Fuel                    =',I3,5X,'1) iso-octane/n-heptane')", {engdat.nfuel});
+    fortio::write(nfile6, "(8X,'Lambda                  =',ES10.3,' (-) ')", {engdat.lambda});
+    fortio::write(nfile6, "(8X,'RON                     =',ES10.3,' (-) ')", {engdat.ron});
+  }
+  if (mode > 2) fortio::write(nfile6, "(8X,'EGR-RETAINMENT          =',ES10.3,' (-) ')", {engdat.egr});
+}
+
+void engout(int nfile3, int /*nfile6*/, const int* /*nopt*/) {
+  fortio::write(nfile3, "(1X,'ENGINE')");
+  fortio::write(nfile3, "(1X,'NFUEL,SPEED,CABEG,CAEND',8X,I3,1X,3(1PE11.4,1X))",
+                {engdat.nfuel, engdat.speed, engdat.cabeg, engdat.caend});
+  fortio::write(nfile3, "(1X,'DISP,COMRAT,ROD,BORE',3X,4(1PE11.4,1X))",
+                {engdat.disp, engdat.comrat, engdat.rod, engdat.bore});
+  fortio::write(nfile3, "(1X,'STROKE,LAMBDA,RON',6X,4(1PE11.4,1X))", {engdat.stroke, engdat.lambda, engdat.ron, 0.0});
+}
+
+}  // namespace qelpre

@@ -1,0 +1,181 @@
+// Exhaust-gas recirculation: the exhaust file of the previous engine cycle
+// (fort.32), adiabatic mixing of exhaust gas and fresh charge, and the zone
+// fractions of retained exhaust gas (fort.33).
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "qelpre/engine.h"
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+constexpr int kExhaustUnit = 32;
+constexpr int kFractionUnit = 33;
+
+[[noreturn]] void frame13(int nfile6, std::string_view text) {
+  fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {fixlen(text, 44)});
+  anormal_end();
+}
+
+// Connects a unit to its file at the start; false when the file is missing.
+bool open_at_start(int unit, std::string_view file) {
+  if (fortio::is_open(unit)) {
+    fortio::rewind(unit);
+    return true;
+  }
+  return fortio::open(unit, file, fortio::OpenStatus::old) == fortio::IoStat::ok;
+}
+
+// The exhaust file cannot be used: ask whether to go on with the fresh charge.
+void exhaust_question(int nfile6, int& negr) {
+  for (const char* t : {"WARNING - NO EGR INPUT FILE FOUND !!!", " using initial composition of QELKIN ",
+                        "STANDARD INPUT FILE as EGR gasmixture", ""}) {
+    fortio::write(nfile6, "(10('+'),3X,A37,3X,15('+'))", {fixlen(t, 37)});
+  }
+  negr = 1;
+  fortio::write(nfile6, "(9X,A36)", {"--> PRESS \"y\" AND RETURN TO CONTINUE"});
+  fortio::flush(nfile6);
+  std::string answer(1, ' ');
+  const fortio::IoStat st = fortio::read(fortio::star, "*", {answer});
+  if (st == fortio::IoStat::ok && (answer == "y" || answer == "Y")) return;
+  const bool stopped = st == fortio::IoStat::ok && (answer == "n" || answer == "N");
+  fortio::write(nfile6, "(10('+'),7X,A29,7X,10('+'))",
+                {stopped ? "   PROGRAM STOPPED BY USER   " : "WRONG INPUT - PROGRAM STOPPED"});
+  anormal_end();
+}
+
+}  // namespace
+
+void calhcp(int ns, const double* w, double t, const double* hcoef, const double* tlim, double* cp, double& cpmix,
+            double* h, int& nout) {
+  cpmix = 0.0;
+  nout = 0;
+  for (int i = 1; i <= ns; ++i) {
+    const double* lim = tlim + 3 * (i - 1);
+    const double* a = t <= lim[1] ? hcoef + 7 * (i - 1) : hcoef + 7 * (ns + i - 1);
+    h[i - 1] = ((((a[4] / 5.0 * t + a[3] / 4.0) * t + a[2] / 3.0) * t + a[1] / 2.0) * t + a[0]) * t + a[5];
+    cp[i - 1] = (((a[4] * t + a[3]) * t + a[2]) * t + a[1]) * t + a[0];
+    cpmix += cp[i - 1] * w[i - 1];
+    if (t < lim[0] || t >= lim[2]) ++nout;
+  }
+}
+
+void redegr(int nspec, const std::string* names, double& tegr, double& pegr, double& egrm, double* yegr, int& negr,
+            int nfile6) {
+  for (int j = 0; j < nspec; ++j) yegr[j] = 0.0;
+  tegr = pegr = egrm = 0.0;
+  if (!open_at_start(kExhaustUnit, "fort.32")) return exhaust_question(nfile6, negr);
+  std::string label;
+  double val = 0.0;
+  for (;;) {
+    label.assign(8, ' ');
+    val = 0.0;
+    // An unreadable record, or a file that ends before its '<' record, cannot
+    // be used.
+    if (fortio::read(kExhaustUnit, "(A8,1X,1PE14.6)", {label, val}) != fortio::IoStat::ok) {
+      return exhaust_question(nfile6, negr);
+    }
+    if (label == ">Exhaust") continue;
+    if (label == "T(egr)  ") {
+      tegr = val;
+      continue;
+    }
+    if (label == "p(egr)  ") {
+      pegr = val;
+      continue;
+    }
+    if (label == "m(egr)  ") {
+      egrm = val;
+      continue;
+    }
+    if (label == "<       ") break;
+    bool known = false;
+    for (int j = 0; j < nspec; ++j) {
+      if (fixlen(names[j], 8) == label) {
+        yegr[j] = val;
+        known = true;
+        break;
+      }
+    }
+    if (!known) {
+      fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!  "});
+      fortio::write(nfile6, "(13('+'),4X,A25,A8,A11,4X,13('+'))", {"UNKNOWN EXHAUST SYMBOL - ", label, " - DETEKTED"});
+      anormal_end();
+    }
+  }
+  double wusum = 0.0;
+  for (int j = 0; j < nspec; ++j) wusum += yegr[j];
+  if (!(wusum > 0.0) || !std::isfinite(wusum)) {
+    fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!  "});
+    frame13(nfile6, "NO MASS FRACTIONS IN EXHAUST INPUT FILE !!!");
+  }
+  for (int j = 0; j < nspec; ++j) yegr[j] /= wusum;
+}
+
+void mixegr(double egr, const double* w, double* x, double& t, int nspec, const std::string* /*names*/,
+            const double* hl, const double* hh, const double* tlim, double tegr, const double* yegr, int nfile6) {
+  const auto n = static_cast<std::size_t>(nspec);
+  std::vector<double> hcoef(14 * n), cp(n), h(n), yfr(n), xegr(n), y(n);
+  for (std::size_t i = 0; i < 7 * n; ++i) {
+    hcoef[i] = hl[i];
+    hcoef[7 * n + i] = hh[i];
+  }
+  double cpmix = 0.0;
+  int nout = 0;
+  // Fresh charge.
+  double wfr = 0.0;
+  for (std::size_t k = 0; k < n; ++k) wfr += x[k] * w[k];
+  for (std::size_t k = 0; k < n; ++k) yfr[k] = x[k] * w[k] / wfr;
+  calhcp(nspec, w, t, hcoef.data(), tlim, cp.data(), cpmix, h.data(), nout);
+  double num = 0.0, den = 0.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    num += x[k] * h[k];
+    den += x[k] * w[k];
+  }
+  const double hfr = num / den;
+  // Exhaust gas.
+  double s = 0.0;
+  for (std::size_t k = 0; k < n; ++k) s += yegr[k] / w[k];
+  const double wegr = 1.0 / s;
+  for (std::size_t k = 0; k < n; ++k) xegr[k] = wegr * yegr[k] / w[k];
+  calhcp(nspec, w, tegr, hcoef.data(), tlim, cp.data(), cpmix, h.data(), nout);
+  num = den = 0.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    num += xegr[k] * h[k];
+    den += xegr[k] * w[k];
+  }
+  const double hegr = num / den;
+  // Mixture by mass, then by moles.
+  for (std::size_t k = 0; k < n; ++k) y[k] = (1.0 - egr) * yfr[k] + egr * yegr[k];
+  s = 0.0;
+  for (std::size_t k = 0; k < n; ++k) s += y[k] / w[k];
+  for (std::size_t k = 0; k < n; ++k) x[k] = (y[k] / w[k]) / s;
+  s = 0.0;
+  for (std::size_t k = 0; k < n; ++k) s += x[k];
+  for (std::size_t k = 0; k < n; ++k) x[k] /= s;
+  const double h0 = (1.0 - egr) * hfr + egr * hegr;
+  gett(nspec, h0, x, hl, hh, tlim, w, t, nfile6);
+}
+
+void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
+  for (int i = 0; i < n; ++i) frac[i] = 0.0;
+  constexpr std::string_view bad = "ERROR in FRACTION INPUT FILE (-REDMIX-) !!! ";
+  if (!open_at_start(kFractionUnit, "fort.33")) frame13(nfile6, bad);
+  int numrea = 0;
+  if (fortio::read(kFractionUnit, "(I4)", {numrea}) != fortio::IoStat::ok || numrea == 0) frame13(nfile6, bad);
+  if (numrea != nz) frame13(nfile6, "  NOT ENOUGH ZONES DEFINED (-REDMIX-) !!!   ");
+  for (int i = 0; i < numrea; ++i) {
+    double v = 0.0;
+    if (fortio::read(kFractionUnit, "(1X,1PE12.4)", {v}) != fortio::IoStat::ok) frame13(nfile6, bad);
+    frac[i] = v;
+  }
+}
+
+}  // namespace qelpre

@@ -1,0 +1,172 @@
+// Transport step: molecular parameters from the transport database, the fits
+// of the transport properties and the transport block of the problem file.
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "qelpre/qelpre.h"
+#include "qelpre/transport.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+[[noreturn]] void genspd_abend(int nfile6) {
+  fortio::write(nfile6, "(3(/,6X,15('*'),'ABNORMAL END IN GENSPD',15('*')))");
+  anormal_end();
+}
+
+}  // namespace
+
+void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, double* sig, double* eps,
+            double* xmolg, double* di1, double* di2, double* di3, double* tlimi, double* al, double* bl,
+            double* zrinf, bool* found, bool& lgoon, int test, int /*newmol*/) {
+  lgoon = true;
+  for (int i = 0; i < ns; ++i) found[i] = false;
+  bool readable = true;
+  if (!fortio::is_open(nudb) && fortio::open(nudb, {}, fortio::OpenStatus::old) != fortio::IoStat::ok) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Transport database ',A,' cannot be opened')",
+                  {fortio::file_name(nudb)});
+    readable = false;
+  }
+  if (readable) {
+    fortio::rewind(nudb);
+    std::string name;
+    int geo = 0;
+    double xm = 0, ep = 0, sg = 0, d1 = 0, d2 = 0, d3 = 0;
+    for (;;) {
+      name.assign(8, ' ');
+      geo = 0;
+      xm = ep = sg = d1 = d2 = d3 = 0.0;
+      if (read_rec(nudb, "(A8,I2,6F10.3)", {name, geo, xm, ep, sg, d1, d2, d3}) == fortio::IoStat::end) break;
+      for (int j = 0; j < ns; ++j) {
+        if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
+        nlinm[j] = geo;
+        xmolg[j] = xm;
+        eps[j] = ep;
+        sig[j] = sg;
+        di1[j] = d1;
+        di2[j] = d2;
+        di3[j] = d3;
+        tlimi[j] = al[j] = bl[j] = zrinf[j] = 0.0;
+        found[j] = true;
+        break;
+      }
+    }
+  }
+  for (int j = 0; j < ns; ++j) {
+    if (found[j]) continue;
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',A8,' not found in ','species database')",
+                  {fixlen(nsymb[j], 8)});
+    lgoon = false;
+  }
+  if (test != 0) {
+    fortio::write(nfile6, "(1H ,7X,'SPECIES PROPERTIES FROM DATA BASE')");
+    for (int j = 0; j < ns; ++j) {
+      fortio::write(nfile6,
+                    "(1H ,1X,A8,': M  =',1PE9.2,' G/MOL,',2X,'SIG=',1PE9.2,' A   ,',2X,'EPS=',1PE9.2,' K')",
+                    {fixlen(nsymb[j], 8), xmolg[j], sig[j], eps[j]});
+      const char* geo = nlinm[j] == 1 ? "linear  " : nlinm[j] == 2 ? "non-lin." : "Atom    ";
+      fortio::write(nfile6,
+                    "(1H ,7X,'DI1=',1PE9.2,6X,',  ','DI2=',1PE9.2,5X,',  ','DI3=',1PE9.2,2X,',  ',A8)",
+                    {di1[j], di2[j], di3[j], geo});
+    }
+  }
+}
+
+void gentra(int ns, double tlow, double thigh, const double* /*ppoi*/, const double* hcpl, const double* hcph,
+            const double* hinf, const double* xmol, const std::string* nsymb, bool& lgoon, int test, int tso,
+            int newmol, int nfile6, int nfile3, const double* eps, const double* sig, const double* di1,
+            const double* di2, const double* di3, const double* tlimi, const double* al, const double* bl,
+            const double* zrinf, const int* nlinm, double* djk, double* xlam, double* xlmo, double* eta) {
+  const int nto = static_cast<int>(static_cast<float>(static_cast<int>(thigh + 101.0)) / 100.0f);
+  const int ntu = static_cast<int>(static_cast<float>(static_cast<int>(tlow - 1.0)) / 100.0f);
+  // The fits take the molar masses in g/mol.
+  std::vector<double> xmolg(static_cast<std::size_t>(ns));
+  for (int i = 0; i < ns; ++i) xmolg[i] = xmol[i] * 1000.0;
+  lgoon = true;
+  genlam(ns, ntu, nto, hcpl, hcph, hinf, xmolg.data(), sig, eps, nlinm, di1, di2, di3, tlimi, al, bl, zrinf, nsymb,
+         nfile6, xlam, xlmo, eta, lgoon, test, tso, newmol);
+  if (!lgoon) return;
+  gendif(ns, eps, sig, di1, di2, xmolg.data(), nsymb, ntu, nto, nfile6, djk, lgoon, test, tso, newmol);
+  if (!lgoon) return;
+
+  diviva::Array3<const double> DJK(djk, 4, ns, ns);
+  for (int i = 1; i <= ns; ++i)
+    fortio::write(nfile3, "(' XLAM(',I4,')',1X,5(1PE11.4,1X))", {i, std::span<const double>(xlam + 4 * (i - 1), 4)});
+  for (int i = 1; i <= ns; ++i)
+    fortio::write(nfile3, "(' XLMO(',I4,')',1X,5(1PE11.4,1X))", {i, std::span<const double>(xlmo + 4 * (i - 1), 4)});
+  for (int i = 1; i <= ns; ++i)
+    fortio::write(nfile3, "(' ETA (',I4,')',1X,5(1PE11.4,1X))", {i, std::span<const double>(eta + 4 * (i - 1), 4)});
+  for (int i = 1; i <= ns; ++i)
+    for (int j = 1; j <= i; ++j)
+      fortio::write(nfile3, "(' D(',2I4,')',5(1PE11.4,1X))", {i, j, std::span<const double>(DJK.at(1, i, j), 4)});
+  const auto n = static_cast<std::size_t>(ns);
+  fortio::write(nfile3, "(' EPS/K',6X,5(1PE11.4,1X))", {std::span<const double>(eps, n)});
+  fortio::write(nfile3, "(' SIGMA  ',4X,5(1PE11.4,1X))", {std::span<const double>(sig, n)});
+  fortio::write(nfile3, "(' DI1    ',4X,5(1PE11.4,1X))", {std::span<const double>(di1, n)});
+  fortio::write(nfile3, "(' DI2    ',4X,5(1PE11.4,1X))", {std::span<const double>(di2, n)});
+  fortio::write(nfile3, "(' DI3    ',4X,5(1PE11.4,1X))", {std::span<const double>(di3, n)});
+  std::vector<double> c(14);
+  for (int i = 1; i <= ns; ++i) {
+    for (int k = 0; k < 7; ++k) {
+      c[k] = hcpl[7 * (i - 1) + k] / xmol[i - 1];
+      c[7 + k] = hcph[7 * (i - 1) + k] / xmol[i - 1];
+    }
+    fortio::write(nfile3,
+                  "(' HL,HH(',I4,')',5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),1PE10.3,1X,1PE10.3,1X,1PE10.3)",
+                  {i, c, hinf[3 * (i - 1)], hinf[3 * (i - 1) + 1], hinf[3 * (i - 1) + 2]});
+  }
+}
+
+void genspd(int ns, int nudb, int nfile3, int nfile6, const std::string* nsymb, const double* xmol,
+            const double* hcpl, const double* hcph, const double* hinf, const double* ppoi, double tlow,
+            double thigh, bool& lgoon, int test, int tso, int newmol, int lrw, double* rw, int liw, int* iw,
+            int llw, bool* lw) {
+  lgoon = true;
+  // Work layout for NS species, counted in 64 bits so that any species count
+  // reaches the message.
+  const long long n = ns;
+  const long long need = 22 * n + 4 * n * n;
+  if (need > lrw) {
+    fortio::write(nfile6, "(' Needed real work array (',I8,') exceeds',' supplied array RW(',I8,')')",
+                  {need, lrw});
+    genspd_abend(nfile6);
+  }
+  if (n > liw || n > llw) {
+    fortio::write(nfile6, "(' Needed integer work array (',I8,') exceeds',' supplied array IW(',I8,')')",
+                  {n, std::min(liw, llw)});
+    genspd_abend(nfile6);
+  }
+  double* xmolg = rw;
+  double* sig = rw + ns;
+  double* eps = rw + 2 * ns;
+  double* di1 = rw + 3 * ns;
+  double* di2 = rw + 4 * ns;
+  double* di3 = rw + 5 * ns;
+  double* tlimi = rw + 6 * ns;
+  double* al = rw + 7 * ns;
+  double* bl = rw + 8 * ns;
+  double* zrinf = rw + 9 * ns;
+  double* xlam = rw + 10 * ns;
+  double* xlmo = rw + 14 * ns;
+  double* eta = rw + 18 * ns;
+  double* djk = rw + 22 * ns;
+  std::fill(rw, rw + need, 0.0);
+  std::fill(iw, iw + ns, 0);
+
+  genspe(ns, nudb, nfile6, nsymb, iw, sig, eps, xmolg, di1, di2, di3, tlimi, al, bl, zrinf, lw, lgoon, test,
+         newmol);
+  fortio::write(nfile6, "(2X)");
+  if (!lgoon) genspd_abend(nfile6);
+  gentra(ns, tlow, thigh, ppoi, hcpl, hcph, hinf, xmol, nsymb, lgoon, test, tso, newmol, nfile6, nfile3, eps, sig,
+         di1, di2, di3, tlimi, al, bl, zrinf, iw, djk, xlam, xlmo, eta);
+  fortio::write(nfile6, "(2X)");
+  if (!lgoon) genspd_abend(nfile6);
+}
+
+}  // namespace qelpre
