@@ -11,6 +11,8 @@ namespace diviva {
 // Block-tridiagonal product y (+/-)= T x.  Needs nd1 >= 3; otherwise job := -1 and
 // nothing is computed.
 void trimul(int nd0, int nd1, const double* bt, const double* x, double* y, int& job);
+// Block-tridiagonal product for any chain length nd1 >= 1 (same job switch).
+void blocktri_product(int nd0, int nd1, const double* bt, const double* x, double* y, int job);
 // Product routine of the secant solver: y := A x (planes and corner blocks),
 // ND0 = IMAT(3), ND1 = IMAT(4).
 void cmulti(int n, const double* x, double* y, int la, const double* a, const int* imat, int isym);

@@ -41,11 +41,6 @@ inline constexpr int imat_ijpre = 9;
 inline constexpr int imat_ndp = 10;
 inline constexpr int imat_words = 10;
 
-// IFAIL of linsol for a storage type whose solver is not part of this build
-// (types 3, 4 and 5 until their block solvers are present).  Positive, so every
-// caller treats it as a failed factorisation; distinct from the solvers' own codes.
-inline constexpr int linsol_type_unavailable = 99;
-
 // Factors (mode other than 1 and 2) and solves, or solves with the kept factors
 // (mode 1 or 2), the system A x = b of storage type imat[0]; x overwrites b.
 //   atol, rtol, maxit, x, w, lrw, rw, la: used by the solvers of types 3 to 5
@@ -59,8 +54,20 @@ void linsol(int mode, int* imat, int n, double atol, double rtol, int& maxit, do
             double* rw, int liw, int* iw, int* ipvt, int& la, double* a, double* b, int& ifail);
 
 // The branches of linsol for the storage types 3, 4 and 5 (same arguments as
-// linsol without liw and iw).  Until the two-dimensional and cyclic block
-// solvers are built it returns ifail = linsol_type_unavailable and leaves b alone.
+// linsol without liw and iw):
+//   type 3  five-point lines A | B | C: line relaxation (dpitsl), maxit as given;
+//           part B starts after ND0^2*ND1*ND2M words (ND2M = ND2-1, or 1 for one line)
+//   type 4  nine packed block diagonals: IJPRE = 0 the incomplete-factorisation
+//           iteration nlusl (maxit := 50 factoring, 100 solving), otherwise the
+//           preconditioner dnprei (kept in rw(1..NDP), NDP in IMAT(10)) and the
+//           secant solver; needs ND1 >= 2 and ND2 >= 2 (ifail 9 otherwise)
+//   type 5  cyclic: IJPRE = 0 the corner-block iteration dcitsl (maxit := 500; mode 2
+//           starts from the iterate in x), otherwise dtprei and the secant solver
+//           (la := 6*ND0^2 + NDT); needs ND1 >= 2 (ifail 9 otherwise)
+// ifail: 0 or -(iterations) on success; 1 singular factorisation, 2 no convergence
+// or divergence, 9 grid too small; secant solver: 1 step limit, 2 divergence,
+// 3 oscillating step length, 4 no restart possible, 10 work space too small
+// (b is then not written).
 void linsol_structured(int mode, int* imat, int n, double atol, double rtol, int& maxit, double* x, double* w,
                        int lrw, double* rw, int* ipvt, int& la, double* a, double* b, int& ifail);
 

@@ -164,23 +164,13 @@ TEST(Linsol, SingularMatricesGiveTheirCodes) {
   EXPECT_EQ(block3.run(0, bt), 3);
 }
 
-TEST(Linsol, UnknownAndUnavailableTypes) {
+TEST(Linsol, UnknownTypes) {
   System s;
   s.imat = {7, 2, 2, 2, 2, 0, 4, 4, 0, 0};
   s.a = {1, 0, 0, 1};
   std::vector<double> b = {1, 2};
   EXPECT_EQ(s.run(0, b), 7);
   EXPECT_EQ(s.run(1, b), 7);
-
-  for (int type : {3, 4, 5}) {
-    System t;
-    t.imat = {type, 4, 2, 2, 1, 0, 64, 64, 0, 0};
-    t.a.assign(64, 1.0);
-    std::vector<double> rhs = {1, 2, 3, 4};
-    EXPECT_EQ(t.run(0, rhs), diviva::linsol_type_unavailable);
-    EXPECT_EQ(t.run(1, rhs), diviva::linsol_type_unavailable);
-    EXPECT_EQ(rhs, (std::vector<double>{1, 2, 3, 4}));
-  }
 }
 
 TEST(Matnor, WorkedExampleAndKinds) {

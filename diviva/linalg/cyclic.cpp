@@ -1,0 +1,220 @@
+// Cyclic block-tridiagonal matrices: products, row sums, preconditioners of the
+// secant solver and the iteration on the splitting into the block-tridiagonal
+// part and the corner blocks.
+
+#include "diviva/linalg/cyclic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/linalg/blocktri.h"
+#include "diviva/linalg/linpack.h"
+#include "diviva/linalg/ninept.h"
+
+namespace diviva {
+
+namespace {
+
+struct Chain {
+  int nd0;
+  int nd1;
+  const double* bt;
+  std::ptrdiff_t nq() const { return static_cast<std::ptrdiff_t>(nd0) * nd0; }
+  const double* blk(int k, int plane) const { return bt + nq() * ((k - 1) + static_cast<std::ptrdiff_t>(nd1) * (plane - 1)); }
+};
+
+inline double* vblk(double* v, int nd0, int k) { return v + static_cast<std::ptrdiff_t>(k - 1) * nd0; }
+inline const double* vblk(const double* v, int nd0, int k) { return v + static_cast<std::ptrdiff_t>(k - 1) * nd0; }
+
+// Corner block j (1..6): its row and column block.
+struct Corner {
+  int row;
+  int col;
+};
+Corner corner(int j, int nd1) {
+  switch (j) {
+    case 1: return {nd1, 1};
+    case 2: return {nd1 - 1, 1};
+    case 3: return {nd1, 2};
+    case 4: return {1, nd1 - 1};
+    case 5: return {2, nd1};
+    default: return {1, nd1};
+  }
+}
+
+// y (+/-)= Q x over the six corner blocks.
+void corner_product(int nd0, int nd1, const double* q, const double* x, double* y, int sign) {
+  const std::ptrdiff_t nq = static_cast<std::ptrdiff_t>(nd0) * nd0;
+  for (int j = 1; j <= 6; ++j) {
+    const Corner c = corner(j, nd1);
+    dgqmmv(nd0, q + (j - 1) * nq, vblk(x, nd0, c.col), vblk(y, nd0, c.row), sign);
+  }
+}
+
+}  // namespace
+
+void blocktri_product(int nd0, int nd1, const double* bt, const double* x, double* y, int job) {
+  const Chain t{nd0, nd1, bt};
+  if (job == 0) std::fill(y, y + static_cast<std::ptrdiff_t>(nd0) * nd1, 0.0);
+  const int sign = job < 0 ? -1 : 1;
+  for (int k = 1; k <= nd1; ++k) {
+    if (k > 1) dgqmmv(nd0, t.blk(k, 1), vblk(x, nd0, k - 1), vblk(y, nd0, k), sign);
+    dgqmmv(nd0, t.blk(k, 2), vblk(x, nd0, k), vblk(y, nd0, k), sign);
+    if (k < nd1) dgqmmv(nd0, t.blk(k, 3), vblk(x, nd0, k + 1), vblk(y, nd0, k), sign);
+  }
+}
+
+void trimul(int nd0, int nd1, const double* bt, const double* x, double* y, int& job) {
+  if (nd1 < 3) {
+    job = -1;
+    return;
+  }
+  blocktri_product(nd0, nd1, bt, x, y, job);
+}
+
+void cmulti(int /*n*/, const double* x, double* y, int /*la*/, const double* a, const int* imat, int /*isym*/) {
+  const int nd0 = imat[2];
+  const int nd1 = imat[3];
+  const std::ptrdiff_t ndt = 3 * static_cast<std::ptrdiff_t>(nd0) * nd0 * nd1;
+  // Short chains too get the whole block-tridiagonal part.
+  blocktri_product(nd0, nd1, a, x, y, 0);
+  corner_product(nd0, nd1, a + ndt, x, y, 1);
+}
+
+void trirsu(int nd0, int nd1, const double* bt, double* s, int /*job*/) {
+  const Chain t{nd0, nd1, bt};
+  std::fill(s, s + static_cast<std::ptrdiff_t>(nd0) * nd1, 0.0);
+  for (int k = 1; k <= nd1; ++k) {
+    if (k > 1) denrsu(nd0, nd0, t.blk(k, 1), vblk(s, nd0, k));
+    denrsu(nd0, nd0, t.blk(k, 2), vblk(s, nd0, k));
+    if (k < nd1) denrsu(nd0, nd0, t.blk(k, 3), vblk(s, nd0, k));
+  }
+}
+
+void dtprei(int ijpre, int nd0, int nd1, int n, int /*ndt*/, const double* a, int lrw, int& ndp, double* rwp,
+            int* ipvt, int& ifail) {
+  ifail = 0;
+  const std::ptrdiff_t nq = static_cast<std::ptrdiff_t>(nd0) * nd0;
+  switch (ijpre) {
+    case 1: ndp = 1; break;
+    case 2: ndp = n; break;
+    case 3: ndp = static_cast<int>(nq * nd1); break;
+    case 4: ndp = static_cast<int>(3 * nq * nd1); break;
+    default:
+      ndp = 0;
+      ifail = -8;
+      return;
+  }
+  if (lrw < ndp) {
+    ifail = -8;
+    return;
+  }
+  switch (ijpre) {
+    case 2:
+      trirsu(nd0, nd1, a, rwp, 0);
+      // A row without entries in the planes is left unscaled.
+      if (std::find(rwp, rwp + n, 0.0) != rwp + n) ifail = -4;
+      break;
+    case 3: {
+      const double* d = a + nq * nd1;
+      std::copy(d, d + nq * nd1, rwp);
+      for (int k = 1; k <= nd1; ++k) {
+        int info = 0;
+        dgefa(rwp + (k - 1) * nq, nd0, nd0, ipvt + static_cast<std::ptrdiff_t>(k - 1) * nd0, info);
+        if (info != 0 && ifail == 0) ifail = -4;
+      }
+      break;
+    }
+    case 4: {
+      std::fill(rwp, rwp + nq, 0.0);
+      std::copy(a + nq, a + 3 * nq * nd1, rwp + nq);
+      int info = 0;
+      dgtfa(nd1, nd0, rwp, info);
+      if (info != 0) ifail = -4;
+      break;
+    }
+    default: break;
+  }
+}
+
+void dtprec(int ijpre, int nd0, int nd1, int n, int /*la*/, const double* /*a*/, int /*lp*/, double* rwp,
+            const int* ipvt, const double* r, double* z, int& ifail) {
+  ifail = 0;
+  const std::ptrdiff_t nq = static_cast<std::ptrdiff_t>(nd0) * nd0;
+  switch (ijpre) {
+    case 1: std::copy(r, r + n, z); break;
+    case 2:
+      for (int i = 0; i < n; ++i) z[i] = rwp[i] != 0.0 ? r[i] / rwp[i] : r[i];
+      break;
+    case 3:
+      std::copy(r, r + n, z);
+      for (int k = 1; k <= nd1; ++k) {
+        dgesl(rwp + (k - 1) * nq, nd0, nd0, ipvt + static_cast<std::ptrdiff_t>(k - 1) * nd0, vblk(z, nd0, k), 0);
+      }
+      break;
+    case 4:
+      std::copy(r, r + n, z);
+      dgtsl(nd1, nd0, rwp, z);
+      break;
+    default:
+      // No preconditioner to apply: pass the residual on unchanged.
+      std::copy(r, r + n, z);
+      ifail = -8;
+      break;
+  }
+}
+
+void tpreco(int n, const double* r, double* z, int /*la*/, const double* a, const int* imat, int /*isym*/, int lp,
+            double* rwp, int /*np*/, const int* ipvt) {
+  int ifail = 0;
+  dtprec(imat[8], imat[2], imat[3], n, imat[7], a, lp, rwp, ipvt, r, z, ifail);
+  if (ifail != 0) fortio::write(6, "*", {" PREC IFAIL", ifail});
+}
+
+void dcitsl(int n, int nd0, int nd1, double* bt, const double* q, double* b, double* x, double* w, double rtol,
+            double atol, int maxit, int ijgs, int& ifail) {
+  if (ijgs >= -2 && ijgs <= 2) {
+    int info = 0;
+    dgtfa(nd1, nd0, bt, info);
+    if (info != 0) {
+      ifail = 1;
+      return;
+    }
+  }
+  const int aj = std::abs(ijgs);
+  if (aj != 2 && aj != 4) std::fill(x, x + n, 0.0);
+  double absma0 = 0.0;
+  double abseu0 = 0.0;
+  for (int niter = 1; niter <= maxit; ++niter) {
+    std::copy(b, b + n, w);
+    corner_product(nd0, nd1, q, x, w, -1);
+    dgtsl(nd1, nd0, bt, w);
+    double absmax = 0.0;
+    double sumsq = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double d = w[i] - x[i];
+      x[i] = w[i];
+      absmax = std::max(absmax, std::abs(d));
+      sumsq += d * d;
+    }
+    const double abseuk = std::sqrt(sumsq / n);
+    if (niter == 1) {
+      absma0 = absmax;
+      abseu0 = abseuk;
+    }
+    if (absmax > 1000.0 * absma0) {
+      ifail = 2;
+      return;
+    }
+    if ((absmax < rtol * absma0 && abseuk < rtol * abseu0) || (absmax < atol && abseuk < atol && niter >= 2)) {
+      ifail = -niter;
+      std::copy(x, x + n, b);
+      return;
+    }
+  }
+  ifail = 2;
+}
+
+}  // namespace diviva
