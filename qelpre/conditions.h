@@ -36,10 +36,11 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
 // and the two heat-transfer constants.  Errors end the run.
 void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2);
 
-// Zone data of one conditions block.  This version completes the single
-// zone that option Wall asks for; the MULTIZON block of option Mulzon is
-// refused by the conditions step before this is called.  Arrays: tz, vz,
-// lamz, egrz (nzmax), alpha (nzmax + 1), xz(nzmax, ns), xegr(ns).
+// Zone data of one conditions block: the defaults of every zone (one zone at
+// least with option Wall), the MULTIZON block with option Mulzon, the zones'
+// fresh charges and retained exhaust gas with the engine options.  Errors end
+// the run.  Arrays: tz, vz, lamz, egrz (nzmax), alpha (nzmax + 1),
+// xz(nzmax, ns), xegr(ns) (exhaust mass fractions).
 void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int ns, int& nz, int nzmax,
             const double* xmw, double cht1, double cht2, const double* tu, const double* vu, const double* xu,
             double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int negr,

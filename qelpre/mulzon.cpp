@@ -2,37 +2,38 @@
 // the problem file and the zone listing.
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "qelpre/conditions.h"
+#include "qelpre/engine.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
 
 namespace fortio = diviva::fortio;
 
-void mulcon(int /*nuinp*/, int nfile6, const int* nopt, const std::string* /*names*/, int ns, int& nz, int nzmax,
-            const double* /*xmw*/, double cht1, double cht2, const double* tu, const double* vu, const double* xu,
-            double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int /*negr*/,
-            const double* /*xegr*/, double /*tegr*/, const double* /*alow*/, const double* /*ahigh*/,
-            const double* /*tlim*/) {
+void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int ns, int& nz, int nzmax,
+            const double* xmw, double cht1, double cht2, const double* tu, const double* vu, const double* xu,
+            double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int negr,
+            const double* xegr, double tegr, const double* alow, const double* ahigh, const double* tlim) {
   diviva::Array2<double> XZ(xz, nzmax, std::max(ns, 1));
   for (int l = 0; l < nzmax; ++l) tz[l] = vz[l] = lamz[l] = egrz[l] = 0.0;
   for (int l = 0; l <= nzmax; ++l) alpha[l] = 0.0;
   for (int j = 1; j <= ns; ++j)
     for (int l = 1; l <= nzmax; ++l) XZ(l, j) = 0.0;
   const int optWall = nopt[OPT_WALL - 1];
+  const int optEngine = nopt[OPT_ENGINE - 1];
   if (optWall > 0) nz = std::max(nz, 1);
   if (nz > nzmax) {
     fatal("(6X,'ERROR - More than ',I3,' zones requested')", {nzmax});
   }
-  // The engine's fresh charge and exhaust-gas shares and the MULTIZON block
-  // are refused before the zone data are asked for.
-  if (nopt[OPT_ENGINE - 1] > 1 || nopt[OPT_MULZON - 1] >= 1) {
-    fatal("(6X,'ERROR - Multi-zone and engine zone data cannot be processed by this version')");
-  }
-  (void)nfile6;
+
+  // Defaults of every zone.
   for (int l = 1; l <= nz; ++l) {
+    if (optEngine > 1) lamz[l - 1] = engdat.lambda;
+    if (optEngine > 2) egrz[l - 1] = engdat.egr;
     for (int j = 1; j <= ns; ++j) XZ(l, j) = xu[j - 1];
     vz[l - 1] = nz == 1 ? 1.0 : vu[0] / nz;
     tz[l - 1] = tu[0];
@@ -45,6 +46,205 @@ void mulcon(int /*nuinp*/, int nfile6, const int* nopt, const std::string* /*nam
       for (int l = 2; l <= nz; ++l) alpha[l - 1] = cht2;
       alpha[nz] = cht1;
     }
+  }
+  if (nopt[OPT_MULZON - 1] < 1) return;
+
+  // MULTIZON block.
+  config_rewind(nuinp);
+  std::string sym;
+  for (;;) {
+    sym.assign(8, ' ');
+    if (config_read(nuinp, "(A8)", {sym}) == fortio::IoStat::end) {
+      fatal("(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
+    }
+    if (equsym(6, sym, "MULTIZON")) break;
+  }
+  std::vector<double> mz(nzmax + 1, 0.0);
+  std::vector<int> vgiven(nzmax + 1, 0), mgiven(nzmax + 1, 0);
+  std::vector<double> xcharge(std::max(ns, 1));
+  int mass = 0, mixnew = 0, im = 0, cerror = 0, l = 0;
+  bool seenV = false, seenM = false, seenT = false, seenLambda = false, seenCht = false, seenMix = false;
+  std::string line;
+  double xnm = 0.0;
+  auto wrong = [&]() {
+    fatal("(6X,'ERROR - WRONG SYMBOL IN MULZON CONDITIONS : ',2A4,'...')", {sym.substr(0, 4), sym.substr(4, 4)});
+  };
+  for (;;) {
+    line.assign(80, ' ');
+    if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) {
+      fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')", {nuinp, fortio::file_name(nuinp)});
+    }
+    sym.assign(8, ' ');
+    xnm = 0.0;
+    if (fortio::read_string(line, "(A8,1X,E10.2)", {sym, xnm}) != fortio::IoStat::ok) {
+      fatal("(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)",
+            {nuinp, fortio::file_name(nuinp), fortio::last_error()});
+    }
+    if (equsym(8, sym, "REACTOR ")) {
+      int lz = 0;
+      if (fortio::read_string(line, "(A8,1X,I3)", {sym, lz}) != fortio::IoStat::ok) {
+        fatal("(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)",
+              {nuinp, fortio::file_name(nuinp), fortio::last_error()});
+      }
+      if (lz == 0) lz = 1;
+      // Zones beyond the arrays cannot be held.
+      if (lz < 0 || lz > nzmax) fatal("(6X,'ERROR - REACTOR NUMBER ',I4,' OUT OF RANGE 1 TO ',I3)", {lz, nzmax});
+      l = lz;
+      seenV = seenM = seenT = seenLambda = seenCht = seenMix = false;
+      im = 0;
+      cerror = 0;
+      continue;
+    }
+    if (equsym(3, sym, "END")) break;
+    // Zone data need a REACTOR line first.
+    if (l == 0) {
+      fatal("(6X,'ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : ',2A4,'...')",
+            {sym.substr(0, 4), sym.substr(4, 4)});
+    }
+    if (!seenV && equsym(8, sym, "V%      ")) {
+      vz[l - 1] = xnm;
+      vgiven[l] = 1;
+      seenV = true;
+      continue;
+    }
+    if (!seenM && equsym(8, sym, "M%      ")) {
+      mz[l] = xnm;
+      vgiven[l] = 1;
+      mgiven[l] = 1;
+      if (l == 1) mass = 1;
+      seenM = true;
+      continue;
+    }
+    if (!seenT && equsym(8, sym, "T       ")) {
+      tz[l - 1] = xnm;
+      seenT = true;
+      continue;
+    }
+    if (!seenLambda) {
+      if (equsym(8, sym, "LAMBDA  ")) {
+        if (optEngine <= 1) fatal("(6X,'ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!')");
+        lamz[l - 1] = xnm;
+        compo(engdat.nfuel, xnm, engdat.ron, xcharge.data(), ns, names, xmw, nfile6);
+        for (int j = 1; j <= ns; ++j) XZ(l, j) = xcharge[j - 1];
+        seenLambda = true;
+        continue;
+      }
+      bool species = false;
+      for (int j = 1; j <= ns; ++j) {
+        if (equsym(8, sym, fixlen(names[j - 1], 8))) {
+          if (cerror == 0) {
+            for (int k = 1; k <= ns; ++k) XZ(l, k) = 0.0;
+            cerror = 1;
+          }
+          XZ(l, j) = xnm;
+          ++im;
+          species = true;
+          break;
+        }
+      }
+      if (species) continue;
+    }
+    if (!seenCht && equsym(8, sym, "CHT     ")) {
+      if (optWall == 1) {
+        alpha[l] = xnm;
+        seenCht = true;
+      }
+      continue;
+    }
+    if (!seenMix && equsym(8, sym, "MIXING  ")) {
+      if (optEngine > 2) {
+        mixnew = std::fabs(xnm) < 2.0e9 ? static_cast<int>(xnm) : 0;
+        seenMix = true;
+      }
+      continue;
+    }
+    wrong();
+  }
+
+  // After the block.
+  if (l > nz) {
+    fortio::write(nfile6, "(6X,'ERROR - TOO MUCH MULZON CONDITIONS SPECIFIED')");
+    fortio::flush(nfile6);
+    std::string pause;
+    if (fortio::read_line(fortio::star, pause) != fortio::IoStat::ok) {
+      fatal("(1H0,5X,'ERROR - End of file on standard input')");
+    }
+  }
+  if (im > ns) fatal("(6X,'ERROR - More than ',I2,' initial values defined')", {ns});
+  for (int k = 1; k <= nz; ++k) {
+    double s = 0.0;
+    for (int j = 1; j <= ns; ++j) s += XZ(k, j);
+    if (!(s > 0.0) || !std::isfinite(s)) fatal("(6X,'ERROR - MOLE FRACTIONS OF REACTOR ',I2,' SUM TO ZERO')", {k});
+  }
+  // Mass shares give the volume shares at equal pressure.
+  if (mass == 1) {
+    int nsgmir = 0;
+    double sm = 0.0;
+    for (int k = 1; k <= nz; ++k) {
+      if (mgiven[k] == 0) continue;
+      ++nsgmir;
+      sm += mz[k];
+    }
+    for (int k = 1; k <= nz; ++k)
+      if (mgiven[k] == 0) mz[k] = (1.0 - sm) / (nz - nsgmir);
+    std::vector<double> q(nz + 1, 0.0);
+    double sq = 0.0;
+    for (int k = 1; k <= nz; ++k) {
+      // Mean molar mass of the zone (its fractions are normalised below).
+      double wm = 0.0, sx = 0.0;
+      for (int j = 1; j <= ns; ++j) {
+        wm += xmw[j - 1] * XZ(k, j);
+        sx += XZ(k, j);
+      }
+      wm /= sx;
+      q[k] = tz[k - 1] / wm * mz[k];
+      sq += q[k];
+    }
+    for (int k = 1; k <= nz; ++k) vz[k - 1] = q[k] / sq;
+  }
+  // Zones without a share get the rest in equal parts.
+  int nsgvir = 0;
+  for (int k = 1; k <= nz; ++k) {
+    if (vgiven[k] != 0) {
+      ++nsgvir;
+    } else {
+      vz[k - 1] = 0.0;
+    }
+  }
+  double sv = 0.0;
+  for (int k = 1; k <= nz; ++k) sv += vz[k - 1];
+  for (int k = 1; k <= nz; ++k)
+    if (vgiven[k] == 0) vz[k - 1] = (1.0 - sv) / (nz - nsgvir);
+  for (int k = 1; k <= nz; ++k) {
+    double s = 0.0;
+    for (int j = 1; j <= ns; ++j) s += XZ(k, j);
+    for (int j = 1; j <= ns; ++j) XZ(k, j) /= s;
+  }
+  // Retained exhaust gas, zone by zone.
+  if (optEngine == 3 && negr == 0) {
+    if (mixnew == 2) redmix(ns, nzmax, nz, egrz, nfile6);
+    for (int k = 1; k <= nz; ++k) {
+      for (int j = 1; j <= ns; ++j) xcharge[j - 1] = XZ(k, j);
+      mixegr(egrz[k - 1], xmw, xcharge.data(), tz[k - 1], ns, names, alow, ahigh, tlim, tegr, xegr, nfile6);
+      for (int j = 1; j <= ns; ++j) XZ(k, j) = xcharge[j - 1];
+    }
+  }
+  double s = 0.0;
+  for (int k = 1; k <= nz; ++k) s += vz[k - 1];
+  if (s - 1.0 > 1.0e-15) fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%')");
+  if (1.0 - s > 1.0e-15) {
+    int last = 0;
+    double given = 0.0;
+    for (int k = 1; k <= nz; ++k) {
+      if (vz[k - 1] > 1.0e-15) {
+        given += vz[k - 1];
+      } else {
+        last = k;
+      }
+    }
+    // Every zone has its share: the rest has no zone to go to.
+    if (last == 0) fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS BELOW 100%')");
+    vz[last - 1] = 1.0 - given;
   }
 }
 
