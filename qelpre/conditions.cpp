@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qelpre/conditions.h"
+#include "qelpre/engine.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -120,25 +121,11 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
   };
   lgoon = true;
 
-  // The engine and multi-zone blocks are not read by this version.
-  if (optEngine > 0) {
-    fortio::write(nfile6, "(1H1,5X,'ERROR - Option Engine: engine conditions cannot be processed ','by this "
-                          "version of the preprocessor')");
-    fail();
-    return;
-  }
-  if (optMulzon > 0) {
-    fortio::write(nfile6, "(1H1,5X,'ERROR - Option Mulzon: multi-zone conditions cannot be processed ','by this "
-                          "version of the preprocessor')");
-    fail();
-    return;
-  }
-
   // Zone work arrays, owned for the duration of this call.
   std::vector<double> tz(nzomax), vz(nzomax), lamz(nzomax), egrz(nzomax), alpha(nzomax + 1);
   std::vector<double> xz(static_cast<std::size_t>(nzomax) * std::max(ns, 1)), xegr(std::max(ns, 1));
   int negr = 0;
-  double tegr = 0.0;
+  double tegr = 0.0, pegr = 0.0, egrm = 0.0;
 
   // First conditions block.
   config_rewind(nuinp);
@@ -312,11 +299,14 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
     // Completion.
     double sum = 0.0;
     for (int i = 0; i < ns; ++i) sum += xu[i];
-    if (!(std::fabs(sum) > 0.0) || !std::isfinite(sum)) {
+    // With the fresh charge of the engine block the block needs no species.
+    const bool charge = optEngine >= 2 && sum == 0.0;
+    if (!charge && (!(std::fabs(sum) > 0.0) || !std::isfinite(sum))) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - Mole fractions of the initial mixture sum to ',1PE10.3)", {sum});
       return fail();
     }
-    for (int i = 0; i < ns; ++i) xu[i] /= sum;
+    if (!charge)
+      for (int i = 0; i < ns; ++i) xu[i] /= sum;
     if (elemen && nelel != 0 && nelel != ne) {
       fortio::write(nfile6, "('1 ','ERROR - Inconsistency in specified atom composition')");
       return fail();
@@ -329,6 +319,9 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
       TIM(3, 1) = 0.0;
     }
     if (optWall > 0) walcon(nfile6, nuinp, tsurr, sv, cht1, cht2);
+    if (optEngine > 0) {
+      engcon(nuinp, nfile6, nopt, nsymb, ns, xmol, tu, xu, negr, xegr.data(), tegr, pegr, egrm, hcpl, hcph, hinf);
+    }
     if (nz > 0 || optWall > 0) {
       mulcon(nuinp, nfile6, nopt, nsymb, ns, nz, nzomax, xmol, cht1, cht2, tu, vu, xu, tz.data(), vz.data(),
              xz.data(), lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, hcpl, hcph, hinf);
@@ -349,6 +342,7 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
                   {value[ATOL], value[RTOL], value[STEP], value[ATOS], value[RTOS]});
     if (optWall > 0) fortio::write(nfile3, "(' TS,SV,CH',3X,5(1PE11.4,1X))", {tsurr, sv, cht1, cht2});
     if (nz > 0 || optWall > 0) mulout(nz, ns, nopt, nzomax, tz.data(), vz.data(), xz.data(), lamz.data(), alpha.data(), nfile3);
+    if (optEngine > 0) engout(nfile3, nfile6, nopt);
 
     // Listing.
     fortio::write(nfile6, "(1X)");
@@ -398,6 +392,7 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
     fortio::write(nfile6, "(8X,'Absolute error tolerance    =',E10.3)", {value[ATOL]});
     fortio::write(nfile6, "(8X,'Relative error tolerance    =',E10.3)", {value[RTOL]});
     fortio::write(nfile6, "(8X,'Initial stepsize            =',E10.3,' s ')", {value[STEP]});
+    if (optEngine > 0) engou2(nfile6, nopt);
 
     // Next block: only a COND heading right after the position reached.
     for (;;) {
