@@ -21,6 +21,9 @@
 
 namespace qelpre {
 
+// Words of the work matrix for the reaction vectors of the reduced mechanism.
+inline constexpr int LRVEC = 4000000;
+
 // ---- Species lists and reaction vectors (convec.cpp) ---------------------------
 
 // Species list under one of the nh four-character headings: ncs entries in
@@ -120,5 +123,17 @@ void chicon(std::string_view key, int ns, int ne, const std::string* nsymb, cons
 // Lists a completed state; value is shown as the mixture fraction.
 void pricom(int ns, int ne, const std::string* nsymb, const std::string* syme, int nfile6, double value, double t,
             double h, double p, double r, const double* sp, const double* x, const double* esp, const double* ex);
+
+// State of the mixture of two streams at the mixture fraction z: h, p, r
+// (2 each), SP(ns, 2) and ESP(ne, 2) are the states of streams 1 and 2; the
+// mixture (tm, hm, pm, rm, spm, xm, espm, exm) interpolates them linearly.
+// With nrv > 0 reaction vectors KVEC(ns, nrv) the converted state (tc, spc,
+// xc, espc, exc) applies each vector in turn as far as no consumed species
+// falls below 0 and no produced species exceeds its pure-species value.
+void zhicom(int ns, int ne, double z, const double* hcpl, const double* hcph, const double* hinf,
+            const double* xmol, const int* ncompe, const double* emol, const double* h, const double* p,
+            const double* r, const double* sp, const double* esp, double& tm, double& hm, double& pm, double& rm,
+            double* spm, double* xm, double* espm, double* exm, int nrv, const int* kvec, double& tc, double* spc,
+            double* xc, double* espc, double* exc, int nfile6);
 
 }  // namespace qelpre

@@ -1,0 +1,289 @@
+// Composition blocks of the table set-up: mixing streams, mixing point and
+// additional point, completed to a full state and listed.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "diviva/util/array.h"
+#include "qelpre/manifold.h"
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+[[noreturn]] void chicon_error(int nfile6) {
+  fortio::write(nfile6, "(1H ,5X,'ERROR - Wrong operation of CHICON')");
+  anormal_end();
+}
+
+// Writes name-value pairs, up to `per_line` per record, with `format`.
+void write_pairs(int nfile6, std::string_view format, const std::vector<std::string>& names,
+                 const std::vector<double>& vals, std::size_t per_line, bool trailing_empty) {
+  std::size_t i = 0;
+  auto line = [&](std::size_t n) {
+    switch (n) {
+      case 0: fortio::write(nfile6, format); break;
+      case 1: fortio::write(nfile6, format, {names[i], vals[i]}); break;
+      case 2: fortio::write(nfile6, format, {names[i], vals[i], names[i + 1], vals[i + 1]}); break;
+      case 3:
+        fortio::write(nfile6, format, {names[i], vals[i], names[i + 1], vals[i + 1], names[i + 2], vals[i + 2]});
+        break;
+      default:
+        fortio::write(nfile6, format,
+                      {names[i], vals[i], names[i + 1], vals[i + 1], names[i + 2], vals[i + 2], names[i + 3],
+                       vals[i + 3]});
+        break;
+    }
+    i += n;
+  };
+  while (names.size() - i >= per_line) line(per_line);
+  if (names.size() - i > 0 || trailing_empty) line(names.size() - i);
+}
+
+// Species with a positive value, three per line; the last line is written
+// even when it has no entry.
+void list_species(int nfile6, int ns, const std::string* nsymb, const double* v) {
+  std::vector<std::string> names;
+  std::vector<double> vals;
+  for (int i = 0; i < ns; ++i) {
+    if (v[i] > 0.0) {
+      names.push_back(fixlen(nsymb[i], 8));
+      vals.push_back(v[i]);
+    }
+  }
+  write_pairs(nfile6, "(1(' ',7X,3(A8,':',1PE10.3,2X)))", names, vals, 3, true);
+}
+
+// All elements, four per line.
+void list_elements(int nfile6, int ne, const std::string* syme, const double* v) {
+  std::vector<std::string> names;
+  std::vector<double> vals;
+  for (int j = 0; j < ne; ++j) {
+    names.push_back(fixlen(syme[j], 2));
+    vals.push_back(v[j]);
+  }
+  write_pairs(nfile6, "(1(1H ,7X,4(A2,':',1PE14.7,1X)))", names, vals, 4, false);
+}
+
+// Element mole fractions and element specific mole numbers of a mixture.
+void element_composition(int ns, int ne, const double* x, const int* ncompe, const double* emol, double* esp,
+                         double* ex) {
+  const diviva::Array2<const int> NCOMPE(ncompe, NSMAX, NEMAX);
+  double sum = 0.0;
+  for (int j = 1; j <= ne; ++j) {
+    double s = 0.0;
+    for (int i = 1; i <= ns; ++i) s += NCOMPE(i, j) * x[i - 1];
+    ex[j - 1] = s;
+    sum += s;
+  }
+  if (sum > 0.0)
+    for (int j = 0; j < ne; ++j) ex[j] /= sum;
+  double me = 0.0;
+  for (int j = 0; j < ne; ++j) me += ex[j] * emol[j];
+  for (int j = 0; j < ne; ++j) esp[j] = me > 0.0 ? ex[j] / me : 0.0;
+}
+
+}  // namespace
+
+void chicon(std::string_view key, int ns, int ne, const std::string* nsymb, const std::string* syme, int nuinp,
+            int nfile6, const double* hcpl, const double* hcph, const double* hinf, const double* xmol,
+            const double* emol, const int* ncompe, double& t, double& h, double& p, double& r, double& phi,
+            double* sp, double* x, double* esp, double* ex, bool& ok) {
+  (void)syme;
+  ok = true;
+  // 1. The block heading.
+  std::string head;
+  for (;;) {
+    head.assign(4, ' ');
+    if (read_rec(nuinp, "(4A4)", {head}) == fortio::IoStat::end) {
+      fortio::write(nfile6, "(1H ,5X,'WARNING - No composition specified')");
+      ok = false;
+      return;
+    }
+    if (equsym(4, head, key)) break;
+  }
+
+  // 2.
+  for (int i = 0; i < ns; ++i) x[i] = 0.0;
+  bool given_p = false, given_t = false, given_h = false, given_r = false;
+  int nsl = 0;
+
+  // 3. Items.
+  std::string n1, n2;
+  double val = 0.0, val2 = 0.0;
+  for (;;) {
+    n1.assign(4, ' ');
+    n2.assign(4, ' ');
+    val = val2 = 0.0;
+    if (read_rec(nuinp, "(2A4,1X,E10.2,14X,E10.2)", {n1, n2, val, val2}) == fortio::IoStat::end) {
+      fortio::write(nfile6, "(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')",
+                    {nuinp, fortio::file_name(nuinp)});
+      chicon_error(nfile6);
+    }
+    const std::string name = n1 + n2;
+    if (equsym(3, name, "END")) break;
+    if (equsym(4, name, "****")) continue;
+    if (n1 == "P   ") {
+      p = val * 100000.0;
+      given_p = true;
+    } else if (n1 == "RHO ") {
+      r = val;
+      given_r = true;
+    } else if (n1 == "T   ") {
+      t = val;
+      given_t = true;
+    } else if (n1 == "H(T0") {
+      h = val;
+      given_h = true;
+    } else if (n1 == "PHI ") {
+      phi = val;
+    } else {
+      int species = 0;
+      for (int i = 1; i <= ns && species == 0; ++i) {
+        const std::string s = fixlen(nsymb[i - 1], 8);
+        if (s.compare(0, 4, n1) == 0 && s.compare(4, 4, n2) == 0) species = i;
+      }
+      if (species == 0) {
+        fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')", {n1, n2});
+        chicon_error(nfile6);
+      }
+      if (x[species - 1] > 0.0) {
+        fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',2A4,' multiply defined')", {n1, n2});
+        chicon_error(nfile6);
+      }
+      x[species - 1] = val;
+      ++nsl;
+    }
+  }
+
+  // 4. Checks.
+  if (!given_p && !given_r) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Initial P or V not specified')");
+    chicon_error(nfile6);
+  }
+  if (!given_t && !given_h) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Neither initial T nor initial enthalpy ',/,'1',5X,"
+                          "'        specified for adiabatic reactor        ')");
+    chicon_error(nfile6);
+  }
+  if (given_t && given_h) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Initial T and initial enthalpy ',/,'1',5X,"
+                          "'        specified for adiabatic reactor        ')");
+    chicon_error(nfile6);
+  }
+  if (given_p && given_r) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Initial density and pressure   ',/,'1',5X,"
+                          "'        specified at the same time             ')");
+    chicon_error(nfile6);
+  }
+  if (nsl > ns) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I2,' initial values defined')", {ns});
+    chicon_error(nfile6);
+  }
+  if (nsl == 0) {
+    fortio::write(nfile6, "(1H ,5X,'ERROR - No initial composition specified')");
+    chicon_error(nfile6);
+  }
+  double sum = 0.0;
+  for (int i = 0; i < ns; ++i) sum += x[i];
+  if (!(sum > 0.0) || !std::isfinite(sum)) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Mole fractions of the composition sum to ',1PE10.3)", {sum});
+    chicon_error(nfile6);
+  }
+  if (given_t && !(t > 0.0)) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Temperature of the composition not positive: ',1PE10.3,' K')", {t});
+    chicon_error(nfile6);
+  }
+
+  // 5. Completion.
+  for (int i = 0; i < ns; ++i) x[i] /= sum;
+  double wm = 0.0;
+  for (int i = 0; i < ns; ++i) wm += x[i] * xmol[i];
+  for (int i = 0; i < ns; ++i) sp[i] = x[i] / wm;
+  element_composition(ns, ne, x, ncompe, emol, esp, ex);
+  if (given_t) {
+    double hs = 0.0;
+    for (int i = 1; i <= ns; ++i) {
+      double hi = 0.0;
+      calhi(i, t, hcpl, hcph, hinf, hi, nfile6);
+      hs += x[i - 1] * hi;
+    }
+    h = hs / wm;
+  } else {
+    gett(ns, h, x, hcpl, hcph, hinf, xmol, t, nfile6);
+  }
+  if (given_p) {
+    r = p * wm / (RGAS * t);
+  } else {
+    p = r * RGAS * t / wm;
+  }
+}
+
+void pricom(int ns, int ne, const std::string* nsymb, const std::string* syme, int nfile6, double value, double t,
+            double h, double p, double r, const double* sp, const double* x, const double* esp, const double* ex) {
+  fortio::write(nfile6, "(/,' ',7X,'Values for mixture fraction =',F5.3)", {value});
+  fortio::write(nfile6, "(/,' ',7X,'Gas Composition (mole fractions)')");
+  list_species(nfile6, ns, nsymb, x);
+  fortio::write(nfile6, "(/,' ',7X,'Element Composition (mole fractions)')");
+  list_elements(nfile6, ne, syme, ex);
+  fortio::write(nfile6, "(/,' ',7X,'Gas Composition (specific mole numbers)')");
+  list_species(nfile6, ns, nsymb, sp);
+  fortio::write(nfile6, "(/,' ',7X,'Element Composition (specific mole numbers)')");
+  list_elements(nfile6, ne, syme, esp);
+  fortio::write(nfile6, "(/,' ',7X,'P : ',1PE14.7,' P(Pa)')", {p});
+  fortio::write(nfile6, "(' ',7X,'T : ',1PE14.7,' K ')", {t});
+  fortio::write(nfile6, "(' ',7X,'H : ',1PE14.7,' J/kg ')", {h});
+  fortio::write(nfile6, "(' ',7X,'r : ',1PE14.7,' kg/m**3')", {r});
+}
+
+void zhicom(int ns, int ne, double z, const double* hcpl, const double* hcph, const double* hinf,
+            const double* xmol, const int* ncompe, const double* emol, const double* h, const double* p,
+            const double* r, const double* sp, const double* esp, double& tm, double& hm, double& pm, double& rm,
+            double* spm, double* xm, double* espm, double* exm, int nrv, const int* kvec, double& tc, double* spc,
+            double* xc, double* espc, double* exc, int nfile6) {
+  const auto lds = static_cast<std::size_t>(std::max(ns, 1));
+  const auto lde = static_cast<std::size_t>(std::max(ne, 1));
+  auto mix = [z](double a, double b) { return a + (b - a) * z; };
+  hm = mix(h[0], h[1]);
+  pm = mix(p[0], p[1]);
+  rm = mix(r[0], r[1]);
+  double s = 0.0;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(ns); ++i) {
+    spm[i] = mix(sp[i], sp[lds + i]);
+    s += spm[i];
+  }
+  for (int i = 0; i < ns; ++i) xm[i] = s != 0.0 ? spm[i] / s : 0.0;
+  double se = 0.0;
+  for (std::size_t j = 0; j < static_cast<std::size_t>(ne); ++j) {
+    espm[j] = mix(esp[j], esp[lde + j]);
+    se += espm[j];
+  }
+  for (int j = 0; j < ne; ++j) exm[j] = se != 0.0 ? espm[j] / se : 0.0;
+  gett(ns, hm, xm, hcpl, hcph, hinf, xmol, tm, nfile6);
+
+  // Converted state: each reaction vector in turn as far as the amounts allow.
+  std::copy(spm, spm + ns, spc);
+  for (int k = 0; k < nrv; ++k) {
+    const int* v = kvec + static_cast<std::size_t>(k) * lds;
+    double d = 1e30;
+    for (int i = 0; i < ns; ++i) {
+      if (v[i] < 0) d = std::min(d, spc[i] / static_cast<double>(-v[i]));
+      if (v[i] > 0) d = std::min(d, (1.0 / xmol[i] - spc[i]) / static_cast<double>(v[i]));
+    }
+    for (int i = 0; i < ns; ++i) spc[i] += d * v[i];
+  }
+  double sc = 0.0;
+  for (int i = 0; i < ns; ++i) sc += spc[i];
+  for (int i = 0; i < ns; ++i) xc[i] = sc != 0.0 ? spc[i] / sc : 0.0;
+  gett(ns, hm, xc, hcpl, hcph, hinf, xmol, tc, nfile6);
+  element_composition(ns, ne, xc, ncompe, emol, espc, exc);
+}
+
+}  // namespace qelpre

@@ -1,0 +1,219 @@
+// Species lists and reaction vectors of the configuration: the readers of
+// the reduced-mechanism step and a printer of a reaction vector.
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "diviva/util/array.h"
+#include "qelpre/manifold.h"
+#include "qelpre/qelpre.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+bool matches_heading(std::string_view line, int nh, const std::string* heads) {
+  for (int k = 0; k < nh; ++k)
+    if (equsym(4, line, heads[k])) return true;
+  return false;
+}
+
+// Species number of an exactly spelled name (case and blanks count), 0 if none.
+int species_number(std::string_view name, int ns, const std::string* nsymb) {
+  for (int i = 1; i <= ns; ++i)
+    if (fixlen(nsymb[i - 1], 8) == name) return i;
+  return 0;
+}
+
+[[noreturn]] void hoicsp_error() {
+  fortio::write(NFILE6, "(/,3(' ',' ++++++  Error in HOICSP  ++++++',/))");
+  anormal_end();
+}
+
+}  // namespace
+
+void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, const std::string* nsymb, int ncsmax,
+            int& ncs, int* ics) {
+  fortio::rewind(nuinp);
+  ncs = 0;
+  std::string head;
+  for (;;) {
+    head.assign(4, ' ');
+    if (read_rec(nuinp, "(A4)", {head}) == fortio::IoStat::end) {
+      fortio::write(nfile6, "('0  ','WARNING - No list of controlling species available')");
+      return;
+    }
+    if (matches_heading(head, nh, heads)) break;
+  }
+  std::array<std::string, 7> names;
+  std::array<std::string, 7> seps;
+  for (;;) {
+    for (int k = 0; k < 7; ++k) {
+      names[k].assign(8, ' ');
+      seps[k].assign(1, ' ');
+    }
+    if (read_rec(nuinp, "(7(A8,A1))",
+                 {names[0], seps[0], names[1], seps[1], names[2], seps[2], names[3], seps[3], names[4], seps[4],
+                  names[5], seps[5], names[6], seps[6]}) == fortio::IoStat::end) {
+      fortio::write(nfile6, "('0',5X,'ERROR - List of controlling species not complete ')");
+      hoicsp_error();
+    }
+    if (equsym(3, names[0], "END")) return;
+    for (const std::string& name : names) {
+      if (is_blank(name)) continue;
+      int entry = 0;
+      if (name != "T       ") {
+        entry = species_number(name, ns, nsymb);
+        if (entry == 0) {
+          fortio::write(nfile6, "('0',5X,'ERROR - Unidentified species: ',A8)", {name});
+          hoicsp_error();
+        }
+      }
+      ++ncs;
+      if (ncs > ncsmax) {
+        fortio::write(nfile6, "('0',5X,'ERROR - Too many controlling species: ',' NCS >  NCSMAX = ',I3)", {ncsmax});
+        hoicsp_error();
+      }
+      ics[ncs - 1] = entry;
+    }
+  }
+}
+
+void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bool& ok, bool& finish) {
+  ok = true;
+  finish = false;
+  std::string head;
+  for (;;) {
+    head.assign(4, ' ');
+    read_req(nuinp, "(A4)", {head});
+    if (head == "----" || head == "****") continue;
+    if (equsym(3, head, "END")) {
+      finish = true;
+      return;
+    }
+    break;
+  }
+  fortio::backspace(nuinp);
+  std::array<int, 6> coef{};
+  std::array<std::string, 6> names;
+  std::array<std::string, 6> seps;
+  for (int k = 0; k < 6; ++k) {
+    names[k].assign(8, ' ');
+    seps[k].assign(1, ' ');
+  }
+  fortio::IoStat st = fortio::read(nuinp, "(6(I2,1X,A8,A1))",
+                                   {coef[0], names[0], seps[0], coef[1], names[1], seps[1], coef[2], names[2],
+                                    seps[2], coef[3], names[3], seps[3], coef[4], names[4], seps[4], coef[5],
+                                    names[5], seps[5]});
+  if (st != fortio::IoStat::ok) {
+    fortio::write(nfile6, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
+    ok = false;
+    return;
+  }
+  std::array<int, 6> species{};
+  std::array<int, 6> sign{};
+  bool right = false;
+  for (int k = 0; k < 6; ++k) {
+    if (k > 0 && (seps[k - 1] == "=" || seps[k - 1] == ">")) right = true;
+    sign[k] = right ? 1 : -1;
+    if (is_blank(names[k])) continue;
+    species[k] = species_number(names[k], ns, nsymb);
+    if (species[k] == 0) {
+      fortio::write(nfile6, "('0',5X,'UNKNOWN SPECIES -',A8,'-IN THE FOLLOWING REACTION')", {names[k]});
+      ok = false;
+      return;
+    }
+  }
+  std::fill(kv, kv + ns, 0);
+  for (int k = 0; k < 6; ++k)
+    if (species[k] > 0) kv[species[k] - 1] += sign[k] * coef[k];
+}
+
+void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, int nuinp, int nfile6, int* kvec,
+            int& numv, bool& ok, int mxvec) {
+  ok = true;
+  numv = 0;
+  fortio::rewind(nuinp);
+  std::string line;
+  for (;;) {
+    line.assign(4, ' ');
+    fortio::IoStat st = fortio::read(nuinp, "(18A4)", {line});
+    if (st != fortio::IoStat::ok) {
+      std::vector<std::string> list;
+      for (int k = 0; k < nh; ++k) list.push_back(fixlen(heads[k], 4));
+      fortio::write(nfile6, "('1',1X,' No input received for reaction vectors,',' possible headings are:',/,10(2X,A4))",
+                    {list});
+      ok = false;
+      return;
+    }
+    if (matches_heading(line, nh, heads)) break;
+  }
+  const auto lds = static_cast<std::size_t>(std::max(ns, 1));
+  std::vector<int> next(lds, 0);
+  for (;;) {
+    bool finish = false;
+    inrvec(ns, nsymb, nuinp, nfile6, next.data(), ok, finish);
+    if (!ok) return;
+    if (finish) return;
+    if (numv >= mxvec) {
+      fortio::write(nfile6, "('0',5X,'ERROR - More than ',I6,' reaction vectors given')", {mxvec});
+      ok = false;
+      return;
+    }
+    ++numv;
+    int* col = kvec + static_cast<std::size_t>(numv - 1) * static_cast<std::size_t>(ns);
+    std::copy(next.begin(), next.begin() + ns, col);
+    for (int m = 1; m < numv; ++m) {
+      const int* old = kvec + static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(ns);
+      if (std::equal(col, col + ns, old)) {
+        fortio::write(nfile6, "('0',7X,'WARNING:    REACTION ',I3,' IS EQUAL TO REACTION ',I3)", {numv, m});
+      }
+    }
+  }
+}
+
+void numsym(int n, std::string& c) {
+  static constexpr std::string_view kDigits = " 123456789";
+  c = (n >= 0 && n <= 9) ? std::string(1, kDigits[static_cast<std::size_t>(n)]) : std::string("*");
+}
+
+void prrvec(std::string_view label, int ns, const int* kv, const std::string* nsymb, int nfile6, bool& ok) {
+  ok = true;
+  // Slots 1-3 educts, 4-6 products.
+  std::array<std::string, 6> name;
+  std::array<std::string, 6> coef;
+  for (int k = 0; k < 6; ++k) {
+    name[k].assign(8, ' ');
+    coef[k].assign(1, ' ');
+  }
+  int ned = 0, npr = 0;
+  for (int i = 0; i < ns; ++i) {
+    if (kv[i] == 0) continue;
+    int& n = kv[i] < 0 ? ned : npr;
+    if (n == 3) {
+      fortio::write(nfile6, "*", {" ERROR IN PRRVEC  "});
+      anormal_end();
+    }
+    const int slot = (kv[i] < 0 ? 0 : 3) + n;
+    ++n;
+    name[slot] = fixlen(nsymb[i], 8);
+    numsym(kv[i] < 0 ? -kv[i] : kv[i], coef[slot]);
+  }
+  auto sep = [&](int k) -> std::string {
+    if (k == 2) return "->";
+    const int first = k < 2 ? 0 : 3;
+    const int used = k < 2 ? ned : npr;
+    return (k - first + 1 < used) ? " +" : "  ";
+  };
+  fortio::write(nfile6, "(' ',A4,':',1X,5(A1,1X,A8,A2),A1,1X,A8)",
+                {fixlen(label, 4), coef[0], name[0], sep(0), coef[1], name[1], sep(1), coef[2], name[2], sep(2),
+                 coef[3], name[3], sep(3), coef[4], name[4], sep(4), coef[5], name[5]});
+}
+
+}  // namespace qelpre

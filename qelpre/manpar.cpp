@@ -1,0 +1,200 @@
+// Manifold set-up: element vectors, controlling vectors, domain and user
+// limits, each a vector over the species with a pair of values.
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "diviva/util/array.h"
+#include "qelpre/manifold.h"
+#include "qelpre/qelpre.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+const std::array<std::string, 2> kParametrization = {"Parametrization     ", "Parametrization     "};
+const std::array<std::string, 2> kLimits = {"Limiting values     ", "Limiting values     "};
+const std::array<std::string, 2> kUpdateLimits = {"Update Limits       ", "UpLimits            "};
+
+[[noreturn]] void genpve_error(int nfile6) {
+  fortio::write(nfile6, "(3(/,' +++++ Error in GENPVE +++++'))");
+  anormal_end();
+}
+
+[[noreturn]] void read_error(int nfile6) {
+  fortio::write(nfile6, "('0',' Error in input occured in -gencva-            ')");
+  genpve_error(nfile6);
+}
+
+// One vector block.  past_end: a previous search of this reading pass ran
+// into the end of the file, so that this search would read beyond it.
+void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb,
+                  int nuinp, int nfile6, int& nv, double* vec, double* pair, bool& past_end) {
+  nv = 0;
+  if (past_end) read_error(nfile6);
+  std::string head;
+  for (;;) {
+    head.assign(4, ' ');
+    fortio::IoStat st = fortio::read(nuinp, "(A4)", {head});
+    if (st == fortio::IoStat::error) read_error(nfile6);
+    if (st == fortio::IoStat::end) {
+      fortio::write(nfile6, "(' No tabulation limits specified ')");
+      past_end = true;
+      return;
+    }
+    bool found = false;
+    for (int k = 0; k < nh && !found; ++k) found = equsym(4, head, heads[k]);
+    if (found) break;
+  }
+
+  const diviva::Array2<double> VEC(vec, std::max(ns, 1), std::max(nvmax, 1));
+  const diviva::Array2<double> PAIR(pair, 2, std::max(nvmax, 1));
+  std::string lead;
+  std::array<double, 3> coef{};
+  std::array<std::string, 3> name;
+  std::array<double, 2> val{};
+  for (;;) {
+    lead.assign(4, ' ');
+    for (auto& n : name) n.assign(8, ' ');
+    coef = {};
+    val = {};
+    fortio::IoStat st = fortio::read(nuinp, "(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))",
+                                     {lead, coef[0], name[0], coef[1], name[1], coef[2], name[2], val[0], val[1]});
+    if (st == fortio::IoStat::error) read_error(nfile6);
+    if (st == fortio::IoStat::end) {
+      fortio::write(nfile6, "('0',' end of file detected during input')");
+      genpve_error(nfile6);
+    }
+    if (equsym(3, lead, "END")) return;
+    if (lead != "    ") {
+      fortio::write(nfile6, "('0',' first characters (',A,') neither blank nor end')", {lead});
+      genpve_error(nfile6);
+    }
+    if (std::all_of(name.begin(), name.end(), [](const std::string& n) { return n == "        "; })) continue;
+    ++nv;
+    if (nv > nvmax) {
+      fortio::write(nfile6, "('0',' too many limits specified ')");
+      genpve_error(nfile6);
+    }
+    PAIR(1, nv) = val[0];
+    PAIR(2, nv) = val[1];
+    for (int i = 1; i <= ns; ++i) VEC(i, nv) = 0.0;
+    std::string line(80, ' ');
+    line.replace(0, 4, " x =");
+    std::size_t col = 4;
+    for (int t = 0; t < 3; ++t) {
+      if (name[t] == "        ") continue;
+      int species = 0;
+      for (int i = 1; i <= ns && species == 0; ++i)
+        if (equsym(8, name[t], fixlen(nsymb[i - 1], 8))) species = i;
+      if (species == 0) {
+        fortio::write(nfile6, "('0',' Wrong symbol in list of controling variables: ',A)", {name[t]});
+        genpve_error(nfile6);
+      }
+      const double c = coef[t] == 0.0 ? 1.0 : coef[t];
+      VEC(species, nv) += c;
+      std::string piece(18, ' ');
+      fortio::write_internal(piece, "(SP,F7.3,' * ',A8)", {c, name[t]});
+      line.replace(col, 18, piece);
+      col += 18;
+    }
+    std::string pr(21, ' ');
+    fortio::write_internal(pr, "(A1,1PE8.2E1,A3,1PE8.2E1,A1)", {"(", val[0], "),(", val[1], ")"});
+    line.replace(58, 21, pr);
+    if (nv == 1) {
+      std::vector<std::string> chars;
+      const std::string first = fixlen(heads[0], static_cast<std::size_t>(lhead));
+      for (char ch : first) chars.emplace_back(1, ch);
+      fortio::write(nfile6, "(80A1)", {chars});
+    }
+    fortio::write(nfile6, "(A80)", {line});
+  }
+}
+
+// A group of vectors and their pairs, five values per record.
+void write_vectors(int nfile3, int ns, int n, const double* vec, const double* pair) {
+  if (n <= 0) return;
+  const auto nv = static_cast<std::size_t>(n);
+  fortio::write(nfile3, "(5(1PE16.9))", {std::span<const double>(vec, nv * static_cast<std::size_t>(ns))});
+  fortio::write(nfile3, "(5(1PE16.9))", {std::span<const double>(pair, 2 * nv)});
+}
+
+}  // namespace
+
+void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb, int nuinp,
+            int nfile6, int& nv, double* vec, double* pair) {
+  bool past_end = false;
+  read_vectors(nvmax, nh, heads, lhead, ns, nsymb, nuinp, nfile6, nv, vec, pair, past_end);
+}
+
+void manpar(int ncvmax, int ns, const std::string* nsymb, int ne, const std::string* /*syme*/, const int* ncompe,
+            int nuinp, int nfile3, int nfile6, double* cv, double* cvp, int nlimax, double* xli, double* xlip,
+            bool& ok) {
+  ok = true;
+  const int lds = std::max(ns, 1);
+  const diviva::Array2<const int> NCOMPE(ncompe, NSMAX, NEMAX);
+  const diviva::Array2<double> CV(cv, lds, std::max(ncvmax, 1));
+  const diviva::Array2<double> CVP(cvp, 2, std::max(ncvmax, 1));
+
+  // 1.
+  for (int k = 1; k <= ncvmax; ++k) CVP(1, k) = CVP(2, k) = 0.0;
+  fortio::write(nfile6, "(' ',79('-'),/,/,' ',' Data for the Construction of a Low-Dimensional Manifold ')");
+
+  // 2. Element vectors.
+  if (ne > ncvmax) {
+    fortio::write(nfile6, "('0',' Too many controlling vectors: ',I3,' elements, room for ',I3)", {ne, ncvmax});
+    fortio::write(nfile6, "(3(/,' +++++ Error in MANPAR +++++'))");
+    anormal_end();
+  }
+  for (int j = 1; j <= ne; ++j)
+    for (int i = 1; i <= ns; ++i) CV(i, j) = NCOMPE(i, j);
+
+  // 3.-5. The three blocks, searched forward in this order.
+  bool past_end = false;
+  std::vector<double> par(static_cast<std::size_t>(lds) * static_cast<std::size_t>(std::max(nlimax, 1)));
+  std::vector<double> parp(2 * static_cast<std::size_t>(std::max(nlimax, 1)));
+  int npar = 0;
+  read_vectors(nlimax, 2, kParametrization.data(), 20, ns, nsymb, nuinp, nfile6, npar, par.data(), parp.data(),
+               past_end);
+  const int ncon = ne + npar;
+  if (ncon > ncvmax) {
+    fortio::write(nfile6, "('0',' Too many controlling vectors: ',I3,' elements and ',I3,' given, room for ',I3)",
+                  {ne, npar, ncvmax});
+    fortio::write(nfile6, "(3(/,' +++++ Error in MANPAR +++++'))");
+    anormal_end();
+  }
+  for (int k = 1; k <= npar; ++k) {
+    for (int i = 1; i <= ns; ++i) CV(i, ne + k) = par[static_cast<std::size_t>(k - 1) * lds + (i - 1)];
+    CVP(1, ne + k) = parp[2 * static_cast<std::size_t>(k - 1)];
+    CVP(2, ne + k) = parp[2 * static_cast<std::size_t>(k - 1) + 1];
+  }
+
+  int nli = 0;
+  read_vectors(nlimax, 2, kLimits.data(), 20, ns, nsymb, nuinp, nfile6, nli, xli, xlip, past_end);
+
+  std::vector<double> uli(static_cast<std::size_t>(lds) * static_cast<std::size_t>(std::max(nlimax, 1)));
+  std::vector<double> ulip(2 * static_cast<std::size_t>(std::max(nlimax, 1)));
+  int nuli = 0;
+  read_vectors(nlimax, 2, kUpdateLimits.data(), 20, ns, nsymb, nuinp, nfile6, nuli, uli.data(), ulip.data(),
+               past_end);
+
+  // 6. Records.
+  fortio::write(nfile3, "('ELEMENT COMPOSITION OF THE SPECIES')");
+  std::vector<float> comp;
+  comp.reserve(static_cast<std::size_t>(ne) * static_cast<std::size_t>(ns));
+  for (int j = 1; j <= ne; ++j)
+    for (int i = 1; i <= ns; ++i) comp.push_back(static_cast<float>(NCOMPE(i, j)));
+  fortio::write(nfile3, "(5(1PE16.9))", {comp});
+  fortio::write(nfile3, "(I3,' controlling vectors')", {ncon});
+  write_vectors(nfile3, ns, ncon, cv, cvp);
+  fortio::write(nfile3, "(I3,' domain limits      ')", {nli});
+  write_vectors(nfile3, ns, nli, xli, xlip);
+  fortio::write(nfile3, "(I3,1X,A20)", {nuli, kUpdateLimits[0]});
+  write_vectors(nfile3, ns, nuli, uli.data(), ulip.data());
+}
+
+}  // namespace qelpre

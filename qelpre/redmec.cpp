@@ -1,0 +1,126 @@
+// Reduced mechanism: reactions in partial equilibrium, quasi-steady species
+// and species with zero net rate, from the configuration to the problem file.
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/util/array.h"
+#include "qelpre/manifold.h"
+#include "qelpre/qelpre.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+const std::array<std::string, 3> kQuas = {"QUAS", "quas", "Quas"};
+const std::array<std::string, 3> kZero = {"ZERO", "zero", "Zero"};
+const std::array<std::string, 3> kPart = {"PART", "part", "Part"};
+
+// The records hold every number in three columns.
+constexpr int kFieldMax = 999;
+
+// Names of listed species; the temperature (entry 0) is shown as T.
+std::vector<std::string> listed_names(std::span<const int> entries, const std::string* nsymb) {
+  std::vector<std::string> names;
+  names.reserve(entries.size());
+  for (int i : entries) names.push_back(i > 0 ? fixlen(nsymb[i - 1], 8) : std::string("T       "));
+  return names;
+}
+
+void redmec_error(int nfile6, bool& ok) {
+  fortio::write(nfile6, "(3(/,' +++++  ERROR IN REDMEC  +++++ '))");
+  ok = false;
+}
+
+}  // namespace
+
+void redmec(int ns, const std::string* nsymb, int nr, const int* g, const int* h, const int* irever, int nuinp,
+            int nfile3, int nfile6, int* kvec, int mxvec, bool& ok, int& npe, int& nqs, int* ilist, int nlimax) {
+  ok = true;
+  npe = 0;
+  nqs = 0;
+  int nzc = 0;
+
+  // 1. Quasi-steady species.
+  hoicsp(3, kQuas.data(), nuinp, nfile6, ns, nsymb, std::min(ns, nlimax), nqs, ilist);
+  fortio::write(nfile6, "(' ',7X,'List of species that are assumed to be in quasi-','steady state:',1(/,5(3X,A8)))",
+                {listed_names({ilist, static_cast<std::size_t>(nqs)}, nsymb)});
+
+  // 2. Species with zero net rate.
+  hoicsp(3, kZero.data(), nuinp, nfile6, ns, nsymb, std::min(ns, nlimax - nqs), nzc, ilist + nqs);
+  if (nzc > 0) {
+    fortio::write(nfile6, "(' ',7X,'List of species with w=0   :',1(/,5(3X,A8)))",
+                  {listed_names({ilist + nqs, static_cast<std::size_t>(nzc)}, nsymb)});
+  }
+
+  // 3. Reactions in partial equilibrium.
+  int numpe = 0;
+  genrev(3, kPart.data(), ns, nsymb, nuinp, nfile6, kvec, numpe, ok, mxvec);
+  if (!ok) return redmec_error(nfile6, ok);
+
+  // 4. Each reaction vector selects the forward reaction of a pair.
+  const diviva::Array2<const int> G(g, std::max(nr, 1), std::max(ns, 1));
+  const diviva::Array2<const int> H(h, std::max(nr, 1), std::max(ns, 1));
+  const diviva::Array2<const int> KVEC(kvec, std::max(ns, 1), std::max(numpe, 1));
+  const int base = nqs + nzc;
+  for (int k = 1; k <= numpe; ++k) {
+    int found = 0;
+    for (int j = 1; j <= nr && found == 0; ++j) {
+      bool same = true;
+      for (int i = 1; i <= ns && same; ++i) same = G(j, i) + H(j, i) == KVEC(i, k);
+      if (same) found = j;
+    }
+    if (found == 0) {
+      fortio::write(nfile6, "(' ',' Error: Reaction',I3,', which is assumed to be in',' partial equilibrium does not "
+                            "correspond',/,' ',' to any elementary reaction')",
+                    {k});
+      return redmec_error(nfile6, ok);
+    }
+    const int code = std::abs(irever[found - 1]);
+    int entry = 0;
+    if (code == 2) {
+      entry = found;
+    } else if (code == 3) {
+      entry = found - 1;
+    } else {
+      fortio::write(nfile6, "(' ',' Error: Reaction',I3,', which is assumed to be in',' partial equilibrium does "
+                            "correspond to an',/,' ',' elementary reaction that is not reversible')",
+                    {k});
+      return redmec_error(nfile6, ok);
+    }
+    ++npe;
+    if (npe > ns || base + npe > nlimax) {
+      fortio::write(nfile6, "*", {"  --- ERROR ---"});
+      fortio::write(nfile6, "(' ',' Error: More than',I5,' reactions assumed to be in partial equilibrium')",
+                    {std::min(ns, nlimax - base)});
+      redmec_error(nfile6, ok);
+      anormal_end();
+    }
+    ilist[base + npe - 1] = entry;
+  }
+
+  // Every count and number must fit its three columns.
+  const std::span<const int> all(ilist, static_cast<std::size_t>(base + npe));
+  const int largest = std::max({nqs, nzc, npe, all.empty() ? 0 : *std::max_element(all.begin(), all.end())});
+  if (largest > kFieldMax) {
+    fortio::write(nfile6, "(' ',' Error: The number',I6,' does not fit the three columns of the',"
+                          "' reduced-mechanism records')",
+                  {largest});
+    return redmec_error(nfile6, ok);
+  }
+
+  // 5. Records.
+  fortio::write(nfile3, "(I3,' R. IN P.E. :')", {npe});
+  if (npe > 0) fortio::write(nfile3, "(15(I3))", {all.subspan(static_cast<std::size_t>(base))});
+  fortio::write(nfile3, "(I3,' QSS. SPEC. :')", {nqs});
+  if (nqs > 0) fortio::write(nfile3, "(15(I3))", {all.first(static_cast<std::size_t>(nqs))});
+  fortio::write(nfile3, "(I3,' ZERO SPEC. :')", {nzc});
+  if (nzc > 0) fortio::write(nfile3, "(15(I3))", {all.subspan(static_cast<std::size_t>(nqs), static_cast<std::size_t>(nzc))});
+}
+
+}  // namespace qelpre

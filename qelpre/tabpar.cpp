@@ -1,0 +1,206 @@
+// Table set-up: ranges of the conserved quantities over the manifold table
+// and the states of the mixing streams, the mixing point and the additional
+// point.
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/util/array.h"
+#include "qelpre/manifold.h"
+#include "qelpre/qelpre.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+[[noreturn]] void tabcon_error(int nfile6) {
+  fortio::write(nfile6, "(1H ,5X,'ERROR - Wrong operation of TABCON')");
+  anormal_end();
+}
+
+}  // namespace
+
+void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, double* crange, double* xrange, int& ivh,
+            int& ivp, int& imix, int& imiy) {
+  // 1.
+  for (int k = 0; k < 2; ++k) hrange[k] = prange[k] = crange[k] = xrange[k] = 0.0;
+  ivh = ivp = imix = imiy = 0;
+
+  // 2. The Tabu heading.
+  std::string head;
+  for (;;) {
+    head.assign(4, ' ');
+    if (read_rec(nuinp, "(4A4)", {head}) == fortio::IoStat::end) {
+      fortio::write(nfile6, "(1H ,' No tabulation coordinates specified for conserved',' quantities')");
+      return;
+    }
+    if (equsym(4, head, "Tabu")) break;
+  }
+
+  // 3.-6. Items.
+  std::string n1, n2;
+  double lo = 0.0, hi = 0.0;
+  for (;;) {
+    n1.assign(4, ' ');
+    n2.assign(4, ' ');
+    lo = hi = 0.0;
+    if (read_rec(nuinp, "(2A4,1X,E10.2,14X,E10.2)", {n1, n2, lo, hi}) == fortio::IoStat::end) {
+      fortio::write(nfile6, "(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')",
+                    {nuinp, fortio::file_name(nuinp)});
+      tabcon_error(nfile6);
+    }
+    if (equsym(3, n1, "END")) return;
+    if (n1 == "****") continue;
+    if (n1 == "RHO ") {
+      if (ieq == 1) {
+        fortio::write(nfile6, "(1H1,5X,'ERROR - A density range needs a prescribed volume (option VProfile)')");
+        tabcon_error(nfile6);
+      }
+      ivp = 1;
+      prange[0] = lo;
+      prange[1] = hi;
+    } else if (n1 == "P   ") {
+      if (ieq == 2) {
+        fortio::write(nfile6, "(1H1,5X,'ERROR - A pressure range needs a prescribed pressure (no option VProfile)')");
+        tabcon_error(nfile6);
+      }
+      ivp = 1;
+      prange[0] = lo * 100000.0;
+      prange[1] = hi * 100000.0;
+    } else if (n1 == "H(T0") {
+      ivh = 1;
+      hrange[0] = lo;
+      hrange[1] = hi;
+    } else if (n1 == "CHI ") {
+      imix = 1;
+      crange[0] = lo;
+      crange[1] = hi;
+    } else if (n1 == "XI  ") {
+      imiy = 1;
+      xrange[0] = lo;
+      xrange[1] = hi;
+    } else {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')", {n1, n2});
+      tabcon_error(nfile6);
+    }
+  }
+}
+
+void tabpar(int ns, const std::string* nsymb, int ne, const std::string* syme, const int* ncompe, const double* xmol,
+            const double* hcpl, const double* hcph, const double* hinf, const double* emol, int ncap, double* t,
+            double* h, double* p, double* r, double* phi, double* sp, double* x, double* esp, double* ex, int nuinp,
+            int nfile3, int nfile6, bool& ok, int ieq) {
+  ok = true;
+  const auto lds = static_cast<std::size_t>(std::max(ns, 1));
+  const auto lde = static_cast<std::size_t>(std::max(ne, 1));
+  const auto nsz = static_cast<std::size_t>(std::max(ns, 0));
+  const auto nez = static_cast<std::size_t>(std::max(ne, 0));
+
+  // 1. Ranges.
+  fortio::rewind(nuinp);
+  double hrange[2], prange[2], crange[2], xrange[2];
+  int ivh = 0, ivp = 0, imix = 0, imiy = 0;
+  tabcon(nuinp, nfile6, ieq, hrange, prange, crange, xrange, ivh, ivp, imix, imiy);
+  const int mixfra = imix + imiy;
+  if (mixfra + 3 > ncap) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - ',I2,' stream states needed, room for ',I2)", {mixfra + 3, ncap});
+    ok = false;
+    return;
+  }
+
+  // 2. Listing of the ranges.
+  if (ivh + ivp + imix > 0) {
+    fortio::write(nfile6, "(' ','  Variation of conserved quatities in table setup:')");
+    if (ivh == 1)
+      fortio::write(nfile6, "(' ','  specific enthalpy ','from H0',1PE10.3,' J/kg to H0',1PE10.3,' J/kg')",
+                    {hrange[0], hrange[1]});
+    if (ivp == 1 && ieq == 1)
+      fortio::write(nfile6, "(' ','  pressure          ','from P0',1PE10.3,' Pa   to P0',1PE10.3,' Pa')",
+                    {prange[0], prange[1]});
+    if (ivp == 1 && ieq == 2)
+      fortio::write(nfile6, "(' ','  density           ','from r0',1PE10.3,'      to r0',1PE10.3,'   ')",
+                    {prange[0], prange[1]});
+    if (imix == 1)
+      fortio::write(nfile6, "(' ','  mixture fraction  ','from   ',1PE10.3,'      to   ',1PE10.3,'   ')",
+                    {crange[0], crange[1]});
+    if (imiy == 1)
+      fortio::write(nfile6, "(' ','  mixture fraction  ','from   ',1PE10.3,'      to   ',1PE10.3,'   ')",
+                    {xrange[0], xrange[1]});
+  }
+
+  // State k (1-based) of the stream arrays.
+  auto read_state = [&](std::string_view key, int k) {
+    const auto c = static_cast<std::size_t>(k - 1);
+    bool found = false;
+    chicon(key, ns, ne, nsymb, syme, nuinp, nfile6, hcpl, hcph, hinf, xmol, emol, ncompe, t[c], h[c], p[c], r[c],
+           phi[c], sp + c * lds, x + c * lds, esp + c * lde, ex + c * lde, found);
+    return found;
+  };
+  auto list_state = [&](int k, double value) {
+    const auto c = static_cast<std::size_t>(k - 1);
+    pricom(ns, ne, nsymb, syme, nfile6, value, t[c], h[c], p[c], r[c], sp + c * lds, x + c * lds, esp + c * lde,
+           ex + c * lde);
+  };
+  // Leading values and the species (or element) values of state k.
+  auto write_state = [&](int k, const double* v, std::size_t n, std::size_t ld) {
+    const auto c = static_cast<std::size_t>(k - 1);
+    std::vector<double> rec = {h[c], p[c], r[c]};
+    rec.insert(rec.end(), v + c * ld, v + c * ld + n);
+    fortio::write(nfile3, "(5(1PE16.9))", {rec});
+  };
+
+  // 3. Mixing streams, in file order.
+  fortio::rewind(nuinp);
+  int nread = 0;
+  for (int k = 1; k <= mixfra + 1; ++k) {
+    if (!read_state("FUEL", k)) break;
+    nread = k;
+    fortio::write(nfile6, "(1H ,18('*'),3X,'Properties of the fuel stream ',I4,3X,3X,18('*'))", {k});
+    list_state(k, static_cast<double>(k - 1));
+  }
+
+  // 4. Table records, only with every stream.
+  if (nread < mixfra + 1) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - The table needs ',I2,' mixing streams (FUEL blocks), ',I2,' given')",
+                  {mixfra + 1, nread});
+    ok = false;
+    return;
+  }
+  fortio::write(nfile3, "(20I3)", {1});
+  fortio::write(nfile3, "(I3,' MIX ',I3,' H   ',I3,' P   ')", {mixfra, ivh, ivp});
+  fortio::write(nfile3, "(5(1PE16.9))", {crange[0], crange[1], xrange[0], xrange[1]});
+  fortio::write(nfile3, "(5(1PE16.9))", {hrange[0], hrange[1]});
+  fortio::write(nfile3, "(5(1PE16.9))", {prange[0], prange[1]});
+  for (int k = 1; k <= mixfra + 1; ++k) {
+    write_state(k, sp, nsz, lds);
+    write_state(k, esp, nez, lde);
+  }
+
+  // 5. Mixing point; 6. additional point.
+  struct Point {
+    std::string_view key;
+    std::string_view heading;
+    std::string_view record;
+  };
+  const Point points[2] = {
+      {"MIXP", "(18('*'),3X,'Properties of the Mixing point',3X,18('*'))", "(I3,' Mixing points      ',1PE10.3)"},
+      {"CHAR", "(18('*'),3X,'Properties of the additional point',3X,18('*'))",
+       "(I3,' Additional points  ',1PE10.3)"},
+  };
+  for (int m = 0; m < 2; ++m) {
+    const int k = mixfra + 2 + m;
+    fortio::rewind(nuinp);
+    phi[k - 1] = 0.0;
+    const int flag = read_state(points[m].key, k) ? 1 : 0;
+    fortio::write(nfile6, points[m].heading);
+    if (flag == 1) list_state(k, static_cast<double>(mixfra + 1 + m));
+    fortio::write(nfile3, points[m].record, {flag, phi[k - 1]});
+    if (flag == 1) write_state(k, sp, nsz, lds);
+  }
+}
+
+}  // namespace qelpre
