@@ -9,6 +9,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/conditions.h"
 #include "qelpre/genmec.h"
+#include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -111,7 +112,26 @@ int main() {
 
   // 13. Manifold, table and reduced-mechanism set-up.
   fortio::rewind(NUCONF);
-  if (run.elemen == 1) not_available("Option State (manifold, table and reduced-mechanism set-up)");
+  if (run.elemen == 1) {
+    const auto lds = static_cast<std::size_t>(std::max(ns, 1));
+    const auto lde = static_cast<std::size_t>(std::max(run.ne, 1));
+    std::vector<double> cv(lds * NCVMAX), cvp(2 * NCVMAX), xli(lds * NMANCP), xlip(2 * NMANCP);
+    manpar(NCVMAX, ns, run.nsymb.data(), run.ne, run.syme.data(), run.ncompe.data(), NUCONF, NFILE3, NFILE6,
+           cv.data(), cvp.data(), NMANCP, xli.data(), xlip.data(), lgoon);
+    if (!lgoon) anormal_end();
+    std::vector<double> tch(NTABCP), hch(NTABCP), pch(NTABCP), rch(NTABCP), phich(NTABCP);
+    std::vector<double> sch(lds * NTABCP), xch(lds * NTABCP), sech(lde * NTABCP), xech(lde * NTABCP);
+    tabpar(ns, run.nsymb.data(), run.ne, run.syme.data(), run.ncompe.data(), run.xmol.data(), run.hcpl.data(),
+           run.hcph.data(), run.hinf.data(), run.emol.data(), NTABCP, tch.data(), hch.data(), pch.data(), rch.data(),
+           phich.data(), sch.data(), xch.data(), sech.data(), xech.data(), NUCONF, NFILE3, NFILE6, lgoon, run.ieq);
+    if (!lgoon) anormal_end();
+    // Each of the three lists may hold NS entries.
+    std::vector<int> kvec(LRVEC), ilist(3 * NSMAX);
+    int npe = 0, nqs = 0;
+    redmec(ns, run.nsymb.data(), nr, g.data(), h.data(), irever.data(), NUCONF, NFILE3, NFILE6, kvec.data(),
+           LRVEC / std::max(ns, 1), lgoon, npe, nqs, ilist.data(), 3 * NSMAX);
+    if (!lgoon) anormal_end();
+  }
 
   // 14.-16. Complex reactions.
   std::vector<double> abr(NCRMAX), tbr(NCRMAX), ebr(NCRMAX), ord(6 * NCRMAX), stobr(6 * NCRMAX);
