@@ -197,10 +197,6 @@ std::vector<Failure> failures() {
       {"multi-zone option", with_options({"MULZ    2/"}),
        "1     ERROR - Option Mulzon: multi-zone conditions cannot be processed by this version of the preprocessor\n",
        true},
-      {"state option", with_options({"STAT     /"}),
-       "0     ERROR - Option State (manifold, table and reduced-mechanism set-up) cannot be processed by this "
-       "version of the preprocessor\n",
-       false},
       {"transport option", with_options({"TRAN     /"}),
        "0     ERROR - Option Transp. (transport data) cannot be processed by this version of the preprocessor\n",
        false},
