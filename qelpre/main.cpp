@@ -1,9 +1,11 @@
 // qelpre: turns the configuration (fort.2), the mechanism (fort.4) and the
-// thermodynamic data (fort.9) into the problem file fort.3.  The listing
+// thermodynamic data (fort.9), with option Transp. also the transport
+// database (fort.1), into the problem file fort.3.  The listing
 // goes to standard output; a failed run ends with the "Anormal End" banner
 // and a non-zero exit status.
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
@@ -12,18 +14,10 @@
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
+#include "qelpre/transport.h"
 
 namespace fortio = diviva::fortio;
 using namespace qelpre;
-
-namespace {
-
-// A step that this version of the preprocessor cannot carry out.
-[[noreturn]] void not_available(std::string_view what) {
-  fatal("(1H0,5X,'ERROR - ',A,' cannot be processed by this version of the preprocessor')", {what});
-}
-
-}  // namespace
 
 int main() {
   // The problem file is written from its first line by every run.
@@ -81,8 +75,18 @@ int main() {
   inimoi(ns, run.nsymb.data(), run.xmol.data(), run.ne, run.syme.data(), run.emol.data(), run.xe.data(), NFILE6,
          NFILE3);
 
-  // 9. Transport data.
-  if (run.nopt[OPT_TRANSP - 1] >= 1) not_available("Option Transp. (transport data)");
+  // 9. Transport data: fits from 0 K to 2500 K; the step ends the run itself
+  // on failure.
+  if (run.nopt[OPT_TRANSP - 1] >= 1) {
+    std::vector<double> trw(LTRRW);
+    std::vector<int> triw(LTRIW);
+    auto trlw = std::make_unique<bool[]>(LTRLW);
+    double ppoi = 0.0;
+    genspd(ns, NUTRAN, NFILE3, NFILE6, run.nsymb.data(), run.xmol.data(), run.hcpl.data(), run.hcph.data(),
+           run.hinf.data(), &ppoi, 0.0, 2500.0, lgoon, run.test, run.tso, run.newmol, LTRRW, trw.data(), LTRIW,
+           triw.data(), LTRLW, trlw.get());
+    if (!lgoon) anormal_end();
+  }
 
   // 10. Per-species thermodynamic records.
   prispe(NFILE6, NFILE3, run.test, run.elemen, ns, run.nsymb.data(), run.xmol.data(), run.hcpl.data(),
