@@ -49,12 +49,15 @@ constexpr const char* kFmtRhsvg =
 constexpr const char* kFmtBadCounts =
     "('  INVALID PROBLEM SIZE: N =',I8,'  NZC =',I8,'  NZV =',I8,'  NSENS =',I8,/)";
 constexpr const char* kFmtBadType = "('  INVALID STORAGE TYPE IOPT(3) =',I8,/)";
-constexpr const char* kFmtTypeLater =
-    "('  STORAGE TYPE',I2,' (TWO-DIMENSIONAL OR CYCLIC) IS NOT YET AVAILABLE IN LIMEX',/)";
 constexpr const char* kFmtAnalytic = "('  ANALYTIC JACOBIAN (IOPT(2)=1) ONLY FOR DENSE OR BAND STORAGE',/)";
 constexpr const char* kFmtBadBand = "('  INVALID BANDWIDTHS: ML =',I8,'  MU =',I8,/)";
 constexpr const char* kFmtBadBlocks =
     "('  INVALID BLOCK STRUCTURE: N =',I8,'  ND0 =',I8,'  ND1 =',I8,' (NEED ND0*ND1 = N, ND1 > 1)',/)";
+constexpr const char* kFmtBadCyclic =
+    "('  INVALID CYCLIC BLOCK STRUCTURE: N =',I8,'  ND0 =',I8,'  ND1 =',I8,' (NEED ND0*ND1 = N, ND1 > 3)',/)";
+constexpr const char* kFmtBadGrid =
+    "('  INVALID GRID STRUCTURE: N =',I8,'  ND0 =',I8,'  ND1 =',I8,'  ND2 =',I8,/,"
+    "'  (NEED ND0*ND1*ND2 = N, ND1 > 1, ND2 >',I2,')',/)";
 constexpr const char* kFmtBadTol = "('  TOLERANCES MUST BE POSITIVE: RTOL =',1PE10.3,'  ATOL(',I8,') =',1PE10.3,/)";
 constexpr const char* kFmtBadTolS = "('  SENSITIVITY TOLERANCE MUST BE POSITIVE: ATOLS =',1PE10.3,/)";
 constexpr const char* kFmtSensStateB =
@@ -1041,10 +1044,6 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
       refuse(-10, kFmtBadType, {type});
       return;
     }
-    if (type >= 3) {
-      refuse(-10, kFmtTypeLater, {type});
-      return;
-    }
     if (iopt[1] == 1 && type > 1) {
       refuse(-10, kFmtAnalytic, {});
       return;
@@ -1070,16 +1069,34 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
       imat[3] = mu;
       imat[4] = 2 * ml + mu + 1;
       imat[5] = ml + mu + 1;
-    } else {
+    } else if (type == 2 || type == 5) {
+      // Block tridiagonal; the cyclic type adds six corner blocks, distinct
+      // from the three block diagonals only from four blocks on.
       const int nd0 = iopt[3], nd1 = iopt[4];
-      if (nd0 < 1 || nd1 < 2 || static_cast<long long>(nd0) * nd1 != nn) {
-        refuse(-10, kFmtBadBlocks, {n, nd0, nd1});
+      const int min_nd1 = type == 5 ? 4 : 2;
+      if (nd0 < 1 || nd1 < min_nd1 || static_cast<long long>(nd0) * nd1 != nn) {
+        refuse(-10, type == 5 ? kFmtBadCyclic : kFmtBadBlocks, {n, nd0, nd1});
         return;
       }
-      lj = le = 3LL * nd0 * nd0 * nd1;
+      lj = le = 3LL * nd0 * nd0 * nd1 + (type == 5 ? 6LL * nd0 * nd0 : 0);
       imat[2] = nd0;
       imat[3] = nd1;
       imat[4] = n;
+    } else {
+      // Two-dimensional grid of ND1 points per line and ND2 lines.  The
+      // nine-point iteration matrix (nine block diagonals in natural order)
+      // needs at least two lines.
+      const int nd0 = iopt[3], nd1 = iopt[4], nd2 = iopt[5];
+      const int min_nd2 = type == 4 ? 2 : 1;
+      if (nd0 < 1 || nd1 < 2 || nd2 < min_nd2 || static_cast<long long>(nd0) * nd1 * nd2 != nn) {
+        refuse(-10, kFmtBadGrid, {n, nd0, nd1, nd2, min_nd2 - 1});
+        return;
+      }
+      const long long q = static_cast<long long>(nd0) * nd0 * nd1, nd2m = nd2 == 1 ? 1 : nd2 - 1;
+      lj = le = q * ((type == 4 ? 6 : 2) * nd2m + 3LL * nd2);
+      imat[2] = nd0;
+      imat[3] = nd1;
+      imat[4] = nd2;
     }
     imat[6] = static_cast<int>(clamp_int(lj));
     imat[7] = static_cast<int>(clamp_int(le));
@@ -1141,7 +1158,7 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
   Stepper(a).run();
   // A start refused by the step routine (entries of B outside the storage
   // structure) leaves nothing to continue.
-  if (icall <= 1 && iopt[6] == -10) L.started = false;
+  if (iopt[6] == -10) L.started = false;
 
   if (iopt[6] > 0)
     fio::write(lu, kFmtStatistics, {0.0, iopt[7], iopt[8], iopt[11], iopt[9], iopt[10]});

@@ -5,7 +5,8 @@
 //   - B in coordinate form: NZC constant entries (from LEFT, once per
 //     integration) and NZV state-dependent entries (from RIGHT, with f);
 //   - Jacobian and iteration matrix in a structured storage type
-//     (0 dense, 1 band, 2 block tridiagonal; 3..5 are refused for now);
+//     (0 dense, 1 band, 2 block tridiagonal, 3 five-point and 4 nine-point
+//     two-dimensional block, 5 cyclic block tridiagonal);
 //   - a simplified stage iteration when B depends on the state;
 //   - first-order sensitivities with respect to RPAR(1..NSENS);
 //   - one accepted step per call (ICALL 0/1 starts, ICALL 2 continues).
@@ -43,8 +44,13 @@ using LimexJac = void (*)(int n, int ldjac, double t, const double* y, double* a
 //   1  1: up to 7 columns, failed decompositions not counted, no consistency
 //      check; other: up to 5 columns (0 also counts failed decompositions)
 //   2  1: analytic Jacobian through JAC (storage types 0 and 1 only)
-//   3  storage type (0 dense, 1 band, 2 block tridiagonal)
-//   4-6 band: ML, MU; block tridiagonal: ND0 (block size), ND1 (blocks)
+//   3  storage type (0 dense, 1 band, 2 block tridiagonal, 3 five-point 2-D,
+//      4 nine-point 2-D, 5 cyclic block tridiagonal)
+//   4-6 band: ML, MU; block tridiagonal and cyclic: ND0 (block size), ND1
+//      (blocks); two-dimensional: ND0, ND1 (points per line), ND2 (lines).
+//      Component c of block b is Y((b-1)·ND0 + c); block b = i + (j-1)·ND1 is
+//      point i of line j.  Needed: N = ND0·ND1 (·ND2), ND1 >= 2 (>= 4 for the
+//      cyclic type), ND2 >= 1 (>= 2 for the nine-point type)
 //   7  print level in; error code (negative) out
 //   8  steps  9 f-evaluations  10 decompositions  11 solutions
 //   12 f-evaluations for Jacobians  13 KMH  14 JMH  15 KOH  16 JOH
@@ -57,10 +63,12 @@ using LimexJac = void (*)(int n, int ldjac, double t, const double* y, double* a
 //   -1 too many step reductions   -2 too many steps   -3 step size too small
 //   -4 singular matrix pencil     -6/-7 not solvable (inconsistent data)
 //   -8 work space too small       -9 no left-hand matrix
-//   -10 input refused: storage type outside 0..2 (3..5 not yet available),
-//       sizes, analytic Jacobian for block storage, tolerances that are not
-//       positive, sensitivities with a state-dependent B, entries of B outside
-//       the storage structure, a continuation call without a start
+//   -10 input refused: storage type outside 0..5, sizes, analytic Jacobian
+//       for block storage, tolerances that are not positive, sensitivities
+//       with a state-dependent B, entries of B outside the storage structure
+//       (for the cyclic type also in its corner blocks; for the five-point type
+//       only the same point of the neighbouring lines), a continuation call
+//       without a start
 //   -11 sensitivities with storage type above 1, or RIGHT failed at the step
 //       start or in the Jacobian   -12 RIGHT failed inside a step (retried)
 void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac jac, double& t, double* y,
@@ -171,6 +179,23 @@ void tnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp,
            const double* scal, double del, double* ajac, int nzv, int nzvd, double* bv1, int* irv, int* icv,
            int& nfcnj, double* yw, double* fh, double* w1, double* fw, LimexRight right, double* rpar, int* ipar,
            int& ifcn, int* iwu);
+// Two-dimensional types: AJA, AJB, AJC are the starts of the parts A, B, C
+// of the Jacobian (five-point: pnjac, nine-point: nnjac, which also marks the
+// perturbed blocks in IWU); 9·ND0 residual evaluations.
+void pnjac(int n, int nd0, int nd1, int nd2, int nd2m, double t, const double* y, const double* yp,
+           const double* fzero, const double* scal, double del, double* aja, double* ajb, double* ajc, int nzv,
+           int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* yw, double* fh, double* fw,
+           LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu);
+void nnjac(int n, int nd0, int nd1, int nd2, int nd2m, double t, const double* y, const double* yp,
+           const double* fzero, const double* scal, double del, double* aja, double* ajb, double* ajc, int nzv,
+           int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* yw, double* fh, double* fw,
+           LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu);
+// Cyclic block tridiagonal: AJAC the three planes, AJQ the six corner blocks;
+// 7·ND0 residual evaluations (ND1 >= 4).
+void ctnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
+            const double* scal, double del, double* ajac, double* ajq, int nzv, int nzvd, double* bv1, int* irv,
+            int* icv, int& nfcnj, double* yw, double* fh, double* w1, double* fw, LimexRight right, double* rpar,
+            int* ipar, int& ifcn, int* iwu);
 void otnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
             const double* scal, double del, double* ajac, int nzv, int nzvd, double* bv1, int* irv, int* icv,
             int& nfcnj, double* yw, double* fh, double* w1, double* fw, double* dq, LimexRight right, double* rpar,
@@ -186,8 +211,31 @@ void titmat(int n, int nd0, int nd1, double g, const double* ajac, const double*
             const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc, const int* irc,
             const int* icc, double* e);
 
+// Five-point: E in the A|B|C layout of the Jacobian (parts EA, EB, EC).
+void pitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, const double* aja, const double* ajb,
+            const double* ajc, const double* scal, int nzv, int nzvd, const double* bv, const int* irv,
+            const int* icv, int nzc, int nzcd, const double* bc, const int* irc, const int* icc, double* ea,
+            double* eb, double* ec);
+// Nine-point: E as the nine block diagonals of the linear solver; the
+// couplings across the ends of a line are cleared in AJAC first.
+void xitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, double* aja, double* ajb, double* ajc,
+            const double* scal, int nzv, int nzvd, const double* bv, const int* irv, const int* icv, int nzc,
+            int nzcd, const double* bc, const int* irc, const int* icc, double* e);
+// Nine-point, E in the Jacobian's own A|B|C layout (not used by the integrator).
+void nitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, const double* aja, const double* ajb,
+            const double* ajc, const double* scal, int nzv, int nzvd, const double* bv, const int* irv,
+            const int* icv, int nzc, int nzcd, const double* bc, const int* irc, const int* icc, double* ea,
+            double* eb, double* ec);
+// Cyclic: planes into E, corner blocks into EQ.
+void citmat(int n, int nd0, int nd1, double g, const double* ajac, const double* ajq, const double* scal, int nzv,
+            int nzvd, const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc,
+            const int* irc, const int* icc, double* e, double* eq);
+
 void djscal(int n, const double* s, double* ajac);
 void bjscal(int n, int mbj, int mb, int ml, int mu, const double* s, double* ajac);
 void tjscal(int n, int nd0, int nd1, const double* s, double* ajac);
+void pjscal(int n, int nd0, int nd1, int nd2, int nd2m, const double* s, double* aja, double* ajb, double* ajc);
+void njscal(int n, int nd0, int nd1, int nd2, int nd2m, const double* s, double* aja, double* ajb, double* ajc);
+void cjscal(int n, int nd0, int nd1, const double* s, double* ajac, double* ajq);
 
 }  // namespace diviva

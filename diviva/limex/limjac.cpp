@@ -1,11 +1,13 @@
 // Jacobians of the LIMEX residual r(y) = f(t,y) - Bv(t,y)·YP, scaled and
 // negated: AJAC holds -J(i,k)·SCAL(k)/SCAL(i) in the layout of the storage
-// type (dense, band, block tridiagonal).
+// type (dense, band, block tridiagonal, five- and nine-point two-dimensional
+// block, cyclic block tridiagonal).
 
 #include <algorithm>
 #include <cmath>
 
 #include "diviva/limex/limex.h"
+#include "diviva/limex/limstruct.h"
 #include "diviva/util/array.h"
 
 namespace diviva {
@@ -77,9 +79,24 @@ void jacob(int iana, const int* imat, LimexRight right, LimexJac jac, int n, dou
       tnjac(n, imat[2], imat[3], t, y, yp, fzero, scal, etadif, ajac, nzv, nzvd, bv1, irv, icv, nfcnj, w3, w5, w1, w2,
             right, rpar, ipar, ifcn, iwu);
       break;
+    case 3:
+    case 4: {
+      const int nd0 = imat[2], nd1 = imat[3], nd2 = imat[4], nd2m = nd2 == 1 ? 1 : nd2 - 1;
+      const bool nine = type == 4;
+      const limex_detail::GridParts p = limex_detail::grid_parts(nine, nd0, nd1, nd2);
+      auto method = nine ? nnjac : pnjac;
+      method(n, nd0, nd1, nd2, nd2m, t, y, yp, fzero, scal, etadif, ajac, ajac + p.b, ajac + p.c, nzv, nzvd, bv1, irv,
+             icv, nfcnj, w3, w5, w1, right, rpar, ipar, ifcn, iwu);
+      break;
+    }
+    case 5: {
+      const int nd0 = imat[2], nd1 = imat[3];
+      const std::ptrdiff_t ndt = 3 * static_cast<std::ptrdiff_t>(nd0) * nd0 * nd1;
+      ctnjac(n, nd0, nd1, t, y, yp, fzero, scal, etadif, ajac, ajac + ndt, nzv, nzvd, bv1, irv, icv, nfcnj, w3, w5, w1,
+             w2, right, rpar, ipar, ifcn, iwu);
+      break;
+    }
     default:
-      // The two-dimensional and cyclic types are refused when the
-      // integration starts; nothing to do here.
       break;
   }
 }
@@ -245,6 +262,144 @@ void otnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp
   (void)w1;
   block_tridiagonal_differences(n, nd0, nd1, t, y, yp, fzero, scal, del, ajac, nzv, nzvd, bv1, irv, icv, nfcnj, yw,
                                 fh, fw, dq, false, right, rpar, ipar, ifcn, iwu);
+}
+
+namespace {
+
+// Difference quotient of row i for a perturbation of DEL·SCAL(k):
+// -J(i,k)·SCAL(k)/SCAL(i).
+inline double quotient(const double* fzero, const double* fh, const double* scal, double del, int i) {
+  return (fzero[i - 1] - fh[i - 1]) / (del * scal[i - 1]);
+}
+
+// Common body of the two-dimensional difference Jacobians.  Blocks three
+// points apart in both directions share no row of the stencil, so each of the
+// nine groups costs ND0 evaluations.  The nine-point form marks the perturbed
+// blocks in IWU.
+void grid_differences(bool nine, int n, int nd0, int nd1, int nd2, double t, const double* y, const double* yp,
+                      const double* fzero, const double* scal, double del, double* aja, double* ajb, double* ajc,
+                      int nzv, int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* yw, double* fh,
+                      double* fw, LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu) {
+  const std::ptrdiff_t q = static_cast<std::ptrdiff_t>(nd0) * nd0;
+  auto index = [&](int c, int i, int j) { return ((j - 1) * nd1 + (i - 1)) * nd0 + c; };
+  // Entry (r, c) of the block of point i, plane p (1..3, or 1 for the single
+  // plane of the five-point parts A and C), line l of a part.
+  auto entry = [&](double* part, int np, int r, int c, int i, int p, int l) -> double& {
+    return part[(r - 1) + nd0 * (c - 1) +
+                q * ((i - 1) + static_cast<std::ptrdiff_t>(nd1) * ((p - 1) + np * static_cast<std::ptrdiff_t>(l - 1)))];
+  };
+  for (int i = 0; i < n; ++i) yw[i] = y[i];
+  for (int g2 = 1; g2 <= 3; ++g2) {
+    for (int g1 = 1; g1 <= 3; ++g1) {
+      for (int c = 1; c <= nd0; ++c) {
+        for (int j = g2; j <= nd2; j += 3)
+          for (int i = g1; i <= nd1; i += 3) {
+            const int k = index(c, i, j);
+            yw[k - 1] += del * scal[k - 1];
+            if (nine) iwu[i + (j - 1) * nd1 - 1] = 1;
+          }
+        perturbed_residual(n, nzv, nzvd, t, yw, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+        ++nfcnj;
+        for (int j = g2; j <= nd2; j += 3)
+          for (int i = g1; i <= nd1; i += 3) {
+            const int k = index(c, i, j);
+            yw[k - 1] = y[k - 1];
+            if (nine) {
+              iwu[i + (j - 1) * nd1 - 1] = 0;
+              // Every grid neighbour (i+di, j+dj): part A for the line above,
+              // B for the same line, C for the line below, plane 2-di.
+              for (int dj = -1; dj <= 1; ++dj) {
+                const int jj = j + dj;
+                if (jj < 1 || jj > nd2) continue;
+                double* part = dj > 0 ? aja : (dj == 0 ? ajb : ajc);
+                const int line = dj < 0 ? jj : j;
+                for (int di = -1; di <= 1; ++di) {
+                  const int ii = i + di;
+                  if (ii < 1 || ii > nd1) continue;
+                  for (int r = 1; r <= nd0; ++r)
+                    entry(part, 3, r, c, ii, 2 - di, line) = quotient(fzero, fh, scal, del, index(r, ii, jj));
+                }
+              }
+            } else {
+              for (int r = 1; r <= nd0; ++r) {
+                if (i < nd1) entry(ajb, 3, r, c, i + 1, 1, j) = quotient(fzero, fh, scal, del, index(r, i + 1, j));
+                entry(ajb, 3, r, c, i, 2, j) = quotient(fzero, fh, scal, del, index(r, i, j));
+                if (i > 1) entry(ajb, 3, r, c, i - 1, 3, j) = quotient(fzero, fh, scal, del, index(r, i - 1, j));
+                if (j > 1) entry(ajc, 1, r, c, i, 1, j - 1) = quotient(fzero, fh, scal, del, index(r, i, j - 1));
+                if (j < nd2) entry(aja, 1, r, c, i, 1, j) = quotient(fzero, fh, scal, del, index(r, i, j + 1));
+              }
+            }
+          }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void pnjac(int n, int nd0, int nd1, int nd2, int nd2m, double t, const double* y, const double* yp,
+           const double* fzero, const double* scal, double del, double* aja, double* ajb, double* ajc, int nzv,
+           int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* yw, double* fh, double* fw,
+           LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu) {
+  (void)nd2m;
+  grid_differences(false, n, nd0, nd1, nd2, t, y, yp, fzero, scal, del, aja, ajb, ajc, nzv, nzvd, bv1, irv, icv,
+                   nfcnj, yw, fh, fw, right, rpar, ipar, ifcn, iwu);
+}
+
+void nnjac(int n, int nd0, int nd1, int nd2, int nd2m, double t, const double* y, const double* yp,
+           const double* fzero, const double* scal, double del, double* aja, double* ajb, double* ajc, int nzv,
+           int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* yw, double* fh, double* fw,
+           LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu) {
+  (void)nd2m;
+  grid_differences(true, n, nd0, nd1, nd2, t, y, yp, fzero, scal, del, aja, ajb, ajc, nzv, nzvd, bv1, irv, icv,
+                   nfcnj, yw, fh, fw, right, rpar, ipar, ifcn, iwu);
+}
+
+void ctnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
+            const double* scal, double del, double* ajac, double* ajq, int nzv, int nzvd, double* bv1, int* irv,
+            int* icv, int& nfcnj, double* yw, double* fh, double* w1, double* fw, LimexRight right, double* rpar,
+            int* ipar, int& ifcn, int* iwu) {
+  (void)w1;
+  BlockTri bt{ajac, nd0, nd1};
+  const std::ptrdiff_t q = static_cast<std::ptrdiff_t>(nd0) * nd0;
+  auto corner = [&](int m, int r, int c) -> double& { return ajq[(r - 1) + nd0 * (c - 1) + q * (m - 1)]; };
+  // Column c of the blocks that couple block column b: the planes of block
+  // rows b-1, b, b+1 that exist, and the corner blocks of the column.
+  auto store = [&](int b, int c) {
+    for (int r = 1; r <= nd0; ++r) {
+      if (b < nd1) bt(r, c, b + 1, 1) = quotient(fzero, fh, scal, del, b * nd0 + r);
+      bt(r, c, b, 2) = quotient(fzero, fh, scal, del, (b - 1) * nd0 + r);
+      if (b > 1) bt(r, c, b - 1, 3) = quotient(fzero, fh, scal, del, (b - 2) * nd0 + r);
+      for (int m = 1; m <= 6; ++m) {
+        const limex_detail::CornerBlock cb = limex_detail::cyclic_corner(m, nd1);
+        if (cb.col == b) corner(m, r, c) = quotient(fzero, fh, scal, del, (cb.row - 1) * nd0 + r);
+      }
+    }
+  };
+  // Groups: interior block columns three apart (g = 3, 4, 5 up to ND1-2),
+  // then the columns 1, 2, ND1-1 and ND1 each alone, since the corner blocks
+  // couple them to the far end of the chain.
+  auto group = [&](int first, int step, int last) {
+    for (int c = 1; c <= nd0; ++c) {
+      for (int b = first; b <= last; b += step) {
+        const int k = (b - 1) * nd0 + c;
+        yw[k - 1] += del * scal[k - 1];
+      }
+      perturbed_residual(n, nzv, nzvd, t, yw, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+      ++nfcnj;
+      for (int b = first; b <= last; b += step) {
+        const int k = (b - 1) * nd0 + c;
+        yw[k - 1] = y[k - 1];
+        store(b, c);
+      }
+    }
+  };
+  for (int i = 0; i < n; ++i) yw[i] = y[i];
+  for (int g = 3; g <= 5; ++g) group(g, 3, nd1 - 2);
+  group(1, 1, 1);
+  group(2, 1, 2);
+  group(nd1 - 1, 1, nd1 - 1);
+  group(nd1, 1, nd1);
 }
 
 }  // namespace diviva

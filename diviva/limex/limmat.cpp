@@ -1,5 +1,6 @@
 // Iteration matrices E = D^-1·(B - G·J)·D = G·AJAC + D^-1·B·D and the
 // rescaling of a kept Jacobian, per storage type (dense, band, block
+// tridiagonal, five- and nine-point two-dimensional block, cyclic block
 // tridiagonal).
 
 #include <algorithm>
@@ -55,6 +56,24 @@ void itmat(const int* imat, int n, double g, int lj, double* ajac, const double*
     case 2:
       titmat(n, imat[2], imat[3], g, ajac, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc, irc, icc, e);
       break;
+    case 3:
+    case 4: {
+      const int nd0 = imat[2], nd1 = imat[3], nd2 = imat[4], nd2m = nd2 == 1 ? 1 : nd2 - 1;
+      const limex_detail::GridParts p = limex_detail::grid_parts(imat[0] == 4, nd0, nd1, nd2);
+      if (imat[0] == 3)
+        pitmat(n, nd0, nd1, nd2, nd2m, g, ajac, ajac + p.b, ajac + p.c, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc,
+               irc, icc, e, e + p.b, e + p.c);
+      else
+        xitmat(n, nd0, nd1, nd2, nd2m, g, ajac, ajac + p.b, ajac + p.c, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc,
+               irc, icc, e);
+      break;
+    }
+    case 5: {
+      const int nd0 = imat[2], nd1 = imat[3];
+      const std::ptrdiff_t ndt = 3 * static_cast<std::ptrdiff_t>(nd0) * nd0 * nd1;
+      citmat(n, nd0, nd1, g, ajac, ajac + ndt, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc, irc, icc, e, e + ndt);
+      break;
+    }
     default:
       break;
   }
@@ -75,6 +94,19 @@ void scajac(int idum, const int* imat, int n, const double* s, int lj, double* a
     case 2:
       tjscal(n, imat[2], imat[3], s, ajac);
       break;
+    case 3:
+    case 4: {
+      const int nd0 = imat[2], nd1 = imat[3], nd2 = imat[4], nd2m = nd2 == 1 ? 1 : nd2 - 1;
+      const limex_detail::GridParts p = limex_detail::grid_parts(imat[0] == 4, nd0, nd1, nd2);
+      auto method = imat[0] == 4 ? njscal : pjscal;
+      method(n, nd0, nd1, nd2, nd2m, s, ajac, ajac + p.b, ajac + p.c);
+      break;
+    }
+    case 5: {
+      const int nd0 = imat[2], nd1 = imat[3];
+      cjscal(n, nd0, nd1, s, ajac, ajac + 3 * static_cast<std::ptrdiff_t>(nd0) * nd0 * nd1);
+      break;
+    }
     default:
       break;
   }
@@ -166,6 +198,171 @@ void tjscal(int n, int nd0, int nd1, const double* s, double* ajac) {
         }
     }
   }
+}
+
+namespace {
+
+// Copies G times the block of AJAC at `src` into `dst` (ND0×ND0 each).
+inline void copy_block(int nd0, double g, const double* src, double* dst) {
+  const std::ptrdiff_t q = static_cast<std::ptrdiff_t>(nd0) * nd0;
+  for (std::ptrdiff_t w = 0; w < q; ++w) dst[w] = g * src[w];
+}
+
+// Multiplies entry (r, c) of the block coupling row block rb to column block
+// cb by S(column)/S(row).
+inline void rescale_block(int nd0, int rb, int cb, const double* s, double* blk) {
+  for (int c = 1; c <= nd0; ++c) {
+    const double sc = s[(cb - 1) * nd0 + c - 1];
+    for (int r = 1; r <= nd0; ++r) {
+      double& v = blk[(r - 1) + static_cast<std::ptrdiff_t>(nd0) * (c - 1)];
+      v = v * sc / s[(rb - 1) * nd0 + r - 1];
+    }
+  }
+}
+
+// Places entries of B for the A|B|C layouts of the two-dimensional types:
+// on the same line in part B at plane (x of column)-(x of row)+2; between
+// lines in part A (row on the line above) or C (row on the line below), at
+// plane 1 (five-point) or at the plane of the x offset (nine-point form).
+struct GridPlacer {
+  bool nine;
+  int nd0, nd1;
+  double *pa, *pb, *pc;
+  double& operator()(int ir, int ic) const {
+    const int rb = limex_detail::block_of(ir, nd0), cb = limex_detail::block_of(ic, nd0);
+    const limex_detail::GridPoint r = limex_detail::grid_point(rb, nd1), c = limex_detail::grid_point(cb, nd1);
+    const int cr = ir - (rb - 1) * nd0, cc = ic - (cb - 1) * nd0;
+    const std::ptrdiff_t q = static_cast<std::ptrdiff_t>(nd0) * nd0;
+    const std::ptrdiff_t in_block = (cr - 1) + static_cast<std::ptrdiff_t>(nd0) * (cc - 1);
+    const int plane = c.x - r.x + 2;
+    if (r.line == c.line)
+      return pb[in_block + q * ((r.x - 1) + static_cast<std::ptrdiff_t>(nd1) * ((plane - 1) + 3 * (r.line - 1)))];
+    const int np = nine ? 3 : 1, p = nine ? plane : 1;
+    if (c.line < r.line) {
+      // Row on line l+1, column on line l: part A at line l, the row's point.
+      return pa[in_block + q * ((r.x - 1) + static_cast<std::ptrdiff_t>(nd1) * ((p - 1) + np * (c.line - 1)))];
+    }
+    return pc[in_block + q * ((r.x - 1) + static_cast<std::ptrdiff_t>(nd1) * ((p - 1) + np * (r.line - 1)))];
+  }
+};
+
+}  // namespace
+
+void pitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, const double* aja, const double* ajb,
+            const double* ajc, const double* scal, int nzv, int nzvd, const double* bv, const int* irv,
+            const int* icv, int nzc, int nzcd, const double* bc, const int* irc, const int* icc, double* ea,
+            double* eb, double* ec) {
+  (void)nzvd;
+  (void)nzcd;
+  (void)nd2m;
+  const double* src[3] = {aja, ajb, ajc};
+  double* dst[3] = {ea, eb, ec};
+  limex_detail::for_each_grid_block(false, nd0, nd1, nd2, [&](int part, std::ptrdiff_t off, int, int) {
+    copy_block(nd0, g, src[part] + off, dst[part] + off);
+  });
+  const int desc[10] = {3, n, nd0, nd1, nd2, 0, 0, 0, 0, 0};
+  const GridPlacer place{false, nd0, nd1, ea, eb, ec};
+  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
+  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+}
+
+void nitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, const double* aja, const double* ajb,
+            const double* ajc, const double* scal, int nzv, int nzvd, const double* bv, const int* irv,
+            const int* icv, int nzc, int nzcd, const double* bc, const int* irc, const int* icc, double* ea,
+            double* eb, double* ec) {
+  (void)nzvd;
+  (void)nzcd;
+  (void)nd2m;
+  const double* src[3] = {aja, ajb, ajc};
+  double* dst[3] = {ea, eb, ec};
+  limex_detail::for_each_grid_block(true, nd0, nd1, nd2, [&](int part, std::ptrdiff_t off, int, int) {
+    copy_block(nd0, g, src[part] + off, dst[part] + off);
+  });
+  const int desc[10] = {4, n, nd0, nd1, nd2, 0, 0, 0, 0, 0};
+  const GridPlacer place{true, nd0, nd1, ea, eb, ec};
+  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
+  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+}
+
+void xitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, double* aja, double* ajb, double* ajc,
+            const double* scal, int nzv, int nzvd, const double* bv, const int* irv, const int* icv, int nzc,
+            int nzcd, const double* bc, const int* irc, const int* icc, double* e) {
+  (void)nzvd;
+  (void)nzcd;
+  (void)nd2m;
+  const std::ptrdiff_t q = static_cast<std::ptrdiff_t>(nd0) * nd0;
+  // Couplings across the ends of a line do not exist: clear them in AJAC
+  // (plane 1 of the first and plane 3 of the last point of every line).
+  double* parts[3] = {aja, ajb, ajc};
+  for (int part = 0; part < 3; ++part) {
+    const int lines = part == 1 ? nd2 : nd2 - 1;
+    for (int l = 1; l <= lines; ++l) {
+      double* line = parts[part] + 3 * q * nd1 * static_cast<std::ptrdiff_t>(l - 1);
+      std::fill(line, line + q, 0.0);                                                  // point 1, plane 1
+      std::fill(line + q * (3 * static_cast<std::ptrdiff_t>(nd1) - 1), line + 3 * q * nd1, 0.0);  // point ND1, plane 3
+    }
+  }
+  // Every block of the nine diagonals that no grid coupling fills is zero.
+  const limex_detail::NineDiagonals nd(nd1, nd2);
+  std::fill(e, e + q * (nd.start[8] + nd.length[8]), 0.0);
+  limex_detail::for_each_grid_block(true, nd0, nd1, nd2, [&](int part, std::ptrdiff_t off, int rb, int cb) {
+    const std::ptrdiff_t blk = nd.block(nd1, rb, cb);
+    if (blk >= 0) copy_block(nd0, g, parts[part] + off, e + q * blk);
+  });
+  const int desc[10] = {4, n, nd0, nd1, nd2, 0, 0, 0, 0, 0};
+  auto place = [&](int ir, int ic) -> double& {
+    const int rb = limex_detail::block_of(ir, nd0), cb = limex_detail::block_of(ic, nd0);
+    const std::ptrdiff_t blk = nd.block(nd1, rb, cb);  // entries that fit always have a block
+    return e[q * blk + (ir - (rb - 1) * nd0 - 1) + static_cast<std::ptrdiff_t>(nd0) * (ic - (cb - 1) * nd0 - 1)];
+  };
+  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
+  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+}
+
+void citmat(int n, int nd0, int nd1, double g, const double* ajac, const double* ajq, const double* scal, int nzv,
+            int nzvd, const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc,
+            const int* irc, const int* icc, double* e, double* eq) {
+  (void)nzvd;
+  (void)nzcd;
+  const double* src[2] = {ajac, ajq};
+  double* dst[2] = {e, eq};
+  limex_detail::for_each_cyclic_block(nd0, nd1, [&](int part, std::ptrdiff_t off, int, int) {
+    copy_block(nd0, g, src[part] + off, dst[part] + off);
+  });
+  BlockTri em{e, nd0, nd1};
+  const int desc[10] = {5, n, nd0, nd1, n, 0, 0, 0, 0, 0};
+  auto place = [&](int ir, int ic) -> double& {
+    const int rb = (ir - 1) / nd0 + 1, cb = (ic - 1) / nd0 + 1;
+    return em(ir - (rb - 1) * nd0, ic - (cb - 1) * nd0, rb, cb - rb + 2);
+  };
+  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
+  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+}
+
+void pjscal(int n, int nd0, int nd1, int nd2, int nd2m, const double* s, double* aja, double* ajb, double* ajc) {
+  (void)n;
+  (void)nd2m;
+  double* parts[3] = {aja, ajb, ajc};
+  limex_detail::for_each_grid_block(false, nd0, nd1, nd2, [&](int part, std::ptrdiff_t off, int rb, int cb) {
+    rescale_block(nd0, rb, cb, s, parts[part] + off);
+  });
+}
+
+void njscal(int n, int nd0, int nd1, int nd2, int nd2m, const double* s, double* aja, double* ajb, double* ajc) {
+  (void)n;
+  (void)nd2m;
+  double* parts[3] = {aja, ajb, ajc};
+  limex_detail::for_each_grid_block(true, nd0, nd1, nd2, [&](int part, std::ptrdiff_t off, int rb, int cb) {
+    rescale_block(nd0, rb, cb, s, parts[part] + off);
+  });
+}
+
+void cjscal(int n, int nd0, int nd1, const double* s, double* ajac, double* ajq) {
+  (void)n;
+  double* parts[2] = {ajac, ajq};
+  limex_detail::for_each_cyclic_block(nd0, nd1, [&](int part, std::ptrdiff_t off, int rb, int cb) {
+    rescale_block(nd0, rb, cb, s, parts[part] + off);
+  });
 }
 
 }  // namespace diviva

@@ -22,7 +22,7 @@ struct Sizes {
   long long minrw = 0, miniw = 0;
 };
 
-inline Sizes work_sizes(int n, int nzc, int nzv, int nsens, int iopt1, int type, int a4, int a5) {
+inline Sizes work_sizes(int n, int nzc, int nzv, int nsens, int iopt1, int type, int a4, int a5, int a6 = 1) {
   const long long km = iopt1 == 1 ? 7 : 5;
   const long long nzcd = std::max(nzc, 1), nzvd = std::max(nzv, 1), nsensd = std::max(nsens, 1);
   long long lj = 0, le = 0;
@@ -31,8 +31,13 @@ inline Sizes work_sizes(int n, int nzc, int nzv, int nsens, int iopt1, int type,
   } else if (type == 1) {
     lj = static_cast<long long>(a4 + a5 + 1) * n;
     le = static_cast<long long>(2 * a4 + a5 + 1) * n;
-  } else {
+  } else if (type == 2) {
     lj = le = 3LL * a4 * a4 * a5;
+  } else if (type == 5) {
+    lj = le = static_cast<long long>(a4) * a4 * (3LL * a5 + 6);
+  } else {
+    const long long nd2m = a6 == 1 ? 1 : a6 - 1;
+    lj = le = static_cast<long long>(a4) * a4 * ((type == 4 ? 6 : 2) * a5 * nd2m + 3LL * a5 * a6);
   }
   Sizes s;
   s.minrw = le + lj + nzcd + 2 * nzvd + km * n * (nsens + 2) + 2 * km * km + km + 3LL * n * (nsens + 1) + 7LL * n;
@@ -66,7 +71,7 @@ struct Integration {
 
   // Sizes the work arrays to the documented minimum plus `extra` words.
   void size_work(int extra = 0) {
-    const Sizes s = work_sizes(n, nzc, nzv, nsens(), iopt[0], iopt[2], iopt[3], iopt[4]);
+    const Sizes s = work_sizes(n, nzc, nzv, nsens(), iopt[0], iopt[2], iopt[3], iopt[4], iopt[5]);
     rw.assign(static_cast<std::size_t>(s.minrw + extra), 0.0);
     iw.assign(static_cast<std::size_t>(s.miniw + extra), 0);
   }
