@@ -192,14 +192,12 @@ std::vector<Failure> failures() {
        "1     ERROR - Conditions block at line    10 of the configuration would be read again\n", true,
        " ALPHA       0.0000E+00  0.0000E+00\n"},
       {"unknown option", with_options({"FOO     5/"}), "1     ERROR - Option FOO     5 is incorrect\n", false},
-      {"engine option", with_options({"ENGI    1/"}),
-       "1     ERROR - Option Engine: engine conditions cannot be processed by this version of the preprocessor\n", true},
-      {"multi-zone option", with_options({"MULZ    2/"}),
-       "1     ERROR - Option Mulzon: multi-zone conditions cannot be processed by this version of the preprocessor\n",
-       true},
-      {"transport option", with_options({"TRAN     /"}),
-       "0     ERROR - Option Transp. (transport data) cannot be processed by this version of the preprocessor\n",
-       false},
+      {"engine option without engine block", with_options({"ENGI    1/"}),
+       "      ERROR - No engine conditions specified\n", false},
+      {"multi-zone option without zone block", with_options({"MULZ    2/"}),
+       "      ERROR - NO MULZON CONDITIONS SPECIFIED\n", false},
+      {"transport option without database", with_options({"TRAN     /"}),
+       "1     ERROR - Transport database fort.1 cannot be opened\n", false},
   };
 }
 
