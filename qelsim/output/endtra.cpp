@@ -3,6 +3,7 @@
 // state, and the tables and printer plots of the local sensitivities.
 
 #include <algorithm>
+#include <cctype>
 #include <span>
 #include <string>
 #include <vector>
@@ -108,6 +109,98 @@ void write_trajectory_file(int nspec, int npt, const double* time, const double*
     fio::write(iun21, "(8(1PE14.7,1X))", {std::span<const double>(s.data(), static_cast<std::size_t>(nspec) + 3)});
   }
   fio::flush(iun21);
+}
+
+namespace {
+
+std::string upper(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+bool is_end(const std::string& a) { return upper(a).substr(0, 3) == "END"; }
+
+// Index of the state component called `a` (1-based), 0 when there is none.
+// "T" names the temperature when it is the last state component.
+int component(const std::string& a, int nspec, int neq, const std::string* names) {
+  const std::string key = pad8(a);
+  for (int i = 1; i <= neq; ++i) {
+    if (pad8(names[i - 1]) == key) return i;
+  }
+  if (key == "T       " && neq == nspec + 1) return neq;
+  return 0;
+}
+
+}  // namespace
+
+void horiou(int nspec, int ndim, int neq, const std::string* names, int unit8, int npt, double* time, double* t,
+            double* ctot, double* p, double* y) {
+  horio2(ndim, 1, neq, unit8, npt, time, t, p, ctot, y);
+  for (int l = 1; l <= npt; ++l) {
+    for (int i = 1; i <= nspec; ++i) y[(l - 1) + static_cast<std::ptrdiff_t>(i - 1) * npt] /= ctot[l - 1];
+  }
+  auto say = [](const char* text) { fio::write(fio::star, "(A)", {text}); };
+  auto ask = [](std::string& answer) {
+    answer.assign(8, ' ');
+    return fio::read(fio::star, "(A8)", {answer}) == fio::IoStat::ok;
+  };
+  std::vector<int> curves;
+  std::string a;
+  bool first = true;
+  for (;;) {
+    // The x axis.
+    const double* x = nullptr;
+    std::string xname;
+    while (x == nullptr) {
+      say(" ENTER X-AXIS (\"TIME\" OR SPECIES SYMBOL)");
+      if (!ask(a) || is_end(a)) return;
+      if (upper(pad8(a)) == "TIME    ") {
+        x = time;
+        xname = "  t(s)  ";
+      } else if (const int i = component(a, nspec, neq, names); i > 0) {
+        x = y + static_cast<std::ptrdiff_t>(i - 1) * npt;
+        xname = names[i - 1];
+      } else {
+        say(" INVALID ENTRY ");
+      }
+    }
+    // The curves.
+    if (first) {
+      curves.clear();
+      say(" ENTER SPECIES TO BE PLOTTED (SYMBOLS), blank to end");
+      for (;;) {
+        if (!ask(a) || a.find_first_not_of(' ') == std::string::npos || is_end(a)) break;
+        if (const int i = component(a, nspec, neq, names); i > 0) {
+          curves.push_back(i);
+        } else {
+          say(" INVALID ENTRY ");
+        }
+      }
+      first = false;
+    } else {
+      say(" ENTER SPECIES TO BE PLOTTED (SYMBOLS)");
+      std::string a1(8, ' '), a2(8, ' ');
+      if (fio::read(fio::star, "(A8,/,A8)", {a1, a2}) != fio::IoStat::ok) return;
+      curves.clear();
+      for (const auto& s : {a1, a2}) {
+        if (const int i = component(s, nspec, neq, names); i > 0) {
+          curves.push_back(i);
+        } else {
+          say(" INVALID ENTRY ");
+        }
+      }
+    }
+    int tso = 0, nfile = 0;
+    say(" enter 0 for TSO");
+    if (fio::read(fio::star, "*", {tso}) != fio::IoStat::ok) return;
+    say(" enter file number ");
+    if (fio::read(fio::star, "*", {nfile}) != fio::IoStat::ok) return;
+    int nucall = 0;
+    double xmin = 0.0, xmax = 0.0;
+    std::vector<double> ymin(static_cast<std::size_t>(neq), 0.0), ymax(static_cast<std::size_t>(neq), 0.0);
+    plotou(nucall, 1, static_cast<int>(curves.size()), curves.data(), nfile, bout.klogp, tso, "N", 6, "header", npt,
+           x, 1, 1, xmin, xmax, xname, 1.0, neq, y, npt, 1, 0, ymin.data(), ymax.data(), names, 1.0);
+  }
 }
 
 void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names, int unit8, int unit6, int tso,

@@ -19,6 +19,13 @@ namespace qelsim {
 void horoul(int nso, const int* ispo, int unit, int narrow, int npt, const double* x, const std::string& xname,
             double xsca, const double* y, const std::string* names, double ysca);
 
+// Interactive plots of a finished data set: reads the state window of the
+// point store (species as mole fractions) and asks on standard input for the
+// x axis, the curves, the listing width and the plot unit, until "END".
+// TIME, T, CTOT, P (NPT each) and Y (NPT x NEQ) are work space.
+void horiou(int nspec, int ndim, int neq, const std::string* names, int unit8, int npt, double* time, double* t,
+            double* ctot, double* p, double* y);
+
 // ---- Printer plots and plot dispatch ----------------------------------------------
 
 // Plot dispatch: printer plots on unit NFILE > 0; NFILE = 0 (screen) or -1

@@ -4,6 +4,7 @@
 // pressure of the data set, to the ignition-delay list fort.777.
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -141,8 +142,13 @@ void horide(int mode, const std::string& name, double time, double x, int listin
   }
 
   bool created = false;
-  if (fio::open(iun777, "fort.777", fio::OpenStatus::old, fio::Position::append) != IoStat::ok) {
-    if (fio::open(iun777, "fort.777", fio::OpenStatus::new_file) != IoStat::ok) {
+  // Something other than a plain file (a folder of that name) cannot take
+  // the list, although the system may let it be opened for reading.
+  std::error_code ec;
+  const auto kind = std::filesystem::status("fort.777", ec).type();
+  const bool usable = kind == std::filesystem::file_type::not_found || kind == std::filesystem::file_type::regular;
+  if (!usable || fio::open(iun777, "fort.777", fio::OpenStatus::old, fio::Position::append) != IoStat::ok) {
+    if (!usable || fio::open(iun777, "fort.777", fio::OpenStatus::new_file) != IoStat::ok) {
       fio::write(fio::star, "(A)", {std::string(40, '*')});
       fio::write(fio::star, "(A)", {"TRAOUT, L 1180:ERROR IN OPEN FORT.777."});
       fio::stop(1);
