@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,6 +190,49 @@ TEST_F(TrajectoryFile, EnthalpyPressureAndSpecificMoleNumbersPerPoint) {
     EXPECT_NEAR(v[4], c2 / rho, 1e-6 * v[4]);
   }
   EXPECT_EQ(l[0].size(), 5u * 15u - 1u);  // "(8(1PE14.7,1X))", no blank at the end
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `fn` with standard input read from `file`.
+template <class F>
+void with_input(const std::string& file, F&& fn) {
+  const int saved = ::dup(0);
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  ::dup2(fd, 0);
+  ::close(fd);
+  std::clearerr(stdin);
+  fn();
+  ::dup2(saved, 0);
+  ::close(saved);
+  std::clearerr(stdin);
+}
+
+TEST_F(SensitivityWindows, InteractivePlotsUntilEnd) {
+  qelkin::testing::write_file("answers.txt",
+                              "TIME\nA\nXYZ\nT\n\n0\n6\n"  // time axis: A and the temperature
+                              "A\nA\nB\n0\n6\n"            // A axis: A and B
+                              "end\n");
+  double tt[2], tk[2], ct[2], pp[2], y[6];
+  with_input("answers.txt", [&] {
+    qt::with_listing("listing.txt", [&] { qelsim::horiou(2, 9, 3, names, 8, 2, tt, tk, ct, pp, y); });
+  });
+  const auto out = read_file("listing.txt");
+  EXPECT_NE(out.find(" ENTER X-AXIS (\"TIME\" OR SPECIES SYMBOL)"), std::string::npos);
+  EXPECT_NE(out.find(" ENTER SPECIES TO BE PLOTTED (SYMBOLS), blank to end"), std::string::npos);
+  EXPECT_NE(out.find(" ENTER SPECIES TO BE PLOTTED (SYMBOLS)\n"), std::string::npos);
+  EXPECT_NE(out.find(" INVALID ENTRY "), std::string::npos);  // XYZ
+  // Two side-by-side pairs: (A, T) against time, (A, B) against A.
+  int frames = 0;
+  for (auto p = out.find(" I+---------+"); p != std::string::npos; p = out.find(" I+---------+", p + 1)) ++frames;
+  EXPECT_EQ(frames, 8);
+  EXPECT_NE(out.find("   t(s)    0.0E+00"), std::string::npos);
+  // Against the mole fraction of A: 1/1.5 to 2/2.25.
+  EXPECT_NE(out.find("8.9E-01 A         6.7E-01"), std::string::npos);
+  // Mole fractions: A/(A + B) at the second point.
+  EXPECT_DOUBLE_EQ(y[1], 2.0 / 2.25);
 }
 
 }  // namespace

@@ -157,6 +157,14 @@ TEST_F(RateBlocks, ModesWriteTheirBlocksAtOutputTimesAndAtTheEnd) {
   EXPECT_EQ(read_file("fort.44"), rates + integ + rates + integ);
 }
 
+TEST_F(RateBlocks, MechanismBeyondTheRateStoreIsRefused) {
+  EXPECT_EXIT(
+      { qt::with_listing("listing.txt", [] { qelsim::horour(qelsim::mnreac + 1, 2, 0, 10); }); },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(read_file("listing.txt").find("ERROR -   5600 REACTIONS EXCEED THE 5599 REACTIONS OF THE RATE STORE"),
+            std::string::npos);
+}
+
 // Engine run at constant volume and a prescribed temperature, where the
 // species equations are dc/dt = omega: the change of every species equals
 // the stoichiometric sum of the integrated reaction rates.

@@ -112,6 +112,14 @@ TEST_F(GlobalRates, MoreThanTwentyReactionsEndTheRun) {
               "");
 }
 
+TEST_F(GlobalRates, SpeciesNumberBeyondTheStateEndsTheRun) {
+  set_reaction(0, {{3, 1.0, 1.0}}, {{1, 1.0}}, 1.0, 0.0, 0.0);
+  qelsim::bcre.nbrut = 1;
+  const double c[2] = {1.0, 1.0};
+  double om[2] = {0.0, 0.0};
+  EXPECT_EXIT(qelsim::horwre(2, 0.0, c, 1000.0, 6, om), ::testing::ExitedWithCode(1), "");
+}
+
 // Engine run at a prescribed 300 K and constant volume, where the elementary
 // hydrogen-oxygen chemistry is frozen: the global reaction
 // H2 + 0.5 O2 -> H2O with r = k [H2] [O2]^0.5 keeps [H2] = 2 [O2] and gives

@@ -181,6 +181,15 @@ TEST_F(IgnitionReport, SteepestSlopeAtTheSecondStepAsksForAShorterRun) {
   EXPECT_FALSE(std::filesystem::exists("fort.777"));
 }
 
+TEST_F(IgnitionReport, IgnitionListThatCannotBeWrittenEndsTheRun) {
+  result_table();
+  std::filesystem::create_directory("fort.777");
+  const auto ramp = [](double t) { return t < 2e-4 ? 1000.0 : 1000.0 + 1e6 * std::min(t - 2e-4, 1e-3) / (1.0 + t); };
+  EXPECT_EXIT({ report(ramp, 1e-5, 2e-3); }, ::testing::ExitedWithCode(1), "");
+  const auto out = read_file("listing.txt");
+  EXPECT_NE(out.find(std::string(40, '*') + "\nTRAOUT, L 1180:ERROR IN OPEN FORT.777.\n"), std::string::npos);
+}
+
 TEST_F(IgnitionReport, NoIgnitionPrintsNothing) {
   EXPECT_EQ(report([](double) { return 5.0; }, 1e-5, 1e-3), "");
 }
