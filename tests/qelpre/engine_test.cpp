@@ -1,0 +1,424 @@
+// Engine block, fresh charge, exhaust-gas file and mixing, zone fractions:
+// the routines called directly, and runs of the built preprocessor for the
+// records, the listing and the error catalogue.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_support.h"
+#include "qelpre/engine.h"
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
+
+namespace qelpretest {
+namespace {
+
+const std::string kPlus15 = std::string(15, '+');
+const std::string kPlus13 = std::string(13, '+');
+const std::string kPlus7 = std::string(7, '+');
+
+// Species O2, N2, IC8H18, NC7H16, H2O with their data and molar masses.
+class EngineUnit : public ReaderTest {
+ protected:
+  void SetUp() override {
+    write_file("fort.12", thermo_text({o2(), n2(), ic8h18(), nc7h16(), h2o()}));
+    auto& r = *run_;
+    r.ns = 5;
+    const char* names[5] = {"O2      ", "N2      ", "IC8H18  ", "NC7H16  ", "H2O     "};
+    for (int i = 0; i < 5; ++i) r.nsymb[i] = names[i];
+    bool ok = false;
+    qelpre::genthe(5, 12, kList, r.nsymb.data(), 0, r.ncheck.data(), r.hcpl.data(), r.hcph.data(), r.hinf.data(),
+                   r.sele.data(), r.nele.data(), ok);
+    ASSERT_TRUE(ok);
+    qelpre::elecom(5, r.sele.data(), r.nele.data(), qelpre::NEMAX, r.ne, r.syme.data(), r.ncompe.data(),
+                   r.xe.data(), r.xmol.data(), r.emol.data(), kList, ok);
+    ASSERT_TRUE(ok);
+  }
+  void TearDown() override {
+    fortio::close(32);
+    fortio::close(33);
+    ReaderTest::TearDown();
+  }
+  // Specific enthalpy (J/kg) of a mixture of mole fractions x at t.
+  double enthalpy(const std::vector<double>& x, double t) {
+    auto& r = *run_;
+    double h = 0.0, w = 0.0;
+    for (int i = 1; i <= r.ns; ++i) {
+      double hi = 0.0;
+      qelpre::calhi(i, t, r.hcpl.data(), r.hcph.data(), r.hinf.data(), hi, kList);
+      h += x[i - 1] * hi;
+      w += x[i - 1] * r.xmol[i - 1];
+    }
+    return h / w;
+  }
+  std::unique_ptr<qelpre::Run> run_ = std::make_unique<qelpre::Run>();
+};
+
+// ---- Fresh charge -------------------------------------------------------------------
+
+struct ChargeCase {
+  double ron, lambda;
+  double o2, n2, oct, hep;
+};
+
+TEST_F(EngineUnit, FreshChargeFromOctaneNumberAndAirRatio) {
+  // Molar masses of the reference fuels as the cases are stated for.
+  std::vector<double> w = {0.031999, 0.028013, 0.114232, 0.100205, 0.018015};
+  const ChargeCase cases[] = {
+      {90.0, 1.0, 0.208535, 0.774560, 0.015053, 0.001852},
+      {90.0, 2.0, 0.210313, 0.781162, 0.007591, 0.000934},
+      {0.0, 1.0, 0.208108, 0.772973, 0.0, 0.018919},
+      {100.0, 1.0, -1.0, -1.0, 0.016687, 0.0},
+      {100.5, 1.0, -1.0, -1.0, 0.016687, 0.0},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> x(5, 0.7);  // whatever the block gave is replaced
+    qelpre::compo(1, c.lambda, c.ron, x.data(), 5, run_->nsymb.data(), w.data(), kList);
+    SCOPED_TRACE(c.ron);
+    if (c.o2 >= 0) EXPECT_NEAR(x[0], c.o2, 1e-6);
+    if (c.n2 >= 0) EXPECT_NEAR(x[1], c.n2, 1e-6);
+    EXPECT_NEAR(x[2], c.oct, 1e-6);
+    EXPECT_NEAR(x[3], c.hep, 1e-6);
+    EXPECT_EQ(x[4], 0.0);
+    EXPECT_NEAR(x[0] + x[1] + x[2] + x[3], 1.0, 1e-12);
+    // Air of 21 parts oxygen to 78 parts nitrogen.
+    EXPECT_NEAR(x[1] / x[0], 78.0 / 21.0, 1e-6);
+  }
+}
+
+TEST_F(EngineUnit, PureHeptaneNeedsNoIsoOctane) {
+  std::vector<std::string> names = {"O2      ", "N2      ", "NC7H16  "};
+  std::vector<double> w = {0.031999, 0.028013, 0.100205}, x(3);
+  qelpre::compo(1, 1.0, 0.0, x.data(), 3, names.data(), w.data(), kList);
+  EXPECT_NEAR(x[2], 0.018919, 1e-6);
+  int kf[4];
+  qelpre::gespnu(1, 3, names.data(), kf);
+  EXPECT_EQ(kf[0], 1);
+  EXPECT_EQ(kf[1], 2);
+  EXPECT_EQ(kf[2], 0);
+  EXPECT_EQ(kf[3], 3);
+  // Exact, case-sensitive names; fuel codes other than 1 find nothing.
+  names[2] = "nc7h16  ";
+  qelpre::gespnu(1, 3, names.data(), kf);
+  EXPECT_EQ(kf[3], 0);
+  qelpre::gespnu(2, 3, names.data(), kf);
+  EXPECT_EQ(kf[0], 0);
+}
+
+// ---- Engine block values --------------------------------------------------------
+
+TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
+  std::vector<std::string> b = {"CONDITIONS", "END", "ENGINESIMULATION",
+                                engine_line("ENGINE-SPEED", "2000."),
+                                engine_line("displacement", "2000"),
+                                engine_line("bore", "8.0E-02"),
+                                engine_line("FOUR-STROKE", "7."),
+                                engine_line("FUEL", "1.9E+00"),
+                                engine_line("STROKE", "9.0E-02"),
+                                engine_line("STROKE", "9.5E-02"),
+                                engine_line("COMPRESSION-RATIO", "1.0E+01"),
+                                engine_line("CONNECTING-ROD", "1.4E-01"),
+                                "END"};
+  std::string cfg;
+  for (auto& l : b) cfg += l + "\n";
+  write_file("fort.10", cfg);
+  std::array<int, 40> nopt{};
+  nopt[qelpre::OPT_ENGINE - 1] = 1;
+  std::vector<double> t = {400.0}, x = {0.2, 0.8, 0, 0, 0}, yegr(5, 9.0);
+  int negr = 7;
+  double tegr = 1, pegr = 1, egrm = 1;
+  auto& r = *run_;
+  qelpre::engcon(10, kList, nopt.data(), r.nsymb.data(), 5, r.xmol.data(), t.data(), x.data(), negr, yegr.data(),
+                 tegr, pegr, egrm, r.hcpl.data(), r.hcph.data(), r.hinf.data());
+  const auto& e = qelpre::engdat;
+  EXPECT_EQ(e.speed, 200.0);      // decimal point, no exponent: divided by 10
+  EXPECT_NEAR(e.disp, 2.0e-4, 1e-18);  // no decimal point: six implied decimals
+  EXPECT_EQ(e.bore, 8.0e-2);
+  EXPECT_EQ(e.nfuel, 1);
+  EXPECT_EQ(e.stroke, 9.5e-2);  // a repeated keyword overwrites
+  EXPECT_EQ(e.cabeg, 0.0);
+  EXPECT_EQ(e.caend, 0.0);      // absent keywords give 0
+  // Mode 1 keeps the composition and temperature; the exhaust data are cleared.
+  EXPECT_EQ(x[0], 0.2);
+  EXPECT_EQ(t[0], 400.0);
+  EXPECT_EQ(negr, 0);
+  EXPECT_EQ(yegr[3], 0.0);
+  EXPECT_EQ(tegr + pegr + egrm, 0.0);
+}
+
+// ---- Exhaust file, mixing, zone fractions ------------------------------------------
+
+// fort.32 in the layout the engine writes.
+std::string exhaust_file(const std::vector<std::pair<std::string, std::string>>& species) {
+  std::string t = ">Exhaust" + std::string(15, ' ') + "      Mass fractions        \n";
+  t += "T(egr)  :  1.500000E+03 [K]  \n";
+  t += "p(egr)  :  3.250000E+00 [bar]\n";
+  t += "m(egr)  :  4.000000E-05 [kg] \n";
+  for (const auto& [n, v] : species) t += n + ":" + v + "\n";
+  return t + "<" + std::string(80, ' ') + "\n";
+}
+
+TEST_F(EngineUnit, ExhaustFileReadBack) {
+  write_file("fort.32", exhaust_file({{"N2      ", "  7.000000E-01"}, {"H2O     ", "  1.000000E-01"},
+                                      {"O2      ", "  1.000000E-01"}}));
+  std::vector<double> y(5, 3.0);
+  double tegr = 0, pegr = 0, egrm = 0;
+  int negr = 0;
+  qelpre::redegr(5, run_->nsymb.data(), tegr, pegr, egrm, y.data(), negr, kList);
+  EXPECT_EQ(negr, 0);
+  EXPECT_EQ(tegr, 1500.0);
+  EXPECT_EQ(pegr, 3.25);
+  EXPECT_EQ(egrm, 4.0e-5);
+  EXPECT_NEAR(y[0], 0.1 / 0.9, 1e-15);
+  EXPECT_NEAR(y[1], 0.7 / 0.9, 1e-15);
+  EXPECT_EQ(y[2], 0.0);
+  EXPECT_NEAR(y[4], 0.1 / 0.9, 1e-15);
+  // A second call reads the file from its start again.
+  qelpre::redegr(5, run_->nsymb.data(), tegr, pegr, egrm, y.data(), negr, kList);
+  EXPECT_NEAR(y[1], 0.7 / 0.9, 1e-15);
+}
+
+TEST_F(EngineUnit, MixingConservesMassAndEnthalpy) {
+  auto& r = *run_;
+  const std::vector<double> fresh = {0.2, 0.75, 0.04, 0.01, 0.0};
+  const std::vector<double> yegr = {0.05, 0.75, 0.0, 0.0, 0.2};
+  const double t0 = 400.0, tegr = 1500.0;
+  // Exhaust gas as mole fractions.
+  std::vector<double> xegr(5);
+  double s = 0.0;
+  for (int k = 0; k < 5; ++k) s += yegr[k] / r.xmol[k];
+  for (int k = 0; k < 5; ++k) xegr[k] = yegr[k] / r.xmol[k] / s;
+  for (double egr : {0.0, 0.3, 1.0}) {
+    SCOPED_TRACE(egr);
+    std::vector<double> x = fresh;
+    double t = t0;
+    qelpre::mixegr(egr, r.xmol.data(), x.data(), t, 5, r.nsymb.data(), r.hcpl.data(), r.hcph.data(), r.hinf.data(),
+                   tegr, yegr.data(), kList);
+    double sum = 0.0;
+    for (double v : x) sum += v;
+    EXPECT_NEAR(sum, 1.0, 1e-14);
+    // Mass fractions of the mixture are the mass-weighted ones of the parts.
+    double wfr = 0.0, wmix = 0.0;
+    for (int k = 0; k < 5; ++k) {
+      wfr += fresh[k] * r.xmol[k];
+      wmix += x[k] * r.xmol[k];
+    }
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_NEAR(x[k] * r.xmol[k] / wmix, (1 - egr) * fresh[k] * r.xmol[k] / wfr + egr * yegr[k], 1e-12);
+    }
+    // Adiabatic mixing: the specific enthalpies add by mass.
+    const double h0 = (1 - egr) * enthalpy(fresh, t0) + egr * enthalpy(xegr, tegr);
+    EXPECT_NEAR(enthalpy(x, t), h0, 1e-6 * std::fabs(h0) + 1e-3);
+    if (egr == 0.0) EXPECT_NEAR(t, t0, 1e-3);
+    if (egr == 1.0) EXPECT_NEAR(t, tegr, 1e-3);
+    if (egr == 0.3) {
+      EXPECT_GT(t, t0);
+      EXPECT_LT(t, tegr);
+    }
+  }
+}
+
+struct FracCase {
+  const char* what;
+  std::string file;
+  std::vector<double> expected;
+};
+
+TEST_F(EngineUnit, ZoneFractionFile) {
+  const FracCase cases[] = {
+      {"with exponents", "   3\n 5.0000E-02\n 1.0000E-01\n 2.0000E-01\n", {0.05, 0.1, 0.2}},
+      {"without exponent", "   3\n 0.05\n 0.1\n 0.2\n", {0.005, 0.01, 0.02}},
+      {"without point", "   3\n 5\n 5\n 5\n", {0.00005, 0.00005, 0.00005}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fortio::close(33);
+    write_file("fort.33", c.file);
+    std::vector<double> frac(5, 9.0);
+    qelpre::redmix(5, 5, 3, frac.data(), kList);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(frac[i], c.expected[i], 1e-15);
+    EXPECT_EQ(frac[3], 0.0);
+    EXPECT_EQ(frac[4], 0.0);
+  }
+}
+
+// ---- Whole runs -----------------------------------------------------------------
+
+class EngineProgram : public qelkin::testing::InWorkDir {};
+
+std::vector<std::string> data_set_tail(const std::string& fort3, std::size_t n) {
+  auto l = lines_of(fort3);
+  return {l.end() - static_cast<std::ptrdiff_t>(std::min(n, l.size())), l.end()};
+}
+
+TEST_F(EngineProgram, ModeOneRecordsAndListing) {
+  EngineInputs in;
+  in.options = "TSO      /ENGI    1/";
+  in.species = "O2      ,N2      ,";
+  in.conditions.push_back("O2      =      0.21 ");
+  in.conditions.push_back("N2      =      0.79 ");
+  in.blocks = engine_block(1);
+  in.write();
+  write_file("fort.9", thermo_text({o2(), n2()}));
+  ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(data_set_tail(read_file("fort.3"), 7),
+            (std::vector<std::string>{
+                " XU          2.1000000000000E-01  7.9000000000000E-01",
+                " TB,TE,NT    0.0000E+00  1.0000E-03  1.0000E+01",
+                " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03",
+                " ENGINE",
+                " NFUEL,SPEED,CABEG,CAEND          0  2.0000E+03 -1.8000E+02  6.0000E+01",
+                " DISP,COMRAT,ROD,BORE    5.0000E-04  1.0000E+01  1.4000E-01  8.0000E-02",
+                " STROKE,LAMBDA,RON       9.0000E-02  0.0000E+00  0.0000E+00  0.0000E+00"}));
+  EXPECT_TRUE(contains(r.listing, "        Initial stepsize            = 0.100E-10 s \n"
+                                  "\n"
+                                  "        ENGINE PARAMETER\n"
+                                  "\n"
+                                  "        Engine-speed            = 2.000E+03 min^(-1) \n"
+                                  "        Computation Start       =-1.800E+02 CA (deg) \n"
+                                  "        Computation End         = 6.000E+01 CA (deg) \n"
+                                  "        Displacement            = 5.000E-04 m^(3) \n"
+                                  "        Compression-ratio       = 1.000E+01 (-) \n"
+                                  "        Connecting-rod          = 1.400E-01  m \n"
+                                  "        Bore                    = 8.000E-02  m \n"
+                                  "        Stroke                  = 9.000E-02  m \n \n0"))
+      << r.listing;
+}
+
+TEST_F(EngineProgram, ModeTwoReplacesTheComposition) {
+  EngineInputs in;
+  in.options = "TSO      /ENGI    2/";
+  in.conditions.push_back("H2O     =        1. ");  // replaced by the fresh charge
+  in.blocks = engine_block(2);
+  in.write();
+  ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  auto tail = data_set_tail(read_file("fort.3"), 7);
+  EXPECT_EQ(tail[0].substr(0, 26), " XU          2.08535289187");
+  EXPECT_TRUE(ends_with(tail[0], "  0.0000000000000E+00"));
+  EXPECT_EQ(tail[4], " NFUEL,SPEED,CABEG,CAEND          1  2.0000E+03 -1.8000E+02  6.0000E+01");
+  EXPECT_EQ(tail[6], " STROKE,LAMBDA,RON       9.0000E-02  1.0000E+00  9.0000E+01  0.0000E+00");
+  EXPECT_TRUE(contains(r.listing, "        Fuel                    =  1     1) iso-octane/n-heptane\n"
+                                  "        Lambda                  = 1.000E+00 (-) \n"
+                                  "        RON                     = 9.000E+01 (-) \n"));
+  EXPECT_FALSE(contains(r.listing, "EGR-RETAINMENT"));
+}
+
+TEST_F(EngineProgram, ModeThreeMixesTheExhaustGas) {
+  EngineInputs in;
+  in.options = "TSO      /ENGI    3/";
+  in.blocks = engine_block(3);
+  in.write();
+  write_file("fort.32", exhaust_file({{"N2      ", "  7.500000E-01"}, {"H2O     ", "  2.000000E-01"},
+                                      {"O2      ", "  5.000000E-02"}}));
+  ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const std::string fort3 = read_file("fort.3");
+  auto tail = data_set_tail(fort3, 8);
+  // The mixture is hotter than the fresh charge and holds water.
+  ASSERT_EQ(tail[0].substr(0, 12), " T(K)    :  ");
+  const double t = std::stod(tail[0].substr(12, 9));
+  EXPECT_GT(t, 500.0);
+  EXPECT_LT(t, 1500.0);
+  EXPECT_FALSE(ends_with(tail[1], "  0.0000000000000E+00"));
+  EXPECT_TRUE(contains(r.listing, "        EGR-RETAINMENT          = 2.000E-01 (-) \n"));
+}
+
+struct EngineFailure {
+  const char* what;
+  std::vector<std::string> block;
+  int mode;
+  std::string exhaust;  // fort.32 ("" none)
+  std::string input;    // standard input
+  std::string message;
+};
+
+void PrintTo(const EngineFailure& f, std::ostream* os) { *os << f.what; }
+
+std::vector<std::string> without(std::vector<std::string> b, const std::string& key) {
+  std::erase_if(b, [&](const std::string& l) { return l.rfind(key, 0) == 0; });
+  return b;
+}
+std::vector<std::string> with_line(std::vector<std::string> b, const std::string& line) {
+  b.insert(b.end() - 1, line);
+  return b;
+}
+
+std::vector<EngineFailure> engine_failures() {
+  const std::string q = std::string(10, '+') + "   WARNING - NO EGR INPUT FILE FOUND !!!   " + kPlus15 + "\n" +
+                        std::string(10, '+') + "    using initial composition of QELKIN    " + kPlus15 + "\n" +
+                        std::string(10, '+') + "   STANDARD INPUT FILE as EGR gasmixture   " + kPlus15 + "\n" +
+                        std::string(10, '+') + std::string(43, ' ') + kPlus15 + "\n" +
+                        "         --> PRESS \"y\" AND RETURN TO CONTINUE\n";
+  return {
+      {"unknown keyword", with_line(engine_block(1), "BORE mm          " + std::string(" 8.0E-02")), 1, "", "",
+       kPlus15 + "              ERROR in -ENGCON-               " + kPlus15 + "\n" + kPlus15 +
+           "    UNKNOWN INPUT DATA  BORE mm              " + kPlus15 + "\n"},
+      {"missing keyword", without(engine_block(1), "STROKE"), 1, "", "",
+       kPlus15 + "      INPUT DATA FOR ENGINE COMPUTATION       " + kPlus15 + "\n" + kPlus15 +
+           "         NOT COMPLETE ---  MISSING   1        " + kPlus15 + "\n" + kPlus15 +
+           "    " + "     MISSING  -->" + "   " + "STROKE           " + "     " + kPlus15 + "\n"},
+      {"no fuel", without(engine_block(2), "FUEL"), 2, "", "",
+       kPlus7 + "       ERROR in SUBROUTINE -COMPO- !!!      " + kPlus7 + "\n" + kPlus7 +
+           "    IC8H18-NC7H16 NOT SPECIFIED IN FORT.2   " + kPlus7 + "\n"},
+      {"octane number above 100", with_line(without(engine_block(2), "RON"), engine_line("RON", "1.005E+02")), 2, "",
+       "",
+       kPlus15 + "              ERROR in -ENGCON-               " + kPlus15 + "\n" + kPlus15 +
+           "    FALSE RON-INPUT  -->   0 <= RON <= 100    " + kPlus15 + "\n"},
+      {"exhaust file missing, no answer", engine_block(3), 3, "", "",
+       q + std::string(10, '+') + "       WRONG INPUT - PROGRAM STOPPED       " + std::string(10, '+') + "\n"},
+      {"exhaust file missing, answer no", engine_block(3), 3, "", "no\n",
+       q + std::string(10, '+') + "          PROGRAM STOPPED BY USER          " + std::string(10, '+') + "\n"},
+      {"exhaust file missing, answer x", engine_block(3), 3, "", "\nx\n",
+       q + std::string(10, '+') + "       WRONG INPUT - PROGRAM STOPPED       " + std::string(10, '+') + "\n"},
+      {"unknown exhaust species", engine_block(3), 3, exhaust_file({{"CO2     ", "  1.000000E-01"}}), "",
+       kPlus13 + "    ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!      " + kPlus13 + "\n" + kPlus13 +
+           "    UNKNOWN EXHAUST SYMBOL - CO2      - DETEKTED    " + kPlus13 + "\n"},
+  };
+}
+
+class EngineProgramFailure : public EngineProgram, public ::testing::WithParamInterface<EngineFailure> {};
+
+TEST_P(EngineProgramFailure, MessageBannerAndExitStatus) {
+  const EngineFailure& f = GetParam();
+  EngineInputs in;
+  in.options = "TSO      /ENGI    " + std::to_string(f.mode) + "/";
+  in.conditions.push_back("O2      =      0.21 ");
+  in.conditions.push_back("N2      =      0.79 ");
+  in.blocks = f.block;
+  in.write();
+  if (!f.exhaust.empty()) write_file("fort.32", f.exhaust);
+  ProgramRun r = run_qelpre_with_input(f.input);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, f.message + kBanner)) << r.listing;
+  // The failing data set wrote nothing.
+  EXPECT_TRUE(ends_with(read_file("fort.3"), " SPEC. Flags     0  0  0  0  0\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineProgramFailure, ::testing::ValuesIn(engine_failures()),
+                         [](const ::testing::TestParamInfo<EngineFailure>& info) {
+                           std::string n;
+                           for (char c : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return n;
+                         });
+
+TEST_F(EngineProgram, MissingExhaustFileAndYesKeepsTheFreshCharge) {
+  EngineInputs in;
+  in.options = "TSO      /ENGI    3/";
+  in.blocks = engine_block(3);
+  in.write();
+  ProgramRun r = run_qelpre_with_input("\n  yes\n");
+  ASSERT_EQ(r.status, 0) << r.listing;
+  auto tail = data_set_tail(read_file("fort.3"), 8);
+  EXPECT_EQ(tail[0], " T(K)    :  4.000E+02   AT TIME = 0.000E+00");
+  EXPECT_EQ(tail[1].substr(0, 26), " XU          2.08535289187");
+  EXPECT_TRUE(contains(r.listing, "--> PRESS \"y\" AND RETURN TO CONTINUE\n"));
+}
+
+}  // namespace
+}  // namespace qelpretest
