@@ -372,7 +372,7 @@ void ctnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp
       if (b > 1) bt(r, c, b - 1, 3) = quotient(fzero, fh, scal, del, (b - 2) * nd0 + r);
       for (int m = 1; m <= 6; ++m) {
         const limex_detail::CornerBlock cb = limex_detail::cyclic_corner(m, nd1);
-        if (cb.col == b) corner(m, r, c) = quotient(fzero, fh, scal, del, (cb.row - 1) * nd0 + r);
+        if (cb.col == b && cb.row >= 1 && cb.row <= nd1) corner(m, r, c) = quotient(fzero, fh, scal, del, (cb.row - 1) * nd0 + r);
       }
     }
   };
@@ -380,6 +380,9 @@ void ctnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp
   // then the columns 1, 2, ND1-1 and ND1 each alone, since the corner blocks
   // couple them to the far end of the chain.
   auto group = [&](int first, int step, int last) {
+    // A ring too short for this column gives an empty group (still evaluated).
+    last = std::min(last, nd1);
+    if (first < 1) first = last + 1;
     for (int c = 1; c <= nd0; ++c) {
       for (int b = first; b <= last; b += step) {
         const int k = (b - 1) * nd0 + c;

@@ -134,6 +134,7 @@ void for_each_cyclic_block(int nd0, int nd1, F f) {
     }
   for (int m = 1; m <= 6; ++m) {
     const CornerBlock cb = cyclic_corner(m, nd1);
+    if (cb.row < 1 || cb.col < 1 || cb.row > nd1 || cb.col > nd1) continue;  // rings too short for a corner
     f(1, q * (m - 1), cb.row, cb.col);
   }
 }

@@ -227,6 +227,32 @@ TEST(LimexGrid, DifferenceJacobiansMatchTheExactJacobian) {
   }
 }
 
+// Called directly with rings shorter than the integrator accepts, the cyclic
+// kernels stay inside their arrays (sanitizer builds check it) and still
+// cost 7·ND0 evaluations.
+TEST(LimexGrid, ShortRingsStayInsideTheArrays) {
+  for (int nd1 : {1, 2, 3}) {
+    g_grid = Grid{5, 2, nd1, 1};
+    const Grid& g = g_grid;
+    const int n = g.n(), len = g.length();
+    std::vector<double> y(n, 0.5), yp(n, 0.0), scal(n, 1.0), fzero(n), yw(n), fh(n), w1(n), fw(n), bv1(1);
+    std::vector<int> irv(1), icv(1), iwu(n, 0);
+    double rpar[1] = {0.0};
+    int ipar[1] = {0}, ifcn = 0, nfcnj = 0;
+    net_right(n, 0, 0.0, y.data(), fzero.data(), nullptr, nullptr, nullptr, rpar, ipar, ifcn, iwu.data());
+    std::vector<double> ajac(len, 0.0), e(len, 0.0), s(n, 2.0);
+    ctnjac(n, g.nd0, nd1, 0.0, y.data(), yp.data(), fzero.data(), scal.data(), 1e-6, ajac.data(),
+           ajac.data() + 3 * g.q() * nd1, 0, 1, bv1.data(), irv.data(), icv.data(), nfcnj, yw.data(), fh.data(),
+           w1.data(), fw.data(), net_right, rpar, ipar, ifcn, iwu.data());
+    EXPECT_EQ(nfcnj, 7 * g.nd0) << nd1;
+    const int imat[10] = {5, n, g.nd0, nd1, n, 0, len, len, 0, 0};
+    itmat(imat, n, 0.5, len, ajac.data(), scal.data(), 0, 1, nullptr, nullptr, nullptr, 0, 1, nullptr, nullptr,
+          nullptr, len, e.data());
+    scajac(0, imat, n, s.data(), len, ajac.data());
+    for (double v : ajac) EXPECT_TRUE(std::isfinite(v));
+  }
+}
+
 // ---- Iteration matrices and rescaling ------------------------------------------------------
 
 // Entries of B (row, column, value) that fit every storage type of the grid.
