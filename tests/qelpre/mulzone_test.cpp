@@ -1,0 +1,307 @@
+// Multi-zone block: zone defaults, shares, compositions, heat-transfer
+// coefficients, fresh charges and exhaust gas per zone, the zone records of
+// the problem file, the zone listing and the error catalogue, through runs of
+// the built preprocessor.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine_support.h"
+
+namespace qelpretest {
+namespace {
+
+class Mulzone : public qelkin::testing::InWorkDir {
+ protected:
+  // Air at 400 K, option Mulzon with `zones` zones and the given MULTIZON
+  // lines after the conditions block.
+  ProgramRun run(int zones, const std::vector<std::string>& lines, const std::string& more_options = "",
+                 const std::vector<std::string>& more_blocks = {}, const std::string& input = "") {
+    EngineInputs in;
+    char opt[16];
+    std::snprintf(opt, sizeof opt, "MULZ  %3d/", zones);
+    in.options = "TSO      /" + std::string(opt) + more_options;
+    in.conditions.push_back("O2      =      0.21 ");
+    in.conditions.push_back("N2      =      0.79 ");
+    in.blocks = {"MULTIZONE"};
+    for (const auto& l : lines) in.blocks.push_back(l);
+    in.blocks.push_back("END");
+    for (const auto& l : more_blocks) in.blocks.push_back(l);
+    in.write();
+    return run_qelpre_with_input(input);
+  }
+  // Zone records: the lines of fort.3 from "MULTIZONE" on.
+  std::vector<std::string> zone_records() {
+    auto l = lines_of(read_file("fort.3"));
+    for (std::size_t i = 0; i < l.size(); ++i)
+      if (l[i] == " MULTIZONE") return {l.begin() + static_cast<std::ptrdiff_t>(i), l.end()};
+    return {};
+  }
+};
+
+// Values of a zone-record line from column 13 (12 columns each).
+std::vector<double> values(const std::string& line) {
+  std::vector<double> v;
+  for (std::size_t p = 12; p + 11 <= line.size(); p += 12) v.push_back(std::stod(line.substr(p, 11)));
+  return v;
+}
+
+TEST_F(Mulzone, ThreeZonesOneVolumeShare) {
+  ProgramRun r = run(3, {"REACTOR   2", "V%      =      0.5 ", "T       =      800."});
+  ASSERT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(zone_records(), (std::vector<std::string>{
+                                " MULTIZONE",
+                                " REACTOR 1:",
+                                " T(K)     :  4.0000E+02",
+                                " XU          2.1000E-01  7.9000E-01  0.0000E+00  0.0000E+00  0.0000E+00",
+                                " REACTOR 2:",
+                                " T(K)     :  8.0000E+02",
+                                " XU          2.1000E-01  7.9000E-01  0.0000E+00  0.0000E+00  0.0000E+00",
+                                " REACTOR 3:",
+                                " T(K)     :  4.0000E+02",
+                                " XU          2.1000E-01  7.9000E-01  0.0000E+00  0.0000E+00  0.0000E+00",
+                                " V(%)        2.5000E-01  5.0000E-01  2.5000E-01"}));
+}
+
+TEST_F(Mulzone, ZoneListing) {
+  ProgramRun r = run(2, {"REACTOR   1", "V%      =      0.4 ", "REACTOR   2", "O2      =        1. "});
+  ASSERT_EQ(r.status, 0) << r.listing;
+  EXPECT_TRUE(contains(r.listing,
+                       " ******************   Output of Data for Calculation No.  1   ******************\n"
+                       "\n"
+                       "        DATA FOR ALL REACTORS\n"
+                       "        P : 1.000E+00 bar      at t = 0.000E+00 s\n"
+                       "        V : 1.000E+00 (-)      at t = 0.000E+00 s\n"
+                       "        ****************************************************************\n"
+                       "        DATA FOR REACTOR 1\n"
+                       "\n"
+                       "        GAS COMPOSITION (MOLE FRACTIONS)\n"
+                       "        O2      : 2.10E-01   N2      : 7.90E-01\n"
+                       "\n"
+                       "        VALUES OF T(K) AND V(frac.) \n"
+                       "        V : 4.000E-01 (-)\n"
+                       "        T : 4.000E+02 K\n"
+                       "\n"
+                       "        ****************************************************************\n"
+                       "        DATA FOR REACTOR 2\n"
+                       "\n"
+                       "        GAS COMPOSITION (MOLE FRACTIONS)\n"
+                       "        O2      : 1.00E+00\n"
+                       "\n"
+                       "        VALUES OF T(K) AND V(frac.) \n"
+                       "        V : 6.000E-01 (-)\n"
+                       "        T : 4.000E+02 K\n"
+                       "\n"
+                       "        END DATA FOR REACTORS\n"
+                       "        ****************************************************************\n"
+                       "\n"
+                       "        Number of time steps        =        10\n"))
+      << r.listing;
+}
+
+struct ShareCase {
+  const char* what;
+  int zones;
+  std::vector<std::string> lines;
+  std::vector<double> vz;
+  std::vector<std::vector<double>> xz;  // empty: air in every zone
+};
+
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.what; }
+
+class MulzoneShares : public Mulzone, public ::testing::WithParamInterface<ShareCase> {};
+
+TEST_P(MulzoneShares, VolumeSharesAndCompositions) {
+  const ShareCase& c = GetParam();
+  ProgramRun r = run(c.zones, c.lines);
+  ASSERT_EQ(r.status, 0) << r.listing;
+  auto z = zone_records();
+  ASSERT_EQ(z.size(), 2u + 3u * c.zones);
+  auto vz = values(z.back());
+  ASSERT_EQ(vz.size(), c.vz.size());
+  double sum = 0.0;
+  for (std::size_t i = 0; i < vz.size(); ++i) {
+    EXPECT_NEAR(vz[i], c.vz[i], 5e-5) << i;
+    sum += vz[i];
+  }
+  EXPECT_NEAR(sum, 1.0, 2e-4);
+  for (std::size_t l = 0; l < c.xz.size(); ++l) {
+    auto x = values(z[3 + 3 * l]);
+    ASSERT_EQ(x.size(), c.xz[l].size());
+    for (std::size_t j = 0; j < x.size(); ++j) EXPECT_NEAR(x[j], c.xz[l][j], 5e-5) << l << " " << j;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MulzoneShares,
+    ::testing::Values(
+        // Zones without a share divide the rest equally.
+        ShareCase{"one share of three", 3, {"REACTOR   2", "V%      =      0.5 "}, {0.25, 0.5, 0.25}, {}},
+        // Mass shares at equal pressure and composition: volume in proportion to T times mass.
+        ShareCase{"mass shares of two zones of three",
+                  3,
+                  {"REACTOR   1", "M%      =      0.2 ", "REACTOR   2", "M%      =      0.3 ", "T       =      800."},
+                  {80.0 / 520.0, 240.0 / 520.0, 200.0 / 520.0},
+                  {}},
+        // A mass share of zone 2 alone is not used, but the zone counts as
+        // given and keeps its default share.
+        ShareCase{"mass share of zone 2 only", 3, {"REACTOR   2", "M%      =      0.3 "}, {1.0 / 3, 1.0 / 3, 1.0 / 3}, {}},
+        // A species line clears the default composition of its zone.
+        ShareCase{"species lines of a zone",
+                  3,
+                  {"REACTOR   1", "O2      =        1. ", "REACTOR   3", "N2      =        3. ", "H2O     =        1. "},
+                  {1.0 / 3, 1.0 / 3, 1.0 / 3},
+                  {{1, 0, 0, 0, 0}, {0.21, 0.79, 0, 0, 0}, {0, 0.75, 0, 0, 0.25}}},
+        // A remainder goes to the last zone without a share.
+        ShareCase{"zero share takes the rest",
+                  2,
+                  {"REACTOR   1", "V%      =      0.3 ", "REACTOR   2", "V%      =       0. "},
+                  {0.3, 0.7},
+                  {}},
+        // Reactor number 0 is zone 1.
+        ShareCase{"reactor number 0", 2, {"REACTOR   0", "V%      =      0.3 "}, {0.3, 0.7}, {}}),
+    [](const ::testing::TestParamInfo<ShareCase>& info) {
+      std::string n;
+      for (char c : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return n;
+    });
+
+TEST_F(Mulzone, MassSharesUseTheZoneMolarMasses) {
+  // Zone 1 water vapour, zone 2 air, equal temperatures and masses.
+  ProgramRun r = run(2, {"REACTOR   1", "M%      =      0.5 ", "H2O     =        1. "});
+  ASSERT_EQ(r.status, 0) << r.listing;
+  auto vz = values(zone_records().back());
+  ASSERT_EQ(vz.size(), 2u);
+  // Volume in proportion to moles: 1/M.
+  const double mw = 18.01534, ma = 0.21 * 31.9988 + 0.79 * 28.0134;
+  EXPECT_NEAR(vz[0], (1 / mw) / (1 / mw + 1 / ma), 2e-4);
+}
+
+TEST_F(Mulzone, HeatTransferCoefficients) {
+  const std::vector<std::string> heat = {"HEATTRANS", "CHT1    =       10.", "CHT2    =       20.", "END"};
+  const std::vector<std::string> zones = {"REACTOR   1", "CHT     =        5."};
+  // Wall 1: the CHT line of zone 1 sets the coefficient towards zone 2.
+  ProgramRun r = run(3, zones, "WALL    1/", heat);
+  ASSERT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(zone_records().back(), " ALPHA       1.0000E+01  5.0000E+00  2.0000E+01  1.0000E+01");
+  EXPECT_TRUE(contains(r.listing, "        HEAT TRANSFER COEFFICIENT \n"
+                                  "        Constant in Newtons law between Zone  0 and  1 = 0.100E+02\n"));
+  EXPECT_TRUE(contains(r.listing, "        Constant in Newtons law between Zone  1 and  2 = 0.500E+01\n"));
+  // Wall 2: the CHT line is ignored.
+  r = run(3, zones, "WALL    2/", heat);
+  ASSERT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(zone_records().back(), " ALPHA       1.0000E+01  2.0000E+01  2.0000E+01  1.0000E+01");
+}
+
+TEST_F(Mulzone, ZoneBeyondTheCountPausesOnStandardInput) {
+  ProgramRun r = run(2, {"REACTOR   3", "T       =      900."}, "", {}, "\n");
+  ASSERT_EQ(r.status, 0) << r.listing;
+  EXPECT_TRUE(contains(r.listing, "      ERROR - TOO MUCH MULZON CONDITIONS SPECIFIED\n"));
+  EXPECT_EQ(zone_records().size(), 8u);
+  r = run(2, {"REACTOR   3", "T       =      900."});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, "      ERROR - TOO MUCH MULZON CONDITIONS SPECIFIED\n"
+                                   "0     ERROR - End of file on standard input\n" +
+                                       kBanner))
+      << r.listing;
+}
+
+TEST_F(Mulzone, AirRatioPerZone) {
+  std::vector<std::string> blocks = engine_block(2);
+  ProgramRun r = run(2, {"REACTOR   2", "LAMBDA  =        2."}, "ENGI    2/", blocks);
+  ASSERT_EQ(r.status, 0) << r.listing;
+  auto z = zone_records();
+  // Zone 1 the engine block's fresh charge (air ratio 1), zone 2 air ratio 2.
+  auto x1 = values(z[3]), x2 = values(z[6]);
+  EXPECT_NEAR(x1[0], 0.208535, 5e-5);
+  EXPECT_NEAR(x1[2], 0.015053, 5e-6);
+  EXPECT_NEAR(x2[0], 0.210313, 5e-5);
+  EXPECT_NEAR(x2[2], 0.007591, 5e-6);
+  EXPECT_TRUE(contains(r.listing, "        DATA FOR REACTOR 2\n\n        LAMBDA  2.00E+00\n"));
+  // The engine records follow the zone records.
+  EXPECT_EQ(z.back(), " STROKE,LAMBDA,RON       9.0000E-02  1.0000E+00  9.0000E+01  0.0000E+00");
+}
+
+TEST_F(Mulzone, ExhaustGasSharesFromTheFractionFile) {
+  write_file("fort.32", ">Exhaust" + std::string(15, ' ') + "      Mass fractions        \n"
+                        "T(egr)  :  1.500000E+03 [K]  \n"
+                        "N2      :  7.500000E-01\nH2O     :  2.500000E-01\n<\n");
+  write_file("fort.33", "   2\n 0.0000E+00\n 5.0000E-01\n");
+  ProgramRun r = run(2, {"REACTOR   1", "MIXING  =        2."}, "ENGI    3/", engine_block(3));
+  ASSERT_EQ(r.status, 0) << r.listing;
+  auto z = zone_records();
+  // Zone 1 keeps the fresh charge at 400 K, zone 2 is half exhaust gas by mass.
+  EXPECT_EQ(z[2], " T(K)     :  4.0000E+02");
+  EXPECT_GT(values(z[5])[0], 600.0);
+  EXPECT_EQ(values(z[3])[4], 0.0);
+  EXPECT_GT(values(z[6])[4], 0.1);
+  EXPECT_TRUE(contains(r.listing, "        EGRRAT  0.00E+00\n"));
+  EXPECT_TRUE(contains(r.listing, "        EGRRAT  5.00E-01\n"));
+  // The data set's own composition is the unmixed fresh charge.
+  EXPECT_TRUE(contains(read_file("fort.3"), " XU          2.0853528918767E-01"));
+  // A fraction file for another zone count.
+  write_file("fort.33", "   3\n 0.0000E+00\n 5.0000E-01\n 5.0000E-01\n");
+  r = run(2, {"REACTOR   1", "MIXING  =        2."}, "ENGI    3/", engine_block(3));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, std::string(13, '+') + "      NOT ENOUGH ZONES DEFINED (-REDMIX-) !!!       " +
+                                       std::string(13, '+') + "\n" + kBanner))
+      << r.listing;
+}
+
+struct ZoneFailure {
+  const char* what;
+  int zones;
+  std::vector<std::string> lines;
+  std::string message;
+};
+
+void PrintTo(const ZoneFailure& f, std::ostream* os) { *os << f.what; }
+
+class MulzoneFailure : public Mulzone, public ::testing::WithParamInterface<ZoneFailure> {};
+
+TEST_P(MulzoneFailure, MessageBannerAndExitStatus) {
+  const ZoneFailure& f = GetParam();
+  ProgramRun r = run(f.zones, f.lines);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, f.message + kBanner)) << r.listing;
+  EXPECT_TRUE(ends_with(read_file("fort.3"), " SPEC. Flags     0  0  0  0  0\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MulzoneFailure,
+    ::testing::Values(
+        ZoneFailure{"second T line", 2, {"REACTOR   1", "T       =      500.", "T       =      600."},
+                    "      ERROR - WRONG SYMBOL IN MULZON CONDITIONS : T       ...\n"},
+        ZoneFailure{"unknown symbol", 2, {"REACTOR   1", "FOO     =        1."},
+                    "      ERROR - WRONG SYMBOL IN MULZON CONDITIONS : FOO     ...\n"},
+        ZoneFailure{"shares above one", 2,
+                    {"REACTOR   1", "V%      =      0.6 ", "REACTOR   2", "V%      =      0.5 "},
+                    "      ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%\n"},
+        ZoneFailure{"shares below one", 2,
+                    {"REACTOR   1", "V%      =      0.3 ", "REACTOR   2", "V%      =      0.3 "},
+                    "      ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"},
+        ZoneFailure{"line before the first reactor", 2, {"T       =      500."},
+                    "      ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : T       ...\n"},
+        ZoneFailure{"reactor number beyond the arrays", 2, {"REACTOR  71"},
+                    "      ERROR - REACTOR NUMBER   71 OUT OF RANGE 1 TO  70\n"},
+        ZoneFailure{"air ratio without the engine", 2, {"REACTOR   1", "LAMBDA  =        1."},
+                    "      ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!\n"},
+        ZoneFailure{"more species lines than species", 2,
+                    {"REACTOR   1", "O2      =        1.", "O2      =        1.", "O2      =        1.",
+                     "O2      =        1.", "O2      =        1.", "O2      =        1."},
+                    "      ERROR - More than  5 initial values defined\n"},
+        ZoneFailure{"zone without composition", 2, {"REACTOR   2", "O2      =        0."},
+                    "      ERROR - MOLE FRACTIONS OF REACTOR  2 SUM TO ZERO\n"},
+        ZoneFailure{"more zones than the arrays hold", 71, {}, "      ERROR - More than  70 zones requested\n"}),
+    [](const ::testing::TestParamInfo<ZoneFailure>& info) {
+      std::string n;
+      for (char c : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return n;
+    });
+
+}  // namespace
+}  // namespace qelpretest
