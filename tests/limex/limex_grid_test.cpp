@@ -316,6 +316,20 @@ TEST(LimexGrid, IterationMatricesHoldGTimesTheJacobianPlusTheScaledB) {
       const double expect = gs * jd[(i - 1) + n * (k - 1)] + bd[(i - 1) + n * (k - 1)];
       EXPECT_NEAR(e[w], expect, 1e-14 * (1.0 + std::abs(expect))) << g.type << " word " << w;
     }
+    // The alternative nine-point assembly keeps the Jacobian's own layout.
+    if (g.type == 4) {
+      std::vector<double> ea(len, untouched);
+      nitmat(n, g.nd0, g.nd1, g.nd2, g.nd2m(), gs, a.data(), a.data() + g.partb(), a.data() + g.partc(), scal.data(),
+             static_cast<int>(bv.v.size()), static_cast<int>(bv.v.size()), bv.v.data(), bv.r.data(), bv.c.data(),
+             static_cast<int>(bc.v.size()), static_cast<int>(bc.v.size()), bc.v.data(), bc.r.data(), bc.c.data(),
+             ea.data(), ea.data() + g.partb(), ea.data() + g.partc());
+      for (int w = 0; w < len; ++w) {
+        const auto [i, k] = jmap[w];
+        if (i == 0) continue;  // copied from AJAC, which holds zeros there now
+        const double expect = gs * jd[(i - 1) + n * (k - 1)] + bd[(i - 1) + n * (k - 1)];
+        EXPECT_NEAR(ea[w], expect, 1e-14 * (1.0 + std::abs(expect))) << "nitmat word " << w;
+      }
+    }
     // The matrix as the linear solver multiplies it.
     std::vector<double> x(n), y(n, 0.0), yd(n, 0.0);
     for (int i = 0; i < n; ++i) x[i] = std::cos(0.9 * i);
@@ -520,6 +534,17 @@ TEST(LimexGrid, StructuredIntegrationsAgreeWithDenseStorage) {
     const int per_jacobian = c.grid.type == 5 ? 7 * c.grid.nd0 : 9 * c.grid.nd0;
     EXPECT_EQ(r.iopt[11] % per_jacobian, 0) << c.what;
     EXPECT_GT(r.iopt[11], 0) << c.what;
+  }
+}
+
+TEST(LimexGrid, IterationCountsOfTheBlockSolversAreListed) {
+  for (const Grid& g : {Grid{3, 2, 3, 3}, Grid{4, 2, 3, 3}, Grid{5, 2, 4, 1}}) {
+    Integration r = brusselator(g, g.type, 0);
+    r.size_work(0);
+    r.print = 3;
+    const std::string out = listing_of([&] { r.call(1.0, 0); });
+    EXPECT_GE(r.iopt[6], 0) << g.type;
+    EXPECT_NE(out.find(" ITERATIONS NEEDED IN GS- METHOD\n"), std::string::npos) << g.type << "\n" << out;
   }
 }
 
