@@ -31,8 +31,8 @@ int species_number(std::string_view name, int ns, const std::string* nsymb) {
   return 0;
 }
 
-[[noreturn]] void hoicsp_error() {
-  fortio::write(NFILE6, "(/,3(' ',' ++++++  Error in HOICSP  ++++++',/))");
+[[noreturn]] void hoicsp_error(int nfile6) {
+  fortio::write(nfile6, "(/,3(' ',' ++++++  Error in HOICSP  ++++++',/))");
   anormal_end();
 }
 
@@ -62,7 +62,7 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
                  {names[0], seps[0], names[1], seps[1], names[2], seps[2], names[3], seps[3], names[4], seps[4],
                   names[5], seps[5], names[6], seps[6]}) == fortio::IoStat::end) {
       fortio::write(nfile6, "('0',5X,'ERROR - List of controlling species not complete ')");
-      hoicsp_error();
+      hoicsp_error(nfile6);
     }
     if (equsym(3, names[0], "END")) return;
     for (const std::string& name : names) {
@@ -72,13 +72,13 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
         entry = species_number(name, ns, nsymb);
         if (entry == 0) {
           fortio::write(nfile6, "('0',5X,'ERROR - Unidentified species: ',A8)", {name});
-          hoicsp_error();
+          hoicsp_error(nfile6);
         }
       }
       ++ncs;
       if (ncs > ncsmax) {
         fortio::write(nfile6, "('0',5X,'ERROR - Too many controlling species: ',' NCS >  NCSMAX = ',I3)", {ncsmax});
-        hoicsp_error();
+        hoicsp_error(nfile6);
       }
       ics[ncs - 1] = entry;
     }
