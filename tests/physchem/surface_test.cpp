@@ -183,12 +183,16 @@ std::string e11(double v) {
 std::string reaction(const std::vector<int>& edu, const std::vector<int>& prd, const std::vector<double>& r123,
                      const std::vector<int>& i123, const std::vector<double>& r456) {
   std::string s;
-  for (int v : edu) s += " " + i5(v);
-  for (int v : prd) s += " " + i5(v);
+  const auto field = [&s](int v) {
+    s += ' ';
+    s += i5(v);
+  };
+  for (int v : edu) field(v);
+  for (int v : prd) field(v);
   s += "\n" + std::string(39, ' ');
   for (double v : r123) s += e11(v) + " ";
   s += "\n";
-  for (int v : i123) s += " " + i5(v);
+  for (int v : i123) field(v);
   s += std::string(21, ' ');
   for (double v : r456) s += e11(v) + " ";
   return s + "\n";
