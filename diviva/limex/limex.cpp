@@ -1093,7 +1093,11 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
         return;
       }
       const long long q = static_cast<long long>(nd0) * nd0 * nd1, nd2m = nd2 == 1 ? 1 : nd2 - 1;
-      lj = le = q * ((type == 4 ? 6 : 2) * nd2m + 3LL * nd2);
+      const long long f = (type == 4 ? 6 : 2) * nd2m + 3LL * nd2;
+      // Lengths beyond any work array are only compared, never used: cap
+      // them so that the partition sums cannot overflow.
+      constexpr long long kHuge = 1000000000000000000LL;
+      lj = le = static_cast<double>(q) * static_cast<double>(f) > 1e18 ? kHuge : q * f;
       imat[2] = nd0;
       imat[3] = nd1;
       imat[4] = nd2;

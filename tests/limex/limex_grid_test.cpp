@@ -537,6 +537,21 @@ TEST(LimexGrid, StructuredIntegrationsAgreeWithDenseStorage) {
   }
 }
 
+TEST(LimexGrid, OversizedGridsAskForMoreWorkSpace) {
+  // N = 2^31 - 2 as a single five-point line of two blocks: the array
+  // lengths exceed every integer and the start ends with -8.
+  Integration r = brusselator({3, 2, 3, 3}, 3, 0);
+  r.n = 2147483646;
+  r.iopt[3] = r.n / 2;
+  r.iopt[4] = 2;
+  r.iopt[5] = 1;
+  r.rw.assign(100, 0.0);
+  r.iw.assign(100, 0);
+  const std::string out = listing_of([&] { r.call(1.0, 0); });
+  EXPECT_EQ(r.iopt[6], -8);
+  EXPECT_NE(out.find("REAL WORK-SPACE EXHAUSTED"), std::string::npos) << out;
+}
+
 TEST(LimexGrid, IterationCountsOfTheBlockSolversAreListed) {
   for (const Grid& g : {Grid{3, 2, 3, 3}, Grid{4, 2, 3, 3}, Grid{5, 2, 4, 1}}) {
     Integration r = brusselator(g, g.type, 0);
