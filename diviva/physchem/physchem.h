@@ -231,7 +231,8 @@ void callam(int n, const double* w, const double* x, double t, const double* xmo
             double& xlam, int& ierr);
 
 // Binary coefficients DBIN(N,N) = fit/P and mixture-averaged coefficients
-// DMIX(N) = (1 - W_i) / sum_{j!=i} X_j/D_ji (1 / sum_{j!=i} 1/D_ji when W_i >= 0.9999).
+// DMIX(N) = (1 - W_i) / sum_{j!=i} X_j/D_ji (1 / sum_{j!=i} 1/D_ji when
+// W_i >= 0.9999 or no partner is present; D_ii for a single species).
 void caldif(int n, const double* w, const double* x, double t, double p, const double* dfit, double* dmix,
             double* dbin, int& ierr);
 
@@ -269,7 +270,9 @@ void gensme(int d1, int d2, int nfile3, int d4, int nfile6, int iprint, int& ier
 // GAMMA.  CS(NSG+NSS) receives the combined concentration vector, WS its
 // production rates, FLUX(NSG) = WS XMOL, DTHETA(NSS) = WS(NSG+j)/GAMMA.
 // ISLOT(6,NRS) reactant slots, ISTO(3,NGS) triples.  IPRINT < 0 writes the
-// rates to unit 10.  D28 is not read.
+// rates to unit 10.  D28 is not read.  Slots, triples, sticking and coverage
+// indices and multiplier reaction numbers outside their ranges count as
+// empty; with GAMMA = 0 the coverages and DTHETA are 0.
 void calsme(int nrs, int nsg, const double* xmol, int nss, double t, double gamma, const double* theta,
             const double* cg, double* ws, double* cs, double* rate, double* flux, double* dtheta, const double* a,
             const double* b, const double* e, const double* mu, const double* eps, int ngs, const int* isto,
@@ -298,7 +301,8 @@ void theconpa(int ns, const double* xmol, const double* w, const double* rhoi, d
 void cpipa(int ns, const double* xmol, double t, const double* props, double* cpl);
 // Vapour pressures PVAP(NS) and the mole-fraction-weighted mixture value PMIX.
 void wpvp(int ns, const double* w, const double* xmol, double t, const double* props, double* pvap, double& pmix);
-// Mixture diffusion coefficients DMIX(NS) of the liquid.
+// Mixture diffusion coefficients DMIX(NS) of the liquid (a species without
+// partners present gets 1 / sum_j 1/D(j,i), a lone species 0).
 void xdipa(int ns, const double* xmol, const double* w, const double* rhoi, double t, const double* pvap, double p,
            const double* props, double* dmix);
 
