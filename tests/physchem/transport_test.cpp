@@ -115,6 +115,10 @@ TEST_F(Mixture, MixingRuleGivesThePureSpeciesValueAndTheHandValueOfABinaryMixtur
   calvis(n, nullptr, x.data(), t, s.region(5), visc, ierr);
   const double e1 = power(2.0e-7, 0.70, t), e2 = power(5.0e-7, 0.68, t);
   EXPECT_NEAR(visc, 0.5 * (0.5 * e1 + 0.5 * e2 + 1.0 / (0.5 / e1 + 0.5 / e2)), 1e-12 * visc);
+  // Nothing present: zero, not a division by zero.
+  std::vector<double> none(n, 0.0);
+  calvis(n, nullptr, none.data(), t, s.region(5), visc, ierr);
+  EXPECT_EQ(visc, 0.0);
 }
 
 TEST_F(Mixture, FitsAreEvaluatedAtTheirLowerTemperatureBounds) {
