@@ -127,13 +127,22 @@ void fixed_text(std::string& s, const Digits& g, int dec, bool lead_zero) {
 
 bool negative_sign(double v) { return std::signbit(v); }
 
+// Infinity and NaN in a numeric field: "Infinity" where it fits, else "Inf";
+// a sign where there is room for it (a minus sign is mandatory).
+void edit_special(std::string& out, double v, int w, bool plus) {
+  bool nan = std::isnan(v);
+  bool neg = !nan && v < 0;
+  bool sign = !nan && (neg || plus);
+  if (w == 0) w = sign ? 4 : 3;
+  if (w < 3 || (neg && w == 3)) return stars(out, w);
+  if (nan) return pad_left(out, "NaN", w);
+  std::string s = w > (sign ? 8 : 7) ? "Infinity" : "Inf";
+  if (sign && w > 3) s.insert(s.begin(), neg ? '-' : '+');
+  pad_left(out, s, w);
+}
+
 void edit_F(std::string& out, double v, int w, int d, int k, bool plus) {
-  if (std::isnan(v) || std::isinf(v)) {
-    std::string s = std::isnan(v) ? "NaN" : (v < 0 ? "-Infinity" : (plus ? "+Infinity" : "Infinity"));
-    if (std::isinf(v) && w > 0 && w < static_cast<int>(s.size())) s = v < 0 ? "-Inf" : (plus ? "+Inf" : "Inf");
-    if (w > 0 && static_cast<int>(s.size()) > w) return stars(out, w);
-    return pad_left(out, s, w);
-  }
+  if (std::isnan(v) || std::isinf(v)) return edit_special(out, v, w, plus);
   double ax = std::fabs(v);
   Digits g;
   fixed_digits(ax, d + k, g);
@@ -188,16 +197,16 @@ void edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, bool 
       Digits probe;
       sig_digits(ax, 17, probe);
       int se = probe.exp - 1;
-      for (int pass = 0; pass < 2; ++pass) {
-        int m = ((se % 3) + 3) % 3;  // digits before the point minus one
-        sig_digits(ax, m + 1 + d, g);
-        if (g.exp - 1 != se) {
-          se = g.exp - 1;
-          continue;
-        }
-        break;
+      int m = ((se % 3) + 3) % 3;  // digits before the point minus one
+      sig_digits(ax, m + 1 + d, g);
+      if (g.exp - 1 > se) {
+        // rounding carried into a new digit: 10^(se+1), one more digit
+        // before the point, or a new exponent when that makes four
+        se += 1;
+        m = ((se % 3) + 3) % 3;
+        g.d[0] = '1';
+        g.n = 1;
       }
-      int m = ((se % 3) + 3) % 3;
       expo = se - m;
       for (int i = 0; i <= m; ++i) s.push_back(i < g.n ? g.d[i] : '0');
       s.push_back('.');
@@ -337,7 +346,7 @@ bool edit_integer(std::string& out, long long v, const Node& n, const EditState&
     *--p = '0';
     ++ndig;
   }
-  if (base == 10) {
+  if (base == 10 && ndig > 0) {
     if (v < 0) *--p = '-';
     else if (st.sign_plus) *--p = '+';
   }
@@ -353,10 +362,11 @@ bool edit_integer(std::string& out, long long v, const Node& n, const EditState&
 
 bool edit_real(std::string& out, double v, const Node& n, const EditState& st, bool single) {
   int k = st.scale;
+  bool finite = !std::isnan(v) && !std::isinf(v);
   switch (n.op) {
     case Op::E:
     case Op::D:
-      if (!(k > -n.d && k < n.d + 2)) return false;
+      if (finite && !(k > -n.d && k < n.d + 2)) return false;
       break;
     case Op::G:
       if (n.d < 0) {
@@ -367,7 +377,8 @@ bool edit_real(std::string& out, double v, const Node& n, const EditState& st, b
         if (a != std::string::npos) out.append(s, a, b - a + 1);
         return true;
       }
-      if (n.d == 0 && !(k > 0 && k < 2)) return false;
+      // the exponential form of G obeys the rules of E
+      if (finite && g_decimals_of(v, n.d, single) < 0 && !(k > -n.d && k < n.d + 2)) return false;
       break;
     default:
       break;
@@ -428,26 +439,15 @@ void list_real(std::string& out, double v, bool single) {
 }
 
 // ---- input ------------------------------------------------------------------
+//
+// The conversions follow the runtime's field scanners: leading blanks are
+// skipped, an empty field is zero, a sign alone is zero for reals but an
+// error for integers when nothing follows it in the field, blanks inside are
+// ignored (BN) or zeros (BZ), an exponent may start with E, D, Q or a bare
+// sign, a field without a point has d implied decimals, and the scale factor
+// applies only when there is no exponent.
 
 namespace {
-
-// Applies the blank mode: BN drops blanks, BZ turns blanks after the first
-// non-blank into zeros.
-std::string squeeze(std::string_view f, bool blank_zero) {
-  std::string s;
-  s.reserve(f.size());
-  bool seen = false;
-  for (char c : f) {
-    if (c == ' ') {
-      if (blank_zero && seen) s.push_back('0');
-      continue;
-    }
-    if (c == ',') break;  // a comma ends a short field
-    seen = true;
-    s.push_back(c);
-  }
-  return s;
-}
 
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -457,76 +457,30 @@ bool iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Parses sign, digits, point, exponent of a numeric field (already without
-// blanks).  implied: decimals when there is no point; scale: applied when
-// there is no exponent.
-bool convert_real(std::string_view s, int implied, int scale, bool single, double& v) {
-  if (s.empty()) {
-    v = 0;
-    return true;
-  }
-  std::size_t i = 0;
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// "inf", "infinity", "nan" or "nan(...)", optionally signed, then blanks only.
+bool read_special(std::string_view f, bool single, double& v) {
   bool neg = false;
-  if (s[i] == '+' || s[i] == '-') {
-    neg = s[i] == '-';
-    ++i;
+  if (!f.empty() && (f[0] == '+' || f[0] == '-')) {
+    neg = f[0] == '-';
+    f.remove_prefix(1);
   }
-  std::string_view rest = s.substr(i);
-  if (iequal(rest, "INF") || iequal(rest, "INFINITY")) {
+  std::size_t end = f.find_last_not_of(' ');
+  f = end == std::string_view::npos ? std::string_view() : f.substr(0, end + 1);
+  if (iequal(f, "INF") || iequal(f, "INFINITY")) {
     v = neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     return true;
   }
-  if (iequal(rest, "NAN") || (rest.size() > 4 && iequal(rest.substr(0, 4), "NAN(") && rest.back() == ')')) {
+  if (iequal(f, "NAN") || (f.size() >= 5 && iequal(f.substr(0, 4), "NAN(") && f.back() == ')')) {
     v = std::numeric_limits<double>::quiet_NaN();
+    (void)single;
     return true;
   }
-  std::string digits;
-  int frac = 0;
-  bool point = false, any = false;
-  for (; i < s.size(); ++i) {
-    char c = s[i];
-    if (c >= '0' && c <= '9') {
-      any = true;
-      if (!(digits.empty() && c == '0')) digits.push_back(c);
-      if (point) ++frac;
-    } else if (c == '.') {
-      if (point) return false;
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (!any && !point) return false;
-  bool has_exp = false;
-  long expv = 0;
-  if (i < s.size()) {
-    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
-    if (c == 'E' || c == 'D' || c == 'Q') {
-      ++i;
-      if (i >= s.size()) return false;
-    } else if (c != '+' && c != '-') {
-      return false;
-    }
-    bool eneg = false;
-    if (s[i] == '+' || s[i] == '-') {
-      eneg = s[i] == '-';
-      ++i;
-    }
-    if (i >= s.size()) return false;
-    for (; i < s.size(); ++i) {
-      if (s[i] < '0' || s[i] > '9') return false;
-      if (expv < 100000) expv = expv * 10 + (s[i] - '0');
-    }
-    if (eneg) expv = -expv;
-    has_exp = true;
-  }
-  if (!any) {
-    v = neg ? -0.0 : 0.0;
-    return true;
-  }
-  long e10 = expv - (point ? frac : implied) - (has_exp ? 0 : scale);
-  // digits may have lost leading zeros; count of trailing fractional digits
-  // is kept in frac so that e10 scales the integer formed by `digits`.
+  return false;
+}
+
+bool to_value(const std::string& digits, long e10, bool neg, bool single, double& v) {
   if (digits.empty()) {
     v = neg ? -0.0 : 0.0;
     return true;
@@ -536,7 +490,7 @@ bool convert_real(std::string_view s, int implied, int scale, bool single, doubl
     float f = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), f);
     if (r.ec == std::errc::result_out_of_range) {
-      f = e10 > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+      f = e10 + static_cast<long>(digits.size()) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
     } else if (r.ec != std::errc()) {
       return false;
     }
@@ -545,7 +499,7 @@ bool convert_real(std::string_view s, int implied, int scale, bool single, doubl
     double dv = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), dv);
     if (r.ec == std::errc::result_out_of_range) {
-      dv = e10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+      dv = e10 + static_cast<long>(digits.size()) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (r.ec != std::errc()) {
       return false;
     }
@@ -554,25 +508,113 @@ bool convert_real(std::string_view s, int implied, int scale, bool single, doubl
   return true;
 }
 
-}  // namespace
-
-bool read_integer(std::string_view field, bool blank_zero, long long& v) {
-  std::string s = squeeze(field, blank_zero);
-  if (s.empty()) {
+// implied: decimals when there is no point; scale: applied when there is no
+// exponent.
+bool convert_real(std::string_view f, int implied, int scale, bool blank_zero, bool single, double& v) {
+  std::size_t i = 0, w = f.size();
+  while (i < w && f[i] == ' ') ++i;
+  if (i == w) {
     v = 0;
     return true;
   }
-  std::size_t i = 0;
+  {
+    char c0 = static_cast<char>(std::tolower(static_cast<unsigned char>(f[i])));
+    char c1 = i + 1 < w ? static_cast<char>(std::tolower(static_cast<unsigned char>(f[i + 1]))) : '\0';
+    if (c0 == 'i' || c0 == 'n' || ((c0 == '+' || c0 == '-') && (c1 == 'i' || c1 == 'n'))) {
+      return read_special(f.substr(i), single, v);
+    }
+  }
   bool neg = false;
-  if (s[0] == '+' || s[0] == '-') {
-    neg = s[0] == '-';
+  if (f[i] == '+' || f[i] == '-') {
+    neg = f[i] == '-';
     ++i;
   }
-  if (i >= s.size()) return false;
+  while (i < w && f[i] == ' ') ++i;
+  if (i == w) {
+    v = 0;
+    return true;
+  }
+  {
+    char c = f[i];
+    if (!is_digit(c) && c != '.' && c != 'd' && c != 'D' && c != 'e' && c != 'E') return false;
+  }
+  std::string digits;
+  long frac = 0;
+  bool seen_dp = false;
+  bool has_exp = false;
+  long expv = 0;
+  for (; i < w; ++i) {
+    char c = f[i];
+    if (c == '.') {
+      if (seen_dp) return false;
+      seen_dp = true;
+      continue;
+    }
+    if (c == ' ') {
+      if (!blank_zero) continue;
+      c = '0';
+    }
+    if (c == '+' || c == '-') {
+      has_exp = true;
+      break;
+    }
+    if (c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q') {
+      has_exp = true;
+      ++i;
+      break;
+    }
+    if (!is_digit(c)) return false;
+    if (!(digits.empty() && c == '0')) digits.push_back(c);
+    if (seen_dp) ++frac;
+  }
+  long exponent = 0;
+  if (has_exp) {
+    while (i < w && f[i] == ' ') ++i;
+    int esign = 1;
+    if (i < w && (f[i] == '+' || f[i] == '-')) {
+      esign = f[i] == '-' ? -1 : 1;
+      ++i;
+    }
+    if (i >= w) return false;
+    for (; i < w; ++i) {
+      char c = f[i];
+      if (c == ' ') {
+        if (blank_zero && expv < 1000000) expv *= 10;
+        continue;
+      }
+      if (!is_digit(c)) return false;
+      if (expv < 1000000) expv = expv * 10 + (c - '0');
+    }
+    exponent = esign * expv;
+  } else {
+    exponent = -scale;
+  }
+  if (!seen_dp) exponent -= implied;
+  if (exponent >= 10000 || exponent <= -10000) return false;  // the runtime's exponent limit
+  return to_value(digits, exponent - frac, neg, single, v);
+}
+
+}  // namespace
+
+bool read_integer(std::string_view f, bool blank_zero, long long& v) {
+  std::size_t i = 0, w = f.size();
+  while (i < w && f[i] == ' ') ++i;
+  v = 0;
+  if (i == w) return true;
+  bool neg = false;
+  if (f[i] == '+' || f[i] == '-') {
+    neg = f[i] == '-';
+    if (++i == w) return false;
+  }
   unsigned long long u = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    u = u * 10 + static_cast<unsigned>(s[i] - '0');
+  for (; i < w; ++i) {
+    char c = f[i];
+    if (c == ' ') {
+      if (!blank_zero) continue;
+      c = '0';
+    }
+    if (!is_digit(c)) return false;
+    u = u * 10 + static_cast<unsigned>(c - '0');
     if (u > 9223372036854775807ULL) return false;
   }
   v = neg ? -static_cast<long long>(u) : static_cast<long long>(u);
@@ -580,14 +622,13 @@ bool read_integer(std::string_view field, bool blank_zero, long long& v) {
 }
 
 bool read_real(std::string_view field, const Node& n, const EditState& st, bool single, double& v) {
-  std::string s = squeeze(field, st.blank_zero);
   int implied = n.d < 0 ? 0 : n.d;
-  return convert_real(s, implied, st.scale, single, v);
+  return convert_real(field, implied, st.scale, st.blank_zero, single, v);
 }
 
 bool read_logical(std::string_view field, bool& v) {
   std::size_t i = 0;
-  while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+  while (i < field.size() && field[i] == ' ') ++i;
   if (i < field.size() && field[i] == '.') ++i;
   if (i >= field.size()) return false;
   char c = static_cast<char>(std::toupper(static_cast<unsigned char>(field[i])));
@@ -602,13 +643,56 @@ bool read_logical(std::string_view field, bool& v) {
   return false;
 }
 
-bool read_real_list(std::string_view tok, bool single, double& v) {
-  std::string s;
-  for (char c : tok) {
-    if (c != ' ') s.push_back(c);
+// A list-directed real: [sign] digits [. digits] [exponent], at least one
+// digit in the significand and in an exponent, no blanks; or inf/nan.
+bool read_real_list(std::string_view f, bool single, double& v) {
+  if (f.empty()) return false;
+  std::size_t i = 0, w = f.size();
+  {
+    char c0 = static_cast<char>(std::tolower(static_cast<unsigned char>(f[0])));
+    char c1 = w > 1 ? static_cast<char>(std::tolower(static_cast<unsigned char>(f[1]))) : '\0';
+    if (c0 == 'i' || c0 == 'n' || ((c0 == '+' || c0 == '-') && (c1 == 'i' || c1 == 'n'))) return read_special(f, single, v);
   }
-  if (s.empty()) return false;
-  return convert_real(s, 0, 0, single, v);
+  bool neg = false;
+  if (f[i] == '+' || f[i] == '-') {
+    neg = f[i] == '-';
+    ++i;
+  }
+  std::string digits;
+  long frac = 0;
+  bool seen_dp = false, any = false;
+  for (; i < w; ++i) {
+    char c = f[i];
+    if (c == '.') {
+      if (seen_dp) return false;
+      seen_dp = true;
+    } else if (is_digit(c)) {
+      any = true;
+      if (!(digits.empty() && c == '0')) digits.push_back(c);
+      if (seen_dp) ++frac;
+    } else {
+      break;
+    }
+  }
+  if (!any) return false;
+  long expv = 0;
+  if (i < w) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(f[i])));
+    if (c == 'E' || c == 'D' || c == 'Q') ++i;
+    else if (c != '+' && c != '-') return false;
+    int esign = 1;
+    if (i < w && (f[i] == '+' || f[i] == '-')) {
+      esign = f[i] == '-' ? -1 : 1;
+      ++i;
+    }
+    if (i >= w) return false;
+    for (; i < w; ++i) {
+      if (!is_digit(f[i])) return false;
+      if (expv < 1000000) expv = expv * 10 + (f[i] - '0');
+    }
+    expv *= esign;
+  }
+  return to_value(digits, expv - frac, neg, single, v);
 }
 
 }  // namespace diviva::fortio::detail

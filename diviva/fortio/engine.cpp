@@ -139,17 +139,44 @@ std::string mismatch(Op op, const char* got, std::size_t item) {
   return std::string("Expected ") + op_need(op) + " for item " + std::to_string(item) + " in formatted transfer, got " + got;
 }
 
-// The record being built by a write statement.
+// The record being built by a write statement.  Position edits are kept
+// pending and carried out when the next field or literal is written, the way
+// the runtime does it: moves to the right leave no trailing blanks at the end
+// of a record, and consecutive T, TL, TR and X edits combine as they do there.
 class OutRecord {
  public:
   std::string buf;
   std::size_t pos = 0;
 
+  void clear() {
+    buf.clear();
+    pos = 0;
+    skips_ = 0;
+    pending_ = 0;
+  }
+  // nX and TRn
+  void right(int n) {
+    skips_ += n;
+    long p = static_cast<long>(pos) + skips_ - 1;
+    pending_ = p - static_cast<long>(buf.size()) + 1;
+  }
+  // TLn
+  void left(int n) {
+    if (pos == 0) {
+      pending_ -= n;
+      skips_ -= n;
+      if (skips_ < 0) skips_ = 0;
+    }
+    tab_to(static_cast<long>(pos) - n);
+  }
+  // Tn
+  void tab(int n) { tab_to(n - pending_ - 1); }
+
   // Returns a string to append the next field to; commit() places it.
   std::string& field() {
+    discharge();
     if (pos == buf.size()) {
       direct_ = true;
-      mark_ = buf.size();
       return buf;
     }
     direct_ = false;
@@ -161,22 +188,44 @@ class OutRecord {
       pos = buf.size();
       return;
     }
-    put(scratch_);
+    place(scratch_);
   }
   void put(std::string_view s) {
-    if (pos > buf.size()) buf.resize(pos, ' ');
+    discharge();
+    place(s);
+  }
+
+ private:
+  void tab_to(long p) {
+    if (p < 0) p = 0;
+    skips_ += p - static_cast<long>(pos);
+    pending_ += p - static_cast<long>(buf.size());
+    if (pending_ < 0) pending_ = 0;
+  }
+  void discharge() {
+    if (skips_ > 0) {
+      std::size_t end = pos + static_cast<std::size_t>(skips_);
+      if (buf.size() < end) buf.resize(end, ' ');
+      if (pending_ > 0 && skips_ - pending_ >= 0) {
+        std::fill(buf.begin() + static_cast<long>(end) - pending_, buf.begin() + static_cast<long>(end), ' ');
+      }
+      pos = end;
+    } else if (skips_ < 0) {
+      long t = static_cast<long>(pos) + skips_;
+      if (t >= 0) pos = static_cast<std::size_t>(t);
+    }
+    skips_ = 0;
+    pending_ = 0;
+  }
+  void place(std::string_view s) {
     if (pos + s.size() > buf.size()) buf.resize(pos + s.size(), ' ');
     std::memcpy(buf.data() + pos, s.data(), s.size());
     pos += s.size();
   }
-  void clear() {
-    buf.clear();
-    pos = 0;
-  }
 
- private:
+  long skips_ = 0;
+  long pending_ = 0;
   bool direct_ = false;
-  std::size_t mark_ = 0;
   std::string scratch_;
 };
 
@@ -238,15 +287,15 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         break;
       case Op::x:
       case Op::tr:
-        rec.pos += n.w;
+        rec.right(n.w);
         ++pc;
         break;
       case Op::t:
-        rec.pos = n.w - 1;
+        rec.tab(n.w);
         ++pc;
         break;
       case Op::tl:
-        rec.pos = rec.pos > static_cast<std::size_t>(n.w) ? rec.pos - n.w : 0;
+        rec.left(n.w);
         ++pc;
         break;
       case Op::slash:
@@ -385,11 +434,24 @@ class InRecord {
     pos = 0;
     return src_(rec);
   }
-  std::string_view take(std::size_t w) {
+  // The next field of width w, cut short by the end of the record and, for
+  // numeric and logical fields, by a comma (which is consumed).
+  std::string_view take(std::size_t w, bool comma) {
     std::size_t p = pos;
+    if (p >= rec.size()) {
+      pos += w;
+      return {};
+    }
+    std::string_view f = std::string_view(rec).substr(p, std::min(w, rec.size() - p));
+    if (comma) {
+      std::size_t c = f.find(',');
+      if (c != std::string_view::npos) {
+        pos = p + c + 1;
+        return f.substr(0, c);
+      }
+    }
     pos += w;
-    if (p >= rec.size()) return {};
-    return std::string_view(rec).substr(p, std::min(w, rec.size() - p));
+    return f;
   }
   std::string_view rest() {
     std::size_t p = pos;
@@ -415,20 +477,21 @@ void store_real(const InItem& it, double v) {
   else *static_cast<double*>(it.p) = v;
 }
 
-// Stores field text into a CHARACTER*len variable read with width w.
+// Stores field text into a CHARACTER*len variable read with width w.  On a
+// short record the field is what the record still holds: the rightmost len
+// characters of it, or all of it padded with blanks.
 void store_text(std::string& dst, std::string_view field, std::size_t w) {
   std::size_t len = dst.size();
-  std::string f(field);
-  if (f.size() < w) f.append(w - f.size(), ' ');  // short record: blanks
   if (len == 0) {
-    dst = f;
+    dst = std::string(field);
+    dst.resize(w, ' ');
     return;
   }
-  if (w >= len) {
-    dst.assign(f, w - len, len);
+  if (field.size() >= len) {
+    dst.assign(field.substr(field.size() - len));
   } else {
-    dst = f;
-    dst.append(len - w, ' ');
+    dst.assign(field);
+    dst.resize(len, ' ');
   }
 }
 
@@ -555,7 +618,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               break;
             }
             long long v = 0;
-            std::string_view fld = rec.take(n.w);
+            std::string_view fld = rec.take(n.w, true);
             if (op == Op::I) {
               ok = read_integer(fld, es.blank_zero, v) && store_integer(it, v);
             } else {
@@ -581,7 +644,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               break;
             }
             double v = 0;
-            ok = read_real(rec.take(n.w), n, es, it.kind == InArg::Kind::single, v);
+            ok = read_real(rec.take(n.w, true), n, es, it.kind == InArg::Kind::single, v);
             if (ok) store_real(it, v);
             break;
           }
@@ -592,12 +655,12 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
             }
             auto& s = *static_cast<std::string*>(it.p);
             if (n.w > 0) {
-              store_text(s, rec.take(n.w), n.w);
+              store_text(s, rec.take(n.w, false), n.w);
             } else if (s.empty()) {
               s = std::string(rec.rest());
             } else {
               std::size_t len = s.size();
-              store_text(s, rec.take(len), len);
+              store_text(s, rec.take(len, false), len);
             }
             break;
           }
@@ -607,7 +670,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               break;
             }
             bool v = false;
-            ok = read_logical(rec.take(n.w), v);
+            ok = read_logical(rec.take(n.w, true), v);
             if (ok) *static_cast<bool*>(it.p) = v;
             break;
           }
@@ -644,14 +707,19 @@ class ListScanner {
  public:
   explicit ListScanner(const RecordSource& src) : src_(src) {}
 
-  enum class Tok { value, null, slash, end };
+  enum class Tok { value, null, slash, end, bad };
+
+  static bool separator(char c) { return c == ' ' || c == ',' || c == ';' || c == '/' || c == '\t' || c == '\r'; }
 
   // Reads the next value (or null, slash, end of file).
-  Tok next(std::string& text, bool& quoted) {
+  // repeated: set when the value repeats the one before it (r*value).
+  Tok next(std::string& text, bool& quoted, bool& repeated) {
+    repeated = false;
     if (repeat_left_ > 0) {
       --repeat_left_;
       text = repeat_text_;
       quoted = repeat_quoted_;
+      repeated = true;
       return repeat_null_ ? Tok::null : Tok::value;
     }
     quoted = false;
@@ -671,7 +739,7 @@ class ListScanner {
         continue;
       }
       char c = rec_[pos_];
-      if (c == ',') {
+      if (c == ',' || c == ';') {
         if (comma || after_value_ == false) {
           // two commas in a row, or a leading comma: a null value
           ++pos_;
@@ -691,9 +759,7 @@ class ListScanner {
     // a value, possibly r*value
     std::size_t start = pos_;
     if (c == '\'' || c == '"') return quoted_value(text, quoted);
-    while (pos_ < rec_.size() && rec_[pos_] != ' ' && rec_[pos_] != ',' && rec_[pos_] != '/' && rec_[pos_] != '\t' &&
-           rec_[pos_] != '*' && rec_[pos_] != '\r')
-      ++pos_;
+    while (pos_ < rec_.size() && !separator(rec_[pos_]) && rec_[pos_] != '*') ++pos_;
     if (pos_ < rec_.size() && rec_[pos_] == '*') {
       std::string count(rec_.substr(start, pos_ - start));
       bool digits = !count.empty();
@@ -702,7 +768,8 @@ class ListScanner {
         long r = std::strtol(count.c_str(), nullptr, 10);
         ++pos_;
         // r* followed by a separator is r null values
-        if (pos_ >= rec_.size() || rec_[pos_] == ' ' || rec_[pos_] == ',' || rec_[pos_] == '/') {
+        if (r <= 0) return Tok::bad;
+        if (pos_ >= rec_.size() || separator(rec_[pos_])) {
           repeat_null_ = true;
           repeat_text_.clear();
           repeat_quoted_ = false;
@@ -715,9 +782,7 @@ class ListScanner {
           t = quoted_value(text, quoted);
         } else {
           std::size_t s2 = pos_;
-          while (pos_ < rec_.size() && rec_[pos_] != ' ' && rec_[pos_] != ',' && rec_[pos_] != '/' && rec_[pos_] != '\t' &&
-                 rec_[pos_] != '\r')
-            ++pos_;
+          while (pos_ < rec_.size() && !separator(rec_[pos_])) ++pos_;
           text = rec_.substr(s2, pos_ - s2);
           t = Tok::value;
           after_value_ = true;
@@ -729,7 +794,7 @@ class ListScanner {
         return t;
       }
       // '*' inside an unquoted value
-      while (pos_ < rec_.size() && rec_[pos_] != ' ' && rec_[pos_] != ',' && rec_[pos_] != '/' && rec_[pos_] != '\t') ++pos_;
+      while (pos_ < rec_.size() && !separator(rec_[pos_])) ++pos_;
     }
     text = rec_.substr(start, pos_ - start);
     after_value_ = true;
@@ -742,8 +807,13 @@ class ListScanner {
     quoted = true;
     for (;;) {
       if (pos_ >= rec_.size()) {
-        // the constant continues on the next record
-        if (!src_(rec_)) return Tok::end;
+        // the constant continues on the next record; end of file ends it
+        if (!src_(rec_)) {
+          rec_.clear();
+          pos_ = 0;
+          have_ = false;
+          break;
+        }
         pos_ = 0;
         continue;
       }
@@ -791,17 +861,31 @@ Status list_read(std::span<const InArg> items, const RecordSource& next) {
     return st;
   }
   (void)any_record;
+  InArg::Kind last_kind = InArg::Kind::integer;
   while (cur.left()) {
-    auto t = sc.next(text, quoted);
+    bool repeated = false;
+    auto t = sc.next(text, quoted, repeated);
     if (t == ListScanner::Tok::end) {
       st.stat = IoStat::end;
       st.message = "End of file";
       return st;
     }
     if (t == ListScanner::Tok::slash) return st;
+    if (t == ListScanner::Tok::bad) {
+      st.stat = IoStat::error;
+      st.message = "Zero repeat count in item " + std::to_string(cur.index() + 1) + " of list input";
+      return st;
+    }
     std::size_t idx = cur.index() + 1;
     InItem it = cur.next();
     if (t == ListScanner::Tok::null) continue;
+    // A repeated value must go to items of the type that took it first.
+    if (repeated && it.kind != last_kind) {
+      st.stat = IoStat::error;
+      st.message = std::string("Repeated value of another type for item ") + std::to_string(idx) + " in list input";
+      return st;
+    }
+    last_kind = it.kind;
     bool ok = true;
     switch (it.kind) {
       case InArg::Kind::integer: {

@@ -231,6 +231,279 @@ inline std::string write_case(const std::string& format, std::mt19937_64& rng, i
   return line;
 }
 
+
+// ---- random cases -------------------------------------------------------------
+
+class RandomCases {
+ public:
+  explicit RandomCases(std::uint64_t seed) : rng_(seed) {}
+
+  int uni(int lo, int hi) { return lo + static_cast<int>(rng_() % static_cast<std::uint64_t>(hi - lo + 1)); }
+  bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+
+  std::string data_descriptor() {
+    switch (uni(0, 11)) {
+      case 0:
+      case 1: {
+        int w = uni(1, 14);
+        std::string r = "I" + std::to_string(w);
+        if (chance(0.3)) r += "." + std::to_string(uni(0, w));
+        return r;
+      }
+      case 2:
+      case 3: {
+        int w = uni(1, 22);
+        return "F" + std::to_string(w) + "." + std::to_string(uni(0, std::min(w, 12)));
+      }
+      case 4:
+      case 5: {
+        int d = uni(1, 12);
+        std::string r = "E" + std::to_string(uni(d + 3, d + 12)) + "." + std::to_string(d);
+        if (chance(0.3)) r += "E" + std::to_string(uni(1, 4));
+        return r;
+      }
+      case 6: {
+        int d = uni(0, 10);
+        std::string r = "ES" + std::to_string(uni(d + 4, d + 11)) + "." + std::to_string(d);
+        if (chance(0.3)) r += "E" + std::to_string(uni(1, 4));
+        return r;
+      }
+      case 7: {
+        int d = uni(1, 12);
+        return "D" + std::to_string(uni(d + 3, d + 12)) + "." + std::to_string(d);
+      }
+      case 8: {
+        int d = uni(1, 17);
+        std::string r = "G" + std::to_string(uni(d + 5, d + 12)) + "." + std::to_string(d);
+        if (chance(0.2)) r += "E" + std::to_string(uni(1, 4));
+        return r;
+      }
+      case 9:
+        return chance(0.3) ? "A" : "A" + std::to_string(uni(1, 12));
+      case 10:
+        return "L" + std::to_string(uni(1, 4));
+      default: {
+        int d = uni(1, 8);
+        return "EN" + std::to_string(uni(d + 5, d + 10)) + "." + std::to_string(d);
+      }
+    }
+  }
+
+  std::string control() {
+    switch (uni(0, 10)) {
+      case 0: {
+        std::string t = "'";
+        int n = uni(0, 6);
+        for (int i = 0; i < n; ++i) t += chance(0.15) ? std::string("''") : std::string(1, "ab -*+.0"[uni(0, 7)]);
+        return t + "'";
+      }
+      case 1: {
+        int n = uni(1, 5);
+        std::string t = std::to_string(n) + "H";
+        for (int i = 0; i < n; ++i) t.push_back("xy z-"[uni(0, 4)]);
+        return t;
+      }
+      case 2: return std::to_string(uni(1, 6)) + "X";
+      case 3: return "T" + std::to_string(uni(1, 30));
+      case 4: return "TL" + std::to_string(uni(1, 8));
+      case 5: return "TR" + std::to_string(uni(1, 8));
+      case 6: return chance(0.5) ? "/" : ":";
+      case 7: return std::to_string(uni(-3, 3)) + "P";
+      case 8: return chance(0.5) ? "SP" : (chance(0.5) ? "SS" : "S");
+      case 9: return chance(0.5) ? "BN" : "BZ";
+      default: return "1X";
+    }
+  }
+
+  std::string list(int depth, bool input) {
+    int n = uni(1, 5);
+    std::string r;
+    for (int i = 0; i < n; ++i) {
+      if (i) r += ",";
+      int k = uni(0, 9);
+      if (k < 5) {
+        std::string d = data_descriptor();
+        if (chance(0.2)) d = std::to_string(uni(2, 4)) + d;
+        r += d;
+      } else if (k < 8 || depth >= 2) {
+        std::string c = control();
+        if (input && (c[0] == '\'' || c.find('H') != std::string::npos)) c = "2X";
+        // A position edit is always followed by a field: runs of position
+        // edits (T after TL after X...) leave the Fortran runtime writing
+        // stale buffer bytes, which is nothing to compare against.
+        if (c.back() == 'X' || c[0] == 'T') c += "," + data_descriptor();
+        r += c;
+      } else {
+        r += (chance(0.5) ? std::to_string(uni(1, 3)) : std::string()) + "(" + list(depth + 1, input) + ")";
+      }
+    }
+    return r;
+  }
+
+  std::string format(bool input) { return "(" + list(0, input) + ")"; }
+
+  std::string write_case() {
+    if (chance(0.1)) return list_write_case();
+    std::string f = format(false);
+    std::size_t n = items_per_pass(f);
+    if (n > 30) n = 30;
+    if (chance(0.3)) n += uni(1, 4);
+    if (chance(0.05)) n = 0;
+    auto nodes = data_nodes(f, n);
+    std::string line = "W\t" + f;
+    for (const auto& nd : nodes) line += "\t" + item_for(nd, rng_, uni(0, 1));
+    return line;
+  }
+
+  std::string list_write_case() {
+    std::string line = "W\t*";
+    int n = uni(0, 6);
+    diviva::fortio::detail::Node nd;
+    for (int i = 0; i < n; ++i) {
+      switch (uni(0, 3)) {
+        case 0: nd.op = diviva::fortio::detail::Op::I; nd.w = uni(1, 12); break;
+        case 1: nd.op = diviva::fortio::detail::Op::A; nd.w = uni(0, 6); break;
+        case 2: nd.op = diviva::fortio::detail::Op::L; break;
+        default: nd.op = diviva::fortio::detail::Op::E; nd.w = 20; nd.d = 10; break;
+      }
+      line += "\t" + item_for(nd, rng_, 1);
+    }
+    return line;
+  }
+
+  // Text for a numeric input field of width w.
+  std::string numeric_field(int w, bool real) {
+    std::string t;
+    if (chance(0.1)) return std::string(static_cast<std::size_t>(w), ' ');
+    int lead = uni(0, 2);
+    t.append(static_cast<std::size_t>(lead), ' ');
+    if (chance(0.3)) t.push_back(chance(0.5) ? '-' : '+');
+    int nd = uni(1, 10);
+    int point = real && chance(0.6) ? uni(0, nd) : -1;
+    for (int i = 0; i < nd; ++i) {
+      if (i == point) t.push_back('.');
+      t.push_back(static_cast<char>('0' + uni(0, 9)));
+      if (chance(0.05)) t.push_back(' ');
+    }
+    if (real && chance(0.3)) {
+      t.push_back("EeDd+-"[uni(0, 5)]);
+      if (t.back() != '+' && t.back() != '-' && chance(0.5)) t.push_back(chance(0.5) ? '-' : '+');
+      int ne = uni(1, 3);
+      for (int i = 0; i < ne; ++i) t.push_back(static_cast<char>('0' + uni(0, i == 0 ? 3 : 9)));
+    }
+    if (chance(0.03)) t[static_cast<std::size_t>(uni(0, static_cast<int>(t.size()) - 1))] = 'x';
+    if (static_cast<int>(t.size()) > w) t = t.substr(t.size() - static_cast<std::size_t>(w));
+    while (static_cast<int>(t.size()) < w && chance(0.7)) t.push_back(' ');
+    return t;
+  }
+
+  std::string read_case() {
+    namespace d = diviva::fortio::detail;
+    if (chance(0.15)) return list_read_case();
+    // a sequence of data descriptors with simple positioning between them
+    int n = uni(1, 6);
+    std::string f = "(";
+    std::string types, rec;
+    for (int i = 0; i < n; ++i) {
+      if (i) f += ",";
+      if (chance(0.15)) {
+        int k = uni(-2, 2);
+        f += std::to_string(k) + "P,";
+      }
+      if (chance(0.1)) f += chance(0.5) ? "BZ," : "BN,";
+      if (chance(0.15)) {
+        int x = uni(1, 3);
+        f += std::to_string(x) + "X,";
+        rec.append(static_cast<std::size_t>(x), "ab 9"[uni(0, 3)]);
+      }
+      std::string dd = data_descriptor();
+      d::Node nd = data_nodes("(" + dd + ")", 1).front();
+      if (nd.op == d::Op::A && nd.w < 0) {
+        nd.w = uni(1, 9);
+        dd = "A" + std::to_string(nd.w);
+      }
+      if (nd.w == 0) {
+        nd.w = 5;
+        dd = dd.substr(0, 1) + "5" + dd.substr(dd.find_first_not_of("0123456789", 1));
+      }
+      f += dd;
+      switch (nd.op) {
+        case d::Op::I: types += "i"; rec += numeric_field(nd.w, false); break;
+        case d::Op::A: {
+          int len = chance(0.5) ? nd.w : uni(1, 12);
+          types += "s" + std::to_string(len);
+          std::string t;
+          for (int j = 0; j < nd.w; ++j) t.push_back("abc XYZ019"[uni(0, 9)]);
+          rec += t;
+          break;
+        }
+        case d::Op::L: {
+          types += "l";
+          std::string t = std::string(static_cast<std::size_t>(uni(0, nd.w - 1)), ' ') + (chance(0.5) ? "T" : ".f");
+          rec += t.substr(0, static_cast<std::size_t>(nd.w));
+          rec.append(static_cast<std::size_t>(nd.w) - std::min<std::size_t>(t.size(), nd.w), ' ');
+          break;
+        }
+        default:
+          types += chance(0.25) ? "f" : "d";
+          rec += numeric_field(nd.w, true);
+          break;
+      }
+      if (chance(0.1)) {
+        f += ",/";
+        rec += "\\n";
+      }
+    }
+    f += ")";
+    if (chance(0.2) && rec.size() > 3) rec.resize(rec.size() - static_cast<std::size_t>(uni(1, 3)));
+    return "R\t" + f + "\t" + types + "\t" + rec;
+  }
+
+  std::string list_read_case() {
+    int n = uni(1, 5);
+    std::string types, rec;
+    for (int i = 0; i < n; ++i) {
+      if (i) rec += chance(0.3) ? "," : (chance(0.1) ? "\\n" : " ");
+      switch (uni(0, 3)) {
+        case 0:
+          types += "i";
+          if (chance(0.2)) rec += "2*";
+          rec += std::to_string(uni(-100000, 100000));
+          break;
+        case 1: {
+          types += chance(0.3) ? "f" : "d";
+          std::string t = numeric_field(12, true);
+          std::string u;
+          for (char c : t) {
+            if (c != ' ') u.push_back(c);
+          }
+          rec += u.empty() ? "0" : u;
+          break;
+        }
+        case 2:
+          types += "l";
+          rec += chance(0.5) ? ".TRUE." : "F";
+          break;
+        default:
+          types += "s6";
+          rec += chance(0.5) ? "'ab''c d'" : "xyz";
+          break;
+      }
+    }
+    if (chance(0.1)) rec += " /";
+    return "R\t*\t" + types + "\t" + rec;
+  }
+
+  std::string cases(int count) {
+    std::string r;
+    for (int i = 0; i < count; ++i) r += (chance(0.6) ? write_case() : read_case()) + "\n";
+    return r;
+  }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
 // Generates the Fortran program for the cases in `cases`.
 inline std::string generate(const std::string& cases) {
   std::ostringstream o;

@@ -1,0 +1,300 @@
+// Unit table, files, internal files, item lists and the program end.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "support/workdir.h"
+
+namespace {
+
+namespace fio = diviva::fortio;
+using fio::IoStat;
+using qelkin::testing::InWorkDir;
+using qelkin::testing::read_file;
+using qelkin::testing::write_file;
+
+class Units : public InWorkDir {
+ protected:
+  void TearDown() override {
+    for (int u : {3, 7, 8, 10, 11, 12, 20, 21, 29, 777}) fio::close(u);
+  }
+};
+
+TEST_F(Units, ImplicitUnitIsFortNAndWriteReplacesOldContents) {
+  write_file("fort.3", "old line 1\nold line 2\nold line 3\n");
+  fio::write(3, "(2I5)", {1, 2});
+  fio::write(3, "(A)", {"second"});
+  fio::flush(3);
+  EXPECT_EQ(read_file("fort.3"), "    1    2\nsecond\n");
+  EXPECT_EQ(fio::file_name(3), "fort.3");
+  EXPECT_TRUE(fio::is_open(3));
+}
+
+TEST_F(Units, RewindReadsBackAndWriteAfterReadTruncates) {
+  fio::write(3, "(I3)", {1});
+  fio::write(3, "(I3)", {2});
+  fio::write(3, "(I3)", {3});
+  fio::rewind(3);
+  int a = 0, b = 0;
+  EXPECT_EQ(fio::read(3, "(I3)", {a}), IoStat::ok);
+  EXPECT_EQ(a, 1);
+  fio::write(3, "(A)", {"new"});
+  fio::rewind(3);
+  std::string l1, l2, l3;
+  EXPECT_EQ(fio::read_line(3, l1), IoStat::ok);
+  EXPECT_EQ(fio::read_line(3, l2), IoStat::ok);
+  EXPECT_EQ(fio::read_line(3, l3), IoStat::end);
+  EXPECT_EQ(l1, "  1");
+  EXPECT_EQ(l2, "new");
+  fio::rewind(3);
+  fio::write(3, "(A)", {"only"});
+  fio::close(3);
+  EXPECT_EQ(read_file("fort.3"), "only\n");
+  (void)b;
+}
+
+TEST_F(Units, EndOfFileAndReadErrorsComeBackToTheCaller) {
+  write_file("fort.7", "  12\nabc\n");
+  int n = -1;
+  EXPECT_EQ(fio::read(7, "(I4)", {n}), IoStat::ok);
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(fio::read(7, "(I4)", {n}), IoStat::error);
+  EXPECT_NE(fio::last_error().find("integer"), std::string::npos);
+  EXPECT_EQ(fio::read(7, "(I4)", {n}), IoStat::end);
+  EXPECT_EQ(fio::read(7, "(I4)", {n}), IoStat::end);
+}
+
+TEST_F(Units, ReadingAMissingImplicitFileMeetsEndOfFile) {
+  int n = 5;
+  EXPECT_EQ(fio::read(21, "(I5)", {n}), IoStat::end);
+  EXPECT_EQ(n, 5);
+  EXPECT_NE(fio::last_error().find("fort.21"), std::string::npos);
+}
+
+TEST_F(Units, OpenByNameWithStatus) {
+  EXPECT_EQ(fio::open(10, "missing.dat", fio::OpenStatus::old), IoStat::error);
+  EXPECT_NE(fio::last_error().find("missing.dat"), std::string::npos);
+  EXPECT_FALSE(fio::is_open(10));
+  EXPECT_EQ(fio::open(10, "a.dat", fio::OpenStatus::new_file), IoStat::ok);
+  fio::write(10, "(A)", {"x"});
+  fio::close(10);
+  EXPECT_EQ(fio::open(10, "a.dat", fio::OpenStatus::new_file), IoStat::error);
+  EXPECT_EQ(fio::open(10, "a.dat", fio::OpenStatus::old), IoStat::ok);
+  EXPECT_EQ(fio::file_name(10), "a.dat");
+  std::string s;
+  EXPECT_EQ(fio::read_line(10, s), IoStat::ok);
+  EXPECT_EQ(s, "x");
+  fio::close(10, true);
+  EXPECT_FALSE(std::filesystem::exists("a.dat"));
+  EXPECT_EQ(fio::open(10, "b.dat", fio::OpenStatus::unknown), IoStat::ok);
+  fio::close(10);
+  EXPECT_TRUE(std::filesystem::exists("b.dat"));
+}
+
+TEST_F(Units, AppendPositionAddsAtTheEnd) {
+  write_file("fort.777", "first run\n");
+  ASSERT_EQ(fio::open(777, "fort.777", fio::OpenStatus::unknown, fio::Position::append), IoStat::ok);
+  fio::write(777, "(A,1PE10.3)", {"tign", 1.5e-3});
+  fio::close(777);
+  EXPECT_EQ(read_file("fort.777"), "first run\ntign 1.500E-03\n");
+}
+
+TEST_F(Units, ScratchFilesVanishOnClose) {
+  ASSERT_EQ(fio::open(8, {}, fio::OpenStatus::scratch), IoStat::ok);
+  for (int i = 1; i <= 3; ++i) fio::write(8, "(I4,E12.4)", {i, 0.5 * i});
+  fio::rewind(8);
+  int k = 0;
+  double x = 0;
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_EQ(fio::read(8, "(I4,E12.4)", {k, x}), IoStat::ok);
+    EXPECT_EQ(k, i);
+    EXPECT_DOUBLE_EQ(x, 0.5 * i);
+  }
+  EXPECT_EQ(fio::read(8, "(I4)", {k}), IoStat::end);
+  fio::close(8);
+  EXPECT_FALSE(std::filesystem::exists("fort.8"));
+}
+
+TEST_F(Units, BackspaceStepsBackOneRecord) {
+  fio::write(11, "(A)", {"r1"});
+  fio::write(11, "(A)", {"r2"});
+  fio::write(11, "(A)", {"r3"});
+  fio::backspace(11);
+  fio::backspace(11);
+  std::string s;
+  ASSERT_EQ(fio::read_line(11, s), IoStat::ok);
+  EXPECT_EQ(s, "r2");
+  fio::backspace(11);
+  fio::write(11, "(A)", {"new2"});
+  fio::rewind(11);
+  std::vector<std::string> all;
+  while (fio::read_line(11, s) == IoStat::ok) all.push_back(s);
+  EXPECT_EQ(all, (std::vector<std::string>{"r1", "new2"}));
+  // after end of file, a backspace goes back before the end of file only
+  fio::backspace(11);
+  EXPECT_EQ(fio::read_line(11, s), IoStat::end);
+  fio::backspace(11);
+  fio::backspace(11);
+  ASSERT_EQ(fio::read_line(11, s), IoStat::ok);
+  EXPECT_EQ(s, "new2");
+  fio::rewind(11);
+  fio::backspace(11);  // at the start: nothing happens
+  ASSERT_EQ(fio::read_line(11, s), IoStat::ok);
+  EXPECT_EQ(s, "r1");
+}
+
+TEST_F(Units, EndfileCutsTheRest) {
+  fio::write(12, "(A)", {"a"});
+  fio::write(12, "(A)", {"b"});
+  fio::rewind(12);
+  std::string s;
+  fio::read_line(12, s);
+  fio::endfile(12);
+  fio::close(12);
+  EXPECT_EQ(read_file("fort.12"), "a\n");
+}
+
+TEST_F(Units, FileStillOpenForWritingIsFlushedBeforeAnotherUnitReadsIt) {
+  fio::write(29, "(A)", {"title"});
+  fio::write(29, "(2F8.3)", {1.0, 2.0});
+  ASSERT_EQ(fio::open(20, "fort.29", fio::OpenStatus::old), IoStat::ok);
+  std::string s;
+  ASSERT_EQ(fio::read_line(20, s), IoStat::ok);
+  EXPECT_EQ(s, "title");
+  fio::write(29, "(2F8.3)", {3.0, 4.0});
+  double a = 0, b = 0;
+  ASSERT_EQ(fio::read(20, "(2F8.3)", {a, b}), IoStat::ok);
+  ASSERT_EQ(fio::read(20, "(2F8.3)", {a, b}), IoStat::ok);
+  EXPECT_EQ(a, 3.0);
+  EXPECT_EQ(b, 4.0);
+}
+
+TEST_F(Units, RecordsKeepTrailingBlanksOfLiteralsButNotOfPositionEdits) {
+  fio::write(3, "('%<    ',75X)");
+  fio::write(3, "('>DATA',I5,A28)", {1, "title"});
+  fio::write(3, "(A8,2X)", {"H2"});
+  fio::close(3);
+  EXPECT_EQ(read_file("fort.3"), "%<    \n>DATA    1                       title\n      H2\n");
+}
+
+TEST_F(Units, ListDirectedRecordsReadBack) {
+  fio::write(3, "*", {1, 2.5, "name", true});
+  fio::rewind(3);
+  int i = 0;
+  double x = 0;
+  std::string s(4, ' ');
+  bool l = false;
+  ASSERT_EQ(fio::read(3, "*", {i, x, s, l}), IoStat::ok);
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(x, 2.5);
+  EXPECT_EQ(s, "name");
+  EXPECT_TRUE(l);
+}
+
+TEST_F(Units, ExponentsBeyondNinetyNineReadBack) {
+  double big = 1.23456e-150, out = 0;
+  fio::write(3, "(1PE11.4)", {big});
+  fio::rewind(3);
+  std::string line;
+  ASSERT_EQ(fio::read_line(3, line), IoStat::ok);
+  EXPECT_EQ(line, " 1.2346-150");
+  fio::rewind(3);
+  ASSERT_EQ(fio::read(3, "(E11.4)", {out}), IoStat::ok);
+  EXPECT_EQ(out, 1.2346e-150);
+}
+
+TEST(Items, ArraysOfEveryKindAndPartialReads) {
+  std::vector<double> v{1, 2, 3};
+  std::array<int, 2> k{4, 5};
+  std::vector<std::string> names{"AB", "CD"};
+  std::vector<float> f{0.5f};
+  EXPECT_EQ(fio::write_string("(3F4.1,2I2,2A3,F4.1)", {v, k, names, f}), " 1.0 2.0 3.0 4 5 AB CD 0.5");
+  EXPECT_EQ(fio::write_string("(3I2)", {std::span<const int>(k.data(), 1), 7}), " 4 7");
+  std::vector<double> in(3, -1);
+  int n = 0;
+  EXPECT_EQ(fio::read_string("1 2 3 4", "*", {in, n}), IoStat::ok);
+  EXPECT_EQ(in, (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(n, 4);
+  // items read before a failure keep their new values
+  std::vector<int> m(3, 0);
+  EXPECT_EQ(fio::read_string("  1  2  x", "(3I3)", {m}), IoStat::error);
+  EXPECT_EQ(m, (std::vector<int>{1, 2, 0}));
+  std::vector<std::string> t(2, std::string(3, ' '));
+  EXPECT_EQ(fio::read_string("abcdefgh", "(2A4)", {t}), IoStat::ok);
+  EXPECT_EQ(t, (std::vector<std::string>{"bcd", "fgh"}));
+}
+
+TEST(InternalFiles, WriteIntoAFixedLengthRecord) {
+  std::string rec(10, '#');
+  EXPECT_EQ(fio::write_internal(rec, "(I4)", {42}), IoStat::ok);
+  EXPECT_EQ(rec, "  42      ");
+  EXPECT_EQ(fio::write_internal(rec, "(I12)", {42}), IoStat::error);
+  EXPECT_EQ(fio::write_internal(rec, "(I2/I2)", {1, 2}), IoStat::error);
+  EXPECT_EQ(fio::write_string("(I2/I2)", {1, 2}), " 1\n 2");
+  EXPECT_EQ(fio::write_string("(/)"), "\n");
+}
+
+TEST(InternalFiles, ConversionThroughARecordAsTheDateTextDoes) {
+  std::string cday(2, ' '), ctime(8, ' ');
+  std::string rec = fio::write_string("(I2)", {7});
+  EXPECT_EQ(fio::read_string(rec, "(A2)", {cday}), IoStat::ok);
+  EXPECT_EQ(cday, " 7");
+  rec = fio::write_string("(I2,':',I2,':',I2)", {9, 5, 7});
+  EXPECT_EQ(fio::read_string(rec, "(A8)", {ctime}), IoStat::ok);
+  EXPECT_EQ(ctime, " 9: 5: 7");
+}
+
+TEST(InternalFiles, ShortRecordsArePaddedAndEndOfFileIsReported) {
+  int a = -1, b = -1;
+  EXPECT_EQ(fio::read_string("  5", "(2I5)", {a, b}), IoStat::ok);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(fio::read_string("1", "(I1/I1)", {a, b}), IoStat::end);
+  double x = 0;
+  EXPECT_EQ(fio::read_string("      1000", "(E10.2)", {x}), IoStat::ok);
+  EXPECT_EQ(x, 10.0);
+}
+
+TEST(ProgramEnd, StopFlushesEveryUnitAndEndsWithTheStatus) {
+  qelkin::testing::WorkDir wd;
+  EXPECT_EXIT(
+      {
+        std::freopen("stdout.txt", "w", stdout);
+        fio::write(6, "(' ',A)", {"listing line"});
+        fio::write(3, "(I3)", {3});
+        fio::write(fio::star, "(A)", {"star"});
+        fio::stop(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(read_file("fort.3"), "  3\n");
+  EXPECT_EQ(read_file("stdout.txt"), " listing line\nstar\n");
+}
+
+TEST(ProgramEnd, OutputIsFlushedAtANormalExitToo) {
+  qelkin::testing::WorkDir wd;
+  EXPECT_EXIT(
+      {
+        std::freopen("stdout.txt", "w", stdout);
+        fio::write(6, "(A)", {"end"});
+        fio::write(9, "(A)", {"nine"});
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(read_file("stdout.txt"), "end\n");
+  EXPECT_EQ(read_file("fort.9"), "nine\n");
+}
+
+TEST(ProgramEnd, BadFormatTextIsFatalWithAMessage) {
+  EXPECT_EXIT(fio::write(6, "(I5,Q3)", {1}), ::testing::ExitedWithCode(2), "Unexpected element 'Q' in format");
+  EXPECT_EXIT(fio::write(6, "(I5)", {1.5}), ::testing::ExitedWithCode(2), "Expected INTEGER for item 1");
+  int n = 0;
+  EXPECT_EXIT(fio::read_string("1", "(I5", {n}), ::testing::ExitedWithCode(2), "Missing right parenthesis");
+}
+
+}  // namespace
