@@ -201,17 +201,47 @@ TEST(LimexGrid, DifferenceJacobiansMatchTheExactJacobian) {
     EXPECT_EQ(g_evals, jc.evaluations) << jc.what;
     EXPECT_EQ(y, y0) << jc.what;
     for (double e : eta) EXPECT_EQ(e, 1e-6);
+    // The dense difference Jacobian of the same function, for comparison.
+    std::vector<double> dense(static_cast<std::size_t>(n) * n);
+    {
+      const std::vector<int> flags = iwu;
+      const std::vector<std::vector<double>> seen = g_seen;
+      const std::vector<std::vector<int>> fl = g_flags;
+      int dimat[10] = {0, n, n, n, n, 0, n * n, n * n, 0, 0}, dn = 0;
+      std::vector<double> deta(n, 1e-6);
+      jacob(0, dimat, net_right, nullptr, n, 0.0, y.data(), yp.data(), fzero.data(), scal.data(), 1e-6, deta.data(),
+            std::sqrt(1e-15), 1e-10, 0.01, w5.data(), w1.data(), w2.data(), w3.data(), 0, 1, bv1.data(), irv.data(),
+            icv.data(), dn, n * n, dense.data(), rpar, ipar, ifcn, iwu.data());
+      EXPECT_GE(dn, n);
+      g_seen = seen;
+      g_flags = fl;
+    }
     const WordMap map = jacobian_map(g);
+    int mapped = 0;
     for (int w = 0; w < g.length(); ++w) {
       const auto [i, k] = map[w];
       if (i == 0) {
         EXPECT_EQ(ajac[w], sentinel) << jc.what << " word " << w << " (no coupling) was written";
         continue;
       }
+      ++mapped;
       const double expect = -net_jacobian(i, k, y.data()) * scal[k - 1] / scal[i - 1];
       EXPECT_NEAR(ajac[w], expect, 1e-5 * (1.0 + std::abs(expect))) << jc.what << " word " << w << " (" << i << ","
                                                                       << k << ")";
+      const double d = dense[(i - 1) + static_cast<std::size_t>(n) * (k - 1)];
+      EXPECT_NEAR(ajac[w], d, 2e-5 * (1.0 + std::abs(d))) << jc.what << " word " << w << " against dense";
     }
+    // Every coupling of the structure has its word, and no other entry of
+    // the dense Jacobian is nonzero.
+    int couplings = 0;
+    for (int k = 1; k <= n; ++k)
+      for (int i = 1; i <= n; ++i) {
+        if (coupled(i, k))
+          ++couplings;
+        else
+          EXPECT_EQ(dense[(i - 1) + static_cast<std::size_t>(n) * (k - 1)], 0.0) << jc.what;
+      }
+    EXPECT_EQ(mapped, couplings) << jc.what;
     // The nine-point routine marks the perturbed blocks (flag b for block b);
     // the others leave IWU alone.
     ASSERT_EQ(g_seen.size(), g_flags.size());
