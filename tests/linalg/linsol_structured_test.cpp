@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,12 @@ TEST(LinsolFivePoint, FactorAndSolveAgainstDense) {
     s.maxit = 77;
     const int ifail = s.run(0, b);
     EXPECT_EQ(s.maxit, 77);  // the caller's cap is kept
+    // The right block of the last point of every line served as scratch.
+    const int nq = g.nd0 * g.nd0, ndac = nq * g.nd1 * (g.nd2 >= 2 ? g.nd2 - 1 : 1);
+    for (int l = 1; l <= g.nd2; ++l) {
+      const auto first = s.a.begin() + ndac + 3 * nq * g.nd1 * (l - 1) + nq * (3 * g.nd1 - 1);
+      EXPECT_TRUE(std::any_of(first, first + nq, [](double v) { return v != 0.0; })) << l;
+    }
     if (g.nd2 == 1) {
       EXPECT_EQ(ifail, 0);  // one line: solved directly
     } else {
@@ -226,6 +234,8 @@ TEST(LinsolCyclic, CornerIterationAgainstDense) {
     const std::vector<double> ref = dense_solve(m, b);
     EXPECT_LT(s.run(0, b), 0);
     EXPECT_EQ(s.maxit, 500);
+    // The right block of the last block row served as scratch.
+    EXPECT_NE(s.a[sz(g.nd0 * g.nd0 * (3 * g.nd1 - 1))], 1e30);
     EXPECT_LT(rel_diff(b, ref), 1e-7);
 
     // Mode 1 starts from zero, mode 2 from the iterate left in X (here the solution).
