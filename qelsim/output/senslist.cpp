@@ -47,7 +47,7 @@ void defrea(int nspec, int nthird, const std::string* names, const int* reac, co
       n.resize(8, ' ');
       return n;
     }
-    if (s > nspec && s <= nspec + nthird) return "M" + std::string(static_cast<std::size_t>(s - nspec - 1), '\'');
+    if (s > nspec && s <= nspec + nthird) return std::string(1, 'M').append(static_cast<std::size_t>(s - nspec - 1), '\'');
     return {};
   };
   auto used = [&](int s) { return s >= 1 && s <= nspec + nthird; };

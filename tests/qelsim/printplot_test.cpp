@@ -183,7 +183,7 @@ TEST_F(PrinterPlot, ValueTableBlocksWideAndNarrow) {
   for (int i = 1; i <= 13; ++i) {
     y[static_cast<std::size_t>(2 * (i - 1))] = i;
     y[static_cast<std::size_t>(2 * (i - 1) + 1)] = 10.0 * i;
-    names.push_back("S" + std::to_string(i));
+    names.push_back(std::string(1, 'S').append(std::to_string(i)));
     ispo.push_back(i);
   }
   const double x[2] = {0.0, 1e-3};
@@ -193,7 +193,7 @@ TEST_F(PrinterPlot, ValueTableBlocksWideAndNarrow) {
   ASSERT_EQ(w.size(), 1u + 2u * 5u + 1u);
   EXPECT_EQ(w[1], "    t(s)   | S1       | S2       | S3       | S4       | S5       | S6       | S7       | S8       |"
                   " S9       | S10      |");
-  EXPECT_EQ(w[2], " " + std::string(121, '-'));
+  EXPECT_EQ(w[2], std::string(1, ' ').append(121, '-'));
   EXPECT_EQ(w[4], "  1.000E-03| 1.000E+01| 2.000E+01| 3.000E+01| 4.000E+01| 5.000E+01| 6.000E+01| 7.000E+01| 8.000E+01|"
                   " 9.000E+01| 1.000E+02|");
   EXPECT_EQ(w[6], "    t(s)   | S11      | S12      | S13      |");
@@ -202,7 +202,7 @@ TEST_F(PrinterPlot, ValueTableBlocksWideAndNarrow) {
                    [&] { qelsim::horoul(7, ispo.data(), 6, 1, 2, x, "  t(s)  ", 1.0, y.data(), names.data(), 1.0); });
   const auto n = qt::lines_of(read_file("narrow.txt"));
   ASSERT_EQ(n.size(), 1u + 2u * 5u + 1u);
-  EXPECT_EQ(n[2], " " + std::string(77, '-'));
+  EXPECT_EQ(n[2], std::string(1, ' ').append(77, '-'));
   EXPECT_EQ(n[6], "    t(s)   | S7       |");
   qt::with_listing("none.txt",
                    [&] { qelsim::horoul(0, ispo.data(), 6, 1, 2, x, "  t(s)  ", 1.0, y.data(), names.data(), 1.0); });

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ std::string rstrip_lines(const std::string& text) {
   return out;
 }
 
+// Concatenation without temporaries of the form "literal" + string.
+std::string cat(std::initializer_list<std::string> parts) {
+  std::string r;
+  for (const auto& p : parts) r.append(p);
+  return r;
+}
+
 std::string bar(double s, double scale) {
   std::string b;
   qelsim::defbar(s, scale, b);
@@ -40,13 +48,13 @@ TEST(SensitivityBar, ThresholdsAndOverflowMarks) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {0.0, blank20 + "I" + blank20},
-      {0.03, blank20 + "I" + blank20},  // not above 1/20 - 0.02 in single precision
-      {0.031, blank20 + "IX" + std::string(19, ' ')},
-      {1.0, blank20 + "I" + std::string(20, 'X')},
-      {1.03, blank20 + "I" + std::string(19, 'X') + ">"},
-      {-0.625, std::string(8, ' ') + std::string(12, 'X') + "I" + blank20},
-      {-1.5, "<" + std::string(19, 'X') + "I" + blank20},
+      {0.0, cat({blank20, "I", blank20})},
+      {0.03, cat({blank20, "I", blank20})},  // not above 1/20 - 0.02 in single precision
+      {0.031, cat({blank20, "IX", std::string(19, ' ')})},
+      {1.0, cat({blank20, "I", std::string(20, 'X')})},
+      {1.03, cat({blank20, "I", std::string(19, 'X'), ">"})},
+      {-0.625, cat({std::string(8, ' '), std::string(12, 'X'), "I", blank20})},
+      {-1.5, cat({"<", std::string(19, 'X'), "I", blank20})},
   };
   for (const auto& c : cases) EXPECT_EQ(bar(c.ratio * 2.0, 2.0), c.expected) << c.ratio;
 }
