@@ -1,0 +1,428 @@
+// Transport step: collision integrals, least-squares fits, kinetic-theory
+// properties, the database reader, the transport records, and whole runs.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
+#include "qelpre/transport.h"
+#include "qelpre_support.h"
+
+namespace qelpretest {
+namespace {
+
+// ---- Collision integrals --------------------------------------------------------
+
+struct OmegaCase {
+  int kind;
+  double tstar, dstar, expected, tol;
+};
+
+TEST(CollisionIntegral, TableInterpolationAndHighTemperatureForm) {
+  const OmegaCase cases[] = {
+      {2, 300.0 / 97.53, 0.0, 1.03243, 5e-6},  // stencil 3.0, 3.5, 4.0
+      {2, 1.0, 0.0, 1.593, 1e-6},              // grid point
+      {1, 1.0, 1.0, 1.665, 1e-6},
+      {1, 0.6, 2.5, 3.747, 1e-5},
+      {2, 0.1 + 1e-7, 0.0, 4.1, 1e-4},
+      {1, 100.0, 0.5, 0.5182, 1e-6},  // last interval, stencil 50, 75, 100
+      {2, 100.0, 2.5, 0.5885, 1e-6},
+      {1, 150.0, 0.0, 0.623 - 0.00136 * 150 + 3.46e-6 * 22500 - 3.43e-9 * 3375000, 1e-12},
+      {2, 150.0, 0.0, 0.703 - 0.00146 * 150 + 3.57e-6 * 22500 - 3.43e-9 * 3375000, 1e-12},
+  };
+  for (const auto& c : cases) {
+    bool ok = false;
+    const double v = qelpre::mxiome(c.kind, c.tstar, c.dstar, 6, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_NEAR(v, c.expected, c.tol) << c.kind << " " << c.tstar << " " << c.dstar;
+  }
+  // Between grid values the integral falls with temperature and rises with
+  // the dipole moment.
+  bool ok = false;
+  double prev = 10.0;
+  for (double t = 0.15; t < 100.0; t *= 1.1) {
+    const double v = qelpre::mxiome(1, t, 0.0, 6, ok);
+    EXPECT_LT(v, prev) << t;
+    prev = v;
+  }
+  EXPECT_LT(qelpre::mxiome(2, 2.2, 0.3, 6, ok), qelpre::mxiome(2, 2.2, 1.2, 6, ok));
+}
+
+class Transport : public ReaderTest {};
+
+TEST_F(Transport, CollisionIntegralOutsideTheTable) {
+  const std::string undefined = "\n     ERROR: Collision integral undefined in -MXIOME-\n";
+  const std::string table = "\n     ERROR: Table of collision integrals in -MXIOME- incorrect\n";
+  struct Bad {
+    double tstar, dstar;
+    std::string message;
+  };
+  const Bad cases[] = {{0.1, 0.0, table},   {0.09999, 0.0, table}, {0.0999, 0.0, undefined},
+                       {150.0, 0.5, undefined}, {600.0, 0.0, undefined}, {1.0, 2.6, undefined},
+                       {1.0, -0.5, undefined}};
+  for (const auto& c : cases) {
+    bool ok = true;
+    qelpre::mxiome(1, c.tstar, c.dstar, kList, ok);
+    EXPECT_FALSE(ok) << c.tstar << " " << c.dstar;
+    EXPECT_EQ(listing(), c.message) << c.tstar << " " << c.dstar;
+    std::remove("fort.16");
+  }
+}
+
+TEST(CollisionIntegral, BlendedInterpolation) {
+  const double xs[3] = {1.0, 2.0, 4.0};
+  const double line[3] = {3.0, 5.0, 9.0};  // 2x + 1
+  for (double x : {0.5, 1.0, 1.7, 2.0, 3.1, 4.0, 5.0}) {
+    double r = 0.0;
+    qelpre::mxiint(x, xs, line, r);
+    EXPECT_NEAR(r, 2 * x + 1, 1e-13) << x;
+  }
+  const double ys[3] = {1.0, 7.0, 2.0};
+  double r = 0.0;
+  qelpre::mxiint(2.0, xs, ys, r);
+  EXPECT_EQ(r, 7.0);
+  qelpre::mxiint(1.0, xs, ys, r);
+  EXPECT_EQ(r, 1.0);
+  qelpre::mxiint(4.0, xs, ys, r);
+  EXPECT_EQ(r, 2.0);
+  double ratio = 0.0;
+  qelpre::mxipar(298.0, 97.53, ratio);
+  EXPECT_EQ(ratio, 1.0);
+  qelpre::mxipar(2000.0, 97.53, ratio);
+  EXPECT_GT(ratio, 1.0);  // more collisions to relax rotation when hot
+}
+
+// ---- Fits ---------------------------------------------------------------------------
+
+TEST_F(Transport, FitRecoversACubicInLogT) {
+  const int m = 25;
+  std::vector<double> t(m), v(m), vf(m), a(4 * m), w1(m), w2(m), c(4);
+  const double coef[4] = {-12.0, 1.5, -0.05, 0.002};
+  for (int i = 0; i < m; ++i) {
+    t[i] = 200.0 + 100.0 * i;
+    const double x = std::log(t[i]);
+    v[i] = std::exp(coef[0] + x * (coef[1] + x * (coef[2] + x * coef[3])));
+  }
+  double err = 1.0;
+  int imax = 0;
+  bool ok = false;
+  qelpre::logfit(m, 4, t.data(), v.data(), vf.data(), c.data(), err, imax, kList, a.data(), w1.data(), w2.data(), ok,
+                 0);
+  ASSERT_TRUE(ok);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(c[k], coef[k], 1e-6 * std::max(1.0, std::fabs(coef[k])));
+  EXPECT_LT(err, 1e-9);
+  EXPECT_EQ(listing(), "");
+}
+
+TEST_F(Transport, FitFailures) {
+  std::vector<double> t = {300, 300, 300, 300, 300}, v(5, 1.0), vf(5), a(20), w1(5), w2(5), c(4);
+  double err = 0;
+  int imax = 0;
+  bool ok = true;
+  // Three points for four coefficients.
+  qelpre::logfit(3, 4, t.data(), v.data(), vf.data(), c.data(), err, imax, kList, a.data(), w1.data(), w2.data(), ok,
+                 0);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(listing(), "\n     NUMBER OF UNKNOWN VALUES IN -INIAGL- TOO LARGE\n      STATIONARITY IN -GENLAM-(AGL)\n");
+  std::remove("fort.16");
+  // All points at one temperature: singular normal equations.
+  ok = true;
+  qelpre::logfit(5, 4, t.data(), v.data(), vf.data(), c.data(), err, imax, kList, a.data(), w1.data(), w2.data(), ok,
+                 0);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(listing(), "\n     STATIONARITY IN -INIAGL-\n      STATIONARITY IN -GENLAM-(AGL)\n");
+}
+
+// ---- Properties of species ----------------------------------------------------------
+
+// Thermodynamic data and molar masses of named species with the NASA data of
+// another species (so that names can be varied).
+struct Species {
+  std::unique_ptr<qelpre::Run> run = std::make_unique<qelpre::Run>();
+  void load(const std::vector<std::pair<std::string, Thermo>>& list) {
+    std::vector<Thermo> t;
+    auto& r = *run;
+    r.ns = static_cast<int>(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      Thermo th = list[i].second;
+      th.name = list[i].first;
+      t.push_back(th);
+      r.nsymb[i] = qelpre::fixlen(list[i].first, 8);
+    }
+    write_file("fort.12", thermo_text(t));
+    bool ok = false;
+    qelpre::genthe(r.ns, 12, kList, r.nsymb.data(), 0, r.ncheck.data(), r.hcpl.data(), r.hcph.data(), r.hinf.data(),
+                   r.sele.data(), r.nele.data(), ok);
+    ASSERT_TRUE(ok);
+    qelpre::elecom(r.ns, r.sele.data(), r.nele.data(), qelpre::NEMAX, r.ne, r.syme.data(), r.ncompe.data(),
+                   r.xe.data(), r.xmol.data(), r.emol.data(), kList, ok);
+    ASSERT_TRUE(ok);
+  }
+};
+
+struct Params {
+  std::vector<int> geo;
+  std::vector<double> m, eps, sig, di1, di2, di3, zero;
+};
+
+// Value of a fit at temperature t.
+double fitted(const double* c, double t) {
+  const double x = std::log(t);
+  return std::exp(c[0] + x * (c[1] + x * (c[2] + x * c[3])));
+}
+
+TEST_F(Transport, NitrogenLikeViscosity) {
+  Species s;
+  s.load({{"N2", n2()}});
+  Params p{{1}, {28.014}, {97.53}, {3.621}, {0.0}, {1.76}, {4.0}, {0.0}};
+  std::vector<double> xlam(4), xlmo(4), eta(4);
+  bool ok = true;
+  auto& r = *s.run;
+  qelpre::genlam(1, 0, 26, r.hcpl.data(), r.hcph.data(), r.hinf.data(), p.m.data(), p.sig.data(), p.eps.data(),
+                 p.geo.data(), p.di1.data(), p.di2.data(), p.di3.data(), p.zero.data(), p.zero.data(), p.zero.data(),
+                 p.zero.data(), r.nsymb.data(), kList, xlam.data(), xlmo.data(), eta.data(), ok, 1, 0, 1);
+  ASSERT_TRUE(ok);
+  const std::string l = listing();
+  // The exact value at 300 K in the test table, 1.8075E-05 kg/(m s) (just
+  // below the rounding boundary).
+  EXPECT_TRUE(contains(l, "\n    RESULTS OF -INLAM- FOR SPECIES N2       AT 1 BAR\n")) << l;
+  EXPECT_TRUE(contains(l, "   3.000E+02   1.807E-05")) << l;
+  EXPECT_NEAR(fitted(eta.data(), 300.0), 1.8075e-5, 0.01 * 1.8075e-5);
+  // Conductivity of nitrogen near 1000 K, about 0.067 W/(m K); the
+  // translational part is the larger share.
+  EXPECT_NEAR(fitted(xlam.data(), 1000.0), 0.067, 0.006);
+  EXPECT_GT(fitted(xlmo.data(), 1000.0), 0.5 * fitted(xlam.data(), 1000.0));
+  EXPECT_LT(fitted(xlmo.data(), 1000.0), fitted(xlam.data(), 1000.0));
+  EXPECT_FALSE(contains(l, "WARNING"));
+}
+
+TEST_F(Transport, WaterCorrectionOnlyForTheCapitalName) {
+  // The species and a copy under another name; the correction applies to
+  // the name H2O in capitals only.
+  auto conductivity = [&](const std::string& name) {
+    Species s;
+    s.load({{name, h2o()}, {"X2O", h2o()}});
+    Params p{{2, 2}, {18.015, 18.015}, {572.4, 572.4}, {2.605, 2.605}, {1.844, 1.844}, {0, 0}, {4.0, 4.0}, {0, 0}};
+    std::vector<double> xlam(8), xlmo(8), eta(8);
+    bool ok = true;
+    auto& r = *s.run;
+    qelpre::genlam(2, 0, 26, r.hcpl.data(), r.hcph.data(), r.hinf.data(), p.m.data(), p.sig.data(), p.eps.data(),
+                   p.geo.data(), p.di1.data(), p.di2.data(), p.di3.data(), p.zero.data(), p.zero.data(),
+                   p.zero.data(), p.zero.data(), r.nsymb.data(), kList, xlam.data(), xlmo.data(), eta.data(), ok, 0, 0,
+                   1);
+    EXPECT_TRUE(ok);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(eta[k], eta[4 + k]);  // the viscosity is never corrected
+    return std::pair{fitted(&xlam[0], 1000.0), fitted(&xlam[4], 1000.0)};
+  };
+  auto [upper, copy1] = conductivity("H2O");
+  auto [lower, copy2] = conductivity("h2o");
+  EXPECT_EQ(lower, copy2);
+  EXPECT_EQ(copy1, copy2);
+  EXPECT_NE(upper, copy1);
+}
+
+TEST_F(Transport, BinaryDiffusionPairs) {
+  // N2, O2 (nonpolar) and H2O (polar); the fourth a copy of N2.
+  Params p{{1, 1, 2, 1},           {28.014, 31.999, 18.015, 28.014}, {97.53, 107.4, 572.4, 97.53},
+           {3.621, 3.458, 2.605, 3.621}, {0, 0, 1.844, 0},          {1.76, 1.6, 0, 1.76},
+           {4, 3.8, 4, 4},         {0, 0, 0, 0}};
+  std::vector<std::string> names = {"N2      ", "O2      ", "H2O     ", "N2COPY  "};
+  std::vector<double> djk(4 * 16, 0.0);
+  bool ok = true;
+  qelpre::gendif(4, p.eps.data(), p.sig.data(), p.di1.data(), p.di2.data(), p.m.data(), names.data(), 0, 26, kList,
+                 djk.data(), ok, 0, 0, 1);
+  ASSERT_TRUE(ok);
+  auto D = [&](int j, int k) { return &djk[4 * ((j - 1) + 4 * (k - 1))]; };
+  // Pressure times diffusion coefficient at 300 K in Pa m2/s: N2-O2 near
+  // 0.21 cm2/s at 1 bar, H2O-N2 near 0.25 cm2/s.
+  EXPECT_NEAR(fitted(D(2, 1), 300.0), 2.1, 0.25);
+  EXPECT_NEAR(fitted(D(3, 1), 300.0), 2.5, 0.4);
+  // A species with itself and with an identical copy.
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(D(4, 1)[k], D(1, 1)[k], 1e-9 * (1 + std::fabs(D(1, 1)[k])));
+  // The upper triangle is never computed.
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(D(1, 2)[k], 0.0);
+  // Diffusion grows with temperature roughly as T^1.5 to T^2.
+  const double ratio = fitted(D(2, 1), 2000.0) / fitted(D(2, 1), 500.0);
+  EXPECT_GT(ratio, std::pow(4.0, 1.5));
+  EXPECT_LT(ratio, std::pow(4.0, 2.0));
+}
+
+// ---- Database reader ---------------------------------------------------------------
+
+TEST_F(Transport, DatabaseLines) {
+  Species s;
+  s.load({{"N2", n2()}, {"O2", o2()}, {"AR", ar()}});
+  write_file("fort.1", text({"n2        28.014    97.530     3.621     0.000     1.760     4.000",
+                             "XX       1    10.000    10.000     1.000     0.000     0.000     0.000",
+                             "O2       1    31.999   107.400     3.458     0.000     1.600     3.800",
+                             "O2       2    31.999   107.400     3.458     0.000     1.600       380",
+                             "AR       0    39.948   136.500     3.330     0.000     0.000     0.000"}));
+  std::vector<int> geo(3);
+  std::vector<double> w(30);
+  std::array<bool, 3> found{};
+  bool ok = false;
+  auto& r = *s.run;
+  qelpre::genspe(3, 1, kList, r.nsymb.data(), geo.data(), &w[3], &w[6], &w[0], &w[9], &w[12], &w[15], &w[18], &w[21],
+                 &w[24], &w[27], found.data(), ok, 1, 1);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(geo[0], 0);   // blank geometry field
+  EXPECT_EQ(geo[1], 2);   // the later line of O2
+  EXPECT_EQ(w[16], 0.38);  // three implied decimals
+  EXPECT_EQ(w[6], 97.53);
+  EXPECT_EQ(listing(),
+            "        SPECIES PROPERTIES FROM DATA BASE\n"
+            "  N2      : M  = 2.80E+01 G/MOL,  SIG= 3.62E+00 A   ,  EPS= 9.75E+01 K\n"
+            "        DI1= 0.00E+00      ,  DI2= 1.76E+00     ,  DI3= 4.00E+00  ,  Atom    \n"
+            "  O2      : M  = 3.20E+01 G/MOL,  SIG= 3.46E+00 A   ,  EPS= 1.07E+02 K\n"
+            "        DI1= 0.00E+00      ,  DI2= 1.60E+00     ,  DI3= 3.80E-01  ,  non-lin.\n"
+            "  AR      : M  = 3.99E+01 G/MOL,  SIG= 3.33E+00 A   ,  EPS= 1.36E+02 K\n"
+            "        DI1= 0.00E+00      ,  DI2= 0.00E+00     ,  DI3= 0.00E+00  ,  Atom    \n");
+}
+
+// ---- Records of the problem file --------------------------------------------------
+
+TEST_F(Transport, RecordsOfThreeSpecies) {
+  Species s;
+  s.load({{"N2", n2()}, {"O2", o2()}, {"H2O", h2o()}});
+  write_file("fort.1", text({"N2       1    28.014    97.530     3.621     0.000     1.760     4.000",
+                             "O2       1    31.999   107.400     3.458     0.000     1.600     3.800",
+                             "H2O      2    18.015   572.400     2.605     1.844     0.000     4.000"}));
+  auto& r = *s.run;
+  std::vector<double> rw(qelpre::LTRRW);
+  std::vector<int> iw(qelpre::LTRIW);
+  auto lw = std::make_unique<bool[]>(qelpre::LTRLW);
+  bool ok = false;
+  double ppoi = 0.0;
+  fortio::open(3, {}, fortio::OpenStatus::replace);
+  qelpre::genspd(3, 1, 3, kList, r.nsymb.data(), r.xmol.data(), r.hcpl.data(), r.hcph.data(), r.hinf.data(), &ppoi,
+                 0.0, 2500.0, ok, 0, 0, 1, qelpre::LTRRW, rw.data(), qelpre::LTRIW, iw.data(), qelpre::LTRLW,
+                 lw.get());
+  ASSERT_TRUE(ok);
+  auto l = lines_of(problem_file());
+  ASSERT_EQ(l.size(), 29u);
+  std::vector<std::string> labels;
+  for (std::size_t i = 0; i < 21; ++i) labels.push_back(l[i].substr(0, 12));
+  EXPECT_EQ(labels, (std::vector<std::string>{
+                        " XLAM(   1) ", " XLAM(   2) ", " XLAM(   3) ", " XLMO(   1) ", " XLMO(   2) ", " XLMO(   3) ",
+                        " ETA (   1) ", " ETA (   2) ", " ETA (   3) ", " D(   1   1)", " D(   2   1)", " D(   2   2)",
+                        " D(   3   1)", " D(   3   2)", " D(   3   3)", " EPS/K      ", " SIGMA      ", " DI1        ",
+                        " DI2        ", " DI3        ", " HL,HH(   1)"}));
+  EXPECT_EQ(l[23].substr(0, 12), " HL,HH(   2)");
+  EXPECT_EQ(l[26].substr(0, 12), " HL,HH(   3)");
+  EXPECT_EQ(l[15], " EPS/K       9.7530E+01  1.0740E+02  5.7240E+02");
+  EXPECT_EQ(l[16], " SIGMA       3.6210E+00  3.4580E+00  2.6050E+00");
+  EXPECT_EQ(l[17], " DI1         0.0000E+00  0.0000E+00  1.8440E+00");
+  EXPECT_EQ(l[19], " DI3         4.0000E+00  3.8000E+00  4.0000E+00");
+  // Per-kilogram NASA data of N2: a1 of the low range is 3.298677 R / M.
+  EXPECT_NEAR(std::stod(l[20].substr(12, 11)), 3.298677 * 8.3143 / r.xmol[0], 0.5);
+  // Temperature limits: the lower limit of the data less 20 K.
+  EXPECT_EQ(l[22].substr(48), " 2.800E+02  1.000E+03  5.000E+03");
+  // Coefficient records: four values after the label, no trailing blank.
+  EXPECT_EQ(l[0].size(), 12u + 4 * 12u - 1);
+  EXPECT_EQ(l[9].size(), 12u + 4 * 12u - 1);
+}
+
+// ---- Whole runs -----------------------------------------------------------------
+
+class TransportProgram : public qelkin::testing::InWorkDir {
+ protected:
+  void hydrogen_air() {
+    const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
+    for (const char* f : {"fort.2", "fort.4", "fort.9", "fort.1"}) write_file(f, read_file(ex + f));
+    // The example's options with Transp. added.
+    std::string cfg = read_file("fort.2");
+    const std::string opt = "TIGN   99/MOLE     /";
+    ASSERT_NE(cfg.find(opt), std::string::npos);
+    cfg.replace(cfg.find(opt), opt.size(), "TIGN   99/MOLE     /TRAN     /");
+    write_file("fort.2", cfg);
+  }
+};
+
+const std::string kGenspdBanner = "\n"
+                                  "      ***************ABNORMAL END IN GENSPD***************\n"
+                                  "      ***************ABNORMAL END IN GENSPD***************\n"
+                                  "      ***************ABNORMAL END IN GENSPD***************\n";
+
+TEST_F(TransportProgram, HydrogenAirProblemFile) {
+  hydrogen_air();
+  ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const std::string fort3 = read_file("fort.3");
+  const std::string path = std::string(QELKIN_TEST_DIR) + "/transport/h2-air.fort3";
+  if (std::getenv("QELKIN_UPDATE_GOLDEN") != nullptr) write_file(path, fort3);
+  EXPECT_EQ(fort3, read_file(path));
+  // The transport block sits between the element lists and the per-species
+  // records with names: 10 species give 3 x 10 pure-species and 55 pair
+  // records, five value lists of two lines and 10 per-kilogram groups.
+  auto l = lines_of(fort3);
+  std::size_t first = 0, last = 0;
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    if (first == 0 && l[i].rfind(" XLAM(", 0) == 0) first = i;
+    if (l[i].rfind(" HL,HH(  10)", 0) == 0) last = i + 2;
+  }
+  ASSERT_GT(first, 0u);
+  // Only the continuation lines of the element fractions come in between.
+  std::size_t xe = 0;
+  while (xe < l.size() && l[xe].rfind(" XE  ", 0) != 0) ++xe;
+  ASSERT_LT(xe, first);
+  for (std::size_t i = xe + 1; i < first; ++i) EXPECT_NE(l[i].substr(0, 3), "   ") << l[i];
+  EXPECT_EQ(last - first + 1, 30u + 55u + 10u + 30u);
+  EXPECT_EQ(l[last + 1].substr(0, 15), " HL,HH(H2      ");
+  EXPECT_FALSE(contains(r.listing, "WARNING: FIT"));
+}
+
+TEST_F(TransportProgram, SpeciesMissingInTheDatabase) {
+  hydrogen_air();
+  std::string db = read_file("fort.1");
+  db.erase(db.find("AR "));  // the last line
+  write_file("fort.1", db);
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, "1     ERROR - Species AR       not found in species database\n\n" + kGenspdBanner +
+                                       kBanner))
+      << r.listing;
+  // Nothing of the transport block was written.
+  EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));
+}
+
+TEST_F(TransportProgram, WorkSpaceForAtMost155Species) {
+  for (int ns : {155, 156}) {
+    std::string species, head;
+    std::vector<Thermo> thermo;
+    for (int i = 1; i <= ns; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "S%03d", i);
+      std::string n = name;
+      n.resize(8, ' ');
+      species += n + ",";
+      if (i % 7 == 0) species += "\n";
+      Thermo t = ar();
+      t.name = name;
+      thermo.push_back(t);
+    }
+    write_file("fort.2", "OPTIONS\nTSO      /TRAN     /\nEND\nSPECIES\n" + species + "\nEND\nCONDITIONS\nEND\n");
+    write_file("fort.4", empty_mechanism());
+    write_file("fort.9", thermo_text(thermo));
+    write_file("fort.1", "");
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 1);
+    if (ns == 156) {
+      EXPECT_TRUE(ends_with(r.listing, " Needed real work array (  100776) exceeds supplied array RW(  100000)\n" +
+                                           kGenspdBanner + kBanner))
+          << r.listing;
+    } else {
+      EXPECT_FALSE(contains(r.listing, "Needed real work array")) << r.listing;
+      EXPECT_TRUE(contains(r.listing, "1     ERROR - Species S155     not found in species database\n"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qelpretest
