@@ -6,7 +6,9 @@
 
 #include "diviva/newton/newton.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -24,6 +26,11 @@ int newton_imat[imat_words] = {};
 
 void refuse(int luout, const std::string& why) {
   fortio::write(luout, "(1X,' +++++ ',A,' +++++')", {why});
+}
+
+// The iterating block solvers return minus their iteration count on success.
+void gs_line(int luout, int ifail) {
+  fortio::write(luout, "(1H ,I4,' ITERATIONS NEEDED IN GS- METHOD')", {ifail <= 0 ? -ifail : ifail});
 }
 
 std::span<const double> vec(const double* p, int n) { return {p, static_cast<std::size_t>(n)}; }
@@ -68,7 +75,23 @@ void newton(int n, LimexRight right, double t, double* y, double rtol, double at
       ndi = ndj;
     }
   } else if (type == 3 || type == 4) {
-    refused = "STORAGE TYPE " + std::to_string(type) + " IS NOT AVAILABLE FOR THE NEWTON ITERATION";
+    // Two-dimensional grid of ND1 points per line and ND2 lines; the
+    // nine-point iteration matrix needs at least two lines.
+    const int nd0 = iopt[3];
+    const int nd1 = iopt[4];
+    const int nd2 = iopt[5];
+    const int min_nd2 = type == 4 ? 2 : 1;
+    if (nd0 < 1 || nd1 < 2 || nd2 < min_nd2 || static_cast<long long>(nd0) * nd1 * nd2 != n) {
+      refused = "GRID SIZES ND0=" + std::to_string(nd0) + ", ND1=" + std::to_string(nd1) + ", ND2=" +
+                std::to_string(nd2) + " DO NOT GIVE N=" + std::to_string(n) + " WITH ND1>1, ND2>" +
+                std::to_string(min_nd2 - 1);
+    } else {
+      imat[0] = type; imat[1] = n; imat[2] = nd0; imat[3] = nd1; imat[4] = nd2;
+      const long long nd2m = nd2 == 1 ? 1 : nd2 - 1;
+      const long long q = static_cast<long long>(nd0) * nd0;
+      ndj = q * ((type == 4 ? 6 : 2) * nd1 * nd2m + 3LL * nd1 * nd2);
+      ndi = ndj;
+    }
   } else {
     imat[0] = 0; imat[1] = n; imat[2] = n; imat[3] = n; imat[4] = n;
     ndj = static_cast<long long>(n) * n;
@@ -82,11 +105,11 @@ void newton(int n, LimexRight right, double t, double* y, double rtol, double at
     if (iprint > 0) fortio::write(luout, "(/1X,' ### ERROR CODE FROM NEWSOL :',I3,' ###',/)", {iopt[0]});
     return;
   }
-  imat[6] = static_cast<int>(ndj);
-  imat[7] = static_cast<int>(ndi);
-
   const long long minrw = ndj + ndi + 10LL * n;
   const long long miniw = 2LL * n;
+  constexpr long long int_max = std::numeric_limits<int>::max();
+  imat[6] = static_cast<int>(std::min(ndj, int_max));
+  imat[7] = static_cast<int>(std::min(ndi, int_max));
   if (iprint > 0)
     fortio::write(luout,
                   "(/1X,' **********************************',/,1X,' *  MINIMAL REQUIRED WORK-SPACE:  *',/,1X,"
@@ -222,7 +245,7 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
     int maxit = max_linear_iterations;
     int ifail = 0;
     linsol(0, imat, n, lin_atol, lin_rtol, maxit, spare, w, lrw, rw, liw, iw, ipvt, la, e, dy, ifail);
-    if (imat[0] > 2 && iprint > 1) fortio::write(luout, "(1H ,I4,' ITERATIONS NEEDED IN GS- METHOD')", {maxit});
+    if (imat[0] > 2 && iprint > 1) gs_line(luout, ifail);
     ++ndec;
     if (ifail > 0) {
       iopt[0] = newton_singular;
@@ -255,7 +278,7 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
       for (int i = 0; i < n; ++i) ft[i] /= scal[i];
       maxit = max_linear_iterations;
       linsol(1, imat, n, lin_atol, lin_rtol, maxit, spare, w, lrw, rw, liw, iw, ipvt, la, e, ft, ifail);
-      if (imat[0] > 2 && iprint > 1) fortio::write(luout, "(1H ,I4,' ITERATIONS NEEDED IN GS- METHOD')", {maxit});
+      if (imat[0] > 2 && iprint > 1) gs_line(luout, ifail);
       if (ifail > 0) {
         iopt[0] = newton_singular;
         fortio::write(luout, "(1H ,' JACOBIAN MATRIX IS SINGULAR ')");
@@ -266,7 +289,10 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
       if (iprint > 0) fortio::write(luout, "(1X,'   NORM OF J-TH CORRECTION     (CORJ) :',1PE10.3)", {corj});
       const double theta = (cor0 > 0.0) ? corj / cor0 : 0.0;
       if (iprint > 0) fortio::write(luout, "(1X,'   RATIO OF CORRECTIONS        (THETA):',1PE10.3)", {theta});
-      if (theta > 1.0 && alpha > alpha_min) continue;
+      // A correction already below the tolerance is round-off: its ratio
+      // says nothing, and damping it would keep the iteration from ever
+      // meeting the full-step convergence test.
+      if (theta > 1.0 && alpha > alpha_min && cor0 > rtol) continue;
       for (int i = 0; i < n; ++i) yk[i] = yt[i];
       if (iprint > 0) fortio::write(luout, "(/,1X,'  SOLUTION ACCEPTED IN LOOP NO.:',I3)", {j});
       if (iprint > 1)

@@ -1,7 +1,8 @@
 #pragma once
 // Damped Newton method for algebraic systems f(t, y) = 0 whose right-hand
 // side is given in the LIMEX form, with the Jacobian and the linear systems
-// in a structured storage type (dense, band, block tridiagonal).  The
+// in a structured storage type (dense, band, block tridiagonal, five- and
+// nine-point two-dimensional block).  The
 // Jacobian, the scaled iteration matrix and the residual come from the LIMEX
 // building blocks, the linear solves from the dispatcher linsol.
 //
@@ -14,7 +15,7 @@ namespace diviva {
 
 // Result codes in IOPT(1) after newton / newit1.
 inline constexpr int newton_success = 0;
-inline constexpr int newton_singular = -1;        // factorisation or solve failed
+inline constexpr int newton_singular = -1;        // factorisation or (iterative) solve failed
 inline constexpr int newton_damping_limit = -2;   // more than 30 damping reductions in one iteration
 inline constexpr int newton_iteration_limit = -3; // more than 150 iterations
 inline constexpr int newton_work_space = -8;      // work space too short
@@ -31,10 +32,12 @@ inline constexpr int newton_input_refused = -10;  // N, storage type, sizes, tol
 //               result code out (0 success, negative failure, see above)
 //   IOPT(2)     1 selects an analytic Jacobian, which this driver does not
 //               have: refused; any other value: difference quotients
-//   IOPT(3)     storage type: 1 band, 2 block tridiagonal, 3/4 (the
-//               two-dimensional types) refused, any other value dense
+//   IOPT(3)     storage type: 1 band, 2 block tridiagonal, 3 five-point and
+//               4 nine-point two-dimensional block, any other value dense
 //   IOPT(4..6)  band: ML, MU; block tridiagonal: ND0 (block size), ND1 (number
-//               of blocks, N = ND0*ND1)
+//               of blocks, N = ND0*ND1); two-dimensional: ND0, ND1 (points per
+//               line, at least 2), ND2 (lines, at least 2 for the nine-point
+//               type), N = ND0*ND1*ND2
 //   LRW, RW     real work, at least NDJ + NDI + 10 N words (NDJ, NDI: the
 //               Jacobian and iteration-matrix lengths of the storage type)
 //   LIW, IW     integer work, at least 2 N words

@@ -110,6 +110,84 @@ TEST_F(Newton, SolvesTheChainInEveryStorageType) {
   EXPECT_EQ(listing(), "");
 }
 
+// The same pair on a grid of ND1 x ND2 points with five-point coupling and a
+// linear sink that keeps the line relaxation of the block solver within its
+// 20 sweeps: 6w_p - sum of the neighbours' w + h (...) = rhs.
+constexpr int kGd1 = 4;
+constexpr int kGd2 = 3;
+constexpr int kGn = kNd0 * kGd1 * kGd2;
+
+double grid_exact(int k) {
+  const int b = k / 2, i = b % kGd1, j = b / kGd1;
+  return (k % 2 == 0) ? std::sin(0.5 * (i + 1) + 0.3 * j) : 0.2 * std::cos(0.6 * (j + 1) - 0.2 * i);
+}
+
+void grid_operator(const double* y, double* f) {
+  for (int j = 0; j < kGd2; ++j)
+    for (int i = 0; i < kGd1; ++i) {
+      const int b = i + kGd1 * j;
+      for (int c = 0; c < 2; ++c) {
+        double s = 6.0 * y[2 * b + c];
+        if (i > 0) s -= y[2 * (b - 1) + c];
+        if (i < kGd1 - 1) s -= y[2 * (b + 1) + c];
+        if (j > 0) s -= y[2 * (b - kGd1) + c];
+        if (j < kGd2 - 1) s -= y[2 * (b + kGd1) + c];
+        const double u = y[2 * b], v = y[2 * b + 1];
+        f[2 * b + c] = s + kH * (c == 0 ? u * u * u + v : std::exp(v) - u);
+      }
+    }
+}
+
+void grid(int n, int, double, const double* y, double* f, double*, int*, int*, double* rpar, int* ipar, int& ifcn,
+          int*) {
+  ++ipar[0];
+  grid_operator(y, f);
+  for (int i = 0; i < n; ++i) f[i] = rpar[i] - f[i];
+  ifcn = 0;
+}
+
+TEST_F(Newton, SolvesAGridProblemInTheTwoDimensionalTypes) {
+  struct Case {
+    int type;
+    long long ndj;
+  };
+  // Five-point: ND0^2 (2 ND1 (ND2-1) + 3 ND1 ND2); nine-point: 6 instead of 2.
+  // The dense run reaches round-off with correction ratios above 1, which
+  // must not keep it from converging.
+  const Case cases[] = {{3, 4LL * (2 * kGd1 * (kGd2 - 1) + 3 * kGd1 * kGd2)},
+                        {4, 4LL * (6 * kGd1 * (kGd2 - 1) + 3 * kGd1 * kGd2)},
+                        {0, static_cast<long long>(kGn) * kGn}};
+  for (const Case& c : cases) {
+    Solve r;
+    r.n = kGn;
+    r.y.assign(kGn, 0.0);
+    r.rpar.assign(kGn, 0.0);
+    std::vector<double> ys(kGn);
+    for (int k = 0; k < kGn; ++k) ys[k] = grid_exact(k);
+    grid_operator(ys.data(), r.rpar.data());
+    r.iopt = {0, 0, c.type, kNd0, kGd1, kGd2};
+    // The line relaxation reports every sweep on standard output.
+    testing::internal::CaptureStdout();
+    r.solve(grid, static_cast<int>(2 * c.ndj + 10 * kGn), 2 * kGn);
+    diviva::fortio::flush_all();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r.iopt[0], 0) << "type " << c.type;
+    for (int k = 0; k < kGn; ++k) EXPECT_NEAR(r.y[k], grid_exact(k), 1e-8) << "type " << c.type << " k " << k;
+  }
+  // Print level 2 reports the iterations of the block solvers.
+  Solve r;
+  r.n = kGn;
+  r.y.assign(kGn, 0.0);
+  r.rpar.assign(kGn, 0.0);
+  r.iopt = {2, 0, 3, kNd0, kGd1, kGd2};
+  testing::internal::CaptureStdout();
+  r.solve(grid, 100000, 2 * kGn);
+  diviva::fortio::flush_all();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r.iopt[0], 0);
+  EXPECT_NE(listing().find(" ITERATIONS NEEDED IN GS- METHOD\n"), std::string::npos);
+}
+
 TEST_F(Newton, PrintLevelOneListsTheWorkSpaceAndTheIterations) {
   Solve r;
   r.iopt = {1, 0, 2, kNd0, kNd1, 0};
@@ -176,8 +254,9 @@ TEST_F(Newton, InputsThatCannotBeServedAreRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {{0, 0, 3, 2, 3, 2}, 1e-8, kN, "STORAGE TYPE 3 IS NOT AVAILABLE"},
-      {{0, 0, 4, 2, 3, 2}, 1e-8, kN, "STORAGE TYPE 4 IS NOT AVAILABLE"},
+      {{0, 0, 3, 2, 3, 3}, 1e-8, kN, "GRID SIZES ND0=2, ND1=3, ND2=3 DO NOT GIVE N=12 WITH ND1>1, ND2>0"},
+      {{0, 0, 3, 6, 1, 2}, 1e-8, kN, "GRID SIZES ND0=6, ND1=1, ND2=2"},
+      {{0, 0, 4, 2, 6, 1}, 1e-8, kN, "GRID SIZES ND0=2, ND1=6, ND2=1 DO NOT GIVE N=12 WITH ND1>1, ND2>1"},
       {{0, 1, 0, 0, 0, 0}, 1e-8, kN, "NO ANALYTIC JACOBIAN AVAILABLE"},
       {{0, 0, 2, 5, 2, 0}, 1e-8, kN, "BLOCK SIZES ND0=5, ND1=2 DO NOT GIVE N=12"},
       {{0, 0, 1, kN, 1, 0}, 1e-8, kN, "BAND WIDTHS ML=12, MU=1 DO NOT FIT N=12"},
