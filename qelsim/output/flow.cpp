@@ -14,6 +14,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
+#include "qelsim/engine.h"
 #include "qelsim/output/endtra.h"
 #include "qelsim/stages.h"
 
@@ -363,13 +364,19 @@ void qelmec(int liw, int* /*iw*/, long long lrw, double* /*rw*/, int unit10, int
   const long long nreal = 3 * ns + nr + 2 * ns * nr;
   const long long nint = ns + 9 * nr + 3LL * w.nsto;
   const long long nchar = 8 * (ns + 1 + w.nm);
-  const bool bad_r = nreal > lrw, bad_i = nint > liw, bad_c = nchar > lchar;
+  // The engine sizes its work arrays to the integration; the analysis keeps
+  // its own storage, so the limits are the engine's nominal capacities
+  // (twice the real words in single precision) or the given lengths when
+  // these are larger.
+  lrw = std::max(lrw, 2LL * mxlrw);
+  const long long liwn = std::max<long long>(liw, mxliw);
+  const bool bad_r = nreal > lrw, bad_i = nint > liwn, bad_c = nchar > lchar;
   if (bad_r) {
     fio::write(unit6, "(' ',' NEEDED REAL WORK SPACE (',I8,')',' EXCEEDS GIVEN SPACE',' (',I8,')',/)", {nreal, lrw});
   }
   if (bad_i) {
     fio::write(unit6, "(' ',' NEEDED INTEGER WORK SPACE (',I8,')',' EXCEEDS GIVEN SPACE (',I8,')',/)",
-               {nint, static_cast<long long>(liw)});
+               {nint, liwn});
   }
   if (bad_c) {
     fio::write(unit6, "(' ',' NEEDED CHARACTER WORK SPACE (',I8,')',' EXCEEDS GIVEN SPACE (',I8,')',/)",

@@ -114,18 +114,34 @@ TEST_F(FlowAnalysis, NarrowListingShowsTenSpeciesPerBlock) {
   EXPECT_NE(out.find("     Reaction    1      |****| 100|****|"), std::string::npos);
 }
 
-TEST_F(FlowAnalysis, TooLittleWorkSpaceEndsTheRun) {
-  write_file("fort.10", fixture("small.fort10"));
+TEST_F(FlowAnalysis, WorkSpaceBeyondTheEngineCapacitiesEndsTheRun) {
+  // The needs follow from the counts alone: 2000 species and 50000 reactions
+  // need 2 * 2000 * 50000 + ... single-precision words (more than the I8
+  // field shows) and 8 * (2000 + 1) characters of names.
+  write_file("fort.10",
+             "              0  0  0  0  0  0  0  0  0  0  0  1  0  0  0  0  0  0  0  0\n"
+             "              0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0\n"
+             " NS=  2000 NR=50000 NG=    0 NM=    0\n");
   EXPECT_EXIT(
       {
         qt::with_listing("listing.txt", [&] { qelsim::qelmec(5, iw.data(), 10, rw.data(), 10, 6); });
       },
       ::testing::ExitedWithCode(1), "");
   const auto out = read_file("listing.txt");
-  // Real: 3*4 + 3 + 2*4*3 = 39 words; integer: 4 + 27 + 24 = 55 words.
-  EXPECT_NE(out.find("  NEEDED REAL WORK SPACE (      39) EXCEEDS GIVEN SPACE (      10)"), std::string::npos);
-  EXPECT_NE(out.find("  NEEDED INTEGER WORK SPACE (      55) EXCEEDS GIVEN SPACE (       5)"), std::string::npos);
+  EXPECT_NE(out.find("  NEEDED REAL WORK SPACE (********) EXCEEDS GIVEN SPACE (********)"), std::string::npos);
+  EXPECT_EQ(out.find("NEEDED INTEGER WORK SPACE"), std::string::npos);
+  EXPECT_NE(out.find("  NEEDED CHARACTER WORK SPACE (   16008) EXCEEDS GIVEN SPACE (    6440)"), std::string::npos);
   EXPECT_NE(out.find(" +++++++++++ ABNORMAL END +++++++++++"), std::string::npos);
+}
+
+TEST_F(FlowAnalysis, EngineWorkArraysSizedToTheIntegrationAreEnough) {
+  // The engine hands over work arrays sized to the integration, far below
+  // its nominal capacities; the analysis still runs.
+  write_file("fort.10", fixture("small.fort10"));
+  qt::with_listing("listing.txt", [&] { qelsim::qelmec(1, iw.data(), 2, rw.data(), 10, 6); });
+  const auto out = read_file("listing.txt");
+  EXPECT_EQ(out.find("NEEDED"), std::string::npos);
+  EXPECT_NE(out.find("are in partial equilibrium"), std::string::npos);
 }
 
 // ---- Rate modes of the rates file -------------------------------------------------
