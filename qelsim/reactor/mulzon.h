@@ -78,6 +78,18 @@ struct Bexout {
 };
 extern Bexout bexout;
 
+// ---- State conversion ------------------------------------------------------------
+
+// Temperature, total and species concentrations and density of a state given
+// by its specific enthalpy h (J/kg), its pressure (pressure_given) or density,
+// and its mass fractions w.  The temperature is found by a Newton iteration
+// safeguarded by bisection, so that an enthalpy inside the small jump of the
+// polynomial data at a switch temperature converts to that temperature.  t is
+// the start value in and the result out; false when no temperature between
+// about 20 K and 20000 K fits.
+bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, const double* w, double& t,
+                         double& ctot, double* c, double& rho);
+
 // ---- Detonation tube -----------------------------------------------------------
 
 // Post-shock start of the detonation state (concentrations and temperature
@@ -123,9 +135,12 @@ void mullef(int n, double* b, int* ir, int* ic);
 void mulbv(int nzz, int neqr, int nzone, const double* y, double* b, int* ir, int* ic);
 void mulore(int& nspec, int neqr, double t, const double* z, double* dz, double& xm, double& temp, double* rpar,
             int* ipar, int& ierr, int nfile6);
-// Heat gained per unit time by zone l (wall option iwall, engine option ieng).
+// Heat gained per unit time and mass by zone l (wall option iwall, engine
+// option ieng); tz holds the zone temperatures TZ(0..NZONE+1) with the
+// surroundings at both ends, rho the zone's density (for the engine
+// correlations, whose coefficients are per unit area).
 void calqch(int iwall, int ieng, double t, double& q, const double* tz, double& sv, double p, double v, int l,
-            int nzone, const double* alpha);
+            int nzone, const double* alpha, double rho);
 
 // ---- Engine ------------------------------------------------------------------------
 

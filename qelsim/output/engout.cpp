@@ -1,0 +1,136 @@
+// Output of an engine data set: the banner above every output time, the
+// results over crank angle (fort.39, fort.38, fort.48, fort.49) and the
+// exhaust input file fort.32 for the next cycle.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelsim/blocks.h"
+#include "qelsim/chemlink.h"
+#include "qelsim/engine.h"
+#include "qelsim/reactor/mulzon.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+namespace {
+std::string pad8(const std::string& s) {
+  std::string r = s.substr(0, 8);
+  r.resize(8, ' ');
+  return r;
+}
+}  // namespace
+
+void engout(int ieng, int unit) {
+  if (ieng > 0) {
+    fio::write(unit, "(1X,79('*'),/,1X,25('*'),2X,'ENGINE CYCLE COMPUTATION',2X,26('*'))");
+  }
+}
+
+void engou1(const std::string& header, const std::string* nsymb, int nspec, int nta, int nzone, int /*neqr*/,
+            const double* times, const double* tz, const double* cz, const double* pz, const double* vz,
+            const double* hz, const double* yz, const double* mz, const double* tav, const double* cav,
+            const double* hav, const double* yav, const double* mtot) {
+  const std::size_t nt = static_cast<std::size_t>(std::max(nta, 0));
+  const std::size_t nz = static_cast<std::size_t>(nzone);
+  auto at = [nt](int n, int l) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); };
+  auto ay = [nt, nz](int n, int l, int i) {
+    return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) + nt * nz * static_cast<std::size_t>(i - 1);
+  };
+  const int ncol = std::min(50, nspec);
+  std::vector<double> ca(nt);
+  for (std::size_t j = 0; j < nt; ++j) ca[j] = 6.0 * engda1.speed * times[j] + engda1.cabeg;
+
+  std::vector<std::string> spn;
+  for (int i = 1; i <= ncol; ++i) spn.push_back(pad8(nsymb[i - 1]));
+  std::vector<std::string> avn = {" t(CA)  ", "  T(K)  ", "   c    ", " P(BAR) ", " V(m^3) ", "h(J/kg) "};
+  avn.insert(avn.end(), spn.begin(), spn.end());
+  std::vector<std::string> zn = {" t(CA)  ", "Reactor ", "   m%   ", "  T(K)  ", "   c    ",
+                                 " P(BAR) ", " V(m^3) ", "h(J/kg) "};
+  zn.insert(zn.end(), spn.begin(), spn.end());
+  auto avrow = [&](int n) {
+    const auto nn = static_cast<std::size_t>(n - 1);
+    double vs = 0.0;
+    for (int l = 1; l <= nzone; ++l) vs += vz[at(n, l)];
+    std::vector<double> r = {ca[nn], tav[nn], cav[nn], pz[at(n, 1)], vs, hav[nn]};
+    for (int i = 1; i <= ncol; ++i) r.push_back(yav[nn + nt * static_cast<std::size_t>(i - 1)]);
+    return r;
+  };
+  auto zrow = [&](int n, int l) {
+    const auto nn = static_cast<std::size_t>(n - 1);
+    std::vector<double> r = {ca[nn],       static_cast<double>(l), mtot[nn] > 0.0 ? mz[at(n, l)] / mtot[nn] : 0.0,
+                             tz[at(n, l)], cz[at(n, l)],           pz[at(n, l)],
+                             vz[at(n, l)], hz[at(n, l)]};
+    for (int i = 1; i <= ncol; ++i) r.push_back(yz[ay(n, l, i)]);
+    return r;
+  };
+
+  // Table over crank angle.
+  fio::write(39, "('%DATA',I5,A28)", {nta, header});
+  fio::write(39, "(3X,A8,6X,1PE25.18)");
+  fio::write(39, "('%',1(2X,A8,1X,63(2X,A8,1X)))", {avn});
+  for (int n = 1; n <= nta; ++n) fio::write(39, "(1(1X,64(1PE10.2E3,1X)))", {avrow(n)});
+  fio::write(39, "('%<    ',75X)");
+  fio::flush(39);
+
+  // Point files.
+  fio::write(38, "('TITLE= \"Output from MULZON -Average Values-',A28,'\"')", {header});
+  fio::write(38, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {avn});
+  fio::write(38, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
+  for (const int u : {48, 49}) {
+    fio::write(u, "('TITLE= \"Output from MULZON -Reactorwise-',A28,'\"')", {header});
+    fio::write(u, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {zn});
+  }
+  for (int n = 1; n <= nta; ++n) {
+    fio::write(38, "(1(3X,7(1PE10.3,1X)))", {avrow(n)});
+    fio::write(48, "('ZONE I=',I4,', J=1, F=POINT')", {nzone});
+    for (int l = 1; l <= nzone; ++l) fio::write(48, "(1(3X,7(1PE10.3,1X)))", {zrow(n, l)});
+  }
+  for (int l = 1; l <= nzone; ++l) {
+    fio::write(49, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
+    for (int n = 1; n <= nta; ++n) fio::write(49, "(1(3X,7(1PE10.3,1X)))", {zrow(n, l)});
+  }
+  for (const int u : {38, 48, 49}) fio::flush(u);
+}
+
+void egrout(const std::string* nsymb, int nta, int nspec, const double* tav, const double* cav, double* yav,
+            const double* mtot, const double* pz, int msgunit) {
+  const std::size_t nt = static_cast<std::size_t>(std::max(nta, 0));
+  auto aa = [nt](int n, int i) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(i - 1); };
+  // The species values of the result tables as mass fractions.
+  if (bout.kmass != 1) {
+    for (int n = 1; n <= nta; ++n) {
+      if (bout.kmole != 1) {
+        const double c = cav[static_cast<std::size_t>(n - 1)];
+        for (int i = 1; i <= nspec; ++i) yav[aa(n, i)] = c > 0.0 ? yav[aa(n, i)] / c : 0.0;
+      }
+      double wm = 0.0;
+      for (int i = 1; i <= nspec; ++i) wm += yav[aa(n, i)] * molar_mass(i);
+      for (int i = 1; i <= nspec; ++i) yav[aa(n, i)] = wm > 0.0 ? yav[aa(n, i)] * molar_mass(i) / wm : 0.0;
+    }
+  }
+  const std::string msg = "ERROR in -EGROUT-  (see engine)  !!!  ";
+  if (nta < 1 || !(tav[nt - 1] > 0.0) || !(pz[nt - 1] > 0.0)) {
+    for (int k = 0; k < 2; ++k) fio::write(msgunit, "(13('+'),5X,A38,5X,13('+'))", {msg.substr(0, 38)});
+    abnormal_end();
+  }
+  constexpr int u32 = 32;
+  if (fio::is_open(u32)) fio::close(u32);
+  fio::open(u32, "fort.32", fio::OpenStatus::unknown, fio::Position::rewind);
+  fio::rewind(u32);
+  fio::write(u32, "(A8,15X,A28)", {">Exhaust", "      Mass fractions        "});
+  fio::write(u32, "(1(A8,':',1PE14.6,1X,A5))", {"T(egr)  ", tav[nt - 1], "[K]  "});
+  fio::write(u32, "(1(A8,':',1PE14.6,1X,A5))", {"p(egr)  ", pz[nt - 1], "[bar]"});
+  fio::write(u32, "(1(A8,':',1PE14.6,1X,A5))", {"m(egr)  ", mtot[nt - 1], "[kg] "});
+  for (int i = 1; i <= nspec; ++i) {
+    const double y = yav[aa(nta, i)];
+    if (y > 1.0E-15) fio::write(u32, "(1(A8,':',1PE14.6,1X,A5))", {pad8(nsymb[i - 1]), y});
+  }
+  fio::write(u32, "('<    ',75X)");
+  fio::close(u32);
+}
+
+}  // namespace qelsim

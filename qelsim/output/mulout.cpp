@@ -1,0 +1,311 @@
+// Output of a multi-zone data set: the zone states at every output time (the
+// listing and the point store fort.8), and at the end the mass-weighted zone
+// averages with the result files fort.28, fort.29, fort.48 and fort.49.
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/chemlink.h"
+#include "qelsim/engine.h"
+#include "qelsim/files.h"
+#include "qelsim/reactor/mulzon.h"
+#include "qelsim/reactor/reactor.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+using fio::IoStat;
+
+namespace {
+
+std::string pad8(const std::string& s) {
+  std::string r = s.substr(0, 8);
+  r.resize(8, ' ');
+  return r;
+}
+
+// Temperature and total concentration of (h, rho, mass fractions); false
+// when the state cannot be converted.
+bool zone_state(int ns, double h, double rho, const double* w, double& t, double& c) {
+  static std::vector<double> cc;
+  if (static_cast<int>(cc.size()) < ns) cc.assign(static_cast<std::size_t>(ns), 0.0);
+  double tt = t, ct = 0.0, r = 0.0;
+  if (!state_from_enthalpy(ns, h, rho, false, w, tt, ct, cc.data(), r)) return false;
+  t = tt;
+  c = ct;
+  return true;
+}
+
+constexpr const char* fmt_zone_head =
+    "(1X,'P =',1PE9.2,' bar, T =',1PE9.2,' K, ','V =',1PE9.2,', H =',1PE9.2,' J/kg, c =',1PE9.2,/,1(3(1X,A8,':',"
+    "1PE9.2,1X),1X,A8,':',1PE9.2))";
+constexpr const char* fmt_zone_entries = "(1(3(1X,A8,':',1PE9.2,1X),1X,A8,':',1PE9.2))";
+
+void write_zone(int unit, double p, double t, double v, double h, double c, const std::vector<std::string>& nm,
+                const std::vector<double>& x) {
+  const std::size_t n = nm.size();
+  switch (std::min<std::size_t>(n, 4)) {
+    case 0: fio::write(unit, fmt_zone_head, {p, t, v, h, c}); break;
+    case 1: fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0]}); break;
+    case 2: fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0], nm[1], x[1]}); break;
+    case 3: fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0], nm[1], x[1], nm[2], x[2]}); break;
+    default:
+      fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0], nm[1], x[1], nm[2], x[2], nm[3], x[3]});
+      break;
+  }
+  for (std::size_t l = 4; l < n; l += 4) {
+    switch (std::min<std::size_t>(n - l, 4)) {
+      case 1: fio::write(unit, fmt_zone_entries, {nm[l], x[l]}); break;
+      case 2: fio::write(unit, fmt_zone_entries, {nm[l], x[l], nm[l + 1], x[l + 1]}); break;
+      case 3: fio::write(unit, fmt_zone_entries, {nm[l], x[l], nm[l + 1], x[l + 1], nm[l + 2], x[l + 2]}); break;
+      default:
+        fio::write(unit, fmt_zone_entries, {nm[l], x[l], nm[l + 1], x[l + 1], nm[l + 2], x[l + 2], nm[l + 3], x[l + 3]});
+        break;
+    }
+  }
+}
+
+// Temperatures of the zones at the last output point (start values of the
+// conversions).
+std::vector<double> last_t;
+
+}  // namespace
+
+void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile6, int nfile8, const double* s,
+            int neqr, int nzone) {
+  if (nta == 0) return;
+  const Locsm& L = locsm;
+  if (spopt1.iengin > 0) engout(spopt1.iengin, nfile6);
+  double vsum = 0.0;
+  for (int l = 1; l <= nzone; ++l) vsum += s[static_cast<std::ptrdiff_t>(l - 1) * neqr + L.iv - 1];
+  fio::write(nfile6,
+             "(1X,79('*'),/,' Results at t =',1PE9.2,' s, overall volume = ',1PE9.2,', mass fractions used',/,1X,"
+             "79('*'))",
+             {time, vsum});
+  if (static_cast<int>(last_t.size()) < nzone) last_t.assign(static_cast<std::size_t>(nzone), 300.0);
+  std::vector<double> row(6);
+  std::vector<int> list(static_cast<std::size_t>(std::max(nspec, bout.nspe)) + 1);
+  std::vector<double> tz(static_cast<std::size_t>(nzone)), cz(static_cast<std::size_t>(nzone)),
+      hz(static_cast<std::size_t>(nzone));
+  for (int l = 1; l <= nzone; ++l) {
+    const auto li = static_cast<std::size_t>(l - 1);
+    const double* z = s + static_cast<std::ptrdiff_t>(l - 1) * neqr;
+    const double rho = z[L.irho - 1], p = z[L.ip - 1], v = z[L.iv - 1];
+    const double h = z[L.iu - 1] + p / rho;
+    double t = last_t[li], c = 0.0;
+    zone_state(nspec, h, rho, z + L.ioff, t, c);
+    last_t[li] = t;
+    tz[li] = t;
+    cz[li] = c;
+    hz[li] = h;
+    if (bout.kinte != 0) {
+      fio::write(nfile6, "(1X,79('-'),/,' Reactor',I3)", {l});
+      int n = 0;
+      updspi(bout.kinte, bout.nspe, bout.ispe.data(), n, list.data(), nspec);
+      std::vector<std::string> nm;
+      std::vector<double> x;
+      for (int k = 0; k < n - 1; ++k) {
+        const int i = list[static_cast<std::size_t>(k)];
+        if (i < 1 || i > nspec) continue;
+        nm.push_back(pad8(nsymb[i - 1]));
+        x.push_back(z[L.ioff + i - 1]);
+      }
+      write_zone(nfile6, p * 1.0E-5, t, v, h, c, nm, x);
+    }
+  }
+  if (nta == 1) {
+    close_unit(nfile8);
+    open_unit(0, nfile8, "fort.8");
+    fio::rewind(nfile8);
+  }
+  fio::write(nfile8, "('>TIM',I3)", {nta});
+  for (int l = 1; l <= nzone; ++l) {
+    const auto li = static_cast<std::size_t>(l - 1);
+    const double* z = s + static_cast<std::ptrdiff_t>(l - 1) * neqr;
+    row = {time, tz[li], z[L.ip - 1] * 1.0E-5, cz[li], z[L.iv - 1], hz[li]};
+    fio::write(nfile8, "(6(1X,1PE12.5))", {row});
+    fio::write(nfile8, "(6(1X,1PE12.5))", {std::span<const double>(z, static_cast<std::size_t>(neqr))});
+  }
+}
+
+void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile6, int nta, int nzone) {
+  const std::size_t nt = static_cast<std::size_t>(std::max(nta, 0));
+  const std::size_t nz = static_cast<std::size_t>(nzone);
+  std::vector<double> times(nt), t(nt * nz), p(nt * nz), c(nt * nz), v(nt * nz), h(nt * nz),
+      y(nt * nz * static_cast<std::size_t>(neqr));
+  auto at = [nt](int n, int l) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); };
+  auto ay = [nt, nz](int n, int l, int i) {
+    return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) + nt * nz * static_cast<std::size_t>(i - 1);
+  };
+  fio::write(nfile6, "*");
+
+  // Point store read back.
+  const int ndim = neqr * nzone;
+  fio::write(fio::star, "*", {ndim, 1, neqr});
+  if (fio::is_open(nfile8)) {
+    fio::flush(nfile8);
+  } else {
+    int ierr = 0;
+    open_unit_checked(0, nfile8, "fort.8", ierr);
+    if (ierr != 0) {
+      fio::write(fio::star, "*", {" ERROR IN OPENING NFILE8"});
+      abnormal_end();
+    }
+  }
+  fio::rewind(nfile8);
+  std::vector<double> six(6), zv(static_cast<std::size_t>(neqr));
+  std::string tag(4, ' ');
+  for (int n = 1; n <= nta; ++n) {
+    IoStat st = fio::read(nfile8, "(A4)", {tag});
+    for (int l = 1; l <= nzone && st == IoStat::ok; ++l) {
+      st = fio::read(nfile8, "(6(1X,1PE12.5))", {six});
+      if (st == IoStat::ok) st = fio::read(nfile8, "(6(1X,1PE12.5))", {zv});
+      if (st != IoStat::ok) break;
+      times[static_cast<std::size_t>(n - 1)] = six[0];
+      t[at(n, l)] = six[1];
+      p[at(n, l)] = six[2];
+      c[at(n, l)] = six[3];
+      v[at(n, l)] = six[4];
+      h[at(n, l)] = six[5];
+      for (int i = 1; i <= neqr; ++i) y[ay(n, l, i)] = zv[static_cast<std::size_t>(i - 1)];
+    }
+    if (st != IoStat::ok) {
+      fio::write(fio::star, "*", {" ERROR IN READING NFILE8 AT POINT", n});
+      abnormal_end();
+    }
+  }
+
+  // Zone averages weighted by mass.
+  std::vector<double> mz(nt * nz), mtot(nt), tav(nt), cav(nt), hav(nt), yav(nt * static_cast<std::size_t>(nspec));
+  auto aa = [nt](int n, int i) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(i - 1); };
+  std::vector<double> wav(static_cast<std::size_t>(nspec));
+  double tlast = 300.0, clast = 0.0;
+  for (int n = 1; n <= nta; ++n) {
+    double mt = 0.0, vs = 0.0, hs = 0.0;
+    std::fill(wav.begin(), wav.end(), 0.0);
+    for (int l = 1; l <= nzone; ++l) {
+      double sw = 0.0;
+      for (int i = 1; i <= nspec; ++i) sw += y[ay(n, l, i)] / molar_mass(i);
+      const double ml = sw > 0.0 ? 1.0 / sw : 0.0;
+      const double m = c[at(n, l)] * v[at(n, l)] * ml;
+      mz[at(n, l)] = m;
+      mt += m;
+      vs += v[at(n, l)];
+      hs += m * h[at(n, l)];
+      for (int i = 1; i <= nspec; ++i) wav[static_cast<std::size_t>(i - 1)] += m * y[ay(n, l, i)];
+    }
+    mtot[static_cast<std::size_t>(n - 1)] = mt;
+    if (mt > 0.0) {
+      for (auto& x : wav) x /= mt;
+      hs /= mt;
+    }
+    const double rhoav = vs > 0.0 ? mt / vs : 0.0;
+    double ta = tlast, ca = clast;
+    if (zone_state(nspec, hs, rhoav, wav.data(), ta, ca)) {
+      tlast = ta;
+      clast = ca;
+    }
+    tav[static_cast<std::size_t>(n - 1)] = tlast;
+    cav[static_cast<std::size_t>(n - 1)] = clast;
+    hav[static_cast<std::size_t>(n - 1)] = hs;
+    for (int i = 1; i <= nspec; ++i) yav[aa(n, i)] = wav[static_cast<std::size_t>(i - 1)];
+  }
+
+  // Species unit of the result files.
+  std::string header;
+  if (bout.kmass == 1) {
+    header = "      Mass fractions        ";
+  } else {
+    header = bout.kmole == 1 ? "      Mole fractions        " : " Concentrations (mol/m**3)  ";
+    for (int n = 1; n <= nta; ++n) {
+      double sw = 0.0;
+      for (int i = 1; i <= nspec; ++i) sw += yav[aa(n, i)] / molar_mass(i);
+      for (int i = 1; i <= nspec; ++i) {
+        double x = sw > 0.0 ? yav[aa(n, i)] / molar_mass(i) / sw : 0.0;
+        if (bout.kmole != 1) x *= cav[static_cast<std::size_t>(n - 1)];
+        yav[aa(n, i)] = x;
+      }
+      for (int l = 1; l <= nzone; ++l) {
+        double sz = 0.0;
+        for (int i = 1; i <= nspec; ++i) sz += y[ay(n, l, i)] / molar_mass(i);
+        for (int i = 1; i <= nspec; ++i) {
+          double x = sz > 0.0 ? y[ay(n, l, i)] / molar_mass(i) / sz : 0.0;
+          if (bout.kmole != 1) x *= c[at(n, l)];
+          y[ay(n, l, i)] = x;
+        }
+      }
+    }
+  }
+
+  // Result files.
+  const int ncol = std::min(50, nspec);
+  std::vector<std::string> spn;
+  for (int i = 1; i <= ncol; ++i) spn.push_back(pad8(nsymb[i - 1]));
+  const std::vector<std::string> avnames = {"  t(s)  ", "  T(K)  ", "   c    ", " P(BAR) ", " V(m^3) ", "h(J/kg) "};
+  auto avrow = [&](int n) {
+    std::vector<double> r;
+    double vs = 0.0;
+    for (int l = 1; l <= nzone; ++l) vs += v[at(n, l)];
+    const auto nn = static_cast<std::size_t>(n - 1);
+    r = {times[nn], tav[nn], cav[nn], p[at(n, 1)], vs, hav[nn]};
+    for (int i = 1; i <= ncol; ++i) r.push_back(yav[aa(n, i)]);
+    return r;
+  };
+  std::vector<std::string> names28 = avnames;
+  names28.insert(names28.end(), spn.begin(), spn.end());
+
+  fio::write(28, "('TITLE= \"Output from MULZON -Average Values-',A28,'\"')", {header});
+  fio::write(28, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {names28});
+  fio::write(28, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
+  for (int n = 1; n <= nta; ++n) fio::write(28, "(1(3X,7(1PE10.3,1X)))", {avrow(n)});
+  fio::flush(28);
+
+  const bool engine = spopt1.iengin > 0;
+  if (!engine) {
+    std::vector<std::string> zn = {"  t(s)  ", "Reactor ", "   m%   ", "  T(K)  ", "   c    ",
+                                   " P(BAR) ", " V(m^3) ", "h(J/kg) "};
+    zn.insert(zn.end(), spn.begin(), spn.end());
+    auto zrow = [&](int n, int l) {
+      const auto nn = static_cast<std::size_t>(n - 1);
+      std::vector<double> r = {times[nn],   static_cast<double>(l), mtot[nn] > 0.0 ? mz[at(n, l)] / mtot[nn] : 0.0,
+                               t[at(n, l)], c[at(n, l)],            p[at(n, l)],
+                               v[at(n, l)], h[at(n, l)]};
+      for (int i = 1; i <= ncol; ++i) r.push_back(y[ay(n, l, i)]);
+      return r;
+    };
+    for (const int u : {48, 49}) {
+      fio::write(u, "('TITLE= \"Output from MULZON -Reactorwise-',A28,'\"')", {header});
+      fio::write(u, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {zn});
+    }
+    for (int n = 1; n <= nta; ++n) {
+      fio::write(48, "('ZONE I=',I4,', J=1, F=POINT')", {nzone});
+      for (int l = 1; l <= nzone; ++l) fio::write(48, "(1(3X,7(1PE10.3,1X)))", {zrow(n, l)});
+    }
+    for (int l = 1; l <= nzone; ++l) {
+      fio::write(49, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
+      for (int n = 1; n <= nta; ++n) fio::write(49, "(1(3X,7(1PE10.3,1X)))", {zrow(n, l)});
+    }
+    fio::flush(48);
+    fio::flush(49);
+  }
+
+  fio::write(29, "('%>DATA',I5,A28)", {nta, header});
+  fio::write(29, "(3X,A8,6X,1PE25.18)");
+  fio::write(29, "(1('%',1X,2X,A8,1X,63(2X,A8,1X)))", {names28});
+  for (int n = 1; n <= nta; ++n) fio::write(29, "(1(1X,64(1PE10.2E3,1X)))", {avrow(n)});
+  fio::write(29, "('%<    ',75X)");
+  fio::flush(29);
+
+  if (engine) {
+    engou1(header, nsymb, nspec, nta, nzone, neqr, times.data(), t.data(), c.data(), p.data(), v.data(), h.data(),
+           y.data(), mz.data(), tav.data(), cav.data(), hav.data(), yav.data(), mtot.data());
+    egrout(nsymb, nta, nspec, tav.data(), cav.data(), yav.data(), mtot.data(), p.data(), nfile6);
+  }
+}
+
+}  // namespace qelsim

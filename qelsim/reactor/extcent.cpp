@@ -1,0 +1,123 @@
+// Exothermic centre: a hot spot that reacts like a homogeneous mixture and,
+// once its pressure exceeds the initial pressure, expands into its
+// surroundings at the speed of a simple expansion wave.  Its source terms,
+// the record of its state per output point and the two summary files.
+
+#include <algorithm>
+#include <cmath>
+
+#include "diviva/fortio/fortio.h"
+#include "qelsim/blocks.h"
+#include "qelsim/chemlink.h"
+#include "qelsim/engine.h"
+#include "qelsim/reactor/mulzon.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+Bexcal bexcal;
+Bexout bexout;
+
+void excini(int neq, int ns, double t, int /*unit*/, double v0, double p0, const double* c, double ctot, double cp,
+            double sh, double somega, double /*v*/, double temp, const double* omega, double* f) {
+  const int n = spopt1.icent;
+  const double p = ctot * rgas * temp;
+  const double gamma = cp / (cp - rgas);
+  const double alpha = (gamma - 1.0) / (2.0 * gamma);
+  auto& e = bexcal;
+  if (t < 1e-15) {
+    e.rc = v0;
+    e.tlast = 1e-99;
+    e.q = 0.0;
+    e.w = 0.0;
+  }
+  double xm = 0.0;
+  for (int i = 0; i < ns; ++i) xm += c[i] * molar_mass(i + 1);
+  xm /= ctot;
+  const double a = std::sqrt(gamma * rgas * temp / xm);
+  // Velocity of the expansion wave driven by the pressure ratio.
+  const double u = 2.0 * a / (gamma - 1.0) * (std::pow(p / p0, alpha) - 1.0);
+  const double dt = t - e.tlast;
+  if (u > 0.0) e.rc += dt * u;
+  // Relative volume change of the centre (planar, cylindrical, spherical).
+  const double erel = e.rc > 0.0 ? n * u / e.rc : 0.0;
+  for (int i = 0; i < ns; ++i) f[i] = omega[i] - c[i] * erel;
+  const double h1 = (rgas * temp * somega - sh) / ctot;
+  const double h2 = erel * rgas * temp;
+  f[neq - 1] = (h1 - h2) / (cp - rgas);
+  e.qdot = std::max(0.0, h1 / (cp - rgas));
+  e.q += dt * e.qdot;
+  e.w = std::max(0.0, e.w + dt * h2 / (cp - rgas));
+}
+
+void exccal(double t, int n) {
+  if (n >= 1 && n <= mnexpt) {
+    const auto j = static_cast<std::size_t>(n - 1);
+    bexout.rad[j] = bexcal.rc;
+    bexout.qdot[j] = bexcal.qdot;
+    bexout.q[j] = bexcal.q;
+    bexout.w[j] = bexcal.w;
+  }
+  bexcal.tlast = t;
+}
+
+void excout(int /*unit*/, int npts, const double* temp, const double* pres, const double* time) {
+  // Only the recorded points of the history take part.
+  const int np = std::min(npts, mnexpt);
+  double pmax = 0.0, qdmax = 0.0, tmax = 0.0, qmax = 0.0;
+  for (int i = 0; i < np; ++i) {
+    const auto j = static_cast<std::size_t>(i);
+    pmax = std::max(pmax, pres[i]);
+    if (bexout.qdot[j] > qdmax) {
+      qdmax = bexout.qdot[j];
+      tmax = time[i] - time[0];
+    }
+    qmax = std::max(qmax, bexout.q[j]);
+  }
+  // Induction time: the last point before the maximum power whose heating
+  // rate is still at most 5 % of the maximum (0 when there is none).
+  const double frac = static_cast<double>(0.05f);
+  double ti = 0.0;
+  for (int i = 0; i < np; ++i) {
+    if (time[i] < time[0] + tmax && bexout.qdot[static_cast<std::size_t>(i)] <= frac * qdmax) ti = time[i] - time[0];
+  }
+  const double te = tmax - ti;
+  const double pratio = np > 0 ? pmax / pres[0] : 0.0;
+
+  constexpr int u60 = 60, u61 = 61;
+  if (fio::is_open(u60)) fio::close(u60);
+  fio::open(u60, "Extcenter.dat", fio::OpenStatus::unknown, fio::Position::rewind);
+  fio::rewind(u60);
+  fio::write(u60, "('<',5X,'SIMULATION OF AN EXOTHERMIC CENTER AND ITS',' DYNAMIC BEHAVIOUR')");
+  fio::write(u60, "*");
+  fio::write(u60, "(1(1X,A28,1PE10.3))", {"INDUCTOIN DELAY TIME TI [s]:", ti});
+  fio::write(u60, "(1(1X,A28,1PE10.3))", {"EXCITATION TIME TE [s]:     ", te});
+  fio::write(u60, "*");
+  fio::write(u60, "(1(1X,A28,1PE10.3))", {"MAX. CHEMICAL POWER [K/s]:  ", qdmax});
+  fio::write(u60, "(1(1X,A28,1PE10.3))", {"MAX PRESSURE RATIO [-]:     ", pratio});
+  fio::write(u60, "*");
+  fio::write(u60,
+             "(1X,'   t(s)   ',2X,' Rcen (m) ',2X,'Pcen (bar)',2X,' Tcen (K) ',2X,' Qdot (ex)',2X,'  Q (ex)  ',2X,"
+             "'   pdV    ')");
+  for (int i = 0; i < np; ++i) {
+    const auto j = static_cast<std::size_t>(i);
+    fio::write(u60,
+               "(1X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4)",
+               {time[i], bexout.rad[j], pres[i], temp[i], bexout.qdot[j] / qdmax, bexout.q[j] / qmax,
+                bexout.w[j] / qmax});
+  }
+  fio::close(u60);
+
+  if (fio::is_open(u61)) fio::close(u61);
+  fio::open(u61, "Extinit.dat", fio::OpenStatus::unknown, fio::Position::rewind);
+  fio::rewind(u61);
+  fio::write(u61,
+             "(1X,' Rcen (m) ',2X,'Pcen (bar)',2X,' Tcen (K) ',2X,'  Q (ex)  ',2X,' Tign (s) ',2X,'ex TIME(s)',2X,"
+             "'   ???    ')");
+  fio::write(u61, "(1X,7(1PE10.3,2X))",
+             {np > 0 ? bexout.rad[0] : 0.0, np > 0 ? pres[0] : 0.0, np > 0 ? temp[0] : 0.0, ti, te, qdmax, pratio});
+  fio::close(u61);
+}
+
+}  // namespace qelsim

@@ -1,0 +1,220 @@
+// Multi-zone driver: consistent initial derivatives, one integrator step per
+// pass (DASSL with a banded iteration matrix, LIMEX with block-tridiagonal
+// storage for more than one zone), output points at the requested times and
+// the end-of-run output.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "diviva/dassl/dassl.h"
+#include "diviva/fortio/fortio.h"
+#include "diviva/limex/limex.h"
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim/files.h"
+#include "qelsim/reactor/mulzon.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+namespace {
+
+// LIMEX forms its Jacobian by differences; this routine is never called.
+void mulzon_dumjac(int, int, double, const double*, double*, double*, int*, int&, int*) {
+  fio::write(iun6, "(' ',5X,'ERROR - ANALYTIC JACOBIAN REQUESTED FROM THE MULTI-ZONE EQUATIONS')");
+  abnormal_end();
+}
+
+}  // namespace
+
+void mulzon_work_sizes(int neqr, int nzone, long long& lrw, long long& liw) {
+  const long long nr = neqr, nz = nzone, n = nr * nz;
+  // Iteration matrices: dense for one zone; otherwise the band of DASSL
+  // (bandwidth 2 NEQR - 1 with LU fill-in) or the three blocks per zone of
+  // LIMEX, twice (Jacobian and iteration matrix).
+  const long long mat = nz == 1 ? 4 * n * n : 16 * nr * n;
+  lrw = 2000 + 80 * n + mat;
+  liw = 1000 + 20 * n;
+}
+
+void muliva(int neqr, int nzone, double time, double* rpar, int* ipar, double* s, double* sp, double* f) {
+  const std::size_t n = static_cast<std::size_t>(neqr) * static_cast<std::size_t>(nzone);
+  std::fill(sp, sp + n, 0.0);
+  muldes(neqr, nzone, ipar[2], time, s, f, rpar, ipar);
+  std::copy(f, f + n, sp);
+}
+
+bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsymb, double& time, double* s,
+            double* sp, double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int /*tso*/,
+            int kinte, const double* cint, int iint, std::vector<double>& rwork, std::vector<int>& iwork,
+            double* swork, int* iswork) {
+  fio::write(iun6,
+             "(1X,/,1X,79('*'),/,1X,4('*'),5X,' SUBSYSTEM   INTEGRATION     (VERSION OF 09/01/2005)         ',5X,"
+             "4('*'),/,1X,79('*'))");
+  locsm.nzone = multiz;
+  const int nzone = multiz;
+  const double tend = cint[1];
+  const double tbeg = cint[2];
+  const double tsteps = cint[3];
+  double atol = cint[4];
+  double rtol = cint[5];
+  double atols = cint[6];
+  double rtols = cint[7];
+  const double step = cint[8];
+  nta = 0;
+  if (tend - tbeg < 1.0E-20) return true;
+
+  // The explicit integrator cannot advance this system (refused at input);
+  // should it get here, nothing is integrated.
+  if (iint == -1) {
+    fio::write(iun6, "(' ',5X,'ERROR - THE MULTI-ZONE MODEL NEEDS DASSL OR LIMEX (OPTION EXTRAP.)')");
+    abnormal_end();
+  }
+
+  const int neqt = neqr * nzone;
+  {
+    long long lrw = 0, liw = 0;
+    mulzon_work_sizes(neqr, nzone, lrw, liw);
+    if (lrw > mxlrw || liw > mxliw) {
+      fio::write(iun6,
+                 "('1',1X,'ERROR - NEEDED REAL WORK SPACE (',I9,') > ','SUPPLIED REAL WORK SPACE(',I9,') IN MULZON')",
+                 {lrw, static_cast<long long>(mxlrw)});
+      abnormal_end();
+    }
+    if (static_cast<long long>(rwork.size()) < lrw) rwork.assign(static_cast<std::size_t>(lrw), 0.0);
+    if (static_cast<long long>(iwork.size()) < liw) iwork.assign(static_cast<std::size_t>(liw), 0);
+    std::fill(rwork.begin(), rwork.end(), 0.0);
+    std::fill(iwork.begin(), iwork.end(), 0);
+  }
+  const int lrw = static_cast<int>(rwork.size());
+  const int liw = static_cast<int>(iwork.size());
+
+  // Output schedule.
+  int ncou = 0;
+  const double dt = (tend - tbeg) / std::abs(tsteps);
+  const int incou = static_cast<int>(0.1 - std::min(tsteps, 0.0));
+  double tout = tbeg == 0.0 ? tbeg + dt : tbeg;
+  tout = std::max(tout, time);
+
+  muliva(neqr, nzone, time, rpar, ipar, s, sp, f);
+  open_unit(-1, iun8, "");
+  std::copy(s, s + neqt, smin);
+  std::copy(s, s + neqt, smax);
+  if (tbeg < 1.0E-12) {
+    nta = 1;
+    mulou1(nta, nspec, nsymb, time, iun6, iun8, s, neqr, nzone);
+  }
+
+  // Integrator set-up.
+  std::array<int, 20> ijob{};
+  ijob[2] = nzone != 1 ? 2 : 0;
+  ijob[3] = neqr;
+  ijob[4] = nzone;
+  ijob[6] = kinte >= 3 ? 4 : 0;
+  const int nzv = 2 * nzone;
+  const int nzc = (neqr - 3) * nzone;
+  double hmax = 1.0E10;
+  double h = step;
+  int icall = 0;
+  std::array<int, 15> info{};
+  info[2] = 1;
+  info[5] = nzone != 1 ? 1 : 0;
+  info[7] = 1;
+  iwork[0] = 2 * neqr - 1;
+  iwork[1] = 2 * neqr - 1;
+  rwork[2] = step;
+  std::array<int, 6> icsen{};
+
+  bool ok = true;
+  int idid = 0;
+  int stalled = 0;
+  while (time < 0.999999999 * tend) {
+    icsen.fill(0);
+    const double tprev = time;
+    if (iint == 0) {
+      diviva::udassl(mulres, neqt, time, s, sp, tend, info.data(), icsen.data(), &rtol, &atol, &rtols, &atols, idid,
+                     swork, 804, iswork, 2, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
+    } else {
+      diviva::xlimex(neqt, nzc, nzv, mullef, mulrig, mulzon_dumjac, time, s, sp, tend, rtol, &atol, rtols, atols,
+                     hmax, h, ijob.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
+    }
+    icall = 2;
+    if (iint == 1) idid = ijob[6];
+    if (idid < 0) {
+      ok = false;
+      break;
+    }
+    // A step that does not advance the time many times over ends the loop.
+    stalled = time > tprev ? 0 : stalled + 1;
+    if (stalled > 1000) {
+      idid = -99;
+      ok = false;
+      break;
+    }
+    ijob[6] = 0;
+    if (kinte > 2) {
+      ijob[6] = 4;
+      if (iint == 0) {
+        fio::write(iun6,
+                   "('   TIME                                            ',1PE12.5,/,'   STEP SIZE H TO BE ATTEMPTED "
+                   "ON THE NEXT STEP :  ',1PE12.5,/,'   STEPSIZE USED ON THE LAST SUCCESSFUL STEP :     ',1PE12.5,/,"
+                   "'   TOTAL NUMBER OF ERROR TEST FAILURES SO FAR :    ',8X,I4,/,'   TOTAL NUMBER OF CONVERGENCE "
+                   "TEST FAILURES SO FAR :',6X,I4)",
+                   {time, rwork[2], rwork[6], iwork[13], iwork[14]});
+      }
+    }
+    for (int i = 0; i < neqt; ++i) {
+      smin[i] = std::min(smin[i], s[i]);
+      smax[i] = std::max(smax[i], s[i]);
+    }
+    // Output decision.
+    bool output = false;
+    if (time >= 0.999999999 * tend) {
+      output = true;
+    } else if (tsteps <= 0.0 || time >= tout - 1.0E-14 * tout) {
+      ++ncou;
+      if (tsteps > 0.0) {
+        output = true;
+      } else if (time < tbeg) {
+        ncou = 0;
+      } else if (ncou == incou) {
+        ncou = 0;
+        output = true;
+      }
+    }
+    if (output) {
+      ++nta;
+      mulou1(nta, nspec, nsymb, time, iun6, iun8, s, neqr, nzone);
+      if (dt > 0.0) {
+        while (tout <= time) tout += dt;
+      }
+    }
+  }
+
+  // Work space of the end-of-run output.
+  const long long n1 = 1, n2 = neqr + 3, n3 = n2 + neqr + 2;
+  const long long nz = nzone;
+  const long long n4 = n3 + nta * nz, n5 = n4 + nta * nz, n6 = n5 + nta * nz, n7 = n6 + nta * nz;
+  const long long n8 = n7 + nta * nz * neqr, n9 = n8 + static_cast<long long>(nta) * neqr;
+  const long long nrwa = n9 - n1;
+  if (nrwa > mxlrw) {
+    fio::write(iun6,
+               "('1',1X,'ERROR - NEEDED REAL WORK SPACE (',I7,') > ','SUPPLIED REAL WORK SPACE(',I7,') IN TRAJ')",
+               {nrwa, static_cast<long long>(mxlrw)});
+    for (int i = 0; i < 3; ++i) fio::write(iun6, "('0',32('+'),' ABNORMAL END ',32('+'))");
+    for (int i = 0; i < 2; ++i) fio::write(iun6, "('0',2X)");
+    fio::stop(1);
+  }
+  mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone);
+  close_unit(iun8);
+  if (!ok) {
+    fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')",
+               {time, idid});
+  }
+  return ok;
+}
+
+}  // namespace qelsim

@@ -1,0 +1,212 @@
+// Multi-zone equations B(y) y' = F(t, y): every zone is an ideal-gas reactor
+// of constant mass; the zones share one pressure and fill the total volume
+// together; heat flows between neighbouring zones and to the wall.  The
+// residual for DASSL and the right-hand side with its mass matrix for LIMEX.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/chemlink.h"
+#include "qelsim/engine.h"
+#include "qelsim/reactor/mulzon.h"
+#include "qelsim/reactor/reactor.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+namespace {
+
+// Work storage kept between evaluations.
+struct MulWork {
+  std::vector<double> z, dz, s, c, rates, tz, xm;
+  bool failed = false;  // a zone state could not be converted in the last evaluation
+  void size_to(int ns, int nzone) {
+    if (static_cast<int>(z.size()) < ns + 2) {
+      z.assign(static_cast<std::size_t>(ns) + 2, 0.0);
+      dz.assign(static_cast<std::size_t>(ns) + 2, 0.0);
+      s.assign(static_cast<std::size_t>(ns) + 2, 0.0);
+      c.assign(static_cast<std::size_t>(ns) + static_cast<std::size_t>(diviva::bnreac.nm) + 8, 0.0);
+      rates.assign(mnreac, 0.0);
+    }
+    if (static_cast<int>(tz.size()) < nzone + 2) {
+      tz.assign(static_cast<std::size_t>(nzone) + 2, 300.0);
+      xm.assign(static_cast<std::size_t>(nzone) + 2, 0.029);
+    }
+  }
+};
+MulWork mw;
+
+[[noreturn]] void count_mismatch(const char* what, int got, int want) {
+  fio::write(iun6, "(' ',5X,'ERROR - ',A,': ',I8,' MASS-MATRIX ENTRIES INSTEAD OF ',I8)", {what, got, want});
+  abnormal_end();
+}
+
+}  // namespace
+
+void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz, double& xm, double& temp,
+            double* rpar, int* ipar, int& ierr, int nfile6) {
+  nspec = ipar[2];
+  const int ns = nspec;
+  ierr = 0;
+  if (boptl.itemp != 0) {
+    fio::write(nfile6, "('0',2X)");
+    for (int i = 0; i < 3; ++i) fio::write(nfile6, "('0',32('+'),' ABNORMAL END ',32('+'))");
+    for (int i = 0; i < 2; ++i) fio::write(nfile6, "('0',2X)");
+    fio::stop(1);
+  }
+  mw.size_to(ns, locsm.nzone);
+  double ctot = 0.0, rho = 0.0;
+  double tt = temp;
+  if (!state_from_enthalpy(ns, z[0], z[1], false, z + 2, tt, ctot, mw.c.data(), rho)) {
+    fio::write(nfile6, "*", {" IEX", 1});
+    ierr = 1;
+    return;
+  }
+  temp = tt;
+  xm = rho / ctot;
+  species_rates(ns, ctot, mw.c.data(), temp, rpar, dz + 2, mnreac, mw.rates.data());
+  for (int i = 1; i <= ns; ++i) dz[1 + i] = molar_mass(i) * dz[1 + i] / rho;
+  dz[0] = 0.0;
+  dz[1] = 0.0;
+}
+
+void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f, double* rpar, int* ipar) {
+  mw.size_to(nspec, nzone);
+  mw.failed = false;
+  // Total volume from the crank drive or the volume profile.
+  double vtot = 0.0, dvdt = 0.0;
+  if (spopt1.iengin > 0) {
+    calvol(iun6, t, vtot, dvdt);
+  } else {
+    horvar(iun6, 2, t, vtot, dvdt);
+  }
+  const Locsm& L = locsm;
+  std::vector<double>& tz = mw.tz;
+  for (int l = 1; l <= nzone; ++l) {
+    const double* zy = y + static_cast<std::ptrdiff_t>(l - 1) * neqr;
+    double* zf = f + static_cast<std::ptrdiff_t>(l - 1) * neqr;
+    const double u = zy[L.iu - 1], v = zy[L.iv - 1], rho = zy[L.irho - 1], g = zy[L.ig - 1], p = zy[L.ip - 1];
+    mw.z[0] = u + p / rho;
+    mw.z[1] = rho;
+    for (int i = 1; i <= nspec; ++i) mw.z[static_cast<std::size_t>(1 + i)] = zy[L.ioff + i - 1];
+    int ns = nspec, ierr = 0;
+    double temp = tz[static_cast<std::size_t>(l)];
+    double xm = mw.xm[static_cast<std::size_t>(l)];
+    mulore(ns, neqr, t, mw.z.data(), mw.dz.data(), xm, temp, rpar, ipar, ierr, iun6);
+    if (ierr != 0) mw.failed = true;
+    tz[static_cast<std::size_t>(l)] = temp;
+    mw.xm[static_cast<std::size_t>(l)] = xm;
+    const double nrt = (rho / xm) * v * rgas * temp;
+    zf[L.iv - 1] = 0.0;
+    zf[L.iu - 1] = 0.0;
+    for (int i = 1; i <= nspec; ++i) zf[L.ioff + i - 1] = mw.dz[static_cast<std::size_t>(1 + i)];
+    zf[L.irho - 1] = rho - xm * p / (temp * rgas);
+    if (l == 1) {
+      zf[L.ig - 1] = g - nrt;
+    } else {
+      zf[L.ig - 1] = g - (nrt + y[static_cast<std::ptrdiff_t>(l - 2) * neqr + L.ig - 1]);
+    }
+    if (l < nzone) {
+      zf[L.ip - 1] = y[static_cast<std::ptrdiff_t>(l) * neqr + L.ip - 1] - p;
+    } else {
+      zf[L.ip - 1] = g / vtot - p;
+    }
+  }
+  tz[0] = bsurr.tsurr;
+  tz[static_cast<std::size_t>(nzone) + 1] = bsurr.tsurr;
+  if (boptl.iwall > 0) {
+    for (int l = 1; l <= nzone; ++l) {
+      const double* zy = y + static_cast<std::ptrdiff_t>(l - 1) * neqr;
+      double q = 0.0;
+      double sv = bsurr.svrat;
+      calqch(boptl.iwall, spopt1.iengin, t, q, tz.data(), sv, zy[L.ip - 1], zy[L.iv - 1], l, nzone,
+             mulint.alphas.data(), zy[L.irho - 1]);
+      bsurr.svrat = sv;
+      f[static_cast<std::ptrdiff_t>(l - 1) * neqr + L.iu - 1] += q;
+    }
+  }
+}
+
+void mulres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar) {
+  const int neqr = locsm.neqr, nzone = locsm.nzone;
+  muldes(neqr, nzone, ipar[2], t, y, delta, rpar, ipar);
+  // A zone state that cannot be converted makes the integrator reject the step.
+  if (mw.failed) {
+    ires = -1;
+    return;
+  }
+  const Locsm& L = locsm;
+  for (int l = 1; l <= nzone; ++l) {
+    const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(l - 1) * neqr;
+    for (int i = 1; i <= L.nspec; ++i) delta[o + L.ioff + i - 1] = yprime[o + L.ioff + i - 1] - delta[o + L.ioff + i - 1];
+    delta[o + L.iu - 1] = yprime[o + L.iu - 1] - delta[o + L.iu - 1];
+    delta[o + L.iv - 1] = yprime[o + L.iv - 1] - delta[o + L.iv - 1];
+  }
+  const int nzz = 2 * nzone;
+  static std::vector<double> b;
+  static std::vector<int> ir, ic;
+  if (static_cast<int>(b.size()) < nzz) {
+    b.assign(static_cast<std::size_t>(nzz), 0.0);
+    ir.assign(static_cast<std::size_t>(nzz), 0);
+    ic.assign(static_cast<std::size_t>(nzz), 0);
+  }
+  mulbv(nzz, neqr, nzone, y, b.data(), ir.data(), ic.data());
+  for (int k = 0; k < nzz; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    delta[ir[kk] - 1] += yprime[ic[kk] - 1] * b[kk];
+  }
+}
+
+void mulrig(int /*n*/, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
+            int* ipar, int& ifcn, int* /*iwu*/) {
+  const int neqr = locsm.neqr, nzone = locsm.nzone;
+  muldes(neqr, nzone, ipar[2], t, y, f, rpar, ipar);
+  if (mw.failed) ifcn = 9;
+  mulbv(nzv, neqr, nzone, y, b, ir, ic);
+}
+
+void mullef(int n, double* b, int* ir, int* ic) {
+  const Locsm& L = locsm;
+  int k = 0;
+  for (int l = 1; l <= L.nzone; ++l) {
+    const int o = (l - 1) * L.neqr;
+    auto put = [&](int row) {
+      if (k < n) {
+        b[k] = 1.0;
+        ir[k] = o + row;
+        ic[k] = o + row;
+      }
+      ++k;
+    };
+    put(L.iv);
+    put(L.iu);
+    for (int i = 1; i <= L.nspec; ++i) put(L.ioff + i);
+  }
+  if (k != n) count_mismatch("MULLEF", k, n);
+}
+
+void mulbv(int nzz, int neqr, int nzone, const double* y, double* b, int* ir, int* ic) {
+  const Locsm& L = locsm;
+  int k = 0;
+  for (int l = 1; l <= nzone; ++l) {
+    const int o = (l - 1) * neqr;
+    const double v = y[o + L.iv - 1], rho = y[o + L.irho - 1], p = y[o + L.ip - 1];
+    if (k + 1 < nzz) {
+      b[k] = v / rho;
+      ir[k] = o + L.iv;
+      ic[k] = o + L.irho;
+      b[k + 1] = -p / (rho * rho);
+      ir[k + 1] = o + L.iu;
+      ic[k + 1] = o + L.irho;
+    }
+    k += 2;
+  }
+  if (k != nzz) count_mismatch("MULBV", k, nzz);
+}
+
+}  // namespace qelsim

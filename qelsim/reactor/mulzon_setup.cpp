@@ -1,0 +1,176 @@
+// Multi-zone set-up: the zone records of a data set and the initial zone
+// states (mass fractions, internal energy, volume, density, the running sum
+// of n R T and the common pressure).
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/chemlink.h"
+#include "qelsim/engine.h"
+#include "qelsim/reactor/mulzon.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+using fio::IoStat;
+
+Mulint mulint;
+Locsm locsm;
+
+namespace {
+
+[[noreturn]] void mulin1_error() {
+  fio::write(iun6, "(15('+'),4X,A38,4X,15('+'))", {"          ERROR in -MULIN1-           "});
+  fio::write(iun6, "(15('+'),4X,A38,4X,15('+'))", {"  CANNOT READ FROM FORT.3, CHECK IT   "});
+  abnormal_end();
+}
+
+// A zone record that is missing or cannot be read.
+void need(IoStat st, int nfile6) {
+  if (st == IoStat::ok) return;
+  if (st == IoStat::end) fio::write(nfile6, "(6X,'ERROR - INPUT DATA INCOMPLETE')");
+  mulin1_error();
+}
+
+void expect_symbol(int nfile3, int nfile6, const char* sym) {
+  std::string s(6, ' ');
+  need(fio::read(nfile3, "(1X,6A)", {s}), nfile6);
+  if (s != sym) mulin1_error();
+}
+
+[[noreturn]] void hormuc_end(int nfile6) {
+  fio::write(nfile6, "(3('   ++++++      ERROR IN HORMUC      ++++++   ',/))");
+  abnormal_end();
+}
+
+}  // namespace
+
+void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*/, int nzone, int nspec,
+            const double* xu) {
+  const int nz = std::min(nzone, mnzone);  // zones beyond the capacity are read but not kept
+  for (int l = 1; l <= mnzone + 1; ++l) mulint.alpha(l) = 0.0;
+  mulint.tz0[0] = bpoi.val(3, 1);
+  for (int j = 1; j <= nspec; ++j) mulint.x(1, j) = xu[j - 1];
+  mulint.vf[0] = 1.0;
+  std::vector<double> buf(static_cast<std::size_t>(std::max({nspec, nzone + 1, 1})));
+
+  if (nopt[31] > 0) {
+    expect_symbol(nfile3, nfile6, "MULTIZ");
+    for (int l = 1; l <= nzone; ++l) {
+      expect_symbol(nfile3, nfile6, "REACTO");
+      double tz = 0.0;
+      need(fio::read(nfile3, "(12X,1PE11.4)", {tz}), nfile6);
+      need(fio::read(nfile3, "(12X,5(1PE11.4,1X))", {std::span<double>(buf.data(), static_cast<std::size_t>(nspec))}),
+           nfile6);
+      if (l <= nz) {
+        mulint.tz0[static_cast<std::size_t>(l - 1)] = tz;
+        for (int j = 1; j <= nspec; ++j) mulint.x(l, j) = buf[static_cast<std::size_t>(j - 1)];
+      }
+    }
+    need(fio::read(nfile3, "(12X,5(1PE11.4,1X))", {std::span<double>(buf.data(), static_cast<std::size_t>(nzone))}),
+         nfile6);
+    for (int l = 1; l <= nz; ++l) mulint.vf[static_cast<std::size_t>(l - 1)] = buf[static_cast<std::size_t>(l - 1)];
+  }
+  if (nopt[3] > 0) {
+    need(fio::read(nfile3, "(12X,5(1PE11.4,1X))", {std::span<double>(buf.data(), static_cast<std::size_t>(nzone + 1))}),
+         nfile6);
+    for (int l = 1; l <= nz + 1; ++l) mulint.alpha(l) = buf[static_cast<std::size_t>(l - 1)];
+    // The coefficients replace the two constants of the wall record.
+    bsurr.cht1 = mulint.alpha(1);
+    bsurr.cht2 = mulint.alpha(2);
+  }
+}
+
+void hormuc(int /*ne*/, int nspec, const std::string* /*nsymb*/, int& neqr, int multiz, int nfile6,
+            const int* /*nopt*/, double time, double* s, const double* /*cint*/) {
+  if (boptl.itemp != 0) {
+    fio::write(nfile6, "(6X,'ERROR - Multi zone model not available for given',' temperature profile')");
+    hormuc_end(nfile6);
+  }
+  const int nzone = multiz;
+  locsm.nzone = nzone;
+  if (nzone > mnzone) {
+    fio::write(nfile6, "(13('+'),5X,A42,5X,13('+'))", {"INCREASE DIMENSION OF MNAUTO IN \"QELDIM\""});
+    fio::write(nfile6, "(13('+'),8X,A5,1X,I4,1X,A21,1X,I4,7X,13('+'))",
+               {"NUZ =", nzone, "GREATER THAN MNZONE =", mnzone});
+    hormuc_end(nfile6);
+  }
+  locsm.nspec = nspec;
+  double v0 = binit.v0;
+  if (spopt1.iengin > 0) {
+    double dvdt = 0.0;
+    calvol(nfile6, time, v0, dvdt);
+  }
+  const double p0 = binit.p0;
+  if (!(p0 > 0.0) || !(v0 > 0.0)) {
+    fio::write(nfile6, "(6X,'ERROR - INITIAL PRESSURE AND VOLUME MUST BE POSITIVE:',2(1PE12.4))", {p0, v0});
+    hormuc_end(nfile6);
+  }
+
+  // Zone states at the common initial pressure.
+  std::vector<double> xm(static_cast<std::size_t>(nzone)), rho(static_cast<std::size_t>(nzone)),
+      u(static_cast<std::size_t>(nzone)), vz(static_cast<std::size_t>(nzone));
+  std::vector<double> cp(static_cast<std::size_t>(nspec)), h(static_cast<std::size_t>(nspec));
+  std::vector<double> w(static_cast<std::size_t>(nspec) * static_cast<std::size_t>(nzone));
+  for (int l = 1; l <= nzone; ++l) {
+    const auto li = static_cast<std::size_t>(l - 1);
+    const double t = mulint.tz0[li];
+    for (int j = 1; j <= nspec; ++j) binit.xu[static_cast<std::size_t>(j - 1)] = mulint.x(l, j);
+    double m = 0.0;
+    for (int j = 1; j <= nspec; ++j) m += molar_mass(j) * mulint.x(l, j);
+    if (!(t > 0.0) || !(m > 0.0)) {
+      fio::write(nfile6, "(6X,'ERROR - ZONE',I3,': TEMPERATURE OR COMPOSITION NOT POSITIVE')", {l});
+      hormuc_end(nfile6);
+    }
+    const double c = p0 / (rgas * t);
+    rho[li] = m * c;
+    double cpmix = 0.0;
+    species_thermo(nspec, binit.xu.data(), t, cp.data(), cpmix, h.data());
+    double hl = 0.0;
+    for (int j = 1; j <= nspec; ++j) hl += mulint.x(l, j) * h[static_cast<std::size_t>(j - 1)];
+    hl /= m;
+    u[li] = hl - p0 / rho[li];
+    xm[li] = m;
+    for (int j = 1; j <= nspec; ++j) {
+      w[li * static_cast<std::size_t>(nspec) + static_cast<std::size_t>(j - 1)] = mulint.x(l, j) * molar_mass(j) / m;
+    }
+  }
+  for (int l = 1; l <= nzone; ++l) vz[static_cast<std::size_t>(l - 1)] = mulint.vf[static_cast<std::size_t>(l - 1)] * v0;
+
+  locsm.ispec = 1;
+  locsm.ioff = 0;
+  locsm.iu = nspec + 1;
+  locsm.iv = nspec + 2;
+  locsm.irho = nspec + 3;
+  locsm.ig = nspec + 4;
+  locsm.ip = nspec + 5;
+  locsm.neqr = nspec + 5;
+  locsm.nzone = nzone;
+  locsm.nspec = nspec;
+  neqr = nspec + 5;
+  if (static_cast<long long>(neqr) * nzone > mxneed) {
+    fio::write(nfile6, "(13('+'),5X,A42,5X,13('+'))", {"DIMENSION OF SOLUTION VECTOR IS TOO SMALL"});
+    fio::write(nfile6, "(13('+'),5X,A42,5X,13('+'))", {"INCREASE MNSEN "});
+    hormuc_end(nfile6);
+  }
+
+  double g = 0.0;
+  for (int l = 1; l <= nzone; ++l) {
+    const auto li = static_cast<std::size_t>(l - 1);
+    double* z = s + static_cast<std::ptrdiff_t>(l - 1) * neqr;
+    for (int j = 1; j <= nspec; ++j) z[j - 1] = w[li * static_cast<std::size_t>(nspec) + static_cast<std::size_t>(j - 1)];
+    z[locsm.iu - 1] = u[li];
+    z[locsm.iv - 1] = vz[li];
+    z[locsm.irho - 1] = rho[li];
+    g += rho[li] * vz[li] * rgas * mulint.tz0[li] / xm[li];
+    z[locsm.ig - 1] = g;
+    z[locsm.ip - 1] = p0;
+  }
+}
+
+}  // namespace qelsim
