@@ -14,6 +14,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/engine.h"
+#include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 
 namespace qelsim {
@@ -310,7 +311,7 @@ void need2(IoStat st, int unit6) {
 
 }  // namespace
 
-void horin2(int /*ne*/, int nspec, const std::string* /*nsymb*/, int unit3, int unit6, const int* /*nopt*/,
+void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit6, const int* nopt,
             bool& /*goon*/, bool& finish, double& time, int /*neq*/, double* s, double* cint, int multiz) {
   // 1. Point counts; the end of the problem file ends the run.
   finish = false;
@@ -354,13 +355,9 @@ void horin2(int /*ne*/, int nspec, const std::string* /*nsymb*/, int unit3, int 
     need2(fio::read(unit3, "(12X,5(1PE11.4,1X))", {bsurr.tsurr, bsurr.svrat, bsurr.cht1, bsurr.cht2}), unit6);
   }
 
-  // 7./8. Zone and engine blocks belong to the multi-zone and engine models.
-  if (multiz > 0 || spopt1.iengin > 0) {
-    fio::write(unit6,
-               "(' ',5X,'ERROR - ZONE AND ENGINE BLOCKS OF A DATA SET CANNOT BE READ BY THIS',/,6X,"
-               "'VERSION OF THE ENGINE (MULTI-ZONE AND ENGINE MODELS NOT AVAILABLE)')");
-    error_frame2(unit6);
-  }
+  // 7./8. Zone and engine blocks.
+  if (multiz > 0) mulin1(unit3, unit6, nopt, nsymb, multiz, nspec, binit.xu.data());
+  if (spopt1.iengin > 0) engin1(spopt1.iengin, binit.xu.data(), nspec, nsymb, btime.tbeg, btime.tend, unit3, unit6);
 
   // A data set that gives no output time cannot be integrated sensibly.
   if (std::abs(btime.nt) < 0.5) {
