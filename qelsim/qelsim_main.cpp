@@ -11,6 +11,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/files.h"
+#include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/stages.h"
 
@@ -138,16 +139,31 @@ int qelsim_main() {
                  {nca});
     }
     const int iint = binfo.iint;
-    const int isto = 1;
-
-    // Single zone (the multi-zone model is refused before the first data set).
-    open_unit(0, iun18, "fort.18");
-    fio::rewind(iun18);
     int nta = 0;
-    const bool ok = traje(nca, isto, neq, nd2, nspec, w.nsymb.data() + 2, time, w.s.data(), w.sp.data(), w.f.data(),
-                          bparm.rpar.data(), ipar, w.smin.data(), w.smax.data(), nta, tso, w.cint.data(), iint,
-                          w.senmax.data(), w.senmin.data(), w.rwork, w.iwork, w.swork.data(), w.iswork.data());
-    close_unit(iun18);
+    bool ok = true;
+    if (multiz <= 0) {
+      // Single zone.
+      const int isto = 1;
+      open_unit(0, iun18, "fort.18");
+      fio::rewind(iun18);
+      ok = traje(nca, isto, neq, nd2, nspec, w.nsymb.data() + 2, time, w.s.data(), w.sp.data(), w.f.data(),
+                 bparm.rpar.data(), ipar, w.smin.data(), w.smax.data(), nta, tso, w.cint.data(), iint,
+                 w.senmax.data(), w.senmin.data(), w.rwork, w.iwork, w.swork.data(), w.iswork.data());
+      close_unit(iun18);
+    } else {
+      // Multi-zone, wall heat transfer and engine: zone states, then the
+      // integration (no state blocks).  The zone count is checked against the
+      // capacity before any zone state is written.
+      const std::size_t nzst = static_cast<std::size_t>(nspec + 5) * static_cast<std::size_t>(std::min(multiz, mnzone));
+      for (auto* v : {&w.s, &w.sp, &w.f, &w.smin, &w.smax}) {
+        if (v->size() < nzst) v->resize(nzst, 0.0);
+      }
+      int neqr = 0;
+      hormuc(ipar[5], nspec, w.nsymb.data() + 2, neqr, multiz, iun6, w.nopt.data(), time, w.s.data(), w.cint.data());
+      ok = mulzon(nca, neqr, multiz, nspec, w.nsymb.data() + 2, time, w.s.data(), w.sp.data(), w.f.data(),
+                  bparm.rpar.data(), ipar, w.smin.data(), w.smax.data(), nta, tso, bout.kinte, w.cint.data(), iint,
+                  w.rwork, w.iwork, w.swork.data(), w.iswork.data());
+    }
     if (!ok) ++nfailed;
   }
 
@@ -160,7 +176,7 @@ int qelsim_main() {
   fio::write(iun6, "(1X,10('*'),7X,A45,7X,10('*'))", {"CONGRATULATION  -  SIMULATION WAS SUCCESSFUL "});
   separator(tso);
   fio::write(iun6, "(1X,' no data received from file',I2)");
-  for (const int u : {iun3, iun8, iun10, 28, 29}) {
+  for (const int u : {iun3, iun8, iun10, 28, 29, 37, 38, 39, 48, 49}) {
     if (fio::is_open(u)) fio::close(u);
   }
   fio::flush_all();
