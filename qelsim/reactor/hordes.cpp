@@ -9,6 +9,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/engine.h"
+#include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/stages.h"
 
@@ -69,6 +70,12 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
   const double cp = hw.cpmol;
   const double sumh = hw.sumh;
   const double* om = hw.omega.data();
+
+  // Exothermic centre: its own source terms replace the equations below.
+  if (spopt1.icent > 0) {
+    excini(neq, ns, t, iun6, binit.v0, binit.p0, y, c, cp, sumh, sumrat, v, temp, om, f);
+    return;
+  }
 
   switch (ipar[9]) {
     case 1: {
