@@ -9,6 +9,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
+#include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 
 namespace qelsim {
@@ -24,13 +25,15 @@ void horiva(int neq, int /*nd2*/, int /*nspec*/, int unit6, double time, double*
             double* sp, double* f, int /*nspe*/, const int* /*ispe*/, int npar, int* isens, int kmana, int unit10) {
   // 1. Parameter multipliers.
   if (isens[0] != 0) std::fill(rpar, rpar + npar, 1.0);
-  // 2. The detonation start belongs to the detonation model.
-  if (boptl.ideton != 0) {
-    fio::write(unit6, "(' ',5X,'ERROR - DETONATION MODEL IS NOT AVAILABLE IN THIS VERSION OF THE ENGINE')");
-    abnormal_end();
-  }
+  // 2. Post-shock start of the detonation model.
+  const bool deton = boptl.ideton != 0;
+  if (deton) detonation_start(ipar[2], s, f, unit6);
   const int nrsen = bsens.nrsen();
   const int nisen = bsens.nisen();
+  if (deton && (nrsen > 0 || nisen > 0)) {
+    fio::write(unit6, "*", {" NOT YET REALIZED FOR DETONATIONS "});
+    abnormal_end();
+  }
   auto block = [neq](double* v, int p) { return v + static_cast<std::ptrdiff_t>(neq) * p; };
   // 3. Rate parameters start with zero sensitivities.
   for (int k = 0; k < nrsen; ++k) std::fill(block(s, bsens.iprsen() + k), block(s, bsens.iprsen() + k) + neq, 0.0);
@@ -47,7 +50,16 @@ void horiva(int neq, int /*nd2*/, int /*nspec*/, int unit6, double time, double*
   std::fill(sp, sp + neq, 0.0);
   bicres.istore = kmana != 0 ? 1 : 0;
   int n = neq;
-  hordes(n, time, s, f, rpar, ipar);
+  if (deton) {
+    int ierr = 0;
+    detdes(neq, ipar[2], time, s, f, rpar, ipar, ierr);
+    if (ierr != 0) {
+      fio::write(unit6, "*", {" Error in HORIVA"});
+      abnormal_end();
+    }
+  } else {
+    hordes(n, time, s, f, rpar, ipar);
+  }
   bicres.istore = 0;
   std::copy(f, f + neq, sp);
   // 7. Rate parameters: derivative blocks as difference quotients of f.
