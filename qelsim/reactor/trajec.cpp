@@ -17,6 +17,7 @@
 #include "qelsim/engine.h"
 #include "qelsim/files.h"
 #include "qelsim/output/output.h"
+#include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/stages.h"
 #include "qelsim/stats.h"
@@ -119,6 +120,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     nta = 1;
     if (isto > 0) outrst(neq, time, iun18, s, sp);
     horou1(nta, nspec, nsymb, time, iun6, iun8, s, neq);
+    if (spopt1.icent > 0) exccal(time, nta);
   }
 
   // Integrator options.
@@ -145,6 +147,8 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     if (npar > 0) isens[0] = 1;
     isens[4] = npar;
     const double tprev = time;
+    const bool deton = boptl.ideton != 0;
+    if (deton) fio::write(iun6, "*", {" UU,VV", bdeton.uu, bdeton.vv});
     if (iint == -1) {
       int kflag = 0;
       h = h > 0.0 ? h : step;
@@ -153,10 +157,10 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
       fio::write(fio::star, "*", {"KFLAG", kflag});
       idid = kflag < 0 ? kflag : 1;
     } else if (iint == 0) {
-      diviva::udassl(res_counted, neq, time, s, sp, tend, info.data(), isens.data(), &rtol, &atol, &rtols, &atols,
+      diviva::udassl(deton ? detres : res_counted, neq, time, s, sp, tend, info.data(), isens.data(), &rtol, &atol, &rtols, &atols,
                      idid, swork, 804, iswork, 2, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
     } else {
-      diviva::xlimex(neq, nzc, nzv, horlef, rig_counted, dumjac, time, s, sp, tend, rtol, &atol, rtols, atols, hmax,
+      diviva::xlimex(neq, nzc, nzv, deton ? detlef : horlef, deton ? detrig : rig_counted, dumjac, time, s, sp, tend, rtol, &atol, rtols, atols, hmax,
                      h, iopt.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
     }
     icall = 2;
@@ -221,6 +225,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
       }
       horou1(nta, nspec, nsymb, time, iun6, iun8, s, neq);
       if (isto == 1) outrst(neq, time, iun18, s, sp);
+      if (spopt1.icent > 0) exccal(time, nta);
       if (kmana != 0) horour(ipar[8], kmana, last ? 1 : 0, iun10);
       if (!(tout * (1.0 - 1e-14) > time)) {
         kout = std::max(kout + 1, static_cast<long long>(std::floor((time - tbeg) / dt)) + 1);
@@ -229,6 +234,8 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
       }
     }
     if (last) break;
+    // The detonation model ends where the flow comes to rest.
+    if (deton && bdeton.vel < 3.0) break;
   }
   if (iint == 0) {
     const int lnje = diviva::nwm001.lnje;
@@ -257,6 +264,9 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   horou2(nca, nspec, ndim, neq, nsymb, iun8, iun6, tso, nta, rw + n1, rw + n2, rw + n3, rw + n4, rw + n5, rw + n6,
          rw + n7, smax, rpar, ipar);
   close_unit(iun8);
+  // Summary of the exothermic centre from the temperatures, pressures and
+  // times of the output points.
+  if (spopt1.icent > 0) excout(iun6, nta, rw + n4, rw + n6, rw + n3);
   if (kigni > 0) horide(2, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
   if (kgsen > 0) {
     horogs(nspec, ipar[8], neq, nsymb, iun6, tso, kgsen, bout.nspe, bout.ispe.data(), npar, senmax, senmin);
