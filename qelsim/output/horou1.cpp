@@ -9,6 +9,7 @@
 #include "qelsim/engine.h"
 #include "qelsim/files.h"
 #include "qelsim/output/output.h"
+#include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 
 namespace qelsim {
@@ -59,15 +60,20 @@ void horou1(int npt, int nspec, const std::string* names, double time, int unit6
             int neq) {
   // 1. Temperature, total concentration, pressure.
   double t = 0.0;
-  if (boptl.itemp == 1) {
-    double der = 0.0;
-    horvar(unit6, 3, time, t, der);
-  } else {
-    t = y[neq - 1];
-  }
   double ctot = 0.0;
-  for (int i = 0; i < nspec; ++i) ctot += y[i];
-  const double p = 1.0e-5 * ctot * t * rgas;
+  double p = 0.0;
+  if (boptl.ideton != 0) {
+    detonation_point(nspec, y, t, ctot, p);
+  } else {
+    if (boptl.itemp == 1) {
+      double der = 0.0;
+      horvar(unit6, 3, time, t, der);
+    } else {
+      t = y[neq - 1];
+    }
+    for (int i = 0; i < nspec; ++i) ctot += y[i];
+    p = 1.0e-5 * ctot * t * rgas;
+  }
 
   // 2. Listing.
   if (bout.kinte != 0) {
@@ -81,7 +87,11 @@ void horou1(int npt, int nspec, const std::string* names, double time, int unit6
     for (int k = 0; k < nout; ++k) {
       const int i = iout[static_cast<std::size_t>(k)];
       nm.push_back(names[i - 1]);
-      v.push_back(bout.kmole == 1 ? y[i - 1] / ctot : 1.0e-6 * y[i - 1]);
+      if (boptl.ideton != 0) {
+        v.push_back(y[i - 1]);
+      } else {
+        v.push_back(bout.kmole == 1 ? y[i - 1] / ctot : 1.0e-6 * y[i - 1]);
+      }
     }
     write_entries(unit6, bout.kmole == 1 ? fmt_mole : fmt_conc, time, p, t, nm, v);
   }
