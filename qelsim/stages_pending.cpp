@@ -1,6 +1,6 @@
-// Models not carried by this version of the engine (multi-zone, wall and
-// engine models, detonation, exothermic centre, manifold stages): the options
-// that select them are refused before the first data set.
+// Options and combinations this version of the engine cannot run (the
+// manifold stages; the explicit integrator for the detonation and multi-zone
+// models; a few combinations of models): refused before the first data set.
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
@@ -32,9 +32,22 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
                "'THE DETONATION OR MULTI-ZONE MODEL; CHOOSE DASSL OR LIMEX')");
     abnormal_end();
   }
-  refuse(multiz >= 1, "MULTI-ZONE, WALL HEAT-TRANSFER AND ENGINE MODEL (OPTIONS MULZON, WALL, ENGINE)");
-  refuse(boptl.ideton != 0, "DETONATION MODEL (OPTION TPROFILE = 2)");
-  refuse(spopt1.icent > 0, "EXOTHERMIC CENTRE (OPTION CENTER)");
+  // The exothermic centre solves the energy equation; with a prescribed
+  // temperature its temperature derivative would land on the last species.
+  if (spopt1.icent > 0 && boptl.itemp != 0) {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - THE EXOTHERMIC CENTRE (OPTION CENTER) CANNOT BE COMBINED WITH A',/,6X,"
+               "'PRESCRIBED TEMPERATURE PROFILE (OPTION TPROFILE = 1)')");
+    abnormal_end();
+  }
+  // The rate store of the flow analysis is formed from the homogeneous
+  // reactor's equations, which do not describe the detonation state.
+  if (boptl.ideton != 0 && bout.kmana != 0) {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOMECH) IS NOT AVAILABLE FOR',/,6X,"
+               "'THE DETONATION MODEL')");
+    abnormal_end();
+  }
   refuse(opt(13) != 0, "ILDM MANIFOLD STAGE (OPTION ILDM)");
 }
 
