@@ -285,11 +285,11 @@ TEST_P(Refused, BeforeTheFirstDataSet) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refused,
-    ::testing::Values(Refusal{"multi-zone", {{32, 2}}, "MULTI-ZONE, WALL HEAT-TRANSFER AND ENGINE MODEL"},
-                      Refusal{"wall", {{4, 1}}, "MULTI-ZONE, WALL HEAT-TRANSFER AND ENGINE MODEL"},
-                      Refusal{"detonation", {{2, 2}}, "DETONATION MODEL"},
+    ::testing::Values(Refusal{"EULEX with multi-zone", {{32, 2}, {20, -1}}, "EXPLICIT INTEGRATOR EULEX"},
+                      Refusal{"EULEX with engine", {{5, 1}, {20, -1}}, "EXPLICIT INTEGRATOR EULEX"},
+                      Refusal{"detonation with flow analysis", {{2, 2}, {12, 1}}, "REACTION-FLOW ANALYSIS"},
                       Refusal{"EULEX with detonation", {{2, 2}, {20, -1}}, "EXPLICIT INTEGRATOR EULEX"},
-                      Refusal{"centre", {{36, 1}}, "EXOTHERMIC CENTRE"},
+                      Refusal{"centre with temperature profile", {{36, 1}, {2, 1}}, "EXOTHERMIC CENTRE (OPTION CENTER)"},
                       Refusal{"ILDM", {{13, 1}}, "ILDM MANIFOLD STAGE"}));
 
 TEST(ArrayLimits, SensitivityParameters) {
