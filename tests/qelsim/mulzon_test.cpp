@@ -1,0 +1,517 @@
+// Multi-zone, wall heat-transfer and engine models, the detonation tube and
+// the exothermic centre, run on the hydrogen-air header: agreement with the
+// single zone, energy bookkeeping of the wall loss, the crank drive against
+// the slider-crank formula, an isentropic compression, the tube and the
+// centre running to their ends, the layouts of their files and the refusals
+// of bad input.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim/reactor/mulzon.h"
+#include "qelsim_support.h"
+
+namespace {
+
+namespace qt = qelsim::testing;
+namespace fio = diviva::fortio;
+constexpr int ns = 10;
+constexpr double rgas = 8.3143;
+constexpr int n2 = 9;  // species number of N2 in the header fixture
+
+std::string e11(double x) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%11.4E", x);
+  return b;
+}
+
+// A value record: label of 12 columns, then five values per line.
+std::string values(const std::string& label, const std::vector<double>& v) {
+  std::string s;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i == 0) s += label;
+    s += e11(v[i]) + " ";
+    if (i % 5 == 4 || i + 1 == v.size()) s += "\n";
+  }
+  return s;
+}
+
+std::vector<double> normalised(std::vector<double> x) {
+  double s = 0;
+  for (double v : x) s += v;
+  for (double& v : x) v /= s;
+  return x;
+}
+
+// Zone records of a data set.
+std::string zone_records(const std::vector<double>& tz, const std::vector<std::vector<double>>& xz,
+                         const std::vector<double>& vf) {
+  std::string s = " MULTIZONE\n";
+  for (std::size_t l = 0; l < tz.size(); ++l) {
+    char b[32];
+    std::snprintf(b, sizeof b, " REACTOR%2zu:\n", l + 1);
+    s += b;
+    s += " T(K)     : " + e11(tz[l]) + "\n";
+    s += values(" XU         ", xz[l]);
+  }
+  return s + values(" V(%)       ", vf);
+}
+
+std::string wall_record(double ts, double sv, double c1, double c2) {
+  return " TS,SV,CH   " + e11(ts) + " " + e11(sv) + " " + e11(c1) + " " + e11(c2) + " \n";
+}
+
+struct Engine {
+  double speed = 2000, cabeg = -180, caend = 0, disp = 3.141592654 / 4 * 0.086 * 0.086 * 0.086, comrat = 10,
+         rod = 0.15, bore = 0.086, stroke = 0.086;
+};
+
+std::string engine_records(const Engine& e) {
+  char b[200];
+  std::string s = " ENGINE\n";
+  std::snprintf(b, sizeof b, " NFUEL,SPEED,CABEG,CAEND        %3d %s %s %s \n", 0, e11(e.speed).c_str(),
+                e11(e.cabeg).c_str(), e11(e.caend).c_str());
+  s += b;
+  s += " DISP,COMRAT,ROD,BORE   " + e11(e.disp) + " " + e11(e.comrat) + " " + e11(e.rod) + " " + e11(e.bore) + " \n";
+  s += " STROKE,LAMBDA,RON      " + e11(e.stroke) + " " + e11(0) + " " + e11(0) + " " + e11(0) + " \n";
+  return s;
+}
+
+std::vector<double> pure_n2() {
+  std::vector<double> x(ns, 0.0);
+  x[n2 - 1] = 1.0;
+  return x;
+}
+
+// One output point of the multi-zone point store: per zone the six summary
+// values (t, T, p in bar, c, V, h) and the zone vector.
+struct ZonePoint {
+  std::vector<std::vector<double>> head, vec;
+};
+
+std::vector<ZonePoint> read_zone_points(int nzone, int neqr) {
+  std::vector<ZonePoint> pts;
+  std::istringstream in(qelkin::testing::read_file("fort.8"));
+  std::string line;
+  auto read_n = [&](int n) {
+    std::vector<double> v;
+    while (static_cast<int>(v.size()) < n && std::getline(in, line)) {
+      std::istringstream s(line);
+      double x;
+      while (s >> x) v.push_back(x);
+    }
+    return v;
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind(">TIM", 0) != 0) continue;
+    ZonePoint p;
+    for (int l = 0; l < nzone; ++l) {
+      p.head.push_back(read_n(6));
+      p.vec.push_back(read_n(neqr));
+    }
+    pts.push_back(p);
+  }
+  return pts;
+}
+
+// Rows of the first '%' block of fort.29 (or of fort.39).
+std::vector<std::vector<double>> percent_rows(const std::string& file) {
+  std::vector<std::vector<double>> rows;
+  bool in = false;
+  for (const auto& l : qt::lines_of(qelkin::testing::read_file(file))) {
+    if (l.rfind("%<", 0) == 0) break;
+    if (l.rfind("%", 0) == 0) {
+      in = true;
+      continue;
+    }
+    if (!in || l.find_first_not_of(' ') == std::string::npos) continue;
+    std::istringstream s(l);
+    std::vector<double> r;
+    double x;
+    while (s >> x) r.push_back(x);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+class Models : public qt::EngineTest {
+ protected:
+  void SetUp() override {
+    qt::EngineTest::SetUp();
+    close_model_units();
+  }
+  void TearDown() override {
+    close_model_units();
+    qt::EngineTest::TearDown();
+  }
+  static void close_model_units() {
+    for (int u : {32, 37, 38, 39, 48, 49, 60, 61}) {
+      if (fio::is_open(u)) fio::close(u);
+    }
+  }
+  void write_problem(const std::vector<std::pair<int, int>>& opts, const std::string& data_sets) {
+    qelkin::testing::write_file("fort.3", qt::header_with(opts) + data_sets);
+  }
+  static std::string conditions(const std::vector<double>& x, double t0, double tend, double nt, double p0 = 1.0e5,
+                                double rtol = 1e-6) {
+    return qt::data_set({{p0, 0}}, {{1.0, 0}}, {{t0, 0}}, x, 0, tend, nt, 1e-12, rtol, 1e-11);
+  }
+};
+
+// ---- Multi-zone model ------------------------------------------------------------
+
+TEST_F(Models, IdenticalZonesWithoutHeatExchangeReproduceTheSingleZone) {
+  const auto x = normalised(qt::h2_air());
+  const double t0 = 1100.0, tend = 3e-4;
+  // Single zone at constant volume.
+  write_problem({{1, 1}}, conditions(x, t0, tend, 30));
+  ASSERT_EQ(qt::run_engine("single.txt"), 0);
+  const auto blocks = qt::read_state_blocks("fort.18", ns + 1);
+  ASSERT_FALSE(blocks.empty());
+  const auto& last = blocks.back();
+  double ctot = 0;
+  for (int i = 0; i < ns; ++i) ctot += last.y[static_cast<std::size_t>(i)];
+  const double t_single = last.y[ns];
+  const double p_single = ctot * rgas * t_single;
+  const double xh2o_single = last.y[5] / ctot;
+  qt::reset_units();
+
+  // Two identical zones sharing the same constant total volume.
+  write_problem({{32, 2}}, conditions(x, t0, tend, 30) + zone_records({t0, t0}, {x, x}, {0.5, 0.5}));
+  ASSERT_EQ(qt::run_engine("multi.txt"), 0) << qelkin::testing::read_file("multi.txt");
+  const int neqr = ns + 5;
+  const auto pts = read_zone_points(2, neqr);
+  ASSERT_GT(pts.size(), 10u);
+  const auto& p = pts.back();
+  EXPECT_NEAR(p.head[0][0], tend, 1e-9);
+  for (int l = 0; l < 2; ++l) {
+    EXPECT_NEAR(p.head[l][1], t_single, 2e-4 * t_single) << "zone " << l + 1;
+    EXPECT_NEAR(p.head[l][2] * 1e5, p_single, 2e-4 * p_single);
+    // Zone volume stays half of the total; the mass fraction of water agrees.
+    EXPECT_NEAR(p.vec[l][ns + 1], 0.5, 1e-5);
+    double sw = 0, wh2o = p.vec[l][5];
+    for (int i = 0; i < ns; ++i) sw += p.vec[l][static_cast<std::size_t>(i)] / diviva::bxmol.xmol[i];
+    const double xh2o = wh2o / diviva::bxmol.xmol[5] / sw;
+    EXPECT_NEAR(xh2o, xh2o_single, 1e-3 * xh2o_single);
+  }
+  // Both zones identical along the way.
+  for (const auto& q : pts) EXPECT_NEAR(q.head[0][1], q.head[1][1], 1e-6 * q.head[0][1]);
+  EXPECT_GT(t_single, 2500.0);
+}
+
+TEST_F(Models, HotAndColdZoneShareOnePressureAndTheVolume) {
+  // Two zones of air-like inert gas at different temperatures, no heat
+  // exchange: equal pressure, volumes summing to the total, nothing changes.
+  const auto x = pure_n2();
+  write_problem({{32, 2}, {17, 2}}, conditions(x, 800.0, 1e-3, 5) + zone_records({600.0, 1200.0}, {x, x}, {0.5, 0.5}));
+  ASSERT_EQ(qt::run_engine(), 0);
+  const auto pts = read_zone_points(2, ns + 5);
+  ASSERT_GE(pts.size(), 2u);
+  for (const auto& p : pts) {
+    EXPECT_NEAR(p.head[0][2], p.head[1][2], 1e-5);
+    EXPECT_NEAR(p.head[0][4] + p.head[1][4], 1.0, 2e-5);
+    EXPECT_NEAR(p.head[0][1], 600.0, 1e-2);
+    EXPECT_NEAR(p.head[1][1], 1200.0, 1e-2);
+  }
+  // Result table: mass-weighted mean temperature between the two.
+  const auto rows = percent_rows("fort.29");
+  ASSERT_EQ(rows.size(), pts.size());
+  EXPECT_GT(rows[0][1], 600.0);
+  EXPECT_LT(rows[0][1], 1200.0);
+  // Mass fractions of the averages sum to one (N2 column).
+  EXPECT_NEAR(rows.back()[6 + n2 - 1], 1.0, 1e-2);
+}
+
+TEST_F(Models, WallLossEqualsTheIntegratedHeatFlow) {
+  // One zone of nitrogen at constant volume cooled by Newton's law towards
+  // surroundings at 300 K: du/dt = -(a + b)(T - Ts).
+  const double a = 200.0, b = 300.0, ts = 300.0;
+  // Every accepted step is an output point, for the quadrature below.
+  write_problem({{4, 1}}, conditions(pure_n2(), 1000.0, 1.0, -1, 1.0e5, 1e-8) + wall_record(ts, 0.0, a, b) +
+                              values(" ALPHA      ", {a, b}));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  const auto pts = read_zone_points(1, ns + 5);
+  ASSERT_GT(pts.size(), 20u);
+  const int iu = ns;
+  double integral = 0;
+  for (std::size_t k = 1; k < pts.size(); ++k) {
+    const double dt = pts[k].head[0][0] - pts[k - 1].head[0][0];
+    integral += 0.5 * dt * ((pts[k].head[0][1] - ts) + (pts[k - 1].head[0][1] - ts));
+  }
+  const double du = pts.back().vec[0][iu] - pts.front().vec[0][iu];
+  EXPECT_LT(du, 0.0);
+  EXPECT_NEAR(du, -(a + b) * integral, 2e-3 * std::abs(du));
+  // The gas cooled noticeably but not below the surroundings.
+  EXPECT_LT(pts.back().head[0][1], 800.0);
+  EXPECT_GT(pts.back().head[0][1], ts);
+}
+
+TEST_F(Models, OptionWallWithZeroCoefficientsChangesNothing) {
+  write_problem({{4, 1}}, conditions(pure_n2(), 900.0, 1e-2, 4) + wall_record(300, 0, 0, 0) +
+                              values(" ALPHA      ", {0.0, 0.0}));
+  ASSERT_EQ(qt::run_engine(), 0);
+  const auto pts = read_zone_points(1, ns + 5);
+  ASSERT_GE(pts.size(), 2u);
+  EXPECT_NEAR(pts.back().head[0][1], 900.0, 1e-3);
+  EXPECT_NEAR(pts.back().vec[0][ns], pts.front().vec[0][ns], 1e-6 * std::abs(pts.front().vec[0][ns]) + 1.0);
+}
+
+// ---- Engine ----------------------------------------------------------------------
+
+TEST(EngineGeometry, VolumeFollowsTheSliderCrank) {
+  auto& e = qelsim::engda1;
+  e.speed = 1500;
+  e.cabeg = -180;
+  e.caend = 180;
+  e.bore = 0.09;
+  e.stroke = 0.1;
+  e.rod = 0.16;
+  e.comrat = 11;
+  const double pi = 3.141592654;
+  e.disp = pi / 4 * e.bore * e.bore * e.stroke;
+  const double r = e.stroke / 2, area = pi / 4 * e.bore * e.bore, vc = e.disp / (e.comrat - 1);
+  for (double t : {0.0, 0.004, 0.01, 0.017, 0.02, 0.031, 0.04}) {
+    const double th = (6 * e.speed * t + e.cabeg) * pi / 180;
+    const double x = r * (1 - std::cos(th)) + e.rod - std::sqrt(e.rod * e.rod - r * r * std::sin(th) * std::sin(th));
+    double v = 0, dvdt = 0;
+    qelsim::calvol(6, t, v, dvdt);
+    EXPECT_NEAR(v, vc + area * x, 1e-12) << "t = " << t;
+    // The derivative against a central difference of the volume.
+    const double d = 1e-7;
+    double vp = 0, vm = 0, dd = 0;
+    qelsim::calvol(6, t + d, vp, dd);
+    qelsim::calvol(6, t - d, vm, dd);
+    EXPECT_NEAR(dvdt, (vp - vm) / (2 * d), 1e-6 * std::abs(dvdt) + 1e-9) << "t = " << t;
+  }
+  // Bottom and top dead centre: the compression ratio.
+  double vb = 0, vt = 0, d = 0;
+  qelsim::calvol(6, 0.0, vb, d);
+  EXPECT_NEAR(d, 0.0, 1e-9);
+  qelsim::calvol(6, 180.0 / (6 * e.speed), vt, d);
+  EXPECT_NEAR(vt, vc, 1e-15);
+  EXPECT_NEAR(vb / vt, e.comrat, 1e-9);
+}
+
+TEST_F(Models, CompressionWithoutChemistryIsIsentropic) {
+  // Nitrogen compressed from bottom to top dead centre: s(T) - s(T0) =
+  // R ln(p/p0) per mole, and p V^gamma nearly constant.
+  Engine e;
+  const double t0 = 350.0;
+  write_problem({{5, 1}, {17, 2}}, conditions(pure_n2(), t0, 1.0, 20, 1.0e5, 1e-7) + engine_records(e));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  const auto pts = read_zone_points(1, ns + 5);
+  ASSERT_GE(pts.size(), 5u);
+  const double tend = (e.caend - e.cabeg) / (6 * e.speed);
+  EXPECT_NEAR(pts.back().head[0][0], tend, 1e-9);
+  auto entropy = [](double t) {
+    double h = 0, s = 0;
+    diviva::calhsi(ns, n2, t, diviva::bhcp.hlhh, diviva::bhcp.hinf, h, s, 6);
+    return s;
+  };
+  const double p0 = pts.front().head[0][2], v0 = pts.front().head[0][4];
+  for (const auto& p : pts) {
+    const double t = p.head[0][1], pr = p.head[0][2];
+    EXPECT_NEAR(entropy(t) - entropy(t0), rgas * std::log(pr / p0), 2e-3 * rgas * std::log(pr / p0) + 2e-3) << t;
+  }
+  const double t1 = pts.back().head[0][1], p1 = pts.back().head[0][2], v1 = pts.back().head[0][4];
+  EXPECT_NEAR(v0 / v1, e.comrat, 1e-4 * e.comrat);
+  EXPECT_GT(t1, 2.2 * t0);
+  const double gamma = 1.38;
+  EXPECT_NEAR(p1 * std::pow(v1, gamma) / (p0 * std::pow(v0, gamma)), 1.0, 0.05);
+  // Crank angles of the engine table run from the start to the end angle.
+  const auto rows = percent_rows("fort.39");
+  ASSERT_EQ(rows.size(), pts.size());
+  EXPECT_NEAR(rows.front()[0], -180.0, 1e-6);
+  EXPECT_NEAR(rows.back()[0], 0.0, 0.5);
+  // The exhaust file of the next cycle holds the final state.
+  const auto ex = qt::lines_of(qelkin::testing::read_file("fort.32"));
+  ASSERT_EQ(ex.size(), 6u);
+  EXPECT_EQ(ex[0], ">Exhaust                     Mass fractions        ");
+  EXPECT_EQ(ex[4], "N2      :  1.000000E+00");
+  EXPECT_EQ(ex[5], "<    ");
+  EXPECT_NEAR(std::stod(ex[1].substr(9, 14)), t1, 0.5);
+  EXPECT_NEAR(std::stod(ex[2].substr(9, 14)), p1, 1e-3 * p1);
+}
+
+// ---- Detonation tube and exothermic centre ----------------------------------------
+
+TEST_F(Models, DetonationOfHydrogenAirRunsToTheEndOfTheTube) {
+  const auto x = normalised(qt::h2_air());
+  write_problem({{2, 2}}, conditions(x, 300.0, 2e-3, 20, 1.0e5, 1e-5));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  const auto listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_NE(listing.find("GAMMA0 ="), std::string::npos);
+  EXPECT_NE(listing.find("UU,VV"), std::string::npos);
+  const auto blocks = qt::read_state_blocks("fort.18", ns + 4);
+  ASSERT_GT(blocks.size(), 5u);
+  // Mass flux constant, mass fractions summing to one, the gas burnt.
+  const double m0 = blocks.front().y[ns + 1];
+  double wsum0 = 0;
+  for (int i = 0; i < ns; ++i) wsum0 += blocks.front().y[static_cast<std::size_t>(i)];
+  EXPECT_NEAR(wsum0, 1.0, 1e-9);
+  for (const auto& b : blocks) {
+    EXPECT_NEAR(b.y[ns + 1], m0, 1e-6 * m0);
+    double ws = 0;
+    for (int i = 0; i < ns; ++i) ws += b.y[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(ws, 1.0, 1e-4);
+  }
+  const double wh2o = blocks.back().y[5];
+  EXPECT_GT(wh2o, 0.15);
+  // Post-shock pressure well above the initial bar.
+  EXPECT_GT(blocks.front().y[ns], 15e5);
+  double t = 0, c = 0, pbar = 0;
+  qelsim::detonation_point(ns, blocks.back().y.data(), t, c, pbar);
+  EXPECT_GT(t, 2200.0);
+  EXPECT_LT(t, 4000.0);
+}
+
+TEST_F(Models, ExothermicCentreIgnitesAndWritesItsSummary) {
+  const auto x = normalised(qt::h2_air());
+  write_problem({{36, 3}}, conditions(x, 1100.0, 3e-4, 60));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  const auto c = qt::lines_of(qelkin::testing::read_file("Extcenter.dat"));
+  ASSERT_GT(c.size(), 10u);
+  EXPECT_EQ(c[0], "<     SIMULATION OF AN EXOTHERMIC CENTER AND ITS DYNAMIC BEHAVIOUR");
+  // Headings as a Fortran runtime lays them out (checked with gfortran).
+  EXPECT_EQ(c[8], "    t(s)      Rcen (m)   Pcen (bar)   Tcen (K)    Qdot (ex)    Q (ex)       pdV    ");
+  EXPECT_GT(c.size(), 9u + 10u);
+  const double ti = std::stod(c[2].substr(29)), te = std::stod(c[3].substr(29));
+  EXPECT_GT(ti, 0.0);
+  EXPECT_LT(ti, 3e-4);
+  EXPECT_GE(te, 0.0);
+  const double pratio = std::stod(c[6].substr(29));
+  EXPECT_GT(pratio, 1.0);
+  const auto i = qt::lines_of(qelkin::testing::read_file("Extinit.dat"));
+  ASSERT_EQ(i.size(), 2u);
+  EXPECT_EQ(i[0], "  Rcen (m)   Pcen (bar)   Tcen (K)     Q (ex)     Tign (s)   ex TIME(s)     ???    ");
+  // The centre grew once its pressure rose above the start; the scaled
+  // heating rate reaches 1 at its maximum.
+  const int npts = static_cast<int>(c.size()) - 9;
+  EXPECT_GT(qelsim::bexout.rad[static_cast<std::size_t>(npts - 1)], qelsim::bexout.rad[0]);
+  double qmax = 0;
+  for (std::size_t k = 9; k < c.size(); ++k) qmax = std::max(qmax, std::stod(c[k].substr(49, 11)));
+  EXPECT_NEAR(qmax, 1.0, 1e-4);
+}
+
+// ---- Layouts of the model files ---------------------------------------------------
+
+TEST_F(Models, WallReportAndExhaustFileLayouts) {
+  auto& e = qelsim::engda1;
+  e = qelsim::Engda1{};
+  e.speed = 2000;
+  e.cabeg = -180;
+  e.bore = 0.086;
+  e.stroke = 0.086;
+  e.rod = 0.15;
+  e.comrat = 10;
+  e.disp = 5e-4;
+  double sv = 12.5, vp = 0, k = 0;
+  qelsim::calwal(4, 6, 0.0, sv, vp, k);
+  qelsim::calwal(4, 6, 1e-3, sv, vp, k);  // later calls add no report
+  EXPECT_EQ(sv, 12.5);                     // option 4 keeps the wall record's ratio
+  fio::close(37);
+  EXPECT_EQ(qelkin::testing::read_file("fort.37"),
+            " WALL HEAT TRANSFER CALCULATION\n"
+            "    VPIST  :  5.7333E+00\n"
+            "    CONST  :  2.1235E+02\n"
+            "    S/V    :  function of time\n"
+            "<<<<                          \n");
+  // Option 2 and 3 take the chamber's surface-to-volume ratio after the start.
+  qelsim::calwal(3, 6, 1e-3, sv, vp, k);
+  EXPECT_NE(sv, 12.5);
+
+  qelsim::bout.kmass = 1;
+  std::vector<std::string> names = {"H2      ", "H       ", "O       ", "O2      ", "OH      ",
+                                    "H2O     ", "HO2     ", "H2O2    ", "N2      ", "AR      "};
+  std::vector<double> y(ns, 0.0);
+  y[n2 - 1] = 0.75;
+  y[3] = 0.25;
+  const double tav = 765.4321, cav = 40.0, mtot = 5e-4, pz = 12.3456;
+  qelsim::egrout(names.data(), 1, ns, &tav, &cav, y.data(), &mtot, &pz, 6);
+  qelsim::bout.kmass = 0;
+  EXPECT_EQ(qelkin::testing::read_file("fort.32"),
+            ">Exhaust                     Mass fractions        \n"
+            "T(egr)  :  7.654321E+02 [K]  \n"
+            "p(egr)  :  1.234560E+01 [bar]\n"
+            "m(egr)  :  5.000000E-04 [kg] \n"
+            "O2      :  2.500000E-01\n"
+            "N2      :  7.500000E-01\n"
+            "<    \n");
+}
+
+TEST_F(Models, ResultTableOfTheZonesHasItsPercentLayout) {
+  const auto x = pure_n2();
+  write_problem({{32, 1}, {17, 2}}, conditions(x, 800.0, 1e-3, 1) + zone_records({800.0}, {x}, {1.0}));
+  ASSERT_EQ(qt::run_engine(), 0);
+  const auto l = qt::lines_of(qelkin::testing::read_file("fort.29"));
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[0], "%>DATA    2      Mass fractions        ");
+  EXPECT_EQ(l[1], "");
+  EXPECT_EQ(l[2].substr(0, 78), "%     t(s)       T(K)        c        P(BAR)     V(m^3)    h(J/kg)    H2      ");
+  EXPECT_EQ(l[3].substr(0, 23), "  0.00E+000  8.00E+002 ");
+  EXPECT_EQ(l.back(), "%<    ");
+  const auto p = qt::lines_of(qelkin::testing::read_file("fort.28"));
+  ASSERT_GE(p.size(), 5u);
+  EXPECT_EQ(p[0], "TITLE= \"Output from MULZON -Average Values-      Mass fractions        \"");
+  EXPECT_EQ(p[1], "VARIABLES =");
+  EXPECT_EQ(p[2], "\"  t(s)  \",\"  T(K)  \",\"   c    \",\" P(BAR) \",\" V(m^3) \",\"h(J/kg) \",\"H2      \",");
+  EXPECT_EQ(p[5], "ZONE I=   2, J=1, F=POINT");
+  const auto z = qt::lines_of(qelkin::testing::read_file("fort.49"));
+  ASSERT_GE(z.size(), 2u);
+  EXPECT_EQ(z[0], "TITLE= \"Output from MULZON -Reactorwise-      Mass fractions        \"");
+}
+
+// ---- Bad input ----------------------------------------------------------------------
+
+struct BadCase {
+  const char* what;
+  std::vector<std::pair<int, int>> opts;
+  std::string tail;
+  const char* expected;
+};
+
+class BadModelInput : public Models, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadModelInput, EndsWithMessageAndAbnormalEnd) {
+  const auto& c = GetParam();
+  const auto x = normalised(qt::h2_air());
+  write_problem(c.opts, conditions(x, 1100.0, 1e-4, 2) + c.tail);
+  EXPECT_EXIT(qt::run_engine(), ::testing::ExitedWithCode(1), "");
+  const auto listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_NE(listing.find(c.expected), std::string::npos) << c.what << "\n" << listing;
+  EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
+  EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
+}
+
+std::string many_zones(int n) {
+  const auto x = normalised(qt::h2_air());
+  return zone_records(std::vector<double>(static_cast<std::size_t>(n), 1100.0),
+                      std::vector<std::vector<double>>(static_cast<std::size_t>(n), x),
+                      std::vector<double>(static_cast<std::size_t>(n), 1.0 / n));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadModelInput,
+    ::testing::Values(
+        BadCase{"51 zones", {{32, 51}}, many_zones(51), "NUZ =   51 GREATER THAN MNZONE =   50"},
+        BadCase{"wrong zone heading", {{32, 1}}, " MULTIPLE\n", "ERROR in -MULIN1-"},
+        BadCase{"zone block ends early", {{32, 2}}, many_zones(2).substr(0, 60), "INPUT DATA INCOMPLETE"},
+        BadCase{"zones with a temperature profile", {{32, 1}, {2, 1}}, many_zones(1),
+                "ERROR - Multi zone model not available for given temperature profile"},
+        BadCase{"engine window of zero length", {{5, 1}}, engine_records({2000, 10, 10}), "TEND EQUAL TBEG  - CHECK IT"},
+        BadCase{"engine window backwards", {{5, 1}}, engine_records({2000, 10, -10}),
+                "COMP. ENDTIME TEND NEGATIVE - CHECK IT"},
+        BadCase{"engine without speed", {{5, 1}}, engine_records({0, -180, 0}), "ENGINE SPEED NOT POSITIVE"},
+        BadCase{"engine block cut short", {{5, 1}}, " ENGINE\n", "ERROR - INPUT DATA INCOMPLETE"},
+        BadCase{"engine heading missing", {{5, 1}}, " MOTOR\n", "ERROR in -ENGIN1-"}));
+
+}  // namespace
