@@ -66,9 +66,9 @@ void newton(int n, LimexRight right, double t, double* y, double rtol, double at
   } else if (type == 2) {
     const int nd0 = iopt[3];
     const int nd1 = iopt[4];
-    if (nd0 < 1 || nd1 < 1 || static_cast<long long>(nd0) * nd1 != n) {
+    if (nd0 < 1 || nd1 < 2 || static_cast<long long>(nd0) * nd1 != n) {
       refused = "BLOCK SIZES ND0=" + std::to_string(nd0) + ", ND1=" + std::to_string(nd1) + " DO NOT GIVE N=" +
-                std::to_string(n);
+                std::to_string(n) + " WITH ND1>1";
     } else {
       imat[0] = 2; imat[1] = n; imat[2] = nd0; imat[3] = nd1; imat[4] = n;
       ndj = 3LL * nd0 * nd0 * nd1;

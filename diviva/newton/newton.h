@@ -35,7 +35,7 @@ inline constexpr int newton_input_refused = -10;  // N, storage type, sizes, tol
 //   IOPT(3)     storage type: 1 band, 2 block tridiagonal, 3 five-point and
 //               4 nine-point two-dimensional block, any other value dense
 //   IOPT(4..6)  band: ML, MU; block tridiagonal: ND0 (block size), ND1 (number
-//               of blocks, N = ND0*ND1); two-dimensional: ND0, ND1 (points per
+//               of blocks, at least 2, N = ND0*ND1); two-dimensional: ND0, ND1 (points per
 //               line, at least 2), ND2 (lines, at least 2 for the nine-point
 //               type), N = ND0*ND1*ND2
 //   LRW, RW     real work, at least NDJ + NDI + 10 N words (NDJ, NDI: the

@@ -259,6 +259,7 @@ TEST_F(Newton, InputsThatCannotBeServedAreRefused) {
       {{0, 0, 4, 2, 6, 1}, 1e-8, kN, "GRID SIZES ND0=2, ND1=6, ND2=1 DO NOT GIVE N=12 WITH ND1>1, ND2>1"},
       {{0, 1, 0, 0, 0, 0}, 1e-8, kN, "NO ANALYTIC JACOBIAN AVAILABLE"},
       {{0, 0, 2, 5, 2, 0}, 1e-8, kN, "BLOCK SIZES ND0=5, ND1=2 DO NOT GIVE N=12"},
+      {{0, 0, 2, 12, 1, 0}, 1e-8, kN, "BLOCK SIZES ND0=12, ND1=1 DO NOT GIVE N=12 WITH ND1>1"},
       {{0, 0, 1, kN, 1, 0}, 1e-8, kN, "BAND WIDTHS ML=12, MU=1 DO NOT FIT N=12"},
       {{0, 0, 1, -1, 1, 0}, 1e-8, kN, "BAND WIDTHS ML=-1"},
       {{0, 0, 0, 0, 0, 0}, 0.0, kN, "ABSOLUTE TOLERANCE MUST BE POSITIVE"},
