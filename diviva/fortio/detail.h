@@ -103,7 +103,8 @@ struct Status {
 };
 
 Status format_write(const Format& f, std::span<const OutArg> items, const RecordSink& emit);
-Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next);
+// internal: reading from a string, where a comma does not end a field.
+Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next, bool internal = false);
 
 inline std::span<const OutArg> as_span(std::initializer_list<OutArg> l) { return {l.begin(), l.size()}; }
 inline std::span<const InArg> as_span(std::initializer_list<InArg> l) { return {l.begin(), l.size()}; }

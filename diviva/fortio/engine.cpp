@@ -499,7 +499,7 @@ Status list_read(std::span<const InArg> items, const RecordSource& next);
 
 }  // namespace
 
-Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next) {
+Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next, bool internal) {
   Status st;
   if (!f.error.empty()) {
     st.stat = IoStat::error;
@@ -618,7 +618,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               break;
             }
             long long v = 0;
-            std::string_view fld = rec.take(n.w, true);
+            std::string_view fld = rec.take(n.w, !internal);
             if (op == Op::I) {
               ok = read_integer(fld, es.blank_zero, v) && store_integer(it, v);
             } else {
@@ -644,7 +644,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               break;
             }
             double v = 0;
-            ok = read_real(rec.take(n.w, true), n, es, it.kind == InArg::Kind::single, v);
+            ok = read_real(rec.take(n.w, !internal), n, es, it.kind == InArg::Kind::single, v);
             if (ok) store_real(it, v);
             break;
           }
@@ -670,7 +670,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               break;
             }
             bool v = false;
-            ok = read_logical(rec.take(n.w, true), v);
+            ok = read_logical(rec.take(n.w, !internal), v);
             if (ok) *static_cast<bool*>(it.p) = v;
             break;
           }

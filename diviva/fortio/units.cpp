@@ -58,7 +58,7 @@ class Table {
   void out_record(std::string_view r) {
     out_.append(r);
     out_.push_back('\n');
-    if (out_.size() > (1u << 16)) flush_out();
+    if (out_.size() > (1u << 13)) flush_out();
   }
   void flush_out() {
     if (!out_.empty()) {
@@ -549,7 +549,7 @@ IoStat read_string(std::string_view text, std::string_view format, std::initiali
       pos = nl + 1;
     }
     return true;
-  });
+  }, true);
   if (st.stat == IoStat::error) table().last_error = st.message + " (internal file)";
   return st.stat;
 }

@@ -183,6 +183,18 @@ TEST_F(Units, RecordsKeepTrailingBlanksOfLiteralsButNotOfPositionEdits) {
   EXPECT_EQ(read_file("fort.3"), "%<    \n>DATA    1                       title\n      H2\n");
 }
 
+TEST_F(Units, CommaEndsANumericFieldOfAFileRecord) {
+  write_file("fort.7", "1,2\n1.5,3\n");
+  int a = 0, b = 0;
+  double x = 0;
+  ASSERT_EQ(fio::read(7, "(2I5)", {a, b}), IoStat::ok);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  ASSERT_EQ(fio::read(7, "(F5.2,I3)", {x, a}), IoStat::ok);
+  EXPECT_EQ(x, 1.5);
+  EXPECT_EQ(a, 3);
+}
+
 TEST_F(Units, ListDirectedRecordsReadBack) {
   fio::write(3, "*", {1, 2.5, "name", true});
   fio::rewind(3);
@@ -259,6 +271,8 @@ TEST(InternalFiles, ShortRecordsArePaddedAndEndOfFileIsReported) {
   double x = 0;
   EXPECT_EQ(fio::read_string("      1000", "(E10.2)", {x}), IoStat::ok);
   EXPECT_EQ(x, 10.0);
+  // a comma ends a field of a file record, but not of a string
+  EXPECT_EQ(fio::read_string("1,2", "(2I5)", {a, b}), IoStat::error);
 }
 
 TEST(ProgramEnd, StopFlushesEveryUnitAndEndsWithTheStatus) {

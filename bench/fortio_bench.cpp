@@ -1,0 +1,68 @@
+// Speed of the record layer: edit-descriptor fields per second.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+
+namespace {
+
+namespace fio = diviva::fortio;
+
+std::vector<double> values(std::size_t n) {
+  std::vector<double> v(n);
+  double x = 1.234567e-30;
+  for (auto& e : v) {
+    e = x;
+    x *= -1.7320508;
+    if (x > 1e30 || x < -1e30) x = 1.234567e-30;
+  }
+  return v;
+}
+
+// A million 1PE11.4 fields into an internal file: 10000 records of 100.
+void BM_MillionE11_4Fields(benchmark::State& state) {
+  auto v = values(100);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (int r = 0; r < 10000; ++r) {
+      std::string rec = fio::write_string("(100(1PE11.4))", {v});
+      bytes += rec.size();
+    }
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_MillionE11_4Fields)->Unit(benchmark::kMillisecond);
+
+// The same to a file unit, one listing-style record of five fields at a time.
+void BM_FileRecordsOfFiveFields(benchmark::State& state) {
+  auto v = values(5);
+  for (auto _ : state) {
+    for (int r = 0; r < 200000; ++r) fio::write(91, "(' ',11X,5(1PE11.4,1X))", {v});
+    fio::rewind(91);
+  }
+  fio::close(91, true);
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_FileRecordsOfFiveFields)->Unit(benchmark::kMillisecond);
+
+// Reading fields back: a million E11.4 fields from an internal file.
+void BM_ReadMillionE11_4Fields(benchmark::State& state) {
+  auto v = values(100);
+  std::string rec = fio::write_string("(100(1PE11.4))", {v});
+  std::vector<double> in(100);
+  for (auto _ : state) {
+    for (int r = 0; r < 10000; ++r) {
+      fio::read_string(rec, "(100E11.4)", {in});
+    }
+    benchmark::DoNotOptimize(in.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_ReadMillionE11_4Fields)->Unit(benchmark::kMillisecond);
+
+}  // namespace
