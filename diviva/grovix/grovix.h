@@ -1,0 +1,174 @@
+#pragma once
+// Grovix: the engine's plotting library.
+//
+// Plot windows are addressed by the pair (ID, NO): ID 1, 6 or 7 for a
+// PostScript file (portrait page, landscape page, picture for inclusion),
+// ID 4 for a live X11 window; NO is the window's slot (0-15) in its driver.
+// -1 for ID or NO matches every window where an entry point allows it.
+// Callers draw in user coordinates of a rectangular user window (settings
+// keys 20-23); every entry point returns 1 for success and 0 for failure
+// and reports a failure as one line on standard output beginning
+// "Grovix - ".
+//
+// Reals of the caller are passed through the small wrappers below, which
+// remember whether the caller works in single or double precision; the
+// window's precision (settings key 7) decides the kind of the reals that
+// kroreq hands back.
+//
+// On top of the windows: the axis routine pltax, the curve plot gx2dpl and
+// the table plots gx2dx and gx3dpl of the engine.
+
+#include <string>
+#include <string_view>
+
+namespace diviva {
+
+// Read-only array (or single value) of the caller's reals.
+class GxReals {
+ public:
+  GxReals(const float* p) : f_(p) {}
+  GxReals(const double* p) : d_(p) {}
+  double operator[](int i) const { return d_ != nullptr ? d_[i] : static_cast<double>(f_[i]); }
+
+ private:
+  const float* f_ = nullptr;
+  const double* d_ = nullptr;
+};
+
+// Output real of the caller (single or double precision).
+class GxRealOut {
+ public:
+  GxRealOut(float& v) : f_(&v) {}
+  GxRealOut(double& v) : d_(&v) {}
+  void set(double v) const {
+    if (d_ != nullptr) *d_ = v;
+    else *f_ = static_cast<float>(v);
+  }
+  double get() const { return d_ != nullptr ? *d_ : static_cast<double>(*f_); }
+
+ private:
+  float* f_ = nullptr;
+  double* d_ = nullptr;
+};
+
+// Value of a settings key: an integer, a real (single or double precision)
+// or a text.  A text value's size is its declared length; a NUL ends it.
+struct GxValue {
+  enum class Kind { integer, single, real, text };
+  Kind kind = Kind::integer;
+  int i = 0;
+  double d = 0.0;
+  std::string s;
+
+  GxValue() = default;
+  GxValue(int v) : kind(Kind::integer), i(v) {}
+  GxValue(float v) : kind(Kind::single), d(v) {}
+  GxValue(double v) : kind(Kind::real), d(v) {}
+  GxValue(std::string_view v) : kind(Kind::text), s(v) {}
+  GxValue(const char* v) : kind(Kind::text), s(v) {}
+  // The value as an integer or a real, whatever kind it was given as.
+  int as_int() const { return kind == Kind::integer ? i : static_cast<int>(d); }
+  double as_real() const { return kind == Kind::integer ? static_cast<double>(i) : d; }
+};
+
+// ---- Windows --------------------------------------------------------------
+
+// Creates a window: TYPE -1, 4, 5 X11; 1 PostScript portrait, 6 landscape,
+// 7 for inclusion.  Success: TYPE = ID, NO = slot, result 1; failure: TYPE -1.
+int krowop(int& type, int& no);
+// Closes the matching windows (with ASSOC != 0 first their associates).
+int krowcl(int id, int no, int assoc);
+// Polyline through, markers at, filled polygon over N points (0 <= N <= 1000).
+int kropl(int id, int no, int assoc, GxReals x, GxReals y, int n);
+int kropm(int id, int no, int assoc, GxReals x, GxReals y, int n);
+int krofl(int id, int no, int assoc, GxReals x, GxReals y, int n);
+// Text with its anchor at the user point (X, Y); at most 1000 characters.
+int krotx(int id, int no, int assoc, double x, double y, std::string_view text);
+// Redefines colour COLNO (32-95) in every window whose ID matches.
+int krocol(int id, int colno, int rval, int gval, int bval);
+// Sets key TYPE in the matching windows.
+int kroset(int id, int no, int assoc, int type, const GxValue& value);
+// Returns key TYPE of the window (ID, NO) (exact pair) in VALUE.
+int kroreq(int id, int no, int type, GxValue& value);
+// New picture (clears the X11 window, new PostScript page).
+int kroclr(int id, int no, int assoc);
+// Associates window (ASSID, ASSNO) with window (ID, NO); removes associations.
+int kroadd(int id, int no, int assid, int assno);
+int krosub(int id, int no, int assid, int assno);
+// Rubber-band input: GEO 1 line, 2 rectangle, 3 circle.
+int krogin(int id, int no, int geo, GxRealOut x1, GxRealOut y1, GxRealOut x2, GxRealOut y2);
+// Pending key or button event (kroev) or the next one (krowt).
+int kroev(int id, int no, int& state, int& button, GxRealOut x, GxRealOut y, int& key);
+int krowt(int id, int no, int& state, int& button, GxRealOut x, GxRealOut y, int& key);
+// Characters typed into the window since the last call.  STR's size is its
+// declared length (an empty STR is given 80 characters); NUL-padded up to 80.
+int krostr(int id, int no, std::string& str);
+
+// Twins taking the integers by value (the entry points above already do);
+// c_krotx takes doubles and passes them in the first matching window's
+// precision, c_kroset takes a value whose kind follows TYPE.
+int c_krowop(int& type, int& no);
+int c_krowcl(int id, int no, int assoc);
+int c_kropl(int id, int no, int assoc, GxReals x, GxReals y, int n);
+int c_kropm(int id, int no, int assoc, GxReals x, GxReals y, int n);
+int c_krofl(int id, int no, int assoc, GxReals x, GxReals y, int n);
+int c_krotx(int id, int no, int assoc, double x, double y, const char* text);
+int c_krocol(int id, int colno, int rval, int gval, int bval);
+int c_kroset(int id, int no, int assoc, int type, int value);
+int c_kroset(int id, int no, int assoc, int type, double value);
+int c_kroset(int id, int no, int assoc, int type, const char* value);
+int c_kroreq(int id, int no, int type, GxValue& value);
+int c_kroclr(int id, int no, int assoc);
+int c_kroadd(int id, int no, int assid, int assno);
+int c_krosub(int id, int no, int assid, int assno);
+int c_krogin(int id, int no, int geo, GxRealOut x1, GxRealOut y1, GxRealOut x2, GxRealOut y2);
+int c_kroev(int id, int no, int& state, int& button, GxRealOut x, GxRealOut y, int& key);
+int c_krowt(int id, int no, int& state, int& button, GxRealOut x, GxRealOut y, int& key);
+int c_krostr(int id, int no, char* str, int length);
+
+// Diagnostic dump of window (ID, NO) (exact pair) on standard output.
+int PrintGraph(int id, int no);
+
+// ---- Plot routines of the engine ----------------------------------------------
+
+// Foreground (word 1) and background (word 2) colour of axes and texts.
+struct Bicol {
+  int icol[2] = {0, 1};
+};
+extern Bicol bicol;
+
+// One labelled axis: CH "X" horizontal, "YL" left vertical, else right
+// vertical; NT ticks labelled from A to B; TEXT as the title.
+void pltax(std::string_view ch, int id, int no, int assoc, float x0, float y0, float len, int nt, float a, float b,
+           std::string_view text);
+
+// Curves y(x) into one plot window.  Arrays are 1-based in the description
+// and passed as pointers to their first element; YNAMES holds one name per
+// variable, YMIN/YMAX one value per variable.
+void gx2dpl(int& nplot, int& no, std::string_view swa, std::string_view swi, std::string_view sws,
+            std::string_view swp, int ltit, std::string_view title, int n, int nvar, const double* x, int ldx,
+            int iox, std::string_view xname, const double* y, int ldy, int ioy, const std::string* ynames,
+            int ncurv, const int* icurv, double& xmin, double& xmax, double* ymin, double* ymax, int liw,
+            int* iw, int lrw, float* rw);
+
+// Variables of a one-dimensional table against variable NXCOR, joined in
+// point order (NEDGE < 1) or along the edges IEDGE(2, NEDGE).  NAMES holds
+// one name per variable.  NXCOR = 0 asks on standard input.
+void gx2dx(int& nplot, int& no, std::string_view swa, std::string_view swi, std::string_view sws,
+           std::string_view swp, int ltit, std::string_view title, int nedge, int n, const int* iedge,
+           const double* tab, int ldt, int ioy, const std::string* names, int lname, int& nxcor, int& ncurv,
+           int* icurv, double* vmin, double* vmax, int liw, int* iw, int lrw, float* rw);
+
+// Cells of a two-dimensional table coloured by variable IPV(3) at the
+// positions of variables IPV(1), IPV(2).  IPV(1) = 0 asks on standard input.
+void gx3dpl(int& nplot, std::string_view swa, std::string_view swi, std::string_view sws, std::string_view swp,
+            int ltit, std::string_view title, int ncell, int n, int unused, const double* tab, int ldt, int ioy,
+            const int* ie, int nvc, const std::string* names, int* ipv, double* vmin, double* vmax);
+
+// ---- Platform hooks -------------------------------------------------------------
+
+// The log-in name and the 24-character local time written into PostScript
+// headers.  An empty override restores the system's value.
+void grovix_set_header_fields(std::string_view login, std::string_view date);
+
+}  // namespace diviva
