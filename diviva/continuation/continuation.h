@@ -1,0 +1,214 @@
+#pragma once
+// Continuation codes:
+//   - PITCON: traces a solution curve of F(X) = 0 (NVAR unknowns, NVAR-1
+//     equations) point by point, with target and limit points;
+//   - PITMAN: triangulates a two-dimensional solution manifold of NVAR-2
+//     equations in NVAR unknowns inside a domain bounded by hyperplanes;
+//   - ALCON1: follows F(x, tau) = 0 (N equations, N+1 unknowns) with
+//     Gauss-Newton correction, step control and the search for turning and
+//     bifurcation points.
+//
+// All arrays are passed as pointers to their first element and are indexed
+// from 1 in the descriptions (IWORK(1) is iwork[0]).  Tables of the
+// triangulation are column-major with the row count as leading dimension.
+
+#include "diviva/limex/limex.h"  // machin
+
+#include <string_view>
+#include <vector>
+
+namespace diviva {
+
+// ============================================================================
+// PITCON
+// ============================================================================
+
+// FX(NVAR, FPAR, IPAR, X, F, IERROR): F(1..NVAR-1) = residuals at X; a
+// nonzero IERROR reports a failure.  F has room for NVAR values.
+using PitconFx = void (*)(int nvar, double* fpar, int* ipar, const double* x, double* f, int& ierror);
+// DF(NVAR, FPAR, IPAR, X, FPRYM, IERROR): the Jacobian of F at X into the
+// solver's storage (dense: rows 1..NVAR-1 of an NVAR x NVAR array; band: the
+// band block, then DFL(1..NVAR-1)).  The storage is zeroed before the call.
+using PitconDf = void (*)(int nvar, double* fpar, int* ipar, const double* x, double* fprym, int& ierror);
+// Linear-system routine (denslv or banslv).  JOB 0 build, factor and solve;
+// 1 solve with the stored factors; 2 build and factor; 3 Jacobian check.
+using PitconSlv = void (*)(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, int ipc, int* ipar,
+                           int* iwork, int liw, int job, int nvar, double* rwork, int lrw, double* xr, double* y);
+
+// Flag word of the PITCON driver, set to 1 on every entry.
+struct Bxsav {
+  int flag = 0;
+};
+extern Bxsav bxsav;
+
+// One call, one point (starting point, continuation, target or limit point).
+void pitcon(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int* iwork, int liw, int nvar,
+            double* rwork, int lrw, double* xr, PitconSlv slvnam);
+
+// Corrects the starting point (called by pitcon on the first call).
+void start(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int& ipc, int* iwork, int iwrite, int liw,
+           int lounit, int lrw, int nvar, double* rwork, double* tc, double* wk, double* xc, double* xf, double* xr,
+           PitconSlv slvnam);
+
+// Newton corrector with component IHOLD fixed.  ICRIT: 0 both divergence
+// tests, 1 residual test only, 2 none.
+void corect(PitconDf df, double* fpar, PitconFx fx, int& ierror, int ihold, int* ipar, int* iwork, int nvar,
+            double* rwork, double& stepx, double* wk, double* xr, int lrw, int liw, int icrit, PitconSlv slvnam);
+// Unit tangent at XR (TC(IPC) > 0 before scaling) and determinant sign.
+void tangnt(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, int ipc, int* ipar, int* iwork,
+            int nvar, double* rwork, double* tc, double* xr, int liw, int lrw, PitconSlv slvnam);
+// Next predictor step.
+void setstp(double& htan, int* iwork, int liw, int lrw, double* rwork);
+// Corrector quality factor into RWORK(23).
+void coqual(double stepx, int* iwork, int liw, double* rwork, int lrw);
+// One step of the reverse-communication zero finder.
+void root(double& a, double& fa, double& b, double& fb, double& u, double& fu, int& kount, int& iflag, int& ierror,
+          double epmach);
+
+// Dense and band linear-system routines (SLVNAM).
+void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, int ipc, int* ipar, int* iwork, int liw,
+            int job, int nvar, double* rwork, int lrw, double* xr, double* y);
+void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, int ipc, int* ipar, int* iwork, int liw,
+            int job, int nvar, double* rwork, int lrw, double* xr, double* y);
+// Difference Jacobians added to the dense / band storage.
+void denjac(double eps, double* fpar, double* fprym, PitconFx fx, int& ierror, int* ipar, int ipc, int* iwork, int jac,
+            int liw, int lounit, int nvar, double* xr, double* fxp, double* fxm);
+void banjac(double eps, double* dfl, double* fpar, double* fprym, double* rowip, PitconFx fx, int& ierror, int* ipar,
+            int ipc, int* iwork, int jac, int liw, int lounit, int nband, int neqn, int nvar, double* xr, double* dx,
+            double* fxp, double* fxm);
+// Machine precision (2^-52 in IEEE double).
+double reps();
+
+// ============================================================================
+// Triangulation of two-dimensional manifolds
+// ============================================================================
+
+// FCT(NVAR, X, F, UPAR1, UPAR2, IERR): F(1..NVAR-2); IERR preset -7, 0 = success.
+using PitmanFct = void (*)(int nvar, const double* x, double* f, double* upar1, int* upar2, int& ierr);
+// JAC(NVAR, X, DFX, UPAR1, UPAR2, IERR): rows 1..NVAR-2 of DFX(NVAR, NVAR).
+using PitmanJac = void (*)(int nvar, const double* x, double* dfx, double* upar1, int* upar2, int& ierr);
+// BND(NVAR, NBND, I, BNORM, XHYP, UPAR1, UPAR2, IERR): normal and point of
+// hyperplane I; the domain is (X - XHYP)·BNORM > 0.
+using PitmanBnd = void (*)(int nvar, int nbnd, int i, double* bnorm, double* xhyp, double* upar1, int* upar2,
+                           int& ierr);
+
+// 1 while the Jacobian is evaluated at the start point of a triangulation.
+struct Bicou {
+  int bicou = 0;
+};
+extern Bicou bicou;
+
+// Node table NODTAB(MAXNOD, 8), simplex table SIMTAB(MAXSIM, 3), node
+// coordinates XNOD(MAXNOD, NVAR).
+void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, int* ipar, double* rpar, int maxnod,
+            int* nodtab, int maxsim, int* simtab, double* xnod, int liw, int* iwork, int lrw, double* rwork,
+            int* upar2, double* upar1, int& ierr);
+void tang(PitmanJac jac, int nvar, const double* x, double* dfx, double* qraux, int* jpvt, double* work, double* upar1,
+          int* upar2, int& ierr);
+void hfproj(PitmanFct fct, PitmanJac jac, int nvar, const double* a, double* x, const double* xc, const double* dfx,
+            const double* qraux, const int* jpvt, double* f, double* w, double epmach, double abserr, double relerr,
+            double* upar1, int* upar2, int lutlog, int job, int& idid, int& ierr);
+void pntnxt(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, int nbnd, double* xnew, const double* xc, double h,
+            double& hfin, const double* udir, bool ocon, int& kred, int& nodtyp, double* dfxc, double* qrxc,
+            int* jpxc, double* dfx, double* qrx, int* jpx, double* bnorm, double* xhyp, double* rwk1, double* rwk2,
+            double* rwk3, double* rpar, double* upar1, int* upar2, int lutlog, int& ierr);
+void chkbnd(PitmanBnd bnd, int nvar, int nbnd, const double* x, int& mhyp, double& dism, double* bnorm, double* xhyp,
+            double* upar1, int* upar2, int lutlog, int& ierr);
+void addsim(int maxnod, int maxsim, int* nodtab, int* simtab, int& nsim, int isimp, int isimf, int np, int ne, int nf,
+            int lutlog, int& ierr);
+
+// Table and geometry routines.
+void siort(int maxsim, const int* simtab, int s, int k1, int k2, int& nop, int& ierr);
+void neighb(int maxnod, const int* nodtab, int maxsim, const int* simtab, int np, int& onear);
+double deps();
+double ddist2(int n, const double* x, int incx, const double* y, int incy, int job);
+void angle(double a, double b, double& r, double& alpha);
+void agap(int maxnod, const int* nodtab, int maxsim, const int* simtab, int nvar, const double* xnod, int np,
+          const double* tbasis, double* avdir, int& nsibeg, int& nedbeg, int& nsiend, int& nedend, double& gap,
+          double& angend, int& kor, int lutlog, int& ierr);
+void nodequ(int nvar, int maxnod, int maxsim, int* nodtab, int* simtab, double* xnod, const double* xnew, int& nodpt,
+            int nsibeg, int nsiend, int np, int nedbeg, int nedend, int& kept, int lutlog, int& ierr);
+void xodequ(int nvar, int maxnod, int maxsim, int* nodtab, int* simtab, double* xnod, const double* xnew, int& nodpt,
+            int nsibeg, int nsiend, int np, int nedbeg, int nedend, int& kept, int lutlog, int& ierr);
+// Writes "pitdat" on unit LUTDAT and "pittec" on unit 43.
+void datout(int nvar, int maxnod, const int* nodtab, int maxsim, const int* simtab, const double* xnod, int nodpt,
+            int nsim, int lutdat);
+
+// ============================================================================
+// ALCON1
+// ============================================================================
+
+// FCN(N, X, TAU, F, RPAR, IPAR, IFC): residuals at (X, TAU).  IFC is 0 on an
+// ordinary call, 1 at a perturbed point; FCN sets IFC = 9 when it cannot
+// evaluate.
+using AlconFcn = void (*)(int n, const double* x, double tau, double* f, double* rpar, int* ipar, int& ifc);
+
+// Listing units.
+struct Aunit {
+  int lunit = 6;
+  int lunit2 = 0;
+};
+extern Aunit aunit;
+// Step and search settings.
+struct Vals {
+  double sigma0 = 0.01;
+  double thetab = 0.25;
+  double rho = 0.1;
+  int itmaxs = 20;
+  int itmaxc = 10;
+};
+extern Vals vals;
+struct Meth {
+  double fextra = 1.1;
+  int iextra = 1;
+  int jacupd = 2;
+};
+extern Meth meth;
+// Statistics: function evaluations, step number, decompositions, solves.
+struct Count {
+  int nfcn = 0;
+  int nstep = 0;
+  int ndec = 0;
+  int nsol = 0;
+};
+extern Count count;
+
+// Derivative of the manifold residual with respect to the continuation
+// parameter, stored by the manifold code for the analytic Jacobian.
+struct Egvsc {
+  std::vector<double> dfdtau;
+};
+extern Egvsc egvsc;
+
+void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, double taumin, double taumax, double eps,
+            int* info, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar);
+
+// Analytic Jacobian of the manifold continuation residual (used with INFO(10) = 1).
+void alcjac(int n, int n1, double* scratch, const double* y, const double* f, const double* yw, double* dfy,
+            double* rpar, int* ipar, int& ifc);
+
+// Corrector; Y corrected in place.  Mode INFO(8), result INFO(9).
+void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* info, double& sumy, double& sumyq,
+           double taumin, double taumax, int* iwork, double* v, double* d, double* yw, double* eta, double* dfy,
+           double* a, double* ah, double* ya, double* dy, double* dyq, double* w, double* f, double* fh, double* u,
+           double* rpar, int* ipar);
+void deriv(AlconFcn fcn, int n, int n1, double* y, double* f, double* fh, const double* yw, double* eta, double* dfy,
+           double* rpar, int* ipar, int* info);
+void tandet(int& icgn, int n, int n1, AlconFcn fcn, double* y, double* f, double* fh, const double* yw, double* eta,
+            double* dfy, double* a, double& cond, double& det, int* iwork, double* ah, double* v, double* d, int* info,
+            int& irank, double* rpar, int* ipar);
+void dethes(int n, int n1, const double* a, double* ah, const double* d, int ic, const int* iwork, double& det);
+void deccon(double* a, int nrow, int ncol, int mcon, int m, int n, int& irank, double& cond, double* d, int* pivot,
+            int kred, double* ah, double* v);
+void solcon(const double* a, int nrow, int ncol, int mcon, int m, int n, double* x, double* b, int irank,
+            const double* d, const int* pivot, int kred, const double* ah, double* v);
+void turn(int& icgn, int n, int n1, int ipiva, double eps, int* info, const double* y, double* w1, double* yd,
+          double* yh, const double* dyt, double* dyth, double* w2, double* v, double* yw, int* iwork, AlconFcn fcn,
+          double taumin, double taumax, double* d, double* eta, double* dfy, double* a, double* ah, double* ya,
+          double* dy, double* dyq, double* w, double* f, double* fh, double* u, double* rpar, int* ipar);
+void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const double* y, double* w1, double* yd,
+            double* yh, double* v, double* yw, int* iwork, AlconFcn fcn, double taumin, double taumax, double* d,
+            double* eta, double* dfy, double* a, double* ah, double* ya, double* dy, double* dyq, double* w,
+            double* f, double* fh, double* u, double detfh, double detfa, double* rpar, int* ipar);
+
+}  // namespace diviva
