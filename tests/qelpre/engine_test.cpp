@@ -79,8 +79,12 @@ TEST_F(EngineUnit, FreshChargeFromOctaneNumberAndAirRatio) {
     std::vector<double> x(5, 0.7);  // whatever the block gave is replaced
     qelpre::compo(1, c.lambda, c.ron, x.data(), 5, run_->nsymb.data(), w.data(), kList);
     SCOPED_TRACE(c.ron);
-    if (c.o2 >= 0) EXPECT_NEAR(x[0], c.o2, 1e-6);
-    if (c.n2 >= 0) EXPECT_NEAR(x[1], c.n2, 1e-6);
+    if (c.o2 >= 0) {
+      EXPECT_NEAR(x[0], c.o2, 1e-6);
+    }
+    if (c.n2 >= 0) {
+      EXPECT_NEAR(x[1], c.n2, 1e-6);
+    }
     EXPECT_NEAR(x[2], c.oct, 1e-6);
     EXPECT_NEAR(x[3], c.hep, 1e-6);
     EXPECT_EQ(x[4], 0.0);
@@ -213,8 +217,12 @@ TEST_F(EngineUnit, MixingConservesMassAndEnthalpy) {
     // Adiabatic mixing: the specific enthalpies add by mass.
     const double h0 = (1 - egr) * enthalpy(fresh, t0) + egr * enthalpy(xegr, tegr);
     EXPECT_NEAR(enthalpy(x, t), h0, 1e-6 * std::fabs(h0) + 1e-3);
-    if (egr == 0.0) EXPECT_NEAR(t, t0, 1e-3);
-    if (egr == 1.0) EXPECT_NEAR(t, tegr, 1e-3);
+    if (egr == 0.0) {
+      EXPECT_NEAR(t, t0, 1e-3);
+    }
+    if (egr == 1.0) {
+      EXPECT_NEAR(t, tegr, 1e-3);
+    }
     if (egr == 0.3) {
       EXPECT_GT(t, t0);
       EXPECT_LT(t, tegr);
