@@ -236,3 +236,32 @@ TEST_F(SensitivityWindows, InteractivePlotsUntilEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hydrogen-air example with tables and plots of the flagged species.
+class EndOfRunOutput : public qt::EngineTest {};
+
+TEST_F(EndOfRunOutput, TablesAndPlotsOfTheFlaggedSpeciesAfterTheRun) {
+  qelkin::testing::write_file(
+      "fort.3", qt::header_with({{15, 1}, {16, 1}, {17, 1}, {40, 1}}) +
+                    qt::data_set({{101325.0, 0.0}}, {{1.0, 0.0}}, {{1000.0, 0.0}}, qt::h2_air(), 0.0, 1e-3, 10.0));
+  ASSERT_EQ(qt::run_engine(), 0);
+  const auto out = read_file("listing.txt");
+  const auto h = out.find("                     ---      Mole fractions        ---\n");
+  ASSERT_NE(h, std::string::npos);
+  // Narrow tables: six entries per block, a rule of 77 characters; the
+  // fixture flags all ten species, and the temperature follows them.
+  EXPECT_NE(out.find("    t(s)   | H2       | H        | O        | O2       | OH       | H2O      |", h),
+            std::string::npos);
+  EXPECT_NE(out.find("    t(s)   | HO2      | H2O2     | N2       | AR       |  T (K)   |", h), std::string::npos);
+  EXPECT_NE(out.find(std::string(1, ' ').append(77, '-'), h), std::string::npos);
+  EXPECT_NE(out.find("  1.000E-03|", h), std::string::npos);
+  // The plots, printed in the listing until the plotting library comes.
+  const auto n = out.find("NOTE - SCREEN PLOTS NEED THE PLOTTING LIBRARY", h);
+  ASSERT_NE(n, std::string::npos);
+  EXPECT_NE(out.find("I+---------+---------+---------+---------+---------+", n), std::string::npos);
+  EXPECT_LT(out.find("CONGRATULATION"), std::string::npos);
+}
+
+}  // namespace
