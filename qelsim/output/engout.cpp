@@ -38,7 +38,8 @@ void engou1(const std::string& header, const std::string* nsymb, int nspec, int 
   const std::size_t nz = static_cast<std::size_t>(nzone);
   auto at = [nt](int n, int l) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); };
   auto ay = [nt, nz](int n, int l, int i) {
-    return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) + nt * nz * static_cast<std::size_t>(i - 1);
+    return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) +
+           nt * nz * static_cast<std::size_t>(i - 1);
   };
   const int ncol = std::min(50, nspec);
   std::vector<double> ca(nt);
@@ -48,8 +49,8 @@ void engou1(const std::string& header, const std::string* nsymb, int nspec, int 
   for (int i = 1; i <= ncol; ++i) spn.push_back(pad8(nsymb[i - 1]));
   std::vector<std::string> avn = {" t(CA)  ", "  T(K)  ", "   c    ", " P(BAR) ", " V(m^3) ", "h(J/kg) "};
   avn.insert(avn.end(), spn.begin(), spn.end());
-  std::vector<std::string> zn = {" t(CA)  ", "Reactor ", "   m%   ", "  T(K)  ", "   c    ",
-                                 " P(BAR) ", " V(m^3) ", "h(J/kg) "};
+  std::vector<std::string> zn = {" t(CA)  ", "Reactor ", "   m%   ", "  T(K)  ",
+                                 "   c    ", " P(BAR) ", " V(m^3) ", "h(J/kg) "};
   zn.insert(zn.end(), spn.begin(), spn.end());
   auto avrow = [&](int n) {
     const auto nn = static_cast<std::size_t>(n - 1);
@@ -61,9 +62,14 @@ void engou1(const std::string& header, const std::string* nsymb, int nspec, int 
   };
   auto zrow = [&](int n, int l) {
     const auto nn = static_cast<std::size_t>(n - 1);
-    std::vector<double> r = {ca[nn],       static_cast<double>(l), mtot[nn] > 0.0 ? mz[at(n, l)] / mtot[nn] : 0.0,
-                             tz[at(n, l)], cz[at(n, l)],           pz[at(n, l)],
-                             vz[at(n, l)], hz[at(n, l)]};
+    std::vector<double> r = {ca[nn],
+                             static_cast<double>(l),
+                             mtot[nn] > 0.0 ? mz[at(n, l)] / mtot[nn] : 0.0,
+                             tz[at(n, l)],
+                             cz[at(n, l)],
+                             pz[at(n, l)],
+                             vz[at(n, l)],
+                             hz[at(n, l)]};
     for (int i = 1; i <= ncol; ++i) r.push_back(yz[ay(n, l, i)]);
     return r;
   };

@@ -50,21 +50,36 @@ void write_zone(int unit, double p, double t, double v, double h, double c, cons
                 const std::vector<double>& x) {
   const std::size_t n = nm.size();
   switch (std::min<std::size_t>(n, 4)) {
-    case 0: fio::write(unit, fmt_zone_head, {p, t, v, h, c}); break;
-    case 1: fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0]}); break;
-    case 2: fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0], nm[1], x[1]}); break;
-    case 3: fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0], nm[1], x[1], nm[2], x[2]}); break;
+    case 0:
+      fio::write(unit, fmt_zone_head, {p, t, v, h, c});
+      break;
+    case 1:
+      fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0]});
+      break;
+    case 2:
+      fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0], nm[1], x[1]});
+      break;
+    case 3:
+      fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0], nm[1], x[1], nm[2], x[2]});
+      break;
     default:
       fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0], nm[1], x[1], nm[2], x[2], nm[3], x[3]});
       break;
   }
   for (std::size_t l = 4; l < n; l += 4) {
     switch (std::min<std::size_t>(n - l, 4)) {
-      case 1: fio::write(unit, fmt_zone_entries, {nm[l], x[l]}); break;
-      case 2: fio::write(unit, fmt_zone_entries, {nm[l], x[l], nm[l + 1], x[l + 1]}); break;
-      case 3: fio::write(unit, fmt_zone_entries, {nm[l], x[l], nm[l + 1], x[l + 1], nm[l + 2], x[l + 2]}); break;
+      case 1:
+        fio::write(unit, fmt_zone_entries, {nm[l], x[l]});
+        break;
+      case 2:
+        fio::write(unit, fmt_zone_entries, {nm[l], x[l], nm[l + 1], x[l + 1]});
+        break;
+      case 3:
+        fio::write(unit, fmt_zone_entries, {nm[l], x[l], nm[l + 1], x[l + 1], nm[l + 2], x[l + 2]});
+        break;
       default:
-        fio::write(unit, fmt_zone_entries, {nm[l], x[l], nm[l + 1], x[l + 1], nm[l + 2], x[l + 2], nm[l + 3], x[l + 3]});
+        fio::write(unit, fmt_zone_entries,
+                   {nm[l], x[l], nm[l + 1], x[l + 1], nm[l + 2], x[l + 2], nm[l + 3], x[l + 3]});
         break;
     }
   }
@@ -140,7 +155,8 @@ void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile
       y(nt * nz * static_cast<std::size_t>(neqr));
   auto at = [nt](int n, int l) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); };
   auto ay = [nt, nz](int n, int l, int i) {
-    return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) + nt * nz * static_cast<std::size_t>(i - 1);
+    return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) +
+           nt * nz * static_cast<std::size_t>(i - 1);
   };
   fio::write(nfile6, "*");
 
@@ -267,14 +283,19 @@ void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile
 
   const bool engine = spopt1.iengin > 0;
   if (!engine) {
-    std::vector<std::string> zn = {"  t(s)  ", "Reactor ", "   m%   ", "  T(K)  ", "   c    ",
-                                   " P(BAR) ", " V(m^3) ", "h(J/kg) "};
+    std::vector<std::string> zn = {"  t(s)  ", "Reactor ", "   m%   ", "  T(K)  ",
+                                   "   c    ", " P(BAR) ", " V(m^3) ", "h(J/kg) "};
     zn.insert(zn.end(), spn.begin(), spn.end());
     auto zrow = [&](int n, int l) {
       const auto nn = static_cast<std::size_t>(n - 1);
-      std::vector<double> r = {times[nn],   static_cast<double>(l), mtot[nn] > 0.0 ? mz[at(n, l)] / mtot[nn] : 0.0,
-                               t[at(n, l)], c[at(n, l)],            p[at(n, l)],
-                               v[at(n, l)], h[at(n, l)]};
+      std::vector<double> r = {times[nn],
+                               static_cast<double>(l),
+                               mtot[nn] > 0.0 ? mz[at(n, l)] / mtot[nn] : 0.0,
+                               t[at(n, l)],
+                               c[at(n, l)],
+                               p[at(n, l)],
+                               v[at(n, l)],
+                               h[at(n, l)]};
       for (int i = 1; i <= ncol; ++i) r.push_back(y[ay(n, l, i)]);
       return r;
     };

@@ -54,8 +54,8 @@ constexpr double sp(float x) { return static_cast<double>(x); }
 
 }  // namespace
 
-void engin1(int /*ieng*/, const double* /*xu*/, int /*nspec*/, const std::string* /*nsymb*/, double& tbeg,
-            double& tend, int unit, int msgunit) {
+void engin1(int /*ieng*/, const double* /*xu*/, int /*nspec*/, const std::string* /*nsymb*/, double& tbeg, double& tend,
+            int unit, int msgunit) {
   auto& e = engda1;
   std::string sym(6, ' ');
   need(fio::read(unit, "(1X,6A)", {sym}), msgunit);

@@ -102,10 +102,9 @@ void excout(int /*unit*/, int npts, const double* temp, const double* pres, cons
              "'   pdV    ')");
   for (int i = 0; i < np; ++i) {
     const auto j = static_cast<std::size_t>(i);
-    fio::write(u60,
-               "(1X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4)",
-               {time[i], bexout.rad[j], pres[i], temp[i], bexout.qdot[j] / qdmax, bexout.q[j] / qmax,
-                bexout.w[j] / qmax});
+    fio::write(
+        u60, "(1X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4)",
+        {time[i], bexout.rad[j], pres[i], temp[i], bexout.qdot[j] / qdmax, bexout.q[j] / qmax, bexout.w[j] / qmax});
   }
   fio::close(u60);
 

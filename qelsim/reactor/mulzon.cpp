@@ -47,10 +47,10 @@ void muliva(int neqr, int nzone, double time, double* rpar, int* ipar, double* s
   std::copy(f, f + n, sp);
 }
 
-bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsymb, double& time, double* s,
-            double* sp, double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int /*tso*/,
-            int kinte, const double* cint, int iint, std::vector<double>& rwork, std::vector<int>& iwork,
-            double* swork, int* iswork) {
+bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsymb, double& time, double* s, double* sp,
+            double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int /*tso*/, int kinte,
+            const double* cint, int iint, std::vector<double>& rwork, std::vector<int>& iwork, double* swork,
+            int* iswork) {
   fio::write(iun6,
              "(1X,/,1X,79('*'),/,1X,4('*'),5X,' SUBSYSTEM   INTEGRATION     (VERSION OF 09/01/2005)         ',5X,"
              "4('*'),/,1X,79('*'))");
@@ -138,8 +138,8 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
       diviva::udassl(mulres, neqt, time, s, sp, tend, info.data(), icsen.data(), &rtol, &atol, &rtols, &atols, idid,
                      swork, 804, iswork, 2, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
     } else {
-      diviva::xlimex(neqt, nzc, nzv, mullef, mulrig, mulzon_dumjac, time, s, sp, tend, rtol, &atol, rtols, atols,
-                     hmax, h, ijob.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
+      diviva::xlimex(neqt, nzc, nzv, mullef, mulrig, mulzon_dumjac, time, s, sp, tend, rtol, &atol, rtols, atols, hmax,
+                     h, ijob.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
     }
     icall = 2;
     if (iint == 1) idid = ijob[6];
@@ -201,8 +201,7 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
   const long long n8 = n7 + nta * nz * neqr, n9 = n8 + static_cast<long long>(nta) * neqr;
   const long long nrwa = n9 - n1;
   if (nrwa > mxlrw) {
-    fio::write(iun6,
-               "('1',1X,'ERROR - NEEDED REAL WORK SPACE (',I7,') > ','SUPPLIED REAL WORK SPACE(',I7,') IN TRAJ')",
+    fio::write(iun6, "('1',1X,'ERROR - NEEDED REAL WORK SPACE (',I7,') > ','SUPPLIED REAL WORK SPACE(',I7,') IN TRAJ')",
                {nrwa, static_cast<long long>(mxlrw)});
     for (int i = 0; i < 3; ++i) fio::write(iun6, "('0',32('+'),' ABNORMAL END ',32('+'))");
     for (int i = 0; i < 2; ++i) fio::write(iun6, "('0',2X)");
@@ -211,8 +210,7 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
   mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone);
   close_unit(iun8);
   if (!ok) {
-    fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')",
-               {time, idid});
+    fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')", {time, idid});
   }
   return ok;
 }

@@ -12,8 +12,8 @@
 
 namespace qelsim {
 
-inline constexpr int mnzone = 50;     // zones of the multi-zone model
-inline constexpr int mnexpt = 14001;  // output points recorded for the exothermic centre
+inline constexpr int mnzone = 50;                 // zones of the multi-zone model
+inline constexpr int mnexpt = 14001;              // output points recorded for the exothermic centre
 inline constexpr double pi_engine = 3.141592654;  // the engine geometry's value of pi
 
 // ---- Global data blocks ------------------------------------------------------
@@ -33,16 +33,16 @@ extern Mulint mulint;
 
 // Layout of a zone's equations.
 struct Locsm {
-  int ispec = 1;   // first species position
-  int ioff = 0;    // offset of the species positions
-  int iu = 0;      // specific internal energy
-  int iv = 0;      // zone volume
-  int irho = 0;    // density
-  int ig = 0;      // running sum of n R T
-  int ip = 0;      // pressure
-  int neqr = 0;    // values per zone
-  int nzone = 0;   // zones
-  int nspec = 0;   // species
+  int ispec = 1;  // first species position
+  int ioff = 0;   // offset of the species positions
+  int iu = 0;     // specific internal energy
+  int iv = 0;     // zone volume
+  int irho = 0;   // density
+  int ig = 0;     // running sum of n R T
+  int ip = 0;     // pressure
+  int neqr = 0;   // values per zone
+  int nzone = 0;  // zones
+  int nspec = 0;  // species
 };
 extern Locsm locsm;
 
@@ -87,8 +87,8 @@ extern Bexout bexout;
 // polynomial data at a switch temperature converts to that temperature.  t is
 // the start value in and the result out; false when no temperature between
 // about 20 K and 20000 K fits.
-bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, const double* w, double& t,
-                         double& ctot, double* c, double& rho);
+bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, const double* w, double& t, double& ctot,
+                         double* c, double& rho);
 
 // ---- Detonation tube -----------------------------------------------------------
 
@@ -99,8 +99,8 @@ void detonation_start(int nspec, double* s, double* f, int unit6);
 // Right-hand side of the tube equations; ierr = 1 when the state cannot be
 // converted.
 void detdes(int neq, int ns, double t, const double* y, double* f, double* rpar, int* ipar, int& ierr);
-void detrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
-            int* ipar, int& ifcn, int* iwu);
+void detrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar, int* ipar,
+            int& ifcn, int* iwu);
 void detlef(int n, double* b, int* ir, int* ic);
 void detres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar);
 // Temperature (K), total concentration (mol/m3) and pressure (bar) of a
@@ -129,8 +129,8 @@ void mulzon_work_sizes(int neqr, int nzone, long long& lrw, long long& liw);
 void muliva(int neqr, int nzone, double time, double* rpar, int* ipar, double* s, double* sp, double* f);
 void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f, double* rpar, int* ipar);
 void mulres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar);
-void mulrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
-            int* ipar, int& ifcn, int* iwu);
+void mulrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar, int* ipar,
+            int& ifcn, int* iwu);
 void mullef(int n, double* b, int* ir, int* ic);
 void mulbv(int nzz, int neqr, int nzone, const double* y, double* b, int* ir, int* ic);
 void mulore(int& nspec, int neqr, double t, const double* z, double* dz, double& xm, double& temp, double* rpar,

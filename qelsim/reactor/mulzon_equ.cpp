@@ -48,8 +48,8 @@ MulWork mw;
 
 }  // namespace
 
-void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz, double& xm, double& temp,
-            double* rpar, int* ipar, int& ierr, int nfile6) {
+void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz, double& xm, double& temp, double* rpar,
+            int* ipar, int& ierr, int nfile6) {
   nspec = ipar[2];
   const int ns = nspec;
   ierr = 0;
@@ -143,7 +143,8 @@ void mulres(double t, const double* y, const double* yprime, double* delta, int&
   const Locsm& L = locsm;
   for (int l = 1; l <= nzone; ++l) {
     const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(l - 1) * neqr;
-    for (int i = 1; i <= L.nspec; ++i) delta[o + L.ioff + i - 1] = yprime[o + L.ioff + i - 1] - delta[o + L.ioff + i - 1];
+    for (int i = 1; i <= L.nspec; ++i)
+      delta[o + L.ioff + i - 1] = yprime[o + L.ioff + i - 1] - delta[o + L.ioff + i - 1];
     delta[o + L.iu - 1] = yprime[o + L.iu - 1] - delta[o + L.iu - 1];
     delta[o + L.iv - 1] = yprime[o + L.iv - 1] - delta[o + L.iv - 1];
   }

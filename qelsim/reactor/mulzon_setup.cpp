@@ -86,8 +86,8 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
   }
 }
 
-void hormuc(int /*ne*/, int nspec, const std::string* /*nsymb*/, int& neqr, int multiz, int nfile6,
-            const int* /*nopt*/, double time, double* s, const double* /*cint*/) {
+void hormuc(int /*ne*/, int nspec, const std::string* /*nsymb*/, int& neqr, int multiz, int nfile6, const int* /*nopt*/,
+            double time, double* s, const double* /*cint*/) {
   if (boptl.itemp != 0) {
     fio::write(nfile6, "(6X,'ERROR - Multi zone model not available for given',' temperature profile')");
     hormuc_end(nfile6);
@@ -140,7 +140,8 @@ void hormuc(int /*ne*/, int nspec, const std::string* /*nsymb*/, int& neqr, int 
       w[li * static_cast<std::size_t>(nspec) + static_cast<std::size_t>(j - 1)] = mulint.x(l, j) * molar_mass(j) / m;
     }
   }
-  for (int l = 1; l <= nzone; ++l) vz[static_cast<std::size_t>(l - 1)] = mulint.vf[static_cast<std::size_t>(l - 1)] * v0;
+  for (int l = 1; l <= nzone; ++l)
+    vz[static_cast<std::size_t>(l - 1)] = mulint.vf[static_cast<std::size_t>(l - 1)] * v0;
 
   locsm.ispec = 1;
   locsm.ioff = 0;
@@ -163,7 +164,8 @@ void hormuc(int /*ne*/, int nspec, const std::string* /*nsymb*/, int& neqr, int 
   for (int l = 1; l <= nzone; ++l) {
     const auto li = static_cast<std::size_t>(l - 1);
     double* z = s + static_cast<std::ptrdiff_t>(l - 1) * neqr;
-    for (int j = 1; j <= nspec; ++j) z[j - 1] = w[li * static_cast<std::size_t>(nspec) + static_cast<std::size_t>(j - 1)];
+    for (int j = 1; j <= nspec; ++j)
+      z[j - 1] = w[li * static_cast<std::size_t>(nspec) + static_cast<std::size_t>(j - 1)];
     z[locsm.iu - 1] = u[li];
     z[locsm.iv - 1] = vz[li];
     z[locsm.irho - 1] = rho[li];

@@ -26,8 +26,8 @@ StateWork sw;
 
 }  // namespace
 
-bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, const double* w, double& t,
-                         double& ctot, double* c, double& rho) {
+bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, const double* w, double& t, double& ctot,
+                         double* c, double& rho) {
   sw.size_to(ns);
   if (!std::isfinite(h) || !std::isfinite(second) || !(second > 0.0)) return false;
   double sum = 0.0;

@@ -71,8 +71,8 @@ std::string wall_record(double ts, double sv, double c1, double c2) {
 }
 
 struct Engine {
-  double speed = 2000, cabeg = -180, caend = 0, disp = 3.141592654 / 4 * 0.086 * 0.086 * 0.086, comrat = 10,
-         rod = 0.15, bore = 0.086, stroke = 0.086;
+  double speed = 2000, cabeg = -180, caend = 0, disp = 3.141592654 / 4 * 0.086 * 0.086 * 0.086, comrat = 10, rod = 0.15,
+         bore = 0.086, stroke = 0.086;
 };
 
 std::string engine_records(const Engine& e) {
@@ -185,26 +185,31 @@ TEST_F(Models, IdenticalZonesWithoutHeatExchangeReproduceTheSingleZone) {
   const double xh2o_single = last.y[5] / ctot;
   qt::reset_units();
 
-  // Two identical zones sharing the same constant total volume.
-  write_problem({{32, 2}}, conditions(x, t0, tend, 30) + zone_records({t0, t0}, {x, x}, {0.5, 0.5}));
-  ASSERT_EQ(qt::run_engine("multi.txt"), 0) << qelkin::testing::read_file("multi.txt");
-  const int neqr = ns + 5;
-  const auto pts = read_zone_points(2, neqr);
-  ASSERT_GT(pts.size(), 10u);
-  const auto& p = pts.back();
-  EXPECT_NEAR(p.head[0][0], tend, 1e-9);
-  for (int l = 0; l < 2; ++l) {
-    EXPECT_NEAR(p.head[l][1], t_single, 2e-4 * t_single) << "zone " << l + 1;
-    EXPECT_NEAR(p.head[l][2] * 1e5, p_single, 2e-4 * p_single);
-    // Zone volume stays half of the total; the mass fraction of water agrees.
-    EXPECT_NEAR(p.vec[l][ns + 1], 0.5, 1e-5);
-    double sw = 0, wh2o = p.vec[l][5];
-    for (int i = 0; i < ns; ++i) sw += p.vec[l][static_cast<std::size_t>(i)] / diviva::bxmol.xmol[i];
-    const double xh2o = wh2o / diviva::bxmol.xmol[5] / sw;
-    EXPECT_NEAR(xh2o, xh2o_single, 1e-3 * xh2o_single);
+  // Two identical zones sharing the same constant total volume, with DASSL
+  // (banded iteration matrix) and with LIMEX (block-tridiagonal storage).
+  for (const int extrap : {0, 1}) {
+    SCOPED_TRACE(extrap == 0 ? "DASSL" : "LIMEX");
+    qt::reset_units();
+    write_problem({{32, 2}, {20, extrap}}, conditions(x, t0, tend, 30) + zone_records({t0, t0}, {x, x}, {0.5, 0.5}));
+    ASSERT_EQ(qt::run_engine("multi.txt"), 0) << qelkin::testing::read_file("multi.txt");
+    const int neqr = ns + 5;
+    const auto pts = read_zone_points(2, neqr);
+    ASSERT_GT(pts.size(), 10u);
+    const auto& p = pts.back();
+    EXPECT_NEAR(p.head[0][0], tend, 1e-9);
+    for (int l = 0; l < 2; ++l) {
+      EXPECT_NEAR(p.head[l][1], t_single, 2e-4 * t_single) << "zone " << l + 1;
+      EXPECT_NEAR(p.head[l][2] * 1e5, p_single, 2e-4 * p_single);
+      // Zone volume stays half of the total; the mass fraction of water agrees.
+      EXPECT_NEAR(p.vec[l][ns + 1], 0.5, 1e-5);
+      double sw = 0, wh2o = p.vec[l][5];
+      for (int i = 0; i < ns; ++i) sw += p.vec[l][static_cast<std::size_t>(i)] / diviva::bxmol.xmol[i];
+      const double xh2o = wh2o / diviva::bxmol.xmol[5] / sw;
+      EXPECT_NEAR(xh2o, xh2o_single, 1e-3 * xh2o_single);
+    }
+    // Both zones identical along the way.
+    for (const auto& q : pts) EXPECT_NEAR(q.head[0][1], q.head[1][1], 1e-6 * q.head[0][1]);
   }
-  // Both zones identical along the way.
-  for (const auto& q : pts) EXPECT_NEAR(q.head[0][1], q.head[1][1], 1e-6 * q.head[0][1]);
   EXPECT_GT(t_single, 2500.0);
 }
 
@@ -256,8 +261,8 @@ TEST_F(Models, WallLossEqualsTheIntegratedHeatFlow) {
 }
 
 TEST_F(Models, OptionWallWithZeroCoefficientsChangesNothing) {
-  write_problem({{4, 1}}, conditions(pure_n2(), 900.0, 1e-2, 4) + wall_record(300, 0, 0, 0) +
-                              values(" ALPHA      ", {0.0, 0.0}));
+  write_problem({{4, 1}},
+                conditions(pure_n2(), 900.0, 1e-2, 4) + wall_record(300, 0, 0, 0) + values(" ALPHA      ", {0.0, 0.0}));
   ASSERT_EQ(qt::run_engine(), 0);
   const auto pts = read_zone_points(1, ns + 5);
   ASSERT_GE(pts.size(), 2u);
@@ -417,7 +422,7 @@ TEST_F(Models, WallReportAndExhaustFileLayouts) {
   double sv = 12.5, vp = 0, k = 0;
   qelsim::calwal(4, 6, 0.0, sv, vp, k);
   qelsim::calwal(4, 6, 1e-3, sv, vp, k);  // later calls add no report
-  EXPECT_EQ(sv, 12.5);                     // option 4 keeps the wall record's ratio
+  EXPECT_EQ(sv, 12.5);                    // option 4 keeps the wall record's ratio
   fio::close(37);
   EXPECT_EQ(qelkin::testing::read_file("fort.37"),
             " WALL HEAT TRANSFER CALCULATION\n"
@@ -505,10 +510,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"51 zones", {{32, 51}}, many_zones(51), "NUZ =   51 GREATER THAN MNZONE =   50"},
         BadCase{"wrong zone heading", {{32, 1}}, " MULTIPLE\n", "ERROR in -MULIN1-"},
         BadCase{"zone block ends early", {{32, 2}}, many_zones(2).substr(0, 60), "INPUT DATA INCOMPLETE"},
-        BadCase{"zones with a temperature profile", {{32, 1}, {2, 1}}, many_zones(1),
+        BadCase{"zones with a temperature profile",
+                {{32, 1}, {2, 1}},
+                many_zones(1),
                 "ERROR - Multi zone model not available for given temperature profile"},
-        BadCase{"engine window of zero length", {{5, 1}}, engine_records({2000, 10, 10}), "TEND EQUAL TBEG  - CHECK IT"},
-        BadCase{"engine window backwards", {{5, 1}}, engine_records({2000, 10, -10}),
+        BadCase{
+            "engine window of zero length", {{5, 1}}, engine_records({2000, 10, 10}), "TEND EQUAL TBEG  - CHECK IT"},
+        BadCase{"engine window backwards",
+                {{5, 1}},
+                engine_records({2000, 10, -10}),
                 "COMP. ENDTIME TEND NEGATIVE - CHECK IT"},
         BadCase{"engine without speed", {{5, 1}}, engine_records({0, -180, 0}), "ENGINE SPEED NOT POSITIVE"},
         BadCase{"engine block cut short", {{5, 1}}, " ENGINE\n", "ERROR - INPUT DATA INCOMPLETE"},
