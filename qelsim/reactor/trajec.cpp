@@ -157,10 +157,12 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
       fio::write(fio::star, "*", {"KFLAG", kflag});
       idid = kflag < 0 ? kflag : 1;
     } else if (iint == 0) {
-      diviva::udassl(deton ? detres : res_counted, neq, time, s, sp, tend, info.data(), isens.data(), &rtol, &atol, &rtols, &atols,
+      diviva::udassl(deton ? detres : res_counted, neq, time, s, sp, tend, info.data(), isens.data(), &rtol, &atol,
+                     &rtols, &atols,
                      idid, swork, 804, iswork, 2, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
     } else {
-      diviva::xlimex(neq, nzc, nzv, deton ? detlef : horlef, deton ? detrig : rig_counted, dumjac, time, s, sp, tend, rtol, &atol, rtols, atols, hmax,
+      diviva::xlimex(neq, nzc, nzv, deton ? detlef : horlef, deton ? detrig : rig_counted, dumjac, time, s, sp, tend,
+                     rtol, &atol, rtols, atols, hmax,
                      h, iopt.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
     }
     icall = 2;
