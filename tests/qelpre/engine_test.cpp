@@ -298,6 +298,23 @@ TEST_F(EngineProgram, ModeOneRecordsAndListing) {
       << r.listing;
 }
 
+TEST_F(EngineProgram, TheCountOfKeywordLinesIsChecked) {
+  // Eight lines of one keyword satisfy mode 1; the others are 0.
+  EngineInputs in;
+  in.options = "TSO      /ENGI    1/";
+  in.conditions.push_back("O2      =      0.21 ");
+  in.conditions.push_back("N2      =      0.79 ");
+  in.blocks = {"EngineSimulation"};
+  for (int i = 0; i < 8; ++i) in.blocks.push_back(engine_line("DISPLACEMENT", "5.0E-04"));
+  in.blocks.push_back("END");
+  in.write();
+  ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  auto tail = data_set_tail(read_file("fort.3"), 3);
+  EXPECT_EQ(tail[0], " NFUEL,SPEED,CABEG,CAEND          0  0.0000E+00  0.0000E+00  0.0000E+00");
+  EXPECT_EQ(tail[1], " DISP,COMRAT,ROD,BORE    5.0000E-04  0.0000E+00  0.0000E+00  0.0000E+00");
+}
+
 TEST_F(EngineProgram, ModeTwoReplacesTheComposition) {
   EngineInputs in;
   in.options = "TSO      /ENGI    2/";

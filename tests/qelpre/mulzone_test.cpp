@@ -252,6 +252,15 @@ TEST_F(Mulzone, ExhaustGasSharesFromTheFractionFile) {
       << r.listing;
 }
 
+TEST_F(Mulzone, MissingExhaustFileLeavesTheZonesUnmixed) {
+  ProgramRun r = run(2, {"REACTOR   1", "T       =      500."}, "ENGI    3/", engine_block(3), "y\n");
+  ASSERT_EQ(r.status, 0) << r.listing;
+  auto z = zone_records();
+  EXPECT_EQ(z[2], " T(K)     :  5.0000E+02");
+  EXPECT_EQ(z[5], " T(K)     :  4.0000E+02");
+  EXPECT_EQ(values(z[6])[4], 0.0);
+}
+
 struct ZoneFailure {
   const char* what;
   int zones;

@@ -228,6 +228,21 @@ TEST_F(Transport, WaterCorrectionOnlyForTheCapitalName) {
   EXPECT_NE(upper, copy1);
 }
 
+TEST_F(Transport, PolarSpeciesBeyondTheTable) {
+  // A polar species with so small a well depth that T* passes 100 at 2600 K.
+  Species s;
+  s.load({{"H2O", h2o()}});
+  Params p{{2}, {18.015}, {20.0}, {2.605}, {1.844}, {0}, {4.0}, {0}};
+  std::vector<double> xlam(4), xlmo(4), eta(4);
+  bool ok = true;
+  auto& r = *s.run;
+  qelpre::genlam(1, 0, 26, r.hcpl.data(), r.hcph.data(), r.hinf.data(), p.m.data(), p.sig.data(), p.eps.data(),
+                 p.geo.data(), p.di1.data(), p.di2.data(), p.di3.data(), p.zero.data(), p.zero.data(), p.zero.data(),
+                 p.zero.data(), r.nsymb.data(), kList, xlam.data(), xlmo.data(), eta.data(), ok, 0, 0, 1);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(ends_with(listing(), "\n     ERROR: Collision integral undefined in -MXIOME-\n"));
+}
+
 TEST_F(Transport, BinaryDiffusionPairs) {
   // N2, O2 (nonpolar) and H2O (polar); the fourth a copy of N2.
   Params p{{1, 1, 2, 1},           {28.014, 31.999, 18.015, 28.014}, {97.53, 107.4, 572.4, 97.53},
