@@ -1,0 +1,43 @@
+// A saved state of one output time of a run: the state block cut from the
+// state-block file (its time reset to zero) and the result-column values.
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+namespace qelgui {
+
+// One result column: a title and one single-precision value per output time.
+struct OutData {
+  QString name;
+  QVector<float> values;
+};
+
+struct ProfData {
+  QString name;
+  float value = 0.0f;
+};
+
+class Profile {
+ public:
+  Profile() = default;
+  ~Profile() = default;
+
+  int newProfile(const QString& name, const QVector<OutData>* columns, const QString* computeText, int step,
+                 const QString& startMark, const QString& endMark);
+  void clear();
+  void setName(const QString& name);
+  QString encode() const;
+  static QVector<Profile*> decode(const QString& text);
+
+  const QString& getName() const { return name; }
+  const QString& getText() const { return text; }
+  const QVector<ProfData>& getValues() const { return values; }
+
+ private:
+  QString name;
+  QString text;
+  QVector<ProfData> values;
+};
+
+}  // namespace qelgui

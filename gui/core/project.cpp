@@ -1,0 +1,276 @@
+// Project set-up and the generation of the configuration text (the OPTIONS,
+// SPECIES and CONDITIONS blocks of fort.2).
+
+#include "gui/core/project.h"
+
+#include <QRegularExpression>
+
+#include "gui/core/log.h"
+#include "gui/core/translation.h"
+
+namespace qelgui {
+
+Project::Project(Options* opts, QObject* parent) : Scheme(opts, parent) {
+  process = new QProcess(parent);
+  _copySettings();
+  for (const OExecutor& e : options->getExecutors())
+    addExecutor(e.name, e.path, e.failure, e.success, e.moreFailures);
+  readTimer = new QTimer(this);
+  connect(readTimer, &QTimer::timeout, this, &Project::readOutput);
+  connect(process, &QProcess::errorOccurred, this, &Project::procError);
+  connect(process, &QProcess::started, this, &Project::procStarted, Qt::QueuedConnection);
+  connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &Project::procFinished,
+          Qt::QueuedConnection);
+  connect(process, &QProcess::readyReadStandardError, this, &Project::readyErr, Qt::QueuedConnection);
+  connect(process, &QProcess::readyReadStandardOutput, this, &Project::readyStd, Qt::QueuedConnection);
+  connect(process, &QProcess::readyRead, this, &Project::procReadRead, Qt::QueuedConnection);
+  connect(this, &Scheme::optionsChanged, this, &Project::generateFiles);
+}
+
+Project::~Project() {
+  // A child still running is ended with the project.
+  if (process != nullptr) {
+    process->disconnect(this);
+    if (process->state() != QProcess::NotRunning) {
+      process->kill();
+      process->waitForFinished(kStopGraceMs);
+    }
+    if (process->parent() == nullptr) delete process;
+  }
+  qDeleteAll(profiles);
+  profiles.clear();
+}
+
+void Project::_copySettings() {
+  timefield = options->getTimefield();
+  datafile = options->getDatafile();
+  compufile = options->getCompufile();
+  fieldsize = options->getFieldsize();
+  duroption = options->getDuroption();
+}
+
+void Project::_setStatus(ProjectStatus s) {
+  if (status == s) return;
+  status = s;
+  emit statusChanged();
+}
+
+void Project::newProject() {
+  clear();
+  for (OGroup& g : options->getGroups()) {
+    SchemeNode* groupNode = addGroup(g.text, nullptr, nullptr, true);
+    for (const OOption& o : g.options) addOption(options->getOption(o.name), groupNode, nullptr, true);
+  }
+  saved = true;
+  emit dataUpdated();
+}
+
+void Project::newProject(Scheme* scheme) {
+  clear();
+  copy(scheme);
+  if (!hasExtra(QStringLiteral("OUTPUT_DATA"))) addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+  generateFiles();
+  saved = true;
+  emit dataUpdated();
+}
+
+void Project::clear() {
+  if (status == Running) stop();
+  Scheme::clear();
+  outData.clear();
+  qDeleteAll(profiles);
+  profiles.clear();
+  selectedProfile = -1;
+  dataFile = QString();
+  readOffset = 0;
+  _copySettings();
+  currentTime = 0.0f;
+  duration = 0.0f;
+  _setStatus(NotReady);
+  emit dataUpdated();
+  emit profilesChanged();
+}
+
+QString Project::getValueForOption(QString optionName) {
+  optionName = optionName.trimmed();
+  if (optionName.isEmpty()) return QString();
+  QString value;
+  if (_getValueForOption(optionName, nodes, value)) return value;
+  return QString();
+}
+
+bool Project::_getValueForOption(const QString& optionName, const QVector<SchemeNode*>& list, QString& value) {
+  for (const SchemeNode* n : list) {
+    if (!n->isGroup && n->option && n->option->name.compare(optionName, Qt::CaseInsensitive) == 0) {
+      value = n->value;
+      return true;
+    }
+    if (n->isGroup && !n->children.isEmpty() && _getValueForOption(optionName, n->children, value)) return true;
+  }
+  return false;
+}
+
+// A number of a condition as the preprocessor reads it: its E10.2 field
+// takes a number without a decimal point as hundredths, so one is added
+// ("1000" -> "1000.", "1E+04" -> "1.E+04"). Other texts stay as they are.
+QString Project::decimalNumber(const QString& value) {
+  static const QRegularExpression integer(QStringLiteral("^([+-]?[0-9]+)([EeDd][+-]?[0-9]+)?$"));
+  const QRegularExpressionMatch m = integer.match(value);
+  if (!m.hasMatch()) return value;
+  return m.captured(1) + QLatin1Char('.') + m.captured(2);
+}
+
+void Project::_scanFor(int type, const QVector<SchemeNode*>& list, QStringList& items) {
+  if (type < 1 || type > 3) return;
+  const QString off = tr_(QStringLiteral("OFF"));
+  const QString on = tr_(QStringLiteral("ON"));
+  for (const SchemeNode* n : list) {
+    if (!n->children.isEmpty()) {
+      _scanFor(type, n->children, items);
+      continue;
+    }
+    if (n->option == nullptr || n->option->configType != type || n->value == off) continue;
+    QString itemName = n->option->name;
+    if (type == OOption::BoundaryCondition) itemName = itemName.mid(3);
+    const int w = type == OOption::Option ? 2 : 10;
+    QString value;
+    if (n->value != on) {
+      value = n->value.trimmed();
+      if (type != OOption::Option) value = decimalNumber(value);
+      value = value.left(w);
+    }
+    if (type == OOption::Option)
+      items.append(itemName.left(6).leftJustified(6, QLatin1Char(' ')) + QLatin1Char(' ') +
+                   value.rightJustified(w, QLatin1Char(' ')) + QLatin1Char('/'));
+    else
+      items.append(itemName.left(8).leftJustified(8, QLatin1Char(' ')) + QLatin1Char('=') +
+                   value.rightJustified(w, QLatin1Char(' ')) + QLatin1Char(' '));
+  }
+}
+
+void Project::_appedExtr(QString* block, const QStringList& items, const QString& keyword, int perLine) {
+  block->append(keyword + QLatin1Char('\n'));
+  // An empty list still gives the keyword and END lines, which the
+  // preprocessor reads as an empty block and the next regeneration finds.
+  for (int i = 0; i < items.size(); ++i) {
+    block->append(items[i]);
+    if ((i + 1) % perLine == 0 && i + 1 < items.size()) block->append(QLatin1Char('\n'));
+  }
+  if (!items.isEmpty() && perLine > 1 && items.size() % perLine != 0) {
+    const QString& last = items.last();
+    const QString filler = QString(last.size() - 1, QLatin1Char(' ')) + last.right(1);
+    for (int k = static_cast<int>(items.size() % perLine); k < perLine; ++k) block->append(filler);
+  }
+  if (!items.isEmpty()) block->append(QLatin1Char('\n'));
+  block->append(QStringLiteral("END\n"));
+}
+
+int Project::_removeStdBlock(QString& text, const QString& keyword, const QString& endKeyword) {
+  if (keyword.isEmpty()) {
+    logWarning({"Project::_removeStdBlock(). Cannot remove a block, when a prefix is not specified."});
+    return -1;
+  }
+  const QString upper = text.toUpper();
+  const QString key = keyword.toUpper();
+  const QString endKey = endKeyword.toUpper();
+  auto lineStart = [&](qsizetype p) {
+    return p == 0 || upper[p - 1] == QLatin1Char('\n') || upper[p - 1] == QLatin1Char('\r');
+  };
+  qsizetype start = -1;
+  for (qsizetype p = 0; p < upper.size(); ++p)
+    if (lineStart(p) && upper.mid(p, key.size()) == key) {
+      start = p;
+      break;
+    }
+  if (start < 0) return -1;
+  qsizetype stop = text.size();
+  if (!endKey.isEmpty()) {
+    for (qsizetype p = start + 1; p < upper.size(); ++p) {
+      if (!lineStart(p) || upper.mid(p, endKey.size()) != endKey) continue;
+      const qsizetype lf = upper.indexOf(QLatin1Char('\n'), p);
+      stop = lf < 0 ? text.size() : lf + 1;
+      break;
+    }
+  }
+  text.remove(start, stop - start);
+  return static_cast<int>(start);
+}
+
+QString Project::_firstSpecies(const QVector<SchemeNode*>& list) {
+  for (const SchemeNode* n : list) {
+    if (!n->children.isEmpty()) {
+      const QString s = _firstSpecies(n->children);
+      if (!s.isEmpty()) return s;
+      continue;
+    }
+    if (n->option && n->option->configType == OOption::BoundaryCondition &&
+        options->getOption(n->option->name) == nullptr)
+      return n->option->name.mid(3).trimmed();
+  }
+  return QString();
+}
+
+void Project::generateFiles() {
+  if (nodes.isEmpty()) return;
+  const QString inp = QStringLiteral("CUSTOM_INP");
+  if (!hasExtra(inp)) addExtra(inp, QString());
+  QString* text = nullptr;
+  for (SchemeExtra& e : extras)
+    if (e.id == inp) text = &e.text;
+  if (text == nullptr) {
+    logCritical({"Project::generateFiles(). Unexpected error: File \"CUSTOM_INP\" has not been found in the project."});
+    return;
+  }
+  QString top;
+  if (text->isEmpty())
+    top = QStringLiteral(
+        "************************************************\n"
+        "**** File Generated by RIDIRUD. DO NOT EDIT ****\n"
+        "************************************************\n");
+
+  auto place = [&](const QString& keyword, const QStringList& items, int perLine) {
+    QString block;
+    _appedExtr(&block, items, keyword, perLine);
+    const int pos = _removeStdBlock(*text, keyword, QStringLiteral("END"));
+    if (pos < 0)
+      top.append(block);
+    else
+      text->insert(pos, block);
+  };
+
+  QStringList items;
+  _scanFor(OOption::Option, nodes, items);
+  place(QStringLiteral("OPTIONS"), items, 7);
+
+  const QString first = _firstSpecies(nodes);
+  if (first.isEmpty()) {
+    logWarning({tr_(QStringLiteral("GENF_NO_BC"))});
+    return;
+  }
+  int firstIdx = -1;
+  for (int i = 0; i < species.size(); ++i)
+    if (species[i].compare(first, Qt::CaseInsensitive) == 0) {
+      firstIdx = i;
+      break;
+    }
+  if (firstIdx < 0) {
+    logWarning({"Project::generateFiles(). Unexpected error: Cannot find species", first,
+                "from boundary conditions in species list."});
+    return;
+  }
+  items.clear();
+  auto speciesItem = [](const QString& s) { return s.left(8).leftJustified(8, QLatin1Char(' ')) + QLatin1Char(','); };
+  items.append(speciesItem(species[firstIdx]));
+  for (int i = 0; i < species.size(); ++i)
+    if (i != firstIdx) items.append(speciesItem(species[i]));
+  place(QStringLiteral("SPECIES"), items, 7);
+
+  items.clear();
+  _scanFor(OOption::Condition, nodes, items);
+  _scanFor(OOption::BoundaryCondition, nodes, items);
+  place(QStringLiteral("CONDITIONS"), items, 1);
+
+  text->insert(0, top);
+}
+
+}  // namespace qelgui

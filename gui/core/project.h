@@ -1,0 +1,167 @@
+// The open project: a scheme with everything a run needs and produces
+// (executors and their console texts, the child process, the run status,
+// the temporary project folder, result columns, profiles and settings).
+#pragma once
+
+#include <QIODevice>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QVector>
+
+#include "gui/core/profile.h"
+#include "gui/core/scheme.h"
+
+namespace qelgui {
+
+struct PrjProg {
+  QString name;
+  QString path;
+  QString output;
+  QString success;
+  QString failure;
+  QStringList moreFailures;  // further texts that also mean failure
+  bool ok = false;
+};
+
+struct PrjSett {
+  QString key;
+  QVariant value;
+};
+
+class Project : public Scheme {
+  Q_OBJECT
+ public:
+  enum ProjectStatus { NotReady = 0, ResultsAvailable = 1, Running = 2, Paused = 3 };
+  static constexpr int kConsoleLimit = 40000;
+  static constexpr int kPollMs = 200;
+  static constexpr int kStopGraceMs = 3000;
+
+  Project(Options* options, QObject* parent = nullptr);
+  ~Project() override;
+
+  // Set-up and the configuration text.
+  void newProject();
+  void newProject(Scheme* scheme);
+  void clear() override;
+  QString getValueForOption(QString name);
+
+  // Runs.
+  int addExecutor(QString name, QString path, QString failure, QString success,
+                  const QStringList& moreFailures = QStringList());
+  void clearExecutors();
+  bool setPath(const QString& dir);
+  bool isReadyForCalculation(bool silent);
+  bool wasSimulationSuccessful() const;
+  QString* getExecutorOutput(QString name);
+
+  // Results.
+  int progressPromille() const;
+  int getTimeFieldIdx() const;
+  int getRFieldIdx() const;
+  float getMaximalR();
+  bool exportOutData(const QString& fileName);
+
+  // Profiles and settings.
+  int addProfile(const QString& name, int step);
+  QList<QString> profileList() const;
+  Profile* getProfile(int idx) const;
+  bool selectProfile(int idx);
+  void removeProfile(int idx);
+  QVector<PrjSett> _settingsList();
+  QVariant getSetting(const QString& key);
+  void setSetting(const QString& key, const QVariant& value);
+  bool hasSetting(const QString& key);
+  bool save(QString file) override;
+  bool load(QString file);
+  using Scheme::load;
+
+  int getStatus() const { return status; }
+  const QString& getPath() const { return path; }
+  const QVector<PrjProg>& getExecutors() const { return executors; }
+  int getCurrentExecutor() const { return currentExecutor; }
+  const QVector<OutData>& getOutData() const { return outData; }
+  float getCurrentTime() const { return currentTime; }
+  float getDuration() const { return duration; }
+  int getSelectedProfile() const { return selectedProfile; }
+  int profileCount() const { return static_cast<int>(profiles.size()); }
+
+  // Texts of the configuration blocks (also used by the tests).
+  static QString decimalNumber(const QString& value);
+  static bool isPlainFileName(const QString& name);
+
+ signals:
+  void statusChanged();
+  void progUpdated(int idx);
+  void progFinished(int idx);
+  void outDataUpdated();
+  void simulationStarted();
+  void simulationFinished();
+  void simulationFailure();
+  void aboutToSave();
+  void dataUpdated();
+  void profilesChanged();
+
+ public slots:
+  void generateFiles();
+  void calculate();
+  void start();
+  void stop();
+  void pause();
+  void testRead();
+  void onProcessStateChange(QProcess::ProcessState) {}
+
+ private slots:
+  void procFinished();
+  void procStarted();
+  void procError(QProcess::ProcessError error);
+  void readyStd();
+  void readyErr();
+  void procReadRead();
+  void readOutput();
+
+ private:
+  void _setStatus(ProjectStatus s);
+  void _scanFor(int type, const QVector<SchemeNode*>& nodes, QStringList& items);
+  void _appedExtr(QString* block, const QStringList& items, const QString& keyword, int perLine);
+  int _removeStdBlock(QString& text, const QString& keyword, const QString& endKeyword);
+  QString _firstSpecies(const QVector<SchemeNode*>& nodes);
+  bool _getValueForOption(const QString& name, const QVector<SchemeNode*>& nodes, QString& value);
+  void _copySettings();
+
+  void _startExecutor(int idx);
+  void _addProcLine(const QByteArray& bytes);
+  bool _createTxtFile(const QString& fileName, const QString* text);
+  void _addOutputFile(const QString& id, const QString& fileName);
+
+  void _readOutFile(bool final);
+  void _readOutData(QIODevice& device, bool final);
+  void _updateSimTime();
+
+  void _loadProfiles();
+  void _saveProfiles();
+  void _appendProfileToFort3(int idx);
+
+  int status = NotReady;
+  QProcess* process = nullptr;
+  bool stopped = false;
+  QString path;
+  QVector<PrjProg> executors;
+  int currentExecutor = -1;
+  QString datafile;
+  QString compufile;
+  int fieldsize = 0;
+  QString duroption;
+  float duration = 0.0f;
+  QVector<OutData> outData;
+  qint64 readOffset = 0;
+  QString timefield;
+  float currentTime = 0.0f;
+  QTimer* readTimer = nullptr;
+  QVector<Profile*> profiles;
+  int selectedProfile = -1;
+};
+
+}  // namespace qelgui

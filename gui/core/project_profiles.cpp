@@ -1,0 +1,212 @@
+// Profiles, project settings, and saving and loading the project file.
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+
+#include "gui/core/log.h"
+#include "gui/core/project.h"
+
+namespace qelgui {
+
+namespace {
+
+const QString kProfilesId = QStringLiteral("PROFILES_DATA");
+const QString kSettingsId = QStringLiteral("SETTINGS");
+
+void prepare(QDataStream& s) {
+  s.setVersion(QDataStream::Qt_4_6);
+  s.setByteOrder(QDataStream::BigEndian);
+}
+
+}  // namespace
+
+int Project::addProfile(const QString& profileName, int step) {
+  const QString& startMark = options->getProfilestart();
+  const QString& endMark = options->getProfileend();
+  if (startMark.isEmpty() || endMark.isEmpty() || startMark == endMark) return 10;
+  if (profileName.trimmed().isEmpty()) return 11;
+  const QString* compute = pointerToExtra(QStringLiteral("COMPUT_DATA"));
+  if (compute == nullptr) return 2;
+  auto* p = new Profile;
+  const int result = p->newProfile(profileName, &outData, compute, step, startMark, endMark);
+  if (result != 0) {
+    delete p;
+    return result;
+  }
+  profiles.append(p);
+  emit profilesChanged();
+  return 0;
+}
+
+QList<QString> Project::profileList() const {
+  QList<QString> names;
+  for (const Profile* p : profiles) names.append(p->getName());
+  return names;
+}
+
+Profile* Project::getProfile(int idx) const {
+  if (idx < 0 || idx >= profiles.size()) return nullptr;
+  return profiles[idx];
+}
+
+bool Project::selectProfile(int idx) {
+  if (idx < 0) {
+    selectedProfile = -1;
+    return true;
+  }
+  if (profiles.isEmpty()) {
+    selectedProfile = -1;
+    return false;
+  }
+  if (idx < profiles.size()) {
+    selectedProfile = idx;
+    return true;
+  }
+  return false;
+}
+
+void Project::removeProfile(int idx) {
+  if (idx < 0 || idx >= profiles.size()) return;
+  if (idx == selectedProfile)
+    selectedProfile = -1;
+  else if (idx < selectedProfile)
+    --selectedProfile;
+  delete profiles[idx];
+  profiles.remove(idx);
+  if (selectedProfile < -1 || selectedProfile >= profiles.size()) selectedProfile = -1;
+  emit profilesChanged();
+}
+
+void Project::_saveProfiles() {
+  if (hasExtra(kProfilesId)) removeExtra(kProfilesId);
+  for (int i = static_cast<int>(extras.size()) - 1; i >= 0; --i)
+    if (extras[i].id.left(13) == kProfilesId) removeExtra(extras[i].id);
+  for (int i = 0; i < profiles.size(); ++i)
+    addExtra(QStringLiteral("%1_%2").arg(kProfilesId).arg(i), profiles[i]->encode());
+}
+
+void Project::_loadProfiles() {
+  int added = 0;
+  for (const SchemeExtra& e : std::as_const(extras)) {
+    if (e.id.left(13) != kProfilesId) continue;
+    const QVector<Profile*> decoded = Profile::decode(e.text);
+    for (Profile* p : decoded) profiles.append(p);
+    added += static_cast<int>(decoded.size());
+  }
+  if (added > 0) emit profilesChanged();
+}
+
+void Project::_appendProfileToFort3(int idx) {
+  if (idx < 0 || idx >= profiles.size()) return;
+  logDebug({"Applying profile #", idx, ", ", profiles[idx]->getName()});
+  QString file = options->getCompufile().trimmed();
+  if (file.isEmpty()) file = QStringLiteral("fort.3");
+  QFile f(QDir(path).filePath(file));
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    logWarning({"Project::_appendProfileToFort3(). Failed to open fort.3"});
+    return;
+  }
+  f.write(profiles[idx]->getText().toUtf8());
+  f.write("\n");
+  f.close();
+}
+
+QVector<PrjSett> Project::_settingsList() {
+  QVector<PrjSett> list;
+  const SchemeExtra* e = nullptr;
+  for (const SchemeExtra& x : std::as_const(extras))
+    if (x.id == kSettingsId) e = &x;
+  if (e == nullptr) return list;
+  const QByteArray bytes = QByteArray::fromBase64(e->text.toUtf8());
+  if (bytes.isEmpty()) return list;
+  QDataStream in(bytes);
+  prepare(in);
+  while (!in.atEnd()) {
+    PrjSett s;
+    in >> s.key >> s.value;
+    if (in.status() != QDataStream::Ok) break;
+    list.append(s);
+  }
+  return list;
+}
+
+QVariant Project::getSetting(const QString& key) {
+  for (const PrjSett& s : _settingsList())
+    if (s.key == key) return s.value;
+  return QVariant();
+}
+
+bool Project::hasSetting(const QString& key) {
+  for (const PrjSett& s : _settingsList())
+    if (s.key == key) return true;
+  return false;
+}
+
+void Project::setSetting(const QString& key, const QVariant& value) {
+  QVector<PrjSett> list = _settingsList();
+  if (!hasExtra(kSettingsId)) addExtra(kSettingsId, QString());
+  bool found = false;
+  for (PrjSett& s : list)
+    if (s.key == key) {
+      s.value = value;
+      found = true;
+      break;
+    }
+  if (!found) list.append(PrjSett{key, value});
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  prepare(out);
+  for (const PrjSett& s : std::as_const(list)) out << s.key << s.value;
+  setExtra(kSettingsId, QString::fromLatin1(bytes.toBase64()));
+}
+
+bool Project::save(QString file) {
+  file = file.trimmed();
+  if (file.isEmpty()) file = dataFile;
+  if (file.isEmpty()) {
+    logCritical({"Project::save(). Project", name, ": File Name is not specified"});
+    return false;
+  }
+  _saveProfiles();
+  emit aboutToSave();
+  const bool ok = Scheme::save(file);
+  if (ok) dataFile = file;
+  return ok;
+}
+
+bool Project::load(QString file) {
+  file = file.trimmed();
+  if (file.isEmpty()) {
+    logCritical({"Project::load(). Data file is not specified."});
+    return false;
+  }
+  QVector<Scheme*> schemes = Scheme::loadAll(file, options);
+  if (schemes.isEmpty()) return false;
+  newProject(schemes[0]);
+  QByteArray bytes;
+  for (const SchemeExtra& e : std::as_const(extras))
+    if (e.id == QLatin1String("OUTPUT_DATA")) bytes = e.text.toUtf8();
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  readOffset = 0;
+  _readOutData(buffer, true);
+  if (outData.isEmpty()) {
+    _setStatus(NotReady);
+  } else {
+    _updateSimTime();
+    _setStatus(ResultsAvailable);
+  }
+  dataFile = file;
+  _loadProfiles();
+  logDebug({"Project has been loaded."});
+  for (int i = 0; i < schemes.size(); ++i) {
+    logDebug({"deleting scheme", i, ", name:", schemes[i]->getName()});
+    delete schemes[i];
+  }
+  emit dataUpdated();
+  return true;
+}
+
+}  // namespace qelgui

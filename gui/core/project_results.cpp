@@ -1,0 +1,176 @@
+// The result table: fixed-width columns read from the result file while
+// the engine runs and once more at the end of a run.
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include "gui/core/log.h"
+#include "gui/core/project.h"
+#include "gui/core/translation.h"
+
+namespace qelgui {
+
+void Project::readOutput() {
+  _readOutFile(false);
+  _updateSimTime();
+}
+
+void Project::_readOutFile(bool final) {
+  if (datafile.isEmpty()) return;
+  readTimer->stop();
+  QFile f(QDir(path).filePath(datafile));
+  if (!f.open(QIODevice::ReadOnly)) return;
+  _readOutData(f, final);
+  if (status == Running) readTimer->start(kPollMs);
+  f.close();
+}
+
+void Project::_readOutData(QIODevice& device, bool final) {
+  // A field width below 1 cannot cut a line into columns.
+  if (fieldsize < 1) return;
+  if (!device.seek(readOffset)) return;
+  qint64 pos = readOffset;
+  qsizetype n = outData.size();
+  // Lines that are skipped are not consumed, so the state below is rebuilt
+  // from the skipped lines at every call.
+  bool afterDataMark = false;  // a ">DATA" line has been passed: a title line follows
+  bool inZoneBlock = false;    // inside a multi-zone block ("%>DATA" ... "%<")
+  auto fields = [this](const QByteArray& line) {
+    QVector<QByteArray> out;
+    const qsizetype count = (line.size() + fieldsize - 1) / fieldsize;
+    for (qsizetype k = 0; k < count; ++k) out.append(line.mid(k * fieldsize, fieldsize));
+    return out;
+  };
+  for (;;) {
+    if (device.atEnd()) {
+      readOffset = pos;
+      return;
+    }
+    const QByteArray line = device.readLine();
+    if (line.trimmed().isEmpty()) continue;
+    if (device.atEnd() && !final) continue;
+    const char first = line.at(0);
+    if (first == '%') {
+      if (line.startsWith("%>")) inZoneBlock = true;
+      if (line.startsWith("%<")) inZoneBlock = false;
+      continue;
+    }
+    if (inZoneBlock) continue;
+    if (first == '<') continue;
+    if (first == '>') {
+      afterDataMark = true;
+      continue;
+    }
+    if (pos == 0 || afterDataMark) {
+      QVector<QString> titles;
+      for (const QByteArray& fld : fields(line)) {
+        QByteArray b = fld;
+        const qsizetype zero = b.indexOf('\0');
+        if (zero >= 0) b.truncate(zero);
+        titles.append(QString::fromLatin1(b).trimmed());
+      }
+      bool same = pos != 0 && titles.size() == outData.size();
+      for (qsizetype k = 0; same && k < titles.size(); ++k) same = titles[k] == outData[k].name;
+      if (!same) {
+        // A new table: the first one, or a later data set with other columns.
+        for (OutData& c : outData) c.values.clear();
+        outData.clear();
+        for (const QString& t : titles) {
+          OutData c;
+          c.name = t;
+          outData.append(c);
+        }
+        n = outData.size();
+      }
+      afterDataMark = false;
+    } else {
+      const QVector<QByteArray> f = fields(line);
+      for (qsizetype k = 0; k < n; ++k) {
+        bool ok = false;
+        float v = k < f.size() ? QString::fromLatin1(f[k]).trimmed().toFloat(&ok) : 0.0f;
+        if (!ok) v = 0.0f;
+        outData[k].values.append(v);
+      }
+      afterDataMark = false;
+    }
+    pos = device.pos();
+  }
+}
+
+void Project::_updateSimTime() {
+  for (const OutData& c : std::as_const(outData)) {
+    if (c.name.toUpper() == timefield.toUpper() && !c.values.isEmpty()) {
+      currentTime = c.values.last();
+      emit outDataUpdated();
+      return;
+    }
+  }
+}
+
+int Project::progressPromille() const {
+  if (duration == 0.0f) return -1;
+  const float ratio = currentTime / duration;
+  return static_cast<int>(static_cast<double>(ratio) * 1000.0);
+}
+
+int Project::getTimeFieldIdx() const {
+  const QString& field = options->getTimefield();
+  if (outData.isEmpty() || field.isEmpty()) return -1;
+  for (int i = 0; i < outData.size(); ++i)
+    if (outData[i].name == field) return i;
+  return -1;
+}
+
+int Project::getRFieldIdx() const {
+  const QString& field = options->getCoordfield();
+  if (outData.isEmpty() || field.isEmpty()) return -1;
+  for (int i = 0; i < outData.size(); ++i)
+    if (outData[i].name == field) return i;
+  return -1;
+}
+
+float Project::getMaximalR() {
+  const QString& opt = options->getMaxroption();
+  if (opt.isEmpty()) return 0.0f;
+  bool ok = false;
+  const float v = getValueForOption(opt).toFloat(&ok);
+  return ok ? v : 0.0f;
+}
+
+bool Project::exportOutData(const QString& fileName) {
+  if (outData.isEmpty()) {
+    logWarning({"Project::exportOutData(). No simulation data to export."});
+    return false;
+  }
+  logDebug({"Exporting Simulation Data to", fileName});
+  const QString full = QDir(path).absoluteFilePath(fileName);
+  QFile f(full);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    logWarning({"Project::exportOutData().", tr_(QStringLiteral("FILE_OPEN")).replace(QLatin1String("%NAME"), full)});
+    return false;
+  }
+  QByteArray out;
+  for (const OutData& c : std::as_const(outData)) out += c.name.toLatin1() + '\t';
+  out += '\n';
+  const QLocale c = QLocale::c();
+  const qsizetype rows = outData.first().values.size();
+  for (qsizetype r = 0; r < rows; ++r) {
+    for (const OutData& col : std::as_const(outData)) {
+      const double v = r < col.values.size() ? static_cast<double>(col.values[r]) : 0.0;
+      out += c.toString(v, 'g', 6).toLatin1() + '\t';
+    }
+    out += '\n';
+  }
+  f.write(out);
+  f.close();
+  logDebug({"Simulation data has been exported successfully."});
+  return true;
+}
+
+void Project::testRead() {
+  _readOutFile(true);
+  exportOutData(QStringLiteral("test87.txt"));
+}
+
+}  // namespace qelgui

@@ -1,0 +1,334 @@
+// Simulation runs: the project texts are written into the temporary project
+// folder, the executors run one after the other as child processes there,
+// and their console texts decide success or failure.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+
+#include "gui/core/log.h"
+#include "gui/core/project.h"
+#include "gui/core/translation.h"
+
+namespace qelgui {
+
+namespace {
+
+QString named(const char* id, const QString& value) {
+  return tr_(QLatin1String(id)).replace(QLatin1String("%NAME"), value);
+}
+
+}  // namespace
+
+int Project::addExecutor(QString execName, QString execPath, QString failure, QString success,
+                         const QStringList& moreFailures) {
+  if (execPath.trimmed().isEmpty() || execName.trimmed().isEmpty()) return -1;
+  if (!QFileInfo::exists(execPath)) {
+    logWarning({named("WRONG_PRJ_EXEC", execPath)});
+    return -1;
+  }
+  execName = execName.trimmed();
+  int idx = -1;
+  for (int i = 0; i < executors.size(); ++i)
+    if (executors[i].name.compare(execName, Qt::CaseInsensitive) == 0) {
+      idx = i;
+      break;
+    }
+  if (idx < 0) {
+    executors.append(PrjProg());
+    idx = static_cast<int>(executors.size()) - 1;
+  }
+  PrjProg& r = executors[idx];
+  r.name = execName;
+  r.path = execPath;
+  r.success = success;
+  r.failure = failure;
+  r.moreFailures = moreFailures;
+  r.output.clear();
+  return idx;
+}
+
+void Project::clearExecutors() {
+  process->close();
+  executors.clear();
+}
+
+bool Project::setPath(const QString& dir) {
+  QDir d(dir);
+  if (!d.exists() && !QDir().mkpath(dir)) return false;
+  path = dir;
+  logDebug({"New Project Path:", dir});
+  return true;
+}
+
+bool Project::isReadyForCalculation(bool silent) {
+  auto warn = [silent](const QString& text) {
+    if (!silent) logWarning({text});
+  };
+  if (executors.isEmpty()) {
+    warn(tr_(QStringLiteral("NO_PRJ_EXEC")));
+    return false;
+  }
+  if (path.isEmpty()) {
+    warn(tr_(QStringLiteral("NO_PRJ_PATH")));
+    return false;
+  }
+  for (const PrjProg& r : executors)
+    if (!QFileInfo::exists(r.path)) {
+      warn(named("WRONG_PRJ_EXEC", r.path));
+      return false;
+    }
+  if (!QDir(path).exists()) {
+    warn(named("WRONG_PRJ_PATH", path));
+    return false;
+  }
+  const QString inp = QStringLiteral("CUSTOM_INP");
+  const SchemeExtra* config = nullptr;
+  for (const SchemeExtra& e : extras)
+    if (e.id == inp) config = &e;
+  if (config == nullptr) {
+    logCritical({"Project::calculate(). Unexpected error: File \"CUSTOM_INP\" has not been found in the project."});
+    return false;
+  }
+  if (config->text.isEmpty()) {
+    warn(tr_(QStringLiteral("PRJ_NO_CONFIG")));
+    return false;
+  }
+  return true;
+}
+
+bool Project::wasSimulationSuccessful() const {
+  for (const PrjProg& r : executors)
+    if (!r.ok) return false;
+  return true;
+}
+
+QString* Project::getExecutorOutput(QString execName) {
+  execName = execName.trimmed().toUpper();
+  for (PrjProg& r : executors)
+    if (r.name.toUpper() == execName) return &r.output;
+  return nullptr;
+}
+
+void Project::start() {
+  if (status == Running) return;
+  readOffset = 0;
+  stopped = false;
+  setExtra(QStringLiteral("OUTPUT_DATA"), QString());
+  for (OutData& c : outData) c.values.clear();
+  outData.clear();
+  emit outDataUpdated();
+  if (!datafile.isEmpty()) QFile::remove(QDir(path).filePath(datafile));
+  const QString text = getValueForOption(duroption);
+  logDebug({"Duration:", text, duroption});
+  bool ok = false;
+  duration = text.isEmpty() ? 0.0f : text.toFloat(&ok);
+  if (!ok) duration = 0.0f;
+  if (isReadyForCalculation(true)) calculate();
+}
+
+// A text is written only under a plain file name: a name read from a project
+// file must not make a run write outside the project folder.
+bool Project::isPlainFileName(const QString& fileName) {
+  const QString n = fileName.trimmed();
+  return !n.isEmpty() && n == fileName && !n.contains(QLatin1Char('/')) && !n.contains(QLatin1Char('\\')) &&
+         n != QLatin1String(".") && n != QLatin1String("..");
+}
+
+void Project::calculate() {
+  if (status == Running) return;
+  if (!isReadyForCalculation(false)) {
+    _setStatus(NotReady);
+    return;
+  }
+  for (const SchemeExtra& e : extras) {
+    if (e.fileName.isEmpty()) continue;
+    if (!isPlainFileName(e.fileName)) {
+      logWarning({"Project::calculate(). The text", e.id, "names the file", e.fileName,
+                  "which is not a plain file name in the project folder. The run is refused."});
+      return;
+    }
+  }
+  // The state-block and result files of an earlier run must not be taken
+  // for this run's, nor a problem file that a failed preprocessor left.
+  const QDir dir(path);
+  for (const QString& stale : {QStringLiteral("fort.3"), compufile, datafile})
+    if (!stale.isEmpty() && isPlainFileName(stale)) QFile::remove(dir.filePath(stale));
+  for (const SchemeExtra& e : extras) {
+    if (e.fileName.isEmpty()) continue;
+    if (!_createTxtFile(e.fileName, &e.text)) return;
+  }
+  for (PrjProg& r : executors) {
+    r.ok = r.success.isEmpty();
+    r.output.clear();
+  }
+  emit simulationStarted();
+  currentExecutor = 0;
+  process->setWorkingDirectory(path);
+  _startExecutor(0);
+}
+
+void Project::_startExecutor(int idx) {
+  QString program = executors[idx].path;
+  if (QFileInfo(program).isRelative()) program = QDir(QCoreApplication::applicationDirPath()).filePath(program);
+  logDebug({"Starting:", program});
+  // The children read nothing: their standard input is at its end from the start.
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->start(program, QStringList(), QIODevice::ReadWrite);
+}
+
+bool Project::_createTxtFile(const QString& fileName, const QString* text) {
+  const QString full = QDir(path).filePath(fileName);
+  QFile f(full);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    logWarning({named("FILE_OPEN", full)});
+    return false;
+  }
+  const QByteArray bytes = text ? text->toLatin1() : QByteArray();
+  if (f.write(bytes) != bytes.size()) {
+    logWarning({named("FILE_WRITE", full)});
+    f.close();
+    return false;
+  }
+  f.close();
+  return true;
+}
+
+void Project::procStarted() {
+  if (currentExecutor >= 0 && currentExecutor < executors.size())
+    logDebug({"Started", executors[currentExecutor].name});
+  _setStatus(Running);
+  readTimer->start(kPollMs);
+}
+
+void Project::procReadRead() {
+  if (currentExecutor < 0 || currentExecutor >= executors.size()) return;
+  process->setReadChannel(QProcess::StandardOutput);
+  while (process->bytesAvailable() > 0) {
+    QByteArray line = process->canReadLine() ? process->readLine() : process->readAll();
+    _addProcLine(line);
+  }
+}
+
+void Project::readyErr() {
+  if (currentExecutor < 0 || currentExecutor >= executors.size()) return;
+  const QByteArray bytes = process->readAllStandardError();
+  if (!bytes.isEmpty()) _addProcLine(bytes);
+}
+
+void Project::readyStd() {
+  if (currentExecutor < 0 || currentExecutor >= executors.size()) return;
+  const QByteArray bytes = process->readAllStandardOutput();
+  if (!bytes.isEmpty()) _addProcLine(bytes);
+}
+
+void Project::_addProcLine(const QByteArray& bytes) {
+  if (currentExecutor < 0 || currentExecutor >= executors.size()) return;
+  PrjProg& r = executors[currentExecutor];
+  const int zero = static_cast<int>(bytes.indexOf('\0'));
+  const QString piece = QString::fromLatin1(zero >= 0 ? bytes.left(zero) : bytes);
+  r.output.append(piece);
+  if (r.output.size() > kConsoleLimit) r.output = r.output.right(kConsoleLimit);
+  if (!r.success.isEmpty() && piece.contains(r.success, Qt::CaseInsensitive)) r.ok = true;
+  bool failed = !r.failure.isEmpty() && piece.contains(r.failure, Qt::CaseInsensitive);
+  for (const QString& f : r.moreFailures)
+    if (!f.isEmpty() && piece.contains(f, Qt::CaseInsensitive)) failed = true;
+  if (failed) r.ok = false;
+  emit progUpdated(currentExecutor);
+}
+
+void Project::procFinished() {
+  if (currentExecutor < 0 || currentExecutor >= executors.size()) return;
+  // Output that arrived with the end of the process is judged before the verdict.
+  procReadRead();
+  readyErr();
+  logDebug({MsgItem::plain(QString(38, QLatin1Char('-')))});
+  const PrjProg& r = executors[currentExecutor];
+  logDebug({"Executor", r.name, r.ok ? "has finished its work," : "has failed to finish its work,"});
+  emit progFinished(currentExecutor);
+  bool endRun = true;
+  if (!r.ok) {
+    if (!stopped) emit simulationFailure();
+  } else if (!stopped) {
+    ++currentExecutor;
+    if (currentExecutor < executors.size()) {
+      if (selectedProfile >= 0 && currentExecutor == 1) _appendProfileToFort3(selectedProfile);
+      _startExecutor(currentExecutor);
+      readTimer->stop();
+      endRun = false;
+    }
+  }
+  if (!endRun) return;
+  logDebug({MsgItem::plain(QString(39, QLatin1Char('=')))});
+  logDebug({"Computaion is over."});
+  _readOutFile(true);
+  _updateSimTime();
+  _setStatus(ResultsAvailable);
+  _addOutputFile(QStringLiteral("OUTPUT_DATA"), datafile);
+  _addOutputFile(QStringLiteral("COMPUT_DATA"), compufile);
+  emit simulationFinished();
+  readTimer->stop();
+}
+
+void Project::_addOutputFile(const QString& id, const QString& fileName) {
+  if (fileName.isEmpty()) return;
+  QFile f(QDir(path).filePath(fileName));
+  if (!f.open(QIODevice::ReadOnly)) return;
+  QString text;
+  while (!f.atEnd()) {
+    QByteArray line = f.readLine();
+    const int zero = static_cast<int>(line.indexOf('\0'));
+    if (zero >= 0) line.truncate(zero);
+    text.append(QString::fromLatin1(line));
+  }
+  f.close();
+  if (hasExtra(id))
+    setExtra(id, text);
+  else
+    addExtra(id, text);
+  logDebug({"Saved to Extra", id, static_cast<int>(text.size()), "bytes"});
+}
+
+void Project::procError(QProcess::ProcessError error) {
+  const char* id = "PRJ_UKNOWNERR";
+  bool kill = false;
+  switch (error) {
+    case QProcess::FailedToStart: id = "PRJ_FAILED_2START"; break;
+    case QProcess::Crashed: id = "PRJ_CRASHED"; break;
+    case QProcess::Timedout:
+      id = "PRJ_TIMEDOUT";
+      kill = true;
+      break;
+    case QProcess::ReadError: id = "PRJ_READERR"; break;
+    case QProcess::WriteError: id = "PRJ_WRITEERR"; break;
+    default: kill = true; break;
+  }
+  const QString execPath =
+      currentExecutor >= 0 && currentExecutor < executors.size() ? executors[currentExecutor].path : QString();
+  logWarning({"Error in", execPath, ":", tr_(QLatin1String(id))});
+  if (kill) process->close();
+}
+
+void Project::stop() {
+  if (status != Running || process->state() == QProcess::NotRunning) return;
+  stopped = true;
+  process->terminate();
+  if (!process->waitForFinished(kStopGraceMs)) process->kill();
+  emit progFinished(currentExecutor);
+  emit simulationFinished();
+}
+
+void Project::pause() {
+  const qint64 pid = process->processId();
+  if (status == Running) {
+    if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    _setStatus(Paused);
+  } else if (status == Paused) {
+    if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGCONT);
+    _setStatus(Running);
+  }
+}
+
+}  // namespace qelgui

@@ -1,0 +1,338 @@
+// The scheme data file: a header ("RIRUZED", version, count) and one block
+// per scheme, every value in QDataStream form (stream version 12,
+// big-endian), every record guarded by a wrap-around check sum.
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "gui/core/log.h"
+#include "gui/core/scheme.h"
+
+namespace qelgui {
+
+namespace {
+
+constexpr const char* kTag = "RIRUZED";
+
+void prepare(QDataStream& s) {
+  s.setVersion(QDataStream::Qt_4_6);
+  s.setByteOrder(QDataStream::BigEndian);
+}
+
+quint32 cs(const QString& t) { return static_cast<quint32>(Scheme::checkSum(t)); }
+
+bool good(const QDataStream& in) { return in.status() == QDataStream::Ok; }
+
+}  // namespace
+
+void Scheme::_saveSpecies(QDataStream& out) const {
+  for (const QString& s : species) out << s << static_cast<qint32>(cs(s));
+}
+
+void Scheme::_saveNodes(QDataStream& out, const QVector<SchemeNode*>& list) const {
+  for (const SchemeNode* n : list) {
+    const qint32 parentId = n->parent ? n->parent->id : n->id;
+    const QString optionName = n->option ? n->option->name : QString();
+    const quint32 check = static_cast<quint32>(n->isGroup) + static_cast<quint32>(n->id) +
+                          static_cast<quint32>(n->enabled) + static_cast<quint32>(parentId) + cs(n->name) +
+                          cs(optionName) + cs(n->value);
+    out << static_cast<qint32>(n->id) << n->name << n->isGroup << parentId << optionName << n->value << n->enabled
+        << static_cast<qint32>(check);
+    if (!n->children.isEmpty()) _saveNodes(out, n->children);
+  }
+}
+
+void Scheme::_saveExtras(QDataStream& out) const {
+  for (const SchemeExtra& e : extras) {
+    const qint32 length = static_cast<qint32>(e.text.size());
+    const quint32 check = static_cast<quint32>(e.flags) + static_cast<quint32>(length) + cs(e.id) + cs(e.detail) +
+                          cs(e.fileName) + cs(e.text);
+    out << e.id << e.detail << e.fileName << static_cast<qint16>(e.flags) << length << e.text
+        << static_cast<qint32>(check);
+  }
+}
+
+void Scheme::_loadAllpecies(QDataStream& in, Scheme& scheme, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) {
+    QString s;
+    qint32 check = 0;
+    in >> s >> check;
+    if (!good(in)) return;
+    if (static_cast<quint32>(check) == cs(s) && !s.isEmpty())
+      scheme.addSpecies(s);
+    else
+      logWarning({"Scheme::_loadAllpecies(). Cannot load Species, file is corrupt."});
+  }
+}
+
+void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) {
+    auto* n = new SchemeNode;
+    qint32 id = 0, parentId = 0, check = 0;
+    QString optionName;
+    in >> id >> n->name >> n->isGroup >> parentId >> optionName >> n->value >> n->enabled >> check;
+    n->id = id;
+    if (!good(in)) {
+      delete n;
+      return;
+    }
+    const quint32 sum = static_cast<quint32>(n->isGroup) + static_cast<quint32>(id) +
+                        static_cast<quint32>(n->enabled) + static_cast<quint32>(parentId) + cs(n->name) +
+                        cs(optionName) + cs(n->value);
+    if (sum != static_cast<quint32>(check)) {
+      logWarning({"Scheme::_loadNodes(). Cannot Load Node, file is corrupt."});
+      delete n;
+      continue;
+    }
+    n->option = scheme.getOption(optionName);
+    if (!n->isGroup && n->option == nullptr) {
+      logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name, ". Uknown Option", optionName});
+      delete n;
+      continue;
+    }
+    if (n->isGroup) n->option = nullptr;
+    if (!scheme._addNode(n, parentId)) {
+      logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name,
+                  ". It refers to non-existing parent #", parentId, ". Skipped."});
+      delete n;
+    }
+  }
+}
+
+void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsigned version) {
+  if (version != 2 && version != 3) {
+    logWarning({"Scheme::_loadExtras(). Cannot load an Extra Data, unknown file version."});
+    return;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    SchemeExtra e;
+    qint32 length = 0, check = 0;
+    quint32 sum = 0;
+    if (version == 3) {
+      qint16 flags = 0;
+      in >> e.id >> e.detail >> e.fileName >> flags >> length >> e.text >> check;
+      e.flags = static_cast<quint16>(flags);
+      sum = static_cast<quint32>(e.flags) + static_cast<quint32>(length) + cs(e.id) + cs(e.detail) +
+            cs(e.fileName) + cs(e.text);
+    } else {
+      in >> e.id >> length >> e.text >> check;
+      sum = cs(e.id) + static_cast<quint32>(length) + cs(e.text);
+    }
+    if (!good(in)) return;
+    if (sum != static_cast<quint32>(check) || e.text.size() != length || e.id.isEmpty()) {
+      logWarning({"Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt."});
+      continue;
+    }
+    SchemeExtra* existing = nullptr;
+    for (SchemeExtra& x : scheme.extras)
+      if (x.id.compare(e.id, Qt::CaseInsensitive) == 0) {
+        existing = &x;
+        break;
+      }
+    if (version == 3) {
+      if (existing)
+        *existing = e;
+      else
+        scheme.extras.append(e);
+    } else {
+      if (existing) {
+        existing->text = e.text;
+      } else {
+        e.detail = QString();
+        e.fileName = QString();
+        e.flags = 0;
+        scheme.extras.append(e);
+      }
+    }
+  }
+}
+
+QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
+  QVector<Scheme*> result;
+  file = file.trimmed();
+  if (file.isEmpty()) {
+    logCritical({"Scheme::loadAll(). Data file is not specified."});
+    return result;
+  }
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) {
+    logCritical({"Scheme::loadAll(). Cannot read file", file});
+    return result;
+  }
+  QDataStream in(&f);
+  prepare(in);
+  QString tag;
+  qint32 version = 0, count = 0;
+  in >> tag >> version >> count;
+  logDebug({MsgItem::plain(QStringLiteral("Opened Schemes File ver. %1: \"%2\"")
+                               .arg(static_cast<quint32>(version))
+                               .arg(file))});
+  if (!good(in) || tag.trimmed() != QLatin1String(kTag)) {
+    logCritical({"Cannot load Schemes File: File is corrupt or wrong."});
+    return result;
+  }
+  if (static_cast<quint32>(version) > kFileVersion) {
+    logCritical({"Cannot load Schemes File: file version", static_cast<unsigned>(version),
+                 "is higher than the programme supports", static_cast<unsigned>(kFileVersion)});
+    return result;
+  }
+  if (version == 0 || version == 1) {
+    logCritical({"Cannot load data file: uknown file version", static_cast<int>(version)});
+  } else {
+    for (quint32 i = 0; i < static_cast<quint32>(count); ++i) {
+      QString schemeName, schemeDescription;
+      qint32 nSpecies = 0, nNodes = 0, nExtras = 0, check = 0;
+      in >> schemeName >> schemeDescription >> nSpecies >> nNodes >> nExtras >> check;
+      const quint32 sum = static_cast<quint32>(nSpecies) + static_cast<quint32>(nNodes) +
+                          static_cast<quint32>(nExtras) + cs(schemeName) + cs(schemeDescription);
+      if (!good(in) || sum != static_cast<quint32>(check)) {
+        // The records of a damaged block cannot be located: stop here and
+        // keep the schemes read so far.
+        logWarning({"Cannot Load scheme #", static_cast<int>(i), ": file is corrupt."});
+        break;
+      }
+      auto* s = new Scheme(options, nullptr);
+      s->name = schemeName.trimmed();
+      s->description = schemeDescription.trimmed();
+      s->saved = true;
+      _loadAllpecies(in, *s, static_cast<quint32>(nSpecies));
+      if (good(in)) _loadNodes(in, *s, static_cast<quint32>(nNodes));
+      if (good(in)) _loadExtras(in, *s, static_cast<quint32>(nExtras), static_cast<quint32>(version));
+      if (!good(in)) {
+        logWarning({"Cannot Load scheme #", static_cast<int>(i), ": file is corrupt."});
+        delete s;
+        break;
+      }
+      for (const OFile& of : options->getFiles())
+        if (!s->hasExtra(of.id)) s->addExtra(of.id, of.current);
+      result.append(s);
+      logDebug({"Scheme", s->name, "has been loaded:", _nodesCount(s->nodes), "nodes,",
+                static_cast<int>(s->species.size()), "species,", static_cast<int>(s->extras.size()), "extras."});
+    }
+  }
+  f.close();
+  if (!result.isEmpty())
+    logDebug({"Successfully loaded", static_cast<int>(result.size()), "schemes"});
+  else
+    logDebug({"No valid schemes found."});
+  return result;
+}
+
+bool Scheme::save(QString file) {
+  if (name.trimmed().isEmpty()) {
+    logCritical({"Scheme::save(). Scheme name is not specified."});
+    return false;
+  }
+  file = file.trimmed();
+  if (file.isEmpty()) file = dataFile;
+  if (file.isEmpty()) {
+    logCritical({"Scheme::save(). Scheme", name, ": Data File is not specified"});
+    return false;
+  }
+  QVector<Scheme*> loaded = loadAll(file, options);
+  QVector<Scheme*> list;
+  bool replaced = false;
+  for (Scheme* s : loaded) {
+    if (s->name.toUpper() == name.toUpper()) {
+      s->copy(this);
+      logDebug({"Replacing scheme", name, "in", file});
+      replaced = true;
+    }
+    list.append(s);
+  }
+  if (!replaced) list.append(this);
+
+  QFile f(file);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    logCritical({"Scheme::save(). Cannot create file", file});
+    qDeleteAll(loaded);
+    return false;
+  }
+  QDataStream out(&f);
+  prepare(out);
+  out << QString::fromLatin1(kTag) << static_cast<qint32>(kFileVersion) << static_cast<qint32>(list.size());
+  for (const Scheme* s : list) {
+    const qint32 nSpecies = static_cast<qint32>(s->species.size());
+    const qint32 nNodes = _nodesCount(s->nodes);
+    const qint32 nExtras = static_cast<qint32>(s->extras.size());
+    const quint32 check = static_cast<quint32>(nSpecies) + static_cast<quint32>(nNodes) +
+                          static_cast<quint32>(nExtras) + cs(s->name) + cs(s->description);
+    out << s->name << s->description << nSpecies << nNodes << nExtras << static_cast<qint32>(check);
+    s->_saveSpecies(out);
+    s->_saveNodes(out, s->nodes);
+    s->_saveExtras(out);
+  }
+  f.flush();
+  bool ok = true;
+  if (f.error() != QFileDevice::NoError || out.status() != QDataStream::Ok) {
+    logWarning({"Scheme Data File", file, "cannot be written. Reason:", f.errorString()});
+    ok = false;
+  } else {
+    logDebug({"Scheme Data File", file, "has been successfuly written."});
+    saved = true;
+    emit changed();
+  }
+  qDeleteAll(loaded);
+  f.close();
+  return ok;
+}
+
+bool Scheme::load(QString schemeName, QString file) {
+  if (schemeName.isEmpty()) {
+    logCritical({"Scheme::load(). Scheme Name is not specified."});
+    return false;
+  }
+  file = file.trimmed();
+  if (file.isEmpty()) file = dataFile;
+  if (file.isEmpty()) {
+    logCritical({"Scheme::load(). Scheme", schemeName, MsgItem::plain(QStringLiteral(" Data file is not specified."))});
+    return false;
+  }
+  QVector<Scheme*> loaded = loadAll(file, options);
+  bool found = false;
+  for (Scheme* s : loaded) {
+    if (s->name == schemeName) {
+      copy(s);
+      saved = true;
+      found = true;
+      break;
+    }
+  }
+  if (!found) logWarning({"Scheme::load(). Scheme", schemeName, "is not found in", file});
+  qDeleteAll(loaded);
+  return found;
+}
+
+bool Scheme::deleteFromFile(QString file) {
+  file = file.trimmed();
+  if (file.isEmpty()) file = dataFile;
+  if (file.isEmpty()) {
+    logCritical({"Scheme::deleteSchemeFromFile(). Data File is not specified"});
+    return false;
+  }
+  QVector<Scheme*> loaded = loadAll(file, options);
+  QVector<Scheme*> remaining;
+  int removed = 0;
+  for (Scheme* s : loaded) {
+    if (s->name.toUpper() == name.toUpper()) {
+      logDebug({"Removing scheme", s->name, "in", file});
+      ++removed;
+      delete s;
+    } else {
+      remaining.append(s);
+    }
+  }
+  if (removed > 0) {
+    QFile::remove(file);
+    int written = 0;
+    for (Scheme* s : remaining)
+      if (s->save(file)) ++written;
+    if (written < remaining.size()) logWarning({"Could not save all schemes to", file});
+  } else {
+    logWarning({"Scheme::deleteSchemeFromFile(). Scheme", name, "doesn't exist in data file", file});
+  }
+  qDeleteAll(remaining);
+  return true;
+}
+
+}  // namespace qelgui

@@ -1,0 +1,22 @@
+# Qt Test executables of the front end, one per *_qtest.cpp, run headless on
+# the offscreen platform.
+if(TARGET qelgui_core)
+  file(GLOB _gui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_qtest.cpp)
+  foreach(_src ${_gui_tests})
+    get_filename_component(_name ${_src} NAME_WE)
+    string(REGEX REPLACE "_qtest$" "" _name ${_name})
+    set(_target test_gui_${_name})
+    add_executable(${_target} ${_src})
+    set_target_properties(${_target} PROPERTIES AUTOMOC ON)
+    target_include_directories(${_target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${_target} PRIVATE
+      QELKIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      QELKIN_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
+      QELKIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_link_libraries(${_target} PRIVATE qelgui_core Qt6::Test)
+    add_test(NAME gui_${_name} COMMAND ${_target})
+    set_tests_properties(gui_${_name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp"
+      TIMEOUT 300)
+  endforeach()
+endif()
