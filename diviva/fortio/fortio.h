@@ -46,6 +46,9 @@ class OutArg {
   OutArg(int v) : kind_(Kind::integer), i_(v) {}
   OutArg(long v) : kind_(Kind::integer), i_(v) {}
   OutArg(long long v) : kind_(Kind::integer), i_(v) {}
+  OutArg(unsigned v) : kind_(Kind::integer), i_(static_cast<long long>(v)) {}
+  OutArg(unsigned long v) : kind_(Kind::integer), i_(static_cast<long long>(v)) {}
+  OutArg(unsigned long long v) : kind_(Kind::integer), i_(static_cast<long long>(v)) {}
   OutArg(double v) : kind_(Kind::real), d_(v) {}
   OutArg(float v) : kind_(Kind::single), f_(v) {}
   OutArg(bool v) : kind_(Kind::logical), b_(v) {}

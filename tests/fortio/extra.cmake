@@ -1,9 +1,8 @@
-# Tools of the record-layer tests: the case driver and, when gfortran is
-# present, the compiler used to check the driver against a Fortran runtime.
+# Tools of the record-layer tests: the case driver and the generator of its
+# Fortran twin (gfortran itself is looked for when the tests run).
 add_executable(fmtdrive ${CMAKE_CURRENT_LIST_DIR}/fmtdrive.cpp)
 target_include_directories(fmtdrive PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(fmtdrive PRIVATE diviva_fortio)
-find_program(QELKIN_GFORTRAN NAMES gfortran)
 add_executable(twingen ${CMAKE_CURRENT_LIST_DIR}/twingen.cpp)
 target_include_directories(twingen PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(twingen PRIVATE diviva_fortio)

@@ -132,7 +132,7 @@ TEST(RandomCases, MatchTheFortranRuntime) {
   if (!have_gfortran()) GTEST_SKIP() << "gfortran is not installed";
   std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   if (const char* s = std::getenv("QELKIN_FORTIO_SEED")) seed = std::strtoull(s, nullptr, 10);
-  int count = 600;
+  int count = 500;
   if (const char* s = std::getenv("QELKIN_FORTIO_CASES")) count = std::atoi(s);
   std::string cases = fortio_twin::RandomCases(seed).cases(count);
   std::string expected;

@@ -228,6 +228,7 @@ TEST(Items, ArraysOfEveryKindAndPartialReads) {
   std::vector<float> f{0.5f};
   EXPECT_EQ(fio::write_string("(3F4.1,2I2,2A3,F4.1)", {v, k, names, f}), " 1.0 2.0 3.0 4 5 AB CD 0.5");
   EXPECT_EQ(fio::write_string("(3I2)", {std::span<const int>(k.data(), 1), 7}), " 4 7");
+  EXPECT_EQ(fio::write_string("(3I3)", {v.size(), 5u, 6L}), "  3  5  6");
   std::vector<double> in(3, -1);
   int n = 0;
   EXPECT_EQ(fio::read_string("1 2 3 4", "*", {in, n}), IoStat::ok);
