@@ -27,6 +27,8 @@ class Grovix : public qelkin::testing::InWorkDir {
     diviva::grovix_detail::reset_library();
   }
 
+
+ public:
   // Runs F and returns what it wrote to standard output.
   template <class F>
   static std::string output_of(F f) {
