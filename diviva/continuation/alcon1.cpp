@@ -1,0 +1,734 @@
+// ALCON1: continuation of F(x, tau) = 0 with tangent predictor, Gauss-Newton
+// corrector and adaptive step length; turning and bifurcation points are
+// located between the ends of an accepted step.
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "diviva/continuation/continuation.h"
+#include "diviva/fortio/fortio.h"
+#include "diviva/util/array.h"
+
+namespace diviva {
+
+namespace {
+
+double sgn1(double v) { return v >= 0 ? 1.0 : -1.0; }
+
+constexpr const char* kStars = "(' ',79('*'))";
+constexpr const char* kDashes = "(' ',132('-'))";
+
+void point_record(int n, const double* y) {
+  fortio::write(aunit.lunit, "(' TAU=',1PD14.6,'      X=',4(1D10.3,2X)/9(27X,4(1PD10.3,2X)/))",
+                {y[n], std::span<const double>(y, static_cast<std::size_t>(n))});
+}
+
+void found_record(int n, const double* yh) {
+  fortio::write(aunit.lunit, "(' TAU=',D14.6,'      X=',4(D14.6,4X)/9(27X,4(D14.6,4X)/))",
+                {yh[n], std::span<const double>(yh, static_cast<std::size_t>(n))});
+}
+
+// Blocks of the work array.
+struct Blocks {
+  double *y, *yq, *yd, *ydh, *yh, *dyt, *dyta, *dyth, *v, *d, *yw, *eta, *dfy, *a, *ah, *ya, *dy, *dyq, *w, *f, *fh,
+      *u, *w1, *w2;
+};
+
+// Tangent from the decomposition: t(IWORK(i)) = -V_i/D_N1, t(IWORK(N1)) = 1/D_N1.
+void tangent(int n, int n1, const int* iwork, const double* v, const double* d, double* t) {
+  for (int i = 1; i <= n; ++i) t[iwork[i - 1] - 1] = -v[i - 1] / d[n1 - 1];
+  t[iwork[n1 - 1] - 1] = 1 / d[n1 - 1];
+}
+
+}  // namespace
+
+void turn(int& icgn, int n, int n1, int ipiva, double eps, int* info, const double* y, double* w1, double* yd,
+          double* yh, const double* dyt, double* dyth, double* w2, double* v, double* yw, int* iwork, AlconFcn fcn,
+          double taumin, double taumax, double* d, double* eta, double* dfy, double* a, double* ah, double* ya,
+          double* dy, double* dyq, double* w, double* f, double* fh, double* u, double* rpar, int* ipar) {
+  const int kprint = info[0];
+  const int lu = aunit.lunit;
+  info[8] = -1;
+  if (kprint > 0) {
+    fortio::write(lu, kDashes);
+    fortio::write(lu, "(' POSSIBLY TURNING POINT DETECTED')");
+  }
+  auto finish = [&](int code) {
+    if (kprint > 0) {
+      if (code == 1) fortio::write(lu, "(/' TURN TERMINATED AFTER ITMAX ITERATIONS')");
+      if (code == 2) fortio::write(lu, "(/' TURN TERMINATED SINCE GAUSS-NEWTON METHOD FAILED')");
+      if (code == 3) fortio::write(lu, "(/' TURN TERMINATED SINCE ITERATION STRATEGY FAILED')");
+      fortio::write(lu, kDashes);
+      fortio::write(lu, "(/)");
+    }
+    info[0] = kprint;
+    info[8] = code;
+  };
+  if (info[3] != 1 && info[3] != 3) {
+    finish(-1);
+    return;
+  }
+  const int p = ipiva == n1 ? iwork[n1 - 1] : ipiva;
+  std::copy(y, y + n1, w1);
+  std::copy(dyt, dyt + n1, w2);
+  if (dyth[p - 1] == 0 || w2[p - 1] == 0) {
+    finish(3);
+    return;
+  }
+  double f0p = dyth[n1 - 1] / dyth[p - 1];
+  double f1p = w2[n1 - 1] / w2[p - 1];
+  info[0] = 0;
+  int iter = 0;
+  double x0 = w1[p - 1] / yw[p - 1], x1 = yd[p - 1] / yw[p - 1];
+  double h = x1 - x0, del = std::fabs(h);
+  for (;;) {
+    const double f0 = w1[n1 - 1] / yw[n1 - 1], f1 = yd[n1 - 1] / yw[n1 - 1];
+    const double qa = 6 * (f0 - f1) + 3 * h * (f0p + f1p);
+    const double qb = -6 * (f0 - f1) - 2 * h * (f1p + 2 * f0p);
+    const double qc = h * f0p;
+    double z = 0;
+    const double disc = qb * qb - 4 * qa * qc;
+    if (qa == 0) {
+      if (qb == 0) {
+        finish(3);
+        return;
+      }
+      z = -qc / qb;
+    } else {
+      if (disc < 0) {
+        finish(3);
+        return;
+      }
+      z = ((-qb >= 0 ? 1.0 : -1.0) * std::sqrt(disc) - qb) / (2 * qa);
+      if ((z < 0 || z > 1) && z != 0) z = (qc / qa) / z;
+    }
+    yh[p - 1] = w1[p - 1] + h * z * yw[p - 1];
+    for (int i = 1; i <= n1; ++i) {
+      if (i == p) continue;
+      const double f0h = w1[i - 1] / yw[i - 1], f1h = yd[i - 1] / yw[i - 1];
+      const double g0 = dyth[i - 1] / dyth[p - 1], g1 = w2[i - 1] / w2[p - 1];
+      const double ca = 2 * (f0h - f1h) + h * (g0 + g1);
+      const double cb = -3 * (f0h - f1h) - h * (2 * g0 + g1);
+      const double cc = h * g0;
+      yh[i - 1] = yw[i - 1] * (((ca * z + cb) * z + cc) * z + f0h);
+    }
+    ++iter;
+    if (iter > vals.itmaxs) {
+      finish(1);
+      return;
+    }
+    if (kprint > 2)
+      fortio::write(lu, "(18X,'   Y=',5(D14.6,6X)/9(23X,4(D14.6,6X)/))",
+                    {std::span<const double>(yh, static_cast<std::size_t>(n1))});
+    info[7] = 2;
+    double sumy = 0, sumyq = 0;
+    gnqel(icgn, n, n1, yh, fcn, eps, info, sumy, sumyq, taumin, taumax, iwork, v, d, yw, eta, dfy, a, ah, ya, dy, dyq,
+          w, f, fh, u, rpar, ipar);
+    if (info[8] != 0) {
+      finish(2);
+      return;
+    }
+    double cond = 0, det = 0;
+    int irank = 0;
+    tandet(icgn, n, n1, fcn, yh, f, fh, yw, eta, dfy, a, cond, det, iwork, ah, v, d, info, irank, rpar, ipar);
+    if (irank < n) {
+      finish(2);
+      return;
+    }
+    if (kprint > 2)
+      fortio::write(lu, "(18X,'   Y=',5(D14.6,6X)/9(23X,4(D14.6,6X)/))",
+                    {std::span<const double>(yh, static_cast<std::size_t>(n1))});
+    if (std::fabs(yh[p - 1] - w1[p - 1]) > del * yw[p - 1] || std::fabs(yh[p - 1] - yd[p - 1]) > del * yw[p - 1]) {
+      finish(3);
+      return;
+    }
+    tangent(n, n1, iwork, v, d, w);
+    if (w[p - 1] == 0) {
+      finish(3);
+      return;
+    }
+    const double fq = w[n1 - 1] / w[p - 1];
+    double dq = 0;
+    if (fq * f0p > 0) {
+      f0p = fq;
+      dq = std::fabs(yh[p - 1] - w1[p - 1]);
+      std::copy(yh, yh + n1, w1);
+      std::copy(w, w + n1, dyth);
+    } else {
+      f1p = fq;
+      dq = std::fabs(yh[p - 1] - yd[p - 1]);
+      std::copy(yh, yh + n1, yd);
+      std::copy(w, w + n1, w2);
+    }
+    x0 = w1[p - 1] / yw[p - 1];
+    x1 = yd[p - 1] / yw[p - 1];
+    h = x1 - x0;
+    del = std::fabs(h);
+    if (kprint > 0) {
+      if (iter == 1) fortio::write(lu, "(/4X,'IGNC',7X,'YHIT',8X,'DELTAX',8X,'DERIV',6X,'ITER')");
+      fortio::write(lu, "(5X,I2,4X,D11.4,3X,D10.4,3X,D11.4,4X,I2)", {iter, yh[p - 1], del, fq, info[6]});
+    }
+    if (fq == 0 || del < eps || dq / yw[p - 1] < eps) {
+      if (kprint > 0) {
+        fortio::write(lu, "(/' TURN REQUIRED',I3,' GAUSS-NEWTON-CALLS'/)", {iter});
+        found_record(n, yh);
+      }
+      finish(0);
+      return;
+    }
+  }
+}
+
+void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const double* y, double* w1, double* yd,
+            double* yh, double* v, double* yw, int* iwork, AlconFcn fcn, double taumin, double taumax, double* d,
+            double* eta, double* dfy, double* a, double* ah, double* ya, double* dy, double* dyq, double* w,
+            double* f, double* fh, double* u, double detfh, double detfa, double* rpar, int* ipar) {
+  const int kprint = info[0];
+  const int lu = aunit.lunit;
+  info[8] = -1;
+  if (kprint > 0) {
+    fortio::write(lu, kDashes);
+    fortio::write(lu, "(' POSSIBLY BIFURCATION POINT DETECTED')");
+  }
+  auto finish = [&](int code) {
+    if (kprint > 0) {
+      if (code == 1) fortio::write(lu, "(/' BIFURC TERMINATED AFTER ITMAX ITERATIONS')");
+      if (code == 2) fortio::write(lu, "(/' BIFURC TERMINATED SINCE GAUSS-NEWTON METHOD FAILED')");
+      if (code == 3) fortio::write(lu, "(/' BIFURC TERMINATED SINCE ITERATION STRATEGY FAILED')");
+      fortio::write(lu, kDashes);
+      fortio::write(lu, "(/)");
+    }
+    info[0] = kprint;
+    info[8] = code;
+  };
+  auto report = [&](int iter) {
+    if (kprint > 0) {
+      fortio::write(lu, "(/' BIFURC REQUIRED',I3,' GAUSS-NEWTON-CALLS'/)", {iter});
+      found_record(n, yh);
+    }
+  };
+  if (info[3] < 2) {
+    finish(-1);
+    return;
+  }
+  const int p = ipiva;
+  double fa = detfa, fb = detfh;
+  double da = fa, db = fb;
+  std::copy(y, y + n1, w1);
+  info[0] = 0;
+  int iter = 0;
+  double ax = w1[p - 1] / yw[p - 1], bx = yd[p - 1] / yw[p - 1];
+  double del = std::fabs(bx - ax);
+  for (;;) {
+    double cx = ax, fc = fa;
+    double dstep = bx - ax, e = bx - ax;
+    for (;;) {
+      if (std::fabs(fc) < std::fabs(fb)) {
+        ax = bx;
+        bx = cx;
+        cx = ax;
+        fa = fb;
+        fb = fc;
+        fc = fa;
+      }
+      const double m = (cx - bx) / 2;
+      if (std::fabs(cx - bx) <= eps && iter >= 1) {
+        report(iter);
+        finish(0);
+        return;
+      }
+      if (std::fabs(e) >= eps && std::fabs(fb) < std::fabs(fa)) {
+        const double e0 = e;
+        const double s = fb / fa;
+        double pp = 0, qq = 0;
+        if (cx != ax) {
+          const double q = fa / fc, r = fb / fc;
+          pp = s * ((cx - bx) * q * (q - r) - (bx - ax) * (r - 1));
+          qq = (q - 1) * (r - 1) * (s - 1);
+        } else {
+          pp = s * (cx - bx);
+          qq = 1 - s;
+        }
+        if (pp > 0) qq = -qq;
+        pp = std::fabs(pp);
+        if (2 * pp < 3 * m * qq && 2 * pp < std::fabs(e0 * qq) && qq != 0) {
+          e = dstep;
+          dstep = pp / qq;
+        } else {
+          dstep = m;
+          e = m;
+        }
+      } else {
+        dstep = m;
+        e = m;
+      }
+      ax = bx;
+      fa = fb;
+      const double move = std::fabs(dstep) <= eps / 2 ? (m >= 0 ? eps / 2 : -eps / 2) : dstep;
+      bx = bx + move;
+      if (cx == ax) {
+        finish(3);
+        return;
+      }
+      double z = (bx - ax) / (cx - ax);
+      if (fa == db) z = 1 - z;
+      for (int i = 0; i < n1; ++i) yh[i] = w1[i] + z * (yd[i] - w1[i]);
+      ++iter;
+      if (iter > vals.itmaxs) {
+        finish(1);
+        return;
+      }
+      if (kprint > 2)
+        fortio::write(lu, "(18X,'   Y=',5(D14.6,6X)/9(23X,5(D14.6,6X)/))",
+                      {std::span<const double>(yh, static_cast<std::size_t>(n1))});
+      info[7] = 2;
+      double sumy = 0, sumyq = 0;
+      gnqel(icgn, n, n1, yh, fcn, eps, info, sumy, sumyq, taumin, taumax, iwork, v, d, yw, eta, dfy, a, ah, ya, dy,
+            dyq, w, f, fh, u, rpar, ipar);
+      if (info[8] == 3) {
+        report(iter);
+        finish(-1);
+        return;
+      }
+      if (info[8] != 0) {
+        finish(2);
+        return;
+      }
+      double cond = 0, dt = 0;
+      int irank = 0;
+      tandet(icgn, n, n1, fcn, yh, f, fh, yw, eta, dfy, a, cond, dt, iwork, ah, v, d, info, irank, rpar, ipar);
+      if (irank < n) {
+        report(iter);
+        if (kprint > 0) fortio::write(lu, "(/' NO TANGENT AT SOLUTION AVAILABLE')");
+        finish(-1);
+        return;
+      }
+      if (kprint > 2)
+        fortio::write(lu, "(18X,'   Y=',5(D14.6,6X)/9(23X,5(D14.6,6X)/))",
+                      {std::span<const double>(yh, static_cast<std::size_t>(n1))});
+      if (std::fabs(yh[p - 1] - w1[p - 1]) > del * yw[p - 1] || std::fabs(yh[p - 1] - yd[p - 1]) > del * yw[p - 1]) {
+        finish(3);
+        return;
+      }
+      tangent(n, n1, iwork, v, d, w);
+      if (iwork[n1 - 1] != p) dethes(n, n1, a, ah, d, p, iwork, dt);
+      if (dt * da <= 0) {
+        db = dt;
+        std::copy(yh, yh + n1, yd);
+      } else {
+        da = dt;
+        std::copy(yh, yh + n1, w1);
+      }
+      del = std::fabs(yd[p - 1] - w1[p - 1]) / yw[p - 1];
+      if (kprint > 0) {
+        if (iter == 1) fortio::write(lu, "(/4X,'IGNC',7X,'YHIT',8X,'DELTAX',8X,'DETER',6X,'ITER')");
+        fortio::write(lu, "(5X,I2,4X,D11.4,3X,D10.4,3X,D11.4,4X,I2)", {iter, yh[p - 1], del, dt, info[6]});
+      }
+      fb = dt;
+      if (fb * fc > 0) break;
+    }
+  }
+}
+
+void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, double taumin, double taumax, double eps,
+            int* info, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar) {
+  aunit = Aunit{6, 0};
+  machin.epmach = 1e-16;
+  machin.small = 1e-30;
+  vals = Vals{};
+  meth = Meth{};
+  const int lu = aunit.lunit;
+  const int kprint = info[0];
+  const int n1 = n + 1;
+  const int needr = 3 * n * n + 25 * n + 19, needi = n + 1;
+  if (n < 1 || lrw < needr || liw < needi) {
+    info[4] = 6;
+    if (kprint > 0) {
+      fortio::write(lu, "(///)");
+      if (lrw < needr || n < 1)
+        fortio::write(lu, "('   REAL  WORKSPACE NOT SUFFICIENT',4X,'AT LEAST',I5,' LOCATIONS NEEDED')", {needr});
+      if (liw < needi || n < 1)
+        fortio::write(lu, "(' INTEGER WORKSPACE NOT SUFFICIENT',4X,'AT LEAST',I5,' LOCATIONS NEEDED')", {needi});
+      fortio::write(lu, "(///)");
+    }
+    return;
+  }
+  if (!(taumin < taumax) || eps <= 0) {
+    // Bounds that leave no interval, or no tolerance, cannot be followed.
+    info[4] = 6;
+    if (kprint > 0) fortio::write(lu, "(' ALCON1 - ILLEGAL INPUT: TAUMIN, TAUMAX OR EPS',3D14.6)", {taumin, taumax, eps});
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!(xw[i] > 0)) {
+      info[4] = 6;
+      if (kprint > 0) fortio::write(lu, "(' ALCON1 - ILLEGAL INPUT: WEIGHT XW(',I5,') NOT POSITIVE')", {i + 1});
+      return;
+    }
+  }
+  const int nn1 = n * n1, n1q = n1 * n1;
+  Blocks b{};
+  double* p = rwork;
+  auto take = [&](int len) {
+    double* q = p;
+    p += len;
+    return q;
+  };
+  b.y = take(n1);
+  b.yq = take(n1);
+  b.yd = take(n1);
+  b.ydh = take(n1);
+  b.yh = take(n1);
+  b.dyt = take(n1);
+  b.dyta = take(n1);
+  b.dyth = take(n1);
+  b.v = take(n1);
+  b.d = take(n1);
+  b.yw = take(n1);
+  b.eta = take(n1);
+  b.dfy = take(nn1);
+  b.a = take(nn1);
+  b.ah = take(n1q);
+  b.ya = take(n1);
+  b.dy = take(n1);
+  b.dyq = take(n1);
+  b.w = take(n1);
+  b.f = take(n);
+  b.fh = take(n);
+  b.u = take(n);
+  b.w1 = take(n1);
+  b.w2 = take(n1);
+  std::fill(rwork, rwork + needr, 0.0);
+  std::copy(x, x + n, b.y);
+  b.y[n1 - 1] = tau;
+  std::copy(xw, xw + n, b.yw);
+  b.yw[n1 - 1] = std::max(std::fabs(taumin), std::fabs(taumax));
+
+  // ---- continuation core ----
+  Array1<double> Y(b.y, n1), YQ(b.yq, n1), YD(b.yd, n1), YDH(b.ydh, n1), DYT(b.dyt, n1), DYTA(b.dyta, n1),
+      DYTH(b.dyth, n1), V(b.v, n1), D(b.d, n1), YW(b.yw, n1), W(b.w, n1);
+  int icgn = 0;
+  for (int i = 1; i <= n1; ++i) b.eta[i - 1] = std::sqrt(1000 * machin.epmach);
+  count = Count{};
+  bool armed = false;
+  double yhalt = 0;
+  int runflag = 0;
+  info[5] = vals.itmaxc;
+  double sumyh = 0, sumyqh = 0;
+
+  auto end_run = [&]() {
+    std::copy(b.y, b.y + n, x);
+    tau = b.y[n1 - 1];
+  };
+  auto t4 = [&]() {
+    info[4] = 4;
+    if (kprint > 0) {
+      fortio::write(lu, kStars);
+      fortio::write(lu, "(/)");
+      fortio::write(lu,
+                    "(' TERMINATION SINCE INITIAL GUESS TOO FAR AWAY FROM',' A REGULAR POINT OF THE CONTINUATION "
+                    "PATH'/' USE NONLINEAR EQUATION SOLVER FOR BETTER INITIAL DATA'//)");
+    }
+    end_run();
+  };
+  // S2..S6
+  if (kprint > 0) {
+    fortio::write(lu, kStars);
+    fortio::write(lu, "(' STEP  0       CHECK FOR CONSISTENCY OF INITIAL VALUES'/)");
+  }
+  if (kprint > 2) {
+    point_record(n, b.y);
+    fortio::write(lu, "(/)");
+  }
+  info[7] = 1;
+  gnqel(icgn, n, n1, b.y, fcn, eps, info, sumyh, sumyqh, taumin, taumax, iwork, b.v, b.d, b.yw, b.eta, b.dfy, b.a,
+        b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, rpar, ipar);
+  if (info[8] != 0) {
+    t4();
+    return;
+  }
+  double cond = 0, detfa = 0, dethma = 0, detf = 0, dethm = 0, detfh = 0;
+  int irank = 0;
+  tandet(icgn, n, n1, fcn, b.y, b.f, b.fh, b.yw, b.eta, b.dfy, b.a, cond, detfa, iwork, b.ah, b.v, b.d, info, irank,
+         rpar, ipar);
+  if (irank < n) {
+    t4();
+    return;
+  }
+  int ipivs = iwork[n1 - 1];
+  dethma = detfa;
+  if (ipivs != n1) dethes(n, n1, b.a, b.ah, b.d, n1, iwork, dethma);
+  if (kprint > 0) {
+    fortio::write(lu, "(/' GAUSS-NEWTON METHOD REQUIRED',I3,' ITERATIONS'//)", {info[6]});
+    point_record(n, b.y);
+    fortio::write(lu, kStars);
+    fortio::write(lu, "(/)");
+  }
+  count.nstep = 1;
+  if (kprint > 0) {
+    fortio::write(lu, kStars);
+    fortio::write(lu, "(' STEP',I4/)", {count.nstep});
+  }
+  std::copy(b.y, b.y + n1, b.yq);
+  tangent(n, n1, iwork, b.v, b.d, b.dyt);
+  double sigma = vals.sigma0;
+  if (info[2] * DYT(n1) <= 0) for (int i = 1; i <= n1; ++i) DYT(i) = -DYT(i);
+  int ipiva = ipivs;
+  bool last_ok = true;  // the last corrector call of the core succeeded
+  const double rho = vals.rho;
+
+  enum class Go { step, final_value, final_correct, reduce, retry, rank_end };
+  Go go = Go::step;
+  double r = 0.7;
+  int its = 0;
+  double c = 1;
+  double sigmin = 0, sigmax = 0;
+  for (;;) {
+    bool final_point = false;
+    if (go == Go::step || go == Go::final_value) {
+      // L1..L4
+      sigmin = sigmax = 0;
+      if (DYT(n1) != 0) {
+        sigmax = (taumax - YQ(n1)) / (DYT(n1) * YW(n1));
+        sigmin = (taumin - YQ(n1)) / (DYT(n1) * YW(n1));
+        if (sigmax > 0 && sigmax < sigma) sigma = sigmax;
+        if (sigmin > 0 && sigmin < sigma) sigma = sigmin;
+      }
+      for (int i = 1; i <= n1; ++i) YD(i) = YDH(i) = YQ(i) + sigma * DYT(i) * YW(i);
+      if (last_ok) {
+        for (int i = 1; i <= n1; ++i) {
+          const double t = std::max(YW(i), (std::fabs(Y(i)) + std::fabs(YQ(i))) / 2);
+          DYTH(i) = DYT(i) * YW(i) / t;
+          YW(i) = t;
+        }
+        std::copy(b.yq, b.yq + n1, b.y);
+      }
+      if (kprint > 0)
+        fortio::write(lu,
+                      "(' SCALED STEPLENGTH',D11.4,' CONTINUATION PARAMETER',I4,/,' sigmin=',1pd12.5,' sigmax=',"
+                      "1pd12.5)",
+                      {sigma, ipiva, sigmin, sigmax});
+      if (sigma == sigmin || sigma == sigmax) {
+        // F1: hit the bound exactly.
+        YD(n1) = sigma == sigmin ? taumin : taumax;
+        if (kprint > 0) fortio::write(lu, "*", {" TRYING TO HIT FINAL VALUE, TAU=", YD(n1)});
+        go = Go::final_correct;
+      } else {
+        if (kprint > 2) {
+          point_record(n, b.yd);
+          fortio::write(lu, "(/)");
+        }
+        info[7] = 2;
+        gnqel(icgn, n, n1, b.yd, fcn, eps, info, sumyh, sumyqh, taumin, taumax, iwork, b.v, b.d, b.yw, b.eta, b.dfy,
+              b.a, b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, rpar, ipar);
+        its = info[6];
+        last_ok = info[8] == 0;
+        const int code = info[8];
+        if (code == 3 || code == 8) {
+          go = Go::rank_end;
+        } else if (code == 1 || code == 2) {
+          if (kprint > 0) fortio::write(lu, "(/' GAUSS-NEWTON METHOD FAILED'/' ',132('.')/)");
+          const double theta = sumyh > 0 ? std::sqrt(sumyqh / sumyh) : 1.0;
+          r = theta > 0 ? std::clamp(std::sqrt(vals.thetab / (2 * theta)), 0.1, 0.7) : 0.7;
+          go = Go::reduce;
+        } else if (code == 4) {
+          YD(n1) = std::clamp(YD(n1), taumin, taumax);
+          go = Go::final_correct;
+          // the correction of F2 follows
+          runflag = 2;
+        } else if (its == 0 && runflag == 0) {
+          sigma = sigma / std::sqrt(rho);
+          go = Go::step;
+          continue;
+        } else {
+          runflag = 1;
+          c = 0;
+          for (int i = 1; i <= n1; ++i) c += DYT(i) * V(i);
+          tandet(icgn, n, n1, fcn, b.yd, b.f, b.fh, b.yw, b.eta, b.dfy, b.a, cond, detf, iwork, b.ah, b.v, b.d, info,
+                 irank, rpar, ipar);
+          ipivs = iwork[n1 - 1];
+          if (irank < n) {
+            go = Go::rank_end;
+          } else {
+            if (kprint > 0) fortio::write(lu, "(/' GAUSS-NEWTON METHOD REQUIRED',I3,' ITERATIONS'//)", {its});
+            go = Go::step;  // accept below
+          }
+        }
+      }
+    }
+    if (go == Go::final_correct) {
+      // F2
+      if (kprint > 2) {
+        point_record(n, b.yd);
+        fortio::write(lu, "(/)");
+      }
+      runflag = 2;
+      info[7] = 3;
+      gnqel(icgn, n, n1, b.yd, fcn, eps, info, sumyh, sumyqh, taumin, taumax, iwork, b.v, b.d, b.yw, b.eta, b.dfy,
+            b.a, b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, rpar, ipar);
+      its = info[6];
+      last_ok = info[8] == 0;
+      const int code = info[8];
+      if (code == 0) {
+        tandet(icgn, n, n1, fcn, b.yd, b.f, b.fh, b.yw, b.eta, b.dfy, b.a, cond, detf, iwork, b.ah, b.v, b.d, info,
+               irank, rpar, ipar);
+        ipivs = iwork[n1 - 1];
+        if (irank < n) {
+          go = Go::rank_end;
+        } else {
+          if (kprint > 0) fortio::write(lu, "(/' GAUSS-NEWTON METHOD REQUIRED',I3,' ITERATIONS'//)", {its});
+          final_point = true;
+          go = Go::step;
+        }
+      } else if (code == 3 || code == 8) {
+        go = Go::rank_end;
+      } else {
+        if (kprint > 0) fortio::write(lu, "(/' GAUSS-NEWTON METHOD FAILED'/' ',132('.')/)");
+        const double theta = sumyh > 0 ? std::sqrt(sumyqh / sumyh) : 1.0;
+        r = theta > 0 ? std::clamp(std::sqrt(vals.thetab / (2 * theta)), 0.1, 0.7) : 0.7;
+        go = Go::reduce;
+      }
+    }
+    if (go == Go::rank_end) {
+      info[4] = 3;
+      if (kprint > 0) point_record(n, b.yd);
+      std::copy(b.yq, b.yq + n1, b.y);
+      if (kprint > 0) {
+        fortio::write(lu, kStars);
+        fortio::write(lu, "(/)");
+        fortio::write(lu, "(' TERMINATION SINCE JACOBIAN RANK DEFICIENT'//)");
+      }
+      end_run();
+      return;
+    }
+    if (go == Go::step) {
+      // A1..A11: acceptance of YD.
+      dethm = detf;
+      if (ipivs != n1) dethes(n, n1, b.a, b.ah, b.d, n1, iwork, dethm);
+      detfh = detf;
+      if (ipivs != ipiva) dethes(n, n1, b.a, b.ah, b.d, ipiva, iwork, detfh);
+      if (kprint > 1)
+        fortio::write(lu, "(/' DET WRT ACTUAL CON PARM',2D17.7/' DET WRT  REAL  CON PARM',2D17.7/)",
+                      {detfa, detfh, dethma, dethm});
+      tangent(n, n1, iwork, b.v, b.d, b.w);
+      if (sgn1(YD(ipivs) - Y(ipivs)) * W(ipivs) <= 0)
+        for (int i = 1; i <= n1; ++i) W(i) = -W(i);
+      bool refuse = false;
+      if (sigma > 10 * eps) {
+        const double dd = DYT(n1) * W(n1);
+        const double z1 = sgn1(dethma) * sgn1(dethm), z2 = sgn1(detfh) * sgn1(detfa);
+        refuse = (dd <= 0 && z1 > 0) || (dd <= 0 && ipivs + ipiva == 2 * n1) || (dd > 0 && z1 < 0 && z2 > 0) ||
+                 (z2 <= 0 && z1 > 0) || (dd <= 0 && z1 <= 0 && z2 <= 0) || DYT(ipivs) * W(ipivs) < 0 ||
+                 DYT(ipiva) * W(ipiva) < 0;
+      }
+      if (refuse) {
+        if (kprint > 0) fortio::write(lu, "(/' CONFLICT IN SIGNS'/' ',132('.')/)");
+        r = 0.7;
+        go = Go::reduce;
+      } else {
+        std::copy(b.dyt, b.dyt + n1, b.dyta);
+        std::copy(b.w, b.w + n1, b.dyt);
+        std::copy(b.yd, b.yd + n1, b.yq);
+        bool retry = false;
+        if (DYTA(n1) * DYT(n1) <= 0) {
+          turn(icgn, n, n1, ipiva, eps, info, b.y, b.w1, b.yd, b.yh, b.dyt, b.dyth, b.w2, b.v, b.yw, iwork, fcn,
+               taumin, taumax, b.d, b.eta, b.dfy, b.a, b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, rpar, ipar);
+          if (info[8] > 0 && sigma >= 10 * eps) retry = true;
+        }
+        if (!retry && sgn1(detfh) * sgn1(detfa) <= 0) {
+          std::copy(b.yq, b.yq + n1, b.yd);
+          bifurc(icgn, n, n1, ipiva, eps, info, b.y, b.w1, b.yd, b.yh, b.v, b.yw, iwork, fcn, taumin, taumax, b.d,
+                 b.eta, b.dfy, b.a, b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, detfh, detfa, rpar, ipar);
+          if (info[8] > 0) retry = true;
+        }
+        if (retry) {
+          go = Go::retry;
+        } else {
+          if (kprint > 0) {
+            point_record(n, b.yq);
+            fortio::write(lu, kStars);
+            fortio::write(lu, "(/)");
+          }
+          if (final_point) {
+            info[4] = 0;
+            if (kprint > 0) fortio::write(lu, "(' ALCON1 REQUIRED',I5,' FUNCTION EVALUATIONS'//)", {count.nfcn});
+            std::copy(b.yq, b.yq + n1, b.y);
+            end_run();
+            return;
+          }
+          if (sgn1(detfa) == sgn1(detfh) && std::fabs(detfh) < std::fabs(detfa) && meth.iextra == 1) {
+            const double s = detfh / detfa;
+            yhalt = (YQ(ipiva) - s * Y(ipiva)) / (1 - s);
+            armed = true;
+          } else {
+            armed = false;
+          }
+          detfa = detf;
+          dethma = dethm;
+          count.nstep += 1;
+          if (count.nstep > info[1]) {
+            info[4] = 1;
+            if (kprint > 0) fortio::write(lu, "(' TERMINATION AFTER INFO(2) CONTINUATION STEPS'//)");
+            end_run();
+            return;
+          }
+          if (kprint > 0) {
+            fortio::write(lu, kStars);
+            fortio::write(lu, "(' STEP',I4/)", {count.nstep});
+          }
+          if (its == 0) {
+            sigma = sigma / std::sqrt(rho);
+          } else {
+            const double theta = sumyh > 0 ? std::sqrt(sumyqh / sumyh) : 0.0;
+            const double cabs = std::max(std::fabs(c), machin.small);
+            const double alpha = (vals.thetab / 2) * std::sqrt(sumyh) / cabs;
+            double dist = 0;
+            for (int i = 1; i <= n1; ++i) {
+              const double t = (YDH(i) - YQ(i)) / YW(i);
+              dist += t * t;
+            }
+            double beta = theta * std::sqrt(dist);
+            if (beta < rho * alpha) beta = rho * alpha;
+            if (beta > 0) sigma = sigma * std::sqrt(alpha / beta);
+          }
+          if (armed && DYT(ipiva) * YW(ipiva) != 0) {
+            const double sigq = (yhalt - YQ(ipiva)) * meth.fextra / (DYT(ipiva) * YW(ipiva));
+            if (10 * eps < sigq && sigq < sigma) {
+              sigma = sigq;
+              if (kprint > 1) fortio::write(lu, "(' STEPLENGTH REDUCED BY EXTRAPOLATED STEPLENGTH BOUND')");
+            }
+          }
+          ipiva = ipivs;
+          go = Go::step;
+          continue;
+        }
+      }
+    }
+    if (go == Go::retry) {
+      std::copy(b.y, b.y + n1, b.yq);
+      std::copy(b.dyta, b.dyta + n1, b.dyt);
+      if (kprint > 0) fortio::write(lu, "(/' STEP RETRIED WITH REDUCED STEPLENGTH'/' ',132('.')/)");
+      r = 0.7;
+      go = Go::reduce;
+    }
+    if (go == Go::reduce) {
+      if (sigma < eps) {
+        info[4] = 2;
+        if (kprint > 0) {
+          fortio::write(lu, kStars);
+          fortio::write(lu, "(/)");
+          fortio::write(lu, "(' TERMINATION SINCE STEPLENGTH TOO SMALL'//)");
+        }
+        std::copy(b.yq, b.yq + n1, b.y);
+        end_run();
+        return;
+      }
+      sigma = r * sigma;
+      runflag = 1;
+      go = Go::step;
+    }
+  }
+}
+
+}  // namespace diviva
