@@ -152,6 +152,7 @@ void reset_library() {
   }
   ps_reset();
   x_reset();
+  plots_reset();
   bicol = Bicol{};
 }
 

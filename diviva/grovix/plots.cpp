@@ -357,6 +357,16 @@ void ask_table2(const char* question, int* ipv, int vmaxv) {
 
 }  // namespace
 
+namespace grovix_detail {
+
+void plots_reset() {
+  curve_state = PlotState{};
+  table1_state = PlotState{};
+  table2_state = PlotState{};
+}
+
+}  // namespace grovix_detail
+
 // ---- Axis ---------------------------------------------------------------------------
 
 void pltax(std::string_view ch, int id, int no, int assoc, float x0, float y0, float len, int nt, float a, float b,

@@ -108,5 +108,6 @@ std::string header_date();
 void reset_library();
 void ps_reset();
 void x_reset();
+void plots_reset();
 
 }  // namespace diviva::grovix_detail
