@@ -106,8 +106,8 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
   const double o2st = 0.25 * h + c;
   const double psi = static_cast<double>(78.0f / 21.0f);
   const double n2st = psi * o2st;
-  // Without air (or with a negative air ratio) there is no fresh charge.
-  if (!(lambda > 0.0) || !std::isfinite(lambda)) compo_fail(nfile6, "CALC. OF FRESH MIX. COMPOSITION FAILED ");
+  // A negative air ratio gives no fresh charge (0 gives the fuel alone).
+  if (!(lambda >= 0.0) || !std::isfinite(lambda)) compo_fail(nfile6, "CALC. OF FRESH MIX. COMPOSITION FAILED ");
   const double o2 = o2st * lambda;
   const double n2 = psi * o2;
   if ((n2 - n2st * lambda) / n2 > tol) compo_fail(nfile6, "CALC. OF FRESH MIX. COMPOSITION FAILED ");

@@ -388,6 +388,14 @@ std::vector<EngineFailure> engine_failures() {
        kPlus15 + "      INPUT DATA FOR ENGINE COMPUTATION       " + kPlus15 + "\n" + kPlus15 +
            "         NOT COMPLETE ---  MISSING   1        " + kPlus15 + "\n" + kPlus15 +
            "    " + "     MISSING  -->" + "   " + "STROKE           " + "     " + kPlus15 + "\n"},
+      {"no air ratio", without(engine_block(2), "LAMBDA"), 2, "", "",
+       kPlus15 + "      INPUT DATA FOR ENGINE COMPUTATION       " + kPlus15 + "\n" + kPlus15 +
+           "         NOT COMPLETE ---  MISSING   1        " + kPlus15 + "\n" + kPlus15 + "    " +
+           "     MISSING  -->" + "   " + "LAMBDA           " + "     " + kPlus15 + "\n"},
+      {"negative air ratio", with_line(without(engine_block(2), "LAMBDA"), engine_line("LAMBDA", "-1.0E+00")), 2, "",
+       "",
+       kPlus7 + "       ERROR in SUBROUTINE -COMPO- !!!      " + kPlus7 + "\n" + kPlus7 +
+           "   CALC. OF FRESH MIX. COMPOSITION FAILED   " + kPlus7 + "\n"},
       {"no fuel", without(engine_block(2), "FUEL"), 2, "", "",
        kPlus7 + "       ERROR in SUBROUTINE -COMPO- !!!      " + kPlus7 + "\n" + kPlus7 +
            "    IC8H18-NC7H16 NOT SPECIFIED IN FORT.2   " + kPlus7 + "\n"},
