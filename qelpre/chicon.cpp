@@ -2,7 +2,6 @@
 // additional point, completed to a full state and listed.
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -92,11 +91,10 @@ void element_composition(int ns, int ne, const double* x, const int* ncompe, con
 
 }  // namespace
 
-void chicon(std::string_view key, int ns, int ne, const std::string* nsymb, const std::string* syme, int nuinp,
+void chicon(std::string_view key, int ns, int ne, const std::string* nsymb, const std::string* /*syme*/, int nuinp,
             int nfile6, const double* hcpl, const double* hcph, const double* hinf, const double* xmol,
             const double* emol, const int* ncompe, double& t, double& h, double& p, double& r, double& phi,
             double* sp, double* x, double* esp, double* ex, bool& ok) {
-  (void)syme;
   ok = true;
   // 1. The block heading.
   std::string head;

@@ -3,7 +3,6 @@
 // point.
 
 #include <algorithm>
-#include <span>
 #include <string>
 #include <vector>
 
