@@ -110,7 +110,7 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
   if (!(lambda >= 0.0) || !std::isfinite(lambda)) compo_fail(nfile6, "CALC. OF FRESH MIX. COMPOSITION FAILED ");
   const double o2 = o2st * lambda;
   const double n2 = psi * o2;
-  if ((n2 - n2st * lambda) / n2 > tol) compo_fail(nfile6, "CALC. OF FRESH MIX. COMPOSITION FAILED ");
+  if (n2 > 0.0 && (n2 - n2st * lambda) / n2 > tol) compo_fail(nfile6, "CALC. OF FRESH MIX. COMPOSITION FAILED ");
   const double n = nfuelm + o2 + n2;
   x[ko2 - 1] = o2 / n;
   x[kn2 - 1] = n2 / n;
