@@ -61,7 +61,7 @@ bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, c
     }
     double tn = cpm > 0.0 ? tt - f / cpm : 0.5 * (lo + hi);
     if (!(tn > lo && tn < hi)) tn = 0.5 * (lo + hi);
-    done = std::fabs(tn - tt) < 1e-9 * tn || hi - lo < 1e-9 * tt;
+    done = std::fabs(tn - tt) < 1e-14 * tn || hi - lo < 1e-14 * tt;
     tt = tn;
   }
   t = tt;

@@ -407,6 +407,179 @@ TEST_F(Models, ExothermicCentreIgnitesAndWritesItsSummary) {
   EXPECT_NEAR(qmax, 1.0, 1e-4);
 }
 
+// ---- Pieces of the zone model ------------------------------------------------------
+
+TEST(HeatExchange, NewtonsLawBetweenNeighboursAndTheWall) {
+  double sv = 10.0, q = 0.0;
+  // One zone: both coefficients couple it to the surroundings.
+  const double tz1[] = {300.0, 900.0, 300.0};
+  const double a1[] = {2.0, 3.0};
+  qelsim::calqch(1, 0, 0.1, q, tz1, sv, 1e5, 1.0, 1, 1, a1, 1.0);
+  EXPECT_DOUBLE_EQ(q, -(2.0 + 3.0) * (900.0 - 300.0));
+  // Three zones at the temperature of the surroundings: no heat flows.
+  const double tz3[] = {500.0, 500.0, 500.0, 500.0, 500.0};
+  const double a3[] = {1.0, 2.0, 3.0, 4.0};
+  for (int l = 1; l <= 3; ++l) {
+    qelsim::calqch(1, 0, 0.1, q, tz3, sv, 1e5, 1.0, l, 3, a3, 1.0);
+    EXPECT_EQ(q, 0.0);
+  }
+  // The middle zone exchanges with both neighbours; the sum over the zones
+  // is the loss to the wall alone.
+  const double tzm[] = {300.0, 400.0, 700.0, 500.0, 300.0};
+  double sum = 0.0;
+  for (int l = 1; l <= 3; ++l) {
+    qelsim::calqch(1, 0, 0.1, q, tzm, sv, 1e5, 1.0, l, 3, a3, 1.0);
+    if (l == 2) EXPECT_DOUBLE_EQ(q, -2.0 * (700.0 - 400.0) - 3.0 * (700.0 - 500.0));
+    sum += q;
+  }
+  EXPECT_DOUBLE_EQ(sum, -1.0 * (400.0 - 300.0) - 4.0 * (500.0 - 300.0));
+  // Engine correlations without the engine model: no heat transfer.
+  for (int iw : {2, 3, 4, 5}) {
+    qelsim::calqch(iw, 0, 0.1, q, tz1, sv, 1e5, 1.0, 1, 1, a1, 1.0);
+    EXPECT_EQ(q, 0.0) << iw;
+  }
+}
+
+TEST(HeatExchange, EngineCorrelationCoolsAHotZone) {
+  qelkin::testing::WorkDir wd;
+  auto& e = qelsim::engda1;
+  e = qelsim::Engda1{};
+  e.speed = 2000;
+  e.cabeg = -180;
+  e.bore = 0.086;
+  e.stroke = 0.086;
+  e.rod = 0.15;
+  e.comrat = 10;
+  e.disp = 5e-4;
+  const double tz[] = {450.0, 1500.0, 450.0};
+  const double a[] = {0.0, 0.0};
+  for (int iw : {2, 3, 4, 5}) {
+    double sv = 50.0, q = 0.0;
+    qelsim::calqch(iw, 1, 1e-3, q, tz, sv, 30e5, 1e-4, 1, 1, a, 7.0);
+    EXPECT_LT(q, 0.0) << iw;
+  }
+  if (fio::is_open(37)) fio::close(37);
+}
+
+TEST(HeatExchange, OptionSixIsRefused) {
+  qelkin::testing::WorkDir wd;
+  const double tz[] = {300.0, 900.0, 300.0};
+  const double a[] = {0.0, 0.0};
+  EXPECT_EXIT(qt::with_listing("l.txt",
+                               [&] {
+                                 double sv = 1, q = 0;
+                                 qelsim::calqch(6, 0, 0.0, q, tz, sv, 1e5, 1.0, 1, 1, a, 1.0);
+                               }),
+              ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(qelkin::testing::read_file("l.txt").find("NOT IMPLEMENTED YET !!!!!"), std::string::npos);
+}
+
+TEST(ZoneEquations, MassMatrixEntriesInZoneOrder) {
+  auto& L = qelsim::locsm;
+  const auto saved = L;
+  L.ispec = 1;
+  L.ioff = 0;
+  L.nspec = 2;
+  L.iu = 3;
+  L.iv = 4;
+  L.irho = 5;
+  L.ig = 6;
+  L.ip = 7;
+  L.neqr = 7;
+  L.nzone = 2;
+  std::vector<double> b(8);
+  std::vector<int> ir(8), ic(8);
+  qelsim::mullef(8, b.data(), ir.data(), ic.data());
+  EXPECT_EQ(ir, (std::vector<int>{4, 3, 1, 2, 11, 10, 8, 9}));
+  EXPECT_EQ(ic, ir);
+  for (double x : b) EXPECT_EQ(x, 1.0);
+  const std::vector<double> y = {0.5, 0.5, 1e5, 0.25, 2.0, 0.0, 3e5, 0.5, 0.5, 2e5, 0.75, 4.0, 0.0, 3e5};
+  std::vector<double> bv(4);
+  std::vector<int> irv(4), icv(4);
+  qelsim::mulbv(4, 7, 2, y.data(), bv.data(), irv.data(), icv.data());
+  EXPECT_EQ(irv, (std::vector<int>{4, 3, 11, 10}));
+  EXPECT_EQ(icv, (std::vector<int>{5, 5, 12, 12}));
+  EXPECT_DOUBLE_EQ(bv[0], 0.25 / 2.0);
+  EXPECT_DOUBLE_EQ(bv[1], -3e5 / 4.0);
+  EXPECT_DOUBLE_EQ(bv[2], 0.75 / 4.0);
+  EXPECT_DOUBLE_EQ(bv[3], -3e5 / 16.0);
+  L = saved;
+}
+
+TEST(CentreSummary, InductionAndExcitationTimes) {
+  qelkin::testing::WorkDir wd;
+  const std::vector<double> qdot = {0.0, 0.01, 0.02, 0.5, 1.0, 1.0, 0.3};
+  for (std::size_t j = 0; j < qdot.size(); ++j) {
+    qelsim::bexout.rad[j] = 1.0 + 0.1 * static_cast<double>(j);
+    qelsim::bexout.qdot[j] = qdot[j];
+    qelsim::bexout.q[j] = 100.0 * static_cast<double>(j);
+    qelsim::bexout.w[j] = 10.0 * static_cast<double>(j);
+  }
+  const std::vector<double> time = {1, 2, 3, 4, 5, 6, 7}, temp = {1000, 1001, 1002, 1100, 1500, 2000, 2500},
+                            pres = {2, 2, 2, 3, 5, 6, 4};
+  qelsim::excout(6, 7, temp.data(), pres.data(), time.data());
+  const auto c = qt::lines_of(qelkin::testing::read_file("Extcenter.dat"));
+  ASSERT_EQ(c.size(), 16u);
+  // Maximum power first reached at the fifth point (t - t1 = 4); the last
+  // point before it at no more than 5 % of the maximum is the third (2).
+  EXPECT_EQ(c[2], " INDUCTOIN DELAY TIME TI [s]: 2.000E+00");
+  EXPECT_EQ(c[3], " EXCITATION TIME TE [s]:      2.000E+00");
+  EXPECT_EQ(c[5], " MAX. CHEMICAL POWER [K/s]:   1.000E+00");
+  EXPECT_EQ(c[6], " MAX PRESSURE RATIO [-]:      3.000E+00");
+  EXPECT_EQ(c[13], " 5.0000E+00  1.4000E+00  5.0000E+00  1.5000E+03  1.0000E+00  6.6667E-01  6.6667E-02");
+  const auto i = qt::lines_of(qelkin::testing::read_file("Extinit.dat"));
+  ASSERT_EQ(i.size(), 2u);
+  EXPECT_EQ(i[1], "  1.000E+00   2.000E+00   1.000E+03   2.000E+00   2.000E+00   1.000E+00   3.000E+00");
+}
+
+TEST_F(Models, FiftyZonesAreAcceptedAndFillTheVolume) {
+  const auto x = pure_n2();
+  std::vector<double> tz;
+  for (int l = 0; l < 50; ++l) tz.push_back(600.0 + 10.0 * l);
+  write_problem({{32, 50}, {17, 2}},
+                conditions(x, 800.0, 1e-3, 1) +
+                    zone_records(tz, std::vector<std::vector<double>>(50, x), std::vector<double>(50, 0.02)));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  const auto pts = read_zone_points(50, ns + 5);
+  ASSERT_EQ(pts.size(), 2u);
+  for (const auto& p : pts) {
+    double v = 0;
+    for (int l = 0; l < 50; ++l) v += p.head[static_cast<std::size_t>(l)][4];
+    EXPECT_NEAR(v, 1.0, 1e-4);
+    // The running sum of n R T of the last zone is the pressure times the volume.
+    EXPECT_NEAR(p.vec[49][ns + 3], p.vec[49][ns + 4] * 1.0, 1e-5 * 1e5);
+  }
+}
+
+TEST_F(Models, EmptyTimeWindowWritesOnlyTheBanner) {
+  const auto x = pure_n2();
+  write_problem({{32, 1}}, conditions(x, 800.0, 0.0, 1) + zone_records({800.0}, {x}, {1.0}));
+  ASSERT_EQ(qt::run_engine(), 0);
+  const auto listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_NE(listing.find("SUBSYSTEM   INTEGRATION     (VERSION OF 09/01/2005)"), std::string::npos);
+  EXPECT_EQ(listing.find("Results at t ="), std::string::npos);
+  EXPECT_EQ(qelkin::testing::read_file("fort.29"), "");
+}
+
+TEST_F(Models, ListingShowsTheZonesAtEveryOutputTime) {
+  const auto x = normalised(qt::h2_air());
+  write_problem({{32, 1}, {39, 2}},
+                conditions(x, 1100.0, 1e-6, -1000) + zone_records({1100.0}, {x}, {1.0}));
+  ASSERT_EQ(qt::run_engine(), 0);
+  const auto l = qt::lines_of(qelkin::testing::read_file("listing.txt"));
+  std::size_t k = 0;
+  while (k < l.size() && l[k].find("Results at t =") == std::string::npos) ++k;
+  ASSERT_LT(k + 7, l.size());
+  EXPECT_EQ(l[k - 1], " " + std::string(79, '*'));
+  EXPECT_EQ(l[k], " Results at t = 0.00E+00 s, overall volume =  1.00E+00, mass fractions used");
+  EXPECT_EQ(l[k + 2], " " + std::string(79, '-'));
+  EXPECT_EQ(l[k + 3], " Reactor  1");
+  EXPECT_EQ(l[k + 4], " P = 1.00E+00 bar, T = 1.10E+03 K, V = 1.00E+00, H = 1.18E+06 J/kg, c = 1.09E+01");
+  EXPECT_EQ(l[k + 5], " H2      : 2.85E-02  H       : 0.00E+00  O       : 0.00E+00  O2      : 2.26E-01");
+  // All species but the last of the list, four to a line.
+  EXPECT_EQ(l[k + 7], " N2      : 7.45E-01");
+}
+
 // ---- Layouts of the model files ---------------------------------------------------
 
 TEST_F(Models, WallReportAndExhaustFileLayouts) {
