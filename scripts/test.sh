@@ -6,6 +6,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 jobs=$(nproc)
+# The front-end tests run headless.
+export QT_QPA_PLATFORM=offscreen
 
 echo "== optimised build"
 bash "$top/scripts/build.sh" "$top/build/release" -DCMAKE_BUILD_TYPE=Release

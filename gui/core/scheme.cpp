@@ -18,6 +18,7 @@ void sortSpecies(QStringList& list) { std::sort(list.begin(), list.end()); }
 Scheme::Scheme(Options* opts, QObject* parent) : QObject(parent), options(opts) {
   if (options == nullptr)
     logFatal(QStringLiteral("Scheme Constructor: Error Initialising class Scheme. 'Options' is a NULL Pointer"));
+  name = description = dataFile = QStringLiteral("");
   for (const OFile& f : options->getFiles()) {
     if (f.id.isEmpty() || f.name.isEmpty()) continue;
     SchemeExtra e;
@@ -444,8 +445,8 @@ void Scheme::_clearScheme() {
   for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) _deleteNode(nodes[i]);
   nodes.clear();
   extras.clear();
-  name = QString();
-  description = QString();
+  name = QStringLiteral("");
+  description = QStringLiteral("");
   saved = false;
   qDeleteAll(bcOptions);
   bcOptions.clear();

@@ -1,6 +1,7 @@
 # Qt Test executables of the front end, one per *_qtest.cpp, run headless on
 # the offscreen platform.
 if(TARGET qelgui_core)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Xml Test)
   file(GLOB _gui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_qtest.cpp)
   foreach(_src ${_gui_tests})
     get_filename_component(_name ${_src} NAME_WE)

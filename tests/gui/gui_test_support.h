@@ -1,0 +1,59 @@
+// Shared pieces of the front-end tests: a headless application, the
+// translation table, and a capture of the log lines written meanwhile.
+#pragma once
+
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTest>
+
+#include "gui/core/log.h"
+#include "gui/core/translation.h"
+
+namespace qelgui_test {
+
+// Routes the platform messages into the program's log while it lives (the
+// test framework installs its own handler around every test function).
+class LogCapture {
+ public:
+  LogCapture() {
+    qelgui::resetLastLogMessage();
+    qelgui::gLog.flush();
+    start_ = static_cast<int>(qelgui::gLog.getMessages().size());
+    old_ = qInstallMessageHandler(qelgui::logOutput);
+  }
+  ~LogCapture() { qInstallMessageHandler(old_); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  // Texts of the lines of one level (1 INF, 2 WRN, 3 ERR; 0 all) since the start.
+  QStringList lines(int type = 0) const {
+    QStringList out;
+    const auto& all = qelgui::gLog.getMessages();
+    for (int i = start_; i < all.size(); ++i)
+      if (type == 0 || all[i].type == type) out << all[i].text;
+    return out;
+  }
+
+ private:
+  int start_ = 0;
+  QtMessageHandler old_ = nullptr;
+};
+
+inline QByteArray readAll(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+  return f.readAll();
+}
+
+}  // namespace qelgui_test
+
+#define QELGUI_TEST_MAIN(TestClass)                                                      \
+  int main(int argc, char** argv) {                                                      \
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
+    QApplication app(argc, argv);                                                        \
+    qelgui::gLog.consoleOutput(false);                                                   \
+    qelgui::translator.load(QStringLiteral(":/translate.xml"));                          \
+    TestClass test;                                                                      \
+    return QTest::qExec(&test, argc, argv);                                              \
+  }

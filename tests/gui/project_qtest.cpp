@@ -1,0 +1,252 @@
+// Project: configuration text, result table, profiles, settings and the
+// project file.
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "gui/core/options.h"
+#include "gui/core/project.h"
+#include "tests/gui/gui_test_support.h"
+
+using namespace qelgui;
+using qelgui_test::LogCapture;
+
+namespace {
+
+// One result-table line of the engine: a blank, then 18 characters per field.
+QByteArray titleLine(const QStringList& titles) {
+  QByteArray line = " ";
+  for (const QString& t : titles) line += "  " + t.rightJustified(14).toLatin1() + "  ";
+  line.chop(2);  // the trailing position edit writes nothing
+  return line + "\n";
+}
+
+QByteArray row(const QVector<double>& values) {
+  QByteArray line = " ";
+  for (double v : values) line += QByteArray::number(v, 'E', 9).rightJustified(17) + " ";
+  line.chop(1);
+  return line + "\n";
+}
+
+QByteArray dataSet(int number, const QVector<QVector<double>>& rows) {
+  QByteArray out = ">DATA" + QByteArray::number(number).rightJustified(5) + QByteArray(28, ' ') + "\n\n";
+  out += titleLine({"t(s)", "T(K)", "P(bar)", "H2"});
+  for (const auto& r : rows) out += row(r);
+  out += "<    \n";
+  return out;
+}
+
+}  // namespace
+
+class ProjectTest : public QObject {
+  Q_OBJECT
+
+  Options* opts = nullptr;
+
+  static SchemeNode* option(Project& p, SchemeNode* g, const char* name, const char* value) {
+    SchemeNode* n = p.addOption(p.getOption(QLatin1String(name)), g);
+    n->value = QLatin1String(value);
+    return n;
+  }
+
+  // The small project of the configuration example.
+  void smallProject(Project& p) {
+    p.setName(QStringLiteral("small"));
+    for (const char* s : {"CH4", "N2", "O2"}) QVERIFY(p.addSpecies(QLatin1String(s)));
+    SchemeNode* g = p.addGroup(QStringLiteral("All"));
+    option(p, g, "VPRO", "on");
+    option(p, g, "TPRO", "off");
+    option(p, g, "TIGN", "8");
+    option(p, g, "TSTA", "0");
+    option(p, g, "TEND", "1.00E+04");
+    option(p, g, "NT", "20");
+    option(p, g, "BC_T", "1000");
+    option(p, g, "BC_P", "1.0");
+    option(p, g, "BC_CH4", "0.1");
+    option(p, g, "BC_O2", "0.2");
+    option(p, g, "BC_N2", "0.7");
+  }
+
+  static QString config(Project& p) { return *p.pointerToExtra(QStringLiteral("CUSTOM_INP")); }
+
+ private slots:
+  void initTestCase() {
+    opts = new Options;
+    QVERIFY(opts->loadOptions(QStringLiteral(":/optstruct.xml")));
+  }
+  void cleanupTestCase() { delete opts; }
+
+  void configurationOfSmallProject() {
+    Project p(opts);
+    smallProject(p);
+    p.generateFiles();
+    const QString golden = QString::fromLatin1(qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/golden/fort2_small.txt")));
+    QVERIFY(!golden.isEmpty());
+    QCOMPARE(config(p), golden);
+    // A later change rewrites the blocks in place and keeps the user's lines.
+    p.pointerToExtra(QStringLiteral("CUSTOM_INP"))->append(QStringLiteral("* user line\n"));
+    p.getNode(4)->value = QStringLiteral("12");
+    emit p.optionsChanged();
+    QString expected = golden + QStringLiteral("* user line\n");
+    expected.replace(QStringLiteral("TIGN    8/"), QStringLiteral("TIGN   12/"));
+    QCOMPARE(config(p), expected);
+  }
+
+  void blocksFoundInAnyCaseAndFilled() {
+    Project p(opts);
+    smallProject(p);
+    *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = QStringLiteral("comment\nconditions\nX = 1\n");  // no END line
+    for (const char* n : {"GSENS", "LSENS", "ISENS", "STOM", "EXTRA", "REVSIM"}) option(p, p.getNodes()[0], n, "on");
+    p.getNode(6)->value = QStringLiteral("1.000000E+04");  // TEND: twelve characters are cut to ten
+    p.getNode(4)->value = QStringLiteral("100");           // TIGN: cut to two
+    p.generateFiles();
+    const QString text = config(p);
+    QVERIFY(text.startsWith(QStringLiteral(
+        "OPTIONS\nVPRO     /TIGN   10/GSENS    /LSENS    /ISENS    /STOM     /EXTRA    /\n"
+        "REVSIM   /         /         /         /         /         /         /\nEND\nSPECIES\n")));
+    QVERIFY(text.contains(QStringLiteral("\ncomment\nCONDITIONS\nTSTA    =        0. \nTEND    =1.000000E+ \n")));
+    QVERIFY(text.endsWith(QStringLiteral("N2      =       0.7 \nEND\n")));
+  }
+
+  void decimalPointsForThePreprocessor_data() {
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("integer") << "1000" << "1000.";
+    QTest::newRow("signed") << "-5" << "-5.";
+    QTest::newRow("exponent") << "1E+04" << "1.E+04";
+    QTest::newRow("fraction") << "0.25" << "0.25";
+    QTest::newRow("exponent with point") << "1.0E-3" << "1.0E-3";
+    QTest::newRow("text") << "abc" << "abc";
+  }
+  void decimalPointsForThePreprocessor() {
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(Project::decimalNumber(in), out);
+  }
+
+  void noSpeciesBoundaryCondition() {
+    LogCapture log;
+    Project p(opts);
+    p.newProject();  // the whole catalogue, no species
+    p.generateFiles();
+    QCOMPARE(config(p), QString());
+    QCOMPARE(log.lines(2).last(), QStringLiteral("\"No species in the boundary conditions. Must have at least one\" "));
+    QCOMPARE(p.getValueForOption(QStringLiteral(" tend ")), QStringLiteral("1.00E+04"));
+    QCOMPARE(p.getValueForOption(QStringLiteral("")), QString());
+  }
+
+  void resultTableWhileAndAfterARun() {
+    QTemporaryDir dir;
+    Project p(opts);
+    QVERIFY(p.setPath(dir.path()));
+    QFile f(dir.filePath(QStringLiteral("fort.29")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QByteArray first = dataSet(1, {{0.0, 1000.0, 1.0, 0.3}, {0.5, 1100.0, 1.1, 0.2}, {1.0, 2400.0, 1.2, 0.01}});
+    // The engine is still writing the title line.
+    const int titleEnd = static_cast<int>(first.indexOf("H2\n")) + 2;
+    f.write(first.left(titleEnd));
+    f.flush();
+    QMetaObject::invokeMethod(&p, "readOutput");
+    QVERIFY(p.getOutData().isEmpty());
+    f.write(first.mid(titleEnd, 10));  // the line feed and part of the first row
+    f.flush();
+    QMetaObject::invokeMethod(&p, "readOutput");
+    QCOMPARE(p.getOutData().size(), 4);
+    QCOMPARE(p.getOutData()[0].name, QStringLiteral("t(s)"));
+    QCOMPARE(p.getOutData()[3].name, QStringLiteral("H2"));
+    QVERIFY(p.getOutData()[0].values.isEmpty());
+    f.write(first.mid(titleEnd + 10));
+    // A multi-zone block and a second data set follow.
+    f.write("%>DATA    1                            \n%   t(s)      T(K)  \n   1.00E+00   2.00E+00\n%<    \n");
+    f.write(dataSet(2, {{0.0, 900.0, 1.0, 0.3}, {2.0, 950.0, 1.0, 0.25}}));
+    f.close();
+    QMetaObject::invokeMethod(&p, "readOutput");
+    QCOMPARE(p.getOutData().size(), 4);
+    QCOMPARE(p.getOutData()[0].values, (QVector<float>{0.0f, 0.5f, 1.0f, 0.0f, 2.0f}));
+    QCOMPARE(p.getOutData()[1].values, (QVector<float>{1000.0f, 1100.0f, 2400.0f, 900.0f, 950.0f}));
+    QCOMPARE(p.getCurrentTime(), 2.0f);
+    QCOMPARE(p.getTimeFieldIdx(), 0);
+    QCOMPARE(p.progressPromille(), -1);
+
+    QVERIFY(p.exportOutData(QStringLiteral("export.tsv")));
+    const QByteArray exported = qelgui_test::readAll(dir.filePath(QStringLiteral("export.tsv")));
+    QVERIFY(exported.startsWith("t(s)\tT(K)\tP(bar)\tH2\t\n0\t1000\t1\t0.3\t\n0.5\t1100\t1.1\t0.2\t\n"));
+  }
+
+  void profilesAndSettingsSurviveTheProjectFile() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    QVERIFY(p.setPath(dir.path()));
+    // Results and state blocks of a finished run.
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString::fromLatin1(dataSet(1, {{0.0, 1000.0, 1.0, 0.3},
+                                                                                {0.5, 1100.0, 1.1, 0.2},
+                                                                                {1.0, 2400.0, 1.2, 0.01}})));
+    QString blocks;
+    for (int i = 0; i < 3; ++i)
+      blocks += QStringLiteral(">DATA\n> TIME (S)  %1E-01    %1.000000000000000000E-01\r\n 1.0 2.0\n<    \n").arg(5 * i);
+    p.addExtra(QStringLiteral("COMPUT_DATA"), blocks);
+    QVERIFY(p.save(file));
+    QVERIFY(p.load(file));
+    QCOMPARE(p.getStatus(), int(Project::ResultsAvailable));
+    QCOMPARE(p.getCurrentTime(), 1.0f);
+    QCOMPARE(p.getOutData()[1].values.size(), 3);
+
+    QSignalSpy changed(&p, &Project::profilesChanged);
+    QCOMPARE(p.addProfile(QStringLiteral("first"), 0), 0);
+    QCOMPARE(p.addProfile(QStringLiteral("  "), 1), 11);
+    QCOMPARE(p.addProfile(QStringLiteral("second"), 1), 0);
+    QCOMPARE(p.addProfile(QStringLiteral("third"), 2), 0);
+    QCOMPARE(p.addProfile(QStringLiteral("beyond"), 3), 3);
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(p.getProfile(2)->getText(),
+             QStringLiteral(">DATA\n> TIME (S)  0.000E+00     0.000E+00\r\n 1.0 2.0\n<"));
+    QCOMPARE(p.getProfile(1)->getValues()[1].value, 1100.0f);
+    QVERIFY(p.selectProfile(2));
+    p.removeProfile(1);
+    QCOMPARE(p.getSelectedProfile(), 1);
+    p.setSetting(QStringLiteral("Graph"), QStringLiteral("T(K)"));
+    p.setSetting(QStringLiteral("Width"), 3);
+    p.setSetting(QStringLiteral("Graph"), QStringLiteral("H2"));
+    QCOMPARE(p._settingsList().size(), 2);
+    QVERIFY(!p.hasSetting(QStringLiteral("graph")));
+    QVERIFY(p.save(QString()));
+
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(q.profileList(), (QList<QString>{QStringLiteral("first"), QStringLiteral("third")}));
+    QCOMPARE(q.getProfile(1)->getValues()[1].value, 2400.0f);
+    QCOMPARE(q.getSetting(QStringLiteral("Graph")).toString(), QStringLiteral("H2"));
+    QCOMPARE(q.getSetting(QStringLiteral("Width")).toInt(), 3);
+    QVERIFY(q.hasExtra(QStringLiteral("PROFILES_DATA_0")));
+    QVERIFY(q.hasExtra(QStringLiteral("PROFILES_DATA_1")));
+    QVERIFY(!q.hasExtra(QStringLiteral("PROFILES_DATA_2")));
+    QVERIFY(q.isSaved());
+    QCOMPARE(config(q), config(p));
+  }
+
+  void profileRecords() {
+    QVector<OutData> cols(1);
+    cols[0].name = QStringLiteral("t(s)");
+    cols[0].values = {0.25f};
+    const QString compute = QStringLiteral(">DATA\n> time 12\n<");
+    Profile prof;
+    QCOMPARE(prof.newProfile(QStringLiteral("n"), nullptr, &compute, 0, QStringLiteral(">DATA"), QStringLiteral("<")), 9);
+    QCOMPARE(prof.newProfile(QStringLiteral("n"), &cols, &compute, 1, QStringLiteral(">DATA"), QStringLiteral("<")), 3);
+    QCOMPARE(prof.newProfile(QStringLiteral("n"), &cols, &compute, 0, QStringLiteral(">DATA"), QStringLiteral("<")), 0);
+    QCOMPARE(prof.getText(), QStringLiteral(">DATA\n> time (S)  0.000E+00     0.000E+00\n<"));
+    const QVector<Profile*> back = Profile::decode(prof.encode());
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(back[0]->getValues()[0].value, 0.25f);
+    QCOMPARE(back[0]->getText(), prof.getText());
+    qDeleteAll(back);
+    QByteArray bytes = QByteArray::fromBase64(prof.encode().toLatin1());
+    bytes[bytes.size() - 1] = char(0xFE);  // end marker 65534
+    QVERIFY(Profile::decode(QString::fromLatin1(bytes.toBase64())).isEmpty());
+  }
+};
+
+QELGUI_TEST_MAIN(ProjectTest)
+#include "project_qtest.moc"
