@@ -109,5 +109,7 @@ void reset_library();
 void ps_reset();
 void x_reset();
 void plots_reset();
+// The X11 window of slot NO (0 when there is none), for tests.
+unsigned long x_window_id(int no);
 
 }  // namespace diviva::grovix_detail

@@ -4,6 +4,7 @@
 
 // The library's own header comes first: Xlib defines macros (None, Status,
 // True, Complex) that must not reach it.
+#include "diviva/fortio/fortio.h"
 #include "diviva/grovix/window.h"
 
 #include <X11/Xlib.h>
@@ -66,6 +67,13 @@ XState xs;
 // Protocol errors (a colour that cannot be freed, focus on a window that is
 // not viewable) are not fatal to the program.
 int ignore_error(Display*, XErrorEvent*) { return 0; }
+
+// A lost connection to the display ends the program with a message (Xlib
+// does not let a program go on after it).
+int lost_display(Display*) {
+  message("Grovix - X11 :  connection to the display lost !");
+  fortio::stop(1);
+}
 
 Window win_of(const Graph& g) { return xs.slot[g.no].window; }
 bool exists(const Graph& g) { return xs.display != nullptr && win_of(g) != 0; }
@@ -606,6 +614,7 @@ int XInit(Graph& g) {
       return 0;
     }
     XSetErrorHandler(ignore_error);
+    XSetIOErrorHandler(lost_display);
     xs.screen = DefaultScreen(xs.display);
     xs.colormap = DefaultColormap(xs.display, xs.screen);
     choose_fonts();
@@ -670,6 +679,8 @@ int XInit(Graph& g) {
   g.font_name = xs.fonttyp >= 0 ? kFontName[xs.fonttyp][1] : "";
   return 1;
 }
+
+unsigned long x_window_id(int no) { return no >= 0 && no < kSlots ? xs.slot[no].window : 0; }
 
 void x_reset() {
   if (xs.display != nullptr) {
