@@ -1,0 +1,227 @@
+// Whole runs of the hydrogen-air example through the built preprocessor and
+// engine, driven by the project as the front end drives them.
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "gui/core/options.h"
+#include "gui/core/project.h"
+#include "tests/gui/gui_test_support.h"
+
+using namespace qelgui;
+using qelgui_test::LogCapture;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 120000;
+
+QString example(const char* name) {
+  return QString::fromLatin1(qelgui_test::readAll(QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air/") +
+                                                  QLatin1String(name)));
+}
+
+}  // namespace
+
+class RunTest : public QObject {
+  Q_OBJECT
+
+  Options* opts = nullptr;
+
+  static void set(Project& p, SchemeNode* g, const char* name, const char* value) {
+    SchemeNode* n = p.addOption(p.getOption(QLatin1String(name)), g);
+    QVERIFY2(n != nullptr, name);
+    n->value = QLatin1String(value);
+  }
+
+  // The hydrogen-air ignition of the examples folder as a project.
+  void h2Air(Project& p, const QString& dir) {
+    QVERIFY(p.setPath(dir));
+    p.setName(QStringLiteral("h2-air"));
+    for (const char* s : {"H2", "O2", "H", "O", "OH", "H2O", "HO2", "H2O2", "N2", "AR"})
+      QVERIFY(p.addSpecies(QLatin1String(s)));
+    SchemeNode* g = p.addGroup(QStringLiteral("Ignition"));
+    set(p, g, "TIGN", "99");
+    set(p, g, "MOLE", "on");
+    set(p, g, "TSTA", "0");
+    set(p, g, "TEND", "1.0E-3");
+    set(p, g, "NT", "100");
+    set(p, g, "BC_T", "1000");
+    set(p, g, "BC_P", "1.01325");
+    set(p, g, "BC_V", "1.0");
+    set(p, g, "BC_H2", "2.0");
+    set(p, g, "BC_O2", "1.0");
+    set(p, g, "BC_N2", "3.76");
+    QVERIFY(p.setExtra(QStringLiteral("MECHANISM"), example("fort.4")));
+    QVERIFY(p.setExtra(QStringLiteral("THERM"), example("fort.9")));
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+    emit p.optionsChanged();
+  }
+
+ private slots:
+  void initTestCase() {
+    // The programs of the build tree, found from the front end's folder.
+    Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
+    opts = new Options;
+    QVERIFY(opts->loadOptions(QStringLiteral(":/optstruct.xml")));
+    QCOMPARE(opts->getExecutors()[0].path, QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"));
+    QCOMPARE(opts->getExecutors()[1].path, QStringLiteral(QELKIN_BINARY_DIR "/qelsim/qelsim"));
+  }
+  void cleanupTestCase() { delete opts; }
+
+  void successfulRun() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    QCOMPARE(p.getExecutors().size(), 2);
+    h2Air(p, dir.path());
+    const QString config = *p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    QVERIFY(config.contains(QStringLiteral("\nTEND    =    1.0E-3 \nNT      =      100. \nT       =     1000. \n")));
+    // Left-overs of an earlier run must not be taken for this run's results.
+    for (const char* stale : {"fort.3", "fort.18", "fort.29"}) {
+      QFile f(QDir(dir.path()).filePath(QLatin1String(stale)));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(">DATA\n\n   junk\n");
+    }
+
+    QSignalSpy started(&p, &Project::simulationStarted);
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    QSignalSpy failed(&p, &Project::simulationFailure);
+    QSignalSpy updated(&p, &Project::outDataUpdated);
+    QSignalSpy progFinished(&p, &Project::progFinished);
+    p.start();
+    QCOMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(progFinished.count(), 2);
+    QVERIFY(p.wasSimulationSuccessful());
+    QCOMPARE(p.getCurrentExecutor(), 2);
+    QCOMPARE(p.getStatus(), int(Project::ResultsAvailable));
+    QVERIFY(p.getExecutors()[1].output.contains(QStringLiteral("CONGRATULATION  -  SIMULATION WAS SUCCESSFUL")));
+    QVERIFY(updated.count() >= 2);
+
+    const QVector<OutData>& cols = p.getOutData();
+    // Time, temperature, concentration, pressure, the ten species and the
+    // engine's closing temperature column.
+    QCOMPARE(cols.size(), 15);
+    QStringList titles;
+    for (const OutData& c : cols) titles << c.name;
+    QCOMPARE(titles.mid(0, 5), (QStringList{"t(s)", "T(K)", "conc.", "P(BAR)", "H2"}));
+    QCOMPARE(titles.last(), QStringLiteral("T (K)"));
+    QCOMPARE(p.getTimeFieldIdx(), 0);
+    const qsizetype rows = cols[0].values.size();
+    QVERIFY(rows > 10);
+    for (const OutData& c : cols) QCOMPARE(c.values.size(), rows);
+    QCOMPARE(cols[0].values.first(), 0.0f);
+    QCOMPARE(cols[1].values.first(), 1000.0f);
+    QVERIFY(cols[1].values.last() > 2000.0f);  // ignited
+    QCOMPARE(p.getDuration(), 1.0e-3f);
+    QVERIFY(qAbs(p.getCurrentTime() - 1.0e-3f) < 1e-9f);
+    QVERIFY(qAbs(p.progressPromille() - 1000) <= 1);
+
+    const QDir run(dir.path());
+    QCOMPARE(QString::fromLatin1(qelgui_test::readAll(run.filePath(QStringLiteral("fort.2")))), config);
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("OUTPUT_DATA")),
+             QString::fromLatin1(qelgui_test::readAll(run.filePath(QStringLiteral("fort.29")))));
+    QVERIFY(p.pointerToExtra(QStringLiteral("COMPUT_DATA"))->startsWith(QStringLiteral(">DATA")));
+    QVERIFY(!p.isSaved());
+
+    // A second run from a profile of the first one: the profile is added to
+    // the state-block file between the two programs.
+    QCOMPARE(p.addProfile(QStringLiteral("hot"), static_cast<int>(rows) - 1), 0);
+    QVERIFY(p.selectProfile(0));
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kRunTimeoutMs);
+    QVERIFY(p.wasSimulationSuccessful());
+    QVERIFY(log.lines(1).contains(QStringLiteral("Applying profile # 0 ,  \"hot\" ")));
+  }
+
+  void failedPreprocessorIsRecognised() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    h2Air(p, dir.path());
+    QVERIFY(p.setExtra(QStringLiteral("MECHANISM"), QStringLiteral("THIS IS NOT A MECHANISM\n")));
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    QSignalSpy failed(&p, &Project::simulationFailure);
+    QSignalSpy progFinished(&p, &Project::progFinished);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(progFinished.count(), 1);  // the engine was not started
+    QCOMPARE(progFinished.first().first().toInt(), 0);
+    QVERIFY(!p.wasSimulationSuccessful());
+    QVERIFY(p.getExecutors()[0].output.contains(QStringLiteral("Anormal End")));
+    QVERIFY(p.getExecutors()[1].output.isEmpty());
+    QCOMPARE(p.getStatus(), int(Project::ResultsAvailable));
+    QVERIFY(p.getOutData().isEmpty());
+    QVERIFY(log.lines(1).contains(QStringLiteral("Executor \"QelPre\" has failed to finish its work, ")));
+  }
+
+  void unsafeFileNamesAreRefused() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    h2Air(p, dir.path());
+    SchemeExtra* e = p.getExtra(QStringLiteral("THERM"));
+    e->fileName = QStringLiteral("../escape.txt");
+    QSignalSpy started(&p, &Project::simulationStarted);
+    p.start();
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("../escape.txt"))));
+    QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("fort.2"))));
+    QVERIFY(log.lines(2).last().contains(QStringLiteral("is not a plain file name")));
+    QVERIFY(!Project::isPlainFileName(QStringLiteral("a/b")));
+    QVERIFY(!Project::isPlainFileName(QStringLiteral("..")));
+    QVERIFY(Project::isPlainFileName(QStringLiteral("fort.9")));
+  }
+
+  void consoleJudgement_data() {
+    QTest::addColumn<QString>("second");  // what the second program prints
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("success") << "echo 'all SUCCESSFUL'" << true;
+    QTest::newRow("failure after success") << "echo SUCCESSFUL; echo 'an abnormal end'" << false;
+    QTest::newRow("success after failure") << "echo 'ABNORMAL END'; sleep 0.1; echo successful" << true;
+    QTest::newRow("text split over two lines") << "echo SUCC; echo ESSFUL" << false;
+    QTest::newRow("nothing") << "true" << false;
+  }
+  void consoleJudgement() {
+    QFETCH(QString, second);
+    QFETCH(bool, ok);
+    QTemporaryDir dir;
+    Project p(opts);
+    h2Air(p, dir.path());
+    auto script = [&](const QString& name, const QString& body) {
+      const QString file = dir.filePath(name);
+      QFile f(file);
+      if (!f.open(QIODevice::WriteOnly)) return QString();
+      f.write(("#!/bin/sh\n" + body + "\n").toLatin1());
+      f.close();
+      f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+      return file;
+    };
+    // The first program prints more than the console keeps and no failure text.
+    const QString first = script(QStringLiteral("first.sh"),
+                                 QStringLiteral("i=0; while [ $i -lt 1000 ]; do echo "
+                                                "'0123456789012345678901234567890123456789012345678'; "
+                                                "i=$((i+1)); done"));
+    QCOMPARE(p.addExecutor(QStringLiteral("qelpre"), first, QStringLiteral("ABNORMAL END"), QString()), 0);
+    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), script(QStringLiteral("second.sh"), second),
+                           QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
+             1);
+    QCOMPARE(p.getExecutors().size(), 2);
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    QSignalSpy failed(&p, &Project::simulationFailure);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+    QVERIFY(p.getExecutors()[0].ok);
+    QCOMPARE(p.getExecutors()[0].output.size(), Project::kConsoleLimit);
+    QCOMPARE(p.getExecutors()[1].ok, ok);
+    QCOMPARE(failed.count(), ok ? 0 : 1);
+    QCOMPARE(p.addExecutor(QStringLiteral("missing"), QStringLiteral("/nonexistent/prog"), QString(), QString()), -1);
+  }
+};
+
+QELGUI_TEST_MAIN(RunTest)
+#include "run_qtest.moc"
