@@ -85,6 +85,61 @@ TEST_F(StateProgram, HydrogenAirStateRecordsAndListing) {
   EXPECT_FALSE(contains(r.listing, "Anormal End"));
 }
 
+// The table and reduced-mechanism records read back with the edit
+// descriptors of the engine's header reader.
+TEST_F(StateProgram, EngineReaderFormatsFindTheirValues) {
+  write_inputs(base_config());
+  ASSERT_EQ(run_qelpre().status, 0);
+  const std::string fort3 = read_file("fort.3");
+  write_file("table.txt", between(fort3, "  1\n  1 MIX", "    0 COMPLEX REACTIONS"));
+  ASSERT_EQ(fortio::open(40, "table.txt", fortio::OpenStatus::old), fortio::IoStat::ok);
+  constexpr int ns = 10, ne = 4;
+  int marker = 0, mixfra = -1, ivh = -1, ivp = -1;
+  EXPECT_EQ(fortio::read(40, "(20I3)", {marker}), fortio::IoStat::ok);
+  EXPECT_EQ(fortio::read(40, "(3(I3,5X))", {mixfra, ivh, ivp}), fortio::IoStat::ok);
+  EXPECT_EQ(marker, 1);
+  EXPECT_EQ(mixfra, 1);
+  EXPECT_EQ(ivh, 1);
+  EXPECT_EQ(ivp, 1);
+  std::vector<double> chirg(4), hr(2), pr(2);
+  EXPECT_EQ(fortio::read(40, "(5(1PE16.9))", {chirg}), fortio::IoStat::ok);
+  EXPECT_EQ(fortio::read(40, "(5(1PE16.9))", {hr}), fortio::IoStat::ok);
+  EXPECT_EQ(fortio::read(40, "(5(1PE16.9))", {pr}), fortio::IoStat::ok);
+  EXPECT_EQ(chirg, (std::vector<double>{0.0, 1.0, 0.0, 0.0}));
+  EXPECT_EQ(hr, (std::vector<double>{-1.0e6, 1.0e6}));
+  EXPECT_EQ(pr, (std::vector<double>{1.0e5, 1.0e6}));
+  for (int j = 1; j <= mixfra + 1; ++j) {
+    std::vector<double> chi(ns + 3), echi(ne + 3);
+    EXPECT_EQ(fortio::read(40, "(5(1PE16.9))", {chi}), fortio::IoStat::ok);
+    EXPECT_EQ(fortio::read(40, "(5(1PE16.9))", {echi}), fortio::IoStat::ok);
+    EXPECT_EQ(chi[1], 1.0e5) << j;
+    EXPECT_EQ(echi[1], 1.0e5) << j;
+  }
+  int ipmix = -1, ipadd = -1;
+  double omega = -1.0, skipped = -1.0;
+  EXPECT_EQ(fortio::read(40, "(I3,20x,1PE10.3)", {ipmix, omega}), fortio::IoStat::ok);
+  EXPECT_EQ(ipmix, 1);
+  EXPECT_EQ(omega, 0.5);
+  std::vector<double> xmixp(ns + 3);
+  EXPECT_EQ(fortio::read(40, "(5(1PE16.9))", {xmixp}), fortio::IoStat::ok);
+  EXPECT_EQ(xmixp[2], 1.0);  // the density given in the MIXP block
+  EXPECT_EQ(fortio::read(40, "(I3,20x,1PE10.3)", {ipadd, skipped}), fortio::IoStat::ok);
+  EXPECT_EQ(ipadd, 0);
+  // Reduced mechanism: count records, then lists of 15 per record.
+  const std::vector<std::vector<int>> lists = {{21, 45}, {7, 8, 0}, {4}};
+  for (const auto& want : lists) {
+    int n = -1;
+    EXPECT_EQ(fortio::read(40, "(I3,13X,15(I3))", {n}), fortio::IoStat::ok);
+    ASSERT_EQ(n, static_cast<int>(want.size()));
+    std::vector<int> got(want.size());
+    EXPECT_EQ(fortio::read(40, "(15I3)", {got}), fortio::IoStat::ok);
+    EXPECT_EQ(got, want);
+  }
+  std::string rest;
+  EXPECT_EQ(fortio::read_line(40, rest), fortio::IoStat::end);
+  fortio::close(40);
+}
+
 // Blocks of the configuration may stand in other places: the reduced
 // mechanism, Tabu, MIXP and CHAR blocks are found from the top of the file.
 TEST_F(StateProgram, BlocksAfterTheConditionsAndAnAdditionalPoint) {
