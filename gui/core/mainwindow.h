@@ -1,0 +1,117 @@
+// The main window: owns the option catalogue and the one project, prepares
+// the temporary project folder, holds the page navigator, the menus, the
+// bottom bar with Save, progress and Run, and follows runs of the project.
+#pragma once
+
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QDialog;
+class QDialogButtonBox;
+class QTextBrowser;
+
+namespace qelgui {
+
+class Options;
+class Project;
+class Selector;
+
+// Stand-in for a page of the main window that is not built yet; it says so.
+class PlaceholderPage : public QLabel {
+  Q_OBJECT
+ public:
+  PlaceholderPage(const QString& title, QWidget* parent = nullptr);
+  const QString& pageTitle() const { return title_; }
+
+ private:
+  QString title_;
+};
+
+// Program-wide texts set by main().
+extern QString gStyleSheet;
+extern QString gAppDate;
+extern FILE* errFile;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  Project* getProject() const { return project; }
+  Options* getOptions() const { return options; }
+  Selector* getSelector() const { return selector; }
+  QProgressBar* getProgressBar() const { return progressBar; }
+  QAction* getRunAction() const { return runAction; }
+  QAction* getRunProfileAction() const { return runProfileAction; }
+  QAction* getExportAction() const { return exportAction; }
+  QMenu* getProfileMenu() const { return profileMenu; }
+  QPushButton* getSaveButton() const { return saveButton; }
+  QPushButton* getRunButton() const { return runButton; }
+
+  // The window title during a run: the application name and the progress.
+  static QString progressTitle(const QString& appName, int promille);
+  // The temporary project folder of the program.
+  static QString temporaryProjectFolder();
+
+ public slots:
+  void updateProject();
+  void showAbout();
+  void exportData();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private slots:
+  void actionTriggered();
+  void startSimulation();
+  void showTempDir();
+  void profilesChanged();
+  void runProfile();
+  void simStarted();
+  void simFinished();
+  void simUpdated();
+
+ private:
+  void createActions();
+  void createMenus();
+  void homePageMissing(const QString& what);
+  static QString settingsFile();
+  static void emptyFolder(const QDir& dir);
+
+  Options* options = nullptr;
+  Project* project = nullptr;
+  QString schemesFile;
+  Selector* selector = nullptr;
+  QSplitter* graphSplitter = nullptr;
+  QWidget* graph = nullptr;
+  QWidget* starter = nullptr;
+  QDir tempDir;
+  QAction *saveAction = nullptr, *saveAsAction = nullptr, *openAction = nullptr, *runAction = nullptr,
+          *tempDirAction = nullptr, *exitAction = nullptr, *aboutAction = nullptr, *runProfileAction = nullptr,
+          *exportAction = nullptr;
+  QWidget* settingsPage = nullptr;
+  QPushButton* saveButton = nullptr;
+  QPushButton* runButton = nullptr;
+  QMenu* profileMenu = nullptr;
+  QProgressBar* progressBar = nullptr;
+};
+
+// The About box.
+class Ui_AboutDialog {
+ public:
+  QLabel* logo = nullptr;
+  QLabel* title = nullptr;
+  QTextBrowser* text = nullptr;
+  QDialogButtonBox* buttons = nullptr;
+  void setupUi(QDialog* dialog);
+};
+
+}  // namespace qelgui
