@@ -356,13 +356,13 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
   }
   if (!(taumin < taumax) || eps <= 0) {
     // Bounds that leave no interval, or no tolerance, cannot be followed.
-    info[4] = 6;
+    info[4] = 7;
     if (kprint > 0) fortio::write(lu, "(' ALCON1 - ILLEGAL INPUT: TAUMIN, TAUMAX OR EPS',3D14.6)", {taumin, taumax, eps});
     return;
   }
   for (int i = 0; i < n; ++i) {
     if (!(xw[i] > 0)) {
-      info[4] = 6;
+      info[4] = 7;
       if (kprint > 0) fortio::write(lu, "(' ALCON1 - ILLEGAL INPUT: WEIGHT XW(',I5,') NOT POSITIVE')", {i + 1});
       return;
     }

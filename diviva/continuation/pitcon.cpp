@@ -198,13 +198,7 @@ void pitcon(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int*
   // Jacobian check.
   if (iw(1) < 0) {
     double detsn = 0;
-    if (df == nullptr) {
-      ierror = 4;
-      fortio::write(lounit, "*", {"DENSLV - Error!  Jacobian check requested"});
-      fortio::write(lounit, "*", {"         but no user Jacobian routine."});
-    } else {
-      slvnam(detsn, fx, df, fpar, ierror, ipc, ipar, iwork, liw, 3, nvar, rwork, lrw, xr, wk);
-    }
+    slvnam(detsn, fx, df, fpar, ierror, ipc, ipar, iwork, liw, 3, nvar, rwork, lrw, xr, wk);
     if (ierror != 0) final_report(ierror, lounit);
     return;
   }

@@ -120,10 +120,14 @@ void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
     std::fill(m, m + nvar * nvar, 0.0);
     if (jac == 0 || job == 3) {
       if (df == nullptr) {
-        // No user routine: the check has nothing to compare.
+        // No user routine to call (nor to check).
         ierror = 4;
-        fortio::write(lounit, "*", {"DENSLV - Error!  Jacobian check requested"});
-        fortio::write(lounit, "*", {"         but no user Jacobian routine."});
+        if (job == 3) {
+          fortio::write(lounit, "*", {"DENSLV - Error!  Jacobian check requested"});
+          fortio::write(lounit, "*", {"         but no user Jacobian routine."});
+        } else {
+          fortio::write(lounit, "*", {"DENSLV - Error!  No user Jacobian routine."});
+        }
         return;
       }
       df(nvar, fpar, ipar, xr, m, ierror);

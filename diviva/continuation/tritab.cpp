@@ -419,8 +419,22 @@ void datout(int nvar, int maxnod, const int* nodtab, int maxsim, const int* simt
   Array2<const double> xn(xnod, maxnod, nvar);
   constexpr int kTec = 43;
   fortio::open(lutdat, "pitdat", fortio::OpenStatus::unknown);
-  fortio::open(kTec, "pittec", fortio::OpenStatus::unknown);
   fortio::write(lutdat, "(2I10)", {nodpt, nsim});
+  // pitdat first, then pittec, so that a data unit of 43 cannot clash with
+  // the Tecplot unit.
+  std::vector<double> row(static_cast<std::size_t>(nvar));
+  for (int i = 1; i <= nodpt; ++i) {
+    for (int k = 1; k <= nvar; ++k) row[k - 1] = xn(i, k);
+    fortio::write(lutdat, "(I7,(3G24.16))", {i, row});
+  }
+  for (int i = 1; i <= nodpt; ++i) {
+    int r[8];
+    for (int c = 1; c <= 8; ++c) r[c - 1] = nod(i, c);
+    fortio::write(lutdat, "(9I7)", {i, std::span<const int>(r, 8)});
+  }
+  for (int i = 1; i <= nsim; ++i) fortio::write(lutdat, "(4I7)", {i, sim(i, 1), sim(i, 2), sim(i, 3)});
+  fortio::close(lutdat);
+  fortio::open(kTec, "pittec", fortio::OpenStatus::unknown);
   fortio::write(kTec, "(A)", {"TITLE= \"Intrinsic Low-Dimensional Manifold\""});
   {
     std::vector<std::string> items;
@@ -433,22 +447,11 @@ void datout(int nvar, int maxnod, const int* nodtab, int maxsim, const int* simt
     fortio::write(kTec, "('VARIABLES =',/,7(A1,A8,A1,:,','))", {items});
   }
   fortio::write(kTec, "('ZONE N=',I4,', E=',I4,', ET= TRIANGLE, F=FEPOINT')", {nodpt, nsim});
-  std::vector<double> row(static_cast<std::size_t>(nvar));
   for (int i = 1; i <= nodpt; ++i) {
     for (int k = 1; k <= nvar; ++k) row[k - 1] = xn(i, k);
-    fortio::write(lutdat, "(I7,(3G24.16))", {i, row});
     fortio::write(kTec, "((3G24.16))", {static_cast<float>(i), row});
   }
-  for (int i = 1; i <= nodpt; ++i) {
-    int r[8];
-    for (int c = 1; c <= 8; ++c) r[c - 1] = nod(i, c);
-    fortio::write(lutdat, "(9I7)", {i, std::span<const int>(r, 8)});
-  }
-  for (int i = 1; i <= nsim; ++i) {
-    fortio::write(lutdat, "(4I7)", {i, sim(i, 1), sim(i, 2), sim(i, 3)});
-    fortio::write(kTec, "(4I7)", {sim(i, 1), sim(i, 2), sim(i, 3)});
-  }
-  fortio::close(lutdat);
+  for (int i = 1; i <= nsim; ++i) fortio::write(kTec, "(4I7)", {sim(i, 1), sim(i, 2), sim(i, 3)});
   fortio::close(kTec);
 }
 

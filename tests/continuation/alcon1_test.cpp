@@ -28,6 +28,11 @@ void linear2(int, const double* x, double tau, double* f, double*, int*, int&) {
   f[0] = x[0] - tau;
   f[1] = x[1] - 2 * tau;
 }
+// The form of the manifold residual: -x + c tau.
+void manifold_like(int, const double* x, double tau, double* f, double*, int*, int&) {
+  f[0] = -x[0] + tau;
+  f[1] = -x[1] + 2 * tau;
+}
 void failing(int, const double*, double, double* f, double*, int*, int& ifc) {
   f[0] = 0;
   ifc = 9;
@@ -155,6 +160,37 @@ TEST(Alcon1, EndsAndMessages) {
     EXPECT_EQ(a.info[4], 4);
     EXPECT_NE(out.find(" USE NONLINEAR EQUATION SOLVER FOR BETTER INITIAL DATA"), std::string::npos);
   }
+}
+
+TEST(Alcon1, AnalyticManifoldJacobian) {
+  diviva::egvsc.dfdtau = {1.0, 2.0};
+  Alc a(2, 0.0, {0.01, -0.02});
+  a.info[9] = 1;
+  a.info[0] = 0;
+  a.run(manifold_like, -1.0, 1.0, 1e-8);
+  EXPECT_EQ(a.info[4], 0);
+  EXPECT_EQ(a.tau, 1.0);
+  EXPECT_NEAR(a.x[0], 1.0, 1e-8);
+  EXPECT_NEAR(a.x[1], 2.0, 1e-8);
+  // Without the stored derivative the run cannot start.
+  diviva::egvsc.dfdtau.clear();
+  Alc b(2, 0.0, {0.0, 0.0});
+  b.info[9] = 1;
+  const std::string out = b.run(manifold_like, -1.0, 1.0, 1e-8);
+  EXPECT_EQ(b.info[4], 4);
+  EXPECT_NE(out.find(" ALCJAC - DERIVATIVE WITH RESPECT TO TAU NOT AVAILABLE"), std::string::npos) << out;
+}
+
+TEST(Alcon1, IllegalBoundsAndWeights) {
+  Alc a(1, 0.0, {1.0});
+  std::string out = a.run(circle, 0.5, 0.5, 1e-6);
+  EXPECT_EQ(a.info[4], 7);
+  EXPECT_NE(out.find(" ALCON1 - ILLEGAL INPUT: TAUMIN, TAUMAX OR EPS"), std::string::npos) << out;
+  Alc b(1, 0.0, {1.0});
+  b.xw = {0.0};
+  out = b.run(circle, -0.5, 0.5, 1e-6);
+  EXPECT_EQ(b.info[4], 7);
+  EXPECT_NE(out.find(" ALCON1 - ILLEGAL INPUT: WEIGHT XW(    1) NOT POSITIVE"), std::string::npos) << out;
 }
 
 TEST(Alcon1Kernels, GaussNewtonOnLinearSystem) {

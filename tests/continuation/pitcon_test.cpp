@@ -79,8 +79,10 @@ struct PitRun {
   std::vector<int> ipar{0, 0};
   std::vector<double> fpar{0};
   PitRun(int n, int liw, int lrw) : nvar(n), iwork(liw, 0), rwork(lrw, 0.0), x(n, 0.0) {
-    iwork[7] = kUnit;  // messages to fort.17
-    iwork[6] = 0;
+    if (liw >= 8) {
+      iwork[7] = kUnit;  // messages to fort.17
+      iwork[6] = 0;
+    }
   }
   int call(diviva::PitconFx fx, diviva::PitconDf df, diviva::PitconSlv slv) {
     int ierr = -99;
@@ -226,6 +228,18 @@ TEST_F(PitconTest, StorageAndDataErrors) {
       EXPECT_EQ(m.find(c.absent), std::string::npos);
     }
   }
+}
+
+TEST_F(PitconTest, WorkArrayTooShortForTheUnitWord) {
+  PitRun r(2, 5, 100);
+  diviva::fortio::flush(6);
+  ::testing::internal::CaptureStdout();
+  const int ierr = r.call(circle_fx, circle_df, denslv);
+  diviva::fortio::flush(6);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ierr, 1);
+  EXPECT_NE(out.find(" PITCON - Input value of LIW=           5"), std::string::npos) << out;
+  EXPECT_NE(out.find("Minimal acceptable value=          30"), std::string::npos) << out;
 }
 
 TEST_F(PitconTest, OptionsOutsideTheirRangesTakeDefaults) {

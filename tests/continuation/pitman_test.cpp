@@ -419,6 +419,20 @@ TEST_F(DatoutTest, TwoVariablesOneRecordPerNode) {
   EXPECT_EQ(read_file("pittec"), golden("pittec_n2.txt"));
 }
 
+TEST_F(DatoutTest, DataUnitOfTheTecplotFile) {
+  write_case(2);
+  const std::string tec = read_file("pittec");
+  std::filesystem::remove("pitdat");
+  std::filesystem::remove("pittec");
+  // pitdat on unit 43 as well: both files complete.
+  const int maxnod = 3, maxsim = 1;
+  std::vector<int> nod(3 * 8, 0), sim{1, 2, 3};
+  std::vector<double> xn(3 * 2, 0.0);
+  diviva::datout(2, maxnod, nod.data(), maxsim, sim.data(), xn.data(), 3, 1, 43);
+  EXPECT_EQ(read_file("pitdat").substr(0, 21), "         3         1\n");
+  EXPECT_EQ(read_file("pittec").substr(0, 44), tec.substr(0, 44));
+}
+
 TEST_F(DatoutTest, SevenVariablesNamesOnTwoRecords) {
   write_case(7);
   EXPECT_EQ(read_file("pitdat"), golden("pitdat_n7.txt"));
