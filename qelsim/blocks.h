@@ -78,6 +78,10 @@ struct Bsens {
   int iprsen() const { return words[5]; }
   int ipisen() const { return words[6]; }
   int ipsen(int p) const { return words[static_cast<std::size_t>(6 + p)]; }
+  // Address of list entry p (1-based).
+  int* ipsen_list(int p = 1) { return &words[static_cast<std::size_t>(6 + p)]; }
+  const int* ipsen_list(int p = 1) const { return &words[static_cast<std::size_t>(6 + p)]; }
+  int iposen = 0;  // position after the rate parameters (word 8 starts the list)
 };
 extern Bsens bsens;
 
