@@ -1,0 +1,78 @@
+// Sensitivity parameter list of the run and the net stoichiometric matrix.
+
+#include "qelsim/sensset.h"
+
+#include <cstdlib>
+
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+
+namespace qelsim {
+
+void inisen(int neq, int& npar, int& nisen, int& nrsen, int& nosen, int& ipisen, int& iprsen, int& iposen,
+            int* ipsen, int /*ns*/, int konise, int nr, int konrse, int* flags, int /*konose*/, int nspe,
+            const int* ispe) {
+  // Count first: the list has room for mnpar entries, and a longer one ends
+  // the run before anything is written past its end.
+  long long nwant = 0;
+  if (konise == 2) nwant = neq;
+  if (konise == 1) nwant = nspe;
+  for (int r = 0; r < nr; ++r) {
+    if (konrse == 2 || (konrse == 1 && flags[r] < 0)) ++nwant;
+  }
+  if (nwant > mnpar) check_array_limits(static_cast<int>(nwant), 0);
+
+  auto at = [ipsen](int p) -> int& { return ipsen[p - 1]; };
+  ipisen = 1;
+  nisen = 0;
+  if (konise == 2) {
+    nisen = neq;
+    for (int i = 1; i <= neq; ++i) at(i) = i;
+  } else if (konise == 1) {
+    nisen = nspe;
+    for (int i = 1; i <= nspe; ++i) at(i) = ispe[i - 1];
+  }
+  iprsen = nisen + ipisen;
+  nrsen = 0;
+  for (int r = 1; r <= nr; ++r) {
+    const int f = flags[r - 1];
+    flags[r - 1] = std::abs(f) - 1;
+    if (konrse == 2 || (konrse == 1 && f < 0)) {
+      ++nrsen;
+      at(iprsen + nrsen - 1) = r;
+    }
+  }
+  nosen = 0;
+  iposen = nrsen + iprsen;
+  npar = nisen + nrsen + nosen;
+}
+
+void spakoe(int ns, int nr, const int* ireac, const int* iprod, int* koef) {
+  if (ns <= 0 || nr <= 0) return;
+  auto k = [koef, ns](int s, int r) -> int& {
+    return koef[static_cast<std::ptrdiff_t>(s - 1) + static_cast<std::ptrdiff_t>(ns) * (r - 1)];
+  };
+  for (int r = 1; r <= nr; ++r)
+    for (int s = 1; s <= ns; ++s) k(s, r) = 0;
+  for (int r = 1; r <= nr; ++r) {
+    for (int j = 0; j < 3; ++j) {
+      const int s = ireac[3 * (r - 1) + j];
+      if (s >= 1 && s <= ns) --k(s, r);
+      const int p = iprod[3 * (r - 1) + j];
+      if (p >= 1 && p <= ns) ++k(p, r);
+    }
+  }
+}
+
+void build_sensitivity_list(int neq, int nspec, int konise, int konrse) {
+  auto& bi = diviva::bireac;
+  bsens.words.fill(0);
+  bsens.iposen = 0;
+  int* flags = bi.ireac + bi.iprev - 1;
+  inisen(neq, bsens.word(2), bsens.word(4), bsens.word(3), bsens.word(5), bsens.word(7), bsens.word(6),
+         bsens.iposen, bsens.ipsen_list(), nspec, konise, diviva::bnreac.nr, konrse, flags, 0, bout.nspe,
+         bout.ispe.data());
+}
+
+}  // namespace qelsim
