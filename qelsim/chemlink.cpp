@@ -102,7 +102,7 @@ void species_rates(int ns, double ctot, double* c, double t, double* rpar, doubl
   const double* rr = br.rreac;
   const int* ir = bi.ireac;
   const int ncor = bsens.nrsen();
-  const int* icor = ncor > 0 ? &bsens.words[static_cast<std::size_t>(6 + bsens.iprsen())] : nullptr;
+  const int* icor = ncor > 0 ? bsens.ipsen_list(bsens.iprsen()) : nullptr;
   const double* fcor = ncor > 0 ? rpar + (bsens.iprsen() - 1) : nullptr;
   static double dummy[1] = {0.0};
   int ierr = 0;
