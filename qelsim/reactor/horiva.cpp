@@ -38,7 +38,7 @@ void horiva(int neq, int /*nd2*/, int /*nspec*/, int unit6, double time, double*
   // 3. Rate parameters start with zero sensitivities.
   for (int k = 0; k < nrsen; ++k) std::fill(block(s, bsens.iprsen() + k), block(s, bsens.iprsen() + k) + neq, 0.0);
   // 4. Trace of the parameter counts.
-  fio::write(unit6, "*", {bsens.word(4), bsens.word(7), bsens.word(3), bsens.word(6), bsens.word(5), bsens.word(8)});
+  fio::write(unit6, "*", {bsens.word(4), bsens.word(7), bsens.word(3), bsens.word(6), bsens.word(5), bsens.iposen});
   // 5. Initial-value parameters start with unit vectors.
   for (int k = 0; k < nisen; ++k) {
     const int p = bsens.ipisen() + k;
