@@ -105,11 +105,10 @@ bool qelin1(FlowWork& w, int unit10, int unit6) {
     truncated(unit6, "THE PAIR CODES");
     return false;
   }
-  // The mechanism store keeps the pair codes as the preprocessor writes
-  // them: 1 single reaction, 2 and 3 the first and the second reaction of a
-  // forward/reverse pair, negative when flagged for sensitivities.  The
-  // analysis counts 0, 1 and 2.
-  for (int& v : w.irueck) v = std::clamp(std::abs(v) - 1, 0, 2);
+  // The header reader decodes the pair codes of the mechanism store before
+  // it writes this header: 0 single reaction, 1 and 2 the first and the
+  // second reaction of a forward/reverse pair.
+  for (int& v : w.irueck) v = std::clamp(v, 0, 2);
   w.slots.assign(static_cast<std::size_t>(6 * w.nr), 0);
   bool ok = skip_record(unit10);
   for (int j = 0; ok && j < w.nr; ++j) {

@@ -105,7 +105,7 @@ TEST_F(FlowAnalysis, NarrowListingShowsTenSpeciesPerBlock) {
     << "              0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1\n"
     << " NS=    12 NR=    1 NG=    2 NM=    0\n";
   for (int i = 1; i <= 12; ++i) o << " S" << (i < 10 ? "0" : "") << i << "     \n";
-  o << " IRUECK 1\n>MATRIX\n    1   13   13    2   13   13\n>NRVEC \n    1    1   -1\n    2    1    1\n>DATA  \n"
+  o << " IRUECK 0\n>MATRIX\n    1   13   13    2   13   13\n>NRVEC \n    1    1   -1\n    2    1    1\n>DATA  \n"
     << "           Rates(mol/m**3*s) at Time = 0.1000E-02\n  1.00000E+00\n";
   const auto out = analyse(o.str());
   EXPECT_NE(out.find("                        |S01 |S02 |S03 |S04 |S05 |S06 |S07 |S08 |S09 |S10 |\n"),
