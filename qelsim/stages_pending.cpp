@@ -48,6 +48,13 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
                "'THE DETONATION MODEL')");
     abnormal_end();
   }
+  // Sensitivities are integrated by DASSL and LIMEX for the single zone only.
+  if (bsens.npar() > 0 && (binfo.iint == -1 || multiz >= 1)) {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE',/,6X,"
+               "'SINGLE-ZONE MODEL WITH DASSL OR LIMEX (NOT EULEX, ZONES, WALL OR ENGINE)')");
+    abnormal_end();
+  }
   refuse(opt(13) != 0, "ILDM MANIFOLD STAGE (OPTION ILDM)");
 }
 
