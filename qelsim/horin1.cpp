@@ -16,6 +16,7 @@
 #include "qelsim/engine.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
+#include "qelsim/sensset.h"
 
 namespace qelsim {
 
@@ -272,13 +273,9 @@ void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, in
   int konrse = 0;
   if (bout.klsen > 0) konrse = 1;
   if (bout.kgsen > 0) konrse = 2;
-  bsens.words.fill(0);
-  if (konise != 0 || konrse != 0) {
-    fio::write(unit6,
-               "(' ',5X,'ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) IS NOT',/,6X,"
-               "'AVAILABLE IN THIS VERSION OF THE ENGINE')");
-    abnormal_end();
-  }
+  // Parameter list of `bsens`; the reaction flags of the mechanism store are
+  // decoded on the way (also without sensitivities).
+  build_sensitivity_list(neq, nspec, konise, konrse);
 
   // 14. Output and manifold switches.
   derive_output_switches(nopt, nspec);

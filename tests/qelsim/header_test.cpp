@@ -217,7 +217,8 @@ std::string truncated() {
   auto h = qt::header_fixture();
   return h.substr(0, h.find(" HL,HH(O2"));
 }
-std::string isens_option() { return qt::header_with({{9, 2}}); }
+// Sensitivities need DASSL or LIMEX.
+std::string isens_option() { return qt::header_with({{9, 2}, {20, -1}}); }
 
 class HeaderFatal : public qt::EngineTest, public ::testing::WithParamInterface<FatalCase> {};
 
@@ -245,6 +246,6 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"Theta 3", bad_theta, "ERROR - invalid option THETA"},
         FatalCase{"State needs the manifold set-up", state_option, "ERROR - OPTION STATE"},
         FatalCase{"header ends early", truncated, "ERROR - PROBLEM FILE ENDS INSIDE THE PROBLEM HEADER"},
-        FatalCase{"initial-value sensitivities", isens_option, "ERROR - SENSITIVITY ANALYSIS"}));
+        FatalCase{"initial-value sensitivities with EULEX", isens_option, "ERROR - SENSITIVITY ANALYSIS"}));
 
 }  // namespace
