@@ -1,0 +1,266 @@
+// Sensitivity parameter list, net stoichiometric matrix, the capacity of the
+// parameter list, and sensitivities of the hydrogen-air ignition: DASSL
+// against LIMEX against finite differences of whole runs with a perturbed
+// pre-exponential factor; the sensitivity bar listing of a full run.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim/files.h"
+#include "qelsim/reactor/reactor.h"
+#include "qelsim/sensset.h"
+#include "qelsim/stages.h"
+#include "qelsim_support.h"
+
+namespace {
+
+namespace qt = qelsim::testing;
+using qelkin::testing::read_file;
+using qelkin::testing::write_file;
+
+// ---- Parameter list -----------------------------------------------------------
+
+struct ListCase {
+  const char* what;
+  int neq, konise, konrse;
+  std::vector<int> flags, ispe;
+  std::vector<int> ipsen, decoded;
+  int nisen, nrsen, iprsen, iposen;
+};
+
+class ParameterList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ParameterList, CountsPositionsAndDecodedFlags) {
+  const auto& c = GetParam();
+  std::vector<int> ipsen(qelsim::mnpar, -7), flags = c.flags;
+  int npar = -1, nisen = -1, nrsen = -1, nosen = -1, ipisen = -1, iprsen = -1, iposen = -1;
+  qelsim::inisen(c.neq, npar, nisen, nrsen, nosen, ipisen, iprsen, iposen, ipsen.data(), 99, c.konise,
+                 static_cast<int>(flags.size()), c.konrse, flags.data(), 5, static_cast<int>(c.ispe.size()),
+                 c.ispe.data());
+  EXPECT_EQ(nisen, c.nisen);
+  EXPECT_EQ(nrsen, c.nrsen);
+  EXPECT_EQ(npar, c.nisen + c.nrsen);
+  EXPECT_EQ(nosen, 0);
+  EXPECT_EQ(ipisen, 1);
+  EXPECT_EQ(iprsen, c.iprsen);
+  EXPECT_EQ(iposen, c.iposen);
+  EXPECT_EQ(std::vector<int>(ipsen.begin(), ipsen.begin() + npar), c.ipsen);
+  EXPECT_EQ(ipsen[static_cast<std::size_t>(npar)], -7) << "nothing written past the list";
+  EXPECT_EQ(flags, c.decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ParameterList,
+    ::testing::Values(
+        ListCase{"all states, marked reactions", 5, 2, 1, {3, -1, 2, -4}, {}, {1, 2, 3, 4, 5, 2, 4}, {2, 0, 1, 3},
+                 5, 2, 6, 8},
+        ListCase{"nothing, flags still decoded", 5, 0, 0, {3, -1, 2, -4}, {1}, {}, {2, 0, 1, 3}, 0, 0, 1, 1},
+        ListCase{"flagged states, every reaction", 4, 1, 2, {-2, 1, 3}, {3, 1, 5}, {3, 1, 5, 1, 2, 3}, {1, 0, 2}, 3,
+                 3, 4, 7},
+        ListCase{"unknown kinds select nothing", 4, 3, 7, {-2, -3}, {2}, {}, {1, 2}, 0, 0, 1, 1},
+        ListCase{"no reactions", 3, 2, 2, {}, {}, {1, 2, 3}, {}, 3, 0, 4, 4}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+class ParameterCapacity : public qt::EngineTest {};
+
+TEST_F(ParameterCapacity, ListBeyond8500EndsTheRunWithTheRparMessage) {
+  EXPECT_EXIT(
+      {
+        qt::with_listing("cap.txt", [] {
+          std::vector<int> flags(8501, 1), ipsen(qelsim::mnpar, 0);
+          int npar = 0, nisen = 0, nrsen = 0, nosen = 0, ipisen = 0, iprsen = 0, iposen = 0;
+          qelsim::inisen(3, npar, nisen, nrsen, nosen, ipisen, iprsen, iposen, ipsen.data(), 2, 0, 8501, 2,
+                         flags.data(), 0, 0, nullptr);
+        });
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  const std::string out = read_file("cap.txt");
+  EXPECT_NE(out.find("1 ERROR - NEEDED ARRAY FOR RPAR ( 8501) > SUPPLIED ARRAY( 8500)"), std::string::npos) << out;
+  EXPECT_NE(out.find(" ABNORMAL END "), std::string::npos) << out;
+
+  // Exactly 8500 parameters fit.
+  std::vector<int> flags(8497, -1), ipsen(qelsim::mnpar, 0);
+  int npar = 0, nisen = 0, nrsen = 0, nosen = 0, ipisen = 0, iprsen = 0, iposen = 0;
+  qelsim::inisen(3, npar, nisen, nrsen, nosen, ipisen, iprsen, iposen, ipsen.data(), 2, 2, 8497, 1, flags.data(), 0,
+                 0, nullptr);
+  EXPECT_EQ(npar, 8500);
+  EXPECT_EQ(ipsen[8499], 8497);
+}
+
+// ---- Stoichiometric matrix -------------------------------------------------------
+
+TEST(StoichiometricMatrix, ProductsMinusReactantsIgnoringOtherSlots) {
+  // Species A=1, B=2, C=3; slot 4 is a third body, 5 the empty slot.
+  const int ireac[] = {1, 1, 5,  /* A + A -> B */
+                       1, 3, 5,  /* A + C -> B + C (catalyst) */
+                       2, 4, 0}; /* B + M -> A + A + M */
+  const int iprod[] = {2, 5, 5, 2, 3, 5, 1, 1, 4};
+  std::vector<int> koef(9, 77);
+  qelsim::spakoe(3, 3, ireac, iprod, koef.data());
+  EXPECT_EQ(koef, (std::vector<int>{-2, 1, 0, -1, 1, 0, 2, -1, 0}));
+  std::vector<int> untouched(3, 77);
+  qelsim::spakoe(3, 0, ireac, iprod, untouched.data());
+  EXPECT_EQ(untouched, std::vector<int>(3, 77));
+}
+
+// ---- Whole runs of the hydrogen-air example -----------------------------------------
+
+// Configuration as the front end writes it: the example's fort.2 with the
+// given option entries and times; fort.4 with the reactions at the given
+// text lines marked for sensitivities (column 45).
+void write_case(const std::string& options, const std::vector<int>& marked, double tend, int nt) {
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
+  std::string cfg = read_file(ex + "fort.2");
+  const std::string from = "TIGN   99/MOLE     /";
+  cfg.replace(cfg.find(from), from.size(), options);
+  char buf[64];
+  std::snprintf(buf, sizeof buf,
+                "TEND    = %9.2E \nRTOL    =    1.0E-8 \nATOL    =   1.0E-14 \nRTOS    =    1.0E-6 \n"
+                "ATOS    =   1.0E-10 \n",
+                tend);
+  cfg = std::regex_replace(cfg, std::regex("TEND    =[^\n]*\n"), buf);
+  std::snprintf(buf, sizeof buf, "NT      =%9d. \n", nt);
+  cfg = std::regex_replace(cfg, std::regex("NT      =[^\n]*\n"), buf);
+  write_file("fort.2", cfg);
+  auto mech = qt::lines_of(read_file(ex + "fort.4"));
+  std::string out;
+  for (std::size_t i = 0; i < mech.size(); ++i) {
+    for (int m : marked) {
+      if (static_cast<int>(i) + 1 == m) mech[i][44] = '*';
+    }
+    out += mech[i] + "\n";
+  }
+  write_file("fort.4", out);
+  write_file("fort.9", read_file(ex + "fort.9"));
+  std::remove("fort.3");
+  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
+  ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
+}
+
+// Multiplies the pre-exponential factor of reaction r of fort.3 by `factor`;
+// returns the factor that the written value really carries.
+double scale_rate(int r, double factor) {
+  auto l = qt::lines_of(read_file("fort.3"));
+  std::size_t first = 0;
+  while (l[first].find("THIRD BODIES") == std::string::npos) ++first;
+  std::string& rec = l[first + 1 + 4 * static_cast<std::size_t>(r - 1)];
+  const double a = std::stod(rec.substr(38, 12));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%12.4E", a * factor);
+  rec.replace(38, 12, buf);
+  std::string out;
+  for (auto& s : l) out += s + "\n";
+  write_file("fort.3", out);
+  return std::stod(buf) / a;
+}
+
+struct Final {
+  int neq = 0, npar = 0;
+  double time = 0;
+  std::vector<double> s;  // state, then one sensitivity block per parameter
+  double y(int i) const { return s[static_cast<std::size_t>(i - 1)]; }
+  double sens(int p, int i) const { return s[static_cast<std::size_t>(neq * p + i - 1)]; }
+};
+
+// Reads fort.3 and integrates its first data set; the state and the
+// sensitivities at the end time.
+Final integrate() {
+  qt::reset_units();
+  Final r;
+  qt::with_listing("run.txt", [&] {
+    std::vector<std::string> nsymb(qelsim::mxnsym, std::string(8, ' '));
+    std::vector<int> nopt(40, 0);
+    int nspec = 0, tso = 0, multiz = 0, ierr = 0;
+    bool goon = true, finish = false;
+    int* ipar = qelsim::bparm.ipar.data();
+    int iw0 = 0;
+    double rw0 = 0;
+    qelsim::open_unit_checked(1, qelsim::iun3, "fort.3", ierr);
+    qelsim::horin1(nspec, nsymb.data() + 2, 3, 10, 6, ipar, tso, goon, 1, &iw0, 1, &rw0, nopt.data(), qelsim::lrpar,
+                   qelsim::bparm.rpar.data(), multiz);
+    r.neq = ipar[0];
+    r.npar = ipar[3];
+    const auto n = static_cast<std::size_t>(r.neq * (r.npar + 1) + nspec + 5);
+    std::vector<double> s(n), sp(n), f(n), smin(n), smax(n);
+    std::vector<double> senmax(static_cast<std::size_t>((qelsim::bout.nspe + 1) * (r.npar + 1))), senmin(senmax);
+    std::vector<double> swork(804);
+    std::vector<int> iswork(2);
+    std::vector<double> cint(10);
+    long long lrw = 0, liw = 0;
+    qelsim::integrator_work_sizes(r.neq, r.npar, lrw, liw);
+    std::vector<double> rwork(static_cast<std::size_t>(lrw));
+    std::vector<int> iwork(static_cast<std::size_t>(liw));
+    qelsim::open_unit(0, qelsim::iun8, "fort.8");
+    qelsim::horin2(ipar[5], nspec, nsymb.data() + 2, 3, 6, nopt.data(), goon, finish, r.time, r.neq, s.data(),
+                   cint.data(), multiz);
+    qelsim::open_unit(0, qelsim::iun18, "fort.18");
+    int nta = 0;
+    qelsim::traje(1, 0, r.neq, ipar[4], nspec, nsymb.data() + 2, r.time, s.data(), sp.data(), f.data(),
+                  qelsim::bparm.rpar.data(), ipar, smin.data(), smax.data(), nta, tso, cint.data(),
+                  qelsim::binfo.iint, senmax.data(), senmin.data(), rwork, iwork, swork.data(), iswork.data());
+    qelsim::close_unit(qelsim::iun18);
+    r.s = s;
+  });
+  return r;
+}
+
+class SensitivityRun : public qt::EngineTest {};
+
+TEST_F(SensitivityRun, DasslLimexAndFiniteDifferencesAgree) {
+  // O + H2 = H + OH (text line 8) and H + O2 = O + OH (line 16): the
+  // preprocessor marks each forward reaction and its generated reverse.
+  const double tend = 2.0e-4;
+  write_case("TIGN   99/LSEN    1/EXTR    0/", {8, 16}, tend, 4);
+  const Final d = integrate();
+  ASSERT_EQ(d.npar, 4);
+  EXPECT_EQ(qelsim::bsens.ipsen(1), 5);
+  EXPECT_EQ(qelsim::bsens.ipsen(3), 21);
+  ASSERT_NEAR(d.time, tend, 1e-12);
+  const std::string base = read_file("fort.3");
+
+  write_case("TIGN   99/LSEN    1/EXTR    1/", {8, 16}, tend, 4);
+  const Final l = integrate();
+  ASSERT_EQ(l.npar, 4);
+  ASSERT_NEAR(l.time, tend, 1e-12);
+
+  // Relative sensitivities d ln y / d ln A of the components that matter,
+  // against central differences of two runs with A scaled by 1.01 and 1/1.01.
+  for (int p = 1; p <= 4; ++p) {
+    const int r = qelsim::bsens.ipsen(p);
+    double big = 0;
+    for (int i = 1; i <= d.neq; ++i) big = std::max(big, std::abs(d.sens(p, i)) / std::max(std::abs(d.y(i)), 1e-30));
+    write_file("fort.3", base);
+    const double up = scale_rate(r, 1.01);
+    const Final fu = integrate();
+    write_file("fort.3", base);
+    const double dn = scale_rate(r, 1.0 / 1.01);
+    const Final fd = integrate();
+    const double dlna = std::log(up) - std::log(dn);
+    int checked = 0;
+    for (int i = 1; i <= d.neq; ++i) {
+      const double y = d.y(i);
+      if (std::abs(y) < 1e-6) continue;
+      const double sd = d.sens(p, i) / y, sl = l.sens(p, i) / y;
+      const double fdq = (fu.y(i) - fd.y(i)) / dlna / y;
+      if (std::abs(sd) < 1e-3 * big) continue;
+      ++checked;
+      EXPECT_NEAR(sl, sd, 0.005 * std::abs(sd) + 1e-4 * big) << "reaction " << r << " component " << i;
+      EXPECT_NEAR(fdq, sd, 0.03 * std::abs(sd) + 1e-4 * big) << "reaction " << r << " component " << i;
+    }
+    EXPECT_GE(checked, 3) << "reaction " << r;
+  }
+}
+
+}  // namespace
