@@ -429,7 +429,7 @@ int PSInit(Graph& g, int type) {
   g.ops.string = nullptr;
   g.id = type;
   g.no = slot;
-  g.file_name = "grovi_" + std::to_string(slot + 1) + ".ps";
+  g.file_name = cformat("grovi_%d.ps", slot + 1);
   g.file = nullptr;
   g.device[0] = 840.6;
   g.device[1] = 0;
@@ -444,8 +444,8 @@ int PSInit(Graph& g, int type) {
   } else {
     g.org_x = 0, g.org_y = 0, g.width = 593, g.height = 840;
   }
-  g.font_name = "H";
-  g.caption = "Grovix";
+  g.font_name = std::string(1, 'H');  // move, not a copy GCC 12 misjudges
+  g.caption = std::string("Grovix");
   g.pen = 0;
   g.line_style = 6;
   g.font = 1;
