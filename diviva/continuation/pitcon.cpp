@@ -209,6 +209,13 @@ void pitcon(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int*
     return;
   }
 
+  if (iw(10) < 1 || iw(10) > 3) {
+    // No corrected starting point to continue from.
+    ierror = 1;
+    fortio::write(lounit, "*", {"PITCON - No starting point: call first with IWORK(1)=0."});
+    final_report(ierror, lounit);
+    return;
+  }
   const int mode_in = iw(1);
   const int modsav = iw(4);
   double stepx = 0;

@@ -242,6 +242,16 @@ TEST_F(PitconTest, WorkArrayTooShortForTheUnitWord) {
   EXPECT_NE(out.find("Minimal acceptable value=          30"), std::string::npos) << out;
 }
 
+TEST_F(PitconTest, ContinuationWithoutStartIsRefused) {
+  PitRun r(2, 40, 100);
+  r.x = {0.6, 0.8};
+  r.iwork[0] = 2;
+  EXPECT_EQ(r.call(circle_fx, circle_df, denslv), 1);
+  EXPECT_EQ(r.x[0], 0.6);
+  const std::string m = messages();
+  EXPECT_NE(m.find("PITCON - No starting point: call first with IWORK(1)=0."), std::string::npos) << m;
+}
+
 TEST_F(PitconTest, OptionsOutsideTheirRangesTakeDefaults) {
   PitRun r(2, 40, 100);
   r.x = {1.0, 0.0};
@@ -335,6 +345,102 @@ TEST(PitconKernels, MachinePrecisionAndRoot) {
   a = 0, fa = 0, b = 1, fb = 2, kount = 0;
   diviva::root(a, fa, b, fb, u, fu, kount, iflag, ierr, 2.2e-16);
   EXPECT_EQ(ierr, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// x1^3 = 0 (a triple root: Newton converges only linearly), x2 free.
+void cube_fx(int, double*, int*, const double* x, double* f, int& ierr) {
+  f[0] = x[0] * x[0] * x[0];
+  ierr = 0;
+}
+void cube_df(int nvar, double*, int*, const double* x, double* fp, int& ierr) {
+  fp[0] = 3 * x[0] * x[0];
+  fp[nvar] = 0;
+  ierr = 0;
+}
+
+struct Kern {
+  std::vector<int> iw = std::vector<int>(40, 0);
+  std::vector<double> rw = std::vector<double>(100, 0.0);
+  Kern() {
+    iw[7] = 6;
+    iw[12] = 30;
+    iw[14] = 38;
+    iw[16] = 10;
+    rw[0] = 1e-12;
+    rw[1] = 1e-12;
+    rw[7] = std::ldexp(1.0, -52);
+  }
+};
+
+TEST(PitconKernels, CorrectorJacobianSchedule) {
+  Kern k;
+  k.iw[3] = 1;  // Jacobian at iterations 1 and IWORK(17) only
+  std::vector<double> x{1.0, 0.5}, wk(2);
+  double stepx = 0;
+  int ierr = 0;
+  diviva::corect(cube_df, nullptr, cube_fx, ierr, 2, nullptr, k.iw.data(), 2, k.rw.data(), stepx, wk.data(), x.data(),
+                 100, 40, 2, denslv);
+  EXPECT_EQ(ierr, 5);
+  EXPECT_EQ(k.iw[27], 20);  // at most 2 * IWORK(17) iterations
+  EXPECT_EQ(k.iw[18], 2);   // DF at iterations 1 and 10
+  EXPECT_EQ(x[1], 0.5);     // the fixed component
+  // A start within RWORK(1)/2 returns at once.
+  Kern k2;
+  std::vector<double> y{1e-5, 0.5};
+  stepx = 7;
+  diviva::corect(cube_df, nullptr, cube_fx, ierr, 2, nullptr, k2.iw.data(), 2, k2.rw.data(), stepx, wk.data(),
+                 y.data(), 100, 40, 0, denslv);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(k2.iw[27], 0);
+  EXPECT_EQ(stepx, 0);
+}
+
+TEST(PitconKernels, QualityFactorAndStepBounds) {
+  Kern k;
+  k.rw[14] = 1e-3;  // size of the last correction
+  struct Case {
+    int modnew, n;
+    double stepx, expect;
+  };
+  const Case cases[] = {{0, 1, 1e-4, 8.0}, {0, 4, 1e-4, 1.0}, {0, 10, 1e-4, 0.125}, {1, 10, 1e-4, 1.0},
+                        {1, 20, 1e-4, 0.125}};
+  for (const Case& c : cases) {
+    k.iw[3] = c.modnew;
+    k.iw[27] = c.n;
+    diviva::coqual(c.stepx, k.iw.data(), 40, k.rw.data(), 100);
+    EXPECT_EQ(k.rw[22], c.expect) << c.modnew << " " << c.n;
+  }
+  diviva::fortio::flush(6);
+  ::testing::internal::CaptureStdout();  // trace records of the step rule
+  for (int trial = 0; trial < 50; ++trial) {
+    Kern s;
+    s.rw[2] = 0.01;                          // HMIN
+    s.rw[3] = 1.0;                           // HMAX
+    s.rw[19] = 3;                            // growth factor
+    s.rw[20] = 0.02 + 0.02 * trial;          // last step
+    s.rw[21] = trial % 3 == 0 ? 0 : 0.05;    // previous step
+    s.rw[10] = 0.01 * (trial % 7);           // angle
+    s.rw[14] = trial % 2 == 0 ? 0 : 1e-4;    // correction size
+    s.rw[22] = 1.0;                          // quality
+    s.rw[23] = 0.9;                          // TC(IPC)
+    s.rw[24] = 0.8;                          // previous TC(IPC)
+    s.rw[9] = 1e-8;
+    s.iw[17] = trial % 4 == 0 ? 1 : 0;
+    double htan = 0;
+    diviva::setstp(htan, s.iw.data(), 40, 100, s.rw.data());
+    EXPECT_GE(htan, s.rw[2]);
+    EXPECT_LE(htan, s.rw[3]);
+    if (s.rw[20] / 3 >= s.rw[2] && s.rw[20] * 3 <= s.rw[3]) {
+      EXPECT_GE(htan, s.rw[20] / 3 * (1 - 1e-15));
+      EXPECT_LE(htan, s.rw[20] * 3 * (1 + 1e-15));
+    }
+  }
+  diviva::fortio::flush(6);
+  ::testing::internal::GetCapturedStdout();
 }
 
 }  // namespace
