@@ -125,6 +125,15 @@ TEST(Alcon1, PitchforkBifurcationDetected) {
   EXPECT_NEAR(t[0], 0.0, 1e-4);
 }
 
+TEST(Alcon1, TurningPointModeSkipsBifurcationSearch) {
+  Alc a(1, -1.0, {0.0});
+  a.info[3] = 1;
+  const std::string out = a.run(pitchfork, -1.0, 1.0, 1e-6);
+  EXPECT_EQ(a.info[4], 0);
+  EXPECT_NE(out.find(" POSSIBLY BIFURCATION POINT DETECTED"), std::string::npos);
+  EXPECT_EQ(out.find("BIFURC REQUIRED"), std::string::npos);
+}
+
 TEST(Alcon1, SpecialPointModeZeroSearchesNothing) {
   Alc a(1, -18.0, {-3.0});
   a.info[3] = 0;

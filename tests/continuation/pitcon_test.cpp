@@ -242,6 +242,16 @@ TEST_F(PitconTest, WorkArrayTooShortForTheUnitWord) {
   EXPECT_NE(out.find("Minimal acceptable value=          30"), std::string::npos) << out;
 }
 
+TEST_F(PitconTest, BannerAtPrintLevelOne) {
+  PitRun r(2, 40, 100);
+  r.x = {0.6, 0.8};
+  r.iwork[6] = 1;
+  ASSERT_EQ(r.call(circle_fx, circle_df, denslv), 0);
+  const std::string m = messages();
+  EXPECT_EQ(m.substr(0, 14), "  \n PITCON 6.1") << m;
+  EXPECT_NE(m.find(" Last modification on 27 February 1991\n"), std::string::npos) << m;
+}
+
 TEST_F(PitconTest, ContinuationWithoutStartIsRefused) {
   PitRun r(2, 40, 100);
   r.x = {0.6, 0.8};
