@@ -1,6 +1,8 @@
 // The engine's plot routines on PostScript windows: tick labels, axes,
 // curve plots, one- and two-dimensional table plots and their faults.
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -237,6 +239,59 @@ TEST_F(Grovix, CellsColouredByTheirMeanValue) {
   EXPECT_NE(ps.find(" 0.0000 0.0745 1.0000 SC\n91.160 57.000 M MK4\n"), std::string::npos);
   EXPECT_NE(ps.find("(T       ) SH\n"), std::string::npos);
   EXPECT_TRUE(std::regex_search(out, std::regex("lines written to Postscript file 'Postscript_9'")));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a table plot whose variables are asked on standard input, in a child
+// process with ANSWERS as its standard input; the child reports what it read
+// on standard error.
+void table_plot_with_answers(const std::string& answers) {
+  qelkin::testing::write_file("answers.txt", answers);
+  if (std::freopen("answers.txt", "r", stdin) == nullptr) std::exit(3);
+  std::vector<double> tab{0, 0, 0.5, 0.5, 1, 1};
+  std::vector<std::string> names{"U       ", "V       "};
+  std::vector<double> vmin{0, 0}, vmax{0, 0};
+  std::vector<float> rw(100);
+  std::vector<int> icurv(4, 0);
+  int nplot = 0, no = -1, nxcor = 0, ncurv = 0;
+  diviva::gx2dx(nplot, no, "N", "N", "S", "P", 10, "  ILDM    ", 0, 3, nullptr, tab.data(), 2, 2, names.data(), 8,
+                nxcor, ncurv, icurv.data(), vmin.data(), vmax.data(), 0, nullptr, 100, rw.data());
+  std::fprintf(stderr, "nxcor=%d ncurv=%d icurv=%d nplot=%d\n", nxcor, ncurv, icurv[0], nplot);
+  std::fflush(stderr);
+  std::exit(std::filesystem::exists("Postscript_9") ? 0 : 4);
+}
+
+TEST_F(TablePlot, VariablesAskedOnStandardInput) {
+  EXPECT_EXIT(table_plot_with_answers("1\n1\n2\n"), ::testing::ExitedWithCode(0),
+              "nxcor=1 ncurv=1 icurv=2 nplot=-1");
+  // A variable the table does not have is asked again.
+  EXPECT_EXIT(table_plot_with_answers("5\n1\n2\n2\n1\n-1\n"), ::testing::ExitedWithCode(0),
+              "nxcor=2 ncurv=1 icurv=-1 nplot=-1");
+  // No answer: the program ends.
+  EXPECT_EXIT(table_plot_with_answers(""), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(Grovix, CellsOfAnUnknownShapeStopTheProgram) {
+  const std::vector<double> tab{0, 0, 0, 1, 1, 1};
+  const std::vector<std::string> names{"X       ", "Y       ", "T       "};
+  std::vector<double> vmin{0, 0, 0}, vmax{0, 0, 0};
+  std::vector<int> ie{1, 2, 1, 2, 1};
+  std::vector<int> ipv{1, 2, 3};
+  int nplot = 0;
+  EXPECT_EXIT(diviva::gx3dpl(nplot, "N", "N", "N", "P", 10, "T", 1, 2, 0, tab.data(), 3, 2, ie.data(), 5,
+                             names.data(), ipv.data(), vmin.data(), vmax.data()),
+              ::testing::ExitedWithCode(1), "");
+  // Cells naming points outside the table are left out.
+  std::vector<int> ie2{1, 2, 3};
+  output_of([&] {
+    diviva::gx3dpl(nplot, "N", "N", "N", "P", 10, "T", 1, 2, 0, tab.data(), 3, 2, ie2.data(), 3, names.data(),
+                   ipv.data(), vmin.data(), vmax.data());
+  });
+  EXPECT_EQ(nplot, -1);
+  EXPECT_EQ(file("Postscript_9").find(" M MK4\n"), std::string::npos);
 }
 
 }  // namespace
