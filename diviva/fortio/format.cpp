@@ -106,7 +106,6 @@ class Parser {
 
   // Parses items up to the matching ')'.
   void list(int depth) {
-    bool need_sep = false;  // an item was just completed; a separator is expected
     for (;;) {
       if (fail_) return;
       char c = peek();
@@ -120,11 +119,8 @@ class Parser {
       }
       if (c == ',') {
         ++pos_;
-        need_sep = false;
         continue;
       }
-      if (c == '/' || c == ':') need_sep = false;
-      (void)need_sep;
       // optional (signed) count
       bool has_count = false, negative = false;
       int count = 0;
@@ -141,7 +137,7 @@ class Parser {
         count = number();
       }
       c = peek();
-      if (negative || ((c == '+' || c == '-') && false)) {
+      if (negative) {
         if (c != 'P') {
           fail("Expected P edit descriptor");
           return;
@@ -260,6 +256,10 @@ class Parser {
         }
         case '(': {
           ++pos_;
+          if (depth >= 50) {
+            fail("Parentheses nested too deeply in format");
+            return;
+          }
           Node n;
           n.op = Op::group_begin;
           n.repeat = has_count ? count : 1;

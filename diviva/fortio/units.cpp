@@ -80,9 +80,9 @@ class Table {
     return Stream::file;
   }
 
-  // The unit, opened implicitly when needed.  for_read: a missing file is
-  // created empty (and reading it meets end of file).
-  Unit* get(int n, bool for_read) {
+  // The unit, opened implicitly when needed ("fort.N"; a missing file is
+  // created empty, so that reading it meets end of file).
+  Unit* get(int n) {
     if (Unit* u = find(n)) return u;
     Stream s = default_stream(n);
     if (s != Stream::file) {
@@ -95,7 +95,6 @@ class Table {
       last_error = "Bad unit number " + std::to_string(n);
       return nullptr;
     }
-    (void)for_read;
     if (open(n, "fort." + std::to_string(n), OpenStatus::unknown, Position::asis) != IoStat::ok) return nullptr;
     return find(n);
   }
@@ -403,7 +402,7 @@ void write(int unit, std::string_view format, std::initializer_list<OutArg> item
   const Format& f = detail::parse_format(format);
   if (!f.error.empty()) fatal(format, f, where_text(unit));
   Table& t = table();
-  Unit* u = t.get(unit, false);
+  Unit* u = t.get(unit);
   if (!u) fatal_transfer(where_text(unit), t.last_error);
   bool ok = true;
   Status st = detail::format_write(f, detail::as_span(items), [&](std::string_view r) {
@@ -417,21 +416,16 @@ IoStat read(int unit, std::string_view format, std::initializer_list<InArg> item
   const Format& f = detail::parse_format(format);
   if (!f.error.empty()) fatal(format, f, where_text(unit));
   Table& t = table();
-  Unit* u = t.get(unit, true);
+  Unit* u = t.get(unit);
   if (!u) return IoStat::error;
-  bool failed = false;
-  Status st = detail::format_read(f, detail::as_span(items), [&](std::string& r) {
-    if (failed) return false;
-    if (t.read_record(*u, r)) return true;
-    return false;
-  });
+  Status st = detail::format_read(f, detail::as_span(items), [&](std::string& r) { return t.read_record(*u, r); });
   if (st.stat == IoStat::error) t.last_error = st.message + " " + where_text(unit);
   return st.stat;
 }
 
 IoStat read_line(int unit, std::string& line) {
   Table& t = table();
-  Unit* u = t.get(unit, true);
+  Unit* u = t.get(unit);
   if (!u) return IoStat::error;
   return t.read_record(*u, line) ? IoStat::ok : IoStat::end;
 }
@@ -444,7 +438,7 @@ void close(int unit, bool delete_file) { table().close(unit, delete_file); }
 
 void rewind(int unit) {
   Table& t = table();
-  if (Unit* u = t.get(unit, true)) t.rewind(*u);
+  if (Unit* u = t.get(unit)) t.rewind(*u);
 }
 
 void backspace(int unit) {
@@ -454,7 +448,7 @@ void backspace(int unit) {
 
 void endfile(int unit) {
   Table& t = table();
-  if (Unit* u = t.get(unit, false)) t.endfile(*u);
+  if (Unit* u = t.get(unit)) t.endfile(*u);
 }
 
 void flush(int unit) {
