@@ -33,9 +33,9 @@ void mulzon_dumjac(int, int, double, const double*, double*, double*, int*, int&
 void mulzon_work_sizes(int neqr, int nzone, long long& lrw, long long& liw) {
   const long long nr = neqr, nz = nzone, n = nr * nz;
   // Iteration matrices: dense for one zone; otherwise the band of DASSL
-  // (bandwidth 2 NEQR - 1 with LU fill-in) or the three blocks per zone of
-  // LIMEX, twice (Jacobian and iteration matrix).
-  const long long mat = nz == 1 ? 4 * n * n : 16 * nr * n;
+  // ((2 ML + MU + 1) N with ML = MU = 2 NEQR - 1) or the Jacobian and the
+  // iteration matrix of LIMEX, three blocks of NEQR x NEQR per zone each.
+  const long long mat = nz == 1 ? 4 * n * n : 6 * nr * n + 4 * n;
   lrw = 2000 + 80 * n + mat;
   liw = 1000 + 20 * n;
 }

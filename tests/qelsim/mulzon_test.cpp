@@ -213,27 +213,37 @@ TEST_F(Models, IdenticalZonesWithoutHeatExchangeReproduceTheSingleZone) {
   EXPECT_GT(t_single, 2500.0);
 }
 
-TEST_F(Models, HotAndColdZoneShareOnePressureAndTheVolume) {
-  // Two zones of air-like inert gas at different temperatures, no heat
-  // exchange: equal pressure, volumes summing to the total, nothing changes.
+TEST_F(Models, ZonesAtDifferentTemperaturesShareOnePressureAndTheVolume) {
+  // Three zones of inert gas at different temperatures, no heat exchange:
+  // equal pressure, volumes summing to the total, nothing changes (LIMEX
+  // with block-tridiagonal storage, then DASSL with a banded matrix, whose
+  // result table is checked).
   const auto x = pure_n2();
-  write_problem({{32, 2}, {17, 2}}, conditions(x, 800.0, 1e-3, 5) + zone_records({600.0, 1200.0}, {x, x}, {0.5, 0.5}));
-  ASSERT_EQ(qt::run_engine(), 0);
-  const auto pts = read_zone_points(2, ns + 5);
-  ASSERT_GE(pts.size(), 2u);
-  for (const auto& p : pts) {
-    EXPECT_NEAR(p.head[0][2], p.head[1][2], 1e-5);
-    EXPECT_NEAR(p.head[0][4] + p.head[1][4], 1.0, 2e-5);
-    EXPECT_NEAR(p.head[0][1], 600.0, 1e-2);
-    EXPECT_NEAR(p.head[1][1], 1200.0, 1e-2);
+  for (const int extrap : {1, 0}) {
+    SCOPED_TRACE(extrap == 0 ? "DASSL" : "LIMEX");
+    qt::reset_units();
+    write_problem({{32, 3}, {17, 2}, {20, extrap}},
+                  conditions(x, 800.0, 1e-3, 5) +
+                      zone_records({600.0, 1200.0, 900.0}, {x, x, x}, {0.25, 0.5, 0.25}));
+    ASSERT_EQ(qt::run_engine(), 0);
+    const auto pts = read_zone_points(3, ns + 5);
+    ASSERT_GE(pts.size(), 2u);
+    for (const auto& p : pts) {
+      EXPECT_NEAR(p.head[0][2], p.head[1][2], 1e-5);
+      EXPECT_NEAR(p.head[1][2], p.head[2][2], 1e-5);
+      EXPECT_NEAR(p.head[0][4] + p.head[1][4] + p.head[2][4], 1.0, 2e-5);
+      EXPECT_NEAR(p.head[0][1], 600.0, 1e-2);
+      EXPECT_NEAR(p.head[1][1], 1200.0, 1e-2);
+      EXPECT_NEAR(p.head[2][1], 900.0, 1e-2);
+    }
+    // Result table: mass-weighted mean temperature between the extremes,
+    // mass fractions of the averages summing to one (N2 column).
+    const auto rows = percent_rows("fort.29");
+    ASSERT_EQ(rows.size(), pts.size());
+    EXPECT_GT(rows[0][1], 600.0);
+    EXPECT_LT(rows[0][1], 1200.0);
+    EXPECT_NEAR(rows.back()[6 + n2 - 1], 1.0, 1e-2);
   }
-  // Result table: mass-weighted mean temperature between the two.
-  const auto rows = percent_rows("fort.29");
-  ASSERT_EQ(rows.size(), pts.size());
-  EXPECT_GT(rows[0][1], 600.0);
-  EXPECT_LT(rows[0][1], 1200.0);
-  // Mass fractions of the averages sum to one (N2 column).
-  EXPECT_NEAR(rows.back()[6 + n2 - 1], 1.0, 1e-2);
 }
 
 TEST_F(Models, WallLossEqualsTheIntegratedHeatFlow) {
