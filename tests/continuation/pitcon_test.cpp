@@ -134,6 +134,28 @@ TEST_F(PitconTest, TracesCircleByArclength) {
   EXPECT_GT(r.rwork[13], 2 * M_PI - 0.5);
 }
 
+TEST_F(PitconTest, CorrectorVariantsAndSingleIndexStayOnTheCircle) {
+  const int variants[][2] = {{0, 1}, {0, 2}, {1, 0}, {1, 2}};
+  for (const auto& v : variants) {
+    PitRun r(2, 40, 100);
+    r.x = {0.8, 0.7};
+    r.iwork[1] = 1;
+    r.iwork[2] = v[0];
+    r.iwork[3] = v[1];
+    r.rwork[4] = 0.1;
+    ASSERT_EQ(r.call(circle_fx, circle_df, denslv), 0);
+    for (int k = 0; k < 25; ++k) {
+      ASSERT_EQ(r.call(circle_fx, circle_df, denslv), 0) << v[0] << v[1] << " step " << k;
+      EXPECT_NEAR(r.x[0] * r.x[0] + r.x[1] * r.x[1], 1.0, 1e-6);
+    }
+    // Progress along the curve (slow with the frozen factorisation of variant 2).
+    EXPECT_GT(r.rwork[13], 0.3) << v[0] << v[1];
+    if (v[0] == 1) {
+      EXPECT_EQ(r.iwork[11], r.iwork[1]);  // no second index
+    }
+  }
+}
+
 TEST_F(PitconTest, CubicFoldLimitPointsInClosedForm) {
   PitRun r(2, 40, 40 + 8 + 4 + 4);
   r.x = {-3.0, -18.0};
