@@ -223,8 +223,7 @@ TEST_F(Models, ZonesAtDifferentTemperaturesShareOnePressureAndTheVolume) {
     SCOPED_TRACE(extrap == 0 ? "DASSL" : "LIMEX");
     qt::reset_units();
     write_problem({{32, 3}, {17, 2}, {20, extrap}},
-                  conditions(x, 800.0, 1e-3, 5) +
-                      zone_records({600.0, 1200.0, 900.0}, {x, x, x}, {0.25, 0.5, 0.25}));
+                  conditions(x, 800.0, 1e-3, 5) + zone_records({600.0, 1200.0, 900.0}, {x, x, x}, {0.25, 0.5, 0.25}));
     ASSERT_EQ(qt::run_engine(), 0);
     const auto pts = read_zone_points(3, ns + 5);
     ASSERT_GE(pts.size(), 2u);
@@ -243,6 +242,49 @@ TEST_F(Models, ZonesAtDifferentTemperaturesShareOnePressureAndTheVolume) {
     EXPECT_GT(rows[0][1], 600.0);
     EXPECT_LT(rows[0][1], 1200.0);
     EXPECT_NEAR(rows.back()[6 + n2 - 1], 1.0, 1e-2);
+  }
+}
+
+TEST_F(Models, MoleFractionsOfZonesAndAveragesSumToOne) {
+  const auto x = normalised(qt::h2_air());
+  const auto y = normalised({1.0, 0, 0, 1.0, 0, 0, 0, 0, 3.76, 0});
+  write_problem({{32, 2}, {17, 1}},
+                conditions(x, 1100.0, 2e-4, 4) + zone_records({1100.0, 1000.0}, {x, y}, {0.5, 0.5}));
+  ASSERT_EQ(qt::run_engine(), 0);
+  auto sum_rows = [](const std::string& file, std::size_t first) {
+    std::vector<double> sums;
+    for (const auto& l : qt::lines_of(qelkin::testing::read_file(file))) {
+      if (l.empty() || l[0] != ' ' || l.find("E") == std::string::npos) continue;
+      std::istringstream s(l);
+      std::vector<double> r;
+      double v;
+      while (s >> v) r.push_back(v);
+      if (r.size() < first + ns) continue;
+      double sum = 0;
+      for (std::size_t i = first; i < first + ns; ++i) sum += r[i];
+      sums.push_back(sum);
+    }
+    return sums;
+  };
+  // fort.29 rows: six leading columns, then the species (one line each here).
+  const auto s29 = sum_rows("fort.29", 6);
+  ASSERT_EQ(s29.size(), 5u);
+  for (double v : s29) EXPECT_NEAR(v, 1.0, 5e-3);
+  // The zone files hold a row of 18 values over three lines; join them.
+  const auto z = qt::lines_of(qelkin::testing::read_file("fort.49"));
+  std::vector<double> vals;
+  for (const auto& l : z) {
+    if (l.rfind("   ", 0) != 0) continue;
+    std::istringstream s(l);
+    double v;
+    while (s >> v) vals.push_back(v);
+  }
+  ASSERT_EQ(vals.size() % 18, 0u);
+  ASSERT_EQ(vals.size() / 18, 10u);
+  for (std::size_t r = 0; r < vals.size() / 18; ++r) {
+    double sum = 0;
+    for (std::size_t i = 8; i < 18; ++i) sum += vals[r * 18 + i];
+    EXPECT_NEAR(sum, 1.0, 5e-3) << "row " << r;
   }
 }
 
@@ -343,6 +385,21 @@ TEST_F(Models, CompressionWithoutChemistryIsIsentropic) {
   const double gamma = 1.38;
   EXPECT_NEAR(p1 * std::pow(v1, gamma) / (p0 * std::pow(v0, gamma)), 1.0, 0.05);
   // Crank angles of the engine table run from the start to the end angle.
+  const auto t39 = qt::lines_of(qelkin::testing::read_file("fort.39"));
+  ASSERT_GT(t39.size(), 4u);
+  char head[64];
+  std::snprintf(head, sizeof head, "%%DATA%5zu      Mass fractions        ", pts.size());
+  EXPECT_EQ(t39[0], head);
+  EXPECT_EQ(t39[1], "");
+  EXPECT_EQ(t39[2].substr(0, 45), "%   t(CA)       T(K)        c        P(BAR)  ");
+  EXPECT_EQ(t39.back(), "%<    ");
+  const auto t38 = qt::lines_of(qelkin::testing::read_file("fort.38"));
+  ASSERT_GT(t38.size(), 6u);
+  EXPECT_EQ(t38[0], "TITLE= \"Output from MULZON -Average Values-      Mass fractions        \"");
+  EXPECT_EQ(t38[2], "\" t(CA)  \",\"  T(K)  \",\"   c    \",\" P(BAR) \",\" V(m^3) \",\"h(J/kg) \",\"H2      \",");
+  const auto t49 = qt::lines_of(qelkin::testing::read_file("fort.49"));
+  ASSERT_GT(t49.size(), 4u);
+  EXPECT_EQ(t49[0], "TITLE= \"Output from MULZON -Reactorwise-      Mass fractions        \"");
   const auto rows = percent_rows("fort.39");
   ASSERT_EQ(rows.size(), pts.size());
   EXPECT_NEAR(rows.front()[0], -180.0, 1e-6);
@@ -573,8 +630,7 @@ TEST_F(Models, EmptyTimeWindowWritesOnlyTheBanner) {
 
 TEST_F(Models, ListingShowsTheZonesAtEveryOutputTime) {
   const auto x = normalised(qt::h2_air());
-  write_problem({{32, 1}, {39, 2}},
-                conditions(x, 1100.0, 1e-6, -1000) + zone_records({1100.0}, {x}, {1.0}));
+  write_problem({{32, 1}, {39, 2}}, conditions(x, 1100.0, 1e-6, -1000) + zone_records({1100.0}, {x}, {1.0}));
   ASSERT_EQ(qt::run_engine(), 0);
   const auto l = qt::lines_of(qelkin::testing::read_file("listing.txt"));
   std::size_t k = 0;
