@@ -1,0 +1,212 @@
+#pragma once
+// Manifold set-up of the engine: the global data blocks of the manifold
+// parametrisation (conserved and controlled quantities, domain constraints,
+// mixing streams and points), their reading from the problem file, the
+// in-memory ILDM table layout, the table file, the domain checks, the cell
+// lattice bookkeeping and the vertex neighbours of a table.
+//
+// Matrices are column-major with the leading dimensions given in the
+// comments; indices in comments count from 1.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qelsim {
+
+// ---------------------------------------------------------------------------
+// Global data blocks
+// ---------------------------------------------------------------------------
+
+inline constexpr int mxhpw = 804;     // room for a manifold state
+inline constexpr int lcmat = 16080;   // room of the controlled-quantity matrix (20 x 804)
+inline constexpr int lcmati = 8010;   // room of the conserved-quantity matrix
+inline constexpr int lalim = 80100;   // room of each domain-constraint matrix
+inline constexpr int mndm = 18;       // controlling vectors a problem file may carry
+inline constexpr int mnlit = 98;      // domain (and user-domain) limits a problem file may carry
+
+// Controlled quantities cmat (NC x NHPW, ld NC) and, directly after it, the
+// conserved quantities cmati (NHPW x NCS, ld NHPW).
+struct Bicmat {
+  std::array<double, lcmat> cmat{};
+  std::array<double, lcmati> cmati{};
+};
+extern Bicmat bicmat;
+
+// Scaling values of the controlled variables: ecva(i, k) at ecva[(i-1) + 2(k-1)].
+struct Becva {
+  std::array<double, 2 * 32> ecva{};
+  double& at(int i, int k) { return ecva[static_cast<std::size_t>((i - 1) + 2 * (k - 1))]; }
+};
+extern Becva becva;
+
+// Linear domain constraints a_k . x >= b_k: alim (NLIM x NHPW, ld NLIM),
+// blim(1, k) the lower bound, blim(2, k) the target value.
+struct Blimit {
+  std::array<double, lalim> alim{};
+  std::array<double, 2 * 100> blim{};
+  int nlim = 0;
+  double& b(int i, int k) { return blim[static_cast<std::size_t>((i - 1) + 2 * (k - 1))]; }
+};
+extern Blimit blimit;
+
+// User domain constraints, same layout.
+struct Bulimi {
+  std::array<double, lalim> aulim{};
+  std::array<double, 2 * 100> bulim{};
+  int nulim = 0;
+  double& b(int i, int k) { return bulim[static_cast<std::size_t>((i - 1) + 2 * (k - 1))]; }
+};
+extern Bulimi bulimi;
+
+// Mixing streams: echi (10 x 7) element vectors, chi (804 x 7) stream states,
+// chirg (6 x 2) coordinate ranges, then mixfra, ivh, ivp.
+struct Bchis {
+  std::array<double, 10 * 7> echi{};
+  std::array<double, mxhpw * 7> chi{};
+  std::array<double, 6 * 2> chirg{};
+  int mixfra = 0;
+  int ivh = 0;
+  int ivp = 0;
+  double& e(int i, int j) { return echi[static_cast<std::size_t>((i - 1) + 10 * (j - 1))]; }
+  double& c(int i, int j) { return chi[static_cast<std::size_t>((i - 1) + mxhpw * (j - 1))]; }
+  double& rg(int i, int j) { return chirg[static_cast<std::size_t>((i - 1) + 6 * (j - 1))]; }
+};
+extern Bchis bchis;
+
+// Least-squares map of the streams, CVB (MIXFRA+1 x NE+2, ld 10).
+struct Bcvb {
+  std::array<double, 10 * 10> cvb{};
+  double& at(int i, int j) { return cvb[static_cast<std::size_t>((i - 1) + 10 * (j - 1))]; }
+};
+extern Bcvb bcvb;
+
+// Relaxation coefficient, mixing point, additional point and the direction
+// vectors vdi (804 x 4) of the parametrisation.
+struct Bmix {
+  double omega = 0;
+  std::array<double, mxhpw> xmixp{};
+  std::array<double, mxhpw> xaddp{};
+  std::array<double, mxhpw * 4> vdi{};
+};
+extern Bmix bmix;
+
+struct Bimixp {
+  int ipmix = 0;  // number of given mixing points (0 = none)
+};
+extern Bimixp bimixp;
+
+// Reduced-mechanism lists of the problem file: the reactions in partial
+// equilibrium, the quasi-steady species and the zero-rate species, stored one
+// after the other in `list`, list k starting at start[k-1] (1-based).
+struct Breduc {
+  int npe = 0, nqs = 0, nzc = 0;
+  std::array<int, 3> start{};
+  std::vector<int> list;
+};
+extern Breduc breduc;
+
+// Start rows of the groups of a vertex property row.
+struct Blocor {
+  int ilcoor = 0, ilstat = 0, ilrate = 0, ilpar = 0, ilp = 0, nlp = 0, ileig = 0;
+};
+extern Blocor blocor;
+
+// ---------------------------------------------------------------------------
+// Manifold set-up matrices (setmat.cpp)
+// ---------------------------------------------------------------------------
+
+// Reads the set-up records of the problem file.  ecva, blim and bulim point
+// to the third column of their blocks.  ierr = 0, 2 on a read error or end of
+// file, 3 when a count exceeds mndm or mnlit (message on unit 6).
+void genpma(int unit, int n, int ne, double* rve, int& ngve, double* gve, double* ecva, int mndm, int& nls,
+            double* xlim, double* blim, int& nuls, double* uxlim, double* bulim, int mnlit, int& ierr);
+
+// Builds the conserved, controlled and domain-constraint matrices.
+void setmat(int msgfil, int ieq, int& nhpw, int& nc, double* cmat, int lcmat, int& ncs, double* cmati, int lcmati,
+            int& nlim, double* alim, int lalim, int& nulim, double* aulim, int laulim, int n, int ne, const double* rve,
+            int ngve, const double* gve, int nls, const double* xlim, int nuls, const double* uxlim);
+
+// setmat, then IPAR(2) = NHPW and IPAR(11) = NC.
+void inildm(int n, int& nhpw, int ieq, int& nc, double* cmat, int lcmat, int& ncs, double* cmati, int lcmati,
+            int& nlim, double* alim, int lalim, int& nulim, double* aulim, int laulim, int ne, const double* rve,
+            int ngve, const double* gve, int nls, const double* xlim, int nuls, const double* uxlim, int* ipar,
+            int msgfil);
+
+// Orthonormal N x N basis B whose first M columns span the M given vectors.
+void orbas(int n, int m, int lda, const double* a, int ldb, double* b, int lrw, double* rw, int liw, int* iw, int iopt,
+           int& ierr);
+// Transposes the leading N x N block of A in place.
+void dtrad(int n, int ld, double* a);
+// Matrix products C.B (job != 0) or A.C.B (job = 0); stops the run on an error.
+void promat(int job, int n, int m, const double* a, const double* b, const double* c, int ndim, double* res, int liw,
+            int* iw, int lrw, double* rw, int msgfil);
+// Cyclic row/column permutation of A into B.
+void permat(int job, int n, int m, const double* a, double* b);
+
+// The manifold set-up section of the problem header (option State): set-up
+// records, matrices, table set-up, streams, mixing and additional points, the
+// least-squares map of the streams and the reduced-mechanism lists.  Every
+// failure writes a message and ends the run abnormally.
+void read_manifold_setup(int unit3, int unit6, int nspec, int ne, int ieq, int* ipar);
+
+// Scaling values of the N table coordinates, the first M reaction coordinates.
+void getscv(int n, int m, double* scal);
+
+// ---------------------------------------------------------------------------
+// Table layout (tabrou.cpp)
+// ---------------------------------------------------------------------------
+
+inline constexpr int mnprop = 4200;  // longest property row
+inline constexpr int mcell = 5000;   // cells of a table
+inline constexpr int mvert = 5000;   // vertices of a table
+
+void nsetup(int mode, int ndim, int nc, int nhpw, int nzev, int mixfra, int nrv, std::string* symprp, int* ipar,
+            int* bichkd, double* scal, int& nprop);
+void tabsyg(int ndim, int nhpw, const std::string* names, int nrv, const std::string* rvnames, int nprop,
+            std::string* symprp);
+void stoval(int iv, int ndim, int nc, int nhpw, int nrv, int ldprop, double* prop, const double* x, const double* f,
+            const double* rv, const double* wr, const double* wi, const double* b1, const double* b2, const double* c,
+            const double* cr, int icel, const int* iret);
+// The 15 names of the point diagnostics.
+const std::array<std::string, 15>& diagnostic_names();
+
+// ---------------------------------------------------------------------------
+// Table file and domain checks (evbres.cpp)
+// ---------------------------------------------------------------------------
+
+void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert, int& ndim, int n2dim, int& nspec,
+            int& nreac, int* iy, int* ivert, int* icord, int* iret, double* prop, std::string* symprp, double* cmat,
+            int& mix, int nc);
+
+void chkdom(int mode, int n, const double* xold, double* x, int& irch, double& vhit, double& alpha);
+void chkudo(int n, const double* x, int& irch);
+
+// ---------------------------------------------------------------------------
+// Cell lattice bookkeeping (evbaux.cpp)
+// ---------------------------------------------------------------------------
+
+void uniset(int ndim, int n2dim, int* iunit, int* ipair);
+void ifnver(int iort, int iv, int ndim, int n2dim, const int* ivc, const int* iret, const int* iunit, int& nnv,
+            int* ivnb);
+void neicel(int icel, int ndim, int& ncell, int mcell, int* iy, int nfiout, int& info);
+void crecel(int info, int& icr, int ndim, int n2dim, const int* iynew, int* ivc, int mvert, int& nvert, int* icord,
+            int* iret, const int* iunit, int nfiout);
+void delcel(int iidel, int icel, int ncell, int nvert, int ndim, int n2dim, int nprop, int* iret, int* icord,
+            double* prop, int n, int ista, int irec, double vrec, int* ivert, int* iy, int& ncelln, int& nvertn,
+            int nfiout);
+void delpoi(int idv, int ndim, int n2dim, int& nvert, int nprop, int mcell, int& ncell, int* iy, int* icord,
+            int* iret, int* ivert, double* prop);
+void ishift(int idel, int* a, int n, int m);
+void eshift(int idel, double* a, int n, int m);
+
+// ---------------------------------------------------------------------------
+// Vertex neighbours and gradients (prepare.cpp)
+// ---------------------------------------------------------------------------
+
+void chknei(int iv, int nvert, int ndim, const int* icord, int* neigh, int& ierr, const int* iret, int imes);
+void calgra(int n, int ndim, int ldp, const double* p, int iv, double* grad, const int* neigh, const double* dx,
+            int& ierr);
+
+}  // namespace qelsim
