@@ -460,7 +460,7 @@ bool iequal(std::string_view a, std::string_view b) {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // "inf", "infinity", "nan" or "nan(...)", optionally signed, then blanks only.
-bool read_special(std::string_view f, bool single, double& v) {
+bool read_special(std::string_view f, double& v) {
   bool neg = false;
   if (!f.empty() && (f[0] == '+' || f[0] == '-')) {
     neg = f[0] == '-';
@@ -474,7 +474,6 @@ bool read_special(std::string_view f, bool single, double& v) {
   }
   if (iequal(f, "NAN") || (f.size() >= 5 && iequal(f.substr(0, 4), "NAN(") && f.back() == ')')) {
     v = std::numeric_limits<double>::quiet_NaN();
-    (void)single;
     return true;
   }
   return false;
@@ -521,7 +520,7 @@ bool convert_real(std::string_view f, int implied, int scale, bool blank_zero, b
     char c0 = static_cast<char>(std::tolower(static_cast<unsigned char>(f[i])));
     char c1 = i + 1 < w ? static_cast<char>(std::tolower(static_cast<unsigned char>(f[i + 1]))) : '\0';
     if (c0 == 'i' || c0 == 'n' || ((c0 == '+' || c0 == '-') && (c1 == 'i' || c1 == 'n'))) {
-      return read_special(f.substr(i), single, v);
+      return read_special(f.substr(i), v);
     }
   }
   bool neg = false;
@@ -651,7 +650,7 @@ bool read_real_list(std::string_view f, bool single, double& v) {
   {
     char c0 = static_cast<char>(std::tolower(static_cast<unsigned char>(f[0])));
     char c1 = w > 1 ? static_cast<char>(std::tolower(static_cast<unsigned char>(f[1]))) : '\0';
-    if (c0 == 'i' || c0 == 'n' || ((c0 == '+' || c0 == '-') && (c1 == 'i' || c1 == 'n'))) return read_special(f, single, v);
+    if (c0 == 'i' || c0 == 'n' || ((c0 == '+' || c0 == '-') && (c1 == 'i' || c1 == 'n'))) return read_special(f, v);
   }
   bool neg = false;
   if (f[i] == '+' || f[i] == '-') {

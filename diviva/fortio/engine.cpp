@@ -731,7 +731,6 @@ class ListScanner {
         if (!src_(rec_)) return Tok::end;
         have_ = true;
         pos_ = 0;
-        if (first_) first_ = false;
       }
       while (pos_ < rec_.size() && (rec_[pos_] == ' ' || rec_[pos_] == '\t' || rec_[pos_] == '\r')) ++pos_;
       if (pos_ >= rec_.size()) {
@@ -836,7 +835,6 @@ class ListScanner {
   std::string rec_;
   std::size_t pos_ = 0;
   bool have_ = false;
-  bool first_ = true;
   bool after_value_ = false;
   long repeat_left_ = 0;
   bool repeat_null_ = false;
@@ -850,7 +848,6 @@ Status list_read(std::span<const InArg> items, const RecordSource& next) {
   ListScanner sc(next);
   std::string text;
   bool quoted = false;
-  bool any_record = false;
   // A read with no items still consumes one record.
   if (!cur.left()) {
     std::string r;
@@ -860,7 +857,6 @@ Status list_read(std::span<const InArg> items, const RecordSource& next) {
     }
     return st;
   }
-  (void)any_record;
   InArg::Kind last_kind = InArg::Kind::integer;
   while (cur.left()) {
     bool repeated = false;

@@ -257,16 +257,23 @@ class RandomCases {
       }
       case 4:
       case 5: {
+        // (an Ee field of the minimal width with an exponent that does not
+        // fit shows a cut exponent in gfortran instead of asterisks; such
+        // widths are left out)
         int d = uni(1, 12);
-        std::string r = "E" + std::to_string(uni(d + 3, d + 12)) + "." + std::to_string(d);
-        if (chance(0.3)) r += "E" + std::to_string(uni(1, 4));
-        return r;
+        if (chance(0.3)) {
+          int e = uni(1, 4);
+          return "E" + std::to_string(uni(d + e + 4, d + e + 12)) + "." + std::to_string(d) + "E" + std::to_string(e);
+        }
+        return "E" + std::to_string(uni(d + 3, d + 12)) + "." + std::to_string(d);
       }
       case 6: {
         int d = uni(0, 10);
-        std::string r = "ES" + std::to_string(uni(d + 4, d + 11)) + "." + std::to_string(d);
-        if (chance(0.3)) r += "E" + std::to_string(uni(1, 4));
-        return r;
+        if (chance(0.3)) {
+          int e = uni(1, 4);
+          return "ES" + std::to_string(uni(d + e + 4, d + e + 12)) + "." + std::to_string(d) + "E" + std::to_string(e);
+        }
+        return "ES" + std::to_string(uni(d + 4, d + 11)) + "." + std::to_string(d);
       }
       case 7: {
         int d = uni(1, 12);
