@@ -646,6 +646,53 @@ TEST_F(Models, ListingShowsTheZonesAtEveryOutputTime) {
   EXPECT_EQ(l[k + 7], " N2      : 7.45E-01");
 }
 
+TEST(TubeEquations, MassMatrixHasTheAlgebraicPressureRow) {
+  auto& L = qelsim::locs0d;
+  const auto saved = L;
+  L.ip = 4;
+  std::vector<double> b(7, -1.0);
+  std::vector<int> ir(7), ic(7);
+  qelsim::detlef(7, b.data(), ir.data(), ic.data());
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(ir[static_cast<std::size_t>(i)], i + 1);
+    EXPECT_EQ(ic[static_cast<std::size_t>(i)], i + 1);
+    EXPECT_EQ(b[static_cast<std::size_t>(i)], i == 3 ? 0.0 : 1.0);
+  }
+  L = saved;
+}
+
+TEST(CentreEquations, CentreGrowsOnlyAboveTheInitialPressure) {
+  const double saved[2] = {diviva::bxmol.xmol[0], diviva::bxmol.xmol[1]};
+  diviva::bxmol.xmol[0] = 0.028;
+  diviva::bxmol.xmol[1] = 0.032;
+  const int savedc = qelsim::spopt1.icent;
+  qelsim::spopt1.icent = 3;
+  const double c[2] = {8.0, 2.0}, omega[2] = {-1.0, 1.0};
+  const double ctot = 10.0, temp = 1000.0, cp = 30.0, p = ctot * rgas * temp;
+  double f[3] = {};
+  // Start at t = 0 with the initial pressure above the centre's pressure.
+  qelsim::excini(3, 2, 0.0, 6, 0.5, 2.0 * p, c, ctot, cp, 100.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_EQ(qelsim::bexcal.rc, 0.5);
+  qelsim::excini(3, 2, 1e-3, 6, 0.5, 2.0 * p, c, ctot, cp, 100.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_EQ(qelsim::bexcal.rc, 0.5);  // contraction leaves the radius
+  // Compression term: F(i) = omega_i - c_i e with e < 0.
+  EXPECT_GT(f[0], omega[0]);
+  EXPECT_GT(f[1], omega[1]);
+  EXPECT_NEAR((f[0] - omega[0]) / c[0], (f[1] - omega[1]) / c[1], 1e-12);
+  // Pressure above the start: the centre expands and the gas cools by it.
+  qelsim::exccal(1e-3, 1);
+  qelsim::excini(3, 2, 2e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_GT(qelsim::bexcal.rc, 0.5);
+  EXPECT_LT(f[2], 0.0);
+  EXPECT_GT(qelsim::bexcal.w, 0.0);
+  const double gamma = cp / (cp - rgas), a = std::sqrt(gamma * rgas * temp / 0.0288);
+  const double u = 2.0 * a / (gamma - 1.0) * (std::pow(2.0, (gamma - 1.0) / (2.0 * gamma)) - 1.0);
+  EXPECT_NEAR(qelsim::bexcal.rc, 0.5 + 1e-3 * u, 1e-12);
+  qelsim::spopt1.icent = savedc;
+  diviva::bxmol.xmol[0] = saved[0];
+  diviva::bxmol.xmol[1] = saved[1];
+}
+
 // ---- Layouts of the model files ---------------------------------------------------
 
 TEST_F(Models, WallReportAndExhaustFileLayouts) {
