@@ -496,7 +496,9 @@ TEST(HeatExchange, NewtonsLawBetweenNeighboursAndTheWall) {
   double sum = 0.0;
   for (int l = 1; l <= 3; ++l) {
     qelsim::calqch(1, 0, 0.1, q, tzm, sv, 1e5, 1.0, l, 3, a3, 1.0);
-    if (l == 2) EXPECT_DOUBLE_EQ(q, -2.0 * (700.0 - 400.0) - 3.0 * (700.0 - 500.0));
+    if (l == 2) {
+      EXPECT_DOUBLE_EQ(q, -2.0 * (700.0 - 400.0) - 3.0 * (700.0 - 500.0));
+    }
     sum += q;
   }
   EXPECT_DOUBLE_EQ(sum, -1.0 * (400.0 - 300.0) - 4.0 * (500.0 - 300.0));
