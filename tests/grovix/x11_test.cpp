@@ -105,6 +105,10 @@ class Xvfb {
     }
   }
   const std::string& display() const { return display_; }
+  // Ends the server (a blocked wait in the library then ends the program).
+  void kill_now() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
 
  private:
   pid_t pid_ = -1;
@@ -121,6 +125,7 @@ class Sender {
     if (dpy_ != nullptr) XCloseDisplay(dpy_);
   }
   bool ok() const { return dpy_ != nullptr; }
+  void sync() { XSync(dpy_, False); }
 
   void key(KeySym sym, unsigned state = 0) {
     XEvent ev{};
@@ -400,6 +405,75 @@ TEST_F(Grovix, CurvePlotOnAVirtualDisplay) {
   // The window is gone again.
   GxValue v;
   output_of([&] { EXPECT_EQ(diviva::kroreq(4, no, 1, v), 0); });
+}
+
+// Top-level windows of the display with the given name.
+std::vector<Window> windows_named(Display* dpy, const char* name) {
+  std::vector<Window> found;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n) == 0) return found;
+  for (unsigned k = 0; k < n; ++k) {
+    char* wname = nullptr;
+    if (XFetchName(dpy, children[k], &wname) != 0 && wname != nullptr) {
+      if (std::string(wname) == name) found.push_back(children[k]);
+      XFree(wname);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+TEST_F(Grovix, InteractiveCurvePlotZoomsAndEnds) {
+  Xvfb server;
+  if (!server.start()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  DisplayEnv env(server.display());
+  LibraryReset reset;
+  std::atomic<bool> finished{false};
+  std::atomic<bool> zoomed{false};
+  // The user: drags a rectangle until the zoom window is there, then clicks
+  // on "End " (the plot window is 600 x 370 pixels).
+  std::thread user([&] {
+    Display* dpy = XOpenDisplay(server.display().c_str());
+    if (dpy == nullptr) return;
+    Sender* s = nullptr;
+    for (int k = 0; k < 1500 && !finished; ++k) {
+      if (s == nullptr) {
+        const auto found = windows_named(dpy, "Output Window");
+        if (!found.empty()) s = new Sender(server.display(), found.front());
+      } else if (!zoomed) {
+        s->button(ButtonPress, Button1, 100, 100, 0);
+        s->motion(200, 200);
+        s->button(ButtonRelease, Button1, 200, 200, Button1Mask);
+        if (!windows_named(dpy, "Zoom Window").empty()) zoomed = true;
+      } else {
+        s->button(ButtonPress, Button1, 590, 3, 0);
+        s->button(ButtonRelease, Button1, 590, 3, Button1Mask);
+      }
+      if (s != nullptr) s->sync();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    delete s;
+    XCloseDisplay(dpy);
+    if (!finished) server.kill_now();  // never leave the test waiting for ever
+  });
+  std::vector<double> x{0, 1, 2}, y{1, 2, 3}, ymin{0}, ymax{0};
+  std::vector<std::string> names{"T       "};
+  std::vector<int> icurv{1};
+  std::vector<float> rw(10);
+  double xmin = 0, xmax = 0;
+  int nplot = 0, no = -1;
+  output_of([&] {
+    diviva::gx2dpl(nplot, no, "N", "I", "S", "N", 1, "T", 3, 1, x.data(), 3, 1, "t(s)    ", y.data(), 3, 1,
+                   names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 10, rw.data());
+  });
+  finished = true;
+  user.join();
+  EXPECT_TRUE(zoomed);
+  EXPECT_EQ(nplot, -1);
+  // Both windows are closed.
+  EXPECT_EQ(diviva::grovix_detail::x_window_id(0), 0UL);
+  EXPECT_EQ(diviva::grovix_detail::x_window_id(1), 0UL);
 }
 
 }  // namespace
