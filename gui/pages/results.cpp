@@ -1,0 +1,419 @@
+#include "gui/pages/results.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedLayout>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "gui/core/log.h"
+#include "gui/core/project.h"
+
+namespace qelgui {
+
+// ---------------------------------------------------------------- DataTable
+
+DataTable::DataTable(QWidget* parent) : QTableView(parent) {
+  model = new QStandardItemModel(this);
+  setModel(model);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+int DataTable::addData(QString name, const QVector<float>* values) {
+  if (values == nullptr || name.trimmed().isEmpty()) return -1;
+  int idx = -1;
+  for (int i = 0; i < data.size(); ++i)
+    if (data[i].name == name) {
+      data[i].data = values;
+      idx = i;
+      break;
+    }
+  if (idx < 0) {
+    data.append({name, values});
+    idx = static_cast<int>(data.size()) - 1;
+  }
+  updateData();
+  return idx;
+}
+
+void DataTable::removeData(QString name) {
+  for (int i = 0; i < data.size(); ++i)
+    if (data[i].name == name) {
+      removeData(i);
+      return;
+    }
+}
+
+void DataTable::removeData(int index) {
+  if (index < 0 || index >= data.size()) return;
+  logDebug({"DataTable::removeData(). Removing data vector", data[index].name, ", index =", index});
+  data.remove(index);
+  updateData();
+}
+
+void DataTable::clear() {
+  data.clear();
+  updateData();
+}
+
+void DataTable::updateData() {
+  int rows = 0;
+  for (const TableData& d : data) rows = qMax(rows, static_cast<int>(d.data->size()));
+  model->clear();
+  model->setColumnCount(static_cast<int>(data.size()));
+  model->setRowCount(rows);
+  for (int c = 0; c < data.size(); ++c) {
+    model->setHeaderData(c, Qt::Horizontal, data[c].name, Qt::EditRole);
+    const QVector<float>& v = *data[c].data;
+    for (int r = 0; r < rows; ++r)
+      model->setData(model->index(r, c), r < v.size() ? QVariant(static_cast<double>(v[r])) : QVariant(),
+                     Qt::EditRole);
+  }
+}
+
+// ---------------------------------------------------------------- TimeToolBar
+
+TimeToolBar::TimeToolBar(Project* prj, QWidget* parent) : QWidget(parent), project(prj) {
+  if (project == nullptr) logFatal(QStringLiteral("TimeToolBar::TimeToolBar. Pointer to Project is not provided."));
+
+  menu = new QMenu(this);
+  acAdd = new QAction(QIcon(QStringLiteral(":/images/bookmark.png")), QStringLiteral("Add Profile"), this);
+  acAdd->setToolTip(QStringLiteral("Save selected Time Step as a Profile"));
+  connect(acAdd, &QAction::triggered, this, &TimeToolBar::addProfile);
+  acClose = new QAction(QIcon(QStringLiteral(":/images/cancel.png")), QStringLiteral("Close Profile"), this);
+  acClose->setToolTip(QStringLiteral("Close selected profile"));
+  acClose->setVisible(false);
+  connect(acClose, &QAction::triggered, this, &TimeToolBar::closeProfile);
+  menu->addAction(acAdd);
+  menu->addAction(acClose);
+  menu->addSeparator();
+
+  lbStart = new QLabel(QStringLiteral("0"));
+  lbEnd = new QLabel(QStringLiteral("0 s"));
+  edStep = new QLineEdit(QStringLiteral("0"));
+  edStep->setFixedWidth(40);
+  edStep->setToolTip(QStringLiteral("Time Step Number"));
+  validator = new QIntValidator(0, 0, edStep);
+  edStep->setValidator(validator);
+  slStep = new QSlider(Qt::Horizontal);
+  slStep->setRange(0, 0);
+  slStep->setFocusPolicy(Qt::StrongFocus);
+
+  btProfile = new QPushButton(QIcon(QStringLiteral(":/images/bookmark.png")), QString());
+  btProfile->setFlat(true);
+  btProfile->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+  btProfile->setMenu(menu);
+  auto flat = [](const char* icon, const char* tip) {
+    auto* b = new QPushButton(QIcon(QString::fromLatin1(icon)), QString());
+    b->setFlat(true);
+    b->setFixedWidth(30);
+    b->setToolTip(QString::fromLatin1(tip));
+    return b;
+  };
+  btEdit = flat(":/images/pen_32x32.png", "Edit profile name");
+  btDelete = flat(":/images/edit-clear-32.png", "Remove selected profile");
+  btClose = flat(":/images/cancel.png", "Close profile");
+
+  auto* timePage = new QWidget;
+  auto* timeRow = new QHBoxLayout(timePage);
+  timeRow->setContentsMargins(0, 0, 0, 0);
+  timeRow->addWidget(lbStart);
+  timeRow->addWidget(slStep);
+  timeRow->addWidget(lbEnd);
+  timeRow->addWidget(edStep);
+  auto* profilePage = new QWidget;
+  auto* profileRow = new QHBoxLayout(profilePage);
+  profileRow->setContentsMargins(0, 0, 0, 0);
+  profileRow->addWidget(btProfile);
+  profileRow->addStretch();
+  profileRow->addWidget(btEdit);
+  profileRow->addWidget(btDelete);
+  profileRow->addWidget(btClose);
+  stack = new QStackedLayout(this);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  stack->addWidget(timePage);
+  stack->addWidget(profilePage);
+  stack->setCurrentIndex(0);
+
+  timer = new QTimer(this);
+  timer->setSingleShot(false);
+  connect(project, &Project::outDataUpdated, this, &TimeToolBar::onOutDataUpdate);
+  connect(project, &Project::profilesChanged, this, &TimeToolBar::onProfilesChanged);
+  connect(slStep, &QSlider::valueChanged, this, &TimeToolBar::onSliderChange);
+  connect(edStep, &QLineEdit::editingFinished, this, &TimeToolBar::onManualEdit);
+  connect(timer, &QTimer::timeout, this, &TimeToolBar::updateValue);
+  connect(btDelete, &QPushButton::clicked, this, &TimeToolBar::delProfile);
+  connect(btClose, &QPushButton::clicked, this, &TimeToolBar::closeProfile);
+  connect(btEdit, &QPushButton::clicked, this, &TimeToolBar::editProfile);
+}
+
+int TimeToolBar::currentPage() const { return stack->currentIndex(); }
+
+bool TimeToolBar::noData() const {
+  const QVector<OutData>& out = project->getOutData();
+  return out.isEmpty() || out[0].values.isEmpty();
+}
+
+int TimeToolBar::lastRow() const { return noData() ? 0 : static_cast<int>(project->getOutData()[0].values.size()) - 1; }
+
+void TimeToolBar::setStepTip(int index) {
+  const int t = project->getTimeFieldIdx();
+  const QVector<OutData>& out = project->getOutData();
+  if (t >= 0 && t < out.size() && index >= 0 && index < out[t].values.size())
+    slStep->setToolTip(
+        QStringLiteral("t = %1 s\ni = %2").arg(QString::number(out[t].values[index], 'g', 6)).arg(index));
+  else
+    slStep->setToolTip(QStringLiteral("t = 0 s\ni = %1").arg(index));
+  if (!edStep->hasFocus()) edStep->setText(QString::number(index));
+}
+
+void TimeToolBar::onOutDataUpdate() {
+  if (noData()) {
+    clearData();
+    return;
+  }
+  validator->setTop(lastRow());
+  updateSlider(false);
+  const int t = project->getTimeFieldIdx();
+  const QVector<OutData>& out = project->getOutData();
+  const float end = (t >= 0 && !out[t].values.isEmpty()) ? out[t].values.last() : 0.0f;
+  lbEnd->setText(QStringLiteral("%1 s").arg(QString::number(end, 'g', 6)));
+}
+
+void TimeToolBar::onSliderChange(int index) {
+  if (noData()) {
+    clearData();
+    return;
+  }
+  if (index > lastRow()) {
+    updateSlider(false);
+    index = lastRow();
+  }
+  setStepTip(index);
+  if (updateDelay != 0)
+    timer->start(updateDelay);
+  else
+    emit valueChanged(index);
+}
+
+void TimeToolBar::updateValue() {
+  timer->stop();
+  emit valueChanged(slStep->value());
+}
+
+void TimeToolBar::onManualEdit() {
+  if (noData()) {
+    clearData();
+    return;
+  }
+  bool ok = false;
+  int v = edStep->text().toInt(&ok, 10);
+  if (!ok) v = 0;
+  slStep->setValue(qBound(0, v, lastRow()));
+}
+
+void TimeToolBar::updateSlider(bool setToLast) {
+  if (noData()) {
+    clearData();
+    return;
+  }
+  const int last = lastRow();
+  if (slStep->value() > last) {
+    const QSignalBlocker block(slStep);
+    slStep->setValue(last);
+    setStepTip(last);
+  }
+  if (slStep->maximum() != last) slStep->setMaximum(last);
+  if (setToLast) {
+    if (project->getCurrentExecutor() < 0)
+      slStep->setValue(last);
+    else if (last > 0)
+      slStep->setValue(last - 1);
+  }
+}
+
+int TimeToolBar::currentValue() {
+  if (noData()) {
+    clearData();
+    return 0;
+  }
+  if (slStep->value() > lastRow()) {
+    updateSlider(false);
+    return lastRow();
+  }
+  return slStep->value();
+}
+
+void TimeToolBar::clearData() {
+  {
+    const QSignalBlocker block(slStep);
+    slStep->setMaximum(0);
+    slStep->setValue(0);
+  }
+  slStep->setToolTip(QStringLiteral("no data"));
+  lbEnd->setText(QStringLiteral("0 s"));
+  edStep->setText(QStringLiteral("0"));
+  emit valueChanged(-1);
+}
+
+void TimeToolBar::updateProfileList() {
+  for (QAction* a : profileActions) {
+    menu->removeAction(a);
+    delete a;
+  }
+  profileActions.clear();
+  const QList<QString> names = project->profileList();
+  for (int i = 0; i < names.size(); ++i) {
+    auto* a = new QAction(names[i], this);
+    a->setData(i);
+    connect(a, &QAction::triggered, this, &TimeToolBar::actionProfile);
+    menu->addAction(a);
+    profileActions.append(a);
+  }
+  if (profileIdx >= names.size()) closeProfile();
+}
+
+void TimeToolBar::actionProfile() {
+  auto* a = qobject_cast<QAction*>(sender());
+  if (a == nullptr) return;
+  const int idx = a->data().toInt();
+  if (idx < 0 || idx >= project->profileCount()) {
+    updateProfileList();
+    return;
+  }
+  acAdd->setVisible(false);
+  acClose->setVisible(true);
+  profileIdx = idx;
+  btProfile->setText(project->profileList().value(idx));
+  stack->setCurrentIndex(1);
+  emit profileSelected(idx);
+}
+
+void TimeToolBar::closeProfile() {
+  acAdd->setVisible(true);
+  acClose->setVisible(false);
+  stack->setCurrentIndex(0);
+  profileIdx = -1;
+  emit valueChanged(slStep->value());
+}
+
+void TimeToolBar::onProfilesChanged() {
+  closeProfile();
+  updateProfileList();
+}
+
+void TimeToolBar::addProfile() {
+  const int step = slStep->value();
+  if (step == 0) {
+    logWarning({"Cannot create profile for time step 0"});
+    return;
+  }
+  bool ok = false;
+  const QString name = QInputDialog::getText(this, QStringLiteral("Create a new Profile"),
+                                             QStringLiteral("Profile Name:"), QLineEdit::Normal,
+                                             QStringLiteral("new profile"), &ok);
+  if (!ok || name.isEmpty()) return;
+  const int r = project->addProfile(name, step);
+  logDebug({"SaveProfile with", step, "returned", r});
+}
+
+void TimeToolBar::delProfile() {
+  if (profileIdx < 0) return;
+  if (profileIdx >= project->profileCount()) {
+    updateProfileList();
+    return;
+  }
+  project->removeProfile(profileIdx);
+  closeProfile();
+}
+
+void TimeToolBar::editProfile() {
+  if (profileIdx < 0) return;
+  Profile* prf = project->getProfile(profileIdx);
+  if (prf == nullptr) {
+    updateProfileList();
+    return;
+  }
+  const QString old = prf->getName().trimmed();
+  bool ok = false;
+  const QString answer =
+      QInputDialog::getText(this, QStringLiteral("Edit Profile: %1").arg(old), QStringLiteral("Profile Name:"),
+                            QLineEdit::Normal, old, &ok)
+          .trimmed();
+  if (!ok || answer.isEmpty() || answer == old) return;
+  prf->setName(answer);
+  btProfile->setText(answer);
+  updateProfileList();
+}
+
+// ---------------------------------------------------------------- Results
+
+Results::Results(Project* prj, QWidget* parent) : QWidget(parent), project(prj) {
+  if (project == nullptr) logFatal(QStringLiteral("Results::Results. Pointer to Project is not provided."));
+  grid = new DataTable;
+  bar = new TimeToolBar(project);
+  bar->setMaximumHeight(32);
+  auto* box = new QVBoxLayout(this);
+  box->addWidget(bar);
+  box->addWidget(grid);
+  connect(bar, &TimeToolBar::valueChanged, this, &Results::updateTable);
+  connect(bar, &TimeToolBar::profileSelected, this, &Results::profileSelected);
+  connect(project, &Project::outDataUpdated, this, &Results::onDataUpdated);
+}
+
+Results::~Results() { freeTemporary(); }
+
+void Results::freeTemporary() {
+  qDeleteAll(temporary);
+  temporary.clear();
+}
+
+void Results::updateTable(int step) {
+  const QVector<OutData>& out = project->getOutData();
+  if (out.isEmpty() || out[0].values.isEmpty()) {
+    // Keep what the grid shows, but hold no pointers into columns that are gone.
+    grid->forgetData();
+    return;
+  }
+  grid->clear();
+  freeTemporary();
+  const int last = static_cast<int>(out[0].values.size()) - 1;
+  const int s = qMin(qMax(step, 0), last);
+  for (const OutData& col : out) {
+    if (s == 0) {
+      grid->addData(col.name, &col.values);
+    } else {
+      // A column shorter than the first has no value at this row.
+      auto* one = new QVector<float>;
+      if (s < col.values.size()) one->append(col.values[s]);
+      temporary.append(one);
+      grid->addData(col.name, one);
+    }
+  }
+}
+
+void Results::onDataUpdated() { updateTable(bar->currentValue()); }
+
+void Results::profileSelected(int index) {
+  Profile* prf = (index >= 0 && index < project->profileCount()) ? project->getProfile(index) : nullptr;
+  if (prf == nullptr) return;
+  grid->clear();
+  freeTemporary();
+  for (const ProfData& v : prf->getValues()) {
+    auto* one = new QVector<float>{v.value};
+    temporary.append(one);
+    grid->addData(v.name, one);
+  }
+}
+
+}  // namespace qelgui

@@ -1,0 +1,136 @@
+// The Results page: the result table of the project's run as a grid (all
+// rows, the row of one time step, or a profile's values) under a time
+// toolbar with a step slider, the end time and the profile controls.
+#pragma once
+
+#include <QString>
+#include <QTableView>
+#include <QVector>
+#include <QWidget>
+
+class QAction;
+class QIntValidator;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QStackedLayout;
+class QStandardItemModel;
+class QTimer;
+
+namespace qelgui {
+
+class Project;
+
+struct TableData {
+  QString name;
+  const QVector<float>* data = nullptr;
+};
+
+class DataTable : public QTableView {
+  Q_OBJECT
+ public:
+  explicit DataTable(QWidget* parent = nullptr);
+  int addData(QString name, const QVector<float>* values);
+  // Drops the column pointers but keeps what the grid shows.
+  void forgetData() { data.clear(); }
+  void removeData(QString name);
+  void removeData(int index);
+  void clear();
+  QStandardItemModel* dataModel() const { return model; }
+  int columns() const { return static_cast<int>(data.size()); }
+
+ public slots:
+  void updateData();
+
+ private:
+  QVector<TableData> data;
+  QStandardItemModel* model = nullptr;
+};
+
+class TimeToolBar : public QWidget {
+  Q_OBJECT
+ public:
+  TimeToolBar(Project* project, QWidget* parent = nullptr);
+  int currentValue();
+  void setUpdateDelay(int ms) { updateDelay = ms < 0 ? 0 : ms; }
+
+  QSlider* slider() const { return slStep; }
+  QLineEdit* stepEdit() const { return edStep; }
+  QLabel* endLabel() const { return lbEnd; }
+  QMenu* profileMenu() const { return menu; }
+  QAction* addProfileAction() const { return acAdd; }
+  QAction* closeProfileAction() const { return acClose; }
+  QPushButton* profileButton() const { return btProfile; }
+  int openProfile() const { return profileIdx; }
+  int currentPage() const;
+
+ signals:
+  void valueChanged(int);
+  void profileSelected(int);
+
+ public slots:
+  void onOutDataUpdate();
+  void onSliderChange(int index);
+  void onProfilesChanged();
+  void onManualEdit();
+  void clearData();
+  void updateSlider(bool setToLast);
+  void updateSlider() { updateSlider(false); }
+  void updateValue();
+  void addProfile();
+  void delProfile();
+  void closeProfile();
+  void editProfile();
+  void updateProfileList();
+  void actionProfile();
+
+ private:
+  bool noData() const;
+  int lastRow() const;
+  void setStepTip(int index);
+
+  int profileIdx = -1;
+  Project* project = nullptr;
+  QLabel* lbStart = nullptr;
+  QLabel* lbEnd = nullptr;
+  QLineEdit* edStep = nullptr;
+  QIntValidator* validator = nullptr;
+  QSlider* slStep = nullptr;
+  QPushButton* btProfile = nullptr;
+  QPushButton* btEdit = nullptr;
+  QPushButton* btDelete = nullptr;
+  QPushButton* btClose = nullptr;
+  QMenu* menu = nullptr;
+  QAction* acAdd = nullptr;
+  QAction* acClose = nullptr;
+  QVector<QAction*> profileActions;
+  QStackedLayout* stack = nullptr;
+  QTimer* timer = nullptr;
+  int updateDelay = 200;
+};
+
+class Results : public QWidget {
+  Q_OBJECT
+ public:
+  Results(Project* project, QWidget* parent = nullptr);
+  ~Results() override;
+  DataTable* table() const { return grid; }
+  TimeToolBar* toolBar() const { return bar; }
+
+ public slots:
+  void onDataUpdated();
+  void updateTable(int val);
+  void profileSelected(int index);
+
+ private:
+  void freeTemporary();
+
+  Project* project = nullptr;
+  DataTable* grid = nullptr;
+  TimeToolBar* bar = nullptr;
+  QVector<QVector<float>*> temporary;
+};
+
+}  // namespace qelgui

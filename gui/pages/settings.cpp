@@ -1,0 +1,195 @@
+#include "gui/pages/settings.h"
+
+#include <QFont>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "gui/core/log.h"
+#include "gui/core/project.h"
+#include "gui/core/translation.h"
+#include "gui/widgets/optiontree.h"
+
+namespace qelgui {
+
+// ---------------------------------------------------------------- OptionFiles
+
+OptionFiles::OptionFiles(Options* opts, QWidget* parent) : QWidget(parent), options(opts) {
+  if (options == nullptr)
+    logFatal(QStringLiteral("OptionFiles::OptionFiles. Cannot initialise Null pointer provided for options."));
+  tabWidget = new QTabWidget(this);
+  auto* box = new QVBoxLayout(this);
+  box->addWidget(tabWidget);
+  for (const OFile& f : options->getFiles()) {
+    const QString title = f.detail.isEmpty() ? tr_(f.id) : f.detail;
+    addSource(options->pointerToFileText(f.id), title);
+  }
+}
+
+OptionFiles::~OptionFiles() {
+  for (OFSources& s : sourceList) delete s.editor;
+  sourceList.clear();
+}
+
+void OptionFiles::addSource(QString* text, QString title) {
+  if (text == nullptr || title.trimmed().isEmpty()) return;
+  auto* editor = new QTextEdit;
+  QFont font(QStringLiteral("Menlo"), 11);
+  font.setStyleHint(QFont::Monospace);
+  editor->setFont(font);
+  editor->setPlainText(*text);
+  connect(editor, &QTextEdit::textChanged, this, &OptionFiles::saveData);
+  sourceList.append({title, text, editor});
+  QString label = tr_(title);
+  if (label.isEmpty()) label = title;
+  tabWidget->addTab(editor, label);
+}
+
+void OptionFiles::saveData() {
+  for (OFSources& s : sourceList) *s.text = s.editor->toPlainText();
+}
+
+void OptionFiles::updateData() {
+  for (OFSources& s : sourceList) {
+    if (s.editor->toPlainText() == *s.text) continue;
+    QTextCursor cursor = s.editor->textCursor();
+    cursor.clearSelection();
+    s.editor->setPlainText(*s.text);
+    // The remembered position may lie beyond the new text's end.
+    cursor.setPosition(qMin(cursor.position(), s.editor->document()->characterCount() - 1));
+    s.editor->setTextCursor(cursor);
+  }
+}
+
+void OptionFiles::clear() {
+  tabWidget->clear();
+  for (OFSources& s : sourceList) delete s.editor;
+  sourceList.clear();
+}
+
+void OptionFiles::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  updateData();
+}
+
+void OptionFiles::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  saveData();
+}
+
+void OptionFiles::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  saveData();
+}
+
+// ---------------------------------------------------------------- Settings
+
+Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj) {
+  if (project == nullptr) {
+    logCritical({"Cannot initialise Settings(). Pointer to a Project is not provided"});
+    return;
+  }
+  tree = new OptionTree(this);
+  tree->setColumnCount(2);
+  tree->setHeaderHidden(true);
+  tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+  tree->setColumnRatio(0, 70);
+  tree->setColumnRatio(1, 30);
+  updateScheme(nullptr);
+
+  viewer = new OptViewer(project->getOptions());
+  files = new OptionFiles(project->getOptions());
+  split = new QSplitter(Qt::Vertical, this);
+  split->addWidget(viewer);
+  split->addWidget(files);
+  split->hide();
+  split->setEnabled(false);
+
+  auto* box = new QVBoxLayout(this);
+  box->addWidget(tree);
+  box->addWidget(split);
+  connect(project, &Project::dataUpdated, this, &Settings::updateData);
+}
+
+void Settings::updateData() {
+  if (project == nullptr) return;
+  if (!project->getNodes().isEmpty()) {
+    split->hide();
+    split->setEnabled(false);
+    tree->show();
+    tree->setEnabled(true);
+    updateScheme(nullptr);
+  } else {
+    tree->clear();
+    tree->hide();
+    tree->setEnabled(false);
+    project->getOptions()->setAllDefault();
+    viewer->updateView();
+    files->updateData();
+    split->show();
+    split->setEnabled(true);
+  }
+}
+
+void Settings::updateScheme(SchemeNode* node) {
+  tree->clear();
+  auto* top = new QTreeWidgetItem(tree);
+  top->setText(0, project->getDescription());
+  updateSchemeNode(project->getNodes(), top, node);
+  top->setFirstColumnSpanned(true);
+  top->setExpanded(true);
+  Options* opts = project->getOptions();
+  for (const OFile& f : opts->getFiles()) {
+    SchemeExtra* extra = project->getExtra(f.id);
+    if (extra == nullptr) continue;
+    if (QString* text = opts->pointerToFileText(f.id)) *text = extra->text;
+  }
+  tree->updateSizes();
+}
+
+void Settings::updateSchemeNode(const QVector<SchemeNode*>& nodes, QTreeWidgetItem*& parent, SchemeNode* node) {
+  for (SchemeNode* n : nodes) {
+    QTreeWidgetItem* item = newWidgetItem(n, parent, -1);
+    if (n != nullptr && n->isGroup && item != nullptr) updateSchemeNode(n->children, item, node);
+  }
+}
+
+QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* parent, int position) {
+  if (node == nullptr) return nullptr;
+  auto* item = new QTreeWidgetItem;
+  if (position < 0 || parent == nullptr || position > parent->childCount())
+    parent->addChild(item);
+  else
+    parent->insertChild(position, item);
+  if (node->isGroup) {
+    item->setText(0, node->name);
+    item->setFirstColumnSpanned(true);
+    return item;
+  }
+  OOption* opt = node->option;
+  if (opt == nullptr) return item;
+  opt->value = node->value;
+  item->setText(0, QStringLiteral("%1 \t %2").arg(opt->name, opt->text));
+  item->setToolTip(0, opt->text);
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  if (opt->type == 1 && !opt->values.isEmpty()) {
+    auto* combo = new OptionCombo(opt, &node->value);
+    tree->setItemWidget(item, 1, combo);
+    combo->setEnabled(node->enabled);
+    connect(combo, &QComboBox::currentIndexChanged, project, &Scheme::setUnsaved);
+    connect(combo, &QComboBox::currentIndexChanged, project, &Scheme::optionsChanged);
+  } else if (opt->type == 2) {
+    auto* field = new OptionField(opt, &node->value);
+    tree->setItemWidget(item, 1, field);
+    field->setEnabled(node->enabled);
+    connect(field, &QLineEdit::editingFinished, project, &Scheme::setUnsaved);
+    connect(field, &QLineEdit::editingFinished, project, &Scheme::optionsChanged);
+  }
+  return item;
+}
+
+}  // namespace qelgui

@@ -1,0 +1,61 @@
+// The Terminal page: start and stop of the project's run, the profile for
+// the next run, the progress and simulated time, and one read-only console
+// tab per executor.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QVector>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class QTimer;
+
+namespace qelgui {
+
+class Project;
+
+class Simulator : public QWidget {
+  Q_OBJECT
+ public:
+  Simulator(Project* project, QWidget* parent = nullptr);
+
+  QPushButton* startButton() const { return btStart; }
+  QPushButton* stopButton() const { return btStop; }
+  QComboBox* profileCombo() const { return cbPrf; }
+  QProgressBar* progressBar() const { return progress; }
+  QLabel* timeLabel() const { return lbTime; }
+  QTabWidget* tabs() const { return tabWidget; }
+  const QVector<QTextEdit*>& consoles() const { return editors; }
+  QTimer* refreshTimer() const { return timer; }
+
+ public slots:
+  void onPrjStatusChange();
+  void updateLogs(int idx);
+  void onDataUpdated();
+  void onProjUpdated();
+  void onFinished();
+  void onFailed();
+  void updateCbPrf();
+  void onCbPrfChange(int index);
+  void updProgs();
+  void onProgUpdated(int idx);
+
+ private:
+  Project* project = nullptr;
+  QPushButton* btStart = nullptr;
+  QPushButton* btStop = nullptr;
+  QComboBox* cbPrf = nullptr;
+  QProgressBar* progress = nullptr;
+  QLabel* lbTime = nullptr;
+  QTabWidget* tabWidget = nullptr;
+  QVector<QTextEdit*> editors;
+  QVector<QElapsedTimer> clocks;
+  QTimer* timer = nullptr;
+};
+
+}  // namespace qelgui

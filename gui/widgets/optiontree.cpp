@@ -1,0 +1,358 @@
+#include "gui/widgets/optiontree.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QtMath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "gui/core/log.h"
+
+namespace qelgui {
+
+// ---------------------------------------------------------------- OptionTree
+
+OptionTree::OptionTree(QWidget* parent) : QTreeWidget(parent) { ratios.resize(columnCount()); ratios.fill(1); }
+
+void OptionTree::setColumnCount(int n) {
+  if (n < 0) return;
+  const int old = static_cast<int>(ratios.size());
+  ratios.resize(n);
+  for (int j = old; j < n; ++j)
+    if (ratios[j] < 1) ratios[j] = 1;
+  QTreeWidget::setColumnCount(n);
+}
+
+void OptionTree::setColumnRatio(int column, int ratio) {
+  if (column < 0 || column >= columnCount() || column >= ratios.size() || ratio < 0) return;
+  ratios[column] = ratio;
+}
+
+void OptionTree::setItemWidget(QTreeWidgetItem* item, int column, QWidget* widget) {
+  if (widgetList.contains(widget)) return;
+  widgetList.append(widget);
+  QTreeWidget::setItemWidget(item, column, widget);
+}
+
+void OptionTree::removeItemWidget(QTreeWidgetItem* item, int column) {
+  QWidget* w = itemWidget(item, column);
+  if (w == nullptr) return;
+  widgetList.removeAll(w);
+  QTreeWidget::removeItemWidget(item, column);  // deletes the widget
+}
+
+bool OptionTree::moveTreeWidgetItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent) {
+  if (item == nullptr) return false;
+  QTreeWidgetItem* parent = item->parent();
+  if (parent != nullptr ? parent->indexOfChild(item) < 0 : indexOfTopLevelItem(item) < 0) return false;
+  for (int c = 0; c < columnCount(); ++c) removeItemWidget(item, c);
+  QTreeWidgetItem* taken =
+      parent != nullptr ? parent->takeChild(parent->indexOfChild(item)) : takeTopLevelItem(indexOfTopLevelItem(item));
+  if (taken == nullptr) return false;
+  if (newParent != nullptr)
+    newParent->addChild(taken);
+  else
+    addTopLevelItem(taken);
+  setCurrentItem(taken);
+  return true;
+}
+
+void OptionTree::removeTreeWidgetItem(QTreeWidgetItem* item) {
+  if (item == nullptr) return;
+  for (int i = item->childCount() - 1; i >= 0; --i) removeTreeWidgetItem(item->child(i));
+  for (int c = 0; c < columnCount(); ++c) removeItemWidget(item, c);
+  if (QTreeWidgetItem* parent = item->parent())
+    parent->takeChild(parent->indexOfChild(item));
+  else
+    takeTopLevelItem(indexOfTopLevelItem(item));
+  delete item;
+}
+
+void OptionTree::updateWidgets() {
+  for (QWidget* w : widgetList) w->update();
+}
+
+void OptionTree::clear() {
+  QTreeWidget::clear();
+  for (QWidget* w : widgetList) delete w;
+  widgetList.clear();
+}
+
+void OptionTree::updateSizes() {
+  int sum = 0;
+  for (int r : ratios) sum += r;
+  if (sum == 0) return;
+  int avail = width() - 3;
+  if (verticalScrollBar()->isVisible()) avail -= verticalScrollBar()->width() + 1;
+  for (int j = 0; j < ratios.size(); ++j) setColumnWidth(j, avail * ratios[j] / sum);
+}
+
+void OptionTree::showEvent(QShowEvent* event) {
+  QTreeWidget::showEvent(event);
+  updateSizes();
+}
+
+void OptionTree::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  updateSizes();
+}
+
+void OptionTree::keyReleaseEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Bar:
+      if (currentItem() != nullptr) emit accepted();
+      break;
+    case Qt::Key_Escape: emit rejected(); break;
+    default: break;
+  }
+  event->accept();
+}
+
+// ---------------------------------------------------------------- OptionField
+
+OptionField::OptionField(OOption* option, QString* text, QWidget* parent) : QLineEdit(parent), opt(option), rec(text) {
+  init();
+}
+
+OptionField::OptionField(OOption* option, QWidget* parent)
+    : QLineEdit(parent), opt(option), rec(option != nullptr ? &option->value : nullptr) {
+  init();
+}
+
+void OptionField::init() {
+  if (opt == nullptr) logFatal(QStringLiteral("OptionField Constucor. 'opt' is a NULL Pointer"));
+  if (rec == nullptr) logFatal(QStringLiteral("OptionField Constucor. 'rec' is a NULL Pointer"));
+  setText(*rec);
+  setFocusPolicy(Qt::ClickFocus);
+  connect(this, &QLineEdit::editingFinished, this, &OptionField::onChange);
+}
+
+void OptionField::onChange() {
+  const QString t = text().trimmed();
+  if (t != *rec) *rec = t;
+}
+
+void OptionField::focusInEvent(QFocusEvent* event) {
+  setInputMask(opt->inputMask);
+  QLineEdit::focusInEvent(event);
+}
+
+void OptionField::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  setInputMask(QString());
+  setText(*rec);
+}
+
+// ---------------------------------------------------------------- OptionCombo
+
+OptionCombo::OptionCombo(OOption* option, QString* text, QWidget* parent) : QComboBox(parent), opt(option), rec(text) {
+  if (opt == nullptr) logFatal(QStringLiteral("OptionCombo Constucor. 'opt' is a NULL Pointer"));
+  if (rec == nullptr) logFatal(QStringLiteral("OptionCombo Constucor. 'rec' is a NULL Pointer"));
+  setFocusPolicy(Qt::ClickFocus);
+  int current = -1;
+  for (int i = 0; i < opt->values.size(); ++i) {
+    const OValue& v = opt->values[i];
+    addItem(QIcon(), v.text, v.value);
+    setItemData(i, v.detail, Qt::ToolTipRole);
+    if (v.value == *rec) current = i;
+  }
+  if (current < 0) current = static_cast<int>(opt->values.size()) - 1;
+  setCurrentIndex(current);
+  connect(this, &QComboBox::currentIndexChanged, this, &OptionCombo::onChange);
+}
+
+void OptionCombo::onChange() {
+  const int i = currentIndex();
+  const QString t = (i >= 0 && i < opt->values.size()) ? opt->values[i].value : opt->defaultValue;
+  if (t != *rec) *rec = t;
+}
+
+// ---------------------------------------------------------------- OptButton
+
+OptButton::OptButton(QWidget* parent) : QPushButton(parent) {
+  setCheckable(true);
+  setAttribute(Qt::WA_LayoutUsesWidgetRect);
+  setAttribute(Qt::WA_Hover);
+  setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+  setMinimumHeight(15);
+  setText(QStringLiteral("[group button]"));
+}
+
+void OptButton::followChecked(bool before) {
+  if (isChecked() == before || treeItem == nullptr || treeItem->treeWidget() == nullptr) return;
+  treeItem->setExpanded(isChecked());
+}
+
+bool OptButton::event(QEvent* e) {
+  const bool before = isChecked();
+  const bool r = QPushButton::event(e);
+  followChecked(before);
+  return r;
+}
+
+void OptButton::mouseReleaseEvent(QMouseEvent* e) {
+  QPushButton::mouseReleaseEvent(e);
+  setFocus();
+}
+
+void OptButton::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Left:
+    case Qt::Key_Right: setDown(true); break;
+    default: QPushButton::keyPressEvent(e);
+  }
+}
+
+void OptButton::keyReleaseEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      setDown(false);
+      setChecked(!isChecked());
+      break;
+    case Qt::Key_Left:
+      setDown(false);
+      setChecked(false);
+      break;
+    case Qt::Key_Right:
+      setDown(false);
+      setChecked(true);
+      break;
+    default: QPushButton::keyReleaseEvent(e);
+  }
+}
+
+QString OptButton::elidedTitle(const QString& text, const QFontMetrics& fm, int w, int h) {
+  QString t = text;
+  while (!t.isEmpty() && fm.horizontalAdvance(t) > w - h - 10) t.chop(1);
+  return t;
+}
+
+void OptButton::paintEvent(QPaintEvent*) {
+  const int w = width(), h = height();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  QBrush brush;
+  QColor pen;
+  int d = 0;
+  if (isDown()) {
+    brush = QBrush(QColor(46, 93, 127));
+    pen = QColor(255, 255, 255, 192);
+    d = 1;
+  } else {
+    const bool over = underMouse(), focus = hasFocus();
+    QColor top, bottom;
+    if (over && focus) {
+      top = QColor::fromHsl(200, 255, 220);
+      bottom = QColor::fromHsl(200, 255, 130);
+    } else if (over) {
+      top = QColor(240, 240, 240);
+      bottom = QColor(208, 208, 208);
+    } else if (focus) {
+      top = QColor::fromHsl(200, 255, 190);
+      bottom = QColor::fromHsl(200, 255, 100);
+    } else {
+      top = QColor(224, 224, 224);
+      bottom = QColor(192, 192, 192);
+    }
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    brush = QBrush(g);
+    pen = QColor(255, 255, 255);
+  }
+  p.fillRect(rect(), brush);
+  const QFontMetrics fm(font());
+  const QString title = elidedTitle(text(), fm, w, h);
+  const int tw = fm.horizontalAdvance(title), fh = fm.height();
+  p.setPen(pen);
+  p.setFont(font());
+  p.drawText(QRect((w - tw) / 2, (h - fh) / 2 + d, tw, fh), Qt::AlignCenter, title);
+
+  const double s = triangleSide(h);
+  QPointF pts[3] = {{-0.2887 * s, -0.5 * s}, {0.5774 * s, 0}, {-0.2887 * s, 0.5 * s}};
+  if (isChecked()) {
+    const double a = -M_PI / 2;
+    for (QPointF& q : pts) q = QPointF(q.x() * std::cos(a) + q.y() * std::sin(a), -q.x() * std::sin(a) + q.y() * std::cos(a));
+  }
+  const int cx = static_cast<int>(0.2887 * s + 8);
+  const int cy = static_cast<int>((h - s) * 0.5 + 0.5 * s);
+  for (QPointF& q : pts) q += QPointF(cx, cy + d);
+  p.setPen(QColor(255, 255, 255));
+  p.setBrush(QColor(255, 255, 255));
+  p.drawPolygon(pts, 3);
+}
+
+// ---------------------------------------------------------------- OptViewer
+
+OptViewer::OptViewer(Options* opts, QWidget* parent) : QTreeWidget(parent), options(opts) {
+  if (options == nullptr) {
+    std::fputs("Error Initialising OptionViewer. 'opt' is a NULL Pointer \n", stderr);
+    std::exit(1);
+  }
+  setColumnCount(2);
+  setColumnWidth(1, 200);
+  header()->hide();
+  setRootIsDecorated(false);
+  updateView();
+}
+
+void OptViewer::updateView() {
+  QTreeWidget::clear();
+  for (QWidget* w : widgetList) delete w;
+  widgetList.clear();
+  for (OGroup& g : options->getGroups()) {
+    auto* top = new QTreeWidgetItem(this);
+    top->setText(0, g.text);
+    top->setFirstColumnSpanned(true);
+    auto* button = new OptButton(this);
+    button->setText(g.text);
+    button->setToolTip(g.text);
+    button->setFocusPolicy(Qt::ClickFocus);
+    button->setTreeItem(top);
+    setItemWidget(top, 0, button);
+    widgetList.append(button);
+    for (OOption& o : g.options) {
+      auto* row = new QTreeWidgetItem(top);
+      row->setText(0, QStringLiteral("%1 \t %2").arg(o.name, o.text));
+      row->setToolTip(0, o.detail);
+      row->setText(1, o.value);
+      QWidget* editor = nullptr;
+      if (o.type == 1 && !o.values.isEmpty())
+        editor = new OptionCombo(&o, &o.value, this);
+      else if (o.type == 2)
+        editor = new OptionField(&o, this);
+      if (editor != nullptr) {
+        setItemWidget(row, 1, editor);
+        widgetList.append(editor);
+      }
+    }
+  }
+}
+
+void OptViewer::updateSizes() {
+  int avail = width() - 2;
+  for (int c = 1; c < columnCount(); ++c) avail -= columnWidth(c) + 1;
+  if (verticalScrollBar()->isVisible()) avail -= verticalScrollBar()->width() + 1;
+  setColumnWidth(0, qMax(avail, 500));
+}
+
+void OptViewer::showEvent(QShowEvent* event) {
+  QTreeWidget::showEvent(event);
+  updateSizes();
+}
+
+void OptViewer::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  updateSizes();
+}
+
+}  // namespace qelgui

@@ -1,0 +1,127 @@
+// Option editors: a tree whose rows carry editor widgets and whose columns
+// share the width by fixed ratios, a line editor and a combo box bound to an
+// option value held elsewhere, the painted header button of an option group,
+// and a two-column view of the whole option catalogue.
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVector>
+
+#include "gui/core/options.h"
+
+namespace qelgui {
+
+class OptionTree : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit OptionTree(QWidget* parent = nullptr);
+
+  void setColumnCount(int n);
+  void setColumnRatio(int column, int ratio);
+  int columnRatio(int column) const { return column >= 0 && column < ratios.size() ? ratios[column] : 0; }
+  void setItemWidget(QTreeWidgetItem* item, int column, QWidget* widget);
+  void removeItemWidget(QTreeWidgetItem* item, int column);
+  bool moveTreeWidgetItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent);
+  void removeTreeWidgetItem(QTreeWidgetItem* item);
+  void updateWidgets();
+  const QVector<QWidget*>& widgets() const { return widgetList; }
+
+ public slots:
+  void clear();
+  void updateSizes();
+
+ signals:
+  void accepted();
+  void rejected();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  QVector<QWidget*> widgetList;
+  QVector<int> ratios;
+};
+
+class OptionField : public QLineEdit {
+  Q_OBJECT
+ public:
+  OptionField(OOption* option, QString* text, QWidget* parent = nullptr);
+  OptionField(OOption* option, QWidget* parent = nullptr);
+  QString* boundText() const { return rec; }
+
+ public slots:
+  void onChange();
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void init();
+  OOption* opt = nullptr;
+  QString* rec = nullptr;
+};
+
+class OptionCombo : public QComboBox {
+  Q_OBJECT
+ public:
+  OptionCombo(OOption* option, QString* text, QWidget* parent = nullptr);
+  QString* boundText() const { return rec; }
+
+ public slots:
+  void onChange();
+
+ private:
+  OOption* opt = nullptr;
+  QString* rec = nullptr;
+};
+
+class OptButton : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit OptButton(QWidget* parent = nullptr);
+  void setTreeItem(QTreeWidgetItem* item) { treeItem = item; }
+  QTreeWidgetItem* getTreeItem() const { return treeItem; }
+
+  // Side of the disclosure triangle for a button of height h.
+  static int triangleSide(int h) { return qMin(h - 8, 12); }
+  // The title cut from its end until it fits into w - h - 10 pixels.
+  static QString elidedTitle(const QString& text, const QFontMetrics& fm, int w, int h);
+
+ protected:
+  bool event(QEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  void followChecked(bool before);
+  QTreeWidgetItem* treeItem = nullptr;
+};
+
+class OptViewer : public QTreeWidget {
+  Q_OBJECT
+ public:
+  OptViewer(Options* options, QWidget* parent = nullptr);
+  const QVector<QWidget*>& widgets() const { return widgetList; }
+
+ public slots:
+  virtual void updateView();
+  void updateSizes();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  Options* options = nullptr;
+  QVector<QWidget*> widgetList;
+};
+
+}  // namespace qelgui
