@@ -218,14 +218,18 @@ void legend_row(const PlotState& st, int no, int i, std::string_view name, int e
   put_line(id, no, 0.725F, yot, 0.755F, yot);
 }
 
+// Number of a variable given by the user; VMAXV the largest allowed (0 = no
+// limit known).
+bool valid_variable(int v, int vmaxv) { return v >= 1 && (vmaxv <= 0 || v <= vmaxv); }
+
 // Axis ranges of the curves: computed ranges are returned in VMIN/VMAX.
 template <class Value>
-void y_ranges(PlotState& st, int ncurv, const int* icurv, int n, Value value, double* vmin, double* vmax) {
+void y_ranges(PlotState& st, int ncurv, const int* icurv, int n, Value value, double* vmin, double* vmax, int vlimit) {
   st.ymi1 = st.ymi2 = 1e30F;
   st.yma1 = st.yma2 = -1e30F;
   for (int i = 0; i < ncurv; ++i) {
     const int v = std::abs(icurv[i]);
-    if (v < 1) continue;  // no such variable
+    if (!valid_variable(v, vlimit)) continue;  // no such variable
     if (std::abs(vmin[v - 1] - vmax[v - 1]) < 1e-30 && n > 0) {
       double lo = value(v, 1), hi = lo;
       for (int k = 2; k <= n; ++k) {
@@ -324,9 +328,6 @@ bool answer(std::initializer_list<fio::InArg> items) {
   return true;
 }
 
-// Number of a variable given by the user; VMAXV the largest allowed (0 = no
-// limit known).
-bool valid_variable(int v, int vmaxv) { return v >= 1 && (vmaxv <= 0 || v <= vmaxv); }
 
 void ask_table1(int& nxcor, int& ncurv, int* icurv, int vmaxv) {
   while (true) {
@@ -404,7 +405,7 @@ void pltax(std::string_view ch, int id, int no, int assoc, float x0, float y0, f
 // ---- Curves y(x) ------------------------------------------------------------------------
 
 void gx2dpl(int& nplot, int& no, std::string_view swa, std::string_view swi, std::string_view sws,
-            std::string_view swp, int /*ltit*/, std::string_view /*title*/, int n, int /*nvar*/, const double* x,
+            std::string_view swp, int /*ltit*/, std::string_view /*title*/, int n, int nvar, const double* x,
             int ldx, int iox, std::string_view xname, const double* y, int ldy, int ioy, const std::string* ynames,
             int ncurv, const int* icurv, double& xmin, double& xmax, double* ymin, double* ymax, int /*liw*/,
             int* /*iw*/, int lrw, float* rw) {
@@ -442,7 +443,8 @@ void gx2dpl(int& nplot, int& no, std::string_view swa, std::string_view swi, std
   for (int i = 1; i <= n; ++i) rw[i - 1] = position(0.12F, 0.48F, xv(i), st.xmi, st.xma);
   bool twoplo = false;
   for (int i = 0; i < ncurv; ++i) twoplo = twoplo || icurv[i] < 0;
-  if (fresh) y_ranges(st, ncurv, icurv, n, yv, ymin, ymax);
+  const int vlimit = std::max(nvar, 0);  // curves of variables beyond NVAR are left out
+  if (fresh) y_ranges(st, ncurv, icurv, n, yv, ymin, ymax, vlimit);
 
   while (true) {
     if (fresh) {
@@ -453,7 +455,7 @@ void gx2dpl(int& nplot, int& no, std::string_view swa, std::string_view swi, std
     if (sw.add || nplot == 0) legend_header(st, no);
     for (int i = 1; i <= ncurv; ++i) {
       const int v = std::abs(icurv[i - 1]);
-      if (v < 1) continue;  // no such variable
+      if (!valid_variable(v, vlimit)) continue;  // no such variable
       const bool left = icurv[i - 1] > 0;
       const float ymi = left ? st.ymi1 : st.ymi2, yma = left ? st.yma1 : st.yma2;
       float s = 1.0F;
@@ -481,6 +483,10 @@ void gx2dx(int& nplot, int& no, std::string_view swa, std::string_view swi, std:
            int* icurv, double* vmin, double* vmax, int /*liw*/, int* /*iw*/, int lrw, float* rw) {
   const int vlimit = ioy == 2 ? ldt : 0;
   if (nxcor == 0) ask_table1(nxcor, ncurv, icurv, vlimit);
+  if (!valid_variable(nxcor, vlimit)) {
+    message(cformat("Grovix - gx2dx :  no variable %d in the table !", nxcor));
+    return;
+  }
   PlotState& st = table1_state;
   while (true) {
     if (ioy != 1 && ioy != 2) fatal("('  wrong IOY in GX2DPL')");
@@ -515,7 +521,7 @@ void gx2dx(int& nplot, int& no, std::string_view swa, std::string_view swi, std:
     for (int i = 1; i <= n; ++i) rw[i - 1] = position(0.12F, 0.48F, tv(nxcor, i), st.xmi, st.xma);
     bool twoplo = false;
     for (int i = 0; i < ncurv; ++i) twoplo = twoplo || icurv[i] < 0;
-    if (fresh) y_ranges(st, ncurv, icurv, n, tv, vmin, vmax);
+    if (fresh) y_ranges(st, ncurv, icurv, n, tv, vmin, vmax, vlimit);
 
     MenuChoice choice = MenuChoice::zoomed;
     while (choice == MenuChoice::zoomed) {
@@ -527,7 +533,7 @@ void gx2dx(int& nplot, int& no, std::string_view swa, std::string_view swi, std:
       if (sw.add || nplot == 0) legend_header(st, no);
       for (int i = 1; i <= ncurv; ++i) {
         const int v = std::abs(icurv[i - 1]);
-        if (v < 1) continue;  // no such variable
+        if (!valid_variable(v, vlimit)) continue;  // no such variable
         const bool left = icurv[i - 1] > 0;
         const float ymi = left ? st.ymi1 : st.ymi2, yma = left ? st.yma1 : st.yma2;
         float s = 1.0F;
@@ -567,6 +573,12 @@ void gx3dpl(int& nplot, std::string_view swa, std::string_view swi, std::string_
             int ioy, const int* ie, int nvc, const std::string* names, int* ipv, double* vmin, double* vmax) {
   const int vlimit = ioy == 2 ? ldt : 0;
   if (ipv[0] == 0) ask_table2(" enter 3 plotting variables ", ipv, vlimit);
+  for (int k = 0; k < 3; ++k) {
+    if (!valid_variable(std::abs(ipv[k]), vlimit)) {
+      message(cformat("Grovix - gx3dpl :  no variable %d in the table !", ipv[k]));
+      return;
+    }
+  }
   PlotState& st = table2_state;
   while (true) {
     if (ioy != 1 && ioy != 2) fatal("('  wrong IOY in GX2DPL')");

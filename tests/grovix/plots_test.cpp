@@ -206,6 +206,18 @@ TEST_F(TablePlot, PointsJoinedInTheirOrder) {
   EXPECT_EQ(nplot, -1);
 }
 
+TEST_F(TablePlot, VariableOutsideTheTableIsRefused) {
+  nxcor = 3;
+  EXPECT_EQ(plot(0, {0, 0}), "Grovix - gx2dx :  no variable 3 in the table !\n");
+  EXPECT_FALSE(std::filesystem::exists("Postscript_9"));
+  // A curve of a variable the table does not have is left out.
+  nxcor = 1;
+  icurv = {5};
+  plot(0, {0, 0});
+  EXPECT_EQ(nplot, -1);
+  EXPECT_EQ(count(file("Postscript_9"), " M MK4\n"), 0U);
+}
+
 TEST_F(TablePlot, EdgesDrawOnlyTheirSegments) {
   plot(2, {1, 3, 3, 7});
   const std::string ps = file("Postscript_9");
