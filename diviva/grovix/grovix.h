@@ -142,9 +142,11 @@ extern Bicol bicol;
 void pltax(std::string_view ch, int id, int no, int assoc, float x0, float y0, float len, int nt, float a, float b,
            std::string_view text);
 
-// Curves y(x) into one plot window.  Arrays are 1-based in the description
-// and passed as pointers to their first element; YNAMES holds one name per
-// variable, YMIN/YMAX one value per variable.
+// Curves y(x) into one plot window (an X11 window, or with SWP "P" the
+// PostScript file "Postscript_9"; without a display the PostScript file
+// too).  Arrays are passed as pointers to their first element; YNAMES holds
+// one name per variable, YMIN/YMAX one value per variable; curves of
+// variables beyond NVAR (when NVAR > 0) are left out.
 void gx2dpl(int& nplot, int& no, std::string_view swa, std::string_view swi, std::string_view sws,
             std::string_view swp, int ltit, std::string_view title, int n, int nvar, const double* x, int ldx,
             int iox, std::string_view xname, const double* y, int ldy, int ioy, const std::string* ynames,
@@ -153,7 +155,9 @@ void gx2dpl(int& nplot, int& no, std::string_view swa, std::string_view swi, std
 
 // Variables of a one-dimensional table against variable NXCOR, joined in
 // point order (NEDGE < 1) or along the edges IEDGE(2, NEDGE).  NAMES holds
-// one name per variable.  NXCOR = 0 asks on standard input.
+// one name per variable.  NXCOR = 0 asks on standard input for NXCOR, NCURV
+// and the NCURV entries of ICURV (ICURV must hold as many as the user
+// gives); with IOY = 2 variable numbers beyond LDT are refused.
 void gx2dx(int& nplot, int& no, std::string_view swa, std::string_view swi, std::string_view sws,
            std::string_view swp, int ltit, std::string_view title, int nedge, int n, const int* iedge,
            const double* tab, int ldt, int ioy, const std::string* names, int lname, int& nxcor, int& ncurv,
