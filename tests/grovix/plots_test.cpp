@@ -130,6 +130,24 @@ TEST_F(CurvePlot, PostScriptPlotGoesToItsFileAndCloses) {
   EXPECT_EQ(ps.find("showpage"), std::string::npos);
 }
 
+TEST_F(Grovix, SmallCurvePlotFileIsWrittenWhole) {
+  std::vector<double> x{0, 1, 2}, y{1, 2, 3}, ymin{0}, ymax{0};
+  std::vector<std::string> names{"T       "};
+  std::vector<int> icurv{1};
+  std::vector<float> rw(6);
+  double xmin = 0, xmax = 0;
+  int nplot = 0, no = -1;
+  const std::string out = output_of([&] {
+    diviva::gx2dpl(nplot, no, "N", "N", "S", "P", 1, "T", 3, 1, x.data(), 3, 1, "t(s)    ", y.data(), 3, 1,
+                   names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 6, rw.data());
+  });
+  EXPECT_EQ(file("Postscript_9"), grovix_test::golden("curve.ps"));
+  EXPECT_EQ(out,
+            "Grovix - kroset :  wrong value for WDWDTH  600 !\n"
+            "Grovix - kroclr :  not possible on TEX-files !\n"
+            "Grovix - krowcl :  156 lines written to Postscript file 'Postscript_9' !\n");
+}
+
 TEST_F(CurvePlot, RightAxisTagsTheLegend) {
   plot({1, -2});
   const std::string ps = file("Postscript_9");
