@@ -1,0 +1,425 @@
+// Manifold set-up matrices: reading the set-up records of the problem file,
+// the conserved, controlled and domain-constraint matrices, the orthonormal
+// basis routine and small matrix helpers; the manifold section of the problem
+// header (streams, mixing points, reduced-mechanism lists).
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/linalg/blas.h"
+#include "diviva/linalg/linpack.h"
+#include "diviva/util/array.h"
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim/manifold/manifold.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+using diviva::Array2;
+using fio::IoStat;
+
+Bicmat bicmat;
+Becva becva;
+Blimit blimit;
+Bulimi bulimi;
+Bchis bchis;
+Bcvb bcvb;
+Bmix bmix;
+Bimixp bimixp;
+Breduc breduc;
+
+namespace {
+
+constexpr const char* fmt_real5 = "(5(1PE16.9))";
+
+std::span<double> part(double* p, int n) { return std::span<double>(p, static_cast<std::size_t>(std::max(n, 0))); }
+
+// Reads one count record; a negative count is taken as none.
+bool read_count(int unit, int& k) {
+  if (fio::read(unit, "(I3)", {k}) != IoStat::ok) return false;
+  if (k < 0) k = 0;
+  return true;
+}
+
+}  // namespace
+
+void genpma(int unit, int n, int ne, double* rve, int& ngve, double* gve, double* ecva, int mndm, int& nls,
+            double* xlim, double* blim, int& nuls, double* uxlim, double* bulim, int mnlit, int& ierr) {
+  ierr = 0;
+  auto too_many = [&](const char* what, int k, int kmax) {
+    fio::write(6, "(' ','Too many ',A,' in the manifold set-up: ',I5,' > ',I5)", {what, k, kmax});
+    ierr = 3;
+  };
+  if (fio::read(unit, "(1X)") != IoStat::ok) goto fail;
+  if (fio::read(unit, fmt_real5, {part(rve, n * ne)}) != IoStat::ok) goto fail;
+  if (!read_count(unit, ngve)) goto fail;
+  if (ngve > mndm) return too_many("controlling vectors", ngve, mndm);
+  if (ngve > 0) {
+    if (fio::read(unit, fmt_real5, {part(gve, n * ngve)}) != IoStat::ok) goto fail;
+    if (fio::read(unit, fmt_real5, {part(ecva, 2 * ngve)}) != IoStat::ok) goto fail;
+  }
+  if (!read_count(unit, nls)) goto fail;
+  if (nls > mnlit) return too_many("domain limits", nls, mnlit);
+  if (nls > 0) {
+    if (fio::read(unit, fmt_real5, {part(xlim, n * nls)}) != IoStat::ok) goto fail;
+    if (fio::read(unit, fmt_real5, {part(blim, 2 * nls)}) != IoStat::ok) goto fail;
+  }
+  if (!read_count(unit, nuls)) goto fail;
+  if (nuls > mnlit) return too_many("user domain limits", nuls, mnlit);
+  if (nuls > 0) {
+    if (fio::read(unit, fmt_real5, {part(uxlim, n * nuls)}) != IoStat::ok) goto fail;
+    if (fio::read(unit, fmt_real5, {part(bulim, 2 * nuls)}) != IoStat::ok) goto fail;
+  }
+  return;
+fail:
+  ierr = 2;
+}
+
+namespace {
+
+// Rows 1 and 2 unit rows of the two thermodynamic variables, row k+2 the
+// vector k (over the species) of `vec`; A is nrow x nhpw with ld nrow.
+void unit_rows_then_vectors(int nrow, int nhpw, double* a, int n, int nvec, const double* vec) {
+  std::fill(a, a + static_cast<std::ptrdiff_t>(nrow) * nhpw, 0.0);
+  Array2<double> m(a, nrow, nhpw);
+  m(1, 1) = 1.0;
+  m(2, 2) = 1.0;
+  Array2<const double> v(vec, n, std::max(nvec, 1));
+  for (int k = 1; k <= nvec; ++k) {
+    for (int i = 1; i <= n; ++i) m(k + 2, i + 2) = v(i, k);
+  }
+}
+
+}  // namespace
+
+void setmat(int msgfil, int ieq, int& nhpw, int& nc, double* cmat, int lcmat_, int& ncs, double* cmati, int lcmati_,
+            int& nlim, double* alim, int lalim_, int& nulim, double* aulim, int laulim, int n, int ne,
+            const double* rve, int ngve, const double* gve, int nls, const double* xlim, int nuls,
+            const double* uxlim) {
+  auto banner = [msgfil] { fio::write(msgfil, "(3(/,' +++++ Error in -SETMAT- +++++'))"); };
+  if (ieq != 1 && ieq != 2 && ieq != 5 && ieq != 6) {
+    fio::write(msgfil, "(' ','Program not able to handle equation system IEQ=',I3)", {ieq});
+    banner();
+    return;
+  }
+  nhpw = n + 2;
+
+  // Conserved quantities: columns of unit vectors, then the element vectors.
+  ncs = ne + 2;
+  int nen = ncs * nhpw;
+  if (nen > lcmati_) {
+    fio::write(msgfil,
+               "(' ','Supplied array for matrix of conserved quantities',' not big enough, ',I4,' > ',I4)",
+               {nen, lcmati_});
+    banner();
+    return;
+  }
+  {
+    std::fill(cmati, cmati + nen, 0.0);
+    Array2<double> m(cmati, nhpw, ncs);
+    m(1, 1) = 1.0;
+    m(2, 2) = 1.0;
+    Array2<const double> r(rve, n, std::max(ne, 1));
+    for (int k = 1; k <= ne; ++k) {
+      for (int i = 1; i <= n; ++i) m(i + 2, k + 2) = r(i, k);
+    }
+  }
+
+  // Controlled quantities.
+  nc = ngve + 2;
+  nen = nc * nhpw;
+  if (nen > lcmat_) {
+    fio::write(msgfil,
+               "(' ','Supplied array for matrix of controlling  quantities',' not big enough, ',I4,' > ',I4)",
+               {nen, lcmat_});
+    banner();
+    return;
+  }
+  unit_rows_then_vectors(nc, nhpw, cmat, n, ngve, gve);
+
+  // Domain and user domain.
+  constexpr const char* fmt_dom = "(' ','Supplied array for matrix for domain control',' not big enough, ',I4,' > ',I4)";
+  nlim = nls + 2;
+  nen = nlim * nhpw;
+  if (nen > lalim_) {
+    fio::write(msgfil, fmt_dom, {nen, lalim_});
+    banner();
+    return;
+  }
+  unit_rows_then_vectors(nlim, nhpw, alim, n, nls, xlim);
+  nulim = nuls + 2;
+  nen = nulim * nhpw;
+  if (nen > laulim) {
+    fio::write(msgfil, fmt_dom, {nen, laulim});
+    banner();
+    return;
+  }
+  unit_rows_then_vectors(nulim, nhpw, aulim, n, nuls, uxlim);
+}
+
+void inildm(int n, int& nhpw, int ieq, int& nc, double* cmat, int lcmat_, int& ncs, double* cmati, int lcmati_,
+            int& nlim, double* alim, int lalim_, int& nulim, double* aulim, int laulim, int ne, const double* rve,
+            int ngve, const double* gve, int nls, const double* xlim, int nuls, const double* uxlim, int* ipar,
+            int msgfil) {
+  setmat(msgfil, ieq, nhpw, nc, cmat, lcmat_, ncs, cmati, lcmati_, nlim, alim, lalim_, nulim, aulim, laulim, n, ne,
+         rve, ngve, gve, nls, xlim, nuls, uxlim);
+  ipar[1] = nhpw;
+  ipar[10] = nc;
+}
+
+void dtrad(int n, int ld, double* a) {
+  Array2<double> m(a, ld, n);
+  for (int j = 1; j <= n; ++j) {
+    for (int i = j + 1; i <= n; ++i) std::swap(m(i, j), m(j, i));
+  }
+}
+
+void orbas(int n, int m, int lda, const double* a, int ldb, double* b, int lrw, double* rw, int liw, int* iw, int iopt,
+           int& ierr) {
+  ierr = 0;
+  if (lrw < n * (m + 1)) {
+    ierr = 7;
+    return;
+  }
+  if (liw <= 0) {
+    ierr = 8;
+    return;
+  }
+  // The given vectors as the columns of an n x m matrix.
+  Array2<double> v(rw, n, std::max(m, 1));
+  for (int k = 1; k <= m; ++k) {
+    for (int i = 1; i <= n; ++i) {
+      v(i, k) = iopt > 0 ? a[(i - 1) + static_cast<std::ptrdiff_t>(k - 1) * lda]
+                         : a[(k - 1) + static_cast<std::ptrdiff_t>(i - 1) * lda];
+    }
+  }
+  double* qraux = rw + static_cast<std::ptrdiff_t>(n) * m;
+  Array2<double> bb(b, ldb, n);
+  if (m > 0) diviva::dqrdc(rw, n, n, m, qraux, iw, nullptr, 0);
+  std::vector<double> e(static_cast<std::size_t>(n));
+  int info = 0;
+  for (int i = 1; i <= n; ++i) {
+    std::fill(e.begin(), e.end(), 0.0);
+    e[static_cast<std::size_t>(i - 1)] = 1.0;
+    if (m > 0) {
+      diviva::dqrsl(rw, n, n, m, qraux, e.data(), bb.at(1, i), nullptr, nullptr, nullptr, nullptr, 10000, info);
+    } else {
+      std::copy(e.begin(), e.end(), bb.at(1, i));
+    }
+  }
+  if (info != 0) {
+    ierr = 1;
+    return;
+  }
+  if (iopt < 0) dtrad(n, ldb, b);
+  if (iopt == 2 || iopt == -2) {
+    for (int k = 1; k <= m; ++k) {
+      for (int i = 1; i <= n; ++i) {
+        if (iopt > 0) {
+          bb(i, k) = v(i, k);
+        } else {
+          bb(k, i) = v(i, k);
+        }
+      }
+    }
+  }
+}
+
+void promat(int job, int n, int m, const double* a, const double* b, const double* c, int ndim, double* res,
+            int liw, int* /*iw*/, int lrw, double* rw, int msgfil) {
+  int ierr = 0;
+  if (job != 0) {
+    if (n == ndim) {
+      diviva::blas::dgemm('N', 'N', n, n, m, 1.0, c, n, b, n, 0.0, res, n);
+    } else {
+      ierr = 4;
+    }
+  } else if (lrw < m * n) {
+    ierr = 1;
+  } else if (liw < 1) {
+    ierr = 2;
+  } else if (m == ndim) {
+    diviva::blas::dgemm('N', 'N', m, n, n, 1.0, a, m, c, n, 0.0, rw, m);
+    diviva::blas::dgemm('N', 'N', m, m, n, 1.0, rw, m, b, n, 0.0, res, m);
+  } else {
+    ierr = 3;
+  }
+  if (ierr != 0) {
+    fio::write(msgfil, "(' ','  Error in -PROMAT-, IERR=',I3)", {ierr});
+    fio::stop(1);
+  }
+}
+
+void permat(int job, int n, int m, const double* a, double* b) {
+  if (job < 1 || job > 3) return;
+  const int nf = n - m;
+  // New position of old index i: rows M+1..N first, then rows 1..M.
+  auto to = [&](int i) { return i > m ? i - m : i + nf; };
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= n; ++i) {
+      const int ii = (job == 1 || job == 3) ? to(i) : i;
+      const int jj = (job == 2 || job == 3) ? to(j) : j;
+      b[(ii - 1) + static_cast<std::ptrdiff_t>(jj - 1) * n] = a[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * n];
+    }
+  }
+}
+
+void getscv(int n, int m, double* scal) {
+  for (int i = 1; i <= m; ++i) scal[i - 1] = 0.05;
+  const int k = std::min(bchis.mixfra, m);
+  for (int i = 1; i <= k; ++i) scal[m - k + i - 1] = bchis.rg(1, i);
+  for (int j = m + 1; j <= n; ++j) scal[j - 1] = becva.at(1, j);
+}
+
+// ---------------------------------------------------------------------------
+// The manifold section of the problem header.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void setup_error(int unit6, const std::string& what) {
+  fio::write(unit6, "(' ',5X,'ERROR - MANIFOLD SET-UP OF THE PROBLEM FILE: ',A)", {what});
+  for (int i = 0; i < 3; ++i) fio::write(unit6, "(' ','   ++++++      ERROR IN HORIN1      ++++++   ')");
+  abnormal_end();
+}
+
+void need(IoStat st, int unit6, const char* what) {
+  if (st == IoStat::ok) return;
+  setup_error(unit6, std::string(st == IoStat::end ? "FILE ENDS IN " : "RECORD CANNOT BE READ IN ") + what);
+}
+
+// A state group of the table set-up: three leading values (first state
+// value, pressure, density), then m values.  The first leading value goes to
+// item 1, the density (IEQ 2) or else the pressure to item 2.
+void read_state_group(int unit3, int unit6, int ieq, int m, double* dest, const char* what) {
+  std::vector<double> v(static_cast<std::size_t>(m + 3));
+  need(fio::read(unit3, fmt_real5, {v}), unit6, what);
+  dest[0] = v[0];
+  dest[1] = ieq == 2 ? v[2] : v[1];
+  std::copy(v.begin() + 3, v.end(), dest + 2);
+}
+
+}  // namespace
+
+void read_manifold_setup(int unit3, int unit6, int nspec, int ne, int ieq, int* ipar) {
+  const int n = nspec;
+  // a. Set-up work area: element vectors, 20 controlling vectors, 100 domain
+  //    limits, 100 user limits, each of N words.
+  std::vector<double> rve(static_cast<std::size_t>(n) * std::max(ne, 1));
+  std::vector<double> gve(static_cast<std::size_t>(n) * 20);
+  std::vector<double> xlim(static_cast<std::size_t>(n) * 100);
+  std::vector<double> uxlim(static_cast<std::size_t>(n) * 100);
+  int ngve = 0, nls = 0, nuls = 0, ierr = 0;
+  genpma(unit3, n, ne, rve.data(), ngve, gve.data(), &becva.at(1, 3), mndm, nls, xlim.data(), &blimit.b(1, 3), nuls,
+         uxlim.data(), &bulimi.b(1, 3), mnlit, ierr);
+  if (ierr == 2) setup_error(unit6, "SET-UP RECORDS (ELEMENT, CONTROLLING AND LIMIT VECTORS) INCOMPLETE");
+  if (ierr != 0) setup_error(unit6, "TOO MANY VECTORS");
+
+  // b. Bounds of the two unit rows.
+  for (int k = 1; k <= 2; ++k) {
+    blimit.b(1, k) = -1e30;
+    blimit.b(2, k) = 1e30;
+    bulimi.b(1, k) = -1e30;
+    bulimi.b(2, k) = 1e30;
+  }
+
+  // c. Matrices; NHPW and NC into IPAR.
+  int nhpw = 0, nc = 0, ncs = 0;
+  inildm(n, nhpw, ieq, nc, bicmat.cmat.data(), lcmat, ncs, bicmat.cmati.data(), lcmati, blimit.nlim,
+         blimit.alim.data(), lalim, bulimi.nulim, bulimi.aulim.data(), lalim, ne, rve.data(), ngve, gve.data(), nls,
+         xlim.data(), nuls, uxlim.data(), ipar, unit6);
+
+  // d./e. Table set-up marker and coordinates.
+  need(fio::read(unit3, "(20I3)", {ipar[38]}), unit6, "TABLE SET-UP");
+  need(fio::read(unit3, "(3(I3,5X))", {bchis.mixfra, bchis.ivh, bchis.ivp}), unit6, "TABLE SET-UP");
+  if (bchis.mixfra > 6) {
+    fio::write(fio::star, "*", {" MIXFRA(", bchis.mixfra, ") > 6"});
+    abnormal_end();
+  }
+  if (bchis.mixfra < 0) setup_error(unit6, "NEGATIVE NUMBER OF MIXTURE FRACTIONS");
+
+  // f. Coordinate ranges.
+  need(fio::read(unit3, fmt_real5, {bchis.rg(1, 1), bchis.rg(2, 1), bchis.rg(1, 2), bchis.rg(2, 2)}), unit6,
+       "COORDINATE RANGES");
+  need(fio::read(unit3, fmt_real5, {bchis.rg(3, 1), bchis.rg(4, 1)}), unit6, "COORDINATE RANGES");
+  need(fio::read(unit3, fmt_real5, {bchis.rg(5, 1), bchis.rg(6, 1)}), unit6, "COORDINATE RANGES");
+
+  // g./h. Streams.
+  for (int j = 1; j <= bchis.mixfra + 1; ++j) {
+    read_state_group(unit3, unit6, ieq, n, &bchis.c(1, j), "STREAM STATES");
+    read_state_group(unit3, unit6, ieq, ne, &bchis.e(1, j), "STREAM ELEMENT VECTORS");
+  }
+  if (bchis.mixfra == 0) {
+    for (int i = 1; i <= n + 2; ++i) bchis.c(i, 2) = bchis.c(i, 1);
+    for (int i = 1; i <= ne + 2; ++i) bchis.e(i, 2) = bchis.e(i, 1);
+  }
+
+  // i./j. Mixing point and additional point.
+  std::fill(bmix.xmixp.begin(), bmix.xmixp.begin() + n + 2, 0.0);
+  need(fio::read(unit3, "(I3,20x,1PE10.3)", {bimixp.ipmix, bmix.omega}), unit6, "MIXING POINT");
+  if (bimixp.ipmix != 0) read_state_group(unit3, unit6, ieq, n, bmix.xmixp.data(), "MIXING POINT");
+  {
+    int ipadd = 0;
+    double skip = 0;
+    need(fio::read(unit3, "(I3,20x,1PE10.3)", {ipadd, skip}), unit6, "ADDITIONAL POINT");
+    if (ipadd != 0) read_state_group(unit3, unit6, ieq, n, bmix.xaddp.data(), "ADDITIONAL POINT");
+  }
+
+  // k. Least-squares map of the streams: CVB = (E^T E)^-1 E^T.
+  {
+    const int nep2 = ne + 2, mfp1 = bchis.mixfra + 1;
+    std::array<double, 100> amat{};
+    Array2<double> am(amat.data(), 10, 10);
+    for (int i = 1; i <= mfp1; ++i) {
+      for (int j = 1; j <= mfp1; ++j) {
+        double s = 0;
+        for (int k = 1; k <= nep2; ++k) s += bchis.e(k, i) * bchis.e(k, j);
+        am(i, j) = s;
+      }
+    }
+    // Compact copy for the in-place inversion (leading dimension MFP1).
+    std::vector<double> inv(static_cast<std::size_t>(mfp1 * mfp1));
+    for (int j = 1; j <= mfp1; ++j) {
+      for (int i = 1; i <= mfp1; ++i) inv[static_cast<std::size_t>((i - 1) + mfp1 * (j - 1))] = am(i, j);
+    }
+    std::vector<double> work(static_cast<std::size_t>(mfp1));
+    std::vector<int> ipvt(static_cast<std::size_t>(mfp1));
+    int info = 0;
+    diviva::dgeinv(mfp1, inv.data(), work.data(), ipvt.data(), info);
+    bcvb.cvb.fill(0.0);
+    if (info > 0) {
+      fio::write(fio::star, "*", {"ERROR IN INVERSION OF AMAT"});
+    } else {
+      for (int i = 1; i <= mfp1; ++i) {
+        for (int k = 1; k <= nep2; ++k) {
+          double s = 0;
+          for (int j = 1; j <= mfp1; ++j) s += inv[static_cast<std::size_t>((i - 1) + mfp1 * (j - 1))] * bchis.e(k, j);
+          bcvb.at(i, k) = s;
+        }
+      }
+    }
+  }
+
+  // l. Reduced-mechanism lists (reactions in partial equilibrium, quasi-steady
+  //    species, zero-rate species), 15 numbers per record as written.
+  breduc = Breduc{};
+  int* counts[3] = {&breduc.npe, &breduc.nqs, &breduc.nzc};
+  for (int l = 0; l < 3; ++l) {
+    int k = 0;
+    need(fio::read(unit3, "(I3,13X,15(I3))", {k}), unit6, "REDUCED-MECHANISM LISTS");
+    if (k < 0) setup_error(unit6, "NEGATIVE LENGTH OF A REDUCED-MECHANISM LIST");
+    *counts[l] = k;
+    breduc.start[static_cast<std::size_t>(l)] = static_cast<int>(breduc.list.size()) + 1;
+    if (k > 0) {
+      std::vector<int> v(static_cast<std::size_t>(k));
+      need(fio::read(unit3, "(15(I3))", {v}), unit6, "REDUCED-MECHANISM LISTS");
+      breduc.list.insert(breduc.list.end(), v.begin(), v.end());
+    }
+  }
+}
+
+}  // namespace qelsim

@@ -1,0 +1,91 @@
+// Layout of the in-memory ILDM table: start rows of the property groups of a
+// vertex, the property names, and the storing of a computed vertex.
+
+#include <string>
+
+#include "diviva/fortio/fortio.h"
+#include "qelsim/blocks.h"
+#include "qelsim/manifold/manifold.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+Blocor blocor;
+
+const std::array<std::string, 15>& diagnostic_names() {
+  static const std::array<std::string, 15> names = {"Flag    ", "IEGTAG  ", "zero    ", "lamsr   ", "lamsi   ",
+                                                    "lamfr   ", "lamfi   ", "drealra ", "realra  ", "ineg/LNF",
+                                                    "T(K)    ", "rho-p   ", "mmolm   ", "     x4 ", "     x5 "};
+  return names;
+}
+
+void nsetup(int /*mode*/, int ndim, int nc, int nhpw, int nzev, int mixfra, int nrv, std::string* /*symprp*/,
+            int* ipar, int* bichkd, double* scal, int& nprop) {
+  blocor.ilcoor = 1;
+  blocor.ilstat = ndim + 1;
+  blocor.ilrate = blocor.ilstat + nhpw;
+  blocor.ilpar = blocor.ilrate + nhpw;
+  blocor.ilp = blocor.ilpar + nrv;
+  blocor.nlp = 0;
+  blocor.ileig = blocor.ilp;
+  nprop = blocor.ileig + 2 * nhpw - 1;
+  if (nprop > mnprop) {
+    fio::write(6, "(' MNPROP too small:',/,' NPROP = ',I4,' <=> MNPROP = ',I4)", {nprop, mnprop});
+    fio::stop(1);
+  }
+  if (mixfra == 0) {
+    fio::write(6, "(' constant mixture fraction used for the',I2,'-dimensional table setup')", {ndim});
+  } else if (mixfra == 1 || mixfra == 2) {
+    fio::write(6, "(' mixture fraction is one of the',I2,' tabulation coordinates')", {ndim});
+  } else {
+    fio::write(fio::star, "*", {" wrong numbers for table setup"});
+    fio::stop(1);
+  }
+  if (ildmop.inox == 1) {
+    fio::write(fio::star, "*", {"sloppy prog. 1"});
+    fio::stop(1);
+  }
+  bichkd[0] = 2;
+  ipar[38] = 0;
+  getscv(nc, nzev, scal);
+}
+
+void tabsyg(int ndim, int nhpw, const std::string* names, int nrv, const std::string* rvnames, int /*nprop*/,
+            std::string* symprp) {
+  auto pad8 = [](std::string s) {
+    s.resize(8, ' ');
+    return s;
+  };
+  for (int i = 1; i <= ndim; ++i) symprp[blocor.ilcoor + i - 2] = fio::write_string("(I3,'-Rate')", {i});
+  for (int i = 1; i <= nhpw; ++i) {
+    const std::string name = pad8(names[i - 1]);
+    symprp[blocor.ilstat + i - 2] = name;
+    symprp[blocor.ilrate + i - 2] = fio::write_string("('r',A7)", {name.substr(0, 7)});
+  }
+  for (int i = 1; i <= nrv; ++i) symprp[blocor.ilpar + i - 2] = pad8(rvnames[i - 1]);
+  for (int i = 1; i <= nhpw; ++i) {
+    symprp[blocor.ileig + i - 2] = fio::write_string("('la_r',I4)", {i});
+    symprp[blocor.ileig + nhpw + i - 2] = fio::write_string("('la_i',I4)", {i});
+  }
+}
+
+void stoval(int iv, int ndim, int nc, int nhpw, int nrv, int ldprop, double* prop, const double* x, const double* f,
+            const double* rv, const double* wr, const double* wi, const double* /*b1*/, const double* /*b2*/,
+            const double* /*c*/, const double* cr, int /*icel*/, const int* iret) {
+  double* col = prop + static_cast<std::ptrdiff_t>(iv - 1) * ldprop;
+  auto row = [col](int r) -> double& { return col[r - 1]; };
+  for (int i = 1; i <= ndim; ++i) row(blocor.ilcoor + i - 1) = cr[nc - ndim + i - 1];
+  for (int i = 1; i <= nhpw; ++i) {
+    row(blocor.ilstat + i - 1) = x[i - 1];
+    row(blocor.ilrate + i - 1) = f[i - 1];
+  }
+  for (int i = 1; i <= nrv; ++i) row(blocor.ilpar + i - 1) = rv[i - 1];
+  row(blocor.ilpar) = static_cast<double>(iret[iv - 1]);
+  for (int i = 1; i <= nhpw; ++i) {
+    row(blocor.ileig + i - 1) = wr[i - 1];
+    row(blocor.ileig + nhpw + i - 1) = wi[i - 1];
+  }
+}
+
+}  // namespace qelsim
