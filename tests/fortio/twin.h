@@ -51,7 +51,7 @@ inline std::string hex64(std::uint64_t u) {
 inline std::string real_literal(double v) {
   std::uint64_t u;
   std::memcpy(&u, &v, 8);
-  return "transfer(int(z'" + hex64(u) + "',8),0d0)";
+  return std::string("transfer(int(z'") + hex64(u) + "',8),0d0)";
 }
 
 inline std::string single_literal(float v) {
@@ -66,7 +66,7 @@ inline std::string int_literal(long long v) {
   bool big = v < INT32_MIN || v > INT32_MAX;
   if (v == INT32_MIN) return "(-2147483647-1)";
   std::string s = std::to_string(v) + (big ? "_8" : "");
-  return v < 0 ? "(" + s + ")" : s;
+  return v < 0 ? std::string("(") + s + ")" : s;
 }
 
 // Widths of the data descriptors met by the first n items (for text items
@@ -187,7 +187,7 @@ inline std::string item_for(const diviva::fortio::detail::Node& n, std::mt19937_
       long long v = static_cast<long long>(u(rng) * top);
       if (pick(0.3)) v = -v;
       if (pick(0.1)) v = 0;
-      return "i:" + std::to_string(v);
+      return std::string("i:") + std::to_string(v);
     }
     case d::Op::A: {
       int len = n.w > 0 ? n.w : 1 + static_cast<int>(u(rng) * 10);
@@ -195,7 +195,7 @@ inline std::string item_for(const diviva::fortio::detail::Node& n, std::mt19937_
       static const char al[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -+*/().,:_";
       std::string t;
       for (int i = 0; i < len; ++i) t.push_back(al[static_cast<std::size_t>(u(rng) * (sizeof al - 1))]);
-      return "s:" + t;
+      return std::string("s:") + t;
     }
     case d::Op::L:
       return pick(0.5) ? "l:T" : "l:F";
@@ -213,8 +213,8 @@ inline std::string item_for(const diviva::fortio::detail::Node& n, std::mt19937_
       if (pick(0.05)) v = 0;
       if (pick(0.03)) v = -0.0;
       if (pick(0.1)) v = std::round(v * 1000) / 1000;
-      if (pick(0.15)) return "f:" + g17s(static_cast<double>(static_cast<float>(v)));
-      return "d:" + g17s(v);
+      if (pick(0.15)) return std::string("f:") + g17s(static_cast<double>(static_cast<float>(v)));
+      return std::string("d:") + g17s(v);
     }
   }
 }
@@ -226,8 +226,8 @@ inline std::string write_case(const std::string& format, std::mt19937_64& rng, i
   if (n > 60) n = 60;
   if (variant && n > 0) n += 1 + rng() % 4;
   auto nodes = data_nodes(format, n);
-  std::string line = "W\t" + format;
-  for (const auto& nd : nodes) line += "\t" + item_for(nd, rng, variant);
+  std::string line = std::string("W\t") + format;
+  for (const auto& nd : nodes) line += std::string("\t") + item_for(nd, rng, variant);
   return line;
 }
 
@@ -246,14 +246,14 @@ class RandomCases {
       case 0:
       case 1: {
         int w = uni(1, 14);
-        std::string r = "I" + std::to_string(w);
-        if (chance(0.3)) r += "." + std::to_string(uni(0, w));
+        std::string r = std::string("I") + std::to_string(w);
+        if (chance(0.3)) r += std::string(".") + std::to_string(uni(0, w));
         return r;
       }
       case 2:
       case 3: {
         int w = uni(1, 22);
-        return "F" + std::to_string(w) + "." + std::to_string(uni(0, std::min(w, 12)));
+        return std::string("F") + std::to_string(w) + std::string(".") + std::to_string(uni(0, std::min(w, 12)));
       }
       case 4:
       case 5: {
@@ -263,35 +263,35 @@ class RandomCases {
         int d = uni(1, 12);
         if (chance(0.3)) {
           int e = uni(1, 4);
-          return "E" + std::to_string(uni(d + e + 4, d + e + 12)) + "." + std::to_string(d) + "E" + std::to_string(e);
+          return std::string("E") + std::to_string(uni(d + e + 4, d + e + 12)) + std::string(".") + std::to_string(d) + std::string("E") + std::to_string(e);
         }
-        return "E" + std::to_string(uni(d + 3, d + 12)) + "." + std::to_string(d);
+        return std::string("E") + std::to_string(uni(d + 3, d + 12)) + std::string(".") + std::to_string(d);
       }
       case 6: {
         int d = uni(0, 10);
         if (chance(0.3)) {
           int e = uni(1, 4);
-          return "ES" + std::to_string(uni(d + e + 4, d + e + 12)) + "." + std::to_string(d) + "E" + std::to_string(e);
+          return std::string("ES") + std::to_string(uni(d + e + 4, d + e + 12)) + std::string(".") + std::to_string(d) + std::string("E") + std::to_string(e);
         }
-        return "ES" + std::to_string(uni(d + 4, d + 11)) + "." + std::to_string(d);
+        return std::string("ES") + std::to_string(uni(d + 4, d + 11)) + std::string(".") + std::to_string(d);
       }
       case 7: {
         int d = uni(1, 12);
-        return "D" + std::to_string(uni(d + 3, d + 12)) + "." + std::to_string(d);
+        return std::string("D") + std::to_string(uni(d + 3, d + 12)) + std::string(".") + std::to_string(d);
       }
       case 8: {
         int d = uni(1, 17);
-        std::string r = "G" + std::to_string(uni(d + 5, d + 12)) + "." + std::to_string(d);
-        if (chance(0.2)) r += "E" + std::to_string(uni(1, 4));
+        std::string r = std::string("G") + std::to_string(uni(d + 5, d + 12)) + std::string(".") + std::to_string(d);
+        if (chance(0.2)) r += std::string("E") + std::to_string(uni(1, 4));
         return r;
       }
       case 9:
-        return chance(0.3) ? "A" : "A" + std::to_string(uni(1, 12));
+        return chance(0.3) ? "A" : std::string("A") + std::to_string(uni(1, 12));
       case 10:
-        return "L" + std::to_string(uni(1, 4));
+        return std::string("L") + std::to_string(uni(1, 4));
       default: {
         int d = uni(1, 8);
-        return "EN" + std::to_string(uni(d + 5, d + 10)) + "." + std::to_string(d);
+        return std::string("EN") + std::to_string(uni(d + 5, d + 10)) + std::string(".") + std::to_string(d);
       }
     }
   }
@@ -311,9 +311,9 @@ class RandomCases {
         return t;
       }
       case 2: return std::to_string(uni(1, 6)) + "X";
-      case 3: return "T" + std::to_string(uni(1, 30));
-      case 4: return "TL" + std::to_string(uni(1, 8));
-      case 5: return "TR" + std::to_string(uni(1, 8));
+      case 3: return std::string("T") + std::to_string(uni(1, 30));
+      case 4: return std::string("TL") + std::to_string(uni(1, 8));
+      case 5: return std::string("TR") + std::to_string(uni(1, 8));
       case 6: return chance(0.5) ? "/" : ":";
       case 7: return std::to_string(uni(-3, 3)) + "P";
       case 8: return chance(0.5) ? "SP" : (chance(0.5) ? "SS" : "S");
@@ -338,16 +338,16 @@ class RandomCases {
         // A position edit is always followed by a field: runs of position
         // edits (T after TL after X...) leave the Fortran runtime writing
         // stale buffer bytes, which is nothing to compare against.
-        if (c.back() == 'X' || c[0] == 'T') c += "," + data_descriptor();
+        if (c.back() == 'X' || c[0] == 'T') c += std::string(",") + data_descriptor();
         r += c;
       } else {
-        r += (chance(0.5) ? std::to_string(uni(1, 3)) : std::string()) + "(" + list(depth + 1, input) + ")";
+        r += (chance(0.5) ? std::to_string(uni(1, 3)) : std::string()) + std::string("(") + list(depth + 1, input) + ")";
       }
     }
     return r;
   }
 
-  std::string format(bool input) { return "(" + list(0, input) + ")"; }
+  std::string format(bool input) { return std::string("(") + list(0, input) + ")"; }
 
   std::string write_case() {
     if (chance(0.1)) return list_write_case();
@@ -357,8 +357,8 @@ class RandomCases {
     if (chance(0.3)) n += uni(1, 4);
     if (chance(0.05)) n = 0;
     auto nodes = data_nodes(f, n);
-    std::string line = "W\t" + f;
-    for (const auto& nd : nodes) line += "\t" + item_for(nd, rng_, uni(0, 1));
+    std::string line = std::string("W\t") + f;
+    for (const auto& nd : nodes) line += std::string("\t") + item_for(nd, rng_, uni(0, 1));
     return line;
   }
 
@@ -373,7 +373,7 @@ class RandomCases {
         case 2: nd.op = diviva::fortio::detail::Op::L; break;
         default: nd.op = diviva::fortio::detail::Op::E; nd.w = 20; nd.d = 10; break;
       }
-      line += "\t" + item_for(nd, rng_, 1);
+      line += std::string("\t") + item_for(nd, rng_, 1);
     }
     return line;
   }
@@ -424,21 +424,21 @@ class RandomCases {
         rec.append(static_cast<std::size_t>(x), "ab 9"[uni(0, 3)]);
       }
       std::string dd = data_descriptor();
-      d::Node nd = data_nodes("(" + dd + ")", 1).front();
+      d::Node nd = data_nodes(std::string("(") + dd + ")", 1).front();
       if (nd.op == d::Op::A && nd.w < 0) {
         nd.w = uni(1, 9);
-        dd = "A" + std::to_string(nd.w);
+        dd = std::string("A") + std::to_string(nd.w);
       }
       if (nd.w == 0) {
         nd.w = 5;
-        dd = dd.substr(0, 1) + "5" + dd.substr(dd.find_first_not_of("0123456789", 1));
+        dd = dd.substr(0, 1) + std::string("5") + dd.substr(dd.find_first_not_of("0123456789", 1));
       }
       f += dd;
       switch (nd.op) {
         case d::Op::I: types += "i"; rec += numeric_field(nd.w, false); break;
         case d::Op::A: {
           int len = chance(0.5) ? nd.w : uni(1, 12);
-          types += "s" + std::to_string(len);
+          types += std::string("s") + std::to_string(len);
           std::string t;
           for (int j = 0; j < nd.w; ++j) t.push_back("abc XYZ019"[uni(0, 9)]);
           rec += t;
@@ -463,7 +463,7 @@ class RandomCases {
     }
     f += ")";
     if (chance(0.2) && rec.size() > 3) rec.resize(rec.size() - static_cast<std::size_t>(uni(1, 3)));
-    return "R\t" + f + "\t" + types + "\t" + rec;
+    return std::string("R\t") + f + std::string("\t") + types + std::string("\t") + rec;
   }
 
   std::string list_read_case() {
@@ -498,7 +498,7 @@ class RandomCases {
       }
     }
     if (chance(0.1)) rec += " /";
-    return "R\t*\t" + types + "\t" + rec;
+    return std::string("R\t*\t") + types + std::string("\t") + rec;
   }
 
   std::string cases(int count) {
@@ -559,7 +559,7 @@ inline std::string generate(const std::string& cases) {
         continue;
       }
       o << "  open(10, file=tf, status='replace')\n";
-      o << "  write(10, " << (list ? std::string("*") : "fmt=" + fmt) << ", iostat=ios)";
+      o << "  write(10, " << (list ? std::string("*") : std::string("fmt=") + fmt) << ", iostat=ios)";
       for (std::size_t k = 0; k < items.size(); ++k) o << (k ? ", &\n      " : " &\n      ") << items[k];
       o << "\n  close(10)\n  call dump(ios)\n";
     } else {
@@ -585,7 +585,7 @@ inline std::string generate(const std::string& cases) {
       auto widths = data_widths(f[1], spec.size());
       o << "  block\n";
       for (std::size_t k = 0; k < spec.size(); ++k) {
-        std::string nm = "v" + std::to_string(k + 1);
+        std::string nm = std::string("v") + std::to_string(k + 1);
         switch (spec[k].t) {
           case 'i': o << "    integer :: " << nm << "\n"; break;
           case 'd': o << "    real(8) :: " << nm << "\n"; break;
@@ -610,7 +610,7 @@ inline std::string generate(const std::string& cases) {
       }
       o << "    close(10)\n    open(10, file=tf, status='old')\n";
       for (std::size_t k = 0; k < spec.size(); ++k) {
-        std::string nm = "v" + std::to_string(k + 1);
+        std::string nm = std::string("v") + std::to_string(k + 1);
         switch (spec[k].t) {
           case 'i': o << "    " << nm << " = 0\n"; break;
           case 'd': o << "    " << nm << " = 0d0\n"; break;
@@ -619,13 +619,13 @@ inline std::string generate(const std::string& cases) {
           case 's': o << "    " << nm << " = ' '\n"; break;
         }
       }
-      o << "    read(10, " << (list ? std::string("*") : "fmt=" + fmt) << ", iostat=ios)";
+      o << "    read(10, " << (list ? std::string("*") : std::string("fmt=") + fmt) << ", iostat=ios)";
       for (std::size_t k = 0; k < spec.size(); ++k) o << (k ? ", " : " ") << "v" << k + 1;
       o << "\n    close(10)\n";
       o << "    if (ios < 0) then\n      print '(A)', 'EOF'\n    else if (ios > 0) then\n      print '(A)', 'ERR'\n"
            "    else\n";
       for (std::size_t k = 0; k < spec.size(); ++k) {
-        std::string nm = "v" + std::to_string(k + 1);
+        std::string nm = std::string("v") + std::to_string(k + 1);
         switch (spec[k].t) {
           case 'i': o << "      write(*, '(I0)') " << nm << "\n"; break;
           case 'd': o << "      write(*, '(A,Z16.16)') '@D', " << nm << "\n"; break;
