@@ -250,6 +250,13 @@ void y_ranges(PlotState& st, int ncurv, const int* icurv, int n, Value value, do
   }
 }
 
+// Colour of the scale 32-60 for a value 0-1; a value outside gives a
+// number outside the table, which the driver refuses with its message.
+int scale_colour(float u) {
+  const float v = std::isfinite(u) ? std::clamp(28.0F * u, -1000.0F, 1000.0F) : -1000.0F;
+  return 32 + static_cast<int>(v);
+}
+
 enum class MenuChoice { done, zoomed, new_plot };
 
 // Clears and closes the plot window with its zoom window.
@@ -663,13 +670,13 @@ void gx3dpl(int& nplot, std::string_view swa, std::string_view swi, std::string_
         }
         for (int j = 0; j < nvc; ++j) mean += pu[static_cast<std::size_t>(pts[j] - 1)];
         mean /= static_cast<float>(nvc);
-        kroset(id, no, 1, 11, GxValue(32 + static_cast<int>(28.0F * mean)));
+        kroset(id, no, 1, 11, GxValue(scale_colour(mean)));
         krofl(id, no, 1, cx, cy, nvc + 1);
         kropl(id, no, 1, cx, cy, nvc + 1);
         for (int j = 0; j < nvc; ++j) {
           const std::size_t p = static_cast<std::size_t>(pts[j] - 1);
           const float u = pu[p];
-          kroset(id, no, 1, 10, GxValue(32 + static_cast<int>(28.0F * u * u * u * u)));
+          kroset(id, no, 1, 10, GxValue(scale_colour(u * u * u * u)));
           kroset(id, no, 1, 3, GxValue(4));
           kropm(id, no, 1, &px[p], &py[p], 1);
         }

@@ -263,10 +263,22 @@ TEST_F(Grovix, WindowsOnAVirtualDisplay) {
   LibraryReset reset;
 
   int t = 4, no = -1;
-  output_of([&] { EXPECT_EQ(diviva::krowop(t, no), 1); });
+  const std::string fonts = output_of([&] { EXPECT_EQ(diviva::krowop(t, no), 1); });
   EXPECT_EQ(t, 4);
   EXPECT_EQ(no, 0);
   GxValue v;
+  if (fonts.find("Failure to open marker-font 8x13 !") != std::string::npos) {
+    // Without any marker font markers are refused with their message.
+    const float mx[1] = {0.5F}, my[1] = {0.5F};
+    EXPECT_EQ(output_of([&] { EXPECT_EQ(diviva::kropm(4, no, 0, mx, my, 1), 0); }),
+              "Grovix - kropm :  no markers on screen !\n");
+  }
+  if (fonts.find("Failure to open font 9x15 !") != std::string::npos ||
+      fonts.find("Failure to open font 8x13 !") != std::string::npos ||
+      fonts.find("Failure to open font 6x10 !") != std::string::npos) {
+    // Without a font set texts are not drawn.
+    EXPECT_EQ(diviva::krotx(4, no, 0, 0.5, 0.5, "text"), 0);
+  }
   struct Case {
     int key, value;
   };
