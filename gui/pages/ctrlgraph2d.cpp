@@ -1,0 +1,384 @@
+#include "gui/pages/ctrlgraph2d.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "gui/core/log.h"
+#include "gui/core/project.h"
+#include "gui/widgets/combodelegate.h"
+#include "gui/widgets/graph2d.h"
+
+namespace qelgui {
+
+namespace {
+
+struct ActionDef {
+  int data;
+  const char* text;
+  const char* icon;
+  const char* tip;
+  const char* shortcut;
+  bool checkable;
+  bool checked;
+};
+
+constexpr ActionDef kActions[] = {
+    {1, "Export Graph", ":/images/filesave.png", "Export the current graph to a file", "Alt+S", false, false},
+    {2, "Grid off", ":/images/grid.png", "Turn Grid on or off", "Alt+G", true, true},
+    {3, "Show Legend", ":/images/insert-text-64.png", "Show or hide Legend", "Alt+L", true, false},
+    {4, "Add Graph", ":/images/add.png", "Add a graph to the image", "Alt+A", false, false},
+    {5, "Remove Graph", ":/images/remove.png", "Remove current graph from the image", "Alt+R", false, false},
+};
+
+const char* const kHeaders[] = {"Title", "X-Axis", "Y-Axis", "Width", "Line Type", "Scale X", "Scale Y", "Colour"};
+const int kDefaultWidths[] = {200, 110, 110, 70, 100, 70, 70, 70};
+
+}  // namespace
+
+CtrlGraph2d::CtrlGraph2d(Project* prj, Graph2d* g, QWidget* parent) : QWidget(parent), graph(g), project(prj) {
+  if (project == nullptr) logFatal(QStringLiteral("CtrlGraph2d::CtrlGraph2d. Pointer to Project is not provided."));
+  if (graph == nullptr) logFatal(QStringLiteral("CtrlGraph2d::CtrlGraph2d. Pointer to Graph2d is not provided."));
+
+  for (const ActionDef& d : kActions) {
+    auto* a = new QAction(QIcon(QString::fromLatin1(d.icon)), QString::fromLatin1(d.text), this);
+    a->setData(d.data);
+    a->setToolTip(QString::fromLatin1(d.tip));
+    a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
+    a->setCheckable(d.checkable);
+    a->setChecked(d.checked);
+    if (d.checkable)
+      connect(a, &QAction::toggled, this, &CtrlGraph2d::actionToggled);
+    else
+      connect(a, &QAction::triggered, this, &CtrlGraph2d::actionTriggered);
+    actions.append(a);
+  }
+  toolBar = new QToolBar(QStringLiteral("Graph Controls"), this);
+  toolBar->setIconSize(QSize(16, 16));
+  toolBar->addAction(actions[0]);
+  toolBar->addSeparator();
+  toolBar->addAction(actions[1]);
+  toolBar->addAction(actions[2]);
+  toolBar->addSeparator();
+  toolBar->addAction(actions[3]);
+  toolBar->addAction(actions[4]);
+
+  mdl = new QStandardItemModel(0, 8, this);
+  for (int c = 0; c < 8; ++c) mdl->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(kHeaders[c]));
+  view = new QTableView(this);
+  view->setModel(mdl);
+  view->verticalHeader()->hide();
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view, &QWidget::customContextMenuRequested, this, &CtrlGraph2d::tableMenuRequested);
+
+  dlgX = new ComboDelegate(this);
+  dlgY = new ComboDelegate(this);
+  dlgWidth = new ComboDelegate(this);
+  dlgStyle = new ComboDelegate(this);
+  dlgLine = new LineDelegate(this);
+  dlgColor = new ColorDelegate(this);
+  dlgStyle->setItemDelegate(dlgLine);
+  view->setItemDelegateForColumn(1, dlgX);
+  view->setItemDelegateForColumn(2, dlgY);
+  view->setItemDelegateForColumn(3, dlgWidth);
+  view->setItemDelegateForColumn(4, dlgStyle);
+  view->setItemDelegateForColumn(7, dlgColor);
+
+  tableMenu = new QMenu(this);
+  tableMenu->addAction(actions[3]);
+  tableMenu->addAction(actions[4]);
+
+  auto* box = new QVBoxLayout(this);
+  box->addWidget(toolBar);
+  box->addWidget(view);
+
+  connect(mdl, &QStandardItemModel::itemChanged, this, &CtrlGraph2d::modelDataChanged);
+  connect(project, &Project::outDataUpdated, this, &CtrlGraph2d::updateData);
+  connect(project, &Project::dataUpdated, this, &CtrlGraph2d::loadPairs);
+  connect(project, &Project::aboutToSave, this, &CtrlGraph2d::savePairs);
+  restoreTable();
+}
+
+CtrlGraph2d::~CtrlGraph2d() { saveTable(); }
+
+QAction* CtrlGraph2d::action(int data) const {
+  return data >= 1 && data <= actions.size() ? actions[data - 1] : nullptr;
+}
+
+int CtrlGraph2d::dHue(int a, int b) {
+  while (a >= 360) a -= 360;
+  while (b >= 360) b -= 360;
+  int d = std::abs(a - b);
+  if (d > 180) d = 360 - d;
+  return d;
+}
+
+QString CtrlGraph2d::settingsFile() {
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.ini"));
+}
+
+void CtrlGraph2d::updateData() {
+  const QVector<OutData>& out = project->getOutData();
+  logDebug({"Graph update, fields n=", static_cast<int>(out.size())});
+  if (out.size() < fieldList.size()) fieldList.clear();
+  for (int i = static_cast<int>(fieldList.size()); i < out.size(); ++i) fieldList.append({out[i].name, i});
+  QVector<ComboDelegateData> f;
+  for (const CG2Field& fld : fieldList) f.append({fld.name, fld.index});
+  dlgX->setData(f, QStringLiteral("<select a field>"));
+  dlgY->setData(f, QStringLiteral("<select a field>"));
+  QVector<ComboDelegateData> widths;
+  for (int i = 1; i <= 5; ++i) widths.append({QStringLiteral("%1 px").arg(i), i});
+  dlgWidth->setData(widths, QStringLiteral("<select>"));
+  dlgStyle->setData({{QStringLiteral("Solid"), 1},
+                     {QStringLiteral("Dash"), 2},
+                     {QStringLiteral("Dot"), 3},
+                     {QStringLiteral("Dash-Dot"), 4},
+                     {QStringLiteral("Dash-Dot-Dot"), 5}},
+                    QStringLiteral("<select>"));
+  updateGraphs();
+}
+
+void CtrlGraph2d::updateTable() {
+  updating = true;
+  mdl->setRowCount(static_cast<int>(pairs.size()));
+  for (int r = 0; r < pairs.size(); ++r) {
+    const CG2Set& s = pairs[r];
+    auto* title = new QStandardItem(s.name);
+    title->setCheckable(true);
+    title->setCheckState(s.enabled ? Qt::Checked : Qt::Unchecked);
+    mdl->setItem(r, 0, title);
+    mdl->setData(mdl->index(r, 1), s.idxX, Qt::EditRole);
+    mdl->setData(mdl->index(r, 2), s.idxY, Qt::EditRole);
+    auto* width = new QStandardItem;
+    width->setData(s.width, Qt::EditRole);
+    width->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    mdl->setItem(r, 3, width);
+    mdl->setData(mdl->index(r, 4), s.penStyle, Qt::EditRole);
+    mdl->setData(mdl->index(r, 5), static_cast<double>(s.scaleX), Qt::EditRole);
+    mdl->setData(mdl->index(r, 6), static_cast<double>(s.scaleY), Qt::EditRole);
+    mdl->setData(mdl->index(r, 7), s.color, Qt::EditRole);
+  }
+  updating = false;
+}
+
+void CtrlGraph2d::modelDataChanged(QStandardItem* item) {
+  if (updating || pairs.isEmpty() || item == nullptr) return;
+  const int r = item->row();
+  if (r < 0 || r >= pairs.size()) {
+    updateTable();
+    return;
+  }
+  CG2Set& s = pairs[r];
+  const QVariant v = item->data(Qt::EditRole);
+  switch (item->column()) {
+    case 0:
+      s.name = item->text();
+      s.enabled = item->checkState() == Qt::Checked;
+      if (s.enabled && (s.idxX < 0 || s.idxX >= fieldList.size() || s.idxY < 0 || s.idxY >= fieldList.size())) {
+        s.enabled = false;
+        updating = true;
+        item->setCheckState(Qt::Unchecked);
+        updating = false;
+      }
+      break;
+    case 1: s.idxX = v.toInt(); break;
+    case 2: s.idxY = v.toInt(); break;
+    case 3: s.width = v.toInt(); break;
+    case 4: s.penStyle = v.toInt(); break;
+    case 5: s.scaleX = v.toFloat(); break;
+    case 6: s.scaleY = v.toFloat(); break;
+    case 7: s.color = v.canConvert<QColor>() ? v.value<QColor>() : QColor(); break;
+    default: return;
+  }
+  updateGraphs();
+}
+
+void CtrlGraph2d::updateGraphs() {
+  QVector<G2dPair>& list = graph->curves();
+  list.clear();
+  if (profileIdx >= 0) {
+    graph->update();
+    return;
+  }
+  const QVector<OutData>& out = project->getOutData();
+  const int n = static_cast<int>(out.size());
+  for (const CG2Set& s : pairs) {
+    if (!s.enabled || s.idxX < 0 || s.idxY < 0 || s.idxX >= n || s.idxY >= n) continue;
+    QPen pen(s.color, s.width, static_cast<Qt::PenStyle>(s.penStyle), Qt::RoundCap, Qt::RoundJoin);
+    list.append({&out[s.idxX].values, &out[s.idxY].values, s.scaleX, s.scaleY, pen, s.name});
+    if (stepIdx >= out[s.idxX].values.size()) stepIdx = static_cast<int>(out[s.idxX].values.size()) - 1;
+  }
+  const int t = project->getTimeFieldIdx();
+  if (n > 0 && stepIdx >= 0 && stepIdx < out[0].values.size() && t >= 0 && stepIdx < out[t].values.size())
+    graph->setInfo(QStringLiteral("t = %1 s").arg(QString::number(out[t].values[stepIdx], 'g', 6)));
+  graph->update();
+}
+
+void CtrlGraph2d::addPair() {
+  int h = static_cast<int>(pairs.size()) * 62;
+  for (int round = 0; round < 500; ++round) {
+    while (h > 360) h -= 360;
+    if (dHue(h, 60) < 11) h += 62;
+    if (pairs.isEmpty()) break;
+    bool close = false;
+    for (const CG2Set& s : pairs)
+      if (dHue(s.color.hue(), h) < 11) {
+        h += 62;
+        close = true;
+      }
+    if (!close) break;
+  }
+  CG2Set s;
+  s.name = QStringLiteral("New Graph");
+  s.color = QColor::fromHsv(h % 360, 255, 255, 255);
+  pairs.append(s);
+  updateTable();
+}
+
+void CtrlGraph2d::removePair() {
+  const QModelIndex cur = view->currentIndex();
+  if (!cur.isValid()) return;
+  if (cur.row() < 0 || cur.row() >= pairs.size()) {
+    updateTable();
+    return;
+  }
+  pairs.remove(cur.row());
+  updateTable();
+  updateGraphs();
+}
+
+void CtrlGraph2d::actionTriggered() {
+  auto* a = qobject_cast<QAction*>(sender());
+  if (a == nullptr) return;
+  switch (a->data().toInt()) {
+    case 1: exportGraph(); break;
+    case 4: addPair(); break;
+    case 5: removePair(); break;
+    default: break;
+  }
+}
+
+void CtrlGraph2d::exportGraph() {
+  const QString file =
+      QFileDialog::getSaveFileName(this, QStringLiteral("New Image Name"), QDir::homePath() + "/untitled.png",
+                                   QStringLiteral("Images (*.png *.xpm *.jpg *.bmp *.tiff)"));
+  if (file.trimmed().isEmpty()) return;
+  QImage image(800, 450, QImage::Format_ARGB32);
+  if (!graph->exportTo(image)) return;
+  const bool ok = image.save(file);
+  QMessageBox box;
+  box.setInformativeText(file);
+  box.setText(ok ? QStringLiteral("Graph has been successfully saved.") : QStringLiteral("Failed to save the graph!"));
+  box.exec();
+}
+
+void CtrlGraph2d::actionToggled(bool checked) {
+  auto* a = qobject_cast<QAction*>(sender());
+  if (a == nullptr) return;
+  switch (a->data().toInt()) {
+    case 2:
+      a->setText(checked ? QStringLiteral("Grid off") : QStringLiteral("Grid on"));
+      graph->setShowGrid(checked);
+      break;
+    case 3:
+      a->setText(checked ? QStringLiteral("Hide Legend") : QStringLiteral("Show Legend"));
+      graph->setShowLegend(checked);
+      break;
+    default: break;
+  }
+}
+
+void CtrlGraph2d::savePairs() {
+  project->setSetting(QStringLiteral("CtrlGraph/count"), static_cast<int>(pairs.size()));
+  for (int i = 0; i < pairs.size(); ++i) {
+    const CG2Set& s = pairs[i];
+    const QString n = QString::number(i);
+    project->setSetting(QStringLiteral("CtrlGraph/name") + n, s.name);
+    project->setSetting(QStringLiteral("CtrlGraph/idxX") + n, s.idxX);
+    project->setSetting(QStringLiteral("CtrlGraph/idxY") + n, s.idxY);
+    project->setSetting(QStringLiteral("CtrlGraph/scaleX") + n, s.scaleX);
+    project->setSetting(QStringLiteral("CtrlGraph/scaleY") + n, s.scaleY);
+    project->setSetting(QStringLiteral("CtrlGraph/enabled") + n, s.enabled);
+    project->setSetting(QStringLiteral("CtrlGraph/penStyle") + n, s.penStyle);
+    project->setSetting(QStringLiteral("CtrlGraph/width") + n, s.width);
+    project->setSetting(QStringLiteral("CtrlGraph/colorRed") + n, s.color.red());
+    project->setSetting(QStringLiteral("CtrlGraph/colorGreen") + n, s.color.green());
+    project->setSetting(QStringLiteral("CtrlGraph/colorBlue") + n, s.color.blue());
+  }
+  project->setSetting(QStringLiteral("CtrlGraph/GridOn"), actions[1]->isChecked());
+  project->setSetting(QStringLiteral("CtrlGraph/LegendOn"), actions[2]->isChecked());
+}
+
+void CtrlGraph2d::loadPairs() {
+  pairs.clear();
+  const int count = project->getSetting(QStringLiteral("CtrlGraph/count")).toInt();
+  for (int i = 0; i < count; ++i) {
+    const QString n = QString::number(i);
+    auto get = [&](const char* key) { return project->getSetting(QString::fromLatin1(key) + n); };
+    CG2Set s;
+    s.name = get("CtrlGraph/name").toString();
+    s.idxX = get("CtrlGraph/idxX").toInt();
+    s.idxY = get("CtrlGraph/idxY").toInt();
+    s.scaleX = static_cast<float>(get("CtrlGraph/scaleX").toDouble());
+    s.scaleY = static_cast<float>(get("CtrlGraph/scaleY").toDouble());
+    s.enabled = get("CtrlGraph/enabled").toBool();
+    s.penStyle = get("CtrlGraph/penStyle").toInt();
+    s.width = get("CtrlGraph/width").toInt();
+    s.color = QColor(get("CtrlGraph/colorRed").toInt(), get("CtrlGraph/colorGreen").toInt(),
+                     get("CtrlGraph/colorBlue").toInt(), 255);
+    pairs.append(s);
+  }
+  if (project->hasSetting(QStringLiteral("CtrlGraph/GridOn")))
+    actions[1]->setChecked(project->getSetting(QStringLiteral("CtrlGraph/GridOn")).toBool());
+  if (project->hasSetting(QStringLiteral("CtrlGraph/LegendOn")))
+    actions[2]->setChecked(project->getSetting(QStringLiteral("CtrlGraph/LegendOn")).toBool());
+  stepIdx = 0;
+  updateTable();
+  updateGraphs();
+}
+
+void CtrlGraph2d::saveTable() {
+  QSettings settings(settingsFile(), QSettings::IniFormat);
+  for (int c = 0; c < mdl->columnCount(); ++c)
+    settings.setValue(QStringLiteral("CtrlGraph/ColWdh%1").arg(c), view->columnWidth(c));
+}
+
+void CtrlGraph2d::restoreTable() {
+  QSettings settings(settingsFile(), QSettings::IniFormat);
+  for (int c = 0; c < mdl->columnCount(); ++c)
+    view->setColumnWidth(
+        c, settings.value(QStringLiteral("CtrlGraph/ColWdh%1").arg(c), c < 8 ? kDefaultWidths[c] : 100).toInt());
+}
+
+void CtrlGraph2d::sliderChanged(int val) {
+  const QVector<OutData>& out = project->getOutData();
+  if (out.isEmpty() || out[0].values.isEmpty()) {
+    graph->curves().clear();
+    return;
+  }
+  stepIdx = qBound(0, val, static_cast<int>(out[0].values.size()));
+  profileIdx = -1;
+  updateGraphs();
+}
+
+void CtrlGraph2d::profileSelected(int index) {
+  if (index < project->profileCount()) {
+    profileIdx = index;
+    updateGraphs();
+  }
+}
+
+void CtrlGraph2d::tableMenuRequested(QPoint pos) { tableMenu->exec(view->viewport()->mapToGlobal(pos)); }
+
+}  // namespace qelgui

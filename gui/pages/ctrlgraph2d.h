@@ -1,0 +1,98 @@
+// The panel under the graph: a toolbar and a table with one row per curve
+// (title, x and y result columns, width, line type, scale factors, colour),
+// from which the graph's curve list is built; the curves are stored with
+// the project.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QStandardItem;
+class QStandardItemModel;
+class QTableView;
+class QToolBar;
+
+namespace qelgui {
+
+class ColorDelegate;
+class ComboDelegate;
+class Graph2d;
+class LineDelegate;
+class Project;
+
+struct CG2Set {
+  QString name;
+  int idxX = -1, idxY = -1;
+  float scaleX = 1.0f, scaleY = 1.0f;
+  bool enabled = false;
+  int penStyle = 1;
+  int width = 1;
+  QColor color;
+};
+
+struct CG2Field {
+  QString name;
+  int index = 0;
+};
+
+class CtrlGraph2d : public QWidget {
+  Q_OBJECT
+ public:
+  CtrlGraph2d(Project* project, Graph2d* graph, QWidget* parent = nullptr);
+  ~CtrlGraph2d() override;
+
+  static int dHue(int a, int b);
+
+  QStandardItemModel* model() const { return mdl; }
+  QTableView* table() const { return view; }
+  QAction* action(int data) const;
+  const QVector<CG2Set>& curves() const { return pairs; }
+  const QVector<CG2Field>& fields() const { return fieldList; }
+  int step() const { return stepIdx; }
+
+ public slots:
+  void updateData();
+  void actionTriggered();
+  void actionToggled(bool checked);
+  void addPair();
+  void modelDataChanged(QStandardItem* item);
+  void removePair();
+  void updateTable();
+  void updateGraphs();
+  void sliderChanged(int val);
+  void profileSelected(int index);
+  void tableMenuRequested(QPoint pos);
+  void restoreTable();
+  void loadPairs();
+  void saveTable();
+  void savePairs();
+
+ private:
+  void exportGraph();
+  static QString settingsFile();
+
+  int stepIdx = 0;
+  int profileIdx = -1;
+  Graph2d* graph = nullptr;
+  Project* project = nullptr;
+  QMenu* tableMenu = nullptr;
+  QToolBar* toolBar = nullptr;
+  ComboDelegate* dlgX = nullptr;
+  ComboDelegate* dlgY = nullptr;
+  ComboDelegate* dlgWidth = nullptr;
+  ComboDelegate* dlgStyle = nullptr;
+  LineDelegate* dlgLine = nullptr;
+  ColorDelegate* dlgColor = nullptr;
+  QStandardItemModel* mdl = nullptr;
+  QTableView* view = nullptr;
+  QVector<CG2Field> fieldList;
+  QVector<CG2Set> pairs;
+  bool updating = true;
+  QVector<QAction*> actions;
+};
+
+}  // namespace qelgui

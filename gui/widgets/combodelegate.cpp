@@ -1,0 +1,178 @@
+#include "gui/widgets/combodelegate.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+
+namespace qelgui {
+
+// ---------------------------------------------------------------- ComboDelegate
+
+ComboDelegate::ComboDelegate(QObject* parent) : QItemDelegate(parent) {}
+
+void ComboDelegate::setData(const QVector<ComboDelegateData>& entries, const QString& placeholder) {
+  data = entries;
+  empty = placeholder;
+}
+
+QString ComboDelegate::displayText(int value, bool* isPlaceholder) const {
+  for (const ComboDelegateData& d : data)
+    if (d.value == value) {
+      if (isPlaceholder) *isPlaceholder = false;
+      return d.text;
+    }
+  if (isPlaceholder) *isPlaceholder = true;
+  return empty;
+}
+
+QWidget* ComboDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+  if (data.isEmpty()) return nullptr;
+  auto* combo = new QComboBox(parent);
+  if (listDelegate != nullptr) combo->setItemDelegate(listDelegate);
+  for (const ComboDelegateData& d : data) combo->addItem(d.text, d.value);
+  return combo;
+}
+
+void ComboDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  auto* combo = qobject_cast<QComboBox*>(editor);
+  if (combo == nullptr) return;
+  const int v = index.data(Qt::EditRole).toInt();
+  for (int i = 0; i < data.size(); ++i)
+    if (data[i].value == v) {
+      combo->setCurrentIndex(i);
+      return;
+    }
+}
+
+void ComboDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  auto* combo = qobject_cast<QComboBox*>(editor);
+  if (combo == nullptr || combo->currentIndex() < 0) return;
+  model->setData(index, combo->currentData().toInt(), Qt::EditRole);
+}
+
+void ComboDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                         const QModelIndex&) const {
+  editor->setGeometry(option.rect);
+}
+
+void ComboDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  bool isPlaceholder = false;
+  const QString text = displayText(index.data(Qt::EditRole).toInt(), &isPlaceholder);
+  const QRect r = option.rect.adjusted(4, 0, -4, 0);
+  int align = index.data(Qt::TextAlignmentRole).toInt();
+  if (align == 0) align = Qt::AlignLeft | Qt::AlignVCenter;
+  align |= Qt::AlignVCenter;
+  QPalette pal = option.palette;
+  const bool selected = option.state & QStyle::State_Selected;
+  const bool enabled = option.state & QStyle::State_Enabled;
+  if (isPlaceholder) {
+    pal.setColor(QPalette::Text, QColor(128, 128, 128));
+    pal.setColor(QPalette::HighlightedText, QColor(128, 128, 128));
+  }
+  QApplication::style()->drawItemText(painter, r, align, pal, enabled, text,
+                                      selected ? QPalette::HighlightedText : QPalette::Text);
+}
+
+// ---------------------------------------------------------------- LineDelegate
+
+void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const int style = index.data(Qt::UserRole).toInt();
+  const QRect r = option.rect;
+  QColor lineColor = color;
+  painter->save();
+  if (option.state & QStyle::State_Selected) {
+    painter->fillRect(r, option.palette.brush(QPalette::Current, QPalette::Highlight));
+    lineColor = option.palette.color(QPalette::Current, QPalette::HighlightedText);
+  }
+  painter->setPen(QPen(lineColor, 2, static_cast<Qt::PenStyle>(style), Qt::RoundCap, Qt::RoundJoin));
+  const int y = r.top() + r.height() / 2;
+  painter->drawLine(r.left() + 2, y, r.right() - 2, y);
+  painter->restore();
+}
+
+// ---------------------------------------------------------------- ColorDelegate
+
+QWidget* ColorDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+  return new QColorDialog(parent);
+}
+
+void ColorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  auto* dialog = qobject_cast<QColorDialog*>(editor);
+  if (dialog == nullptr) return;
+  const QVariant v = index.data(Qt::EditRole);
+  dialog->setCurrentColor(v.canConvert<QColor>() ? v.value<QColor>() : QColor());
+}
+
+void ColorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  auto* dialog = qobject_cast<QColorDialog*>(editor);
+  if (dialog == nullptr) return;
+  model->setData(index, dialog->currentColor(), Qt::EditRole);
+}
+
+void ColorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QRect r = option.rect;
+  if (r.width() <= 9 || r.height() <= 9) return;
+  const QVariant v = index.data(Qt::EditRole);
+  QColor fill = v.canConvert<QColor>() ? v.value<QColor>() : QColor();
+  QColor outline = Qt::darkGray;
+  if (option.state & QStyle::State_Enabled) {
+    if (option.state & QStyle::State_Selected) outline = Qt::white;
+  } else {
+    const int g = greyOf(fill);
+    fill = QColor(g, g, g);
+  }
+  const int w = r.width() - 6, h = r.height() - 6;
+  const int radius = std::min(w, h) / 2;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  painter->setPen(QPen(outline, 1));
+  painter->setBrush(fill);
+  painter->drawRoundedRect(QRect(r.left() + 2, r.top() + 2, w, h), radius, radius);
+  painter->restore();
+}
+
+// ---------------------------------------------------------------- ColorWidget
+
+void ColorWidgetPrivate::paintEvent(QPaintEvent*) {
+  const int w = width(), h = height();
+  if (w <= 9 || h <= 9 || color == nullptr) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::white);
+  p.setBrush(*color);
+  const int radius = std::min(w - 4, h - 4) / 2;
+  p.drawRoundedRect(QRect(2, 2, w - 5, h - 5), radius, radius);
+}
+
+ColorWidget::ColorWidget(QWidget* parent) : QWidget(parent) {
+  QColorDialog::setCustomColor(0, QColor(255, 0, 0));
+  swatch = new ColorWidgetPrivate(&color, this);
+  button = new QPushButton(QIcon(QStringLiteral(":/images/palette.png")), QString(), this);
+  button->setMaximumWidth(40);
+  dialog = new QColorDialog(this);
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(swatch, 0, 0);
+  grid->addWidget(button, 0, 1);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 0);
+  connect(button, &QPushButton::clicked, dialog, &QColorDialog::show);
+  connect(dialog, &QColorDialog::colorSelected, this, &ColorWidget::onColorChange);
+}
+
+void ColorWidget::onColorChange(const QColor& newColor) {
+  color = newColor;
+  swatch->update();
+}
+
+void ColorWidget::setColor(const QColor& newColor) {
+  if (newColor == color) return;
+  color = newColor;
+  dialog->setCurrentColor(newColor);
+  swatch->update();
+}
+
+}  // namespace qelgui

@@ -1,0 +1,99 @@
+// Item delegates of the curve table: an integer cell shown as the text of a
+// (text, value) entry and edited with a combo box, a sample line in a pen
+// style, and a colour swatch edited with a colour dialog; plus a small
+// colour picker widget.
+#pragma once
+
+#include <QColor>
+#include <QItemDelegate>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class QColorDialog;
+class QPushButton;
+
+namespace qelgui {
+
+struct ComboDelegateData {
+  QString text;
+  int value = 0;
+};
+
+class ComboDelegate : public QItemDelegate {
+  Q_OBJECT
+ public:
+  explicit ComboDelegate(QObject* parent = nullptr);
+  void setData(const QVector<ComboDelegateData>& entries, const QString& placeholder);
+  void setItemDelegate(QAbstractItemDelegate* delegate) { listDelegate = delegate; }
+  const QVector<ComboDelegateData>& entries() const { return data; }
+  const QString& placeholder() const { return empty; }
+  // The text a cell holding value shows, and whether it is the placeholder.
+  QString displayText(int value, bool* isPlaceholder = nullptr) const;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override;
+
+ private:
+  QVector<ComboDelegateData> data;
+  QString empty;
+  QAbstractItemDelegate* listDelegate = nullptr;
+};
+
+class LineDelegate : public QItemDelegate {
+  Q_OBJECT
+ public:
+  explicit LineDelegate(QObject* parent = nullptr) : QItemDelegate(parent) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  QColor color = Qt::black;
+};
+
+class ColorDelegate : public QItemDelegate {
+  Q_OBJECT
+ public:
+  explicit ColorDelegate(QObject* parent = nullptr) : QItemDelegate(parent) {}
+  // The grey that a disabled cell of colour c is filled with.
+  static int greyOf(const QColor& c) { return (11 * c.red() + 16 * c.green() + 5 * c.blue()) / 32; }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  void updateEditorGeometry(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+};
+
+class ColorWidgetPrivate : public QWidget {
+ public:
+  ColorWidgetPrivate(QColor* color, QWidget* parent) : QWidget(parent), color(color) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor* color = nullptr;
+};
+
+class ColorWidget : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ColorWidget(QWidget* parent = nullptr);
+  void setColor(const QColor& newColor);
+  const QColor& getColor() const { return color; }
+
+ public slots:
+  void onColorChange(const QColor& newColor);
+
+ private:
+  QColor color = Qt::white;
+  QPushButton* button = nullptr;
+  ColorWidgetPrivate* swatch = nullptr;
+  QColorDialog* dialog = nullptr;
+};
+
+}  // namespace qelgui
