@@ -11,8 +11,13 @@
 //   if (st == IoStat::error) ...         // the ERR= branch
 //
 // A format of "*" means list-directed.  Unit 6 is standard output, unit 5 and
-// `star` standard input (a write to `star` goes to standard output); any
-// other unit not opened by name is the file "fort.N" in the working directory.
+// `star` standard input (a write to `star` goes to standard output), unit 0
+// standard error; any other unit not opened by name is the file "fort.N" in
+// the working directory, opened on first use (reading a missing one meets end
+// of file).  Output to units 6 and `star` is buffered: it is flushed before
+// standard input is read, by flush(6) or flush_all(), by stop() and at normal
+// program end.  File units are flushed by flush(), close(), stop(), at normal
+// program end, and before another unit reads the same file.
 //
 // Items: integers, double and single-precision reals, logicals, text, and
 // contiguous arrays of those (std::vector, std::span, std::array, Array1 via
