@@ -67,7 +67,10 @@ struct GxValue {
   GxValue(std::string_view v) : kind(Kind::text), s(v) {}
   GxValue(const char* v) : kind(Kind::text), s(v) {}
   // The value as an integer or a real, whatever kind it was given as.
-  int as_int() const { return kind == Kind::integer ? i : static_cast<int>(d); }
+  int as_int() const {
+    if (kind == Kind::integer) return i;
+    return d > -2e9 && d < 2e9 ? static_cast<int>(d) : -2000000000;  // NaN and huge values: out of every range
+  }
   double as_real() const { return kind == Kind::integer ? static_cast<double>(i) : d; }
 };
 
