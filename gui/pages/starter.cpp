@@ -1,0 +1,378 @@
+#include "gui/pages/starter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "gui/core/log.h"
+#include "gui/core/project.h"
+#include "gui/core/translation.h"
+
+namespace qelgui {
+
+namespace {
+const QString kExtension = QStringLiteral("qelkin");
+QString filter() { return QStringLiteral("Vorta Project (*.%1)").arg(kExtension); }
+}  // namespace
+
+// ---------------------------------------------------------------- ListDelegateEditor
+
+ListDelegateEditor::ListDelegateEditor(QWidget* parent) : QAbstractButton(parent) {
+  setAutoFillBackground(true);
+  setMouseTracking(true);
+  connect(this, &QAbstractButton::clicked, this, &ListDelegateEditor::hasClick);
+}
+
+void ListDelegateEditor::hasClick() { emit clicked(data_); }
+
+void ListDelegateEditor::enterEvent(QEnterEvent* event) {
+  QAbstractButton::enterEvent(event);
+  update();
+}
+
+void ListDelegateEditor::leaveEvent(QEvent* event) {
+  QAbstractButton::leaveEvent(event);
+  update();
+}
+
+void ListDelegateEditor::paint(QPainter* painter, const QRect& rect, const QString& text, QFont font, int kind) {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  QColor top, bottom, textColor;
+  switch (kind) {
+    case 1:
+      top = QColor::fromHsl(200, 255, 220, 10);
+      bottom = QColor::fromHsl(200, 255, 130, 10);
+      textColor = QColor(0, 0, 191);
+      break;
+    case 2:
+      top = bottom = QColor(46, 93, 127);
+      textColor = QColor(255, 255, 255);
+      break;
+    case 3:
+      top = QColor::fromHsl(200, 255, 220);
+      bottom = QColor::fromHsl(200, 255, 130);
+      textColor = QColor(255, 255, 255);
+      break;
+    default:
+      top = bottom = QColor(255, 255, 255);
+      textColor = QColor(0, 0, 191);
+      break;
+  }
+  QLinearGradient g(rect.left(), rect.top(), rect.left(), rect.bottom() + 1);
+  g.setColorAt(0, top);
+  g.setColorAt(1, bottom);
+  painter->fillRect(rect, g);
+  painter->setPen(textColor);
+  painter->setFont(font);
+  QRect tr = rect.adjusted(20, 0, -20, 0);
+  if (kind == 2) tr.setTop(tr.top() + 1);
+  painter->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, text);
+  painter->restore();
+}
+
+void ListDelegateEditor::paintEvent(QPaintEvent*) {
+  int kind = underMouse() ? 3 : hasFocus() ? 1 : 0;
+  if (isDown()) kind = 2;
+  QPainter p(this);
+  paint(&p, rect(), text_, font(), kind);
+}
+
+// ---------------------------------------------------------------- ListDelegate
+
+QWidget* ListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+  auto* e = new ListDelegateEditor(parent);
+  e->setFocusPolicy(Qt::StrongFocus);
+  return e;
+}
+
+void ListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  if (auto* e = qobject_cast<ListDelegateEditor*>(editor)) e->setText(index.data(Qt::DisplayRole).toString());
+}
+
+QSize ListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return QSize(option.rect.width(), option.fontMetrics.height() + 8);
+}
+
+void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const bool sel = (option.state & QStyle::State_Selected) && (option.state & QStyle::State_HasFocus);
+  ListDelegateEditor::paint(painter, option.rect, index.data(Qt::DisplayRole).toString(), option.font, sel ? 1 : 0);
+}
+
+bool ListDelegate::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+      if (auto* e = qobject_cast<ListDelegateEditor*>(object))
+        e->setDown(event->type() == QEvent::KeyPress);
+      return true;
+    }
+  }
+  return QItemDelegate::eventFilter(object, event);
+}
+
+// ---------------------------------------------------------------- Starter
+
+Starter::Starter(Project* prj, QString file, QWidget* parent) : QWidget(parent), project(prj) {
+  if (project == nullptr) {
+    logCritical({"Cannot initialise Starter(). Project is not provided"});
+    return;
+  }
+  schemesFile = file.trimmed();
+  lwProjects = new QListWidget(this);
+  lwSchemes = new QListWidget(this);
+  QFont font = lwSchemes->font();
+  font.setPixelSize(16);
+  lwProjects->setFont(font);
+  lwSchemes->setFont(font);
+  lwProjects->setItemDelegate(new ListDelegate(lwProjects));
+  lwSchemes->setItemDelegate(new ListDelegate(lwSchemes));
+
+  auto* lbSchemes = new QLabel(tr_(QStringLiteral("PRJ_SCHEM")));
+  auto* lbRecent = new QLabel(tr_(QStringLiteral("RECENT_PRJ")));
+  auto* btOpen = new QPushButton(tr_(QStringLiteral("PRJ_OPEN")));
+  connect(btOpen, &QPushButton::clicked, this, &Starter::loadProject);
+  auto* btAdvanced = new QPushButton(tr_(QStringLiteral("ADV_MODE")), this);
+  btAdvanced->hide();
+  connect(btAdvanced, &QPushButton::clicked, this, &Starter::advancedSelected);
+
+  auto* left = new QGroupBox;
+  auto* lbox = new QVBoxLayout(left);
+  lbox->addWidget(lbRecent);
+  lbox->addWidget(lwProjects);
+  lbox->addWidget(btOpen);
+  auto* right = new QGroupBox;
+  auto* rbox = new QVBoxLayout(right);
+  rbox->addWidget(lbSchemes);
+  rbox->addWidget(lwSchemes);
+  auto* row = new QHBoxLayout(this);
+  row->addWidget(left);
+  row->addWidget(right);
+
+  loadHistory();
+  loadSchemeList();
+  checkFiles();
+  timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, &Starter::checkFiles);
+  timer->start(500);
+}
+
+Starter::~Starter() {
+  if (project != nullptr) saveHistory();
+  qDeleteAll(loaded);
+}
+
+QString Starter::settingsFile() {
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.ini"));
+}
+
+void Starter::loadHistory() {
+  hist.clear();
+  QSettings settings(settingsFile(), QSettings::IniFormat);
+  for (int i = 0; i < kHistorySize; ++i) {
+    const QString v =
+        QString::fromUtf8(settings.value(QStringLiteral("PrjHistory/file") + QString::number(i), QString()).toByteArray());
+    if (v.isEmpty()) break;
+    hist.append(v);
+  }
+  updatePrjList();
+}
+
+void Starter::saveHistory() {
+  QSettings settings(settingsFile(), QSettings::IniFormat);
+  for (int i = 0; i < hist.size(); ++i)
+    settings.setValue(QStringLiteral("PrjHistory/file") + QString::number(i), hist[i].toUtf8());
+}
+
+void Starter::updateHistory() {
+  const QString file = project->getDataFile();
+  if (file.isEmpty()) return;
+  hist.removeOne(file);
+  hist.prepend(file);
+  while (hist.size() > kHistorySize) hist.removeLast();
+  updatePrjList();
+}
+
+void Starter::updatePrjList() {
+  lwProjects->clear();
+  for (int i = 0; i < hist.size(); ++i) {
+    QString name = QFileInfo(hist[i]).fileName();
+    name.chop(7);
+    auto* item = new QListWidgetItem(name, lwProjects);
+    item->setData(Qt::ToolTipRole, hist[i]);
+    auto* e = new ListDelegateEditor;
+    e->setText(name);
+    e->setData(i);
+    lwProjects->setItemWidget(item, e);
+    connect(e, &ListDelegateEditor::clicked, this, &Starter::projectSelected);
+  }
+}
+
+void Starter::checkFiles() {
+  const QDir dir(QCoreApplication::applicationDirPath());
+  for (int i = 0; i < hist.size() && i < lwProjects->count(); ++i)
+    lwProjects->item(i)->setHidden(!dir.exists(hist[i]));
+}
+
+void Starter::loadSchemeList() {
+  if (project == nullptr) return;
+  qDeleteAll(loaded);
+  loaded = Scheme::loadAll(schemesFile, project->getOptions());
+  lwSchemes->clear();
+  for (Scheme* s : loaded) {
+    auto* item = new QListWidgetItem(s->getDescription(), lwSchemes);
+    auto* e = new ListDelegateEditor;
+    e->setText(s->getDescription());
+    e->setData(s->getName());
+    lwSchemes->setItemWidget(item, e);
+    connect(e, &ListDelegateEditor::clicked, this, &Starter::schemeSelected);
+  }
+}
+
+void Starter::projectSelected(QVariant& v) {
+  if (project == nullptr || v.typeId() != QMetaType::Int) return;
+  const int i = v.toInt();
+  if (i < 0 || i >= hist.size()) {
+    updatePrjList();
+    return;
+  }
+  // The list is rebuilt when the load succeeds; keep the path, not the entry.
+  const QString file = hist[i];
+  _loadProject(file);
+}
+
+void Starter::schemeSelected(QVariant& v) {
+  if (project == nullptr || v.typeId() != QMetaType::QString) return;
+  const QString chosen = v.toString();
+  qInfo().noquote() << composeMessage({"Selected Scheme:", chosen});
+  for (int i = 0; i < loaded.size(); ++i) {
+    if (loaded[i]->getName() != chosen) continue;
+    project->newProject(loaded[i]);
+    qInfo().noquote() << QStringLiteral("Selected scheme: \"%1\" / \"%2\" / \"%3\" / %4")
+                             .arg(loaded[i]->getName(), loaded[i]->getName(), chosen)
+                             .arg(i);
+    emit selected();
+    return;
+  }
+  qCritical().noquote() << composeMessage(
+      {"Starter::schemeSelected(). Unexpected Error. Cannot find scheme", chosen, "among loaded schemes."});
+  loadSchemeList();
+}
+
+bool Starter::_loadProject(QString file) {
+  if (project->load(file)) {
+    QMessageBox box;
+    box.setText(QStringLiteral("Project has been loaded!"));
+    box.exec();
+    updateHistory();
+    emit selected();
+    return true;
+  }
+  QMessageBox box;
+  box.setText(QStringLiteral("Failed to load the project!"));
+  box.exec();
+  return false;
+}
+
+void Starter::loadProject() {
+  const QString file =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Project to load"), QDir::homePath(), filter());
+  if (!file.trimmed().isEmpty()) _loadProject(file);
+}
+
+bool Starter::extensionOk(const QString& file) {
+  return QFileInfo(file).fileName().right(6).toLower() == kExtension;
+}
+
+bool Starter::_saveTo(const QString& file, bool toHistory) {
+  if (project->save(file)) {
+    if (toHistory) updateHistory();
+    qInfo().noquote() << composeMessage({"Poject", project->getDescription(), "saved to:", file});
+    return true;
+  }
+  QMessageBox box;
+  box.setInformativeText(file);
+  box.setText(QStringLiteral("Failed to save the project!"));
+  box.exec();
+  return false;
+}
+
+void Starter::saveProject() {
+  if (project == nullptr || project->getName().isEmpty()) return;
+  QString file = project->getDataFile();
+  if (file.isEmpty()) {
+    file = QFileDialog::getSaveFileName(this, QStringLiteral("New Project Name"),
+                                        QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension), filter());
+    if (file.trimmed().isEmpty()) return;
+    if (!extensionOk(file)) {
+      QMessageBox box;
+      box.setInformativeText(file);
+      box.setText(QStringLiteral("Wrong project file extension!"));
+      box.exec();
+      return;
+    }
+  }
+  _saveTo(file, true);
+}
+
+void Starter::saveAsProject() {
+  if (project == nullptr || project->getName().isEmpty()) return;
+  QString proposed = project->getDataFile();
+  if (proposed.isEmpty()) proposed = QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension);
+  const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("New Project Name"), proposed, filter());
+  if (file.trimmed().isEmpty()) return;
+  if (!extensionOk(file)) {
+    QMessageBox box;
+    box.setInformativeText(file);
+    box.setText(QStringLiteral("Wrong project file extension!"));
+    box.exec();
+    return;
+  }
+  _saveTo(file, false);
+}
+
+void Starter::advancedSelected() {
+  if (project == nullptr) return;
+  project->newProject();
+  emit selected();
+}
+
+bool Starter::selectPath() {
+  QString start = project->getPath();
+  if (start.trimmed().isEmpty()) start = QDir::homePath();
+  const QString dir = QFileDialog::getExistingDirectory(this, tr_(QStringLiteral("PRJ_PATH")), start,
+                                                        QFileDialog::ShowDirsOnly);
+  if (dir.isEmpty()) return false;
+  QDir d(dir);
+  if (d.exists()) {
+    if (!d.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty()) {
+      QMessageBox box;
+      box.setText(tr_(QStringLiteral("DIR_NO_EMPTY1")));
+      box.setInformativeText(tr_(QStringLiteral("DIR_NO_EMPTY0")));
+      QPushButton* cancel = box.addButton(tr_(QStringLiteral("CANCEL")), QMessageBox::RejectRole);
+      box.addButton(tr_(QStringLiteral("IGNORE")), QMessageBox::AcceptRole);
+      box.setDefaultButton(cancel);
+      box.exec();
+      if (box.clickedButton() == cancel) return false;
+    }
+  } else if (!QDir().mkpath(dir)) {
+    return false;
+  }
+  return project->setPath(dir);
+}
+
+}  // namespace qelgui

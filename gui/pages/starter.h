@@ -1,0 +1,113 @@
+// The Home page: recent projects and the project templates of the schemes
+// file as clickable bars, and the project's load, save and save-as.
+#pragma once
+
+#include <QAbstractButton>
+#include <QItemDelegate>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+
+class QListWidget;
+class QTimer;
+
+namespace qelgui {
+
+class Project;
+class Scheme;
+
+class ListDelegateEditor : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit ListDelegateEditor(QWidget* parent = nullptr);
+  void setText(const QString& t) { text_ = t; update(); }
+  QString text() const { return text_; }
+  void setData(const QVariant& d) { data_ = d; }
+  QVariant data() const { return data_; }
+
+  static void paint(QPainter* painter, const QRect& rect, const QString& text, QFont font, int kind);
+
+ signals:
+  void clicked(QVariant& data);
+
+ private slots:
+  void hasClick();
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  QVariant data_;
+};
+
+class ListDelegate : public QItemDelegate {
+  Q_OBJECT
+ public:
+  explicit ListDelegate(QWidget* parent = nullptr) : QItemDelegate(parent) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ signals:
+  void activated();
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+};
+
+class Starter : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kHistorySize = 20;
+
+  Starter(Project* project, QString schemesFile, QWidget* parent = nullptr);
+  ~Starter() override;
+
+  const QStringList& history() const { return hist; }
+  QListWidget* projectList() const { return lwProjects; }
+  QListWidget* schemeList() const { return lwSchemes; }
+  const QVector<Scheme*>& schemes() const { return loaded; }
+  // The settings file that holds the history.
+  static QString settingsFile();
+
+ signals:
+  void selected();
+
+ public slots:
+  void loadProject();
+  void saveProject();
+  void saveAsProject();
+  void checkFiles();
+  void projectSelected(QVariant& v);
+  void schemeSelected(QVariant& v);
+  void advancedSelected();
+
+ public:
+  void loadHistory();
+  void saveHistory();
+  void updateHistory();
+  void updatePrjList();
+  void loadSchemeList();
+  bool _loadProject(QString file);
+  bool selectPath();
+
+ private:
+  bool _saveTo(const QString& file, bool toHistory);
+  static bool extensionOk(const QString& file);
+
+  Project* project = nullptr;
+  QString schemesFile;
+  QVector<Scheme*> loaded;
+  QStringList hist;
+  QListWidget* lwProjects = nullptr;
+  QListWidget* lwSchemes = nullptr;
+  QTimer* timer = nullptr;
+};
+
+}  // namespace qelgui
