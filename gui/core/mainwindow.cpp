@@ -26,6 +26,13 @@
 #include "gui/core/project.h"
 #include "gui/core/selector.h"
 #include "gui/core/translation.h"
+#include "gui/pages/ctrlgraph2d.h"
+#include "gui/pages/results.h"
+#include "gui/pages/schemeextras.h"
+#include "gui/pages/settings.h"
+#include "gui/pages/simulator.h"
+#include "gui/pages/starter.h"
+#include "gui/widgets/graph2d.h"
 
 namespace qelgui {
 
@@ -94,17 +101,21 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   logDebug({"Absolute temporary project path:", folder});
   project->setPath(folder);
 
-  // Pages. Those that are not built yet are stand-ins that say so.
-  settingsPage = new PlaceholderPage(tr_(QStringLiteral("MENU_SETTINGS")));
-  starter = new PlaceholderPage(tr_(QStringLiteral("MENU_HOME")));
-  QWidget* terminal = new PlaceholderPage(tr_(QStringLiteral("MENU_CONSOLE")));
-  QWidget* files = new PlaceholderPage(tr_(QStringLiteral("MENU_FILES")));
-  graph = new PlaceholderPage(tr_(QStringLiteral("MENU_GRAPH2")));
-  QWidget* graphPanel = new PlaceholderPage(tr_(QStringLiteral("MENU_GRAPH2")) + QStringLiteral(" (curves)"));
+  // Pages.
+  settingsPage = new Settings(project);
+  auto* home = new Starter(project, schemesFile);
+  starter = home;
+  connect(home, &Starter::selected, this, &MainWindow::updateProject);
+  QWidget* terminal = new Simulator(project);
+  auto* files = new SchemeExtras;
+  files->setScheme(project);
+  auto* plot = new Graph2d;
+  graph = plot;
+  QWidget* graphPanel = new CtrlGraph2d(project, plot);
   graphSplitter = new QSplitter(Qt::Vertical);
   graphSplitter->addWidget(graph);
   graphSplitter->addWidget(graphPanel);
-  QWidget* results = new PlaceholderPage(tr_(QStringLiteral("MENU_RESULTS")));
+  QWidget* results = new Results(project);
   selector = new Selector;
 
   selector->addWidget(starter, QIcon(QStringLiteral(":/images/home0_48.png")), tr_(QStringLiteral("MENU_HOME")));
@@ -233,9 +244,9 @@ void MainWindow::actionTriggered() {
   auto* action = qobject_cast<QAction*>(sender());
   if (action == nullptr) return;
   switch (action->data().toInt()) {
-    case 1: homePageMissing(tr_(QStringLiteral("PRJ_SAVE0"))); break;
-    case 2: homePageMissing(tr_(QStringLiteral("PRJ_OPEN0"))); break;
-    case 3: homePageMissing(tr_(QStringLiteral("PRJ_SAVEAS0"))); break;
+    case 1: static_cast<Starter*>(starter)->saveProject(); break;
+    case 2: static_cast<Starter*>(starter)->loadProject(); break;
+    case 3: static_cast<Starter*>(starter)->saveAsProject(); break;
     case 5: startSimulation(); break;
     case 6: exportData(); break;
     default: break;
@@ -334,7 +345,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     box.setDefaultButton(QMessageBox::Save);
     const int answer = box.exec();
     if (answer == QMessageBox::Save) {
-      homePageMissing(tr_(QStringLiteral("PRJ_SAVE0")));
+      static_cast<Starter*>(starter)->saveProject();
       if (!project->isSaved()) {
         event->ignore();
         return;
