@@ -14,6 +14,7 @@
 #include "gui/core/options.h"
 #include "gui/core/project.h"
 #include "gui/core/selector.h"
+#include "gui/pages/starter.h"
 #include "tests/gui/gui_test_support.h"
 
 using namespace qelgui;
@@ -63,7 +64,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(list->item(0)->text(), QStringLiteral("Home"));
     QCOMPARE(list->item(7)->text(), QStringLiteral("Terminal"));
     QCOMPARE(w.getSelector()->stack()->currentIndex(), 0);
-    QVERIFY(qobject_cast<PlaceholderPage*>(w.getSelector()->stack()->widget(0)) != nullptr);
+    QVERIFY(qobject_cast<Starter*>(w.getSelector()->stack()->widget(0)) != nullptr);
     QCOMPARE(w.getSelector()->addWidget(w.getSelector()->stack()->widget(0), QStringLiteral("again")), -1);
     QCOMPARE(list->count(), 8);
 
