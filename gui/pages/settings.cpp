@@ -48,10 +48,12 @@ void OptionFiles::addSource(QString* text, QString title) {
 }
 
 void OptionFiles::saveData() {
+  if (!options) return;  // the catalogue's texts are gone
   for (OFSources& s : sourceList) *s.text = s.editor->toPlainText();
 }
 
 void OptionFiles::updateData() {
+  if (!options) return;
   for (OFSources& s : sourceList) {
     if (s.editor->toPlainText() == *s.text) continue;
     QTextCursor cursor = s.editor->textCursor();

@@ -2,6 +2,7 @@
 // or, for a project without nodes, the whole catalogue above its file texts.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -11,9 +12,10 @@ class QTabWidget;
 class QTextEdit;
 class QTreeWidgetItem;
 
+#include "gui/core/options.h"
+
 namespace qelgui {
 
-class Options;
 class OptionTree;
 class OptViewer;
 class Project;
@@ -45,7 +47,7 @@ class OptionFiles : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  Options* options = nullptr;
+  QPointer<Options> options;
   QTabWidget* tabWidget = nullptr;
   QVector<OFSources> sourceList;
 };
