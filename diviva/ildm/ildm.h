@@ -103,6 +103,19 @@ void rnused(int ks);
 void rnuget(int& i1, int& i2);
 void rnuput(int i1, int i2);
 
+// RANLUX subtract-with-borrow generator with luxury levels (state kept
+// inside; the first call without rluxgo starts level 3, seed 314159265).
+// RVEC(1..LENV) = the next LENV numbers in (0, 1).
+void ranlux(double* rvec, int lenv);
+// Start: level LUX (0..4, or the block length 24..2000), seed ISEED (<= 0
+// the default), then K1 + K2*10^9 numbers skipped.
+void rluxgo(int lux, int iseed, int k1, int k2);
+// Current level, initial seed and count of numbers generated since the start.
+void rluxat(int& lux, int& iseed, int& k1, int& k2);
+// The complete state in 25 integers, and its restoration.
+void rluxut(int* isdext);
+void rluxin(const int* isdext);
+
 // ---- Local differences on the relaxation grid -------------------------------------------
 // First differences at vertex L along each of NDIM lattice directions.
 // Y(LDY, *) the vertex states; NEIGH(2, NDIM) the left/right neighbours of L

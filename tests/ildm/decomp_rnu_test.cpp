@@ -191,3 +191,61 @@ TEST(Rnu, SeedingIsReproducibleAndNumbersAreUniform) {
   EXPECT_EQ(j2, i2);
   EXPECT_EQ(dummy, -1);
 }
+
+// ---- RANLUX ------------------------------------------------------------------------
+
+TEST(Ranlux, DefaultStartAndPublishedFirstNumbers) {
+  // Before any start: level 3, seed 314159265.
+  std::vector<double> r(5);
+  diviva::ranlux(r.data(), 5);
+  const std::vector<double> published = {0.53981817, 0.76155043, 0.06029940, 0.79600263, 0.30631220};
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(r[i], published[i], 5e-9) << i;
+  int lux = 0, seed = 0, k1 = -1, k2 = -1;
+  diviva::rluxat(lux, seed, k1, k2);
+  EXPECT_EQ(lux, 3);
+  EXPECT_EQ(seed, 314159265);
+  EXPECT_EQ(k1, 5);
+  EXPECT_EQ(k2, 0);
+  // An explicit start with the defaults gives the same numbers.
+  diviva::rluxgo(-1, 0, 0, 0);
+  std::vector<double> again(5);
+  diviva::ranlux(again.data(), 5);
+  EXPECT_EQ(again, r);
+}
+
+TEST(Ranlux, LevelsRestartsAndSavedStates) {
+  for (int lux : {0, 1, 2, 3, 4, 48, 100}) {
+    diviva::rluxgo(lux, 4711, 0, 0);
+    std::vector<double> head(70), tail(30);
+    diviva::ranlux(head.data(), 70);
+    int l = 0, seed = 0, k1 = 0, k2 = 0;
+    diviva::rluxat(l, seed, k1, k2);
+    EXPECT_EQ(l, lux == 48 ? 1 : lux);
+    EXPECT_EQ(seed, 4711);
+    const int p = lux == 100 ? 100 : 24 + std::vector<int>{0, 24, 73, 199, 365}[l];
+    EXPECT_EQ(k1, 70 + 2 * (p - 24)) << lux;  // delivered plus discarded
+    int state[25];
+    diviva::rluxut(state);
+    diviva::ranlux(tail.data(), 30);
+    for (double v : head) {
+      EXPECT_GT(v, 0.0);
+      EXPECT_LT(v, 1.0);
+    }
+    // Restart from the count, and from the saved state.
+    std::vector<double> t2(30), t3(30);
+    diviva::rluxgo(lux, 4711, k1, 0);
+    diviva::ranlux(t2.data(), 30);
+    EXPECT_EQ(t2, tail) << lux;
+    diviva::rluxin(state);
+    diviva::ranlux(t3.data(), 30);
+    EXPECT_EQ(t3, tail) << lux;
+  }
+  // Levels out of range: 5..23 and above 2000 give level 4.
+  int l = 0, seed = 0, k1 = 0, k2 = 0;
+  diviva::rluxgo(7, 1, 0, 0);
+  diviva::rluxat(l, seed, k1, k2);
+  EXPECT_EQ(l, 4);
+  diviva::rluxgo(5000, 1, 0, 0);
+  diviva::rluxat(l, seed, k1, k2);
+  EXPECT_EQ(l, 4);
+}
