@@ -1,0 +1,455 @@
+// Pages of the main window on a small project: the option editors and the
+// Options page, the Files page, the Terminal page, the Home page's history
+// and schemes, and the option chooser and string editor windows.
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include "gui/core/options.h"
+#include "gui/core/project.h"
+#include "gui/pages/optionselector.h"
+#include "gui/pages/schemeextras.h"
+#include "gui/pages/settings.h"
+#include "gui/pages/simulator.h"
+#include "gui/pages/starter.h"
+#include "gui/widgets/optiontree.h"
+#include "tests/gui/gui_test_support.h"
+
+using namespace qelgui;
+using qelgui_test::LogCapture;
+
+class PagesTest : public QObject {
+  Q_OBJECT
+
+  Options* opts = nullptr;
+
+  static SchemeNode* option(Scheme& s, SchemeNode* g, const char* name, const char* value) {
+    SchemeNode* n = s.addOption(s.getOption(QLatin1String(name)), g);
+    n->value = QLatin1String(value);
+    n->enabled = true;
+    return n;
+  }
+
+  // A small scheme: one group with a menu option, two field options and the
+  // boundary conditions of three species; the catalogue's files as texts.
+  void smallScheme(Scheme& s) {
+    s.setName(QStringLiteral("small"), QStringLiteral("Small test scheme"));
+    for (const char* sp : {"CH4", "N2", "O2"}) QVERIFY(s.addSpecies(QLatin1String(sp)));
+    SchemeNode* g = s.addGroup(QStringLiteral("All"));
+    option(s, g, "VPRO", "on");
+    option(s, g, "TIGN", "8");
+    option(s, g, "TSTA", "0");
+    option(s, g, "TEND", "1.00E+04");
+    option(s, g, "NT", "20");
+    option(s, g, "BC_T", "1000");
+    option(s, g, "BC_P", "1.0");
+    option(s, g, "BC_CH4", "0.1");
+    option(s, g, "BC_O2", "0.2");
+    option(s, g, "BC_N2", "0.7");
+  }
+
+  static QString config(Project& p) { return *p.pointerToExtra(QStringLiteral("CUSTOM_INP")); }
+
+ private slots:
+  void initTestCase() {
+    QCoreApplication::setOrganizationName(QStringLiteral("ZPT"));
+    QCoreApplication::setApplicationName(QStringLiteral("Qelkin GUI pages test"));
+    opts = new Options;
+    QVERIFY(opts->loadOptions(QStringLiteral(":/optstruct.xml")));
+  }
+  void cleanupTestCase() { delete opts; }
+
+  void optionTreeColumnRatios() {
+    OptionTree t;
+    t.header()->setStretchLastSection(false);  // show the computed widths as they are
+    t.setColumnCount(2);
+    t.setColumnRatio(0, 70);
+    t.setColumnRatio(1, 30);
+    t.setColumnRatio(2, 5);   // no such column
+    t.setColumnRatio(0, -1);  // refused
+    QCOMPARE(t.columnRatio(0), 70);
+    t.resize(500, 100);
+    t.show();
+    QVERIFY(!t.verticalScrollBar()->isVisible());
+    t.updateSizes();
+    QCOMPARE(t.columnWidth(0), 347);
+    QCOMPARE(t.columnWidth(1), 149);
+    t.setColumnRatio(0, 0);
+    t.setColumnRatio(1, 0);
+    t.resize(300, 100);
+    t.updateSizes();
+    QCOMPARE(t.columnWidth(0), 347);  // all ratios 0: widths kept
+
+    // Editors in the cells are owned by the tree and go with clear().
+    auto* item = new QTreeWidgetItem(&t);
+    QPointer<QWidget> w = new QLabel(QStringLiteral("x"));
+    t.setItemWidget(item, 1, w);
+    t.setItemWidget(item, 1, w);
+    QCOMPARE(t.widgets().size(), 1);
+    QSignalSpy acc(&t, &OptionTree::accepted), rej(&t, &OptionTree::rejected);
+    t.setCurrentItem(item);
+    QTest::keyRelease(&t, Qt::Key_Return);
+    QTest::keyRelease(&t, Qt::Key_Escape);
+    QCOMPARE(acc.count(), 1);
+    QCOMPARE(rej.count(), 1);
+    t.clear();
+    QVERIFY(w.isNull());
+    QVERIFY(t.widgets().isEmpty());
+  }
+
+  void fieldAndComboWriteTheBoundText() {
+    OOption o;
+    o.type = 2;
+    o.inputMask = QStringLiteral("99");
+    QString bound = QStringLiteral("12");
+    OptionField f(&o, &bound);
+    QCOMPARE(f.text(), QStringLiteral("12"));
+    f.setText(QStringLiteral("  42 "));
+    emit f.editingFinished();
+    QCOMPARE(bound, QStringLiteral("42"));
+    QVERIFY(f.inputMask().isEmpty());
+
+    OOption m;
+    m.type = 1;
+    m.defaultValue = QStringLiteral("b");
+    for (const char* v : {"a", "b", "c"}) {
+      OValue val;
+      val.value = QLatin1String(v);
+      val.text = val.value.toUpper();
+      val.detail = QStringLiteral("d");
+      m.values.append(val);
+    }
+    QString stored = QStringLiteral("zz");
+    OptionCombo c(&m, &stored);
+    QCOMPARE(c.currentIndex(), 2);  // no match: the last entry, the text unchanged
+    QCOMPARE(stored, QStringLiteral("zz"));
+    QCOMPARE(c.itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("d"));
+    c.setCurrentIndex(0);
+    QCOMPARE(stored, QStringLiteral("a"));
+    QString b = QStringLiteral("b");
+    OptionCombo c2(&m, &b);
+    QCOMPARE(c2.currentIndex(), 1);
+  }
+
+  void groupButtonGeometryAndKeys() {
+    QCOMPARE(OptButton::triangleSide(40), 12);
+    QCOMPARE(OptButton::triangleSide(16), 8);
+    const QFontMetrics fm(QApplication::font());
+    const QString cut = OptButton::elidedTitle(QStringLiteral("A rather long group title here"), fm, 100, 20);
+    QVERIFY(fm.horizontalAdvance(cut) <= 70);
+    QVERIFY(QStringLiteral("A rather long group title here").startsWith(cut));
+
+    QTreeWidget tree;
+    auto* top = new QTreeWidgetItem(&tree);
+    new QTreeWidgetItem(top);
+    auto* b = new OptButton;
+    QCOMPARE(b->text(), QStringLiteral("[group button]"));
+    b->setTreeItem(top);
+    tree.setItemWidget(top, 0, b);
+    QTest::keyPress(b, Qt::Key_Right);
+    QVERIFY(b->isDown());
+    QTest::keyRelease(b, Qt::Key_Right);
+    QVERIFY(top->isExpanded());
+    QTest::keyPress(b, Qt::Key_Left);
+    QTest::keyRelease(b, Qt::Key_Left);
+    QVERIFY(!top->isExpanded());
+    QTest::keyPress(b, Qt::Key_Return);
+    QTest::keyRelease(b, Qt::Key_Return);
+    QVERIFY(top->isExpanded());
+  }
+
+  void optionsPageOnTheProjectTree() {
+    Scheme s(opts);
+    smallScheme(s);
+    Project p(opts);
+    p.newProject(&s);
+    Settings page(&p);
+    OptionTree* t = page.optionTree();
+    QCOMPARE(t->topLevelItemCount(), 1);
+    QTreeWidgetItem* top = t->topLevelItem(0);
+    QCOMPARE(top->text(0), QStringLiteral("Small test scheme"));
+    QCOMPARE(top->childCount(), 1);
+    QTreeWidgetItem* group = top->child(0);
+    QCOMPARE(group->text(0), QStringLiteral("All"));
+    QVERIFY(group->isFirstColumnSpanned());
+    QCOMPARE(group->childCount(), 10);
+
+    // The menu option and a field option.
+    QTreeWidgetItem* vpro = group->child(0);
+    OOption* ov = p.getOption(QStringLiteral("VPRO"));
+    QCOMPARE(vpro->text(0), QStringLiteral("%1 \t %2").arg(ov->name, ov->text));
+    auto* combo = qobject_cast<OptionCombo*>(t->itemWidget(vpro, 1));
+    QVERIFY(combo != nullptr);
+    QTreeWidgetItem* tign = group->child(1);
+    auto* field = qobject_cast<OptionField*>(t->itemWidget(tign, 1));
+    QVERIFY(field != nullptr);
+    QVERIFY(field->isEnabled());
+
+    // A finished edit stores the trimmed text and regenerates fort.2 once.
+    QSignalSpy regenerated(&p, &Scheme::optionsChanged);
+    QVERIFY(config(p).contains(QStringLiteral("TIGN    8/")));
+    field->setText(QStringLiteral("  12 "));
+    emit field->editingFinished();
+    QCOMPARE(*field->boundText(), QStringLiteral("12"));
+    QCOMPARE(regenerated.count(), 1);
+    QVERIFY(!p.isSaved());
+    QVERIFY(config(p).contains(QStringLiteral("TIGN   12/")));
+
+    // The menu option: another entry changes the node and fort.2.
+    const QString before = config(p);
+    const int other = combo->currentIndex() == 0 ? 1 : 0;
+    QVERIFY(combo->count() > 1);
+    combo->setCurrentIndex(other);
+    QCOMPARE(regenerated.count(), 2);
+    QCOMPARE(*combo->boundText(), ov->values[other].value);
+    QVERIFY(config(p) != before || ov->values[other].value == QStringLiteral("on"));
+
+    // A disabled node gets a disabled editor.
+    p.getNode(3)->enabled = false;
+    emit p.dataUpdated();
+    bool sawDisabled = false;
+    for (QWidget* w : t->widgets()) sawDisabled |= !w->isEnabled();
+    QVERIFY(sawDisabled);
+  }
+
+  void optionsPageInCatalogueMode() {
+    Scheme empty(opts);
+    empty.setName(QStringLiteral("empty"));
+    Project p(opts);
+    Settings page(&p);
+    p.newProject(&empty);
+    QVERIFY(p.getNodes().isEmpty());
+    QVERIFY(page.optionTree()->isHidden());
+    QVERIFY(!page.splitter()->isHidden());
+    QVERIFY(page.catalogueView()->topLevelItemCount() > 0);
+    // Each catalogue file tab is labelled by translating its detail.
+    QStringList labels;
+    for (int i = 0; i < page.fileTexts()->tabs()->count(); ++i) labels << page.fileTexts()->tabs()->tabText(i);
+    QVERIFY(labels.contains(QStringLiteral("CONFIG")));
+    QCOMPARE(labels.size(), opts->getFiles().size());
+  }
+
+  void filesPageEditsTheProjectTexts() {
+    Scheme s(opts);
+    smallScheme(s);
+    SchemeExtra shown;
+    shown.id = QStringLiteral("NOTES");
+    shown.detail = QStringLiteral("Notes");
+    shown.text = QStringLiteral("read me");
+    shown.setFlag(SchemeExtra::Shown, true);
+    QVERIFY(s.addExtra(shown));
+    SchemeExtra hidden;
+    hidden.id = QStringLiteral("HIDDEN");
+    hidden.detail = QStringLiteral("Hidden");
+    QVERIFY(s.addExtra(hidden));
+    Project p(opts);
+    p.newProject(&s);
+
+    SchemeExtras page;
+    page.setScheme(&p);
+    QStringList titles;
+    for (const SESources& src : page.sources()) titles << src.title;
+    QVERIFY(titles.contains(QStringLiteral("Notes")));
+    QVERIFY(!titles.contains(QStringLiteral("Hidden")));
+    for (const SESources& src : page.sources()) {
+      const SchemeExtra* e = nullptr;
+      for (const SchemeExtra& x : p.getExtras())
+        if (x.detail == src.title) e = &x;
+      QVERIFY(e != nullptr);
+      QCOMPARE(src.editor->isReadOnly(), !e->hasFlag(SchemeExtra::Editable));
+    }
+    QVERIFY(p.isSaved());
+
+    // Typing into the first editable tab updates the text at once.
+    const SESources* editable = nullptr;
+    for (const SESources& src : page.sources())
+      if (!src.editor->isReadOnly()) editable = &src;
+    QVERIFY(editable != nullptr);
+    QTextEdit* ed = editable->editor;
+    ed->moveCursor(QTextCursor::End);
+    ed->insertPlainText(QStringLiteral("X"));
+    QVERIFY(editable->text->endsWith(QStringLiteral("X")));
+    QVERIFY(!p.isSaved());
+
+    // Texts replaced while the page is hidden show when it is shown again.
+    *editable->text = QStringLiteral("replaced");
+    page.show();
+    QCOMPARE(ed->toPlainText(), QStringLiteral("replaced"));
+    page.setScheme(nullptr);
+    QCOMPARE(page.tabs()->count(), 0);
+  }
+
+  void terminalPageFollowsTheProject() {
+    Project p(opts);
+    // The executors stand at an existing file; nothing is started here.
+    for (const OExecutor& e : opts->getExecutors())
+      p.addExecutor(e.name, QCoreApplication::applicationFilePath(), e.failure, e.success);
+    Simulator page(&p);
+    QCOMPARE(page.timeLabel()->text(), QStringLiteral("Simulation Time: [not started]"));
+    QVERIFY(page.startButton()->isEnabled());
+    QVERIFY(page.stopButton()->isEnabled());
+    QCOMPARE(page.startButton()->text(), QStringLiteral("Go"));
+    QCOMPARE(page.tabs()->count(), p.getExecutors().size());
+    QVERIFY(page.tabs()->count() >= 2);
+    QCOMPARE(page.profileCombo()->count(), 1);
+    QCOMPARE(page.profileCombo()->itemText(0), QStringLiteral("none"));
+    QVERIFY(!page.profileCombo()->isEnabled());
+
+    emit p.dataUpdated();
+    QVERIFY(page.startButton()->isEnabled());
+    QVERIFY(!page.stopButton()->isEnabled());
+    QCOMPARE(page.timeLabel()->text(), QStringLiteral("Results available till: 0.000000 s"));
+    QCOMPARE(page.progressBar()->maximum(), 1000);
+    QCOMPARE(page.progressBar()->value(), 1000);
+
+    // Console output of an executor appears in its tab, scrolled to the end.
+    QString* out = p.getExecutorOutput(p.getExecutors()[1].name);
+    QVERIFY(out != nullptr);
+    *out = QStringLiteral("line one\nline two\n CONGRATULATION\n");
+    emit p.progFinished(1);
+    QCOMPARE(page.consoles()[1]->toPlainText(), *out);
+    QCOMPARE(page.consoles()[1]->textCursor().position(), out->size());
+    emit p.progFinished(7);  // no such tab
+    QVERIFY(page.consoles()[0]->toPlainText().isEmpty());
+
+    // A run that was not successful drops the bar to 0 without a box.
+    emit p.simulationFinished();
+    QCOMPARE(page.progressBar()->value(), 0);
+  }
+
+  void homePageHistoryAndSchemes() {
+    QTemporaryDir dir;
+    const QString schemes = dir.filePath(QStringLiteral("schemes.dat"));
+    {
+      Scheme s(opts);
+      smallScheme(s);
+      QVERIFY(s.save(schemes));
+    }
+    QSettings ini(Starter::settingsFile(), QSettings::IniFormat);
+    ini.remove(QStringLiteral("PrjHistory"));
+    const QString run1 = dir.filePath(QStringLiteral("run1.qelkin"));
+    ini.setValue(QStringLiteral("PrjHistory/file0"), run1.toUtf8());
+    ini.setValue(QStringLiteral("PrjHistory/file1"), dir.filePath(QStringLiteral("gone.qelkin")).toUtf8());
+    ini.setValue(QStringLiteral("PrjHistory/file3"), QByteArray("after a gap"));
+    ini.sync();
+
+    Project p(opts);
+    {
+      Starter page(&p, QStringLiteral("  ") + schemes + QStringLiteral(" "));
+      QCOMPARE(page.history().size(), 2);
+      QCOMPARE(page.projectList()->item(0)->text(), QStringLiteral("run1"));
+      QCOMPARE(page.projectList()->item(0)->toolTip(), run1);
+      QVERIFY(page.projectList()->item(0)->isHidden());  // the file does not exist yet
+      QCOMPARE(page.schemeList()->count(), 1);
+      QCOMPARE(page.schemeList()->item(0)->text(), QStringLiteral("Small test scheme"));
+
+      QSignalSpy selected(&page, &Starter::selected);
+      QVariant name = QStringLiteral("small");
+      page.schemeSelected(name);
+      QCOMPARE(selected.count(), 1);
+      QCOMPARE(p.getName(), QStringLiteral("small"));
+      QVariant missing = QStringLiteral("nope");
+      page.schemeSelected(missing);
+      QCOMPARE(selected.count(), 1);
+
+      // Saving a named project with a data file needs no dialog and goes first.
+      QVERIFY(p.save(run1));
+      page.saveProject();
+      QCOMPARE(page.history().size(), 2);
+      QCOMPARE(page.history().first(), run1);
+      page.checkFiles();
+      QVERIFY(!page.projectList()->item(0)->isHidden());
+      QVariant outOfRange = 9;
+      page.projectSelected(outOfRange);  // only rebuilds the list
+      QCOMPARE(page.projectList()->count(), 2);
+    }
+    // The history is written when the page goes.
+    QSettings again(Starter::settingsFile(), QSettings::IniFormat);
+    QCOMPARE(QString::fromUtf8(again.value(QStringLiteral("PrjHistory/file0")).toByteArray()), run1);
+    again.remove(QStringLiteral("PrjHistory"));
+  }
+
+  void homePageKeepsTwentyEntries() {
+    QSettings ini(Starter::settingsFile(), QSettings::IniFormat);
+    ini.remove(QStringLiteral("PrjHistory"));
+    for (int i = 0; i < 20; ++i)
+      ini.setValue(QStringLiteral("PrjHistory/file%1").arg(i), QStringLiteral("/x/p%1.qelkin").arg(i).toUtf8());
+    ini.sync();
+    QTemporaryDir dir;
+    Project p(opts);
+    Scheme s(opts);
+    smallScheme(s);
+    p.newProject(&s);
+    const QString file = dir.filePath(QStringLiteral("new.qelkin"));
+    QVERIFY(p.save(file));
+    Starter page(&p, dir.filePath(QStringLiteral("none.dat")));
+    QCOMPARE(page.history().size(), 20);
+    page.updateHistory();
+    QCOMPARE(page.history().size(), 20);
+    QCOMPARE(page.history().first(), file);
+    QCOMPARE(page.history().last(), QStringLiteral("/x/p18.qelkin"));
+    page.updateHistory();
+    QCOMPARE(page.history().size(), 20);
+    QCOMPARE(page.history().count(file), 1);
+    ini.remove(QStringLiteral("PrjHistory"));
+  }
+
+  void optionChooserAndStringEditor() {
+    Scheme s(opts);
+    smallScheme(s);
+    OptionSelector sel(opts);
+    sel.setScheme(&s);
+    // Options the scheme uses are not offered.
+    for (const OSEntry& e : sel.entries())
+      if (e.option != nullptr) QVERIFY(!s.hasOption(e.option));
+    // OK on a group row does nothing; on an option row it reports the option.
+    QSignalSpy chosen(&sel, &OptionSelector::selected);
+    sel.show(nullptr);
+    sel.tree()->setCurrentItem(sel.entries().first().row);
+    sel.select();
+    QCOMPARE(chosen.count(), 0);
+    QVERIFY(sel.isVisible());
+    const OSEntry* opt = nullptr;
+    for (const OSEntry& e : sel.entries())
+      if (e.option != nullptr && opt == nullptr) opt = &e;
+    QVERIFY(opt != nullptr);
+    sel.tree()->setCurrentItem(opt->row);
+    sel.select();
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(sel.chosen(), opt->option);
+    QVERIFY(!sel.isVisible());
+    sel.cancel();
+    QVERIFY(sel.chosen() == nullptr);
+
+    FStringEditor ed(QStringLiteral("start"));
+    ed.setTitle(QStringLiteral("  Name  "));
+    QCOMPARE(ed.titleLabel()->text(), QStringLiteral("Name:"));
+    QCOMPARE(ed.windowTitle(), QStringLiteral("  Name  "));
+    QString target = QStringLiteral("old");
+    ed.setText(&target);
+    QSignalSpy finished(&ed, &FStringEditor::finished), cancelled(&ed, &FStringEditor::cancelled);
+    ed.show();
+    ed.lineEdit()->setText(QStringLiteral("new"));
+    ed.save();
+    QCOMPARE(target, QStringLiteral("new"));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(cancelled.count(), 0);
+    ed.show();
+    ed.close();
+    QCOMPARE(cancelled.count(), 1);
+  }
+};
+
+QELGUI_TEST_MAIN(PagesTest)
+#include "pages_qtest.moc"
