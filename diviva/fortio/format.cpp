@@ -106,6 +106,7 @@ class Parser {
 
   // Parses items up to the matching ')'.
   void list(int depth) {
+    bool after_item = false;
     for (;;) {
       if (fail_) return;
       char c = peek();
@@ -118,9 +119,16 @@ class Parser {
         return;
       }
       if (c == ',') {
+        // a comma must follow an item ("(,I2)" and "(I2,,I3)" are refused)
+        if (!after_item) {
+          fail("Unexpected element ',' in format");
+          return;
+        }
         ++pos_;
+        after_item = false;
         continue;
       }
+      after_item = true;
       // optional (signed) count
       bool has_count = false, negative = false;
       int count = 0;
