@@ -14,6 +14,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/engine.h"
+#include "qelsim/manifold/manifold.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/sensset.h"
@@ -197,12 +198,7 @@ void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, in
   }
 
   // 8. Manifold set-up (option State).
-  if (opt(nopt, 7) != 0) {
-    fio::write(unit6,
-               "(' ',5X,'ERROR - OPTION STATE: THE MANIFOLD SET-UP OF THE PROBLEM FILE CANNOT BE READ',/,6X,"
-               "'BY THIS VERSION OF THE ENGINE (MANIFOLD STAGES NOT AVAILABLE)')");
-    abnormal_end();
-  }
+  if (opt(nopt, 7) != 0) read_manifold_setup(unit3, unit6, nspec, ne, ieq, ipar);
 
   // 9. Global (complex) reactions.
   need(fio::read(unit3, "(I5)", {bcre.nbrut}), unit6, me);
