@@ -282,7 +282,7 @@ void getscv(int n, int m, double* scal) {
 namespace {
 
 [[noreturn]] void setup_error(int unit6, const std::string& what) {
-  fio::write(unit6, "(' ',5X,'ERROR - MANIFOLD SET-UP OF THE PROBLEM FILE: ',A)", {what});
+  fio::write(unit6, "(' ',5X,'ERROR - OPTION STATE: MANIFOLD SET-UP OF THE PROBLEM FILE: ',A)", {what});
   for (int i = 0; i < 3; ++i) fio::write(unit6, "(' ','   ++++++      ERROR IN HORIN1      ++++++   ')");
   abnormal_end();
 }
