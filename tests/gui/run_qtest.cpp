@@ -221,6 +221,38 @@ class RunTest : public QObject {
     QCOMPARE(failed.count(), ok ? 0 : 1);
     QCOMPARE(p.addExecutor(QStringLiteral("missing"), QStringLiteral("/nonexistent/prog"), QString(), QString()), -1);
   }
+
+  void pauseAndStop() {
+    QTemporaryDir dir;
+    Project p(opts);
+    h2Air(p, dir.path());
+    const QString file = dir.filePath(QStringLiteral("slow.sh"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho working\nexec sleep 30\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), file, QStringLiteral("ABNORMAL END"), QString()), 0);
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    QSignalSpy failed(&p, &Project::simulationFailure);
+    QSignalSpy progFinished(&p, &Project::progFinished);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(p.getStatus(), int(Project::Running), kRunTimeoutMs);
+    p.start();  // ignored while running
+    p.pause();
+    QCOMPARE(p.getStatus(), int(Project::Paused));
+    p.pause();
+    QCOMPARE(p.getStatus(), int(Project::Running));
+    p.stop();
+    QCOMPARE(finished.count(), 1);
+    // The end of the process is handled as the end of the run.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kRunTimeoutMs);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(progFinished.count(), 2);
+    QCOMPARE(p.getStatus(), int(Project::ResultsAvailable));
+    QCOMPARE(p.getCurrentExecutor(), 0);
+    QVERIFY(p.getExecutors()[1].output.isEmpty());
+  }
 };
 
 QELGUI_TEST_MAIN(RunTest)

@@ -1,0 +1,359 @@
+// Results page, time toolbar, graph, graph control panel and cell delegates
+// on the result table of a hydrogen-air run; the exported table; a picture
+// of the main window drawn off screen.
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "gui/core/mainwindow.h"
+#include "gui/core/options.h"
+#include "gui/core/project.h"
+#include "gui/pages/ctrlgraph2d.h"
+#include "gui/pages/results.h"
+#include "gui/widgets/combodelegate.h"
+#include "gui/widgets/graph2d.h"
+#include "tests/gui/gui_test_support.h"
+
+using namespace qelgui;
+
+namespace {
+
+// One result-table line of the engine: a blank, then 18 characters per field.
+QByteArray tableLine(const QStringList& titles) {
+  QByteArray line = " ";
+  for (const QString& t : titles) line += "  " + t.rightJustified(14).toLatin1() + "  ";
+  line.chop(2);  // nothing is written after the last title
+  return line + "\n";
+}
+
+QByteArray valueLine(const QVector<double>& values) {
+  QByteArray line = " ";
+  for (double v : values) line += QByteArray::number(v, 'E', 9).rightJustified(17) + " ";
+  line.chop(1);
+  return line + "\n";
+}
+
+}  // namespace
+
+class ResultsTest : public QObject {
+  Q_OBJECT
+
+  Options* opts = nullptr;
+  QTemporaryDir dir;
+
+  // The project reads the result table `text` as the engine left it.
+  void loadTable(Project& p, const QByteArray& text) {
+    QVERIFY(p.setPath(dir.path()));
+    QFile f(QDir(dir.path()).filePath(QStringLiteral("fort.29")));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    QMetaObject::invokeMethod(&p, "readOutput");
+  }
+  void loadFixture(Project& p) {
+    const QByteArray fixture = qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt"));
+    QVERIFY(!fixture.isEmpty());
+    loadTable(p, fixture);
+    QVERIFY(p.getOutData().size() > 4);
+  }
+
+ private slots:
+  void initTestCase() {
+    opts = new Options;
+    QVERIFY(opts->loadOptions(QStringLiteral(":/optstruct.xml")));
+    QVERIFY(dir.isValid());
+  }
+  void cleanupTestCase() { delete opts; }
+
+  void resultsPageShowsTheRunAndFollowsTheSlider() {
+    Project p(opts);
+    Results page(&p);
+    TimeToolBar* bar = page.toolBar();
+    QCOMPARE(bar->endLabel()->text(), QStringLiteral("0 s"));
+    loadFixture(p);
+    const QVector<OutData>& out = p.getOutData();
+    const int rows = static_cast<int>(out[0].values.size());
+    QCOMPARE(rows, 65);
+    QStandardItemModel* m = page.table()->dataModel();
+    QCOMPARE(m->columnCount(), out.size());
+    QCOMPARE(m->rowCount(), rows);  // step 0: every row
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), out[1].name);
+    QCOMPARE(m->data(m->index(0, 1)).toDouble(), 1000.0);
+    QCOMPARE(bar->slider()->maximum(), rows - 1);
+    QCOMPARE(bar->endLabel()->text(), QStringLiteral("0.001 s"));
+
+    // Quick moves are reported once, with the last value, after the delay.
+    QSignalSpy moved(bar, &TimeToolBar::valueChanged);
+    bar->slider()->setValue(2);
+    bar->slider()->setValue(3);
+    bar->slider()->setValue(4);
+    QCOMPARE(moved.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(moved.count(), 1, 2000);
+    QCOMPARE(moved.first().first().toInt(), 4);
+    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(static_cast<float>(m->data(m->index(0, 0)).toDouble()), out[0].values[4]);
+    QCOMPARE(bar->slider()->toolTip(),
+             QStringLiteral("t = %1 s\ni = 4").arg(QString::number(out[0].values[4], 'g', 6)));
+
+    // The step edit moves the slider; numbers beyond the last row are clamped.
+    bar->setUpdateDelay(0);
+    bar->stepEdit()->setText(QStringLiteral("5"));
+    emit bar->stepEdit()->editingFinished();
+    QCOMPARE(bar->slider()->value(), 5);
+    QCOMPARE(static_cast<float>(m->data(m->index(0, 1)).toDouble()), out[1].values[5]);
+    page.updateTable(1000);
+    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(static_cast<float>(m->data(m->index(0, 1)).toDouble()), out[1].values.last());
+    page.updateTable(0);
+    QCOMPARE(m->rowCount(), rows);
+
+    // Adding a profile at step 0 only warns.
+    qelgui_test::LogCapture log;
+    bar->slider()->setValue(0);
+    bar->addProfile();
+    QVERIFY(log.lines(2).join(QLatin1Char('\n')).contains(QStringLiteral("Cannot create profile for time step 0")));
+  }
+
+  void resultsPageWithoutData() {
+    Project p(opts);
+    Results page(&p);
+    emit p.outDataUpdated();  // no columns: nothing breaks
+    page.updateTable(3);
+    page.profileSelected(0);
+    page.profileSelected(-1);
+    QCOMPARE(page.toolBar()->currentValue(), 0);
+    QCOMPARE(page.toolBar()->slider()->toolTip(), QStringLiteral("no data"));
+    QCOMPARE(page.table()->dataModel()->rowCount(), 0);
+  }
+
+  void dataTableReplacesColumnsByTitle() {
+    DataTable t;
+    QVector<float> a{1, 2, 3}, b{4, 5}, c{7};
+    QCOMPARE(t.addData(QStringLiteral("a"), &a), 0);
+    QCOMPARE(t.addData(QStringLiteral("b"), &b), 1);
+    QCOMPARE(t.addData(QStringLiteral("  "), &c), -1);
+    QCOMPARE(t.addData(QStringLiteral("x"), nullptr), -1);
+    QCOMPARE(t.dataModel()->rowCount(), 3);
+    QVERIFY(!t.dataModel()->data(t.dataModel()->index(2, 1)).isValid());
+    QCOMPARE(t.addData(QStringLiteral("a"), &c), 0);
+    QCOMPARE(t.columns(), 2);
+    QCOMPARE(t.dataModel()->rowCount(), 2);
+    t.removeData(QStringLiteral("nope"));
+    t.removeData(5);
+    QCOMPARE(t.columns(), 2);
+    t.removeData(QStringLiteral("a"));
+    QCOMPARE(t.columns(), 1);
+  }
+
+  void niceAxes_data() {
+    QTest::addColumn<float>("a");
+    QTest::addColumn<float>("b");
+    QTest::addColumn<bool>("roundOut");
+    QTest::addColumn<float>("min");
+    QTest::addColumn<float>("max");
+    QTest::addColumn<float>("first");
+    QTest::addColumn<float>("step");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("exponent");
+    QTest::addColumn<float>("multiplier");
+    QTest::newRow("unit") << 0.0f << 1.0f << true << 0.0f << 1.0f << 0.0f << 0.1f << 10 << 0 << 1.0f;
+    QTest::newRow("hundreds") << 300.0f << 2500.0f << true << 200.0f << 2600.0f << 200.0f << 200.0f << 12 << 2
+                              << 0.01f;
+    QTest::newRow("no round-out") << 0.05f << 0.93f << false << 0.05f << 0.93f << 0.1f << 0.1f << 9 << -2
+                                  << 100.0f;
+  }
+  void niceAxes() {
+    QFETCH(float, a);
+    QFETCH(float, b);
+    QFETCH(bool, roundOut);
+    G2dAxis axis;
+    QVERIFY(Graph2d::_getAxisParams(a, b, 400, axis, roundOut));
+    QTEST(axis.min, "min");
+    QTEST(axis.max, "max");
+    QTEST(axis.firstTick, "first");
+    QTEST(axis.step, "step");
+    QTEST(axis.count, "count");
+    QTEST(axis.exponent, "exponent");
+    QTEST(axis.multiplier, "multiplier");
+    QVERIFY(!Graph2d::_getAxisParams(a, a, 400, axis, roundOut));
+  }
+
+  void graphDrawsAndExports() {
+    Graph2d g;
+    QImage empty(800, 450, QImage::Format_ARGB32);
+    QVERIFY(!g.exportTo(empty));  // no curves
+    const QVector<float> x{0, 1, 2, 3}, y{1, 1, 1, 1};
+    g.addDataPair(&x, &y, QStringLiteral("flat"), 1.0f, 1.0f, QPen(Qt::red, 2));
+    g.addDataPair(&x, nullptr, QStringLiteral("none"), 1.0f, 1.0f, QPen());
+    QCOMPARE(g.curves().size(), 1);
+    QImage small(200, 30, QImage::Format_ARGB32);
+    QPainter sp(&small);
+    QVERIFY(!g.drawGraph(&sp, 200, 30, false));  // 30 is too low
+    sp.end();
+
+    QImage img(800, 450, QImage::Format_ARGB32);
+    img.fill(Qt::black);
+    g.setShowLegend(true);
+    g.setInfo(QStringLiteral("t = 1 s"));
+    QVERIFY(g.exportTo(img));
+    int red = 0;
+    for (int yy = 0; yy < img.height(); ++yy)
+      for (int xx = 0; xx < img.width(); ++xx)
+        if (img.pixelColor(xx, yy) == QColor(Qt::red)) ++red;
+    QVERIFY(red > 100);
+
+    // On screen: identical y values widen the range by 1 on each side.
+    g.setShowLegend(false);
+    g.resize(400, 300);
+    QImage screen(400, 300, QImage::Format_ARGB32);
+    QPainter p(&screen);
+    QVERIFY(g.drawGraph(&p, 400, 300, true));
+    p.end();
+    QVERIFY(g.drawnRange().ymin <= 0.0f);
+    QVERIFY(g.drawnRange().ymax >= 2.0f);
+
+    // Scaling by 2 halves both ranges about their centres.
+    const G2dRange before = g.drawnRange();
+    g._scale(2.0f, 2.0f);
+    QCOMPARE(g.viewRange().xmax - g.viewRange().xmin, (before.xmax - before.xmin) / 2);
+    QCOMPARE(g.viewRange().ymax - g.viewRange().ymin, (before.ymax - before.ymin) / 2);
+    g._scale(1.0f, 1.0f);  // nothing
+    QCOMPARE(g.viewRange().xmax - g.viewRange().xmin, (before.xmax - before.xmin) / 2);
+    g.action(4)->trigger();  // fit
+    QCOMPARE(g.viewRange().xmin, g.viewRange().xmax);
+    g.action(3)->trigger();
+    QCOMPARE(g.tool(), 2);
+    QVERIFY(g.action(3)->isChecked() && !g.action(1)->isChecked() && !g.action(2)->isChecked());
+  }
+
+  void graphPanelCurvesFromTheResults() {
+    Project p(opts);
+    Graph2d g;
+    CtrlGraph2d panel(&p, &g);
+    // New curves get hues apart from each other and from yellow.
+    for (int i = 0; i < 10; ++i) panel.addPair();
+    QVector<int> hues;
+    for (const CG2Set& s : panel.curves()) hues << s.color.hue();
+    QCOMPARE(hues, (QVector<int>{0, 124, 186, 248, 310, 12, 74, 136, 198, 260}));
+    QCOMPARE(CtrlGraph2d::dHue(350, 10), 20);
+    QCOMPARE(CtrlGraph2d::dHue(720, 0), 0);
+
+    loadFixture(p);
+    QCOMPARE(panel.fields().size(), p.getOutData().size());
+    QStandardItemModel* m = panel.model();
+    QCOMPARE(m->rowCount(), 10);
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("X-Axis"));
+    // Checking a curve without columns unchecks it again.
+    m->item(0, 0)->setCheckState(Qt::Checked);
+    QCOMPARE(m->item(0, 0)->checkState(), Qt::Unchecked);
+    QVERIFY(g.curves().isEmpty());
+    // With both columns chosen the curve is drawn.
+    m->setData(m->index(0, 1), 0);
+    m->setData(m->index(0, 2), 1);
+    m->item(0, 0)->setCheckState(Qt::Checked);
+    QCOMPARE(m->item(0, 0)->checkState(), Qt::Checked);
+    QCOMPARE(g.curves().size(), 1);
+    QCOMPARE(g.curves()[0].y->size(), 65);
+    QVERIFY(g.getInfo().startsWith(QStringLiteral("t = ")));
+
+    // Curves and the grid and legend states survive the project settings.
+    panel.action(3)->setChecked(true);
+    QCOMPARE(panel.action(3)->text(), QStringLiteral("Hide Legend"));
+    panel.action(2)->setChecked(false);
+    QCOMPARE(panel.action(2)->text(), QStringLiteral("Grid on"));
+    panel.table()->setCurrentIndex(m->index(9, 0));
+    panel.removePair();
+    QCOMPARE(panel.curves().size(), 9);
+    panel.savePairs();
+    const QVector<CG2Set> saved = panel.curves();
+    panel.action(3)->setChecked(false);
+    panel.action(2)->setChecked(true);
+    panel.loadPairs();
+    QCOMPARE(panel.curves().size(), 9);
+    for (int i = 0; i < saved.size(); ++i) {
+      QCOMPARE(panel.curves()[i].color.rgb(), saved[i].color.rgb());
+      QCOMPARE(panel.curves()[i].idxY, saved[i].idxY);
+      QCOMPARE(panel.curves()[i].enabled, saved[i].enabled);
+    }
+    QVERIFY(panel.action(3)->isChecked());
+    QVERIFY(!panel.action(2)->isChecked());
+    QCOMPARE(g.curves().size(), 1);
+  }
+
+  void cellDelegates() {
+    ComboDelegate d;
+    QStyleOptionViewItem option;
+    QVERIFY(d.createEditor(nullptr, option, QModelIndex()) == nullptr);  // no entries: no editor
+    QVector<ComboDelegateData> widths;
+    for (int i = 1; i <= 5; ++i) widths.append({QStringLiteral("%1 px").arg(i), i});
+    d.setData(widths, QStringLiteral("<select>"));
+    bool placeholder = true;
+    QCOMPARE(d.displayText(3, &placeholder), QStringLiteral("3 px"));
+    QVERIFY(!placeholder);
+    QCOMPARE(d.displayText(7, &placeholder), QStringLiteral("<select>"));
+    QVERIFY(placeholder);
+    QCOMPARE(ColorDelegate::greyOf(QColor(255, 0, 0)), 87);
+
+    // A colour cell 9 pixels high draws nothing.
+    QStandardItemModel m(1, 1);
+    m.setData(m.index(0, 0), QColor(Qt::red));
+    ColorDelegate c;
+    QImage img(40, 9, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    option.rect = QRect(0, 0, 40, 9);
+    option.state = QStyle::State_Enabled;
+    c.paint(&p, option, m.index(0, 0));
+    p.end();
+    for (int x = 0; x < 40; ++x) QCOMPARE(img.pixelColor(x, 4), QColor(Qt::white));
+  }
+
+  void exportedTableWhole() {
+    Project p(opts);
+    QByteArray table = ">DATA    1" + QByteArray(28, ' ') + "\n\n";
+    table += tableLine({"t(s)", "T(K)"});
+    table += valueLine({0.0, 300.0});
+    table += valueLine({0.001, 1234567.0});
+    table += valueLine({1e-05, 2.5});
+    table += "<    \n";
+    loadTable(p, table);
+    QCOMPARE(p.getOutData().size(), 2);
+    QVERIFY(p.exportOutData(QStringLiteral("export.tsv")));
+    QCOMPARE(QString::fromLatin1(qelgui_test::readAll(QDir(dir.path()).filePath(QStringLiteral("export.tsv")))),
+             QStringLiteral("t(s)\tT(K)\t\n0\t300\t\n0.001\t1.23457e+06\t\n1e-05\t2.5\t\n"));
+  }
+
+  void mainWindowPicture() {
+    // The window needs a schemes file beside the program; one made here stays,
+    // so that other window tests running meanwhile keep finding it.
+    const QString schemes = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("schemes.dat"));
+    if (!QFileInfo::exists(schemes)) {
+      Scheme s(opts);
+      s.setName(QStringLiteral("Empty"));
+      QVERIFY(s.save(schemes));
+    }
+    {
+      MainWindow w;
+      w.resize(900, 600);
+      w.show();
+      const QString png = QDir(dir.path()).filePath(QStringLiteral("window.png"));
+      QVERIFY(w.grab().save(png));
+      QVERIFY(QFileInfo(png).size() > 0);
+      QImage back(png);
+      QCOMPARE(back.size(), QSize(900, 600));
+    }
+  }
+};
+
+QELGUI_TEST_MAIN(ResultsTest)
+#include "results_qtest.moc"
