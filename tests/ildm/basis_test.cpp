@@ -196,7 +196,14 @@ TEST(Egvbas, JacobianFailures) {
   set_source();
   src.fail_at_call = 3;
   Basis c(src.n);
+  diviva::fortio::flush_all();
+  testing::internal::CaptureStdout();
   c.run(1, 1, 0, -5.0, 2);
+  diviva::fortio::flush_all();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            " Error detected in RHS evaluation called by QELJAC \n"
+            "  Computation of Jacobian failed, IERR =  2\n");
   EXPECT_EQ(c.ierbas, 1);
   const int n = c.n;
   for (int j = 0; j < 2; ++j)
@@ -209,7 +216,11 @@ TEST(Egvbas, SingularNewBasisIsReported) {
   set_source();
   Basis b(src.n);
   for (int i = 0; i < b.n; ++i) at(b.told, b.n, i, 1) = at(b.told, b.n, i, 0);
+  diviva::fortio::flush_all();
+  testing::internal::CaptureStdout();
   b.run(1, 0, 2, -5.0, 2);
+  diviva::fortio::flush_all();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "  Update of transformation matrix failed, IERUPD =  2\n");
   EXPECT_EQ(b.ierbas, 8);
 }
 

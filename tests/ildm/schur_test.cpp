@@ -20,6 +20,7 @@ struct Result {
   int ierr = 0;
   Mat a, t, vs, vl, vr;
   std::vector<double> wr, wi;
+  double s = -1, sep = -1;
 };
 
 // S D S^-1 for the given eigenvalues; n is set to the order.
@@ -42,11 +43,10 @@ Result decompose(const Mat& a, int n, int job, int mdim, double rdim, const char
   r.wi.assign(n, 0.0);
   std::vector<double> rwork(4 * nn + 64 * n + 16);
   std::vector<int> iwork(2 * n + nn), bwork(n);
-  double s = 0, sep = 0;
   r.mdim = mdim;
   r.ierr = print;
   diviva::qelevc(job, n, r.t.data(), n, r.mdim, rdim, dir, zev, r.wr.data(), r.wi.data(), r.vl.data(), n,
-                 r.vr.data(), n, r.vs.data(), n, s, sep, rwork.data(), static_cast<int>(rwork.size()), iwork.data(),
+                 r.vr.data(), n, r.vs.data(), n, r.s, r.sep, rwork.data(), static_cast<int>(rwork.size()), iwork.data(),
                  static_cast<int>(iwork.size()), bwork.data(), n, nullptr, nullptr, 6, r.ierr);
   return r;
 }
@@ -210,6 +210,7 @@ TEST(Qelevc, HugeMatrixIsScaledAndRestored) {
 
 TEST(Qelevc, PrintLevelOneListsTheEigenvalues) {
   Mat a = {2.0, 0.0, 0.0, -1.0};
+  diviva::fortio::flush_all();
   testing::internal::CaptureStdout();
   Result r = decompose(a, 2, 0, 0, 0.0, "D", "N", 1);
   diviva::fortio::flush_all();
@@ -218,6 +219,19 @@ TEST(Qelevc, PrintLevelOneListsTheEigenvalues) {
   EXPECT_NE(out.find("Computed eigenvalues"), std::string::npos);
   EXPECT_NE(out.find("  2.0000000E+00 + i *  0.0000000E+00"), std::string::npos) << out;
   EXPECT_NE(out.find(" -1.0000000E+00 + i *  0.0000000E+00"), std::string::npos) << out;
+}
+
+TEST(Qelevc, PrintLevelTwoGivesClusterConditionNumbers) {
+  int n = 0;
+  const Mat a = build({{-2, 0}, {0, 0}, {-1, 1.5}, {-8, 0}}, n);
+  for (int job : {0, -1}) {
+    Result r = decompose(a, n, job, 2, 0.0, "D", "T", 2);
+    ASSERT_EQ(r.ierr, 0);
+    EXPECT_GT(r.s, 0.0) << job;
+    EXPECT_LE(r.s, 1.0 + 1e-12) << job;
+    EXPECT_GT(r.sep, 0.0) << job;
+    expect_schur_form(r, 1e-13);
+  }
 }
 
 TEST(QelevcDeath, IllegalArgumentsAndShortWorkStop) {
