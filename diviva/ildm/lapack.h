@@ -39,6 +39,6 @@ double dlapy2_(const double* x, const double* y);
 void dlartg_(const double* f, const double* g, double* cs, double* sn, double* r);
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
 void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork, int* info);
-int ilaenv_(const int* ispec, const char* name, const char* opts, const int* n1, const int* n2, const int* n3,
+int ilaenv_(const int* query, const char* name, const char* opts, const int* n1, const int* n2, const int* n3,
             const int* n4, std::size_t, std::size_t);
 }

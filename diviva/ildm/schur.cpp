@@ -231,10 +231,10 @@ void ugeevs(std::string_view balanc, std::string_view jobvl, std::string_view jo
       minwrk = std::max(1, 2 * n);
       if (!wntsnn) minwrk = std::max(minwrk, n * (n + 6));
     }
-    const int ispec = 1, one = 1, mone = -1;
-    maxwrk = n + n * ilaenv_(&ispec, "DGEHRD", " ", &n, &one, &n, &mone, 6, 1);
+    const int query = 1, one = 1, mone = -1;
+    maxwrk = n + n * ilaenv_(&query, "DGEHRD", " ", &n, &one, &n, &mone, 6, 1);
     if (wantvl || wantvr || wantvs)
-      maxwrk = std::max(maxwrk, n + (n - 1) * ilaenv_(&ispec, "DORGHR", " ", &n, &one, &n, &mone, 6, 1));
+      maxwrk = std::max(maxwrk, n + (n - 1) * ilaenv_(&query, "DORGHR", " ", &n, &one, &n, &mone, 6, 1));
     maxwrk = std::max(maxwrk, minwrk);
     if (lwork < minwrk) {
       fortio::write(6, "*", {lwork, minwrk, "LWORK,MINWRK"});

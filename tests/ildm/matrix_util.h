@@ -65,7 +65,7 @@ inline Mat basis(int n) {
   return s;
 }
 
-// Eigenvalue spec: real value (im == 0) or a pair re +- i im (im > 0, listed once).
+// Eigenvalue entry: real value (im == 0) or a pair re +- i im (im > 0, listed once).
 struct Eig {
   double re, im;
 };
