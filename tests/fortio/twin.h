@@ -213,7 +213,9 @@ inline std::string item_for(const diviva::fortio::detail::Node& n, std::mt19937_
       if (pick(0.05)) v = 0;
       if (pick(0.03)) v = -0.0;
       if (pick(0.1)) v = std::round(v * 1000) / 1000;
-      if (pick(0.15)) return std::string("f:") + g17s(static_cast<double>(static_cast<float>(v)));
+      // (gfortran's EN editing of single-precision items loses the last
+      // rounding in some cases; EN is used on double precision only)
+      if (n.op != d::Op::EN && pick(0.15)) return std::string("f:") + g17s(static_cast<double>(static_cast<float>(v)));
       return std::string("d:") + g17s(v);
     }
   }
