@@ -44,13 +44,6 @@ namespace {
 const char* kTempFolder = "RIDIRUD";
 }
 
-PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : QLabel(parent), title_(title) {
-  setObjectName(QStringLiteral("PlaceholderPage"));
-  setAlignment(Qt::AlignCenter);
-  setWordWrap(true);
-  setText(QStringLiteral("The page \"%1\" is not built yet.").arg(title));
-}
-
 QString MainWindow::settingsFile() {
   return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.ini"));
 }
@@ -231,13 +224,6 @@ void MainWindow::updateProject() {
   runButton->setEnabled(on);
   for (int i = 1; i <= 5; ++i) selector->setTabEnabled(i, on);
   if (on) selector->setCurrentIndex(1);
-}
-
-void MainWindow::homePageMissing(const QString& what) {
-  logWarning({"MainWindow::actionTriggered().", what, "needs the Home page, which is not built yet."});
-  QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
-                  QStringLiteral("%1 is done on the Home page, which is not built yet.").arg(what));
-  box.exec();
 }
 
 void MainWindow::actionTriggered() {

@@ -23,17 +23,6 @@ class Options;
 class Project;
 class Selector;
 
-// Stand-in for a page of the main window that is not built yet; it says so.
-class PlaceholderPage : public QLabel {
-  Q_OBJECT
- public:
-  PlaceholderPage(const QString& title, QWidget* parent = nullptr);
-  const QString& pageTitle() const { return title_; }
-
- private:
-  QString title_;
-};
-
 // Program-wide texts set by main().
 extern QString gStyleSheet;
 extern QString gAppDate;
@@ -82,7 +71,6 @@ class MainWindow : public QMainWindow {
  private:
   void createActions();
   void createMenus();
-  void homePageMissing(const QString& what);
   static QString settingsFile();
   static void emptyFolder(const QDir& dir);
 
