@@ -1,4 +1,16 @@
-# The sensitivity runs make their problem files with the built preprocessor.
-if(TARGET qelpre)
-  cmake_language(DEFER CALL add_dependencies test_qelsim qelpre)
+# The sensitivity tests make their problem files with the built preprocessor;
+# they form an executable of their own (test_qelsens).
+file(GLOB _sens_src CONFIGURE_DEPENDS ${_dir}/sensset/*_test.cpp)
+if(_sens_src)
+  add_executable(test_qelsens ${_sens_src})
+  target_include_directories(test_qelsens PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${_dir})
+  target_compile_definitions(test_qelsens PRIVATE
+    QELKIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QELKIN_TEST_DIR="${_dir}"
+    QELKIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_link_libraries(test_qelsens PRIVATE qelsim_lib GTest::gtest_main)
+  gtest_discover_tests(test_qelsens DISCOVERY_TIMEOUT 60)
+  if(TARGET qelpre)
+    add_dependencies(test_qelsens qelpre)
+  endif()
 endif()

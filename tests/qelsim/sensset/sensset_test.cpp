@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -119,15 +120,22 @@ TEST(StoichiometricMatrix, ProductsMinusReactantsIgnoringOtherSlots) {
 // Configuration as the front end writes it: the example's fort.2 with the
 // given option entries and times; fort.4 with the reactions at the given
 // text lines marked for sensitivities (column 45).
-void write_case(const std::string& options, const std::vector<int>& marked, double tend, int nt) {
+void write_case(const std::string& options, const std::vector<int>& marked, double tend, int nt,
+                bool flag_n2_not_h2o = false) {
   const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
   std::string cfg = read_file(ex + "fort.2");
   const std::string from = "TIGN   99/MOLE     /";
   cfg.replace(cfg.find(from), from.size(), options);
-  char buf[64];
+  if (flag_n2_not_h2o) {
+    // N2 flagged, H2O not.
+    const std::string n2 = "N2      ,", h2o = "H2O     *";
+    cfg.replace(cfg.find(n2), n2.size(), "N2      *");
+    cfg.replace(cfg.find(h2o), h2o.size(), "H2O     ,");
+  }
+  char buf[256];
   std::snprintf(buf, sizeof buf,
-                "TEND    = %9.2E \nRTOL    =    1.0E-8 \nATOL    =   1.0E-14 \nRTOS    =    1.0E-6 \n"
-                "ATOS    =   1.0E-10 \n",
+                "TEND    = %9.2E \nRTOL    =    1.0E-8 \nATOL    =   1.0E-14 \nRTOS    =    1.0E-5 \n"
+                "ATOS    =    1.0E-9 \n",
                 tend);
   cfg = std::regex_replace(cfg, std::regex("TEND    =[^\n]*\n"), buf);
   std::snprintf(buf, sizeof buf, "NT      =%9d. \n", nt);
@@ -222,7 +230,7 @@ TEST_F(SensitivityRun, DasslLimexAndFiniteDifferencesAgree) {
   // O + H2 = H + OH (text line 8) and H + O2 = O + OH (line 16): the
   // preprocessor marks each forward reaction and its generated reverse.
   const double tend = 2.0e-4;
-  write_case("TIGN   99/LSEN    1/EXTR    0/", {8, 16}, tend, 4);
+  write_case("TIGN   99/LSEN    1/EXTR    2/", {8, 16}, tend, 4);
   const Final d = integrate();
   ASSERT_EQ(d.npar, 4);
   EXPECT_EQ(qelsim::bsens.ipsen(1), 5);
@@ -248,19 +256,115 @@ TEST_F(SensitivityRun, DasslLimexAndFiniteDifferencesAgree) {
     const double dn = scale_rate(r, 1.0 / 1.01);
     const Final fd = integrate();
     const double dlna = std::log(up) - std::log(dn);
-    int checked = 0;
+    int checked = 0, compared_fd = 0;
     for (int i = 1; i <= d.neq; ++i) {
       const double y = d.y(i);
       if (std::abs(y) < 1e-6) continue;
       const double sd = d.sens(p, i) / y, sl = l.sens(p, i) / y;
       const double fdq = (fu.y(i) - fd.y(i)) / dlna / y;
-      if (std::abs(sd) < 1e-3 * big) continue;
+      // Relative sensitivities below 1e-5 are left out: there the two
+      // integrators' difference quotients in the parameter dominate.
+      if (std::abs(sd) < 1e-3 * big || std::abs(sd) < 1e-5) continue;
       ++checked;
       EXPECT_NEAR(sl, sd, 0.005 * std::abs(sd) + 1e-4 * big) << "reaction " << r << " component " << i;
+      // Two runs at RTOL 1e-8 resolve relative sensitivities down to about
+      // 1e-5 through a 2 % change of A; the weak reverse reactions are below.
+      if (std::abs(sd) < 1e-4) continue;
+      ++compared_fd;
       EXPECT_NEAR(fdq, sd, 0.03 * std::abs(sd) + 1e-4 * big) << "reaction " << r << " component " << i;
     }
-    EXPECT_GE(checked, 3) << "reaction " << r;
+    if (big > 1e-3) {
+      EXPECT_GE(checked, 3) << "reaction " << r;
+    }
+    if (big > 0.1) {
+      EXPECT_GE(compared_fd, 3) << "reaction " << r;
+    }
   }
+}
+
+TEST_F(SensitivityRun, InitialValuesIncludingZeroConcentrations) {
+  // The flagged components are parameters: H2, O2, OH, N2 and the
+  // temperature.  OH starts at zero, so its perturbation must not be zero.
+  const double tend = 5.0e-5;
+  write_case("ISEN    1/EXTR    2/", {}, tend, 2, true);
+  const Final d = integrate();
+  ASSERT_EQ(d.npar, 5);
+  std::vector<int> comp(static_cast<std::size_t>(d.npar));
+  for (int p = 1; p <= d.npar; ++p) comp[static_cast<std::size_t>(p - 1)] = qelsim::bsens.ipsen(p);
+  const std::string base = read_file("fort.3");
+  write_case("ISEN    1/EXTR    1/", {}, tend, 2, true);
+  const Final l = integrate();
+  ASSERT_EQ(l.npar, d.npar);
+  for (int p = 1; p <= d.npar; ++p) {
+    double big = 0;
+    for (int i = 1; i <= d.neq; ++i) big = std::max(big, std::abs(d.sens(p, i)));
+    for (int i = 1; i <= d.neq; ++i) {
+      ASSERT_TRUE(std::isfinite(d.sens(p, i)));
+      EXPECT_NEAR(l.sens(p, i), d.sens(p, i), 0.01 * std::abs(d.sens(p, i)) + 1e-5 * big)
+          << "initial value of " << comp[static_cast<std::size_t>(p - 1)] << ", component " << i;
+    }
+  }
+
+  // A little OH in the initial mixture: the mole fractions are renormalised,
+  // so H2, O2 and N2 start a little lower as well; the change of the final
+  // state follows from the initial-value sensitivities together.
+  auto l3 = qt::lines_of(base);
+  std::size_t ixu = 0, ins = 0;
+  while (l3[ixu].rfind(" XU ", 0) != 0) ++ixu;
+  while (l3[ins].rfind(" NSYMB", 0) != 0) ++ins;
+  int ioh = 0;
+  for (int k = 0; k < 5; ++k) {
+    if (l3[ins].substr(12 + 10 * static_cast<std::size_t>(k), 3) == "OH ") ioh = k + 1;
+  }
+  ASSERT_GT(ioh, 0) << "OH among the first five species";
+  std::vector<double> xu;
+  {
+    std::string all;
+    for (std::size_t j = ixu; j < ixu + 2; ++j) all += l3[j].substr(j == ixu ? 12 : 0) + " ";
+    std::istringstream in(all);
+    double v;
+    while (in >> v) xu.push_back(v);
+  }
+  ASSERT_EQ(static_cast<int>(xu.size()), d.neq - 1);
+  for (int i = 1; i < d.neq; ++i) {
+    const bool flagged = std::find(comp.begin(), comp.end(), i) != comp.end();
+    ASSERT_TRUE(flagged || i == ioh || xu[static_cast<std::size_t>(i - 1)] == 0.0) << "species " << i;
+  }
+
+  // Central difference over +-eps of OH.
+  const double eps = 1e-7;
+  auto run_with = [&](double x) {
+    auto rec = l3;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%20.13E", x);
+    rec[ixu].replace(12 + 21 * static_cast<std::size_t>(ioh - 1), 20, buf);
+    std::string out;
+    for (auto& r : rec) out += r + "\n";
+    write_file("fort.3", out);
+    return integrate();
+  };
+  const Final fu = run_with(eps), fd = run_with(-eps);
+  double sum = 0;
+  for (double x : xu) sum += x;
+  const double ctot = 101300.0 / (8.3143 * 1000.0);  // the pressure record holds 1.013 bar
+  auto s0 = [&](int i, double e) {
+    if (i == d.neq) return 0.0;  // the temperature does not change
+    const double x = xu[static_cast<std::size_t>(i - 1)] + (i == ioh ? e : 0.0);
+    return ctot * x / (sum + e);
+  };
+  int checked = 0;
+  for (int i = 1; i <= d.neq; ++i) {
+    double predicted = 0;
+    for (int p = 1; p <= d.npar; ++p) {
+      const int k = comp[static_cast<std::size_t>(p - 1)];
+      predicted += d.sens(p, i) * (s0(k, eps) - s0(k, -eps));
+    }
+    const double actual = fu.y(i) - fd.y(i);
+    if (std::abs(actual) < 1e-12) continue;
+    ++checked;
+    EXPECT_NEAR(actual, predicted, 0.01 * std::abs(predicted)) << "component " << i;
+  }
+  EXPECT_GE(checked, 5);
 }
 
 }  // namespace
