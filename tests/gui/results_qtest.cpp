@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSlider>
@@ -124,6 +125,45 @@ class ResultsTest : public QObject {
     QVERIFY(log.lines(2).join(QLatin1Char('\n')).contains(QStringLiteral("Cannot create profile for time step 0")));
   }
 
+  void profilesOnTheResultsPage() {
+    Project p(opts);
+    Results page(&p);
+    TimeToolBar* bar = page.toolBar();
+    loadFixture(p);
+    QString blocks;
+    for (int i = 0; i < 65; ++i) blocks += QStringLiteral(">DATA\n> TIME (S)  1.0E-04   1.0E-04\n 1.0\n<\n");
+    p.addExtra(QStringLiteral("COMPUT_DATA"), blocks);
+    QCOMPARE(p.addProfile(QStringLiteral("third"), 3), 0);
+    QCOMPARE(p.addProfile(QStringLiteral("fifth"), 5), 0);
+
+    // The menu lists the profiles after its two actions and the separator.
+    const QList<QAction*> acts = bar->profileMenu()->actions();
+    QCOMPARE(acts.size(), 5);
+    QCOMPARE(acts[3]->text(), QStringLiteral("third"));
+    QSignalSpy chosen(bar, &TimeToolBar::profileSelected);
+    acts[4]->trigger();
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(bar->openProfile(), 1);
+    QCOMPARE(bar->currentPage(), 1);
+    QVERIFY(!bar->addProfileAction()->isVisible());
+    QStandardItemModel* m = page.table()->dataModel();
+    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(m->columnCount(), p.getOutData().size());
+    QCOMPARE(static_cast<float>(m->data(m->index(0, 1)).toDouble()), p.getOutData()[1].values[5]);
+
+    // Closing the profile brings the time page back.
+    bar->closeProfile();
+    QCOMPARE(bar->openProfile(), -1);
+    QCOMPARE(bar->currentPage(), 0);
+    // Removing the open profile goes back to the time view as well.
+    bar->profileMenu()->actions()[3]->trigger();
+    bar->delProfile();
+    QCOMPARE(p.profileCount(), 1);
+    QCOMPARE(bar->openProfile(), -1);
+    QCOMPARE(bar->profileMenu()->actions().size(), 4);
+    page.profileSelected(5);  // no such profile: nothing changes
+  }
+
   void resultsPageWithoutData() {
     Project p(opts);
     Results page(&p);
@@ -234,6 +274,29 @@ class ResultsTest : public QObject {
     g.action(3)->trigger();
     QCOMPARE(g.tool(), 2);
     QVERIFY(g.action(3)->isChecked() && !g.action(1)->isChecked() && !g.action(2)->isChecked());
+  }
+
+  void graphScalingByDragging() {
+    Graph2d g;
+    const QVector<float> x{0, 1, 2, 3}, y{0, 1, 4, 9};
+    g.addDataPair(&x, &y, QStringLiteral("square"), 1.0f, 1.0f, QPen(Qt::blue));
+    g.resize(400, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.repaint();
+    const G2dRange before = g.drawnRange();
+    QVERIFY(before.xmax > before.xmin);
+    g.action(3)->trigger();  // scaling
+    const QPoint start(200, 200);
+    QTest::mousePress(&g, Qt::LeftButton, Qt::NoModifier, start);
+    QCOMPARE(g.mouseMode(), 2);
+    QTest::mouseRelease(&g, Qt::LeftButton, Qt::NoModifier, start + QPoint(150, -150));
+    QCOMPARE(g.mouseMode(), 0);
+    QCOMPARE(g.viewRange().xmax - g.viewRange().xmin, (before.xmax - before.xmin) / 2);
+    QCOMPARE(g.viewRange().ymax - g.viewRange().ymin, (before.ymax - before.ymin) / 2);
+    // A double click fits everything again.
+    QTest::mouseDClick(&g, Qt::LeftButton, Qt::NoModifier, start);
+    QCOMPARE(g.viewRange().xmin, g.viewRange().xmax);
   }
 
   void graphPanelCurvesFromTheResults() {
