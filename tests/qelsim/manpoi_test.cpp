@@ -1,0 +1,398 @@
+// ILDM point solver on a linear source term f(x) = A (x - xeq) with
+// A = V diag(0, -1, -100, -1000) V^-1: its ILDM of dimension 2 is exactly the
+// affine plane xeq + span(v1, v2) (the slow eigenvectors), so every solved
+// point can be checked against the closed form.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "diviva/continuation/continuation.h"
+#include "diviva/linalg/linpack.h"
+#include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/manpoi.h"
+#include "qelsim/manifold/masres.h"
+#include "qelsim_support.h"
+
+namespace {
+
+namespace qs = qelsim;
+using Vec = std::vector<double>;
+
+constexpr int n = 4;
+constexpr std::array<double, n> lam = {0.0, -1.0, -100.0, -1000.0};
+
+// Column-major V and its inverse.
+struct Model {
+  Vec v = Vec(n * n), vi = Vec(n * n), a = Vec(n * n);
+  Vec xeq = {1.0, 2.0, 0.5, -1.0};
+  int fail_above = 0;          // rhs fails when x(1) exceeds `limit` (0 = never)
+  double limit = 0.0;
+  bool always_fail = false;
+  Model() {
+    const double vv[n][n] = {{1.0, 0.3, 0.2, 0.1}, {0.2, 1.0, -0.3, 0.4}, {0.1, -0.2, 1.0, 0.3}, {0.3, 0.1, 0.2, 1.0}};
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) v[i + j * n] = vv[i][j];
+    vi = v;
+    Vec w(n);
+    std::vector<int> ip(n);
+    int info = 0;
+    diviva::dgeinv(n, vi.data(), w.data(), ip.data(), info);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        double s = 0.0;
+        for (int k = 0; k < n; ++k) s += v[i + k * n] * lam[k] * vi[k + j * n];
+        a[i + j * n] = s;
+      }
+  }
+  // Component k of the left basis applied to y.
+  double left(int k, const double* y) const {
+    double s = 0.0;
+    for (int j = 0; j < n; ++j) s += vi[k + j * n] * y[j];
+    return s;
+  }
+};
+Model model;
+
+void linrhs(int nn, double, const double* y, double* f, double*, int*, int& ierr) {
+  ierr = 0;
+  if (model.always_fail || (model.fail_above && y[0] > model.limit)) {
+    ierr = 1;
+    return;
+  }
+  for (int i = 0; i < nn; ++i) {
+    double s = 0.0;
+    for (int j = 0; j < nn; ++j) s += model.a[i + j * nn] * (y[j] - model.xeq[j]);
+    f[i] = s;
+  }
+}
+
+void linjac(int nn, double t, const double* y, double* f, double* dfdy, double* rpar, int* ipar, int& ierr) {
+  Vec ff(nn);
+  linrhs(nn, t, y, ff.data(), rpar, ipar, ierr);
+  if (ierr) return;
+  for (int k = 0; k < nn * nn; ++k) dfdy[k] = model.a[k];
+  (void)f;
+}
+
+// Controlled variables: the conserved quantity (left eigenvector of the zero
+// eigenvalue) and the first component.
+Vec pmat() {
+  Vec c(2 * n);
+  for (int j = 0; j < n; ++j) {
+    c[0 + 2 * j] = model.vi[0 + j * n];
+    c[1 + 2 * j] = j == 0 ? 1.0 : 0.0;
+  }
+  return c;
+}
+
+// The exact ILDM point with C x = cv.
+Vec exact_point(const Vec& c, const Vec& cv) {
+  // C (xeq + Vs a) = cv, Vs = columns 1, 2 of V.
+  double m[4], r[2];
+  for (int i = 0; i < 2; ++i) {
+    double cx = 0.0;
+    for (int j = 0; j < n; ++j) cx += c[i + 2 * j] * model.xeq[j];
+    r[i] = cv[i] - cx;
+    for (int k = 0; k < 2; ++k) {
+      double s = 0.0;
+      for (int j = 0; j < n; ++j) s += c[i + 2 * j] * model.v[j + k * n];
+      m[i + 2 * k] = s;
+    }
+  }
+  const double det = m[0] * m[3] - m[2] * m[1];
+  const double a0 = (r[0] * m[3] - m[2] * r[1]) / det;
+  const double a1 = (m[0] * r[1] - m[1] * r[0]) / det;
+  Vec x(n);
+  for (int j = 0; j < n; ++j) x[j] = model.xeq[j] + a0 * model.v[j] + a1 * model.v[j + n];
+  return x;
+}
+
+Vec identity() {
+  Vec e(n * n, 0.0);
+  for (int i = 0; i < n; ++i) e[i + i * n] = 1.0;
+  return e;
+}
+
+struct Solve {
+  Vec x, f = Vec(n), cvout = Vec(2), rv = Vec(15), wr = Vec(n), wi = Vec(n), vl = Vec(n * n), vr = Vec(n * n);
+  int ires = -99;
+};
+
+class PointSolver : public qelsim::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    saved_ = qs::mansrc;
+    qs::mansrc = {linrhs, linjac};
+    model.fail_above = 0;
+    model.always_fail = false;
+    qs::blimit.nlim = 0;
+    qs::bmix.omega = 0.0;
+  }
+  void TearDown() override {
+    qs::mansrc = saved_;
+    qs::blimit.nlim = 0;
+    EngineTest::TearDown();
+  }
+  // Solves one point from x0 with the given job, switches and predictor.
+  Solve solve(const Vec& x0, const Vec& cv, int job, Vec dx = Vec(n, 0.0), int nc = 2, int igeni = 0,
+              int ndim = 1) {
+    Solve s;
+    s.x = x0;
+    const Vec c = nc == n ? identity() : pmat();
+    const Vec t = identity();
+    s.cvout.assign(nc, 0.0);
+    qelsim::testing::with_listing("point.txt", [&] {
+      qs::manpoi(3, n, s.x.data(), s.f.data(), nc, cv.data(), s.cvout.data(), 15, s.rv.data(), s.ires, 100,
+                 iwk_.data(), 2000, rwk_.data(), rpar_, ipar_, 1, ndim, igeni, job, 0, 0, 0, 0.0, dx.data(),
+                 c.data(), t.data(), t.data(), t.data(), s.wr.data(), s.wi.data(), s.vl.data(), s.vr.data());
+    });
+    listing_ = qelkin::testing::read_file("point.txt");
+    return s;
+  }
+  // Sets one domain constraint a.x >= b (target value b).
+  void constraint(const Vec& a, double b) {
+    qs::blimit.nlim = 1;
+    for (int j = 0; j < n; ++j) qs::blimit.alim[j] = a[j];
+    qs::blimit.b(1, 1) = b;
+    qs::blimit.b(2, 1) = b;
+  }
+  std::vector<int> iwk_ = std::vector<int>(100);
+  Vec rwk_ = Vec(2000);
+  double rpar_[1] = {0};
+  int ipar_[20] = {};
+  std::string listing_;
+  qs::Mansrc saved_{};
+};
+
+Vec start() { return {2.0, 1.0, 1.0, 0.0}; }
+
+double cx(const Vec& c, int i, const Vec& x) {
+  double s = 0.0;
+  for (int j = 0; j < n; ++j) s += c[i + 2 * j] * x[j];
+  return s;
+}
+
+TEST_F(PointSolver, ContinuationFromEulexPredictorReachesTheSlowPlane) {
+  const Vec x0 = start();
+  const Vec c = pmat();
+  const Vec cv = {cx(c, 0, x0), 3.0};
+  const Solve s = solve(x0, cv, 0);
+  ASSERT_EQ(s.ires, 0) << listing_;
+  const Vec xe = exact_point(c, cv);
+  for (int j = 0; j < n; ++j) EXPECT_NEAR(s.x[j], xe[j], 1e-7) << j;
+  // Point equations: no fast component of the source term, controls met.
+  EXPECT_NEAR(model.left(2, s.f.data()), 0.0, 1e-6);
+  EXPECT_NEAR(model.left(3, s.f.data()), 0.0, 1e-5);
+  EXPECT_NEAR(cx(c, 0, s.x), cv[0], 1e-9);
+  EXPECT_NEAR(cx(c, 1, s.x), cv[1], 1e-9);
+  // Eigenvalues in the solver's order and the result vector.
+  EXPECT_NEAR(s.wr[0], 0.0, 1e-8);
+  EXPECT_NEAR(s.wr[1], -1.0, 1e-8);
+  EXPECT_NEAR(s.wr[2], -100.0, 1e-6);
+  EXPECT_NEAR(s.wr[3], -1000.0, 1e-5);
+  EXPECT_EQ(s.rv[0], 0.0);
+  EXPECT_EQ(s.rv[1], 0.0);
+  EXPECT_NEAR(s.rv[3], -1.0, 1e-8);
+  EXPECT_NEAR(s.rv[5], -100.0, 1e-6);
+  EXPECT_NEAR(s.rv[7], 0.99, 1e-8);
+  EXPECT_NEAR(s.rv[8], 0.0, 1e-12);
+  EXPECT_EQ(s.rv[9], 2.0);  // fast rows
+  // Source term of the controlled variables.
+  EXPECT_NEAR(s.cvout[0], 0.0, 1e-8);
+  EXPECT_NEAR(s.cvout[1], s.f[0], 1e-12);
+  EXPECT_NE(listing_.find("EULEX as predictor"), std::string::npos);
+  EXPECT_NE(listing_.find("   Analysis completed with flag  0"), std::string::npos);
+}
+
+TEST_F(PointSolver, SecantPredictorAndDirectSolveAgree) {
+  const Vec x0 = start();
+  const Vec c = pmat();
+  const Vec cv = {cx(c, 0, x0) + 0.2, 2.5};
+  const Solve path = solve(x0, cv, 0, Vec{0.1, -0.2, 0.05, 0.1});
+  ASSERT_EQ(path.ires, 0) << listing_;
+  EXPECT_EQ(listing_.find("EULEX as predictor"), std::string::npos);
+  // Direct solve from the found point: C x = cv already, only the corrector runs.
+  const Solve direct = solve(path.x, cv, 0);
+  ASSERT_EQ(direct.ires, 0) << listing_;
+  EXPECT_EQ(listing_.find("EULEX as predictor"), std::string::npos);
+  const Vec xe = exact_point(c, cv);
+  for (int j = 0; j < n; ++j) {
+    EXPECT_NEAR(path.x[j], xe[j], 1e-7);
+    EXPECT_NEAR(direct.x[j], path.x[j], 1e-9);
+  }
+}
+
+TEST_F(PointSolver, AlconContinuationReachesTheSamePoint) {
+  const Vec x0 = start();
+  const Vec c = pmat();
+  const Vec cv = {cx(c, 0, x0), 3.0};
+  const Solve ref = solve(x0, cv, 0);
+  ASSERT_EQ(ref.ires, 0);
+  // Module set up as the point solver does it, then ALCON1 on the same path.
+  Vec x = x0;
+  for (int i = 0; i < 2; ++i) {
+    qs::egvsc.cstart[i] = cx(c, i, x0);
+    qs::egvsc.cvcom[i] = cv[i];
+    qs::egvsc.delcvt[i] = cv[i] - qs::egvsc.cstart[i];
+  }
+  std::vector<int> iw(200);
+  Vec rw(4000);
+  int ineg = 0, ierr = -1;
+  qelsim::testing::with_listing("alcon.txt", [&] {
+    qs::egvcoa(0, n, 0, x.data(), 200, iw.data(), 4000, rw.data(), rpar_, ipar_, 0, 6, ineg, ierr);
+  });
+  ASSERT_EQ(ierr, 0) << qelkin::testing::read_file("alcon.txt");
+  for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j], ref.x[j], 1e-5) << j;
+}
+
+TEST_F(PointSolver, FullDimensionModeAnalysesTheStateOnly) {
+  const Vec x0 = start();
+  const Vec cv(n, 0.0);
+  const Solve s = solve(x0, cv, 3, Vec(n, 0.0), n);
+  EXPECT_EQ(s.ires, 0);
+  EXPECT_EQ(s.x, x0);
+  for (int k = 1; k < 10; ++k) EXPECT_EQ(s.rv[k], 0.0) << k;
+  EXPECT_NEAR(s.wr[1], -1.0, 1e-8);
+  EXPECT_NEAR(s.wr[3], -1000.0, 1e-5);
+  EXPECT_EQ(listing_.find("Analysis completed"), std::string::npos);
+  Vec f(n);
+  int ierr = 0;
+  linrhs(n, 0, x0.data(), f.data(), nullptr, nullptr, ierr);
+  for (int j = 0; j < n; ++j) EXPECT_DOUBLE_EQ(s.f[j], f[j]);
+  for (int j = 0; j < n; ++j) EXPECT_DOUBLE_EQ(s.cvout[j], f[j]);  // identity parametrisation
+}
+
+TEST_F(PointSolver, AuxiliaryRowsTieThePointToTheDirections) {
+  // IGENI = 1: no fast rows; x - xm lies in the span of the two directions.
+  const Vec x0 = start();
+  const Vec c = pmat();
+  for (int j = 0; j < n; ++j) {
+    qs::bmix.xmixp[j] = 0.5 * j;
+    qs::bmix.vdi[j] = j == 1 ? 1.0 : 0.0;
+    qs::bmix.vdi[qs::mxhpw + j] = j == 3 ? 1.0 : 0.5;
+  }
+  const Vec cv = {cx(c, 0, x0) + 0.1, 2.2};
+  const Solve s = solve(x0, cv, 0, Vec{0.1, 0.1, 0.1, 0.1}, 2, 1, 2);
+  ASSERT_EQ(s.ires, 0) << listing_;
+  EXPECT_EQ(s.rv[9], 0.0);  // no fast rows
+  EXPECT_NEAR(cx(c, 0, s.x), cv[0], 1e-9);
+  EXPECT_NEAR(cx(c, 1, s.x), cv[1], 1e-9);
+  // x - xm = b1 d1 + b2 d2: components 1 and 3 fix b2 and then the rest.
+  const double b2 = s.x[3] - qs::bmix.xmixp[3];
+  EXPECT_NEAR(s.x[0] - qs::bmix.xmixp[0], 0.5 * b2, 1e-8);
+  EXPECT_NEAR(s.x[2] - qs::bmix.xmixp[2], 0.5 * b2, 1e-8);
+}
+
+TEST_F(PointSolver, PathCrossingAConstraintEndsOnIt) {
+  const Vec x0 = start();
+  const Vec c = pmat();
+  const Vec cv = {cx(c, 0, x0), 3.0};
+  // x(1) <= 2.6, i.e. -x(1) >= -2.6: the path from x(1) = 2 to 3 crosses it.
+  constraint({-1.0, 0.0, 0.0, 0.0}, -2.6);
+  const Solve s = solve(x0, cv, 3, Vec{0.5, 0.1, 0.1, 0.1});
+  EXPECT_EQ(s.ires, -1) << listing_;
+  EXPECT_EQ(s.rv[1], 1.0);
+  EXPECT_EQ(s.rv[9], -1.0);
+  EXPECT_NEAR(s.x[0], 2.6, 1e-6);
+  // The target point lies on the manifold of its tau.
+  EXPECT_NEAR(model.left(2, s.f.data()), 0.0, 1e-6);
+  EXPECT_NEAR(model.left(3, s.f.data()), 0.0, 1e-5);
+  EXPECT_NEAR(cx(c, 0, s.x), cv[0], 1e-8);
+}
+
+TEST_F(PointSolver, FinalDomainCheckOnlyWithJobOne) {
+  const Vec x0 = start();
+  const Vec c = pmat();
+  const Vec cv = {cx(c, 0, x0), 3.0};
+  constraint({-1.0, 0.0, 0.0, 0.0}, -2.6);
+  const Solve one = solve(x0, cv, 1, Vec{0.5, 0.1, 0.1, 0.1});
+  EXPECT_EQ(one.ires, -1);
+  EXPECT_EQ(one.rv[9], -1.0);
+  EXPECT_NEAR(one.x[0], 3.0, 1e-9);  // the point itself, outside
+  const Solve zero = solve(x0, cv, 0, Vec{0.5, 0.1, 0.1, 0.1});
+  EXPECT_EQ(zero.ires, 0);
+  EXPECT_EQ(zero.rv[9], 2.0);
+}
+
+TEST_F(PointSolver, StartOutsideTheDomain) {
+  const Vec x0 = start();
+  const Vec c = pmat();
+  const Vec cv = {cx(c, 0, x0), 1.5};
+  constraint({-1.0, 0.0, 0.0, 0.0}, -1.8);  // x0(1) = 2 violates it
+  const Solve s = solve(x0, cv, 3, Vec{0.5, 0.1, 0.1, 0.1});
+  EXPECT_EQ(s.ires, -3);
+  EXPECT_EQ(s.rv[1], 10.0);
+  EXPECT_EQ(s.rv[9], -1.0);
+  EXPECT_EQ(s.x, x0);
+  EXPECT_NE(listing_.find("WHY DID THIS HAPPEN? Nr.1"), std::string::npos);
+  EXPECT_NE(listing_.find("WHY DID THIS HAPPEN? Nr.2"), std::string::npos);
+}
+
+TEST_F(PointSolver, SourceFailingBeyondTheStartStopsTheCorrector) {
+  const Vec x0 = start();
+  const Vec c = pmat();
+  const Vec cv = {cx(c, 0, x0), 3.0};
+  model.fail_above = 1;
+  model.limit = 2.3;
+  const Solve s = solve(x0, cv, 0, Vec{1.0, 0.1, 0.1, 0.1});
+  EXPECT_EQ(s.ires, 1) << listing_;
+  EXPECT_EQ(s.rv[1], 7.0);
+  EXPECT_LE(s.x[0], 2.3);  // last accepted state
+  EXPECT_NE(listing_.find("Corrector failed and no further stepsize"), std::string::npos);
+}
+
+TEST_F(PointSolver, FailingEulexPredictor) {
+  model.always_fail = true;
+  const Vec x0 = start();
+  const Vec c = pmat();
+  const Vec cv = {cx(c, 0, x0), 3.0};
+  const Solve s = solve(x0, cv, 0);
+  EXPECT_EQ(s.ires, 5);
+  EXPECT_EQ(s.rv[1], 9.0);
+}
+
+TEST_F(PointSolver, AdaptersOfTheEquations) {
+  const Vec x0 = start();
+  const Vec c = pmat();
+  const Vec cv = {cx(c, 0, x0), 3.0};
+  const Solve s = solve(x0, cv, 0);
+  ASSERT_EQ(s.ires, 0);
+  // At the solution the Newton step vanishes for every adapter at tau = 1.
+  Vec f(n + 1, 7.0), x(s.x);
+  x.push_back(1.0);
+  int ifail = -1;
+  qs::eulres(n, 0.0, s.x.data(), f.data(), rpar_, ipar_, ifail);
+  EXPECT_EQ(ifail, 0);
+  for (int j = 0; j < n; ++j) EXPECT_NEAR(f[j], 0.0, 1e-8);
+  ifail = -1;
+  qs::pitres(n + 1, rpar_, ipar_, x.data(), f.data(), ifail);
+  EXPECT_EQ(ifail, 0);
+  for (int j = 0; j < n; ++j) EXPECT_NEAR(f[j], 0.0, 1e-8);
+  // alcjac: [-I | dfdtau] with unit scaling.
+  Vec dfy(n * (n + 1), 3.0), yw(n + 1, 1.0);
+  int ifc = 0;
+  diviva::alcjac(n, n + 1, nullptr, x.data(), f.data(), yw.data(), dfy.data(), rpar_, ipar_, ifc);
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) EXPECT_EQ(dfy[i + j * n], i == j ? -1.0 : 0.0);
+    EXPECT_EQ(dfy[j + n * n], qs::egvsc.dfdtau()[j]);
+  }
+  // crores: ln(|slow|^2 / fast^2) = ln(1 / 100^2).
+  ifail = -1;
+  qs::crores(n + 1, x.data(), f.data(), rpar_, ipar_, ifail);
+  EXPECT_EQ(ifail, 0);
+  EXPECT_NEAR(f[n], std::log(1.0 / 1e4), 1e-8);
+  // pitres clears a failed evaluation.
+  model.always_fail = true;
+  ifail = -1;
+  testing::internal::CaptureStdout();
+  qs::pitres(n + 1, rpar_, ipar_, x.data(), f.data(), ifail);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ifail, 0);
+}
+
+}  // namespace
