@@ -367,4 +367,41 @@ TEST_F(SensitivityRun, InitialValuesIncludingZeroConcentrations) {
   EXPECT_GE(checked, 5);
 }
 
+// ---- Sensitivity listing of a full run ------------------------------------------------
+
+// The listing from the first sensitivity page to the end of the data set.
+std::string sensitivity_pages(const std::string& listing) {
+  const auto l = qt::lines_of(listing);
+  std::size_t a = 0, b = 0;
+  while (a < l.size() && l[a].find("Sensitivity analysis with respect to") == std::string::npos) ++a;
+  while (b < l.size() && l[b].find("CONGRATULATION") == std::string::npos) ++b;
+  std::string out;
+  for (std::size_t i = a; i + 2 < b; ++i) out += l[i] + "\n";
+  return out;
+}
+
+struct ListingCase {
+  const char* options;
+  const char* golden;
+};
+
+class SensitivityListing : public qt::EngineTest, public ::testing::WithParamInterface<ListingCase> {};
+
+TEST_P(SensitivityListing, FullRunAgainstGolden) {
+  // Every reaction is a parameter (GSens.); narrow: bars only; wide: the
+  // reaction texts, and initial values of the flagged species only, which
+  // are too few for the overview.
+  write_case(GetParam().options, {}, 2.0e-4, 4);
+  ASSERT_EQ(qt::run_engine(), 0);
+  const std::string listing = read_file("listing.txt");
+  EXPECT_NE(listing.find("CONGRATULATION"), std::string::npos);
+  EXPECT_EQ(sensitivity_pages(listing),
+            read_file(std::string(QELKIN_TEST_DIR) + "/sensset/" + GetParam().golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, SensitivityListing,
+                         ::testing::Values(ListingCase{"GSEN    1/TSO     1/EXTR    2/", "gsens_narrow.listing"},
+                                           ListingCase{"GSEN    1/ISEN    1/TPRO    1/EXTR    2/",
+                                                       "gsens_wide.listing"}));
+
 }  // namespace
