@@ -709,6 +709,13 @@ class ListScanner {
 
   enum class Tok { value, null, slash, end, bad };
 
+  // After a logical value with trailing letters ("Tru", "Tx") the runtime
+  // takes a following blank as the whole separator, so that a comma after it
+  // makes a null value.
+  void blank_ends_value() {
+    if (pos_ < rec_.size() && (rec_[pos_] == ' ' || rec_[pos_] == '\t')) after_value_ = false;
+  }
+
   static bool separator(char c) { return c == ' ' || c == ',' || c == ';' || c == '/' || c == '\t' || c == '\r'; }
 
   // Reads the next value (or null, slash, end of file).
@@ -842,6 +849,13 @@ class ListScanner {
   std::string repeat_text_;
 };
 
+bool plain_logical(const std::string& t) {
+  if (!t.empty() && t[0] == '.') return true;  // the dotted forms end cleanly
+  std::string u;
+  for (char c : t) u.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  return u == "T" || u == "F";
+}
+
 Status list_read(std::span<const InArg> items, const RecordSource& next) {
   Status st;
   InCursor cur(items.data(), items.data() + items.size());
@@ -900,6 +914,7 @@ Status list_read(std::span<const InArg> items, const RecordSource& next) {
         bool v = false;
         ok = !quoted && read_logical(text, v);
         if (ok) *static_cast<bool*>(it.p) = v;
+        if (ok && !repeated && !plain_logical(text)) sc.blank_ends_value();
         break;
       }
       default: {
