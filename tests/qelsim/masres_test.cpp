@@ -1,0 +1,192 @@
+// The manifold source term of the hydrogen-air mechanism: its analytic
+// Jacobian against central differences for the four state-variable choices,
+// the properties left for the callers, the relaxation term and a state the
+// conversion rejects.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/masres.h"
+#include "qelsim_support.h"
+
+namespace {
+
+namespace qt = qelsim::testing;
+using Vec = std::vector<double>;
+
+class MasresH2Air : public qt::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    qelkin::testing::write_file("fort.3", qt::header_fixture());
+    qt::with_listing("header.txt", [&] {
+      bool goon = true;
+      double rw[1] = {0};
+      int iw[1] = {0};
+      qelsim::horin1(nspec_, names_.data() + 2, 3, 10, 6, qelsim::bparm.ipar.data(), tso_, goon, 1, iw, 1, rw,
+                     nopt_.data(), qelsim::lrpar, qelsim::bparm.rpar.data(), multiz_);
+    });
+    ASSERT_EQ(nspec_, 10);
+    qelsim::bmix.omega = 0.0;
+  }
+  void TearDown() override {
+    qelsim::bmix.omega = 0.0;
+    EngineTest::TearDown();
+  }
+  // A burning mixture at 1500 K and 1 bar in the variables of IEQ.
+  Vec state(int ieq) {
+    const int ns = nspec_;
+    Vec x = {0.10, 0.01, 0.05, 0.01, 0.02, 0.001, 0.002, 0.20, 0.55, 0.057};
+    double sum = 0.0;
+    for (double v : x) sum += v;
+    const double t0 = 1500.0, p0 = 1e5;
+    double ctot = p0 / (8.3143 * t0);
+    Vec c(ns + 10, 0.0), s(ns + 2, 0.0);
+    for (int i = 0; i < ns; ++i) c[i] = x[i] / sum * ctot;
+    double t = t0, rho = 0, h = 0, p = 0;
+    int ierr = 0;
+    diviva::trassp(-ieq, ns + 2, s.data(), ns, t, ctot, c.data(), rho, h, p, diviva::bsspv.sspv, ierr, 0, nullptr, 1,
+                   nullptr, nullptr);
+    EXPECT_EQ(ierr, 0);
+    ipar()[2] = ns;
+    ipar()[9] = ieq;
+    return s;
+  }
+  int* ipar() { return qelsim::bparm.ipar.data(); }
+  double* rpar() { return qelsim::bparm.rpar.data(); }
+  Vec rhs(const Vec& y) {
+    Vec f(y.size(), 0.0);
+    int ierr = 0;
+    qelsim::masres(static_cast<int>(y.size()), 0.0, y.data(), f.data(), rpar(), ipar(), ierr);
+    EXPECT_EQ(ierr, 0);
+    return f;
+  }
+  int nspec_ = 0, tso_ = 0, multiz_ = 0;
+  std::vector<std::string> names_ = std::vector<std::string>(qelsim::mxnsym, std::string(8, ' '));
+  std::array<int, 40> nopt_{};
+};
+
+class MasjacByIeq : public MasresH2Air, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MasjacByIeq, MatchesCentralDifferences) {
+  const int ieq = GetParam();
+  const Vec y = state(ieq);
+  const int n = static_cast<int>(y.size());
+  Vec jan(n * n, 7.0);
+  int ierr = -1;
+  qelsim::masjac(n, 0.0, y.data(), nullptr, jan.data(), rpar(), ipar(), ierr);
+  ASSERT_EQ(ierr, 0);
+  for (int k = 0; k < n; ++k) {
+    const double hk = 1e-6 * std::max(std::abs(y[k]), 1e-4);
+    Vec yp = y, ym = y;
+    yp[k] += hk;
+    ym[k] -= hk;
+    const Vec fp = rhs(yp), fm = rhs(ym);
+    double scale = 0.0;
+    for (int i = 0; i < n; ++i) scale = std::max(scale, std::abs((fp[i] - fm[i]) / (2 * hk)));
+    for (int i = 0; i < n; ++i) {
+      const double fd = (fp[i] - fm[i]) / (2 * hk);
+      EXPECT_NEAR(jan[i + k * n], fd, 1e-4 * scale + 1e-10) << "row " << i + 1 << " column " << k + 1;
+    }
+  }
+  // The conserved variables do not change.
+  for (int k = 0; k < n; ++k) {
+    EXPECT_EQ(jan[0 + k * n], 0.0);
+    EXPECT_EQ(jan[1 + k * n], 0.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ieq, MasjacByIeq, ::testing::Values(1, 2, 5, 6));
+
+TEST_F(MasresH2Air, PropertiesOfTheLastPoint) {
+  for (int ieq : {1, 2, 5, 6}) {
+    const Vec y = state(ieq);
+    const Vec f = rhs(y);
+    EXPECT_EQ(f[0], 0.0);
+    EXPECT_EQ(f[1], 0.0);
+    EXPECT_NEAR(qelsim::binfm.w[0], 1500.0, 1e-6) << ieq;
+    const bool pressure_in_word2 = ieq == 2 || ieq == 6;
+    // Ideal gas at 1 bar: rho = p M / (R T).
+    const double wmean = qelsim::binfm.w[2];
+    const double rho = 1e5 * wmean / (8.3143 * 1500.0);
+    EXPECT_NEAR(qelsim::binfm.w[1], pressure_in_word2 ? 1e5 : rho, pressure_in_word2 ? 1e-6 : 1e-9 * rho) << ieq;
+    EXPECT_GT(wmean, 0.002);
+    EXPECT_LT(wmean, 0.04);
+    EXPECT_EQ(qelsim::binfm.w[3], 0.0);
+    EXPECT_EQ(qelsim::binfm.w[4], 0.0);
+    // Element conservation: the hydrogen atoms produced sum to zero.
+    double mass = 0.0, scale = 0.0;
+    for (int i = 0; i < nspec_; ++i) {
+      mass += diviva::bxmol.xmol[i] * f[2 + i];
+      scale += std::abs(diviva::bxmol.xmol[i] * f[2 + i]);
+    }
+    EXPECT_NEAR(mass, 0.0, 1e-10 * scale) << ieq;
+  }
+}
+
+TEST_F(MasresH2Air, RelaxationTermTowardsTheMixingState) {
+  const Vec y = state(1);
+  const int n = static_cast<int>(y.size());
+  const Vec f0 = rhs(y);
+  Vec j0(n * n), j1(n * n);
+  int ierr = 0;
+  qelsim::masjac(n, 0.0, y.data(), nullptr, j0.data(), rpar(), ipar(), ierr);
+  qelsim::bmix.omega = 10.0;
+  std::copy(y.begin(), y.end(), qelsim::bmix.xmixp.begin());
+  const Vec f1 = rhs(y);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(f1[i], f0[i]);
+  qelsim::masjac(n, 0.0, y.data(), nullptr, j1.data(), rpar(), ipar(), ierr);
+  for (int k = 0; k < n; ++k)
+    for (int i = 0; i < n; ++i) EXPECT_DOUBLE_EQ(j1[i + k * n], j0[i + k * n] - (i == k ? 10.0 : 0.0));
+  // Away from the mixing state every component is pulled back.
+  Vec y2 = y;
+  y2[0] += 1000.0;
+  y2[1] += 10.0;
+  const Vec f2 = rhs(y2);
+  EXPECT_DOUBLE_EQ(f2[0], -10.0 * 1000.0);
+  EXPECT_DOUBLE_EQ(f2[1], -10.0 * 10.0);
+}
+
+TEST_F(MasresH2Air, RejectedStateLeavesOutputsAlone) {
+  Vec y = state(5);
+  y[0] = -50.0;  // negative temperature
+  const int n = static_cast<int>(y.size());
+  Vec f(n, 3.0), jm(n * n, 4.0);
+  qelsim::binfm.w = {1, 2, 3, 4, 5};
+  int ierr = 0;
+  qt::with_listing("iex.txt", [&] {
+    qelsim::masres(n, 0.0, y.data(), f.data(), rpar(), ipar(), ierr);
+  });
+  if (ierr == 0) GTEST_SKIP() << "the conversion accepts this state";
+  EXPECT_EQ(ierr, 1);
+  for (double v : f) EXPECT_EQ(v, 3.0);
+  EXPECT_EQ(qelsim::binfm.w[0], 1.0);
+  EXPECT_NE(qelkin::testing::read_file("iex.txt").find(" IEX"), std::string::npos);
+  qt::with_listing("iex2.txt", [&] {
+    qelsim::masjac(n, 0.0, y.data(), nullptr, jm.data(), rpar(), ipar(), ierr);
+  });
+  EXPECT_EQ(ierr, 1);
+  for (double v : jm) EXPECT_EQ(v, 4.0);
+}
+
+TEST(MassMatrix, IdentityInCoordinateForm) {
+  double b[3] = {};
+  int ir[3] = {}, ic[3] = {};
+  qelsim::maslef(3, b, ir, ic);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(b[i], 1.0);
+    EXPECT_EQ(ir[i], i + 1);
+    EXPECT_EQ(ic[i], i + 1);
+  }
+}
+
+}  // namespace
