@@ -237,6 +237,7 @@ class PagesTest : public QObject {
     QStringList labels;
     for (int i = 0; i < page.fileTexts()->tabs()->count(); ++i) labels << page.fileTexts()->tabs()->tabText(i);
     QVERIFY(labels.contains(QStringLiteral("CONFIG")));
+    QVERIFY(labels.contains(QStringLiteral("File MEC")));
     QCOMPARE(labels.size(), opts->getFiles().size());
   }
 
@@ -270,6 +271,10 @@ class PagesTest : public QObject {
       QCOMPARE(src.editor->isReadOnly(), !e->hasFlag(SchemeExtra::Editable));
     }
     QVERIFY(p.isSaved());
+    // Showing the page and leaving it without an edit marks the project unsaved.
+    page.show();
+    page.hide();
+    QVERIFY(!p.isSaved());
 
     // Typing into the first editable tab updates the text at once.
     const SESources* editable = nullptr;
