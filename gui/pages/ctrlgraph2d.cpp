@@ -217,7 +217,9 @@ void CtrlGraph2d::updateGraphs() {
     if (!s.enabled || s.idxX < 0 || s.idxY < 0 || s.idxX >= n || s.idxY >= n) continue;
     QPen pen(s.color, s.width, static_cast<Qt::PenStyle>(s.penStyle), Qt::RoundCap, Qt::RoundJoin);
     list.append({&out[s.idxX].values, &out[s.idxY].values, s.scaleX, s.scaleY, pen, s.name});
-    if (stepIdx >= out[s.idxX].values.size()) stepIdx = static_cast<int>(out[s.idxX].values.size()) - 1;
+    // An empty column (a run that has just begun) leaves the step at 0, so that
+    // the time shows again once rows arrive.
+    if (stepIdx >= out[s.idxX].values.size()) stepIdx = std::max(0, static_cast<int>(out[s.idxX].values.size()) - 1);
   }
   const int t = project->getTimeFieldIdx();
   if (n > 0 && stepIdx >= 0 && stepIdx < out[0].values.size() && t >= 0 && stepIdx < out[t].values.size())
