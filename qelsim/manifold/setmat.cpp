@@ -216,13 +216,15 @@ void orbas(int n, int m, int lda, const double* a, int ldb, double* b, int lrw, 
     return;
   }
   if (iopt < 0) dtrad(n, ldb, b);
+  // The factorisation has overwritten the copy in RW: the given vectors are
+  // taken from A again.
   if (iopt == 2 || iopt == -2) {
     for (int k = 1; k <= m; ++k) {
       for (int i = 1; i <= n; ++i) {
         if (iopt > 0) {
-          bb(i, k) = v(i, k);
+          bb(i, k) = a[(i - 1) + static_cast<std::ptrdiff_t>(k - 1) * lda];
         } else {
-          bb(k, i) = v(i, k);
+          bb(k, i) = a[(k - 1) + static_cast<std::ptrdiff_t>(i - 1) * lda];
         }
       }
     }
