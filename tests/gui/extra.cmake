@@ -18,6 +18,9 @@ if(TARGET qelgui_core)
     add_test(NAME gui_${_name} COMMAND ${_target})
     set_tests_properties(gui_${_name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp"
-      TIMEOUT 300)
+      TIMEOUT 300
+      # The front end keeps schemes.dat, settings.ini and log.txt beside its
+      # executable, which all these test programs share: never run them at once.
+      RESOURCE_LOCK qelgui_files_beside_executable)
   endforeach()
 endif()
