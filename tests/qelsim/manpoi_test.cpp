@@ -140,7 +140,7 @@ class PointSolver : public qelsim::testing::EngineTest {
   }
   // Solves one point from x0 with the given job, switches and predictor.
   Solve solve(const Vec& x0, const Vec& cv, int job, Vec dx = Vec(n, 0.0), int nc = 2, int igeni = 0,
-              int ndim = 1) {
+              int ndim = 1, int nmaild = 0, int noildm = 0) {
     Solve s;
     s.x = x0;
     const Vec c = nc == n ? identity() : pmat();
@@ -148,7 +148,7 @@ class PointSolver : public qelsim::testing::EngineTest {
     s.cvout.assign(nc, 0.0);
     qelsim::testing::with_listing("point.txt", [&] {
       qs::manpoi(3, n, s.x.data(), s.f.data(), nc, cv.data(), s.cvout.data(), 15, s.rv.data(), s.ires, 100,
-                 iwk_.data(), 2000, rwk_.data(), rpar_, ipar_, 1, ndim, igeni, job, 0, 0, 0, 0.0, dx.data(),
+                 iwk_.data(), 2000, rwk_.data(), rpar_, ipar_, 1, ndim, igeni, job, nmaild, 0, noildm, 0.0, dx.data(),
                  c.data(), t.data(), t.data(), t.data(), s.wr.data(), s.wi.data(), s.vl.data(), s.vr.data());
     });
     listing_ = qelkin::testing::read_file("point.txt");
@@ -216,8 +216,14 @@ TEST_F(PointSolver, SecantPredictorAndDirectSolveAgree) {
   const Solve path = solve(x0, cv, 0, Vec{0.1, -0.2, 0.05, 0.1});
   ASSERT_EQ(path.ires, 0) << listing_;
   EXPECT_EQ(listing_.find("EULEX as predictor"), std::string::npos);
-  // Direct solve from the found point: C x = cv already, only the corrector runs.
-  const Solve direct = solve(path.x, cv, 0);
+  // Direct solve: a start off the plane by fast directions that leave C x
+  // unchanged, so C x0 = cv and only the corrector runs at tau = 1.
+  Vec off = path.x;
+  for (int j = 0; j < n; ++j) off[j] += 0.3 * (model.v[j + 2 * n] * model.v[3 * n] - model.v[j + 3 * n] * model.v[2 * n]);
+  ASSERT_NEAR(cx(c, 0, off), cv[0], 1e-12);
+  ASSERT_NEAR(cx(c, 1, off), cv[1], 1e-12);
+  ASSERT_GT(std::abs(model.left(2, off.data()) - model.left(2, path.x.data())), 1e-3);
+  const Solve direct = solve(off, cv, 0);
   ASSERT_EQ(direct.ires, 0) << listing_;
   EXPECT_EQ(listing_.find("EULEX as predictor"), std::string::npos);
   const Vec xe = exact_point(c, cv);
@@ -393,6 +399,78 @@ TEST_F(PointSolver, AdaptersOfTheEquations) {
   qs::pitres(n + 1, rpar_, ipar_, x.data(), f.data(), ifail);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(ifail, 0);
+}
+
+struct Variant {
+  int nmaild, noildm;
+};
+class PointVariants : public PointSolver, public ::testing::WithParamInterface<Variant> {};
+
+// Difference Jacobian and the Z J f form of the fast rows: for a linear
+// source both describe the same slow plane.
+TEST_P(PointVariants, SameSlowPlane) {
+  const Vec x0 = start();
+  const Vec c = pmat();
+  const Vec cv = {cx(c, 0, x0) - 0.1, 2.7};
+  const Solve s = solve(x0, cv, 3, Vec{0.5, 0.1, 0.1, 0.1}, 2, 0, 1, GetParam().nmaild, GetParam().noildm);
+  ASSERT_EQ(s.ires, 0) << listing_;
+  const Vec xe = exact_point(c, cv);
+  for (int j = 0; j < n; ++j) EXPECT_NEAR(s.x[j], xe[j], 1e-6) << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, PointVariants,
+                         ::testing::Values(Variant{0, 0}, Variant{0, 1}, Variant{2, 0}, Variant{2, 1}));
+
+TEST_F(PointSolver, PredictorCrossingFindsTheTargetPoint) {
+  const Vec x0 = start();
+  const Vec c = pmat();
+  const Vec cv = {cx(c, 0, x0), 3.0};
+  constraint({-1.0, 0.0, 0.0, 0.0}, -2.6);
+  // A long secant: every predicted step leaves the domain.
+  const Solve s = solve(x0, cv, 3, Vec{4.0, 0.1, 0.1, 0.1});
+  EXPECT_EQ(s.ires, -1) << listing_;
+  EXPECT_EQ(s.rv[1], 1.0);
+  EXPECT_NEAR(s.x[0], 2.6, 1e-6);
+  EXPECT_NE(listing_.find("predictor stepsize termination, last chance"), std::string::npos);
+  EXPECT_NEAR(model.left(2, s.f.data()), 0.0, 1e-6);
+}
+
+TEST_F(PointSolver, TrajectoryStateAnalysedIntoItsColumn) {
+  // Vertex column layout: 1 coordinate, 4 state, 4 rates, 15 diagnostics, 8 eigenvalues.
+  qs::blocor = {1, 2, 6, 10, 25, 0, 25};
+  const int nprop = 32, m = 2;
+  Vec prop(3 * nprop, -7.0);
+  const Vec x0 = start();
+  for (int j = 0; j < n; ++j) prop[nprop + 1 + j] = x0[j];
+  std::vector<int> iret(3, 99);
+  Vec rv(15);
+  const Vec c = pmat(), t = identity();
+  qelsim::testing::with_listing("calevi.txt", [&] {
+    qs::calevi(2, n, 1, 1, m, nprop, prop.data(), iret.data(), 15, rv.data(), 100, iwk_.data(), 2000, rwk_.data(),
+               ipar_, rpar_, c.data(), t.data(), t.data());
+  });
+  EXPECT_EQ(iret[1], 0);
+  EXPECT_EQ(iret[0], 99);
+  Vec f(n);
+  int ierr = 0;
+  linrhs(n, 0, x0.data(), f.data(), nullptr, nullptr, ierr);
+  const double* col = prop.data() + nprop;
+  for (int j = 0; j < n; ++j) {
+    EXPECT_EQ(col[1 + j], x0[j]);
+    EXPECT_DOUBLE_EQ(col[5 + j], f[j]);
+  }
+  EXPECT_DOUBLE_EQ(col[0], f[0]);  // source of the last controlled variable
+  EXPECT_NEAR(col[24 + 1], -1.0, 1e-8);
+  EXPECT_NEAR(col[24 + 3], -1000.0, 1e-5);
+  EXPECT_EQ(prop[0], -7.0);  // other columns untouched
+  EXPECT_EQ(prop[2 * nprop], -7.0);
+}
+
+TEST_F(PointSolver, PlaceholderJacobiansEndTheRun) {
+  int ifail = 0;
+  EXPECT_EXIT(qs::dumjac(1, 1, 0.0, nullptr, nullptr, nullptr, nullptr, ifail, nullptr), ::testing::ExitedWithCode(1),
+              "");
+  EXPECT_EXIT(qs::jac(1, 1, nullptr, nullptr, nullptr, nullptr, ifail), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace
