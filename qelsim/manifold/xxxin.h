@@ -81,12 +81,6 @@ void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int npro
            const std::string* symprp, int& nvert, int& ncell, int* icord, int* iret, int* iy, int* ivert, int ndim,
            int ieq, int itrans);
 
-// Grows the table by one layer of cells and fills the new vertices (code 10)
-// by one lattice step of linear extrapolation.  P holds N values per vertex;
-// IWORK is handed to the cell creation (N2DIM integers).
-void addpoi(int ndim, int n2dim, int n, int& nvert, int& ncell, double* p, int* icord, int* iret, int* iy,
-            int* ivert, int* iwork);
-
 // Thermodynamic and transport data of the state S (N = NS + 2) in state
 // mode MODE: DIJ (NS x NS), DTI, DPI, DQI (NS), DEE, DEP, XLA, VIS and the
 // thermal diffusivity DDDG = XLA / (RHO CP).  IERR = 0.

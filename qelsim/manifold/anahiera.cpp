@@ -1,0 +1,39 @@
+// Analysis of a table of the lower- and higher-dimensional system: names the
+// analysis columns; the analysis itself is not available, so a table with
+// vertices ends the run.
+
+#include <array>
+#include <string>
+
+#include "diviva/fortio/fortio.h"
+#include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/xxxin.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+void anahiera(int n, int /*nc*/, int /*nzev*/, int nvert, int nprop, double* prop, double* /*rpar*/,
+              int* /*ipar*/, int /*lrw*/, double* /*rw*/, int /*liw*/, int* /*iw*/, int& ierr, int /*neql*/,
+              int /*nequ*/, std::string* symprp) {
+  static const std::array<std::string, 6> names = {"RatLam  ", "GNorm   ", "HNorm   ",
+                                                    "GYNorm  ", "HYNorm  ", "LNorm   "};
+  ierr = 0;
+  fio::write(6, "*", {" START -- analysis of the lower- and higher-dimensional System"});
+  const int first = blocor.ilpar + 2;
+  if (first < 1 || first + 5 > nprop) {
+    fio::write(6, "*", {" anahiera: result columns outside the property row, nprop =", nprop});
+    fio::stop(1);
+  }
+  for (int k = 0; k < 6; ++k) symprp[first - 1 + k] = names[static_cast<std::size_t>(k)];
+  if (nvert >= 1) {
+    // State of vertex 1 (its state group); nothing is done with it yet.
+    [[maybe_unused]] const double* y = prop + (blocor.ilstat - 1);
+    (void)n;
+    fio::write(6, "*", {" WHERE SHOULD THAT BE IMPLEMENTED? "});
+    fio::stop(1);
+  }
+  fio::write(6, "*", {" END of analysis"});
+}
+
+}  // namespace qelsim

@@ -1,0 +1,161 @@
+// Start grid of the manifold relaxation: a Tecplot file with one ordered
+// zone of I x J points, read into an ILDM table and the start-grid store.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/util/util.h"
+#include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/xxxin.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+namespace {
+
+[[noreturn]] void input_ended(fio::IoStat st) {
+  if (st == fio::IoStat::end)
+    fio::write(6, "(1H ,' END OF FILE DETECTED DURING INPUT OF PROFILES ')");
+  else
+    fio::write(6, "(1H ,' READ ERROR DURING INPUT OF PROFILES ')");
+  fio::stop(1);
+}
+
+void check(fio::IoStat st) {
+  if (st != fio::IoStat::ok) input_ended(st);
+}
+
+[[noreturn]] void refuse(std::initializer_list<fio::OutArg> items) {
+  fio::write(6, "*", items);
+  fio::stop(1);
+}
+
+}  // namespace
+
+void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int nprop, double* prop,
+           const std::string* symprp, int& nvert, int& ncell, int* icord, int* iret, int* iy, int* ivert, int ndim,
+           int ieq, int itrans) {
+  nspec = n - 2;
+  if (ndim > 2) refuse({" NDIM .GT. 2 in XXXIN"});
+  if (n < 3) refuse({" XXXIN: state too short, N =", n});
+
+  fio::rewind(unit);
+  int ndl1 = 0, ndl2 = 0;
+  check(fio::read(unit, "(1X,I4,I5)", {ndl1, ndl2}));
+  bindl.ndl1 = ndl1;
+  bindl.ndl2 = ndl2;
+  if (ndl1 < 1 || ndl1 > n || ndl2 < 1 || ndl2 > n) refuse({" XXXIN: coordinate indices out of range:", ndl1, ndl2});
+
+  std::string head(4, ' '), rest(76, ' ');
+  for (;;) {
+    check(fio::read(unit, "(A4,A76)", {head, rest}));
+    if (head == "VARI") break;
+    fio::write(0, "(A4,A76)", {head, rest});
+  }
+  std::vector<std::string> names(static_cast<std::size_t>(3 * n), std::string(8, ' '));
+  check(fio::read(unit, "(7(1X,A8,1X,:1X))", {names}));
+  for (int i = 1; i <= n; ++i) {
+    const std::string& want = symprp[i - 1];
+    if (!diviva::equsym(8, names[static_cast<std::size_t>(i - 1)], want))
+      refuse({" symbols not matching:", names[static_cast<std::size_t>(i - 1)], want});
+  }
+
+  fio::write(6, "*", {"  N,MMMM"});
+  for (;;) {
+    check(fio::read(unit, "(A4,A76)", {head, rest}));
+    fio::write(6, "*", {head, rest, "ppp"});
+    if (head == "ZONE") break;
+  }
+  fio::backspace(unit);
+  int ni = 0, nj = 0;
+  check(fio::read(unit, "(7X,I4,4X,I4)", {ni, nj}));
+  fio::write(6, "*", {"JJJJJJJ", ni, nj});
+  if (ni < 1 || nj < 1) refuse({" XXXIN: empty zone, I, J =", ni, nj});
+  if (mvert < ni * nj) refuse({" too many vertices", ni, nj, ni * nj, mvert});
+  if (info == 0) {
+    // A cell of a line has two corners, a cell of a rectangle four.
+    if ((ndim == 1 && nj != 1) || (ndim == 2 && nj < 2) || ndim < 1)
+      refuse({" XXXIN: zone shape does not fit the table dimension, I, J, NDIM =", ni, nj, ndim});
+    const int nc = nj == 1 ? ni - 1 : (ni - 1) * (nj - 1);
+    if (nc > mcell) refuse({" XXXIN: too many cells", nc, mcell});
+    if (blocor.ilstat < 1 || blocor.ilstat + 2 * n > nprop)
+      refuse({" XXXIN: property row too short for the start grid, NPROP =", nprop});
+  }
+  if (bscfac.scfac == 0.0) refuse({" XXXIN: scale of the first state component is zero"});
+
+  grafi.nl = ni;
+  grafi.nk = nj;
+  setgfi(n);
+
+  std::vector<double> rec(static_cast<std::size_t>(3 * n)), s(static_cast<std::size_t>(n));
+  std::vector<double> dij(static_cast<std::size_t>(nspec * nspec)), dti(static_cast<std::size_t>(nspec)),
+      dpi(dti.size()), dqi(dti.size());
+  const double scfac = bscfac.scfac;
+  for (int l = 1; l <= ni * nj; ++l) {
+    const int ik = (l - 1) / ni + 1;
+    const int il = (l - 1) % ni + 1;
+    check(fio::read(unit, "(1(3X,7(1PE20.13,1X)))", {rec}));
+    rec[0] /= scfac;
+    rec[static_cast<std::size_t>(n)] /= scfac;
+    rec[static_cast<std::size_t>(2 * n)] /= scfac;
+    for (int i = 1; i <= n; ++i) {
+      grafi.psi(i, il, ik) = rec[static_cast<std::size_t>(i - 1)];
+      grafi.gra(i, il, ik) = rec[static_cast<std::size_t>(n + i - 1)];
+      grafi.sec(i, il, ik) = rec[static_cast<std::size_t>(2 * n + i - 1)];
+    }
+    s.assign(rec.begin(), rec.begin() + n);
+    s[0] *= scfac;
+    double dee = 0, dep = 0, xla = 0, vis = 0, dddg = 0;
+    int ierr = 0;
+    trapro(itrans, ieq, n, s.data(), nspec, dij.data(), dti.data(), dpi.data(), dqi.data(), dee, dep, xla, vis, dddg,
+           ierr);
+    if (info == 0) {
+      double* row = prop + static_cast<std::ptrdiff_t>(nprop) * (l - 1) + (blocor.ilstat - 1);
+      for (int i = 0; i < 2 * n; ++i) row[i] = rec[static_cast<std::size_t>(i)];
+      row[2 * n] = dddg;
+    }
+    grafi.ddd(il, ik) = dddg;
+  }
+  if (info != 0) return;
+
+  nvert = ni * nj;
+  const int n2 = 1 << ndim;
+  for (int v = 0; v < nvert; ++v) iret[v] = 0;
+  if (nj == 1) {
+    ncell = ni - 1;
+    for (int c = 1; c <= ncell; ++c) {
+      iy[c - 1] = c;
+      ivert[n2 * (c - 1)] = c;
+      ivert[n2 * (c - 1) + 1] = c + 1;
+    }
+    for (int i = 1; i <= ni; ++i) icord[(i - 1) * ndim] = i;
+    iret[0] = -1;
+    iret[ni - 1] = -1;
+  } else {
+    ncell = (ni - 1) * (nj - 1);
+    int c = 0;
+    for (int k = 1; k <= nj - 1; ++k)
+      for (int j = 1; j <= ni - 1; ++j) {
+        ++c;
+        iy[2 * (c - 1)] = j;
+        iy[2 * (c - 1) + 1] = k;
+        int* cv = ivert + static_cast<std::ptrdiff_t>(n2) * (c - 1);
+        cv[0] = j + (k - 1) * ni;
+        cv[1] = j + (k - 1) * ni + 1;
+        cv[2] = j + k * ni;
+        cv[3] = j + k * ni + 1;
+      }
+    for (int k = 1; k <= nj; ++k)
+      for (int j = 1; j <= ni; ++j) {
+        const int v = j + (k - 1) * ni;
+        icord[2 * (v - 1)] = j;
+        icord[2 * (v - 1) + 1] = k;
+        if (k == 1 || k == nj || j == 1 || j == ni) iret[v - 1] = -1;
+      }
+  }
+}
+
+}  // namespace qelsim
