@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "diviva/limex/limex.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/masres.h"
 #include "qelsim_support.h"
 
@@ -60,6 +62,23 @@ class MasresH2Air : public qt::EngineTest {
     ipar()[2] = ns;
     ipar()[9] = ieq;
     return s;
+  }
+  // Integrates the source term with LIMEX from y over tend seconds.
+  void integrate(Vec& y, double tend) {
+    const int n = static_cast<int>(y.size());
+    Vec yp(n, 0.0), rw(200000);
+    std::vector<int> iw(20000);
+    int iopt[20] = {};
+    iopt[0] = 1;
+    double t = 0.0, h = 1e-8, hmax = tend, atol = 1e-12;
+    int icall = 0;
+    while (t < tend) {
+      iopt[6] = 0;
+      diviva::xlimex(n, n, 0, qelsim::maslef, qelsim::masrig, qelsim::dumjac, t, y.data(), yp.data(), tend, 1e-8,
+                     &atol, 0.0, 0.0, hmax, h, iopt, 200000, rw.data(), 20000, iw.data(), icall, rpar(), ipar());
+      ASSERT_GE(iopt[6], 0);
+      icall = 2;
+    }
   }
   int* ipar() { return qelsim::bparm.ipar.data(); }
   double* rpar() { return qelsim::bparm.rpar.data(); }
@@ -177,6 +196,74 @@ TEST_F(MasresH2Air, RejectedStateLeavesOutputsAlone) {
   EXPECT_EQ(ierr, 1);
   for (double v : jm) EXPECT_EQ(v, 4.0);
 }
+
+// A point of the hydrogen-air ILDM: enthalpy, pressure and the four element
+// contents fixed, water (and hydrogen for two dimensions) as reaction
+// progress.  The solved point has no source component in the fast subspace.
+class H2AirPoint : public MasresH2Air, public ::testing::WithParamInterface<int> {};
+
+TEST_P(H2AirPoint, FastSourceComponentVanishes) {
+  const int ndim = GetParam();
+  Vec x0 = state(1);
+  integrate(x0, 1.0);  // burnt gas at equilibrium
+  const int n = static_cast<int>(x0.size());
+  const int ne = ipar()[5];
+  const int nzev = ne + 2;
+  const int nc = nzev + ndim;
+  Vec c(nc * n, 0.0);
+  auto C = [&](int i, int j) -> double& { return c[(i - 1) + (j - 1) * nc]; };
+  C(1, 1) = 1.0;
+  C(2, 2) = 1.0;
+  for (int k = 1; k <= ne; ++k)
+    for (int j = 1; j <= nspec_; ++j) C(2 + k, 2 + j) = diviva::bxmol.xe[(j - 1) + (k - 1) * nspec_];
+  const int ih2o = 8, ih2 = 1;  // species positions of H2O and H2
+  C(nzev + 1, 2 + ih2o) = 1.0;
+  if (ndim == 2) C(nzev + 2, 2 + ih2) = 1.0;
+  Vec cv(nc);
+  for (int i = 1; i <= nc; ++i) {
+    double v = 0.0;
+    for (int j = 1; j <= n; ++j) v += C(i, j) * x0[j - 1];
+    cv[i - 1] = v;
+  }
+  cv[nzev] *= 0.99;  // a little less water than at equilibrium
+  Vec x = x0, f(n), cvout(nc), rv(15), wr(n), wi(n), vl(n * n), vr(n * n), t(n * n, 0.0), dx(n, 0.0);
+  for (int i = 0; i < n; ++i) t[i + i * n] = 1.0;
+  std::vector<int> iwk(200);
+  Vec rwk(4000);
+  int ires = -99;
+  qt::with_listing("point.txt", [&] {
+    qelsim::manpoi(3, n, x.data(), f.data(), nc, cv.data(), cvout.data(), 15, rv.data(), ires, 200, iwk.data(), 4000,
+                   rwk.data(), rpar(), ipar(), nzev, ndim, 0, 0, 0, 0, 0, 0.0, dx.data(), c.data(), t.data(),
+                   t.data(), t.data(), wr.data(), wi.data(), vl.data(), vr.data());
+  });
+  ASSERT_EQ(ires, 0) << qelkin::testing::read_file("point.txt");
+  for (int i = 1; i <= nc; ++i) {
+    double v = 0.0;
+    for (int j = 1; j <= n; ++j) v += C(i, j) * x[j - 1];
+    EXPECT_NEAR(v, cv[i - 1], 1e-6 * std::max(std::abs(cv[i - 1]), 1.0)) << i;
+  }
+  // Fast rows of the left basis applied to the source term, against the
+  // size of the source term itself.
+  double fnorm = 0.0;
+  for (int j = 0; j < n; ++j) fnorm = std::max(fnorm, std::abs(f[j]));
+  const int nf = n - nc;
+  EXPECT_EQ(rv[9], nf);
+  for (int k = n - nf + 1; k <= n; ++k) {
+    double zf = 0.0, zs = 0.0;
+    for (int j = 1; j <= n; ++j) {
+      zf += vl[(k - 1) + (j - 1) * n] * f[j - 1];
+      zs += std::abs(vl[(k - 1) + (j - 1) * n]) * fnorm;
+    }
+    EXPECT_LT(std::abs(zf), 1e-6 * zs) << k;
+  }
+  // Ordering: the conserved directions first, then slower than faster.
+  EXPECT_GE(wr[nc - 1], wr[nc]);
+  EXPECT_EQ(rv[3], wr[nc - 1]);
+  EXPECT_EQ(rv[5], wr[nc]);
+  EXPECT_GT(rv[10], 1000.0);  // temperature of the point
+}
+
+INSTANTIATE_TEST_SUITE_P(Dimensions, H2AirPoint, ::testing::Values(1, 2));
 
 TEST(MassMatrix, IdentityInCoordinateForm) {
   double b[3] = {};
