@@ -82,6 +82,9 @@ void Project::_readOutData(QIODevice& device, bool final) {
           outData.append(c);
         }
         n = outData.size();
+        // The old columns are gone: views must drop what they hold of them
+        // now, not only once the first time value of the new table arrives.
+        emit outDataUpdated();
       }
       afterDataMark = false;
     } else {
