@@ -130,8 +130,14 @@ bool run_twin(const std::string& cases, std::string& output) {
 
 TEST(RandomCases, MatchTheFortranRuntime) {
   if (!have_gfortran()) GTEST_SKIP() << "gfortran is not installed";
-  std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  if (const char* s = std::getenv("QELKIN_FORTIO_SEED")) seed = std::strtoull(s, nullptr, 10);
+  // A fixed seed keeps every run reproducible; QELKIN_FORTIO_SEED picks
+  // another one, and QELKIN_FORTIO_SEED=clock a new one each run.
+  std::uint64_t seed = 20261214;
+  if (const char* s = std::getenv("QELKIN_FORTIO_SEED")) {
+    seed = std::string(s) == "clock"
+               ? static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())
+               : std::strtoull(s, nullptr, 10);
+  }
   int count = 500;
   if (const char* s = std::getenv("QELKIN_FORTIO_CASES")) count = std::atoi(s);
   std::string cases = fortio_twin::RandomCases(seed).cases(count);
