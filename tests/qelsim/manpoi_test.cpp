@@ -473,4 +473,99 @@ TEST_F(PointSolver, PlaceholderJacobiansEndTheRun) {
   EXPECT_EXIT(qs::jac(1, 1, nullptr, nullptr, nullptr, nullptr, ifail), ::testing::ExitedWithCode(1), "");
 }
 
+TEST_F(PointSolver, SingularEquationsAreReportedAsFailedCorrector) {
+  // Two equal controlled variables: the control rows are dependent.
+  const Vec x0 = start();
+  Vec c = pmat();
+  for (int j = 0; j < n; ++j) c[1 + 2 * j] = c[0 + 2 * j];
+  Vec cv = {cx(c, 0, x0), cx(c, 1, x0) + 0.5};
+  Solve s;
+  s.x = x0;
+  const Vec t = identity();
+  Vec dx(n, 0.1);
+  qelsim::testing::with_listing("singular.txt", [&] {
+    qs::manpoi(3, n, s.x.data(), s.f.data(), 2, cv.data(), s.cvout.data(), 15, s.rv.data(), s.ires, 100, iwk_.data(),
+               2000, rwk_.data(), rpar_, ipar_, 1, 1, 0, 0, 0, 0, 0, 0.0, dx.data(), c.data(), t.data(), t.data(),
+               t.data(), s.wr.data(), s.wi.data(), s.vl.data(), s.vr.data());
+  });
+  const std::string out = qelkin::testing::read_file("singular.txt");
+  EXPECT_EQ(s.ires, 1);
+  EXPECT_EQ(s.rv[1], 7.0);
+  EXPECT_EQ(s.x, x0);
+  EXPECT_NE(out.find(" decomposition of C Z_f failed in NEWDES"), std::string::npos) << out;
+  EXPECT_NE(out.find(" CRRRRR"), std::string::npos);
+}
+
+TEST_F(PointSolver, CorrectorAndTargetJacobians) {
+  Vec d(n * n, 5.0);
+  int ifail = -1;
+  qs::snljac(n, n, nullptr, d.data(), rpar_, ipar_, ifail);
+  EXPECT_EQ(ifail, 0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) EXPECT_EQ(d[i + j * n], i == j ? -1.0 : 0.0);
+  // Target search: [-I dfdtau; a 0] after an evaluation at the unknowns.
+  const Vec x0 = start();
+  const Vec c = pmat();
+  const Vec cv = {cx(c, 0, x0), 3.0};
+  ASSERT_EQ(solve(x0, cv, 0).ires, 0);
+  constraint({-1.0, 0.5, 0.0, 0.0}, -2.6);
+  qs::egvsc.itarg = 1;
+  qs::egvsc.vtarg = -2.6;
+  for (int i = 0; i < 2; ++i) qs::egvsc.cvcom[i] = cv[i];
+  Vec u = x0;
+  u.push_back(0.5);
+  const int n1 = n + 1, ld = n1 + 2;
+  Vec dj(ld * n1, 9.0);
+  qs::tarjac(n1, ld, u.data(), dj.data(), rpar_, ipar_, ifail);
+  EXPECT_EQ(ifail, 0);
+  const double* dft = qs::egvsc.dfdtau();
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) EXPECT_EQ(dj[i + j * ld], i == j ? -1.0 : 0.0);
+    EXPECT_EQ(dj[i + n * ld], dft[i]);
+  }
+  EXPECT_EQ(dj[n + 0 * ld], -1.0);
+  EXPECT_EQ(dj[n + 1 * ld], 0.5);
+  EXPECT_EQ(dj[n + n * ld], 0.0);
+  // The tau column is the derivative of the residual in tau.
+  Vec fp(n1), fm(n1);
+  Vec up = u, um = u;
+  up[n] += 1e-6;
+  um[n] -= 1e-6;
+  qs::tarres(n1, up.data(), fp.data(), rpar_, ipar_, ifail);
+  qs::tarres(n1, um.data(), fm.data(), rpar_, ipar_, ifail);
+  for (int i = 0; i < n; ++i) EXPECT_NEAR((fp[i] - fm[i]) / 2e-6, dft[i], 1e-6 * (1 + std::abs(dft[i])));
+  EXPECT_NEAR(fp[n], -u[0] + 0.5 * u[1] + 2.6, 1e-12);
+}
+
+TEST_F(PointSolver, AlconStartOutsideTheDomain) {
+  constraint({-1.0, 0.0, 0.0, 0.0}, -1.8);
+  Vec x = start();
+  std::vector<int> iw(200);
+  Vec rw(4000);
+  int ineg = 0, ierr = -1;
+  qelsim::testing::with_listing("alcon.txt", [&] {
+    qs::egvcoa(1, n, 0, x.data(), 200, iw.data(), 4000, rw.data(), rpar_, ipar_, 0, 6, ineg, ierr);
+  });
+  EXPECT_EQ(ierr, 10);
+  EXPECT_EQ(ineg, 1);
+  EXPECT_EQ(x, start());
+  EXPECT_EQ(qelkin::testing::read_file("alcon.txt"), "");
+}
+
+TEST_F(PointSolver, InconsistentCountsEndTheRun) {
+  const Vec c(11 * n, 0.0), cv(11, 0.0);
+  Vec x = start(), dx(n, 0.0);
+  int kprint = 0, ires = 0, ineg = 0, ierr = 0;
+  EXPECT_EXIT(qs::egvsol(0, n, 11, 1, x.data(), cv.data(), c.data(), dx.data(), 100, iwk_.data(), 2000, rwk_.data(),
+                         rpar_, ipar_, kprint, 6, 6, ires, ineg, ierr),
+              ::testing::ExitedWithCode(1), "");
+  // Fewer controlled variables than conserved directions.
+  Vec f(n), cvout(1), rv(15), wr(n), wi(n), vl(n * n), vr(n * n);
+  const Vec t = identity();
+  EXPECT_EXIT(qs::manpoi(3, n, x.data(), f.data(), 1, cv.data(), cvout.data(), 15, rv.data(), ires, 100, iwk_.data(),
+                         2000, rwk_.data(), rpar_, ipar_, 2, 1, 0, 0, 0, 0, 0, 0.0, dx.data(), c.data(), t.data(),
+                         t.data(), t.data(), wr.data(), wi.data(), vl.data(), vr.data()),
+              ::testing::ExitedWithCode(1), "");
+}
+
 }  // namespace
