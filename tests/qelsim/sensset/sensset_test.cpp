@@ -367,6 +367,57 @@ TEST_F(SensitivityRun, InitialValuesIncludingZeroConcentrations) {
   EXPECT_GE(checked, 5);
 }
 
+TEST_F(SensitivityRun, LocalSensitivityTablesOfAFullRun) {
+  // Tables of the flagged components per marked reaction, in parameter
+  // order, normalised by the largest value of each component.
+  write_case("LSEN    1/TABL    1/EXTR    2/", {8, 16}, 2.0e-4, 4);
+  ASSERT_EQ(qt::run_engine(), 0);
+  const auto l = qt::lines_of(read_file("listing.txt"));
+  std::vector<int> order;
+  std::size_t at5 = 0;
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    const auto k = l[i].find("Normalized Local Sensitivities with Respect to Reaction ");
+    if (k == std::string::npos) continue;
+    order.push_back(std::stoi(l[i].substr(k + 56, 4)));
+    if (order.back() == 5) at5 = i;
+  }
+  ASSERT_EQ(order, (std::vector<int>{5, 6, 21, 22}));
+  EXPECT_EQ(l[at5 + 2], "    t(s)   | H2       | O2       | OH       | H2O      |  T (K)   |");
+  std::size_t last = at5 + 4;
+  while (last + 1 < l.size() && l[last + 1].rfind("  ", 0) == 0 && l[last + 1].find('|') != std::string::npos) ++last;
+  std::vector<double> row;
+  {
+    std::string r = l[last];
+    std::replace(r.begin(), r.end(), '|', ' ');
+    std::istringstream in(r);
+    double v;
+    while (in >> v) row.push_back(v);
+  }
+  ASSERT_EQ(row.size(), 6u);
+  EXPECT_NEAR(row[0], 2.0e-4, 1e-7);
+
+  // The same run integrated here: H2 falls, so its largest value is the
+  // initial concentration.
+  const Final d = integrate();
+  const auto f3 = qt::lines_of(read_file("fort.3"));
+  std::size_t ixu = 0;
+  while (f3[ixu].rfind(" XU ", 0) != 0) ++ixu;
+  double sum = 0, xh2 = 0;
+  {
+    std::string all = f3[ixu].substr(12) + " " + f3[ixu + 1];
+    std::istringstream in(all);
+    double v;
+    for (int k = 0; in >> v; ++k) {
+      sum += v;
+      if (k == 0) xh2 = v;
+    }
+  }
+  const double h2max = 101300.0 / (8.3143 * 1000.0) * xh2 / sum;
+  EXPECT_LT(row[1], 0.0) << "a faster O + H2 consumes more H2";
+  EXPECT_NEAR(row[1], d.sens(1, 1) / h2max, 2e-3 * std::abs(row[1]));
+}
+
+
 // ---- Sensitivity listing of a full run ------------------------------------------------
 
 // The listing from the first sensitivity page to the end of the data set.
