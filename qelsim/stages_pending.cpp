@@ -18,10 +18,6 @@ namespace {
   abnormal_end();
 }
 
-void refuse(bool cond, const char* stage) {
-  if (cond) not_available(stage);
-}
-
 }  // namespace
 
 void refuse_unavailable_stages(const int* nopt, int multiz) {
@@ -55,7 +51,12 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
                "'SINGLE-ZONE MODEL WITH DASSL OR LIMEX (NOT EULEX, ZONES, WALL OR ENGINE)')");
     abnormal_end();
   }
-  refuse(opt(13) != 0, "ILDM MANIFOLD STAGE (OPTION ILDM)");
+  // The stage a data set would enter after its integration.
+  if (opt(13) != 0) {
+    if (opt(28) != 0) not_available("ILDM MANIFOLD STAGE: TRAJECTORY-GENERATED MANIFOLD (OPTIONS ILDM, TGILM)");
+    if (opt(27) != 1) not_available("ILDM MANIFOLD STAGE: TABLE GENERATOR AND RELAXATION (OPTION ILDM)");
+    not_available("ILDM MANIFOLD STAGE: TABLE SENSITIVITIES (OPTIONS ILDM, MANSENS)");
+  }
 }
 
 }  // namespace qelsim
