@@ -55,12 +55,13 @@ void edit_fort3(const std::string& from, const std::string& to) {
   write_file("fort.3", t);
 }
 
-// Sets option k (1..20) of the first option record of fort.3.
+// Sets option k (1..40) in the two option records of fort.3.
 void set_option(int k, int value) {
   std::string t = read_file("fort.3");
   char buf[8];
   std::snprintf(buf, sizeof buf, "%3d", value);
-  t.replace(static_cast<std::size_t>(12 + 3 * (k - 1)), 3, buf);
+  const std::size_t line = k > 20 ? t.find('\n') + 1 : 0;
+  t.replace(line + static_cast<std::size_t>(12 + 3 * ((k - 1) % 20)), 3, buf);
   write_file("fort.3", t);
 }
 
@@ -237,8 +238,9 @@ class ManifoldSetupFatal : public qt::EngineTest, public ::testing::WithParamInt
 TEST_P(ManifoldSetupFatal, EndsWithMessage) {
   const auto& c = GetParam();
   make_problem_file();
-  if (c.from.rfind("option", 0) == 0) {
+  if (c.from == "option") {
     set_option(13, 1);
+    if (!c.to.empty()) set_option(std::stoi(c.to.substr(0, 2)), std::stoi(c.to.substr(3)));
   } else {
     edit_fort3(c.from, c.to);
   }
@@ -252,7 +254,9 @@ TEST_P(ManifoldSetupFatal, EndsWithMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ManifoldSetupFatal,
     ::testing::Values(
-        DamageCase{"a manifold stage is asked for", "option", "", "ILDM MANIFOLD STAGE (OPTION ILDM) IS NOT AVAILABLE"},
+        DamageCase{"table generator", "option", "", "ILDM MANIFOLD STAGE: TABLE GENERATOR AND RELAXATION"},
+        DamageCase{"trajectory manifold", "option", "28=1", "ILDM MANIFOLD STAGE: TRAJECTORY-GENERATED MANIFOLD"},
+        DamageCase{"table sensitivities", "option", "27=1", "ILDM MANIFOLD STAGE: TABLE SENSITIVITIES"},
         DamageCase{"too many controlling vectors", "  6 controlling vectors", " 19 controlling vectors",
                    "Too many controlling vectors in the manifold set-up:    19 >    18"},
         DamageCase{"too many domain limits", "  2 domain limits", " 99 domain limits",
