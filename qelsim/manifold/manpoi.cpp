@@ -255,6 +255,10 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
 
 void newres(int n, double tau, const double* x, double* f, double* rpar, int* ipar, int& ifail) {
   const int nc = egvsc.nct;
+  if (n < 1 || n > mxnpoi || nc < 0 || nc > std::min(n, mncv)) {
+    fio::write(6, "(' ',' Error in -NEWRES-: N =',I6,', NC =',I6,' outside the point solver''s limits')", {n, nc});
+    fio::stop(1);
+  }
   fit(rwk_.cvact, static_cast<std::size_t>(std::max(nc, 1)));
   fit(rwk_.dcvdta, static_cast<std::size_t>(std::max(nc, 1)));
   fit(rwk_.rw, sq(n));
@@ -300,9 +304,9 @@ void manpoi(int /*mode*/, int n, double* x, double* f, int nc, const double* cv,
             int igeni, int job, int nmaild, int nlmild, int noildm, double betold, double* dx, const double* pmat,
             const double* tinv, const double* t, const double* cotm, double* wr, double* wi, double* vl,
             double* vr) {
-  if (n > mxnpoi || n < 1) {
+  if (n > mxnpoi || n < 1 || nc < 1 || nc > n) {
     fio::write(6, "(' ',' fatal error detected ')");
-    fio::write(6, "(' ',' state of',I6,' components exceeds the',I4,' of -MANPOI- ')", {n, mxnpoi});
+    fio::write(6, "(' ',' N =',I6,', NC =',I6,' outside the limits of -MANPOI- (N <=',I4,')')", {n, nc, mxnpoi});
     fio::stop(1);
   }
   const auto nn = sq(n);

@@ -566,6 +566,11 @@ TEST_F(PointSolver, InconsistentCountsEndTheRun) {
                          2000, rwk_.data(), rpar_, ipar_, 2, 1, 0, 0, 0, 0, 0, 0.0, dx.data(), c.data(), t.data(),
                          t.data(), t.data(), wr.data(), wi.data(), vl.data(), vr.data()),
               ::testing::ExitedWithCode(1), "");
+  // States beyond the solver's capacity are refused before anything is read.
+  EXPECT_EXIT(qs::manpoi(3, qs::mxnpoi + 1, nullptr, nullptr, 2, nullptr, nullptr, 15, nullptr, ires, 0, nullptr, 0,
+                         nullptr, rpar_, ipar_, 1, 1, 0, 0, 0, 0, 0, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr),
+              ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace
