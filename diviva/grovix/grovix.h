@@ -15,8 +15,8 @@
 // window's precision (settings key 7) decides the kind of the reals that
 // kroreq hands back.
 //
-// On top of the windows: the axis routine pltax, the curve plot gx2dpl and
-// the table plots gx2dx and gx3dpl of the engine.
+// On top of the windows: the tick labels numana, the axis routine pltax,
+// the curve plot gx2dpl and the table plots gx2dx and gx3dpl of the engine.
 
 #include <string>
 #include <string_view>
@@ -140,6 +140,11 @@ struct Bicol {
 };
 extern Bicol bicol;
 
+// Nine-character tick label of X: sign, digit, point, two digits (cut, not
+// rounded), "E", exponent sign, two exponent digits ("-9.99E+02"); MANT in
+// [1, 10) and IEXP with X = MANT * 10**IEXP; LTEXT = 9.
+void numana(float x, float& mant, int& iexp, std::string& sign, std::string& text, int& ltext);
+
 // One labelled axis: CH "X" horizontal, "YL" left vertical, else right
 // vertical; NT ticks labelled from A to B; TEXT as the title.
 void pltax(std::string_view ch, int id, int no, int assoc, float x0, float y0, float len, int nt, float a, float b,
@@ -147,8 +152,9 @@ void pltax(std::string_view ch, int id, int no, int assoc, float x0, float y0, f
 
 // Curves y(x) into one plot window (an X11 window, or with SWP "P" the
 // PostScript file "Postscript_9"; without a display the PostScript file
-// too).  Arrays are passed as pointers to their first element; YNAMES holds
-// one name per variable, YMIN/YMAX one value per variable; curves of
+// too, and then the call ends as a non-interactive one, so the file is
+// finished).  Arrays are passed as pointers to their first element; YNAMES
+// holds one name per variable, YMIN/YMAX one value per variable; curves of
 // variables beyond NVAR (when NVAR > 0) are left out.
 void gx2dpl(int& nplot, int& no, std::string_view swa, std::string_view swi, std::string_view sws,
             std::string_view swp, int ltit, std::string_view title, int n, int nvar, const double* x, int ldx,

@@ -20,45 +20,6 @@ namespace fio = diviva::fortio;
 using grovix_detail::cformat;
 using grovix_detail::message;
 
-namespace grovix_detail {
-
-std::string axis_label(float x) {
-  const char sign = x < 0.0F ? '-' : ' ';
-  const float a = std::abs(x);
-  int iexp = 0;
-  float mant = 0.0F;
-  if (a != 0.0F && std::isfinite(a)) {
-    const float e = std::log10(a);
-    iexp = static_cast<int>(std::trunc(e));
-    mant = a / std::pow(10.0F, static_cast<float>(iexp));
-    if (e != 0.0F) mant += 0.00051F;
-    while (mant >= 10.0F) {
-      mant /= 10.0F;
-      ++iexp;
-    }
-    while (mant < 1.0F && mant > 0.0F) {
-      mant *= 10.0F;
-      --iexp;
-    }
-  }
-  const int d0 = std::clamp(static_cast<int>(mant), 0, 9);
-  const int d12 = std::clamp(static_cast<int>((mant - static_cast<float>(d0)) * 100.0F), 0, 99);
-  const int ae = std::min(std::abs(iexp), 99);
-  std::string t;
-  t += sign;
-  t += static_cast<char>('0' + d0);
-  t += '.';
-  t += static_cast<char>('0' + d12 / 10);
-  t += static_cast<char>('0' + d12 % 10);
-  t += 'E';
-  t += iexp >= 0 ? '+' : '-';
-  t += static_cast<char>('0' + ae / 10);
-  t += static_cast<char>('0' + ae % 10);
-  return t;
-}
-
-}  // namespace grovix_detail
-
 namespace {
 
 // Values a plot routine keeps between its calls.
@@ -70,6 +31,10 @@ struct PlotState {
   int state = 0, button = 0, key = 0;
   float ex = 0, ey = 0;
   int nopl = 0;  // gx3dpl's own window number
+  // The screen window could not be made and the plot went to the PostScript
+  // file instead: nobody can answer a menu there, so the call ends as a
+  // non-interactive one and the file is finished.
+  bool file_instead = false;
 };
 
 PlotState curve_state;
@@ -106,12 +71,14 @@ std::string padded(std::string_view s, std::size_t n) {
 bool create_window(PlotState& st, bool postsc, int& no, const char* routine) {
   st.zoom = false;
   st.nonew = -1;
+  st.file_instead = false;
   int type = postsc ? 7 : 5;
   int nn = 0;
   if (krowop(type, nn) == 0 && !postsc) {
     message(cformat("Grovix - %s :  no X11 window, the plot goes to the PostScript file 'Postscript_9' !", routine));
     type = 7;
     postsc = true;
+    st.file_instead = true;
     if (krowop(type, nn) == 0) type = -1;
   }
   if (type == -1) {
@@ -375,6 +342,61 @@ void plots_reset() {
 
 }  // namespace grovix_detail
 
+// ---- Tick labels ----------------------------------------------------------------------
+
+// Single precision throughout: the mantissa is cut, not rounded, after the
+// nudge 0.00051 that keeps values such as 2.5 from showing as 2.49.
+void numana(float x, float& mant, int& iexp, std::string& sign, std::string& text, int& ltext) {
+  sign = x < 0.0F ? "-" : " ";
+  const float a = std::abs(x);
+  float e = 0.0F;
+  iexp = 0;
+  if (a != 0.0F) {
+    e = std::log10(a);
+    iexp = std::isfinite(e) ? static_cast<int>(std::trunc(e)) : 0;
+  }
+  float p = 1.0F;
+  for (int i = 0; i < std::abs(iexp); ++i) p *= 10.0F;
+  const float scale = iexp < 0 ? 1.0F / p : p;
+  if (scale != 0.0F && std::isfinite(scale)) {
+    mant = a / scale;
+  } else {
+    // Subnormal values: 10**IEXP lies below the single-precision range.
+    mant = static_cast<float>(static_cast<double>(a) * std::pow(10.0, -iexp));
+  }
+  if (e != 0.0F) {
+    mant += 0.00051F;
+    if (mant >= 10.0F) {
+      ++iexp;
+      mant /= 10.0F;
+    }
+    if (mant < 1.0F) {
+      --iexp;
+      mant *= 10.0F;
+    }
+  }
+  auto digit = [](float v) {
+    const int d = std::isfinite(v) ? static_cast<int>(v) : 0;
+    return static_cast<char>('0' + std::clamp(d, 0, 9));
+  };
+  const int d1 = std::isfinite(mant) ? static_cast<int>(mant) : 0;
+  const float r1 = 10.0F * (mant - static_cast<float>(d1));
+  const int d2 = std::isfinite(r1) ? static_cast<int>(r1) : 0;
+  const float r2 = 10.0F * (r1 - static_cast<float>(d2));
+  const int ae = std::abs(iexp);
+  text.clear();
+  text += sign;
+  text += digit(static_cast<float>(d1));
+  text += '.';
+  text += digit(static_cast<float>(d2));
+  text += digit(r2);
+  text += 'E';
+  text += iexp >= 0 ? '+' : '-';
+  text += static_cast<char>('0' + std::clamp(ae / 10, 0, 9));
+  text += static_cast<char>('0' + ae % 10);
+  ltext = 9;
+}
+
 // ---- Axis ---------------------------------------------------------------------------
 
 void pltax(std::string_view ch, int id, int no, int assoc, float x0, float y0, float len, int nt, float a, float b,
@@ -393,7 +415,10 @@ void pltax(std::string_view ch, int id, int no, int assoc, float x0, float y0, f
   for (int i = 1; i <= nt; ++i) {
     const float f = static_cast<float>(i - 1);
     const float pos = (horizontal ? x0 : y0) + f * len / steps;
-    const std::string label = grovix_detail::axis_label(a + f * (b - a) / steps);
+    float mant = 0.0F;
+    int iexp = 0, ltext = 0;
+    std::string sign, label;
+    numana(a + f * (b - a) / steps, mant, iexp, sign, label, ltext);
     if (horizontal) {
       line(pos, y0, pos, y0 + 0.02F);
       krotx(id, no, assoc, pos - 0.05F, y0 - 0.04F, label);
@@ -474,7 +499,7 @@ void gx2dpl(int& nplot, int& no, std::string_view swa, std::string_view swi, std
       kropm(id, no, 1, rw, rw + n, n);
       kropl(id, no, 1, rw, rw + n, n);
     }
-    if (!sw.inter) {
+    if (!sw.inter || st.file_instead) {
       if (!sw.add) close_plot(st, no, nplot);
       return;
     }
@@ -559,7 +584,7 @@ void gx2dx(int& nplot, int& no, std::string_view swa, std::string_view swi, std:
           }
         }
       }
-      if (!sw.inter) {
+      if (!sw.inter || st.file_instead) {
         if (!sw.add) close_plot(st, no, nplot);
         return;
       }
@@ -681,7 +706,7 @@ void gx3dpl(int& nplot, std::string_view swa, std::string_view swi, std::string_
           kropm(id, no, 1, &px[p], &py[p], 1);
         }
       }
-      if (!sw.inter) {
+      if (!sw.inter || st.file_instead) {
         if (!sw.add) close_plot(st, no, nplot);
         return;
       }

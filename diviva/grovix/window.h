@@ -95,10 +95,6 @@ std::string cformat(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // the drivers').
 void default_rgb(int colour, int& r, int& g, int& b);
 
-// The nine-character tick label of a value: sign, digit, point, two digits,
-// "E", exponent sign, two exponent digits.
-std::string axis_label(float x);
-
 // Log-in name and creation date for the PostScript header.
 std::string header_login();
 std::string header_date();

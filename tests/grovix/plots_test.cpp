@@ -31,7 +31,26 @@ TEST(GrovixLabels, TickLabelsHaveSignDigitsAndExponent) {
       {1000.0F, " 1.00E+03"}, {1.0F, " 1.00E+00"},   {-0.5F, "-5.00E-01"},  {123456.0F, " 1.23E+05"},
       {9.9999F, " 1.00E+01"}, {1.5e-7F, " 1.50E-07"}, {-3.14159F, "-3.14E+00"}, {0.0999F, " 9.99E-02"},
   };
-  for (const Case& c : cases) EXPECT_EQ(diviva::grovix_detail::axis_label(c.x), c.text) << c.x;
+  auto label = [](float x) {
+    float mant = 0.0F;
+    int iexp = 0, ltext = 0;
+    std::string sign, text;
+    diviva::numana(x, mant, iexp, sign, text, ltext);
+    return text;
+  };
+  for (const Case& c : cases) EXPECT_EQ(label(c.x), c.text) << c.x;
+}
+
+TEST(GrovixLabels, SubnormalValuesKeepTheirMantissa) {
+  float mant = 0.0F;
+  int iexp = 0, ltext = 0;
+  std::string sign, text;
+  diviva::numana(-5e-40F, mant, iexp, sign, text, ltext);
+  EXPECT_EQ(iexp, -40);
+  EXPECT_NEAR(mant, 5.0F, 0.01F);
+  EXPECT_EQ(text.substr(0, 3), "-5.");
+  EXPECT_EQ(text.substr(5), "E-40");
+  EXPECT_EQ(ltext, 9);
 }
 
 TEST_F(Grovix, AxisWithFiveTicksFromZeroToThousand) {

@@ -248,6 +248,25 @@ TEST_F(Grovix, WithoutDisplayTheX11DriverReportsAndPostScriptGoesOn) {
   EXPECT_TRUE(std::filesystem::exists("Postscript_9"));
 }
 
+TEST_F(Grovix, InteractiveScreenPlotWithoutDisplayFinishesItsFile) {
+  DisplayEnv env(std::nullopt);
+  std::vector<double> x{0, 1, 2}, y{1, 2, 3}, ymin{0}, ymax{0};
+  std::vector<std::string> names{"T       "};
+  std::vector<int> icurv{1};
+  std::vector<float> rw(10);
+  double xmin = 0, xmax = 0;
+  int nplot = 0, no = 0;
+  const std::string out = output_of([&] {
+    diviva::gx2dpl(nplot, no, "N", "I", "S", "N", 1, "T", 3, 1, x.data(), 3, 1, "t(s)    ", y.data(), 3, 1,
+                   names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 10, rw.data());
+  });
+  // Nobody can answer the menu of a file: the call ends as a plain one.
+  EXPECT_EQ(nplot, -1);
+  EXPECT_NE(out.find("lines written to Postscript file 'Postscript_9' !"), std::string::npos);
+  EXPECT_EQ(file("Postscript_9").find("(End ) SH"), std::string::npos);
+  EXPECT_NE(file("Postscript_9").find("%%Trailer"), std::string::npos);
+}
+
 TEST_F(Grovix, UnreachableDisplayIsReportedToo) {
   DisplayEnv env(std::string(":4711"));
   int t = 5, no = 0;
