@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/manifold/manifold.h"
@@ -267,6 +268,44 @@ INSTANTIATE_TEST_SUITE_P(
                    "  1 Mixing points       2.500E-01\n  0 Additional points\n 0.0",
                    "ERROR - OPTION STATE: MANIFOLD SET-UP OF THE PROBLEM FILE"},
         DamageCase{"too many mixture fractions", "  1 MIX   1 H", "  7 MIX   1 H", "MIXFRA("}));
+
+// ---- Set-up records ----------------------------------------------------------------
+
+class SetupRecords : public qt::EngineTest {};
+
+// Two species, one element, no controlling vectors, one domain limit, no user
+// limits: the count records follow each other directly.
+TEST_F(SetupRecords, EmptyListsReadNoRecords) {
+  write_file("fort.31",
+             "ELEMENT COMPOSITION OF THE SPECIES\n 2.000000000E+00 1.000000000E+00\n  0 controlling vectors\n"
+             "  1 domain limits      \n 0.000000000E+00-3.000000000E+00\n 1.000000000E+00 2.000000000E+00\n"
+             "  0 Update Limits       \nNEXT\n");
+  std::vector<double> rve(2), gve(40, -1), xlim(200), uxlim(200, -1), ecva(64, -1), blim(200), bulim(200, -1);
+  int ngve = -1, nls = -1, nuls = -1, ierr = -1;
+  qelsim::genpma(31, 2, 1, rve.data(), ngve, gve.data(), &ecva[4], 18, nls, xlim.data(), &blim[4], nuls,
+                 uxlim.data(), &bulim[4], 98, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(rve, (std::vector<double>{2.0, 1.0}));
+  EXPECT_EQ(ngve, 0);
+  EXPECT_EQ(nls, 1);
+  EXPECT_EQ(nuls, 0);
+  EXPECT_EQ(xlim[1], -3.0);
+  EXPECT_EQ(blim[4], 1.0);
+  EXPECT_EQ(blim[5], 2.0);
+  EXPECT_EQ(ecva[4], -1.0);
+  EXPECT_EQ(gve[0], -1.0);
+  std::string next(4, ' ');
+  ASSERT_EQ(diviva::fortio::read(31, "(A4)", {next}), diviva::fortio::IoStat::ok);
+  EXPECT_EQ(next, "NEXT");
+  diviva::fortio::close(31);
+
+  // A block that ends early gives code 2.
+  write_file("fort.31", "ELEMENT COMPOSITION OF THE SPECIES\n 2.000000000E+00 1.000000000E+00\n  1 controlling\n");
+  qelsim::genpma(31, 2, 1, rve.data(), ngve, gve.data(), &ecva[4], 18, nls, xlim.data(), &blim[4], nuls,
+                 uxlim.data(), &bulim[4], 98, ierr);
+  EXPECT_EQ(ierr, 2);
+  diviva::fortio::close(31);
+}
 
 // ---- Matrix builder and basis -------------------------------------------------------
 
