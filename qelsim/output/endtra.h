@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "diviva/grovix/grovix.h"
+
 namespace qelsim {
 
 // ---- Value tables -------------------------------------------------------------
@@ -28,8 +30,10 @@ void horiou(int nspec, int ndim, int neq, const std::string* names, int unit8, i
 
 // ---- Printer plots and plot dispatch ----------------------------------------------
 
-// Plot dispatch: printer plots on unit NFILE > 0; NFILE = 0 (screen) or -1
-// (PostScript) need the plotting library.  NUCALL is increased by 1.
+// Plot dispatch: printer plots on unit NFILE > 0; NFILE = 0 a screen window
+// of the plotting library (gx2dpl; without a display its PostScript file),
+// NFILE = -1 a PostScript file.  NUCALL is increased by 1 after the call;
+// NOPL is the window number of the first call of a series.
 void plotou(int& nucall, int nopl, int nso, const int* ispo, int nfile, int logp, int narrow,
             std::string_view opt, int nzhd, const std::string& header, int nx, const double* x, int ldx, int iox,
             double& xmin, double& xmax, const std::string& xname, double xsca, int nvar, const double* y, int ldy,
@@ -41,8 +45,9 @@ void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int l
             double xmax, const std::string& xname, double xsca, int nvar, const double* y, int ldy, int ioy,
             int keep, const double* ymin, const double* ymax, const std::string* ynames, double ysca);
 
-// Nine-character axis label of X ("s1.23E+04"), mantissa and exponent.
-void numana(float x, float& mant, int& iexp, std::string& sign, std::string& text, int& ltext);
+// Nine-character axis label of X ("s1.23E+04"), mantissa and exponent: the
+// plotting library's tick-label routine, which the library's axes call.
+using diviva::numana;
 
 // ---- Ignition delay ---------------------------------------------------------------
 

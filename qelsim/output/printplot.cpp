@@ -1,6 +1,5 @@
-// Printer plots (21 lines by 51 columns of characters in the listing), the
-// dispatch between printer plots and the plotting library, and the
-// nine-character axis labels.
+// Printer plots (21 lines by 51 columns of characters in the listing) and
+// the dispatch between printer plots and the plotting library's curve plot.
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/grovix/grovix.h"
 #include "qelsim/engine.h"
 #include "qelsim/output/endtra.h"
 
@@ -42,54 +42,6 @@ struct Curve {
 };
 
 }  // namespace
-
-void numana(float x, float& mant, int& iexp, std::string& sign, std::string& text, int& ltext) {
-  sign = x < 0.0F ? "-" : " ";
-  const float a = std::abs(x);
-  float e = 0.0F;
-  iexp = 0;
-  if (a != 0.0F) {
-    e = std::log10(a);
-    iexp = std::isfinite(e) ? static_cast<int>(std::trunc(e)) : 0;
-  }
-  auto pow10 = [](int n) {
-    float p = 1.0F;
-    for (int i = 0; i < std::abs(n); ++i) p *= 10.0F;
-    return n < 0 ? 1.0F / p : p;
-  };
-  mant = a / pow10(iexp);
-  if (e != 0.0F) {
-    mant += 0.00051F;
-    if (mant >= 10.0F) {
-      ++iexp;
-      mant /= 10.0F;
-    }
-    if (mant < 1.0F) {
-      --iexp;
-      mant *= 10.0F;
-    }
-  }
-  auto digit = [](float v) {
-    const int d = std::isfinite(v) ? static_cast<int>(v) : 0;
-    return static_cast<char>('0' + std::clamp(d, 0, 9));
-  };
-  const int d1 = std::isfinite(mant) ? static_cast<int>(mant) : 0;
-  const float r1 = 10.0F * (mant - static_cast<float>(d1));
-  const int d2 = std::isfinite(r1) ? static_cast<int>(r1) : 0;
-  const float r2 = 10.0F * (r1 - static_cast<float>(d2));
-  const int ae = std::abs(iexp);
-  text.clear();
-  text += sign;
-  text += digit(static_cast<float>(d1));
-  text += '.';
-  text += digit(static_cast<float>(d2));
-  text += digit(r2);
-  text += 'E';
-  text += iexp >= 0 ? '+' : '-';
-  text += static_cast<char>('0' + std::clamp(ae / 10, 0, 9));
-  text += static_cast<char>('0' + ae % 10);
-  ltext = 9;
-}
 
 void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int ldx, int iox, double xmin,
             double xmax, const std::string& xname, double xsca, int nvar, const double* y, int ldy, int ioy,
@@ -224,51 +176,62 @@ void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int l
   }
 }
 
-void plotou(int& nucall, int /*nopl*/, int nso, const int* ispo, int nfile, int logp, int narrow,
-            std::string_view opt, int /*nzhd*/, const std::string& /*header*/, int nx, const double* x, int ldx,
-            int iox, double& xmin, double& xmax, const std::string& xname, double xsca, int nvar, const double* y,
-            int ldy, int ioy, int keep, double* ymin, double* ymax, const std::string* ynames, double ysca) {
-  const int call = nucall;
-  ++nucall;
-  if (nso <= 0) return;
-  int unit = nfile;
-  if (nfile <= 0) {
-    // Screen windows and PostScript files are drawn by the plotting library,
-    // which this engine does not carry yet: the curves go to the listing as
-    // printer plots instead.
-    const bool add = !opt.empty() && (opt[0] == 'O' || opt[0] == 'o');
-    if (call == 0 || !add) {
-      fio::write(iun6,
-                 "(' ',5X,'NOTE - ',A,' PLOTS NEED THE PLOTTING LIBRARY, WHICH THIS ENGINE DOES NOT',"
-                 "' CARRY YET;',/,' ',5X,'       THE CURVES ARE PRINTED AS PRINTER PLOTS BELOW')",
-                 {nfile == -1 ? "POSTSCRIPT" : "SCREEN"});
-    }
-    if (keep == 0) {
-      xmin = 0.0;
-      xmax = 0.0;
-      for (int i = 0; i < nvar; ++i) {
-        ymin[i] = 0.0;
-        ymax[i] = 0.0;
+void plotou(int& nucall, int nopl, int nso, const int* ispo, int nfile, int logp, int narrow, std::string_view opt,
+            int nzhd, const std::string& header, int nx, const double* x, int ldx, int iox, double& xmin,
+            double& xmax, const std::string& xname, double xsca, int nvar, const double* y, int ldy, int ioy,
+            int keep, double* ymin, double* ymax, const std::string* ynames, double ysca) {
+  if (nso <= 0) {
+    ++nucall;
+    return;
+  }
+  if (nfile > 0) {
+    ++nucall;
+    const int pair = narrow != 0 ? -2 : 2;
+    auto idx = [&](int k) {
+      const int v = std::abs(ispo[k]);
+      return logp != 0 ? -v : v;
+    };
+    for (int k = 0, npair = 0; k < nso; k += 2, ++npair) {
+      if (npair % 2 == 0) fio::write(nfile, "('1',1X)");
+      if (k + 1 < nso) {
+        pltsim(pair, idx(k), idx(k + 1), nfile, nx, x, ldx, iox, xmin, xmax, xname, xsca, nvar, y, ldy, ioy, keep,
+               ymin, ymax, ynames, ysca);
+      } else {
+        pltsim(1, idx(k), 0, nfile, nx, x, ldx, iox, xmin, xmax, xname, xsca, nvar, y, ldy, ioy, keep, ymin, ymax,
+               ynames, ysca);
       }
     }
-    unit = iun6;
+    fio::write(nfile, "(' ',1X)");
+    return;
   }
-  const int pair = narrow != 0 ? -2 : 2;
-  auto idx = [&](int k) {
-    const int v = std::abs(ispo[k]);
-    return logp != 0 ? -v : v;
-  };
-  for (int k = 0, npair = 0; k < nso; k += 2, ++npair) {
-    if (npair % 2 == 0) fio::write(unit, "('1',1X)");
-    if (k + 1 < nso) {
-      pltsim(pair, idx(k), idx(k + 1), unit, nx, x, ldx, iox, xmin, xmax, xname, xsca, nvar, y, ldy, ioy, keep, ymin,
-             ymax, ynames, ysca);
-    } else {
-      pltsim(1, idx(k), 0, unit, nx, x, ldx, iox, xmin, xmax, xname, xsca, nvar, y, ldy, ioy, keep, ymin, ymax,
-             ynames, ysca);
+
+  // The plotting library: a screen window, or a PostScript file for -1.
+  const bool add = !opt.empty() && (opt[0] == 'O' || opt[0] == 'o');
+  const char* swp = nfile == -1 ? "P" : "N";
+  const char* swi = narrow != 0 && nfile != -1 && !add ? "I" : "N";
+  const char* swa = add ? "A" : "N";
+  if (keep == 0) {
+    xmin = 0.0;
+    xmax = 0.0;
+    for (int i = 0; i < nvar; ++i) {
+      ymin[i] = 0.0;
+      ymax[i] = 0.0;
     }
   }
-  fio::write(unit, "(' ',1X)");
+  // The library hands back the number of the window it opens on the first
+  // call of a series; later calls of the series draw into that window.
+  static int window_no = 0;
+  int no = nucall == 0 ? nopl : window_no;
+  // Work space of 2000 integers and 2000 reals, the reals grown to the 2 NX
+  // positions of a curve so that a long trajectory does not end the run.
+  constexpr int liw = 2000;
+  const int lrw = std::max(2000, 2 * std::max(nx, 0));
+  std::vector<int> iwork(liw, 0);
+  std::vector<float> rwork(static_cast<std::size_t>(lrw), 0.0F);
+  diviva::gx2dpl(nucall, no, swa, swi, "S3", swp, nzhd, header, nx, nvar, x, ldx, iox, xname, y, ldy, ioy, ynames,
+                 nso, ispo, xmin, xmax, ymin, ymax, liw, iwork.data(), lrw, rwork.data());
+  window_no = no;
+  ++nucall;
 }
 
 }  // namespace qelsim

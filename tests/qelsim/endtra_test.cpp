@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 #include <sstream>
@@ -27,6 +28,24 @@ namespace {
 namespace qt = qelsim::testing;
 namespace fio = diviva::fortio;
 using qelkin::testing::read_file;
+
+// No display while the object lives: screen plots go to the plotting
+// library's PostScript file.
+class WithoutDisplay {
+ public:
+  WithoutDisplay() {
+    if (const char* d = std::getenv("DISPLAY")) old_ = d;
+    unsetenv("DISPLAY");
+  }
+  ~WithoutDisplay() {
+    if (!old_.empty()) setenv("DISPLAY", old_.c_str(), 1);
+  }
+  WithoutDisplay(const WithoutDisplay&) = delete;
+  WithoutDisplay& operator=(const WithoutDisplay&) = delete;
+
+ private:
+  std::string old_;
+};
 
 // Two species A, B and the temperature; parameter 1 multiplies reaction 7,
 // parameter 2 is the initial value of A.
@@ -120,13 +139,14 @@ TEST_F(SensitivityWindows, ComponentThatNeverRoseIsNotNormalised) {
 TEST_F(SensitivityWindows, PrinterPlotsOfTheSensitivities) {
   qelsim::bout.ktabl = 0;
   qelsim::bout.kfino = 1;
+  const WithoutDisplay no_display;
   const auto out = tables();
-  // The state plot asks for the plotting library and is printed instead; the
-  // sensitivity plots are printer plots by their nature.
-  EXPECT_NE(out.find("NOTE - SCREEN PLOTS NEED THE PLOTTING LIBRARY"), std::string::npos);
+  // The state plot goes to the plotting library (without a display, its
+  // PostScript file); the sensitivity plots are printer plots by their nature.
+  EXPECT_NE(out.find("lines written to Postscript file 'Postscript_9'"), std::string::npos);
   int pairs = 0;
   for (auto p = out.find("  A       "); p != std::string::npos; p = out.find("  A       ", p + 1)) ++pairs;
-  EXPECT_EQ(pairs, 3);  // state, reaction parameter, initial value
+  EXPECT_EQ(pairs, 2);  // reaction parameter, initial value
   EXPECT_EQ(out.find("| A        |"), std::string::npos);  // no tables
 }
 
@@ -243,6 +263,7 @@ namespace {
 class EndOfRunOutput : public qt::EngineTest {};
 
 TEST_F(EndOfRunOutput, TablesAndPlotsOfTheFlaggedSpeciesAfterTheRun) {
+  const WithoutDisplay no_display;  // the narrow listing asks for an interactive window
   qelkin::testing::write_file(
       "fort.3", qt::header_with({{15, 1}, {16, 1}, {17, 1}, {40, 1}}) +
                     qt::data_set({{101325.0, 0.0}}, {{1.0, 0.0}}, {{1000.0, 0.0}}, qt::h2_air(), 0.0, 1e-3, 10.0));
@@ -257,10 +278,9 @@ TEST_F(EndOfRunOutput, TablesAndPlotsOfTheFlaggedSpeciesAfterTheRun) {
   EXPECT_NE(out.find("    t(s)   | HO2      | H2O2     | N2       | AR       |  T (K)   |", h), std::string::npos);
   EXPECT_NE(out.find(std::string(1, ' ').append(77, '-'), h), std::string::npos);
   EXPECT_NE(out.find("  1.000E-03|", h), std::string::npos);
-  // The plots, printed in the listing until the plotting library comes.
-  const auto n = out.find("NOTE - SCREEN PLOTS NEED THE PLOTTING LIBRARY", h);
-  ASSERT_NE(n, std::string::npos);
-  EXPECT_NE(out.find("I+---------+---------+---------+---------+---------+", n), std::string::npos);
+  // The plot: without a display, the plotting library's PostScript file.
+  EXPECT_NE(out.find("lines written to Postscript file 'Postscript_9'", h), std::string::npos);
+  EXPECT_NE(read_file("Postscript_9").find("%%Trailer"), std::string::npos);
   EXPECT_LT(out.find("CONGRATULATION"), std::string::npos);
 }
 

@@ -1,14 +1,20 @@
 // Printer plots and plot dispatch: axis labels, whole plots against an
 // expected text written with the same edit descriptors by a separate program
 // (printplot/plot.f90), the pairing and page control of the dispatch, the
-// plots that need the plotting library, and the value tables.
+// plots drawn by the plotting library (PostScript files, and the screen
+// plot without a display), and the value tables.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "diviva/grovix/grovix.h"
+#include "diviva/grovix/window.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/output/endtra.h"
@@ -148,29 +154,208 @@ TEST_F(PrinterPlot, DispatchPairsCurvesAndStartsPages) {
   EXPECT_EQ(nucall, 3);
 }
 
-TEST_F(PrinterPlot, LibraryPlotsSayWhyTheyArePrinted) {
-  PlotData d;
-  const int ispo[2] = {1, 2};
-  for (int nfile : {0, -1}) {
-    int nucall = 0;
-    double xmin = 0, xmax = 0;
-    qt::with_listing("listing.txt", [&] {
-      qelsim::plotou(nucall, 1, 2, ispo, nfile, 0, 0, "N", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
-                     d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
-    });
-    const auto out = read_file("listing.txt");
-    EXPECT_NE(out.find(nfile == 0 ? "NOTE - SCREEN PLOTS NEED THE PLOTTING LIBRARY"
-                                  : "NOTE - POSTSCRIPT PLOTS NEED THE PLOTTING LIBRARY"),
-              std::string::npos);
-    EXPECT_EQ(count_of(out, "I+---------+"), 4);  // the pair, printed in the listing
-  }
-}
-
 TEST_F(PrinterPlot, WrongLayoutEndsTheRun) {
   PlotData d;
   EXPECT_EXIT(qelsim::pltsim(1, 1, 0, 6, 6, d.x, 1, 3, 0, 0, "  t(s)  ", 1.0, 2, d.y, 6, 1, 0, d.ymin, d.ymax,
                              d.names, 1.0),
               ::testing::ExitedWithCode(1), "");
+}
+
+// ---- Plots of the plotting library -------------------------------------------------
+
+// No display for the lifetime of the object, and the plotting library in its
+// start-up state before and after.
+class NoDisplay {
+ public:
+  NoDisplay() {
+    if (const char* d = std::getenv("DISPLAY")) old_ = d;
+    unsetenv("DISPLAY");
+    diviva::grovix_detail::reset_library();
+  }
+  ~NoDisplay() {
+    diviva::grovix_detail::reset_library();
+    if (old_) setenv("DISPLAY", old_->c_str(), 1);
+  }
+  NoDisplay(const NoDisplay&) = delete;
+  NoDisplay& operator=(const NoDisplay&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+class LibraryPlot : public qt::EngineTest {
+ protected:
+  NoDisplay no_display_;
+};
+
+// Pages and curves of a finished PostScript file of the curve plot.
+struct PsShape {
+  bool finished = false;
+  int pages = 0;          // pages begun
+  int pages_stated = -1;  // the trailer's page count
+  int curves = 0;         // legend names (at the legend's x position 0.77)
+};
+
+PsShape shape_of(const std::string& ps) {
+  PsShape s;
+  s.finished = ps.find("%%Trailer\n") != std::string::npos;
+  s.pages = count_of(ps, "%%Page ? ");
+  if (const auto p = ps.find("%%Pages: ", ps.find("%%Trailer")); p != std::string::npos && s.finished) {
+    s.pages_stated = std::atoi(ps.c_str() + p + 9);
+  }
+  s.curves = count_of(ps, "\n476.610 ");
+  return s;
+}
+
+TEST_F(LibraryPlot, PostScriptPlotIsOneFinishedPageWithOneLegendRowPerCurve) {
+  PlotData d;
+  const int ispo[2] = {1, 2};
+  int nucall = 0;
+  double xmin = 7, xmax = 7;  // replaced: ranges come from the data
+  qt::with_listing("listing.txt", [&] {
+    qelsim::plotou(nucall, 1, 2, ispo, -1, 0, 1, "N", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
+                   d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
+  });
+  // The library closed the plot (-1), the dispatch counted up: a new series.
+  EXPECT_EQ(nucall, 0);
+  EXPECT_EQ(xmin, 0.0);
+  EXPECT_EQ(xmax, 5.0);
+  EXPECT_EQ(d.ymin[0], 0.0);
+  EXPECT_EQ(d.ymax[0], 20.0);
+  EXPECT_EQ(d.ymin[1], 5.0);
+  EXPECT_EQ(d.ymax[1], 5.0);
+  const auto out = read_file("listing.txt");
+  EXPECT_EQ(count_of(out, "I+---------+"), 0);  // nothing printed in the listing
+  EXPECT_NE(out.find("Grovix - kroset :  wrong value for WDWDTH  600 !"), std::string::npos);
+  EXPECT_NE(out.find("lines written to Postscript file 'Postscript_9' !"), std::string::npos);
+  EXPECT_EQ(out.find("NOTE"), std::string::npos);
+  ASSERT_TRUE(std::filesystem::exists("Postscript_9"));
+  EXPECT_FALSE(std::filesystem::exists("grovi_1.ps"));
+  const auto ps = read_file("Postscript_9");
+  const PsShape s = shape_of(ps);
+  EXPECT_TRUE(s.finished);
+  EXPECT_EQ(s.pages_stated, 1);
+  EXPECT_EQ(s.pages, 1);
+  EXPECT_EQ(s.curves, 2);
+  EXPECT_EQ(count_of(ps, "(Y1      ) SH"), 1);
+  EXPECT_EQ(count_of(ps, "(Y2      ) SH"), 1);
+  // One legend marker and six point markers per curve.
+  EXPECT_EQ(count_of(ps, " M MK"), 2 * (1 + 6));
+  // x axis over the data: 0 .. 5.
+  EXPECT_NE(ps.find("( 0.00E+00) SH"), std::string::npos);
+  EXPECT_NE(ps.find("( 5.00E+00) SH"), std::string::npos);
+}
+
+TEST_F(LibraryPlot, GivenRangesAreKept) {
+  PlotData d;
+  const int ispo[1] = {1};
+  int nucall = 0;
+  double xmin = 0, xmax = 10;
+  double lo[2] = {0, 0}, hi[2] = {40, 40};
+  qt::with_listing("listing.txt", [&] {
+    qelsim::plotou(nucall, 1, 1, ispo, -1, 0, 0, "N", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
+                   d.y, 6, 1, 1, lo, hi, d.names, 1.0);
+  });
+  EXPECT_EQ(xmax, 10.0);
+  EXPECT_EQ(hi[0], 40.0);
+  const auto ps = read_file("Postscript_9");
+  EXPECT_NE(ps.find("( 1.00E+01) SH"), std::string::npos);  // x axis to 10
+  EXPECT_NE(ps.find("( 3.00E+01) SH"), std::string::npos);  // y axis to 40, beyond the data's 20
+  EXPECT_NE(ps.find("( 4.00E+01) SH"), std::string::npos);
+}
+
+TEST_F(LibraryPlot, ScreenPlotWithoutDisplayGoesToTheFileAndEndsTheCall) {
+  PlotData d;
+  const int ispo[2] = {1, 2};
+  int nucall = 0;
+  double xmin = 0, xmax = 0;
+  // Narrow listing: an interactive window is asked for; without a display
+  // nobody can answer its menu, so the file is finished within the call.
+  qt::with_listing("listing.txt", [&] {
+    qelsim::plotou(nucall, 1, 2, ispo, 0, 0, 1, "N", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
+                   d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
+  });
+  EXPECT_EQ(nucall, 0);
+  const auto out = read_file("listing.txt");
+  EXPECT_NE(out.find("Grovix - krowop :  Failure to open display !"), std::string::npos);
+  EXPECT_NE(out.find("Grovix - gx2dpl :  no X11 window, the plot goes to the PostScript file 'Postscript_9' !"),
+            std::string::npos);
+  EXPECT_EQ(count_of(out, "I+---------+"), 0);
+  const PsShape s = shape_of(read_file("Postscript_9"));
+  EXPECT_TRUE(s.finished);
+  EXPECT_EQ(s.pages_stated, 1);
+}
+
+TEST_F(LibraryPlot, AddOptionDrawsTheSeriesIntoOneWindow) {
+  PlotData d;
+  const int first[1] = {1}, second[1] = {2};
+  int nucall = 0;
+  double xmin = 0, xmax = 0;
+  qt::with_listing("listing.txt", [&] {
+    // Two other PostScript windows take slots 0 and 1, so that the series'
+    // window is not the window number the caller passes (1).
+    for (int k = 0; k < 2; ++k) {
+      int type = 7, other = 0;
+      diviva::krowop(type, other);
+    }
+    qelsim::plotou(nucall, 1, 1, first, -1, 0, 0, "O", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
+                   d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
+    EXPECT_EQ(nucall, 1);  // add mode: the window stays open
+    qelsim::plotou(nucall, 1, 1, second, -1, 0, 0, "O", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
+                   d.y, 6, 1, 1, d.ymin, d.ymax, d.names, 1.0);
+    EXPECT_EQ(nucall, 2);
+    diviva::krowcl(-1, -1, 1);
+  });
+  const auto out = read_file("listing.txt");
+  EXPECT_FALSE(std::filesystem::exists("grovi_2.ps"));  // nothing drawn into the other window
+  const auto ps = read_file("Postscript_9");
+  EXPECT_EQ(shape_of(ps).pages_stated, 1);
+  EXPECT_EQ(shape_of(ps).curves, 2);
+  EXPECT_EQ(count_of(ps, "(Y1      ) SH"), 1);
+  EXPECT_EQ(count_of(ps, "(Y2      ) SH"), 1);
+  EXPECT_EQ(count_of(ps, "( 0.00E+00) SH"), 2);  // one set of axes: x and y start at 0
+}
+
+TEST_F(LibraryPlot, LongTrajectoryDoesNotEndTheRun) {
+  // 1500 points: more than a work space of 2000 reals holds.
+  std::vector<double> x(1500), y(1500);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i), y[i] = 2.0 * static_cast<double>(i);
+  const std::string names[1] = {"Y       "};
+  const int ispo[1] = {1};
+  double xmin = 0, xmax = 0, lo[1] = {0}, hi[1] = {0};
+  int nucall = 0;
+  qt::with_listing("listing.txt", [&] {
+    qelsim::plotou(nucall, 1, 1, ispo, -1, 0, 0, "N", 6, "header", 1500, x.data(), 1, 1, xmin, xmax, "  t(s)  ",
+                   1.0, 1, y.data(), 1500, 1, 0, lo, hi, names, 1.0);
+  });
+  EXPECT_EQ(nucall, 0);
+  EXPECT_EQ(read_file("listing.txt").find("LRW too small"), std::string::npos);
+  EXPECT_EQ(hi[0], 2998.0);
+  EXPECT_TRUE(shape_of(read_file("Postscript_9")).finished);
+}
+
+TEST_F(LibraryPlot, DataSetWithPlotsWritesThePostScriptFileWithoutDisplay) {
+  // Tables, Plots, Mole and the narrow listing: the state plot of the ten
+  // flagged species and the temperature.
+  qelkin::testing::write_file(
+      "fort.3", qt::header_with({{15, 1}, {16, 1}, {17, 1}, {40, 1}}) +
+                    qt::data_set({{101325.0, 0.0}}, {{1.0, 0.0}}, {{1000.0, 0.0}}, qt::h2_air(), 0.0, 1e-3, 10.0));
+  ASSERT_EQ(qt::run_engine(), 0);
+  const auto out = read_file("listing.txt");
+  EXPECT_NE(out.find("CONGRATULATION"), std::string::npos);
+  EXPECT_NE(out.find("no X11 window, the plot goes to the PostScript file 'Postscript_9'"), std::string::npos);
+  EXPECT_EQ(count_of(out, "I+---------+"), 0);
+  ASSERT_TRUE(std::filesystem::exists("Postscript_9"));
+  const auto ps = read_file("Postscript_9");
+  const PsShape s = shape_of(ps);
+  EXPECT_TRUE(s.finished);
+  EXPECT_EQ(s.pages_stated, 1);
+  EXPECT_EQ(s.pages, 1);
+  // Eleven curves: the ten species and the temperature.
+  EXPECT_EQ(s.curves, 11);
+  for (const char* name : {"(H2      ) SH", "(O2      ) SH", "(H2O     ) SH", "(N2      ) SH", "(AR      ) SH"}) {
+    EXPECT_EQ(count_of(ps, name), 1) << name;
+  }
 }
 
 // ---- Value tables ---------------------------------------------------------------------
