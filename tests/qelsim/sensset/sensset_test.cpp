@@ -418,6 +418,29 @@ TEST_F(SensitivityRun, LocalSensitivityTablesOfAFullRun) {
 }
 
 
+// ---- Combinations that cannot carry sensitivities -----------------------------------
+
+class SensitivityRefused : public qt::EngineTest,
+                           public ::testing::WithParamInterface<std::vector<std::pair<int, int>>> {};
+
+TEST_P(SensitivityRefused, BeforeTheFirstDataSet) {
+  write_file("fort.3", qt::header_with(GetParam()) + qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{1000.0, 0}},
+                                                                   qt::h2_air(), 0.0, 1e-4, 2));
+  EXPECT_EXIT(qt::run_engine(), ::testing::ExitedWithCode(1), "");
+  const std::string out = read_file("listing.txt");
+  EXPECT_NE(out.find("ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" ABNORMAL END "), std::string::npos);
+  EXPECT_EQ(out.find("CALCULATION FOR DATA SET"), std::string::npos);
+}
+
+// GSens. with EULEX, with zones, with wall heat transfer.
+INSTANTIATE_TEST_SUITE_P(Models, SensitivityRefused,
+                         ::testing::Values(std::vector<std::pair<int, int>>{{10, 1}, {20, -1}},
+                                           std::vector<std::pair<int, int>>{{10, 1}, {32, 2}},
+                                           std::vector<std::pair<int, int>>{{10, 1}, {4, 1}}));
+
+
 // ---- Sensitivity listing of a full run ------------------------------------------------
 
 // The listing from the first sensitivity page to the end of the data set.
