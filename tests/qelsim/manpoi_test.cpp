@@ -573,4 +573,49 @@ TEST_F(PointSolver, InconsistentCountsEndTheRun) {
               ::testing::ExitedWithCode(1), "");
 }
 
+// f = (0, x1 x2, -10 x3): eigenvalues 0, x1 and -10, so the slow eigenvalue
+// x1 has the magnitude of the fast one at x1 = 10.
+void crossrhs(int, double, const double* y, double* f, double*, int*, int& ierr) {
+  ierr = 0;
+  f[0] = 0.0;
+  f[1] = y[0] * y[1];
+  f[2] = -10.0 * y[2];
+}
+void crossjac(int, double, const double* y, double*, double* d, double*, int*, int& ierr) {
+  ierr = 0;
+  for (int k = 0; k < 9; ++k) d[k] = 0.0;
+  d[1 + 0 * 3] = y[1];
+  d[1 + 1 * 3] = y[0];
+  d[2 + 2 * 3] = -10.0;
+}
+
+TEST_F(PointSolver, CrossingPointOfSlowAndFastEigenvalues) {
+  qs::mansrc = {crossrhs, crossjac};
+  auto& m = qs::egvsc;
+  m.nct = 2;
+  m.nzevt = 1;
+  m.ndimt = 1;
+  m.igeni = m.nmaild = m.nlmild = m.noildm = 0;
+  std::fill(m.crow.begin(), m.crow.end(), 0.0);
+  m.crow[0 + 2 * 0] = 1.0;  // x1
+  m.crow[1 + 2 * 1] = 1.0;  // x2
+  std::fill(m.ercol.begin(), m.ercol.end(), 0.0);
+  std::fill(m.errow.begin(), m.errow.end(), 0.0);
+  for (int i = 0; i < 3; ++i) m.ercol[i + 3 * i] = m.errow[i + 3 * i] = 1.0;
+  m.cstart[0] = 5.0;
+  m.cstart[1] = 0.2;
+  m.cvcom[0] = 15.0;
+  m.cvcom[1] = 0.2;
+  // x1 = 5 + 10 tau on the path: the crossing lies at tau = 0.5.
+  Vec x = {8.0, 0.2, 0.1, 0.3};
+  int ierr = -1;
+  qelsim::testing::with_listing("cross.txt", [&] { qs::cross(4, x.data(), rpar_, ipar_, 0, ierr); });
+  ASSERT_EQ(ierr, 0) << qelkin::testing::read_file("cross.txt");
+  EXPECT_NEAR(x[0], 10.0, 1e-6);
+  EXPECT_NEAR(x[1], 0.2, 1e-8);
+  EXPECT_NEAR(x[2], 0.0, 1e-8);
+  EXPECT_NEAR(x[3], 0.5, 1e-7);
+  EXPECT_NE(qelkin::testing::read_file("cross.txt").find("ierr in crossing point"), std::string::npos);
+}
+
 }  // namespace
