@@ -474,6 +474,44 @@ TEST_F(LatticeTest, AdditionalCheckAndSharedVertices) {
   EXPECT_EQ(nc, 1);
 }
 
+struct ModeCase {
+  int mode;
+  int code;        // code of vertex 1 of cell 1
+  double bound;    // lower bound of the one domain constraint x1 >= bound
+  bool deleted;
+};
+
+class DeletionModes : public qt::EngineTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(DeletionModes, DeletesWhenTheModeSaysSo) {
+  const auto& c = GetParam();
+  qelsim::bulimi.nulim = 0;
+  auto& d = qelsim::blimit;
+  d.nlim = 1;
+  d.alim.fill(0.0);
+  d.alim[0] = 1.0;
+  d.b(1, 1) = c.bound;
+  TwoCells t;
+  t.iret[0] = c.code;
+  for (int v = 1; v <= t.nvert; ++v) t.prop[static_cast<std::size_t>(3 * (v - 1) + 2)] = 0.0;  // additional check passes
+  int nc = 0, nv = 0;
+  t.del(c.mode, 1, nc, nv);
+  EXPECT_EQ(nc, c.deleted ? 1 : 2) << "mode " << c.mode << " code " << c.code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeletionModes,
+    ::testing::Values(ModeCase{1, -1, 1000.0, true},     // boundary vertex outside the domain
+                      ModeCase{1, -1, -1000.0, false},   // boundary vertex inside
+                      ModeCase{1, -8, 1000.0, false},    // a bad vertex is left to mode 0
+                      ModeCase{2, -8, 0.0, true},        // bad vertex inside the (empty) user domain
+                      ModeCase{2, 0, 0.0, false},
+                      ModeCase{4, 0, 0.0, false},        // no bad or boundary vertex
+                      ModeCase{4, -1, -1000.0, true},
+                      ModeCase{5, 0, 0.0, true},         // every vertex in the user domain
+                      ModeCase{-1, 0, 0.0, false},       // nothing above the additional threshold
+                      ModeCase{7, -8, 0.0, false}));
+
 TEST_F(LatticeTest, VertexDeletionKeepsTheOrder) {
   TwoCells t;
   // Vertex 1 is held by cell 1 only: cell 1 and vertices 1 and 3 go.
