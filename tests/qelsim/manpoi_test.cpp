@@ -127,6 +127,7 @@ class PointSolver : public qelsim::testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     saved_ = qs::mansrc;
+    saved_mix_ = qs::bmix;
     qs::mansrc = {linrhs, linjac};
     model.fail_above = 0;
     model.always_fail = false;
@@ -135,6 +136,7 @@ class PointSolver : public qelsim::testing::EngineTest {
   }
   void TearDown() override {
     qs::mansrc = saved_;
+    qs::bmix = saved_mix_;
     qs::blimit.nlim = 0;
     EngineTest::TearDown();
   }
@@ -167,6 +169,7 @@ class PointSolver : public qelsim::testing::EngineTest {
   int ipar_[20] = {};
   std::string listing_;
   qs::Mansrc saved_{};
+  qs::Bmix saved_mix_{};
 };
 
 Vec start() { return {2.0, 1.0, 1.0, 0.0}; }

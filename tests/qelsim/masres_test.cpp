@@ -37,11 +37,12 @@ class MasresH2Air : public qt::EngineTest {
       qelsim::horin1(nspec_, names_.data() + 2, 3, 10, 6, qelsim::bparm.ipar.data(), tso_, goon, 1, iw, 1, rw,
                      nopt_.data(), qelsim::lrpar, qelsim::bparm.rpar.data(), multiz_);
     });
+    saved_mix_ = qelsim::bmix;
     ASSERT_EQ(nspec_, 10);
     qelsim::bmix.omega = 0.0;
   }
   void TearDown() override {
-    qelsim::bmix.omega = 0.0;
+    qelsim::bmix = saved_mix_;
     EngineTest::TearDown();
   }
   // A burning mixture at 1500 K and 1 bar in the variables of IEQ.
@@ -92,6 +93,7 @@ class MasresH2Air : public qt::EngineTest {
   int nspec_ = 0, tso_ = 0, multiz_ = 0;
   std::vector<std::string> names_ = std::vector<std::string>(qelsim::mxnsym, std::string(8, ' '));
   std::array<int, 40> nopt_{};
+  qelsim::Bmix saved_mix_{};
 };
 
 class MasjacByIeq : public MasresH2Air, public ::testing::WithParamInterface<int> {};
