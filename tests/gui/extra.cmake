@@ -24,3 +24,7 @@ if(TARGET qelgui_core)
       RESOURCE_LOCK qelgui_files_beside_executable)
   endforeach()
 endif()
+# The schemes file test reads the built schemes.dat and runs qelpre.
+if(TARGET test_gui_schemes)
+  add_dependencies(test_gui_schemes qelgui_schemes qelpre)
+endif()

@@ -1,0 +1,178 @@
+// The schemes file that the build puts beside qelgui: it reads back with the
+// hydrogen-air case, a project made from that case gives a configuration
+// that qelpre accepts, and the main window starts with it.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "gui/core/mainwindow.h"
+#include "gui/core/options.h"
+#include "gui/core/project.h"
+#include "gui/core/selector.h"
+#include "gui/pages/starter.h"
+#include "tests/gui/gui_test_support.h"
+
+using namespace qelgui;
+
+namespace {
+
+const QString kBuilt = QStringLiteral(QELKIN_BINARY_DIR "/gui/schemes.dat");
+const QString kCase = QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air");
+const QString kName = QStringLiteral("Hydrogen-air ignition");
+
+QString caseText(const QString& file) {
+  return QString::fromUtf8(qelgui_test::readAll(QDir(kCase).filePath(file)));
+}
+
+Scheme* findScheme(const QVector<Scheme*>& list, const QString& name) {
+  for (Scheme* s : list)
+    if (s->getName() == name) return s;
+  return nullptr;
+}
+
+QString valueOf(const Scheme& s, const QString& option) {
+  QString value = QStringLiteral("<none>");
+  std::function<void(const QVector<SchemeNode*>&)> walk = [&](const QVector<SchemeNode*>& list) {
+    for (const SchemeNode* n : list) {
+      if (n->option != nullptr && n->option->name == option) value = n->value;
+      walk(n->children);
+    }
+  };
+  walk(s.getNodes());
+  return value;
+}
+
+}  // namespace
+
+class SchemesFileTest : public QObject {
+  Q_OBJECT
+
+  Options* opts = nullptr;
+  QVector<Scheme*> loaded;
+
+ private slots:
+  void initTestCase() {
+    opts = new Options;
+    QVERIFY(opts->loadOptions(QStringLiteral(":/optstruct.xml")));
+    QVERIFY2(QFileInfo::exists(kBuilt), qPrintable(kBuilt));
+    loaded = Scheme::loadAll(kBuilt, opts);
+  }
+  void cleanupTestCase() {
+    qDeleteAll(loaded);
+    delete opts;
+  }
+
+  void holdsTheHydrogenAirCase() {
+    QCOMPARE(loaded.size(), 1);
+    Scheme* s = findScheme(loaded, kName);
+    QVERIFY(s != nullptr);
+    QVERIFY(s->isSaved());  // nothing had to be filled in from the catalogue
+    QVERIFY(s->getDescription().startsWith(kName));
+    QCOMPARE(s->getSpecies(), (QStringList{"Ar", "H", "H2", "H2O", "H2O2", "HO2", "N2", "O", "O2", "OH"}));
+
+    // The three texts, each with the file name the run writes it to.
+    const struct {
+      const char* id;
+      const char* file;
+    } texts[] = {{"CUSTOM_INP", "fort.2"}, {"MECHANISM", "fort.4"}, {"THERM", "fort.9"}};
+    QCOMPARE(s->getExtras().size(), 3);
+    for (const auto& t : texts) {
+      const SchemeExtra* e = s->getExtra(QLatin1String(t.id));
+      QVERIFY2(e != nullptr, t.id);
+      QCOMPARE(e->fileName, QLatin1String(t.file));
+      QCOMPARE(e->text, caseText(QLatin1String(t.file)));
+      QVERIFY(e->hasFlag(SchemeExtra::Shown) && e->hasFlag(SchemeExtra::Editable));
+    }
+
+    // Settings: options, conditions and boundary conditions of the case,
+    // bound to the catalogue or to the scheme's own species options.
+    const struct {
+      const char* option;
+      const char* value;
+      int configType;
+    } settings[] = {{"TIGN", "99", 1},    {"MOLE", "on", 1},     {"TSTA", "0.", 2},      {"TEND", "1.0E-3", 2},
+                    {"NT", "100.", 2},    {"BC_T", "1000.", 3},  {"BC_P", "1.01325", 3}, {"BC_V", "1.0", 3},
+                    {"BC_H2", "2.0", 3},  {"BC_O2", "1.0", 3},   {"BC_N2", "3.76", 3}};
+    for (const auto& c : settings) {
+      QCOMPARE(valueOf(*s, QLatin1String(c.option)), QLatin1String(c.value));
+      OOption* o = s->getOption(QLatin1String(c.option));
+      QVERIFY(o != nullptr && s->hasOption(o));
+      QCOMPARE(o->configType, c.configType);
+    }
+    QCOMPARE(valueOf(*s, QStringLiteral("BC_AR")), QStringLiteral("<none>"));
+    QVERIFY(s->hasOption(s->getBcOptions()[s->speciesIndex(QStringLiteral("H2"))]));
+  }
+
+  void projectFromTheCaseRunsThroughQelpre() {
+    Scheme* s = findScheme(loaded, kName);
+    QVERIFY(s != nullptr);
+    Project p(opts, nullptr);
+    p.newProject(s);
+    const QString config = *p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+
+    // The blocks are rewritten where they stand; only the species order
+    // changes: the first species with a boundary condition, then the list.
+    QString expected = caseText(QStringLiteral("fort.2"));
+    const qsizetype from = expected.indexOf(QLatin1String("SPECIES\n"));
+    const qsizetype to = expected.indexOf(QLatin1String("END\n"), from) + 4;
+    QVERIFY(from > 0 && to > from);
+    expected.replace(from, to - from,
+                     QStringLiteral("SPECIES\n"
+                                    "H2      ,Ar      ,H       ,H2O     ,H2O2    ,HO2     ,N2      ,\n"
+                                    "O       ,O2      ,OH      ,        ,        ,        ,        ,\n"
+                                    "END\n"));
+    QCOMPARE(config, expected);
+
+    // The run files of the project in a fresh folder, then the preprocessor.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const SchemeExtra& e : p.getExtras()) {
+      if (e.fileName.isEmpty()) continue;
+      QFile f(QDir(dir.path()).filePath(e.fileName));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(e.text.toUtf8());
+    }
+    QProcess qelpre;
+    qelpre.setWorkingDirectory(dir.path());
+    qelpre.setStandardInputFile(QProcess::nullDevice());
+    qelpre.start(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), {});
+    QVERIFY2(qelpre.waitForStarted(), "qelpre is not built");
+    QVERIFY(qelpre.waitForFinished(120000));
+    const QString listing = QString::fromLatin1(qelpre.readAllStandardOutput());
+    QVERIFY2(qelpre.exitStatus() == QProcess::NormalExit && qelpre.exitCode() == 0, qPrintable(listing.right(2000)));
+    QVERIFY(!listing.contains(QLatin1String("Anormal End"), Qt::CaseInsensitive));
+    QVERIFY(!listing.contains(QLatin1String("ABNORMAL END"), Qt::CaseInsensitive));
+    QVERIFY(QFileInfo(QDir(dir.path()).filePath(QStringLiteral("fort.3"))).size() > 0);
+  }
+
+  void mainWindowOffersTheCase() {
+    // The window reads schemes.dat beside the running program.
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("schemes.dat"));
+    QFile::remove(beside);  // a leftover of an interrupted test run
+    QVERIFY(QFile::copy(kBuilt, beside));
+    struct Remove {
+      QString file;
+      ~Remove() { QFile::remove(file); }
+    } removeAfterwards{beside};
+
+    QCoreApplication::setApplicationName(QStringLiteral("Qelkin GUI"));
+    Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
+    MainWindow w;
+    auto* home = qobject_cast<Starter*>(w.getSelector()->stack()->widget(0));
+    QVERIFY(home != nullptr);
+    QCOMPARE(home->schemes().size(), 1);
+    QCOMPARE(home->schemes()[0]->getName(), kName);
+    // The Home page lists a template by its description.
+    QCOMPARE(home->schemeList()->count(), 1);
+    QCOMPARE(home->schemeList()->item(0)->text(), home->schemes()[0]->getDescription());
+    QVERIFY(home->schemeList()->item(0)->text().startsWith(kName));
+  }
+};
+
+QELGUI_TEST_MAIN(SchemesFileTest)
+#include "schemes_qtest.moc"
