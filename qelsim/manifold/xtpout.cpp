@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
@@ -18,6 +19,15 @@ namespace fio = diviva::fortio;
 namespace {
 
 constexpr std::string_view kVariables = "('VARIABLES =',/,7('\"',A8,'\"',:','))";
+
+// Property names are eight-character fields, blank-padded on the right.
+void add_names(std::vector<std::string>& names, const std::string* symprp, int nprop) {
+  for (int k = 0; k < nprop; ++k) {
+    std::string s = symprp[k].substr(0, 8);
+    s.resize(8, ' ');
+    names.push_back(std::move(s));
+  }
+}
 
 void axis_names(std::vector<std::string>& names, std::string_view fmt, int ndim) {
   for (int k = 1; k <= ndim; ++k) names.push_back(fio::write_string(fmt, {k}));
@@ -34,7 +44,7 @@ void xtpout(int unit, int nprop, const std::string* symprp, int nvert, int ldpro
   }
   std::vector<std::string> names;
   axis_names(names, "('Tabco',I3)", ndim);
-  names.insert(names.end(), symprp, symprp + nprop);
+  add_names(names, symprp, nprop);
   fio::write(unit, kVariables, {names});
   if (ndim <= 2)
     fio::write(unit, "('ZONE N=',I5,', E=',I5,', ET= QUADRILATERAL, F=FEPOINT')", {nvert, ncell});
@@ -74,7 +84,7 @@ void ttpout(int nca, int unit, int nprop, const std::string* symprp, int nvert, 
     std::vector<std::string> names;
     axis_names(names, "('Tabco',I3)", ndim);
     axis_names(names, "('Tabcv',I3)", ndim);
-    names.insert(names.end(), symprp, symprp + nprop);
+    add_names(names, symprp, nprop);
     fio::write(unit, kVariables, {names});
   }
   fio::write(unit, "('ZONE I=',I4,', J=1, F=POINT')", {nvert});
