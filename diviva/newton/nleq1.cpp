@@ -505,6 +505,28 @@ void n1int(Run& r, int& ierr) {
   bool repeat_rank1 = false;  // the step is redone after a rejected rank-1 step
 
   auto order_monitor_name = [&]() { return s.iconv == 2 ? "superlinear" : "quadratic"; };
+  // Solves for T1 in place with the current factors; false ends the run.
+  auto solve_t1 = [&]() {
+    int laiwk = 0, larwk = 0;
+    timing_on(r, kPartSolve);
+    n1solv(n, m1, ml, mu, a, t1, r.iopt, s.ifail, liwk_len, liwk_free, laiwk, lrwk_len, lrwk_free, larwk);
+    timing_off(r, kPartSolve);
+    if (s.ifail == 0) return true;
+    ierr = 81;
+    exit = Exit::final_;
+    return false;
+  };
+  // The values that a later call continues from.
+  auto keep_state = [&]() {
+    rw1(17) = s.conv;
+    rw1(19) = s.dlevf;
+    rw1(21) = s.fc;
+    rw1(51) = s.fckeep;
+    rw1(52) = s.fca;
+    rw1(53) = s.fcpri;
+    rw1(54) = s.dmycor;
+    iw(33) = newj;
+  };
 
   while (exit == Exit::none) {
     // 1. Scaling and 2. a-posteriori estimate.
@@ -642,15 +664,7 @@ void n1int(Run& r, int& ierr) {
           solver_space_taken = true;
         }
       }
-      int laiwk = 0, larwk = 0;
-      timing_on(r, kPartSolve);
-      n1solv(n, m1, ml, mu, a, t1, r.iopt, s.ifail, liwk_len, liwk_free, laiwk, lrwk_len, lrwk_free, larwk);
-      timing_off(r, kPartSolve);
-      if (s.ifail != 0) {
-        ierr = 81;
-        exit = Exit::final_;
-        break;
-      }
+      if (!solve_t1()) break;
     } else {
       double alfa1 = 0.0, alfa2 = 0.0;
       for (int i = 0; i < n; ++i) {
@@ -830,17 +844,7 @@ void n1int(Run& r, int& ierr) {
       }
       // Simplified Newton correction with the existing factors.
       for (int i = 0; i < n; ++i) t1[i] = f[i] * fw[i];
-      {
-        int laiwk = 0, larwk = 0;
-        timing_on(r, kPartSolve);
-        n1solv(n, m1, ml, mu, a, t1, r.iopt, s.ifail, liwk_len, liwk_free, laiwk, lrwk_len, lrwk_free, larwk);
-        timing_off(r, kPartSolve);
-        if (s.ifail != 0) {
-          ierr = 81;
-          exit = Exit::final_;
-          break;
-        }
-      }
+      if (!solve_t1()) break;
       if (newj > 0) {
         for (int i = 0; i < n; ++i) dxq[i] = t1[i] * xwa[i];
         for (int j = 1; j <= newj; ++j) {
@@ -986,14 +990,7 @@ void n1int(Run& r, int& ierr) {
   }
 
   if (exit == Exit::stepwise) {
-    rw1(17) = s.conv;
-    rw1(19) = s.dlevf;
-    rw1(21) = s.fc;
-    rw1(51) = s.fckeep;
-    rw1(52) = s.fca;
-    rw1(53) = s.fcpri;
-    rw1(54) = s.dmycor;
-    iw(33) = newj;
+    keep_state();
     return;
   }
 
@@ -1091,14 +1088,7 @@ void n1int(Run& r, int& ierr) {
     if (mprsol >= 1) n1sout(n, x, ierr == 0 ? 3 : 4, r.iopt, r.rwk, r.lrwk, r.iwk, r.liwk, mprsol, lusol);
   }
   std::copy(xw, xw + n, r.xscal);
-  rw1(17) = s.conv;
-  rw1(19) = s.dlevf;
-  rw1(21) = s.fc;
-  rw1(51) = s.fckeep;
-  rw1(52) = s.fca;
-  rw1(53) = s.fcpri;
-  rw1(54) = s.dmycor;
-  iw(33) = newj;
+  keep_state();
 }
 
 }  // namespace
