@@ -200,6 +200,31 @@ TEST_F(MixingPoint, GivenPointWinsAndNoCoordinatesGiveTheFirstStream) {
   for (int i = 0; i < n; ++i) EXPECT_EQ(xmp[i], qelsim::bchis.c(i + 1, 1));
 }
 
+TEST_F(MixingPoint, FatalStopsEndWithNonZeroStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::vector<double> w5(2 * n), w6(2 * n), xmp(n), pmix(2 * n, 1.0);
+  const std::array<double, n> y0{700, 1.2e5, 0.15, 0.2, 0.55};
+  // Two equal stream differences cannot be inverted.
+  for (int i = 1; i <= n; ++i) qelsim::bchis.c(i, 3) = qelsim::bchis.c(i, 2);
+  EXPECT_EXIT(qelsim::getmp(0, n, 2, 2, w5.data(), w6.data(), pmix.data(), 2, y0.data(), xmp.data()),
+              ::testing::ExitedWithCode(1), "");
+  qelsim::bchis.mixfra = 0;
+  EXPECT_EXIT(qelsim::getmp(0, n, 1, 1, w5.data(), w6.data(), pmix.data(), 1, y0.data(), xmp.data()),
+              ::testing::ExitedWithCode(1), "");
+}
+
+TEST(CellDirections, DependentDirectionsAndUnknownModeStopWithNonZeroStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::vector<double> v{1, 2, 2, 4}, pmat(4, 0.0);  // two parallel directions in N = 2
+  EXPECT_EXIT(qelsim::updpar(2, 0, 2, v.data(), pmat.data(), 6), ::testing::ExitedWithCode(1), "");
+  AffineCell cell;
+  std::array<int, 4> iret{};
+  int nfail = 0;
+  EXPECT_EXIT(qelsim::dircel(3, 0, 0, 2, 4, cell.ivc.data(), iret.data(), cell.ipair.data(), cell.y.data(), 4, 4,
+                             v.data(), 6, nfail, nullptr),
+              ::testing::ExitedWithCode(1), "");
+}
+
 // ---- Direction vectors of a vertex ----------------------------------------------
 
 TEST(VertexDirections, PrincipalAxesOfASymmetricNeighbourhoodOrthogonalToTheFirst) {
