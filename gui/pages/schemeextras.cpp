@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "gui/core/scheme.h"
+#include "gui/widgets/textedits.h"
 
 namespace qelgui {
 
@@ -66,14 +67,7 @@ void SchemeExtras::saveData() {
 
 void SchemeExtras::updateData() {
   if (!scheme) return;
-  for (SESources& s : sourceList) {
-    if (s.editor->toPlainText() == *s.text) continue;
-    QTextCursor cursor = s.editor->textCursor();
-    cursor.clearSelection();
-    s.editor->setPlainText(*s.text);
-    cursor.setPosition(qMin(cursor.position(), s.editor->document()->characterCount() - 1));
-    s.editor->setTextCursor(cursor);
-  }
+  for (SESources& s : sourceList) setTextKeepingCursor(s.editor, *s.text);
 }
 
 void SchemeExtras::clear() {

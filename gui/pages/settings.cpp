@@ -11,6 +11,7 @@
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
 #include "gui/widgets/optiontree.h"
+#include "gui/widgets/textedits.h"
 
 namespace qelgui {
 
@@ -54,15 +55,7 @@ void OptionFiles::saveData() {
 
 void OptionFiles::updateData() {
   if (!options) return;
-  for (OFSources& s : sourceList) {
-    if (s.editor->toPlainText() == *s.text) continue;
-    QTextCursor cursor = s.editor->textCursor();
-    cursor.clearSelection();
-    s.editor->setPlainText(*s.text);
-    // The remembered position may lie beyond the new text's end.
-    cursor.setPosition(qMin(cursor.position(), s.editor->document()->characterCount() - 1));
-    s.editor->setTextCursor(cursor);
-  }
+  for (OFSources& s : sourceList) setTextKeepingCursor(s.editor, *s.text);
 }
 
 void OptionFiles::clear() {
