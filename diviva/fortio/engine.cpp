@@ -138,6 +138,39 @@ const char* op_need(Op op) {
 std::string mismatch(Op op, const char* got, std::size_t item) {
   return std::string("Expected ") + op_need(op) + " for item " + std::to_string(item) + " in formatted transfer, got " + got;
 }
+// Position of an open group: its first node and the repeats it has left.
+struct Level {
+  int begin;
+  int left;
+};
+
+// Carries out the edits that neither transfer data nor touch the record
+// (scale factor, sign and blank modes, entering and leaving groups) for
+// writing and reading alike.  False for every other node.
+bool control_edit(const Node& n, EditState& es, Level* stack, int& sp, int& pc) {
+  switch (n.op) {
+    case Op::scale: es.scale = n.k; break;
+    case Op::sign_plus: es.sign_plus = true; break;
+    case Op::sign_suppress: es.sign_plus = false; break;
+    case Op::blank_null: es.blank_zero = false; break;
+    case Op::blank_zero: es.blank_zero = true; break;
+    case Op::group_begin:
+      if (sp < 64) stack[sp++] = {pc, n.repeat};
+      break;
+    case Op::group_end:
+      if (sp > 0 && --stack[sp - 1].left > 0) {
+        pc = stack[sp - 1].begin + 1;
+        return true;
+      }
+      if (sp > 0) --sp;
+      break;
+    default:
+      return false;
+  }
+  ++pc;
+  return true;
+}
+
 
 // The record being built by a write statement.  Position edits are kept
 // pending and carried out when the next field or literal is written, the way
@@ -268,10 +301,6 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
     return st;
   }
   const auto& nodes = f.nodes;
-  struct Level {
-    int begin;
-    int left;
-  };
   Level stack[64];
   int sp = 0;
   EditState es;
@@ -280,6 +309,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
   bool data_seen = false;
   for (;;) {
     const Node& n = nodes[pc];
+    if (control_edit(n, es, stack, sp, pc)) continue;
     switch (n.op) {
       case Op::literal:
         rec.put(n.text);
@@ -308,23 +338,6 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
       case Op::colon:
         if (!cur.left()) goto done;
         ++pc;
-        break;
-      case Op::scale: es.scale = n.k; ++pc; break;
-      case Op::sign_plus: es.sign_plus = true; ++pc; break;
-      case Op::sign_suppress: es.sign_plus = false; ++pc; break;
-      case Op::blank_null: es.blank_zero = false; ++pc; break;
-      case Op::blank_zero: es.blank_zero = true; ++pc; break;
-      case Op::group_begin:
-        if (sp < 64) stack[sp++] = {pc, n.repeat};
-        ++pc;
-        break;
-      case Op::group_end:
-        if (sp > 0 && --stack[sp - 1].left > 0) {
-          pc = stack[sp - 1].begin + 1;
-        } else {
-          if (sp > 0) --sp;
-          ++pc;
-        }
         break;
       case Op::format_end:
         if (!cur.left()) goto done;
@@ -515,10 +528,6 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
     return st;
   }
   const auto& nodes = f.nodes;
-  struct Level {
-    int begin;
-    int left;
-  };
   Level stack[64];
   int sp = 0;
   EditState es;
@@ -527,6 +536,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
   bool data_seen = false;
   for (;;) {
     const Node& n = nodes[pc];
+    if (control_edit(n, es, stack, sp, pc)) continue;
     switch (n.op) {
       case Op::literal:
         st.stat = IoStat::error;
@@ -558,23 +568,6 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
       case Op::colon:
         if (!cur.left()) return st;
         ++pc;
-        break;
-      case Op::scale: es.scale = n.k; ++pc; break;
-      case Op::sign_plus: es.sign_plus = true; ++pc; break;
-      case Op::sign_suppress: es.sign_plus = false; ++pc; break;
-      case Op::blank_null: es.blank_zero = false; ++pc; break;
-      case Op::blank_zero: es.blank_zero = true; ++pc; break;
-      case Op::group_begin:
-        if (sp < 64) stack[sp++] = {pc, n.repeat};
-        ++pc;
-        break;
-      case Op::group_end:
-        if (sp > 0 && --stack[sp - 1].left > 0) {
-          pc = stack[sp - 1].begin + 1;
-        } else {
-          if (sp > 0) --sp;
-          ++pc;
-        }
         break;
       case Op::format_end:
         if (!cur.left()) return st;
