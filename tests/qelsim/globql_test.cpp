@@ -17,7 +17,6 @@
 #include "diviva/linalg/linpack.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
-#include "genaux_support.h"
 #include "qelsim_support.h"
 
 namespace {
@@ -81,8 +80,10 @@ class Globql : public qt::EngineTest {
     old_clock_ = qs::set_date_time_source(fixed_clock);
     g_fail = false;
     if (fio::is_open(21)) fio::close(21);
-    write_file("fort.21", "  0.0000000E+00  2.0000000E+00  1.0000000E+00  5.0000000E-01  3.0000000E+00\n"
-                          "  1.0000000E-03  9.0000000E+00  9.0000000E+00  9.0000000E+00  9.0000000E+00\n");
+    // The trajectory file as the engine leaves it: written, still connected.
+    const std::vector<double> first = {0.0, 2.0, 1.0, 0.5, 3.0}, second = {1e-3, 9.0, 9.0, 9.0, 9.0};
+    fio::write(21, "(8(1PE14.7,1X))", {first});
+    fio::write(21, "(8(1PE14.7,1X))", {second});
     write_file("answers.txt", "1\n");
   }
   void TearDown() override {
@@ -95,7 +96,7 @@ class Globql : public qt::EngineTest {
   void run(int job, int ns, Vec& a, Vec& b, int& ierr) {
     a.assign(n * n, 0.0);
     b.assign(n * n, 0.0);
-    qt::with_stdin("answers.txt", [&] {
+    qt::with_input("answers.txt", [&] {
       qt::with_listing("out.txt", [&] {
         qs::globql(job, n, ns, y_.data(), a.data(), b.data(), 0.0, nullptr, nullptr, ierr, linrhs);
       });
@@ -230,6 +231,7 @@ class GlobqlFailure : public Globql, public ::testing::WithParamInterface<Failur
 TEST_P(GlobqlFailure, EndsTheRunWithItsMessage) {
   const Failure& f = GetParam();
   g_l = with_eigen(kV, {0.0, -1.0, -100.0, -1000.0});
+  fio::close(21);
   if (f.fort21 == nullptr)
     std::remove("fort.21");
   else if (*f.fort21 != '\0' || f.zero_state)

@@ -24,7 +24,6 @@
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/xxxin.h"
-#include "genaux_support.h"
 #include "qelsim_support.h"
 
 namespace {
@@ -191,7 +190,7 @@ TEST_F(Prepro, EmptyTableGivesTheGoldenFile) {
   int iw[10] = {};
   // A stale longer fort.96 is replaced.
   write_file("fort.96", std::string(5000, 'x') + "\n");
-  qt::with_stdin("answers.txt", [&] {
+  qt::with_input("answers.txt", [&] {
     qt::with_listing("out.txt", [&] {
       qs::prepro(4, 1, 4, 3, 3, ns, 15, nprop, prop.data(), 0, 0, icord, iret, iy, ivert, 2, names.data(),
                  pmat.data(), t.data(), t.data(), nullptr, ipar, 10, rw.data(), 10, iw, ierr);
@@ -212,6 +211,12 @@ TEST_F(Prepro, EmptyTableGivesTheGoldenFile) {
 // ---- Hydrogen-air line ------------------------------------------------------------------
 
 constexpr int ns = 10, n = ns + 2, nh2o = 8;  // H2O is state value 8
+
+struct Line {
+  // Vertices at lattice coordinates 0, 1, -1 (two cells), the third flagged.
+  std::vector<int> icord = {0, 1, -1}, iret = {0, 0, -1}, iy = {0, -1}, ivert = {1, 2, 3, 1};
+  std::vector<Vec> y, ry, ret;
+};
 
 class PreproH2Air : public Prepro {
  protected:
@@ -245,6 +250,27 @@ class PreproH2Air : public Prepro {
     Prepro::TearDown();
   }
   int* ipar() { return qs::bparm.ipar.data(); }
+  // Identity rows; the coordinate row picks H2O.
+  Vec parametrisation() const {
+    Vec pmat(static_cast<std::size_t>(nc_) * n, 0.0);
+    for (int i = 0; i < nc_ - 1; ++i) pmat[i + nc_ * i] = 1.0;
+    pmat[(nc_ - 1) + nc_ * (nh2o - 1)] = 1.0;
+    return pmat;
+  }
+  // Post-processes the line (answers.txt on standard input, listing in out.txt).
+  void process(const Line& ln, Vec& prop, const Vec& pmat) {
+    const auto in_names = input_names();
+    Vec e(n * n, 0.0), rw(10);
+    for (int i = 0; i < n; ++i) e[i + n * i] = 1.0;
+    int nsp = 0, ierr = 0, iw[10] = {};
+    qt::with_input("answers.txt", [&] {
+      qt::with_listing("out.txt", [&] {
+        qs::prepro(4, 1, n, nc_, nzev_, nsp, 15, static_cast<int>(in_names.size()), prop.data(), 3, 2,
+                   ln.icord.data(), ln.iret.data(), ln.iy.data(), ln.ivert.data(), 2, in_names.data(), pmat.data(),
+                   e.data(), e.data(), qs::bparm.rpar.data(), ipar(), 10, rw.data(), 10, iw, ierr);
+      });
+    });
+  }
   // A burning mixture at 1500 K and 1 bar with k hundredths of H2 turned to H2O.
   static Vec state(double k) {
     Vec x = {0.10, 0.01, 0.05, 0.01, 0.02, 0.10, 0.002, 0.001, 0.65, 0.057};
@@ -276,12 +302,6 @@ class PreproH2Air : public Prepro {
   int ne_ = 0, nzev_ = 0, nc_ = 0;
 };
 
-struct Line {
-  // Vertices at lattice coordinates 0, 1, -1 (two cells), the third flagged.
-  std::vector<int> icord = {0, 1, -1}, iret = {0, 0, -1}, iy = {0, -1}, ivert = {1, 2, 3, 1};
-  std::vector<Vec> y, ry, ret;
-};
-
 TEST_F(PreproH2Air, ProcessedRowsFollowFromTheStatesAndTheTransportRoutines) {
   for (int itheta : {1, 2}) {
     SCOPED_TRACE(itheta);
@@ -305,22 +325,8 @@ TEST_F(PreproH2Air, ProcessedRowsFollowFromTheStatesAndTheTransportRoutines) {
       std::copy(r.begin(), r.end(), col + 1 + n);
       std::copy(d.begin(), d.end(), col + 1 + 2 * n);
     }
-    // Parametrisation: identity rows, the coordinate row picks H2O.
-    Vec pmat(static_cast<std::size_t>(nc_) * n, 0.0);
-    for (int i = 0; i < nc_ - 1; ++i) pmat[i + nc_ * i] = 1.0;
-    pmat[(nc_ - 1) + nc_ * (nh2o - 1)] = 1.0;
-    Vec e(n * n, 0.0);
-    for (int i = 0; i < n; ++i) e[i + n * i] = 1.0;
-    int nsp = 0, ierr = 0;
-    Vec rw(10);
-    int iw[10] = {};
-    qt::with_stdin("answers.txt", [&] {
-      qt::with_listing("out.txt", [&] {
-        qs::prepro(4, 1, n, nc_, nzev_, nsp, 15, nprop, prop.data(), 3, 2, ln.icord.data(), ln.iret.data(),
-                   ln.iy.data(), ln.ivert.data(), 2, in_names.data(), pmat.data(), e.data(), e.data(),
-                   qs::bparm.rpar.data(), ipar(), 10, rw.data(), 10, iw, ierr);
-      });
-    });
+    const Vec pmat = parametrisation();
+    process(ln, prop, pmat);
 
     Expected x;
     x.itheta = itheta;
@@ -422,19 +428,7 @@ TEST_F(PreproH2Air, SingularGradientInGeneralisedCoordinatesZeroesTheVertex) {
     std::copy(y.begin(), y.end(), col + 1);
     for (int i = 0; i < n; ++i) col[1 + n + i] = 1.0;
   }
-  Vec pmat(static_cast<std::size_t>(nc_) * n, 0.0), e(n * n, 0.0);
-  for (int i = 0; i < n; ++i) e[i + n * i] = 1.0;
-  for (int i = 0; i < nc_; ++i) pmat[i + nc_ * i] = 1.0;
-  int nsp = 0, ierr = 0;
-  Vec rw(10);
-  int iw[10] = {};
-  qt::with_stdin("answers.txt", [&] {
-    qt::with_listing("out.txt", [&] {
-      qs::prepro(4, 1, n, nc_, nzev_, nsp, 15, nprop, prop.data(), 3, 2, ln.icord.data(), ln.iret.data(),
-                 ln.iy.data(), ln.ivert.data(), 2, in_names.data(), pmat.data(), e.data(), e.data(),
-                 qs::bparm.rpar.data(), ipar(), 10, rw.data(), 10, iw, ierr);
-    });
-  });
+  process(ln, prop, parametrisation());
   const std::string out = read_file("out.txt");
   EXPECT_NE(out.find(" KKKKKKKKKKKKKKKKKKKK\n"), std::string::npos);
   EXPECT_NE(out.find("         100           0  ooooooo\n"), std::string::npos);
@@ -475,23 +469,7 @@ TEST_P(PreproStops, WithItsMessage) {
     if (f.bad_state && v == 1) y[0] = -1e30;
     std::copy(y.begin(), y.end(), prop.data() + nprop * v + 1);
   }
-  Vec pmat(static_cast<std::size_t>(nc_) * n, 0.0), e(n * n, 0.0);
-  for (int i = 0; i < n; ++i) e[i + n * i] = 1.0;
-  for (int i = 0; i < nc_ - 1; ++i) pmat[i + nc_ * i] = 1.0;
-  pmat[(nc_ - 1) + nc_ * (nh2o - 1)] = 1.0;
-  EXPECT_EXIT(qt::with_stdin("answers.txt",
-                             [&] {
-                               qt::with_listing("out.txt", [&] {
-                                 int nsp = 0, ierr = 0;
-                                 Vec rw(10);
-                                 int iw[10] = {};
-                                 qs::prepro(4, 1, n, nc_, nzev_, nsp, 15, nprop, prop.data(), 3, 2, ln.icord.data(),
-                                            ln.iret.data(), ln.iy.data(), ln.ivert.data(), 2, in_names.data(),
-                                            pmat.data(), e.data(), e.data(), qs::bparm.rpar.data(), ipar(), 10,
-                                            rw.data(), 10, iw, ierr);
-                               });
-                             }),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(process(ln, prop, parametrisation()), ::testing::ExitedWithCode(1), "");
   const std::string out = read_file("out.txt");
   EXPECT_NE(out.find(f.message), std::string::npos) << out.substr(0, 3000);
   EXPECT_FALSE(std::ifstream("fort.96").good());
