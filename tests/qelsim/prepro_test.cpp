@@ -4,7 +4,8 @@
 // file against expected text, with the state, the given rates and the
 // transport data of each vertex's state (differences per lattice step by
 // hand, fluxes of the transport routines for the gradients that a unit
-// gradient of the table coordinate causes).  Also the stops.
+// gradient of the table coordinate causes).  Also the stops, and the
+// automatic parametrisation with the engine's source term at such a state.
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,13 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/ildm/ildm.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/masres.h"
 #include "qelsim/manifold/xxxin.h"
 #include "qelsim_support.h"
 
@@ -218,7 +221,7 @@ struct Line {
   std::vector<Vec> y, ry, ret;
 };
 
-class PreproH2Air : public Prepro {
+class H2AirTable : public Prepro {
  protected:
   void SetUp() override {
     Prepro::SetUp();
@@ -302,7 +305,7 @@ class PreproH2Air : public Prepro {
   int ne_ = 0, nzev_ = 0, nc_ = 0;
 };
 
-TEST_F(PreproH2Air, ProcessedRowsFollowFromTheStatesAndTheTransportRoutines) {
+TEST_F(H2AirTable, ProcessedRowsFollowFromTheStatesAndTheTransportRoutines) {
   for (int itheta : {1, 2}) {
     SCOPED_TRACE(itheta);
     qs::ildmop.itheta = itheta;
@@ -415,7 +418,7 @@ TEST_F(PreproH2Air, ProcessedRowsFollowFromTheStatesAndTheTransportRoutines) {
   }
 }
 
-TEST_F(PreproH2Air, SingularGradientInGeneralisedCoordinatesZeroesTheVertex) {
+TEST_F(H2AirTable, SingularGradientInGeneralisedCoordinatesZeroesTheVertex) {
   qs::ildmop.itheta = 2;
   Line ln;
   const auto in_names = input_names();
@@ -444,7 +447,7 @@ struct PreproFailure {
   const char* message;
 };
 
-class PreproStops : public PreproH2Air, public ::testing::WithParamInterface<PreproFailure> {};
+class PreproStops : public H2AirTable, public ::testing::WithParamInterface<PreproFailure> {};
 
 TEST_P(PreproStops, WithItsMessage) {
   const PreproFailure& f = GetParam();
@@ -485,5 +488,40 @@ INSTANTIATE_TEST_SUITE_P(
         PreproFailure{"NoNeighbour", 1, 1, false, true, false, " Fatal error, no neighbours in dir."},
         PreproFailure{"DecompositionFails", 1, 1, false, false, true, " Computation of Jacobian failed"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The automatic parametrisation with the engine's own source term: the
+// renewed coordinate row is orthogonal to the conserved rows and to the fast
+// Schur directions at the state, and gives 1 on the old coordinate row.
+TEST_F(H2AirTable, AutomaticParametrisationWithTheEngineSourceTerm) {
+  const Vec y = state(0.0);
+  const Vec pmat = parametrisation();
+  Vec e(n * n, 0.0), pnew(pmat.size(), 0.0), rw(n * n + n);
+  for (int i = 0; i < n; ++i) e[i + n * i] = 1.0;
+  std::vector<int> iw(2 * n);
+  qs::ildmop.manpar = 0;
+  qt::with_listing("out.txt", [&] {
+    qs::autpar(0, n, nzev_, y.data(), e.data(), e.data(), nc_, pmat.data(), pnew.data(), 2 * n, iw.data(),
+               n * n + n, rw.data(), ipar(), qs::bparm.rpar.data(), 6);
+  });
+  for (int i = 0; i < nc_ - 1; ++i)
+    for (int j = 0; j < n; ++j) EXPECT_EQ(pnew[i + nc_ * j], pmat[i + nc_ * j]);
+  auto p = [&](int j) { return pnew[(nc_ - 1) + nc_ * j]; };
+  for (int j = 0; j < nc_ - 1; ++j) EXPECT_NEAR(p(j), 0.0, 1e-12) << j;
+  EXPECT_NEAR(p(nh2o - 1), 1.0, 1e-12);
+  // Fast Schur directions of the source-term Jacobian at Y.
+  Vec vr(n * n), vl(n * n), wr(n), wi(n), tnew(n * n), tnewi(n * n), dfdy(n * n), smat(n * n);
+  int mdim = nc_, ierbas = 0;
+  diviva::egvbas(1, 0, mdim, 0.0, nzev_, n, qs::masres, qs::masjac, 0.0, y.data(), e.data(), e.data(), vr.data(),
+                 vl.data(), wr.data(), wi.data(), tnew.data(), tnewi.data(), dfdy.data(), smat.data(),
+                 qs::bparm.rpar.data(), ipar(), 0, 6, ierbas);
+  ASSERT_EQ(ierbas, 0);
+  double scale = 0.0;
+  for (int j = 0; j < n; ++j) scale = std::max(scale, std::abs(p(j)));
+  for (int k = nc_; k < n; ++k) {
+    double dot = 0.0;
+    for (int j = 0; j < n; ++j) dot += p(j) * tnew[j + n * k];
+    EXPECT_NEAR(dot, 0.0, 1e-10 * scale) << "fast direction " << k + 1;
+  }
+}
 
 }  // namespace
