@@ -174,7 +174,24 @@ class Prepro : public qt::EngineTest {
   diviva::Bnreac saved_nreac_;
 };
 
-TEST_F(Prepro, EmptyTableGivesTheGoldenFile) {
+class PreproEmpty : public Prepro, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    Prepro::SetUp();
+    saved_bout_ = qs::bout;
+  }
+  void TearDown() override {
+    qs::bout = saved_bout_;
+    Prepro::TearDown();
+  }
+  qs::Bout saved_bout_;
+};
+
+// Without option Plots no question is asked (standard input is empty); with
+// it the table plot asks for its variables.  The files are the same.
+TEST_P(PreproEmpty, EmptyTableGivesTheGoldenFile) {
+  qs::bout.kfino = GetParam();
+  if (GetParam() == 0) write_file("answers.txt", "");
   qs::blocor = {1, 2, 6, 10, 25, 0, 25};
   std::vector<std::string> names = small_names();
   const int nprop = static_cast<int>(names.size());
@@ -209,7 +226,10 @@ TEST_F(Prepro, EmptyTableGivesTheGoldenFile) {
   EXPECT_EQ(begins, 2);
   EXPECT_EQ(ends, 2);
   EXPECT_EQ(read_file("fort.86").rfind("VARIABLES =\n\"Tabco  1\",\"  1-Rate\",\"H       \"", 0), 0u);
+  EXPECT_EQ(out.find(" enter x-coordinate") != std::string::npos, GetParam() != 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Plots, PreproEmpty, ::testing::Values(0, 1));
 
 // ---- Hydrogen-air line ------------------------------------------------------------------
 
