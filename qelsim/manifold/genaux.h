@@ -43,7 +43,8 @@ void inpdat(int ndim, int n2dim, int& ncell, int& nvert, int n, int nc, int nx, 
 
 // PNEW (M x N, ld M) = the parametrisation PMAT with its non-conserved rows
 // NZEV+1..M renewed from the slow invariant subspace of the source term at Y
-// (basis TOLD, its inverse TOLDI, both N x N): IADD 1 keeps rows NZEV+1..M-1
+// (TOLDI, then TOLD: the inverse of the basis, then the basis, both N x N,
+// as the generator hands TINV and T): IADD 1 keeps rows NZEV+1..M-1
 // and adds one new direction, IADD 0 renews all of them; the new rows are
 // normalised so that PNEW(free rows) PMAT(free rows)^T = I.  ildmop.manpar > 0
 // returns PMAT unchanged.  LIW, LRW >= N.  RHS and JAC are the source term

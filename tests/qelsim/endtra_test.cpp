@@ -216,27 +216,13 @@ TEST_F(TrajectoryFile, EnthalpyPressureAndSpecificMoleNumbersPerPoint) {
 
 namespace {
 
-// Runs `fn` with standard input read from `file`.
-template <class F>
-void with_input(const std::string& file, F&& fn) {
-  const int saved = ::dup(0);
-  const int fd = ::open(file.c_str(), O_RDONLY);
-  ::dup2(fd, 0);
-  ::close(fd);
-  std::clearerr(stdin);
-  fn();
-  ::dup2(saved, 0);
-  ::close(saved);
-  std::clearerr(stdin);
-}
-
 TEST_F(SensitivityWindows, InteractivePlotsUntilEnd) {
   qelkin::testing::write_file("answers.txt",
                               "TIME\nA\nXYZ\nT\n\n0\n6\n"  // time axis: A and the temperature
                               "A\nA\nB\n0\n6\n"            // A axis: A and B
                               "end\n");
   double tt[2], tk[2], ct[2], pp[2], y[6];
-  with_input("answers.txt", [&] {
+  qt::with_input("answers.txt", [&] {
     qt::with_listing("listing.txt", [&] { qelsim::horiou(2, 9, 3, names, 8, 2, tt, tk, ct, pp, y); });
   });
   const auto out = read_file("listing.txt");

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "diviva/linalg/linpack.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
-#include "genaux_support.h"
+#include "linear_source.h"
 #include "qelsim_support.h"
 
 namespace {
@@ -31,43 +30,7 @@ using Vec = std::vector<double>;
 
 constexpr int n = 4;
 
-// The source term of the current test: F = L Y, optionally failing.
-Vec g_l(n * n, 0.0);
-bool g_fail = false;
-
-void linrhs(int nn, double, const double* y, double* f, double*, int*, int& ierr) {
-  ierr = g_fail ? 1 : 0;
-  for (int i = 0; i < nn; ++i) {
-    f[i] = 0.0;
-    for (int j = 0; j < nn; ++j) f[i] += g_l[static_cast<std::size_t>(i + nn * j)] * y[j];
-  }
-}
-
 std::array<int, 8> fixed_clock() { return {2026, 12, 14, 60, 10, 7, 33, 250}; }
-
-Vec matmul(const Vec& a, const Vec& b) {
-  Vec c(n * n, 0.0);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      for (int k = 0; k < n; ++k) c[i + n * j] += a[i + n * k] * b[k + n * j];
-  return c;
-}
-
-Vec inverse(Vec a) {
-  Vec work(n);
-  std::vector<int> ipvt(n);
-  int info = 0;
-  diviva::dgeinv(n, a.data(), work.data(), ipvt.data(), info);
-  EXPECT_EQ(info, 0);
-  return a;
-}
-
-// L = V diag(lambda) V^-1.
-Vec with_eigen(const Vec& v, const std::array<double, n>& lambda) {
-  Vec d(n * n, 0.0);
-  for (int i = 0; i < n; ++i) d[i + n * i] = lambda[i];
-  return matmul(matmul(v, d), inverse(v));
-}
 
 // Eigenvectors e1, e2, (1, 0, 1, 0), (0, 1, 1, 1) as columns.
 const Vec kV = {1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, 1};
@@ -79,10 +42,12 @@ class Globql : public qt::EngineTest {
     saved_limits_ = qs::blimit;
     qs::blimit.nlim = 0;
     old_clock_ = qs::set_date_time_source(fixed_clock);
-    g_fail = false;
+    qt::LinearSource::fail = false;
     if (fio::is_open(21)) fio::close(21);
-    write_file("fort.21", "  0.0000000E+00  2.0000000E+00  1.0000000E+00  5.0000000E-01  3.0000000E+00\n"
-                          "  1.0000000E-03  9.0000000E+00  9.0000000E+00  9.0000000E+00  9.0000000E+00\n");
+    // The trajectory file as the engine leaves it: written, still connected.
+    const std::vector<double> first = {0.0, 2.0, 1.0, 0.5, 3.0}, second = {1e-3, 9.0, 9.0, 9.0, 9.0};
+    fio::write(21, "(8(1PE14.7,1X))", {first});
+    fio::write(21, "(8(1PE14.7,1X))", {second});
     write_file("answers.txt", "1\n");
   }
   void TearDown() override {
@@ -95,9 +60,9 @@ class Globql : public qt::EngineTest {
   void run(int job, int ns, Vec& a, Vec& b, int& ierr) {
     a.assign(n * n, 0.0);
     b.assign(n * n, 0.0);
-    qt::with_stdin("answers.txt", [&] {
+    qt::with_input("answers.txt", [&] {
       qt::with_listing("out.txt", [&] {
-        qs::globql(job, n, ns, y_.data(), a.data(), b.data(), 0.0, nullptr, nullptr, ierr, linrhs);
+        qs::globql(job, n, ns, y_.data(), a.data(), b.data(), 0.0, nullptr, nullptr, ierr, qt::linear_rhs);
       });
     });
   }
@@ -121,12 +86,12 @@ TEST_F(Globql, SvdSplitRecoversTheLinearSourceAndItsSingularVectors) {
   // Symmetric L with orthonormal eigenvectors q_i: singular values |lambda|.
   const double r = 1.0 / std::sqrt(2.0);
   const Vec q = {r, r, 0, 0, r, -r, 0, 0, 0, 0, r, r, 0, 0, r, -r};
-  g_l = with_eigen(q, {-1000.0, -100.0, -1.0, 0.0});
+  qt::LinearSource::l = qt::with_eigen(q, {-1000.0, -100.0, -1.0, 0.0});
   Vec a, b;
   int ierr = -1;
   run(1, 2, a, b, ierr);
   EXPECT_EQ(ierr, 0);
-  for (int k = 0; k < n * n; ++k) EXPECT_NEAR(a[k], g_l[k], 1e-9 * 1000.0) << k;
+  for (int k = 0; k < n * n; ++k) EXPECT_NEAR(a[k], qt::LinearSource::l[k], 1e-9 * 1000.0) << k;
   // Rows of B: the singular vectors in ascending order, lambda 0, -1, -100, -1000.
   const int order[n] = {3, 2, 1, 0};
   for (int i = 0; i < n; ++i) {
@@ -144,7 +109,7 @@ TEST_F(Globql, SvdSplitRecoversTheLinearSourceAndItsSingularVectors) {
 }
 
 TEST_F(Globql, SchurSplitSeparatesTheKnownSlowAndFastEigenvectors) {
-  g_l = with_eigen(kV, {0.0, -1.0, -100.0, -1000.0});
+  qt::LinearSource::l = qt::with_eigen(kV, {0.0, -1.0, -100.0, -1000.0});
   Vec a, b;
   int ierr = -1;
   run(0, 2, a, b, ierr);
@@ -168,7 +133,7 @@ TEST_F(Globql, SchurSplitSeparatesTheKnownSlowAndFastEigenvectors) {
 }
 
 TEST_F(Globql, FixedClockReproducesTheSampling) {
-  g_l = with_eigen(kV, {0.0, -1.0, -100.0, -1000.0});
+  qt::LinearSource::l = qt::with_eigen(kV, {0.0, -1.0, -100.0, -1000.0});
   Vec a1, b1, a2, b2;
   int ierr = 0;
   run(1, 2, a1, b1, ierr);
@@ -185,17 +150,17 @@ TEST_F(Globql, RejectedSamplesAreDrawnAgain) {
   qs::blimit.alim.fill(0.0);
   qs::blimit.alim[0] = 1.0;
   qs::blimit.b(1, 1) = 1.2;
-  g_l = with_eigen(kV, {0.0, -1.0, -100.0, -1000.0});
+  qt::LinearSource::l = qt::with_eigen(kV, {0.0, -1.0, -100.0, -1000.0});
   Vec a, b;
   int ierr = -1;
   run(1, 2, a, b, ierr);
   const std::string out = read_file("out.txt");
   EXPECT_GT(count(out, "IN GLOBQL CALL OF CHKDOM, IRCH =            1"), 0);
-  for (int k = 0; k < n * n; ++k) EXPECT_NEAR(a[k], g_l[k], 1e-6) << k;
+  for (int k = 0; k < n * n; ++k) EXPECT_NEAR(a[k], qt::LinearSource::l[k], 1e-6) << k;
 }
 
 TEST_F(Globql, NoGapRepeatsAfterEveryPauseUntilTheAnswersEnd) {
-  g_l = with_eigen(kV, {0.0, -1.0, -2.0, -1000.0});
+  qt::LinearSource::l = qt::with_eigen(kV, {0.0, -1.0, -2.0, -1000.0});
   write_file("answers.txt", "1\n2\n");
   EXPECT_EXIT(run_to_end(0, 2), ::testing::ExitedWithCode(1), "");
   const std::string out = read_file("out.txt");
@@ -208,7 +173,7 @@ TEST_F(Globql, NoGapRepeatsAfterEveryPauseUntilTheAnswersEnd) {
 }
 
 TEST_F(Globql, UnreadableAnswerEndsTheRun) {
-  g_l = with_eigen(kV, {0.0, -1.0, -100.0, -1000.0});
+  qt::LinearSource::l = qt::with_eigen(kV, {0.0, -1.0, -100.0, -1000.0});
   write_file("answers.txt", "go on\n");
   EXPECT_EXIT(run_to_end(0, 2), ::testing::ExitedWithCode(1), "");
   EXPECT_NE(read_file("out.txt").find("ABNORMAL END"), std::string::npos);
@@ -229,14 +194,15 @@ class GlobqlFailure : public Globql, public ::testing::WithParamInterface<Failur
 
 TEST_P(GlobqlFailure, EndsTheRunWithItsMessage) {
   const Failure& f = GetParam();
-  g_l = with_eigen(kV, {0.0, -1.0, -100.0, -1000.0});
+  qt::LinearSource::l = qt::with_eigen(kV, {0.0, -1.0, -100.0, -1000.0});
+  fio::close(21);
   if (f.fort21 == nullptr)
     std::remove("fort.21");
   else if (*f.fort21 != '\0' || f.zero_state)
     write_file("fort.21", f.fort21);
   else
     write_file("fort.21", "");
-  g_fail = f.rhs_fails;
+  qt::LinearSource::fail = f.rhs_fails;
   if (f.zero_state) y_.assign(n, 0.0);
   if (f.empty_domain) {
     qs::blimit.nlim = 1;

@@ -4,7 +4,8 @@
 // file against expected text, with the state, the given rates and the
 // transport data of each vertex's state (differences per lattice step by
 // hand, fluxes of the transport routines for the gradients that a unit
-// gradient of the table coordinate causes).  Also the stops.
+// gradient of the table coordinate causes).  Also the stops, and the
+// automatic parametrisation with the engine's source term at such a state.
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,14 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/ildm/ildm.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/masres.h"
 #include "qelsim/manifold/xxxin.h"
-#include "genaux_support.h"
 #include "qelsim_support.h"
 
 namespace {
@@ -172,7 +174,24 @@ class Prepro : public qt::EngineTest {
   diviva::Bnreac saved_nreac_;
 };
 
-TEST_F(Prepro, EmptyTableGivesTheGoldenFile) {
+class PreproEmpty : public Prepro, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    Prepro::SetUp();
+    saved_bout_ = qs::bout;
+  }
+  void TearDown() override {
+    qs::bout = saved_bout_;
+    Prepro::TearDown();
+  }
+  qs::Bout saved_bout_;
+};
+
+// Without option Plots no question is asked (standard input is empty); with
+// it the table plot asks for its variables.  The files are the same.
+TEST_P(PreproEmpty, EmptyTableGivesTheGoldenFile) {
+  qs::bout.kfino = GetParam();
+  if (GetParam() == 0) write_file("answers.txt", "");
   qs::blocor = {1, 2, 6, 10, 25, 0, 25};
   std::vector<std::string> names = small_names();
   const int nprop = static_cast<int>(names.size());
@@ -191,7 +210,7 @@ TEST_F(Prepro, EmptyTableGivesTheGoldenFile) {
   int iw[10] = {};
   // A stale longer fort.96 is replaced.
   write_file("fort.96", std::string(5000, 'x') + "\n");
-  qt::with_stdin("answers.txt", [&] {
+  qt::with_input("answers.txt", [&] {
     qt::with_listing("out.txt", [&] {
       qs::prepro(4, 1, 4, 3, 3, ns, 15, nprop, prop.data(), 0, 0, icord, iret, iy, ivert, 2, names.data(),
                  pmat.data(), t.data(), t.data(), nullptr, ipar, 10, rw.data(), 10, iw, ierr);
@@ -207,13 +226,22 @@ TEST_F(Prepro, EmptyTableGivesTheGoldenFile) {
   EXPECT_EQ(begins, 2);
   EXPECT_EQ(ends, 2);
   EXPECT_EQ(read_file("fort.86").rfind("VARIABLES =\n\"Tabco  1\",\"  1-Rate\",\"H       \"", 0), 0u);
+  EXPECT_EQ(out.find(" enter x-coordinate") != std::string::npos, GetParam() != 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Plots, PreproEmpty, ::testing::Values(0, 1));
 
 // ---- Hydrogen-air line ------------------------------------------------------------------
 
 constexpr int ns = 10, n = ns + 2, nh2o = 8;  // H2O is state value 8
 
-class PreproH2Air : public Prepro {
+struct Line {
+  // Vertices at lattice coordinates 0, 1, -1 (two cells), the third flagged.
+  std::vector<int> icord = {0, 1, -1}, iret = {0, 0, -1}, iy = {0, -1}, ivert = {1, 2, 3, 1};
+  std::vector<Vec> y, ry, ret;
+};
+
+class H2AirTable : public Prepro {
  protected:
   void SetUp() override {
     Prepro::SetUp();
@@ -245,6 +273,27 @@ class PreproH2Air : public Prepro {
     Prepro::TearDown();
   }
   int* ipar() { return qs::bparm.ipar.data(); }
+  // Identity rows; the coordinate row picks H2O.
+  Vec parametrisation() const {
+    Vec pmat(static_cast<std::size_t>(nc_) * n, 0.0);
+    for (int i = 0; i < nc_ - 1; ++i) pmat[i + nc_ * i] = 1.0;
+    pmat[(nc_ - 1) + nc_ * (nh2o - 1)] = 1.0;
+    return pmat;
+  }
+  // Post-processes the line (answers.txt on standard input, listing in out.txt).
+  void process(const Line& ln, Vec& prop, const Vec& pmat) {
+    const auto in_names = input_names();
+    Vec e(n * n, 0.0), rw(10);
+    for (int i = 0; i < n; ++i) e[i + n * i] = 1.0;
+    int nsp = 0, ierr = 0, iw[10] = {};
+    qt::with_input("answers.txt", [&] {
+      qt::with_listing("out.txt", [&] {
+        qs::prepro(4, 1, n, nc_, nzev_, nsp, 15, static_cast<int>(in_names.size()), prop.data(), 3, 2,
+                   ln.icord.data(), ln.iret.data(), ln.iy.data(), ln.ivert.data(), 2, in_names.data(), pmat.data(),
+                   e.data(), e.data(), qs::bparm.rpar.data(), ipar(), 10, rw.data(), 10, iw, ierr);
+      });
+    });
+  }
   // A burning mixture at 1500 K and 1 bar with k hundredths of H2 turned to H2O.
   static Vec state(double k) {
     Vec x = {0.10, 0.01, 0.05, 0.01, 0.02, 0.10, 0.002, 0.001, 0.65, 0.057};
@@ -276,13 +325,7 @@ class PreproH2Air : public Prepro {
   int ne_ = 0, nzev_ = 0, nc_ = 0;
 };
 
-struct Line {
-  // Vertices at lattice coordinates 0, 1, -1 (two cells), the third flagged.
-  std::vector<int> icord = {0, 1, -1}, iret = {0, 0, -1}, iy = {0, -1}, ivert = {1, 2, 3, 1};
-  std::vector<Vec> y, ry, ret;
-};
-
-TEST_F(PreproH2Air, ProcessedRowsFollowFromTheStatesAndTheTransportRoutines) {
+TEST_F(H2AirTable, ProcessedRowsFollowFromTheStatesAndTheTransportRoutines) {
   for (int itheta : {1, 2}) {
     SCOPED_TRACE(itheta);
     qs::ildmop.itheta = itheta;
@@ -305,22 +348,8 @@ TEST_F(PreproH2Air, ProcessedRowsFollowFromTheStatesAndTheTransportRoutines) {
       std::copy(r.begin(), r.end(), col + 1 + n);
       std::copy(d.begin(), d.end(), col + 1 + 2 * n);
     }
-    // Parametrisation: identity rows, the coordinate row picks H2O.
-    Vec pmat(static_cast<std::size_t>(nc_) * n, 0.0);
-    for (int i = 0; i < nc_ - 1; ++i) pmat[i + nc_ * i] = 1.0;
-    pmat[(nc_ - 1) + nc_ * (nh2o - 1)] = 1.0;
-    Vec e(n * n, 0.0);
-    for (int i = 0; i < n; ++i) e[i + n * i] = 1.0;
-    int nsp = 0, ierr = 0;
-    Vec rw(10);
-    int iw[10] = {};
-    qt::with_stdin("answers.txt", [&] {
-      qt::with_listing("out.txt", [&] {
-        qs::prepro(4, 1, n, nc_, nzev_, nsp, 15, nprop, prop.data(), 3, 2, ln.icord.data(), ln.iret.data(),
-                   ln.iy.data(), ln.ivert.data(), 2, in_names.data(), pmat.data(), e.data(), e.data(),
-                   qs::bparm.rpar.data(), ipar(), 10, rw.data(), 10, iw, ierr);
-      });
-    });
+    const Vec pmat = parametrisation();
+    process(ln, prop, pmat);
 
     Expected x;
     x.itheta = itheta;
@@ -409,7 +438,7 @@ TEST_F(PreproH2Air, ProcessedRowsFollowFromTheStatesAndTheTransportRoutines) {
   }
 }
 
-TEST_F(PreproH2Air, SingularGradientInGeneralisedCoordinatesZeroesTheVertex) {
+TEST_F(H2AirTable, SingularGradientInGeneralisedCoordinatesZeroesTheVertex) {
   qs::ildmop.itheta = 2;
   Line ln;
   const auto in_names = input_names();
@@ -422,19 +451,7 @@ TEST_F(PreproH2Air, SingularGradientInGeneralisedCoordinatesZeroesTheVertex) {
     std::copy(y.begin(), y.end(), col + 1);
     for (int i = 0; i < n; ++i) col[1 + n + i] = 1.0;
   }
-  Vec pmat(static_cast<std::size_t>(nc_) * n, 0.0), e(n * n, 0.0);
-  for (int i = 0; i < n; ++i) e[i + n * i] = 1.0;
-  for (int i = 0; i < nc_; ++i) pmat[i + nc_ * i] = 1.0;
-  int nsp = 0, ierr = 0;
-  Vec rw(10);
-  int iw[10] = {};
-  qt::with_stdin("answers.txt", [&] {
-    qt::with_listing("out.txt", [&] {
-      qs::prepro(4, 1, n, nc_, nzev_, nsp, 15, nprop, prop.data(), 3, 2, ln.icord.data(), ln.iret.data(),
-                 ln.iy.data(), ln.ivert.data(), 2, in_names.data(), pmat.data(), e.data(), e.data(),
-                 qs::bparm.rpar.data(), ipar(), 10, rw.data(), 10, iw, ierr);
-    });
-  });
+  process(ln, prop, parametrisation());
   const std::string out = read_file("out.txt");
   EXPECT_NE(out.find(" KKKKKKKKKKKKKKKKKKKK\n"), std::string::npos);
   EXPECT_NE(out.find("         100           0  ooooooo\n"), std::string::npos);
@@ -450,7 +467,7 @@ struct PreproFailure {
   const char* message;
 };
 
-class PreproStops : public PreproH2Air, public ::testing::WithParamInterface<PreproFailure> {};
+class PreproStops : public H2AirTable, public ::testing::WithParamInterface<PreproFailure> {};
 
 TEST_P(PreproStops, WithItsMessage) {
   const PreproFailure& f = GetParam();
@@ -475,23 +492,7 @@ TEST_P(PreproStops, WithItsMessage) {
     if (f.bad_state && v == 1) y[0] = -1e30;
     std::copy(y.begin(), y.end(), prop.data() + nprop * v + 1);
   }
-  Vec pmat(static_cast<std::size_t>(nc_) * n, 0.0), e(n * n, 0.0);
-  for (int i = 0; i < n; ++i) e[i + n * i] = 1.0;
-  for (int i = 0; i < nc_ - 1; ++i) pmat[i + nc_ * i] = 1.0;
-  pmat[(nc_ - 1) + nc_ * (nh2o - 1)] = 1.0;
-  EXPECT_EXIT(qt::with_stdin("answers.txt",
-                             [&] {
-                               qt::with_listing("out.txt", [&] {
-                                 int nsp = 0, ierr = 0;
-                                 Vec rw(10);
-                                 int iw[10] = {};
-                                 qs::prepro(4, 1, n, nc_, nzev_, nsp, 15, nprop, prop.data(), 3, 2, ln.icord.data(),
-                                            ln.iret.data(), ln.iy.data(), ln.ivert.data(), 2, in_names.data(),
-                                            pmat.data(), e.data(), e.data(), qs::bparm.rpar.data(), ipar(), 10,
-                                            rw.data(), 10, iw, ierr);
-                               });
-                             }),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(process(ln, prop, parametrisation()), ::testing::ExitedWithCode(1), "");
   const std::string out = read_file("out.txt");
   EXPECT_NE(out.find(f.message), std::string::npos) << out.substr(0, 3000);
   EXPECT_FALSE(std::ifstream("fort.96").good());
@@ -507,5 +508,40 @@ INSTANTIATE_TEST_SUITE_P(
         PreproFailure{"NoNeighbour", 1, 1, false, true, false, " Fatal error, no neighbours in dir."},
         PreproFailure{"DecompositionFails", 1, 1, false, false, true, " Computation of Jacobian failed"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The automatic parametrisation with the engine's own source term: the
+// renewed coordinate row is orthogonal to the conserved rows and to the fast
+// Schur directions at the state, and gives 1 on the old coordinate row.
+TEST_F(H2AirTable, AutomaticParametrisationWithTheEngineSourceTerm) {
+  const Vec y = state(0.0);
+  const Vec pmat = parametrisation();
+  Vec e(n * n, 0.0), pnew(pmat.size(), 0.0), rw(n * n + n);
+  for (int i = 0; i < n; ++i) e[i + n * i] = 1.0;
+  std::vector<int> iw(2 * n);
+  qs::ildmop.manpar = 0;
+  qt::with_listing("out.txt", [&] {
+    qs::autpar(0, n, nzev_, y.data(), e.data(), e.data(), nc_, pmat.data(), pnew.data(), 2 * n, iw.data(),
+               n * n + n, rw.data(), ipar(), qs::bparm.rpar.data(), 6);
+  });
+  for (int i = 0; i < nc_ - 1; ++i)
+    for (int j = 0; j < n; ++j) EXPECT_EQ(pnew[i + nc_ * j], pmat[i + nc_ * j]);
+  auto p = [&](int j) { return pnew[(nc_ - 1) + nc_ * j]; };
+  for (int j = 0; j < nc_ - 1; ++j) EXPECT_NEAR(p(j), 0.0, 1e-12) << j;
+  EXPECT_NEAR(p(nh2o - 1), 1.0, 1e-12);
+  // Fast Schur directions of the source-term Jacobian at Y.
+  Vec vr(n * n), vl(n * n), wr(n), wi(n), tnew(n * n), tnewi(n * n), dfdy(n * n), smat(n * n);
+  int mdim = nc_, ierbas = 0;
+  diviva::egvbas(1, 0, mdim, 0.0, nzev_, n, qs::masres, qs::masjac, 0.0, y.data(), e.data(), e.data(), vr.data(),
+                 vl.data(), wr.data(), wi.data(), tnew.data(), tnewi.data(), dfdy.data(), smat.data(),
+                 qs::bparm.rpar.data(), ipar(), 0, 6, ierbas);
+  ASSERT_EQ(ierbas, 0);
+  double scale = 0.0;
+  for (int j = 0; j < n; ++j) scale = std::max(scale, std::abs(p(j)));
+  for (int k = nc_; k < n; ++k) {
+    double dot = 0.0;
+    for (int j = 0; j < n; ++j) dot += p(j) * tnew[j + n * k];
+    EXPECT_NEAR(dot, 0.0, 1e-10 * scale) << "fast direction " << k + 1;
+  }
+}
 
 }  // namespace

@@ -115,6 +115,20 @@ void with_listing(const std::string& file, F&& fn) {
   ::close(saved);
 }
 
+// Runs `fn` with standard input read from `file`.
+template <class F>
+void with_input(const std::string& file, F&& fn) {
+  const int saved = ::dup(0);
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  ::dup2(fd, 0);
+  ::close(fd);
+  std::clearerr(stdin);
+  fn();
+  ::dup2(saved, 0);
+  ::close(saved);
+  std::clearerr(stdin);
+}
+
 // Runs the engine in this process on the fort.3 of the working directory.
 inline int run_engine(const std::string& listing = "listing.txt") {
   int rc = -1;

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "diviva/linalg/linpack.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
+#include "linear_source.h"
 #include "qelsim_support.h"
 
 namespace {
@@ -209,40 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Automatic parametrisation ----------------------------------------------------------
 
-// Linear source term F = L Y with analytic Jacobian L.
-Vec g_l;
-bool g_fail = false;
-
-void linrhs(int n, double, const double* y, double* f, double*, int*, int& ierr) {
-  ierr = g_fail ? 1 : 0;
-  for (int i = 0; i < n; ++i) {
-    f[i] = 0.0;
-    for (int j = 0; j < n; ++j) f[i] += g_l[static_cast<std::size_t>(i + n * j)] * y[j];
-  }
-}
-void linjac(int n, double t, const double* y, double* f, double* dfdy, double* rpar, int* ipar, int& ierr) {
-  linrhs(n, t, y, f, rpar, ipar, ierr);
-  std::copy(g_l.begin(), g_l.end(), dfdy);
-}
-
-Vec inverse(Vec a, int n) {
-  Vec work(n);
-  std::vector<int> ipvt(n);
+Vec inverse(const Vec& a, int n) {
   int info = 0;
-  diviva::dgeinv(n, a.data(), work.data(), ipvt.data(), info);
+  Vec r = qt::inverse(a, n, info);
   EXPECT_EQ(info, 0);
-  return a;
-}
-
-// L = V diag(lambda) V^-1 (V column-major n x n).
-Vec with_eigen(const Vec& v, const Vec& lambda) {
-  const int n = static_cast<int>(lambda.size());
-  const Vec vi = inverse(v, n);
-  Vec l(n * n, 0.0);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      for (int k = 0; k < n; ++k) l[i + n * j] += v[i + n * k] * lambda[k] * vi[k + n * j];
-  return l;
+  return r;
 }
 
 Vec identity(int n) {
@@ -257,7 +228,7 @@ class Autpar : public qt::EngineTest {
     EngineTest::SetUp();
     saved_ = qs::ildmop;
     qs::ildmop.manpar = 0;
-    g_fail = false;
+    qt::LinearSource::fail = false;
   }
   void TearDown() override {
     qs::ildmop = saved_;
@@ -269,7 +240,7 @@ class Autpar : public qt::EngineTest {
     std::vector<int> iw(std::max(liw, 1));
     const Vec e = identity(n);
     qs::autpar(iadd, n, nzev, y.data(), e.data(), e.data(), m, pmat.data(), pnew.data(), liw, iw.data(), lrw,
-               rw.data(), nullptr, nullptr, 6, linrhs, linjac);
+               rw.data(), nullptr, nullptr, 6, qt::linear_rhs, qt::linear_jac);
     return pnew;
   }
   qs::Ildmop saved_;
@@ -280,7 +251,7 @@ class Autpar : public qt::EngineTest {
 const Vec kV4 = {1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, 1};
 
 TEST_F(Autpar, RenewedRowLiesInTheSlowSubspaceAndKeepsTheOldCoordinate) {
-  g_l = with_eigen(kV4, {0.0, -1.0, -100.0, -1000.0});
+  qt::LinearSource::l = qt::with_eigen(kV4, {0.0, -1.0, -100.0, -1000.0});
   // Conserved row c = (1, 0, -1, 1), old coordinate row (0, 1, 0.5, 0.25).
   const Vec pmat = {1, 0, 0, 1, -1, 0.5, 1, 0.25};
   const Vec pnew = run(0, 4, 1, 2, pmat);
@@ -297,7 +268,7 @@ TEST_F(Autpar, AddedDirectionAndNormalisationOnTheOldRows) {
   v[2 + 5 * 3] = 1.0;
   v[1 + 5 * 4] = 2.0;
   v[3 + 5 * 4] = 1.0;
-  g_l = with_eigen(v, {0.0, -1.0, -2.0, -500.0, -1000.0});
+  qt::LinearSource::l = qt::with_eigen(v, {0.0, -1.0, -2.0, -500.0, -1000.0});
   const Vec vi = inverse(v, 5);
   // Rows: the conserved row (row 1 of V^-1), two free rows.
   Vec pmat(15, 0.0);
@@ -333,7 +304,7 @@ TEST_F(Autpar, AddedDirectionAndNormalisationOnTheOldRows) {
 
 TEST_F(Autpar, ManParReturnsTheGivenMatrix) {
   qs::ildmop.manpar = 1;
-  g_fail = true;  // the source term is not even evaluated
+  qt::LinearSource::fail = true;  // the source term is not even evaluated
   const Vec pmat = {1, 0, 0, 1, -1, 0.5, 1, 0.25};
   EXPECT_EQ(run(0, 4, 1, 2, pmat), pmat);
 }
@@ -375,8 +346,8 @@ class AutparStops : public Autpar, public ::testing::WithParamInterface<AutparFa
 
 TEST_P(AutparStops, WithItsMessage) {
   const AutparFailure& f = GetParam();
-  g_l = with_eigen(kV4, {0.0, -1.0, -100.0, -1000.0});
-  g_fail = f.rhs_fails;
+  qt::LinearSource::l = qt::with_eigen(kV4, {0.0, -1.0, -100.0, -1000.0});
+  qt::LinearSource::fail = f.rhs_fails;
   // A singular normalisation: the old free row is orthogonal to the slow
   // subspace's new direction e2.
   const Vec pmat = f.singular ? Vec{1, 0, 0, 0, -1, 1, 1, 0} : Vec{1, 0, 0, 1, -1, 0.5, 1, 0.25};
