@@ -68,9 +68,19 @@ struct Locs0d {
 };
 extern Locs0d locs0d;
 
-// State of the exothermic centre and its history per output point.
+// State of the exothermic centre and its history per output point.  rc, qdot,
+// q and w belong to the time of the last evaluation of the equations; the
+// centre is advanced for good only at accepted steps (excstp), from the
+// values kept in `acc`.
 struct Bexcal {
   double rc = 0, qdot = 0, q = 0, w = 0, tlast = 0;
+  // The centre at the last accepted step: time, radius, chemical rise and
+  // expansion cooling, and the rates of the three there.
+  struct Accepted {
+    double t = 0, rc = 0, q = 0, w = 0, drc = 0, dq = 0, dw = 0;
+  } acc;
+  bool accepting = false;  // the evaluation under way closes an accepted step
+  bool restart = false;    // ... and starts the centre anew (start of a data set)
 };
 extern Bexcal bexcal;
 struct Bexout {
@@ -111,6 +121,10 @@ void detonation_point(int nspec, const double* y, double& t, double& ctot, doubl
 
 void excini(int neq, int ns, double t, int unit, double v0, double p0, const double* c, double ctot, double cp,
             double sh, double somega, double v, double temp, const double* omega, double* f);
+// Closes an accepted step of the time loop at time t with state y: the
+// radius and the sums of the centre advance to t.  With first set the centre
+// starts anew at t from the initial radius (start of a data set).
+void excstp(int neq, double t, const double* y, double* rpar, int* ipar, bool first);
 void exccal(double t, int n);
 void excout(int unit, int npts, const double* temp, const double* pres, const double* time);
 

@@ -103,6 +103,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   isens[0] = npar;
   horiva(neq, nd2, nspec, iun6, time, rpar, ipar, s, sp, f, bout.nspe, bout.ispe.data(), npar, isens.data(), kmana,
          iun10);
+  if (spopt1.icent > 0) excstp(neq, time, s, rpar, ipar, true);
   double tign = 0.0, tref = 0.0;
   if (kigni > 0) horide(0, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
 
@@ -190,6 +191,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     }
 
     // After every step.
+    if (spopt1.icent > 0) excstp(neq, time, s, rpar, ipar, false);
     if (kigni > 0) horide(1, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
     updext(-1, neq, s, smin);
     updext(1, neq, s, smax);

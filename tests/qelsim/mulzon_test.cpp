@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -474,6 +475,41 @@ TEST_F(Models, ExothermicCentreIgnitesAndWritesItsSummary) {
   EXPECT_NEAR(qmax, 1.0, 1e-4);
 }
 
+TEST_F(Models, ExothermicCentreConvergesWithTheToleranceBelowTheAdiabaticMaximum) {
+  // A spherical centre of 1 mm: the end state and the radius settle as the
+  // tolerance shrinks, and the centre never gets hotter than the same gas
+  // burning in a closed vessel (it can only lose energy by expanding).
+  const auto x = normalised(qt::h2_air());
+  const double t0 = 1100.0, tend = 3e-4;
+  auto run = [&](const std::vector<std::pair<int, int>>& opts, double rtol, double& tmax, double& rend) {
+    qt::reset_units();
+    close_model_units();
+    write_problem(opts, qt::data_set({{1.0e5, 0}}, {{1e-3, 0}}, {{t0, 0}}, x, 0, tend, 10, 1e-12, rtol, 1e-11));
+    ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+    const auto blocks = qt::read_state_blocks("fort.18", ns + 1);
+    ASSERT_GT(blocks.size(), 5u);
+    tmax = 0;
+    for (const auto& b : blocks) tmax = std::max(tmax, b.y[ns]);
+    rend = qelsim::bexcal.rc;
+  };
+  double tvessel = 0, r = 0;
+  run({{1, 1}}, 1e-7, tvessel, r);
+  EXPECT_GT(tvessel, 2800.0);
+  const double rtols[] = {1e-3, 1e-5, 1e-7};
+  double tm[3] = {}, rc[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(rtols[k]);
+    run({{36, 3}}, rtols[k], tm[k], rc[k]);
+    EXPECT_LT(tm[k], tvessel);
+    EXPECT_GT(tm[k], 2000.0);  // it burnt
+    EXPECT_GT(rc[k], 1.1e-3);  // and grew
+  }
+  EXPECT_NEAR(tm[1], tm[2], 1e-3 * tm[2]);
+  EXPECT_NEAR(rc[1], rc[2], 1e-3 * rc[2]);
+  EXPECT_NEAR(tm[0], tm[2], 1e-2 * tm[2]);
+  EXPECT_NEAR(rc[0], rc[2], 1e-2 * rc[2]);
+}
+
 // ---- Pieces of the zone model ------------------------------------------------------
 
 TEST(HeatExchange, NewtonsLawBetweenNeighboursAndTheWall) {
@@ -672,24 +708,49 @@ TEST(CentreEquations, CentreGrowsOnlyAboveTheInitialPressure) {
   const double c[2] = {8.0, 2.0}, omega[2] = {-1.0, 1.0};
   const double ctot = 10.0, temp = 1000.0, cp = 30.0, p = ctot * rgas * temp;
   double f[3] = {};
+  auto& e = qelsim::bexcal;
+  // An evaluation that closes an accepted step, as the time loop makes it.
+  auto accepted = [&](double t, double p0, double sh) {
+    e.accepting = true;
+    qelsim::excini(3, 2, t, 6, 0.5, p0, c, ctot, cp, sh, 0.0, 1.0, temp, omega, f);
+    e.accepting = false;
+  };
   // Start at t = 0 with the initial pressure above the centre's pressure.
-  qelsim::excini(3, 2, 0.0, 6, 0.5, 2.0 * p, c, ctot, cp, 100.0, 0.0, 1.0, temp, omega, f);
-  EXPECT_EQ(qelsim::bexcal.rc, 0.5);
-  qelsim::excini(3, 2, 1e-3, 6, 0.5, 2.0 * p, c, ctot, cp, 100.0, 0.0, 1.0, temp, omega, f);
-  EXPECT_EQ(qelsim::bexcal.rc, 0.5);  // contraction leaves the radius
+  accepted(0.0, 2.0 * p, 100.0);
+  EXPECT_EQ(e.rc, 0.5);
+  accepted(1e-3, 2.0 * p, 100.0);
+  EXPECT_EQ(e.rc, 0.5);  // contraction leaves the radius
   // Compression term: F(i) = omega_i - c_i e with e < 0.
   EXPECT_GT(f[0], omega[0]);
   EXPECT_GT(f[1], omega[1]);
   EXPECT_NEAR((f[0] - omega[0]) / c[0], (f[1] - omega[1]) / c[1], 1e-12);
-  // Pressure above the start: the centre expands and the gas cools by it.
-  qelsim::exccal(1e-3, 1);
-  qelsim::excini(3, 2, 2e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
-  EXPECT_GT(qelsim::bexcal.rc, 0.5);
-  EXPECT_LT(f[2], 0.0);
-  EXPECT_GT(qelsim::bexcal.w, 0.0);
+  // Pressure above the start: the centre expands at the wave speed u and the
+  // gas cools by it.  The radius moves from the accepted step by the
+  // trapezoidal rule (rate 0 there, u now).
   const double gamma = cp / (cp - rgas), a = std::sqrt(gamma * rgas * temp / 0.0288);
   const double u = 2.0 * a / (gamma - 1.0) * (std::pow(2.0, (gamma - 1.0) / (2.0 * gamma)) - 1.0);
-  EXPECT_NEAR(qelsim::bexcal.rc, 0.5 + 1e-3 * u, 1e-12);
+  qelsim::excini(3, 2, 2e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_NEAR(e.rc, 0.5 + 0.5e-3 * u, 1e-12);
+  EXPECT_LT(f[2], 0.0);
+  // Evaluating the equations again, as integrators do for their iterations
+  // and difference Jacobians, does not move the centre.
+  const double rc = e.rc, q = e.q, w = e.w;
+  for (int k = 0; k < 5; ++k) qelsim::excini(3, 2, 2e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_EQ(e.rc, rc);
+  EXPECT_EQ(e.q, q);
+  EXPECT_EQ(e.w, w);
+  // Once the step is accepted the next one starts from there.
+  accepted(2e-3, 0.5 * p, 0.0);
+  qelsim::excini(3, 2, 3e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_NEAR(e.rc, 0.5 + 1.5e-3 * u, 1e-12);
+  EXPECT_GT(e.w, 0.0);
+  // Heat release (sum of omega_i h_i negative) shows as the heating rate and
+  // accumulates into the chemical rise.
+  accepted(3e-3, 0.5 * p, -3.0e5);
+  const double qdot = 3.0e5 / ctot / (cp - rgas);
+  EXPECT_NEAR(e.qdot, qdot, 1e-9 * qdot);
+  qelsim::excini(3, 2, 4e-3, 6, 0.5, 0.5 * p, c, ctot, cp, -3.0e5, 0.0, 1.0, temp, omega, f);
+  EXPECT_NEAR(e.q - q, 0.5e-3 * qdot + 1e-3 * qdot, 1e-9 * qdot);
   qelsim::spopt1.icent = savedc;
   diviva::bxmol.xmol[0] = saved[0];
   diviva::bxmol.xmol[1] = saved[1];
