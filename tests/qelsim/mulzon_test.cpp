@@ -313,6 +313,34 @@ TEST_F(Models, WallLossEqualsTheIntegratedHeatFlow) {
   EXPECT_GT(pts.back().head[0][1], ts);
 }
 
+TEST_F(Models, ZonesOfUnequalMassExchangeHeatAndKeepTheEnergy) {
+  // Two zones of nitrogen, hot and cold, with masses 1 : 2, in a rigid vessel
+  // whose wall passes no heat: the total internal energy stays while the
+  // temperatures draw together.
+  const auto x = pure_n2();
+  const double th = 1500.0, tc = 600.0;
+  // Equal pressure: mass is proportional to V / T.
+  const double vh = 1.0 / (1.0 + 2.0 * tc / th);
+  const double a = 3.0e4;
+  write_problem({{32, 2}, {4, 1}}, conditions(x, th, 2e-2, 10, 1.0e5, 1e-8) + wall_record(300.0, 0.0, 0.0, 0.0) +
+                                       zone_records({th, tc}, {x, x}, {vh, 1.0 - vh}) +
+                                       values(" ALPHA      ", {0.0, a, 0.0}));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  const int neqr = ns + 5;
+  const auto pts = read_zone_points(2, neqr);
+  ASSERT_GT(pts.size(), 5u);
+  auto mass = [&](const ZonePoint& p, int l) { return p.vec[l][ns + 1] * p.vec[l][ns + 2]; };
+  auto energy = [&](const ZonePoint& p) { return mass(p, 0) * p.vec[0][ns] + mass(p, 1) * p.vec[1][ns]; };
+  const auto& first = pts.front();
+  EXPECT_NEAR(mass(first, 1) / mass(first, 0), 2.0, 1e-3);
+  // The heat that went from the hot zone to the cold one, for the scale.
+  const auto& last = pts.back();
+  const double moved = mass(first, 0) * (first.vec[0][ns] - last.vec[0][ns]);
+  EXPECT_GT(moved, 0.0);
+  EXPECT_LT(last.head[0][1] - last.head[1][1], 0.5 * (th - tc));
+  for (const auto& p : pts) EXPECT_NEAR(energy(p), energy(first), 1e-4 * moved) << p.head[0][0];
+}
+
 TEST_F(Models, OptionWallWithZeroCoefficientsChangesNothing) {
   write_problem({{4, 1}},
                 conditions(pure_n2(), 900.0, 1e-2, 4) + wall_record(300, 0, 0, 0) + values(" ALPHA      ", {0.0, 0.0}));
@@ -514,33 +542,44 @@ TEST_F(Models, ExothermicCentreConvergesWithTheToleranceBelowTheAdiabaticMaximum
 
 TEST(HeatExchange, NewtonsLawBetweenNeighboursAndTheWall) {
   double sv = 10.0, q = 0.0;
+  const double m1[] = {0.0, 1.0, 0.0}, m3[] = {0.0, 1.0, 1.0, 1.0, 0.0};
   // One zone: both coefficients couple it to the surroundings.
   const double tz1[] = {300.0, 900.0, 300.0};
   const double a1[] = {2.0, 3.0};
-  qelsim::calqch(1, 0, 0.1, q, tz1, sv, 1e5, 1.0, 1, 1, a1, 1.0);
+  qelsim::calqch(1, 0, 0.1, q, tz1, sv, 1e5, 1.0, 1, 1, a1, 1.0, m1);
   EXPECT_DOUBLE_EQ(q, -(2.0 + 3.0) * (900.0 - 300.0));
   // Three zones at the temperature of the surroundings: no heat flows.
   const double tz3[] = {500.0, 500.0, 500.0, 500.0, 500.0};
   const double a3[] = {1.0, 2.0, 3.0, 4.0};
   for (int l = 1; l <= 3; ++l) {
-    qelsim::calqch(1, 0, 0.1, q, tz3, sv, 1e5, 1.0, l, 3, a3, 1.0);
+    qelsim::calqch(1, 0, 0.1, q, tz3, sv, 1e5, 1.0, l, 3, a3, 1.0, m3);
     EXPECT_EQ(q, 0.0);
   }
-  // The middle zone exchanges with both neighbours; the sum over the zones
-  // is the loss to the wall alone.
+  // The middle zone exchanges with both neighbours; the sum over zones of
+  // equal mass is the loss to the wall alone.
   const double tzm[] = {300.0, 400.0, 700.0, 500.0, 300.0};
   double sum = 0.0;
   for (int l = 1; l <= 3; ++l) {
-    qelsim::calqch(1, 0, 0.1, q, tzm, sv, 1e5, 1.0, l, 3, a3, 1.0);
+    qelsim::calqch(1, 0, 0.1, q, tzm, sv, 1e5, 1.0, l, 3, a3, 1.0, m3);
     if (l == 2) {
       EXPECT_DOUBLE_EQ(q, -2.0 * (700.0 - 400.0) - 3.0 * (700.0 - 500.0));
     }
     sum += q;
   }
   EXPECT_DOUBLE_EQ(sum, -1.0 * (400.0 - 300.0) - 4.0 * (500.0 - 300.0));
+  // Zones of unequal mass: what the zones exchange cancels in the energy
+  // sum, which loses only what the outer zones give to the wall (per
+  // kilogram of each).
+  const double mu[] = {0.0, 1.0, 3.0, 0.5, 0.0};
+  double energy = 0.0;
+  for (int l = 1; l <= 3; ++l) {
+    qelsim::calqch(1, 0, 0.1, q, tzm, sv, 1e5, 1.0, l, 3, a3, 1.0, mu);
+    energy += mu[l] * q;
+  }
+  EXPECT_NEAR(energy, -1.0 * 1.0 * (400.0 - 300.0) - 4.0 * 0.5 * (500.0 - 300.0), 1e-12);
   // Engine correlations without the engine model: no heat transfer.
   for (int iw : {2, 3, 4, 5}) {
-    qelsim::calqch(iw, 0, 0.1, q, tz1, sv, 1e5, 1.0, 1, 1, a1, 1.0);
+    qelsim::calqch(iw, 0, 0.1, q, tz1, sv, 1e5, 1.0, 1, 1, a1, 1.0, m1);
     EXPECT_EQ(q, 0.0) << iw;
   }
 }
@@ -558,9 +597,10 @@ TEST(HeatExchange, EngineCorrelationCoolsAHotZone) {
   e.disp = 5e-4;
   const double tz[] = {450.0, 1500.0, 450.0};
   const double a[] = {0.0, 0.0};
+  const double m[] = {0.0, 7e-4, 0.0};
   for (int iw : {2, 3, 4, 5}) {
     double sv = 50.0, q = 0.0;
-    qelsim::calqch(iw, 1, 1e-3, q, tz, sv, 30e5, 1e-4, 1, 1, a, 7.0);
+    qelsim::calqch(iw, 1, 1e-3, q, tz, sv, 30e5, 1e-4, 1, 1, a, 7.0, m);
     EXPECT_LT(q, 0.0) << iw;
   }
   if (fio::is_open(37)) fio::close(37);
@@ -573,7 +613,8 @@ TEST(HeatExchange, OptionSixIsRefused) {
   EXPECT_EXIT(qt::with_listing("l.txt",
                                [&] {
                                  double sv = 1, q = 0;
-                                 qelsim::calqch(6, 0, 0.0, q, tz, sv, 1e5, 1.0, 1, 1, a, 1.0);
+                                 const double m[] = {0.0, 1.0, 0.0};
+                                 qelsim::calqch(6, 0, 0.0, q, tz, sv, 1e5, 1.0, 1, 1, a, 1.0, m);
                                }),
               ::testing::ExitedWithCode(1), "");
   EXPECT_NE(qelkin::testing::read_file("l.txt").find("NOT IMPLEMENTED YET !!!!!"), std::string::npos);
