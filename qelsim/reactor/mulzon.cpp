@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "diviva/dassl/dassl.h"
@@ -15,6 +16,7 @@
 #include "qelsim/engine.h"
 #include "qelsim/files.h"
 #include "qelsim/reactor/mulzon.h"
+#include "qelsim/reactor/reactor.h"
 
 namespace qelsim {
 
@@ -46,6 +48,32 @@ void muliva(int neqr, int nzone, double time, double* rpar, int* ipar, double* s
   muldes(neqr, nzone, ipar[2], time, s, f, rpar, ipar);
   std::copy(f, f + n, sp);
 }
+
+namespace {
+
+// Name of component k (1-based) of the multi-zone system vector: the zone
+// and the species or quantity.
+std::string zone_variable(int k, int neqr, const std::string* nsymb) {
+  const Locsm& L = locsm;
+  const int zone = (k - 1) / neqr + 1, pos = (k - 1) % neqr + 1;
+  std::string what;
+  if (pos > L.ioff && pos <= L.ioff + L.nspec) {
+    what = nsymb[pos - L.ioff - 1];
+  } else if (pos == L.iu) {
+    what = "U (J/KG)";
+  } else if (pos == L.iv) {
+    what = "V (M**3)";
+  } else if (pos == L.irho) {
+    what = "RHO (KG/M**3)";
+  } else if (pos == L.ig) {
+    what = "G (J)";
+  } else {
+    what = "P (PA)";
+  }
+  return "ZONE " + std::to_string(zone) + " " + what;
+}
+
+}  // namespace
 
 bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsymb, double& time, double* s, double* sp,
             double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int /*tso*/, int kinte,
@@ -151,6 +179,13 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
     stalled = time > tprev ? 0 : stalled + 1;
     if (stalled > 1000) {
       idid = -99;
+      ok = false;
+      break;
+    }
+    // A state that is no longer a number ends the data set as a failure.
+    if (const int bad = first_nonfinite(neqt, s); bad > 0) {
+      report_nonfinite(time, zone_variable(bad, neqr, nsymb), s[bad - 1]);
+      idid = -98;
       ok = false;
       break;
     }

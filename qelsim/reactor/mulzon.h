@@ -116,6 +116,15 @@ void detres(double t, const double* y, const double* yprime, double* delta, int&
 // Temperature (K), total concentration (mol/m3) and pressure (bar) of a
 // detonation state.
 void detonation_point(int nspec, const double* y, double& t, double& ctot, double& pbar);
+// Gas velocity relative to the shock (m/s) of a detonation state.
+double detonation_velocity(const double* y);
+// Concentrations (mol/m3) of the species of a detonation state, from its
+// mass fractions and the total concentration ctot.
+void detonation_concentrations(int nspec, const double* y, double ctot, double* c);
+// Names of the state components for listings and tables: nsymb itself, or
+// for the detonation model a copy whose components after the species name
+// the pressure and the three fluxes it holds.
+const std::string* state_names(const std::string* nsymb, int nspec, int neq);
 
 // ---- Exothermic centre -----------------------------------------------------------
 

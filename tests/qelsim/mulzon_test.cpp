@@ -475,6 +475,71 @@ TEST_F(Models, DetonationOfHydrogenAirRunsToTheEndOfTheTube) {
   EXPECT_LT(t, 4000.0);
 }
 
+TEST_F(Models, DetonationListsWhatItsHeadingsSay) {
+  // The tables of the tube hold concentrations (default) or mole fractions
+  // of the species, and the components after them carry their own names;
+  // the listed post-shock state is the one integrated.
+  const auto x = normalised(qt::h2_air());
+  for (const int mole : {0, 1}) {
+    SCOPED_TRACE(mole == 1 ? "mole fractions" : "concentrations");
+    qt::reset_units();
+    write_problem({{2, 2}, {17, mole}, {15, 2}}, conditions(x, 300.0, 5e-4, 5, 1.0e5, 1e-5));
+    ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+    const auto lines = qt::lines_of(qelkin::testing::read_file("fort.29"));
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_NE(lines[2].find(" P (PA) "), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("RHO*V   "), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[2].find(" T (K)  "), std::string::npos) << lines[2];
+    const auto blocks = qt::read_state_blocks("fort.18", ns + 4);
+    ASSERT_FALSE(blocks.empty());
+    std::size_t row = 0;
+    for (std::size_t k = 3; k + 1 < lines.size(); ++k, ++row) {
+      std::istringstream in(lines[k]);
+      std::vector<double> v;
+      double d;
+      while (in >> d) v.push_back(d);
+      ASSERT_EQ(v.size(), 4u + ns + 4u) << lines[k];
+      // Columns: t, T, conc., P(BAR), the species, then p, rho v, ...
+      double sum = 0;
+      for (int i = 0; i < ns; ++i) sum += v[4 + static_cast<std::size_t>(i)];
+      EXPECT_NEAR(sum, mole == 1 ? 1.0 : v[2], 1e-5 * (mole == 1 ? 1.0 : v[2]));
+      EXPECT_NEAR(v[4 + ns], 1e5 * v[3], 1e-5 * v[4 + ns]);  // the pressure twice, in Pa and bar
+      EXPECT_GT(v[1], 1000.0);
+      EXPECT_LT(v[1], 4000.0);
+    }
+    EXPECT_GT(row, 3u);
+    // The post-shock line shows the pressure the integration starts from.
+    const auto listing = qelkin::testing::read_file("listing.txt");
+    const auto at = listing.find("rho,p,vau,t,h");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream post(listing.substr(at + 13, listing.find('\n', at) - at - 13));
+    double rho = 0, p = 0, v = 0, t = 0, h = 0;
+    post >> rho >> p >> v >> t >> h;
+    EXPECT_NEAR(p, blocks.front().y[ns], 1e-8 * p);
+    EXPECT_NEAR(rho * v, blocks.front().y[ns + 1], 1e-8 * rho * v);
+    double t0 = 0, c0 = 0, pb = 0;
+    qelsim::detonation_point(ns, blocks.front().y.data(), t0, c0, pb);
+    EXPECT_NEAR(t, t0, 1e-6 * t0);
+  }
+}
+
+TEST_F(Models, DetonationWhoseFlowComesToRestFails) {
+  // Argon does not react: friction and wall heat loss bring the flow behind
+  // the shock to rest within about a metre of the ten asked for.
+  std::vector<double> x(ns, 0.0);
+  x[ns - 1] = 1.0;
+  write_problem({{2, 2}}, conditions(x, 300.0, 10.0, 10, 1.0e5, 1e-5));
+  EXPECT_EXIT(qt::run_engine(), ::testing::ExitedWithCode(1), "");
+  const auto listing = qelkin::testing::read_file("listing.txt");
+  const auto at = listing.find("      ERROR - DETONATION: THE FLOW CAME TO REST AT X =");
+  ASSERT_NE(at, std::string::npos) << listing.substr(listing.size() > 3000 ? listing.size() - 3000 : 0);
+  const double xstop = std::stod(listing.substr(at + 54, 12));
+  EXPECT_GT(xstop, 0.0);
+  EXPECT_LT(xstop, 10.0);
+  EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
+  EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
+}
+
 TEST_F(Models, ExothermicCentreIgnitesAndWritesItsSummary) {
   const auto x = normalised(qt::h2_air());
   write_problem({{36, 3}}, conditions(x, 1100.0, 3e-4, 60));
