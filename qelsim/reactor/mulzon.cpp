@@ -49,10 +49,6 @@ void muliva(int neqr, int nzone, double time, double* rpar, int* ipar, double* s
   std::copy(f, f + n, sp);
 }
 
-namespace {
-
-// Name of component k (1-based) of the multi-zone system vector: the zone
-// and the species or quantity.
 std::string zone_variable(int k, int neqr, const std::string* nsymb) {
   const Locsm& L = locsm;
   const int zone = (k - 1) / neqr + 1, pos = (k - 1) % neqr + 1;
@@ -72,8 +68,6 @@ std::string zone_variable(int k, int neqr, const std::string* nsymb) {
   }
   return "ZONE " + std::to_string(zone) + " " + what;
 }
-
-}  // namespace
 
 bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsymb, double& time, double* s, double* sp,
             double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int /*tso*/, int kinte,

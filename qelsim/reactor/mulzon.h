@@ -139,6 +139,9 @@ void excout(int unit, int npts, const double* temp, const double* pres, const do
 
 // ---- Multi-zone set-up, driver and equations -------------------------------------
 
+// Name of component k (1-based) of the multi-zone system vector with neqr
+// values per zone, for messages: the zone and the species or quantity.
+std::string zone_variable(int k, int neqr, const std::string* nsymb);
 void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* nsymb, int nzone, int nspec, const double* xu);
 void hormuc(int ne, int nspec, const std::string* nsymb, int& neqr, int multiz, int nfile6, const int* nopt,
             double time, double* s, const double* cint);

@@ -685,6 +685,25 @@ TEST(HeatExchange, OptionSixIsRefused) {
   EXPECT_NE(qelkin::testing::read_file("l.txt").find("NOT IMPLEMENTED YET !!!!!"), std::string::npos);
 }
 
+TEST(ZoneEquations, NamesOfTheComponentsForMessages) {
+  const auto saved = qelsim::locsm;
+  auto& L = qelsim::locsm;
+  L.nspec = 2;
+  L.ioff = 0;
+  L.iu = 3;
+  L.iv = 4;
+  L.irho = 5;
+  L.ig = 6;
+  L.ip = 7;
+  const std::string names[] = {"H2      ", "O2      "};
+  const std::pair<int, const char*> cases[] = {{1, "ZONE 1 H2      "}, {2, "ZONE 1 O2      "}, {3, "ZONE 1 U (J/KG)"},
+                                               {4, "ZONE 1 V (M**3)"}, {5, "ZONE 1 RHO (KG/M**3)"},
+                                               {6, "ZONE 1 G (J)"},     {7, "ZONE 1 P (PA)"},
+                                               {9, "ZONE 2 O2      "}, {14, "ZONE 2 P (PA)"}};
+  for (const auto& [k, expected] : cases) EXPECT_EQ(qelsim::zone_variable(k, 7, names), expected) << k;
+  L = saved;
+}
+
 TEST(ZoneEquations, MassMatrixEntriesInZoneOrder) {
   auto& L = qelsim::locsm;
   const auto saved = L;
