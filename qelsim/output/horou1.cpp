@@ -84,13 +84,21 @@ void horou1(int npt, int nspec, const std::string* names, double time, int unit6
     if (boptl.itemp == 0 && nout > 0) --nout;
     std::vector<std::string> nm;
     std::vector<double> v;
+    // The detonation state holds mass fractions: its species are listed as
+    // the heading says, from their concentrations.
+    std::vector<double> cdet;
+    if (boptl.ideton != 0) {
+      cdet.resize(static_cast<std::size_t>(nspec));
+      detonation_concentrations(nspec, y, ctot, cdet.data());
+    }
     for (int k = 0; k < nout; ++k) {
       const int i = iout[static_cast<std::size_t>(k)];
       nm.push_back(names[i - 1]);
-      if (boptl.ideton != 0) {
+      if (boptl.ideton != 0 && i > nspec) {
         v.push_back(y[i - 1]);
       } else {
-        v.push_back(bout.kmole == 1 ? y[i - 1] / ctot : 1.0e-6 * y[i - 1]);
+        const double c = boptl.ideton != 0 ? cdet[static_cast<std::size_t>(i - 1)] : y[i - 1];
+        v.push_back(bout.kmole == 1 ? c / ctot : 1.0e-6 * c);
       }
     }
     write_entries(unit6, bout.kmole == 1 ? fmt_mole : fmt_conc, time, p, t, nm, v);

@@ -10,6 +10,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/output/output.h"
+#include "qelsim/reactor/mulzon.h"
 #include "qelsim/stages.h"
 
 namespace qelsim {
@@ -32,6 +33,16 @@ void horou2(int nca, int nspec, int ndim, int neq, const std::string* names, int
   // 2. The state of every output point.
   horio2(ndim, 1, neq, unit8, npt, time, t, p, ctot, y);
   auto yy = [&](int l, int i) -> double& { return y[(l - 1) + static_cast<std::ptrdiff_t>(i - 1) * npt]; };
+  // The detonation state holds mass fractions: concentrations from here on,
+  // as for the other models.
+  if (boptl.ideton != 0) {
+    std::vector<double> point(static_cast<std::size_t>(neq)), c(static_cast<std::size_t>(nspec));
+    for (int l = 1; l <= npt; ++l) {
+      for (int i = 1; i <= neq; ++i) point[static_cast<std::size_t>(i - 1)] = yy(l, i);
+      detonation_concentrations(nspec, point.data(), ctot[l - 1], c.data());
+      for (int i = 1; i <= nspec; ++i) yy(l, i) = c[static_cast<std::size_t>(i - 1)];
+    }
+  }
 
   // 3. Trajectory file for the manifold stages.
   if (bout.kildm != 0) write_trajectory_file(nspec, npt, time, t, ctot, y, ipar[9]);

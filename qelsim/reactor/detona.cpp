@@ -99,7 +99,6 @@ void detonation_start(int nspec, double* s, double* f, int unit6) {
   const double v = rho0 * us / rho;
   const double t = p * w / (rho * rgas);
   const double h = us * us / 2.0 + h0 - v * v / 2.0;
-  fio::write(unit6, "*", {"rho,p,vau,t,h", rho, p, v, t, h});
   const double mflux = rho * v;
   const double mom = rho * v * v + p;
   const double htot = v * v / 2.0 + h;
@@ -136,6 +135,8 @@ void detonation_start(int nspec, double* s, double* f, int unit6) {
   const double pcons = pb;
   gas_law(pcons, tt, rr, vv);
   s[ns] = pcons;
+  // The post-shock state that is integrated.
+  fio::write(unit6, "*", {"rho,p,vau,t,h", rr, pcons, vv, tt, htot - vv * vv / 2.0});
   fio::write(unit6, "*", {" ---- ", std::span<const double>(s, static_cast<std::size_t>(ns + 4))});
 
   // Tube constants at the post-shock state.
@@ -240,6 +241,26 @@ void detres(double t, const double* y, const double* yprime, double* delta, int&
   const int ns = ipar[2];
   for (int i = 0; i < ns; ++i) delta[i] = yprime[i] - delta[i];
   for (const int r : {locs0d.imf, locs0d.imom, locs0d.ienth}) delta[r - 1] = yprime[r - 1] - delta[r - 1];
+}
+
+double detonation_velocity(const double* y) {
+  return (y[locs0d.imom - 1] - y[locs0d.ip - 1]) / y[locs0d.imf - 1];
+}
+
+void detonation_concentrations(int nspec, const double* y, double ctot, double* c) {
+  const double* w = y + locs0d.ispec - 1 + locs0d.ioff;
+  double moles = 0.0;  // mol/kg
+  for (int i = 0; i < nspec; ++i) moles += w[i] / molar_mass(i + 1);
+  for (int i = 0; i < nspec; ++i) c[i] = moles > 0.0 ? ctot * (w[i] / molar_mass(i + 1)) / moles : 0.0;
+}
+
+const std::string* state_names(const std::string* nsymb, int nspec, int neq) {
+  if (boptl.ideton == 0) return nsymb;
+  static std::vector<std::string> names;
+  names.assign(nsymb, nsymb + neq);
+  const char* flux[4] = {" P (PA) ", "RHO*V   ", "P+RHO*V2", "H+V*V/2 "};
+  for (int k = 0; k < 4 && nspec + k < neq; ++k) names[static_cast<std::size_t>(nspec + k)] = flux[k];
+  return names.data();
 }
 
 void detonation_point(int nspec, const double* y, double& t, double& ctot, double& pbar) {

@@ -125,13 +125,22 @@ void calwal(int iwall, int /*msgunit*/, double t, double& sv, double& vpist, dou
 }
 
 void calqch(int iwall, int ieng, double t, double& q, const double* tz, double& sv, double p, double v, int l,
-            int nzone, const double* alpha, double rho) {
+            int nzone, const double* alpha, double rho, const double* zmass) {
   (void)v;
   const double tl = tz[l];
   q = 0.0;
   if (iwall == 1) {
     // Newton's law towards both neighbours (the surroundings at the ends).
-    q = -alpha[l - 1] * (tl - tz[l - 1]) - alpha[l] * (tl - tz[l + 1]);
+    // Towards the wall the coefficient is per kilogram of the zone.  Between
+    // two zones i and j it is per kilogram of 2 m_i m_j / (m_i + m_j), so the
+    // heat one zone gives is the heat the other takes, whatever their masses
+    // (zones of equal mass: per kilogram of either).
+    auto share = [&](int i, int j) {
+      if (i < 1 || j > nzone) return 1.0;
+      const double mi = zmass[i], mj = zmass[j];
+      return 2.0 * mi * mj / ((mi + mj) * zmass[l]);
+    };
+    q = -alpha[l - 1] * (tl - tz[l - 1]) * share(l - 1, l) - alpha[l] * (tl - tz[l + 1]) * share(l, l + 1);
   }
   if (iwall == 6) {
     fio::write(fio::star, "*", {"NOT IMPLEMENTED YET !!!!!"});

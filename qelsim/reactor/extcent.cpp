@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/engine.h"
 #include "qelsim/reactor/mulzon.h"
+#include "qelsim/reactor/reactor.h"
 
 namespace qelsim {
 
@@ -26,20 +28,28 @@ void excini(int neq, int ns, double t, int /*unit*/, double v0, double p0, const
   const double gamma = cp / (cp - rgas);
   const double alpha = (gamma - 1.0) / (2.0 * gamma);
   auto& e = bexcal;
-  if (t < 1e-15) {
-    e.rc = v0;
+  auto& a = e.acc;
+  const bool start = t < 1e-15 || e.restart;
+  if (start) {
     e.tlast = 1e-99;
-    e.q = 0.0;
-    e.w = 0.0;
+    a = {};
+    a.t = t;
+    a.rc = v0;
   }
   double xm = 0.0;
   for (int i = 0; i < ns; ++i) xm += c[i] * molar_mass(i + 1);
   xm /= ctot;
-  const double a = std::sqrt(gamma * rgas * temp / xm);
-  // Velocity of the expansion wave driven by the pressure ratio.
-  const double u = 2.0 * a / (gamma - 1.0) * (std::pow(p / p0, alpha) - 1.0);
-  const double dt = t - e.tlast;
-  if (u > 0.0) e.rc += dt * u;
+  const double sound = std::sqrt(gamma * rgas * temp / xm);
+  // Velocity of the expansion wave driven by the pressure ratio; the centre
+  // does not shrink while its pressure is below the initial one.
+  const double u = 2.0 * sound / (gamma - 1.0) * (std::pow(p / p0, alpha) - 1.0);
+  const double drc = std::max(u, 0.0);
+  // The radius and the sums move from the last accepted step to t by the
+  // trapezoidal rule, so that they are functions of (t, y) within a step and
+  // do not depend on how often the integrator evaluates the equations.
+  const double dt = start ? 0.0 : t - a.t;
+  if (start) a.drc = drc;
+  e.rc = a.rc + 0.5 * dt * (a.drc + drc);
   // Relative volume change of the centre (planar, cylindrical, spherical).
   const double erel = e.rc > 0.0 ? n * u / e.rc : 0.0;
   for (int i = 0; i < ns; ++i) f[i] = omega[i] - c[i] * erel;
@@ -47,8 +57,25 @@ void excini(int neq, int ns, double t, int /*unit*/, double v0, double p0, const
   const double h2 = erel * rgas * temp;
   f[neq - 1] = (h1 - h2) / (cp - rgas);
   e.qdot = std::max(0.0, h1 / (cp - rgas));
-  e.q += dt * e.qdot;
-  e.w = std::max(0.0, e.w + dt * h2 / (cp - rgas));
+  const double dw = h2 / (cp - rgas);
+  if (start) {
+    a.dq = e.qdot;
+    a.dw = dw;
+  }
+  e.q = a.q + 0.5 * dt * (a.dq + e.qdot);
+  e.w = std::max(0.0, a.w + 0.5 * dt * (a.dw + dw));
+  if (e.accepting) a = {t, e.rc, e.q, e.w, drc, e.qdot, dw};
+}
+
+void excstp(int neq, double t, const double* y, double* rpar, int* ipar, bool first) {
+  static std::vector<double> f;
+  f.resize(static_cast<std::size_t>(neq));
+  int n = neq;
+  bexcal.accepting = true;
+  bexcal.restart = first;
+  hordes(n, t, y, f.data(), rpar, ipar);
+  bexcal.accepting = false;
+  bexcal.restart = false;
 }
 
 void exccal(double t, int n) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "diviva/dassl/dassl.h"
@@ -15,6 +16,7 @@
 #include "qelsim/engine.h"
 #include "qelsim/files.h"
 #include "qelsim/reactor/mulzon.h"
+#include "qelsim/reactor/reactor.h"
 
 namespace qelsim {
 
@@ -45,6 +47,26 @@ void muliva(int neqr, int nzone, double time, double* rpar, int* ipar, double* s
   std::fill(sp, sp + n, 0.0);
   muldes(neqr, nzone, ipar[2], time, s, f, rpar, ipar);
   std::copy(f, f + n, sp);
+}
+
+std::string zone_variable(int k, int neqr, const std::string* nsymb) {
+  const Locsm& L = locsm;
+  const int zone = (k - 1) / neqr + 1, pos = (k - 1) % neqr + 1;
+  std::string what;
+  if (pos > L.ioff && pos <= L.ioff + L.nspec) {
+    what = nsymb[pos - L.ioff - 1];
+  } else if (pos == L.iu) {
+    what = "U (J/KG)";
+  } else if (pos == L.iv) {
+    what = "V (M**3)";
+  } else if (pos == L.irho) {
+    what = "RHO (KG/M**3)";
+  } else if (pos == L.ig) {
+    what = "G (J)";
+  } else {
+    what = "P (PA)";
+  }
+  return "ZONE " + std::to_string(zone) + " " + what;
 }
 
 bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsymb, double& time, double* s, double* sp,
@@ -151,6 +173,13 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
     stalled = time > tprev ? 0 : stalled + 1;
     if (stalled > 1000) {
       idid = -99;
+      ok = false;
+      break;
+    }
+    // A state that is no longer a number ends the data set as a failure.
+    if (const int bad = first_nonfinite(neqt, s); bad > 0) {
+      report_nonfinite(time, zone_variable(bad, neqr, nsymb), s[bad - 1]);
+      idid = -98;
       ok = false;
       break;
     }

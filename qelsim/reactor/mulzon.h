@@ -68,9 +68,19 @@ struct Locs0d {
 };
 extern Locs0d locs0d;
 
-// State of the exothermic centre and its history per output point.
+// State of the exothermic centre and its history per output point.  rc, qdot,
+// q and w belong to the time of the last evaluation of the equations; the
+// centre is advanced for good only at accepted steps (excstp), from the
+// values kept in `acc`.
 struct Bexcal {
   double rc = 0, qdot = 0, q = 0, w = 0, tlast = 0;
+  // The centre at the last accepted step: time, radius, chemical rise and
+  // expansion cooling, and the rates of the three there.
+  struct Accepted {
+    double t = 0, rc = 0, q = 0, w = 0, drc = 0, dq = 0, dw = 0;
+  } acc;
+  bool accepting = false;  // the evaluation under way closes an accepted step
+  bool restart = false;    // ... and starts the centre anew (start of a data set)
 };
 extern Bexcal bexcal;
 struct Bexout {
@@ -106,16 +116,32 @@ void detres(double t, const double* y, const double* yprime, double* delta, int&
 // Temperature (K), total concentration (mol/m3) and pressure (bar) of a
 // detonation state.
 void detonation_point(int nspec, const double* y, double& t, double& ctot, double& pbar);
+// Gas velocity relative to the shock (m/s) of a detonation state.
+double detonation_velocity(const double* y);
+// Concentrations (mol/m3) of the species of a detonation state, from its
+// mass fractions and the total concentration ctot.
+void detonation_concentrations(int nspec, const double* y, double ctot, double* c);
+// Names of the state components for listings and tables: nsymb itself, or
+// for the detonation model a copy whose components after the species name
+// the pressure and the three fluxes it holds.
+const std::string* state_names(const std::string* nsymb, int nspec, int neq);
 
 // ---- Exothermic centre -----------------------------------------------------------
 
 void excini(int neq, int ns, double t, int unit, double v0, double p0, const double* c, double ctot, double cp,
             double sh, double somega, double v, double temp, const double* omega, double* f);
+// Closes an accepted step of the time loop at time t with state y: the
+// radius and the sums of the centre advance to t.  With first set the centre
+// starts anew at t from the initial radius (start of a data set).
+void excstp(int neq, double t, const double* y, double* rpar, int* ipar, bool first);
 void exccal(double t, int n);
 void excout(int unit, int npts, const double* temp, const double* pres, const double* time);
 
 // ---- Multi-zone set-up, driver and equations -------------------------------------
 
+// Name of component k (1-based) of the multi-zone system vector with neqr
+// values per zone, for messages: the zone and the species or quantity.
+std::string zone_variable(int k, int neqr, const std::string* nsymb);
 void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* nsymb, int nzone, int nspec, const double* xu);
 void hormuc(int ne, int nspec, const std::string* nsymb, int& neqr, int multiz, int nfile6, const int* nopt,
             double time, double* s, const double* cint);
@@ -138,9 +164,10 @@ void mulore(int& nspec, int neqr, double t, const double* z, double* dz, double&
 // Heat gained per unit time and mass by zone l (wall option iwall, engine
 // option ieng); tz holds the zone temperatures TZ(0..NZONE+1) with the
 // surroundings at both ends, rho the zone's density (for the engine
-// correlations, whose coefficients are per unit area).
+// correlations, whose coefficients are per unit area), zmass the zone masses
+// in kg at the same positions 1..NZONE (for the exchange between zones).
 void calqch(int iwall, int ieng, double t, double& q, const double* tz, double& sv, double p, double v, int l,
-            int nzone, const double* alpha, double rho);
+            int nzone, const double* alpha, double rho, const double* zmass);
 
 // ---- Engine ------------------------------------------------------------------------
 

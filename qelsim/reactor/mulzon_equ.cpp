@@ -23,7 +23,7 @@ namespace {
 
 // Work storage kept between evaluations.
 struct MulWork {
-  std::vector<double> z, dz, s, c, rates, tz, xm;
+  std::vector<double> z, dz, s, c, rates, tz, xm, zm;
   bool failed = false;  // a zone state could not be converted in the last evaluation
   void size_to(int ns, int nzone) {
     if (static_cast<int>(z.size()) < ns + 2) {
@@ -36,6 +36,7 @@ struct MulWork {
     if (static_cast<int>(tz.size()) < nzone + 2) {
       tz.assign(static_cast<std::size_t>(nzone) + 2, 300.0);
       xm.assign(static_cast<std::size_t>(nzone) + 2, 0.029);
+      zm.assign(static_cast<std::size_t>(nzone) + 2, 0.0);
     }
   }
 };
@@ -101,6 +102,7 @@ void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f
     if (ierr != 0) mw.failed = true;
     tz[static_cast<std::size_t>(l)] = temp;
     mw.xm[static_cast<std::size_t>(l)] = xm;
+    mw.zm[static_cast<std::size_t>(l)] = rho * v;
     const double nrt = (rho / xm) * v * rgas * temp;
     zf[L.iv - 1] = 0.0;
     zf[L.iu - 1] = 0.0;
@@ -125,7 +127,7 @@ void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f
       double q = 0.0;
       double sv = bsurr.svrat;
       calqch(boptl.iwall, spopt1.iengin, t, q, tz.data(), sv, zy[L.ip - 1], zy[L.iv - 1], l, nzone,
-             mulint.alphas.data(), zy[L.irho - 1]);
+             mulint.alphas.data(), zy[L.irho - 1], mw.zm.data());
       bsurr.svrat = sv;
       f[static_cast<std::ptrdiff_t>(l - 1) * neqr + L.iu - 1] += q;
     }

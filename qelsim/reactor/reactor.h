@@ -42,11 +42,20 @@ void horiva(int neq, int nd2, int nspec, int unit6, double time, double* rpar, i
 // Positions a formatted unit in front of the first record beginning ">DAT".
 void posit(int mode, int unit, int msgunit, int& iret);
 
-// Integrates one single-zone data set; returns true when the integrator
-// reached the end time, false after an integrator failure.
 // Real and integer work space that the integrators need for NEQ equations
 // with NPAR sensitivity parameters.
 void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw);
+
+// Integrates one single-zone data set; returns true when the integrator
+// reached the end time, false after an integrator failure, a state that is
+// no longer finite or a detonation whose flow came to rest.
+
+// First component of y(1..n) that is not a finite number (1-based), 0 when
+// all are.
+int first_nonfinite(int n, const double* y);
+// Ends a data set whose state is no longer finite: the message names the
+// time, the state variable and its value.
+void report_nonfinite(double t, const std::string& variable, double value);
 
 bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* nsymb, double& time, double* s,
            double* sp, double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int tso,

@@ -54,6 +54,17 @@ void eul_counted(int n, double t, const double* y, double* dy, double* rpar, int
 
 }  // namespace
 
+int first_nonfinite(int n, const double* y) {
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(y[i])) return i + 1;
+  }
+  return 0;
+}
+
+void report_nonfinite(double t, const std::string& variable, double value) {
+  fio::write(iun6, "(' ',5X,'ERROR - STATE NOT FINITE AT T =',1PE12.5,' S: ',A,' =',1PE12.5)", {t, variable, value});
+}
+
 void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw) {
   const long long n = neq;
   const long long ny = n * (npar + 1);
@@ -81,6 +92,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   if (tend - tbeg < 1e-20) return true;
 
   const int npar = bsens.npar();
+  const std::string* names = state_names(nsymb, nspec, neq);
   const int kinte = bout.kinte;
   const int kgsen = bout.kgsen;
   const int kmana = bout.kmana;
@@ -103,6 +115,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   isens[0] = npar;
   horiva(neq, nd2, nspec, iun6, time, rpar, ipar, s, sp, f, bout.nspe, bout.ispe.data(), npar, isens.data(), kmana,
          iun10);
+  if (spopt1.icent > 0) excstp(neq, time, s, rpar, ipar, true);
   double tign = 0.0, tref = 0.0;
   if (kigni > 0) horide(0, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
 
@@ -119,7 +132,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   if (tbeg < 1e-12) {
     nta = 1;
     if (isto > 0) outrst(neq, time, iun18, s, sp);
-    horou1(nta, nspec, nsymb, time, iun6, iun8, s, neq);
+    horou1(nta, nspec, names, time, iun6, iun8, s, neq);
     if (spopt1.icent > 0) exccal(time, nta);
   }
 
@@ -179,6 +192,13 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
       ok = false;
       break;
     }
+    // A state that is no longer a number ends the data set as a failure.
+    if (const int bad = first_nonfinite(neq, s); bad > 0) {
+      report_nonfinite(time, names[bad - 1], s[bad - 1]);
+      idid = -98;
+      ok = false;
+      break;
+    }
     iopt[6] = kinte > 2 ? 4 : 0;
     if (kinte > 2 && iint == 0) {
       fio::write(iun6,
@@ -190,6 +210,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     }
 
     // After every step.
+    if (spopt1.icent > 0) excstp(neq, time, s, rpar, ipar, false);
     if (kigni > 0) horide(1, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
     updext(-1, neq, s, smin);
     updext(1, neq, s, smax);
@@ -225,7 +246,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
         int n = neq;
         hordes(n, time, s, sp, rpar, ipar);
       }
-      horou1(nta, nspec, nsymb, time, iun6, iun8, s, neq);
+      horou1(nta, nspec, names, time, iun6, iun8, s, neq);
       if (isto == 1) outrst(neq, time, iun18, s, sp);
       if (spopt1.icent > 0) exccal(time, nta);
       if (kmana != 0) horour(ipar[8], kmana, last ? 1 : 0, iun10);
@@ -236,8 +257,19 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
       }
     }
     if (last) break;
-    // The detonation model ends where the flow comes to rest.
-    if (deton && bdeton.vel < 3.0) break;
+    // The detonation model ends where the flow comes to rest, short of the
+    // end of the tube: a failed data set.
+    if (deton) {
+      const double vel = detonation_velocity(s);
+      if (vel < 3.0) {
+        fio::write(iun6, "(' ',5X,'ERROR - DETONATION: THE FLOW CAME TO REST AT X =',1PE12.5,' M (VELOCITY',1PE12.5,"
+                         "' M/S)')",
+                   {time, vel});
+        idid = -97;
+        ok = false;
+        break;
+      }
+    }
   }
   if (iint == 0) {
     const int lnje = diviva::nwm001.lnje;
@@ -263,7 +295,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   if (nrwa > static_cast<long long>(rwork.size())) rwork.resize(static_cast<std::size_t>(nrwa));
   double* rw = rwork.data() - 1;
   const int ndim = kgsen != 0 ? neq : (npar + 1) * neq;
-  horou2(nca, nspec, ndim, neq, nsymb, iun8, iun6, tso, nta, rw + n1, rw + n2, rw + n3, rw + n4, rw + n5, rw + n6,
+  horou2(nca, nspec, ndim, neq, names, iun8, iun6, tso, nta, rw + n1, rw + n2, rw + n3, rw + n4, rw + n5, rw + n6,
          rw + n7, smax, rpar, ipar);
   close_unit(iun8);
   // Summary of the exothermic centre from the temperatures, pressures and
@@ -271,7 +303,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   if (spopt1.icent > 0) excout(iun6, nta, rw + n4, rw + n6, rw + n3);
   if (kigni > 0) horide(2, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
   if (kgsen > 0) {
-    horogs(nspec, ipar[8], neq, nsymb, iun6, tso, kgsen, bout.nspe, bout.ispe.data(), npar, senmax, senmin);
+    horogs(nspec, ipar[8], neq, names, iun6, tso, kgsen, bout.nspe, bout.ispe.data(), npar, senmax, senmin);
   }
   if (kmana > 0) qelmec(static_cast<int>(iwork.size()), iwork.data(), 2LL * lrw, rwork.data(), iun10, iun6);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -312,6 +313,34 @@ TEST_F(Models, WallLossEqualsTheIntegratedHeatFlow) {
   EXPECT_GT(pts.back().head[0][1], ts);
 }
 
+TEST_F(Models, ZonesOfUnequalMassExchangeHeatAndKeepTheEnergy) {
+  // Two zones of nitrogen, hot and cold, with masses 1 : 2, in a rigid vessel
+  // whose wall passes no heat: the total internal energy stays while the
+  // temperatures draw together.
+  const auto x = pure_n2();
+  const double th = 1500.0, tc = 600.0;
+  // Equal pressure: mass is proportional to V / T.
+  const double vh = 1.0 / (1.0 + 2.0 * tc / th);
+  const double a = 3.0e4;
+  write_problem({{32, 2}, {4, 1}}, conditions(x, th, 2e-2, 10, 1.0e5, 1e-8) + wall_record(300.0, 0.0, 0.0, 0.0) +
+                                       zone_records({th, tc}, {x, x}, {vh, 1.0 - vh}) +
+                                       values(" ALPHA      ", {0.0, a, 0.0}));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  const int neqr = ns + 5;
+  const auto pts = read_zone_points(2, neqr);
+  ASSERT_GT(pts.size(), 5u);
+  auto mass = [&](const ZonePoint& p, int l) { return p.vec[l][ns + 1] * p.vec[l][ns + 2]; };
+  auto energy = [&](const ZonePoint& p) { return mass(p, 0) * p.vec[0][ns] + mass(p, 1) * p.vec[1][ns]; };
+  const auto& first = pts.front();
+  EXPECT_NEAR(mass(first, 1) / mass(first, 0), 2.0, 1e-3);
+  // The heat that went from the hot zone to the cold one, for the scale.
+  const auto& last = pts.back();
+  const double moved = mass(first, 0) * (first.vec[0][ns] - last.vec[0][ns]);
+  EXPECT_GT(moved, 0.0);
+  EXPECT_LT(last.head[0][1] - last.head[1][1], 0.5 * (th - tc));
+  for (const auto& p : pts) EXPECT_NEAR(energy(p), energy(first), 1e-4 * moved) << p.head[0][0];
+}
+
 TEST_F(Models, OptionWallWithZeroCoefficientsChangesNothing) {
   write_problem({{4, 1}},
                 conditions(pure_n2(), 900.0, 1e-2, 4) + wall_record(300, 0, 0, 0) + values(" ALPHA      ", {0.0, 0.0}));
@@ -446,6 +475,71 @@ TEST_F(Models, DetonationOfHydrogenAirRunsToTheEndOfTheTube) {
   EXPECT_LT(t, 4000.0);
 }
 
+TEST_F(Models, DetonationListsWhatItsHeadingsSay) {
+  // The tables of the tube hold concentrations (default) or mole fractions
+  // of the species, and the components after them carry their own names;
+  // the listed post-shock state is the one integrated.
+  const auto x = normalised(qt::h2_air());
+  for (const int mole : {0, 1}) {
+    SCOPED_TRACE(mole == 1 ? "mole fractions" : "concentrations");
+    qt::reset_units();
+    write_problem({{2, 2}, {17, mole}, {15, 2}}, conditions(x, 300.0, 5e-4, 5, 1.0e5, 1e-5));
+    ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+    const auto lines = qt::lines_of(qelkin::testing::read_file("fort.29"));
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_NE(lines[2].find(" P (PA) "), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("RHO*V   "), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[2].find(" T (K)  "), std::string::npos) << lines[2];
+    const auto blocks = qt::read_state_blocks("fort.18", ns + 4);
+    ASSERT_FALSE(blocks.empty());
+    std::size_t row = 0;
+    for (std::size_t k = 3; k + 1 < lines.size(); ++k, ++row) {
+      std::istringstream in(lines[k]);
+      std::vector<double> v;
+      double d;
+      while (in >> d) v.push_back(d);
+      ASSERT_EQ(v.size(), 4u + ns + 4u) << lines[k];
+      // Columns: t, T, conc., P(BAR), the species, then p, rho v, ...
+      double sum = 0;
+      for (int i = 0; i < ns; ++i) sum += v[4 + static_cast<std::size_t>(i)];
+      EXPECT_NEAR(sum, mole == 1 ? 1.0 : v[2], 1e-5 * (mole == 1 ? 1.0 : v[2]));
+      EXPECT_NEAR(v[4 + ns], 1e5 * v[3], 1e-5 * v[4 + ns]);  // the pressure twice, in Pa and bar
+      EXPECT_GT(v[1], 1000.0);
+      EXPECT_LT(v[1], 4000.0);
+    }
+    EXPECT_GT(row, 3u);
+    // The post-shock line shows the pressure the integration starts from.
+    const auto listing = qelkin::testing::read_file("listing.txt");
+    const auto at = listing.find("rho,p,vau,t,h");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream post(listing.substr(at + 13, listing.find('\n', at) - at - 13));
+    double rho = 0, p = 0, v = 0, t = 0, h = 0;
+    post >> rho >> p >> v >> t >> h;
+    EXPECT_NEAR(p, blocks.front().y[ns], 1e-8 * p);
+    EXPECT_NEAR(rho * v, blocks.front().y[ns + 1], 1e-8 * rho * v);
+    double t0 = 0, c0 = 0, pb = 0;
+    qelsim::detonation_point(ns, blocks.front().y.data(), t0, c0, pb);
+    EXPECT_NEAR(t, t0, 1e-6 * t0);
+  }
+}
+
+TEST_F(Models, DetonationWhoseFlowComesToRestFails) {
+  // Argon does not react: friction and wall heat loss bring the flow behind
+  // the shock to rest within about a metre of the ten asked for.
+  std::vector<double> x(ns, 0.0);
+  x[ns - 1] = 1.0;
+  write_problem({{2, 2}}, conditions(x, 300.0, 10.0, 10, 1.0e5, 1e-5));
+  EXPECT_EXIT(qt::run_engine(), ::testing::ExitedWithCode(1), "");
+  const auto listing = qelkin::testing::read_file("listing.txt");
+  const auto at = listing.find("      ERROR - DETONATION: THE FLOW CAME TO REST AT X =");
+  ASSERT_NE(at, std::string::npos) << listing.substr(listing.size() > 3000 ? listing.size() - 3000 : 0);
+  const double xstop = std::stod(listing.substr(at + 54, 12));
+  EXPECT_GT(xstop, 0.0);
+  EXPECT_LT(xstop, 10.0);
+  EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
+  EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
+}
+
 TEST_F(Models, ExothermicCentreIgnitesAndWritesItsSummary) {
   const auto x = normalised(qt::h2_air());
   write_problem({{36, 3}}, conditions(x, 1100.0, 3e-4, 60));
@@ -474,37 +568,83 @@ TEST_F(Models, ExothermicCentreIgnitesAndWritesItsSummary) {
   EXPECT_NEAR(qmax, 1.0, 1e-4);
 }
 
+TEST_F(Models, ExothermicCentreConvergesWithTheToleranceBelowTheAdiabaticMaximum) {
+  // A spherical centre of 1 mm: the end state and the radius settle as the
+  // tolerance shrinks, and the centre never gets hotter than the same gas
+  // burning in a closed vessel (it can only lose energy by expanding).
+  const auto x = normalised(qt::h2_air());
+  const double t0 = 1100.0, tend = 3e-4;
+  auto run = [&](const std::vector<std::pair<int, int>>& opts, double rtol, double& tmax, double& rend) {
+    qt::reset_units();
+    close_model_units();
+    write_problem(opts, qt::data_set({{1.0e5, 0}}, {{1e-3, 0}}, {{t0, 0}}, x, 0, tend, 10, 1e-12, rtol, 1e-11));
+    ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+    const auto blocks = qt::read_state_blocks("fort.18", ns + 1);
+    ASSERT_GT(blocks.size(), 5u);
+    tmax = 0;
+    for (const auto& b : blocks) tmax = std::max(tmax, b.y[ns]);
+    rend = qelsim::bexcal.rc;
+  };
+  double tvessel = 0, r = 0;
+  run({{1, 1}}, 1e-7, tvessel, r);
+  EXPECT_GT(tvessel, 2800.0);
+  const double rtols[] = {1e-3, 1e-5, 1e-7};
+  double tm[3] = {}, rc[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(rtols[k]);
+    run({{36, 3}}, rtols[k], tm[k], rc[k]);
+    EXPECT_LT(tm[k], tvessel);
+    EXPECT_GT(tm[k], 2000.0);  // it burnt
+    EXPECT_GT(rc[k], 1.1e-3);  // and grew
+  }
+  EXPECT_NEAR(tm[1], tm[2], 1e-3 * tm[2]);
+  EXPECT_NEAR(rc[1], rc[2], 1e-3 * rc[2]);
+  EXPECT_NEAR(tm[0], tm[2], 1e-2 * tm[2]);
+  EXPECT_NEAR(rc[0], rc[2], 1e-2 * rc[2]);
+}
+
 // ---- Pieces of the zone model ------------------------------------------------------
 
 TEST(HeatExchange, NewtonsLawBetweenNeighboursAndTheWall) {
   double sv = 10.0, q = 0.0;
+  const double m1[] = {0.0, 1.0, 0.0}, m3[] = {0.0, 1.0, 1.0, 1.0, 0.0};
   // One zone: both coefficients couple it to the surroundings.
   const double tz1[] = {300.0, 900.0, 300.0};
   const double a1[] = {2.0, 3.0};
-  qelsim::calqch(1, 0, 0.1, q, tz1, sv, 1e5, 1.0, 1, 1, a1, 1.0);
+  qelsim::calqch(1, 0, 0.1, q, tz1, sv, 1e5, 1.0, 1, 1, a1, 1.0, m1);
   EXPECT_DOUBLE_EQ(q, -(2.0 + 3.0) * (900.0 - 300.0));
   // Three zones at the temperature of the surroundings: no heat flows.
   const double tz3[] = {500.0, 500.0, 500.0, 500.0, 500.0};
   const double a3[] = {1.0, 2.0, 3.0, 4.0};
   for (int l = 1; l <= 3; ++l) {
-    qelsim::calqch(1, 0, 0.1, q, tz3, sv, 1e5, 1.0, l, 3, a3, 1.0);
+    qelsim::calqch(1, 0, 0.1, q, tz3, sv, 1e5, 1.0, l, 3, a3, 1.0, m3);
     EXPECT_EQ(q, 0.0);
   }
-  // The middle zone exchanges with both neighbours; the sum over the zones
-  // is the loss to the wall alone.
+  // The middle zone exchanges with both neighbours; the sum over zones of
+  // equal mass is the loss to the wall alone.
   const double tzm[] = {300.0, 400.0, 700.0, 500.0, 300.0};
   double sum = 0.0;
   for (int l = 1; l <= 3; ++l) {
-    qelsim::calqch(1, 0, 0.1, q, tzm, sv, 1e5, 1.0, l, 3, a3, 1.0);
+    qelsim::calqch(1, 0, 0.1, q, tzm, sv, 1e5, 1.0, l, 3, a3, 1.0, m3);
     if (l == 2) {
       EXPECT_DOUBLE_EQ(q, -2.0 * (700.0 - 400.0) - 3.0 * (700.0 - 500.0));
     }
     sum += q;
   }
   EXPECT_DOUBLE_EQ(sum, -1.0 * (400.0 - 300.0) - 4.0 * (500.0 - 300.0));
+  // Zones of unequal mass: what the zones exchange cancels in the energy
+  // sum, which loses only what the outer zones give to the wall (per
+  // kilogram of each).
+  const double mu[] = {0.0, 1.0, 3.0, 0.5, 0.0};
+  double energy = 0.0;
+  for (int l = 1; l <= 3; ++l) {
+    qelsim::calqch(1, 0, 0.1, q, tzm, sv, 1e5, 1.0, l, 3, a3, 1.0, mu);
+    energy += mu[l] * q;
+  }
+  EXPECT_NEAR(energy, -1.0 * 1.0 * (400.0 - 300.0) - 4.0 * 0.5 * (500.0 - 300.0), 1e-12);
   // Engine correlations without the engine model: no heat transfer.
   for (int iw : {2, 3, 4, 5}) {
-    qelsim::calqch(iw, 0, 0.1, q, tz1, sv, 1e5, 1.0, 1, 1, a1, 1.0);
+    qelsim::calqch(iw, 0, 0.1, q, tz1, sv, 1e5, 1.0, 1, 1, a1, 1.0, m1);
     EXPECT_EQ(q, 0.0) << iw;
   }
 }
@@ -522,9 +662,10 @@ TEST(HeatExchange, EngineCorrelationCoolsAHotZone) {
   e.disp = 5e-4;
   const double tz[] = {450.0, 1500.0, 450.0};
   const double a[] = {0.0, 0.0};
+  const double m[] = {0.0, 7e-4, 0.0};
   for (int iw : {2, 3, 4, 5}) {
     double sv = 50.0, q = 0.0;
-    qelsim::calqch(iw, 1, 1e-3, q, tz, sv, 30e5, 1e-4, 1, 1, a, 7.0);
+    qelsim::calqch(iw, 1, 1e-3, q, tz, sv, 30e5, 1e-4, 1, 1, a, 7.0, m);
     EXPECT_LT(q, 0.0) << iw;
   }
   if (fio::is_open(37)) fio::close(37);
@@ -537,10 +678,30 @@ TEST(HeatExchange, OptionSixIsRefused) {
   EXPECT_EXIT(qt::with_listing("l.txt",
                                [&] {
                                  double sv = 1, q = 0;
-                                 qelsim::calqch(6, 0, 0.0, q, tz, sv, 1e5, 1.0, 1, 1, a, 1.0);
+                                 const double m[] = {0.0, 1.0, 0.0};
+                                 qelsim::calqch(6, 0, 0.0, q, tz, sv, 1e5, 1.0, 1, 1, a, 1.0, m);
                                }),
               ::testing::ExitedWithCode(1), "");
   EXPECT_NE(qelkin::testing::read_file("l.txt").find("NOT IMPLEMENTED YET !!!!!"), std::string::npos);
+}
+
+TEST(ZoneEquations, NamesOfTheComponentsForMessages) {
+  const auto saved = qelsim::locsm;
+  auto& L = qelsim::locsm;
+  L.nspec = 2;
+  L.ioff = 0;
+  L.iu = 3;
+  L.iv = 4;
+  L.irho = 5;
+  L.ig = 6;
+  L.ip = 7;
+  const std::string names[] = {"H2      ", "O2      "};
+  const std::pair<int, const char*> cases[] = {{1, "ZONE 1 H2      "}, {2, "ZONE 1 O2      "}, {3, "ZONE 1 U (J/KG)"},
+                                               {4, "ZONE 1 V (M**3)"}, {5, "ZONE 1 RHO (KG/M**3)"},
+                                               {6, "ZONE 1 G (J)"},     {7, "ZONE 1 P (PA)"},
+                                               {9, "ZONE 2 O2      "}, {14, "ZONE 2 P (PA)"}};
+  for (const auto& [k, expected] : cases) EXPECT_EQ(qelsim::zone_variable(k, 7, names), expected) << k;
+  L = saved;
 }
 
 TEST(ZoneEquations, MassMatrixEntriesInZoneOrder) {
@@ -672,24 +833,49 @@ TEST(CentreEquations, CentreGrowsOnlyAboveTheInitialPressure) {
   const double c[2] = {8.0, 2.0}, omega[2] = {-1.0, 1.0};
   const double ctot = 10.0, temp = 1000.0, cp = 30.0, p = ctot * rgas * temp;
   double f[3] = {};
+  auto& e = qelsim::bexcal;
+  // An evaluation that closes an accepted step, as the time loop makes it.
+  auto accepted = [&](double t, double p0, double sh) {
+    e.accepting = true;
+    qelsim::excini(3, 2, t, 6, 0.5, p0, c, ctot, cp, sh, 0.0, 1.0, temp, omega, f);
+    e.accepting = false;
+  };
   // Start at t = 0 with the initial pressure above the centre's pressure.
-  qelsim::excini(3, 2, 0.0, 6, 0.5, 2.0 * p, c, ctot, cp, 100.0, 0.0, 1.0, temp, omega, f);
-  EXPECT_EQ(qelsim::bexcal.rc, 0.5);
-  qelsim::excini(3, 2, 1e-3, 6, 0.5, 2.0 * p, c, ctot, cp, 100.0, 0.0, 1.0, temp, omega, f);
-  EXPECT_EQ(qelsim::bexcal.rc, 0.5);  // contraction leaves the radius
+  accepted(0.0, 2.0 * p, 100.0);
+  EXPECT_EQ(e.rc, 0.5);
+  accepted(1e-3, 2.0 * p, 100.0);
+  EXPECT_EQ(e.rc, 0.5);  // contraction leaves the radius
   // Compression term: F(i) = omega_i - c_i e with e < 0.
   EXPECT_GT(f[0], omega[0]);
   EXPECT_GT(f[1], omega[1]);
   EXPECT_NEAR((f[0] - omega[0]) / c[0], (f[1] - omega[1]) / c[1], 1e-12);
-  // Pressure above the start: the centre expands and the gas cools by it.
-  qelsim::exccal(1e-3, 1);
-  qelsim::excini(3, 2, 2e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
-  EXPECT_GT(qelsim::bexcal.rc, 0.5);
-  EXPECT_LT(f[2], 0.0);
-  EXPECT_GT(qelsim::bexcal.w, 0.0);
+  // Pressure above the start: the centre expands at the wave speed u and the
+  // gas cools by it.  The radius moves from the accepted step by the
+  // trapezoidal rule (rate 0 there, u now).
   const double gamma = cp / (cp - rgas), a = std::sqrt(gamma * rgas * temp / 0.0288);
   const double u = 2.0 * a / (gamma - 1.0) * (std::pow(2.0, (gamma - 1.0) / (2.0 * gamma)) - 1.0);
-  EXPECT_NEAR(qelsim::bexcal.rc, 0.5 + 1e-3 * u, 1e-12);
+  qelsim::excini(3, 2, 2e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_NEAR(e.rc, 0.5 + 0.5e-3 * u, 1e-12);
+  EXPECT_LT(f[2], 0.0);
+  // Evaluating the equations again, as integrators do for their iterations
+  // and difference Jacobians, does not move the centre.
+  const double rc = e.rc, q = e.q, w = e.w;
+  for (int k = 0; k < 5; ++k) qelsim::excini(3, 2, 2e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_EQ(e.rc, rc);
+  EXPECT_EQ(e.q, q);
+  EXPECT_EQ(e.w, w);
+  // Once the step is accepted the next one starts from there.
+  accepted(2e-3, 0.5 * p, 0.0);
+  qelsim::excini(3, 2, 3e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_NEAR(e.rc, 0.5 + 1.5e-3 * u, 1e-12);
+  EXPECT_GT(e.w, 0.0);
+  // Heat release (sum of omega_i h_i negative) shows as the heating rate and
+  // accumulates into the chemical rise.
+  accepted(3e-3, 0.5 * p, -3.0e5);
+  const double qdot = 3.0e5 / ctot / (cp - rgas);
+  EXPECT_NEAR(e.qdot, qdot, 1e-9 * qdot);
+  qelsim::excini(3, 2, 4e-3, 6, 0.5, 0.5 * p, c, ctot, cp, -3.0e5, 0.0, 1.0, temp, omega, f);
+  EXPECT_NEAR(e.q - q, 0.5e-3 * qdot + 1e-3 * qdot, 1e-9 * qdot);
   qelsim::spopt1.icent = savedc;
   diviva::bxmol.xmol[0] = saved[0];
   diviva::bxmol.xmol[1] = saved[1];

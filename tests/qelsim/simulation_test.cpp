@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -262,6 +263,46 @@ TEST_F(Simulation, IntegratorFailureEndsAbnormally) {
   EXPECT_NE(listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1"), std::string::npos) << listing;
   EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
   EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
+}
+
+TEST_F(Simulation, StateThatIsNoLongerANumberEndsAbnormally) {
+  // A start at 1e90 K overflows the rates: the first step that leaves a
+  // component not finite ends the data set, naming the time and the
+  // component, instead of running on with NaN to a "successful" end.
+  write_problem({}, qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{1.0e90, 0}}, qt::h2_air(), 0, 1e-3, 10));
+  EXPECT_EXIT(qt::run_engine(), ::testing::ExitedWithCode(1), "");
+  const auto listing = qelkin::testing::read_file("listing.txt");
+  const std::string head = "      ERROR - STATE NOT FINITE AT T =";
+  const auto at = listing.find(head);
+  ASSERT_NE(at, std::string::npos) << listing;
+  // " 1.00000E-11 S: H2       =         NaN": a time, a state component.
+  const std::string line = listing.substr(at, listing.find('\n', at) - at);
+  const auto s = line.find(" S: ");
+  ASSERT_NE(s, std::string::npos) << line;
+  EXPECT_GT(std::stod(line.substr(head.size(), s - head.size())), 0.0) << line;
+  const std::string name = line.substr(s + 4, 8);
+  const std::vector<std::string> state = {"H2      ", "H       ", "O       ", "O2      ", "OH      ", "H2O     ",
+                                          "HO2     ", "H2O2    ", "N2      ", "AR      ", " T (K)  "};
+  EXPECT_NE(std::find(state.begin(), state.end(), name), state.end()) << line;
+  EXPECT_NE(listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1"), std::string::npos);
+  EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
+  EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
+}
+
+TEST(StateCheck, FirstComponentThatIsNotFinite) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::vector<double> y;
+    int expected;
+  };
+  const Case cases[] = {{{1.0, -2.0, 0.0, 1e308}, 0},
+                        {{1.0, nan, inf}, 2},
+                        {{-inf, 1.0}, 1},
+                        {{0.0, 0.0, 0.0, inf}, 4},
+                        {{}, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(qelsim::first_nonfinite(static_cast<int>(c.y.size()), c.y.data()), c.expected);
+  }
 }
 
 struct Refusal {
