@@ -111,7 +111,7 @@ def main():
     for name, ex, opts, cond, zones, quick, group in CASES:
         if a.quick and not quick:
             continue
-        label = f'{name} {integrator(opts) if not zones else "LIMEX"}'
+        label = f'{name} {integrator(opts)}'
         case = os.path.join(a.work, label.replace(' ', '_'))
         args = [sys.executable, os.path.join(TOP, 'bench', 'mkcase.py'), ex, case]
         for o in opts:

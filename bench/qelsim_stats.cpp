@@ -32,6 +32,18 @@ struct Scope {
   ~Scope() { inside += std::chrono::duration<double>(Clock::now() - t0).count(); }
 };
 
+// With QELSIM_STATS_TRACE=N: every N-th DASSL step to standard error (time,
+// step size used last, error-test and convergence-test failures so far).
+void trace_dassl(double t, const double* rwork, const int* iwork) {
+  static const long every = [] {
+    const char* e = std::getenv("QELSIM_STATS_TRACE");
+    return e ? std::atol(e) : 0L;
+  }();
+  static long n = 0;
+  if (every > 0 && n++ % every == 0)
+    std::fprintf(stderr, "TRACE t=%.6e h=%.3e etf=%d ctf=%d\n", t, rwork[6], iwork[13], iwork[14]);
+}
+
 }  // namespace
 
 // The integrator entries, wrapped by the linker (--wrap=<symbol>).
@@ -45,6 +57,7 @@ void __wrap__ZN6diviva6udasslEPFvdPKdS1_PdRiS2_PiEiRdS2_S2_dS4_PKiS2_S2_S1_S1_S3
     double* atol, const double* srtol, const double* satol, int& idid, double* swork, int lsw, int* iswork, int lisw,
     double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar) {
   Scope s;
+  trace_dassl(t, rwork, iwork);
   __real__ZN6diviva6udasslEPFvdPKdS1_PdRiS2_PiEiRdS2_S2_dS4_PKiS2_S2_S1_S1_S3_S2_iS4_iS2_iS4_iS2_S4_(
       res, neq, t, y, yp, tout, info, isens, rtol, atol, srtol, satol, idid, swork, lsw, iswork, lisw, rwork, lrw,
       iwork, liw, rpar, ipar);
