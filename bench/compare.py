@@ -55,6 +55,8 @@ CASES = [
     ('h2 ISens 11 par', H2, ['ISEN    2/'] + LIMEX, SENS, 0, True, None),
     ('h2 10 zones', H2, [], TOL, 10, True, None),
     ('h2 50 zones', H2, [], TOL, 50, False, None),
+    ('h2 10 zones', H2, LIMEX, TOL, 10, False, None),
+    ('h2 50 zones', H2, LIMEX, TOL, 50, False, None),
 ]
 
 

@@ -49,7 +49,11 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   copy(f6_, f6);
   copy(f7_, f7);
   copy(f8_, f8);
-  eff_.assign(eff, eff + static_cast<std::size_t>(std::max(nm, 0)) * static_cast<std::size_t>(std::max(ns, 0)));
+  // EFF(i, l) stored by third body: row i of EFF is contiguous.
+  eff_.assign(static_cast<std::size_t>(std::max(nm, 0)) * static_cast<std::size_t>(std::max(ns, 0)), 0.0);
+  for (int m = 0; m < nm; ++m)
+    for (int l = 0; l < ns; ++l)
+      eff_[static_cast<std::size_t>(m) * static_cast<std::size_t>(ns) + static_cast<std::size_t>(l)] = eff[m + l * nm];
   triples_.assign(isto, isto + 3 * static_cast<std::size_t>(std::max(ng, 0)));
   runs_.clear();
   for (std::size_t g = 0; g < triples_.size(); g += 3) {
@@ -229,7 +233,15 @@ MechanismView::AtTemperature& MechanismView::at(double t, int iunit) {
 
 void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor, const int* icor,
                           const double* fcor, double* r, int iunit) {
-  detail::extend_concentrations(ns_, nm_, eff_.data(), ctot, c);
+  // detail::extend_concentrations with the efficiencies by third body.
+  c[ns_] = ctot;
+  for (int m = 1; m < nm_; ++m) {
+    const double* e = eff_.data() + static_cast<std::size_t>(m) * static_cast<std::size_t>(ns_);
+    double sum = 0.0;
+    for (int l = 0; l < ns_; ++l) sum += c[l] * e[l];
+    c[ns_ + m] = sum;
+  }
+  c[ns_ + nm_] = 1.0;
   AtTemperature& q = at(t, iunit);
   bool pending = false;
   double pend_k = 0.0;

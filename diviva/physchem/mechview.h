@@ -93,7 +93,7 @@ class MechanismView {
   int ns_ = 0, nr_ = 0, nm_ = 0;
   std::vector<Reaction> rx_;
   std::vector<double> a_, b_, e_, x1_, x2_, x3_, f1_, f2_, f3_, f4_, f5_, f6_, f7_, f8_;
-  std::vector<double> eff_;     // EFF(NM, NS)
+  std::vector<double> eff_;     // EFF(NM, NS) transposed: NS values per third body
   std::vector<int> triples_;    // (species-1, reaction-1, coefficient) per triple
   // Runs of consecutive triples of one species: (species-1, first, end) in
   // triples; a run's sum is kept in a register and stored once.
