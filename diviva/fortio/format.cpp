@@ -3,6 +3,7 @@
 #include <cctype>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "diviva/fortio/detail.h"
@@ -425,22 +426,32 @@ class Parser {
 
 }  // namespace
 
+namespace {
+
+// Hash and equality that look strings up by view, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+}  // namespace
+
 const Format& parse_format(std::string_view text) {
   static std::mutex mu;
-  static std::unordered_map<std::string, std::unique_ptr<Format>> cache;
+  static std::unordered_map<std::string, std::unique_ptr<Format>, TextHash, std::equal_to<>> cache;
   // Last-hit shortcut: the same statement is usually executed many times.
+  // The key's text lives in the cache as long as the program.
   static thread_local const Format* last = nullptr;
-  static thread_local std::string last_text;
+  static thread_local std::string_view last_text;
   if (last && text == last_text) return *last;
   std::lock_guard<std::mutex> lock(mu);
-  std::string key(text);
-  auto it = cache.find(key);
+  auto it = cache.find(text);
   if (it == cache.end()) {
     auto f = std::make_unique<Format>(Parser(text).run());
-    it = cache.emplace(key, std::move(f)).first;
+    it = cache.emplace(std::string(text), std::move(f)).first;
   }
   last = it->second.get();
-  last_text = key;
+  last_text = it->first;
   return *last;
 }
 

@@ -50,7 +50,10 @@ class Table {
   Table() = default;
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
-  ~Table() { shutdown(); }
+  ~Table() {
+    shutdown();
+    std::free(line_buf_);
+  }
 
   std::string last_error;
 
@@ -312,13 +315,10 @@ class Table {
       u.cut_on_write = true;
     }
     r.clear();
-    int c;
-    bool any = false;
-    while ((c = std::getc(fp)) != EOF) {
-      any = true;
-      if (c == '\n') break;
-      r.push_back(static_cast<char>(c));
-    }
+    // One line per call of the C library (not one call per character).
+    const ssize_t got = ::getline(&line_buf_, &line_cap_, fp);
+    const bool any = got > 0;
+    if (any) r.assign(line_buf_, static_cast<std::size_t>(got) - (line_buf_[got - 1] == '\n' ? 1 : 0));
     if (!any) {
       u.at_eof = true;
       std::clearerr(fp);
@@ -366,6 +366,8 @@ class Table {
  private:
   std::map<int, Unit> units_;
   std::string out_;
+  char* line_buf_ = nullptr;  // line buffer of getline
+  std::size_t line_cap_ = 0;
 };
 
 Table& table() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <map>
 
 #include "diviva/physchem/physchem.h"
 
@@ -48,7 +49,11 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   copy(f6_, f6);
   copy(f7_, f7);
   copy(f8_, f8);
-  eff_.assign(eff, eff + static_cast<std::size_t>(std::max(nm, 0)) * static_cast<std::size_t>(std::max(ns, 0)));
+  // EFF(i, l) stored by third body: row i of EFF is contiguous.
+  eff_.assign(static_cast<std::size_t>(std::max(nm, 0)) * static_cast<std::size_t>(std::max(ns, 0)), 0.0);
+  for (int m = 0; m < nm; ++m)
+    for (int l = 0; l < ns; ++l)
+      eff_[static_cast<std::size_t>(m) * static_cast<std::size_t>(ns) + static_cast<std::size_t>(l)] = eff[m + l * nm];
   triples_.assign(isto, isto + 3 * static_cast<std::size_t>(std::max(ng, 0)));
   runs_.clear();
   for (std::size_t g = 0; g < triples_.size(); g += 3) {
@@ -65,6 +70,14 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   tlim_.assign(tlim, tlim + 3 * static_cast<std::size_t>(std::max(ns, 0)));
 
   const int idum = ns + nm + 1;
+  exps_.clear();
+  energies_.clear();
+  std::map<std::uint64_t, int> exp_index, energy_index;
+  auto entry = [](std::map<std::uint64_t, int>& index, std::vector<double>& values, double v) {
+    const auto [it, added] = index.emplace(bits(v), static_cast<int>(values.size()));
+    if (added) values.push_back(v);
+    return it->second;
+  };
   rx_.assign(n, Reaction{});
   pair_.assign(n, PairSpecies{});
   pair_species_.clear();
@@ -77,6 +90,8 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
     for (int j = 0; j < 3; ++j) x.slot[j] = sl[j] - 1;
     if (code == 0 || code == 3) {
       x.form = Form::arrhenius;
+      x.pw = b[i] == 0.0 ? -1 : entry(exp_index, exps_, b[i]);
+      x.ex = entry(energy_index, energies_, e[i]);
     } else if (code == 1) {
       x.form = Form::vt;
     } else if (code == 4) {
@@ -90,6 +105,10 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
         }
       }
       x.iord = (sl[0] != idum) + (sl[1] != idum) + (sl[2] != idum);
+      x.pw = entry(exp_index, exps_, b[i]);
+      x.ex = entry(energy_index, energies_, e[i]);
+      x.pw_inf = entry(exp_index, exps_, f2[i]);
+      x.ex_inf = entry(energy_index, energies_, f3[i]);
     }
     x.paired = detail::pairs_with_reverse(code) && i + 1 < nr && itype[i + 1] < 0;
     if (x.paired) {
@@ -113,27 +132,34 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
     }
   }
   hs_.assign(2 * static_cast<std::size_t>(std::max(ns, 0)), 0.0);
+  pw_.assign(exps_.size(), 0.0);
+  ex_.assign(energies_.size(), 0.0);
   cache_.reserve(kTemperatures);
   built_ = true;
 }
 
 // The temperature-only quantities, with the expressions of mechja.
-void MechanismView::fill(AtTemperature& q, double t, int iunit) const {
+void MechanismView::fill(AtTemperature& q, double t, int iunit) {
   const auto n = static_cast<std::size_t>(nr_);
   q.t = t;
   q.k.assign(n, 0.0);
   q.lim.assign(n, detail::FalloffLimits{});
   q.kc.assign(n, 0.0);
   q.kc_floored.assign(n, 0);
+  // Powers and exponentials of the distinct exponents and energies, with
+  // the expressions of the rate forms (pow(T, B); exp(max(-E/(R T), floor))).
   const double rt = kGasConstant * t;
+  double* pw = pw_.data();
+  double* ex = ex_.data();
+  for (std::size_t j = 0; j < exps_.size(); ++j) pw[j] = std::pow(t, exps_[j]);
+  for (std::size_t j = 0; j < energies_.size(); ++j) ex[j] = std::exp(std::max(-energies_[j] / rt, detail::kExpFloor));
   for (int i = 0; i < nr_; ++i) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
     double& k = q.k[static_cast<std::size_t>(i)];
     switch (x.form) {
       case Form::arrhenius: {
-        const double h = -e_[i] / rt;
-        const double tb = (b_[i] == 0.0) ? 1.0 : std::pow(t, b_[i]);
-        k = a_[i] * tb * std::exp(std::max(h, detail::kExpFloor));
+        const double tb = x.pw < 0 ? 1.0 : pw[x.pw];
+        k = a_[i] * tb * ex[x.ex];
         break;
       }
       case Form::vt:
@@ -142,15 +168,18 @@ void MechanismView::fill(AtTemperature& q, double t, int iunit) const {
       case Form::special:
         hnyreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
         break;
-      case Form::falloff:
-        q.lim[static_cast<std::size_t>(i)] = detail::falloff_limits(a_[i], b_[i], e_[i], f1_[i], f2_[i], f3_[i],
-                                                                    f4_[i], f5_[i], f6_[i], f7_[i], f8_[i], t);
+      case Form::falloff: {
+        // detail::falloff_limits term by term.
+        detail::FalloffLimits& l = q.lim[static_cast<std::size_t>(i)];
+        l.k0 = a_[i] * pw[x.pw] * ex[x.ex];
+        l.kinf = f1_[i] * pw[x.pw_inf] * ex[x.ex_inf];
+        l.lfc = std::log10(detail::falloff_fcent(f4_[i], f5_[i], f6_[i], f7_[i], f8_[i], t));
         break;
+      }
     }
   }
   if (!any_pair_) return;
-  // hs_ is scratch of the view; fill runs only from rates().
-  double* hs = const_cast<double*>(hs_.data());
+  double* hs = hs_.data();
   detail::species_h_s(ns_, t, hcoef_.data(), tlim_.data(), hs);
   for (int i = 0; i < nr_; ++i) {
     if (!rx_[static_cast<std::size_t>(i)].paired) continue;
@@ -204,7 +233,15 @@ MechanismView::AtTemperature& MechanismView::at(double t, int iunit) {
 
 void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor, const int* icor,
                           const double* fcor, double* r, int iunit) {
-  detail::extend_concentrations(ns_, nm_, eff_.data(), ctot, c);
+  // detail::extend_concentrations with the efficiencies by third body.
+  c[ns_] = ctot;
+  for (int m = 1; m < nm_; ++m) {
+    const double* e = eff_.data() + static_cast<std::size_t>(m) * static_cast<std::size_t>(ns_);
+    double sum = 0.0;
+    for (int l = 0; l < ns_; ++l) sum += c[l] * e[l];
+    c[ns_ + m] = sum;
+  }
+  c[ns_ + nm_] = 1.0;
   AtTemperature& q = at(t, iunit);
   bool pending = false;
   double pend_k = 0.0;

@@ -46,6 +46,8 @@ class MechanismView {
 
   struct Reaction {
     Form form = Form::arrhenius;
+    int pw = -1, ex = -1;        // T^B and exp(-E/RT): entries of the distinct values
+    int pw_inf = -1, ex_inf = -1;  // fall-off: the same for the high-pressure limit
     bool paired = false;  // the next reaction is its reverse, from Kc
     int slot[3] = {};     // 0-based positions in the extended concentration vector
     int third = -1;       // fall-off: 0-based position of the third body
@@ -61,6 +63,10 @@ class MechanismView {
   };
 
   const std::vector<Reaction>& reaction_list() const { return rx_; }
+  // Distinct temperature exponents and activation energies of the Arrhenius
+  // and fall-off terms (each power and exponential is formed once per T).
+  int distinct_exponents() const { return static_cast<int>(exps_.size()); }
+  int distinct_energies() const { return static_cast<int>(energies_.size()); }
 
   // Temperature-only quantities at one temperature.
   struct AtTemperature {
@@ -81,13 +87,13 @@ class MechanismView {
 
  private:
   AtTemperature& at(double t, int iunit);
-  void fill(AtTemperature& q, double t, int iunit) const;
+  void fill(AtTemperature& q, double t, int iunit);
 
   bool built_ = false;
   int ns_ = 0, nr_ = 0, nm_ = 0;
   std::vector<Reaction> rx_;
   std::vector<double> a_, b_, e_, x1_, x2_, x3_, f1_, f2_, f3_, f4_, f5_, f6_, f7_, f8_;
-  std::vector<double> eff_;     // EFF(NM, NS)
+  std::vector<double> eff_;     // EFF(NM, NS) transposed: NS values per third body
   std::vector<int> triples_;    // (species-1, reaction-1, coefficient) per triple
   // Runs of consecutive triples of one species: (species-1, first, end) in
   // triples; a run's sum is kept in a register and stored once.
@@ -97,7 +103,9 @@ class MechanismView {
   std::vector<PairSpecies> pair_;  // per forward reaction of a pair
   std::vector<int> pair_species_;  // signed 1-based species numbers
   bool any_pair_ = false;
+  std::vector<double> exps_, energies_;  // distinct B (and F2), distinct E (and F3)
   std::vector<double> hs_;      // species h, s at the temperature being filled
+  std::vector<double> pw_, ex_;  // T^B and exp(max(-E/RT, floor)) at the temperature being filled
 
   static constexpr int kTemperatures = 64;
   std::vector<AtTemperature> cache_;

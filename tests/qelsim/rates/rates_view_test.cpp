@@ -1,0 +1,207 @@
+// The mechanism view against the reference rate routine mechja on the
+// hydrogen-air subset and on GRI-Mech 3.0: the same rates and production
+// rates bit for bit, at new temperatures, at a repeated temperature with the
+// concentrations varied one at a time (as the columns of a difference
+// Jacobian), with multipliers and with a vanishing third body.  A short
+// methane-air run against the fort.29 that commit 38181a9 wrote.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diviva/physchem/mechview.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/chemlink.h"
+#include "qelsim_support.h"
+
+namespace {
+
+namespace qt = qelsim::testing;
+using qelkin::testing::read_file;
+using qelkin::testing::write_file;
+
+// Makes fort.3 from an example's configuration with the given condition
+// lines replaced or added.
+void make_problem(const std::string& example, const std::vector<std::pair<std::string, std::string>>& set) {
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/" + example + "/";
+  std::string cfg = read_file(ex + "fort.2");
+  for (const auto& [key, value] : set) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%-8s=%10s \n", key.c_str(), value.c_str());
+    std::string pattern = "\n";
+    pattern.append(key).append(" *=[^\n]*\n");
+    std::string replacement = "\n";
+    replacement.append(line);
+    const std::regex re(pattern);
+    if (std::regex_search(cfg, re)) {
+      cfg = std::regex_replace(cfg, re, replacement);
+    } else {
+      const auto end = cfg.find("END\n", cfg.find("CONDITIONS\n"));
+      cfg.insert(end, line);
+    }
+  }
+  write_file("fort.2", cfg);
+  write_file("fort.4", read_file(ex + "fort.4"));
+  write_file("fort.9", read_file(ex + "fort.9"));
+  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
+  ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
+}
+
+std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// mechja (IJAC = 0) on the engine's mechanism store.
+void reference_rates(int ns, double ctot, std::vector<double> c, double t, int ncor, const int* icor,
+                     const double* fcor, std::vector<double>& r, std::vector<double>& w) {
+  const auto& bi = diviva::bireac;
+  const auto& br = diviva::brreac;
+  const double* rr = br.rreac;
+  const int* ir = bi.ireac;
+  double dummy[1] = {0.0};
+  int ierr = 0;
+  const int nr = diviva::bnreac.nr;
+  r.assign(static_cast<std::size_t>(nr), 0.0);
+  w.assign(static_cast<std::size_t>(ns), 0.0);
+  diviva::mechja(0, ns, nr, diviva::bnreac.nm, diviva::bnreac.ng, diviva::bnreac.ntab, ir + bi.ipedu - 1,
+                 ir + bi.ipsto - 1, rr + br.ipa - 1, rr + br.ipb - 1, rr + br.ipe - 1, rr + br.ipx1 - 1,
+                 rr + br.ipx2 - 1, rr + br.ipx3 - 1, ir + bi.iptyp - 1, rr + br.ipeff - 1, rr + br.iptab - 1, ctot,
+                 c.data(), t, w.data(), ncor, icor, fcor, nr, r.data(), 0, 6, ierr, rr + br.ipf1 - 1,
+                 rr + br.ipf2 - 1, rr + br.ipf3 - 1, rr + br.ipf4 - 1, rr + br.ipf5 - 1, rr + br.ipf6 - 1,
+                 rr + br.ipf7 - 1, rr + br.ipf8 - 1, diviva::bhcp.hlhh, diviva::bhcp.hinf, 1, 1, dummy, dummy, dummy,
+                 dummy);
+  ASSERT_EQ(ierr, 0);
+}
+
+struct Mismatch {
+  int count = 0;
+  std::string first;
+};
+
+// Compares the view with mechja at one state; counts values that differ in
+// any bit.
+void compare_at(diviva::MechanismView& view, int ns, std::vector<double> c, double t, int ncor, const int* icor,
+                const double* fcor, Mismatch& m) {
+  double ctot = 0.0;
+  for (int i = 0; i < ns; ++i) ctot += c[static_cast<std::size_t>(i)];
+  std::vector<double> r_ref, w_ref;
+  reference_rates(ns, ctot, c, t, ncor, icor, fcor, r_ref, w_ref);
+  std::vector<double> r(r_ref.size(), -1.0), w(w_ref.size(), -1.0);
+  view.rates(ctot, c.data(), t, w.data(), ncor, icor, fcor, r.data(), 6);
+  auto check = [&](const char* what, const std::vector<double>& a, const std::vector<double>& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (bits(a[i]) != bits(b[i])) {
+        if (m.count++ == 0) {
+          std::ostringstream o;
+          o << what << "(" << i + 1 << ") at T = " << t << ": " << a[i] << " vs " << b[i];
+          m.first = o.str();
+        }
+      }
+    }
+  };
+  check("R", r, r_ref);
+  check("W", w, w_ref);
+}
+
+class RatesView : public qt::EngineTest {
+ protected:
+  // Reads the problem header of fort.3 through a whole engine run of a
+  // tiny time span; the stores then hold the mechanism.
+  void load(const std::string& example) {
+    make_problem(example, {{"TEND", "1.0E-9"}, {"NT", "1."}});
+    ASSERT_EQ(qt::run_engine(), 0) << read_file("listing.txt");
+  }
+
+  void exercise(int ns) {
+    diviva::MechanismView& view = qelsim::mechanism_view(ns);
+    ASSERT_TRUE(view.built());
+    std::mt19937 gen(12345);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const std::size_t room = static_cast<std::size_t>(view.extended_size());
+    Mismatch m;
+    int states = 0;
+    for (double t : {300.0, 850.5, 1000.0, 1400.0, 1400.0, 2300.25, 1000.0}) {
+      std::vector<double> c(room, 0.0);
+      for (int i = 0; i < ns; ++i) c[static_cast<std::size_t>(i)] = std::pow(10.0, -8.0 * u(gen)) * 10.0;
+      compare_at(view, ns, c, t, 0, nullptr, nullptr, m);
+      ++states;
+      // Columns of a difference Jacobian: one concentration at a time, T kept.
+      for (int j = 0; j < ns; ++j) {
+        std::vector<double> cj = c;
+        cj[static_cast<std::size_t>(j)] += 1e-7 * std::max(std::abs(c[static_cast<std::size_t>(j)]), 1e-10);
+        compare_at(view, ns, cj, t, 0, nullptr, nullptr, m);
+        ++states;
+      }
+      // The temperature column.
+      compare_at(view, ns, c, t * (1.0 + 1e-8), 0, nullptr, nullptr, m);
+      ++states;
+    }
+    // Multipliers on some reactions (sensitivity parameters).
+    const int nr = view.reactions();
+    std::vector<int> icor = {1, 2, nr};
+    std::vector<double> fcor = {1.0000001, 0.5, 2.0};
+    std::vector<double> c(room, 0.0);
+    for (int i = 0; i < ns; ++i) c[static_cast<std::size_t>(i)] = 1e-3 * (i + 1);
+    compare_at(view, ns, c, 1234.5, 3, icor.data(), fcor.data(), m);
+    // Nothing but one species: third bodies and products at zero.
+    std::vector<double> z(room, 0.0);
+    z[0] = 5.0;
+    compare_at(view, ns, z, 1500.0, 0, nullptr, nullptr, m);
+    EXPECT_EQ(m.count, 0) << m.first;
+    EXPECT_GT(states, 7 * ns);
+  }
+};
+
+TEST_F(RatesView, HydrogenAirSameBitsAsMechja) {
+  load("h2-air");
+  exercise(10);
+}
+
+TEST_F(RatesView, GriMechSameBitsAsMechja) {
+  load("gri30-methane");
+  exercise(53);
+  // GRI-Mech shares exponents and energies between reactions: fewer powers
+  // and exponentials per temperature than reactions.
+  const auto& view = qelsim::mechanism_view(53);
+  EXPECT_LT(view.distinct_exponents() + view.distinct_energies(), 2 * view.reactions());
+}
+
+// Values of a result file (numbers only) and its text with the numbers taken out.
+std::vector<double> numbers(const std::string& text, std::string& rest) {
+  static const std::regex num(R"([-+]?\d+\.\d*(?:[EeDd][-+]?\d+)?)");
+  std::vector<double> v;
+  for (std::sregex_iterator it(text.begin(), text.end(), num), end; it != end; ++it) v.push_back(std::stod(it->str()));
+  rest = std::regex_replace(text, num, "#");
+  rest.erase(std::remove_if(rest.begin(), rest.end(), [](char ch) { return ch == ' '; }), rest.end());
+  return v;
+}
+
+class StoredRun : public qt::EngineTest {};
+
+TEST_F(StoredRun, ShortMethaneRunAgreesWithCommit38181a9) {
+  // Stoichiometric methane-air at 1 atm and 1400 K over the first 0.3 ms
+  // (RTOL 1e-6, ATOL 1e-12); every value of fort.29 within a thousandth of
+  // the integration tolerance of what 38181a9 wrote.
+  make_problem("gri30-methane", {{"TEND", "3.0E-4"}, {"NT", "3."}, {"RTOL", "1.0E-6"}, {"ATOL", "1.0E-12"}});
+  ASSERT_EQ(qt::run_engine(), 0) << read_file("listing.txt");
+  std::string rest_new, rest_old;
+  const auto now = numbers(read_file("fort.29"), rest_new);
+  const auto stored = numbers(read_file(std::string(QELKIN_TEST_DIR) + "/rates/ch4_1400K_38181a9.fort29"), rest_old);
+  ASSERT_EQ(rest_new, rest_old);
+  ASSERT_EQ(now.size(), stored.size());
+  ASSERT_GT(now.size(), 200u);
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    EXPECT_LE(std::abs(now[i] - stored[i]), 1e-3 * (1e-6 * std::abs(stored[i]) + 1e-12)) << "value " << i + 1;
+  }
+}
+
+}  // namespace
