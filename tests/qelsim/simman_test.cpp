@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -442,3 +443,104 @@ TEST_F(SquareStage, TooLittleWorkSpaceReturnsWithTheShortfall) {
 }
 
 }  // namespace
+
+// ---- Hydrogen-air ------------------------------------------------------------------------
+
+namespace h2air {
+
+// Species order of the configuration: N2 AR H2 O2 H2O OH H O HO2 H2O2; the
+// first six carry the four elements H, O, N, AR.
+constexpr int kNs = 10, kNhpw = 12;
+
+class HydrogenAirGrid : public qelsim::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    saved_mix_ = qs::bmix;
+    const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
+    qelkin::testing::write_file("fort.2",
+                                qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/simman/h2air_tgilm.conf"));
+    qelkin::testing::write_file("fort.4", qelkin::testing::read_file(ex + "fort.4"));
+    qelkin::testing::write_file("fort.9", qelkin::testing::read_file(ex + "fort.9"));
+    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+    const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
+    ASSERT_EQ(rc, 0) << qelkin::testing::read_file("pre.txt");
+    qelsim::testing::with_listing("header.txt", [&] {
+      bool goon = true;
+      double rw[1] = {0};
+      int iw[1] = {0};
+      qelsim::horin1(nspec_, names_.data() + 2, 3, 10, 6, qelsim::bparm.ipar.data(), tso_, goon, 1, iw, 1, rw,
+                     nopt_.data(), qelsim::lrpar, qelsim::bparm.rpar.data(), multiz_);
+    });
+    ASSERT_EQ(nspec_, kNs);
+  }
+  void TearDown() override {
+    qs::bmix = saved_mix_;
+    EngineTest::TearDown();
+  }
+  int nspec_ = 0, tso_ = 0, multiz_ = 0;
+  std::vector<std::string> names_ = std::vector<std::string>(qelsim::mxnsym, std::string(8, ' '));
+  std::array<int, 40> nopt_{};
+  qs::Bmix saved_mix_;
+};
+
+TEST_F(HydrogenAirGrid, TrajectoriesStartOnTheBoundaryAndEndInOneEquilibrium) {
+  int* ipar = qelsim::bparm.ipar.data();
+  const int nc = ipar[10];
+  ASSERT_EQ(ipar[1], kNhpw);
+  ASSERT_EQ(qs::bchis.mixfra, 0);
+  auto run = [&] {
+    int lrw = 0, liw = 0;
+    qs::simman_work_sizes(kNhpw, ipar[5], kNs, 0, lrw, liw);
+    Vec rw(static_cast<std::size_t>(lrw)), smf(kNhpw), smfp(kNhpw), rv(16);
+    std::vector<int> iw(static_cast<std::size_t>(liw));
+    qelkin::testing::write_file("answers.txt", "-1\n");
+    const int fd = ::open("answers.txt", O_RDONLY);
+    ::dup2(fd, 0);
+    ::close(fd);
+    qelsim::testing::with_listing("listing.txt", [&] {
+      qs::simman(0, nc, kNhpw, qs::bicmat.cmat.data(), lrw, rw.data(), liw, iw.data(), smf.data(), smfp.data(),
+                 names_.data() + 2, 6, qelsim::bparm.rpar.data(), ipar, 15, rv.data());
+    });
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+  const Vec grid = read_numbers("fort.57");
+  ASSERT_EQ(grid.size(), static_cast<std::size_t>(kNprop * 11 * 11)) << qelkin::testing::read_file("listing.txt");
+  auto node = [&](int i2, int i3) { return &grid[kNprop * ((i2 - 1) + 11 * (i3 - 1))]; };
+  // Element content (H, O) of the species N2 AR H2 O2 H2O OH H O HO2 H2O2.
+  const int h[kNs] = {0, 0, 2, 0, 2, 1, 1, 0, 1, 2}, o[kNs] = {0, 0, 0, 2, 1, 1, 0, 1, 2, 2};
+  auto elements = [&](const double* s, const int* e) {
+    double sum = 0;
+    for (int i = 0; i < kNs; ++i) sum += e[i] * s[2 + i];
+    return sum;
+  };
+  const double h0 = elements(node(1, 1), h), o0 = elements(node(1, 1), o);
+  for (int i2 = 1; i2 <= 11; ++i2) {
+    const double* s = node(i2, 1);
+    // On the boundary: some species of the first six is absent, none is
+    // negative, and the elements are those of the mixture.
+    double smin = 1e30;
+    for (int i = 2; i < 6; ++i) smin = std::min(smin, s[2 + i]);
+    EXPECT_NEAR(smin, 0.0, 1e-8) << "boundary point " << i2;
+    for (int i = 0; i < kNs; ++i) EXPECT_GE(s[2 + i], -1e-8);
+    // The elements stay those of the mixture along every trajectory, up to
+    // the resampling: each species is interpolated by its own monotone cubic
+    // over the arc length, which is not exactly conservative where the
+    // trajectory turns sharply (ignition); 1 % bounds it here.
+    for (int i3 = 1; i3 <= 11; ++i3) {
+      EXPECT_NEAR(elements(node(i2, i3), h), h0, 1e-2 * h0);
+      EXPECT_NEAR(elements(node(i2, i3), o), o0, 1e-2 * o0);
+    }
+    // At the end (an integrator point) within the integrator's tolerance.
+    EXPECT_NEAR(elements(node(i2, 11), h), h0, 1e-3 * h0);
+    EXPECT_NEAR(elements(node(i2, 11), o), o0, 1e-3 * o0);
+    // Every trajectory ends in the same equilibrium (within a few times the
+    // integrator's relative tolerance 1e-3).
+    for (int i = 2; i < kNhpw; ++i)
+      EXPECT_NEAR(node(i2, 11)[i], node(1, 11)[i], 5e-3 * std::abs(node(1, 11)[i]) + 1e-8) << "species " << i - 1;
+  }
+  const std::string listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_NE(listing.find(" constant mixture fraction used for the"), std::string::npos) << listing;
+}
+
+}  // namespace h2air
