@@ -11,9 +11,13 @@
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/files.h"
+#include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/newgen.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
+#include "qelsim/sensset.h"
 #include "qelsim/stages.h"
+#include "diviva/physchem/physchem.h"
 
 namespace qelsim {
 
@@ -48,6 +52,21 @@ struct EngineWork {
   std::vector<std::string> nsymb = std::vector<std::string>(mxnsym, std::string(8, ' '));
   std::array<int, 40> nopt{};
   std::array<double, 10> cint{};
+  // Manifold stages: initial, final and scratch state in manifold variables,
+  // the net stoichiometric matrix and the work space of the stages.
+  std::vector<double> smf0 = std::vector<double>(mxhpw, 0.0);
+  std::vector<double> smf = std::vector<double>(mxhpw, 0.0);
+  std::vector<double> smfp = std::vector<double>(mxhpw, 0.0);
+  std::vector<int> koef;
+  std::vector<double> mrwork;
+  std::vector<int> miwork;
+
+  void size_manifold_work(int nhpw) {
+    const auto n = static_cast<std::size_t>(std::max(nhpw, 1));
+    const std::size_t lrw = 100 * n * n + 100000, liw = 100 * n + 10000;
+    if (mrwork.size() < lrw) mrwork.assign(lrw, 0.0);
+    if (miwork.size() < liw) miwork.assign(liw, 0);
+  }
 
   void size_to(int neq, int nspec, int npar, int nspe) {
     const auto needa = static_cast<std::size_t>(neq) * static_cast<std::size_t>(npar + 1);
@@ -67,12 +86,98 @@ struct EngineWork {
   }
 };
 
-void separator(int tso) {
+void separator(int tso, int unit = iun6) {
   if (tso != 0) {
-    fio::write(iun6, "(1X,79('*'))");
+    fio::write(unit, "(1X,79('*'))");
   } else {
-    fio::write(iun6, "(1X,132('*'))");
+    fio::write(unit, "(1X,132('*'))");
   }
+}
+
+// State of the data set in the manifold variables of equation system IEQ:
+// the concentrations S(1..NSPEC) and the temperature (prescribed profile or
+// the last state component).
+void manifold_state(int nspec, int neq, double time, const double* s, double* smf) {
+  double ste = 0.0;
+  if (boptl.itemp != 0) {
+    double tpr = 0.0;
+    horvar(6, 3, time, ste, tpr);
+  } else {
+    ste = s[neq - 1];
+  }
+  std::vector<double> c(s, s + nspec);
+  double ctot = 0.0, rho = 0.0, h = 0.0, p = 0.0;
+  int ierr = 0;
+  diviva::trassp(-equation_type(), nspec + 2, smf, nspec, ste, ctot, c.data(), rho, h, p, diviva::bsspv.sspv, ierr, 0,
+                 nullptr, 1, nullptr, nullptr);
+}
+
+void rewind_trajectory_file() {
+  if (fio::is_open(iun21)) fio::rewind(iun21);
+}
+
+// The manifold stage after a data set with option ILDM: state names and
+// state of the stage, the stage the options select, then the "<" record and
+// two separators appended to the named fort.8.
+void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int tso) {
+  int* ipar = bparm.ipar.data();
+  const int ieq = ipar[9];
+  const int nhpw = ipar[1];
+  const int nc = ipar[10];
+  w.nsymb[0] = (ieq == 1 || ieq == 2) ? " H(J/KG)" : " T(K)   ";
+  w.nsymb[1] = (ieq == 1 || ieq == 5) ? "  P(Pa) " : "rho kg,m";
+  manifold_state(nspec, neq, time, w.s.data(), w.smf.data());
+  int ne = ipar[5];
+  int ndim = nc - 2 + bchis.mixfra + bchis.ivh + bchis.ivp - ne;
+  ipar[11] = ndim;
+  w.size_manifold_work(nhpw);
+  ManifoldCall call;
+  call.nca = nca;
+  call.nc = nc;
+  call.nhpw = nhpw;
+  call.smf = w.smf.data();
+  call.smfp = w.smfp.data();
+  call.nsymb = w.nsymb.data();
+  call.rpar = bparm.rpar.data();
+  call.ipar = ipar;
+  call.lrw = static_cast<int>(w.mrwork.size());
+  call.rwork = w.mrwork.data();
+  call.liw = static_cast<int>(w.miwork.size());
+  call.iwork = w.miwork.data();
+  switch (selected_manifold_stage(w.nopt.data())) {
+    case ManifoldStage::trajectory_manifold:
+      call.ndim = ndim;
+      run_trajectory_manifold(call);
+      break;
+    case ManifoldStage::table_sensitivities:
+      ne = ipar[5];
+      call.ndim = ndim;
+      call.nzev = ne + 2;
+      run_table_sensitivities(call);
+      fio::write(fio::star, "*", {"****MANSEN SUCCESSFULLY FINISHED****"});
+      rewind_trajectory_file();
+      break;
+    case ManifoldStage::none:
+      rewind_trajectory_file();
+      break;
+    default: {
+      ne = ipar[5];
+      ndim = nc - 2 + bchis.mixfra - ne;
+      int ierr = 0;
+      newgen(nca, nhpw, nc, ndim, w.smf.data(), w.smf0.data(), bparm.rpar.data(), ipar, call.lrw, call.rwork,
+             call.liw, call.iwork, ierr, w.nsymb.data());
+      rewind_trajectory_file();
+      break;
+    }
+  }
+  if (fio::is_open(iun8)) fio::close(iun8);
+  if (fio::open(iun8, "fort.8", fio::OpenStatus::unknown, fio::Position::append) != fio::IoStat::ok) {
+    fio::write(iun6, "(' ',5X,'ERROR - FILE ',A,' CANNOT BE OPENED ON UNIT',I3)", {"fort.8", iun8});
+    abnormal_end();
+  }
+  fio::write(iun8, "('<')");
+  separator(tso, iun8);
+  separator(tso, iun8);
 }
 
 }  // namespace
@@ -103,8 +208,13 @@ int qelsim_main() {
     horin1(nspec, w.nsymb.data() + 2, iun3, iun10, iun6, ipar, tso, goon, 1, iw0.data(), 1, rw0.data(),
            w.nopt.data(), lrpar, bparm.rpar.data(), multiz);
   }
-  // The net stoichiometric matrix is built with the manifold stages, which
-  // the header reader refuses in this version.
+  // Net stoichiometric matrix of the mechanism.
+  {
+    const int nr = diviva::bnreac.nr;
+    w.koef.assign(static_cast<std::size_t>(std::max(nspec, 1)) * static_cast<std::size_t>(std::max(nr, 1)), 0);
+    const int* ir = diviva::bireac.ireac;
+    spakoe(nspec, nr, ir + diviva::bireac.ipedu - 1, ir + diviva::bireac.ipprd - 1, w.koef.data());
+  }
 
   const int neq = ipar[0];
   const int nspc = ipar[2];
@@ -128,6 +238,8 @@ int qelsim_main() {
     horin2(ipar[5], nspec, w.nsymb.data() + 2, iun3, iun6, w.nopt.data(), goon, finish, time, neq, w.s.data(),
            w.cint.data(), multiz);
     if (finish) break;
+    // Initial state in the manifold variables.
+    if (multiz <= 0) manifold_state(nspec, neq, time, w.s.data(), w.smf0.data());
 
     if (tso != 0) {
       fio::write(iun6,
@@ -165,6 +277,7 @@ int qelsim_main() {
                   w.rwork, w.iwork, w.swork.data(), w.iswork.data());
     }
     if (!ok) ++nfailed;
+    if (w.nopt[12] != 0) manifold_stage(w, nca, nspec, neq, time, tso);
   }
 
   fio::write(iun6, "*", {" "});

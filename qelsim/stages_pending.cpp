@@ -1,10 +1,13 @@
 // Options and combinations this version of the engine cannot run (the
-// manifold stages; the explicit integrator for the detonation and multi-zone
-// models; a few combinations of models): refused before the first data set.
+// manifold stages that are not built yet; the explicit integrator for the
+// detonation and multi-zone models; a few combinations of models): refused
+// before the first data set.  The manifold stages that are not built yet
+// keep their entry points here.
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
+#include "qelsim/manifold/newgen.h"
 #include "qelsim/stages.h"
 
 namespace qelsim {
@@ -53,10 +56,65 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
   }
   // The stage a data set would enter after its integration.
   if (opt(13) != 0) {
-    if (opt(28) != 0) not_available("ILDM MANIFOLD STAGE: TRAJECTORY-GENERATED MANIFOLD (OPTIONS ILDM, TGILM)");
-    if (opt(27) != 1) not_available("ILDM MANIFOLD STAGE: TABLE GENERATOR AND RELAXATION (OPTION ILDM)");
-    not_available("ILDM MANIFOLD STAGE: TABLE SENSITIVITIES (OPTIONS ILDM, MANSENS)");
+    if (const char* name = unavailable_manifold_stage(selected_manifold_stage(nopt))) not_available(name);
   }
+}
+
+ManifoldStage selected_manifold_stage(const int* nopt) {
+  auto opt = [nopt](int k) { return nopt[k - 1]; };
+  if (opt(28) != 0) return ManifoldStage::trajectory_manifold;
+  if (opt(27) != 1) {
+    if (ildmop.imode < 0) return ManifoldStage::trajectory_analysis;
+    if (ildmop.imode == 99) return ManifoldStage::start_table_writeout;
+    if (ildmop.inman == 1) return ManifoldStage::relaxation;
+    if (ildmop.fuelfl == 1.0) return ManifoldStage::hierarchy_analysis;
+    return ManifoldStage::table_generator;
+  }
+  if (opt(10) != 0 || opt(11) != 0) return ManifoldStage::table_sensitivities;
+  return ManifoldStage::none;
+}
+
+// The stages that are not built yet.  A stage that is built drops its line
+// here and its entry point below.
+const char* unavailable_manifold_stage(ManifoldStage stage) {
+  switch (stage) {
+    case ManifoldStage::trajectory_analysis:
+      return "ILDM MANIFOLD STAGE: TRAJECTORY-POINT ANALYSIS (NEGATIVE OPTION ILDM)";
+    case ManifoldStage::start_table_writeout:
+      return "ILDM MANIFOLD STAGE: WRITE-OUT OF A START TABLE (OPTION ILDM 99)";
+    case ManifoldStage::relaxation:
+      return "ILDM MANIFOLD STAGE: MANIFOLD RELAXATION (OPTIONS ILDM 3, INMAN 1)";
+    case ManifoldStage::hierarchy_analysis:
+      return "ILDM MANIFOLD STAGE: HIERARCHY ANALYSIS (OPTIONS ILDM 3, FUEL 1)";
+    case ManifoldStage::trajectory_manifold:
+      return "ILDM MANIFOLD STAGE: TRAJECTORY-GENERATED MANIFOLD (OPTIONS ILDM, TGILM)";
+    case ManifoldStage::table_sensitivities:
+      return "ILDM MANIFOLD STAGE: TABLE SENSITIVITIES (OPTIONS ILDM, MANSENS)";
+    default:
+      return nullptr;
+  }
+}
+
+void run_trajectory_analysis(GeneratorTable& /*g*/) {
+  not_available(unavailable_manifold_stage(ManifoldStage::trajectory_analysis));
+}
+
+void run_start_table_writeout(GeneratorTable& /*g*/) {
+  not_available(unavailable_manifold_stage(ManifoldStage::start_table_writeout));
+}
+
+void run_relaxation(GeneratorTable& /*g*/) { not_available(unavailable_manifold_stage(ManifoldStage::relaxation)); }
+
+void run_hierarchy_analysis(GeneratorTable& /*g*/) {
+  not_available(unavailable_manifold_stage(ManifoldStage::hierarchy_analysis));
+}
+
+void run_trajectory_manifold(ManifoldCall& /*c*/) {
+  not_available(unavailable_manifold_stage(ManifoldStage::trajectory_manifold));
+}
+
+void run_table_sensitivities(ManifoldCall& /*c*/) {
+  not_available(unavailable_manifold_stage(ManifoldStage::table_sensitivities));
 }
 
 }  // namespace qelsim

@@ -54,6 +54,31 @@ void ugeevs(std::string_view balanc, std::string_view jobvl, std::string_view jo
 void xelect(int& nos, int isort, int& mdim, double rdim, const double* wr, const double* wi, int n, const double* vs,
             int ldvs, int* iwork, double* rpar, int* ipar);
 
+// Ordered decomposition (JOB 1, order D, T) of A (overwritten by its Schur
+// form) and P (N x N) = VR(:, 1..MDIM) VL(1..MDIM, :), the projector onto
+// the slow invariant subspace along the fast one (zero for MDIM = 0).
+// IERR: the code of qelevc (message on standard output when non-zero).
+void egvrou(int n, double* a, int lda, int& mdim, double rdim, double* wr, double* wi, double* vl, double* vr,
+            double* p, double* rwork, int lrwork, int* iwork, int liwork, int* bwork, int lbwork, double* rpar,
+            int* ipar, int& ierr);
+
+// Moves the state Y towards the slow invariant subspace of the source-term
+// Jacobian: y = y - VR_fast T22^-1 VL_fast f(y), at most 20 times, until the
+// correction is below 1e-5.  IJAC != 0 forms the Jacobian by differences,
+// else JAC.  MDIM/RDIM as for qelevc (MDIM returns the last split).  Work:
+// LRWORK >= 7 N^2 + 4 N, LIWORK >= 3 N.  IPRINT > 0 writes the monitor on
+// MSGFIL.  IERR: 0; -1 work space short; -2 Jacobian failed; -3 source term
+// failed; -5 decomposition failed; -6 trailing block singular; -7 more than
+// 20 iterations.
+void backit(int n, double* y, SourceRhs rhs, SourceJac jac, int ijac, int& mdim, double rdim, double t,
+            double* rwork, int lrwork, int* iwork, int liwork, double* rpar, int* ipar, int iprint, int msgfil,
+            int& ierr);
+
+// Self-test of the ordered decomposition on a fixed 5 x 5 matrix: writes the
+// Schur form, the decoupling basis and its inverse (five values a row) and
+// ends the program.
+[[noreturn]] void testev();
+
 // ---- Source-term Jacobian and subspace basis -------------------------------------
 // IERBAS: 0 success, 1 Jacobian failed, 2 decomposition failed, 8 inversion
 // of TNEW failed.  Y is never modified.

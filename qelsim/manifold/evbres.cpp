@@ -9,6 +9,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
+#include "qelsim/engine.h"
 #include "qelsim/manifold/manifold.h"
 
 namespace qelsim {
@@ -58,7 +59,7 @@ IoStat read_columns(int unit, const char* fmt, int rows, int cols, int ld, T* de
 
 void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert, int& ndim, int n2dim, int& nspec,
             int& nreac, int* iy, int* ivert, int* icord, int* iret, double* prop, std::string* symprp, double* cmat,
-            int& mix, int nc) {
+            int& mix, int nc, const TableCapacity* cap) {
   if (iomode >= 1) {
     fio::rewind(unit);
     fio::write(unit, fmt_tag, {">THE"});
@@ -87,6 +88,16 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
 
   // Reading.  The leading dimensions are the caller's values on entry.
   const int ld_prop = nprop, ld_dim = ndim;
+  TableCapacity room = cap != nullptr ? *cap : TableCapacity{};
+  if (cap == nullptr && ld_prop > 0) room.nprop = std::min(ld_prop, mnprop);
+  const int ldd = ld_dim > 0 ? ld_dim : 20;
+  // A count of the file outside lo..hi ends the run before anything is stored.
+  auto fits = [unit](const char* what, long long count, long long lo, long long hi) {
+    if (count >= lo && count <= hi) return;
+    fio::write(6, "(' ',5X,'ERROR - TABLE FILE ',A,' DOES NOT FIT: ',A,' =',I12,' (ROOM',I10,')')",
+               {fio::file_name(unit), what, count, hi});
+    abnormal_end();
+  };
   auto fail = [&] {
     fio::write(6, "(' Error or end of file during input in IOGPAR')");
     ncel1 = 0;
@@ -111,6 +122,7 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
     std::vector<double> v(static_cast<std::size_t>(std::min(nval, 6)));
     if (fio::read_string(line, fmt_real, {std::span<double>(v)}) != IoStat::ok) return fail();
     cma.insert(cma.end(), v.begin(), v.end());
+    fits("PARAMETRISATION VALUES (>CMA)", static_cast<long long>(cma.size()), 0, room.ncmat);
   }
 
   if (find_tag(unit, ">MIX") != IoStat::ok) return fail();
@@ -119,11 +131,7 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
   if (find_tag(unit, ">RED") != IoStat::ok) return fail();
   int np = 0;
   if (fio::read(unit, "(I8)", {np}) != IoStat::ok) return fail();
-  if (np < 0 || np > mnprop || (ld_prop > 0 && np > ld_prop)) {
-    fio::write(6, "(' Property count of the table file',I8,' exceeds the room of',I8)",
-               {np, ld_prop > 0 ? std::min(ld_prop, mnprop) : mnprop});
-    return fail();
-  }
+  fits("PROPERTIES (>RED)", np, 0, room.nprop);
   nprop = np;
   {
     std::vector<std::string> names(static_cast<std::size_t>(np), std::string(8, ' '));
@@ -135,14 +143,12 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
   std::array<int, 7> h{};
   if (fio::read(unit, fmt_int, {std::span<int>(h)}) != IoStat::ok) return fail();
   const int c1 = h[0], c2 = h[1], nv = h[2], nd = h[3], npr = h[4];
-  const int ldp = ld_prop > 0 ? ld_prop : npr;
-  const int ldd = ld_dim > 0 ? ld_dim : nd;
-  if (c2 < 0 || c2 > mcell || nv < 0 || nv > mvert || nd < 1 || nd > ldd || npr < 0 || npr > ldp ||
-      (1 << std::min(nd, 20)) > n2dim) {
-    fio::write(6, "(' Table of the table file too large: cells',I8,' vertices',I8,' dimension',I4,' properties',I6)",
-               {c2, nv, nd, npr});
-    return fail();
-  }
+  fits("CELLS (NCELL)", c2, 0, room.ncell);
+  fits("VERTICES (NVERT)", nv, 0, room.nvert);
+  fits("DIMENSION (NDIM)", nd, 1, std::min(ldd, 20));
+  fits("CORNERS PER CELL (2**NDIM)", 1LL << nd, 1, n2dim);
+  fits("PROPERTIES (NPROP)", npr, 0, room.nprop);
+  fits("SPECIES (NSPEC)", h[5], 0, room.nspec);
   ncel1 = c1;
   ncel2 = c2;
   nvert = nv;
@@ -150,6 +156,7 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
   nprop = npr;
   nspec = h[5];
   nreac = h[6];
+  const int ldp = ld_prop > 0 ? ld_prop : npr;
   const int n2 = 1 << nd;
   if (read_columns(unit, fmt_int, nd, c2, ldd, iy) != IoStat::ok) return fail();
   if (read_columns(unit, fmt_int, n2, c2, n2dim, ivert) != IoStat::ok) return fail();

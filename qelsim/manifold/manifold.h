@@ -176,9 +176,23 @@ const std::array<std::string, 15>& diagnostic_names();
 // Table file and domain checks (evbres.cpp)
 // ---------------------------------------------------------------------------
 
+// Room of the arrays a caller hands to the table-file reader.
+struct TableCapacity {
+  int ncell = mcell;         // columns of IY and IVERT
+  int nvert = mvert;         // columns of ICORD and PROP, entries of IRET
+  int nprop = mnprop;        // rows of PROP and entries of SYMPRP
+  int nspec = mxhpw - 2;     // species of a state
+  int ncmat = lcmat;         // entries of CMAT
+};
+
+// Writes (IOMODE >= 1) or reads (IOMODE < 1) an ILDM table file.  Reading
+// checks every count of the file against CAP (the default room of a table
+// when null; PROP and SYMPRP then against the caller's NPROP on entry) before
+// anything is stored: a file that does not fit ends the run with a message
+// naming the file and the count.
 void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert, int& ndim, int n2dim, int& nspec,
             int& nreac, int* iy, int* ivert, int* icord, int* iret, double* prop, std::string* symprp, double* cmat,
-            int& mix, int nc);
+            int& mix, int nc, const TableCapacity* cap = nullptr);
 
 void chkdom(int mode, int n, const double* xold, double* x, int& irch, double& vhit, double& alpha);
 void chkudo(int n, const double* x, int& irch);

@@ -158,4 +158,60 @@ void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int npro
   }
 }
 
+void addpoi(int ndim, int n2dim, int n, int& nvert, int& ncell, double* y, int* icord, int* iret, int* iy, int* ivert,
+            const int* iunit) {
+  constexpr int cap = 5000;
+  auto fail = [] {
+    fio::write(6, "(' ','  Error in -ADDPOI- ')");
+    fio::stop(1);
+  };
+  // 1. Gradients of every vertex along every lattice direction.
+  const int nold = nvert;
+  const auto nd = static_cast<std::size_t>(ndim);
+  std::vector<double> grad(static_cast<std::size_t>(n) * nd * static_cast<std::size_t>(std::max(nold, 1)));
+  std::vector<int> neigh(2 * nd);
+  const std::vector<double> dx(nd, 1.0);
+  auto gcol = [&](int v, int k) { return grad.data() + (static_cast<std::size_t>(v - 1) * nd + (k - 1)) * n; };
+  for (int v = 1; v <= nold; ++v) {
+    int ierr = 0;
+    chknei(v, nvert, ndim, icord, neigh.data(), ierr, iret, 0);
+    calgra(n, ndim, n, y, v, gcol(v, 1), neigh.data(), dx.data(), ierr);
+  }
+  // 2. One layer of neighbour cells, each with its vertex list.
+  const int ncell0 = ncell;
+  for (int c = 1; c <= ncell0; ++c) {
+    const int before = ncell;
+    int info = 0;
+    neicel(c, ndim, ncell, cap, iy, 6, info);
+    for (int k = before + 1; k <= ncell; ++k) {
+      int icr = 0;
+      crecel(4, icr, ndim, n2dim, iy + static_cast<std::ptrdiff_t>(k - 1) * ndim,
+             ivert + static_cast<std::ptrdiff_t>(k - 1) * n2dim, cap, nvert, icord, iret, iunit, 6);
+      if (icr == 0) {
+        fio::write(6, "(' ','  ERROR cannot create new cell ',//)");
+        fail();
+      }
+    }
+  }
+  // 3. The marked vertices, one step from a solved neighbour.
+  for (int v = 1; v <= nvert; ++v) {
+    if (iret[v - 1] != 10) continue;
+    int ierr = 0;
+    chknei(v, nvert, ndim, icord, neigh.data(), ierr, iret, 0);
+    for (int in = 1; in <= 2; ++in) {
+      for (int k = 1; k <= ndim; ++k) {
+        if (neigh[static_cast<std::size_t>(2 * (k - 1) + in - 1)] != 0) continue;
+        const int other = neigh[static_cast<std::size_t>(2 * (k - 1) + (2 - in))];
+        if (other == 0) fio::stop(1);
+        if (iret[other - 1] != 0 || other > nold) continue;
+        const double sign = in == 1 ? -1.0 : 1.0;
+        const double* g = gcol(other, k);
+        double* yv = y + static_cast<std::ptrdiff_t>(v - 1) * n;
+        const double* yo = y + static_cast<std::ptrdiff_t>(other - 1) * n;
+        for (int i = 0; i < n; ++i) yv[i] = yo[i] + sign * g[i];
+      }
+    }
+  }
+}
+
 }  // namespace qelsim

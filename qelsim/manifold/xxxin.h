@@ -81,6 +81,14 @@ void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int npro
            const std::string* symprp, int& nvert, int& ncell, int* icord, int* iret, int* iy, int* ivert, int ndim,
            int ieq, int itrans);
 
+// Extends a table by one layer of cells around cells 1..NCELL and fills the
+// new vertices (code 10) by one lattice step of linear extrapolation from a
+// solved neighbour.  Y (N x vertices, ld N) the vertex values with room for
+// the new vertices; the lattice arrays have room for 5000 cells and
+// vertices.
+void addpoi(int ndim, int n2dim, int n, int& nvert, int& ncell, double* y, int* icord, int* iret, int* iy, int* ivert,
+            const int* iunit);
+
 // Thermodynamic and transport data of the state S (N = NS + 2) in state
 // mode MODE: DIJ (NS x NS), DTI, DPI, DQI (NS), DEE, DEP, XLA, VIS and the
 // thermal diffusivity DDDG = XLA / (RHO CP).  IERR = 0.

@@ -1,0 +1,283 @@
+// Cells of the ILDM table: creation of a cell and its vertex list, repair of
+// a cell's failed vertices, and the evaluation of every vertex of a cell that
+// still has to be computed, each from a solved neighbour one lattice step
+// away.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/util/array.h"
+#include "qelsim/blocks.h"
+#include "qelsim/manifold/dircel.h"
+#include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/manpoi.h"
+#include "qelsim/manifold/newgen.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+using diviva::Array2;
+using Vec = std::vector<double>;
+
+Bigeni bigeni;
+Bichkd bichkd;
+
+namespace {
+
+std::size_t sz(long long n) { return static_cast<std::size_t>(std::max(n, 0LL)); }
+
+// Column of vertex v in the property table.
+const double* state_of(const double* prop, int nprop, int v) {
+  return prop + static_cast<std::ptrdiff_t>(v - 1) * nprop + (blocor.ilstat - 1);
+}
+
+double norm2(const Vec& a) {
+  double s = 0.0;
+  for (double x : a) s += x * x;
+  return std::sqrt(s);
+}
+
+// Vertex code of a point-solver result.
+int vertex_code(int r) {
+  switch (r) {
+    case 0: return 0;
+    case 1: return -8;
+    case 2: return -9;
+    case 3: return -13;
+    case 4: return -11;
+    case -1:
+    case -3: return -1;
+    case -9: return -5;
+    default: return -4;
+  }
+}
+
+}  // namespace
+
+void gencel(int icel, int infog, int& icf, int ndim, int n2dim, const int* iyc, int* ivc, int mvert, int& nvert,
+            int* icord, int* iret, const int* iunit, const int* ipair, int nprop, double* prop, double* v,
+            double* pmat, int mixfra, int infod, int n, int nzev, int nc, const double* b, const double* tinv,
+            const double* t, int nrv, double* rv, double* rpar, int* ipar, int lrw, double* rwork, int liw,
+            int* iwork, int nfiout, int& ierr) {
+  const int nvertm = nvert;
+  crecel(infog, icf, ndim, n2dim, iyc, ivc, mvert, nvert, icord, iret, iunit, nfiout);
+  int nog = 0, nou = 0;
+  for (int i = 0; i < n2dim; ++i) {
+    const int vtx = ivc[i];
+    if (vtx < 1 || vtx > nvert || iret[vtx - 1] != 0) continue;
+    ++nog;
+    int irch = 0;
+    chkudo(n, state_of(prop, nprop, vtx), irch);
+    if (irch != 0) {
+      ++nou;
+      fio::write(fio::star, "*", {"at least one good vertex not in setup domain", irch});
+    }
+  }
+  if (nou == nog) {
+    fio::write(fio::star, "*", {"all good vertices not in table setup domain"});
+    icf = 0;
+    nvert = nvertm;
+  }
+  if (icf == 0) {
+    std::vector<int> codes(sz(n2dim));
+    for (int i = 0; i < n2dim; ++i) {
+      const int vtx = ivc[i];
+      codes[sz(i)] = vtx >= 1 ? iret[vtx - 1] : 0;
+    }
+    fio::write(nfiout, "(1X,' cell has not been created, iflags:',/,10(1X,I2))", {codes});
+    return;
+  }
+  fio::write(nfiout, "(1X,60('*'),/,' Cell',I6,' will be created')", {icel});
+  int nonew = 0;
+  calcel(icel, ndim, n2dim, nprop, prop, ivc, iret, icord, iunit, ipair, iyc, v, pmat, mixfra, infod, n, nzev, nc, b,
+         tinv, t, nrv, rv, rpar, ipar, lrw, rwork, liw, iwork, ierr, nonew, mvert, nvert);
+  if (ierr == -5 || ierr == -6) {
+    nvert -= nonew;
+    icf = 0;
+  }
+}
+
+void updcel(int icel, int infog, int& icf, int ndim, int n2dim, const int* iyc, int* ivc, int& nvert, int* icord,
+            int* iret, const int* iunit, const int* ipair, int nprop, double* prop, double* v, double* pmat,
+            int mixfra, int infod, int n, int nzev, int nc, const double* b, const double* tinv, const double* t,
+            int nrv, double* rv, double* rpar, int* ipar, int lrw, double* rwork, int liw, int* iwork, int nfiout,
+            int& ierr) {
+  (void)icf;
+  int marked = 0;
+  for (int i = 0; i < n2dim; ++i) {
+    const int vtx = ivc[i];
+    int& c = iret[vtx - 1];
+    if (infog == 2 && c == -1) {
+      Vec x(state_of(prop, nprop, vtx), state_of(prop, nprop, vtx) + n);
+      int irch = 0;
+      double vhit = 0.0, alpha = 0.0;
+      chkdom(0, n, x.data(), x.data(), irch, vhit, alpha);
+      if (irch == 0) {
+        c = 11;
+        ++marked;
+      }
+    } else if (c != 0 && c != -1) {
+      c = 11;
+      ++marked;
+    }
+  }
+  if (marked == 0) return;
+  fio::write(nfiout, "*", {" trying to repair cell", icel});
+  int nonew = 0;
+  calcel(icel, ndim, n2dim, nprop, prop, ivc, iret, icord, iunit, ipair, iyc, v, pmat, mixfra, infod, n, nzev, nc, b,
+         tinv, t, nrv, rv, rpar, ipar, lrw, rwork, liw, iwork, ierr, nonew, ngrows, nvert);
+}
+
+void calcel(int icel, int ndim, int n2dim, int nprop, double* prop, const int* ivc, int* iret, const int* icord,
+            const int* iunit, const int* ipair, const int* /*iyc*/, double* v, double* pmat, int mixfra, int infod,
+            int n, int nzev, int nc, const double* b, const double* tinv, const double* t, int nrv, double* rv,
+            double* rpar, int* ipar, int lrw, double* rwork, int liw, int* iwork, int& ierr, int& nonew, int mvert,
+            int nvert) {
+  Array2<const int> cord(icord, ndim, std::max(mvert, nvert));
+  Array2<double> vm(v, n, nc);
+  Array2<double> pm(pmat, nc, n);
+  ierr = 0;
+
+  // 1. Counts.
+  nonew = 0;
+  int nobad = 0;
+  for (int i = 0; i < n2dim; ++i) {
+    const int c = iret[ivc[i] - 1];
+    if (c == 10) ++nonew;
+    if (c != 0 && c != 10 && c != 11) ++nobad;
+  }
+
+  // 2. Fallback start vertex.
+  int s0 = 0;
+  for (int i = 0; i < n2dim && s0 == 0; ++i) {
+    if (iret[ivc[i] - 1] == 0) s0 = ivc[i];
+  }
+  for (int i = 0; i < n2dim && s0 == 0; ++i) {
+    if (iret[ivc[i] - 1] <= 0) s0 = ivc[i];
+  }
+  if (s0 == 0) {
+    fio::write(fio::star, "*", {" no valid starting vertex found "});
+    fio::stop(1);
+  }
+
+  // 3. Local update of the cell's directions and parametrisation.
+  if (nobad + nonew < n2dim / 2) {
+    fio::write(fio::star, "*", {" local update for the cell"});
+    int nfail = 0;
+    dircel(infod, -1, 0, ndim, n2dim, ivc, iret, ipair, prop + (blocor.ilstat - 1), nprop, n,
+           vm.at(1, nzev + 1 - mixfra), 6, nfail, icord);
+    if (infod == 1 && nfail > 0) {
+      fio::write(fio::star, "*", {" check update procedure"});
+      fio::stop(1);
+    }
+    if (infod >= 1) updpar(nc, nzev, n, v, pmat, 6);
+  }
+
+  // 4. The vertices still to compute.
+  const auto nn = sz(static_cast<long long>(n) * n);
+  Vec x(sz(n)), x1(sz(n)), f(sz(n)), dx(sz(n)), c(sz(nc)), cr(sz(nc)), dth(sz(nc)), wr(sz(n)), wi(sz(n));
+  Vec tnew(nn), tnewi(nn);
+  std::vector<int> ivnb(sz(n2dim));
+  for (int iv = 1; iv <= n2dim; ++iv) {
+    const int g = ivc[iv - 1];
+    if (iret[g - 1] <= 9) continue;
+
+    // Starting vertex.
+    int nnv = 0;
+    ifnver(0, iv, ndim, n2dim, ivc, iret, iunit, nnv, ivnb.data());
+    int s = 0;
+    if (nnv == 0) {
+      s = s0;
+      fio::write(fio::star, "*", {" not found", s, " ret=", iret[s - 1]});
+    } else if (icel == 1) {
+      s = mvert;
+      for (int k = 0; k < nnv; ++k) s = std::min(s, ivc[ivnb[sz(k)] - 1]);
+    } else if (bigeni.igeni == 0) {
+      s = ivc[ivnb[sz(nnv - 1)] - 1];
+    } else {
+      double best = -1.0;
+      for (int k = 0; k < nnv; ++k) {
+        const int u = ivc[ivnb[sz(k)] - 1];
+        std::fill(dth.begin(), dth.end(), 0.0);
+        for (int j = 1; j <= ndim; ++j) dth[sz(nc - ndim + j - 1)] = cord(j, g) - cord(j, u);
+        Vec d(sz(n), 0.0);
+        for (int i = 1; i <= n; ++i) {
+          for (int j = 1; j <= nc; ++j) d[sz(i - 1)] += vm(i, j) * dth[sz(j - 1)];
+        }
+        const double* x0 = state_of(prop, nprop, u);
+        int ie = 0;
+        inivdi(0, ndim, mixfra, n, nzev, nc, x0, x1.data(), 0.0, nvert, g, u, icord, iret, nprop, prop, ndim + 1, 6,
+               ie);
+        Vec dxm(sz(n));
+        double dot = 0.0;
+        for (int i = 0; i < n; ++i) {
+          dxm[sz(i)] = x1[sz(i)] - x0[i];
+          dot += dxm[sz(i)] * d[sz(i)];
+        }
+        const double nd = norm2(d), nm = norm2(dxm);
+        const double a = (nd > 0.0 && nm > 0.0) ? std::abs(dot) / (nd * nm) : 0.0;
+        fio::write(fio::star, "*", {"iiiiiiiiiiiii", nm, nd, a});
+        if (a > best) {
+          best = a;
+          s = u;
+        }
+      }
+    }
+    if (nnv > 0) fio::write(fio::star, "*", {" found", s, " ret=", iret[s - 1]});
+
+    // Target values one lattice step away from S.
+    std::copy_n(state_of(prop, nprop, s), n, x.begin());
+    fio::write(fio::star, "*", {"IIIIIIIIIII", g, s});
+    std::fill(dth.begin(), dth.end(), 0.0);
+    for (int i = 1; i <= nc; ++i) {
+      double sum = 0.0;
+      for (int j = 1; j <= n; ++j) sum += pm(i, j) * x[sz(j - 1)];
+      c[sz(i - 1)] = sum;
+    }
+    for (int k = 1; k <= ndim; ++k) {
+      const int r = nc - ndim + k;
+      dth[sz(r - 1)] = cord(k, g) - cord(k, s);
+      c[sz(r - 1)] += dth[sz(r - 1)];
+    }
+
+    // Predicted step.
+    std::fill(dx.begin(), dx.end(), 0.0);
+    if (icel != 1) {
+      for (int i = 1; i <= n; ++i) {
+        double sum = 0.0;
+        for (int j = 1; j <= nc; ++j) sum += vm(i, j) * dth[sz(j - 1)];
+        dx[sz(i - 1)] = sum;
+      }
+    }
+    const double betold = norm2(dx);
+
+    if (bigeni.igeni != 0) {
+      int ie = 0;
+      inivdi(1, ndim, mixfra, n, nzev, nc, x.data(), x1.data(), 0.0, nvert, g, s, icord, iret, nprop, prop, ndim + 1,
+             6, ie);
+      if (ie != 0) {
+        ierr = ie;
+        return;
+      }
+    }
+
+    int r = 0;
+    manpoi(3, n, x.data(), f.data(), nc, c.data(), cr.data(), nrv, rv, r, liw, iwork, lrw, rwork, rpar, ipar, nzev,
+           ndim, bigeni.igeni, bichkd.ichkd[0], ildmpa.jacuse, ildmpa.locjac, ildmpa.iord, betold, dx.data(), pmat,
+           tinv, t, b, wr.data(), wi.data(), tnew.data(), tnewi.data());
+    iret[g - 1] = vertex_code(r);
+    if (iret[g - 1] == 0) {
+      int irch = 0;
+      double vhit = 0.0, alpha = 0.0;
+      chkdom(0, n, x.data(), x.data(), irch, vhit, alpha);
+      if (irch > 0) iret[g - 1] = -7;
+    }
+    stoval(g, ndim, nc, n, nrv, nprop, prop, x.data(), f.data(), rv, wr.data(), wi.data(), tnew.data(), tnewi.data(),
+           c.data(), cr.data(), icel, iret);
+  }
+}
+
+}  // namespace qelsim

@@ -1,0 +1,125 @@
+#pragma once
+// Services that the table generator calls around its growth loop:
+//  - the starting table read from fort.93 and the automatic parametrisation
+//    of the table coordinates from the slow invariant subspace (starou.cpp);
+//  - the global quasi-linearisation F(Z) ~ A Z of the source term by random
+//    sampling, with its Schur or SVD split (globql.cpp);
+//  - the post-processing of a finished table for flow codes into fort.96
+//    (table file) and fort.86 (Tecplot) (prepro.cpp).
+//
+// Matrices are column-major with the leading dimensions given in the
+// comments; indices in comments count from 1.  Unusable input writes its
+// message and ends the run with a non-zero exit status.
+
+#include <array>
+#include <string>
+
+#include "diviva/ildm/ildm.h"
+#include "qelsim/manifold/masres.h"
+
+namespace qelsim {
+
+// ---------------------------------------------------------------------------
+// Starting table and automatic parametrisation (starou.cpp)
+// ---------------------------------------------------------------------------
+
+// Written by inpdat: the reaction count of the starting table.
+struct Lowsys {
+  int nreac = 0;
+};
+extern Lowsys lowsys;
+
+// Reads the table of fort.93 and installs it as the start of a new table of
+// dimension NDIM (N2DIM = 2**NDIM corners per cell, N state values, NC
+// controlled variables, NX further properties matched by name).  ildmop.imode
+// 1 embeds a table of dimension NDIM - 1 as the bottom layer (its vertices'
+// codes become 0, the codes NVERT+1..2 NVERT become 10); a larger mode takes
+// a table of the same dimension over unchanged.  NCELL, NVERT, NSPECLOW and
+// the mesh arrays IY (NDIM x cells), IVERT (N2DIM x cells), ICORD (NDIM x
+// vertices), IRET and PROP (NPROP x 5000) are outputs; SYMPRP (NPROP) are
+// the new table's names.
+void inpdat(int ndim, int n2dim, int& ncell, int& nvert, int n, int nc, int nx, int& nspeclow, int* iy, int* ivert,
+            int* icord, int* iret, int nprop, double* prop, const std::string* symprp);
+
+// PNEW (M x N, ld M) = the parametrisation PMAT with its non-conserved rows
+// NZEV+1..M renewed from the slow invariant subspace of the source term at Y
+// (basis TOLD, its inverse TOLDI, both N x N): IADD 1 keeps rows NZEV+1..M-1
+// and adds one new direction, IADD 0 renews all of them; the new rows are
+// normalised so that PNEW(free rows) PMAT(free rows)^T = I.  ildmop.manpar > 0
+// returns PMAT unchanged.  LIW, LRW >= N.  RHS and JAC are the source term
+// (the engine's manifold source term unless a caller hands another one).
+void autpar(int iadd, int n, int nzev, const double* y, const double* toldi, const double* told, int m,
+            const double* pmat, double* pnew, int liw, int* iw, int lrw, double* rw, int* ipar, double* rpar,
+            int msgfil, diviva::SourceRhs rhs = masres, diviva::SourceJac jac = masjac);
+
+// PNEW ((M - NZEV) x N, ld M - NZEV): rows orthonormal to the fast Schur
+// directions TNEW(:, M+1..N), to the conserved rows PM(1..NZEV, :) and, with
+// IADD = 1, equal to the kept rows PM(NZEV+1..M-1, :) followed by one new
+// orthonormal direction.  NFAST = N - M.  RW: N (N - M + M + 1) reals at least.
+void parmat(int iadd, int n, int m, int nzev, int nfast, const double* pm, const double* tnew, double* pnew, int lrw,
+            double* rw, int liw, int* iw, int msgfil);
+
+// ---------------------------------------------------------------------------
+// Global quasi-linearisation (globql.cpp)
+// ---------------------------------------------------------------------------
+
+// Clock values (year, month, day, offset from UTC in minutes, hour, minute,
+// second, millisecond) that seed the random sampling.
+using DateTimeSource = std::array<int, 8> (*)();
+// Replaces the clock (nullptr restores the system clock); returns the old one.
+DateTimeSource set_date_time_source(DateTimeSource source);
+
+// Builds A (N x N) with A X_k = F(X_k) for N random samples X_k between the
+// first state of fort.21 and a randomly scaled copy of Y, and splits it after
+// the first NS directions: JOB 0 ordered Schur form (B = left basis, rows),
+// JOB 1 singular value decomposition (B = U^T, ascending singular values).
+// Repeats with a fresh seed, after a pause, until the split shows a gap and
+// the fast block at Y is stable.  IERR 0 on return; the failures stop the run.
+void globql(int job, int n, int ns, const double* y, double* a, double* b, double t, double* rpar, int* ipar,
+            int& ierr, diviva::SourceRhs rhs = masres);
+
+// Selection sort of V(1..N) into ascending order of modulus (JOB 0; other
+// JOB: of the signed values), exchanging the columns of M (N x N, ld N) along.
+void sort(int job, int n, double* v, double* m);
+
+// ---------------------------------------------------------------------------
+// Table post-processing (prepro.cpp)
+// ---------------------------------------------------------------------------
+
+// Start columns of the groups of a processed row, written by isetup:
+// 1 coordinate rates, 2 state, 3 rates of the table coordinates, 4 point
+// diagnostics, 5 parametrisation rows, 6 diffusion matrix, 7 heat-flux
+// coefficients, 8 viscosity (and row length), 9 lattice coordinates,
+// 10 eigenvalues (0: absent), 11 state rates.
+struct Blocpr {
+  std::array<int, 11> w{};
+  int& word(int i) { return w[static_cast<std::size_t>(i - 1)]; }
+  int word(int i) const { return w[static_cast<std::size_t>(i - 1)]; }
+};
+extern Blocpr blocpr;
+
+// Post-processes the table (PROP: NPROP x NVERT, names SYMPRP, mesh arrays)
+// into fort.96 and fort.86 and hands it to the table plot.  ITRM: transport
+// model of trapro; NS is overwritten with IPAR(3); PMAT (NC x N, ld NC) the
+// parametrisation, T and TINV (N x N) the generator's basis and its inverse.
+void prepro(int itrm, int ndim, int n, int nc, int nzev, int& ns, int nret, int nprop, const double* prop,
+            int nvert, int ncell, const int* icord, const int* iret, const int* iy, const int* ivert, int n2dim,
+            const std::string* symprp, const double* pmat, const double* tinv, const double* t, double* rpar,
+            int* ipar, int lrw, double* rw, int liw, int* iw, int& ierr);
+
+// Column layout of a processed row: fills blocpr, returns NS = IPAR(3),
+// NE = IPAR(6), IEQ = IPAR(10) and the row length NPROPN.
+void isetup(int ndim, int n, int nret, int& ns, int& ne, int& ieq, int& npropn, const int* ipar);
+
+// Column names of a processed row; NAMES are the input table's names (its
+// groups taken through blocor).  IGN is not read.
+void tabsym(int ndim, int ign, int n, const std::string* names, int nret, int npropn, std::string* symprp);
+
+// Fills PROPN (NPROPN x NVERT) vertex by vertex.  NCELL, IY, IVERT, N2DIM,
+// LRW, RW, LIW and IW are not used.
+void preprc(int ieq, int ndim, int n, int nc, int nzev, int ns, int nret, int nprop, const double* prop, int npropn,
+            int nvert, int ncell, const int* icord, const int* iret, const int* iy, const int* ivert, int n2dim,
+            double* propn, const double* pmat, const double* tinv, const double* t, double* rpar, int* ipar, int lrw,
+            double* rw, int liw, int* iw, int& ierr, int itrm);
+
+}  // namespace qelsim

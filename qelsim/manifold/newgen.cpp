@@ -1,0 +1,545 @@
+// The ILDM table generator of a data set: set-up of the table layout and the
+// parametrisation, the grid origin, the growth of the table sweep by sweep
+// from cell to neighbour cell, the closing sweep, the deletion passes, the
+// table file after every sweep and the final table; restart from the table
+// file.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/ildm/ildm.h"
+#include "diviva/linalg/linpack.h"
+#include "diviva/physchem/physchem.h"
+#include "diviva/util/array.h"
+#include "qelsim/blocks.h"
+#include "qelsim/manifold/genaux.h"
+#include "qelsim/manifold/dircel.h"
+#include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/manpoi.h"
+#include "qelsim/manifold/masres.h"
+#include "qelsim/manifold/newgen.h"
+#include "qelsim/manifold/xxxin.h"
+#include "qelsim/stages.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+using diviva::Array2;
+using Vec = std::vector<double>;
+
+
+namespace {
+
+std::size_t sz(long long n) { return static_cast<std::size_t>(std::max(n, 0LL)); }
+
+constexpr int nrv = 15;
+constexpr int unit_table = 94;
+constexpr int unit_tecplot = 85;
+// Deletion threshold of the "     x4 " diagnostic, a single-precision 0.4.
+constexpr double vrec = static_cast<double>(0.4f);
+
+// Opens a table output unit, lets `write` fill it and closes it again.
+template <class F>
+void with_unit(int unit, F&& write) {
+  fio::open(unit, {}, fio::OpenStatus::unknown);
+  write();
+  fio::close(unit);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Grid origin
+// ---------------------------------------------------------------------------
+
+void calipm(int info, int ivx, int ndim, int /*nvert*/, int nprop, double* prop, int* iret, int n, int nc, int nzev,
+            int mixfra, int lrv, double* rv, const double* pmat, double* tauco, const double* t, const double* tinv,
+            double* a, int liw, int* iw, int lrw, double* rw, int* ipar, double* rpar, int nfiout) {
+  fio::write(nfiout, "*", {" Point number", ivx});
+  Vec y0(sz(n));
+  const double* col = prop + static_cast<std::ptrdiff_t>(ivx - 1) * nprop + (blocor.ilstat - 1);
+  std::copy_n(col, n, y0.begin());
+
+  autpar(0, n, nzev, y0.data(), tinv, t, nc, pmat, tauco, liw, iw, lrw, rw, ipar, rpar, nfiout, mansrc.rhs, mansrc.jac);
+
+  Array2<const double> tc(tauco, nc, n);
+  Vec cv(sz(nc), 0.0);
+  for (int i = 1; i <= nc; ++i) {
+    double s = 0.0;
+    for (int j = 1; j <= n; ++j) s += tc(i, j) * y0[sz(j - 1)];
+    cv[sz(i - 1)] = s;
+  }
+  fio::write(fio::star, "*", {"cvc", cv});
+
+  // Mixing point (from the streams when there are mixture fractions).
+  const int ndidum = std::max(mixfra, 1);
+  const int saved_ipmix = bimixp.ipmix;
+  if (mixfra != 0) bimixp.ipmix = 0;
+  {
+    Vec w5(sz(static_cast<long long>(n) * ndidum)), w6(sz(static_cast<long long>(ndidum) * n));
+    getmp(0, n, mixfra, ndidum, w5.data(), w6.data(), tauco + (nzev - mixfra), nc, y0.data(), rw);
+  }
+  bimixp.ipmix = saved_ipmix;
+  for (int i = 1; i <= nzev; ++i) {
+    double s = 0.0;
+    for (int j = 1; j <= n; ++j) s += tc(i, j) * rw[j - 1];
+    cv[sz(i - 1)] = s;
+  }
+  fio::write(fio::star, "*", {"cvc", cv});
+
+  const double betold1 = 0.0;
+  Vec dx(sz(n), 0.0), f(sz(n)), cvout(sz(nc)), wr(sz(n)), wi(sz(n));
+  const auto nn = sz(static_cast<long long>(n) * n);
+  Vec vl(nn), vr(nn);
+  const int saved_locjac = ildmpa.locjac;
+  if (info == 0) ildmpa.locjac = 0;
+  bigeni.igeni = 0;
+  // The work arrays past the mixing point go to the solver.
+  int ires = 0;
+  manpoi(3, n, y0.data(), f.data(), nc, cv.data(), cvout.data(), lrv, rv, ires, liw, iw, lrw - n, rw + n, rpar, ipar,
+         nzev, ndim, bigeni.igeni, bichkd.ichkd[0], ildmpa.jacuse, ildmpa.locjac, ildmpa.iord, betold1, dx.data(),
+         tauco, tinv, t, a, wr.data(), wi.data(), vl.data(), vr.data());
+  if (ires != 0 && ivx <= 1) {
+    fio::write(nfiout, "(' CALIPM failed to compute values for origin ')");
+    fio::write(nfiout, "(3(' +++++ Error in CALIPM ++++',/))");
+    fio::stop(1);
+  }
+  if (info == 0) ildmpa.locjac = saved_locjac;
+  iret[ivx - 1] = ires;
+  fio::write(nfiout, "(' GRIGEN compute grid origin according to CVCEN ')");
+
+  if (info == 0) {
+    if (ildmpa.jacuse == 3) {
+      Vec m1(nn), m2(nn);
+      int ierr = 0;
+      globql(0, n, nc, y0.data(), m1.data(), m2.data(), 0.0, rpar, ipar, ierr, mansrc.rhs);
+      fio::write(fio::star, "*", {"Calculation of Approximation! Error Flag = ", ierr});
+      std::copy(m2.begin(), m2.end(), a);
+      Vec w1(sz(n)), w2(sz(n));
+      diviva::staban(0, n, nc, n - nc, a, y0.data(), 0.0, w1.data(), w2.data(), rpar, ipar, ierr, mansrc.rhs);
+    } else {
+      std::copy(vl.begin(), vl.end(), a);
+      fio::write(fio::star, "*", {"Const. Appr. based on Jac. Mat.! LocJac=", ildmpa.locjac});
+    }
+  }
+  stoval(ivx, ndim, nc, n, lrv, nprop, prop, y0.data(), f.data(), rv, wr.data(), wi.data(), vl.data(), vr.data(),
+         cv.data(), cvout.data(), 0, iret);
+}
+
+// ---------------------------------------------------------------------------
+// Table generator
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The generator of one data set: its table, parametrisation and counters.
+class Generator {
+ public:
+  Generator(GeneratorTable& tb) : g(tb) {}
+  void run(double* smf);
+
+ private:
+  GeneratorTable& g;
+  int ncel1 = 0, ncel2 = 0, ilast = 0, clean = 0, done = 0, infod = 2;
+  int ncons = 3, nplp = 0;
+  std::vector<float> plot_work;
+
+  int* iy(int c) { return g.iy.data() + static_cast<std::ptrdiff_t>(c - 1) * g.ndim; }
+  int* ivert(int c) { return g.ivert.data() + static_cast<std::ptrdiff_t>(c - 1) * g.n2dim; }
+  double* states() { return g.prop.data() + (blocor.ilstat - 1); }
+
+  void plot();
+  void write_tecplot();
+  void write_table();
+  void read_restart();
+  void solve_origins(double* smf);
+  void first_cells();
+  void sweep();
+  void deletion_pass();
+  void final_table();
+  void create_cell(int i, int infog, int& icf);
+};
+
+void Generator::plot() {
+  if (bout.kfino == 0) return;
+  if (plot_work.empty()) plot_work.assign(200000, 0.0f);
+  pltm(0, "I", "N", g.ndim, g.ncell, g.nvert, nplp, g.prop.data(), g.nprop, g.ivert.data(), g.symprp.data(), ncons,
+       g.kons.data(), g.liw, g.iwork, static_cast<int>(plot_work.size()), plot_work.data());
+}
+
+void Generator::write_tecplot() {
+  with_unit(unit_tecplot, [&] {
+    xtpout(unit_tecplot, g.nprop, g.symprp.data(), g.nvert, g.nprop, g.prop.data(), g.icord.data(), g.ndim, g.n2dim,
+           g.ncell, g.ivert.data());
+  });
+}
+
+void Generator::write_table() {
+  with_unit(unit_table, [&] {
+    int mix = 1;
+    int nreac = diviva::bnreac.nr;
+    iogpar(1, unit_table, g.nprop, ncel1, ncel2, g.nvert, g.ndim, g.n2dim, g.nspec, nreac, g.iy.data(),
+           g.ivert.data(), g.icord.data(), g.iret.data(), g.prop.data(), g.symprp.data(), g.cmat.data(), mix, g.nc);
+  });
+}
+
+void Generator::read_restart() {
+  int c1 = 0, c2 = 0, nv = 0, nspec = g.nspec, nreac = 0, mix = 0, nprop = g.nprop, ndim = g.ndim;
+  fio::open(unit_table, {}, fio::OpenStatus::unknown);
+  const TableCapacity cap{ngrows, ngrows, g.nprop, mxhpw - 2, static_cast<int>(g.cmat.size())};
+  iogpar(-1, unit_table, nprop, c1, c2, nv, ndim, g.n2dim, nspec, nreac, g.iy.data(), g.ivert.data(), g.icord.data(),
+         g.iret.data(), g.prop.data(), g.symprp.data(), g.cmat.data(), mix, g.nc, &cap);
+  fio::close(unit_table);
+  if (c2 == 0 || nv == 0) {
+    fio::write(6, "*", {" No data received from restart file        "});
+    fio::stop(1);
+  }
+  if (nspec != g.nspec) {
+    fio::write(6, "*", {" Species number inconsistent for rest. ILDM"});
+    fio::stop(1);
+  }
+  ncel1 = 1;
+  ncel2 = c2;
+  g.ncell = c2;
+  g.nvert = nv;
+}
+
+void Generator::solve_origins(double* smf) {
+  const int n = g.n, nc = g.nc;
+  for (int i = 1; i <= g.nvert; ++i) {
+    calipm(0, i, g.ndim, g.nvert, g.nprop, g.prop.data(), g.iret.data(), n, nc, g.nzev, g.mixfra, nrv, g.rv.data(),
+           g.cmat.data(), btauco.tauco.data(), g.t.data(), g.tinv.data(), g.b.data(), g.liw, g.iwork, g.lrw, g.rwork,
+           g.ipar, g.rpar, 6);
+  }
+  if (g.mode == 1) {
+    std::copy_n(g.prop.data() + (blocor.ilstat - 1), n, smf);
+    if (ildmop.manpar == 0) {
+      autpar(1, n, g.nzev, smf, g.tinv.data(), g.t.data(), nc, g.cmat.data(), btauco.tauco.data(), g.liw, g.iwork,
+             g.lrw, g.rwork, g.ipar, g.rpar, 6, mansrc.rhs, mansrc.jac);
+    }
+  }
+  // Scaled working parametrisation and its right pseudo-inverse.
+  Array2<double> p(g.pmat.data(), nc, n);
+  std::copy_n(btauco.tauco.begin(), static_cast<std::ptrdiff_t>(nc) * n, g.pmat.begin());
+  for (int i = 1; i <= nc; ++i) {
+    for (int j = 1; j <= n; ++j) p(i, j) /= g.scal[sz(i - 1)];
+  }
+  Vec w(sz(static_cast<long long>(nc) * nc), 0.0);
+  Array2<double> wm(w.data(), nc, nc);
+  for (int i = 1; i <= nc; ++i) {
+    for (int k = 1; k <= nc; ++k) {
+      double s = 0.0;
+      for (int j = 1; j <= n; ++j) s += p(i, j) * p(k, j);
+      wm(i, k) = s;
+    }
+  }
+  Vec work(sz(nc));
+  std::vector<int> ipvt(sz(nc));
+  int info = 0;
+  diviva::dgeinv(nc, w.data(), work.data(), ipvt.data(), info);
+  if (info != 0) {
+    fio::write(fio::star, "*", {" This should not happen - error in newgen"});
+    fio::stop(1);
+  }
+  Array2<double> v(g.v.data(), n, nc);
+  for (int i = 1; i <= n; ++i) {
+    for (int k = 1; k <= nc; ++k) {
+      double s = 0.0;
+      for (int j = 1; j <= nc; ++j) s += p(j, i) * wm(j, k);
+      v(i, k) = s;
+    }
+  }
+}
+
+void Generator::create_cell(int i, int infog, int& icf) {
+  gencel(i, infog, icf, g.ndim, g.n2dim, iy(i), ivert(i), ngrows, g.nvert, g.icord.data(), g.iret.data(),
+         g.iunit.data(), g.ipair.data(), g.nprop, g.prop.data(), g.v.data(), g.pmat.data(), g.mixfra, infod, g.n,
+         g.nzev, g.nc, g.b.data(), g.tinv.data(), g.t.data(), nrv, g.rv.data(), g.rpar, g.ipar, g.lrw, g.rwork, g.liw,
+         g.iwork, 6, *g.ierr);
+}
+
+void Generator::first_cells() {
+  const int nverto = g.nvert;
+  for (int i = 1; i <= g.ncell; ++i) {
+    bigeni.igeni = 0;
+    int icf = 0;
+    create_cell(i, g.mode == 0 ? 0 : 1, icf);
+  }
+  if (g.mode == 1 && g.nvert != 2 * g.nverto) {
+    fio::write(6, "('Error in starting solution:',/,'NVERT',I5,' is not equal 2*NVERTO',I5)",
+               {g.nvert, 2 * g.nverto});
+    fio::stop(1);
+  }
+  (void)nverto;
+}
+
+void Generator::sweep() {
+  fio::write(6, "(' ',60('*'),/,' ***',/,' *** Loop from cell',I6,' to',I6,/,' ***',/,' ',60('*'))", {ncel1, ncel2});
+  const int n = g.n, nc = g.nc;
+  const auto nvc = sz(static_cast<long long>(n) * nc);
+  Vec vp(nvc), pp(nvc);
+  for (int k = ncel1; k <= ncel2; ++k) {
+    if (ilast == 3) {
+      bool failed = false;
+      for (int j = 1; j <= g.n2dim; ++j) failed = failed || g.iret[sz(ivert(k)[j - 1] - 1)] != 0;
+      if (failed) continue;
+    }
+    const int ncelo = g.ncell;
+    int info = 0;
+    neicel(k, g.ndim, g.ncell, ngrows, g.iy.data(), 6, info);
+    vp = g.v;
+    pp = g.pmat;
+    dircel(infod, 0, 0, g.ndim, g.n2dim, ivert(k), g.iret.data(), g.ipair.data(), states(), g.nprop, n,
+           vp.data() + static_cast<std::ptrdiff_t>(g.nzev - g.mixfra) * n, 6, *g.ierr, g.icord.data());
+    if (infod > 0) {
+      updpar(nc, g.nzev, n, vp.data(), pp.data(), 6);
+    } else {
+      Array2<double> pm(g.pmat.data(), nc, n), vm(vp.data(), n, nc);
+      for (int i = 1; i <= nc; ++i) {
+        double q = 0.0;
+        for (int j = 1; j <= n; ++j) q += pm(i, j) * vm(j, i);
+        for (int j = 1; j <= n; ++j) vm(j, i) /= q;
+      }
+    }
+    int i = ncelo;
+    for (int j = ncelo + 1; j <= g.ncell; ++j) {
+      ++i;
+      g.v = vp;
+      g.pmat = pp;
+      fio::write(6, "(' parameterization matrix from cell',I5,' used for cell',I5)", {k, j});
+      const int infog = ilast == 1 ? 1 : (ilast == 2 ? 5 : (ilast == 3 ? 1 : 0));
+      fio::write(fio::star, "*", {"ILAST,INFOG", ilast, infog});
+      bigeni.igeni = ildmop.inman < 0 ? -ildmop.inman : 0;
+      int icf = 0;
+      create_cell(i, infog, icf);
+      if (icf == 0) {
+        // The cell is dropped: the origins behind it move down.
+        for (int c = i; c < g.ncell; ++c) std::copy_n(iy(c + 1), g.ndim, iy(c));
+        --i;
+      }
+    }
+    g.ncell = i;
+  }
+  // End of the sweep.
+  const int old2 = ncel2;
+  ncel1 = old2 + 1;
+  if (g.ncell < ncel1) {
+    done = 1;
+    ncel1 = g.ncell;
+  }
+  ncel2 = g.ncell;
+  write_table();
+  plot();
+  write_tecplot();
+}
+
+void Generator::deletion_pass() {
+  const int laloop = ildmop.laloop;
+  if (laloop == -1) {
+    // Every vertex but the grid origin is checked.
+    chkver(1, g.nvert, g.ncell, g.ndim, g.n2dim, g.nc, g.n, g.cmat.data(), g.nprop, g.iy.data(), g.icord.data(),
+           g.ivert.data(), g.iret.data(), g.prop.data());
+  } else {
+    int iidel = 1;
+    switch (laloop) {
+      case -2: iidel = 1; break;
+      case -3: iidel = -1; break;
+      case -4: iidel = 2; break;
+      case -5: iidel = 3; break;
+      case -6: iidel = 4; break;
+      case -7: iidel = 5; break;
+      case -8: iidel = 0; break;
+      default: iidel = 1; break;
+    }
+    const int irec = blocor.ilpar + 13;
+    int i = 0;
+    do {
+      ++i;
+      int ncelln = 0, nverto = 0;
+      delcel(iidel, i, g.ncell, g.nvert, g.ndim, g.n2dim, g.nprop, g.iret.data(), g.icord.data(), g.prop.data(), g.n,
+             blocor.ilstat, irec, vrec, g.ivert.data(), g.iy.data(), ncelln, nverto, 6);
+      if (ncelln != g.ncell) --i;
+      g.ncell = ncelln;
+      g.nvert = nverto;
+    } while (i < g.ncell);
+  }
+  plot();
+  write_tecplot();
+  ncel1 = 1;
+  ncel2 = g.ncell;
+}
+
+void Generator::final_table() {
+  write_table();
+  if (ildmop.itrans != 0) {
+    prepro(g.itrm, g.ndim, g.n, g.nc, g.nzev, g.nspec, nrv, g.nprop, g.prop.data(), g.nvert, g.ncell, g.icord.data(),
+           g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.symprp.data(), g.cmat.data(), g.tinv.data(),
+           g.t.data(), g.rpar, g.ipar, g.lrw, g.rwork, g.liw, g.iwork, *g.ierr);
+  }
+}
+
+void Generator::run(double* smf) {
+  nplp = g.ndim + 2 * g.n + 15;
+  infod = ildmop.manpar <= 1 ? 2 : -2;
+
+  // Mode selection.
+  if (g.mode < 0) return run_trajectory_analysis(g);
+  if (g.mode > 0) {
+    const int theta = ildmop.itheta;
+    inpdat(g.ndim, g.n2dim, g.ncell, g.nvert, g.n, g.nc, nrv, g.nspeclow, g.iy.data(), g.ivert.data(),
+           g.icord.data(), g.iret.data(), g.nprop, g.prop.data(), g.symprp.data());
+    ildmop.itheta = theta;
+    g.nverto = g.nvert;
+    if (g.mode == 99) return run_start_table_writeout(g);
+  }
+  if (ildmop.inman == 1) return run_relaxation(g);
+  if (ildmop.fuelfl == 1.0) return run_hierarchy_analysis(g);
+
+  // Grid origin (and the vertices of a start table) and the parametrisation.
+  solve_origins(smf);
+
+  if (bout.kresf == 0 && g.mode != 2) first_cells();
+  write_tecplot();
+  if (bout.kresf == 0) plot();
+  ncel1 = g.mode == 0 ? g.ncell : 1;
+  ncel2 = g.ncell;
+  if (bout.kresf != 0) {
+    read_restart();
+    plot();
+  }
+  if (g.mode == 2) return final_table();
+
+  // Loop control.
+  bool run_sweeps = false;
+  if (g.mode == 1) {
+    run_sweeps = true;
+    ilast = 0;
+  } else if (ildmop.iupdv != 0) {
+    for (int i = 1; i <= g.ncell; ++i) {
+      bigeni.igeni = ildmop.inman < 0 ? -ildmop.inman : 0;
+      int icf = 0;
+      updcel(i, ildmop.iupdv, icf, g.ndim, g.n2dim, iy(i), ivert(i), g.nvert, g.icord.data(), g.iret.data(),
+             g.iunit.data(), g.ipair.data(), g.nprop, g.prop.data(), g.v.data(), g.pmat.data(), g.mixfra, infod, g.n,
+             g.nzev, g.nc, g.b.data(), g.tinv.data(), g.t.data(), nrv, g.rv.data(), g.rpar, g.ipar, g.lrw, g.rwork,
+             g.liw, g.iwork, 6, *g.ierr);
+    }
+    ncel1 = 1;
+    plot();
+  } else if (g.ncell <= 2) {
+    run_sweeps = ildmop.laloop >= 0;
+    ilast = 0;
+  } else {
+    switch (ildmop.laloop) {
+      case 0:
+        run_sweeps = true;
+        ilast = 0;
+        break;
+      case 1:
+        run_sweeps = true;
+        ncel1 = 1;
+        ilast = 2;
+        break;
+      case 2:
+        run_sweeps = true;
+        ncel1 = 1;
+        ilast = 3;
+        break;
+      case 3:
+        fio::write(6, "(' allow to continue with completed solution ')");
+        run_sweeps = true;
+        ncel1 = 1;
+        ilast = 1;
+        break;
+      default: break;
+    }
+  }
+  if (run_sweeps) {
+    do {
+      sweep();
+    } while (done == 0 && g.ncell < ngrows && ilast != 2);
+  }
+  if (clean == 0) {
+    ncel1 = 1;
+    ilast = 2;
+    clean = 1;
+    sweep();
+  }
+  if (ildmop.laloop < 0) deletion_pass();
+  final_table();
+}
+
+}  // namespace
+
+void newgen(int nca, int nhpw, int nc, int ndim, double* smf, const double* /*smf0*/, double* rpar, int* ipar, int lrw,
+            double* rwork, int liw, int* iwork, int& ierr, const std::string* nsymb) {
+  GeneratorTable g;
+  g.nca = nca;
+  g.n = nhpw;
+  g.nc = nc;
+  g.ndim = ndim;
+  g.rpar = rpar;
+  g.ipar = ipar;
+  g.lrw = lrw;
+  g.rwork = rwork;
+  g.liw = liw;
+  g.iwork = iwork;
+  g.ierr = &ierr;
+  g.mode = ildmop.imode;
+
+  // Set-up.
+  bindl.ndl1 = 3;
+  bindl.ndl2 = 4;
+  ipar[12] = 4;
+  g.itrm = 4;
+  const int ne = ipar[5];
+  g.nzev = ne + 2;
+  g.nspec = ipar[2];
+  g.mixfra = ndim + g.nzev - nc;
+  g.iscvar = g.mixfra == 0 ? 1 : 0;
+  g.n2dim = 1 << ndim;
+  int nlim = 0;
+  getnum(nlim);
+  g.kons.assign(4201, 0);
+  if (ildmop.itheta == 1) fio::write(6, "(3('*'),2x,1('ILDM-Output in fix. coordinates'),2x,3('*'))");
+  if (ildmop.itheta == 2) fio::write(6, "(3('*'),2x,1('ILDM-Output in gen. coordinates'),2x,3('*'))");
+  fio::write(6, "(80('*'),/,'      ILDM Routine Called    ',/,80('*'))");
+
+  const int n = nhpw;
+  g.scal.assign(sz(std::max(nc, 1)), 0.0);
+  nsetup(1, ndim, nc, nhpw, g.nzev, g.mixfra, nrv, nullptr, ipar, bichkd.ichkd, g.scal.data(), g.nprop);
+  g.prop.assign(sz(static_cast<long long>(g.nprop) * ngrows), 0.0);
+  g.symprp.assign(sz(g.nprop), std::string(8, ' '));
+  const auto& rvn = diagnostic_names();
+  tabsyg(ndim, nhpw, nsymb, nrv, rvn.data(), g.nprop, g.symprp.data());
+
+  g.iy.assign(sz(static_cast<long long>(ndim) * ngrows), 0);
+  g.ivert.assign(sz(static_cast<long long>(g.n2dim) * ngrows), 0);
+  g.icord.assign(sz(static_cast<long long>(ndim) * ngrows), 0);
+  g.iret.assign(sz(ngrows), 0);
+  g.iunit.assign(sz(static_cast<long long>(ndim) * g.n2dim), 0);
+  g.ipair.assign(sz(static_cast<long long>(ndim) * g.n2dim), 0);
+  uniset(ndim, g.n2dim, g.iunit.data(), g.ipair.data());
+  const auto nn = sz(static_cast<long long>(n) * n);
+  g.t.assign(nn, 0.0);
+  g.tinv.assign(nn, 0.0);
+  g.b.assign(nn, 0.0);
+  inierv(n, g.nzev, g.tinv.data(), g.t.data());
+  g.cmat.assign(sz(static_cast<long long>(nc) * n), 0.0);
+  conpar(n, g.nzev, g.mixfra, nc, g.cmat.data(), 0);
+  g.pmat.assign(g.cmat.size(), 0.0);
+  g.v.assign(g.cmat.size(), 0.0);
+  g.rv.assign(nrv, 0.0);
+
+  // The grid origin is vertex 1 and the lattice origin of cell 1.
+  std::copy_n(smf, n, g.prop.begin() + (blocor.ilstat - 1));
+  g.nvert = 1;
+  g.ncell = 1;
+
+  Generator(g).run(smf);
+}
+
+}  // namespace qelsim

@@ -1,0 +1,255 @@
+// Post-processing of a finished table for flow codes that transport the
+// table coordinates: per vertex the state, the rates of the table
+// coordinates, the rows of the parametrisation that define them, the species
+// diffusion matrix and heat-flux coefficients per unit gradient of each
+// table coordinate and the viscosity; written as a table file (fort.96) and
+// a Tecplot file (fort.86) and shown by the table plot.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/ildm/ildm.h"
+#include "diviva/linalg/blas.h"
+#include "diviva/linalg/linpack.h"
+#include "diviva/physchem/physchem.h"
+#include "diviva/util/array.h"
+#include "qelsim/blocks.h"
+#include "qelsim/manifold/dircel.h"
+#include "qelsim/manifold/genaux.h"
+#include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/masres.h"
+#include "qelsim/manifold/xxxin.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+namespace blas = diviva::blas;
+using diviva::Array2;
+
+Blocpr blocpr;
+
+namespace {
+
+constexpr int unit96 = 96;
+constexpr int unit86 = 86;
+
+std::size_t sz(long long i) { return static_cast<std::size_t>(std::max(i, 0LL)); }
+
+std::string name8(std::string_view s) {
+  std::string r(s.substr(0, std::min<std::size_t>(s.size(), 8)));
+  r.resize(8, ' ');
+  return r;
+}
+
+}  // namespace
+
+void isetup(int ndim, int n, int nret, int& ns, int& ne, int& ieq, int& npropn, const int* ipar) {
+  ns = ipar[2];
+  ne = ipar[5];
+  ieq = ipar[9];
+  auto& w = blocpr;
+  w.word(1) = 1;
+  w.word(2) = w.word(1) + ndim;
+  w.word(3) = w.word(2) + n;
+  w.word(4) = w.word(3) + ndim;
+  w.word(5) = w.word(4) + nret;
+  w.word(6) = w.word(5) + n * ndim;
+  w.word(7) = w.word(6) + ns * ndim;
+  w.word(9) = w.word(7) + ndim;
+  w.word(10) = 0;
+  w.word(11) = w.word(9) + ndim;
+  w.word(8) = w.word(11) + n;
+  npropn = w.word(8);
+}
+
+void tabsym(int ndim, int /*ign*/, int n, const std::string* names, int nret, int npropn, std::string* symprp) {
+  std::fill(symprp, symprp + npropn, std::string("XXXXXXXX"));
+  const auto& w = blocpr;
+  auto numbered = [&](int word, std::string_view fmt, int count) {
+    if (w.word(word) == 0) return;
+    for (int i = 1; i <= count; ++i) symprp[w.word(word) + i - 2] = name8(fio::write_string(fmt, {i}));
+  };
+  auto copied = [&](int word, int from, int count) {
+    if (w.word(word) == 0) return;
+    for (int i = 1; i <= count; ++i) symprp[w.word(word) + i - 2] = name8(names[from + i - 2]);
+  };
+  const int nsp = n - 2;
+  numbered(1, "(I3,'-Rate')", ndim);
+  copied(2, blocor.ilstat, n);
+  numbered(3, "('rETA',I4)", ndim);
+  copied(4, blocor.ilpar, nret);
+  numbered(5, "('PM  ',i4)", n * ndim);
+  numbered(6, "('DPSI',i4)", nsp * ndim);
+  numbered(7, "('DPSE',i4)", ndim);
+  numbered(9, "('icor',I4)", ndim);
+  copied(11, blocor.ilrate, n);
+  if (w.word(8) != 0) symprp[w.word(8) - 1] = name8("mu");
+}
+
+void preprc(int ieq, int ndim, int n, int nc, int nzev, int ns, int nret, int nprop, const double* prop, int npropn,
+            int nvert, int /*ncell*/, const int* icord, const int* iret, const int* /*iy*/, const int* /*ivert*/,
+            int /*n2dim*/, double* propn, const double* pmat, const double* tinv, const double* t, double* rpar,
+            int* ipar, int /*lrw*/, double* /*rw*/, int /*liw*/, int* /*iw*/, int& ierr, int itrm) {
+  std::fill(propn, propn + sz(static_cast<long long>(npropn) * nvert), 0.0);
+  fio::write(fio::star, "*", {"BEGIN OF PREPRO"});
+  const auto& w = blocpr;
+  Array2<const double> pin(prop, nprop, std::max(nvert, 1));
+  Array2<double> pout(propn, npropn, std::max(nvert, 1));
+  std::vector<double> pw(pmat, pmat + sz(static_cast<long long>(nc) * n));
+  Array2<double> pwm(pw.data(), nc, n);
+  const int row0 = nc - ndim;  // rows row0+1..nc define the table coordinates
+  const bool generalised = ildmop.itheta == 2;
+
+  const auto nn = sz(static_cast<long long>(n) * n);
+  std::vector<double> y(sz(n)), ry(sz(n)), ret(sz(nret)), rc(sz(nc));
+  std::vector<double> grad(sz(static_cast<long long>(n) * ndim)), dydth(grad.size()), pinv(grad.size());
+  std::vector<double> sq(sz(static_cast<long long>(ndim) * ndim)), work(sz(std::max(ndim, n)));
+  std::vector<int> ipvt(sz(std::max(ndim, n))), neigh(sz(2LL * ndim));
+  std::vector<double> dx(sz(ndim), 1.0);
+  std::vector<double> vr(nn), vl(nn), wr(sz(n)), wi(sz(n)), tnew(nn), tnewi(nn), dfdy(nn), smat(nn);
+  const auto nsz = sz(ns);
+  std::vector<double> dij(nsz * nsz), dti(nsz), dpi(nsz), dqi(nsz), c(nsz + 1), dcds(nsz * sz(n)), dtds(sz(n)),
+      dpds(sz(n)), fmat(nsz * sz(n)), qvec(sz(n)), sv(sz(n));
+
+  for (int l = 1; l <= nvert; ++l) {
+    fio::write(fio::star, "*", {"Point:", l, "FLAG:", iret[l - 1]});
+    for (int k = 1; k <= ndim; ++k) pout(k, l) = pin(k, l);
+    for (int i = 1; i <= n; ++i) {
+      y[sz(i - 1)] = pin(blocor.ilstat + i - 1, l);
+      ry[sz(i - 1)] = pin(blocor.ilrate + i - 1, l);
+    }
+    for (int i = 1; i <= nret; ++i) ret[sz(i - 1)] = pin(blocor.ilpar + i - 1, l);
+    int iflag = static_cast<int>(std::lround(ret[0]));
+    const int iflau = nret >= 10 ? static_cast<int>(std::lround(ret[9])) : 0;
+
+    for (int i = 1; i <= n; ++i) pout(w.word(2) + i - 1, l) = y[sz(i - 1)];
+    for (int i = 1; i <= nret; ++i) pout(w.word(4) + i - 1, l) = ret[sz(i - 1)];
+    for (int k = 1; k <= ndim; ++k) pout(w.word(9) + k - 1, l) = icord[sz((k - 1) + ndim * (l - 1LL))];
+    for (int i = 1; i <= n; ++i) pout(w.word(11) + i - 1, l) = ry[sz(i - 1)];
+
+    // The source-term decomposition must succeed at every vertex.
+    int mdim = nc, ierbas = 0;
+    diviva::egvbas(1, 0, mdim, 0.0, nzev, n, masres, masjac, 0.0, y.data(), t, tinv, vr.data(), vl.data(), wr.data(),
+                   wi.data(), tnew.data(), tnewi.data(), dfdy.data(), smat.data(), rpar, ipar, 0, 6, ierbas);
+    if (ierbas != 0) {
+      fio::write(fio::star, "*", {ierbas});
+      fio::stop(1);
+    }
+
+    // Change of the state per lattice step in each direction.
+    int info = 0;
+    chknei(l, nvert, ndim, icord, neigh.data(), info, iret, 1);
+    calgra(n, ndim, nprop, prop + (blocor.ilstat - 1), l, grad.data(), neigh.data(), dx.data(), info);
+
+    if (!generalised) {
+      // dY/dtheta = GRAD (PL GRAD)^-1 with PL the coordinate rows.
+      blas::dgemm('N', 'N', ndim, ndim, n, 1.0, pw.data() + row0, nc, grad.data(), n, 0.0, sq.data(), ndim);
+      diviva::dgeinv(ndim, sq.data(), work.data(), ipvt.data(), info);
+      ierr = info;
+      if (info != 0) {
+        fio::write(fio::star, "(' Error in matrix inversion ')");
+        fio::write(fio::star, "(3(' ****   Error in - PREPRO -  ****',/))");
+        fio::stop(1);
+      }
+      blas::dgemm('N', 'N', n, ndim, ndim, 1.0, grad.data(), n, sq.data(), ndim, 0.0, dydth.data(), n);
+    } else {
+      // Coordinate rows = pseudo-inverse of GRAD; GRAD is dY/dtheta itself.
+      blas::dgemm('T', 'N', ndim, ndim, n, 1.0, grad.data(), n, grad.data(), n, 0.0, sq.data(), ndim);
+      diviva::dgeinv(ndim, sq.data(), work.data(), ipvt.data(), info);
+      if (info == 0) {
+        blas::dgemm('N', 'T', ndim, n, ndim, 1.0, sq.data(), ndim, grad.data(), n, 0.0, pinv.data(), ndim);
+      } else {
+        fio::write(fio::star, "*", {"KKKKKKKKKKKKKKKKKKKK"});
+        iflag = 100;
+        std::fill(pinv.begin(), pinv.end(), 0.0);
+      }
+      for (int k = 1; k <= ndim; ++k)
+        for (int j = 1; j <= n; ++j) pwm(row0 + k, j) = pinv[sz((k - 1) + ndim * (j - 1LL))];
+    }
+
+    if (iflag != 0) {
+      std::fill(ry.begin(), ry.end(), 0.0);
+      fio::write(fio::star, "*", {iflag, iflau, " ooooooo"});
+    }
+    blas::dgemv('N', nc, n, 1.0, pw.data(), nc, ry.data(), 1, 0.0, rc.data(), 1);
+    for (int k = 1; k <= ndim; ++k) pout(w.word(3) + k - 1, l) = rc[sz(row0 + k - 1)];
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= ndim; ++i) pout(w.word(5) + (j - 1) * ndim + (i - 1), l) = pwm(row0 + i, j);
+    const std::vector<double>& deriv = generalised ? grad : dydth;
+
+    if (ildmop.itrans2 == 0) {
+      fio::write(fio::star, "*",
+                 {" ## Impossible to generate diffusion matrix ##", "- transport data not available !",
+                  "Use option *Transp* and copy MOLNEW to fort.1 in go file"});
+    }
+    double dee = 0, dep = 0, xla = 0, vis = 0, dddg = 0;
+    trapro(itrm, ieq, n, y.data(), ns, dij.data(), dti.data(), dpi.data(), dqi.data(), dee, dep, xla, vis, dddg, ierr);
+
+    std::copy(y.begin(), y.end(), sv.begin());
+    double temp = 0, ctot = 0, rho = 0, h = 0, p = 0;
+    diviva::trassp(ieq, n, sv.data(), ns, temp, ctot, c.data(), rho, h, p, diviva::bsspv.sspv, ierr, 1, dcds.data(), ns,
+                   dtds.data(), dpds.data());
+    if (ieq != 1) {
+      fio::write(fio::star, "*", {"-TRADIF- does not yet include pressure influence"});
+      fio::stop(1);
+    }
+    diviva::tradif(n, ns, y.data(), dij.data(), dti.data(), dpi.data(), dqi.data(), dee, dep, dcds.data(),
+                   dtds.data(), fmat.data(), qvec.data(), ierr);
+
+    // Species and heat fluxes per unit gradient of each table coordinate.
+    std::vector<double> dpsi(nsz * sz(ndim)), dpse(sz(ndim));
+    blas::dgemm('N', 'N', ns, ndim, n, 1.0, fmat.data(), ns, deriv.data(), n, 0.0, dpsi.data(), ns);
+    blas::dgemv('T', n, ndim, 1.0, deriv.data(), n, qvec.data(), 1, 0.0, dpse.data(), 1);
+    std::copy(dpsi.begin(), dpsi.end(), pout.at(w.word(6), l));
+    std::copy(dpse.begin(), dpse.end(), pout.at(w.word(7), l));
+    pout(w.word(8), l) = vis;
+  }
+  fio::write(fio::star, "*", {"END OF PREPRO"});
+}
+
+void prepro(int itrm, int ndim, int n, int nc, int nzev, int& ns, int nret, int nprop, const double* prop,
+            int nvert, int ncell, const int* icord, const int* iret, const int* iy, const int* ivert, int n2dim,
+            const std::string* symprp, const double* pmat, const double* tinv, const double* t, double* rpar,
+            int* ipar, int lrw, double* rw, int liw, int* iw, int& ierr) {
+  int ne = 0, ieq = 0, npropn = 0;
+  isetup(ndim, n, nret, ns, ne, ieq, npropn, ipar);
+  std::vector<double> propn(sz(static_cast<long long>(npropn) * std::max(nvert, 1)), 0.0);
+  std::vector<std::string> names(sz(npropn));
+  fio::write(fio::star, "*", {"BEGIN OF PREPRO"});
+
+  diviva::bnreac.nr = ipar[8];
+  int mix = 1;
+  tabsym(ndim, 0, n, symprp, nret, npropn, names.data());
+  preprc(ieq, ndim, n, nc, nzev, ns, nret, nprop, prop, npropn, nvert, ncell, icord, iret, iy, ivert, n2dim,
+         propn.data(), pmat, tinv, t, rpar, ipar, lrw, rw, liw, iw, ierr, itrm);
+
+  // The writers take non-const arrays but only read them in these modes.
+  int* iy_w = const_cast<int*>(iy);
+  int* ivert_w = const_cast<int*>(ivert);
+  int* icord_w = const_cast<int*>(icord);
+  int* iret_w = const_cast<int*>(iret);
+
+  std::vector<int> kons(3, 0);
+  std::vector<int> piw(sz(std::max(liw, 2 * nvert + 16)));
+  std::vector<float> prw(sz(std::max(2 * nvert + 16, 64)));
+  pltm(0, "I", "N", ndim, ncell, nvert, npropn, propn.data(), npropn, ivert_w, names.data(), 3, kons.data(),
+       static_cast<int>(piw.size()), piw.data(), static_cast<int>(prw.size()), prw.data());
+
+  fio::open(unit96, {}, fio::OpenStatus::unknown);
+  int ncel1 = ncell, ncel2 = ncell, nv = nvert, nd = ndim, nsp = ipar[2], nreac = diviva::bnreac.nr;
+  std::vector<double> cmat(pmat, pmat + sz(static_cast<long long>(nc) * n));
+  iogpar(1, unit96, npropn, ncel1, ncel2, nv, nd, n2dim, nsp, nreac, iy_w, ivert_w, icord_w, iret_w, propn.data(),
+         names.data(), cmat.data(), mix, nc);
+  fio::close(unit96);
+
+  fio::open(unit86, {}, fio::OpenStatus::unknown);
+  xtpout(unit86, npropn, names.data(), nvert, npropn, propn.data(), icord, ndim, n2dim, ncell, ivert);
+  fio::close(unit86);
+  fio::write(fio::star, "*", {"END OF PREPRO"});
+}
+
+}  // namespace qelsim
