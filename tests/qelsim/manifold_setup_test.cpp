@@ -255,9 +255,6 @@ TEST_P(ManifoldSetupFatal, EndsWithMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ManifoldSetupFatal,
     ::testing::Values(
-        DamageCase{"table generator", "option", "", "ILDM MANIFOLD STAGE: TABLE GENERATOR AND RELAXATION"},
-        DamageCase{"trajectory manifold", "option", "28=1", "ILDM MANIFOLD STAGE: TRAJECTORY-GENERATED MANIFOLD"},
-        DamageCase{"table sensitivities", "option", "27=1", "ILDM MANIFOLD STAGE: TABLE SENSITIVITIES"},
         DamageCase{"too many controlling vectors", "  6 controlling vectors", " 19 controlling vectors",
                    "Too many controlling vectors in the manifold set-up:    19 >    18"},
         DamageCase{"too many domain limits", "  2 domain limits", " 99 domain limits",

@@ -543,4 +543,35 @@ TEST_F(HydrogenAirGrid, TrajectoriesStartOnTheBoundaryAndEndInOneEquilibrium) {
   EXPECT_NE(listing.find(" constant mixture fraction used for the"), std::string::npos) << listing;
 }
 
+// The engine runs the stage after the data set of a problem file with
+// options ILDM and TGILM: the grid, its files and the dialogue; the stage
+// ends the program, so the final banner does not follow.
+TEST_F(HydrogenAirGrid, EngineRunsTheStageAfterTheDataSet) {
+  struct Case {
+    const char* input;
+    int status;
+    const char* text;
+  };
+  const Case cases[] = {{"-1\n", 0, " Enter omega (omega < 0 to end)"},
+                        {"", 1, "end of input: the dialogue has no answer"}};
+  for (const auto& k : cases) {
+    qelkin::testing::write_file("answers.txt", k.input);
+    auto run = [] {
+      const int fd = ::open("answers.txt", O_RDONLY);
+      ::dup2(fd, 0);
+      ::close(fd);
+      qelsim::testing::run_engine("engine.txt");
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(k.status), "") << k.input;
+    const std::string listing = qelkin::testing::read_file("engine.txt");
+    EXPECT_NE(listing.find(k.text), std::string::npos) << listing.substr(0, 2000);
+    EXPECT_NE(listing.find(" m1,m2,m3 "), std::string::npos);
+    EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
+    EXPECT_EQ(listing.find("ABNORMAL END") != std::string::npos, k.status != 0);
+    EXPECT_EQ(read_numbers("fort.57").size(), static_cast<std::size_t>(kNprop * 11 * 11));
+    EXPECT_NE(qelkin::testing::read_file("fort.47").find("VARIABLES=  I2, I3, rat2, rat3, H(J/KG),  P(Pa) ,N2      ,"),
+              std::string::npos);
+  }
+}
+
 }  // namespace h2air
