@@ -1,6 +1,6 @@
-// The manifold stages that the main program and the table generator call
-// instead of growing a table: the trajectory-generated manifold, the table
-// sensitivities and the stored-table modes of the generator.
+// The manifold stages that the main program calls instead of the table
+// generator: the trajectory-generated manifold and the table sensitivities.
+// (The stored-table modes of the generator are in manifold/tabmodes.cpp.)
 
 #include <string>
 #include <vector>
@@ -10,70 +10,9 @@
 #include "qelsim/manifold/mansen.h"
 #include "qelsim/manifold/newgen.h"
 #include "qelsim/manifold/simman.h"
-#include "qelsim/manifold/tabmodes.h"
 #include "qelsim/stages.h"
 
 namespace qelsim {
-
-namespace {
-
-// The generator's table as the stored-table modes see it.
-TableModeData mode_data(GeneratorTable& g) {
-  TableModeData d;
-  d.nca = g.nca;
-  d.n = g.n;
-  d.nc = g.nc;
-  d.nzev = g.nzev;
-  d.ndim = g.ndim;
-  d.n2dim = g.n2dim;
-  d.nprop = g.nprop;
-  d.nvert = g.nvert;
-  d.ncell = g.ncell;
-  d.nspec = g.nspec;
-  d.nreac = diviva::bnreac.nr;
-  d.mix = 1;
-  d.nspeclow = g.nspeclow;
-  d.mvert = g.nprop > 0 ? static_cast<int>(g.prop.size() / static_cast<std::size_t>(g.nprop)) : 0;
-  d.mvert = std::min<int>({d.mvert, static_cast<int>(g.iret.size()), ngrows});
-  d.iscvar = g.iscvar;
-  d.itrm = g.itrm;
-  d.prop = g.prop.data();
-  d.iret = g.iret.data();
-  d.icord = g.icord.data();
-  d.iy = g.iy.data();
-  d.ivert = g.ivert.data();
-  d.symprp = g.symprp.data();
-  d.cmat = g.cmat.data();
-  d.tinv = g.tinv.data();
-  d.t = g.t.data();
-  d.rv = g.rv.data();
-  d.rpar = g.rpar;
-  d.ipar = g.ipar;
-  d.lrw = g.lrw;
-  d.liw = g.liw;
-  d.rwork = g.rwork;
-  d.iwork = g.iwork;
-  d.ierr = g.ierr;
-  return d;
-}
-
-}  // namespace
-
-void run_trajectory_analysis(GeneratorTable& g) {
-  TableModeData d = mode_data(g);
-  analyse_trajectory_points(d);
-  g.nvert = d.nvert;
-}
-
-void run_start_table_writeout(GeneratorTable& g) {
-  TableModeData d = mode_data(g);
-  write_start_table(d);
-}
-
-void run_hierarchy_analysis(GeneratorTable& g) {
-  TableModeData d = mode_data(g);
-  run_hierarchy_mode(d);
-}
 
 void run_trajectory_manifold(ManifoldCall& c) {
   // The work space is sized to the stage; the stage ends the program when

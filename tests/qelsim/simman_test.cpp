@@ -480,18 +480,10 @@ class HydrogenAirGrid : public qelsim::testing::EngineTest {
     qs::bmix = saved_mix_;
     EngineTest::TearDown();
   }
-  int nspec_ = 0, tso_ = 0, multiz_ = 0;
-  std::vector<std::string> names_ = std::vector<std::string>(qelsim::mxnsym, std::string(8, ' '));
-  std::array<int, 40> nopt_{};
-  qs::Bmix saved_mix_;
-};
-
-TEST_F(HydrogenAirGrid, TrajectoriesStartOnTheBoundaryAndEndInOneEquilibrium) {
-  int* ipar = qelsim::bparm.ipar.data();
-  const int nc = ipar[10];
-  ASSERT_EQ(ipar[1], kNhpw);
-  ASSERT_EQ(qs::bchis.mixfra, 0);
-  auto run = [&] {
+  // The stage on the header read, with "-1" as the only answer: it ends
+  // the program (run it in a death test).
+  void run_stage() {
+    int* ipar = qelsim::bparm.ipar.data();
     int lrw = 0, liw = 0;
     qs::simman_work_sizes(kNhpw, ipar[5], kNs, 0, lrw, liw);
     Vec rw(static_cast<std::size_t>(lrw)), smf(kNhpw), smfp(kNhpw), rv(16);
@@ -501,11 +493,20 @@ TEST_F(HydrogenAirGrid, TrajectoriesStartOnTheBoundaryAndEndInOneEquilibrium) {
     ::dup2(fd, 0);
     ::close(fd);
     qelsim::testing::with_listing("listing.txt", [&] {
-      qs::simman(0, nc, kNhpw, qs::bicmat.cmat.data(), lrw, rw.data(), liw, iw.data(), smf.data(), smfp.data(),
+      qs::simman(0, ipar[10], kNhpw, qs::bicmat.cmat.data(), lrw, rw.data(), liw, iw.data(), smf.data(), smfp.data(),
                  names_.data() + 2, 6, qelsim::bparm.rpar.data(), ipar, 15, rv.data());
     });
-  };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+  }
+  int nspec_ = 0, tso_ = 0, multiz_ = 0;
+  std::vector<std::string> names_ = std::vector<std::string>(qelsim::mxnsym, std::string(8, ' '));
+  std::array<int, 40> nopt_{};
+  qs::Bmix saved_mix_;
+};
+
+TEST_F(HydrogenAirGrid, TrajectoriesStartOnTheBoundaryAndEndInOneEquilibrium) {
+  ASSERT_EQ(qelsim::bparm.ipar[1], kNhpw);
+  ASSERT_EQ(qs::bchis.mixfra, 0);
+  EXPECT_EXIT(run_stage(), ::testing::ExitedWithCode(0), "");
   const Vec grid = read_numbers("fort.57");
   ASSERT_EQ(grid.size(), static_cast<std::size_t>(kNprop * 11 * 11)) << qelkin::testing::read_file("listing.txt");
   auto node = [&](int i2, int i3) { return &grid[kNprop * ((i2 - 1) + 11 * (i3 - 1))]; };
@@ -646,22 +647,7 @@ TEST_F(HydrogenAirGrid, NearEquilibriumTheGridLiesOnTheOneDimensionalIldm) {
   };
 
   // The trajectory-generated grid of the same mixture.
-  int* ipar = qelsim::bparm.ipar.data();
-  auto run = [&] {
-    int lrw = 0, liw = 0;
-    qs::simman_work_sizes(kNhpw, ipar[5], kNs, 0, lrw, liw);
-    Vec rw(static_cast<std::size_t>(lrw)), smf(kNhpw), smfp(kNhpw), rv(16);
-    std::vector<int> iw(static_cast<std::size_t>(liw));
-    qelkin::testing::write_file("answers.txt", "-1\n");
-    const int fd = ::open("answers.txt", O_RDONLY);
-    ::dup2(fd, 0);
-    ::close(fd);
-    qelsim::testing::with_listing("listing.txt", [&] {
-      qs::simman(0, ipar[10], kNhpw, qs::bicmat.cmat.data(), lrw, rw.data(), liw, iw.data(), smf.data(), smfp.data(),
-                 names_.data() + 2, 6, qelsim::bparm.rpar.data(), ipar, 15, rv.data());
-    });
-  };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(run_stage(), ::testing::ExitedWithCode(0), "");
   const Vec grid = read_numbers("fort.57");
   ASSERT_EQ(grid.size(), static_cast<std::size_t>(kNprop * 11 * 11));
   for (int i2 = 1; i2 <= 11; ++i2) {
