@@ -215,4 +215,32 @@ TEST_F(H2AirIldm, TrajectoriesOffTheTableReturnToIt) {
   }
 }
 
+// Option ILDM 3 re-solves every vertex of a start table (fort.93) from its
+// stored state: the solved vertices of the one-dimensional table come back
+// where they were, the lattice unchanged.
+TEST_F(H2AirIldm, StartTableIsResolvedInPlace) {
+  write_file("fort.93", read_file("fort.94"));
+  std::string f3 = read_file("fort.3");
+  f3.replace(12 + 3 * 12, 3, "  3");  // option 13 in the first option record
+  write_file("fort.3", f3);
+  qs::testing::reset_units();
+  ASSERT_EQ(qs::testing::run_engine("resolve.txt"), 0) << read_file("resolve.txt");
+  Table r;
+  fio::open(94);
+  qs::iogpar(-1, 94, r.nprop, r.ncel1, r.ncel2, r.nvert, r.nd, 2, r.nspec, r.nreac, r.iy.data(), r.ivert.data(),
+             r.icord.data(), r.iret.data(), r.prop.data(), r.names.data(), r.cmat.data(), r.mix, nc);
+  fio::close(94);
+  ASSERT_EQ(r.nvert, t_.nvert);
+  EXPECT_EQ(r.icord, t_.icord);
+  for (int v = 1; v <= t_.nvert; ++v) {
+    if (t_.iret[static_cast<std::size_t>(v - 1)] != 0) continue;
+    EXPECT_EQ(r.iret[static_cast<std::size_t>(v - 1)], 0) << v;
+    for (int i = 2; i < n; ++i) {
+      // Two solves, each within the Newton tolerance 1e-4 (scale max(|x|, 0.1)).
+      EXPECT_NEAR(r.state(v)[i], t_.state(v)[i], 3e-4 * std::max(std::abs(t_.state(v)[i]), 0.1)) << v << " " << i;
+    }
+  }
+  EXPECT_NE(read_file("resolve.txt").find(" GRIGEN compute grid origin according to CVCEN "), std::string::npos);
+}
+
 }  // namespace
