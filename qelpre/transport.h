@@ -7,6 +7,7 @@
 // DJK(4, NS, NS).
 
 #include <string>
+#include <vector>
 
 namespace qelpre {
 
@@ -59,6 +60,15 @@ void iniagl(const double* a, const double* y, int m, int n, double thresh, doubl
 // Omega(1,1)*, kind 2 Omega(2,2)*.  ok false (message written) outside the
 // table.
 double mxiome(int kind, double tstar, double dstar, int nfile6, bool& ok);
+
+// One grid point of the collision-integral table behind mxiome.
+struct CollisionCell {
+  double tstar, dstar, omega11, omega22;
+};
+
+// The whole table, reduced temperature by reduced temperature and within each
+// by increasing reduced dipole moment.
+std::vector<CollisionCell> collision_table();
 
 // Blended three-point interpolation.
 void mxiint(double x, const double* xs, const double* ys, double& result);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/mechview.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 
@@ -27,7 +28,27 @@ std::vector<std::string> esymb(diviva::kMaxElements, std::string(2, ' '));
 // Names handed to the mechanism reader: species, then room for the
 // third-body names it appends.
 std::vector<std::string> mechnames;
+// The mechanism store arranged for the rate evaluations; built on first use
+// after the stores were (re)filled.
+diviva::MechanismView view;
 }  // namespace
+
+diviva::MechanismView& mechanism_view(int ns) {
+  const int nr = bnreac.nr, nm = bnreac.nm, ng = bnreac.ng;
+  if (!view.matches(ns, nr, nm, ng)) {
+    const auto& bi = bireac;
+    const auto& br = brreac;
+    const double* rr = br.rreac;
+    const int* ir = bi.ireac;
+    view.build(ns, nr, nm, ng, ir + bi.ipedu - 1, ir + bi.ipsto - 1, rr + br.ipa - 1, rr + br.ipb - 1,
+               rr + br.ipe - 1, rr + br.ipx1 - 1, rr + br.ipx2 - 1, rr + br.ipx3 - 1, ir + bi.iptyp - 1,
+               rr + br.ipeff - 1, rr + br.ipf1 - 1, rr + br.ipf2 - 1, rr + br.ipf3 - 1, rr + br.ipf4 - 1,
+               rr + br.ipf5 - 1, rr + br.ipf6 - 1, rr + br.ipf7 - 1, rr + br.ipf8 - 1, bhcp.hlhh, bhcp.hinf);
+  }
+  return view;
+}
+
+void forget_mechanism_view() { view.clear(); }
 
 void read_species_section(int nspec, int ne, int unit3, int unit6, int& ierr, std::string* names) {
   for (int i = 0; i < nspec; ++i) names[i].assign(8, ' ');
@@ -41,6 +62,7 @@ void read_species_section(int nspec, int ne, int unit3, int unit6, int& ierr, st
 }
 
 void store_thermo(int nspec, int i, const double* v) {
+  view.clear();
   for (int k = 0; k < 7; ++k) {
     bhcp.hlhh[7 * (i - 1) + k] = v[k];
     bhcp.hlhh[7 * (nspec + i - 1) + k] = v[7 + k];
@@ -49,6 +71,7 @@ void store_thermo(int nspec, int i, const double* v) {
 }
 
 void read_mechanism_section(int nspec, const std::string* names, int unit3, int unit10, int unit6, int& ierr) {
+  view.clear();
   mechnames.assign(static_cast<std::size_t>(nspec) + 1000, std::string(8, ' '));
   std::copy(names, names + nspec, mechnames.begin());
   auto& bi = bireac;
@@ -96,22 +119,12 @@ void write_rates_header(const int* nopt, int nspec, const std::string* names, in
   fio::flush(unit10);
 }
 
-void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int lrw, double* rates) {
-  const auto& bi = bireac;
-  const auto& br = brreac;
-  const double* rr = br.rreac;
-  const int* ir = bi.ireac;
+void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int /*lrw*/,
+                   double* rates) {
   const int ncor = bsens.nrsen();
   const int* icor = ncor > 0 ? bsens.ipsen_list(bsens.iprsen()) : nullptr;
   const double* fcor = ncor > 0 ? rpar + (bsens.iprsen() - 1) : nullptr;
-  static double dummy[1] = {0.0};
-  int ierr = 0;
-  diviva::mechja(0, ns, bnreac.nr, bnreac.nm, bnreac.ng, bnreac.ntab, ir + bi.ipedu - 1, ir + bi.ipsto - 1,
-                 rr + br.ipa - 1, rr + br.ipb - 1, rr + br.ipe - 1, rr + br.ipx1 - 1, rr + br.ipx2 - 1,
-                 rr + br.ipx3 - 1, ir + bi.iptyp - 1, rr + br.ipeff - 1, rr + br.iptab - 1, ctot, c, t, omega, ncor,
-                 icor, fcor, lrw, rates, 0, 6, ierr, rr + br.ipf1 - 1, rr + br.ipf2 - 1, rr + br.ipf3 - 1,
-                 rr + br.ipf4 - 1, rr + br.ipf5 - 1, rr + br.ipf6 - 1, rr + br.ipf7 - 1, rr + br.ipf8 - 1, bhcp.hlhh,
-                 bhcp.hinf, 1, 1, dummy, dummy, dummy, dummy);
+  mechanism_view(ns).rates(ctot, c, t, omega, ncor, icor, fcor, rates, 6);
 }
 
 void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix, double* h) {

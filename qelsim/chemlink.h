@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "diviva/physchem/mechview.h"
+
 namespace qelsim {
 
 // Species section (names, molar masses, elements and, when ierr is 0 on
@@ -21,6 +23,13 @@ void fill_property_vector(int nspec);
 int mechanism_reactions();
 // Header of the rates file fort.10.
 void write_rates_header(const int* nopt, int nspec, const std::string* names, int unit10);
+
+// The mechanism store arranged for rate evaluations (built on first use
+// after the stores were read; NS species).  Reading the mechanism or the
+// thermodynamic records again discards it.
+diviva::MechanismView& mechanism_view(int ns);
+// Discards the view (for callers that change the mechanism store directly).
+void forget_mechanism_view();
 
 // Species production rates omega (NS values) and the NR elementary rates at
 // the concentrations c (room for NS + NM + 1 values), total ctot and T.

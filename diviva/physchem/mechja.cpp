@@ -40,6 +40,10 @@ void fatal_line(int iunit, std::string_view text) {
   fortio::write(iunit, "(3X,6('+'),6X,A39,6X,6('+'))", {text});
 }
 
+}  // namespace
+
+namespace detail {
+
 [[noreturn]] void fatal_no_third_body(int iunit, std::string_view routine_text) {
   fortio::write(iunit, "*", {" "});
   fatal_line(iunit, routine_text);
@@ -47,7 +51,6 @@ void fatal_line(int iunit, std::string_view text) {
   fortio::stop(1);
 }
 
-// Enthalpy and entropy of every species at T, with the arithmetic of calhsi.
 void species_h_s(int ns, double t, const double* hcoef, const double* tlim, double* hs) {
   const double lt = std::log(t);
   for (int i = 1; i <= ns; ++i) {
@@ -57,6 +60,10 @@ void species_h_s(int ns, double t, const double* hcoef, const double* tlim, doub
     hs[2 * (i - 1) + 1] = ((((a[4] * t / 4.0 + a[3] / 3.0) * t + a[2] / 2.0) * t + a[1]) * t) + a[0] * lt + a[6];
   }
 }
+
+}  // namespace detail
+
+namespace {
 
 // Equilibrium constant of the pair (reactant slots of i, reactant slots of i+1),
 // summed in the order of revrea.
@@ -81,9 +88,10 @@ void pair_kc(int ns, const int* fwd, const int* rev, const double* hs, double t,
   detail::equilibrium_constant(dh, ds, dn, t, iunit, kc, dkc);
 }
 
-inline bool pairs_with_reverse(int code) { return code == 1 || code == 2 || code == 3; }
+}  // namespace
 
-// C(NS+1) = CTOT, C(NS+i) = sum_l EFF(i,l) C(l) for i >= 2, C(NS+NM+1) = 1.
+namespace detail {
+
 void extend_concentrations(int ns, int nm, const double* eff, double ctot, double* c) {
   c[ns] = ctot;
   for (int i = 2; i <= nm; ++i) {
@@ -98,7 +106,13 @@ void apply_multipliers(int ncor, const int* icor, const double* fcor, double* r)
   for (int j = 0; j < ncor; ++j) r[icor[j] - 1] = r[icor[j] - 1] * fcor[j];
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::apply_multipliers;
+using detail::extend_concentrations;
+using detail::fatal_no_third_body;
+using detail::pairs_with_reverse;
+using detail::species_h_s;
 
 void mechja(int ijac, int ns, int nr, int nm, int ng, int /*ntab*/, const int* iedu, const int* isto,
             const double* a, const double* b, const double* e, const double* x1, const double* x2, const double* x3,

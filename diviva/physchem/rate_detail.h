@@ -2,6 +2,8 @@
 // Internal helpers shared by the rate-coefficient forms and the rate
 // routines of the chemistry core.
 
+#include <string_view>
+
 namespace diviva::detail {
 
 inline constexpr double kExpFloor = -170.0;
@@ -40,5 +42,19 @@ double vt_derivative(double a, double b, double e, double x1, double x2, double 
 double int_power(double x, int n);
 // Kc and dKc/dT from the reaction enthalpy, entropy and mole change.
 void equilibrium_constant(double dh, double ds, int dn, double t, int iunit, double& kc, double& dkcdt);
+// The message of an equilibrium constant that came out zero.
+void write_kc_floor_message(int iunit);
+
+// Shared by the rate routines.
+// Enthalpy and entropy (pairs) of every species at T, with the arithmetic of calhsi.
+void species_h_s(int ns, double t, const double* hcoef, const double* tlim, double* hs);
+// C(NS+1) = CTOT, C(NS+i) = sum_l EFF(i,l) C(l) for i >= 2, C(NS+NM+1) = 1.
+void extend_concentrations(int ns, int nm, const double* eff, double ctot, double* c);
+// R(ICOR(j)) times FCOR(j).
+void apply_multipliers(int ncor, const int* icor, const double* fcor, double* r);
+// Message block of a fall-off reaction without a third body; ends the program.
+[[noreturn]] void fatal_no_third_body(int iunit, std::string_view routine_text);
+// A forward reaction followed by its reverse (type codes 1, 2, 3).
+inline bool pairs_with_reverse(int code) { return code == 1 || code == 2 || code == 3; }
 
 }  // namespace diviva::detail

@@ -138,13 +138,17 @@ void revrea(int ns, int /*nr*/, int /*i*/, int iunit, const double* hcoef, const
 
 namespace detail {
 
+void write_kc_floor_message(int iunit) {
+  fortio::write(iunit,
+                "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
+                "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");
+}
+
 void equilibrium_constant(double dh, double ds, int dn, double t, int iunit, double& kc, double& dkcdt) {
   const double dg = dh - t * ds;
   kc = std::exp(-dg / (t * kGasConstant)) / int_power(kKcPressureFactor * t, dn);
   if (kc == 0.0) {
-    fortio::write(iunit,
-                  "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
-                  "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");
+    write_kc_floor_message(iunit);
     kc = kKcFloor;
   }
   dkcdt = (dh - dn * kGasConstant * t) * kc / (t * t * kGasConstant);

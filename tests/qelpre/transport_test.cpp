@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,55 @@ TEST(CollisionIntegral, TableInterpolationAndHighTemperatureForm) {
     prev = v;
   }
   EXPECT_LT(qelpre::mxiome(2, 2.2, 0.3, 6, ok), qelpre::mxiome(2, 2.2, 1.2, 6, ok));
+}
+
+// The table against the published reduced collision integrals of the
+// Stockmayer potential (Monchick and Mason, J. Chem. Phys. 35 (1961) 1676):
+// Omega(2,2)* as published, Omega(1,1)* = Omega(2,2)*/A* from the published
+// A*, both to four digits; cells marked "kept" are the values the fits have
+// always used and must stay exactly.  Every grid point is also reproduced by
+// the interpolation where it has a stencil (rows above T* = 0.1).
+TEST(CollisionIntegral, TableAgreesWithThePublishedValues) {
+  std::ifstream in(std::string(QELKIN_TEST_DIR) + "/transport/omega-stockmayer.tsv");
+  ASSERT_TRUE(in) << "fixture missing";
+  std::string line;
+  std::getline(in, line);
+  ASSERT_EQ(line.rfind("tstar\tdeltastar\tomega11\tomega22", 0), 0u);
+  const auto cells = qelpre::collision_table();
+  ASSERT_EQ(cells.size(), 37u * 8u);
+  std::size_t n = 0;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    std::istringstream row(line);
+    double tstar = 0, dstar = 0, om11 = 0, om22 = 0, astar = 0;
+    std::string src11, src22;
+    row >> tstar >> dstar >> om11 >> om22 >> astar >> src11 >> src22;
+    ASSERT_FALSE(row.fail()) << line;
+    ASSERT_LT(n, cells.size());
+    const auto& c = cells[n++];
+    SCOPED_TRACE("T* = " + std::to_string(tstar) + ", delta* = " + std::to_string(dstar));
+    EXPECT_EQ(c.tstar, static_cast<double>(static_cast<float>(tstar)));
+    EXPECT_EQ(c.dstar, static_cast<double>(static_cast<float>(dstar)));
+    struct Col {
+      double code, published;
+      const std::string& source;
+    };
+    for (const Col& col : {Col{c.omega11, om11, src11}, Col{c.omega22, om22, src22}}) {
+      if (col.source == "kept") {
+        EXPECT_EQ(col.code, static_cast<double>(static_cast<float>(col.published)));
+      } else {
+        EXPECT_NEAR(col.code, col.published, 2e-3 * col.published) << col.source;
+      }
+    }
+    if (c.tstar > 0.15) {
+      bool ok = false;
+      EXPECT_NEAR(qelpre::mxiome(1, c.tstar, c.dstar, 6, ok), c.omega11, 1e-12);
+      EXPECT_TRUE(ok);
+      EXPECT_NEAR(qelpre::mxiome(2, c.tstar, c.dstar, 6, ok), c.omega22, 1e-12);
+      EXPECT_TRUE(ok);
+    }
+  }
+  EXPECT_EQ(n, cells.size());
 }
 
 class Transport : public ReaderTest {};

@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "diviva/fortio/fortio.h"
 #include "diviva/limex/limex.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
+#include "qelsim/manifold/inertm.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/masres.h"
@@ -279,3 +282,97 @@ TEST(MassMatrix, IdentityInCoordinateForm) {
 }
 
 }  // namespace
+
+// Relaxation of a one-dimensional hydrogen-air ILDM near equilibrium (the
+// water content 1..6 % below its equilibrium value) with reaction only
+// (ZETA = 0): where reaction dominates the ILDM is the slow invariant
+// manifold to within the point solver's tolerance, so the relaxation moves
+// no vertex by more than that tolerance (relative 1e-4, NLEQ1 corrector).
+// The transport fits only feed the density and the (unused) fluxes.
+TEST_F(MasresH2Air, RelaxationLeavesIldmPointsInPlace) {
+  Vec x0 = state(1);
+  integrate(x0, 1.0);
+  const int n = static_cast<int>(x0.size());
+  const int ne = ipar()[5];
+  const int nzev = ne + 2, ndim = 1, nc = nzev + ndim;
+  Vec c(nc * n, 0.0);
+  auto C = [&](int i, int j) -> double& { return c[(i - 1) + (j - 1) * nc]; };
+  C(1, 1) = 1.0;
+  C(2, 2) = 1.0;
+  for (int k = 1; k <= ne; ++k)
+    for (int j = 1; j <= nspec_; ++j)  // element mass per mole of species (xe: mass fractions)
+      C(2 + k, 2 + j) = diviva::bxmol.xe[(j - 1) + (k - 1) * nspec_] * diviva::bxmol.xmol[j - 1];
+  C(nzev + 1, 2 + 6) = 1.0;  // H2O (species 6 of H2 H O O2 OH H2O HO2 H2O2 N2 AR)
+  Vec cv(nc);
+  for (int i = 1; i <= nc; ++i) {
+    double v = 0.0;
+    for (int j = 1; j <= n; ++j) v += C(i, j) * x0[j - 1];
+    cv[i - 1] = v;
+  }
+  const double h2o_eq = cv[nzev];
+
+  constexpr int nvert = 6;
+  const int nprop = ndim + 2 * n + 15;
+  Vec prop(static_cast<std::size_t>(nprop * nvert), 0.0);
+  Vec x = x0, f(n), cvout(nc), rv(15), wr(n), wi(n), vl(n * n), vr(n * n), t(n * n, 0.0), dx(n, 0.0);
+  for (int i = 0; i < n; ++i) t[i + i * n] = 1.0;
+  std::vector<int> iwk(200);
+  Vec rwk(4000);
+  for (int l = 1; l <= nvert; ++l) {
+    cv[nzev] = h2o_eq * (1.0 - 0.01 * l);
+    int ires = -99;
+    qt::with_listing("point.txt", [&] {
+      qelsim::manpoi(3, n, x.data(), f.data(), nc, cv.data(), cvout.data(), 15, rv.data(), ires, 200, iwk.data(),
+                     4000, rwk.data(), rpar(), ipar(), nzev, ndim, 0, 0, 0, 0, 0, 0.0, dx.data(), c.data(), t.data(),
+                     t.data(), t.data(), wr.data(), wi.data(), vl.data(), vr.data());
+    });
+    ASSERT_EQ(ires, 0) << l << qelkin::testing::read_file("point.txt");
+    prop[nprop * (l - 1)] = l;
+    std::copy(x.begin(), x.end(), prop.begin() + nprop * (l - 1) + ndim);
+  }
+  const Vec before = prop;
+
+  // Transport fits of the same power-law form for every species.
+  const diviva::Brspec saved_rspec = diviva::brspec;
+  const qelsim::Blocor saved_blocor = qelsim::blocor;
+  auto& r = diviva::brspec;
+  const int ns = nspec_;
+  std::fill(r.rspec, r.rspec + 34 * ns + 4 * ns * ns, 0.0);
+  r.ipsp1 = 1, r.ipsp2 = ns + 1, r.ipsp3 = 2 * ns + 1, r.ipsp4 = 16 * ns + 1, r.ipsp5 = 19 * ns + 1;
+  r.ipsp6 = 23 * ns + 1, r.ipsp7 = 27 * ns + 1, r.ipsp8 = 31 * ns + 1, r.ipsp9 = 34 * ns + 1;
+  for (int i = 0; i < ns; ++i) {
+    r.rspec[r.ipsp5 - 1 + 4 * i] = std::log(2e-7), r.rspec[r.ipsp5 + 4 * i] = 0.7;
+    r.rspec[r.ipsp6 - 1 + 4 * i] = std::log(2e-3), r.rspec[r.ipsp6 + 4 * i] = 0.8;
+  }
+  for (int k = 0; k < ns * ns; ++k) r.rspec[r.ipsp9 - 1 + 4 * k] = std::log(4e-5), r.rspec[r.ipsp9 + 4 * k] = 1.7;
+  qelsim::blocor.ilstat = ndim + 1;
+  qelsim::blocor.ilrate = ndim + 1 + n;
+  qelsim::blocor.ilpar = ndim + 1 + 2 * n;
+
+  std::vector<int> icord(nvert), iret(nvert, 0), iy(nvert - 1), ivert(2 * (nvert - 1));
+  for (int l = 1; l <= nvert; ++l) icord[l - 1] = l;
+  iret.front() = iret.back() = -1;
+  for (int k = 1; k < nvert; ++k) iy[k - 1] = k, ivert[2 * (k - 1)] = k, ivert[2 * k - 1] = k + 1;
+  std::vector<std::string> names(static_cast<std::size_t>(nprop), "x       ");
+  qelkin::testing::write_file("answers.txt", "0 1e-6\n20\n");
+  ASSERT_NE(std::freopen("answers.txt", "r", stdin), nullptr);
+  qt::with_listing("relax.txt", [&] {
+    qelsim::inertm(0, ndim, n, nc, c.data(), 15, nprop, prop.data(), nvert, nvert - 1, icord.data(), iret.data(),
+                   iy.data(), ivert.data(), 2, names.data(), nullptr, rpar(), ipar(), 0, nullptr, 0, nullptr, 0, 0);
+  });
+  (void)std::freopen("/dev/null", "r", stdin);
+  diviva::brspec = saved_rspec;
+  qelsim::blocor = saved_blocor;
+  for (int u : {1001, 1002})
+    if (diviva::fortio::is_open(u)) diviva::fortio::close(u);
+
+  double worst = 0.0;
+  for (int l = 1; l <= nvert; ++l)
+    for (int j = 1; j <= n; ++j) {
+      const std::size_t k = static_cast<std::size_t>(nprop * (l - 1) + ndim + j - 1);
+      // Relative to the component, with a floor for traces (mol/kg).
+      const double scale = std::max(std::abs(before[k]), j <= 2 ? 1.0 : 1e-3);
+      worst = std::max(worst, std::abs(prop[k] - before[k]) / scale);
+    }
+  EXPECT_LE(worst, 1e-4) << qelkin::testing::read_file("relax.txt").substr(0, 4000);
+}

@@ -1,0 +1,248 @@
+// Mechanism view: per-reaction records built once, and the rates with the
+// temperature-only quantities kept per temperature.
+
+#include "diviva/physchem/mechview.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "diviva/physchem/physchem.h"
+
+namespace diviva {
+
+namespace {
+
+std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+}  // namespace
+
+void MechanismView::clear() {
+  built_ = false;
+  cache_.clear();
+  last_ = -1;
+}
+
+void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const int* isto, const double* a,
+                          const double* b, const double* e, const double* x1, const double* x2, const double* x3,
+                          const int* itype, const double* eff, const double* f1, const double* f2, const double* f3,
+                          const double* f4, const double* f5, const double* f6, const double* f7, const double* f8,
+                          const double* hcoef, const double* tlim) {
+  clear();
+  ns_ = ns;
+  nr_ = nr;
+  nm_ = nm;
+  const auto n = static_cast<std::size_t>(std::max(nr, 0));
+  auto copy = [n](std::vector<double>& v, const double* p) { v.assign(p, p + n); };
+  copy(a_, a);
+  copy(b_, b);
+  copy(e_, e);
+  copy(x1_, x1);
+  copy(x2_, x2);
+  copy(x3_, x3);
+  copy(f1_, f1);
+  copy(f2_, f2);
+  copy(f3_, f3);
+  copy(f4_, f4);
+  copy(f5_, f5);
+  copy(f6_, f6);
+  copy(f7_, f7);
+  copy(f8_, f8);
+  eff_.assign(eff, eff + static_cast<std::size_t>(std::max(nm, 0)) * static_cast<std::size_t>(std::max(ns, 0)));
+  triples_.assign(isto, isto + 3 * static_cast<std::size_t>(std::max(ng, 0)));
+  runs_.clear();
+  for (std::size_t g = 0; g < triples_.size(); g += 3) {
+    triples_[g] -= 1;
+    triples_[g + 1] -= 1;
+    const int k = static_cast<int>(g / 3);
+    if (runs_.empty() || runs_[runs_.size() - 3] != triples_[g]) {
+      runs_.insert(runs_.end(), {triples_[g], k, k + 1});
+    } else {
+      runs_.back() = k + 1;
+    }
+  }
+  hcoef_.assign(hcoef, hcoef + 14 * static_cast<std::size_t>(std::max(ns, 0)));
+  tlim_.assign(tlim, tlim + 3 * static_cast<std::size_t>(std::max(ns, 0)));
+
+  const int idum = ns + nm + 1;
+  rx_.assign(n, Reaction{});
+  pair_.assign(n, PairSpecies{});
+  pair_species_.clear();
+  any_pair_ = false;
+  for (int i = 0; i < nr; ++i) {
+    Reaction& x = rx_[static_cast<std::size_t>(i)];
+    const int* sl = iedu + 3 * i;
+    const int code = itype[i];
+    x.code = code;
+    for (int j = 0; j < 3; ++j) x.slot[j] = sl[j] - 1;
+    if (code == 0 || code == 3) {
+      x.form = Form::arrhenius;
+    } else if (code == 1) {
+      x.form = Form::vt;
+    } else if (code == 4) {
+      x.form = Form::special;
+    } else {
+      x.form = Form::falloff;
+      for (int j = 0; j < 3; ++j) {
+        if (sl[j] > ns && sl[j] <= ns + nm) {
+          x.third = sl[j] - 1;
+          break;
+        }
+      }
+      x.iord = (sl[0] != idum) + (sl[1] != idum) + (sl[2] != idum);
+    }
+    x.paired = detail::pairs_with_reverse(code) && i + 1 < nr && itype[i + 1] < 0;
+    if (x.paired) {
+      any_pair_ = true;
+      PairSpecies& p = pair_[static_cast<std::size_t>(i)];
+      p.first = static_cast<int>(pair_species_.size());
+      for (int j = 0; j < 3; ++j) {
+        const int s = sl[j];
+        if (s < 1 || s > ns) continue;
+        pair_species_.push_back(-s);
+        p.dn -= 1;
+      }
+      const int* rs = iedu + 3 * (i + 1);
+      for (int j = 0; j < 3; ++j) {
+        const int s = rs[j];
+        if (s < 1 || s > ns) continue;
+        pair_species_.push_back(s);
+        p.dn += 1;
+      }
+      p.count = static_cast<int>(pair_species_.size()) - p.first;
+    }
+  }
+  hs_.assign(2 * static_cast<std::size_t>(std::max(ns, 0)), 0.0);
+  cache_.reserve(kTemperatures);
+  built_ = true;
+}
+
+// The temperature-only quantities, with the expressions of mechja.
+void MechanismView::fill(AtTemperature& q, double t, int iunit) const {
+  const auto n = static_cast<std::size_t>(nr_);
+  q.t = t;
+  q.k.assign(n, 0.0);
+  q.lim.assign(n, detail::FalloffLimits{});
+  q.kc.assign(n, 0.0);
+  q.kc_floored.assign(n, 0);
+  const double rt = kGasConstant * t;
+  for (int i = 0; i < nr_; ++i) {
+    const Reaction& x = rx_[static_cast<std::size_t>(i)];
+    double& k = q.k[static_cast<std::size_t>(i)];
+    switch (x.form) {
+      case Form::arrhenius: {
+        const double h = -e_[i] / rt;
+        const double tb = (b_[i] == 0.0) ? 1.0 : std::pow(t, b_[i]);
+        k = a_[i] * tb * std::exp(std::max(h, detail::kExpFloor));
+        break;
+      }
+      case Form::vt:
+        vtreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
+        break;
+      case Form::special:
+        hnyreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
+        break;
+      case Form::falloff:
+        q.lim[static_cast<std::size_t>(i)] = detail::falloff_limits(a_[i], b_[i], e_[i], f1_[i], f2_[i], f3_[i],
+                                                                    f4_[i], f5_[i], f6_[i], f7_[i], f8_[i], t);
+        break;
+    }
+  }
+  if (!any_pair_) return;
+  // hs_ is scratch of the view; fill runs only from rates().
+  double* hs = const_cast<double*>(hs_.data());
+  detail::species_h_s(ns_, t, hcoef_.data(), tlim_.data(), hs);
+  for (int i = 0; i < nr_; ++i) {
+    if (!rx_[static_cast<std::size_t>(i)].paired) continue;
+    const PairSpecies& p = pair_[static_cast<std::size_t>(i)];
+    double dh = 0.0, ds = 0.0;
+    for (int j = p.first; j < p.first + p.count; ++j) {
+      const int s = pair_species_[static_cast<std::size_t>(j)];
+      if (s < 0) {
+        dh -= hs[2 * (-s - 1)];
+        ds -= hs[2 * (-s - 1) + 1];
+      } else {
+        dh += hs[2 * (s - 1)];
+        ds += hs[2 * (s - 1) + 1];
+      }
+    }
+    double kc = 0.0, dkc = 0.0;
+    detail::equilibrium_constant(dh, ds, p.dn, t, iunit, kc, dkc);
+    q.kc[static_cast<std::size_t>(i)] = kc;
+    // equilibrium_constant has written its message for this evaluation.
+    q.kc_floored[static_cast<std::size_t>(i)] = (kc == detail::kKcFloor) ? 2 : 0;
+  }
+}
+
+MechanismView::AtTemperature& MechanismView::at(double t, int iunit) {
+  ++clock_;
+  if (last_ >= 0 && bits(cache_[static_cast<std::size_t>(last_)].t) == bits(t)) {
+    cache_[static_cast<std::size_t>(last_)].stamp = clock_;
+    return cache_[static_cast<std::size_t>(last_)];
+  }
+  for (std::size_t j = 0; j < cache_.size(); ++j) {
+    if (bits(cache_[j].t) == bits(t)) {
+      last_ = static_cast<int>(j);
+      cache_[j].stamp = clock_;
+      return cache_[j];
+    }
+  }
+  std::size_t j = cache_.size();
+  if (cache_.size() < kTemperatures) {
+    cache_.emplace_back();
+  } else {
+    j = 0;
+    for (std::size_t m = 1; m < cache_.size(); ++m) {
+      if (cache_[m].stamp < cache_[j].stamp) j = m;
+    }
+  }
+  fill(cache_[j], t, iunit);
+  cache_[j].stamp = clock_;
+  last_ = static_cast<int>(j);
+  return cache_[j];
+}
+
+void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor, const int* icor,
+                          const double* fcor, double* r, int iunit) {
+  detail::extend_concentrations(ns_, nm_, eff_.data(), ctot, c);
+  AtTemperature& q = at(t, iunit);
+  bool pending = false;
+  double pend_k = 0.0;
+  for (int i = 0; i < nr_; ++i) {
+    const Reaction& x = rx_[static_cast<std::size_t>(i)];
+    double k = 0.0;
+    if (pending) {
+      k = pend_k;
+      pending = false;
+    } else {
+      if (x.form == Form::falloff) {
+        if (x.third < 0) detail::fatal_no_third_body(iunit, "          ERROR IN -MECHJA-            ");
+        const detail::FalloffLimits& lim = q.lim[static_cast<std::size_t>(i)];
+        const double pcor = detail::falloff_correction(lim, c[x.third], x.iord);
+        k = lim.kinf * pcor;
+      } else {
+        k = q.k[static_cast<std::size_t>(i)];
+      }
+      if (x.paired) {
+        std::uint8_t& fl = q.kc_floored[static_cast<std::size_t>(i)];
+        if (fl == 1) detail::write_kc_floor_message(iunit);
+        if (fl == 2) fl = 1;
+        pending = true;
+        pend_k = k / q.kc[static_cast<std::size_t>(i)];
+      }
+    }
+    const double prod = c[x.slot[0]] * c[x.slot[1]] * c[x.slot[2]];
+    r[i] = k * prod;
+  }
+  detail::apply_multipliers(ncor, icor, fcor, r);
+  // The sums of mechja, term by term in triple order.
+  std::fill(w, w + ns_, 0.0);
+  const int* tr = triples_.data();
+  for (std::size_t m = 0; m < runs_.size(); m += 3) {
+    double sum = w[runs_[m]];
+    for (int g = runs_[m + 1]; g < runs_[m + 2]; ++g) sum += static_cast<double>(tr[3 * g + 2]) * r[tr[3 * g + 1]];
+    w[runs_[m]] = sum;
+  }
+}
+
+}  // namespace diviva

@@ -1,0 +1,108 @@
+#pragma once
+// Mechanism view: the mechanism store of one problem arranged once, after
+// reading, for repeated rate evaluations, with the quantities that depend on
+// the temperature only (rate coefficients, fall-off limits, equilibrium
+// constants) kept for the temperatures met recently.
+//
+// A difference Jacobian varies the concentrations at a fixed temperature in
+// most of its columns; those evaluations then cost only the concentration
+// products.  The rates equal those of mechja (IJAC = 0) bit for bit: every
+// quantity is computed by the same expressions, only not again for a
+// temperature already seen.
+//
+// The view copies the store's values, so it holds for the mechanism it was
+// built from; build it again whenever the store is read again.
+
+#include <cstdint>
+#include <vector>
+
+#include "diviva/physchem/rate_detail.h"
+
+namespace diviva {
+
+class MechanismView {
+ public:
+  // The arguments mean what they mean for mechja (arrays from element 1).
+  void build(int ns, int nr, int nm, int ng, const int* iedu, const int* isto, const double* a, const double* b,
+             const double* e, const double* x1, const double* x2, const double* x3, const int* itype,
+             const double* eff, const double* f1, const double* f2, const double* f3, const double* f4,
+             const double* f5, const double* f6, const double* f7, const double* f8, const double* hcoef,
+             const double* tlim);
+  void clear();
+  bool built() const { return built_; }
+  int species() const { return ns_; }
+  int reactions() const { return nr_; }
+  int third_bodies() const { return nm_; }
+  int triples() const { return static_cast<int>(triples_.size() / 3); }
+  // Entries of the concentration vector the rates read: NS + NM + 1.
+  int extended_size() const { return ns_ + nm_ + 1; }
+  // True when the view was built from a store with these counts.
+  bool matches(int ns, int nr, int nm, int ng) const {
+    return built_ && ns == ns_ && nr == nr_ && nm == nm_ && ng == triples();
+  }
+
+  // How a reaction's coefficient is formed.
+  enum class Form : std::uint8_t { arrhenius, vt, special, falloff };
+
+  struct Reaction {
+    Form form = Form::arrhenius;
+    bool paired = false;  // the next reaction is its reverse, from Kc
+    int slot[3] = {};     // 0-based positions in the extended concentration vector
+    int third = -1;       // fall-off: 0-based position of the third body
+    int iord = 0;         // fall-off: reactant slots that are not the dummy
+    int code = 0;         // type code as read
+  };
+  // Species of a forward/reverse pair for Kc: reactant species enter with
+  // the sign -1, product species with +1, in the order of revrea.
+  struct PairSpecies {
+    int first = 0;  // first entry in pair_species_
+    int count = 0;
+    int dn = 0;
+  };
+
+  const std::vector<Reaction>& reaction_list() const { return rx_; }
+
+  // Temperature-only quantities at one temperature.
+  struct AtTemperature {
+    double t = 0.0;
+    std::uint64_t stamp = 0;        // last use (for replacement)
+    std::vector<double> k;          // coefficients (fall-off: unused)
+    std::vector<detail::FalloffLimits> lim;  // fall-off limits
+    std::vector<double> kc;         // equilibrium constant of pair i (forward index)
+    std::vector<std::uint8_t> kc_floored;
+  };
+
+  // Rates R(NR) and production rates W(NS) at the concentrations C (room for
+  // NS+NM+1; the extension is written as mechja writes it), total CTOT and
+  // T, with the multipliers FCOR(j) on reactions ICOR(j), j = 1..NCOR.
+  // IUNIT receives the messages mechja writes.
+  void rates(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor, double* r,
+             int iunit);
+
+ private:
+  AtTemperature& at(double t, int iunit);
+  void fill(AtTemperature& q, double t, int iunit) const;
+
+  bool built_ = false;
+  int ns_ = 0, nr_ = 0, nm_ = 0;
+  std::vector<Reaction> rx_;
+  std::vector<double> a_, b_, e_, x1_, x2_, x3_, f1_, f2_, f3_, f4_, f5_, f6_, f7_, f8_;
+  std::vector<double> eff_;     // EFF(NM, NS)
+  std::vector<int> triples_;    // (species-1, reaction-1, coefficient) per triple
+  // Runs of consecutive triples of one species: (species-1, first, end) in
+  // triples; a run's sum is kept in a register and stored once.
+  std::vector<int> runs_;
+  std::vector<double> hcoef_;   // HCOEF(7, 2NS)
+  std::vector<double> tlim_;    // TLIM(3, NS)
+  std::vector<PairSpecies> pair_;  // per forward reaction of a pair
+  std::vector<int> pair_species_;  // signed 1-based species numbers
+  bool any_pair_ = false;
+  std::vector<double> hs_;      // species h, s at the temperature being filled
+
+  static constexpr int kTemperatures = 64;
+  std::vector<AtTemperature> cache_;
+  int last_ = -1;
+  std::uint64_t clock_ = 0;
+};
+
+}  // namespace diviva

@@ -1,0 +1,31 @@
+#pragma once
+// Named-vector blocks: three groups of values with their 8-character names
+// written or read as one block (">DAT", the value count and a text, a blank
+// record, the names, the values), and a reader of initial values in this
+// format.
+
+#include <string>
+
+namespace qelsim {
+
+// ICON 0: rewind UNIT.  ICON 1: write the header (">DAT", N1+N2+N3 and the
+// NTEXT characters of TEXT), the blank record and the names, then the
+// values; ICON -1: read them in the same way (TEXT receives the characters).
+// Any other ICON > 0 writes, < 0 reads the values only.  IERR: 0; -1 end of
+// file at the header (nothing read).  A header with another count, or a
+// block that ends early or cannot be read, writes its message and
+// " Error in INOUT3 " to LISTING and ends the run (non-zero status).
+void inout3(int icon, int ntext, std::string& text, int listing, int unit, int n1, double* v1, std::string* names1,
+            int n2, double* v2, std::string* names2, int n3, double* v3, std::string* names3, int& ierr);
+
+// Reads one block of initial values from UNIT with inout3 (ICON = -ICON
+// given) and converts the state V1, V2, V3 (NEQ = N1+N2+N3 values: two state
+// variables, then NEQ-2 species) in state mode MODE into temperature, total
+// concentration, concentrations C (NEQ-2), density, enthalpy and pressure.
+// IFAIL: 0; 1 the block was not there (end of file); 2 the state cannot be
+// converted.
+void getiva(int mode, int icon, int unit, int listing, int n1, double* v1, std::string* names1, int n2, double* v2,
+            std::string* names2, int n3, double* v3, std::string* names3, double& t, double& ctot, double* c,
+            double& rho, double& h, double& p, int& ifail);
+
+}  // namespace qelsim
