@@ -56,6 +56,13 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
   }
   // The stage a data set would enter after its integration.
   if (opt(13) != 0) {
+    // Every manifold stage works on the manifold set-up of option State.
+    if (opt(7) == 0) {
+      fio::write(iun6,
+                 "(' ',5X,'ERROR - THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP',/,6X,"
+                 "'OF OPTION STATE')");
+      abnormal_end();
+    }
     if (const char* name = unavailable_manifold_stage(selected_manifold_stage(nopt))) not_available(name);
   }
 }
@@ -78,43 +85,13 @@ ManifoldStage selected_manifold_stage(const int* nopt) {
 // here and its entry point below.
 const char* unavailable_manifold_stage(ManifoldStage stage) {
   switch (stage) {
-    case ManifoldStage::trajectory_analysis:
-      return "ILDM MANIFOLD STAGE: TRAJECTORY-POINT ANALYSIS (NEGATIVE OPTION ILDM)";
-    case ManifoldStage::start_table_writeout:
-      return "ILDM MANIFOLD STAGE: WRITE-OUT OF A START TABLE (OPTION ILDM 99)";
     case ManifoldStage::relaxation:
       return "ILDM MANIFOLD STAGE: MANIFOLD RELAXATION (OPTIONS ILDM 3, INMAN 1)";
-    case ManifoldStage::hierarchy_analysis:
-      return "ILDM MANIFOLD STAGE: HIERARCHY ANALYSIS (OPTIONS ILDM 3, FUEL 1)";
-    case ManifoldStage::trajectory_manifold:
-      return "ILDM MANIFOLD STAGE: TRAJECTORY-GENERATED MANIFOLD (OPTIONS ILDM, TGILM)";
-    case ManifoldStage::table_sensitivities:
-      return "ILDM MANIFOLD STAGE: TABLE SENSITIVITIES (OPTIONS ILDM, MANSENS)";
     default:
       return nullptr;
   }
 }
 
-void run_trajectory_analysis(GeneratorTable& /*g*/) {
-  not_available(unavailable_manifold_stage(ManifoldStage::trajectory_analysis));
-}
-
-void run_start_table_writeout(GeneratorTable& /*g*/) {
-  not_available(unavailable_manifold_stage(ManifoldStage::start_table_writeout));
-}
-
 void run_relaxation(GeneratorTable& /*g*/) { not_available(unavailable_manifold_stage(ManifoldStage::relaxation)); }
-
-void run_hierarchy_analysis(GeneratorTable& /*g*/) {
-  not_available(unavailable_manifold_stage(ManifoldStage::hierarchy_analysis));
-}
-
-void run_trajectory_manifold(ManifoldCall& /*c*/) {
-  not_available(unavailable_manifold_stage(ManifoldStage::trajectory_manifold));
-}
-
-void run_table_sensitivities(ManifoldCall& /*c*/) {
-  not_available(unavailable_manifold_stage(ManifoldStage::table_sensitivities));
-}
 
 }  // namespace qelsim

@@ -263,7 +263,6 @@ void Generator::create_cell(int i, int infog, int& icf) {
 }
 
 void Generator::first_cells() {
-  const int nverto = g.nvert;
   for (int i = 1; i <= g.ncell; ++i) {
     bigeni.igeni = 0;
     int icf = 0;
@@ -274,7 +273,6 @@ void Generator::first_cells() {
                {g.nvert, 2 * g.nverto});
     fio::stop(1);
   }
-  (void)nverto;
 }
 
 void Generator::sweep() {
