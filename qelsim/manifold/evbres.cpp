@@ -90,7 +90,6 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
   const int ld_prop = nprop, ld_dim = ndim;
   TableCapacity room = cap != nullptr ? *cap : TableCapacity{};
   if (cap == nullptr && ld_prop > 0) room.nprop = std::min(ld_prop, mnprop);
-  const int ldd = ld_dim > 0 ? ld_dim : 20;
   // A count of the file outside lo..hi ends the run before anything is stored.
   auto fits = [unit](const char* what, long long count, long long lo, long long hi) {
     if (count >= lo && count <= hi) return;
@@ -145,7 +144,10 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
   const int c1 = h[0], c2 = h[1], nv = h[2], nd = h[3], npr = h[4];
   fits("CELLS (NCELL)", c2, 0, room.ncell);
   fits("VERTICES (NVERT)", nv, 0, room.nvert);
-  fits("DIMENSION (NDIM)", nd, 1, std::min(ldd, 20));
+  // A caller without its own leading dimension (NDIM <= 0 on entry) takes
+  // the file's.
+  fits("DIMENSION (NDIM)", nd, 1, ld_dim > 0 ? std::min(ld_dim, 20) : 20);
+  const int ldd = ld_dim > 0 ? ld_dim : nd;
   fits("CORNERS PER CELL (2**NDIM)", 1LL << nd, 1, n2dim);
   fits("PROPERTIES (NPROP)", npr, 0, room.nprop);
   fits("SPECIES (NSPEC)", h[5], 0, room.nspec);
