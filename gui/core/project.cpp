@@ -4,6 +4,7 @@
 #include "gui/core/project.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 #include "gui/core/log.h"
 #include "gui/core/translation.h"
@@ -110,14 +111,34 @@ bool Project::_getValueForOption(const QString& optionName, const QVector<Scheme
   return false;
 }
 
-// A number of a condition as the preprocessor reads it: its E10.2 field
-// takes a number without a decimal point as hundredths, so one is added
-// ("1000" -> "1000.", "1E+04" -> "1.E+04"). Other texts stay as they are.
+// A number of a condition as the preprocessor reads it from its E10.2 field:
+// a number without a decimal point would be read as hundredths, so one is
+// added ("1000" -> "1000.", "1e+04" -> "1.E+04"); a text longer than the
+// field is written again in E form with as many digits as fit. Empty when
+// the text is not a number.
+QString Project::conditionNumber(const QString& value) {
+  static const QRegularExpression number(
+      QStringLiteral("^([+-]?)([0-9]*)(\\.?)([0-9]*)(?:[EeDd]([+-]?[0-9]+))?$"));
+  const QString t = value.trimmed();
+  const QRegularExpressionMatch m = number.match(t);
+  if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(4).isEmpty())) return QString();
+  QString out = m.captured(1) + m.captured(2) + QLatin1Char('.') + m.captured(4);
+  if (m.capturedLength(5) > 0) out += QLatin1Char('E') + m.captured(5);
+  bool ok = false;
+  const double v = QString(out).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return QString();
+  if (out.size() <= kConditionWidth) return out;
+  for (int digits = kConditionWidth; digits >= 0; --digits) {
+    QString e = QString::number(v, 'E', digits);
+    if (digits == 0) e.replace(QLatin1Char('E'), QStringLiteral(".E"));
+    if (e.size() <= kConditionWidth) return e;
+  }
+  return QString();
+}
+
 QString Project::decimalNumber(const QString& value) {
-  static const QRegularExpression integer(QStringLiteral("^([+-]?[0-9]+)([EeDd][+-]?[0-9]+)?$"));
-  const QRegularExpressionMatch m = integer.match(value);
-  if (!m.hasMatch()) return value;
-  return m.captured(1) + QLatin1Char('.') + m.captured(2);
+  const QString n = conditionNumber(value);
+  return n.isEmpty() ? value : n;
 }
 
 void Project::_scanFor(int type, const QVector<SchemeNode*>& list, QStringList& items) {
@@ -132,7 +153,7 @@ void Project::_scanFor(int type, const QVector<SchemeNode*>& list, QStringList& 
     if (n->option == nullptr || n->option->configType != type || n->value == off) continue;
     QString itemName = n->option->name;
     if (type == OOption::BoundaryCondition) itemName = itemName.mid(3);
-    const int w = type == OOption::Option ? 2 : 10;
+    const int w = type == OOption::Option ? 2 : kConditionWidth;
     QString value;
     if (n->value != on) {
       value = n->value.trimmed();

@@ -82,6 +82,8 @@ class Project : public Scheme {
   const QString& getPath() const { return path; }
   const QVector<PrjProg>& getExecutors() const { return executors; }
   int getCurrentExecutor() const { return currentExecutor; }
+  // Why the last export failed (empty after a success).
+  const QString& getExportError() const { return exportError; }
   const QVector<OutData>& getOutData() const { return outData; }
   float getCurrentTime() const { return currentTime; }
   float getDuration() const { return duration; }
@@ -90,6 +92,10 @@ class Project : public Scheme {
 
   // Texts of the configuration blocks (also used by the tests).
   static QString decimalNumber(const QString& value);
+  // The text written for a condition's number, at most kConditionWidth
+  // characters, or empty when value is not a number.
+  static QString conditionNumber(const QString& value);
+  static constexpr int kConditionWidth = 10;
   static bool isPlainFileName(const QString& name);
 
  signals:
@@ -157,6 +163,7 @@ class Project : public Scheme {
   float duration = 0.0f;
   QVector<OutData> outData;
   qint64 readOffset = 0;
+  QString exportError;
   QString timefield;
   float currentTime = 0.0f;
   QTimer* readTimer = nullptr;

@@ -142,7 +142,9 @@ float Project::getMaximalR() {
 }
 
 bool Project::exportOutData(const QString& fileName) {
+  exportError.clear();
   if (outData.isEmpty()) {
+    exportError = QStringLiteral("There are no results to export: run the simulation first.");
     logWarning({"Project::exportOutData(). No simulation data to export."});
     return false;
   }
@@ -150,6 +152,7 @@ bool Project::exportOutData(const QString& fileName) {
   const QString full = QDir(path).absoluteFilePath(fileName);
   QFile f(full);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    exportError = QStringLiteral("Cannot open \"%1\" for writing: %2").arg(full, f.errorString());
     logWarning({"Project::exportOutData().", tr_(QStringLiteral("FILE_OPEN")).replace(QLatin1String("%NAME"), full)});
     return false;
   }
@@ -165,7 +168,11 @@ bool Project::exportOutData(const QString& fileName) {
     }
     out += '\n';
   }
-  f.write(out);
+  if (f.write(out) != out.size() || !f.flush()) {
+    exportError = QStringLiteral("Cannot write \"%1\": %2").arg(full, f.errorString());
+    logWarning({"Project::exportOutData().", exportError});
+    return false;
+  }
   f.close();
   logDebug({"Simulation data has been exported successfully."});
   return true;

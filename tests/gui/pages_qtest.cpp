@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "gui/core/options.h"
 #include "gui/core/project.h"
@@ -314,9 +315,8 @@ class PagesTest : public QObject {
     emit p.dataUpdated();
     QVERIFY(page.startButton()->isEnabled());
     QVERIFY(!page.stopButton()->isEnabled());
-    QCOMPARE(page.timeLabel()->text(), QStringLiteral("Results available till: 0.000000 s"));
-    QCOMPARE(page.progressBar()->maximum(), 1000);
-    QCOMPARE(page.progressBar()->value(), 1000);
+    // No results: no time of results either.
+    QCOMPARE(page.timeLabel()->text(), QStringLiteral("Simulation Time: [no results]"));
 
     // Console output of an executor appears in its tab, scrolled to the end.
     QString* out = p.getExecutorOutput(p.getExecutors()[1].name);
@@ -328,9 +328,33 @@ class PagesTest : public QObject {
     emit p.progFinished(7);  // no such tab
     QVERIFY(page.consoles()[0]->toPlainText().isEmpty());
 
-    // A run that was not successful drops the bar to 0 without a box.
+    // A run that was stopped drops the bar to 0 without a box.
+    QSignalSpy shown(&page, &Simulator::resultShown);
     emit p.simulationFinished();
     QCOMPARE(page.progressBar()->value(), 0);
+    QTest::qWait(20);
+    QCOMPARE(shown.count(), 0);
+
+    // A failure: its box comes after every receiver has seen the end of the
+    // run, and names the tabs by the names they carry.
+    QTimer closer;
+    closer.callOnTimeout([] {
+      if (QWidget* m = QApplication::activeModalWidget()) m->close();
+    });
+    closer.start(20);
+    emit p.simulationFailure();
+    emit p.simulationFinished();
+    QCOMPARE(shown.count(), 0);
+    QTRY_COMPARE(shown.count(), 1);
+    QCOMPARE(shown[0][0].toBool(), false);
+    for (const PrjProg& prog : p.getExecutors())
+      QVERIFY(page.resultText(false).contains(QStringLiteral("\"%1\"").arg(prog.name)));
+    QVERIFY(page.resultText(true).contains(QLatin1String("Graph 2D")));
+
+    // A new run clears the tabs of the last one.
+    emit p.simulationStarted();
+    QVERIFY(page.consoles()[1]->toPlainText().isEmpty());
+    QCOMPARE(page.timeLabel()->text(), QStringLiteral("Simulation Time: [running]"));
   }
 
   void homePageHistoryAndSchemes() {

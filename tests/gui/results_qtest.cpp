@@ -303,6 +303,15 @@ class ResultsTest : public QObject {
     Project p(opts);
     Graph2d g;
     CtrlGraph2d panel(&p, &g);
+    // Before the user sets curves, the graph shows the temperature over time.
+    loadFixture(p);
+    QCOMPARE(g.curves().size(), 1);
+    QCOMPARE(g.curves()[0].x, &p.getOutData()[p.getTimeFieldIdx()].values);
+    QCOMPARE(g.curves()[0].y, &p.getOutData()[panel.temperatureColumn()].values);
+    QCOMPARE(p.getOutData()[panel.temperatureColumn()].name.trimmed(), QStringLiteral("T(K)"));
+    QCOMPARE(g.curves()[0].y->size(), 65);
+    p.clear();
+    QVERIFY(g.curves().isEmpty());
     // New curves get hues apart from each other and from yellow.
     for (int i = 0; i < 10; ++i) panel.addPair();
     QVector<int> hues;
