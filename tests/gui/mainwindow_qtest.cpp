@@ -153,6 +153,19 @@ class MainWindowTest : public QObject {
     QVERIFY(none.error().contains(QLatin1String("missing")));
   }
 
+  void missingProgramsAreNamedWithWhereTheyWereLookedFor() {
+    QVector<OExecutor> list(2);
+    list[0].name = QStringLiteral("QelPre");
+    list[0].path = QCoreApplication::applicationFilePath();  // present and executable
+    list[1].name = QStringLiteral("QelSim");
+    list[1].path = QStringLiteral("/nonexistent/bin/qelsim");
+    QCOMPARE(MainWindow::missingPrograms(list),
+             QStringLiteral("QelSim is missing: looked for \"qelsim\" (folder \"/nonexistent/bin\"; another folder can "
+                            "be set as Executors/Folder in settings.ini)."));
+    list.removeLast();
+    QVERIFY(MainWindow::missingPrograms(list).isEmpty());
+  }
+
   void progressInTheTitle() {
     QCOMPARE(MainWindow::progressTitle(QStringLiteral("Qelkin GUI"), 453), QStringLiteral("Qelkin GUI (45.3 %)"));
     QCOMPARE(MainWindow::progressTitle(QStringLiteral("Qelkin GUI"), -1), QStringLiteral("Qelkin GUI (-0.1 %)"));

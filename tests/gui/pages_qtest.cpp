@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -402,11 +403,36 @@ class PagesTest : public QObject {
       QVariant outOfRange = 9;
       page.projectSelected(outOfRange);  // only rebuilds the list
       QCOMPARE(page.projectList()->count(), 2);
+
+      // A modified project is not replaced without asking: Cancel keeps it,
+      // Discard lets the scheme replace it.
+      auto answer = [](QMessageBox::StandardButton b) {
+        QTimer::singleShot(0, [b] {
+          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          if (box != nullptr) box->button(b)->click();
+        });
+      };
+      p.setUnsaved();
+      answer(QMessageBox::Cancel);
+      page.schemeSelected(name);
+      QCOMPARE(selected.count(), 1);
+      QVERIFY(!p.isSaved());
+      answer(QMessageBox::Discard);
+      page.schemeSelected(name);
+      QCOMPARE(selected.count(), 2);
     }
     // The history is written when the page goes.
     QSettings again(Starter::settingsFile(), QSettings::IniFormat);
     QCOMPARE(QString::fromUtf8(again.value(QStringLiteral("PrjHistory/file0")).toByteArray()), run1);
     again.remove(QStringLiteral("PrjHistory"));
+  }
+
+  void saveDialogNamesGetTheExtension() {
+    QCOMPARE(Starter::withExtension(QStringLiteral("/home/u/run")), QStringLiteral("/home/u/run.qelkin"));
+    QCOMPARE(Starter::withExtension(QStringLiteral("/home/u/run.")), QStringLiteral("/home/u/run.qelkin"));
+    QCOMPARE(Starter::withExtension(QStringLiteral("/home/u/run.qelkin")), QStringLiteral("/home/u/run.qelkin"));
+    QCOMPARE(Starter::withExtension(QStringLiteral("/home/u/run.txt")), QStringLiteral("/home/u/run.txt"));
+    QCOMPARE(Starter::withExtension(QString()), QString());
   }
 
   void homePageKeepsTwentyEntries() {
