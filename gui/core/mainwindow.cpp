@@ -51,6 +51,12 @@ QString MainWindow::settingsFile() {
 
 QString MainWindow::temporaryProjectFolder() const { return runFolder ? runFolder->path() : QString(); }
 
+QString MainWindow::baseTitle() const {
+  const QString app = QCoreApplication::applicationName();
+  if (project == nullptr || project->getName().isEmpty()) return app;
+  return QStringLiteral("%1 - %2").arg(project->getName(), app);
+}
+
 QString MainWindow::progressTitle(const QString& appName, int promille) {
   return QStringLiteral("%1 (%2 %)").arg(appName, QString::number(promille * 0.1, 'f', 1));
 }
@@ -218,6 +224,7 @@ void MainWindow::updateProject() {
   runButton->setEnabled(on);
   for (int i = 1; i <= 5; ++i) selector->setTabEnabled(i, on);
   if (on) selector->setCurrentIndex(1);
+  setWindowTitle(baseTitle());
 }
 
 void MainWindow::actionTriggered() {
@@ -314,20 +321,20 @@ void MainWindow::simStarted() {
   progressBar->setValue(0);
   progressBar->setFormat(QStringLiteral("%p%"));
   progressBar->setTextVisible(true);
-  setWindowTitle(QStringLiteral("%1 (0.0 %)").arg(QCoreApplication::applicationName()));
+  setWindowTitle(QStringLiteral("%1 (0.0 %)").arg(baseTitle()));
 }
 
 void MainWindow::simUpdated() {
   if (project->getStatus() != Project::Running) return;
   const int promille = project->progressPromille();
   if (promille >= 0 && promille <= 1000) progressBar->setValue(promille);
-  setWindowTitle(progressTitle(QCoreApplication::applicationName(), promille));
+  setWindowTitle(progressTitle(baseTitle(), promille));
 }
 
 void MainWindow::simFinished() {
   progressBar->setValue(1000);
   progressBar->hide();
-  setWindowTitle(QCoreApplication::applicationName());
+  setWindowTitle(baseTitle());
 }
 
 void MainWindow::showAbout() {

@@ -81,6 +81,8 @@ class MainWindow : public QMainWindow {
 
  private:
   bool programsPresent();
+  // The application name, after the project's name when there is one.
+  QString baseTitle() const;
   void createActions();
   void createMenus();
   static QString settingsFile();

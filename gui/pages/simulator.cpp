@@ -186,7 +186,8 @@ void Simulator::onFinished() {
   // window title, the Stop button and the bars show a finished run meanwhile.
   QTimer::singleShot(0, this, [this, success] {
     emit resultShown(success);
-    QMessageBox box;
+    QMessageBox box(this);
+    box.setWindowTitle(QCoreApplication::applicationName());
     box.setText(success ? QStringLiteral("Simulation Successful!") : QStringLiteral("Simulation Failed!"));
     box.setInformativeText(resultText(success));
     box.setIconPixmap(QPixmap(success ? QStringLiteral(":/images/ok.png") : QStringLiteral(":/images/cancel.png")));

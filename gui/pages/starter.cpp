@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QFontMetrics>
+#include <algorithm>
+
 #include "gui/core/log.h"
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
@@ -81,7 +84,9 @@ void ListDelegateEditor::paint(QPainter* painter, const QRect& rect, const QStri
   painter->setFont(font);
   QRect tr = rect.adjusted(20, 0, -20, 0);
   if (kind == 2) tr.setTop(tr.top() + 1);
-  painter->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, text);
+  // A name too long for the row ends in an ellipsis; the whole name is its tooltip.
+  painter->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, tr.width())));
   painter->restore();
 }
 
@@ -237,6 +242,8 @@ void Starter::loadSchemeList() {
     auto* item = new QListWidgetItem(s->getDescription(), lwSchemes);
     auto* e = new ListDelegateEditor;
     e->setText(s->getDescription());
+    e->setToolTip(s->getDescription());
+    item->setToolTip(s->getDescription());
     e->setData(s->getName());
     lwSchemes->setItemWidget(item, e);
     connect(e, &ListDelegateEditor::clicked, this, &Starter::schemeSelected);

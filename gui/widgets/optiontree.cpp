@@ -222,6 +222,11 @@ OptionCombo::OptionCombo(OOption* option, QString* text, QWidget* parent) : QCom
     setItemData(i, v.detail, Qt::ToolTipRole);
     if (v.value == *rec) current = i;
   }
+  // The preprocessor reads an option without a value (stored as the on text)
+  // as value 1: show the entry that stands for it.
+  if (current < 0 && rec->compare(tr_(QStringLiteral("ON")), Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < opt->values.size(); ++i)
+      if (opt->values[i].value == QLatin1String("1")) current = i;
   if (current < 0) current = static_cast<int>(opt->values.size()) - 1;
   setCurrentIndex(current);
   connect(this, &QComboBox::currentIndexChanged, this, &OptionCombo::onChange);

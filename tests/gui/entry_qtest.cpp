@@ -3,6 +3,7 @@
 // fort.2 gives the preprocessor, and what is not a number is refused at the
 // field with its reason.
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -192,6 +193,20 @@ class EntryTest : public QObject {
     QCOMPARE(*f->boundText(), QStringLiteral("5e-4"));
     QVERIFY(f->refusal().isEmpty());
     QVERIFY(f->styleSheet().isEmpty());
+  }
+
+  // MOLE stands without a value in the case's fort.2, which the preprocessor
+  // reads as 1: the page shows that entry, and writing changes nothing.
+  void optionWithoutValueShowsWhatThePreprocessorReads() {
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    Settings page(&p);
+    QComboBox* mole = nullptr;
+    for (QWidget* w : page.optionTree()->widgets())
+      if (auto* c = qobject_cast<OptionCombo*>(w); c && *c->boundText() == QStringLiteral("on")) mole = c;
+    QVERIFY(mole != nullptr);
+    QCOMPARE(mole->currentText(), QStringLiteral("Mole fractions"));
+    QCOMPARE(mole->currentData().toString(), QStringLiteral("1"));
   }
 
   void optionNumberFitsItsColumns() {

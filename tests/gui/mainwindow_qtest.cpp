@@ -103,8 +103,10 @@ class MainWindowTest : public QObject {
     QVERIFY(!w.getSaveButton()->isEnabled());
     for (int i : {2, 3, 4, 5, 7}) QCOMPARE(list->item(i)->flags(), Qt::ItemFlags(Qt::ItemIsSelectable));
 
+    QCOMPARE(w.windowTitle(), QStringLiteral("Qelkin GUI"));
     w.getProject()->setName(QStringLiteral("p"));
     w.updateProject();
+    QCOMPARE(w.windowTitle(), QStringLiteral("p - Qelkin GUI"));
     QVERIFY(w.getRunAction()->isEnabled());
     QVERIFY(w.getRunButton()->isEnabled());
     for (int i : {2, 3, 4, 5, 7})
