@@ -30,3 +30,9 @@ foreach(_t test_gui_schemes test_gui_entry)
     add_dependencies(${_t} qelgui_schemes qelpre)
   endif()
 endforeach()
+# cmake --install puts the programs and the schemes file together.
+if(TARGET qelgui)
+  add_test(NAME gui_install
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install_check
+            -P ${CMAKE_CURRENT_LIST_DIR}/install_check.cmake)
+endif()
