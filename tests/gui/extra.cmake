@@ -36,3 +36,9 @@ if(TARGET qelgui)
     COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install_check
             -P ${CMAKE_CURRENT_LIST_DIR}/install_check.cmake)
 endif()
+# The session on a virtual X display runs the programs and skips without Xvfb.
+if(TARGET test_gui_xsession)
+  add_dependencies(test_gui_xsession qelgui_schemes qelpre qelsim)
+  set_tests_properties(gui_xsession PROPERTIES SKIP_RETURN_CODE 77
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+endif()
