@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <functional>
 
 #include "gui/core/log.h"
 #include "gui/core/translation.h"
@@ -151,6 +152,9 @@ void Project::_scanFor(int type, const QVector<SchemeNode*>& list, QStringList& 
       continue;
     }
     if (n->option == nullptr || n->option->configType != type || n->value == off) continue;
+    // Wall data go to their own block; what the preprocessor does not know
+    // stays in the project only.
+    if (isWallItem(n->option->name) || !isForThePreprocessor(n->option->name)) continue;
     QString itemName = n->option->name;
     if (type == OOption::BoundaryCondition) itemName = itemName.mid(3);
     const int w = type == OOption::Option ? 2 : kConditionWidth;
@@ -167,6 +171,33 @@ void Project::_scanFor(int type, const QVector<SchemeNode*>& list, QStringList& 
       items.append(itemName.left(8).leftJustified(8, QLatin1Char(' ')) + QLatin1Char('=') +
                    value.rightJustified(w, QLatin1Char(' ')) + QLatin1Char(' '));
   }
+}
+
+bool Project::isWallItem(const QString& name) {
+  return name == QLatin1String("S/V") || name == QLatin1String("TSURR") || name == QLatin1String("C");
+}
+
+bool Project::isForThePreprocessor(const QString& name) {
+  return name != QLatin1String("VPIST") && name != QLatin1String("FLOWPA") && name != QLatin1String("BLOWBY");
+}
+
+// The HEATTRANS block the preprocessor reads with option WALL: S/V, TSURR
+// and the heat transfer parameter C as CHT1.
+QStringList Project::_wallItems(const QVector<SchemeNode*>& list) {
+  QStringList items;
+  std::function<void(const QVector<SchemeNode*>&)> walk = [&](const QVector<SchemeNode*>& nodes) {
+    for (const SchemeNode* n : nodes) {
+      walk(n->children);
+      if (n->option == nullptr || n->option->configType != OOption::Condition || !isWallItem(n->option->name))
+        continue;
+      const QString name = n->option->name == QLatin1String("C") ? QStringLiteral("CHT1") : n->option->name;
+      const QString value = decimalNumber(n->value.trimmed()).left(kConditionWidth);
+      items.append(name.leftJustified(8, QLatin1Char(' ')) + QLatin1Char('=') +
+                   value.rightJustified(kConditionWidth, QLatin1Char(' ')) + QLatin1Char(' '));
+    }
+  };
+  walk(list);
+  return items;
 }
 
 void Project::_appedExtr(QString* block, const QStringList& items, const QString& keyword, int perLine) {
@@ -292,6 +323,24 @@ void Project::generateFiles() {
   place(QStringLiteral("CONDITIONS"), items, 1);
 
   text->insert(0, top);
+
+  // With option WALL, the wall data follow the conditions block.
+  const QString wall = getValueForOption(QStringLiteral("WALL"));
+  if (!wall.isEmpty() && wall != tr_(QStringLiteral("OFF"))) {
+    _removeStdBlock(*text, QStringLiteral("HEATTRANS"), QStringLiteral("END"));
+    QString block;
+    _appedExtr(&block, _wallItems(nodes), QStringLiteral("HEATTRANS"), 1);
+    const int at = _removeStdBlock(*text, QStringLiteral("CONDITIONS"), QStringLiteral("END"));
+    QStringList conditions;
+    _scanFor(OOption::Condition, nodes, conditions);
+    _scanFor(OOption::BoundaryCondition, nodes, conditions);
+    QString condBlock;
+    _appedExtr(&condBlock, conditions, QStringLiteral("CONDITIONS"), 1);
+    if (at >= 0)
+      text->insert(at, condBlock + block);
+    else
+      text->append(block);
+  }
 }
 
 }  // namespace qelgui

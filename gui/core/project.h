@@ -97,6 +97,9 @@ class Project : public Scheme {
   static QString conditionNumber(const QString& value);
   static constexpr int kConditionWidth = 10;
   static bool isPlainFileName(const QString& name);
+  // Conditions written to the wall block, and items the preprocessor does not read.
+  static bool isWallItem(const QString& name);
+  static bool isForThePreprocessor(const QString& name);
 
  signals:
   void statusChanged();
@@ -131,6 +134,7 @@ class Project : public Scheme {
  private:
   void _setStatus(ProjectStatus s);
   void _scanFor(int type, const QVector<SchemeNode*>& nodes, QStringList& items);
+  QStringList _wallItems(const QVector<SchemeNode*>& list);
   void _appedExtr(QString* block, const QStringList& items, const QString& keyword, int perLine);
   int _removeStdBlock(QString& text, const QString& keyword, const QString& endKeyword);
   QString _firstSpecies(const QVector<SchemeNode*>& nodes);

@@ -209,6 +209,60 @@ class EntryTest : public QObject {
     QCOMPARE(mole->currentData().toString(), QStringLiteral("1"));
   }
 
+  // With option WALL the wall data go into the block the preprocessor reads
+  // them from; the items it does not know are never written.
+  void wallDataWhereThePreprocessorReadsThem() {
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    SchemeNode* group = p.getNodes()[0];
+    const struct {
+      const char* name;
+      const char* value;
+    } items[] = {{"WALL", "1"}, {"BLOWBY", "1"}, {"S/V", "238"},    {"TSURR", "300"},
+                 {"C", "2e3"},  {"VPIST", "12"}, {"FLOWPA", "0.5"}};
+    for (const auto& it : items) {
+      SchemeNode* n = p.addOption(p.getOption(QLatin1String(it.name)), group);
+      QVERIFY2(n != nullptr, it.name);
+      n->value = QLatin1String(it.value);
+      n->enabled = true;
+    }
+    p.generateFiles();
+    const QString text = *p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    const qsizetype cond = text.indexOf(QLatin1String("\nCONDITIONS\n"));
+    const qsizetype heat = text.indexOf(QLatin1String("\nHEATTRANS\nS/V     =      238. \nTSURR   =      300. \n"
+                                                      "CHT1    =      2.E3 \nEND\n"));
+    if (!(cond > 0 && heat > cond)) qWarning().noquote() << text.right(400);
+    QVERIFY(cond > 0 && heat > cond);
+    for (const char* absent : {"VPIST", "FLOWPA", "BLOWBY", "\nC       ="})
+      QVERIFY2(!text.contains(QLatin1String(absent)), absent);
+    QVERIFY(text.contains(QLatin1String("WALL    1/")));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const SchemeExtra& e : p.getExtras()) {
+      if (e.fileName.isEmpty()) continue;
+      QFile f(QDir(dir.path()).filePath(e.fileName));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(e.text.toUtf8());
+    }
+    QProcess qelpre;
+    qelpre.setWorkingDirectory(dir.path());
+    qelpre.setStandardInputFile(QProcess::nullDevice());
+    qelpre.start(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), {});
+    QVERIFY(qelpre.waitForFinished(120000));
+    QVERIFY2(qelpre.exitCode() == 0, qelpre.readAllStandardOutput().right(1500).constData());
+    const QString fort3 = QString::fromLatin1(qelgui_test::readAll(QDir(dir.path()).filePath(QStringLiteral("fort.3"))));
+    // The problem file's wall record: surface temperature, S/V, CHT1, CHT2.
+    const qsizetype at = fort3.indexOf(QLatin1String(" TS,SV,CH"));
+    QVERIFY(at >= 0);
+    const QStringList wallValues =
+        fort3.mid(at + 9, fort3.indexOf(QLatin1Char('\n'), at) - at - 9).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QCOMPARE(wallValues.size(), 4);
+    QCOMPARE(wallValues[0].toDouble(), 300.0);
+    QCOMPARE(wallValues[1].toDouble(), 238.0);
+    QCOMPARE(wallValues[2].toDouble(), 2000.0);
+  }
+
   void optionNumberFitsItsColumns() {
     OOption o;
     o.type = 2;
