@@ -85,6 +85,7 @@ void Project::clear() {
   selectedProfile = -1;
   dataFile = QString();
   readOffset = 0;
+  readInZone = false;
   _copySettings();
   currentTime = 0.0f;
   duration = 0.0f;

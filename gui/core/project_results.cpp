@@ -35,9 +35,17 @@ void Project::_readOutData(QIODevice& device, bool final) {
   // Lines that are skipped are not consumed, so the state below is rebuilt
   // from the skipped lines at every call.
   bool afterDataMark = false;  // a ">DATA" line has been passed: a title line follows
-  bool inZoneBlock = false;    // inside a multi-zone block ("%>DATA" ... "%<")
-  auto fields = [this](const QByteArray& line) {
+  bool inZoneBlock = readInZone;
+  bool zoneAtPos = readInZone;  // the block state at pos, where the next call starts
+  // A multi-zone block has its own layout (narrower columns, a title line
+  // that begins with "%"): its fields are the words of the line.
+  auto fields = [this, &inZoneBlock](const QByteArray& line) {
     QVector<QByteArray> out;
+    if (inZoneBlock) {
+      for (const QByteArray& w : line.simplified().split(' '))
+        if (!w.isEmpty()) out.append(w);
+      return out;
+    }
     const qsizetype count = (line.size() + fieldsize - 1) / fieldsize;
     for (qsizetype k = 0; k < count; ++k) out.append(line.mid(k * fieldsize, fieldsize));
     return out;
@@ -45,26 +53,35 @@ void Project::_readOutData(QIODevice& device, bool final) {
   for (;;) {
     if (device.atEnd()) {
       readOffset = pos;
+      readInZone = zoneAtPos;
       return;
     }
     const QByteArray line = device.readLine();
     if (line.trimmed().isEmpty()) continue;
     if (device.atEnd() && !final) continue;
     const char first = line.at(0);
+    bool zoneTitle = false;
     if (first == '%') {
-      if (line.startsWith("%>")) inZoneBlock = true;
-      if (line.startsWith("%<")) inZoneBlock = false;
-      continue;
+      if (line.startsWith("%>")) {
+        inZoneBlock = true;
+        afterDataMark = true;
+        continue;
+      }
+      if (line.startsWith("%<")) {
+        inZoneBlock = false;
+        continue;
+      }
+      zoneTitle = inZoneBlock;
+      if (!zoneTitle) continue;
     }
-    if (inZoneBlock) continue;
     if (first == '<') continue;
     if (first == '>') {
       afterDataMark = true;
       continue;
     }
-    if (pos == 0 || afterDataMark) {
+    if (pos == 0 || afterDataMark || zoneTitle) {
       QVector<QString> titles;
-      for (const QByteArray& fld : fields(line)) {
+      for (const QByteArray& fld : fields(zoneTitle ? line.mid(1) : line)) {
         QByteArray b = fld;
         const qsizetype zero = b.indexOf('\0');
         if (zero >= 0) b.truncate(zero);
@@ -98,6 +115,7 @@ void Project::_readOutData(QIODevice& device, bool final) {
       afterDataMark = false;
     }
     pos = device.pos();
+    zoneAtPos = inZoneBlock;
   }
 }
 

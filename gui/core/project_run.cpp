@@ -115,6 +115,7 @@ QString* Project::getExecutorOutput(QString execName) {
 void Project::start() {
   if (status == Running) return;
   readOffset = 0;
+  readInZone = false;
   stopped = false;
   currentTime = 0.0f;
   setExtra(QStringLiteral("OUTPUT_DATA"), QString());
