@@ -86,6 +86,7 @@ void Project::clear() {
   dataFile = QString();
   readOffset = 0;
   readInZone = false;
+  zoneTable = false;
   _copySettings();
   currentTime = 0.0f;
   duration = 0.0f;

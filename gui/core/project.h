@@ -167,7 +167,8 @@ class Project : public Scheme {
   float duration = 0.0f;
   QVector<OutData> outData;
   qint64 readOffset = 0;
-  bool readInZone = false;  // the result file's reading stopped inside a multi-zone block
+  bool readInZone = false;
+  bool zoneTable = false;  // the result columns come from a multi-zone block  // the result file's reading stopped inside a multi-zone block
   QString exportError;
   QString timefield;
   float currentTime = 0.0f;

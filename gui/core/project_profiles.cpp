@@ -192,6 +192,7 @@ bool Project::load(QString file) {
   buffer.open(QIODevice::ReadOnly);
   readOffset = 0;
   readInZone = false;
+  zoneTable = false;
   _readOutData(buffer, true);
   if (outData.isEmpty()) {
     _setStatus(NotReady);

@@ -36,7 +36,8 @@ void Project::_readOutData(QIODevice& device, bool final) {
   // from the skipped lines at every call.
   bool afterDataMark = false;  // a ">DATA" line has been passed: a title line follows
   bool inZoneBlock = readInZone;
-  bool zoneAtPos = readInZone;  // the block state at pos, where the next call starts
+  bool zoneAtPos = readInZone;
+  bool skipZone = false;  // a multi-zone block left out (its lines are not consumed)  // the block state at pos, where the next call starts
   // A multi-zone block has its own layout (narrower columns, a title line
   // that begins with "%"): its fields are the words of the line.
   auto fields = [this, &inZoneBlock](const QByteArray& line) {
@@ -69,11 +70,16 @@ void Project::_readOutData(QIODevice& device, bool final) {
       }
       if (line.startsWith("%<")) {
         inZoneBlock = false;
+        skipZone = false;
         continue;
       }
       zoneTitle = inZoneBlock;
       if (!zoneTitle) continue;
+      // The averages of a multi-zone run are a table of their own; beside
+      // the table of an ordinary data set they are left out.
+      if (!outData.isEmpty() && !zoneTable) skipZone = true;
     }
+    if (skipZone) continue;
     if (first == '<') continue;
     if (first == '>') {
       afterDataMark = true;
@@ -99,6 +105,7 @@ void Project::_readOutData(QIODevice& device, bool final) {
           outData.append(c);
         }
         n = outData.size();
+        zoneTable = zoneTitle;
         // The old columns are gone: views must drop what they hold of them
         // now, not only once the first time value of the new table arrives.
         emit outDataUpdated();

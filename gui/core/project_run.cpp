@@ -116,6 +116,7 @@ void Project::start() {
   if (status == Running) return;
   readOffset = 0;
   readInZone = false;
+  zoneTable = false;
   stopped = false;
   currentTime = 0.0f;
   setExtra(QStringLiteral("OUTPUT_DATA"), QString());
