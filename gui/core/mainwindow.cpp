@@ -24,6 +24,7 @@
 #include "gui/core/log.h"
 #include "gui/core/options.h"
 #include "gui/core/project.h"
+#include "gui/core/runfolder.h"
 #include "gui/core/selector.h"
 #include "gui/core/translation.h"
 #include "gui/pages/ctrlgraph2d.h"
@@ -48,13 +49,12 @@ QString MainWindow::settingsFile() {
   return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.ini"));
 }
 
-QString MainWindow::temporaryProjectFolder() { return QDir::temp().filePath(QLatin1String(kTempFolder)); }
+QString MainWindow::temporaryProjectFolder() const { return runFolder ? runFolder->path() : QString(); }
 
-void MainWindow::emptyFolder(const QDir& dir) {
-  const QFileInfoList entries =
-      dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  for (const QFileInfo& e : entries)
-    if (!e.isDir() || e.isSymLink()) QFile::remove(e.absoluteFilePath());
+QString MainWindow::baseTitle() const {
+  const QString app = QCoreApplication::applicationName();
+  if (project == nullptr || project->getName().isEmpty()) return app;
+  return QStringLiteral("%1 - %2").arg(project->getName(), app);
 }
 
 QString MainWindow::progressTitle(const QString& appName, int promille) {
@@ -85,14 +85,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
   project = new Project(options, nullptr);
 
+  // A run folder of this instance's own: a fixed name shared by every
+  // instance and user would let one delete or read the other's files.
   tempDir = QDir::temp();
-  if (tempDir.exists(QLatin1String(kTempFolder)))
-    emptyFolder(QDir(tempDir.filePath(QLatin1String(kTempFolder))));
-  else
-    tempDir.mkdir(QLatin1String(kTempFolder));
-  const QString folder = QDir(tempDir.filePath(QLatin1String(kTempFolder))).absolutePath();
-  logDebug({"Absolute temporary project path:", folder});
-  project->setPath(folder);
+  runFolder = std::make_unique<RunFolder>(QLatin1String(kTempFolder), tempDir.absolutePath());
+  if (runFolder->path().isEmpty()) {
+    logCritical({"MainWindow. No temporary project folder:", runFolder->error()});
+  } else {
+    const QString folder = QDir(runFolder->path()).absolutePath();
+    logDebug({"Absolute temporary project path:", folder});
+    project->setPath(folder);
+  }
 
   // Pages.
   settingsPage = new Settings(project);
@@ -162,10 +165,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 MainWindow::~MainWindow() {
   delete project;
   delete options;
-  if (tempDir.exists(QLatin1String(kTempFolder))) {
-    emptyFolder(QDir(tempDir.filePath(QLatin1String(kTempFolder))));
-    tempDir.rmdir(QLatin1String(kTempFolder));
-  }
+  runFolder.reset();  // emptied and removed: it is this instance's own
 }
 
 void MainWindow::createActions() {
@@ -224,6 +224,7 @@ void MainWindow::updateProject() {
   runButton->setEnabled(on);
   for (int i = 1; i <= 5; ++i) selector->setTabEnabled(i, on);
   if (on) selector->setCurrentIndex(1);
+  setWindowTitle(baseTitle());
 }
 
 void MainWindow::actionTriggered() {
@@ -239,8 +240,33 @@ void MainWindow::actionTriggered() {
   }
 }
 
+QString MainWindow::missingPrograms(const QVector<OExecutor>& executors) {
+  QStringList lines;
+  for (const OExecutor& e : executors) {
+    const QFileInfo f(e.path);
+    if (f.isFile() && f.isExecutable()) continue;
+    lines << QStringLiteral("%1 is missing: looked for \"%2\" (folder \"%3\"; another folder can be set as "
+                            "Executors/Folder in settings.ini).")
+                 .arg(e.name, f.fileName(), f.absolutePath());
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+bool MainWindow::programsPresent() {
+  const QString missing = missingPrograms(options->getExecutors());
+  if (missing.isEmpty()) return true;
+  logWarning({"MainWindow::startSimulation().", missing});
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                  QStringLiteral("The simulation cannot start: a program is missing."), QMessageBox::Ok, this);
+  box.setInformativeText(missing);
+  emit runRefused(missing);
+  box.exec();
+  return false;
+}
+
 void MainWindow::startSimulation() {
   if (!project->getName().isEmpty()) {
+    if (!programsPresent()) return;
     project->selectProfile(-1);
     project->start();
   } else {
@@ -253,6 +279,7 @@ void MainWindow::startSimulation() {
 void MainWindow::runProfile() {
   auto* action = qobject_cast<QAction*>(sender());
   if (action == nullptr) return;
+  if (!programsPresent()) return;
   if (project->selectProfile(action->data().toInt())) project->start();
 }
 
@@ -281,7 +308,7 @@ void MainWindow::exportData() {
   const bool ok = project->exportOutData(file);
   QMessageBox box;
   box.setText(tr_(ok ? QStringLiteral("FILE_SAVE_SUCCESS") : QStringLiteral("FILE_SAVE_FAILURE")));
-  box.setInformativeText(file);
+  box.setInformativeText(ok ? file : file + QLatin1Char('\n') + project->getExportError());
   box.exec();
 }
 
@@ -294,20 +321,20 @@ void MainWindow::simStarted() {
   progressBar->setValue(0);
   progressBar->setFormat(QStringLiteral("%p%"));
   progressBar->setTextVisible(true);
-  setWindowTitle(QStringLiteral("%1 (0.0 %)").arg(QCoreApplication::applicationName()));
+  setWindowTitle(QStringLiteral("%1 (0.0 %)").arg(baseTitle()));
 }
 
 void MainWindow::simUpdated() {
   if (project->getStatus() != Project::Running) return;
   const int promille = project->progressPromille();
   if (promille >= 0 && promille <= 1000) progressBar->setValue(promille);
-  setWindowTitle(progressTitle(QCoreApplication::applicationName(), promille));
+  setWindowTitle(progressTitle(baseTitle(), promille));
 }
 
 void MainWindow::simFinished() {
   progressBar->setValue(1000);
   progressBar->hide();
-  setWindowTitle(QCoreApplication::applicationName());
+  setWindowTitle(baseTitle());
 }
 
 void MainWindow::showAbout() {

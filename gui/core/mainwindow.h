@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -20,8 +21,10 @@ class QTextBrowser;
 namespace qelgui {
 
 class Options;
+struct OExecutor;
 class Project;
 class Selector;
+class RunFolder;
 
 // Program-wide texts set by main().
 extern QString gStyleSheet;
@@ -47,8 +50,16 @@ class MainWindow : public QMainWindow {
 
   // The window title during a run: the application name and the progress.
   static QString progressTitle(const QString& appName, int promille);
-  // The temporary project folder of the program.
-  static QString temporaryProjectFolder();
+  // Which of the batch programs cannot be found, and where they were looked for.
+  static QString missingPrograms(const QVector<OExecutor>& executors);
+
+ signals:
+  // Run refused because programs are missing (the box's text).
+  void runRefused(const QString& reason);
+
+ public:
+  // This instance's temporary project folder (empty when none could be made).
+  QString temporaryProjectFolder() const;
 
  public slots:
   void updateProject();
@@ -69,10 +80,12 @@ class MainWindow : public QMainWindow {
   void simUpdated();
 
  private:
+  bool programsPresent();
+  // The application name, after the project's name when there is one.
+  QString baseTitle() const;
   void createActions();
   void createMenus();
   static QString settingsFile();
-  static void emptyFolder(const QDir& dir);
 
   Options* options = nullptr;
   Project* project = nullptr;
@@ -82,6 +95,7 @@ class MainWindow : public QMainWindow {
   QWidget* graph = nullptr;
   QWidget* starter = nullptr;
   QDir tempDir;
+  std::unique_ptr<RunFolder> runFolder;
   QAction *saveAction = nullptr, *saveAsAction = nullptr, *openAction = nullptr, *runAction = nullptr,
           *tempDirAction = nullptr, *exitAction = nullptr, *aboutAction = nullptr, *runProfileAction = nullptr,
           *exportAction = nullptr;

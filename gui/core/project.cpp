@@ -4,6 +4,8 @@
 #include "gui/core/project.h"
 
 #include <QRegularExpression>
+#include <cmath>
+#include <functional>
 
 #include "gui/core/log.h"
 #include "gui/core/translation.h"
@@ -83,6 +85,8 @@ void Project::clear() {
   selectedProfile = -1;
   dataFile = QString();
   readOffset = 0;
+  readInZone = false;
+  zoneTable = false;
   _copySettings();
   currentTime = 0.0f;
   duration = 0.0f;
@@ -110,14 +114,34 @@ bool Project::_getValueForOption(const QString& optionName, const QVector<Scheme
   return false;
 }
 
-// A number of a condition as the preprocessor reads it: its E10.2 field
-// takes a number without a decimal point as hundredths, so one is added
-// ("1000" -> "1000.", "1E+04" -> "1.E+04"). Other texts stay as they are.
+// A number of a condition as the preprocessor reads it from its E10.2 field:
+// a number without a decimal point would be read as hundredths, so one is
+// added ("1000" -> "1000.", "1e+04" -> "1.E+04"); a text longer than the
+// field is written again in E form with as many digits as fit. Empty when
+// the text is not a number.
+QString Project::conditionNumber(const QString& value) {
+  static const QRegularExpression number(
+      QStringLiteral("^([+-]?)([0-9]*)(\\.?)([0-9]*)(?:[EeDd]([+-]?[0-9]+))?$"));
+  const QString t = value.trimmed();
+  const QRegularExpressionMatch m = number.match(t);
+  if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(4).isEmpty())) return QString();
+  QString out = m.captured(1) + m.captured(2) + QLatin1Char('.') + m.captured(4);
+  if (m.capturedLength(5) > 0) out += QLatin1Char('E') + m.captured(5);
+  bool ok = false;
+  const double v = QString(out).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return QString();
+  if (out.size() <= kConditionWidth) return out;
+  for (int digits = kConditionWidth; digits >= 0; --digits) {
+    QString e = QString::number(v, 'E', digits);
+    if (digits == 0) e.replace(QLatin1Char('E'), QStringLiteral(".E"));
+    if (e.size() <= kConditionWidth) return e;
+  }
+  return QString();
+}
+
 QString Project::decimalNumber(const QString& value) {
-  static const QRegularExpression integer(QStringLiteral("^([+-]?[0-9]+)([EeDd][+-]?[0-9]+)?$"));
-  const QRegularExpressionMatch m = integer.match(value);
-  if (!m.hasMatch()) return value;
-  return m.captured(1) + QLatin1Char('.') + m.captured(2);
+  const QString n = conditionNumber(value);
+  return n.isEmpty() ? value : n;
 }
 
 void Project::_scanFor(int type, const QVector<SchemeNode*>& list, QStringList& items) {
@@ -130,9 +154,12 @@ void Project::_scanFor(int type, const QVector<SchemeNode*>& list, QStringList& 
       continue;
     }
     if (n->option == nullptr || n->option->configType != type || n->value == off) continue;
+    // Wall data go to their own block; what the preprocessor does not know
+    // stays in the project only.
+    if (isWallItem(n->option->name) || !isForThePreprocessor(n->option->name)) continue;
     QString itemName = n->option->name;
     if (type == OOption::BoundaryCondition) itemName = itemName.mid(3);
-    const int w = type == OOption::Option ? 2 : 10;
+    const int w = type == OOption::Option ? 2 : kConditionWidth;
     QString value;
     if (n->value != on) {
       value = n->value.trimmed();
@@ -146,6 +173,33 @@ void Project::_scanFor(int type, const QVector<SchemeNode*>& list, QStringList& 
       items.append(itemName.left(8).leftJustified(8, QLatin1Char(' ')) + QLatin1Char('=') +
                    value.rightJustified(w, QLatin1Char(' ')) + QLatin1Char(' '));
   }
+}
+
+bool Project::isWallItem(const QString& name) {
+  return name == QLatin1String("S/V") || name == QLatin1String("TSURR") || name == QLatin1String("C");
+}
+
+bool Project::isForThePreprocessor(const QString& name) {
+  return name != QLatin1String("VPIST") && name != QLatin1String("FLOWPA") && name != QLatin1String("BLOWBY");
+}
+
+// The HEATTRANS block the preprocessor reads with option WALL: S/V, TSURR
+// and the heat transfer parameter C as CHT1.
+QStringList Project::_wallItems(const QVector<SchemeNode*>& list) {
+  QStringList items;
+  std::function<void(const QVector<SchemeNode*>&)> walk = [&](const QVector<SchemeNode*>& nodes) {
+    for (const SchemeNode* n : nodes) {
+      walk(n->children);
+      if (n->option == nullptr || n->option->configType != OOption::Condition || !isWallItem(n->option->name))
+        continue;
+      const QString name = n->option->name == QLatin1String("C") ? QStringLiteral("CHT1") : n->option->name;
+      const QString value = decimalNumber(n->value.trimmed()).left(kConditionWidth);
+      items.append(name.leftJustified(8, QLatin1Char(' ')) + QLatin1Char('=') +
+                   value.rightJustified(kConditionWidth, QLatin1Char(' ')) + QLatin1Char(' '));
+    }
+  };
+  walk(list);
+  return items;
 }
 
 void Project::_appedExtr(QString* block, const QStringList& items, const QString& keyword, int perLine) {
@@ -271,6 +325,24 @@ void Project::generateFiles() {
   place(QStringLiteral("CONDITIONS"), items, 1);
 
   text->insert(0, top);
+
+  // With option WALL, the wall data follow the conditions block.
+  const QString wall = getValueForOption(QStringLiteral("WALL"));
+  if (!wall.isEmpty() && wall != tr_(QStringLiteral("OFF"))) {
+    _removeStdBlock(*text, QStringLiteral("HEATTRANS"), QStringLiteral("END"));
+    QString block;
+    _appedExtr(&block, _wallItems(nodes), QStringLiteral("HEATTRANS"), 1);
+    const int at = _removeStdBlock(*text, QStringLiteral("CONDITIONS"), QStringLiteral("END"));
+    QStringList conditions;
+    _scanFor(OOption::Condition, nodes, conditions);
+    _scanFor(OOption::BoundaryCondition, nodes, conditions);
+    QString condBlock;
+    _appedExtr(&condBlock, conditions, QStringLiteral("CONDITIONS"), 1);
+    if (at >= 0)
+      text->insert(at, condBlock + block);
+    else
+      text->append(block);
+  }
 }
 
 }  // namespace qelgui

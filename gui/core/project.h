@@ -82,6 +82,8 @@ class Project : public Scheme {
   const QString& getPath() const { return path; }
   const QVector<PrjProg>& getExecutors() const { return executors; }
   int getCurrentExecutor() const { return currentExecutor; }
+  // Why the last export failed (empty after a success).
+  const QString& getExportError() const { return exportError; }
   const QVector<OutData>& getOutData() const { return outData; }
   float getCurrentTime() const { return currentTime; }
   float getDuration() const { return duration; }
@@ -90,7 +92,14 @@ class Project : public Scheme {
 
   // Texts of the configuration blocks (also used by the tests).
   static QString decimalNumber(const QString& value);
+  // The text written for a condition's number, at most kConditionWidth
+  // characters, or empty when value is not a number.
+  static QString conditionNumber(const QString& value);
+  static constexpr int kConditionWidth = 10;
   static bool isPlainFileName(const QString& name);
+  // Conditions written to the wall block, and items the preprocessor does not read.
+  static bool isWallItem(const QString& name);
+  static bool isForThePreprocessor(const QString& name);
 
  signals:
   void statusChanged();
@@ -125,6 +134,7 @@ class Project : public Scheme {
  private:
   void _setStatus(ProjectStatus s);
   void _scanFor(int type, const QVector<SchemeNode*>& nodes, QStringList& items);
+  QStringList _wallItems(const QVector<SchemeNode*>& list);
   void _appedExtr(QString* block, const QStringList& items, const QString& keyword, int perLine);
   int _removeStdBlock(QString& text, const QString& keyword, const QString& endKeyword);
   QString _firstSpecies(const QVector<SchemeNode*>& nodes);
@@ -157,6 +167,9 @@ class Project : public Scheme {
   float duration = 0.0f;
   QVector<OutData> outData;
   qint64 readOffset = 0;
+  bool readInZone = false;
+  bool zoneTable = false;  // the result columns come from a multi-zone block  // the result file's reading stopped inside a multi-zone block
+  QString exportError;
   QString timefield;
   float currentTime = 0.0f;
   QTimer* readTimer = nullptr;

@@ -191,6 +191,8 @@ bool Project::load(QString file) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   readOffset = 0;
+  readInZone = false;
+  zoneTable = false;
   _readOutData(buffer, true);
   if (outData.isEmpty()) {
     _setStatus(NotReady);

@@ -35,9 +35,18 @@ void Project::_readOutData(QIODevice& device, bool final) {
   // Lines that are skipped are not consumed, so the state below is rebuilt
   // from the skipped lines at every call.
   bool afterDataMark = false;  // a ">DATA" line has been passed: a title line follows
-  bool inZoneBlock = false;    // inside a multi-zone block ("%>DATA" ... "%<")
-  auto fields = [this](const QByteArray& line) {
+  bool inZoneBlock = readInZone;
+  bool zoneAtPos = readInZone;
+  bool skipZone = false;  // a multi-zone block left out (its lines are not consumed)  // the block state at pos, where the next call starts
+  // A multi-zone block has its own layout (narrower columns, a title line
+  // that begins with "%"): its fields are the words of the line.
+  auto fields = [this, &inZoneBlock](const QByteArray& line) {
     QVector<QByteArray> out;
+    if (inZoneBlock) {
+      for (const QByteArray& w : line.simplified().split(' '))
+        if (!w.isEmpty()) out.append(w);
+      return out;
+    }
     const qsizetype count = (line.size() + fieldsize - 1) / fieldsize;
     for (qsizetype k = 0; k < count; ++k) out.append(line.mid(k * fieldsize, fieldsize));
     return out;
@@ -45,26 +54,40 @@ void Project::_readOutData(QIODevice& device, bool final) {
   for (;;) {
     if (device.atEnd()) {
       readOffset = pos;
+      readInZone = zoneAtPos;
       return;
     }
     const QByteArray line = device.readLine();
     if (line.trimmed().isEmpty()) continue;
     if (device.atEnd() && !final) continue;
     const char first = line.at(0);
+    bool zoneTitle = false;
     if (first == '%') {
-      if (line.startsWith("%>")) inZoneBlock = true;
-      if (line.startsWith("%<")) inZoneBlock = false;
-      continue;
+      if (line.startsWith("%>")) {
+        inZoneBlock = true;
+        afterDataMark = true;
+        continue;
+      }
+      if (line.startsWith("%<")) {
+        inZoneBlock = false;
+        skipZone = false;
+        continue;
+      }
+      zoneTitle = inZoneBlock;
+      if (!zoneTitle) continue;
+      // The averages of a multi-zone run are a table of their own; beside
+      // the table of an ordinary data set they are left out.
+      if (!outData.isEmpty() && !zoneTable) skipZone = true;
     }
-    if (inZoneBlock) continue;
+    if (skipZone) continue;
     if (first == '<') continue;
     if (first == '>') {
       afterDataMark = true;
       continue;
     }
-    if (pos == 0 || afterDataMark) {
+    if (pos == 0 || afterDataMark || zoneTitle) {
       QVector<QString> titles;
-      for (const QByteArray& fld : fields(line)) {
+      for (const QByteArray& fld : fields(zoneTitle ? line.mid(1) : line)) {
         QByteArray b = fld;
         const qsizetype zero = b.indexOf('\0');
         if (zero >= 0) b.truncate(zero);
@@ -82,6 +105,7 @@ void Project::_readOutData(QIODevice& device, bool final) {
           outData.append(c);
         }
         n = outData.size();
+        zoneTable = zoneTitle;
         // The old columns are gone: views must drop what they hold of them
         // now, not only once the first time value of the new table arrives.
         emit outDataUpdated();
@@ -98,6 +122,7 @@ void Project::_readOutData(QIODevice& device, bool final) {
       afterDataMark = false;
     }
     pos = device.pos();
+    zoneAtPos = inZoneBlock;
   }
 }
 
@@ -142,7 +167,9 @@ float Project::getMaximalR() {
 }
 
 bool Project::exportOutData(const QString& fileName) {
+  exportError.clear();
   if (outData.isEmpty()) {
+    exportError = QStringLiteral("There are no results to export: run the simulation first.");
     logWarning({"Project::exportOutData(). No simulation data to export."});
     return false;
   }
@@ -150,6 +177,7 @@ bool Project::exportOutData(const QString& fileName) {
   const QString full = QDir(path).absoluteFilePath(fileName);
   QFile f(full);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    exportError = QStringLiteral("Cannot open \"%1\" for writing: %2").arg(full, f.errorString());
     logWarning({"Project::exportOutData().", tr_(QStringLiteral("FILE_OPEN")).replace(QLatin1String("%NAME"), full)});
     return false;
   }
@@ -165,7 +193,11 @@ bool Project::exportOutData(const QString& fileName) {
     }
     out += '\n';
   }
-  f.write(out);
+  if (f.write(out) != out.size() || !f.flush()) {
+    exportError = QStringLiteral("Cannot write \"%1\": %2").arg(full, f.errorString());
+    logWarning({"Project::exportOutData().", exportError});
+    return false;
+  }
   f.close();
   logDebug({"Simulation data has been exported successfully."});
   return true;

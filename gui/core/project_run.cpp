@@ -115,7 +115,10 @@ QString* Project::getExecutorOutput(QString execName) {
 void Project::start() {
   if (status == Running) return;
   readOffset = 0;
+  readInZone = false;
+  zoneTable = false;
   stopped = false;
+  currentTime = 0.0f;
   setExtra(QStringLiteral("OUTPUT_DATA"), QString());
   for (OutData& c : outData) c.values.clear();
   outData.clear();

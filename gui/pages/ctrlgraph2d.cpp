@@ -213,6 +213,14 @@ void CtrlGraph2d::updateGraphs() {
   }
   const QVector<OutData>& out = project->getOutData();
   const int n = static_cast<int>(out.size());
+  // Until the user sets curves of their own, the temperature over time.
+  const int tempIdx = pairs.isEmpty() ? temperatureColumn() : -1;
+  const int timeIdx = project->getTimeFieldIdx();
+  if (tempIdx >= 0 && timeIdx >= 0 && timeIdx < n && !out[tempIdx].values.isEmpty()) {
+    QPen pen(QColor(200, 30, 30), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    list.append({&out[timeIdx].values, &out[tempIdx].values, 1.0f, 1.0f, pen, out[tempIdx].name.trimmed()});
+    if (stepIdx >= out[timeIdx].values.size()) stepIdx = std::max(0, static_cast<int>(out[timeIdx].values.size()) - 1);
+  }
   for (const CG2Set& s : pairs) {
     if (!s.enabled || s.idxX < 0 || s.idxY < 0 || s.idxX >= n || s.idxY >= n) continue;
     QPen pen(s.color, s.width, static_cast<Qt::PenStyle>(s.penStyle), Qt::RoundCap, Qt::RoundJoin);
@@ -225,6 +233,13 @@ void CtrlGraph2d::updateGraphs() {
   if (n > 0 && stepIdx >= 0 && stepIdx < out[0].values.size() && t >= 0 && stepIdx < out[t].values.size())
     graph->setInfo(QStringLiteral("t = %1 s").arg(QString::number(out[t].values[stepIdx], 'g', 6)));
   graph->update();
+}
+
+int CtrlGraph2d::temperatureColumn() const {
+  const QVector<OutData>& out = project->getOutData();
+  for (int i = 0; i < out.size(); ++i)
+    if (out[i].name.trimmed() == QLatin1String("T(K)")) return i;
+  return -1;
 }
 
 void CtrlGraph2d::addPair() {

@@ -53,6 +53,8 @@ class CtrlGraph2d : public QWidget {
   const QVector<CG2Set>& curves() const { return pairs; }
   const QVector<CG2Field>& fields() const { return fieldList; }
   int step() const { return stepIdx; }
+  // The result column of the temperature, or -1.
+  int temperatureColumn() const;
 
  public slots:
   void updateData();

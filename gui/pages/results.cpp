@@ -369,6 +369,11 @@ Results::Results(Project* prj, QWidget* parent) : QWidget(parent), project(prj) 
   connect(bar, &TimeToolBar::valueChanged, this, &Results::updateTable);
   connect(bar, &TimeToolBar::profileSelected, this, &Results::profileSelected);
   connect(project, &Project::outDataUpdated, this, &Results::onDataUpdated);
+  // A new run: the grid no longer shows the last run's values.
+  connect(project, &Project::simulationStarted, this, [this] {
+    grid->clear();
+    freeTemporary();
+  });
 }
 
 Results::~Results() { freeTemporary(); }

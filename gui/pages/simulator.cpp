@@ -75,6 +75,7 @@ Simulator::Simulator(Project* prj, QWidget* parent) : QWidget(parent), project(p
   connect(project, &Project::dataUpdated, this, &Simulator::onProjUpdated);
   connect(project, &Project::simulationFinished, this, &Simulator::onFinished);
   connect(project, &Project::simulationFailure, this, &Simulator::onFailed);
+  connect(project, &Project::simulationStarted, this, &Simulator::onStarted);
   connect(project, &Project::profilesChanged, this, &Simulator::updateCbPrf);
   connect(timer, &QTimer::timeout, this, &Simulator::updProgs);
 }
@@ -125,7 +126,21 @@ void Simulator::onProgUpdated(int idx) {
   }
 }
 
+void Simulator::onStarted() {
+  for (QTextEdit* e : editors) e->clear();
+  lbTime->setText(QStringLiteral("Simulation Time: [running]"));
+  progress->setRange(0, 1000);
+  progress->setValue(0);
+}
+
 void Simulator::onDataUpdated() {
+  const QVector<OutData>& out = project->getOutData();
+  if (out.isEmpty() || out[0].values.isEmpty()) {
+    lbTime->setText(project->getStatus() == Project::Running ? QStringLiteral("Simulation Time: [running]")
+                                                               : QStringLiteral("Simulation Time: [no results]"));
+    if (project->getStatus() == Project::Running) progress->setValue(0);
+    return;
+  }
   QString text = tr_(QStringLiteral("SIM_TIME"));
   text.replace(QStringLiteral("%TIME"), QString::number(project->getCurrentTime(), 'f', 6));
   lbTime->setText(text);
@@ -146,27 +161,41 @@ void Simulator::onProjUpdated() {
   onDataUpdated();
 }
 
-void Simulator::onFinished() {
-  progress->setMaximum(1000);
-  if (!project->wasSimulationSuccessful()) {
-    progress->setValue(0);
-    return;
-  }
-  progress->setValue(1000);
-  QMessageBox box;
-  box.setText(QStringLiteral("Simulation Successful!"));
-  box.setInformativeText(QStringLiteral("You may want to go to the Graphs and check the results."));
-  box.setIconPixmap(QPixmap(QStringLiteral(":/images/ok.png")));
-  box.exec();
+QString Simulator::resultText(bool success) const {
+  if (success)
+    return QStringLiteral("The temperature over time is drawn on the Graph 2D page; choose further curves there. "
+                          "The values are on the Results page.");
+  QStringList names;
+  for (const PrjProg& prog : project->getExecutors()) names << QStringLiteral("\"%1\"").arg(prog.name);
+  const int failed = project->getCurrentExecutor();
+  const QString who = failed >= 0 && failed < project->getExecutors().size()
+                          ? QStringLiteral("%1 reported a failure. ").arg(project->getExecutors()[failed].name)
+                          : QString();
+  return QStringLiteral("%1Please check the Options page and the console output in the tabs %2 of the Terminal page.")
+      .arg(who, names.join(QStringLiteral(" and ")));
 }
 
-void Simulator::onFailed() {
-  QMessageBox box;
-  box.setText(QStringLiteral("Simulation Failed!"));
-  box.setInformativeText(QStringLiteral("Please check Settings and refer to the KorInp and KorRun console output."));
-  box.setIconPixmap(QPixmap(QStringLiteral(":/images/cancel.png")));
-  box.exec();
+void Simulator::onFinished() {
+  progress->setMaximum(1000);
+  const bool success = project->wasSimulationSuccessful() && !failureSeen;
+  progress->setValue(success ? 1000 : 0);
+  const bool show = success || failureSeen;
+  failureSeen = false;
+  if (!show) return;  // stopped by the user
+  // The box waits until every receiver has seen the end of the run, so the
+  // window title, the Stop button and the bars show a finished run meanwhile.
+  QTimer::singleShot(0, this, [this, success] {
+    emit resultShown(success);
+    QMessageBox box(this);
+    box.setWindowTitle(QCoreApplication::applicationName());
+    box.setText(success ? QStringLiteral("Simulation Successful!") : QStringLiteral("Simulation Failed!"));
+    box.setInformativeText(resultText(success));
+    box.setIconPixmap(QPixmap(success ? QStringLiteral(":/images/ok.png") : QStringLiteral(":/images/cancel.png")));
+    box.exec();
+  });
 }
+
+void Simulator::onFailed() { failureSeen = true; }
 
 void Simulator::updateCbPrf() {
   cbPrf->clear();

@@ -40,6 +40,16 @@ class Simulator : public QWidget {
   void onProjUpdated();
   void onFinished();
   void onFailed();
+  // A new run: the tabs and the time of the last run's results are cleared.
+  void onStarted();
+  // The text of the box that ends a run (also used by the tests).
+  QString resultText(bool success) const;
+
+ signals:
+  // The box that ends a run is about to be shown, after the run has finished.
+  void resultShown(bool success);
+
+ public slots:
   void updateCbPrf();
   void onCbPrfChange(int index);
   void updProgs();
@@ -52,6 +62,7 @@ class Simulator : public QWidget {
   QComboBox* cbPrf = nullptr;
   QProgressBar* progress = nullptr;
   QLabel* lbTime = nullptr;
+  bool failureSeen = false;
   QTabWidget* tabWidget = nullptr;
   QVector<QTextEdit*> editors;
   QVector<QElapsedTimer> clocks;

@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QFontMetrics>
+#include <algorithm>
+
 #include "gui/core/log.h"
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
@@ -81,7 +84,9 @@ void ListDelegateEditor::paint(QPainter* painter, const QRect& rect, const QStri
   painter->setFont(font);
   QRect tr = rect.adjusted(20, 0, -20, 0);
   if (kind == 2) tr.setTop(tr.top() + 1);
-  painter->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, text);
+  // A name too long for the row ends in an ellipsis; the whole name is its tooltip.
+  painter->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, tr.width())));
   painter->restore();
 }
 
@@ -237,14 +242,37 @@ void Starter::loadSchemeList() {
     auto* item = new QListWidgetItem(s->getDescription(), lwSchemes);
     auto* e = new ListDelegateEditor;
     e->setText(s->getDescription());
+    e->setToolTip(s->getDescription());
+    item->setToolTip(s->getDescription());
     e->setData(s->getName());
     lwSchemes->setItemWidget(item, e);
     connect(e, &ListDelegateEditor::clicked, this, &Starter::schemeSelected);
   }
 }
 
+bool Starter::mayReplaceProject() {
+  if (project == nullptr || project->isSaved() || project->getName().isEmpty()) return true;
+  QMessageBox box(this);
+  box.setText(QStringLiteral("The project has been modified."));
+  box.setInformativeText(QStringLiteral("Do you want to save your changes?"));
+  box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+  box.setDefaultButton(QMessageBox::Save);
+  const int answer = box.exec();
+  if (answer == QMessageBox::Discard) return true;
+  if (answer != QMessageBox::Save) return false;
+  saveProject();
+  return project->isSaved();
+}
+
+QString Starter::withExtension(const QString& file) {
+  const QString t = file.trimmed();
+  if (t.isEmpty() || !QFileInfo(t).suffix().isEmpty()) return file;
+  return t.endsWith(QLatin1Char('.')) ? t + kExtension : t + QLatin1Char('.') + kExtension;
+}
+
 void Starter::projectSelected(QVariant& v) {
   if (project == nullptr || v.typeId() != QMetaType::Int) return;
+  if (!mayReplaceProject()) return;
   const int i = v.toInt();
   if (i < 0 || i >= hist.size()) {
     updatePrjList();
@@ -258,6 +286,7 @@ void Starter::projectSelected(QVariant& v) {
 void Starter::schemeSelected(QVariant& v) {
   if (project == nullptr || v.typeId() != QMetaType::QString) return;
   const QString chosen = v.toString();
+  if (!mayReplaceProject()) return;
   qInfo().noquote() << composeMessage({"Selected Scheme:", chosen});
   for (int i = 0; i < loaded.size(); ++i) {
     if (loaded[i]->getName() != chosen) continue;
@@ -291,7 +320,7 @@ bool Starter::_loadProject(QString file) {
 void Starter::loadProject() {
   const QString file =
       QFileDialog::getOpenFileName(this, QStringLiteral("Project to load"), QDir::homePath(), filter());
-  if (!file.trimmed().isEmpty()) _loadProject(file);
+  if (!file.trimmed().isEmpty() && mayReplaceProject()) _loadProject(file);
 }
 
 bool Starter::extensionOk(const QString& file) {
@@ -315,8 +344,9 @@ void Starter::saveProject() {
   if (project == nullptr || project->getName().isEmpty()) return;
   QString file = project->getDataFile();
   if (file.isEmpty()) {
-    file = QFileDialog::getSaveFileName(this, QStringLiteral("New Project Name"),
-                                        QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension), filter());
+    file = withExtension(QFileDialog::getSaveFileName(
+        this, QStringLiteral("New Project Name"), QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension),
+        filter()));
     if (file.trimmed().isEmpty()) return;
     if (!extensionOk(file)) {
       QMessageBox box;
@@ -333,7 +363,8 @@ void Starter::saveAsProject() {
   if (project == nullptr || project->getName().isEmpty()) return;
   QString proposed = project->getDataFile();
   if (proposed.isEmpty()) proposed = QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension);
-  const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("New Project Name"), proposed, filter());
+  const QString file =
+      withExtension(QFileDialog::getSaveFileName(this, QStringLiteral("New Project Name"), proposed, filter()));
   if (file.trimmed().isEmpty()) return;
   if (!extensionOk(file)) {
     QMessageBox box;
@@ -346,7 +377,7 @@ void Starter::saveAsProject() {
 }
 
 void Starter::advancedSelected() {
-  if (project == nullptr) return;
+  if (project == nullptr || !mayReplaceProject()) return;
   project->newProject();
   emit selected();
 }

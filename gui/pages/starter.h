@@ -96,6 +96,11 @@ class Starter : public QWidget {
   void loadSchemeList();
   bool _loadProject(QString file);
   bool selectPath();
+  // Before the project is replaced: true when it may go (saved, nothing to
+  // save, or the user chose Save and it was saved, or Discard).
+  bool mayReplaceProject();
+  // The file name a save dialog gave, with ".qelkin" added when it has no extension.
+  static QString withExtension(const QString& file);
 
  private:
   bool _saveTo(const QString& file, bool toHistory);

@@ -6,11 +6,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QRegularExpression>
+#include <QToolTip>
 #include <QtMath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "gui/core/log.h"
+#include "gui/core/project.h"
+#include "gui/core/translation.h"
 
 namespace qelgui {
 
@@ -133,20 +137,76 @@ void OptionField::init() {
   connect(this, &QLineEdit::editingFinished, this, &OptionField::onChange);
 }
 
+namespace {
+bool digitsOnlyMask(const QString& mask) {
+  if (mask.isEmpty()) return false;
+  for (QChar c : mask)
+    if (c != QLatin1Char('0') && c != QLatin1Char('9')) return false;
+  return true;
+}
+}  // namespace
+
+bool OptionField::isNumberOption(const OOption* option) {
+  if (option == nullptr || option->type != 2) return false;
+  return option->configType != OOption::Option || digitsOnlyMask(option->inputMask);
+}
+
+QString OptionField::refusalFor(const OOption* option, const QString& text) {
+  if (!isNumberOption(option)) return QString();
+  const QString t = text.trimmed();
+  if (option->configType == OOption::Option) {
+    // Options carry a whole number in two columns.
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!whole.match(t).hasMatch()) return QStringLiteral("\"%1\" is not a whole number.").arg(t);
+    if (t.size() > 2) return QStringLiteral("\"%1\" does not fit: at most two characters (-9 to 99).").arg(t);
+    return QString();
+  }
+  if (t.compare(tr_(QStringLiteral("ON")), Qt::CaseInsensitive) == 0 ||
+      t.compare(tr_(QStringLiteral("OFF")), Qt::CaseInsensitive) == 0)
+    return QString();
+  if (t.isEmpty()) return QStringLiteral("A number is required, for example 1000, 1.5 or 2E-3.");
+  if (Project::conditionNumber(t).isEmpty())
+    return QStringLiteral("\"%1\" is not a number (examples: 1000, 1.01325, 0.002, 2E-3).").arg(t);
+  return QString();
+}
+
+void OptionField::showRefusal(const QString& reason) {
+  refused = reason;
+  if (reason.isEmpty()) {
+    setStyleSheet(QString());
+    setToolTip(QString());
+    return;
+  }
+  setStyleSheet(QStringLiteral("QLineEdit { background: #ffd0d0; }"));
+  const QString tip = QStringLiteral("Not stored: %1 The value kept is \"%2\".").arg(reason, *rec);
+  setToolTip(tip);
+  QToolTip::showText(mapToGlobal(QPoint(0, height())), tip, this);
+  logWarning({"OptionField::onChange().", opt->name, ":", tip});
+  emit refusedInput(reason);
+}
+
 void OptionField::onChange() {
   const QString t = text().trimmed();
+  const QString reason = refusalFor(opt, t);
+  if (!reason.isEmpty()) {
+    showRefusal(reason);
+    return;
+  }
+  showRefusal(QString());
   if (t != *rec) *rec = t;
 }
 
 void OptionField::focusInEvent(QFocusEvent* event) {
-  setInputMask(opt->inputMask);
+  // A number field takes no mask: a mask laid over a value changes it.
+  if (!isNumberOption(opt)) setInputMask(opt->inputMask);
   QLineEdit::focusInEvent(event);
 }
 
 void OptionField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   setInputMask(QString());
-  setText(*rec);
+  // A refused text stays in view, marked, with its reason.
+  if (refused.isEmpty()) setText(*rec);
 }
 
 // ---------------------------------------------------------------- OptionCombo
@@ -162,6 +222,11 @@ OptionCombo::OptionCombo(OOption* option, QString* text, QWidget* parent) : QCom
     setItemData(i, v.detail, Qt::ToolTipRole);
     if (v.value == *rec) current = i;
   }
+  // The preprocessor reads an option without a value (stored as the on text)
+  // as value 1: show the entry that stands for it.
+  if (current < 0 && rec->compare(tr_(QStringLiteral("ON")), Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < opt->values.size(); ++i)
+      if (opt->values[i].value == QLatin1String("1")) current = i;
   if (current < 0) current = static_cast<int>(opt->values.size()) - 1;
   setCurrentIndex(current);
   connect(this, &QComboBox::currentIndexChanged, this, &OptionCombo::onChange);

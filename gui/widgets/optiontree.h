@@ -53,9 +53,22 @@ class OptionField : public QLineEdit {
   OptionField(OOption* option, QString* text, QWidget* parent = nullptr);
   OptionField(OOption* option, QWidget* parent = nullptr);
   QString* boundText() const { return rec; }
+  // Why the text shown was not stored (empty when it was).
+  const QString& refusal() const { return refused; }
+
+  // Whether the option holds a number the preprocessor reads from a fixed
+  // field: conditions (real numbers) and options whose mask allows digits
+  // only (small integers). Such fields take no input mask.
+  static bool isNumberOption(const OOption* option);
+  // Why text cannot be stored as the option's value, or empty when it can.
+  static QString refusalFor(const OOption* option, const QString& text);
 
  public slots:
   void onChange();
+
+ signals:
+  // A finished edit was refused: the bound text is unchanged.
+  void refusedInput(const QString& reason);
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
@@ -63,8 +76,10 @@ class OptionField : public QLineEdit {
 
  private:
   void init();
+  void showRefusal(const QString& reason);
   OOption* opt = nullptr;
   QString* rec = nullptr;
+  QString refused;
 };
 
 class OptionCombo : public QComboBox {

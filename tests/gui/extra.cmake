@@ -25,6 +25,20 @@ if(TARGET qelgui_core)
   endforeach()
 endif()
 # The schemes file test reads the built schemes.dat and runs qelpre.
-if(TARGET test_gui_schemes)
-  add_dependencies(test_gui_schemes qelgui_schemes qelpre)
+foreach(_t test_gui_schemes test_gui_entry)
+  if(TARGET ${_t})
+    add_dependencies(${_t} qelgui_schemes qelpre)
+  endif()
+endforeach()
+# cmake --install puts the programs and the schemes file together.
+if(TARGET qelgui)
+  add_test(NAME gui_install
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install_check
+            -P ${CMAKE_CURRENT_LIST_DIR}/install_check.cmake)
+endif()
+# The session on a virtual X display runs the programs and skips without Xvfb.
+if(TARGET test_gui_xsession)
+  add_dependencies(test_gui_xsession qelgui_schemes qelpre qelsim)
+  set_tests_properties(gui_xsession PROPERTIES SKIP_RETURN_CODE 77
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 endif()

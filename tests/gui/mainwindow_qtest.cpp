@@ -9,10 +9,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <memory>
 
 #include "gui/core/mainwindow.h"
 #include "gui/core/options.h"
 #include "gui/core/project.h"
+#include "gui/core/runfolder.h"
 #include "gui/core/selector.h"
 #include "gui/pages/starter.h"
 #include "tests/gui/gui_test_support.h"
@@ -22,11 +25,15 @@ using namespace qelgui;
 class MainWindowTest : public QObject {
   Q_OBJECT
 
+  QTemporaryDir tmp;
   QString schemes;
   bool madeSchemes = false;
 
  private slots:
   void initTestCase() {
+    // Temporary folders of these tests go into a folder of their own.
+    QVERIFY(tmp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
     QCoreApplication::setApplicationName(QStringLiteral("Qelkin GUI"));
     Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
     // The window needs a schemes file beside the program.
@@ -45,17 +52,38 @@ class MainWindowTest : public QObject {
   }
 
   void frameAndControls() {
-    // A folder left by an earlier start: its files go, its subfolders stay.
-    const QDir temp(MainWindow::temporaryProjectFolder());
-    QVERIFY(QDir().mkpath(temp.filePath(QStringLiteral("sub"))));
-    QFile stale(temp.filePath(QStringLiteral("fort.29")));
-    QVERIFY(stale.open(QIODevice::WriteOnly));
-    stale.close();
+    // A folder of the old fixed name, here a link to someone's files, is
+    // never touched; each window makes a folder of its own, closed to others.
+    const QDir temp(QDir::tempPath());
+    QTemporaryDir victim;
+    QVERIFY(victim.isValid());
+    QFile precious(QDir(victim.path()).filePath(QStringLiteral("fort.29")));
+    QVERIFY(precious.open(QIODevice::WriteOnly));
+    precious.close();
+    QVERIFY(QFile::link(victim.path(), temp.filePath(QStringLiteral("RIDIRUD"))));
 
+    auto other = std::make_unique<MainWindow>();
+    const QString otherFolder = other->temporaryProjectFolder();
     MainWindow w;
-    QVERIFY(!QFileInfo::exists(stale.fileName()));
-    QVERIFY(QFileInfo::exists(temp.filePath(QStringLiteral("sub"))));
-    QCOMPARE(w.getProject()->getPath(), temp.absolutePath());
+    const QString folder = w.temporaryProjectFolder();
+    QVERIFY(!folder.isEmpty() && folder != otherFolder);
+    QCOMPARE(QFileInfo(folder).absolutePath(), temp.absolutePath());
+    QCOMPARE(w.getProject()->getPath(), folder);
+    const QFileDevice::Permissions mode = QFileInfo(folder).permissions();
+    QCOMPARE(mode & 0x7000, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(int(mode & 0x0077), 0);  // nothing for the group and others
+    QVERIFY(RunFolder::refusal(folder).isEmpty());
+    QVERIFY(QFileInfo::exists(precious.fileName()));
+
+    // A window ends: its own folder goes with it, files included; nothing else.
+    QFile run(QDir(otherFolder).filePath(QStringLiteral("fort.2")));
+    QVERIFY(run.open(QIODevice::WriteOnly));
+    run.close();
+    other.reset();
+    QVERIFY(!QFileInfo::exists(otherFolder));
+    QVERIFY(QFileInfo::exists(folder));
+    QVERIFY(QFileInfo::exists(precious.fileName()));
+    QVERIFY(QFile::remove(temp.filePath(QStringLiteral("RIDIRUD"))));
 
     QListWidget* list = w.getSelector()->list();
     QVector<int> roles;
@@ -75,8 +103,10 @@ class MainWindowTest : public QObject {
     QVERIFY(!w.getSaveButton()->isEnabled());
     for (int i : {2, 3, 4, 5, 7}) QCOMPARE(list->item(i)->flags(), Qt::ItemFlags(Qt::ItemIsSelectable));
 
+    QCOMPARE(w.windowTitle(), QStringLiteral("Qelkin GUI"));
     w.getProject()->setName(QStringLiteral("p"));
     w.updateProject();
+    QCOMPARE(w.windowTitle(), QStringLiteral("p - Qelkin GUI"));
     QVERIFY(w.getRunAction()->isEnabled());
     QVERIFY(w.getRunButton()->isEnabled());
     for (int i : {2, 3, 4, 5, 7})
@@ -89,6 +119,53 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.getProfileMenu()->actions().size(), 1);
     QCOMPARE(w.getProfileMenu()->actions()[0]->text(), QStringLiteral("No Profiles"));
     QVERIFY(!w.getRunProfileAction()->isEnabled());
+  }
+
+  void runFolderRefusesWhatIsNotItsOwn() {
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QDir b(base.path());
+    QVERIFY(b.mkdir(QStringLiteral("open")));
+    QVERIFY(QFile::setPermissions(b.filePath(QStringLiteral("open")), QFileDevice::ReadOwner |
+                                      QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther));
+    QVERIFY(QFile::link(b.filePath(QStringLiteral("open")), b.filePath(QStringLiteral("link"))));
+    QVERIFY(RunFolder::refusal(b.filePath(QStringLiteral("link"))).contains(QLatin1String("symbolic link")));
+    QVERIFY(RunFolder::refusal(b.filePath(QStringLiteral("open"))).contains(QLatin1String("open to other users")));
+    QVERIFY(RunFolder::refusal(b.filePath(QStringLiteral("none"))).contains(QLatin1String("none")));
+
+    // A folder swapped for a link after it was made is left alone, and so
+    // are the files the link leads to.
+    QString made;
+    {
+      RunFolder f(QStringLiteral("RIDIRUD"), base.path());
+      made = f.path();
+      QVERIFY(!made.isEmpty());
+      QVERIFY(QDir().rmdir(made));
+      QVERIFY(QFile::link(b.filePath(QStringLiteral("open")), made));
+      QFile keep(b.filePath(QStringLiteral("open/fort.3")));
+      QVERIFY(keep.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFileInfo::exists(b.filePath(QStringLiteral("open/fort.3"))));
+    QVERIFY(QFileInfo(made).isSymLink());
+
+    // A base where nothing can be made: the reason, no folder.
+    RunFolder none(QStringLiteral("RIDIRUD"), b.filePath(QStringLiteral("missing")));
+    QVERIFY(none.path().isEmpty());
+    QVERIFY(none.error().contains(QLatin1String("missing")));
+  }
+
+  void missingProgramsAreNamedWithWhereTheyWereLookedFor() {
+    QVector<OExecutor> list(2);
+    list[0].name = QStringLiteral("QelPre");
+    list[0].path = QCoreApplication::applicationFilePath();  // present and executable
+    list[1].name = QStringLiteral("QelSim");
+    list[1].path = QStringLiteral("/nonexistent/bin/qelsim");
+    QCOMPARE(MainWindow::missingPrograms(list),
+             QStringLiteral("QelSim is missing: looked for \"qelsim\" (folder \"/nonexistent/bin\"; another folder can "
+                            "be set as Executors/Folder in settings.ini)."));
+    list.removeLast();
+    QVERIFY(MainWindow::missingPrograms(list).isEmpty());
   }
 
   void progressInTheTitle() {

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "gui/core/options.h"
 #include "gui/core/project.h"
@@ -314,9 +316,8 @@ class PagesTest : public QObject {
     emit p.dataUpdated();
     QVERIFY(page.startButton()->isEnabled());
     QVERIFY(!page.stopButton()->isEnabled());
-    QCOMPARE(page.timeLabel()->text(), QStringLiteral("Results available till: 0.000000 s"));
-    QCOMPARE(page.progressBar()->maximum(), 1000);
-    QCOMPARE(page.progressBar()->value(), 1000);
+    // No results: no time of results either.
+    QCOMPARE(page.timeLabel()->text(), QStringLiteral("Simulation Time: [no results]"));
 
     // Console output of an executor appears in its tab, scrolled to the end.
     QString* out = p.getExecutorOutput(p.getExecutors()[1].name);
@@ -328,9 +329,33 @@ class PagesTest : public QObject {
     emit p.progFinished(7);  // no such tab
     QVERIFY(page.consoles()[0]->toPlainText().isEmpty());
 
-    // A run that was not successful drops the bar to 0 without a box.
+    // A run that was stopped drops the bar to 0 without a box.
+    QSignalSpy shown(&page, &Simulator::resultShown);
     emit p.simulationFinished();
     QCOMPARE(page.progressBar()->value(), 0);
+    QTest::qWait(20);
+    QCOMPARE(shown.count(), 0);
+
+    // A failure: its box comes after every receiver has seen the end of the
+    // run, and names the tabs by the names they carry.
+    QTimer closer;
+    closer.callOnTimeout([] {
+      if (QWidget* m = QApplication::activeModalWidget()) m->close();
+    });
+    closer.start(20);
+    emit p.simulationFailure();
+    emit p.simulationFinished();
+    QCOMPARE(shown.count(), 0);
+    QTRY_COMPARE(shown.count(), 1);
+    QCOMPARE(shown[0][0].toBool(), false);
+    for (const PrjProg& prog : p.getExecutors())
+      QVERIFY(page.resultText(false).contains(QStringLiteral("\"%1\"").arg(prog.name)));
+    QVERIFY(page.resultText(true).contains(QLatin1String("Graph 2D")));
+
+    // A new run clears the tabs of the last one.
+    emit p.simulationStarted();
+    QVERIFY(page.consoles()[1]->toPlainText().isEmpty());
+    QCOMPARE(page.timeLabel()->text(), QStringLiteral("Simulation Time: [running]"));
   }
 
   void homePageHistoryAndSchemes() {
@@ -378,11 +403,36 @@ class PagesTest : public QObject {
       QVariant outOfRange = 9;
       page.projectSelected(outOfRange);  // only rebuilds the list
       QCOMPARE(page.projectList()->count(), 2);
+
+      // A modified project is not replaced without asking: Cancel keeps it,
+      // Discard lets the scheme replace it.
+      auto answer = [](QMessageBox::StandardButton b) {
+        QTimer::singleShot(0, [b] {
+          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          if (box != nullptr) box->button(b)->click();
+        });
+      };
+      p.setUnsaved();
+      answer(QMessageBox::Cancel);
+      page.schemeSelected(name);
+      QCOMPARE(selected.count(), 1);
+      QVERIFY(!p.isSaved());
+      answer(QMessageBox::Discard);
+      page.schemeSelected(name);
+      QCOMPARE(selected.count(), 2);
     }
     // The history is written when the page goes.
     QSettings again(Starter::settingsFile(), QSettings::IniFormat);
     QCOMPARE(QString::fromUtf8(again.value(QStringLiteral("PrjHistory/file0")).toByteArray()), run1);
     again.remove(QStringLiteral("PrjHistory"));
+  }
+
+  void saveDialogNamesGetTheExtension() {
+    QCOMPARE(Starter::withExtension(QStringLiteral("/home/u/run")), QStringLiteral("/home/u/run.qelkin"));
+    QCOMPARE(Starter::withExtension(QStringLiteral("/home/u/run.")), QStringLiteral("/home/u/run.qelkin"));
+    QCOMPARE(Starter::withExtension(QStringLiteral("/home/u/run.qelkin")), QStringLiteral("/home/u/run.qelkin"));
+    QCOMPARE(Starter::withExtension(QStringLiteral("/home/u/run.txt")), QStringLiteral("/home/u/run.txt"));
+    QCOMPARE(Starter::withExtension(QString()), QString());
   }
 
   void homePageKeepsTwentyEntries() {

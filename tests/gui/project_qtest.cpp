@@ -98,14 +98,14 @@ class ProjectTest : public QObject {
     smallProject(p);
     *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = QStringLiteral("comment\nconditions\nX = 1\n");  // no END line
     for (const char* n : {"GSENS", "LSENS", "ISENS", "STOM", "EXTRA", "REVSIM"}) option(p, p.getNodes()[0], n, "on");
-    p.getNode(6)->value = QStringLiteral("1.000000E+04");  // TEND: twelve characters are cut to ten
+    p.getNode(6)->value = QStringLiteral("1.000000E+04");  // TEND: twelve characters written again in ten
     p.getNode(4)->value = QStringLiteral("100");           // TIGN: cut to two
     p.generateFiles();
     const QString text = config(p);
     QVERIFY(text.startsWith(QStringLiteral(
         "OPTIONS\nVPRO     /TIGN   10/GSENS    /LSENS    /ISENS    /STOM     /EXTRA    /\n"
         "REVSIM   /         /         /         /         /         /         /\nEND\nSPECIES\n")));
-    QVERIFY(text.contains(QStringLiteral("\ncomment\nCONDITIONS\nTSTA    =        0. \nTEND    =1.000000E+ \n")));
+    QVERIFY(text.contains(QStringLiteral("\ncomment\nCONDITIONS\nTSTA    =        0. \nTEND    =1.0000E+04 \n")));
     QVERIFY(text.endsWith(QStringLiteral("N2      =       0.7 \nEND\n")));
   }
 
@@ -118,6 +118,15 @@ class ProjectTest : public QObject {
     QTest::newRow("fraction") << "0.25" << "0.25";
     QTest::newRow("exponent with point") << "1.0E-3" << "1.0E-3";
     QTest::newRow("text") << "abc" << "abc";
+    QTest::newRow("as typed") << "1.01325" << "1.01325";
+    QTest::newRow("small") << "0.002" << "0.002";
+    QTest::newRow("lower-case exponent") << "2e-3" << "2.E-3";
+    QTest::newRow("exponent form") << "1.0E-03" << "1.0E-03";
+    QTest::newRow("Fortran D") << "1.5D2" << "1.5E2";
+    QTest::newRow("leading point") << ".5" << ".5";
+    QTest::newRow("long fraction") << "0.000123456789" << "1.2346E-04";
+    QTest::newRow("long negative") << "-12345678.9" << "-1.235E+07";
+    QTest::newRow("only a point") << "." << ".";
   }
   void decimalPointsForThePreprocessor() {
     QFETCH(QString, in);

@@ -299,10 +299,40 @@ class ResultsTest : public QObject {
     QCOMPARE(g.viewRange().xmin, g.viewRange().xmax);
   }
 
+  // A multi-zone result table (average values in a block of lines marked
+  // with "%", narrower columns), made by hand in the engine's layout.
+  void multiZoneTableShowsItsColumns() {
+    Project p(opts);
+    const QByteArray table =
+        "%>DATA    2      Mole fractions        \n"
+        "   \n"
+        "%    t(s)       T(K)       conc.     P(BAR)        H2    \n"
+        "  0.00E+000  1.00E+003  1.22E+001  1.01E+000  2.96E-001\n"
+        "  1.00E-003 -2.50E+003  1.00E+001  1.02E+000  1.00E-002\n"
+        "%<                                                                           \n";
+    loadTable(p, table);
+    QCOMPARE(p.getOutData().size(), 5);
+    QStringList names;
+    for (const OutData& c : p.getOutData()) names << c.name;
+    QCOMPARE(names, (QStringList{"t(s)", "T(K)", "conc.", "P(BAR)", "H2"}));
+    QCOMPARE(p.getOutData()[1].values, (QVector<float>{1000.0f, -2500.0f}));
+    QCOMPARE(p.getOutData()[4].values, (QVector<float>{0.296f, 0.01f}));
+    QCOMPARE(p.getTimeFieldIdx(), 0);
+  }
+
   void graphPanelCurvesFromTheResults() {
     Project p(opts);
     Graph2d g;
     CtrlGraph2d panel(&p, &g);
+    // Before the user sets curves, the graph shows the temperature over time.
+    loadFixture(p);
+    QCOMPARE(g.curves().size(), 1);
+    QCOMPARE(g.curves()[0].x, &p.getOutData()[p.getTimeFieldIdx()].values);
+    QCOMPARE(g.curves()[0].y, &p.getOutData()[panel.temperatureColumn()].values);
+    QCOMPARE(p.getOutData()[panel.temperatureColumn()].name.trimmed(), QStringLiteral("T(K)"));
+    QCOMPARE(g.curves()[0].y->size(), 65);
+    p.clear();
+    QVERIFY(g.curves().isEmpty());
     // New curves get hues apart from each other and from yellow.
     for (int i = 0; i < 10; ++i) panel.addPair();
     QVector<int> hues;

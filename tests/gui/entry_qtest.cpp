@@ -1,0 +1,315 @@
+// Numbers typed into the Options page of the bundled hydrogen-air case: focus
+// and leaving a field never change it, what is typed is what the written
+// fort.2 gives the preprocessor, and what is not a number is refused at the
+// field with its reason.
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "gui/core/options.h"
+#include "gui/core/project.h"
+#include "gui/pages/settings.h"
+#include "gui/widgets/optiontree.h"
+#include "tests/gui/gui_test_support.h"
+
+using namespace qelgui;
+using qelgui_test::LogCapture;
+
+namespace {
+
+const QString kBuilt = QStringLiteral(QELKIN_BINARY_DIR "/gui/schemes.dat");
+
+// The fort.2 line of one condition ("TEND    =    1.0E-3 ").
+QString conditionLine(const Project& p, const QString& item) {
+  const QString text = *const_cast<Project&>(p).pointerToExtra(QStringLiteral("CUSTOM_INP"));
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    if (line.startsWith(item.leftJustified(8, QLatin1Char(' ')) + QLatin1Char('='))) return line;
+  return QString();
+}
+
+// The value the preprocessor prints for a condition in its problem file.
+double problemValue(const QString& fort3, const QString& label) {
+  const qsizetype at = fort3.indexOf(label);
+  if (at < 0) return -1.0;
+  return fort3.mid(at + label.size()).trimmed().section(QLatin1Char(' '), 0, 0).toDouble();
+}
+
+}  // namespace
+
+class EntryTest : public QObject {
+  Q_OBJECT
+
+  Options* opts = nullptr;
+  QVector<Scheme*> loaded;
+
+  // The fields of the page, by option name.
+  static QMap<QString, OptionField*> fields(Settings& page) {
+    QMap<QString, OptionField*> out;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+      if (auto* f = qobject_cast<OptionField*>(page.optionTree()->itemWidget(item, 1))) {
+        out.insert(item->text(0).section(QLatin1Char(' '), 0, 0), f);
+        f->setProperty("row", QVariant::fromValue(static_cast<void*>(item)));
+      }
+      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+    };
+    for (int i = 0; i < page.optionTree()->topLevelItemCount(); ++i) walk(page.optionTree()->topLevelItem(i));
+    return out;
+  }
+
+  static void showPage(Settings& page) {
+    page.resize(900, 700);
+    page.optionTree()->expandAll();
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+  }
+
+  // Clicks a field as a user does: scrolled into view first.
+  static void click(OptionField* f) {
+    auto* tree = qobject_cast<QTreeWidget*>(f->parentWidget()->parentWidget());
+    QVERIFY(tree != nullptr);
+    tree->scrollToItem(static_cast<QTreeWidgetItem*>(f->property("row").value<void*>()));
+    QCoreApplication::processEvents();
+    QVERIFY(f->isVisible());
+    QTest::mouseClick(f, Qt::LeftButton);
+  }
+
+  static void typeInto(OptionField* f, const QString& text) {
+    click(f);
+    QVERIFY(f->hasFocus());
+    f->selectAll();
+    QTest::keyClick(f, Qt::Key_Backspace);
+    QTest::keyClicks(f, text);
+    QTest::keyClick(f, Qt::Key_Return);
+  }
+
+ private slots:
+  void initTestCase() {
+    opts = new Options;
+    QVERIFY(opts->loadOptions(QStringLiteral(":/optstruct.xml")));
+    QVERIFY2(QFileInfo::exists(kBuilt), qPrintable(kBuilt));
+    loaded = Scheme::loadAll(kBuilt, opts);
+    QVERIFY(!loaded.isEmpty());
+  }
+  void cleanupTestCase() {
+    qDeleteAll(loaded);
+    delete opts;
+  }
+
+  void clickingThroughChangesNothing() {
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    const QString before = *p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    Settings page(&p);
+    showPage(page);
+    const QMap<QString, OptionField*> all = fields(page);
+    QVERIFY(all.size() >= 8);
+    QMap<QString, QString> values;
+    for (auto it = all.begin(); it != all.end(); ++it) values[it.key()] = it.value()->text();
+    // Into every field and out again, by clicks; then once more with Return.
+    for (OptionField* f : all) {
+      click(f);
+      QVERIFY(f->hasFocus());
+    }
+    for (OptionField* f : all) {
+      click(f);
+      QTest::keyClick(f, Qt::Key_Return);
+    }
+    page.optionTree()->setFocus();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+      QCOMPARE(it.value()->text(), values[it.key()]);
+      QCOMPARE(*it.value()->boundText(), values[it.key()]);
+      QVERIFY(it.value()->refusal().isEmpty());
+    }
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("CUSTOM_INP")), before);
+  }
+
+  void typedNumbersReachThePreprocessor_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("T 1000") << "BC_T" << "1000" << "T       =     1000. ";
+    QTest::newRow("P 1.01325") << "BC_P" << "1.01325" << "P       =   1.01325 ";
+    QTest::newRow("TEND 0.002") << "TEND" << "0.002" << "TEND    =     0.002 ";
+    QTest::newRow("TEND 2e-3") << "TEND" << "2e-3" << "TEND    =     2.E-3 ";
+    QTest::newRow("TEND 1.0E-03") << "TEND" << "1.0E-03" << "TEND    =   1.0E-03 ";
+    QTest::newRow("NT 200") << "NT" << "200" << "NT      =      200. ";
+    QTest::newRow("blanks around") << "BC_T" << "  1200.5 " << "T       =    1200.5 ";
+  }
+  void typedNumbersReachThePreprocessor() {
+    QFETCH(QString, option);
+    QFETCH(QString, typed);
+    QFETCH(QString, line);
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    Settings page(&p);
+    showPage(page);
+    OptionField* f = fields(page).value(option);
+    QVERIFY2(f != nullptr, qPrintable(option));
+    typeInto(f, typed);
+    QCOMPARE(f->text(), typed);
+    QCOMPARE(*f->boundText(), typed.trimmed());
+    page.optionTree()->setFocus();  // leaving the field keeps it
+    QCOMPARE(f->text(), typed.trimmed());
+    QCOMPARE(conditionLine(p, line.left(8).trimmed()), line);
+  }
+
+  void notANumberIsRefusedAtTheField_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("word") << "abc";
+    QTest::newRow("empty") << "";
+    QTest::newRow("mask remains") << ".E";
+    QTest::newRow("two points") << "1.2.3";
+    QTest::newRow("exponent only") << "E5";
+    QTest::newRow("too large") << "1E400";
+  }
+  void notANumberIsRefusedAtTheField() {
+    QFETCH(QString, typed);
+    LogCapture log;
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    Settings page(&p);
+    showPage(page);
+    OptionField* f = fields(page).value(QStringLiteral("TEND"));
+    QVERIFY(f != nullptr);
+    const QString kept = *f->boundText();
+    const QString line = conditionLine(p, QStringLiteral("TEND"));
+    typeInto(f, typed);
+    QCOMPARE(*f->boundText(), kept);
+    QVERIFY(!f->refusal().isEmpty());
+    QVERIFY(f->toolTip().contains(f->refusal()));
+    QVERIFY(f->styleSheet().contains(QLatin1String("background")));
+    page.optionTree()->setFocus();
+    QCOMPARE(f->text(), typed);  // still in view, marked, with its reason
+    QCOMPARE(conditionLine(p, QStringLiteral("TEND")), line);
+    // A number afterwards is taken and clears the mark.
+    typeInto(f, QStringLiteral("5e-4"));
+    QCOMPARE(*f->boundText(), QStringLiteral("5e-4"));
+    QVERIFY(f->refusal().isEmpty());
+    QVERIFY(f->styleSheet().isEmpty());
+  }
+
+  // MOLE stands without a value in the case's fort.2, which the preprocessor
+  // reads as 1: the page shows that entry, and writing changes nothing.
+  void optionWithoutValueShowsWhatThePreprocessorReads() {
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    Settings page(&p);
+    QComboBox* mole = nullptr;
+    for (QWidget* w : page.optionTree()->widgets())
+      if (auto* c = qobject_cast<OptionCombo*>(w); c && *c->boundText() == QStringLiteral("on")) mole = c;
+    QVERIFY(mole != nullptr);
+    QCOMPARE(mole->currentText(), QStringLiteral("Mole fractions"));
+    QCOMPARE(mole->currentData().toString(), QStringLiteral("1"));
+  }
+
+  // With option WALL the wall data go into the block the preprocessor reads
+  // them from; the items it does not know are never written.
+  void wallDataWhereThePreprocessorReadsThem() {
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    SchemeNode* group = p.getNodes()[0];
+    const struct {
+      const char* name;
+      const char* value;
+    } items[] = {{"WALL", "1"}, {"BLOWBY", "1"}, {"S/V", "238"},    {"TSURR", "300"},
+                 {"C", "2e3"},  {"VPIST", "12"}, {"FLOWPA", "0.5"}};
+    for (const auto& it : items) {
+      SchemeNode* n = p.addOption(p.getOption(QLatin1String(it.name)), group);
+      QVERIFY2(n != nullptr, it.name);
+      n->value = QLatin1String(it.value);
+      n->enabled = true;
+    }
+    p.generateFiles();
+    const QString text = *p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    const qsizetype cond = text.indexOf(QLatin1String("\nCONDITIONS\n"));
+    const qsizetype heat = text.indexOf(QLatin1String("\nHEATTRANS\nS/V     =      238. \nTSURR   =      300. \n"
+                                                      "CHT1    =      2.E3 \nEND\n"));
+    if (!(cond > 0 && heat > cond)) qWarning().noquote() << text.right(400);
+    QVERIFY(cond > 0 && heat > cond);
+    for (const char* absent : {"VPIST", "FLOWPA", "BLOWBY", "\nC       ="})
+      QVERIFY2(!text.contains(QLatin1String(absent)), absent);
+    QVERIFY(text.contains(QLatin1String("WALL    1/")));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const SchemeExtra& e : p.getExtras()) {
+      if (e.fileName.isEmpty()) continue;
+      QFile f(QDir(dir.path()).filePath(e.fileName));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(e.text.toUtf8());
+    }
+    QProcess qelpre;
+    qelpre.setWorkingDirectory(dir.path());
+    qelpre.setStandardInputFile(QProcess::nullDevice());
+    qelpre.start(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), {});
+    QVERIFY(qelpre.waitForFinished(120000));
+    QVERIFY2(qelpre.exitCode() == 0, qelpre.readAllStandardOutput().right(1500).constData());
+    const QString fort3 = QString::fromLatin1(qelgui_test::readAll(QDir(dir.path()).filePath(QStringLiteral("fort.3"))));
+    // The problem file's wall record: surface temperature, S/V, CHT1, CHT2.
+    const qsizetype at = fort3.indexOf(QLatin1String(" TS,SV,CH"));
+    QVERIFY(at >= 0);
+    const QStringList wallValues =
+        fort3.mid(at + 9, fort3.indexOf(QLatin1Char('\n'), at) - at - 9).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QCOMPARE(wallValues.size(), 4);
+    QCOMPARE(wallValues[0].toDouble(), 300.0);
+    QCOMPARE(wallValues[1].toDouble(), 238.0);
+    QCOMPARE(wallValues[2].toDouble(), 2000.0);
+  }
+
+  void optionNumberFitsItsColumns() {
+    OOption o;
+    o.type = 2;
+    o.configType = OOption::Option;
+    o.inputMask = QStringLiteral("000");
+    QVERIFY(OptionField::refusalFor(&o, QStringLiteral("8")).isEmpty());
+    QVERIFY(OptionField::refusalFor(&o, QStringLiteral("99")).isEmpty());
+    QVERIFY(!OptionField::refusalFor(&o, QStringLiteral("100")).isEmpty());
+    QVERIFY(!OptionField::refusalFor(&o, QStringLiteral("1.5")).isEmpty());
+    o.inputMask = QStringLiteral(">AAA");  // not a number: anything goes
+    QVERIFY(OptionField::refusalFor(&o, QStringLiteral("abc")).isEmpty());
+  }
+
+  // What the page writes is read back by the preprocessor as typed.
+  void preprocessorReadsTheTypedValues() {
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    Settings page(&p);
+    showPage(page);
+    const QMap<QString, OptionField*> all = fields(page);
+    typeInto(all.value(QStringLiteral("BC_T")), QStringLiteral("1000"));
+    typeInto(all.value(QStringLiteral("BC_P")), QStringLiteral("1.01325"));
+    typeInto(all.value(QStringLiteral("TEND")), QStringLiteral("2e-3"));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const SchemeExtra& e : p.getExtras()) {
+      if (e.fileName.isEmpty()) continue;
+      QFile f(QDir(dir.path()).filePath(e.fileName));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(e.text.toUtf8());
+    }
+    QProcess qelpre;
+    qelpre.setWorkingDirectory(dir.path());
+    qelpre.setStandardInputFile(QProcess::nullDevice());
+    qelpre.start(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), {});
+    QVERIFY2(qelpre.waitForStarted(), "qelpre is not built");
+    QVERIFY(qelpre.waitForFinished(120000));
+    QCOMPARE(qelpre.exitCode(), 0);
+    const QString fort3 = QString::fromLatin1(qelgui_test::readAll(QDir(dir.path()).filePath(QStringLiteral("fort.3"))));
+    QCOMPARE(problemValue(fort3, QStringLiteral("T(K)    :")), 1000.0);
+    // The problem file prints four digits.
+    QCOMPARE(problemValue(fort3, QStringLiteral("P(PA)   :")), 1.013e5);
+    const QString tb = fort3.mid(fort3.indexOf(QLatin1String("TB,TE,NT")) + 8).trimmed();
+    QCOMPARE(tb.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty).toDouble(), 2e-3);
+  }
+};
+
+QELGUI_TEST_MAIN(EntryTest)
+#include "entry_qtest.moc"
