@@ -148,21 +148,12 @@ void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile
   }
 }
 
-void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile6, int nta, int nzone) {
+void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, double* times, double* t, double* p,
+            double* c, double* v, double* y, double* h) {
   const std::size_t nt = static_cast<std::size_t>(std::max(nta, 0));
-  const std::size_t nz = static_cast<std::size_t>(nzone);
-  std::vector<double> times(nt), t(nt * nz), p(nt * nz), c(nt * nz), v(nt * nz), h(nt * nz),
-      y(nt * nz * static_cast<std::size_t>(neqr));
+  const std::size_t nz = static_cast<std::size_t>(std::max(nzone, 0));
   auto at = [nt](int n, int l) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); };
-  auto ay = [nt, nz](int n, int l, int i) {
-    return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) +
-           nt * nz * static_cast<std::size_t>(i - 1);
-  };
-  fio::write(nfile6, "*");
-
-  // Point store read back.
-  const int ndim = neqr * nzone;
-  fio::write(fio::star, "*", {ndim, 1, neqr});
+  fio::write(fio::star, "*", {ndim, ifirst, ilast});
   if (fio::is_open(nfile8)) {
     fio::flush(nfile8);
   } else {
@@ -174,6 +165,8 @@ void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile
     }
   }
   fio::rewind(nfile8);
+  if (ifirst != 1 || nzone <= 0 || ndim / nzone != ilast) return;
+  const int neqr = ilast;
   std::vector<double> six(6), zv(static_cast<std::size_t>(neqr));
   std::string tag(4, ' ');
   for (int n = 1; n <= nta; ++n) {
@@ -188,17 +181,29 @@ void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile
       c[at(n, l)] = six[3];
       v[at(n, l)] = six[4];
       h[at(n, l)] = six[5];
-      for (int i = 1; i <= neqr; ++i) y[ay(n, l, i)] = zv[static_cast<std::size_t>(i - 1)];
+      for (int i = 1; i <= neqr; ++i)
+        y[static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) + nt * nz * static_cast<std::size_t>(i - 1)] =
+            zv[static_cast<std::size_t>(i - 1)];
     }
     if (st != IoStat::ok) {
       fio::write(fio::star, "*", {" ERROR IN READING NFILE8 AT POINT", n});
       abnormal_end();
     }
   }
+}
+
+void avadat(int nta, int /*neqr*/, int nzone, int nspec, const double* c, const double* v, double* y, const double* h,
+            double* tav, double* cav, double* hav, double* yav, double* mtot, double* mz, std::string& header) {
+  const std::size_t nt = static_cast<std::size_t>(std::max(nta, 0));
+  const std::size_t nz = static_cast<std::size_t>(std::max(nzone, 0));
+  auto at = [nt](int n, int l) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); };
+  auto ay = [nt, nz](int n, int l, int i) {
+    return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) +
+           nt * nz * static_cast<std::size_t>(i - 1);
+  };
+  auto aa = [nt](int n, int i) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(i - 1); };
 
   // Zone averages weighted by mass.
-  std::vector<double> mz(nt * nz), mtot(nt), tav(nt), cav(nt), hav(nt), yav(nt * static_cast<std::size_t>(nspec));
-  auto aa = [nt](int n, int i) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(i - 1); };
   std::vector<double> wav(static_cast<std::size_t>(nspec));
   double tlast = 300.0, clast = 0.0;
   for (int n = 1; n <= nta; ++n) {
@@ -233,32 +238,43 @@ void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile
   }
 
   // Species unit of the result files.
-  std::string header;
   if (bout.kmass == 1) {
     header = "      Mass fractions        ";
-  } else {
-    header = bout.kmole == 1 ? "      Mole fractions        " : " Concentrations (mol/m**3)  ";
-    for (int n = 1; n <= nta; ++n) {
-      double sw = 0.0;
-      for (int i = 1; i <= nspec; ++i) sw += yav[aa(n, i)] / molar_mass(i);
+    return;
+  }
+  header = bout.kmole == 1 ? "      Mole fractions        " : " Concentrations (mol/m**3)  ";
+  for (int n = 1; n <= nta; ++n) {
+    double sw = 0.0;
+    for (int i = 1; i <= nspec; ++i) sw += yav[aa(n, i)] / molar_mass(i);
+    for (int i = 1; i <= nspec; ++i) {
+      double x = sw > 0.0 ? yav[aa(n, i)] / molar_mass(i) / sw : 0.0;
+      if (bout.kmole != 1) x *= cav[static_cast<std::size_t>(n - 1)];
+      yav[aa(n, i)] = x;
+    }
+    for (int l = 1; l <= nzone; ++l) {
+      double sz = 0.0;
+      for (int i = 1; i <= nspec; ++i) sz += y[ay(n, l, i)] / molar_mass(i);
       for (int i = 1; i <= nspec; ++i) {
-        double x = sw > 0.0 ? yav[aa(n, i)] / molar_mass(i) / sw : 0.0;
-        if (bout.kmole != 1) x *= cav[static_cast<std::size_t>(n - 1)];
-        yav[aa(n, i)] = x;
-      }
-      for (int l = 1; l <= nzone; ++l) {
-        double sz = 0.0;
-        for (int i = 1; i <= nspec; ++i) sz += y[ay(n, l, i)] / molar_mass(i);
-        for (int i = 1; i <= nspec; ++i) {
-          double x = sz > 0.0 ? y[ay(n, l, i)] / molar_mass(i) / sz : 0.0;
-          if (bout.kmole != 1) x *= c[at(n, l)];
-          y[ay(n, l, i)] = x;
-        }
+        double x = sz > 0.0 ? y[ay(n, l, i)] / molar_mass(i) / sz : 0.0;
+        if (bout.kmole != 1) x *= c[at(n, l)];
+        y[ay(n, l, i)] = x;
       }
     }
   }
+}
 
-  // Result files.
+void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, const std::string* nsymb,
+            const double* times, const double* t, const double* c, const double* p, const double* v,
+            const double* y, const double* h, const double* tav, const double* cav, const double* hav,
+            double* yav, const double* mtot, const double* mz, int nfile6) {
+  const std::size_t nt = static_cast<std::size_t>(std::max(nta, 0));
+  const std::size_t nz = static_cast<std::size_t>(std::max(nzone, 0));
+  auto at = [nt](int n, int l) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); };
+  auto ay = [nt, nz](int n, int l, int i) {
+    return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) +
+           nt * nz * static_cast<std::size_t>(i - 1);
+  };
+  auto aa = [nt](int n, int i) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(i - 1); };
   const int ncol = std::min(50, nspec);
   std::vector<std::string> spn;
   for (int i = 1; i <= ncol; ++i) spn.push_back(pad8(nsymb[i - 1]));
@@ -323,10 +339,25 @@ void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile
   fio::flush(29);
 
   if (engine) {
-    engou1(header, nsymb, nspec, nta, nzone, neqr, times.data(), t.data(), c.data(), p.data(), v.data(), h.data(),
-           y.data(), mz.data(), tav.data(), cav.data(), hav.data(), yav.data(), mtot.data());
-    egrout(nsymb, nta, nspec, tav.data(), cav.data(), yav.data(), mtot.data(), p.data(), nfile6);
+    engou1(header, nsymb, nspec, nta, nzone, neqr, times, t, c, p, v, h, y, mz, tav, cav, hav, yav, mtot);
+    egrout(nsymb, nta, nspec, tav, cav, yav, mtot, p, nfile6);
   }
+}
+
+void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile6, int nta, int nzone) {
+  const std::size_t nt = static_cast<std::size_t>(std::max(nta, 0));
+  const std::size_t nz = static_cast<std::size_t>(std::max(nzone, 0));
+  std::vector<double> times(nt), t(nt * nz), p(nt * nz), c(nt * nz), v(nt * nz), h(nt * nz),
+      y(nt * nz * static_cast<std::size_t>(neqr));
+  fio::write(nfile6, "*");
+  speary(neqr * nzone, 1, neqr, nfile8, nta, nzone, times.data(), t.data(), p.data(), c.data(), v.data(), y.data(),
+         h.data());
+  std::vector<double> mz(nt * nz), mtot(nt), tav(nt), cav(nt), hav(nt), yav(nt * static_cast<std::size_t>(nspec));
+  std::string header;
+  avadat(nta, neqr, nzone, nspec, c.data(), v.data(), y.data(), h.data(), tav.data(), cav.data(), hav.data(),
+         yav.data(), mtot.data(), mz.data(), header);
+  listou(nta, neqr, nzone, nspec, header, nsymb, times.data(), t.data(), c.data(), p.data(), v.data(), y.data(),
+         h.data(), tav.data(), cav.data(), hav.data(), yav.data(), mtot.data(), mz.data(), nfile6);
 }
 
 }  // namespace qelsim

@@ -154,6 +154,22 @@ void calwal(int iwall, int msgunit, double t, double& sv, double& vpist, double&
 void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile6, int nfile8, const double* s,
             int neqr, int nzone);
 void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile6, int nta, int nzone);
+// The steps of mulou2.  Arrays: times(nta); t, p (bar), c, v, h, the zone
+// masses mz (nta x nzone); y the zone vectors (nta x nzone x neqr); the
+// averages tav, cav, hav, mtot (nta) and yav (nta x nspec).
+// Point store read back: NDIM = NEQR NZONE values per point, zone vectors
+// read when IFIRST = 1 and NDIM/NZONE = ILAST (= NEQR).
+void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, double* times, double* t, double* p,
+            double* c, double* v, double* y, double* h);
+// Mass-weighted zone averages; the species values of y and yav converted to
+// the unit of the result files, whose title HEADER is returned.
+void avadat(int nta, int neqr, int nzone, int nspec, const double* c, const double* v, double* y, const double* h,
+            double* tav, double* cav, double* hav, double* yav, double* mtot, double* mz, std::string& header);
+// Result files fort.28, fort.29 and fort.48/49 (or the engine's files).
+void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, const std::string* nsymb,
+            const double* times, const double* t, const double* c, const double* p, const double* v,
+            const double* y, const double* h, const double* tav, const double* cav, const double* hav,
+            double* yav, const double* mtot, const double* mz, int nfile6);
 void engout(int ieng, int unit);
 // Crank-angle files fort.39, fort.38, fort.48, fort.49 of an engine data set.
 // Arrays: times(nta); tz, cz, pz (bar), vz, hz (nta x nzone); yz the zone

@@ -1,0 +1,307 @@
+// Table sensitivities: the derivatives dY/dp of every vertex of a stored
+// ILDM table with respect to the source-term parameters RPAR(1..NPAR), from
+// the manifold condition G(Y, p) = 0 (no source-term component in the fast
+// subspace) by one-sided differences, and their Tecplot file fort.55.
+
+#include "qelsim/manifold/mansen.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/ildm/ildm.h"
+#include "diviva/linalg/linpack.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/engine.h"
+#include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/manpoi.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+using fio::IoStat;
+
+namespace {
+
+constexpr int kNfisen = 55;  // sensitivity file
+constexpr int kNfitab = 94;  // table file
+constexpr double kAtol = 1e-6;    // floor of the state perturbation
+constexpr double kEtad = 0.01;    // relative state perturbation
+constexpr double kFactor = 0.01;  // absolute parameter perturbation
+// Room of the sensitivity store: properties plus one state, parameters plus
+// one, vertices.
+constexpr int kProps1 = 200, kProps2 = 100, kProps3 = 1000;
+
+// Counts of the table in a table file: properties, cell records, vertices,
+// dimension (from the first record after ">TAB").  False when there is none.
+bool table_counts(int unit, int& nprop, int& ncell, int& nvert, int& ndim) {
+  fio::rewind(unit);
+  for (;;) {
+    std::string tag(4, ' ');
+    if (fio::read(unit, "(20A4)", {tag}) != IoStat::ok) return false;
+    if (tag == ">TAB") break;
+  }
+  std::array<int, 7> h{};
+  if (fio::read(unit, "(10I8)", {std::span<int>(h)}) != IoStat::ok) return false;
+  ncell = h[1];
+  nvert = h[2];
+  ndim = h[3];
+  nprop = h[4];
+  fio::rewind(unit);
+  return nprop >= 0 && nprop <= mnprop && ncell >= 0 && ncell <= mcell && nvert >= 0 && nvert <= mvert &&
+         ndim >= 1 && ndim <= 20;
+}
+
+[[noreturn]] void fail(int msgfil, const char* text) {
+  fio::write(msgfil, "*", {text});
+  fio::stop(1);
+}
+
+// Evaluation of the manifold condition G(Y, p): the fast components of the
+// source term, normalised by the fast block of the left basis.
+class Condition {
+ public:
+  Condition(int n, int nc, int nzev, int msgfil)
+      : n_(n), nc_(nc), nzev_(nzev), nf_(n - nc), msgfil_(msgfil), nn_(static_cast<std::size_t>(n) * n) {
+    for (auto* v : {&told_, &toldi_, &vr_, &vl_, &tnew_, &tnewi_, &dfdy_, &smat_}) v->assign(nn_, 0.0);
+    // Identity as the given basis (used only when NC equals NZEV).
+    for (int i = 0; i < n; ++i) told_[i + static_cast<std::size_t>(i) * n] = toldi_[i + static_cast<std::size_t>(i) * n] = 1.0;
+    wr_.assign(static_cast<std::size_t>(n), 0.0);
+    wi_ = wr_;
+    f_ = wr_;
+    a_.assign(static_cast<std::size_t>(nf_) * nf_, 0.0);
+    ff_.assign(static_cast<std::size_t>(nf_), 0.0);
+    work_ = ff_;
+    ipvt_.assign(static_cast<std::size_t>(std::max(nf_, 1)), 0);
+  }
+
+  // GF (NF values) at Y; NC is reset from IPAR(11).
+  void operator()(const double* y, double* gf, int& nc, double* rpar, int* ipar) {
+    int mdim = nc_;
+    int ierbas = 0;
+    diviva::egvbas(1, 0, mdim, 0.0, nzev_, n_, mansrc.rhs, mansrc.jac, 0.0, y, told_.data(), toldi_.data(),
+                   vr_.data(), vl_.data(), wr_.data(), wi_.data(), tnew_.data(), tnewi_.data(), dfdy_.data(),
+                   smat_.data(), rpar, ipar, 0, msgfil_, ierbas);
+    if (ierbas > 0) {
+      fio::write(msgfil_, "*", {" EGVBAS returned with error:", ierbas});
+      fio::stop(1);
+    }
+    int ierr = 0;
+    mansrc.rhs(n_, 0.0, y, f_.data(), rpar, ipar, ierr);
+    if (ierr != 0) fail(msgfil_, " ERROR in masres");
+    nc = ipar[10];
+    // ZF = rows NC+1..N of VL; FF = ZF F; A = the fast columns of ZF.
+    auto vl = [&](int i, int j) { return vl_[(i - 1) + static_cast<std::size_t>(j - 1) * n_]; };
+    for (int k = 1; k <= nf_; ++k) {
+      double s = 0.0;
+      for (int j = 1; j <= n_; ++j) s += vl(nc_ + k, j) * f_[j - 1];
+      ff_[k - 1] = s;
+      for (int l = 1; l <= nf_; ++l) a_[(k - 1) + static_cast<std::size_t>(l - 1) * nf_] = vl(nc_ + k, nc_ + l);
+    }
+    int info = 0;
+    diviva::dgeinv(nf_, a_.data(), work_.data(), ipvt_.data(), info);
+    if (info != 0) fail(msgfil_, " ERROR in matrix inversion");
+    for (int k = 0; k < nf_; ++k) {
+      double s = 0.0;
+      for (int l = 0; l < nf_; ++l) s += a_[k + static_cast<std::size_t>(l) * nf_] * ff_[l];
+      gf[k] = s;
+    }
+  }
+
+ private:
+  int n_, nc_, nzev_, nf_, msgfil_;
+  std::size_t nn_;
+  std::vector<double> told_, toldi_, vr_, vl_, tnew_, tnewi_, dfdy_, smat_, wr_, wi_, f_, a_, ff_, work_;
+  std::vector<int> ipvt_;
+};
+
+}  // namespace
+
+void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, double* rpar, int* ipar) {
+  fio::write(fio::star, "*", {"****BEGIN OF SUBROUTINE MANSEN****"});
+  fio::rewind(kNfisen);
+  int nspec = n - 2;
+  fio::write(fio::star, "*", {"****input of given ILDM table****"});
+
+  // The stored table.
+  if (fio::is_open(kNfitab)) fio::close(kNfitab);
+  fio::open(kNfitab, "fort.94", fio::OpenStatus::unknown);
+  int nprop = 0, ncel1 = 0, ncel2 = 0, nvert = 0, ndimt = 0;
+  if (!table_counts(kNfitab, nprop, ncel2, nvert, ndimt) || ndimt != ndim) {
+    fio::close(kNfitab);
+    fio::write(msgfil, "*", {" mansen: fort.94 holds no ILDM table of dimension", ndim});
+    abnormal_end();
+  }
+  const int n2dim = 1 << ndim;
+  std::vector<double> prop(static_cast<std::size_t>(nprop) * std::max(nvert, 1));
+  std::vector<int> iy(static_cast<std::size_t>(ndim) * std::max(ncel2, 1)),
+      ivert(static_cast<std::size_t>(n2dim) * std::max(ncel2, 1)), icord(static_cast<std::size_t>(ndim) * std::max(nvert, 1)),
+      iret(static_cast<std::size_t>(std::max(nvert, 1)));
+  std::vector<std::string> names(static_cast<std::size_t>(std::max(nprop, 1)), std::string(8, ' '));
+  double cmat_dummy = 0.0;
+  int mix = 0, nreac = diviva::bnreac.nr, np_read = 0, ndim_read = 0;
+  const int nvert_file = nvert;
+  nvert = -1;
+  iogpar(-1, kNfitab, np_read, ncel1, ncel2, nvert, ndim_read, n2dim, nspec, nreac, iy.data(), ivert.data(),
+         icord.data(), iret.data(), prop.data(), names.data(), &cmat_dummy, mix, 0);
+  fio::close(kNfitab);
+  if (nvert != nvert_file || np_read != nprop) {
+    fio::write(msgfil, "*", {" mansen: the ILDM table of fort.94 cannot be read"});
+    abnormal_end();
+  }
+  std::copy(names.begin(), names.begin() + nprop, symb);
+
+  // Names of the sensitivity columns.
+  const int npar_names = bsens.word(2);
+  const int nprops = n * npar_names;
+  std::vector<std::string> symo(names.begin(), names.begin() + nprop);
+  for (int k = 1; k <= nprops; ++k) symo.push_back(fio::write_string("(I3,' dydp')", {k}));
+
+  const int neqnc = n - nc;
+  const int nf = neqnc;
+  if (nf < 1 || ndim + n > nprop) {
+    fio::write(msgfil, "*", {" mansen: no fast direction or no state in the table, n, nc, nprop =", n, nc, nprop});
+    abnormal_end();
+  }
+  Condition gfun(n, nc, nzev, msgfil);
+  std::vector<double> y(static_cast<std::size_t>(n)), g0(static_cast<std::size_t>(nf)), gf(g0.size()),
+      dgdy(static_cast<std::size_t>(nf) * n), m(static_cast<std::size_t>(nf) * nf), dgpi(static_cast<std::size_t>(n) * nf),
+      work(static_cast<std::size_t>(nf));
+  std::vector<int> ipvt(static_cast<std::size_t>(nf));
+  std::vector<double> dydp;
+  std::vector<double> props;
+  int npar = npar_names;
+  int nprop2 = nprop + n;
+  for (int ip = 1; ip <= nvert; ++ip) {
+    const double* pv = prop.data() + static_cast<std::ptrdiff_t>(nprop) * (ip - 1);
+    std::copy(pv + ndim, pv + ndim + n, y.begin());
+    fio::write(fio::star, "*", {"****calculation started for ILDM point nr.", ip, "****"});
+    gfun(y.data(), g0.data(), nc, rpar, ipar);
+    for (int k = 1; k <= n; ++k) {
+      const double yk = y[k - 1];
+      const double up = kEtad * std::max(std::abs(yk), kAtol);
+      y[k - 1] = yk + up;
+      gfun(y.data(), gf.data(), nc, rpar, ipar);
+      y[k - 1] = yk;
+      for (int i = 0; i < nf; ++i) dgdy[i + static_cast<std::size_t>(k - 1) * nf] = (gf[i] - g0[i]) / up;
+    }
+    // DGPI = DGDY^T (DGDY DGDY^T)^-1, the minimum-norm right inverse.
+    for (int i = 0; i < nf; ++i)
+      for (int j = 0; j < nf; ++j) {
+        double s = 0.0;
+        for (int k = 0; k < n; ++k) s += dgdy[i + static_cast<std::size_t>(k) * nf] * dgdy[j + static_cast<std::size_t>(k) * nf];
+        m[i + static_cast<std::size_t>(j) * nf] = s;
+      }
+    int info = 0;
+    diviva::dgeinv(nf, m.data(), work.data(), ipvt.data(), info);
+    if (info != 0) fail(msgfil, " ERROR in matrix inversion");
+    for (int k = 0; k < n; ++k)
+      for (int j = 0; j < nf; ++j) {
+        double s = 0.0;
+        for (int i = 0; i < nf; ++i) s += dgdy[i + static_cast<std::size_t>(k) * nf] * m[i + static_cast<std::size_t>(j) * nf];
+        dgpi[k + static_cast<std::size_t>(j) * n] = s;
+      }
+
+    npar = bsens.word(2);
+    dydp.assign(static_cast<std::size_t>(n) * std::max(npar, 0), 0.0);
+    for (int j = 1; j <= npar; ++j) {
+      rpar[j - 1] += kFactor;
+      bsens.word(2) = ipar[3];
+      npar = ipar[3];
+      if (npar == 0) {
+        fio::write(msgfil, "*",
+                   {" ERROR in MECHJA, RPAR is not used as                              nsens is equal 0: ", npar});
+        fio::stop(1);
+      }
+      gfun(y.data(), gf.data(), nc, rpar, ipar);
+      rpar[j - 1] -= kFactor;
+      for (int k = 0; k < n; ++k) {
+        double s = 0.0;
+        for (int i = 0; i < nf; ++i) s += dgpi[k + static_cast<std::size_t>(i) * n] * (gf[i] - g0[i]) / kFactor;
+        dydp[k + static_cast<std::size_t>(j - 1) * n] = -s;
+      }
+    }
+
+    nprop2 = nprop + n;
+    if (nprop2 > kProps1 || npar > kProps2 - 1 || nvert > kProps3) {
+      fio::write(msgfil, "*", {" ERROR in mansen: dimensions of array PROPS                      are exceeded:"});
+      fio::write(msgfil, "*", {" given dimensions of PROPS: (200,100,1000)"});
+      fio::write(msgfil, "*",
+                 {" real dimensions of PROPS:                                         (", nprop2, npar, nvert, ")"});
+      fio::stop(1);
+    }
+    const std::size_t ld2 = static_cast<std::size_t>(npar_names) + 1;
+    if (props.empty()) props.assign(static_cast<std::size_t>(nprop2) * ld2 * nvert, 0.0);
+    double* pr = props.data() + static_cast<std::size_t>(nprop2) * ld2 * (ip - 1);
+    std::copy(pv, pv + nprop, pr);
+    for (int j = 1; j <= std::min(npar, npar_names); ++j)
+      std::copy_n(dydp.begin() + static_cast<std::ptrdiff_t>(n) * (j - 1), n, pr + static_cast<std::size_t>(nprop2) * j);
+    std::fill(dgdy.begin(), dgdy.end(), 0.0);
+    std::fill(dgpi.begin(), dgpi.end(), 0.0);
+  }
+
+  const int npropp = nprops + nprop;
+  if (fio::is_open(kNfisen)) fio::close(kNfisen);
+  fio::open(kNfisen, "fort.55", fio::OpenStatus::unknown);
+  senout(kNfisen, npropp, symo.data(), nvert, props.empty() ? nullptr : props.data(), icord.data(), ndim, n2dim,
+         npropp, ivert.data(), nprop2, npar_names, nprop, n, ncel2);
+  fio::close(kNfisen);
+}
+
+void senout(int iunit, int npropp, const std::string* symo, int nvert, const double* props, const int* icord,
+            int ndim, int n2dim, int /*npropp2*/, const int* ivert, int nprop2, int npar, int nprop, int n,
+            int ncell) {
+  std::vector<std::string> names;
+  for (int k = 1; k <= ndim; ++k) names.push_back(fio::write_string("('Tabco',I3)", {k}));
+  for (int k = 1; k <= ndim; ++k) names.push_back(fio::write_string("('Tabcv',I3)", {k}));
+  for (int k = 0; k < npropp; ++k) {
+    std::string s = symo[k].substr(0, 8);
+    s.resize(8, ' ');
+    names.push_back(s);
+  }
+  fio::write(iunit, "('VARIABLES =',/,7('\"',A8,'\"',:','))", {names});
+  if (ndim <= 2) {
+    fio::write(iunit, "('ZONE N=',I5,', E=',I5,', ET= QUADRILATERAL, F=FEPOINT')", {nvert, ncell});
+  } else if (ndim == 3) {
+    fio::write(iunit, "('ZONE N=',I5,', E=',I5,', ET= BRICK, F=FEPOINT')", {nvert, ncell});
+  } else {
+    fio::write(iunit, "('ZONE N=',I6,', E=',I6)", {nvert, ncell});
+  }
+  const std::size_t ld2 = static_cast<std::size_t>(npar) + 1;
+  std::vector<double> rec;
+  for (int i = 1; i <= nvert; ++i) {
+    const double* p = props + static_cast<std::size_t>(nprop2) * ld2 * (i - 1);
+    rec.clear();
+    for (int k = 1; k <= ndim; ++k)
+      rec.push_back(static_cast<double>(static_cast<float>(icord[(k - 1) + static_cast<std::ptrdiff_t>(ndim) * (i - 1)])));
+    for (int k = 1; k <= ndim; ++k) rec.push_back(0.0);
+    rec.insert(rec.end(), p, p + nprop);
+    for (int j = 1; j <= npar; ++j) {
+      const double* s = p + static_cast<std::size_t>(nprop2) * j;
+      rec.insert(rec.end(), s, s + n);
+    }
+    fio::write(iunit, "(7(1PE10.3,1X))", {rec});
+  }
+  if (ndim > 3) {
+    fio::write(fio::star, "*", {" ERROR IN SENOUT "});
+    fio::write(fio::star, "*", {" TECPLOT OUTPUT NOT POSSIBLE BECAUSE OF NDIM =", ndim});
+    return;
+  }
+  static const std::array<std::array<int, 8>, 3> order = {{{1, 2, 2, 1}, {1, 2, 4, 3}, {1, 2, 4, 3, 5, 6, 8, 7}}};
+  const int ncorner = ndim == 3 ? 8 : 4;
+  std::vector<int> cell(static_cast<std::size_t>(ncorner));
+  for (int c = 1; c <= ncell; ++c) {
+    for (int k = 0; k < ncorner; ++k)
+      cell[static_cast<std::size_t>(k)] =
+          ivert[(order[static_cast<std::size_t>(ndim - 1)][static_cast<std::size_t>(k)] - 1) +
+                static_cast<std::ptrdiff_t>(n2dim) * (c - 1)];
+    fio::write(iunit, "(10I8)", {cell});
+  }
+}
+
+}  // namespace qelsim

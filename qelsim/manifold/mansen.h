@@ -1,0 +1,26 @@
+#pragma once
+// Sensitivities of a stored ILDM table with respect to the parameters of the
+// source term: at every vertex the derivative dY/dp_j of the manifold state
+// from the linearised manifold condition, written with the table as a
+// Tecplot finite-element file (fort.55).
+
+#include <string>
+
+namespace qelsim {
+
+// Reads the table of fort.94 and writes fort.55.  NDIM the table dimension,
+// NC the controlled variables (reset from IPAR(11) after every source-term
+// evaluation), NZEV the conserved directions, N the state length.  SYMB
+// receives the names of the table's properties.  RPAR(1..NPAR) are perturbed
+// and restored.  Every failure writes its message and ends the run.
+void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, double* rpar, int* ipar);
+
+// Tecplot file of the table with its sensitivities on IUNIT.  PROPS has the
+// leading dimensions NPROP2 (at least NPROP + N) and NPAR + 1: PROPS(1..NPROP,
+// 1, v) the properties of vertex v, PROPS(1..N, j+1, v) its dY/dp_j.  ICORD
+// (NDIM x NVERT), IVERT (N2DIM x NCELL).  NPROPP = NPROP + N NPAR names in
+// SYMO.  The second NPROPP is not used.
+void senout(int iunit, int npropp, const std::string* symo, int nvert, const double* props, const int* icord,
+            int ndim, int n2dim, int npropp2, const int* ivert, int nprop2, int npar, int nprop, int n, int ncell);
+
+}  // namespace qelsim

@@ -1,0 +1,97 @@
+#pragma once
+// Manifold built from reaction trajectories: start states on the boundary of
+// the realizable composition region, one detailed trajectory from each of
+// them to equilibrium, resampled at equal steps of its normalised arc length
+// into a property grid over (mixture fraction, boundary position, progress),
+// and a dialogue that compares a detailed trajectory with the reduced model
+// the grid defines.
+//
+// Property row of the grid (NPROP = 80 words):
+//   1..NHPW               state
+//   NHPW+1..2 NHPW        its time derivative
+//   2 NHPW+1              time along the trajectory
+//   2 NHPW+2              rate of the normalised arc length, ds/dt
+//   2 NHPW+3..3 NHPW+2    dual row of the mixture-fraction direction
+//   3 NHPW+3..4 NHPW+2    dual row of the boundary direction
+//   4 NHPW+3..5 NHPW+2    dual row of the progress direction
+// PROP is NPROP x NT1 x NT2 x NT3, word index fastest.
+//
+// Indices in comments count from 1.  Failures write their message and end
+// the run with a non-zero status; `simman` itself returns only when the work
+// space is too small or the state is longer than a property row allows.
+
+#include <string>
+
+namespace qelsim {
+
+// State length of the grid (written by simman, read by simipo and simrig).
+struct Bnue {
+  int nhpw = 0;
+};
+extern Bnue bnue;
+
+// Grid sizes (written by simman, read by simrig).
+struct Btnu {
+  int nt1 = 0, nt2 = 0, nt3 = 0, nprop = 0;
+};
+extern Btnu btnu;
+
+// Driver: partitions RW (LRW) and IW (LIW) and runs simma1.  CMAT (NC x
+// NHPW, ld NC) is the parametrisation matrix; SMF and SMFP are scratch
+// states of NHPW words; NSYMB(1..NHPW) name the state components.  LRV and
+// RV are not used.
+void simman(int irest, int nc, int nhpw, const double* cmat, int lrw, double* rw, int liw, int* iw, double* smf,
+            double* smfp, const std::string* nsymb, int msgfil, double* rpar, int* ipar, int lrv, double* rv);
+
+// Real and integer work simman needs for a state of NHPW words, NE elements
+// and NS species (room for the integrator and the interpolation included).
+void simman_work_sizes(int nhpw, int ne, int ns, int mixfra, int& lrw, int& liw);
+
+// The stage proper on the partitioned arrays (see simman.cpp for the roles).
+void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const double* cmat, double* tabvar,
+            double* smf, double* smfp, const std::string* nsymb, int msgfil, int nprop, int nt1, int nt2, int nt3,
+            int nvm, int nomax, int* ih, double* xi, double* ev, double* dc, double* xv, double* x, double* y,
+            double* psim, double* phig, double* psig, double* tsto, double* asto, double* psto, double* rsto,
+            double* prop, double* grad, double* colma, double* rowma, double* propi, int leftrw, double* rw,
+            int leftiw, int* iw, double* rpar, int* ipar);
+
+// Detailed trajectory of the full state (N words) from Y0 to TEND with the
+// manifold source term.  JOB 1 integrates only; JOB 2 also stores the
+// trajectory (NOUT points); JOB 3 stores it and resamples it at M equal
+// steps of the normalised arc length into PROP (the row of point j lies
+// (j-1) NPROP NT1 NT2 words after PROP).  Y: final state, YP: last time
+// derivative.  IPR > 0 prints the trajectory.
+void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, double* yp, double* rpar, int* ipar,
+            int liw, int* iw, int lrw, double* rw, int nmm, int nomax, int& nout, double* tsto, double* asto,
+            double* psto, double* rsto, int nprop, int nt1, int nt2, double* prop, int ipr, int msgfil);
+
+// Reduced trajectory of the N = 3 grid coordinates from Y0 to TEND; JOB > 1
+// stores it in TSTO and PSTO/RSTO (leading dimension LD).  A store that runs
+// full ends the trajectory at NOMAX points.  NT3 and IPR are not used.
+void rxnsim(int job, int n, int nt3, int nhpw, double tend, const double* y0, double* y, double* yp, int liw, int* iw,
+            int lrw, double* rw, int* ipar, double* prop, int nomax, int& nout, double* tsto, int ld, double* psto,
+            double* rsto, int ipr, int msgfil);
+
+// Right-hand side of the reduced model; RPAR is the property grid.
+void simrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
+            int* ipar, int& ifcn, int* iwu);
+// Identity mass matrix in coordinate form.
+void smmlef(int n, double* b, int* ir, int* ic);
+
+// The property row PROPI at grid coordinates C(1..3): words 1..2 NHPW+2
+// interpolated (trilinear, bilinear when N1 = 1, linear extrapolation outside
+// [0, 1]), the dual rows copied from the lower cell corner.  JOB is 3.
+void simipo(int job, int n1, int n2, int n3, const double* c, int nprop, const double* prop, double* propi);
+
+// Grid coordinates of a reduced point: the progress coordinate reflected at
+// its end, the boundary coordinate wrapped onto [0, 1] (a negative whole
+// value giving 1).
+void reduced_to_grid(const double* y, double* yh);
+
+// Difference quotients: (FP - F0)/HP, (F1 - F0)/H and the weighted centred
+// quotient (HP (F0 - FM)/HM + HM (FP - F0)/HP)/(HM + HP).
+double dermon(double fm, double f0, double fp, double hm, double hp);
+double dfdx(double f0, double f1, double h);
+double dfdxpa(double fm, double f0, double fp, double hm, double hp);
+
+}  // namespace qelsim
