@@ -4,10 +4,16 @@
 // before the first data set.  The manifold stages that are not built yet
 // keep their entry points here.
 
+#include <vector>
+
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
+#include "qelsim/manifold/dircel.h"
+#include "qelsim/manifold/inertm.h"
 #include "qelsim/manifold/newgen.h"
+#include "qelsim/manifold/tabmodes.h"
 #include "qelsim/stages.h"
 
 namespace qelsim {
@@ -82,8 +88,6 @@ const char* unavailable_manifold_stage(ManifoldStage stage) {
       return "ILDM MANIFOLD STAGE: TRAJECTORY-POINT ANALYSIS (NEGATIVE OPTION ILDM)";
     case ManifoldStage::start_table_writeout:
       return "ILDM MANIFOLD STAGE: WRITE-OUT OF A START TABLE (OPTION ILDM 99)";
-    case ManifoldStage::relaxation:
-      return "ILDM MANIFOLD STAGE: MANIFOLD RELAXATION (OPTIONS ILDM 3, INMAN 1)";
     case ManifoldStage::hierarchy_analysis:
       return "ILDM MANIFOLD STAGE: HIERARCHY ANALYSIS (OPTIONS ILDM 3, FUEL 1)";
     case ManifoldStage::trajectory_manifold:
@@ -103,7 +107,34 @@ void run_start_table_writeout(GeneratorTable& /*g*/) {
   not_available(unavailable_manifold_stage(ManifoldStage::start_table_writeout));
 }
 
-void run_relaxation(GeneratorTable& /*g*/) { not_available(unavailable_manifold_stage(ManifoldStage::relaxation)); }
+namespace {
+
+// The generator's table as the stored-table modes see it.
+TableModeData table_mode_data(GeneratorTable& g) {
+  TableModeData d;
+  d.nca = g.nca;
+  d.n = g.n, d.nc = g.nc, d.nzev = g.nzev, d.ndim = g.ndim, d.n2dim = g.n2dim, d.nprop = g.nprop;
+  d.nvert = g.nvert, d.ncell = g.ncell, d.nspec = g.nspec, d.nreac = diviva::bnreac.nr, d.mix = 1;
+  d.nspeclow = g.nspeclow, d.mvert = ngrows, d.iscvar = g.iscvar, d.itrm = g.itrm;
+  d.prop = g.prop.data(), d.iret = g.iret.data(), d.icord = g.icord.data(), d.iy = g.iy.data();
+  d.ivert = g.ivert.data(), d.symprp = g.symprp.data(), d.cmat = g.cmat.data(), d.tinv = g.tinv.data();
+  d.t = g.t.data(), d.rv = g.rv.data(), d.rpar = g.rpar, d.ipar = g.ipar;
+  d.lrw = g.lrw, d.liw = g.liw, d.rwork = g.rwork, d.iwork = g.iwork, d.ierr = g.ierr;
+  return d;
+}
+
+}  // namespace
+
+void run_relaxation(GeneratorTable& g) {
+  TableModeData d = table_mode_data(g);
+  std::vector<float> plot_work;
+  auto plot = [&] {
+    if (plot_work.empty()) plot_work.assign(200000, 0.0f);
+    pltm(0, "I", "N", d.ndim, d.ncell, d.nvert, d.ndim + 2 * d.n + 15, d.prop, d.nprop, d.ivert, d.symprp, 3,
+         g.kons.data(), d.liw, d.iwork, static_cast<int>(plot_work.size()), plot_work.data());
+  };
+  hand_over_to_relaxation(d, inertm, plot);
+}
 
 void run_hierarchy_analysis(GeneratorTable& /*g*/) {
   not_available(unavailable_manifold_stage(ManifoldStage::hierarchy_analysis));
