@@ -23,6 +23,20 @@ void gemm(const char* ta, const char* tb, int m, int n, int k, const double* a, 
   dgemm_(ta, tb, &m, &n, &k, &one, a, &lda, b, &ldb, &zero, c, &ldc, 1, 1);
 }
 
+// Scratch kept between calls, so that the source-term basis of the point
+// equations allocates nothing once it has run at a size.
+struct Scratch {
+  std::vector<double> f1, z, g, ycopy, f, rwork, prod;
+  std::vector<int> iwork, bwork;
+};
+Scratch scratch;
+
+template <class T>
+T* grown(std::vector<T>& v, std::size_t k) {
+  if (v.size() < k) v.resize(k);
+  return v.data();
+}
+
 void gemv(int n, const double* a, const double* x, double* y) {
   const double one = 1.0, zero = 0.0;
   const int inc = 1;
@@ -38,16 +52,18 @@ void qeljac(int iob, SourceRhs rhs, int n, double t, double* y, double* f, doubl
     return;
   }
   const auto nn = static_cast<std::size_t>(std::max(n, 0));
-  std::vector<double> f1(nn), z(iob == 1 ? nn : 0), g(iob == 1 ? nn : 0);
+  double* f1 = grown(scratch.f1, nn);
+  double* z = grown(scratch.z, nn);
+  double* g = grown(scratch.g, nn);
   // Value of the map in the caller's coordinates.
   auto evaluate = [&](double* out) {
     int ierr = 0;
     if (iob == 0) {
       rhs(n, t, y, out, rpar, ipar, ierr);
     } else {
-      gemv(n, tm, y, z.data());
-      rhs(n, t, z.data(), g.data(), rpar, ipar, ierr);
-      if (ierr <= 0) gemv(n, ti, g.data(), out);
+      gemv(n, tm, y, z);
+      rhs(n, t, z, g, rpar, ipar, ierr);
+      if (ierr <= 0) gemv(n, ti, g, out);
     }
     return ierr <= 0;
   };
@@ -64,7 +80,7 @@ void qeljac(int iob, SourceRhs rhs, int n, double t, double* y, double* f, doubl
     const double save = y[k - 1];
     const double u = kEtad * std::max(std::fabs(save), kAtol);
     y[k - 1] = save + u;
-    const bool ok = evaluate(f1.data());
+    const bool ok = evaluate(f1);
     y[k - 1] = save;
     if (!ok) {
       fail();
@@ -103,12 +119,14 @@ void egvbas(int job, int iaj, int& mdim, double rdim, int nzev, int n, SourceRhs
 
   const auto nn = static_cast<std::size_t>(std::max(n, 0));
   const std::size_t n2 = nn * nn;
-  std::vector<double> ycopy(y, y + nn), f(nn);
+  double* ycopy = grown(scratch.ycopy, nn);
+  double* f = grown(scratch.f, nn);
+  std::copy(y, y + nn, ycopy);
   int ierjac = 0;
   if (iaj != 0)
-    qeljac(0, rhs, n, time, ycopy.data(), f.data(), dfdy, toldi, told, rpar, ipar, msgfil, ierjac);
+    qeljac(0, rhs, n, time, ycopy, f, dfdy, toldi, told, rpar, ipar, msgfil, ierjac);
   else
-    jac(n, time, ycopy.data(), f.data(), dfdy, rpar, ipar, ierjac);
+    jac(n, time, ycopy, f, dfdy, rpar, ipar, ierjac);
   if (ierjac > 0) {
     fortio::write(msgfil, "(' ',' Computation of Jacobian failed, IERR =',I3)", {ierjac});
     ierbas = 1;
@@ -125,21 +143,22 @@ void egvbas(int job, int iaj, int& mdim, double rdim, int nzev, int n, SourceRhs
   // with print level 2 or more, the condition numbers.
   const std::size_t lrw = 2 * n2 + 8 * nn + 1 + (ipri >= 2 ? n2 + nn * (nn + 6) : 0) + 32 * nn;
   const std::size_t liw = std::max<std::size_t>(2 * nn, ipri >= 2 ? n2 / 4 + 2 * nn : 0) + 1;
-  std::vector<double> rwork(lrw);
-  std::vector<int> iwork(liw), bwork(nn + 1);
+  double* rwork = grown(scratch.rwork, lrw);
+  int* iwork = grown(scratch.iwork, liw);
+  int* bwork = grown(scratch.bwork, nn + 1);
 
   if (mdim == nzev) {
     std::copy(told, told + n2, vr);
     std::copy(toldi, toldi + n2, vl);
     std::copy(told, told + n2, tnew);
-    std::vector<double> prod(n2);
-    gemm("N", "N", n, n, n, dfdy, n, told, n, prod.data(), n);
-    gemm("N", "N", n, n, n, toldi, n, prod.data(), n, smat, n);
+    double* prod = grown(scratch.prod, n2);
+    gemm("N", "N", n, n, n, dfdy, n, told, n, prod, n);
+    gemm("N", "N", n, n, n, toldi, n, prod, n, smat, n);
   } else {
     int code = ipri;
     double s = 0.0, sep = 0.0;
-    qelevc(ejob, n, smat, n, mdim, rdim, dir, zev, wr, wi, vl, n, vr, n, tnew, n, s, sep, rwork.data(),
-           static_cast<int>(lrw), iwork.data(), static_cast<int>(liw), bwork.data(), n, rpar, ipar, msgfil, code);
+    qelevc(ejob, n, smat, n, mdim, rdim, dir, zev, wr, wi, vl, n, vr, n, tnew, n, s, sep, rwork,
+           static_cast<int>(lrw), iwork, static_cast<int>(liw), bwork, n, rpar, ipar, msgfil, code);
     if (code > 0) {
       fortio::write(msgfil, "(' ',' Computation of eigenvalues failed, IERR =',I3)", {code});
       ierbas = 2;
@@ -150,7 +169,7 @@ void egvbas(int job, int iaj, int& mdim, double rdim, int nzev, int n, SourceRhs
 
   std::copy(tnew, tnew + n2, tnewi);
   int info = 0;
-  dgeinv(n, tnewi, rwork.data(), iwork.data(), info);
+  dgeinv(n, tnewi, rwork, iwork, info);
   if (info != 0) {
     fortio::write(msgfil, "(' ',' Update of transformation matrix failed, IERUPD =',I3)", {info});
     ierbas = 8;

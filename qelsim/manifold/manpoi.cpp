@@ -26,6 +26,7 @@ namespace fio = diviva::fortio;
 
 Egvsc egvsc;
 Mansrc mansrc{masres, masjac};
+Manstats manstats;
 
 double* Egvsc::dfdtau() {
   auto& d = diviva::egvsc.dfdtau;
@@ -46,7 +47,8 @@ std::size_t sq(int n) { return static_cast<std::size_t>(n) * static_cast<std::si
 // Scratch of the equation set-up, kept between calls.
 struct SetupWork {
   Vec tnew, tnewi, dfdy, smat, a, r, s, js, vd, xm, g, p, gw, orw;
-  std::vector<int> gip;
+  std::vector<int> gip, ipvt;
+  Vec pv, pw;
 };
 SetupWork sw;
 
@@ -202,7 +204,10 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
         return;
       }
       // Pa := Pa - Pa Vd G^-1 Vd^T.
-      Vec pv(static_cast<std::size_t>(nd)), w(static_cast<std::size_t>(nd));
+      fit(sw.pv, static_cast<std::size_t>(nd));
+      fit(sw.pw, static_cast<std::size_t>(nd));
+      Vec& pv = sw.pv;
+      Vec& w = sw.pw;
       for (int i = nkv + 1; i <= n; ++i) {
         for (int k = 1; k <= nd; ++k) {
           double t = 0.0;
@@ -232,7 +237,8 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
   }
 
   // Factorise A; the path derivative and the Newton step share the factors.
-  std::vector<int> ipvt(static_cast<std::size_t>(n));
+  if (sw.ipvt.size() < static_cast<std::size_t>(n)) sw.ipvt.resize(static_cast<std::size_t>(n));
+  std::vector<int>& ipvt = sw.ipvt;
   int info = 0;
   diviva::dgefa(a, n, n, ipvt.data(), info);
   if (info != 0) {
@@ -254,6 +260,7 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
 }
 
 void newres(int n, double tau, const double* x, double* f, double* rpar, int* ipar, int& ifail) {
+  ++manstats.residuals;
   const int nc = egvsc.nct;
   if (n < 1 || n > mxnpoi || nc < 0 || nc > std::min(n, mncv)) {
     fio::write(6, "(' ',' Error in -NEWRES-: N =',I6,', NC =',I6,' outside the point solver''s limits')", {n, nc});
@@ -309,6 +316,7 @@ void manpoi(int /*mode*/, int n, double* x, double* f, int nc, const double* cv,
     fio::write(6, "(' ',' N =',I6,', NC =',I6,' outside the limits of -MANPOI- (N <=',I4,')')", {n, nc, mxnpoi});
     fio::stop(1);
   }
+  ++manstats.points;
   const auto nn = sq(n);
   std::fill(rv, rv + std::max(lrv, 0), 0.0);
   auto setrv = [&](int k, double v) {

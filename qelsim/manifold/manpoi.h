@@ -45,6 +45,14 @@ struct Egvsc {
 };
 extern Egvsc egvsc;
 
+// Counters of the point solver (for benchmarks): points solved by manpoi and
+// evaluations of the point equations.
+struct Manstats {
+  long long points = 0;
+  long long residuals = 0;
+};
+extern Manstats manstats;
+
 // Source term handed to the eigen-analysis and the equations: masres and
 // masjac of the engine.  Tests of the solver may install a model source.
 struct Mansrc {

@@ -147,8 +147,12 @@ void masjai(int ieq, int n, int ns, int nr, int nm, int /*ng*/, const double* y,
     cp += cpi[j] * phi[j];
     sphi += phi[j];
   }
-  std::vector<double> omega(static_cast<std::size_t>(ns)), v(static_cast<std::size_t>(ns));
-  std::vector<double> q(static_cast<std::size_t>(n), 0.0), tk(static_cast<std::size_t>(n), 0.0);
+  // Scratch kept between calls (no allocation once grown).
+  static std::vector<double> omega, v, q, tk;
+  if (omega.size() < static_cast<std::size_t>(ns)) omega.resize(static_cast<std::size_t>(ns));
+  if (v.size() < static_cast<std::size_t>(ns)) v.resize(static_cast<std::size_t>(ns));
+  q.assign(static_cast<std::size_t>(n), 0.0);
+  tk.assign(static_cast<std::size_t>(n), 0.0);
   rates(1, ns, st, omega.data(), rpar, ierr);
   const double* jc = work.dwdc.data();  // NS x NS, ld NS
   const double* jt = work.dwdt.data();

@@ -236,8 +236,12 @@ void prepro(int itrm, int ndim, int n, int nc, int nzev, int& ns, int nret, int 
   std::vector<int> kons(3, 0);
   std::vector<int> piw(sz(std::max(liw, 2 * nvert + 16)));
   std::vector<float> prw(sz(std::max(2 * nvert + 16, 64)));
-  pltm(0, "I", "N", ndim, ncell, nvert, npropn, propn.data(), npropn, ivert_w, names.data(), 3, kons.data(),
-       static_cast<int>(piw.size()), piw.data(), static_cast<int>(prw.size()), prw.data());
+  // The interactive plot only with option Plots, as for the generator's
+  // own table plots: a batch run must reach the table files.
+  if (bout.kfino != 0) {
+    pltm(0, "I", "N", ndim, ncell, nvert, npropn, propn.data(), npropn, ivert_w, names.data(), 3, kons.data(),
+         static_cast<int>(piw.size()), piw.data(), static_cast<int>(prw.size()), prw.data());
+  }
 
   fio::open(unit96, {}, fio::OpenStatus::unknown);
   int ncel1 = ncell, ncel2 = ncell, nv = nvert, nd = ndim, nsp = ipar[2], nreac = diviva::bnreac.nr;

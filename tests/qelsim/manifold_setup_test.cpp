@@ -228,6 +228,24 @@ TEST_F(ManifoldSetup, StateWithoutManifoldStageRuns) {
   EXPECT_NE(read_file("listing.txt").find("CONGRATULATION"), std::string::npos);
 }
 
+// Mansens 1 without GSens. and LSens.: no manifold routine runs, but the data
+// set still ends with the "<" record and two separators appended to fort.8.
+TEST_F(ManifoldSetup, MansensAloneRunsNoManifoldRoutine) {
+  make_problem_file();
+  set_option(13, 1);
+  set_option(27, 1);
+  ASSERT_EQ(qt::run_engine("listing.txt"), 0);
+  const auto listing = read_file("listing.txt");
+  EXPECT_NE(listing.find("CONGRATULATION"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("ILDM Routine Called"), std::string::npos);
+  EXPECT_EQ(listing.find("MANSEN"), std::string::npos);
+  const auto fort8 = read_file("fort.8");
+  const std::string sep(79, '*');
+  const std::string tail = "<\n " + sep + "\n " + sep + "\n";
+  ASSERT_GE(fort8.size(), tail.size());
+  EXPECT_EQ(fort8.substr(fort8.size() - tail.size()), tail);
+}
+
 struct DamageCase {
   const char* what;
   std::string from, to;
@@ -241,7 +259,14 @@ TEST_P(ManifoldSetupFatal, EndsWithMessage) {
   make_problem_file();
   if (c.from == "option") {
     set_option(13, 1);
-    if (!c.to.empty()) set_option(std::stoi(c.to.substr(0, 2)), std::stoi(c.to.substr(3)));
+    // "k=v" items separated by commas.
+    for (std::size_t at = 0; at < c.to.size();) {
+      const auto end = std::min(c.to.find(',', at), c.to.size());
+      const std::string item = c.to.substr(at, end - at);
+      const auto eq = item.find('=');
+      set_option(std::stoi(item.substr(0, eq)), std::stoi(item.substr(eq + 1)));
+      at = end + 1;
+    }
   } else {
     edit_fort3(c.from, c.to);
   }
@@ -255,9 +280,11 @@ TEST_P(ManifoldSetupFatal, EndsWithMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ManifoldSetupFatal,
     ::testing::Values(
-        DamageCase{"table generator", "option", "", "ILDM MANIFOLD STAGE: TABLE GENERATOR AND RELAXATION"},
+        DamageCase{"trajectory analysis", "option", "13=-1", "ILDM MANIFOLD STAGE: TRAJECTORY-POINT ANALYSIS"},
+        DamageCase{"start-table write-out", "option", "13=99", "ILDM MANIFOLD STAGE: WRITE-OUT OF A START TABLE"},
+        DamageCase{"hierarchy analysis", "option", "13=3,23=1", "ILDM MANIFOLD STAGE: HIERARCHY ANALYSIS"},
         DamageCase{"trajectory manifold", "option", "28=1", "ILDM MANIFOLD STAGE: TRAJECTORY-GENERATED MANIFOLD"},
-        DamageCase{"table sensitivities", "option", "27=1", "ILDM MANIFOLD STAGE: TABLE SENSITIVITIES"},
+        DamageCase{"table sensitivities", "option", "27=1,10=1", "ILDM MANIFOLD STAGE: TABLE SENSITIVITIES"},
         DamageCase{"too many controlling vectors", "  6 controlling vectors", " 19 controlling vectors",
                    "Too many controlling vectors in the manifold set-up:    19 >    18"},
         DamageCase{"too many domain limits", "  2 domain limits", " 99 domain limits",

@@ -122,7 +122,9 @@ class TableFile : public qt::EngineTest {
     fio::close(unit);
   }
   // Reads fort.94 into empty arrays with room for 10 cells and vertices.
-  static Table read_table() {
+  static Table read_table() { return read_table_into(nullptr); }
+  static Table read_table_into(const qelsim::TableCapacity& cap) { return read_table_into(&cap); }
+  static Table read_table_into(const qelsim::TableCapacity* cap) {
     Table r;
     r.nprop = 7;
     r.ndim = 1;
@@ -136,7 +138,7 @@ class TableFile : public qt::EngineTest {
     r.cmat.assign(6, 0.0);
     qelsim::iogpar(-1, 94, r.nprop, r.ncel1, r.ncel2, r.nvert, r.ndim, 2, r.nspec, r.nreac, r.iy.data(),
                    r.ivert.data(), r.icord.data(), r.iret.data(), r.prop.data(), r.names.data(), r.cmat.data(), r.mix,
-                   2);
+                   2, cap);
     fio::close(94);
     return r;
   }
@@ -196,18 +198,52 @@ TEST_F(TableFile, MissingOrOversizedTableIsNoTable) {
   EXPECT_EQ(r.nprop, 7);
   EXPECT_EQ(r.mix, 1);
   EXPECT_EQ(r.names[6], "rH2     ");
-  // A header beyond the 5000 vertices of a table.
-  auto big = g;
-  big.replace(big.find("       3       1       7"), 8, "    5001");
-  write_file("fort.94", big);
-  qt::with_listing("out.txt", [&] { r = read_table(); });
-  EXPECT_NE(read_file("out.txt").find(" Error or end of file during input in IOGPAR"), std::string::npos);
-  EXPECT_EQ(r.ncel2, 0);
   // A section that ends inside its values.
   write_file("fort.94", g.substr(0, g.find(" 1.5000000000000-150")));
   qt::with_listing("out.txt", [&] { r = read_table(); });
   EXPECT_EQ(r.ncel2, 0);
 }
+
+// A file whose counts do not fit the caller's arrays ends the run before
+// anything is stored, naming the file and the count.
+struct Oversize {
+  const char* what;
+  std::string from, to;
+  const char* expected;
+};
+
+class TableFileOversize : public TableFile, public ::testing::WithParamInterface<Oversize> {};
+
+TEST_P(TableFileOversize, EndsNamingFileAndCount) {
+  const auto& c = GetParam();
+  std::string g = read_file(std::string(QELKIN_TEST_DIR) + "/manifold/table.golden");
+  const auto at = g.find(c.from);
+  ASSERT_NE(at, std::string::npos) << c.what;
+  g.replace(at, c.from.size(), c.to);
+  write_file("fort.94", g);
+  // Room for 10 cells and vertices, 7 properties, 1 species, 6 matrix values.
+  const qelsim::TableCapacity cap{10, 10, 7, 1, 6};
+  EXPECT_EXIT(qt::with_listing("out.txt",
+                               [&] {
+                                 Table r = read_table_into(cap);
+                                 (void)r;
+                               }),
+              ::testing::ExitedWithCode(1), "");
+  const auto out = read_file("out.txt");
+  EXPECT_NE(out.find("ERROR - TABLE FILE fort.94 DOES NOT FIT: " + std::string(c.expected)), std::string::npos)
+      << c.what << "\n" << out;
+  EXPECT_NE(out.find("ABNORMAL END"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableFileOversize,
+    ::testing::Values(Oversize{"vertices", "       3       1       7", "      11       1       7", "VERTICES (NVERT) ="},
+                      Oversize{"cells", "       1       2       3", "       1      11       3", "CELLS (NCELL) ="},
+                      Oversize{"species", "       7       1       5", "       7       2       5", "SPECIES (NSPEC) ="},
+                      Oversize{"properties", "       7 Properties", "       8 Properties", "PROPERTIES (>RED) ="},
+                      Oversize{"dimension", "       3       1       7       1", "       3       2       7       1",
+                               "DIMENSION (NDIM) ="},
+                      Oversize{"matrix block", ">CMA\n", ">CMA\n 1.0000000000000E+00\n", "PARAMETRISATION VALUES"}));
 
 // ---- Domain constraints --------------------------------------------------------------
 

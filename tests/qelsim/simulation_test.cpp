@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"detonation with flow analysis", {{2, 2}, {12, 1}}, "REACTION-FLOW ANALYSIS"},
                       Refusal{"EULEX with detonation", {{2, 2}, {20, -1}}, "EXPLICIT INTEGRATOR EULEX"},
                       Refusal{"centre with temperature profile", {{36, 1}, {2, 1}}, "EXOTHERMIC CENTRE (OPTION CENTER)"},
-                      Refusal{"ILDM", {{13, 1}}, "ILDM MANIFOLD STAGE"}));
+                      Refusal{"ILDM without State", {{13, 1}}, "THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP"}));
 
 TEST(ArrayLimits, SensitivityParameters) {
   qelkin::testing::WorkDir wd;
