@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/manifold/dircel.h"
@@ -62,13 +61,6 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
   }
   // The stage a data set would enter after its integration.
   if (opt(13) != 0) {
-    // Every manifold stage works on the manifold set-up of option State.
-    if (opt(7) == 0) {
-      fio::write(iun6,
-                 "(' ',5X,'ERROR - THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP',/,6X,"
-                 "'OF OPTION STATE')");
-      abnormal_end();
-    }
     if (const char* name = unavailable_manifold_stage(selected_manifold_stage(nopt))) not_available(name);
   }
 }
@@ -91,68 +83,20 @@ ManifoldStage selected_manifold_stage(const int* nopt) {
 // here and its entry point below.
 const char* unavailable_manifold_stage(ManifoldStage stage) {
   switch (stage) {
-    case ManifoldStage::trajectory_analysis:
-      return "ILDM MANIFOLD STAGE: TRAJECTORY-POINT ANALYSIS (NEGATIVE OPTION ILDM)";
-    case ManifoldStage::start_table_writeout:
-      return "ILDM MANIFOLD STAGE: WRITE-OUT OF A START TABLE (OPTION ILDM 99)";
-    case ManifoldStage::hierarchy_analysis:
-      return "ILDM MANIFOLD STAGE: HIERARCHY ANALYSIS (OPTIONS ILDM 3, FUEL 1)";
-    case ManifoldStage::trajectory_manifold:
-      return "ILDM MANIFOLD STAGE: TRAJECTORY-GENERATED MANIFOLD (OPTIONS ILDM, TGILM)";
-    case ManifoldStage::table_sensitivities:
-      return "ILDM MANIFOLD STAGE: TABLE SENSITIVITIES (OPTIONS ILDM, MANSENS)";
     default:
       return nullptr;
   }
 }
 
-void run_trajectory_analysis(GeneratorTable& /*g*/) {
-  not_available(unavailable_manifold_stage(ManifoldStage::trajectory_analysis));
-}
-
-void run_start_table_writeout(GeneratorTable& /*g*/) {
-  not_available(unavailable_manifold_stage(ManifoldStage::start_table_writeout));
-}
-
-namespace {
-
-// The generator's table as the stored-table modes see it.
-TableModeData table_mode_data(GeneratorTable& g) {
-  TableModeData d;
-  d.nca = g.nca;
-  d.n = g.n, d.nc = g.nc, d.nzev = g.nzev, d.ndim = g.ndim, d.n2dim = g.n2dim, d.nprop = g.nprop;
-  d.nvert = g.nvert, d.ncell = g.ncell, d.nspec = g.nspec, d.nreac = diviva::bnreac.nr, d.mix = 1;
-  d.nspeclow = g.nspeclow, d.mvert = ngrows, d.iscvar = g.iscvar, d.itrm = g.itrm;
-  d.prop = g.prop.data(), d.iret = g.iret.data(), d.icord = g.icord.data(), d.iy = g.iy.data();
-  d.ivert = g.ivert.data(), d.symprp = g.symprp.data(), d.cmat = g.cmat.data(), d.tinv = g.tinv.data();
-  d.t = g.t.data(), d.rv = g.rv.data(), d.rpar = g.rpar, d.ipar = g.ipar;
-  d.lrw = g.lrw, d.liw = g.liw, d.rwork = g.rwork, d.iwork = g.iwork, d.ierr = g.ierr;
-  return d;
-}
-
-}  // namespace
-
 void run_relaxation(GeneratorTable& g) {
-  TableModeData d = table_mode_data(g);
   std::vector<float> plot_work;
   auto plot = [&] {
+    if (bout.kfino == 0) return;
     if (plot_work.empty()) plot_work.assign(200000, 0.0f);
-    pltm(0, "I", "N", d.ndim, d.ncell, d.nvert, d.ndim + 2 * d.n + 15, d.prop, d.nprop, d.ivert, d.symprp, 3,
-         g.kons.data(), d.liw, d.iwork, static_cast<int>(plot_work.size()), plot_work.data());
+    pltm(0, "I", "N", g.ndim, g.ncell, g.nvert, g.ndim + 2 * g.n + 15, g.prop.data(), g.nprop, g.ivert.data(),
+         g.symprp.data(), 3, g.kons.data(), g.liw, g.iwork, static_cast<int>(plot_work.size()), plot_work.data());
   };
-  hand_over_to_relaxation(d, inertm, plot);
-}
-
-void run_hierarchy_analysis(GeneratorTable& /*g*/) {
-  not_available(unavailable_manifold_stage(ManifoldStage::hierarchy_analysis));
-}
-
-void run_trajectory_manifold(ManifoldCall& /*c*/) {
-  not_available(unavailable_manifold_stage(ManifoldStage::trajectory_manifold));
-}
-
-void run_table_sensitivities(ManifoldCall& /*c*/) {
-  not_available(unavailable_manifold_stage(ManifoldStage::table_sensitivities));
+  hand_over_to_relaxation(g, inertm, plot);
 }
 
 }  // namespace qelsim

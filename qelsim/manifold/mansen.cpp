@@ -144,11 +144,12 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
       iret(static_cast<std::size_t>(std::max(nvert, 1)));
   std::vector<std::string> names(static_cast<std::size_t>(std::max(nprop, 1)), std::string(8, ' '));
   double cmat_dummy = 0.0;
-  int mix = 0, nreac = diviva::bnreac.nr, np_read = 0, ndim_read = 0;
+  int mix = 0, nreac = diviva::bnreac.nr, np_read = nprop, ndim_read = ndim;
   const int nvert_file = nvert;
+  const TableCapacity room{ncel2, nvert, nprop, mxhpw - 2, lcmat};
   nvert = -1;
   iogpar(-1, kNfitab, np_read, ncel1, ncel2, nvert, ndim_read, n2dim, nspec, nreac, iy.data(), ivert.data(),
-         icord.data(), iret.data(), prop.data(), names.data(), &cmat_dummy, mix, 0);
+         icord.data(), iret.data(), prop.data(), names.data(), &cmat_dummy, mix, 0, &room);
   fio::close(kNfitab);
   if (nvert != nvert_file || np_read != nprop) {
     fio::write(msgfil, "*", {" mansen: the ILDM table of fort.94 cannot be read"});

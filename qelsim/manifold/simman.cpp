@@ -71,6 +71,18 @@ struct LimexRun {
   LimexRun(double rt, double at, double tend) : rtol(rt), atol(at), rtols(1e-3), atols(1e-10), h(1e-7), hmax(tend) {
     iopt[0] = 1;
   }
+  // One step towards TEND; an integrator failure ends the run.
+  void step(int n, diviva::LimexLeft left, diviva::LimexRight right, double* y, double* yp, double tend, int lrw,
+            double* rw, int liw, int* iw, double* rpar, int* ipar, int msgfil) {
+    diviva::xlimex(n, n, 0, left, right, dumjac, t, y, yp, tend, rtol, &atol, rtols, atols, hmax, h, iopt.data(), lrw,
+                   rw, liw, iw, icall, rpar, ipar);
+    icall = 2;
+    if (iopt[6] < 0) {
+      fio::write(msgfil, "*", {" ERROR DURING INTEGRATION "});
+      fio::stop(1);
+    }
+    iopt[6] = 0;
+  }
 };
 
 [[noreturn]] void pchip_failure(int msgfil, const char* text, int ierr) {
@@ -395,15 +407,8 @@ void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, dou
     ps(i, 1) = y[i - 1];
   }
   do {
-    diviva::xlimex(n, n, 0, maslef, trarig, dumjac, run.t, y, yp, tend, run.rtol, &run.atol, run.rtols, run.atols,
-                   run.hmax, run.h, run.iopt.data(), lrw, rw, liw, iw, run.icall, rpar, ipar);
-    run.icall = 2;
+    run.step(n, maslef, trarig, y, yp, tend, lrw, rw, liw, iw, rpar, ipar, msgfil);
     ++nout;
-    if (run.iopt[6] < 0) {
-      fio::write(msgfil, "*", {" ERROR DURING INTEGRATION "});
-      fio::stop(1);
-    }
-    run.iopt[6] = 0;
     if (nout > nomax) {
       fio::write(msgfil, "*", {" nout > nom ", nout, nomax});
       fio::stop(1);
@@ -511,15 +516,8 @@ void rxnsim(int job, int n, int /*nt3*/, int nhpw, double tend, const double* y0
   std::fill(rsto, rsto + nhpw, 0.0);
   std::copy(y, y + n, psto);
   do {
-    diviva::xlimex(n, n, 0, smmlef, simrig, dumjac, run.t, y, yp, tend, run.rtol, &run.atol, run.rtols, run.atols,
-                   run.hmax, run.h, run.iopt.data(), lrw, rw, liw, iw, run.icall, prop, ipar);
-    run.icall = 2;
+    run.step(n, smmlef, simrig, y, yp, tend, lrw, rw, liw, iw, prop, ipar, msgfil);
     ++nout;
-    if (run.iopt[6] < 0) {
-      fio::write(msgfil, "*", {" ERROR DURING INTEGRATION "});
-      fio::stop(1);
-    }
-    run.iopt[6] = 0;
     if (nout > nomax) {
       fio::write(msgfil, "*", {" nout > nom ", nout, nomax});
       nout = nomax;

@@ -16,6 +16,8 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/xxxin.h"
+#include "qelsim/stages.h"
+#include "diviva/physchem/physchem.h"
 
 namespace qelsim {
 
@@ -26,22 +28,32 @@ namespace {
 
 constexpr int kLrv = 15;  // words of the point result vector
 
-double* column(TableModeData& d, int k) { return d.prop + static_cast<std::ptrdiff_t>(d.nprop) * (k - 1); }
+double* column(GeneratorTable& g, int k) { return g.prop.data() + static_cast<std::ptrdiff_t>(g.nprop) * (k - 1); }
 
-void write_table_files(TableModeData& d, int tecplot_unit) {
-  xtpout(tecplot_unit, d.nprop, d.symprp, d.nvert, d.nprop, d.prop, d.icord, d.ndim, d.n2dim, d.ncell, d.ivert);
+// Vertices the table's arrays hold.
+int vertex_room(const GeneratorTable& g) {
+  const std::size_t byprop = g.nprop > 0 ? g.prop.size() / static_cast<std::size_t>(g.nprop) : 0;
+  const std::size_t bycord = g.ndim > 0 ? g.icord.size() / static_cast<std::size_t>(g.ndim) : 0;
+  return static_cast<int>(std::min({byprop, bycord, g.iret.size()}));
+}
+
+void write_table_files(GeneratorTable& g, int tecplot_unit) {
+  xtpout(tecplot_unit, g.nprop, g.symprp.data(), g.nvert, g.nprop, g.prop.data(), g.icord.data(), g.ndim, g.n2dim,
+         g.ncell, g.ivert.data());
   fio::flush(tecplot_unit);
-  int nprop = d.nprop, ncell1 = d.ncell, ncell2 = d.ncell, nvert = d.nvert, ndim = d.ndim;
-  iogpar(1, 94, nprop, ncell1, ncell2, nvert, ndim, d.n2dim, d.nspec, d.nreac, d.iy, d.ivert, d.icord, d.iret, d.prop,
-         d.symprp, d.cmat, d.mix, d.nc);
+  int nprop = g.nprop, ncell1 = g.ncell, ncell2 = g.ncell, nvert = g.nvert, ndim = g.ndim, nspec = g.nspec;
+  int nreac = diviva::bnreac.nr, mix = 1;
+  iogpar(1, 94, nprop, ncell1, ncell2, nvert, ndim, g.n2dim, nspec, nreac, g.iy.data(), g.ivert.data(),
+         g.icord.data(), g.iret.data(), g.prop.data(), g.symprp.data(), g.cmat.data(), mix, g.nc);
   fio::flush(94);
 }
 
 }  // namespace
 
-void analyse_trajectory_points(TableModeData& d) {
+void run_trajectory_analysis(GeneratorTable& g) {
   fio::rewind(iun21);
-  std::vector<double> state(static_cast<std::size_t>(d.n));
+  std::vector<double> state(static_cast<std::size_t>(g.n));
+  const int room = vertex_room(g);
   const int ilstat = blocor.ilstat;
   int k = 1;
   for (;; ++k) {
@@ -53,66 +65,70 @@ void analyse_trajectory_points(TableModeData& d) {
       abnormal_end();
     }
     // The table holds at most mvert vertices: the later points are left out.
-    if (k > d.mvert) {
-      fio::write(6, "*", {" trajectory analysis: only the first", d.mvert, " points of fort.21 are analysed"});
+    if (k > room) {
+      fio::write(6, "*", {" trajectory analysis: only the first", room, " points of fort.21 are analysed"});
       break;
     }
-    std::copy(state.begin(), state.end(), column(d, k) + (ilstat - 1));
-    calevi(k, d.n, d.nzev, d.ndim, d.nc, d.nprop, d.prop, d.iret, kLrv, d.rv, d.liw, d.iwork, d.lrw, d.rwork, d.ipar,
-           d.rpar, d.cmat, d.tinv, d.t);
+    std::copy(state.begin(), state.end(), column(g, k) + (ilstat - 1));
+    calevi(k, g.n, g.nzev, g.ndim, g.nc, g.nprop, g.prop.data(), g.iret.data(), kLrv, g.rv.data(), g.liw, g.iwork,
+           g.lrw, g.rwork, g.ipar, g.rpar, g.cmat.data(), g.tinv.data(), g.t.data());
   }
-  d.nvert = k - 1;
-  ttpout(d.nca, 33, d.nprop, d.symprp, d.nvert, d.nprop, d.prop, d.ndim);
+  g.nvert = k - 1;
+  ttpout(g.nca, 33, g.nprop, g.symprp.data(), g.nvert, g.nprop, g.prop.data(), g.ndim);
   fio::flush(33);
 }
 
-void write_start_table(TableModeData& d) { write_table_files(d, 111); }
+void run_start_table_writeout(GeneratorTable& g) { write_table_files(g, 111); }
 
-void hand_over_to_relaxation(TableModeData& d, RelaxationStage relax, const std::function<void()>& plot) {
+void hand_over_to_relaxation(GeneratorTable& g, RelaxationStage relax, const std::function<void()>& plot) {
   const bool plots = bout.kfino != 0;
   if (plots) plot();
-  const int ndinv = d.n - d.ndim;
+  const int ndinv = g.n - g.ndim;
   if (bout.kresf > 1) {
-    if (d.ndim > 2) {
+    if (g.ndim > 2) {
       fio::write(6, "*", {" NDIM > 2 for XXXIN"});
       fio::stop(1);
     }
     int infoxx = 0;
     if (bout.kresf > 2) {
       // Vertex codes from the table's flag column.
-      std::vector<int> irett(static_cast<std::size_t>(std::max(d.nvert, 0)));
-      for (int j = 1; j <= d.nvert; ++j)
-        irett[static_cast<std::size_t>(j - 1)] = static_cast<int>(std::lround(column(d, j)[blocor.ilpar - 1]));
-      std::copy(irett.begin(), irett.end(), d.iret);
+      std::vector<int> irett(static_cast<std::size_t>(std::max(g.nvert, 0)));
+      for (int j = 1; j <= g.nvert; ++j)
+        irett[static_cast<std::size_t>(j - 1)] = static_cast<int>(std::lround(column(g, j)[blocor.ilpar - 1]));
+      std::copy(irett.begin(), irett.end(), g.iret.begin());
       fio::write(6, "*", {irett});
       infoxx = 1;
     }
-    int nspec = d.n - 2;
-    xxxin(infoxx, 77, d.n, nspec, d.mvert, mcell, d.nprop, d.prop, d.symprp + (blocor.ilstat - 1), d.nvert, d.ncell,
-          d.icord, d.iret, d.iy, d.ivert, d.ndim, d.ipar[9], d.itrm);
+    int nspec = g.n - 2;
+    const int ncell_room = static_cast<int>(std::min(g.iy.size() / static_cast<std::size_t>(g.ndim),
+                                                     g.ivert.size() / static_cast<std::size_t>(g.n2dim)));
+    xxxin(infoxx, 77, g.n, nspec, vertex_room(g), std::min(ncell_room, mcell), g.nprop, g.prop.data(),
+          g.symprp.data() + (blocor.ilstat - 1), g.nvert, g.ncell, g.icord.data(), g.iret.data(), g.iy.data(),
+          g.ivert.data(), g.ndim, g.ipar[9], g.itrm);
     if (plots) {
-      fio::write(6, "*", {"ITRRRRRRR", std::span<const int>(d.iret, static_cast<std::size_t>(std::max(d.nvert, 0)))});
+      fio::write(6, "*", {"ITRRRRRRR", std::span<const int>(g.iret.data(), static_cast<std::size_t>(std::max(g.nvert, 0)))});
       plot();
     }
   }
-  fio::write(6, "*", {"LLLLLLLLLLL", d.nvert});
+  fio::write(6, "*", {"LLLLLLLLLLL", g.nvert});
   if (ildmop.itrans == 0) {
     fio::write(6, "*", {" no transport properties available for INERTM"});
     fio::stop(1);
   }
-  relax(d.iscvar, d.ndim, d.n, d.nc, d.cmat, kLrv, d.nprop, d.prop, d.nvert, d.ncell, d.icord, d.iret, d.iy, d.ivert,
-        d.n2dim, d.symprp, d.rv, d.rpar, d.ipar, d.lrw, d.rwork, d.liw, d.iwork, ndinv, d.mix);
+  relax(g.iscvar, g.ndim, g.n, g.nc, g.cmat.data(), kLrv, g.nprop, g.prop.data(), g.nvert, g.ncell, g.icord.data(),
+        g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.symprp.data(), g.rv.data(), g.rpar, g.ipar, g.lrw,
+        g.rwork, g.liw, g.iwork, ndinv, 1);
   if (plots) plot();
 }
 
-void run_hierarchy_mode(TableModeData& d) {
-  const int neql = d.nspeclow + 2;
-  const int nequ = d.n - neql;
+void run_hierarchy_analysis(GeneratorTable& g) {
+  const int neql = g.nspeclow + 2;
+  const int nequ = g.n - neql;
   int ierr = 0;
-  anahiera(d.n, d.nc, d.nzev, d.nvert, d.nprop, d.prop, d.rpar, d.ipar, d.lrw, d.rwork, d.liw, d.iwork, ierr, neql,
-           nequ, d.symprp);
-  if (d.ierr != nullptr) *d.ierr = ierr;
-  write_table_files(d, 1001);
+  anahiera(g.n, g.nc, g.nzev, g.nvert, g.nprop, g.prop.data(), g.rpar, g.ipar, g.lrw, g.rwork, g.liw, g.iwork, ierr,
+           neql, nequ, g.symprp.data());
+  if (g.ierr != nullptr) *g.ierr = ierr;
+  write_table_files(g, 1001);
 }
 
 }  // namespace qelsim

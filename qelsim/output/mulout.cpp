@@ -85,6 +85,17 @@ void write_zone(int unit, double p, double t, double v, double h, double c, cons
   }
 }
 
+// Positions in the end-of-run arrays: (point n, zone l) in the zone arrays,
+// (n, l, word i) in the zone vectors, (n, species i) in the averages.
+struct ZoneIndex {
+  std::size_t nt, nz;
+  ZoneIndex(int nta, int nzone)
+      : nt(static_cast<std::size_t>(std::max(nta, 0))), nz(static_cast<std::size_t>(std::max(nzone, 0))) {}
+  std::size_t at(int n, int l) const { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); }
+  std::size_t ay(int n, int l, int i) const { return at(n, l) + nt * nz * static_cast<std::size_t>(i - 1); }
+  std::size_t aa(int n, int i) const { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(i - 1); }
+};
+
 // Temperatures of the zones at the last output point (start values of the
 // conversions).
 std::vector<double> last_t;
@@ -150,9 +161,7 @@ void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile
 
 void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, double* times, double* t, double* p,
             double* c, double* v, double* y, double* h) {
-  const std::size_t nt = static_cast<std::size_t>(std::max(nta, 0));
-  const std::size_t nz = static_cast<std::size_t>(std::max(nzone, 0));
-  auto at = [nt](int n, int l) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); };
+  const ZoneIndex ix(nta, nzone);
   fio::write(fio::star, "*", {ndim, ifirst, ilast});
   if (fio::is_open(nfile8)) {
     fio::flush(nfile8);
@@ -176,14 +185,12 @@ void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, dou
       if (st == IoStat::ok) st = fio::read(nfile8, "(6(1X,1PE12.5))", {zv});
       if (st != IoStat::ok) break;
       times[static_cast<std::size_t>(n - 1)] = six[0];
-      t[at(n, l)] = six[1];
-      p[at(n, l)] = six[2];
-      c[at(n, l)] = six[3];
-      v[at(n, l)] = six[4];
-      h[at(n, l)] = six[5];
-      for (int i = 1; i <= neqr; ++i)
-        y[static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) + nt * nz * static_cast<std::size_t>(i - 1)] =
-            zv[static_cast<std::size_t>(i - 1)];
+      t[ix.at(n, l)] = six[1];
+      p[ix.at(n, l)] = six[2];
+      c[ix.at(n, l)] = six[3];
+      v[ix.at(n, l)] = six[4];
+      h[ix.at(n, l)] = six[5];
+      for (int i = 1; i <= neqr; ++i) y[ix.ay(n, l, i)] = zv[static_cast<std::size_t>(i - 1)];
     }
     if (st != IoStat::ok) {
       fio::write(fio::star, "*", {" ERROR IN READING NFILE8 AT POINT", n});
@@ -194,14 +201,10 @@ void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, dou
 
 void avadat(int nta, int /*neqr*/, int nzone, int nspec, const double* c, const double* v, double* y, const double* h,
             double* tav, double* cav, double* hav, double* yav, double* mtot, double* mz, std::string& header) {
-  const std::size_t nt = static_cast<std::size_t>(std::max(nta, 0));
-  const std::size_t nz = static_cast<std::size_t>(std::max(nzone, 0));
-  auto at = [nt](int n, int l) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); };
-  auto ay = [nt, nz](int n, int l, int i) {
-    return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) +
-           nt * nz * static_cast<std::size_t>(i - 1);
-  };
-  auto aa = [nt](int n, int i) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(i - 1); };
+  const ZoneIndex ix(nta, nzone);
+  auto at = [&ix](int n, int l) { return ix.at(n, l); };
+  auto ay = [&ix](int n, int l, int i) { return ix.ay(n, l, i); };
+  auto aa = [&ix](int n, int i) { return ix.aa(n, i); };
 
   // Zone averages weighted by mass.
   std::vector<double> wav(static_cast<std::size_t>(nspec));
@@ -267,14 +270,10 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
             const double* times, const double* t, const double* c, const double* p, const double* v,
             const double* y, const double* h, const double* tav, const double* cav, const double* hav,
             double* yav, const double* mtot, const double* mz, int nfile6) {
-  const std::size_t nt = static_cast<std::size_t>(std::max(nta, 0));
-  const std::size_t nz = static_cast<std::size_t>(std::max(nzone, 0));
-  auto at = [nt](int n, int l) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); };
-  auto ay = [nt, nz](int n, int l, int i) {
-    return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1) +
-           nt * nz * static_cast<std::size_t>(i - 1);
-  };
-  auto aa = [nt](int n, int i) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(i - 1); };
+  const ZoneIndex ix(nta, nzone);
+  auto at = [&ix](int n, int l) { return ix.at(n, l); };
+  auto ay = [&ix](int n, int l, int i) { return ix.ay(n, l, i); };
+  auto aa = [&ix](int n, int i) { return ix.aa(n, i); };
   const int ncol = std::min(50, nspec);
   std::vector<std::string> spn;
   for (int i = 1; i <= ncol; ++i) spn.push_back(pad8(nsymb[i - 1]));

@@ -280,11 +280,6 @@ TEST_P(ManifoldSetupFatal, EndsWithMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ManifoldSetupFatal,
     ::testing::Values(
-        DamageCase{"trajectory analysis", "option", "13=-1", "ILDM MANIFOLD STAGE: TRAJECTORY-POINT ANALYSIS"},
-        DamageCase{"start-table write-out", "option", "13=99", "ILDM MANIFOLD STAGE: WRITE-OUT OF A START TABLE"},
-        DamageCase{"hierarchy analysis", "option", "13=3,23=1", "ILDM MANIFOLD STAGE: HIERARCHY ANALYSIS"},
-        DamageCase{"trajectory manifold", "option", "28=1", "ILDM MANIFOLD STAGE: TRAJECTORY-GENERATED MANIFOLD"},
-        DamageCase{"table sensitivities", "option", "27=1,10=1", "ILDM MANIFOLD STAGE: TABLE SENSITIVITIES"},
         DamageCase{"too many controlling vectors", "  6 controlling vectors", " 19 controlling vectors",
                    "Too many controlling vectors in the manifold set-up:    19 >    18"},
         DamageCase{"too many domain limits", "  2 domain limits", " 99 domain limits",

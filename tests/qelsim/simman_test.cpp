@@ -13,6 +13,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -442,3 +445,217 @@ TEST_F(SquareStage, TooLittleWorkSpaceReturnsWithTheShortfall) {
 }
 
 }  // namespace
+
+// ---- Hydrogen-air ------------------------------------------------------------------------
+
+namespace h2air {
+
+// Species order of the configuration: N2 AR H2 O2 H2O OH H O HO2 H2O2; the
+// first six carry the four elements H, O, N, AR.
+constexpr int kNs = 10, kNhpw = 12;
+
+class HydrogenAirGrid : public qelsim::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    saved_mix_ = qs::bmix;
+    const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
+    qelkin::testing::write_file("fort.2",
+                                qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/simman/h2air_tgilm.conf"));
+    qelkin::testing::write_file("fort.4", qelkin::testing::read_file(ex + "fort.4"));
+    qelkin::testing::write_file("fort.9", qelkin::testing::read_file(ex + "fort.9"));
+    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+    const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
+    ASSERT_EQ(rc, 0) << qelkin::testing::read_file("pre.txt");
+    qelsim::testing::with_listing("header.txt", [&] {
+      bool goon = true;
+      double rw[1] = {0};
+      int iw[1] = {0};
+      qelsim::horin1(nspec_, names_.data() + 2, 3, 10, 6, qelsim::bparm.ipar.data(), tso_, goon, 1, iw, 1, rw,
+                     nopt_.data(), qelsim::lrpar, qelsim::bparm.rpar.data(), multiz_);
+    });
+    ASSERT_EQ(nspec_, kNs);
+  }
+  void TearDown() override {
+    qs::bmix = saved_mix_;
+    EngineTest::TearDown();
+  }
+  // The stage on the header read, with "-1" as the only answer: it ends
+  // the program (run it in a death test).
+  void run_stage() {
+    int* ipar = qelsim::bparm.ipar.data();
+    int lrw = 0, liw = 0;
+    qs::simman_work_sizes(kNhpw, ipar[5], kNs, 0, lrw, liw);
+    Vec rw(static_cast<std::size_t>(lrw)), smf(kNhpw), smfp(kNhpw), rv(16);
+    std::vector<int> iw(static_cast<std::size_t>(liw));
+    qelkin::testing::write_file("answers.txt", "-1\n");
+    const int fd = ::open("answers.txt", O_RDONLY);
+    ::dup2(fd, 0);
+    ::close(fd);
+    qelsim::testing::with_listing("listing.txt", [&] {
+      qs::simman(0, ipar[10], kNhpw, qs::bicmat.cmat.data(), lrw, rw.data(), liw, iw.data(), smf.data(), smfp.data(),
+                 names_.data() + 2, 6, qelsim::bparm.rpar.data(), ipar, 15, rv.data());
+    });
+  }
+  int nspec_ = 0, tso_ = 0, multiz_ = 0;
+  std::vector<std::string> names_ = std::vector<std::string>(qelsim::mxnsym, std::string(8, ' '));
+  std::array<int, 40> nopt_{};
+  qs::Bmix saved_mix_;
+};
+
+TEST_F(HydrogenAirGrid, TrajectoriesStartOnTheBoundaryAndEndInOneEquilibrium) {
+  ASSERT_EQ(qelsim::bparm.ipar[1], kNhpw);
+  ASSERT_EQ(qs::bchis.mixfra, 0);
+  EXPECT_EXIT(run_stage(), ::testing::ExitedWithCode(0), "");
+  const Vec grid = read_numbers("fort.57");
+  ASSERT_EQ(grid.size(), static_cast<std::size_t>(kNprop * 11 * 11)) << qelkin::testing::read_file("listing.txt");
+  auto node = [&](int i2, int i3) { return &grid[kNprop * ((i2 - 1) + 11 * (i3 - 1))]; };
+  // Element content (H, O) of the species N2 AR H2 O2 H2O OH H O HO2 H2O2.
+  const int h[kNs] = {0, 0, 2, 0, 2, 1, 1, 0, 1, 2}, o[kNs] = {0, 0, 0, 2, 1, 1, 0, 1, 2, 2};
+  auto elements = [&](const double* s, const int* e) {
+    double sum = 0;
+    for (int i = 0; i < kNs; ++i) sum += e[i] * s[2 + i];
+    return sum;
+  };
+  const double h0 = elements(node(1, 1), h), o0 = elements(node(1, 1), o);
+  for (int i2 = 1; i2 <= 11; ++i2) {
+    const double* s = node(i2, 1);
+    // On the boundary: some species of the first six is absent, none is
+    // negative, and the elements are those of the mixture.
+    double smin = 1e30;
+    for (int i = 2; i < 6; ++i) smin = std::min(smin, s[2 + i]);
+    EXPECT_NEAR(smin, 0.0, 1e-8) << "boundary point " << i2;
+    for (int i = 0; i < kNs; ++i) EXPECT_GE(s[2 + i], -1e-8);
+    // The elements stay those of the mixture along every trajectory, up to
+    // the resampling: each species is interpolated by its own monotone cubic
+    // over the arc length, which is not exactly conservative where the
+    // trajectory turns sharply (ignition); 2 % bounds it here.
+    for (int i3 = 1; i3 <= 11; ++i3) {
+      EXPECT_NEAR(elements(node(i2, i3), h), h0, 2e-2 * h0);
+      EXPECT_NEAR(elements(node(i2, i3), o), o0, 2e-2 * o0);
+    }
+    // At the end (an integrator point) within the integrator's tolerance.
+    EXPECT_NEAR(elements(node(i2, 11), h), h0, 1e-3 * h0);
+    EXPECT_NEAR(elements(node(i2, 11), o), o0, 1e-3 * o0);
+    // Every trajectory ends in the same equilibrium (within a few times the
+    // integrator's relative tolerance 1e-3).
+    for (int i = 2; i < kNhpw; ++i)
+      EXPECT_NEAR(node(i2, 11)[i], node(1, 11)[i], 5e-3 * std::abs(node(1, 11)[i]) + 1e-8) << "species " << i - 1;
+  }
+  const std::string listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_NE(listing.find(" constant mixture fraction used for the"), std::string::npos) << listing;
+}
+
+// The engine runs the stage after the data set of a problem file with
+// options ILDM and TGILM: the grid, its files and the dialogue; the stage
+// ends the program, so the final banner does not follow.
+TEST_F(HydrogenAirGrid, EngineRunsTheStageAfterTheDataSet) {
+  struct Case {
+    const char* input;
+    int status;
+    const char* text;
+  };
+  const Case cases[] = {{"-1\n", 0, " Enter omega (omega < 0 to end)"}};
+  for (const auto& k : cases) {
+    qelkin::testing::write_file("answers.txt", k.input);
+    auto run = [] {
+      const int fd = ::open("answers.txt", O_RDONLY);
+      ::dup2(fd, 0);
+      ::close(fd);
+      qelsim::testing::run_engine("engine.txt");
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(k.status), "") << k.input;
+    const std::string listing = qelkin::testing::read_file("engine.txt");
+    EXPECT_NE(listing.find(k.text), std::string::npos) << listing.substr(0, 2000);
+    EXPECT_NE(listing.find(" m1,m2,m3 "), std::string::npos);
+    EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
+    EXPECT_EQ(listing.find("ABNORMAL END") != std::string::npos, k.status != 0);
+    EXPECT_EQ(read_numbers("fort.57").size(), static_cast<std::size_t>(kNprop * 11 * 11));
+    EXPECT_NE(qelkin::testing::read_file("fort.47").find("VARIABLES=  I2, I3, rat2, rat3, H(J/KG),  P(Pa) ,N2      ,"),
+              std::string::npos);
+  }
+}
+
+// Near equilibrium the trajectories from all boundary points gather on one
+// curve: the one-dimensional ILDM of the same mixture (enthalpy, pressure and
+// elements of the stoichiometric mixture at 1000 K and 1 atm), computed by
+// the table generator from its own example configuration.  At progress 0.8
+// and beyond every grid node lies within 0.05 mol/kg (Euclidean, in the
+// specific mole numbers of the species, where these nodes are up to 4.5
+// mol/kg from equilibrium) of the polyline through the ILDM's vertices.
+TEST_F(HydrogenAirGrid, NearEquilibriumTheGridLiesOnTheOneDimensionalIldm) {
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/";
+  std::filesystem::create_directory("ildm");
+  qelkin::testing::write_file("ildm/fort.2", qelkin::testing::read_file(ex + "h2-air-ildm/fort.2.1d"));
+  qelkin::testing::write_file("ildm/fort.4", qelkin::testing::read_file(ex + "h2-air/fort.4"));
+  qelkin::testing::write_file("ildm/fort.9", qelkin::testing::read_file(ex + "h2-air/fort.9"));
+  const std::string bin = std::string(QELKIN_BINARY_DIR);
+  const int rc = std::system(("cd ildm && " + bin + "/qelpre/qelpre > pre.txt 2>&1 < /dev/null && " + bin +
+                              "/qelsim/qelsim > sim.txt 2>&1 < /dev/null")
+                                 .c_str());
+  ASSERT_EQ(rc, 0) << qelkin::testing::read_file("ildm/sim.txt");
+
+  // The ILDM: vertex states (state group after the table coordinate).
+  const int cap = 400;
+  int nprop = 0, c1 = 0, c2 = 0, nv = 0, nd = 1, ns = 0, nr = 0, mix = 0;
+  std::vector<int> iy(cap), iv(2 * cap), ic(cap), ir(cap);
+  Vec prop(static_cast<std::size_t>(qs::mnprop) * cap);
+  std::vector<std::string> sym(qs::mnprop, std::string(8, ' '));
+  double cm = 0;
+  const qs::TableCapacity room{cap, cap, qs::mnprop, qs::mxhpw - 2, qs::lcmat};
+  ASSERT_EQ(fio::open(94, "ildm/fort.94", fio::OpenStatus::old), fio::IoStat::ok);
+  qs::iogpar(-1, 94, nprop, c1, c2, nv, nd, 2, ns, nr, iy.data(), iv.data(), ic.data(), ir.data(), prop.data(),
+             sym.data(), &cm, mix, 0, &room);
+  fio::close(94);
+  ASSERT_EQ(nd, 1);
+  ASSERT_GT(nv, 3);
+  // Species of the grid state in the order of the ILDM's state group.
+  std::vector<int> to_grid(kNs, -1);
+  auto trim = [](std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  };
+  for (int i = 0; i < kNs; ++i)
+    for (int j = 0; j < kNs; ++j)
+      if (trim(sym[static_cast<std::size_t>(nd + 2 + i)]) == trim(names_[static_cast<std::size_t>(2 + j)])) to_grid[i] = j;
+  for (int i = 0; i < kNs; ++i) ASSERT_GE(to_grid[i], 0) << sym[static_cast<std::size_t>(nd + 2 + i)];
+  std::vector<Vec> curve;
+  for (int v = 0; v < nv; ++v) {
+    Vec x(kNs);
+    for (int i = 0; i < kNs; ++i) x[static_cast<std::size_t>(to_grid[i])] = prop[static_cast<std::size_t>(nprop) * v + nd + 2 + i];
+    curve.push_back(x);
+  }
+  const int iwater = to_grid[5];  // H2O orders the vertices along the curve
+  std::sort(curve.begin(), curve.end(), [&](const Vec& a, const Vec& b) { return a[iwater] < b[iwater]; });
+  auto distance = [&](const double* x) {
+    double best = 1e30;
+    for (std::size_t k = 0; k + 1 < curve.size(); ++k) {
+      const Vec& a = curve[k];
+      const Vec& b = curve[k + 1];
+      double dd = 0, dx = 0;
+      for (int i = 0; i < kNs; ++i) {
+        dd += (b[i] - a[i]) * (b[i] - a[i]);
+        dx += (x[i] - a[i]) * (b[i] - a[i]);
+      }
+      const double t = dd > 0 ? std::clamp(dx / dd, 0.0, 1.0) : 0.0;
+      double d2 = 0;
+      for (int i = 0; i < kNs; ++i) d2 += std::pow(x[i] - a[i] - t * (b[i] - a[i]), 2);
+      best = std::min(best, std::sqrt(d2));
+    }
+    return best;
+  };
+
+  // The trajectory-generated grid of the same mixture.
+  EXPECT_EXIT(run_stage(), ::testing::ExitedWithCode(0), "");
+  const Vec grid = read_numbers("fort.57");
+  ASSERT_EQ(grid.size(), static_cast<std::size_t>(kNprop * 11 * 11));
+  for (int i2 = 1; i2 <= 11; ++i2) {
+    for (int i3 = 9; i3 <= 11; ++i3) {
+      const double* x = &grid[static_cast<std::size_t>(kNprop * ((i2 - 1) + 11 * (i3 - 1)) + 2)];
+      EXPECT_LT(distance(x), 0.05) << "boundary point " << i2 << ", progress " << (i3 - 1) / 10.0;
+    }
+  }
+}
+
+}  // namespace h2air

@@ -11,7 +11,9 @@
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/newgen.h"
 #include "qelsim/manifold/tabmodes.h"
+#include "qelsim/stages.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim_support.h"
 
@@ -83,29 +85,29 @@ class StoredTable : public qelkin::testing::InWorkDir {
     qs::blocor.ilpar = 6;
     names = {"Tabco  1", "H       ", "P       ", "A       ", "B       ", "Ret1    ", "Ret2    ",
              "Ret3    ", "Ret4    ", "Ret5    ", "Ret6    ", "Ret7    ", "Ret8    "};
-    prop.assign(13 * 2, 0.0);
+    g.prop.assign(13 * 2, 0.0);
     for (int v = 0; v < 2; ++v)
-      for (int k = 0; k < 13; ++k) prop[13 * v + k] = 10.0 * v + k;
-    cmat.assign(3 * 4, 0.0);
-    d.n = 4;
-    d.nc = 3;
-    d.nzev = 2;
-    d.ndim = 1;
-    d.n2dim = 2;
-    d.nprop = 13;
-    d.nvert = 2;
-    d.ncell = 1;
-    d.nspec = 2;
-    d.nspeclow = 1;
-    d.prop = prop.data();
-    d.iret = iret.data();
-    d.icord = icord.data();
-    d.iy = iy.data();
-    d.ivert = ivert.data();
-    d.symprp = names.data();
-    d.cmat = cmat.data();
-    d.ipar = ipar.data();
-    d.rpar = rpar.data();
+      for (int k = 0; k < 13; ++k) g.prop[13 * v + k] = 10.0 * v + k;
+    prop = g.prop;
+    g.cmat.assign(3 * 4, 0.0);
+    g.n = 4;
+    g.nc = 3;
+    g.nzev = 2;
+    g.ndim = 1;
+    g.n2dim = 2;
+    g.nprop = 13;
+    g.nvert = 2;
+    g.ncell = 1;
+    g.nspec = 2;
+    g.nspeclow = 1;
+    g.iret = {0, 0};
+    g.icord = {0, 1};
+    g.iy = {0};
+    g.ivert = {1, 2};
+    g.symprp = names;
+    g.rv.assign(15, 0.0);
+    g.ipar = ipar.data();
+    g.rpar = rpar.data();
   }
   void TearDown() override {
     qs::blocor = saved_;
@@ -118,7 +120,7 @@ class StoredTable : public qelkin::testing::InWorkDir {
   // Reads fort.94 back: properties and names.
   void read_back(Vec& p, std::vector<std::string>& nm) {
     fio::close(94);
-    int nprop = 0, c1 = 0, c2 = 0, nv = 0, nd = 0, ns = 0, nr = 0, mix = 0;
+    int nprop = 0, c1 = 0, c2 = 0, nv = 0, nd = 1, ns = 0, nr = 0, mix = 0;
     std::vector<int> iyb(4), ivb(4), icb(4), irb(4);
     p.assign(13 * 4, 0.0);
     nm.assign(13, std::string(8, ' '));
@@ -129,14 +131,14 @@ class StoredTable : public qelkin::testing::InWorkDir {
     EXPECT_EQ(nprop, 13);
   }
   qs::Blocor saved_;
-  qs::TableModeData d;
+  qs::GeneratorTable g;
   std::vector<std::string> names;
-  Vec prop, cmat, rpar = Vec(4);
-  std::vector<int> iret = {0, 0}, icord = {0, 1}, iy = {0}, ivert = {1, 2}, ipar = std::vector<int>(40);
+  Vec prop, rpar = Vec(4);
+  std::vector<int> ipar = std::vector<int>(40);
 };
 
 TEST_F(StoredTable, StartTableIsWrittenAsTableAndTecplotFile) {
-  qelsim::testing::with_listing("listing.txt", [&] { qs::write_start_table(d); });
+  qelsim::testing::with_listing("listing.txt", [&] { qs::run_start_table_writeout(g); });
   Vec p;
   std::vector<std::string> nm;
   read_back(p, nm);
@@ -149,20 +151,20 @@ TEST_F(StoredTable, StartTableIsWrittenAsTableAndTecplotFile) {
 }
 
 TEST_F(StoredTable, HierarchyModeOnAnEmptyTableNamesTheColumnsAndWritesTheFiles) {
-  d.nvert = 0;
-  d.ncell = 0;
-  qelsim::testing::with_listing("listing.txt", [&] { qs::run_hierarchy_mode(d); });
+  g.nvert = 0;
+  g.ncell = 0;
+  qelsim::testing::with_listing("listing.txt", [&] { qs::run_hierarchy_analysis(g); });
   const std::string listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find(" START -- analysis of the lower- and higher-dimensional System"), std::string::npos);
   EXPECT_NE(listing.find(" END of analysis"), std::string::npos);
-  EXPECT_EQ(names[7], "RatLam  ");
-  EXPECT_EQ(names[12], "LNorm   ");
+  EXPECT_EQ(g.symprp[7], "RatLam  ");
+  EXPECT_EQ(g.symprp[12], "LNorm   ");
   fio::close(94);
   EXPECT_NE(qelkin::testing::read_file("fort.94").find("RatLam"), std::string::npos);
 }
 
 TEST_F(StoredTable, HierarchyModeWithVerticesEndsTheRunBeforeAnyFile) {
-  EXPECT_EXIT(qelsim::testing::with_listing("listing.txt", [&] { qs::run_hierarchy_mode(d); }),
+  EXPECT_EXIT(qelsim::testing::with_listing("listing.txt", [&] { qs::run_hierarchy_analysis(g); }),
               ::testing::ExitedWithCode(1), "");
   EXPECT_NE(qelkin::testing::read_file("listing.txt").find(" WHERE SHOULD THAT BE IMPLEMENTED? "), std::string::npos);
   EXPECT_FALSE(std::ifstream("fort.94").good());
@@ -176,19 +178,19 @@ TEST_F(StoredTable, RelaxationNeedsTransportDataAndAGridOfAtMostTwoDimensions) {
   qs::bout.kfino = 0;
   qs::bout.kresf = 0;
   qs::ildmop.itrans = 0;
-  EXPECT_EXIT(qelsim::testing::with_listing("listing.txt", [&] { qs::hand_over_to_relaxation(d, relax, [] {}); }),
+  EXPECT_EXIT(qelsim::testing::with_listing("listing.txt", [&] { qs::hand_over_to_relaxation(g, relax, [] {}); }),
               ::testing::ExitedWithCode(1), "");
   const std::string listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find("LLLLLLLLLLL"), std::string::npos);
   EXPECT_NE(listing.find(" no transport properties available for INERTM"), std::string::npos);
   qs::bout.kresf = 2;
-  d.ndim = 3;
-  EXPECT_EXIT(qelsim::testing::with_listing("listing.txt", [&] { qs::hand_over_to_relaxation(d, relax, [] {}); }),
+  g.ndim = 3;
+  EXPECT_EXIT(qelsim::testing::with_listing("listing.txt", [&] { qs::hand_over_to_relaxation(g, relax, [] {}); }),
               ::testing::ExitedWithCode(1), "");
   EXPECT_NE(qelkin::testing::read_file("listing.txt").find(" NDIM > 2 for XXXIN"), std::string::npos);
   // With transport data the table goes to the relaxation.
   qs::bout.kresf = 0;
-  d.ndim = 1;
+  g.ndim = 1;
   qs::ildmop.itrans = 1;
   static int calls = 0;
   calls = 0;
@@ -196,7 +198,7 @@ TEST_F(StoredTable, RelaxationNeedsTransportDataAndAGridOfAtMostTwoDimensions) {
                   std::string*, const double*, double*, int*, int, double*, int, int*, int ndinv, int) {
     calls += nvert * 100 + ndinv;
   };
-  qelsim::testing::with_listing("listing.txt", [&] { qs::hand_over_to_relaxation(d, count, [] {}); });
+  qelsim::testing::with_listing("listing.txt", [&] { qs::hand_over_to_relaxation(g, count, [] {}); });
   EXPECT_EQ(calls, 2 * 100 + 3);
   qs::bout = saved_out;
   qs::ildmop = saved_op;

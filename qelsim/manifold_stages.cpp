@@ -1,0 +1,34 @@
+// The manifold stages that the main program calls instead of the table
+// generator: the trajectory-generated manifold and the table sensitivities.
+// (The stored-table modes of the generator are in manifold/tabmodes.cpp.)
+
+#include <string>
+#include <vector>
+
+#include "diviva/physchem/physchem.h"
+#include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/mansen.h"
+#include "qelsim/manifold/newgen.h"
+#include "qelsim/manifold/simman.h"
+#include "qelsim/stages.h"
+
+namespace qelsim {
+
+void run_trajectory_manifold(ManifoldCall& c) {
+  // The work space is sized to the stage; the stage ends the program when
+  // its dialogue ends and returns only when the work space is too small.
+  int lrw = 0, liw = 0;
+  simman_work_sizes(c.nhpw, c.ipar[5], c.ipar[2], bchis.mixfra, lrw, liw);
+  std::vector<double> rw(static_cast<std::size_t>(lrw)), rv(16);
+  std::vector<int> iw(static_cast<std::size_t>(liw));
+  simman(0, c.nc, c.nhpw, bicmat.cmat.data(), lrw, rw.data(), liw, iw.data(), c.smf, c.smfp, c.nsymb, 6, c.rpar,
+         c.ipar, 15, rv.data());
+}
+
+void run_table_sensitivities(ManifoldCall& c) {
+  std::vector<std::string> symprp(mnprop, std::string(8, ' '));
+  int nc = c.nc;
+  mansen(c.ndim, nc, c.nzev, c.nhpw, symprp.data(), 6, c.rpar, c.ipar);
+}
+
+}  // namespace qelsim
