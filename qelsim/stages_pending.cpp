@@ -61,6 +61,13 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
   }
   // The stage a data set would enter after its integration.
   if (opt(13) != 0) {
+    // Every manifold stage works on the manifold set-up of option State.
+    if (opt(7) == 0) {
+      fio::write(iun6,
+                 "(' ',5X,'ERROR - THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP',/,6X,"
+                 "'OF OPTION STATE')");
+      abnormal_end();
+    }
     if (const char* name = unavailable_manifold_stage(selected_manifold_stage(nopt))) not_available(name);
   }
 }
