@@ -4,10 +4,15 @@
 // before the first data set.  The manifold stages that are not built yet
 // keep their entry points here.
 
+#include <vector>
+
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
+#include "qelsim/manifold/dircel.h"
+#include "qelsim/manifold/inertm.h"
 #include "qelsim/manifold/newgen.h"
+#include "qelsim/manifold/tabmodes.h"
 #include "qelsim/stages.h"
 
 namespace qelsim {
@@ -85,13 +90,20 @@ ManifoldStage selected_manifold_stage(const int* nopt) {
 // here and its entry point below.
 const char* unavailable_manifold_stage(ManifoldStage stage) {
   switch (stage) {
-    case ManifoldStage::relaxation:
-      return "ILDM MANIFOLD STAGE: MANIFOLD RELAXATION (OPTIONS ILDM 3, INMAN 1)";
     default:
       return nullptr;
   }
 }
 
-void run_relaxation(GeneratorTable& /*g*/) { not_available(unavailable_manifold_stage(ManifoldStage::relaxation)); }
+void run_relaxation(GeneratorTable& g) {
+  std::vector<float> plot_work;
+  auto plot = [&] {
+    if (bout.kfino == 0) return;
+    if (plot_work.empty()) plot_work.assign(200000, 0.0f);
+    pltm(0, "I", "N", g.ndim, g.ncell, g.nvert, g.ndim + 2 * g.n + 15, g.prop.data(), g.nprop, g.ivert.data(),
+         g.symprp.data(), 3, g.kons.data(), g.liw, g.iwork, static_cast<int>(plot_work.size()), plot_work.data());
+  };
+  hand_over_to_relaxation(g, inertm, plot);
+}
 
 }  // namespace qelsim

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "diviva/linalg/linpack.h"
+#include "eigen_source.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/fastra.h"
 #include "qelsim/manifold/manifold.h"
@@ -27,35 +27,19 @@ constexpr int n = 4;
 constexpr std::array<double, n> lam = {0.0, -1.0, -100.0, -1000.0};
 const Vec xeq = {1.0, 2.0, 0.5, -1.0};
 
-struct Model {
-  Vec v = Vec(n * n), vi = Vec(n * n), a = Vec(n * n);
+struct Model : qs::testing::EigenSource {
   bool fail = false;
-  Model() {
-    const double vv[n][n] = {{1.0, 0.3, 0.2, 0.1}, {0.2, 1.0, -0.3, 0.4}, {0.1, -0.2, 1.0, 0.3}, {0.3, 0.1, 0.2, 1.0}};
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) v[i + j * n] = vv[i][j];
-    vi = v;
-    Vec w(n);
-    std::vector<int> ip(n);
-    int info = 0;
-    diviva::dgeinv(n, vi.data(), w.data(), ip.data(), info);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        double s = 0.0;
-        for (int k = 0; k < n; ++k) s += v[i + k * n] * lam[k] * vi[k + j * n];
-        a[i + j * n] = s;
-      }
-  }
+  Model()
+      : EigenSource(n, {{1.0, 0.3, 0.2, 0.1}, {0.2, 1.0, -0.3, 0.4}, {0.1, -0.2, 1.0, 0.3}, {0.3, 0.1, 0.2, 1.0}},
+                    {lam.begin(), lam.end()}) {}
   Vec coords(const Vec& x) const {
-    Vec b(n, 0.0);
-    for (int k = 0; k < n; ++k)
-      for (int j = 0; j < n; ++j) b[k] += vi[k + j * n] * (x[j] - xeq[j]);
-    return b;
+    Vec d(n);
+    for (int j = 0; j < n; ++j) d[j] = x[j] - xeq[j];
+    return EigenSource::coords(d.data());
   }
   Vec state(const Vec& b) const {
-    Vec x = xeq;
-    for (int j = 0; j < n; ++j)
-      for (int k = 0; k < n; ++k) x[j] += v[j + k * n] * b[k];
+    Vec x = displacement(b);
+    for (int j = 0; j < n; ++j) x[j] += xeq[j];
     return x;
   }
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "constcp_species.h"
+#include "eigen_source.h"
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/linpack.h"
 #include "qelsim/manifold/inertm.h"
@@ -32,35 +33,17 @@ constexpr std::array<double, ns> lam = {-1.0, -3.0, -1000.0};
 const Vec phieq = {20.0, 5.0, 30.0};
 constexpr double tk = 1000.0, pressure = 1e5;
 
-struct Model {
-  Vec v = Vec(ns * ns), vi = Vec(ns * ns), a = Vec(ns * ns);
-  Model() {
-    const double vv[ns][ns] = {{1.0, 0.4, 0.2}, {-0.5, 1.0, 0.3}, {0.3, -0.2, 1.0}};
-    for (int i = 0; i < ns; ++i)
-      for (int j = 0; j < ns; ++j) v[i + j * ns] = vv[i][j];
-    vi = v;
-    Vec w(ns);
-    std::vector<int> ip(ns);
-    int info = 0;
-    diviva::dgeinv(ns, vi.data(), w.data(), ip.data(), info);
-    for (int i = 0; i < ns; ++i)
-      for (int j = 0; j < ns; ++j) {
-        double s = 0.0;
-        for (int k = 0; k < ns; ++k) s += v[i + k * ns] * lam[k] * vi[k + j * ns];
-        a[i + j * ns] = s;
-      }
-  }
+struct Model : qs::testing::EigenSource {
+  Model() : EigenSource(ns, {{1.0, 0.4, 0.2}, {-0.5, 1.0, 0.3}, {0.3, -0.2, 1.0}}, {lam.begin(), lam.end()}) {}
   // Eigen-coordinates b = V^-1 (phi - phieq) of a state (h, p, phi).
   Vec coords(const double* y) const {
-    Vec b(ns, 0.0);
-    for (int k = 0; k < ns; ++k)
-      for (int j = 0; j < ns; ++j) b[k] += vi[k + j * ns] * (y[2 + j] - phieq[j]);
-    return b;
+    Vec d(ns);
+    for (int j = 0; j < ns; ++j) d[j] = y[2 + j] - phieq[j];
+    return EigenSource::coords(d.data());
   }
   Vec phi(const Vec& b) const {
-    Vec p = phieq;
-    for (int j = 0; j < ns; ++j)
-      for (int k = 0; k < ns; ++k) p[j] += v[j + k * ns] * b[k];
+    Vec p = displacement(b);
+    for (int j = 0; j < ns; ++j) p[j] += phieq[j];
     return p;
   }
 };

@@ -280,7 +280,6 @@ TEST_P(ManifoldSetupFatal, EndsWithMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ManifoldSetupFatal,
     ::testing::Values(
-        DamageCase{"relaxation", "option", "13=3,24=1", "ILDM MANIFOLD STAGE: MANIFOLD RELAXATION"},
         DamageCase{"too many controlling vectors", "  6 controlling vectors", " 19 controlling vectors",
                    "Too many controlling vectors in the manifold set-up:    19 >    18"},
         DamageCase{"too many domain limits", "  2 domain limits", " 99 domain limits",
