@@ -425,6 +425,8 @@ class Parser {
 
 }  // namespace
 
+Format parse_format_text(std::string_view text) { return Parser(text).run(); }
+
 const Format& parse_format(std::string_view text) {
   static std::mutex mu;
   static std::unordered_map<std::string, std::unique_ptr<Format>> cache;
