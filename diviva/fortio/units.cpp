@@ -97,6 +97,7 @@ class Table {
   // ---- write failures: noted where they happen, reported by the caller ----
   bool failed() const { return out_failed_ || pending_.has_value(); }
   bool out_failed() const { return out_failed_; }
+  bool has_pending() const { return pending_.has_value(); }
   std::optional<WriteFailure> take_pending() {
     auto p = std::move(pending_);
     pending_.reset();
@@ -485,11 +486,17 @@ Table& table() {
 WriteFailureHandler failure_handler = nullptr;
 StopHook stop_hook = nullptr;
 
-// Reports a write failure noted by the table: a file through the program's
-// handler, the listing on standard error; either way the program ends.
+// Reports a write failure noted by the table.  A file goes through the
+// program's handler and ends the program.  A listing that cannot be written
+// is reported on standard error at once, but the run goes on so that its
+// files are written whole; its end status is then non-zero (see stop()).
 void check_failures() {
   Table& t = table();
   if (!t.failed()) return;
+  if (t.out_failed() && !t.has_pending()) {
+    t.report_pending();
+    return;
+  }
   if (auto f = t.take_pending(); f && failure_handler && !t.out_failed()) {
     WriteFailureHandler h = failure_handler;
     failure_handler = nullptr;  // once: the handler's own end must not re-enter it
@@ -581,10 +588,11 @@ void write(int unit, std::string_view format, std::initializer_list<OutArg> item
     if (ok) ok = t.write_record(*u, r);
   });
   if (st.stat != IoStat::ok) fatal_transfer(where_text(unit), st.message);
-  if (!ok || t.failed()) {
+  if (!ok) {
     check_failures();
     fatal_transfer(where_text(unit), t.last_error);
   }
+  if (t.failed()) check_failures();
 }
 
 IoStat read(int unit, std::string_view format, std::initializer_list<InArg> items) {
