@@ -14,3 +14,7 @@ if(_sens_src)
     add_dependencies(test_qelsens qelpre)
   endif()
 endif()
+# The hostile-input tests run the built engine.
+if(TARGET qelsim)
+  cmake_language(DEFER CALL add_dependencies test_qelsim qelsim)
+endif()
