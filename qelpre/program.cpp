@@ -42,8 +42,9 @@ int program() {
   // A file that cannot be written ends the run with its name.
   fortio::on_write_failure(&write_failure);
   // Every number of the configuration, the mechanism and the transport
-  // database must be finite (the thermodynamic fits are checked as such).
-  for (int unit : {NUCONF, NUMECH, NUTRAN}) fortio::refuse_non_finite(unit);
+  // database must be finite (the thermodynamic fits are checked as such),
+  // (and of the engine's exhaust and zone-fraction files fort.32, fort.33).
+  for (int unit : {NUCONF, NUMECH, NUTRAN, 32, 33}) fortio::refuse_non_finite(unit);
 
   // The problem file is written from its first line by every run.
   open_output(NFILE3);
