@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "diviva/physchem/plausible.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
 #include "qelpre/qelpre.h"
@@ -248,6 +249,19 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
     // Checks.
     if (!given[TEND] || !given[NT]) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - Data on reaction conditions incomplete')");
+      return fail();
+    }
+    // Times and output counts that no run can mean (an end time of 1E300
+    // would keep the integrator busy without end).
+    if (!(std::abs(value[TEND]) <= diviva::kMaxTime) || !(std::abs(value[TSTA]) <= diviva::kMaxTime)) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - TSTA = ',1PE10.3,' s, TEND = ',1PE10.3,' s: times beyond ',1PE8.1,"
+                            "' s cannot be integrated')",
+                    {value[TSTA], value[TEND], diviva::kMaxTime});
+      return fail();
+    }
+    if (!(std::abs(value[NT]) <= diviva::kMaxOutputTimes)) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - NT = ',1PE10.3,': more than ',1PE8.1,' output times')",
+                    {value[NT], diviva::kMaxOutputTimes});
       return fail();
     }
     if (npop == 0 || npov == 0) {

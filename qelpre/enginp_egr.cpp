@@ -170,6 +170,11 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
   if (!open_at_start(kFractionUnit, "fort.33")) frame13(nfile6, bad);
   int numrea = 0;
   if (fortio::read(kFractionUnit, "(I4)", {numrea}) != fortio::IoStat::ok || numrea == 0) frame13(nfile6, bad);
+  if (numrea < 0 || numrea > n) {
+    fortio::write(nfile6, "(13('+'),4X,'FILE fort.33, RECORD ZONE COUNT: ',I11,' ZONES, ROOM FOR',I4,4X,13('+'))",
+                  {numrea, n});
+    frame13(nfile6, bad);
+  }
   if (numrea != nz) frame13(nfile6, "  NOT ENOUGH ZONES DEFINED (-REDMIX-) !!!   ");
   for (int i = 0; i < numrea; ++i) {
     double v = 0.0;

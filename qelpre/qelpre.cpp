@@ -20,6 +20,11 @@ void anormal_end() {
   fortio::stop(1);
 }
 
+void write_failure(const fortio::WriteFailure& f) {
+  fortio::write(NFILE6, "(1H0,5X,'ERROR - File ',A,' cannot be written: ',A)", {f.file, f.reason});
+  anormal_end();
+}
+
 void fatal(std::string_view format, std::initializer_list<fortio::OutArg> items) {
   fortio::write(NFILE6, format, items);
   anormal_end();

@@ -116,10 +116,19 @@ enum Option : int {
   OPT_CENTER = 36, OPT_NOCHECK = 37, OPT_NOMECH = 38, OPT_OUTPUT = 39, OPT_TSO = 40
 };
 
+// ---- Main program -----------------------------------------------------------------
+// The whole run in the working directory; it ends through fortio::stop().
+int program();
+
 // ---- Fatal end ------------------------------------------------------------------
 // Writes the three "Anormal End" lines to the listing and ends the program
 // with a non-zero exit status.  Records already written to fort.3 stay.
 [[noreturn]] void anormal_end();
+
+// The report of a file that cannot be written (installed as the record
+// layer's write-failure handler): names the file and the reason, then ends
+// as anormal_end().
+[[noreturn]] void write_failure(const diviva::fortio::WriteFailure& f);
 
 // Writes one message record to the listing, then ends as anormal_end().
 [[noreturn]] void fatal(std::string_view format, std::initializer_list<diviva::fortio::OutArg> items = {});

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 
+#include "diviva/physchem/plausible.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -71,6 +73,13 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
       hinf[3 * j + 1] = tsw == 0.0 ? 1000.0 : tsw;
       hinf[3 * j + 2] = thigh;
       ncheck[j] = 1;
+      // A fit that cannot be meant is refused here, before anything uses it.
+      if (const std::string fault = diviva::nasa_fit_fault(hcpl + 7 * j, hcph + 7 * j, tlow, hinf[3 * j + 1], thigh, RGAS);
+          !fault.empty()) {
+        fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,' (copy of fort.9): ',A)",
+                      {fixlen(nsymb[j], 8), fortio::file_name(nuther), fault});
+        lgoon = false;
+      }
       break;
     }
   }

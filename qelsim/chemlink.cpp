@@ -72,7 +72,7 @@ void store_thermo(int nspec, int i, const double* v) {
 
 void read_mechanism_section(int nspec, const std::string* names, int unit3, int unit10, int unit6, int& ierr) {
   view.clear();
-  mechnames.assign(static_cast<std::size_t>(nspec) + 1000, std::string(8, ' '));
+  mechnames.assign(static_cast<std::size_t>(nspec) + diviva::kMaxThirdBodies + 1, std::string(8, ' '));
   std::copy(names, names + nspec, mechnames.begin());
   auto& bi = bireac;
   auto& br = brreac;

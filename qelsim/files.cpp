@@ -22,12 +22,18 @@ void open_unit(int mode, int unit, const char* name) {
     if (mode == -1) {
       fio::write(iun6, "(' ',5X,'ERROR - SCRATCH FILE FOR UNIT',I3,' CANNOT BE OPENED')", {unit});
     } else {
-      fio::write(iun6, "(' ',5X,'ERROR - FILE ',A,' CANNOT BE OPENED ON UNIT',I3)", {name, unit});
+      fio::write(iun6, "(' ',5X,'ERROR - FILE ',A,' CANNOT BE OPENED ON UNIT',I3,/,6X,A)",
+                 {name, unit, fio::last_error()});
     }
     abnormal_end();
   }
 }
 
 void close_unit(int unit) { diviva::clsfil(unit); }
+
+void report_write_failure(const fio::WriteFailure& f) {
+  fio::write(iun6, "(' ',5X,'ERROR - FILE ',A,' CANNOT BE WRITTEN: ',A)", {f.file, f.reason});
+  abnormal_end();
+}
 
 }  // namespace qelsim

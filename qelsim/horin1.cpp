@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/plausible.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
@@ -132,6 +133,8 @@ void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, in
   constexpr const char* me = "HORIN1";
   goon = true;
   for (int i = 0; i < 5; ++i) ipar[i] = 0;
+  // Every number of the problem file must be finite.
+  fio::refuse_non_finite(unit3);
 
   // 1. Options.
   fio::rewind(unit3);
@@ -178,6 +181,12 @@ void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, in
     std::array<double, 17> v{};
     for (int i = 1; i <= nspec; ++i) {
       need(fio::read(unit3, "(16X,5(1PE11.4,1X),/5(1PE11.4,1X),/,4(1PE11.4,1X),2X,3(1X,1PE9.2))", {v}), unit6, me);
+      if (const std::string fault = diviva::nasa_fit_fault(v.data(), v.data() + 7, v[14], v[15], v[16], rgas);
+          !fault.empty()) {
+        fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', THERMODYNAMIC DATA OF SPECIES ',A8,': ',A)",
+                   {fio::file_name(unit3), nsymb[i - 1], fault});
+        error_frame(unit6, me);
+      }
       store_thermo(nspec, i, v.data());
       if (echo) {
         fio::write(unit6,
@@ -342,6 +351,18 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   need2(fio::read(unit3, "(12X,5(1PE11.4,1X))", {btime.tbeg, btime.tend, btime.nt}), unit6);
   need2(fio::read(unit3, "(12X,5(1PE11.4,1X))", {btime.atol, btime.rtol, btime.step, btime.atols, btime.rtols}),
         unit6);
+
+  if (!(std::abs(btime.tend) <= diviva::kMaxTime) || !(std::abs(btime.tbeg) <= diviva::kMaxTime)) {
+    fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', RECORD TB,TE,NT: TB =',1PE11.4,' S, TE =',1PE11.4,' S BEYOND',"
+                      "1PE8.1,' S')",
+               {fio::file_name(unit3), btime.tbeg, btime.tend, diviva::kMaxTime});
+    error_frame2(unit6);
+  }
+  if (!(std::abs(btime.nt) <= diviva::kMaxOutputTimes)) {
+    fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', RECORD TB,TE,NT: NT =',1PE11.4,' OUTPUT TIMES BEYOND',1PE8.1)",
+               {fio::file_name(unit3), btime.nt, diviva::kMaxOutputTimes});
+    error_frame2(unit6);
+  }
 
   // 6. Wall data.
   if (boptl.iwall > 0) {

@@ -185,6 +185,7 @@ void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int
 int qelsim_main() {
   static EngineWork w;
   bool goon = true;
+  fio::on_write_failure(&report_write_failure);
   diviva::nouflo();
   double tdummy = 0.0;
   diviva::timer(0, tdummy);
@@ -202,7 +203,7 @@ int qelsim_main() {
     int ierr = 0;
     open_unit_checked(1, iun3, "fort.3", ierr);
     if (ierr != 0) {
-      fio::write(iun6, "(' ',5X,'ERROR - PROBLEM FILE fort.3 CANNOT BE OPENED')");
+      fio::write(iun6, "(' ',5X,'ERROR - PROBLEM FILE fort.3 CANNOT BE OPENED',/,6X,A)", {fio::last_error()});
       abnormal_end();
     }
     horin1(nspec, w.nsymb.data() + 2, iun3, iun10, iun6, ipar, tso, goon, 1, iw0.data(), 1, rw0.data(),

@@ -17,3 +17,6 @@ echo "== sanitizer build"
 bash "$top/scripts/build.sh" "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQELKIN_SANITIZE=ON
 (cd "$top/build/sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" --timeout 900)
+
+echo "== fuzzing"
+bash "$top/scripts/fuzz.sh"

@@ -60,6 +60,8 @@ struct Format {
 
 // Parses (and caches) a format text; never returns null.
 const Format& parse_format(std::string_view text);
+// Parses a format text without keeping it.
+Format parse_format_text(std::string_view text);
 
 // ---- Field editing (output) ---------------------------------------------------
 

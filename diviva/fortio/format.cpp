@@ -436,6 +436,8 @@ struct TextHash {
 
 }  // namespace
 
+Format parse_format_text(std::string_view text) { return Parser(text).run(); }
+
 const Format& parse_format(std::string_view text) {
   static std::mutex mu;
   static std::unordered_map<std::string, std::unique_ptr<Format>, TextHash, std::equal_to<>> cache;

@@ -144,6 +144,12 @@ IoStat read(int unit, std::string_view format, std::initializer_list<InArg> item
 // Reads one record as it stands (without the line end).
 IoStat read_line(int unit, std::string& line);
 
+// With `on`, a formatted or list-directed read on `unit` that yields an
+// infinite or NaN real comes back as IoStat::error; last_error() then names
+// the item and the value.  For files whose numbers must all be finite; the
+// setting stays with the unit number across opens and closes.
+void refuse_non_finite(int unit, bool on = true);
+
 enum class OpenStatus { old, new_file, unknown, scratch, replace };
 enum class Position { asis, rewind, append };
 
@@ -173,9 +179,37 @@ IoStat write_internal(std::string& record, std::string_view format, std::initial
 // Reads from a string; '\n' separates records.
 IoStat read_string(std::string_view text, std::string_view format, std::initializer_list<InArg> items = {});
 
+// ---- Files that cannot be written ----------------------------------------------
+
+// A unit whose records could not be written whole (disk full, a directory or a
+// read-only file in the file's place).
+struct WriteFailure {
+  int unit = 0;
+  std::string file;    // the file name as opened ("fort.N" when implicit)
+  std::string reason;  // the system's reason, e.g. "No space left on device"
+};
+
+// The program's own report of a file that cannot be written: it writes the
+// program's message and ends the program through stop() with a non-zero
+// status.  It is called once; the failed unit is closed before the call (so
+// nothing is written to it again), every other unit stays as it is.  Without
+// a handler (or if it returns) the runtime's message goes to standard error
+// and the program ends with status 2.  A handler is never called for
+// standard output: a listing that cannot be written is reported on standard
+// error and ends the program with status 2 (at the latest in stop()).
+using WriteFailureHandler = void (*)(const WriteFailure&);
+void on_write_failure(WriteFailureHandler handler);
+
 // ---- Program end ------------------------------------------------------------
 
-// Flushes and closes every unit and ends the program with `status`.
+// Flushes and closes every unit and ends the program with `status`; a unit
+// or the listing that could not be written makes the status non-zero.
 [[noreturn]] void stop(int status = 0);
+
+// For test and fuzzing harnesses that run a program's routines in-process:
+// called by stop() after every unit is closed, with the exit status, in
+// place of ending the process.  The hook must not return (it throws).
+using StopHook = void (*)(int status);
+void set_stop_hook(StopHook hook);
 
 }  // namespace diviva::fortio

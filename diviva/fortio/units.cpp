@@ -10,6 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
+#include <cmath>
 #include <string>
 
 #include "diviva/fortio/detail.h"
@@ -36,6 +39,7 @@ struct Unit {
   bool last_read = false;
   bool at_eof = false;
   bool dirty = false;
+  int read_only = 0;  // errno of the refused read-write open, 0: writable
 };
 
 std::string absolute_path(const std::string& name) {
@@ -45,6 +49,8 @@ std::string absolute_path(const std::string& name) {
   return p.lexically_normal().string();
 }
 
+std::string reason_text(int err) { return err != 0 ? std::strerror(err) : "Input/output error"; }
+
 class Table {
  public:
   Table() = default;
@@ -53,9 +59,17 @@ class Table {
   ~Table() {
     shutdown();
     std::free(line_buf_);
+    // A normal program end (return from main) with a listing or a file that
+    // could not be written whole still ends with a failure status.
+    if (failed()) {
+      report_pending();
+      std::fflush(stderr);
+      std::_Exit(2);
+    }
   }
 
   std::string last_error;
+  bool read_failed = false;  // the last record read met a read error, not the end
 
   // Standard output buffer (units 6 and star).
   void out_record(std::string_view r) {
@@ -64,11 +78,68 @@ class Table {
     if (out_.size() > (1u << 13)) flush_out();
   }
   void flush_out() {
+    if (out_failed_) {
+      out_.clear();
+      return;
+    }
+    errno = 0;
+    bool ok = true;
     if (!out_.empty()) {
-      std::fwrite(out_.data(), 1, out_.size(), stdout);
+      ok = std::fwrite(out_.data(), 1, out_.size(), stdout) == out_.size();
       out_.clear();
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0) ok = false;
+    if (!ok || std::ferror(stdout)) {
+      out_failed_ = true;
+      out_reason_ = reason_text(errno);
+    }
+  }
+
+  // ---- write failures: noted where they happen, reported by the caller ----
+  bool failed() const { return out_failed_ || pending_.has_value(); }
+  bool out_failed() const { return out_failed_; }
+  bool has_pending() const { return pending_.has_value(); }
+  std::optional<WriteFailure> take_pending() {
+    auto p = std::move(pending_);
+    pending_.reset();
+    return p;
+  }
+  // The runtime's text for what failed (standard error).
+  void report_pending() {
+    if (out_failed_ && !out_reported_) {
+      std::fprintf(stderr, "Fortran runtime error: Cannot write to standard output: %s\n", out_reason_.c_str());
+      out_reported_ = true;
+    }
+    if (pending_) {
+      std::fprintf(stderr, "Fortran runtime error: Cannot write to file '%s': %s\n", pending_->file.c_str(),
+                   pending_->reason.c_str());
+      pending_.reset();
+    }
+  }
+  void clear_failures() {
+    out_failed_ = out_reported_ = false;
+    pending_.reset();
+  }
+
+  // Notes the failure of a file unit and closes it without writing more.
+  void fail_unit(Unit& u, const std::string& reason) {
+    if (!pending_) pending_ = WriteFailure{u.number, u.name, reason};
+    last_error = "Cannot write to file '" + u.name + "': " + reason;
+    if (u.fp) {
+      std::fclose(u.fp);
+      u.fp = nullptr;
+    }
+    u.dirty = false;
+  }
+  // Flushes a file unit; false (and the unit failed) when the data did not go out.
+  bool flush_fp(Unit& u) {
+    if (!u.fp) return true;
+    errno = 0;
+    if (std::fflush(u.fp) != 0 || std::ferror(u.fp)) {
+      fail_unit(u, reason_text(errno));
+      return false;
+    }
+    return true;
   }
 
   Unit* find(int n) {
@@ -129,6 +200,10 @@ class Table {
     flush_files();
     std::error_code ec;
     bool exists = fs::exists(path, ec);
+    if (exists && fs::is_directory(path, ec)) {
+      last_error = "Cannot open file '" + name + "': Is a directory";
+      return IoStat::error;
+    }
     if (status == OpenStatus::old && !exists) {
       last_error = "Cannot open file '" + name + "': No such file or directory";
       return IoStat::error;
@@ -138,11 +213,15 @@ class Table {
       return IoStat::error;
     }
     FILE* fp = nullptr;
+    int read_only = 0;
     if (status == OpenStatus::replace || !exists) {
       fp = std::fopen(path.c_str(), "w+");
     } else {
       fp = std::fopen(path.c_str(), "r+");
-      if (!fp) fp = std::fopen(path.c_str(), "r");
+      if (!fp) {
+        read_only = errno;
+        fp = std::fopen(path.c_str(), "r");
+      }
     }
     if (!fp) {
       last_error = "Cannot open file '" + name + "': " + std::strerror(errno);
@@ -154,6 +233,7 @@ class Table {
     u.path = path;
     u.fp = fp;
     u.cut_on_write = true;
+    u.read_only = read_only;
     units_[n] = u;
     Unit& ref = units_[n];
     if (position == Position::append) seek_end(ref);
@@ -166,7 +246,11 @@ class Table {
     Unit& u = it->second;
     if (u.stream == Stream::out) flush_out();
     if (u.fp) {
-      std::fclose(u.fp);
+      flush_fp(u);
+    }
+    if (u.fp) {
+      errno = 0;
+      if (std::fclose(u.fp) != 0 && u.dirty) fail_unit(u, reason_text(errno));
       u.fp = nullptr;
       if (remove_file && !u.scratch && !u.path.empty()) std::remove(u.path.c_str());
     }
@@ -174,8 +258,7 @@ class Table {
   }
 
   void seek_end(Unit& u) {
-    if (!u.fp) return;
-    std::fflush(u.fp);
+    if (!u.fp || !flush_fp(u)) return;
     std::fseek(u.fp, 0, SEEK_END);
     u.cut_on_write = false;
     u.last_read = u.last_write = false;
@@ -187,8 +270,7 @@ class Table {
       flush_out();
       return;
     }
-    if (!u.fp) return;
-    std::fflush(u.fp);
+    if (!u.fp || !flush_fp(u)) return;
     std::fseek(u.fp, 0, SEEK_SET);
     u.cut_on_write = true;
     u.last_read = u.last_write = false;
@@ -196,8 +278,7 @@ class Table {
   }
 
   void backspace(Unit& u) {
-    if (!u.fp) return;
-    std::fflush(u.fp);
+    if (!u.fp || !flush_fp(u)) return;
     u.last_read = u.last_write = false;
     u.cut_on_write = true;
     if (u.at_eof) {
@@ -228,8 +309,7 @@ class Table {
   }
 
   void endfile(Unit& u) {
-    if (!u.fp) return;
-    std::fflush(u.fp);
+    if (!u.fp || !flush_fp(u)) return;
     off_t off = ftello(u.fp);
     if (ftruncate(fileno(u.fp), off) != 0) last_error = std::strerror(errno);
     fseeko(u.fp, off, SEEK_SET);
@@ -253,6 +333,14 @@ class Table {
       case Stream::file:
         break;
     }
+    if (!u.fp) {
+      last_error = "Cannot write to file '" + u.name + "'";
+      return false;
+    }
+    if (u.read_only != 0) {
+      fail_unit(u, reason_text(u.read_only));
+      return false;
+    }
     if (u.last_read || u.at_eof) {
       std::fflush(u.fp);
       fseeko(u.fp, 0, SEEK_CUR);
@@ -270,8 +358,9 @@ class Table {
     u.at_eof = false;
     u.last_write = true;
     u.dirty = true;
+    errno = 0;
     if (std::fwrite(r.data(), 1, r.size(), u.fp) != r.size() || std::fputc('\n', u.fp) == EOF) {
-      last_error = "Cannot write to file '" + u.name + "': " + std::strerror(errno);
+      fail_unit(u, reason_text(errno));
       return false;
     }
     return true;
@@ -314,9 +403,23 @@ class Table {
       u.last_read = true;
       u.cut_on_write = true;
     }
+    read_failed = false;
+    if (!fp) {
+      last_error = "Cannot read file '" + u.name + "'";
+      read_failed = true;
+      return false;
+    }
     r.clear();
     // One line per call of the C library (not one call per character).
     const ssize_t got = ::getline(&line_buf_, &line_cap_, fp);
+    if (got < 0 && std::ferror(fp)) {
+      const int err = errno;
+      std::clearerr(fp);
+      last_error = "Cannot read file '" + (u.stream == Stream::file ? u.name : std::string("stdin")) +
+                   "': " + reason_text(err);
+      read_failed = true;
+      return false;
+    }
     const bool any = got > 0;
     if (any) r.assign(line_buf_, static_cast<std::size_t>(got) - (line_buf_[got - 1] == '\n' ? 1 : 0));
     if (!any) {
@@ -331,17 +434,11 @@ class Table {
 
   void flush_unit(Unit& u) {
     if (u.stream == Stream::out) flush_out();
-    if (u.fp) {
-      std::fflush(u.fp);
-      u.dirty = false;
-    }
+    if (u.fp && flush_fp(u)) u.dirty = false;
   }
   void flush_files() {
     for (auto& [k, u] : units_) {
-      if (u.fp && u.dirty) {
-        std::fflush(u.fp);
-        u.dirty = false;
-      }
+      if (u.fp && u.dirty && flush_fp(u)) u.dirty = false;
     }
   }
   void flush_all() {
@@ -353,12 +450,16 @@ class Table {
     flush_out();
     for (auto& [k, u] : units_) {
       if (u.fp) {
-        std::fclose(u.fp);
+        flush_fp(u);
+      }
+      if (u.fp) {
+        errno = 0;
+        if (std::fclose(u.fp) != 0 && u.dirty) fail_unit(u, reason_text(errno));
         u.fp = nullptr;
       }
     }
     units_.clear();
-    std::fflush(stdout);
+    flush_out();
   }
 
   static std::string unit_text(int n) { return n == star ? std::string("*") : std::to_string(n); }
@@ -366,13 +467,51 @@ class Table {
  private:
   std::map<int, Unit> units_;
   std::string out_;
-  char* line_buf_ = nullptr;  // line buffer of getline
-  std::size_t line_cap_ = 0;
+    // One line per call of the C library (not one call per character).
+    const ssize_t got = ::getline(&line_buf_, &line_cap_, fp);
+    if (got < 0 && std::ferror(fp)) {
+      const int err = errno;
+      std::clearerr(fp);
+      last_error = "Cannot read file '" + (u.stream == Stream::file ? u.name : std::string("stdin")) +
+                   "': " + reason_text(err);
+      read_failed = true;
+      return false;
+    }
+    const bool any = got > 0;
+    if (any) r.assign(line_buf_, static_cast<std::size_t>(got) - (line_buf_[got - 1] == '\n' ? 1 : 0));
 };
 
 Table& table() {
   static Table t;
   return t;
+}
+
+WriteFailureHandler failure_handler = nullptr;
+StopHook stop_hook = nullptr;
+
+// Reports a write failure noted by the table.  A file goes through the
+// program's handler and ends the program.  A listing that cannot be written
+// is reported on standard error at once, but the run goes on so that its
+// files are written whole; its end status is then non-zero (see stop()).
+void check_failures() {
+  Table& t = table();
+  if (!t.failed()) return;
+  if (t.out_failed() && !t.has_pending()) {
+    t.report_pending();
+    return;
+  }
+  if (auto f = t.take_pending(); f && failure_handler && !t.out_failed()) {
+    WriteFailureHandler h = failure_handler;
+    failure_handler = nullptr;  // once: the handler's own end must not re-enter it
+    h(*f);
+    t.report_pending();
+    stop(2);
+  } else if (f) {
+    // put it back for the runtime's text
+    std::fprintf(stderr, "Fortran runtime error: Cannot write to file '%s': %s\n", f->file.c_str(),
+                 f->reason.c_str());
+  }
+  stop(2);
 }
 
 [[noreturn]] void fatal(std::string_view format, const Format& f, const std::string& where) {
@@ -387,6 +526,36 @@ Table& table() {
   t.flush_out();
   std::fprintf(stderr, "%s\nFortran runtime error: %s\n", where.c_str(), msg.c_str());
   stop(2);
+}
+
+// False (and `message` naming the item and the value) when a real item is
+// infinite or NaN.
+bool all_finite(std::span<const InArg> items, std::string& message) {
+  std::size_t pos = 0;
+  for (const InArg& a : items) {
+    for (std::size_t k = 0; k < a.count(); ++k) {
+      ++pos;
+      double v = 0.0;
+      switch (a.kind()) {
+        case InArg::Kind::real:
+        case InArg::Kind::reals:
+          v = static_cast<const double*>(a.data())[k];
+          break;
+        case InArg::Kind::single:
+        case InArg::Kind::singles:
+          v = static_cast<const float*>(a.data())[k];
+          break;
+        default:
+          continue;
+      }
+      if (!std::isfinite(v)) {
+        message = "Non-finite number " + std::string(std::isnan(v) ? "NaN" : v > 0 ? "+Infinity" : "-Infinity") +
+                  " in item " + std::to_string(pos) + " of the record";
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 std::string where_text(int unit) {
@@ -405,13 +574,28 @@ void write(int unit, std::string_view format, std::initializer_list<OutArg> item
   if (!f.error.empty()) fatal(format, f, where_text(unit));
   Table& t = table();
   Unit* u = t.get(unit);
-  if (!u) fatal_transfer(where_text(unit), t.last_error);
+  if (!u) {
+    check_failures();
+    // a file that cannot be opened for writing is a write failure as well
+    if (failure_handler && Table::default_stream(unit) == Stream::file) {
+      std::string reason = t.last_error;
+      if (auto c = reason.find("': "); c != std::string::npos) reason = reason.substr(c + 3);
+      WriteFailureHandler h = failure_handler;
+      failure_handler = nullptr;
+      h(WriteFailure{unit, file_name(unit), reason});
+    }
+    fatal_transfer(where_text(unit), t.last_error);
+  }
   bool ok = true;
   Status st = detail::format_write(f, detail::as_span(items), [&](std::string_view r) {
     if (ok) ok = t.write_record(*u, r);
   });
   if (st.stat != IoStat::ok) fatal_transfer(where_text(unit), st.message);
-  if (!ok) fatal_transfer(where_text(unit), t.last_error);
+  if (!ok) {
+    check_failures();
+    fatal_transfer(where_text(unit), t.last_error);
+  }
+  if (t.failed()) check_failures();
 }
 
 IoStat read(int unit, std::string_view format, std::initializer_list<InArg> items) {
@@ -420,46 +604,87 @@ IoStat read(int unit, std::string_view format, std::initializer_list<InArg> item
   Table& t = table();
   Unit* u = t.get(unit);
   if (!u) return IoStat::error;
-  Status st = detail::format_read(f, detail::as_span(items), [&](std::string& r) { return t.read_record(*u, r); });
+  t.read_failed = false;
+  const bool finite_only = t.finite_only.count(unit) > 0;
+  std::string record;  // the last record read, for the message on a non-finite value
+  Status st = detail::format_read(f, detail::as_span(items), [&](std::string& r) {
+    const bool got = t.read_record(*u, r);
+    if (got && finite_only) record = r;
+    return got;
+  });
+  check_failures();
+  if (t.read_failed) {
+    t.read_failed = false;
+    return IoStat::error;
+  }
   if (st.stat == IoStat::error) t.last_error = st.message + " " + where_text(unit);
+  if (st.stat == IoStat::ok && finite_only && !all_finite(detail::as_span(items), t.last_error)) {
+    record.erase(record.find_last_not_of(' ') + 1);
+    t.last_error += " '" + record + "' " + where_text(unit);
+    return IoStat::error;
+  }
   return st.stat;
+}
+
+void refuse_non_finite(int unit, bool on) {
+  if (on) table().finite_only.insert(unit);
+  else table().finite_only.erase(unit);
 }
 
 IoStat read_line(int unit, std::string& line) {
   Table& t = table();
   Unit* u = t.get(unit);
   if (!u) return IoStat::error;
-  return t.read_record(*u, line) ? IoStat::ok : IoStat::end;
+  t.read_failed = false;
+  const bool got = t.read_record(*u, line);
+  check_failures();
+  if (t.read_failed) {
+    t.read_failed = false;
+    return IoStat::error;
+  }
+  return got ? IoStat::ok : IoStat::end;
 }
 
 IoStat open(int unit, std::string_view file, OpenStatus status, Position position) {
-  return table().open(unit, std::string(file), status, position);
+  IoStat st = table().open(unit, std::string(file), status, position);
+  check_failures();
+  return st;
 }
 
-void close(int unit, bool delete_file) { table().close(unit, delete_file); }
+void close(int unit, bool delete_file) {
+  table().close(unit, delete_file);
+  check_failures();
+}
 
 void rewind(int unit) {
   Table& t = table();
   if (Unit* u = t.get(unit)) t.rewind(*u);
+  check_failures();
 }
 
 void backspace(int unit) {
   Table& t = table();
   if (Unit* u = t.find(unit)) t.backspace(*u);
+  check_failures();
 }
 
 void endfile(int unit) {
   Table& t = table();
   if (Unit* u = t.get(unit)) t.endfile(*u);
+  check_failures();
 }
 
 void flush(int unit) {
   Table& t = table();
   if (Unit* u = t.find(unit)) t.flush_unit(*u);
   else if (Table::default_stream(unit) == Stream::out) t.flush_out();
+  check_failures();
 }
 
-void flush_all() { table().flush_all(); }
+void flush_all() {
+  table().flush_all();
+  check_failures();
+}
 
 bool is_open(int unit) {
   Table& t = table();
@@ -552,9 +777,28 @@ IoStat read_string(std::string_view text, std::string_view format, std::initiali
 
 // ---- program end -----------------------------------------------------------------
 
+void on_write_failure(WriteFailureHandler handler) { failure_handler = handler; }
+
+void set_stop_hook(StopHook hook) { stop_hook = hook; }
+
 void stop(int status) {
-  table().shutdown();
+  // A failure met while ending (a buffer that does not go out) is reported
+  // through the handler once; its own stop() then ends the program.
+  static int depth = 0;
+  ++depth;
+  Table& t = table();
+  t.shutdown();
+  if (t.failed() && depth == 1) check_failures();
+  if (t.failed()) {
+    t.report_pending();
+    if (status == 0) status = 2;
+  }
   std::fflush(stderr);
+  depth = 0;
+  if (stop_hook) {
+    t.clear_failures();
+    stop_hook(status);
+  }
   std::exit(status);
 }
 

@@ -47,6 +47,7 @@ bool unreadable(fortio::IoStat st, int nfile6, const char* what, int& ierr) {
   if (st == fortio::IoStat::ok) return false;
   fortio::write(nfile6, "(' ','++++++  CANNOT READ THE ',A,' RECORDS OF THE PROBLEM FILE (',A,')  ++++++')",
                 {what, st == fortio::IoStat::end ? "END OF FILE" : "INVALID RECORD"});
+  if (st == fortio::IoStat::error) fortio::write(nfile6, "(' ',6X,A)", {fortio::last_error()});
   ierr = 5;
   error_frame(nfile6);
   return true;
@@ -75,6 +76,14 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   if (echo) fortio::write(nfile6, kCount, {nm});
   if (nr < 0 || nm < 0) {
     fortio::write(nfile6, "(' ','INVALID COUNTS IN THE MECHANISM SECTION: NR =',I8,'   NM =',I8)", {nr, nm});
+    invalid(nfile6, ierr);
+    return;
+  }
+  // The third-body names are stored behind the species names, where the
+  // caller keeps room for kMaxThirdBodies + 1 of them.
+  if (nm > kMaxThirdBodies) {
+    fortio::write(nfile6, "(' ','FILE ',A,', RECORD THIRD-BODY COUNT: NM =',I11,' EXCEEDS THE LIMIT OF',I5)",
+                  {fortio::file_name(nfile3), nm, kMaxThirdBodies});
     invalid(nfile6, ierr);
     return;
   }

@@ -26,6 +26,7 @@ bool unreadable(fortio::IoStat st, int nfile6, const char* what) {
   if (st == fortio::IoStat::ok) return false;
   fortio::write(nfile6, "(' ','++++++  CANNOT READ THE ',A,' RECORDS OF THE PROBLEM FILE (',A,')  ++++++')",
                 {what, st == fortio::IoStat::end ? "END OF FILE" : "INVALID RECORD"});
+  if (st == fortio::IoStat::error) fortio::write(nfile6, "(' ',6X,A)", {fortio::last_error()});
   error_frame(nfile6);
   return true;
 }

@@ -25,6 +25,7 @@ inline constexpr int kLrspec = 10293;          // transport-fit store
 inline constexpr int kLsspv = 16000;           // species property vector
 inline constexpr int kNtab = 20;               // columns of the rate-table region
 inline constexpr int kMaxRateReactions = 5599; // reactions the engine's rate work holds
+inline constexpr int kMaxThirdBodies = 999;    // third-body names behind the species names
 inline constexpr double kGasConstant = 8.3143; // J/(mol K)
 
 // ---- Global data blocks --------------------------------------------------
@@ -110,6 +111,7 @@ void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::
 // room for NS+NM+1 names (third-body names and a blank dummy are appended).
 // IERR: 0 success, 1 real store too small, 2 integer store too small,
 // 3 invalid mechanism data (slot, triple, type code, unpaired reverse),
+// 3 also for more than kMaxThirdBodies third bodies,
 // 4 more reactions than the rate work holds (kMaxRateReactions),
 // 5 unreadable record.  A message is written for every failure.
 void inpmec(int ns, std::string* symb, int nfile3, int nfil10, int nfile6, int iprint, int& ierr, int& nr, int& nm,

@@ -176,6 +176,17 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
                  "is higher than the programme supports", static_cast<unsigned>(kFileVersion)});
     return result;
   }
+  // A count is refused when the rest of the file cannot hold that many
+  // records of the smallest size (a damaged or hostile header would
+  // otherwise be believed).
+  const auto fits = [&in](qint32 n, qint64 minBytes) {
+    return n >= 0 && static_cast<qint64>(n) * minBytes <= in.device()->bytesAvailable();
+  };
+  if (version >= 2 && !fits(count, 24)) {
+    logCritical({"Cannot load Schemes File", file, ": the header announces", static_cast<int>(count),
+                 "schemes, more than the file holds."});
+    return result;
+  }
   if (version == 0 || version == 1) {
     logCritical({"Cannot load data file: uknown file version", static_cast<int>(version)});
   } else {
@@ -191,6 +202,22 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
         logWarning({"Cannot Load scheme #", static_cast<int>(i), ": file is corrupt."});
         break;
       }
+      const qint64 nodeBytes = 26, extraBytes = version == 2 ? 16 : 26;
+      const struct {
+        const char* what;
+        qint32 n;
+        qint64 bytes;
+      } counts[] = {{"species", nSpecies, 8}, {"nodes", nNodes, nodeBytes}, {"extras", nExtras, extraBytes}};
+      bool counted = true;
+      for (const auto& c : counts) {
+        if (!fits(c.n, c.bytes)) {
+          logCritical({"Cannot Load scheme #", static_cast<int>(i), "of", file, ": it announces",
+                       static_cast<int>(c.n), c.what, ", more than the file holds."});
+          counted = false;
+          break;
+        }
+      }
+      if (!counted) break;
       auto* s = new Scheme(options, nullptr);
       s->name = schemeName.trimmed();
       s->description = schemeDescription.trimmed();

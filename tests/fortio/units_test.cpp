@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -310,6 +311,99 @@ TEST(ProgramEnd, BadFormatTextIsFatalWithAMessage) {
   EXPECT_EXIT(fio::write(6, "(I5)", {1.5}), ::testing::ExitedWithCode(2), "Expected INTEGER for item 1");
   int n = 0;
   EXPECT_EXIT(fio::read_string("1", "(I5", {n}), ::testing::ExitedWithCode(2), "Missing right parenthesis");
+}
+
+// ---- files that cannot be written or read ------------------------------------------
+
+namespace failures {
+
+void report_and_end(const fio::WriteFailure& f) {
+  std::fprintf(stderr, "handler: unit %d file %s: %s\n", f.unit, f.file.c_str(), f.reason.c_str());
+  fio::stop(7);
+}
+
+}  // namespace failures
+
+TEST(WriteFailures, TheProgramsHandlerNamesTheFileAndTheReason) {
+  struct Case {
+    const char* what;
+    void (*prepare)();
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"directory in place of the file", [] { std::filesystem::create_directory("fort.8"); }, "Is a directory"},
+      {"disk full", [] { std::filesystem::create_symlink("/dev/full", "fort.8"); }, "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qelkin::testing::WorkDir wd;
+    write_file("fort.3", "kept\n");
+    c.prepare();
+    EXPECT_EXIT(
+        {
+          fio::on_write_failure(&failures::report_and_end);
+          fio::write(3, "(A)", {"written"});
+          fio::write(8, "(A)", {"state"});
+          fio::flush_all();
+          fio::stop(0);
+        },
+        ::testing::ExitedWithCode(7), std::string("handler: unit 8 file fort.8: ") + c.reason);
+    // the other unit was flushed whole by the program end
+    EXPECT_EQ(read_file("fort.3"), "written\n");
+  }
+}
+
+TEST(WriteFailures, WithoutAHandlerTheRuntimeEndsWithStatusTwo) {
+  qelkin::testing::WorkDir wd;
+  std::filesystem::create_symlink("/dev/full", "fort.8");
+  EXPECT_EXIT(
+      {
+        fio::write(8, "(A)", {"state"});
+        fio::stop(0);
+      },
+      ::testing::ExitedWithCode(2), "Cannot write to file 'fort.8': No space left on device");
+}
+
+TEST(WriteFailures, AListingThatCannotBeWrittenEndsNonZero) {
+  EXPECT_EXIT(
+      {
+        std::freopen("/dev/full", "w", stdout);
+        fio::write(6, "(A)", {"listing"});
+        fio::stop(0);
+      },
+      ::testing::ExitedWithCode(2), "Cannot write to standard output: No space left on device");
+  // also when the program returns from main
+  EXPECT_EXIT(
+      {
+        std::freopen("/dev/full", "w", stdout);
+        fio::write(6, "(A)", {"listing"});
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(2), "Cannot write to standard output");
+}
+
+TEST_F(Units, ADirectoryIsNamedAsSuchWhenOpened) {
+  std::filesystem::create_directory("fort.9");
+  for (auto status : {fio::OpenStatus::old, fio::OpenStatus::unknown, fio::OpenStatus::replace}) {
+    EXPECT_EQ(fio::open(9, {}, status), IoStat::error);
+    EXPECT_EQ(fio::last_error(), "Cannot open file 'fort.9': Is a directory");
+  }
+}
+
+TEST(ProgramEnd, AStopHookTakesThePlaceOfTheProcessEnd) {
+  qelkin::testing::WorkDir wd;
+  struct Stopped {
+    int status;
+  };
+  fio::set_stop_hook([](int status) { throw Stopped{status}; });
+  try {
+    fio::write(3, "(A)", {"line"});
+    fio::stop(4);
+  } catch (const Stopped& s) {
+    EXPECT_EQ(s.status, 4);
+  }
+  fio::set_stop_hook(nullptr);
+  EXPECT_EQ(read_file("fort.3"), "line\n");
 }
 
 }  // namespace

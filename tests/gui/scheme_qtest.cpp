@@ -315,6 +315,40 @@ class SchemeTest : public QObject {
     qDeleteAll(loaded);
   }
 
+  void hugeCountsAreRefused_data() {
+    QTest::addColumn<int>("schemes");
+    QTest::addColumn<int>("species");
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("schemes") << 100000000 << 0 << 0 << "the header announces 100000000 schemes";
+    QTest::newRow("negative schemes") << -5 << 0 << 0 << "the header announces -5 schemes";
+    QTest::newRow("species") << 1 << 2000000000 << 0 << "it announces 2000000000 species";
+    QTest::newRow("nodes") << 1 << 0 << 70000000 << "it announces 70000000 nodes";
+    QTest::newRow("negative nodes") << 1 << 0 << -1 << "it announces -1 nodes";
+  }
+  void hugeCountsAreRefused() {
+    QFETCH(int, schemes);
+    QFETCH(int, species);
+    QFETCH(int, nodes);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("h.dat")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QDataStream out(&f);
+    out.setVersion(QDataStream::Qt_4_6);
+    const QString n = QStringLiteral("S");
+    // the checks match, so only the counts themselves can tell
+    out << QStringLiteral("RIRUZED") << qint32(3) << qint32(schemes) << n << QString() << qint32(species)
+        << qint32(nodes) << qint32(0) << qint32(static_cast<quint32>(species) + static_cast<quint32>(nodes) + Scheme::checkSum(n));
+    f.close();
+    LogCapture log;
+    QVERIFY(Scheme::loadAll(f.fileName(), opts).isEmpty());
+    const QStringList e = log.lines(3);
+    QCOMPARE(e.size(), 1);
+    QVERIFY2(e.first().contains(error), qPrintable(e.first()));
+    QVERIFY(e.first().contains(f.fileName()));
+  }
+
   void truncatedFileBuildsNothingFromMissingData() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("t.dat"));

@@ -386,16 +386,17 @@ TEST_F(ReaderTest, DamagedRecordStopsReadingSilently) {
 
 TEST_F(ReaderTest, ExtendedListingShowsSignCharacters) {
   Thermo neg = n2();
-  // Low-range coefficient 2 of -2.5 / 8.3143 is stored as -2.5.
-  neg.l3 = neg.l3.substr(0, 45) + "-3.00688693E-01" + neg.l3.substr(60);
+  // Low-range coefficient 2 of -2.5E-3 / 8.3143 is stored as -2.5E-3 (small
+  // enough that the heat capacity stays positive in the fit's range).
+  neg.l3 = neg.l3.substr(0, 45) + "-3.00688693E-04" + neg.l3.substr(60);
   auto t = read_thermo({"N2"}, thermo_text({neg}), 1);
   ASSERT_TRUE(t.ok);
-  EXPECT_NEAR(t.run->HCPL()(2, 1), -2.5, 1e-4);
+  EXPECT_NEAR(t.run->HCPL()(2, 1), -2.5e-3, 1e-7);
   auto l = lines_of(listing());
   ASSERT_EQ(l.size(), 5u);
   EXPECT_EQ(l[0], " Thermodynamic fits for species N2      ");
   EXPECT_EQ(l[1].substr(0, 21), "      H   =  2.74E+01");
-  EXPECT_TRUE(contains(l[1], "*T    --2.50E+00*T**2")) << l[1];
+  EXPECT_TRUE(contains(l[1], "*T    --2.50E-03*T**2")) << l[1];
   EXPECT_TRUE(ends_with(l[2], "          K   FOR T<1000 K"));
   EXPECT_TRUE(ends_with(l[4], "          K   FOR T>1000 K"));
 }

@@ -32,3 +32,7 @@ if(_rates_src)
     add_dependencies(test_qelrates qelpre)
   endif()
 endif()
+# The hostile-input tests run the built engine.
+if(TARGET qelsim)
+  cmake_language(DEFER CALL add_dependencies test_qelsim qelsim)
+endif()

@@ -1,0 +1,206 @@
+// The preprocessor's main program: turns the configuration (fort.2), the mechanism (fort.4) and the
+// thermodynamic data (fort.9), with option Transp. also the transport
+// database (fort.1), into the problem file fort.3.  The listing
+// goes to standard output; a failed run ends with the "Anormal End" banner
+// and a non-zero exit status.
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelpre/conditions.h"
+#include "qelpre/genmec.h"
+#include "qelpre/manifold.h"
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
+#include "qelpre/transport.h"
+
+namespace fortio = diviva::fortio;
+namespace qelpre {
+
+namespace {
+
+// The system's reason at the end of a record-layer message.
+std::string reason_of(const std::string& message) {
+  const auto c = message.rfind("': ");
+  return c == std::string::npos ? message : message.substr(c + 3);
+}
+
+// Opens a file the run writes from its first line; one that cannot be
+// opened ends the run with its name.
+void open_output(int unit) {
+  if (fortio::open(unit, {}, fortio::OpenStatus::replace) != fortio::IoStat::ok) {
+    write_failure({unit, fortio::file_name(unit), reason_of(fortio::last_error())});
+  }
+}
+
+}  // namespace
+
+int program() {
+  // A file that cannot be written ends the run with its name.
+  fortio::on_write_failure(&write_failure);
+  // Every number of the configuration, the mechanism and the transport
+  // database must be finite (the thermodynamic fits are checked as such),
+  // (and of the engine's exhaust and zone-fraction files fort.32, fort.33).
+  for (int unit : {NUCONF, NUMECH, NUTRAN, 32, 33}) fortio::refuse_non_finite(unit);
+
+  // The problem file is written from its first line by every run.
+  open_output(NFILE3);
+
+  // The three input texts must exist and be readable files.
+  bool missing = false;
+  for (int unit : {2, 4, 9}) {
+    if (fortio::open(unit, {}, fortio::OpenStatus::old) != fortio::IoStat::ok) {
+      if (std::filesystem::exists(fortio::file_name(unit))) {
+        fortio::write(NFILE6, "(1H0,5X,'ERROR - Input file ',A,' cannot be read: ',A)",
+                      {fortio::file_name(unit), reason_of(fortio::last_error())});
+      } else {
+        fortio::write(NFILE6, "(1H0,5X,'ERROR - Input file ',A,' not found')", {fortio::file_name(unit)});
+      }
+      missing = true;
+    }
+  }
+  if (missing) anormal_end();
+
+  // 1. Comment-free copies (emptied first, so that no stale copy is read).
+  open_output(NUCONF);
+  open_output(NUMECH);
+  open_output(NUTHER);
+  remcom(NFILE6, 2, NUCONF);
+  remcom(NFILE6, 4, NUMECH);
+  remcom(NFILE6, 9, NUTHER);
+
+  // 2.
+  Run run;
+  bool lgoon = true;
+  run.newmol = 1;
+  fortio::write(NFILE6, "(1H ,2X)");
+
+  // 3. Options.
+  for (int k = 0; k < NUMOPT; ++k) run.ntopt[k] = std::string(kOptionNames[k]);
+  genopt(NUMOPT, NUCONF, NFILE6, NFILE3, run.ntopt.data(), run.nopt.data(), lgoon);
+  if (!lgoon) anormal_end();
+
+  // 4. Run flags.
+  run.derive_flags();
+
+  // 5. Species.
+  int ierr = 0;
+  gensym("Species ", NUCONF, NFILE6, run.ns, NSMAX, run.nsymb.data(), run.ifsp.data(), ierr);
+  if (ierr >= 1) anormal_end();
+  const int ns = run.ns;
+
+  // 6. Thermodynamic data.
+  genthe(ns, NUTHER, NFILE6, run.nsymb.data(), run.test, run.ncheck.data(), run.hcpl.data(), run.hcph.data(),
+         run.hinf.data(), run.sele.data(), run.nele.data(), lgoon);
+  if (!lgoon) anormal_end();
+
+  // 7. Elements.
+  elecom(ns, run.sele.data(), run.nele.data(), NEMAX, run.ne, run.syme.data(), run.ncompe.data(), run.xe.data(),
+         run.xmol.data(), run.emol.data(), NFILE6, lgoon);
+  if (!lgoon) anormal_end();
+
+  // 8. Species and element records.
+  inimoi(ns, run.nsymb.data(), run.xmol.data(), run.ne, run.syme.data(), run.emol.data(), run.xe.data(), NFILE6,
+         NFILE3);
+
+  // 9. Transport data: fits from 0 K to 2500 K; the step ends the run itself
+  // on failure.
+  if (run.nopt[OPT_TRANSP - 1] >= 1) {
+    std::vector<double> trw(LTRRW);
+    std::vector<int> triw(LTRIW);
+    auto trlw = std::make_unique<bool[]>(LTRLW);
+    double ppoi = 0.0;
+    genspd(ns, NUTRAN, NFILE3, NFILE6, run.nsymb.data(), run.xmol.data(), run.hcpl.data(), run.hcph.data(),
+           run.hinf.data(), &ppoi, 0.0, 2500.0, lgoon, run.test, run.tso, run.newmol, LTRRW, trw.data(), LTRIW,
+           triw.data(), LTRLW, trlw.get());
+    if (!lgoon) anormal_end();
+  }
+
+  // 10. Per-species thermodynamic records.
+  prispe(NFILE6, NFILE3, run.test, run.elemen, ns, run.nsymb.data(), run.xmol.data(), run.hcpl.data(),
+         run.hcph.data(), run.hinf.data(), run.ne, run.emol.data(), run.xe.data(), lgoon);
+
+  // 11. Mechanism.
+  std::vector<int> ireac(12 * NRMAX), ireacs(12 * NRMAX), iarrh(NRMAX), istick(NRMAX), ivtsp(NRMAX);
+  std::vector<int> irever(NRMAX), isens(NRMAX), inert(NSMAX + NTBMAX), nrvec(3 * NRIMAX);
+  std::vector<double> a(NRMAX), b(NRMAX), e(NRMAX), ext(3 * NRMAX), fall(8 * NRMAX);
+  std::vector<int> g, h;
+  int nm = 0, ninert = 0, nr = 0;
+  bool falloff = false;
+  genmec(0, NRMAX, ns, ns, run.nsymb.data(), NUMECH, NFILE6, NFILE3, ireac.data(), a.data(), b.data(), e.data(),
+         ext.data(), iarrh.data(), istick.data(), ivtsp.data(), fall.data(), run.hcpl.data(), run.hcph.data(),
+         run.hinf.data(), nm, inert.data(), ninert, irever.data(), isens.data(), ireacs.data(), g, h, nr, NRIMAX,
+         nrvec.data(), lgoon, run.test, run.nomech, run.tso, run.revsim, falloff);
+  fortio::write(NFILE6, "(1H ,2X)");
+  if (!lgoon) anormal_end();
+
+  // 12. Third-body efficiencies.
+  fortio::rewind(NUCONF);
+  std::vector<double> eff(static_cast<std::size_t>(kThirdBodySymbols) * std::max(ns, 1));
+  gencef(nr, NRMAX, ns, nm, run.nsymb.data(), NUMECH, NUCONF, NFILE6, NFILE3, g.data(), eff.data(), lgoon, run.test,
+         run.tso, falloff);
+  fortio::write(NFILE6, "(1H ,2X)");
+  if (!lgoon) anormal_end();
+
+  // 13. Manifold, table and reduced-mechanism set-up.
+  fortio::rewind(NUCONF);
+  if (run.elemen == 1) {
+    const auto lds = static_cast<std::size_t>(std::max(ns, 1));
+    const auto lde = static_cast<std::size_t>(std::max(run.ne, 1));
+    std::vector<double> cv(lds * NCVMAX), cvp(2 * NCVMAX), xli(lds * NMANCP), xlip(2 * NMANCP);
+    manpar(NCVMAX, ns, run.nsymb.data(), run.ne, run.syme.data(), run.ncompe.data(), NUCONF, NFILE3, NFILE6,
+           cv.data(), cvp.data(), NMANCP, xli.data(), xlip.data(), lgoon);
+    if (!lgoon) anormal_end();
+    std::vector<double> tch(NTABCP), hch(NTABCP), pch(NTABCP), rch(NTABCP), phich(NTABCP);
+    std::vector<double> sch(lds * NTABCP), xch(lds * NTABCP), sech(lde * NTABCP), xech(lde * NTABCP);
+    tabpar(ns, run.nsymb.data(), run.ne, run.syme.data(), run.ncompe.data(), run.xmol.data(), run.hcpl.data(),
+           run.hcph.data(), run.hinf.data(), run.emol.data(), NTABCP, tch.data(), hch.data(), pch.data(), rch.data(),
+           phich.data(), sch.data(), xch.data(), sech.data(), xech.data(), NUCONF, NFILE3, NFILE6, lgoon, run.ieq);
+    if (!lgoon) anormal_end();
+    // Each of the three lists may hold NS entries.
+    std::vector<int> kvec(LRVEC), ilist(3 * NSMAX);
+    int npe = 0, nqs = 0;
+    redmec(ns, run.nsymb.data(), nr, g.data(), h.data(), irever.data(), NUCONF, NFILE3, NFILE6, kvec.data(),
+           LRVEC / std::max(ns, 1), lgoon, npe, nqs, ilist.data(), 3 * NSMAX);
+    if (!lgoon) anormal_end();
+  }
+
+  // 14.-16. Complex reactions.
+  std::vector<double> abr(NCRMAX), tbr(NCRMAX), ebr(NCRMAX), ord(6 * NCRMAX), stobr(6 * NCRMAX);
+  std::vector<int> nums(6 * NCRMAX);
+  int nbrut = 0;
+  gencre(ns, nr, run.nsymb.data(), NUMECH, NFILE6, NFILE3, 0, abr.data(), tbr.data(), ebr.data(), ord.data(),
+         nums.data(), stobr.data(), NCRMAX, nbrut, lgoon);
+  if (!check_complex_option(NFILE6, run.nopt[OPT_COMPLX - 1], nbrut)) anormal_end();
+  fortio::write(NFILE6, "(1H ,2X)");
+  if (!lgoon) anormal_end();
+
+  // 17. Species flags.
+  wrflag(NFILE3, ns, run.ifsp.data());
+
+  // 18. Conditions: one data set per conditions block.
+  fortio::rewind(NUCONF);
+  std::vector<double> value(9), xu(std::max(ns, 1)), tu(NPOMAX), p(NPOMAX), psi(NPOMAX), vu(NPOMAX);
+  std::vector<double> tim(3 * NPOMAX), xprint(std::max(ns, 1)), elfr(NEMAX);
+  std::vector<std::string> nprint(std::max(ns, 1));
+  int nelel = 0;
+  hoicon(ns, run.ne, run.nopt.data(), run.nsymb.data(), run.syme.data(), NUCONF, NFILE6, NFILE3, run.hcpl.data(),
+         run.hcph.data(), run.hinf.data(), run.xmol.data(), nelel, elfr.data(), value.data(), xu.data(), tu.data(),
+         p.data(), psi.data(), vu.data(), tim.data(), xprint.data(), nprint.data(), run.ncompe.data(),
+         run.elemen == 1, NPOMAX, NZOMAX, lgoon);
+
+  // 19.-20.
+  fortio::write(NFILE6, "(1H ,2X)");
+  if (run.tso == 1) {
+    fortio::write(NFILE6, "(1H0,79('*'))");
+  } else {
+    fortio::write(NFILE6, "(1H0,132('*'))");
+  }
+  if (!lgoon) anormal_end();
+  fortio::stop(0);
+}
+
+}  // namespace qelpre

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# fuzz.sh [SECONDS]: builds the fuzz targets with clang (libFuzzer, with
+# AddressSanitizer and UndefinedBehaviorSanitizer) into build/fuzz, replays
+# every stored input of tests/fuzz/corpus/<target> once (seeds and the
+# inputs that once failed), then fuzzes each target for SECONDS (default 25)
+# seconds, all targets side by side.  New coverage is kept in a scratch
+# folder only; an input that fails is copied into the target's corpus
+# folder, to be committed with its fix as a regression input.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+secs=${1:-${QELKIN_FUZZ_SECONDS:-25}}
+build=$top/build/fuzz
+targets=(format reader qelpre_config qelpre_mechanism qelpre_thermo qelpre_transport qelsim_problem)
+
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQELKIN_FUZZ=ON -DQELKIN_TESTS=OFF -DQELKIN_GUI=OFF >/dev/null
+# The compiler cache is left out: it has handed clang broken preprocessed
+# text for the sanitizer build.
+CCACHE_DISABLE=1 cmake --build "$build" -j "$(nproc)" --target fuzz_targets
+
+# The programs' other inputs; every run works in its own temporary folder.
+export QELKIN_FUZZ_EXAMPLE=$top/tests/fuzz/fixed
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+failed=0
+echo "== fuzz: stored inputs"
+for t in "${targets[@]}"; do
+  corpus=$top/tests/fuzz/corpus/$t
+  if ! "$build/tests/fuzz/fuzz_$t" -timeout=20 "$corpus"/* >"$scratch/$t.replay.log" 2>&1; then
+    echo "fuzz_$t: a stored input fails:"
+    tail -40 "$scratch/$t.replay.log"
+    failed=1
+  fi
+done
+
+echo "== fuzz: ${secs} s per target"
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "$scratch/$t"
+  "$build/tests/fuzz/fuzz_$t" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$scratch/$t-" "$scratch/$t" "$top/tests/fuzz/corpus/$t" >"$scratch/$t.log" 2>&1 &
+  pids+=($!)
+done
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    echo "fuzz_$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$scratch/$t.log" | grep -o '[0-9]*$') runs, no failure"
+  else
+    failed=1
+    echo "fuzz_$t: FAILED"
+    tail -40 "$scratch/$t.log"
+    for a in "$scratch/$t"-*; do
+      [ -f "$a" ] || continue
+      dest=$top/tests/fuzz/corpus/$t/regress-$(sha1sum "$a" | cut -c1-12)
+      cp "$a" "$dest"
+      echo "fuzz_$t: failing input stored as ${dest#"$top"/} (commit it with the fix)"
+    done
+  fi
+done
+exit $failed

@@ -1,0 +1,8 @@
+// Fuzz target: the preprocessor's thermodynamic reader (fort.9), the other
+// inputs fixed.
+
+#include "qelpre_run.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return qelkin::fuzz::run_qelpre("fort.9", data, size);
+}

@@ -1,0 +1,108 @@
+// The engine on problem files that cannot be meant and on files that cannot
+// be written or read: every case ends with a message naming the file and
+// the record or field, the ABNORMAL END banner and a non-zero exit status.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/workdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qelkin::testing::read_file;
+using qelkin::testing::write_file;
+
+// The hydrogen-air problem file (made by qelpre from examples/h2-air; it is
+// also a seed of the problem-file fuzz target).
+void h2_air_problem() {
+  fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/fuzz/corpus/qelsim_problem/seed-h2-air", "fort.3",
+                fs::copy_options::overwrite_existing);
+}
+
+void edit(const std::string& from, const std::string& to) {
+  std::string t = read_file("fort.3");
+  const auto at = t.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  t.replace(at, from.size(), to);
+  write_file("fort.3", t);
+}
+
+struct EngineRun {
+  int status = -1;
+  std::string listing;
+};
+
+EngineRun run_qelsim(const std::string& out = "listing.txt") {
+  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelsim/qelsim";
+  const int rc = std::system((exe + " > " + out + " 2> stderr.txt < /dev/null").c_str());
+  EngineRun r;
+  r.status = (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1;
+  if (out == "listing.txt") r.listing = read_file("listing.txt");
+  return r;
+}
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+const std::string kBanner = "0++++++++++++++++++++++++++++++++ ABNORMAL END ++++++++++++++++++++++++++++++++\n";
+
+struct Case {
+  const char* what;
+  std::function<void()> spoil;
+  const char* message;
+};
+
+TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
+  const Case cases[] = {
+      {"infinite temperature", [] { edit(" T(K)    :  1.000E+03", " T(K)    :        Inf"); },
+       "Non-finite number +Infinity in item 1 of the record ' T(K)    :        Inf   AT TIME = 0.000E+00' (unit = 3, "
+       "file = 'fort.3')"},
+      {"NaN end time", [] { edit(" TB,TE,NT    0.0000E+00  1.0000E-03", " TB,TE,NT    0.0000E+00         NaN"); },
+       "Non-finite number NaN in item 2 of the record"},
+      {"end time 1E11", [] { edit(" TB,TE,NT    0.0000E+00  1.0000E-03", " TB,TE,NT    0.0000E+00  1.0000E+11"); },
+       "ERROR - FILE fort.3, RECORD TB,TE,NT: TB = 0.0000E+00 S, TE = 1.0000E+11 S BEYOND 1.0E+10 S"},
+      {"output times 1E300", [] { edit("1.0000E-03  1.0000E+02", "1.0000E-03  1.000E+300"); },
+       "ERROR - FILE fort.3, RECORD TB,TE,NT: NT = 1.0000+300 OUTPUT TIMES BEYOND 1.0E+06"},
+      {"1000 third bodies", [] { edit("    6 THIRD BODIES ", " 1000 THIRD BODIES "); },
+       "FILE fort.3, RECORD THIRD-BODY COUNT: NM =       1000 EXCEEDS THE LIMIT OF  999"},
+      {"absurd heat capacity", [] { edit(" HL,HH(AR      ) 2.0786E+01", " HL,HH(AR      ) 1.000E+300"); },
+       "ERROR - FILE fort.3, THERMODYNAMIC DATA OF SPECIES AR      : ABSURD HEAT CAPACITY"},
+      {"negative heat capacity", [] { edit(" HL,HH(AR      ) 2.0786E+01", " HL,HH(AR      )-2.0786E+01"); },
+       "ERROR - FILE fort.3, THERMODYNAMIC DATA OF SPECIES AR      : NEGATIVE HEAT CAPACITY CP/R = -2.500E+00"},
+      {"fort.8 is a directory", [] { fs::create_directory("fort.8"); },
+       "ERROR - FILE fort.8 CANNOT BE OPENED ON UNIT  8\n      Cannot open file 'fort.8': Is a directory"},
+      {"disk full under fort.18", [] { fs::create_symlink("/dev/full", "fort.18"); },
+       "ERROR - FILE fort.18 CANNOT BE WRITTEN: No space left on device"},
+      {"fort.3 is a directory",
+       [] {
+         fs::remove("fort.3");
+         fs::create_directory("fort.3");
+       },
+       "ERROR - PROBLEM FILE fort.3 CANNOT BE OPENED\n      Cannot open file 'fort.3': Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qelkin::testing::WorkDir wd;
+    h2_air_problem();
+    c.spoil();
+    const EngineRun r = run_qelsim();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
+    EXPECT_TRUE(contains(r.listing, kBanner)) << r.listing;
+  }
+}
+
+TEST(Hostile, AListingThatCannotBeWrittenEndsNonZero) {
+  qelkin::testing::WorkDir wd;
+  h2_air_problem();
+  const EngineRun r = run_qelsim("/dev/full");
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(contains(read_file("stderr.txt"), "Cannot write to standard output: No space left on device"));
+}
+
+}  // namespace
