@@ -9,6 +9,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 secs=${1:-${QELKIN_FUZZ_SECONDS:-25}}
+# A fixed seed makes a run repeat the previous one's first inputs; set
+# QELKIN_FUZZ_SEED=0 for a new seed each time.
+seed=${QELKIN_FUZZ_SEED:-1}
 build=$top/build/fuzz
 targets=(format reader qelpre_config qelpre_mechanism qelpre_thermo qelpre_transport qelsim_problem)
 
@@ -40,7 +43,7 @@ echo "== fuzz: ${secs} s per target"
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$scratch/$t"
-  "$build/tests/fuzz/fuzz_$t" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$build/tests/fuzz/fuzz_$t" -max_total_time="$secs" -seed="$seed" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$scratch/$t-" "$scratch/$t" "$top/tests/fuzz/corpus/$t" >"$scratch/$t.log" 2>&1 &
   pids+=($!)
 done
