@@ -467,18 +467,15 @@ class Table {
  private:
   std::map<int, Unit> units_;
   std::string out_;
-    // One line per call of the C library (not one call per character).
-    const ssize_t got = ::getline(&line_buf_, &line_cap_, fp);
-    if (got < 0 && std::ferror(fp)) {
-      const int err = errno;
-      std::clearerr(fp);
-      last_error = "Cannot read file '" + (u.stream == Stream::file ? u.name : std::string("stdin")) +
-                   "': " + reason_text(err);
-      read_failed = true;
-      return false;
-    }
-    const bool any = got > 0;
-    if (any) r.assign(line_buf_, static_cast<std::size_t>(got) - (line_buf_[got - 1] == '\n' ? 1 : 0));
+  char* line_buf_ = nullptr;  // line buffer of getline
+  std::size_t line_cap_ = 0;
+  bool out_failed_ = false;
+  bool out_reported_ = false;
+  std::string out_reason_;
+  std::optional<WriteFailure> pending_;
+
+ public:
+  std::set<int> finite_only;  // units whose reals must be finite
 };
 
 Table& table() {
