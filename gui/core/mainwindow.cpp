@@ -84,6 +84,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   if (!QFileInfo::exists(schemesFile)) logFatal(QStringLiteral("Schemes Database has not been found!"));
 
   project = new Project(options, nullptr);
+  // Text typed into the Config tab is not replaced by an option change
+  // unless the user agrees.
+  project->setOverwriteCheck([this] {
+    return QMessageBox::question(this, QCoreApplication::applicationName(),
+                                 QStringLiteral("The Config text was edited by hand. Replace its OPTIONS, SPECIES "
+                                                "and CONDITIONS blocks with the values of the Options page?\n"
+                                                "No keeps the text as typed."),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  });
 
   // A run folder of this instance's own: a fixed name shared by every
   // instance and user would let one delete or read the other's files.

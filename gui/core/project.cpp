@@ -88,6 +88,7 @@ void Project::clear() {
   readInZone = false;
   zoneTable = false;
   _copySettings();
+  generatedInput = QString();
   currentTime = 0.0f;
   duration = 0.0f;
   _setStatus(NotReady);
@@ -219,7 +220,7 @@ void Project::_appedExtr(QString* block, const QStringList& items, const QString
   block->append(QStringLiteral("END\n"));
 }
 
-int Project::_removeStdBlock(QString& text, const QString& keyword, const QString& endKeyword) {
+int Project::_removeStdBlock(QString& text, const QString& keyword, const QString& endKeyword) const {
   if (keyword.isEmpty()) {
     logWarning({"Project::_removeStdBlock(). Cannot remove a block, when a prefix is not specified."});
     return -1;
@@ -264,8 +265,31 @@ QString Project::_firstSpecies(const QVector<SchemeNode*>& list) {
   return QString();
 }
 
+QString Project::_generatedBlocks(const QString& text) const {
+  QString blocks;
+  for (const char* keyword : {"OPTIONS", "SPECIES", "CONDITIONS", "HEATTRANS"}) {
+    QString rest = text;
+    const int at = _removeStdBlock(rest, QString::fromLatin1(keyword), QStringLiteral("END"));
+    if (at >= 0) blocks += text.mid(at, text.size() - rest.size());
+  }
+  return blocks;
+}
+
+bool Project::configEditedByHand() const {
+  if (generatedInput.isNull()) return false;
+  const SchemeExtra* inp = nullptr;
+  for (const SchemeExtra& e : extras)
+    if (e.id == QLatin1String("CUSTOM_INP")) inp = &e;
+  if (inp == nullptr) return false;
+  return _generatedBlocks(inp->text) != _generatedBlocks(generatedInput);
+}
+
 void Project::generateFiles() {
   if (nodes.isEmpty()) return;
+  if (configEditedByHand() && overwriteCheck && !overwriteCheck()) {
+    logDebug({"Project::generateFiles(). The configuration text edited by hand is kept."});
+    return;
+  }
   const QString inp = QStringLiteral("CUSTOM_INP");
   if (!hasExtra(inp)) addExtra(inp, QString());
   QString* text = nullptr;
@@ -275,6 +299,12 @@ void Project::generateFiles() {
     logCritical({"Project::generateFiles(). Unexpected error: File \"CUSTOM_INP\" has not been found in the project."});
     return;
   }
+  // Whatever way this ends, the text is then the one the options wrote.
+  struct Remember {
+    QString& into;
+    const QString& text;
+    ~Remember() { into = text; }
+  } remember{generatedInput, *text};
   QString top;
   if (text->isEmpty())
     top = QStringLiteral(

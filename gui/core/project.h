@@ -3,6 +3,8 @@
 // the temporary project folder, result columns, profiles and settings).
 #pragma once
 
+#include <functional>
+
 #include <QIODevice>
 #include <QProcess>
 #include <QString>
@@ -47,6 +49,13 @@ class Project : public Scheme {
   void newProject(Scheme* scheme);
   void clear() override;
   QString getValueForOption(QString name);
+  // Asked before an option change replaces the OPTIONS, SPECIES, CONDITIONS
+  // or HEATTRANS block of the configuration text after the user edited it by
+  // hand; answering false keeps the text as typed. Without it the blocks are
+  // replaced.
+  void setOverwriteCheck(std::function<bool()> check) { overwriteCheck = std::move(check); }
+  // Whether those blocks differ from what the options last wrote.
+  bool configEditedByHand() const;
 
   // Runs.
   int addExecutor(QString name, QString path, QString failure, QString success,
@@ -136,7 +145,8 @@ class Project : public Scheme {
   void _scanFor(int type, const QVector<SchemeNode*>& nodes, QStringList& items);
   QStringList _wallItems(const QVector<SchemeNode*>& list);
   void _appedExtr(QString* block, const QStringList& items, const QString& keyword, int perLine);
-  int _removeStdBlock(QString& text, const QString& keyword, const QString& endKeyword);
+  int _removeStdBlock(QString& text, const QString& keyword, const QString& endKeyword) const;
+  QString _generatedBlocks(const QString& text) const;
   QString _firstSpecies(const QVector<SchemeNode*>& nodes);
   bool _getValueForOption(const QString& name, const QVector<SchemeNode*>& nodes, QString& value);
   void _copySettings();
@@ -173,6 +183,8 @@ class Project : public Scheme {
   QString timefield;
   float currentTime = 0.0f;
   QTimer* readTimer = nullptr;
+  QString generatedInput;  // the configuration text as the options last wrote it; null before
+  std::function<bool()> overwriteCheck;
   QVector<Profile*> profiles;
   int selectedProfile = -1;
 };

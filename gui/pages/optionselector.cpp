@@ -62,6 +62,7 @@ QTreeWidgetItem* OptionSelector::addOptionRow(QTreeWidgetItem* parent, int group
   auto* row = new QTreeWidgetItem(parent);
   row->setText(0, QStringLiteral("%1 \t %2").arg(option->name, option->text));
   row->setToolTip(0, option->detail);
+  markNotForThePreprocessor(row, option->name, option->detail);
   entryList.append({row, group, option});
   return row;
 }

@@ -78,6 +78,9 @@ void DataTable::updateData() {
       model->setData(model->index(r, c), r < v.size() ? QVariant(static_cast<double>(v[r])) : QVariant(),
                      Qt::EditRole);
   }
+  for (int r = 0; r < rows; ++r)
+    model->setHeaderData(r, Qt::Vertical, rowLabel.isEmpty() ? QVariant(firstStep + r) : QVariant(rowLabel),
+                         Qt::EditRole);
 }
 
 // ---------------------------------------------------------------- TimeToolBar
@@ -119,6 +122,10 @@ TimeToolBar::TimeToolBar(Project* prj, QWidget* parent) : QWidget(parent), proje
     b->setToolTip(QString::fromLatin1(tip));
     return b;
   };
+  // The time page reaches the same menu: add a profile at the chosen step
+  // or open one that exists.
+  btProfiles = flat(":/images/bookmark.png", "Profiles");
+  btProfiles->setMenu(menu);
   btEdit = flat(":/images/pen_32x32.png", "Edit profile name");
   btDelete = flat(":/images/edit-clear-32.png", "Remove selected profile");
   btClose = flat(":/images/cancel.png", "Close profile");
@@ -130,6 +137,7 @@ TimeToolBar::TimeToolBar(Project* prj, QWidget* parent) : QWidget(parent), proje
   timeRow->addWidget(slStep);
   timeRow->addWidget(lbEnd);
   timeRow->addWidget(edStep);
+  timeRow->addWidget(btProfiles);
   auto* profilePage = new QWidget;
   auto* profileRow = new QHBoxLayout(profilePage);
   profileRow->setContentsMargins(0, 0, 0, 0);
@@ -394,6 +402,7 @@ void Results::updateTable(int step) {
   freeTemporary();
   const int last = static_cast<int>(out[0].values.size()) - 1;
   const int s = qMin(qMax(step, 0), last);
+  grid->setRowLabels(s);
   for (const OutData& col : out) {
     if (s == 0) {
       grid->addData(col.name, &col.values);
@@ -412,6 +421,7 @@ void Results::onDataUpdated() { updateTable(bar->currentValue()); }
 void Results::profileSelected(int index) {
   Profile* prf = (index >= 0 && index < project->profileCount()) ? project->getProfile(index) : nullptr;
   if (prf == nullptr) return;
+  grid->setRowLabels(0, prf->getName().trimmed());
   grid->clear();
   freeTemporary();
   for (const ProfData& v : prf->getValues()) {

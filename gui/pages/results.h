@@ -40,6 +40,12 @@ class DataTable : public QTableView {
   void clear();
   QStandardItemModel* dataModel() const { return model; }
   int columns() const { return static_cast<int>(data.size()); }
+  // Row headers: the time step of each row, counted from `first`, or one
+  // fixed label (a profile's name) when `label` is not empty.
+  void setRowLabels(int first, const QString& label = QString()) {
+    firstStep = first;
+    rowLabel = label;
+  }
 
  public slots:
   void updateData();
@@ -47,6 +53,8 @@ class DataTable : public QTableView {
  private:
   QVector<TableData> data;
   QStandardItemModel* model = nullptr;
+  int firstStep = 0;
+  QString rowLabel;
 };
 
 class TimeToolBar : public QWidget {
@@ -63,6 +71,8 @@ class TimeToolBar : public QWidget {
   QAction* addProfileAction() const { return acAdd; }
   QAction* closeProfileAction() const { return acClose; }
   QPushButton* profileButton() const { return btProfile; }
+  // The button of the time page that opens the profile menu.
+  QPushButton* profilesButton() const { return btProfiles; }
   int openProfile() const { return profileIdx; }
   int currentPage() const;
 
@@ -99,6 +109,7 @@ class TimeToolBar : public QWidget {
   QIntValidator* validator = nullptr;
   QSlider* slStep = nullptr;
   QPushButton* btProfile = nullptr;
+  QPushButton* btProfiles = nullptr;
   QPushButton* btEdit = nullptr;
   QPushButton* btDelete = nullptr;
   QPushButton* btClose = nullptr;

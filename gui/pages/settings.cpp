@@ -184,6 +184,7 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
     connect(field, &QLineEdit::editingFinished, project, &Scheme::setUnsaved);
     connect(field, &QLineEdit::editingFinished, project, &Scheme::optionsChanged);
   }
+  markNotForThePreprocessor(item, opt->name, opt->detail, tree->itemWidget(item, 1));
   return item;
 }
 

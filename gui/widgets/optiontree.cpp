@@ -370,6 +370,24 @@ OptViewer::OptViewer(Options* opts, QWidget* parent) : QTreeWidget(parent), opti
   updateView();
 }
 
+const char* const kNotForThePreprocessor =
+    "Not used by the preprocessor: kept in the project, never written to fort.2.";
+
+bool markNotForThePreprocessor(QTreeWidgetItem* row, const QString& name, const QString& detail, QWidget* editor) {
+  if (row == nullptr || Project::isForThePreprocessor(name.trimmed())) return false;
+  const QString note = QString::fromLatin1(kNotForThePreprocessor);
+  const QString tip = detail.trimmed().isEmpty() ? note : note + QLatin1Char('\n') + detail;
+  for (int c = 0; c < row->columnCount(); ++c) {
+    row->setToolTip(c, tip);
+    row->setForeground(c, QBrush(Qt::gray));
+  }
+  if (editor != nullptr) {
+    editor->setEnabled(false);
+    editor->setToolTip(tip);
+  }
+  return true;
+}
+
 void OptViewer::updateView() {
   QTreeWidget::clear();
   for (QWidget* w : widgetList) delete w;
@@ -399,6 +417,7 @@ void OptViewer::updateView() {
         setItemWidget(row, 1, editor);
         widgetList.append(editor);
       }
+      markNotForThePreprocessor(row, o.name, o.detail, editor);
     }
   }
 }

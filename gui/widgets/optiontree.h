@@ -120,6 +120,13 @@ class OptButton : public QPushButton {
   QTreeWidgetItem* treeItem = nullptr;
 };
 
+// An item of the catalogue that the preprocessor does not read (it stays in
+// the project and is never written to fort.2): its row is greyed, its
+// editor disabled and the tool tip says why. Returns whether it marked.
+bool markNotForThePreprocessor(QTreeWidgetItem* row, const QString& name, const QString& detail,
+                               QWidget* editor = nullptr);
+extern const char* const kNotForThePreprocessor;
+
 class OptViewer : public QTreeWidget {
   Q_OBJECT
  public:

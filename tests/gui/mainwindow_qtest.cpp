@@ -2,14 +2,17 @@
 // project, the temporary project folder and the progress in the title.
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include "gui/core/mainwindow.h"
@@ -119,6 +122,40 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.getProfileMenu()->actions().size(), 1);
     QCOMPARE(w.getProfileMenu()->actions()[0]->text(), QStringLiteral("No Profiles"));
     QVERIFY(!w.getRunProfileAction()->isEnabled());
+  }
+
+  void optionChangeAsksBeforeReplacingTextTypedInTheConfigTab() {
+    MainWindow w;
+    Project* p = w.getProject();
+    QVERIFY(p->addSpecies(QStringLiteral("N2")));
+    SchemeNode* g = p->addGroup(QStringLiteral("Start"));
+    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
+      p->addOption(p->getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
+    p->addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p->generateFiles();
+    QString* text = p->pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    QVERIFY(text != nullptr && text->contains(QStringLiteral("OPTIONS\n")));
+    const QString generated = *text;
+    const QString typed = QString(generated).replace(QStringLiteral("OPTIONS\n"), QStringLiteral("OPTIONS\nMOLE     /\n"));
+    *text = typed;
+
+    int boxes = 0;
+    auto answer = [&boxes](QMessageBox::StandardButton b) {
+      QTimer::singleShot(0, [b, &boxes] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        ++boxes;
+        box->button(b)->click();
+      });
+    };
+    answer(QMessageBox::No);
+    emit p->optionsChanged();
+    QCOMPARE(boxes, 1);
+    QCOMPARE(*p->pointerToExtra(QStringLiteral("CUSTOM_INP")), typed);
+    answer(QMessageBox::Yes);
+    emit p->optionsChanged();
+    QCOMPARE(boxes, 2);
+    QCOMPARE(*p->pointerToExtra(QStringLiteral("CUSTOM_INP")), generated);
   }
 
   void runFolderRefusesWhatIsNotItsOwn() {

@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTreeWidget>
+#include <functional>
 #include <QTimer>
 
 #include "gui/core/options.h"
@@ -241,6 +243,45 @@ class PagesTest : public QObject {
     QVERIFY(labels.contains(QStringLiteral("CONFIG")));
     QVERIFY(labels.contains(QStringLiteral("File MEC")));
     QCOMPARE(labels.size(), opts->getFiles().size());
+  }
+
+  void itemsThePreprocessorDoesNotReadAreMarked() {
+    // Every catalogue item on the project tree and in the catalogue view:
+    // VPIST, FLOWPA and BLOWBY greyed with disabled editors and the reason.
+    const QStringList unused = {QStringLiteral("VPIST"), QStringLiteral("FLOWPA"), QStringLiteral("BLOWBY")};
+    const QString note = QString::fromLatin1(kNotForThePreprocessor);
+    auto check = [&](QTreeWidget* tree, const char* where) {
+      QStringList marked;
+      int editors = 0;
+      std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+        QWidget* editor = tree->itemWidget(item, 1);
+        const QString name = item->text(0).section(QLatin1Char(' '), 0, 0);
+        if (editor == nullptr || name.isEmpty()) return;
+        ++editors;
+        if (unused.contains(name)) {
+          QVERIFY2(!editor->isEnabled(), where);
+          QVERIFY(item->toolTip(0).startsWith(note));
+          QVERIFY(editor->toolTip().startsWith(note));
+          marked << name;
+        } else {
+          QVERIFY2(!item->toolTip(0).startsWith(note), qPrintable(name));
+        }
+      };
+      for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i));
+      QVERIFY2(editors > unused.size(), where);
+      marked.sort();
+      QCOMPARE(marked, (QStringList{QStringLiteral("BLOWBY"), QStringLiteral("FLOWPA"), QStringLiteral("VPIST")}));
+    };
+    Project p(opts);
+    Settings page(&p);
+    p.newProject();
+    emit p.dataUpdated();
+    check(page.optionTree(), "project tree");
+    Scheme empty(opts);
+    empty.setName(QStringLiteral("empty"));
+    p.newProject(&empty);
+    check(page.catalogueView(), "catalogue view");
   }
 
   void filesPageEditsTheProjectTexts() {

@@ -93,6 +93,47 @@ class ProjectTest : public QObject {
     QCOMPARE(config(p), expected);
   }
 
+  void handEditedConfigIsReplacedOnlyWhenTheUserAgrees() {
+    Project p(opts);
+    smallProject(p);
+    p.generateFiles();
+    int asked = 0;
+    bool agree = false;
+    p.setOverwriteCheck([&] {
+      ++asked;
+      return agree;
+    });
+    // A line outside the blocks is kept anyway: no question.
+    p.pointerToExtra(QStringLiteral("CUSTOM_INP"))->append(QStringLiteral("* user line\n"));
+    QVERIFY(!p.configEditedByHand());
+    p.getNode(4)->value = QStringLiteral("11");
+    emit p.optionsChanged();
+    QCOMPARE(asked, 0);
+    QVERIFY(config(p).contains(QStringLiteral("TIGN   11/")));
+
+    // A value typed inside the conditions block: the user is asked, and "no"
+    // keeps the text as typed.
+    QString typed = config(p);
+    typed.replace(QStringLiteral("NT      =       20. "), QStringLiteral("NT      =       50. "));
+    *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = typed;
+    QVERIFY(p.configEditedByHand());
+    p.getNode(4)->value = QStringLiteral("12");
+    emit p.optionsChanged();
+    QCOMPARE(asked, 1);
+    QCOMPARE(config(p), typed);
+    // Asked again at the next change; "yes" writes the options' values.
+    agree = true;
+    emit p.optionsChanged();
+    QCOMPARE(asked, 2);
+    QVERIFY(config(p).contains(QStringLiteral("TIGN   12/")));
+    QVERIFY(config(p).contains(QStringLiteral("NT      =       20. ")));
+    QVERIFY(config(p).endsWith(QStringLiteral("* user line\n")));
+    QVERIFY(!p.configEditedByHand());
+    // A new project starts without a question.
+    p.clear();
+    QVERIFY(!p.configEditedByHand());
+  }
+
   void blocksFoundInAnyCaseAndFilled() {
     Project p(opts);
     smallProject(p);

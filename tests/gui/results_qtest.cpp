@@ -3,18 +3,22 @@
 // of the main window drawn off screen.
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "gui/core/mainwindow.h"
 #include "gui/core/options.h"
@@ -162,6 +166,53 @@ class ResultsTest : public QObject {
     QCOMPARE(bar->openProfile(), -1);
     QCOMPARE(bar->profileMenu()->actions().size(), 4);
     page.profileSelected(5);  // no such profile: nothing changes
+  }
+
+  void profileMenuFromTheTimePageAndStepRowHeaders() {
+    Project p(opts);
+    Results page(&p);
+    page.show();
+    TimeToolBar* bar = page.toolBar();
+    bar->setUpdateDelay(0);
+    loadFixture(p);
+    QString blocks;
+    for (int i = 0; i < 65; ++i) blocks += QStringLiteral(">DATA\n> TIME (S)  1.0E-04   1.0E-04\n 1.0\n<\n");
+    p.addExtra(QStringLiteral("COMPUT_DATA"), blocks);
+    QStandardItemModel* m = page.table()->dataModel();
+
+    // All rows: each row header is its step; one step: the header is that step.
+    QCOMPARE(m->headerData(0, Qt::Vertical).toInt(), 0);
+    QCOMPARE(m->headerData(64, Qt::Vertical).toInt(), 64);
+    bar->slider()->setValue(7);
+    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(m->headerData(0, Qt::Vertical).toInt(), 7);
+
+    // The time page carries a visible button with the profile menu.
+    QCOMPARE(bar->currentPage(), 0);
+    QPushButton* menuButton = bar->profilesButton();
+    QVERIFY(menuButton->isVisible());
+    QCOMPARE(menuButton->menu(), bar->profileMenu());
+    QVERIFY(!menuButton->toolTip().isEmpty());
+
+    // Adding a profile from there makes it at the chosen step.
+    QSignalSpy changed(&p, &Project::profilesChanged);
+    QTimer::singleShot(0, [] {
+      auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dlg != nullptr);
+      dlg->setTextValue(QStringLiteral("step seven"));
+      dlg->accept();
+    });
+    bar->addProfileAction()->trigger();
+    QCOMPARE(p.profileCount(), 1);
+    QCOMPARE(p.profileList().value(0), QStringLiteral("step seven"));
+    QVERIFY(changed.count() >= 1);
+
+    // Opening it from the same menu shows its row under its name.
+    bar->profileMenu()->actions().last()->trigger();
+    QCOMPARE(bar->currentPage(), 1);
+    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(m->headerData(0, Qt::Vertical).toString(), QStringLiteral("step seven"));
+    QCOMPARE(static_cast<float>(m->data(m->index(0, 1)).toDouble()), p.getOutData()[1].values[7]);
   }
 
   void resultsPageWithoutData() {
