@@ -53,6 +53,8 @@ struct Integrator {
   decltype(&diviva::eulex) entry;
 };
 
+void PrintTo(const Integrator& i, std::ostream* os) { *os << i.name; }
+
 class BothIntegrators : public ::testing::TestWithParam<Integrator> {};
 
 TEST_P(BothIntegrators, BackwardIntegrationOfTheTestProblem) {

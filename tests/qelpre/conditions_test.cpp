@@ -13,6 +13,7 @@
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 #include "qelpre_support.h"
+#include "support/names.h"
 
 namespace qelpretest {
 namespace {
@@ -128,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "1     ERROR - Wrong symbol in reaction conditions : ELE.N   ...\n"},
         BlockError{"volume times out of order",
                    "T       =     1000. \nV       =       1.0              1.0E-3\nV       =       1.0              1.0E-4\n",
-                   false, 0, "      ERROR - Values of volume out of order\n"}));
+                   false, 0, "      ERROR - Values of volume out of order\n"}),
+    qelkin::testing::CaseName());
 
 TEST_F(Conditions, NoConditionsBlock) {
   EXPECT_FALSE(hoicon("OPTIONS\nEND\n", false));

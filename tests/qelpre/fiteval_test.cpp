@@ -15,6 +15,7 @@ struct Poly {
   int status;
   std::vector<double> d;  // at x = -1, 0, 2, 0.5 (by hand)
 };
+void PrintTo(const Poly& p, std::ostream* os) { *os << p.what; }
 
 class Diffit : public ::testing::TestWithParam<Poly> {};
 

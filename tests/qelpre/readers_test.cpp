@@ -53,6 +53,9 @@ struct OptionCase {
   int value;
   bool ok;
 };
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << '"' << c.line << "\": option " << c.option << " = " << c.value << (c.ok ? "" : ", refused");
+}
 
 class OptionItems : public ReaderTest, public ::testing::WithParamInterface<OptionCase> {};
 

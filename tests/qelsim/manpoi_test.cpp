@@ -407,6 +407,7 @@ TEST_F(PointSolver, AdaptersOfTheEquations) {
 struct Variant {
   int nmaild, noildm;
 };
+void PrintTo(const Variant& v, std::ostream* os) { *os << "NMAILD " << v.nmaild << ", NOILDM " << v.noildm; }
 class PointVariants : public PointSolver, public ::testing::WithParamInterface<Variant> {};
 
 // Difference Jacobian and the Z J f form of the fast rows: for a linear
@@ -422,7 +423,10 @@ TEST_P(PointVariants, SameSlowPlane) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, PointVariants,
-                         ::testing::Values(Variant{0, 0}, Variant{0, 1}, Variant{2, 0}, Variant{2, 1}));
+                         ::testing::Values(Variant{0, 0}, Variant{0, 1}, Variant{2, 0}, Variant{2, 1}),
+                         [](const auto& info) {
+                           return "Nmaild" + std::to_string(info.param.nmaild) + "Noildm" + std::to_string(info.param.noildm);
+                         });
 
 TEST_F(PointSolver, PredictorCrossingFindsTheTargetPoint) {
   const Vec x0 = start();

@@ -449,6 +449,7 @@ struct PreproFailure {
   bool bad_state;
   const char* message;
 };
+void PrintTo(const PreproFailure& f, std::ostream* os) { *os << f.name; }
 
 class PreproStops : public PreproH2Air, public ::testing::WithParamInterface<PreproFailure> {};
 

@@ -15,6 +15,7 @@
 #include "qelsim/engine.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim_support.h"
+#include "support/names.h"
 
 namespace {
 
@@ -269,6 +270,7 @@ struct Refusal {
   std::vector<std::pair<int, int>> opts;
   const char* expected;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.what; }
 
 class Refused : public Simulation, public ::testing::WithParamInterface<Refusal> {};
 
@@ -290,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"detonation with flow analysis", {{2, 2}, {12, 1}}, "REACTION-FLOW ANALYSIS"},
                       Refusal{"EULEX with detonation", {{2, 2}, {20, -1}}, "EXPLICIT INTEGRATOR EULEX"},
                       Refusal{"centre with temperature profile", {{36, 1}, {2, 1}}, "EXOTHERMIC CENTRE (OPTION CENTER)"},
-                      Refusal{"ILDM", {{13, 1}}, "ILDM MANIFOLD STAGE"}));
+                      Refusal{"ILDM", {{13, 1}}, "ILDM MANIFOLD STAGE"}),
+    qelkin::testing::CaseName());
 
 TEST(ArrayLimits, SensitivityParameters) {
   qelkin::testing::WorkDir wd;
