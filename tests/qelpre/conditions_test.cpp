@@ -13,6 +13,7 @@
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 #include "qelpre_support.h"
+#include "support/capture.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -165,13 +166,15 @@ TEST_F(Conditions, MoleFractionRecordsFivePerLine) {
 }
 
 TEST_F(Conditions, EndLineWithTextInTheValueColumnsEndsTheRun) {
-  EXPECT_EXIT(hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nEND      not a number\n", false),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(
+                  [&] { hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nEND      not a number\n", false); }),
+              ::testing::ExitedWithCode(1), "ERROR - Unreadable input on unit  10");
 }
 
 TEST_F(Conditions, EndOfFileInsideTheBlockEndsTheRun) {
   write_file("fort.10", "CONDITIONS\n" + kBase);
-  EXPECT_EXIT(hoicon("CONDITIONS\n" + kBase, false), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { hoicon("CONDITIONS\n" + kBase, false); }),
+              ::testing::ExitedWithCode(1), "ERROR - Unexpected end of file on unit  10");
 }
 
 }  // namespace

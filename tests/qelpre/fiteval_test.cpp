@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qelpre/fiteval.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ TEST(Diffit, NoCoefficientsLeavesTheValues) {
 }
 
 TEST(Phi, EndsTheRunAbnormally) {
-  EXPECT_EXIT(qelpre::phi(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(qelpre::phi), ::testing::ExitedWithCode(1),
+              "ERROR: routine -PHI- is not available");
 }
 
 }  // namespace
