@@ -55,7 +55,7 @@ struct OptionCase {
   bool ok;
 };
 void PrintTo(const OptionCase& c, std::ostream* os) {
-  *os << '"' << c.line << "\": option " << c.option << " = " << c.value << (c.ok ? "" : ", refused");
+  *os << c.line << " gives option " << c.option << " = " << c.value << (c.ok ? "" : ", refused");
 }
 
 class OptionItems : public ReaderTest, public ::testing::WithParamInterface<OptionCase> {};
