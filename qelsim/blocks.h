@@ -18,6 +18,7 @@ inline constexpr int lipar = 100;     // length of IPAR
 inline constexpr double rgas = 8.3143;  // J/(mol K)
 
 // Model switches.
+// Written by the header reader (horin1); read by the reactor models, horou1 and qelsim_main.
 struct Boptl {
   int ipres = 0;   // 1: pressure prescribed
   int ivol = 0;    // 1: volume prescribed
@@ -28,6 +29,7 @@ struct Boptl {
 };
 extern Boptl boptl;
 
+// Written by horin1; read by the reactor models (centre, engine, multi-zone) and mulout.
 struct Spopt1 {
   int icent = 0;   // exothermic-centre geometry (option Center)
   int iengin = 0;  // engine model (option Engine)
@@ -35,6 +37,7 @@ struct Spopt1 {
 extern Spopt1 spopt1;
 
 // Output switches.
+// Written by horin1; read by the output routines, sensset, the table modes and qelsim_main.
 struct Bout {
   int kinte = 0;   // 1 print level (option Output)
   int ktabl = 0;   // 2 option Tables
@@ -54,12 +57,14 @@ struct Bout {
 };
 extern Bout bout;
 
+// Written by horin1; read by qelsim_main and the stage selection.
 struct Binfo {
   int iint = 0;  // integrator: -1 EULEX, 0 DASSL, 1 LIMEX
 };
 extern Binfo binfo;
 
 // Run parameters handed through the integrators to the equation routines.
+// Filled by qelsim_main for each data set; read through RPAR/IPAR by every equation routine.
 struct Bparm {
   std::array<double, lrpar> rpar{};
   std::array<int, lipar> ipar{};
@@ -69,6 +74,8 @@ extern Bparm bparm;
 // Sensitivity parameters: word(2) NPAR, (3) NRSEN, (4) NISEN, (6) position of
 // the first rate parameter, (7) of the first initial-value parameter, from
 // word 8 on the parameter list.
+// Written by sensset (parameter list), qelsim_main and mansen (NPAR); read by the
+// integrator set-up (horiva, trajec), masres, chemlink and the sensitivity output.
 struct Bsens {
   std::array<int, 7 + mnpar> words{};
   int& word(int i) { return words[static_cast<std::size_t>(i - 1)]; }
@@ -86,6 +93,7 @@ struct Bsens {
 extern Bsens bsens;
 
 // Time and tolerance control of the data set.
+// Written and read by the data-set reader in horin1.
 struct Btime {
   double tbeg = 0, tend = 0, nt = 0, atol = 0, rtol = 0, atols = 0, rtols = 0, step = 0;
 };
@@ -93,6 +101,7 @@ extern Btime btime;
 
 // Prescribed profiles: point j of variable k (1 pressure, 2 volume,
 // 3 temperature) is (val(k,j), tim(k,j)).
+// Written by horin1 (data set); read by horvar and the multi-zone set-up.
 struct Bpoi {
   std::array<double, 3 * mnpoi> vals{};
   std::array<double, 3 * mnpoi> tims{};
@@ -104,6 +113,8 @@ struct Bpoi {
 extern Bpoi bpoi;
 
 // Initial state of the data set.
+// Written by horin1 (data set) and the multi-zone set-up (zone composition); read by hordes
+// and the ignition report.
 struct Binit {
   double p0 = 0, t0 = 0, v0 = 0, w4 = 0;
   std::array<double, mnspe> xu{};
@@ -111,6 +122,8 @@ struct Binit {
 extern Binit binit;
 
 // Wall and surroundings.
+// Written by horin1 (data set) and the multi-zone set-up and equations; read by the
+// multi-zone equations.
 struct Bsurr {
   double tsurr = 0, svrat = 0, cht1 = 0, cht2 = 0;
 };
@@ -118,11 +131,13 @@ extern Bsurr bsurr;
 
 // Rate store: flag and the stored elementary rates with their time, and the
 // rate integrals of the reaction-flow analysis.
+// Written by horiva, qelsim_main and the rate store (output/rates); read by hordes.
 struct Bicres {
   int istore = 0;
 };
 extern Bicres bicres;
 
+// Written by hordes (rates and time) and output/rates (integrals); read by output/rates.
 struct Brates {
   double time = 0;
   std::array<double, mnreac> rates{};
@@ -131,6 +146,7 @@ struct Brates {
 extern Brates brates;
 
 // Global (complex) reactions; participant k = 1..3 reactants, 4..6 products.
+// Written by horin1 (header); read by the global-rate routine (globrat).
 struct Bcre {
   double stobr[mncre][6] = {};
   int nums[mncre][6] = {};
@@ -143,6 +159,7 @@ struct Bcre {
 extern Bcre bcre;
 
 // Manifold switches derived from the options (read by the manifold stages).
+// Written by horin1, ITHETA reset by newgen; read by the manifold stages.
 struct Ildmop {
   int itheta = 0;   // 1 output coordinates, 2 generalised
   int imode = 0;    // generator mode
@@ -159,6 +176,7 @@ struct Ildmop {
 };
 extern Ildmop ildmop;
 
+// Written by horin1, LOCJAC switched by newgen; read by celcal and fastra.
 struct Ildmpa {
   int jacuse = 0;
   int locjac = 0;

@@ -12,7 +12,7 @@
 // from 1 in the descriptions (IWORK(1) is iwork[0]).  Tables of the
 // triangulation are column-major with the row count as leading dimension.
 
-#include "diviva/limex/limex.h"  // machin
+#include "diviva/util/util.h"  // machin
 
 #include <string_view>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "diviva/continuation/continuation.h"
 #include "diviva/util/array.h"
 #include "diviva/fortio/fortio.h"
-#include "diviva/linalg/blas.h"
+#include "diviva/util/blas.h"
 
 namespace diviva {
 

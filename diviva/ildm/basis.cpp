@@ -7,7 +7,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/ildm/ildm.h"
-#include "diviva/linalg/blas.h"
+#include "diviva/util/blas.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/util/array.h"
 

@@ -10,7 +10,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/ildm/ildm.h"
 #include "diviva/ildm/lapack.h"
-#include "diviva/linalg/blas.h"
+#include "diviva/util/blas.h"
 #include "diviva/util/array.h"
 #include "diviva/util/util.h"
 

@@ -12,10 +12,10 @@
 #include "diviva/limex/limstruct.h"
 #include "diviva/linalg/linsol.h"
 #include "diviva/util/array.h"
+#include "diviva/util/util.h"
 
 namespace diviva {
 
-Machin machin;
 Unit unit;
 Param param;
 Itera itera;

@@ -76,13 +76,7 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
             double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int icall, double* rpar, int* ipar);
 
 // ---- Global data blocks -----------------------------------------------------------
-
-// Machine constants; LIMEX sets (1e-15, 1e-35) on every entry.
-struct Machin {
-  double epmach = 1e-15;
-  double small = 1e-35;
-};
-extern Machin machin;
+// The four blocks below are written and read by the integrator alone (limex.cpp).
 
 // Output unit of the LIMEX messages.
 struct Unit {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "diviva/limex/limex.h"
-#include "diviva/linalg/blas.h"
+#include "diviva/util/blas.h"
 
 namespace diviva {
 

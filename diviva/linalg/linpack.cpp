@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "diviva/linalg/blas.h"
+#include "diviva/util/blas.h"
 #include "diviva/util/array.h"
 
 namespace diviva {

@@ -31,6 +31,8 @@ inline constexpr double kGasConstant = 8.3143; // J/(mol K)
 // ---- Global data blocks --------------------------------------------------
 
 // Mechanism counts.
+// Written by qelsim/chemlink.cpp (inpmec), NR also by the manifold PREPRO, NR, NM, NG
+// by the flow analysis; read by the rate, sensitivity, reactor and manifold routines.
 struct Bnreac {
   int nr = 0;      // elementary reactions (a separately written reverse counts)
   int nm = 0;      // third bodies
@@ -43,6 +45,8 @@ extern Bnreac bnreac;
 // Integer mechanism store: reactant slots (ipedu), product slots (ipprd),
 // type codes with sentinel (iptyp), triples species/reaction/coefficient
 // (ipsto), per-reaction pair flags as read (iprev).  Positions are 1-based.
+// Written by qelsim/chemlink.cpp (inpmec); read by chemlink's mechanism view,
+// masres, sensset, senslist and qelsim_main.
 struct Bireac {
   int ireac[kLireac] = {};
   int lireac = kLireac;
@@ -53,6 +57,8 @@ extern Bireac bireac;
 // Real mechanism store: A, B, E, X1..X3 per reaction, efficiencies
 // EFF(NM, NS) and the rate table whose first eight columns are the
 // fall-off columns F1..F8.  Positions are 1-based.
+// Written by qelsim/chemlink.cpp (inpmec); read by chemlink's mechanism view
+// and masres.
 struct Brreac {
   double rreac[kLrreac] = {};
   int lrreac = kLrreac;
@@ -64,6 +70,8 @@ extern Brreac brreac;
 
 // Species store: molar masses (kg/mol), reciprocal molar masses, element
 // molar masses and the composition XE stored with leading dimension NS.
+// Written by qelsim/chemlink.cpp (inpspe); read by masres and trapro and
+// copied into the species property vector.
 struct Bxmol {
   double xmol[kMaxSpecies] = {};
   double xmoli[kMaxSpecies] = {};
@@ -73,6 +81,7 @@ struct Bxmol {
 extern Bxmol bxmol;
 
 // Transport-fit store with its capacity and nine region pointers.
+// Written by qelsim/chemlink.cpp (inpspe); read by trapro.
 struct Brspec {
   double rspec[kLrspec] = {};
   int lrspec = kLrspec;
@@ -82,6 +91,8 @@ extern Brspec brspec;
 
 // NASA polynomial data: HLHH(7, 2*NS) (low sets in columns 1..NS, high sets
 // in NS+1..2NS, coefficients times 8.3143) and HINF(3, NS) = Tlow, Tmid, Thigh.
+// Written by qelsim/chemlink.cpp (store_thermo, from horin1); read by the
+// mechanism view and masres, and copied into the species property vector.
 struct Bhcp {
   double hlhh[7 * 2 * kMaxSpecies] = {};
   double hinf[3 * kMaxSpecies] = {};
@@ -90,6 +101,8 @@ extern Bhcp bhcp;
 
 // Species property vector handed to trassp as RWORK: XMOL(NS), HCOEF(7,2NS),
 // TLIM(3,NS), then HI(NS) and CPI(NS) written by every conversion.
+// Filled by qelsim/chemlink.cpp (fill_property_vector); HI and CPI written by
+// every trassp call (chemlink, masres, prepro, simman, trapro, inertm, endtra).
 struct Bsspv {
   double sspv[kLsspv] = {};
 };

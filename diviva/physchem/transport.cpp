@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "diviva/fortio/fortio.h"
-#include "diviva/linalg/blas.h"
+#include "diviva/util/blas.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/util.h"
 

@@ -11,6 +11,7 @@
 namespace diviva {
 
 Bcpu bcpu;
+Machin machin;
 
 void nouflo() {}
 void noufl() {}

@@ -20,6 +20,14 @@ struct Bcpu {
 };
 extern Bcpu bcpu;
 
+// Machine constants shared by the integrators and the continuation codes:
+// LIMEX sets (1e-15, 1e-35) on every entry, ALCON1 (1e-16, 1e-30).
+struct Machin {
+  double epmach = 1e-15;
+  double small = 1e-35;
+};
+extern Machin machin;
+
 // Underflow-control hooks: they do nothing.
 void nouflo();
 void noufl();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "diviva/linalg/blas.h"
+#include "diviva/util/blas.h"
 #include "diviva/util/util.h"
 
 namespace diviva {

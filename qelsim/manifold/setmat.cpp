@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "diviva/linalg/blas.h"
+#include "diviva/util/blas.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"

@@ -14,7 +14,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/limex/limex.h"
-#include "diviva/linalg/blas.h"
+#include "diviva/util/blas.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/pchip/pchip.h"
 #include "diviva/physchem/physchem.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "diviva/linalg/blas.h"
+#include "diviva/util/blas.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/util/array.h"
 #include "diviva/util/util.h"

@@ -11,6 +11,7 @@
 
 #include "diviva/continuation/continuation.h"
 #include "diviva/fortio/fortio.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ void failing(int, const double*, double, double* f, double*, int*, int& ifc) {
   ifc = 9;
 }
 
-std::string capture(const std::function<void()>& body) {
-  diviva::fortio::flush(6);
-  ::testing::internal::CaptureStdout();
-  body();
-  diviva::fortio::flush(6);
-  return ::testing::internal::GetCapturedStdout();
-}
+using qelkin::testing::capture;
 
 struct Alc {
   int n;

@@ -11,6 +11,7 @@
 
 #include "diviva/dassl/dassl.h"
 #include "diviva/fortio/fortio.h"
+#include "support/capture.h"
 
 namespace dassl_test {
 
@@ -70,13 +71,7 @@ struct DasslRun {
   int steps() const { return iwork[10]; }
 };
 
-// Standard output produced by f (the listing of unit 6).
-inline std::string capture(const std::function<void()>& f) {
-  diviva::fortio::flush(6);
-  ::testing::internal::CaptureStdout();
-  f();
-  diviva::fortio::flush(6);
-  return ::testing::internal::GetCapturedStdout();
-}
+// Standard output of a piece of code (the listing of unit 6).
+using qelkin::testing::capture;
 
 }  // namespace dassl_test

@@ -34,6 +34,7 @@ struct CheckCase {
   const char* second_line;  // the values line, or "" for none
   double tout = 1.0;
 };
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class InputCheck : public ::testing::TestWithParam<CheckCase> {};
 

@@ -10,16 +10,11 @@
 
 #include "diviva/eulex/eulex.h"
 #include "diviva/fortio/fortio.h"
+#include "support/capture.h"
 
 namespace {
 
-std::string capture(const std::function<void()>& f) {
-  diviva::fortio::flush(6);
-  ::testing::internal::CaptureStdout();
-  f();
-  diviva::fortio::flush(6);
-  return ::testing::internal::GetCapturedStdout();
-}
+using qelkin::testing::capture;
 
 // y1' = -y2, y2' = -sqrt(y2^2 + 1)/(t + 25) with y(0) = 0:
 // y2 = (25/(t+25) - (t+25)/25)/2, y1 = -12.5 ln((t+25)/25) + ((t+25)^2 - 625)/100.
@@ -52,6 +47,8 @@ struct Integrator {
   const char* name;
   decltype(&diviva::eulex) entry;
 };
+
+void PrintTo(const Integrator& i, std::ostream* os) { *os << i.name; }
 
 class BothIntegrators : public ::testing::TestWithParam<Integrator> {};
 

@@ -205,14 +205,18 @@ TEST_F(CurvePlot, InteractivePostScriptPlotReturnsAtOnce) {
 
 TEST_F(CurvePlot, WrongLayoutStopsTheProgram) {
   std::vector<int> icurv{1};
-  EXPECT_EXIT(diviva::gx2dpl(nplot, no, "N", "N", "S", "P", 10, "T", 5, 2, x.data(), 1, 3, "t", y.data(), 2, 2,
-                             names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 2000,
-                             rw.data()),
-              ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(diviva::gx2dpl(nplot, no, "N", "N", "S", "P", 10, "T", 5, 2, x.data(), 1, 1, "t", y.data(), 2, 2,
-                             names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 9,
-                             rw.data()),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                diviva::gx2dpl(nplot, no, "N", "N", "S", "P", 10, "T", 5, 2, x.data(), 1, 3, "t", y.data(), 2, 2,
+                               names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 2000,
+                               rw.data());
+              }),
+              ::testing::ExitedWithCode(1), "wrong IOX in GX2DPL");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                diviva::gx2dpl(nplot, no, "N", "N", "S", "P", 10, "T", 5, 2, x.data(), 1, 1, "t", y.data(), 2, 2,
+                               names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 9,
+                               rw.data());
+              }),
+              ::testing::ExitedWithCode(1), "LRW too small");
 }
 
 class TablePlot : public Grovix {
@@ -320,7 +324,8 @@ TEST_F(TablePlot, VariablesAskedOnStandardInput) {
   EXPECT_EXIT(table_plot_with_answers("5\n1\n2\n2\n1\n-1\n"), ::testing::ExitedWithCode(0),
               "nxcor=2 ncurv=1 icurv=-1 nplot=-1");
   // No answer: the program ends.
-  EXPECT_EXIT(table_plot_with_answers(""), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { table_plot_with_answers(""); }), ::testing::ExitedWithCode(1),
+              "ERROR READING THE ANSWER FROM STANDARD INPUT");
 }
 
 TEST_F(Grovix, CellsOfAnUnknownShapeStopTheProgram) {
@@ -330,9 +335,11 @@ TEST_F(Grovix, CellsOfAnUnknownShapeStopTheProgram) {
   std::vector<int> ie{1, 2, 1, 2, 1};
   std::vector<int> ipv{1, 2, 3};
   int nplot = 0;
-  EXPECT_EXIT(diviva::gx3dpl(nplot, "N", "N", "N", "P", 10, "T", 1, 2, 0, tab.data(), 3, 2, ie.data(), 5,
-                             names.data(), ipv.data(), vmin.data(), vmax.data()),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                diviva::gx3dpl(nplot, "N", "N", "N", "P", 10, "T", 1, 2, 0, tab.data(), 3, 2, ie.data(), 5,
+                               names.data(), ipv.data(), vmin.data(), vmax.data());
+              }),
+              ::testing::ExitedWithCode(1), "NVC IS NOT 2, 3 OR 4 IN GX3DPL");
   // Cells naming points outside the table are left out.
   std::vector<int> ie2{1, 2, 3};
   output_of([&] {

@@ -9,6 +9,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/grovix/grovix.h"
 #include "diviva/grovix/window.h"
+#include "support/capture.h"
 #include "support/workdir.h"
 
 namespace grovix_test {
@@ -32,11 +33,7 @@ class Grovix : public qelkin::testing::InWorkDir {
   // Runs F and returns what it wrote to standard output.
   template <class F>
   static std::string output_of(F f) {
-    diviva::fortio::flush(6);
-    ::testing::internal::CaptureStdout();
-    f();
-    diviva::fortio::flush(6);
-    return ::testing::internal::GetCapturedStdout();
+    return qelkin::testing::capture(f);
   }
 
   static std::string file(const std::string& name) { return qelkin::testing::read_file(name); }

@@ -10,6 +10,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/ildm/ildm.h"
 #include "ildm/matrix_util.h"
+#include "support/capture.h"
 
 using namespace ildmtest;
 
@@ -330,13 +331,19 @@ TEST(StabanDeath, IllegalJobAndSingularBasisStop) {
   int ierr = 0;
   const Mat q = eye(n);
   for (int job : {-1, 2})
-    EXPECT_EXIT(diviva::staban(job, n, 0, n, q.data(), y.data(), 0.0, wr.data(), wi.data(), nullptr, nullptr, ierr,
-                               rhs),
-                testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                  diviva::staban(job, n, 0, n, q.data(), y.data(), 0.0, wr.data(), wi.data(), nullptr, nullptr, ierr,
+                                 rhs);
+                }),
+                testing::ExitedWithCode(1), "in option JOB of STABAN");
   const Mat zero(q.size(), 0.0);
-  EXPECT_EXIT(diviva::staban(0, n, 0, n, zero.data(), y.data(), 0.0, wr.data(), wi.data(), nullptr, nullptr, ierr,
-                             rhs),
-              testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(diviva::staban(0, n, 3, 3, q.data(), y.data(), 0.0, wr.data(), wi.data(), nullptr, nullptr, ierr, rhs),
-              testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                diviva::staban(0, n, 0, n, zero.data(), y.data(), 0.0, wr.data(), wi.data(), nullptr, nullptr, ierr,
+                               rhs);
+              }),
+              testing::ExitedWithCode(1), "Error -            3 in matrix inversion called in STABAN");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                diviva::staban(0, n, 3, 3, q.data(), y.data(), 0.0, wr.data(), wi.data(), nullptr, nullptr, ierr, rhs);
+              }),
+              testing::ExitedWithCode(1), "Error -            5 in block size of STABAN");
 }

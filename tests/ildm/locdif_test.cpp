@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "diviva/ildm/ildm.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -170,8 +171,10 @@ TEST(LocdifDeath, MissingNeighboursStopTheRun) {
   const double h = 1.0;
   double g = 0, da = 0, db = 0, hes = 0;
   int ierr = 0;
-  EXPECT_EXIT(diviva::locgra(1, 1, 1, y.data(), 1, &g, &da, &db, neigh.data(), &h, ierr, 0),
-              testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(diviva::loches(1, 1, y.data(), &g, &da, &db, 1, &hes, neigh.data(), nullptr, ierr),
-              testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(
+                  [&] { diviva::locgra(1, 1, 1, y.data(), 1, &g, &da, &db, neigh.data(), &h, ierr, 0); }),
+              testing::ExitedWithCode(1), "FATAL ERROR, NO NEIGHBOURS IN DIR");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(
+                  [&] { diviva::loches(1, 1, y.data(), &g, &da, &db, 1, &hes, neigh.data(), nullptr, ierr); }),
+              testing::ExitedWithCode(1), "fatal error in LOCHES");
 }

@@ -9,6 +9,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/ildm/ildm.h"
 #include "ildm/matrix_util.h"
+#include "support/capture.h"
 
 using namespace ildmtest;
 
@@ -237,8 +238,10 @@ TEST(Qelevc, PrintLevelTwoGivesClusterConditionNumbers) {
 TEST(QelevcDeath, IllegalArgumentsAndShortWorkStop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Mat a = {1.0, 0.0, 0.0, 2.0};
-  EXPECT_EXIT(decompose(a, 2, 2, 0, 0.0, "D", "T"), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(decompose(a, 2, 0, 0, 0.0, "X", "T"), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { decompose(a, 2, 2, 0, 0.0, "D", "T"); }),
+              testing::ExitedWithCode(1), "QELEVC called with illegal argument JOB");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { decompose(a, 2, 0, 0, 0.0, "X", "T"); }),
+              testing::ExitedWithCode(1), "QELEVC called with illegal arguments DIR or ZEV");
   auto short_work = [&] {
     Mat t = a, v(4), w(2), wi(2);
     std::vector<double> rwork(7);
@@ -248,7 +251,8 @@ TEST(QelevcDeath, IllegalArgumentsAndShortWorkStop) {
     diviva::qelevc(0, 2, t.data(), 2, mdim, 0.0, "D", "T", w.data(), wi.data(), v.data(), 2, v.data(), 2, v.data(), 2,
                    s, sep, rwork.data(), 7, iwork.data(), 4, bwork.data(), 2, nullptr, nullptr, 6, ierr);
   };
-  EXPECT_EXIT(short_work(), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { short_work(); }), testing::ExitedWithCode(1),
+              "REAL WORK ARRAY TOO SMALL IN QELEVC");
 }
 
 // ---- Selection rule ------------------------------------------------------------

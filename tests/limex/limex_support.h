@@ -13,6 +13,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/limex/limex.h"
+#include "support/capture.h"
 
 namespace limex_test {
 
@@ -102,11 +103,7 @@ struct Integration {
 // Captures standard output (the LIMEX listing) around a piece of code.
 template <class F>
 std::string listing_of(F&& f) {
-  diviva::fortio::flush(6);
-  ::testing::internal::CaptureStdout();
-  f();
-  diviva::fortio::flush(6);
-  return ::testing::internal::GetCapturedStdout();
+  return qelkin::testing::capture(f);
 }
 
 // LEFT for B = I of order rpar-independent size n (the size comes from NZC).

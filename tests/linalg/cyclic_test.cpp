@@ -12,6 +12,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "linalg/structured_helpers.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ using structured_test::dense_solve;
 using structured_test::rel_diff;
 using structured_test::sz;
 
-std::string captured(const std::function<void()>& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  diviva::fortio::flush(6);
-  return ::testing::internal::GetCapturedStdout();
-}
+using qelkin::testing::capture;
 
 // The block-tridiagonal part of a cyclic matrix.
 Dense tridiagonal_part(Dense m, int nd0) {
@@ -239,7 +235,7 @@ TEST(Cyclic, Preconditioners) {
   diviva::dtprei(5, nd0, nd1, n, ndt, a.data(), la, ndp, rwp.data(), ipvt.data(), ifail);
   EXPECT_EQ(ifail, -8);  // no incomplete factorisation for this type
   const int imat[10] = {5, n, nd0, nd1, n, 0, la, la, 5, 0};
-  const std::string out = captured([&] { diviva::tpreco(n, r.data(), z.data(), la, a.data(), imat, 0, ndt, rwp.data(), n, ipvt.data()); });
+  const std::string out = capture([&] { diviva::tpreco(n, r.data(), z.data(), la, a.data(), imat, 0, ndt, rwp.data(), n, ipvt.data()); });
   EXPECT_EQ(out, "  PREC IFAIL          -8\n");
   EXPECT_EQ(z, r);
 

@@ -10,6 +10,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "linalg/structured_helpers.h"
+#include "support/capture.h"
 #include "support/workdir.h"
 
 namespace {
@@ -19,12 +20,7 @@ using structured_test::dense_solve;
 using structured_test::rel_diff;
 using structured_test::sz;
 
-std::string captured(const std::function<void()>& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  diviva::fortio::flush(6);
-  return ::testing::internal::GetCapturedStdout();
-}
+using qelkin::testing::capture;
 
 struct Grid {
   int nd0, nd1, nd2;
@@ -212,7 +208,7 @@ TEST(Linewise, NinePointRelaxationAgainstDense) {
       std::vector<double> rhs = linalg_test::random_vector(g.n(), 9), x(sz(g.n())), w(sz(g.n()));
       const std::vector<double> ref = dense_solve(m, rhs);
       int ifail = 0;
-      captured([&] {
+      capture([&] {
         diviva::dnitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), l.a.data(), l.b.data(), l.c.data(), rhs.data(), x.data(),
                        w.data(), 1e-10, 1e-14, 200, ijgs, ifail);
       });
@@ -221,7 +217,7 @@ TEST(Linewise, NinePointRelaxationAgainstDense) {
 
       // |IJGS| = 4: kept factors and start; from the solution the change is zero.
       std::vector<double> rhs2 = linalg_test::random_vector(g.n(), 9);
-      captured([&] {
+      capture([&] {
         diviva::dnitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), l.a.data(), l.b.data(), l.c.data(), rhs2.data(),
                        x.data(), w.data(), 1e-10, 1e-12, 200, ijgs >= 1 ? 4 : -4, ifail);
       });
@@ -240,7 +236,7 @@ TEST_F(LinewiseFiles, NinePointFailureDumpsTheRowOfTheLargestChange) {
   std::vector<double> rhs(sz(g.n()), 0.0), x(sz(g.n())), w(sz(g.n()));
   rhs[sz(2 * 4 + 1)] = 5.0;  // component 2 of point 2 on line 2
   int ifail = 0;
-  const std::string out = captured([&] {
+  const std::string out = capture([&] {
     diviva::dnitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), l.a.data(), l.b.data(), l.c.data(), rhs.data(), x.data(),
                    w.data(), 1e-10, 1e-14, 1, 1, ifail);
   });

@@ -13,6 +13,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/linsol.h"
 #include "linalg/structured_helpers.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -77,12 +78,7 @@ Structured cyclic(const Dense& m, int nd0, int nd1, int ijpre, int rw_words = 0)
   return s;
 }
 
-std::string captured(const std::function<void()>& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  diviva::fortio::flush(6);
-  return ::testing::internal::GetCapturedStdout();
-}
+using qelkin::testing::capture;
 
 struct Grid {
   int nd0, nd1, nd2;
@@ -145,14 +141,14 @@ TEST(LinsolNinePoint, DirectIterationAgainstDense) {
     std::vector<double> b = linalg_test::random_vector(n, 5);
     const std::vector<double> ref = dense_solve(m, b);
     int ifail = 0;
-    captured([&] { ifail = s.run(0, b); });
+    capture([&] { ifail = s.run(0, b); });
     EXPECT_EQ(s.maxit, 50);
     EXPECT_LT(ifail, 0);
     EXPECT_LT(rel_diff(b, ref), 1e-6);
 
     std::vector<double> b2 = linalg_test::random_vector(n, 6);
     const std::vector<double> ref2 = dense_solve(m, b2);
-    captured([&] { ifail = s.run(2, b2); });
+    capture([&] { ifail = s.run(2, b2); });
     EXPECT_EQ(s.maxit, 100);
     EXPECT_LT(ifail, 0);
     EXPECT_LT(rel_diff(b2, ref2), 1e-6);
@@ -169,7 +165,7 @@ TEST(LinsolNinePoint, SecantSolverWithEveryPreconditioner) {
     std::vector<double> b = linalg_test::random_vector(n, 7);
     const std::vector<double> ref = dense_solve(m, b);
     int ifail = 0;
-    const std::string out = captured([&] { ifail = s.run(0, b); });
+    const std::string out = capture([&] { ifail = s.run(0, b); });
     EXPECT_LE(ifail, 0);
     EXPECT_NE(out.find(" > SOLUTION FOUND, ITER="), std::string::npos);
     const int ndp_expected[6] = {0, 1, n, nd0 * nd0 * nd1 * nd2, 3 * nd0 * nd0 * nd1 * nd2, s.la};
@@ -179,7 +175,7 @@ TEST(LinsolNinePoint, SecantSolverWithEveryPreconditioner) {
     // Further right-hand side with the kept preconditioner.
     std::vector<double> b2 = linalg_test::random_vector(n, 8);
     const std::vector<double> ref2 = dense_solve(m, b2);
-    captured([&] { ifail = s.run(1, b2); });
+    capture([&] { ifail = s.run(1, b2); });
     EXPECT_LE(ifail, 0);
     EXPECT_LT(rel_diff(b2, ref2), 1e-6);
   }
@@ -211,7 +207,7 @@ TEST(LinsolNinePoint, SecantWorkSpaceTooSmallLeavesRightHandSide) {
   Structured s = nine_point(m, 1, 3, 3, 1, 1 + 8 * n + 14);
   std::vector<double> b(sz(n), 2.0);
   int ifail = 0;
-  const std::string out = captured([&] { ifail = s.run(0, b); });
+  const std::string out = capture([&] { ifail = s.run(0, b); });
   EXPECT_EQ(ifail, 10);
   // n = 9: given 86 words, needed 87.
   EXPECT_EQ(out,
@@ -220,7 +216,7 @@ TEST(LinsolNinePoint, SecantWorkSpaceTooSmallLeavesRightHandSide) {
   EXPECT_EQ(b, std::vector<double>(sz(n), 2.0));
 
   Structured t = nine_point(m, 1, 3, 3, 1, 1 + 8 * n + 15);
-  captured([&] { ifail = t.run(0, b); });
+  capture([&] { ifail = t.run(0, b); });
   EXPECT_LE(ifail, 0);
 }
 
@@ -259,13 +255,13 @@ TEST(LinsolCyclic, SecantSolverWithEveryPreconditioner) {
     std::vector<double> b = linalg_test::random_vector(n, 10);
     const std::vector<double> ref = dense_solve(m, b);
     int ifail = 0;
-    captured([&] { ifail = s.run(0, b); });
+    capture([&] { ifail = s.run(0, b); });
     EXPECT_LE(ifail, 0);
     EXPECT_EQ(s.la, 6 * nd0 * nd0 + 3 * nd0 * nd0 * nd1);
     EXPECT_LT(rel_diff(b, ref), 1e-6);
     std::vector<double> b2 = linalg_test::random_vector(n, 11);
     const std::vector<double> ref2 = dense_solve(m, b2);
-    captured([&] { ifail = s.run(1, b2); });
+    capture([&] { ifail = s.run(1, b2); });
     EXPECT_LE(ifail, 0);
     EXPECT_LT(rel_diff(b2, ref2), 1e-6);
   }
@@ -278,7 +274,7 @@ TEST(LinsolCyclic, UnknownSelectorIsReportedAndSolvedUnpreconditioned) {
   std::vector<double> b = linalg_test::random_vector(m.rows, 12);
   const std::vector<double> ref = dense_solve(m, b);
   int ifail = 0;
-  const std::string out = captured([&] { ifail = s.run(0, b); });
+  const std::string out = capture([&] { ifail = s.run(0, b); });
   EXPECT_NE(out.find(" PPP IFAIL          -8"), std::string::npos);
   EXPECT_NE(out.find(" PREC IFAIL          -8"), std::string::npos);
   EXPECT_LE(ifail, 0);

@@ -12,6 +12,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "linalg/structured_helpers.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ struct Grid {
 
 const Grid grids[] = {{1, 4, 4}, {2, 3, 3}, {2, 2, 2}, {3, 2, 4}, {1, 5, 2}, {2, 4, 3}};
 
-std::string captured(const std::function<void()>& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  diviva::fortio::flush(6);
-  return ::testing::internal::GetCapturedStdout();
-}
+using qelkin::testing::capture;
 
 // Keeps the couplings inside a line (the o, p and q diagonals).
 Dense line_part(Dense m, const Grid& g) {
@@ -111,7 +107,7 @@ TEST(NinePoint, IterationAgainstDense) {
     const std::vector<double> ref = dense_solve(m, b);
     std::vector<double> x(sz(g.n()), 7.0), w(sz(g.n()));
     int ifail = 0;
-    captured([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b.data(), x.data(), w.data(), 1e-10, 1e-12, 100, 1, ifail); });
+    capture([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b.data(), x.data(), w.data(), 1e-10, 1e-12, 100, 1, ifail); });
     EXPECT_LE(ifail, -2);  // two points per line: the pattern is the full band, LU exact
     EXPECT_LT(rel_diff(b, ref), 1e-9);
 
@@ -119,13 +115,13 @@ TEST(NinePoint, IterationAgainstDense) {
     std::vector<double> b2 = linalg_test::random_vector(g.n(), 3);
     const std::vector<double> ref2 = dense_solve(m, b2);
     x.assign(sz(g.n()), 1e6);
-    captured([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b2.data(), x.data(), w.data(), 1e-10, 1e-12, 100, 3, ifail); });
+    capture([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b2.data(), x.data(), w.data(), 1e-10, 1e-12, 100, 3, ifail); });
     EXPECT_LE(ifail, -2);  // two points per line: the pattern is the full band, LU exact
     EXPECT_LT(rel_diff(b2, ref2), 1e-9);
 
     // IJGS 4 keeps X: started from the solution nothing changes.
     std::vector<double> b3 = linalg_test::random_vector(g.n(), 3);
-    captured([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b3.data(), x.data(), w.data(), 1e-10, 1e-12, 100, 4, ifail); });
+    capture([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b3.data(), x.data(), w.data(), 1e-10, 1e-12, 100, 4, ifail); });
     EXPECT_EQ(ifail, -2);
     EXPECT_LT(rel_diff(b3, ref2), 1e-9);
   }
@@ -139,7 +135,7 @@ TEST(NinePoint, LineCouplingsOnlyFactorExactly) {
   const std::vector<double> ref = dense_solve(m, b);
   std::vector<double> x(sz(g.n())), w(sz(g.n()));
   int ifail = 0;
-  captured([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b.data(), x.data(), w.data(), 1e-8, 1e-10, 100, 1, ifail); });
+  capture([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b.data(), x.data(), w.data(), 1e-8, 1e-10, 100, 1, ifail); });
   EXPECT_EQ(ifail, -2);
   EXPECT_LT(rel_diff(b, ref), 1e-12);
 
@@ -156,7 +152,7 @@ TEST(NinePoint, ZeroRightHandSideEndsOnTheAbsoluteTest) {
   std::vector<double> a = structured_test::pack_nine_diagonals(m, g.nd0, g.nd1, g.nd2);
   std::vector<double> b(sz(g.n()), 0.0), x(sz(g.n())), w(sz(g.n()));
   int ifail = 0;
-  const std::string out = captured([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b.data(), x.data(), w.data(), 1e-8, 1e-10, 100, 1, ifail); });
+  const std::string out = capture([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b.data(), x.data(), w.data(), 1e-8, 1e-10, 100, 1, ifail); });
   EXPECT_EQ(ifail, -2);
   EXPECT_EQ(b, std::vector<double>(sz(g.n()), 0.0));
   const std::string line = "  MAX. ERR.:  0.00E+00 ( 1, 1, 1)      EUK. ERR.:  0.00E+00\n";
@@ -171,7 +167,7 @@ TEST(NinePoint, StepLimitAndPositionOfTheLargestChange) {
   std::vector<double> b(sz(g.n()), 0.0), x(sz(g.n())), w(sz(g.n()));
   b[sz(7 * 2 + 1)] = -3.0;  // component 2 of block 8: point 2 of line 3
   int ifail = 0;
-  const std::string out = captured([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b.data(), x.data(), w.data(), 1e-8, 1e-10, 1, 1, ifail); });
+  const std::string out = capture([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b.data(), x.data(), w.data(), 1e-8, 1e-10, 1, 1, ifail); });
   EXPECT_EQ(ifail, 2);
   EXPECT_EQ(out,
             "  MAX. ERR.:  3.00E+00 ( 2, 2, 3)      EUK. ERR.:  7.07E-01\n"
@@ -192,7 +188,7 @@ TEST(NinePoint, GrowthOfTheChangeFails) {
   std::vector<double> a = structured_test::pack_nine_diagonals(m, g.nd0, g.nd1, g.nd2);
   std::vector<double> b = linalg_test::random_vector(g.n(), 6), x(sz(g.n())), w(sz(g.n()));
   int ifail = 0;
-  captured([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b.data(), x.data(), w.data(), 1e-8, 1e-10, 100, 1, ifail); });
+  capture([&] { diviva::nlusl(g.n(), g.nd0, g.nd1, g.nb(), a.data(), b.data(), x.data(), w.data(), 1e-8, 1e-10, 100, 1, ifail); });
   EXPECT_EQ(ifail, 2);
 }
 
@@ -285,7 +281,7 @@ TEST(NinePoint, PreconditionerStoreFailures) {
   EXPECT_EQ(ifail, -8);
   EXPECT_EQ(z, r);
   const int imat[10] = {4, g.n(), g.nd0, g.nd1, g.nd2, 0, la, la, 6, 0};
-  const std::string out = captured([&] { diviva::npreco(g.n(), r.data(), z.data(), la, a.data(), imat, 0, la, rwp.data(), g.n(), ipvt.data()); });
+  const std::string out = capture([&] { diviva::npreco(g.n(), r.data(), z.data(), la, a.data(), imat, 0, la, rwp.data(), g.n(), ipvt.data()); });
   EXPECT_EQ(out, "  PREC IFAIL          -8\n");
 
   // A singular diagonal block (selector 3) and a singular line (selector 4).

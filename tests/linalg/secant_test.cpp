@@ -15,6 +15,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "linalg/structured_helpers.h"
+#include "support/capture.h"
 #include "support/workdir.h"
 
 namespace {
@@ -69,12 +70,7 @@ struct Problem {
   }
 };
 
-std::string captured(const std::function<void()>& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  diviva::fortio::flush(6);
-  return ::testing::internal::GetCapturedStdout();
-}
+using qelkin::testing::capture;
 
 Dense dominant(int n, unsigned seed) { return linalg_test::random_matrix(n, n, seed, 1.5 * n); }
 
@@ -130,7 +126,7 @@ TEST(Secant, WorkSpacePartition) {
     Problem p(m, b, c.lrw);
     p.iopt[5] = c.maxlin;
     p.iopt[0] = 6;
-    const std::string out = captured([&] { p.run(); });
+    const std::string out = capture([&] { p.run(); });
     EXPECT_EQ(p.nrw, c.nrw);
     EXPECT_EQ(p.niw, 1);
     EXPECT_EQ(p.ierr, c.ierr);
@@ -148,7 +144,7 @@ TEST(Secant, IntegerWorkSpaceMessage) {
   int iw = 0;
   const int imat[10] = {};
   const double xw = 1.0;
-  const std::string out = captured([&] {
+  const std::string out = capture([&] {
     diviva::itkro2(0, 3, p.maxit, p.eps, &xw, dense_product, diagonal_precon, 9, p.a.data(), imat, p.x.data(),
                    p.dx.data(), p.b.data(), p.iopt.data(), 200, p.rw.data(), p.nrw, 0, &iw, p.niw, 3, nullptr, 3,
                    p.diag.data(), p.delnrm, p.solnrm, p.difnrm, p.ierr);
@@ -166,7 +162,7 @@ TEST(Secant, ExactStartEndsAtTheFirstRestart) {
   Problem p(m, {2, 4, 8}, 200);  // the diagonal preconditioner solves it exactly
   p.iopt[0] = 6;
   p.difnrm = p.eps = 7.0;
-  const std::string out = captured([&] { p.run(); });
+  const std::string out = capture([&] { p.run(); });
   EXPECT_EQ(p.ierr, 0);
   EXPECT_EQ(p.maxit, 0);
   EXPECT_EQ(p.x, (std::vector<double>{1, 1, 1}));
@@ -185,7 +181,7 @@ TEST(Secant, StepLimitAndEarliestConvergence) {
   Problem none(m, b, 500);
   none.iopt[0] = 6;
   none.maxit = 0;
-  const std::string out = captured([&] { none.run(); });
+  const std::string out = capture([&] { none.run(); });
   EXPECT_EQ(none.ierr, -1);
   EXPECT_EQ(none.maxit, 0);
   EXPECT_EQ(out, " >> ITER. NUMBER LIMIT REACHED\n");
@@ -212,7 +208,7 @@ TEST(Secant, DivergenceOfTheEstimate) {
   Problem p(m, b, 500);
   p.iopt[0] = 6;
   p.diag.assign(sz(n), 1.0);  // no preconditioning
-  const std::string out = captured([&] { p.run(); });
+  const std::string out = capture([&] { p.run(); });
   EXPECT_EQ(p.ierr, -2);
   EXPECT_EQ(p.maxit, 2);
   EXPECT_EQ(out, " >> TERMINATION, SINCE ITERATION DIVERGES\n");
@@ -225,7 +221,7 @@ TEST(Secant, VanishingGammaAtARestart) {
   Problem p(m, {1, 2}, 200);
   p.diag.assign(2, 1.0);
   p.iopt[0] = 6;
-  const std::string out = captured([&] { p.run(); });
+  const std::string out = capture([&] { p.run(); });
   EXPECT_EQ(p.ierr, -4);
   EXPECT_EQ(out,
             " >>> RESTART REQUIRED DUE TO GAMMAK = 0.0D0\n"
@@ -241,7 +237,7 @@ TEST(Secant, OscillatingStepLengthAtRestarts) {
   Problem p(m, {0, -3}, 200);
   p.diag.assign(2, 1.0);
   p.iopt[0] = 6;
-  const std::string out = captured([&] { p.run(); });
+  const std::string out = capture([&] { p.run(); });
   EXPECT_EQ(p.ierr, -3);
   EXPECT_NE(out.find(" >> TERM., SINCE BAD TAU OSCILLATES,  TAUI = "), std::string::npos);
 }
@@ -252,7 +248,7 @@ TEST(Secant, StepLengthResetAtTheFirstStepIsAlwaysReported) {
   Problem p(m, {1, 2, 3}, 200);
   p.diag.assign(3, 1.0);
   p.iopt[0] = 6;
-  const std::string out = captured([&] { p.run(); });
+  const std::string out = capture([&] { p.run(); });
   EXPECT_EQ(out.rfind(" >>> TK RESET TO  0.100D+03\n", 0), 0u);
   EXPECT_LT(p.ierr, 0);
 }
@@ -265,7 +261,7 @@ TEST_F(SecantFiles, MonitorAndPlotRecords) {
   Problem p(m, linalg_test::random_vector(n, 14), 14 * n + 27);
   p.iopt[0] = 106;  // level 1 on unit 6
   p.iopt[6] = 44;   // plot records on unit 44
-  const std::string out = captured([&] { p.run(); });
+  const std::string out = capture([&] { p.run(); });
   diviva::fortio::close(44);
   ASSERT_EQ(p.ierr, 0);
   std::vector<std::string> lines;

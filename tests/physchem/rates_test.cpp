@@ -16,6 +16,7 @@
 #include "diviva/physchem/physchem.h"
 #include "h2o2_data.h"
 #include "mech_run.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ double textbook_kc(const std::vector<int>& reac, const std::vector<int>& prod, d
     dn += 1;
   }
   return std::exp(-dg / (kR * t)) * std::pow(1e5 / (kR * t), dn);
-}
-
-std::string captured_listing() {
-  diviva::fortio::flush(6);
-  return ::testing::internal::GetCapturedStdout();
 }
 
 // ---- Rate-coefficient forms ---------------------------------------------------
@@ -140,9 +136,8 @@ TEST(RateForms, UnderflowingEquilibriumConstantIsFloored) {
   hcoef[21 + 5] = 1e9;
   const int islot[6] = {1, 0, 0, 2, 0, 0};
   double kc = 0, dkc = 0;
-  ::testing::internal::CaptureStdout();
-  diviva::revrea(2, 0, 0, 6, hcoef.data(), tlim.data(), islot, 1000.0, kc, dkc);
-  const std::string out = captured_listing();
+  const std::string out =
+      qelkin::testing::capture([&] { diviva::revrea(2, 0, 0, 6, hcoef.data(), tlim.data(), islot, 1000.0, kc, dkc); });
   EXPECT_EQ(kc, 1.0000000180025095e-35);
   EXPECT_NE(out.find("++++++  ERROR IN -REVREA-  ++++++   INCORRECT REVERSE REACT. ARRH. PARAM. DUE TO BAD "
                      "THERMODYN.OR INPUT DATA  ++++++"),

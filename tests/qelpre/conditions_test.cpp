@@ -13,6 +13,8 @@
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 #include "qelpre_support.h"
+#include "support/capture.h"
+#include "support/names.h"
 
 namespace qelpretest {
 namespace {
@@ -128,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "1     ERROR - Wrong symbol in reaction conditions : ELE.N   ...\n"},
         BlockError{"volume times out of order",
                    "T       =     1000. \nV       =       1.0              1.0E-3\nV       =       1.0              1.0E-4\n",
-                   false, 0, "      ERROR - Values of volume out of order\n"}));
+                   false, 0, "      ERROR - Values of volume out of order\n"}),
+    qelkin::testing::CaseName());
 
 TEST_F(Conditions, NoConditionsBlock) {
   EXPECT_FALSE(hoicon("OPTIONS\nEND\n", false));
@@ -163,13 +166,15 @@ TEST_F(Conditions, MoleFractionRecordsFivePerLine) {
 }
 
 TEST_F(Conditions, EndLineWithTextInTheValueColumnsEndsTheRun) {
-  EXPECT_EXIT(hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nEND      not a number\n", false),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(
+                  [&] { hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nEND      not a number\n", false); }),
+              ::testing::ExitedWithCode(1), "ERROR - Unreadable input on unit  10");
 }
 
 TEST_F(Conditions, EndOfFileInsideTheBlockEndsTheRun) {
   write_file("fort.10", "CONDITIONS\n" + kBase);
-  EXPECT_EXIT(hoicon("CONDITIONS\n" + kBase, false), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { hoicon("CONDITIONS\n" + kBase, false); }),
+              ::testing::ExitedWithCode(1), "ERROR - Unexpected end of file on unit  10");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "qelpre/engine.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
+#include "support/names.h"
 
 namespace qelpretest {
 namespace {
@@ -434,11 +435,7 @@ TEST_P(EngineProgramFailure, MessageBannerAndExitStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineProgramFailure, ::testing::ValuesIn(engine_failures()),
-                         [](const ::testing::TestParamInfo<EngineFailure>& info) {
-                           std::string n;
-                           for (char c : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return n;
-                         });
+                         qelkin::testing::CaseName());
 
 TEST_F(EngineProgram, MissingExhaustFileAndYesKeepsTheFreshCharge) {
   EngineInputs in;

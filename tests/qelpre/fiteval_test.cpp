@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qelpre/fiteval.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ struct Poly {
   int status;
   std::vector<double> d;  // at x = -1, 0, 2, 0.5 (by hand)
 };
+void PrintTo(const Poly& p, std::ostream* os) { *os << p.what; }
 
 class Diffit : public ::testing::TestWithParam<Poly> {};
 
@@ -49,7 +51,8 @@ TEST(Diffit, NoCoefficientsLeavesTheValues) {
 }
 
 TEST(Phi, EndsTheRunAbnormally) {
-  EXPECT_EXIT(qelpre::phi(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(qelpre::phi), ::testing::ExitedWithCode(1),
+              "ERROR: routine -PHI- is not available");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_support.h"
+#include "support/names.h"
 
 namespace qelpretest {
 namespace {
@@ -164,11 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         // Reactor number 0 is zone 1.
         ShareCase{"reactor number 0", 2, {"REACTOR   0", "V%      =      0.3 "}, {0.3, 0.7}, {}}),
-    [](const ::testing::TestParamInfo<ShareCase>& info) {
-      std::string n;
-      for (char c : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return n;
-    });
+    qelkin::testing::CaseName());
 
 TEST_F(Mulzone, MassSharesUseTheZoneMolarMasses) {
   // Zone 1 water vapour, zone 2 air, equal temperatures and masses.
@@ -306,11 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneFailure{"zone without composition", 2, {"REACTOR   2", "O2      =        0."},
                     "      ERROR - MOLE FRACTIONS OF REACTOR  2 SUM TO ZERO\n"},
         ZoneFailure{"more zones than the arrays hold", 71, {}, "      ERROR - More than  70 zones requested\n"}),
-    [](const ::testing::TestParamInfo<ZoneFailure>& info) {
-      std::string n;
-      for (char c : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return n;
-    });
+    qelkin::testing::CaseName());
 
 }  // namespace
 }  // namespace qelpretest

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qelpre_support.h"
+#include "support/names.h"
 
 namespace qelpretest {
 namespace {
@@ -221,11 +222,7 @@ TEST_P(ProgramFailure, MessageBannerAndExitStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramFailure, ::testing::ValuesIn(failures()),
-                         [](const ::testing::TestParamInfo<Failure>& info) {
-                           std::string n;
-                           for (char c : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return n;
-                         });
+                         qelkin::testing::CaseName());
 
 TEST_F(Program, UnknownOptionStillWritesTheOptionRecords) {
   Inputs in = with_options({"FOO     5/"});

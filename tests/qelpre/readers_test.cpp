@@ -10,6 +10,7 @@
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 #include "qelpre_support.h"
+#include "support/capture.h"
 
 namespace qelpretest {
 namespace {
@@ -53,6 +54,9 @@ struct OptionCase {
   int value;
   bool ok;
 };
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << c.line << " gives option " << c.option << " = " << c.value << (c.ok ? "" : ", refused");
+}
 
 class OptionItems : public ReaderTest, public ::testing::WithParamInterface<OptionCase> {};
 
@@ -141,7 +145,9 @@ TEST_F(ReaderTest, ValueOneColumnTooFarLeftEndsTheRun) {
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
   std::array<int, 40> nopt{};
   bool ok = true;
-  EXPECT_EXIT(qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      qelkin::testing::stdout_on_stderr([&] { qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok); }),
+      ::testing::ExitedWithCode(1), "ERROR - Unreadable input on unit  10");
 }
 
 // ---- Species block ----------------------------------------------------------------
@@ -466,9 +472,10 @@ TEST_F(ReaderTest, TemperatureFromEnthalpyWithoutConvergenceEndsTheRun) {
   const double x[1] = {1.0};
   r.xmol[0] = 0.0;  // no molar mass: the iteration cannot converge
   double temp = 0;
-  EXPECT_EXIT(
-      qelpre::gett(1, 1.0e6, x, r.hcpl.data(), r.hcph.data(), r.hinf.data(), r.xmol.data(), temp, kList),
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                qelpre::gett(1, 1.0e6, x, r.hcpl.data(), r.hcph.data(), r.hinf.data(), r.xmol.data(), temp, kList);
+              }),
+              ::testing::ExitedWithCode(1), "ERROR  : NO CONVERGENCE OF NEWTON ITERATION");
 }
 
 // ---- Thermodynamic records and species flags -----------------------------------------
@@ -524,11 +531,12 @@ TEST_F(ReaderTest, WallBlockWithOnlyEnd) {
 TEST_F(ReaderTest, WallBlockErrorsEndTheRun) {
   double ts, sv, c1, c2;
   write_file("fort.10", text({"HEATTRANS", "TSURR   =      300.", "TSURR   =      400.", "END"}));
-  EXPECT_EXIT(qelpre::walcon(6, 10, ts, sv, c1, c2), ::testing::ExitedWithCode(1),
-              "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, 10, ts, sv, c1, c2); }),
+              ::testing::ExitedWithCode(1), "ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS");
   fortio::close(10);
   write_file("fort.10", text({"CONDITIONS", "END"}));
-  EXPECT_EXIT(qelpre::walcon(6, 10, ts, sv, c1, c2), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, 10, ts, sv, c1, c2); }),
+              ::testing::ExitedWithCode(1), "ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qelpre_support.h"
+#include "support/names.h"
 
 namespace qelpretest {
 namespace {
@@ -173,6 +174,7 @@ struct StateFailure {
   std::string config;
   std::string message;  // the listing ends with this text and the banner
 };
+void PrintTo(const StateFailure& f, std::ostream* os) { *os << f.what; }
 
 std::string with(const std::string& from, const std::string& to) { return replaced(base_config(), from, to); }
 
@@ -271,12 +273,7 @@ TEST_P(StateProgramFailure, MessageBannerAndExitStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StateProgramFailure, ::testing::ValuesIn(state_failures()),
-                         [](const ::testing::TestParamInfo<StateFailure>& info) {
-                           std::string n;
-                           for (char ch : std::string(info.param.what))
-                             n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return n;
-                         });
+                         qelkin::testing::CaseName());
 
 // The end of the file inside a species list of the reduced mechanism.
 TEST_F(StateProgram, SpeciesListWithoutEnd) {

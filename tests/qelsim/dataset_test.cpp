@@ -12,6 +12,7 @@
 #include "qelsim/engine.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim_support.h"
+#include "support/names.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ struct BadDataSet {
   std::string text;
   const char* expected;
 };
+void PrintTo(const BadDataSet& c, std::ostream* os) { *os << c.what; }
 
 class DataSetFatal : public DataSetReader, public ::testing::WithParamInterface<BadDataSet> {};
 
@@ -142,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadDataSet{"zero start temperature", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{0.0, 0}}, air, 0, 1e-3, 10),
                    "ERROR - INITIAL TEMPERATURE NOT POSITIVE"},
         BadDataSet{"NT = 0", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0, 1e-3, 0.0),
-                   "ERROR - NUMBER OF OUTPUT TIMES NT = 0"}));
+                   "ERROR - NUMBER OF OUTPUT TIMES NT = 0"}),
+    qelkin::testing::CaseName());
 
 }  // namespace

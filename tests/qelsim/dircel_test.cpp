@@ -14,6 +14,7 @@
 #include "qelsim/manifold/dircel.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim_support.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -206,23 +207,28 @@ TEST_F(MixingPoint, FatalStopsEndWithNonZeroStatus) {
   const std::array<double, n> y0{700, 1.2e5, 0.15, 0.2, 0.55};
   // Two equal stream differences cannot be inverted.
   for (int i = 1; i <= n; ++i) qelsim::bchis.c(i, 3) = qelsim::bchis.c(i, 2);
-  EXPECT_EXIT(qelsim::getmp(0, n, 2, 2, w5.data(), w6.data(), pmix.data(), 2, y0.data(), xmp.data()),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(
+                  [&] { qelsim::getmp(0, n, 2, 2, w5.data(), w6.data(), pmix.data(), 2, y0.data(), xmp.data()); }),
+              ::testing::ExitedWithCode(1), "ERROR in GETMP");
   qelsim::bchis.mixfra = 0;
-  EXPECT_EXIT(qelsim::getmp(0, n, 1, 1, w5.data(), w6.data(), pmix.data(), 1, y0.data(), xmp.data()),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(
+                  [&] { qelsim::getmp(0, n, 1, 1, w5.data(), w6.data(), pmix.data(), 1, y0.data(), xmp.data()); }),
+              ::testing::ExitedWithCode(1), "mixing point must be given for MIXFRA=0");
 }
 
 TEST(CellDirections, DependentDirectionsAndUnknownModeStopWithNonZeroStatus) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::vector<double> v{1, 2, 2, 4}, pmat(4, 0.0);  // two parallel directions in N = 2
-  EXPECT_EXIT(qelsim::updpar(2, 0, 2, v.data(), pmat.data(), 6), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelsim::updpar(2, 0, 2, v.data(), pmat.data(), 6); }),
+              ::testing::ExitedWithCode(1), "Error during matrix inversion in evbaux, -UPDPAR-");
   AffineCell cell;
   std::array<int, 4> iret{};
   int nfail = 0;
-  EXPECT_EXIT(qelsim::dircel(3, 0, 0, 2, 4, cell.ivc.data(), iret.data(), cell.ipair.data(), cell.y.data(), 4, 4,
-                             v.data(), 6, nfail, nullptr),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                qelsim::dircel(3, 0, 0, 2, 4, cell.ivc.data(), iret.data(), cell.ipair.data(), cell.y.data(), 4, 4,
+                               v.data(), 6, nfail, nullptr);
+              }),
+              ::testing::ExitedWithCode(1), "Error in DIRCEL");
 }
 
 // ---- Direction vectors of a vertex ----------------------------------------------

@@ -189,6 +189,7 @@ struct Failure {
   bool empty_domain;
   const char* message;
 };
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 class GlobqlFailure : public Globql, public ::testing::WithParamInterface<Failure> {};
 

@@ -14,6 +14,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/stages.h"
 #include "qelsim_support.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -108,8 +109,8 @@ TEST_F(GlobalRates, MoreThanTwentyReactionsEndTheRun) {
   qelsim::bcre.nbrut = 21;
   const double c[2] = {1.0, 1.0};
   double om[2] = {0.0, 0.0};
-  EXPECT_EXIT(qelsim::horwre(2, 0.0, c, 1000.0, 6, om), ::testing::ExitedWithCode(1),
-              "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelsim::horwre(2, 0.0, c, 1000.0, 6, om); }),
+              ::testing::ExitedWithCode(1), "TOO MANY COMPLEX REACTIONS");
 }
 
 TEST_F(GlobalRates, SpeciesNumberBeyondTheStateEndsTheRun) {
@@ -117,7 +118,8 @@ TEST_F(GlobalRates, SpeciesNumberBeyondTheStateEndsTheRun) {
   qelsim::bcre.nbrut = 1;
   const double c[2] = {1.0, 1.0};
   double om[2] = {0.0, 0.0};
-  EXPECT_EXIT(qelsim::horwre(2, 0.0, c, 1000.0, 6, om), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelsim::horwre(2, 0.0, c, 1000.0, 6, om); }),
+              ::testing::ExitedWithCode(1), "SPECIES NUMBER   3 OF COMPLEX REACTION  1 IS NOT A SPECIES");
 }
 
 // Engine run at a prescribed 300 K and constant volume, where the elementary

@@ -12,6 +12,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim_support.h"
+#include "support/names.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct ModelCase {
   std::vector<std::pair<int, int>> opts;
   int ipres, ivol, itemp, ideton, ieq, multiz, tso;
 };
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.what; }
 
 class ModelSwitches : public ::testing::TestWithParam<ModelCase> {};
 
@@ -57,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"Mulzon -1 alone: single zone", {{32, -1}}, 1, 0, 0, 0, 1, -1, 0},
         ModelCase{"Engine with Mulzon -1: one zone", {{5, 1}, {32, -1}}, 1, 0, 0, 0, 1, 1, 0},
         ModelCase{"TSO 1: narrow listing", {{40, 1}}, 1, 0, 0, 0, 1, 0, 1},
-        ModelCase{"TSO 2 is not narrow", {{40, 2}}, 1, 0, 0, 0, 1, 0, 0}));
+        ModelCase{"TSO 2 is not narrow", {{40, 2}}, 1, 0, 0, 0, 1, 0, 0}),
+    qelkin::testing::CaseName());
 
 struct OutputCase {
   const char* what;
@@ -66,6 +69,7 @@ struct OutputCase {
   int kigni, iint, imode, itheta, inman, kmole, kmass, klogp;
   double fuelfl;
 };
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.what; }
 
 class OutputSwitches : public ::testing::TestWithParam<OutputCase> {};
 
@@ -103,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"Mole 1", {{17, 1}}, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0.0},
                       OutputCase{"Mole 2", {{17, 2}}, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0.0},
                       OutputCase{"State sets mass fractions", {{7, 1}}, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0.0},
-                      OutputCase{"LogaPlot", {{19, 1}}, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0.0}));
+                      OutputCase{"LogaPlot", {{19, 1}}, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0.0}),
+    qelkin::testing::CaseName());
 
 class HeaderReader : public qt::EngineTest {
  protected:
@@ -201,6 +206,7 @@ struct FatalCase {
   std::string (*fort3)();
   const char* expected;
 };
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.what; }
 
 std::string too_many_species() {
   auto h = qt::header_fixture();
@@ -246,6 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"Theta 3", bad_theta, "ERROR - invalid option THETA"},
         FatalCase{"State needs the manifold set-up", state_option, "ERROR - OPTION STATE"},
         FatalCase{"header ends early", truncated, "ERROR - PROBLEM FILE ENDS INSIDE THE PROBLEM HEADER"},
-        FatalCase{"initial-value sensitivities with EULEX", isens_option, "ERROR - SENSITIVITY ANALYSIS"}));
+        FatalCase{"initial-value sensitivities with EULEX", isens_option, "ERROR - SENSITIVITY ANALYSIS"}),
+    qelkin::testing::CaseName());
 
 }  // namespace

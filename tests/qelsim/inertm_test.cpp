@@ -192,6 +192,7 @@ struct Case {
   int ndim;
   double zeta;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class RelaxesOntoSlowManifold : public Relaxation, public ::testing::WithParamInterface<Case> {};
 

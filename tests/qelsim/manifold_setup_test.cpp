@@ -18,6 +18,7 @@
 #include "qelsim/engine.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim_support.h"
+#include "support/names.h"
 
 namespace {
 
@@ -251,6 +252,7 @@ struct DamageCase {
   std::string from, to;
   const char* expected;
 };
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
 
 class ManifoldSetupFatal : public qt::EngineTest, public ::testing::WithParamInterface<DamageCase> {};
 
@@ -289,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"mixing-point state damaged", "  1 Mixing points       2.500E-01\n 0.0",
                    "  1 Mixing points       2.500E-01\n  0 Additional points\n 0.0",
                    "ERROR - OPTION STATE: MANIFOLD SET-UP OF THE PROBLEM FILE"},
-        DamageCase{"too many mixture fractions", "  1 MIX   1 H", "  7 MIX   1 H", "MIXFRA("}));
+        DamageCase{"too many mixture fractions", "  1 MIX   1 H", "  7 MIX   1 H", "MIXFRA("}),
+    qelkin::testing::CaseName());
 
 // ---- Set-up records ----------------------------------------------------------------
 

@@ -516,6 +516,9 @@ struct ModeCase {
   double bound;    // lower bound of the one domain constraint x1 >= bound
   bool deleted;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) {
+  *os << "mode " << c.mode << ", vertex code " << c.code << ", bound " << c.bound << (c.deleted ? ": deleted" : ": kept");
+}
 
 class DeletionModes : public qt::EngineTest, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -546,7 +549,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{4, -1, -1000.0, true},
                       ModeCase{5, 0, 0.0, true},         // every vertex in the user domain
                       ModeCase{-1, 0, 0.0, false},       // nothing above the additional threshold
-                      ModeCase{7, -8, 0.0, false}));
+                      ModeCase{7, -8, 0.0, false}),
+    [](const auto& info) {
+      const auto sign = [](int v) { return (v < 0 ? "Minus" : "") + std::to_string(v < 0 ? -v : v); };
+      return "Mode" + sign(info.param.mode) + "Code" + sign(info.param.code) + (info.param.deleted ? "Deleted" : "Kept");
+    });
 
 TEST_F(LatticeTest, VertexDeletionKeepsTheOrder) {
   TwoCells t;

@@ -16,6 +16,7 @@
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/masres.h"
 #include "qelsim_support.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -407,6 +408,7 @@ TEST_F(PointSolver, AdaptersOfTheEquations) {
 struct Variant {
   int nmaild, noildm;
 };
+void PrintTo(const Variant& v, std::ostream* os) { *os << "NMAILD " << v.nmaild << ", NOILDM " << v.noildm; }
 class PointVariants : public PointSolver, public ::testing::WithParamInterface<Variant> {};
 
 // Difference Jacobian and the Z J f form of the fast rows: for a linear
@@ -422,7 +424,10 @@ TEST_P(PointVariants, SameSlowPlane) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, PointVariants,
-                         ::testing::Values(Variant{0, 0}, Variant{0, 1}, Variant{2, 0}, Variant{2, 1}));
+                         ::testing::Values(Variant{0, 0}, Variant{0, 1}, Variant{2, 0}, Variant{2, 1}),
+                         [](const auto& info) {
+                           return "Nmaild" + std::to_string(info.param.nmaild) + "Noildm" + std::to_string(info.param.noildm);
+                         });
 
 TEST_F(PointSolver, PredictorCrossingFindsTheTargetPoint) {
   const Vec x0 = start();
@@ -471,9 +476,11 @@ TEST_F(PointSolver, TrajectoryStateAnalysedIntoItsColumn) {
 
 TEST_F(PointSolver, PlaceholderJacobiansEndTheRun) {
   int ifail = 0;
-  EXPECT_EXIT(qs::dumjac(1, 1, 0.0, nullptr, nullptr, nullptr, nullptr, ifail, nullptr), ::testing::ExitedWithCode(1),
-              "");
-  EXPECT_EXIT(qs::jac(1, 1, nullptr, nullptr, nullptr, nullptr, ifail), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(
+                  [&] { qs::dumjac(1, 1, 0.0, nullptr, nullptr, nullptr, nullptr, ifail, nullptr); }),
+              ::testing::ExitedWithCode(1), "Error in -DUMJAC-");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qs::jac(1, 1, nullptr, nullptr, nullptr, nullptr, ifail); }),
+              ::testing::ExitedWithCode(1), "Error in -JAC-");
 }
 
 TEST_F(PointSolver, SingularEquationsAreReportedAsFailedCorrector) {
@@ -559,21 +566,27 @@ TEST_F(PointSolver, InconsistentCountsEndTheRun) {
   const Vec c(11 * n, 0.0), cv(11, 0.0);
   Vec x = start(), dx(n, 0.0);
   int kprint = 0, ires = 0, ineg = 0, ierr = 0;
-  EXPECT_EXIT(qs::egvsol(0, n, 11, 1, x.data(), cv.data(), c.data(), dx.data(), 100, iwk_.data(), 2000, rwk_.data(),
-                         rpar_, ipar_, kprint, 6, 6, ires, ineg, ierr),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                qs::egvsol(0, n, 11, 1, x.data(), cv.data(), c.data(), dx.data(), 100, iwk_.data(), 2000, rwk_.data(),
+                           rpar_, ipar_, kprint, 6, 6, ires, ineg, ierr);
+              }),
+              ::testing::ExitedWithCode(1), "NC > MNCV in EGVSOL");
   // Fewer controlled variables than conserved directions.
   Vec f(n), cvout(1), rv(15), wr(n), wi(n), vl(n * n), vr(n * n);
   const Vec t = identity();
-  EXPECT_EXIT(qs::manpoi(3, n, x.data(), f.data(), 1, cv.data(), cvout.data(), 15, rv.data(), ires, 100, iwk_.data(),
-                         2000, rwk_.data(), rpar_, ipar_, 2, 1, 0, 0, 0, 0, 0, 0.0, dx.data(), c.data(), t.data(),
-                         t.data(), t.data(), wr.data(), wi.data(), vl.data(), vr.data()),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                qs::manpoi(3, n, x.data(), f.data(), 1, cv.data(), cvout.data(), 15, rv.data(), ires, 100, iwk_.data(),
+                           2000, rwk_.data(), rpar_, ipar_, 2, 1, 0, 0, 0, 0, 0, 0.0, dx.data(), c.data(), t.data(),
+                           t.data(), t.data(), wr.data(), wi.data(), vl.data(), vr.data());
+              }),
+              ::testing::ExitedWithCode(1), "fatal error detected");
   // States beyond the solver's capacity are refused before anything is read.
-  EXPECT_EXIT(qs::manpoi(3, qs::mxnpoi + 1, nullptr, nullptr, 2, nullptr, nullptr, 15, nullptr, ires, 0, nullptr, 0,
-                         nullptr, rpar_, ipar_, 1, 1, 0, 0, 0, 0, 0, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr, nullptr, nullptr),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                qs::manpoi(3, qs::mxnpoi + 1, nullptr, nullptr, 2, nullptr, nullptr, 15, nullptr, ires, 0, nullptr, 0,
+                           nullptr, rpar_, ipar_, 1, 1, 0, 0, 0, 0, 0, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr);
+              }),
+              ::testing::ExitedWithCode(1), "outside the limits of -MANPOI-");
 }
 
 // f = (0, x1 x2, -10 x3): eigenvalues 0, x1 and -10, so the slow eigenvalue

@@ -20,6 +20,7 @@
 #include "qelsim/engine.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim_support.h"
+#include "support/names.h"
 
 namespace {
 
@@ -957,6 +958,7 @@ struct BadCase {
   std::string tail;
   const char* expected;
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
 
 class BadModelInput : public Models, public ::testing::WithParamInterface<BadCase> {};
 
@@ -996,6 +998,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "COMP. ENDTIME TEND NEGATIVE - CHECK IT"},
         BadCase{"engine without speed", {{5, 1}}, engine_records({0, -180, 0}), "ENGINE SPEED NOT POSITIVE"},
         BadCase{"engine block cut short", {{5, 1}}, " ENGINE\n", "ERROR - INPUT DATA INCOMPLETE"},
-        BadCase{"engine heading missing", {{5, 1}}, " MOTOR\n", "ERROR in -ENGIN1-"}));
+        BadCase{"engine heading missing", {{5, 1}}, " MOTOR\n", "ERROR in -ENGIN1-"}),
+    qelkin::testing::CaseName());
 
 }  // namespace

@@ -466,6 +466,7 @@ struct PreproFailure {
   bool bad_state;
   const char* message;
 };
+void PrintTo(const PreproFailure& f, std::ostream* os) { *os << f.name; }
 
 class PreproStops : public H2AirTable, public ::testing::WithParamInterface<PreproFailure> {};
 

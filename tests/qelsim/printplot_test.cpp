@@ -20,6 +20,7 @@
 #include "qelsim/output/endtra.h"
 #include "qelsim/stages.h"
 #include "qelsim_support.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -156,9 +157,11 @@ TEST_F(PrinterPlot, DispatchPairsCurvesAndStartsPages) {
 
 TEST_F(PrinterPlot, WrongLayoutEndsTheRun) {
   PlotData d;
-  EXPECT_EXIT(qelsim::pltsim(1, 1, 0, 6, 6, d.x, 1, 3, 0, 0, "  t(s)  ", 1.0, 2, d.y, 6, 1, 0, d.ymin, d.ymax,
-                             d.names, 1.0),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                qelsim::pltsim(1, 1, 0, 6, 6, d.x, 1, 3, 0, 0, "  t(s)  ", 1.0, 2, d.y, 6, 1, 0, d.ymin, d.ymax,
+                               d.names, 1.0);
+              }),
+              ::testing::ExitedWithCode(1), "wrong IOX in HORPL2");
 }
 
 // ---- Plots of the plotting library -------------------------------------------------

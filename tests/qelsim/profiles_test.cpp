@@ -9,6 +9,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim_support.h"
+#include "support/names.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct ProfileCase {
   double val;
   double der;
 };
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.what; }
 
 class TemperatureProfile : public ::testing::TestWithParam<ProfileCase> {};
 
@@ -51,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{"at the inner point before a falling segment", 2e-3, 1500.0, -3e5},
                       ProfileCase{"inside the falling segment", 2.5e-3, 1350.0, -3e5},
                       ProfileCase{"at the last point", 3e-3, 1200.0, 0.0},
-                      ProfileCase{"after the last point", 1.0, 1200.0, 0.0}));
+                      ProfileCase{"after the last point", 1.0, 1200.0, 0.0}),
+    qelkin::testing::CaseName());
 
 TEST(Profiles, SinglePointIsConstantAtEveryTime) {
   set_profile(1, {{2.0e5, 5e-4}});

@@ -16,6 +16,7 @@
 #include "qelsim/engine.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim_support.h"
+#include "support/names.h"
 
 namespace {
 
@@ -310,6 +311,7 @@ struct Refusal {
   std::vector<std::pair<int, int>> opts;
   const char* expected;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.what; }
 
 class Refused : public Simulation, public ::testing::WithParamInterface<Refusal> {};
 
@@ -331,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"detonation with flow analysis", {{2, 2}, {12, 1}}, "REACTION-FLOW ANALYSIS"},
                       Refusal{"EULEX with detonation", {{2, 2}, {20, -1}}, "EXPLICIT INTEGRATOR EULEX"},
                       Refusal{"centre with temperature profile", {{36, 1}, {2, 1}}, "EXOTHERMIC CENTRE (OPTION CENTER)"},
-                      Refusal{"ILDM without State", {{13, 1}}, "THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP"}));
+                      Refusal{"ILDM without State", {{13, 1}}, "THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP"}),
+    qelkin::testing::CaseName());
 
 TEST(ArrayLimits, SensitivityParameters) {
   qelkin::testing::WorkDir wd;

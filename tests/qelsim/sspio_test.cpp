@@ -90,6 +90,7 @@ struct Bad {
   const char* file;
   const char* message;
 };
+void PrintTo(const Bad& b, std::ostream* os) { *os << b.what; }
 
 class BadBlock : public NamedVectors, public ::testing::WithParamInterface<Bad> {};
 

@@ -173,6 +173,7 @@ struct StartFailure {
   const char* file;  // "line", "none", "notab", "huge"
   const char* message;
 };
+void PrintTo(const StartFailure& f, std::ostream* os) { *os << f.name; }
 
 class StartTableFailure : public StartTable, public ::testing::WithParamInterface<StartFailure> {};
 
@@ -341,6 +342,7 @@ struct AutparFailure {
   bool singular;
   const char* message;
 };
+void PrintTo(const AutparFailure& f, std::ostream* os) { *os << f.name; }
 
 class AutparStops : public Autpar, public ::testing::WithParamInterface<AutparFailure> {};
 

@@ -22,6 +22,7 @@
 #include "qelsim/sensset.h"
 #include "qelsim/stages.h"
 #include "qelsim_support.h"
+#include "support/names.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct ListCase {
   std::vector<int> ipsen, decoded;
   int nisen, nrsen, iprsen, iposen;
 };
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
 
 class ParameterList : public ::testing::TestWithParam<ListCase> {};
 
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                  3, 4, 7},
         ListCase{"unknown kinds select nothing", 4, 3, 7, {-2, -3}, {2}, {}, {1, 2}, 0, 0, 1, 1},
         ListCase{"no reactions", 3, 2, 2, {}, {}, {1, 2, 3}, {}, 3, 0, 4, 4}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    qelkin::testing::CaseName());
 
 class ParameterCapacity : public qt::EngineTest {};
 
@@ -458,6 +460,7 @@ struct ListingCase {
   const char* options;
   const char* golden;
 };
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.golden << " (options " << c.options << ")"; }
 
 class SensitivityListing : public qt::EngineTest, public ::testing::WithParamInterface<ListingCase> {};
 
@@ -476,6 +479,7 @@ TEST_P(SensitivityListing, FullRunAgainstGolden) {
 INSTANTIATE_TEST_SUITE_P(Widths, SensitivityListing,
                          ::testing::Values(ListingCase{"GSEN    1/TSO     1/EXTR    2/", "gsens_narrow.listing"},
                                            ListingCase{"GSEN    1/ISEN    1/TPRO    1/EXTR    2/",
-                                                       "gsens_wide.listing"}));
+                                                       "gsens_wide.listing"}),
+                         [](const auto& info) { return qelkin::testing::test_name(info.param.golden); });
 
 }  // namespace
