@@ -15,6 +15,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/masres.h"
+#include "eigen_source.h"
 #include "qelsim_support.h"
 #include "support/capture.h"
 
@@ -26,29 +27,13 @@ using Vec = std::vector<double>;
 constexpr int n = 4;
 constexpr std::array<double, n> lam = {0.0, -1.0, -100.0, -1000.0};
 
-// Column-major V and its inverse.
-struct Model {
-  Vec v = Vec(n * n), vi = Vec(n * n), a = Vec(n * n);
+// The linear test source with its column-major V and inverse.
+struct Model : qelsim::testing::EigenSource {
   Vec xeq = {1.0, 2.0, 0.5, -1.0};
   int fail_above = 0;          // rhs fails when x(1) exceeds `limit` (0 = never)
   double limit = 0.0;
   bool always_fail = false;
-  Model() {
-    const double vv[n][n] = {{1.0, 0.3, 0.2, 0.1}, {0.2, 1.0, -0.3, 0.4}, {0.1, -0.2, 1.0, 0.3}, {0.3, 0.1, 0.2, 1.0}};
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) v[i + j * n] = vv[i][j];
-    vi = v;
-    Vec w(n);
-    std::vector<int> ip(n);
-    int info = 0;
-    diviva::dgeinv(n, vi.data(), w.data(), ip.data(), info);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        double s = 0.0;
-        for (int k = 0; k < n; ++k) s += v[i + k * n] * lam[k] * vi[k + j * n];
-        a[i + j * n] = s;
-      }
-  }
+  Model() : EigenSource(n, {{1.0, 0.3, 0.2, 0.1}, {0.2, 1.0, -0.3, 0.4}, {0.1, -0.2, 1.0, 0.3}, {0.3, 0.1, 0.2, 1.0}}, Vec(lam.begin(), lam.end())) {}
   // Component k of the left basis applied to y.
   double left(int k, const double* y) const {
     double s = 0.0;

@@ -20,6 +20,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/newgen.h"
+#include "eigen_source.h"
 #include "qelsim_support.h"
 
 namespace {
@@ -33,27 +34,11 @@ constexpr double lam[n] = {0.0, 0.0, -1.0, -200.0};
 constexpr double step = 0.25;          // lattice step of x3
 constexpr double lo = -0.5, hi = 1.0;  // domain of x3
 
-struct Model {
-  Vec v = Vec(n * n), vi = Vec(n * n), a = Vec(n * n);
+struct Model : qelsim::testing::EigenSource {
   Vec xeq = {1.0, 2.0, 0.5, -1.0};
-  Model() {
-    // Columns 3 and 4 have no conserved components, so rows 1 and 2 of A
-    // vanish and rows 1 and 2 of V^-1 are the unit rows.
-    const double vv[n][n] = {{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.3, 0.2, 1.0, 0.4}, {0.1, -0.2, 0.3, 1.0}};
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) v[i + j * n] = vv[i][j];
-    vi = v;
-    Vec w(n);
-    std::vector<int> ip(n);
-    int info = 0;
-    diviva::dgeinv(n, vi.data(), w.data(), ip.data(), info);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        double s = 0.0;
-        for (int k = 0; k < n; ++k) s += v[i + k * n] * lam[k] * vi[k + j * n];
-        a[i + j * n] = s;
-      }
-  }
+  // Columns 3 and 4 have no conserved components, so rows 1 and 2 of A
+  // vanish and rows 1 and 2 of V^-1 are the unit rows.
+  Model() : EigenSource(n, {{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.3, 0.2, 1.0, 0.4}, {0.1, -0.2, 0.3, 1.0}}, Vec(lam, lam + n)) {}
   // The closed-form manifold point with conserved values x1, x2 and x3 = t.
   Vec point(double x1, double x2, double t) const {
     const double* w4 = &vi[3];
