@@ -14,6 +14,7 @@
 #include "qelsim/chemlink.h"
 #include "qelsim/engine.h"
 #include "qelsim/reactor/mulzon.h"
+#include "qelsim/reactor/reactor.h"
 
 namespace qelsim {
 
@@ -161,9 +162,7 @@ void detdes(int /*neq*/, int ns, double /*t*/, const double* y, double* f, doubl
 
   if (boptl.itemp != 0) {
     fio::write(iun6, "('0',2X)");
-    for (int i = 0; i < 3; ++i) fio::write(iun6, "('0',32('+'),' ABNORMAL END ',32('+'))");
-    for (int i = 0; i < 2; ++i) fio::write(iun6, "('0',2X)");
-    fio::stop(1);
+    model_abnormal_end(iun6);
   }
 
   // Thermodynamic state of the flow.

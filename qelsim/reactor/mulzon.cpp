@@ -232,9 +232,7 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
   if (nrwa > mxlrw) {
     fio::write(iun6, "('1',1X,'ERROR - NEEDED REAL WORK SPACE (',I7,') > ','SUPPLIED REAL WORK SPACE(',I7,') IN TRAJ')",
                {nrwa, static_cast<long long>(mxlrw)});
-    for (int i = 0; i < 3; ++i) fio::write(iun6, "('0',32('+'),' ABNORMAL END ',32('+'))");
-    for (int i = 0; i < 2; ++i) fio::write(iun6, "('0',2X)");
-    fio::stop(1);
+    model_abnormal_end(iun6);
   }
   mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone);
   close_unit(iun8);

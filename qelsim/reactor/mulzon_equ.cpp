@@ -56,9 +56,7 @@ void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz,
   ierr = 0;
   if (boptl.itemp != 0) {
     fio::write(nfile6, "('0',2X)");
-    for (int i = 0; i < 3; ++i) fio::write(nfile6, "('0',32('+'),' ABNORMAL END ',32('+'))");
-    for (int i = 0; i < 2; ++i) fio::write(nfile6, "('0',2X)");
-    fio::stop(1);
+    model_abnormal_end(nfile6);
   }
   mw.size_to(ns, locsm.nzone);
   double ctot = 0.0, rho = 0.0;

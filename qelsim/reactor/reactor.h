@@ -7,6 +7,10 @@
 
 namespace qelsim {
 
+// The models' abnormal end: three banner lines and two blank records on UNIT,
+// then the program ends with a non-zero exit status.
+[[noreturn]] void model_abnormal_end(int unit);
+
 // ---- Prescribed profiles and running extrema -------------------------------
 
 // Value and time derivative of profile k (1 pressure, 2 volume,

@@ -288,9 +288,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     fio::write(iun6,
                "('1',1X,'ERROR - NEEDED REAL WORK SPACE (',I7,') > ','SUPPLIED REAL WORK SPACE(',I7,') IN TRAJ')",
                {nrwa, static_cast<long long>(mxlrw)});
-    for (int i = 0; i < 3; ++i) fio::write(iun6, "('0',32('+'),' ABNORMAL END ',32('+'))");
-    for (int i = 0; i < 2; ++i) fio::write(iun6, "('0',2X)");
-    fio::stop(1);
+    model_abnormal_end(iun6);
   }
   if (nrwa > static_cast<long long>(rwork.size())) rwork.resize(static_cast<std::size_t>(nrwa));
   double* rw = rwork.data() - 1;
@@ -313,6 +311,12 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
                {nca, time, idid});
   }
   return ok;
+}
+
+void model_abnormal_end(int unit) {
+  for (int i = 0; i < 3; ++i) fio::write(unit, "('0',32('+'),' ABNORMAL END ',32('+'))");
+  for (int i = 0; i < 2; ++i) fio::write(unit, "('0',2X)");
+  fio::stop(1);
 }
 
 }  // namespace qelsim
