@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "constcp_species.h"
+#include "constant_cp_gas.h"
 #include "eigen_source.h"
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/linpack.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "constcp_species.h"
+#include "constant_cp_gas.h"
 #include "diviva/fortio/fortio.h"
 #include "qelsim/output/sspio.h"
 #include "qelsim_support.h"

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/xxxin.h"
+#include "constant_cp_gas.h"
 #include "qelsim_support.h"
 
 namespace {
@@ -31,53 +33,14 @@ class TwoSpecies : public qelkin::testing::InWorkDir {
  protected:
   void SetUp() override {
     close_units();
-    sspv_ = diviva::bsspv;
-    xmol_ = diviva::bxmol;
-    rspec_ = diviva::brspec;
     saved_bindl_ = qs::bindl;
     saved_blocor_ = qs::blocor;
-    double* v = diviva::bsspv.sspv;
-    std::fill(v, v + 60, 0.0);
-    v[0] = 0.028;
-    v[1] = 0.004;
-    const double cp[2] = {29.1, 20.8};
-    for (int i = 0; i < 2; ++i) {
-      v[2 + 7 * i] = cp[i];
-      v[2 + 7 * (2 + i)] = cp[i];
-      v[30 + 3 * i] = 200.0;
-      v[31 + 3 * i] = 1000.0;
-      v[32 + 3 * i] = 6000.0;
-    }
-    for (int i = 0; i < 2; ++i) {
-      diviva::bxmol.xmol[i] = v[i];
-      diviva::bxmol.xmoli[i] = 1.0 / v[i];
-    }
-    auto& r = diviva::brspec;
-    std::fill(r.rspec, r.rspec + 34 * ns + 4 * ns * ns, 0.0);
-    r.ipsp1 = 1;
-    r.ipsp2 = ns + 1;
-    r.ipsp3 = 2 * ns + 1;
-    r.ipsp4 = 16 * ns + 1;
-    r.ipsp5 = 19 * ns + 1;
-    r.ipsp6 = 23 * ns + 1;
-    r.ipsp7 = 27 * ns + 1;
-    r.ipsp8 = 31 * ns + 1;
-    r.ipsp9 = 34 * ns + 1;
-    auto fit = [&](int start, int off, double c, double e) {
-      r.rspec[start - 1 + off] = std::log(c);
-      r.rspec[start + off] = e;
-    };
-    fit(r.ipsp5, 0, 2.0e-7, 0.7);
-    fit(r.ipsp5, 4, 3.0e-7, 0.68);
-    fit(r.ipsp6, 0, 2.0e-3, 0.8);
-    fit(r.ipsp6, 4, 9.0e-3, 0.75);
-    for (int i = 1; i <= ns; ++i)
-      for (int j = 1; j <= ns; ++j) fit(r.ipsp9, 4 * (i - 1) + 4 * ns * (j - 1), i == j ? 1.5e-5 : 4.0e-5, 1.7);
+    species_.emplace(std::vector<double>{0.028, 0.004}, std::vector<double>{29.1, 20.8},
+                     std::vector<qelsim::testing::PowerFit>{{2.0e-7, 0.7}, {3.0e-7, 0.68}},
+                     std::vector<qelsim::testing::PowerFit>{{2.0e-3, 0.8}, {9.0e-3, 0.75}});
   }
   void TearDown() override {
-    diviva::bsspv = sspv_;
-    diviva::bxmol = xmol_;
-    diviva::brspec = rspec_;
+    species_.reset();
     qs::bindl = saved_bindl_;
     qs::blocor = saved_blocor_;
     close_units();
@@ -89,9 +52,7 @@ class TwoSpecies : public qelkin::testing::InWorkDir {
   static std::vector<double> state(double t) { return {enthalpy(t), 1e5, phi1, phi2}; }
 
  private:
-  diviva::Bsspv sspv_;
-  diviva::Bxmol xmol_;
-  diviva::Brspec rspec_;
+  std::optional<qelsim::testing::ConstCpSpecies> species_;
   qs::Bindl saved_bindl_;
   qs::Blocor saved_blocor_;
 };

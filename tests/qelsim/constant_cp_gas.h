@@ -13,10 +13,17 @@
 
 namespace qelsim::testing {
 
+// A power-law fit ln(property) = ln c + e ln T.
+struct PowerFit {
+  double c, e;
+};
+
 class ConstCpSpecies {
  public:
-  // Molar masses in kg/mol and heat capacities in J/(mol K).
-  ConstCpSpecies(std::vector<double> xmol, std::vector<double> cp)
+  // Molar masses in kg/mol and heat capacities in J/(mol K); viscosity and
+  // conductivity fits per species (empty: a spread of typical gas values).
+  ConstCpSpecies(std::vector<double> xmol, std::vector<double> cp, std::vector<PowerFit> viscosity = {},
+                 std::vector<PowerFit> conductivity = {})
       : xmol_(std::move(xmol)), cp_(std::move(cp)), sspv_(diviva::bsspv), bx_(diviva::bxmol), rs_(diviva::brspec) {
     const int ns = static_cast<int>(xmol_.size());
     double* v = diviva::bsspv.sspv;
@@ -48,8 +55,10 @@ class ConstCpSpecies {
       r.rspec[start + off] = e;
     };
     for (int i = 0; i < ns; ++i) {
-      fit(r.ipsp5, 4 * i, 2.0e-7 * (1.0 + 0.1 * i), 0.7);
-      fit(r.ipsp6, 4 * i, 2.0e-3 * (1.0 + 0.2 * i), 0.8);
+      const PowerFit mu = viscosity.empty() ? PowerFit{2.0e-7 * (1.0 + 0.1 * i), 0.7} : viscosity[i];
+      const PowerFit lambda = conductivity.empty() ? PowerFit{2.0e-3 * (1.0 + 0.2 * i), 0.8} : conductivity[i];
+      fit(r.ipsp5, 4 * i, mu.c, mu.e);
+      fit(r.ipsp6, 4 * i, lambda.c, lambda.e);
     }
     for (int i = 1; i <= ns; ++i)
       for (int j = 1; j <= ns; ++j) fit(r.ipsp9, 4 * (i - 1) + 4 * ns * (j - 1), i == j ? 1.5e-5 : 4.0e-5, 1.7);
