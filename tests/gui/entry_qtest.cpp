@@ -239,19 +239,10 @@ class EntryTest : public QObject {
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const SchemeExtra& e : p.getExtras()) {
-      if (e.fileName.isEmpty()) continue;
-      QFile f(QDir(dir.path()).filePath(e.fileName));
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write(e.text.toUtf8());
-    }
-    QProcess qelpre;
-    qelpre.setWorkingDirectory(dir.path());
-    qelpre.setStandardInputFile(QProcess::nullDevice());
-    qelpre.start(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), {});
-    QVERIFY(qelpre.waitForFinished(120000));
-    QVERIFY2(qelpre.exitCode() == 0, qelpre.readAllStandardOutput().right(1500).constData());
-    const QString fort3 = QString::fromLatin1(qelgui_test::readAll(QDir(dir.path()).filePath(QStringLiteral("fort.3"))));
+    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+    QVERIFY2(run.started, "qelpre is not built");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.listing.right(1500)));
+    const QString& fort3 = run.fort3;
     // The problem file's wall record: surface temperature, S/V, CHT1, CHT2.
     const qsizetype at = fort3.indexOf(QLatin1String(" TS,SV,CH"));
     QVERIFY(at >= 0);
@@ -289,20 +280,10 @@ class EntryTest : public QObject {
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const SchemeExtra& e : p.getExtras()) {
-      if (e.fileName.isEmpty()) continue;
-      QFile f(QDir(dir.path()).filePath(e.fileName));
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write(e.text.toUtf8());
-    }
-    QProcess qelpre;
-    qelpre.setWorkingDirectory(dir.path());
-    qelpre.setStandardInputFile(QProcess::nullDevice());
-    qelpre.start(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), {});
-    QVERIFY2(qelpre.waitForStarted(), "qelpre is not built");
-    QVERIFY(qelpre.waitForFinished(120000));
-    QCOMPARE(qelpre.exitCode(), 0);
-    const QString fort3 = QString::fromLatin1(qelgui_test::readAll(QDir(dir.path()).filePath(QStringLiteral("fort.3"))));
+    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+    QVERIFY2(run.started, "qelpre is not built");
+    QCOMPARE(run.exitCode, 0);
+    const QString& fort3 = run.fort3;
     QCOMPARE(problemValue(fort3, QStringLiteral("T(K)    :")), 1000.0);
     // The problem file prints four digits.
     QCOMPARE(problemValue(fort3, QStringLiteral("P(PA)   :")), 1.013e5);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTest>
 
@@ -45,6 +47,39 @@ inline QByteArray readAll(const QString& file) {
   if (!f.open(QIODevice::ReadOnly)) return QByteArray();
   return f.readAll();
 }
+
+#ifdef QELKIN_BINARY_DIR
+// The built preprocessor run in DIR on the file texts of a scheme or project.
+struct QelpreRun {
+  bool started = false;
+  bool normalExit = false;
+  int exitCode = -1;
+  QString listing;
+  QString fort3;
+};
+
+template <class WithExtras>
+QelpreRun runQelpre(const WithExtras& project, const QString& dir) {
+  QelpreRun run;
+  for (const auto& e : project.getExtras()) {
+    if (e.fileName.isEmpty()) continue;
+    QFile f(QDir(dir).filePath(e.fileName));
+    if (!f.open(QIODevice::WriteOnly)) return run;
+    f.write(e.text.toUtf8());
+  }
+  QProcess qelpre;
+  qelpre.setWorkingDirectory(dir);
+  qelpre.setStandardInputFile(QProcess::nullDevice());
+  qelpre.start(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), {});
+  run.started = qelpre.waitForStarted();
+  if (!run.started || !qelpre.waitForFinished(120000)) return run;
+  run.normalExit = qelpre.exitStatus() == QProcess::NormalExit;
+  run.exitCode = qelpre.exitCode();
+  run.listing = QString::fromLatin1(qelpre.readAllStandardOutput());
+  run.fort3 = QString::fromLatin1(readAll(QDir(dir).filePath(QStringLiteral("fort.3"))));
+  return run;
+}
+#endif
 
 }  // namespace qelgui_test
 

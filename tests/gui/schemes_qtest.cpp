@@ -131,20 +131,10 @@ class SchemesFileTest : public QObject {
     // The run files of the project in a fresh folder, then the preprocessor.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const SchemeExtra& e : p.getExtras()) {
-      if (e.fileName.isEmpty()) continue;
-      QFile f(QDir(dir.path()).filePath(e.fileName));
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write(e.text.toUtf8());
-    }
-    QProcess qelpre;
-    qelpre.setWorkingDirectory(dir.path());
-    qelpre.setStandardInputFile(QProcess::nullDevice());
-    qelpre.start(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), {});
-    QVERIFY2(qelpre.waitForStarted(), "qelpre is not built");
-    QVERIFY(qelpre.waitForFinished(120000));
-    const QString listing = QString::fromLatin1(qelpre.readAllStandardOutput());
-    QVERIFY2(qelpre.exitStatus() == QProcess::NormalExit && qelpre.exitCode() == 0, qPrintable(listing.right(2000)));
+    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+    QVERIFY2(run.started, "qelpre is not built");
+    const QString& listing = run.listing;
+    QVERIFY2(run.normalExit && run.exitCode == 0, qPrintable(listing.right(2000)));
     QVERIFY(!listing.contains(QLatin1String("Anormal End"), Qt::CaseInsensitive));
     QVERIFY(!listing.contains(QLatin1String("ABNORMAL END"), Qt::CaseInsensitive));
     QVERIFY(QFileInfo(QDir(dir.path()).filePath(QStringLiteral("fort.3"))).size() > 0);
