@@ -193,6 +193,10 @@ class OutRecord {
     long p = static_cast<long>(pos) + skips_ - 1;
     pending_ = p - static_cast<long>(buf.size()) + 1;
   }
+  // Length the record reaches when a field of w characters is written next.
+  std::size_t reach(std::size_t w) const {
+    return (skips_ > 0 ? pos + static_cast<std::size_t>(skips_) : pos) + w;
+  }
   // TLn
   void left(int n) {
     if (pos == 0) {
@@ -262,6 +266,12 @@ class OutRecord {
   std::string scratch_;
 };
 
+// The longest record a write builds.  Every record of the program's files is
+// far shorter; a format whose widths ask for more (a width or a position of
+// a billion characters) ends the statement with the runtime's message for a
+// record longer than its record length instead of filling the memory.
+constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
+
 }  // namespace
 
 Status format_write(const Format& f, std::span<const OutArg> items, const RecordSink& emit) {
@@ -310,6 +320,14 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
   for (;;) {
     const Node& n = nodes[pc];
     if (control_edit(n, es, stack, sp, pc)) continue;
+    const bool fits = n.op == Op::literal ? rec.reach(n.text.size()) <= kMaxRecord
+                      : is_data(n.op)      ? rec.reach(n.w > 0 ? static_cast<std::size_t>(n.w) : 0) <= kMaxRecord
+                                           : true;
+    if (!fits) {
+      st.stat = IoStat::error;
+      st.message = "End of record";
+      return st;
+    }
     switch (n.op) {
       case Op::literal:
         rec.put(n.text);

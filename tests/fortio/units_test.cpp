@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/fortio/detail.h"
 #include "diviva/fortio/fortio.h"
 #include "support/workdir.h"
 
@@ -252,6 +253,27 @@ TEST(InternalFiles, WriteIntoAFixedLengthRecord) {
   EXPECT_EQ(fio::write_internal(rec, "(I2/I2)", {1, 2}), IoStat::error);
   EXPECT_EQ(fio::write_string("(I2/I2)", {1, 2}), " 1\n 2");
   EXPECT_EQ(fio::write_string("(/)"), "\n");
+}
+
+// Widths and positions of a billion characters end the write with an error
+// before the record is built (one such format once filled the memory).
+TEST(InternalFiles, RecordsOfAbsurdLengthAreRefusedNotBuilt) {
+  namespace detail = diviva::fortio::detail;
+  const std::vector<double> v(3, 1.0);
+  for (std::string_view format : {"(9B999999999I5)", "(I999999999)", "(999999999X,I2)", "(T999999999,'a')",
+                                  "(I2,2000000X,A2)", "(I1,F999999999.3)"}) {
+    SCOPED_TRACE(format);
+    const detail::Format f = detail::parse_format_text(format);
+    ASSERT_TRUE(f.error.empty()) << f.error;
+    std::size_t produced = 0;
+    const std::array<fio::OutArg, 4> items = {7, std::string_view("ab"), std::span<const double>(v), 3};
+    const detail::Status st = detail::format_write(f, items, [&](std::string_view r) { produced += r.size(); });
+    EXPECT_EQ(st.stat, IoStat::error);
+    EXPECT_EQ(st.message, "End of record");
+    EXPECT_EQ(produced, 0u);
+  }
+  // A record of a hundred thousand characters is still written whole.
+  EXPECT_EQ(fio::write_string("(I100000)", {5}).size(), 100000u);
 }
 
 TEST(InternalFiles, ConversionThroughARecordAsTheDateTextDoes) {
