@@ -271,6 +271,10 @@ class OutRecord {
 // a billion characters) ends the statement with the runtime's message for a
 // record longer than its record length instead of filling the memory.
 constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
+// Likewise the number of records slashes may end between two items: the
+// files' formats end a few at a time, a repeat count of a billion would write
+// for minutes.
+constexpr long kMaxRecordsWithoutItem = 1L << 20;
 
 }  // namespace
 
@@ -317,6 +321,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
   int pc = 1;
   int rep = 0;
   bool data_seen = false;
+  long records_without_item = 0;
   for (;;) {
     const Node& n = nodes[pc];
     if (control_edit(n, es, stack, sp, pc)) continue;
@@ -348,6 +353,11 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         break;
       case Op::slash:
         for (int i = 0; i < n.w; ++i) {
+          if (++records_without_item > kMaxRecordsWithoutItem) {
+            st.stat = IoStat::error;
+            st.message = "Format writes more than 1048576 records without an item";
+            return st;
+          }
           emit(rec.buf);
           rec.clear();
         }
@@ -375,6 +385,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         std::size_t idx = cur.index() + 1;
         OutItem it = cur.next();
         data_seen = true;
+        records_without_item = 0;
         std::string& out = rec.field();
         bool ok = true;
         bool bad_precision = false;

@@ -272,6 +272,17 @@ TEST(InternalFiles, RecordsOfAbsurdLengthAreRefusedNotBuilt) {
     EXPECT_EQ(st.message, "End of record");
     EXPECT_EQ(produced, 0u);
   }
+  // Likewise slashes that would end a billion records between two items.
+  for (std::string_view format : {"(999900000/I5)", "(I1,999(999999/),I1)"}) {
+    SCOPED_TRACE(format);
+    const detail::Format f = detail::parse_format_text(format);
+    ASSERT_TRUE(f.error.empty()) << f.error;
+    const std::array<fio::OutArg, 2> items = {7, 8};
+    const detail::Status st = detail::format_write(f, items, [](std::string_view) {});
+    EXPECT_EQ(st.stat, IoStat::error);
+    EXPECT_EQ(st.message, "Format writes more than 1048576 records without an item");
+  }
+  EXPECT_EQ(fio::write_string("(I1,1000(1000/),I1)", {1, 2}).size(), 1000002u);
   // A record of a hundred thousand characters is still written whole.
   EXPECT_EQ(fio::write_string("(I100000)", {5}).size(), 100000u);
 }
