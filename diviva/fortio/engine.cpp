@@ -275,6 +275,11 @@ constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
 // files' formats end a few at a time, a repeat count of a billion would write
 // for minutes.
 constexpr long kMaxRecordsWithoutItem = 1L << 20;
+// And the number of edits carried out between two items: nested repeat
+// counts of groups holding only position edits would otherwise keep a
+// statement busy for hours.
+constexpr long kMaxEditsWithoutItem = 1L << 24;
+constexpr const char* kTooManyEdits = "Format carries out more than 16777216 edits without an item";
 
 }  // namespace
 
@@ -322,7 +327,13 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
   int rep = 0;
   bool data_seen = false;
   long records_without_item = 0;
+  long edits_without_item = 0;
   for (;;) {
+    if (++edits_without_item > kMaxEditsWithoutItem) {
+      st.stat = IoStat::error;
+      st.message = kTooManyEdits;
+      return st;
+    }
     const Node& n = nodes[pc];
     if (control_edit(n, es, stack, sp, pc)) continue;
     const bool fits = n.op == Op::literal ? rec.reach(n.text.size()) <= kMaxRecord
@@ -386,6 +397,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         OutItem it = cur.next();
         data_seen = true;
         records_without_item = 0;
+        edits_without_item = 0;
         std::string& out = rec.field();
         bool ok = true;
         bool bad_precision = false;
@@ -563,7 +575,13 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
   int pc = 1;
   int rep = 0;
   bool data_seen = false;
+  long edits_without_item = 0;
   for (;;) {
+    if (++edits_without_item > kMaxEditsWithoutItem) {
+      st.stat = IoStat::error;
+      st.message = kTooManyEdits;
+      return st;
+    }
     const Node& n = nodes[pc];
     if (control_edit(n, es, stack, sp, pc)) continue;
     switch (n.op) {
@@ -618,6 +636,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
         if (!cur.left()) return st;
         std::size_t idx = cur.index() + 1;
         InItem it = cur.next();
+        edits_without_item = 0;
         data_seen = true;
         bool ok = true;
         bool type_ok = true;

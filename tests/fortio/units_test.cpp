@@ -283,6 +283,20 @@ TEST(InternalFiles, RecordsOfAbsurdLengthAreRefusedNotBuilt) {
     EXPECT_EQ(st.message, "Format writes more than 1048576 records without an item");
   }
   EXPECT_EQ(fio::write_string("(I1,1000(1000/),I1)", {1, 2}).size(), 1000002u);
+  // And groups of position edits repeated ten billion times, in a read and a
+  // write.
+  {
+    const detail::Format f = detail::parse_format_text("(I1,99999(99999(9X)),I1)");
+    ASSERT_TRUE(f.error.empty()) << f.error;
+    const std::array<fio::OutArg, 2> out = {7, 8};
+    EXPECT_EQ(detail::format_write(f, out, [](std::string_view) {}).message,
+              "Format carries out more than 16777216 edits without an item");
+    int a = 0, b = 0;
+    const std::array<fio::InArg, 2> in = {a, b};
+    EXPECT_EQ(detail::format_read(f, in, [](std::string& r) { r = "1 2"; return true; }, false).message,
+              "Format carries out more than 16777216 edits without an item");
+    EXPECT_EQ(a, 1);
+  }
   // A record of a hundred thousand characters is still written whole.
   EXPECT_EQ(fio::write_string("(I100000)", {5}).size(), 100000u);
 }
