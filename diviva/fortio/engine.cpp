@@ -277,9 +277,9 @@ constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
 constexpr long kMaxRecordsWithoutItem = 1L << 20;
 // And the number of edits carried out between two items: nested repeat
 // counts of groups holding only position edits would otherwise keep a
-// statement busy for hours.
-constexpr long kMaxEditsWithoutItem = 1L << 24;
-constexpr const char* kTooManyEdits = "Format carries out more than 16777216 edits without an item";
+// statement busy for hours; a million is far more than any format of the files needs.
+constexpr long kMaxEditsWithoutItem = 1L << 20;
+constexpr const char* kTooManyEdits = "Format carries out more than 1048576 edits without an item";
 
 }  // namespace
 

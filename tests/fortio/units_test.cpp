@@ -290,11 +290,11 @@ TEST(InternalFiles, RecordsOfAbsurdLengthAreRefusedNotBuilt) {
     ASSERT_TRUE(f.error.empty()) << f.error;
     const std::array<fio::OutArg, 2> out = {7, 8};
     EXPECT_EQ(detail::format_write(f, out, [](std::string_view) {}).message,
-              "Format carries out more than 16777216 edits without an item");
+              "Format carries out more than 1048576 edits without an item");
     int a = 0, b = 0;
     const std::array<fio::InArg, 2> in = {a, b};
     EXPECT_EQ(detail::format_read(f, in, [](std::string& r) { r = "1 2"; return true; }, false).message,
-              "Format carries out more than 16777216 edits without an item");
+              "Format carries out more than 1048576 edits without an item");
     EXPECT_EQ(a, 1);
   }
   // A record of a hundred thousand characters is still written whole.
