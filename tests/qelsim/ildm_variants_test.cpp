@@ -11,6 +11,8 @@
 // - LaLoop -1..-9: the deletion passes on hand-edited tables, whose outcome is
 //   counted by hand from the deletion rules;
 // - unusable start tables end the run with a message and a non-zero status.
+// ILDM 2 is also run on a linear source term whose slow manifolds are known
+// in closed form.
 
 #include <gtest/gtest.h>
 
@@ -20,12 +22,16 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/manpoi.h"
+#include "qelsim/manifold/newgen.h"
+#include "eigen_source.h"
 #include "h2air_ildm.h"
 #include "qelsim_support.h"
 
@@ -87,12 +93,6 @@ void write_table(const std::string& file, h2::Table t) {
              t.ivert.data(), t.icord.data(), t.iret.data(), t.prop.data(), t.names.data(), t.cmat.data(), t.mix,
              h2::nzev + t.nd);
   fio::close(unit);
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t k = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++k;
-  return k;
 }
 
 // The "Loop from cell" records of a listing, as "first-last".
@@ -444,5 +444,190 @@ INSTANTIATE_TEST_SUITE_P(
         // -1: a vertex with the table coordinate of a neighbour goes with its cells.
         Deletion{"VertexCheck", -1, 99, 99, 99, 1, {-2, -1}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// ---------------------------------------------------------------------------
+// ILDM 2 on a linear source term
+// ---------------------------------------------------------------------------
+
+// f(x) = A (x - xeq), A = V diag(0, 0, -1, -3, -200) V^-1 with x1 and x2
+// conserved (the first two rows of V, and so of V^-1, are unit rows).  Its
+// one-dimensional ILDM through (x1, x2, x3) has no component along the left
+// eigenvectors w4 and w5; the two-dimensional one through (x1, x2, x3, x4)
+// none along w5.
+constexpr int ln = 5;
+const qs::testing::EigenSource linear_model(ln,
+                                            {{1.0, 0.0, 0.0, 0.0, 0.0},
+                                             {0.0, 1.0, 0.0, 0.0, 0.0},
+                                             {0.3, 0.2, 1.0, 0.4, 0.1},
+                                             {0.1, -0.2, 0.3, 1.0, 0.2},
+                                             {0.2, 0.1, -0.1, 0.3, 1.0}},
+                                            {0.0, 0.0, -1.0, -3.0, -200.0});
+const double xeq[ln] = {1.0, 2.0, 0.5, -1.0, 0.3};
+
+void lin_rhs(int nn, double, const double* y, double* f, double*, int*, int& ierr) {
+  ierr = 0;
+  for (int i = 0; i < nn; ++i) {
+    f[i] = 0.0;
+    for (int j = 0; j < nn; ++j) f[i] += linear_model.a[static_cast<std::size_t>(i + j * nn)] * (y[j] - xeq[j]);
+  }
+}
+
+void lin_jac(int nn, double, const double*, double*, double* dfdy, double*, int*, int&) {
+  std::copy_n(linear_model.a.begin(), nn * nn, dfdy);
+}
+
+// w_r . (x - xeq) for the left eigenvector r (1-based).
+double slow_defect(const double* x, int r) {
+  double s = 0.0;
+  for (int j = 0; j < ln; ++j) s += linear_model.vi[static_cast<std::size_t>((r - 1) + j * ln)] * (x[j] - xeq[j]);
+  return s;
+}
+
+// Keeps the global blocks a test changes and puts them back.
+template <class... B>
+class Kept {
+ public:
+  explicit Kept(B&... b) : refs_(b...), vals_(b...) {}
+  ~Kept() { refs_ = vals_; }
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+
+ private:
+  std::tuple<B&...> refs_;
+  std::tuple<B...> vals_;
+};
+
+class LinearIldm2 : public qs::testing::EngineTest {
+ protected:
+  static constexpr double x1 = 1.5, x2 = 2.5, step3 = 0.25, step4 = 0.2;
+  void SetUp() override {
+    EngineTest::SetUp();
+    qs::mansrc = {lin_rhs, lin_jac};
+    qs::ildmop = {};
+    qs::ildmop.itheta = 1;
+    qs::ildmop.manpar = 2;  // the table coordinates stay x3 and x4
+    qs::ildmpa = {};
+    qs::bout.kresf = 0;
+    qs::bout.kfino = 0;
+    qs::bchis.mixfra = 0;
+    qs::bimixp.ipmix = 1;
+    qs::bmix.omega = 0.0;
+    qs::bmix.xmixp.fill(0.0);
+    qs::bmix.xmixp[0] = x1;
+    qs::bmix.xmixp[1] = x2;
+    qs::becva.at(1, 3) = step3;
+    qs::becva.at(1, 4) = step4;
+    qs::bicmat.cmat.fill(0.0);
+    qs::bicmat.cmati.fill(0.0);
+    qs::bicmat.cmati[0] = 1.0;
+    qs::bicmat.cmati[ln + 1] = 1.0;
+    qs::bulimi.nulim = 0;
+    ipar_.fill(0);
+    ipar_[2] = ln - 2;  // species
+  }
+  void TearDown() override {
+    if (fio::is_open(93)) fio::close(93);
+    EngineTest::TearDown();
+  }
+  // One table of dimension `ndim` (coordinates e3.., rows e1..e(2+ndim)) in
+  // the domain -0.5 <= x3 <= 1.0, -1.5 <= x4 <= -0.5.
+  void run(int ndim, const std::string& listing) {
+    const int nc = 2 + ndim;
+    qs::bicmat.cmat.fill(0.0);
+    for (int i = 0; i < nc; ++i) qs::bicmat.cmat[static_cast<std::size_t>(i + nc * i)] = 1.0;
+    const int nlim = 4;
+    qs::blimit.nlim = nlim;
+    qs::blimit.alim.fill(0.0);
+    const double lim[4][3] = {{2, 1.0, -0.5}, {2, -1.0, -1.0}, {3, 1.0, -1.5}, {3, -1.0, 0.5}};
+    for (int k = 0; k < nlim; ++k) {
+      qs::blimit.alim[static_cast<std::size_t>(k + nlim * static_cast<int>(lim[k][0]))] = lim[k][1];
+      qs::blimit.b(1, k + 1) = lim[k][2];
+      qs::blimit.b(2, k + 1) = lim[k][2];
+    }
+    std::vector<double> smf = {x1, x2, 0.2, -1.0, 0.0}, smf0(ln, 0.0);
+    const std::vector<std::string> names = {"X1      ", "X2      ", "X3      ", "X4      ", "X5      "};
+    std::vector<double> rw(400000);
+    std::vector<int> iw(40000);
+    int ierr = 0;
+    qs::testing::with_listing(listing, [&] {
+      qs::newgen(1, ln, nc, ndim, smf.data(), smf0.data(), rpar_, ipar_.data(), static_cast<int>(rw.size()),
+                 rw.data(), static_cast<int>(iw.size()), iw.data(), ierr, names.data());
+    });
+  }
+  struct Table {
+    int nd = 0, nprop = 0, ncel1 = 0, ncel2 = 0, nvert = 0, nspec = 0, nreac = 0, mix = 0;
+    std::vector<int> iy, ivert, icord, iret;
+    std::vector<double> prop, cmat;
+    std::vector<std::string> names;
+    const double* state(int v) const { return prop.data() + static_cast<std::ptrdiff_t>(v - 1) * nprop + nd; }
+    int coord(int k, int v) const { return icord[static_cast<std::size_t>((k - 1) + nd * (v - 1))]; }
+  };
+  static Table read(int nd) {
+    Table t;
+    t.nd = nd;
+    t.nprop = nd + 4 * ln + 15;
+    t.iy.assign(static_cast<std::size_t>(nd) * qs::ngrows, 0);
+    t.ivert.assign(static_cast<std::size_t>(1 << nd) * qs::ngrows, 0);
+    t.icord.assign(static_cast<std::size_t>(nd) * qs::ngrows, 0);
+    t.iret.assign(qs::ngrows, 0);
+    t.prop.assign(static_cast<std::size_t>(t.nprop) * qs::ngrows, 0.0);
+    t.cmat.assign(static_cast<std::size_t>(2 + nd) * ln, 0.0);
+    t.names.assign(static_cast<std::size_t>(t.nprop), "");
+    fio::open(94);
+    qs::iogpar(-1, 94, t.nprop, t.ncel1, t.ncel2, t.nvert, t.nd, 1 << nd, t.nspec, t.nreac, t.iy.data(),
+               t.ivert.data(), t.icord.data(), t.iret.data(), t.prop.data(), t.names.data(), t.cmat.data(), t.mix,
+               2 + nd);
+    fio::close(94);
+    return t;
+  }
+  Kept<qs::Mansrc, qs::Ildmop, qs::Ildmpa, qs::Bout, qs::Bchis, qs::Bimixp, qs::Bmix, qs::Becva, qs::Bicmat,
+       qs::Blimit, qs::Bulimi>
+      kept_{qs::mansrc, qs::ildmop, qs::ildmpa, qs::bout, qs::bchis, qs::bimixp, qs::bmix, qs::becva, qs::bicmat,
+            qs::blimit, qs::bulimi};
+  double rpar_[4] = {};
+  std::array<int, 100> ipar_{};
+};
+
+TEST_F(LinearIldm2, BottomLayerIsTheStartTableAndNewVerticesTheClosedForm) {
+  run(1, "one.txt");
+  const Table low = read(1);
+  ASSERT_GE(low.nvert, 6) << read_file("one.txt");
+  write_file("fort.93", read_file("fort.94"));
+  qs::ildmop.imode = 1;
+  run(2, "two.txt");
+  const std::string listing = read_file("two.txt");
+  const Table t = read(2);
+  ASSERT_GT(t.nvert, 2 * low.nvert) << listing;
+  // The bottom layer: the start table's vertices at their lattice places.
+  for (int v = 1; v <= low.nvert; ++v) {
+    EXPECT_EQ(t.coord(1, v), low.coord(1, v)) << v;
+    EXPECT_EQ(t.coord(2, v), 0) << v;
+    for (int j = 0; j < ln; ++j) EXPECT_NEAR(t.state(v)[j], low.state(v)[j], 1e-10) << v << " " << j;
+    if (low.iret[static_cast<std::size_t>(v - 1)] != 0) continue;
+    EXPECT_NEAR(slow_defect(low.state(v), 4), 0.0, 1e-10) << v;
+    EXPECT_NEAR(slow_defect(low.state(v), 5), 0.0, 1e-10) << v;
+  }
+  // Every new solved vertex: the conserved values, no w5 component, and
+  // one lattice step (0.25 in x3 or 0.2 in x4) away from a solved neighbour.
+  int solved = 0;
+  for (int v = low.nvert + 1; v <= t.nvert; ++v) {
+    if (t.iret[static_cast<std::size_t>(v - 1)] != 0) continue;
+    ++solved;
+    const double* x = t.state(v);
+    EXPECT_NEAR(x[0], x1, 1e-12) << v;
+    EXPECT_NEAR(x[1], x2, 1e-12) << v;
+    EXPECT_NEAR(slow_defect(x, 5), 0.0, 1e-8) << v;
+    bool stepped = false;
+    for (int u = 1; u <= t.nvert; ++u) {
+      const int d1 = t.coord(1, v) - t.coord(1, u), d2 = t.coord(2, v) - t.coord(2, u);
+      if (t.iret[static_cast<std::size_t>(u - 1)] != 0 || std::abs(d1) + std::abs(d2) != 1) continue;
+      const double* y = t.state(u);
+      stepped = stepped || (std::abs(x[2] - y[2] - step3 * d1) < 1e-8 && std::abs(x[3] - y[3] - step4 * d2) < 1e-8);
+    }
+    EXPECT_TRUE(stepped) << v;
+  }
+  EXPECT_GT(solved, low.nvert);
+}
 
 }  // namespace
