@@ -142,6 +142,11 @@ class Variants : public qs::testing::EngineTest {
     write_file("fort.9", read_file(examples + "h2-air/fort.9"));
     write_file("base.94", *base_);
   }
+  void TearDown() override {
+    // The start table's unit stays connected after a run.
+    if (fio::is_open(93)) fio::close(93);
+    EngineTest::TearDown();
+  }
   // Preprocesses the configuration and runs the engine in this process.
   int run(int dim, const std::string& options, const std::string& listing = "run.txt") {
     write_file("fort.2", config(dim, options));
@@ -193,6 +198,9 @@ TEST_F(Variants, TwoDimensionalTableGrowsFromTheOneDimensionalOne) {
   for (int v = 1; v <= low.nvert; ++v) {
     EXPECT_EQ(t.coord(1, v), low.coord(1, v)) << v;
     EXPECT_EQ(t.coord(2, v), 0) << v;
+    // The vertices on the H2O bounds stay boundary vertices, so the table
+    // does not grow past the bounds.
+    EXPECT_EQ(t.code(v), low.code(v)) << v;
     for (int i = 2; i < h2::n; ++i)
       EXPECT_NEAR(t.state(v)[i], low.state(v)[i], 1e-6 * std::max(std::abs(low.state(v)[i]), 0.1)) << v << " " << i;
   }
@@ -382,7 +390,7 @@ struct Deletion {
   int bad_vertex_k;     // vertex coded -8 (none: 99)
   int outside_k;        // boundary vertex moved outside the domain (H2O 13)
   int x4_k;             // vertex whose "     x4 " diagnostic is set to 0.5
-  int same_h2o_k;       // vertex given the state of its neighbour k - 1
+  int same_h2o_k;       // vertex given the H2O (table coordinate) of its neighbour k - 1
   std::vector<int> kept;  // origins of the cells that remain
   int nvert;
 };
@@ -401,7 +409,7 @@ TEST_P(DeletionPass, RemovesTheCellsTheRuleNames) {
     ASSERT_NE(at, t.names.end());
     col(c.x4_k)[at - t.names.begin()] = 0.5;
   }
-  if (c.same_h2o_k != 99) std::copy_n(col(c.same_h2o_k - 1) + t.nd, h2::n, col(c.same_h2o_k) + t.nd);
+  if (c.same_h2o_k != 99) col(c.same_h2o_k)[t.nd + 2 + 5] = col(c.same_h2o_k - 1)[t.nd + 2 + 5];
   write_table("fort.94", t);
   ASSERT_EQ(run(1, options(1, {{"RESF", 1}, {"LALO", c.laloop}})), 0) << read_file("run.txt");
   const std::string listing = read_file("run.txt");
@@ -604,6 +612,9 @@ TEST_F(LinearIldm2, BottomLayerIsTheStartTableAndNewVerticesTheClosedForm) {
     EXPECT_EQ(t.coord(1, v), low.coord(1, v)) << v;
     EXPECT_EQ(t.coord(2, v), 0) << v;
     for (int j = 0; j < ln; ++j) EXPECT_NEAR(t.state(v)[j], low.state(v)[j], 1e-10) << v << " " << j;
+    // Solved vertices stay solved, boundary vertices (on a bound of x3,
+    // short of their lattice place) stay boundary vertices.
+    EXPECT_EQ(t.iret[static_cast<std::size_t>(v - 1)], low.iret[static_cast<std::size_t>(v - 1)]) << v;
     if (low.iret[static_cast<std::size_t>(v - 1)] != 0) continue;
     EXPECT_NEAR(slow_defect(low.state(v), 4), 0.0, 1e-10) << v;
     EXPECT_NEAR(slow_defect(low.state(v), 5), 0.0, 1e-10) << v;
@@ -618,6 +629,7 @@ TEST_F(LinearIldm2, BottomLayerIsTheStartTableAndNewVerticesTheClosedForm) {
     EXPECT_NEAR(x[0], x1, 1e-12) << v;
     EXPECT_NEAR(x[1], x2, 1e-12) << v;
     EXPECT_NEAR(slow_defect(x, 5), 0.0, 1e-8) << v;
+    EXPECT_NEAR(x[2], 0.2 + step3 * t.coord(1, v), 1e-8) << v;
     bool stepped = false;
     for (int u = 1; u <= t.nvert; ++u) {
       const int d1 = t.coord(1, v) - t.coord(1, u), d2 = t.coord(2, v) - t.coord(2, u);
