@@ -237,6 +237,7 @@ struct BadStart {
   int dim;
   const char* fort93;  // "" none, "base" the 1-D table, "empty", "2d" a 2-D table
   const char* message;
+  const char* banner = "*** Error in -INPDAT- ***";
 };
 void PrintTo(const BadStart& c, std::ostream* os) { *os << c.name; }
 
@@ -248,6 +249,14 @@ TEST_P(UnusableStartTable, EndsWithMessageAndNonZeroStatus) {
   if (which == "base") write_file("fort.93", *base_);
   if (which == "empty") write_file("fort.93", "");
   if (which == "text") write_file("fort.93", ">THE\n1\n<\n");
+  if (which == "other") {
+    // A table of another mechanism: no H2O among its names.
+    std::string t = *base_;
+    const auto at = t.find("H2O          HO2");
+    ASSERT_NE(at, std::string::npos);
+    t.replace(at, 3, "XXX");
+    write_file("fort.93", t);
+  }
   if (which == "2d") {
     // A two-dimensional start table for a two-dimensional table.
     write_file("fort.93", *base_);
@@ -257,7 +266,7 @@ TEST_P(UnusableStartTable, EndsWithMessageAndNonZeroStatus) {
   EXPECT_NE(run_program(c.dim, options(2)), 0);
   const std::string out = read_file("run.txt");
   EXPECT_NE(out.find(c.message), std::string::npos) << out;
-  EXPECT_NE(out.find("*** Error in -INPDAT- ***"), std::string::npos) << out;
+  EXPECT_NE(out.find(c.banner), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,7 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStart{"EmptyFile", 2, "empty", " No table record >TAB in the starting table file fort.93"},
                       BadStart{"NoTable", 2, "text", " No table record >TAB in the starting table file fort.93"},
                       BadStart{"OneDimensionalTarget", 1, "base", " No starting solution available"},
-                      BadStart{"SameDimension", 2, "2d", " NDLOW: 2 <--> NDIM: 2"}),
+                      BadStart{"SameDimension", 2, "2d", " NDLOW: 2 <--> NDIM: 2"},
+                      BadStart{"OtherSpecies", 2, "other", " CALIPM failed to compute values for origin ",
+                               " +++++ Error in CALIPM ++++"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
