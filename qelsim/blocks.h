@@ -6,7 +6,12 @@
 
 #include <array>
 
+#include "diviva/problem/options.h"
+
 namespace qelsim {
+
+// Option numbers of the problem file.
+namespace opt = diviva::opt;
 
 inline constexpr int mnspe = 799;     // species capacity of the stores
 inline constexpr int mnpoi = 120;     // profile points per variable
@@ -62,6 +67,35 @@ struct Binfo {
   int iint = 0;  // integrator: -1 EULEX, 0 DASSL, 1 LIMEX
 };
 extern Binfo binfo;
+
+// Words of IPAR, the integer run parameters (positions from 0: ipar[kNeq] is
+// word 1).  Written by horin1 (sizes, equation system), inildm (NC), the main
+// program (NDIM), the table generator (transport model) and the table set-up
+// (word 39); read by the equation routines, the models and the manifold stages.
+enum Ipar : int {
+  kNeq = 0,          // (1) equations of the single-zone model
+  kNhpw = 1,         // (2) NSPEC + 2: length of a manifold state (h or T, p or rho, species)
+  kNspec = 2,        // (3) species
+  kNpar = 3,         // (4) sensitivity parameters
+  kNd2 = 4,          // (5) NPAR + 1
+  kNe = 5,           // (6) elements
+  kNzev = 6,         // (7) NE + 2: conserved directions
+  kNr = 8,           // (9) reactions
+  kIeq = 9,          // (10) equation system, see Ieq
+  kNc = 10,          // (11) controlled variables of the manifold set-up
+  kNdim = 11,        // (12) manifold dimension
+  kItrm = 12,        // (13) transport model of the table generator
+  kTableMarker = 38  // (39) value read before the mixture-fraction records
+};
+
+// Equation systems (IPAR word 10): what the model prescribes and which state
+// variables the equations solve for.
+enum Ieq : int {
+  kPressure = 1,      // pressure prescribed, energy equation for the temperature
+  kVolume = 2,        // volume prescribed, energy equation
+  kPressureTemp = 5,  // pressure and temperature prescribed
+  kVolumeTemp = 6     // volume and temperature prescribed
+};
 
 // Run parameters handed through the integrators to the equation routines.
 // Filled by qelsim_main for each data set; read through RPAR/IPAR by every equation routine.

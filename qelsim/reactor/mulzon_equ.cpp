@@ -7,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "diviva/dassl/dassl.h"
 #include "diviva/fortio/fortio.h"
+#include "diviva/limex/limex.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
@@ -18,6 +20,8 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+namespace limex = diviva::limex;
+namespace dassl = diviva::dassl;
 
 namespace {
 
@@ -51,7 +55,7 @@ MulWork mw;
 
 void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz, double& xm, double& temp, double* rpar,
             int* ipar, int& ierr, int nfile6) {
-  nspec = ipar[2];
+  nspec = ipar[kNspec];
   const int ns = nspec;
   ierr = 0;
   if (boptl.itemp != 0) {
@@ -134,10 +138,10 @@ void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f
 
 void mulres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar) {
   const int neqr = locsm.neqr, nzone = locsm.nzone;
-  muldes(neqr, nzone, ipar[2], t, y, delta, rpar, ipar);
+  muldes(neqr, nzone, ipar[kNspec], t, y, delta, rpar, ipar);
   // A zone state that cannot be converted makes the integrator reject the step.
   if (mw.failed) {
-    ires = -1;
+    ires = dassl::kIresRetry;
     return;
   }
   const Locsm& L = locsm;
@@ -166,8 +170,8 @@ void mulres(double t, const double* y, const double* yprime, double* delta, int&
 void mulrig(int /*n*/, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
             int* ipar, int& ifcn, int* /*iwu*/) {
   const int neqr = locsm.neqr, nzone = locsm.nzone;
-  muldes(neqr, nzone, ipar[2], t, y, f, rpar, ipar);
-  if (mw.failed) ifcn = 9;
+  muldes(neqr, nzone, ipar[kNspec], t, y, f, rpar, ipar);
+  if (mw.failed) ifcn = limex::kRightFailed;
   mulbv(nzv, neqr, nzone, y, b, ir, ic);
 }
 

@@ -59,7 +59,7 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
   mulint.vf[0] = 1.0;
   std::vector<double> buf(static_cast<std::size_t>(std::max({nspec, nzone + 1, 1})));
 
-  if (nopt[31] > 0) {
+  if (opt::value(nopt, opt::kMulzon) > 0) {
     expect_symbol(nfile3, nfile6, "MULTIZ");
     for (int l = 1; l <= nzone; ++l) {
       expect_symbol(nfile3, nfile6, "REACTO");
@@ -76,7 +76,7 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
          nfile6);
     for (int l = 1; l <= nz; ++l) mulint.vf[static_cast<std::size_t>(l - 1)] = buf[static_cast<std::size_t>(l - 1)];
   }
-  if (nopt[3] > 0) {
+  if (opt::value(nopt, opt::kWall) > 0) {
     need(fio::read(nfile3, "(12X,5(1PE11.4,1X))", {std::span<double>(buf.data(), static_cast<std::size_t>(nzone + 1))}),
          nfile6);
     for (int l = 1; l <= nz + 1; ++l) mulint.alpha(l) = buf[static_cast<std::size_t>(l - 1)];
