@@ -127,9 +127,38 @@ struct Bsens {
 extern Bsens bsens;
 
 // Time and tolerance control of the data set.
-// Written and read by the data-set reader in horin1.
+// Written and read by the data-set reader (horin2 in horin1.cpp), which copies
+// it into the control vector CINT (pack); the models' time loops (trajec,
+// mulzon) take it back from CINT (unpack).
 struct Btime {
   double tbeg = 0, tend = 0, nt = 0, atol = 0, rtol = 0, atols = 0, rtols = 0, step = 0;
+
+  // CINT(1..9): TBEG, TEND, TBEG, NT (output times; negative: every
+  // |NT|-th step), ATOL, RTOL, ATOLS, RTOLS, STEP (initial step); word 10 unused.
+  static constexpr int kCintWords = 10;
+  void pack(double* cint) const {
+    cint[0] = tbeg;
+    cint[1] = tend;
+    cint[2] = tbeg;
+    cint[3] = nt;
+    cint[4] = atol;
+    cint[5] = rtol;
+    cint[6] = atols;
+    cint[7] = rtols;
+    cint[8] = step;
+  }
+  static Btime unpack(const double* cint) {
+    Btime b;
+    b.tend = cint[1];
+    b.tbeg = cint[2];
+    b.nt = cint[3];
+    b.atol = cint[4];
+    b.rtol = cint[5];
+    b.atols = cint[6];
+    b.rtols = cint[7];
+    b.step = cint[8];
+    return b;
+  }
 };
 extern Btime btime;
 

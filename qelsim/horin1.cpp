@@ -378,15 +378,7 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   }
 
   // 9. Integration control.
-  cint[0] = btime.tbeg;
-  cint[1] = btime.tend;
-  cint[2] = btime.tbeg;
-  cint[3] = btime.nt;
-  cint[4] = btime.atol;
-  cint[5] = btime.rtol;
-  cint[6] = btime.atols;
-  cint[7] = btime.rtols;
-  cint[8] = btime.step;
+  btime.pack(cint);
 
   // 10. Initial values from the profiles.
   time = 0.0;

@@ -51,7 +51,7 @@ struct EngineWork {
   std::vector<int> iwork;
   std::vector<std::string> nsymb = std::vector<std::string>(mxnsym, std::string(8, ' '));
   std::array<int, opt::kCount> nopt{};
-  std::array<double, 10> cint{};
+  std::array<double, Btime::kCintWords> cint{};
   // Manifold stages: initial, final and scratch state in manifold variables,
   // the net stoichiometric matrix and the work space of the stages.
   std::vector<double> smf0 = std::vector<double>(mxhpw, 0.0);

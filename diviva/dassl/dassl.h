@@ -88,6 +88,7 @@ void set_dassl_jac(DasslJac jac);
 void set_dassl_udfdyp(DasslDfdyp udfdyp);
 
 // Sensitivity options as copied from ISENS on every call.
+// Written by udassl on every call; read by the sensitivity solve (sensit).
 struct Bsena {
   int mode = 0;    // (1) form of dG/dy' = ISENS(2)
   int nalg = 0;    // (2) leading algebraic rows = ISENS(3)
@@ -102,6 +103,8 @@ extern Bsena bsena;
 // word 2 the save area of a banded difference matrix, words 3-12 the IWORK
 // positions of ML, MU, MAXORD, matrix type, step, residual, matrix,
 // error-test-failure and convergence-failure counters and the pivot vector.
+// Written by udassl at the start of an integration; read by dastep and its
+// matrix routines, and by callers that read the counters (the engine's time loop).
 struct Nwm001 {
   int lml = 0, lmu = 0, lmxord = 0, lmtype = 0, lnst = 0, lnre = 0, lnje = 0, letf = 0, lctf = 0, lipvt = 0;
   int npd = 1, lsave = 1;

@@ -112,6 +112,7 @@ void masres(int n, double /*t*/, const double* y, double* f, double* rpar, int* 
   if (bmix.omega != 0.0) {
     for (int i = 0; i < n; ++i) f[i] += bmix.omega * (bmix.xmixp[static_cast<std::size_t>(i)] - y[i]);
   }
+  // Writes the global `binfm` (properties of the last evaluated point).
   binfm.w[0] = st.t;
   binfm.w[1] = (ieq == kVolume || ieq == kVolumeTemp) ? st.p : st.rho;
   binfm.w[2] = st.rho / st.ctot;

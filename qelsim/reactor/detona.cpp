@@ -160,6 +160,8 @@ void detdes(int /*neq*/, int ns, double /*t*/, const double* y, double* f, doubl
   const double p = y[locs0d.ip - 1];
   const double m = y[locs0d.imf - 1];
   const double v = (y[locs0d.imom - 1] - p) / m;
+  // Writes the global `bdeton`: velocity here, wall stress and heat flux and
+  // the sonic-point diagnostics below.
   bdeton.vel = v;
   const double rho = m / v;
   const double h = y[locs0d.ienth - 1] - v * v / 2.0;

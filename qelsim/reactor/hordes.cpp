@@ -53,6 +53,7 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
   }
   species_rates(ns, c, hw.c.data(), temp, rpar, hw.omega.data(), mnreac, hw.rates.data());
   if (bicres.istore != 0) {
+    // Writes the global rate store `brates` (elementary rates, mol/(m^3 s), and their time).
     brates.time = t;
     std::copy(hw.rates.begin(), hw.rates.begin() + ipar[kNr], brates.rates.begin());
   }

@@ -80,14 +80,15 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
              "4('*'),/,1X,79('*'))");
   locsm.nzone = multiz;
   const int nzone = multiz;
-  const double tend = cint[1];
-  const double tbeg = cint[2];
-  const double tsteps = cint[3];
-  double atol = cint[4];
-  double rtol = cint[5];
-  double atols = cint[6];
-  double rtols = cint[7];
-  const double step = cint[8];
+  const Btime ctl = Btime::unpack(cint);
+  const double tend = ctl.tend;
+  const double tbeg = ctl.tbeg;
+  const double tsteps = ctl.nt;
+  double atol = ctl.atol;
+  double rtol = ctl.rtol;
+  double atols = ctl.atols;
+  double rtols = ctl.rtols;
+  const double step = ctl.step;
   nta = 0;
   if (tend - tbeg < 1.0E-20) return true;
 

@@ -83,14 +83,15 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   fio::write(iun6,
              "('1',/,1X,79('*'),/,1X,4('*'),5X,' SUBSYSTEM   INTEGRATION     (VERSION OF 09/16/1988)         ',5X,"
              "4('*'),/,1X,79('*'))");
-  const double tend = cint[1];
-  const double tbeg = cint[2];
-  const double tsteps = cint[3];
-  double atol = cint[4];
-  double rtol = cint[5];
-  double atols = cint[6];
-  double rtols = cint[7];
-  const double step = cint[8];
+  const Btime ctl = Btime::unpack(cint);
+  const double tend = ctl.tend;
+  const double tbeg = ctl.tbeg;
+  const double tsteps = ctl.nt;
+  double atol = ctl.atol;
+  double rtol = ctl.rtol;
+  double atols = ctl.atols;
+  double rtols = ctl.rtols;
+  const double step = ctl.step;
   if (tend - tbeg < 1e-20) return true;
 
   const int npar = bsens.npar();
