@@ -399,8 +399,8 @@ void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, dou
     fio::write(msgfil, "*", {" work array too small"});
     fio::stop(1);
   }
-  auto ps = [&](int i, int l) -> double& { return psto[(i - 1) + static_cast<std::ptrdiff_t>(n) * (l - 1)]; };
-  auto rs = [&](int i, int l) -> double& { return rsto[(i - 1) + static_cast<std::ptrdiff_t>(n) * (l - 1)]; };
+  // State and derivative of stored point l (at most NOMAX points).
+  const diviva::Array2<double> ps(psto, n, nomax), rs(rsto, n, nomax);
   nout = 1;
   tsto[0] = 0.0;
   asto[0] = 0.0;
