@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "diviva/dassl/dassl.h"
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
@@ -24,7 +25,7 @@ constexpr double del = 3.162277660168379e-8;  // sqrt(1e-15)
 void horiva(int neq, int /*nd2*/, int /*nspec*/, int unit6, double time, double* rpar, int* ipar, double* s,
             double* sp, double* f, int /*nspe*/, const int* /*ispe*/, int npar, int* isens, int kmana, int unit10) {
   // 1. Parameter multipliers.
-  if (isens[0] != 0) std::fill(rpar, rpar + npar, 1.0);
+  if (isens[diviva::dassl::kIsensOn] != 0) std::fill(rpar, rpar + npar, 1.0);
   // 2. Post-shock start of the detonation model.
   const bool deton = boptl.ideton != 0;
   if (deton) detonation_start(ipar[kNspec], s, f, unit6);

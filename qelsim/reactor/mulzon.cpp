@@ -80,15 +80,8 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
              "4('*'),/,1X,79('*'))");
   locsm.nzone = multiz;
   const int nzone = multiz;
-  const Btime ctl = Btime::unpack(cint);
-  const double tend = ctl.tend;
-  const double tbeg = ctl.tbeg;
-  const double tsteps = ctl.nt;
-  double atol = ctl.atol;
-  double rtol = ctl.rtol;
-  double atols = ctl.atols;
-  double rtols = ctl.rtols;
-  const double step = ctl.step;
+  // Output times, tolerances and initial step of the data set.
+  auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(cint);
   nta = 0;
   if (tend - tbeg < 1.0E-20) return true;
 

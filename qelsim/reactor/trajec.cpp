@@ -83,15 +83,8 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   fio::write(iun6,
              "('1',/,1X,79('*'),/,1X,4('*'),5X,' SUBSYSTEM   INTEGRATION     (VERSION OF 09/16/1988)         ',5X,"
              "4('*'),/,1X,79('*'))");
-  const Btime ctl = Btime::unpack(cint);
-  const double tend = ctl.tend;
-  const double tbeg = ctl.tbeg;
-  const double tsteps = ctl.nt;
-  double atol = ctl.atol;
-  double rtol = ctl.rtol;
-  double atols = ctl.atols;
-  double rtols = ctl.rtols;
-  const double step = ctl.step;
+  // Output times, tolerances and initial step of the data set.
+  auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(cint);
   if (tend - tbeg < 1e-20) return true;
 
   const int npar = bsens.npar();
