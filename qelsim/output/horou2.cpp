@@ -47,7 +47,7 @@ void horou2(int nca, int nspec, int ndim, int neq, const std::string* names, int
   if (boptl.ideton != 0) each_point([&](int l, double* v) { point_concentrations(nspec, neq, ctot[l - 1], v); });
 
   // 3. Trajectory file for the manifold stages.
-  if (bout.kildm != 0) write_trajectory_file(nspec, npt, time, t, ctot, y, ipar[9]);
+  if (bout.kildm != 0) write_trajectory_file(nspec, npt, time, t, ctot, y, ipar[kIeq]);
 
   // 4. Species quantity.
   const TableQuantity q = result_table_quantity();
