@@ -55,6 +55,10 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
     for (int l = 0; l < ns; ++l)
       eff_[static_cast<std::size_t>(m) * static_cast<std::size_t>(ns) + static_cast<std::size_t>(l)] = eff[m + l * nm];
   triples_.assign(isto, isto + 3 * static_cast<std::size_t>(std::max(ng, 0)));
+  isto_store_ = triples_;
+  iedu_store_.assign(iedu, iedu + 3 * n);
+  itype_store_.assign(itype, itype + n + 1);
+  eff_store_.assign(eff, eff + eff_.size());
   runs_.clear();
   for (std::size_t g = 0; g < triples_.size(); g += 3) {
     triples_[g] -= 1;
@@ -280,6 +284,16 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
     for (int g = runs_[m + 1]; g < runs_[m + 2]; ++g) sum += static_cast<double>(tr[3 * g + 2]) * r[tr[3 * g + 1]];
     w[runs_[m]] = sum;
   }
+}
+
+void MechanismView::jacobian(double ctot, double* c, double t, double* w, int ncor, const int* icor,
+                             const double* fcor, double* r, int ldw, int ldr, double* drdc, double* drdt, double* dwdc,
+                             double* dwdt, int iunit) {
+  int ierr = 0;
+  mechja(1, ns_, nr_, nm_, triples(), 0, iedu_store_.data(), isto_store_.data(), a_.data(), b_.data(), e_.data(),
+         x1_.data(), x2_.data(), x3_.data(), itype_store_.data(), eff_store_.data(), nullptr, ctot, c, t, w, ncor,
+         icor, fcor, nr_, r, 0, iunit, ierr, f1_.data(), f2_.data(), f3_.data(), f4_.data(), f5_.data(), f6_.data(),
+         f7_.data(), f8_.data(), hcoef_.data(), tlim_.data(), ldw, ldr, drdc, drdt, dwdc, dwdt);
 }
 
 }  // namespace diviva

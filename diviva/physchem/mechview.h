@@ -84,6 +84,11 @@ class MechanismView {
   // IUNIT receives the messages mechja writes.
   void rates(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor, double* r,
              int iunit);
+  // The same rates with their derivatives, from mechja (IJAC = 1) on the
+  // view's copy of the store: DWDC(LDW, NS) and DWDT(NS) of the production
+  // rates, DRDC(LDR, NS) and DRDT(NR) of the rates.
+  void jacobian(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor,
+                double* r, int ldw, int ldr, double* drdc, double* drdt, double* dwdc, double* dwdt, int iunit);
 
  private:
   AtTemperature& at(double t, int iunit);
@@ -98,6 +103,10 @@ class MechanismView {
   // Runs of consecutive triples of one species: (species-1, first, end) in
   // triples; a run's sum is kept in a register and stored once.
   std::vector<int> runs_;
+  // The store's layout, for mechja: reactant slots, triples, type codes
+  // with the sentinel behind the last reaction, EFF(NM, NS).
+  std::vector<int> iedu_store_, isto_store_, itype_store_;
+  std::vector<double> eff_store_;
   std::vector<double> hcoef_;   // HCOEF(7, 2NS)
   std::vector<double> tlim_;    // TLIM(3, NS)
   std::vector<PairSpecies> pair_;  // per forward reaction of a pair
