@@ -146,10 +146,14 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
 void MechanismView::fill(AtTemperature& q, double t, int iunit) {
   const auto n = static_cast<std::size_t>(nr_);
   q.t = t;
-  q.k.assign(n, 0.0);
-  q.lim.assign(n, detail::FalloffLimits{});
-  q.kc.assign(n, 0.0);
-  q.kc_floored.assign(n, 0);
+  // Sized once; every entry the rates read is written below (coefficients
+  // of the non-fall-off forms, limits of the fall-off ones, Kc of the pairs).
+  if (q.k.size() != n) {
+    q.k.assign(n, 0.0);
+    q.lim.assign(n, detail::FalloffLimits{});
+    q.kc.assign(n, 0.0);
+    q.kc_floored.assign(n, 0);
+  }
   // Powers and exponentials of the distinct exponents and energies, with
   // the expressions of the rate forms (pow(T, B); exp(max(-E/(R T), floor))).
   const double rt = kGasConstant * t;
