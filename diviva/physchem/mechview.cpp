@@ -60,9 +60,13 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   itype_store_.assign(itype, itype + n + 1);
   eff_store_.assign(eff, eff + eff_.size());
   runs_.clear();
+  term_rx_.clear();
+  term_nu_.clear();
   for (std::size_t g = 0; g < triples_.size(); g += 3) {
     triples_[g] -= 1;
     triples_[g + 1] -= 1;
+    term_rx_.push_back(triples_[g + 1]);
+    term_nu_.push_back(static_cast<double>(triples_[g + 2]));
     const int k = static_cast<int>(g / 3);
     if (runs_.empty() || runs_[runs_.size() - 3] != triples_[g]) {
       runs_.insert(runs_.end(), {triples_[g], k, k + 1});
@@ -282,10 +286,11 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   detail::apply_multipliers(ncor, icor, fcor, r);
   // The sums of mechja, term by term in triple order.
   std::fill(w, w + ns_, 0.0);
-  const int* tr = triples_.data();
+  const int* rx = term_rx_.data();
+  const double* nu = term_nu_.data();
   for (std::size_t m = 0; m < runs_.size(); m += 3) {
     double sum = w[runs_[m]];
-    for (int g = runs_[m + 1]; g < runs_[m + 2]; ++g) sum += static_cast<double>(tr[3 * g + 2]) * r[tr[3 * g + 1]];
+    for (int g = runs_[m + 1]; g < runs_[m + 2]; ++g) sum += nu[g] * r[rx[g]];
     w[runs_[m]] = sum;
   }
 }

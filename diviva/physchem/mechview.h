@@ -103,6 +103,9 @@ class MechanismView {
   // Runs of consecutive triples of one species: (species-1, first, end) in
   // triples; a run's sum is kept in a register and stored once.
   std::vector<int> runs_;
+  // Per triple: the reaction (0-based) and the coefficient as a double.
+  std::vector<int> term_rx_;
+  std::vector<double> term_nu_;
   // The store's layout, for mechja: reactant slots, triples, type codes
   // with the sentinel behind the last reaction, EFF(NM, NS).
   std::vector<int> iedu_store_, isto_store_, itype_store_;
