@@ -96,7 +96,12 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
     const int code = itype[i];
     x.code = code;
     for (int j = 0; j < 3; ++j) x.slot[j] = sl[j] - 1;
-    if (code == 0 || code == 3) {
+    // The reverse of a pair takes its coefficient from the forward one and
+    // Kc: nothing of its own is formed per temperature.
+    x.from_kc = i > 0 && rx_[static_cast<std::size_t>(i - 1)].paired;
+    if (x.from_kc) {
+      x.form = code == 0 || code == 3 ? Form::arrhenius : code == 1 ? Form::vt : code == 4 ? Form::special : Form::falloff;
+    } else if (code == 0 || code == 3) {
       x.form = Form::arrhenius;
       x.pw = b[i] == 0.0 ? -1 : entry(exp_index, exps_, b[i]);
       x.ex = entry(energy_index, energies_, e[i]);
@@ -167,6 +172,7 @@ void MechanismView::fill(AtTemperature& q, double t, int iunit) {
   for (std::size_t j = 0; j < energies_.size(); ++j) ex[j] = std::exp(std::max(-energies_[j] / rt, detail::kExpFloor));
   for (int i = 0; i < nr_; ++i) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
+    if (x.from_kc) continue;
     double& k = q.k[static_cast<std::size_t>(i)];
     switch (x.form) {
       case Form::arrhenius: {

@@ -49,6 +49,7 @@ class MechanismView {
     int pw = -1, ex = -1;        // T^B and exp(-E/RT): entries of the distinct values
     int pw_inf = -1, ex_inf = -1;  // fall-off: the same for the high-pressure limit
     bool paired = false;  // the next reaction is its reverse, from Kc
+    bool from_kc = false;  // the reverse of the reaction before (its coefficient comes from Kc)
     int slot[3] = {};     // 0-based positions in the extended concentration vector
     int third = -1;       // fall-off: 0-based position of the third body
     int iord = 0;         // fall-off: reactant slots that are not the dummy
