@@ -144,6 +144,17 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
       p.count = static_cast<int>(pair_species_.size()) - p.first;
     }
   }
+  slot0_.clear();
+  slot1_.clear();
+  slot2_.clear();
+  special_.clear();
+  for (int i = 0; i < nr; ++i) {
+    const Reaction& x = rx_[static_cast<std::size_t>(i)];
+    slot0_.push_back(x.slot[0]);
+    slot1_.push_back(x.slot[1]);
+    slot2_.push_back(x.slot[2]);
+    if (x.from_kc || x.paired || x.form == Form::falloff) special_.push_back(i);
+  }
   hs_.assign(2 * static_cast<std::size_t>(std::max(ns, 0)), 0.0);
   pw_.assign(exps_.size(), 0.0);
   ex_.assign(energies_.size(), 0.0);
@@ -261,14 +272,20 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   }
   c[ns_ + nm_] = 1.0;
   AtTemperature& q = at(t, iunit);
-  bool pending = false;
+  // Every reaction with its coefficient of this temperature; then, in
+  // reaction order, the fall-off reactions and the pairs (whose reverse
+  // takes the forward coefficient over Kc) again with their own.
+  const double* kt = q.k.data();
+  const int* s0 = slot0_.data();
+  const int* s1 = slot1_.data();
+  const int* s2 = slot2_.data();
+  for (int i = 0; i < nr_; ++i) r[i] = kt[i] * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
   double pend_k = 0.0;
-  for (int i = 0; i < nr_; ++i) {
+  for (const int i : special_) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
     double k = 0.0;
-    if (pending) {
+    if (x.from_kc) {
       k = pend_k;
-      pending = false;
     } else {
       if (x.form == Form::falloff) {
         if (x.third < 0) detail::fatal_no_third_body(iunit, "          ERROR IN -MECHJA-            ");
@@ -282,12 +299,10 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
         std::uint8_t& fl = q.kc_floored[static_cast<std::size_t>(i)];
         if (fl == 1) detail::write_kc_floor_message(iunit);
         if (fl == 2) fl = 1;
-        pending = true;
         pend_k = k / q.kc[static_cast<std::size_t>(i)];
       }
     }
-    const double prod = c[x.slot[0]] * c[x.slot[1]] * c[x.slot[2]];
-    r[i] = k * prod;
+    r[i] = k * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
   }
   detail::apply_multipliers(ncor, icor, fcor, r);
   // The sums of mechja, term by term in triple order.
@@ -296,6 +311,7 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   const double* nu = term_nu_.data();
   for (std::size_t m = 0; m < runs_.size(); m += 3) {
     double sum = w[runs_[m]];
+#pragma GCC unroll 4
     for (int g = runs_[m + 1]; g < runs_[m + 2]; ++g) sum += nu[g] * r[rx[g]];
     w[runs_[m]] = sum;
   }

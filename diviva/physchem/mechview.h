@@ -104,6 +104,10 @@ class MechanismView {
   // Runs of consecutive triples of one species: (species-1, first, end) in
   // triples; a run's sum is kept in a register and stored once.
   std::vector<int> runs_;
+  // Reactant slots by position, and the reactions whose coefficient is not
+  // the one of the temperature table (fall-off, pairs and their reverses).
+  std::vector<int> slot0_, slot1_, slot2_;
+  std::vector<int> special_;
   // Per triple: the reaction (0-based) and the coefficient as a double.
   std::vector<int> term_rx_;
   std::vector<double> term_nu_;
