@@ -267,6 +267,7 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   for (int m = 1; m < nm_; ++m) {
     const double* e = eff_.data() + static_cast<std::size_t>(m) * static_cast<std::size_t>(ns_);
     double sum = 0.0;
+#pragma GCC unroll 4
     for (int l = 0; l < ns_; ++l) sum += c[l] * e[l];
     c[ns_ + m] = sum;
   }
