@@ -792,6 +792,11 @@ void dsvdc(double* x_, int ldx, int n, int p, double* s_, double* e_, double* u_
 
 namespace {
 
+// y(j) -= q x(j), j = 0..len-1, for two different rows.
+void subtract_multiple(double* __restrict y, const double* __restrict x, double q, int len) {
+  for (int j = 0; j < len; ++j) y[j] -= q * x[j];
+}
+
 // Back substitution with the upper triangle of A (leading dimension n).
 void back_substitute(int n, Array2<const double> a, Array1<double> b) {
   b(n) /= a(n, n);
@@ -847,7 +852,7 @@ void lingl(int n, double* a_, int* ipvt_, double* b_, int& ifail) {
       const double q = ri[k - 1] / pivot;
       ri[k - 1] = q;
       b(i) -= q * b(k);
-      for (int j = k; j < n; ++j) ri[j] -= q * rk[j];
+      subtract_multiple(ri + k, rk + k, q, n - k);
     }
   }
   for (std::size_t j = 0; j < nn; ++j)
