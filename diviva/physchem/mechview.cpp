@@ -96,11 +96,10 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
     const int code = itype[i];
     x.code = code;
     for (int j = 0; j < 3; ++j) x.slot[j] = sl[j] - 1;
-    // The reverse of a pair takes its coefficient from the forward one and
-    // Kc: nothing of its own is formed per temperature.
     x.from_kc = i > 0 && rx_[static_cast<std::size_t>(i - 1)].paired;
     if (x.from_kc) {
-      x.form = code == 0 || code == 3 ? Form::arrhenius : code == 1 ? Form::vt : code == 4 ? Form::special : Form::falloff;
+      // The reverse of a pair takes its coefficient from the forward one and
+      // Kc: nothing of its own is formed per temperature (its form is not read).
     } else if (code == 0 || code == 3) {
       x.form = Form::arrhenius;
       x.pw = b[i] == 0.0 ? -1 : entry(exp_index, exps_, b[i]);

@@ -3,7 +3,8 @@
 // rates bit for bit, at new temperatures, at a repeated temperature with the
 // concentrations varied one at a time (as the columns of a difference
 // Jacobian), with multipliers and with a vanishing third body; the view's
-// Jacobian path against mechja (IJAC = 1) on the store.  A short
+// Jacobian path against mechja (IJAC = 1) on the store; the species heat
+// capacities and enthalpies against calhcp.  A short
 // methane-air run against the fort.29 that commit 38181a9 wrote.
 
 #include <gtest/gtest.h>
@@ -179,6 +180,29 @@ void compare_jacobian_at(diviva::MechanismView& view, int ns, std::vector<double
   check("W of rates()", w, got.w);
 }
 
+// The engine's species heat capacities and enthalpies (kept for the last
+// temperature) against calhcp, at new and repeated temperatures with
+// changing concentrations.
+void compare_thermo(int ns, Mismatch& m) {
+  std::vector<double> cp(static_cast<std::size_t>(ns)), h(cp), cp_ref(cp), h_ref(cp);
+  std::vector<double> c(static_cast<std::size_t>(ns));
+  for (const double t : {900.0, 900.0, 1650.5, 1650.5, 900.0, 3000.0}) {
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < ns; ++i) c[static_cast<std::size_t>(i)] = 1e-3 * (i + 1) * (1.0 + 0.1 * j) + t * 1e-9;
+      double cpmix = 0.0, cpmix_ref = 0.0;
+      int nout = 0;
+      qelsim::species_thermo(ns, c.data(), t, cp.data(), cpmix, h.data());
+      diviva::calhcp(ns, c.data(), t, diviva::bhcp.hlhh, diviva::bhcp.hinf, cp_ref.data(), cpmix_ref, h_ref.data(),
+                     nout);
+      bool same = bits(cpmix) == bits(cpmix_ref);
+      for (std::size_t i = 0; i < cp.size(); ++i) {
+        same = same && bits(cp[i]) == bits(cp_ref[i]) && bits(h[i]) == bits(h_ref[i]);
+      }
+      if (!same && m.count++ == 0) m.first = "species_thermo at T = " + std::to_string(t);
+    }
+  }
+}
+
 class RatesView : public qt::EngineTest {
  protected:
   // Reads the problem header of fort.3 through a whole engine run of a
@@ -227,6 +251,7 @@ class RatesView : public qt::EngineTest {
     z[0] = 5.0;
     compare_at(view, ns, z, 1500.0, 0, nullptr, nullptr, m);
     compare_jacobian_at(view, ns, z, 1500.0, 0, nullptr, nullptr, m);
+    compare_thermo(ns, m);
     EXPECT_EQ(m.count, 0) << m.first;
     EXPECT_GT(states, 7 * ns);
   }
