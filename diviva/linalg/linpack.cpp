@@ -802,6 +802,7 @@ void back_substitute(int n, Array2<const double> a, Array1<double> b) {
   b(n) /= a(n, n);
   for (int i = n - 1; i >= 1; --i) {
     double sum = b(i);
+#pragma GCC unroll 4
     for (int j = i + 1; j <= n; ++j) sum -= a(i, j) * b(j);
     b(i) = sum / a(i, i);
   }
@@ -871,6 +872,7 @@ void subst(int n, const double* a_, const int* ipvt_, double* b_) {
     const double t = b(l);
     if (l != i) b(l) = b(i);
     double sum = t;
+#pragma GCC unroll 4
     for (int j = 1; j < i; ++j) sum -= a(i, j) * b(j);
     b(i) = sum;
   }
