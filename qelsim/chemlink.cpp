@@ -3,6 +3,8 @@
 #include "qelsim/chemlink.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -31,6 +33,14 @@ std::vector<std::string> mechnames;
 // The mechanism store arranged for the rate evaluations; built on first use
 // after the stores were (re)filled.
 diviva::MechanismView view;
+// Heat capacities and enthalpies of the species at the temperature of the
+// last call: the columns of a difference Jacobian keep the temperature.
+struct ThermoAtTemperature {
+  bool valid = false;
+  int ns = 0;
+  std::uint64_t t = 0;  // bits of T
+  std::vector<double> cp, h;
+} thermo_at;
 }  // namespace
 
 diviva::MechanismView& mechanism_view(int ns) {
@@ -48,7 +58,10 @@ diviva::MechanismView& mechanism_view(int ns) {
   return view;
 }
 
-void forget_mechanism_view() { view.clear(); }
+void forget_mechanism_view() {
+  view.clear();
+  thermo_at.valid = false;
+}
 
 void read_species_section(int nspec, int ne, int unit3, int unit6, int& ierr, std::string* names) {
   for (int i = 0; i < nspec; ++i) names[i].assign(8, ' ');
@@ -62,7 +75,7 @@ void read_species_section(int nspec, int ne, int unit3, int unit6, int& ierr, st
 }
 
 void store_thermo(int nspec, int i, const double* v) {
-  view.clear();
+  forget_mechanism_view();
   for (int k = 0; k < 7; ++k) {
     bhcp.hlhh[7 * (i - 1) + k] = v[k];
     bhcp.hlhh[7 * (nspec + i - 1) + k] = v[7 + k];
@@ -71,7 +84,7 @@ void store_thermo(int nspec, int i, const double* v) {
 }
 
 void read_mechanism_section(int nspec, const std::string* names, int unit3, int unit10, int unit6, int& ierr) {
-  view.clear();
+  forget_mechanism_view();
   mechnames.assign(static_cast<std::size_t>(nspec) + diviva::kMaxThirdBodies + 1, std::string(8, ' '));
   std::copy(names, names + nspec, mechnames.begin());
   auto& bi = bireac;
@@ -128,8 +141,23 @@ void species_rates(int ns, double ctot, double* c, double t, double* rpar, doubl
 }
 
 void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix, double* h) {
-  int nout = 0;
-  diviva::calhcp(ns, c, t, bhcp.hlhh, bhcp.hinf, cp, cpmix, h, nout);
+  ThermoAtTemperature& m = thermo_at;
+  const auto tb = std::bit_cast<std::uint64_t>(t);
+  if (!m.valid || m.ns != ns || m.t != tb) {
+    m.cp.resize(static_cast<std::size_t>(ns));
+    m.h.resize(static_cast<std::size_t>(ns));
+    int nout = 0;
+    diviva::calhcp(ns, c, t, bhcp.hlhh, bhcp.hinf, m.cp.data(), cpmix, m.h.data(), nout);
+    m.valid = true;
+    m.ns = ns;
+    m.t = tb;
+  }
+  std::copy(m.cp.begin(), m.cp.end(), cp);
+  std::copy(m.h.begin(), m.h.end(), h);
+  // calhcp's sum.
+  double sum = 0.0;
+  for (int i = 0; i < ns; ++i) sum += cp[i] * c[i];
+  cpmix = sum;
 }
 
 void mass_fractions(int ns, double t, double ctot, const double* c, double* s, double& rho, double& h, double& p,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "diviva/util/blas.h"
 #include "diviva/util/array.h"
@@ -791,11 +792,17 @@ void dsvdc(double* x_, int ldx, int n, int p, double* s_, double* e_, double* u_
 
 namespace {
 
+// y(j) -= q x(j), j = 0..len-1, for two different rows.
+void subtract_multiple(double* __restrict y, const double* __restrict x, double q, int len) {
+  for (int j = 0; j < len; ++j) y[j] -= q * x[j];
+}
+
 // Back substitution with the upper triangle of A (leading dimension n).
 void back_substitute(int n, Array2<const double> a, Array1<double> b) {
   b(n) /= a(n, n);
   for (int i = n - 1; i >= 1; --i) {
     double sum = b(i);
+#pragma GCC unroll 4
     for (int j = i + 1; j <= n; ++j) sum -= a(i, j) * b(j);
     b(i) = sum / a(i, i);
   }
@@ -804,39 +811,54 @@ void back_substitute(int n, Array2<const double> a, Array1<double> b) {
 }  // namespace
 
 void lingl(int n, double* a_, int* ipvt_, double* b_, int& ifail) {
-  Array2<double> a(a_, n, n);
   Array1<int> ipvt(ipvt_, n);
   Array1<double> b(b_, n);
   ifail = 0;
   if (n < 1) return;
+  // The elimination works on a copy by rows, so that the row updates run
+  // through storage in order; every element gets the same operations in the
+  // same order as on A itself.  The factors go back into A at the end (also
+  // when a pivot vanishes, with what the elimination reached).
+  static thread_local std::vector<double> copy;
+  const auto nn = static_cast<std::size_t>(n);
+  copy.resize(nn * nn);
+  double* r = copy.data();  // r[(i-1) n + (j-1)] = A(i,j)
+  for (std::size_t j = 0; j < nn; ++j)
+    for (std::size_t i = 0; i < nn; ++i) r[i * nn + j] = a_[j * nn + i];
+  auto row = [r, nn](int i) { return r + static_cast<std::size_t>(i - 1) * nn; };
   for (int k = 1; k <= n; ++k) {
     // Pivot: first row of largest magnitude in column k.
     int l = k;
     double amax = 0.0;
     for (int i = k; i <= n; ++i) {
-      if (std::abs(a(i, k)) > amax) {
-        amax = std::abs(a(i, k));
+      if (std::abs(row(i)[k - 1]) > amax) {
+        amax = std::abs(row(i)[k - 1]);
         l = i;
       }
     }
-    const double pivot = a(l, k);
+    const double pivot = row(l)[k - 1];
     if (std::abs(pivot) <= 0.0) {
       ifail = 1;
-      return;
+      break;
     }
+    double* rk = row(k);
     if (l != k) {
       std::swap(b(l), b(k));
-      for (int j = 1; j <= n; ++j) std::swap(a(l, j), a(k, j));
+      std::swap_ranges(rk, rk + n, row(l));
     }
     ipvt(k) = l;
     for (int i = k + 1; i <= n; ++i) {
-      if (a(i, k) == 0.0) continue;
-      const double q = a(i, k) / pivot;
-      a(i, k) = q;
+      double* ri = row(i);
+      if (ri[k - 1] == 0.0) continue;
+      const double q = ri[k - 1] / pivot;
+      ri[k - 1] = q;
       b(i) -= q * b(k);
-      for (int j = k + 1; j <= n; ++j) a(i, j) -= q * a(k, j);
+      subtract_multiple(ri + k, rk + k, q, n - k);
     }
   }
+  for (std::size_t j = 0; j < nn; ++j)
+    for (std::size_t i = 0; i < nn; ++i) a_[j * nn + i] = r[i * nn + j];
+  if (ifail != 0) return;
   back_substitute(n, Array2<const double>(a_, n, n), b);
 }
 
@@ -850,6 +872,7 @@ void subst(int n, const double* a_, const int* ipvt_, double* b_) {
     const double t = b(l);
     if (l != i) b(l) = b(i);
     double sum = t;
+#pragma GCC unroll 4
     for (int j = 1; j < i; ++j) sum -= a(i, j) * b(j);
     b(i) = sum;
   }

@@ -55,10 +55,18 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
     for (int l = 0; l < ns; ++l)
       eff_[static_cast<std::size_t>(m) * static_cast<std::size_t>(ns) + static_cast<std::size_t>(l)] = eff[m + l * nm];
   triples_.assign(isto, isto + 3 * static_cast<std::size_t>(std::max(ng, 0)));
+  isto_store_ = triples_;
+  iedu_store_.assign(iedu, iedu + 3 * n);
+  itype_store_.assign(itype, itype + n + 1);
+  eff_store_.assign(eff, eff + eff_.size());
   runs_.clear();
+  term_rx_.clear();
+  term_nu_.clear();
   for (std::size_t g = 0; g < triples_.size(); g += 3) {
     triples_[g] -= 1;
     triples_[g + 1] -= 1;
+    term_rx_.push_back(triples_[g + 1]);
+    term_nu_.push_back(static_cast<double>(triples_[g + 2]));
     const int k = static_cast<int>(g / 3);
     if (runs_.empty() || runs_[runs_.size() - 3] != triples_[g]) {
       runs_.insert(runs_.end(), {triples_[g], k, k + 1});
@@ -88,7 +96,11 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
     const int code = itype[i];
     x.code = code;
     for (int j = 0; j < 3; ++j) x.slot[j] = sl[j] - 1;
-    if (code == 0 || code == 3) {
+    x.from_kc = i > 0 && rx_[static_cast<std::size_t>(i - 1)].paired;
+    if (x.from_kc) {
+      // The reverse of a pair takes its coefficient from the forward one and
+      // Kc: nothing of its own is formed per temperature (its form is not read).
+    } else if (code == 0 || code == 3) {
       x.form = Form::arrhenius;
       x.pw = b[i] == 0.0 ? -1 : entry(exp_index, exps_, b[i]);
       x.ex = entry(energy_index, energies_, e[i]);
@@ -131,6 +143,17 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
       p.count = static_cast<int>(pair_species_.size()) - p.first;
     }
   }
+  slot0_.clear();
+  slot1_.clear();
+  slot2_.clear();
+  special_.clear();
+  for (int i = 0; i < nr; ++i) {
+    const Reaction& x = rx_[static_cast<std::size_t>(i)];
+    slot0_.push_back(x.slot[0]);
+    slot1_.push_back(x.slot[1]);
+    slot2_.push_back(x.slot[2]);
+    if (x.from_kc || x.paired || x.form == Form::falloff) special_.push_back(i);
+  }
   hs_.assign(2 * static_cast<std::size_t>(std::max(ns, 0)), 0.0);
   pw_.assign(exps_.size(), 0.0);
   ex_.assign(energies_.size(), 0.0);
@@ -142,10 +165,14 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
 void MechanismView::fill(AtTemperature& q, double t, int iunit) {
   const auto n = static_cast<std::size_t>(nr_);
   q.t = t;
-  q.k.assign(n, 0.0);
-  q.lim.assign(n, detail::FalloffLimits{});
-  q.kc.assign(n, 0.0);
-  q.kc_floored.assign(n, 0);
+  // Sized once; every entry the rates read is written below (coefficients
+  // of the non-fall-off forms, limits of the fall-off ones, Kc of the pairs).
+  if (q.k.size() != n) {
+    q.k.assign(n, 0.0);
+    q.lim.assign(n, detail::FalloffLimits{});
+    q.kc.assign(n, 0.0);
+    q.kc_floored.assign(n, 0);
+  }
   // Powers and exponentials of the distinct exponents and energies, with
   // the expressions of the rate forms (pow(T, B); exp(max(-E/(R T), floor))).
   const double rt = kGasConstant * t;
@@ -155,6 +182,7 @@ void MechanismView::fill(AtTemperature& q, double t, int iunit) {
   for (std::size_t j = 0; j < energies_.size(); ++j) ex[j] = std::exp(std::max(-energies_[j] / rt, detail::kExpFloor));
   for (int i = 0; i < nr_; ++i) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
+    if (x.from_kc) continue;
     double& k = q.k[static_cast<std::size_t>(i)];
     switch (x.form) {
       case Form::arrhenius: {
@@ -238,19 +266,26 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   for (int m = 1; m < nm_; ++m) {
     const double* e = eff_.data() + static_cast<std::size_t>(m) * static_cast<std::size_t>(ns_);
     double sum = 0.0;
+#pragma GCC unroll 4
     for (int l = 0; l < ns_; ++l) sum += c[l] * e[l];
     c[ns_ + m] = sum;
   }
   c[ns_ + nm_] = 1.0;
   AtTemperature& q = at(t, iunit);
-  bool pending = false;
+  // Every reaction with its coefficient of this temperature; then, in
+  // reaction order, the fall-off reactions and the pairs (whose reverse
+  // takes the forward coefficient over Kc) again with their own.
+  const double* kt = q.k.data();
+  const int* s0 = slot0_.data();
+  const int* s1 = slot1_.data();
+  const int* s2 = slot2_.data();
+  for (int i = 0; i < nr_; ++i) r[i] = kt[i] * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
   double pend_k = 0.0;
-  for (int i = 0; i < nr_; ++i) {
+  for (const int i : special_) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
     double k = 0.0;
-    if (pending) {
+    if (x.from_kc) {
       k = pend_k;
-      pending = false;
     } else {
       if (x.form == Form::falloff) {
         if (x.third < 0) detail::fatal_no_third_body(iunit, "          ERROR IN -MECHJA-            ");
@@ -264,22 +299,32 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
         std::uint8_t& fl = q.kc_floored[static_cast<std::size_t>(i)];
         if (fl == 1) detail::write_kc_floor_message(iunit);
         if (fl == 2) fl = 1;
-        pending = true;
         pend_k = k / q.kc[static_cast<std::size_t>(i)];
       }
     }
-    const double prod = c[x.slot[0]] * c[x.slot[1]] * c[x.slot[2]];
-    r[i] = k * prod;
+    r[i] = k * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
   }
   detail::apply_multipliers(ncor, icor, fcor, r);
   // The sums of mechja, term by term in triple order.
   std::fill(w, w + ns_, 0.0);
-  const int* tr = triples_.data();
+  const int* rx = term_rx_.data();
+  const double* nu = term_nu_.data();
   for (std::size_t m = 0; m < runs_.size(); m += 3) {
     double sum = w[runs_[m]];
-    for (int g = runs_[m + 1]; g < runs_[m + 2]; ++g) sum += static_cast<double>(tr[3 * g + 2]) * r[tr[3 * g + 1]];
+#pragma GCC unroll 4
+    for (int g = runs_[m + 1]; g < runs_[m + 2]; ++g) sum += nu[g] * r[rx[g]];
     w[runs_[m]] = sum;
   }
+}
+
+void MechanismView::jacobian(double ctot, double* c, double t, double* w, int ncor, const int* icor,
+                             const double* fcor, double* r, int ldw, int ldr, double* drdc, double* drdt, double* dwdc,
+                             double* dwdt, int iunit) {
+  int ierr = 0;
+  mechja(1, ns_, nr_, nm_, triples(), 0, iedu_store_.data(), isto_store_.data(), a_.data(), b_.data(), e_.data(),
+         x1_.data(), x2_.data(), x3_.data(), itype_store_.data(), eff_store_.data(), nullptr, ctot, c, t, w, ncor,
+         icor, fcor, nr_, r, 0, iunit, ierr, f1_.data(), f2_.data(), f3_.data(), f4_.data(), f5_.data(), f6_.data(),
+         f7_.data(), f8_.data(), hcoef_.data(), tlim_.data(), ldw, ldr, drdc, drdt, dwdc, dwdt);
 }
 
 }  // namespace diviva

@@ -49,6 +49,7 @@ class MechanismView {
     int pw = -1, ex = -1;        // T^B and exp(-E/RT): entries of the distinct values
     int pw_inf = -1, ex_inf = -1;  // fall-off: the same for the high-pressure limit
     bool paired = false;  // the next reaction is its reverse, from Kc
+    bool from_kc = false;  // the reverse of the reaction before (its coefficient comes from Kc)
     int slot[3] = {};     // 0-based positions in the extended concentration vector
     int third = -1;       // fall-off: 0-based position of the third body
     int iord = 0;         // fall-off: reactant slots that are not the dummy
@@ -84,6 +85,11 @@ class MechanismView {
   // IUNIT receives the messages mechja writes.
   void rates(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor, double* r,
              int iunit);
+  // The same rates with their derivatives, from mechja (IJAC = 1) on the
+  // view's copy of the store: DWDC(LDW, NS) and DWDT(NS) of the production
+  // rates, DRDC(LDR, NS) and DRDT(NR) of the rates.
+  void jacobian(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor,
+                double* r, int ldw, int ldr, double* drdc, double* drdt, double* dwdc, double* dwdt, int iunit);
 
  private:
   AtTemperature& at(double t, int iunit);
@@ -98,6 +104,17 @@ class MechanismView {
   // Runs of consecutive triples of one species: (species-1, first, end) in
   // triples; a run's sum is kept in a register and stored once.
   std::vector<int> runs_;
+  // Reactant slots by position, and the reactions whose coefficient is not
+  // the one of the temperature table (fall-off, pairs and their reverses).
+  std::vector<int> slot0_, slot1_, slot2_;
+  std::vector<int> special_;
+  // Per triple: the reaction (0-based) and the coefficient as a double.
+  std::vector<int> term_rx_;
+  std::vector<double> term_nu_;
+  // The store's layout, for mechja: reactant slots, triples, type codes
+  // with the sentinel behind the last reaction, EFF(NM, NS).
+  std::vector<int> iedu_store_, isto_store_, itype_store_;
+  std::vector<double> eff_store_;
   std::vector<double> hcoef_;   // HCOEF(7, 2NS)
   std::vector<double> tlim_;    // TLIM(3, NS)
   std::vector<PairSpecies> pair_;  // per forward reaction of a pair

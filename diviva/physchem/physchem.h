@@ -45,8 +45,8 @@ extern Bnreac bnreac;
 // Integer mechanism store: reactant slots (ipedu), product slots (ipprd),
 // type codes with sentinel (iptyp), triples species/reaction/coefficient
 // (ipsto), per-reaction pair flags as read (iprev).  Positions are 1-based.
-// Written by qelsim/chemlink.cpp (inpmec); read by chemlink's mechanism view,
-// masres, sensset, senslist and qelsim_main.
+// Written by qelsim/chemlink.cpp (inpmec); read by chemlink's mechanism view
+// (which serves the reactor and masres), sensset, senslist and qelsim_main.
 struct Bireac {
   int ireac[kLireac] = {};
   int lireac = kLireac;
@@ -58,7 +58,7 @@ extern Bireac bireac;
 // EFF(NM, NS) and the rate table whose first eight columns are the
 // fall-off columns F1..F8.  Positions are 1-based.
 // Written by qelsim/chemlink.cpp (inpmec); read by chemlink's mechanism view
-// and masres.
+// (which serves the reactor and masres).
 struct Brreac {
   double rreac[kLrreac] = {};
   int lrreac = kLrreac;
@@ -70,8 +70,8 @@ extern Brreac brreac;
 
 // Species store: molar masses (kg/mol), reciprocal molar masses, element
 // molar masses and the composition XE stored with leading dimension NS.
-// Written by qelsim/chemlink.cpp (inpspe); read by masres and trapro and
-// copied into the species property vector.
+// Written by qelsim/chemlink.cpp (inpspe); read by trapro and copied into
+// the species property vector.
 struct Bxmol {
   double xmol[kMaxSpecies] = {};
   double xmoli[kMaxSpecies] = {};
@@ -92,7 +92,8 @@ extern Brspec brspec;
 // NASA polynomial data: HLHH(7, 2*NS) (low sets in columns 1..NS, high sets
 // in NS+1..2NS, coefficients times 8.3143) and HINF(3, NS) = Tlow, Tmid, Thigh.
 // Written by qelsim/chemlink.cpp (store_thermo, from horin1); read by the
-// mechanism view and masres, and copied into the species property vector.
+// mechanism view (for the reactor and masres) and chemlink's species
+// thermochemistry, and copied into the species property vector.
 struct Bhcp {
   double hlhh[7 * 2 * kMaxSpecies] = {};
   double hinf[3 * kMaxSpecies] = {};

@@ -32,7 +32,16 @@ namespace diviva::blas {
 // Index (1-based) of the element of largest magnitude; 0 for n < 1.
 inline int idamax(int n, const double* dx, int incx) { return idamax_(&n, dx, &incx); }
 inline double dasum(int n, const double* dx, int incx) { return dasum_(&n, dx, &incx); }
+// Unit strides, the case of the factorisations and solves, are done here:
+// the call into the library costs more than the short loops themselves.  Each
+// element gets the library routine's dy + da*dx (no fused multiply-add), and
+// nothing changes for da = 0, as there.
 inline void daxpy(int n, double da, const double* dx, int incx, double* dy, int incy) {
+  if (incx == 1 && incy == 1) {
+    if (n <= 0 || da == 0.0) return;
+    for (int i = 0; i < n; ++i) dy[i] = dy[i] + da * dx[i];
+    return;
+  }
   daxpy_(&n, &da, dx, &incx, dy, &incy);
 }
 inline void dcopy(int n, const double* dx, int incx, double* dy, int incy) { dcopy_(&n, dx, &incx, dy, &incy); }

@@ -10,17 +10,14 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
+#include "qelsim/chemlink.h"
 #include "qelsim/manifold/manifold.h"
 
 namespace qelsim {
 
 namespace fio = diviva::fortio;
-using diviva::bhcp;
-using diviva::bireac;
 using diviva::bnreac;
-using diviva::brreac;
 using diviva::bsspv;
-using diviva::bxmol;
 
 Binfm binfm;
 
@@ -71,25 +68,17 @@ bool convert(int ieq, int n, int ns, const double* y, Converted& st) {
 // Species production rates at the converted state; with ijac also their
 // derivatives with respect to the concentrations and the temperature.
 void rates(int ijac, int ns, const Converted& st, double* omega, double* rpar, int& ierr) {
-  const double* rr = brreac.rreac;
-  const int* ir = bireac.ireac;
   const int ncor = bsens.nrsen();
   const int* icor = ncor > 0 ? bsens.ipsen_list(bsens.iprsen()) : nullptr;
   const double* fcor = ncor > 0 ? rpar + (bsens.iprsen() - 1) : nullptr;
-  static double dummy[1] = {0.0};
-  const int nr = bnreac.nr;
-  const int ldw = ijac ? ns : 1;
-  const int ldr = ijac ? std::max(nr, 1) : 1;
+  diviva::MechanismView& view = mechanism_view(ns);
   ierr = 0;
-  diviva::mechja(ijac, ns, nr, bnreac.nm, bnreac.ng, bnreac.ntab, ir + bireac.ipedu - 1, ir + bireac.ipsto - 1,
-                 rr + brreac.ipa - 1, rr + brreac.ipb - 1, rr + brreac.ipe - 1, rr + brreac.ipx1 - 1,
-                 rr + brreac.ipx2 - 1, rr + brreac.ipx3 - 1, ir + bireac.iptyp - 1, rr + brreac.ipeff - 1,
-                 rr + brreac.iptab - 1, st.ctot, work.c.data(), st.t, omega, ncor, icor, fcor,
-                 static_cast<int>(work.rates.size()), work.rates.data(), 0, 6, ierr, rr + brreac.ipf1 - 1,
-                 rr + brreac.ipf2 - 1, rr + brreac.ipf3 - 1, rr + brreac.ipf4 - 1, rr + brreac.ipf5 - 1,
-                 rr + brreac.ipf6 - 1, rr + brreac.ipf7 - 1, rr + brreac.ipf8 - 1, bhcp.hlhh, bhcp.hinf, ldw, ldr,
-                 ijac ? work.drdc.data() : dummy, ijac ? work.drdt.data() : dummy,
-                 ijac ? work.dwdc.data() : dummy, ijac ? work.dwdt.data() : dummy);
+  if (ijac) {
+    view.jacobian(st.ctot, work.c.data(), st.t, omega, ncor, icor, fcor, work.rates.data(), ns,
+                  std::max(bnreac.nr, 1), work.drdc.data(), work.drdt.data(), work.dwdc.data(), work.dwdt.data(), 6);
+  } else {
+    view.rates(st.ctot, work.c.data(), st.t, omega, ncor, icor, fcor, work.rates.data(), 6);
+  }
 }
 
 }  // namespace

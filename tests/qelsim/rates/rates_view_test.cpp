@@ -2,7 +2,9 @@
 // hydrogen-air subset and on GRI-Mech 3.0: the same rates and production
 // rates bit for bit, at new temperatures, at a repeated temperature with the
 // concentrations varied one at a time (as the columns of a difference
-// Jacobian), with multipliers and with a vanishing third body.  A short
+// Jacobian), with multipliers and with a vanishing third body; the view's
+// Jacobian path against mechja (IJAC = 1) on the store; the species heat
+// capacities and enthalpies against calhcp.  A short
 // methane-air run against the fort.29 that commit 38181a9 wrote.
 
 #include <gtest/gtest.h>
@@ -82,6 +84,39 @@ void reference_rates(int ns, double ctot, std::vector<double> c, double t, int n
   ASSERT_EQ(ierr, 0);
 }
 
+// Rates and derivatives of mechja (IJAC = 1) on the engine's store.
+struct Derivatives {
+  std::vector<double> r, w, drdc, drdt, dwdc, dwdt;
+  void size(int ns, int nr) {
+    const auto n = static_cast<std::size_t>(ns), m = static_cast<std::size_t>(nr);
+    r.assign(m, -1.0);
+    w.assign(n, -1.0);
+    drdc.assign(m * n, -1.0);
+    drdt.assign(m, -1.0);
+    dwdc.assign(n * n, -1.0);
+    dwdt.assign(n, -1.0);
+  }
+};
+
+void reference_jacobian(int ns, double ctot, std::vector<double> c, double t, int ncor, const int* icor,
+                        const double* fcor, Derivatives& d) {
+  const auto& bi = diviva::bireac;
+  const auto& br = diviva::brreac;
+  const double* rr = br.rreac;
+  const int* ir = bi.ireac;
+  int ierr = 0;
+  const int nr = diviva::bnreac.nr;
+  d.size(ns, nr);
+  diviva::mechja(1, ns, nr, diviva::bnreac.nm, diviva::bnreac.ng, diviva::bnreac.ntab, ir + bi.ipedu - 1,
+                 ir + bi.ipsto - 1, rr + br.ipa - 1, rr + br.ipb - 1, rr + br.ipe - 1, rr + br.ipx1 - 1,
+                 rr + br.ipx2 - 1, rr + br.ipx3 - 1, ir + bi.iptyp - 1, rr + br.ipeff - 1, rr + br.iptab - 1, ctot,
+                 c.data(), t, d.w.data(), ncor, icor, fcor, nr, d.r.data(), 0, 6, ierr, rr + br.ipf1 - 1,
+                 rr + br.ipf2 - 1, rr + br.ipf3 - 1, rr + br.ipf4 - 1, rr + br.ipf5 - 1, rr + br.ipf6 - 1,
+                 rr + br.ipf7 - 1, rr + br.ipf8 - 1, diviva::bhcp.hlhh, diviva::bhcp.hinf, ns, nr, d.drdc.data(),
+                 d.drdt.data(), d.dwdc.data(), d.dwdt.data());
+  ASSERT_EQ(ierr, 0);
+}
+
 struct Mismatch {
   int count = 0;
   std::string first;
@@ -110,6 +145,62 @@ void compare_at(diviva::MechanismView& view, int ns, std::vector<double> c, doub
   };
   check("R", r, r_ref);
   check("W", w, w_ref);
+}
+
+// The view's Jacobian path against mechja at one state.
+void compare_jacobian_at(diviva::MechanismView& view, int ns, std::vector<double> c, double t, int ncor,
+                         const int* icor, const double* fcor, Mismatch& m) {
+  double ctot = 0.0;
+  for (int i = 0; i < ns; ++i) ctot += c[static_cast<std::size_t>(i)];
+  Derivatives ref, got;
+  reference_jacobian(ns, ctot, c, t, ncor, icor, fcor, ref);
+  const int nr = view.reactions();
+  got.size(ns, nr);
+  view.jacobian(ctot, c.data(), t, got.w.data(), ncor, icor, fcor, got.r.data(), ns, nr, got.drdc.data(),
+                got.drdt.data(), got.dwdc.data(), got.dwdt.data(), 6);
+  auto check = [&](const char* what, const std::vector<double>& a, const std::vector<double>& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (bits(a[i]) != bits(b[i]) && m.count++ == 0) {
+        std::ostringstream o;
+        o << "Jacobian path " << what << "(" << i + 1 << ") at T = " << t << ": " << a[i] << " vs " << b[i];
+        m.first = o.str();
+      }
+    }
+  };
+  check("R", got.r, ref.r);
+  check("W", got.w, ref.w);
+  check("DRDC", got.drdc, ref.drdc);
+  check("DRDT", got.drdt, ref.drdt);
+  check("DWDC", got.dwdc, ref.dwdc);
+  check("DWDT", got.dwdt, ref.dwdt);
+  // The Jacobian path gives the rates of the plain path.
+  std::vector<double> r(static_cast<std::size_t>(nr)), w(static_cast<std::size_t>(ns));
+  view.rates(ctot, c.data(), t, w.data(), ncor, icor, fcor, r.data(), 6);
+  check("R of rates()", r, got.r);
+  check("W of rates()", w, got.w);
+}
+
+// The engine's species heat capacities and enthalpies (kept for the last
+// temperature) against calhcp, at new and repeated temperatures with
+// changing concentrations.
+void compare_thermo(int ns, Mismatch& m) {
+  std::vector<double> cp(static_cast<std::size_t>(ns)), h(cp), cp_ref(cp), h_ref(cp);
+  std::vector<double> c(static_cast<std::size_t>(ns));
+  for (const double t : {900.0, 900.0, 1650.5, 1650.5, 900.0, 3000.0}) {
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < ns; ++i) c[static_cast<std::size_t>(i)] = 1e-3 * (i + 1) * (1.0 + 0.1 * j) + t * 1e-9;
+      double cpmix = 0.0, cpmix_ref = 0.0;
+      int nout = 0;
+      qelsim::species_thermo(ns, c.data(), t, cp.data(), cpmix, h.data());
+      diviva::calhcp(ns, c.data(), t, diviva::bhcp.hlhh, diviva::bhcp.hinf, cp_ref.data(), cpmix_ref, h_ref.data(),
+                     nout);
+      bool same = bits(cpmix) == bits(cpmix_ref);
+      for (std::size_t i = 0; i < cp.size(); ++i) {
+        same = same && bits(cp[i]) == bits(cp_ref[i]) && bits(h[i]) == bits(h_ref[i]);
+      }
+      if (!same && m.count++ == 0) m.first = "species_thermo at T = " + std::to_string(t);
+    }
+  }
 }
 
 class RatesView : public qt::EngineTest {
@@ -152,10 +243,15 @@ class RatesView : public qt::EngineTest {
     std::vector<double> c(room, 0.0);
     for (int i = 0; i < ns; ++i) c[static_cast<std::size_t>(i)] = 1e-3 * (i + 1);
     compare_at(view, ns, c, 1234.5, 3, icor.data(), fcor.data(), m);
+    compare_jacobian_at(view, ns, c, 1234.5, 3, icor.data(), fcor.data(), m);
+    compare_jacobian_at(view, ns, c, 1234.5, 0, nullptr, nullptr, m);
+    compare_jacobian_at(view, ns, c, 2250.0, 0, nullptr, nullptr, m);
     // Nothing but one species: third bodies and products at zero.
     std::vector<double> z(room, 0.0);
     z[0] = 5.0;
     compare_at(view, ns, z, 1500.0, 0, nullptr, nullptr, m);
+    compare_jacobian_at(view, ns, z, 1500.0, 0, nullptr, nullptr, m);
+    compare_thermo(ns, m);
     EXPECT_EQ(m.count, 0) << m.first;
     EXPECT_GT(states, 7 * ns);
   }
