@@ -2,18 +2,29 @@
 # fuzz.sh [SECONDS]: builds the fuzz targets with clang (libFuzzer, with
 # AddressSanitizer and UndefinedBehaviorSanitizer) into build/fuzz, replays
 # every stored input of tests/fuzz/corpus/<target> once (seeds and the
-# inputs that once failed), then fuzzes each target for SECONDS (default 25)
-# seconds, all targets side by side.  New coverage is kept in a scratch
-# folder only; an input that fails is copied into the target's corpus
-# folder, to be committed with its fix as a regression input.
+# inputs that once failed), then fuzzes all targets side by side.
+#
+# Without SECONDS each target runs a fixed number of generated inputs from a
+# fixed seed, so the stage tries the same inputs on every machine and a
+# result repeats (about 20 s per target here; 300 s is the upper bound on a
+# slow machine).  With SECONDS (or QELKIN_FUZZ_SECONDS) each target fuzzes
+# for that long, with a new seed unless QELKIN_FUZZ_SEED is set: that is the
+# mode for searching.  New coverage is kept in a scratch folder only; an
+# input that fails is copied into the target's corpus folder, to be committed
+# with its fix as a regression input.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-secs=${1:-${QELKIN_FUZZ_SECONDS:-25}}
-# A fixed seed makes a run repeat the previous one's first inputs; set
-# QELKIN_FUZZ_SEED=0 for a new seed each time.
-seed=${QELKIN_FUZZ_SEED:-1}
+secs=${1:-${QELKIN_FUZZ_SECONDS:-}}
+if [ -n "$secs" ]; then
+  seed=${QELKIN_FUZZ_SEED:-0}
+else
+  seed=${QELKIN_FUZZ_SEED:-1}
+fi
 build=$top/build/fuzz
 targets=(format reader qelpre_config qelpre_mechanism qelpre_thermo qelpre_transport qelsim_problem)
+# Generated inputs per target in the repeatable mode.
+declare -A runs=([format]=30000 [reader]=20000 [qelpre_config]=800 [qelpre_mechanism]=250
+                 [qelpre_thermo]=1200 [qelpre_transport]=800 [qelsim_problem]=12000)
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQELKIN_FUZZ=ON -DQELKIN_TESTS=OFF -DQELKIN_GUI=OFF >/dev/null
@@ -39,11 +50,20 @@ for t in "${targets[@]}"; do
   fi
 done
 
-echo "== fuzz: ${secs} s per target"
+if [ -n "$secs" ]; then
+  echo "== fuzz: ${secs} s per target"
+else
+  echo "== fuzz: a fixed number of inputs per target"
+fi
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$scratch/$t"
-  "$build/tests/fuzz/fuzz_$t" -max_total_time="$secs" -seed="$seed" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+  if [ -n "$secs" ]; then
+    bound=(-max_total_time="$secs")
+  else
+    bound=(-runs="${runs[$t]}" -max_total_time=300)
+  fi
+  "$build/tests/fuzz/fuzz_$t" "${bound[@]}" -seed="$seed" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$scratch/$t-" "$scratch/$t" "$top/tests/fuzz/corpus/$t" >"$scratch/$t.log" 2>&1 &
   pids+=($!)
 done

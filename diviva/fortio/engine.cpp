@@ -271,6 +271,15 @@ class OutRecord {
 // a billion characters) ends the statement with the runtime's message for a
 // record longer than its record length instead of filling the memory.
 constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
+// Likewise the number of records slashes may end between two items: the
+// files' formats end a few at a time, a repeat count of a billion would write
+// for minutes.
+constexpr long kMaxRecordsWithoutItem = 1L << 20;
+// And the number of edits carried out between two items: nested repeat
+// counts of groups holding only position edits would otherwise keep a
+// statement busy for hours; a million is far more than any format of the files needs.
+constexpr long kMaxEditsWithoutItem = 1L << 20;
+constexpr const char* kTooManyEdits = "Format carries out more than 1048576 edits without an item";
 
 }  // namespace
 
@@ -317,7 +326,14 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
   int pc = 1;
   int rep = 0;
   bool data_seen = false;
+  long records_without_item = 0;
+  long edits_without_item = 0;
   for (;;) {
+    if (++edits_without_item > kMaxEditsWithoutItem) {
+      st.stat = IoStat::error;
+      st.message = kTooManyEdits;
+      return st;
+    }
     const Node& n = nodes[pc];
     if (control_edit(n, es, stack, sp, pc)) continue;
     const bool fits = n.op == Op::literal ? rec.reach(n.text.size()) <= kMaxRecord
@@ -348,6 +364,11 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         break;
       case Op::slash:
         for (int i = 0; i < n.w; ++i) {
+          if (++records_without_item > kMaxRecordsWithoutItem) {
+            st.stat = IoStat::error;
+            st.message = "Format writes more than 1048576 records without an item";
+            return st;
+          }
           emit(rec.buf);
           rec.clear();
         }
@@ -375,6 +396,8 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         std::size_t idx = cur.index() + 1;
         OutItem it = cur.next();
         data_seen = true;
+        records_without_item = 0;
+        edits_without_item = 0;
         std::string& out = rec.field();
         bool ok = true;
         bool bad_precision = false;
@@ -552,7 +575,13 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
   int pc = 1;
   int rep = 0;
   bool data_seen = false;
+  long edits_without_item = 0;
   for (;;) {
+    if (++edits_without_item > kMaxEditsWithoutItem) {
+      st.stat = IoStat::error;
+      st.message = kTooManyEdits;
+      return st;
+    }
     const Node& n = nodes[pc];
     if (control_edit(n, es, stack, sp, pc)) continue;
     switch (n.op) {
@@ -607,6 +636,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
         if (!cur.left()) return st;
         std::size_t idx = cur.index() + 1;
         InItem it = cur.next();
+        edits_without_item = 0;
         data_seen = true;
         bool ok = true;
         bool type_ok = true;

@@ -169,6 +169,29 @@ std::string file_name(int unit);
 // Text of the last error of this layer (for messages).
 std::string last_error();
 
+// ---- Records written again in place ----------------------------------------------
+
+// The place of one record of a file: for a record whose content is known only
+// later (a count), written first with a placeholder of the same width.
+struct RecordMark {
+  int unit = 0;
+  std::string path;       // the file the unit was connected to
+  long long offset = -1;  // where the record begins; -1: no place
+};
+
+// The place where the next record written to `unit` will begin (the unit is
+// connected as a write would connect it).  Offset -1 for a unit that is not
+// a file or cannot be opened.
+RecordMark next_record(int unit);
+
+// Writes one record over the record that begins at `mark`.  The old record
+// must still be there and have the same length, so nothing else in the file
+// moves; the unit keeps its position.  IoStat::error (and last_error()) when
+// the unit is no longer connected to that file, the record is not there or
+// has another length, or the format gives more than one record.  A write
+// that fails on the device is a write failure like any other.
+IoStat rewrite_record(const RecordMark& mark, std::string_view format, std::initializer_list<OutArg> items = {});
+
 // ---- Internal files ---------------------------------------------------------
 
 // Writes into a string: records are separated by '\n' (no trailing '\n').
@@ -205,6 +228,12 @@ void on_write_failure(WriteFailureHandler handler);
 // Flushes and closes every unit and ends the program with `status`; a unit
 // or the listing that could not be written makes the status non-zero.
 [[noreturn]] void stop(int status = 0);
+
+// The program's last word before stop() closes the units (say, the closing
+// record of a table that is written as it grows).  Run once, by the first
+// stop() after it is set; nullptr removes it.  One action at a time.
+using StopAction = void (*)();
+void at_stop(StopAction action);
 
 // For test and fuzzing harnesses that run a program's routines in-process:
 // called by stop() after every unit is closed, with the exit status, in

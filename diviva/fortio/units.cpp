@@ -432,6 +432,44 @@ class Table {
     return true;
   }
 
+  // Where the next record of a file unit begins; -1 for other units.
+  long long next_offset(Unit& u) {
+    if (u.stream != Stream::file || !u.fp || u.scratch) return -1;
+    const off_t off = ftello(u.fp);
+    return off < 0 ? -1 : static_cast<long long>(off);
+  }
+
+  // Writes `rec` over the record at the mark, which must have its length.
+  IoStat rewrite(const RecordMark& m, std::string_view rec) {
+    Unit* u = find(m.unit);
+    if (!u || u->stream != Stream::file || !u->fp || u->scratch || m.offset < 0 || u->path != m.path) {
+      last_error = "No record to write again on unit " + unit_text(m.unit);
+      return IoStat::error;
+    }
+    if (u->read_only != 0) {
+      fail_unit(*u, reason_text(u->read_only));
+      return IoStat::error;
+    }
+    // What the unit holds back goes out first: the old record may be in it.
+    if (!flush_fp(*u)) return IoStat::error;
+    const int fd = fileno(u->fp);
+    std::string old(rec.size() + 1, '\0');
+    const auto at = static_cast<off_t>(m.offset);
+    if (pread(fd, old.data(), old.size(), at) != static_cast<ssize_t>(old.size()) || old.find('\n') != rec.size()) {
+      last_error = "No record of " + std::to_string(rec.size()) + " characters to write again at offset " +
+                   std::to_string(m.offset) + " of file '" + u->name + "'";
+      return IoStat::error;
+    }
+    errno = 0;
+    if (pwrite(fd, rec.data(), rec.size(), at) != static_cast<ssize_t>(rec.size())) {
+      fail_unit(*u, reason_text(errno));
+      return IoStat::error;
+    }
+    // Input that the stream read ahead holds the old record: drop it.
+    fseeko(u->fp, ftello(u->fp), SEEK_SET);
+    return IoStat::ok;
+  }
+
   void flush_unit(Unit& u) {
     if (u.stream == Stream::out) flush_out();
     if (u.fp && flush_fp(u)) u.dirty = false;
@@ -485,6 +523,7 @@ Table& table() {
 
 WriteFailureHandler failure_handler = nullptr;
 StopHook stop_hook = nullptr;
+StopAction stop_action = nullptr;
 
 // Reports a write failure noted by the table.  A file goes through the
 // program's handler and ends the program.  A listing that cannot be written
@@ -710,6 +749,39 @@ std::string file_name(int unit) {
 
 std::string last_error() { return table().last_error; }
 
+// ---- records written again in place ---------------------------------------------
+
+RecordMark next_record(int unit) {
+  Table& t = table();
+  RecordMark m;
+  m.unit = unit;
+  if (Unit* u = t.get(unit)) {
+    m.path = u->path;
+    m.offset = t.next_offset(*u);
+  }
+  check_failures();
+  return m;
+}
+
+IoStat rewrite_record(const RecordMark& mark, std::string_view format, std::initializer_list<OutArg> items) {
+  const Format& f = detail::parse_format(format);
+  if (!f.error.empty()) fatal(format, f, where_text(mark.unit));
+  Table& t = table();
+  int count = 0;
+  std::string rec;
+  Status st = detail::format_write(f, detail::as_span(items), [&](std::string_view r) {
+    if (++count == 1) rec = r;
+  });
+  if (st.stat != IoStat::ok) fatal_transfer(where_text(mark.unit), st.message);
+  if (count != 1) {
+    t.last_error = "A record written again must be one record " + where_text(mark.unit);
+    return IoStat::error;
+  }
+  const IoStat s = t.rewrite(mark, rec);
+  check_failures();
+  return s;
+}
+
 // ---- internal files -------------------------------------------------------------
 
 std::string write_string(std::string_view format, std::initializer_list<OutArg> items) {
@@ -778,11 +850,17 @@ void on_write_failure(WriteFailureHandler handler) { failure_handler = handler; 
 
 void set_stop_hook(StopHook hook) { stop_hook = hook; }
 
+void at_stop(StopAction action) { stop_action = action; }
+
 void stop(int status) {
   // A failure met while ending (a buffer that does not go out) is reported
   // through the handler once; its own stop() then ends the program.
   static int depth = 0;
   ++depth;
+  if (StopAction a = stop_action) {
+    stop_action = nullptr;
+    a();
+  }
   Table& t = table();
   t.shutdown();
   if (t.failed() && depth == 1) check_failures();

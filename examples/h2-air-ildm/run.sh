@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the hydrogen-air ILDM case: "1d" (default) or "2d" table.
-# Usage: examples/h2-air-ildm/run.sh [1d|2d] [build directory]
+# Runs the hydrogen-air ILDM case: "1d" (default) or "2d" table, or
+# "2d-from-1d": the 1d table first, then a 2d table grown from it (ILDM 2).
+# Usage: examples/h2-air-ildm/run.sh [1d|2d|2d-from-1d] [build directory]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -10,6 +11,11 @@ run="$top/build/h2-air-ildm-$dim"
 rm -rf "$run"; mkdir -p "$run"
 cp "$here/fort.2.$dim" "$run/fort.2"
 cp "$top/examples/h2-air/fort.4" "$top/examples/h2-air/fort.9" "$run/"
+if [ "$dim" = 2d-from-1d ]; then
+  # The start table: the table file of a one-dimensional run.
+  "$0" 1d "$build" > /dev/null
+  cp "$top/build/h2-air-ildm-1d/fort.94" "$run/fort.93"
+fi
 cd "$run"
 "$build/qelpre/qelpre" </dev/null > qelpre.log
 "$build/qelsim/qelsim" </dev/null > qelsim.log

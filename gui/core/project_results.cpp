@@ -58,8 +58,10 @@ void Project::_readOutData(QIODevice& device, bool final) {
       return;
     }
     const QByteArray line = device.readLine();
+    // While the engine runs, a line is taken once its end is written; the
+    // rest of a line still being written is read again at the next call.
+    if (!final && !line.endsWith('\n')) continue;
     if (line.trimmed().isEmpty()) continue;
-    if (device.atEnd() && !final) continue;
     const char first = line.at(0);
     bool zoneTitle = false;
     if (first == '%') {

@@ -211,9 +211,15 @@ void Generator::read_restart() {
 void Generator::solve_origins(double* smf) {
   const int n = g.n, nc = g.nc;
   for (int i = 1; i <= g.nvert; ++i) {
+    const int code = g.iret[sz(i - 1)];
     calipm(0, i, g.ndim, g.nvert, g.nprop, g.prop.data(), g.iret.data(), n, nc, g.nzev, g.mixfra, nrv, g.rv.data(),
            g.cmat.data(), btauco.tauco.data(), g.t.data(), g.tinv.data(), g.b.data(), g.liw, g.iwork, g.lrw, g.rwork,
            g.ipar, g.rpar, 6);
+    // A boundary vertex of a start table that is extended stays one.
+    if (g.mode == 1 && code == -1 && g.iret[sz(i - 1)] == 0) {
+      g.iret[sz(i - 1)] = -1;
+      g.prop[sz(static_cast<long long>(i - 1) * g.nprop + blocor.ilpar - 1)] = -1.0;
+    }
   }
   if (g.mode == 1) {
     std::copy_n(g.prop.data() + (blocor.ilstat - 1), n, smf);

@@ -151,7 +151,10 @@ void inpdat(int ndim, int n2dim, int& ncell, int& nvert, int n, int /*nc*/, int 
   ncell = s.ncell;
   nvert = s.nvert;
 
-  std::fill(iret, iret + nvert, 0);
+  // Extending by one dimension, a vertex on the domain boundary of the
+  // start table stays a boundary vertex: re-solved from its own state it
+  // would come back as solved, and the table would grow past the boundary.
+  for (int v = 1; v <= nvert; ++v) iret[sz(v - 1)] = mode == 1 && s.iret[sz(v - 1)] == -1 ? -1 : 0;
   std::fill(prop, prop + sz(static_cast<long long>(nprop) * mvert), 0.0);
 
   // Properties matched by name; positions beyond either row are not taken.

@@ -54,6 +54,27 @@ void write_entries(int unit, const char* fmt, double time, double p, double t, c
   }
 }
 
+// Point store records: the point line and the value lines as written, and
+// the point line as read back (the count field skipped).
+constexpr const char* fmt_point = "('>TIM',I3,6X,4(1X,1PE12.5))";
+constexpr const char* fmt_point_in = "(13X,5(1X,1PE12.5))";
+constexpr const char* fmt_values = "(6(1X,1PE12.5))";
+
+// The state of an output point as the point store gives it back: through
+// the store's records, so with the store's six significant digits.
+bool as_stored(int npt, double& time, double& t, double& p, double& ctot, std::vector<double>& y) {
+  double v4[4] = {0, 0, 0, 0};
+  if (fio::read_string(fio::write_string(fmt_point, {npt, time, t, p, ctot}), fmt_point_in,
+                       {std::span<double>(v4, 4)}) != IoStat::ok) {
+    return false;
+  }
+  time = v4[0];
+  t = v4[1];
+  p = v4[2];
+  ctot = v4[3];
+  return fio::read_string(fio::write_string(fmt_values, {y}), fmt_values, {y}) == IoStat::ok;
+}
+
 }  // namespace
 
 void horou1(int npt, int nspec, const std::string* names, double time, int unit6, int unit8, const double* y,
@@ -113,8 +134,13 @@ void horou1(int npt, int nspec, const std::string* names, double time, int unit6
 
   // 4. Point record.
   const int nsep = bout.kgsen != 0 ? 1 : bsens.npar() + 1;
-  fio::write(unit8, "('>TIM',I3,6X,4(1X,1PE12.5))", {npt, time, t, p, ctot});
-  fio::write(unit8, "(6(1X,1PE12.5))", {std::span<const double>(y, static_cast<std::size_t>(nsep * neq))});
+  fio::write(unit8, fmt_point, {npt, time, t, p, ctot});
+  fio::write(unit8, fmt_values, {std::span<const double>(y, static_cast<std::size_t>(nsep * neq))});
+
+  // 5. The row of the result table, from the point as the store keeps it.
+  double ts = time;
+  std::vector<double> ys(y, y + neq);
+  if (as_stored(npt, ts, t, p, ctot, ys)) result_table_point(npt, nspec, neq, names, ts, t, p, ctot, ys.data());
 }
 
 void horio2(int ndim, int ifirst, int ilast, int unit8, int npt, double* time, double* t, double* p, double* ctot,
@@ -135,9 +161,9 @@ void horio2(int ndim, int ifirst, int ilast, int unit8, int npt, double* time, d
   const int nw = ilast - ifirst + 1;
   for (int l = 1; l <= npt; ++l) {
     double v4[4] = {0, 0, 0, 0};
-    IoStat st = fio::read(unit8, "(13X,5(1X,1PE12.5))", {std::span<double>(v4, 4)});
+    IoStat st = fio::read(unit8, fmt_point_in, {std::span<double>(v4, 4)});
     if (st == IoStat::ok) {
-      st = fio::read(unit8, "(6(1X,1PE12.5))", {std::span<double>(vals.data(), static_cast<std::size_t>(ndim))});
+      st = fio::read(unit8, fmt_values, {std::span<double>(vals.data(), static_cast<std::size_t>(ndim))});
     }
     if (st != IoStat::ok) {
       fio::write(fio::star, "*", {" error in reading NFILE8 at point", l});

@@ -33,44 +33,29 @@ void horou2(int nca, int nspec, int ndim, int neq, const std::string* names, int
   // 2. The state of every output point.
   horio2(ndim, 1, neq, unit8, npt, time, t, p, ctot, y);
   auto yy = [&](int l, int i) -> double& { return y[(l - 1) + static_cast<std::ptrdiff_t>(i - 1) * npt]; };
-  // The detonation state holds mass fractions: concentrations from here on,
-  // as for the other models.
-  if (boptl.ideton != 0) {
-    std::vector<double> point(static_cast<std::size_t>(neq)), c(static_cast<std::size_t>(nspec));
+  // One point at a time through the conversions of the result table.
+  std::vector<double> point(static_cast<std::size_t>(neq));
+  auto each_point = [&](auto&& convert) {
     for (int l = 1; l <= npt; ++l) {
       for (int i = 1; i <= neq; ++i) point[static_cast<std::size_t>(i - 1)] = yy(l, i);
-      detonation_concentrations(nspec, point.data(), ctot[l - 1], c.data());
-      for (int i = 1; i <= nspec; ++i) yy(l, i) = c[static_cast<std::size_t>(i - 1)];
+      convert(l, point.data());
+      for (int i = 1; i <= neq; ++i) yy(l, i) = point[static_cast<std::size_t>(i - 1)];
     }
-  }
+  };
+  // The detonation state holds mass fractions: concentrations from here on,
+  // as for the other models.
+  if (boptl.ideton != 0) each_point([&](int l, double* v) { point_concentrations(nspec, neq, ctot[l - 1], v); });
 
   // 3. Trajectory file for the manifold stages.
   if (bout.kildm != 0) write_trajectory_file(nspec, npt, time, t, ctot, y, ipar[kIeq]);
 
   // 4. Species quantity.
-  std::string header = " Concentrations (mol/m**3)  ";
-  std::string third = " conc.  ";
-  if (bout.kmole == 1) {
-    header = "      Mole fractions        ";
-    for (int l = 1; l <= npt; ++l) {
-      for (int i = 1; i <= nspec; ++i) yy(l, i) /= ctot[l - 1];
-    }
-  } else if (bout.kmass == 1) {
-    header = "      Mass fractions        ";
-    third = "h(J/kg) ";
-    for (int l = 1; l <= npt; ++l) {
-      for (int i = 1; i <= nspec; ++i) cvec[i - 1] = yy(l, i);
-      double rho = 0, h = 0, pp = 0;
-      int ierr = 0;
-      mass_fractions(nspec, t[l - 1], ctot[l - 1], cvec, svec, rho, h, pp, ierr);
-      for (int i = 1; i <= nspec; ++i) yy(l, i) = svec[i + 1];
-      ctot[l - 1] = svec[0];
-    }
-  }
+  const TableQuantity q = result_table_quantity();
+  each_point([&](int l, double* v) { point_table_quantities(nspec, t[l - 1], ctot[l - 1], v, cvec, svec); });
 
   // 5. Result table and trajectory plot file.
-  const std::string titles[4] = {"  t(s)  ", "  T(K)  ", third, " P(BAR) "};
-  stoplo(nca, neq, npt, header, titles, names, time, t, ctot, p, y, 28, 29);
+  const std::string titles[4] = {"  t(s)  ", "  T(K)  ", q.third, " P(BAR) "};
+  stoplo(nca, neq, npt, q.header, titles, names, time, t, ctot, p, y, 28, 29);
 
   // 6.-10. Printed tables, plots and sensitivity tables.
   const bool sens_tables = (bout.klsen != 0 && bsens.nrsen() > 0) || bsens.nisen() > 0;
@@ -101,21 +86,19 @@ void stoplo(int nca, int neq, int npt, const std::string& header, const std::str
   }
   fio::flush(unit28);
 
-  // Result table.
-  const int ncol = std::min(neq, 1000);
-  fio::write(unit29, "('>DATA',I5,A28)", {npt, header});
-  fio::write(unit29, "(3X,A8,6X,1PE25.18)");
-  std::vector<std::string> tit;
-  for (int k = 0; k < 4; ++k) tit.push_back(pad8(titles[k]));
-  for (int i = 1; i <= ncol; ++i) tit.push_back(pad8(names[i - 1]));
-  fio::write(unit29, "(1(1X,2X,A14,2X,1003(2X,A14,2X)))", {tit});
-  for (int j = 1; j <= npt; ++j) {
-    row.assign({t[j - 1], temp[j - 1], c3[j - 1], p[j - 1]});
-    for (int i = 1; i <= ncol; ++i) row.push_back(yv(j, i));
-    fio::write(unit29, "(1(1X,1004(E17.9E3,1X)))", {row});
+  // Result table: the block of this data set was written while it ran, or
+  // is written now.
+  if (!result_table_close(npt, header)) {
+    const int ncol = std::min(neq, 1000);
+    write_result_heading(unit29, npt, header, titles, names, ncol);
+    for (int j = 1; j <= npt; ++j) {
+      row.assign({t[j - 1], temp[j - 1], c3[j - 1], p[j - 1]});
+      for (int i = 1; i <= ncol; ++i) row.push_back(yv(j, i));
+      write_result_row(unit29, row);
+    }
+    write_result_closing(unit29);
+    fio::flush(unit29);
   }
-  fio::write(unit29, "('<    ',75X)");
-  fio::flush(unit29);
 
   // The exothermic centre's summary belongs to that model, which is refused
   // before the first data set.

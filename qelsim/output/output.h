@@ -4,6 +4,7 @@
 // the result table fort.29 with the trajectory plot file fort.28.
 
 #include <string>
+#include <vector>
 
 namespace qelsim {
 
@@ -22,5 +23,35 @@ void horou2(int nca, int nspec, int ndim, int neq, const std::string* names, int
 void stoplo(int nca, int neq, int npt, const std::string& header, const std::string* titles,
             const std::string* names, const double* t, const double* temp, const double* c3, const double* p,
             const double* y, int unit28, int unit29);
+
+// Result table fort.29.  Heading and third-column title of the species
+// quantity that the options ask for.
+struct TableQuantity {
+  std::string header;  // 28 characters
+  std::string third;   // 8 characters
+};
+TableQuantity result_table_quantity();
+// One output point, as read back from the point store, made a row of the
+// table: the species of a detonation state (mass fractions) as
+// concentrations (y holds the NEQ values of the point) ...
+void point_concentrations(int nspec, int neq, double ctot, double* y);
+// ... then the species (concentrations) in the quantity of the table, with
+// the value of the third column (the total concentration on entry).  cvec
+// and svec are work vectors of NSPEC + 2 values.
+void point_table_quantities(int nspec, double t, double& third, double* y, double* cvec, double* svec);
+// Records of a block: heading, blank and title lines; a row; the closing line.
+void write_result_heading(int unit, int npt, const std::string& header, const std::string* titles,
+                          const std::string* names, int ncol);
+void write_result_row(int unit, const std::vector<double>& row);
+void write_result_closing(int unit);
+// Output point NPT of the running data set, with the values the point store
+// keeps: the row goes to the table at once (the first point begins the
+// block).
+void result_table_point(int npt, int nspec, int neq, const std::string* names, double time, double t, double p,
+                        double ctot, const double* y);
+// End of the data set: closes the block begun by result_table_point.  True
+// when it holds the data set's NPT rows under this heading; otherwise the
+// caller writes the block whole.
+bool result_table_close(int npt, const std::string& header);
 
 }  // namespace qelsim

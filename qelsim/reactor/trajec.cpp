@@ -64,7 +64,12 @@ int first_nonfinite(int n, const double* y) {
 }
 
 void report_nonfinite(double t, const std::string& variable, double value) {
-  fio::write(iun6, "(' ',5X,'ERROR - STATE NOT FINITE AT T =',1PE12.5,' S: ',A,' =',1PE12.5)", {t, variable, value});
+  // The detonation model integrates over the distance behind the shock.
+  if (boptl.ideton != 0) {
+    fio::write(iun6, "(' ',5X,'ERROR - STATE NOT FINITE AT X =',1PE12.5,' M: ',A,' =',1PE12.5)", {t, variable, value});
+  } else {
+    fio::write(iun6, "(' ',5X,'ERROR - STATE NOT FINITE AT T =',1PE12.5,' S: ',A,' =',1PE12.5)", {t, variable, value});
+  }
 }
 
 void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw) {

@@ -272,6 +272,31 @@ TEST(InternalFiles, RecordsOfAbsurdLengthAreRefusedNotBuilt) {
     EXPECT_EQ(st.message, "End of record");
     EXPECT_EQ(produced, 0u);
   }
+  // Likewise slashes that would end a billion records between two items.
+  for (std::string_view format : {"(999900000/I5)", "(I1,999(999999/),I1)"}) {
+    SCOPED_TRACE(format);
+    const detail::Format f = detail::parse_format_text(format);
+    ASSERT_TRUE(f.error.empty()) << f.error;
+    const std::array<fio::OutArg, 2> items = {7, 8};
+    const detail::Status st = detail::format_write(f, items, [](std::string_view) {});
+    EXPECT_EQ(st.stat, IoStat::error);
+    EXPECT_EQ(st.message, "Format writes more than 1048576 records without an item");
+  }
+  EXPECT_EQ(fio::write_string("(I1,1000(1000/),I1)", {1, 2}).size(), 1000002u);
+  // And groups of position edits repeated ten billion times, in a read and a
+  // write.
+  {
+    const detail::Format f = detail::parse_format_text("(I1,99999(99999(9X)),I1)");
+    ASSERT_TRUE(f.error.empty()) << f.error;
+    const std::array<fio::OutArg, 2> out = {7, 8};
+    EXPECT_EQ(detail::format_write(f, out, [](std::string_view) {}).message,
+              "Format carries out more than 1048576 edits without an item");
+    int a = 0, b = 0;
+    const std::array<fio::InArg, 2> in = {a, b};
+    EXPECT_EQ(detail::format_read(f, in, [](std::string& r) { r = "1 2"; return true; }, false).message,
+              "Format carries out more than 1048576 edits without an item");
+    EXPECT_EQ(a, 1);
+  }
   // A record of a hundred thousand characters is still written whole.
   EXPECT_EQ(fio::write_string("(I100000)", {5}).size(), 100000u);
 }
@@ -426,6 +451,85 @@ TEST(ProgramEnd, AStopHookTakesThePlaceOfTheProcessEnd) {
   }
   fio::set_stop_hook(nullptr);
   EXPECT_EQ(read_file("fort.3"), "line\n");
+}
+
+// A count known only at the end: the heading is written with a placeholder
+// and written again in place once the rows are there.
+TEST_F(Units, ARecordIsWrittenAgainInPlaceWithoutMovingTheRest) {
+  write_file("fort.29", "left over from an earlier run\n");
+  const fio::RecordMark head = fio::next_record(29);
+  EXPECT_EQ(head.offset, 0);
+  fio::write(29, "('>DATA',I5,A4)", {0, "  ab"});
+  fio::write(29, "(F6.2)", {1.5});
+  const fio::RecordMark row2 = fio::next_record(29);
+  EXPECT_EQ(row2.offset, 15 + 7);
+  fio::write(29, "(F6.2)", {2.5});
+  fio::flush(29);
+  // Another reader sees the placeholder, then the count.
+  EXPECT_EQ(read_file("fort.29"), ">DATA    0  ab\n  1.50\n  2.50\n");
+  ASSERT_EQ(fio::rewrite_record(head, "('>DATA',I5,A4)", {2, "  ab"}), IoStat::ok);
+  EXPECT_EQ(read_file("fort.29"), ">DATA    2  ab\n  1.50\n  2.50\n");
+  // The unit goes on where it was.
+  fio::write(29, "('<')");
+  ASSERT_EQ(fio::rewrite_record(row2, "(F6.2)", {9.5}), IoStat::ok);
+  fio::close(29);
+  EXPECT_EQ(read_file("fort.29"), ">DATA    2  ab\n  1.50\n  9.50\n<\n");
+}
+
+TEST_F(Units, ARecordIsNotWrittenAgainWhereItWouldMoveOrHasGone) {
+  const fio::RecordMark head = fio::next_record(21);
+  fio::write(21, "(A)", {"count    7"});
+  fio::write(21, "(A)", {"row"});
+  struct Case {
+    const char* format;
+    const char* text;
+  };
+  for (const Case& c : {Case{"(A)", "count    77"}, Case{"(A)", "count 7"}, Case{"(A,/)", "count    7"}}) {
+    SCOPED_TRACE(std::string(c.format) + c.text);
+    EXPECT_EQ(fio::rewrite_record(head, c.format, {c.text}), IoStat::error);
+  }
+  fio::flush(21);
+  EXPECT_EQ(read_file("fort.21"), "count    7\nrow\n");
+  // Rewound and written anew: the old record is gone.
+  fio::rewind(21);
+  fio::write(21, "(A)", {"new"});
+  EXPECT_EQ(fio::rewrite_record(head, "(A)", {"count    8"}), IoStat::error);
+  // Closed, or connected to another file: the mark no longer holds.
+  fio::close(21);
+  EXPECT_EQ(fio::rewrite_record(head, "(A)", {"new"}), IoStat::error);
+  ASSERT_EQ(fio::open(21, "other"), IoStat::ok);
+  fio::write(21, "(A)", {"new"});
+  EXPECT_EQ(fio::rewrite_record(head, "(A)", {"old"}), IoStat::error);
+  EXPECT_EQ(fio::next_record(fio::star).offset, -1);  // standard output has no places
+  fio::close(21);
+  EXPECT_EQ(read_file("fort.21"), "new\n");
+  EXPECT_EQ(read_file("other"), "new\n");
+}
+
+TEST(ProgramEnd, TheStopActionWritesBeforeTheUnitsAreClosedOnce) {
+  qelkin::testing::WorkDir wd;
+  struct Stopped {
+    int status;
+  };
+  static int runs = 0;
+  runs = 0;
+  fio::set_stop_hook([](int status) { throw Stopped{status}; });
+  fio::at_stop([] {
+    ++runs;
+    fio::write(29, "('<')");
+  });
+  const char* expected[2] = {"row\n<\n", "row\n"};  // the second stop runs no action
+  for (const char* e : expected) {
+    try {
+      fio::write(29, "(A)", {"row"});
+      fio::stop(1);
+    } catch (const Stopped& s) {
+      EXPECT_EQ(s.status, 1);
+    }
+    EXPECT_EQ(read_file("fort.29"), e);
+  }
+  fio::set_stop_hook(nullptr);
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

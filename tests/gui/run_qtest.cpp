@@ -253,6 +253,65 @@ class RunTest : public QObject {
     QCOMPARE(p.getCurrentExecutor(), 0);
     QVERIFY(p.getExecutors()[1].output.isEmpty());
   }
+  // The progress follows the result table as the engine writes it, a row at
+  // a time; the polls are made by the test, between the steps of writing.
+  void progressFollowsTheGrowingTable() {
+    QTemporaryDir dir;
+    Project p(opts);
+    h2Air(p, dir.path());  // end time 1.0E-3 s
+    p.clearExecutors();
+    // A stand-in for the engine that runs until the test lets it end.
+    const QString engine = dir.filePath(QStringLiteral("engine.sh"));
+    QFile e(engine);
+    QVERIFY(e.open(QIODevice::WriteOnly));
+    e.write("#!/bin/sh\nwhile [ ! -e done ]; do sleep 0.02; done\n");
+    e.close();
+    e.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QString()), 0);
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(p.getStatus(), int(Project::Running), kRunTimeoutMs);
+
+    QFile table(dir.filePath(QStringLiteral("fort.29")));
+    QVERIFY(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    auto write = [&table](const QByteArray& text) {
+      table.write(text);
+      table.flush();
+    };
+    auto poll = [&p] {
+      QMetaObject::invokeMethod(&p, "readOutput");
+      return p.progressPromille();
+    };
+    // Rows of the time k * 1.0E-4 s in the engine's 18-character columns.
+    auto row = [](int k) {
+      const QByteArray t = k == 0    ? QByteArray("0.000000000E+000")
+                           : k < 10 ? "0." + QByteArray::number(k) + "00000000E-003"
+                                    : QByteArray("0.100000000E-002");
+      return "  " + t + "  0.100000000E+004  0.400000000E+002  0.101325000E+001\n";
+    };
+    write(">DATA    0      Mole fractions        \n\n"
+          "           t(s)              T(K)             conc.             P(BAR)\n");
+    QCOMPARE(poll(), 0);
+    // Three rows and the first half of the fourth, which is not taken yet.
+    write(row(0) + row(1) + row(2) + row(3).left(30));
+    QVERIFY(qAbs(poll() - 200) <= 1);
+    QCOMPARE(p.getOutData()[0].values.size(), 3);
+    write(row(3).mid(30) + row(4) + row(5) + row(6));
+    QVERIFY(qAbs(poll() - 600) <= 1);
+    write(row(7) + row(8) + row(9) + row(10) + "<    \n");
+    QVERIFY(qAbs(poll() - 1000) <= 1);
+    table.close();
+
+    // The end of the run reads the table once more, with nothing taken twice.
+    QFile done(dir.filePath(QStringLiteral("done")));
+    QVERIFY(done.open(QIODevice::WriteOnly));
+    done.close();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+    QCOMPARE(p.getOutData().size(), 4);
+    QCOMPARE(p.getOutData()[0].values.size(), 11);
+    QCOMPARE(p.getOutData()[0].values[3], 3.0e-4f);
+    QVERIFY(qAbs(p.progressPromille() - 1000) <= 1);
+  }
 };
 
 QELGUI_TEST_MAIN(RunTest)

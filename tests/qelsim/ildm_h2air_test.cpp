@@ -24,6 +24,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/masres.h"
+#include "h2air_ildm.h"
 #include "qelsim_support.h"
 
 namespace {
@@ -34,27 +35,10 @@ using qelkin::testing::read_file;
 using qelkin::testing::write_file;
 using Vec = std::vector<double>;
 
-// State: h, p, then H2 O2 H O OH H2O HO2 H2O2 N2 AR (mol/kg).
-constexpr int ns = 10, n = ns + 2, nc = 7, ndim = 1;
-// Atoms of H, O, N, Ar in each species.
-constexpr int atoms[ns][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0},
-                              {2, 1, 0, 0}, {1, 2, 0, 0}, {2, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}};
-
-std::array<double, 4> elements(const double* x) {
-  std::array<double, 4> e{};
-  for (int i = 0; i < ns; ++i)
-    for (int k = 0; k < 4; ++k) e[static_cast<std::size_t>(k)] += atoms[i][k] * x[2 + i];
-  return e;
-}
-
-struct Table {
-  int nprop = ndim + 4 * n + 15, ncel1 = 0, ncel2 = 0, nvert = 0, nd = ndim, nspec = 0, nreac = 0, mix = 0;
-  std::vector<int> iy = std::vector<int>(5000), ivert = std::vector<int>(10000), icord = std::vector<int>(5000),
-                   iret = std::vector<int>(5000);
-  Vec prop = Vec(static_cast<std::size_t>(ndim + 4 * n + 15) * 5000), cmat = Vec(nc * n);
-  std::vector<std::string> names = std::vector<std::string>(ndim + 4 * n + 15);
-  const double* state(int v) const { return prop.data() + static_cast<std::ptrdiff_t>(v - 1) * nprop + ndim; }
-};
+using qs::testing::h2air::n;
+using qs::testing::h2air::Split;
+using qs::testing::h2air::Table;
+constexpr int nc = 7, ndim = 1;
 
 // Residual of the full mechanism for DASSL: y' - f(y).
 void res(double t, const double* y, const double* yp, double* delta, int& ires, double* rpar, int* ipar) {
@@ -67,30 +51,7 @@ void res(double t, const double* y, const double* yp, double* delta, int& ires, 
   for (int i = 0; i < n; ++i) delta[i] = yp[i] - delta[i];
 }
 
-// Ordered decomposition of the finite-difference Jacobian at x: the first
-// NC columns of VR span the slow subspace, rows NC+1.. of VL the left fast one.
-struct Split {
-  Vec vl = Vec(n * n), vr = Vec(n * n), wr = Vec(n), wi = Vec(n), f = Vec(n);
-};
-
-Split split_at(const double* x0) {
-  Split s;
-  Vec x(x0, x0 + n), a(n * n), vs(n * n), rw(2 * n * n + 1000);
-  std::vector<int> iw(10 * n), bw(n);
-  int ierr = 0;
-  diviva::qeljac(0, qs::masres, n, 0.0, x.data(), s.f.data(), a.data(), nullptr, nullptr, qs::bparm.rpar.data(),
-                 qs::bparm.ipar.data(), 6, ierr);
-  EXPECT_EQ(ierr, 0);
-  int mdim = nc;
-  double c1 = 0, c2 = 0;
-  ierr = 0;
-  diviva::qelevc(1, n, a.data(), n, mdim, 0.0, "D", "T", s.wr.data(), s.wi.data(), s.vl.data(), n, s.vr.data(), n,
-                 vs.data(), n, c1, c2, rw.data(), static_cast<int>(rw.size()), iw.data(), static_cast<int>(iw.size()),
-                 bw.data(), n, qs::bparm.rpar.data(), qs::bparm.ipar.data(), 6, ierr);
-  EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(mdim, nc);
-  return s;
-}
+qs::testing::h2air::Split split_at(const double* x) { return qs::testing::h2air::split_at(x, nc); }
 
 class H2AirIldm : public qs::testing::EngineTest {
  protected:
@@ -128,27 +89,10 @@ TEST_F(H2AirIldm, VerticesHaveNoFastSourceComponentAndKeepTheConservedValues) {
   const auto v = solved_in_order();
   ASSERT_GE(v.size(), 8u) << read_file("listing.txt");
   const double* x0 = t_.state(1);
-  const auto e0 = elements(x0);
   for (int iv : v) {
     const double* x = t_.state(iv);
-    EXPECT_NEAR(x[0], x0[0], 1e-9 * std::abs(x0[0])) << "enthalpy, vertex " << iv;
-    EXPECT_NEAR(x[1], x0[1], 1e-9 * x0[1]) << "pressure, vertex " << iv;
-    const auto e = elements(x);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(e[k], e0[k], 1e-9 * (e0[k] + 1.0)) << "element " << k << ", vertex " << iv;
-    // The state step along the fast directions that would remove the fast
-    // part of f, d = sum_k VR(:, k) (VL(k, :) f) / lambda_k, in the scaled
-    // root-mean-square norm of the point solver's Newton iteration (relative
-    // tolerance 1e-4, scale max(|x_i|, 0.1)).
-    const Split s = split_at(x);
-    Vec d(n, 0.0);
-    for (int r = nc; r < n; ++r) {
-      double c = 0.0;
-      for (int j = 0; j < n; ++j) c += s.vl[r + j * n] * s.f[j];
-      for (int i = 0; i < n; ++i) d[i] += s.vr[i + r * n] * c / s.wr[r];
-    }
-    double rms = 0.0;
-    for (int i = 0; i < n; ++i) rms += std::pow(d[i] / std::max(std::abs(x[i]), 0.1), 2);
-    rms = std::sqrt(rms / n);
+    qs::testing::h2air::expect_conserved(x, x0, "vertex " + std::to_string(iv));
+    const double rms = qs::testing::h2air::fast_step_rms(x, nc);
     EXPECT_LE(rms, 1e-4) << "vertex " << iv;
   }
 }

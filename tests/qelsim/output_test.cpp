@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,93 @@ TEST_F(OutputFiles, OutputTimeListingFourEntriesPerLine) {
   qelsim::bout.kinte = 0;
   qelsim::bout.kmole = 0;
   EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("listing.txt")), golden("golden.listing"));
+}
+
+// The result table while a data set runs: after k output points it holds the
+// heading (with the count k), the blank and title lines and k rows, on the
+// disk for another reader; at the end of the data set the block is the one
+// written whole from the point store.
+class GrowingResultTable : public qt::EngineTest {
+ protected:
+  void SetUp() override {
+    qt::EngineTest::SetUp();
+    qelsim::bout = qelsim::Bout{};
+    qelsim::boptl.itemp = 0;
+    qelsim::boptl.ideton = 0;
+    qelsim::bsens.words.fill(0);
+    diviva::bsspv.sspv[0] = 0.002;
+    diviva::bsspv.sspv[1] = 0.032;
+  }
+  void TearDown() override {
+    qelsim::bout = qelsim::Bout{};
+    qt::EngineTest::TearDown();
+  }
+  // fort.29 as another program sees it now, trailing blanks dropped.
+  static std::string seen() {
+    std::ifstream in("fort.29");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return rstrip_lines(ss.str());
+  }
+  // End of a data set of npt points of two species and the temperature.
+  void end_of_data_set(int nca, int npt) {
+    std::vector<double> cvec(5), svec(5), time(npt), t(npt), ctot(npt), p(npt), y(3 * npt);
+    const double smax[3] = {1, 1, 1};
+    int ipar[20] = {};
+    qt::with_listing("end.txt", [&] {
+      qelsim::horou2(nca, 2, 3, 3, names, 8, 6, 0, npt, cvec.data(), svec.data(), time.data(), t.data(), ctot.data(),
+                     p.data(), y.data(), smax, qelsim::bparm.rpar.data(), ipar);
+    });
+  }
+  const std::string names[3] = {"A       ", "B       ", " T (K)  "};
+  // Two points: pressure 1e-5 * ctot * T * 8.3143 bar = 0.498858 bar both.
+  const double y1[3] = {4.0, 2.0, 1000.0}, y2[3] = {1.0, 3.0, 1500.0};
+  const std::string titles =
+      "           t(s)              T(K)             conc.             P(BAR)           A                 B        "
+      "          T (K)\n";
+  const std::string row1 =
+      "  0.000000000E+000  0.100000000E+004  0.600000000E+001  0.498858000E+000  0.400000000E+001  0.200000000E+001"
+      "  0.100000000E+004\n";
+  const std::string row2 =
+      "  0.100000000E-002  0.150000000E+004  0.400000000E+001  0.498858000E+000  0.100000000E+001  0.300000000E+001"
+      "  0.150000000E+004\n";
+};
+
+TEST_F(GrowingResultTable, EveryOutputPointIsARowAtOnceAndTheEndLeavesTheWholeBlock) {
+  const std::string conc = " Concentrations (mol/m**3)\n\n";
+  qt::with_listing("points.txt", [&] { qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3); });
+  EXPECT_EQ(seen(), ">DATA    1" + conc + titles + row1);
+  qt::with_listing("points.txt", [&] { qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3); });
+  EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2);
+  end_of_data_set(1, 2);
+  const std::string first = ">DATA    2" + conc + titles + row1 + row2 + "<\n";
+  EXPECT_EQ(seen(), first);
+
+  // A second data set in mole fractions: 4/6 and 2/6 at the first point.
+  qelsim::bout.kmole = 1;
+  qt::with_listing("points.txt", [&] { qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3); });
+  const std::string mole = ">DATA    1      Mole fractions\n\n" + titles +
+                           "  0.000000000E+000  0.100000000E+004  0.600000000E+001  0.498858000E+000  0.666666667E+000"
+                           "  0.333333333E+000  0.100000000E+004\n";
+  EXPECT_EQ(seen(), first + mole);
+  end_of_data_set(2, 1);
+  fio::close(29);
+  EXPECT_EQ(seen(), first + mole + "<\n");
+}
+
+TEST_F(GrowingResultTable, ARunThatEndsInTheMiddleOfADataSetLeavesAClosedBlock) {
+  struct Stopped {};
+  fio::set_stop_hook([](int) { throw Stopped{}; });
+  qt::with_listing("points.txt", [&] {
+    try {
+      qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3);
+      qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3);
+      fio::stop(1);
+    } catch (const Stopped&) {
+    }
+  });
+  fio::set_stop_hook(nullptr);
+  EXPECT_EQ(seen(), ">DATA    2 Concentrations (mol/m**3)\n\n" + titles + row1 + row2 + "<\n");
 }
 
 }  // namespace

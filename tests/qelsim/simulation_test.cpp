@@ -16,6 +16,7 @@
 #include "qelsim/engine.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim_support.h"
+#include "support/capture.h"
 #include "support/names.h"
 
 namespace {
@@ -288,6 +289,20 @@ TEST_F(Simulation, StateThatIsNoLongerANumberEndsAbnormally) {
   EXPECT_NE(listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1"), std::string::npos);
   EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
   EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
+}
+
+// The detonation model's independent variable is the distance behind the
+// shock: the message gives it in metres, the other models the time.
+TEST(StateCheck, TheMessageNamesTheIndependentVariable) {
+  const int saved = qelsim::boptl.ideton;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const int deton : {0, 1}) {
+    qelsim::boptl.ideton = deton;
+    const std::string out = qelkin::testing::capture([&] { qelsim::report_nonfinite(2.5e-3, "OH      ", nan); });
+    EXPECT_EQ(out, deton != 0 ? "      ERROR - STATE NOT FINITE AT X = 2.50000E-03 M: OH       =         NaN\n"
+                              : "      ERROR - STATE NOT FINITE AT T = 2.50000E-03 S: OH       =         NaN\n");
+  }
+  qelsim::boptl.ideton = saved;
 }
 
 TEST(StateCheck, FirstComponentThatIsNotFinite) {

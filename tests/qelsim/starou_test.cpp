@@ -110,8 +110,9 @@ TEST_F(StartTable, LineBecomesTheBottomLayerOfATwoDimensionalTable) {
   EXPECT_EQ((std::vector<int>(t.iy.begin(), t.iy.begin() + 4)), (std::vector<int>{0, -3, -1, -3}));
   EXPECT_EQ((std::vector<int>(t.icord.begin(), t.icord.begin() + 6)), (std::vector<int>{0, -3, 1, -3, -1, -3}));
   EXPECT_EQ((std::vector<int>(t.ivert.begin(), t.ivert.begin() + 8)), (std::vector<int>{1, 2, -3, -3, 3, 1, -3, -3}));
-  // Codes: the layer is solved, the vertices of the new layer are to come.
-  EXPECT_EQ((std::vector<int>(t.iret.begin(), t.iret.begin() + 7)), (std::vector<int>{0, 0, 0, 10, 10, 10, -3}));
+  // Codes: the layer is solved but for its boundary vertex (code -1 in the
+  // stored table), the vertices of the new layer are to come.
+  EXPECT_EQ((std::vector<int>(t.iret.begin(), t.iret.begin() + 7)), (std::vector<int>{0, -1, 0, 10, 10, 10, -3}));
   // Properties by name: H, P, H2, rH, rP, rH2 (stored rows 2..7 -> new 3..8).
   for (int v = 1; v <= 3; ++v) {
     EXPECT_EQ(t.p(1, v), 0.0);

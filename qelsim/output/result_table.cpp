@@ -1,0 +1,135 @@
+// Result table fort.29 of a single-zone data set: the quantities of a row,
+// the records of a block, and the block written while the data set runs
+// (one row per output point, flushed, the count in its heading kept up to
+// date), so that the front end can follow the run.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelsim/blocks.h"
+#include "qelsim/chemlink.h"
+#include "qelsim/output/output.h"
+#include "qelsim/reactor/mulzon.h"
+
+namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+namespace {
+
+constexpr int unit29 = 29;
+constexpr const char* fmt_heading = "('>DATA',I5,A28)";
+constexpr const char* fmt_blank = "(3X,A8,6X,1PE25.18)";
+constexpr const char* fmt_titles = "(1(1X,2X,A14,2X,1003(2X,A14,2X)))";
+constexpr const char* fmt_row = "(1(1X,1004(E17.9E3,1X)))";
+constexpr const char* fmt_closing = "('<    ',75X)";
+
+std::string pad8(const std::string& s) {
+  std::string r = s.substr(0, 8);
+  r.resize(8, ' ');
+  return r;
+}
+
+// The block of the running data set, while its rows are being written.
+struct OpenBlock {
+  bool open = false;
+  fio::RecordMark heading;  // where its heading line begins
+  std::string header;
+  int rows = 0;
+};
+OpenBlock block;
+
+// Writes the count of rows into the heading and the closing line, when the
+// block is still where it was begun (false otherwise).  Also the last word
+// of a run that ends in the middle of a data set: its table keeps the rows
+// written so far.
+bool close_open_block() {
+  if (!block.open) return false;
+  block.open = false;
+  fio::at_stop(nullptr);
+  if (fio::rewrite_record(block.heading, fmt_heading, {block.rows, block.header}) != fio::IoStat::ok) return false;
+  fio::write(unit29, fmt_closing);
+  fio::flush(unit29);
+  return true;
+}
+
+}  // namespace
+
+TableQuantity result_table_quantity() {
+  if (bout.kmole == 1) return {"      Mole fractions        ", " conc.  "};
+  if (bout.kmass == 1) return {"      Mass fractions        ", "h(J/kg) "};
+  return {" Concentrations (mol/m**3)  ", " conc.  "};
+}
+
+void point_concentrations(int nspec, int neq, double ctot, double* y) {
+  if (boptl.ideton == 0) return;
+  std::vector<double> point(y, y + neq), c(static_cast<std::size_t>(nspec));
+  detonation_concentrations(nspec, point.data(), ctot, c.data());
+  std::copy(c.begin(), c.end(), y);
+}
+
+void point_table_quantities(int nspec, double t, double& third, double* y, double* cvec, double* svec) {
+  if (bout.kmole == 1) {
+    for (int i = 0; i < nspec; ++i) y[i] /= third;
+  } else if (bout.kmass == 1) {
+    std::copy(y, y + nspec, cvec);
+    double rho = 0, h = 0, pp = 0;
+    int ierr = 0;
+    mass_fractions(nspec, t, third, cvec, svec, rho, h, pp, ierr);
+    std::copy(svec + 2, svec + 2 + nspec, y);
+    third = svec[0];
+  }
+}
+
+void write_result_heading(int unit, int npt, const std::string& header, const std::string* titles,
+                          const std::string* names, int ncol) {
+  fio::write(unit, fmt_heading, {npt, header});
+  fio::write(unit, fmt_blank);
+  std::vector<std::string> tit;
+  for (int k = 0; k < 4; ++k) tit.push_back(pad8(titles[k]));
+  for (int i = 1; i <= ncol; ++i) tit.push_back(pad8(names[i - 1]));
+  fio::write(unit, fmt_titles, {tit});
+}
+
+void write_result_row(int unit, const std::vector<double>& row) { fio::write(unit, fmt_row, {row}); }
+
+void write_result_closing(int unit) { fio::write(unit, fmt_closing); }
+
+void result_table_point(int npt, int nspec, int neq, const std::string* names, double time, double t, double p,
+                        double ctot, const double* y) {
+  const TableQuantity q = result_table_quantity();
+  const int ncol = std::min(neq, 1000);
+  if (npt == 1) {
+    close_open_block();
+    block.heading = fio::next_record(unit29);
+    block.header = q.header;
+    block.rows = 0;
+    const std::string titles[4] = {"  t(s)  ", "  T(K)  ", q.third, " P(BAR) "};
+    write_result_heading(unit29, 0, q.header, titles, names, ncol);
+    block.open = true;
+    fio::at_stop([] { close_open_block(); });
+  }
+  // A point that does not follow the rows written so far has no place in
+  // the block; the end of the data set then writes the table whole.
+  if (!block.open || npt != block.rows + 1) return;
+  std::vector<double> point(y, y + neq);
+  std::vector<double> cvec(static_cast<std::size_t>(neq) + 2), svec(static_cast<std::size_t>(neq) + 2);
+  double third = ctot;
+  point_concentrations(nspec, neq, ctot, point.data());
+  point_table_quantities(nspec, t, third, point.data(), cvec.data(), svec.data());
+  std::vector<double> row = {time, t, third, p};
+  row.insert(row.end(), point.begin(), point.begin() + ncol);
+  write_result_row(unit29, row);
+  ++block.rows;
+  fio::rewrite_record(block.heading, fmt_heading, {block.rows, block.header});
+  fio::flush(unit29);
+}
+
+bool result_table_close(int npt, const std::string& header) {
+  const bool whole = block.open && block.rows == npt && block.header == header;
+  return close_open_block() && whole;
+}
+
+}  // namespace qelsim
