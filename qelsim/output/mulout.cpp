@@ -222,10 +222,10 @@ std::vector<double> average_row(const ZoneRecords& z, int n, double tav, double 
 // Averages of the running data set: the fall-back of its last point.
 AverageFallback running;
 
-// Values as the point store gives them back, through its records.
-void as_stored(std::vector<double>& v) {
-  std::vector<double> back(v.size());
-  if (fio::read_string(fio::write_string(fmt_values, {v}), fmt_values, {back}) == IoStat::ok) v = back;
+// Values as the point store gives them back, through its records (six
+// significant digits).
+bool as_stored(std::vector<double>& v) {
+  return fio::read_string(fio::write_string(fmt_values, {v}), fmt_values, {v}) == IoStat::ok;
 }
 
 // The row of output point NTA of the result table, from the zones as the
@@ -233,16 +233,15 @@ void as_stored(std::vector<double>& v) {
 void result_table_zones(int nta, int nspec, const std::string* nsymb, int neqr, int nzone,
                         const std::vector<std::vector<double>>& heads, const diviva::Array2<const double>& s) {
   const auto nz = static_cast<std::size_t>(nzone);
-  std::vector<double> times(1), t(nz), p(nz), c(nz), v(nz), h(nz), y(nz * static_cast<std::size_t>(neqr));
+  std::vector<double> times(1), p(nz), c(nz), v(nz), h(nz), y(nz * static_cast<std::size_t>(neqr));
+  bool stored = true;
   const auto Y = zone_vectors(y.data(), 1, nzone, neqr);
   for (int l = 1; l <= nzone; ++l) {
     const auto li = static_cast<std::size_t>(l - 1);
     std::vector<double> six = heads[li];
     std::vector<double> zv(s.at(1, l), s.at(1, l) + neqr);
-    as_stored(six);
-    as_stored(zv);
+    stored = as_stored(six) && as_stored(zv) && stored;
     times[0] = six[0];
-    t[li] = six[1];
     p[li] = six[2];
     c[li] = six[3];
     v[li] = six[4];
@@ -272,7 +271,7 @@ void result_table_zones(int nta, int nspec, const std::string* nsymb, int neqr, 
     fio::write(29, fmt_names, {average_names(nspec, nsymb)});
     result_block_started();
   }
-  if (result_block_takes(nta)) {
+  if (stored && result_block_takes(nta)) {
     result_block_row(fmt_row, average_row(z, 1, tav[0], cav[0], hav[0], averages<const double>(yav.data(), 1, nspec)));
   }
 }
