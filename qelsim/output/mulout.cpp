@@ -14,6 +14,7 @@
 #include "qelsim/chemlink.h"
 #include "qelsim/engine.h"
 #include "qelsim/files.h"
+#include "qelsim/output/output.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 
@@ -111,6 +112,170 @@ diviva::Array2<T> averages(T* a, int nta, int nspec) {
 // conversions).
 std::vector<double> last_t;
 
+// Point store records: the point line and the lines of zone values.
+constexpr const char* fmt_point = "('>TIM',I3)";
+constexpr const char* fmt_values = "(6(1X,1PE12.5))";
+
+// Records of a block of the result table fort.29.
+constexpr const char* fmt_heading = "('%>DATA',I5,A28)";
+constexpr const char* fmt_blank = "(3X,A8,6X,1PE25.18)";
+constexpr const char* fmt_names = "(1('%',1X,2X,A8,1X,63(2X,A8,1X)))";
+constexpr const char* fmt_row = "(1(1X,64(1PE10.2E3,1X)))";
+constexpr const char* fmt_closing = "('%<    ',75X)";
+
+// Title of the species quantity of the result files.
+std::string result_header() {
+  if (bout.kmass == 1) return "      Mass fractions        ";
+  return bout.kmole == 1 ? "      Mole fractions        " : " Concentrations (mol/m**3)  ";
+}
+
+// Species columns of the result files: the first NCOL species.
+int result_species(int nspec) { return std::min(50, nspec); }
+
+// Names of the columns of the averages (fort.28 and fort.29).
+std::vector<std::string> average_names(int nspec, const std::string* nsymb) {
+  std::vector<std::string> names = {"  t(s)  ", "  T(K)  ", "   c    ", " P(BAR) ", " V(m^3) ", "h(J/kg) "};
+  for (int i = 1; i <= result_species(nspec); ++i) names.push_back(pad8(nsymb[i - 1]));
+  return names;
+}
+
+// The zones of the output points as the point store keeps them ...
+struct ZoneRecords {
+  int nzone = 0, nspec = 0;
+  diviva::Array1<const double> times;
+  diviva::Array2<const double> p, c, v, h;
+  diviva::Array3<const double> y;
+};
+// ... and their mass-weighted averages, with the zone masses.
+struct ZoneAverages {
+  diviva::Array2<double> mz;
+  diviva::Array1<double> mtot, tav, cav, hav;
+  diviva::Array2<double> yav;
+};
+
+// Temperature and total concentration of the last average state that could
+// be converted: what a state that cannot be converted is given.  Each data
+// set starts anew.
+struct AverageFallback {
+  double t = 300.0, c = 0.0;
+};
+
+// Averages of output point n.
+void point_averages(const ZoneRecords& z, const ZoneAverages& a, int n, AverageFallback& last) {
+  const int nspec = z.nspec;
+  std::vector<double> wav(static_cast<std::size_t>(nspec), 0.0);
+  double mt = 0.0, vs = 0.0, hs = 0.0;
+  for (int l = 1; l <= z.nzone; ++l) {
+    double sw = 0.0;
+    for (int i = 1; i <= nspec; ++i) sw += z.y(n, l, i) / molar_mass(i);
+    const double ml = sw > 0.0 ? 1.0 / sw : 0.0;
+    const double m = z.c(n, l) * z.v(n, l) * ml;
+    a.mz(n, l) = m;
+    mt += m;
+    vs += z.v(n, l);
+    hs += m * z.h(n, l);
+    for (int i = 1; i <= nspec; ++i) wav[static_cast<std::size_t>(i - 1)] += m * z.y(n, l, i);
+  }
+  a.mtot(n) = mt;
+  if (mt > 0.0) {
+    for (auto& x : wav) x /= mt;
+    hs /= mt;
+  }
+  const double rhoav = vs > 0.0 ? mt / vs : 0.0;
+  double ta = last.t, ca = last.c;
+  if (zone_state(nspec, hs, rhoav, wav.data(), ta, ca)) {
+    last.t = ta;
+    last.c = ca;
+  }
+  a.tav(n) = last.t;
+  a.cav(n) = last.c;
+  a.hav(n) = hs;
+  for (int i = 1; i <= nspec; ++i) a.yav(n, i) = wav[static_cast<std::size_t>(i - 1)];
+}
+
+// Mass fractions y[0], y[stride], ... of NSPEC species made the quantity of
+// the result files when that is not mass fractions: mole fractions, or
+// concentrations with the total concentration c.
+void species_quantity(int nspec, double c, double* y, std::ptrdiff_t stride) {
+  auto yi = [&](int i) -> double& { return y[static_cast<std::ptrdiff_t>(i - 1) * stride]; };
+  double sw = 0.0;
+  for (int i = 1; i <= nspec; ++i) sw += yi(i) / molar_mass(i);
+  for (int i = 1; i <= nspec; ++i) {
+    double x = sw > 0.0 ? yi(i) / molar_mass(i) / sw : 0.0;
+    if (bout.kmole != 1) x *= c;
+    yi(i) = x;
+  }
+}
+
+// Row of the averages of output point n (fort.28 and fort.29): the
+// averages tav, cav, hav and the species values yav(n, i) in the quantity of
+// the result files.
+std::vector<double> average_row(const ZoneRecords& z, int n, double tav, double cav, double hav,
+                                const diviva::Array2<const double>& yav) {
+  double vs = 0.0;
+  for (int l = 1; l <= z.nzone; ++l) vs += z.v(n, l);
+  std::vector<double> r = {z.times(n), tav, cav, z.p(n, 1), vs, hav};
+  for (int i = 1; i <= result_species(z.nspec); ++i) r.push_back(yav(n, i));
+  return r;
+}
+
+// Averages of the running data set: the fall-back of its last point.
+AverageFallback running;
+
+// Values as the point store gives them back, through its records (six
+// significant digits).
+bool as_stored(std::vector<double>& v) {
+  return fio::read_string(fio::write_string(fmt_values, {v}), fmt_values, {v}) == IoStat::ok;
+}
+
+// The row of output point NTA of the result table, from the zones as the
+// point store keeps them: the first point begins the block.
+void result_table_zones(int nta, int nspec, const std::string* nsymb, int neqr, int nzone,
+                        const std::vector<std::vector<double>>& heads, const diviva::Array2<const double>& s) {
+  const auto nz = static_cast<std::size_t>(nzone);
+  std::vector<double> times(1), p(nz), c(nz), v(nz), h(nz), y(nz * static_cast<std::size_t>(neqr));
+  bool stored = true;
+  const auto Y = zone_vectors(y.data(), 1, nzone, neqr);
+  for (int l = 1; l <= nzone; ++l) {
+    const auto li = static_cast<std::size_t>(l - 1);
+    std::vector<double> six = heads[li];
+    std::vector<double> zv(s.at(1, l), s.at(1, l) + neqr);
+    stored = as_stored(six) && as_stored(zv) && stored;
+    times[0] = six[0];
+    p[li] = six[2];
+    c[li] = six[3];
+    v[li] = six[4];
+    h[li] = six[5];
+    for (int i = 1; i <= neqr; ++i) Y(1, l, i) = zv[static_cast<std::size_t>(i - 1)];
+  }
+  std::vector<double> mz(nz), mtot(1), tav(1), cav(1), hav(1), yav(static_cast<std::size_t>(nspec));
+  const ZoneRecords z{nzone,
+                      nspec,
+                      point_values<const double>(times.data(), 1),
+                      zone_values<const double>(p.data(), 1, nzone),
+                      zone_values<const double>(c.data(), 1, nzone),
+                      zone_values<const double>(v.data(), 1, nzone),
+                      zone_values<const double>(h.data(), 1, nzone),
+                      zone_vectors<const double>(y.data(), 1, nzone, neqr)};
+  const ZoneAverages a{zone_values(mz.data(), 1, nzone), point_values(mtot.data(), 1), point_values(tav.data(), 1),
+                       point_values(cav.data(), 1),      point_values(hav.data(), 1),  averages(yav.data(), 1, nspec)};
+  if (nta == 1) running = AverageFallback{};
+  point_averages(z, a, 1, running);
+  if (bout.kmass != 1) species_quantity(nspec, cav[0], yav.data(), 1);
+
+  const std::string header = result_header();
+  if (nta == 1) {
+    result_block_begin(fmt_heading, fmt_closing, header);
+    fio::write(29, fmt_heading, {0, header});
+    fio::write(29, fmt_blank);
+    fio::write(29, fmt_names, {average_names(nspec, nsymb)});
+    result_block_started();
+  }
+  if (stored && result_block_takes(nta)) {
+    result_block_row(fmt_row, average_row(z, 1, tav[0], cav[0], hav[0], averages<const double>(yav.data(), 1, nspec)));
+  }
+}
+
 }  // namespace
 
 void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile6, int nfile8, const double* s,
@@ -126,7 +291,6 @@ void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile
              "79('*'))",
              {time, vsum});
   if (static_cast<int>(last_t.size()) < nzone) last_t.assign(static_cast<std::size_t>(nzone), 300.0);
-  std::vector<double> row(6);
   std::vector<int> list(static_cast<std::size_t>(std::max(nspec, bout.nspe)) + 1);
   std::vector<double> tz(static_cast<std::size_t>(nzone)), cz(static_cast<std::size_t>(nzone)),
       hz(static_cast<std::size_t>(nzone));
@@ -161,14 +325,18 @@ void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile
     open_unit(0, nfile8, "fort.8");
     fio::rewind(nfile8);
   }
-  fio::write(nfile8, "('>TIM',I3)", {nta});
+  fio::write(nfile8, fmt_point, {nta});
+  std::vector<std::vector<double>> heads;
   for (int l = 1; l <= nzone; ++l) {
     const auto li = static_cast<std::size_t>(l - 1);
     const double* z = S.at(1, l);
-    row = {time, tz[li], z[L.ip - 1] * 1.0E-5, cz[li], z[L.iv - 1], hz[li]};
-    fio::write(nfile8, "(6(1X,1PE12.5))", {row});
-    fio::write(nfile8, "(6(1X,1PE12.5))", {std::span<const double>(z, static_cast<std::size_t>(neqr))});
+    heads.push_back({time, tz[li], z[L.ip - 1] * 1.0E-5, cz[li], z[L.iv - 1], hz[li]});
+    fio::write(nfile8, fmt_values, {heads.back()});
+    fio::write(nfile8, fmt_values, {std::span<const double>(z, static_cast<std::size_t>(neqr))});
   }
+
+  // The row of the result table.
+  result_table_zones(nta, nspec, nsymb, neqr, nzone, heads, S);
 }
 
 void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, double* times, double* t, double* p,
@@ -196,8 +364,8 @@ void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, dou
   for (int n = 1; n <= nta; ++n) {
     IoStat st = fio::read(nfile8, "(A4)", {tag});
     for (int l = 1; l <= nzone && st == IoStat::ok; ++l) {
-      st = fio::read(nfile8, "(6(1X,1PE12.5))", {six});
-      if (st == IoStat::ok) st = fio::read(nfile8, "(6(1X,1PE12.5))", {zv});
+      st = fio::read(nfile8, fmt_values, {six});
+      if (st == IoStat::ok) st = fio::read(nfile8, fmt_values, {zv});
       if (st != IoStat::ok) break;
       TIMES(n) = six[0];
       T(n, l) = six[1];
@@ -224,62 +392,17 @@ void avadat(int nta, int neqr, int nzone, int nspec, const double* c, const doub
   const auto YAV = averages(yav, nta, nspec);
 
   // Zone averages weighted by mass.
-  std::vector<double> wav(static_cast<std::size_t>(nspec));
-  double tlast = 300.0, clast = 0.0;
-  for (int n = 1; n <= nta; ++n) {
-    double mt = 0.0, vs = 0.0, hs = 0.0;
-    std::fill(wav.begin(), wav.end(), 0.0);
-    for (int l = 1; l <= nzone; ++l) {
-      double sw = 0.0;
-      for (int i = 1; i <= nspec; ++i) sw += Y(n, l, i) / molar_mass(i);
-      const double ml = sw > 0.0 ? 1.0 / sw : 0.0;
-      const double m = C(n, l) * V(n, l) * ml;
-      MZ(n, l) = m;
-      mt += m;
-      vs += V(n, l);
-      hs += m * H(n, l);
-      for (int i = 1; i <= nspec; ++i) wav[static_cast<std::size_t>(i - 1)] += m * Y(n, l, i);
-    }
-    MTOT(n) = mt;
-    if (mt > 0.0) {
-      for (auto& x : wav) x /= mt;
-      hs /= mt;
-    }
-    const double rhoav = vs > 0.0 ? mt / vs : 0.0;
-    double ta = tlast, ca = clast;
-    if (zone_state(nspec, hs, rhoav, wav.data(), ta, ca)) {
-      tlast = ta;
-      clast = ca;
-    }
-    TAV(n) = tlast;
-    CAV(n) = clast;
-    HAV(n) = hs;
-    for (int i = 1; i <= nspec; ++i) YAV(n, i) = wav[static_cast<std::size_t>(i - 1)];
-  }
+  const ZoneRecords z{nzone, nspec, {}, {}, C, V, H, zone_vectors<const double>(y, nta, nzone, neqr)};
+  const ZoneAverages a{MZ, MTOT, TAV, CAV, HAV, YAV};
+  AverageFallback last;
+  for (int n = 1; n <= nta; ++n) point_averages(z, a, n, last);
 
   // Species unit of the result files.
-  if (bout.kmass == 1) {
-    header = "      Mass fractions        ";
-    return;
-  }
-  header = bout.kmole == 1 ? "      Mole fractions        " : " Concentrations (mol/m**3)  ";
+  header = result_header();
+  if (bout.kmass == 1) return;
   for (int n = 1; n <= nta; ++n) {
-    double sw = 0.0;
-    for (int i = 1; i <= nspec; ++i) sw += YAV(n, i) / molar_mass(i);
-    for (int i = 1; i <= nspec; ++i) {
-      double x = sw > 0.0 ? YAV(n, i) / molar_mass(i) / sw : 0.0;
-      if (bout.kmole != 1) x *= CAV(n);
-      YAV(n, i) = x;
-    }
-    for (int l = 1; l <= nzone; ++l) {
-      double sz = 0.0;
-      for (int i = 1; i <= nspec; ++i) sz += Y(n, l, i) / molar_mass(i);
-      for (int i = 1; i <= nspec; ++i) {
-        double x = sz > 0.0 ? Y(n, l, i) / molar_mass(i) / sz : 0.0;
-        if (bout.kmole != 1) x *= C(n, l);
-        Y(n, l, i) = x;
-      }
-    }
+    species_quantity(nspec, CAV(n), YAV.at(n, 1), nta);
+    for (int l = 1; l <= nzone; ++l) species_quantity(nspec, C(n, l), Y.at(n, l, 1), std::ptrdiff_t{nta} * nzone);
   }
 }
 
@@ -292,21 +415,12 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
   const auto Y = zone_vectors(y, nta, nzone, neqr);
   const auto TIMES = point_values(times, nta), TAV = point_values(tav, nta), CAV = point_values(cav, nta),
              HAV = point_values(hav, nta), MTOT = point_values(mtot, nta);
-  const auto YAV = averages(yav, nta, nspec);
-  const int ncol = std::min(50, nspec);
-  std::vector<std::string> spn;
-  for (int i = 1; i <= ncol; ++i) spn.push_back(pad8(nsymb[i - 1]));
-  const std::vector<std::string> avnames = {"  t(s)  ", "  T(K)  ", "   c    ", " P(BAR) ", " V(m^3) ", "h(J/kg) "};
-  auto avrow = [&](int n) {
-    std::vector<double> r;
-    double vs = 0.0;
-    for (int l = 1; l <= nzone; ++l) vs += V(n, l);
-    r = {TIMES(n), TAV(n), CAV(n), P(n, 1), vs, HAV(n)};
-    for (int i = 1; i <= ncol; ++i) r.push_back(YAV(n, i));
-    return r;
-  };
-  std::vector<std::string> names28 = avnames;
-  names28.insert(names28.end(), spn.begin(), spn.end());
+  const int ncol = result_species(nspec);
+  const std::vector<std::string> names28 = average_names(nspec, nsymb);
+  const std::vector<std::string> spn(names28.begin() + 6, names28.end());
+  const ZoneRecords z{nzone, nspec, TIMES, P, C, V, H, Y};
+  const auto YAV = averages<const double>(yav, nta, nspec);
+  auto avrow = [&](int n) { return average_row(z, n, TAV(n), CAV(n), HAV(n), YAV); };
 
   fio::write(28, "('TITLE= \"Output from MULZON -Average Values-',A28,'\"')", {header});
   fio::write(28, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {names28});
@@ -347,12 +461,16 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
     fio::flush(49);
   }
 
-  fio::write(29, "('%>DATA',I5,A28)", {nta, header});
-  fio::write(29, "(3X,A8,6X,1PE25.18)");
-  fio::write(29, "(1('%',1X,2X,A8,1X,63(2X,A8,1X)))", {names28});
-  for (int n = 1; n <= nta; ++n) fio::write(29, "(1(1X,64(1PE10.2E3,1X)))", {avrow(n)});
-  fio::write(29, "('%<    ',75X)");
-  fio::flush(29);
+  // The block of the result table was written while the data set ran, or
+  // is written now.
+  if (!result_block_close(fmt_heading, nta, header)) {
+    fio::write(29, fmt_heading, {nta, header});
+    fio::write(29, fmt_blank);
+    fio::write(29, fmt_names, {names28});
+    for (int n = 1; n <= nta; ++n) fio::write(29, fmt_row, {avrow(n)});
+    fio::write(29, fmt_closing);
+    fio::flush(29);
+  }
 
   if (engine) {
     engou1(header, nsymb, nspec, nta, nzone, neqr, times, t, c, p, v, h, y, mz, tav, cav, hav, yav, mtot);

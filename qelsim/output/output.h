@@ -54,4 +54,22 @@ void result_table_point(int npt, int nspec, int neq, const std::string* names, d
 // caller writes the block whole.
 bool result_table_close(int npt, const std::string& header);
 
+// The growing block of fort.29 as such, for any layout of its records: the
+// heading format (an I5 count and the A28 header) and the closing format.
+// result_block_begin closes a block still open and marks where the next
+// record begins; the caller then writes the heading (count 0) and the lines
+// before the rows, and result_block_started opens the block (a run that
+// stops closes it).
+void result_block_begin(const char* fmt_heading, const char* fmt_closing, const std::string& header);
+void result_block_started();
+// Whether output point NPT is the next row of the open block (a point that
+// does not follow the rows written so far has no place in it).
+bool result_block_takes(int npt);
+// Writes a row with its format, the new count into the heading, and flushes.
+void result_block_row(const char* fmt_row, const std::vector<double>& row);
+// End of the data set: closes the open block.  True when it is a block of
+// this heading format with NPT rows under this header; otherwise the caller
+// writes the block whole.
+bool result_block_close(const char* fmt_heading, int npt, const std::string& header);
+
 }  // namespace qelsim

@@ -1,10 +1,12 @@
 // Result table fort.29 of a single-zone data set: the quantities of a row,
 // the records of a block, and the block written while the data set runs
 // (one row per output point, flushed, the count in its heading kept up to
-// date), so that the front end can follow the run.
+// date), so that the front end can follow the run.  The multi-zone model
+// grows its own block the same way.
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
@@ -36,6 +38,8 @@ std::string pad8(const std::string& s) {
 struct OpenBlock {
   bool open = false;
   fio::RecordMark heading;  // where its heading line begins
+  const char* heading_format = nullptr;
+  const char* closing_format = nullptr;
   std::string header;
   int rows = 0;
 };
@@ -49,8 +53,10 @@ bool close_open_block() {
   if (!block.open) return false;
   block.open = false;
   fio::at_stop(nullptr);
-  if (fio::rewrite_record(block.heading, fmt_heading, {block.rows, block.header}) != fio::IoStat::ok) return false;
-  fio::write(unit29, fmt_closing);
+  if (fio::rewrite_record(block.heading, block.heading_format, {block.rows, block.header}) != fio::IoStat::ok) {
+    return false;
+  }
+  fio::write(unit29, block.closing_format);
   fio::flush(unit29);
   return true;
 }
@@ -102,18 +108,12 @@ void result_table_point(int npt, int nspec, int neq, const std::string* names, d
   const TableQuantity q = result_table_quantity();
   const int ncol = std::min(neq, 1000);
   if (npt == 1) {
-    close_open_block();
-    block.heading = fio::next_record(unit29);
-    block.header = q.header;
-    block.rows = 0;
+    result_block_begin(fmt_heading, fmt_closing, q.header);
     const std::string titles[4] = {"  t(s)  ", "  T(K)  ", q.third, " P(BAR) "};
     write_result_heading(unit29, 0, q.header, titles, names, ncol);
-    block.open = true;
-    fio::at_stop([] { close_open_block(); });
+    result_block_started();
   }
-  // A point that does not follow the rows written so far has no place in
-  // the block; the end of the data set then writes the table whole.
-  if (!block.open || npt != block.rows + 1) return;
+  if (!result_block_takes(npt)) return;
   std::vector<double> point(y, y + neq);
   std::vector<double> cvec(static_cast<std::size_t>(neq) + 2), svec(static_cast<std::size_t>(neq) + 2);
   double third = ctot;
@@ -121,14 +121,37 @@ void result_table_point(int npt, int nspec, int neq, const std::string* names, d
   point_table_quantities(nspec, t, third, point.data(), cvec.data(), svec.data());
   std::vector<double> row = {time, t, third, p};
   row.insert(row.end(), point.begin(), point.begin() + ncol);
-  write_result_row(unit29, row);
+  result_block_row(fmt_row, row);
+}
+
+bool result_table_close(int npt, const std::string& header) { return result_block_close(fmt_heading, npt, header); }
+
+void result_block_begin(const char* heading, const char* closing, const std::string& header) {
+  close_open_block();
+  block.heading = fio::next_record(unit29);
+  block.heading_format = heading;
+  block.closing_format = closing;
+  block.header = header;
+  block.rows = 0;
+}
+
+void result_block_started() {
+  block.open = true;
+  fio::at_stop([] { close_open_block(); });
+}
+
+bool result_block_takes(int npt) { return block.open && npt == block.rows + 1; }
+
+void result_block_row(const char* fmt, const std::vector<double>& row) {
+  fio::write(unit29, fmt, {row});
   ++block.rows;
-  fio::rewrite_record(block.heading, fmt_heading, {block.rows, block.header});
+  fio::rewrite_record(block.heading, block.heading_format, {block.rows, block.header});
   fio::flush(unit29);
 }
 
-bool result_table_close(int npt, const std::string& header) {
-  const bool whole = block.open && block.rows == npt && block.header == header;
+bool result_block_close(const char* heading, int npt, const std::string& header) {
+  const bool whole = block.open && std::string_view(block.heading_format) == heading && block.rows == npt &&
+                     block.header == header;
   return close_open_block() && whole;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -949,6 +950,96 @@ TEST_F(Models, ResultTableOfTheZonesHasItsPercentLayout) {
   ASSERT_GE(z.size(), 2u);
   EXPECT_EQ(z[0], "TITLE= \"Output from MULZON -Reactorwise-      Mass fractions        \"");
 }
+
+// The result table while a multi-zone data set runs: after k output points
+// fort.29 holds, for another reader, the heading with the count k, the blank
+// and name lines and k rows; at the end the block is the one that the end of
+// the data set writes whole from the point store.
+class GrowingZoneTable : public Models, public ::testing::WithParamInterface<int> {
+ protected:
+  // fort.29 as another program sees it now.
+  static std::string seen() {
+    std::ifstream in("fort.29");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  static std::string lines(const std::vector<std::string>& l, std::size_t from, std::size_t n) {
+    std::string s;
+    for (std::size_t i = from; i < from + n; ++i) s += l[i] + "\n";
+    return s;
+  }
+  // A fresh fort.29 and no connection to the result files.
+  static void fresh_result_files() {
+    for (int u : {28, 29, 48, 49}) {
+      if (fio::is_open(u)) fio::close(u);
+    }
+    std::remove("fort.29");
+  }
+  const std::string nsymb[ns] = {"H2", "H", "O", "O2", "OH", "H2O", "HO2", "H2O2", "N2", "AR"};
+};
+
+TEST_P(GrowingZoneTable, EveryOutputPointIsARowAtOnceAndTheEndLeavesTheWholeBlock) {
+  const auto x = normalised(qt::h2_air());
+  write_problem({{32, 2}, {17, GetParam()}},
+                conditions(x, 1100.0, 2e-4, 4) + zone_records({1100.0, 1000.0}, {x, x}, {0.5, 0.5}));
+  ASSERT_EQ(qt::run_engine(), 0);
+  const int nzone = qelsim::locsm.nzone, neqr = qelsim::locsm.neqr;
+  ASSERT_EQ(nzone, 2);
+  const std::string grown = seen();
+  const auto points = read_zone_points(nzone, neqr);
+  ASSERT_EQ(points.size(), 5u);
+
+  // The same points written whole at the end, from the point store.
+  fresh_result_files();
+  qt::with_listing("end.txt", [&] { qelsim::mulou2(ns, neqr, nsymb, 8, 6, 5, nzone); });
+  EXPECT_EQ(seen(), grown);
+  const auto whole = qt::lines_of(grown);
+  ASSERT_EQ(whole.size(), 9u);
+
+  // The data set again, point by point: the block of k points.
+  auto point = [&](int n) {
+    const auto& pt = points[static_cast<std::size_t>(n - 1)];
+    std::vector<double> s;
+    for (const auto& v : pt.vec) s.insert(s.end(), v.begin(), v.end());
+    qelsim::mulou1(n, ns, nsymb, pt.head[0][0], 6, 8, s.data(), neqr, nzone);
+  };
+  auto block = [&](int k) {
+    char count[8];
+    std::snprintf(count, sizeof count, "%5d", k);
+    return "%>DATA" + std::string(count) + whole[0].substr(11) + "\n" + lines(whole, 1, 2 + static_cast<std::size_t>(k));
+  };
+  fresh_result_files();
+  const int k = 3;
+  for (int n = 1; n <= k; ++n) {
+    qt::with_listing("points.txt", [&] { point(n); });
+    EXPECT_EQ(seen(), block(n)) << "after point " << n;
+  }
+  qt::with_listing("end.txt", [&] { qelsim::mulou2(ns, neqr, nsymb, 8, 6, k, nzone); });
+  EXPECT_EQ(seen(), block(k) + whole[8] + "\n");
+
+  // A run that ends in the middle of a data set leaves its block closed.
+  struct Stopped {};
+  fresh_result_files();
+  fio::set_stop_hook([](int) { throw Stopped{}; });
+  qt::with_listing("points.txt", [&] {
+    try {
+      point(1);
+      point(2);
+      fio::stop(1);
+    } catch (const Stopped&) {
+    }
+  });
+  fio::set_stop_hook(nullptr);
+  EXPECT_EQ(seen(), block(2) + whole[8] + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeciesQuantity, GrowingZoneTable, ::testing::Values(0, 1, 2),
+                         [](const auto& info) {
+                           return std::string(info.param == 0 ? "Concentrations"
+                                              : info.param == 1 ? "MoleFractions"
+                                                                : "MassFractions");
+                         });
 
 // ---- Bad input ----------------------------------------------------------------------
 
