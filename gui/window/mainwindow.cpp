@@ -1,4 +1,4 @@
-#include "gui/core/mainwindow.h"
+#include "gui/window/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>
