@@ -1,4 +1,5 @@
-// Opening and closing of the engine's units.
+// Opening and closing of the engine's units, and the abnormal end that a
+// failure reports.
 
 #include "qelsim/files.h"
 
@@ -9,6 +10,11 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+
+void abnormal_end() {
+  fio::write(iun6, "('0',3(32('+'),' ABNORMAL END ',32('+'),/))");
+  fio::stop(1);
+}
 
 void open_unit_checked(int mode, int unit, const char* name, int& ierr) {
   ierr = 0;

@@ -23,23 +23,6 @@ namespace qelsim {
 
 namespace fio = diviva::fortio;
 
-void abnormal_end() {
-  fio::write(iun6, "('0',3(32('+'),' ABNORMAL END ',32('+'),/))");
-  fio::stop(1);
-}
-
-void check_array_limits(int npar, long long needa) {
-  if (npar > mnpar) {
-    fio::write(iun6, "('1',1X,'ERROR - NEEDED ARRAY FOR RPAR (',I5,') > ','SUPPLIED ARRAY(',I5,')')", {npar, mnpar});
-    abnormal_end();
-  }
-  if (needa > mxneed) {
-    fio::write(iun6, "('1',1X,'ERROR - NEEDED ARRAY FOR INDEP. VAR. (',I7,') > ','SUPPLIED ARRAY(',I7,')')",
-               {needa, static_cast<long long>(mxneed)});
-    abnormal_end();
-  }
-}
-
 namespace {
 
 // Work arrays of the engine, sized to the problem once the header is read.
