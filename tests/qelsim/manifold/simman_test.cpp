@@ -26,7 +26,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/simman.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 
@@ -461,7 +461,7 @@ class HydrogenAirGrid : public qelsim::testing::EngineTest {
     saved_mix_ = qs::bmix;
     const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
     qelkin::testing::write_file("fort.2",
-                                qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/simman/h2air_tgilm.conf"));
+                                qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/manifold/simman/h2air_tgilm.conf"));
     qelkin::testing::write_file("fort.4", qelkin::testing::read_file(ex + "fort.4"));
     qelkin::testing::write_file("fort.9", qelkin::testing::read_file(ex + "fort.9"));
     const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";

@@ -15,7 +15,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/newgen.h"
 #include "qelsim/manifold/xxxin.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "constant_cp_gas.h"
+#include "tests/qelsim/constant_cp_gas.h"
 #include "eigen_source.h"
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/linpack.h"
 #include "qelsim/manifold/inertm.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 

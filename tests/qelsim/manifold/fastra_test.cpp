@@ -16,7 +16,7 @@
 #include "qelsim/manifold/fastra.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 

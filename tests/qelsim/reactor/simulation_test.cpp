@@ -15,7 +15,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/reactor/reactor.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 #include "support/names.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "constant_cp_gas.h"
+#include "tests/qelsim/constant_cp_gas.h"
 #include "diviva/fortio/fortio.h"
 #include "qelsim/output/sspio.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class NamedVectors : public qs::testing::EngineTest {
 TEST_F(NamedVectors, BlockLayoutAndReadBack) {
   write_block();
   EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("block.dat")),
-            qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/sspio/block.txt"));
+            qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/output/sspio/block.txt"));
 
   Vec a(2), b(3), c(1);
   Names na(2), nb(3), nc(1);

@@ -11,7 +11,7 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/output/output.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string rstrip_lines(const std::string& text) {
 }
 
 std::string golden(const char* name) {
-  return rstrip_lines(qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/data/" + name));
+  return rstrip_lines(qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/output/golden/" + name));
 }
 
 class OutputFiles : public qt::EngineTest {};

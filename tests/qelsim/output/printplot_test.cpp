@@ -19,7 +19,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/output/endtra.h"
 #include "qelsim/stages.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 #include "support/capture.h"
 
 namespace {
@@ -82,7 +82,7 @@ TEST_F(PrinterPlot, SideBySideAndStackedAgainstExpectedText) {
     qelsim::pltsim(-2, 1, 2, 6, 6, d.x, 1, 1, 0, 0, "  t(s)  ", 1.0, 2, d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
   });
   EXPECT_EQ(rstrip_lines(read_file("listing.txt")),
-            rstrip_lines(read_file(std::string(QELKIN_TEST_DIR) + "/printplot/plot.listing")));
+            rstrip_lines(read_file(std::string(QELKIN_TEST_DIR) + "/output/printplot/plot.listing")));
 }
 
 TEST_F(PrinterPlot, TransposedLayoutGivesTheSamePlot) {

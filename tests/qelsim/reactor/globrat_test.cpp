@@ -13,7 +13,7 @@
 
 #include "qelsim/blocks.h"
 #include "qelsim/stages.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 #include "support/capture.h"
 
 namespace {

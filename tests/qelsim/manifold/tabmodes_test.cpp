@@ -15,7 +15,7 @@
 #include "qelsim/manifold/tabmodes.h"
 #include "qelsim/stages.h"
 #include "qelsim/reactor/mulzon.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 

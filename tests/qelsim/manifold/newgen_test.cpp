@@ -21,7 +21,7 @@
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/newgen.h"
 #include "eigen_source.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 

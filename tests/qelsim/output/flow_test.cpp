@@ -19,7 +19,7 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/stages.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::string rstrip_lines(const std::string& text) {
   return out;
 }
 
-std::string fixture(const char* name) { return read_file(std::string(QELKIN_TEST_DIR) + "/flow/" + name); }
+std::string fixture(const char* name) { return read_file(std::string(QELKIN_TEST_DIR) + "/output/flow/" + name); }
 
 class FlowAnalysis : public qt::EngineTest {
  protected:

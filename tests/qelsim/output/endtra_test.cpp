@@ -21,7 +21,7 @@
 #include "qelsim/output/endtra.h"
 #include "qelsim/output/output.h"
 #include "qelsim/stages.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/masres.h"
 #include "eigen_source.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 #include "support/capture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelsim/manifold/mangen.h"
 #include "qelsim/manifold/manifold.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 

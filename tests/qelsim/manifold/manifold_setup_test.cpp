@@ -17,7 +17,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/manifold/manifold.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 #include "support/names.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/xxxin.h"
-#include "constant_cp_gas.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/constant_cp_gas.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ class StartGrid : public TwoSpecies {
     qs::blocor.ilstat = 2;
   }
   static void use(const std::string& fixture) {
-    fs::copy_file(fs::path(QELKIN_TEST_DIR) / "xxxin" / fixture, "fort.77");
+    fs::copy_file(fs::path(QELKIN_TEST_DIR) / "manifold" / "xxxin" / fixture, "fort.77");
   }
   static void read(Table& t, int ndim, int info = 0, int mvert = 20) {
     ::qelsim::testing::with_listing("listing.txt", [&] {

@@ -10,7 +10,7 @@
 
 #include "qelsim/engine.h"
 #include "qelsim/stats.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/mansen.h"
-#include "qelsim_support.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ TEST(SensitivityFile, LayoutMatchesTheHandWrittenFile) {
              npar, nprop, n, 1);
   fio::close(55);
   EXPECT_EQ(qelkin::testing::read_file("fort.55"),
-            qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/mansen/golden.fort55"));
+            qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/manifold/mansen/golden.fort55"));
 }
 
 }  // namespace
