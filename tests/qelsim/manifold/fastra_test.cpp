@@ -5,6 +5,8 @@
 // b1, b2 stay fixed and the fast ones decay to 0 (the state ends on the slow
 // plane xeq + span(v1, v2)).
 
+#include "qelsim/manifold/fastra.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,9 +15,9 @@
 
 #include "eigen_source.h"
 #include "qelsim/blocks.h"
-#include "qelsim/manifold/fastra.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -205,9 +207,11 @@ TEST_F(FastSubsystem, FailedBasisIsReportedToTheIntegrator) {
   });
   EXPECT_EQ(ifcn, 9);
   // The integration then fails and ends the run.
-  EXPECT_EXIT(
-      integrate(model.state({0, 0, 1, 1}), 1.0),
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("fast.txt",
+                                                      [&] {
+                                                        integrate(model.state({0, 0, 1, 1}), 1.0);
+                                                      }),
+              ::testing::ExitedWithCode(1), "STOP forced");
   const std::string out = qelkin::testing::read_file("fast.txt");
   EXPECT_NE(out.find("STOP forced"), std::string::npos) << out;
 }

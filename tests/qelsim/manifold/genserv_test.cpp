@@ -15,6 +15,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/newgen.h"
 #include "qelsim/manifold/xxxin.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -200,7 +201,9 @@ TEST(SlowSubspace, ShortWorkSpaceIsReported) {
 
 TEST(SlowSubspace, SelfTestListsAscendingSchurFormAndEnds) {
   qelkin::testing::WorkDir wd;
-  EXPECT_EXIT(qs::testing::with_listing("testev.txt", [] { diviva::testev(); }), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
+                  "testev.txt", [&] { qs::testing::with_listing("testev.txt", [] { diviva::testev(); }); }),
+              ::testing::ExitedWithCode(0), "Computed eigenvalues");
   const auto lines = qs::testing::lines_of(qelkin::testing::read_file("testev.txt"));
   // The eigenvalue list of print level 1, then 15 rows of five values.
   ASSERT_GE(lines.size(), 21u);

@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "linear_source.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
-#include "linear_source.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -162,7 +163,9 @@ TEST_F(Globql, RejectedSamplesAreDrawnAgain) {
 TEST_F(Globql, NoGapRepeatsAfterEveryPauseUntilTheAnswersEnd) {
   qt::LinearSource::l = qt::with_eigen(kV, {0.0, -1.0, -2.0, -1000.0});
   write_file("answers.txt", "1\n2\n");
-  EXPECT_EXIT(run_to_end(0, 2), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt", [&] { run_to_end(0, 2); }),
+              ::testing::ExitedWithCode(1),
+              "GLOBQL: no answer on standard input \\(end of input or unreadable answer\\)");
   const std::string out = read_file("out.txt");
   // Three repetitions: two answered pauses, the third finds the end of input.
   EXPECT_EQ(count(out, "**HIERARCHY CHECK**"), 3);
@@ -175,7 +178,9 @@ TEST_F(Globql, NoGapRepeatsAfterEveryPauseUntilTheAnswersEnd) {
 TEST_F(Globql, UnreadableAnswerEndsTheRun) {
   qt::LinearSource::l = qt::with_eigen(kV, {0.0, -1.0, -100.0, -1000.0});
   write_file("answers.txt", "go on\n");
-  EXPECT_EXIT(run_to_end(0, 2), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt", [&] { run_to_end(0, 2); }),
+              ::testing::ExitedWithCode(1),
+              "GLOBQL: no answer on standard input \\(end of input or unreadable answer\\)");
   EXPECT_NE(read_file("out.txt").find("ABNORMAL END"), std::string::npos);
 }
 
@@ -211,7 +216,8 @@ TEST_P(GlobqlFailure, EndsTheRunWithItsMessage) {
     qs::blimit.alim[0] = 1.0;
     qs::blimit.b(1, 1) = 1e10;
   }
-  EXPECT_EXIT(run_to_end(f.job, f.ns), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt", [&] { run_to_end(f.job, f.ns); }),
+              ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(f.message));
   EXPECT_NE(read_file("out.txt").find(f.message), std::string::npos) << read_file("out.txt").substr(0, 2000);
 }
 

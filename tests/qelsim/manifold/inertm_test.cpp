@@ -4,6 +4,8 @@
 // line phieq + s v1 and the two-dimensional one the plane phieq + s v1 + t v2.
 // Perturbed grids whose edges lie on these sets must relax onto them.
 
+#include "qelsim/manifold/inertm.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/qelsim/constant_cp_gas.h"
-#include "eigen_source.h"
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/linpack.h"
-#include "qelsim/manifold/inertm.h"
+#include "eigen_source.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
+#include "support/capture.h"
+#include "tests/qelsim/constant_cp_gas.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -317,15 +319,17 @@ TEST_P(DialogueFails, WithMessageAndAbnormalEnd) {
     std::fputs(GetParam(), a);
     std::fclose(a);
   }
-  EXPECT_EXIT(
-      {
-        (void)std::freopen("answers.txt", "r", stdin);
-        (void)std::freopen("death.txt", "w", stdout);
-        qs::inertm(0, g.ndim, n, 3, g.cmat.data(), 15, g.nprop, g.prop.data(), g.nvert, g.ncell, g.icord.data(),
-                   g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.names.data(), nullptr, rpar_, ipar_, 0,
-                   nullptr, 0, nullptr, 0, 0);
-      },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
+                  "death.txt",
+                  [&] {
+                    (void)std::freopen("answers.txt", "r", stdin);
+                    (void)std::freopen("death.txt", "w", stdout);
+                    qs::inertm(0, g.ndim, n, 3, g.cmat.data(), 15, g.nprop, g.prop.data(), g.nvert, g.ncell,
+                               g.icord.data(), g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.names.data(),
+                               nullptr, rpar_, ipar_, 0, nullptr, 0, nullptr, 0, 0);
+                  }),
+              ::testing::ExitedWithCode(1),
+              "-INERTM-: (END OF FILE|UNREADABLE ANSWER) ON STANDARD INPUT WHERE [A-Z,]+ WAS ASKED FOR");
   const std::string out = qelkin::testing::read_file("death.txt");
   EXPECT_NE(out.find("ON STANDARD INPUT WHERE"), std::string::npos) << out;
   EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;

@@ -4,7 +4,6 @@
 // stage; damaged set-up sections; the matrix builder and the basis routine.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cmath>
@@ -17,8 +16,9 @@
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/manifold/manifold.h"
-#include "tests/qelsim/qelsim_support.h"
+#include "support/capture.h"
 #include "support/names.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 
@@ -272,7 +272,8 @@ TEST_P(ManifoldSetupFatal, EndsWithMessage) {
   } else {
     edit_fort3(c.from, c.to);
   }
-  EXPECT_EXIT(qt::run_engine("listing.txt"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine("listing.txt"); }),
+              ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(c.expected));
   const auto text = read_file("listing.txt");
   EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << "\n" << text;
   EXPECT_NE(text.find("ABNORMAL END"), std::string::npos) << c.what;

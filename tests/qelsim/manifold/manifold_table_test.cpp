@@ -12,6 +12,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -87,15 +88,18 @@ TEST_F(TableLayout, UnusableSetUpsStop) {
   int ipar[40] = {}, bichkd[1] = {}, nprop = 0;
   std::vector<double> scal(12);
   // NPROP = NDIM + 4 NHPW + 15: 4207 stops, 4200 is accepted.
-  EXPECT_EXIT(qelsim::nsetup(1, 4, 8, 1047, 6, 0, 15, nullptr, ipar, bichkd, scal.data(), nprop),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(
+                  [&] { qelsim::nsetup(1, 4, 8, 1047, 6, 0, 15, nullptr, ipar, bichkd, scal.data(), nprop); }),
+              ::testing::ExitedWithCode(1), "NPROP = 4207 <=> MNPROP = 4200");
   qt::with_listing("out.txt", [&] { qelsim::nsetup(1, 1, 8, 1046, 6, 1, 15, nullptr, ipar, bichkd, scal.data(), nprop); });
   EXPECT_EQ(read_file("out.txt"), " mixture fraction is one of the 1 tabulation coordinates\n");
   EXPECT_EQ(nprop, 4200);
-  EXPECT_EXIT(qelsim::nsetup(1, 2, 8, 12, 6, 3, 15, nullptr, ipar, bichkd, scal.data(), nprop),
-              ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(qelsim::nsetup(1, 2, 8, 12, 6, -1, 15, nullptr, ipar, bichkd, scal.data(), nprop),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(
+                  [&] { qelsim::nsetup(1, 2, 8, 12, 6, 3, 15, nullptr, ipar, bichkd, scal.data(), nprop); }),
+              ::testing::ExitedWithCode(1), "wrong numbers for table setup");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(
+                  [&] { qelsim::nsetup(1, 2, 8, 12, 6, -1, 15, nullptr, ipar, bichkd, scal.data(), nprop); }),
+              ::testing::ExitedWithCode(1), "wrong numbers for table setup");
 }
 
 // ---- Table file --------------------------------------------------------------------
@@ -223,12 +227,15 @@ TEST_P(TableFileOversize, EndsNamingFileAndCount) {
   write_file("fort.94", g);
   // Room for 10 cells and vertices, 7 properties, 1 species, 6 matrix values.
   const qelsim::TableCapacity cap{10, 10, 7, 1, 6};
-  EXPECT_EXIT(qt::with_listing("out.txt",
-                               [&] {
-                                 Table r = read_table_into(cap);
-                                 (void)r;
-                               }),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt",
+                                                      [&] {
+                                                        qt::with_listing("out.txt", [&] {
+                                                          Table r = read_table_into(cap);
+                                                          (void)r;
+                                                        });
+                                                      }),
+              ::testing::ExitedWithCode(1),
+              "ERROR - TABLE FILE fort\\.94 DOES NOT FIT: " + qelkin::testing::regex_literal(c.expected));
   const auto out = read_file("out.txt");
   EXPECT_NE(out.find("ERROR - TABLE FILE fort.94 DOES NOT FIT: " + std::string(c.expected)), std::string::npos)
       << c.what << "\n" << out;
@@ -351,7 +358,8 @@ TEST_F(LatticeTest, UnitCellCornersAndPairs) {
     }
   }
   int ub[2 * 8], pb[2 * 2 * 4];
-  EXPECT_EXIT(qelsim::uniset(2, 8, ub, pb), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelsim::uniset(2, 8, ub, pb); }), ::testing::ExitedWithCode(1),
+              "FATAL ERROR IN UNISET");
 }
 
 // A 2-D lattice: cells created by neicel, vertex lists by crecel.
@@ -436,13 +444,16 @@ TEST_F(LatticeTest, CapacitiesAndBadModesStop) {
   qelsim::neicel(1, 2, n, 5, l.iy.data(), 6, info);  // exactly five cells
   EXPECT_EQ(n, 5);
   n = 1;
-  EXPECT_EXIT(qelsim::neicel(1, 2, n, 4, l.iy.data(), 6, info), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelsim::neicel(1, 2, n, 4, l.iy.data(), 6, info); }),
+              ::testing::ExitedWithCode(1), "Number of cells exceeds     4");
   auto full = [&l] {
     int icr = 0, nv = 2;
     qelsim::crecel(4, icr, 2, 4, l.iy.data(), l.ivert.data(), 3, nv, l.icord.data(), l.iret.data(), l.iunit, 6);
   };
-  EXPECT_EXIT(full(), ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(l.create(1, 6), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { full(); }), ::testing::ExitedWithCode(1),
+              "Number of vertices exceeds     3");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { l.create(1, 6); }), ::testing::ExitedWithCode(1),
+              "Wrong value of INFO:    6");
 }
 
 // Two cells side by side: cell 1 at (0,0) with vertices 1..4, cell 2 at (1,0)
@@ -622,7 +633,8 @@ TEST(Neighbours, InteriorAndCornerVertices) {
   qelsim::calgra(2, 2, 2, g.p.data(), 3, grad, nb, dx, ierr);
   EXPECT_EQ(std::vector<double>(grad, grad + 4), (std::vector<double>{4.0, -6.0, 5.0, 0.0}));
   int none[4] = {0, 0, 2, 0};
-  EXPECT_EXIT(qelsim::calgra(2, 2, 2, g.p.data(), 1, grad, none, dx, ierr), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelsim::calgra(2, 2, 2, g.p.data(), 1, grad, none, dx, ierr); }),
+              ::testing::ExitedWithCode(1), "Fatal error, no neighbours in dir\\.");
 }
 
 TEST(Neighbours, MarkedVerticesShiftTheSecondDirection) {

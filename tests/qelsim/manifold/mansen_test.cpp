@@ -3,6 +3,8 @@
 // form; the sensitivity file's layout against a file written by hand; and
 // the failures that end the run.
 
+#include "qelsim/manifold/mansen.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +17,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
-#include "qelsim/manifold/mansen.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -153,17 +155,27 @@ TEST_F(TableSensitivities, WithoutParametersOnlyTheTableIsWritten) {
 TEST_F(TableSensitivities, MissingTableOrStoreOverflowEndTheRun) {
   std::vector<std::string> symb(10, std::string(8, ' '));
   int nc = 3;
-  EXPECT_EXIT(
-      qelsim::testing::with_listing("listing.txt", [&] { qs::mansen(1, nc, 2, 4, symb.data(), 6, rpar.data(), ipar.data()); }),
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt",
+                                                      [&] {
+                                                        qelsim::testing::with_listing("listing.txt", [&] {
+                                                          qs::mansen(1, nc, 2, 4, symb.data(), 6, rpar.data(),
+                                                                     ipar.data());
+                                                        });
+                                                      }),
+              ::testing::ExitedWithCode(1), "mansen: fort\\.94 holds no ILDM table of dimension           1");
   EXPECT_NE(qelkin::testing::read_file("listing.txt").find("fort.94 holds no ILDM table"), std::string::npos);
   write_table({0.1, 0.2, 0.3});
   qs::bsens.word(2) = 100;
   ipar[3] = 100;
   rpar.assign(200, 0.5);
-  EXPECT_EXIT(
-      qelsim::testing::with_listing("listing.txt", [&] { qs::mansen(1, nc, 2, 4, symb.data(), 6, rpar.data(), ipar.data()); }),
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt",
+                                                      [&] {
+                                                        qelsim::testing::with_listing("listing.txt", [&] {
+                                                          qs::mansen(1, nc, 2, 4, symb.data(), 6, rpar.data(),
+                                                                     ipar.data());
+                                                        });
+                                                      }),
+              ::testing::ExitedWithCode(1), "ERROR in mansen: dimensions of array PROPS");
   const std::string listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find(" given dimensions of PROPS: (200,100,1000)"), std::string::npos) << listing;
 }

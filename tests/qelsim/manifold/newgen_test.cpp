@@ -6,6 +6,8 @@
 // checked against that closed form; a table grown in two runs (restart from
 // fort.94) equals one grown in one run.
 
+#include "qelsim/manifold/newgen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,12 +17,12 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/linpack.h"
+#include "eigen_source.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/dircel.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
-#include "qelsim/manifold/newgen.h"
-#include "eigen_source.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -241,7 +243,8 @@ TEST_F(Generator, TableGrownInTwoRunsEqualsTableGrownInOne) {
 TEST_F(Generator, RestartWithoutTableStops) {
   qs::bout.kresf = 1;
   qelkin::testing::write_file("fort.94", "");
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("gen.txt", [&] { run(); }), ::testing::ExitedWithCode(1),
+              "No data received from restart file");
   const auto listing = qelkin::testing::read_file("gen.txt");
   EXPECT_NE(listing.find(" Error or end of file during input in IOGPAR"), std::string::npos) << listing;
   EXPECT_NE(listing.find(" No data received from restart file        "), std::string::npos);
@@ -256,7 +259,8 @@ TEST_F(Generator, RestartFromAnotherSpeciesCountStops) {
   t.replace(at, 16, "      32       1");
   qelkin::testing::write_file("fort.94", t);
   qs::bout.kresf = 1;
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("gen.txt", [&] { run(); }), ::testing::ExitedWithCode(1),
+              "Species number inconsistent for rest\\. ILDM");
   EXPECT_NE(qelkin::testing::read_file("gen.txt").find(" Species number inconsistent for rest. ILDM"),
             std::string::npos);
 }

@@ -27,6 +27,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/masres.h"
 #include "qelsim/manifold/xxxin.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -493,7 +494,8 @@ TEST_P(PreproStops, WithItsMessage) {
     if (f.bad_state && v == 1) y[0] = -1e30;
     std::copy(y.begin(), y.end(), prop.data() + nprop * v + 1);
   }
-  EXPECT_EXIT(process(ln, prop, parametrisation()), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt", [&] { process(ln, prop, parametrisation()); }),
+              ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(f.message));
   const std::string out = read_file("out.txt");
   EXPECT_NE(out.find(f.message), std::string::npos) << out.substr(0, 3000);
   EXPECT_FALSE(std::ifstream("fort.96").good());

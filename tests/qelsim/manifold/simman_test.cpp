@@ -5,16 +5,17 @@
 // boundary, trajectories that settle onto the slow eigenspace, the files
 // fort.47 and fort.57 and the dialogue on standard input.
 
-#include <gtest/gtest.h>
+#include "qelsim/manifold/simman.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,7 +26,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
-#include "qelsim/manifold/simman.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -300,7 +301,8 @@ TEST_F(SquareStage, DetailedTrajectoryFollowsTheExactSolutionAndIsResampledByArc
 
 TEST_F(SquareStage, GridStartsOnTheBoundaryAndSettlesOnTheSlowEigenspace) {
   // A negative first answer ends the stage (and the program) normally.
-  EXPECT_EXIT(run(" -1\n"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run(" -1\n"); }),
+              ::testing::ExitedWithCode(0), "Enter omega \\(omega < 0 to end\\)");
   const Vec grid = read_numbers("fort.57");
   ASSERT_EQ(grid.size(), static_cast<std::size_t>(kNprop * 11 * 11));
   auto node = [&](int i2, int i3) { return &grid[kNprop * ((i2 - 1) + 11 * (i3 - 1))]; };
@@ -380,7 +382,8 @@ TEST_F(SquareStage, GridStartsOnTheBoundaryAndSettlesOnTheSlowEigenspace) {
 }
 
 TEST_F(SquareStage, OnePassCompareDetailedAndReducedTrajectories) {
-  EXPECT_EXIT(run("0\n0 0.5 0\n0 0 1\n-1\n"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run("0\n0 0.5 0\n0 0 1\n-1\n"); }),
+              ::testing::ExitedWithCode(0), "Enter omega \\(omega < 0 to end\\)");
   const auto lines = qelsim::testing::lines_of(qelkin::testing::read_file("fort.47"));
   std::size_t det = 0, red = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -419,7 +422,9 @@ TEST_F(SquareStage, EndOfInputOrAnUnreadableAnswerEndsTheRunAbnormally) {
   };
   const Case cases[] = {{"", "end of input"}, {"0\n0 0.5\n", "end of input"}, {"abc\n", "unreadable answer"}};
   for (const auto& k : cases) {
-    EXPECT_EXIT(run(k.input), ::testing::ExitedWithCode(1), "") << k.input;
+    EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run(k.input); }),
+                ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(k.message))
+        << k.input;
     const std::string listing = qelkin::testing::read_file("listing.txt");
     EXPECT_NE(listing.find(k.message), std::string::npos) << k.input;
     EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos) << k.input;
@@ -506,7 +511,8 @@ class HydrogenAirGrid : public qelsim::testing::EngineTest {
 TEST_F(HydrogenAirGrid, TrajectoriesStartOnTheBoundaryAndEndInOneEquilibrium) {
   ASSERT_EQ(qelsim::bparm.ipar[1], kNhpw);
   ASSERT_EQ(qs::bchis.mixfra, 0);
-  EXPECT_EXIT(run_stage(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run_stage(); }),
+              ::testing::ExitedWithCode(0), "Enter omega \\(omega < 0 to end\\)");
   const Vec grid = read_numbers("fort.57");
   ASSERT_EQ(grid.size(), static_cast<std::size_t>(kNprop * 11 * 11)) << qelkin::testing::read_file("listing.txt");
   auto node = [&](int i2, int i3) { return &grid[kNprop * ((i2 - 1) + 11 * (i3 - 1))]; };
@@ -564,7 +570,9 @@ TEST_F(HydrogenAirGrid, EngineRunsTheStageAfterTheDataSet) {
       ::close(fd);
       qelsim::testing::run_engine("engine.txt");
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(k.status), "") << k.input;
+    EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("engine.txt", [&] { run(); }),
+                ::testing::ExitedWithCode(k.status), qelkin::testing::regex_literal(k.text))
+        << k.input;
     const std::string listing = qelkin::testing::read_file("engine.txt");
     EXPECT_NE(listing.find(k.text), std::string::npos) << listing.substr(0, 2000);
     EXPECT_NE(listing.find(" m1,m2,m3 "), std::string::npos);
@@ -647,7 +655,8 @@ TEST_F(HydrogenAirGrid, NearEquilibriumTheGridLiesOnTheOneDimensionalIldm) {
   };
 
   // The trajectory-generated grid of the same mixture.
-  EXPECT_EXIT(run_stage(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run_stage(); }),
+              ::testing::ExitedWithCode(0), "Enter omega \\(omega < 0 to end\\)");
   const Vec grid = read_numbers("fort.57");
   ASSERT_EQ(grid.size(), static_cast<std::size_t>(kNprop * 11 * 11));
   for (int i2 = 1; i2 <= 11; ++i2) {

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "linear_source.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
-#include "linear_source.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -184,12 +185,12 @@ TEST_P(StartTableFailure, EndsTheRunWithItsMessageAndBanner) {
   if (file == "notab") write_file("fort.93", ">THE\n1\n<   \n");
   if (file == "huge") write_file("fort.93", ">TAB\n       1       2    6000       1       8       1      17       0       4\n");
   qs::ildmop.imode = f.imode;
-  EXPECT_EXIT(
-      {
-        NewTable t(f.ndim, line().names);
-        qt::with_listing("out.txt", [&] { t.read(3); });
-      },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt",
+                                                      [&] {
+                                                        NewTable t(f.ndim, line().names);
+                                                        qt::with_listing("out.txt", [&] { t.read(3); });
+                                                      }),
+              ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(f.message));
   const std::string out = read_file("out.txt");
   EXPECT_NE(out.find(f.message), std::string::npos) << out;
   EXPECT_NE(out.find("\n*** Error in -INPDAT- ***\n*** Error in -INPDAT- ***\n*** Error in -INPDAT- ***\n\n"),
@@ -353,8 +354,9 @@ TEST_P(AutparStops, WithItsMessage) {
   // A singular normalisation: the old free row is orthogonal to the slow
   // subspace's new direction e2.
   const Vec pmat = f.singular ? Vec{1, 0, 0, 0, -1, 1, 1, 0} : Vec{1, 0, 0, 1, -1, 0.5, 1, 0.25};
-  EXPECT_EXIT(qt::with_listing("out.txt", [&] { run(0, 4, 1, 2, pmat, f.lrw, f.liw); }), ::testing::ExitedWithCode(1),
-              "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
+                  "out.txt", [&] { qt::with_listing("out.txt", [&] { run(0, 4, 1, 2, pmat, f.lrw, f.liw); }); }),
+              ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(f.message));
   EXPECT_NE(read_file("out.txt").find(f.message), std::string::npos) << read_file("out.txt");
 }
 

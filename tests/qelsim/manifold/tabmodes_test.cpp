@@ -2,6 +2,8 @@
 // hand, and the stored-table modes of the generator that need no point
 // solver: write-out of a start table and the hierarchy mode.
 
+#include "qelsim/manifold/tabmodes.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,9 +14,9 @@
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/newgen.h"
-#include "qelsim/manifold/tabmodes.h"
-#include "qelsim/stages.h"
 #include "qelsim/reactor/mulzon.h"
+#include "qelsim/stages.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -164,8 +166,10 @@ TEST_F(StoredTable, HierarchyModeOnAnEmptyTableNamesTheColumnsAndWritesTheFiles)
 }
 
 TEST_F(StoredTable, HierarchyModeWithVerticesEndsTheRunBeforeAnyFile) {
-  EXPECT_EXIT(qelsim::testing::with_listing("listing.txt", [&] { qs::run_hierarchy_analysis(g); }),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      qelkin::testing::file_on_stderr_at_exit(
+          "listing.txt", [&] { qelsim::testing::with_listing("listing.txt", [&] { qs::run_hierarchy_analysis(g); }); }),
+      ::testing::ExitedWithCode(1), "WHERE SHOULD THAT BE IMPLEMENTED\\?");
   EXPECT_NE(qelkin::testing::read_file("listing.txt").find(" WHERE SHOULD THAT BE IMPLEMENTED? "), std::string::npos);
   EXPECT_FALSE(std::ifstream("fort.94").good());
 }
@@ -178,15 +182,21 @@ TEST_F(StoredTable, RelaxationNeedsTransportDataAndAGridOfAtMostTwoDimensions) {
   qs::bout.kfino = 0;
   qs::bout.kresf = 0;
   qs::ildmop.itrans = 0;
-  EXPECT_EXIT(qelsim::testing::with_listing("listing.txt", [&] { qs::hand_over_to_relaxation(g, relax, [] {}); }),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      qelkin::testing::file_on_stderr_at_exit(
+          "listing.txt",
+          [&] { qelsim::testing::with_listing("listing.txt", [&] { qs::hand_over_to_relaxation(g, relax, [] {}); }); }),
+      ::testing::ExitedWithCode(1), "no transport properties available for INERTM");
   const std::string listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find("LLLLLLLLLLL"), std::string::npos);
   EXPECT_NE(listing.find(" no transport properties available for INERTM"), std::string::npos);
   qs::bout.kresf = 2;
   g.ndim = 3;
-  EXPECT_EXIT(qelsim::testing::with_listing("listing.txt", [&] { qs::hand_over_to_relaxation(g, relax, [] {}); }),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      qelkin::testing::file_on_stderr_at_exit(
+          "listing.txt",
+          [&] { qelsim::testing::with_listing("listing.txt", [&] { qs::hand_over_to_relaxation(g, relax, [] {}); }); }),
+      ::testing::ExitedWithCode(1), "NDIM > 2 for XXXIN");
   EXPECT_NE(qelkin::testing::read_file("listing.txt").find(" NDIM > 2 for XXXIN"), std::string::npos);
   // With transport data the table goes to the relaxation.
   qs::bout.kresf = 0;

@@ -2,6 +2,8 @@
 // their evaluation, transport coefficients of a vertex and the hierarchy
 // analysis' column names.
 
+#include "qelsim/manifold/xxxin.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/manifold/manifold.h"
-#include "qelsim/manifold/xxxin.h"
+#include "support/capture.h"
 #include "tests/qelsim/constant_cp_gas.h"
 #include "tests/qelsim/qelsim_support.h"
 
@@ -164,14 +166,19 @@ TEST_F(StartGrid, StoreOnlyLeavesTheTableAlone) {
 TEST_F(StartGrid, FaultsEndTheRun) {
   Table t;
   use("nozone.77");
-  EXPECT_EXIT(read(t, 1), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { read(t, 1); }), ::testing::ExitedWithCode(1),
+              "END OF FILE DETECTED DURING INPUT OF PROFILES");
   fs::remove("fort.77");
   use("line.77");
-  EXPECT_EXIT(read(t, 1, 0, 2), ::testing::ExitedWithCode(1), "");  // 3 points, room for 2
-  EXPECT_EXIT(read(t, 2), ::testing::ExitedWithCode(1), "");          // a line is no rectangle
-  EXPECT_EXIT(read(t, 3), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { read(t, 1, 0, 2); }),
+              ::testing::ExitedWithCode(1), "too many vertices");  // 3 points, room for 2
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { read(t, 2); }), ::testing::ExitedWithCode(1),
+              "XXXIN: zone shape does not fit the table dimension");  // a line is no rectangle
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { read(t, 3); }), ::testing::ExitedWithCode(1),
+              "NDIM \\.GT\\. 2 in XXXIN");
   t.names[2] = "X       ";
-  EXPECT_EXIT(read(t, 1), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { read(t, 1); }), ::testing::ExitedWithCode(1),
+              "symbols not matching:A       X");
 }
 
 // ---- Evaluation of the start grid ------------------------------------------------------------
@@ -347,8 +354,11 @@ TEST_F(VertexTransport, OtherEquationSystemsStop) {
   std::vector<double> flux(ns * n), qflux(n);
   double rho, xla, vis, dddg;
   int ierr;
-  EXPECT_EXIT(qs::getdic(4, 5, n, s.data(), ns, rho, flux.data(), qflux.data(), xla, vis, dddg, nullptr, nullptr, ierr),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                qs::getdic(4, 5, n, s.data(), ns, rho, flux.data(), qflux.data(), xla, vis, dddg, nullptr, nullptr,
+                           ierr);
+              }),
+              ::testing::ExitedWithCode(1), "Error in - GETSYS -");
 }
 
 // ---- Hierarchy analysis ------------------------------------------------------------------------
@@ -385,9 +395,11 @@ TEST_F(Hierarchy, TableWithVerticesEndsTheRun) {
   std::vector<std::string> sym(30, "old     ");
   std::vector<double> prop(30);
   int ierr = 0;
-  EXPECT_EXIT(
-      qs::anahiera(4, 3, 2, 1, 30, prop.data(), nullptr, nullptr, 0, nullptr, 0, nullptr, ierr, 3, 1, sym.data()),
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                qs::anahiera(4, 3, 2, 1, 30, prop.data(), nullptr, nullptr, 0, nullptr, 0, nullptr, ierr, 3, 1,
+                             sym.data());
+              }),
+              ::testing::ExitedWithCode(1), "WHERE SHOULD THAT BE IMPLEMENTED\\?");
 }
 
 }  // namespace

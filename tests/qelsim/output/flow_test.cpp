@@ -19,6 +19,7 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/stages.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -123,10 +124,10 @@ TEST_F(FlowAnalysis, WorkSpaceBeyondTheEngineCapacitiesEndsTheRun) {
              "              0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0\n"
              " NS=  2000 NR=50000 NG=    0 NM=    0\n");
   EXPECT_EXIT(
-      {
-        qt::with_listing("listing.txt", [&] { qelsim::qelmec(5, iw.data(), 10, rw.data(), 10, 6); });
-      },
-      ::testing::ExitedWithCode(1), "");
+      qelkin::testing::file_on_stderr_at_exit(
+          "listing.txt",
+          [&] { qt::with_listing("listing.txt", [&] { qelsim::qelmec(5, iw.data(), 10, rw.data(), 10, 6); }); }),
+      ::testing::ExitedWithCode(1), "NEEDED CHARACTER WORK SPACE \\(   16008\\) EXCEEDS GIVEN SPACE \\(    6440\\)");
   const auto out = read_file("listing.txt");
   EXPECT_NE(out.find("  NEEDED REAL WORK SPACE (********) EXCEEDS GIVEN SPACE (********)"), std::string::npos);
   EXPECT_EQ(out.find("NEEDED INTEGER WORK SPACE"), std::string::npos);
@@ -174,9 +175,10 @@ TEST_F(RateBlocks, ModesWriteTheirBlocksAtOutputTimesAndAtTheEnd) {
 }
 
 TEST_F(RateBlocks, MechanismBeyondTheRateStoreIsRefused) {
-  EXPECT_EXIT(
-      { qt::with_listing("listing.txt", [] { qelsim::horour(qelsim::mnreac + 1, 2, 0, 10); }); },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
+                  "listing.txt",
+                  [&] { qt::with_listing("listing.txt", [] { qelsim::horour(qelsim::mnreac + 1, 2, 0, 10); }); }),
+              ::testing::ExitedWithCode(1), "ERROR -   5600 REACTIONS EXCEED THE 5599 REACTIONS OF THE RATE STORE");
   EXPECT_NE(read_file("listing.txt").find("ERROR -   5600 REACTIONS EXCEED THE 5599 REACTIONS OF THE RATE STORE"),
             std::string::npos);
 }

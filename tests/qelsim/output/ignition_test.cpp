@@ -18,6 +18,7 @@
 #include "qelsim/output/endtra.h"
 #include "qelsim/output/output.h"
 #include "qelsim/stages.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -185,7 +186,8 @@ TEST_F(IgnitionReport, IgnitionListThatCannotBeWrittenEndsTheRun) {
   result_table();
   std::filesystem::create_directory("fort.777");
   const auto ramp = [](double t) { return t < 2e-4 ? 1000.0 : 1000.0 + 1e6 * std::min(t - 2e-4, 1e-3) / (1.0 + t); };
-  EXPECT_EXIT({ report(ramp, 1e-5, 2e-3); }, ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { report(ramp, 1e-5, 2e-3); }),
+              ::testing::ExitedWithCode(1), "TRAOUT, L 1180:ERROR IN OPEN FORT\\.777\\.");
   const auto out = read_file("listing.txt");
   EXPECT_NE(out.find(std::string(40, '*') + "\nTRAOUT, L 1180:ERROR IN OPEN FORT.777.\n"), std::string::npos);
 }

@@ -2,15 +2,17 @@
 // its record layout, reading it back, the failures, and initial values read
 // and converted.
 
+#include "qelsim/output/sspio.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "tests/qelsim/constant_cp_gas.h"
 #include "diviva/fortio/fortio.h"
-#include "qelsim/output/sspio.h"
+#include "support/capture.h"
+#include "tests/qelsim/constant_cp_gas.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -109,8 +111,8 @@ TEST_P(BadBlock, EndsTheRunWithItsMessage) {
     fio::open(unit, "bad.dat", fio::OpenStatus::old);
     qs::inout3(-1, 0, text, 6, unit, 2, a.data(), na.data(), 3, b.data(), nb.data(), 1, c.data(), nc.data(), ierr);
   };
-  EXPECT_EXIT(read_bad(),
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("death.txt", [&] { read_bad(); }), ::testing::ExitedWithCode(1),
+              qelkin::testing::regex_literal(GetParam().message));
   const std::string out = qelkin::testing::read_file("death.txt");
   EXPECT_NE(out.find(GetParam().message), std::string::npos) << out;
   EXPECT_NE(out.find(" Error in INOUT3 "), std::string::npos) << out;

@@ -5,6 +5,8 @@
 // centre running to their ends, the layouts of their files and the refusals
 // of bad input.
 
+#include "qelsim/reactor/mulzon.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +20,9 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
-#include "qelsim/reactor/mulzon.h"
-#include "tests/qelsim/qelsim_support.h"
+#include "support/capture.h"
 #include "support/names.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 
@@ -530,7 +532,8 @@ TEST_F(Models, DetonationWhoseFlowComesToRestFails) {
   std::vector<double> x(ns, 0.0);
   x[ns - 1] = 1.0;
   write_problem({{2, 2}}, conditions(x, 300.0, 10.0, 10, 1.0e5, 1e-5));
-  EXPECT_EXIT(qt::run_engine(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "ERROR - DETONATION: THE FLOW CAME TO REST AT X =");
   const auto listing = qelkin::testing::read_file("listing.txt");
   const auto at = listing.find("      ERROR - DETONATION: THE FLOW CAME TO REST AT X =");
   ASSERT_NE(at, std::string::npos) << listing.substr(listing.size() > 3000 ? listing.size() - 3000 : 0);
@@ -676,13 +679,16 @@ TEST(HeatExchange, OptionSixIsRefused) {
   qelkin::testing::WorkDir wd;
   const double tz[] = {300.0, 900.0, 300.0};
   const double a[] = {0.0, 0.0};
-  EXPECT_EXIT(qt::with_listing("l.txt",
-                               [&] {
-                                 double sv = 1, q = 0;
-                                 const double m[] = {0.0, 1.0, 0.0};
-                                 qelsim::calqch(6, 0, 0.0, q, tz, sv, 1e5, 1.0, 1, 1, a, 1.0, m);
-                               }),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("l.txt",
+                                                      [&] {
+                                                        qt::with_listing("l.txt", [&] {
+                                                          double sv = 1, q = 0;
+                                                          const double m[] = {0.0, 1.0, 0.0};
+                                                          qelsim::calqch(6, 0, 0.0, q, tz, sv, 1e5, 1.0, 1, 1, a, 1.0,
+                                                                         m);
+                                                        });
+                                                      }),
+              ::testing::ExitedWithCode(1), "NOT IMPLEMENTED YET !!!!!");
   EXPECT_NE(qelkin::testing::read_file("l.txt").find("NOT IMPLEMENTED YET !!!!!"), std::string::npos);
 }
 
@@ -966,7 +972,8 @@ TEST_P(BadModelInput, EndsWithMessageAndAbnormalEnd) {
   const auto& c = GetParam();
   const auto x = normalised(qt::h2_air());
   write_problem(c.opts, conditions(x, 1100.0, 1e-4, 2) + c.tail);
-  EXPECT_EXIT(qt::run_engine(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(c.expected));
   const auto listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find(c.expected), std::string::npos) << c.what << "\n" << listing;
   EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);

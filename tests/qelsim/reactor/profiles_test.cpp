@@ -8,8 +8,9 @@
 
 #include "qelsim/blocks.h"
 #include "qelsim/reactor/reactor.h"
-#include "tests/qelsim/qelsim_support.h"
+#include "support/capture.h"
 #include "support/names.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 
@@ -70,14 +71,14 @@ class ProfilesInWorkDir : public qelkin::testing::InWorkDir {};
 
 TEST_F(ProfilesInWorkDir, TimeOutsideEveryTestEndsTheRun) {
   set_profile(2, {{1.0, 0.0}, {2.0, 2e-3}, {3.0, 3e-3}});
-  EXPECT_EXIT(
-      {
-        qelsim::testing::with_listing("horvar.txt", [] {
-          double v = 0, d = 0;
-          qelsim::horvar(6, 2, std::nan(""), v, d);
-        });
-      },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("horvar.txt",
+                                                      [&] {
+                                                        qelsim::testing::with_listing("horvar.txt", [] {
+                                                          double v = 0, d = 0;
+                                                          qelsim::horvar(6, 2, std::nan(""), v, d);
+                                                        });
+                                                      }),
+              ::testing::ExitedWithCode(1), "ERROR IN HORVAR");
   const auto text = qelkin::testing::read_file("horvar.txt");
   EXPECT_NE(text.find(" +++++++++  ERROR IN HORVAR  +++++++++++"), std::string::npos);
   EXPECT_NE(text.find(" ABNORMAL END "), std::string::npos);

@@ -15,8 +15,9 @@
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/reactor/reactor.h"
-#include "tests/qelsim/qelsim_support.h"
+#include "support/capture.h"
 #include "support/names.h"
+#include "tests/qelsim/qelsim_support.h"
 
 namespace {
 
@@ -259,7 +260,8 @@ TEST_F(Simulation, IntegratorFailureEndsAbnormally) {
   // An initial step that DASSL refuses (negative) makes the integration fail.
   write_problem({}, qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{1000.0, 0}}, qt::h2_air(), 0, 1e-3, 10, 1e-12,
                                  1e-6, -1.0));
-  EXPECT_EXIT(qt::run_engine(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "ERROR - INTEGRATION FAILED IN DATA SET NO\\.   1");
   const auto listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1"), std::string::npos) << listing;
   EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
@@ -271,7 +273,8 @@ TEST_F(Simulation, StateThatIsNoLongerANumberEndsAbnormally) {
   // component not finite ends the data set, naming the time and the
   // component, instead of running on with NaN to a "successful" end.
   write_problem({}, qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{1.0e90, 0}}, qt::h2_air(), 0, 1e-3, 10));
-  EXPECT_EXIT(qt::run_engine(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "ERROR - STATE NOT FINITE AT T =");
   const auto listing = qelkin::testing::read_file("listing.txt");
   const std::string head = "      ERROR - STATE NOT FINITE AT T =";
   const auto at = listing.find(head);
@@ -318,7 +321,8 @@ class Refused : public Simulation, public ::testing::WithParamInterface<Refusal>
 TEST_P(Refused, BeforeTheFirstDataSet) {
   const auto& c = GetParam();
   write_problem(c.opts, ignition_case());
-  EXPECT_EXIT(qt::run_engine(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(c.expected));
   const auto listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find(c.expected), std::string::npos) << c.what << "\n" << listing;
   EXPECT_NE(listing.find("++++++++++++++++++++++++++++++++ ABNORMAL END ++++++++++++++++++++++++++++++++"),
@@ -338,16 +342,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ArrayLimits, SensitivityParameters) {
   qelkin::testing::WorkDir wd;
-  EXPECT_EXIT(qt::with_listing("l.txt", [] { qelsim::check_array_limits(8501, 100); }), ::testing::ExitedWithCode(1),
-              "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
+                  "l.txt", [&] { qt::with_listing("l.txt", [] { qelsim::check_array_limits(8501, 100); }); }),
+              ::testing::ExitedWithCode(1), "ERROR - NEEDED ARRAY FOR RPAR \\( 8501\\) > SUPPLIED ARRAY\\( 8500\\)");
   EXPECT_NE(qelkin::testing::read_file("l.txt").find("1 ERROR - NEEDED ARRAY FOR RPAR ( 8501) > SUPPLIED ARRAY( 8500)"),
             std::string::npos);
 }
 
 TEST(ArrayLimits, StateWithSensitivities) {
   qelkin::testing::WorkDir wd;
-  EXPECT_EXIT(qt::with_listing("l.txt", [] { qelsim::check_array_limits(8500, 6834805); }),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
+                  "l.txt", [&] { qt::with_listing("l.txt", [] { qelsim::check_array_limits(8500, 6834805); }); }),
+              ::testing::ExitedWithCode(1),
+              "ERROR - NEEDED ARRAY FOR INDEP\\. VAR\\. \\(6834805\\) > SUPPLIED ARRAY\\(6834804\\)");
   const auto text = qelkin::testing::read_file("l.txt");
   EXPECT_NE(text.find("1 ERROR - NEEDED ARRAY FOR INDEP. VAR. (6834805) > SUPPLIED ARRAY(6834804)"), std::string::npos)
       << text;

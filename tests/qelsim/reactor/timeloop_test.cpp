@@ -10,6 +10,7 @@
 
 #include "qelsim/engine.h"
 #include "qelsim/stats.h"
+#include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -77,7 +78,8 @@ TEST_F(TimeLoop, EndTimeAtTheStartOnlyWritesTheBanner) {
 }
 
 TEST_F(TimeLoop, MissingProblemFile) {
-  EXPECT_EXIT(qt::run_engine(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "ERROR - PROBLEM FILE fort\\.3 CANNOT BE OPENED");
   const auto listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find("ERROR - PROBLEM FILE fort.3 CANNOT BE OPENED"), std::string::npos);
   EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
