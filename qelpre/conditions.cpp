@@ -112,9 +112,9 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
             double* tim, double* xprint, std::string* nprint, const int* /*ncompe*/, bool elemen, int npomax,
             int nzomax, bool& lgoon) {
   diviva::Array2<double> TIM(tim, 3, npomax);
-  const int optWall = nopt[OPT_WALL - 1];
-  const int optEngine = nopt[OPT_ENGINE - 1];
-  const int optMulzon = nopt[OPT_MULZON - 1];
+  const int optWall = opt::value(nopt, opt::kWall);
+  const int optEngine = opt::value(nopt, opt::kEngine);
+  const int optMulzon = opt::value(nopt, opt::kMulzon);
 
   auto fail = [&]() {
     fortio::write(nfile6, "(1H ,5X,'ERROR - Wrong operation of HOICON')");
@@ -269,7 +269,7 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
       return fail();
     }
     if (npot == 0) {
-      if (nopt[OPT_TPROFILE - 1] == 1) {
+      if (opt::value(nopt, opt::kTProfile) == 1) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - No initial T specified with option TPRO')");
         return fail();
       }

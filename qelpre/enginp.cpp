@@ -130,8 +130,8 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
 void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w,
             double* t, double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm,
             const double* hl, const double* hh, const double* tlim) {
-  const int mode = nopt[OPT_ENGINE - 1];
-  const int optMulzon = nopt[OPT_MULZON - 1];
+  const int mode = opt::value(nopt, opt::kEngine);
+  const int optMulzon = opt::value(nopt, opt::kMulzon);
   std::array<double, kEntries> eninp{};
   std::array<bool, kEntries> accepted{};
   for (int j = 0; j < nspec; ++j) yegr[j] = 0.0;
@@ -214,7 +214,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
 }
 
 void engou2(int nfile6, const int* nopt) {
-  const int mode = nopt[OPT_ENGINE - 1];
+  const int mode = opt::value(nopt, opt::kEngine);
   fortio::write(nfile6, "(1X)");
   fortio::write(nfile6, "(8X,'ENGINE PARAMETER')");
   fortio::write(nfile6, "(1X)");

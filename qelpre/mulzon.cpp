@@ -23,8 +23,8 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   for (int l = 0; l <= nzmax; ++l) alpha[l] = 0.0;
   for (int j = 1; j <= ns; ++j)
     for (int l = 1; l <= nzmax; ++l) XZ(l, j) = 0.0;
-  const int optWall = nopt[OPT_WALL - 1];
-  const int optEngine = nopt[OPT_ENGINE - 1];
+  const int optWall = opt::value(nopt, opt::kWall);
+  const int optEngine = opt::value(nopt, opt::kEngine);
   if (optWall > 0) nz = std::max(nz, 1);
   if (nz > nzmax) {
     fatal("(6X,'ERROR - More than ',I3,' zones requested')", {nzmax});
@@ -47,7 +47,7 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       alpha[nz] = cht1;
     }
   }
-  if (nopt[OPT_MULZON - 1] < 1) return;
+  if (opt::value(nopt, opt::kMulzon) < 1) return;
 
   // MULTIZON block.
   config_rewind(nuinp);
@@ -251,7 +251,7 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
 void mulout(int nz, int ns, const int* nopt, int nzmax, const double* tz, const double* vz, const double* xz,
             const double* /*lamz*/, const double* alpha, int nfile3) {
   diviva::Array2<const double> XZ(xz, nzmax, std::max(ns, 1));
-  if (nopt[OPT_MULZON - 1] > 0) {
+  if (opt::value(nopt, opt::kMulzon) > 0) {
     fortio::write(nfile3, "(1X,'MULTIZONE')");
     std::vector<double> row(static_cast<std::size_t>(ns));
     for (int l = 1; l <= nz; ++l) {
@@ -262,7 +262,7 @@ void mulout(int nz, int ns, const int* nopt, int nzmax, const double* tz, const 
     }
     fortio::write(nfile3, "(1X,'V(%)',7X,5(1PE11.4,1X))", {std::span<const double>(vz, static_cast<std::size_t>(nz))});
   }
-  if (nopt[OPT_WALL - 1] > 0) {
+  if (opt::value(nopt, opt::kWall) > 0) {
     fortio::write(nfile3, "(1X,'ALPHA',6X,5(1PE11.4,1X))",
                   {std::span<const double>(alpha, static_cast<std::size_t>(nz + 1))});
   }
@@ -274,8 +274,8 @@ void mulou2(int nz, int ns, const std::string* names, int nzmax, const double* x
   diviva::Array2<const double> XZ(xz, nzmax, std::max(ns, 1));
   const int ldt = 3;
   auto TIM = [&](int i, int j) { return tim[(i - 1) + ldt * (j - 1)]; };
-  const int optWall = nopt[OPT_WALL - 1];
-  const int optEngine = nopt[OPT_ENGINE - 1];
+  const int optWall = opt::value(nopt, opt::kWall);
+  const int optEngine = opt::value(nopt, opt::kEngine);
   const char* newton = "(8X,'Constant in Newtons law between Zone ',I2,' and ',I2,' =',E10.3)";
 
   fortio::write(nfile6, "(8X,'DATA FOR ALL REACTORS')");

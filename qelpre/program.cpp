@@ -108,7 +108,7 @@ int program() {
 
   // 9. Transport data: fits from 0 K to 2500 K; the step ends the run itself
   // on failure.
-  if (run.nopt[OPT_TRANSP - 1] >= 1) {
+  if (opt::value(run.nopt.data(), opt::kTransp) >= 1) {
     std::vector<double> trw(LTRRW);
     std::vector<int> triw(LTRIW);
     auto trlw = std::make_unique<bool[]>(LTRLW);
@@ -174,7 +174,7 @@ int program() {
   int nbrut = 0;
   gencre(ns, nr, run.nsymb.data(), NUMECH, NFILE6, NFILE3, 0, abr.data(), tbr.data(), ebr.data(), ord.data(),
          nums.data(), stobr.data(), NCRMAX, nbrut, lgoon);
-  if (!check_complex_option(NFILE6, run.nopt[OPT_COMPLX - 1], nbrut)) anormal_end();
+  if (!check_complex_option(NFILE6, opt::value(run.nopt.data(), opt::kComplx), nbrut)) anormal_end();
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();
 

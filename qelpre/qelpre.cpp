@@ -5,13 +5,13 @@ namespace qelpre {
 namespace fortio = diviva::fortio;
 
 void Run::derive_flags() {
-  test = nopt[OPT_OUTPUT - 1] > 3 ? 1 : 0;
-  tso = nopt[OPT_TSO - 1] != 0 ? 1 : 0;
-  nomech = nopt[OPT_NOMECH - 1] != 0 ? 1 : 0;
-  elemen = nopt[OPT_STATE - 1] != 0 ? 1 : 0;
-  ieq = nopt[OPT_VPROFILE - 1] > 0 ? 2 : 1;
+  test = opt::value(nopt.data(), opt::kOutput) > 3 ? 1 : 0;
+  tso = opt::value(nopt.data(), opt::kTso) != 0 ? 1 : 0;
+  nomech = opt::value(nopt.data(), opt::kNoMech) != 0 ? 1 : 0;
+  elemen = opt::value(nopt.data(), opt::kState) != 0 ? 1 : 0;
+  ieq = opt::value(nopt.data(), opt::kVProfile) > 0 ? 2 : 1;
   troe = 0;
-  revsim = nopt[OPT_REVSIM - 1] != 0 ? 1 : 0;
+  revsim = opt::value(nopt.data(), opt::kRevSim) != 0 ? 1 : 0;
   newmol = 1;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/options.h"
 #include "diviva/util/array.h"
 #include "diviva/util/util.h"
 
@@ -23,7 +24,7 @@ inline constexpr int NSMAX = 2000;     // species
 inline constexpr int NRMAX = 15000;    // reactions, generated reverse reactions included
 inline constexpr int NEMAX = 20;       // elements
 inline constexpr int NCVMAX = 20;      // controlling vectors of the manifold set-up
-inline constexpr int NUMOPT = 40;      // options
+inline constexpr int NUMOPT = diviva::opt::kCount;  // options
 inline constexpr int NRIMAX = 90000;   // reaction pointer triples
 inline constexpr int NCRMAX = 20;      // complex reactions
 inline constexpr int NTBMAX = 27;      // third-body symbols stored behind the species names
@@ -109,12 +110,8 @@ struct Run {
   void derive_flags();
 };
 
-// Option numbers (one-based positions in the option vector).
-enum Option : int {
-  OPT_VPROFILE = 1, OPT_TPROFILE = 2, OPT_RESFILE = 3, OPT_WALL = 4, OPT_ENGINE = 5,
-  OPT_STATE = 7, OPT_TRANSP = 21, OPT_MULZON = 32, OPT_REVSIM = 34, OPT_COMPLX = 35,
-  OPT_CENTER = 36, OPT_NOCHECK = 37, OPT_NOMECH = 38, OPT_OUTPUT = 39, OPT_TSO = 40
-};
+// Option numbers: the shared positions of the option vector.
+namespace opt = diviva::opt;
 
 // ---- Main program -----------------------------------------------------------------
 // The whole run in the working directory; it ends through fortio::stop().

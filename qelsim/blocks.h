@@ -6,7 +6,12 @@
 
 #include <array>
 
+#include "diviva/problem/options.h"
+
 namespace qelsim {
+
+// Option numbers of the problem file.
+namespace opt = diviva::opt;
 
 inline constexpr int mnspe = 799;     // species capacity of the stores
 inline constexpr int mnpoi = 120;     // profile points per variable
@@ -63,6 +68,35 @@ struct Binfo {
 };
 extern Binfo binfo;
 
+// Words of IPAR, the integer run parameters (positions from 0: ipar[kNeq] is
+// word 1).  Written by horin1 (sizes, equation system), inildm (NC), the main
+// program (NDIM), the table generator (transport model) and the table set-up
+// (word 39); read by the equation routines, the models and the manifold stages.
+enum Ipar : int {
+  kNeq = 0,          // (1) equations of the single-zone model
+  kNhpw = 1,         // (2) NSPEC + 2: length of a manifold state (h or T, p or rho, species)
+  kNspec = 2,        // (3) species
+  kNpar = 3,         // (4) sensitivity parameters
+  kNd2 = 4,          // (5) NPAR + 1
+  kNe = 5,           // (6) elements
+  kNzev = 6,         // (7) NE + 2: conserved directions
+  kNr = 8,           // (9) reactions
+  kIeq = 9,          // (10) equation system, see Ieq
+  kNc = 10,          // (11) controlled variables of the manifold set-up
+  kNdim = 11,        // (12) manifold dimension
+  kItrm = 12,        // (13) transport model of the table generator
+  kTableMarker = 38  // (39) value read before the mixture-fraction records
+};
+
+// Equation systems (IPAR word 10): what the model prescribes and which state
+// variables the equations solve for.
+enum Ieq : int {
+  kPressure = 1,      // pressure prescribed, energy equation for the temperature
+  kVolume = 2,        // volume prescribed, energy equation
+  kPressureTemp = 5,  // pressure and temperature prescribed
+  kVolumeTemp = 6     // volume and temperature prescribed
+};
+
 // Run parameters handed through the integrators to the equation routines.
 // Filled by qelsim_main for each data set; read through RPAR/IPAR by every equation routine.
 struct Bparm {
@@ -93,9 +127,38 @@ struct Bsens {
 extern Bsens bsens;
 
 // Time and tolerance control of the data set.
-// Written and read by the data-set reader in horin1.
+// Written and read by the data-set reader (horin2 in horin1.cpp), which copies
+// it into the control vector CINT (pack); the models' time loops (trajec,
+// mulzon) take it back from CINT (unpack).
 struct Btime {
   double tbeg = 0, tend = 0, nt = 0, atol = 0, rtol = 0, atols = 0, rtols = 0, step = 0;
+
+  // CINT(1..9): TBEG, TEND, TBEG, NT (output times; negative: every
+  // |NT|-th step), ATOL, RTOL, ATOLS, RTOLS, STEP (initial step); word 10 unused.
+  static constexpr int kCintWords = 10;
+  void pack(double* cint) const {
+    cint[0] = tbeg;
+    cint[1] = tend;
+    cint[2] = tbeg;
+    cint[3] = nt;
+    cint[4] = atol;
+    cint[5] = rtol;
+    cint[6] = atols;
+    cint[7] = rtols;
+    cint[8] = step;
+  }
+  static Btime unpack(const double* cint) {
+    Btime b;
+    b.tend = cint[1];
+    b.tbeg = cint[2];
+    b.nt = cint[3];
+    b.atol = cint[4];
+    b.rtol = cint[5];
+    b.atols = cint[6];
+    b.rtols = cint[7];
+    b.step = cint[8];
+    return b;
+  }
 };
 extern Btime btime;
 

@@ -84,7 +84,7 @@ void read_mechanism_section(int nspec, const std::string* names, int unit3, int 
                  bnreac.ntab, bnreac.ninert, bi.lireac, bi.ireac, bi.iprev, bi.iptyp, bi.ipedu, bi.ipprd, bi.ipsto,
                  br.lrreac, br.rreac, br.ipa, br.ipb, br.ipe, br.ipx1, br.ipx2, br.ipx3, br.ipeff, br.iptab, 1, 0,
                  br.ipf1, br.ipf2, br.ipf3, br.ipf4, br.ipf5, br.ipf6, br.ipf7, br.ipf8);
-  if (ierr == 0 && bnreac.nr > mnreac) ierr = 4;
+  if (ierr == diviva::kInpmecOk && bnreac.nr > mnreac) ierr = diviva::kInpmecTooManyReactions;
 }
 
 void fill_property_vector(int nspec) {
@@ -99,7 +99,7 @@ int mechanism_reactions() { return bnreac.nr; }
 
 void write_rates_header(const int* nopt, int nspec, const std::string* names, int unit10) {
   const int nr = bnreac.nr;
-  fio::write(unit10, "(12X,20I3)", {std::span<const int>(nopt, 40)});
+  fio::write(unit10, "(12X,20I3)", {std::span<const int>(nopt, diviva::opt::kCount)});
   fio::write(unit10, "(' ','NS= ',I5,' NR=',I5,' NG=',I5,' NM=',I5)", {nspec, nr, bnreac.ng, bnreac.nm});
   for (int i = 0; i < nspec; ++i) fio::write(unit10, "(' ',A8)", {names[i]});
   fio::write(unit10, "(' ','IRUECK',30I2)",

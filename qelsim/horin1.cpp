@@ -44,53 +44,51 @@ void need(IoStat st, int unit6, const char* routine) {
   error_frame(unit6, routine);
 }
 
-int opt(const int* nopt, int k) { return nopt[k - 1]; }
-
 }  // namespace
 
 // Switches derived from the option vector (everything that does not depend on
 // the species and mechanism records).
 void derive_model_switches(int* nopt, int& tso, int& multiz) {
-  tso = opt(nopt, 40) == 1 ? 1 : 0;
+  tso = opt::value(nopt, opt::kTso) == 1 ? 1 : 0;
   multiz = 0;
-  if (opt(nopt, 32) != 0) multiz = opt(nopt, 32);
-  const int mulzon = opt(nopt, 32);
-  spopt1.iengin = opt(nopt, 5);
+  if (opt::value(nopt, opt::kMulzon) != 0) multiz = opt::value(nopt, opt::kMulzon);
+  const int mulzon = opt::value(nopt, opt::kMulzon);
+  spopt1.iengin = opt::value(nopt, opt::kEngine);
   if (spopt1.iengin != 0) multiz = mulzon > 0 ? mulzon : 1;
-  spopt1.icent = opt(nopt, 36);
-  ildmop.itrans2 = opt(nopt, 21);
-  if (spopt1.icent > 0) nopt[0] = 1;
-  boptl.ivol = opt(nopt, 1) != 0 ? 1 : 0;
+  spopt1.icent = opt::value(nopt, opt::kCenter);
+  ildmop.itrans2 = opt::value(nopt, opt::kTransp);
+  if (spopt1.icent > 0) opt::value(nopt, opt::kVProfile) = 1;
+  boptl.ivol = opt::value(nopt, opt::kVProfile) != 0 ? 1 : 0;
   boptl.ipres = 1 - boptl.ivol;
-  boptl.itemp = opt(nopt, 2) != 0 ? 1 : 0;
-  boptl.iwall = opt(nopt, 4);
+  boptl.itemp = opt::value(nopt, opt::kTProfile) != 0 ? 1 : 0;
+  boptl.iwall = opt::value(nopt, opt::kWall);
   if (boptl.iwall != 0) multiz = mulzon > 0 ? mulzon : 1;
-  boptl.icompl = opt(nopt, 35);
+  boptl.icompl = opt::value(nopt, opt::kComplx);
   boptl.ideton = 0;
-  if (opt(nopt, 2) == 2) {
+  if (opt::value(nopt, opt::kTProfile) == 2) {
     boptl.ideton = 1;
     boptl.itemp = 0;
   }
 }
 
 int equation_type() {
-  if (boptl.ipres == 1) return boptl.itemp == 1 ? 5 : 1;
-  return boptl.itemp == 1 ? 6 : 2;
+  if (boptl.ipres == 1) return boptl.itemp == 1 ? kPressureTemp : kPressure;
+  return boptl.itemp == 1 ? kVolumeTemp : kVolume;
 }
 
 // Output, integrator and manifold switches of the option vector.
 void derive_output_switches(const int* nopt, int nspec) {
-  bout.kmole = opt(nopt, 17) == 1 ? 1 : 0;
-  bout.kmass = opt(nopt, 17) == 2 || opt(nopt, 7) > 0 ? 1 : 0;
-  bout.klogp = opt(nopt, 19) == 1 ? 1 : 0;
-  bout.kinte = opt(nopt, 39);
-  bout.ktabl = opt(nopt, 15);
-  bout.kfino = opt(nopt, 16);
-  bout.kmana = opt(nopt, 12);
-  bout.kresf = opt(nopt, 3);
-  bout.kstat = opt(nopt, 7);
-  bout.kildm = opt(nopt, 13);
-  const int ildm = opt(nopt, 13);
+  bout.kmole = opt::value(nopt, opt::kMole) == 1 ? 1 : 0;
+  bout.kmass = opt::value(nopt, opt::kMole) == 2 || opt::value(nopt, opt::kState) > 0 ? 1 : 0;
+  bout.klogp = opt::value(nopt, opt::kLogaPlot) == 1 ? 1 : 0;
+  bout.kinte = opt::value(nopt, opt::kOutput);
+  bout.ktabl = opt::value(nopt, opt::kTables);
+  bout.kfino = opt::value(nopt, opt::kPlots);
+  bout.kmana = opt::value(nopt, opt::kStoMech);
+  bout.kresf = opt::value(nopt, opt::kResFile);
+  bout.kstat = opt::value(nopt, opt::kState);
+  bout.kildm = opt::value(nopt, opt::kIldm);
+  const int ildm = opt::value(nopt, opt::kIldm);
   if (ildm < 0) {
     ildmop.imode = ildm;
   } else if (ildm == 0 || ildm == 1) {
@@ -102,12 +100,12 @@ void derive_output_switches(const int* nopt, int nspec) {
   } else if (ildm == 99) {
     ildmop.imode = 99;
   }
-  ildmop.laloop = opt(nopt, 26);
-  ildmpa.jacuse = opt(nopt, 29);
-  ildmpa.locjac = opt(nopt, 30);
-  ildmpa.iord = opt(nopt, 31);
-  ildmop.manpar = opt(nopt, 14);
-  const int theta = opt(nopt, 25);
+  ildmop.laloop = opt::value(nopt, opt::kLaLoop);
+  ildmpa.jacuse = opt::value(nopt, opt::kJacUsed);
+  ildmpa.locjac = opt::value(nopt, opt::kLocJac);
+  ildmpa.iord = opt::value(nopt, opt::kOrdIldm);
+  ildmop.manpar = opt::value(nopt, opt::kManPar);
+  const int theta = opt::value(nopt, opt::kTheta);
   if (theta == 0 || theta == 1) {
     ildmop.itheta = 1;
   } else if (theta == 2) {
@@ -116,14 +114,14 @@ void derive_output_switches(const int* nopt, int nspec) {
     fio::write(fio::star, "*", {"ERROR - invalid option THETA"});
     abnormal_end();
   }
-  ildmop.fuelfl = (ildm == 3 && opt(nopt, 23) == 1) ? 1.0 : 0.0;
-  const int inman = opt(nopt, 24);
+  ildmop.fuelfl = (ildm == 3 && opt::value(nopt, opt::kFuel) == 1) ? 1.0 : 0.0;
+  const int inman = opt::value(nopt, opt::kInman);
   ildmop.inman = (ildm == 3 && inman == 1) ? 1 : (inman < 0 ? inman : 0);
-  ildmop.inox = opt(nopt, 22) == 1 ? 1 : 0;
-  ildmop.iupdv = opt(nopt, 33);
-  bout.kigni = opt(nopt, 18);
+  ildmop.inox = opt::value(nopt, opt::kNox) == 1 ? 1 : 0;
+  ildmop.iupdv = opt::value(nopt, opt::kUpdVert);
+  bout.kigni = opt::value(nopt, opt::kTIgnit);
   if (bout.kigni > nspec) bout.kigni = boptl.itemp == 1 ? nspec : nspec + 1;
-  const int extrap = opt(nopt, 20);
+  const int extrap = opt::value(nopt, opt::kExtrap);
   binfo.iint = extrap == -1 ? -1 : (extrap == 1 ? 1 : 0);
 }
 
@@ -132,18 +130,18 @@ void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, in
             int& multiz) {
   constexpr const char* me = "HORIN1";
   goon = true;
-  for (int i = 0; i < 5; ++i) ipar[i] = 0;
+  for (int w = kNeq; w <= kNd2; ++w) ipar[w] = 0;
   // Every number of the problem file must be finite.
   fio::refuse_non_finite(unit3);
 
   // 1. Options.
   fio::rewind(unit3);
-  need(fio::read(unit3, "(12X,20I3)", {std::span<int>(nopt, 40)}), unit6, me);
+  need(fio::read(unit3, "(12X,20I3)", {std::span<int>(nopt, opt::kCount)}), unit6, me);
   derive_model_switches(nopt, tso, multiz);
-  const bool echo = opt(nopt, 39) >= 4;
-  if (echo) fio::write(unit6, "(12X,20I3)", {std::span<const int>(nopt, 40)});
+  const bool echo = opt::value(nopt, opt::kOutput) >= 4;
+  if (echo) fio::write(unit6, "(12X,20I3)", {std::span<const int>(nopt, opt::kCount)});
   const int ieq = equation_type();
-  ipar[9] = ieq;
+  ipar[kIeq] = ieq;
 
   // 2./3. Species and element counts.
   need(fio::read(unit3, "(I5)", {nspec}), unit6, me);
@@ -165,8 +163,8 @@ void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, in
   if (ne > 8 || ne < 0) error_frame(unit6, me);
 
   // 4. Species, elements and (with option Transp.) transport data.
-  ildmop.itrans = opt(nopt, 21);
-  int ierr = opt(nopt, 21) < 1 ? 1 : 0;
+  ildmop.itrans = opt::value(nopt, opt::kTransp);
+  int ierr = opt::value(nopt, opt::kTransp) < 1 ? 1 : 0;
   read_species_section(nspec, ne, unit3, unit6, ierr, nsymb);
   if (ierr > 0) {
     fio::write(unit6, "(' ',5X,'ERROR - SPECIES SECTION OF THE PROBLEM FILE NOT READ (CODE ',I4,')')", {ierr});
@@ -174,7 +172,7 @@ void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, in
   }
 
   // 5. Sizes; reciprocal molar masses for the state-space stages.
-  ipar[1] = nspec + 2;
+  ipar[kNhpw] = nspec + 2;
 
   // 6. Thermodynamic data, three records per species.
   {
@@ -201,13 +199,13 @@ void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, in
   // 7. Mechanism.
   ierr = 0;
   read_mechanism_section(nspec, nsymb, unit3, unit10, unit6, ierr);
-  if (ierr != 0) {
+  if (ierr != diviva::kInpmecOk) {
     fio::write(unit6, "(' ',5X,'ERROR - MECHANISM SECTION OF THE PROBLEM FILE NOT READ (CODE ',I4,')')", {ierr});
     error_frame(unit6, me);
   }
 
   // 8. Manifold set-up (option State).
-  if (opt(nopt, 7) != 0) read_manifold_setup(unit3, unit6, nspec, ne, ieq, ipar);
+  if (opt::value(nopt, opt::kState) != 0) read_manifold_setup(unit3, unit6, nspec, ne, ieq, ipar);
 
   // 9. Global (complex) reactions.
   need(fio::read(unit3, "(I5)", {bcre.nbrut}), unit6, me);
@@ -258,17 +256,17 @@ void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, in
   int neq = nspec + 1;
   if (boptl.itemp == 1) neq = nspec;
   if (boptl.ideton == 1) neq = nspec + 4;
-  ipar[0] = neq;
-  ipar[2] = nspec;
-  ipar[5] = ne;
-  ipar[8] = mechanism_reactions();
-  ipar[6] = ne + 2;
+  ipar[kNeq] = neq;
+  ipar[kNspec] = nspec;
+  ipar[kNe] = ne;
+  ipar[kNr] = mechanism_reactions();
+  ipar[kNzev] = ne + 2;
   if (boptl.itemp == 0) bout.ispe[static_cast<std::size_t>(bout.nspe++)] = nspec + 1;
 
   // 13. Sensitivities.
-  const int konise = opt(nopt, 9);
-  bout.klsen = opt(nopt, 11);
-  bout.kgsen = opt(nopt, 10);
+  const int konise = opt::value(nopt, opt::kISens);
+  bout.klsen = opt::value(nopt, opt::kLSens);
+  bout.kgsen = opt::value(nopt, opt::kGSens);
   if (bout.klsen != 0 && bout.kgsen != 0) {
     fio::write(unit6, "('1',5X,'ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE')");
     error_frame(unit6, me);
@@ -284,8 +282,8 @@ void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, in
 
   // 14. Output and manifold switches.
   derive_output_switches(nopt, nspec);
-  ipar[3] = bsens.npar();
-  ipar[4] = bsens.npar() + 1;
+  ipar[kNpar] = bsens.npar();
+  ipar[kNd2] = bsens.npar() + 1;
 
   // 15. Names of the last state components.
   nsymb[nspec] = " T (K)  ";
@@ -380,15 +378,7 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   }
 
   // 9. Integration control.
-  cint[0] = btime.tbeg;
-  cint[1] = btime.tend;
-  cint[2] = btime.tbeg;
-  cint[3] = btime.nt;
-  cint[4] = btime.atol;
-  cint[5] = btime.rtol;
-  cint[6] = btime.atols;
-  cint[7] = btime.rtols;
-  cint[8] = btime.step;
+  btime.pack(cint);
 
   // 10. Initial values from the profiles.
   time = 0.0;

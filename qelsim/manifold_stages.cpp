@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/mansen.h"
 #include "qelsim/manifold/newgen.h"
@@ -18,7 +19,7 @@ void run_trajectory_manifold(ManifoldCall& c) {
   // The work space is sized to the stage; the stage ends the program when
   // its dialogue ends and returns only when the work space is too small.
   int lrw = 0, liw = 0;
-  simman_work_sizes(c.nhpw, c.ipar[5], c.ipar[2], bchis.mixfra, lrw, liw);
+  simman_work_sizes(c.nhpw, c.ipar[kNe], c.ipar[kNspec], bchis.mixfra, lrw, liw);
   std::vector<double> rw(static_cast<std::size_t>(lrw)), rv(16);
   std::vector<int> iw(static_cast<std::size_t>(liw));
   simman(0, c.nc, c.nhpw, bicmat.cmat.data(), lrw, rw.data(), liw, iw.data(), c.smf, c.smfp, c.nsymb, 6, c.rpar,

@@ -33,8 +33,8 @@ struct EngineWork {
   std::vector<double> rwork;
   std::vector<int> iwork;
   std::vector<std::string> nsymb = std::vector<std::string>(mxnsym, std::string(8, ' '));
-  std::array<int, 40> nopt{};
-  std::array<double, 10> cint{};
+  std::array<int, opt::kCount> nopt{};
+  std::array<double, Btime::kCintWords> cint{};
   // Manifold stages: initial, final and scratch state in manifold variables,
   // the net stoichiometric matrix and the work space of the stages.
   std::vector<double> smf0 = std::vector<double>(mxhpw, 0.0);
@@ -104,15 +104,15 @@ void rewind_trajectory_file() {
 // two separators appended to the named fort.8.
 void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int tso) {
   int* ipar = bparm.ipar.data();
-  const int ieq = ipar[9];
-  const int nhpw = ipar[1];
-  const int nc = ipar[10];
-  w.nsymb[0] = (ieq == 1 || ieq == 2) ? " H(J/KG)" : " T(K)   ";
-  w.nsymb[1] = (ieq == 1 || ieq == 5) ? "  P(Pa) " : "rho kg,m";
+  const int ieq = ipar[kIeq];
+  const int nhpw = ipar[kNhpw];
+  const int nc = ipar[kNc];
+  w.nsymb[0] = (ieq == kPressure || ieq == kVolume) ? " H(J/KG)" : " T(K)   ";
+  w.nsymb[1] = (ieq == kPressure || ieq == kPressureTemp) ? "  P(Pa) " : "rho kg,m";
   manifold_state(nspec, neq, time, w.s.data(), w.smf.data());
-  int ne = ipar[5];
+  int ne = ipar[kNe];
   int ndim = nc - 2 + bchis.mixfra + bchis.ivh + bchis.ivp - ne;
-  ipar[11] = ndim;
+  ipar[kNdim] = ndim;
   w.size_manifold_work(nhpw);
   ManifoldCall call;
   call.nca = nca;
@@ -133,7 +133,7 @@ void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int
       run_trajectory_manifold(call);
       break;
     case ManifoldStage::table_sensitivities:
-      ne = ipar[5];
+      ne = ipar[kNe];
       call.ndim = ndim;
       call.nzev = ne + 2;
       run_table_sensitivities(call);
@@ -144,7 +144,7 @@ void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int
       rewind_trajectory_file();
       break;
     default: {
-      ne = ipar[5];
+      ne = ipar[kNe];
       ndim = nc - 2 + bchis.mixfra - ne;
       int ierr = 0;
       newgen(nca, nhpw, nc, ndim, w.smf.data(), w.smf0.data(), bparm.rpar.data(), ipar, call.lrw, call.rwork,
@@ -200,10 +200,10 @@ int qelsim_main() {
     spakoe(nspec, nr, ir + diviva::bireac.ipedu - 1, ir + diviva::bireac.ipprd - 1, w.koef.data());
   }
 
-  const int neq = ipar[0];
-  const int nspc = ipar[2];
-  const int npar = ipar[3];
-  const int nd2 = ipar[4];
+  const int neq = ipar[kNeq];
+  const int nspc = ipar[kNspec];
+  const int npar = ipar[kNpar];
+  const int nd2 = ipar[kNd2];
   bsens.word(2) = npar;
   const long long needa = static_cast<long long>(neq) * (npar + 1);
   check_array_limits(npar, needa);
@@ -219,7 +219,7 @@ int qelsim_main() {
     double time = 0.0;
     open_unit(0, iun8, "fort.8");
     fio::rewind(iun8);
-    horin2(ipar[5], nspec, w.nsymb.data() + 2, iun3, iun6, w.nopt.data(), goon, finish, time, neq, w.s.data(),
+    horin2(ipar[kNe], nspec, w.nsymb.data() + 2, iun3, iun6, w.nopt.data(), goon, finish, time, neq, w.s.data(),
            w.cint.data(), multiz);
     if (finish) break;
     // Initial state in the manifold variables.
@@ -255,13 +255,13 @@ int qelsim_main() {
         if (v->size() < nzst) v->resize(nzst, 0.0);
       }
       int neqr = 0;
-      hormuc(ipar[5], nspec, w.nsymb.data() + 2, neqr, multiz, iun6, w.nopt.data(), time, w.s.data(), w.cint.data());
+      hormuc(ipar[kNe], nspec, w.nsymb.data() + 2, neqr, multiz, iun6, w.nopt.data(), time, w.s.data(), w.cint.data());
       ok = mulzon(nca, neqr, multiz, nspec, w.nsymb.data() + 2, time, w.s.data(), w.sp.data(), w.f.data(),
                   bparm.rpar.data(), ipar, w.smin.data(), w.smax.data(), nta, tso, bout.kinte, w.cint.data(), iint,
                   w.rwork, w.iwork, w.swork.data(), w.iswork.data());
     }
     if (!ok) ++nfailed;
-    if (w.nopt[12] != 0) manifold_stage(w, nca, nspec, neq, time, tso);
+    if (opt::value(w.nopt.data(), opt::kIldm) != 0) manifold_stage(w, nca, nspec, neq, time, tso);
   }
 
   fio::write(iun6, "*", {" "});

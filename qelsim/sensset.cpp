@@ -7,6 +7,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 
@@ -66,9 +67,7 @@ void inisen(int neq, int& npar, int& nisen, int& nrsen, int& nosen, int& ipisen,
 
 void spakoe(int ns, int nr, const int* ireac, const int* iprod, int* koef) {
   if (ns <= 0 || nr <= 0) return;
-  auto k = [koef, ns](int s, int r) -> int& {
-    return koef[static_cast<std::ptrdiff_t>(s - 1) + static_cast<std::ptrdiff_t>(ns) * (r - 1)];
-  };
+  const diviva::Array2<int> k(koef, ns, nr);  // k(species, reaction)
   for (int r = 1; r <= nr; ++r)
     for (int s = 1; s <= ns; ++s) k(s, r) = 0;
   for (int r = 1; r <= nr; ++r) {

@@ -22,7 +22,6 @@ namespace {
 }  // namespace
 
 void refuse_unavailable_stages(const int* nopt, int multiz) {
-  auto opt = [nopt](int k) { return nopt[k - 1]; };
   if (binfo.iint == -1 && (boptl.ideton != 0 || multiz >= 1)) {
     fio::write(iun6,
                "(' ',5X,'ERROR - EXPLICIT INTEGRATOR EULEX (OPTION EXTRAP. = -1) CANNOT ADVANCE',/,6X,"
@@ -53,9 +52,9 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
     abnormal_end();
   }
   // The stage a data set would enter after its integration.
-  if (opt(13) != 0) {
+  if (opt::value(nopt, opt::kIldm) != 0) {
     // Every manifold stage works on the manifold set-up of option State.
-    if (opt(7) == 0) {
+    if (opt::value(nopt, opt::kState) == 0) {
       fio::write(iun6,
                  "(' ',5X,'ERROR - THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP',/,6X,"
                  "'OF OPTION STATE')");
@@ -66,16 +65,15 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
 }
 
 ManifoldStage selected_manifold_stage(const int* nopt) {
-  auto opt = [nopt](int k) { return nopt[k - 1]; };
-  if (opt(28) != 0) return ManifoldStage::trajectory_manifold;
-  if (opt(27) != 1) {
+  if (opt::value(nopt, opt::kTgilm) != 0) return ManifoldStage::trajectory_manifold;
+  if (opt::value(nopt, opt::kMansens) != 1) {
     if (ildmop.imode < 0) return ManifoldStage::trajectory_analysis;
     if (ildmop.imode == 99) return ManifoldStage::start_table_writeout;
     if (ildmop.inman == 1) return ManifoldStage::relaxation;
     if (ildmop.fuelfl == 1.0) return ManifoldStage::hierarchy_analysis;
     return ManifoldStage::table_generator;
   }
-  if (opt(10) != 0 || opt(11) != 0) return ManifoldStage::table_sensitivities;
+  if (opt::value(nopt, opt::kGSens) != 0 || opt::value(nopt, opt::kLSens) != 0) return ManifoldStage::table_sensitivities;
   return ManifoldStage::none;
 }
 

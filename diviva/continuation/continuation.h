@@ -36,6 +36,7 @@ using PitconSlv = void (*)(double& detsn, PitconFx fx, PitconDf df, double* fpar
                            int* iwork, int liw, int job, int nvar, double* rwork, int lrw, double* xr, double* y);
 
 // Flag word of the PITCON driver, set to 1 on every entry.
+// Written by pitcon; not read elsewhere.
 struct Bxsav {
   int flag = 0;
 };
@@ -93,6 +94,7 @@ using PitmanBnd = void (*)(int nvar, int nbnd, int i, double* bnorm, double* xhy
                            int& ierr);
 
 // 1 while the Jacobian is evaluated at the start point of a triangulation.
+// Written and read by pitman.
 struct Bicou {
   int bicou = 0;
 };
@@ -144,12 +146,14 @@ void datout(int nvar, int maxnod, const int* nodtab, int maxsim, const int* simt
 using AlconFcn = void (*)(int n, const double* x, double tau, double* f, double* rpar, int* ipar, int& ifc);
 
 // Listing units.
+// Fixed values; read by alcon1 and its kernels.
 struct Aunit {
   int lunit = 6;
   int lunit2 = 0;
 };
 extern Aunit aunit;
 // Step and search settings.
+// Fixed values; read by alcon1 and its kernels.
 struct Vals {
   double sigma0 = 0.01;
   double thetab = 0.25;
@@ -158,6 +162,8 @@ struct Vals {
   int itmaxc = 10;
 };
 extern Vals vals;
+// Extrapolation and Jacobian-update settings.
+// Fixed values; read by alcon1 and its kernels.
 struct Meth {
   double fextra = 1.1;
   int iextra = 1;
@@ -165,6 +171,7 @@ struct Meth {
 };
 extern Meth meth;
 // Statistics: function evaluations, step number, decompositions, solves.
+// Written by alcon1 and its kernels; read by alcon1 (statistics).
 struct Count {
   int nfcn = 0;
   int nstep = 0;
@@ -175,6 +182,8 @@ extern Count count;
 
 // Derivative of the manifold residual with respect to the continuation
 // parameter, stored by the manifold code for the analytic Jacobian.
+// Written by the manifold point solver of the engine (manpoi, egvcon); read by
+// the analytic ALCON1 Jacobian (alcjac).
 struct Egvsc {
   std::vector<double> dfdtau;
 };

@@ -42,6 +42,42 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
             double* rtol, double* atol, const double* srtol, const double* satol, int& idid, double* swork, int lsw,
             int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar);
 
+namespace dassl {
+
+// Positions of the INFO, ISENS, RWORK and IWORK words the callers set or
+// read, from 0 (info[kInfoStepwise] is INFO(3)).
+enum Info : int {
+  kInfoStepwise = 2,     // (3) 1: return after every internal step
+  kInfoBanded = 5,       // (6) 1: banded iteration matrix, bandwidths in IWORK(1), IWORK(2)
+  kInfoInitialStep = 7   // (8) 1: initial step size in RWORK(3)
+};
+inline constexpr int kInfoWords = 15;
+enum Isens : int {
+  kIsensOn = 0,    // (1) 1: integrate sensitivities
+  kIsensNpar = 4   // (5) number of parameters
+};
+inline constexpr int kIsensWords = 6;
+enum Rwork : int {
+  kRworkStep = 2,     // (3) initial step in; the step to be tried next out
+  kRworkLastStep = 6  // (7) the step size last used
+};
+enum Iwork : int {
+  kIworkLowerBand = 0,            // (1) ML
+  kIworkUpperBand = 1,            // (2) MU
+  kIworkErrorTestFailures = 13,   // (14)
+  kIworkConvergenceFailures = 14  // (15)
+};
+// IDID: 1 a step taken short of TOUT, 2 TSTOP reached, 3 TOUT reached
+// (by interpolation); negative: failure, -33 illegal input.
+enum Idid : int { kIdidStep = 1, kIdidTstop = 2, kIdidTout = 3, kIdidIllegalInput = -33 };
+// IRES set by the residual routine.
+enum Ires : int {
+  kIresRetry = -1,  // G cannot be evaluated here: reduce the step and retry
+  kIresStop = -2    // end the integration
+};
+
+}  // namespace dassl
+
 // The routines called by name for an analytic iteration matrix and for the
 // sparse dG/dy' of sensitivity mode 2.  The engine installs its own; passing
 // nullptr restores the defaults.  Default `jac`: writes a message and stops
@@ -52,6 +88,7 @@ void set_dassl_jac(DasslJac jac);
 void set_dassl_udfdyp(DasslDfdyp udfdyp);
 
 // Sensitivity options as copied from ISENS on every call.
+// Written by udassl on every call; read by the sensitivity solve (sensit).
 struct Bsena {
   int mode = 0;    // (1) form of dG/dy' = ISENS(2)
   int nalg = 0;    // (2) leading algebraic rows = ISENS(3)
@@ -66,6 +103,8 @@ extern Bsena bsena;
 // word 2 the save area of a banded difference matrix, words 3-12 the IWORK
 // positions of ML, MU, MAXORD, matrix type, step, residual, matrix,
 // error-test-failure and convergence-failure counters and the pivot vector.
+// Written by udassl at the start of an integration; read by dastep and its
+// matrix routines, and by callers that read the counters (the engine's time loop).
 struct Nwm001 {
   int lml = 0, lmu = 0, lmxord = 0, lmtype = 0, lnst = 0, lnre = 0, lnje = 0, letf = 0, lctf = 0, lipvt = 0;
   int npd = 1, lsave = 1;

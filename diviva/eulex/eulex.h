@@ -29,6 +29,7 @@ void eulrel(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol,
             int& kflag, int icall, double* rpar, int* ipar);
 
 // Substep size of the current extrapolation row of `eulrel`.
+// Written and read by eulex.
 struct Bhjeul {
   double hj = 0.0;
 };

@@ -135,6 +135,7 @@ int PrintGraph(int id, int no);
 // ---- Plot routines of the engine ----------------------------------------------
 
 // Foreground (word 1) and background (word 2) colour of axes and texts.
+// Written by the plot set-up (plots) and the colour calls (api); read by both.
 struct Bicol {
   int icol[2] = {0, 1};
 };

@@ -75,6 +75,7 @@ struct Graph {
 };
 
 // Head of the window list (newest first).
+// Written and read by the window routines (api).
 extern Graph* firstGraph;
 
 Graph* NewGraph(int type);

@@ -115,6 +115,7 @@ void popsol(int ndim, int n, const double* a, double* b, const int* ipvt);
 
 // ---- Uniform random numbers -----------------------------------------------------------
 // State of the combined multiplicative congruential generator.
+// Written by rnu, rnused and rnuput; read by rnu and rnuget.
 struct Rnucmn {
   int s1 = 12345;  // component 1, modulus 2147483563
   int s2 = 67890;  // component 2, modulus 2147483399

@@ -71,6 +71,34 @@ using LimexJac = void (*)(int n, int ldjac, double t, const double* y, double* a
 //       without a start
 //   -11 sensitivities with storage type above 1, or RIGHT failed at the step
 //       start or in the Jacobian   -12 RIGHT failed inside a step (retried)
+namespace limex {
+
+// Positions of the IOPT words above, from 0 (iopt[kIoptResult] is IOPT(7)).
+enum Iopt : int {
+  kIoptColumns = 0,         // (1) column limit and consistency check
+  kIoptAnalyticJac = 1,     // (2)
+  kIoptStorage = 2,         // (3) storage type, see LimexStorage
+  kIoptNd0 = 3,             // (4) ML, or ND0 (block size)
+  kIoptNd1 = 4,             // (5) MU, or ND1 (blocks)
+  kIoptNd2 = 5,             // (6)
+  kIoptResult = 6,          // (7) print level in, error code out
+  kIoptSteps = 7,           // (8) steps
+  kIoptFcn = 8,             // (9) f-evaluations
+  kIoptDecompositions = 9,  // (10) decompositions
+  kIoptSolutions = 10,      // (11) solutions
+  kIoptJacFcn = 11,         // (12) f-evaluations for Jacobians
+  kIoptAtolVector = 18,     // (19)
+  kIoptNsens = 19           // (20) sensitivity parameters
+};
+inline constexpr int kIoptWords = 20;
+enum Storage : int { kDense = 0, kBand = 1, kBlockTridiagonal = 2 };
+// IOPT(7) on entry: the print level that lists the integrator's progress.
+inline constexpr int kMonitor = 4;
+// IFCN set by RIGHT: f cannot be evaluated at this point.
+inline constexpr int kRightFailed = 9;
+
+}  // namespace limex
+
 void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac jac, double& t, double* y,
             double* yp, double tend, double rtol, const double* atol, double rtols, double atols, double& hmax,
             double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int icall, double* rpar, int* ipar);

@@ -24,6 +24,21 @@ using Nleq1Jac = void (*)(int n, int ldjac, const double* x, double* a, double* 
 void nleq1(int n, Nleq1Fcn fcn, Nleq1Jac jac, double* x, double* xscal, double& rtol, int* iopt, int& ierr, int liwk,
            int* iwk, int lrwk, double* rwk, double* rpar, int* ipar);
 
+namespace nleq {
+// Positions of the IOPT, IWK and RWK words the callers set, from 0
+// (iopt[kIoptMode] is IOPT(2)).
+enum Iopt : int {
+  kIoptMode = 1,       // (2) 1: stepwise mode, return after every step
+  kIoptJacgen = 2,     // (3) Jacobian: 1 user routine, 2 differences, 3 differences with feedback
+  kIoptMprerr = 10,    // (11) print level of the error messages
+  kIoptMprmon = 12,    // (13) print level of the iteration monitor
+  kIoptOrdinary = 32   // (33) 1: ordinary Newton iteration
+};
+inline constexpr int kIoptWords = 50;
+enum Iwk : int { kIwkNitmax = 30 };            // (31) iteration limit
+enum Rwk : int { kRwkFcstart = 20, kRwkFcmin = 21 };  // (21), (22) start and least damping factor
+}  // namespace nleq
+
 // Input checks and defaults of nleq1.
 void n1pchk(int n, const double* x, double* xscal, double& rtol, int* iopt, int& ierr);
 

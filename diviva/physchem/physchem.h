@@ -127,6 +127,15 @@ void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::
 // 3 also for more than kMaxThirdBodies third bodies,
 // 4 more reactions than the rate work holds (kMaxRateReactions),
 // 5 unreadable record.  A message is written for every failure.
+// IERR of inpmec.
+enum InpmecResult : int {
+  kInpmecOk = 0,
+  kInpmecRealStoreTooSmall = 1,
+  kInpmecIntegerStoreTooSmall = 2,
+  kInpmecInvalidCounts = 3,
+  kInpmecTooManyReactions = 4,  // more than the rate routines hold
+  kInpmecUnreadable = 5
+};
 void inpmec(int ns, std::string* symb, int nfile3, int nfil10, int nfile6, int iprint, int& ierr, int& nr, int& nm,
             int& ng, int ntab, int& ninert, int lireac, int* ireac, int& iprev, int& iptyp, int& ipedu, int& ipprd,
             int& ipsto, int lrreac, double* rreac, int& ipa, int& ipb, int& ipe, int& ipx1, int& ipx2, int& ipx3,
@@ -200,6 +209,8 @@ void calmec(int ns, int nr, int nm, int ng, int ntab, const int* iedu, const int
 // DTDS and DPDS (at least max(NCOL, NS+2) entries).
 void trassp(int mode, int ncol, double* s, int ns, double& t, double& ctot, double* c, double& rho, double& h,
             double& p, double* rwork, int& ierr, int ijac, double* dcds, int ldj, double* dtds, double* dpds);
+// IERR of trassp.
+enum TrasspResult : int { kTrasspOk = 0, kTrasspOutOfRange = 1, kTrasspInvalid = 9 };
 
 // trassp without derivatives, backward modes -1..-4 only.
 void orassp(int mode, int ncol, double* s, int ns, double& t, double& ctot, double* c, double& rho, double& h,

@@ -18,6 +18,7 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+namespace nleq = diviva::nleq;
 
 namespace {
 
@@ -47,14 +48,14 @@ void cross(int n1, double* x, double* rpar, int* ipar, int /*unused*/, int& ierr
   const int lrw = std::max(10000, n1 * (n1 + 12) + 60);
   std::vector<int> iwk(static_cast<std::size_t>(liw), 0);
   std::vector<double> rwk(static_cast<std::size_t>(lrw), 0.0), xscal(static_cast<std::size_t>(n1));
-  int iopt[50] = {};
-  iopt[1] = 0;
-  iopt[2] = 2;
-  iopt[10] = 1;
-  iopt[12] = 3;
-  iwk[30] = 30;
-  rwk[20] = 1.0;
-  rwk[21] = static_cast<double>(1e-3f);
+  int iopt[nleq::kIoptWords] = {};
+  iopt[nleq::kIoptMode] = 0;
+  iopt[nleq::kIoptJacgen] = 2;
+  iopt[nleq::kIoptMprerr] = 1;
+  iopt[nleq::kIoptMprmon] = 3;
+  iwk[nleq::kIwkNitmax] = 30;
+  rwk[nleq::kRwkFcstart] = 1.0;
+  rwk[nleq::kRwkFcmin] = static_cast<double>(1e-3f);
   double rtol = 1e-4;
   diviva::smset(n1, 0.0, 1.0, x, xscal.data());
   diviva::nleq1(n1, crores, jac, x, xscal.data(), rtol, iopt, ierr, liw, iwk.data(), lrw, rwk.data(), rpar, ipar);

@@ -15,6 +15,8 @@ namespace qelsim {
 
 // Working parametrisation matrix of the generator, NC x N with leading
 // dimension NC (NC at most 10).
+// Written by the generator's parametrisation (autpar, through newgen); read by
+// newgen (copied into PMAT) and inivdi (mixing-point direction).
 struct Btauco {
   std::array<double, 10 * mxhpw> tauco{};
 };

@@ -19,6 +19,7 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+namespace nleq = diviva::nleq;
 
 namespace {
 
@@ -41,17 +42,17 @@ struct NleqOptions {
 };
 
 void load(const NleqOptions& o, int* iopt, int* iwk, double* rwk) {
-  std::fill(iopt, iopt + 50, 0);
+  std::fill(iopt, iopt + nleq::kIoptWords, 0);
   std::fill(iwk, iwk + 50, 0);
   std::fill(rwk, rwk + 50, 0.0);
-  iopt[1] = o.stepwise;
-  iopt[2] = o.jacobian;
-  iopt[10] = o.errors;
-  iopt[12] = o.monitor;
-  iopt[32] = o.ordinary;
-  iwk[30] = o.maxit;
-  rwk[20] = o.fc0;
-  rwk[21] = o.fcmin;
+  iopt[nleq::kIoptMode] = o.stepwise;
+  iopt[nleq::kIoptJacgen] = o.jacobian;
+  iopt[nleq::kIoptMprerr] = o.errors;
+  iopt[nleq::kIoptMprmon] = o.monitor;
+  iopt[nleq::kIoptOrdinary] = o.ordinary;
+  iwk[nleq::kIwkNitmax] = o.maxit;
+  rwk[nleq::kRwkFcstart] = o.fc0;
+  rwk[nleq::kRwkFcmin] = o.fcmin;
 }
 
 constexpr NleqOptions coregv_opts[2] = {{1, 1, 1, 0, 0, 20, 0.0, 0.0, 1e-4, 0.1},
@@ -83,7 +84,7 @@ void coregv(int idom, int n, int /*nc*/, const double* x, double* xnew, double* 
   if (kprint > 2) fio::write(nfile6, "(' Values before the iteration       ',/,7(1X,1PE10.3))", {vec(x, n)});
   const int mntry = ieffo != 0 ? 2 : 1;
   int code = 0;
-  int iopt[50];
+  int iopt[nleq::kIoptWords];
   for (int attempt = 0; attempt < mntry; ++attempt) {
     const NleqOptions& o = coregv_opts[attempt];
     if (liwk < 50 || lrwk < 50) {
@@ -158,7 +159,7 @@ void target(int n1, double* smftar, double* rpar, int* ipar, int /*nfile6*/, int
   const int lrw = std::max(10000, n1 * (n1 + 12) + 60);
   std::vector<int> iwk(static_cast<std::size_t>(liw));
   Vec rwk(static_cast<std::size_t>(lrw)), xscal(static_cast<std::size_t>(n1));
-  int iopt[50];
+  int iopt[nleq::kIoptWords];
   ierr = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt == 1 && ierr <= 0) break;

@@ -281,25 +281,29 @@ void delcel(int iidel, int icel, int ncell, int nvert, int ndim, int n2dim, int 
   fio::write(fio::star, "*", {" Cell", icel, " has been deleted"});
 }
 
-void ishift(int idel, int* a, int n, int m) {
+namespace {
+
+// Columns idel+1..m of A(n, m) move one to the left; column m is cleared.
+template <class T>
+void shift_columns(int idel, T* a, int n, int m) {
   if (idel < 1 || idel > m) return;
-  std::copy(a + static_cast<std::ptrdiff_t>(idel) * n, a + static_cast<std::ptrdiff_t>(m) * n,
-            a + static_cast<std::ptrdiff_t>(idel - 1) * n);
-  std::fill(a + static_cast<std::ptrdiff_t>(m - 1) * n, a + static_cast<std::ptrdiff_t>(m) * n, 0);
+  const diviva::Array2<T> A(a, n, m);
+  std::copy(A.at(1, idel + 1), A.at(1, m + 1), A.at(1, idel));
+  std::fill(A.at(1, m), A.at(1, m + 1), T{});
 }
 
-void eshift(int idel, double* a, int n, int m) {
-  if (idel < 1 || idel > m) return;
-  std::copy(a + static_cast<std::ptrdiff_t>(idel) * n, a + static_cast<std::ptrdiff_t>(m) * n,
-            a + static_cast<std::ptrdiff_t>(idel - 1) * n);
-  std::fill(a + static_cast<std::ptrdiff_t>(m - 1) * n, a + static_cast<std::ptrdiff_t>(m) * n, 0.0);
-}
+}  // namespace
+
+void ishift(int idel, int* a, int n, int m) { shift_columns(idel, a, n, m); }
+
+void eshift(int idel, double* a, int n, int m) { shift_columns(idel, a, n, m); }
 
 void delpoi(int idv, int ndim, int n2dim, int& nvert, int nprop, int /*mcell*/, int& ncell, int* iy, int* icord,
             int* iret, int* ivert, double* prop) {
+  const diviva::Array2<int> IVERT(ivert, n2dim, std::max(ncell, 1));  // IVERT(corner, cell)
   auto holds = [&](int c, int v) {
-    for (int j = 0; j < n2dim; ++j) {
-      if (ivert[static_cast<std::ptrdiff_t>(c - 1) * n2dim + j] == v) return true;
+    for (int j = 1; j <= n2dim; ++j) {
+      if (IVERT(j, c) == v) return true;
     }
     return false;
   };
@@ -310,8 +314,7 @@ void delpoi(int idv, int ndim, int n2dim, int& nvert, int nprop, int /*mcell*/, 
   for (int step = 0; step < ncell0 && ic <= ncell; ++step) {
     if (holds(ic, idv)) {
       ++m;
-      w1.insert(w1.end(), ivert + static_cast<std::ptrdiff_t>(ic - 1) * n2dim,
-                ivert + static_cast<std::ptrdiff_t>(ic) * n2dim);
+      w1.insert(w1.end(), IVERT.at(1, ic), IVERT.at(1, ic + 1));
       ishift(ic, iy, ndim, ncell);
       ishift(ic, ivert, n2dim, ncell);
       --ncell;
@@ -331,8 +334,8 @@ void delpoi(int idv, int ndim, int n2dim, int& nvert, int nprop, int /*mcell*/, 
     int nomatch = 0;
     bool used = false;
     for (int c = 1; c <= ncell; ++c) {
-      for (int j = 0; j < n2dim; ++j) {
-        if (ivert[static_cast<std::ptrdiff_t>(c - 1) * n2dim + j] == v) {
+      for (int j = 1; j <= n2dim; ++j) {
+        if (IVERT(j, c) == v) {
           used = true;
         } else {
           ++nomatch;
@@ -348,8 +351,8 @@ void delpoi(int idv, int ndim, int n2dim, int& nvert, int nprop, int /*mcell*/, 
     ishift(v, icord, ndim, nvert);
     eshift(v, prop, nprop, nvert);
     for (int c = 1; c <= ncell; ++c) {
-      for (int j = 0; j < n2dim; ++j) {
-        int& e = ivert[static_cast<std::ptrdiff_t>(c - 1) * n2dim + j];
+      for (int j = 1; j <= n2dim; ++j) {
+        int& e = IVERT(j, c);
         if (e > v) --e;
         if (e < 1) {
           fio::write(6, "(/,' Error: Entries in IVERT have to be greater than',I3,/)", {e});

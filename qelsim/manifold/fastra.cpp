@@ -18,6 +18,7 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+namespace limex = diviva::limex;
 using diviva::Array2;
 
 Bhel bhel;
@@ -35,9 +36,9 @@ void intfas(int n, double* y, double tend, int msgfil, double /*a5*/, double* rp
   bscrs.toldi.assign(toldi, toldi + n2);
   bscrs.told.assign(told, told + n2);
 
-  std::array<int, 20> iopt{};
-  iopt[0] = 1;
-  iopt[6] = 4;
+  std::array<int, limex::kIoptWords> iopt{};
+  iopt[limex::kIoptColumns] = 1;
+  iopt[limex::kIoptResult] = limex::kMonitor;
   const int nzc = n, nzv = 0;
   double t = 0.0, h = 1e-10, hmax = 1e10;
   const double rtol = 1e-3, atol = 1e-8, rtols = 1e-2, atols = 1e-5;
@@ -48,13 +49,13 @@ void intfas(int n, double* y, double tend, int msgfil, double /*a5*/, double* rp
   do {
     diviva::xlimex(n, nzc, nzv, faslef, fasrig, dumjac, t, y, yp.data(), tend, rtol, &atol, rtols, atols, hmax, h,
                    iopt.data(), lwork, rw.data(), lwork, iw.data(), icall, rpar, ipar);
-    if (iopt[6] < 0) {
-      fio::write(msgfil, "*", {" IJOB", iopt[6]});
+    if (iopt[limex::kIoptResult] < 0) {
+      fio::write(msgfil, "*", {" IJOB", iopt[limex::kIoptResult]});
       fio::write(msgfil, "*", {" STOP forced"});
       fio::stop(1);
     }
     icall = 2;
-    iopt[6] = 4;
+    iopt[limex::kIoptResult] = limex::kMonitor;
   } while (tend > t);
 }
 
@@ -72,12 +73,12 @@ void fasrig(int n, int /*nzv*/, double t, const double* y, double* f, double* /*
   fasres(n, t, y, f, rpar, ipar, code);
   // The integrator is told when the projection could not be formed, so that
   // it never steps with an unset right-hand side.
-  if (code != 0) ifcn = 9;
+  if (code != 0) ifcn = limex::kRightFailed;
 }
 
 void fasres(int n, double t, const double* y, double* f, double* rpar, int* ipar, int& ierr) {
-  const int nzev = ipar[6];
-  const int nc = ipar[10];
+  const int nzev = ipar[kNzev];
+  const int nc = ipar[kNc];
   std::vector<double> wr(static_cast<std::size_t>(n)), wi(wr.size());
   int ierdum = 0, ierexd = 0;
   fasdes(n, nc, nzev, t, y, f, rpar, ipar, ierdum, wr.data(), wi.data(), bscrs.toldi.data(), bscrs.told.data(),

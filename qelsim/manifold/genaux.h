@@ -24,6 +24,7 @@ namespace qelsim {
 // ---------------------------------------------------------------------------
 
 // Written by inpdat: the reaction count of the starting table.
+// Not read by other routines of the engine.
 struct Lowsys {
   int nreac = 0;
 };
@@ -92,6 +93,7 @@ void sort(int job, int n, double* v, double* m);
 // diagnostics, 5 parametrisation rows, 6 diffusion matrix, 7 heat-flux
 // coefficients, 8 viscosity (and row length), 9 lattice coordinates,
 // 10 eigenvalues (0: absent), 11 state rates.
+// Read by preprc.
 struct Blocpr {
   std::array<int, 11> w{};
   int& word(int i) { return w[static_cast<std::size_t>(i - 1)]; }

@@ -15,6 +15,7 @@
 #include "diviva/linalg/linpack.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
+#include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/manifold/dircel.h"
 #include "qelsim/manifold/manifold.h"
@@ -296,8 +297,8 @@ void desinv(int ndim, int n, int ieq, int nspec, int nvert, double deltat, doubl
 }
 
 void resinv(int /*ntot*/, double /*time*/, const double* y, double* f, double* rpar, int* ipar) {
-  const int ieq = ipar[9];
-  const int nspec = ipar[2];
+  const int ieq = ipar[kIeq];
+  const int nspec = ipar[kNspec];
   desinv(binva.ndim, binva.n, ieq, nspec, binva.nvert, binva.deltat, binva.zeta, y, f, binva.iretin.data(),
          binva.neigh.data(), rpar, ipar, bscad.dddv.data(), itrm_relax, binva.iswit);
 }
@@ -314,7 +315,7 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
                {nvert, ndim, n});
     fio::stop(1);
   }
-  fio::write(fio::star, "*", {ipar[12], "IPAR13"});
+  fio::write(fio::star, "*", {ipar[kItrm], "IPAR13"});
 
   double zeta = 0.0, deltat = 0.0;
   fio::write(fio::star, "*", {"enter zeta,deltat"});
@@ -337,7 +338,7 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
   if (const auto st = fio::read(fio::star, "*", {nstmax}); st != fio::IoStat::ok) no_answer(st, "NSTMAX");
   fio::write(nfiout, "*", {"start -INERTM-"});
 
-  const int ieq = ipar[9];
+  const int ieq = ipar[kIeq];
   const int nspec = n - 2;
   Array2<double> prop(prop_, nprop, nvert);
   const auto nn = static_cast<std::size_t>(n);

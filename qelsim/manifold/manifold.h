@@ -28,6 +28,8 @@ inline constexpr int mnlit = 98;      // domain (and user-domain) limits a probl
 
 // Controlled quantities cmat (NC x NHPW, ld NC) and, directly after it, the
 // conserved quantities cmati (NHPW x NCS, ld NHPW).
+// Written by the manifold set-up (setmat, through inildm) when the header is read;
+// read by conpar and the stage call-up (manifold_stages).
 struct Bicmat {
   std::array<double, lcmat> cmat{};
   std::array<double, lcmati> cmati{};
@@ -35,6 +37,7 @@ struct Bicmat {
 extern Bicmat bicmat;
 
 // Scaling values of the controlled variables: ecva(i, k) at ecva[(i-1) + 2(k-1)].
+// Written by the manifold set-up (setmat); not read by other routines yet.
 struct Becva {
   std::array<double, 2 * 32> ecva{};
   double& at(int i, int k) { return ecva[static_cast<std::size_t>((i - 1) + 2 * (k - 1))]; }
@@ -43,6 +46,7 @@ extern Becva becva;
 
 // Linear domain constraints a_k . x >= b_k: alim (NLIM x NHPW, ld NLIM),
 // blim(1, k) the lower bound, blim(2, k) the target value.
+// Written by the manifold set-up (setmat, through inildm); read by evbres and masres.
 struct Blimit {
   std::array<double, lalim> alim{};
   std::array<double, 2 * 100> blim{};
@@ -52,6 +56,7 @@ struct Blimit {
 extern Blimit blimit;
 
 // User domain constraints, same layout.
+// Written by the manifold set-up (setmat, through inildm); read by evbres.
 struct Bulimi {
   std::array<double, lalim> aulim{};
   std::array<double, 2 * 100> bulim{};
@@ -62,6 +67,8 @@ extern Bulimi bulimi;
 
 // Mixing streams: echi (10 x 7) element vectors, chi (804 x 7) stream states,
 // chirg (6 x 2) coordinate ranges, then mixfra, ivh, ivp.
+// Written by the manifold set-up (setmat); read by the main program (NDIM), the
+// stage call-up, conpar, getmp, mangen and simman.
 struct Bchis {
   std::array<double, 10 * 7> echi{};
   std::array<double, mxhpw * 7> chi{};
@@ -76,6 +83,7 @@ struct Bchis {
 extern Bchis bchis;
 
 // Least-squares map of the streams, CVB (MIXFRA+1 x NE+2, ld 10).
+// Written by the manifold set-up (setmat); not read by other routines yet.
 struct Bcvb {
   std::array<double, 10 * 10> cvb{};
   double& at(int i, int j) { return cvb[static_cast<std::size_t>((i - 1) + 10 * (j - 1))]; }
@@ -84,6 +92,8 @@ extern Bcvb bcvb;
 
 // Relaxation coefficient, mixing point, additional point and the direction
 // vectors vdi (804 x 4) of the parametrisation.
+// Written by the manifold set-up (setmat: omega, points), inivdi (directions) and
+// simman (omega); read by dircel, getmp and masres.
 struct Bmix {
   double omega = 0;
   std::array<double, mxhpw> xmixp{};
@@ -92,6 +102,8 @@ struct Bmix {
 };
 extern Bmix bmix;
 
+// Written by the manifold set-up (setmat), switched off for a while by newgen
+// (the table layout with mixture fractions); read by setmat and getmp.
 struct Bimixp {
   int ipmix = 0;  // number of given mixing points (0 = none)
 };
@@ -100,6 +112,7 @@ extern Bimixp bimixp;
 // Reduced-mechanism lists of the problem file: the reactions in partial
 // equilibrium, the quasi-steady species and the zero-rate species, stored one
 // after the other in `list`, list k starting at start[k-1] (1-based).
+// Written by the manifold set-up (setmat); not read by other routines yet.
 struct Breduc {
   int npe = 0, nqs = 0, nzc = 0;
   std::array<int, 3> start{};
@@ -108,6 +121,9 @@ struct Breduc {
 extern Breduc breduc;
 
 // Start rows of the groups of a vertex property row.
+// Written by the table layout (nsetup, tabrou); read by the table generator and
+// every routine that reads or writes table rows (anahiera, celcal, chkver, inertm,
+// manpoi, newgen, prepro, tabmodes, xxxin).
 struct Blocor {
   int ilcoor = 0, ilstat = 0, ilrate = 0, ilpar = 0, ilp = 0, nlp = 0, ileig = 0;
 };

@@ -17,6 +17,7 @@
 #include "diviva/continuation/continuation.h"
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/linpack.h"
+#include "diviva/util/array.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/masres.h"
 
@@ -114,15 +115,16 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
   const double* jm = sw.dfdy.data();
   double* a = sw.a.data();
   double* r = sw.r.data();
-  auto A = [&](int i, int j) -> double& { return a[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * n]; };
-  auto J = [&](int i, int j) { return jm[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * n]; };
-  auto VL = [&](int i, int j) { return xtrow[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * n]; };
+  const diviva::Array2<double> A(a, n, n);                   // matrix of the point equations
+  const diviva::Array2<const double> J(jm, n, n);            // Jacobian of the source term
+  const diviva::Array2<const double> VL(xtrow, n, n);        // left eigenvectors (rows)
+  const diviva::Array2<const double> CROW(crow, nc, n);      // control rows
 
   // Control rows.
   for (int i = 1; i <= nc; ++i) {
     double cx = 0.0;
     for (int j = 1; j <= n; ++j) {
-      const double cij = crow[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * nc];
+      const double cij = CROW(i, j);
       cx += cij * x[j - 1];
       A(i, j) = cij;
     }
@@ -183,17 +185,18 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
     fit(sw.vd, static_cast<std::size_t>(n) * static_cast<std::size_t>(std::max(nd, 1)));
     fit(sw.xm, static_cast<std::size_t>(n));
     getvdi(n, nd, sw.vd.data(), sw.xm.data());
-    auto Vd = [&](int i, int k) { return sw.vd[static_cast<std::size_t>((i - 1) + (k - 1) * n)]; };
-    auto P = [&](int i, int j) -> double& { return sw.p[static_cast<std::size_t>((i - 1) + (j - 1) * n)]; };
+    const diviva::Array2<const double> Vd(sw.vd.data(), n, std::max(nd, 1));  // directions Vd(i, k)
+    const diviva::Array2<double> P(sw.p.data(), n, n);
     if (nd > 0) {
       fit(sw.g, sq(nd));
+      const diviva::Array2<double> G(sw.g.data(), nd, nd);
       fit(sw.gw, static_cast<std::size_t>(nd));
       if (sw.gip.size() < static_cast<std::size_t>(nd)) sw.gip.resize(static_cast<std::size_t>(nd));
       for (int k = 1; k <= nd; ++k) {
         for (int l = 1; l <= nd; ++l) {
           double t = 0.0;
           for (int i = 1; i <= n; ++i) t += Vd(i, k) * Vd(i, l);
-          sw.g[static_cast<std::size_t>((k - 1) + (l - 1) * nd)] = t;
+          G(k, l) = t;
         }
       }
       int info = 0;
@@ -216,7 +219,7 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
         }
         for (int k = 1; k <= nd; ++k) {
           double t = 0.0;
-          for (int l = 1; l <= nd; ++l) t += pv[static_cast<std::size_t>(l - 1)] * sw.g[static_cast<std::size_t>((l - 1) + (k - 1) * nd)];
+          for (int l = 1; l <= nd; ++l) t += pv[static_cast<std::size_t>(l - 1)] * G(l, k);
           w[static_cast<std::size_t>(k - 1)] = t;
         }
         for (int j = 1; j <= n; ++j) {
@@ -246,7 +249,7 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
     fio::write(msgfil, "*", {" decomposition of C Z_f failed in NEWDES"});
     for (int i = 1; i <= nc; ++i) {
       Vec row(static_cast<std::size_t>(n));
-      for (int j = 1; j <= n; ++j) row[static_cast<std::size_t>(j - 1)] = crow[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * nc];
+      for (int j = 1; j <= n; ++j) row[static_cast<std::size_t>(j - 1)] = CROW(i, j);
       fio::write(6, "*", {info, " CRRRRR", row});
     }
     return;

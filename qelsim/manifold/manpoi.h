@@ -22,6 +22,8 @@ inline constexpr int mncv = 10;     // controlled variables
 // Shared state of the point solver.  The path derivative dx/dtau lives in
 // diviva::egvsc.dfdtau (shared with the analytic ALCON1 Jacobian `alcjac`);
 // `dfdtau()` returns it, sized to mxnpoi.
+// Written by the point solver (manpoi, egvcon); read by the equations of the
+// point solver (egvcon, crossp).
 struct Egvsc {
   std::array<double, mxnpoi * mxnpoi> crow{};  // C (NC x N, ld NC)
   std::array<double, mncv> cstart{};           // C x of the start state
@@ -47,6 +49,7 @@ extern Egvsc egvsc;
 
 // Counters of the point solver (for benchmarks): points solved by manpoi and
 // evaluations of the point equations.
+// Written by manpoi; read by the benchmarks.
 struct Manstats {
   long long points = 0;
   long long residuals = 0;
@@ -55,6 +58,8 @@ extern Manstats manstats;
 
 // Source term handed to the eigen-analysis and the equations: masres and
 // masjac of the engine.  Tests of the solver may install a model source.
+// Set once (masres/masjac; tests install their own); read by every routine
+// that evaluates the source term (egvcon, fastra, inertm, manpoi, mansen, newgen, simman).
 struct Mansrc {
   diviva::SourceRhs rhs;
   diviva::SourceJac jac;

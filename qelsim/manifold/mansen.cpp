@@ -94,7 +94,7 @@ class Condition {
     int ierr = 0;
     mansrc.rhs(n_, 0.0, y, f_.data(), rpar, ipar, ierr);
     if (ierr != 0) fail(msgfil_, " ERROR in masres");
-    nc = ipar[10];
+    nc = ipar[kNc];
     // ZF = rows NC+1..N of VL; FF = ZF F; A = the fast columns of ZF.
     auto vl = [&](int i, int j) { return vl_[(i - 1) + static_cast<std::size_t>(j - 1) * n_]; };
     for (int k = 1; k <= nf_; ++k) {
@@ -212,8 +212,8 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
     dydp.assign(static_cast<std::size_t>(n) * std::max(npar, 0), 0.0);
     for (int j = 1; j <= npar; ++j) {
       rpar[j - 1] += kFactor;
-      bsens.word(2) = ipar[3];
-      npar = ipar[3];
+      bsens.word(2) = ipar[kNpar];
+      npar = ipar[kNpar];
       if (npar == 0) {
         fio::write(msgfil, "*",
                    {" ERROR in MECHJA, RPAR is not used as                              nsens is equal 0: ", npar});

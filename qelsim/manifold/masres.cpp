@@ -96,8 +96,8 @@ void rates(int ijac, int ns, const Converted& st, double* omega, double* rpar, i
 
 void masres(int n, double /*t*/, const double* y, double* f, double* rpar, int* ipar, int& ierr) {
   ierr = 0;
-  const int ns = ipar[2];
-  const int ieq = ipar[9];
+  const int ns = ipar[kNspec];
+  const int ieq = ipar[kIeq];
   work.fit(n, ns, bnreac.nm, bnreac.nr, false);
   Converted st;
   if (!convert(ieq, n, ns, y, st)) {
@@ -112,15 +112,16 @@ void masres(int n, double /*t*/, const double* y, double* f, double* rpar, int* 
   if (bmix.omega != 0.0) {
     for (int i = 0; i < n; ++i) f[i] += bmix.omega * (bmix.xmixp[static_cast<std::size_t>(i)] - y[i]);
   }
+  // Writes the global `binfm` (properties of the last evaluated point).
   binfm.w[0] = st.t;
-  binfm.w[1] = (ieq == 2 || ieq == 6) ? st.p : st.rho;
+  binfm.w[1] = (ieq == kVolume || ieq == kVolumeTemp) ? st.p : st.rho;
   binfm.w[2] = st.rho / st.ctot;
   binfm.w[3] = 0.0;
   binfm.w[4] = 0.0;
 }
 
 void masjac(int n, double /*t*/, const double* y, double* /*f*/, double* dfdy, double* rpar, int* ipar, int& ierr) {
-  masjai(ipar[9], n, ipar[2], bnreac.nr, bnreac.nm, bnreac.ng, y, nullptr, dfdy, rpar, ipar, ierr);
+  masjai(ipar[kIeq], n, ipar[kNspec], bnreac.nr, bnreac.nm, bnreac.ng, y, nullptr, dfdy, rpar, ipar, ierr);
 }
 
 // Chain rule: F_i = omega_i(c, T) / rho with c = rho phi.  With the
@@ -161,8 +162,8 @@ void masjai(int ieq, int n, int ns, int nr, int nm, int /*ng*/, const double* y,
     for (int j = 0; j < ns; ++j) s += jc[i + static_cast<std::ptrdiff_t>(j) * ns] * phi[j];
     v[static_cast<std::size_t>(i)] = s - omega[static_cast<std::size_t>(i)] / st.rho;
   }
-  const bool enthalpy = ieq == 1 || ieq == 2;
-  const bool pressure = ieq == 1 || ieq == 5;
+  const bool enthalpy = ieq == kPressure || ieq == kVolume;
+  const bool pressure = ieq == kPressure || ieq == kPressureTemp;
   // Temperature derivatives.
   if (enthalpy) {
     tk[0] = 1.0 / cp;

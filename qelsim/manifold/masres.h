@@ -14,6 +14,7 @@ namespace qelsim {
 // Properties of the last evaluated point: 1 temperature (K), 2 density
 // (kg/m3; pressure in Pa when IEQ is 2 or 6), 3 mean molar mass (kg/mol),
 // 4 and 5 zero.  Written by every successful masres call.
+// Read by the point solver (manpoi).
 struct Binfm {
   std::array<double, 5> w{};
   double& tl() { return w[0]; }

@@ -491,11 +491,11 @@ void newgen(int nca, int nhpw, int nc, int ndim, double* smf, const double* /*sm
   // Set-up.
   bindl.ndl1 = 3;
   bindl.ndl2 = 4;
-  ipar[12] = 4;
+  ipar[kItrm] = 4;
   g.itrm = 4;
-  const int ne = ipar[5];
+  const int ne = ipar[kNe];
   g.nzev = ne + 2;
-  g.nspec = ipar[2];
+  g.nspec = ipar[kNspec];
   g.mixfra = ndim + g.nzev - nc;
   g.iscvar = g.mixfra == 0 ? 1 : 0;
   g.n2dim = 1 << ndim;

@@ -15,12 +15,14 @@ namespace qelsim {
 
 // Starting-vertex choice of the cell evaluation: 0 the default, otherwise the
 // neighbour best aligned with the direction to its mixing point.
+// Written by newgen; read by celcal.
 struct Bigeni {
   int igeni = 0;
 };
 extern Bigeni bigeni;
 
 // Check switch of the point solver (word 1 set to 2 by the table layout).
+// Written by the table layout (nsetup); read by newgen and celcal.
 struct Bichkd {
   int ichkd[1] = {0};
 };

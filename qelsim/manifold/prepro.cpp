@@ -48,9 +48,9 @@ std::string name8(std::string_view s) {
 }  // namespace
 
 void isetup(int ndim, int n, int nret, int& ns, int& ne, int& ieq, int& npropn, const int* ipar) {
-  ns = ipar[2];
-  ne = ipar[5];
-  ieq = ipar[9];
+  ns = ipar[kNspec];
+  ne = ipar[kNe];
+  ieq = ipar[kIeq];
   auto& w = blocpr;
   w.word(1) = 1;
   w.word(2) = w.word(1) + ndim;
@@ -193,7 +193,7 @@ void preprc(int ieq, int ndim, int n, int nc, int nzev, int ns, int nret, int np
     double temp = 0, ctot = 0, rho = 0, h = 0, p = 0;
     diviva::trassp(ieq, n, sv.data(), ns, temp, ctot, c.data(), rho, h, p, diviva::bsspv.sspv, ierr, 1, dcds.data(), ns,
                    dtds.data(), dpds.data());
-    if (ieq != 1) {
+    if (ieq != kPressure) {
       fio::write(fio::star, "*", {"-TRADIF- does not yet include pressure influence"});
       fio::stop(1);
     }
@@ -221,7 +221,7 @@ void prepro(int itrm, int ndim, int n, int nc, int nzev, int& ns, int nret, int 
   std::vector<std::string> names(sz(npropn));
   fio::write(fio::star, "*", {"BEGIN OF PREPRO"});
 
-  diviva::bnreac.nr = ipar[8];
+  diviva::bnreac.nr = ipar[kNr];
   int mix = 1;
   tabsym(ndim, 0, n, symprp, nret, npropn, names.data());
   preprc(ieq, ndim, n, nc, nzev, ns, nret, nprop, prop, npropn, nvert, ncell, icord, iret, iy, ivert, n2dim,
@@ -244,7 +244,7 @@ void prepro(int itrm, int ndim, int n, int nc, int nzev, int& ns, int nret, int 
   }
 
   fio::open(unit96, {}, fio::OpenStatus::unknown);
-  int ncel1 = ncell, ncel2 = ncell, nv = nvert, nd = ndim, nsp = ipar[2], nreac = diviva::bnreac.nr;
+  int ncel1 = ncell, ncel2 = ncell, nv = nvert, nd = ndim, nsp = ipar[kNspec], nreac = diviva::bnreac.nr;
   std::vector<double> cmat(pmat, pmat + sz(static_cast<long long>(nc) * n));
   iogpar(1, unit96, npropn, ncel1, ncel2, nv, nd, n2dim, nsp, nreac, iy_w, ivert_w, icord_w, iret_w, propn.data(),
          names.data(), cmat.data(), mix, nc);

@@ -101,7 +101,7 @@ void setmat(int msgfil, int ieq, int& nhpw, int& nc, double* cmat, int lcmat_, i
             const double* rve, int ngve, const double* gve, int nls, const double* xlim, int nuls,
             const double* uxlim) {
   auto banner = [msgfil] { fio::write(msgfil, "(3(/,' +++++ Error in -SETMAT- +++++'))"); };
-  if (ieq != 1 && ieq != 2 && ieq != 5 && ieq != 6) {
+  if (ieq != kPressure && ieq != kVolume && ieq != kPressureTemp && ieq != kVolumeTemp) {
     fio::write(msgfil, "(' ','Program not able to handle equation system IEQ=',I3)", {ieq});
     banner();
     return;
@@ -167,8 +167,8 @@ void inildm(int n, int& nhpw, int ieq, int& nc, double* cmat, int lcmat_, int& n
             int msgfil) {
   setmat(msgfil, ieq, nhpw, nc, cmat, lcmat_, ncs, cmati, lcmati_, nlim, alim, lalim_, nulim, aulim, laulim, n, ne,
          rve, ngve, gve, nls, xlim, nuls, uxlim);
-  ipar[1] = nhpw;
-  ipar[10] = nc;
+  ipar[kNhpw] = nhpw;
+  ipar[kNc] = nc;
 }
 
 void dtrad(int n, int ld, double* a) {
@@ -301,7 +301,7 @@ void read_state_group(int unit3, int unit6, int ieq, int m, double* dest, const 
   std::vector<double> v(static_cast<std::size_t>(m + 3));
   need(fio::read(unit3, fmt_real5, {v}), unit6, what);
   dest[0] = v[0];
-  dest[1] = ieq == 2 ? v[2] : v[1];
+  dest[1] = ieq == kVolume ? v[2] : v[1];
   std::copy(v.begin() + 3, v.end(), dest + 2);
 }
 
@@ -336,7 +336,7 @@ void read_manifold_setup(int unit3, int unit6, int nspec, int ne, int ieq, int* 
          xlim.data(), nuls, uxlim.data(), ipar, unit6);
 
   // d./e. Table set-up marker and coordinates.
-  need(fio::read(unit3, "(20I3)", {ipar[38]}), unit6, "TABLE SET-UP");
+  need(fio::read(unit3, "(20I3)", {ipar[kTableMarker]}), unit6, "TABLE SET-UP");
   need(fio::read(unit3, "(3(I3,5X))", {bchis.mixfra, bchis.ivh, bchis.ivp}), unit6, "TABLE SET-UP");
   if (bchis.mixfra > 6) {
     fio::write(fio::star, "*", {" MIXFRA(", bchis.mixfra, ") > 6"});

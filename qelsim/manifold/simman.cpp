@@ -19,6 +19,7 @@
 #include "diviva/pchip/pchip.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
+#include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/manifold/mangen.h"
 #include "qelsim/manifold/manifold.h"
@@ -28,6 +29,7 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+namespace limex = diviva::limex;
 using fio::IoStat;
 
 Bnue bnue;
@@ -69,7 +71,7 @@ struct LimexRun {
   double rtol, atol, rtols, atols, h, hmax, t = 0.0;
   int icall = 0;
   LimexRun(double rt, double at, double tend) : rtol(rt), atol(at), rtols(1e-3), atols(1e-10), h(1e-7), hmax(tend) {
-    iopt[0] = 1;
+    iopt[limex::kIoptColumns] = 1;
   }
   // One step towards TEND; an integrator failure ends the run.
   void step(int n, diviva::LimexLeft left, diviva::LimexRight right, double* y, double* yp, double tend, int lrw,
@@ -77,11 +79,11 @@ struct LimexRun {
     diviva::xlimex(n, n, 0, left, right, dumjac, t, y, yp, tend, rtol, &atol, rtols, atols, hmax, h, iopt.data(), lrw,
                    rw, liw, iw, icall, rpar, ipar);
     icall = 2;
-    if (iopt[6] < 0) {
+    if (iopt[limex::kIoptResult] < 0) {
       fio::write(msgfil, "*", {" ERROR DURING INTEGRATION "});
       fio::stop(1);
     }
-    iopt[6] = 0;
+    iopt[limex::kIoptResult] = 0;
   }
 };
 
@@ -131,9 +133,9 @@ void simman_work_sizes(int nhpw, int ne, int ns, int mixfra, int& lrw, int& liw)
 void simman(int irest, int nc, int nhpw, const double* cmat, int lrw, double* rw, int liw, int* iw, double* smf,
             double* smfp, const std::string* nsymb, int msgfil, double* rpar, int* ipar, int /*lrv*/,
             double* /*rv*/) {
-  const int ieq = ipar[9];
-  const int ns = ipar[2];
-  const int ne = ipar[5];
+  const int ieq = ipar[kIeq];
+  const int ns = ipar[kNspec];
+  const int ne = ipar[kNe];
   const int nvm = kNvm, nmm = ne + 2, nomax = kNomax;
   const int nt1 = bchis.mixfra == 0 ? 1 : kNt;
   const int nt2 = kNt, nt3 = kNt, nprop = kNprop;
@@ -397,8 +399,8 @@ void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, dou
     fio::write(msgfil, "*", {" work array too small"});
     fio::stop(1);
   }
-  auto ps = [&](int i, int l) -> double& { return psto[(i - 1) + static_cast<std::ptrdiff_t>(n) * (l - 1)]; };
-  auto rs = [&](int i, int l) -> double& { return rsto[(i - 1) + static_cast<std::ptrdiff_t>(n) * (l - 1)]; };
+  // State and derivative of stored point l (at most NOMAX points).
+  const diviva::Array2<double> ps(psto, n, nomax), rs(rsto, n, nomax);
   nout = 1;
   tsto[0] = 0.0;
   asto[0] = 0.0;

@@ -105,7 +105,7 @@ void hand_over_to_relaxation(GeneratorTable& g, RelaxationStage relax, const std
                                                      g.ivert.size() / static_cast<std::size_t>(g.n2dim)));
     xxxin(infoxx, 77, g.n, nspec, vertex_room(g), std::min(ncell_room, mcell), g.nprop, g.prop.data(),
           g.symprp.data() + (blocor.ilstat - 1), g.nvert, g.ncell, g.icord.data(), g.iret.data(), g.iy.data(),
-          g.ivert.data(), g.ndim, g.ipar[9], g.itrm);
+          g.ivert.data(), g.ndim, g.ipar[kIeq], g.itrm);
     if (plots) {
       fio::write(6, "*", {"ITRRRRRRR", std::span<const int>(g.iret.data(), static_cast<std::size_t>(std::max(g.nvert, 0)))});
       plot();

@@ -47,7 +47,7 @@ void nsetup(int /*mode*/, int ndim, int nc, int nhpw, int nzev, int mixfra, int 
     fio::stop(1);
   }
   bichkd[0] = 2;
-  ipar[38] = 0;
+  ipar[kTableMarker] = 0;
   getscv(nc, nzev, scal);
 }
 

@@ -7,6 +7,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
 #include "qelsim/manifold/xxxin.h"
 
 namespace qelsim {
@@ -30,7 +31,7 @@ void trapro(int info, int mode, int n, const double* s, int ns, double* dij, dou
   int iex = 0;
   diviva::trassp(mode, n, sv.data(), ns, t, ctot, c.data(), rho, h, p, diviva::bsspv.sspv, iex, 0, nullptr, 1, nullptr,
                  nullptr);
-  if (iex != 0 || ctot == 0.0 || rho == 0.0) {
+  if (iex != diviva::kTrasspOk || ctot == 0.0 || rho == 0.0) {
     fio::write(6, "*", {mode, n, std::span<const double>(sv)});
     fio::write(6, "*", {ns, t, ctot, rho, h, p});
     fio::write(6, "*", {std::span<const double>(c)});
@@ -74,7 +75,7 @@ void getdic(int itrans, int ieq, int n, const double* s, int nspec, double& rho,
   int iex = 0;
   diviva::trassp(ieq, n, sv.data(), nspec, t, ctot, c.data(), rho, h, p, diviva::bsspv.sspv, iex, 1, dcds.data(),
                  nspec, dtds.data(), dpds.data());
-  if (ieq != 1) {
+  if (ieq != kPressure) {
     fio::write(6, "*", {"Check GETDIC"});
     fio::write(6, "(3(' ****   Error in - GETSYS -  ****',/))");
     fio::stop(1);

@@ -13,6 +13,7 @@ namespace qelsim {
 
 // Indices, within the state vector, of the two state components that serve
 // as coordinates of the start grid and of the gradient profiles.
+// Written by newgen (presets), xxxin and getgra; read by getgra.
 struct Bindl {
   int ndl1 = 1;
   int ndl2 = 2;
@@ -20,6 +21,7 @@ struct Bindl {
 extern Bindl bindl;
 
 // Scale of the first state component in the relaxation (1 outside it).
+// Written by the relaxation (inertm); read by xxxin and getgra.
 struct Bscfac {
   double scfac = 1.0;
 };
@@ -28,6 +30,7 @@ extern Bscfac bscfac;
 // Start-grid store: nl points per grid line, nk grid lines; states, assumed
 // gradients and second derivatives (N x nl x nk) and thermal diffusivities
 // (nl x nk) of the grid points.
+// Written by xxxin (grid) and getgra (gradients); read by getgra.
 struct Grafi {
   int nl = 0;
   int nk = 0;
@@ -45,6 +48,7 @@ extern Grafi grafi;
 
 // Profile store: up to 500 points per profile.
 inline constexpr int mxgrap = 500;
+// Written and read by getgra.
 struct Graarr {
   int nprof = 0;
   int n = 0;

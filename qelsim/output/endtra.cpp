@@ -10,6 +10,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
 #include "qelsim/output/endtra.h"
@@ -65,6 +66,8 @@ void table_and_plots(int unit6, int tso, int npt, const double* time, const doub
 void horoul(int nso, const int* ispo, int unit, int narrow, int npt, const double* x, const std::string& xname,
             double xsca, const double* y, const std::string* names, double ysca) {
   if (nso <= 0) return;
+  // Y(point, component) for the components named in ISPO.
+  const diviva::Array2<const double> Y(y, npt, *std::max_element(ispo, ispo + nso));
   const int block = narrow != 0 ? 6 : 10;
   fio::write(unit, "(' ',1X)");
   std::vector<std::string> tit;
@@ -82,7 +85,7 @@ void horoul(int nso, const int* ispo, int unit, int narrow, int npt, const doubl
     }
     for (int j = 1; j <= npt; ++j) {
       row.assign(1, xsca * x[j - 1]);
-      for (int t = l; t <= m; ++t) row.push_back(ysca * y[(j - 1) + static_cast<std::ptrdiff_t>(ispo[t - 1] - 1) * npt]);
+      for (int t = l; t <= m; ++t) row.push_back(ysca * Y(j, ispo[t - 1]));
       if (narrow != 0) {
         fio::write(unit, "(' ',7(1PE10.3,'|'))", {row});
       } else {
@@ -99,8 +102,9 @@ void write_trajectory_file(int nspec, int npt, const double* time, const double*
   fio::rewind(iun21);
   std::vector<double> c(static_cast<std::size_t>(nspec) + 2, 0.0);
   std::vector<double> s(static_cast<std::size_t>(nspec) + 3, 0.0);
+  const diviva::Array2<const double> Y(y, npt, nspec);  // Y(point, species)
   for (int l = 1; l <= npt; ++l) {
-    for (int i = 1; i <= nspec; ++i) c[static_cast<std::size_t>(i - 1)] = y[(l - 1) + static_cast<std::ptrdiff_t>(i - 1) * npt];
+    for (int i = 1; i <= nspec; ++i) c[static_cast<std::size_t>(i - 1)] = Y(l, i);
     double tt = t[l - 1], ct = ctot[l - 1], rho = 0.0, h = 0.0, p = 0.0;
     int ierr = 0;
     diviva::trassp(-ieq, nspec + 2, s.data() + 1, nspec, tt, ct, c.data(), rho, h, p, diviva::bsspv.sspv, ierr, 0,
@@ -136,8 +140,9 @@ int component(const std::string& a, int nspec, int neq, const std::string* names
 void horiou(int nspec, int ndim, int neq, const std::string* names, int unit8, int npt, double* time, double* t,
             double* ctot, double* p, double* y) {
   horio2(ndim, 1, neq, unit8, npt, time, t, p, ctot, y);
+  const diviva::Array2<double> Y(y, npt, neq);  // Y(point, component)
   for (int l = 1; l <= npt; ++l) {
-    for (int i = 1; i <= nspec; ++i) y[(l - 1) + static_cast<std::ptrdiff_t>(i - 1) * npt] /= ctot[l - 1];
+    for (int i = 1; i <= nspec; ++i) Y(l, i) /= ctot[l - 1];
   }
   auto say = [](const char* text) { fio::write(fio::star, "(A)", {text}); };
   auto ask = [](std::string& answer) {
@@ -158,7 +163,7 @@ void horiou(int nspec, int ndim, int neq, const std::string* names, int unit8, i
         x = time;
         xname = "  t(s)  ";
       } else if (const int i = component(a, nspec, neq, names); i > 0) {
-        x = y + static_cast<std::ptrdiff_t>(i - 1) * npt;
+        x = Y.at(1, i);
         xname = names[i - 1];
       } else {
         say(" INVALID ENTRY ");
@@ -249,7 +254,7 @@ void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names
       updspi(bout.klsen, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
       for (int k = 0; k < nso; ++k) {
         const int i = sel[static_cast<std::size_t>(k)];
-        double* col = w.data() + static_cast<std::ptrdiff_t>(i - 1) * npt;
+        double* col = diviva::Array2<double>(w.data(), npt, neq).at(1, i);
         if (smax[i - 1] > 0.0) {
           for (int j = 0; j < npt; ++j) col[j] /= smax[i - 1];
         } else {

@@ -45,7 +45,7 @@ void horou2(int nca, int nspec, int ndim, int neq, const std::string* names, int
   }
 
   // 3. Trajectory file for the manifold stages.
-  if (bout.kildm != 0) write_trajectory_file(nspec, npt, time, t, ctot, y, ipar[9]);
+  if (bout.kildm != 0) write_trajectory_file(nspec, npt, time, t, ctot, y, ipar[kIeq]);
 
   // 4. Species quantity.
   std::string header = " Concentrations (mol/m**3)  ";

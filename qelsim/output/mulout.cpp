@@ -9,6 +9,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/engine.h"
@@ -85,16 +86,26 @@ void write_zone(int unit, double p, double t, double v, double h, double c, cons
   }
 }
 
-// Positions in the end-of-run arrays: (point n, zone l) in the zone arrays,
-// (n, l, word i) in the zone vectors, (n, species i) in the averages.
-struct ZoneIndex {
-  std::size_t nt, nz;
-  ZoneIndex(int nta, int nzone)
-      : nt(static_cast<std::size_t>(std::max(nta, 0))), nz(static_cast<std::size_t>(std::max(nzone, 0))) {}
-  std::size_t at(int n, int l) const { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); }
-  std::size_t ay(int n, int l, int i) const { return at(n, l) + nt * nz * static_cast<std::size_t>(i - 1); }
-  std::size_t aa(int n, int i) const { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(i - 1); }
-};
+// The end-of-run arrays, indexed from 1: a zone value of point n and zone l
+// (NTA x NZONE), word i of the zone vector of point n and zone l
+// (NTA x NZONE x NEQR), a point value (NTA) and species i of the averages at
+// point n (NTA x NSPEC).
+template <class T>
+diviva::Array2<T> zone_values(T* a, int nta, int nzone) {
+  return {a, std::max(nta, 0), std::max(nzone, 0)};
+}
+template <class T>
+diviva::Array3<T> zone_vectors(T* a, int nta, int nzone, int neqr) {
+  return {a, std::max(nta, 0), std::max(nzone, 0), std::max(neqr, 0)};
+}
+template <class T>
+diviva::Array1<T> point_values(T* a, int nta) {
+  return {a, std::max(nta, 0)};
+}
+template <class T>
+diviva::Array2<T> averages(T* a, int nta, int nspec) {
+  return {a, std::max(nta, 0), std::max(nspec, 0)};
+}
 
 // Temperatures of the zones at the last output point (start values of the
 // conversions).
@@ -106,9 +117,10 @@ void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile
             int neqr, int nzone) {
   if (nta == 0) return;
   const Locsm& L = locsm;
+  const diviva::Array2<const double> S(s, neqr, nzone);  // S(word, zone)
   if (spopt1.iengin > 0) engout(spopt1.iengin, nfile6);
   double vsum = 0.0;
-  for (int l = 1; l <= nzone; ++l) vsum += s[static_cast<std::ptrdiff_t>(l - 1) * neqr + L.iv - 1];
+  for (int l = 1; l <= nzone; ++l) vsum += S(L.iv, l);
   fio::write(nfile6,
              "(1X,79('*'),/,' Results at t =',1PE9.2,' s, overall volume = ',1PE9.2,', mass fractions used',/,1X,"
              "79('*'))",
@@ -120,7 +132,7 @@ void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile
       hz(static_cast<std::size_t>(nzone));
   for (int l = 1; l <= nzone; ++l) {
     const auto li = static_cast<std::size_t>(l - 1);
-    const double* z = s + static_cast<std::ptrdiff_t>(l - 1) * neqr;
+    const double* z = S.at(1, l);
     const double rho = z[L.irho - 1], p = z[L.ip - 1], v = z[L.iv - 1];
     const double h = z[L.iu - 1] + p / rho;
     double t = last_t[li], c = 0.0;
@@ -152,7 +164,7 @@ void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile
   fio::write(nfile8, "('>TIM',I3)", {nta});
   for (int l = 1; l <= nzone; ++l) {
     const auto li = static_cast<std::size_t>(l - 1);
-    const double* z = s + static_cast<std::ptrdiff_t>(l - 1) * neqr;
+    const double* z = S.at(1, l);
     row = {time, tz[li], z[L.ip - 1] * 1.0E-5, cz[li], z[L.iv - 1], hz[li]};
     fio::write(nfile8, "(6(1X,1PE12.5))", {row});
     fio::write(nfile8, "(6(1X,1PE12.5))", {std::span<const double>(z, static_cast<std::size_t>(neqr))});
@@ -161,7 +173,9 @@ void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile
 
 void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, double* times, double* t, double* p,
             double* c, double* v, double* y, double* h) {
-  const ZoneIndex ix(nta, nzone);
+  const auto TIMES = point_values(times, nta);
+  const auto T = zone_values(t, nta, nzone), P = zone_values(p, nta, nzone), C = zone_values(c, nta, nzone),
+             V = zone_values(v, nta, nzone), H = zone_values(h, nta, nzone);
   fio::write(fio::star, "*", {ndim, ifirst, ilast});
   if (fio::is_open(nfile8)) {
     fio::flush(nfile8);
@@ -176,6 +190,7 @@ void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, dou
   fio::rewind(nfile8);
   if (ifirst != 1 || nzone <= 0 || ndim / nzone != ilast) return;
   const int neqr = ilast;
+  const auto Y = zone_vectors(y, nta, nzone, neqr);
   std::vector<double> six(6), zv(static_cast<std::size_t>(neqr));
   std::string tag(4, ' ');
   for (int n = 1; n <= nta; ++n) {
@@ -184,13 +199,13 @@ void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, dou
       st = fio::read(nfile8, "(6(1X,1PE12.5))", {six});
       if (st == IoStat::ok) st = fio::read(nfile8, "(6(1X,1PE12.5))", {zv});
       if (st != IoStat::ok) break;
-      times[static_cast<std::size_t>(n - 1)] = six[0];
-      t[ix.at(n, l)] = six[1];
-      p[ix.at(n, l)] = six[2];
-      c[ix.at(n, l)] = six[3];
-      v[ix.at(n, l)] = six[4];
-      h[ix.at(n, l)] = six[5];
-      for (int i = 1; i <= neqr; ++i) y[ix.ay(n, l, i)] = zv[static_cast<std::size_t>(i - 1)];
+      TIMES(n) = six[0];
+      T(n, l) = six[1];
+      P(n, l) = six[2];
+      C(n, l) = six[3];
+      V(n, l) = six[4];
+      H(n, l) = six[5];
+      for (int i = 1; i <= neqr; ++i) Y(n, l, i) = zv[static_cast<std::size_t>(i - 1)];
     }
     if (st != IoStat::ok) {
       fio::write(fio::star, "*", {" ERROR IN READING NFILE8 AT POINT", n});
@@ -199,12 +214,14 @@ void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, dou
   }
 }
 
-void avadat(int nta, int /*neqr*/, int nzone, int nspec, const double* c, const double* v, double* y, const double* h,
+void avadat(int nta, int neqr, int nzone, int nspec, const double* c, const double* v, double* y, const double* h,
             double* tav, double* cav, double* hav, double* yav, double* mtot, double* mz, std::string& header) {
-  const ZoneIndex ix(nta, nzone);
-  auto at = [&ix](int n, int l) { return ix.at(n, l); };
-  auto ay = [&ix](int n, int l, int i) { return ix.ay(n, l, i); };
-  auto aa = [&ix](int n, int i) { return ix.aa(n, i); };
+  const auto C = zone_values(c, nta, nzone), V = zone_values(v, nta, nzone), H = zone_values(h, nta, nzone);
+  const auto MZ = zone_values(mz, nta, nzone);
+  const auto Y = zone_vectors(y, nta, nzone, neqr);
+  const auto TAV = point_values(tav, nta), CAV = point_values(cav, nta), HAV = point_values(hav, nta),
+             MTOT = point_values(mtot, nta);
+  const auto YAV = averages(yav, nta, nspec);
 
   // Zone averages weighted by mass.
   std::vector<double> wav(static_cast<std::size_t>(nspec));
@@ -214,16 +231,16 @@ void avadat(int nta, int /*neqr*/, int nzone, int nspec, const double* c, const 
     std::fill(wav.begin(), wav.end(), 0.0);
     for (int l = 1; l <= nzone; ++l) {
       double sw = 0.0;
-      for (int i = 1; i <= nspec; ++i) sw += y[ay(n, l, i)] / molar_mass(i);
+      for (int i = 1; i <= nspec; ++i) sw += Y(n, l, i) / molar_mass(i);
       const double ml = sw > 0.0 ? 1.0 / sw : 0.0;
-      const double m = c[at(n, l)] * v[at(n, l)] * ml;
-      mz[at(n, l)] = m;
+      const double m = C(n, l) * V(n, l) * ml;
+      MZ(n, l) = m;
       mt += m;
-      vs += v[at(n, l)];
-      hs += m * h[at(n, l)];
-      for (int i = 1; i <= nspec; ++i) wav[static_cast<std::size_t>(i - 1)] += m * y[ay(n, l, i)];
+      vs += V(n, l);
+      hs += m * H(n, l);
+      for (int i = 1; i <= nspec; ++i) wav[static_cast<std::size_t>(i - 1)] += m * Y(n, l, i);
     }
-    mtot[static_cast<std::size_t>(n - 1)] = mt;
+    MTOT(n) = mt;
     if (mt > 0.0) {
       for (auto& x : wav) x /= mt;
       hs /= mt;
@@ -234,10 +251,10 @@ void avadat(int nta, int /*neqr*/, int nzone, int nspec, const double* c, const 
       tlast = ta;
       clast = ca;
     }
-    tav[static_cast<std::size_t>(n - 1)] = tlast;
-    cav[static_cast<std::size_t>(n - 1)] = clast;
-    hav[static_cast<std::size_t>(n - 1)] = hs;
-    for (int i = 1; i <= nspec; ++i) yav[aa(n, i)] = wav[static_cast<std::size_t>(i - 1)];
+    TAV(n) = tlast;
+    CAV(n) = clast;
+    HAV(n) = hs;
+    for (int i = 1; i <= nspec; ++i) YAV(n, i) = wav[static_cast<std::size_t>(i - 1)];
   }
 
   // Species unit of the result files.
@@ -248,19 +265,19 @@ void avadat(int nta, int /*neqr*/, int nzone, int nspec, const double* c, const 
   header = bout.kmole == 1 ? "      Mole fractions        " : " Concentrations (mol/m**3)  ";
   for (int n = 1; n <= nta; ++n) {
     double sw = 0.0;
-    for (int i = 1; i <= nspec; ++i) sw += yav[aa(n, i)] / molar_mass(i);
+    for (int i = 1; i <= nspec; ++i) sw += YAV(n, i) / molar_mass(i);
     for (int i = 1; i <= nspec; ++i) {
-      double x = sw > 0.0 ? yav[aa(n, i)] / molar_mass(i) / sw : 0.0;
-      if (bout.kmole != 1) x *= cav[static_cast<std::size_t>(n - 1)];
-      yav[aa(n, i)] = x;
+      double x = sw > 0.0 ? YAV(n, i) / molar_mass(i) / sw : 0.0;
+      if (bout.kmole != 1) x *= CAV(n);
+      YAV(n, i) = x;
     }
     for (int l = 1; l <= nzone; ++l) {
       double sz = 0.0;
-      for (int i = 1; i <= nspec; ++i) sz += y[ay(n, l, i)] / molar_mass(i);
+      for (int i = 1; i <= nspec; ++i) sz += Y(n, l, i) / molar_mass(i);
       for (int i = 1; i <= nspec; ++i) {
-        double x = sz > 0.0 ? y[ay(n, l, i)] / molar_mass(i) / sz : 0.0;
-        if (bout.kmole != 1) x *= c[at(n, l)];
-        y[ay(n, l, i)] = x;
+        double x = sz > 0.0 ? Y(n, l, i) / molar_mass(i) / sz : 0.0;
+        if (bout.kmole != 1) x *= C(n, l);
+        Y(n, l, i) = x;
       }
     }
   }
@@ -270,10 +287,12 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
             const double* times, const double* t, const double* c, const double* p, const double* v,
             const double* y, const double* h, const double* tav, const double* cav, const double* hav,
             double* yav, const double* mtot, const double* mz, int nfile6) {
-  const ZoneIndex ix(nta, nzone);
-  auto at = [&ix](int n, int l) { return ix.at(n, l); };
-  auto ay = [&ix](int n, int l, int i) { return ix.ay(n, l, i); };
-  auto aa = [&ix](int n, int i) { return ix.aa(n, i); };
+  const auto T = zone_values(t, nta, nzone), C = zone_values(c, nta, nzone), P = zone_values(p, nta, nzone),
+             V = zone_values(v, nta, nzone), H = zone_values(h, nta, nzone), MZ = zone_values(mz, nta, nzone);
+  const auto Y = zone_vectors(y, nta, nzone, neqr);
+  const auto TIMES = point_values(times, nta), TAV = point_values(tav, nta), CAV = point_values(cav, nta),
+             HAV = point_values(hav, nta), MTOT = point_values(mtot, nta);
+  const auto YAV = averages(yav, nta, nspec);
   const int ncol = std::min(50, nspec);
   std::vector<std::string> spn;
   for (int i = 1; i <= ncol; ++i) spn.push_back(pad8(nsymb[i - 1]));
@@ -281,10 +300,9 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
   auto avrow = [&](int n) {
     std::vector<double> r;
     double vs = 0.0;
-    for (int l = 1; l <= nzone; ++l) vs += v[at(n, l)];
-    const auto nn = static_cast<std::size_t>(n - 1);
-    r = {times[nn], tav[nn], cav[nn], p[at(n, 1)], vs, hav[nn]};
-    for (int i = 1; i <= ncol; ++i) r.push_back(yav[aa(n, i)]);
+    for (int l = 1; l <= nzone; ++l) vs += V(n, l);
+    r = {TIMES(n), TAV(n), CAV(n), P(n, 1), vs, HAV(n)};
+    for (int i = 1; i <= ncol; ++i) r.push_back(YAV(n, i));
     return r;
   };
   std::vector<std::string> names28 = avnames;
@@ -302,16 +320,15 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
                                    "   c    ", " P(BAR) ", " V(m^3) ", "h(J/kg) "};
     zn.insert(zn.end(), spn.begin(), spn.end());
     auto zrow = [&](int n, int l) {
-      const auto nn = static_cast<std::size_t>(n - 1);
-      std::vector<double> r = {times[nn],
+      std::vector<double> r = {TIMES(n),
                                static_cast<double>(l),
-                               mtot[nn] > 0.0 ? mz[at(n, l)] / mtot[nn] : 0.0,
-                               t[at(n, l)],
-                               c[at(n, l)],
-                               p[at(n, l)],
-                               v[at(n, l)],
-                               h[at(n, l)]};
-      for (int i = 1; i <= ncol; ++i) r.push_back(y[ay(n, l, i)]);
+                               MTOT(n) > 0.0 ? MZ(n, l) / MTOT(n) : 0.0,
+                               T(n, l),
+                               C(n, l),
+                               P(n, l),
+                               V(n, l),
+                               H(n, l)};
+      for (int i = 1; i <= ncol; ++i) r.push_back(Y(n, l, i));
       return r;
     };
     for (const int u : {48, 49}) {

@@ -9,6 +9,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/output/endtra.h"
 #include "qelsim/stages.h"
@@ -111,17 +112,16 @@ void horogs(int nspec, int nr, int /*neq*/, const std::string* names, int listin
   const int nisen = bsens.nisen(), ipisen = bsens.ipisen();
   const int nthird = diviva::bnreac.nm;
   const int* ir = diviva::bireac.ireac;
-  auto at = [&](const double* m, int t, int p) {
-    return m[(t - 1) + static_cast<std::ptrdiff_t>(p - 1) * nspe];
-  };
+  // Extremes of sensitivity p of flagged species t.
+  const diviva::Array2<const double> smax(smaxs, nspe, npar), smin(smins, nspe, npar);
   // Of the two extremes, the one of larger magnitude (the minimum on a tie).
   auto dominant = [&](int t, int p) {
-    const double a = at(smaxs, t, p), b = at(smins, t, p);
+    const double a = smax(t, p), b = smin(t, p);
     return std::abs(a) > std::abs(b) ? a : b;
   };
   auto scale_of = [&](int t, int p0, int n) {
     double s = 0.0;
-    for (int p = p0; p < p0 + n; ++p) s = std::max({s, std::abs(at(smaxs, t, p)), std::abs(at(smins, t, p))});
+    for (int p = p0; p < p0 + n; ++p) s = std::max({s, std::abs(smax(t, p)), std::abs(smin(t, p))});
     return s;
   };
   std::string bar, text;

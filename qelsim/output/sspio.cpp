@@ -108,14 +108,14 @@ void getiva(int mode, int icon, int unit, int listing, int n1, double* v1, std::
   s.insert(s.end(), v1, v1 + std::max(n1, 0));
   s.insert(s.end(), v2, v2 + std::max(n2, 0));
   s.insert(s.end(), v3, v3 + std::max(n3, 0));
-  int iex = 0;
+  int iex = diviva::kTrasspOk;
   if (neq >= 3 && neq - 2 <= diviva::kMaxSpecies)
     diviva::trassp(mode, neq, s.data(), neq - 2, t, ctot, c, rho, h, p, diviva::bsspv.sspv, iex, 0, nullptr, 1,
                    nullptr, nullptr);
   else
-    iex = 9;
+    iex = diviva::kTrasspInvalid;
   // A state that cannot be converted is not reported as read.
-  ifail = iex == 0 ? 0 : 2;
+  ifail = iex == diviva::kTrasspOk ? 0 : 2;
 }
 
 }  // namespace qelsim

@@ -8,7 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "diviva/dassl/dassl.h"
 #include "diviva/fortio/fortio.h"
+#include "diviva/limex/limex.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
@@ -19,6 +21,8 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+namespace limex = diviva::limex;
+namespace dassl = diviva::dassl;
 
 Bdeton bdeton;
 Locs0d locs0d;
@@ -156,6 +160,8 @@ void detdes(int /*neq*/, int ns, double /*t*/, const double* y, double* f, doubl
   const double p = y[locs0d.ip - 1];
   const double m = y[locs0d.imf - 1];
   const double v = (y[locs0d.imom - 1] - p) / m;
+  // Writes the global `bdeton`: velocity here, wall stress and heat flux and
+  // the sonic-point diagnostics below.
   bdeton.vel = v;
   const double rho = m / v;
   const double h = y[locs0d.ienth - 1] - v * v / 2.0;
@@ -216,8 +222,8 @@ void detdes(int /*neq*/, int ns, double /*t*/, const double* y, double* f, doubl
 void detrig(int /*n*/, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
             double* rpar, int* ipar, int& ifcn, int* /*iwu*/) {
   int ierr = 0;
-  detdes(ipar[0], ipar[2], t, y, f, rpar, ipar, ierr);
-  if (ierr > 0) ifcn = 9;
+  detdes(ipar[kNeq], ipar[kNspec], t, y, f, rpar, ipar, ierr);
+  if (ierr > 0) ifcn = limex::kRightFailed;
 }
 
 void detlef(int n, double* b, int* ir, int* ic) {
@@ -231,13 +237,13 @@ void detlef(int n, double* b, int* ir, int* ic) {
 
 void detres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar) {
   int ifcn = 0;
-  detrig(ipar[0], 0, t, y, delta, nullptr, nullptr, nullptr, rpar, ipar, ifcn, nullptr);
+  detrig(ipar[kNeq], 0, t, y, delta, nullptr, nullptr, nullptr, rpar, ipar, ifcn, nullptr);
   // A state that cannot be evaluated makes the integrator reject the step.
-  if (ifcn == 9) {
-    ires = -1;
+  if (ifcn == limex::kRightFailed) {
+    ires = dassl::kIresRetry;
     return;
   }
-  const int ns = ipar[2];
+  const int ns = ipar[kNspec];
   for (int i = 0; i < ns; ++i) delta[i] = yprime[i] - delta[i];
   for (const int r : {locs0d.imf, locs0d.imom, locs0d.ienth}) delta[r - 1] = yprime[r - 1] - delta[r - 1];
 }

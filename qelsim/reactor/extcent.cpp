@@ -27,6 +27,8 @@ void excini(int neq, int ns, double t, int /*unit*/, double v0, double p0, const
   const double p = ctot * rgas * temp;
   const double gamma = cp / (cp - rgas);
   const double alpha = (gamma - 1.0) / (2.0 * gamma);
+  // Writes the global centre state `bexcal` (and its accepted step when the
+  // evaluation closes one).
   auto& e = bexcal;
   auto& a = e.acc;
   const bool start = t < 1e-15 || e.restart;

@@ -32,7 +32,7 @@ HordesWork hw;
 }  // namespace
 
 void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* ipar) {
-  neq = ipar[0];
+  neq = ipar[kNeq];
   // Temperature (profile or state).
   double temp = 0.0, dtdt = 0.0;
   if (boptl.itemp == 1) {
@@ -53,8 +53,9 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
   }
   species_rates(ns, c, hw.c.data(), temp, rpar, hw.omega.data(), mnreac, hw.rates.data());
   if (bicres.istore != 0) {
+    // Writes the global rate store `brates` (elementary rates, mol/(m^3 s), and their time).
     brates.time = t;
-    std::copy(hw.rates.begin(), hw.rates.begin() + ipar[8], brates.rates.begin());
+    std::copy(hw.rates.begin(), hw.rates.begin() + ipar[kNr], brates.rates.begin());
   }
   if (boptl.icompl != 0) horwre(ns, c, y, temp, iun6, hw.omega.data());
   double sumrat = 0.0;
@@ -77,24 +78,24 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
     return;
   }
 
-  switch (ipar[9]) {
-    case 1: {
+  switch (ipar[kIeq]) {
+    case kPressure: {
       const double rr = (1.0 - rgas / cp) * dpdt / p - sumrat / c + sumh / (cp * c * temp);
       for (int i = 0; i < ns; ++i) f[i] = om[i] + rr * y[i];
       f[neq - 1] = (dpdt - sumh) / (c * cp);
       break;
     }
-    case 2: {
+    case kVolume: {
       for (int i = 0; i < ns; ++i) f[i] = om[i] - y[i] * dvdt / v;
       f[neq - 1] = ((rgas * temp * sumrat - sumh) / c - rgas * temp * dvdt / v) / (cp - rgas);
       break;
     }
-    case 5: {
+    case kPressureTemp: {
       const double rr = dpdt / p - sumrat / c - dtdt / temp;
       for (int i = 0; i < ns; ++i) f[i] = om[i] + rr * y[i];
       break;
     }
-    case 6: {
+    case kVolumeTemp: {
       for (int i = 0; i < ns; ++i) f[i] = om[i] - y[i] * dvdt / v;
       break;
     }
@@ -105,14 +106,14 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
 
 void horres(double t, const double* y, const double* yprime, double* delta, int& /*ires*/, double* rpar,
             int* ipar) {
-  int neq = ipar[0];
+  int neq = ipar[kNeq];
   hordes(neq, t, y, delta, rpar, ipar);
   for (int i = 0; i < neq; ++i) delta[i] = yprime[i] - delta[i];
 }
 
 void horrig(int /*n*/, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
             double* rpar, int* ipar, int& /*ifcn*/, int* /*iwu*/) {
-  int neq = ipar[0];
+  int neq = ipar[kNeq];
   hordes(neq, t, y, f, rpar, ipar);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "diviva/dassl/dassl.h"
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/engine.h"
@@ -24,10 +25,10 @@ constexpr double del = 3.162277660168379e-8;  // sqrt(1e-15)
 void horiva(int neq, int /*nd2*/, int /*nspec*/, int unit6, double time, double* rpar, int* ipar, double* s,
             double* sp, double* f, int /*nspe*/, const int* /*ispe*/, int npar, int* isens, int kmana, int unit10) {
   // 1. Parameter multipliers.
-  if (isens[0] != 0) std::fill(rpar, rpar + npar, 1.0);
+  if (isens[diviva::dassl::kIsensOn] != 0) std::fill(rpar, rpar + npar, 1.0);
   // 2. Post-shock start of the detonation model.
   const bool deton = boptl.ideton != 0;
-  if (deton) detonation_start(ipar[2], s, f, unit6);
+  if (deton) detonation_start(ipar[kNspec], s, f, unit6);
   const int nrsen = bsens.nrsen();
   const int nisen = bsens.nisen();
   if (deton && (nrsen > 0 || nisen > 0)) {
@@ -52,7 +53,7 @@ void horiva(int neq, int /*nd2*/, int /*nspec*/, int unit6, double time, double*
   int n = neq;
   if (deton) {
     int ierr = 0;
-    detdes(neq, ipar[2], time, s, f, rpar, ipar, ierr);
+    detdes(neq, ipar[kNspec], time, s, f, rpar, ipar, ierr);
     if (ierr != 0) {
       fio::write(unit6, "*", {" Error in HORIVA"});
       abnormal_end();
@@ -89,7 +90,7 @@ void horiva(int neq, int /*nd2*/, int /*nspec*/, int unit6, double time, double*
     int iret = 0;
     posit(0, unit10, unit6, iret);
     fio::write(unit10, "('>DATA  ')");
-    std::fill(brates.rint.begin(), brates.rint.begin() + std::min(ipar[8], mnreac), 0.0);
+    std::fill(brates.rint.begin(), brates.rint.begin() + std::min(ipar[kNr], mnreac), 0.0);
   }
 }
 

@@ -58,10 +58,12 @@ void updext(int mode, int n, const double* src, double* dst) {
 
 void updvar(int mode, int lds, int ncol, const double* s, int nsel, const int* isel, double* sx) {
   if (nsel <= 0 || ncol <= 0) return;
+  const diviva::Array2<const double> S(s, lds, ncol);
+  const diviva::Array2<double> SX(sx, nsel, ncol);
   for (int j = 1; j <= ncol; ++j) {
     for (int k = 1; k <= nsel; ++k) {
-      const double v = s[(isel[k - 1] - 1) + static_cast<std::ptrdiff_t>(j - 1) * lds];
-      double& d = sx[(k - 1) + static_cast<std::ptrdiff_t>(j - 1) * nsel];
+      const double v = S(isel[k - 1], j);
+      double& d = SX(k, j);
       if (mode == 1) {
         d = std::max(d, v);
       } else if (mode == -1) {

@@ -21,6 +21,8 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+namespace dassl = diviva::dassl;
+namespace limex = diviva::limex;
 
 namespace {
 
@@ -45,7 +47,7 @@ void mulzon_work_sizes(int neqr, int nzone, long long& lrw, long long& liw) {
 void muliva(int neqr, int nzone, double time, double* rpar, int* ipar, double* s, double* sp, double* f) {
   const std::size_t n = static_cast<std::size_t>(neqr) * static_cast<std::size_t>(nzone);
   std::fill(sp, sp + n, 0.0);
-  muldes(neqr, nzone, ipar[2], time, s, f, rpar, ipar);
+  muldes(neqr, nzone, ipar[kNspec], time, s, f, rpar, ipar);
   std::copy(f, f + n, sp);
 }
 
@@ -78,14 +80,8 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
              "4('*'),/,1X,79('*'))");
   locsm.nzone = multiz;
   const int nzone = multiz;
-  const double tend = cint[1];
-  const double tbeg = cint[2];
-  const double tsteps = cint[3];
-  double atol = cint[4];
-  double rtol = cint[5];
-  double atols = cint[6];
-  double rtols = cint[7];
-  const double step = cint[8];
+  // Output times, tolerances and initial step of the data set.
+  auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(cint);
   nta = 0;
   if (tend - tbeg < 1.0E-20) return true;
 
@@ -131,24 +127,24 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
   }
 
   // Integrator set-up.
-  std::array<int, 20> ijob{};
-  ijob[2] = nzone != 1 ? 2 : 0;
-  ijob[3] = neqr;
-  ijob[4] = nzone;
-  ijob[6] = kinte >= 3 ? 4 : 0;
+  std::array<int, limex::kIoptWords> ijob{};
+  ijob[limex::kIoptStorage] = nzone != 1 ? limex::kBlockTridiagonal : limex::kDense;
+  ijob[limex::kIoptNd0] = neqr;
+  ijob[limex::kIoptNd1] = nzone;
+  ijob[limex::kIoptResult] = kinte >= 3 ? limex::kMonitor : 0;
   const int nzv = 2 * nzone;
   const int nzc = (neqr - 3) * nzone;
   double hmax = 1.0E10;
   double h = step;
   int icall = 0;
-  std::array<int, 15> info{};
-  info[2] = 1;
-  info[5] = nzone != 1 ? 1 : 0;
-  info[7] = 1;
-  iwork[0] = 2 * neqr - 1;
-  iwork[1] = 2 * neqr - 1;
-  rwork[2] = step;
-  std::array<int, 6> icsen{};
+  std::array<int, dassl::kInfoWords> info{};
+  info[dassl::kInfoStepwise] = 1;
+  info[dassl::kInfoBanded] = nzone != 1 ? 1 : 0;
+  info[dassl::kInfoInitialStep] = 1;
+  iwork[dassl::kIworkLowerBand] = 2 * neqr - 1;
+  iwork[dassl::kIworkUpperBand] = 2 * neqr - 1;
+  rwork[dassl::kRworkStep] = step;
+  std::array<int, dassl::kIsensWords> icsen{};
 
   bool ok = true;
   int idid = 0;
@@ -164,7 +160,7 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
                      h, ijob.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
     }
     icall = 2;
-    if (iint == 1) idid = ijob[6];
+    if (iint == 1) idid = ijob[limex::kIoptResult];
     if (idid < 0) {
       ok = false;
       break;
@@ -172,27 +168,28 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
     // A step that does not advance the time many times over ends the loop.
     stalled = time > tprev ? 0 : stalled + 1;
     if (stalled > 1000) {
-      idid = -99;
+      idid = kStalled;
       ok = false;
       break;
     }
     // A state that is no longer a number ends the data set as a failure.
     if (const int bad = first_nonfinite(neqt, s); bad > 0) {
       report_nonfinite(time, zone_variable(bad, neqr, nsymb), s[bad - 1]);
-      idid = -98;
+      idid = kNonFinite;
       ok = false;
       break;
     }
-    ijob[6] = 0;
+    ijob[limex::kIoptResult] = 0;
     if (kinte > 2) {
-      ijob[6] = 4;
+      ijob[limex::kIoptResult] = limex::kMonitor;
       if (iint == 0) {
         fio::write(iun6,
                    "('   TIME                                            ',1PE12.5,/,'   STEP SIZE H TO BE ATTEMPTED "
                    "ON THE NEXT STEP :  ',1PE12.5,/,'   STEPSIZE USED ON THE LAST SUCCESSFUL STEP :     ',1PE12.5,/,"
                    "'   TOTAL NUMBER OF ERROR TEST FAILURES SO FAR :    ',8X,I4,/,'   TOTAL NUMBER OF CONVERGENCE "
                    "TEST FAILURES SO FAR :',6X,I4)",
-                   {time, rwork[2], rwork[6], iwork[13], iwork[14]});
+                   {time, rwork[dassl::kRworkStep], rwork[dassl::kRworkLastStep], iwork[dassl::kIworkErrorTestFailures],
+                  iwork[dassl::kIworkConvergenceFailures]});
       }
     }
     for (int i = 0; i < neqt; ++i) {

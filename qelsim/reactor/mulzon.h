@@ -21,6 +21,8 @@ inline constexpr double pi_engine = 3.141592654;  // the engine geometry's value
 // Zone input of the data set: temperatures, volume fractions, mole fractions
 // (zone index first) and the heat-transfer coefficients ALPHA(1..NZONE+1)
 // that stand behind the first two words of the surroundings block.
+// Written by mulin1 (data set); read by hormuc (zone start states) and the
+// multi-zone equations (heat-transfer coefficients).
 struct Mulint {
   std::array<double, mnzone> tz0{};
   std::array<double, mnzone> vf{};
@@ -32,6 +34,8 @@ struct Mulint {
 extern Mulint mulint;
 
 // Layout of a zone's equations.
+// Written by hormuc (layout, species count) and mulzon (zone count); read by
+// the multi-zone equations and the multi-zone output (mulout).
 struct Locsm {
   int ispec = 1;  // first species position
   int ioff = 0;   // offset of the species positions
@@ -47,6 +51,8 @@ struct Locsm {
 extern Locsm locsm;
 
 // Engine data of the data set.
+// Written by engin1 (data set); read by the engine geometry and wall routines
+// (calvol, calwal, calqch) and the engine output (engout).
 struct Engda1 {
   double speed = 0, disp = 0, comrat = 0, rod = 0, bore = 0, stroke = 0, cabeg = 0, caend = 0, lambda = 0, ron = 0;
   int nfuel = 0;
@@ -56,6 +62,8 @@ extern Engda1 engda1;
 // Detonation tube: shock speed, wall shear stress and heat flux, Reynolds
 // number, viscosity, wall temperature, tube diameter, the two diagnostics,
 // gas velocity and frozen speed of sound.
+// Written by the detonation routines (detonation_start, detdes); read by them
+// and by the time loop (trajec: " UU,VV" line).
 struct Bdeton {
   double us = 0, tauw = 0, qw = 0, rey = 0, eta = 0, tw = 0, diam = 0, uu = 0, vv = 0, vel = 0, sound = 0;
 };
@@ -63,6 +71,7 @@ extern Bdeton bdeton;
 
 // Positions in the detonation state: first species, species offset,
 // pressure, mass flux, momentum flux, total enthalpy.
+// Written by detonation_start; read by the detonation equations and residual.
 struct Locs0d {
   int ispec = 1, ioff = 0, ip = 0, imf = 0, imom = 0, ienth = 0;
 };
@@ -72,6 +81,8 @@ extern Locs0d locs0d;
 // q and w belong to the time of the last evaluation of the equations; the
 // centre is advanced for good only at accepted steps (excstp), from the
 // values kept in `acc`.
+// Written and read by the exothermic-centre routines (extcent: excini, excstp,
+// exccal).
 struct Bexcal {
   double rc = 0, qdot = 0, q = 0, w = 0, tlast = 0;
   // The centre at the last accepted step: time, radius, chemical rise and
@@ -83,6 +94,10 @@ struct Bexcal {
   bool restart = false;    // ... and starts the centre anew (start of a data set)
 };
 extern Bexcal bexcal;
+
+// Radius, heat-release rate, chemical rise and expansion cooling of the
+// centre at every output point.
+// Written by exccal at every output point; read by excout (summary).
 struct Bexout {
   std::array<double, mnexpt> rad{}, qdot{}, q{}, w{};
 };

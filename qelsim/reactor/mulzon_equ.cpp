@@ -7,8 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#include "diviva/dassl/dassl.h"
 #include "diviva/fortio/fortio.h"
+#include "diviva/limex/limex.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/engine.h"
@@ -18,6 +21,8 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+namespace limex = diviva::limex;
+namespace dassl = diviva::dassl;
 
 namespace {
 
@@ -51,7 +56,7 @@ MulWork mw;
 
 void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz, double& xm, double& temp, double* rpar,
             int* ipar, int& ierr, int nfile6) {
-  nspec = ipar[2];
+  nspec = ipar[kNspec];
   const int ns = nspec;
   ierr = 0;
   if (boptl.itemp != 0) {
@@ -85,14 +90,14 @@ void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f
     horvar(iun6, 2, t, vtot, dvdt);
   }
   const Locsm& L = locsm;
+  const diviva::Array2<const double> Y(y, neqr, nzone);  // Y(word, zone)
+  const diviva::Array2<double> F(f, neqr, nzone);
   std::vector<double>& tz = mw.tz;
   for (int l = 1; l <= nzone; ++l) {
-    const double* zy = y + static_cast<std::ptrdiff_t>(l - 1) * neqr;
-    double* zf = f + static_cast<std::ptrdiff_t>(l - 1) * neqr;
-    const double u = zy[L.iu - 1], v = zy[L.iv - 1], rho = zy[L.irho - 1], g = zy[L.ig - 1], p = zy[L.ip - 1];
+    const double u = Y(L.iu, l), v = Y(L.iv, l), rho = Y(L.irho, l), g = Y(L.ig, l), p = Y(L.ip, l);
     mw.z[0] = u + p / rho;
     mw.z[1] = rho;
-    for (int i = 1; i <= nspec; ++i) mw.z[static_cast<std::size_t>(1 + i)] = zy[L.ioff + i - 1];
+    for (int i = 1; i <= nspec; ++i) mw.z[static_cast<std::size_t>(1 + i)] = Y(L.ioff + i, l);
     int ns = nspec, ierr = 0;
     double temp = tz[static_cast<std::size_t>(l)];
     double xm = mw.xm[static_cast<std::size_t>(l)];
@@ -102,51 +107,50 @@ void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f
     mw.xm[static_cast<std::size_t>(l)] = xm;
     mw.zm[static_cast<std::size_t>(l)] = rho * v;
     const double nrt = (rho / xm) * v * rgas * temp;
-    zf[L.iv - 1] = 0.0;
-    zf[L.iu - 1] = 0.0;
-    for (int i = 1; i <= nspec; ++i) zf[L.ioff + i - 1] = mw.dz[static_cast<std::size_t>(1 + i)];
-    zf[L.irho - 1] = rho - xm * p / (temp * rgas);
+    F(L.iv, l) = 0.0;
+    F(L.iu, l) = 0.0;
+    for (int i = 1; i <= nspec; ++i) F(L.ioff + i, l) = mw.dz[static_cast<std::size_t>(1 + i)];
+    F(L.irho, l) = rho - xm * p / (temp * rgas);
     if (l == 1) {
-      zf[L.ig - 1] = g - nrt;
+      F(L.ig, l) = g - nrt;
     } else {
-      zf[L.ig - 1] = g - (nrt + y[static_cast<std::ptrdiff_t>(l - 2) * neqr + L.ig - 1]);
+      F(L.ig, l) = g - (nrt + Y(L.ig, l - 1));
     }
     if (l < nzone) {
-      zf[L.ip - 1] = y[static_cast<std::ptrdiff_t>(l) * neqr + L.ip - 1] - p;
+      F(L.ip, l) = Y(L.ip, l + 1) - p;
     } else {
-      zf[L.ip - 1] = g / vtot - p;
+      F(L.ip, l) = g / vtot - p;
     }
   }
   tz[0] = bsurr.tsurr;
   tz[static_cast<std::size_t>(nzone) + 1] = bsurr.tsurr;
   if (boptl.iwall > 0) {
     for (int l = 1; l <= nzone; ++l) {
-      const double* zy = y + static_cast<std::ptrdiff_t>(l - 1) * neqr;
       double q = 0.0;
       double sv = bsurr.svrat;
-      calqch(boptl.iwall, spopt1.iengin, t, q, tz.data(), sv, zy[L.ip - 1], zy[L.iv - 1], l, nzone,
-             mulint.alphas.data(), zy[L.irho - 1], mw.zm.data());
-      bsurr.svrat = sv;
-      f[static_cast<std::ptrdiff_t>(l - 1) * neqr + L.iu - 1] += q;
+      calqch(boptl.iwall, spopt1.iengin, t, q, tz.data(), sv, Y(L.ip, l), Y(L.iv, l), l, nzone,
+             mulint.alphas.data(), Y(L.irho, l), mw.zm.data());
+      bsurr.svrat = sv;  // writes the global surroundings block (surface-to-volume ratio)
+      F(L.iu, l) += q;
     }
   }
 }
 
 void mulres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar) {
   const int neqr = locsm.neqr, nzone = locsm.nzone;
-  muldes(neqr, nzone, ipar[2], t, y, delta, rpar, ipar);
+  muldes(neqr, nzone, ipar[kNspec], t, y, delta, rpar, ipar);
   // A zone state that cannot be converted makes the integrator reject the step.
   if (mw.failed) {
-    ires = -1;
+    ires = dassl::kIresRetry;
     return;
   }
   const Locsm& L = locsm;
+  const diviva::Array2<double> D(delta, neqr, nzone);  // D(word, zone)
+  const diviva::Array2<const double> YP(yprime, neqr, nzone);
   for (int l = 1; l <= nzone; ++l) {
-    const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(l - 1) * neqr;
-    for (int i = 1; i <= L.nspec; ++i)
-      delta[o + L.ioff + i - 1] = yprime[o + L.ioff + i - 1] - delta[o + L.ioff + i - 1];
-    delta[o + L.iu - 1] = yprime[o + L.iu - 1] - delta[o + L.iu - 1];
-    delta[o + L.iv - 1] = yprime[o + L.iv - 1] - delta[o + L.iv - 1];
+    for (int i = 1; i <= L.nspec; ++i) D(L.ioff + i, l) = YP(L.ioff + i, l) - D(L.ioff + i, l);
+    D(L.iu, l) = YP(L.iu, l) - D(L.iu, l);
+    D(L.iv, l) = YP(L.iv, l) - D(L.iv, l);
   }
   const int nzz = 2 * nzone;
   static std::vector<double> b;
@@ -166,8 +170,8 @@ void mulres(double t, const double* y, const double* yprime, double* delta, int&
 void mulrig(int /*n*/, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
             int* ipar, int& ifcn, int* /*iwu*/) {
   const int neqr = locsm.neqr, nzone = locsm.nzone;
-  muldes(neqr, nzone, ipar[2], t, y, f, rpar, ipar);
-  if (mw.failed) ifcn = 9;
+  muldes(neqr, nzone, ipar[kNspec], t, y, f, rpar, ipar);
+  if (mw.failed) ifcn = limex::kRightFailed;
   mulbv(nzv, neqr, nzone, y, b, ir, ic);
 }
 

@@ -9,6 +9,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/engine.h"
@@ -59,7 +60,7 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
   mulint.vf[0] = 1.0;
   std::vector<double> buf(static_cast<std::size_t>(std::max({nspec, nzone + 1, 1})));
 
-  if (nopt[31] > 0) {
+  if (opt::value(nopt, opt::kMulzon) > 0) {
     expect_symbol(nfile3, nfile6, "MULTIZ");
     for (int l = 1; l <= nzone; ++l) {
       expect_symbol(nfile3, nfile6, "REACTO");
@@ -76,7 +77,7 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
          nfile6);
     for (int l = 1; l <= nz; ++l) mulint.vf[static_cast<std::size_t>(l - 1)] = buf[static_cast<std::size_t>(l - 1)];
   }
-  if (nopt[3] > 0) {
+  if (opt::value(nopt, opt::kWall) > 0) {
     need(fio::read(nfile3, "(12X,5(1PE11.4,1X))", {std::span<double>(buf.data(), static_cast<std::size_t>(nzone + 1))}),
          nfile6);
     for (int l = 1; l <= nz + 1; ++l) mulint.alpha(l) = buf[static_cast<std::size_t>(l - 1)];
@@ -161,17 +162,17 @@ void hormuc(int /*ne*/, int nspec, const std::string* /*nsymb*/, int& neqr, int 
   }
 
   double g = 0.0;
+  const diviva::Array2<double> S(s, neqr, nzone);  // S(word, zone)
   for (int l = 1; l <= nzone; ++l) {
     const auto li = static_cast<std::size_t>(l - 1);
-    double* z = s + static_cast<std::ptrdiff_t>(l - 1) * neqr;
     for (int j = 1; j <= nspec; ++j)
-      z[j - 1] = w[li * static_cast<std::size_t>(nspec) + static_cast<std::size_t>(j - 1)];
-    z[locsm.iu - 1] = u[li];
-    z[locsm.iv - 1] = vz[li];
-    z[locsm.irho - 1] = rho[li];
+      S(j, l) = w[li * static_cast<std::size_t>(nspec) + static_cast<std::size_t>(j - 1)];
+    S(locsm.iu, l) = u[li];
+    S(locsm.iv, l) = vz[li];
+    S(locsm.irho, l) = rho[li];
     g += rho[li] * vz[li] * rgas * mulint.tz0[li] / xm[li];
-    z[locsm.ig - 1] = g;
-    z[locsm.ip - 1] = p0;
+    S(locsm.ig, l) = g;
+    S(locsm.ip, l) = p0;
   }
 }
 

@@ -54,6 +54,14 @@ void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw);
 // reached the end time, false after an integrator failure, a state that is
 // no longer finite or a detonation whose flow came to rest.
 
+// Result codes of the time loops beside the integrators' own (negative:
+// the data set failed).
+enum LoopFailure : int {
+  kFlowAtRest = -97,  // detonation: the flow came to rest short of the end
+  kNonFinite = -98,   // a state component is no longer a finite number
+  kStalled = -99      // many steps in a row did not advance the time
+};
+
 // First component of y(1..n) that is not a finite number (1-based), 0 when
 // all are.
 int first_nonfinite(int n, const double* y);

@@ -25,6 +25,8 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+namespace dassl = diviva::dassl;
+namespace limex = diviva::limex;
 
 RunStats run_stats;
 
@@ -81,14 +83,8 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   fio::write(iun6,
              "('1',/,1X,79('*'),/,1X,4('*'),5X,' SUBSYSTEM   INTEGRATION     (VERSION OF 09/16/1988)         ',5X,"
              "4('*'),/,1X,79('*'))");
-  const double tend = cint[1];
-  const double tbeg = cint[2];
-  const double tsteps = cint[3];
-  double atol = cint[4];
-  double rtol = cint[5];
-  double atols = cint[6];
-  double rtols = cint[7];
-  const double step = cint[8];
+  // Output times, tolerances and initial step of the data set.
+  auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(cint);
   if (tend - tbeg < 1e-20) return true;
 
   const int npar = bsens.npar();
@@ -111,8 +107,8 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   const int incou = tsteps < 0 ? static_cast<int>(0.1 + std::abs(tsteps)) : 0;
 
   // Consistent initial values.
-  std::array<int, 6> isens{};
-  isens[0] = npar;
+  std::array<int, dassl::kIsensWords> isens{};
+  isens[dassl::kIsensOn] = npar;
   horiva(neq, nd2, nspec, iun6, time, rpar, ipar, s, sp, f, bout.nspe, bout.ispe.data(), npar, isens.data(), kmana,
          iun10);
   if (spopt1.icent > 0) excstp(neq, time, s, rpar, ipar, true);
@@ -138,18 +134,18 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
 
   // Integrator options.
   int icall = 0;
-  std::array<int, 20> iopt{};
-  iopt[0] = boptl.ideton != 0 ? 0 : 1;
-  iopt[6] = kinte >= 3 ? 4 : 0;
-  iopt[19] = npar;
+  std::array<int, limex::kIoptWords> iopt{};
+  iopt[limex::kIoptColumns] = boptl.ideton != 0 ? 0 : 1;
+  iopt[limex::kIoptResult] = kinte >= 3 ? limex::kMonitor : 0;
+  iopt[limex::kIoptNsens] = npar;
   const int nzc = neq;
   const int nzv = 0;
   double hmax = 1e10;
   double h = step;
-  std::array<int, 15> info{};
-  info[2] = 1;
-  info[7] = 1;
-  if (iint == 0) rwork[2] = step;
+  std::array<int, dassl::kInfoWords> info{};
+  info[dassl::kInfoStepwise] = 1;
+  info[dassl::kInfoInitialStep] = 1;
+  if (iint == 0) rwork[dassl::kRworkStep] = step;
   double tol = rtol;
 
   bool ok = true;
@@ -157,8 +153,8 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   int stalled = 0;
   for (;;) {
     isens.fill(0);
-    if (npar > 0) isens[0] = 1;
-    isens[4] = npar;
+    if (npar > 0) isens[dassl::kIsensOn] = 1;
+    isens[dassl::kIsensNpar] = npar;
     const double tprev = time;
     const bool deton = boptl.ideton != 0;
     if (deton) fio::write(iun6, "*", {" UU,VV", bdeton.uu, bdeton.vv});
@@ -168,7 +164,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
       diviva::eulex(neq, eul_counted, time, s, tend, tol, hmax, h, kflag, 1, rpar, ipar);
       fio::write(fio::star, "*", {"TIME,TEND,H,HMAX", time, tend, h, hmax});
       fio::write(fio::star, "*", {"KFLAG", kflag});
-      idid = kflag < 0 ? kflag : 1;
+      idid = kflag < 0 ? kflag : dassl::kIdidStep;
     } else if (iint == 0) {
       diviva::udassl(deton ? detres : res_counted, neq, time, s, sp, tend, info.data(), isens.data(), &rtol, &atol,
                      &rtols, &atols,
@@ -179,7 +175,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
                      h, iopt.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
     }
     icall = 2;
-    if (iint == 1) idid = iopt[6];
+    if (iint == 1) idid = iopt[limex::kIoptResult];
     if (idid < 0) {
       ok = false;
       break;
@@ -188,25 +184,26 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     // A step that does not advance the time many times over ends the loop.
     stalled = time > tprev ? 0 : stalled + 1;
     if (stalled > 1000) {
-      idid = -99;
+      idid = kStalled;
       ok = false;
       break;
     }
     // A state that is no longer a number ends the data set as a failure.
     if (const int bad = first_nonfinite(neq, s); bad > 0) {
       report_nonfinite(time, names[bad - 1], s[bad - 1]);
-      idid = -98;
+      idid = kNonFinite;
       ok = false;
       break;
     }
-    iopt[6] = kinte > 2 ? 4 : 0;
+    iopt[limex::kIoptResult] = kinte > 2 ? limex::kMonitor : 0;
     if (kinte > 2 && iint == 0) {
       fio::write(iun6,
                  "('   TIME                                            ',1PE12.5,/,'   STEP SIZE H TO BE ATTEMPTED "
                  "ON THE NEXT STEP :  ',1PE12.5,/,'   STEPSIZE USED ON THE LAST SUCCESSFUL STEP :     ',1PE12.5,/,'   "
                  "TOTAL NUMBER OF ERROR TEST FAILURES SO FAR :    ',8X,I4,/,'   TOTAL NUMBER OF CONVERGENCE TEST "
                  "FAILURES SO FAR :',6X,I4)",
-                 {time, rwork[2], rwork[6], iwork[13], iwork[14]});
+                 {time, rwork[dassl::kRworkStep], rwork[dassl::kRworkLastStep], iwork[dassl::kIworkErrorTestFailures],
+                  iwork[dassl::kIworkConvergenceFailures]});
     }
 
     // After every step.
@@ -220,7 +217,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     }
     if (kmana != 0) {
       int ires = 0;
-      updinr(ipar[8], time, s, sp, f, ires, rpar, ipar);
+      updinr(ipar[kNr], time, s, sp, f, ires, rpar, ipar);
     }
 
     // Output decision.
@@ -249,7 +246,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
       horou1(nta, nspec, names, time, iun6, iun8, s, neq);
       if (isto == 1) outrst(neq, time, iun18, s, sp);
       if (spopt1.icent > 0) exccal(time, nta);
-      if (kmana != 0) horour(ipar[8], kmana, last ? 1 : 0, iun10);
+      if (kmana != 0) horour(ipar[kNr], kmana, last ? 1 : 0, iun10);
       if (!(tout * (1.0 - 1e-14) > time)) {
         kout = std::max(kout + 1, static_cast<long long>(std::floor((time - tbeg) / dt)) + 1);
         tout = tout_of(kout);
@@ -265,7 +262,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
         fio::write(iun6, "(' ',5X,'ERROR - DETONATION: THE FLOW CAME TO REST AT X =',1PE12.5,' M (VELOCITY',1PE12.5,"
                          "' M/S)')",
                    {time, vel});
-        idid = -97;
+        idid = kFlowAtRest;
         ok = false;
         break;
       }
@@ -275,7 +272,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     const int lnje = diviva::nwm001.lnje;
     if (lnje > 0 && lnje <= liw) run_stats.jac += iwork[static_cast<std::size_t>(lnje - 1)];
   } else if (iint == 1) {
-    run_stats.jac += iopt[9];
+    run_stats.jac += iopt[limex::kIoptDecompositions];
   }
 
   // End of the data set: partition of the real work space for the read-back.
@@ -301,7 +298,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   if (spopt1.icent > 0) excout(iun6, nta, rw + n4, rw + n6, rw + n3);
   if (kigni > 0) horide(2, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
   if (kgsen > 0) {
-    horogs(nspec, ipar[8], neq, names, iun6, tso, kgsen, bout.nspe, bout.ispe.data(), npar, senmax, senmin);
+    horogs(nspec, ipar[kNr], neq, names, iun6, tso, kgsen, bout.nspe, bout.ispe.data(), npar, senmax, senmin);
   }
   if (kmana > 0) qelmec(static_cast<int>(iwork.size()), iwork.data(), 2LL * lrw, rwork.data(), iun10, iun6);
 

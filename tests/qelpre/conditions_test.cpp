@@ -42,8 +42,8 @@ class Conditions : public ReaderTest {
   bool hoicon(const std::string& config, bool elemen, int tprofile = 0) {
     write_file("fort.10", config);
     std::array<int, 40> nopt{};
-    nopt[qelpre::OPT_STATE - 1] = elemen ? 1 : 0;
-    nopt[qelpre::OPT_TPROFILE - 1] = tprofile;
+    diviva::opt::value(nopt.data(), diviva::opt::kState) = elemen ? 1 : 0;
+    diviva::opt::value(nopt.data(), diviva::opt::kTProfile) = tprofile;
     auto& r = *run_;
     const auto ns = static_cast<std::size_t>(r.ns);
     std::vector<double> value(9), xu(ns), tu(50), p(50), psi(50), vu(50), tim(150), xprint(ns), elfr(20);

@@ -132,7 +132,7 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
   for (auto& l : b) cfg += l + "\n";
   write_file("fort.10", cfg);
   std::array<int, 40> nopt{};
-  nopt[qelpre::OPT_ENGINE - 1] = 1;
+  diviva::opt::value(nopt.data(), diviva::opt::kEngine) = 1;
   std::vector<double> t = {400.0}, x = {0.2, 0.8, 0, 0, 0}, yegr(5, 9.0);
   int negr = 7;
   double tegr = 1, pegr = 1, egrm = 1;

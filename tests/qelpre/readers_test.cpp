@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "diviva/problem/options.h"
 #include "qelpre/conditions.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -89,6 +91,71 @@ INSTANTIATE_TEST_SUITE_P(Items, OptionItems,
                                            OptionCase{"Wall    0/", 4, 1, true},       // 0 means on
                                            OptionCase{"         /-----    /", 6, 1, true},  // dashes item 2
                                            OptionCase{"FOO     5/TSO      /", 40, 1, false}));
+
+// The shared option numbers: every option name of the configuration sets the
+// word that the engine reads under that name.
+struct NamedOption {
+  const char* name;
+  diviva::opt::Number number;
+};
+void PrintTo(const NamedOption& c, std::ostream* os) { *os << c.name << " -> word " << static_cast<int>(c.number); }
+
+class NamedOptions : public ReaderTest, public ::testing::WithParamInterface<NamedOption> {};
+
+TEST_P(NamedOptions, NameSetsTheWordOfItsNumber) {
+  const NamedOption& c = GetParam();
+  std::string item = std::string(c.name).substr(0, 6);
+  item.resize(6, ' ');
+  write_file("fort.10", text({"OPTIONS", item + "  3/", "END"}));
+  std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
+  std::array<int, diviva::opt::kCount> nopt{};
+  bool ok = true;
+  qelpre::genopt(diviva::opt::kCount, 10, kList, 3, names.data(), nopt.data(), ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(diviva::opt::value(nopt.data(), c.number), 3);
+  EXPECT_EQ(std::count(nopt.begin(), nopt.end(), 0), diviva::opt::kCount - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NamedOptions, ::testing::Values(
+    NamedOption{"VProfile", diviva::opt::kVProfile},
+    NamedOption{"TProfile", diviva::opt::kTProfile},
+    NamedOption{"ResFile", diviva::opt::kResFile},
+    NamedOption{"Wall", diviva::opt::kWall},
+    NamedOption{"Engine", diviva::opt::kEngine},
+    NamedOption{"State", diviva::opt::kState},
+    NamedOption{"REST", diviva::opt::kRest},
+    NamedOption{"ISens.", diviva::opt::kISens},
+    NamedOption{"GSens.", diviva::opt::kGSens},
+    NamedOption{"LSens.", diviva::opt::kLSens},
+    NamedOption{"STOMech", diviva::opt::kStoMech},
+    NamedOption{"ILDM", diviva::opt::kIldm},
+    NamedOption{"ManPar", diviva::opt::kManPar},
+    NamedOption{"Tables", diviva::opt::kTables},
+    NamedOption{"Plots", diviva::opt::kPlots},
+    NamedOption{"Mole", diviva::opt::kMole},
+    NamedOption{"TIgnit.", diviva::opt::kTIgnit},
+    NamedOption{"LogaPlot", diviva::opt::kLogaPlot},
+    NamedOption{"Extrap.", diviva::opt::kExtrap},
+    NamedOption{"Transp.", diviva::opt::kTransp},
+    NamedOption{"NOx", diviva::opt::kNox},
+    NamedOption{"Fuel", diviva::opt::kFuel},
+    NamedOption{"INMAN", diviva::opt::kInman},
+    NamedOption{"Theta", diviva::opt::kTheta},
+    NamedOption{"LaLoop", diviva::opt::kLaLoop},
+    NamedOption{"Mansens", diviva::opt::kMansens},
+    NamedOption{"TGILM", diviva::opt::kTgilm},
+    NamedOption{"JacUsed", diviva::opt::kJacUsed},
+    NamedOption{"LocJac--", diviva::opt::kLocJac},
+    NamedOption{"OrdILDM", diviva::opt::kOrdIldm},
+    NamedOption{"Mulzon", diviva::opt::kMulzon},
+    NamedOption{"UpdVert-", diviva::opt::kUpdVert},
+    NamedOption{"RevSim--", diviva::opt::kRevSim},
+    NamedOption{"Complx", diviva::opt::kComplx},
+    NamedOption{"Center", diviva::opt::kCenter},
+    NamedOption{"NoCheck", diviva::opt::kNoCheck},
+    NamedOption{"NoMech.", diviva::opt::kNoMech},
+    NamedOption{"Output", diviva::opt::kOutput},
+    NamedOption{"TSO", diviva::opt::kTso}));
 
 TEST_F(ReaderTest, OptionListingFiveEntriesPerLine) {
   write_file("fort.10",
