@@ -26,10 +26,10 @@ endfunction()
 # The library of the batch programs uses none of the programs; its
 # subsystems use only those below them.
 forbid(FILES diviva/*/* INCLUDES "\"(qelpre|qelsim|gui)/")
-forbid(FILES diviva/fortio/* INCLUDES "\"diviva/(util|linalg|newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation)/")
-forbid(FILES diviva/util/* INCLUDES "\"diviva/(linalg|newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation)/")
-forbid(FILES diviva/linalg/* INCLUDES "\"diviva/(newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation)/")
-forbid(FILES diviva/physchem/* INCLUDES "\"diviva/(linalg|newton|pchip|limex|dassl|eulex|ildm|grovix|continuation)/")
+forbid(FILES diviva/fortio/* INCLUDES "\"diviva/(util|linalg|newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
+forbid(FILES diviva/util/* INCLUDES "\"diviva/(linalg|newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
+forbid(FILES diviva/linalg/* INCLUDES "\"diviva/(newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
+forbid(FILES diviva/physchem/* INCLUDES "\"diviva/(linalg|newton|pchip|limex|dassl|eulex|ildm|grovix|continuation|problem)/")
 # The programs use the library, not each other.
 forbid(FILES qelpre/* INCLUDES "\"(qelsim|gui)/")
 forbid(FILES qelsim/* qelsim/*/* INCLUDES "\"(qelpre|gui)/")
