@@ -5,7 +5,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/util/util.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 
 namespace qelsim {
 

@@ -9,7 +9,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/util/util.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/newgen.h"

@@ -9,7 +9,7 @@
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 
 namespace qelsim {
 

@@ -5,7 +5,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/stages.h"
 
 namespace qelsim {

@@ -36,7 +36,7 @@ forbid(FILES qelsim/* qelsim/*/* INCLUDES "\"(qelpre|gui)/")
 # The engine: the manifold stages use neither the models nor the output; the
 # common part uses none of the folders.
 forbid(FILES qelsim/manifold/* INCLUDES "\"qelsim/(reactor|output)/")
-forbid(FILES qelsim/blocks.* qelsim/chemlink.* qelsim/files.* qelsim/sensset.* qelsim/engine.h qelsim/stages.h
+forbid(FILES qelsim/blocks.* qelsim/chemlink.* qelsim/files.* qelsim/sensset.* qelsim/program.h qelsim/stages.h
              qelsim/stats.h
        INCLUDES "\"qelsim/(reactor|output|manifold)/")
 # The front end: core <- widgets <- pages <- window.

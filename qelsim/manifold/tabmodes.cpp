@@ -11,7 +11,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/manifold/dircel.h"
 #include "qelsim/manifold/inertm.h"
 #include "qelsim/manifold/manifold.h"

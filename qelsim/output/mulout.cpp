@@ -12,8 +12,9 @@
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/files.h"
+#include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 

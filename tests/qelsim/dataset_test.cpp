@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim_support.h"
 #include "support/capture.h"

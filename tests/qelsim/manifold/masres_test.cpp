@@ -16,7 +16,7 @@
 #include "diviva/limex/limex.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/manifold/inertm.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"

@@ -22,7 +22,7 @@
 #include "diviva/ildm/ildm.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/masres.h"

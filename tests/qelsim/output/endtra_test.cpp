@@ -20,7 +20,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/output/endtra.h"
 #include "qelsim/output/output.h"
-#include "qelsim/stages.h"
+#include "qelsim/output/stages.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
-#include "qelsim/stages.h"
+#include "qelsim/output/stages.h"
 #include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 

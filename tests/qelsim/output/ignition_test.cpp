@@ -17,7 +17,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/output/endtra.h"
 #include "qelsim/output/output.h"
-#include "qelsim/stages.h"
+#include "qelsim/output/stages.h"
 #include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 

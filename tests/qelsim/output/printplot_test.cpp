@@ -18,7 +18,6 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/output/endtra.h"
-#include "qelsim/stages.h"
 #include "tests/qelsim/qelsim_support.h"
 #include "support/capture.h"
 

@@ -11,7 +11,7 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/output/endtra.h"
-#include "qelsim/stages.h"
+#include "qelsim/output/stages.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {

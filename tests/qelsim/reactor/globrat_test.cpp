@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "qelsim/blocks.h"
-#include "qelsim/stages.h"
+#include "qelsim/reactor/reactor.h"
 #include "tests/qelsim/qelsim_support.h"
 #include "support/capture.h"
 

@@ -5,6 +5,9 @@
 // centre running to their ends, the layouts of their files and the refusals
 // of bad input.
 
+#include "qelsim/reactor/centre.h"
+#include "qelsim/reactor/detonation.h"
+#include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +22,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "support/capture.h"
 #include "support/names.h"
 #include "tests/qelsim/qelsim_support.h"

@@ -13,7 +13,7 @@
 
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/reactor/reactor.h"
 #include "support/capture.h"
 #include "support/names.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/stats.h"
 #include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"

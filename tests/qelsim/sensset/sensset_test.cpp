@@ -18,10 +18,9 @@
 #include <vector>
 
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/reactor/reactor.h"
-#include "qelsim/stages.h"
 #include "qelsim_support.h"
 #include "support/capture.h"
 #include "support/names.h"
