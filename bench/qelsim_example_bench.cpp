@@ -18,7 +18,7 @@
 #include <string>
 
 #include "diviva/fortio/fortio.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/stats.h"
 
 namespace {

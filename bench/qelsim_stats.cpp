@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/stats.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "gui/core/log.h"
-#include "gui/core/mainwindow.h"
+#include "gui/window/mainwindow.h"
 #include "gui/core/options.h"
 #include "gui/core/translation.h"
 

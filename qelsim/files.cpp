@@ -1,14 +1,20 @@
-// Opening and closing of the engine's units.
+// Opening and closing of the engine's units, and the abnormal end that a
+// failure reports.
 
 #include "qelsim/files.h"
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/util/util.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+
+void abnormal_end() {
+  fio::write(iun6, "('0',3(32('+'),' ABNORMAL END ',32('+'),/))");
+  fio::stop(1);
+}
 
 void open_unit_checked(int mode, int unit, const char* name, int& ierr) {
   ierr = 0;

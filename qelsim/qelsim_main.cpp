@@ -9,7 +9,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/util/util.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/newgen.h"
@@ -22,23 +22,6 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
-
-void abnormal_end() {
-  fio::write(iun6, "('0',3(32('+'),' ABNORMAL END ',32('+'),/))");
-  fio::stop(1);
-}
-
-void check_array_limits(int npar, long long needa) {
-  if (npar > mnpar) {
-    fio::write(iun6, "('1',1X,'ERROR - NEEDED ARRAY FOR RPAR (',I5,') > ','SUPPLIED ARRAY(',I5,')')", {npar, mnpar});
-    abnormal_end();
-  }
-  if (needa > mxneed) {
-    fio::write(iun6, "('1',1X,'ERROR - NEEDED ARRAY FOR INDEP. VAR. (',I7,') > ','SUPPLIED ARRAY(',I7,')')",
-               {needa, static_cast<long long>(mxneed)});
-    abnormal_end();
-  }
-}
 
 namespace {
 

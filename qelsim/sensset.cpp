@@ -1,15 +1,31 @@
-// Sensitivity parameter list of the run and the net stoichiometric matrix.
+// Sensitivity parameter list of the run, the limits of the arrays that the
+// sensitivities size, and the net stoichiometric matrix.
 
 #include "qelsim/sensset.h"
 
 #include <cstdlib>
 
+#include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 
 namespace qelsim {
+
+namespace fio = diviva::fortio;
+
+void check_array_limits(int npar, long long needa) {
+  if (npar > mnpar) {
+    fio::write(iun6, "('1',1X,'ERROR - NEEDED ARRAY FOR RPAR (',I5,') > ','SUPPLIED ARRAY(',I5,')')", {npar, mnpar});
+    abnormal_end();
+  }
+  if (needa > mxneed) {
+    fio::write(iun6, "('1',1X,'ERROR - NEEDED ARRAY FOR INDEP. VAR. (',I7,') > ','SUPPLIED ARRAY(',I7,')')",
+               {needa, static_cast<long long>(mxneed)});
+    abnormal_end();
+  }
+}
 
 void inisen(int neq, int& npar, int& nisen, int& nrsen, int& nosen, int& ipisen, int& iprsen, int& iposen,
             int* ipsen, int /*ns*/, int konise, int nr, int konrse, int* flags, int /*konose*/, int nspe,

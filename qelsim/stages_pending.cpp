@@ -1,18 +1,11 @@
 // Options and combinations this version of the engine cannot run (the
 // manifold stages that are not built yet; the explicit integrator for the
 // detonation and multi-zone models; a few combinations of models): refused
-// before the first data set.  The manifold stages that are not built yet
-// keep their entry points here.
-
-#include <vector>
+// before the first data set.
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
-#include "qelsim/manifold/dircel.h"
-#include "qelsim/manifold/inertm.h"
-#include "qelsim/manifold/newgen.h"
-#include "qelsim/manifold/tabmodes.h"
+#include "qelsim/program.h"
 #include "qelsim/stages.h"
 
 namespace qelsim {
@@ -85,23 +78,12 @@ ManifoldStage selected_manifold_stage(const int* nopt) {
 }
 
 // The stages that are not built yet.  A stage that is built drops its line
-// here and its entry point below.
+// here.
 const char* unavailable_manifold_stage(ManifoldStage stage) {
   switch (stage) {
     default:
       return nullptr;
   }
-}
-
-void run_relaxation(GeneratorTable& g) {
-  std::vector<float> plot_work;
-  auto plot = [&] {
-    if (bout.kfino == 0) return;
-    if (plot_work.empty()) plot_work.assign(200000, 0.0f);
-    pltm(0, "I", "N", g.ndim, g.ncell, g.nvert, g.ndim + 2 * g.n + 15, g.prop.data(), g.nprop, g.ivert.data(),
-         g.symprp.data(), 3, g.kons.data(), g.liw, g.iwork, static_cast<int>(plot_work.size()), plot_work.data());
-  };
-  hand_over_to_relaxation(g, inertm, plot);
 }
 
 }  // namespace qelsim

@@ -19,7 +19,7 @@
 #include "diviva/util/blas.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/util/array.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
 

@@ -16,7 +16,7 @@
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/manifold/dircel.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"

@@ -13,7 +13,7 @@
 #include "diviva/linalg/linpack.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/manifold/manifold.h"
 
 namespace qelsim {

@@ -11,8 +11,9 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/manifold/dircel.h"
+#include "qelsim/manifold/inertm.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/xxxin.h"
@@ -129,6 +130,17 @@ void run_hierarchy_analysis(GeneratorTable& g) {
            neql, nequ, g.symprp.data());
   if (g.ierr != nullptr) *g.ierr = ierr;
   write_table_files(g, 1001);
+}
+
+void run_relaxation(GeneratorTable& g) {
+  std::vector<float> plot_work;
+  auto plot = [&] {
+    if (bout.kfino == 0) return;
+    if (plot_work.empty()) plot_work.assign(200000, 0.0f);
+    pltm(0, "I", "N", g.ndim, g.ncell, g.nvert, g.ndim + 2 * g.n + 15, g.prop.data(), g.nprop, g.ivert.data(),
+         g.symprp.data(), 3, g.kons.data(), g.liw, g.iwork, static_cast<int>(plot_work.size()), plot_work.data());
+  };
+  hand_over_to_relaxation(g, inertm, plot);
 }
 
 }  // namespace qelsim

@@ -18,8 +18,8 @@ using RelaxationStage = void (*)(int iscvar, int ndim, int n, int nc, double* cm
                                  double* rwork, int liw, int* iwork, int ndinv, int mix);
 
 // The generator's table G after its set-up (and the start-table read) is
-// what every mode works on.  The first three modes are the entry points
-// that the generator calls (declared in qelsim/stages.h):
+// what every mode works on.  The modes are the entry points that the
+// generator calls (declared in qelsim/stages.h):
 //   run_trajectory_analysis   negative generator mode: every point of the
 //       trajectory file fort.21 is analysed as a full-dimension manifold
 //       point into vertex k of the table (as many as the table holds); the
@@ -31,6 +31,8 @@ using RelaxationStage = void (*)(int iscvar, int ndim, int n, int nc, double* cm
 //   run_hierarchy_analysis    option Fuel with ILDM 3: the hierarchy analysis
 //       of the table, then the Tecplot file fort.1001 and the table file
 //       fort.94.
+//   run_relaxation            option INMAN 1: hand_over_to_relaxation with
+//       the relaxation of inertm.cpp and the table plot.
 
 // Option INMAN 1: the table, or with ResFile > 1 the grid of fort.77, is
 // handed to the relaxation.  PLOT draws the table when option Plots is set.

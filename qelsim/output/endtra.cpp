@@ -12,11 +12,11 @@
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/output/endtra.h"
 #include "qelsim/output/output.h"
 #include "qelsim/reactor/reactor.h"
-#include "qelsim/stages.h"
+#include "qelsim/output/stages.h"
 
 namespace qelsim {
 

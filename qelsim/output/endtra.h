@@ -3,8 +3,8 @@
 // and the plot dispatch, the ignition-delay watch, the sensitivity overview
 // with its bar graphs, the rate blocks of the rates file and the analysis of
 // the chemical flows.  The entry points that the time loop and the reactor
-// equations call (horide, horogs, updinr, horour, qelmec, horwre, ...) are
-// declared in qelsim/stages.h; this header adds the routines they are built
+// equations call (horide, horogs, updinr, horour, qelmec, ...) are declared
+// in qelsim/output/stages.h; this header adds the routines they are built
 // from, for the tests and for later stages.
 
 #include <string>

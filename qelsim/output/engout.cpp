@@ -9,8 +9,8 @@
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
-#include "qelsim/engine.h"
-#include "qelsim/reactor/mulzon.h"
+#include "qelsim/program.h"
+#include "qelsim/reactor/engine.h"
 
 namespace qelsim {
 

@@ -14,9 +14,9 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/output/endtra.h"
-#include "qelsim/stages.h"
+#include "qelsim/output/stages.h"
 
 namespace qelsim {
 

@@ -6,10 +6,10 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/output/output.h"
-#include "qelsim/reactor/mulzon.h"
+#include "qelsim/reactor/detonation.h"
 #include "qelsim/reactor/reactor.h"
 
 namespace qelsim {

@@ -10,8 +10,8 @@
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/output/output.h"
-#include "qelsim/reactor/mulzon.h"
-#include "qelsim/stages.h"
+#include "qelsim/reactor/detonation.h"
+#include "qelsim/output/stages.h"
 
 namespace qelsim {
 

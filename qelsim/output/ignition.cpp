@@ -11,7 +11,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/output/endtra.h"
-#include "qelsim/stages.h"
+#include "qelsim/output/stages.h"
 
 namespace qelsim {
 

@@ -9,7 +9,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/grovix/grovix.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/output/endtra.h"
 
 namespace qelsim {

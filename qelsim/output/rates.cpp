@@ -6,9 +6,9 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/reactor/reactor.h"
-#include "qelsim/stages.h"
+#include "qelsim/output/stages.h"
 
 namespace qelsim {
 

@@ -13,6 +13,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/output/output.h"
+#include "qelsim/reactor/detonation.h"
 #include "qelsim/reactor/mulzon.h"
 
 namespace qelsim {

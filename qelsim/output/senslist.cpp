@@ -12,7 +12,7 @@
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/output/endtra.h"
-#include "qelsim/stages.h"
+#include "qelsim/output/stages.h"
 
 namespace qelsim {
 

@@ -14,7 +14,8 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
+#include "qelsim/reactor/detonation.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 

@@ -6,7 +6,8 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
+#include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
 
 namespace qelsim {

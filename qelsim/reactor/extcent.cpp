@@ -10,8 +10,8 @@
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
-#include "qelsim/engine.h"
-#include "qelsim/reactor/mulzon.h"
+#include "qelsim/program.h"
+#include "qelsim/reactor/centre.h"
 #include "qelsim/reactor/reactor.h"
 
 namespace qelsim {

@@ -6,7 +6,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
-#include "qelsim/stages.h"
+#include "qelsim/reactor/reactor.h"
 
 namespace qelsim {
 

@@ -8,10 +8,9 @@
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
-#include "qelsim/engine.h"
-#include "qelsim/reactor/mulzon.h"
+#include "qelsim/program.h"
+#include "qelsim/reactor/centre.h"
 #include "qelsim/reactor/reactor.h"
-#include "qelsim/stages.h"
 
 namespace qelsim {
 

@@ -9,8 +9,8 @@
 #include "diviva/dassl/dassl.h"
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
-#include "qelsim/reactor/mulzon.h"
+#include "qelsim/program.h"
+#include "qelsim/reactor/detonation.h"
 #include "qelsim/reactor/reactor.h"
 
 namespace qelsim {

@@ -6,7 +6,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/reactor/reactor.h"
 
 namespace qelsim {

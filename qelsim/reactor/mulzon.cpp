@@ -13,7 +13,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/limex/limex.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"

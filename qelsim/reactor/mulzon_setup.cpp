@@ -12,7 +12,8 @@
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
+#include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
 
 namespace qelsim {

@@ -38,6 +38,9 @@ void horeul(int n, double t, const double* y, double* dy, double* rpar, int* ipa
 // Hook of the DASSL sensitivity extension: does nothing.
 void udfdyp();
 
+// Contributions of the global reactions to the production rates.
+void horwre(int ns, double ctot, const double* c, double t, int unit, double* omega);
+
 // ---- Initial values and time loop --------------------------------------------
 
 // Sensitivity start and initial derivative of a single-zone data set.

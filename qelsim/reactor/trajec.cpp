@@ -14,12 +14,13 @@
 #include "diviva/limex/limex.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/output/output.h"
-#include "qelsim/reactor/mulzon.h"
+#include "qelsim/reactor/centre.h"
+#include "qelsim/reactor/detonation.h"
 #include "qelsim/reactor/reactor.h"
-#include "qelsim/stages.h"
+#include "qelsim/output/stages.h"
 #include "qelsim/stats.h"
 
 namespace qelsim {

@@ -11,6 +11,7 @@
 
 #include "diviva/fortio/detail.h"
 #include "diviva/fortio/fortio.h"
+#include "support/capture.h"
 #include "support/workdir.h"
 
 namespace {
@@ -326,15 +327,15 @@ TEST(InternalFiles, ShortRecordsArePaddedAndEndOfFileIsReported) {
 
 TEST(ProgramEnd, StopFlushesEveryUnitAndEndsWithTheStatus) {
   qelkin::testing::WorkDir wd;
-  EXPECT_EXIT(
-      {
-        std::freopen("stdout.txt", "w", stdout);
-        fio::write(6, "(' ',A)", {"listing line"});
-        fio::write(3, "(I3)", {3});
-        fio::write(fio::star, "(A)", {"star"});
-        fio::stop(3);
-      },
-      ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("stdout.txt",
+                                                      [&] {
+                                                        std::freopen("stdout.txt", "w", stdout);
+                                                        fio::write(6, "(' ',A)", {"listing line"});
+                                                        fio::write(3, "(I3)", {3});
+                                                        fio::write(fio::star, "(A)", {"star"});
+                                                        fio::stop(3);
+                                                      }),
+              ::testing::ExitedWithCode(3), "listing line");
   EXPECT_EQ(read_file("fort.3"), "  3\n");
   EXPECT_EQ(read_file("stdout.txt"), " listing line\nstar\n");
 }
@@ -348,7 +349,7 @@ TEST(ProgramEnd, OutputIsFlushedAtANormalExitToo) {
         fio::write(9, "(A)", {"nine"});
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "^$");
   EXPECT_EQ(read_file("stdout.txt"), "end\n");
   EXPECT_EQ(read_file("fort.9"), "nine\n");
 }

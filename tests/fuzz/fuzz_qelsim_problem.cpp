@@ -9,7 +9,7 @@
 
 #include "harness.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/stages.h"
 

@@ -1,5 +1,8 @@
 # Qt Test executables of the front end, one per *_qtest.cpp, run headless on
-# the offscreen platform.
+# the offscreen platform.  The tests of the core link the core alone (so the
+# core keeps building and linking without the pages); the others link the
+# main window with everything under it.
+set(_gui_core_tests catalogue project run scheme)
 if(TARGET qelgui_core)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Xml Test)
   file(GLOB _gui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_qtest.cpp)
@@ -14,7 +17,11 @@ if(TARGET qelgui_core)
       QELKIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       QELKIN_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
       QELKIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    target_link_libraries(${_target} PRIVATE qelgui_core Qt6::Test)
+    if(_name IN_LIST _gui_core_tests)
+      target_link_libraries(${_target} PRIVATE qelgui_core Qt6::Test)
+    else()
+      target_link_libraries(${_target} PRIVATE qelgui_window Qt6::Test)
+    endif()
     add_test(NAME gui_${_name} COMMAND ${_target})
     set_tests_properties(gui_${_name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp"

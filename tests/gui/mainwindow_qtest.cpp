@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "gui/core/mainwindow.h"
+#include "gui/window/mainwindow.h"
 #include "gui/core/options.h"
 #include "gui/core/project.h"
 #include "gui/core/runfolder.h"

@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "gui/core/mainwindow.h"
+#include "gui/window/mainwindow.h"
 #include "gui/core/options.h"
 #include "gui/core/project.h"
 #include "gui/pages/ctrlgraph2d.h"

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "gui/core/mainwindow.h"
+#include "gui/window/mainwindow.h"
 #include "gui/core/options.h"
 #include "gui/core/project.h"
 #include "gui/core/selector.h"

@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-#include "gui/core/mainwindow.h"
+#include "gui/window/mainwindow.h"
 #include "gui/core/options.h"
 #include "gui/core/project.h"
 #include "gui/core/selector.h"

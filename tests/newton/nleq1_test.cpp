@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "support/capture.h"
 #include "support/workdir.h"
 
 using namespace diviva;
@@ -503,20 +504,20 @@ TEST_F(Nleq1, MachineConstantsAndMonitorErrors) {
   EXPECT_EQ(y1mach(5), x1mach(5));
   EXPECT_EXIT(x1mach(7), ::testing::ExitedWithCode(1), "I out of bounds in X1mach!");
   EXPECT_EXIT(y1mach(0), ::testing::ExitedWithCode(1), "I out of range in Y1mach!");
-  EXPECT_EXIT(
-      {
-        monini("T", 20);
-        mondef(21, "x");
-      },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("fort.20",
+                                                      [&] {
+                                                        monini("T", 20);
+                                                        mondef(21, "x");
+                                                      }),
+              ::testing::ExitedWithCode(1), "error in subroutine mondef");
   EXPECT_NE(read_file("fort.20").find(" error in subroutine mondef\n   indx gt   20\n   indx=  21"), std::string::npos);
-  EXPECT_EXIT(
-      {
-        monini("T", 21);
-        mondef(1, "x");
-        monoff(1);
-      },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("fort.21",
+                                                      [&] {
+                                                        monini("T", 21);
+                                                        mondef(1, "x");
+                                                        monoff(1);
+                                                      }),
+              ::testing::ExitedWithCode(1), "measurement has never been activated for    indx=   1");
   EXPECT_NE(read_file("fort.21").find("   measurement has never been activated for    indx=   1"), std::string::npos);
   int a = 0, a1 = 0;
   i1mcry(a, a1, 1, 2, 3);

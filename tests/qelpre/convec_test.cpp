@@ -8,6 +8,7 @@
 
 #include "qelpre/manifold.h"
 #include "qelpre_support.h"
+#include "support/capture.h"
 
 namespace qelpretest {
 namespace {
@@ -43,7 +44,8 @@ class SpeciesList : public ReaderTest {
   std::string fatal_listing(F f) {
     GTEST_FLAG_SET(death_test_style, "fast");
     fortio::close(kList);
-    EXPECT_EXIT(f(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("fort.16", [&] { qelkin::testing::stdout_on_stderr(f); }),
+                ::testing::ExitedWithCode(1), "Anormal End");
     return read_file("fort.16");
   }
 };

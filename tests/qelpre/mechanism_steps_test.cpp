@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mechanism_support.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -403,7 +404,10 @@ TEST(ComplexReactionsDeath, TwentyOneReactionsStopTheRun) {
     mech.push_back(kComp1);
     mech.push_back(kComp2);
   }
-  EXPECT_EXIT(run_gencre(mech), [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) != 0; }, "");
+  EXPECT_EXIT(
+      qelkin::testing::file_on_stderr_at_exit("fort.16", [&] { run_gencre(mech); }),
+      [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) != 0; },
+      "Too many complex reactions, NBRUT \\(          21 \\) > MNCRE \\(          20 \\)");
 }
 
 TEST_F(ComplexReactions, NoProductIsOnlyAWarning) {

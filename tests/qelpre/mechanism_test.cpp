@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mechanism_support.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -234,11 +235,12 @@ TEST(ReactionLineDeath, ReversibleSpecialFormStopsTheRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   qelkin::testing::WorkDir wd;
   EXPECT_EXIT(
-      {
-        parse({rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"), kSpecial,
-               "END"});
-      },
-      [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) != 0; }, "");
+      qelkin::testing::file_on_stderr_at_exit(
+          "fort.16",
+          [&] {
+            parse({rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"), kSpecial, "END"});
+          }),
+      [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) != 0; }, "REVERSE REACTION NOT ALLOWED FOR IARRH=4");
 }
 
 // ---- Reaction record sort --------------------------------------------------

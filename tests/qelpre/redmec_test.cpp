@@ -9,6 +9,7 @@
 
 #include "qelpre/manifold.h"
 #include "qelpre_support.h"
+#include "support/capture.h"
 
 namespace qelpretest {
 namespace {
@@ -170,7 +171,11 @@ TEST_F(ReaderTest, NumbersBeyondThreeColumnsAreRefused) {
 TEST_F(ReducedMechanism, MoreReactionsInPartialEquilibriumThanSpeciesEndTheRun) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const std::string line = rx({{2, "A", '='}, {1, "C", ' '}});
-  EXPECT_EXIT(run(text({"PART", line, line, line, line, line, "END"})), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("fort.16",
+                                                      [&] {
+                                                        run(text({"PART", line, line, line, line, line, "END"}));
+                                                      }),
+              ::testing::ExitedWithCode(1), "Error: More than    4 reactions assumed to be in partial equilibrium");
   const std::string l = read_file("fort.16");
   EXPECT_TRUE(ends_with(l, "   --- ERROR ---\n"
                              "  Error: More than    4 reactions assumed to be in partial equilibrium\n"

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim_support.h"
+#include "support/capture.h"
 #include "support/names.h"
 
 namespace {
@@ -115,7 +116,8 @@ TEST_P(DataSetFatal, RefusedWithMessage) {
   const auto& c = GetParam();
   qelkin::testing::write_file("fort.3", qt::header_fixture() + c.text);
   read_header();
-  EXPECT_EXIT(read_data_set(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("dataset.txt", [&] { read_data_set(); }),
+              ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(c.expected));
   const auto text = qelkin::testing::read_file("dataset.txt");
   EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << "\n" << text;
   EXPECT_NE(text.find(" ++++++      ERROR IN HORIN2      ++++++   \n"), std::string::npos) << c.what;

@@ -10,8 +10,9 @@
 
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim_support.h"
+#include "support/capture.h"
 #include "support/names.h"
 
 namespace {
@@ -231,7 +232,8 @@ class HeaderFatal : public qt::EngineTest, public ::testing::WithParamInterface<
 TEST_P(HeaderFatal, EndsWithMessage) {
   const auto& c = GetParam();
   qelkin::testing::write_file("fort.3", c.fort3());
-  EXPECT_EXIT(qt::run_engine("listing.txt"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine("listing.txt"); }),
+              ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(c.expected));
   const auto text = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << "\n" << text;
   EXPECT_NE(text.find("++++++++++++++++++++++++++++++++ ABNORMAL END ++++++++++++++++++++++++++++++++"),

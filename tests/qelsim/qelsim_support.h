@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "support/workdir.h"
 
 namespace qelsim::testing {

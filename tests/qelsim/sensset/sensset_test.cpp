@@ -3,6 +3,8 @@
 // against LIMEX against finite differences of whole runs with a perturbed
 // pre-exponential factor; the sensitivity bar listing of a full run.
 
+#include "qelsim/sensset.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,12 +18,11 @@
 #include <vector>
 
 #include "qelsim/blocks.h"
-#include "qelsim/engine.h"
+#include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/reactor/reactor.h"
-#include "qelsim/sensset.h"
-#include "qelsim/stages.h"
 #include "qelsim_support.h"
+#include "support/capture.h"
 #include "support/names.h"
 
 namespace {
@@ -77,17 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
 class ParameterCapacity : public qt::EngineTest {};
 
 TEST_F(ParameterCapacity, ListBeyond8500EndsTheRunWithTheRparMessage) {
-  EXPECT_EXIT(
-      {
-        qt::with_listing("cap.txt", [] {
-          std::vector<int> flags(8501, 1), ipsen(qelsim::mnpar, 0);
-          int npar = 0, nisen = 0, nrsen = 0, nosen = 0, ipisen = 0, iprsen = 0, iposen = 0;
-          qelsim::inisen(3, npar, nisen, nrsen, nosen, ipisen, iprsen, iposen, ipsen.data(), 2, 0, 8501, 2,
-                         flags.data(), 0, 0, nullptr);
-        });
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
+                  "cap.txt",
+                  [&] {
+                    qt::with_listing("cap.txt", [] {
+                      std::vector<int> flags(8501, 1), ipsen(qelsim::mnpar, 0);
+                      int npar = 0, nisen = 0, nrsen = 0, nosen = 0, ipisen = 0, iprsen = 0, iposen = 0;
+                      qelsim::inisen(3, npar, nisen, nrsen, nosen, ipisen, iprsen, iposen, ipsen.data(), 2, 0, 8501, 2,
+                                     flags.data(), 0, 0, nullptr);
+                    });
+                    std::exit(0);
+                  }),
+              ::testing::ExitedWithCode(1), "ERROR - NEEDED ARRAY FOR RPAR \\( 8501\\) > SUPPLIED ARRAY\\( 8500\\)");
   const std::string out = read_file("cap.txt");
   EXPECT_NE(out.find("1 ERROR - NEEDED ARRAY FOR RPAR ( 8501) > SUPPLIED ARRAY( 8500)"), std::string::npos) << out;
   EXPECT_NE(out.find(" ABNORMAL END "), std::string::npos) << out;
@@ -428,7 +430,9 @@ class SensitivityRefused : public qt::EngineTest,
 TEST_P(SensitivityRefused, BeforeTheFirstDataSet) {
   write_file("fort.3", qt::header_with(GetParam()) + qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{1000.0, 0}},
                                                                    qt::h2_air(), 0.0, 1e-4, 2));
-  EXPECT_EXIT(qt::run_engine(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1),
+              "ERROR - SENSITIVITY ANALYSIS \\(OPTIONS ISENS\\., GSENS\\., LSENS\\.\\) NEEDS THE");
   const std::string out = read_file("listing.txt");
   EXPECT_NE(out.find("ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE"), std::string::npos)
       << out;

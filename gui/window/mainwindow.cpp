@@ -1,0 +1,445 @@
+#include "gui/window/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "gui/core/log.h"
+#include "gui/core/options.h"
+#include "gui/core/project.h"
+#include "gui/core/runfolder.h"
+#include "gui/core/selector.h"
+#include "gui/core/translation.h"
+#include "gui/pages/ctrlgraph2d.h"
+#include "gui/pages/results.h"
+#include "gui/pages/schemeextras.h"
+#include "gui/pages/settings.h"
+#include "gui/pages/simulator.h"
+#include "gui/pages/starter.h"
+#include "gui/widgets/graph2d.h"
+
+namespace qelgui {
+
+QString gStyleSheet;
+QString gAppDate;
+FILE* errFile = nullptr;
+
+namespace {
+const char* kTempFolder = "RIDIRUD";
+}
+
+QString MainWindow::settingsFile() {
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.ini"));
+}
+
+QString MainWindow::temporaryProjectFolder() const { return runFolder ? runFolder->path() : QString(); }
+
+QString MainWindow::baseTitle() const {
+  const QString app = QCoreApplication::applicationName();
+  if (project == nullptr || project->getName().isEmpty()) return app;
+  return QStringLiteral("%1 - %2").arg(project->getName(), app);
+}
+
+QString MainWindow::progressTitle(const QString& appName, int promille) {
+  return QStringLiteral("%1 (%2 %)").arg(appName, QString::number(promille * 0.1, 'f', 1));
+}
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+  setWindowIcon(QIcon(QStringLiteral(":/Logo/Qelkin_Logo_48.png")));
+  setWindowTitle(QCoreApplication::applicationName());
+  resize(800, 600);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desk = screen->geometry();
+    move((desk.width() - 800) / 2, (desk.height() - 600) / 2);
+  }
+  QSettings settings(settingsFile(), QSettings::IniFormat);
+  if (settings.contains(QStringLiteral("MainWindow/Geometry")))
+    restoreGeometry(settings.value(QStringLiteral("MainWindow/Geometry")).toByteArray());
+
+  profileMenu = new QMenu(this);
+  createActions();
+  createMenus();
+
+  options = new Options;
+  options->loadOptions(QStringLiteral(":/optstruct.xml"));
+
+  schemesFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("schemes.dat"));
+  if (!QFileInfo::exists(schemesFile)) logFatal(QStringLiteral("Schemes Database has not been found!"));
+
+  project = new Project(options, nullptr);
+  // Text typed into the Config tab is not replaced by an option change
+  // unless the user agrees.
+  project->setOverwriteCheck([this] {
+    return QMessageBox::question(this, QCoreApplication::applicationName(),
+                                 QStringLiteral("The Config text was edited by hand. Replace its OPTIONS, SPECIES "
+                                                "and CONDITIONS blocks with the values of the Options page?\n"
+                                                "No keeps the text as typed."),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  });
+
+  // A run folder of this instance's own: a fixed name shared by every
+  // instance and user would let one delete or read the other's files.
+  tempDir = QDir::temp();
+  runFolder = std::make_unique<RunFolder>(QLatin1String(kTempFolder), tempDir.absolutePath());
+  if (runFolder->path().isEmpty()) {
+    logCritical({"MainWindow. No temporary project folder:", runFolder->error()});
+  } else {
+    const QString folder = QDir(runFolder->path()).absolutePath();
+    logDebug({"Absolute temporary project path:", folder});
+    project->setPath(folder);
+  }
+
+  // Pages.
+  settingsPage = new Settings(project);
+  auto* home = new Starter(project, schemesFile);
+  starter = home;
+  connect(home, &Starter::selected, this, &MainWindow::updateProject);
+  QWidget* terminal = new Simulator(project);
+  auto* files = new SchemeExtras;
+  files->setScheme(project);
+  auto* plot = new Graph2d;
+  graph = plot;
+  QWidget* graphPanel = new CtrlGraph2d(project, plot);
+  graphSplitter = new QSplitter(Qt::Vertical);
+  graphSplitter->addWidget(graph);
+  graphSplitter->addWidget(graphPanel);
+  QWidget* results = new Results(project);
+  selector = new Selector;
+
+  selector->addWidget(starter, QIcon(QStringLiteral(":/images/home0_48.png")), tr_(QStringLiteral("MENU_HOME")));
+  selector->addSeparator();
+  selector->addWidget(settingsPage, QIcon(QStringLiteral(":/images/run-build-configure_48.png")),
+                      tr_(QStringLiteral("MENU_SETTINGS")));
+  selector->addWidget(files, QIcon(QStringLiteral(":/images/documents_64.png")), tr_(QStringLiteral("MENU_FILES")));
+  selector->addWidget(results, QIcon(QStringLiteral(":/images/table_32.png")), tr_(QStringLiteral("MENU_RESULTS")));
+  selector->addWidget(graphSplitter, QIcon(QStringLiteral(":/images/graph_64.png")),
+                      tr_(QStringLiteral("MENU_GRAPH2")));
+  selector->addSeparator();
+  selector->addWidget(terminal, QIcon(QStringLiteral(":/images/terminal_32.png")),
+                      tr_(QStringLiteral("MENU_CONSOLE")));
+
+  auto* central = new QWidget;
+  auto* vbox = new QVBoxLayout(central);
+  vbox->setContentsMargins(0, 0, 0, 0);
+  vbox->setSpacing(0);
+  vbox->addWidget(selector);
+  auto* bottom = new QGridLayout;
+  bottom->setContentsMargins(5, 5, 10, 5);
+  bottom->setSpacing(0);
+  saveButton = new QPushButton(saveAction->icon(), tr_(QStringLiteral("SAVE")));
+  saveButton->setToolTip(saveAction->toolTip());
+  saveButton->setEnabled(false);
+  connect(saveButton, &QPushButton::clicked, saveAction, &QAction::trigger);
+  progressBar = new QProgressBar;
+  progressBar->setRange(0, 1000);
+  progressBar->setValue(0);
+  progressBar->hide();
+  runButton = new QPushButton(QIcon(QStringLiteral(":/images/run.png")), tr_(QStringLiteral("RUN")));
+  runButton->setEnabled(false);
+  connect(runButton, &QPushButton::clicked, this, &MainWindow::startSimulation);
+  bottom->addWidget(saveButton, 0, 0, Qt::AlignLeft);
+  bottom->addWidget(progressBar, 0, 1);
+  bottom->addWidget(runButton, 0, 2, Qt::AlignRight);
+  vbox->addLayout(bottom);
+  setCentralWidget(central);
+
+  restoreState(settings.value(QStringLiteral("MainWindow/State")).toByteArray());
+  graphSplitter->restoreState(settings.value(QStringLiteral("MainWindow/GraphSplitter")).toByteArray());
+
+  updateProject();
+
+  connect(project, &Project::profilesChanged, this, &MainWindow::profilesChanged);
+  connect(project, &Project::simulationStarted, this, &MainWindow::simStarted);
+  connect(project, &Project::simulationFinished, this, &MainWindow::simFinished);
+  connect(project, &Project::outDataUpdated, this, &MainWindow::simUpdated);
+}
+
+MainWindow::~MainWindow() {
+  delete project;
+  delete options;
+  runFolder.reset();  // emptied and removed: it is this instance's own
+}
+
+void MainWindow::createActions() {
+  auto make = [this](const char* text, const char* icon, const char* tip, const char* shortcut, bool enabled,
+                     int data) {
+    auto* a = new QAction(this);
+    a->setText(tr_(QLatin1String(text)));
+    if (icon) a->setIcon(QIcon(QLatin1String(icon)));
+    if (tip) a->setToolTip(tr_(QLatin1String(tip)));
+    if (shortcut) a->setShortcut(QKeySequence(QLatin1String(shortcut)));
+    a->setEnabled(enabled);
+    if (data >= 0) {
+      a->setData(data);
+      connect(a, &QAction::triggered, this, &MainWindow::actionTriggered);
+    }
+    return a;
+  };
+  saveAction = make("PRJ_SAVE0", ":/images/filesave.png", "PRJ_SAVE1", "Ctrl+S", true, 1);
+  openAction = make("PRJ_OPEN0", ":/images/folder_green.png", "PRJ_OPEN1", "Ctrl+O", true, 2);
+  saveAsAction = make("PRJ_SAVEAS0", ":/images/filesaveas.png", "PRJ_SAVEAS1", "Shift+Ctrl+S", true, 3);
+  runAction = make("RUN", ":/images/run.png", "RUN_INFO", "Ctrl+R", false, 5);
+  runProfileAction = make("RUN_PROFILES", nullptr, "RUN_PROFILES", "Ctrl+P", false, -1);
+  runProfileAction->setMenu(profileMenu);
+  exportAction = make("EXPORT_DATA", nullptr, "EXPORT_DATA_INFO", "Ctrl+E", false, 6);
+  tempDirAction = new QAction(QStringLiteral("Show temporary folder"), this);
+  connect(tempDirAction, &QAction::triggered, this, &MainWindow::showTempDir);
+  exitAction = make("EXIT", nullptr, "EXIT_INFO", "Ctrl+Q", true, -1);
+  connect(exitAction, &QAction::triggered, this, &QWidget::close);
+  aboutAction = new QAction(QStringLiteral("About QELKIN"), this);
+  aboutAction->setData(10);
+  connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::createMenus() {
+  QMenu* projectMenu = menuBar()->addMenu(QStringLiteral("&Project"));
+  projectMenu->addAction(saveAction);
+  projectMenu->addAction(saveAsAction);
+  projectMenu->addAction(openAction);
+  projectMenu->addSeparator();
+  projectMenu->addAction(runAction);
+  projectMenu->addAction(runProfileAction);
+  projectMenu->addSeparator();
+  projectMenu->addAction(tempDirAction);
+  projectMenu->addAction(exportAction);
+  projectMenu->addSeparator();
+  projectMenu->addAction(exitAction);
+  QMenu* info = menuBar()->addMenu(QStringLiteral("&Info"));
+  info->addAction(aboutAction);
+}
+
+void MainWindow::updateProject() {
+  const bool on = !project->getName().isEmpty();
+  runAction->setEnabled(on);
+  exportAction->setEnabled(on);
+  saveButton->setEnabled(on);
+  runButton->setEnabled(on);
+  for (int i = 1; i <= 5; ++i) selector->setTabEnabled(i, on);
+  if (on) selector->setCurrentIndex(1);
+  setWindowTitle(baseTitle());
+}
+
+void MainWindow::actionTriggered() {
+  auto* action = qobject_cast<QAction*>(sender());
+  if (action == nullptr) return;
+  switch (action->data().toInt()) {
+    case 1: static_cast<Starter*>(starter)->saveProject(); break;
+    case 2: static_cast<Starter*>(starter)->loadProject(); break;
+    case 3: static_cast<Starter*>(starter)->saveAsProject(); break;
+    case 5: startSimulation(); break;
+    case 6: exportData(); break;
+    default: break;
+  }
+}
+
+QString MainWindow::missingPrograms(const QVector<OExecutor>& executors) {
+  QStringList lines;
+  for (const OExecutor& e : executors) {
+    const QFileInfo f(e.path);
+    if (f.isFile() && f.isExecutable()) continue;
+    lines << QStringLiteral("%1 is missing: looked for \"%2\" (folder \"%3\"; another folder can be set as "
+                            "Executors/Folder in settings.ini).")
+                 .arg(e.name, f.fileName(), f.absolutePath());
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+bool MainWindow::programsPresent() {
+  const QString missing = missingPrograms(options->getExecutors());
+  if (missing.isEmpty()) return true;
+  logWarning({"MainWindow::startSimulation().", missing});
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                  QStringLiteral("The simulation cannot start: a program is missing."), QMessageBox::Ok, this);
+  box.setInformativeText(missing);
+  emit runRefused(missing);
+  box.exec();
+  return false;
+}
+
+void MainWindow::startSimulation() {
+  if (!project->getName().isEmpty()) {
+    if (!programsPresent()) return;
+    project->selectProfile(-1);
+    project->start();
+  } else {
+    runButton->setEnabled(false);
+    runAction->setEnabled(false);
+    runProfileAction->setEnabled(false);
+  }
+}
+
+void MainWindow::runProfile() {
+  auto* action = qobject_cast<QAction*>(sender());
+  if (action == nullptr) return;
+  if (!programsPresent()) return;
+  if (project->selectProfile(action->data().toInt())) project->start();
+}
+
+void MainWindow::profilesChanged() {
+  profileMenu->clear();
+  const QList<QString> names = project->profileList();
+  if (names.isEmpty()) {
+    QAction* none = profileMenu->addAction(QStringLiteral("No Profiles"));
+    none->setEnabled(false);
+    runProfileAction->setEnabled(false);
+    return;
+  }
+  for (int i = 0; i < names.size(); ++i) {
+    QAction* a = profileMenu->addAction(names[i]);
+    a->setData(i);
+    connect(a, &QAction::triggered, this, &MainWindow::runProfile);
+  }
+  runProfileAction->setEnabled(true);
+}
+
+void MainWindow::exportData() {
+  const QString file = QFileDialog::getSaveFileName(
+      this, tr_(QStringLiteral("EXPORT_DATA")),
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("export.tsv")));
+  if (file.isEmpty()) return;
+  const bool ok = project->exportOutData(file);
+  QMessageBox box;
+  box.setText(tr_(ok ? QStringLiteral("FILE_SAVE_SUCCESS") : QStringLiteral("FILE_SAVE_FAILURE")));
+  box.setInformativeText(ok ? file : file + QLatin1Char('\n') + project->getExportError());
+  box.exec();
+}
+
+void MainWindow::showTempDir() {
+  if (!project->getPath().isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(project->getPath()));
+}
+
+void MainWindow::simStarted() {
+  progressBar->show();
+  progressBar->setValue(0);
+  progressBar->setFormat(QStringLiteral("%p%"));
+  progressBar->setTextVisible(true);
+  setWindowTitle(QStringLiteral("%1 (0.0 %)").arg(baseTitle()));
+}
+
+void MainWindow::simUpdated() {
+  if (project->getStatus() != Project::Running) return;
+  const int promille = project->progressPromille();
+  if (promille >= 0 && promille <= 1000) progressBar->setValue(promille);
+  setWindowTitle(progressTitle(baseTitle(), promille));
+}
+
+void MainWindow::simFinished() {
+  progressBar->setValue(1000);
+  progressBar->hide();
+  setWindowTitle(baseTitle());
+}
+
+void MainWindow::showAbout() {
+  auto* dialog = new QDialog;
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  Ui_AboutDialog ui;
+  ui.setupUi(dialog);
+  QString html = ui.text->toHtml();
+  html.replace(QLatin1String("%VERSIONGUI"), QCoreApplication::applicationVersion());
+  html.replace(QLatin1String("%DATE"), gAppDate);
+  ui.text->setHtml(html);
+  dialog->show();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!project->isSaved() && !project->getName().isEmpty()) {
+    QMessageBox box;
+    box.setText(QStringLiteral("The project has been modified."));
+    box.setInformativeText(QStringLiteral("Do you want to save your changes?"));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Save) {
+      static_cast<Starter*>(starter)->saveProject();
+      if (!project->isSaved()) {
+        event->ignore();
+        return;
+      }
+    } else if (answer == QMessageBox::Cancel) {
+      event->ignore();
+      return;
+    }
+  }
+  QSettings settings(settingsFile(), QSettings::IniFormat);
+  settings.setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());
+  settings.setValue(QStringLiteral("MainWindow/State"), saveState(0));
+  settings.setValue(QStringLiteral("MainWindow/GraphSplitter"), graphSplitter->saveState());
+  event->accept();
+}
+
+void Ui_AboutDialog::setupUi(QDialog* dialog) {
+  if (dialog->objectName().isEmpty()) dialog->setObjectName(QStringLiteral("AboutDialog"));
+  dialog->resize(400, 300);
+  dialog->setWindowIcon(QIcon(QStringLiteral(":/images/therm.png")));
+  dialog->setAutoFillBackground(false);
+  dialog->setSizeGripEnabled(false);
+  dialog->setModal(true);
+  auto* outer = new QVBoxLayout(dialog);
+  auto* inner = new QVBoxLayout;
+  auto* row = new QHBoxLayout;
+  logo = new QLabel(dialog);
+  logo->setMaximumSize(64, 64);
+  logo->setPixmap(QPixmap(QStringLiteral(":/Logo/Qelkin_Logo_48.png")));
+  logo->setAlignment(Qt::AlignCenter);
+  title = new QLabel(QStringLiteral("QELKIN GUI       "), dialog);
+  QFont font = title->font();
+  font.setPointSize(24);
+  title->setFont(font);
+  title->setAlignment(Qt::AlignCenter);
+  row->addWidget(logo);
+  row->addWidget(title);
+  inner->addLayout(row);
+  text = new QTextBrowser(dialog);
+  text->setReadOnly(true);
+  text->setUndoRedoEnabled(false);
+  text->setLineWrapMode(QTextEdit::WidgetWidth);
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+  text->setOpenExternalLinks(true);
+  inner->addWidget(text);
+  outer->addLayout(inner);
+  buttons = new QDialogButtonBox(Qt::Horizontal, dialog);
+  buttons->setStandardButtons(QDialogButtonBox::Close);
+  buttons->setCenterButtons(true);
+  outer->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  dialog->setWindowTitle(QStringLiteral("About Qelkin GUI"));
+  auto rowHtml = [](const char* label, const QString& value) {
+    return QStringLiteral("<tr><td><b>%1: </b></td><td>%2</td></tr>").arg(QLatin1String(label), value);
+  };
+  QString html = QStringLiteral(
+      "<html><body style=\"font-size:8.25pt\"><table border=\"0\" cellspacing=\"2\" cellpadding=\"0\" "
+      "style=\"font-size:13pt\">");
+  html += rowHtml("Date", QStringLiteral("%DATE"));
+  html += rowHtml("Version", QStringLiteral("%VERSIONGUI"));
+  html += QStringLiteral("<tr><td></td><td></td></tr>");
+  html += rowHtml("Made by", QStringLiteral("The Qelkin developers"));
+  html += rowHtml("Front end", QStringLiteral("The Qelkin developers"));
+  html += rowHtml("Engine", QStringLiteral("The Qelkin developers"));
+  html += rowHtml("Description",
+                  QStringLiteral("This program is designed to simulate spatially homogeneous systems, like ignition in "
+                                 "shock tubes, in the end-gas of SI-Otto-engines, in Homogeneous Charge Compression "
+                                 "Ignited (HCCI) engines or in rapid compression machines."));
+  html += rowHtml("Disclaimer", QStringLiteral(" "));
+  html += QStringLiteral("</table></body></html>");
+  text->setHtml(html);
+}
+
+}  // namespace qelgui

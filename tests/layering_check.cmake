@@ -1,0 +1,51 @@
+# The include rules of the folders: cmake -DSOURCE=<top of the tree> -P
+# layering_check.cmake lists every #include that breaks one and fails.
+# The libraries enforce the same rules at link time where they can
+# (qelsim/CMakeLists.txt); this check also catches a header-only use.
+#
+# forbid(FILES globs under SOURCE... INCLUDES regex): the files must not
+# include what the regex matches.
+set(_broken "")
+function(forbid)
+  cmake_parse_arguments(ARG "" "INCLUDES" "FILES" ${ARGN})
+  list(TRANSFORM ARG_FILES PREPEND ${SOURCE}/)
+  file(GLOB _files ${ARG_FILES})
+  foreach(_f ${_files})
+    file(STRINGS ${_f} _includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+    foreach(_i ${_includes})
+      if(_i MATCHES "${ARG_INCLUDES}")
+        file(RELATIVE_PATH _rel ${SOURCE} ${_f})
+        string(STRIP "${_i}" _i)
+        list(APPEND _broken "${_rel}: ${_i}")
+      endif()
+    endforeach()
+  endforeach()
+  set(_broken ${_broken} PARENT_SCOPE)
+endfunction()
+
+# The library of the batch programs uses none of the programs; its
+# subsystems use only those below them.
+forbid(FILES diviva/*/* INCLUDES "\"(qelpre|qelsim|gui)/")
+forbid(FILES diviva/fortio/* INCLUDES "\"diviva/(util|linalg|newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
+forbid(FILES diviva/util/* INCLUDES "\"diviva/(linalg|newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
+forbid(FILES diviva/linalg/* INCLUDES "\"diviva/(newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
+forbid(FILES diviva/physchem/* INCLUDES "\"diviva/(linalg|newton|pchip|limex|dassl|eulex|ildm|grovix|continuation|problem)/")
+# The programs use the library, not each other.
+forbid(FILES qelpre/* INCLUDES "\"(qelsim|gui)/")
+forbid(FILES qelsim/* qelsim/*/* INCLUDES "\"(qelpre|gui)/")
+# The engine: the manifold stages use neither the models nor the output; the
+# common part uses none of the folders.
+forbid(FILES qelsim/manifold/* INCLUDES "\"qelsim/(reactor|output)/")
+forbid(FILES qelsim/blocks.* qelsim/chemlink.* qelsim/files.* qelsim/sensset.* qelsim/program.h qelsim/stages.h
+             qelsim/stats.h
+       INCLUDES "\"qelsim/(reactor|output|manifold)/")
+# The front end: core <- widgets <- pages <- window.
+forbid(FILES gui/core/* INCLUDES "\"gui/(widgets|pages|window)/")
+forbid(FILES gui/widgets/* INCLUDES "\"gui/(pages|window)/")
+forbid(FILES gui/pages/* INCLUDES "\"gui/window/")
+
+if(_broken)
+  list(JOIN _broken "\n  " _text)
+  message(FATAL_ERROR "Includes that break the folders' rules:\n  ${_text}")
+endif()
+message(STATUS "Every include keeps the folders' rules")

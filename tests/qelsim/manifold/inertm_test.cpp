@@ -1,0 +1,417 @@
+// Relaxation of a manifold grid on a linear source term f = A (phi - phieq)
+// in the species of a three-species mixture at fixed enthalpy and pressure:
+// A = V diag(-1, -3, -1000) V^-1, so the one-dimensional slow manifold is the
+// line phieq + s v1 and the two-dimensional one the plane phieq + s v1 + t v2.
+// Perturbed grids whose edges lie on these sets must relax onto them.
+
+#include "qelsim/manifold/inertm.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/linalg/linpack.h"
+#include "eigen_source.h"
+#include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/manpoi.h"
+#include "support/capture.h"
+#include "tests/qelsim/constant_cp_gas.h"
+#include "tests/qelsim/qelsim_support.h"
+
+namespace {
+
+namespace qs = qelsim;
+namespace fio = diviva::fortio;
+using Vec = std::vector<double>;
+
+constexpr int ns = 3, n = ns + 2;
+constexpr std::array<double, ns> lam = {-1.0, -3.0, -1000.0};
+const Vec phieq = {20.0, 5.0, 30.0};
+constexpr double tk = 1000.0, pressure = 1e5;
+
+struct Model : qs::testing::EigenSource {
+  Model() : EigenSource(ns, {{1.0, 0.4, 0.2}, {-0.5, 1.0, 0.3}, {0.3, -0.2, 1.0}}, {lam.begin(), lam.end()}) {}
+  // Eigen-coordinates b = V^-1 (phi - phieq) of a state (h, p, phi).
+  Vec coords(const double* y) const {
+    Vec d(ns);
+    for (int j = 0; j < ns; ++j) d[j] = y[2 + j] - phieq[j];
+    return EigenSource::coords(d.data());
+  }
+  Vec phi(const Vec& b) const {
+    Vec p = displacement(b);
+    for (int j = 0; j < ns; ++j) p[j] += phieq[j];
+    return p;
+  }
+};
+const Model model;
+
+void linrhs(int nn, double, const double* y, double* f, double*, int*, int& ierr) {
+  ierr = 0;
+  f[0] = f[1] = 0.0;
+  for (int i = 0; i < ns; ++i) {
+    double s = 0.0;
+    for (int j = 0; j < ns; ++j) s += model.a[i + j * ns] * (y[2 + j] - phieq[j]);
+    f[2 + i] = s;
+  }
+  (void)nn;
+}
+
+void linjac(int nn, double, const double*, double*, double* dfdy, double*, int*, int& ierr) {
+  ierr = 0;
+  for (int k = 0; k < nn * nn; ++k) dfdy[k] = 0.0;
+  for (int i = 0; i < ns; ++i)
+    for (int j = 0; j < ns; ++j) dfdy[(2 + i) + nn * (2 + j)] = model.a[i + j * ns];
+}
+
+// A relaxation grid: a line of ni points (ndim 1) or an ni x nk rectangle.
+struct Grid {
+  int ndim, ni, nk, nvert, ncell, n2dim, nprop;
+  Vec prop;
+  std::vector<int> icord, iret, iy, ivert;
+  std::vector<std::string> names;
+  Vec cmat = Vec(3 * n, 0.5);
+  Grid(int ndim_, int ni_, int nk_) : ndim(ndim_), ni(ni_), nk(ndim_ == 1 ? 1 : nk_) {
+    nvert = ni * nk;
+    ncell = ndim == 1 ? ni - 1 : (ni - 1) * (nk - 1);
+    n2dim = 1 << ndim;
+    nprop = ndim + 2 * n + 15 + 2 * n;
+    prop.assign(static_cast<std::size_t>(nprop * nvert), 0.0);
+    icord.assign(static_cast<std::size_t>(ndim * nvert), 0);
+    iret.assign(static_cast<std::size_t>(nvert), 0);
+    iy.assign(static_cast<std::size_t>(ndim * ncell), 0);
+    ivert.assign(static_cast<std::size_t>(n2dim * ncell), 0);
+    for (int p = 1; p <= nprop; ++p) {
+      char b[9];
+      std::snprintf(b, sizeof b, "prop%-4d", p);
+      names.emplace_back(b);
+    }
+    for (int k = 1; k <= nk; ++k)
+      for (int j = 1; j <= ni; ++j) {
+        const int l = j + (k - 1) * ni;
+        icord[ndim * (l - 1)] = j;
+        if (ndim == 2) icord[ndim * (l - 1) + 1] = k;
+        const bool edge = j == 1 || j == ni || (ndim == 2 && (k == 1 || k == nk));
+        iret[l - 1] = edge ? -1 : 0;
+        prop[nprop * (l - 1)] = j;
+        if (ndim == 2) prop[nprop * (l - 1) + 1] = k;
+      }
+    int c = 0;
+    for (int k = 1; k <= std::max(nk - 1, 1); ++k)
+      for (int j = 1; j <= ni - 1; ++j, ++c) {
+        const int base = j + (k - 1) * ni;
+        iy[ndim * c] = j;
+        if (ndim == 2) iy[ndim * c + 1] = k;
+        ivert[n2dim * c] = base;
+        ivert[n2dim * c + 1] = base + 1;
+        if (ndim == 2) {
+          ivert[n2dim * c + 2] = base + ni;
+          ivert[n2dim * c + 3] = base + ni + 1;
+        }
+      }
+  }
+  double* state(int l) { return prop.data() + nprop * (l - 1) + ndim; }
+  void set(int l, const Vec& b, const qs::testing::ConstCpSpecies& sp) {
+    const Vec p = model.phi(b);
+    double* y = state(l);
+    y[0] = sp.enthalpy(phieq, tk);  // one enthalpy for the whole grid
+    y[1] = pressure;
+    for (int j = 0; j < ns; ++j) y[2 + j] = p[j];
+  }
+};
+
+class Relaxation : public qs::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    saved_src_ = qs::mansrc;
+    saved_blocor_ = qs::blocor;
+    saved_nlim_ = qs::blimit.nlim;
+    saved_nulim_ = qs::bulimi.nulim;
+    qs::mansrc = {linrhs, linjac};
+    qs::blimit.nlim = 0;
+    qs::bulimi.nulim = 0;
+    ipar_[2] = ns;
+    ipar_[9] = 1;
+    ipar_[12] = 4;
+  }
+  void TearDown() override {
+    qs::mansrc = saved_src_;
+    qs::blocor = saved_blocor_;
+    qs::blimit.nlim = saved_nlim_;
+    qs::bulimi.nulim = saved_nulim_;
+    for (int u : {1001, 1002})
+      if (fio::is_open(u)) fio::close(u);
+    EngineTest::TearDown();
+  }
+  // Table layout of a grid: coordinates, state, rates, diagnostics.
+  static void layout(const Grid& g) {
+    qs::blocor.ilstat = g.ndim + 1;
+    qs::blocor.ilrate = qs::blocor.ilstat + n;
+    qs::blocor.ilpar = qs::blocor.ilrate + n;
+  }
+  // Runs the relaxation with the answers on standard input.
+  void relax(Grid& g, const std::string& answers) {
+    layout(g);
+    {
+      std::FILE* a = std::fopen("answers.txt", "w");
+      std::fputs(answers.c_str(), a);
+      std::fclose(a);
+    }
+    ASSERT_NE(std::freopen("answers.txt", "r", stdin), nullptr);
+    qs::testing::with_listing("listing.txt", [&] {
+      qs::inertm(0, g.ndim, n, 3, g.cmat.data(), 15, g.nprop, g.prop.data(), g.nvert, g.ncell, g.icord.data(),
+                 g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.names.data(), nullptr, rpar_, ipar_, 0,
+                 nullptr, 0, nullptr, 0, 0);
+    });
+    (void)std::freopen("/dev/null", "r", stdin);
+    listing_ = qelkin::testing::read_file("listing.txt");
+  }
+  // The (errtot, errmax, vertex) of every step line.
+  std::vector<std::array<double, 3>> steps() const {
+    std::vector<std::array<double, 3>> out;
+    const std::regex re(R"(Iter\.Step +(\d+), errtot= *(\S+), errmax= *(\S+) at +(\d+))");
+    for (std::sregex_iterator it(listing_.begin(), listing_.end(), re), end; it != end; ++it)
+      out.push_back({std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return out;
+  }
+  qs::testing::ConstCpSpecies species_{{0.028, 0.032, 0.004}, {29.1, 29.4, 20.8}};
+  double rpar_[4] = {};
+  int ipar_[40] = {};
+  std::string listing_;
+  qs::Mansrc saved_src_{};
+  qs::Blocor saved_blocor_{};
+  int saved_nlim_ = 0, saved_nulim_ = 0;
+};
+
+struct Case {
+  const char* what;
+  int ndim;
+  double zeta;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+class RelaxesOntoSlowManifold : public Relaxation, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(RelaxesOntoSlowManifold, PerturbedInteriorReturnsEdgesStay) {
+  const Case c = GetParam();
+  Grid g(c.ndim, 5, 4);
+  for (int k = 1; k <= g.nk; ++k)
+    for (int j = 1; j <= g.ni; ++j) {
+      const int l = j + (k - 1) * g.ni;
+      Vec b = {0.5 * j, c.ndim == 2 ? 0.4 * k : 0.0, 0.0};
+      if (g.iret[l - 1] == 0) {
+        // Off the manifold along the fast directions.
+        b[2] = 0.3 * (j % 2 ? 1.0 : -1.0);
+        if (c.ndim == 1) b[1] = 0.2 * j;
+      }
+      g.set(l, b, species_);
+    }
+  const Grid before = g;
+  char answers[64];
+  std::snprintf(answers, sizeof answers, "%g 1.0\n60\n", c.zeta);
+  relax(g, answers);
+
+  const auto s = steps();
+  ASSERT_EQ(s.size(), 60u) << listing_;
+  EXPECT_GT(s.front()[1], 1e-3);
+  EXPECT_LT(s.back()[1], 1e-9 * s.front()[1]);
+  const int nslow = c.ndim;
+  for (int l = 1; l <= g.nvert; ++l) {
+    const Vec b = model.coords(g.state(l));
+    // Enthalpy and pressure are not touched.
+    EXPECT_DOUBLE_EQ(g.state(l)[0], const_cast<Grid&>(before).state(l)[0]) << l;
+    EXPECT_DOUBLE_EQ(g.state(l)[1], pressure) << l;
+    for (int k = nslow; k < ns; ++k) EXPECT_NEAR(b[k], 0.0, 1e-8) << "vertex " << l << " fast coordinate " << k;
+    if (g.iret[l - 1] == -1) {
+      for (int j = 0; j < n; ++j) EXPECT_EQ(g.state(l)[j], const_cast<Grid&>(before).state(l)[j]);
+    }
+  }
+  // Codes: 0 with all lattice neighbours, -1 otherwise; the rates are the
+  // source term of the relaxed states.
+  for (int l = 1; l <= g.nvert; ++l) {
+    const int k0 = qs::blocor.ilpar;
+    const double* row = g.prop.data() + g.nprop * (l - 1);
+    EXPECT_EQ(row[k0 - 1], g.iret[l - 1]);
+    Vec f(n);
+    int ierr = 0;
+    linrhs(n, 0.0, g.state(l), f.data(), nullptr, nullptr, ierr);
+    for (int j = 0; j < n; ++j) EXPECT_DOUBLE_EQ(row[qs::blocor.ilrate - 1 + j], f[j]);
+    // Temperature of the constant-cp mixture at the kept enthalpy.
+    const double* y = g.state(l);
+    double cpsum = 0.0;
+    const double cp[3] = {29.1, 29.4, 20.8};
+    for (int j = 0; j < ns; ++j) cpsum += y[2 + j] * cp[j];
+    EXPECT_NEAR(row[k0 + 10 - 1], y[0] / cpsum, 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LinearSource, RelaxesOntoSlowManifold,
+                         ::testing::Values(Case{"line_reaction_only", 1, 0.0},
+                                           Case{"line_constant_diffusion", 1, 0.05},
+                                           Case{"rectangle_reaction_only", 2, 0.0},
+                                           Case{"rectangle_constant_diffusion", 2, 0.05}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Relaxation, RelaxedTableIsWrittenToItsFile) {
+  Grid g(1, 4, 1);
+  for (int l = 1; l <= g.nvert; ++l) g.set(l, {0.5 * l, 0.1 * (l == 2), 0.0}, species_);
+  relax(g, "0 1\n5\n");
+  fio::flush_all();
+  Grid back(1, 4, 1);
+  int nprop = back.nprop, c1 = 0, c2 = 0, nv = 0, nd = 1, nsp = 0, nr = 0, mix = 0;
+  fio::open(1002, "fort.1002", fio::OpenStatus::old);
+  qs::iogpar(0, 1002, nprop, c1, c2, nv, nd, back.n2dim, nsp, nr, back.iy.data(), back.ivert.data(),
+             back.icord.data(), back.iret.data(), back.prop.data(), back.names.data(), back.cmat.data(), mix, 3);
+  EXPECT_EQ(nv, 4);
+  EXPECT_EQ(c2, 3);
+  EXPECT_EQ(nsp, ns);
+  EXPECT_EQ(back.iret, (std::vector<int>{-1, 0, 0, -1}));
+  for (std::size_t k = 0; k < g.prop.size(); ++k) EXPECT_NEAR(back.prop[k], g.prop[k], 1e-12 * std::fabs(g.prop[k]));
+  EXPECT_TRUE(std::filesystem::exists("fort.1001"));
+}
+
+TEST_F(Relaxation, NoStepCountStillMakesOneStep) {
+  Grid g(1, 4, 1);
+  for (int l = 1; l <= g.nvert; ++l) g.set(l, {0.5 * l, 0.0, 0.1}, species_);
+  relax(g, "0.0, 0.5\n0\n");
+  EXPECT_EQ(steps().size(), 1u);
+  EXPECT_NE(listing_.find("Iter.Step     1,"), std::string::npos) << listing_;
+  EXPECT_NE(listing_.find("start -INERTM-"), std::string::npos);
+}
+
+TEST_F(Relaxation, GridOfFixedVerticesDoesNotMove) {
+  Grid g(1, 4, 1);
+  for (int l = 1; l <= g.nvert; ++l) {
+    g.set(l, {0.5 * l, 0.2, 0.1}, species_);
+    g.iret[l - 1] = 5;
+  }
+  const Vec prop0 = g.prop;
+  relax(g, "0 1\n3\n");
+  const auto s = steps();
+  ASSERT_EQ(s.size(), 3u);
+  for (const auto& x : s) {
+    EXPECT_EQ(x[0], 0.0);
+    EXPECT_EQ(x[1], 0.0);
+    EXPECT_EQ(x[2], s.front()[2]);  // the vertex of the previous report
+  }
+  for (int l = 1; l <= g.nvert; ++l)
+    for (int j = 0; j < n; ++j) EXPECT_EQ(g.state(l)[j], prop0[g.nprop * (l - 1) + 1 + j]);
+  // The codes of the table come from the neighbour check.
+  EXPECT_EQ(g.iret, (std::vector<int>{-1, 0, 0, -1}));
+}
+
+// Standard input that ends or holds no numbers ends the run: message, banner,
+// non-zero status; never a loop.
+class DialogueFails : public Relaxation, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DialogueFails, WithMessageAndAbnormalEnd) {
+  Grid g(1, 4, 1);
+  for (int l = 1; l <= g.nvert; ++l) g.set(l, {0.5 * l, 0.0, 0.0}, species_);
+  layout(g);
+  {
+    std::FILE* a = std::fopen("answers.txt", "w");
+    std::fputs(GetParam(), a);
+    std::fclose(a);
+  }
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
+                  "death.txt",
+                  [&] {
+                    (void)std::freopen("answers.txt", "r", stdin);
+                    (void)std::freopen("death.txt", "w", stdout);
+                    qs::inertm(0, g.ndim, n, 3, g.cmat.data(), 15, g.nprop, g.prop.data(), g.nvert, g.ncell,
+                               g.icord.data(), g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.names.data(),
+                               nullptr, rpar_, ipar_, 0, nullptr, 0, nullptr, 0, 0);
+                  }),
+              ::testing::ExitedWithCode(1),
+              "-INERTM-: (END OF FILE|UNREADABLE ANSWER) ON STANDARD INPUT WHERE [A-Z,]+ WAS ASKED FOR");
+  const std::string out = qelkin::testing::read_file("death.txt");
+  EXPECT_NE(out.find("ON STANDARD INPUT WHERE"), std::string::npos) << out;
+  EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Iter.Step"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DialogueFails,
+                         ::testing::Values("", "abc def\n", "0.0 1.0\n", "0.0 1.0\nmany\n", "0.5\n"));
+
+// The right-hand side at single vertices: modes of ZETA and fixed vertices.
+TEST_F(Relaxation, RightHandSideModes) {
+  Grid g(1, 3, 1);
+  for (int l = 1; l <= g.nvert; ++l) g.set(l, {0.5 * l, 0.3 * (l == 2), 0.05 * (l == 2)}, species_);
+  std::vector<double> y(static_cast<std::size_t>(n * g.nvert));
+  for (int l = 1; l <= g.nvert; ++l)
+    for (int j = 0; j < n; ++j) y[n * (l - 1) + j] = g.state(l)[j];
+  const int neigh[] = {0, 2, 1, 3, 2, 0};
+  const int codes[] = {-1, 0, -1};
+  auto rhs = [&](double zeta, double dt) {
+    Vec f(y.size(), 7.0), ddd(3, 9.0);
+    qs::testing::with_listing("rhs.txt", [&] {
+      qs::desinv(1, n, 1, ns, 3, dt, zeta, y.data(), f.data(), codes, neigh, rpar_, ipar_, ddd.data(), 4, 0);
+    });
+    for (double d : ddd) EXPECT_EQ(d, 0.0);
+    return f;
+  };
+  const Vec f0 = rhs(0.0, 0.5);
+  // Fixed vertices get F = 0.
+  for (int j = 0; j < n; ++j) {
+    EXPECT_EQ(f0[j], 0.0);
+    EXPECT_EQ(f0[2 * n + j], 0.0);
+  }
+  // ZETA = 0: F = (I - dt Q J)^-1 Q f, Q the projector normal to the
+  // tangent (Y3 - Y1)/2 (central: the rate points backwards along one
+  // difference and forwards along the other in this grid, or the choice is
+  // checked below through Q f being normal to the chosen column).
+  const Vec f31 = rhs(1e-31, 0.5);
+  for (std::size_t k = 0; k < f0.size(); ++k) EXPECT_EQ(f31[k], f0[k]);
+  // Rows 1 and 2 stay 0 (no enthalpy or pressure change).
+  EXPECT_EQ(f0[n + 0], 0.0);
+  EXPECT_EQ(f0[n + 1], 0.0);
+  // Independent check: solve (I - dt Q J) F = Q f for the chosen tangent.
+  const std::string trace = qelkin::testing::read_file("rhs.txt");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(trace, m, std::regex(R"(IUPW\s+(-?\d))"))) << trace;
+  const int iupw = std::stoi(m[1]);
+  Vec t(n);
+  for (int j = 0; j < n; ++j) {
+    const double fw = y[2 * n + j] - y[n + j], bw = y[n + j] - y[j];
+    t[j] = iupw > 0 ? fw : iupw < 0 ? bw : 0.5 * (fw + bw);
+  }
+  double tt = 0.0;
+  for (double x : t) tt += x * x;
+  Vec q(n * n), jm(n * n), fsrc(n), bmat(n * n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) q[i + n * j] = (i == j) - t[i] * t[j] / tt;
+  int ierr = 0;
+  linrhs(n, 0.0, y.data() + n, fsrc.data(), nullptr, nullptr, ierr);
+  linjac(n, 0.0, nullptr, nullptr, jm.data(), nullptr, nullptr, ierr);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < n; ++k) s += q[i + n * k] * jm[k + n * j];
+      bmat[i + n * j] = (i == j) - 0.5 * s;
+    }
+  // Residual of (I - dt Q J) F - Q f at the computed F.
+  for (int i = 0; i < n; ++i) {
+    double r = 0.0;
+    for (int j = 0; j < n; ++j) r += bmat[i + n * j] * f0[n + j] - q[i + n * j] * fsrc[j];
+    EXPECT_NEAR(r, 0.0, 1e-10 * (1.0 + std::fabs(fsrc[i]))) << i;
+  }
+  // Pure diffusion with a constant coefficient is the second difference,
+  // projected and divided by the density (row 2 not).
+  const Vec fd = rhs(1e-3, 0.5);
+  for (std::size_t k = 0; k < fd.size(); ++k) EXPECT_TRUE(std::isfinite(fd[k]));
+  // A state outside the user domain does not move.
+  qs::bulimi.nulim = 1;
+  for (int j = 0; j < n; ++j) qs::bulimi.aulim[j] = j == 2 ? 1.0 : 0.0;  // phi1 >= 1e6
+  qs::bulimi.b(1, 1) = 1e6;
+  const Vec fu = rhs(0.0, 0.5);
+  for (double x : fu) EXPECT_EQ(x, 0.0);
+  EXPECT_NE(qelkin::testing::read_file("rhs.txt").find("Y in boundary domain"), std::string::npos);
+}
+
+}  // namespace

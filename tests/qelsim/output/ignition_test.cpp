@@ -1,0 +1,229 @@
+// Ignition delay by the tangent method: synthetic profiles whose steepest
+// tangent is known, the choice between rise and fall, the two "profile not
+// good" outcomes, the framed box, fort.777 and the engine's own run of the
+// hydrogen-air example with DASSL and LIMEX.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/output/endtra.h"
+#include "qelsim/output/output.h"
+#include "qelsim/output/stages.h"
+#include "support/capture.h"
+#include "tests/qelsim/qelsim_support.h"
+
+namespace {
+
+namespace qt = qelsim::testing;
+namespace fio = diviva::fortio;
+using qelkin::testing::read_file;
+
+struct Watch {
+  double tign = 0.0, tref = 0.0;
+};
+
+// Feeds the profile x(t) at the step ends t = dt, 2 dt, ..., tend.
+Watch watch(const std::function<double(double)>& x, double dt, double tend) {
+  Watch w;
+  qelsim::horide(0, "T       ", 0.0, x(0.0), 6, w.tign, w.tref);
+  const int n = static_cast<int>(std::lround(tend / dt));
+  for (int i = 1; i <= n; ++i) {
+    const double t = i * dt;
+    qelsim::horide(1, "T       ", t, x(t), 6, w.tign, w.tref);
+  }
+  return w;
+}
+
+double logistic(double t, double tc, double w) { return 1.0 / (1.0 + std::exp(-(t - tc) / w)); }
+
+TEST(IgnitionRule, RisingProfileGivesTheTangentOfTheSteepestRise) {
+  // 1000 K + 1000 K * logistic: steepest slope 1000/(4 w) at tc, where the
+  // value is 1500 K; its tangent meets 1000 K at tc - 2 w.
+  const double tc = 5e-4, w = 2e-5;
+  const Watch r = watch([&](double t) { return 1000.0 + 1000.0 * logistic(t, tc, w); }, 1e-7, 1e-3);
+  EXPECT_NEAR(r.tign, tc - 2 * w, 2e-7);
+  EXPECT_NEAR(r.tref, tc, 1e-7);
+}
+
+TEST(IgnitionRule, FallingProfileGivesTheTangentOfTheSteepestFall) {
+  const double tc = 3e-4, w = 1e-5;
+  const Watch r = watch([&](double t) { return 0.3 * (1.0 - logistic(t, tc, w)); }, 1e-7, 1e-3);
+  EXPECT_NEAR(r.tign, tc - 2 * w, 2e-7);
+  EXPECT_NEAR(r.tref, tc, 1e-7);
+}
+
+// A small fall between 1e-4 and 2e-4, then a rise of 100 between 5e-4 and
+// 6e-4 (slope 1e6); the fall's slope decides which of the two wins.
+double fall_then_rise(double t, double fall_slope) {
+  double x = 1.0;
+  if (t > 1e-4) x -= fall_slope * (std::min(t, 2e-4) - 1e-4);
+  if (t > 5e-4) x += 1e6 * (std::min(t, 6e-4) - 5e-4);
+  return x;
+}
+
+TEST(IgnitionRule, EarlierFallLosesWhenItsSlopeIsTooSmall) {
+  // |smin/smax| = 500/1e6 = 0.0005 <= 0.001: the later rise is taken.
+  const Watch r = watch([](double t) { return fall_then_rise(t, 500.0); }, 1e-6, 1e-3);
+  EXPECT_NEAR(r.tign, 5e-4 + 5e-8, 1e-10);
+  // Every step of a linear rise has the same slope (up to rounding).
+  EXPECT_GE(r.tref, 5.01e-4 - 1e-12);
+  EXPECT_LE(r.tref, 6e-4 + 1e-12);
+  // |smin/smax| = 5000/1e6 = 0.005: the earlier fall is taken.
+  const Watch f = watch([](double t) { return fall_then_rise(t, 5000.0); }, 1e-6, 1e-3);
+  EXPECT_NEAR(f.tign, 1e-4, 1e-10);
+  EXPECT_GE(f.tref, 1.01e-4 - 1e-12);
+  EXPECT_LE(f.tref, 2e-4 + 1e-12);
+}
+
+TEST(IgnitionRule, ConstantProfileGivesNoIgnition) {
+  const Watch r = watch([](double) { return 42.0; }, 1e-5, 1e-3);
+  EXPECT_EQ(r.tign, -1.0);
+}
+
+TEST(IgnitionRule, StepThatDoesNotAdvanceTheTimeIsIgnored) {
+  Watch w;
+  qelsim::horide(0, "T", 0.0, 1.0, 6, w.tign, w.tref);
+  qelsim::horide(1, "T", 1e-5, 2.0, 6, w.tign, w.tref);
+  qelsim::horide(1, "T", 1e-5, 3.0, 6, w.tign, w.tref);  // no slope from a zero step
+  EXPECT_TRUE(std::isfinite(qelsim::bideti.smax));
+  EXPECT_DOUBLE_EQ(qelsim::bideti.smax, 1e5);
+}
+
+class IgnitionReport : public qt::EngineTest {
+ protected:
+  void TearDown() override {
+    if (fio::is_open(777)) fio::close(777);
+    qt::EngineTest::TearDown();
+  }
+  // A result table with two blocks: the first data set at 900 K and 2 bar,
+  // the second at 1100 K and 5 bar.
+  static void result_table() {
+    diviva::bsspv.sspv[0] = 0.002;
+    const std::string names[2] = {"H2      ", " T (K)  "};
+    const std::string titles[4] = {"  t(s)  ", "  T(K)  ", " conc.  ", " P(BAR) "};
+    const double t[2] = {0.0, 1e-3}, c3[2] = {10.0, 10.0};
+    const double temp1[2] = {900.0, 2000.0}, p1[2] = {2.0, 2.0}, y1[4] = {1.0, 1.0, 900.0, 2000.0};
+    const double temp2[2] = {1100.0, 2200.0}, p2[2] = {5.0, 5.0}, y2[4] = {1.0, 1.0, 1100.0, 2200.0};
+    qelsim::stoplo(1, 2, 2, " Concentrations (mol/m**3)  ", titles, names, t, temp1, c3, p1, y1, 28, 29);
+    qelsim::stoplo(2, 2, 2, " Concentrations (mol/m**3)  ", titles, names, t, temp2, c3, p2, y2, 28, 29);
+  }
+  static std::string report(const std::function<double(double)>& x, double dt, double tend) {
+    qt::with_listing("listing.txt", [&] {
+      Watch w = watch(x, dt, tend);
+      qelsim::horide(2, " T (K)  ", tend, x(tend), 6, w.tign, w.tref);
+    });
+    return read_file("listing.txt");
+  }
+};
+
+TEST_F(IgnitionReport, BoxAndIgnitionListWithTheInitialStateOfItsOwnDataSet) {
+  result_table();
+  // Steepest over the first step of the rise (slope 1e6), slower afterwards.
+  const auto ramp = [](double t) {
+    if (t <= 2e-4) return 1000.0;
+    if (t <= 2.1e-4) return 1000.0 + 1e6 * (t - 2e-4);
+    return 1010.0 + 5e5 * std::min(t - 2.1e-4, 1e-3);
+  };
+  const std::string box =
+      "1\n"
+      " \n"
+      " \n"
+      "0.-----------------------------------------------------------------------------.\n"
+      "0|                                                                             |\n"
+      "0|      t(ign) =  2.00E-04 (from slope of  T (K)   profile at  2.10E-04 S)     |\n"
+      "0|                                                                             |\n"
+      "0'-----------------------------------------------------------------------------'\n";
+  // A fresh directory: fort.777 is created with its heading; no blank lines
+  // follow the box.
+  EXPECT_EQ(report(ramp, 1e-5, 2e-3), box);
+  // The second report appends one line and closes with two blank lines.
+  EXPECT_EQ(report(ramp, 1e-5, 2e-3), box + " \n \n");
+  EXPECT_EQ(read_file("fort.777"),
+            "  t_ign      T_null     p\n"
+            "  2.00E-004  1.10E+003  5.00E+000\n"
+            "  2.00E-004  1.10E+003  5.00E+000\n");
+  // The result table is still open for the next data set's block.
+  const std::string titles[4] = {"  t(s)  ", "  T(K)  ", " conc.  ", " P(BAR) "};
+  const std::string names[2] = {"H2      ", " T (K)  "};
+  const double t[1] = {0.0}, v[1] = {1.0}, y[2] = {1.0, 1.0};
+  qelsim::stoplo(3, 2, 1, " Concentrations (mol/m**3)  ", titles, names, t, v, v, v, y, 28, 29);
+  fio::close(29);
+  const auto f29 = read_file("fort.29");
+  EXPECT_EQ(f29.rfind(">DATA"), f29.find(">DATA    1"));
+  std::size_t blocks = 0;
+  for (std::size_t p = f29.find(">DATA"); p != std::string::npos; p = f29.find(">DATA", p + 1)) ++blocks;
+  EXPECT_EQ(blocks, 3u);
+}
+
+TEST_F(IgnitionReport, SteepestSlopeAtTheEndAsksForALongerRun) {
+  result_table();
+  const auto late = [](double t) { return 1000.0 + (t > 0.95e-3 ? 1e6 * (t - 0.95e-3) : 0.0); };
+  EXPECT_EQ(report(late, 1e-5, 1e-3),
+            "1\n \n \n0     T (K)   profile not good for t(ign) determination  ==> increase t(end)\n \n \n");
+  EXPECT_FALSE(std::filesystem::exists("fort.777"));
+}
+
+TEST_F(IgnitionReport, SteepestSlopeAtTheSecondStepAsksForAShorterRun) {
+  result_table();
+  // Slope 1e5 over the first step, 1e7 over the second, flat afterwards:
+  // t(ign) = 2e-5 - 101/1e7 > 0 and the slope was taken at 2 * t(first).
+  const auto early = [](double t) { return t < 0.5e-5 ? 0.0 : (t < 1.5e-5 ? 1.0 : 101.0); };
+  EXPECT_EQ(report(early, 1e-5, 1e-3),
+            "1\n \n \n0     T (K)   profile not good for t(ign) determination  ==> decrease t(end)\n \n \n");
+  EXPECT_FALSE(std::filesystem::exists("fort.777"));
+}
+
+TEST_F(IgnitionReport, IgnitionListThatCannotBeWrittenEndsTheRun) {
+  result_table();
+  std::filesystem::create_directory("fort.777");
+  const auto ramp = [](double t) { return t < 2e-4 ? 1000.0 : 1000.0 + 1e6 * std::min(t - 2e-4, 1e-3) / (1.0 + t); };
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { report(ramp, 1e-5, 2e-3); }),
+              ::testing::ExitedWithCode(1), "TRAOUT, L 1180:ERROR IN OPEN FORT\\.777\\.");
+  const auto out = read_file("listing.txt");
+  EXPECT_NE(out.find(std::string(40, '*') + "\nTRAOUT, L 1180:ERROR IN OPEN FORT.777.\n"), std::string::npos);
+}
+
+TEST_F(IgnitionReport, NoIgnitionPrintsNothing) {
+  EXPECT_EQ(report([](double) { return 5.0; }, 1e-5, 1e-3), "");
+}
+
+// The hydrogen-air example with the temperature watched: DASSL and LIMEX
+// agree on the ignition delay within 1 %.
+class IgnitionRun : public qt::EngineTest {};
+
+double run_ignition(int extrap) {
+  qelkin::testing::write_file(
+      "fort.3", qt::header_with({{17, 1}, {18, 99}, {20, extrap}}) +
+                    qt::data_set({{101325.0, 0.0}}, {{1.0, 0.0}}, {{1000.0, 0.0}}, qt::h2_air(), 0.0, 1e-3, 100.0));
+  std::filesystem::remove("fort.777");
+  EXPECT_EQ(qt::run_engine(), 0);
+  qt::reset_units();
+  const auto lines = qt::lines_of(read_file("fort.777"));
+  EXPECT_EQ(lines.size(), 2u);
+  if (lines.size() != 2u) return -1.0;
+  EXPECT_EQ(lines[1].substr(11), "  1.00E+003  1.01E+000");
+  // The listed value has three digits; the watch keeps the full one.
+  EXPECT_NEAR(std::stod(lines[1].substr(0, 11)), qelsim::bideti.tpos, 0.006 * qelsim::bideti.tpos);
+  return qelsim::bideti.tpos;
+}
+
+TEST_F(IgnitionRun, DasslAndLimexAgreeOnTheExample) {
+  const double tdassl = run_ignition(0);
+  const double tlimex = run_ignition(1);
+  EXPECT_GT(tdassl, 1e-4);
+  EXPECT_LT(tdassl, 6e-4);
+  EXPECT_NEAR(tlimex, tdassl, 0.01 * tdassl);
+  const auto listing = read_file("listing.txt");
+  EXPECT_NE(listing.find("t(ign) ="), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// Output files and listings of a single-zone data set compared whole with
+// expected texts: result table fort.29, trajectory plot file fort.28, state
+// blocks of fort.18, the point store fort.8 and the output-time listing.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/blocks.h"
+#include "qelsim/output/output.h"
+#include "tests/qelsim/qelsim_support.h"
+
+namespace {
+
+namespace qt = qelsim::testing;
+namespace fio = diviva::fortio;
+
+std::string rstrip_lines(const std::string& text) {
+  std::string out;
+  for (auto l : qt::lines_of(text)) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    out += l + "\n";
+  }
+  return out;
+}
+
+std::string golden(const char* name) {
+  return rstrip_lines(qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/output/golden/" + name));
+}
+
+class OutputFiles : public qt::EngineTest {};
+
+TEST_F(OutputFiles, ResultTableAndTrajectoryPlotFile) {
+  diviva::bsspv.sspv[0] = 0.002;
+  diviva::bsspv.sspv[1] = 0.032;
+  const std::string names[3] = {"A       ", "B       ", " T (K)  "};
+  const std::string titles[4] = {"  t(s)  ", "  T(K)  ", " conc.  ", " P(BAR) "};
+  const double t[2] = {0.0, 1e-3}, temp[2] = {1000.0, 1500.0}, c3[2] = {12.0, 8.0}, p[2] = {1.0, 1.0};
+  const double y[6] = {4.0, 1.0, 2.0, 3.0, 1000.0, 1500.0};  // Y(NPT, NEQ)
+  qelsim::stoplo(1, 3, 2, " Concentrations (mol/m**3)  ", titles, names, t, temp, c3, p, y, 28, 29);
+  fio::close(28);
+  fio::close(29);
+  EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("fort.29")), golden("golden.fort29"));
+  EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("fort.28")), golden("golden.fort28"));
+  // Every data line of the table: one blank and 18 characters per column.
+  const auto l = qt::lines_of(qelkin::testing::read_file("fort.29"));
+  for (int i : {3, 4}) EXPECT_GE(l[static_cast<std::size_t>(i)].size(), 1u + 7u * 18u - 1u);
+}
+
+TEST_F(OutputFiles, SecondDataSetAppendsBlockAndZoneWithoutVariableList) {
+  diviva::bsspv.sspv[0] = 0.002;
+  const std::string names[2] = {"A       ", " T (K)  "};
+  const std::string titles[4] = {"  t(s)  ", "  T(K)  ", " conc.  ", " P(BAR) "};
+  const double t[1] = {0.0}, temp[1] = {900.0}, c3[1] = {1.0}, p[1] = {1.0}, y[2] = {1.0, 900.0};
+  qelsim::stoplo(1, 2, 1, " Concentrations (mol/m**3)  ", titles, names, t, temp, c3, p, y, 28, 29);
+  qelsim::stoplo(2, 2, 1, "      Mole fractions        ", titles, names, t, temp, c3, p, y, 28, 29);
+  fio::close(28);
+  fio::close(29);
+  const auto f29 = qelkin::testing::read_file("fort.29");
+  const auto f28 = qelkin::testing::read_file("fort.28");
+  EXPECT_NE(f29.find(">DATA    1 Concentrations (mol/m**3)"), std::string::npos);
+  EXPECT_NE(f29.find(">DATA    1      Mole fractions"), std::string::npos);
+  EXPECT_EQ(f28.find("VARIABLES ="), 0u);
+  EXPECT_EQ(f28.find("VARIABLES =", 1), std::string::npos);
+  EXPECT_NE(f28.find("ZONE I=   1", f28.find("ZONE I=   1") + 1), std::string::npos);
+}
+
+TEST_F(OutputFiles, StateBlockAndItsReader) {
+  const double v[7] = {1.0, -2.5e-3, 325.0, 0.0, 1e-10, 6.0, 1500.0};
+  const double vp[7] = {0.1, 0.2, -0.3, 0.4, 0.5, 0.6, -7.0e5};
+  qelsim::outrst(7, 1.25e-4, 18, v, vp);
+  fio::close(18);
+  EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("fort.18")), golden("golden.fort18"));
+  // Read back: time from the full-precision field.
+  double t = 0, y[7], yp[7];
+  int ierr = -1;
+  qelsim::inprst(7, t, 18, y, yp, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_DOUBLE_EQ(t, 1.25e-4);
+  EXPECT_DOUBLE_EQ(y[2], 325.0);
+  EXPECT_DOUBLE_EQ(yp[6], -7.0e5);
+  qelsim::inprst(7, t, 18, y, yp, ierr);
+  EXPECT_EQ(ierr, 1);  // after the last block
+}
+
+TEST_F(OutputFiles, PointStoreWrittenAndReadBack) {
+  qelsim::bout.kinte = 0;
+  qelsim::bout.kgsen = 0;
+  qelsim::boptl.itemp = 0;
+  qelsim::bsens.words.fill(0);
+  const std::string names[3] = {"A       ", "B       ", " T (K)  "};
+  const double y1[3] = {4.0, 2.0, 1000.0}, y2[3] = {1.0, 3.0, 1500.0};
+  qt::with_listing("listing.txt", [&] {
+    qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3);
+    qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3);
+  });
+  fio::flush(8);
+  EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("fort.8")), golden("golden.fort8"));
+  EXPECT_EQ(qelkin::testing::read_file("listing.txt"), "");  // print level 0
+  // Read back the window of the species 2..3.
+  double tt[2], tk[2], p[2], ct[2], w[4];
+  qt::with_listing("trace.txt", [&] { qelsim::horio2(3, 2, 3, 8, 2, tt, tk, p, ct, w); });
+  EXPECT_DOUBLE_EQ(tt[1], 1e-3);
+  EXPECT_DOUBLE_EQ(tk[0], 1000.0);
+  EXPECT_DOUBLE_EQ(ct[1], 4.0);
+  EXPECT_DOUBLE_EQ(w[0], 2.0);     // W(1, 1) = species 2 of point 1
+  EXPECT_DOUBLE_EQ(w[3], 1500.0);  // W(2, 2) = component 3 of point 2
+}
+
+TEST_F(OutputFiles, OutputTimeListingFourEntriesPerLine) {
+  qelsim::boptl.itemp = 0;
+  qelsim::bsens.words.fill(0);
+  const std::string names[7] = {"A       ", "B       ", "C       ", "D       ", "E       ", "F       ", " T (K)  "};
+  const double y[7] = {1, 2, 3, 4, 5, 6, 1000.0};
+  qt::with_listing("listing.txt", [&] {
+    qelsim::bout.kinte = 2;  // all components; the temperature is in the heading
+    qelsim::bout.kmole = 0;
+    qelsim::horou1(1, 6, names, 0.0, 6, 8, y, 7);
+    qelsim::bout.kmole = 1;
+    qelsim::horou1(2, 6, names, 0.0, 6, 8, y, 7);
+  });
+  qelsim::bout.kinte = 0;
+  qelsim::bout.kmole = 0;
+  EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("listing.txt")), golden("golden.listing"));
+}
+
+// The result table while a data set runs: after k output points it holds the
+// heading (with the count k), the blank and title lines and k rows, on the
+// disk for another reader; at the end of the data set the block is the one
+// written whole from the point store.
+class GrowingResultTable : public qt::EngineTest {
+ protected:
+  void SetUp() override {
+    qt::EngineTest::SetUp();
+    qelsim::bout = qelsim::Bout{};
+    qelsim::boptl.itemp = 0;
+    qelsim::boptl.ideton = 0;
+    qelsim::bsens.words.fill(0);
+    diviva::bsspv.sspv[0] = 0.002;
+    diviva::bsspv.sspv[1] = 0.032;
+  }
+  void TearDown() override {
+    qelsim::bout = qelsim::Bout{};
+    qt::EngineTest::TearDown();
+  }
+  // fort.29 as another program sees it now, trailing blanks dropped.
+  static std::string seen() {
+    std::ifstream in("fort.29");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return rstrip_lines(ss.str());
+  }
+  // End of a data set of npt points of two species and the temperature.
+  void end_of_data_set(int nca, int npt) {
+    std::vector<double> cvec(5), svec(5), time(npt), t(npt), ctot(npt), p(npt), y(3 * npt);
+    const double smax[3] = {1, 1, 1};
+    int ipar[20] = {};
+    qt::with_listing("end.txt", [&] {
+      qelsim::horou2(nca, 2, 3, 3, names, 8, 6, 0, npt, cvec.data(), svec.data(), time.data(), t.data(), ctot.data(),
+                     p.data(), y.data(), smax, qelsim::bparm.rpar.data(), ipar);
+    });
+  }
+  const std::string names[3] = {"A       ", "B       ", " T (K)  "};
+  // Two points: pressure 1e-5 * ctot * T * 8.3143 bar = 0.498858 bar both.
+  const double y1[3] = {4.0, 2.0, 1000.0}, y2[3] = {1.0, 3.0, 1500.0};
+  const std::string titles =
+      "           t(s)              T(K)             conc.             P(BAR)           A                 B        "
+      "          T (K)\n";
+  const std::string row1 =
+      "  0.000000000E+000  0.100000000E+004  0.600000000E+001  0.498858000E+000  0.400000000E+001  0.200000000E+001"
+      "  0.100000000E+004\n";
+  const std::string row2 =
+      "  0.100000000E-002  0.150000000E+004  0.400000000E+001  0.498858000E+000  0.100000000E+001  0.300000000E+001"
+      "  0.150000000E+004\n";
+};
+
+TEST_F(GrowingResultTable, EveryOutputPointIsARowAtOnceAndTheEndLeavesTheWholeBlock) {
+  const std::string conc = " Concentrations (mol/m**3)\n\n";
+  qt::with_listing("points.txt", [&] { qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3); });
+  EXPECT_EQ(seen(), ">DATA    1" + conc + titles + row1);
+  qt::with_listing("points.txt", [&] { qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3); });
+  EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2);
+  end_of_data_set(1, 2);
+  const std::string first = ">DATA    2" + conc + titles + row1 + row2 + "<\n";
+  EXPECT_EQ(seen(), first);
+
+  // A second data set in mole fractions: 4/6 and 2/6 at the first point.
+  qelsim::bout.kmole = 1;
+  qt::with_listing("points.txt", [&] { qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3); });
+  const std::string mole = ">DATA    1      Mole fractions\n\n" + titles +
+                           "  0.000000000E+000  0.100000000E+004  0.600000000E+001  0.498858000E+000  0.666666667E+000"
+                           "  0.333333333E+000  0.100000000E+004\n";
+  EXPECT_EQ(seen(), first + mole);
+  end_of_data_set(2, 1);
+  fio::close(29);
+  EXPECT_EQ(seen(), first + mole + "<\n");
+}
+
+TEST_F(GrowingResultTable, ARunThatEndsInTheMiddleOfADataSetLeavesAClosedBlock) {
+  struct Stopped {};
+  fio::set_stop_hook([](int) { throw Stopped{}; });
+  qt::with_listing("points.txt", [&] {
+    try {
+      qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3);
+      qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3);
+      fio::stop(1);
+    } catch (const Stopped&) {
+    }
+  });
+  fio::set_stop_hook(nullptr);
+  EXPECT_EQ(seen(), ">DATA    2 Concentrations (mol/m**3)\n\n" + titles + row1 + row2 + "<\n");
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Output rule of the single-zone time loop: output times TBEG + k*DT, every
+// |NT|-th step for a negative NT, the start time, and a missing problem file.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qelsim/program.h"
+#include "qelsim/stats.h"
+#include "support/capture.h"
+#include "tests/qelsim/qelsim_support.h"
+
+namespace {
+
+namespace qt = qelsim::testing;
+
+std::vector<double> output_times() {
+  std::vector<double> t;
+  const auto l = qt::lines_of(qelkin::testing::read_file("fort.29"));
+  for (std::size_t i = 3; i < l.size() && l[i].rfind("<", 0) != 0; ++i) t.push_back(std::stod(l[i].substr(0, 19)));
+  return t;
+}
+
+class TimeLoop : public qt::EngineTest {
+ protected:
+  void run(double tbeg, double tend, double nt, int extrap = 0) {
+    qelkin::testing::write_file(
+        "fort.3", qt::header_with({{20, extrap}, {40, 1}}) +
+                      qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{1000.0, 0}}, qt::h2_air(), tbeg, tend, nt, 1e-12,
+                                   1e-6));
+    qelsim::run_stats = {};
+    ASSERT_EQ(qt::run_engine(), 0);
+  }
+};
+
+TEST_F(TimeLoop, OneOutputPerIntervalFromTheStart) {
+  run(0.0, 1e-3, 10);
+  const auto t = output_times();
+  ASSERT_GE(t.size(), 3u);
+  ASSERT_LE(t.size(), 11u);
+  EXPECT_EQ(t.front(), 0.0);
+  EXPECT_NEAR(t.back(), 1e-3, 1e-9);
+  const double dt = 1e-4;
+  // Never before its output time, and never two in one interval.
+  for (std::size_t j = 1; j + 1 < t.size(); ++j) {
+    const auto k = static_cast<long>(std::floor(t[j] / dt * (1 + 1e-12)));
+    const auto kprev = static_cast<long>(std::floor(t[j - 1] / dt * (1 + 1e-12)));
+    EXPECT_GE(k, 1) << t[j];
+    EXPECT_GT(k, kprev) << t[j];
+  }
+}
+
+TEST_F(TimeLoop, NegativeCountOutputsEveryNthStep) {
+  run(0.0, 2e-4, -5);
+  const auto t = output_times();
+  const long long steps = qelsim::run_stats.steps;
+  ASSERT_GT(steps, 10);
+  const std::size_t expect = 1 + static_cast<std::size_t>(steps / 5) + (steps % 5 != 0 ? 1 : 0);
+  EXPECT_EQ(t.size(), expect) << steps << " steps";
+}
+
+TEST_F(TimeLoop, LaterStartHasNoInitialPoint) {
+  run(5e-4, 1e-3, 5);
+  const auto t = output_times();
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_GE(t.front(), 5e-4 * (1 - 1e-6));
+}
+
+TEST_F(TimeLoop, EndTimeAtTheStartOnlyWritesTheBanner) {
+  run(0.0, 0.0, 10);
+  const auto listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_NE(listing.find("SUBSYSTEM   INTEGRATION"), std::string::npos);
+  EXPECT_NE(listing.find("CONGRATULATION"), std::string::npos);
+  EXPECT_EQ(qelkin::testing::read_file("fort.29"), "");
+}
+
+TEST_F(TimeLoop, MissingProblemFile) {
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "ERROR - PROBLEM FILE fort\\.3 CANNOT BE OPENED");
+  const auto listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_NE(listing.find("ERROR - PROBLEM FILE fort.3 CANNOT BE OPENED"), std::string::npos);
+  EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
+}
+
+}  // namespace
