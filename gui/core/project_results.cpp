@@ -20,10 +20,13 @@ void Project::_readOutFile(bool final) {
   if (datafile.isEmpty()) return;
   readTimer->stop();
   QFile f(QDir(path).filePath(datafile));
-  if (!f.open(QIODevice::ReadOnly)) return;
-  _readOutData(f, final);
+  if (f.open(QIODevice::ReadOnly)) {
+    _readOutData(f, final);
+    f.close();
+  }
+  // The engine makes the file some time after it starts: while the run goes
+  // on the polls go on, whether or not the file is there yet.
   if (status == Running) readTimer->start(kPollMs);
-  f.close();
 }
 
 void Project::_readOutData(QIODevice& device, bool final) {

@@ -272,15 +272,19 @@ class RunTest : public QObject {
     p.start();
     QTRY_COMPARE_WITH_TIMEOUT(p.getStatus(), int(Project::Running), kRunTimeoutMs);
 
+    auto poll = [&p] {
+      QMetaObject::invokeMethod(&p, "readOutput");
+      return p.progressPromille();
+    };
+    // A poll before the engine has made its table finds no file; the polls
+    // go on all the same (the table below is then followed by the timer).
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("fort.29"))));
+    QCOMPARE(poll(), 0);
     QFile table(dir.filePath(QStringLiteral("fort.29")));
     QVERIFY(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
     auto write = [&table](const QByteArray& text) {
       table.write(text);
       table.flush();
-    };
-    auto poll = [&p] {
-      QMetaObject::invokeMethod(&p, "readOutput");
-      return p.progressPromille();
     };
     // Rows of the time k * 1.0E-4 s in the engine's 18-character columns.
     auto row = [](int k) {
@@ -291,9 +295,9 @@ class RunTest : public QObject {
     };
     write(">DATA    0      Mole fractions        \n\n"
           "           t(s)              T(K)             conc.             P(BAR)\n");
-    QCOMPARE(poll(), 0);
     // Three rows and the first half of the fourth, which is not taken yet.
     write(row(0) + row(1) + row(2) + row(3).left(30));
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(p.progressPromille() - 200) <= 1, kRunTimeoutMs);
     QVERIFY(qAbs(poll() - 200) <= 1);
     QCOMPARE(p.getOutData()[0].values.size(), 3);
     write(row(3).mid(30) + row(4) + row(5) + row(6));
