@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
 #include "support/capture.h"
+#include "support/names.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -214,6 +216,7 @@ struct Oversize {
   const char* what;
   std::string from, to;
   const char* expected;
+  friend void PrintTo(const Oversize& c, std::ostream* os) { *os << c.what; }
 };
 
 class TableFileOversize : public TableFile, public ::testing::WithParamInterface<Oversize> {};
@@ -250,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Oversize{"properties", "       7 Properties", "       8 Properties", "PROPERTIES (>RED) ="},
                       Oversize{"dimension", "       3       1       7       1", "       3       2       7       1",
                                "DIMENSION (NDIM) ="},
-                      Oversize{"matrix block", ">CMA\n", ">CMA\n 1.0000000000000E+00\n", "PARAMETRISATION VALUES"}));
+                      Oversize{"matrix block", ">CMA\n", ">CMA\n 1.0000000000000E+00\n", "PARAMETRISATION VALUES"}),
+    qelkin::testing::CaseName());
 
 // ---- Domain constraints --------------------------------------------------------------
 
