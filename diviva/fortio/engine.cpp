@@ -279,7 +279,21 @@ constexpr long kMaxRecordsWithoutItem = 1L << 20;
 // counts of groups holding only position edits would otherwise keep a
 // statement busy for hours; a million is far more than any format of the files needs.
 constexpr long kMaxEditsWithoutItem = 1L << 20;
-constexpr const char* kTooManyEdits = "Format carries out more than 1048576 edits without an item";
+
+// Counts the edits since the last item; spend() is false once too many.
+class EditBudget {
+ public:
+  bool spend(Status& st) {
+    if (++used_ <= kMaxEditsWithoutItem) return true;
+    st.stat = IoStat::error;
+    st.message = "Format carries out more than 1048576 edits without an item";
+    return false;
+  }
+  void renew() { used_ = 0; }
+
+ private:
+  long used_ = 0;
+};
 
 }  // namespace
 
@@ -327,13 +341,9 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
   int rep = 0;
   bool data_seen = false;
   long records_without_item = 0;
-  long edits_without_item = 0;
+  EditBudget budget;
   for (;;) {
-    if (++edits_without_item > kMaxEditsWithoutItem) {
-      st.stat = IoStat::error;
-      st.message = kTooManyEdits;
-      return st;
-    }
+    if (!budget.spend(st)) return st;
     const Node& n = nodes[pc];
     if (control_edit(n, es, stack, sp, pc)) continue;
     const bool fits = n.op == Op::literal ? rec.reach(n.text.size()) <= kMaxRecord
@@ -397,7 +407,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         OutItem it = cur.next();
         data_seen = true;
         records_without_item = 0;
-        edits_without_item = 0;
+        budget.renew();
         std::string& out = rec.field();
         bool ok = true;
         bool bad_precision = false;
@@ -575,13 +585,9 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
   int pc = 1;
   int rep = 0;
   bool data_seen = false;
-  long edits_without_item = 0;
+  EditBudget budget;
   for (;;) {
-    if (++edits_without_item > kMaxEditsWithoutItem) {
-      st.stat = IoStat::error;
-      st.message = kTooManyEdits;
-      return st;
-    }
+    if (!budget.spend(st)) return st;
     const Node& n = nodes[pc];
     if (control_edit(n, es, stack, sp, pc)) continue;
     switch (n.op) {
@@ -636,7 +642,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
         if (!cur.left()) return st;
         std::size_t idx = cur.index() + 1;
         InItem it = cur.next();
-        edits_without_item = 0;
+        budget.renew();
         data_seen = true;
         bool ok = true;
         bool type_ok = true;

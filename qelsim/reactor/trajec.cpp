@@ -107,7 +107,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   const double dt = (tend - tbeg) / std::abs(tsteps);
   nta = 0;
   long long kout = tbeg == 0.0 ? 1 : 0;
-  auto tout_of = [&](long long k) { return tbeg + static_cast<double>(k) * dt; };
+  auto tout_of = [t0 = tbeg, dt](long long k) { return t0 + static_cast<double>(k) * dt; };
   if (tout_of(kout) < time) kout = static_cast<long long>(std::ceil((time - tbeg) / dt));
   double tout = tout_of(kout);
   const int incou = tsteps < 0 ? static_cast<int>(0.1 + std::abs(tsteps)) : 0;
