@@ -1,37 +1,28 @@
-# The sensitivity tests make their problem files with the built preprocessor;
-# they form an executable of their own (test_qelsens).
-file(GLOB _sens_src CONFIGURE_DEPENDS ${_dir}/sensset/*_test.cpp)
-if(_sens_src)
-  add_executable(test_qelsens ${_sens_src})
-  target_include_directories(test_qelsens PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${_dir})
-  target_compile_definitions(test_qelsens PRIVATE
+# Test programs of their own whose tests make their problem files with the
+# built preprocessor.
+function(qelsim_preprocessor_test name folder)
+  file(GLOB _src CONFIGURE_DEPENDS ${_dir}/${folder}/*_test.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name} ${_src})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${_dir})
+  target_compile_definitions(${name} PRIVATE
     QELKIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QELKIN_TEST_DIR="${_dir}"
     QELKIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  target_link_libraries(test_qelsens PRIVATE qelsim_lib GTest::gtest_main)
-  gtest_discover_tests(test_qelsens DISCOVERY_TIMEOUT 60)
+  target_link_libraries(${name} PRIVATE qelsim_lib GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   if(TARGET qelpre)
-    add_dependencies(test_qelsens qelpre)
+    add_dependencies(${name} qelpre)
   endif()
-endif()
+endfunction()
 
+# The sensitivity tests (test_qelsens).
+qelsim_preprocessor_test(test_qelsens sensset)
 # Rate evaluations of the mechanism view against the reference routine, and a
-# short methane run against stored results; both make their problem files
-# with the built preprocessor (test_qelrates).
-file(GLOB _rates_src CONFIGURE_DEPENDS ${_dir}/rates/*_test.cpp)
-if(_rates_src)
-  add_executable(test_qelrates ${_rates_src})
-  target_include_directories(test_qelrates PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${_dir})
-  target_compile_definitions(test_qelrates PRIVATE
-    QELKIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QELKIN_TEST_DIR="${_dir}"
-    QELKIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  target_link_libraries(test_qelrates PRIVATE qelsim_lib GTest::gtest_main)
-  gtest_discover_tests(test_qelrates DISCOVERY_TIMEOUT 60)
-  if(TARGET qelpre)
-    add_dependencies(test_qelrates qelpre)
-  endif()
-endif()
+# short methane run against stored results (test_qelrates).
+qelsim_preprocessor_test(test_qelrates rates)
 # The hostile-input tests run the built engine.
 if(TARGET qelsim)
   cmake_language(DEFER CALL add_dependencies test_qelsim qelsim)

@@ -111,22 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"LogaPlot", {{19, 1}}, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0.0}),
     qelkin::testing::CaseName());
 
-class HeaderReader : public qt::EngineTest {
- protected:
-  // Reads the header of fort.3 with the listing in header.txt.
-  void read_header() {
-    qt::with_listing("header.txt", [&] {
-      bool goon = true;
-      double rw[1] = {0};
-      int iw[1] = {0};
-      qelsim::horin1(nspec_, names_.data() + 2, 3, 10, 6, qelsim::bparm.ipar.data(), tso_, goon, 1, iw, 1, rw,
-                     nopt_.data(), qelsim::lrpar, qelsim::bparm.rpar.data(), multiz_);
-    });
-  }
-  int nspec_ = 0, tso_ = 0, multiz_ = 0;
-  std::vector<std::string> names_ = std::vector<std::string>(qelsim::mxnsym, std::string(8, ' '));
-  std::array<int, 40> nopt_{};
-};
+class HeaderReader : public qt::HeaderTest {};
 
 TEST_F(HeaderReader, SpeciesMechanismAndSizes) {
   qelkin::testing::write_file("fort.3", qt::header_fixture());

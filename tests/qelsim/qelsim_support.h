@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "support/workdir.h"
 
@@ -114,6 +116,24 @@ void with_listing(const std::string& file, F&& fn) {
   ::dup2(saved, 1);
   ::close(saved);
 }
+
+// Reads the problem header of fort.3 (units 3, 10, 6) with the listing in
+// header.txt, into the species count, names, options and the engine's blocks.
+class HeaderTest : public EngineTest {
+ protected:
+  void read_header() {
+    with_listing("header.txt", [&] {
+      bool goon = true;
+      double rw[1] = {0};
+      int iw[1] = {0};
+      qelsim::horin1(nspec_, names_.data() + 2, 3, 10, 6, qelsim::bparm.ipar.data(), tso_, goon, 1, iw, 1, rw,
+                     nopt_.data(), qelsim::lrpar, qelsim::bparm.rpar.data(), multiz_);
+    });
+  }
+  int nspec_ = 0, tso_ = 0, multiz_ = 0;
+  std::vector<std::string> names_ = std::vector<std::string>(qelsim::mxnsym, std::string(8, ' '));
+  std::array<int, 40> nopt_{};
+};
 
 // Runs `fn` with standard input read from `file`.
 template <class F>

@@ -67,26 +67,14 @@ void set_option(int k, int value) {
   write_file("fort.3", t);
 }
 
-class ManifoldSetup : public qt::EngineTest {
+class ManifoldSetup : public qt::HeaderTest {
  protected:
-  void read_header() {
-    qt::with_listing("header.txt", [&] {
-      bool goon = true;
-      double rw[1] = {0};
-      int iw[1] = {0};
-      qelsim::horin1(nspec_, names_.data() + 2, 3, 10, 6, qelsim::bparm.ipar.data(), tso_, goon, 1, iw, 1, rw,
-                     nopt_.data(), qelsim::lrpar, qelsim::bparm.rpar.data(), multiz_);
-    });
-  }
   static double cmat(int i, int j) { return bicmat.cmat[static_cast<std::size_t>((i - 1) + 8 * (j - 1))]; }
   static double cmati(int i, int j) { return bicmat.cmati[static_cast<std::size_t>((i - 1) + kNhpw * (j - 1))]; }
   static double alim(int i, int j) { return blimit.alim[static_cast<std::size_t>((i - 1) + blimit.nlim * (j - 1))]; }
   static double aulim(int i, int j) {
     return bulimi.aulim[static_cast<std::size_t>((i - 1) + bulimi.nulim * (j - 1))];
   }
-  int nspec_ = 0, tso_ = 0, multiz_ = 0;
-  std::vector<std::string> names_ = std::vector<std::string>(qelsim::mxnsym, std::string(8, ' '));
-  std::array<int, 40> nopt_{};
 };
 
 TEST_F(ManifoldSetup, RecordsOfThePreprocessorFillTheBlocks) {
