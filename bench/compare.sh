@@ -41,7 +41,7 @@ build() {  # build SRC DIR
   cmake --build "$dir" --target qelpre qelsim -j "$jobs" >/dev/null
   # shellcheck disable=SC2086
   ${CXX:-g++} -std=c++20 -O2 -I"$src" "$top/bench/qelsim_stats.cpp" -o "$dir/qelsim_stats" $wrap \
-    -Wl,--start-group "$dir"/qelsim/libqelsim_lib.a "$dir"/diviva/*.a -Wl,--end-group -llapack -lblas -lX11
+    -Wl,--start-group "$dir"/qelsim/*.a "$dir"/diviva/*.a -Wl,--end-group -llapack -lblas -lX11
 }
 echo "building $base and the current tree ..." >&2
 build "$src_old" "$work/build-old"

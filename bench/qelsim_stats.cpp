@@ -14,7 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The program's common header was renamed after the base commit.
+#if __has_include("qelsim/program.h")
 #include "qelsim/program.h"
+#else
+#include "qelsim/engine.h"
+#endif
 #include "qelsim/stats.h"
 
 namespace {
