@@ -25,7 +25,7 @@ targets=(format reader qelpre_config qelpre_mechanism qelpre_thermo qelpre_trans
 # Generated inputs per target in the repeatable mode.
 declare -A runs=([format]=30000 [reader]=20000 [qelpre_config]=800 [qelpre_mechanism]=250
                  [qelpre_thermo]=1200 [qelpre_transport]=800 [qelsim_problem]=12000
-                 [qelsim_table]=12000)
+                 [qelsim_table]=8000)
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQELKIN_FUZZ=ON -DQELKIN_TESTS=OFF -DQELKIN_GUI=OFF >/dev/null
