@@ -313,7 +313,7 @@ void senout(int iunit, int npropp, const std::string* symo, int nvert, const dou
   const Array2<const int> IVERT(ivert, n2dim, ncell);
   std::vector<int> cell(static_cast<std::size_t>(ncorner));
   for (int c = 1; c <= ncell; ++c) {
-    for (int k = 1; k <= ncorner; ++k) cell[static_cast<std::size_t>(k - 1)] = IVERT(corners[static_cast<std::size_t>(k - 1)], c);
+    for (std::size_t k = 0; k < cell.size(); ++k) cell[k] = IVERT(corners[k], c);
     fio::write(iunit, "(10I8)", {cell});
   }
 }

@@ -201,11 +201,12 @@ void orbas(int n, int m, int lda, const double* a, int ldb, double* b, int lrw, 
   double* qraux = Array1<double>(rw, lrw).at(n * m + 1);
   Array2<double> bb(b, ldb, n);
   if (m > 0) diviva::dqrdc(rw, n, n, m, qraux, iw, nullptr, 0);
-  std::vector<double> e(static_cast<std::size_t>(n));
+  std::vector<double> e(static_cast<std::size_t>(n));  // unit vector i
+  const Array1<double> E(e.data(), n);
   int info = 0;
   for (int i = 1; i <= n; ++i) {
     std::fill(e.begin(), e.end(), 0.0);
-    e[static_cast<std::size_t>(i - 1)] = 1.0;
+    E(i) = 1.0;
     if (m > 0) {
       diviva::dqrsl(rw, n, n, m, qraux, e.data(), bb.at(1, i), nullptr, nullptr, nullptr, nullptr, 10000, info);
     } else {

@@ -61,10 +61,9 @@ void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int npro
   }
   std::vector<std::string> names(static_cast<std::size_t>(3 * n), std::string(8, ' '));
   check(fio::read(unit, "(7(1X,A8,1X,:1X))", {names}));
+  const Array1<const std::string> SYMPRP(symprp, n), NAMES(names.data(), 3 * n);
   for (int i = 1; i <= n; ++i) {
-    const std::string& want = symprp[i - 1];
-    if (!diviva::equsym(8, names[static_cast<std::size_t>(i - 1)], want))
-      refuse({" symbols not matching:", names[static_cast<std::size_t>(i - 1)], want});
+    if (!diviva::equsym(8, NAMES(i), SYMPRP(i))) refuse({" symbols not matching:", NAMES(i), SYMPRP(i)});
   }
 
   fio::write(6, "*", {"  N,MMMM"});
