@@ -25,7 +25,7 @@ void integer_store_too_small(int nfile6, long long need, int lireac, int& ierr) 
                 "('   NOT ENOUGH SPACE PROVIDED FOR IREAC',/,'NEEDIR=',I10,'   LIREAC=',I10,"
                 "'     ----->  CHECK DIMENSION OF IREAC  ')",
                 {need, lireac});
-  ierr = 2;
+  ierr = kInpmecIntegerStoreTooSmall;
   error_frame(nfile6);
 }
 
@@ -34,12 +34,12 @@ void real_store_too_small(int nfile6, long long need, int lrreac, int& ierr) {
                 "('  NEEDED STORAGE FOR RREAC(',I6,') EXCEEDS GIVEN SPACE(',I6,')',/,"
                 "'     ----->  CHECK DIMENSION OF RREAC  ')",
                 {need, lrreac});
-  ierr = 1;
+  ierr = kInpmecRealStoreTooSmall;
   error_frame(nfile6);
 }
 
 void invalid(int nfile6, int& ierr) {
-  ierr = 3;
+  ierr = kInpmecInvalidCounts;
   error_frame(nfile6);
 }
 
@@ -48,7 +48,7 @@ bool unreadable(fortio::IoStat st, int nfile6, const char* what, int& ierr) {
   fortio::write(nfile6, "(' ','++++++  CANNOT READ THE ',A,' RECORDS OF THE PROBLEM FILE (',A,')  ++++++')",
                 {what, st == fortio::IoStat::end ? "END OF FILE" : "INVALID RECORD"});
   if (st == fortio::IoStat::error) fortio::write(nfile6, "(' ',6X,A)", {fortio::last_error()});
-  ierr = 5;
+  ierr = kInpmecUnreadable;
   error_frame(nfile6);
   return true;
 }
@@ -67,7 +67,7 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
             int& ipx3, int& ipeff, int& iptab, int /*d1*/, int /*d2*/, int& ipf1, int& ipf2, int& ipf3, int& ipf4,
             int& ipf5, int& ipf6, int& ipf7, int& ipf8) {
   const bool echo = iprint >= 2;
-  ierr = 0;
+  ierr = kInpmecOk;
 
   // Counts.
   if (unreadable(fortio::read(nfile3, kCount, {nr}), nfile6, "REACTION COUNT", ierr)) return;
@@ -92,7 +92,7 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
                   "(' ','NUMBER OF REACTIONS (',I8,') EXCEEDS THE LIMIT OF THE RATE ROUTINES (',I5,')',/,"
                   "'     ----->  REDUCE THE MECHANISM  ')",
                   {nr, kMaxRateReactions});
-    ierr = 4;
+    ierr = kInpmecTooManyReactions;
     error_frame(nfile6);
     return;
   }
@@ -272,7 +272,7 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
          rreac + ipx2 - 1, rreac + ipx3 - 1, rreac + ipf1 - 1, rreac + ipf2 - 1, rreac + ipf3 - 1, rreac + ipf4 - 1,
          rreac + ipf5 - 1, rreac + ipf6 - 1, rreac + ipf7 - 1, rreac + ipf8 - 1, ireac + iptyp - 1,
          rreac + iptab - 1, symb, ireac + ipedu - 1, ireac + ipprd - 1, nfile6, iprint, ierr);
-  ierr = 0;
+  ierr = kInpmecOk;
 }
 
 void setmec(int ns, int nm, int& nsnm, int nr, int /*ntab*/, const double* a, const double* e, const double* b,

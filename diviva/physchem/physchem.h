@@ -234,9 +234,16 @@ void calt(int ns, double hmol, const double* x, const double* hcoef, const doubl
 // +4(i-1)+4N(j-1), Tmin 10 K).  Matrices are column-major with leading
 // dimension N.
 
-// Transport data of a mixture.  INFO selects the model: 0 thermal diffusion
-// for species up to 0.015 kg/mol, 1 thermal diffusion for all, 2 none,
-// 3 one common diffusion coefficient sum X_k D_k, 4 unit Lewis number.
+// INFO of difma: the transport model.
+enum DifmaModel : int {
+  kDifmaSoretLight = 0,       // thermal diffusion for species up to 0.015 kg/mol
+  kDifmaSoretAll = 1,         // thermal diffusion for all species
+  kDifmaNoSoret = 2,          // no thermal diffusion
+  kDifmaCommonDiffusion = 3,  // one common diffusion coefficient sum X_k D_k
+  kDifmaUnitLewis = 4         // unit Lewis number
+};
+
+// Transport data of a mixture.  INFO selects the model (a DifmaModel).
 // Outputs: XLAM conductivity, VISC viscosity, DDF(N,N) with species mass
 // flux j_i = sum_k DDF(i,k) grad W_k + DT(i) grad T, DP = 0, DQ = DDF^T HI,
 // QT = HI.DT - XLAM (heat flux sum_k DQ(k) grad W_k + QT grad T), QP = 0.

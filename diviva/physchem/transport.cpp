@@ -149,11 +149,11 @@ void difma(int info, int n, double p, double t, double rho, const double* w, con
   bool lewis1 = false;
   double xtdf = 1e10;
   switch (info) {
-    case 0: soret = true; xtdf = 0.015; break;
-    case 1: soret = true; break;
-    case 2: break;
-    case 3: eqdif = true; break;
-    case 4: lewis1 = true; break;
+    case kDifmaSoretLight: soret = true; xtdf = 0.015; break;
+    case kDifmaSoretAll: soret = true; break;
+    case kDifmaNoSoret: break;
+    case kDifmaCommonDiffusion: eqdif = true; break;
+    case kDifmaUnitLewis: lewis1 = true; break;
     default:
       fortio::write(6, "*", {"INFO=", info, " not yet available in DIFMAT"});
       difma_stop();

@@ -90,4 +90,33 @@ class Array3 {
   int n1_ = 0, n2_ = 0, n3_ = 0;
 };
 
+template <class T>
+class Array4 {
+ public:
+  Array4() = default;
+  Array4(T* data, int n1, int n2, int n3, int n4) : p_(data), n1_(n1), n2_(n2), n3_(n3), n4_(n4) {}
+
+  T& operator()(int i, int j, int k, int l) const {
+    assert(i >= 1 && i <= n1_ && j >= 1 && j <= n2_ && k >= 1 && k <= n3_ && l >= 1 && l <= n4_);
+    return *at(i, j, k, l);
+  }
+  T* at(int i, int j, int k, int l) const {
+    assert(j >= 1 && j <= n2_ && k >= 1 && k <= n3_ && l >= 1 && l <= n4_);
+    return p_ + (i - 1) +
+           static_cast<std::ptrdiff_t>(n1_) *
+               ((j - 1) + static_cast<std::ptrdiff_t>(n2_) * ((k - 1) + static_cast<std::ptrdiff_t>(n3_) * (l - 1)));
+  }
+  // The n1 words (i = 1..n1) at (j, k, l).
+  Array1<T> col(int j, int k, int l) const { return Array1<T>(at(1, j, k, l), n1_); }
+  int dim1() const { return n1_; }
+  int dim2() const { return n2_; }
+  int dim3() const { return n3_; }
+  int dim4() const { return n4_; }
+  T* data() const { return p_; }
+
+ private:
+  T* p_ = nullptr;
+  int n1_ = 0, n2_ = 0, n3_ = 0, n4_ = 0;
+};
+
 }  // namespace diviva

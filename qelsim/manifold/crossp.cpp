@@ -76,7 +76,7 @@ void egvcoa(int job, int n, int /*unused*/, double* x, int liwk, int* iwk, int l
     chkdom(0, n, x, x, ineg, vhit, alpha);
     if (ineg > 0) {
       if (kprint > 0) fio::write(nfile6, "('Input values to EGVCON outside allowed domain')");
-      ierr = 10;
+      ierr = kEgvconStartOutside;
       return;
     }
   }

@@ -254,7 +254,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
   const bool getdom = idom != 0;
   if (job < 2) facmin = 0.1;
   ineg = 0;
-  ierr = 0;
+  ierr = kEgvconReached;
   const auto un = static_cast<std::size_t>(n);
   Vec smfbeu(un), smfhel(un), smfnew(un), smftar(un + 1), scal(un + 1);
   double vhit = 0.0, vth = 0.0, alpha = 1.0;
@@ -270,7 +270,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
         fio::write(nfile6, "('Input values to EGVCON outside allowed domain',' according to constraint',I3)", {k});
       }
       ineg = k;
-      ierr = 10;
+      ierr = kEgvconStartOutside;
       return;
     }
   }
@@ -312,7 +312,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
         }
       }
       result(smf);
-      ierr = predictor ? 8 : 3;
+      ierr = predictor ? kEgvconPredictorNoTarget : kEgvconCorrectorNoTarget;
       return;
     }
     std::copy(smftar.begin(), smftar.begin() + n, smf);
@@ -328,7 +328,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
                      {tautar, k});
         }
         ineg = k;
-        ierr = 5;
+        ierr = kEgvconPredictorTargetOutside;
       } else {
         if (kprint > 0) {
           fio::write(nfile6,
@@ -336,7 +336,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
                      "outside of domain, too.',/,' SMF contains values before target search')",
                      {tautar});
         }
-        ierr = 2;
+        ierr = kEgvconTargetOutside;
       }
       result(smf);
       return;
@@ -349,7 +349,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
                  {tautar, ineg});
     }
     result(smf);
-    ierr = 1;
+    ierr = kEgvconTargetFound;
   };
 
   for (;;) {
@@ -387,7 +387,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
                        "step')");
           }
           result(smf);
-          ierr = 9;
+          ierr = kEgvconPredictorFailed;
           return;
         }
         tau += fac;
@@ -402,7 +402,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
                        {-ineg});
           }
           ineg = -ineg;
-          ierr = 10;
+          ierr = kEgvconStartOutside;
           return;
         }
         if (ineg > 0) {
@@ -461,7 +461,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
                    "values before last successful',' predictor-corrector step')");
       }
       result(smf);
-      ierr = 7;
+      ierr = kEgvconCorrectorFailed;
       return;
     }
     if (getdom) {
@@ -499,7 +499,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
     std::copy(smfnew.begin(), smfnew.end(), smf);
     ++ij4200;
     if (tau < tend) continue;
-    ierr = 0;
+    ierr = kEgvconReached;
     return;
   }
 }

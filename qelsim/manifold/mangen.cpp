@@ -2,42 +2,50 @@
 // fraction, NT2 compositions spread evenly along the boundary of the region
 // of realizable compositions.
 
-#include <algorithm>
 #include <span>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/util/array.h"
 #include "qelsim/manifold/mangen.h"
 #include "qelsim/manifold/manifold.h"
 
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+using diviva::Array1;
+using diviva::Array2;
+using diviva::Array3;
 
 void chicom(int mode, int n, int m, const double* f, double* x) {
+  const Array1<const double> F(f, m);
   double fsum = 0.0;
-  for (int k = 1; k <= m; ++k) fsum += f[k - 1];
+  for (int k = 1; k <= m; ++k) fsum += F(k);
   if (m < 0 || m > 6 || (mode == 2 && n > 10) || (mode == 3 && n > mxhpw) || (mode != 2 && mode != 3)) {
     fio::write(6, "*", {" chicom: mode, n or m out of range:", mode, n, m});
     fio::stop(1);
   }
+  const Array1<double> X(x, n);
   for (int i = 1; i <= n; ++i) {
     double s;
     if (mode == 2) {
       s = (1.0 - fsum) * bchis.e(i, 1);
-      for (int k = 1; k <= m; ++k) s += f[k - 1] * bchis.e(i, k + 1);
+      for (int k = 1; k <= m; ++k) s += F(k) * bchis.e(i, k + 1);
     } else {
       s = (1.0 - fsum) * bchis.c(i, 1);
-      for (int k = 1; k <= m; ++k) s += f[k - 1] * bchis.c(i, k + 1);
+      for (int k = 1; k <= m; ++k) s += F(k) * bchis.c(i, k + 1);
     }
-    x[i - 1] = s;
+    X(i) = s;
   }
 }
 
 void ctrans(const double* a, const double* x, int n, double* y) {
+  const Array2<const double> A(a, n, n);
+  const Array1<const double> X(x, n);
+  const Array1<double> Y(y, n);
   for (int i = 1; i <= n; ++i) {
     double s = 0.0;
-    for (int j = 1; j <= n; ++j) s += a[(j - 1) + static_cast<std::ptrdiff_t>(n) * (i - 1)] * x[j - 1];
-    y[i - 1] = s;
+    for (int j = 1; j <= n; ++j) s += A(j, i) * X(j);
+    Y(i) = s;
   }
 }
 
@@ -61,14 +69,18 @@ void mangen(int ndmg, int nt1, int nt2, int ns, int ne, int nmm, int nhpw, int n
     fio::stop(1);
   }
 
-  auto cm = [&](int i, int j) { return cmat[(i - 1) + static_cast<std::ptrdiff_t>(nc) * (j - 1)]; };
+  const Array2<const double> CMAT(cmat, nc, nhpw);
+  const Array1<double> TABVAR(tabvar, ne + 2), XI(xi, ne), PSIM(psim, nhpw), X(x, nvm), Y(y, nvm), RW(rw, nmm);
+  const Array1<int> IH(ih, nvm);
+  const Array2<double> EV(ev, ne, ns), DC(dc, nmm, nmm), XV(xv, ns, nvm), PHIG(phig, ns, nt2);
+  const Array3<double> PSIG(psig, nhpw, nt1, nt2);
+
   for (int i = 1; i <= ns; ++i)
-    for (int e = 1; e <= ne; ++e) ev[(e - 1) + static_cast<std::ptrdiff_t>(ne) * (i - 1)] = cm(e + 2, i + 2);
-  auto d = [&](int i, int j) -> double& { return dc[(i - 1) + static_cast<std::ptrdiff_t>(nmm) * (j - 1)]; };
+    for (int e = 1; e <= ne; ++e) EV(e, i) = CMAT(e + 2, i + 2);
   for (int i = 1; i <= nmm; ++i) {
-    d(i, 1) = cm(ne + 3, i + 2);
-    d(i, 2) = cm(ne + 4, i + 2);
-    for (int e = 1; e <= ne; ++e) d(i, 2 + e) = ev[(e - 1) + static_cast<std::ptrdiff_t>(ne) * (i - 1)];
+    DC(i, 1) = CMAT(ne + 3, i + 2);
+    DC(i, 2) = CMAT(ne + 4, i + 2);
+    for (int e = 1; e <= ne; ++e) DC(i, 2 + e) = EV(e, i);
   }
   orthgs(dc, nmm, nmm);
 
@@ -77,16 +89,16 @@ void mangen(int ndmg, int nt1, int nt2, int ns, int ne, int nmm, int nhpw, int n
     if (nt1 != 1) f = static_cast<double>(static_cast<float>(i1 - 1) / static_cast<float>(nt1 - 1));
     chicom(2, ne + 2, 1, &f, tabvar);
     chicom(3, nhpw, 1, &f, psim);
-    const double h = tabvar[0];
-    const double p = tabvar[1];
-    for (int e = 1; e <= ne; ++e) xi[e - 1] = tabvar[e + 1];
+    const double h = TABVAR(1);
+    const double p = TABVAR(2);
+    for (int e = 1; e <= ne; ++e) XI(e) = TABVAR(e + 2);
 
     int nv = 0;
     vert(ev, ne, xi, ne, nmm, ns, nv, xv, nvm);
     for (int v = 1; v <= nv; ++v) {
-      ctrans(dc, xv + static_cast<std::ptrdiff_t>(ns) * (v - 1), nmm, rw);
-      x[v - 1] = rw[0];
-      y[v - 1] = rw[1];
+      ctrans(dc, XV.at(1, v), nmm, rw);
+      X(v) = RW(1);
+      Y(v) = RW(2);
     }
     int nh = 0;
     hull(x, y, nv, nh, ih);
@@ -95,18 +107,16 @@ void mangen(int ndmg, int nt1, int nt2, int ns, int ne, int nmm, int nhpw, int n
       // Only the hull corners are listed: go on with them.
       nv = nh;
     }
-    mixpt(psim + 2, xv, ns, nv, ih, nvm);
+    mixpt(PSIM.at(3), xv, ns, nv, ih, nvm);
     ++nv;
-    ih[nv - 1] = ih[0];
+    IH(nv) = IH(1);
     gcurve(xv, ns, ns, nv, ih, nt2, phig, ns);
     for (int m = 1; m <= nt2; ++m)
-      fio::write(6, "(' ',6(1pe9.2,1x))",
-                 {std::span<const double>(phig + static_cast<std::ptrdiff_t>(ns) * (m - 1), static_cast<std::size_t>(nmm))});
+      fio::write(6, "(' ',6(1pe9.2,1x))", {std::span<const double>(PHIG.at(1, m), static_cast<std::size_t>(nmm))});
     for (int m = 1; m <= nt2; ++m) {
-      double* ps = psig + static_cast<std::ptrdiff_t>(nhpw) * ((i1 - 1) + static_cast<std::ptrdiff_t>(nt1) * (m - 1));
-      ps[0] = h;
-      ps[1] = p;
-      std::copy(phig + static_cast<std::ptrdiff_t>(ns) * (m - 1), phig + static_cast<std::ptrdiff_t>(ns) * m, ps + 2);
+      PSIG(1, i1, m) = h;
+      PSIG(2, i1, m) = p;
+      for (int i = 1; i <= ns; ++i) PSIG(2 + i, i1, m) = PHIG(i, m);
     }
   }
 }

@@ -416,27 +416,27 @@ void egvsol(int job, int n, int nc, int nzev, double* x, const double* cv, const
   }
   egvcon(job, getdom ? 1 : 0, n, nc, nzev, x, dx, c, liwk, iwk, lrwk, rwk, rpar, ipar, 1, nfile6, ineg, ierr);
   switch (ierr) {
-    case 0: ires = 0; break;
-    case 1:
-    case 2: ires = -1; break;
-    case 3:
-    case 5:
-    case 7: ires = 1; break;
-    case 8:
-    case 9: ires = 5; break;
-    case 10:
+    case kEgvconReached: ires = kPointFound; break;
+    case kEgvconTargetFound:
+    case kEgvconTargetOutside: ires = kPointOnConstraint; break;
+    case kEgvconCorrectorNoTarget:
+    case kEgvconPredictorTargetOutside:
+    case kEgvconCorrectorFailed: ires = kPointCorrectorFailed; break;
+    case kEgvconPredictorNoTarget:
+    case kEgvconPredictorFailed: ires = kPointPredictorFailed; break;
+    case kEgvconStartOutside:
       fio::write(6, "*", {"WHY DID THIS HAPPEN? Nr.2"});
-      ires = -3;
+      ires = kPointStartOutside;
       break;
     default:
       fio::write(6, "(' Unknown flag ',/,' Error in -EGVSOL- ')");
       fio::stop(1);
   }
-  if (chkneg && ires == 0) {
+  if (chkneg && ires == kPointFound) {
     chkdom(0, n, x, x, irch, vhit, alpha);
     if (irch > 0) {
       ineg = irch;
-      ires = -1;
+      ires = kPointOnConstraint;
     }
   }
   fio::write(nfile6, "(' ','   Analysis completed with flag',I3)", {ires});

@@ -87,12 +87,21 @@ void snljac(int n, int ldjac, const double* x, double* dfdx, double* rpar, int* 
 
 // ---- Continuation of a point ---------------------------------------------------------
 
-// Continues from SMF (tau = 0) to the point at tau = 1.  IERR: 0 reached;
-// 1 target point on constraint INEG; 2 corrector crossed, target outside
-// another constraint; 3 corrector crossed, no target; 5 predictor crossed,
-// target outside constraint INEG; 7 corrector failed at the smallest step;
-// 8 predictor crossed, no target; 9 EULEX predictor failed; 10 start state
-// outside the domain.
+// IERR of egvcon.
+enum EgvconResult : int {
+  kEgvconReached = 0,                 // tau = 1 reached
+  kEgvconTargetFound = 1,             // target point on constraint INEG
+  kEgvconTargetOutside = 2,           // corrector crossed, target outside another constraint
+  kEgvconCorrectorNoTarget = 3,       // corrector crossed, no target found
+  kEgvconPredictorTargetOutside = 5,  // predictor crossed, target outside constraint INEG
+  kEgvconCorrectorFailed = 7,         // corrector failed at the smallest step
+  kEgvconPredictorNoTarget = 8,       // predictor crossed, no target found
+  kEgvconPredictorFailed = 9,         // EULEX predictor failed
+  kEgvconStartOutside = 10            // start state outside the domain
+};
+
+// Continues from SMF (tau = 0) to the point at tau = 1.  IERR: an
+// EgvconResult.
 void egvcon(int job, int idom, int n, int nc, int nzev, double* smf, double* dx, const double* c, int liwk, int* iwk,
             int lrwk, double* rwk, double* rpar, int* ipar, int kprint, int nfile6, int& ineg, int& ierr);
 // Corrector: NLEQ1 from X to XNEW.  IERR 0 converged, 1 with warnings,
@@ -110,6 +119,15 @@ void patdes(int n, double t, const double* y, double* dy, double* rpar, int* ipa
             double* wi, int lrw, double* rw, int liw, int* iw, int nfile6, int& ierr);
 
 // ---- Point-solver entry --------------------------------------------------------------
+
+// IRES of the point solver (manpoi, egvsol) for a manifold point.
+enum PointResult : int {
+  kPointFound = 0,
+  kPointOnConstraint = -1,     // on or beyond a domain constraint
+  kPointCorrectorFailed = 1,   // corrector or target search failed
+  kPointPredictorFailed = 5,   // predictor failed or no target
+  kPointStartOutside = -3      // start state outside the domain
+};
 
 // One manifold point (NC < N) or the analysis of the given state (NC = N).
 // IRES: 0 found; -1 on / beyond a domain constraint; 1 corrector or target
@@ -139,7 +157,7 @@ void calevi(int iv, int n, int nzev, int ndim, int m, int nprop, double* prop, i
 void cross(int n1, double* x, double* rpar, int* ipar, int unused, int& ierr);
 void crores(int n1, const double* x, double* f, double* rpar, int* ipar, int& ifail);
 // Continuation by ALCON1.  IERR 0 reached tau = 1, 8 ended short of it,
-// 9 ALCON1 failed, 10 start state outside the domain.
+// 9 ALCON1 failed, 10 (kEgvconStartOutside) start state outside the domain.
 void egvcoa(int job, int n, int unused, double* x, int liwk, int* iwk, int lrwk, double* rwk, double* rpar,
             int* ipar, int kprint, int nfile6, int& ineg, int& ierr);
 void alcres(int n, const double* x, double tau, double* f, double* rpar, int* ipar, int& ifail);

@@ -16,6 +16,7 @@
 #include "diviva/ildm/ildm.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/manifold/manifold.h"
@@ -24,6 +25,9 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+using diviva::Array1;
+using diviva::Array2;
+using diviva::Array3;
 using fio::IoStat;
 
 namespace {
@@ -70,7 +74,8 @@ class Condition {
       : n_(n), nc_(nc), nzev_(nzev), nf_(n - nc), msgfil_(msgfil), nn_(static_cast<std::size_t>(n) * n) {
     for (auto* v : {&told_, &toldi_, &vr_, &vl_, &tnew_, &tnewi_, &dfdy_, &smat_}) v->assign(nn_, 0.0);
     // Identity as the given basis (used only when NC equals NZEV).
-    for (int i = 0; i < n; ++i) told_[i + static_cast<std::size_t>(i) * n] = toldi_[i + static_cast<std::size_t>(i) * n] = 1.0;
+    const Array2<double> T(told_.data(), n, n), TI(toldi_.data(), n, n);
+    for (int i = 1; i <= n; ++i) T(i, i) = TI(i, i) = 1.0;
     wr_.assign(static_cast<std::size_t>(n), 0.0);
     wi_ = wr_;
     f_ = wr_;
@@ -96,20 +101,23 @@ class Condition {
     if (ierr != 0) fail(msgfil_, " ERROR in masres");
     nc = ipar[kNc];
     // ZF = rows NC+1..N of VL; FF = ZF F; A = the fast columns of ZF.
-    auto vl = [&](int i, int j) { return vl_[(i - 1) + static_cast<std::size_t>(j - 1) * n_]; };
+    const Array2<const double> VL(vl_.data(), n_, n_);
+    const Array1<const double> F(f_.data(), n_);
+    const Array1<double> FF(ff_.data(), nf_), GF(gf, nf_);
+    const Array2<double> A(a_.data(), nf_, nf_);
     for (int k = 1; k <= nf_; ++k) {
       double s = 0.0;
-      for (int j = 1; j <= n_; ++j) s += vl(nc_ + k, j) * f_[j - 1];
-      ff_[k - 1] = s;
-      for (int l = 1; l <= nf_; ++l) a_[(k - 1) + static_cast<std::size_t>(l - 1) * nf_] = vl(nc_ + k, nc_ + l);
+      for (int j = 1; j <= n_; ++j) s += VL(nc_ + k, j) * F(j);
+      FF(k) = s;
+      for (int l = 1; l <= nf_; ++l) A(k, l) = VL(nc_ + k, nc_ + l);
     }
     int info = 0;
     diviva::dgeinv(nf_, a_.data(), work_.data(), ipvt_.data(), info);
     if (info != 0) fail(msgfil_, " ERROR in matrix inversion");
-    for (int k = 0; k < nf_; ++k) {
+    for (int k = 1; k <= nf_; ++k) {
       double s = 0.0;
-      for (int l = 0; l < nf_; ++l) s += a_[k + static_cast<std::size_t>(l) * nf_] * ff_[l];
-      gf[k] = s;
+      for (int l = 1; l <= nf_; ++l) s += A(k, l) * FF(l);
+      GF(k) = s;
     }
   }
 
@@ -174,42 +182,49 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
       dgdy(static_cast<std::size_t>(nf) * n), m(static_cast<std::size_t>(nf) * nf), dgpi(static_cast<std::size_t>(n) * nf),
       work(static_cast<std::size_t>(nf));
   std::vector<int> ipvt(static_cast<std::size_t>(nf));
+  // DGDY (NF x N): dG/dY; M (NF x NF): DGDY DGDY^T, then its inverse; DGPI
+  // (N x NF): the right inverse of DGDY.
+  const Array2<double> DGDY(dgdy.data(), nf, n), M(m.data(), nf, nf), DGPI(dgpi.data(), n, nf);
+  const Array1<double> Y(y.data(), n), G0(g0.data(), nf), GF(gf.data(), nf);
+  // The table: PROP(1..NPROP, v) the properties of vertex v, its state from
+  // word NDIM+1 on.
+  const Array2<const double> PROP(prop.data(), nprop, std::max(nvert, 1));
   std::vector<double> dydp;
   std::vector<double> props;
   int npar = npar_names;
   int nprop2 = nprop + n;
   for (int ip = 1; ip <= nvert; ++ip) {
-    const double* pv = prop.data() + static_cast<std::ptrdiff_t>(nprop) * (ip - 1);
-    std::copy(pv + ndim, pv + ndim + n, y.begin());
+    for (int k = 1; k <= n; ++k) Y(k) = PROP(ndim + k, ip);
     fio::write(fio::star, "*", {"****calculation started for ILDM point nr.", ip, "****"});
     gfun(y.data(), g0.data(), nc, rpar, ipar);
     for (int k = 1; k <= n; ++k) {
-      const double yk = y[k - 1];
+      const double yk = Y(k);
       const double up = kEtad * std::max(std::abs(yk), kAtol);
-      y[k - 1] = yk + up;
+      Y(k) = yk + up;
       gfun(y.data(), gf.data(), nc, rpar, ipar);
-      y[k - 1] = yk;
-      for (int i = 0; i < nf; ++i) dgdy[i + static_cast<std::size_t>(k - 1) * nf] = (gf[i] - g0[i]) / up;
+      Y(k) = yk;
+      for (int i = 1; i <= nf; ++i) DGDY(i, k) = (GF(i) - G0(i)) / up;
     }
     // DGPI = DGDY^T (DGDY DGDY^T)^-1, the minimum-norm right inverse.
-    for (int i = 0; i < nf; ++i)
-      for (int j = 0; j < nf; ++j) {
+    for (int i = 1; i <= nf; ++i)
+      for (int j = 1; j <= nf; ++j) {
         double s = 0.0;
-        for (int k = 0; k < n; ++k) s += dgdy[i + static_cast<std::size_t>(k) * nf] * dgdy[j + static_cast<std::size_t>(k) * nf];
-        m[i + static_cast<std::size_t>(j) * nf] = s;
+        for (int k = 1; k <= n; ++k) s += DGDY(i, k) * DGDY(j, k);
+        M(i, j) = s;
       }
     int info = 0;
     diviva::dgeinv(nf, m.data(), work.data(), ipvt.data(), info);
     if (info != 0) fail(msgfil, " ERROR in matrix inversion");
-    for (int k = 0; k < n; ++k)
-      for (int j = 0; j < nf; ++j) {
+    for (int k = 1; k <= n; ++k)
+      for (int j = 1; j <= nf; ++j) {
         double s = 0.0;
-        for (int i = 0; i < nf; ++i) s += dgdy[i + static_cast<std::size_t>(k) * nf] * m[i + static_cast<std::size_t>(j) * nf];
-        dgpi[k + static_cast<std::size_t>(j) * n] = s;
+        for (int i = 1; i <= nf; ++i) s += DGDY(i, k) * M(i, j);
+        DGPI(k, j) = s;
       }
 
     npar = bsens.word(2);
     dydp.assign(static_cast<std::size_t>(n) * std::max(npar, 0), 0.0);
+    const Array2<double> DYDP(dydp.data(), n, std::max(npar, 0));  // DYDP(1..N, j): dY/dp_j
     for (int j = 1; j <= npar; ++j) {
       rpar[j - 1] += kFactor;
       bsens.word(2) = ipar[kNpar];
@@ -221,10 +236,10 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
       }
       gfun(y.data(), gf.data(), nc, rpar, ipar);
       rpar[j - 1] -= kFactor;
-      for (int k = 0; k < n; ++k) {
+      for (int k = 1; k <= n; ++k) {
         double s = 0.0;
-        for (int i = 0; i < nf; ++i) s += dgpi[k + static_cast<std::size_t>(i) * n] * (gf[i] - g0[i]) / kFactor;
-        dydp[k + static_cast<std::size_t>(j - 1) * n] = -s;
+        for (int i = 1; i <= nf; ++i) s += DGPI(k, i) * (GF(i) - G0(i)) / kFactor;
+        DYDP(k, j) = -s;
       }
     }
 
@@ -236,12 +251,14 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
                  {" real dimensions of PROPS:                                         (", nprop2, npar, nvert, ")"});
       fio::stop(1);
     }
-    const std::size_t ld2 = static_cast<std::size_t>(npar_names) + 1;
-    if (props.empty()) props.assign(static_cast<std::size_t>(nprop2) * ld2 * nvert, 0.0);
-    double* pr = props.data() + static_cast<std::size_t>(nprop2) * ld2 * (ip - 1);
-    std::copy(pv, pv + nprop, pr);
+    // PROPS(1..NPROP, 1, v) the properties of vertex v, PROPS(1..N, j + 1, v)
+    // its dY/dp_j.
+    const int ld2 = npar_names + 1;
+    if (props.empty()) props.assign(static_cast<std::size_t>(nprop2) * static_cast<std::size_t>(ld2) * nvert, 0.0);
+    const Array3<double> PROPS(props.data(), nprop2, ld2, nvert);
+    for (int k = 1; k <= nprop; ++k) PROPS(k, 1, ip) = PROP(k, ip);
     for (int j = 1; j <= std::min(npar, npar_names); ++j)
-      std::copy_n(dydp.begin() + static_cast<std::ptrdiff_t>(n) * (j - 1), n, pr + static_cast<std::size_t>(nprop2) * j);
+      for (int k = 1; k <= n; ++k) PROPS(k, j + 1, ip) = DYDP(k, j);
     std::fill(dgdy.begin(), dgdy.end(), 0.0);
     std::fill(dgpi.begin(), dgpi.end(), 0.0);
   }
@@ -273,19 +290,16 @@ void senout(int iunit, int npropp, const std::string* symo, int nvert, const dou
   } else {
     fio::write(iunit, "('ZONE N=',I6,', E=',I6)", {nvert, ncell});
   }
-  const std::size_t ld2 = static_cast<std::size_t>(npar) + 1;
+  const Array3<const double> PROPS(props, nprop2, npar + 1, nvert);
+  const Array2<const int> ICORD(icord, ndim, nvert);
   std::vector<double> rec;
   for (int i = 1; i <= nvert; ++i) {
-    const double* p = props + static_cast<std::size_t>(nprop2) * ld2 * (i - 1);
     rec.clear();
-    for (int k = 1; k <= ndim; ++k)
-      rec.push_back(static_cast<double>(static_cast<float>(icord[(k - 1) + static_cast<std::ptrdiff_t>(ndim) * (i - 1)])));
+    for (int k = 1; k <= ndim; ++k) rec.push_back(static_cast<double>(static_cast<float>(ICORD(k, i))));
     for (int k = 1; k <= ndim; ++k) rec.push_back(0.0);
-    rec.insert(rec.end(), p, p + nprop);
-    for (int j = 1; j <= npar; ++j) {
-      const double* s = p + static_cast<std::size_t>(nprop2) * j;
-      rec.insert(rec.end(), s, s + n);
-    }
+    for (int k = 1; k <= nprop; ++k) rec.push_back(PROPS(k, 1, i));
+    for (int j = 1; j <= npar; ++j)
+      for (int k = 1; k <= n; ++k) rec.push_back(PROPS(k, j + 1, i));
     fio::write(iunit, "(7(1PE10.3,1X))", {rec});
   }
   if (ndim > 3) {
@@ -295,12 +309,11 @@ void senout(int iunit, int npropp, const std::string* symo, int nvert, const dou
   }
   static const std::array<std::array<int, 8>, 3> order = {{{1, 2, 2, 1}, {1, 2, 4, 3}, {1, 2, 4, 3, 5, 6, 8, 7}}};
   const int ncorner = ndim == 3 ? 8 : 4;
+  const auto& corners = order[static_cast<std::size_t>(ndim - 1)];
+  const Array2<const int> IVERT(ivert, n2dim, ncell);
   std::vector<int> cell(static_cast<std::size_t>(ncorner));
   for (int c = 1; c <= ncell; ++c) {
-    for (int k = 0; k < ncorner; ++k)
-      cell[static_cast<std::size_t>(k)] =
-          ivert[(order[static_cast<std::size_t>(ndim - 1)][static_cast<std::size_t>(k)] - 1) +
-                static_cast<std::ptrdiff_t>(n2dim) * (c - 1)];
+    for (std::size_t k = 0; k < cell.size(); ++k) cell[k] = IVERT(corners[k], c);
     fio::write(iunit, "(10I8)", {cell});
   }
 }

@@ -497,8 +497,9 @@ void newgen(int nca, int nhpw, int nc, int ndim, double* smf, const double* /*sm
   // Set-up.
   bindl.ndl1 = 3;
   bindl.ndl2 = 4;
-  ipar[kItrm] = 4;
-  g.itrm = 4;
+  // The table generator's transport model: unit Lewis number.
+  ipar[kItrm] = diviva::kDifmaUnitLewis;
+  g.itrm = diviva::kDifmaUnitLewis;
   const int ne = ipar[kNe];
   g.nzev = ne + 2;
   g.nspec = ipar[kNspec];

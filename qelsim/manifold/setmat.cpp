@@ -19,6 +19,7 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+using diviva::Array1;
 using diviva::Array2;
 using fio::IoStat;
 
@@ -189,22 +190,23 @@ void orbas(int n, int m, int lda, const double* a, int ldb, double* b, int lrw, 
     ierr = 8;
     return;
   }
-  // The given vectors as the columns of an n x m matrix.
+  // The given vectors: the first M columns (IOPT > 0) or rows of A.
+  const Array2<const double> A(a, lda, iopt > 0 ? m : n);
+  auto given = [&](int i, int k) { return iopt > 0 ? A(i, k) : A(k, i); };  // component i of vector k
+  // RW: the given vectors as the columns of an n x m matrix, then QRAUX.
   Array2<double> v(rw, n, std::max(m, 1));
   for (int k = 1; k <= m; ++k) {
-    for (int i = 1; i <= n; ++i) {
-      v(i, k) = iopt > 0 ? a[(i - 1) + static_cast<std::ptrdiff_t>(k - 1) * lda]
-                         : a[(k - 1) + static_cast<std::ptrdiff_t>(i - 1) * lda];
-    }
+    for (int i = 1; i <= n; ++i) v(i, k) = given(i, k);
   }
-  double* qraux = rw + static_cast<std::ptrdiff_t>(n) * m;
+  double* qraux = Array1<double>(rw, lrw).at(n * m + 1);
   Array2<double> bb(b, ldb, n);
   if (m > 0) diviva::dqrdc(rw, n, n, m, qraux, iw, nullptr, 0);
-  std::vector<double> e(static_cast<std::size_t>(n));
+  std::vector<double> e(static_cast<std::size_t>(n));  // unit vector i
+  const Array1<double> E(e.data(), n);
   int info = 0;
   for (int i = 1; i <= n; ++i) {
     std::fill(e.begin(), e.end(), 0.0);
-    e[static_cast<std::size_t>(i - 1)] = 1.0;
+    E(i) = 1.0;
     if (m > 0) {
       diviva::dqrsl(rw, n, n, m, qraux, e.data(), bb.at(1, i), nullptr, nullptr, nullptr, nullptr, 10000, info);
     } else {
@@ -222,9 +224,9 @@ void orbas(int n, int m, int lda, const double* a, int ldb, double* b, int lrw, 
     for (int k = 1; k <= m; ++k) {
       for (int i = 1; i <= n; ++i) {
         if (iopt > 0) {
-          bb(i, k) = a[(i - 1) + static_cast<std::ptrdiff_t>(k - 1) * lda];
+          bb(i, k) = given(i, k);
         } else {
-          bb(k, i) = a[(k - 1) + static_cast<std::ptrdiff_t>(i - 1) * lda];
+          bb(k, i) = given(i, k);
         }
       }
     }
@@ -259,22 +261,25 @@ void promat(int job, int n, int m, const double* a, const double* b, const doubl
 void permat(int job, int n, int m, const double* a, double* b) {
   if (job < 1 || job > 3) return;
   const int nf = n - m;
+  const Array2<const double> A(a, n, n);
+  const Array2<double> B(b, n, n);
   // New position of old index i: rows M+1..N first, then rows 1..M.
   auto to = [&](int i) { return i > m ? i - m : i + nf; };
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i <= n; ++i) {
       const int ii = (job == 1 || job == 3) ? to(i) : i;
       const int jj = (job == 2 || job == 3) ? to(j) : j;
-      b[(ii - 1) + static_cast<std::ptrdiff_t>(jj - 1) * n] = a[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * n];
+      B(ii, jj) = A(i, j);
     }
   }
 }
 
 void getscv(int n, int m, double* scal) {
-  for (int i = 1; i <= m; ++i) scal[i - 1] = 0.05;
+  const Array1<double> SCAL(scal, n);
+  for (int i = 1; i <= m; ++i) SCAL(i) = 0.05;
   const int k = std::min(bchis.mixfra, m);
-  for (int i = 1; i <= k; ++i) scal[m - k + i - 1] = bchis.rg(1, i);
-  for (int j = m + 1; j <= n; ++j) scal[j - 1] = becva.at(1, j);
+  for (int i = 1; i <= k; ++i) SCAL(m - k + i) = bchis.rg(1, i);
+  for (int j = m + 1; j <= n; ++j) SCAL(j) = becva.at(1, j);
 }
 
 // ---------------------------------------------------------------------------
@@ -384,14 +389,15 @@ void read_manifold_setup(int unit3, int unit6, int nspec, int ne, int ieq, int* 
       }
     }
     // Compact copy for the in-place inversion (leading dimension MFP1).
-    std::vector<double> inv(static_cast<std::size_t>(mfp1 * mfp1));
+    std::vector<double> inv_store(static_cast<std::size_t>(mfp1 * mfp1));
+    const Array2<double> inv(inv_store.data(), mfp1, mfp1);
     for (int j = 1; j <= mfp1; ++j) {
-      for (int i = 1; i <= mfp1; ++i) inv[static_cast<std::size_t>((i - 1) + mfp1 * (j - 1))] = am(i, j);
+      for (int i = 1; i <= mfp1; ++i) inv(i, j) = am(i, j);
     }
     std::vector<double> work(static_cast<std::size_t>(mfp1));
     std::vector<int> ipvt(static_cast<std::size_t>(mfp1));
     int info = 0;
-    diviva::dgeinv(mfp1, inv.data(), work.data(), ipvt.data(), info);
+    diviva::dgeinv(mfp1, inv_store.data(), work.data(), ipvt.data(), info);
     bcvb.cvb.fill(0.0);
     if (info > 0) {
       fio::write(fio::star, "*", {"ERROR IN INVERSION OF AMAT"});
@@ -399,7 +405,7 @@ void read_manifold_setup(int unit3, int unit6, int nspec, int ne, int ieq, int* 
       for (int i = 1; i <= mfp1; ++i) {
         for (int k = 1; k <= nep2; ++k) {
           double s = 0;
-          for (int j = 1; j <= mfp1; ++j) s += inv[static_cast<std::size_t>((i - 1) + mfp1 * (j - 1))] * bchis.e(k, j);
+          for (int j = 1; j <= mfp1; ++j) s += inv(i, j) * bchis.e(k, j);
           bcvb.at(i, k) = s;
         }
       }

@@ -50,12 +50,6 @@ std::span<const double> words(const double* p, int n) {
   return std::span<const double>(p, static_cast<std::size_t>(std::max(n, 0)));
 }
 
-// Address of PROP(1, i1, i2, i3).
-double* row(double* prop, int nprop, int nt1, int nt2, int i1, int i2, int i3) {
-  return prop + static_cast<std::ptrdiff_t>(nprop) *
-                    ((i1 - 1) + static_cast<std::ptrdiff_t>(nt1) * ((i2 - 1) + static_cast<std::ptrdiff_t>(nt2) * (i3 - 1)));
-}
-
 // LIMEX right-hand side of the detailed trajectories: the manifold source
 // term (with its relaxation towards the mixing point).  A failed conversion
 // is not passed on, as with masrig.
@@ -196,7 +190,9 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
             int leftiw, int* iw, double* rpar, int* ipar) {
   const std::size_t ngrid = static_cast<std::size_t>(nprop) * nt1 * nt2 * nt3;
   const std::span<double> grid(prop, ngrid);
-  auto p = [&](int i1, int i2, int i3) { return row(prop, nprop, nt1, nt2, i1, i2, i3); };
+  // PROP(1..NPROP, i1, i2, i3): the property row of grid node (i1, i2, i3).
+  const diviva::Array4<double> PROP(prop, nprop, nt1, nt2, nt3);
+  auto p = [&](int i1, int i2, int i3) { return PROP.at(1, i1, i2, i3); };
   bmix.omega = 0.0;
   int nout = 0;
 
@@ -211,9 +207,8 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
     std::fill(grid.begin(), grid.end(), 0.0);
     mangen(1, nt1, nt2, ns, ne, nmm, nhpw, nc, cmat, tabvar, ev, dc, xi, psim, xv, nvm, x, y, ih, phig, psig, leftrw,
            rw, leftiw, iw, msgfil, rpar, ipar);
-    auto start = [&](int i1, int i2) {
-      return psig + static_cast<std::ptrdiff_t>(nhpw) * ((i1 - 1) + static_cast<std::ptrdiff_t>(nt1) * (i2 - 1));
-    };
+    const diviva::Array3<double> PSIG(psig, nhpw, nt1, nt2);
+    auto start = [&](int i1, int i2) { return PSIG.at(1, i1, i2); };
     for (int i1 = 1; i1 <= nt1; ++i1) {
       fio::write(6, "*", {" I1 =", i1, " starts"});
       int itm = 0;
@@ -260,7 +255,7 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
     for (int i2 = 1; i2 <= nt2; ++i2) {
       for (int i3 = 1; i3 <= nt3; ++i3) {
         for (int k = 1; k <= nhpw; ++k) {
-          auto P = [&](int a, int b, int c) { return p(a, b, c)[k - 1]; };
+          auto P = [&](int a, int b, int c) { return PROP(k, a, b, c); };
           if (nt1 > 1) {
             const int lo = i1 == nt1 ? nt1 - 1 : i1;
             g(k, 3) = (P(lo + 1, i2, i3) - P(lo, i2, i3)) / d1;
@@ -282,12 +277,13 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
           fio::write(6, "*", {" error in matrix inversion, ierr =", ierr});
           fio::stop(1);
         }
-        double* r = p(i1, i2, i3);
+        // The first three rows of the inverse: the dual rows of the grid
+        // directions, after the state, its rate and two scalars.
+        const diviva::Array2<const double> inv(rowma, nhpw, nhpw);
         for (int j = 1; j <= nhpw; ++j) {
-          const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(nhpw) * (j - 1);
-          r[4 * nhpw + 2 + j - 1] = rowma[col];
-          r[3 * nhpw + 2 + j - 1] = rowma[1 + col];
-          r[2 * nhpw + 2 + j - 1] = ndb == 3 ? rowma[2 + col] : 0.0;
+          PROP(4 * nhpw + 2 + j, i1, i2, i3) = inv(1, j);
+          PROP(3 * nhpw + 2 + j, i1, i2, i3) = inv(2, j);
+          PROP(2 * nhpw + 2 + j, i1, i2, i3) = ndb == 3 ? inv(3, j) : 0.0;
         }
       }
     }
@@ -474,7 +470,9 @@ void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, dou
   for (int j = 1; j <= m; ++j) absc[j - 1] = static_cast<double>(static_cast<float>(j - 1) / static_cast<float>(m - 1));
   const int ic[2] = {0, 0};
   const double vc[2] = {0.0, 0.0};
-  const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(nprop) * nt1 * nt2;
+  // LINE(word, j): the property rows of the M grid nodes along the third
+  // grid direction from PROP, NPROP NT1 NT2 words apart.
+  const diviva::Array2<double> LINE(prop, nprop * nt1 * nt2, m);
   auto resample = [&](const double* x, int word, const char* msg1, const char* msg2) {
     int ierr = 0;
     diviva::dpchic(ic, vc, 0.0, nout, x, data, deriv, 1, wk, nwk, ierr);
@@ -482,7 +480,7 @@ void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, dou
     bool skip = false;
     diviva::dpchfe(nout, x, data, deriv, 1, skip, m, absc, val, ierr);
     if (ierr < 0) pchip_failure(msgfil, msg2, ierr);
-    for (int j = 1; j <= m; ++j) prop[(word - 1) + stride * (j - 1)] = val[j - 1];
+    for (int j = 1; j <= m; ++j) LINE(word, j) = val[j - 1];
   };
   std::copy(tsto, tsto + nout, data);
   resample(asto, 2 * n + 1, " ierr 1 from dpchic", " ierr 2 from dpchic");
@@ -501,7 +499,7 @@ void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, dou
     if (ierr < 0) pchip_failure(msgfil, " ierr 1 from dpchic", ierr);
     resample(asto, 2 * n + 2, " ierr 3 from dpchic", " ierr 4 from dpchic");
   }
-  for (int l = 1; l <= m; ++l) fio::write(6, kFmtPoint, {absc[l - 1], prop[(2 * n + 1) + stride * (l - 1)]});
+  for (int l = 1; l <= m; ++l) fio::write(6, kFmtPoint, {absc[l - 1], LINE(2 * n + 2, l)});
 }
 
 void rxnsim(int job, int n, int /*nt3*/, int nhpw, double tend, const double* y0, double* y, double* yp, int liw,
@@ -588,10 +586,8 @@ void simipo(int /*job*/, int n1, int n2, int n3, const double* c, int nprop, con
     ik[k] = i;
     ck[k] = span * c[k] - static_cast<double>(static_cast<float>(i - 1));
   }
-  auto corner = [&](int a, int b, int d) {
-    return prop + static_cast<std::ptrdiff_t>(nprop) *
-                      ((a - 1) + static_cast<std::ptrdiff_t>(n1) * ((b - 1) + static_cast<std::ptrdiff_t>(n2) * (d - 1)));
-  };
+  const diviva::Array4<const double> PROP(prop, nprop, n1, n2, n3);
+  auto corner = [&](int a, int b, int d) { return PROP.at(1, a, b, d); };
   std::fill(propi, propi + nproi, 0.0);
   const auto [i1, i2, i3] = ik;
   const auto [c1, c2, c3] = ck;

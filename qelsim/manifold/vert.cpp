@@ -9,11 +9,14 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/linpack.h"
+#include "diviva/util/array.h"
 #include "qelsim/manifold/mangen.h"
 
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+using diviva::Array1;
+using diviva::Array2;
 
 namespace {
 
@@ -37,6 +40,11 @@ void vert(const double* ev, int ldev, const double* b, int ne, int n, int ns, in
   std::array<double, nsd * nsd> a{};
   std::array<double, nsd> phi{};
   std::array<int, nsd> ipvt{};
+  const Array2<double> A(a.data(), n, n);  // the pair system, ld N
+  const Array1<double> PHI(phi.data(), n);
+  const Array2<const double> EV(ev, ldev, n);
+  const Array1<const double> B(b, ne);
+  const Array2<double> XV(xv, ns, nvm);
 
   nv = 0;
   double cmin = big;       // smallest coordinate deemed positive
@@ -49,22 +57,22 @@ void vert(const double* ev, int ldev, const double* b, int ne, int n, int ns, in
   for (int i1 = 1; i1 <= n; ++i1) {
     for (int i2 = i1 + 1; i2 <= n; ++i2) {
       for (int j = 1; j <= n; ++j) {
-        for (int e = 1; e <= ne; ++e) a[(e - 1) + n * (j - 1)] = ev[(e - 1) + ldev * (j - 1)];
-        a[ne + n * (j - 1)] = (j == i1) ? 1.0 : 0.0;
-        a[ne + 1 + n * (j - 1)] = (j == i2) ? 1.0 : 0.0;
+        for (int e = 1; e <= ne; ++e) A(e, j) = EV(e, j);
+        A(ne + 1, j) = (j == i1) ? 1.0 : 0.0;
+        A(ne + 2, j) = (j == i2) ? 1.0 : 0.0;
       }
-      for (int e = 1; e <= ne; ++e) phi[e - 1] = b[e - 1];
-      phi[ne] = 0.0;
-      phi[ne + 1] = 0.0;
+      for (int e = 1; e <= ne; ++e) PHI(e) = B(e);
+      PHI(ne + 1) = 0.0;
+      PHI(ne + 2) = 0.0;
       int info = 0;
       diviva::dgefa(a.data(), n, n, ipvt.data(), info);
       if (info != 0) continue;
       diviva::dgesl(a.data(), n, n, ipvt.data(), phi.data(), 0);
       std::span<const double> ph(phi.data(), static_cast<std::size_t>(n));
-      zerr = std::max({zerr, std::abs(phi[i1 - 1]), std::abs(phi[i2 - 1])});
+      zerr = std::max({zerr, std::abs(PHI(i1)), std::abs(PHI(i2))});
 
       double pmin = big;
-      for (int i = 0; i < n; ++i) pmin = std::min(pmin, phi[i]);
+      for (int i = 1; i <= n; ++i) pmin = std::min(pmin, PHI(i));
       if (pmin < -1e-8) {
         cneg = anyneg ? std::max(cneg, pmin) : pmin;
         anyneg = true;
@@ -76,7 +84,7 @@ void vert(const double* ev, int ldev, const double* b, int ne, int n, int ns, in
       double dist = big;
       for (int v = 1; v <= nv; ++v) {
         double d = 0.0;
-        for (int i = 1; i <= n; ++i) d += std::abs(phi[i - 1] - xv[(i - 1) + ns * (v - 1)]);
+        for (int i = 1; i <= n; ++i) d += std::abs(PHI(i) - XV(i, v));
         dist = std::min(dist, d);
       }
       if (dist < 1e-8) {
@@ -87,9 +95,7 @@ void vert(const double* ev, int ldev, const double* b, int ne, int n, int ns, in
       ddist = std::min(ddist, dist);
       ++nv;
       if (nv > nvm) fail({"vert: increase nvd to at least nv=", nv});
-      double* col = xv + static_cast<std::ptrdiff_t>(ns) * (nv - 1);
-      std::fill(col, col + ns, 0.0);
-      std::copy(phi.begin(), phi.begin() + n, col);
+      for (int i = 1; i <= ns; ++i) XV(i, nv) = i <= n ? PHI(i) : 0.0;
     }
   }
 
@@ -114,18 +120,20 @@ void xangle(double x0, double y0, double x1, double y1, double x2, double y2, do
 }
 
 void hull(const double* x, const double* y, int n, int& nh, int* ih) {
+  const Array1<const double> X(x, n), Y(y, n);
+  const Array1<int> IH(ih, std::max(n, 0));
   if (n <= 2) {
     fio::write(0, "*", {"hull called with n=", n});
     nh = n;
-    for (int i = 1; i <= n; ++i) ih[i - 1] = i;
+    for (int i = 1; i <= n; ++i) IH(i) = i;
     return;
   }
-  double xmin = x[0], xmax = x[0], ymin = y[0], ymax = y[0];
-  for (int i = 1; i < n; ++i) {
-    xmin = std::min(xmin, x[i]);
-    xmax = std::max(xmax, x[i]);
-    ymin = std::min(ymin, y[i]);
-    ymax = std::max(ymax, y[i]);
+  double xmin = X(1), xmax = X(1), ymin = Y(1), ymax = Y(1);
+  for (int i = 2; i <= n; ++i) {
+    xmin = std::min(xmin, X(i));
+    xmax = std::max(xmax, X(i));
+    ymin = std::min(ymin, Y(i));
+    ymax = std::max(ymax, Y(i));
   }
   const double xsmall = 1e-5 * (xmax - xmin);
   const double ysmall = 1e-5 * (ymax - ymin);
@@ -136,23 +144,23 @@ void hull(const double* x, const double* y, int n, int& nh, int* ih) {
   int best = 0;
   for (int i = 1; i <= n; ++i) {
     bool take;
-    if (std::abs(x[i - 1] - xl) < xsmall)
-      take = y[i - 1] < yl;
+    if (std::abs(X(i) - xl) < xsmall)
+      take = Y(i) < yl;
     else
-      take = x[i - 1] < xl;
+      take = X(i) < xl;
     if (take) {
       best = i;
-      xl = x[i - 1];
-      yl = y[i - 1];
+      xl = X(i);
+      yl = Y(i);
     }
   }
   nh = 1;
-  ih[0] = best;
+  IH(1) = best;
   int pivot = best;
   for (;;) {
     int cand = 0;
     for (int i = 1; i <= n; ++i) {
-      if (std::abs(x[i - 1] - x[pivot - 1]) > xsmall || std::abs(y[i - 1] - y[pivot - 1]) > ysmall) {
+      if (std::abs(X(i) - X(pivot)) > xsmall || std::abs(Y(i) - Y(pivot)) > ysmall) {
         cand = i;
         break;
       }
@@ -160,15 +168,15 @@ void hull(const double* x, const double* y, int n, int& nh, int* ih) {
     if (cand == 0) fail({"hull: failed to find starting guess; stopped"});
     for (int it = 1; it <= n; ++it) {
       int lt = 0;
-      xangle(x[pivot - 1], y[pivot - 1], x[cand - 1], y[cand - 1], x[it - 1], y[it - 1], asmall, lt);
+      xangle(X(pivot), Y(pivot), X(cand), Y(cand), X(it), Y(it), asmall, lt);
       if (lt == 1) cand = it;
     }
-    if (std::abs(x[cand - 1] - x[ih[0] - 1]) < xsmall && std::abs(y[cand - 1] - y[ih[0] - 1]) < ysmall) return;
+    if (std::abs(X(cand) - X(IH(1))) < xsmall && std::abs(Y(cand) - Y(IH(1))) < ysmall) return;
     // A polygon cannot have more corners than points; more means the walk
     // does not close (round-off on nearly collinear points).
     if (nh >= n) fail({"hull: polygon does not close after n=", n, " points; stopped"});
     ++nh;
-    ih[nh - 1] = cand;
+    IH(nh) = cand;
     pivot = cand;
   }
 }
@@ -176,19 +184,24 @@ void hull(const double* x, const double* y, int n, int& nh, int* ih) {
 void mixpt(const double* pm, double* xv, int ns, int nv, int* ih, int nvm) {
   if (nvm < nv + 2) fail({"mixpt: increase nhd to at least", nv + 2});
   if (nv < 1) fail({"mixpt: no vertex given, nv=", nv});
-  double* vmax = xv + static_cast<std::ptrdiff_t>(ns) * (nvm - 2);
-  double* vmin = xv + static_cast<std::ptrdiff_t>(ns) * (nvm - 1);
-  std::fill(vmax, vmax + ns, -big);
-  std::fill(vmin, vmin + ns, big);
+  const Array2<double> XV(xv, ns, nvm);
+  const Array1<const double> PM(pm, ns);
+  const Array1<int> IH(ih, nv);
+  // The last two columns of XV are scratch: largest and smallest components.
+  const Array1<double> vmax = XV.col(nvm - 1), vmin = XV.col(nvm);
+  for (int i = 1; i <= ns; ++i) {
+    vmax(i) = -big;
+    vmin(i) = big;
+  }
   double dmin = 0.0;
   int near = 0;
   for (int ip = 1; ip <= nv; ++ip) {
-    const double* col = xv + static_cast<std::ptrdiff_t>(ns) * (ih[ip - 1] - 1);
+    const Array1<double> col = XV.col(IH(ip));
     double dist = 0.0;
-    for (int i = 0; i < ns; ++i) {
-      dist += std::abs(pm[i] - col[i]);
-      vmax[i] = std::max(vmax[i], col[i]);
-      vmin[i] = std::min(vmin[i], col[i]);
+    for (int i = 1; i <= ns; ++i) {
+      dist += std::abs(PM(i) - col(i));
+      vmax(i) = std::max(vmax(i), col(i));
+      vmin(i) = std::min(vmin(i), col(i));
     }
     if (near == 0 || dist < dmin) {
       dmin = dist;
@@ -198,28 +211,35 @@ void mixpt(const double* pm, double* xv, int ns, int nv, int* ih, int nvm) {
   double xref = 0.0;
   if (nv == 1) {
     double s = 0.0;
-    for (int i = 0; i < ns; ++i) s += xv[i] * xv[i] + pm[i] * pm[i];
+    for (int i = 1; i <= ns; ++i) s += XV(i, 1) * XV(i, 1) + PM(i) * PM(i);
     xref = 0.01 * std::sqrt(s);
   } else {
-    for (int i = 0; i < ns; ++i) xref += vmax[i] - vmin[i];
+    for (int i = 1; i <= ns; ++i) xref += vmax(i) - vmin(i);
   }
   if (dmin > 1e-5 * xref) {
     fio::write(0, "*", {"mixpt: coincident point not found"});
     fail({"dismin=", dmin, "thresh=", 1e-5, "xref=", xref});
   }
-  std::vector<int> old(ih, ih + nv);
-  for (int ip = 1; ip <= nv; ++ip) ih[(((ip - near) % nv) + nv) % nv] = old[ip - 1];
+  // Rotate: position `near` becomes the first.
+  const std::vector<int> old(ih, ih + nv);
+  for (int ip = 1; ip <= nv; ++ip) IH((((ip - near) % nv) + nv) % nv + 1) = old[static_cast<std::size_t>(ip - 1)];
 }
 
 void gcurve(const double* xv, int ldxv, int n, int nv, const int* ih, int nt2, double* phig, int ldp) {
   if (nv < 1 || ih[0] != ih[nv - 1]) fail({"gcurve: pointer does not give closed curve"});
   if (nv > nseg) fail({"gcurve: increase nseg to at least", nv});
   if (nt2 < 2) fail({"gcurve: at least two boundary points needed, nt2=", nt2});
-  auto vx = [&](int j, int i) { return xv[(i - 1) + static_cast<std::ptrdiff_t>(ldxv) * (ih[j - 1] - 1)]; };
-  auto ph = [&](int i, int m) -> double& { return phig[(i - 1) + static_cast<std::ptrdiff_t>(ldp) * (m - 1)]; };
+  const Array1<const int> IH(ih, nv);
+  // XV holds at least the columns the polygon visits.
+  int ncol = 1;
+  for (int j = 1; j <= nv; ++j) ncol = std::max(ncol, IH(j));
+  const Array2<const double> XV(xv, ldxv, ncol);
+  auto vx = [&](int j, int i) { return XV(i, IH(j)); };  // component i of polygon point j
+  const Array2<double> ph(phig, ldp, nt2);
 
-  std::array<double, nseg> arc{};
-  arc[0] = 0.0;
+  std::array<double, nseg> arc_store{};
+  const Array1<double> arc(arc_store.data(), nseg);
+  arc(1) = 0.0;
   bool degenerate = false;
   for (int j = 2; j <= nv; ++j) {
     double s = 0.0;
@@ -232,23 +252,23 @@ void gcurve(const double* xv, int ldxv, int n, int nv, const int* ih, int nt2, d
       degenerate = true;
       break;
     }
-    arc[j - 1] = arc[j - 2] + seg;
+    arc(j) = arc(j - 1) + seg;
   }
   if (degenerate) {
     for (int m = 1; m <= nt2; ++m)
       for (int i = 1; i <= n; ++i) ph(i, m) = vx(1, i);
   } else {
-    const double ds = arc[nv - 1] / static_cast<double>(static_cast<float>(nt2 - 1));
+    const double ds = arc(nv) / static_cast<double>(static_cast<float>(nt2 - 1));
     double s = 0.0;
     int j = 2;
     for (int m = 2; m <= nt2 - 1; ++m) {
       s += ds;
-      while (arc[j - 1] < s) {
+      while (arc(j) < s) {
         ++j;
         if (j > nv) fail({"gcurve: run over end"});
       }
-      const double len = arc[j - 1] - arc[j - 2];
-      const double f = (arc[j - 1] - s) / len;
+      const double len = arc(j) - arc(j - 1);
+      const double f = (arc(j) - s) / len;
       for (int i = 1; i <= n; ++i) ph(i, m) = f * vx(j - 1, i) + (1.0 - f) * vx(j, i);
     }
     for (int i = 1; i <= n; ++i) {
@@ -281,7 +301,8 @@ void orthgs(double* v, int nd, int nv) {
   if (nd < 1) fail({"ortho called with nd .lt. 1.  nd=", nd});
   if (nv < 1) fail({"ortho called with nv .lt. 1.  nv=", nv});
   if (nv > nd) fail({"ortho called with nv .gt. nd. nv,nd=", nv, nd});
-  auto col = [&](int j) { return v + static_cast<std::ptrdiff_t>(nd) * (j - 1); };
+  const Array2<double> V(v, nd, nv);
+  auto col = [&](int j) { return V.at(1, j); };
   for (int iv = nv; iv >= 2; --iv) {
     unitv(col(iv), nd);
     for (int i = 1; i < iv; ++i) ortho2(col(i), col(iv), nd);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/util/array.h"
 #include "diviva/util/util.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/xxxin.h"
@@ -13,6 +14,9 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+using diviva::Array1;
+using diviva::Array2;
+using diviva::Array3;
 
 namespace {
 
@@ -57,10 +61,9 @@ void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int npro
   }
   std::vector<std::string> names(static_cast<std::size_t>(3 * n), std::string(8, ' '));
   check(fio::read(unit, "(7(1X,A8,1X,:1X))", {names}));
+  const Array1<const std::string> SYMPRP(symprp, n), NAMES(names.data(), 3 * n);
   for (int i = 1; i <= n; ++i) {
-    const std::string& want = symprp[i - 1];
-    if (!diviva::equsym(8, names[static_cast<std::size_t>(i - 1)], want))
-      refuse({" symbols not matching:", names[static_cast<std::size_t>(i - 1)], want});
+    if (!diviva::equsym(8, NAMES(i), SYMPRP(i))) refuse({" symbols not matching:", NAMES(i), SYMPRP(i)});
   }
 
   fio::write(6, "*", {"  N,MMMM"});
@@ -90,7 +93,10 @@ void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int npro
   grafi.nk = nj;
   setgfi(n);
 
+  // A record: the state, its gradient and its second derivative (N each).
   std::vector<double> rec(static_cast<std::size_t>(3 * n)), s(static_cast<std::size_t>(n));
+  const Array1<double> REC(rec.data(), 3 * n);
+  const Array2<double> PROP(prop, nprop, mvert);
   std::vector<double> dij(static_cast<std::size_t>(nspec * nspec)), dti(static_cast<std::size_t>(nspec)),
       dpi(dti.size()), dqi(dti.size());
   const double scfac = bscfac.scfac;
@@ -98,13 +104,13 @@ void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int npro
     const int ik = (l - 1) / ni + 1;
     const int il = (l - 1) % ni + 1;
     check(fio::read(unit, "(1(3X,7(1PE20.13,1X)))", {rec}));
-    rec[0] /= scfac;
-    rec[static_cast<std::size_t>(n)] /= scfac;
-    rec[static_cast<std::size_t>(2 * n)] /= scfac;
+    REC(1) /= scfac;
+    REC(n + 1) /= scfac;
+    REC(2 * n + 1) /= scfac;
     for (int i = 1; i <= n; ++i) {
-      grafi.psi(i, il, ik) = rec[static_cast<std::size_t>(i - 1)];
-      grafi.gra(i, il, ik) = rec[static_cast<std::size_t>(n + i - 1)];
-      grafi.sec(i, il, ik) = rec[static_cast<std::size_t>(2 * n + i - 1)];
+      grafi.psi(i, il, ik) = REC(i);
+      grafi.gra(i, il, ik) = REC(n + i);
+      grafi.sec(i, il, ik) = REC(2 * n + i);
     }
     s.assign(rec.begin(), rec.begin() + n);
     s[0] *= scfac;
@@ -113,9 +119,10 @@ void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int npro
     trapro(itrans, ieq, n, s.data(), nspec, dij.data(), dti.data(), dpi.data(), dqi.data(), dee, dep, xla, vis, dddg,
            ierr);
     if (info == 0) {
-      double* row = prop + static_cast<std::ptrdiff_t>(nprop) * (l - 1) + (blocor.ilstat - 1);
-      for (int i = 0; i < 2 * n; ++i) row[i] = rec[static_cast<std::size_t>(i)];
-      row[2 * n] = dddg;
+      // State and gradient from the state group on, then the diffusivity.
+      const int l0 = blocor.ilstat - 1;
+      for (int i = 1; i <= 2 * n; ++i) PROP(l0 + i, l) = REC(i);
+      PROP(l0 + 2 * n + 1, l) = dddg;
     }
     grafi.ddd(il, ik) = dddg;
   }
@@ -123,37 +130,38 @@ void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int npro
 
   nvert = ni * nj;
   const int n2 = 1 << ndim;
-  for (int v = 0; v < nvert; ++v) iret[v] = 0;
+  const Array2<int> ICORD(icord, ndim, mvert), IY(iy, ndim, mcell), IVERT(ivert, n2, mcell);
+  const Array1<int> IRET(iret, mvert);
+  for (int v = 1; v <= nvert; ++v) IRET(v) = 0;
   if (nj == 1) {
     ncell = ni - 1;
     for (int c = 1; c <= ncell; ++c) {
-      iy[c - 1] = c;
-      ivert[n2 * (c - 1)] = c;
-      ivert[n2 * (c - 1) + 1] = c + 1;
+      IY(1, c) = c;
+      IVERT(1, c) = c;
+      IVERT(2, c) = c + 1;
     }
-    for (int i = 1; i <= ni; ++i) icord[(i - 1) * ndim] = i;
-    iret[0] = -1;
-    iret[ni - 1] = -1;
+    for (int i = 1; i <= ni; ++i) ICORD(1, i) = i;
+    IRET(1) = -1;
+    IRET(ni) = -1;
   } else {
     ncell = (ni - 1) * (nj - 1);
     int c = 0;
     for (int k = 1; k <= nj - 1; ++k)
       for (int j = 1; j <= ni - 1; ++j) {
         ++c;
-        iy[2 * (c - 1)] = j;
-        iy[2 * (c - 1) + 1] = k;
-        int* cv = ivert + static_cast<std::ptrdiff_t>(n2) * (c - 1);
-        cv[0] = j + (k - 1) * ni;
-        cv[1] = j + (k - 1) * ni + 1;
-        cv[2] = j + k * ni;
-        cv[3] = j + k * ni + 1;
+        IY(1, c) = j;
+        IY(2, c) = k;
+        IVERT(1, c) = j + (k - 1) * ni;
+        IVERT(2, c) = j + (k - 1) * ni + 1;
+        IVERT(3, c) = j + k * ni;
+        IVERT(4, c) = j + k * ni + 1;
       }
     for (int k = 1; k <= nj; ++k)
       for (int j = 1; j <= ni; ++j) {
         const int v = j + (k - 1) * ni;
-        icord[2 * (v - 1)] = j;
-        icord[2 * (v - 1) + 1] = k;
-        if (k == 1 || k == nj || j == 1 || j == ni) iret[v - 1] = -1;
+        ICORD(1, v) = j;
+        ICORD(2, v) = k;
+        if (k == 1 || k == nj || j == 1 || j == ni) IRET(v) = -1;
       }
   }
 }
@@ -168,14 +176,20 @@ void addpoi(int ndim, int n2dim, int n, int& nvert, int& ncell, double* y, int* 
   // 1. Gradients of every vertex along every lattice direction.
   const int nold = nvert;
   const auto nd = static_cast<std::size_t>(ndim);
+  const Array2<double> Y(y, n, cap);
+  const Array2<int> IY(iy, ndim, cap), IVERT(ivert, n2dim, cap);
+  const Array1<int> IRET(iret, cap);
+  // GRAD(1..N, k, v): gradient of vertex v along lattice direction k.
   std::vector<double> grad(static_cast<std::size_t>(n) * nd * static_cast<std::size_t>(std::max(nold, 1)));
+  const Array3<double> GRAD(grad.data(), n, ndim, std::max(nold, 1));
+  // NEIGH(1, k), NEIGH(2, k): the neighbours below and above along direction k.
   std::vector<int> neigh(2 * nd);
+  const Array2<int> NEIGH(neigh.data(), 2, ndim);
   const std::vector<double> dx(nd, 1.0);
-  auto gcol = [&](int v, int k) { return grad.data() + (static_cast<std::size_t>(v - 1) * nd + (k - 1)) * n; };
   for (int v = 1; v <= nold; ++v) {
     int ierr = 0;
     chknei(v, nvert, ndim, icord, neigh.data(), ierr, iret, 0);
-    calgra(n, ndim, n, y, v, gcol(v, 1), neigh.data(), dx.data(), ierr);
+    calgra(n, ndim, n, y, v, GRAD.at(1, 1, v), neigh.data(), dx.data(), ierr);
   }
   // 2. One layer of neighbour cells, each with its vertex list.
   const int ncell0 = ncell;
@@ -185,8 +199,7 @@ void addpoi(int ndim, int n2dim, int n, int& nvert, int& ncell, double* y, int* 
     neicel(c, ndim, ncell, cap, iy, 6, info);
     for (int k = before + 1; k <= ncell; ++k) {
       int icr = 0;
-      crecel(4, icr, ndim, n2dim, iy + static_cast<std::ptrdiff_t>(k - 1) * ndim,
-             ivert + static_cast<std::ptrdiff_t>(k - 1) * n2dim, cap, nvert, icord, iret, iunit, 6);
+      crecel(4, icr, ndim, n2dim, IY.at(1, k), IVERT.at(1, k), cap, nvert, icord, iret, iunit, 6);
       if (icr == 0) {
         fio::write(6, "(' ','  ERROR cannot create new cell ',//)");
         fail();
@@ -195,20 +208,17 @@ void addpoi(int ndim, int n2dim, int n, int& nvert, int& ncell, double* y, int* 
   }
   // 3. The marked vertices, one step from a solved neighbour.
   for (int v = 1; v <= nvert; ++v) {
-    if (iret[v - 1] != 10) continue;
+    if (IRET(v) != 10) continue;
     int ierr = 0;
     chknei(v, nvert, ndim, icord, neigh.data(), ierr, iret, 0);
     for (int in = 1; in <= 2; ++in) {
       for (int k = 1; k <= ndim; ++k) {
-        if (neigh[static_cast<std::size_t>(2 * (k - 1) + in - 1)] != 0) continue;
-        const int other = neigh[static_cast<std::size_t>(2 * (k - 1) + (2 - in))];
+        if (NEIGH(in, k) != 0) continue;
+        const int other = NEIGH(3 - in, k);
         if (other == 0) fio::stop(1);
-        if (iret[other - 1] != 0 || other > nold) continue;
+        if (IRET(other) != 0 || other > nold) continue;
         const double sign = in == 1 ? -1.0 : 1.0;
-        const double* g = gcol(other, k);
-        double* yv = y + static_cast<std::ptrdiff_t>(v - 1) * n;
-        const double* yo = y + static_cast<std::ptrdiff_t>(other - 1) * n;
-        for (int i = 0; i < n; ++i) yv[i] = yo[i] + sign * g[i];
+        for (int i = 1; i <= n; ++i) Y(i, v) = Y(i, other) + sign * GRAD(i, k, other);
       }
     }
   }

@@ -100,7 +100,7 @@ void getiva(int mode, int icon, int unit, int listing, int n1, double* v1, std::
   inout3(-icon, 0, text, listing, unit, n1, v1, names1, n2, v2, names2, n3, v3, names3, ierr);
   fio::write(listing, "(' ','===>  initial values read from unit ',I2)", {unit});
   if (ierr == -1 || ierr > 0) {
-    ifail = 1;
+    ifail = kGetivaNoBlock;
     return;
   }
   const int neq = n1 + n2 + n3;
@@ -115,7 +115,7 @@ void getiva(int mode, int icon, int unit, int listing, int n1, double* v1, std::
   else
     iex = diviva::kTrasspInvalid;
   // A state that cannot be converted is not reported as read.
-  ifail = iex == diviva::kTrasspOk ? 0 : 2;
+  ifail = iex == diviva::kTrasspOk ? kGetivaOk : kGetivaUnconvertible;
 }
 
 }  // namespace qelsim

@@ -18,12 +18,18 @@ namespace qelsim {
 void inout3(int icon, int ntext, std::string& text, int listing, int unit, int n1, double* v1, std::string* names1,
             int n2, double* v2, std::string* names2, int n3, double* v3, std::string* names3, int& ierr);
 
+// IFAIL of getiva.
+enum GetivaResult : int {
+  kGetivaOk = 0,
+  kGetivaNoBlock = 1,      // the block was not there (end of file)
+  kGetivaUnconvertible = 2  // the state cannot be converted
+};
+
 // Reads one block of initial values from UNIT with inout3 (ICON = -ICON
 // given) and converts the state V1, V2, V3 (NEQ = N1+N2+N3 values: two state
 // variables, then NEQ-2 species) in state mode MODE into temperature, total
 // concentration, concentrations C (NEQ-2), density, enthalpy and pressure.
-// IFAIL: 0; 1 the block was not there (end of file); 2 the state cannot be
-// converted.
+// IFAIL: a GetivaResult.
 void getiva(int mode, int icon, int unit, int listing, int n1, double* v1, std::string* names1, int n2, double* v2,
             std::string* names2, int n3, double* v3, std::string* names3, double& t, double& ctot, double* c,
             double& rho, double& h, double& p, int& ifail);

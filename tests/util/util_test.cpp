@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/util/array.h"
 #include "support/workdir.h"
 
 namespace {
@@ -300,6 +301,23 @@ TEST_F(Opnfil, ScratchFileDisappearsOnClose) {
     EXPECT_FALSE(fs::exists(name));
   }
   EXPECT_TRUE(fs::is_empty(fs::current_path()));
+}
+
+TEST(Array4, ColumnMajorWithTheFirstIndexFastest) {
+  // A(2, 3, 2, 2): element (i, j, k, l) at word (i-1) + 2 (j-1) + 6 (k-1) + 12 (l-1).
+  std::vector<int> w(24);
+  for (int n = 0; n < 24; ++n) w[static_cast<std::size_t>(n)] = n;
+  const diviva::Array4<int> a(w.data(), 2, 3, 2, 2);
+  EXPECT_EQ(a(1, 1, 1, 1), 0);
+  EXPECT_EQ(a(2, 1, 1, 1), 1);
+  EXPECT_EQ(a(1, 2, 1, 1), 2);
+  EXPECT_EQ(a(1, 1, 2, 1), 6);
+  EXPECT_EQ(a(1, 1, 1, 2), 12);
+  EXPECT_EQ(a(2, 3, 2, 2), 23);
+  const diviva::Array1<int> c = a.col(3, 1, 2);
+  EXPECT_EQ(c.size(), 2);
+  EXPECT_EQ(c(1), 16);
+  EXPECT_EQ(c(2), 17);
 }
 
 }  // namespace
