@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -129,10 +130,10 @@ TEST_F(OutputFiles, OutputTimeListingFourEntriesPerLine) {
   EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("listing.txt")), golden("golden.listing"));
 }
 
-// The result table while a data set runs: after k output points it holds the
-// heading (with the count k), the blank and title lines and k rows, on the
-// disk for another reader; at the end of the data set the block is the one
-// written whole from the point store.
+// The result table while a data set runs: with a sync interval of zero,
+// after k output points it holds the heading (with the count k), the blank
+// and title lines and k rows, on the disk for another reader; at the end of
+// the data set the block is the one written whole from the point store.
 class GrowingResultTable : public qt::EngineTest {
  protected:
   void SetUp() override {
@@ -143,8 +144,10 @@ class GrowingResultTable : public qt::EngineTest {
     qelsim::bsens.words.fill(0);
     diviva::bsspv.sspv[0] = 0.002;
     diviva::bsspv.sspv[1] = 0.032;
+    qelsim::result_block_sync_interval(std::chrono::milliseconds(0));
   }
   void TearDown() override {
+    qelsim::result_block_sync_interval(std::chrono::milliseconds(100));
     qelsim::bout = qelsim::Bout{};
     qt::EngineTest::TearDown();
   }
@@ -214,6 +217,34 @@ TEST_F(GrowingResultTable, ARunThatEndsInTheMiddleOfADataSetLeavesAClosedBlock) 
   });
   fio::set_stop_hook(nullptr);
   EXPECT_EQ(seen(), ">DATA    2 Concentrations (mol/m**3)\n\n" + titles + row1 + row2 + "<\n");
+}
+
+// Rows that come faster than the sync interval wait: another reader finds
+// the block as it was at the last sync, whole and with the count of its
+// rows; the end of the data set, or of the run, brings the rest.
+TEST_F(GrowingResultTable, RowsWithinTheSyncIntervalWaitAndTheFileStaysWhole) {
+  qelsim::result_block_sync_interval(std::chrono::hours(1));
+  const std::string conc = " Concentrations (mol/m**3)\n\n";
+  qt::with_listing("points.txt", [&] { qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3); });
+  EXPECT_EQ(seen(), ">DATA    1" + conc + titles + row1);
+  qt::with_listing("points.txt", [&] { qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3); });
+  EXPECT_EQ(seen(), ">DATA    1" + conc + titles + row1);
+  end_of_data_set(1, 2);
+  EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2 + "<\n");
+
+  struct Stopped {};
+  fio::set_stop_hook([](int) { throw Stopped{}; });
+  qt::with_listing("points.txt", [&] {
+    try {
+      qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3);
+      qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3);
+      EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2 + "<\n>DATA    1" + conc + titles + row1);
+      fio::stop(1);
+    } catch (const Stopped&) {
+    }
+  });
+  fio::set_stop_hook(nullptr);
+  EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2 + "<\n>DATA    2" + conc + titles + row1 + row2 + "<\n");
 }
 
 }  // namespace
