@@ -169,6 +169,22 @@ class GrowingResultTable : public qt::EngineTest {
     });
   }
   const std::string names[3] = {"A       ", "B       ", " T (K)  "};
+  // Points 1 and 2 of a data set, `check`, then the run stops.
+  template <class Check>
+  void two_points_and_stop(Check check) {
+    struct Stopped {};
+    fio::set_stop_hook([](int) { throw Stopped{}; });
+    qt::with_listing("points.txt", [&] {
+      try {
+        qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3);
+        qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3);
+        check();
+        fio::stop(1);
+      } catch (const Stopped&) {
+      }
+    });
+    fio::set_stop_hook(nullptr);
+  }
   // Two points: pressure 1e-5 * ctot * T * 8.3143 bar = 0.498858 bar both.
   const double y1[3] = {4.0, 2.0, 1000.0}, y2[3] = {1.0, 3.0, 1500.0};
   const std::string titles =
@@ -205,17 +221,7 @@ TEST_F(GrowingResultTable, EveryOutputPointIsARowAtOnceAndTheEndLeavesTheWholeBl
 }
 
 TEST_F(GrowingResultTable, ARunThatEndsInTheMiddleOfADataSetLeavesAClosedBlock) {
-  struct Stopped {};
-  fio::set_stop_hook([](int) { throw Stopped{}; });
-  qt::with_listing("points.txt", [&] {
-    try {
-      qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3);
-      qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3);
-      fio::stop(1);
-    } catch (const Stopped&) {
-    }
-  });
-  fio::set_stop_hook(nullptr);
+  two_points_and_stop([] {});
   EXPECT_EQ(seen(), ">DATA    2 Concentrations (mol/m**3)\n\n" + titles + row1 + row2 + "<\n");
 }
 
@@ -232,18 +238,8 @@ TEST_F(GrowingResultTable, RowsWithinTheSyncIntervalWaitAndTheFileStaysWhole) {
   end_of_data_set(1, 2);
   EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2 + "<\n");
 
-  struct Stopped {};
-  fio::set_stop_hook([](int) { throw Stopped{}; });
-  qt::with_listing("points.txt", [&] {
-    try {
-      qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3);
-      qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3);
-      EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2 + "<\n>DATA    1" + conc + titles + row1);
-      fio::stop(1);
-    } catch (const Stopped&) {
-    }
-  });
-  fio::set_stop_hook(nullptr);
+  two_points_and_stop(
+      [&] { EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2 + "<\n>DATA    1" + conc + titles + row1); });
   EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2 + "<\n>DATA    2" + conc + titles + row1 + row2 + "<\n");
 }
 
