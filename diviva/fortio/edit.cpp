@@ -740,38 +740,43 @@ bool convert_real(std::string_view f, int implied, int scale, bool blank_zero, b
     char c = f[i];
     if (!is_digit(c) && c != '.' && c != 'd' && c != 'D' && c != 'e' && c != 'E') return false;
   }
-  std::string& digits = digit_buffer();
-  std::uint64_t mantissa = 0;  // of the first 19 significant digits
+  // The significant digits are counted here (and the first 19 make the
+  // mantissa); their text is made only for the general conversion below.
+  const std::size_t start = i;
+  std::size_t end = w;  // of the significand
+  std::size_t ndigits = 0;
+  std::uint64_t mantissa = 0;
   long frac = 0;
   bool seen_dp = false;
   bool has_exp = false;
   long expv = 0;
   for (; i < w; ++i) {
     char c = f[i];
+    if (c == ' ' && blank_zero) c = '0';
+    if (is_digit(c)) {
+      if (ndigits > 0 || c != '0') {
+        if (++ndigits <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      if (seen_dp) ++frac;
+      continue;
+    }
     if (c == '.') {
       if (seen_dp) return false;
       seen_dp = true;
       continue;
     }
-    if (c == ' ') {
-      if (!blank_zero) continue;
-      c = '0';
-    }
+    if (c == ' ') continue;
     if (c == '+' || c == '-') {
       has_exp = true;
+      end = i;
       break;
     }
     if (c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q') {
       has_exp = true;
-      ++i;
+      end = i++;
       break;
     }
-    if (!is_digit(c)) return false;
-    if (!(digits.empty() && c == '0')) {
-      digits.push_back(c);
-      if (digits.size() <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (seen_dp) ++frac;
+    return false;
   }
   long exponent = 0;
   if (has_exp) {
@@ -801,12 +806,17 @@ bool convert_real(std::string_view f, int implied, int scale, bool blank_zero, b
   // multiplication or division rounds the exact product once, as the
   // conversion of the text does.
   const long e10 = exponent - frac;
-  if (!single && !digits.empty() && digits.size() <= 19 && mantissa <= (std::uint64_t{1} << 53) && e10 >= -22 &&
-      e10 <= 22) {
+  if (!single && ndigits > 0 && ndigits <= 19 && mantissa <= (std::uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
     const double m = static_cast<double>(mantissa);
     const double x = e10 >= 0 ? m * kExactPow10[e10] : m / kExactPow10[-e10];
     v = neg ? -x : x;
     return true;
+  }
+  std::string& digits = digit_buffer();
+  for (std::size_t j = start; j < end; ++j) {
+    char c = f[j];
+    if (c == ' ' && blank_zero) c = '0';
+    if (is_digit(c) && !(digits.empty() && c == '0')) digits.push_back(c);
   }
   return to_value(digits, e10, neg, single, v);
 }
