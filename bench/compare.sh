@@ -34,6 +34,9 @@ fi
 wrap="-Wl,--wrap=_ZN6diviva6udasslEPFvdPKdS1_PdRiS2_PiEiRdS2_S2_dS4_PKiS2_S2_S1_S1_S3_S2_iS4_iS2_iS4_iS2_S4_"
 wrap="$wrap -Wl,--wrap=_ZN6diviva6xlimexEiiiPFviPdPiS1_EPFviidPKdS0_S0_S1_S1_S0_S1_RiS1_EPFviidS5_S0_S0_S1_S6_S1_ERdS0_S0_ddS5_ddSB_SB_S1_iS0_iS1_iS0_S1_"
 
+# The driver links the shared LAPACK and BLAS for either tree (its time split
+# starts after the program is loaded), and Xlib only where the tree calls it
+# directly (later trees load it when they open a window).
 build() {  # build SRC DIR
   local src=$1 dir=$2
   cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQELKIN_TESTS=OFF -DQELKIN_GUI=OFF \
@@ -41,7 +44,7 @@ build() {  # build SRC DIR
   cmake --build "$dir" --target qelpre qelsim -j "$jobs" >/dev/null
   # shellcheck disable=SC2086
   ${CXX:-g++} -std=c++20 -O2 -I"$src" "$top/bench/qelsim_stats.cpp" -o "$dir/qelsim_stats" $wrap \
-    -Wl,--start-group "$dir"/qelsim/*.a "$dir"/diviva/*.a -Wl,--end-group -llapack -lblas -lX11
+    -Wl,--start-group "$dir"/qelsim/*.a "$dir"/diviva/*.a -Wl,--end-group -Wl,--as-needed -llapack -lblas -lX11 -ldl
 }
 echo "building $base and the current tree ..." >&2
 build "$src_old" "$work/build-old"

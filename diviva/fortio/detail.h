@@ -3,11 +3,11 @@
 // field editing and the record engine.  Not for use outside diviva/fortio.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
@@ -94,10 +94,30 @@ bool read_real_list(std::string_view tok, bool single, double& v);
 
 // ---- Record engine -------------------------------------------------------------
 
+// A callable handed down for the length of one call, by reference: unlike
+// std::function it is never copied, so a lambda with several captures costs
+// no allocation per statement.  The callable must outlive the CallRef.
+template <class Signature>
+class CallRef;
+template <class R, class... Args>
+class CallRef<R(Args...)> {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, CallRef> && std::is_invocable_r_v<R, F&, Args...>)
+  CallRef(F&& f)  // implicit, like std::function
+      : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* o, Args... a) -> R { return (*static_cast<std::remove_reference_t<F>*>(o))(a...); }) {}
+  R operator()(Args... a) const { return call_(object_, a...); }
+
+ private:
+  void* object_;
+  R (*call_)(void*, Args...);
+};
+
 // Output: records are handed to `emit` as they are completed.
-using RecordSink = std::function<void(std::string_view)>;
+using RecordSink = CallRef<void(std::string_view)>;
 // Input: returns false at end of file.
-using RecordSource = std::function<bool(std::string&)>;
+using RecordSource = CallRef<bool(std::string&)>;
 
 struct Status {
   IoStat stat = IoStat::ok;

@@ -3,8 +3,11 @@
 // standard runtime (blanks, implied decimals, scale factors, bare exponents).
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -20,8 +23,9 @@ struct Digits {
   int exp = 0;
 };
 
-// Rounds ax (> 0, finite) to n >= 1 significant digits.
-void sig_digits(double ax, int n, Digits& out) {
+// Rounds ax (> 0, finite) to n >= 1 significant digits from its exact
+// binary value (what the runtime does).
+void exact_digits(double ax, int n, Digits& out) {
   if (n > 780) n = 780;
   char buf[840];
   auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, n - 1);
@@ -45,6 +49,138 @@ void sig_digits(double ax, int n, Digits& out) {
   while (p < r.ptr) e = e * 10 + (*p++ - '0');
   out.n = k;
   out.exp = sign * e + 1;
+}
+
+// The same in integer arithmetic, for the usual fields: ax = m 2^q (m of 53
+// bits) times 10^k = 5^k 2^k is the integer M = m 5^k (up to 192 bits for
+// k <= 55) shifted right by s = -(q + k) bits.  The bits shifted out are the
+// exact remainder, so that the rounding (ties to even) is exact as well.
+// False outside that range (then the decimal text of ax is made).
+struct Wide {
+  std::uint64_t w[3];  // w[0] lowest
+  bool bit(int i) const { return (w[i / 64] >> (i % 64)) & 1U; }
+  bool any_below(int i) const {
+    for (int j = 0; j < i / 64; ++j) {
+      if (w[j] != 0) return true;
+    }
+    return i % 64 != 0 && (w[i / 64] & ((std::uint64_t{1} << (i % 64)) - 1)) != 0;
+  }
+  // Bits i .. i + 63.
+  std::uint64_t from(int i) const {
+    const int j = i / 64, b = i % 64;
+    std::uint64_t r = w[j] >> b;
+    if (b != 0 && j + 1 < 3) r |= w[j + 1] << (64 - b);
+    return r;
+  }
+  bool above(int i) const {  // any bit at i + 64 or higher
+    const int top = i + 64;
+    if (top >= 192) return false;
+    if ((w[top / 64] >> (top % 64)) != 0) return true;
+    for (int j = top / 64 + 1; j < 3; ++j) {
+      if (w[j] != 0) return true;
+    }
+    return false;
+  }
+};
+
+constexpr int kMaxPow5 = 55;
+constexpr auto kPow5 = [] {
+  std::array<unsigned __int128, kMaxPow5 + 1> p{};
+  p[0] = 1;
+  for (int i = 1; i <= kMaxPow5; ++i) p[i] = p[i - 1] * 5;
+  return p;
+}();
+constexpr std::uint64_t kPow10[20] = {1ULL,
+                                      10ULL,
+                                      100ULL,
+                                      1000ULL,
+                                      10000ULL,
+                                      100000ULL,
+                                      1000000ULL,
+                                      10000000ULL,
+                                      100000000ULL,
+                                      1000000000ULL,
+                                      10000000000ULL,
+                                      100000000000ULL,
+                                      1000000000000ULL,
+                                      10000000000000ULL,
+                                      100000000000000ULL,
+                                      1000000000000000ULL,
+                                      10000000000000000ULL,
+                                      100000000000000000ULL,
+                                      1000000000000000000ULL,
+                                      10000000000000000000ULL};
+
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// floor(ax 10^k) in `whole` and the rounding of ax 10^k to an integer in
+// `rounded`; false when it does not fit the arithmetic here.
+bool scaled(std::uint64_t m, int q, int k, std::uint64_t& whole, std::uint64_t& rounded) {
+  if (k < 0 || k > kMaxPow5) return false;
+  const unsigned __int128 p = kPow5[k];
+  const unsigned __int128 lo = static_cast<unsigned __int128>(m) * static_cast<std::uint64_t>(p);
+  const unsigned __int128 hi = static_cast<unsigned __int128>(m) * static_cast<std::uint64_t>(p >> 64);
+  const unsigned __int128 mid = (lo >> 64) + static_cast<std::uint64_t>(hi);
+  const Wide M{{static_cast<std::uint64_t>(lo), static_cast<std::uint64_t>(mid),
+                static_cast<std::uint64_t>(hi >> 64) + static_cast<std::uint64_t>(mid >> 64)}};
+  const int s = -(q + k);
+  if (s <= 0) {
+    // an integer: M 2^-s
+    if (M.w[1] != 0 || M.w[2] != 0 || -s >= 64 || (M.w[0] >> (63 + s)) != 0) return false;
+    whole = rounded = M.w[0] << -s;
+    return true;
+  }
+  if (s >= 192 || M.above(s)) return false;
+  whole = M.from(s);
+  rounded = whole;
+  if (M.bit(s - 1) && (M.any_below(s - 1) || (whole & 1U) != 0)) ++rounded;
+  return true;
+}
+
+bool integer_digits(double ax, int n, Digits& out) {
+  if (n > 15 || ax < std::numeric_limits<double>::min()) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(ax);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int q = static_cast<int>(bits >> 52) - 1075;
+  const int e2 = q + 53;  // ax lies in [2^(e2-1), 2^e2)
+  // The decimal exponent D of ax = 2^(e2-1) (1 + f): log2(1 + f) >= f, so
+  // the guess is D or, for 3 % of the values, one less (then it is tried
+  // again).
+  const double f = static_cast<double>(m - (std::uint64_t{1} << 52)) / 4503599627370496.0;
+  int d = static_cast<int>(std::floor((e2 - 1 + f) * 0.30102999566398119521));
+  std::uint64_t whole = 0, rounded = 0;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 2 || !scaled(m, q, n - 1 - d, whole, rounded)) return false;
+    if (whole >= kPow10[n]) {
+      ++d;
+    } else if (whole < kPow10[n - 1]) {
+      --d;
+    } else {
+      break;
+    }
+  }
+  if (rounded == kPow10[n]) {
+    rounded = kPow10[n - 1];
+    d += 1;
+  }
+  int i = n;
+  for (; i >= 2; i -= 2) {
+    std::memcpy(out.d + i - 2, kTwoDigits + 2 * (rounded % 100), 2);
+    rounded /= 100;
+  }
+  if (i == 1) out.d[0] = static_cast<char>('0' + rounded);
+  out.n = n;
+  out.exp = d + 1;
+  return true;
+}
+
+// Rounds ax (> 0, finite) to n >= 1 significant digits.
+void sig_digits(double ax, int n, Digits& out) {
+  if (integer_digits(ax, n, out)) return;
+  exact_digits(ax, n, out);
 }
 
 // Rounds ax (>= 0, finite) at the 10^-pos place.
@@ -167,12 +303,43 @@ void edit_F(std::string& out, double v, int w, int d, int k, bool plus) {
   pad_left(out, s, w);
 }
 
-// E/D/ES/EN editing.
-void edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, bool plus) {
-  if (std::isnan(v) || std::isinf(v)) return edit_F(out, v, w, d, 0, plus);
+// Room for the characters of one field on the stack, for the usual widths;
+// it offers what the editing below uses of std::string.
+class FieldText {
+ public:
+  static constexpr int kRoom = 128;
+  void push_back(char c) { b_[n_++] = c; }
+  void append(std::size_t n, char c) {
+    std::memset(b_ + n_, c, n);
+    n_ += n;
+  }
+  void append(const char* first, const char* last) {
+    std::memcpy(b_ + n_, first, static_cast<std::size_t>(last - first));
+    n_ += static_cast<std::size_t>(last - first);
+  }
+  FieldText& operator+=(std::string_view s) {
+    append(s.data(), s.data() + s.size());
+    return *this;
+  }
+  std::size_t size() const { return n_; }
+  char operator[](std::size_t i) const { return b_[i]; }
+  void erase(std::size_t pos, std::size_t n) {
+    std::memmove(b_ + pos, b_ + pos + n, n_ - pos - n);
+    n_ -= n;
+  }
+  operator std::string_view() const { return {b_, n_}; }
+
+ private:
+  char b_[kRoom];
+  std::size_t n_ = 0;
+};
+
+// The E/D/ES/EN field of a finite value without its leading blanks, in s;
+// false for a field of asterisks.
+template <class Text>
+bool edit_E_text(Text& s, double v, Op op, int w, int d, int e, int k, bool plus) {
   double ax = std::fabs(v);
   bool neg = negative_sign(v);
-  std::string s;
   if (neg) s.push_back('-');
   else if (plus) s.push_back('+');
   std::size_t body = s.size();
@@ -213,7 +380,6 @@ void edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, bool 
       for (int i = m + 1; i < m + 1 + d; ++i) s.push_back(i < g.n ? g.d[i] : '0');
     }
   } else {
-    if (k <= -d || k >= d + 2) return stars(out, w);  // refused by the caller
     int nd = k <= 0 ? d + k : d + 1;
     if (ax == 0) {
       g.n = 0;
@@ -245,7 +411,7 @@ void edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, bool 
   } else if (e > 0) {
     long lim = 1;
     for (int i = 0; i < e && lim < 1000000000L; ++i) lim *= 10;
-    if (ae >= lim) return stars(out, w);
+    if (ae >= lim) return false;
     s.push_back(letter);
     s.push_back(expo < 0 ? '-' : '+');
     auto r = std::to_chars(ebuf, ebuf + sizeof ebuf, ae);
@@ -253,7 +419,7 @@ void edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, bool 
     s.append(e - len, '0');
     s.append(ebuf, r.ptr);
   } else {
-    if (ae > 999) return stars(out, w);
+    if (ae > 999) return false;
     if (ae <= 99) {
       s.push_back(letter);
       s.push_back(expo < 0 ? '-' : '+');
@@ -266,17 +432,33 @@ void edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, bool 
       s.push_back(static_cast<char>('0' + ae % 10));
     }
   }
+  if (w == 0) return true;
   // E and D with k <= 0 have an optional zero before the point.
   bool optional_zero = (op == Op::E || op == Op::D) && k <= 0 && s.size() > body + 1 && s[body] == '0' && s[body + 1] == '.';
-  if (w == 0) {
-    out += s;
-    return;
-  }
   if (static_cast<int>(s.size()) > w) {
     if (optional_zero) s.erase(body, 1);
-    if (static_cast<int>(s.size()) > w) return stars(out, w);
+    if (static_cast<int>(s.size()) > w) return false;
   }
-  pad_left(out, s, w);
+  return true;
+}
+
+// E/D/ES/EN editing.
+void edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, bool plus) {
+  if (std::isnan(v) || std::isinf(v)) return edit_F(out, v, w, d, 0, plus);
+  if (op != Op::ES && op != Op::EN && (k <= -d || k >= d + 2)) return stars(out, w);  // refused by the caller
+  auto place = [&](const auto& s, bool ok) {
+    if (!ok) return stars(out, w);
+    pad_left(out, s, w);
+  };
+  // sign, at most three digits or |k| zeros before the point, the point,
+  // d + 1 digits, letter and exponent sign, and the exponent digits
+  if (d >= 0 && 8 + std::abs(k) + d + std::max(e, 3) <= FieldText::kRoom) {
+    FieldText s;
+    place(s, edit_E_text(s, v, op, w, d, e, k, plus));
+  } else {
+    std::string s;
+    place(s, edit_E_text(s, v, op, w, d, e, k, plus));
+  }
 }
 
 // Decimals of the F form that G editing chooses for |value| m, or -1 for the
@@ -458,6 +640,9 @@ bool iequal(std::string_view a, std::string_view b) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Letters of the number syntax (inf, nan) in lower case; other characters
+// as they are.
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // "inf", "infinity", "nan" or "nan(...)", optionally signed, then blanks only.
 bool read_special(std::string_view f, double& v) {
@@ -479,17 +664,35 @@ bool read_special(std::string_view f, double& v) {
   return false;
 }
 
-bool to_value(const std::string& digits, long e10, bool neg, bool single, double& v) {
+// The powers of ten that are doubles.
+constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The significant digits of a field: kept from one field to the next, so
+// that reading a number allocates nothing.
+std::string& digit_buffer() {
+  static thread_local std::string digits;
+  digits.clear();
+  return digits;
+}
+
+// The value of the significant digits times 10^e10 (the exponent is
+// appended to `digits` for the conversion).
+bool to_value(std::string& digits, long e10, bool neg, bool single, double& v) {
   if (digits.empty()) {
     v = neg ? -0.0 : 0.0;
     return true;
   }
-  std::string text = digits + "e" + std::to_string(e10);
+  const long ndigits = static_cast<long>(digits.size());
+  std::string& text = digits;
+  text.push_back('e');
+  char ebuf[24];
+  text.append(ebuf, std::to_chars(ebuf, ebuf + sizeof ebuf, e10).ptr);
   if (single) {
     float f = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), f);
     if (r.ec == std::errc::result_out_of_range) {
-      f = e10 + static_cast<long>(digits.size()) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+      f = e10 + ndigits > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
     } else if (r.ec != std::errc()) {
       return false;
     }
@@ -498,7 +701,7 @@ bool to_value(const std::string& digits, long e10, bool neg, bool single, double
     double dv = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), dv);
     if (r.ec == std::errc::result_out_of_range) {
-      dv = e10 + static_cast<long>(digits.size()) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+      dv = e10 + ndigits > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (r.ec != std::errc()) {
       return false;
     }
@@ -517,8 +720,8 @@ bool convert_real(std::string_view f, int implied, int scale, bool blank_zero, b
     return true;
   }
   {
-    char c0 = static_cast<char>(std::tolower(static_cast<unsigned char>(f[i])));
-    char c1 = i + 1 < w ? static_cast<char>(std::tolower(static_cast<unsigned char>(f[i + 1]))) : '\0';
+    char c0 = ascii_lower(f[i]);
+    char c1 = i + 1 < w ? ascii_lower(f[i + 1]) : '\0';
     if (c0 == 'i' || c0 == 'n' || ((c0 == '+' || c0 == '-') && (c1 == 'i' || c1 == 'n'))) {
       return read_special(f.substr(i), v);
     }
@@ -537,34 +740,43 @@ bool convert_real(std::string_view f, int implied, int scale, bool blank_zero, b
     char c = f[i];
     if (!is_digit(c) && c != '.' && c != 'd' && c != 'D' && c != 'e' && c != 'E') return false;
   }
-  std::string digits;
+  // The significant digits are counted here (and the first 19 make the
+  // mantissa); their text is made only for the general conversion below.
+  const std::size_t start = i;
+  std::size_t end = w;  // of the significand
+  std::size_t ndigits = 0;
+  std::uint64_t mantissa = 0;
   long frac = 0;
   bool seen_dp = false;
   bool has_exp = false;
   long expv = 0;
   for (; i < w; ++i) {
     char c = f[i];
+    if (c == ' ' && blank_zero) c = '0';
+    if (is_digit(c)) {
+      if (ndigits > 0 || c != '0') {
+        if (++ndigits <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      if (seen_dp) ++frac;
+      continue;
+    }
     if (c == '.') {
       if (seen_dp) return false;
       seen_dp = true;
       continue;
     }
-    if (c == ' ') {
-      if (!blank_zero) continue;
-      c = '0';
-    }
+    if (c == ' ') continue;
     if (c == '+' || c == '-') {
       has_exp = true;
+      end = i;
       break;
     }
     if (c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q') {
       has_exp = true;
-      ++i;
+      end = i++;
       break;
     }
-    if (!is_digit(c)) return false;
-    if (!(digits.empty() && c == '0')) digits.push_back(c);
-    if (seen_dp) ++frac;
+    return false;
   }
   long exponent = 0;
   if (has_exp) {
@@ -590,7 +802,23 @@ bool convert_real(std::string_view f, int implied, int scale, bool blank_zero, b
   }
   if (!seen_dp) exponent -= implied;
   if (exponent >= 10000 || exponent <= -10000) return false;  // the runtime's exponent limit
-  return to_value(digits, exponent - frac, neg, single, v);
+  // Up to 2^53 with a power of ten up to 10^22 both are doubles, and one
+  // multiplication or division rounds the exact product once, as the
+  // conversion of the text does.
+  const long e10 = exponent - frac;
+  if (!single && ndigits > 0 && ndigits <= 19 && mantissa <= (std::uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
+    const double m = static_cast<double>(mantissa);
+    const double x = e10 >= 0 ? m * kExactPow10[e10] : m / kExactPow10[-e10];
+    v = neg ? -x : x;
+    return true;
+  }
+  std::string& digits = digit_buffer();
+  for (std::size_t j = start; j < end; ++j) {
+    char c = f[j];
+    if (c == ' ' && blank_zero) c = '0';
+    if (is_digit(c) && !(digits.empty() && c == '0')) digits.push_back(c);
+  }
+  return to_value(digits, e10, neg, single, v);
 }
 
 }  // namespace
@@ -648,8 +876,8 @@ bool read_real_list(std::string_view f, bool single, double& v) {
   if (f.empty()) return false;
   std::size_t i = 0, w = f.size();
   {
-    char c0 = static_cast<char>(std::tolower(static_cast<unsigned char>(f[0])));
-    char c1 = w > 1 ? static_cast<char>(std::tolower(static_cast<unsigned char>(f[1]))) : '\0';
+    char c0 = ascii_lower(f[0]);
+    char c1 = w > 1 ? ascii_lower(f[1]) : '\0';
     if (c0 == 'i' || c0 == 'n' || ((c0 == '+' || c0 == '-') && (c1 == 'i' || c1 == 'n'))) return read_special(f, v);
   }
   bool neg = false;
@@ -657,7 +885,7 @@ bool read_real_list(std::string_view f, bool single, double& v) {
     neg = f[i] == '-';
     ++i;
   }
-  std::string digits;
+  std::string& digits = digit_buffer();
   long frac = 0;
   bool seen_dp = false, any = false;
   for (; i < w; ++i) {

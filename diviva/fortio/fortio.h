@@ -163,6 +163,15 @@ void backspace(int unit);
 void endfile(int unit);
 void flush(int unit);
 void flush_all();
+// With `on`, the records written to a file unit wait in memory until the
+// unit itself is flushed (flush() of the unit, close(), rewind(), a read of
+// the file, next_record(), rewrite_record(), stop(), program end; not
+// flush_all(), nor the opening of another unit): another
+// reader of the file then finds it as it was at the last flush, never with
+// a record cut short, however long the records are.  `on` false hands the
+// waiting records on and writes the next ones straight through again, as
+// does a unit opened again after close().
+void hold(int unit, bool on = true);
 bool is_open(int unit);
 // The file name a unit is (or would be) connected to.
 std::string file_name(int unit);

@@ -40,6 +40,8 @@ struct Unit {
   bool at_eof = false;
   bool dirty = false;
   int read_only = 0;  // errno of the refused read-write open, 0: writable
+  bool hold = false;  // records wait in `held` until the unit is flushed
+  std::string held;   // records (with their line ends) not yet handed to fp
 };
 
 std::string absolute_path(const std::string& name) {
@@ -125,6 +127,7 @@ class Table {
   void fail_unit(Unit& u, const std::string& reason) {
     if (!pending_) pending_ = WriteFailure{u.number, u.name, reason};
     last_error = "Cannot write to file '" + u.name + "': " + reason;
+    u.held.clear();
     if (u.fp) {
       std::fclose(u.fp);
       u.fp = nullptr;
@@ -132,14 +135,27 @@ class Table {
     u.dirty = false;
   }
   // Flushes a file unit; false (and the unit failed) when the data did not go out.
-  bool flush_fp(Unit& u) {
+  // `held` false leaves held records waiting (flush_all()).
+  bool flush_fp(Unit& u, bool held = true) {
     if (!u.fp) return true;
+    if (held && !release(u)) return false;
     errno = 0;
     if (std::fflush(u.fp) != 0 || std::ferror(u.fp)) {
       fail_unit(u, reason_text(errno));
       return false;
     }
     return true;
+  }
+
+  // Hands the held records of a unit to its stream; false (and the unit
+  // failed) when they do not go.
+  bool release(Unit& u) {
+    if (u.held.empty() || !u.fp) return true;
+    errno = 0;
+    const bool ok = std::fwrite(u.held.data(), 1, u.held.size(), u.fp) == u.held.size();
+    u.held.clear();
+    if (!ok) fail_unit(u, reason_text(errno));
+    return ok;
   }
 
   Unit* find(int n) {
@@ -358,6 +374,11 @@ class Table {
     u.at_eof = false;
     u.last_write = true;
     u.dirty = true;
+    if (u.hold) {
+      u.held.append(r);
+      u.held.push_back('\n');
+      return true;
+    }
     errno = 0;
     if (std::fwrite(r.data(), 1, r.size(), u.fp) != r.size() || std::fputc('\n', u.fp) == EOF) {
       fail_unit(u, reason_text(errno));
@@ -391,11 +412,17 @@ class Table {
       // a file still open for writing on another unit is flushed first
       for (auto& [k, o] : units_) {
         if (&o != &u && o.dirty && o.fp && o.path == u.path) {
-          std::fflush(o.fp);
+          release(o);
+          if (o.fp) std::fflush(o.fp);
           o.dirty = false;
         }
       }
       if (u.last_write) {
+        if (!release(u)) {
+          last_error = "Cannot read file '" + u.name + "'";
+          read_failed = true;
+          return false;
+        }
         std::fflush(fp);
         fseeko(fp, 0, SEEK_CUR);
         u.last_write = false;
@@ -432,9 +459,15 @@ class Table {
     return true;
   }
 
+  void hold(Unit& u, bool on) {
+    if (u.stream != Stream::file) return;
+    if (!on) release(u);
+    u.hold = on;
+  }
+
   // Where the next record of a file unit begins; -1 for other units.
   long long next_offset(Unit& u) {
-    if (u.stream != Stream::file || !u.fp || u.scratch) return -1;
+    if (u.stream != Stream::file || !u.fp || u.scratch || !release(u)) return -1;
     const off_t off = ftello(u.fp);
     return off < 0 ? -1 : static_cast<long long>(off);
   }
@@ -476,7 +509,7 @@ class Table {
   }
   void flush_files() {
     for (auto& [k, u] : units_) {
-      if (u.fp && u.dirty && flush_fp(u)) u.dirty = false;
+      if (u.fp && u.dirty && flush_fp(u, false) && u.held.empty()) u.dirty = false;
     }
   }
   void flush_all() {
@@ -719,6 +752,12 @@ void flush(int unit) {
 
 void flush_all() {
   table().flush_all();
+  check_failures();
+}
+
+void hold(int unit, bool on) {
+  Table& t = table();
+  if (Unit* u = t.get(unit)) t.hold(*u, on);
   check_failures();
 }
 

@@ -6,9 +6,8 @@
 // True, Complex) that must not reach it.
 #include "diviva/fortio/fortio.h"
 #include "diviva/grovix/window.h"
+#include "diviva/grovix/xlib.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -63,6 +62,8 @@ struct XState {
 };
 
 XState xs;
+// The Xlib functions, once libX11 is loaded (the first X11 window).
+const Xlib* xl = nullptr;
 
 // Protocol errors (a colour that cannot be freed, focus on a window that is
 // not viewable) are not fatal to the program.
@@ -80,8 +81,8 @@ bool exists(const Graph& g) { return xs.display != nullptr && win_of(g) != 0; }
 
 bool font_exists(const char* name) {
   int count = 0;
-  char** list = XListFonts(xs.display, name, 1, &count);
-  if (list != nullptr) XFreeFontNames(list);
+  char** list = xl->XListFonts(xs.display, name, 1, &count);
+  if (list != nullptr) xl->XFreeFontNames(list);
   return count > 0;
 }
 
@@ -106,7 +107,7 @@ void choose_fonts() {
   xs.mrk_font = nullptr;
   xs.mrk_fonttyp = -1;
   for (int k = 0; k < 2 && xs.mrk_font == nullptr; ++k) {
-    xs.mrk_font = XLoadQueryFont(xs.display, kMarkerFont[k]);
+    xs.mrk_font = xl->XLoadQueryFont(xs.display, kMarkerFont[k]);
     if (xs.mrk_font == nullptr) message(cformat("Grovix - krowop :  Failure to open marker-font %s !", kMarkerFont[k]));
     else xs.mrk_fonttyp = k;
   }
@@ -138,7 +139,7 @@ void allocate_colours() {
     col.green = xs.green[c];
     col.blue = xs.blue[c];
     col.flags = DoRed | DoGreen | DoBlue;
-    if (XAllocColor(xs.display, xs.colormap, &col) == 0) {
+    if (xl->XAllocColor(xs.display, xs.colormap, &col) == 0) {
       message("Grovix - krowop :  failure to allocate color ! ");
       break;
     }
@@ -171,23 +172,23 @@ void apply_line(const Graph& g) {
   XSlot& s = xs.slot[g.no];
   if (s.gc == nullptr) return;
   const int style = g.line_style;
-  XSetLineAttributes(xs.display, s.gc, kLineWidth[g.pen], style == 6 ? LineSolid : LineOnOffDash, CapButt,
+  xl->XSetLineAttributes(xs.display, s.gc, kLineWidth[g.pen], style == 6 ? LineSolid : LineOnOffDash, CapButt,
                      JoinMiter);
-  if (style >= 0 && style < 6) XSetDashes(xs.display, s.gc, 0, kPattern[style], kPatternLength[style]);
-  XSetFunction(xs.display, s.gc, g.copy_mode != 0 ? GXxor : GXcopy);
+  if (style >= 0 && style < 6) xl->XSetDashes(xs.display, s.gc, 0, kPattern[style], kPatternLength[style]);
+  xl->XSetFunction(xs.display, s.gc, g.copy_mode != 0 ? GXxor : GXcopy);
 }
 
 void SelFont(Graph& g) {
   XSlot& s = xs.slot[g.no];
   if (s.font != nullptr) {
-    XFreeFont(xs.display, s.font);
+    xl->XFreeFont(xs.display, s.font);
     s.font = nullptr;
   }
   if (xs.fonttyp < 0) return;
   const char* name = kFontName[xs.fonttyp][g.font];
-  s.font = XLoadQueryFont(xs.display, name);
+  s.font = xl->XLoadQueryFont(xs.display, name);
   g.font_name = name;
-  if (s.font != nullptr && s.gc != nullptr) XSetFont(xs.display, s.gc, s.font->fid);
+  if (s.font != nullptr && s.gc != nullptr) xl->XSetFont(xs.display, s.gc, s.font->fid);
 }
 
 bool convert(const Graph& g, GxReals x, GxReals y, int n) {
@@ -204,16 +205,16 @@ bool convert(const Graph& g, GxReals x, GxReals y, int n) {
 int XPLine(Graph& g, GxReals x, GxReals y, int n) {
   if (!exists(g) || n <= 0 || !convert(g, x, y, n)) return 1;
   XSlot& s = xs.slot[g.no];
-  XSetForeground(xs.display, s.gc, xs.pixels[g.pen_col]);
-  XDrawLines(xs.display, s.window, s.gc, xs.pt.data(), n, CoordModeOrigin);
+  xl->XSetForeground(xs.display, s.gc, xs.pixels[g.pen_col]);
+  xl->XDrawLines(xs.display, s.window, s.gc, xs.pt.data(), n, CoordModeOrigin);
   return 1;
 }
 
 int XFill(Graph& g, GxReals x, GxReals y, int n) {
   if (!exists(g) || n <= 0 || !convert(g, x, y, n)) return 1;
   XSlot& s = xs.slot[g.no];
-  XSetForeground(xs.display, s.gc, xs.pixels[g.fill_col]);
-  XFillPolygon(xs.display, s.window, s.gc, xs.pt.data(), n, Complex, CoordModeOrigin);
+  xl->XSetForeground(xs.display, s.gc, xs.pixels[g.fill_col]);
+  xl->XFillPolygon(xs.display, s.window, s.gc, xs.pt.data(), n, Complex, CoordModeOrigin);
   return 1;
 }
 
@@ -224,16 +225,16 @@ int XPMarker(Graph& g, GxReals x, GxReals y, int n) {
   }
   if (!exists(g)) return 1;
   XSlot& s = xs.slot[g.no];
-  XSetFont(xs.display, s.gc, xs.mrk_font->fid);
-  XSetForeground(xs.display, s.gc, xs.pixels[g.marker_col]);
+  xl->XSetFont(xs.display, s.gc, xs.mrk_font->fid);
+  xl->XSetForeground(xs.display, s.gc, xs.pixels[g.marker_col]);
   const int set = xs.mrk_fonttyp;
   const char glyph = static_cast<char>(kMarkerGlyph[set][g.marker]);
   for (int i = 0; i < n; ++i) {
     int px = 0, py = 0;
     if (!to_pixel(g, x[i], y[i], px, py)) break;
-    XDrawString(xs.display, s.window, s.gc, px + kDxMarker[g.marker], py + kDyMarker[set][g.marker], &glyph, 1);
+    xl->XDrawString(xs.display, s.window, s.gc, px + kDxMarker[g.marker], py + kDyMarker[set][g.marker], &glyph, 1);
   }
-  if (xs.fonttyp >= 0 && s.font != nullptr) XSetFont(xs.display, s.gc, s.font->fid);
+  if (xs.fonttyp >= 0 && s.font != nullptr) xl->XSetFont(xs.display, s.gc, s.font->fid);
   return 1;
 }
 
@@ -242,22 +243,22 @@ int XText(Graph& g, double x, double y, const char* text) {
   int px = 0, py = 0;
   if (!exists(g) || !to_pixel(g, x, y, px, py)) return 1;
   XSlot& s = xs.slot[g.no];
-  XSetForeground(xs.display, s.gc, xs.pixels[g.font_col]);
+  xl->XSetForeground(xs.display, s.gc, xs.pixels[g.font_col]);
   const int len = static_cast<int>(std::strlen(text));
-  if (g.text_bg != 0) XDrawImageString(xs.display, s.window, s.gc, px, py, text, len);
-  else XDrawString(xs.display, s.window, s.gc, px, py, text, len);
+  if (g.text_bg != 0) xl->XDrawImageString(xs.display, s.window, s.gc, px, py, text, len);
+  else xl->XDrawString(xs.display, s.window, s.gc, px, py, text, len);
   return 1;
 }
 
 int X_Color(int c, int r, int gr, int b) {
   if (xs.display == nullptr) return 0;
-  XFreeColors(xs.display, xs.colormap, &xs.pixels[c], 1, 0);
+  xl->XFreeColors(xs.display, xs.colormap, &xs.pixels[c], 1, 0);
   XColor col{};
   col.red = static_cast<unsigned short>(r * 257);
   col.green = static_cast<unsigned short>(gr * 257);
   col.blue = static_cast<unsigned short>(b * 257);
   col.flags = DoRed | DoGreen | DoBlue;
-  if (XAllocColor(xs.display, xs.colormap, &col) == 0) {
+  if (xl->XAllocColor(xs.display, xs.colormap, &col) == 0) {
     message("Grovix - krocol :  failure to allocate color !");
     return 0;
   }
@@ -336,10 +337,10 @@ int XSettings(Graph& g, int key, const GxValue& value) {
     case 40:
       if (v < 0 || v > 2) return refuse(cformat("Grovix - kroset :  unkown buffer status %d !", v));
       if (v == 2) {
-        XFlush(xs.display);
+        xl->XFlush(xs.display);
       } else {
         g.buffer = v;
-        XSynchronize(xs.display, v == 0 ? True : False);
+        xl->XSynchronize(xs.display, v == 0 ? True : False);
       }
       return 1;
     case 41:
@@ -362,18 +363,18 @@ int XSettings(Graph& g, int key, const GxValue& value) {
 }
 
 int XNewPict(Graph& g) {
-  if (exists(g)) XClearWindow(xs.display, win_of(g));
+  if (exists(g)) xl->XClearWindow(xs.display, win_of(g));
   return 1;
 }
 
 // Waits until the window is reported fully visible, at most a few seconds
 // (a window that another one covers would otherwise block for ever).
 void wait_visible(Window w) {
-  XFlush(xs.display);
+  xl->XFlush(xs.display);
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   XEvent ev;
   while (true) {
-    while (XCheckTypedWindowEvent(xs.display, w, VisibilityNotify, &ev))
+    while (xl->XCheckTypedWindowEvent(xs.display, w, VisibilityNotify, &ev))
       if (ev.xvisibility.state == VisibilityUnobscured) return;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
     if (left.count() <= 0) return;
@@ -389,36 +390,36 @@ int XOpenPort(Graph& g) {
   Display* d = xs.display;
   const unsigned w = static_cast<unsigned>(std::max(g.width, 1));
   const unsigned h = static_cast<unsigned>(std::max(g.height, 1));
-  s.window = XCreateSimpleWindow(d, RootWindow(d, xs.screen), g.org_x, g.org_y - g.height - 31, w, h, 0,
+  s.window = xl->XCreateSimpleWindow(d, RootWindow(d, xs.screen), g.org_x, g.org_y - g.height - 31, w, h, 0,
                                  BlackPixel(d, xs.screen), xs.pixels[g.bg_col]);
-  s.gc = XCreateGC(d, s.window, 0, nullptr);
+  s.gc = xl->XCreateGC(d, s.window, 0, nullptr);
   XWMHints hints{};
   hints.flags = InputHint;
   hints.input = True;
-  XSetWMHints(d, s.window, &hints);
-  XSetBackground(d, s.gc, BlackPixel(d, xs.screen));
-  XSetForeground(d, s.gc, WhitePixel(d, xs.screen));
+  xl->XSetWMHints(d, s.window, &hints);
+  xl->XSetBackground(d, s.gc, BlackPixel(d, xs.screen));
+  xl->XSetForeground(d, s.gc, WhitePixel(d, xs.screen));
   apply_line(g);
-  XSetFillRule(d, s.gc, WindingRule);
-  XStoreName(d, s.window, g.caption.c_str());
-  XSetIconName(d, s.window, g.caption.c_str());
+  xl->XSetFillRule(d, s.gc, WindingRule);
+  xl->XStoreName(d, s.window, g.caption.c_str());
+  xl->XSetIconName(d, s.window, g.caption.c_str());
   XSizeHints size{};
   size.flags = USPosition | USSize;
   size.x = g.org_x;
   size.y = g.org_y - g.height - 31;
   size.width = static_cast<int>(w);
   size.height = static_cast<int>(h);
-  XSetNormalHints(d, s.window, &size);
-  XSelectInput(d, s.window, VisibilityChangeMask);
-  XMapRaised(d, s.window);
+  xl->XSetNormalHints(d, s.window, &size);
+  xl->XSelectInput(d, s.window, VisibilityChangeMask);
+  xl->XMapRaised(d, s.window);
   wait_visible(s.window);
   XSetWindowAttributes attr{};
   attr.backing_store = Always;
-  XChangeWindowAttributes(d, s.window, CWBackingStore, &attr);
-  XSelectInput(d, s.window, KeyPressMask | ButtonPressMask);
+  xl->XChangeWindowAttributes(d, s.window, CWBackingStore, &attr);
+  xl->XSelectInput(d, s.window, KeyPressMask | ButtonPressMask);
   g.ready = 1;
   if (xs.fonttyp >= 0) SelFont(g);
-  XFlush(d);
+  xl->XFlush(d);
   return 1;
 }
 
@@ -426,10 +427,10 @@ int XClose(Graph& g) {
   g.caption.clear();
   XSlot& s = xs.slot[g.no];
   if (xs.display != nullptr) {
-    if (s.font != nullptr) XFreeFont(xs.display, s.font);
-    if (s.gc != nullptr) XFreeGC(xs.display, s.gc);
-    if (s.window != 0) XDestroyWindow(xs.display, s.window);
-    XFlush(xs.display);
+    if (s.font != nullptr) xl->XFreeFont(xs.display, s.font);
+    if (s.gc != nullptr) xl->XFreeGC(xs.display, s.gc);
+    if (s.window != 0) xl->XDestroyWindow(xs.display, s.window);
+    xl->XFlush(xs.display);
   }
   s = XSlot{};
   g.ready = 0;
@@ -443,7 +444,7 @@ void enqueue(XSlot& s, int key) {
 // Character of a key press (0 when it yields none) and its key symbol.
 int key_char(XKeyEvent& ev, KeySym& sym) {
   char buf[8] = {};
-  const int n = XLookupString(&ev, buf, sizeof buf, &sym, nullptr);
+  const int n = xl->XLookupString(&ev, buf, sizeof buf, &sym, nullptr);
   return n > 0 ? static_cast<signed char>(buf[0]) : 0;
 }
 
@@ -481,7 +482,7 @@ bool drain(Graph& g, XEvent& last) {
   XSlot& s = xs.slot[g.no];
   XEvent ev;
   bool any = false;
-  while (XCheckWindowEvent(xs.display, s.window, KeyPressMask | ButtonPressMask, &ev)) {
+  while (xl->XCheckWindowEvent(xs.display, s.window, KeyPressMask | ButtonPressMask, &ev)) {
     if (ev.type == KeyPress) {
       KeySym sym = 0;
       enqueue(s, key_char(ev.xkey, sym));
@@ -508,11 +509,11 @@ int XWait(Graph& g, int& state, int& button, GxRealOut x, GxRealOut y, int& key)
   state = button = key = 0;
   if (!exists(g)) return 0;
   XSlot& s = xs.slot[g.no];
-  XSetInputFocus(xs.display, s.window, RevertToParent, CurrentTime);
-  XFlush(xs.display);
+  xl->XSetInputFocus(xs.display, s.window, RevertToParent, CurrentTime);
+  xl->XFlush(xs.display);
   XEvent ev;
   drain(g, ev);
-  XWindowEvent(xs.display, s.window, KeyPressMask | ButtonPressMask, &ev);
+  xl->XWindowEvent(xs.display, s.window, KeyPressMask | ButtonPressMask, &ev);
   if (ev.type == KeyPress) {
     KeySym sym = 0;
     enqueue(s, key_char(ev.xkey, sym));
@@ -525,7 +526,7 @@ int XString(Graph& g, std::string& str, int& count) {
   XSlot& s = xs.slot[g.no];
   if (exists(g)) {
     XEvent ev;
-    while (XCheckWindowEvent(xs.display, s.window, KeyPressMask, &ev)) {
+    while (xl->XCheckWindowEvent(xs.display, s.window, KeyPressMask, &ev)) {
       KeySym sym = 0;
       enqueue(s, key_char(ev.xkey, sym));
     }
@@ -541,18 +542,18 @@ int XString(Graph& g, std::string& str, int& count) {
 void figure(const XSlot& s, int geo, int x1, int y1, int x2, int y2) {
   Display* d = xs.display;
   if (geo == 1) {
-    XDrawLine(d, s.window, s.gc, x1, y1, x2, y2);
+    xl->XDrawLine(d, s.window, s.gc, x1, y1, x2, y2);
   } else if (geo == 2) {
     XPoint p[5] = {{static_cast<short>(x1), static_cast<short>(y1)}, {static_cast<short>(x2), static_cast<short>(y1)},
                    {static_cast<short>(x2), static_cast<short>(y2)}, {static_cast<short>(x1), static_cast<short>(y2)},
                    {static_cast<short>(x1), static_cast<short>(y1)}};
-    XDrawLines(d, s.window, s.gc, p, 5, CoordModeOrigin);
+    xl->XDrawLines(d, s.window, s.gc, p, 5, CoordModeOrigin);
   } else {
     const int r = static_cast<int>(std::hypot(static_cast<double>(x2 - x1), static_cast<double>(y2 - y1)));
-    XDrawArc(d, s.window, s.gc, x1 - r, y1 - r, static_cast<unsigned>(2 * r), static_cast<unsigned>(2 * r), 0,
+    xl->XDrawArc(d, s.window, s.gc, x1 - r, y1 - r, static_cast<unsigned>(2 * r), static_cast<unsigned>(2 * r), 0,
              360 * 64);
-    XDrawLine(d, s.window, s.gc, x1 - r, y1, x1 + r, y1);
-    XDrawLine(d, s.window, s.gc, x1, y1 + r, x1, y1 - r);
+    xl->XDrawLine(d, s.window, s.gc, x1 - r, y1, x1 + r, y1);
+    xl->XDrawLine(d, s.window, s.gc, x1, y1 + r, x1, y1 - r);
   }
 }
 
@@ -560,28 +561,28 @@ int XGin(Graph& g, int geo, GxRealOut ox1, GxRealOut oy1, GxRealOut ox2, GxRealO
   if (!exists(g)) return 0;
   Display* d = xs.display;
   XSlot& s = xs.slot[g.no];
-  XFlush(d);
-  const Cursor cursor = XCreateFontCursor(d, XC_tcross);
-  XDefineCursor(d, s.window, cursor);
-  XSetLineAttributes(d, s.gc, 0, LineSolid, CapButt, JoinMiter);
-  XSetFunction(d, s.gc, GXxor);
+  xl->XFlush(d);
+  const Cursor cursor = xl->XCreateFontCursor(d, XC_tcross);
+  xl->XDefineCursor(d, s.window, cursor);
+  xl->XSetLineAttributes(d, s.gc, 0, LineSolid, CapButt, JoinMiter);
+  xl->XSetFunction(d, s.gc, GXxor);
   // Exclusive-or with black would leave the band invisible where black is
   // pixel 0; black xor white is visible on any background.
   unsigned long band = xs.pixels[0] ^ xs.pixels[1];
   if (band == 0) band = BlackPixel(d, xs.screen) ^ WhitePixel(d, xs.screen);
-  XSetForeground(d, s.gc, band);
+  xl->XSetForeground(d, s.gc, band);
   const long mask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask;
-  XSelectInput(d, s.window, mask);
+  xl->XSelectInput(d, s.window, mask);
   XEvent ev;
-  while (XCheckWindowEvent(d, s.window, ButtonPressMask | ButtonReleaseMask | Button1MotionMask, &ev)) {
+  while (xl->XCheckWindowEvent(d, s.window, ButtonPressMask | ButtonReleaseMask | Button1MotionMask, &ev)) {
   }
-  XWindowEvent(d, s.window, ButtonPressMask | Button1MotionMask, &ev);
+  xl->XWindowEvent(d, s.window, ButtonPressMask | Button1MotionMask, &ev);
   const int x1 = ev.type == MotionNotify ? ev.xmotion.x : ev.xbutton.x;
   const int y1 = ev.type == MotionNotify ? ev.xmotion.y : ev.xbutton.y;
   int x2 = x1, y2 = y1;
   figure(s, geo, x1, y1, x2, y2);
   while (true) {
-    XWindowEvent(d, s.window, Button1MotionMask | ButtonReleaseMask, &ev);
+    xl->XWindowEvent(d, s.window, Button1MotionMask | ButtonReleaseMask, &ev);
     const int nx = ev.type == MotionNotify ? ev.xmotion.x : ev.xbutton.x;
     const int ny = ev.type == MotionNotify ? ev.xmotion.y : ev.xbutton.y;
     if (nx != x2 || ny != y2) {
@@ -593,11 +594,11 @@ int XGin(Graph& g, int geo, GxRealOut ox1, GxRealOut oy1, GxRealOut ox2, GxRealO
     if (ev.type == ButtonRelease) break;
   }
   figure(s, geo, x1, y1, x2, y2);
-  XUndefineCursor(d, s.window);
-  XFreeCursor(d, cursor);
+  xl->XUndefineCursor(d, s.window);
+  xl->XFreeCursor(d, cursor);
   apply_line(g);
-  XSelectInput(d, s.window, KeyPressMask | ButtonPressMask);
-  XFlush(d);
+  xl->XSelectInput(d, s.window, KeyPressMask | ButtonPressMask);
+  xl->XFlush(d);
   to_user(g, x1, y1, ox1, oy1);
   to_user(g, x2, y2, ox2, oy2);
   return 1;
@@ -608,13 +609,22 @@ int XGin(Graph& g, int geo, GxRealOut ox1, GxRealOut oy1, GxRealOut ox2, GxRealO
 int XInit(Graph& g) {
   if (xs.display == nullptr) {
     for (XSlot& s : xs.slot) s = XSlot{};
-    xs.display = XOpenDisplay(nullptr);
+    if (xl == nullptr) {
+      std::string why;
+      xl = load_xlib(why);
+      if (xl == nullptr) {
+        message("Grovix - krowop :  Failure to load the X11 library (" + why + ") !");
+        message("Grovix - krowop :  Failure to open display !");
+        return 0;
+      }
+    }
+    xs.display = xl->XOpenDisplay(nullptr);
     if (xs.display == nullptr) {
       message("Grovix - krowop :  Failure to open display !");
       return 0;
     }
-    XSetErrorHandler(ignore_error);
-    XSetIOErrorHandler(lost_display);
+    xl->XSetErrorHandler(ignore_error);
+    xl->XSetIOErrorHandler(lost_display);
     xs.screen = DefaultScreen(xs.display);
     xs.colormap = DefaultColormap(xs.display, xs.screen);
     choose_fonts();
@@ -685,12 +695,12 @@ unsigned long x_window_id(int no) { return no >= 0 && no < kSlots ? xs.slot[no].
 void x_reset() {
   if (xs.display != nullptr) {
     for (XSlot& s : xs.slot) {
-      if (s.font != nullptr) XFreeFont(xs.display, s.font);
-      if (s.gc != nullptr) XFreeGC(xs.display, s.gc);
-      if (s.window != 0) XDestroyWindow(xs.display, s.window);
+      if (s.font != nullptr) xl->XFreeFont(xs.display, s.font);
+      if (s.gc != nullptr) xl->XFreeGC(xs.display, s.gc);
+      if (s.window != 0) xl->XDestroyWindow(xs.display, s.window);
     }
-    if (xs.mrk_font != nullptr) XFreeFont(xs.display, xs.mrk_font);
-    XCloseDisplay(xs.display);
+    if (xs.mrk_font != nullptr) xl->XFreeFont(xs.display, xs.mrk_font);
+    xl->XCloseDisplay(xs.display);
   }
   xs.display = nullptr;
   for (XSlot& s : xs.slot) s = XSlot{};

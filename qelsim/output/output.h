@@ -3,6 +3,7 @@
 // (fort.8) with the output-time listing, the end-of-trajectory read-back and
 // the result table fort.29 with the trajectory plot file fort.28.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,16 @@ void result_block_started();
 // Whether output point NPT is the next row of the open block (a point that
 // does not follow the rows written so far has no place in it).
 bool result_block_takes(int npt);
-// Writes a row with its format, the new count into the heading, and flushes.
+// Writes a row with its format.  The rows reach the file, with their count
+// in the heading, at the first row and then once the sync interval has
+// passed since they last did (a write per row would cost more than the
+// formatting); the end of the block and a run that stops write the rest.
+// Between, the file holds what it held at the last sync: whole rows under
+// a heading that counts them.
 void result_block_row(const char* fmt_row, const std::vector<double>& row);
+// The sync interval of the rows (100 ms: half the front end's polling
+// interval); zero makes every row reach the file at once.
+void result_block_sync_interval(std::chrono::milliseconds interval);
 // End of the data set: closes the open block.  True when it is a block of
 // this heading format with NPT rows under this header; otherwise the caller
 // writes the block whole.

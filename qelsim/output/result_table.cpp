@@ -1,10 +1,12 @@
 // Result table fort.29 of a single-zone data set: the quantities of a row,
 // the records of a block, and the block written while the data set runs
-// (one row per output point, flushed, the count in its heading kept up to
-// date), so that the front end can follow the run.  The multi-zone model
+// (one row per output point, the rows and the count in its heading brought
+// to the file every sync interval), so that the front end can follow the
+// run.  The multi-zone model
 // grows its own block the same way.
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,8 @@ std::string pad8(const std::string& s) {
   return r;
 }
 
+using Clock = std::chrono::steady_clock;
+
 // The block of the running data set, while its rows are being written.
 struct OpenBlock {
   bool open = false;
@@ -43,8 +47,20 @@ struct OpenBlock {
   const char* closing_format = nullptr;
   std::string header;
   int rows = 0;
+  bool synced = false;        // the rows have reached the file at least once
+  Clock::time_point last_sync;
 };
 OpenBlock block;
+Clock::duration sync_interval = std::chrono::milliseconds(100);
+
+// Brings the rows written so far to the file and their count into the
+// heading (the rewrite hands the held rows on first).
+void sync_block() {
+  fio::rewrite_record(block.heading, block.heading_format, {block.rows, block.header});
+  fio::flush(unit29);
+  block.synced = true;
+  block.last_sync = Clock::now();
+}
 
 // Writes the count of rows into the heading and the closing line, when the
 // block is still where it was begun (false otherwise).  Also the last word
@@ -55,9 +71,11 @@ bool close_open_block() {
   block.open = false;
   fio::at_stop(nullptr);
   if (fio::rewrite_record(block.heading, block.heading_format, {block.rows, block.header}) != fio::IoStat::ok) {
+    fio::hold(unit29, false);
     return false;
   }
   fio::write(unit29, block.closing_format);
+  fio::hold(unit29, false);
   fio::flush(unit29);
   return true;
 }
@@ -138,6 +156,8 @@ void result_block_begin(const char* heading, const char* closing, const std::str
 
 void result_block_started() {
   block.open = true;
+  block.synced = false;
+  fio::hold(unit29);
   fio::at_stop([] { close_open_block(); });
 }
 
@@ -146,9 +166,10 @@ bool result_block_takes(int npt) { return block.open && npt == block.rows + 1; }
 void result_block_row(const char* fmt, const std::vector<double>& row) {
   fio::write(unit29, fmt, {row});
   ++block.rows;
-  fio::rewrite_record(block.heading, block.heading_format, {block.rows, block.header});
-  fio::flush(unit29);
+  if (!block.synced || Clock::now() - block.last_sync >= sync_interval) sync_block();
 }
+
+void result_block_sync_interval(std::chrono::milliseconds interval) { sync_interval = interval; }
 
 bool result_block_close(const char* heading, int npt, const std::string& header) {
   const bool whole = block.open && std::string_view(block.heading_format) == heading && block.rows == npt &&

@@ -477,6 +477,34 @@ TEST_F(Units, ARecordIsWrittenAgainInPlaceWithoutMovingTheRest) {
   EXPECT_EQ(read_file("fort.29"), ">DATA    2  ab\n  1.50\n  9.50\n<\n");
 }
 
+// Held records reach the file only when the unit itself is flushed: another
+// reader finds the file as it was then, with every record whole, also when a
+// record is longer than the C library's buffer.
+TEST_F(Units, HeldRecordsWaitForTheFlushOfTheirUnit) {
+  const std::string long_record(10000, 'x');
+  fio::write(29, "(A)", {"head"});
+  fio::flush(29);
+  fio::hold(29);
+  fio::write(29, "(A)", {long_record});
+  fio::write(29, "(F6.2)", {1.5});
+  fio::flush_all();
+  EXPECT_EQ(read_file("fort.29"), "head\n");
+  const fio::RecordMark head = fio::next_record(29);  // hands them on
+  EXPECT_EQ(head.offset, 5 + 10001 + 7);
+  fio::write(29, "(F6.2)", {2.5});
+  ASSERT_EQ(fio::rewrite_record({29, head.path, 0}, "(A)", {"HEAD"}), IoStat::ok);
+  EXPECT_EQ(read_file("fort.29"), "HEAD\n" + long_record + "\n  1.50\n  2.50\n");
+  fio::write(29, "(F6.2)", {3.5});
+  fio::hold(29, false);  // hands it on, and the next record goes straight through
+  fio::write(29, "('<')");
+  fio::flush_all();
+  EXPECT_EQ(read_file("fort.29"), "HEAD\n" + long_record + "\n  1.50\n  2.50\n  3.50\n<\n");
+  fio::hold(29);
+  fio::write(29, "(A)", {"last"});
+  fio::close(29);
+  EXPECT_EQ(read_file("fort.29"), "HEAD\n" + long_record + "\n  1.50\n  2.50\n  3.50\n<\nlast\n");
+}
+
 TEST_F(Units, ARecordIsNotWrittenAgainWhereItWouldMoveOrHasGone) {
   const fio::RecordMark head = fio::next_record(21);
   fio::write(21, "(A)", {"count    7"});

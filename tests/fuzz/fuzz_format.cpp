@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::array<InArg, 9> in_items = {i1, d1, t1, i2, d2, b, s1, t2, std::span<double>(arr)};
   std::size_t pos = 0;
   bool done = false;
-  const detail::RecordSource next = [&](std::string& r) {
+  auto next = [&](std::string& r) {
     if (done) return false;
     const std::size_t e = rest.find('\n', pos);
     if (e == std::string_view::npos) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -129,10 +130,10 @@ TEST_F(OutputFiles, OutputTimeListingFourEntriesPerLine) {
   EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("listing.txt")), golden("golden.listing"));
 }
 
-// The result table while a data set runs: after k output points it holds the
-// heading (with the count k), the blank and title lines and k rows, on the
-// disk for another reader; at the end of the data set the block is the one
-// written whole from the point store.
+// The result table while a data set runs: with a sync interval of zero,
+// after k output points it holds the heading (with the count k), the blank
+// and title lines and k rows, on the disk for another reader; at the end of
+// the data set the block is the one written whole from the point store.
 class GrowingResultTable : public qt::EngineTest {
  protected:
   void SetUp() override {
@@ -143,8 +144,10 @@ class GrowingResultTable : public qt::EngineTest {
     qelsim::bsens.words.fill(0);
     diviva::bsspv.sspv[0] = 0.002;
     diviva::bsspv.sspv[1] = 0.032;
+    qelsim::result_block_sync_interval(std::chrono::milliseconds(0));
   }
   void TearDown() override {
+    qelsim::result_block_sync_interval(std::chrono::milliseconds(100));
     qelsim::bout = qelsim::Bout{};
     qt::EngineTest::TearDown();
   }
@@ -166,6 +169,22 @@ class GrowingResultTable : public qt::EngineTest {
     });
   }
   const std::string names[3] = {"A       ", "B       ", " T (K)  "};
+  // Points 1 and 2 of a data set, `check`, then the run stops.
+  template <class Check>
+  void two_points_and_stop(Check check) {
+    struct Stopped {};
+    fio::set_stop_hook([](int) { throw Stopped{}; });
+    qt::with_listing("points.txt", [&] {
+      try {
+        qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3);
+        qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3);
+        check();
+        fio::stop(1);
+      } catch (const Stopped&) {
+      }
+    });
+    fio::set_stop_hook(nullptr);
+  }
   // Two points: pressure 1e-5 * ctot * T * 8.3143 bar = 0.498858 bar both.
   const double y1[3] = {4.0, 2.0, 1000.0}, y2[3] = {1.0, 3.0, 1500.0};
   const std::string titles =
@@ -202,18 +221,26 @@ TEST_F(GrowingResultTable, EveryOutputPointIsARowAtOnceAndTheEndLeavesTheWholeBl
 }
 
 TEST_F(GrowingResultTable, ARunThatEndsInTheMiddleOfADataSetLeavesAClosedBlock) {
-  struct Stopped {};
-  fio::set_stop_hook([](int) { throw Stopped{}; });
-  qt::with_listing("points.txt", [&] {
-    try {
-      qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3);
-      qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3);
-      fio::stop(1);
-    } catch (const Stopped&) {
-    }
-  });
-  fio::set_stop_hook(nullptr);
+  two_points_and_stop([] {});
   EXPECT_EQ(seen(), ">DATA    2 Concentrations (mol/m**3)\n\n" + titles + row1 + row2 + "<\n");
+}
+
+// Rows that come faster than the sync interval wait: another reader finds
+// the block as it was at the last sync, whole and with the count of its
+// rows; the end of the data set, or of the run, brings the rest.
+TEST_F(GrowingResultTable, RowsWithinTheSyncIntervalWaitAndTheFileStaysWhole) {
+  qelsim::result_block_sync_interval(std::chrono::hours(1));
+  const std::string conc = " Concentrations (mol/m**3)\n\n";
+  qt::with_listing("points.txt", [&] { qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3); });
+  EXPECT_EQ(seen(), ">DATA    1" + conc + titles + row1);
+  qt::with_listing("points.txt", [&] { qelsim::horou1(2, 2, names, 1e-3, 6, 8, y2, 3); });
+  EXPECT_EQ(seen(), ">DATA    1" + conc + titles + row1);
+  end_of_data_set(1, 2);
+  EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2 + "<\n");
+
+  two_points_and_stop(
+      [&] { EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2 + "<\n>DATA    1" + conc + titles + row1); });
+  EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2 + "<\n>DATA    2" + conc + titles + row1 + row2 + "<\n");
 }
 
 }  // namespace

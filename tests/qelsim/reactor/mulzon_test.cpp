@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
+#include "qelsim/output/output.h"
 #include "qelsim/program.h"
 #include "support/capture.h"
 #include "support/names.h"
@@ -960,12 +962,21 @@ TEST_F(Models, ResultTableOfTheZonesHasItsPercentLayout) {
   EXPECT_EQ(z[0], "TITLE= \"Output from MULZON -Reactorwise-      Mass fractions        \"");
 }
 
-// The result table while a multi-zone data set runs: after k output points
-// fort.29 holds, for another reader, the heading with the count k, the blank
-// and name lines and k rows; at the end the block is the one that the end of
-// the data set writes whole from the point store.
+// The result table while a multi-zone data set runs: with a sync interval
+// of zero, after k output points fort.29 holds, for another reader, the
+// heading with the count k, the blank and name lines and k rows; at the end
+// the block is the one that the end of the data set writes whole from the
+// point store.
 class GrowingZoneTable : public Models, public ::testing::WithParamInterface<int> {
  protected:
+  void SetUp() override {
+    Models::SetUp();
+    qelsim::result_block_sync_interval(std::chrono::milliseconds(0));
+  }
+  void TearDown() override {
+    qelsim::result_block_sync_interval(std::chrono::milliseconds(100));
+    Models::TearDown();
+  }
   // fort.29 as another program sees it now.
   static std::string seen() {
     std::ifstream in("fort.29");
