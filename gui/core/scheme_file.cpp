@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include "gui/core/log.h"
 #include "gui/core/scheme.h"
@@ -66,6 +67,17 @@ void Scheme::_loadAllpecies(QDataStream& in, Scheme& scheme, unsigned count) {
 }
 
 void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
+  // Every node read, with its depth and whether a later record can name it
+  // as its parent (as getNode finds it: a root or a child of a group that
+  // can be named).  Records come parent first, so one look-up per record
+  // suffices, and a damaged or hostile file can neither make the reading
+  // quadratic nor the tree deeper than the recursive walks over it can go.
+  struct Found {
+    SchemeNode* node;
+    int depth;
+    bool canParent;
+  };
+  QHash<int, Found> found;
   for (unsigned i = 0; i < count; ++i) {
     auto* n = new SchemeNode;
     qint32 id = 0, parentId = 0, check = 0;
@@ -91,11 +103,30 @@ void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
       continue;
     }
     if (n->isGroup) n->option = nullptr;
-    if (!scheme._addNode(n, parentId)) {
+    if (found.contains(id)) {
+      logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name,
+                  ". Another node has the same number. Skipped."});
+      delete n;
+      continue;
+    }
+    const bool root = parentId == 0 || parentId == id;
+    const auto parent = root ? found.cend() : found.constFind(parentId);
+    if (!root && (parent == found.cend() || !parent->canParent)) {
       logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name,
                   ". It refers to non-existing parent #", parentId, ". Skipped."});
       delete n;
+      continue;
     }
+    const int depth = root ? 0 : parent->depth + 1;
+    if (depth > kMaxDepth) {
+      logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name, ". It lies deeper than",
+                  kMaxDepth, "levels in the tree. Skipped."});
+      delete n;
+      continue;
+    }
+    n->parent = root ? nullptr : parent->node;
+    (root ? scheme.nodes : parent->node->children).append(n);
+    found.insert(id, Found{n, depth, root || (parent->canParent && parent->node->isGroup)});
   }
 }
 

@@ -34,6 +34,57 @@ class HostileTest : public QObject {
   }
   void cleanupTestCase() { delete opts; }
 
+  // A project file whose groups nest 70 deep: the tree is read down to the
+  // deepest level the program handles; the deeper nodes are left out with a
+  // message.  (A chain of 50000 such groups once took a minute to read and
+  // then overflowed the stack when the project was saved.)
+  void treeDeeperThanTheProgramHandles() {
+    LogCapture log;
+    const QVector<Scheme*> read = Scheme::loadAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/hostile/deep_tree.qelkin"), opts);
+    QCOMPARE(read.size(), 1);
+    int depth = 0;
+    for (const QVector<SchemeNode*>* level = &read[0]->getNodes(); !level->isEmpty(); level = &level->first()->children) {
+      QCOMPARE(level->size(), 1);
+      QCOMPARE(level->first()->name, QStringLiteral("g%1").arg(depth + 1));
+      ++depth;
+    }
+    QCOMPARE(depth, Scheme::kMaxDepth + 1);
+    const QStringList warnings = log.lines(2);
+    QCOMPARE(warnings.size(), 5);
+    QCOMPARE(warnings[0], QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 66 , \"g66\" . It lies deeper than 64 "
+                                         "levels in the tree. Skipped. "));
+    QCOMPARE(warnings[4], QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 70 , \"g70\" . It refers to "
+                                         "non-existing parent # 69 . Skipped. "));
+    // What was read is saved and read back whole.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("deep.qelkin"));
+    QVERIFY(read[0]->save(file));
+    const QVector<Scheme*> again = Scheme::loadAll(file, opts);
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(Scheme::_nodesCount(again[0]->getNodes()), Scheme::kMaxDepth + 1);
+    qDeleteAll(again);
+    qDeleteAll(read);
+  }
+
+  // Node records with the same number: the first one is kept.  A node under
+  // an option node stays there, but cannot be a parent itself.
+  void nodesWithTheSameNumber() {
+    LogCapture log;
+    Project p(opts);
+    QVERIFY(p.load(QStringLiteral(QELKIN_TEST_DIR "/fixtures/hostile/same_numbers.qelkin")));
+    QCOMPARE(p.getNodes().size(), 1);
+    const SchemeNode* first = p.getNodes()[0];
+    QCOMPARE(first->name, QStringLiteral("first"));
+    QCOMPARE(first->children.size(), 2);
+    QCOMPARE(first->children[1]->option->name, QStringLiteral("TEND"));
+    QCOMPARE(first->children[1]->children.size(), 1);
+    QCOMPARE(log.lines(2).mid(0, 2), (QStringList{
+                               QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 1 , \"second\" . Another node has "
+                                              "the same number. Skipped. "),
+                               QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 5 , \"below that\" . It refers "
+                                              "to non-existing parent # 4 . Skipped. ")}));
+  }
+
   // The settings text of a project file: a value whose kind a project never
   // stores, here a list of texts announcing 2^31 - 1 of them, is not read;
   // the settings before it are.
