@@ -68,10 +68,11 @@ void Scheme::_loadAllpecies(QDataStream& in, Scheme& scheme, unsigned count) {
 
 void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
   // Every node read, with its depth and whether a later record can name it
-  // as its parent (as getNode finds it: a root or a child of a group that
-  // can be named).  Records come parent first, so one look-up per record
-  // suffices, and a damaged or hostile file can neither make the reading
-  // quadratic nor the tree deeper than the recursive walks over it can go.
+  // as its parent: a group that is a root or lies in such a group (options
+  // hold no nodes; the count of a saved scheme leaves out anything under
+  // them).  Records come parent first, so one look-up per record suffices,
+  // and a damaged or hostile file can neither make the reading quadratic
+  // nor the tree deeper than the recursive walks over it can go.
   struct Found {
     SchemeNode* node;
     int depth;
@@ -111,9 +112,15 @@ void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
     }
     const bool root = parentId == 0 || parentId == id;
     const auto parent = root ? found.cend() : found.constFind(parentId);
-    if (!root && (parent == found.cend() || !parent->canParent)) {
+    if (!root && parent == found.cend()) {
       logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name,
                   ". It refers to non-existing parent #", parentId, ". Skipped."});
+      delete n;
+      continue;
+    }
+    if (!root && !parent->canParent) {
+      logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name, ". Its parent #", parentId,
+                  "is not a group. Skipped."});
       delete n;
       continue;
     }
@@ -126,7 +133,7 @@ void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
     }
     n->parent = root ? nullptr : parent->node;
     (root ? scheme.nodes : parent->node->children).append(n);
-    found.insert(id, Found{n, depth, root || (parent->canParent && parent->node->isGroup)});
+    found.insert(id, Found{n, depth, n->isGroup});
   }
 }
 

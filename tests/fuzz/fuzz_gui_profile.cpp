@@ -17,6 +17,7 @@ using qelgui::Profile;
 namespace {
 
 [[noreturn]] void fail(const char* what) {
+  qelkin::fuzz::dump_log();
   std::fprintf(stderr, "fuzz_gui_profile: %s\n", what);
   std::abort();
 }

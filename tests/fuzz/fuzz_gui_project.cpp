@@ -28,6 +28,7 @@ Shape shape(const Scheme& s) {
 }
 
 [[noreturn]] void differ(const char* what) {
+  qelkin::fuzz::dump_log();
   std::fprintf(stderr, "fuzz_gui_project: the saved file reads back with other %s\n", what);
   std::abort();
 }

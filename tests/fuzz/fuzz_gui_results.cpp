@@ -21,6 +21,7 @@ using qelgui::Project;
 namespace {
 
 [[noreturn]] void fail(const char* what) {
+  qelkin::fuzz::dump_log();
   std::fprintf(stderr, "fuzz_gui_results: %s\n", what);
   std::abort();
 }

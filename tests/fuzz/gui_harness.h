@@ -36,6 +36,13 @@ inline qelgui::Options& gui_setup() {
   return *options;
 }
 
+// The log's lines of this input, for the report of a failed check.
+inline void dump_log() {
+  qelgui::gLog.flush();
+  for (const qelgui::LogMessage& m : qelgui::gLog.getMessages())
+    std::fprintf(stderr, "log: %s\n", m.text.toLocal8Bit().constData());
+}
+
 // Ends one input: the log's lines are dropped.
 inline void gui_done() {
   qelgui::gLog.flush();

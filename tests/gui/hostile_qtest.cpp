@@ -67,7 +67,8 @@ class HostileTest : public QObject {
   }
 
   // Node records with the same number: the first one is kept.  A node under
-  // an option node stays there, but cannot be a parent itself.
+  // an option node is left out too (it was kept, but the saved scheme did
+  // not count it, so the project saved from the file could not be read).
   void nodesWithTheSameNumber() {
     LogCapture log;
     Project p(opts);
@@ -77,12 +78,21 @@ class HostileTest : public QObject {
     QCOMPARE(first->name, QStringLiteral("first"));
     QCOMPARE(first->children.size(), 2);
     QCOMPARE(first->children[1]->option->name, QStringLiteral("TEND"));
-    QCOMPARE(first->children[1]->children.size(), 1);
-    QCOMPARE(log.lines(2).mid(0, 2), (QStringList{
-                               QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 1 , \"second\" . Another node has "
-                                              "the same number. Skipped. "),
-                               QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 5 , \"below that\" . It refers "
-                                              "to non-existing parent # 4 . Skipped. ")}));
+    QVERIFY(first->children[1]->children.isEmpty());
+    QCOMPARE(log.lines(2).mid(0, 3),
+             (QStringList{QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 1 , \"second\" . Another node has "
+                                         "the same number. Skipped. "),
+                          QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 4 , \"under an option\" . Its parent "
+                                         "# 3 is not a group. Skipped. "),
+                          QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 5 , \"below that\" . It refers "
+                                         "to non-existing parent # 4 . Skipped. ")}));
+    // Saved and read back whole.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("same.qelkin"));
+    QVERIFY(p.save(file));
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(Scheme::_nodesCount(q.getNodes()), 3);
   }
 
   // The settings text of a project file: a value whose kind a project never
