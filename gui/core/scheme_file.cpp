@@ -157,6 +157,11 @@ void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsign
       sum = cs(e.id) + static_cast<quint32>(length) + cs(e.text);
     }
     if (!good(in)) return;
+    // Identifiers are kept as the program makes and looks them up (trimmed,
+    // in capitals): one read otherwise would be found by no look-up, the
+    // catalogue's extra of that name would be added beside it, and a save
+    // would then write the catalogue's text over the one read.
+    e.id = e.id.trimmed().toUpper();
     if (sum != static_cast<quint32>(check) || e.text.size() != length || e.id.isEmpty()) {
       logWarning({"Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt."});
       continue;

@@ -5,7 +5,6 @@
 // the project file keeps.
 
 #include <QString>
-#include <cstdio>
 #include <cstring>
 
 #include "gui/core/profile.h"
@@ -16,11 +15,7 @@ using qelgui::Profile;
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  qelkin::fuzz::dump_log();
-  std::fprintf(stderr, "fuzz_gui_profile: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void fail(const char* what) { qelkin::fuzz::check_failed("fuzz_gui_profile", what); }
 
 QString as_kept(const QByteArray& bytes) {
   QString text;

@@ -8,7 +8,7 @@
 // records behind the check sums are reached too.
 
 #include <QFile>
-#include <cstdio>
+#include <string>
 
 #include "gui/core/project.h"
 #include "gui_harness.h"
@@ -30,16 +30,15 @@ Shape shape(const Scheme& s) {
 }
 
 [[noreturn]] void differ(const char* what) {
-  qelkin::fuzz::dump_log();
-  std::fprintf(stderr, "fuzz_gui_project: the saved file reads back with other %s\n", what);
-  std::abort();
+  qelkin::fuzz::check_failed("fuzz_gui_project", (std::string("the saved file reads back with other ") + what).c_str());
 }
 
 void check_same(const Shape& a, const Shape& b) {
   if (a.name != b.name) differ("name");
   if (a.nodes != b.nodes) differ("nodes");
   if (a.species != b.species) differ("species");
-  if (a.extras != b.extras) differ("extras");
+  if (a.extras != b.extras)
+    differ(qPrintable(QStringLiteral("extras: %1 | %2").arg(a.extras.join(QLatin1Char(',')), b.extras.join(QLatin1Char(',')))));
 }
 
 // The input with every check sum (and the length field of every extra)

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "gui/core/project.h"
@@ -20,11 +19,7 @@ using qelgui::Project;
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  qelkin::fuzz::dump_log();
-  std::fprintf(stderr, "fuzz_gui_results: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void fail(const char* what) { qelkin::fuzz::check_failed("fuzz_gui_results", what); }
 
 void check_rows(const Project& p) {
   const QVector<OutData>& out = p.getOutData();

@@ -43,6 +43,13 @@ inline void dump_log() {
     std::fprintf(stderr, "log: %s\n", m.text.toLocal8Bit().constData());
 }
 
+// A check of a target failed: the log of the input, the failure, the end.
+[[noreturn]] inline void check_failed(const char* target, const char* what) {
+  dump_log();
+  std::fprintf(stderr, "%s: %s\n", target, what);
+  std::abort();
+}
+
 // Ends one input: the log's lines are dropped.
 inline void gui_done() {
   qelgui::gLog.flush();

@@ -95,6 +95,26 @@ class HostileTest : public QObject {
     QCOMPARE(Scheme::_nodesCount(q.getNodes()), 3);
   }
 
+  // An extra whose identifier is not written as the program writes it
+  // (blanks, small letters) is taken as the extra of that name; it was kept
+  // beside the catalogue's own, and a save wrote the catalogue's text over
+  // the one read.
+  void extraNamedInSmallLetters() {
+    const QString input = QStringLiteral(QELKIN_TEST_DIR "/fixtures/hostile/lower_case_extra.qelkin");
+    QVector<Scheme*> read = Scheme::loadAll(input, opts);
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read[0]->getExtrasList().count(QStringLiteral("CUSTOM_INP")), 1);
+    QCOMPARE(*read[0]->pointerToExtra(QStringLiteral("CUSTOM_INP")), QStringLiteral("OPTIONS\nEND\n"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lower.qelkin"));
+    QVERIFY(read[0]->save(file));
+    qDeleteAll(read);
+    read = Scheme::loadAll(file, opts);
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(*read[0]->pointerToExtra(QStringLiteral("CUSTOM_INP")), QStringLiteral("OPTIONS\nEND\n"));
+    qDeleteAll(read);
+  }
+
   // The settings text of a project file: a value whose kind a project never
   // stores, here a list of texts announcing 2^31 - 1 of them, is not read;
   // the settings before it are.
