@@ -2,6 +2,8 @@
 // per scheme, every value in QDataStream form (stream version 12,
 // big-endian), every record guarded by a wrap-around check sum.
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -157,11 +159,6 @@ void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsign
       sum = cs(e.id) + static_cast<quint32>(length) + cs(e.text);
     }
     if (!good(in)) return;
-    // Identifiers are kept as the program makes and looks them up (trimmed,
-    // in capitals): one read otherwise would be found by no look-up, the
-    // catalogue's extra of that name would be added beside it, and a save
-    // would then write the catalogue's text over the one read.
-    e.id = e.id.trimmed().toUpper();
     if (sum != static_cast<quint32>(check) || e.text.size() != length || e.id.isEmpty()) {
       logWarning({"Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt."});
       continue;
@@ -273,8 +270,17 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
         delete s;
         break;
       }
-      for (const OFile& of : options->getFiles())
-        if (!s->hasExtra(of.id)) s->addExtra(of.id, of.current);
+      // A stored identifier keeps its spelling, and an extra read counts for
+      // the catalogue file whatever the case of its letters, as the records
+      // are matched: else the catalogue's extra would be added beside it, and
+      // reading a saved copy would put the catalogue's text in its place.
+      for (const OFile& of : options->getFiles()) {
+        const QString id = of.id.trimmed();
+        const bool held = std::any_of(s->extras.cbegin(), s->extras.cend(), [&id](const SchemeExtra& e) {
+          return e.id.compare(id, Qt::CaseInsensitive) == 0;
+        });
+        if (!held) s->addExtra(of.id, of.current);
+      }
       result.append(s);
       logDebug({"Scheme", s->name, "has been loaded:", _nodesCount(s->nodes), "nodes,",
                 static_cast<int>(s->species.size()), "species,", static_cast<int>(s->extras.size()), "extras."});

@@ -95,23 +95,27 @@ class HostileTest : public QObject {
     QCOMPARE(Scheme::_nodesCount(q.getNodes()), 3);
   }
 
-  // An extra whose identifier is not written as the program writes it
-  // (blanks, small letters) is taken as the extra of that name; it was kept
-  // beside the catalogue's own, and a save wrote the catalogue's text over
-  // the one read.
+  // An extra whose identifier is spelt with small letters counts for the
+  // catalogue file of that name: the catalogue's extra was added beside it,
+  // and the saved copy then read back with the catalogue's text in its place.
   void extraNamedInSmallLetters() {
     const QString input = QStringLiteral(QELKIN_TEST_DIR "/fixtures/hostile/lower_case_extra.qelkin");
     QVector<Scheme*> read = Scheme::loadAll(input, opts);
     QCOMPARE(read.size(), 1);
-    QCOMPARE(read[0]->getExtrasList().count(QStringLiteral("CUSTOM_INP")), 1);
-    QCOMPARE(*read[0]->pointerToExtra(QStringLiteral("CUSTOM_INP")), QStringLiteral("OPTIONS\nEND\n"));
+    const auto kept = [](const Scheme& s) {
+      QStringList texts;
+      for (const SchemeExtra& e : s.getExtras())
+        if (e.id.compare(QLatin1String("CUSTOM_INP"), Qt::CaseInsensitive) == 0) texts << e.id + QLatin1Char('=') + e.text;
+      return texts;
+    };
+    QCOMPARE(kept(*read[0]), QStringList{QStringLiteral("Custom_Inp=OPTIONS\nEND\n")});
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("lower.qelkin"));
     QVERIFY(read[0]->save(file));
     qDeleteAll(read);
     read = Scheme::loadAll(file, opts);
     QCOMPARE(read.size(), 1);
-    QCOMPARE(*read[0]->pointerToExtra(QStringLiteral("CUSTOM_INP")), QStringLiteral("OPTIONS\nEND\n"));
+    QCOMPARE(kept(*read[0]), QStringList{QStringLiteral("Custom_Inp=OPTIONS\nEND\n")});
     qDeleteAll(read);
   }
 
