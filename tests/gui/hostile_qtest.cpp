@@ -79,7 +79,7 @@ class HostileTest : public QObject {
     QCOMPARE(first->children.size(), 2);
     QCOMPARE(first->children[1]->option->name, QStringLiteral("TEND"));
     QVERIFY(first->children[1]->children.isEmpty());
-    QCOMPARE(log.lines(2).mid(0, 3),
+    QCOMPARE(log.lines(2).filter(QStringLiteral("Scheme::_loadNodes")),
              (QStringList{QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 1 , \"second\" . Another node has "
                                          "the same number. Skipped. "),
                           QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 4 , \"under an option\" . Its parent "
