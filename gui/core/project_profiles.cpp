@@ -20,6 +20,34 @@ void prepare(QDataStream& s) {
   s.setByteOrder(QDataStream::BigEndian);
 }
 
+// The value of a setting is read only when it is of a kind the front end
+// stores (none, numbers, truth values, texts, a list of texts that the rest
+// of the bytes can hold): the platform's reader believes any element count
+// a damaged or hostile file gives for other kinds and would try to make room
+// for billions of elements.  `type` is the kind found at the device's
+// position.
+bool storableSetting(QIODevice& device, quint32& type) {
+  const QByteArray head = device.peek(9);
+  type = 0;
+  if (head.size() < 5) return true;  // the stream reader reports the short read
+  const auto word = [&head](int at) {
+    return (static_cast<quint32>(static_cast<uchar>(head[at])) << 24) |
+           (static_cast<quint32>(static_cast<uchar>(head[at + 1])) << 16) |
+           (static_cast<quint32>(static_cast<uchar>(head[at + 2])) << 8) | static_cast<uchar>(head[at + 3]);
+  };
+  // Kinds as the stream writes them: none, bool, int, uint, qlonglong,
+  // qulonglong, double, QChar, QString, QByteArray and float; QStringList apart.
+  constexpr quint32 kScalars[] = {0, 1, 2, 3, 4, 5, 6, 7, 10, 12, 135};
+  constexpr quint32 kStringList = 11;
+  type = word(0);
+  for (const quint32 t : kScalars)
+    if (type == t) return true;
+  if (type != kStringList) return false;
+  if (head.size() < 9) return true;
+  // Every text takes at least its 4-byte length.
+  return static_cast<qint64>(word(5)) * 4 <= device.bytesAvailable() - 9;
+}
+
 }  // namespace
 
 int Project::addProfile(const QString& profileName, int step) {
@@ -125,7 +153,16 @@ QVector<PrjSett> Project::_settingsList() {
   prepare(in);
   while (!in.atEnd()) {
     PrjSett s;
-    in >> s.key >> s.value;
+    in >> s.key;
+    if (in.status() != QDataStream::Ok) break;
+    quint32 type = 0;
+    if (!storableSetting(*in.device(), type)) {
+      logWarning({"Project::_settingsList(). The setting", s.key, "holds a value of kind", static_cast<unsigned>(type),
+                  "that a project does not store, or more elements than the file holds: it and the settings after it "
+                  "are not read."});
+      break;
+    }
+    in >> s.value;
     if (in.status() != QDataStream::Ok) break;
     list.append(s);
   }

@@ -474,20 +474,20 @@ void Scheme::copy(Scheme* other) {
   emit extrasChanged();
 }
 
-void Scheme::_copyNodes(const QVector<SchemeNode*>& source, QVector<SchemeNode*>& target) {
+void Scheme::_copyNodes(const QVector<SchemeNode*>& source, QVector<SchemeNode*>& target, SchemeNode* parent) {
   target.clear();
   for (const SchemeNode* src : source) {
     auto* n = new SchemeNode;
     n->id = src->id;
     n->name = src->name;
     n->isGroup = src->isGroup;
-    n->parent = src->parent ? _findNode(src->parent->id, nodes, true) : nullptr;
+    n->parent = src->parent ? parent : nullptr;
     n->option = (src->option && !src->isGroup) ? getOption(src->option->name) : nullptr;
     if (n->isGroup || n->option != nullptr) {
       n->value = src->value;
       n->enabled = src->enabled;
       target.append(n);
-      if (!src->children.isEmpty()) _copyNodes(src->children, n->children);
+      if (!src->children.isEmpty()) _copyNodes(src->children, n->children, n);
     } else {
       logDebug({"Scheme::_copyNodes(). Cannot copy node", n->id, n->name,
                 "because it referes to a non-existing option."});

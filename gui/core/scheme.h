@@ -48,6 +48,8 @@ class Scheme : public QObject {
   Q_OBJECT
  public:
   static constexpr quint32 kFileVersion = 3;
+  // Levels below the roots a tree read from a file may have.
+  static constexpr int kMaxDepth = 64;
 
   Scheme(Options* options, QObject* parent = nullptr);
   ~Scheme() override;
@@ -134,7 +136,9 @@ class Scheme : public QObject {
   static void _loadAllpecies(QDataStream& in, Scheme& scheme, unsigned count);
   static void _loadNodes(QDataStream& in, Scheme& scheme, unsigned count);
   static void _loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsigned version);
-  void _copyNodes(const QVector<SchemeNode*>& source, QVector<SchemeNode*>& target);
+  // Copies `source` into `target`, the children of `parent` in this scheme
+  // (the roots when it is null).
+  void _copyNodes(const QVector<SchemeNode*>& source, QVector<SchemeNode*>& target, SchemeNode* parent = nullptr);
   SchemeNode* _findNode(int id, const QVector<SchemeNode*>& list, bool anyWithChildren) const;
   void _clearScheme();
 

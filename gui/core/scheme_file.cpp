@@ -2,8 +2,11 @@
 // per scheme, every value in QDataStream form (stream version 12,
 // big-endian), every record guarded by a wrap-around check sum.
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include "gui/core/log.h"
 #include "gui/core/scheme.h"
@@ -66,6 +69,18 @@ void Scheme::_loadAllpecies(QDataStream& in, Scheme& scheme, unsigned count) {
 }
 
 void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
+  // Every node read, with its depth and whether a later record can name it
+  // as its parent: a group that is a root or lies in such a group (options
+  // hold no nodes; the count of a saved scheme leaves out anything under
+  // them).  Records come parent first, so one look-up per record suffices,
+  // and a damaged or hostile file can neither make the reading quadratic
+  // nor the tree deeper than the recursive walks over it can go.
+  struct Found {
+    SchemeNode* node;
+    int depth;
+    bool canParent;
+  };
+  QHash<int, Found> found;
   for (unsigned i = 0; i < count; ++i) {
     auto* n = new SchemeNode;
     qint32 id = 0, parentId = 0, check = 0;
@@ -91,11 +106,36 @@ void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
       continue;
     }
     if (n->isGroup) n->option = nullptr;
-    if (!scheme._addNode(n, parentId)) {
+    if (found.contains(id)) {
+      logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name,
+                  ". Another node has the same number. Skipped."});
+      delete n;
+      continue;
+    }
+    const bool root = parentId == 0 || parentId == id;
+    const auto parent = root ? found.cend() : found.constFind(parentId);
+    if (!root && parent == found.cend()) {
       logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name,
                   ". It refers to non-existing parent #", parentId, ". Skipped."});
       delete n;
+      continue;
     }
+    if (!root && !parent->canParent) {
+      logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name, ". Its parent #", parentId,
+                  "is not a group. Skipped."});
+      delete n;
+      continue;
+    }
+    const int depth = root ? 0 : parent->depth + 1;
+    if (depth > kMaxDepth) {
+      logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name, ". It lies deeper than",
+                  kMaxDepth, "levels in the tree. Skipped."});
+      delete n;
+      continue;
+    }
+    n->parent = root ? nullptr : parent->node;
+    (root ? scheme.nodes : parent->node->children).append(n);
+    found.insert(id, Found{n, depth, n->isGroup});
   }
 }
 
@@ -230,8 +270,17 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
         delete s;
         break;
       }
-      for (const OFile& of : options->getFiles())
-        if (!s->hasExtra(of.id)) s->addExtra(of.id, of.current);
+      // A stored identifier keeps its spelling, and an extra read counts for
+      // the catalogue file whatever the case of its letters, as the records
+      // are matched: else the catalogue's extra would be added beside it, and
+      // reading a saved copy would put the catalogue's text in its place.
+      for (const OFile& of : options->getFiles()) {
+        const QString id = of.id.trimmed();
+        const bool held = std::any_of(s->extras.cbegin(), s->extras.cend(), [&id](const SchemeExtra& e) {
+          return e.id.compare(id, Qt::CaseInsensitive) == 0;
+        });
+        if (!held) s->addExtra(of.id, of.current);
+      }
       result.append(s);
       logDebug({"Scheme", s->name, "has been loaded:", _nodesCount(s->nodes), "nodes,",
                 static_cast<int>(s->species.size()), "species,", static_cast<int>(s->extras.size()), "extras."});
