@@ -14,6 +14,7 @@ import argparse
 import math
 import os
 import resource
+import threading
 import shutil
 import subprocess
 import sys
@@ -65,14 +66,22 @@ def integrator(opts):
 
 
 def run_timed(exe, cwd, timeout):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    t0 = time.perf_counter()
+    # The wait blocks in wait4 (with the child's own resource use): a wait
+    # with a timeout polls with sleeps of up to 50 ms and rounded every wall
+    # time up to that grid.  A timer kills a run that takes too long.
     with open(os.path.join(cwd, 'listing.txt'), 'w') as out, open(os.path.join(cwd, 'stderr.txt'), 'w') as err:
-        rc = subprocess.run([exe], cwd=cwd, stdout=out, stderr=err, stdin=subprocess.DEVNULL, timeout=timeout).returncode
-    wall = time.perf_counter() - t0
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return rc, wall, cpu
+        t0 = time.perf_counter()
+        proc = subprocess.Popen([exe], cwd=cwd, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
+        killer = threading.Timer(timeout, proc.kill)
+        killer.start()
+        try:
+            _, status, usage = os.wait4(proc.pid, 0)
+        finally:
+            killer.cancel()
+        wall = time.perf_counter() - t0
+        proc.returncode = os.waitstatus_to_exitcode(status)
+    cpu = usage.ru_utime + usage.ru_stime
+    return proc.returncode, wall, cpu
 
 
 def fresh(src, dst):
