@@ -193,4 +193,15 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return v;
 }
 
+// The text with the trailing blanks of every line removed (listings are
+// compared line by line without the blanks that fixed-width records leave).
+inline std::string rstrip_lines(const std::string& text) {
+  std::string out;
+  for (auto l : lines_of(text)) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    out += l + "\n";
+  }
+  return out;
+}
+
 }  // namespace qelsim::testing

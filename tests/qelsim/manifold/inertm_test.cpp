@@ -87,9 +87,9 @@ struct Grid {
     iy.assign(static_cast<std::size_t>(ndim * ncell), 0);
     ivert.assign(static_cast<std::size_t>(n2dim * ncell), 0);
     for (int p = 1; p <= nprop; ++p) {
-      char b[9];
+      char b[16];
       std::snprintf(b, sizeof b, "prop%-4d", p);
-      names.emplace_back(b);
+      names.emplace_back(std::string(b).substr(0, 8));
     }
     for (int k = 1; k <= nk; ++k)
       for (int j = 1; j <= ni; ++j) {

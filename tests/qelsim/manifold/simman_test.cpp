@@ -323,7 +323,9 @@ TEST_F(SquareStage, GridStartsOnTheBoundaryAndSettlesOnTheSlowEigenspace) {
       // Once the fast mode has decayed (exactly: |u - w| < 5e-5) the grid
       // lies on the slow eigenspace u = w, within the error of the
       // interpolation between the integrator's points.
-      if (r[2 * nhpw] >= 10.0 / kFast) EXPECT_NEAR(r[6], r[7], 1e-2) << "node " << i2 << ' ' << i3;
+      if (r[2 * nhpw] >= 10.0 / kFast) {
+        EXPECT_NEAR(r[6], r[7], 1e-2) << "node " << i2 << ' ' << i3;
+      }
     }
   }
   // The two ends of the boundary curve are the same point.

@@ -29,14 +29,7 @@ namespace fio = diviva::fortio;
 using qelkin::testing::read_file;
 using qelkin::testing::write_file;
 
-std::string rstrip_lines(const std::string& text) {
-  std::string out;
-  for (auto l : qt::lines_of(text)) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out += l + "\n";
-  }
-  return out;
-}
+using qelsim::testing::rstrip_lines;
 
 std::string fixture(const char* name) { return read_file(std::string(QELKIN_TEST_DIR) + "/output/flow/" + name); }
 

@@ -21,14 +21,7 @@ namespace {
 namespace qt = qelsim::testing;
 namespace fio = diviva::fortio;
 
-std::string rstrip_lines(const std::string& text) {
-  std::string out;
-  for (auto l : qt::lines_of(text)) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out += l + "\n";
-  }
-  return out;
-}
+using qelsim::testing::rstrip_lines;
 
 std::string golden(const char* name) {
   return rstrip_lines(qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/output/golden/" + name));

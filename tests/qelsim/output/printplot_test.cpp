@@ -26,14 +26,7 @@ namespace {
 namespace qt = qelsim::testing;
 using qelkin::testing::read_file;
 
-std::string rstrip_lines(const std::string& text) {
-  std::string out;
-  for (auto l : qt::lines_of(text)) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out += l + "\n";
-  }
-  return out;
-}
+using qelsim::testing::rstrip_lines;
 
 int count_of(const std::string& text, const std::string& what) {
   int n = 0;

@@ -19,14 +19,7 @@ namespace {
 namespace qt = qelsim::testing;
 using qelkin::testing::read_file;
 
-std::string rstrip_lines(const std::string& text) {
-  std::string out;
-  for (auto l : qt::lines_of(text)) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out += l + "\n";
-  }
-  return out;
-}
+using qelsim::testing::rstrip_lines;
 
 // Concatenation without temporaries of the form "literal" + string.
 std::string cat(std::initializer_list<std::string> parts) {

@@ -24,14 +24,7 @@ using Names = std::vector<std::string>;
 
 constexpr int unit = 44;
 
-std::string rstrip_lines(const std::string& text) {
-  std::string out;
-  for (auto l : qs::testing::lines_of(text)) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out += l + "\n";
-  }
-  return out;
-}
+using qelsim::testing::rstrip_lines;
 
 class NamedVectors : public qs::testing::EngineTest {
  protected:
