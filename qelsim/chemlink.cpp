@@ -3,9 +3,11 @@
 #include "qelsim/chemlink.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
@@ -33,13 +35,42 @@ std::vector<std::string> mechnames;
 // The mechanism store arranged for the rate evaluations; built on first use
 // after the stores were (re)filled.
 diviva::MechanismView view;
-// Heat capacities and enthalpies of the species at the temperature of the
-// last call: the columns of a difference Jacobian keep the temperature.
+// Heat capacities and enthalpies of the species at the temperatures of the
+// last calls: the columns of a difference Jacobian keep the temperature, and
+// the temperature search of the zone models brackets every state with the
+// same two temperatures before its Newton iterates.
 struct ThermoAtTemperature {
-  bool valid = false;
+  struct Entry {
+    std::uint64_t t = 0;  // bits of T
+    std::uint64_t stamp = 0;  // last use; 0: empty
+    std::vector<double> cp, h;
+  };
+  static constexpr std::size_t kEntries = 8;
   int ns = 0;
-  std::uint64_t t = 0;  // bits of T
-  std::vector<double> cp, h;
+  std::uint64_t clock = 0;
+  std::array<Entry, kEntries> entry;
+  void clear() {
+    for (Entry& e : entry) e.stamp = 0;
+  }
+  // The entry of T (bits tb) for NS species, and whether it holds its values.
+  std::pair<Entry*, bool> find(int n, std::uint64_t tb) {
+    if (n != ns) {
+      clear();
+      ns = n;
+    }
+    ++clock;
+    Entry* oldest = &entry[0];
+    for (Entry& e : entry) {
+      if (e.stamp != 0 && e.t == tb) {
+        e.stamp = clock;
+        return {&e, true};
+      }
+      if (e.stamp < oldest->stamp) oldest = &e;
+    }
+    oldest->t = tb;
+    oldest->stamp = clock;
+    return {oldest, false};
+  }
 } thermo_at;
 }  // namespace
 
@@ -60,7 +91,7 @@ diviva::MechanismView& mechanism_view(int ns) {
 
 void forget_mechanism_view() {
   view.clear();
-  thermo_at.valid = false;
+  thermo_at.clear();
 }
 
 void read_species_section(int nspec, int ne, int unit3, int unit6, int& ierr, std::string* names) {
@@ -141,19 +172,15 @@ void species_rates(int ns, double ctot, double* c, double t, double* rpar, doubl
 }
 
 void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix, double* h) {
-  ThermoAtTemperature& m = thermo_at;
-  const auto tb = std::bit_cast<std::uint64_t>(t);
-  if (!m.valid || m.ns != ns || m.t != tb) {
-    m.cp.resize(static_cast<std::size_t>(ns));
-    m.h.resize(static_cast<std::size_t>(ns));
+  const auto [m, known] = thermo_at.find(ns, std::bit_cast<std::uint64_t>(t));
+  if (!known) {
+    m->cp.resize(static_cast<std::size_t>(ns));
+    m->h.resize(static_cast<std::size_t>(ns));
     int nout = 0;
-    diviva::calhcp(ns, c, t, bhcp.hlhh, bhcp.hinf, m.cp.data(), cpmix, m.h.data(), nout);
-    m.valid = true;
-    m.ns = ns;
-    m.t = tb;
+    diviva::calhcp(ns, c, t, bhcp.hlhh, bhcp.hinf, m->cp.data(), cpmix, m->h.data(), nout);
   }
-  std::copy(m.cp.begin(), m.cp.end(), cp);
-  std::copy(m.h.begin(), m.h.end(), h);
+  std::copy(m->cp.begin(), m->cp.end(), cp);
+  std::copy(m->h.begin(), m->h.end(), h);
   // calhcp's sum.
   double sum = 0.0;
   for (int i = 0; i < ns; ++i) sum += cp[i] * c[i];
