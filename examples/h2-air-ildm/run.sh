@@ -7,6 +7,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 dim=${1:-1d}
 build=${2:-$top/build/release}
+# The runs take place in a folder of their own: the build directory is made
+# absolute first, so that a relative one given by the user still holds.
+if ! build=$(cd "$build" 2>/dev/null && pwd); then
+  echo "run.sh: build directory ${2:-$top/build/release} not found" >&2
+  exit 1
+fi
 run="$top/build/h2-air-ildm-$dim"
 rm -rf "$run"; mkdir -p "$run"
 cp "$here/fort.2.$dim" "$run/fort.2"
