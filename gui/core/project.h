@@ -65,6 +65,11 @@ class Project : public Scheme {
   bool isReadyForCalculation(bool silent);
   bool wasSimulationSuccessful() const;
   QString* getExecutorOutput(QString name);
+  // True while a run goes on (also when it is paused).
+  bool isRunning() const { return status == Running || status == Paused; }
+  // Stops a run and handles its end before returning, so that its results
+  // are in the project when the project is closed or replaced right after.
+  void stopAndFinish();
 
   // Results.
   int progressPromille() const;

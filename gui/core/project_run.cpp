@@ -3,6 +3,7 @@
 // and their console texts decide success or failure.
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -321,6 +322,18 @@ void Project::stop() {
   if (!process->waitForFinished(kStopGraceMs)) process->kill();
   emit progFinished(currentExecutor);
   emit simulationFinished();
+}
+
+void Project::stopAndFinish() {
+  if (status == Paused) pause();
+  if (status != Running) return;
+  const bool hadProcess = process->state() != QProcess::NotRunning;
+  stop();
+  if (!hadProcess) return;
+  // The process has ended; its finished notification is queued.
+  QDeadlineTimer deadline(kStopGraceMs);
+  while (status == Running && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
 }
 
 void Project::pause() {

@@ -176,6 +176,10 @@ QString Simulator::resultText(bool success) const {
 }
 
 void Simulator::onFinished() {
+  // A run that ended without a result row (a failed preprocessor, or a stop
+  // before the first row) sends no data signal after its end: the label
+  // must not keep saying that the run goes on.
+  onDataUpdated();
   progress->setMaximum(1000);
   const bool success = project->wasSimulationSuccessful() && !failureSeen;
   progress->setValue(success ? 1000 : 0);

@@ -250,7 +250,27 @@ void Starter::loadSchemeList() {
   }
 }
 
+bool Starter::mayStopRun(Project* project, QWidget* parent, const QString& info) {
+  if (project == nullptr || !project->isRunning()) return true;
+  QMessageBox box(parent);
+  box.setWindowTitle(QCoreApplication::applicationName());
+  box.setIcon(QMessageBox::Warning);
+  box.setText(QStringLiteral("A simulation is still running."));
+  box.setInformativeText(info);
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("Stop the simulation"));
+  box.setDefaultButton(QMessageBox::Cancel);
+  if (box.exec() != QMessageBox::Yes) return false;
+  project->stopAndFinish();
+  return true;
+}
+
 bool Starter::mayReplaceProject() {
+  if (!mayStopRun(project, this,
+                  QStringLiteral("The project is replaced only after the simulation has been stopped. The results it "
+                                 "has written so far are kept in the current project, which can then be saved."))) {
+    return false;
+  }
   if (project == nullptr || project->isSaved() || project->getName().isEmpty()) return true;
   QMessageBox box(this);
   box.setText(QStringLiteral("The project has been modified."));

@@ -359,6 +359,12 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!Starter::mayStopRun(project, this,
+                           QStringLiteral("Closing the window stops the simulation. The results it has written so "
+                                          "far are kept in the project, which can then be saved."))) {
+    event->ignore();
+    return;
+  }
   if (!project->isSaved() && !project->getName().isEmpty()) {
     QMessageBox box;
     box.setText(QStringLiteral("The project has been modified."));

@@ -253,6 +253,70 @@ class RunTest : public QObject {
     QCOMPARE(p.getCurrentExecutor(), 0);
     QVERIFY(p.getExecutors()[1].output.isEmpty());
   }
+  // A stand-in for the engine that writes its result table at once and then
+  // runs until it is stopped.
+  static QString tableThenWait(Project& p, const QString& dir) {
+    const QString engine = QDir(dir).filePath(QStringLiteral("engine.sh"));
+    QFile e(engine);
+    if (!e.open(QIODevice::WriteOnly)) return QString();
+    e.write("#!/bin/sh\ncp '" QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt' fort.29\necho working\nexec sleep 60\n");
+    e.close();
+    e.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    p.clearExecutors();
+    p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL"));
+    return engine;
+  }
+
+  // Stopping a run for a window that closes: when the call returns, the end
+  // of the run has been handled and its results are in the project.
+  void stopAndFinishKeepsTheResultsSoFar() {
+    QTemporaryDir dir;
+    Project p(opts);
+    h2Air(p, dir.path());
+    QVERIFY(!tableThenWait(p, dir.path()).isEmpty());
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    QSignalSpy failed(&p, &Project::simulationFailure);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(p.getStatus(), int(Project::Running), kRunTimeoutMs);
+    QVERIFY(p.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.getOutData().isEmpty(), kRunTimeoutMs);
+    p.stopAndFinish();
+    QCOMPARE(p.getStatus(), int(Project::ResultsAvailable));
+    QVERIFY(!p.isRunning());
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(failed.count(), 0);
+    const QString table =
+        QString::fromLatin1(qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt")));
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("OUTPUT_DATA")), table);
+    QVERIFY(!p.isSaved());
+    p.stopAndFinish();  // nothing left to stop
+    QCOMPARE(finished.count(), 2);
+  }
+
+  // A project replaced while its run goes on: the run is stopped, and the end
+  // of that run, handled later, leaves the new content alone.
+  void replacedProjectGetsNoResultsOfTheStoppedRun() {
+    QTemporaryDir dir;
+    Project p(opts);
+    h2Air(p, dir.path());
+    QVERIFY(!tableThenWait(p, dir.path()).isEmpty());
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    p.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.getOutData().isEmpty(), kRunTimeoutMs);
+    Scheme other(opts);
+    other.setName(QStringLiteral("other"));
+    other.addExtra(QStringLiteral("OUTPUT_DATA"), QStringLiteral("kept"));
+    p.newProject(&other);
+    QCOMPARE(finished.count(), 1);  // from the stop
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(p.getStatus(), int(Project::NotReady));
+    QVERIFY(p.getOutData().isEmpty());
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("OUTPUT_DATA")), QStringLiteral("kept"));
+    QVERIFY(p.isSaved());
+    QCOMPARE(p.getCurrentExecutor(), -1);
+  }
+
   // The progress follows the result table as the engine writes it, a row at
   // a time; the polls are made by the test, between the steps of writing.
   void progressFollowsTheGrowingTable() {
