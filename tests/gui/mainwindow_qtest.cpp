@@ -158,6 +158,70 @@ class MainWindowTest : public QObject {
     QCOMPARE(*p->pointerToExtra(QStringLiteral("CUSTOM_INP")), generated);
   }
 
+  // Closing the window, or choosing another project, while a run goes on:
+  // the user is asked first; Cancel keeps the run; stopping it keeps its
+  // results in the project, and the question about saving follows.
+  void aRunningSimulationIsStoppedOnlyWhenTheUserAgrees() {
+    MainWindow w;
+    Project* p = w.getProject();
+    p->setName(QStringLiteral("running"));
+    QVERIFY(p->addSpecies(QStringLiteral("N2")));
+    SchemeNode* g = p->addGroup(QStringLiteral("Start"));
+    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
+      p->addOption(p->getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
+    p->addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+    p->generateFiles();
+    w.updateProject();
+    const QString engine = QDir(p->getPath()).filePath(QStringLiteral("engine.sh"));
+    QFile e(engine);
+    QVERIFY(e.open(QIODevice::WriteOnly));
+    e.write("#!/bin/sh\ncp '" QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt' fort.29\nexec sleep 60\n");
+    e.close();
+    e.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    p->clearExecutors();
+    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
+             0);
+    w.show();
+    p->start();
+    QTRY_COMPARE_WITH_TIMEOUT(p->getStatus(), int(Project::Running), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p->getOutData().isEmpty(), 60000);
+
+    QStringList seen;
+    QMessageBox::StandardButton onRun = QMessageBox::Cancel;
+    QTimer answerer;
+    answerer.callOnTimeout([&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      seen << box->text();
+      QAbstractButton* b =
+          box->button(box->text().startsWith(QLatin1String("A simulation")) ? onRun : QMessageBox::Discard);
+      if (b != nullptr)
+        b->click();
+      else
+        box->close();
+    });
+    answerer.start(10);
+
+    auto* starter = qobject_cast<Starter*>(w.getSelector()->stack()->widget(0));
+    QVERIFY(starter != nullptr);
+    QVERIFY(!starter->mayReplaceProject());
+    QVERIFY(!w.close());
+    QCOMPARE(seen, QStringList({QStringLiteral("A simulation is still running."),
+                                QStringLiteral("A simulation is still running.")}));
+    QVERIFY(w.isVisible());
+    QCOMPARE(p->getStatus(), int(Project::Running));
+
+    seen.clear();
+    onRun = QMessageBox::Yes;
+    QVERIFY(w.close());
+    QCOMPARE(seen, QStringList({QStringLiteral("A simulation is still running."),
+                                QStringLiteral("The project has been modified.")}));
+    QCOMPARE(p->getStatus(), int(Project::ResultsAvailable));
+    QVERIFY(!p->pointerToExtra(QStringLiteral("OUTPUT_DATA"))->isEmpty());
+    QVERIFY(!p->getOutData().isEmpty());
+  }
+
   void runFolderRefusesWhatIsNotItsOwn() {
     QTemporaryDir base;
     QVERIFY(base.isValid());

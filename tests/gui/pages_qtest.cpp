@@ -399,6 +399,41 @@ class PagesTest : public QObject {
     QCOMPARE(page.timeLabel()->text(), QStringLiteral("Simulation Time: [running]"));
   }
 
+  // A run that ends without a result row (its preprocessor failed) does not
+  // leave the page saying that it goes on.
+  void terminalPageAfterARunWithoutResults() {
+    QTemporaryDir dir;
+    Project p(opts);
+    QVERIFY(p.setPath(dir.path()));
+    smallScheme(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.generateFiles();
+    QVERIFY(!config(p).isEmpty());
+    const QString pre = dir.filePath(QStringLiteral("pre.sh"));
+    QFile f(pre);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho ' ******Anormal End******'\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("Anormal End"), QString()), 0);
+    Simulator page(&p);
+    QSignalSpy shown(&page, &Simulator::resultShown);
+    QTimer closer;
+    closer.callOnTimeout([] {
+      if (QWidget* m = QApplication::activeModalWidget()) m->close();
+    });
+    closer.start(20);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 60000);
+    QCOMPARE(shown[0][0].toBool(), false);
+    QCOMPARE(p.getStatus(), int(Project::ResultsAvailable));
+    QCOMPARE(page.timeLabel()->text(), QStringLiteral("Simulation Time: [no results]"));
+    QCOMPARE(page.progressBar()->value(), 0);
+    QVERIFY(page.startButton()->isEnabled());
+    QVERIFY(!page.stopButton()->isEnabled());
+  }
+
   void homePageHistoryAndSchemes() {
     QTemporaryDir dir;
     const QString schemes = dir.filePath(QStringLiteral("schemes.dat"));
