@@ -161,7 +161,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(central);
 
   restoreState(settings.value(QStringLiteral("MainWindow/State")).toByteArray());
-  graphSplitter->restoreState(settings.value(QStringLiteral("MainWindow/GraphSplitter")).toByteArray());
+  // A stored layout that gives the graph or its panel no height (one saved
+  // before the Graph page was ever shown) would hide it: it is tried on a
+  // stand-in first and then left out.
+  const QByteArray splitterState = settings.value(QStringLiteral("MainWindow/GraphSplitter")).toByteArray();
+  QSplitter probe(Qt::Vertical);
+  probe.addWidget(new QWidget);
+  probe.addWidget(new QWidget);
+  if (probe.restoreState(splitterState) && !probe.sizes().contains(0)) graphSplitter->restoreState(splitterState);
 
   updateProject();
 
@@ -386,7 +393,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   QSettings settings(settingsFile(), QSettings::IniFormat);
   settings.setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());
   settings.setValue(QStringLiteral("MainWindow/State"), saveState(0));
-  settings.setValue(QStringLiteral("MainWindow/GraphSplitter"), graphSplitter->saveState());
+  if (!graphSplitter->sizes().contains(0))
+    settings.setValue(QStringLiteral("MainWindow/GraphSplitter"), graphSplitter->saveState());
   event->accept();
 }
 

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -220,6 +222,41 @@ class MainWindowTest : public QObject {
     QCOMPARE(p->getStatus(), int(Project::ResultsAvailable));
     QVERIFY(!p->pointerToExtra(QStringLiteral("OUTPUT_DATA"))->isEmpty());
     QVERIFY(!p->getOutData().isEmpty());
+  }
+
+  // A window closed without its Graph page ever shown leaves no layout that
+  // would hide the graph in the next window.
+  void graphPageLayoutSurvivesAWindowThatNeverShowedIt() {
+    const QString ini = Starter::settingsFile();
+    {
+      QSettings settings(ini, QSettings::IniFormat);
+      settings.remove(QStringLiteral("MainWindow/GraphSplitter"));
+    }
+    auto check = [] {
+      MainWindow w;
+      w.show();
+      w.getSelector()->stack()->setCurrentIndex(4);  // Graph 2D
+      auto* split = qobject_cast<QSplitter*>(w.getSelector()->stack()->currentWidget());
+      QVERIFY(split != nullptr);
+      QTRY_VERIFY(split->isVisible());
+      for (int size : split->sizes()) QVERIFY(size > 0);
+      QVERIFY(w.close());
+    };
+    {
+      MainWindow hidden;
+      QVERIFY(hidden.close());
+    }
+    check();
+    // A layout stored by an earlier version, with the graph at zero height.
+    {
+      QSplitter bad(Qt::Vertical);
+      bad.addWidget(new QWidget);
+      bad.addWidget(new QWidget);
+      bad.setSizes({0, 125});
+      QSettings settings(ini, QSettings::IniFormat);
+      settings.setValue(QStringLiteral("MainWindow/GraphSplitter"), bad.saveState());
+    }
+    check();
   }
 
   void runFolderRefusesWhatIsNotItsOwn() {
