@@ -63,6 +63,9 @@ class Project : public Scheme {
   void clearExecutors();
   bool setPath(const QString& dir);
   bool isReadyForCalculation(bool silent);
+  // Why a run cannot start (the text of the first failing readiness check),
+  // empty when it can.
+  QString notReadyReason() const;
   bool wasSimulationSuccessful() const;
   QString* getExecutorOutput(QString name);
   // True while a run goes on (also when it is paused).

@@ -282,7 +282,7 @@ bool MainWindow::programsPresent() {
 
 void MainWindow::startSimulation() {
   if (!project->getName().isEmpty()) {
-    if (!programsPresent()) return;
+    if (!programsPresent() || !Simulator::mayStart(project, this)) return;
     project->selectProfile(-1);
     project->start();
   } else {
@@ -295,7 +295,7 @@ void MainWindow::startSimulation() {
 void MainWindow::runProfile() {
   auto* action = qobject_cast<QAction*>(sender());
   if (action == nullptr) return;
-  if (!programsPresent()) return;
+  if (!programsPresent() || !Simulator::mayStart(project, this)) return;
   if (project->selectProfile(action->data().toInt())) project->start();
 }
 

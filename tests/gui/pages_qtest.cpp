@@ -434,6 +434,33 @@ class PagesTest : public QObject {
     QVERIFY(!page.stopButton()->isEnabled());
   }
 
+  // Go with an emptied configuration: a box says why nothing starts.
+  void terminalPageSaysWhyARunCannotStart() {
+    QTemporaryDir dir;
+    Project p(opts);
+    QVERIFY(p.setPath(dir.path()));
+    smallScheme(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), QCoreApplication::applicationFilePath(), QString(), QString()),
+             0);
+    Simulator page(&p);
+    QSignalSpy started(&p, &Project::simulationStarted);
+    QStringList seen;
+    QTimer answerer;
+    answerer.callOnTimeout([&seen] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      seen << box->text() << box->informativeText();
+      box->close();
+    });
+    answerer.start(10);
+    page.startButton()->click();
+    QCOMPARE(seen, QStringList({QStringLiteral("The simulation cannot start."),
+                                QStringLiteral("Configuration file hasn't been yet generated.")}));
+    QCOMPARE(started.count(), 0);
+  }
+
   void homePageHistoryAndSchemes() {
     QTemporaryDir dir;
     const QString schemes = dir.filePath(QStringLiteral("schemes.dat"));

@@ -7,6 +7,7 @@
 
 #include "gui/core/options.h"
 #include "gui/core/project.h"
+#include "gui/core/translation.h"
 #include "tests/gui/gui_test_support.h"
 
 using namespace qelgui;
@@ -253,6 +254,28 @@ class RunTest : public QObject {
     QCOMPARE(p.getCurrentExecutor(), 0);
     QVERIFY(p.getExecutors()[1].output.isEmpty());
   }
+  // A run that cannot start (the configuration text was emptied in the Files
+  // page) says why and leaves the results of the last run as they were.
+  void aRunThatCannotStartKeepsTheLastResults() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    h2Air(p, dir.path());
+    QVERIFY(p.setExtra(QStringLiteral("OUTPUT_DATA"), QStringLiteral("last results")));
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), QString()));
+    const QString why = tr_(QStringLiteral("PRJ_NO_CONFIG"));
+    QCOMPARE(p.notReadyReason(), why);
+    QSignalSpy started(&p, &Project::simulationStarted);
+    QSignalSpy cleared(&p, &Project::outDataUpdated);
+    const int status = p.getStatus();
+    p.start();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(cleared.count(), 0);
+    QCOMPARE(p.getStatus(), status);
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("OUTPUT_DATA")), QStringLiteral("last results"));
+    QVERIFY(log.lines(2).contains(QStringLiteral("\"%1\" ").arg(why)));
+  }
+
   // A stand-in for the engine that writes its result table at once and then
   // runs until it is stopped.
   static QString tableThenWait(Project& p, const QString& dir) {
