@@ -329,7 +329,15 @@ void MainWindow::exportData() {
 }
 
 void MainWindow::showTempDir() {
-  if (!project->getPath().isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(project->getPath()));
+  const QString folder = project->getPath();
+  if (folder.isEmpty() || QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
+  // Without a file manager the user still learns where the run's files are.
+  QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
+                  QStringLiteral("No file manager could be started to show the temporary folder."), QMessageBox::Ok,
+                  this);
+  box.setInformativeText(QStringLiteral("The files of the last run are in \"%1\" until the program ends.").arg(folder));
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box.exec();
 }
 
 void MainWindow::simStarted() {

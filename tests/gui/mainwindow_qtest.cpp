@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QListWidget>
 #include <QMessageBox>
@@ -26,6 +28,15 @@
 #include "tests/gui/gui_test_support.h"
 
 using namespace qelgui;
+
+// Takes the place of the desktop's file manager.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void open(const QUrl& url) { urls << url; }
+};
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -257,6 +268,31 @@ class MainWindowTest : public QObject {
       settings.setValue(QStringLiteral("MainWindow/GraphSplitter"), bad.saveState());
     }
     check();
+  }
+
+  // Show temporary folder: opened by the desktop (here a stand-in for the
+  // file manager); where none can be started a box names the folder.
+  void temporaryFolderIsShownOrNamed() {
+    MainWindow w;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QMetaObject::invokeMethod(&w, "showTempDir");
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(w.temporaryProjectFolder())}));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(w.temporaryProjectFolder())))
+      QSKIP("this desktop opens folders");
+    QStringList seen;
+    QTimer answerer;
+    answerer.callOnTimeout([&seen] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      seen << box->informativeText();
+      box->close();
+    });
+    answerer.start(10);
+    QMetaObject::invokeMethod(&w, "showTempDir");
+    QCOMPARE(seen.size(), 1);
+    QVERIFY(seen[0].contains(w.temporaryProjectFolder()));
   }
 
   void runFolderRefusesWhatIsNotItsOwn() {
