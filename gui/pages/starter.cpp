@@ -323,6 +323,8 @@ void Starter::schemeSelected(QVariant& v) {
 }
 
 bool Starter::_loadProject(QString file) {
+  gLog.flush();
+  const int logged = static_cast<int>(gLog.getMessages().size());
   if (project->load(file)) {
     QMessageBox box;
     box.setText(QStringLiteral("Project has been loaded!"));
@@ -331,8 +333,15 @@ bool Starter::_loadProject(QString file) {
     emit selected();
     return true;
   }
+  // The file and what the loader found wrong with it.
+  gLog.flush();
+  QStringList details{file};
+  const QList<LogMessage>& all = gLog.getMessages();
+  for (int i = logged; i < all.size(); ++i)
+    if (all[i].type != LogMessage::Info) details << all[i].text.trimmed();
   QMessageBox box;
   box.setText(QStringLiteral("Failed to load the project!"));
+  box.setInformativeText(details.join(QLatin1Char('\n')));
   box.exec();
   return false;
 }

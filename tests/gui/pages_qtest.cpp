@@ -461,6 +461,36 @@ class PagesTest : public QObject {
     QCOMPARE(started.count(), 0);
   }
 
+  // A damaged project file: the box names the file and what is wrong with it,
+  // and the open project stays as it was.
+  void homePageSaysWhyAProjectCannotBeLoaded() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    smallScheme(p);
+    const QString file = dir.filePath(QStringLiteral("damaged.qelkin"));
+    QVERIFY(p.save(file));
+    QFile f(file);
+    QVERIFY(f.resize(f.size() / 2));
+    Starter page(&p, QString());
+    QStringList seen;
+    QTimer answerer;
+    answerer.callOnTimeout([&seen] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      seen << box->text() << box->informativeText();
+      box->close();
+    });
+    answerer.start(10);
+    QVERIFY(!page._loadProject(file));
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0], QStringLiteral("Failed to load the project!"));
+    const QStringList lines = seen[1].split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), file);
+    QVERIFY2(lines.size() > 1, qPrintable(seen[1]));
+    QCOMPARE(p.getName(), QStringLiteral("small"));
+  }
+
   void homePageHistoryAndSchemes() {
     QTemporaryDir dir;
     const QString schemes = dir.filePath(QStringLiteral("schemes.dat"));
