@@ -186,12 +186,9 @@ class MainWindowTest : public QObject {
     p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
     p->generateFiles();
     w.updateProject();
-    const QString engine = QDir(p->getPath()).filePath(QStringLiteral("engine.sh"));
-    QFile e(engine);
-    QVERIFY(e.open(QIODevice::WriteOnly));
-    e.write("#!/bin/sh\ncp '" QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt' fort.29\nexec sleep 60\n");
-    e.close();
-    e.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString engine =
+        qelgui_test::writeScript(QDir(p->getPath()).filePath(QStringLiteral("engine.sh")),
+                                 "cp '" QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt' fort.29\nexec sleep 60\n");
     p->clearExecutors();
     QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
              0);
@@ -200,21 +197,12 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(p->getStatus(), int(Project::Running), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!p->getOutData().isEmpty(), 60000);
 
-    QStringList seen;
     QMessageBox::StandardButton onRun = QMessageBox::Cancel;
-    QTimer answerer;
-    answerer.callOnTimeout([&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      seen << box->text();
-      QAbstractButton* b =
-          box->button(box->text().startsWith(QLatin1String("A simulation")) ? onRun : QMessageBox::Discard);
-      if (b != nullptr)
-        b->click();
-      else
-        box->close();
-    });
-    answerer.start(10);
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [&onRun](const QMessageBox& box) {
+      return box.text().startsWith(QLatin1String("A simulation")) ? onRun : QMessageBox::Discard;
+    };
+    QStringList& seen = boxes.texts;
 
     auto* starter = qobject_cast<Starter*>(w.getSelector()->stack()->widget(0));
     QVERIFY(starter != nullptr);
@@ -281,18 +269,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(w.temporaryProjectFolder())}));
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(w.temporaryProjectFolder())))
       QSKIP("this desktop opens folders");
-    QStringList seen;
-    QTimer answerer;
-    answerer.callOnTimeout([&seen] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      seen << box->informativeText();
-      box->close();
-    });
-    answerer.start(10);
+    qelgui_test::BoxAnswerer boxes;
     QMetaObject::invokeMethod(&w, "showTempDir");
-    QCOMPARE(seen.size(), 1);
-    QVERIFY(seen[0].contains(w.temporaryProjectFolder()));
+    QCOMPARE(boxes.details.size(), 1);
+    QVERIFY(boxes.details[0].contains(w.temporaryProjectFolder()));
   }
 
   void runFolderRefusesWhatIsNotItsOwn() {

@@ -409,21 +409,13 @@ class PagesTest : public QObject {
     p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
     p.generateFiles();
     QVERIFY(!config(p).isEmpty());
-    const QString pre = dir.filePath(QStringLiteral("pre.sh"));
-    QFile f(pre);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\necho ' ******Anormal End******'\n");
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString pre =
+        qelgui_test::writeScript(dir.filePath(QStringLiteral("pre.sh")), "echo ' ******Anormal End******'\n");
     p.clearExecutors();
     QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("Anormal End"), QString()), 0);
     Simulator page(&p);
     QSignalSpy shown(&page, &Simulator::resultShown);
-    QTimer closer;
-    closer.callOnTimeout([] {
-      if (QWidget* m = QApplication::activeModalWidget()) m->close();
-    });
-    closer.start(20);
+    qelgui_test::BoxAnswerer boxes;
     p.start();
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 60000);
     QCOMPARE(shown[0][0].toBool(), false);
@@ -446,18 +438,10 @@ class PagesTest : public QObject {
              0);
     Simulator page(&p);
     QSignalSpy started(&p, &Project::simulationStarted);
-    QStringList seen;
-    QTimer answerer;
-    answerer.callOnTimeout([&seen] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      seen << box->text() << box->informativeText();
-      box->close();
-    });
-    answerer.start(10);
+    qelgui_test::BoxAnswerer boxes;
     page.startButton()->click();
-    QCOMPARE(seen, QStringList({QStringLiteral("The simulation cannot start."),
-                                QStringLiteral("Configuration file hasn't been yet generated.")}));
+    QCOMPARE(boxes.texts, QStringList({QStringLiteral("The simulation cannot start.")}));
+    QCOMPARE(boxes.details, QStringList({QStringLiteral("Configuration file hasn't been yet generated.")}));
     QCOMPARE(started.count(), 0);
   }
 
@@ -473,21 +457,12 @@ class PagesTest : public QObject {
     QFile f(file);
     QVERIFY(f.resize(f.size() / 2));
     Starter page(&p, QString());
-    QStringList seen;
-    QTimer answerer;
-    answerer.callOnTimeout([&seen] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      seen << box->text() << box->informativeText();
-      box->close();
-    });
-    answerer.start(10);
+    qelgui_test::BoxAnswerer boxes;
     QVERIFY(!page._loadProject(file));
-    QCOMPARE(seen.size(), 2);
-    QCOMPARE(seen[0], QStringLiteral("Failed to load the project!"));
-    const QStringList lines = seen[1].split(QLatin1Char('\n'));
+    QCOMPARE(boxes.texts, QStringList({QStringLiteral("Failed to load the project!")}));
+    const QStringList lines = boxes.details[0].split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), file);
-    QVERIFY2(lines.size() > 1, qPrintable(seen[1]));
+    QVERIFY2(lines.size() > 1, qPrintable(boxes.details[0]));
     QCOMPARE(p.getName(), QStringLiteral("small"));
   }
 

@@ -194,13 +194,7 @@ class RunTest : public QObject {
     Project p(opts);
     h2Air(p, dir.path());
     auto script = [&](const QString& name, const QString& body) {
-      const QString file = dir.filePath(name);
-      QFile f(file);
-      if (!f.open(QIODevice::WriteOnly)) return QString();
-      f.write(("#!/bin/sh\n" + body + "\n").toLatin1());
-      f.close();
-      f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-      return file;
+      return qelgui_test::writeScript(dir.filePath(name), (body + QLatin1Char('\n')).toLatin1());
     };
     // The first program prints more than the console keeps and no failure text.
     const QString first = script(QStringLiteral("first.sh"),
@@ -227,12 +221,8 @@ class RunTest : public QObject {
     QTemporaryDir dir;
     Project p(opts);
     h2Air(p, dir.path());
-    const QString file = dir.filePath(QStringLiteral("slow.sh"));
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\necho working\nexec sleep 30\n");
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString file =
+        qelgui_test::writeScript(dir.filePath(QStringLiteral("slow.sh")), "echo working\nexec sleep 30\n");
     QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), file, QStringLiteral("ABNORMAL END"), QString()), 0);
     QSignalSpy finished(&p, &Project::simulationFinished);
     QSignalSpy failed(&p, &Project::simulationFailure);
@@ -279,12 +269,9 @@ class RunTest : public QObject {
   // A stand-in for the engine that writes its result table at once and then
   // runs until it is stopped.
   static QString tableThenWait(Project& p, const QString& dir) {
-    const QString engine = QDir(dir).filePath(QStringLiteral("engine.sh"));
-    QFile e(engine);
-    if (!e.open(QIODevice::WriteOnly)) return QString();
-    e.write("#!/bin/sh\ncp '" QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt' fort.29\necho working\nexec sleep 60\n");
-    e.close();
-    e.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString engine = qelgui_test::writeScript(
+        QDir(dir).filePath(QStringLiteral("engine.sh")),
+        "cp '" QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt' fort.29\necho working\nexec sleep 60\n");
     p.clearExecutors();
     p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL"));
     return engine;
@@ -348,12 +335,8 @@ class RunTest : public QObject {
     h2Air(p, dir.path());  // end time 1.0E-3 s
     p.clearExecutors();
     // A stand-in for the engine that runs until the test lets it end.
-    const QString engine = dir.filePath(QStringLiteral("engine.sh"));
-    QFile e(engine);
-    QVERIFY(e.open(QIODevice::WriteOnly));
-    e.write("#!/bin/sh\nwhile [ ! -e done ]; do sleep 0.02; done\n");
-    e.close();
-    e.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString engine = qelgui_test::writeScript(dir.filePath(QStringLiteral("engine.sh")),
+                                                    "while [ ! -e done ]; do sleep 0.02; done\n");
     QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QString()), 0);
     QSignalSpy finished(&p, &Project::simulationFinished);
     p.start();
