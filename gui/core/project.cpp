@@ -77,7 +77,14 @@ void Project::newProject(Scheme* scheme) {
 }
 
 void Project::clear() {
-  if (status == Running) stop();
+  if (isRunning()) {
+    if (status == Paused) pause();
+    stop();
+    // The end of the stopped run is still queued: it must not read that
+    // run's result file into the content that replaces this one.
+    currentExecutor = -1;
+    readTimer->stop();
+  }
   Scheme::clear();
   outData.clear();
   qDeleteAll(profiles);

@@ -63,8 +63,16 @@ class Project : public Scheme {
   void clearExecutors();
   bool setPath(const QString& dir);
   bool isReadyForCalculation(bool silent);
+  // Why a run cannot start (the text of the first failing readiness check),
+  // empty when it can.
+  QString notReadyReason() const;
   bool wasSimulationSuccessful() const;
   QString* getExecutorOutput(QString name);
+  // True while a run goes on (also when it is paused).
+  bool isRunning() const { return status == Running || status == Paused; }
+  // Stops a run and handles its end before returning, so that its results
+  // are in the project when the project is closed or replaced right after.
+  void stopAndFinish();
 
   // Results.
   int progressPromille() const;

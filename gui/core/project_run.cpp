@@ -3,6 +3,7 @@
 // and their console texts decide success or failure.
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,9 @@
 namespace qelgui {
 
 namespace {
+
+const QString kNoConfigText =
+    QStringLiteral("Project::calculate(). Unexpected error: File \"CUSTOM_INP\" has not been found in the project.");
 
 QString named(const char* id, const QString& value) {
   return tr_(QLatin1String(id)).replace(QLatin1String("%NAME"), value);
@@ -63,40 +67,29 @@ bool Project::setPath(const QString& dir) {
   return true;
 }
 
-bool Project::isReadyForCalculation(bool silent) {
-  auto warn = [silent](const QString& text) {
-    if (!silent) logWarning({text});
-  };
-  if (executors.isEmpty()) {
-    warn(tr_(QStringLiteral("NO_PRJ_EXEC")));
-    return false;
-  }
-  if (path.isEmpty()) {
-    warn(tr_(QStringLiteral("NO_PRJ_PATH")));
-    return false;
-  }
+QString Project::notReadyReason() const {
+  if (executors.isEmpty()) return tr_(QStringLiteral("NO_PRJ_EXEC"));
+  if (path.isEmpty()) return tr_(QStringLiteral("NO_PRJ_PATH"));
   for (const PrjProg& r : executors)
-    if (!QFileInfo::exists(r.path)) {
-      warn(named("WRONG_PRJ_EXEC", r.path));
-      return false;
-    }
-  if (!QDir(path).exists()) {
-    warn(named("WRONG_PRJ_PATH", path));
-    return false;
-  }
-  const QString inp = QStringLiteral("CUSTOM_INP");
+    if (!QFileInfo::exists(r.path)) return named("WRONG_PRJ_EXEC", r.path);
+  if (!QDir(path).exists()) return named("WRONG_PRJ_PATH", path);
   const SchemeExtra* config = nullptr;
   for (const SchemeExtra& e : extras)
-    if (e.id == inp) config = &e;
-  if (config == nullptr) {
-    logCritical({"Project::calculate(). Unexpected error: File \"CUSTOM_INP\" has not been found in the project."});
-    return false;
-  }
-  if (config->text.isEmpty()) {
-    warn(tr_(QStringLiteral("PRJ_NO_CONFIG")));
-    return false;
-  }
-  return true;
+    if (e.id == QLatin1String("CUSTOM_INP")) config = &e;
+  if (config == nullptr)
+    return kNoConfigText;
+  if (config->text.isEmpty()) return tr_(QStringLiteral("PRJ_NO_CONFIG"));
+  return QString();
+}
+
+bool Project::isReadyForCalculation(bool silent) {
+  const QString reason = notReadyReason();
+  if (reason.isEmpty()) return true;
+  if (reason == kNoConfigText)
+    logCritical({MsgItem::plain(reason)});  // whatever silent says
+  else if (!silent)
+    logWarning({reason});
+  return false;
 }
 
 bool Project::wasSimulationSuccessful() const {
@@ -114,6 +107,8 @@ QString* Project::getExecutorOutput(QString execName) {
 
 void Project::start() {
   if (status == Running) return;
+  // A run that cannot start leaves the results of the last one as they are.
+  if (!isReadyForCalculation(false)) return;
   readOffset = 0;
   readInZone = false;
   zoneTable = false;
@@ -321,6 +316,18 @@ void Project::stop() {
   if (!process->waitForFinished(kStopGraceMs)) process->kill();
   emit progFinished(currentExecutor);
   emit simulationFinished();
+}
+
+void Project::stopAndFinish() {
+  if (status == Paused) pause();
+  if (status != Running) return;
+  const bool hadProcess = process->state() != QProcess::NotRunning;
+  stop();
+  if (!hadProcess) return;
+  // The process has ended; its finished notification is queued.
+  QDeadlineTimer deadline(kStopGraceMs);
+  while (status == Running && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
 }
 
 void Project::pause() {

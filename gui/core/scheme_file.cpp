@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 
 #include "gui/core/log.h"
 #include "gui/core/scheme.h"
@@ -318,8 +319,11 @@ bool Scheme::save(QString file) {
   }
   if (!replaced) list.append(this);
 
-  QFile f(file);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  // The file is written beside the old one and takes its place only when the
+  // whole text has been written: a failed save leaves the old file whole.
+  QSaveFile f(file);
+  f.setDirectWriteFallback(true);
+  if (!f.open(QIODevice::WriteOnly)) {
     logCritical({"Scheme::save(). Cannot create file", file});
     qDeleteAll(loaded);
     return false;
@@ -338,10 +342,10 @@ bool Scheme::save(QString file) {
     s->_saveNodes(out, s->nodes);
     s->_saveExtras(out);
   }
-  f.flush();
   bool ok = true;
-  if (f.error() != QFileDevice::NoError || out.status() != QDataStream::Ok) {
+  if (out.status() != QDataStream::Ok || f.error() != QFileDevice::NoError || !f.commit()) {
     logWarning({"Scheme Data File", file, "cannot be written. Reason:", f.errorString()});
+    f.cancelWriting();
     ok = false;
   } else {
     logDebug({"Scheme Data File", file, "has been successfuly written."});
@@ -349,7 +353,6 @@ bool Scheme::save(QString file) {
     emit changed();
   }
   qDeleteAll(loaded);
-  f.close();
   return ok;
 }
 

@@ -25,7 +25,9 @@ Simulator::Simulator(Project* prj, QWidget* parent) : QWidget(parent), project(p
 
   btStart = new QPushButton(tr_(QStringLiteral("START")));
   btStart->setFocusPolicy(Qt::StrongFocus);
-  connect(btStart, &QPushButton::clicked, project, &Project::start);
+  connect(btStart, &QPushButton::clicked, this, [this] {
+    if (mayStart(project, this)) project->start();
+  });
   btStop = new QPushButton(tr_(QStringLiteral("STOP")));
   btStop->setFocusPolicy(Qt::StrongFocus);
   connect(btStop, &QPushButton::clicked, project, &Project::stop);
@@ -176,6 +178,10 @@ QString Simulator::resultText(bool success) const {
 }
 
 void Simulator::onFinished() {
+  // A run that ended without a result row (a failed preprocessor, or a stop
+  // before the first row) sends no data signal after its end: the label
+  // must not keep saying that the run goes on.
+  onDataUpdated();
   progress->setMaximum(1000);
   const bool success = project->wasSimulationSuccessful() && !failureSeen;
   progress->setValue(success ? 1000 : 0);
@@ -196,6 +202,17 @@ void Simulator::onFinished() {
 }
 
 void Simulator::onFailed() { failureSeen = true; }
+
+bool Simulator::mayStart(Project* project, QWidget* parent) {
+  if (project->isRunning()) return true;  // the project ignores the request
+  const QString reason = project->notReadyReason();
+  if (reason.isEmpty()) return true;
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                  QStringLiteral("The simulation cannot start."), QMessageBox::Ok, parent);
+  box.setInformativeText(reason);
+  box.exec();
+  return false;
+}
 
 void Simulator::updateCbPrf() {
   cbPrf->clear();

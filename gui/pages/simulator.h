@@ -44,6 +44,8 @@ class Simulator : public QWidget {
   void onStarted();
   // The text of the box that ends a run (also used by the tests).
   QString resultText(bool success) const;
+  // True when the project's run can start; otherwise a box tells the user why.
+  static bool mayStart(Project* project, QWidget* parent);
 
  signals:
   // The box that ends a run is about to be shown, after the run has finished.

@@ -250,7 +250,27 @@ void Starter::loadSchemeList() {
   }
 }
 
+bool Starter::mayStopRun(Project* project, QWidget* parent, const QString& info) {
+  if (project == nullptr || !project->isRunning()) return true;
+  QMessageBox box(parent);
+  box.setWindowTitle(QCoreApplication::applicationName());
+  box.setIcon(QMessageBox::Warning);
+  box.setText(QStringLiteral("A simulation is still running."));
+  box.setInformativeText(info);
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("Stop the simulation"));
+  box.setDefaultButton(QMessageBox::Cancel);
+  if (box.exec() != QMessageBox::Yes) return false;
+  project->stopAndFinish();
+  return true;
+}
+
 bool Starter::mayReplaceProject() {
+  if (!mayStopRun(project, this,
+                  QStringLiteral("The project is replaced only after the simulation has been stopped. The results it "
+                                 "has written so far are kept in the current project, which can then be saved."))) {
+    return false;
+  }
   if (project == nullptr || project->isSaved() || project->getName().isEmpty()) return true;
   QMessageBox box(this);
   box.setText(QStringLiteral("The project has been modified."));
@@ -303,6 +323,8 @@ void Starter::schemeSelected(QVariant& v) {
 }
 
 bool Starter::_loadProject(QString file) {
+  gLog.flush();
+  const int logged = static_cast<int>(gLog.getMessages().size());
   if (project->load(file)) {
     QMessageBox box;
     box.setText(QStringLiteral("Project has been loaded!"));
@@ -311,8 +333,15 @@ bool Starter::_loadProject(QString file) {
     emit selected();
     return true;
   }
+  // The file and what the loader found wrong with it.
+  gLog.flush();
+  QStringList details{file};
+  const QList<LogMessage>& all = gLog.getMessages();
+  for (int i = logged; i < all.size(); ++i)
+    if (all[i].type != LogMessage::Info) details << all[i].text.trimmed();
   QMessageBox box;
   box.setText(QStringLiteral("Failed to load the project!"));
+  box.setInformativeText(details.join(QLatin1Char('\n')));
   box.exec();
   return false;
 }

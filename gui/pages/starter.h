@@ -99,6 +99,11 @@ class Starter : public QWidget {
   // Before the project is replaced: true when it may go (saved, nothing to
   // save, or the user chose Save and it was saved, or Discard).
   bool mayReplaceProject();
+  // A run in progress ends before its project is replaced or closed: the
+  // user is asked (info says what would stop it), and when the user agrees
+  // the run is stopped and its results so far are kept in the project.
+  // True when no run goes on or it has been stopped.
+  static bool mayStopRun(Project* project, QWidget* parent, const QString& info);
   // The file name a save dialog gave, with ".qelkin" added when it has no extension.
   static QString withExtension(const QString& file);
 

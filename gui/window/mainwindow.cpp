@@ -161,7 +161,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(central);
 
   restoreState(settings.value(QStringLiteral("MainWindow/State")).toByteArray());
-  graphSplitter->restoreState(settings.value(QStringLiteral("MainWindow/GraphSplitter")).toByteArray());
+  // A stored layout that gives the graph or its panel no height (one saved
+  // before the Graph page was ever shown) would hide it: it is tried on a
+  // stand-in first and then left out.
+  const QByteArray splitterState = settings.value(QStringLiteral("MainWindow/GraphSplitter")).toByteArray();
+  QSplitter probe(Qt::Vertical);
+  probe.addWidget(new QWidget);
+  probe.addWidget(new QWidget);
+  if (probe.restoreState(splitterState) && !probe.sizes().contains(0)) graphSplitter->restoreState(splitterState);
 
   updateProject();
 
@@ -275,7 +282,7 @@ bool MainWindow::programsPresent() {
 
 void MainWindow::startSimulation() {
   if (!project->getName().isEmpty()) {
-    if (!programsPresent()) return;
+    if (!programsPresent() || !Simulator::mayStart(project, this)) return;
     project->selectProfile(-1);
     project->start();
   } else {
@@ -288,7 +295,7 @@ void MainWindow::startSimulation() {
 void MainWindow::runProfile() {
   auto* action = qobject_cast<QAction*>(sender());
   if (action == nullptr) return;
-  if (!programsPresent()) return;
+  if (!programsPresent() || !Simulator::mayStart(project, this)) return;
   if (project->selectProfile(action->data().toInt())) project->start();
 }
 
@@ -322,7 +329,15 @@ void MainWindow::exportData() {
 }
 
 void MainWindow::showTempDir() {
-  if (!project->getPath().isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(project->getPath()));
+  const QString folder = project->getPath();
+  if (folder.isEmpty() || QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
+  // Without a file manager the user still learns where the run's files are.
+  QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
+                  QStringLiteral("No file manager could be started to show the temporary folder."), QMessageBox::Ok,
+                  this);
+  box.setInformativeText(QStringLiteral("The files of the last run are in \"%1\" until the program ends.").arg(folder));
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box.exec();
 }
 
 void MainWindow::simStarted() {
@@ -359,6 +374,12 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!Starter::mayStopRun(project, this,
+                           QStringLiteral("Closing the window stops the simulation. The results it has written so "
+                                          "far are kept in the project, which can then be saved."))) {
+    event->ignore();
+    return;
+  }
   if (!project->isSaved() && !project->getName().isEmpty()) {
     QMessageBox box;
     box.setText(QStringLiteral("The project has been modified."));
@@ -380,7 +401,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   QSettings settings(settingsFile(), QSettings::IniFormat);
   settings.setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());
   settings.setValue(QStringLiteral("MainWindow/State"), saveState(0));
-  settings.setValue(QStringLiteral("MainWindow/GraphSplitter"), graphSplitter->saveState());
+  if (!graphSplitter->sizes().contains(0))
+    settings.setValue(QStringLiteral("MainWindow/GraphSplitter"), graphSplitter->saveState());
   event->accept();
 }
 

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAbstractButton>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "gui/core/log.h"
 #include "gui/core/translation.h"
@@ -40,6 +44,46 @@ class LogCapture {
  private:
   int start_ = 0;
   QtMessageHandler old_ = nullptr;
+};
+
+// Writes an executable shell script (a stand-in for a program the front end
+// runs); its path, or an empty text when it cannot be written.
+inline QString writeScript(const QString& file, const QByteArray& body) {
+  QFile f(file);
+  if (!f.open(QIODevice::WriteOnly)) return QString();
+  f.write("#!/bin/sh\n" + body);
+  f.close();
+  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return file;
+}
+
+// Answers the modal message boxes that open while it lives: each box's text
+// and informative text are kept, then the button that choose() names is
+// clicked (the box is closed when it has no such button).
+class BoxAnswerer {
+ public:
+  std::function<QMessageBox::StandardButton(const QMessageBox&)> choose = [](const QMessageBox&) {
+    return QMessageBox::NoButton;
+  };
+  QStringList texts, details;
+
+  BoxAnswerer() {
+    timer_.callOnTimeout([this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      texts << box->text();
+      details << box->informativeText();
+      QAbstractButton* b = box->button(choose(*box));
+      if (b != nullptr)
+        b->click();
+      else
+        box->close();
+    });
+    timer_.start(10);
+  }
+
+ private:
+  QTimer timer_;
 };
 
 inline QByteArray readAll(const QString& file) {

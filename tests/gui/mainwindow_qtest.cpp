@@ -3,12 +3,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -24,6 +28,15 @@
 #include "tests/gui/gui_test_support.h"
 
 using namespace qelgui;
+
+// Takes the place of the desktop's file manager.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void open(const QUrl& url) { urls << url; }
+};
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -156,6 +169,110 @@ class MainWindowTest : public QObject {
     emit p->optionsChanged();
     QCOMPARE(boxes, 2);
     QCOMPARE(*p->pointerToExtra(QStringLiteral("CUSTOM_INP")), generated);
+  }
+
+  // Closing the window, or choosing another project, while a run goes on:
+  // the user is asked first; Cancel keeps the run; stopping it keeps its
+  // results in the project, and the question about saving follows.
+  void aRunningSimulationIsStoppedOnlyWhenTheUserAgrees() {
+    MainWindow w;
+    Project* p = w.getProject();
+    p->setName(QStringLiteral("running"));
+    QVERIFY(p->addSpecies(QStringLiteral("N2")));
+    SchemeNode* g = p->addGroup(QStringLiteral("Start"));
+    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
+      p->addOption(p->getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
+    p->addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+    p->generateFiles();
+    w.updateProject();
+    const QString engine =
+        qelgui_test::writeScript(QDir(p->getPath()).filePath(QStringLiteral("engine.sh")),
+                                 "cp '" QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt' fort.29\nexec sleep 60\n");
+    p->clearExecutors();
+    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
+             0);
+    w.show();
+    p->start();
+    QTRY_COMPARE_WITH_TIMEOUT(p->getStatus(), int(Project::Running), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p->getOutData().isEmpty(), 60000);
+
+    QMessageBox::StandardButton onRun = QMessageBox::Cancel;
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [&onRun](const QMessageBox& box) {
+      return box.text().startsWith(QLatin1String("A simulation")) ? onRun : QMessageBox::Discard;
+    };
+    QStringList& seen = boxes.texts;
+
+    auto* starter = qobject_cast<Starter*>(w.getSelector()->stack()->widget(0));
+    QVERIFY(starter != nullptr);
+    QVERIFY(!starter->mayReplaceProject());
+    QVERIFY(!w.close());
+    QCOMPARE(seen, QStringList({QStringLiteral("A simulation is still running."),
+                                QStringLiteral("A simulation is still running.")}));
+    QVERIFY(w.isVisible());
+    QCOMPARE(p->getStatus(), int(Project::Running));
+
+    seen.clear();
+    onRun = QMessageBox::Yes;
+    QVERIFY(w.close());
+    QCOMPARE(seen, QStringList({QStringLiteral("A simulation is still running."),
+                                QStringLiteral("The project has been modified.")}));
+    QCOMPARE(p->getStatus(), int(Project::ResultsAvailable));
+    QVERIFY(!p->pointerToExtra(QStringLiteral("OUTPUT_DATA"))->isEmpty());
+    QVERIFY(!p->getOutData().isEmpty());
+  }
+
+  // A window closed without its Graph page ever shown leaves no layout that
+  // would hide the graph in the next window.
+  void graphPageLayoutSurvivesAWindowThatNeverShowedIt() {
+    const QString ini = Starter::settingsFile();
+    {
+      QSettings settings(ini, QSettings::IniFormat);
+      settings.remove(QStringLiteral("MainWindow/GraphSplitter"));
+    }
+    auto check = [] {
+      MainWindow w;
+      w.show();
+      w.getSelector()->stack()->setCurrentIndex(4);  // Graph 2D
+      auto* split = qobject_cast<QSplitter*>(w.getSelector()->stack()->currentWidget());
+      QVERIFY(split != nullptr);
+      QTRY_VERIFY(split->isVisible());
+      for (int size : split->sizes()) QVERIFY(size > 0);
+      QVERIFY(w.close());
+    };
+    {
+      MainWindow hidden;
+      QVERIFY(hidden.close());
+    }
+    check();
+    // A layout stored by an earlier version, with the graph at zero height.
+    {
+      QSplitter bad(Qt::Vertical);
+      bad.addWidget(new QWidget);
+      bad.addWidget(new QWidget);
+      bad.setSizes({0, 125});
+      QSettings settings(ini, QSettings::IniFormat);
+      settings.setValue(QStringLiteral("MainWindow/GraphSplitter"), bad.saveState());
+    }
+    check();
+  }
+
+  // Show temporary folder: opened by the desktop (here a stand-in for the
+  // file manager); where none can be started a box names the folder.
+  void temporaryFolderIsShownOrNamed() {
+    MainWindow w;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QMetaObject::invokeMethod(&w, "showTempDir");
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(w.temporaryProjectFolder())}));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(w.temporaryProjectFolder())))
+      QSKIP("this desktop opens folders");
+    qelgui_test::BoxAnswerer boxes;
+    QMetaObject::invokeMethod(&w, "showTempDir");
+    QCOMPARE(boxes.details.size(), 1);
+    QVERIFY(boxes.details[0].contains(w.temporaryProjectFolder()));
   }
 
   void runFolderRefusesWhatIsNotItsOwn() {

@@ -399,6 +399,73 @@ class PagesTest : public QObject {
     QCOMPARE(page.timeLabel()->text(), QStringLiteral("Simulation Time: [running]"));
   }
 
+  // A run that ends without a result row (its preprocessor failed) does not
+  // leave the page saying that it goes on.
+  void terminalPageAfterARunWithoutResults() {
+    QTemporaryDir dir;
+    Project p(opts);
+    QVERIFY(p.setPath(dir.path()));
+    smallScheme(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.generateFiles();
+    QVERIFY(!config(p).isEmpty());
+    const QString pre =
+        qelgui_test::writeScript(dir.filePath(QStringLiteral("pre.sh")), "echo ' ******Anormal End******'\n");
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("Anormal End"), QString()), 0);
+    Simulator page(&p);
+    QSignalSpy shown(&page, &Simulator::resultShown);
+    qelgui_test::BoxAnswerer boxes;
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 60000);
+    QCOMPARE(shown[0][0].toBool(), false);
+    QCOMPARE(p.getStatus(), int(Project::ResultsAvailable));
+    QCOMPARE(page.timeLabel()->text(), QStringLiteral("Simulation Time: [no results]"));
+    QCOMPARE(page.progressBar()->value(), 0);
+    QVERIFY(page.startButton()->isEnabled());
+    QVERIFY(!page.stopButton()->isEnabled());
+  }
+
+  // Go with an emptied configuration: a box says why nothing starts.
+  void terminalPageSaysWhyARunCannotStart() {
+    QTemporaryDir dir;
+    Project p(opts);
+    QVERIFY(p.setPath(dir.path()));
+    smallScheme(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), QCoreApplication::applicationFilePath(), QString(), QString()),
+             0);
+    Simulator page(&p);
+    QSignalSpy started(&p, &Project::simulationStarted);
+    qelgui_test::BoxAnswerer boxes;
+    page.startButton()->click();
+    QCOMPARE(boxes.texts, QStringList({QStringLiteral("The simulation cannot start.")}));
+    QCOMPARE(boxes.details, QStringList({QStringLiteral("Configuration file hasn't been yet generated.")}));
+    QCOMPARE(started.count(), 0);
+  }
+
+  // A damaged project file: the box names the file and what is wrong with it,
+  // and the open project stays as it was.
+  void homePageSaysWhyAProjectCannotBeLoaded() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    smallScheme(p);
+    const QString file = dir.filePath(QStringLiteral("damaged.qelkin"));
+    QVERIFY(p.save(file));
+    QFile f(file);
+    QVERIFY(f.resize(f.size() / 2));
+    Starter page(&p, QString());
+    qelgui_test::BoxAnswerer boxes;
+    QVERIFY(!page._loadProject(file));
+    QCOMPARE(boxes.texts, QStringList({QStringLiteral("Failed to load the project!")}));
+    const QStringList lines = boxes.details[0].split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), file);
+    QVERIFY2(lines.size() > 1, qPrintable(boxes.details[0]));
+    QCOMPARE(p.getName(), QStringLiteral("small"));
+  }
+
   void homePageHistoryAndSchemes() {
     QTemporaryDir dir;
     const QString schemes = dir.filePath(QStringLiteral("schemes.dat"));

@@ -2,6 +2,8 @@
 // project file.
 
 #include <QDir>
+#include <csignal>
+#include <sys/resource.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -275,6 +277,35 @@ class ProjectTest : public QObject {
     QVERIFY(!q.hasExtra(QStringLiteral("PROFILES_DATA_2")));
     QVERIFY(q.isSaved());
     QCOMPARE(config(q), config(p));
+  }
+
+  // Saving over a project file fails half-way (here: the process may write
+  // no more than the old file's size and a little): the old file stays whole
+  // and the project stays unsaved.
+  void aFailedSaveLeavesTheOldFileWhole() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    QVERIFY(p.save(file));
+    const QByteArray before = qelgui_test::readAll(file);
+    QVERIFY(!before.isEmpty());
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString(200000, QLatin1Char('x')));
+    QVERIFY(!p.isSaved());
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = static_cast<rlim_t>(before.size() + 4096);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = p.save(file);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+    QVERIFY(!saved);
+    QVERIFY(!p.isSaved());
+    QCOMPARE(qelgui_test::readAll(file), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("p.qelkin")}));
+    Project q(opts);
+    QVERIFY(q.load(file));
   }
 
   void profileRecords() {

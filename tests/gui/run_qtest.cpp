@@ -7,6 +7,7 @@
 
 #include "gui/core/options.h"
 #include "gui/core/project.h"
+#include "gui/core/translation.h"
 #include "tests/gui/gui_test_support.h"
 
 using namespace qelgui;
@@ -193,13 +194,7 @@ class RunTest : public QObject {
     Project p(opts);
     h2Air(p, dir.path());
     auto script = [&](const QString& name, const QString& body) {
-      const QString file = dir.filePath(name);
-      QFile f(file);
-      if (!f.open(QIODevice::WriteOnly)) return QString();
-      f.write(("#!/bin/sh\n" + body + "\n").toLatin1());
-      f.close();
-      f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-      return file;
+      return qelgui_test::writeScript(dir.filePath(name), (body + QLatin1Char('\n')).toLatin1());
     };
     // The first program prints more than the console keeps and no failure text.
     const QString first = script(QStringLiteral("first.sh"),
@@ -226,12 +221,8 @@ class RunTest : public QObject {
     QTemporaryDir dir;
     Project p(opts);
     h2Air(p, dir.path());
-    const QString file = dir.filePath(QStringLiteral("slow.sh"));
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\necho working\nexec sleep 30\n");
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString file =
+        qelgui_test::writeScript(dir.filePath(QStringLiteral("slow.sh")), "echo working\nexec sleep 30\n");
     QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), file, QStringLiteral("ABNORMAL END"), QString()), 0);
     QSignalSpy finished(&p, &Project::simulationFinished);
     QSignalSpy failed(&p, &Project::simulationFailure);
@@ -253,6 +244,89 @@ class RunTest : public QObject {
     QCOMPARE(p.getCurrentExecutor(), 0);
     QVERIFY(p.getExecutors()[1].output.isEmpty());
   }
+  // A run that cannot start (the configuration text was emptied in the Files
+  // page) says why and leaves the results of the last run as they were.
+  void aRunThatCannotStartKeepsTheLastResults() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    h2Air(p, dir.path());
+    QVERIFY(p.setExtra(QStringLiteral("OUTPUT_DATA"), QStringLiteral("last results")));
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), QString()));
+    const QString why = tr_(QStringLiteral("PRJ_NO_CONFIG"));
+    QCOMPARE(p.notReadyReason(), why);
+    QSignalSpy started(&p, &Project::simulationStarted);
+    QSignalSpy cleared(&p, &Project::outDataUpdated);
+    const int status = p.getStatus();
+    p.start();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(cleared.count(), 0);
+    QCOMPARE(p.getStatus(), status);
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("OUTPUT_DATA")), QStringLiteral("last results"));
+    QVERIFY(log.lines(2).contains(QStringLiteral("\"%1\" ").arg(why)));
+  }
+
+  // A stand-in for the engine that writes its result table at once and then
+  // runs until it is stopped.
+  static QString tableThenWait(Project& p, const QString& dir) {
+    const QString engine = qelgui_test::writeScript(
+        QDir(dir).filePath(QStringLiteral("engine.sh")),
+        "cp '" QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt' fort.29\necho working\nexec sleep 60\n");
+    p.clearExecutors();
+    p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL"));
+    return engine;
+  }
+
+  // Stopping a run for a window that closes: when the call returns, the end
+  // of the run has been handled and its results are in the project.
+  void stopAndFinishKeepsTheResultsSoFar() {
+    QTemporaryDir dir;
+    Project p(opts);
+    h2Air(p, dir.path());
+    QVERIFY(!tableThenWait(p, dir.path()).isEmpty());
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    QSignalSpy failed(&p, &Project::simulationFailure);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(p.getStatus(), int(Project::Running), kRunTimeoutMs);
+    QVERIFY(p.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.getOutData().isEmpty(), kRunTimeoutMs);
+    p.stopAndFinish();
+    QCOMPARE(p.getStatus(), int(Project::ResultsAvailable));
+    QVERIFY(!p.isRunning());
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(failed.count(), 0);
+    const QString table =
+        QString::fromLatin1(qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt")));
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("OUTPUT_DATA")), table);
+    QVERIFY(!p.isSaved());
+    p.stopAndFinish();  // nothing left to stop
+    QCOMPARE(finished.count(), 2);
+  }
+
+  // A project replaced while its run goes on: the run is stopped, and the end
+  // of that run, handled later, leaves the new content alone.
+  void replacedProjectGetsNoResultsOfTheStoppedRun() {
+    QTemporaryDir dir;
+    Project p(opts);
+    h2Air(p, dir.path());
+    QVERIFY(!tableThenWait(p, dir.path()).isEmpty());
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    p.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.getOutData().isEmpty(), kRunTimeoutMs);
+    Scheme other(opts);
+    other.setName(QStringLiteral("other"));
+    other.addExtra(QStringLiteral("OUTPUT_DATA"), QStringLiteral("kept"));
+    p.newProject(&other);
+    QCOMPARE(finished.count(), 1);  // from the stop
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(p.getStatus(), int(Project::NotReady));
+    QVERIFY(p.getOutData().isEmpty());
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("OUTPUT_DATA")), QStringLiteral("kept"));
+    QVERIFY(p.isSaved());
+    QCOMPARE(p.getCurrentExecutor(), -1);
+  }
+
   // The progress follows the result table as the engine writes it, a row at
   // a time; the polls are made by the test, between the steps of writing.
   void progressFollowsTheGrowingTable() {
@@ -261,12 +335,8 @@ class RunTest : public QObject {
     h2Air(p, dir.path());  // end time 1.0E-3 s
     p.clearExecutors();
     // A stand-in for the engine that runs until the test lets it end.
-    const QString engine = dir.filePath(QStringLiteral("engine.sh"));
-    QFile e(engine);
-    QVERIFY(e.open(QIODevice::WriteOnly));
-    e.write("#!/bin/sh\nwhile [ ! -e done ]; do sleep 0.02; done\n");
-    e.close();
-    e.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString engine = qelgui_test::writeScript(dir.filePath(QStringLiteral("engine.sh")),
+                                                    "while [ ! -e done ]; do sleep 0.02; done\n");
     QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QString()), 0);
     QSignalSpy finished(&p, &Project::simulationFinished);
     p.start();
