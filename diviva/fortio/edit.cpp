@@ -565,6 +565,13 @@ bool edit_real(std::string& out, double v, const Node& n, const EditState& st, b
     default:
       break;
   }
+  // A finite value with at least as many digits after the point as the
+  // field is wide cannot fit: asterisks, without first building the digits
+  // (a format may ask for up to 10**9).
+  if (finite && n.w > 0 && n.d >= n.w) {
+    stars(out, n.w);
+    return true;
+  }
   switch (n.op) {
     case Op::F:
       edit_F(out, v, n.w, n.d, st.scale, st.sign_plus);

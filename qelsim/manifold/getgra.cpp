@@ -56,6 +56,16 @@ void pchip_failed(int ierr, int count) {
   fio::stop(1);
 }
 
+// One more profile in the store, the profiles read so far kept.
+void add_profile() {
+  auto& g = graarr;
+  ++g.nprof;
+  const auto np = static_cast<std::size_t>(mxgrap) * static_cast<std::size_t>(g.nprof);
+  g.npgra.resize(static_cast<std::size_t>(g.nprof), 0);
+  for (auto* a : {&g.thet, &g.dco, &g.der2}) a->resize(np, 0.0);
+  for (auto* a : {&g.psita, &g.dpsidx, &g.ddrpsi}) a->resize(np * static_cast<std::size_t>(g.n), 0.0);
+}
+
 }  // namespace
 
 void getgra(int /*unused*/, int n) {
@@ -64,7 +74,10 @@ void getgra(int /*unused*/, int n) {
     fio::write(6, "*", {"fatal error GETGRA"});
     return;
   }
-  if (ndl1 < 1 || ndl1 > n || ndl2 < 1 || ndl2 > n || nprof < 0) {
+  // At most 2**25 words of profile store (256 MB).
+  const long long per_profile = static_cast<long long>(mxgrap) * (3LL * std::max(n, 1) + 3);
+  const long long most = std::max(1LL, (1LL << 25) / per_profile);
+  if (ndl1 < 1 || ndl1 > n || ndl2 < 1 || ndl2 > n || nprof < 0 || nprof > most) {
     fio::write(6, "*", {"fatal error GETGRA"});
     fio::write(6, "*", {" coordinate indices or profile count out of range:", ndl1, ndl2, nprof});
     return;
@@ -72,11 +85,15 @@ void getgra(int /*unused*/, int n) {
   bindl.ndl1 = ndl1;
   bindl.ndl2 = ndl2;
   if (nprof == 0) nprof = 1;
-  setgar(n, nprof);
+  // The store grows by one profile as each is read: a profile count of the
+  // first record (up to 99999, each profile 500 points of 3 N + 3 values)
+  // is not room to be taken before the file shows the profiles.
+  setgar(n, 1);
   auto& g = graarr;
   std::vector<double> rec(static_cast<std::size_t>(2 * n + 1));
   std::vector<double> wk(1000);
   for (int ip = 1; ip <= nprof; ++ip) {
+    if (ip > 1) add_profile();
     int count = 0;
     if (fio::read(iunit, "(6I5)", {count}) != fio::IoStat::ok) {
       fio::write(6, "*", {"fatal error GETGRA"});

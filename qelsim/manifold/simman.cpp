@@ -580,8 +580,10 @@ void simipo(int /*job*/, int n1, int n2, int n3, const double* c, int nprop, con
   std::array<double, 3> ck{};
   for (int k = 0; k < 3; ++k) {
     const double span = static_cast<double>(static_cast<float>(nk[k] - 1));
-    int i = static_cast<int>(std::trunc(span * c[k])) + 1;
-    i = std::min(i, nk[k] - 1);
+    // Cell number limited before it becomes an integer: a coordinate far
+    // outside the grid (an answer of the dialogue) takes the edge cell.
+    const double f = std::trunc(span * c[k]) + 1.0;
+    int i = std::isnan(f) ? 1 : static_cast<int>(std::clamp(f, 0.0, static_cast<double>(nk[k] - 1)));
     if (i <= 0) i = 1;
     ik[k] = i;
     ck[k] = span * c[k] - static_cast<double>(static_cast<float>(i - 1));

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -222,6 +223,24 @@ TEST_F(Units, ExponentsBeyondNinetyNineReadBack) {
   fio::rewind(3);
   ASSERT_EQ(fio::read(3, "(E11.4)", {out}), IoStat::ok);
   EXPECT_EQ(out, 1.2346e-150);
+}
+
+// A field narrower than its decimals (the point and d digits) is all
+// asterisks, also for a count of decimals no output could hold; the values
+// of the small cases are gfortran's.
+TEST(Items, FieldsNarrowerThanTheirDecimalsAreAsterisks) {
+  const struct {
+    const char* format;
+    double v;
+    const char* expected;
+  } cases[] = {
+      {"(F3.3)", 1.5, "***"},           {"(E6.6)", 1.5, "******"},      {"(G5.5)", 1.5, "*****"},
+      {"(ES4.5)", -1.5, "****"},        {"(F4.4)", 0.0, "****"},        {"(D5.5)", 1e-300, "*****"},
+      {"(F5.5)", 1e300, "*****"},       {"(F6.999949219)", 1.5, "******"},
+      {"(3(E9.999999999))", 2.0, "*********"},
+      {"(F6.999949219)", -std::numeric_limits<double>::infinity(), "  -Inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fio::write_string(c.format, {c.v}), c.expected) << c.format;
 }
 
 TEST(Items, ArraysOfEveryKindAndPartialReads) {

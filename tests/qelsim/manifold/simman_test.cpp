@@ -103,6 +103,20 @@ TEST_F(Interpolation, LinearDataAreReproducedInsideAndOutsideTheGrid) {
   }
 }
 
+TEST_F(Interpolation, CoordinatesBeyondAnIntegerCellNumberTakeTheEdgeCell) {
+  const IpoCase cases[] = {
+      {11, {1e10, -1e10, 0.5}, 1000 * 10 + 100 * 1 + 6},
+      {11, {-1e300, 1e300, 0.25}, 1000 * 1 + 100 * 10 + 3},
+      {1, {0.5, 0.25, 1e15}, 1000 * 1 + 100 * 3 + 10},
+  };
+  for (const auto& k : cases) {
+    LinearGrid g(k.n1);
+    std::array<double, kNprop> out{};
+    qs::simipo(3, g.n1, g.n2, g.n3, k.c.data(), kNprop, g.prop.data(), out.data());
+    for (int w = 9; w <= kNprop; ++w) EXPECT_EQ(out[w - 1], k.corner) << k.c[0] << ' ' << k.c[1] << ' ' << k.c[2];
+  }
+}
+
 TEST_F(Interpolation, ReducedPointsMapOntoTheGrid) {
   struct Case {
     std::array<double, 3> y, want;

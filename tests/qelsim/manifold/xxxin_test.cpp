@@ -295,6 +295,34 @@ TEST_F(GradientProfiles, OnePointBecomesTwoAndShortFileIsReported) {
   EXPECT_NE(qelkin::testing::read_file("listing2.txt").find("fatal error GETGRA"), std::string::npos);
 }
 
+// A profile count the file does not back takes no store ahead of its
+// profiles, and one beyond the store is refused with the file's numbers.
+TEST_F(GradientProfiles, StoreGrowsWithTheProfilesRead) {
+  const std::string point =
+      fio::write_string("(6(E15.8,2X))", {std::vector<double>{4.0, 0, 0, 0, 1.0, 1, 2, 3, 4}}) + "\n";
+  struct Case {
+    const char* what;
+    std::string head;
+    int profiles;  // in the store afterwards
+    const char* message;
+  };
+  const Case cases[] = {
+      {"99999 profiles", "    1    299999\n", 0, " coordinate indices or profile count out of range:           1"},
+      {"500 announced, one given", "    1    2  500\n", 2, "fatal error GETGRA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    close_units();
+    qs::graarr = qs::Graarr{};
+    qelkin::testing::write_file("fort.211", c.head + "    1\n" + point);
+    ::qelsim::testing::with_listing("listing.txt", [] { qs::getgra(0, n); });
+    EXPECT_NE(qelkin::testing::read_file("listing.txt").find(c.message), std::string::npos);
+    EXPECT_EQ(qs::graarr.nprof, c.profiles);
+    EXPECT_EQ(qs::graarr.psita.size(), static_cast<std::size_t>(n) * qs::mxgrap * c.profiles);
+    if (c.profiles > 0) EXPECT_EQ(qs::graarr.npgra[0], 2);
+  }
+}
+
 // ---- Transport coefficients of a vertex ----------------------------------------------------------
 
 class VertexTransport : public TwoSpecies {};
