@@ -20,6 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view format = in.substr(0, nl);
   const std::string_view rest = nl == std::string_view::npos ? std::string_view() : in.substr(nl + 1);
 
+  // Every format of the programs is a text of their own code, with widths,
+  // digit counts and repeat counts of a few digits.  A number of six digits
+  // or more may ask for a field of up to 10**9 characters (F0.d writes all d
+  // digits, as it should), which says nothing about the layer but takes
+  // seconds and gigabytes per item: such formats are left out.
+  int digits = 0;
+  for (const char c : format) {
+    digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
+    if (digits > 5) return 0;
+  }
   const detail::Format f = detail::parse_format_text(format);
   if (!f.error.empty()) return 0;
 
