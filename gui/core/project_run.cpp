@@ -124,7 +124,7 @@ void Project::start() {
   bool ok = false;
   duration = text.isEmpty() ? 0.0f : text.toFloat(&ok);
   if (!ok) duration = 0.0f;
-  if (isReadyForCalculation(true)) calculate();
+  calculate();  // ready, as checked above (calculate checks once more on its own)
 }
 
 // A text is written only under a plain file name: a name read from a project

@@ -32,18 +32,27 @@ void setgfi(int n) {
   grafi.dddfi.assign(pts, 0.0);
 }
 
+namespace {
+
+// Room for NPROF profiles; the profiles already in the store are kept (the
+// profile is the last index of every array).
+void size_profile_store(int nprof) {
+  auto& g = graarr;
+  g.nprof = nprof;
+  const auto np = static_cast<std::size_t>(mxgrap) * static_cast<std::size_t>(nprof);
+  g.npgra.resize(static_cast<std::size_t>(nprof), 0);
+  for (auto* a : {&g.thet, &g.dco, &g.der2}) a->resize(np, 0.0);
+  for (auto* a : {&g.psita, &g.dpsidx, &g.ddrpsi}) a->resize(np * static_cast<std::size_t>(g.n), 0.0);
+}
+
+}  // namespace
+
 void setgar(int n, int nprof) {
   auto& g = graarr;
   g.n = n;
-  g.nprof = nprof;
-  const auto np = static_cast<std::size_t>(mxgrap) * static_cast<std::size_t>(nprof);
-  g.npgra.assign(static_cast<std::size_t>(nprof), 0);
-  g.thet.assign(np, 0.0);
-  g.dco.assign(np, 0.0);
-  g.der2.assign(np, 0.0);
-  g.psita.assign(np * static_cast<std::size_t>(n), 0.0);
-  g.dpsidx.assign(g.psita.size(), 0.0);
-  g.ddrpsi.assign(g.psita.size(), 0.0);
+  for (auto* a : {&g.thet, &g.dco, &g.der2, &g.psita, &g.dpsidx, &g.ddrpsi}) a->clear();
+  g.npgra.clear();
+  size_profile_store(nprof);
 }
 
 namespace {
@@ -54,16 +63,6 @@ void pchip_failed(int ierr, int count) {
   fio::write(6, "(' ',' FATAL ERROR do to PCHIP ',I4)", {ierr});
   fio::write(6, "(' ','  Error in -INERTM- at point:',I4,/)", {count + 1});
   fio::stop(1);
-}
-
-// One more profile in the store, the profiles read so far kept.
-void add_profile() {
-  auto& g = graarr;
-  ++g.nprof;
-  const auto np = static_cast<std::size_t>(mxgrap) * static_cast<std::size_t>(g.nprof);
-  g.npgra.resize(static_cast<std::size_t>(g.nprof), 0);
-  for (auto* a : {&g.thet, &g.dco, &g.der2}) a->resize(np, 0.0);
-  for (auto* a : {&g.psita, &g.dpsidx, &g.ddrpsi}) a->resize(np * static_cast<std::size_t>(g.n), 0.0);
 }
 
 }  // namespace
@@ -93,7 +92,7 @@ void getgra(int /*unused*/, int n) {
   std::vector<double> rec(static_cast<std::size_t>(2 * n + 1));
   std::vector<double> wk(1000);
   for (int ip = 1; ip <= nprof; ++ip) {
-    if (ip > 1) add_profile();
+    if (ip > 1) size_profile_store(ip);
     int count = 0;
     if (fio::read(iunit, "(6I5)", {count}) != fio::IoStat::ok) {
       fio::write(6, "*", {"fatal error GETGRA"});
