@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Accuracy of the hydrogen-air ILDM tables of examples/h2-air-ildm.
 
-Runs the 1-D, the 2-D and the 2-D-from-1-D table (examples/h2-air-ildm/run.sh)
-and, with the example's own NASA polynomials (fort.9) and the mixing point of
+Runs the 1-D, the 2-D, the 2-D-from-1-D table and the 1-D table of the global
+quasi-linearisation (examples/h2-air-ildm/run.sh) and, with the example's own NASA polynomials (fort.9) and the mixing point of
 the configuration (H2:O2:N2 = 2:1:3.76 at 1000 K and 1 atm), reports per table:
 
 - vertices and their codes: solved (0), boundary (-1), outside the domain
@@ -16,7 +16,9 @@ the configuration (H2:O2:N2 = 2:1:3.76 at 1000 K and 1 atm), reports per table:
   and the enthalpy of the mixing point (state enthalpy, and the enthalpy of
   the vertex's composition at its listed temperature);
 - the smallest specific mole number and the temperature range of the solved
-  vertices.
+  vertices;
+and compares the quasi-linearisation table with the ILDM table of the same
+configuration at the lattice points solved in both.
 
 Usage: bench/ildm_accuracy.py [build directory]   (default build/release)
 """
@@ -167,6 +169,43 @@ def bilinear_inverse(c, p):
     return None
 
 
+def state_species(tab):
+    names, k = tab["names"], tab["ndim"] + 2
+    species = []
+    while not names[k].startswith("r"):
+        species.append(names[k])
+        k += 1
+    return species
+
+
+def compare(label, run_a, run_b):
+    """Vertices at equal lattice coordinates solved in both 1-D tables."""
+    a, b = (read_table(os.path.join(r, "fort.94")) for r in (run_a, run_b))
+    species = state_species(a)
+    ist, itemp = a["ndim"], a["names"].index("T(K)")
+    where_a = {a["icord"][v]: v for v in range(a["nvert"]) if a["iret"][v] == 0}
+    where_b = {b["icord"][v]: v for v in range(b["nvert"]) if b["iret"][v] == 0}
+    common = sorted(set(where_a) & set(where_b))
+    print(label)
+    if not common:
+        print("  no lattice point solved in both tables")
+        return
+    dt, dphi, rel = 0.0, {}, 0.0
+    for k in common:
+        pa, pb = a["prop"][where_a[k]], b["prop"][where_b[k]]
+        dt = max(dt, abs(pa[itemp] - pb[itemp]))
+        for i, s in enumerate(species):
+            d = abs(pa[ist + 2 + i] - pb[ist + 2 + i])
+            dphi[s] = max(dphi.get(s, 0.0), d)
+            rel = max(rel, d / max(abs(pa[ist + 2 + i]), 1e-300) if abs(pa[ist + 2 + i]) > 1e-6 else 0.0)
+    print(f"  lattice points solved in both: {len(common)} (of {len(where_a)} and {len(where_b)}), "
+          f"H2O lattice points {common[0]}..{common[-1]}")
+    print(f"  largest |T difference|: {dt:.2f} K")
+    print("  largest |specific mole number difference| (mol/kg): " +
+          ", ".join(f"{s} {dphi[s]:.2e}" for s in species))
+    print(f"  largest relative difference of a species above 1e-6 mol/kg: {rel:.2e}")
+
+
 def analyse(label, run, thermo):
     tab = read_table(os.path.join(run, "fort.94"))
     names, ndim = tab["names"], tab["ndim"]
@@ -267,9 +306,12 @@ def main():
     thermo = read_thermo(os.path.join(TOP, "examples", "h2-air", "fort.9"))
     script = os.path.join(TOP, "examples", "h2-air-ildm", "run.sh")
     for dim, label in (("1d", "1-D table (fort.2.1d)"), ("2d", "2-D table (fort.2.2d)"),
-                       ("2d-from-1d", "2-D table grown from the 1-D table (fort.2.2d-from-1d)")):
+                       ("2d-from-1d", "2-D table grown from the 1-D table (fort.2.2d-from-1d)"),
+                       ("1d-gql", "1-D table with the global quasi-linearisation (fort.2.1d-gql)")):
         subprocess.run([script, dim, build], check=True, stdout=subprocess.DEVNULL)
         analyse(label, os.path.join(TOP, "build", f"h2-air-ildm-{dim}"), thermo)
+    compare("1-D quasi-linearisation table against the 1-D ILDM table",
+            os.path.join(TOP, "build", "h2-air-ildm-1d"), os.path.join(TOP, "build", "h2-air-ildm-1d-gql"))
 
 
 if __name__ == "__main__":

@@ -266,6 +266,25 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
       fio::stop(1);
     }
     states = trajectory_states(n);
+    // The burning part: from the state of the largest source term on.
+    std::size_t fastest = 0;
+    double fmax = -1.0;
+    std::vector<double> fs(sz(n));
+    for (std::size_t k = 0; k < states.size(); ++k) {
+      int code = 0;
+      std::vector<double> xs = states[k];
+      rhs(n, t, xs.data(), fs.data(), rpar, ipar, code);
+      if (code > 0) continue;
+      double s2 = 0.0;
+      for (double v : fs) s2 += v * v;
+      if (s2 > fmax) {
+        fmax = s2;
+        fastest = k;
+      }
+    }
+    states.erase(states.begin(), states.begin() + static_cast<std::ptrdiff_t>(fastest));
+    fio::write(fio::star, "*", {"GLOBQL: samples towards the trajectory from its record", static_cast<int>(fastest) + 1,
+                                "on (largest source term),", static_cast<int>(states.size()), "records"});
     split = std::make_unique<ConservedSplit>(n, *kept);
   }
   const int nstates = static_cast<int>(states.size());
@@ -292,12 +311,11 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
         diviva::rnu(z1.data(), n);
         diviva::rnu(w.data(), n);
         if (split) {
-          // Between two random states of the trajectory, then onto the
-          // conserved values of the mixing point.
+          // Between Y and a random state of the burning part of the
+          // trajectory, then onto the conserved values of the mixing point.
           auto pick = [&](double r) { return std::min(nstates - 1, static_cast<int>(r * nstates)); };
           const std::vector<double>& ra = states[sz(pick(z1[0]))];
-          const std::vector<double>& rb = states[sz(pick(z1[sz(std::min(1, n - 1))]))];
-          for (int j = 0; j < n; ++j) x[sz(j)] = (1.0 - w[0]) * ra[sz(j)] + w[0] * rb[sz(j)];
+          for (int j = 0; j < n; ++j) x[sz(j)] = (1.0 - w[0]) * y[j] + w[0] * ra[sz(j)];
           split->keep(x.data());
         } else {
           for (int j = 0; j < n; ++j) {
@@ -333,6 +351,12 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
       std::copy(z.begin(), z.end(), b);
       fio::write(fio::star, "*",
                  {"GLOBQL: fit in the states of the table, rank", rank, "of", split->nd + 1, ", residual", res});
+      if (rank < split->nd + 1) {
+        // The samples miss a direction of the table's states: draw again.
+        fio::write(fio::star, "*", {"GLOBQL: the samples do not span the states of the table"});
+        pause();
+        continue;
+      }
     } else {
       // A = F Z^-1, so that A maps every sample onto its source term.
       std::copy(z.begin(), z.end(), b);
