@@ -79,9 +79,11 @@ DateTimeSource set_date_time_source(DateTimeSource source);
 // the fast block at Y is stable.  IERR 0 on return; the failures stop the run.
 //
 // With KEPT the samples are states a table may hold: points on segments
-// between two random states of fort.21, moved onto the conserved values
+// from Y to a random state of fort.21 after the one with the largest source
+// term (the burnt part of an ignition), moved onto the conserved values
 // C XMP of the mixing point (C: the NZEV conserved rows, leading dimension
-// LDC).  They then fill only an affine subspace, and A is the least-squares
+// LDC).  A repetition in the same millisecond of the clock continues the
+// random stream instead of seeding it again with the same value.  They then fill only an affine subspace, and A is the least-squares
 // fit there (A Xc = the fitted mean, A D = the fitted slopes on the
 // orthonormal basis D of the null space of C) that gives zero on the rest of
 // the conserved directions, so that C A = 0.

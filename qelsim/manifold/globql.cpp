@@ -266,7 +266,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
       fio::stop(1);
     }
     states = trajectory_states(n);
-    // The burning part: from the state of the largest source term on.
+    // The burning part: the states after the one of the largest source term.
     std::size_t fastest = 0;
     double fmax = -1.0;
     std::vector<double> fs(sz(n));
@@ -282,9 +282,11 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
         fastest = k;
       }
     }
-    states.erase(states.begin(), states.begin() + static_cast<std::ptrdiff_t>(fastest));
-    fio::write(fio::star, "*", {"GLOBQL: samples towards the trajectory from its record", static_cast<int>(fastest) + 1,
-                                "on (largest source term),", static_cast<int>(states.size()), "records"});
+    // The records after it (the last one when it is the last).
+    const std::size_t from = std::min(fastest + 1, states.size() - 1);
+    states.erase(states.begin(), states.begin() + static_cast<std::ptrdiff_t>(from));
+    fio::write(fio::star, "*", {"GLOBQL: samples towards the trajectory from its record", static_cast<int>(from) + 1,
+                                "on (after the largest source term),", static_cast<int>(states.size()), "records"});
     split = std::make_unique<ConservedSplit>(n, *kept);
   }
   const int nstates = static_cast<int>(states.size());
@@ -293,16 +295,22 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
   std::vector<int> ipvt(sz(n));
   Array2<double> am(a, n, n), bm(b, n, n), zm(z.data(), n, n);
 
+  int last_seed = -1;
   for (;;) {
     // Seed from the clock.
     const std::array<int, 8> dt = date_time_source();
     fio::write(fio::star, "(8i5))", {std::span<const int>(dt)});
     const int ks = dt[5] + dt[6] + dt[7];
-    diviva::rnused(ks);
+    // A repetition within the same millisecond would draw the samples just
+    // rejected once more: the stream then goes on instead.
+    if (ks != last_seed) diviva::rnused(ks);
+    last_seed = ks;
     fio::write(fio::star, "*", {"SET VALUE=", ks});
 
     // N samples on segments from the scaled state towards Z0.
-    for (int k = 1; k <= n; ++k) {
+    const int nsamples = n;
+    std::vector<double> zk, fk;
+    for (int k = 1; k <= nsamples; ++k) {
       for (int rejected = 0;; ++rejected) {
         if (rejected >= kMaxRejectedDraws) {
           fio::write(fio::star, "*", {" GLOBQL: no sample inside the domain after", rejected, "draws"});
@@ -311,7 +319,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
         diviva::rnu(z1.data(), n);
         diviva::rnu(w.data(), n);
         if (split) {
-          // Between Y and a random state of the burning part of the
+          // Between Y and a random state of the burnt part of the
           // trajectory, then onto the conserved values of the mixing point.
           auto pick = [&](double r) { return std::min(nstates - 1, static_cast<int>(r * nstates)); };
           const std::vector<double>& ra = states[sz(pick(z1[0]))];
@@ -336,6 +344,11 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
         fio::write(fio::star, "*", {" Error in RHS evaluation called in GLOBGL "});
         fio::stop(1);
       }
+      if (split) {
+        zk.insert(zk.end(), x.begin(), x.end());
+        fk.insert(fk.end(), f.begin(), f.end());
+        continue;
+      }
       for (int i = 1; i <= n; ++i) {
         am(i, k) = f[sz(i - 1)];
         zm(i, k) = x[sz(i - 1)];
@@ -345,10 +358,9 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
     int info = 0;
     if (split) {
       // The samples fill an affine subspace only: a least-squares fit there.
-      std::vector<double> fs(a, a + nn);
       double res = 0.0;
-      const int rank = fit_in_table_states(*split, n, z.data(), fs.data(), a, res);
-      std::copy(z.begin(), z.end(), b);
+      const int rank = fit_in_table_states(*split, nsamples, zk.data(), fk.data(), a, res);
+      std::copy(zk.begin(), zk.begin() + static_cast<std::ptrdiff_t>(nn), b);
       fio::write(fio::star, "*",
                  {"GLOBQL: fit in the states of the table, rank", rank, "of", split->nd + 1, ", residual", res});
       if (rank < split->nd + 1) {
