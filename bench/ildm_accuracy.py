@@ -18,7 +18,7 @@ the configuration (H2:O2:N2 = 2:1:3.76 at 1000 K and 1 atm), reports per table:
 - the smallest specific mole number and the temperature range of the solved
   vertices;
 and compares the quasi-linearisation table with the ILDM table of the same
-configuration at the lattice points solved in both.
+configuration at equal H2O.
 
 Usage: bench/ildm_accuracy.py [build directory]   (default build/release)
 """
@@ -179,30 +179,47 @@ def state_species(tab):
 
 
 def compare(label, run_a, run_b):
-    """Vertices at equal lattice coordinates solved in both 1-D tables."""
+    """Each solved vertex of the 1-D table A against table B at the same H2O
+    (B interpolated linearly in its cells whose corners are both solved)."""
     a, b = (read_table(os.path.join(r, "fort.94")) for r in (run_a, run_b))
     species = state_species(a)
     ist, itemp = a["ndim"], a["names"].index("T(K)")
-    where_a = {a["icord"][v]: v for v in range(a["nvert"]) if a["iret"][v] == 0}
-    where_b = {b["icord"][v]: v for v in range(b["nvert"]) if b["iret"][v] == 0}
-    common = sorted(set(where_a) & set(where_b))
+    ih2o = species.index("H2O")
+    cells = []
+    for c in range(b["ncell"]):
+        v1, v2 = b["ivert"][2 * c] - 1, b["ivert"][2 * c + 1] - 1
+        if b["iret"][v1] == 0 and b["iret"][v2] == 0:
+            cells.append((b["prop"][v1], b["prop"][v2]))
     print(label)
-    if not common:
-        print("  no lattice point solved in both tables")
-        return
-    dt, dphi, rel = 0.0, {}, 0.0
-    for k in common:
-        pa, pb = a["prop"][where_a[k]], b["prop"][where_b[k]]
+    dt, dphi, rel, compared, outside = 0.0, {}, 0.0, 0, 0
+    for v in range(a["nvert"]):
+        if a["iret"][v] != 0:
+            continue
+        pa = a["prop"][v]
+        q = pa[ist + 2 + ih2o]
+        pb = None
+        for p1, p2 in cells:
+            h1, h2 = p1[ist + 2 + ih2o], p2[ist + 2 + ih2o]
+            if h1 != h2 and min(h1, h2) <= q <= max(h1, h2):
+                s = (q - h1) / (h2 - h1)
+                pb = [(1 - s) * x1 + s * x2 for x1, x2 in zip(p1, p2)]
+                break
+        if pb is None:
+            outside += 1
+            continue
+        compared += 1
         dt = max(dt, abs(pa[itemp] - pb[itemp]))
-        for i, s in enumerate(species):
+        for i, sp in enumerate(species):
             d = abs(pa[ist + 2 + i] - pb[ist + 2 + i])
-            dphi[s] = max(dphi.get(s, 0.0), d)
-            rel = max(rel, d / max(abs(pa[ist + 2 + i]), 1e-300) if abs(pa[ist + 2 + i]) > 1e-6 else 0.0)
-    print(f"  lattice points solved in both: {len(common)} (of {len(where_a)} and {len(where_b)}), "
-          f"H2O lattice points {common[0]}..{common[-1]}")
+            dphi[sp] = max(dphi.get(sp, 0.0), d)
+            if abs(pa[ist + 2 + i]) > 1e-6:
+                rel = max(rel, d / abs(pa[ist + 2 + i]))
+    print(f"  solved vertices of the first table compared at equal H2O: {compared} ({outside} outside the second)")
+    if not compared:
+        return
     print(f"  largest |T difference|: {dt:.2f} K")
     print("  largest |specific mole number difference| (mol/kg): " +
-          ", ".join(f"{s} {dphi[s]:.2e}" for s in species))
+          ", ".join(f"{sp} {dphi[sp]:.2e}" for sp in species))
     print(f"  largest relative difference of a species above 1e-6 mol/kg: {rel:.2e}")
 
 
@@ -310,7 +327,7 @@ def main():
                        ("1d-gql", "1-D table with the global quasi-linearisation (fort.2.1d-gql)")):
         subprocess.run([script, dim, build], check=True, stdout=subprocess.DEVNULL)
         analyse(label, os.path.join(TOP, "build", f"h2-air-ildm-{dim}"), thermo)
-    compare("1-D quasi-linearisation table against the 1-D ILDM table",
+    compare("1-D ILDM table against the 1-D quasi-linearisation table",
             os.path.join(TOP, "build", "h2-air-ildm-1d"), os.path.join(TOP, "build", "h2-air-ildm-1d-gql"))
 
 
