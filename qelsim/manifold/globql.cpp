@@ -158,7 +158,7 @@ int fit_in_table_states(const ConservedSplit& cs, int m, const double* x, const 
     }
     for (int i = 0; i < n; ++i) fm[sz(k + static_cast<long long>(m) * i)] = f[i + static_cast<std::ptrdiff_t>(n) * k];
   }
-  const int mn = std::min(m, p), one = 1;
+  const int mn = std::min(m, p);
   std::vector<double> sv(sz(mn)), u(sz(static_cast<long long>(m) * mn)), vt(sz(static_cast<long long>(p) * p));
   const int lwork = 5 * (m + p) + 64;
   std::vector<double> work(sz(lwork));
@@ -166,7 +166,6 @@ int fit_in_table_states(const ConservedSplit& cs, int m, const double* x, const 
   std::vector<double> dcopy = dm;
   dgesvd_("S", "A", &m, &p, dcopy.data(), &m, sv.data(), u.data(), &m, vt.data(), &p, work.data(), &lwork, &info, 1,
           1);
-  (void)one;
   if (info != 0) {
     fio::write(fio::star, "*", {" Error in SVD Decomposition called in GLOBQL "});
     fio::stop(1);
