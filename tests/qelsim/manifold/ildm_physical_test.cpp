@@ -5,7 +5,9 @@
 // hydrogen-air table of examples/h2-air-ildm: without bounds on the minor
 // species the point solver finds such points, and the generator stores them
 // as outside the domain (code -7) with the species named in the listing;
-// the example as shipped bounds every species and holds none.  Every solved
+// the example as shipped bounds every species and holds none.  The
+// quasi-linearisation case of the example runs and gives a physical table
+// that keeps the conserved values and meets the ILDM near equilibrium.  Every solved
 // vertex is checked from the table file: species counted non-negative, the
 // temperature inside the ranges read from the example's fort.9.
 
@@ -14,6 +16,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -24,6 +27,7 @@
 
 #include "diviva/physchem/physchem.h"
 #include "h2air_ildm.h"
+#include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/masres.h"
 #include "qelsim/manifold/newgen.h"
@@ -148,7 +152,7 @@ class PhysicalTable : public qs::testing::EngineTest {
   }
   // Every solved vertex: species not below -1e-9 mol/kg, the temperature
   // (diagnostic "T(K)") inside the data.
-  static void expect_physical(const h2::Table& t) {
+  static void expect_physical(const h2::Table& t, int least_solved = 100) {
     const auto [lo, hi] = thermo_range(read_file(examples + "h2-air/fort.9"));
     EXPECT_EQ(lo, 300.0);
     EXPECT_EQ(hi, 3500.0);
@@ -164,7 +168,7 @@ class PhysicalTable : public qs::testing::EngineTest {
       EXPECT_GE(temp, lo) << "vertex " << v;
       EXPECT_LE(temp, hi) << "vertex " << v;
     }
-    EXPECT_GT(solved, 100);
+    EXPECT_GE(solved, least_solved);
   }
 };
 
@@ -204,6 +208,63 @@ TEST_F(PhysicalTable, ExampleAsShippedHoldsOnlyPhysicalVertices) {
   const h2::Table t = run("");
   expect_physical(t);
   EXPECT_EQ(read_file("listing.txt").find("outside the physical domain"), std::string::npos);
+}
+
+std::array<int, 8> fixed_clock() { return {2026, 12, 14, 60, 10, 7, 33, 250}; }
+
+// The quasi-linearisation case of the example (JacUsed 3, LocJac-- 1) with a
+// fixed clock: the run ends with success, every solved vertex keeps the
+// enthalpy, pressure and elements of the origin (atoms counted) and is
+// physical, the origin is that of the ILDM table of fort.2.1d, and near
+// equilibrium (H2O from 11 mol/kg on, where the fast time scales are far
+// apart) the temperature at equal H2O lies within 2 K of the ILDM table.
+TEST_F(PhysicalTable, QuasiLinearisationCaseRunsOnHydrogenAir) {
+  auto one_d = [&](const std::string& config, const std::string& answers) {
+    write_file("fort.2", read_file(examples + "h2-air-ildm/" + config));
+    write_file("fort.4", read_file(examples + "h2-air/fort.4"));
+    write_file("fort.9", read_file(examples + "h2-air/fort.9"));
+    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+    EXPECT_EQ(status_of(std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str())), 0) << read_file("pre.txt");
+    qs::testing::reset_units();
+    write_file("answers.txt", answers);
+    int rc = -1;
+    qs::testing::with_input("answers.txt", [&] { rc = qs::testing::run_engine("listing.txt"); });
+    EXPECT_EQ(rc, 0) << read_file("listing.txt").substr(0, 4000);
+    return h2::read_table("fort.94", 1);
+  };
+  const h2::Table ildm = one_d("fort.2.1d", "");
+  const qs::DateTimeSource old_clock = qs::set_date_time_source(fixed_clock);
+  std::string answers;
+  for (int i = 0; i < 20; ++i) answers += "1\n";
+  const h2::Table gql = one_d("fort.2.1d-gql", answers);
+  qs::set_date_time_source(old_clock);
+  const std::string listing = read_file("listing.txt");
+  EXPECT_NE(listing.find("GLOBQL: fit in the states of the table"), std::string::npos);
+  EXPECT_NE(listing.find("Calculation of Approximation! Error Flag =            0"), std::string::npos);
+  EXPECT_EQ(listing.find("Error in RHS evaluation"), std::string::npos);
+  expect_physical(gql, 10);
+  for (int v = 1; v <= gql.nvert; ++v)
+    if (gql.code(v) == 0) h2::expect_conserved(gql.state(v), gql.state(1), "vertex " + std::to_string(v));
+  for (int i = 0; i < h2::n; ++i) EXPECT_NEAR(gql.state(1)[i], ildm.state(1)[i], 1e-9 * std::fabs(ildm.state(1)[i]));
+  const int itemp = static_cast<int>(std::find(gql.names.begin(), gql.names.end(), "T(K)    ") - gql.names.begin());
+  auto temp = [&](const h2::Table& t, int v) { return t.prop[static_cast<std::size_t>((v - 1) * t.nprop + itemp)]; };
+  constexpr int ih2o = 2 + 5;
+  int compared = 0;
+  for (int v = 1; v <= ildm.nvert; ++v) {
+    if (ildm.code(v) != 0 || ildm.state(v)[ih2o] < 11.0) continue;
+    const double q = ildm.state(v)[ih2o];
+    for (int c = 1; c <= gql.ncel2; ++c) {
+      const int a = gql.corner(1, c), b = gql.corner(2, c);
+      if (gql.code(a) != 0 || gql.code(b) != 0) continue;
+      const double qa = gql.state(a)[ih2o], qb = gql.state(b)[ih2o];
+      if (qa == qb || q < std::min(qa, qb) || q > std::max(qa, qb)) continue;
+      const double s = (q - qa) / (qb - qa);
+      EXPECT_NEAR((1 - s) * temp(gql, a) + s * temp(gql, b), temp(ildm, v), 2.0) << "H2O " << q;
+      ++compared;
+      break;
+    }
+  }
+  EXPECT_GE(compared, 4);
 }
 
 }  // namespace
