@@ -90,6 +90,29 @@ Table read_table() {
   return t;
 }
 
+// x3 = 0.2 + 0.25 k inside [-0.5, 1.0]: k = -2..3 solved on the closed-form
+// line, k = -3 and 4 on the domain boundary; the stored flag follows the code.
+void expect_closed_form_line(const Table& t) {
+  int solved = 0, boundary = 0;
+  for (int v = 1; v <= t.nvert; ++v) {
+    const int k = t.icord[static_cast<std::size_t>(v - 1)];
+    const int code = t.iret[static_cast<std::size_t>(v - 1)];
+    const double* x = t.state(v);
+    if (k >= -2 && k <= 3) {
+      ASSERT_EQ(code, 0) << "vertex " << v << " k " << k;
+      ++solved;
+      const Vec xe = model.point(1.5, 2.5, 0.2 + step * k);
+      for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j], xe[j], 1e-8) << "vertex " << v << " component " << j;
+    } else {
+      EXPECT_EQ(code, -1) << "vertex " << v << " k " << k;
+      ++boundary;
+    }
+    EXPECT_EQ(t.prop[static_cast<std::size_t>(v - 1) * t.nprop + ndim + 2 * n], code);
+  }
+  EXPECT_EQ(solved, 6);
+  EXPECT_EQ(boundary, 2);
+}
+
 class Generator : public qs::testing::EngineTest {
  protected:
   void SetUp() override {
@@ -184,29 +207,9 @@ TEST_F(Generator, OneDimensionalTableIsTheClosedFormSlowManifold) {
   run();
   const auto listing = qelkin::testing::read_file("gen.txt");
   const Table t = read_table();
-  // x3 = 0.2 + 0.25 k inside [-0.5, 1.0]: k = -2..3 solved, k = -3 and 4 on
-  // the domain boundary.
   ASSERT_EQ(t.nvert, 8) << listing;
   EXPECT_EQ(t.ncel2, 7);
-  int solved = 0, boundary = 0;
-  for (int v = 1; v <= t.nvert; ++v) {
-    const int k = t.icord[static_cast<std::size_t>(v - 1)];
-    const int code = t.iret[static_cast<std::size_t>(v - 1)];
-    const double* x = t.state(v);
-    if (k >= -2 && k <= 3) {
-      ASSERT_EQ(code, 0) << "vertex " << v << " k " << k;
-      ++solved;
-      const Vec xe = model.point(1.5, 2.5, 0.2 + step * k);
-      for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j], xe[j], 1e-8) << "vertex " << v << " component " << j;
-    } else {
-      EXPECT_EQ(code, -1) << "vertex " << v << " k " << k;
-      ++boundary;
-    }
-    // The stored flag and rates follow the vertex.
-    EXPECT_EQ(t.prop[static_cast<std::size_t>(v - 1) * t.nprop + ndim + 2 * n], code);
-  }
-  EXPECT_EQ(solved, 6);
-  EXPECT_EQ(boundary, 2);
+  expect_closed_form_line(t);
   // The listing shows the sweeps and the cells.
   EXPECT_NE(listing.find(" *** Loop from cell     1 to     1"), std::string::npos);
   EXPECT_NE(listing.find(" Cell     2 will be created"), std::string::npos);
@@ -304,18 +307,7 @@ TEST_F(Generator, QuasiLinearisationBasisGivesTheClosedFormTable) {
   EXPECT_NE(listing.find("Calculation of Approximation! Error Flag =            0"), std::string::npos);
   const Table t = read_table();
   ASSERT_EQ(t.nvert, 8) << listing;
-  for (int v = 1; v <= t.nvert; ++v) {
-    const int k = t.icord[static_cast<std::size_t>(v - 1)];
-    const int code = t.iret[static_cast<std::size_t>(v - 1)];
-    const double* x = t.state(v);
-    if (k >= -2 && k <= 3) {
-      ASSERT_EQ(code, 0) << "vertex " << v << " k " << k;
-      const Vec xe = model.point(1.5, 2.5, 0.2 + step * k);
-      for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j], xe[j], 1e-8) << "vertex " << v << " component " << j;
-    } else {
-      EXPECT_EQ(code, -1) << "vertex " << v << " k " << k;
-    }
-  }
+  expect_closed_form_line(t);
 }
 
 }  // namespace
