@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the hydrogen-air ILDM case: "1d" (default) or "2d" table, or
-# "2d-from-1d": the 1d table first, then a 2d table grown from it (ILDM 2).
-# Usage: examples/h2-air-ildm/run.sh [1d|2d|2d-from-1d] [build directory]
+# "2d-from-1d": the 1d table first, then a 2d table grown from it (ILDM 2),
+# or "1d-gql": the 1d table with the global quasi-linearisation.
+# Usage: examples/h2-air-ildm/run.sh [1d|2d|2d-from-1d|1d-gql] [build directory]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -24,6 +25,13 @@ if [ "$dim" = 2d-from-1d ]; then
 fi
 cd "$run"
 "$build/qelpre/qelpre" </dev/null > qelpre.log
-"$build/qelsim/qelsim" </dev/null > qelsim.log
+if [ "$dim" = 1d-gql ]; then
+  # The quasi-linearisation pauses once before it returns and once more for
+  # every repetition with fresh samples: one answer each (at most 20).
+  printf '1\n%.0s' $(seq 20) > answers
+  "$build/qelsim/qelsim" < answers > qelsim.log
+else
+  "$build/qelsim/qelsim" </dev/null > qelsim.log
+fi
 tail -n 4 qelsim.log
 echo "Table in $run: fort.94 (table file), fort.85 (Tecplot), qelsim.log (listing)"

@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/dircel.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
+#include "qelsim/manifold/masres.h"
 #include "qelsim/manifold/newgen.h"
 
 namespace qelsim {
@@ -24,6 +27,7 @@ using Vec = std::vector<double>;
 
 Bigeni bigeni;
 Bichkd bichkd;
+Bvnam bvnam;
 
 namespace {
 
@@ -56,6 +60,36 @@ int vertex_code(int r) {
 }
 
 }  // namespace
+
+std::string unphysical_state(int n, const double* x, double temperature) {
+  if (mansrc.rhs != masres) return {};
+  const int ns = n - 2;
+  int worst = 0;
+  for (int i = 1; i <= ns; ++i) {
+    if (x[i + 1] < -kNegativeMoleTolerance && (worst == 0 || x[i + 1] < x[worst + 1])) worst = i;
+  }
+  if (worst > 0) {
+    const auto k = sz(worst + 1LL);
+    const std::string name = k < bvnam.names.size() ? bvnam.names[k] : std::string();
+    return fio::write_string("('specific mole number of ',A,' (species',I3,') =',1PE11.3,' mol/kg')",
+                             {name, worst, x[worst + 1]});
+  }
+  // The range every species' polynomials cover: Tlow, Tmid, Thigh per species.
+  double tlo = 0.0, thi = 0.0;
+  bool any = false;
+  for (int i = 0; i < ns; ++i) {
+    const double lo = diviva::bhcp.hinf[3 * i], hi = diviva::bhcp.hinf[3 * i + 2];
+    if (!(hi > lo)) continue;
+    tlo = any ? std::max(tlo, lo) : lo;
+    thi = any ? std::min(thi, hi) : hi;
+    any = true;
+  }
+  if (any && !(temperature >= tlo && temperature <= thi)) {
+    return fio::write_string("('temperature',F9.1,' K outside the thermodynamic data (',F7.1,' K to',F7.1,' K)')",
+                             {temperature, tlo, thi});
+  }
+  return {};
+}
 
 void gencel(int icel, int infog, int& icf, int ndim, int n2dim, const int* iyc, int* ivc, int mvert, int& nvert,
             int* icord, int* iret, const int* iunit, const int* ipair, int nprop, double* prop, double* v,
@@ -274,6 +308,14 @@ void calcel(int icel, int ndim, int n2dim, int nprop, double* prop, const int* i
       double vhit = 0.0, alpha = 0.0;
       chkdom(0, n, x.data(), x.data(), irch, vhit, alpha);
       if (irch > 0) iret[g - 1] = -7;
+    }
+    if (iret[g - 1] == 0) {
+      // A solved point the table must not hold lies outside the domain.
+      const std::string why = unphysical_state(n, x.data(), rv[10]);
+      if (!why.empty()) {
+        iret[g - 1] = -7;
+        fio::write(6, "(' Vertex',I6,' outside the physical domain: ',A)", {g, why});
+      }
     }
     stoval(g, ndim, nc, n, nrv, nprop, prop, x.data(), f.data(), rv, wr.data(), wi.data(), tnew.data(), tnewi.data(),
            c.data(), cr.data(), icel, iret);

@@ -77,8 +77,24 @@ DateTimeSource set_date_time_source(DateTimeSource source);
 // JOB 1 singular value decomposition (B = U^T, ascending singular values).
 // Repeats with a fresh seed, after a pause, until the split shows a gap and
 // the fast block at Y is stable.  IERR 0 on return; the failures stop the run.
+//
+// With KEPT the samples are states a table may hold: points on segments
+// from Y to a random state of fort.21 after the one with the largest source
+// term (the burnt part of an ignition), moved onto the conserved values
+// C XMP of the mixing point (C: the NZEV conserved rows, leading dimension
+// LDC).  A repetition in the same millisecond of the clock continues the
+// random stream instead of seeding it again with the same value.  They then fill only an affine subspace, and A is the least-squares
+// fit there (A Xc = the fitted mean, A D = the fitted slopes on the
+// orthonormal basis D of the null space of C) that gives zero on the rest of
+// the conserved directions, so that C A = 0.
+struct KeptInvariants {
+  int nzev = 0;
+  const double* c = nullptr;
+  int ldc = 0;
+  const double* xmp = nullptr;
+};
 void globql(int job, int n, int ns, const double* y, double* a, double* b, double t, double* rpar, int* ipar,
-            int& ierr, diviva::SourceRhs rhs = masres);
+            int& ierr, diviva::SourceRhs rhs = masres, const KeptInvariants* kept = nullptr);
 
 // Selection sort of V(1..N) into ascending order of modulus (JOB 0; other
 // JOB: of the signed values), exchanging the columns of M (N x N, ld N) along.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <ctime>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -84,6 +85,141 @@ std::vector<double> reference_state(int n) {
   return {rec.begin() + 1, rec.end()};
 }
 
+// Every state of the trajectory file (times dropped), for the sampling in
+// the states of a table.
+std::vector<std::vector<double>> trajectory_states(int n) {
+  reference_state(n);  // opens the file and checks its first record
+  fio::rewind(unit21);
+  std::vector<std::vector<double>> out;
+  std::vector<double> rec(sz(n + 1LL));
+  constexpr std::size_t kMaxStates = 100000;
+  while (out.size() < kMaxStates && fio::read(unit21, "(8(1PE14.7,1X))", {std::span<double>(rec)}) == fio::IoStat::ok)
+    out.emplace_back(rec.begin() + 1, rec.end());
+  return out;
+}
+
+// The conserved values of the mixing point and the split of the state space
+// into the row space of the conserved rows C (orthonormal columns QROW) and
+// its orthogonal complement D, the directions in which a table's states
+// differ.
+struct ConservedSplit {
+  int n = 0, nzev = 0, nd = 0;
+  std::vector<double> qrow, d, xmp;  // N x NZEV, N x ND, N
+
+  ConservedSplit(int n_, const KeptInvariants& k) : n(n_), nzev(k.nzev), nd(n_ - k.nzev) {
+    // C^T = U S V^T: the first NZEV columns of U span the rows of C.
+    std::vector<double> ct(sz(static_cast<long long>(n) * nzev)), u(sz(static_cast<long long>(n) * n)),
+        sv(sz(n));
+    for (int i = 0; i < nzev; ++i)
+      for (int j = 0; j < n; ++j) ct[sz(j + static_cast<long long>(n) * i)] = k.c[i + static_cast<std::ptrdiff_t>(k.ldc) * j];
+    const int lwork = 5 * (n + nzev) + 64, one = 1;
+    std::vector<double> work(sz(lwork));
+    double vt = 0.0;
+    int info = 0;
+    dgesvd_("A", "N", &n, &nzev, ct.data(), &n, sv.data(), u.data(), &n, &vt, &one, work.data(), &lwork, &info, 1, 1);
+    if (info != 0 || nzev < 1 || sv[sz(nzev - 1)] <= 1e-12 * sv[0]) {
+      fio::write(fio::star, "*", {" GLOBQL: the conserved rows of the table are not independent"});
+      abnormal_end();
+    }
+    qrow.assign(u.begin(), u.begin() + static_cast<std::ptrdiff_t>(n) * nzev);
+    d.assign(u.begin() + static_cast<std::ptrdiff_t>(n) * nzev, u.end());
+    xmp.assign(k.xmp, k.xmp + n);
+  }
+  // X moved onto C X = C XMP along the rows of C.
+  void keep(double* x) const {
+    for (int c = 0; c < nzev; ++c) {
+      const double* q = qrow.data() + static_cast<std::ptrdiff_t>(n) * c;
+      double s = 0.0;
+      for (int j = 0; j < n; ++j) s += q[j] * (xmp[sz(j)] - x[j]);
+      for (int j = 0; j < n; ++j) x[j] += s * q[j];
+    }
+  }
+};
+
+// Least-squares fit F_k ~ A X_k over the samples X (N x M, columns) that
+// share their conserved values: A Xc = b0 and A D = G fitted on the centred
+// samples (truncated singular value decomposition), A = 0 on the conserved
+// directions normal to Xc.  Returns the rank used; RES the largest residual
+// relative to the largest source term.
+int fit_in_table_states(const ConservedSplit& cs, int m, const double* x, const double* f, double* a, double& res) {
+  const int n = cs.n, nd = cs.nd, p = nd + 1;
+  std::vector<double> xc(sz(n), 0.0);
+  for (int k = 0; k < m; ++k)
+    for (int j = 0; j < n; ++j) xc[sz(j)] += x[j + static_cast<std::ptrdiff_t>(n) * k] / m;
+  // Design matrix (M x P): 1, then D^T (X_k - Xc).
+  std::vector<double> dm(sz(static_cast<long long>(m) * p)), fm(sz(static_cast<long long>(m) * n));
+  for (int k = 0; k < m; ++k) {
+    dm[sz(k)] = 1.0;
+    for (int c = 0; c < nd; ++c) {
+      double s = 0.0;
+      for (int j = 0; j < n; ++j)
+        s += cs.d[sz(j + static_cast<long long>(n) * c)] * (x[j + static_cast<std::ptrdiff_t>(n) * k] - xc[sz(j)]);
+      dm[sz(k + static_cast<long long>(m) * (c + 1))] = s;
+    }
+    for (int i = 0; i < n; ++i) fm[sz(k + static_cast<long long>(m) * i)] = f[i + static_cast<std::ptrdiff_t>(n) * k];
+  }
+  const int mn = std::min(m, p);
+  std::vector<double> sv(sz(mn)), u(sz(static_cast<long long>(m) * mn)), vt(sz(static_cast<long long>(p) * p));
+  const int lwork = 5 * (m + p) + 64;
+  std::vector<double> work(sz(lwork));
+  int info = 0;
+  std::vector<double> dcopy = dm;
+  dgesvd_("S", "A", &m, &p, dcopy.data(), &m, sv.data(), u.data(), &m, vt.data(), &p, work.data(), &lwork, &info, 1,
+          1);
+  if (info != 0) {
+    fio::write(fio::star, "*", {" Error in SVD Decomposition called in GLOBQL "});
+    fio::stop(1);
+  }
+  int rank = 0;
+  for (int i = 0; i < mn; ++i)
+    if (sv[sz(i)] > 1e-9 * sv[0]) ++rank;
+  // Theta (P x N) = V S^+ U^T F.
+  std::vector<double> theta(sz(static_cast<long long>(p) * n), 0.0);
+  for (int r = 0; r < rank; ++r) {
+    for (int i = 0; i < n; ++i) {
+      double s = 0.0;
+      for (int k = 0; k < m; ++k) s += u[sz(k + static_cast<long long>(m) * r)] * fm[sz(k + static_cast<long long>(m) * i)];
+      s /= sv[sz(r)];
+      for (int q = 0; q < p; ++q) theta[sz(q + static_cast<long long>(p) * i)] += vt[sz(r + static_cast<long long>(p) * q)] * s;
+    }
+  }
+  // A = (b0 - G D^T Xc) w^T + G D^T, w = P Xc / (Xc^T P Xc), P = Qrow Qrow^T.
+  std::vector<double> w(sz(n), 0.0), dxc(sz(nd), 0.0);
+  for (int c = 0; c < cs.nzev; ++c) {
+    const double* q = cs.qrow.data() + static_cast<std::ptrdiff_t>(n) * c;
+    double s = 0.0;
+    for (int j = 0; j < n; ++j) s += q[j] * xc[sz(j)];
+    for (int j = 0; j < n; ++j) w[sz(j)] += s * q[j];
+  }
+  double wx = 0.0;
+  for (int j = 0; j < n; ++j) wx += w[sz(j)] * xc[sz(j)];
+  for (double& v : w) v /= wx;
+  for (int c = 0; c < nd; ++c)
+    for (int j = 0; j < n; ++j) dxc[sz(c)] += cs.d[sz(j + static_cast<long long>(n) * c)] * xc[sz(j)];
+  Array2<double> am(a, n, n);
+  for (int i = 1; i <= n; ++i) {
+    auto g = [&](int c) { return theta[sz(c + static_cast<long long>(p) * (i - 1))]; };  // G(i, c), c = 1..ND
+    double lead = theta[sz(static_cast<long long>(p) * (i - 1))];
+    for (int c = 1; c <= nd; ++c) lead -= g(c) * dxc[sz(c - 1)];
+    for (int j = 1; j <= n; ++j) {
+      double v = lead * w[sz(j - 1)];
+      for (int c = 1; c <= nd; ++c) v += g(c) * cs.d[sz((j - 1) + static_cast<long long>(n) * (c - 1))];
+      am(i, j) = v;
+    }
+  }
+  double fmax = 0.0, rmax = 0.0;
+  for (int k = 0; k < m; ++k)
+    for (int i = 1; i <= n; ++i) {
+      double s = 0.0;
+      for (int j = 1; j <= n; ++j) s += am(i, j) * x[(j - 1) + static_cast<std::ptrdiff_t>(n) * k];
+      const double fk = f[(i - 1) + static_cast<std::ptrdiff_t>(n) * k];
+      fmax = std::max(fmax, std::fabs(fk));
+      rmax = std::max(rmax, std::fabs(s - fk));
+    }
+  res = fmax > 0.0 ? rmax / fmax : rmax;
+  return rank;
+}
+
 }  // namespace
 
 DateTimeSource set_date_time_source(DateTimeSource source) {
@@ -107,7 +243,7 @@ void sort(int job, int n, double* v, double* m) {
 }
 
 void globql(int job, int n, int ns, const double* y, double* a, double* b, double t, double* rpar, int* ipar,
-            int& ierr, diviva::SourceRhs rhs) {
+            int& ierr, diviva::SourceRhs rhs, const KeptInvariants* kept) {
   ierr = 0;
   if (job != 0 && job != 1) {
     ierr = 1;
@@ -120,21 +256,60 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
     fio::stop(1);
   }
   const std::vector<double> z0 = reference_state(n);
+  std::vector<std::vector<double>> states;
+  std::unique_ptr<ConservedSplit> split;
+  if (kept != nullptr) {
+    if (kept->nzev < 1 || kept->nzev >= n) {
+      ierr = 1;
+      fio::write(fio::star, "*", {" Error in the dimensions of GLOBQL, N, NZEV = ", n, kept->nzev});
+      fio::stop(1);
+    }
+    states = trajectory_states(n);
+    // The burning part: the states after the one of the largest source term.
+    std::size_t fastest = 0;
+    double fmax = -1.0;
+    std::vector<double> fs(sz(n));
+    for (std::size_t k = 0; k < states.size(); ++k) {
+      int code = 0;
+      std::vector<double> xs = states[k];
+      rhs(n, t, xs.data(), fs.data(), rpar, ipar, code);
+      if (code > 0) continue;
+      double s2 = 0.0;
+      for (double v : fs) s2 += v * v;
+      if (s2 > fmax) {
+        fmax = s2;
+        fastest = k;
+      }
+    }
+    // The records after it (the last one when it is the last).
+    const std::size_t from = std::min(fastest + 1, states.size() - 1);
+    states.erase(states.begin(), states.begin() + static_cast<std::ptrdiff_t>(from));
+    fio::write(fio::star, "*", {"GLOBQL: samples towards the trajectory from its record", static_cast<int>(from) + 1,
+                                "on (after the largest source term),", static_cast<int>(states.size()), "records"});
+    split = std::make_unique<ConservedSplit>(n, *kept);
+  }
+  const int nstates = static_cast<int>(states.size());
   const auto nn = sz(static_cast<long long>(n) * n);
   std::vector<double> z(nn), c(nn), x(sz(n)), f(sz(n)), z1(sz(n)), w(sz(n)), work(sz(n));
   std::vector<int> ipvt(sz(n));
   Array2<double> am(a, n, n), bm(b, n, n), zm(z.data(), n, n);
 
+  int last_seed = -1;
   for (;;) {
     // Seed from the clock.
     const std::array<int, 8> dt = date_time_source();
     fio::write(fio::star, "(8i5))", {std::span<const int>(dt)});
     const int ks = dt[5] + dt[6] + dt[7];
-    diviva::rnused(ks);
+    // A repetition within the same millisecond would draw the samples just
+    // rejected once more: the stream then goes on instead.
+    if (ks != last_seed) diviva::rnused(ks);
+    last_seed = ks;
     fio::write(fio::star, "*", {"SET VALUE=", ks});
 
     // N samples on segments from the scaled state towards Z0.
-    for (int k = 1; k <= n; ++k) {
+    const int nsamples = n;
+    std::vector<double> zk, fk;
+    for (int k = 1; k <= nsamples; ++k) {
       for (int rejected = 0;; ++rejected) {
         if (rejected >= kMaxRejectedDraws) {
           fio::write(fio::star, "*", {" GLOBQL: no sample inside the domain after", rejected, "draws"});
@@ -142,9 +317,18 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
         }
         diviva::rnu(z1.data(), n);
         diviva::rnu(w.data(), n);
-        for (int j = 0; j < n; ++j) {
-          const double zy = z1[sz(j)] * y[j];
-          x[sz(j)] = (z0[sz(j)] - zy) * w[0] + zy;
+        if (split) {
+          // Between Y and a random state of the burnt part of the
+          // trajectory, then onto the conserved values of the mixing point.
+          auto pick = [&](double r) { return std::min(nstates - 1, static_cast<int>(r * nstates)); };
+          const std::vector<double>& ra = states[sz(pick(z1[0]))];
+          for (int j = 0; j < n; ++j) x[sz(j)] = (1.0 - w[0]) * y[j] + w[0] * ra[sz(j)];
+          split->keep(x.data());
+        } else {
+          for (int j = 0; j < n; ++j) {
+            const double zy = z1[sz(j)] * y[j];
+            x[sz(j)] = (z0[sz(j)] - zy) * w[0] + zy;
+          }
         }
         int irch = 0;
         double vhit = 0.0, alpha = 0.0;
@@ -159,26 +343,46 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
         fio::write(fio::star, "*", {" Error in RHS evaluation called in GLOBGL "});
         fio::stop(1);
       }
+      if (split) {
+        zk.insert(zk.end(), x.begin(), x.end());
+        fk.insert(fk.end(), f.begin(), f.end());
+        continue;
+      }
       for (int i = 1; i <= n; ++i) {
         am(i, k) = f[sz(i - 1)];
         zm(i, k) = x[sz(i - 1)];
       }
     }
 
-    // A = F Z^-1, so that A maps every sample onto its source term.
-    std::copy(z.begin(), z.end(), b);
     int info = 0;
-    diviva::dgeinv(n, z.data(), work.data(), ipvt.data(), info);
-    if (info != 0) {
-      ierr = 3;
-      fio::write(fio::star, "*", {" Error in matrix inversion called in GLOBQL "});
-      fio::stop(1);
+    if (split) {
+      // The samples fill an affine subspace only: a least-squares fit there.
+      double res = 0.0;
+      const int rank = fit_in_table_states(*split, nsamples, zk.data(), fk.data(), a, res);
+      std::copy(zk.begin(), zk.begin() + static_cast<std::ptrdiff_t>(nn), b);
+      fio::write(fio::star, "*",
+                 {"GLOBQL: fit in the states of the table, rank", rank, "of", split->nd + 1, ", residual", res});
+      if (rank < split->nd + 1) {
+        // The samples miss a direction of the table's states: draw again.
+        fio::write(fio::star, "*", {"GLOBQL: the samples do not span the states of the table"});
+        pause();
+        continue;
+      }
+    } else {
+      // A = F Z^-1, so that A maps every sample onto its source term.
+      std::copy(z.begin(), z.end(), b);
+      diviva::dgeinv(n, z.data(), work.data(), ipvt.data(), info);
+      if (info != 0) {
+        ierr = 3;
+        fio::write(fio::star, "*", {" Error in matrix inversion called in GLOBQL "});
+        fio::stop(1);
+      }
+      gemm('N', 'N', n, b, z.data(), c.data());
+      std::copy(c.begin(), c.end(), b);
+      fio::write(fio::star, "*", {"Inversion in matrix definition - II(N,N) = ", bm(n, n)});
+      gemm('N', 'N', n, a, z.data(), c.data());
+      std::copy(c.begin(), c.end(), a);
     }
-    gemm('N', 'N', n, b, z.data(), c.data());
-    std::copy(c.begin(), c.end(), b);
-    fio::write(fio::star, "*", {"Inversion in matrix definition - II(N,N) = ", bm(n, n)});
-    gemm('N', 'N', n, a, z.data(), c.data());
-    std::copy(c.begin(), c.end(), a);
 
     std::vector<double> az(sz(n));
     diviva::blas::dgemv('N', n, n, 1.0, a, n, x.data(), 1, 0.0, az.data(), 1);

@@ -103,6 +103,15 @@ void calipm(int info, int ivx, int ndim, int /*nvert*/, int nprop, double* prop,
   manpoi(3, n, y0.data(), f.data(), nc, cv.data(), cvout.data(), lrv, rv, ires, liw, iw, lrw - n, rw + n, rpar, ipar,
          nzev, ndim, bigeni.igeni, bichkd.ichkd[0], ildmpa.jacuse, ildmpa.locjac, ildmpa.iord, betold1, dx.data(),
          tauco, tinv, t, a, wr.data(), wi.data(), vl.data(), vr.data());
+  if (ires == 0) {
+    // A solved point the table must not hold: the result of a point outside
+    // the domain.
+    const std::string why = unphysical_state(n, y0.data(), rv[10]);
+    if (!why.empty()) {
+      ires = -1;
+      fio::write(nfiout, "(' Vertex',I6,' outside the physical domain: ',A)", {ivx, why});
+    }
+  }
   if (ires != 0 && ivx <= 1) {
     fio::write(nfiout, "(' CALIPM failed to compute values for origin ')");
     fio::write(nfiout, "(3(' +++++ Error in CALIPM ++++',/))");
@@ -116,7 +125,11 @@ void calipm(int info, int ivx, int ndim, int /*nvert*/, int nprop, double* prop,
     if (ildmpa.jacuse == 3) {
       Vec m1(nn), m2(nn);
       int ierr = 0;
-      globql(0, n, nc, y0.data(), m1.data(), m2.data(), 0.0, rpar, ipar, ierr, mansrc.rhs);
+      // Samples only among the states the table may hold: enthalpy, pressure
+      // and element composition of the mixing point.
+      const std::vector<double> xmp(rw, rw + n);
+      const KeptInvariants kept{nzev, tauco, nc, xmp.data()};
+      globql(0, n, nc, y0.data(), m1.data(), m2.data(), 0.0, rpar, ipar, ierr, mansrc.rhs, &kept);
       fio::write(fio::star, "*", {"Calculation of Approximation! Error Flag = ", ierr});
       std::copy(m2.begin(), m2.end(), a);
       Vec w1(sz(n)), w2(sz(n));
@@ -520,6 +533,12 @@ void newgen(int nca, int nhpw, int nc, int ndim, double* smf, const double* /*sm
   g.symprp.assign(sz(g.nprop), std::string(8, ' '));
   const auto& rvn = diagnostic_names();
   tabsyg(ndim, nhpw, nsymb, nrv, rvn.data(), g.nprop, g.symprp.data());
+  bvnam.names.clear();
+  for (int i = 0; i < n; ++i) {
+    std::string name = g.symprp[sz(blocor.ilstat - 1 + i)];
+    const auto first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
+    bvnam.names.push_back(first == std::string::npos ? std::string() : name.substr(first, last - first + 1));
+  }
 
   g.iy.assign(sz(static_cast<long long>(ndim) * ngrows), 0);
   g.ivert.assign(sz(static_cast<long long>(g.n2dim) * ngrows), 0);

@@ -85,6 +85,26 @@ void updcel(int icel, int infog, int& icf, int ndim, int n2dim, const int* iyc, 
             int nrv, double* rv, double* rpar, int* ipar, int lrw, double* rwork, int liw, int* iwork, int nfiout,
             int& ierr);
 
+// ---- Physical states -----------------------------------------------------------
+
+// Names of the state components (enthalpy, pressure, species), for the listing
+// of vertices turned away as unphysical.  Set by the generator.
+struct Bvnam {
+  std::vector<std::string> names;
+};
+extern Bvnam bvnam;
+
+// Largest negative specific mole number (mol/kg) taken as round-off of a
+// solved state.
+inline constexpr double kNegativeMoleTolerance = 1e-9;
+
+// Why a solved state of the chemical source term cannot be a table vertex:
+// a specific mole number below -kNegativeMoleTolerance, or a temperature
+// outside the range that the thermodynamic data of every species cover.  The
+// text names the (most negative) species or the temperature; it is empty for
+// a physical state and for states of a model source installed in mansrc.
+std::string unphysical_state(int n, const double* x, double temperature);
+
 // Computes every vertex of the cell with code 10 or 11.  NONEW = the number
 // of corners that were new (code 10) on entry.
 void calcel(int icel, int ndim, int n2dim, int nprop, double* prop, const int* ivc, int* iret, const int* icord,

@@ -13,6 +13,7 @@
 #include "diviva/ildm/ildm.h"
 #include "diviva/linalg/linpack.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/masres.h"
 #include "qelsim/manifold/newgen.h"
 #include "qelsim/manifold/xxxin.h"
 #include "support/capture.h"
@@ -29,14 +30,23 @@ class Services : public qs::testing::EngineTest {
     EngineTest::SetUp();
     saved_cmat_ = qs::bicmat;
     saved_chis_ = qs::bchis;
+    saved_ecva_ = qs::becva;
+    saved_limit_ = qs::blimit;
+    saved_mix_ = qs::bmix;
   }
   void TearDown() override {
     qs::bicmat = saved_cmat_;
     qs::bchis = saved_chis_;
+    qs::becva = saved_ecva_;
+    qs::blimit = saved_limit_;
+    qs::bmix = saved_mix_;
     EngineTest::TearDown();
   }
   qs::Bicmat saved_cmat_{};
   qs::Bchis saved_chis_{};
+  qs::Becva saved_ecva_{};
+  qs::Blimit saved_limit_{};
+  qs::Bmix saved_mix_{};
 };
 
 TEST_F(Services, ConservedBasisIsOrthonormalAndSpansTheStoredDirections) {
@@ -245,6 +255,73 @@ TEST(GridExtension, NewVerticesAreLinearExtrapolations) {
     EXPECT_NEAR(y[static_cast<std::size_t>(2 * (v - 1))], 1.0 + k, 1e-12);
     EXPECT_NEAR(y[static_cast<std::size_t>(2 * (v - 1) + 1)], 2.0 - 3.0 * k, 1e-12);
   }
+}
+
+// Scaling values of the table coordinates: 0.05 for the reaction coordinates,
+// the stream ranges for the mixture fractions among them (the last ones), the
+// stored scaling values for the coordinates beyond M.
+struct ScalingCase {
+  const char* name;
+  int n, m, mixfra;
+  Vec expected;
+};
+void PrintTo(const ScalingCase& c, std::ostream* os) { *os << c.name; }
+
+class Scaling : public Services, public ::testing::WithParamInterface<ScalingCase> {};
+
+TEST_P(Scaling, ValuesByHand) {
+  const ScalingCase& c = GetParam();
+  qs::bchis.mixfra = c.mixfra;
+  qs::bchis.rg(1, 1) = 0.7;
+  qs::bchis.rg(1, 2) = 0.9;
+  qs::bchis.rg(2, 1) = -1.0;  // upper ends are not scaling values
+  for (int j = 1; j <= 32; ++j) {
+    qs::becva.at(1, j) = 10.0 * j;
+    qs::becva.at(2, j) = -5.0;
+  }
+  Vec scal(c.n + 1, -99.0);
+  qs::getscv(c.n, c.m, scal.data());
+  for (int j = 0; j < c.n; ++j) EXPECT_DOUBLE_EQ(scal[j], c.expected[j]) << "coordinate " << j + 1;
+  EXPECT_EQ(scal[c.n], -99.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, Scaling,
+    ::testing::Values(ScalingCase{"NoMixtureFraction", 5, 3, 0, {0.05, 0.05, 0.05, 40.0, 50.0}},
+                      ScalingCase{"OneMixtureFraction", 5, 3, 1, {0.05, 0.05, 0.7, 40.0, 50.0}},
+                      ScalingCase{"TwoMixtureFractions", 4, 3, 2, {0.05, 0.7, 0.9, 40.0}},
+                      ScalingCase{"OnlyReactionCoordinates", 2, 2, 0, {0.05, 0.05}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Services, ConstraintCountAndRowsComeFromTheDomainBlock) {
+  // Three constraints on states of four components, row k = (k, 10k, 100k, 1000k).
+  constexpr int n = 4, nlim = 3;
+  qs::blimit.nlim = nlim;
+  for (int k = 1; k <= nlim; ++k)
+    for (int j = 1; j <= n; ++j) qs::blimit.alim[static_cast<std::size_t>((k - 1) + (j - 1) * nlim)] = k * std::pow(10.0, j - 1);
+  int count = 0;
+  qs::getnum(count);
+  EXPECT_EQ(count, 3);
+  for (int k = 1; k <= nlim; ++k) {
+    Vec row(n + 1, -1.0);
+    qs::gettar(n, k, row.data());
+    EXPECT_EQ(row, (Vec{1.0 * k, 10.0 * k, 100.0 * k, 1000.0 * k, -1.0})) << "constraint " << k;
+  }
+  qs::blimit.nlim = 0;
+  qs::getnum(count);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(Services, MixingPointAndDirectionsAreCopiedCompactly) {
+  constexpr int n = 3, m = 2;
+  for (int i = 0; i < n; ++i) qs::bmix.xmixp[static_cast<std::size_t>(i)] = 1.5 + i;
+  // Direction k, component i holds 10 k + i (stored with room for 804 rows).
+  for (int k = 1; k <= 4; ++k)
+    for (int i = 1; i <= n; ++i) qs::bmix.vdi[static_cast<std::size_t>((i - 1) + (k - 1) * qs::mxhpw)] = 10.0 * k + i;
+  Vec a(n * m + 1, -1.0), v(n + 1, -1.0);
+  qs::getvdi(n, m, a.data(), v.data());
+  EXPECT_EQ(v, (Vec{1.5, 2.5, 3.5, -1.0}));
+  EXPECT_EQ(a, (Vec{11.0, 12.0, 13.0, 21.0, 22.0, 23.0, -1.0}));
 }
 
 }  // namespace

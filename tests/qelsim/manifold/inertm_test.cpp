@@ -20,6 +20,7 @@
 #include "eigen_source.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
+#include "qelsim/manifold/xxxin.h"
 #include "support/capture.h"
 #include "tests/qelsim/constant_cp_gas.h"
 #include "tests/qelsim/qelsim_support.h"
@@ -401,10 +402,74 @@ TEST_F(Relaxation, RightHandSideModes) {
     for (int j = 0; j < n; ++j) r += bmat[i + n * j] * f0[n + j] - q[i + n * j] * fsrc[j];
     EXPECT_NEAR(r, 0.0, 1e-10 * (1.0 + std::fabs(fsrc[i]))) << i;
   }
-  // Pure diffusion with a constant coefficient is the second difference,
-  // projected and divided by the density (row 2 not).
-  const Vec fd = rhs(1e-3, 0.5);
-  for (std::size_t k = 0; k < fd.size(); ++k) EXPECT_TRUE(std::isfinite(fd[k]));
+  // A constant coefficient ZETA adds TR = ZETA (Y1 - 2 Y2 + Y3), divided by
+  // the ideal-gas density of vertex 2 (row 2 not); the tangent follows the
+  // upwind table on r = f + TR.  By hand: F = (I - dt Q J)^-1 (Q f + R Q TR).
+  const double zeta = 1e-3;
+  const Vec fd = rhs(zeta, 0.5);
+  {
+    const double* y1 = y.data();
+    const double* y2 = y.data() + n;
+    const double* y3 = y.data() + 2 * n;
+    Vec tr(n), r(n), gf(n), gb(n);
+    for (int j = 0; j < n; ++j) {
+      tr[j] = zeta * (y1[j] - 2.0 * y2[j] + y3[j]);
+      r[j] = fsrc[j] + tr[j];
+      gf[j] = y3[j] - y2[j];
+      gb[j] = y2[j] - y1[j];
+    }
+    double difo = 0.0, diba = 0.0;
+    for (int j = 0; j < n; ++j) {
+      difo += r[j] * gf[j];
+      diba += r[j] * gb[j];
+    }
+    // The upwind table: -1 backward, 0 central, +1 forward.
+    int up = 0;
+    if (diba < 0.0) up = difo < 0.0 ? 1 : 0;
+    else if (difo <= 0.0) up = std::fabs(diba) > std::fabs(difo) ? -1 : 1;
+    else up = diba == 0.0 ? 0 : -1;
+    Vec g(n);
+    for (int j = 0; j < n; ++j) g[j] = up > 0 ? gf[j] : up < 0 ? gb[j] : 0.5 * (gf[j] + gb[j]);
+    double gg = 0.0;
+    for (double x : g) gg += x * x;
+    // Vertex 2: h = sum phi cp T, p = rho R T sum phi.
+    double sphi = 0.0, scp = 0.0;
+    const double cp[ns] = {29.1, 29.4, 20.8};
+    for (int j = 0; j < ns; ++j) {
+      sphi += y2[2 + j];
+      scp += y2[2 + j] * cp[j];
+    }
+    const double temp = y2[0] / scp;
+    const double rho = y2[1] / (8.3143 * temp * sphi);
+    Vec qm(n * n), rhs_hand(n), bm(n * n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) qm[i + n * j] = (i == j) - g[i] * g[j] / gg;
+    for (int i = 0; i < n; ++i) {
+      double qf = 0.0, qt = 0.0;
+      for (int j = 0; j < n; ++j) {
+        qf += qm[i + n * j] * fsrc[j];
+        qt += qm[i + n * j] * tr[j];
+      }
+      rhs_hand[i] = qf + (i == 1 ? qt : qt / rho);
+      for (int j = 0; j < n; ++j) {
+        double sq = 0.0;
+        for (int k = 0; k < n; ++k) sq += qm[i + n * k] * jm[k + n * j];
+        bm[i + n * j] = (i == j) - 0.5 * sq;
+      }
+    }
+    // The diffusion part lies far above the tolerance of the check below.
+    double fmax = 0.0;
+    for (int i = 0; i < n; ++i) fmax = std::max(fmax, std::fabs(fsrc[i]));
+    EXPECT_GT(std::fabs(tr[2]) / rho, 1e3 * 1e-9 * (1.0 + fmax));
+    for (int i = 0; i < n; ++i) {
+      double res = -rhs_hand[i];
+      for (int j = 0; j < n; ++j) res += bm[i + n * j] * fd[n + j];
+      EXPECT_NEAR(res, 0.0, 1e-9 * (1.0 + std::fabs(rhs_hand[i]))) << i;
+    }
+    double change = 0.0;
+    for (int j = 0; j < n; ++j) change = std::max(change, std::fabs(fd[n + j] - f0[n + j]));
+    EXPECT_GT(change, 0.0);
+  }
   // A state outside the user domain does not move.
   qs::bulimi.nulim = 1;
   for (int j = 0; j < n; ++j) qs::bulimi.aulim[j] = j == 2 ? 1.0 : 0.0;  // phi1 >= 1e6
@@ -412,6 +477,89 @@ TEST_F(Relaxation, RightHandSideModes) {
   const Vec fu = rhs(0.0, 0.5);
   for (double x : fu) EXPECT_EQ(x, 0.0);
   EXPECT_NE(qelkin::testing::read_file("rhs.txt").find("Y in boundary domain"), std::string::npos);
+}
+
+// ZETA < 0: the diffusion term comes from the flux matrices of the transport
+// model and the gradient of the start grid.  On a straight line of three
+// vertices (Y1 = Y2 - d, Y3 = Y2 + 2 d) every tangent choice is parallel to
+// d, so Q = I - d d^T / |d|^2 by hand whatever the upwind test picks.  Then
+// (i) ZETA < -100 is pure diffusion: normal to d and quadratic in the start
+// grid gradient (a = P GRAD grows with it, TR = a^2 H); (ii) -100 <= ZETA < 0
+// adds the source term through the implicit factor: (I - dt Q J) F(-1) =
+// Q f + F(-101); (iii) only the sign and the -100 threshold of ZETA count.
+TEST_F(Relaxation, RightHandSideWithStartGridGradients) {
+  const Vec d = {0.0, 0.0, 0.4, -0.3, 0.2};
+  Vec y(3 * n);
+  {
+    Grid g(1, 3, 1);
+    g.set(2, {0.6, 0.2, 0.01}, species_);
+    for (int j = 0; j < n; ++j) {
+      y[n + j] = g.state(2)[j];
+      y[j] = y[n + j] - d[j];
+      y[2 * n + j] = y[n + j] + 2.0 * d[j];
+    }
+  }
+  const int neigh[] = {0, 2, 1, 3, 2, 0};
+  const int codes[] = {-1, 0, -1};
+  const qs::Grafi saved_grafi = qs::grafi;
+  const qs::Bindl saved_bindl = qs::bindl;
+  qs::bindl.ndl1 = 3;
+  qs::bindl.ndl2 = 4;
+  qs::grafi.nl = 1;
+  qs::grafi.nk = 1;
+  qs::setgfi(n);
+  qs::grafi.ddd(1, 1) = 2.5e-5;
+  auto rhs = [&](double zeta, double scale, Vec* ddd_out = nullptr) {
+    for (int j = 1; j <= n; ++j) qs::grafi.gra(j, 1, 1) = scale * 3.0 * d[j - 1];
+    Vec f(y.size(), 7.0), ddd(3, 9.0);
+    qs::testing::with_listing("rhs.txt", [&] {
+      qs::desinv(1, n, 1, ns, 3, 0.5, zeta, y.data(), f.data(), codes, neigh, rpar_, ipar_, ddd.data(), 4, 0);
+    });
+    if (ddd_out != nullptr) *ddd_out = ddd;
+    return Vec(f.begin() + n, f.begin() + 2 * n);  // vertex 2
+  };
+  Vec ddd;
+  const Vec fdif = rhs(-101.0, 1.0, &ddd);
+  // The diffusivity of the start grid at every vertex.
+  for (double x : ddd) EXPECT_EQ(x, 2.5e-5);
+  const Vec fdif2 = rhs(-101.0, 2.0);
+  double dd = 0.0, fd = 0.0, fmax = 0.0;
+  for (int j = 0; j < n; ++j) {
+    dd += d[j] * d[j];
+    fd += fdif[j] * d[j];
+    fmax = std::max(fmax, std::fabs(fdif[j]));
+  }
+  ASSERT_GT(fmax, 0.0);
+  EXPECT_NEAR(fd / std::sqrt(dd), 0.0, 1e-12 * fmax);
+  EXPECT_EQ(fdif[1], 0.0);
+  for (int j = 0; j < n; ++j) EXPECT_NEAR(fdif2[j], 4.0 * fdif[j], 1e-12 * fmax) << j;
+  // Source and diffusion.
+  const Vec fboth = rhs(-1.0, 1.0);
+  Vec fsrc(n), jm(n * n);
+  int ierr = 0;
+  linrhs(n, 0.0, y.data() + n, fsrc.data(), nullptr, nullptr, ierr);
+  linjac(n, 0.0, nullptr, nullptr, jm.data(), nullptr, nullptr, ierr);
+  Vec q(n * n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) q[i + n * j] = (i == j) - d[i] * d[j] / dd;
+  for (int i = 0; i < n; ++i) {
+    double res = 0.0, scale = 1.0;
+    for (int j = 0; j < n; ++j) {
+      double qj = 0.0;
+      for (int k = 0; k < n; ++k) qj += q[i + n * k] * jm[k + n * j];
+      res += ((i == j) - 0.5 * qj) * fboth[j];
+      res -= q[i + n * j] * fsrc[j];
+      scale += std::fabs(q[i + n * j] * fsrc[j]);
+    }
+    res -= fdif[i];
+    EXPECT_NEAR(res, 0.0, 1e-10 * scale) << i;
+  }
+  // Only the modes count, not the value of a negative ZETA.
+  EXPECT_EQ(rhs(-100.0, 1.0), fboth);
+  EXPECT_EQ(rhs(-1e-3, 1.0), fboth);
+  EXPECT_EQ(rhs(-100.5, 1.0), fdif);
+  qs::grafi = saved_grafi;
+  qs::bindl = saved_bindl;
 }
 
 }  // namespace

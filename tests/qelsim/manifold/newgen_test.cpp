@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "eigen_source.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/dircel.h"
+#include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "support/capture.h"
@@ -86,6 +88,29 @@ Table read_table() {
              t.icord.data(), t.iret.data(), t.prop.data(), t.names.data(), t.cmat.data(), t.mix, nc);
   fio::close(94);
   return t;
+}
+
+// x3 = 0.2 + 0.25 k inside [-0.5, 1.0]: k = -2..3 solved on the closed-form
+// line, k = -3 and 4 on the domain boundary; the stored flag follows the code.
+void expect_closed_form_line(const Table& t) {
+  int solved = 0, boundary = 0;
+  for (int v = 1; v <= t.nvert; ++v) {
+    const int k = t.icord[static_cast<std::size_t>(v - 1)];
+    const int code = t.iret[static_cast<std::size_t>(v - 1)];
+    const double* x = t.state(v);
+    if (k >= -2 && k <= 3) {
+      ASSERT_EQ(code, 0) << "vertex " << v << " k " << k;
+      ++solved;
+      const Vec xe = model.point(1.5, 2.5, 0.2 + step * k);
+      for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j], xe[j], 1e-8) << "vertex " << v << " component " << j;
+    } else {
+      EXPECT_EQ(code, -1) << "vertex " << v << " k " << k;
+      ++boundary;
+    }
+    EXPECT_EQ(t.prop[static_cast<std::size_t>(v - 1) * t.nprop + ndim + 2 * n], code);
+  }
+  EXPECT_EQ(solved, 6);
+  EXPECT_EQ(boundary, 2);
 }
 
 class Generator : public qs::testing::EngineTest {
@@ -182,29 +207,9 @@ TEST_F(Generator, OneDimensionalTableIsTheClosedFormSlowManifold) {
   run();
   const auto listing = qelkin::testing::read_file("gen.txt");
   const Table t = read_table();
-  // x3 = 0.2 + 0.25 k inside [-0.5, 1.0]: k = -2..3 solved, k = -3 and 4 on
-  // the domain boundary.
   ASSERT_EQ(t.nvert, 8) << listing;
   EXPECT_EQ(t.ncel2, 7);
-  int solved = 0, boundary = 0;
-  for (int v = 1; v <= t.nvert; ++v) {
-    const int k = t.icord[static_cast<std::size_t>(v - 1)];
-    const int code = t.iret[static_cast<std::size_t>(v - 1)];
-    const double* x = t.state(v);
-    if (k >= -2 && k <= 3) {
-      ASSERT_EQ(code, 0) << "vertex " << v << " k " << k;
-      ++solved;
-      const Vec xe = model.point(1.5, 2.5, 0.2 + step * k);
-      for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j], xe[j], 1e-8) << "vertex " << v << " component " << j;
-    } else {
-      EXPECT_EQ(code, -1) << "vertex " << v << " k " << k;
-      ++boundary;
-    }
-    // The stored flag and rates follow the vertex.
-    EXPECT_EQ(t.prop[static_cast<std::size_t>(v - 1) * t.nprop + ndim + 2 * n], code);
-  }
-  EXPECT_EQ(solved, 6);
-  EXPECT_EQ(boundary, 2);
+  expect_closed_form_line(t);
   // The listing shows the sweeps and the cells.
   EXPECT_NE(listing.find(" *** Loop from cell     1 to     1"), std::string::npos);
   EXPECT_NE(listing.find(" Cell     2 will be created"), std::string::npos);
@@ -263,6 +268,46 @@ TEST_F(Generator, RestartFromAnotherSpeciesCountStops) {
               "Species number inconsistent for rest\\. ILDM");
   EXPECT_NE(qelkin::testing::read_file("gen.txt").find(" Species number inconsistent for rest. ILDM"),
             std::string::npos);
+}
+
+std::array<int, 8> fixed_clock() { return {2026, 12, 14, 60, 10, 7, 33, 250}; }
+
+// JacUsed 3 with LocJac-- 1: the grid origin fits the linear model of the
+// source over states with the conserved values of the mixing point (between
+// the origin's start state and the trajectory of fort.21, here the exact
+// solution x(t) = xeq + V exp(Lambda t) V^-1 (x0 - xeq)), and every further
+// point is solved with the left basis of that model.  The source being
+// affine, the model is exact there and the table is the closed-form line.
+TEST_F(Generator, QuasiLinearisationBasisGivesTheClosedFormTable) {
+  qs::ildmpa.jacuse = 3;
+  qs::ildmpa.locjac = 1;
+  if (fio::is_open(21)) fio::close(21);
+  const Vec x0 = {1.5, 2.5, 1.0, 0.7};
+  Vec d(n);
+  for (int j = 0; j < n; ++j) d[j] = x0[j] - model.xeq[j];
+  const Vec b = model.coords(d.data());
+  for (double time : {0.0, 1e-3, 5e-3, 2e-2, 0.1, 0.5, 1.0, 3.0}) {
+    Vec bt(n);
+    for (int k = 0; k < n; ++k) bt[k] = b[k] * std::exp(lam[k] * time);
+    Vec rec = {time};
+    const Vec disp = model.displacement(bt);
+    for (int j = 0; j < n; ++j) rec.push_back(model.xeq[j] + disp[j]);
+    fio::write(21, "(8(1PE14.7,1X))", {rec});
+  }
+  fio::close(21);
+  qelkin::testing::write_file("answers.txt", "1\n1\n1\n1\n1\n");
+  const qs::DateTimeSource old_clock = qs::set_date_time_source(fixed_clock);
+  qs::testing::with_input("answers.txt", [&] { run("gql.txt"); });
+  qs::set_date_time_source(old_clock);
+  if (fio::is_open(21)) fio::close(21);
+  const auto listing = qelkin::testing::read_file("gql.txt");
+  EXPECT_NE(listing.find("GLOBQL: fit in the states of the table, rank           3 of           3"), std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("*****SHUR DECOMPOSITOIN*****"), std::string::npos);
+  EXPECT_NE(listing.find("Calculation of Approximation! Error Flag =            0"), std::string::npos);
+  const Table t = read_table();
+  ASSERT_EQ(t.nvert, 8) << listing;
+  expect_closed_form_line(t);
 }
 
 }  // namespace

@@ -456,6 +456,33 @@ TEST_F(H2AirTable, SingularGradientInGeneralisedCoordinatesZeroesTheVertex) {
   const std::string out = read_file("out.txt");
   EXPECT_NE(out.find(" KKKKKKKKKKKKKKKKKKKK\n"), std::string::npos);
   EXPECT_NE(out.find("         100           0  ooooooo\n"), std::string::npos);
+  // The processed rows of fort.96: no coordinate rates ("rETA"), no
+  // parametrisation rows ("PM") and, with no change per lattice step, no
+  // diffusion or heat-flux coefficients; the state and the given rates stay.
+  const auto rec = lines(read_file("fort.96"));
+  std::size_t r = 0;
+  while (r < rec.size() && rec[r] != ">TAB") ++r;
+  ASSERT_LT(r + 6, rec.size());
+  const std::size_t first = r + 6;  // header, cell origins, corners, lattice coordinates, codes
+  Vec pn;
+  for (std::size_t i = first; i < rec.size() && rec[i] != "<   "; ++i)
+    for (std::size_t k = 0; k + 20 <= rec[i].size(); k += 20) pn.push_back(field(rec[i].substr(k, 20)));
+  const auto& w = qs::blocpr.w;
+  const int npropn = w[7];
+  ASSERT_EQ(pn.size(), static_cast<std::size_t>(npropn) * 3);
+  for (int v = 0; v < 3; ++v) {
+    const double* row = pn.data() + static_cast<std::ptrdiff_t>(npropn) * v;
+    const Vec y = state(0.0);
+    EXPECT_EQ(row[w[2] - 1], 0.0) << "rETA of vertex " << v + 1;
+    for (int k = 0; k < n; ++k) EXPECT_EQ(row[w[4] - 1 + k], 0.0) << "PM " << k + 1 << " of vertex " << v + 1;
+    for (int k = 0; k < ns; ++k) EXPECT_EQ(row[w[5] - 1 + k], 0.0) << "DPSI " << k + 1 << " of vertex " << v + 1;
+    EXPECT_EQ(row[w[6] - 1], 0.0) << "DPSE of vertex " << v + 1;
+    for (int k = 0; k < n; ++k) {
+      EXPECT_NEAR(row[w[1] - 1 + k], y[k], 1e-12 * std::fabs(y[k])) << "state " << k + 1;
+      EXPECT_EQ(row[w[10] - 1 + k], 1.0) << "rate " << k + 1 << " of vertex " << v + 1;
+    }
+    EXPECT_GT(row[npropn - 1], 0.0) << "viscosity of vertex " << v + 1;
+  }
 }
 
 struct PreproFailure {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/newgen.h"
@@ -139,17 +140,70 @@ class StoredTable : public qelkin::testing::InWorkDir {
   std::vector<int> ipar = std::vector<int>(40);
 };
 
+// The two files against text written out by hand from their record formats
+// (checked with gfortran): the table file with its five sections, the
+// Tecplot file with one coordinate column before the properties.
 TEST_F(StoredTable, StartTableIsWrittenAsTableAndTecplotFile) {
+  const auto saved_op = qs::ildmop;
+  const int saved_nr = diviva::bnreac.nr;
+  qs::ildmop.itheta = 1;
+  diviva::bnreac.nr = 0;
+  for (int k = 0; k < 12; ++k) g.cmat[static_cast<std::size_t>(k)] = 0.25 * (k + 1);
   qelsim::testing::with_listing("listing.txt", [&] { qs::run_start_table_writeout(g); });
+  qs::ildmop = saved_op;
+  diviva::bnreac.nr = saved_nr;
+  close_units();
+  EXPECT_EQ(qelkin::testing::read_file("fort.94"),
+            ">THE\n"
+            "1\n"
+            "<   \n"
+            ">CMA\n"
+            " 2.5000000000000E-01 5.0000000000000E-01 7.5000000000000E-01 1.0000000000000E+00 1.2500000000000E+00"
+            " 1.5000000000000E+00\n"
+            " 1.7500000000000E+00 2.0000000000000E+00 2.2500000000000E+00 2.5000000000000E+00 2.7500000000000E+00"
+            " 3.0000000000000E+00\n"
+            "<   \n"
+            ">MIX\n"
+            "1\n"
+            "<   \n"
+            ">RED\n"
+            "      13 Properties\n"
+            "Tabco  1     H            P            A            B            Ret1    \n"
+            "Ret2         Ret3         Ret4         Ret5         Ret6         Ret7    \n"
+            "Ret8    \n"
+            "<   \n"
+            ">TAB\n"
+            "       1       1       2       1      13       2       0       0       3\n"
+            "       0\n"
+            "       1       2\n"
+            "       0       1\n"
+            "       0       0\n"
+            " 0.0000000000000E+00 1.0000000000000E+00 2.0000000000000E+00 3.0000000000000E+00 4.0000000000000E+00"
+            " 5.0000000000000E+00\n"
+            " 6.0000000000000E+00 7.0000000000000E+00 8.0000000000000E+00 9.0000000000000E+00 1.0000000000000E+01"
+            " 1.1000000000000E+01\n"
+            " 1.2000000000000E+01 1.0000000000000E+01 1.1000000000000E+01 1.2000000000000E+01 1.3000000000000E+01"
+            " 1.4000000000000E+01\n"
+            " 1.5000000000000E+01 1.6000000000000E+01 1.7000000000000E+01 1.8000000000000E+01 1.9000000000000E+01"
+            " 2.0000000000000E+01\n"
+            " 2.1000000000000E+01 2.2000000000000E+01\n"
+            "<   \n");
+  EXPECT_EQ(qelkin::testing::read_file("fort.111"),
+            "VARIABLES =\n"
+            "\"Tabco  1\",\"Tabco  1\",\"H       \",\"P       \",\"A       \",\"B       \",\"Ret1    \",\n"
+            "\"Ret2    \",\"Ret3    \",\"Ret4    \",\"Ret5    \",\"Ret6    \",\"Ret7    \",\"Ret8    \"\n"
+            "ZONE N=    2, E=    1, ET= QUADRILATERAL, F=FEPOINT\n"
+            " 0.00000E+00  0.00000E+00  1.00000E+00  2.00000E+00  3.00000E+00  4.00000E+00  5.00000E+00\n"
+            " 6.00000E+00  7.00000E+00  8.00000E+00  9.00000E+00  1.00000E+01  1.10000E+01  1.20000E+01\n"
+            " 1.00000E+00  1.00000E+01  1.10000E+01  1.20000E+01  1.30000E+01  1.40000E+01  1.50000E+01\n"
+            " 1.60000E+01  1.70000E+01  1.80000E+01  1.90000E+01  2.00000E+01  2.10000E+01  2.20000E+01\n"
+            "       1       2       2       1\n");
+  // The table file reads back into the same properties and names.
   Vec p;
   std::vector<std::string> nm;
   read_back(p, nm);
   for (int k = 0; k < 26; ++k) EXPECT_DOUBLE_EQ(p[k], prop[k]);
   EXPECT_EQ(nm[3], "A       ");
-  fio::close(111);
-  const std::string tec = qelkin::testing::read_file("fort.111");
-  EXPECT_NE(tec.find("VARIABLES"), std::string::npos);
-  EXPECT_NE(tec.find("ZONE"), std::string::npos);
 }
 
 TEST_F(StoredTable, HierarchyModeOnAnEmptyTableNamesTheColumnsAndWritesTheFiles) {
