@@ -41,11 +41,6 @@ namespace {
 
 constexpr int kRunTimeoutMs = 120000;
 
-QString example(const char* name) {
-  return QString::fromLatin1(qelgui_test::readAll(QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air/") +
-                                                  QLatin1String(name)));
-}
-
 QString config(Project& p) { return *p.pointerToExtra(QStringLiteral("CUSTOM_INP")); }
 
 // A stand-in for a program of a run that runs until the test lets it end.
@@ -63,31 +58,13 @@ class FrontEndTest : public QObject {
   Options* opts = nullptr;
 
   static void set(Scheme& s, SchemeNode* g, const char* name, const char* value) {
-    SchemeNode* n = s.addOption(s.getOption(QLatin1String(name)), g);
-    QVERIFY2(n != nullptr, name);
-    n->value = QLatin1String(value);
-    n->enabled = true;
+    QVERIFY2(qelgui_test::addOptionNode(s, g, name, value) != nullptr, name);
   }
 
   // The hydrogen-air ignition of the examples folder as a scheme.
   void h2Air(Scheme& s) {
     s.setName(QStringLiteral("h2-air"), QStringLiteral("Hydrogen-air ignition"));
-    for (const char* sp : {"H2", "O2", "H", "O", "OH", "H2O", "HO2", "H2O2", "N2", "AR"})
-      QVERIFY(s.addSpecies(QLatin1String(sp)));
-    SchemeNode* g = s.addGroup(QStringLiteral("Ignition"));
-    set(s, g, "TIGN", "99");
-    set(s, g, "MOLE", "on");
-    set(s, g, "TSTA", "0");
-    set(s, g, "TEND", "1.0E-3");
-    set(s, g, "NT", "100");
-    set(s, g, "BC_T", "1000");
-    set(s, g, "BC_P", "1.01325");
-    set(s, g, "BC_V", "1.0");
-    set(s, g, "BC_H2", "2.0");
-    set(s, g, "BC_O2", "1.0");
-    set(s, g, "BC_N2", "3.76");
-    QVERIFY(s.setExtra(QStringLiteral("MECHANISM"), example("fort.4")));
-    QVERIFY(s.setExtra(QStringLiteral("THERM"), example("fort.9")));
+    QVERIFY(qelgui_test::addH2AirIgnition(s));
   }
 
   static OptionField* field(QWidget* window, const char* name) {
@@ -129,12 +106,7 @@ class FrontEndTest : public QObject {
     opts = new Options;
     QVERIFY(opts->loadOptions(QStringLiteral(":/optstruct.xml")));
     // The window needs a schemes file beside the program; one made here stays.
-    const QString schemes = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("schemes.dat"));
-    if (!QFileInfo::exists(schemes)) {
-      Scheme s(opts);
-      s.setName(QStringLiteral("Empty"));
-      QVERIFY(s.save(schemes));
-    }
+    qelgui_test::ensureSchemesFile(opts);
   }
   void cleanupTestCase() { delete opts; }
 
