@@ -2,7 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -64,5 +67,48 @@ void BM_ReadMillionE11_4Fields(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000000);
 }
 BENCHMARK(BM_ReadMillionE11_4Fields)->Unit(benchmark::kMillisecond);
+
+// Listing records on standard output: to a file they are gathered and
+// written in large pieces; to a pipe (the front end's console) each record
+// goes out when it is written.  The same 200000 records of 60 characters
+// either way; the pipe is drained by a thread.
+void listingRecords(benchmark::State& state, bool toPipe) {
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  int ends[2] = {-1, -1};
+  std::thread drain;
+  if (toPipe) {
+    if (::pipe(ends) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    drain = std::thread([fd = ends[0]] {
+      char buf[1 << 16];
+      while (::read(fd, buf, sizeof buf) > 0) {
+      }
+    });
+    ::dup2(ends[1], STDOUT_FILENO);
+  } else {
+    std::FILE* f = std::tmpfile();
+    ::dup2(::fileno(f), STDOUT_FILENO);
+  }
+  fio::flush(6);  // standard output is looked at again
+  auto v = values(5);
+  for (auto _ : state) {
+    for (int r = 0; r < 200000; ++r) fio::write(6, "(' ',A,5(1PE9.2,1X))", {"listing ", v});
+    fio::flush(6);
+  }
+  state.SetItemsProcessed(state.iterations() * 200000);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  fio::flush(6);
+  if (toPipe) {
+    ::close(ends[1]);
+    drain.join();
+    ::close(ends[0]);
+  }
+}
+BENCHMARK_CAPTURE(listingRecords, to_a_file, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(listingRecords, to_a_pipe, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

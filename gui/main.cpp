@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTimer>
 #include <cstdio>
 
 #include "gui/core/log.h"
+#include "gui/window/endsignals.h"
 #include "gui/window/mainwindow.h"
 #include "gui/core/options.h"
 #include "gui/core/translation.h"
@@ -53,7 +55,12 @@ int main(int argc, char** argv) {
   }
 
   auto* window = new MainWindow;
+  // Ended from outside, the program cleans up as after a close.
+  EndSignals endSignals;
+  QObject::connect(&endSignals, &EndSignals::received, window, &MainWindow::endOnSignal);
+  QObject::connect(window, &MainWindow::endRequested, &app, &QCoreApplication::exit, Qt::QueuedConnection);
   window->show();
+  QTimer::singleShot(0, window, &MainWindow::noticeUnkeptSettings);
   const int result = app.exec();
   if (result == 0) logDebug({"Qelkin GUI terminated normally."});
   delete window;

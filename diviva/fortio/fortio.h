@@ -14,9 +14,11 @@
 // `star` standard input (a write to `star` goes to standard output), unit 0
 // standard error; any other unit not opened by name is the file "fort.N" in
 // the working directory, opened on first use (reading a missing one meets end
-// of file).  Output to units 6 and `star` is buffered: it is flushed before
-// standard input is read, by flush(6) or flush_all(), by stop() and at normal
-// program end.  File units are flushed by flush(), close(), stop(), at normal
+// of file).  Output to units 6 and `star` is buffered when standard output is
+// a file: it is flushed before standard input is read, by flush(6) or
+// flush_all(), by stop() and at normal program end; to a pipe, a socket or a
+// terminal every record goes out when it is written (what standard output
+// is, is looked at with the first record after a flush of unit 6).  File units are flushed by flush(), close(), stop(), at normal
 // program end, and before another unit reads the same file.
 //
 // Items: integers, double and single-precision reals, logicals, text, and

@@ -2,6 +2,7 @@
 // internal files and the program end.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,11 +74,26 @@ class Table {
   std::string last_error;
   bool read_failed = false;  // the last record read met a read error, not the end
 
-  // Standard output buffer (units 6 and star).
+  // Standard output buffer (units 6 and star).  To a pipe, a socket or a
+  // terminal every record goes out as it is written, so that whoever reads
+  // the listing follows the program and nothing is held back when the
+  // program is ended by a signal; to a file the records are gathered.
   void out_record(std::string_view r) {
     out_.append(r);
     out_.push_back('\n');
-    if (out_.size() > (1u << 13)) flush_out();
+    if (out_through() || out_.size() > (1u << 13)) flush_out();
+  }
+  // What standard output is may have changed (a program that redirects it
+  // flushes first): it is looked at again at the next record.
+  void forget_out_mode() { out_through_ = -1; }
+  bool out_through() {
+    if (out_through_ < 0) out_through_ = streams_through(STDOUT_FILENO) ? 1 : 0;
+    return out_through_ == 1;
+  }
+  static bool streams_through(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || ::isatty(fd) == 1;
   }
   void flush_out() {
     if (out_failed_) {
@@ -541,6 +557,7 @@ class Table {
   char* line_buf_ = nullptr;  // line buffer of getline
   std::size_t line_cap_ = 0;
   bool out_failed_ = false;
+  int out_through_ = -1;  // standard output streams through (1) or is gathered (0); -1 not yet known
   bool out_reported_ = false;
   std::string out_reason_;
   std::optional<WriteFailure> pending_;
@@ -745,13 +762,18 @@ void endfile(int unit) {
 
 void flush(int unit) {
   Table& t = table();
-  if (Unit* u = t.find(unit)) t.flush_unit(*u);
-  else if (Table::default_stream(unit) == Stream::out) t.flush_out();
+  Unit* u = t.find(unit);
+  if (u != nullptr) t.flush_unit(*u);
+  if (u != nullptr ? u->stream == Stream::out : Table::default_stream(unit) == Stream::out) {
+    if (u == nullptr) t.flush_out();
+    t.forget_out_mode();
+  }
   check_failures();
 }
 
 void flush_all() {
   table().flush_all();
+  table().forget_out_mode();
   check_failures();
 }
 

@@ -94,6 +94,8 @@ void Project::clear() {
   readOffset = 0;
   readInZone = false;
   zoneTable = false;
+  tablesBegun = 0;
+  dataSetEnds.clear();
   _copySettings();
   generatedInput = QString();
   currentTime = 0.0f;

@@ -74,8 +74,19 @@ class Project : public Scheme {
   // are in the project when the project is closed or replaced right after.
   void stopAndFinish();
 
+  // True when the user stopped the last run.
+  bool wasStopped() const { return stopped; }
+
   // Results.
+  // Progress of the run in promille: the simulated time of the data set
+  // that runs, after the end times of the data sets before it, over the end
+  // times of all data sets of the problem file written for the run (the
+  // duration option's value when that file names none); -1 when unknown.
   int progressPromille() const;
+  // The end times of the data sets of the run, from its problem file.
+  const QVector<float>& getDataSetEnds() const { return dataSetEnds; }
+  // The end times of the data sets that a problem file names, in order.
+  static QVector<float> dataSetEndsOf(QIODevice& problemFile);
   int getTimeFieldIdx() const;
   int getRFieldIdx() const;
   float getMaximalR();
@@ -183,6 +194,8 @@ class Project : public Scheme {
   int fieldsize = 0;
   QString duroption;
   float duration = 0.0f;
+  QVector<float> dataSetEnds;  // end times of the data sets of the run's problem file
+  int tablesBegun = 0;         // data-set tables of the result file begun so far
   QVector<OutData> outData;
   qint64 readOffset = 0;
   bool readInZone = false;

@@ -221,7 +221,14 @@ bool Project::load(QString file) {
   }
   QVector<Scheme*> schemes = Scheme::loadAll(file, options);
   if (schemes.isEmpty()) return false;
+  // The configuration text comes back as it was saved: the options write
+  // their blocks into it only at the next option change, which asks first
+  // when the saved text holds blocks typed by hand.
+  const QString* savedConfig = schemes[0]->pointerToExtra(QStringLiteral("CUSTOM_INP"));
+  const QString config = savedConfig != nullptr ? *savedConfig : QString();
   newProject(schemes[0]);
+  if (savedConfig != nullptr && !config.isEmpty())
+    if (QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) *text = config;
   QByteArray bytes;
   for (const SchemeExtra& e : std::as_const(extras))
     if (e.id == QLatin1String("OUTPUT_DATA")) bytes = e.text.toUtf8();
@@ -230,6 +237,7 @@ bool Project::load(QString file) {
   readOffset = 0;
   readInZone = false;
   zoneTable = false;
+  tablesBegun = 0;
   _readOutData(buffer, true);
   if (outData.isEmpty()) {
     _setStatus(NotReady);

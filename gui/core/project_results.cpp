@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
 
 #include "gui/core/log.h"
 #include "gui/core/project.h"
@@ -91,6 +92,7 @@ void Project::_readOutData(QIODevice& device, bool final) {
       continue;
     }
     if (pos == 0 || afterDataMark || zoneTitle) {
+      ++tablesBegun;
       QVector<QString> titles;
       for (const QByteArray& fld : fields(zoneTitle ? line.mid(1) : line)) {
         QByteArray b = fld;
@@ -142,9 +144,35 @@ void Project::_updateSimTime() {
 }
 
 int Project::progressPromille() const {
-  if (duration == 0.0f) return -1;
-  const float ratio = currentTime / duration;
-  return static_cast<int>(static_cast<double>(ratio) * 1000.0);
+  double done = currentTime;
+  double total = duration;
+  if (!dataSetEnds.isEmpty()) {
+    // Each data set's table starts its time again: the sets before the
+    // running one count whole.
+    const int running = std::clamp(tablesBegun - 1, 0, static_cast<int>(dataSetEnds.size()) - 1);
+    total = 0.0;
+    for (int k = 0; k < dataSetEnds.size(); ++k) {
+      total += dataSetEnds[k];
+      if (k < running) done += dataSetEnds[k];
+    }
+  }
+  if (total <= 0.0) return -1;
+  return static_cast<int>(std::clamp(done / total, 0.0, 1.0) * 1000.0);
+}
+
+QVector<float> Project::dataSetEndsOf(QIODevice& problemFile) {
+  // The record of a data set's times: " TB,TE,NT   " and the start time,
+  // the end time and the number of output times in 12-character fields.
+  static const QByteArray mark(" TB,TE,NT   ");
+  QVector<float> ends;
+  while (!problemFile.atEnd()) {
+    const QByteArray line = problemFile.readLine();
+    if (!line.startsWith(mark)) continue;
+    bool ok = false;
+    const float end = line.mid(mark.size() + 12, 12).trimmed().replace('D', 'E').toFloat(&ok);
+    ends.append(ok && end > 0.0f ? end : 0.0f);
+  }
+  return ends;
 }
 
 int Project::getTimeFieldIdx() const {

@@ -112,6 +112,8 @@ void Project::start() {
   readOffset = 0;
   readInZone = false;
   zoneTable = false;
+  tablesBegun = 0;
+  dataSetEnds.clear();
   stopped = false;
   currentTime = 0.0f;
   setExtra(QStringLiteral("OUTPUT_DATA"), QString());
@@ -172,6 +174,10 @@ void Project::_startExecutor(int idx) {
   QString program = executors[idx].path;
   if (QFileInfo(program).isRelative()) program = QDir(QCoreApplication::applicationDirPath()).filePath(program);
   logDebug({"Starting:", program});
+  // The end times of the data sets come from the problem file written for
+  // this run, once the preprocessor has made it.
+  QFile problem(QDir(path).filePath(QStringLiteral("fort.3")));
+  if (problem.open(QIODevice::ReadOnly)) dataSetEnds = dataSetEndsOf(problem);
   // The children read nothing: their standard input is at its end from the start.
   process->setStandardInputFile(QProcess::nullDevice());
   process->start(program, QStringList(), QIODevice::ReadWrite);
@@ -290,6 +296,13 @@ void Project::_addOutputFile(const QString& id, const QString& fileName) {
 }
 
 void Project::procError(QProcess::ProcessError error) {
+  // A program ended by Stop has not crashed: it did what the user asked.
+  if (stopped && error == QProcess::Crashed) {
+    const QString who =
+        currentExecutor >= 0 && currentExecutor < executors.size() ? executors[currentExecutor].name : QString();
+    logDebug({"Executor", who, "was stopped by the user."});
+    return;
+  }
   const char* id = "PRJ_UKNOWNERR";
   bool kill = false;
   switch (error) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,29 +52,55 @@ bool RunFolder::stillOurs() const {
   return S_ISDIR(st.st_mode) && st.st_dev == device && st.st_ino == inode && st.st_uid == ::geteuid();
 }
 
+namespace {
+
+// Empties the folder open as fd, subfolders included; links are removed,
+// never followed. The first failure's reason goes to why.
+void emptyFolder(int fd, int depth, QString& why) {
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) {
+    if (why.isEmpty()) why = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    struct stat st {};
+    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      const int sub = depth < 64 ? ::openat(fd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW) : -1;
+      if (sub >= 0) emptyFolder(sub, depth + 1, why);
+      if (::unlinkat(fd, e->d_name, AT_REMOVEDIR) != 0 && why.isEmpty())
+        why = QStringLiteral("\"%1\": %2").arg(QFile::decodeName(e->d_name), QString::fromLocal8Bit(std::strerror(errno)));
+    } else if (::unlinkat(fd, e->d_name, 0) != 0 && why.isEmpty()) {
+      why = QStringLiteral("\"%1\": %2").arg(QFile::decodeName(e->d_name), QString::fromLocal8Bit(std::strerror(errno)));
+    }
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
 RunFolder::~RunFolder() {
   if (folder.isEmpty()) return;
   if (!stillOurs()) {
     logWarning({"RunFolder. The folder", folder, "is no longer the one made by this program; it is left alone."});
     return;
   }
-  // Only the entries directly in the folder: links are removed, never followed.
+  // Everything in it goes, folders the programs made included.
   const QByteArray dirName = QFile::encodeName(folder);
   const int fd = ::open(dirName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-  if (fd < 0) return;
-  if (DIR* d = ::fdopendir(fd)) {
-    while (const dirent* e = ::readdir(d)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      struct stat st {};
-      if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-        ::unlinkat(fd, e->d_name, 0);
-    }
-    ::closedir(d);
-  } else {
-    ::close(fd);
+  QString why;
+  if (fd >= 0)
+    emptyFolder(fd, 0, why);
+  else
+    why = QString::fromLocal8Bit(std::strerror(errno));
+  if (::rmdir(dirName.constData()) != 0) {
+    if (why.isEmpty()) why = QString::fromLocal8Bit(std::strerror(errno));
+    logWarning({"RunFolder. The temporary project folder", folder, "could not be removed:", why});
+    std::fprintf(stderr, "qelgui: the temporary project folder \"%s\" could not be removed: %s\n",
+                 dirName.constData(), why.toLocal8Bit().constData());
   }
-  // Removed only when empty: folders made inside it by the programs stay.
-  ::rmdir(dirName.constData());
 }
 
 }  // namespace qelgui

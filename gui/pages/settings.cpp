@@ -181,8 +181,10 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
     auto* field = new OptionField(opt, &node->value);
     tree->setItemWidget(item, 1, field);
     field->setEnabled(node->enabled);
-    connect(field, &QLineEdit::editingFinished, project, &Scheme::setUnsaved);
-    connect(field, &QLineEdit::editingFinished, project, &Scheme::optionsChanged);
+    // Only a stored change counts: a field that loses focus after Return
+    // (or after the question the change asks) has nothing new.
+    connect(field, &OptionField::valueStored, project, &Scheme::setUnsaved);
+    connect(field, &OptionField::valueStored, project, &Scheme::optionsChanged);
   }
   markNotForThePreprocessor(item, opt->name, opt->detail, tree->itemWidget(item, 1));
   return item;

@@ -16,6 +16,7 @@
 #include "gui/core/log.h"
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
+#include "gui/widgets/optiontree.h"
 
 namespace qelgui {
 
@@ -128,7 +129,14 @@ void Simulator::onProgUpdated(int idx) {
   }
 }
 
+QString Simulator::stoppedText(float time, bool hasResults) {
+  if (!hasResults) return QStringLiteral("Simulation stopped by the user before the first result.");
+  return QStringLiteral("Simulation stopped by the user at %1 s; the results so far are kept.")
+      .arg(QString::number(time, 'g', 6));
+}
+
 void Simulator::onStarted() {
+  progress->setFormat(QStringLiteral("%p%"));
   for (QTextEdit* e : editors) e->clear();
   lbTime->setText(QStringLiteral("Simulation Time: [running]"));
   progress->setRange(0, 1000);
@@ -183,6 +191,16 @@ void Simulator::onFinished() {
   // must not keep saying that the run goes on.
   onDataUpdated();
   progress->setMaximum(1000);
+  if (project->wasStopped()) {
+    // The bar keeps how far the run came; the label says why it ended.
+    failureSeen = false;
+    const int p = project->progressPromille();
+    if (p >= 0) progress->setValue(p);
+    progress->setFormat(QStringLiteral("Stopped at %p%"));
+    lbTime->setText(stoppedText(project->getCurrentTime(), !project->getOutData().isEmpty()));
+    return;
+  }
+  progress->setFormat(QStringLiteral("%p%"));
   const bool success = project->wasSimulationSuccessful() && !failureSeen;
   progress->setValue(success ? 1000 : 0);
   const bool show = success || failureSeen;
@@ -205,13 +223,32 @@ void Simulator::onFailed() { failureSeen = true; }
 
 bool Simulator::mayStart(Project* project, QWidget* parent) {
   if (project->isRunning()) return true;  // the project ignores the request
+  // The run takes the value being typed, and none that a field refused.
+  if (!typedValuesTaken(parent, QStringLiteral("The simulation does not start."))) return false;
   const QString reason = project->notReadyReason();
-  if (reason.isEmpty()) return true;
-  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                  QStringLiteral("The simulation cannot start."), QMessageBox::Ok, parent);
-  box.setInformativeText(reason);
-  box.exec();
-  return false;
+  if (!reason.isEmpty()) {
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                    QStringLiteral("The simulation cannot start."), QMessageBox::Ok, parent);
+    box.setInformativeText(reason);
+    box.exec();
+    return false;
+  }
+  const int profile = project->getSelectedProfile();
+  if (profile < 0 || project->getProfile(profile) == nullptr) return true;
+  QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
+                  profileNotice(project->getProfile(profile)->getName()), QMessageBox::Ok | QMessageBox::Cancel,
+                  parent);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("Run from the configuration"));
+  box.setInformativeText(QStringLiteral("The profile is written to the end of the state-block file %1 in the run "
+                                        "folder, which the engine rewrites and never reads.")
+                             .arg(project->getOptions()->getCompufile()));
+  return box.exec() == QMessageBox::Ok;
+}
+
+QString Simulator::profileNotice(const QString& profile) {
+  return QStringLiteral("The profile \"%1\" cannot take effect: the engine starts every data set from the initial "
+                        "state of the configuration (Options page and Config text), not from a profile.")
+      .arg(profile);
 }
 
 void Simulator::updateCbPrf() {

@@ -44,8 +44,14 @@ class Simulator : public QWidget {
   void onStarted();
   // The text of the box that ends a run (also used by the tests).
   QString resultText(bool success) const;
-  // True when the project's run can start; otherwise a box tells the user why.
+  // True when the project's run can start; otherwise a box tells the user
+  // why. The value being typed into an option field is taken first; a
+  // selected profile is announced as one that cannot take effect.
   static bool mayStart(Project* project, QWidget* parent);
+  // What the user is told about a profile chosen for a run.
+  static QString profileNotice(const QString& profile);
+  // The label after a run the user stopped.
+  static QString stoppedText(float time, bool hasResults);
 
  signals:
   // The box that ends a run is about to be shown, after the run has finished.

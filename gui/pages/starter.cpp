@@ -24,6 +24,7 @@
 #include "gui/core/log.h"
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
+#include "gui/widgets/optiontree.h"
 
 namespace qelgui {
 
@@ -266,6 +267,8 @@ bool Starter::mayStopRun(Project* project, QWidget* parent, const QString& info)
 }
 
 bool Starter::mayReplaceProject() {
+  // A value being typed belongs to the project being replaced.
+  OptionField::takeTypedValues(this);
   if (!mayStopRun(project, this,
                   QStringLiteral("The project is replaced only after the simulation has been stopped. The results it "
                                  "has written so far are kept in the current project, which can then be saved."))) {
@@ -371,6 +374,7 @@ bool Starter::_saveTo(const QString& file, bool toHistory) {
 
 void Starter::saveProject() {
   if (project == nullptr || project->getName().isEmpty()) return;
+  if (!typedValuesTaken(this, QStringLiteral("The project is not saved."))) return;
   QString file = project->getDataFile();
   if (file.isEmpty()) {
     file = withExtension(QFileDialog::getSaveFileName(
@@ -390,6 +394,7 @@ void Starter::saveProject() {
 
 void Starter::saveAsProject() {
   if (project == nullptr || project->getName().isEmpty()) return;
+  if (!typedValuesTaken(this, QStringLiteral("The project is not saved."))) return;
   QString proposed = project->getDataFile();
   if (proposed.isEmpty()) proposed = QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension);
   const QString file =

@@ -410,10 +410,21 @@ int Graph2d::_drawLegend(QPainter* p, int w) {
   return width + margin;
 }
 
+int Graph2d::menuItemOfTool(int tool) {
+  // Tools: 1 zoom selection, 2 scaling, 3 moving; menu items: 1 zoom
+  // selection, 2 moving, 3 scaling.
+  switch (tool) {
+    case 1: return 1;
+    case 2: return 3;
+    case 3: return 2;
+    default: return -1;
+  }
+}
+
 void Graph2d::_drawMenu(QPainter* p) {
   for (int i = 0; i < 4; ++i) {
     const QRect back(10 + 40 * i - 4, 6, 40, 40);
-    if (i + 1 == currentTool) {
+    if (i + 1 == menuItemOfTool(currentTool)) {
       p->setPen(Qt::NoPen);
       p->setBrush(QColor(128, 128, 0, 64));
       p->drawRoundedRect(back, 5, 5);
@@ -472,7 +483,8 @@ void Graph2d::_move(int dx, int dy) {
 }
 
 void Graph2d::_scale(float sx, float sy) {
-  if (pairs.isEmpty() || sx == 0.0f || sy == 0.0f || (sx == 1.0f && sy == 1.0f)) return;
+  // A factor of 1 (a purely horizontal or vertical drag) changes nothing.
+  if (pairs.isEmpty() || sx == 0.0f || sy == 0.0f || sx == 1.0f || sy == 1.0f) return;
   const float cx = 0.5f * (drawn.xmin + drawn.xmax), rx = (drawn.xmax - drawn.xmin) / sx;
   const float cy = 0.5f * (drawn.ymin + drawn.ymax), ry = (drawn.ymax - drawn.ymin) / sy;
   view = {cx - 0.5f * rx, cx + 0.5f * rx, cy - 0.5f * ry, cy + 0.5f * ry};

@@ -70,6 +70,9 @@ class Graph2d : public QWidget {
   void setViewRange(const G2dRange& r) { view = r; update(); }
   int mouseMode() const { return mode; }
   int tool() const { return currentTool; }
+  // The tool menu item (1 to 3) that stands for a tool (1 zoom selection,
+  // 2 scaling, 3 moving).
+  static int menuItemOfTool(int tool);
   QAction* action(int data) const;
 
   void _move(int dx, int dy);

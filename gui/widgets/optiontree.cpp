@@ -1,6 +1,8 @@
 #include "gui/widgets/optiontree.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -133,7 +135,8 @@ void OptionField::init() {
   if (opt == nullptr) logFatal(QStringLiteral("OptionField Constucor. 'opt' is a NULL Pointer"));
   if (rec == nullptr) logFatal(QStringLiteral("OptionField Constucor. 'rec' is a NULL Pointer"));
   setText(*rec);
-  setFocusPolicy(Qt::ClickFocus);
+  // Tab moves from field to field as well as a click does.
+  setFocusPolicy(Qt::StrongFocus);
   connect(this, &QLineEdit::editingFinished, this, &OptionField::onChange);
 }
 
@@ -193,7 +196,33 @@ void OptionField::onChange() {
     return;
   }
   showRefusal(QString());
-  if (t != *rec) *rec = t;
+  if (t == *rec) return;
+  *rec = t;
+  emit valueStored();
+}
+
+QStringList OptionField::takeTypedValues(QWidget* window) {
+  QWidget* top = window != nullptr ? window->window() : nullptr;
+  auto* typing = qobject_cast<OptionField*>(QApplication::focusWidget());
+  if (typing != nullptr && (top == nullptr || typing->window() == top)) typing->onChange();
+  QStringList lines;
+  if (top == nullptr) top = typing != nullptr ? typing->window() : nullptr;
+  if (top == nullptr) return lines;
+  for (const OptionField* f : top->findChildren<OptionField*>())
+    if (!f->refusal().isEmpty()) lines << QStringLiteral("%1: %2").arg(f->opt->name, f->refusal());
+  return lines;
+}
+
+bool typedValuesTaken(QWidget* parent, const QString& refused) {
+  const QStringList lines = OptionField::takeTypedValues(parent);
+  if (lines.isEmpty()) return true;
+  logWarning({"Typed values refused.", refused, lines.join(QStringLiteral("; "))});
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                  QStringLiteral("%1 A field holds a value that is not stored:").arg(refused), QMessageBox::Ok, parent);
+  box.setInformativeText(lines.join(QLatin1Char('\n')) +
+                         QStringLiteral("\n\nCorrect the value (the field is marked red) and try again."));
+  box.exec();
+  return false;
 }
 
 void OptionField::focusInEvent(QFocusEvent* event) {
@@ -214,7 +243,7 @@ void OptionField::focusOutEvent(QFocusEvent* event) {
 OptionCombo::OptionCombo(OOption* option, QString* text, QWidget* parent) : QComboBox(parent), opt(option), rec(text) {
   if (opt == nullptr) logFatal(QStringLiteral("OptionCombo Constucor. 'opt' is a NULL Pointer"));
   if (rec == nullptr) logFatal(QStringLiteral("OptionCombo Constucor. 'rec' is a NULL Pointer"));
-  setFocusPolicy(Qt::ClickFocus);
+  setFocusPolicy(Qt::StrongFocus);
   int current = -1;
   for (int i = 0; i < opt->values.size(); ++i) {
     const OValue& v = opt->values[i];

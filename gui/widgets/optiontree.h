@@ -62,6 +62,12 @@ class OptionField : public QLineEdit {
   static bool isNumberOption(const OOption* option);
   // Why text cannot be stored as the option's value, or empty when it can.
   static QString refusalFor(const OOption* option, const QString& text);
+  const OOption* option() const { return opt; }
+
+  // Stores the text being typed into the field of window that has the
+  // keyboard focus, as Return would; then lists the fields of window that
+  // show a refused text, one line "NAME: reason" each.
+  static QStringList takeTypedValues(QWidget* window);
 
  public slots:
   void onChange();
@@ -69,6 +75,8 @@ class OptionField : public QLineEdit {
  signals:
   // A finished edit was refused: the bound text is unchanged.
   void refusedInput(const QString& reason);
+  // A finished edit changed the bound text.
+  void valueStored();
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
@@ -119,6 +127,12 @@ class OptButton : public QPushButton {
   void followChecked(bool before);
   QTreeWidgetItem* treeItem = nullptr;
 };
+
+// Takes the values being typed (OptionField::takeTypedValues) before an
+// action that saves or runs; when a field of parent's window shows a refused
+// text, a box names it and says that the action (refused, for example "The
+// project is not saved.") does not happen, and the result is false.
+bool typedValuesTaken(QWidget* parent, const QString& refused);
 
 // An item of the catalogue that the preprocessor does not read (it stays in
 // the project and is never written to fort.2): its row is greyed, its

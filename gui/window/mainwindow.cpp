@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QTemporaryFile>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -34,6 +35,7 @@
 #include "gui/pages/simulator.h"
 #include "gui/pages/starter.h"
 #include "gui/widgets/graph2d.h"
+#include "gui/widgets/optiontree.h"
 
 namespace qelgui {
 
@@ -294,9 +296,10 @@ void MainWindow::startSimulation() {
 
 void MainWindow::runProfile() {
   auto* action = qobject_cast<QAction*>(sender());
-  if (action == nullptr) return;
+  if (action == nullptr || project->isRunning()) return;
+  if (!project->selectProfile(action->data().toInt())) return;
   if (!programsPresent() || !Simulator::mayStart(project, this)) return;
-  if (project->selectProfile(action->data().toInt())) project->start();
+  project->start();
 }
 
 void MainWindow::profilesChanged() {
@@ -317,6 +320,7 @@ void MainWindow::profilesChanged() {
 }
 
 void MainWindow::exportData() {
+  OptionField::takeTypedValues(this);
   const QString file = QFileDialog::getSaveFileName(
       this, tr_(QStringLiteral("EXPORT_DATA")),
       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("export.tsv")));
@@ -361,6 +365,39 @@ void MainWindow::simFinished() {
   setWindowTitle(baseTitle());
 }
 
+void MainWindow::endOnSignal(int signalNumber) {
+  if (endingOnSignal) return;
+  logWarning({"MainWindow. Ended by signal", signalNumber, ": the run is stopped and the run folder removed."});
+  endingOnSignal = true;
+  project->stopAndFinish();
+  emit endRequested(128 + signalNumber);
+}
+
+QString MainWindow::unkeptSettingsReason(const QString& folder) {
+  const QDir dir(folder);
+  QTemporaryFile probe(dir.filePath(QStringLiteral("write-test-XXXXXX")));
+  if (!probe.open()) return QStringLiteral("The folder \"%1\" cannot be written: %2").arg(folder, probe.errorString());
+  for (const char* name : {"settings.ini", "log.txt"}) {
+    const QFileInfo f(dir.filePath(QLatin1String(name)));
+    if (f.exists() && !f.isWritable())
+      return QStringLiteral("The file \"%1\" cannot be written.").arg(f.absoluteFilePath());
+  }
+  return QString();
+}
+
+void MainWindow::noticeUnkeptSettings() {
+  if (unkeptNoticeShown) return;
+  const QString reason = unkeptSettingsReason(QCoreApplication::applicationDirPath());
+  if (reason.isEmpty()) return;
+  unkeptNoticeShown = true;
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                  QStringLiteral("The window layout, the list of recent projects and the log cannot be kept."),
+                  QMessageBox::Ok, this);
+  box.setInformativeText(reason + QStringLiteral("\n\nThey are kept beside the program: install it in a folder "
+                                                 "that you can write (see the README) to keep them."));
+  box.exec();
+}
+
 void MainWindow::showAbout() {
   auto* dialog = new QDialog;
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -374,6 +411,25 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (endingOnSignal) {
+    event->accept();
+    return;
+  }
+  // The value being typed is taken; one the field refuses is lost only when
+  // the user agrees.
+  const QStringList refused = OptionField::takeTypedValues(this);
+  if (!refused.isEmpty()) {
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                    QStringLiteral("A field holds a value that is not stored:"), QMessageBox::Close | QMessageBox::Cancel,
+                    this);
+    box.setInformativeText(refused.join(QLatin1Char('\n')) +
+                           QStringLiteral("\n\nClosing keeps the value stored before; the typed text is lost."));
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (box.exec() != QMessageBox::Close) {
+      event->ignore();
+      return;
+    }
+  }
   if (!Starter::mayStopRun(project, this,
                            QStringLiteral("Closing the window stops the simulation. The results it has written so "
                                           "far are kept in the project, which can then be saved."))) {

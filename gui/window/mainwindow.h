@@ -56,6 +56,8 @@ class MainWindow : public QMainWindow {
  signals:
   // Run refused because programs are missing (the box's text).
   void runRefused(const QString& reason);
+  // The program is to end with this status (after an end signal).
+  void endRequested(int exitCode);
 
  public:
   // This instance's temporary project folder (empty when none could be made).
@@ -65,6 +67,16 @@ class MainWindow : public QMainWindow {
   void updateProject();
   void showAbout();
   void exportData();
+  // SIGTERM, SIGINT or SIGHUP: the run is stopped and the program ends as
+  // after a close, without questions (the run folder goes with the window).
+  void endOnSignal(int signalNumber);
+  // Tells the user, once, when the program's folder cannot be written.
+  void noticeUnkeptSettings();
+
+ public:
+  // Why settings.ini, the recent list and log.txt cannot be kept in folder
+  // (empty when they can).
+  static QString unkeptSettingsReason(const QString& folder);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -87,6 +99,8 @@ class MainWindow : public QMainWindow {
   void createMenus();
   static QString settingsFile();
 
+  bool endingOnSignal = false;
+  bool unkeptNoticeShown = false;
   Options* options = nullptr;
   Project* project = nullptr;
   QString schemesFile;

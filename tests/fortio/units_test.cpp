@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -371,6 +374,29 @@ TEST(ProgramEnd, OutputIsFlushedAtANormalExitToo) {
       ::testing::ExitedWithCode(0), "^$");
   EXPECT_EQ(read_file("stdout.txt"), "end\n");
   EXPECT_EQ(read_file("fort.9"), "nine\n");
+}
+
+TEST(ProgramEnd, ListingRecordsReachAPipeAsWrittenAndOutliveATerminationSignal) {
+  // Whoever reads the listing through a pipe (the front end) sees each
+  // record when it is written; a program ended by SIGTERM has lost none.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_EXIT(
+      {
+        std::fflush(stdout);
+        ::dup2(ends[1], STDOUT_FILENO);
+        fio::flush(6);
+        fio::write(6, "(' ',A)", {"listing line"});
+        fio::write(fio::star, "(A)", {"star"});
+        std::raise(SIGTERM);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  ::close(ends[1]);
+  std::string got;
+  char buf[256];
+  for (ssize_t n; (n = ::read(ends[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+  ::close(ends[0]);
+  EXPECT_EQ(got, " listing line\nstar\n");
 }
 
 TEST(ProgramEnd, BadFormatTextIsFatalWithAMessage) {

@@ -37,6 +37,10 @@ foreach(_t test_gui_schemes test_gui_entry)
     add_dependencies(${_t} qelgui_schemes qelpre)
   endif()
 endforeach()
+# The front-end test runs the engine and the preprocessor.
+if(TARGET test_gui_frontend)
+  add_dependencies(test_gui_frontend qelgui_schemes qelpre qelsim)
+endif()
 # cmake --install puts the programs and the schemes file together.
 if(TARGET qelgui)
   add_test(NAME gui_install

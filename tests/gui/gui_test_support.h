@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
@@ -14,6 +15,8 @@
 #include <functional>
 
 #include "gui/core/log.h"
+#include "gui/core/options.h"
+#include "gui/core/scheme.h"
 #include "gui/core/translation.h"
 
 namespace qelgui_test {
@@ -91,6 +94,48 @@ inline QByteArray readAll(const QString& file) {
   if (!f.open(QIODevice::ReadOnly)) return QByteArray();
   return f.readAll();
 }
+
+// A schemes file beside the program, which the main window needs: made with
+// one empty scheme when there is none. True when it was made here.
+inline bool ensureSchemesFile(qelgui::Options* opts) {
+  const QString schemes = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("schemes.dat"));
+  if (QFileInfo::exists(schemes)) return false;
+  qelgui::Scheme s(opts);
+  s.setName(QStringLiteral("Empty"));
+  return s.save(schemes);
+}
+
+#ifdef QELKIN_SOURCE_DIR
+inline QString h2AirExample(const char* name) {
+  return QString::fromLatin1(readAll(QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air/") + QLatin1String(name)));
+}
+
+// An option node of value under g (enabled, as the user's are).
+inline qelgui::SchemeNode* addOptionNode(qelgui::Scheme& s, qelgui::SchemeNode* g, const char* name,
+                                         const char* value) {
+  qelgui::SchemeNode* n = s.addOption(s.getOption(QLatin1String(name)), g);
+  if (n == nullptr) return nullptr;
+  n->value = QLatin1String(value);
+  n->enabled = true;
+  return n;
+}
+
+// The hydrogen-air ignition of the examples folder: its species, a group
+// "Ignition" of its options and conditions, its mechanism and thermodynamic
+// data. False when a part could not be added.
+inline bool addH2AirIgnition(qelgui::Scheme& s) {
+  for (const char* sp : {"H2", "O2", "H", "O", "OH", "H2O", "HO2", "H2O2", "N2", "AR"})
+    if (!s.addSpecies(QLatin1String(sp))) return false;
+  qelgui::SchemeNode* g = s.addGroup(QStringLiteral("Ignition"));
+  const char* const values[][2] = {{"TIGN", "99"},    {"MOLE", "on"},      {"TSTA", "0"},  {"TEND", "1.0E-3"},
+                                   {"NT", "100"},     {"BC_T", "1000"},    {"BC_P", "1.01325"}, {"BC_V", "1.0"},
+                                   {"BC_H2", "2.0"},  {"BC_O2", "1.0"},    {"BC_N2", "3.76"}};
+  for (const auto& v : values)
+    if (addOptionNode(s, g, v[0], v[1]) == nullptr) return false;
+  return s.setExtra(QStringLiteral("MECHANISM"), h2AirExample("fort.4")) &&
+         s.setExtra(QStringLiteral("THERM"), h2AirExample("fort.9"));
+}
+#endif
 
 #ifdef QELKIN_BINARY_DIR
 // The built preprocessor run in DIR on the file texts of a scheme or project.

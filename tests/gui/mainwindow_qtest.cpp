@@ -54,14 +54,10 @@ class MainWindowTest : public QObject {
     Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
     // The window needs a schemes file beside the program.
     schemes = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("schemes.dat"));
-    if (!QFileInfo::exists(schemes)) {
-      Options opts;
-      QVERIFY(opts.loadOptions(QStringLiteral(":/optstruct.xml")));
-      Scheme s(&opts);
-      s.setName(QStringLiteral("Empty"));
-      QVERIFY(s.save(schemes));
-      madeSchemes = true;
-    }
+    Options opts;
+    QVERIFY(opts.loadOptions(QStringLiteral(":/optstruct.xml")));
+    madeSchemes = qelgui_test::ensureSchemesFile(&opts);
+    QVERIFY(QFileInfo::exists(schemes));
   }
   void cleanupTestCase() {
     if (madeSchemes) QFile::remove(schemes);

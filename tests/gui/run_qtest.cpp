@@ -17,11 +17,6 @@ namespace {
 
 constexpr int kRunTimeoutMs = 120000;
 
-QString example(const char* name) {
-  return QString::fromLatin1(qelgui_test::readAll(QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air/") +
-                                                  QLatin1String(name)));
-}
-
 }  // namespace
 
 class RunTest : public QObject {
@@ -29,32 +24,11 @@ class RunTest : public QObject {
 
   Options* opts = nullptr;
 
-  static void set(Project& p, SchemeNode* g, const char* name, const char* value) {
-    SchemeNode* n = p.addOption(p.getOption(QLatin1String(name)), g);
-    QVERIFY2(n != nullptr, name);
-    n->value = QLatin1String(value);
-  }
-
   // The hydrogen-air ignition of the examples folder as a project.
   void h2Air(Project& p, const QString& dir) {
     QVERIFY(p.setPath(dir));
     p.setName(QStringLiteral("h2-air"));
-    for (const char* s : {"H2", "O2", "H", "O", "OH", "H2O", "HO2", "H2O2", "N2", "AR"})
-      QVERIFY(p.addSpecies(QLatin1String(s)));
-    SchemeNode* g = p.addGroup(QStringLiteral("Ignition"));
-    set(p, g, "TIGN", "99");
-    set(p, g, "MOLE", "on");
-    set(p, g, "TSTA", "0");
-    set(p, g, "TEND", "1.0E-3");
-    set(p, g, "NT", "100");
-    set(p, g, "BC_T", "1000");
-    set(p, g, "BC_P", "1.01325");
-    set(p, g, "BC_V", "1.0");
-    set(p, g, "BC_H2", "2.0");
-    set(p, g, "BC_O2", "1.0");
-    set(p, g, "BC_N2", "3.76");
-    QVERIFY(p.setExtra(QStringLiteral("MECHANISM"), example("fort.4")));
-    QVERIFY(p.setExtra(QStringLiteral("THERM"), example("fort.9")));
+    QVERIFY(qelgui_test::addH2AirIgnition(p));
     p.addExtra(QStringLiteral("OUTPUT_DATA"), QString());
     emit p.optionsChanged();
   }
