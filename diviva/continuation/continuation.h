@@ -157,6 +157,26 @@ using PitmanJac = void (*)(int nvar, const double* x, double* dfx, double* upar1
 using PitmanBnd = void (*)(int nvar, int nbnd, int i, double* bnorm, double* xhyp, double* upar1, int* upar2,
                            int& ierr);
 
+// IPAR and RPAR words of PITMAN, numbered from 1 as the one-based views
+// ip(k), rp(k) of pitman.cpp index them.
+enum PitmanIpar : int {
+  kPmBounds = 1,     // NBND, bounding hyperplanes
+  kPmNodeLimit = 2,  // nodes after which the run ends
+  kPmLogUnit = 4,    // unit of the log pitlog
+  kPmDataUnit = 5,   // unit of the data file pitdat (6: no files)
+  kPmNodes = 9,      // out: nodes
+  kPmSimplices = 10  // out: simplices
+};
+inline constexpr int kPmIparWords = 10;
+enum PitmanRpar : int {
+  kPmEpsilon = 1,  // machine precision
+  kPmAbsTol = 2,   // absolute tolerance of the projections
+  kPmRelTol = 3,   // relative tolerance
+  kPmEdge = 4,     // in: edge length of the triangles; out: grid step used
+  kPmMinStep = 5   // smallest predictor step
+};
+inline constexpr int kPmRparWords = 5;
+
 // 1 while the Jacobian is evaluated at the start point of a triangulation.
 // Written and read by pitman.
 struct Bicou {
