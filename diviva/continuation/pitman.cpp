@@ -468,8 +468,8 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
   int idid = 0;
   {
     const double dummy[2] = {0, 0};
-    hfproj(fct, jac, n, dummy, x, x, dfxc, qrxc, jpxc, rwk2, rwk3, rp(kPmEpsilon), rp(kPmAbsTol), rp(kPmRelTol), upar1, upar2, lutlog, 0, idid,
-           ierr);
+    hfproj(fct, jac, n, dummy, x, x, dfxc, qrxc, jpxc, rwk2, rwk3, rp(kPmEpsilon), rp(kPmAbsTol), rp(kPmRelTol), upar1,
+           upar2, lutlog, 0, idid, ierr);
   }
   if (idid != 0) {
     ierr = 11;
@@ -675,8 +675,8 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
         fortio::write(lutlog, "(' PITMAN: At node np= ',I6,' identify edges',I6,' and ',I6)", {np, nedbeg, nedend});
         for (int i = 1; i <= n; ++i) rwk3[i - 1] = (xn(nedbeg, i) + xn(nedend, i)) / 2;
         const double dummy[2] = {0, 0};
-        hfproj(fct, jac, n, dummy, rwk3, rwk3, dfxc, qrxc, jpxc, rwk1, rwk2, rp(kPmEpsilon), rp(kPmAbsTol), rp(kPmRelTol), upar1, upar2,
-               lutlog, 2, idid, ierr);
+        hfproj(fct, jac, n, dummy, rwk3, rwk3, dfxc, qrxc, jpxc, rwk1, rwk2, rp(kPmEpsilon), rp(kPmAbsTol),
+               rp(kPmRelTol), upar1, upar2, lutlog, 2, idid, ierr);
         if (idid != 0) {
           if (ierr == 0) ierr = 13;
           fortio::write(lutlog, "(' PITMAN: Projection failure when averaging',' nodes at np=',I6)", {np});

@@ -84,8 +84,8 @@ void jacob(int iana, const int* imat, LimexRight right, LimexJac jac, int n, dou
       const limex_detail::Grid gr = limex_detail::grid_of(imat);
       const limex_detail::GridParts p = gr.parts;
       auto method = gr.nine ? nnjac : pnjac;
-      method(n, gr.nd0, gr.nd1, gr.nd2, gr.nd2m, t, y, yp, fzero, scal, etadif, ajac, ajac + p.b, ajac + p.c, nzv, nzvd, bv1, irv,
-             icv, nfcnj, w3, w5, w1, right, rpar, ipar, ifcn, iwu);
+      method(n, gr.nd0, gr.nd1, gr.nd2, gr.nd2m, t, y, yp, fzero, scal, etadif, ajac, ajac + p.b, ajac + p.c, nzv, nzvd,
+             bv1, irv, icv, nfcnj, w3, w5, w1, right, rpar, ipar, ifcn, iwu);
       break;
     }
     case kStorageCyclic: {
