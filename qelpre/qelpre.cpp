@@ -45,10 +45,4 @@ void read_req(int unit, std::string_view format, std::initializer_list<fortio::I
   }
 }
 
-std::string fixlen(std::string_view s, std::size_t n) {
-  std::string r(s.substr(0, n));
-  r.resize(n, ' ');
-  return r;
-}
-
 }  // namespace qelpre

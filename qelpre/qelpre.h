@@ -140,6 +140,6 @@ diviva::fortio::IoStat read_rec(int unit, std::string_view format,
 void read_req(int unit, std::string_view format, std::initializer_list<diviva::fortio::InArg> items = {});
 
 // Blank-pads or cuts a text to n characters (CHARACTER*n assignment).
-std::string fixlen(std::string_view s, std::size_t n);
+inline std::string fixlen(std::string_view s, std::size_t n) { return diviva::fortio::padded(s, n); }
 
 }  // namespace qelpre

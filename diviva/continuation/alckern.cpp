@@ -40,11 +40,11 @@ void deriv(AlconFcn fcn, int n, int n1, double* y, double* f, double* fh, const 
            double* rpar, int* ipar, int* info) {
   int ifc = 0;
   fcn(n, y, y[n1 - 1], f, rpar, ipar, ifc);
-  if (info[9] == 1) {
+  if (info[kAlcAnalyticJac] == 1) {
     ifc = 0;
     alcjac(n, n1, fh, y, f, yw, dfy, rpar, ipar, ifc);
     // A failure of the analytic Jacobian is reported through INFO(9) = 8.
-    if (ifc == 9) info[8] = 8;
+    if (ifc == 9) info[kAlcLastResult] = 8;
     return;
   }
   const double etad = std::sqrt(10 * machin.epmach), epdiff = 1000 * machin.epmach;
@@ -251,14 +251,14 @@ void tandet(int& icgn, int n, int n1, AlconFcn fcn, double* y, double* f, double
   fcn(n, y, y[n1 - 1], f, rpar, ipar, ifc);
   count.nfcn += 1;
   icgn = 1;
-  const int info9 = info[8];
-  info[8] = 0;
+  const int info9 = info[kAlcLastResult];
+  info[kAlcLastResult] = 0;
   deriv(fcn, n, n1, y, f, fh, yw, eta, dfy, rpar, ipar, info);
-  if (info[8] == 8) {
+  if (info[kAlcLastResult] == 8) {
     irank = 0;
     return;
   }
-  info[8] = info9;
+  info[kAlcLastResult] = info9;
   std::copy(dfy, dfy + static_cast<std::ptrdiff_t>(n) * n1, a);
   irank = n;
   cond = 1 / machin.epmach;
@@ -321,9 +321,9 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
            double taumin, double taumax, int* iwork, double* v, double* d, double* yw, double* eta, double* dfy,
            double* a, double* ah, double* ya, double* dy, double* dyq, double* w, double* f, double* fh, double* u,
            double* rpar, int* ipar) {
-  const int kprint = info[0];
-  const int mode = info[7];
-  const int itmax = info[5];
+  const int kprint = info[kAlcPrint];
+  const int mode = info[kAlcMode];
+  const int itmax = info[kAlcIterLimit];
   const int nq = mode == 2 ? n1 : n;
   const double thmax2 = mode == 1 ? 1.0 : vals.thetab * vals.thetab;
   int iter = 0;
@@ -333,7 +333,7 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
   double sumyl = 0;
   int irank = n;
   double cond = 1 / machin.epmach;
-  info[6] = 0;
+  info[kAlcIterations] = 0;
   if (kprint > 2) write_y(n1, y);
   bool evaluate = true;
   for (;;) {
@@ -343,16 +343,16 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
       count.nfcn += 1;
       icgn = 1;
       if (ifc == 9) {
-        info[8] = 8;
+        info[kAlcLastResult] = 8;
         if (kprint > 1) fortio::write(aunit.lunit, "(' TERMINATION DUE TO ERROR IN USER SUPPLIED FY  ')");
         return;
       }
     }
     evaluate = true;
     if (phase_j) {
-      info[8] = 0;
+      info[kAlcLastResult] = 0;
       deriv(fcn, n, n1, y, f, fh, yw, eta, dfy, rpar, ipar, info);
-      if (info[8] == 8) {
+      if (info[kAlcLastResult] == 8) {
         if (kprint > 1) fortio::write(aunit.lunit, "(' TERMINATION DUE TO ERROR IN USER SUPPLIED FY  ')");
         return;
       }
@@ -364,7 +364,7 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
       deccon(a, n, n1, 0, n, nq, irank, cond, d, iwork, 0, ah, w);
       count.ndec += 1;
       if (irank < n) {
-        info[8] = 3;
+        info[kAlcLastResult] = 3;
         if (kprint > 1) fortio::write(aunit.lunit, "(' RANK DEFICIENT JACOBIAN')");
         return;
       }
@@ -387,7 +387,7 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
         first_test = false;
       }
       if (sq > thmax2 * sumyl) {
-        info[8] = 2;
+        info[kAlcLastResult] = 2;
         if (kprint > 1)
           fortio::write(aunit.lunit, "(' TERMINATION SINCE RESTRICTED MONOTONICITY TEST WAS ','VIOLATED')");
         sumy = sumyl;
@@ -395,7 +395,7 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
         return;
       }
       ++iter;
-      info[6] = iter;
+      info[kAlcIterations] = iter;
       if (kprint > 1) {
         if (iter == 1)
           fortio::write(aunit.lunit,
@@ -406,12 +406,12 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
       }
       if (kprint > 2) write_y(n1, y);
       if (y[n1 - 1] < taumin || y[n1 - 1] > taumax) {
-        info[8] = 4;
+        info[kAlcLastResult] = 4;
         if (kprint > 1) fortio::write(aunit.lunit, "(' TERMINATION SINCE TAUMIN OR TAUMAX WAS CROSSED')");
         return;
       }
       if (iter >= itmax) {
-        info[8] = 1;
+        info[kAlcLastResult] = 1;
         if (kprint > 1) fortio::write(aunit.lunit, "(' TERMINATION AFTER ITMAX ITERATIONS')");
         return;
       }
@@ -426,8 +426,8 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
       y[l] += dyq[l] * yw[l];
     }
     if (conv <= eps) {
-      info[6] = iter;
-      info[8] = 0;
+      info[kAlcIterations] = iter;
+      info[kAlcLastResult] = 0;
       return;
     }
     sumyl = 0;

@@ -41,31 +41,80 @@ void tangent(int n, int n1, const int* iwork, const double* v, const double* d, 
   t[iwork[n1 - 1] - 1] = 1 / d[n1 - 1];
 }
 
+// The texts of a search for a special point.
+struct SearchTexts {
+  const char* detected;
+  const char* itmax;
+  const char* corrector_failed;
+  const char* strategy_failed;
+  const char* required;
+};
+constexpr SearchTexts kTurnTexts{
+    "(' POSSIBLY TURNING POINT DETECTED')",
+    "(/' TURN TERMINATED AFTER ITMAX ITERATIONS')",
+    "(/' TURN TERMINATED SINCE GAUSS-NEWTON METHOD FAILED')",
+    "(/' TURN TERMINATED SINCE ITERATION STRATEGY FAILED')",
+    "(/' TURN REQUIRED',I3,' GAUSS-NEWTON-CALLS'/)"};
+constexpr SearchTexts kBifurcTexts{
+    "(' POSSIBLY BIFURCATION POINT DETECTED')",
+    "(/' BIFURC TERMINATED AFTER ITMAX ITERATIONS')",
+    "(/' BIFURC TERMINATED SINCE GAUSS-NEWTON METHOD FAILED')",
+    "(/' BIFURC TERMINATED SINCE ITERATION STRATEGY FAILED')",
+    "(/' BIFURC REQUIRED',I3,' GAUSS-NEWTON-CALLS'/)"};
+
+// What the searches for turning and bifurcation points share: the opening
+// lines, the point found, and the end of the search with its result in
+// INFO(9): 0 found, -1 not searched or no tangent, 1 iteration limit,
+// 2 corrector failed, 3 iteration strategy failed.  The corrector calls of a
+// search are silent (print level 0 until finish).
+class SpecialPointSearch {
+ public:
+  SpecialPointSearch(const SearchTexts& texts, int* info) : texts_(texts), info_(info), kprint_(info[kAlcPrint]) {
+    info_[kAlcLastResult] = -1;
+    if (kprint_ > 0) {
+      fortio::write(lu_, kDashes);
+      fortio::write(lu_, texts_.detected);
+    }
+  }
+  int kprint() const { return kprint_; }
+  int unit() const { return lu_; }
+  void silence_corrector() { info_[kAlcPrint] = 0; }
+  void report(int iter, int n, const double* yh) const {
+    if (kprint_ > 0) {
+      fortio::write(lu_, texts_.required, {iter});
+      found_record(n, yh);
+    }
+  }
+  void finish(int code) {
+    if (kprint_ > 0) {
+      if (code == 1) fortio::write(lu_, texts_.itmax);
+      if (code == 2) fortio::write(lu_, texts_.corrector_failed);
+      if (code == 3) fortio::write(lu_, texts_.strategy_failed);
+      fortio::write(lu_, kDashes);
+      fortio::write(lu_, "(/)");
+    }
+    info_[kAlcPrint] = kprint_;
+    info_[kAlcLastResult] = code;
+  }
+
+ private:
+  const SearchTexts& texts_;
+  int* info_;
+  int kprint_;
+  int lu_ = aunit.lunit;
+};
+
 }  // namespace
 
 void turn(int& icgn, int n, int n1, int ipiva, double eps, int* info, const double* y, double* w1, double* yd,
           double* yh, const double* dyt, double* dyth, double* w2, double* v, double* yw, int* iwork, AlconFcn fcn,
           double taumin, double taumax, double* d, double* eta, double* dfy, double* a, double* ah, double* ya,
           double* dy, double* dyq, double* w, double* f, double* fh, double* u, double* rpar, int* ipar) {
-  const int kprint = info[0];
-  const int lu = aunit.lunit;
-  info[8] = -1;
-  if (kprint > 0) {
-    fortio::write(lu, kDashes);
-    fortio::write(lu, "(' POSSIBLY TURNING POINT DETECTED')");
-  }
-  auto finish = [&](int code) {
-    if (kprint > 0) {
-      if (code == 1) fortio::write(lu, "(/' TURN TERMINATED AFTER ITMAX ITERATIONS')");
-      if (code == 2) fortio::write(lu, "(/' TURN TERMINATED SINCE GAUSS-NEWTON METHOD FAILED')");
-      if (code == 3) fortio::write(lu, "(/' TURN TERMINATED SINCE ITERATION STRATEGY FAILED')");
-      fortio::write(lu, kDashes);
-      fortio::write(lu, "(/)");
-    }
-    info[0] = kprint;
-    info[8] = code;
-  };
-  if (info[3] != 1 && info[3] != 3) {
+  SpecialPointSearch search(kTurnTexts, info);
+  const int kprint = search.kprint();
+  const int lu = search.unit();
+  auto finish = [&](int code) { search.finish(code); };
+  if (info[kAlcSpecial] != 1 && info[kAlcSpecial] != 3) {
     finish(-1);
     return;
   }
@@ -78,7 +127,7 @@ void turn(int& icgn, int n, int n1, int ipiva, double eps, int* info, const doub
   }
   double f0p = dyth[n1 - 1] / dyth[p - 1];
   double f1p = w2[n1 - 1] / w2[p - 1];
-  info[0] = 0;
+  search.silence_corrector();
   int iter = 0;
   double x0 = w1[p - 1] / yw[p - 1], x1 = yd[p - 1] / yw[p - 1];
   double h = x1 - x0, del = std::fabs(h);
@@ -121,11 +170,11 @@ void turn(int& icgn, int n, int n1, int ipiva, double eps, int* info, const doub
     if (kprint > 2)
       fortio::write(lu, "(18X,'   Y=',5(D14.6,6X)/9(23X,4(D14.6,6X)/))",
                     {std::span<const double>(yh, static_cast<std::size_t>(n1))});
-    info[7] = 2;
+    info[kAlcMode] = 2;
     double sumy = 0, sumyq = 0;
     gnqel(icgn, n, n1, yh, fcn, eps, info, sumy, sumyq, taumin, taumax, iwork, v, d, yw, eta, dfy, a, ah, ya, dy, dyq,
           w, f, fh, u, rpar, ipar);
-    if (info[8] != 0) {
+    if (info[kAlcLastResult] != 0) {
       finish(2);
       return;
     }
@@ -167,13 +216,10 @@ void turn(int& icgn, int n, int n1, int ipiva, double eps, int* info, const doub
     del = std::fabs(h);
     if (kprint > 0) {
       if (iter == 1) fortio::write(lu, "(/4X,'IGNC',7X,'YHIT',8X,'DELTAX',8X,'DERIV',6X,'ITER')");
-      fortio::write(lu, "(5X,I2,4X,D11.4,3X,D10.4,3X,D11.4,4X,I2)", {iter, yh[p - 1], del, fq, info[6]});
+      fortio::write(lu, "(5X,I2,4X,D11.4,3X,D10.4,3X,D11.4,4X,I2)", {iter, yh[p - 1], del, fq, info[kAlcIterations]});
     }
     if (fq == 0 || del < eps || dq / yw[p - 1] < eps) {
-      if (kprint > 0) {
-        fortio::write(lu, "(/' TURN REQUIRED',I3,' GAUSS-NEWTON-CALLS'/)", {iter});
-        found_record(n, yh);
-      }
+      search.report(iter, n, yh);
       finish(0);
       return;
     }
@@ -184,31 +230,12 @@ void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const do
             double* yh, double* v, double* yw, int* iwork, AlconFcn fcn, double taumin, double taumax, double* d,
             double* eta, double* dfy, double* a, double* ah, double* ya, double* dy, double* dyq, double* w,
             double* f, double* fh, double* u, double detfh, double detfa, double* rpar, int* ipar) {
-  const int kprint = info[0];
-  const int lu = aunit.lunit;
-  info[8] = -1;
-  if (kprint > 0) {
-    fortio::write(lu, kDashes);
-    fortio::write(lu, "(' POSSIBLY BIFURCATION POINT DETECTED')");
-  }
-  auto finish = [&](int code) {
-    if (kprint > 0) {
-      if (code == 1) fortio::write(lu, "(/' BIFURC TERMINATED AFTER ITMAX ITERATIONS')");
-      if (code == 2) fortio::write(lu, "(/' BIFURC TERMINATED SINCE GAUSS-NEWTON METHOD FAILED')");
-      if (code == 3) fortio::write(lu, "(/' BIFURC TERMINATED SINCE ITERATION STRATEGY FAILED')");
-      fortio::write(lu, kDashes);
-      fortio::write(lu, "(/)");
-    }
-    info[0] = kprint;
-    info[8] = code;
-  };
-  auto report = [&](int iter) {
-    if (kprint > 0) {
-      fortio::write(lu, "(/' BIFURC REQUIRED',I3,' GAUSS-NEWTON-CALLS'/)", {iter});
-      found_record(n, yh);
-    }
-  };
-  if (info[3] < 2) {
+  SpecialPointSearch search(kBifurcTexts, info);
+  const int kprint = search.kprint();
+  const int lu = search.unit();
+  auto finish = [&](int code) { search.finish(code); };
+  auto report = [&](int iter) { search.report(iter, n, yh); };
+  if (info[kAlcSpecial] < 2) {
     finish(-1);
     return;
   }
@@ -216,7 +243,7 @@ void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const do
   double fa = detfa, fb = detfh;
   double da = fa, db = fb;
   std::copy(y, y + n1, w1);
-  info[0] = 0;
+  search.silence_corrector();
   int iter = 0;
   double ax = w1[p - 1] / yw[p - 1], bx = yd[p - 1] / yw[p - 1];
   double del = std::fabs(bx - ax);
@@ -282,16 +309,16 @@ void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const do
       if (kprint > 2)
         fortio::write(lu, "(18X,'   Y=',5(D14.6,6X)/9(23X,5(D14.6,6X)/))",
                       {std::span<const double>(yh, static_cast<std::size_t>(n1))});
-      info[7] = 2;
+      info[kAlcMode] = 2;
       double sumy = 0, sumyq = 0;
       gnqel(icgn, n, n1, yh, fcn, eps, info, sumy, sumyq, taumin, taumax, iwork, v, d, yw, eta, dfy, a, ah, ya, dy,
             dyq, w, f, fh, u, rpar, ipar);
-      if (info[8] == 3) {
+      if (info[kAlcLastResult] == 3) {
         report(iter);
         finish(-1);
         return;
       }
-      if (info[8] != 0) {
+      if (info[kAlcLastResult] != 0) {
         finish(2);
         return;
       }
@@ -323,7 +350,7 @@ void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const do
       del = std::fabs(yd[p - 1] - w1[p - 1]) / yw[p - 1];
       if (kprint > 0) {
         if (iter == 1) fortio::write(lu, "(/4X,'IGNC',7X,'YHIT',8X,'DELTAX',8X,'DETER',6X,'ITER')");
-        fortio::write(lu, "(5X,I2,4X,D11.4,3X,D10.4,3X,D11.4,4X,I2)", {iter, yh[p - 1], del, dt, info[6]});
+        fortio::write(lu, "(5X,I2,4X,D11.4,3X,D10.4,3X,D11.4,4X,I2)", {iter, yh[p - 1], del, dt, info[kAlcIterations]});
       }
       fb = dt;
       if (fb * fc > 0) break;
@@ -339,11 +366,11 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
   vals = Vals{};
   meth = Meth{};
   const int lu = aunit.lunit;
-  const int kprint = info[0];
+  const int kprint = info[kAlcPrint];
   const int n1 = n + 1;
   const int needr = 3 * n * n + 25 * n + 19, needi = n + 1;
   if (n < 1 || lrw < needr || liw < needi) {
-    info[4] = 6;
+    info[kAlcResult] = 6;
     if (kprint > 0) {
       fortio::write(lu, "(///)");
       if (lrw < needr || n < 1)
@@ -356,13 +383,13 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
   }
   if (!(taumin < taumax) || eps <= 0) {
     // Bounds that leave no interval, or no tolerance, cannot be followed.
-    info[4] = 7;
+    info[kAlcResult] = 7;
     if (kprint > 0) fortio::write(lu, "(' ALCON1 - ILLEGAL INPUT: TAUMIN, TAUMAX OR EPS',3D14.6)", {taumin, taumax, eps});
     return;
   }
   for (int i = 0; i < n; ++i) {
     if (!(xw[i] > 0)) {
-      info[4] = 7;
+      info[kAlcResult] = 7;
       if (kprint > 0) fortio::write(lu, "(' ALCON1 - ILLEGAL INPUT: WEIGHT XW(',I5,') NOT POSITIVE')", {i + 1});
       return;
     }
@@ -414,7 +441,7 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
   bool armed = false;
   double yhalt = 0;
   int runflag = 0;
-  info[5] = vals.itmaxc;
+  info[kAlcIterLimit] = vals.itmaxc;
   double sumyh = 0, sumyqh = 0;
 
   auto end_run = [&]() {
@@ -422,7 +449,7 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
     tau = b.y[n1 - 1];
   };
   auto t4 = [&]() {
-    info[4] = 4;
+    info[kAlcResult] = 4;
     if (kprint > 0) {
       fortio::write(lu, kStars);
       fortio::write(lu, "(/)");
@@ -441,10 +468,10 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
     point_record(n, b.y);
     fortio::write(lu, "(/)");
   }
-  info[7] = 1;
+  info[kAlcMode] = 1;
   gnqel(icgn, n, n1, b.y, fcn, eps, info, sumyh, sumyqh, taumin, taumax, iwork, b.v, b.d, b.yw, b.eta, b.dfy, b.a,
         b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, rpar, ipar);
-  if (info[8] != 0) {
+  if (info[kAlcLastResult] != 0) {
     t4();
     return;
   }
@@ -460,7 +487,7 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
   dethma = detfa;
   if (ipivs != n1) dethes(n, n1, b.a, b.ah, b.d, n1, iwork, dethma);
   if (kprint > 0) {
-    fortio::write(lu, "(/' GAUSS-NEWTON METHOD REQUIRED',I3,' ITERATIONS'//)", {info[6]});
+    fortio::write(lu, "(/' GAUSS-NEWTON METHOD REQUIRED',I3,' ITERATIONS'//)", {info[kAlcIterations]});
     point_record(n, b.y);
     fortio::write(lu, kStars);
     fortio::write(lu, "(/)");
@@ -473,7 +500,8 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
   std::copy(b.y, b.y + n1, b.yq);
   tangent(n, n1, iwork, b.v, b.d, b.dyt);
   double sigma = vals.sigma0;
-  if (info[2] * DYT(n1) <= 0) for (int i = 1; i <= n1; ++i) DYT(i) = -DYT(i);
+  if (info[kAlcDirection] * DYT(n1) <= 0)
+    for (int i = 1; i <= n1; ++i) DYT(i) = -DYT(i);
   int ipiva = ipivs;
   bool last_ok = true;  // the last corrector call of the core succeeded
   const double rho = vals.rho;
@@ -519,12 +547,12 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
           point_record(n, b.yd);
           fortio::write(lu, "(/)");
         }
-        info[7] = 2;
+        info[kAlcMode] = 2;
         gnqel(icgn, n, n1, b.yd, fcn, eps, info, sumyh, sumyqh, taumin, taumax, iwork, b.v, b.d, b.yw, b.eta, b.dfy,
               b.a, b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, rpar, ipar);
-        its = info[6];
-        last_ok = info[8] == 0;
-        const int code = info[8];
+        its = info[kAlcIterations];
+        last_ok = info[kAlcLastResult] == 0;
+        const int code = info[kAlcLastResult];
         if (code == 3 || code == 8) {
           go = Go::rank_end;
         } else if (code == 1 || code == 2) {
@@ -564,12 +592,12 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
         fortio::write(lu, "(/)");
       }
       runflag = 2;
-      info[7] = 3;
+      info[kAlcMode] = 3;
       gnqel(icgn, n, n1, b.yd, fcn, eps, info, sumyh, sumyqh, taumin, taumax, iwork, b.v, b.d, b.yw, b.eta, b.dfy,
             b.a, b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, rpar, ipar);
-      its = info[6];
-      last_ok = info[8] == 0;
-      const int code = info[8];
+      its = info[kAlcIterations];
+      last_ok = info[kAlcLastResult] == 0;
+      const int code = info[kAlcLastResult];
       if (code == 0) {
         tandet(icgn, n, n1, fcn, b.yd, b.f, b.fh, b.yw, b.eta, b.dfy, b.a, cond, detf, iwork, b.ah, b.v, b.d, info,
                irank, rpar, ipar);
@@ -591,7 +619,7 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
       }
     }
     if (go == Go::rank_end) {
-      info[4] = 3;
+      info[kAlcResult] = 3;
       if (kprint > 0) point_record(n, b.yd);
       std::copy(b.yq, b.yq + n1, b.y);
       if (kprint > 0) {
@@ -634,13 +662,13 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
         if (DYTA(n1) * DYT(n1) <= 0) {
           turn(icgn, n, n1, ipiva, eps, info, b.y, b.w1, b.yd, b.yh, b.dyt, b.dyth, b.w2, b.v, b.yw, iwork, fcn,
                taumin, taumax, b.d, b.eta, b.dfy, b.a, b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, rpar, ipar);
-          if (info[8] > 0 && sigma >= 10 * eps) retry = true;
+          if (info[kAlcLastResult] > 0 && sigma >= 10 * eps) retry = true;
         }
         if (!retry && sgn1(detfh) * sgn1(detfa) <= 0) {
           std::copy(b.yq, b.yq + n1, b.yd);
           bifurc(icgn, n, n1, ipiva, eps, info, b.y, b.w1, b.yd, b.yh, b.v, b.yw, iwork, fcn, taumin, taumax, b.d,
                  b.eta, b.dfy, b.a, b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, detfh, detfa, rpar, ipar);
-          if (info[8] > 0) retry = true;
+          if (info[kAlcLastResult] > 0) retry = true;
         }
         if (retry) {
           go = Go::retry;
@@ -651,7 +679,7 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
             fortio::write(lu, "(/)");
           }
           if (final_point) {
-            info[4] = 0;
+            info[kAlcResult] = 0;
             if (kprint > 0) fortio::write(lu, "(' ALCON1 REQUIRED',I5,' FUNCTION EVALUATIONS'//)", {count.nfcn});
             std::copy(b.yq, b.yq + n1, b.y);
             end_run();
@@ -667,8 +695,8 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
           detfa = detf;
           dethma = dethm;
           count.nstep += 1;
-          if (count.nstep > info[1]) {
-            info[4] = 1;
+          if (count.nstep > info[kAlcMaxSteps]) {
+            info[kAlcResult] = 1;
             if (kprint > 0) fortio::write(lu, "(' TERMINATION AFTER INFO(2) CONTINUATION STEPS'//)");
             end_run();
             return;
@@ -714,7 +742,7 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
     }
     if (go == Go::reduce) {
       if (sigma < eps) {
-        info[4] = 2;
+        info[kAlcResult] = 2;
         if (kprint > 0) {
           fortio::write(lu, kStars);
           fortio::write(lu, "(/)");

@@ -35,6 +35,70 @@ using PitconDf = void (*)(int nvar, double* fpar, int* ipar, const double* x, do
 using PitconSlv = void (*)(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, int ipc, int* ipar,
                            int* iwork, int liw, int job, int nvar, double* rwork, int lrw, double* xr, double* y);
 
+// IWORK words of PITCON, numbered from 1 as the one-based views iw(k) of the
+// PITCON files index them (iwork[k - 1] in zero-based code).
+enum PitconIw : int {
+  kIwMode = 1,              // in: 0 start, > 0 continue, < 0 Jacobian check; out: kind of point
+  kIwIpc = 2,               // continuation index IPC
+  kIwSingleIndex = 3,       // 1: largest tangent component only (no second choice)
+  kIwNewton = 4,            // Newton variant of the corrector (0, 1, 2)
+  kIwTarget = 5,            // IT, target index (0: none)
+  kIwLimit = 6,             // LIM, limit index (0: none)
+  kIwPrint = 7,             // print level 0..3
+  kIwUnit = 8,              // output unit
+  kIwJacobian = 9,          // 0 routine DF, 1 forward, 2 central differences
+  kIwState = 10,            // 0 nothing, 1 start corrected, 2 step done, 3 tangent at XF
+  kIwLastTarget = 11,       // target index of the last target point returned
+  kIwJpc = 12,              // JPC, second-best continuation index
+  kIwSolverIw = 13,         // first IWORK word of the solver (30)
+  kIwLiw = 14,              // copy of LIW
+  kIwSolverRw = 15,         // first RWORK word of the solver (4*NVAR + 30)
+  kIwLrw = 16,              // copy of LRW
+  kIwMaxCorrector = 17,     // maximum corrector iterations
+  kIwReductions = 18,       // predictor step reductions in the current step
+  kIwDfCalls = 19,          // calls of DF
+  kIwFactorisations = 20,   // matrix factorisations
+  kIwSolves = 21,           // solutions with a factorised matrix
+  kIwFxCalls = 22,          // calls of FX
+  kIwRootCalls = 23,        // calls of the root finder
+  kIwTargetIter = 24,       // corrector iterations on target points
+  kIwCorrectorIter = 25,    // corrector iterations on start and continuation points
+  kIwTotalReductions = 26,  // total predictor step reductions
+  kIwPoints = 27,           // points computed (all kinds)
+  kIwLastIter = 28,         // iterations of the last corrector call
+  kIwPivots = 30            // first of the solver's pivot indices
+};
+// RWORK words of PITCON, numbered from 1 like PitconIw.
+enum PitconRw : int {
+  kRwAbsTol = 1,           // absolute corrector tolerance
+  kRwRelTol = 2,           // relative corrector tolerance
+  kRwHmin = 3,             // minimum step
+  kRwHmax = 4,             // maximum step
+  kRwStep = 5,             // step size (first in, last used out)
+  kRwOrientation = 6,      // orientation in; determinant sign after orientation out
+  kRwTargetValue = 7,      // target value of component IT
+  kRwEpsilon = 8,          // machine precision
+  kRwMinAngle = 10,        // smallest angle between tangents
+  kRwAngle = 11,           // angle between the last two unit tangents
+  kRwArcXc = 12,           // arclength of XC
+  kRwArcXf = 13,           // arclength of XF
+  kRwArcXr = 14,           // arclength of the point returned in XR
+  kRwCorrection = 15,      // size of the last correction (maximum norm)
+  kRwCurvature = 16,       // curvature estimate
+  kRwDetSign = 17,         // sign of the augmented Jacobian's determinant
+  kRwGrowth = 20,          // maximum growth factor of the step
+  kRwStepLength = 21,      // length of the last step
+  kRwPrevStepLength = 22,  // previous kRwStepLength
+  kRwQuality = 23,         // corrector quality factor
+  kRwTcIpc = 24,           // TC(IPC) of the latest tangent
+  kRwPrevTcIpc = 25,       // component IPC of the previous tangent
+  kRwTcLim = 26,           // TC(LIM) of the latest tangent
+  kRwPrevTcLim = 27,       // previous kRwTcLim
+  kRwLastTarget = 28,      // target value of the last target point returned
+  kRwPrevDetSign = 29,     // previous kRwDetSign
+  kRwVectors = 30          // XC, XF, TC, WK (NVAR each), then the solver's storage
+};
+
 // Flag word of the PITCON driver, set to 1 on every entry.
 // Written by pitcon; not read elsewhere.
 struct Bxsav {
@@ -93,6 +157,26 @@ using PitmanJac = void (*)(int nvar, const double* x, double* dfx, double* upar1
 using PitmanBnd = void (*)(int nvar, int nbnd, int i, double* bnorm, double* xhyp, double* upar1, int* upar2,
                            int& ierr);
 
+// IPAR and RPAR words of PITMAN, numbered from 1 as the one-based views
+// ip(k), rp(k) of pitman.cpp index them.
+enum PitmanIpar : int {
+  kPmBounds = 1,     // NBND, bounding hyperplanes
+  kPmNodeLimit = 2,  // nodes after which the run ends
+  kPmLogUnit = 4,    // unit of the log pitlog
+  kPmDataUnit = 5,   // unit of the data file pitdat (6: no files)
+  kPmNodes = 9,      // out: nodes
+  kPmSimplices = 10  // out: simplices
+};
+inline constexpr int kPmIparWords = 10;
+enum PitmanRpar : int {
+  kPmEpsilon = 1,  // machine precision
+  kPmAbsTol = 2,   // absolute tolerance of the projections
+  kPmRelTol = 3,   // relative tolerance
+  kPmEdge = 4,     // in: edge length of the triangles; out: grid step used
+  kPmMinStep = 5   // smallest predictor step
+};
+inline constexpr int kPmRparWords = 5;
+
 // 1 while the Jacobian is evaluated at the start point of a triangulation.
 // Written and read by pitman.
 struct Bicou {
@@ -139,6 +223,21 @@ void datout(int nvar, int maxnod, const int* nodtab, int maxsim, const int* simt
 // ============================================================================
 // ALCON1
 // ============================================================================
+
+// INFO words of ALCON1, from 0 (info[kAlcResult] is INFO(5)).
+enum AlconInfo : int {
+  kAlcPrint = 0,       // (1) print level KPRINT
+  kAlcMaxSteps = 1,    // (2) maximal number of continuation steps
+  kAlcDirection = 2,   // (3) sign of the initial tau direction
+  kAlcSpecial = 3,     // (4) special points: 0 none, 1 turning, 2 bifurcation, 3 both
+  kAlcResult = 4,      // (5) result code
+  kAlcIterLimit = 5,   // (6) iteration limit of the corrector
+  kAlcIterations = 6,  // (7) corrector iterations used
+  kAlcMode = 7,        // (8) corrector mode: 1 initial point, 2 after a predictor step, 3 final value
+  kAlcLastResult = 8,  // (9) result of the last corrector call or special-point search
+  kAlcAnalyticJac = 9  // (10) 1: analytic Jacobian alcjac
+};
+inline constexpr int kAlcInfoWords = 10;
 
 // FCN(N, X, TAU, F, RPAR, IPAR, IFC): residuals at (X, TAU).  IFC is 0 on an
 // ordinary call, 1 at a perturbed point; FCN sets IFC = 9 when it cannot

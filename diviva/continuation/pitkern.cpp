@@ -16,11 +16,11 @@ void corect(PitconDf df, double* fpar, PitconFx fx, int& ierror, int ihold, int*
             double* rwork, double& stepx, double* wk, double* xr, int lrw, int liw, int icrit, PitconSlv slvnam) {
   Array1<int> iw(iwork, liw);
   Array1<double> rw(rwork, lrw);
-  const double abserr = rw(1), relerr = rw(2), epsate = 8 * rw(8);
-  const int modnew = iw(4), maxcor = iw(17), lounit = iw(8), iwrite = iw(7);
+  const double abserr = rw(kRwAbsTol), relerr = rw(kRwRelTol), epsate = 8 * rw(kRwEpsilon);
+  const int modnew = iw(kIwNewton), maxcor = iw(kIwMaxCorrector), lounit = iw(kIwUnit), iwrite = iw(kIwPrint);
   const int maxnew = modnew != 0 ? 2 * maxcor : maxcor;
   ierror = 0;
-  iw(28) = 0;
+  iw(kIwLastIter) = 0;
   double fmp = 2;
   stepx = 0;
   const double xvalue = xr[ihold - 1];
@@ -30,7 +30,7 @@ void corect(PitconDf df, double* fpar, PitconFx fx, int& ierror, int ihold, int*
   auto residual = [&]() {
     ierror = 0;
     fx(nvar, fpar, ipar, xr, wk, ierror);
-    iw(22) += 1;
+    iw(kIwFxCalls) += 1;
     if (ierror != 0) {
       fortio::write(lounit, "*", {"CORECT - Error flag from user function routine."});
       return false;
@@ -38,13 +38,14 @@ void corect(PitconDf df, double* fpar, PitconFx fx, int& ierror, int ihold, int*
     wk[nvar - 1] = xr[ihold - 1] - xvalue;
     fnrm = blas::dnrm2(nvar - 1, wk, 1);
     const int ifmax = blas::idamax(nvar, wk, 1);
-    if (iwrite >= 2) fortio::write(lounit, "(' CORECT - Residual ',I6,'=',G14.6,' I=',I6)", {iw(28), fnrm, ifmax});
+    if (iwrite >= 2)
+      fortio::write(lounit, "(' CORECT - Residual ',I6,'=',G14.6,' I=',I6)", {iw(kIwLastIter), fnrm, ifmax});
     return true;
   };
   if (!residual()) return;
   if (fnrm <= abserr / 2) return;
   for (int i = 1; i <= maxnew; ++i) {
-    iw(28) = i;
+    iw(kIwLastIter) = i;
     const int job = (modnew == 2 || (modnew == 1 && i != 1 && i != maxcor)) ? 1 : 0;
     double dets = 0;
     slvnam(dets, fx, df, fpar, ierror, ihold, ipar, iwork, liw, job, nvar, rwork, lrw, xr, wk);
@@ -89,7 +90,8 @@ void tangnt(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
             int nvar, double* rwork, double* tc, double* xr, int liw, int lrw, PitconSlv slvnam) {
   std::fill(tc, tc + nvar, 0.0);
   tc[nvar - 1] = 1;
-  const int job = iwork[3] == 2 ? 1 : 0;
+  Array1<int> iw(iwork, liw);
+  const int job = iw(kIwNewton) == 2 ? 1 : 0;
   ierror = 0;
   slvnam(detsn, fx, df, fpar, ierror, ipc, ipar, iwork, liw, job, nvar, rwork, lrw, xr, tc);
   if (ierror != 0) return;
@@ -105,46 +107,49 @@ void tangnt(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
 void setstp(double& htan, int* iwork, int liw, int lrw, double* rwork) {
   Array1<int> iw(iwork, liw);
   Array1<double> rw(rwork, lrw);
-  rw(11) = std::max(rw(11), rw(10));
-  double curv = rw(16);
+  rw(kRwAngle) = std::max(rw(kRwAngle), rw(kRwMinAngle));
+  double curv = rw(kRwCurvature);
   // A zero step length leaves the curvature estimate as it was.
-  rw(16) = rw(21) != 0 ? 2 * std::fabs(std::sin(rw(11) / 2)) / rw(21) : rw(16);
-  if (curv == 0) curv = rw(16);
-  double curvx = rw(16);
-  if (rw(22) != 0) curvx = rw(16) + rw(21) * (rw(16) - curv) / (rw(21) + rw(22));
-  curvx = std::max(curvx, std::max(rw(21) != 0 ? 0.01 / rw(21) : 0.001, 0.001));
-  htan = rw(20) * rw(21);
+  rw(kRwCurvature) =
+      rw(kRwStepLength) != 0 ? 2 * std::fabs(std::sin(rw(kRwAngle) / 2)) / rw(kRwStepLength) : rw(kRwCurvature);
+  if (curv == 0) curv = rw(kRwCurvature);
+  double curvx = rw(kRwCurvature);
+  if (rw(kRwPrevStepLength) != 0)
+    curvx =
+        rw(kRwCurvature) + rw(kRwStepLength) * (rw(kRwCurvature) - curv) / (rw(kRwStepLength) + rw(kRwPrevStepLength));
+  curvx = std::max(curvx, std::max(rw(kRwStepLength) != 0 ? 0.01 / rw(kRwStepLength) : 0.001, 0.001));
+  htan = rw(kRwGrowth) * rw(kRwStepLength);
   fortio::write(6, "*", {"htan1", htan});
-  if (rw(15) != 0) {
-    fortio::write(6, "*", {rw(23), rw(15), rw(21)});
-    double temp = std::max(rw(23) * rw(15), 0.01 * rw(21));
+  if (rw(kRwCorrection) != 0) {
+    fortio::write(6, "*", {rw(kRwQuality), rw(kRwCorrection), rw(kRwStepLength)});
+    double temp = std::max(rw(kRwQuality) * rw(kRwCorrection), 0.01 * rw(kRwStepLength));
     fortio::write(6, "*", {"temp", temp});
-    temp = std::min(temp, rw(21));
+    temp = std::min(temp, rw(kRwStepLength));
     fortio::write(6, "*", {"temp", temp});
     htan = std::sqrt(2 * temp / curvx);
     fortio::write(6, "*", {"htan2", htan});
   }
-  if (iw(18) > 0) htan = std::min(htan, (rw(20) - 1) / 2 * rw(21));
+  if (iw(kIwReductions) > 0) htan = std::min(htan, (rw(kRwGrowth) - 1) / 2 * rw(kRwStepLength));
   fortio::write(6, "*", {"htan3", htan});
-  if (iw(3) != 1 && rw(24) != 0 && rw(21) != 0) {
-    htan = htan * (1 + (1 - rw(25) / rw(24)) * htan / (2 * rw(21)));
+  if (iw(kIwSingleIndex) != 1 && rw(kRwTcIpc) != 0 && rw(kRwStepLength) != 0) {
+    htan = htan * (1 + (1 - rw(kRwPrevTcIpc) / rw(kRwTcIpc)) * htan / (2 * rw(kRwStepLength)));
     fortio::write(6, "*", {"htan4", htan});
   }
-  htan = std::max(htan, rw(21) / rw(20));
+  htan = std::max(htan, rw(kRwStepLength) / rw(kRwGrowth));
   fortio::write(6, "*", {"htan5", htan});
-  htan = std::min(htan, rw(21) * rw(20));
+  htan = std::min(htan, rw(kRwStepLength) * rw(kRwGrowth));
   fortio::write(6, "*", {"htan6", htan});
-  htan = std::max(htan, rw(3));
+  htan = std::max(htan, rw(kRwHmin));
   fortio::write(6, "*", {"htan7", htan});
-  htan = std::min(htan, rw(4));
+  htan = std::min(htan, rw(kRwHmax));
   fortio::write(6, "*", {"htan7", htan});
 }
 
 void coqual(double stepx, int* iwork, int liw, double* rwork, int lrw) {
   Array1<int> iw(iwork, liw);
   Array1<double> rw(rwork, lrw);
-  const double cordis = rw(15), epsate = 8 * rw(8);
-  const int modnew = iw(4), maxcor = iw(17), n = iw(28);
+  const double cordis = rw(kRwCorrection), epsate = 8 * rw(kRwEpsilon);
+  const int modnew = iw(kIwNewton), maxcor = iw(kIwMaxCorrector), n = iw(kIwLastIter);
   double qual = 8;
   if (n < 2 || cordis <= epsate) {
     qual = 8;
@@ -179,8 +184,9 @@ void coqual(double stepx, int* iwork, int liw, double* rwork, int lrw) {
       }
     }
   }
-  rw(23) = qual;
-  if (iw(7) >= 3) fortio::write(iw(8), "(' COQUAL - Corrector convergence quality factor=',G14.6)", {qual});
+  rw(kRwQuality) = qual;
+  if (iw(kIwPrint) >= 3)
+    fortio::write(iw(kIwUnit), "(' COQUAL - Corrector convergence quality factor=',G14.6)", {qual});
 }
 
 void root(double& a, double& fa, double& b, double& fb, double& u, double& fu, int& kount, int& iflag, int& ierror,

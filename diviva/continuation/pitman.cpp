@@ -266,10 +266,11 @@ void pntnxt(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, int nbnd, dou
   const int n = nvar;
   if (settings.pnt_run != settings.run) {
     settings.pnt_run = settings.run;
-    settings.pnt_eps = rpar[0];
-    settings.pnt_abs = rpar[1];
-    settings.pnt_rel = rpar[2];
-    settings.pnt_hmin = rpar[4];
+    const Array1<double> rp(rpar, kPmRparWords);
+    settings.pnt_eps = rp(kPmEpsilon);
+    settings.pnt_abs = rp(kPmAbsTol);
+    settings.pnt_rel = rp(kPmRelTol);
+    settings.pnt_hmin = rp(kPmMinStep);
   }
   const double eps = settings.pnt_eps, abserr = settings.pnt_abs, relerr = settings.pnt_rel,
                hmin = settings.pnt_hmin;
@@ -363,16 +364,16 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
   settings.run += 1;
   const int n = nvar;
   int nodpt = 0, nsim = 0;
-  Array1<int> ip(ipar, 10);
-  Array1<double> rp(rpar, 5);
-  if (ip(1) < 0) ip(1) = 0;
-  const int nbnd = ip(1);
-  if (ip(2) < 7 || ip(2) > maxnod) ip(2) = maxnod;
-  const int nodfin = ip(2);
-  if (ip(4) < 1 || ip(4) > 99) ip(4) = 6;
-  const int lutlog = ip(4);
-  if (ip(5) < 1 || ip(5) > 99) ip(5) = 6;
-  const int lutdat = ip(5);
+  Array1<int> ip(ipar, kPmIparWords);
+  Array1<double> rp(rpar, kPmRparWords);
+  if (ip(kPmBounds) < 0) ip(kPmBounds) = 0;
+  const int nbnd = ip(kPmBounds);
+  if (ip(kPmNodeLimit) < 7 || ip(kPmNodeLimit) > maxnod) ip(kPmNodeLimit) = maxnod;
+  const int nodfin = ip(kPmNodeLimit);
+  if (ip(kPmLogUnit) < 1 || ip(kPmLogUnit) > 99) ip(kPmLogUnit) = 6;
+  const int lutlog = ip(kPmLogUnit);
+  if (ip(kPmDataUnit) < 1 || ip(kPmDataUnit) > 99) ip(kPmDataUnit) = 6;
+  const int lutdat = ip(kPmDataUnit);
   if (lutlog != 6) fortio::open(lutlog, "pitlog", fortio::OpenStatus::unknown);
   ierr = 0;
 
@@ -381,8 +382,8 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
   Array2<int> sim;
   Array2<double> xn;
   auto finish = [&]() {
-    ip(9) = nodpt;
-    ip(10) = nsim;
+    ip(kPmNodes) = nodpt;
+    ip(kPmSimplices) = nsim;
     if (nodpt > 0 && lutdat != 6) datout(n, maxnod, nodtab, maxsim, simtab, xnod, nodpt, nsim, lutdat);
     fortio::write(lutlog, "(' PITMAN computed ',I6,' nodes and ',I6,' simplices')", {nodpt, nsim});
     if (ierr == 0)
@@ -414,13 +415,13 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
     finish();
     return;
   }
-  if (rp(1) <= 0) rp(1) = deps();
-  if (rp(3) <= 0) rp(3) = std::sqrt(rp(1));
-  if (rp(2) <= 0) rp(2) = rp(3) / 10;
-  if (rp(4) <= 0) rp(4) = 0.1;
-  double hgrid = rp(4) / std::sqrt(3.0);
-  if (rp(5) <= 0 || rp(5) >= hgrid) rp(5) = hgrid / 8;
-  const double eps = rp(1), eps2 = eps * eps;
+  if (rp(kPmEpsilon) <= 0) rp(kPmEpsilon) = deps();
+  if (rp(kPmRelTol) <= 0) rp(kPmRelTol) = std::sqrt(rp(kPmEpsilon));
+  if (rp(kPmAbsTol) <= 0) rp(kPmAbsTol) = rp(kPmRelTol) / 10;
+  if (rp(kPmEdge) <= 0) rp(kPmEdge) = 0.1;
+  double hgrid = rp(kPmEdge) / std::sqrt(3.0);
+  if (rp(kPmMinStep) <= 0 || rp(kPmMinStep) >= hgrid) rp(kPmMinStep) = hgrid / 8;
+  const double eps = rp(kPmEpsilon), eps2 = eps * eps;
   const int needr = 2 * n * n + 8 * n, needi = 2 * n;
   if (lrw < needr) {
     ierr = 4;
@@ -467,8 +468,8 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
   int idid = 0;
   {
     const double dummy[2] = {0, 0};
-    hfproj(fct, jac, n, dummy, x, x, dfxc, qrxc, jpxc, rwk2, rwk3, rp(1), rp(2), rp(3), upar1, upar2, lutlog, 0, idid,
-           ierr);
+    hfproj(fct, jac, n, dummy, x, x, dfxc, qrxc, jpxc, rwk2, rwk3, rp(kPmEpsilon), rp(kPmAbsTol), rp(kPmRelTol), upar1,
+           upar2, lutlog, 0, idid, ierr);
   }
   if (idid != 0) {
     ierr = 11;
@@ -548,7 +549,7 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
     return;
   }
   hgrid = hfin;
-  rp(4) = hgrid;
+  rp(kPmEdge) = hgrid;
   fortio::write(lutlog, "(' PITMAN set HGRID = ',G16.8,' after ',I5,' reductions')", {hgrid, kred});
   new_node(xnew, -1);
   bool ocon = true;
@@ -674,8 +675,8 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
         fortio::write(lutlog, "(' PITMAN: At node np= ',I6,' identify edges',I6,' and ',I6)", {np, nedbeg, nedend});
         for (int i = 1; i <= n; ++i) rwk3[i - 1] = (xn(nedbeg, i) + xn(nedend, i)) / 2;
         const double dummy[2] = {0, 0};
-        hfproj(fct, jac, n, dummy, rwk3, rwk3, dfxc, qrxc, jpxc, rwk1, rwk2, rp(1), rp(2), rp(3), upar1, upar2,
-               lutlog, 2, idid, ierr);
+        hfproj(fct, jac, n, dummy, rwk3, rwk3, dfxc, qrxc, jpxc, rwk1, rwk2, rp(kPmEpsilon), rp(kPmAbsTol),
+               rp(kPmRelTol), upar1, upar2, lutlog, 2, idid, ierr);
         if (idid != 0) {
           if (ierr == 0) ierr = 13;
           fortio::write(lutlog, "(' PITMAN: Projection failure when averaging',' nodes at np=',I6)", {np});

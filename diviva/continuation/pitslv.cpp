@@ -58,12 +58,12 @@ double reps() {
 
 void denjac(double eps, double* fpar, double* fprym, PitconFx fx, int& ierror, int* ipar, int ipc, int* iwork, int jac,
             int /*liw*/, int /*lounit*/, int nvar, double* xr, double* fxp, double* fxm) {
-  Array1<int> iw(iwork, 22);
+  Array1<int> iw(iwork, kIwFxCalls);  // the words up to the FX-call count
   Array2<double> fp(fprym, nvar, nvar);
   if (jac == 1) {
     ierror = 0;
     fx(nvar, fpar, ipar, xr, fxm, ierror);
-    iw(22) += 1;
+    iw(kIwFxCalls) += 1;
     if (ierror != 0) return;
   }
   for (int j = 1; j <= nvar; ++j) {
@@ -73,7 +73,7 @@ void denjac(double eps, double* fpar, double* fprym, PitconFx fx, int& ierror, i
     xr[j - 1] = xsave + h;
     ierror = 0;
     fx(nvar, fpar, ipar, xr, fxp, ierror);
-    iw(22) += 1;
+    iw(kIwFxCalls) += 1;
     if (ierror != 0) {
       xr[j - 1] = xsave;
       return;
@@ -81,7 +81,7 @@ void denjac(double eps, double* fpar, double* fprym, PitconFx fx, int& ierror, i
     if (jac == 2) {
       xr[j - 1] = xsave - h;
       fx(nvar, fpar, ipar, xr, fxm, ierror);
-      iw(22) += 1;
+      iw(kIwFxCalls) += 1;
       hback = -h;
       if (ierror != 0) {
         xr[j - 1] = xsave;
@@ -98,7 +98,7 @@ void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
             int liw, int job, int nvar, double* rwork, int lrw, double* xr, double* y) {
   ierror = 0;
   Array1<int> iw(iwork, liw);
-  const int lpiv = iw(13), ldf = iw(15), jac = iw(9), lounit = iw(8);
+  const int lpiv = iw(kIwSolverIw), ldf = iw(kIwSolverRw), jac = iw(kIwJacobian), lounit = iw(kIwUnit);
   if (jac != 0 && job == 3) {
     ierror = 4;
     fortio::write(lounit, "*", {"DENSLV - Error!  Jacobian check requested"});
@@ -131,13 +131,13 @@ void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
         return;
       }
       df(nvar, fpar, ipar, xr, m, ierror);
-      iw(19) += 1;
+      iw(kIwDfCalls) += 1;
       if (ierror != 0) return;
       mm(nvar, ipc) = 1;
     }
     double* fxp = m + nvar * nvar;
     double* fxm = fxp + nvar;
-    const double eps = std::pow(rwork[7], 0.25);
+    const double eps = std::pow(Array1<double>(rwork, lrw)(kRwEpsilon), 0.25);
     if (job == 3) {
       // D = FP - DELF: subtract the central difference Jacobian.
       std::vector<double> delf(static_cast<std::size_t>(nvar) * nvar, 0.0);
@@ -147,7 +147,7 @@ void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
       const int k = blas::idamax(nvar * nvar, m, 1);
       const int jcol = (k - 1) / nvar + 1, irow = k - (jcol - 1) * nvar;
       check_header(lounit, "D", m[k - 1], irow, jcol);
-      if (iw(1) == -2) {
+      if (iw(kIwMode) == -2) {
         fortio::write(lounit, "*", {" "});
         fortio::write(lounit, "*", {"DENSLV - Entire difference matrix:"});
         fortio::write(lounit, "*", {" "});
@@ -165,7 +165,7 @@ void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
     }
     int info = 0;
     dgefa(m, nvar, nvar, ipvt, info);
-    iw(20) += 1;
+    iw(kIwFactorisations) += 1;
     if (info != 0) {
       fortio::write(lounit, "(' DENSLV - Zero pivot, DGEFA returns INFO=',I6)", {info});
       ierror = 3;
@@ -178,13 +178,13 @@ void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
     if (job == 2) return;
   }
   dgesl(m, nvar, nvar, ipvt, y, 0);
-  iw(21) += 1;
+  iw(kIwSolves) += 1;
 }
 
 void banjac(double eps, double* dfl, double* fpar, double* fprym, double* rowip, PitconFx fx, int& ierror, int* ipar,
             int ipc, int* iwork, int jac, int /*liw*/, int /*lounit*/, int nband, int neqn, int nvar, double* xr,
             double* dx, double* fxp, double* fxm) {
-  Array1<int> iw(iwork, 22);
+  Array1<int> iw(iwork, kIwFxCalls);  // the words up to the FX-call count
   const int ml = ipar[0], mu = ipar[1];
   const int mband = ml + mu + 1;
   Array2<double> band(fprym, nband, std::max(neqn, 1));
@@ -192,7 +192,7 @@ void banjac(double eps, double* dfl, double* fpar, double* fprym, double* rowip,
   ierror = 0;
   if (jac != 2) {
     fx(nvar, fpar, ipar, xr, fxm, ierror);
-    iw(22) += 1;
+    iw(kIwFxCalls) += 1;
     if (ierror != 0) return;
   }
   for (int kcall = 1; kcall <= mband; ++kcall) {
@@ -200,13 +200,13 @@ void banjac(double eps, double* dfl, double* fpar, double* fprym, double* rowip,
     std::copy(xr, xr + nvar, dx);
     for (int j = kcall; j <= neqn; j += mband) dx[j - 1] = xr[j - 1] + (std::fabs(xr[j - 1]) + 1) * eps;
     fx(nvar, fpar, ipar, dx, fxp, ierror);
-    iw(22) += 1;
+    iw(kIwFxCalls) += 1;
     if (ierror != 0) return;
     if (jac == 2) {
       std::copy(xr, xr + nvar, dx);
       for (int j = kcall; j <= neqn; j += mband) dx[j - 1] = xr[j - 1] - (std::fabs(xr[j - 1]) + 1) * eps;
       fx(nvar, fpar, ipar, dx, fxm, ierror);
-      iw(22) += 1;
+      iw(kIwFxCalls) += 1;
       if (ierror != 0) return;
     }
     for (int j = kcall; j <= neqn; j += mband) {
@@ -218,12 +218,12 @@ void banjac(double eps, double* dfl, double* fpar, double* fprym, double* rowip,
   std::copy(xr, xr + nvar, dx);
   dx[nvar - 1] = xr[nvar - 1] + (std::fabs(xr[nvar - 1]) + 1) * eps;
   fx(nvar, fpar, ipar, dx, fxp, ierror);
-  iw(22) += 1;
+  iw(kIwFxCalls) += 1;
   if (ierror != 0) return;
   if (jac == 2) {
     dx[nvar - 1] = xr[nvar - 1] - (std::fabs(xr[nvar - 1]) + 1) * eps;
     fx(nvar, fpar, ipar, dx, fxm, ierror);
-    iw(22) += 1;
+    iw(kIwFxCalls) += 1;
     if (ierror != 0) return;
   }
   for (int i = 1; i <= neqn; ++i)
@@ -235,7 +235,7 @@ void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
             int liw, int job, int nvar, double* rwork, int lrw, double* xr, double* y) {
   ierror = 0;
   Array1<int> iw(iwork, liw);
-  const int lounit = iw(8), jac = iw(9);
+  const int lounit = iw(kIwUnit), jac = iw(kIwJacobian);
   const int ml = ipar[0], mu = ipar[1], neqn = nvar - 1;
   if (ml < 0 || ml > neqn) {
     ierror = 1;
@@ -248,7 +248,7 @@ void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
     return;
   }
   const int nband = 2 * ml + mu + 1;
-  const int lpiv = iw(13), ldfx = iw(15);
+  const int lpiv = iw(kIwSolverIw), ldfx = iw(kIwSolverRw);
   const int ldfl = ldfx + nband * neqn, lrowip = ldfl + nvar;
   const int needi = lpiv + nvar - 2;
   const int needr = (jac == 0 && job != 3) ? lrowip + nvar - 1 : lrowip + 4 * nvar - 1;
@@ -265,14 +265,14 @@ void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
   Array2<double> band(bandp, nband, std::max(neqn, 1));
   auto solve_band = [&](double* b) {
     dgbsl(bandp, nband, neqn, ml, mu, ipvt, b, 0);
-    iw(21) += 1;
+    iw(kIwSolves) += 1;
   };
   if (job != 1) {
     std::fill(bandp, bandp + nband * neqn + 2 * nvar - 1, 0.0);
     if (jac == 0 || job == 3) {
       if (df != nullptr) {
         df(nvar, fpar, ipar, xr, bandp, ierror);
-        iw(19) += 1;
+        iw(kIwDfCalls) += 1;
         if (ierror != 0) return;
         rowip[ipc - 1] = 1;
       } else if (job != 3) {
@@ -281,7 +281,7 @@ void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
         return;
       }
     }
-    const double eps = std::pow(rwork[7], 0.25);
+    const double eps = std::pow(Array1<double>(rwork, lrw)(kRwEpsilon), 0.25);
     double* fxp = rowip + nvar;
     double* fxm = fxp + nvar;
     double* dx = fxm + nvar;
@@ -305,7 +305,7 @@ void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
         icol = k - nband * neqn - nvar;
       }
       check_header(lounit, "B", bandp[k - 1], irow, icol);
-      if (iw(1) == -2) {
+      if (iw(kIwMode) == -2) {
         fortio::write(lounit, "*", {" "});
         fortio::write(lounit, "*", {"BANSLV - Entire difference matrix:"});
         fortio::write(lounit, "*", {" "});
@@ -341,7 +341,7 @@ void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
       ierror = 3;
       return;
     }
-    iw(20) += 1;
+    iw(kIwFactorisations) += 1;
     double det[2] = {0, 0};
     dgbdi(bandp, nband, neqn, ml, mu, ipvt, det);
     if (ipc == nvar) {

@@ -143,48 +143,50 @@ void xerrwv(const char* msg, int nmes, int /*nerr*/, int level, int ni, int i1, 
 void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double tout, int* info, const int* isens,
             double* rtol, double* atol, const double* srtol, const double* satol, int& idid, double* swork, int lsw,
             int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar) {
-  Array1<int> inf(info, 11);
+  using namespace dassl;  // INFO and ISENS words
+  Array1<double> rw(rwork, lrw);
+  Array1<int> iw(iwork, liw);
 
   auto illegal = [&]() {
-    inf(1) = -1;
+    info[kInfoStart] = -1;
     idid = -33;
   };
 
   // Sensitivity set-up.
-  bsena.isens1 = isens[0];
+  bsena.isens1 = isens[kIsensOn];
   double* dtem = swork;
   double* emat = swork != nullptr ? swork + 1 : nullptr;
   // Sizes are formed in 64 bits: absurd inputs are refused by the length
   // checks instead of overflowing.
   long long neqt_wide = neq;
-  if (isens[0] != 0) {
-    bsena.mode = isens[1];
-    bsena.nalg = isens[2];
-    bsena.noeval = isens[3];
-    bsena.npar = isens[4];
-    bsena.nnz = isens[5];
+  if (isens[kIsensOn] != 0) {
+    bsena.mode = isens[kIsensMode];
+    bsena.nalg = isens[kIsensAlgebraic];
+    bsena.noeval = isens[kIsensNoEval];
+    bsena.npar = isens[kIsensNpar];
+    bsena.nnz = isens[kIsensNnz];
     emat = (swork != nullptr && lsw > neq) ? swork + neq : nullptr;  // a shorter SWORK is refused below
     neqt_wide = static_cast<long long>(neq) * (static_cast<long long>(bsena.npar) + 1);
   }
 
-  const bool first = (inf(1) == 0);
-  if (inf(1) == -1) {
+  const bool first = (info[kInfoStart] == 0);
+  if (info[kInfoStart] == -1) {
     message(201, "DASSL--  THE LAST STEP TERMINATED WITH A NEGATIVE");
     message(202, "DASSL--  VALUE (=I1) OF IDID AND NO APPROPRIATE", 1, idid);
     message(203, "DASSL--  ACTION WAS TAKEN. RUN TERMINATED", 0, 0, 0, 0, 0.0, 0.0, 1);
     return;
   }
-  if (inf(1) != 0 && inf(1) != 1) {
+  if (info[kInfoStart] != 0 && info[kInfoStart] != 1) {
     message(1, "DASSL--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO OR ONE");
     return illegal();
   }
-  if (isens[0] != 0 && bsena.mode >= 3) {
+  if (isens[kIsensOn] != 0 && bsena.mode >= 3) {
     message(20, "DASSL--  ISENS(2) (=I1) ILLEGAL. NOT .LE. 2", 1, bsena.mode);
     return illegal();
   }
 
   if (first) {
-    if (isens[0] != 0) {
+    if (isens[kIsensOn] != 0) {
       int lensw = neq + 1;
       int lenisw = 2;
       if (bsena.mode == 2) {
@@ -200,8 +202,8 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
         return illegal();
       }
     }
-    for (int i = 2; i <= 11; ++i) {
-      if (inf(i) != 0 && inf(i) != 1) {
+    for (int i = kInfoVectorTol; i <= kInfoConsistent; ++i) {
+      if (info[i] != 0 && info[i] != 1) {
         message(1, "DASSL--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO OR ONE");
         return illegal();
       }
@@ -224,8 +226,8 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     // IWORK(1..3) are only read when the array can hold them; a shorter
     // array is refused by the length check below.
     int maxord = 5;
-    if (inf(9) == 1) {
-      maxord = liw >= kLmxord ? iwork[kLmxord - 1] : 0;
+    if (info[kInfoMaxOrder] == 1) {
+      maxord = liw >= kLmxord ? iw(kLmxord) : 0;
       if (maxord < 1 || maxord > 5) {
         message(3, "DASSL--  MAXORD (=I1) NOT IN RANGE", 1, maxord);
         return illegal();
@@ -234,12 +236,12 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     long long lenpd = 0;
     int mtype = 0;
     int msave = 0;
-    if (inf(6) == 0) {
+    if (info[kInfoBanded] == 0) {
       lenpd = static_cast<long long>(neq) * neq;
-      mtype = inf(5) == 1 ? 1 : 2;
+      mtype = info[kInfoAnalyticJac] == 1 ? 1 : 2;
     } else {
-      const int ml = liw >= kLml ? iwork[kLml - 1] : -1;
-      const int mu = liw >= kLmu ? iwork[kLmu - 1] : -1;
+      const int ml = liw >= kLml ? iw(kLml) : -1;
+      const int mu = liw >= kLmu ? iw(kLmu) : -1;
       if (ml < 0 || ml >= neq) {
         message(17, "DASSL--  ML (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, ml);
         return illegal();
@@ -249,7 +251,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
         return illegal();
       }
       lenpd = (2LL * ml + mu + 1) * neq;
-      if (inf(5) == 1) {
+      if (info[kInfoAnalyticJac] == 1) {
         mtype = 4;
       } else {
         mtype = 5;
@@ -271,32 +273,30 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
       return illegal();
     }
     double hmax = 0.0;
-    if (inf(7) == 1) {
-      hmax = rwork[kLhmax - 1];
+    if (info[kInfoHmax] == 1) {
+      hmax = rw(kLhmax);
       if (hmax <= 0.0) {
         message(10, "DASSL--  HMAX (=R1) .LT. 0.0", 0, 0, 0, 1, hmax);
         return illegal();
       }
     }
-    iwork[kLmxord - 1] = maxord;
-    iwork[kLmtype - 1] = mtype;
+    iw(kLmxord) = maxord;
+    iw(kLmtype) = mtype;
     saved.lenpd = static_cast<int>(lenpd);
     saved.hmax = hmax;
-    iwork[kLnst - 1] = 0;
-    iwork[kLnre - 1] = 0;
-    iwork[kLnje - 1] = 0;
-    iwork[kLnstl - 1] = 0;
+    iw(kLnst) = 0;
+    iw(kLnre) = 0;
+    iw(kLnje) = 0;
+    iw(kLnstl) = 0;
     idid = 1;
   }
 
   // Past the checks of the first call the sizes fit the work arrays.
   const int neqt = static_cast<int>(neqt_wide);
-  Array1<double> rw(rwork, lrw);
-  Array1<int> iw(iwork, liw);
 
   // Tolerances.
   {
-    const int nt = inf(2) == 0 ? 1 : neq;
+    const int nt = info[kInfoVectorTol] == 0 ? 1 : neq;
     bool anypos = false;
     for (int i = 0; i < nt; ++i) {
       if (rtol[i] < 0.0) {
@@ -313,7 +313,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
       message(8, "DASSL--  ALL ELEMENTS OF RTOL AND ATOL ARE ZERO");
       return illegal();
     }
-    const int ns = inf(2) <= 1 ? 1 : neqt - neq;
+    const int ns = info[kInfoVectorTol] <= 1 ? 1 : neqt - neq;
     if (ns >= 1) {
       anypos = false;
       for (int i = 0; i < ns; ++i) {
@@ -355,9 +355,9 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
   double* sigma = rw.at(kLsigma);
   Array2<double> ph(phi, neqt, maxord + 1);
 
-  const int nonneg = inf(10);
-  const int iwt_state = inf(2);
-  const int iwt_sens = inf(2) >= 2 ? 1 : 0;
+  const int nonneg = info[kInfoNonnegative];
+  const int iwt_state = info[kInfoVectorTol];
+  const int iwt_sens = info[kInfoVectorTol] >= 2 ? 1 : 0;
   auto weights = [&](const double* v) {
     wtset(neq, iwt_state, rtol, atol, v, wt, rpar, ipar);
     if (neqt != neq) wtset(neqt - neq, iwt_sens, srtol, satol, v + neq, wt + neq, rpar, ipar);
@@ -372,8 +372,8 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
   double h = 0.0;
   double uround = 0.0;
   double tstop = 0.0;
-  const int info3 = inf(3);
-  const int info4 = inf(4);
+  const int info3 = info[kInfoStepwise];
+  const int info4 = info[kInfoTstop];
 
   auto store = [&]() {
     rw(kLtn) = tn;
@@ -381,7 +381,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
   };
   auto fail = [&]() {
     failure_messages(idid, tn, h);
-    inf(1) = -1;
+    info[kInfoStart] = -1;
     t = tn;
     store();
   };
@@ -404,7 +404,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
       return illegal();
     }
     double ho = 0.0;
-    if (inf(8) == 0) {
+    if (info[kInfoInitialStep] == 0) {
       ho = 0.001 * tdist;
       const double ypnorm = vnorm(neqt, yprime, wt, rpar, ipar);
       if (ypnorm > 0.5 / ho) ho = 0.5 / ypnorm;
@@ -420,7 +420,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
         return illegal();
       }
     }
-    if (inf(7) == 1) {
+    if (info[kInfoHmax] == 1) {
       const double rh = std::abs(ho) / saved.hmax;
       if (rh > 1.0) ho = ho / rh;
     }
@@ -439,7 +439,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
         return illegal();
       }
     }
-    if (inf(11) == 1) {
+    if (info[kInfoConsistent] == 1) {
       inider(t, y, yprime, neq, res, ho, wt, idid, rpar, ipar, phi, delta, e, wm, iwork, hmin, uround, nonneg);
       if (idid < 0) {
         h = ho;
@@ -458,7 +458,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     uround = rw(kLround);
     tn = rw(kLtn);
     h = rw(kLh);
-    if (inf(7) == 1) {
+    if (info[kInfoHmax] == 1) {
       const double rh = std::abs(h) / saved.hmax;
       if (rh > 1.0) h = h / rh;
     }
@@ -543,7 +543,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
       // beyond the limit so that rounding in the weights does not refuse the
       // continuation call again.
       const double raise = r * (1.0 + 1.0e-6);
-      const int nt = inf(2) == 0 ? 1 : neq;
+      const int nt = info[kInfoVectorTol] == 0 ? 1 : neq;
       for (int i = 0; i < nt; ++i) {
         rtol[i] *= raise;
         atol[i] *= raise;
@@ -555,9 +555,9 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
 
     // A continuation after a failure return that came before the first step
     // (for example raised tolerances) still has to start the method.
-    if (iw(kLk) == 0) inf(1) = 0;
-    dastep(tn, y, yprime, neqt, neq, res, h, wt, inf(1), idid, rpar, ipar, phi, delta, e, wm, iwork, alpha, beta,
-           gamma, psi, sigma, rw(kLcj), rw(kLcjold), rw(kLhold), rw(kLs), hmin, uround, iw(kLphase), iw(kLjcalc),
+    if (iw(kLk) == 0) info[kInfoStart] = 0;
+    dastep(tn, y, yprime, neqt, neq, res, h, wt, info[kInfoStart], idid, rpar, ipar, phi, delta, e, wm, iwork, alpha,
+           beta, gamma, psi, sigma, rw(kLcj), rw(kLcjold), rw(kLhold), rw(kLs), hmin, uround, iw(kLphase), iw(kLjcalc),
            iw(kLk), iw(kLkold), iw(kLns), nonneg, dtem, emat, iswork);
     if (idid < 0) return fail();
 

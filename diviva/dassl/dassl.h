@@ -47,14 +47,26 @@ namespace dassl {
 // Positions of the INFO, ISENS, RWORK and IWORK words the callers set or
 // read, from 0 (info[kInfoStepwise] is INFO(3)).
 enum Info : int {
+  kInfoStart = 0,        // (1) 0 first call, 1 continuation, -1 after a failure
+  kInfoVectorTol = 1,    // (2) 1: RTOL, ATOL are vectors
   kInfoStepwise = 2,     // (3) 1: return after every internal step
+  kInfoTstop = 3,        // (4) 1: do not pass TSTOP = RWORK(1)
+  kInfoAnalyticJac = 4,  // (5) 1: iteration matrix from the routine jac
   kInfoBanded = 5,       // (6) 1: banded iteration matrix, bandwidths in IWORK(1), IWORK(2)
-  kInfoInitialStep = 7   // (8) 1: initial step size in RWORK(3)
+  kInfoHmax = 6,         // (7) 1: step size bounded by HMAX = RWORK(2)
+  kInfoInitialStep = 7,  // (8) 1: initial step size in RWORK(3)
+  kInfoMaxOrder = 8,     // (9) 1: maximal order in IWORK(3)
+  kInfoNonnegative = 9,  // (10) 1: keep the state nonnegative
+  kInfoConsistent = 10   // (11) 1: compute consistent initial values
 };
 inline constexpr int kInfoWords = 15;
 enum Isens : int {
-  kIsensOn = 0,    // (1) 1: integrate sensitivities
-  kIsensNpar = 4   // (5) number of parameters
+  kIsensOn = 0,         // (1) 1: integrate sensitivities
+  kIsensMode = 1,       // (2) form of dG/dy'
+  kIsensAlgebraic = 2,  // (3) leading algebraic rows
+  kIsensNoEval = 3,     // (4) 1: no residual re-evaluation before the sensitivity solve
+  kIsensNpar = 4,       // (5) number of parameters
+  kIsensNnz = 5         // (6) nonzeros of dG/dy' in mode 2
 };
 inline constexpr int kIsensWords = 6;
 enum Rwork : int {

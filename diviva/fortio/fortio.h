@@ -210,6 +210,9 @@ std::string write_string(std::string_view format, std::initializer_list<OutArg> 
 // Writes into a CHARACTER*n variable: `record` keeps its size, the output is
 // blank-padded; more output than fits is an error.
 IoStat write_internal(std::string& record, std::string_view format, std::initializer_list<OutArg> items = {});
+// A text as a CHARACTER*len variable holds it: cut to `len` characters or
+// blank-padded to them.
+std::string padded(std::string_view text, std::size_t len);
 // Reads from a string; '\n' separates records.
 IoStat read_string(std::string_view text, std::string_view format, std::initializer_list<InArg> items = {});
 

@@ -884,6 +884,12 @@ IoStat write_internal(std::string& record, std::string_view format, std::initial
   return IoStat::ok;
 }
 
+std::string padded(std::string_view text, std::size_t len) {
+  std::string r(text.substr(0, std::min(text.size(), len)));
+  r.resize(len, ' ');
+  return r;
+}
+
 IoStat read_string(std::string_view text, std::string_view format, std::initializer_list<InArg> items) {
   const Format& f = detail::parse_format(format);
   if (!f.error.empty()) fatal(format, f, "(internal file)");

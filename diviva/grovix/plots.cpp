@@ -59,11 +59,7 @@ void put_line(int id, int no, float x1, float y1, float x2, float y2) {
   kropl(id, no, 1, xs, ys, 2);
 }
 
-std::string padded(std::string_view s, std::size_t n) {
-  std::string r(s.substr(0, std::min(s.size(), n)));
-  r.resize(n, ' ');
-  return r;
-}
+using fio::padded;
 
 // Creates the plot window (PostScript file "Postscript_9" or an X11 window).
 // An X11 window that cannot be made (no display) gives way to the

@@ -24,6 +24,7 @@ Limloc limloc;
 namespace {
 
 namespace fio = fortio;
+using namespace limex;  // IOPT words and storage types
 
 // ---- Messages -----------------------------------------------------------------
 
@@ -219,7 +220,7 @@ void iter2(const StepArgs& a, int lev, int& itfail, double& theta, double& delta
     int la = a.le;
     linsol(1, a.imat, n, kSatol, kSrtol, maxit, a.w4, a.w2, a.leftrw, a.rwrest, a.leftiw, a.iwrest, a.ipivot, la,
            a.e, a.w1, ill);
-    if (a.imat[0] > 2 && lev > 2) fio::write(unit.luout, kFmtGs, {ill});
+    if (a.imat[imat_type - 1] > kBlockTridiagonal && lev > 2) fio::write(unit.luout, kFmtGs, {ill});
     if (ill > 0) {
       itfail = 6;
       return;
@@ -327,7 +328,7 @@ class Stepper {
 };
 
 void Stepper::error_exit(int code, const char* fmt, std::initializer_list<fio::OutArg> items) {
-  a_.iopt[6] = code;
+  a_.iopt[kIoptResult] = code;
   if (fmt != nullptr) fio::write(lu_, fmt, items);
   a_.h = 0.0;
   a_.hmax = hmaxu_;
@@ -337,7 +338,7 @@ void Stepper::error_exit(int code, const char* fmt, std::initializer_list<fio::O
 bool Stepper::check_entries(int nz, const int* ir, const int* ic) {
   const int m = misplaced_entry(a_.imat, n_, nz, ir, ic);
   if (m < 0) return true;
-  a_.iopt[6] = -10;
+  a_.iopt[kIoptResult] = -10;
   fio::write(lu_, kFmtBadEntry, {ir[m], ic[m]});
   a_.hmax = hmaxu_;
   done_ = true;
@@ -349,7 +350,7 @@ void Stepper::set_fcn_failure(const char* item1, const char* item2, const char* 
     fio::write(lu_, "*", {item1, item2, item3});
   else
     fio::write(lu_, "*", {item1, item2});
-  a_.iopt[6] = -12;
+  a_.iopt[kIoptResult] = -12;
   linfail_ = 0;
 }
 
@@ -399,13 +400,13 @@ void Stepper::start() {
     for (int k = 1; k <= j - 1; ++k)
       alpha_(j, k) = std::pow(eph_, (aj_(k + 1) - aj_(j + 1)) / ((k + 1) * (aj_(j + 1) - nj_(1))));
   const int* imat = a_.imat;
-  switch (imat[0]) {
-    case 0: s.costj = n_; break;
-    case 1: s.costj = imat[2] + imat[3] + 1; break;
-    case 2: s.costj = 3.0 * imat[2]; break;
-    case 3:
-    case 4: s.costj = 10.0 * imat[2]; break;
-    case 5: s.costj = 7.77 * imat[2]; break;
+  switch (imat[imat_type - 1]) {
+    case kDense: s.costj = n_; break;
+    case kBand: s.costj = imat[imat_size1 - 1] + imat[imat_size2 - 1] + 1; break;
+    case kBlockTridiagonal: s.costj = 3.0 * imat[imat_size1 - 1]; break;
+    case kFivePoint:
+    case kNinePoint: s.costj = 10.0 * imat[imat_size1 - 1]; break;
+    case kCyclic: s.costj = 7.77 * imat[imat_size1 - 1]; break;
     default: break;
   }
   aj_(1) = s.costj + nj_(1);
@@ -413,10 +414,10 @@ void Stepper::start() {
   int koh = 1;
   while (koh + 1 < km && kOne1 * aj_(koh + 2) <= aj_(koh + 1) * alpha_(koh + 1, koh)) ++koh;
   const int joh = koh + 1;
-  a_.iopt[12] = koh;      // KMH
-  a_.iopt[13] = joh;      // JMH
-  a_.iopt[14] = koh;      // KOH
-  a_.iopt[15] = joh;      // JOH
+  a_.iopt[kIoptKmh] = koh;  // the largest order is the first one aimed at
+  a_.iopt[kIoptJmh] = joh;
+  a_.iopt[kIoptKoh] = koh;
+  a_.iopt[kIoptJoh] = joh;
   incr_(joh) = -1;
   s.k = 0;
   s.ko = koh;
@@ -440,7 +441,7 @@ void Stepper::run() {
   toln_ = n * a.rtol * a.rtol;
   epdiff_ = std::sqrt(machin.epmach);
   h1_ = a.tend - a.t;
-  lev_ = a.iopt[6];
+  lev_ = a.iopt[kIoptResult];
   if (a.icall != 2) s.jgood = 0;
   a.hmax = std::abs(a.hmax);
   hmaxu_ = a.hmax;
@@ -452,30 +453,30 @@ void Stepper::run() {
   }
 
   // C. Preparation.
-  nstep_ = a.iopt[7];
-  nfcn_ = a.iopt[8];
-  ndec_ = a.iopt[9];
-  itera.nsol = a.iopt[10];
-  nfcnj_ = a.iopt[11];
-  kmh_ = a.iopt[12];
-  jmh_ = a.iopt[13];
-  koh_ = a.iopt[14];
-  joh_ = a.iopt[15];
+  nstep_ = a.iopt[kIoptSteps];
+  nfcn_ = a.iopt[kIoptFcn];
+  ndec_ = a.iopt[kIoptDecompositions];
+  itera.nsol = a.iopt[kIoptSolutions];
+  nfcnj_ = a.iopt[kIoptJacFcn];
+  kmh_ = a.iopt[kIoptKmh];
+  jmh_ = a.iopt[kIoptJmh];
+  koh_ = a.iopt[kIoptKoh];
+  joh_ = a.iopt[kIoptJoh];
   const double epmach = machin.epmach;
 
   auto store_counters = [&] {
-    a.iopt[7] = nstep_;
-    a.iopt[8] = nfcn_;
-    a.iopt[9] = ndec_;
-    a.iopt[10] = itera.nsol;
-    a.iopt[11] = nfcnj_;
+    a.iopt[kIoptSteps] = nstep_;
+    a.iopt[kIoptFcn] = nfcn_;
+    a.iopt[kIoptDecompositions] = ndec_;
+    a.iopt[kIoptSolutions] = itera.nsol;
+    a.iopt[kIoptJacFcn] = nfcnj_;
   };
 
   if (std::abs(h1_) <= kTen * epmach * std::abs(a.t) || std::abs(h1_) <= epmach * std::abs(a.h)) {
     a.h = s.hr;
     a.hmax = hmaxu_;
     store_counters();
-    a.iopt[16] = s.jgood != 0 ? 1 : 0;
+    a.iopt[kIoptJacobianGood] = s.jgood != 0 ? 1 : 0;
     if (lev_ == 2) fio::write(lu_, kFmtStepLine, {nstep_, a.t});
     if (lev_ > 2) fio::write(lu_, kFmtColumnLine, {nstep_, nfcn_, a.t, a.h, s.k, s.ko});
     if (lev_ > 4) fio::write(lu_, kFmtSolution, {a.t, std::span<const double>(y, n)});
@@ -501,7 +502,7 @@ void Stepper::run() {
   // Scale vector; with a kept Jacobian the ratio new/old scale in W4.
   if (s.jgood != 0)
     for (int i = 0; i < n; ++i) a.w4[i] = scal[i];
-  scaset(n, a.iopt[18], a.atol, y, scal);
+  scaset(n, a.iopt[kIoptAtolVector], a.atol, y, scal);
   if (s.jgood != 0)
     for (int i = 0; i < n; ++i) a.w4[i] = scal[i] / a.w4[i];
 
@@ -510,7 +511,7 @@ void Stepper::run() {
   std::fill(a.iwu, a.iwu + n, 0);
   reslim(n, a.nzv, a.nzvd, a.t, y, a.fy, a.yy, a.bv, a.irv, a.icv, a.yp, a.right, a.rpar, a.ipar, ifcn_, a.iwu);
   if (ifcn_ == 9) {
-    a.iopt[6] = -11;
+    a.iopt[kIoptResult] = -11;
     fio::write(lu_, "*", {" Initial values lead to error in user", " supplied subroutine FCN"});
     return;
   }
@@ -523,7 +524,7 @@ void Stepper::run() {
     rhsvg(n, a.nzv, a.nzvd, a.ny, a.nsens, a.nsensd, a.t, y, a.fy, a.w1, a.w2, a.bv, a.irv, a.icv, scal, a.eta,
           a.konvs, a.right, a.imat, a.rpar, a.ipar, ifcn_, a.iwu);
     if (ifcn_ == 9) {
-      a.iopt[6] = -11;
+      a.iopt[kIoptResult] = -11;
       fio::write(lu_, "*", {" Initial values lead to error in user", " supplied subroutine FCN"});
       return;
     }
@@ -533,11 +534,11 @@ void Stepper::run() {
   if (s.jgood != 0) {
     scajac(1, a.imat, n, a.w4, a.lj, a.ajac);
   } else {
-    jacob(a.iopt[1], a.imat, a.right, a.jac, n, a.t, y, a.yp, a.yy, scal, kEtadif, a.eta, epdiff_, kEpmin, kFmin,
-          a.dy, a.w1, a.w2, a.w3, a.nzv, a.nzvd, a.bv1, a.irv, a.icv, nfcnj_, a.lj, a.ajac, a.rpar, a.ipar, ifcn_,
-          a.iwu);
+    jacob(a.iopt[kIoptAnalyticJac], a.imat, a.right, a.jac, n, a.t, y, a.yp, a.yy, scal, kEtadif, a.eta, epdiff_,
+          kEpmin, kFmin, a.dy, a.w1, a.w2, a.w3, a.nzv, a.nzvd, a.bv1, a.irv, a.icv, nfcnj_, a.lj, a.ajac, a.rpar,
+          a.ipar, ifcn_, a.iwu);
     if (ifcn_ == 9) {
-      a.iopt[6] = -11;
+      a.iopt[kIoptResult] = -11;
       fio::write(lu_, "*",
                  {" Values lead to error in user", " supplied subroutine FCN during computation", " of the Jacobian"});
       return;
@@ -570,7 +571,7 @@ void Stepper::run() {
     fcmy_ = fcm_;
     if (a.nsens > 0) std::fill(a.konvs, a.konvs + a.nsens, 0);
     s.konvqs = 0;
-    a.imat[8] = 0;
+    a.imat[imat_ijpre - 1] = 0;
     linfail_ = 0;
 
     Outcome out = Outcome::reduce_error_test;
@@ -613,13 +614,13 @@ void Stepper::run() {
       s.k = k;
       koh_ = s.ko;
       joh_ = s.ko + 1;
-      a.iopt[12] = kmh_;
-      a.iopt[13] = jmh_;
-      a.iopt[14] = koh_;
-      a.iopt[15] = joh_;
+      a.iopt[kIoptKmh] = kmh_;
+      a.iopt[kIoptJmh] = jmh_;
+      a.iopt[kIoptKoh] = koh_;
+      a.iopt[kIoptJoh] = joh_;
       store_counters();
       // A failed evaluation that was overcome does not stay as error code.
-      if (a.iopt[6] == -12) a.iopt[6] = lev_;
+      if (a.iopt[kIoptResult] == -12) a.iopt[kIoptResult] = lev_;
       if (std::abs(a.h) > kTen * epmach * std::abs(a.t)) return;
       error_exit(-3, kFmtTooSmall);
       return;
@@ -628,7 +629,7 @@ void Stepper::run() {
     bool count_window = true;  // step E3 applies
     if (out == Outcome::failed_stage) {
       // F. Failed stage.
-      if (linfail_ > 0 && a.iopt[0] == 0) {
+      if (linfail_ > 0 && a.iopt[kIoptColumns] == 0) {
         ++ising_;
         if (ising_ > param.maxsing) {
           error_exit(-4, kFmtSingular);
@@ -641,7 +642,8 @@ void Stepper::run() {
       }
       s.jgood = 0;
       a.hmax = kQuart * std::abs(g_) * nj_(1);
-      if (linfail_ > 0 && a.imat[0] >= 0 && a.imat[0] <= 2) a.hmax *= kSafe;
+      if (linfail_ > 0 && a.imat[imat_type - 1] >= kDense && a.imat[imat_type - 1] <= kBlockTridiagonal)
+        a.hmax *= kSafe;
       red_ = a.hmax / std::abs(a.h);
       a.h = std::copysign(a.hmax, a.h);
       count_window = jred_ <= 0;
@@ -703,7 +705,7 @@ Stepper::Outcome Stepper::column(int j) {
     }
   }
   int ifail = solve(0, a.dy);
-  if (a.imat[0] > 2 && lev_ > 2) fio::write(lu_, kFmtGs, {ifail});
+  if (a.imat[imat_type - 1] > kBlockTridiagonal && lev_ > 2) fio::write(lu_, kFmtGs, {ifail});
   if (ifail > 0) {
     fio::write(lu_, "*", {" IFAIL ", ifail});
     linfail_ = ifail;
@@ -718,7 +720,7 @@ Stepper::Outcome Stepper::column(int j) {
   }
 
   // Consistency check of the initial data on the first two columns.
-  if (a.iopt[0] != 1 && j <= 2 && nstep_ <= 2) {
+  if (a.iopt[kIoptColumns] != 1 && j <= 2 && nstep_ <= 2) {
     if (j == 1) {
       delm_ = 0.0;
       for (int i = 0; i < n; ++i) {
@@ -932,7 +934,7 @@ Stepper::Outcome Stepper::later_stage(int j, int kk, double g) {
         const int fb = solve_blocks(a.dy);
         if (fb > 0) ifail = fb;
       }
-      if (a.imat[0] > 2 && lev_ > 2) fio::write(lu_, kFmtGs, {ifail});
+      if (a.imat[imat_type - 1] > kBlockTridiagonal && lev_ > 2) fio::write(lu_, kFmtGs, {ifail});
       if (lev_ > 3) fio::write(lu_, kFmtDirect, {kk, ifail});
       if (ifail > 0) {
         linfail_ = ifail;
@@ -945,7 +947,7 @@ Stepper::Outcome Stepper::later_stage(int j, int kk, double g) {
 
     int itfail = 0;
     const int ifail = solve(1, a.dy);
-    if (a.imat[0] > 2 && lev_ > 2) fio::write(lu_, kFmtGs, {ifail});
+    if (a.imat[imat_type - 1] > kBlockTridiagonal && lev_ > 2) fio::write(lu_, kFmtGs, {ifail});
     if (ifail > 0) {
       itfail = 9;
       fio::write(lu_, kFmtStartIter);
@@ -1002,9 +1004,9 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
   Limloc& L = limloc;
 
   auto refuse = [&](int code, const char* fmt, std::initializer_list<fio::OutArg> items) {
-    iopt[6] = code;
+    iopt[kIoptResult] = code;
     fio::write(lu, fmt, items);
-    fio::write(lu, kFmtErrorLine, {iopt[6]});
+    fio::write(lu, kFmtErrorLine, {iopt[kIoptResult]});
   };
 
   if (icall > 1) {
@@ -1014,11 +1016,11 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
     }
   } else {
     L.started = false;
-    if (n < 1 || nzc < 0 || nzv < 0 || iopt[19] < 0) {
-      refuse(-10, kFmtBadCounts, {n, nzc, nzv, iopt[19]});
+    if (n < 1 || nzc < 0 || nzv < 0 || iopt[kIoptNsens] < 0) {
+      refuse(-10, kFmtBadCounts, {n, nzc, nzv, iopt[kIoptNsens]});
       return;
     }
-    L.km = iopt[0] == 1 ? 7 : 5;
+    L.km = iopt[kIoptColumns] == 1 ? 7 : 5;
     L.km1 = L.km - 1;
     L.nzvd = std::max(nzv, 1);
     L.nzcd = std::max(nzc, 1);
@@ -1026,8 +1028,8 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
       refuse(-9, kFmtAlgebraic, {});
       return;
     }
-    L.nsens = iopt[19];
-    if (L.nsens > 0 && iopt[2] > 1) {
+    L.nsens = iopt[kIoptNsens];
+    if (L.nsens > 0 && iopt[kIoptStorage] > 1) {
       refuse(-11, kFmtRhsvg, {});
       return;
     }
@@ -1039,78 +1041,78 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
     L.ny = (L.nsens + 1) * n;
 
     // Storage type, its sizes and the options that go with it.
-    const int type = iopt[2];
-    if (type < 0 || type > 5) {
+    const int type = iopt[kIoptStorage];
+    if (type < kDense || type > kCyclic) {
       refuse(-10, kFmtBadType, {type});
       return;
     }
-    if (iopt[1] == 1 && type > 1) {
+    if (iopt[kIoptAnalyticJac] == 1 && type > kBand) {
       refuse(-10, kFmtAnalytic, {});
       return;
     }
     const long long nn = n;
     long long lj = 0, le = 0;
     int* imat = L.imat;
-    std::fill(imat, imat + 10, 0);
-    imat[0] = type;
-    imat[1] = n;
-    if (type == 0) {
+    std::fill(imat, imat + imat_words, 0);
+    imat[imat_type - 1] = type;
+    imat[imat_order - 1] = n;
+    if (type == kDense) {
       lj = le = nn * nn;
-      imat[2] = imat[3] = imat[4] = n;
-    } else if (type == 1) {
-      const int ml = iopt[3], mu = iopt[4];
+      imat[imat_size1 - 1] = imat[imat_size2 - 1] = imat[imat_size3 - 1] = n;
+    } else if (type == kBand) {
+      const int ml = iopt[kIoptNd0], mu = iopt[kIoptNd1];
       if (ml < 0 || mu < 0 || ml >= n || mu >= n) {
         refuse(-10, kFmtBadBand, {ml, mu});
         return;
       }
       lj = (static_cast<long long>(ml) + mu + 1) * nn;
       le = (2LL * ml + mu + 1) * nn;
-      imat[2] = ml;
-      imat[3] = mu;
-      imat[4] = 2 * ml + mu + 1;
-      imat[5] = ml + mu + 1;
-    } else if (type == 2 || type == 5) {
+      imat[imat_size1 - 1] = ml;
+      imat[imat_size2 - 1] = mu;
+      imat[imat_size3 - 1] = 2 * ml + mu + 1;
+      imat[imat_mbj - 1] = ml + mu + 1;
+    } else if (type == kBlockTridiagonal || type == kCyclic) {
       // Block tridiagonal; the cyclic type adds six corner blocks, distinct
       // from the three block diagonals only from four blocks on.
-      const int nd0 = iopt[3], nd1 = iopt[4];
-      const int min_nd1 = type == 5 ? 4 : 2;
+      const int nd0 = iopt[kIoptNd0], nd1 = iopt[kIoptNd1];
+      const int min_nd1 = type == kCyclic ? 4 : 2;
       if (nd0 < 1 || nd1 < min_nd1 || static_cast<long long>(nd0) * nd1 != nn) {
-        refuse(-10, type == 5 ? kFmtBadCyclic : kFmtBadBlocks, {n, nd0, nd1});
+        refuse(-10, type == kCyclic ? kFmtBadCyclic : kFmtBadBlocks, {n, nd0, nd1});
         return;
       }
-      lj = le = 3LL * nd0 * nd0 * nd1 + (type == 5 ? 6LL * nd0 * nd0 : 0);
-      imat[2] = nd0;
-      imat[3] = nd1;
-      imat[4] = n;
+      lj = le = 3LL * nd0 * nd0 * nd1 + (type == kCyclic ? 6LL * nd0 * nd0 : 0);
+      imat[imat_size1 - 1] = nd0;
+      imat[imat_size2 - 1] = nd1;
+      imat[imat_size3 - 1] = n;
     } else {
       // Two-dimensional grid of ND1 points per line and ND2 lines.  The
       // nine-point iteration matrix (nine block diagonals in natural order)
       // needs at least two lines.
-      const int nd0 = iopt[3], nd1 = iopt[4], nd2 = iopt[5];
-      const int min_nd2 = type == 4 ? 2 : 1;
+      const int nd0 = iopt[kIoptNd0], nd1 = iopt[kIoptNd1], nd2 = iopt[kIoptNd2];
+      const int min_nd2 = type == kNinePoint ? 2 : 1;
       if (nd0 < 1 || nd1 < 2 || nd2 < min_nd2 || static_cast<long long>(nd0) * nd1 * nd2 != nn) {
         refuse(-10, kFmtBadGrid, {n, nd0, nd1, nd2, min_nd2 - 1});
         return;
       }
       const long long q = static_cast<long long>(nd0) * nd0 * nd1, nd2m = nd2 == 1 ? 1 : nd2 - 1;
-      const long long f = (type == 4 ? 6 : 2) * nd2m + 3LL * nd2;
+      const long long f = (type == kNinePoint ? 6 : 2) * nd2m + 3LL * nd2;
       // Lengths beyond any work array are only compared, never used: cap
       // them so that the partition sums cannot overflow.
       constexpr long long kHuge = 1000000000000000000LL;
       lj = le = static_cast<double>(q) * static_cast<double>(f) > 1e18 ? kHuge : q * f;
-      imat[2] = nd0;
-      imat[3] = nd1;
-      imat[4] = nd2;
+      imat[imat_size1 - 1] = nd0;
+      imat[imat_size2 - 1] = nd1;
+      imat[imat_size3 - 1] = nd2;
     }
-    imat[6] = static_cast<int>(clamp_int(lj));
-    imat[7] = static_cast<int>(clamp_int(le));
+    imat[imat_jac_length - 1] = static_cast<int>(clamp_int(lj));
+    imat[imat_itmat_length - 1] = static_cast<int>(clamp_int(le));
 
     // Tolerances: every scale must stay positive.
     if (!(rtol > 0.0)) {
       refuse(-10, kFmtBadTol, {rtol, 1, atol[0]});
       return;
     }
-    const int natol = iopt[18] == 0 ? 1 : n;
+    const int natol = iopt[kIoptAtolVector] == 0 ? 1 : n;
     for (int i = 0; i < natol; ++i) {
       if (!(atol[i] > 0.0)) {
         refuse(-10, kFmtBadTol, {rtol, i + 1, atol[i]});
@@ -1138,12 +1140,12 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
     for (int i = 0; i <= 10; ++i) L.iws[i] = static_cast<int>(clamp_int(p.iw[i]));
     for (int i = 0; i <= 20; ++i) L.rws[i] = static_cast<int>(clamp_int(p.rw[i]));
     const int miniw_i = static_cast<int>(clamp_int(miniw)), minrw_i = static_cast<int>(clamp_int(minrw));
-    if (iopt[6] > 0) fio::write(lu, kFmtMinSpace, {minrw_i, miniw_i});
+    if (iopt[kIoptResult] > 0) fio::write(lu, kFmtMinSpace, {minrw_i, miniw_i});
     if (lrw < minrw || liw < miniw) {
-      iopt[6] = -8;
+      iopt[kIoptResult] = -8;
       if (liw < miniw) fio::write(lu, kFmtIntSpace, {liw, miniw_i});
       if (lrw < minrw) fio::write(lu, kFmtRealSpace, {lrw, minrw_i});
-      fio::write(lu, kFmtErrorLine, {iopt[6]});
+      fio::write(lu, kFmtErrorLine, {iopt[kIoptResult]});
       return;
     }
     L.started = true;
@@ -1162,11 +1164,13 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
   Stepper(a).run();
   // A start refused by the step routine (entries of B outside the storage
   // structure) leaves nothing to continue.
-  if (iopt[6] == -10) L.started = false;
+  if (iopt[kIoptResult] == -10) L.started = false;
 
-  if (iopt[6] > 0)
-    fio::write(lu, kFmtStatistics, {0.0, iopt[7], iopt[8], iopt[11], iopt[9], iopt[10]});
-  if (iopt[6] < 0) fio::write(lu, kFmtErrorLine, {iopt[6]});
+  if (iopt[kIoptResult] > 0)
+    fio::write(
+        lu, kFmtStatistics,
+        {0.0, iopt[kIoptSteps], iopt[kIoptFcn], iopt[kIoptJacFcn], iopt[kIoptDecompositions], iopt[kIoptSolutions]});
+  if (iopt[kIoptResult] < 0) fio::write(lu, kFmtErrorLine, {iopt[kIoptResult]});
 }
 
 }  // namespace diviva

@@ -14,6 +14,8 @@
 // All arrays are passed as pointers to their first element and are indexed
 // from 1 in the descriptions below (Y(1) is y[0]).
 
+#include "diviva/linalg/linsol.h"  // storage types
+
 namespace diviva {
 
 // ---- User routines ----------------------------------------------------------
@@ -77,7 +79,7 @@ namespace limex {
 enum Iopt : int {
   kIoptColumns = 0,         // (1) column limit and consistency check
   kIoptAnalyticJac = 1,     // (2)
-  kIoptStorage = 2,         // (3) storage type, see LimexStorage
+  kIoptStorage = 2,         // (3) storage type, see Storage
   kIoptNd0 = 3,             // (4) ML, or ND0 (block size)
   kIoptNd1 = 4,             // (5) MU, or ND1 (blocks)
   kIoptNd2 = 5,             // (6)
@@ -87,11 +89,23 @@ enum Iopt : int {
   kIoptDecompositions = 9,  // (10) decompositions
   kIoptSolutions = 10,      // (11) solutions
   kIoptJacFcn = 11,         // (12) f-evaluations for Jacobians
+  kIoptKmh = 12,            // (13) KMH, the largest order
+  kIoptJmh = 13,            // (14) JMH = KMH+1, most columns per step
+  kIoptKoh = 14,            // (15) KOH, the order aimed at for the next step
+  kIoptJoh = 15,            // (16) JOH = KOH+1
+  kIoptJacobianGood = 16,   // (17) 1: the last step judged the Jacobian reusable
   kIoptAtolVector = 18,     // (19)
   kIoptNsens = 19           // (20) sensitivity parameters
 };
 inline constexpr int kIoptWords = 20;
-enum Storage : int { kDense = 0, kBand = 1, kBlockTridiagonal = 2 };
+enum Storage : int {
+  kDense = kStorageDense,
+  kBand = kStorageBand,
+  kBlockTridiagonal = kStorageBlockTridiagonal,
+  kFivePoint = kStorageFivePoint,
+  kNinePoint = kStorageNinePoint,
+  kCyclic = kStorageCyclic
+};
 // IOPT(7) on entry: the print level that lists the integrator's progress.
 inline constexpr int kMonitor = 4;
 // IFCN set by RIGHT: f cannot be evaluated at this point.
@@ -141,7 +155,7 @@ struct Limloc {
   int lj = 0;       // length of the Jacobian
   int iws[11] = {};  // start indices of the IW sub-arrays, then the first free index
   int rws[21] = {};  // start indices of the RW sub-arrays, then the first free index
-  int imat[10] = {};  // structured-matrix descriptor
+  int imat[imat_words] = {};  // structured-matrix descriptor
   bool started = false;  // a start call set up the partition
 };
 extern Limloc limloc;

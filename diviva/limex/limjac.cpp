@@ -52,45 +52,44 @@ void jacob(int iana, const int* imat, LimexRight right, LimexJac jac, int n, dou
            double fmin, double* w5, double* w1, double* w2, double* w3, int nzv, int nzvd, double* bv1, int* irv,
            int* icv, int& nfcnj, int lj, double* ajac, double* rpar, int* ipar, int& ifcn, int* iwu) {
   (void)lj;
-  const int type = imat[0];
+  const int type = imat[imat_type - 1];
   if (iana == 1) {
     ifcn = 0;
-    if (type == 0) {
+    if (type == kStorageDense) {
       dajac(n, t, y, scal, ajac, jac, rpar, ipar, ifcn, iwu);
-    } else if (type == 1) {
-      const int ml = imat[2], mu = imat[3];
+    } else if (type == kStorageBand) {
+      const int ml = imat[imat_size1 - 1], mu = imat[imat_size2 - 1];
       bajac(n, ml, mu, ml + mu + 1, t, y, scal, ajac, jac, rpar, ipar, ifcn, iwu);
     }
     return;
   }
   ifcn = 1;
   switch (type) {
-    case 0:
+    case kStorageDense:
       dnjac(n, t, y, yp, fzero, w5, scal, eta, epdiff, epmin, fmin, ajac, nzv, nzvd, bv1, irv, icv, nfcnj, w2, right,
             rpar, ipar, ifcn, iwu);
       break;
-    case 1: {
-      const int ml = imat[2], mu = imat[3], mbj = imat[5];
+    case kStorageBand: {
+      const int ml = imat[imat_size1 - 1], mu = imat[imat_size2 - 1], mbj = imat[imat_mbj - 1];
       bnjac(n, mbj, ml + mu + 1, ml, mu, t, y, yp, fzero, scal, eta, epdiff, epmin, fmin, ajac, nzv, nzvd, bv1, irv,
             icv, nfcnj, w3, w5, w1, w2, right, rpar, ipar, ifcn, iwu);
       break;
     }
-    case 2:
-      tnjac(n, imat[2], imat[3], t, y, yp, fzero, scal, etadif, ajac, nzv, nzvd, bv1, irv, icv, nfcnj, w3, w5, w1, w2,
-            right, rpar, ipar, ifcn, iwu);
+    case kStorageBlockTridiagonal:
+      tnjac(n, imat[imat_size1 - 1], imat[imat_size2 - 1], t, y, yp, fzero, scal, etadif, ajac, nzv, nzvd, bv1, irv,
+            icv, nfcnj, w3, w5, w1, w2, right, rpar, ipar, ifcn, iwu);
       break;
-    case 3:
-    case 4: {
-      const int nd0 = imat[2], nd1 = imat[3], nd2 = imat[4], nd2m = nd2 == 1 ? 1 : nd2 - 1;
-      const bool nine = type == 4;
-      const limex_detail::GridParts p = limex_detail::grid_parts(nine, nd0, nd1, nd2);
-      auto method = nine ? nnjac : pnjac;
-      method(n, nd0, nd1, nd2, nd2m, t, y, yp, fzero, scal, etadif, ajac, ajac + p.b, ajac + p.c, nzv, nzvd, bv1, irv,
-             icv, nfcnj, w3, w5, w1, right, rpar, ipar, ifcn, iwu);
+    case kStorageFivePoint:
+    case kStorageNinePoint: {
+      const limex_detail::Grid gr = limex_detail::grid_of(imat);
+      const limex_detail::GridParts p = gr.parts;
+      auto method = gr.nine ? nnjac : pnjac;
+      method(n, gr.nd0, gr.nd1, gr.nd2, gr.nd2m, t, y, yp, fzero, scal, etadif, ajac, ajac + p.b, ajac + p.c, nzv, nzvd,
+             bv1, irv, icv, nfcnj, w3, w5, w1, right, rpar, ipar, ifcn, iwu);
       break;
     }
-    case 5: {
-      const int nd0 = imat[2], nd1 = imat[3];
+    case kStorageCyclic: {
+      const int nd0 = imat[imat_size1 - 1], nd1 = imat[imat_size2 - 1];
       const std::ptrdiff_t ndt = 3 * static_cast<std::ptrdiff_t>(nd0) * nd0 * nd1;
       ctnjac(n, nd0, nd1, t, y, yp, fzero, scal, etadif, ajac, ajac + ndt, nzv, nzvd, bv1, irv, icv, nfcnj, w3, w5, w1,
              w2, right, rpar, ipar, ifcn, iwu);

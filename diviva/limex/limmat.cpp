@@ -43,33 +43,32 @@ void itmat(const int* imat, int n, double g, int lj, double* ajac, const double*
            const int* icc, int le, double* e) {
   (void)lj;
   (void)le;
-  switch (imat[0]) {
-    case 0:
-      ditmat(n, g, ajac, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc, irc, icc, e);
-      break;
-    case 1: {
-      const int ml = imat[2], mu = imat[3];
+  switch (imat[imat_type - 1]) {
+    case kStorageDense: ditmat(n, g, ajac, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc, irc, icc, e); break;
+    case kStorageBand: {
+      const int ml = imat[imat_size1 - 1], mu = imat[imat_size2 - 1];
       bitmat(n, ml, mu, ml + mu + 1, 2 * ml + mu + 1, g, ajac, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc, irc,
              icc, e);
       break;
     }
-    case 2:
-      titmat(n, imat[2], imat[3], g, ajac, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc, irc, icc, e);
+    case kStorageBlockTridiagonal:
+      titmat(n, imat[imat_size1 - 1], imat[imat_size2 - 1], g, ajac, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc, irc,
+             icc, e);
       break;
-    case 3:
-    case 4: {
-      const int nd0 = imat[2], nd1 = imat[3], nd2 = imat[4], nd2m = nd2 == 1 ? 1 : nd2 - 1;
-      const limex_detail::GridParts p = limex_detail::grid_parts(imat[0] == 4, nd0, nd1, nd2);
-      if (imat[0] == 3)
-        pitmat(n, nd0, nd1, nd2, nd2m, g, ajac, ajac + p.b, ajac + p.c, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc,
-               irc, icc, e, e + p.b, e + p.c);
+    case kStorageFivePoint:
+    case kStorageNinePoint: {
+      const limex_detail::Grid gr = limex_detail::grid_of(imat);
+      const limex_detail::GridParts p = gr.parts;
+      if (!gr.nine)
+        pitmat(n, gr.nd0, gr.nd1, gr.nd2, gr.nd2m, g, ajac, ajac + p.b, ajac + p.c, scal, nzv, nzvd, bv, irv, icv,
+               nzc, nzcd, bc, irc, icc, e, e + p.b, e + p.c);
       else
-        xitmat(n, nd0, nd1, nd2, nd2m, g, ajac, ajac + p.b, ajac + p.c, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc,
-               irc, icc, e);
+        xitmat(n, gr.nd0, gr.nd1, gr.nd2, gr.nd2m, g, ajac, ajac + p.b, ajac + p.c, scal, nzv, nzvd, bv, irv, icv,
+               nzc, nzcd, bc, irc, icc, e);
       break;
     }
-    case 5: {
-      const int nd0 = imat[2], nd1 = imat[3];
+    case kStorageCyclic: {
+      const int nd0 = imat[imat_size1 - 1], nd1 = imat[imat_size2 - 1];
       const std::ptrdiff_t ndt = 3 * static_cast<std::ptrdiff_t>(nd0) * nd0 * nd1;
       citmat(n, nd0, nd1, g, ajac, ajac + ndt, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc, irc, icc, e, e + ndt);
       break;
@@ -82,28 +81,23 @@ void itmat(const int* imat, int n, double g, int lj, double* ajac, const double*
 void scajac(int idum, const int* imat, int n, const double* s, int lj, double* ajac) {
   (void)idum;
   (void)lj;
-  switch (imat[0]) {
-    case 0:
-      djscal(n, s, ajac);
-      break;
-    case 1: {
-      const int ml = imat[2], mu = imat[3];
-      bjscal(n, imat[5], ml + mu + 1, ml, mu, s, ajac);
+  switch (imat[imat_type - 1]) {
+    case kStorageDense: djscal(n, s, ajac); break;
+    case kStorageBand: {
+      const int ml = imat[imat_size1 - 1], mu = imat[imat_size2 - 1];
+      bjscal(n, imat[imat_mbj - 1], ml + mu + 1, ml, mu, s, ajac);
       break;
     }
-    case 2:
-      tjscal(n, imat[2], imat[3], s, ajac);
-      break;
-    case 3:
-    case 4: {
-      const int nd0 = imat[2], nd1 = imat[3], nd2 = imat[4], nd2m = nd2 == 1 ? 1 : nd2 - 1;
-      const limex_detail::GridParts p = limex_detail::grid_parts(imat[0] == 4, nd0, nd1, nd2);
-      auto method = imat[0] == 4 ? njscal : pjscal;
-      method(n, nd0, nd1, nd2, nd2m, s, ajac, ajac + p.b, ajac + p.c);
+    case kStorageBlockTridiagonal: tjscal(n, imat[imat_size1 - 1], imat[imat_size2 - 1], s, ajac); break;
+    case kStorageFivePoint:
+    case kStorageNinePoint: {
+      const limex_detail::Grid gr = limex_detail::grid_of(imat);
+      auto method = gr.nine ? njscal : pjscal;
+      method(n, gr.nd0, gr.nd1, gr.nd2, gr.nd2m, s, ajac, ajac + gr.parts.b, ajac + gr.parts.c);
       break;
     }
-    case 5: {
-      const int nd0 = imat[2], nd1 = imat[3];
+    case kStorageCyclic: {
+      const int nd0 = imat[imat_size1 - 1], nd1 = imat[imat_size2 - 1];
       cjscal(n, nd0, nd1, s, ajac, ajac + 3 * static_cast<std::ptrdiff_t>(nd0) * nd0 * nd1);
       break;
     }

@@ -66,7 +66,7 @@ void rhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, do
   (void)ny;
   (void)nsensd;
   std::fill(f + n, f + static_cast<std::ptrdiff_t>(n) * (nsens + 1), 0.0);
-  if (imat[0] == 0) {
+  if (imat[imat_type - 1] == kStorageDense) {
     for (int j = 0; j < n; ++j) {
       const double ysave = y[j];
       const double del = scal[j] * eta[j];
@@ -80,8 +80,8 @@ void rhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, do
         blas::daxpy(n, a, w2, 1, f + static_cast<std::ptrdiff_t>(k) * n, 1);
       }
     }
-  } else if (imat[0] == 1) {
-    const int ml = imat[2], mu = imat[3];
+  } else if (imat[imat_type - 1] == kStorageBand) {
+    const int ml = imat[imat_size1 - 1], mu = imat[imat_size2 - 1];
     const int mba = ml + mu + 1;
     for (int g = 1; g <= mba; ++g) {
       for (int i = 0; i < n; ++i) {

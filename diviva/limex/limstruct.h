@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "diviva/linalg/linsol.h"  // descriptor words and storage types
+
 namespace diviva::limex_detail {
 
 // Grid point (x index, line) of block b (1-based) with ND1 points per line.
@@ -43,26 +45,25 @@ inline CornerBlock cyclic_corner(int m, int nd1) {
 // point of the neighbouring lines; nine-point: the eight grid neighbours).
 inline bool entry_fits(const int* imat, int n, int ir, int ic) {
   if (ir < 1 || ir > n || ic < 1 || ic > n) return false;
-  switch (imat[0]) {
-    case 0:
-      return true;
-    case 1: {
-      const int ml = imat[2], mu = imat[3];
+  switch (imat[imat_type - 1]) {
+    case kStorageDense: return true;
+    case kStorageBand: {
+      const int ml = imat[imat_size1 - 1], mu = imat[imat_size2 - 1];
       return ir - ic <= ml && ic - ir <= mu;
     }
-    case 2:
-    case 5: {
-      const int nd0 = imat[2];
+    case kStorageBlockTridiagonal:
+    case kStorageCyclic: {
+      const int nd0 = imat[imat_size1 - 1];
       const int d = block_of(ic, nd0) - block_of(ir, nd0);
       return d >= -1 && d <= 1;
     }
-    case 3:
-    case 4: {
-      const int nd0 = imat[2], nd1 = imat[3];
+    case kStorageFivePoint:
+    case kStorageNinePoint: {
+      const int nd0 = imat[imat_size1 - 1], nd1 = imat[imat_size2 - 1];
       const GridPoint r = grid_point(block_of(ir, nd0), nd1), c = grid_point(block_of(ic, nd0), nd1);
       const int dx = c.x - r.x, dl = c.line - r.line;
       if (std::abs(dx) > 1 || std::abs(dl) > 1) return false;
-      return imat[0] == 4 || dl == 0 || dx == 0;
+      return imat[imat_type - 1] == kStorageNinePoint || dl == 0 || dx == 0;
     }
     default:
       return false;
@@ -79,6 +80,24 @@ inline GridParts grid_parts(bool nine, int nd0, int nd1, int nd2) {
   const std::ptrdiff_t q = static_cast<std::ptrdiff_t>(nd0) * nd0 * nd1;
   const std::ptrdiff_t a = (nine ? 3 : 1) * q * (nd2 > 1 ? nd2 - 1 : 1);
   return {a, a + 3 * q * nd2};
+}
+
+// A two-dimensional storage type as its descriptor gives it: block size,
+// points per line, lines, coupling lines ND2M and the starts of parts B and C.
+struct Grid {
+  int nd0, nd1, nd2, nd2m;
+  bool nine;  // nine-point (else five-point) type
+  GridParts parts;
+};
+inline Grid grid_of(const int* imat) {
+  Grid gr{};
+  gr.nd0 = imat[imat_size1 - 1];
+  gr.nd1 = imat[imat_size2 - 1];
+  gr.nd2 = imat[imat_size3 - 1];
+  gr.nd2m = gr.nd2 == 1 ? 1 : gr.nd2 - 1;
+  gr.nine = imat[imat_type - 1] == kStorageNinePoint;
+  gr.parts = grid_parts(gr.nine, gr.nd0, gr.nd1, gr.nd2);
+  return gr;
 }
 
 // Visits every stored block of the A|B|C layout of a two-dimensional type that

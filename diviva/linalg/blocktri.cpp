@@ -2,10 +2,12 @@
 
 #include "diviva/linalg/blocktri.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/linalg/linpack.h"
 #include "diviva/util/array.h"
 
 namespace diviva {
@@ -218,6 +220,79 @@ void dttmul(int nd0, int nb, const double* bt, const double* x, double* y, int& 
   }
   dtqmmv(nd0, blk(nb - 1, 3), xb(nb - 1), yb(nb), sign);
   dtqmmv(nd0, blk(nb, 2), xb(nb), yb(nb), sign);
+}
+
+bool block_prec_size(int ijpre, int nd0, int nb, int n, int lrw, int& ndp, int& ifail) {
+  const long long nq = static_cast<long long>(nd0) * nd0;
+  switch (ijpre) {
+    case kPrecIdentity: ndp = 1; break;
+    case kPrecRowSums: ndp = n; break;
+    case kPrecDiagonalBlocks: ndp = static_cast<int>(nq * nb); break;
+    case kPrecBlockTridiagonal: ndp = static_cast<int>(3 * nq * nb); break;
+    default:
+      ndp = 0;
+      ifail = -8;
+      return false;
+  }
+  if (lrw < ndp) {
+    ifail = -8;
+    return false;
+  }
+  return true;
+}
+
+void block_prec_factor(int ijpre, int nd0, int nb, int n, const double* diag, const double* tri, double* rwp, int* ipvt,
+                       int& ifail) {
+  const std::ptrdiff_t nq = static_cast<std::ptrdiff_t>(nd0) * nd0;
+  switch (ijpre) {
+    case kPrecRowSums:
+      // A row without entries cannot be scaled by its sum; it is left unscaled.
+      if (std::find(rwp, rwp + n, 0.0) != rwp + n) ifail = -4;
+      break;
+    case kPrecDiagonalBlocks:
+      std::copy(diag, diag + nq * nb, rwp);
+      for (int k = 1; k <= nb; ++k) {
+        int info = 0;
+        dgefa(rwp + (k - 1) * nq, nd0, nd0, ipvt + static_cast<std::ptrdiff_t>(k - 1) * nd0, info);
+        if (info != 0 && ifail == 0) ifail = -4;
+      }
+      break;
+    case kPrecBlockTridiagonal: {
+      std::fill(rwp, rwp + nq, 0.0);
+      std::copy(tri, tri + nq * (3 * nb - 1), rwp + nq);
+      int info = 0;
+      dgtfa(nb, nd0, rwp, info);
+      if (info != 0) ifail = -4;
+      break;
+    }
+    default: break;
+  }
+}
+
+bool block_prec_apply(int ijpre, int nd0, int nb, int n, double* rwp, const int* ipvt, const double* r, double* z) {
+  const std::ptrdiff_t nq = static_cast<std::ptrdiff_t>(nd0) * nd0;
+  switch (ijpre) {
+    case kPrecIdentity: std::copy(r, r + n, z); break;
+    case kPrecRowSums:
+      for (int i = 0; i < n; ++i) z[i] = rwp[i] != 0.0 ? r[i] / rwp[i] : r[i];
+      break;
+    case kPrecDiagonalBlocks:
+      std::copy(r, r + n, z);
+      for (int k = 1; k <= nb; ++k) {
+        dgesl(rwp + (k - 1) * nq, nd0, nd0, ipvt + static_cast<std::ptrdiff_t>(k - 1) * nd0,
+              z + static_cast<std::ptrdiff_t>(k - 1) * nd0, 0);
+      }
+      break;
+    case kPrecBlockTridiagonal:
+      std::copy(r, r + n, z);
+      dgtsl(nb, nd0, rwp, z);
+      break;
+    default:
+      // No preconditioner to apply: pass the residual on unchanged.
+      std::copy(r, r + n, z);
+      return false;
+  }
+  return true;
 }
 
 }  // namespace diviva

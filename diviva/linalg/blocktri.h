@@ -36,4 +36,28 @@ void qmatpo(int n, double* a, int lda);
 // nothing is computed and job is set to -1.
 void dttmul(int nd0, int nb, const double* bt, const double* x, double* y, int& job);
 
+// Preconditioners of the secant solver for matrices of NB blocks of ND0 (the
+// selector IJPRE, descriptor word 9); the cyclic and the nine-point storage
+// share the first four, the nine-point storage adds the incomplete factors.
+enum BlockPreconditioner : int {
+  kPrecIdentity = 1,          // none (store of one word)
+  kPrecRowSums = 2,           // absolute row sums (N words)
+  kPrecDiagonalBlocks = 3,    // diagonal blocks LU-factored (ND0^2*NB words, ND0 pivots per block)
+  kPrecBlockTridiagonal = 4,  // three block diagonals factored by dgtfa (3*ND0^2*NB words)
+  kPrecIncomplete = 5         // incomplete factors (nine-point storage only)
+};
+// ndp := the store length of the selectors kPrecIdentity..kPrecBlockTridiagonal
+// (0 for another selector); false with ifail = -8 for another selector or when
+// the store does not fit into lrw words.
+bool block_prec_size(int ijpre, int nd0, int nb, int n, int lrw, int& ndp, int& ifail);
+// Completes the store rwp of those selectors: row sums (already in rwp)
+// checked for zeros; the NB contiguous diagonal blocks from `diag` copied and
+// factored; the 3*NB-1 blocks from `tri` on (BT(ND0, ND0, NB, 3) without its
+// first block) factored after a zero first block.  ifail: 0, or -4 for a zero
+// row sum or a singular block or factor.
+void block_prec_factor(int ijpre, int nd0, int nb, int n, const double* diag, const double* tri, double* rwp, int* ipvt,
+                       int& ifail);
+// z := M^-1 r with such a store; false (and z := r) for another selector.
+bool block_prec_apply(int ijpre, int nd0, int nb, int n, double* rwp, const int* ipvt, const double* r, double* z);
+
 }  // namespace diviva

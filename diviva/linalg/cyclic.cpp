@@ -11,6 +11,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/blocktri.h"
 #include "diviva/linalg/linpack.h"
+#include "diviva/linalg/linsol.h"
 #include "diviva/linalg/ninept.h"
 
 namespace diviva {
@@ -75,8 +76,8 @@ void trimul(int nd0, int nd1, const double* bt, const double* x, double* y, int&
 }
 
 void cmulti(int /*n*/, const double* x, double* y, int /*la*/, const double* a, const int* imat, int /*isym*/) {
-  const int nd0 = imat[2];
-  const int nd1 = imat[3];
+  const int nd0 = imat[imat_size1 - 1];
+  const int nd1 = imat[imat_size2 - 1];
   const std::ptrdiff_t ndt = 3 * static_cast<std::ptrdiff_t>(nd0) * nd0 * nd1;
   // Short chains too get the whole block-tridiagonal part.
   blocktri_product(nd0, nd1, a, x, y, 0);
@@ -96,80 +97,23 @@ void trirsu(int nd0, int nd1, const double* bt, double* s, int /*job*/) {
 void dtprei(int ijpre, int nd0, int nd1, int n, int /*ndt*/, const double* a, int lrw, int& ndp, double* rwp,
             int* ipvt, int& ifail) {
   ifail = 0;
+  if (!block_prec_size(ijpre, nd0, nd1, n, lrw, ndp, ifail)) return;
+  // A row without entries in the planes is left unscaled.
+  if (ijpre == kPrecRowSums) trirsu(nd0, nd1, a, rwp, 0);
   const std::ptrdiff_t nq = static_cast<std::ptrdiff_t>(nd0) * nd0;
-  switch (ijpre) {
-    case 1: ndp = 1; break;
-    case 2: ndp = n; break;
-    case 3: ndp = static_cast<int>(nq * nd1); break;
-    case 4: ndp = static_cast<int>(3 * nq * nd1); break;
-    default:
-      ndp = 0;
-      ifail = -8;
-      return;
-  }
-  if (lrw < ndp) {
-    ifail = -8;
-    return;
-  }
-  switch (ijpre) {
-    case 2:
-      trirsu(nd0, nd1, a, rwp, 0);
-      // A row without entries in the planes is left unscaled.
-      if (std::find(rwp, rwp + n, 0.0) != rwp + n) ifail = -4;
-      break;
-    case 3: {
-      const double* d = a + nq * nd1;
-      std::copy(d, d + nq * nd1, rwp);
-      for (int k = 1; k <= nd1; ++k) {
-        int info = 0;
-        dgefa(rwp + (k - 1) * nq, nd0, nd0, ipvt + static_cast<std::ptrdiff_t>(k - 1) * nd0, info);
-        if (info != 0 && ifail == 0) ifail = -4;
-      }
-      break;
-    }
-    case 4: {
-      std::fill(rwp, rwp + nq, 0.0);
-      std::copy(a + nq, a + 3 * nq * nd1, rwp + nq);
-      int info = 0;
-      dgtfa(nd1, nd0, rwp, info);
-      if (info != 0) ifail = -4;
-      break;
-    }
-    default: break;
-  }
+  block_prec_factor(ijpre, nd0, nd1, n, a + nq * nd1, a + nq, rwp, ipvt, ifail);
 }
 
 void dtprec(int ijpre, int nd0, int nd1, int n, int /*la*/, const double* /*a*/, int /*lp*/, double* rwp,
             const int* ipvt, const double* r, double* z, int& ifail) {
-  ifail = 0;
-  const std::ptrdiff_t nq = static_cast<std::ptrdiff_t>(nd0) * nd0;
-  switch (ijpre) {
-    case 1: std::copy(r, r + n, z); break;
-    case 2:
-      for (int i = 0; i < n; ++i) z[i] = rwp[i] != 0.0 ? r[i] / rwp[i] : r[i];
-      break;
-    case 3:
-      std::copy(r, r + n, z);
-      for (int k = 1; k <= nd1; ++k) {
-        dgesl(rwp + (k - 1) * nq, nd0, nd0, ipvt + static_cast<std::ptrdiff_t>(k - 1) * nd0, vblk(z, nd0, k), 0);
-      }
-      break;
-    case 4:
-      std::copy(r, r + n, z);
-      dgtsl(nd1, nd0, rwp, z);
-      break;
-    default:
-      // No preconditioner to apply: pass the residual on unchanged.
-      std::copy(r, r + n, z);
-      ifail = -8;
-      break;
-  }
+  ifail = block_prec_apply(ijpre, nd0, nd1, n, rwp, ipvt, r, z) ? 0 : -8;
 }
 
 void tpreco(int n, const double* r, double* z, int /*la*/, const double* a, const int* imat, int /*isym*/, int lp,
             double* rwp, int /*np*/, const int* ipvt) {
   int ifail = 0;
-  dtprec(imat[8], imat[2], imat[3], n, imat[7], a, lp, rwp, ipvt, r, z, ifail);
+  dtprec(imat[imat_ijpre - 1], imat[imat_size1 - 1], imat[imat_size2 - 1], n, imat[imat_itmat_length - 1], a, lp, rwp,
+         ipvt, r, z, ifail);
   if (ifail != 0) fortio::write(6, "*", {" PREC IFAIL", ifail});
 }
 

@@ -50,24 +50,24 @@ void linsol(int mode, int* imat, int n, double atol, double rtol, int& maxit, do
             double* rw, int /*liw*/, int* /*iw*/, int* ipvt, int& la, double* a, double* b, int& ifail) {
   ifail = 0;
   const int type = imat[imat_type - 1];
-  if (type < 0 || type > 5) {
+  if (type < kStorageDense || type > kStorageCyclic) {
     ifail = type;
     return;
   }
-  if (type >= 3) {
+  if (type >= kStorageFivePoint) {
     linsol_structured(mode, imat, n, atol, rtol, maxit, x, w, lrw, rw, ipvt, la, a, b, ifail);
     return;
   }
   const bool solve_only = mode == 1 || mode == 2;
   switch (type) {
-    case 0:
+    case kStorageDense:
       if (solve_only) {
         subst(n, a, ipvt, b);
       } else {
         lingl(n, a, ipvt, b, ifail);
       }
       break;
-    case 1: {
+    case kStorageBand: {
       const int ml = imat[imat_size1 - 1];
       const int mu = imat[imat_size2 - 1];
       const int mbh = imat[imat_size3 - 1];
@@ -93,18 +93,14 @@ void matnor(int kind, const int* imat, int n, int /*la*/, const double* a, doubl
   anorm = 0.0;
   ierr = 0;
   switch (imat[imat_type - 1]) {
-    case 0:
-      ddnorm(n, n, a, anorm, kind);
-      break;
-    case 1: {
+    case kStorageDense: ddnorm(n, n, a, anorm, kind); break;
+    case kStorageBand: {
       const int ml = imat[imat_size1 - 1];
       const int mu = imat[imat_size2 - 1];
       dbnorm(n, ml + mu + 1, ml, mu, a, anorm, kind);
       break;
     }
-    case 2:
-      dtnorm(imat[imat_size2 - 1], imat[imat_size1 - 1], a, anorm, kind);
-      break;
+    case kStorageBlockTridiagonal: dtnorm(imat[imat_size2 - 1], imat[imat_size1 - 1], a, anorm, kind); break;
     default:
       ierr = imat[imat_type - 1];
       break;

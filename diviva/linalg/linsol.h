@@ -41,15 +41,25 @@ inline constexpr int imat_ijpre = 9;
 inline constexpr int imat_ndp = 10;
 inline constexpr int imat_words = 10;
 
+// Storage types (descriptor word imat_type).
+enum StorageType : int {
+  kStorageDense = 0,
+  kStorageBand = 1,
+  kStorageBlockTridiagonal = 2,
+  kStorageFivePoint = 3,  // five-point two-dimensional block
+  kStorageNinePoint = 4,  // nine-point two-dimensional block
+  kStorageCyclic = 5      // cyclic block tridiagonal
+};
+
 // Factors (mode other than 1 and 2) and solves, or solves with the kept factors
-// (mode 1 or 2), the system A x = b of storage type imat[0]; x overwrites b.
+// (mode 1 or 2), the system A x = b of storage type IMAT(1); x overwrites b.
 //   atol, rtol, maxit, x, w, lrw, rw, la: used by the solvers of types 3 to 5
 //   liw, iw: not used
 //   ipvt: pivot indices of types 0 and 1 (N integers)
 //   ifail: 0 success; type 0: 1 on a zero pivot; type 1: k when U(k,k) = 0;
 //          type 2: the block row whose pivot block cannot be inverted;
 //          types 3-5: the codes of their solvers (zero or negative = success);
-//          a type outside 0..5: imat[0].
+//          a type outside 0..5: IMAT(1).
 void linsol(int mode, int* imat, int n, double atol, double rtol, int& maxit, double* x, double* w, int lrw,
             double* rw, int liw, int* iw, int* ipvt, int& la, double* a, double* b, int& ifail);
 
@@ -71,9 +81,9 @@ void linsol(int mode, int* imat, int n, double atol, double rtol, int& maxit, do
 void linsol_structured(int mode, int* imat, int n, double atol, double rtol, int& maxit, double* x, double* w,
                        int lrw, double* rw, int* ipvt, int& la, double* a, double* b, int& ifail);
 
-// Norm of the Jacobian A of storage type imat[0] (0, 1 or 2; band in compact form):
+// Norm of the Jacobian A of storage type IMAT(1) (0, 1 or 2; band in compact form):
 // kind 2 largest absolute entry, kind 3 largest absolute row sum, otherwise Frobenius.
-// ierr = 0, or imat[0] for another type (anorm = 0 then).  la is not used.
+// ierr = 0, or IMAT(1) for another type (anorm = 0 then).  la is not used.
 void matnor(int kind, const int* imat, int n, int la, const double* a, double& anorm, int& ierr);
 // Dense NR x NC matrix, leading dimension NR.
 void ddnorm(int nr, int nc, const double* a, double& anorm, int kind);

@@ -19,7 +19,13 @@ namespace {
 
 // Constant data and saved outputs of the preconditioned iterative branch.
 struct IterativeBranch {
-  std::array<int, 20> iopt{6, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::array<int, kSecantIoptWords> iopt = [] {
+    std::array<int, kSecantIoptWords> o{};
+    o[kSecantPrint] = 6;       // unit 6, print level 0
+    o[kSecantStopMode] = 1;    // stop mode 1
+    o[kSecantMaxHistory] = 4;  // at most four steps of history
+    return o;
+  }();
   double xw = 1.0;
   int liwk = 1;
   int niw = 1;
@@ -61,7 +67,7 @@ void linsol_structured(int mode, int* imat, int n, double atol, double rtol, int
   const int ijpre = imat[imat_ijpre - 1];
   const int nq = nd0 * nd0;
 
-  if (type == 3) {
+  if (type == kStorageFivePoint) {
     const int nd2 = imat[imat_size3 - 1];
     const int nd2m = nd2 >= 2 ? nd2 - 1 : 1;
     // Part B follows the coupling lines the storage reserves (one even for a
@@ -73,7 +79,7 @@ void linsol_structured(int mode, int* imat, int n, double atol, double rtol, int
     return;
   }
 
-  if (type == 4) {
+  if (type == kStorageNinePoint) {
     const int nd2 = imat[imat_size3 - 1];
     maxit = solve_only ? 100 : 50;
     if (nd1 < 2 || nd2 < 2) {

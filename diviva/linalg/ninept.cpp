@@ -12,6 +12,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/blocktri.h"
 #include "diviva/linalg/linpack.h"
+#include "diviva/linalg/linsol.h"
 
 namespace diviva {
 
@@ -130,7 +131,7 @@ void nonmul(int nd0, int nd1, int nb, const double* a, const double* x, double* 
 }
 
 void nmulti(int /*n*/, const double* x, double* y, int /*la*/, const double* a, const int* imat, int /*isym*/) {
-  nonmul(imat[2], imat[3], imat[3] * imat[4], a, x, y, 0);
+  nonmul(imat[imat_size1 - 1], imat[imat_size2 - 1], imat[imat_size2 - 1] * imat[imat_size3 - 1], a, x, y, 0);
 }
 
 void denrsu(int nr, int nc, const double* am, double* s) {
@@ -275,94 +276,40 @@ void nlusl(int n, int nd0, int nd1, int nb, double* a, double* b, double* x, dou
 void dnprei(int ijpre, int nd0, int nd1, int nb, int n, int la, const double* a, int lrw, int& ndp, double* rwp,
             int* ipvt, int& ifail) {
   ifail = 0;
-  const std::ptrdiff_t nq = static_cast<std::ptrdiff_t>(nd0) * nd0;
-  switch (ijpre) {
-    case 1: ndp = 1; break;
-    case 2: ndp = n; break;
-    case 3: ndp = static_cast<int>(nq * nb); break;
-    case 4: ndp = static_cast<int>(3 * nq * nb); break;
-    case 5: ndp = la; break;
-    default:
-      ndp = 0;
+  if (ijpre == kPrecIncomplete) {
+    ndp = la;
+    if (lrw < ndp) {
       ifail = -8;
       return;
-  }
-  if (lrw < ndp) {
-    ifail = -8;
+    }
+    std::copy(a, a + la, rwp);
+    int info = 0;
+    iccfap(nd0, nd0 * nd0, nd1, nb, rwp, info);
+    if (info != 0) ifail = -4;
     return;
   }
+  if (!block_prec_size(ijpre, nd0, nb, n, lrw, ndp, ifail)) return;
   const NineDiagonals m(nd0, nd1, nb, a);
-  switch (ijpre) {
-    case 2:
-      nonrsu(nd0, nd1, nb, a, rwp, 0);
-      // A row without entries cannot be scaled by its sum; it is left unscaled.
-      if (std::find(rwp, rwp + n, 0.0) != rwp + n) ifail = -4;
-      break;
-    case 3: {
-      std::copy(m.blk(dp, 1), m.blk(dp, 1) + nq * nb, rwp);
-      for (int k = 1; k <= nb; ++k) {
-        int info = 0;
-        dgefa(rwp + (k - 1) * nq, nd0, nd0, ipvt + static_cast<std::ptrdiff_t>(k - 1) * nd0, info);
-        if (info != 0 && ifail == 0) ifail = -4;
-      }
-      break;
-    }
-    case 4: {
-      std::fill(rwp, rwp + nq, 0.0);
-      std::copy(m.blk(dO, 2), m.blk(dO, 2) + nq * (3 * nb - 1), rwp + nq);
-      int info = 0;
-      dgtfa(nb, nd0, rwp, info);
-      if (info != 0) ifail = -4;
-      break;
-    }
-    case 5: {
-      std::copy(a, a + la, rwp);
-      int info = 0;
-      iccfap(nd0, static_cast<int>(nq), nd1, nb, rwp, info);
-      if (info != 0) ifail = -4;
-      break;
-    }
-    default: break;
-  }
+  if (ijpre == kPrecRowSums) nonrsu(nd0, nd1, nb, a, rwp, 0);
+  block_prec_factor(ijpre, nd0, nb, n, m.blk(dp, 1), m.blk(dO, 2), rwp, ipvt, ifail);
 }
 
 void dnprec(int ijpre, int nd0, int nd1, int nb, int n, int /*la*/, const double* /*a*/, int /*lp*/, double* rwp,
             const int* ipvt, const double* r, double* z, int& ifail) {
   ifail = 0;
-  const std::ptrdiff_t nq = static_cast<std::ptrdiff_t>(nd0) * nd0;
-  switch (ijpre) {
-    case 1: std::copy(r, r + n, z); break;
-    case 2:
-      for (int i = 0; i < n; ++i) z[i] = rwp[i] != 0.0 ? r[i] / rwp[i] : r[i];
-      break;
-    case 3:
-      std::copy(r, r + n, z);
-      for (int k = 1; k <= nb; ++k) {
-        dgesl(rwp + (k - 1) * nq, nd0, nd0, ipvt + static_cast<std::ptrdiff_t>(k - 1) * nd0,
-              z + static_cast<std::ptrdiff_t>(k - 1) * nd0, 0);
-      }
-      break;
-    case 4:
-      std::copy(r, r + n, z);
-      dgtsl(nb, nd0, rwp, z);
-      break;
-    case 5: {
-      int info = 0, fail = 0;
-      dginsl(n, nd0, nd1, nb, rwp, r, z, info, fail);
-      break;
-    }
-    default:
-      // No preconditioner to apply: pass the residual on unchanged.
-      std::copy(r, r + n, z);
-      ifail = -8;
-      break;
+  if (ijpre == kPrecIncomplete) {
+    int info = 0, fail = 0;
+    dginsl(n, nd0, nd1, nb, rwp, r, z, info, fail);
+    return;
   }
+  if (!block_prec_apply(ijpre, nd0, nb, n, rwp, ipvt, r, z)) ifail = -8;
 }
 
 void npreco(int n, const double* r, double* z, int /*la*/, const double* a, const int* imat, int /*isym*/, int lp,
             double* rwp, int /*np*/, const int* ipvt) {
   int ifail = 0;
-  dnprec(imat[8], imat[2], imat[3], imat[3] * imat[4], n, imat[7], a, lp, rwp, ipvt, r, z, ifail);
+  dnprec(imat[imat_ijpre - 1], imat[imat_size1 - 1], imat[imat_size2 - 1], imat[imat_size2 - 1] * imat[imat_size3 - 1],
+         n, imat[imat_itmat_length - 1], a, lp, rwp, ipvt, r, z, ifail);
   if (ifail != 0) fortio::write(6, "*", {" PREC IFAIL", ifail});
 }
 

@@ -76,8 +76,8 @@ void itkro2(int itask, int n, int& maxit, double& eps, const double* xw, SecantM
             double* rw_, int& nrw, int liw, int* /*iw*/, int& niw, int np, const int* ipvt, int lp, double* rwp,
             double& delnrm, double& solnrm, double& difnrm, int& ierr) {
   ierr = 0;
-  const PrintControl pc = decode_print(iopt[0], 0);
-  const int maxlin = iopt[5];
+  const PrintControl pc = decode_print(iopt[kSecantPrint], 0);
+  const int maxlin = iopt[kSecantMaxHistory];
   const int l = 3;
   int kmax = minl;
   if (14 * n + l + 24 < lrw) {
@@ -116,8 +116,8 @@ void itkro2(int itask, int n, int& maxit, double& eps, const double* xw, SecantM
 
   Array1<double> rw(rw_, lrw);
   itkroi(itask, n, maxit, eps, xw, matvec, precon, la, a, imat, x, dx, b, iopt, 0, ierr, kmax, rw.at(l1), rw.at(l2),
-         rw.at(l4), rw.at(l5), rw.at(l6), rw.at(l7), rw.at(l8), iopt[8], iopt[9], l, rw.at(l9), rw(l10),
-         rw(l10 + 1), rw(l10 + 2), rw(l10 + 3), np, ipvt, lp, rwp, delnrm, solnrm, difnrm);
+         rw.at(l4), rw.at(l5), rw.at(l6), rw.at(l7), rw.at(l8), iopt[kSecantSteps], iopt[kSecantCycleStep], l,
+         rw.at(l9), rw(l10), rw(l10 + 1), rw(l10 + 2), rw(l10 + 3), np, ipvt, lp, rwp, delnrm, solnrm, difnrm);
 }
 
 void itkroi(int itask, int n, int& maxit, double& eps, const double* /*xw*/, SecantMatvec matvec,
@@ -146,13 +146,13 @@ void itkroi(int itask, int n, int& maxit, double& eps, const double* /*xw*/, Sec
   bool qstopk = false;
   int iterm = 0;
   bool stepped = false;
-  if (iopt[0] > 0) iteration_unit = iopt[0] % 100;
-  const PrintControl pc = decode_print(iopt[0], iteration_unit);
+  if (iopt[kSecantPrint] > 0) iteration_unit = iopt[kSecantPrint] % 100;
+  const PrintControl pc = decode_print(iopt[kSecantPrint], iteration_unit);
   const int iprint = pc.level;
   const int ipunit = pc.unit;
-  const int ifini = iopt[1];
-  const int ipropt = iopt[2];
-  const int iplot = iopt[6];
+  const int ifini = iopt[kSecantStopMode];
+  const int ipropt = iopt[kSecantLayout];
+  const int iplot = iopt[kSecantPlotUnit];
 
   // 2. Start point.
   if (itask == 0) {
@@ -365,7 +365,7 @@ void itkroi(int itask, int n, int& maxit, double& eps, const double* /*xw*/, Sec
   }
   difnrm = std::abs(tau) * std::sqrt(sigmap / n);
   maxit = iter;
-  iopt[1] = iterm;
+  iopt[kSecantStopMode] = iterm;
   solo = solnrm;
 }
 

@@ -23,6 +23,18 @@
 //   IOPT(7)  unit of the per-step plot record (<= 0: none)
 //   IOPT(9)  out: steps taken;  IOPT(10) out: step index within the current cycle
 //
+// Positions of the IOPT words above, from 0 (iopt[kSecantStopMode] is IOPT(2)).
+enum SecantIopt : int {
+  kSecantPrint = 0,       // (1) print control
+  kSecantStopMode = 1,    // (2) stop mode in, how convergence was reached out
+  kSecantLayout = 2,      // (3) monitor layout
+  kSecantMaxHistory = 5,  // (6) upper bound on the history length
+  kSecantPlotUnit = 6,    // (7) unit of the plot record
+  kSecantSteps = 8,       // (9) steps taken
+  kSecantCycleStep = 9    // (10) step index within the current cycle
+};
+inline constexpr int kSecantIoptWords = 20;
+
 // Result IERR: 0 converged; -1 step limit; -2 divergence; -3 out-of-range step
 // length oscillating at restarts; -4 GAMMA = 0 at the first step after a restart;
 // -10 work space too small (nothing iterated).

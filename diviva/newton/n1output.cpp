@@ -12,11 +12,7 @@
 namespace diviva {
 namespace {
 
-std::string padded(std::string_view s, std::size_t len) {
-  std::string r(s.substr(0, std::min(len, s.size())));
-  r.resize(len, ' ');
-  return r;
-}
+using fortio::padded;
 
 [[noreturn]] void stop_with_text(const char* text) {
   fortio::flush_all();

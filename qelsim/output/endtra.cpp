@@ -24,12 +24,6 @@ namespace fio = diviva::fortio;
 
 namespace {
 
-std::string pad8(const std::string& s) {
-  std::string r = s.substr(0, 8);
-  r.resize(8, ' ');
-  return r;
-}
-
 void page_control(int unit, int tso) {
   if (tso != 0) {
     fio::write(unit, "('  ',/,'  ',/,'  ')");
@@ -74,8 +68,8 @@ void horoul(int nso, const int* ispo, int unit, int narrow, int npt, const doubl
   std::vector<double> row;
   for (int l = 1; l <= nso; l += block) {
     const int m = std::min(l + block - 1, nso);
-    tit.assign(1, pad8(xname));
-    for (int t = l; t <= m; ++t) tit.push_back(pad8(names[ispo[t - 1] - 1]));
+    tit.assign(1, fio::padded(xname, 8));
+    for (int t = l; t <= m; ++t) tit.push_back(fio::padded(names[ispo[t - 1] - 1], 8));
     if (narrow != 0) {
       fio::write(unit, "(' ',7(1X,A8,1X,'|'))", {tit});
       fio::write(unit, "(' ',77('-'))");
@@ -127,9 +121,9 @@ bool is_end(const std::string& a) { return upper(a).substr(0, 3) == "END"; }
 // Index of the state component called `a` (1-based), 0 when there is none.
 // "T" names the temperature when it is the last state component.
 int component(const std::string& a, int nspec, int neq, const std::string* names) {
-  const std::string key = pad8(a);
+  const std::string key = fio::padded(a, 8);
   for (int i = 1; i <= neq; ++i) {
-    if (pad8(names[i - 1]) == key) return i;
+    if (fio::padded(names[i - 1], 8) == key) return i;
   }
   if (key == "T       " && neq == nspec + 1) return neq;
   return 0;
@@ -159,7 +153,7 @@ void horiou(int nspec, int ndim, int neq, const std::string* names, int unit8, i
     while (x == nullptr) {
       say(" ENTER X-AXIS (\"TIME\" OR SPECIES SYMBOL)");
       if (!ask(a) || is_end(a)) return;
-      if (upper(pad8(a)) == "TIME    ") {
+      if (upper(fio::padded(a, 8)) == "TIME    ") {
         x = time;
         xname = "  t(s)  ";
       } else if (const int i = component(a, nspec, neq, names); i > 0) {
@@ -262,7 +256,7 @@ void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names
           fio::write(unit6,
                      "(6X,3('-'),' Species ',A8,' too low concentration,',' not good for Normalized Local "
                      "Sensitivities ',1X,3('-'))",
-                     {pad8(names[i - 1])});
+                     {fio::padded(names[i - 1], 8)});
         }
       }
       page_control(unit6, tso);
@@ -277,9 +271,8 @@ void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names
       if (!stored(p)) continue;
       horio2(ndim, p * neq + 1, (p + 1) * neq, unit8, npt, tw.data(), tt.data(), pw.data(), cw.data(), w.data());
       page_control(unit6, tso);
-      fio::write(unit6,
-                 "('0',4X,3('-'),' Local Sensitivities ','with Respect to Initial Value of ',A8,1X,3('-'))",
-                 {pad8(names[bsens.ipsen(p) - 1])});
+      fio::write(unit6, "('0',4X,3('-'),' Local Sensitivities ','with Respect to Initial Value of ',A8,1X,3('-'))",
+                 {fio::padded(names[bsens.ipsen(p) - 1], 8)});
       table_and_plots(unit6, tso, npt, tw.data(), w.data(), neq, names, sel);
     }
   }

@@ -16,14 +16,6 @@ namespace qelsim {
 
 namespace fio = diviva::fortio;
 
-namespace {
-std::string pad8(const std::string& s) {
-  std::string r = s.substr(0, 8);
-  r.resize(8, ' ');
-  return r;
-}
-}  // namespace
-
 void engout(int ieng, int unit) {
   if (ieng > 0) {
     fio::write(unit, "(1X,79('*'),/,1X,25('*'),2X,'ENGINE CYCLE COMPUTATION',2X,26('*'))");
@@ -46,7 +38,7 @@ void engou1(const std::string& header, const std::string* nsymb, int nspec, int 
   for (std::size_t j = 0; j < nt; ++j) ca[j] = 6.0 * engda1.speed * times[j] + engda1.cabeg;
 
   std::vector<std::string> spn;
-  for (int i = 1; i <= ncol; ++i) spn.push_back(pad8(nsymb[i - 1]));
+  for (int i = 1; i <= ncol; ++i) spn.push_back(fio::padded(nsymb[i - 1], 8));
   std::vector<std::string> avn = {" t(CA)  ", "  T(K)  ", "   c    ", " P(BAR) ", " V(m^3) ", "h(J/kg) "};
   avn.insert(avn.end(), spn.begin(), spn.end());
   std::vector<std::string> zn = {" t(CA)  ", "Reactor ", "   m%   ", "  T(K)  ",
@@ -133,7 +125,7 @@ void egrout(const std::string* nsymb, int nta, int nspec, const double* tav, con
   fio::write(u32, "(1(A8,':',1PE14.6,1X,A5))", {"m(egr)  ", mtot[nt - 1], "[kg] "});
   for (int i = 1; i <= nspec; ++i) {
     const double y = yav[aa(nta, i)];
-    if (y > 1.0E-15) fio::write(u32, "(1(A8,':',1PE14.6,1X,A5))", {pad8(nsymb[i - 1]), y});
+    if (y > 1.0E-15) fio::write(u32, "(1(A8,':',1PE14.6,1X,A5))", {fio::padded(nsymb[i - 1], 8), y});
   }
   fio::write(u32, "('<    ',75X)");
   fio::close(u32);

@@ -17,14 +17,6 @@ namespace qelsim {
 
 namespace fio = diviva::fortio;
 
-namespace {
-std::string pad8(const std::string& s) {
-  std::string r = s.substr(0, 8);
-  r.resize(8, ' ');
-  return r;
-}
-}  // namespace
-
 void horou2(int nca, int nspec, int ndim, int neq, const std::string* names, int unit8, int unit6, int tso, int npt,
             double* cvec, double* svec, double* time, double* t, double* ctot, double* p, double* y,
             const double* smax, double* /*rpar*/, int* ipar) {
@@ -73,8 +65,8 @@ void stoplo(int nca, int neq, int npt, const std::string& header, const std::str
   // Trajectory plot file.
   if (nca == 1) {
     std::vector<std::string> vars;
-    for (int k = 0; k < 4; ++k) vars.push_back(pad8(titles[k]));
-    for (int i = 1; i <= neq - 1; ++i) vars.push_back(pad8(names[i - 1]));
+    for (int k = 0; k < 4; ++k) vars.push_back(fio::padded(titles[k], 8));
+    for (int i = 1; i <= neq - 1; ++i) vars.push_back(fio::padded(names[i - 1], 8));
     fio::write(unit28, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {vars});
   }
   fio::write(unit28, "('ZONE I=',I4,', J=1, F=POINT')", {npt});

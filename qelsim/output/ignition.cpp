@@ -28,12 +28,6 @@ constexpr int iun777 = 777;
 // open for the blocks of later data sets.
 constexpr int iun29r = 9029;
 
-std::string pad8(const std::string& s) {
-  std::string r = s.substr(0, 8);
-  r.resize(8, ' ');
-  return r;
-}
-
 // Initial temperature (K) and pressure (bar) of the data set just written to
 // the result table: the first row of the table's last block.  False when the
 // table cannot be read.
@@ -115,7 +109,7 @@ void horide(int mode, const std::string& name, double time, double x, int listin
   }
 
   if (mode != 2 || tign < 0.0) return;
-  const std::string nm = pad8(name);
+  const std::string nm = fio::padded(name, 8);
   fio::write(listing, "('1',1X)");
   blank_pair(listing);
   if (tref >= static_cast<double>(0.9F) * time) {

@@ -26,12 +26,6 @@ using fio::IoStat;
 
 namespace {
 
-std::string pad8(const std::string& s) {
-  std::string r = s.substr(0, 8);
-  r.resize(8, ' ');
-  return r;
-}
-
 // Temperature and total concentration of (h, rho, mass fractions); false
 // when the state cannot be converted.
 bool zone_state(int ns, double h, double rho, const double* w, double& t, double& c) {
@@ -136,7 +130,7 @@ int result_species(int nspec) { return std::min(50, nspec); }
 // Names of the columns of the averages (fort.28 and fort.29).
 std::vector<std::string> average_names(int nspec, const std::string* nsymb) {
   std::vector<std::string> names = {"  t(s)  ", "  T(K)  ", "   c    ", " P(BAR) ", " V(m^3) ", "h(J/kg) "};
-  for (int i = 1; i <= result_species(nspec); ++i) names.push_back(pad8(nsymb[i - 1]));
+  for (int i = 1; i <= result_species(nspec); ++i) names.push_back(fio::padded(nsymb[i - 1], 8));
   return names;
 }
 
@@ -315,7 +309,7 @@ void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile
       for (int k = 0; k < n - 1; ++k) {
         const int i = list[static_cast<std::size_t>(k)];
         if (i < 1 || i > nspec) continue;
-        nm.push_back(pad8(nsymb[i - 1]));
+        nm.push_back(fio::padded(nsymb[i - 1], 8));
         x.push_back(z[L.ioff + i - 1]);
       }
       write_zone(nfile6, p * 1.0E-5, t, v, h, c, nm, x);

@@ -21,12 +21,6 @@ namespace {
 constexpr int nlin = 21;
 constexpr int ncol = 51;
 
-std::string pad8(const std::string& s) {
-  std::string r = s.substr(0, 8);
-  r.resize(8, ' ');
-  return r;
-}
-
 // Fortran INT of a real, or a value outside the grid for NaN and overflow.
 long long trunc_index(double v) {
   if (!(std::abs(v) < 1e15)) return -1000000;
@@ -135,13 +129,13 @@ void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int l
   auto row = [&](const Curve& u, int line) {
     return std::vector<std::string>(u.grid.begin() + (line - 1) * ncol, u.grid.begin() + line * ncol);
   };
-  const std::string xn = pad8(xname);
+  const std::string xn = fio::padded(xname, 8);
   double xs[6];
   for (int k = 0; k < 6; ++k) xs[k] = xsca * xlab[k];
 
   if (ndra == 2) {
     fio::write(unit, "('0',21X,'            ',A8,48X,'            ',A8)",
-               {pad8(ynames[cv[0].var - 1]), pad8(ynames[cv[1].var - 1])});
+               {fio::padded(ynames[cv[0].var - 1], 8), fio::padded(ynames[cv[1].var - 1], 8)});
     fio::write(unit, "(' ',2X)");
     fio::write(unit, "(' ',9X,' I+',5(10H---------+),15X,' I+',5(10H---------+))");
     for (int line = 1; line <= nlin; ++line) {
@@ -160,7 +154,7 @@ void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int l
   }
   for (int c = 0; c < two; ++c) {
     const Curve& u = cv[c];
-    fio::write(unit, "('0',21X,'            ',A8)", {pad8(ynames[u.var - 1])});
+    fio::write(unit, "('0',21X,'            ',A8)", {fio::padded(ynames[u.var - 1], 8)});
     fio::write(unit, "(' ',2X)");
     fio::write(unit, "(' ',9X,' I+',5(10H---------+))");
     for (int line = 1; line <= nlin; ++line) {

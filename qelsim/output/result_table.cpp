@@ -31,12 +31,6 @@ constexpr const char* fmt_titles = "(1(1X,2X,A14,2X,1003(2X,A14,2X)))";
 constexpr const char* fmt_row = "(1(1X,1004(E17.9E3,1X)))";
 constexpr const char* fmt_closing = "('<    ',75X)";
 
-std::string pad8(const std::string& s) {
-  std::string r = s.substr(0, 8);
-  r.resize(8, ' ');
-  return r;
-}
-
 using Clock = std::chrono::steady_clock;
 
 // The block of the running data set, while its rows are being written.
@@ -113,8 +107,8 @@ void write_result_heading(int unit, int npt, const std::string& header, const st
   fio::write(unit, fmt_heading, {npt, header});
   fio::write(unit, fmt_blank);
   std::vector<std::string> tit;
-  for (int k = 0; k < 4; ++k) tit.push_back(pad8(titles[k]));
-  for (int i = 1; i <= ncol; ++i) tit.push_back(pad8(names[i - 1]));
+  for (int k = 0; k < 4; ++k) tit.push_back(fio::padded(titles[k], 8));
+  for (int i = 1; i <= ncol; ++i) tit.push_back(fio::padded(names[i - 1], 8));
   fio::write(unit, fmt_titles, {tit});
 }
 

@@ -74,12 +74,6 @@ std::vector<std::string> bar_items(const std::string& bar) {
   return v;
 }
 
-std::string pad8(const std::string& s) {
-  std::string r = s.substr(0, 8);
-  r.resize(8, ' ');
-  return r;
-}
-
 void axis_heading(int listing, bool narrow) {
   if (narrow) {
     fio::write(listing,
@@ -132,7 +126,8 @@ void horogs(int nspec, int nr, int /*neq*/, const std::string* names, int listin
     } else {
       fio::write(listing, "('1',2X)");
     }
-    fio::write(listing, "(' ',19X,'Sensitivity analysis with respect to ',A8,/)", {pad8(names[ispe[t - 1] - 1])});
+    fio::write(listing, "(' ',19X,'Sensitivity analysis with respect to ',A8,/)",
+               {fio::padded(names[ispe[t - 1] - 1], 8)});
 
     if (nrsen > 0) {
       if (nrsen != nr) {
@@ -174,7 +169,7 @@ void horogs(int nspec, int nr, int /*neq*/, const std::string* names, int listin
           const double s = dominant(t, p);
           if (std::abs(s) < 0.01) continue;
           defbar(s, scale, bar);
-          const std::string nm = pad8(names[bsens.ipsen(p) - 1]);
+          const std::string nm = fio::padded(names[bsens.ipsen(p) - 1], 8);
           if (narrow) {
             fio::write(listing, "(' ','     ',A8,' :',2X,'S = ',1PE9.2,7X,41(A1))", {nm, s, bar_items(bar)});
           } else {

@@ -1,6 +1,11 @@
 // Equations of the homogeneous single-zone reactor and their adapters to the
 // integrators: species balances at prescribed pressure or volume with the
 // energy equation, or with a prescribed temperature.
+//
+// State Y: species concentrations c_i (mol/m^3), then the temperature T (K)
+// when the energy equation is solved.  Units SI: p in Pa, V in m^3, t in s,
+// production rates omega_i in mol/(m^3 s), molar enthalpies h_i in J/mol.
+// The equations with their derivation: qelsim/reactor/README.md.
 
 #include <algorithm>
 #include <array>
@@ -42,6 +47,11 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
   double p = 0.0, dpdt = 0.0, v = 0.0, dvdt = 0.0;
   if (boptl.ipres == 1) horvar(iun6, 1, t, p, dpdt);
   if (boptl.ivol == 1) horvar(iun6, 2, t, v, dvdt);
+  // The integrators evaluate trial states (Newton iterates, difference-Jacobian
+  // perturbations, steps about to be rejected) whose temperature may be near
+  // zero or negative; there exp(-E/RT), T^b, the NASA polynomials and the 1/T
+  // terms below have no meaning.  The floor keeps those evaluations finite;
+  // the state itself keeps its value.
   temp = std::max(temp, 10.0);
 
   const int ns = boptl.itemp == 1 ? neq : neq - 1;
@@ -57,9 +67,12 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
     std::copy(hw.rates.begin(), hw.rates.begin() + ipar[kNr], brates.rates.begin());
   }
   if (boptl.icompl != 0) horwre(ns, c, y, temp, iun6, hw.omega.data());
+  // S_omega = sum of omega_i (mol/(m^3 s)): the change of the total concentration by reaction.
   double sumrat = 0.0;
   for (int i = 0; i < ns; ++i) sumrat += hw.omega[static_cast<std::size_t>(i)];
 
+  // cp: molar heat capacity of the mixture (J/(mol K)); S_h = sum of omega_i h_i,
+  // the heat release term (W/m^3).  Not needed with a prescribed temperature.
   if (boptl.itemp == 0) {
     double cpmix = 0.0;
     species_thermo(ns, y, temp, hw.cp.data(), cpmix, hw.h.data());
@@ -77,24 +90,34 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
     return;
   }
 
+  // Species: dc_i/dt = omega_i - c_i (dV/dt)/V, reaction plus dilution by
+  // expansion; at prescribed pressure (dV/dt)/V follows from the ideal-gas law,
+  // S_omega/c + (dT/dt)/T - (dp/dt)/p.
   switch (ipar[kIeq]) {
     case kPressure: {
+      // p(t) prescribed; energy: c cp dT/dt = dp/dt - S_h (K/s).  dT/dt
+      // substituted into the expansion rate gives (1 - R/cp) on (dp/dt)/p,
+      // as c T = p/R.
       const double rr = (1.0 - rgas / cp) * dpdt / p - sumrat / c + sumh / (cp * c * temp);
       for (int i = 0; i < ns; ++i) f[i] = om[i] + rr * y[i];
       f[neq - 1] = (dpdt - sumh) / (c * cp);
       break;
     }
     case kVolume: {
+      // V(t) prescribed; energy through the internal energies h_i - R T:
+      // c (cp - R) dT/dt = R T S_omega - S_h - c R T (dV/dt)/V (K/s).
       for (int i = 0; i < ns; ++i) f[i] = om[i] - y[i] * dvdt / v;
       f[neq - 1] = ((rgas * temp * sumrat - sumh) / c - rgas * temp * dvdt / v) / (cp - rgas);
       break;
     }
     case kPressureTemp: {
+      // p(t) and T(t) prescribed: species equations only, T from its profile.
       const double rr = dpdt / p - sumrat / c - dtdt / temp;
       for (int i = 0; i < ns; ++i) f[i] = om[i] + rr * y[i];
       break;
     }
     case kVolumeTemp: {
+      // V(t) and T(t) prescribed: species equations only.
       for (int i = 0; i < ns; ++i) f[i] = om[i] - y[i] * dvdt / v;
       break;
     }
