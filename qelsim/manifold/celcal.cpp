@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/dircel.h"
@@ -160,7 +161,7 @@ void calcel(int icel, int ndim, int n2dim, int nprop, double* prop, const int* i
   }
   if (s0 == 0) {
     fio::write(fio::star, "*", {" no valid starting vertex found "});
-    fio::stop(1);
+    abnormal_end();
   }
 
   // 3. Local update of the cell's directions and parametrisation.
@@ -171,7 +172,7 @@ void calcel(int icel, int ndim, int n2dim, int nprop, double* prop, const int* i
            vm.at(1, nzev + 1 - mixfra), 6, nfail, icord);
     if (infod == 1 && nfail > 0) {
       fio::write(fio::star, "*", {" check update procedure"});
-      fio::stop(1);
+      abnormal_end();
     }
     if (infod >= 1) updpar(nc, nzev, n, v, pmat, 6);
   }

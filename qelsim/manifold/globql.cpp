@@ -112,12 +112,12 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
   if (job != 0 && job != 1) {
     ierr = 1;
     fio::write(fio::star, "*", {" Error in option JOB of GLOBQL, JOB = ", job});
-    fio::stop(1);
+    abnormal_end();
   }
   if (n < 2 || ns < 1 || ns >= n) {
     ierr = 1;
     fio::write(fio::star, "*", {" Error in the dimensions of GLOBQL, N, NS = ", n, ns});
-    fio::stop(1);
+    abnormal_end();
   }
   const std::vector<double> z0 = reference_state(n);
   const auto nn = sz(static_cast<long long>(n) * n);
@@ -157,7 +157,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
       if (code > 0) {
         ierr = 2;
         fio::write(fio::star, "*", {" Error in RHS evaluation called in GLOBGL "});
-        fio::stop(1);
+        abnormal_end();
       }
       for (int i = 1; i <= n; ++i) {
         am(i, k) = f[sz(i - 1)];
@@ -172,7 +172,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
     if (info != 0) {
       ierr = 3;
       fio::write(fio::star, "*", {" Error in matrix inversion called in GLOBQL "});
-      fio::stop(1);
+      abnormal_end();
     }
     gemm('N', 'N', n, b, z.data(), c.data());
     std::copy(c.begin(), c.end(), b);
@@ -202,7 +202,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
       if (code != 0) {
         ierr = 6;
         fio::write(fio::star, "*", {" STABAN returned to GLOBQL with error:", code});
-        fio::stop(1);
+        abnormal_end();
       }
       for (int i = 1; i <= ns; ++i) {
         if (wrs[sz(i - 1)] > 0.0) {
@@ -229,7 +229,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
       if (code > 0) {
         ierr = 5;
         fio::write(fio::star, "*", {" QELEVC returned to GLOBQL with error:", code});
-        fio::stop(1);
+        abnormal_end();
       }
       std::copy(vl.begin(), vl.end(), b);
       std::vector<double> last(sz(n));
@@ -260,7 +260,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
     if (info != 0) {
       ierr = 4;
       fio::write(fio::star, "*", {" Error in SVD Decomposition called in GLOBQL "});
-      fio::stop(1);
+      abnormal_end();
     }
     sort(0, n, sv.data(), b);
     dtrad(n, n, b);

@@ -339,6 +339,55 @@ TEST_P(DialogueFails, WithMessageAndAbnormalEnd) {
 INSTANTIATE_TEST_SUITE_P(Answers, DialogueFails,
                          ::testing::Values("", "abc def\n", "0.0 1.0\n", "0.0 1.0\nmany\n", "0.5\n"));
 
+// Answers that are not finite or outside the accepted ranges end the run
+// with the answer, its value and the range, before any step: 1e999 reads as
+// an infinity, and a step count of 2**31-1 would run for ever.
+struct Absurd {
+  const char* input;
+  const char* message;
+};
+void PrintTo(const Absurd& c, std::ostream* os) { *os << c.input; }
+
+class DialogueRefuses : public Relaxation, public ::testing::WithParamInterface<Absurd> {};
+
+TEST_P(DialogueRefuses, NonFiniteAndAbsurdAnswersNamingTheRange) {
+  Grid g(1, 4, 1);
+  for (int l = 1; l <= g.nvert; ++l) g.set(l, {0.5 * l, 0.0, 0.0}, species_);
+  layout(g);
+  {
+    std::FILE* a = std::fopen("answers.txt", "w");
+    std::fputs(GetParam().input, a);
+    std::fclose(a);
+  }
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
+                  "death.txt",
+                  [&] {
+                    (void)std::freopen("answers.txt", "r", stdin);
+                    (void)std::freopen("death.txt", "w", stdout);
+                    qs::inertm(0, g.ndim, n, 3, g.cmat.data(), 15, g.nprop, g.prop.data(), g.nvert, g.ncell,
+                               g.icord.data(), g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.names.data(),
+                               nullptr, rpar_, ipar_, 0, nullptr, 0, nullptr, 0, 0);
+                  }),
+              ::testing::ExitedWithCode(1), "ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE");
+  const std::string out = qelkin::testing::read_file("death.txt");
+  EXPECT_NE(out.find(std::string("ERROR - -INERTM-: ANSWER ") + GetParam().message), std::string::npos) << out;
+  EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Iter.Step"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DialogueRefuses,
+    ::testing::Values(
+        Absurd{"1e999 1.0\n5\n",
+               "ZETA =    Infinity ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE -1.0E+10 <= ZETA <= 1.0E+10"},
+        Absurd{"NaN 1.0\n5\n", "ZETA =         NaN"},
+        Absurd{"0.0 -1.0\n5\n", "DELTAT = -1.0000E+00 ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE 0 < DELTAT <= 1.0E+10"},
+        Absurd{"0.0 0.0\n5\n", "DELTAT =  0.0000E+00"},
+        Absurd{"0.0 -1e999\n5\n", "DELTAT =   -Infinity"},
+        Absurd{"0.0 1.0\n2147483647\n",
+               "NSTMAX =  2.1475E+09 ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE 0 <= NSTMAX <= 1000000"},
+        Absurd{"0.0 1.0\n-3\n", "NSTMAX = -3.0000E+00"}));
+
 // The right-hand side at single vertices: modes of ZETA and fixed vertices.
 TEST_F(Relaxation, RightHandSideModes) {
   Grid g(1, 3, 1);
