@@ -78,6 +78,13 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
        "ERROR - FILE fort.8 CANNOT BE OPENED ON UNIT  8\n      Cannot open file 'fort.8': Is a directory"},
       {"disk full under fort.18", [] { fs::create_symlink("/dev/full", "fort.18"); },
        "ERROR - FILE fort.18 CANNOT BE WRITTEN: No space left on device"},
+      {"Center with TProfile 2",
+       [] {
+         edit(" OPTIONS :    0  0  0", " OPTIONS :    0  2  0");
+         edit(" OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0",
+              " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0  0");
+       },
+       "ERROR - FILE fort.3, OPTIONS: CENTER CANNOT BE COMBINED WITH TPROFILE 2 (DETONATION)"},
       {"fort.3 is a directory",
        [] {
          fs::remove("fort.3");
