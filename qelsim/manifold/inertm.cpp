@@ -384,6 +384,17 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
     chknei(l, nvert, ndim, icord, binva.neigh.data() + 2 * ndim * (l - 1), ierr, iret, 0);
     iret[l - 1] = ierr == 0 ? 0 : -1;
   }
+  // Differences along a lattice direction need a neighbour on one side at
+  // least (a grid of one point in some direction has none).
+  for (int l = 1; l <= nvert; ++l) {
+    const int* nb = binva.neigh.data() + 2 * ndim * (l - 1);
+    for (int k = 1; k <= ndim; ++k) {
+      if (nb[2 * (k - 1)] != 0 || nb[2 * (k - 1) + 1] != 0) continue;
+      fio::write(nfiout, "*", {" FATAL ERROR, NO NEIGHBOURS IN DIR.", k});
+      fio::write(nfiout, "(' ',' -INERTM-: VERTEX',I6,' OF THE GRID HAS NO NEIGHBOUR IN LATTICE DIRECTION',I2)", {l, k});
+      abnormal_end();
+    }
+  }
 
   // Explicit pseudo-time steps; at least one.
   double time = 0.0;

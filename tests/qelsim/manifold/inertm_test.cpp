@@ -388,6 +388,35 @@ INSTANTIATE_TEST_SUITE_P(
                "NSTMAX =  2.1475E+09 ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE 0 <= NSTMAX <= 1000000"},
         Absurd{"0.0 1.0\n-3\n", "NSTMAX = -3.0000E+00"}));
 
+// A grid of one point has no neighbour along its lattice direction: the run
+// ends naming the vertex and the direction, with the banner (the
+// differences cannot be taken).
+TEST_F(Relaxation, GridWithoutNeighboursInADirectionEndsTheRun) {
+  Grid g(1, 1, 1);
+  for (int l = 1; l <= g.nvert; ++l) g.set(l, {0.5 * l, 0.0, 0.0}, species_);
+  layout(g);
+  {
+    std::FILE* a = std::fopen("answers.txt", "w");
+    std::fputs("0.0 1.0\n5\n", a);
+    std::fclose(a);
+  }
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
+                  "death.txt",
+                  [&] {
+                    (void)std::freopen("answers.txt", "r", stdin);
+                    (void)std::freopen("death.txt", "w", stdout);
+                    qs::inertm(0, g.ndim, n, 3, g.cmat.data(), 15, g.nprop, g.prop.data(), g.nvert, g.ncell,
+                               g.icord.data(), g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.names.data(),
+                               nullptr, rpar_, ipar_, 0, nullptr, 0, nullptr, 0, 0);
+                  }),
+              ::testing::ExitedWithCode(1), "NO NEIGHBOUR IN LATTICE DIRECTION");
+  const std::string out = qelkin::testing::read_file("death.txt");
+  EXPECT_NE(out.find(" -INERTM-: VERTEX     1 OF THE GRID HAS NO NEIGHBOUR IN LATTICE DIRECTION 1"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Iter.Step"), std::string::npos) << out;
+}
+
 // The right-hand side at single vertices: modes of ZETA and fixed vertices.
 TEST_F(Relaxation, RightHandSideModes) {
   Grid g(1, 3, 1);
