@@ -149,6 +149,29 @@ class TableFile : public qt::EngineTest {
     fio::close(94);
     return r;
   }
+  // fort.94: the golden table with the first `from` replaced by `to`;
+  // false when the golden table has no `from`.
+  static bool write_spoiled(const std::string& from, const std::string& to) {
+    std::string g = read_file(std::string(QELKIN_TEST_DIR) + "/manifold/table.golden");
+    const auto at = g.find(from);
+    if (at == std::string::npos) return false;
+    g.replace(at, from.size(), to);
+    write_file("fort.94", g);
+    return true;
+  }
+  // Reads fort.94 where the reader has to end the run with status 1 and a
+  // message matching `pattern`; returns the listing.
+  static std::string read_to_end(const qelsim::TableCapacity* cap, const std::string& pattern) {
+    EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt",
+                                                        [&] {
+                                                          qt::with_listing("out.txt", [&] {
+                                                            Table r = read_table_into(cap);
+                                                            (void)r;
+                                                          });
+                                                        }),
+                ::testing::ExitedWithCode(1), pattern);
+    return read_file("out.txt");
+  }
 };
 
 TEST_F(TableFile, SectionsAsWrittenAndReadBack) {
@@ -224,23 +247,11 @@ class TableFileOversize : public TableFile, public ::testing::WithParamInterface
 
 TEST_P(TableFileOversize, EndsNamingFileAndCount) {
   const auto& c = GetParam();
-  std::string g = read_file(std::string(QELKIN_TEST_DIR) + "/manifold/table.golden");
-  const auto at = g.find(c.from);
-  ASSERT_NE(at, std::string::npos) << c.what;
-  g.replace(at, c.from.size(), c.to);
-  write_file("fort.94", g);
+  ASSERT_TRUE(write_spoiled(c.from, c.to)) << c.what;
   // Room for 10 cells and vertices, 7 properties, 1 species, 6 matrix values.
   const qelsim::TableCapacity cap{10, 10, 7, 1, 6};
-  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt",
-                                                      [&] {
-                                                        qt::with_listing("out.txt", [&] {
-                                                          Table r = read_table_into(cap);
-                                                          (void)r;
-                                                        });
-                                                      }),
-              ::testing::ExitedWithCode(1),
-              "ERROR - TABLE FILE fort\\.94 DOES NOT FIT: " + qelkin::testing::regex_literal(c.expected));
-  const auto out = read_file("out.txt");
+  const auto out =
+      read_to_end(&cap, "ERROR - TABLE FILE fort\\.94 DOES NOT FIT: " + qelkin::testing::regex_literal(c.expected));
   EXPECT_NE(out.find("ERROR - TABLE FILE fort.94 DOES NOT FIT: " + std::string(c.expected)), std::string::npos)
       << c.what << "\n" << out;
   EXPECT_NE(out.find("ABNORMAL END"), std::string::npos);
@@ -263,31 +274,14 @@ INSTANTIATE_TEST_SUITE_P(
 // corners are not the lattice points of its origin (a vertex named twice, as
 // a deletion pass would leave it), header counts one off, records that end
 // early, blank fields and numbers that are not finite.
-struct Spoiled {
-  const char* what;
-  std::string from, to;
-  const char* expected;
-  friend void PrintTo(const Spoiled& c, std::ostream* os) { *os << c.what; }
-};
+using Spoiled = Oversize;
 
 class TableFileSpoiled : public TableFile, public ::testing::WithParamInterface<Spoiled> {};
 
 TEST_P(TableFileSpoiled, EndsNamingFileRecordAndValue) {
   const auto& c = GetParam();
-  std::string g = read_file(std::string(QELKIN_TEST_DIR) + "/manifold/table.golden");
-  const auto at = g.find(c.from);
-  ASSERT_NE(at, std::string::npos) << c.what;
-  g.replace(at, c.from.size(), c.to);
-  write_file("fort.94", g);
-  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt",
-                                                      [&] {
-                                                        qt::with_listing("out.txt", [&] {
-                                                          Table r = read_table();
-                                                          (void)r;
-                                                        });
-                                                      }),
-              ::testing::ExitedWithCode(1), "ERROR - TABLE FILE fort\\.94, RECORD");
-  const auto out = read_file("out.txt");
+  ASSERT_TRUE(write_spoiled(c.from, c.to)) << c.what;
+  const auto out = read_to_end(nullptr, "ERROR - TABLE FILE fort\\.94, RECORD");
   EXPECT_NE(out.find(std::string("ERROR - TABLE FILE fort.94, ") + c.expected), std::string::npos)
       << c.what << "\n" << out;
   EXPECT_NE(out.find("ABNORMAL END"), std::string::npos);
