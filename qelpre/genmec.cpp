@@ -156,12 +156,23 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
     mximan(nsymb, rec.at(1, n), lunit, n, a[n - 1], b[n - 1], e[n - 1], xt.at(1, n), iarrh[n - 1], fo.at(1, n), ok,
            test, tso, nomech, icin);
   };
+  // The first kListedDuplicates pairs of equal reactions are listed, the
+  // rest counted: a mechanism of one reaction repeated thousands of times
+  // would otherwise list millions of pairs.
+  constexpr long long kListedDuplicates = 100;
+  long long nduplicates = 0;
   auto duplicates = [&](int n) {
     for (int j = 1; j < n; ++j) {
       bool equal = true;
       for (int k = 1; k <= 6 && equal; ++k) equal = srt(k, n) == srt(k, j);
-      if (equal) fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',I3,' IS EQUAL TO REACTION ',I3)", {n, j});
+      if (equal && ++nduplicates <= kListedDuplicates)
+        fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',I3,' IS EQUAL TO REACTION ',I3)", {n, j});
     }
+  };
+  auto unlisted_duplicates = [&] {
+    if (nduplicates > kListedDuplicates)
+      fortio::write(lunit, "('0',7X,'WARNING:    ',I10,' FURTHER PAIRS OF EQUAL REACTIONS NOT LISTED')",
+                    {nduplicates - kListedDuplicates});
   };
   auto too_many = [&]() {
     fortio::write(lunit,
@@ -180,6 +191,7 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
     if (!goon) return;
     if (iend) {
       nr = n - 1;
+      unlisted_duplicates();
       break;
     }
     if (n > nrmax || (r.irev && n + 1 > nrmax)) {

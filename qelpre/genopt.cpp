@@ -120,6 +120,15 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     if (k == numopt - 1) flush();
   }
 
+  // The exothermic centre is a model of its own: with the detonation model
+  // of TProfile 2 the engine would end in the rate routines with a message
+  // that names another cause.
+  if (opt::value(nopt, opt::kCenter) != 0 && opt::value(nopt, opt::kTProfile) == 2) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Option Center cannot be combined with TProfile 2 (detonation model)')");
+    fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
+    lgoon = false;
+  }
+
   // Problem file: the whole vector, twenty values per record.
   fortio::write(nfile3, "(1(' OPTIONS :',2X,20I3))", {std::span<const int>(nopt, static_cast<std::size_t>(numopt))});
 }

@@ -17,6 +17,7 @@
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/sensset.h"
 #include "qelsim/stages.h"
+#include "diviva/physchem/kc_floor.h"
 #include "diviva/physchem/physchem.h"
 
 namespace qelsim {
@@ -169,6 +170,9 @@ int qelsim_main() {
   static EngineWork w;
   bool goon = true;
   fio::on_write_failure(&report_write_failure);
+  // A reverse rate that needed the floored equilibrium constant makes the
+  // results untrustworthy: the error message ends the run.
+  diviva::set_kc_floor_handler(&abnormal_end);
   diviva::nouflo();
   double tdummy = 0.0;
   diviva::timer(0, tdummy);

@@ -22,11 +22,11 @@ else
 fi
 build=$top/build/fuzz
 targets=(format reader qelpre_config qelpre_mechanism qelpre_thermo qelpre_transport qelpre_egr qelsim_problem
-         qelsim_table qelsim_grid gui_project gui_results gui_profile gui_encoded)
+         qelsim_table qelsim_grid qelsim_restart qelsim_answers gui_project gui_results gui_profile gui_encoded)
 # Generated inputs per target in the repeatable mode.
 declare -A runs=([format]=30000 [reader]=20000 [qelpre_config]=800 [qelpre_mechanism]=250
                  [qelpre_thermo]=1200 [qelpre_transport]=800 [qelpre_egr]=20000 [qelsim_problem]=12000
-                 [qelsim_table]=8000 [qelsim_grid]=2000 [gui_project]=1400 [gui_results]=2600 [gui_profile]=7500
+                 [qelsim_table]=8000 [qelsim_grid]=2000 [qelsim_restart]=5000 [qelsim_answers]=8000 [gui_project]=1400 [gui_results]=2600 [gui_profile]=7500
                  [gui_encoded]=3500)
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -14,6 +14,14 @@
 
 namespace diviva::fortio::detail {
 
+// The longest record a write builds and a read takes.  Every record of the
+// program's files is far shorter; a format whose widths ask for more (a width
+// or a position of a billion characters) ends the statement with the
+// runtime's message for a record longer than its record length instead of
+// filling the memory, and a file of endless bytes without a line end (a
+// device as input) ends the read with an error.
+inline constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
+
 // ---- Parsed formats ---------------------------------------------------------
 
 enum class Op : std::uint8_t {

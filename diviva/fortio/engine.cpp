@@ -266,11 +266,6 @@ class OutRecord {
   std::string scratch_;
 };
 
-// The longest record a write builds.  Every record of the program's files is
-// far shorter; a format whose widths ask for more (a width or a position of
-// a billion characters) ends the statement with the runtime's message for a
-// record longer than its record length instead of filling the memory.
-constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
 // Likewise the number of records slashes may end between two items: the
 // files' formats end a few at a time, a repeat count of a billion would write
 // for minutes.

@@ -61,7 +61,6 @@ class Table {
   Table& operator=(const Table&) = delete;
   ~Table() {
     shutdown();
-    std::free(line_buf_);
     // A normal program end (return from main) with a listing or a file that
     // could not be written whole still ends with a failure status.
     if (failed()) {
@@ -453,9 +452,25 @@ class Table {
       return false;
     }
     r.clear();
-    // One line per call of the C library (not one call per character).
-    const ssize_t got = ::getline(&line_buf_, &line_cap_, fp);
-    if (got < 0 && std::ferror(fp)) {
+    // Up to the line end, at most kMaxRecord characters: a file of endless
+    // bytes without a line end ends the read instead of filling the memory.
+    std::size_t got = 0;
+    bool ended = false;
+    {
+      flockfile(fp);
+      int c = 0;
+      while ((c = getc_unlocked(fp)) != EOF) {
+        ++got;
+        if (c == '\n') {
+          ended = true;
+          break;
+        }
+        if (r.size() == detail::kMaxRecord) break;
+        r.push_back(static_cast<char>(c));
+      }
+      funlockfile(fp);
+    }
+    if (got == 0 && std::ferror(fp)) {
       const int err = errno;
       std::clearerr(fp);
       last_error = "Cannot read file '" + (u.stream == Stream::file ? u.name : std::string("stdin")) +
@@ -463,8 +478,14 @@ class Table {
       read_failed = true;
       return false;
     }
+    if (!ended && r.size() == detail::kMaxRecord && got > detail::kMaxRecord) {
+      last_error = "Record longer than " + std::to_string(detail::kMaxRecord) + " characters in file '" +
+                   (u.stream == Stream::file ? u.name : std::string("stdin")) + "'";
+      r.clear();
+      read_failed = true;
+      return false;
+    }
     const bool any = got > 0;
-    if (any) r.assign(line_buf_, static_cast<std::size_t>(got) - (line_buf_[got - 1] == '\n' ? 1 : 0));
     if (!any) {
       u.at_eof = true;
       std::clearerr(fp);
@@ -554,8 +575,6 @@ class Table {
  private:
   std::map<int, Unit> units_;
   std::string out_;
-  char* line_buf_ = nullptr;  // line buffer of getline
-  std::size_t line_cap_ = 0;
   bool out_failed_ = false;
   int out_through_ = -1;  // standard output streams through (1) or is gathered (0); -1 not yet known
   bool out_reported_ = false;

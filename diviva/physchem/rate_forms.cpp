@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/kc_floor.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/physchem/rate_detail.h"
 
@@ -136,12 +137,21 @@ void revrea(int ns, int /*nr*/, int /*i*/, int iunit, const double* hcoef, const
   detail::equilibrium_constant(dh, ds, dn, t, iunit, kc, dkcdt);
 }
 
+namespace {
+
+void (*kc_floor_handler)() = nullptr;
+
+}  // namespace
+
+void set_kc_floor_handler(void (*handler)()) { kc_floor_handler = handler; }
+
 namespace detail {
 
 void write_kc_floor_message(int iunit) {
   fortio::write(iunit,
                 "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
                 "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");
+  if (kc_floor_handler != nullptr) kc_floor_handler();
 }
 
 void equilibrium_constant(double dh, double ds, int dn, double t, int iunit, double& kc, double& dkcdt) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/xxxin.h"
 
@@ -23,7 +24,7 @@ void anahiera(int n, int /*nc*/, int /*nzev*/, int nvert, int nprop, double* pro
   const int first = blocor.ilpar + 2;
   if (first < 1 || first + 5 > nprop) {
     fio::write(6, "*", {" anahiera: result columns outside the property row, nprop =", nprop});
-    fio::stop(1);
+    abnormal_end();
   }
   for (int k = 0; k < 6; ++k) symprp[first - 1 + k] = names[static_cast<std::size_t>(k)];
   if (nvert >= 1) {
@@ -31,7 +32,7 @@ void anahiera(int n, int /*nc*/, int /*nzev*/, int nvert, int nprop, double* pro
     [[maybe_unused]] const double* y = prop + (blocor.ilstat - 1);
     (void)n;
     fio::write(6, "*", {" WHERE SHOULD THAT BE IMPLEMENTED? "});
-    fio::stop(1);
+    abnormal_end();
   }
   fio::write(6, "*", {" END of analysis"});
 }

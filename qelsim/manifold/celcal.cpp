@@ -11,6 +11,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
+#include "qelsim/program.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/dircel.h"
@@ -194,7 +195,7 @@ void calcel(int icel, int ndim, int n2dim, int nprop, double* prop, const int* i
   }
   if (s0 == 0) {
     fio::write(fio::star, "*", {" no valid starting vertex found "});
-    fio::stop(1);
+    abnormal_end();
   }
 
   // 3. Local update of the cell's directions and parametrisation.
@@ -205,7 +206,7 @@ void calcel(int icel, int ndim, int n2dim, int nprop, double* prop, const int* i
            vm.at(1, nzev + 1 - mixfra), 6, nfail, icord);
     if (infod == 1 && nfail > 0) {
       fio::write(fio::star, "*", {" check update procedure"});
-      fio::stop(1);
+      abnormal_end();
     }
     if (infod >= 1) updpar(nc, nzev, n, v, pmat, 6);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/util/array.h"
 #include "qelsim/manifold/manifold.h"
@@ -34,7 +35,7 @@ void inierv(int n, int m, double* tinv, double* t) {
   orbas(n, m, n, a.data(), n, t, static_cast<int>(nn), tinv, 10 * n, iw.data(), 1, ierr);
   if (ierr > 0) {
     fio::write(fio::star, "*", {" FATAL error 1  in INIERV "});
-    fio::stop(1);
+    abnormal_end();
   }
   std::copy_n(t, nn, tinv);
   std::vector<double> work(sz(n));
@@ -42,7 +43,7 @@ void inierv(int n, int m, double* tinv, double* t) {
   diviva::dgeinv(n, tinv, work.data(), iw.data(), info);
   if (info > 0) {
     fio::write(fio::star, "*", {" FATAL error 2  in INIERV "});
-    fio::stop(1);
+    abnormal_end();
   }
 }
 
@@ -92,7 +93,7 @@ void conpar(int n, int nzev, int nmix, int m, double* pmat, int msgfil) {
   diviva::dgeinv(nzev, q.data(), work.data(), ipvt.data(), info);
   if (info != 0) {
     fio::write(msgfil, "(' ','  Error in -CONPAR-, IERR=',I3)", {ierr});
-    fio::stop(1);
+    abnormal_end();
   }
   // PMAT = T P0 with T = diag(Q^-1, I).
   Array2<const double> p(p0.data(), m, n);

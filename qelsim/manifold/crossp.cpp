@@ -10,6 +10,7 @@
 
 #include "diviva/continuation/continuation.h"
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/newton/nleq1.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
@@ -122,7 +123,7 @@ void pitres(int nvar, double* fpar, int* ipar, const double* x, double* f, int& 
 void dumjac(int /*n*/, int /*ldjac*/, double /*t*/, const double* /*y*/, double* /*ajac*/, double* /*rpar*/,
             int* /*ipar*/, int& /*ifcn*/, int* /*iwu*/) {
   fio::write(6, "(' ',' Error in -DUMJAC-: analytic Jacobian requested',' from a difference-Jacobian integration')");
-  fio::stop(1);
+  abnormal_end();
 }
 
 }  // namespace qelsim

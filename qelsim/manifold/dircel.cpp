@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/linalg/linpack.h"
 #include "qelsim/manifold/dircel.h"
 
@@ -81,14 +82,14 @@ void dircel(int mode, int irmin, int irmax, int ndim, int n2dim, const int* ivc,
     }
     if (j == 0) {
       fio::write(6, "*", {" NO SUITABLE VERTEX FOUND "});
-      fio::stop(1);
+      abnormal_end();
     }
     for (int i = 1; i <= n; ++i) v[at(i, j + 1, n)] = y[at(i, i0, ldy)] - bmix.xmixp[static_cast<std::size_t>(i - 1)];
     return;
   }
   fio::write(nfiout, "*", {" INFO =", mode, " not available "});
   fio::write(nfiout, "(3(' Error in DIRCEL ',/))");
-  fio::stop(1);
+  abnormal_end();
 }
 
 void updpar(int nc, int nzev, int n, const double* v, double* pmat, int nfiout) {
@@ -98,7 +99,7 @@ void updpar(int nc, int nzev, int n, const double* v, double* pmat, int nfiout) 
   mppsic(n, nncv, v + at(1, nzev + 1, n), n, pmat + nzev, nc, info);
   if (info > 0) {
     fio::write(nfiout, "(' Error during matrix inversion in evbaux, -UPDPAR- ')");
-    fio::stop(1);
+    abnormal_end();
   }
 }
 

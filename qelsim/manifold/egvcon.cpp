@@ -10,6 +10,7 @@
 
 #include "diviva/eulex/eulex.h"
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/newton/nleq1.h"
 #include "qelsim/manifold/manifold.h"
@@ -179,16 +180,16 @@ void patdes(int n, double t, const double* y, double* dy, double* rpar, int* ipa
             double* wi, int lrw, double* /*rw*/, int liw, int* /*iw*/, int nfile6, int& ierr) {
   if (egvsc.igeni > 0) {
     fio::write(6, "*", {" PATDES cannot handle yet auxiliary equations"});
-    fio::stop(1);
+    abnormal_end();
   }
   ierr = 0;
   if (lrw < nc * nc) {
     fio::write(nfile6, "*", {" LRW too small in PATDES "});
-    fio::stop(1);
+    abnormal_end();
   }
   if (liw < nc) {
     fio::write(nfile6, "*", {" LIW too small in PATDES "});
-    fio::stop(1);
+    abnormal_end();
   }
   const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
   Vec tnew(nn), tnewi(nn), dfdy(nn), smat(nn);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/util/array.h"
 #include "qelsim/manifold/manifold.h"
 
@@ -51,7 +52,7 @@ void uniset(int ndim, int n2dim, int* iunit, int* ipair) {
     }
     if (p != npair) {
       fio::write(fio::star, "*", {" FATAL ERROR IN UNISET "});
-      fio::stop(1);
+      abnormal_end();
     }
   }
   for (int k = 1; k <= ndim; ++k) {
@@ -103,7 +104,7 @@ void neicel(int icel, int ndim, int& ncell, int mcell, int* iy, int nfiout, int&
         info = 1;
         fio::write(nfiout, "(' Number of cells exceeds ',I5)", {mcell});
         fio::write(nfiout, "(3(' Error in NEICEL ',/))");
-        fio::stop(1);
+        abnormal_end();
       }
       for (int j = 1; j <= ndim; ++j) y(j, nold + a) = cand[static_cast<std::size_t>(j - 1)];
     }
@@ -142,7 +143,7 @@ void crecel(int info, int& icr, int ndim, int n2dim, const int* iynew, int* ivc,
       if (nvert + 1 > mvert) {
         fio::write(nfiout, "(' Number of vertices exceeds ',I5)", {mvert});
         fio::write(nfiout, "(3(' Error in CRECEL ',/))");
-        fio::stop(1);
+        abnormal_end();
       }
       ++nvert;
       ++inv;
@@ -164,7 +165,7 @@ void crecel(int info, int& icr, int ndim, int n2dim, const int* iynew, int* ivc,
     default:
       fio::write(nfiout, "(' Wrong value of INFO:',I5)", {info});
       fio::write(nfiout, "(3(' Error in CRECEL ',/))");
-      fio::stop(1);
+      abnormal_end();
   }
   if (!accept) {
     icr = 0;
@@ -345,7 +346,7 @@ void delpoi(int idv, int ndim, int n2dim, int& nvert, int nprop, int /*mcell*/, 
     if (used) continue;
     if (nomatch != n2dim * ncell) {
       fio::write(6, "(/,' Error: IDEL:',I5,' not equal N2DIM*NCELL',I5,/)", {nomatch, n2dim * ncell});
-      fio::stop(1);
+      abnormal_end();
     }
     ishift(v, iret, 1, nvert);
     ishift(v, icord, ndim, nvert);
@@ -356,7 +357,7 @@ void delpoi(int idv, int ndim, int n2dim, int& nvert, int nprop, int /*mcell*/, 
         if (e > v) --e;
         if (e < 1) {
           fio::write(6, "(/,' Error: Entries in IVERT have to be greater than',I3,/)", {e});
-          fio::stop(1);
+          abnormal_end();
         }
       }
     }

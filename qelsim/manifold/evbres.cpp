@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
@@ -31,28 +34,147 @@ std::span<T> part(T* p, long long n) {
   return std::span<T>(p, static_cast<std::size_t>(std::max(n, 0LL)));
 }
 
-// Rewinds the unit and reads records until one begins with the tag.
-IoStat find_tag(int unit, const char* tag) {
-  fio::rewind(unit);
-  for (;;) {
-    std::string t(4, ' ');
-    const IoStat st = fio::read(unit, fmt_tag, {t});
-    if (st != IoStat::ok) return st;
-    if (t == tag) return IoStat::ok;
-  }
-}
+// Reading of a table file, record by record, with the record number of the
+// file for the messages.  Every list of the table must fill its records as
+// the writer wrote them: a record that ends before its values, a blank
+// field, values past the count of the header, a value that cannot be read
+// and an infinite or NaN number all end the run with a message naming the
+// file, the record and the value.
+class TableReader {
+ public:
+  explicit TableReader(int unit) : unit_(unit) {}
 
-// Reads a list of n values of one kind and scatters it into columns of
-// length `rows` with leading dimension ld (ld >= rows).
+  // Rewinds the unit and reads records until one begins with the tag.
+  IoStat find_tag(const char* tag) {
+    fio::rewind(unit_);
+    record_ = 0;
+    for (;;) {
+      std::string t(4, ' ');
+      const IoStat st = fio::read(unit_, fmt_tag, {t});
+      if (st != IoStat::ok) return st;
+      ++record_;
+      if (t == tag) return IoStat::ok;
+    }
+  }
+
+  IoStat line(std::string& text) {
+    const IoStat st = fio::read_line(unit_, text);
+    if (st == IoStat::ok) ++record_;
+    return st;
+  }
+
+  long long record() const { return record_; }
+
+  [[noreturn]] void refuse(long long record, const std::string& what) const {
+    fio::write(6, "(' ',5X,'ERROR - TABLE FILE ',A,', RECORD',I8,': ',A)", {fio::file_name(unit_), record, what});
+    abnormal_end();
+  }
+
+  // Reads `count` values of width `width`, `per_record` to a record, into v.
+  // With `exact` the records hold nothing past the values.  End of file
+  // comes back as IoStat::end.
+  template <class T>
+  IoStat list(const char* what, const char* fmt, int per_record, int width, long long count, std::vector<T>& v,
+              bool exact = true) {
+    v.assign(static_cast<std::size_t>(std::max(count, 0LL)), T{});
+    long long done = 0;
+    std::string text;
+    do {
+      const IoStat st = line(text);
+      if (st != IoStat::ok) {
+        if (st == IoStat::error) refuse(record_ + 1, std::string(what) + ": " + fio::last_error());
+        return st;
+      }
+      const long long here = std::min<long long>(per_record, count - done);
+      values(what, fmt, width, text, std::span<T>(v.data() + done, static_cast<std::size_t>(here)), exact);
+      done += here;
+    } while (done < count);
+    return IoStat::ok;
+  }
+
+  // The values of the record just read (`text`) into dest: one field of
+  // `width` columns each from the start of the record.
+  template <class T>
+  void values(const char* what, const char* fmt, int width, const std::string& text, std::span<T> dest,
+              bool exact) const {
+    const auto here = static_cast<long long>(dest.size());
+    const auto used = static_cast<std::size_t>(here * width);
+    if (text.size() < used) {
+      refuse(record_, std::string(what) + ": THE RECORD ENDS AFTER " + std::to_string(text.size()) + " CHARACTERS, " +
+                          std::to_string(here) + " VALUES OF " + std::to_string(width) + " COLUMNS EXPECTED");
+    }
+    if (exact && text.find_first_not_of(' ', used) != std::string::npos)
+      refuse(record_, std::string(what) + ": MORE VALUES THAN THE HEADER COUNTS ('" + trimmed(text) + "')");
+    for (long long k = 0; k < here; ++k) {
+      if (field(text, k, width).find_first_not_of(' ') == std::string::npos)
+        refuse(record_, std::string(what) + ": BLANK FIELD " + std::to_string(k + 1));
+    }
+    if (fio::read_string(std::string_view(text).substr(0, used), fmt, {dest}) != IoStat::ok)
+      refuse(record_, std::string(what) + ": " + fio::last_error() + " '" + trimmed(text) + "'");
+    if constexpr (std::is_floating_point_v<T>) {
+      for (long long k = 0; k < here; ++k) {
+        if (!std::isfinite(dest[static_cast<std::size_t>(k)]))
+          refuse(record_, std::string(what) + ": NON-FINITE NUMBER '" + trimmed(field(text, k, width)) +
+                              "' IN FIELD " + std::to_string(k + 1));
+      }
+    }
+  }
+
+ private:
+  static std::string field(const std::string& text, long long k, int width) {
+    return text.substr(static_cast<std::size_t>(k * width), static_cast<std::size_t>(width));
+  }
+  static std::string trimmed(std::string s) {
+    s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
+    s.erase(s.find_last_not_of(' ') + 1);
+    if (s.size() > 60) s = s.substr(0, 60) + "...";
+    return s;
+  }
+  int unit_;
+  long long record_ = 0;
+};
+
+// Scatters a list in columns of length `rows` into columns of leading
+// dimension ld (ld >= rows).
 template <class T>
-IoStat read_columns(int unit, const char* fmt, int rows, int cols, int ld, T* dest) {
-  std::vector<T> v(static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(cols, 0)));
-  const IoStat st = fio::read(unit, fmt, {std::span<T>(v)});
-  if (st != IoStat::ok) return st;
+void scatter(const std::vector<T>& v, int rows, int cols, int ld, T* dest) {
   for (int j = 0; j < cols; ++j) {
     std::copy_n(v.begin() + static_cast<std::ptrdiff_t>(j) * rows, rows, dest + static_cast<std::ptrdiff_t>(j) * ld);
   }
-  return IoStat::ok;
+}
+
+// The lattice of a table: every corner of a cell is a vertex of the table,
+// and corner i lies at the cell's origin plus the binary digits of i-1 (axis
+// 1 the lowest bit), so the corners of a cell are distinct vertices.
+// Returns an empty text, or what is wrong and the number of the vertex-list
+// entry concerned (0-based).
+struct LatticeFault {
+  std::string text;
+  long long entry = 0;
+};
+
+LatticeFault lattice_fault(int ncell, int nvert, int ndim, const std::vector<int>& iy, const std::vector<int>& ivert,
+                          const std::vector<int>& icord) {
+  const int n2 = 1 << ndim;
+  for (int c = 1; c <= ncell; ++c) {
+    for (int i = 1; i <= n2; ++i) {
+      const int v = ivert[static_cast<std::size_t>((i - 1) + n2 * (c - 1))];
+      const std::string where = "CELL " + std::to_string(c) + ", CORNER " + std::to_string(i);
+      const long long entry = static_cast<long long>(n2) * (c - 1) + (i - 1);
+      if (v < 1 || v > nvert)
+        return {where + ": VERTEX " + std::to_string(v) + " OUTSIDE 1.." + std::to_string(nvert) + " (NVERT)", entry};
+      for (int k = 1; k <= ndim; ++k) {
+        const long long want = static_cast<long long>(iy[static_cast<std::size_t>((k - 1) + ndim * (c - 1))]) +
+                               (((i - 1) >> (k - 1)) & 1);
+        const int got = icord[static_cast<std::size_t>((k - 1) + ndim * (v - 1))];
+        if (got != want)
+          return {where + ": VERTEX " + std::to_string(v) + " HAS LATTICE COORDINATE " + std::to_string(k) + " = " +
+                      std::to_string(got) + ", THE CORNER LIES AT " + std::to_string(want),
+                  entry};
+      }
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -102,7 +224,8 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
     ncel1 = 0;
     ncel2 = 0;
   };
-  if (find_tag(unit, ">THE") != IoStat::ok) return fail();
+  TableReader in(unit);
+  if (in.find_tag(">THE") != IoStat::ok) return fail();
   {
     int theta = 0;
     if (fio::read(unit, fmt_one, {theta}) != IoStat::ok) return fail();
@@ -111,23 +234,25 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
   // The parametrisation block: its values are kept and replace the caller's
   // matrix once the header shows that they are NC x (NSPEC+2).
   std::vector<double> cma;
-  if (find_tag(unit, ">CMA") != IoStat::ok) return fail();
+  if (in.find_tag(">CMA") != IoStat::ok) return fail();
   for (;;) {
     std::string line;
-    if (fio::read_line(unit, line) != IoStat::ok) return fail();
+    if (in.line(line) != IoStat::ok) return fail();
     if (line.compare(0, 1, "<") == 0) break;
     if (line.compare(0, 1, ">") == 0) break;
-    const int nval = static_cast<int>((line.size() + 19) / 20);
-    std::vector<double> v(static_cast<std::size_t>(std::min(nval, 6)));
-    if (fio::read_string(line, fmt_real, {std::span<double>(v)}) != IoStat::ok) return fail();
+    // A record of whole fields of 20 columns, at most six.
+    const std::size_t used = line.find_last_not_of(' ') + 1;
+    const int nval = static_cast<int>(std::min<std::size_t>((used + 19) / 20, 6));
+    std::vector<double> v(static_cast<std::size_t>(nval));
+    in.values("PARAMETRISATION (>CMA)", fmt_real, 20, line, std::span<double>(v), true);
     cma.insert(cma.end(), v.begin(), v.end());
     fits("PARAMETRISATION VALUES (>CMA)", static_cast<long long>(cma.size()), 0, room.ncmat);
   }
 
-  if (find_tag(unit, ">MIX") != IoStat::ok) return fail();
+  if (in.find_tag(">MIX") != IoStat::ok) return fail();
   if (fio::read(unit, fmt_one, {mix}) != IoStat::ok) return fail();
 
-  if (find_tag(unit, ">RED") != IoStat::ok) return fail();
+  if (in.find_tag(">RED") != IoStat::ok) return fail();
   int np = 0;
   if (fio::read(unit, "(I8)", {np}) != IoStat::ok) return fail();
   fits("PROPERTIES (>RED)", np, 0, room.nprop);
@@ -138,9 +263,11 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
     std::copy(names.begin(), names.end(), symprp);
   }
 
-  if (find_tag(unit, ">TAB") != IoStat::ok) return fail();
-  std::array<int, 7> h{};
-  if (fio::read(unit, fmt_int, {std::span<int>(h)}) != IoStat::ok) return fail();
+  if (in.find_tag(">TAB") != IoStat::ok) return fail();
+  std::vector<int> h;
+  // The header holds nine fields; the last two are not read.
+  if (in.list("HEADER (>TAB)", fmt_int, 10, 8, 7, h, false) != IoStat::ok) return fail();
+  const long long header = in.record();
   const int c1 = h[0], c2 = h[1], nv = h[2], nd = h[3], npr = h[4];
   fits("CELLS (NCELL)", c2, 0, room.ncell);
   fits("VERTICES (NVERT)", nv, 0, room.nvert);
@@ -151,6 +278,27 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
   fits("CORNERS PER CELL (2**NDIM)", 1LL << nd, 1, n2dim);
   fits("PROPERTIES (NPROP)", npr, 0, room.nprop);
   fits("SPECIES (NSPEC)", h[5], 0, room.nspec);
+  // The next sweep starts at a stored cell or one past the last (a table
+  // whose cells were all deleted has NCEL1 = 1, NCEL2 = 0).
+  if (c1 < 0 || c1 > c2 + 1)
+    in.refuse(header, "FIRST CELL OF THE NEXT SWEEP (NCEL1) = " + std::to_string(c1) + " OUTSIDE 0.." +
+                          std::to_string(c2 + 1) + " (NCELL+1)");
+  if (h[6] < 0) in.refuse(header, "REACTIONS (NREAC) = " + std::to_string(h[6]) + " NEGATIVE");
+  const int ldp = ld_prop > 0 ? ld_prop : npr;
+  const int n2 = 1 << nd;
+  std::vector<int> y, vl, co, codes;
+  std::vector<double> pr;
+  if (in.list("CELL ORIGINS (IY)", fmt_int, 10, 8, static_cast<long long>(nd) * c2, y) != IoStat::ok) return fail();
+  const long long first_list = in.record() + 1;
+  if (in.list("VERTEX LISTS (IVERT)", fmt_int, 10, 8, static_cast<long long>(n2) * c2, vl) != IoStat::ok)
+    return fail();
+  if (in.list("LATTICE COORDINATES (ICORD)", fmt_int, 10, 8, static_cast<long long>(nd) * nv, co) != IoStat::ok)
+    return fail();
+  if (in.list("VERTEX CODES (IRET)", fmt_int, 10, 8, nv, codes) != IoStat::ok) return fail();
+  if (in.list("PROPERTIES (PROP)", fmt_real, 6, 20, static_cast<long long>(npr) * nv, pr) != IoStat::ok)
+    return fail();
+  if (const LatticeFault f = lattice_fault(c2, nv, nd, y, vl, co); !f.text.empty())
+    in.refuse(first_list + f.entry / 10, "VERTEX LISTS (IVERT): " + f.text);
   ncel1 = c1;
   ncel2 = c2;
   nvert = nv;
@@ -158,13 +306,11 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
   nprop = npr;
   nspec = h[5];
   nreac = h[6];
-  const int ldp = ld_prop > 0 ? ld_prop : npr;
-  const int n2 = 1 << nd;
-  if (read_columns(unit, fmt_int, nd, c2, ldd, iy) != IoStat::ok) return fail();
-  if (read_columns(unit, fmt_int, n2, c2, n2dim, ivert) != IoStat::ok) return fail();
-  if (read_columns(unit, fmt_int, nd, nv, ldd, icord) != IoStat::ok) return fail();
-  if (read_columns(unit, fmt_int, 1, nv, 1, iret) != IoStat::ok) return fail();
-  if (read_columns(unit, fmt_real, npr, nv, ldp, prop) != IoStat::ok) return fail();
+  scatter(y, nd, c2, ldd, iy);
+  scatter(vl, n2, c2, n2dim, ivert);
+  scatter(co, nd, nv, ldd, icord);
+  scatter(codes, 1, nv, 1, iret);
+  scatter(pr, npr, nv, ldp, prop);
   if (nc > 0 && static_cast<long long>(cma.size()) == static_cast<long long>(nc) * (nspec + 2)) {
     std::copy(cma.begin(), cma.end(), cmat);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/ildm/ildm.h"
 #include "diviva/limex/limex.h"
 #include "diviva/linalg/linpack.h"
@@ -52,7 +53,7 @@ void intfas(int n, double* y, double tend, int msgfil, double /*a5*/, double* rp
     if (iopt[limex::kIoptResult] < 0) {
       fio::write(msgfil, "*", {" IJOB", iopt[limex::kIoptResult]});
       fio::write(msgfil, "*", {" STOP forced"});
-      fio::stop(1);
+      abnormal_end();
     }
     icall = 2;
     iopt[limex::kIoptResult] = limex::kMonitor;

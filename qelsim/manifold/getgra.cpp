@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/pchip/pchip.h"
 #include "diviva/util/util.h"
 #include "qelsim/manifold/xxxin.h"
@@ -59,27 +61,40 @@ namespace {
 
 constexpr int iunit = 211;
 
+// A gradient-profile file that cannot be used ends the run: the relaxation
+// with ZETA < 0 has no gradients without it.
+[[noreturn]] void profiles_unusable(const std::string& why) {
+  fio::write(6, "*", {"fatal error GETGRA"});
+  fio::write(6, "(' ',5X,'ERROR - GRADIENT PROFILES ',A,': ',A)", {fio::file_name(iunit), why});
+  abnormal_end();
+}
+
+// The reason of a failed read of the profile file.
+std::string read_failure(fio::IoStat st, const char* what) {
+  return std::string(what) + ": " + (st == fio::IoStat::end ? std::string("END OF FILE") : fio::last_error());
+}
+
 void pchip_failed(int ierr, int count) {
   fio::write(6, "(' ',' FATAL ERROR do to PCHIP ',I4)", {ierr});
   fio::write(6, "(' ','  Error in -INERTM- at point:',I4,/)", {count + 1});
-  fio::stop(1);
+  abnormal_end();
 }
 
 }  // namespace
 
 void getgra(int /*unused*/, int n) {
   int ndl1 = 0, ndl2 = 0, nprof = 0;
-  if (fio::read(iunit, "(6I5)", {ndl1, ndl2, nprof}) != fio::IoStat::ok) {
-    fio::write(6, "*", {"fatal error GETGRA"});
-    return;
-  }
+  fio::refuse_non_finite(iunit);
+  if (const auto st = fio::read(iunit, "(6I5)", {ndl1, ndl2, nprof}); st != fio::IoStat::ok)
+    profiles_unusable(read_failure(st, "FIRST RECORD"));
   // At most 2**25 words of profile store (256 MB).
   const long long per_profile = static_cast<long long>(mxgrap) * (3LL * std::max(n, 1) + 3);
   const long long most = std::max(1LL, (1LL << 25) / per_profile);
   if (ndl1 < 1 || ndl1 > n || ndl2 < 1 || ndl2 > n || nprof < 0 || nprof > most) {
-    fio::write(6, "*", {"fatal error GETGRA"});
     fio::write(6, "*", {" coordinate indices or profile count out of range:", ndl1, ndl2, nprof});
-    return;
+    profiles_unusable("FIRST RECORD: COORDINATE INDICES " + std::to_string(ndl1) + ", " + std::to_string(ndl2) +
+                      " (1.." + std::to_string(n) + "), PROFILES " + std::to_string(nprof) + " (0.." +
+                      std::to_string(most) + ")");
   }
   bindl.ndl1 = ndl1;
   bindl.ndl2 = ndl2;
@@ -94,20 +109,17 @@ void getgra(int /*unused*/, int n) {
   for (int ip = 1; ip <= nprof; ++ip) {
     if (ip > 1) size_profile_store(ip);
     int count = 0;
-    if (fio::read(iunit, "(6I5)", {count}) != fio::IoStat::ok) {
-      fio::write(6, "*", {"fatal error GETGRA"});
-      return;
-    }
+    if (const auto st = fio::read(iunit, "(6I5)", {count}); st != fio::IoStat::ok)
+      profiles_unusable(read_failure(st, ("POINT COUNT OF PROFILE " + std::to_string(ip)).c_str()));
     if (count < 0 || count > mxgrap) {
-      fio::write(6, "*", {"fatal error GETGRA"});
       fio::write(6, "*", {" points of profile", ip, ":", count, " more than", mxgrap});
-      return;
+      profiles_unusable("PROFILE " + std::to_string(ip) + ": " + std::to_string(count) + " POINTS OUTSIDE 0.." +
+                        std::to_string(mxgrap));
     }
     for (int l = 1; l <= count; ++l) {
-      if (fio::read(iunit, "(6(E15.8,2X))", {rec}) != fio::IoStat::ok) {
-        fio::write(6, "*", {"fatal error GETGRA"});
-        return;
-      }
+      if (const auto st = fio::read(iunit, "(6(E15.8,2X))", {rec}); st != fio::IoStat::ok)
+        profiles_unusable(
+            read_failure(st, ("PROFILE " + std::to_string(ip) + ", POINT " + std::to_string(l)).c_str()));
       for (int i = 1; i <= n; ++i) {
         g.psita[g.v(i, l, ip)] = rec[static_cast<std::size_t>(i - 1)];
         g.dpsidx[g.v(i, l, ip)] = rec[static_cast<std::size_t>(n + i)];
@@ -155,7 +167,7 @@ void evgra(int /*unused*/, int n, int nvert, const double* y, double* grad, doub
   auto& g = graarr;
   if (g.nprof < 1 || g.n != n || g.npgra.empty() || g.npgra[0] < 2) {
     fio::write(6, "*", {" EVGRA: no gradient profile has been read"});
-    fio::stop(1);
+    abnormal_end();
   }
   const int count = g.npgra[0];
   const int l1 = bindl.ndl1;
@@ -170,14 +182,14 @@ void evgra(int /*unused*/, int n, int nvert, const double* y, double* grad, doub
   diviva::dpchfe(count, th, &g.dco[g.p(1, 1)], &g.der2[g.p(1, 1)], 1, skip, nvert, x.data(), ddd, ierr);
   if (ierr < 0) {
     fio::write(6, "(' ',' ERROR IN INTERPOLATION IN EVGRA, IERR =',I3,//)", {ierr});
-    fio::stop(1);
+    abnormal_end();
   }
   for (int i = 1; i <= n; ++i) {
     diviva::dpchfe(count, th, &g.dpsidx[g.v(i, 1, 1)], &g.ddrpsi[g.v(i, 1, 1)], n, skip, nvert, x.data(), out.data(),
                    ierr);
     if (ierr < 0) {
       fio::write(6, "*", {" error of dpchfe in DESINV "});
-      fio::stop(1);
+      abnormal_end();
     }
     for (int v = 0; v < nvert; ++v) grad[(i - 1) + static_cast<std::ptrdiff_t>(n) * v] = out[static_cast<std::size_t>(v)];
   }
@@ -196,7 +208,7 @@ void evgr2(int ndim, int n, int nvert, const double* y, double* grad, double* se
   const int l1 = bindl.ndl1, l2 = bindl.ndl2;
   if (f.nl < 1 || f.nk < 1 || f.n != n || l1 < 1 || l1 > n || l2 < 1 || l2 > n) {
     fio::write(6, "*", {" EVGR2: no start grid has been read for this state length"});
-    fio::stop(1);
+    abnormal_end();
   }
   for (int v = 0; v < nvert; ++v) {
     const double* yv = y + static_cast<std::ptrdiff_t>(n) * v;

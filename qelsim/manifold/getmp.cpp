@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/linalg/linpack.h"
 #include "qelsim/manifold/dircel.h"
 
@@ -17,7 +18,7 @@ void getmp(int job, int n, int mixfra, int ndidum, double* w5, double* w6, const
   auto sz = [](int i) { return static_cast<std::size_t>(i); };
   if (n < 1 || n > mxhpw) {
     fio::write(6, "*", {" GETMP: state length out of range, N =", n});
-    fio::stop(1);
+    abnormal_end();
   }
   if (bimixp.ipmix != 0) {
     for (int i = 0; i < n; ++i) xmp[i] = bmix.xmixp[sz(i)];
@@ -25,7 +26,7 @@ void getmp(int job, int n, int mixfra, int ndidum, double* w5, double* w6, const
   }
   if (bchis.mixfra == 0) {
     fio::write(6, "*", {" mixing point must be given for MIXFRA=0"});
-    fio::stop(1);
+    abnormal_end();
   }
   const double* chi1 = bchis.chi.data();
   if (mixfra == 0) {
@@ -34,7 +35,7 @@ void getmp(int job, int n, int mixfra, int ndidum, double* w5, double* w6, const
   }
   if (mixfra < 0 || mixfra > 6 || mixfra > ndidum || mixfra > nc) {
     fio::write(6, "*", {" GETMP: too many mixture-fraction coordinates, MIXFRA =", mixfra});
-    fio::stop(1);
+    abnormal_end();
   }
   if (job == 0) {
     for (int k = 1; k <= mixfra; ++k)
@@ -53,7 +54,7 @@ void getmp(int job, int n, int mixfra, int ndidum, double* w5, double* w6, const
     diviva::dgeinv(mixfra, g.data(), work.data(), ipvt.data(), info);
     if (info != 0) {
       fio::write(6, "*", {" ERROR in GETMP "});
-      fio::stop(1);
+      abnormal_end();
     }
     // W6 = G^-1 W5^T, stored NDIDUM x N.
     for (std::size_t a = 0; a < m; ++a)

@@ -168,7 +168,7 @@ int fit_in_table_states(const ConservedSplit& cs, int m, const double* x, const 
           1);
   if (info != 0) {
     fio::write(fio::star, "*", {" Error in SVD Decomposition called in GLOBQL "});
-    fio::stop(1);
+    abnormal_end();
   }
   int rank = 0;
   for (int i = 0; i < mn; ++i)
@@ -248,12 +248,12 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
   if (job != 0 && job != 1) {
     ierr = 1;
     fio::write(fio::star, "*", {" Error in option JOB of GLOBQL, JOB = ", job});
-    fio::stop(1);
+    abnormal_end();
   }
   if (n < 2 || ns < 1 || ns >= n) {
     ierr = 1;
     fio::write(fio::star, "*", {" Error in the dimensions of GLOBQL, N, NS = ", n, ns});
-    fio::stop(1);
+    abnormal_end();
   }
   const std::vector<double> z0 = reference_state(n);
   std::vector<std::vector<double>> states;
@@ -262,7 +262,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
     if (kept->nzev < 1 || kept->nzev >= n) {
       ierr = 1;
       fio::write(fio::star, "*", {" Error in the dimensions of GLOBQL, N, NZEV = ", n, kept->nzev});
-      fio::stop(1);
+      abnormal_end();
     }
     states = trajectory_states(n);
     // The burning part: the states after the one of the largest source term.
@@ -341,7 +341,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
       if (code > 0) {
         ierr = 2;
         fio::write(fio::star, "*", {" Error in RHS evaluation called in GLOBGL "});
-        fio::stop(1);
+        abnormal_end();
       }
       if (split) {
         zk.insert(zk.end(), x.begin(), x.end());
@@ -375,7 +375,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
       if (info != 0) {
         ierr = 3;
         fio::write(fio::star, "*", {" Error in matrix inversion called in GLOBQL "});
-        fio::stop(1);
+        abnormal_end();
       }
       gemm('N', 'N', n, b, z.data(), c.data());
       std::copy(c.begin(), c.end(), b);
@@ -406,7 +406,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
       if (code != 0) {
         ierr = 6;
         fio::write(fio::star, "*", {" STABAN returned to GLOBQL with error:", code});
-        fio::stop(1);
+        abnormal_end();
       }
       for (int i = 1; i <= ns; ++i) {
         if (wrs[sz(i - 1)] > 0.0) {
@@ -433,7 +433,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
       if (code > 0) {
         ierr = 5;
         fio::write(fio::star, "*", {" QELEVC returned to GLOBQL with error:", code});
-        fio::stop(1);
+        abnormal_end();
       }
       std::copy(vl.begin(), vl.end(), b);
       std::vector<double> last(sz(n));
@@ -464,7 +464,7 @@ void globql(int job, int n, int ns, const double* y, double* a, double* b, doubl
     if (info != 0) {
       ierr = 4;
       fio::write(fio::star, "*", {" Error in SVD Decomposition called in GLOBQL "});
-      fio::stop(1);
+      abnormal_end();
     }
     sort(0, n, sv.data(), b);
     dtrad(n, n, b);

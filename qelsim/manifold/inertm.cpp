@@ -51,10 +51,16 @@ int lll = 0;
   abnormal_end();
 }
 
+// Accepted answers of the dialogue: the pseudo-time step and the diffusion
+// coefficient beyond 1e10 only overflow the states, and a step count beyond
+// a million does not end in reasonable time.
+constexpr double kMostZeta = 1e10, kMostDeltat = 1e10;
+constexpr int kMostSteps = 1000000;
+
 [[noreturn]] void point_error(const char* format, int code, int l) {
   fio::write(nfiout, format, {code});
   fio::write(nfiout, "(' ','  Error in -INERTM- at point:',I4,/)", {l});
-  fio::stop(1);
+  abnormal_end();
 }
 
 // X = (G^T G)^-1 G^T for the N x NDIM matrix G (X is NDIM x N); X = 0 when
@@ -296,6 +302,29 @@ void desinv(int ndim, int n, int ieq, int nspec, int nvert, double deltat, doubl
   }
 }
 
+void check_answer(const char* routine, const char* name, double value, double lo, double hi, const char* range) {
+  if (value >= lo && value <= hi) return;
+  fio::write(nfiout, "(' ',5X,'ERROR - ',A,': ANSWER ',A,' =',1PE12.4,' ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE ',A)",
+             {routine, name, value, range});
+  abnormal_end();
+}
+
+void ask_zeta_deltat(double& zeta, double& deltat) {
+  fio::write(fio::star, "*", {"enter zeta,deltat"});
+  if (const auto st = fio::read(fio::star, "*", {zeta, deltat}); st != fio::IoStat::ok) no_answer(st, "ZETA,DELTAT");
+  check_answer("-INERTM-", "ZETA", zeta, -kMostZeta, kMostZeta, "-1.0E+10 <= ZETA <= 1.0E+10");
+  check_answer("-INERTM-", "DELTAT", deltat, std::nextafter(0.0, 1.0), kMostDeltat, "0 < DELTAT <= 1.0E+10");
+}
+
+int ask_nstmax() {
+  int nstmax = 0;
+  fio::write(fio::star, "*", {"enter NSTMAX"});
+  if (const auto st = fio::read(fio::star, "*", {nstmax}); st != fio::IoStat::ok) no_answer(st, "NSTMAX");
+  // 0 and 1 both make one step.
+  check_answer("-INERTM-", "NSTMAX", nstmax, 0, kMostSteps, "0 <= NSTMAX <= 1000000");
+  return nstmax;
+}
+
 void resinv(int /*ntot*/, double /*time*/, const double* y, double* f, double* rpar, int* ipar) {
   const int ieq = ipar[kIeq];
   const int nspec = ipar[kNspec];
@@ -313,13 +342,12 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
     fio::write(nfiout, "(' ',' -INERTM-: GRID OF',I6,' VERTICES,',I3,' DIRECTIONS, STATE LENGTH',I5,"
                        "' CANNOT BE RELAXED')",
                {nvert, ndim, n});
-    fio::stop(1);
+    abnormal_end();
   }
   fio::write(fio::star, "*", {ipar[kItrm], "IPAR13"});
 
   double zeta = 0.0, deltat = 0.0;
-  fio::write(fio::star, "*", {"enter zeta,deltat"});
-  if (const auto st = fio::read(fio::star, "*", {zeta, deltat}); st != fio::IoStat::ok) no_answer(st, "ZETA,DELTAT");
+  ask_zeta_deltat(zeta, deltat);
   binva.zeta = zeta;
   if (zeta < 0.0) getgra(0, n);
 
@@ -333,9 +361,7 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
   std::copy(codes.begin(), codes.end(), binva.iretin.begin());
   fio::write(fio::star, "*", {"IRETxxx", codes});
 
-  int nstmax = 0;
-  fio::write(fio::star, "*", {"enter NSTMAX"});
-  if (const auto st = fio::read(fio::star, "*", {nstmax}); st != fio::IoStat::ok) no_answer(st, "NSTMAX");
+  const int nstmax = ask_nstmax();
   fio::write(nfiout, "*", {"start -INERTM-"});
 
   const int ieq = ipar[kIeq];
@@ -357,6 +383,17 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
     int ierr = 0;
     chknei(l, nvert, ndim, icord, binva.neigh.data() + 2 * ndim * (l - 1), ierr, iret, 0);
     iret[l - 1] = ierr == 0 ? 0 : -1;
+  }
+  // Differences along a lattice direction need a neighbour on one side at
+  // least (a grid of one point in some direction has none).
+  for (int l = 1; l <= nvert; ++l) {
+    const int* nb = binva.neigh.data() + 2 * ndim * (l - 1);
+    for (int k = 1; k <= ndim; ++k) {
+      if (nb[2 * (k - 1)] != 0 || nb[2 * (k - 1) + 1] != 0) continue;
+      fio::write(nfiout, "*", {" FATAL ERROR, NO NEIGHBOURS IN DIR.", k});
+      fio::write(nfiout, "(' ',' -INERTM-: VERTEX',I6,' OF THE GRID HAS NO NEIGHBOUR IN LATTICE DIRECTION',I2)", {l, k});
+      abnormal_end();
+    }
   }
 
   // Explicit pseudo-time steps; at least one.

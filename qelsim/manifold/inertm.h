@@ -39,6 +39,19 @@ extern Bscad bscad;
 // RV, LRW, RWORK, LIW, IWORK and NDINV are not read.  PROP (NPROP x NVERT) is
 // rewritten from the state group on; IRET returns 0 for vertices with all
 // 2 NDIM lattice neighbours, -1 for the others.
+// An answer of a manifold stage's dialogue on standard input outside lo..hi
+// (NaN and the infinities included) ends the run with a message naming the
+// routine, the answer, its value and `range`, the accepted range as the user
+// reads it.
+void check_answer(const char* routine, const char* name, double value, double lo, double hi, const char* range);
+
+// The relaxation's dialogue on standard input: "enter zeta,deltat" and
+// "enter NSTMAX".  An answer that is missing, unreadable or outside its
+// accepted range (|ZETA| <= 1e10, 0 < DELTAT <= 1e10, 0 <= NSTMAX <= 10**6)
+// ends the run with a message.
+void ask_zeta_deltat(double& zeta, double& deltat);
+int ask_nstmax();
+
 void inertm(int iscvar, int ndim, int n, int nc, double* cmat, int n15, int nprop, double* prop, int nvert,
             int ncell, int* icord, int* iret, int* iy, int* ivert, int n2dim, std::string* symprp, const double* rv,
             double* rpar, int* ipar, int lrw, double* rwork, int liw, int* iwork, int ndinv, int mix);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "qelsim/manifold/dircel.h"
 
 extern "C" {
@@ -33,7 +34,7 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
   const int nd = std::max(mixfra, 1);
   if (n < 1 || n > mxhpw || nc < 1 || nc > 10 || mixfra < 0 || nzev - mixfra < 0 || nzev > nc) {
     fio::write(6, "*", {" INIVDI: dimensions out of range, N, NC, NZEV, MIXFRA =", n, nc, nzev, mixfra});
-    fio::stop(1);
+    abnormal_end();
   }
   std::vector<double> w5(sz(n) * sz(nd)), w6(sz(nd) * sz(n));
   getmp(0, n, mixfra, nd, w5.data(), w6.data(), btauco.tauco.data() + (nzev - mixfra), nc, y0, xmp);
@@ -41,7 +42,7 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
 
   if (ndim < 1 || ndim > 4) {
     fio::write(6, "*", {" INIVDI: table dimension out of range, NDIM =", ndim});
-    fio::stop(1);
+    abnormal_end();
   }
   std::span<const double> y0s(y0, sz(n));
   double* vdi = bmix.vdi.data();
@@ -73,7 +74,7 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
       if (!near) continue;
       if (m == mx) {
         fio::write(6, "*", {" INIVDI: more neighbours than room for, limit =", mx});
-        fio::stop(1);
+        abnormal_end();
       }
       fio::write(6, "*", {"found", i, "icord ", std::span<const int>(icord + sz(ndim) * sz(i - 1), sz(ndim))});
       const double* yi = prop + sz(ista - 1) + sz(nprop) * sz(i - 1);
@@ -84,7 +85,7 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
     if (m < ndim - 1) {
       if (pass == 2) {
         fio::write(6, "*", {"errrr in evan", lastinfo, neig, m});
-        fio::stop(1);
+        abnormal_end();
       }
       continue;
     }
@@ -123,7 +124,7 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
     }
     if (pass == 2) {
       fio::write(6, "*", {"errrr in evan", lastinfo, neig, m});
-      fio::stop(1);
+      abnormal_end();
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/util/array.h"
 #include "qelsim/manifold/mangen.h"
 #include "qelsim/manifold/manifold.h"
@@ -22,7 +23,7 @@ void chicom(int mode, int n, int m, const double* f, double* x) {
   for (int k = 1; k <= m; ++k) fsum += F(k);
   if (m < 0 || m > 6 || (mode == 2 && n > 10) || (mode == 3 && n > mxhpw) || (mode != 2 && mode != 3)) {
     fio::write(6, "*", {" chicom: mode, n or m out of range:", mode, n, m});
-    fio::stop(1);
+    abnormal_end();
   }
   const Array1<double> X(x, n);
   for (int i = 1; i <= n; ++i) {
@@ -60,13 +61,13 @@ void mangen(int ndmg, int nt1, int nt2, int ns, int ne, int nmm, int nhpw, int n
     fio::write(msgfil, "(' mixture fraction is one of the',I2,' tabulation coordinates')", {ndim});
   } else {
     fio::write(msgfil, "*", {" wrong numbers for table setup"});
-    fio::stop(1);
+    abnormal_end();
   }
   // The progress directions are the two rows after the element rows, and
   // the projection basis is square only for NMM = NE + 2.
   if (nc < ne + 4 || nmm != ne + 2 || nhpw != ns + 2 || nt1 < 1) {
     fio::write(msgfil, "*", {" wrong numbers for table setup: nc, ne, nmm, nhpw, ns, nt1 =", nc, ne, nmm, nhpw, ns, nt1});
-    fio::stop(1);
+    abnormal_end();
   }
 
   const Array2<const double> CMAT(cmat, nc, nhpw);

@@ -16,6 +16,7 @@
 
 #include "diviva/continuation/continuation.h"
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/util/array.h"
 #include "qelsim/manifold/manifold.h"
@@ -142,7 +143,7 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
       std::copy(sw.js.begin(), sw.js.begin() + n, s);
     } else if (noildm != 0) {
       fio::write(6, "*", {" NOT APPLICABLE"});
-      fio::stop(1);
+      abnormal_end();
     }
     for (int k = 1; k <= nf; ++k) {
       const int zr = n - nf + k;
@@ -179,7 +180,7 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
     orbas(n, nkv, n, a, n, sw.p.data(), static_cast<int>(sw.orw.size()), sw.orw.data(), liw, iw, -2, ierob);
     if (ierob != 0) {
       fio::write(6, "*", {" EMERGENCY"});
-      fio::stop(1);
+      abnormal_end();
     }
     const int nd = std::max(ndim, 0);
     fit(sw.vd, static_cast<std::size_t>(n) * static_cast<std::size_t>(std::max(nd, 1)));
@@ -267,7 +268,7 @@ void newres(int n, double tau, const double* x, double* f, double* rpar, int* ip
   const int nc = egvsc.nct;
   if (n < 1 || n > mxnpoi || nc < 0 || nc > std::min(n, mncv)) {
     fio::write(6, "(' ',' Error in -NEWRES-: N =',I6,', NC =',I6,' outside the point solver''s limits')", {n, nc});
-    fio::stop(1);
+    abnormal_end();
   }
   fit(rwk_.cvact, static_cast<std::size_t>(std::max(nc, 1)));
   fit(rwk_.dcvdta, static_cast<std::size_t>(std::max(nc, 1)));
@@ -317,7 +318,7 @@ void manpoi(int /*mode*/, int n, double* x, double* f, int nc, const double* cv,
   if (n > mxnpoi || n < 1 || nc < 1 || nc > n) {
     fio::write(6, "(' ',' fatal error detected ')");
     fio::write(6, "(' ',' N =',I6,', NC =',I6,' outside the limits of -MANPOI- (N <=',I4,')')", {n, nc, mxnpoi});
-    fio::stop(1);
+    abnormal_end();
   }
   ++manstats.points;
   const auto nn = sq(n);
@@ -353,7 +354,7 @@ void manpoi(int /*mode*/, int n, double* x, double* f, int nc, const double* cv,
     if (nc < nzev) {
       fio::write(6, "(' ',' fatal error detected ')");
       fio::write(6, "(' ',' error occurred in -MANPOI- ')");
-      fio::stop(1);
+      abnormal_end();
     }
     int kprint = 2;
     int ineg = 0, ierr = 0;
@@ -393,7 +394,7 @@ void egvsol(int job, int n, int nc, int nzev, double* x, const double* cv, const
             int& ires, int& ineg, int& ierr) {
   if (nc > mncv) {
     fio::write(6, "*", {" NC > MNCV in EGVSOL, fatal error"});
-    fio::stop(1);
+    abnormal_end();
   }
   kprint = 3;
   const bool getdom = job > 1;
@@ -430,7 +431,7 @@ void egvsol(int job, int n, int nc, int nzev, double* x, const double* cv, const
       break;
     default:
       fio::write(6, "(' Unknown flag ',/,' Error in -EGVSOL- ')");
-      fio::stop(1);
+      abnormal_end();
   }
   if (chkneg && ires == kPointFound) {
     chkdom(0, n, x, x, irch, vhit, alpha);

@@ -63,7 +63,7 @@ bool table_counts(int unit, int& nprop, int& ncell, int& nvert, int& ndim) {
 
 [[noreturn]] void fail(int msgfil, const char* text) {
   fio::write(msgfil, "*", {text});
-  fio::stop(1);
+  abnormal_end();
 }
 
 // Evaluation of the manifold condition G(Y, p): the fast components of the
@@ -94,7 +94,7 @@ class Condition {
                    smat_.data(), rpar, ipar, 0, msgfil_, ierbas);
     if (ierbas > 0) {
       fio::write(msgfil_, "*", {" EGVBAS returned with error:", ierbas});
-      fio::stop(1);
+      abnormal_end();
     }
     int ierr = 0;
     mansrc.rhs(n_, 0.0, y, f_.data(), rpar, ipar, ierr);
@@ -232,7 +232,7 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
       if (npar == 0) {
         fio::write(msgfil, "*",
                    {" ERROR in MECHJA, RPAR is not used as                              nsens is equal 0: ", npar});
-        fio::stop(1);
+        abnormal_end();
       }
       gfun(y.data(), gf.data(), nc, rpar, ipar);
       rpar[j - 1] -= kFactor;
@@ -249,7 +249,7 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
       fio::write(msgfil, "*", {" given dimensions of PROPS: (200,100,1000)"});
       fio::write(msgfil, "*",
                  {" real dimensions of PROPS:                                         (", nprop2, npar, nvert, ")"});
-      fio::stop(1);
+      abnormal_end();
     }
     // PROPS(1..NPROP, 1, v) the properties of vertex v, PROPS(1..N, j + 1, v)
     // its dY/dp_j.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
@@ -217,7 +218,7 @@ void getvdi(int n, int m, double* a, double* v) {
 void jac(int /*n*/, int /*ldjac*/, const double* /*x*/, double* /*dfdx*/, double* /*rpar*/, int* /*ipar*/,
          int& /*ifail*/) {
   fio::write(6, "(' ',' Error in -JAC-: analytic Jacobian requested',' from a difference-Jacobian solve')");
-  fio::stop(1);
+  abnormal_end();
 }
 
 }  // namespace qelsim

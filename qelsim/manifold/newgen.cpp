@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/ildm/ildm.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/physchem/physchem.h"
@@ -115,7 +116,7 @@ void calipm(int info, int ivx, int ndim, int /*nvert*/, int nprop, double* prop,
   if (ires != 0 && ivx <= 1) {
     fio::write(nfiout, "(' CALIPM failed to compute values for origin ')");
     fio::write(nfiout, "(3(' +++++ Error in CALIPM ++++',/))");
-    fio::stop(1);
+    abnormal_end();
   }
   if (info == 0) ildmpa.locjac = saved_locjac;
   iret[ivx - 1] = ires;
@@ -209,11 +210,19 @@ void Generator::read_restart() {
   fio::close(unit_table);
   if (c2 == 0 || nv == 0) {
     fio::write(6, "*", {" No data received from restart file        "});
-    fio::stop(1);
+    abnormal_end();
   }
   if (nspec != g.nspec) {
     fio::write(6, "*", {" Species number inconsistent for rest. ILDM"});
-    fio::stop(1);
+    abnormal_end();
+  }
+  // The table of another dimension or property layout is not this data
+  // set's either: its cells have other corners, its rows other groups.
+  if (ndim != g.ndim || nprop != g.nprop) {
+    fio::write(6, "(' ',5X,'ERROR - RESTART TABLE ',A,': DIMENSION',I3,' AND',I6,' PROPERTIES, THE DATA SET HAS',I3,"
+                  "' AND',I6)",
+               {fio::file_name(unit_table), ndim, nprop, g.ndim, g.nprop});
+    abnormal_end();
   }
   ncel1 = 1;
   ncel2 = c2;
@@ -262,7 +271,7 @@ void Generator::solve_origins(double* smf) {
   diviva::dgeinv(nc, w.data(), work.data(), ipvt.data(), info);
   if (info != 0) {
     fio::write(fio::star, "*", {" This should not happen - error in newgen"});
-    fio::stop(1);
+    abnormal_end();
   }
   Array2<double> v(g.v.data(), n, nc);
   for (int i = 1; i <= n; ++i) {
@@ -290,7 +299,7 @@ void Generator::first_cells() {
   if (g.mode == 1 && g.nvert != 2 * g.nverto) {
     fio::write(6, "('Error in starting solution:',/,'NVERT',I5,' is not equal 2*NVERTO',I5)",
                {g.nvert, 2 * g.nverto});
-    fio::stop(1);
+    abnormal_end();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/util/blas.h"
 #include "diviva/util/array.h"
 #include "qelsim/manifold/manifold.h"
@@ -79,11 +80,11 @@ void calgra(int n, int ndim, int ldp, const double* p, int iv, double* grad, con
     double* g = grad + static_cast<std::ptrdiff_t>(k - 1) * n;
     if (ilef == 0 && irig == 0) {
       fio::write(6, "*", {" Fatal error, no neighbours in dir.", k});
-      fio::stop(1);
+      abnormal_end();
     }
     if (dx[k - 1] == 0.0) {
       fio::write(6, "*", {" Fatal error, zero step length in dir.", k});
-      fio::stop(1);
+      abnormal_end();
     }
     const double fac1 = 1.0 / dx[k - 1];
     const double fac2 = 1.0 / (2.0 * dx[k - 1]);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/ildm/ildm.h"
 #include "diviva/util/blas.h"
 #include "diviva/linalg/linpack.h"
@@ -137,7 +138,7 @@ void preprc(int ieq, int ndim, int n, int nc, int nzev, int ns, int nret, int np
                    wi.data(), tnew.data(), tnewi.data(), dfdy.data(), smat.data(), rpar, ipar, 0, 6, ierbas);
     if (ierbas != 0) {
       fio::write(fio::star, "*", {ierbas});
-      fio::stop(1);
+      abnormal_end();
     }
 
     // Change of the state per lattice step in each direction.
@@ -153,7 +154,7 @@ void preprc(int ieq, int ndim, int n, int nc, int nzev, int ns, int nret, int np
       if (info != 0) {
         fio::write(fio::star, "(' Error in matrix inversion ')");
         fio::write(fio::star, "(3(' ****   Error in - PREPRO -  ****',/))");
-        fio::stop(1);
+        abnormal_end();
       }
       blas::dgemm('N', 'N', n, ndim, ndim, 1.0, grad.data(), n, sq.data(), ndim, 0.0, dydth.data(), n);
     } else {
@@ -195,7 +196,7 @@ void preprc(int ieq, int ndim, int n, int nc, int nzev, int ns, int nret, int np
                    dtds.data(), dpds.data());
     if (ieq != kPressure) {
       fio::write(fio::star, "*", {"-TRADIF- does not yet include pressure influence"});
-      fio::stop(1);
+      abnormal_end();
     }
     diviva::tradif(n, ns, y.data(), dij.data(), dti.data(), dpi.data(), dqi.data(), dee, dep, dcds.data(),
                    dtds.data(), fmat.data(), qvec.data(), ierr);

@@ -254,7 +254,7 @@ void promat(int job, int n, int m, const double* a, const double* b, const doubl
   }
   if (ierr != 0) {
     fio::write(msgfil, "(' ','  Error in -PROMAT-, IERR=',I3)", {ierr});
-    fio::stop(1);
+    abnormal_end();
   }
 }
 

@@ -21,6 +21,7 @@
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
+#include "qelsim/manifold/inertm.h"
 #include "qelsim/manifold/mangen.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
@@ -75,7 +76,7 @@ struct LimexRun {
     icall = 2;
     if (iopt[limex::kIoptResult] < 0) {
       fio::write(msgfil, "*", {" ERROR DURING INTEGRATION "});
-      fio::stop(1);
+      abnormal_end();
     }
     iopt[limex::kIoptResult] = 0;
   }
@@ -83,7 +84,7 @@ struct LimexRun {
 
 [[noreturn]] void pchip_failure(int msgfil, const char* text, int ierr) {
   fio::write(msgfil, "*", {text, ierr});
-  fio::stop(1);
+  abnormal_end();
 }
 
 // One free-format answer of the dialogue; end of input or an unreadable
@@ -105,6 +106,22 @@ void write_zone_header(const char* kind, int nout) {
 }
 
 }  // namespace
+
+bool ask_trajectory(double& omega, std::array<double, 3>& c, std::array<double, 3>& cm) {
+  fio::write(6, "*", {" Enter omega (omega < 0 to end)"});
+  answer(omega);
+  // A negative omega ends the dialogue; NaN and values past 1e10 1/s are
+  // no relaxation coefficient.
+  if (omega < 0.0) return false;
+  check_answer("simman", "omega", omega, 0.0, 1e10, "omega < 0 (end) or 0 <= omega <= 1.0E+10");
+  fio::write(6, "*", {" Enter c(1),c(2),c(3) "});
+  answer(c[0], c[1], c[2]);
+  for (const double v : c) check_answer("simman", "c", v, -1e10, 1e10, "-1.0E+10 .. 1.0E+10");
+  fio::write(6, "*", {" Enter cm(1),cm(2),cm(3) "});
+  answer(cm[0], cm[1], cm[2]);
+  for (const double v : cm) check_answer("simman", "cm", v, -1e10, 1e10, "-1.0E+10 .. 1.0E+10");
+  return true;
+}
 
 double dermon(double /*fm*/, double f0, double fp, double /*hm*/, double hp) { return (fp - f0) / hp; }
 
@@ -201,7 +218,7 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
     fio::rewind(57);
     if (fio::read(57, "*", {grid}) != IoStat::ok) {
       fio::write(msgfil, "*", {" simman: the property grid of fort.57 cannot be read"});
-      fio::stop(1);
+      abnormal_end();
     }
   } else {
     std::fill(grid.begin(), grid.end(), 0.0);
@@ -269,13 +286,13 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
         orbas(nhpw, ndb, nhpw, grad, nhpw, colma, leftrw, rw, leftiw, iw, 2, ierr);
         if (ierr > 0) {
           fio::write(6, "*", {"IERR=", ierr});
-          fio::stop(1);
+          abnormal_end();
         }
         std::copy(colma, colma + static_cast<std::ptrdiff_t>(nhpw) * nhpw, rowma);
         diviva::dgeinv(nhpw, rowma, rw, iw, ierr);
         if (ierr != 0) {
           fio::write(6, "*", {" error in matrix inversion, ierr =", ierr});
-          fio::stop(1);
+          abnormal_end();
         }
         // The first three rows of the inverse: the dual rows of the grid
         // directions, after the state, its rate and two scalars.
@@ -338,19 +355,13 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
 
   // Dialogue: detailed and reduced trajectories from a chosen grid point.
   for (;;) {
-    fio::write(6, "*", {" Enter omega (omega < 0 to end)"});
+    std::array<double, 3> c{}, cm{};
     double omega = 0;
-    answer(omega);
-    if (omega < 0.0) {
+    if (!ask_trajectory(omega, c, cm)) {
       fio::flush(47);
       fio::stop(0);
     }
     bmix.omega = omega;
-    std::array<double, 3> c{}, cm{};
-    fio::write(6, "*", {" Enter c(1),c(2),c(3) "});
-    answer(c[0], c[1], c[2]);
-    fio::write(6, "*", {" Enter cm(1),cm(2),cm(3) "});
-    answer(cm[0], cm[1], cm[2]);
     simipo(3, nt1, nt2, nt3, c.data(), nprop, prop, propi);
     simipo(3, nt1, nt2, nt3, cm.data(), nprop, prop, bmix.xmixp.data());
 
@@ -393,7 +404,7 @@ void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, dou
   LimexRun run(1e-3, 1e-10, tend);
   if (lrw < n) {
     fio::write(msgfil, "*", {" work array too small"});
-    fio::stop(1);
+    abnormal_end();
   }
   // State and derivative of stored point l (at most NOMAX points).
   const diviva::Array2<double> ps(psto, n, nomax), rs(rsto, n, nomax);
@@ -409,7 +420,7 @@ void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, dou
     ++nout;
     if (nout > nomax) {
       fio::write(msgfil, "*", {" nout > nom ", nout, nomax});
-      fio::stop(1);
+      abnormal_end();
     }
     if (job > 1) {
       tsto[nout - 1] = run.t;
@@ -465,7 +476,7 @@ void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, dou
   const int nwk = lrw - 2 * nout - 2 * m - 1;
   if (nwk <= 0) {
     fio::write(msgfil, "*", {" work array too small"});
-    fio::stop(1);
+    abnormal_end();
   }
   for (int j = 1; j <= m; ++j) absc[j - 1] = static_cast<double>(static_cast<float>(j - 1) / static_cast<float>(m - 1));
   const int ic[2] = {0, 0};
@@ -509,7 +520,7 @@ void rxnsim(int job, int n, int /*nt3*/, int nhpw, double tend, const double* y0
   LimexRun run(1e-2, 1e-3, tend);
   if (lrw < nhpw) {
     fio::write(msgfil, "*", {" work array too small"});
-    fio::stop(1);
+    abnormal_end();
   }
   nout = 1;
   tsto[0] = 0.0;
@@ -545,7 +556,7 @@ void simrig(int /*n*/, int /*nzv*/, double /*t*/, const double* y, double* f, do
   const int nprop = btnu.nprop;
   if (nprop > 100) {
     fio::write(6, "*", {" errr nprop "});
-    fio::stop(1);
+    abnormal_end();
   }
   const int neq = bnue.nhpw;
   std::array<double, 3> yh{};

@@ -20,6 +20,7 @@
 // the run with a non-zero status; `simman` itself returns only when the work
 // space is too small or the state is longer than a property row allows.
 
+#include <array>
 #include <string>
 
 namespace qelsim {
@@ -35,6 +36,13 @@ struct Btnu {
   int nt1 = 0, nt2 = 0, nt3 = 0, nprop = 0;
 };
 extern Btnu btnu;
+
+// One pass of the dialogue on standard input: omega, then the grid
+// coordinates c(1..3) of the start point and cm(1..3) of the mixing point.
+// False when omega < 0 (the end of the dialogue).  An answer that is
+// missing, unreadable, NaN or beyond 1e10 in size (omega: 0..1e10) ends the
+// run with a message.
+bool ask_trajectory(double& omega, std::array<double, 3>& c, std::array<double, 3>& cm);
 
 // Driver: partitions RW (LRW) and IW (LIW) and runs simma1.  CMAT (NC x
 // NHPW, ld NC) is the parametrisation matrix; SMF and SMFP are scratch

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/util/blas.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/util/array.h"
@@ -33,7 +34,7 @@ std::size_t sz(long long i) { return static_cast<std::size_t>(std::max(i, 0LL));
 
 [[noreturn]] void inpdat_error() {
   fio::write(6, "(/,3((3('*')),' Error in -INPDAT- ',(3('*')),/),/)");
-  fio::stop(1);
+  abnormal_end();
 }
 
 // Rewinds fort.93 and reads records until the one that starts with >TAB.
@@ -223,7 +224,7 @@ void parmat(int iadd, int n, int m, int nzev, int nfast, const double* pm, const
   orbas(n, ncont, n, vec.data(), n, basis.data(), lrw, rw, liw, iw, -2, ierr);
   if (ierr > 0) {
     fio::write(msgfil, "(' ','  Error in -PARMAT- IERR=',I3)", {ierr});
-    fio::stop(1);
+    abnormal_end();
   }
   Array2<const double> b(basis.data(), n, n);
   Array2<double> out(pnew, std::max(nfree, 1), n);
@@ -236,7 +237,7 @@ void autpar(int iadd, int n, int nzev, const double* y, const double* toldi, con
             int msgfil, diviva::SourceRhs rhs, diviva::SourceJac jac) {
   auto fail = [&](int ierr) {
     fio::write(msgfil, "(' ','  Error in -AUTPAR-, IERR=',I3)", {ierr});
-    fio::stop(1);
+    abnormal_end();
   };
   if (lrw < n) fail(7);
   if (n > liw) fail(8);
@@ -275,7 +276,7 @@ void autpar(int iadd, int n, int nzev, const double* y, const double* toldi, con
   diviva::dgeinv(nfree, x.data(), rw, iw, info);
   if (info != 0) {
     fio::write(fio::star, "*", {" ERROR in AUTPAR"});
-    fio::stop(1);
+    abnormal_end();
   }
   diviva::blas::dgemm('N', 'N', nfree, n, nfree, 1.0, x.data(), nfree, pfree.data(), nfree, 0.0, pm.data() + nzev, m);
   std::copy(pm.begin(), pm.end(), pnew);

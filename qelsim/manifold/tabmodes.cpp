@@ -88,14 +88,22 @@ void hand_over_to_relaxation(GeneratorTable& g, RelaxationStage relax, const std
   if (bout.kresf > 1) {
     if (g.ndim > 2) {
       fio::write(6, "*", {" NDIM > 2 for XXXIN"});
-      fio::stop(1);
+      abnormal_end();
     }
     int infoxx = 0;
     if (bout.kresf > 2) {
       // Vertex codes from the table's flag column.
       std::vector<int> irett(static_cast<std::size_t>(std::max(g.nvert, 0)));
-      for (int j = 1; j <= g.nvert; ++j)
-        irett[static_cast<std::size_t>(j - 1)] = static_cast<int>(std::lround(column(g, j)[blocor.ilpar - 1]));
+      for (int j = 1; j <= g.nvert; ++j) {
+        // A code is a whole number of the table's integer fields (eight columns).
+        const double flag = column(g, j)[blocor.ilpar - 1];
+        if (!(std::abs(flag) <= 9999999.0) || flag != std::nearbyint(flag)) {
+          fio::write(6, "(' ',5X,'ERROR - TABLE OF THE RELAXATION, VERTEX',I6,': FLAG',1PE12.4,' IS NO VERTEX CODE')",
+                     {j, flag});
+          abnormal_end();
+        }
+        irett[static_cast<std::size_t>(j - 1)] = static_cast<int>(flag);
+      }
       std::copy(irett.begin(), irett.end(), g.iret.begin());
       fio::write(6, "*", {irett});
       infoxx = 1;
@@ -114,7 +122,7 @@ void hand_over_to_relaxation(GeneratorTable& g, RelaxationStage relax, const std
   fio::write(6, "*", {"LLLLLLLLLLL", g.nvert});
   if (ildmop.itrans == 0) {
     fio::write(6, "*", {" no transport properties available for INERTM"});
-    fio::stop(1);
+    abnormal_end();
   }
   relax(g.iscvar, g.ndim, g.n, g.nc, g.cmat.data(), kLrv, g.nprop, g.prop.data(), g.nvert, g.ncell, g.icord.data(),
         g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.symprp.data(), g.rv.data(), g.rpar, g.ipar, g.lrw,

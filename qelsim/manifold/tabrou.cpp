@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
 
@@ -32,7 +33,7 @@ void nsetup(int /*mode*/, int ndim, int nc, int nhpw, int nzev, int mixfra, int 
   nprop = blocor.ileig + 2 * nhpw - 1;
   if (nprop > mnprop) {
     fio::write(6, "(' MNPROP too small:',/,' NPROP = ',I4,' <=> MNPROP = ',I4)", {nprop, mnprop});
-    fio::stop(1);
+    abnormal_end();
   }
   if (mixfra == 0) {
     fio::write(6, "(' constant mixture fraction used for the',I2,'-dimensional table setup')", {ndim});
@@ -40,11 +41,11 @@ void nsetup(int /*mode*/, int ndim, int nc, int nhpw, int nzev, int mixfra, int 
     fio::write(6, "(' mixture fraction is one of the',I2,' tabulation coordinates')", {ndim});
   } else {
     fio::write(fio::star, "*", {" wrong numbers for table setup"});
-    fio::stop(1);
+    abnormal_end();
   }
   if (ildmop.inox == 1) {
     fio::write(fio::star, "*", {"sloppy prog. 1"});
-    fio::stop(1);
+    abnormal_end();
   }
   bichkd[0] = 2;
   ipar[kTableMarker] = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/xxxin.h"
@@ -22,7 +23,7 @@ void trapro(int info, int mode, int n, const double* s, int ns, double* dij, dou
             double& dee, double& dep, double& xla, double& vis, double& dddg, int& ierr) {
   if (ns < 1 || ns > diviva::kMaxSpecies || n < ns + 2) {
     fio::write(6, "*", {" trapro: bad state length, n, ns =", n, ns});
-    fio::stop(1);
+    abnormal_end();
   }
   std::vector<double> sv(s, s + n);
   std::vector<double> c(static_cast<std::size_t>(ns)), x(c.size()), w(c.size()), hi(c.size());
@@ -36,7 +37,7 @@ void trapro(int info, int mode, int n, const double* s, int ns, double* dij, dou
     fio::write(6, "*", {ns, t, ctot, rho, h, p});
     fio::write(6, "*", {std::span<const double>(c)});
     fio::write(6, "*", {" iex =", iex, " in trapro"});
-    fio::stop(1);
+    abnormal_end();
   }
   const double* xmol = diviva::bxmol.xmol;
   const bool specific = mode == 1 || mode == 2 || mode == 5 || mode == 6;
@@ -78,7 +79,7 @@ void getdic(int itrans, int ieq, int n, const double* s, int nspec, double& rho,
   if (ieq != kPressure) {
     fio::write(6, "*", {"Check GETDIC"});
     fio::write(6, "(3(' ****   Error in - GETSYS -  ****',/))");
-    fio::stop(1);
+    abnormal_end();
   }
   diviva::tradif(n, nspec, sv.data(), dij.data(), dti.data(), dpi.data(), dqi.data(), dee, dep, dcds.data(),
                  dtds.data(), flux, qflux, ierr);

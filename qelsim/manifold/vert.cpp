@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/util/array.h"
 #include "qelsim/manifold/mangen.h"
@@ -26,7 +27,7 @@ const double big = static_cast<double>(1e20f);
 
 [[noreturn]] void fail(std::initializer_list<fio::OutArg> items) {
   fio::write(0, "*", items);
-  fio::stop(1);
+  abnormal_end();
 }
 
 }  // namespace
@@ -247,7 +248,7 @@ void gcurve(const double* xv, int ldxv, int n, int nv, const int* ih, int nt2, d
     const double seg = std::sqrt(s);
     if (seg == 0.0) {
       fio::write(0, "*", {"gcurve: zero-length segment"});
-      if (nv > 2) fio::stop(1);
+      if (nv > 2) abnormal_end();
       fio::write(0, "*", {" only two points given --> degenerate case "});
       degenerate = true;
       break;

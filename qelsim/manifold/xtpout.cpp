@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/grovix/grovix.h"
 #include "qelsim/manifold/dircel.h"
 
@@ -40,7 +41,7 @@ void xtpout(int unit, int nprop, const std::string* symprp, int nvert, int ldpro
   auto sz = [](int i) { return static_cast<std::size_t>(i); };
   if (ndim < 1) {
     fio::write(6, "*", {" No Tecplot output for ndim>3 "});
-    fio::stop(1);
+    abnormal_end();
   }
   std::vector<std::string> names;
   axis_names(names, "('Tabco',I3)", ndim);

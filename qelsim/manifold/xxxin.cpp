@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "diviva/util/array.h"
 #include "diviva/util/util.h"
 #include "qelsim/manifold/manifold.h"
@@ -23,9 +24,11 @@ namespace {
 [[noreturn]] void input_ended(fio::IoStat st) {
   if (st == fio::IoStat::end)
     fio::write(6, "(1H ,' END OF FILE DETECTED DURING INPUT OF PROFILES ')");
-  else
+  else {
     fio::write(6, "(1H ,' READ ERROR DURING INPUT OF PROFILES ')");
-  fio::stop(1);
+    fio::write(6, "(' ',5X,A)", {fio::last_error()});
+  }
+  abnormal_end();
 }
 
 void check(fio::IoStat st) {
@@ -34,7 +37,7 @@ void check(fio::IoStat st) {
 
 [[noreturn]] void refuse(std::initializer_list<fio::OutArg> items) {
   fio::write(6, "*", items);
-  fio::stop(1);
+  abnormal_end();
 }
 
 }  // namespace
@@ -46,6 +49,8 @@ void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int npro
   if (ndim > 2) refuse({" NDIM .GT. 2 in XXXIN"});
   if (n < 3) refuse({" XXXIN: state too short, N =", n});
 
+  // Every number of the start grid must be finite.
+  fio::refuse_non_finite(unit);
   fio::rewind(unit);
   int ndl1 = 0, ndl2 = 0;
   check(fio::read(unit, "(1X,I4,I5)", {ndl1, ndl2}));
@@ -171,7 +176,7 @@ void addpoi(int ndim, int n2dim, int n, int& nvert, int& ncell, double* y, int* 
   constexpr int cap = 5000;
   auto fail = [] {
     fio::write(6, "(' ','  Error in -ADDPOI- ')");
-    fio::stop(1);
+    abnormal_end();
   };
   // 1. Gradients of every vertex along every lattice direction.
   const int nold = nvert;
@@ -215,7 +220,7 @@ void addpoi(int ndim, int n2dim, int n, int& nvert, int& ncell, double* y, int* 
       for (int k = 1; k <= ndim; ++k) {
         if (NEIGH(in, k) != 0) continue;
         const int other = NEIGH(3 - in, k);
-        if (other == 0) fio::stop(1);
+        if (other == 0) abnormal_end();
         if (IRET(other) != 0 || other > nold) continue;
         const double sign = in == 1 ? -1.0 : 1.0;
         for (int i = 1; i <= n; ++i) Y(i, v) = Y(i, other) + sign * GRAD(i, k, other);

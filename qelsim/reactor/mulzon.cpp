@@ -149,6 +149,7 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
   bool ok = true;
   int idid = 0;
   int stalled = 0;
+  IntervalSteps interval(time);
   while (time < 0.999999999 * tend) {
     icsen.fill(0);
     const double tprev = time;
@@ -176,6 +177,11 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
     if (const int bad = first_nonfinite(neqt, s); bad > 0) {
       report_nonfinite(time, zone_variable(bad, neqr, nsymb), s[bad - 1]);
       idid = kNonFinite;
+      ok = false;
+      break;
+    }
+    if (!interval.step(time)) {
+      idid = kCrawling;
       ok = false;
       break;
     }
@@ -214,6 +220,7 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
     if (output) {
       ++nta;
       mulou1(nta, nspec, nsymb, time, iun6, iun8, s, neqr, nzone);
+      interval.output(time);
       if (dt > 0.0) {
         while (tout <= time) tout += dt;
       }

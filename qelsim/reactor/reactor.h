@@ -60,9 +60,33 @@ void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw);
 // Result codes of the time loops beside the integrators' own (negative:
 // the data set failed).
 enum LoopFailure : int {
+  kCrawling = -96,    // too many steps in one output interval
   kFlowAtRest = -97,  // detonation: the flow came to rest short of the end
   kNonFinite = -98,   // a state component is no longer a finite number
   kStalled = -99      // many steps in a row did not advance the time
+};
+
+// Steps of the current output interval.  An integration that takes more
+// than kMostStepsPerInterval steps between two outputs crawls with steps
+// far below the scale of the output times (the examples take at most a few
+// dozen): it would run for hours with nothing to show, so the data set ends
+// as a failure with a message naming the time and the mean step.
+inline constexpr long long kMostStepsPerInterval = 100000;
+class IntervalSteps {
+ public:
+  explicit IntervalSteps(double t) : start_(t) {}
+  // After a step to t: false, with the message, when the interval has taken
+  // too many steps.
+  bool step(double t);
+  // After an output at t.
+  void output(double t) {
+    steps_ = 0;
+    start_ = t;
+  }
+
+ private:
+  double start_;
+  long long steps_ = 0;
 };
 
 // First component of y(1..n) that is not a finite number (1-based), 0 when

@@ -64,6 +64,15 @@ int first_nonfinite(int n, const double* y) {
   return 0;
 }
 
+bool IntervalSteps::step(double t) {
+  if (++steps_ <= kMostStepsPerInterval) return true;
+  fio::write(iun6,
+             "(' ',5X,'ERROR - MORE THAN',I8,' INTEGRATION STEPS IN ONE OUTPUT INTERVAL: T =',1PE12.5,"
+             "', MEAN STEP',1PE12.5,' SINCE T =',1PE12.5)",
+             {kMostStepsPerInterval, t, (t - start_) / static_cast<double>(steps_), start_});
+  return false;
+}
+
 void report_nonfinite(double t, const std::string& variable, double value) {
   // The detonation model integrates over the distance behind the shock.
   if (boptl.ideton != 0) {
@@ -157,6 +166,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   bool ok = true;
   int idid = 0;
   int stalled = 0;
+  IntervalSteps interval(time);
   for (;;) {
     isens.fill(0);
     if (npar > 0) isens[dassl::kIsensOn] = 1;
@@ -198,6 +208,11 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     if (const int bad = first_nonfinite(neq, s); bad > 0) {
       report_nonfinite(time, names[bad - 1], s[bad - 1]);
       idid = kNonFinite;
+      ok = false;
+      break;
+    }
+    if (!interval.step(time)) {
+      idid = kCrawling;
       ok = false;
       break;
     }
@@ -250,6 +265,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
         hordes(n, time, s, sp, rpar, ipar);
       }
       horou1(nta, nspec, names, time, iun6, iun8, s, neq);
+      interval.output(time);
       if (isto == 1) outrst(neq, time, iun18, s, sp);
       if (spopt1.icent > 0) exccal(time, nta);
       if (kmana != 0) horour(ipar[kNr], kmana, last ? 1 : 0, iun10);

@@ -77,6 +77,27 @@ TEST_F(Units, EndOfFileAndReadErrorsComeBackToTheCaller) {
   EXPECT_EQ(fio::read(7, "(I4)", {n}), IoStat::end);
 }
 
+// A record takes at most as many characters as a write may build: a
+// longest record reads whole, one character more (or a device of endless
+// bytes such as /dev/zero) ends the read with an error instead of filling the
+// memory.
+TEST_F(Units, RecordsLongerThanTheLongestRecordAreAReadError) {
+  const std::size_t most = diviva::fortio::detail::kMaxRecord;
+  write_file("fort.7", std::string(most, 'x') + "\nnext\n" + std::string(most + 1, 'y') + "\n");
+  std::string line;
+  EXPECT_EQ(fio::read_line(7, line), IoStat::ok);
+  EXPECT_EQ(line.size(), most);
+  EXPECT_EQ(fio::read_line(7, line), IoStat::ok);
+  EXPECT_EQ(line, "next");
+  EXPECT_EQ(fio::read_line(7, line), IoStat::error);
+  EXPECT_NE(fio::last_error().find("Record longer than 1048576 characters in file 'fort.7'"), std::string::npos)
+      << fio::last_error();
+  std::filesystem::create_symlink("/dev/zero", "fort.8");
+  int n = 0;
+  EXPECT_EQ(fio::read(8, "(I5)", {n}), IoStat::error);
+  EXPECT_EQ(fio::read_line(8, line), IoStat::error);
+}
+
 TEST_F(Units, ReadingAMissingImplicitFileMeetsEndOfFile) {
   int n = 5;
   EXPECT_EQ(fio::read(21, "(I5)", {n}), IoStat::end);

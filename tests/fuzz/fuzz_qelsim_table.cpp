@@ -4,6 +4,7 @@
 // address sanitizer sees any store past the room.
 
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       qelsim::iogpar(-1, 94, np, c1, c2, nv, nd, n2dim, ns, nr, iy.data(), ivert.data(), icord.data(), iret.data(),
                      prop.data(), names.data(), cmat.data(), mix, 2, &room);
       fio::close(94);
+      // A table the reader hands over names only its own vertices.
+      for (int c = 0; c < c2 * (1 << nd); ++c) {
+        const int v = ivert[static_cast<std::size_t>(c % (1 << nd) + n2dim * (c / (1 << nd)))];
+        if (v < 1 || v > nv) std::abort();
+      }
     }
   });
   return 0;

@@ -316,6 +316,28 @@ TEST_F(Mechanism, PairsDuplicatesAndExplicitReverse) {
   EXPECT_EQ(r.isens[1], 1);  // the generated reverse carries the flag
 }
 
+// A reaction repeated many times: the first hundred pairs are listed, the
+// rest counted in one line (20 copies make 190 pairs).
+TEST_F(Mechanism, DuplicateWarningsAreCappedWithACountOfTheRest) {
+  std::vector<std::string> lines = {"MECH"};
+  for (int i = 0; i < 20; ++i) lines.push_back(rline({"O", "H2", "OH", "H", ""}, "+>+", "1.0E13", "0.0", "0.0"));
+  lines.push_back("END");
+  MechRun r = run_genmec(Species(kSpecies), lines);
+  ASSERT_TRUE(r.goon) << r.listing;
+  ASSERT_EQ(r.nr, 20);
+  std::size_t warnings = 0;
+  for (std::size_t at = r.listing.find("IS EQUAL TO REACTION"); at != std::string::npos;
+       at = r.listing.find("IS EQUAL TO REACTION", at + 1))
+    ++warnings;
+  EXPECT_EQ(warnings, 100u);
+  // Pairs in order (2,1), (3,1), (3,2), ...: 91 up to reaction 14, so the
+  // hundredth is (15,9).
+  EXPECT_TRUE(contains(r.listing, "0       WARNING:    REACTION  15 IS EQUAL TO REACTION   9\n"));
+  EXPECT_FALSE(contains(r.listing, "REACTION  15 IS EQUAL TO REACTION  10"));
+  EXPECT_TRUE(contains(r.listing, "0       WARNING:            90 FURTHER PAIRS OF EQUAL REACTIONS NOT LISTED\n"))
+      << r.listing;
+}
+
 TEST_F(Mechanism, RepeatedReversibleReactionGivesTwoPairsNotAChain) {
   const std::string r1 = rline({"H", "O2", "OH", "O", ""}, "+=+", "1.0E13", "0.0", "0.0");
   MechRun r = run_genmec(Species(kSpecies), {"MECH", r1, r1, "END"}, {0, 0, 0, 1});

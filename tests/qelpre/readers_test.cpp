@@ -185,6 +185,24 @@ TEST_F(ReaderTest, OptionListingFiveEntriesPerLine) {
   EXPECT_EQ(rec[1], " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0");
 }
 
+// The exothermic centre with the detonation model of TProfile 2 is refused
+// with the options, naming both (the engine would stop in its rate routine
+// with a message about third-body efficiencies); TProfile 1 stays allowed.
+TEST_F(ReaderTest, CenterWithTProfileTwoIsRefused) {
+  for (const int tprofile : {2, 1}) {
+    write_file("fort.10", text({"OPTIONS", "TPRO    " + std::to_string(tprofile) + "/CENT    1/", "END"}));
+    std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
+    std::array<int, 40> nopt{};
+    bool ok = true;
+    qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
+    const std::string message = "1     ERROR - Option Center cannot be combined with TProfile 2 (detonation model)\n";
+    EXPECT_EQ(ok, tprofile != 2);
+    const std::string out = listing();
+    EXPECT_EQ(out.find(message) != std::string::npos, tprofile == 2) << out;
+    for (int u : {3, 10}) fortio::close(u);
+  }
+}
+
 TEST_F(ReaderTest, NoOptionSetGivesHeaderAndEmptyLine) {
   write_file("fort.10", text({"OPTIONS", "END"}));
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());

@@ -78,6 +78,30 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
        "ERROR - FILE fort.8 CANNOT BE OPENED ON UNIT  8\n      Cannot open file 'fort.8': Is a directory"},
       {"disk full under fort.18", [] { fs::create_symlink("/dev/full", "fort.18"); },
        "ERROR - FILE fort.18 CANNOT BE WRITTEN: No space left on device"},
+      {"Center with TProfile 2",
+       [] {
+         edit(" OPTIONS :    0  0  0", " OPTIONS :    0  2  0");
+         edit(" OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0",
+              " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0  0");
+       },
+       "ERROR - FILE fort.3, OPTIONS: CENTER CANNOT BE COMBINED WITH TPROFILE 2 (DETONATION)"},
+      // A reaction record shifted one column (species slot 0, an exponent
+      // cut short): DASSL crawls at steps of 1e-16..1e-13 s, which would
+      // take hours for one output interval of 1e-5 s.
+      {"reaction record shifted one column",
+       [] {
+         edit("     7     3     0     2     1     0    4.4800E+07  0.0000E+00  4.4685E+03",
+              "      7     3     0     2     1     0    4.4800E+07  0.0000E+00  4.4685E+0");
+       },
+       "ERROR - MORE THAN  100000 INTEGRATION STEPS IN ONE OUTPUT INTERVAL: T = "},
+      // A negative pre-exponential factor: the equilibrium constant of the
+      // pair comes out 0; its error message ends the run at once.
+      {"negative pre-exponential factor",
+       [] {
+         edit("     8     5     0     7     6     0    1.7000E+12", "     8     5     0     7     6     0   -1.7000E+12");
+       },
+       "0     ++++++  ERROR IN -REVREA-  ++++++   INCORRECT REVERSE REACT. ARRH. PARAM. DUE TO BAD THERMODYN.OR INPUT "
+       "DATA  ++++++\n"},
       {"fort.3 is a directory",
        [] {
          fs::remove("fort.3");

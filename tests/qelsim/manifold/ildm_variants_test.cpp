@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -464,6 +465,83 @@ INSTANTIATE_TEST_SUITE_P(
         Deletion{"VertexCheck", -1, 99, 99, 99, 1, {-2, -1}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+
+// ---------------------------------------------------------------------------
+// Restart tables that do not make a table
+// ---------------------------------------------------------------------------
+
+// A restart, UpdVert- or deletion run on a table whose vertex numbers leave
+// 1..NVERT, whose cell names a vertex twice (a deletion pass would then leave
+// a number past the last vertex), or whose header is one off ends before the
+// table is used: the file, the record and the value, the banner, a non-zero
+// status.
+struct BadRestart {
+  const char* name;
+  std::vector<std::pair<std::string, int>> options;
+  int corner_entry;  // entry of the vertex lists set to `vertex` (-1: none)
+  int vertex;
+  int nvert_delta;  // change of NVERT in the header
+  const char* message;
+};
+void PrintTo(const BadRestart& c, std::ostream* os) { *os << c.name; }
+
+class UnusableRestartTable : public Variants, public ::testing::WithParamInterface<BadRestart> {};
+
+TEST_P(UnusableRestartTable, EndsBeforeTheTableIsUsed) {
+  const BadRestart& c = GetParam();
+  h2::Table t = base();
+  if (c.corner_entry >= 0) t.ivert[static_cast<std::size_t>(c.corner_entry)] = c.vertex;
+  write_table("fort.94", t);
+  if (c.nvert_delta != 0) {
+    std::string f = read_file("fort.94");
+    const auto at = f.find(">TAB\n") + 5;
+    const int nvert = std::stoi(f.substr(at + 16, 8)) + c.nvert_delta;
+    const std::string field = std::to_string(nvert);
+    f.replace(at + 16, 8, std::string(8 - field.size(), ' ') + field);
+    write_file("fort.94", f);
+  }
+  auto options_run = c.options;
+  options_run.insert(options_run.begin(), {"RESF", 1});
+  EXPECT_EQ(run_program(1, options(1, options_run)), 1);
+  const std::string out = read_file("run.txt");
+  EXPECT_NE(out.find(std::string("ERROR - TABLE FILE fort.94, RECORD")), std::string::npos) << out;
+  EXPECT_NE(out.find(c.message), std::string::npos) << out;
+  EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" Loop from cell"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restart, UnusableRestartTable,
+    ::testing::Values(
+        BadRestart{"VertexZero", {}, 1, 0, 0, "VERTEX 0 OUTSIDE 1..5 (NVERT)"},
+        BadRestart{"VertexMinusOne", {{"UPDV", 1}}, 2, -1, 0, "VERTEX -1 OUTSIDE 1..5 (NVERT)"},
+        BadRestart{"VertexPastTheTable", {{"LALO", 1}}, 3, 99999999, 0, "VERTEX 99999999 OUTSIDE 1..5 (NVERT)"},
+        // Cell 1 (vertices 1 and 2) made (1, 1) and (2, 2).
+        BadRestart{"VertexNamedTwiceLaLoopMinus4", {{"LALO", -4}}, 1, 1, 0,
+                   "CELL 1, CORNER 2: VERTEX 1 HAS LATTICE COORDINATE 1 = 0, THE CORNER LIES AT 1"},
+        BadRestart{"VertexNamedTwiceLaLoopMinus6", {{"LALO", -6}}, 0, 2, 0,
+                   "CELL 1, CORNER 1: VERTEX 2 HAS LATTICE COORDINATE 1 = 1, THE CORNER LIES AT 0"},
+        BadRestart{"HeaderOneVertexMore", {}, -1, 0, 1, "THE RECORD ENDS AFTER"},
+        BadRestart{"HeaderOneVertexLess", {{"LALO", -4}}, -1, 0, -1, "MORE VALUES THAN THE HEADER COUNTS"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A start table with a number that is not finite is refused as the table
+// file is: nothing of it reaches fort.94 or fort.111.
+TEST_F(Variants, StartTableWithNaNIsRefused) {
+  std::string t = *base_;
+  // The first property of the first vertex: the record after the tag, the
+  // header and the four integer lists (one record each).
+  std::size_t at = t.find(">TAB");
+  for (int k = 0; k < 6; ++k) at = t.find('\n', at) + 1;
+  t.replace(at, 20, "                 NaN");
+  write_file("fort.93", t);
+  EXPECT_EQ(run_program(1, options(99)), 1);
+  const std::string out = read_file("run.txt");
+  EXPECT_NE(out.find("ERROR - TABLE FILE fort.93, RECORD"), std::string::npos) << out;
+  EXPECT_NE(out.find("PROPERTIES (PROP): NON-FINITE NUMBER 'NaN' IN FIELD 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists("fort.111") && !read_file("fort.111").empty());
+}
 
 // ---------------------------------------------------------------------------
 // ILDM 2 on a linear source term

@@ -156,6 +156,28 @@ class Relaxation : public qs::testing::EngineTest {
     qs::blocor.ilrate = qs::blocor.ilstat + n;
     qs::blocor.ilpar = qs::blocor.ilrate + n;
   }
+  // Runs the relaxation with `answers` on standard input where it has to end
+  // the run with status 1 and a message matching `pattern`; returns what it
+  // wrote.
+  std::string relax_to_end(Grid& g, const char* answers, const char* pattern) {
+    layout(g);
+    {
+      std::FILE* a = std::fopen("answers.txt", "w");
+      std::fputs(answers, a);
+      std::fclose(a);
+    }
+    EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
+                    "death.txt",
+                    [&] {
+                      (void)std::freopen("answers.txt", "r", stdin);
+                      (void)std::freopen("death.txt", "w", stdout);
+                      qs::inertm(0, g.ndim, n, 3, g.cmat.data(), 15, g.nprop, g.prop.data(), g.nvert, g.ncell,
+                                 g.icord.data(), g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.names.data(),
+                                 nullptr, rpar_, ipar_, 0, nullptr, 0, nullptr, 0, 0);
+                    }),
+                ::testing::ExitedWithCode(1), pattern);
+    return qelkin::testing::read_file("death.txt");
+  }
   // Runs the relaxation with the answers on standard input.
   void relax(Grid& g, const std::string& answers) {
     layout(g);
@@ -314,24 +336,8 @@ class DialogueFails : public Relaxation, public ::testing::WithParamInterface<co
 TEST_P(DialogueFails, WithMessageAndAbnormalEnd) {
   Grid g(1, 4, 1);
   for (int l = 1; l <= g.nvert; ++l) g.set(l, {0.5 * l, 0.0, 0.0}, species_);
-  layout(g);
-  {
-    std::FILE* a = std::fopen("answers.txt", "w");
-    std::fputs(GetParam(), a);
-    std::fclose(a);
-  }
-  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
-                  "death.txt",
-                  [&] {
-                    (void)std::freopen("answers.txt", "r", stdin);
-                    (void)std::freopen("death.txt", "w", stdout);
-                    qs::inertm(0, g.ndim, n, 3, g.cmat.data(), 15, g.nprop, g.prop.data(), g.nvert, g.ncell,
-                               g.icord.data(), g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.names.data(),
-                               nullptr, rpar_, ipar_, 0, nullptr, 0, nullptr, 0, 0);
-                  }),
-              ::testing::ExitedWithCode(1),
-              "-INERTM-: (END OF FILE|UNREADABLE ANSWER) ON STANDARD INPUT WHERE [A-Z,]+ WAS ASKED FOR");
-  const std::string out = qelkin::testing::read_file("death.txt");
+  const std::string out =
+      relax_to_end(g, GetParam(), "-INERTM-: (END OF FILE|UNREADABLE ANSWER) ON STANDARD INPUT WHERE [A-Z,]+ WAS ASKED FOR");
   EXPECT_NE(out.find("ON STANDARD INPUT WHERE"), std::string::npos) << out;
   EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;
   EXPECT_EQ(out.find("Iter.Step"), std::string::npos) << out;
@@ -339,6 +345,52 @@ TEST_P(DialogueFails, WithMessageAndAbnormalEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, DialogueFails,
                          ::testing::Values("", "abc def\n", "0.0 1.0\n", "0.0 1.0\nmany\n", "0.5\n"));
+
+// Answers that are not finite or outside the accepted ranges end the run
+// with the answer, its value and the range, before any step: 1e999 reads as
+// an infinity, and a step count of 2**31-1 would run for ever.
+struct Absurd {
+  const char* input;
+  const char* message;
+};
+void PrintTo(const Absurd& c, std::ostream* os) { *os << c.input; }
+
+class DialogueRefuses : public Relaxation, public ::testing::WithParamInterface<Absurd> {};
+
+TEST_P(DialogueRefuses, NonFiniteAndAbsurdAnswersNamingTheRange) {
+  Grid g(1, 4, 1);
+  for (int l = 1; l <= g.nvert; ++l) g.set(l, {0.5 * l, 0.0, 0.0}, species_);
+  const std::string out = relax_to_end(g, GetParam().input, "ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE");
+  EXPECT_NE(out.find(std::string("ERROR - -INERTM-: ANSWER ") + GetParam().message), std::string::npos) << out;
+  EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Iter.Step"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DialogueRefuses,
+    ::testing::Values(
+        Absurd{"1e999 1.0\n5\n",
+               "ZETA =    Infinity ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE -1.0E+10 <= ZETA <= 1.0E+10"},
+        Absurd{"NaN 1.0\n5\n", "ZETA =         NaN"},
+        Absurd{"0.0 -1.0\n5\n", "DELTAT = -1.0000E+00 ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE 0 < DELTAT <= 1.0E+10"},
+        Absurd{"0.0 0.0\n5\n", "DELTAT =  0.0000E+00"},
+        Absurd{"0.0 -1e999\n5\n", "DELTAT =   -Infinity"},
+        Absurd{"0.0 1.0\n2147483647\n",
+               "NSTMAX =  2.1475E+09 ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE 0 <= NSTMAX <= 1000000"},
+        Absurd{"0.0 1.0\n-3\n", "NSTMAX = -3.0000E+00"}));
+
+// A grid of one point has no neighbour along its lattice direction: the run
+// ends naming the vertex and the direction, with the banner (the
+// differences cannot be taken).
+TEST_F(Relaxation, GridWithoutNeighboursInADirectionEndsTheRun) {
+  Grid g(1, 1, 1);
+  for (int l = 1; l <= g.nvert; ++l) g.set(l, {0.5 * l, 0.0, 0.0}, species_);
+  const std::string out = relax_to_end(g, "0.0 1.0\n5\n", "NO NEIGHBOUR IN LATTICE DIRECTION");
+  EXPECT_NE(out.find(" -INERTM-: VERTEX     1 OF THE GRID HAS NO NEIGHBOUR IN LATTICE DIRECTION 1"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Iter.Step"), std::string::npos) << out;
+}
 
 // The right-hand side at single vertices: modes of ZETA and fixed vertices.
 TEST_F(Relaxation, RightHandSideModes) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <ostream>
 #include <cmath>
 #include <string>
@@ -148,6 +149,29 @@ class TableFile : public qt::EngineTest {
     fio::close(94);
     return r;
   }
+  // fort.94: the golden table with the first `from` replaced by `to`;
+  // false when the golden table has no `from`.
+  static bool write_spoiled(const std::string& from, const std::string& to) {
+    std::string g = read_file(std::string(QELKIN_TEST_DIR) + "/manifold/table.golden");
+    const auto at = g.find(from);
+    if (at == std::string::npos) return false;
+    g.replace(at, from.size(), to);
+    write_file("fort.94", g);
+    return true;
+  }
+  // Reads fort.94 where the reader has to end the run with status 1 and a
+  // message matching `pattern`; returns the listing.
+  static std::string read_to_end(const qelsim::TableCapacity* cap, const std::string& pattern) {
+    EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt",
+                                                        [&] {
+                                                          qt::with_listing("out.txt", [&] {
+                                                            Table r = read_table_into(cap);
+                                                            (void)r;
+                                                          });
+                                                        }),
+                ::testing::ExitedWithCode(1), pattern);
+    return read_file("out.txt");
+  }
 };
 
 TEST_F(TableFile, SectionsAsWrittenAndReadBack) {
@@ -223,23 +247,11 @@ class TableFileOversize : public TableFile, public ::testing::WithParamInterface
 
 TEST_P(TableFileOversize, EndsNamingFileAndCount) {
   const auto& c = GetParam();
-  std::string g = read_file(std::string(QELKIN_TEST_DIR) + "/manifold/table.golden");
-  const auto at = g.find(c.from);
-  ASSERT_NE(at, std::string::npos) << c.what;
-  g.replace(at, c.from.size(), c.to);
-  write_file("fort.94", g);
+  ASSERT_TRUE(write_spoiled(c.from, c.to)) << c.what;
   // Room for 10 cells and vertices, 7 properties, 1 species, 6 matrix values.
   const qelsim::TableCapacity cap{10, 10, 7, 1, 6};
-  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt",
-                                                      [&] {
-                                                        qt::with_listing("out.txt", [&] {
-                                                          Table r = read_table_into(cap);
-                                                          (void)r;
-                                                        });
-                                                      }),
-              ::testing::ExitedWithCode(1),
-              "ERROR - TABLE FILE fort\\.94 DOES NOT FIT: " + qelkin::testing::regex_literal(c.expected));
-  const auto out = read_file("out.txt");
+  const auto out =
+      read_to_end(&cap, "ERROR - TABLE FILE fort\\.94 DOES NOT FIT: " + qelkin::testing::regex_literal(c.expected));
   EXPECT_NE(out.find("ERROR - TABLE FILE fort.94 DOES NOT FIT: " + std::string(c.expected)), std::string::npos)
       << c.what << "\n" << out;
   EXPECT_NE(out.find("ABNORMAL END"), std::string::npos);
@@ -255,6 +267,81 @@ INSTANTIATE_TEST_SUITE_P(
                                "DIMENSION (NDIM) ="},
                       Oversize{"matrix block", ">CMA\n", ">CMA\n 1.0000000000000E+00\n", "PARAMETRISATION VALUES"}),
     qelkin::testing::CaseName());
+
+// A table whose numbers do not make a table ends the run with a message
+// naming the file, the record (the line of the file) and the value, before
+// any of it reaches the caller: vertex numbers outside 1..NVERT, a cell whose
+// corners are not the lattice points of its origin (a vertex named twice, as
+// a deletion pass would leave it), header counts one off, records that end
+// early, blank fields and numbers that are not finite.
+using Spoiled = Oversize;
+
+class TableFileSpoiled : public TableFile, public ::testing::WithParamInterface<Spoiled> {};
+
+TEST_P(TableFileSpoiled, EndsNamingFileRecordAndValue) {
+  const auto& c = GetParam();
+  ASSERT_TRUE(write_spoiled(c.from, c.to)) << c.what;
+  const auto out = read_to_end(nullptr, "ERROR - TABLE FILE fort\\.94, RECORD");
+  EXPECT_NE(out.find(std::string("ERROR - TABLE FILE fort.94, ") + c.expected), std::string::npos)
+      << c.what << "\n" << out;
+  EXPECT_NE(out.find("ABNORMAL END"), std::string::npos);
+}
+
+const std::string kLists = "       1       2       3       1\n";
+const std::string kProp2 = " 1.0000000000000E+03";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableFileSpoiled,
+    ::testing::Values(
+        Spoiled{"vertex0", kLists, "       1       0       3       1\n",
+                "RECORD      18: VERTEX LISTS (IVERT): CELL 1, CORNER 2: VERTEX 0 OUTSIDE 1..3 (NVERT)"},
+        Spoiled{"vertexMinus1", kLists, "       1       2      -1       1\n",
+                "RECORD      18: VERTEX LISTS (IVERT): CELL 2, CORNER 1: VERTEX -1 OUTSIDE 1..3 (NVERT)"},
+        Spoiled{"vertexHuge", kLists, "       1       2       399999999\n",
+                "RECORD      18: VERTEX LISTS (IVERT): CELL 2, CORNER 2: VERTEX 99999999 OUTSIDE 1..3 (NVERT)"},
+        Spoiled{"vertexTwice", kLists, "       1       1       3       1\n",
+                "RECORD      18: VERTEX LISTS (IVERT): CELL 1, CORNER 2: VERTEX 1 HAS LATTICE COORDINATE 1 = 0, THE "
+                "CORNER LIES AT 1"},
+        Spoiled{"verticesOneLess", "       1       2       3       1       7", "       1       2       2       1       7",
+                "RECORD      19: LATTICE COORDINATES (ICORD): MORE VALUES THAN THE HEADER COUNTS ('0       1      -1')"},
+        Spoiled{"cellsOneMore", "       1       2       3       1       7", "       1       3       3       1       7",
+                "RECORD      17: CELL ORIGINS (IY): THE RECORD ENDS AFTER 16 CHARACTERS, 3 VALUES OF 8 COLUMNS "
+                "EXPECTED"},
+        Spoiled{"firstCellPastTheCells", "       1       2       3       1       7",
+                "       4       2       3       1       7",
+                "RECORD      16: FIRST CELL OF THE NEXT SWEEP (NCEL1) = 4 OUTSIDE 0..3 (NCELL+1)"},
+        Spoiled{"negativeReactions", "       7       1       5       0", "       7       1      -5       0",
+                "RECORD      16: REACTIONS (NREAC) = -5 NEGATIVE"},
+        Spoiled{"shortHeader", "       1       2       3       1       7       1       5       0       2\n",
+                "       1       2       3       1       7       1\n",
+                "RECORD      16: HEADER (>TAB): THE RECORD ENDS AFTER 48 CHARACTERS, 7 VALUES OF 8 COLUMNS EXPECTED"},
+        Spoiled{"nanProperty", kProp2, "                 NaN",
+                "RECORD      21: PROPERTIES (PROP): NON-FINITE NUMBER 'NaN' IN FIELD 2"},
+        Spoiled{"infiniteProperty", " 1.1000000000000E+03", "           -Infinity",
+                "RECORD      22: PROPERTIES (PROP): NON-FINITE NUMBER '-Infinity' IN FIELD 3"},
+        Spoiled{"shortPropertyRecord", " 1.0000000000000E+10 2.0000000000000+150\n", " 1.0000000000000E+10\n",
+                "RECORD      24: PROPERTIES (PROP): THE RECORD ENDS AFTER 40 CHARACTERS, 3 VALUES OF 20 COLUMNS "
+                "EXPECTED"},
+        Spoiled{"blankProperty", kProp2, std::string(20, ' '), "RECORD      21: PROPERTIES (PROP): BLANK FIELD 2"},
+        Spoiled{"unreadableCode", "       0      -1      10", "       0      -1     1x0",
+                "RECORD      20: VERTEX CODES (IRET): "},
+        Spoiled{"infiniteParametrisation", "-2.0000000000000E+00\n", "            Infinity\n",
+                "RECORD       5: PARAMETRISATION (>CMA): NON-FINITE NUMBER 'Infinity' IN FIELD 6"},
+        Spoiled{"cutParametrisation", "5.0000000000000E-01-2.0000000000000E+00\n", "5.0000000000000E-01-2.000\n",
+                "RECORD       5: PARAMETRISATION (>CMA): THE RECORD ENDS AFTER 106 CHARACTERS, 6 VALUES OF 20 "
+                "COLUMNS EXPECTED"}),
+    qelkin::testing::CaseName());
+
+// A file of endless bytes without a line end (a device named as the table
+// file) is no table: the reader gives up after the longest record and the
+// caller sees no table.
+TEST_F(TableFile, EndlessBytesAreNoTable) {
+  std::filesystem::create_symlink("/dev/zero", "fort.94");
+  Table r;
+  qt::with_listing("out.txt", [&] { r = read_table(); });
+  EXPECT_EQ(read_file("out.txt"), " Error or end of file during input in IOGPAR\n");
+  EXPECT_EQ(r.ncel2, 0);
+}
 
 // ---- Domain constraints --------------------------------------------------------------
 

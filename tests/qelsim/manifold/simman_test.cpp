@@ -447,6 +447,31 @@ TEST_F(SquareStage, EndOfInputOrAnUnreadableAnswerEndsTheRunAbnormally) {
   }
 }
 
+// An answer that is NaN, infinite or absurd is refused with the accepted
+// range before anything is integrated.
+TEST_F(SquareStage, NonFiniteOrAbsurdAnswersEndTheRunNamingTheRange) {
+  struct Case {
+    const char* input;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NaN\n0 0.5 0\n0 0 1\n-1\n", "ANSWER omega =         NaN ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE omega < 0 "
+                                    "(end) or 0 <= omega <= 1.0E+10"},
+      {"1e999\n", "ANSWER omega =    Infinity ON STANDARD INPUT"},
+      {"1e11\n", "ANSWER omega =  1.0000E+11 ON STANDARD INPUT"},
+      {"0\n0 NaN 0\n", "ANSWER c =         NaN ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE -1.0E+10 .. 1.0E+10"},
+      {"0\n0 0.5 0\n0 0 -1e300\n", "ANSWER cm = -1.0000+300 ON STANDARD INPUT"}};
+  for (const auto& k : cases) {
+    EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run(k.input); }),
+                ::testing::ExitedWithCode(1), "ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE")
+        << k.input;
+    const std::string listing = qelkin::testing::read_file("listing.txt");
+    EXPECT_NE(listing.find(std::string("ERROR - simman: ") + k.message), std::string::npos) << k.input << listing;
+    EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos) << k.input;
+    EXPECT_EQ(listing.find(" Det. o ="), std::string::npos) << k.input;
+  }
+}
+
 TEST_F(SquareStage, TooLittleWorkSpaceReturnsWithTheShortfall) {
   Vec rw(100), smf(nhpw), smfp(nhpw), rv(16);
   std::vector<int> iw(20);

@@ -283,6 +283,28 @@ TEST_F(GradientProfiles, ReadSortedAndEvaluatedAtTheirPoints) {
   EXPECT_NE(listing.find("LLLLLLLLLLL"), std::string::npos);
 }
 
+// The program end of a failing read comes back here as an exception, so
+// that the store can be looked at afterwards.
+struct Ended {
+  int status;
+};
+
+// Runs getgra with the listing in `file`; the status of the run's end, -1
+// when getgra returned.
+int getgra_status(const char* file) {
+  int status = -1;
+  fio::set_stop_hook([](int s) { throw Ended{s}; });
+  ::qelsim::testing::with_listing(file, [&] {
+    try {
+      qs::getgra(0, n);
+    } catch (const Ended& e) {
+      status = e.status;
+    }
+  });
+  fio::set_stop_hook(nullptr);
+  return status;
+}
+
 TEST_F(GradientProfiles, OnePointBecomesTwoAndShortFileIsReported) {
   std::string text = "    1    2    1\n    1\n";
   text += fio::write_string("(6(E15.8,2X))", {std::vector<double>{4.0, 0, 0, 0, 1.0, 1, 2, 3, 4}}) + "\n";
@@ -291,8 +313,14 @@ TEST_F(GradientProfiles, OnePointBecomesTwoAndShortFileIsReported) {
   ::qelsim::testing::with_listing("listing.txt", [] { qs::getgra(0, n); });
   ASSERT_EQ(qs::graarr.npgra[0], 2);
   EXPECT_EQ(qs::graarr.thet[qs::graarr.p(2, 1)], 1.0000000001 * 4.0);
-  ::qelsim::testing::with_listing("listing2.txt", [] { qs::getgra(0, n); });
-  EXPECT_NE(qelkin::testing::read_file("listing2.txt").find("fatal error GETGRA"), std::string::npos);
+  // The relaxation has no gradients without the profile: the run ends.
+  EXPECT_EQ(getgra_status("listing2.txt"), 1);
+  const std::string listing = qelkin::testing::read_file("listing2.txt");
+  EXPECT_NE(listing.find("fatal error GETGRA"), std::string::npos);
+  EXPECT_NE(listing.find("ERROR - GRADIENT PROFILES fort.211: POINT COUNT OF PROFILE 1: END OF FILE"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);
 }
 
 // A profile count the file does not back takes no store ahead of its
@@ -315,8 +343,10 @@ TEST_F(GradientProfiles, StoreGrowsWithTheProfilesRead) {
     close_units();
     qs::graarr = qs::Graarr{};
     qelkin::testing::write_file("fort.211", c.head + "    1\n" + point);
-    ::qelsim::testing::with_listing("listing.txt", [] { qs::getgra(0, n); });
+    // Both files end the run (with the banner), the store as it was then.
+    EXPECT_EQ(getgra_status("listing.txt"), 1);
     EXPECT_NE(qelkin::testing::read_file("listing.txt").find(c.message), std::string::npos);
+    EXPECT_NE(qelkin::testing::read_file("listing.txt").find("ABNORMAL END"), std::string::npos);
     EXPECT_EQ(qs::graarr.nprof, c.profiles);
     EXPECT_EQ(qs::graarr.psita.size(), static_cast<std::size_t>(n) * qs::mxgrap * c.profiles);
     if (c.profiles > 0) EXPECT_EQ(qs::graarr.npgra[0], 2);

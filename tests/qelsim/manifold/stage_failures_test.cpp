@@ -1,0 +1,110 @@
+// Failures inside the manifold stages end the run as every other failure of
+// the engine does: the routine's message, the ABNORMAL END banner and a
+// non-zero exit status.  Each case calls the failing routine on an input that
+// cannot be used; none of them may return or end with a bare status.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qelsim/blocks.h"
+#include "qelsim/manifold/dircel.h"
+#include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/xxxin.h"
+#include "support/capture.h"
+#include "support/names.h"
+#include "tests/qelsim/qelsim_support.h"
+
+namespace {
+
+namespace qs = qelsim;
+namespace qt = qelsim::testing;
+using qelkin::testing::read_file;
+using qelkin::testing::write_file;
+
+struct Failure {
+  const char* what;
+  std::function<void()> body;
+  const char* message;
+  friend void PrintTo(const Failure& c, std::ostream* os) { *os << c.what; }
+};
+
+class StageFailure : public qt::EngineTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(StageFailure, EndsWithMessageBannerAndNonZeroStatus) {
+  const Failure& c = GetParam();
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt", [&] { qt::with_listing("out.txt", c.body); }),
+              ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(c.message));
+  const std::string out = read_file("out.txt");
+  EXPECT_NE(out.find(c.message), std::string::npos) << out;
+  EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;
+}
+
+constexpr int n = 4;
+
+// Gradient profiles of a state of four values, one profile of `points`
+// points.
+std::string profiles(int points, const std::string& value = " 1.00000000E+00") {
+  std::string s = "    1    2    1\n" + std::string(5 - std::to_string(points).size(), ' ') + std::to_string(points) + "\n";
+  for (int l = 1; l <= points; ++l) {
+    for (int k = 0; k < 2 * n + 1; ++k) {
+      // The coordinate (the first state value) 0, 1, 2, ...
+      s += (k == 0 ? " " + std::to_string(l - 1) + ".00000000E+00  " : value + "  ");
+      if (k % 6 == 5) s += "\n";
+    }
+    s += "\n";
+  }
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StageFailure,
+    ::testing::Values(
+        // The relaxation with ZETA < 0 has no gradients without its file.
+        Failure{"GradientProfilesMissing", [] { qs::getgra(0, n); },
+                "ERROR - GRADIENT PROFILES fort.211: FIRST RECORD: END OF FILE"},
+        Failure{"GradientProfilesEmpty", [] { write_file("fort.211", ""); qs::getgra(0, n); }, "fatal error GETGRA"},
+        Failure{"GradientProfileCut", [] { write_file("fort.211", profiles(3).substr(0, 40)); qs::getgra(0, n); },
+                "ERROR - GRADIENT PROFILES fort.211: PROFILE 1, POINT 1: END OF FILE"},
+        Failure{"GradientProfileNaN",
+                [] { write_file("fort.211", profiles(3, "            NaN")); qs::getgra(0, n); },
+                "ERROR - GRADIENT PROFILES fort.211: PROFILE 1, POINT 1: Non-finite number NaN"},
+        Failure{"GradientIndicesOutOfRange", [] { write_file("fort.211", "    9    2    1\n"); qs::getgra(0, n); },
+                "FIRST RECORD: COORDINATE INDICES 9, 2 (1..4)"},
+        Failure{"OnePointProfile", [] { write_file("fort.211", profiles(1)); qs::getgra(0, n); },
+                " FATAL ERROR do to PCHIP"},
+        Failure{"NoProfileRead", [] {
+                  qs::setgar(n, 1);
+                  std::vector<double> y(n), g(n), d(1);
+                  qs::evgra(0, n, 1, y.data(), g.data(), d.data());
+                }, " EVGRA: no gradient profile has been read"},
+        Failure{"StartGridEmpty", [] {
+                  write_file("fort.77", "");
+                  int nspec = 0, nvert = 0, ncell = 0;
+                  std::vector<double> prop(100);
+                  std::vector<std::string> names(n, std::string(8, ' '));
+                  std::vector<int> icord(10), iret(10), iy(10), ivert(10);
+                  qs::xxxin(0, 77, n, nspec, 5, 5, 20, prop.data(), names.data(), nvert, ncell, icord.data(),
+                            iret.data(), iy.data(), ivert.data(), 1, 1, 4);
+                }, " END OF FILE DETECTED DURING INPUT OF PROFILES "},
+        Failure{"SingularParametrisation", [] {
+                  std::vector<double> v(12, 0.0), p(9, 0.0);
+                  qs::updpar(3, 1, 4, v.data(), p.data(), 6);
+                }, " Error during matrix inversion in evbaux, -UPDPAR- "},
+        Failure{"UnknownDirectionMode", [] {
+                  int nfail = 0;
+                  qs::dircel(5, 0, 0, 1, 2, nullptr, nullptr, nullptr, nullptr, 1, 1, nullptr, 6, nfail, nullptr);
+                }, " Error in DIRCEL "},
+        Failure{"HierarchyAnalysisOfATable", [] {
+                  qs::blocor = qs::Blocor{1, 2, 6, 10, 25, 0, 25};
+                  std::vector<double> prop(40, 0.0);
+                  std::vector<std::string> names(40, std::string(8, ' '));
+                  int ierr = 0;
+                  qs::anahiera(4, 3, 2, 1, 40, prop.data(), nullptr, nullptr, 0, nullptr, 0, nullptr, ierr, 3, 1,
+                               names.data());
+                }, " WHERE SHOULD THAT BE IMPLEMENTED? "}),
+    qelkin::testing::CaseName());
+
+}  // namespace
