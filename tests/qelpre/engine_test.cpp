@@ -404,6 +404,22 @@ std::vector<EngineFailure> engine_failures() {
        "",
        kPlus15 + "              ERROR in -ENGCON-               " + kPlus15 + "\n" + kPlus15 +
            "    FALSE RON-INPUT  -->   0 <= RON <= 100    " + kPlus15 + "\n"},
+      // A cylinder that cannot be: the line as written and the value.
+      {"negative bore", with_line(without(engine_block(1), "BORE"), engine_line("BORE", "-8.0E-02")), 1, "", "",
+       "      ERROR - ENGINESIMULATION block, line \"" + engine_line("BORE", "-8.0E-02") +
+           "\": the bore must be positive (read -8.000E-02 m)\n"},
+      {"compression ratio of one",
+       with_line(without(engine_block(1), "COMPRESSION"), engine_line("COMPRESSION-RATIO", "1.0E+00")), 1, "", "",
+       "      ERROR - ENGINESIMULATION block, line \"" + engine_line("COMPRESSION-RATIO", "1.0E+00") +
+           "\": the compression ratio must be above 1 (read  1.000E+00)\n"},
+      {"engine at rest", with_line(without(engine_block(1), "ENGINE-SPEED"), engine_line("ENGINE-SPEED", "0.0E+00")),
+       1, "", "",
+       "      ERROR - ENGINESIMULATION block, line \"" + engine_line("ENGINE-SPEED", "0.0E+00") +
+           "\": the engine speed must be positive (read  0.000E+00 1/min)\n"},
+      {"retained exhaust gas above one",
+       with_line(without(engine_block(3), "EGR-RETAINMENT"), engine_line("EGR-RETAINMENT", "1.5E+00")), 3, "", "",
+       "      ERROR - ENGINESIMULATION block, line \"" + engine_line("EGR-RETAINMENT", "1.5E+00") +
+           "\": the retained exhaust gas must be a share from 0 to 1 (read  1.500E+00)\n"},
       {"exhaust file missing, no answer", engine_block(3), 3, "", "",
        q + std::string(10, '+') + "       WRONG INPUT - PROGRAM STOPPED       " + std::string(10, '+') + "\n"},
       {"exhaust file missing, answer no", engine_block(3), 3, "", "no\n",
