@@ -602,6 +602,14 @@ TEST_F(Models, DetonationListsWhatItsHeadingsSay) {
     ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
     const auto lines = qt::lines_of(qelkin::testing::read_file("fort.29"));
     ASSERT_GT(lines.size(), 4u);
+    // The first column holds the distance behind the shock in metres.
+    EXPECT_EQ(lines[2].substr(0, 37), "           x(m)              T(K)    ") << lines[2];
+    const auto plot = qt::lines_of(qelkin::testing::read_file("fort.28"));
+    ASSERT_GT(plot.size(), 1u);
+    EXPECT_EQ(plot[1].substr(0, 22), "\"  x(m)  \",\"  T(K)  \",") << plot[1];
+    const auto table = qelkin::testing::read_file("listing.txt");
+    EXPECT_EQ(table.find("t(s)"), std::string::npos);
+    EXPECT_NE(table.find("x(m)"), std::string::npos);
     EXPECT_NE(lines[2].find(" P (PA) "), std::string::npos) << lines[2];
     EXPECT_NE(lines[2].find("RHO*V   "), std::string::npos) << lines[2];
     EXPECT_EQ(lines[2].find(" T (K)  "), std::string::npos) << lines[2];
