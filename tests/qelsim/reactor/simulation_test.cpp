@@ -355,6 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"EULEX with engine", {{5, 1}, {20, -1}}, "EXPLICIT INTEGRATOR EULEX"},
                       Refusal{"detonation with flow analysis", {{2, 2}, {12, 1}}, "REACTION-FLOW ANALYSIS"},
                       Refusal{"EULEX with detonation", {{2, 2}, {20, -1}}, "EXPLICIT INTEGRATOR EULEX"},
+                      Refusal{"centre of four dimensions", {{36, 4}},
+                              "ERROR - OPTION CENTER =   4 IS NOT A GEOMETRY OF THE EXOTHERMIC CENTRE"},
                       Refusal{"centre with temperature profile", {{36, 1}, {2, 1}}, "EXOTHERMIC CENTRE (OPTION CENTER)"},
                       Refusal{"ILDM without State", {{13, 1}}, "THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP"}),
     qelkin::testing::CaseName());
