@@ -65,6 +65,20 @@ fortio::IoStat config_read(int unit, std::string_view format, std::initializer_l
 
 int config_position() { return g_config_position; }
 
+std::string config_last_line(int unit) {
+  fortio::backspace(unit);
+  std::string line(80, ' ');
+  read_rec(unit, "(A80)", {line});
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
+                          std::string_view unit) {
+  return fortio::write_string("('ERROR - ',A,' block, line \"',A,'\": ',A,' (read',1PE11.3,A,')')",
+                              {block, line, rule, value, unit});
+}
+
 void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2) {
   tsurr = sv = cht1 = cht2 = 0.0;
   bool fsv = false, fts = false, fc1 = false, fc2 = false;
@@ -172,6 +186,7 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
     double tsurr = 0.0, sv = 0.0, cht1 = 0.0, cht2 = 0.0;
 
     // Item lines up to END.
+    int block_end = 0;
     std::string name;
     double val = 0.0, tval = 0.0;
     for (;;) {
@@ -181,9 +196,21 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
         fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')",
               {nuinp, fortio::file_name(nuinp)});
       }
-      if (equsym(3, name, "END")) break;
+      if (equsym(3, name, "END")) {
+        block_end = config_position();
+        break;
+      }
       if (name == "****    ") continue;
       auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
+        // Pressure, relative volume and temperature of the ideal gas.
+        if (!(val > 0.0)) {
+          const char* const rules[3] = {"the pressure must be positive", "the volume must be positive",
+                                        "the temperature must be positive"};
+          const char* const units[3] = {" bar", "", " K"};
+          fortio::write(nfile6, "(1H1,5X,A)",
+                        {refused_value("CONDITIONS", config_last_line(nuinp), rules[row - 1], val, units[row - 1])});
+          return false;
+        }
         if (n >= npomax) {
           fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I3,' points of ',A,' specified')", {npomax, what});
           return false;
@@ -338,7 +365,8 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
     }
     if (nz > 0 || optWall > 0) {
       mulcon(nuinp, nfile6, nopt, nsymb, ns, nz, nzomax, xmol, cht1, cht2, tu, vu, xu, tz.data(), vz.data(),
-             xz.data(), lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, hcpl, hcph, hinf);
+             xz.data(), lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, hcpl, hcph, hinf,
+             block_end);
     }
     for (int i = 0; i < npop; ++i) psi[i] = p[i] * 100000.0;
 

@@ -22,6 +22,15 @@ void config_rewind(int unit);
 diviva::fortio::IoStat config_read(int unit, std::string_view format,
                                    std::initializer_list<diviva::fortio::InArg> items = {});
 int config_position();
+// The record last read from the configuration copy, as written (without its
+// trailing blanks); the reading position stays where it was.
+std::string config_last_line(int unit);
+// The message for a value that its quantity cannot take: the block, the
+// line as written, the rule the value breaks and the value with its unit,
+// e.g. ERROR - CONDITIONS block, line "P       =  -1.0": the pressure must be
+// positive (read -1.000E+00 bar).
+std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
+                          std::string_view unit);
 
 // Conditions step.  Arrays: value(9), xu(ns), tu, p, psi, vu (npomax each),
 // tim(3, npomax), xprint(ns), nprint(ns), elfr(ne); ncompe has the leading
@@ -40,11 +49,14 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
 // least with option Wall), the MULTIZON block with option Mulzon, the zones'
 // fresh charges and retained exhaust gas with the engine options.  Errors end
 // the run.  Arrays: tz, vz, lamz, egrz (nzmax), alpha (nzmax + 1),
-// xz(nzmax, ns), xegr(ns) (exhaust mass fractions).
+// xz(nzmax, ns), xegr(ns) (exhaust mass fractions).  The MULTIZON block read
+// is the first one after record `after` of the configuration copy, the END
+// line of the data set's conditions block.
 void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int ns, int& nz, int nzmax,
             const double* xmw, double cht1, double cht2, const double* tu, const double* vu, const double* xu,
             double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int negr,
-            const double* xegr, double tegr, const double* alow, const double* ahigh, const double* tlim);
+            const double* xegr, double tegr, const double* alow, const double* ahigh, const double* tlim,
+            int after);
 
 // Zone records of the problem file.
 void mulout(int nz, int ns, const int* nopt, int nzmax, const double* tz, const double* vz, const double* xz,

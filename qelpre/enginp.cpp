@@ -52,6 +52,34 @@ int g_limit = 0;
   anormal_end();
 }
 
+// A value of the engine block that the cylinder cannot have: the geometry
+// and the speed are positive, the compression ratio above one and, in the
+// mode that uses it, the retained exhaust gas a share from 0 to 1.  Entry
+// is the keyword's number in the table.
+void check_engine_value(int nuinp, int entry, double val, int mode) {
+  struct Rule {
+    int entry;
+    bool (*holds)(double);
+    const char* text;
+    const char* unit;
+  };
+  static constexpr Rule rules[] = {
+      {3, [](double v) { return v > 0.0; }, "the displacement must be positive", " m^3"},
+      {4, [](double v) { return v > 1.0; }, "the compression ratio must be above 1", ""},
+      {5, [](double v) { return v > 0.0; }, "the connecting rod must be positive", " m"},
+      {6, [](double v) { return v > 0.0; }, "the bore must be positive", " m"},
+      {7, [](double v) { return v > 0.0; }, "the stroke must be positive", " m"},
+      {8, [](double v) { return v > 0.0; }, "the engine speed must be positive", " 1/min"},
+      {14, [](double v) { return v >= 0.0 && v <= 1.0; }, "the retained exhaust gas must be a share from 0 to 1", ""},
+  };
+  if (entry == 14 && mode != 3) return;
+  for (const Rule& r : rules) {
+    if (r.entry == entry && !r.holds(val)) {
+      fatal("(6X,A)", {refused_value("ENGINESIMULATION", config_last_line(nuinp), r.text, val, r.unit)});
+    }
+  }
+}
+
 }  // namespace
 
 void gespnu(int nfuel, int nspec, const std::string* names, int* kfuel) {
@@ -174,6 +202,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       fortio::write(nfile6, "(15('+'),4X,A18,2X,A17,4X,15('+'))", {"UNKNOWN INPUT DATA", key});
       anormal_end();
     }
+    check_engine_value(nuinp, hit + 1, val, mode);
     eninp[hit] = val;
     ++loopno;
     accepted[hit] = true;

@@ -82,6 +82,15 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       nopt[found - 1] = value[k] == 0 ? 1 : value[k];
     }
   }
+  // The exothermic centre has three geometries; any other value would make
+  // the engine run a centre of that many dimensions without a word.
+  if (const int center = opt::value(nopt, opt::kCenter); center < 0 || center > 3) {
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Option Center',I4,' is not a geometry of the exothermic centre ',"
+                  "'(1 planar, 2 cylindrical, 3 spherical)')",
+                  {center});
+    lgoon = false;
+  }
 
   // Listing of the options that are set, five per line.
   fortio::write(nfile6, "(3X,'Options : ')");

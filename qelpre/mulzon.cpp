@@ -17,7 +17,8 @@ namespace fortio = diviva::fortio;
 void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int ns, int& nz, int nzmax,
             const double* xmw, double cht1, double cht2, const double* tu, const double* vu, const double* xu,
             double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int negr,
-            const double* xegr, double tegr, const double* alow, const double* ahigh, const double* tlim) {
+            const double* xegr, double tegr, const double* alow, const double* ahigh, const double* tlim,
+            int after) {
   diviva::Array2<double> XZ(xz, nzmax, std::max(ns, 1));
   for (int l = 0; l < nzmax; ++l) tz[l] = vz[l] = lamz[l] = egrz[l] = 0.0;
   for (int l = 0; l <= nzmax; ++l) alpha[l] = 0.0;
@@ -49,15 +50,19 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   }
   if (opt::value(nopt, opt::kMulzon) < 1) return;
 
-  // MULTIZON block.
+  // MULTIZON block: the first one after the data set's conditions block, so
+  // that every conditions block of a configuration has zones of its own (a
+  // search from the top would give every data set the first block and bring
+  // the conditions step back to the first conditions block after it).
   config_rewind(nuinp);
   std::string sym;
   for (;;) {
     sym.assign(8, ' ');
     if (config_read(nuinp, "(A8)", {sym}) == fortio::IoStat::end) {
-      fatal("(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
+      fortio::write(nfile6, "(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
+      fatal("(6X,'        A MULTIZONE BLOCK MUST FOLLOW EACH CONDITIONS BLOCK')");
     }
-    if (equsym(6, sym, "MULTIZON")) break;
+    if (config_position() > after && equsym(6, sym, "MULTIZON")) break;
   }
   std::vector<double> mz(nzmax + 1, 0.0);
   std::vector<int> vgiven(nzmax + 1, 0), mgiven(nzmax + 1, 0);
@@ -101,13 +106,24 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       fatal("(6X,'ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : ',2A4,'...')",
             {sym.substr(0, 4), sym.substr(4, 4)});
     }
+    // Shares and temperatures of a zone of gas (a share of 0 leaves the zone
+    // the rest of the volume, see below).
+    auto refuse_unless = [&](bool holds, std::string_view rule, std::string_view unit) {
+      if (!holds) {
+        std::string shown = line;
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        fatal("(6X,A)", {refused_value("MULTIZONE", shown, rule, xnm, unit)});
+      }
+    };
     if (!seenV && equsym(8, sym, "V%      ")) {
+      refuse_unless(xnm >= 0.0, "the volume share of a reactor must not be negative", "");
       vz[l - 1] = xnm;
       vgiven[l] = 1;
       seenV = true;
       continue;
     }
     if (!seenM && equsym(8, sym, "M%      ")) {
+      refuse_unless(xnm >= 0.0, "the mass share of a reactor must not be negative", "");
       mz[l] = xnm;
       vgiven[l] = 1;
       mgiven[l] = 1;
@@ -116,6 +132,7 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       continue;
     }
     if (!seenT && equsym(8, sym, "T       ")) {
+      refuse_unless(xnm > 0.0, "the temperature must be positive", " K");
       tz[l - 1] = xnm;
       seenT = true;
       continue;
@@ -245,6 +262,15 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     // Every zone has its share: the rest has no zone to go to.
     if (last == 0) fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS BELOW 100%')");
     vz[last - 1] = 1.0 - given;
+  }
+  // The shares given must leave room for every zone (a zone of no or
+  // negative volume holds no gas).
+  for (int k = 1; k <= nz; ++k) {
+    if (!(vz[k - 1] > 0.0)) {
+      fortio::write(nfile6, "(6X,'ERROR - MULTIZONE block: reactor',I3,' gets the volume share',1PE11.3,',')",
+                    {k, vz[k - 1]});
+      fatal("(6X,'        the shares given leave no volume for it')");
+    }
   }
 }
 

@@ -268,6 +268,12 @@ int qelsim_main() {
     if (opt::value(w.nopt.data(), opt::kIldm) != 0) manifold_stage(w, nca, nspec, neq, time, tso);
   }
 
+  // A problem file that ends after its header (the preprocessor stopped in
+  // its conditions step) has nothing to compute: that is no success.
+  if (nca == 1) {
+    fio::write(iun6, "(' ',5X,'ERROR - PROBLEM FILE fort.3 HOLDS NO DATA SET AFTER ITS HEADER')");
+    abnormal_end();
+  }
   fio::write(iun6, "*", {" "});
   if (nfailed > 0) {
     fio::write(iun6, "(' ',5X,'NUMBER OF DATA SETS WITH A FAILED INTEGRATION:',I4)", {nfailed});

@@ -28,6 +28,16 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
                "'THE DETONATION OR MULTI-ZONE MODEL; CHOOSE DASSL OR LIMEX')");
     abnormal_end();
   }
+  // The exothermic centre is planar, cylindrical or spherical (a problem
+  // file not made by the preprocessor, which refuses other values, may hold
+  // any number).
+  if (spopt1.icent > 3) {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - OPTION CENTER =',I4,' IS NOT A GEOMETRY OF THE EXOTHERMIC CENTRE',/,6X,"
+               "'(1 PLANAR, 2 CYLINDRICAL, 3 SPHERICAL)')",
+               {spopt1.icent});
+    abnormal_end();
+  }
   // The exothermic centre solves the energy equation; with a prescribed
   // temperature its temperature derivative would land on the last species.
   if (spopt1.icent > 0 && boptl.itemp != 0) {

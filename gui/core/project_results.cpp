@@ -133,9 +133,19 @@ void Project::_readOutData(QIODevice& device, bool final) {
   }
 }
 
+namespace {
+
+// The column the run advances in: the time, or in the detonation model the
+// distance behind the shock ("x(m)"), which runs up to TEND as the time does.
+bool isRunColumn(const QString& name, const QString& timefield) {
+  return name.compare(timefield, Qt::CaseInsensitive) == 0 || name == QLatin1String("x(m)");
+}
+
+}  // namespace
+
 void Project::_updateSimTime() {
   for (const OutData& c : std::as_const(outData)) {
-    if (c.name.toUpper() == timefield.toUpper() && !c.values.isEmpty()) {
+    if (isRunColumn(c.name, timefield) && !c.values.isEmpty()) {
       currentTime = c.values.last();
       emit outDataUpdated();
       return;
@@ -180,6 +190,8 @@ int Project::getTimeFieldIdx() const {
   if (outData.isEmpty() || field.isEmpty()) return -1;
   for (int i = 0; i < outData.size(); ++i)
     if (outData[i].name == field) return i;
+  for (int i = 0; i < outData.size(); ++i)
+    if (isRunColumn(outData[i].name, field)) return i;
   return -1;
 }
 

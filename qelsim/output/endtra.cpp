@@ -44,14 +44,14 @@ void table_and_plots(int unit6, int tso, int npt, const double* time, const doub
                      const std::string* names, std::vector<int>& sel) {
   int nso = 0;
   updspi(bout.ktabl, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
-  if (nso > 0) horoul(nso, sel.data(), unit6, tso, npt, time, "  t(s)  ", 1.0, y, names, 1.0);
+  if (nso > 0) horoul(nso, sel.data(), unit6, tso, npt, time, independent_variable_title(), 1.0, y, names, 1.0);
   updspi(bout.kfino, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
   if (nso > 0) {
     int nucall = 0;
     double xmin = 0.0, xmax = 0.0;
     std::vector<double> ymin(static_cast<std::size_t>(neq), 0.0), ymax(static_cast<std::size_t>(neq), 0.0);
     plotou(nucall, 1, nso, sel.data(), unit6, bout.klogp, tso, "N", 6, "header", npt, time, 1, 1, xmin, xmax,
-           "  t(s)  ", 1.0, neq, y, npt, 1, 0, ymin.data(), ymax.data(), names, 1.0);
+           independent_variable_title(), 1.0, neq, y, npt, 1, 0, ymin.data(), ymax.data(), names, 1.0);
   }
 }
 
@@ -214,13 +214,14 @@ void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names
   }
   int nso = 0;
   updspi(bout.ktabl, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
-  if (nso > 0) horoul(nso, sel.data(), unit6, tso, npt, time, "  t(s)  ", 1.0, y, names, 1.0);
+  if (nso > 0) horoul(nso, sel.data(), unit6, tso, npt, time, independent_variable_title(), 1.0, y, names, 1.0);
   updspi(bout.kfino, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
   if (nso > 0) {
     int nucall = 0;
     double xmin = 0.0, xmax = 0.0;
     std::vector<double> ymin(static_cast<std::size_t>(neq) + 2, 0.0), ymax(static_cast<std::size_t>(neq) + 2, 0.0);
-    plotou(nucall, 1, nso, sel.data(), 0, bout.klogp, tso, "N", 28, heading, npt, time, 1, 1, xmin, xmax, "  t(s)  ",
+    plotou(nucall, 1, nso, sel.data(), 0, bout.klogp, tso, "N", 28, heading, npt, time, 1, 1, xmin, xmax,
+           independent_variable_title(),
            1.0, neq, y, npt, 1, 0, ymin.data(), ymax.data(), names, 1.0);
   }
 

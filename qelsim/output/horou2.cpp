@@ -46,7 +46,7 @@ void horou2(int nca, int nspec, int ndim, int neq, const std::string* names, int
   each_point([&](int l, double* v) { point_table_quantities(nspec, t[l - 1], ctot[l - 1], v, cvec, svec); });
 
   // 5. Result table and trajectory plot file.
-  const std::string titles[4] = {"  t(s)  ", "  T(K)  ", q.third, " P(BAR) "};
+  const std::string titles[4] = {independent_variable_title(), "  T(K)  ", q.third, " P(BAR) "};
   stoplo(nca, neq, npt, q.header, titles, names, time, t, ctot, p, y, 28, 29);
 
   // 6.-10. Printed tables, plots and sensitivity tables.

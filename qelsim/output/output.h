@@ -32,6 +32,10 @@ struct TableQuantity {
   std::string third;   // 8 characters
 };
 TableQuantity result_table_quantity();
+// Title of the first column of the tables and plots of a single-zone data
+// set: the time, or in the detonation model the distance behind the shock
+// that its integration runs over.
+std::string independent_variable_title();
 // One output point, as read back from the point store, made a row of the
 // table: the species of a detonation state (mass fractions) as
 // concentrations (y holds the NEQ values of the point) ...

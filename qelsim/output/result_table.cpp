@@ -82,6 +82,8 @@ TableQuantity result_table_quantity() {
   return {" Concentrations (mol/m**3)  ", " conc.  "};
 }
 
+std::string independent_variable_title() { return boptl.ideton != 0 ? "  x(m)  " : "  t(s)  "; }
+
 void point_concentrations(int nspec, int neq, double ctot, double* y) {
   if (boptl.ideton == 0) return;
   std::vector<double> point(y, y + neq), c(static_cast<std::size_t>(nspec));
@@ -122,7 +124,7 @@ void result_table_point(int npt, int nspec, int neq, const std::string* names, d
   const int ncol = std::min(neq, 1000);
   if (npt == 1) {
     result_block_begin(fmt_heading, fmt_closing, q.header);
-    const std::string titles[4] = {"  t(s)  ", "  T(K)  ", q.third, " P(BAR) "};
+    const std::string titles[4] = {independent_variable_title(), "  T(K)  ", q.third, " P(BAR) "};
     write_result_heading(unit29, 0, q.header, titles, names, ncol);
     result_block_started();
   }

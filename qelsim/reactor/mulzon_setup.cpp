@@ -3,6 +3,7 @@
 // of n R T and the common pressure).
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ Mulint mulint;
 Locsm locsm;
 
 namespace {
+
+// Largest departure from one of a sum of zone volume fractions that is taken
+// for rounding: five significant digits of each value make at most 5E-5 of
+// the sum, the rest is room for fractions written by hand with fewer digits.
+constexpr double kFractionSumTolerance = 1.0e-3;
 
 [[noreturn]] void mulin1_error() {
   fio::write(iun6, "(15('+'),4X,A38,4X,15('+'))", {"          ERROR in -MULIN1-           "});
@@ -112,6 +118,29 @@ void hormuc(int /*ne*/, int nspec, const std::string* /*nsymb*/, int& neqr, int 
   if (!(p0 > 0.0) || !(v0 > 0.0)) {
     fio::write(nfile6, "(6X,'ERROR - INITIAL PRESSURE AND VOLUME MUST BE POSITIVE:',2(1PE12.4))", {p0, v0});
     hormuc_end(nfile6);
+  }
+
+  // The zone records carry five significant digits, so fractions meant to
+  // fill the volume (or to make up a zone's mixture) sum to one only within
+  // the rounding of the printed values (three zones of 3.3333E-01 give
+  // 0.99999).  The algebraic rows of the zone equations hold at the start
+  // only for sums of exactly one: the common pressure G/V_tot - p is off by
+  // p0 (sum - 1), the equation of state of each zone by its mole-fraction
+  // sum, which a tight tolerance refuses at the first step.  Both are
+  // rescaled to one; volume fractions farther from one than rounding can
+  // explain were not meant as fractions of the volume.
+  double vsum = 0.0;
+  for (int l = 1; l <= nzone; ++l) vsum += mulint.vf[static_cast<std::size_t>(l - 1)];
+  if (!(std::fabs(vsum - 1.0) <= kFractionSumTolerance)) {
+    fio::write(nfile6, "(6X,'ERROR - VOLUME FRACTIONS OF THE ZONES SUM TO',1PE12.4,', NOT 1')", {vsum});
+    hormuc_end(nfile6);
+  }
+  for (int l = 1; l <= nzone; ++l) mulint.vf[static_cast<std::size_t>(l - 1)] /= vsum;
+  for (int l = 1; l <= nzone; ++l) {
+    double xsum = 0.0;
+    for (int j = 1; j <= nspec; ++j) xsum += mulint.x(l, j);
+    if (!(xsum > 0.0)) continue;  // refused below with the zone's number
+    for (int j = 1; j <= nspec; ++j) mulint.x(l, j) /= xsum;
   }
 
   // Zone states at the common initial pressure.

@@ -226,6 +226,24 @@ class ProjectTest : public QObject {
     QVERIFY(exported.startsWith("t(s)\tT(K)\tP(bar)\tH2\t\n0\t1000\t1\t0.3\t\n0.5\t1100\t1.1\t0.2\t\n"));
   }
 
+  // The detonation model heads its first column with the distance behind
+  // the shock, which its run advances up to TEND as others advance the time.
+  void detonationTableFollowsTheDistance() {
+    QTemporaryDir dir;
+    Project p(opts);
+    QVERIFY(p.setPath(dir.path()));
+    QFile f(dir.filePath(QStringLiteral("fort.29")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QByteArray table = dataSet(1, {{0.0, 1500.0, 1.0, 0.3}, {0.25, 2500.0, 1.1, 0.1}});
+    table.replace("t(s)", "x(m)");
+    f.write(table);
+    f.close();
+    QMetaObject::invokeMethod(&p, "readOutput");
+    QCOMPARE(p.getOutData()[0].name, QStringLiteral("x(m)"));
+    QCOMPARE(p.getTimeFieldIdx(), 0);
+    QCOMPARE(p.getCurrentTime(), 0.25f);
+  }
+
   void profilesAndSettingsSurviveTheProjectFile() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.qelkin"));

@@ -112,6 +112,52 @@ class RunTest : public QObject {
     QVERIFY(log.lines(1).contains(QStringLiteral("Applying profile # 0 ,  \"hot\" ")));
   }
 
+  // Two conditions blocks, each with its own MULTIZONE block after it (a
+  // configuration written by hand: the catalogue has no zone option): both
+  // data sets run, and a regeneration of the configuration from the options
+  // keeps the second pair and the zone blocks where they stand.
+  void twoMultiZoneDataSets() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    h2Air(p, dir.path());
+    const QString species = QStringLiteral(
+        "SPECIES\nH2      *O2      *H       ,O       ,OH      *H2O     *HO2     ,\n"
+        "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\nEND\n");
+    auto conditions = [](const char* t) {
+      return QStringLiteral("CONDITIONS\nTSTA    =        0. \nTEND    =    1.0E-3 \nNT      =       10. \n"
+                            "T       =     %1 \nP       =   1.01325 \nV       =       1.0 \n"
+                            "H2      =       2.0 \nO2      =       1.0 \nN2      =      3.76 \nEND\n")
+          .arg(QLatin1String(t));
+    };
+    auto zones = [](const char* t) {
+      return QStringLiteral("MULTIZONE\nREACTOR   2\nV%      =      0.5 \nT       =     %1\nEND\n")
+          .arg(QLatin1String(t));
+    };
+    const QString config = QStringLiteral("OPTIONS\nMOLE     /MULZ    2/\nEND\n") + species +
+                           conditions("1000.") + zones("1100.") + conditions(" 950.") + zones("1150.");
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), config));
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    QSignalSpy failed(&p, &Project::simulationFailure);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY2(p.wasSimulationSuccessful(), qPrintable(p.getExecutors()[0].output + p.getExecutors()[1].output));
+    QVERIFY(p.getExecutors()[0].output.contains(QStringLiteral("Output of Data for Calculation No.  2")));
+    QVERIFY(p.getExecutors()[1].output.contains(QStringLiteral("CALCULATION FOR DATA SET NO.   2")));
+    QCOMPARE(p.pointerToExtra(QStringLiteral("OUTPUT_DATA"))->count(QStringLiteral("%>DATA")), 2);
+
+    // Regenerated from the options: the first conditions block is the
+    // options' own, the rest stays in its order.
+    p.setOverwriteCheck([] { return true; });
+    emit p.optionsChanged();
+    const QString text = *p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    const qsizetype c1 = text.indexOf(QStringLiteral("CONDITIONS\n")), z1 = text.indexOf(zones("1100."));
+    const qsizetype c2 = text.indexOf(conditions(" 950.")), z2 = text.indexOf(zones("1150."));
+    QVERIFY2(c1 >= 0 && c1 < z1 && z1 < c2 && c2 < z2, qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("CONDITIONS\n")), 2);
+  }
+
   void failedPreprocessorIsRecognised() {
     QTemporaryDir dir;
     LogCapture log;

@@ -375,6 +375,14 @@ std::vector<std::string> with_line(std::vector<std::string> b, const std::string
   return b;
 }
 
+// The engine block of the mode with one keyword line of another value, and
+// the refusal that names the block, that line and the value.
+EngineFailure refused_value(int mode, const char* key, const std::string& value, const std::string& rule) {
+  const std::string line = engine_line(key, value);
+  return {key, with_line(without(engine_block(mode), key), line), mode, "", "",
+          "      ERROR - ENGINESIMULATION block, line \"" + line + "\": " + rule + "\n"};
+}
+
 std::vector<EngineFailure> engine_failures() {
   const std::string q = std::string(10, '+') + "   WARNING - NO EGR INPUT FILE FOUND !!!   " + kPlus15 + "\n" +
                         std::string(10, '+') + "    using initial composition of QELKIN    " + kPlus15 + "\n" +
@@ -404,6 +412,12 @@ std::vector<EngineFailure> engine_failures() {
        "",
        kPlus15 + "              ERROR in -ENGCON-               " + kPlus15 + "\n" + kPlus15 +
            "    FALSE RON-INPUT  -->   0 <= RON <= 100    " + kPlus15 + "\n"},
+      // A cylinder that cannot be: the line as written and the value.
+      refused_value(1, "BORE", "-8.0E-02", "the bore must be positive (read -8.000E-02 m)"),
+      refused_value(1, "COMPRESSION-RATIO", "1.0E+00", "the compression ratio must be above 1 (read  1.000E+00)"),
+      refused_value(1, "ENGINE-SPEED", "0.0E+00", "the engine speed must be positive (read  0.000E+00 1/min)"),
+      refused_value(3, "EGR-RETAINMENT", "1.5E+00",
+                    "the retained exhaust gas must be a share from 0 to 1 (read  1.500E+00)"),
       {"exhaust file missing, no answer", engine_block(3), 3, "", "",
        q + std::string(10, '+') + "       WRONG INPUT - PROGRAM STOPPED       " + std::string(10, '+') + "\n"},
       {"exhaust file missing, answer no", engine_block(3), 3, "", "no\n",

@@ -194,6 +194,53 @@ TEST_F(Mulzone, HeatTransferCoefficients) {
   EXPECT_EQ(zone_records().back(), " ALPHA       1.0000E+01  2.0000E+01  2.0000E+01  1.0000E+01");
 }
 
+// Two conditions blocks, each followed by its own MULTIZONE block: two data
+// sets with the zones of their own block (with the wall option the
+// HEATTRANS block stands right after the first conditions block, where the
+// front end writes it).
+TEST_F(Mulzone, EachConditionsBlockReadsTheZoneBlockAfterIt) {
+  for (const bool wall : {false, true}) {
+    SCOPED_TRACE(wall ? "with HEATTRANS" : "without wall");
+    EngineInputs in;
+    in.options = wall ? "TSO      /MULZ    2/WALL    1/" : "TSO      /MULZ    2/";
+    in.conditions.push_back("O2      =      0.21 ");
+    in.conditions.push_back("N2      =      0.79 ");
+    if (wall) in.blocks = {"HEATTRANS", "CHT1    =       10.", "END"};
+    for (const char* l : {"MULTIZONE", "REACTOR   2", "T       =      600.", "END", "CONDITIONS",
+                          "TEND    =    2.0E-3 ", "NT      =        5. ", "T       =      500. ",
+                          "P       =        2. ", "V       =       1.0 ", "O2      =      0.21 ",
+                          "N2      =      0.79 ", "END", "MULTIZONE", "REACTOR   2", "T       =      700.",
+                          "V%      =      0.4 ", "END"})
+      in.blocks.push_back(l);
+    in.write();
+    ProgramRun r = run_qelpre();
+    ASSERT_EQ(r.status, 0) << r.listing;
+    std::vector<std::string> temps, shares;
+    for (const auto& l : lines_of(read_file("fort.3"))) {
+      if (l.rfind(" T(K)     :", 0) == 0) temps.push_back(l);
+      if (l.rfind(" V(%)", 0) == 0) shares.push_back(l);
+    }
+    EXPECT_EQ(temps, (std::vector<std::string>{" T(K)     :  4.0000E+02", " T(K)     :  6.0000E+02",
+                                                " T(K)     :  5.0000E+02", " T(K)     :  7.0000E+02"}));
+    EXPECT_EQ(shares, (std::vector<std::string>{" V(%)        5.0000E-01  5.0000E-01",
+                                                 " V(%)        6.0000E-01  4.0000E-01"}));
+    EXPECT_TRUE(contains(r.listing, "Output of Data for Calculation No.  2"));
+  }
+}
+
+TEST_F(Mulzone, AConditionsBlockWithoutAZoneBlockAfterItIsRefused) {
+  ProgramRun r = run(2, {"REACTOR   2", "T       =      600."}, "",
+                     {"CONDITIONS", "TEND    =    2.0E-3 ", "NT      =        5. ", "T       =      500. ",
+                      "P       =        2. ", "V       =       1.0 ", "N2      =        1. ", "END"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, "      ERROR - NO MULZON CONDITIONS SPECIFIED\n"
+                                   "              A MULTIZONE BLOCK MUST FOLLOW EACH CONDITIONS BLOCK\n" +
+                                       kBanner))
+      << r.listing;
+  // The first data set stays written.
+  EXPECT_TRUE(ends_with(read_file("fort.3"), " V(%)        5.0000E-01  5.0000E-01\n"));
+}
+
 TEST_F(Mulzone, ZoneBeyondTheCountPausesOnStandardInput) {
   ProgramRun r = run(2, {"REACTOR   3", "T       =      900."}, "", {}, "\n");
   ASSERT_EQ(r.status, 0) << r.listing;
@@ -302,7 +349,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "      ERROR - More than  5 initial values defined\n"},
         ZoneFailure{"zone without composition", 2, {"REACTOR   2", "O2      =        0."},
                     "      ERROR - MOLE FRACTIONS OF REACTOR  2 SUM TO ZERO\n"},
-        ZoneFailure{"more zones than the arrays hold", 71, {}, "      ERROR - More than  70 zones requested\n"}),
+        ZoneFailure{"more zones than the arrays hold", 71, {}, "      ERROR - More than  70 zones requested\n"},
+        // Zones of gas: a temperature and a share of the volume or the mass.
+        ZoneFailure{"zone at zero kelvin", 2, {"REACTOR   2", "T       =        0."},
+                    "      ERROR - MULTIZONE block, line \"T       =        0.\": the temperature must be positive "
+                    "(read  0.000E+00 K)\n"},
+        ZoneFailure{"negative volume share", 2, {"REACTOR   1", "V%      =     -0.2 "},
+                    "      ERROR - MULTIZONE block, line \"V%      =     -0.2\": the volume share of a reactor must "
+                    "not be negative (read -2.000E-01)\n"},
+        ZoneFailure{"negative mass share", 2, {"REACTOR   1", "M%      =    -0.01"},
+                    "      ERROR - MULTIZONE block, line \"M%      =    -0.01\": the mass share of a reactor must "
+                    "not be negative (read -1.000E-02)\n"},
+        ZoneFailure{"zero mass share", 2, {"REACTOR   1", "M%      =        0."},
+                    "      ERROR - MULTIZONE block: reactor  1 gets the volume share  0.000E+00,\n"
+                    "              the shares given leave no volume for it\n"},
+        ZoneFailure{"shares that leave nothing", 3,
+                    {"REACTOR   1", "V%      =      0.5 ", "REACTOR   2", "V%      =      0.5 "},
+                    "      ERROR - MULTIZONE block: reactor  3 gets the volume share  0.000E+00,\n"
+                    "              the shares given leave no volume for it\n"},
+        ZoneFailure{"shares that leave less than nothing", 3,
+                    {"REACTOR   1", "V%      =      0.7 ", "REACTOR   2", "V%      =      0.6 "},
+                    "      ERROR - MULTIZONE block: reactor  3 gets the volume share -3.000E-01,\n"
+                    "              the shares given leave no volume for it\n"}),
     qelkin::testing::CaseName());
 
 }  // namespace

@@ -192,6 +192,33 @@ std::vector<Failure> failures() {
       {"HEATTRANS before CONDITIONS", wall_first,
        "1     ERROR - Conditions block at line    10 of the configuration would be read again\n", true,
        " ALPHA       0.0000E+00  0.0000E+00\n"},
+      // Non-positive state of the gas: the line as written and the value.
+      {"negative pressure", with_conditions({te, nt, v, t, x, "P       =  -1.01325 "}),
+       "1     ERROR - CONDITIONS block, line \"P       =  -1.01325\": the pressure must be positive "
+       "(read -1.013E+00 bar)\n",
+       true},
+      {"zero temperature", with_conditions({te, nt, p, v, x, "T       =        0. "}),
+       "1     ERROR - CONDITIONS block, line \"T       =        0.\": the temperature must be positive "
+       "(read  0.000E+00 K)\n",
+       true},
+      {"negative volume", with_conditions({te, nt, p, t, x, "V       =      -2.5 "}),
+       "1     ERROR - CONDITIONS block, line \"V       =      -2.5\": the volume must be positive "
+       "(read -2.500E+00)\n",
+       true},
+      {"negative later pressure point",
+       with_conditions({te, nt, v, t, x, p, "P       =      -1.0              1.0E-4"}),
+       "1     ERROR - CONDITIONS block, line \"P       =      -1.0              1.0E-4\": the pressure must be "
+       "positive (read -1.000E+00 bar)\n",
+       true},
+      // The exothermic centre is planar, cylindrical or spherical.
+      {"centre of four dimensions", with_options({"CENT    4/"}),
+       "1     ERROR - Option Center   4 is not a geometry of the exothermic centre (1 planar, 2 cylindrical, 3 "
+       "spherical)\n",
+       false},
+      {"negative centre", with_options({"CENT   -1/"}),
+       "1     ERROR - Option Center  -1 is not a geometry of the exothermic centre (1 planar, 2 cylindrical, 3 "
+       "spherical)\n",
+       false},
       {"unknown option", with_options({"FOO     5/"}), "1     ERROR - Option FOO     5 is incorrect\n", false},
       {"engine option without engine block", with_options({"ENGI    1/"}),
        "      ERROR - No engine conditions specified\n", false},

@@ -66,6 +66,40 @@ double max_temperature(const std::vector<Row>& rows) {
   return m;
 }
 
+// Value of a keyword line of the engine block of fort.2 (keyword in columns
+// 1-17, value in columns 19-32).
+double engine_value(const std::string& config, const std::string& key) {
+  std::istringstream in(config);
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, key.size(), key) == 0 && line.size() > 18) return std::stod(line.substr(18, 14));
+  }
+  ADD_FAILURE() << "no " << key << " line";
+  return 0.0;
+}
+
+// The engine of the example is one cylinder: its displacement is the swept
+// volume of bore and stroke, pi/4 B^2 S, so the volume at bottom dead centre
+// (where the computation starts) is the compression ratio times the
+// clearance volume DISP / (ratio - 1) (slider crank).
+void cylinder_is_consistent() {
+  const std::string config = read_file("fort.2");
+  const double disp = engine_value(config, "DISPLACEMENT"), ratio = engine_value(config, "COMPRESSION-RATIO");
+  const double bore = engine_value(config, "BORE"), stroke = engine_value(config, "STROKE");
+  const double swept = 3.14159265358979 / 4 * bore * bore * stroke;
+  EXPECT_NEAR(disp, swept, 1e-4 * swept);
+  EXPECT_EQ(engine_value(config, "COMPUTATION-START"), -180.0);
+  // First zone record of the point store: t, T, p, c, V, h.
+  std::istringstream store(read_file("fort.8"));
+  std::string line;
+  std::getline(store, line);
+  ASSERT_EQ(line.rfind(">TIM", 0), 0u) << line;
+  std::getline(store, line);
+  std::istringstream first(line);
+  double t = 0, temp = 0, p = 0, c = 0, v = 0;
+  first >> t >> temp >> p >> c >> v;
+  EXPECT_NEAR(v / (disp / (ratio - 1.0)), ratio, 1e-4 * ratio);
+}
+
 struct Example {
   const char* folder;
   // Checks the rows of the result table and the engine's listing.
@@ -93,6 +127,7 @@ const std::vector<Example> kExamples = {
      }},
     {"h2-air-engine-motored",
      [](const std::vector<Row>& rows, const std::string&) {
+       cylinder_is_consistent();
        // Compression with ratio 16 from 400 K: below the isentropic
        // 400 K * 16^0.4 = 1213 K (wall losses, falling cp/cv), well above the start.
        const double peak = max_temperature(rows);
@@ -101,7 +136,10 @@ const std::vector<Example> kExamples = {
        EXPECT_LT(rows.back().temp, peak);
      }},
     {"h2-air-engine-firing",
-     [](const std::vector<Row>& rows, const std::string&) { EXPECT_GT(max_temperature(rows), 2000.0); }},
+     [](const std::vector<Row>& rows, const std::string&) {
+       cylinder_is_consistent();
+       EXPECT_GT(max_temperature(rows), 2000.0);
+     }},
     {"h2-air-detonation",
      [](const std::vector<Row>& rows, const std::string&) {
        // Starts from the shocked state and burns behind the shock.
@@ -146,6 +184,32 @@ TEST_P(Examples, RunThroughBothProgramsWithPlausibleResults) {
   const std::vector<Row> rows = first_block(read_file("fort.29"));
   ASSERT_GE(rows.size(), 3u);
   GetParam().plausible(rows, listing);
+}
+
+// With Wall 1 the heat flow is Newton's law with the coefficient CHT1; the
+// surface-to-volume ratio of the HEATTRANS block is not part of it, so the
+// wall example gives the same result table whatever S/V it lists.
+TEST(WallExample, SurfaceToVolumeRatioHasNoEffectWithWallOne) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air-wall";
+  const std::string config = read_file(folder / "fort.2");
+  const std::string sv = "S/V     =    2.0E+2 ";
+  ASSERT_NE(config.find(sv), std::string::npos);
+  std::vector<std::string> tables;
+  for (const char* value : {"    2.0E+2 ", "    2.0E+3 ", "        0. "}) {
+    qelkin::testing::WorkDir wd;
+    std::string c = config;
+    c.replace(c.find(sv), sv.size(), "S/V     =" + std::string(value));
+    qelkin::testing::write_file("fort.2", c);
+    for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(folder / f, f);
+    ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+    ASSERT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
+    tables.push_back(read_file("fort.29"));
+  }
+  ASSERT_GT(tables[0].size(), 100u);
+  EXPECT_EQ(tables[1], tables[0]);
+  EXPECT_EQ(tables[2], tables[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, Examples, ::testing::ValuesIn(kExamples),

@@ -121,6 +121,25 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
   }
 }
 
+// The preprocessor stopped in its conditions step: the problem file ends
+// after the species flags of its header.  Nothing is computed, and that is
+// no success.
+TEST(Hostile, AProblemFileWithoutADataSetIsAFailure) {
+  qelkin::testing::WorkDir wd;
+  h2_air_problem();
+  std::string t = read_file("fort.3");
+  const auto flags = t.find(" SPEC. Flags");
+  ASSERT_NE(flags, std::string::npos);
+  t.erase(t.find('\n', flags) + 1);
+  write_file("fort.3", t);
+  const EngineRun r = run_qelsim();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing, "      ERROR - PROBLEM FILE fort.3 HOLDS NO DATA SET AFTER ITS HEADER\n" + kBanner))
+      << r.listing;
+  EXPECT_FALSE(contains(r.listing, "CONGRATULATION")) << r.listing;
+  EXPECT_FALSE(contains(r.listing, "CALCULATION FOR DATA SET")) << r.listing;
+}
+
 TEST(Hostile, AListingThatCannotBeWrittenEndsNonZero) {
   qelkin::testing::WorkDir wd;
   h2_air_problem();

@@ -223,6 +223,112 @@ TEST_F(Models, IdenticalZonesWithoutHeatExchangeReproduceTheSingleZone) {
   EXPECT_GT(t_single, 2500.0);
 }
 
+// Zone records carry five significant digits: three equal zones are written
+// as 3.3333E-01 each, shares of 1 : 10 as 8.3333E-02 and 9.1667E-01, sums
+// of 0.99999 and 1.000003.  At a tight tolerance the run must start all the
+// same, fill the whole volume, keep the masses in the ratio given and the
+// energy of the closed vessel; identical zones end as the single zone does.
+struct ZoneStart {
+  const char* what;
+  std::vector<double> masses, temps;  // mass shares (any scale) and temperatures
+  bool inert;                         // nitrogen instead of hydrogen-air
+};
+void PrintTo(const ZoneStart& z, std::ostream* os) { *os << z.what; }
+
+class FiveDigitZones : public Models, public ::testing::WithParamInterface<std::tuple<ZoneStart, int>> {};
+
+TEST_P(FiveDigitZones, StartConsistentlyAtATightTolerance) {
+  const auto& [z, extrap] = GetParam();
+  const auto x = z.inert ? pure_n2() : normalised(qt::h2_air());
+  const std::size_t nz = z.masses.size();
+  // Equal pressure and composition: the volume of a zone goes with m T.
+  std::vector<double> vf(nz);
+  double sum = 0;
+  for (std::size_t l = 0; l < nz; ++l) sum += vf[l] = z.masses[l] * z.temps[l];
+  for (double& v : vf) v /= sum;
+  // The tolerances of the report: RTOL 1e-8, ATOL at its default 1e-10.
+  // DASSL runs through the ignition; LIMEX, whose extrapolation still fails
+  // on the zone equations later in the run at this tolerance, over the
+  // start, where the inconsistent fractions stopped both at t = 0.
+  const double tend = extrap == 0 ? 1e-3 : 1e-5, rtol = 1e-8, atol = 1e-10;
+  write_problem({{1, 1}, {32, static_cast<int>(nz)}, {20, extrap}},
+                qt::data_set({{1.0e5, 0}}, {{1.0, 0}}, {{z.temps[0], 0}}, x, 0, tend, 10, atol, rtol) +
+                    zone_records(z.temps, std::vector<std::vector<double>>(nz, x), vf));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  const auto pts = read_zone_points(static_cast<int>(nz), ns + 5);
+  // Output points at the steps that pass the output times (DASSL steps far
+  // through the inert gas).
+  ASSERT_GE(pts.size(), 2u);
+  EXPECT_NEAR(pts.back().head[0][0], tend, 1e-12);
+  auto mass = [&](const ZonePoint& p, std::size_t l) { return p.vec[l][ns + 1] * p.vec[l][ns + 2]; };
+  double mtot0 = 0, scale = 0;
+  for (std::size_t l = 0; l < nz; ++l) {
+    mtot0 += mass(pts.front(), l);
+    scale += mass(pts.front(), l) * std::abs(pts.front().vec[l][ns]);
+  }
+  double mshare = 0;
+  for (double m : z.masses) mshare += m;
+  auto energy = [&](const ZonePoint& p) {
+    double u = 0;
+    for (std::size_t l = 0; l < nz; ++l) u += mass(p, l) * p.vec[l][ns];
+    return u;
+  };
+  for (const auto& p : pts) {
+    SCOPED_TRACE(p.head[0][0]);
+    // The zones fill the vessel of 1 m^3 at every output time.
+    double vtot = 0;
+    for (std::size_t l = 0; l < nz; ++l) vtot += p.vec[l][ns + 1];
+    EXPECT_NEAR(vtot, 1.0, 3e-6);
+    // Masses in the ratio given, energy of the closed adiabatic vessel kept.
+    for (std::size_t l = 0; l < nz; ++l) EXPECT_NEAR(mass(p, l) / mtot0, z.masses[l] / mshare, 2e-4);
+    EXPECT_NEAR(energy(p), energy(pts.front()), 3e-5 * scale);
+  }
+  if (!z.inert && extrap == 0) {
+    EXPECT_GT(pts.back().head[nz - 1][1], 2500.0);  // ignited
+  }
+}
+
+// Three equal zones end as one zone of the same gas at constant volume.
+TEST_F(Models, ThreeEqualZonesOfFiveDigitsEndAsOneZone) {
+  const auto x = normalised(qt::h2_air());
+  const double t0 = 1000.0, tend = 1e-3, rtol = 1e-8;
+  write_problem({{1, 1}}, conditions(x, t0, tend, 10, 1.0e5, rtol));
+  ASSERT_EQ(qt::run_engine("single.txt"), 0);
+  const auto blocks = qt::read_state_blocks("fort.18", ns + 1);
+  ASSERT_FALSE(blocks.empty());
+  const double t_single = blocks.back().y[ns];
+  for (const int extrap : {0, 1}) {
+    SCOPED_TRACE(extrap == 0 ? "DASSL" : "LIMEX");
+    qt::reset_units();
+    write_problem({{1, 1}, {32, 3}, {20, extrap}},
+                  conditions(x, t0, tend, 10, 1.0e5, rtol) +
+                      zone_records({t0, t0, t0}, {x, x, x}, {1.0 / 3, 1.0 / 3, 1.0 / 3}));
+    ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+    const auto pts = read_zone_points(3, ns + 5);
+    ASSERT_FALSE(pts.empty());
+    // With DASSL the identical zones drift apart by a few tenths of a kelvin
+    // during the ignition even at this tolerance (its difference Jacobian
+    // treats them differently), LIMEX keeps them together.
+    const double tol = extrap == 0 ? 3e-4 : 1e-5;
+    for (int l = 0; l < 3; ++l) EXPECT_NEAR(pts.back().head[l][1], t_single, tol * t_single) << "zone " << l + 1;
+  }
+  EXPECT_GT(t_single, 2500.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shares, FiveDigitZones,
+    ::testing::Combine(::testing::Values(ZoneStart{"equal thirds", {1, 1, 1}, {1000, 1000, 1000}, false},
+                                         ZoneStart{"masses 1 to 10", {1, 10}, {1000, 1100}, false},
+                                         ZoneStart{"masses 1 to 2 to 10", {1, 2, 10}, {1000, 1050, 1100}, false},
+                                         ZoneStart{"nitrogen 1 to 2 to 10", {1, 2, 10}, {1000, 1050, 1100}, true}),
+                       ::testing::Values(0, 1)),
+    [](const ::testing::TestParamInfo<std::tuple<ZoneStart, int>>& i) {
+      std::string n = std::get<0>(i.param).what;
+      for (char& c : n)
+        if (c == ' ') c = '_';
+      return n + (std::get<1>(i.param) == 0 ? "_DASSL" : "_LIMEX");
+    });
+
 TEST_F(Models, ZonesAtDifferentTemperaturesShareOnePressureAndTheVolume) {
   // Three zones of inert gas at different temperatures, no heat exchange:
   // equal pressure, volumes summing to the total, nothing changes (LIMEX
@@ -496,6 +602,14 @@ TEST_F(Models, DetonationListsWhatItsHeadingsSay) {
     ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
     const auto lines = qt::lines_of(qelkin::testing::read_file("fort.29"));
     ASSERT_GT(lines.size(), 4u);
+    // The first column holds the distance behind the shock in metres.
+    EXPECT_EQ(lines[2].substr(0, 37), "           x(m)              T(K)    ") << lines[2];
+    const auto plot = qt::lines_of(qelkin::testing::read_file("fort.28"));
+    ASSERT_GT(plot.size(), 1u);
+    EXPECT_EQ(plot[1].substr(0, 22), "\"  x(m)  \",\"  T(K)  \",") << plot[1];
+    const auto table = qelkin::testing::read_file("listing.txt");
+    EXPECT_EQ(table.find("t(s)"), std::string::npos);
+    EXPECT_NE(table.find("x(m)"), std::string::npos);
     EXPECT_NE(lines[2].find(" P (PA) "), std::string::npos) << lines[2];
     EXPECT_NE(lines[2].find("RHO*V   "), std::string::npos) << lines[2];
     EXPECT_EQ(lines[2].find(" T (K)  "), std::string::npos) << lines[2];

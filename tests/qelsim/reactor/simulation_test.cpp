@@ -240,16 +240,21 @@ TEST_F(Simulation, ResultFilesAndBanners) {
   EXPECT_EQ(blocks.size(), 5u);
 }
 
+// A header without a data set (the preprocessor stopped in its conditions
+// step) computes nothing: a failure, not the success banner.
 TEST_F(Simulation, HeaderWithoutDataSet) {
   write_problem({}, "");
-  ASSERT_EQ(qt::run_engine(), 0);
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "ERROR - PROBLEM FILE fort\\.3 HOLDS NO DATA SET AFTER ITS HEADER");
   const auto listing = qelkin::testing::read_file("listing.txt");
   EXPECT_EQ(listing.find("CALCULATION FOR DATA SET"), std::string::npos);
-  EXPECT_NE(listing.find("CONGRATULATION  -  SIMULATION WAS SUCCESSFUL"), std::string::npos);
+  EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
+  EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
 }
 
 TEST_F(Simulation, WideListingWithoutTso) {
-  write_problem({{40, 0}}, "");
+  // A short data set of air at room temperature.
+  write_problem({{40, 0}}, qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{300.0, 0}}, qt::h2_air(), 0, 1e-6, 1));
   // header_with replaces the options: TSO is not set here.
   ASSERT_EQ(qt::run_engine(), 0);
   const auto listing = qelkin::testing::read_file("listing.txt");
@@ -350,6 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"EULEX with engine", {{5, 1}, {20, -1}}, "EXPLICIT INTEGRATOR EULEX"},
                       Refusal{"detonation with flow analysis", {{2, 2}, {12, 1}}, "REACTION-FLOW ANALYSIS"},
                       Refusal{"EULEX with detonation", {{2, 2}, {20, -1}}, "EXPLICIT INTEGRATOR EULEX"},
+                      Refusal{"centre of four dimensions", {{36, 4}},
+                              "ERROR - OPTION CENTER =   4 IS NOT A GEOMETRY OF THE EXOTHERMIC CENTRE"},
                       Refusal{"centre with temperature profile", {{36, 1}, {2, 1}}, "EXOTHERMIC CENTRE (OPTION CENTER)"},
                       Refusal{"ILDM without State", {{13, 1}}, "THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP"}),
     qelkin::testing::CaseName());
