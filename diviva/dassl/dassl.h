@@ -47,6 +47,7 @@ namespace dassl {
 // Positions of the INFO, ISENS, RWORK and IWORK words the callers set or
 // read, from 0 (info[kInfoStepwise] is INFO(3)).
 enum Info : int {
+  kInfoTolVector = 1,    // (2) 1: RTOL and ATOL are vectors of NEQ entries
   kInfoStepwise = 2,     // (3) 1: return after every internal step
   kInfoBanded = 5,       // (6) 1: banded iteration matrix, bandwidths in IWORK(1), IWORK(2)
   kInfoInitialStep = 7   // (8) 1: initial step size in RWORK(3)
