@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -115,6 +116,14 @@ std::vector<ZonePoint> read_zone_points(int nzone, int neqr) {
   auto read_n = [&](int n) {
     std::vector<double> v;
     while (static_cast<int>(v.size()) < n && std::getline(in, line)) {
+      // 1PE12.5 drops the E of a three-digit exponent (7.80729-100).
+      for (std::size_t k = 1; k + 4 < line.size(); ++k) {
+        if ((line[k] == '-' || line[k] == '+') && std::isdigit(static_cast<unsigned char>(line[k - 1])) &&
+            std::isdigit(static_cast<unsigned char>(line[k + 3]))) {
+          line.insert(k, "E");
+          ++k;
+        }
+      }
       std::istringstream s(line);
       double x;
       while (s >> x) v.push_back(x);
@@ -837,7 +846,7 @@ TEST(TubeEquations, MassMatrixHasTheAlgebraicPressureRow) {
   L = saved;
 }
 
-TEST(CentreEquations, CentreGrowsOnlyAboveTheInitialPressure) {
+TEST(CentreEquations, RadiusFollowsTheDensityOfTheCentresGas) {
   const double saved[2] = {diviva::bxmol.xmol[0], diviva::bxmol.xmol[1]};
   diviva::bxmol.xmol[0] = 0.028;
   diviva::bxmol.xmol[1] = 0.032;
@@ -848,47 +857,44 @@ TEST(CentreEquations, CentreGrowsOnlyAboveTheInitialPressure) {
   double f[3] = {};
   auto& e = qelsim::bexcal;
   // An evaluation that closes an accepted step, as the time loop makes it.
-  auto accepted = [&](double t, double p0, double sh) {
+  auto accepted = [&](double t, double p0, double sh, const double* cc, bool first) {
     e.accepting = true;
-    qelsim::excini(3, 2, t, 6, 0.5, p0, c, ctot, cp, sh, 0.0, 1.0, temp, omega, f);
+    e.restart = first;
+    qelsim::excini(3, 2, t, 6, 0.5, p0, cc, ctot, cp, sh, 0.0, 1.0, temp, omega, f);
     e.accepting = false;
+    e.restart = false;
   };
-  // Start at t = 0 with the initial pressure above the centre's pressure.
-  accepted(0.0, 2.0 * p, 100.0);
+  // Start with the initial pressure above the centre's pressure.
+  accepted(0.0, 2.0 * p, 100.0, c, true);
   EXPECT_EQ(e.rc, 0.5);
-  accepted(1e-3, 2.0 * p, 100.0);
-  EXPECT_EQ(e.rc, 0.5);  // contraction leaves the radius
   // Compression term: F(i) = omega_i - c_i e with e < 0.
   EXPECT_GT(f[0], omega[0]);
   EXPECT_GT(f[1], omega[1]);
   EXPECT_NEAR((f[0] - omega[0]) / c[0], (f[1] - omega[1]) / c[1], 1e-12);
-  // Pressure above the start: the centre expands at the wave speed u and the
-  // gas cools by it.  The radius moves from the accepted step by the
-  // trapezoidal rule (rate 0 there, u now).
+  // Pressure above the start: the gas expands at e = 3 u / R and cools by it.
   const double gamma = cp / (cp - rgas), a = std::sqrt(gamma * rgas * temp / 0.0288);
   const double u = 2.0 * a / (gamma - 1.0) * (std::pow(2.0, (gamma - 1.0) / (2.0 * gamma)) - 1.0);
   qelsim::excini(3, 2, 2e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
-  EXPECT_NEAR(e.rc, 0.5 + 0.5e-3 * u, 1e-12);
+  EXPECT_NEAR((f[0] - omega[0]) / c[0], -3.0 * u / 0.5, 1e-9 * u);
   EXPECT_LT(f[2], 0.0);
-  // Evaluating the equations again, as integrators do for their iterations
-  // and difference Jacobians, does not move the centre.
-  const double rc = e.rc, q = e.q, w = e.w;
-  for (int k = 0; k < 5; ++k) qelsim::excini(3, 2, 2e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
-  EXPECT_EQ(e.rc, rc);
-  EXPECT_EQ(e.q, q);
-  EXPECT_EQ(e.w, w);
-  // Once the step is accepted the next one starts from there.
-  accepted(2e-3, 0.5 * p, 0.0);
-  qelsim::excini(3, 2, 3e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
-  EXPECT_NEAR(e.rc, 0.5 + 1.5e-3 * u, 1e-12);
-  EXPECT_GT(e.w, 0.0);
+  // The centre keeps its mass: at half the density (a sphere) its radius is
+  // 2^(1/3) times the start, whatever the evaluations in between.
+  const double half[2] = {4.0, 1.0};
+  for (int k = 0; k < 5; ++k) qelsim::excini(3, 2, 3e-3, 6, 0.5, 0.5 * p, half, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_NEAR(e.rc, 0.5 * std::cbrt(2.0), 1e-12);
+  qelsim::spopt1.icent = 1;
+  qelsim::excini(3, 2, 3e-3, 6, 0.5, 0.5 * p, half, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_NEAR(e.rc, 1.0, 1e-12);  // planar: the thickness doubles
+  qelsim::spopt1.icent = 3;
   // Heat release (sum of omega_i h_i negative) shows as the heating rate and
-  // accumulates into the chemical rise.
-  accepted(3e-3, 0.5 * p, -3.0e5);
+  // accumulates into the chemical rise by the trapezoidal rule from the last
+  // accepted step.
+  accepted(3e-3, 0.5 * p, -3.0e5, c, false);
+  const double q = e.q;
   const double qdot = 3.0e5 / ctot / (cp - rgas);
   EXPECT_NEAR(e.qdot, qdot, 1e-9 * qdot);
   qelsim::excini(3, 2, 4e-3, 6, 0.5, 0.5 * p, c, ctot, cp, -3.0e5, 0.0, 1.0, temp, omega, f);
-  EXPECT_NEAR(e.q - q, 0.5e-3 * qdot + 1e-3 * qdot, 1e-9 * qdot);
+  EXPECT_NEAR(e.q - q, 1e-3 * qdot, 1e-9 * qdot);
   qelsim::spopt1.icent = savedc;
   diviva::bxmol.xmol[0] = saved[0];
   diviva::bxmol.xmol[1] = saved[1];
