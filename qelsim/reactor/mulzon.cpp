@@ -42,10 +42,10 @@ void zone_tolerances(int neqr, int nzone, const double* s, double rtol, double a
   for (int l = 0; l < nzone; ++l) {
     const std::size_t o = static_cast<std::size_t>(l) * static_cast<std::size_t>(neqr);
     // The zero of the internal energy is that of the enthalpy data, which the
-    // energy of a zone may cross: its errors are measured against the
-    // zone's p/rho at the start (R T / M), not against |u|.
+    // energy of a zone may cross: its errors are measured against 1 % of the
+    // zone's p/rho at the start (R T / M) where |u| is smaller.
     const double pv = s[o + static_cast<std::size_t>(L.ip - 1)] / s[o + static_cast<std::size_t>(L.irho - 1)];
-    scale[o + static_cast<std::size_t>(L.iu - 1)] = std::max(atol, std::abs(pv));
+    scale[o + static_cast<std::size_t>(L.iu - 1)] = std::max(atol, 0.01 * std::abs(pv));
   }
   dassl_atol.resize(n);
   for (std::size_t i = 0; i < n; ++i) dassl_atol[i] = rtol * scale[i];

@@ -73,7 +73,7 @@ bool mulzon(int nca, int neqr, int multiz, int nspec, const std::string* nsymb, 
             const double* cint, int iint, std::vector<double>& rwork, std::vector<int>& iwork, double* swork,
             int* iswork);
 // Error scales of the multi-zone system at the start state s: ATOL for every
-// value but the internal energies, whose scale is the zone's p/rho; and the
+// value but the internal energies, whose scale is 1 % of the zone's p/rho; and the
 // absolute tolerances for DASSL, RTOL times those scales.
 void zone_tolerances(int neqr, int nzone, const double* s, double rtol, double atol, std::vector<double>& scale,
                      std::vector<double>& dassl_atol);
