@@ -48,7 +48,7 @@ namespace dassl {
 // read, from 0 (info[kInfoStepwise] is INFO(3)).
 enum Info : int {
   kInfoStart = 0,        // (1) 0 first call, 1 continuation, -1 after a failure
-  kInfoVectorTol = 1,    // (2) 1: RTOL, ATOL are vectors
+  kInfoVectorTol = 1,    // (2) 1: RTOL, ATOL are vectors of NEQ entries
   kInfoStepwise = 2,     // (3) 1: return after every internal step
   kInfoTstop = 3,        // (4) 1: do not pass TSTOP = RWORK(1)
   kInfoAnalyticJac = 4,  // (5) 1: iteration matrix from the routine jac

@@ -31,33 +31,35 @@ void excini(int neq, int ns, double t, int /*unit*/, double v0, double p0, const
   // evaluation closes one).
   auto& e = bexcal;
   auto& a = e.acc;
-  const bool start = t < 1e-15 || e.restart;
+  double rho = 0.0;
+  for (int i = 0; i < ns; ++i) rho += c[i] * molar_mass(i + 1);
+  const bool start = e.restart || (t < 1e-15 && !(e.rho0 > 0.0));
   if (start) {
     e.tlast = 1e-99;
     a = {};
     a.t = t;
-    a.rc = v0;
+    e.r0 = v0;
+    e.rho0 = rho;
   }
-  double xm = 0.0;
-  for (int i = 0; i < ns; ++i) xm += c[i] * molar_mass(i + 1);
-  xm /= ctot;
+  const double xm = rho / ctot;
   const double sound = std::sqrt(gamma * rgas * temp / xm);
-  // Velocity of the expansion wave driven by the pressure ratio; the centre
-  // does not shrink while its pressure is below the initial one.
+  if (start) e.a0 = sound;
+  // Velocity of the expansion wave driven by the pressure ratio (negative,
+  // a compression, while the pressure is below the initial one).
   const double u = 2.0 * sound / (gamma - 1.0) * (std::pow(p / p0, alpha) - 1.0);
-  const double drc = std::max(u, 0.0);
-  // The radius and the sums move from the last accepted step to t by the
-  // trapezoidal rule, so that they are functions of (t, y) within a step and
-  // do not depend on how often the integrator evaluates the equations.
-  const double dt = start ? 0.0 : t - a.t;
-  if (start) a.drc = drc;
-  e.rc = a.rc + 0.5 * dt * (a.drc + drc);
+  // The centre keeps its mass, so its volume (R^n) goes with 1/rho: the
+  // radius is a function of the integrated state and shares its error
+  // control, whichever integrator and however many evaluations.
+  e.rc = e.r0 * std::pow(e.rho0 / rho, 1.0 / n);
   // Relative volume change of the centre (planar, cylindrical, spherical).
   const double erel = e.rc > 0.0 ? n * u / e.rc : 0.0;
   for (int i = 0; i < ns; ++i) f[i] = omega[i] - c[i] * erel;
   const double h1 = (rgas * temp * somega - sh) / ctot;
   const double h2 = erel * rgas * temp;
   f[neq - 1] = (h1 - h2) / (cp - rgas);
+  // The chemical rise and the expansion cooling move from the last accepted
+  // step to t by the trapezoidal rule.
+  const double dt = start ? 0.0 : t - a.t;
   e.qdot = std::max(0.0, h1 / (cp - rgas));
   const double dw = h2 / (cp - rgas);
   if (start) {
@@ -66,10 +68,34 @@ void excini(int neq, int ns, double t, int /*unit*/, double v0, double p0, const
   }
   e.q = a.q + 0.5 * dt * (a.dq + e.qdot);
   e.w = std::max(0.0, a.w + 0.5 * dt * (a.dw + dw));
-  if (e.accepting) a = {t, e.rc, e.q, e.w, drc, e.qdot, dw};
+  if (e.accepting) a = {t, e.q, e.w, e.qdot, dw};
 }
 
-void excstp(int neq, double t, const double* y, double* rpar, int* ipar, bool first) {
+namespace {
+
+// Specific internal energy (J/kg), pressure (Pa) and specific volume
+// (m^3/kg) of the centre's gas in state y (concentrations, temperature).
+void centre_energy(int ns, const double* y, double& u, double& p, double& v, double& cv) {
+  static std::vector<double> cp, h;
+  cp.resize(static_cast<std::size_t>(ns));
+  h.resize(static_cast<std::size_t>(ns));
+  const double temp = std::max(y[ns], 10.0);
+  double ctot = 0.0, rho = 0.0, sumh = 0.0, cpmix = 0.0;
+  for (int i = 0; i < ns; ++i) {
+    ctot += y[i];
+    rho += y[i] * molar_mass(i + 1);
+  }
+  species_thermo(ns, y, temp, cp.data(), cpmix, h.data());
+  for (int i = 0; i < ns; ++i) sumh += y[i] * h[static_cast<std::size_t>(i)];
+  p = ctot * rgas * temp;
+  v = 1.0 / rho;
+  u = (sumh - p) / rho;
+  cv = (cpmix - ctot * rgas) / rho;
+}
+
+}  // namespace
+
+bool excstp(int neq, double t, const double* y, double* rpar, int* ipar, bool first) {
   static std::vector<double> f;
   f.resize(static_cast<std::size_t>(neq));
   int n = neq;
@@ -78,6 +104,35 @@ void excstp(int neq, double t, const double* y, double* rpar, int* ipar, bool fi
   hordes(n, t, y, f.data(), rpar, ipar);
   bexcal.accepting = false;
   bexcal.restart = false;
+  // The gas of the centre is closed and adiabatic: u + work stays u0.
+  auto& b = bexcal.bal;
+  const int ns = neq - 1;
+  double u = 0.0, p = 0.0, v = 0.0, cv = 0.0;
+  centre_energy(ns, y, u, p, v, cv);
+  if (first) {
+    const double rtol = b.rtol;
+    b = {};
+    b.u0 = u;
+    b.p = p;
+    b.v = v;
+    b.rtol = rtol;
+    return true;
+  }
+  b.work += 0.5 * (p + b.p) * (v - b.v);
+  b.p = p;
+  b.v = v;
+  // Scale: the largest change of the internal energy so far, at least the
+  // thermal energy cv T of the gas (the integrators hold T to RTOL of itself).
+  b.scale = std::max(b.scale, std::max(std::abs(u - b.u0), cv * y[ns]));
+  b.error = std::abs(u - b.u0 + b.work) / b.scale;
+  return b.error <= std::max(10.0 * b.rtol, 1e-3);
+}
+
+double excbal() { return bexcal.bal.error; }
+
+bool excres(double tspan, double rtol) {
+  bexcal.bal.rtol = rtol;
+  return bexcal.r0 >= 1e-12 * bexcal.a0 * tspan;
 }
 
 void exccal(double t, int n) {

@@ -34,6 +34,23 @@ void mulzon_dumjac(int, int, double, const double*, double*, double*, int*, int&
 
 }  // namespace
 
+void zone_tolerances(int neqr, int nzone, const double* s, double rtol, double atol, std::vector<double>& scale,
+                     std::vector<double>& dassl_atol) {
+  const Locsm& L = locsm;
+  const auto n = static_cast<std::size_t>(neqr) * static_cast<std::size_t>(nzone);
+  scale.assign(n, atol);
+  for (int l = 0; l < nzone; ++l) {
+    const std::size_t o = static_cast<std::size_t>(l) * static_cast<std::size_t>(neqr);
+    // The zero of the internal energy is that of the enthalpy data, which the
+    // energy of a zone may cross: its errors are measured against 1 % of the
+    // zone's p/rho at the start (R T / M) where |u| is smaller.
+    const double pv = s[o + static_cast<std::size_t>(L.ip - 1)] / s[o + static_cast<std::size_t>(L.irho - 1)];
+    scale[o + static_cast<std::size_t>(L.iu - 1)] = std::max(atol, 0.01 * std::abs(pv));
+  }
+  dassl_atol.resize(n);
+  for (std::size_t i = 0; i < n; ++i) dassl_atol[i] = rtol * scale[i];
+}
+
 void mulzon_work_sizes(int neqr, int nzone, long long& lrw, long long& liw) {
   const long long nr = neqr, nz = nzone, n = nr * nz;
   // Iteration matrices: dense for one zone; otherwise the band of DASSL
@@ -145,6 +162,14 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
   iwork[dassl::kIworkUpperBand] = 2 * neqr - 1;
   rwork[dassl::kRworkStep] = step;
   std::array<int, dassl::kIsensWords> icsen{};
+  // Both integrators measure the error of a value against max(|value|,
+  // scale): LIMEX through its vector of thresholds, DASSL through absolute
+  // tolerances RTOL times the same scales.
+  std::vector<double> scale, dassl_atol;
+  zone_tolerances(neqr, nzone, s, rtol, atol, scale, dassl_atol);
+  std::vector<double> dassl_rtol(scale.size(), rtol);
+  ijob[limex::kIoptAtolVector] = 1;
+  info[dassl::kInfoVectorTol] = 1;
 
   bool ok = true;
   int idid = 0;
@@ -154,10 +179,10 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
     icsen.fill(0);
     const double tprev = time;
     if (iint == 0) {
-      diviva::udassl(mulres, neqt, time, s, sp, tend, info.data(), icsen.data(), &rtol, &atol, &rtols, &atols, idid,
+      diviva::udassl(mulres, neqt, time, s, sp, tend, info.data(), icsen.data(), dassl_rtol.data(), dassl_atol.data(), &rtols, &atols, idid,
                      swork, 804, iswork, 2, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
     } else {
-      diviva::xlimex(neqt, nzc, nzv, mullef, mulrig, mulzon_dumjac, time, s, sp, tend, rtol, &atol, rtols, atols, hmax,
+      diviva::xlimex(neqt, nzc, nzv, mullef, mulrig, mulzon_dumjac, time, s, sp, tend, rtol, scale.data(), rtols, atols, hmax,
                      h, ijob.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
     }
     icall = 2;

@@ -45,11 +45,17 @@ struct Locsm {
 };
 extern Locsm locsm;
 
+// Molar enthalpies h (J/mol) and heat capacities cp (J/(mol K)) of the species
+// at t for the zone and tube models, whose temperature follows from the
+// enthalpy: within a kelvin of a species' switch temperature its two
+// polynomial sets are blended smoothly, so that the small jump between them
+// leaves the mixture enthalpy a smooth, increasing function of t.
+void zone_species_thermo(int ns, double t, double* cp, double* h);
+
 // Temperature, total and species concentrations and density of a state given
 // by its specific enthalpy h (J/kg), its pressure (pressure_given) or density,
-// and its mass fractions w.  The temperature is found by a Newton iteration
-// safeguarded by bisection, so that an enthalpy inside the small jump of the
-// polynomial data at a switch temperature converts to that temperature.  t is
+// and its mass fractions w, with the enthalpies of zone_species_thermo.  The
+// temperature is found by a Newton iteration safeguarded by bisection.  t is
 // the start value in and the result out; false when no temperature between
 // about 20 K and 20000 K fits.
 bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, const double* w, double& t, double& ctot,
@@ -66,6 +72,11 @@ bool mulzon(int nca, int neqr, int multiz, int nspec, const std::string* nsymb, 
             double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int tso, int kinte,
             const double* cint, int iint, std::vector<double>& rwork, std::vector<int>& iwork, double* swork,
             int* iswork);
+// Error scales of the multi-zone system at the start state s: ATOL for every
+// value but the internal energies, whose scale is 1 % of the zone's p/rho; and the
+// absolute tolerances for DASSL, RTOL times those scales.
+void zone_tolerances(int neqr, int nzone, const double* s, double rtol, double atol, std::vector<double>& scale,
+                     std::vector<double>& dassl_atol);
 // Real and integer work space of the multi-zone integration.
 void mulzon_work_sizes(int neqr, int nzone, long long& lrw, long long& liw);
 void muliva(int neqr, int nzone, double time, double* rpar, int* ipar, double* s, double* sp, double* f);

@@ -160,8 +160,7 @@ void hormuc(int /*ne*/, int nspec, const std::string* /*nsymb*/, int& neqr, int 
     }
     const double c = p0 / (rgas * t);
     rho[li] = m * c;
-    double cpmix = 0.0;
-    species_thermo(nspec, binit.xu.data(), t, cp.data(), cpmix, h.data());
+    zone_species_thermo(nspec, t, cp.data(), h.data());
     double hl = 0.0;
     for (int j = 1; j <= nspec; ++j) hl += mulint.x(l, j) * h[static_cast<std::size_t>(j - 1)];
     hl /= m;

@@ -24,7 +24,41 @@ struct StateWork {
 };
 StateWork sw;
 
+// Half width (K) of the interval around a species' switch temperature in
+// which its two polynomial sets are blended.
+constexpr double kBlendHalfWidth = 1.0;
+
+// Enthalpy (J/mol) and heat capacity (J/(mol K)) of one coefficient set.
+void nasa_set(const double* a, double t, double& h, double& cp) {
+  h = ((((a[4] * t / 5.0 + a[3] / 4.0) * t + a[2] / 3.0) * t + a[1] / 2.0) * t + a[0]) * t + a[5];
+  cp = (((a[4] * t + a[3]) * t + a[2]) * t + a[1]) * t + a[0];
+}
+
 }  // namespace
+
+void zone_species_thermo(int ns, double t, double* cp, double* h) {
+  const double* coef = diviva::bhcp.hlhh;
+  for (int i = 0; i < ns; ++i) {
+    const double tmid = diviva::bhcp.hinf[3 * i + 1];
+    const double* lo = coef + 7 * static_cast<std::ptrdiff_t>(i);
+    const double* hi = coef + 7 * (static_cast<std::ptrdiff_t>(ns) + i);
+    const double tau = (t - (tmid - kBlendHalfWidth)) / (2.0 * kBlendHalfWidth);
+    if (tau <= 0.0) {
+      nasa_set(lo, t, h[i], cp[i]);
+    } else if (tau >= 1.0) {
+      nasa_set(hi, t, h[i], cp[i]);
+    } else {
+      // Quintic step: the blend and its first two derivatives are continuous.
+      const double s = tau * tau * tau * (10.0 + tau * (-15.0 + 6.0 * tau));
+      const double ds = 30.0 * tau * tau * (1.0 - tau) * (1.0 - tau) / (2.0 * kBlendHalfWidth);
+      double hl = 0.0, cl = 0.0, hh = 0.0, ch = 0.0;
+      nasa_set(lo, t, hl, cl);
+      nasa_set(hi, t, hh, ch);
+      h[i] = (1.0 - s) * hl + s * hh;
+      cp[i] = (1.0 - s) * cl + s * ch + ds * (hh - hl);
+    }
+  }
+}
 
 bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, const double* w, double& t, double& ctot,
                          double* c, double& rho) {
@@ -38,9 +72,13 @@ bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, c
   const double hmol = xm * h;
   // Residual of the molar enthalpy and the mixture's heat capacity at T.
   auto resid = [&](double tt, double& cpm) {
-    species_thermo(ns, sw.x.data(), tt, sw.cp.data(), cpm, sw.h.data());
+    zone_species_thermo(ns, tt, sw.cp.data(), sw.h.data());
     double hh = 0.0;
-    for (int i = 0; i < ns; ++i) hh += sw.x[static_cast<std::size_t>(i)] * sw.h[static_cast<std::size_t>(i)];
+    cpm = 0.0;
+    for (int i = 0; i < ns; ++i) {
+      hh += sw.x[static_cast<std::size_t>(i)] * sw.h[static_cast<std::size_t>(i)];
+      cpm += sw.x[static_cast<std::size_t>(i)] * sw.cp[static_cast<std::size_t>(i)];
+    }
     return hh - hmol;
   };
   // Bracket within the range where the polynomial data are meaningful,

@@ -60,7 +60,9 @@ void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw);
 // Result codes of the time loops beside the integrators' own (negative:
 // the data set failed).
 enum LoopFailure : int {
-  kCrawling = -96,    // too many steps in one output interval
+  kCrawling = -94,    // too many steps in one output interval
+  kCentreEnergy = -95,  // exothermic centre: its energy balance is off
+  kCentreTooSmall = -96,  // exothermic centre: radius too small to follow
   kFlowAtRest = -97,  // detonation: the flow came to rest short of the end
   kNonFinite = -98,   // a state component is no longer a finite number
   kStalled = -99      // many steps in a row did not advance the time

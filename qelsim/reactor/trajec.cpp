@@ -126,7 +126,19 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   isens[dassl::kIsensOn] = npar;
   horiva(neq, nd2, nspec, iun6, time, rpar, ipar, s, sp, f, bout.nspe, bout.ispe.data(), npar, isens.data(), kmana,
          iun10);
-  if (spopt1.icent > 0) excstp(neq, time, s, rpar, ipar, true);
+  bool ok = true;
+  int idid = 0;
+  if (spopt1.icent > 0) {
+    excstp(neq, time, s, rpar, ipar, true);
+    if (!excres(tend - tbeg, rtol)) {
+      fio::write(iun6,
+                 "(' ',5X,'ERROR - EXOTHERMIC CENTRE OF RADIUS',1PE10.3,' M IS TOO SMALL: ITS EXPANSION',"
+                 "' CANNOT BE RESOLVED (AT LEAST',1PE10.3,' M)')",
+                 {bexcal.r0, 1e-12 * bexcal.a0 * (tend - tbeg)});
+      ok = false;
+      idid = kCentreTooSmall;
+    }
+  }
   double tign = 0.0, tref = 0.0;
   if (kigni > 0) horide(0, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
 
@@ -163,11 +175,9 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   if (iint == 0) rwork[dassl::kRworkStep] = step;
   double tol = rtol;
 
-  bool ok = true;
-  int idid = 0;
   int stalled = 0;
   IntervalSteps interval(time);
-  for (;;) {
+  while (ok) {
     isens.fill(0);
     if (npar > 0) isens[dassl::kIsensOn] = 1;
     isens[dassl::kIsensNpar] = npar;
@@ -228,7 +238,16 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     }
 
     // After every step.
-    if (spopt1.icent > 0) excstp(neq, time, s, rpar, ipar, false);
+    if (spopt1.icent > 0 && !excstp(neq, time, s, rpar, ipar, false)) {
+      // A centre whose energy does not balance is a wrong answer, not a result.
+      fio::write(iun6,
+                 "(' ',5X,'ERROR - ENERGY BALANCE OF THE EXOTHERMIC CENTRE OFF BY',1PE10.3,' (RELATIVE) AT T =',"
+                 "1PE12.5,' S: TIGHTEN RTOL')",
+                 {excbal(), time});
+      idid = kCentreEnergy;
+      ok = false;
+      break;
+    }
     if (kigni > 0) horide(1, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
     updext(-1, neq, s, smin);
     updext(1, neq, s, smax);

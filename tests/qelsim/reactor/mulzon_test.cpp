@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -115,6 +116,14 @@ std::vector<ZonePoint> read_zone_points(int nzone, int neqr) {
   auto read_n = [&](int n) {
     std::vector<double> v;
     while (static_cast<int>(v.size()) < n && std::getline(in, line)) {
+      // 1PE12.5 drops the E of a three-digit exponent (7.80729-100).
+      for (std::size_t k = 1; k + 4 < line.size(); ++k) {
+        if ((line[k] == '-' || line[k] == '+') && std::isdigit(static_cast<unsigned char>(line[k - 1])) &&
+            std::isdigit(static_cast<unsigned char>(line[k + 3]))) {
+          line.insert(k, "E");
+          ++k;
+        }
+      }
       std::istringstream s(line);
       double x;
       while (s >> x) v.push_back(x);
@@ -328,6 +337,71 @@ INSTANTIATE_TEST_SUITE_P(
         if (c == ' ') c = '_';
       return n + (std::get<1>(i.param) == 0 ? "_DASSL" : "_LIMEX");
     });
+
+// Time at which the hottest zone first reaches tcross, linear between points.
+double crossing(const std::vector<ZonePoint>& pts, double tcross) {
+  auto hottest = [](const ZonePoint& p) {
+    double t = 0;
+    for (const auto& h : p.head) t = std::max(t, h[1]);
+    return t;
+  };
+  for (std::size_t k = 1; k < pts.size(); ++k) {
+    const double a = hottest(pts[k - 1]), b = hottest(pts[k]);
+    if (a < tcross && b >= tcross) {
+      const double ta = pts[k - 1].head[0][0], tb = pts[k].head[0][0];
+      return ta + (tcross - a) * (tb - ta) / (b - a);
+    }
+  }
+  return -1.0;
+}
+
+TEST_F(Models, ZoneStartingAtTheSwitchTemperatureRunsWithBothIntegratorsAlike) {
+  // Hydrogen-air at 1000 K, the switch temperature of the polynomial data,
+  // around which the temperature of the zone hovers during the induction:
+  // LIMEX and DASSL run to the end at loose and tight tolerances and agree
+  // on the ignition time and the end temperature to 1e-3.
+  const auto x = normalised(qt::h2_air());
+  const double t0 = 1000.0, tend = 1e-3;
+  double tign_ref = 0, tend_ref = 0;
+  for (const double rtol : {1e-8, 1e-4}) {
+    for (const int extrap : {1, 0}) {
+      SCOPED_TRACE((extrap == 0 ? "DASSL at " : "LIMEX at ") + std::to_string(rtol));
+      qt::reset_units();
+      close_model_units();
+      write_problem({{32, 1}, {20, extrap}}, conditions(x, t0, tend, -1, 1.0e5, rtol) + zone_records({t0}, {x}, {1.0}));
+      ASSERT_EQ(qt::run_engine(), 0);
+      ASSERT_EQ(qelkin::testing::read_file("listing.txt").find("FAILED"), std::string::npos);
+      const auto pts = read_zone_points(1, ns + 5);
+      ASSERT_GT(pts.size(), 10u);
+      EXPECT_NEAR(pts.back().head[0][0], tend, 1e-9);
+      const double tign = crossing(pts, t0 + 400.0), tlast = pts.back().head[0][1];
+      ASSERT_GT(tign, 0.0);
+      if (tign_ref == 0) {
+        tign_ref = tign;
+        tend_ref = tlast;
+        EXPECT_GT(tlast, 2500.0);
+      }
+      EXPECT_NEAR(tign, tign_ref, 1e-3 * tign_ref);
+      EXPECT_NEAR(tlast, tend_ref, 1e-3 * tend_ref);
+    }
+  }
+}
+
+TEST_F(Models, FourIdenticalZonesStayIdenticalWithDasslAtALooseTolerance) {
+  const auto x = normalised(qt::h2_air());
+  const double t0 = 1000.0;
+  write_problem({{32, 4}}, conditions(x, t0, 1e-3, -1, 1.0e5, 1e-4) +
+                               zone_records({t0, t0, t0, t0}, {x, x, x, x}, {0.25, 0.25, 0.25, 0.25}));
+  ASSERT_EQ(qt::run_engine(), 0);
+  const auto pts = read_zone_points(4, ns + 5);
+  ASSERT_GT(pts.size(), 10u);
+  EXPECT_GT(pts.back().head[0][1], 2500.0);
+  // Equal to rounding, even through the ignition (the order of the zone sums
+  // and the banded difference Jacobian leave differences of that size).
+  for (const auto& p : pts) {
+    for (int l = 1; l < 4; ++l) EXPECT_NEAR(p.head[l][1], p.head[0][1], 1e-5 * p.head[0][1]) << p.head[0][0];
+  }
+}
 
 TEST_F(Models, ZonesAtDifferentTemperaturesShareOnePressureAndTheVolume) {
   // Three zones of inert gas at different temperatures, no heat exchange:
@@ -727,6 +801,124 @@ TEST_F(Models, ExothermicCentreConvergesWithTheToleranceBelowTheAdiabaticMaximum
   EXPECT_NEAR(rc[0], rc[2], 1e-2 * rc[2]);
 }
 
+TEST_F(Models, ExothermicCentreRadiusIsTheSameWithBothIntegrators) {
+  // A planar centre of 1 cm: its final radius with DASSL and with LIMEX at
+  // RTOL 1e-4 agrees to the tolerance (it comes out of the integration).
+  const auto x = normalised(qt::h2_air());
+  double rc[2] = {};
+  for (const int extrap : {0, 1}) {
+    qt::reset_units();
+    close_model_units();
+    write_problem({{36, 1}, {20, extrap}},
+                  qt::data_set({{1.0e5, 0}}, {{1e-2, 0}}, {{1100.0, 0}}, x, 0, 3e-4, 10, 1e-12, 1e-4, 1e-11));
+    ASSERT_EQ(qt::run_engine(), 0);
+    ASSERT_EQ(qelkin::testing::read_file("listing.txt").find("FAILED"), std::string::npos);
+    rc[extrap] = qelsim::bexcal.rc;
+  }
+  EXPECT_GT(rc[0], 1.5e-2);
+  EXPECT_NEAR(rc[1], rc[0], 1e-3 * rc[0]);
+}
+
+TEST_F(Models, TinyExothermicCentreKeepsTheEnthalpyOfItsGasOrFails) {
+  // A spherical centre of 1e-8 m expands as fast as it heats, so it burns at
+  // the initial pressure and keeps the enthalpy of its gas.  Every run either
+  // does that within the tolerance or ends as a failure that names the
+  // energy balance.
+  const auto x = normalised(qt::h2_air());
+  auto enthalpy = [](const std::vector<double>& y) {  // J/kg of concentrations and T
+    std::vector<double> cp(ns), h(ns);
+    double cpmix = 0, sum = 0, rho = 0;
+    int nout = 0;
+    diviva::calhcp(ns, y.data(), y[ns], diviva::bhcp.hlhh, diviva::bhcp.hinf, cp.data(), cpmix, h.data(), nout);
+    for (int i = 0; i < ns; ++i) {
+      sum += y[static_cast<std::size_t>(i)] * h[static_cast<std::size_t>(i)];
+      rho += y[static_cast<std::size_t>(i)] * diviva::bxmol.xmol[i];
+    }
+    return sum / rho;
+  };
+  // One run in this process fills the stores of the thermodynamic data.
+  write_problem({{36, 3}}, qt::data_set({{1.0e5, 0}}, {{1e-8, 0}}, {{1100.0, 0}}, x, 0, 1e-6, 1, 1e-12, 1e-6, 1e-11));
+  ASSERT_EQ(qt::run_engine(), 0);
+  int right = 0;
+  for (const int extrap : {0, 1}) {
+    for (const double rtol : {1e-3, 1e-4, 1e-6}) {
+      SCOPED_TRACE((extrap == 0 ? "DASSL at " : "LIMEX at ") + std::to_string(rtol));
+      qt::reset_units();
+      close_model_units();
+      write_problem({{36, 3}, {20, extrap}},
+                    qt::data_set({{1.0e5, 0}}, {{1e-8, 0}}, {{1100.0, 0}}, x, 0, 3e-4, 10, 1e-12, rtol, 1e-11));
+      // A failed run ends the program: each run goes in a child process.
+      EXPECT_EXIT(
+          {
+            qt::run_engine();
+            std::exit(0);
+          },
+          [](int) { return true; }, "");
+      const std::string listing = qelkin::testing::read_file("listing.txt");
+      if (listing.find("FAILED") != std::string::npos) {
+        EXPECT_NE(listing.find("ERROR - ENERGY BALANCE OF THE EXOTHERMIC CENTRE OFF BY"), std::string::npos);
+        continue;
+      }
+      const auto blocks = qt::read_state_blocks("fort.18", ns + 1);
+      ASSERT_GT(blocks.size(), 5u);
+      const auto& first = blocks.front().y;
+      const auto& last = blocks.back().y;
+      ASSERT_GT(last[ns], 2000.0);  // it burnt
+      // The heat released, as the enthalpy the burnt gas would have at the
+      // start temperature: the scale of the balance.
+      auto cold = last;
+      cold[ns] = first[ns];
+      const double released = enthalpy(last) - enthalpy(cold);
+      EXPECT_NEAR(enthalpy(last), enthalpy(first), std::max(10 * rtol, 1e-3) * released);
+      ++right;
+    }
+  }
+  EXPECT_GE(right, 3);  // DASSL at least
+}
+
+TEST_F(Models, ExothermicCentreTooSmallToResolveIsRefused) {
+  const auto x = normalised(qt::h2_air());
+  write_problem({{36, 3}}, qt::data_set({{1.0e5, 0}}, {{1e-30, 0}}, {{1100.0, 0}}, x, 0, 3e-4, 10, 1e-12, 1e-6, 1e-11));
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "ERROR - EXOTHERMIC CENTRE OF RADIUS 1.000E-30 M IS TOO SMALL");
+  const std::string listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_NE(listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1"), std::string::npos);
+}
+
+TEST(ZoneThermo, EnthalpyIsSmoothAndIncreasingAcrossTheSwitchTemperature) {
+  // Two coefficient sets for one species that differ at the switch
+  // temperature 1000 K: outside 1000 +- 1 K the sets themselves, inside a
+  // blend whose enthalpy rises with T and whose heat capacity is dh/dT.
+  const double lo[7] = {29.0, 1e-3, 0, 0, 0, -9000.0, 0}, hi[7] = {28.9, 1.1e-3, 0, 0, 0, -8950.005, 0};
+  auto& b = diviva::bhcp;
+  std::vector<double> keep(b.hlhh, b.hlhh + 14), keepi(b.hinf, b.hinf + 3);
+  std::copy(lo, lo + 7, b.hlhh);
+  std::copy(hi, hi + 7, b.hlhh + 7);
+  b.hinf[0] = 300;
+  b.hinf[1] = 1000;
+  b.hinf[2] = 5000;
+  auto set = [](const double* a, double t) {
+    return ((((a[4] * t / 5.0 + a[3] / 4.0) * t + a[2] / 3.0) * t + a[1] / 2.0) * t + a[0]) * t + a[5];
+  };
+  double cp = 0, h = 0;
+  qelsim::zone_species_thermo(1, 998.9, &cp, &h);
+  EXPECT_DOUBLE_EQ(h, set(lo, 998.9));
+  qelsim::zone_species_thermo(1, 1001.1, &cp, &h);
+  EXPECT_DOUBLE_EQ(h, set(hi, 1001.1));
+  double hprev = -1e300;
+  for (double t = 998.5; t <= 1001.5; t += 0.01) {
+    qelsim::zone_species_thermo(1, t, &cp, &h);
+    EXPECT_GT(h, hprev) << t;
+    hprev = h;
+    double cm = 0, hm = 0, cpp = 0, hp = 0;
+    qelsim::zone_species_thermo(1, t - 1e-5, &cm, &hm);
+    qelsim::zone_species_thermo(1, t + 1e-5, &cpp, &hp);
+    EXPECT_NEAR(cp, (hp - hm) / 2e-5, 1e-4 * cp) << t;
+  }
+  std::copy(keep.begin(), keep.end(), b.hlhh);
+  std::copy(keepi.begin(), keepi.end(), b.hinf);
+}
+
 // ---- Pieces of the zone model ------------------------------------------------------
 
 TEST(HeatExchange, NewtonsLawBetweenNeighboursAndTheWall) {
@@ -951,7 +1143,7 @@ TEST(TubeEquations, MassMatrixHasTheAlgebraicPressureRow) {
   L = saved;
 }
 
-TEST(CentreEquations, CentreGrowsOnlyAboveTheInitialPressure) {
+TEST(CentreEquations, RadiusFollowsTheDensityOfTheCentresGas) {
   const double saved[2] = {diviva::bxmol.xmol[0], diviva::bxmol.xmol[1]};
   diviva::bxmol.xmol[0] = 0.028;
   diviva::bxmol.xmol[1] = 0.032;
@@ -962,47 +1154,44 @@ TEST(CentreEquations, CentreGrowsOnlyAboveTheInitialPressure) {
   double f[3] = {};
   auto& e = qelsim::bexcal;
   // An evaluation that closes an accepted step, as the time loop makes it.
-  auto accepted = [&](double t, double p0, double sh) {
+  auto accepted = [&](double t, double p0, double sh, const double* cc, bool first) {
     e.accepting = true;
-    qelsim::excini(3, 2, t, 6, 0.5, p0, c, ctot, cp, sh, 0.0, 1.0, temp, omega, f);
+    e.restart = first;
+    qelsim::excini(3, 2, t, 6, 0.5, p0, cc, ctot, cp, sh, 0.0, 1.0, temp, omega, f);
     e.accepting = false;
+    e.restart = false;
   };
-  // Start at t = 0 with the initial pressure above the centre's pressure.
-  accepted(0.0, 2.0 * p, 100.0);
+  // Start with the initial pressure above the centre's pressure.
+  accepted(0.0, 2.0 * p, 100.0, c, true);
   EXPECT_EQ(e.rc, 0.5);
-  accepted(1e-3, 2.0 * p, 100.0);
-  EXPECT_EQ(e.rc, 0.5);  // contraction leaves the radius
   // Compression term: F(i) = omega_i - c_i e with e < 0.
   EXPECT_GT(f[0], omega[0]);
   EXPECT_GT(f[1], omega[1]);
   EXPECT_NEAR((f[0] - omega[0]) / c[0], (f[1] - omega[1]) / c[1], 1e-12);
-  // Pressure above the start: the centre expands at the wave speed u and the
-  // gas cools by it.  The radius moves from the accepted step by the
-  // trapezoidal rule (rate 0 there, u now).
+  // Pressure above the start: the gas expands at e = 3 u / R and cools by it.
   const double gamma = cp / (cp - rgas), a = std::sqrt(gamma * rgas * temp / 0.0288);
   const double u = 2.0 * a / (gamma - 1.0) * (std::pow(2.0, (gamma - 1.0) / (2.0 * gamma)) - 1.0);
   qelsim::excini(3, 2, 2e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
-  EXPECT_NEAR(e.rc, 0.5 + 0.5e-3 * u, 1e-12);
+  EXPECT_NEAR((f[0] - omega[0]) / c[0], -3.0 * u / 0.5, 1e-9 * u);
   EXPECT_LT(f[2], 0.0);
-  // Evaluating the equations again, as integrators do for their iterations
-  // and difference Jacobians, does not move the centre.
-  const double rc = e.rc, q = e.q, w = e.w;
-  for (int k = 0; k < 5; ++k) qelsim::excini(3, 2, 2e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
-  EXPECT_EQ(e.rc, rc);
-  EXPECT_EQ(e.q, q);
-  EXPECT_EQ(e.w, w);
-  // Once the step is accepted the next one starts from there.
-  accepted(2e-3, 0.5 * p, 0.0);
-  qelsim::excini(3, 2, 3e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
-  EXPECT_NEAR(e.rc, 0.5 + 1.5e-3 * u, 1e-12);
-  EXPECT_GT(e.w, 0.0);
+  // The centre keeps its mass: at half the density (a sphere) its radius is
+  // 2^(1/3) times the start, whatever the evaluations in between.
+  const double half[2] = {4.0, 1.0};
+  for (int k = 0; k < 5; ++k) qelsim::excini(3, 2, 3e-3, 6, 0.5, 0.5 * p, half, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_NEAR(e.rc, 0.5 * std::cbrt(2.0), 1e-12);
+  qelsim::spopt1.icent = 1;
+  qelsim::excini(3, 2, 3e-3, 6, 0.5, 0.5 * p, half, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  EXPECT_NEAR(e.rc, 1.0, 1e-12);  // planar: the thickness doubles
+  qelsim::spopt1.icent = 3;
   // Heat release (sum of omega_i h_i negative) shows as the heating rate and
-  // accumulates into the chemical rise.
-  accepted(3e-3, 0.5 * p, -3.0e5);
+  // accumulates into the chemical rise by the trapezoidal rule from the last
+  // accepted step.
+  accepted(3e-3, 0.5 * p, -3.0e5, c, false);
+  const double q = e.q;
   const double qdot = 3.0e5 / ctot / (cp - rgas);
   EXPECT_NEAR(e.qdot, qdot, 1e-9 * qdot);
   qelsim::excini(3, 2, 4e-3, 6, 0.5, 0.5 * p, c, ctot, cp, -3.0e5, 0.0, 1.0, temp, omega, f);
-  EXPECT_NEAR(e.q - q, 0.5e-3 * qdot + 1e-3 * qdot, 1e-9 * qdot);
+  EXPECT_NEAR(e.q - q, 1e-3 * qdot, 1e-9 * qdot);
   qelsim::spopt1.icent = savedc;
   diviva::bxmol.xmol[0] = saved[0];
   diviva::bxmol.xmol[1] = saved[1];
