@@ -21,19 +21,22 @@ void Project::_readOutFile(bool final) {
   if (datafile.isEmpty()) return;
   readTimer->stop();
   QFile f(QDir(path).filePath(datafile));
+  bool more = false;
   if (f.open(QIODevice::ReadOnly)) {
-    _readOutData(f, final);
+    more = _readOutData(f, final);
     f.close();
   }
   // The engine makes the file some time after it starts: while the run goes
-  // on the polls go on, whether or not the file is there yet.
-  if (status == Running) readTimer->start(kPollMs);
+  // on the polls go on, whether or not the file is there yet. A poll that
+  // left lines unread is followed by the next at once.
+  if (status == Running) readTimer->start(more ? 0 : kPollMs);
 }
 
-void Project::_readOutData(QIODevice& device, bool final) {
+bool Project::_readOutData(QIODevice& device, bool final) {
   // A field width below 1 cannot cut a line into columns.
-  if (fieldsize < 1) return;
-  if (!device.seek(readOffset)) return;
+  if (fieldsize < 1) return false;
+  if (!device.seek(readOffset)) return false;
+  const qint64 start = readOffset;
   qint64 pos = readOffset;
   qsizetype n = outData.size();
   // Lines that are skipped are not consumed, so the state below is rebuilt
@@ -56,10 +59,11 @@ void Project::_readOutData(QIODevice& device, bool final) {
     return out;
   };
   for (;;) {
-    if (device.atEnd()) {
+    const bool budgetSpent = !final && status == Running && pos - start >= kPollBytes;
+    if (device.atEnd() || budgetSpent) {
       readOffset = pos;
       readInZone = zoneAtPos;
-      return;
+      return budgetSpent;
     }
     const QByteArray line = device.readLine();
     // While the engine runs, a line is taken once its end is written; the
