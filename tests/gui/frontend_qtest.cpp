@@ -97,6 +97,20 @@ class FrontEndTest : public QObject {
     QTest::keyClicks(f, text);
   }
 
+  // Shows the Options page with TEND and NT in view and the focus in TEND.
+  void showOutputFields(Settings& page, OptionField*& tend, OptionField*& nt) {
+    page.resize(600, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    tend = field(&page, "TEND");
+    nt = field(&page, "NT");
+    QVERIFY(tend != nullptr && nt != nullptr);
+    page.optionTree()->expandAll();
+    QTRY_VERIFY(tend->isVisible() && nt->isVisible());
+    tend->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(tend->hasFocus());
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(tmp.isValid());
@@ -424,16 +438,10 @@ class FrontEndTest : public QObject {
     Project p(opts);
     p.newProject(&s);
     Settings page(&p);
-    page.resize(600, 600);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
-    OptionField* tend = field(&page, "TEND");
-    OptionField* nt = field(&page, "NT");
-    QVERIFY(tend != nullptr && nt != nullptr);
-    page.optionTree()->expandAll();
-    QTRY_VERIFY(tend->isVisible() && nt->isVisible());
-    tend->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(tend->hasFocus());
+    OptionField* tend = nullptr;
+    OptionField* nt = nullptr;
+    showOutputFields(page, tend, nt);
+    if (QTest::currentTestFailed()) return;
     QTest::keyClick(tend, Qt::Key_Tab);
     QTRY_VERIFY(nt->hasFocus());
     QTest::keyClicks(nt, QStringLiteral("50"));  // Tab selects the text: it is replaced
@@ -464,18 +472,11 @@ class FrontEndTest : public QObject {
       return QMessageBox::question(&page, QStringLiteral("Qelkin"), QStringLiteral("Replace?"),
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     });
-    page.resize(600, 600);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
-    OptionField* tend = field(&page, "TEND");
-    OptionField* nt = field(&page, "NT");
-    QVERIFY(tend != nullptr && nt != nullptr);
-    page.optionTree()->expandAll();
-    QTRY_VERIFY(tend->isVisible() && nt->isVisible());
-    tend->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(tend->hasFocus());
-    tend->selectAll();
-    QTest::keyClicks(tend, QStringLiteral("100."));
+    OptionField* tend = nullptr;
+    OptionField* nt = nullptr;
+    showOutputFields(page, tend, nt);
+    if (QTest::currentTestFailed()) return;
+    typeInto(tend, QStringLiteral("100."));
     QTest::keyClick(tend, Qt::Key_Tab);
     QCOMPARE(asked, 1);
     // Tab made NT the page's focus field; the window comes back active once
