@@ -206,7 +206,7 @@ float Project::getMaximalR() {
 bool Project::exportOutData(const QString& fileName) {
   exportError.clear();
   if (outData.isEmpty()) {
-    exportError = QStringLiteral("There are no results to export: run the simulation first.");
+    exportError = tr_(QStringLiteral("EXPORT_NO_RESULTS"));
     logWarning({"Project::exportOutData(). No simulation data to export."});
     return false;
   }
@@ -214,7 +214,7 @@ bool Project::exportOutData(const QString& fileName) {
   const QString full = QDir(path).absoluteFilePath(fileName);
   QFile f(full);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    exportError = QStringLiteral("Cannot open \"%1\" for writing: %2").arg(full, f.errorString());
+    exportError = tr_(QStringLiteral("EXPORT_CANNOT_OPEN")).arg(full, f.errorString());
     logWarning({"Project::exportOutData().", tr_(QStringLiteral("FILE_OPEN")).replace(QLatin1String("%NAME"), full)});
     return false;
   }
@@ -231,7 +231,7 @@ bool Project::exportOutData(const QString& fileName) {
     out += '\n';
   }
   if (f.write(out) != out.size() || !f.flush()) {
-    exportError = QStringLiteral("Cannot write \"%1\": %2").arg(full, f.errorString());
+    exportError = tr_(QStringLiteral("EXPORT_CANNOT_WRITE")).arg(full, f.errorString());
     logWarning({"Project::exportOutData().", exportError});
     return false;
   }

@@ -206,9 +206,12 @@ ABOUT_MADE_BY|Made by
 ABOUT_FRONT_END|Front end
 ABOUT_ENGINE|Engine
 ABOUT_DESCRIPTION_LABEL|Description
-ABOUT_DISCLAIMER|Disclaimer'''.split('\n')
+ABOUT_DISCLAIMER|Disclaimer
+EXPORT_NO_RESULTS|There are no results to export: run the simulation first.
+EXPORT_CANNOT_OPEN|Cannot open "%1" for writing: %2
+EXPORT_CANNOT_WRITE|Cannot write "%1": %2'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 208
+assert len(rows) == 211
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']
