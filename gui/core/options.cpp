@@ -19,6 +19,17 @@ QString gExecutorFolder;
 
 bool skipNode(const QDomNode& n) { return !n.isElement() || !n.hasChildNodes(); }
 
+// Calls visit(child, its element, its tag in lower case) for every child of
+// node that is an element with content.
+template <class Visit>
+void forEachChild(const QDomNode& node, Visit&& visit) {
+  for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
+    if (skipNode(n)) continue;
+    const QDomElement e = n.toElement();
+    visit(n, e, e.tagName().toLower());
+  }
+}
+
 }  // namespace
 
 QString OOption::valueText(const QString& v) const {
@@ -161,9 +172,7 @@ bool Options::loadOptions(const QString& file) {
 
 int Options::readNode(const QDomNode& root) {
   int count = 0;
-  for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
-    if (skipNode(n)) continue;
-    const QString tag = n.toElement().tagName().toLower();
+  forEachChild(root, [&](const QDomNode& n, const QDomElement&, const QString& tag) {
     if (tag == QLatin1String("group")) {
       OGroup g;
       g.index = count++;
@@ -183,16 +192,13 @@ int Options::readNode(const QDomNode& root) {
       logWarning({"Options::readNode(). Uknown tag", tag, "in CONFIG (row", n.lineNumber(), ", col",
                   n.columnNumber(), ")"});
     }
-  }
+  });
   return count;
 }
 
 int Options::readSettings(const QDomNode& node) {
   int count = 0;
-  for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
-    if (skipNode(n)) continue;
-    const QDomElement e = n.toElement();
-    const QString tag = e.tagName().toLower();
+  forEachChild(node, [&](const QDomNode& n, const QDomElement& e, const QString& tag) {
     const QString text = e.text().trimmed();
     if (tag == QLatin1String("executor")) {
       ++count;
@@ -227,15 +233,12 @@ int Options::readSettings(const QDomNode& node) {
       logWarning({"Options::readSettings(). Uknown tag", tag, "in CONFIG (row", n.lineNumber(), ", col",
                   n.columnNumber(), ")"});
     }
-  }
+  });
   return count;
 }
 
 void Options::readExecutor(const QDomNode& node, OExecutor& ex) {
-  for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
-    if (skipNode(n)) continue;
-    const QDomElement e = n.toElement();
-    const QString tag = e.tagName().toLower();
+  forEachChild(node, [&](const QDomNode& n, const QDomElement& e, const QString& tag) {
     if (tag == QLatin1String("name")) {
       ex.name = e.text();
     } else if (tag == QLatin1String("path")) {
@@ -251,15 +254,12 @@ void Options::readExecutor(const QDomNode& node, OExecutor& ex) {
       logWarning({"Options::readExecutor(). Uknown tag", tag, MsgItem::plain(QStringLiteral("in EXECUTOR ")), ex.name,
                   "(row", n.lineNumber(), ", col", n.columnNumber(), ")"});
     }
-  }
+  });
 }
 
 int Options::readGroup(const QDomNode& node, OGroup& group) {
   int count = 0;
-  for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
-    if (skipNode(n)) continue;
-    const QDomElement e = n.toElement();
-    const QString tag = e.tagName().toLower();
+  forEachChild(node, [&](const QDomNode& n, const QDomElement& e, const QString& tag) {
     if (tag == QLatin1String("name")) {
       group.name = e.text();
     } else if (tag == QLatin1String("text")) {
@@ -285,16 +285,13 @@ int Options::readGroup(const QDomNode& node, OGroup& group) {
       logWarning({"Options::readGroup(). Uknown tag", tag, "in GROUP #", group.index, "(row", n.lineNumber(),
                   ", col", n.columnNumber(), ")"});
     }
-  }
+  });
   return count;
 }
 
 int Options::readOption(const QDomNode& node, OOption& option) {
   int count = 0;
-  for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
-    if (skipNode(n)) continue;
-    const QDomElement e = n.toElement();
-    const QString tag = e.tagName().toLower();
+  forEachChild(node, [&](const QDomNode& n, const QDomElement& e, const QString& tag) {
     if (tag == QLatin1String("name")) {
       option.name = e.text();
     } else if (tag == QLatin1String("text")) {
@@ -326,15 +323,12 @@ int Options::readOption(const QDomNode& node, OOption& option) {
       logWarning({"Options::readOption(). Uknown tag", tag, "in OPTION #", option.number, "(row", n.lineNumber(),
                   ", col", n.columnNumber(), ")"});
     }
-  }
+  });
   return count;
 }
 
 void Options::readValue(const QDomNode& node, OValue& value) {
-  for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
-    if (skipNode(n)) continue;
-    const QDomElement e = n.toElement();
-    const QString tag = e.tagName().toLower();
+  forEachChild(node, [&](const QDomNode& n, const QDomElement& e, const QString& tag) {
     if (tag == QLatin1String("value"))
       value.value = e.text();
     else if (tag == QLatin1String("text"))
@@ -344,14 +338,11 @@ void Options::readValue(const QDomNode& node, OValue& value) {
     else
       logWarning({"Options::readValue(). Uknown tag", tag, "in VALUE #", value.number, "(row", n.lineNumber(),
                   ", col", n.columnNumber(), ")"});
-  }
+  });
 }
 
 void Options::readElements(const QDomNode& node) {
-  for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
-    if (skipNode(n)) continue;
-    const QDomElement e = n.toElement();
-    const QString tag = e.tagName().toLower();
+  forEachChild(node, [&](const QDomNode& n, const QDomElement& e, const QString& tag) {
     if (tag == QLatin1String("element")) {
       const QString sym = e.text().trimmed();
       if (sym.size() >= 1 && sym.size() <= 4)
@@ -363,14 +354,12 @@ void Options::readElements(const QDomNode& node) {
       logWarning({"Options::readValue(). Uknown tag", tag, "in ELEMENTS", "(row", n.lineNumber(), ", col",
                   n.columnNumber(), ")"});
     }
-  }
+  });
 }
 
 int Options::readFiles(const QDomNode& node) {
   int count = 0;
-  for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
-    if (skipNode(n)) continue;
-    const QString tag = n.toElement().tagName().toLower();
+  forEachChild(node, [&](const QDomNode& n, const QDomElement&, const QString& tag) {
     if (tag == QLatin1String("file")) {
       ++count;
       OFile file;
@@ -384,15 +373,12 @@ int Options::readFiles(const QDomNode& node) {
       logWarning({"Options::readFiles(). Uknown tag", tag, "in CONFIG (row", n.lineNumber(), ", col",
                   n.columnNumber(), ")"});
     }
-  }
+  });
   return count;
 }
 
 void Options::readFile(const QDomNode& node, OFile& file) {
-  for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
-    if (skipNode(n)) continue;
-    const QDomElement e = n.toElement();
-    const QString tag = e.tagName().toLower();
+  forEachChild(node, [&](const QDomNode& n, const QDomElement& e, const QString& tag) {
     if (tag == QLatin1String("id")) {
       file.id = e.text().trimmed().toUpper();
     } else if (tag == QLatin1String("name")) {
@@ -409,7 +395,7 @@ void Options::readFile(const QDomNode& node, OFile& file) {
       logWarning({"Options::readFile(). Uknown tag", tag, MsgItem::plain(QStringLiteral("in FILE ")), file.id, "(row",
                   n.lineNumber(), ", col", n.columnNumber(), ")"});
     }
-  }
+  });
 }
 
 OOption* Options::getOption(const QString& name) {

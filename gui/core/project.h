@@ -39,6 +39,10 @@ class Project : public Scheme {
   enum ProjectStatus { NotReady = 0, ResultsAvailable = 1, Running = 2, Paused = 3 };
   static constexpr int kConsoleLimit = 40000;
   static constexpr int kPollMs = 200;
+  // At most this much of the result file is read by one poll while the
+  // engine runs; the rest follows at the next polls, so that the window
+  // stays responsive when the engine writes faster than it is read.
+  static constexpr qint64 kPollBytes = 4 << 20;
   static constexpr int kStopGraceMs = 3000;
 
   Project(Options* options, QObject* parent = nullptr);
@@ -176,7 +180,8 @@ class Project : public Scheme {
   void _addOutputFile(const QString& id, const QString& fileName);
 
   void _readOutFile(bool final);
-  void _readOutData(QIODevice& device, bool final);
+  // Returns true when a poll stopped before the end of what is there.
+  bool _readOutData(QIODevice& device, bool final);
   void _updateSimTime();
 
   void _loadProfiles();

@@ -21,19 +21,22 @@ void Project::_readOutFile(bool final) {
   if (datafile.isEmpty()) return;
   readTimer->stop();
   QFile f(QDir(path).filePath(datafile));
+  bool more = false;
   if (f.open(QIODevice::ReadOnly)) {
-    _readOutData(f, final);
+    more = _readOutData(f, final);
     f.close();
   }
   // The engine makes the file some time after it starts: while the run goes
-  // on the polls go on, whether or not the file is there yet.
-  if (status == Running) readTimer->start(kPollMs);
+  // on the polls go on, whether or not the file is there yet. A poll that
+  // left lines unread is followed by the next at once.
+  if (status == Running) readTimer->start(more ? 0 : kPollMs);
 }
 
-void Project::_readOutData(QIODevice& device, bool final) {
+bool Project::_readOutData(QIODevice& device, bool final) {
   // A field width below 1 cannot cut a line into columns.
-  if (fieldsize < 1) return;
-  if (!device.seek(readOffset)) return;
+  if (fieldsize < 1) return false;
+  if (!device.seek(readOffset)) return false;
+  const qint64 start = readOffset;
   qint64 pos = readOffset;
   qsizetype n = outData.size();
   // Lines that are skipped are not consumed, so the state below is rebuilt
@@ -56,10 +59,11 @@ void Project::_readOutData(QIODevice& device, bool final) {
     return out;
   };
   for (;;) {
-    if (device.atEnd()) {
+    const bool budgetSpent = !final && status == Running && pos - start >= kPollBytes;
+    if (device.atEnd() || budgetSpent) {
       readOffset = pos;
       readInZone = zoneAtPos;
-      return;
+      return budgetSpent;
     }
     const QByteArray line = device.readLine();
     // While the engine runs, a line is taken once its end is written; the
@@ -214,7 +218,7 @@ float Project::getMaximalR() {
 bool Project::exportOutData(const QString& fileName) {
   exportError.clear();
   if (outData.isEmpty()) {
-    exportError = QStringLiteral("There are no results to export: run the simulation first.");
+    exportError = tr_(QStringLiteral("EXPORT_NO_RESULTS"));
     logWarning({"Project::exportOutData(). No simulation data to export."});
     return false;
   }
@@ -222,7 +226,7 @@ bool Project::exportOutData(const QString& fileName) {
   const QString full = QDir(path).absoluteFilePath(fileName);
   QFile f(full);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    exportError = QStringLiteral("Cannot open \"%1\" for writing: %2").arg(full, f.errorString());
+    exportError = tr_(QStringLiteral("EXPORT_CANNOT_OPEN")).arg(full, f.errorString());
     logWarning({"Project::exportOutData().", tr_(QStringLiteral("FILE_OPEN")).replace(QLatin1String("%NAME"), full)});
     return false;
   }
@@ -239,7 +243,7 @@ bool Project::exportOutData(const QString& fileName) {
     out += '\n';
   }
   if (f.write(out) != out.size() || !f.flush()) {
-    exportError = QStringLiteral("Cannot write \"%1\": %2").arg(full, f.errorString());
+    exportError = tr_(QStringLiteral("EXPORT_CANNOT_WRITE")).arg(full, f.errorString());
     logWarning({"Project::exportOutData().", exportError});
     return false;
   }

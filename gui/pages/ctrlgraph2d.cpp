@@ -16,6 +16,7 @@
 
 #include "gui/core/log.h"
 #include "gui/core/project.h"
+#include "gui/core/translation.h"
 #include "gui/widgets/combodelegate.h"
 #include "gui/widgets/graph2d.h"
 
@@ -34,14 +35,14 @@ struct ActionDef {
 };
 
 constexpr ActionDef kActions[] = {
-    {1, "Export Graph", ":/images/filesave.png", "Export the current graph to a file", "Alt+S", false, false},
-    {2, "Grid off", ":/images/grid.png", "Turn Grid on or off", "Alt+G", true, true},
-    {3, "Show Legend", ":/images/insert-text-64.png", "Show or hide Legend", "Alt+L", true, false},
-    {4, "Add Graph", ":/images/add.png", "Add a graph to the image", "Alt+A", false, false},
-    {5, "Remove Graph", ":/images/remove.png", "Remove current graph from the image", "Alt+R", false, false},
+    {1, "GRAPH_EXPORT", ":/images/filesave.png", "GRAPH_EXPORT_INFO", "Alt+S", false, false},
+    {2, "GRID_OFF", ":/images/grid.png", "GRID_INFO", "Alt+G", true, true},
+    {3, "LEGEND_SHOW", ":/images/insert-text-64.png", "LEGEND_INFO", "Alt+L", true, false},
+    {4, "GRAPH_ADD", ":/images/add.png", "GRAPH_ADD_INFO", "Alt+A", false, false},
+    {5, "GRAPH_REMOVE", ":/images/remove.png", "GRAPH_REMOVE_INFO", "Alt+R", false, false},
 };
 
-const char* const kHeaders[] = {"Title", "X-Axis", "Y-Axis", "Width", "Line Type", "Scale X", "Scale Y", "Colour"};
+const char* const kHeaders[] = {"COL_TITLE", "COL_X_AXIS", "COL_Y_AXIS", "COL_WIDTH", "COL_LINE_TYPE", "COL_SCALE_X", "COL_SCALE_Y", "COL_COLOUR"};
 const int kDefaultWidths[] = {200, 110, 110, 70, 100, 70, 70, 70};
 
 }  // namespace
@@ -51,9 +52,9 @@ CtrlGraph2d::CtrlGraph2d(Project* prj, Graph2d* g, QWidget* parent) : QWidget(pa
   if (graph == nullptr) logFatal(QStringLiteral("CtrlGraph2d::CtrlGraph2d. Pointer to Graph2d is not provided."));
 
   for (const ActionDef& d : kActions) {
-    auto* a = new QAction(QIcon(QString::fromLatin1(d.icon)), QString::fromLatin1(d.text), this);
+    auto* a = new QAction(QIcon(QString::fromLatin1(d.icon)), tr_(QLatin1String(d.text)), this);
     a->setData(d.data);
-    a->setToolTip(QString::fromLatin1(d.tip));
+    a->setToolTip(tr_(QLatin1String(d.tip)));
     a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
     a->setCheckable(d.checkable);
     a->setChecked(d.checked);
@@ -63,7 +64,7 @@ CtrlGraph2d::CtrlGraph2d(Project* prj, Graph2d* g, QWidget* parent) : QWidget(pa
       connect(a, &QAction::triggered, this, &CtrlGraph2d::actionTriggered);
     actions.append(a);
   }
-  toolBar = new QToolBar(QStringLiteral("Graph Controls"), this);
+  toolBar = new QToolBar(tr_(QStringLiteral("GRAPH_CONTROLS")), this);
   toolBar->setIconSize(QSize(16, 16));
   toolBar->addAction(actions[0]);
   toolBar->addSeparator();
@@ -74,7 +75,7 @@ CtrlGraph2d::CtrlGraph2d(Project* prj, Graph2d* g, QWidget* parent) : QWidget(pa
   toolBar->addAction(actions[4]);
 
   mdl = new QStandardItemModel(0, 8, this);
-  for (int c = 0; c < 8; ++c) mdl->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(kHeaders[c]));
+  for (int c = 0; c < 8; ++c) mdl->setHeaderData(c, Qt::Horizontal, tr_(QLatin1String(kHeaders[c])));
   view = new QTableView(this);
   view->setModel(mdl);
   view->verticalHeader()->hide();
@@ -135,17 +136,17 @@ void CtrlGraph2d::updateData() {
   for (int i = static_cast<int>(fieldList.size()); i < out.size(); ++i) fieldList.append({out[i].name, i});
   QVector<ComboDelegateData> f;
   for (const CG2Field& fld : fieldList) f.append({fld.name, fld.index});
-  dlgX->setData(f, QStringLiteral("<select a field>"));
-  dlgY->setData(f, QStringLiteral("<select a field>"));
+  dlgX->setData(f, tr_(QStringLiteral("SELECT_FIELD")));
+  dlgY->setData(f, tr_(QStringLiteral("SELECT_FIELD")));
   QVector<ComboDelegateData> widths;
-  for (int i = 1; i <= 5; ++i) widths.append({QStringLiteral("%1 px").arg(i), i});
-  dlgWidth->setData(widths, QStringLiteral("<select>"));
-  dlgStyle->setData({{QStringLiteral("Solid"), 1},
-                     {QStringLiteral("Dash"), 2},
-                     {QStringLiteral("Dot"), 3},
-                     {QStringLiteral("Dash-Dot"), 4},
-                     {QStringLiteral("Dash-Dot-Dot"), 5}},
-                    QStringLiteral("<select>"));
+  for (int i = 1; i <= 5; ++i) widths.append({tr_(QStringLiteral("LINE_WIDTH_PX")).arg(i), i});
+  dlgWidth->setData(widths, tr_(QStringLiteral("SELECT")));
+  dlgStyle->setData({{tr_(QStringLiteral("LINE_SOLID")), 1},
+                     {tr_(QStringLiteral("LINE_DASH")), 2},
+                     {tr_(QStringLiteral("LINE_DOT")), 3},
+                     {tr_(QStringLiteral("LINE_DASH_DOT")), 4},
+                     {tr_(QStringLiteral("LINE_DASH_DOT_DOT")), 5}},
+                    tr_(QStringLiteral("SELECT")));
   updateGraphs();
 }
 
@@ -257,7 +258,7 @@ void CtrlGraph2d::addPair() {
     if (!close) break;
   }
   CG2Set s;
-  s.name = QStringLiteral("New Graph");
+  s.name = tr_(QStringLiteral("GRAPH_NEW"));
   s.color = QColor::fromHsv(h % 360, 255, 255, 255);
   pairs.append(s);
   updateTable();
@@ -288,15 +289,15 @@ void CtrlGraph2d::actionTriggered() {
 
 void CtrlGraph2d::exportGraph() {
   const QString file =
-      QFileDialog::getSaveFileName(this, QStringLiteral("New Image Name"), QDir::homePath() + "/untitled.png",
-                                   QStringLiteral("Images (*.png *.xpm *.jpg *.bmp *.tiff)"));
+      QFileDialog::getSaveFileName(this, tr_(QStringLiteral("IMAGE_NAME")), QDir::homePath() + "/untitled.png",
+                                   tr_(QStringLiteral("IMAGE_FILTER")));
   if (file.trimmed().isEmpty()) return;
   QImage image(800, 450, QImage::Format_ARGB32);
   if (!graph->exportTo(image)) return;
   const bool ok = image.save(file);
   QMessageBox box;
   box.setInformativeText(file);
-  box.setText(ok ? QStringLiteral("Graph has been successfully saved.") : QStringLiteral("Failed to save the graph!"));
+  box.setText(ok ? tr_(QStringLiteral("GRAPH_SAVED")) : tr_(QStringLiteral("GRAPH_SAVE_FAILED")));
   box.exec();
 }
 
@@ -305,11 +306,11 @@ void CtrlGraph2d::actionToggled(bool checked) {
   if (a == nullptr) return;
   switch (a->data().toInt()) {
     case 2:
-      a->setText(checked ? QStringLiteral("Grid off") : QStringLiteral("Grid on"));
+      a->setText(checked ? tr_(QStringLiteral("GRID_OFF")) : tr_(QStringLiteral("GRID_ON")));
       graph->setShowGrid(checked);
       break;
     case 3:
-      a->setText(checked ? QStringLiteral("Hide Legend") : QStringLiteral("Show Legend"));
+      a->setText(checked ? tr_(QStringLiteral("LEGEND_HIDE")) : tr_(QStringLiteral("LEGEND_SHOW")));
       graph->setShowLegend(checked);
       break;
     default: break;

@@ -11,19 +11,73 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedLayout>
-#include <QStandardItemModel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/core/log.h"
 #include "gui/core/project.h"
+#include "gui/core/translation.h"
 
 namespace qelgui {
+
+// ---------------------------------------------------------------- ResultTableModel
+
+int ResultTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows; }
+
+int ResultTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(names.size());
+}
+
+QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+  const int c = index.column();
+  const int r = index.row();
+  if (c < 0 || c >= values.size() || r < 0 || r >= values[c].size()) return {};
+  ++served;
+  return QVariant(static_cast<double>(values[c][r]));
+}
+
+QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  if (orientation == Qt::Horizontal) return section >= 0 && section < names.size() ? QVariant(names[section]) : QVariant();
+  if (section < 0 || section >= rows) return {};
+  return label.isEmpty() ? QVariant(first + section) : QVariant(label);
+}
+
+void ResultTableModel::setColumns(const QVector<TableData>& columns, int firstStep, const QString& rowLabel) {
+  QVector<QString> newNames;
+  QVector<QVector<float>> newValues;
+  int newRows = 0;
+  for (const TableData& d : columns) {
+    newNames.append(d.name);
+    newValues.append(*d.data);
+    newRows = qMax(newRows, static_cast<int>(d.data->size()));
+  }
+  const bool grows = newNames == names && firstStep == first && rowLabel == label && newRows >= rows;
+  if (!grows) {
+    beginResetModel();
+    names = std::move(newNames);
+    values = std::move(newValues);
+    rows = newRows;
+    first = firstStep;
+    label = rowLabel;
+    endResetModel();
+    return;
+  }
+  const int oldRows = rows;
+  if (newRows > oldRows) beginInsertRows(QModelIndex(), oldRows, newRows - 1);
+  values = std::move(newValues);
+  rows = newRows;
+  if (newRows > oldRows) endInsertRows();
+  if (oldRows > 0 && !names.isEmpty())
+    emit dataChanged(index(0, 0), index(oldRows - 1, static_cast<int>(names.size()) - 1));
+}
 
 // ---------------------------------------------------------------- DataTable
 
 DataTable::DataTable(QWidget* parent) : QTableView(parent) {
-  model = new QStandardItemModel(this);
+  model = new ResultTableModel(this);
   setModel(model);
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
@@ -65,23 +119,20 @@ void DataTable::clear() {
   updateData();
 }
 
-void DataTable::updateData() {
-  int rows = 0;
-  for (const TableData& d : data) rows = qMax(rows, static_cast<int>(d.data->size()));
-  model->clear();
-  model->setColumnCount(static_cast<int>(data.size()));
-  model->setRowCount(rows);
-  for (int c = 0; c < data.size(); ++c) {
-    model->setHeaderData(c, Qt::Horizontal, data[c].name, Qt::EditRole);
-    const QVector<float>& v = *data[c].data;
-    for (int r = 0; r < rows; ++r)
-      model->setData(model->index(r, c), r < v.size() ? QVariant(static_cast<double>(v[r])) : QVariant(),
-                     Qt::EditRole);
+void DataTable::setColumns(const QVector<TableData>& columns) {
+  data.clear();
+  for (const TableData& d : columns) {
+    if (d.data == nullptr || d.name.trimmed().isEmpty()) continue;
+    auto same = std::find_if(data.begin(), data.end(), [&d](const TableData& t) { return t.name == d.name; });
+    if (same != data.end())
+      same->data = d.data;
+    else
+      data.append(d);
   }
-  for (int r = 0; r < rows; ++r)
-    model->setHeaderData(r, Qt::Vertical, rowLabel.isEmpty() ? QVariant(firstStep + r) : QVariant(rowLabel),
-                         Qt::EditRole);
+  updateData();
 }
+
+void DataTable::updateData() { model->setColumns(data, firstStep, rowLabel); }
 
 // ---------------------------------------------------------------- TimeToolBar
 
@@ -89,11 +140,11 @@ TimeToolBar::TimeToolBar(Project* prj, QWidget* parent) : QWidget(parent), proje
   if (project == nullptr) logFatal(QStringLiteral("TimeToolBar::TimeToolBar. Pointer to Project is not provided."));
 
   menu = new QMenu(this);
-  acAdd = new QAction(QIcon(QStringLiteral(":/images/bookmark.png")), QStringLiteral("Add Profile"), this);
-  acAdd->setToolTip(QStringLiteral("Save selected Time Step as a Profile"));
+  acAdd = new QAction(QIcon(QStringLiteral(":/images/bookmark.png")), tr_(QStringLiteral("PRF_ADD")), this);
+  acAdd->setToolTip(tr_(QStringLiteral("PRF_ADD_INFO")));
   connect(acAdd, &QAction::triggered, this, &TimeToolBar::addProfile);
-  acClose = new QAction(QIcon(QStringLiteral(":/images/cancel.png")), QStringLiteral("Close Profile"), this);
-  acClose->setToolTip(QStringLiteral("Close selected profile"));
+  acClose = new QAction(QIcon(QStringLiteral(":/images/cancel.png")), tr_(QStringLiteral("PRF_CLOSE")), this);
+  acClose->setToolTip(tr_(QStringLiteral("PRF_CLOSE_INFO")));
   acClose->setVisible(false);
   connect(acClose, &QAction::triggered, this, &TimeToolBar::closeProfile);
   menu->addAction(acAdd);
@@ -101,10 +152,10 @@ TimeToolBar::TimeToolBar(Project* prj, QWidget* parent) : QWidget(parent), proje
   menu->addSeparator();
 
   lbStart = new QLabel(QStringLiteral("0"));
-  lbEnd = new QLabel(QStringLiteral("0 s"));
+  lbEnd = new QLabel(tr_(QStringLiteral("ZERO_SECONDS")));
   edStep = new QLineEdit(QStringLiteral("0"));
   edStep->setFixedWidth(40);
-  edStep->setToolTip(QStringLiteral("Time Step Number"));
+  edStep->setToolTip(tr_(QStringLiteral("TIME_STEP_NUMBER")));
   validator = new QIntValidator(0, 0, edStep);
   edStep->setValidator(validator);
   slStep = new QSlider(Qt::Horizontal);
@@ -119,16 +170,16 @@ TimeToolBar::TimeToolBar(Project* prj, QWidget* parent) : QWidget(parent), proje
     auto* b = new QPushButton(QIcon(QString::fromLatin1(icon)), QString());
     b->setFlat(true);
     b->setFixedWidth(30);
-    b->setToolTip(QString::fromLatin1(tip));
+    b->setToolTip(tr_(QLatin1String(tip)));
     return b;
   };
   // The time page reaches the same menu: add a profile at the chosen step
   // or open one that exists.
-  btProfiles = flat(":/images/bookmark.png", "Profiles");
+  btProfiles = flat(":/images/bookmark.png", "PROFILES");
   btProfiles->setMenu(menu);
-  btEdit = flat(":/images/pen_32x32.png", "Edit profile name");
-  btDelete = flat(":/images/edit-clear-32.png", "Remove selected profile");
-  btClose = flat(":/images/cancel.png", "Close profile");
+  btEdit = flat(":/images/pen_32x32.png", "PRF_EDIT_NAME");
+  btDelete = flat(":/images/edit-clear-32.png", "PRF_REMOVE");
+  btClose = flat(":/images/cancel.png", "PRF_CLOSE_ONE");
 
   auto* timePage = new QWidget;
   auto* timeRow = new QHBoxLayout(timePage);
@@ -179,9 +230,9 @@ void TimeToolBar::setStepTip(int index) {
   const QVector<OutData>& out = project->getOutData();
   if (t >= 0 && t < out.size() && index >= 0 && index < out[t].values.size())
     slStep->setToolTip(
-        QStringLiteral("t = %1 s\ni = %2").arg(QString::number(out[t].values[index], 'g', 6)).arg(index));
+        tr_(QStringLiteral("STEP_TIP")).arg(QString::number(out[t].values[index], 'g', 6)).arg(index));
   else
-    slStep->setToolTip(QStringLiteral("t = 0 s\ni = %1").arg(index));
+    slStep->setToolTip(tr_(QStringLiteral("STEP_TIP_NO_TIME")).arg(index));
   if (!edStep->hasFocus()) edStep->setText(QString::number(index));
 }
 
@@ -195,7 +246,7 @@ void TimeToolBar::onOutDataUpdate() {
   const int t = project->getTimeFieldIdx();
   const QVector<OutData>& out = project->getOutData();
   const float end = (t >= 0 && !out[t].values.isEmpty()) ? out[t].values.last() : 0.0f;
-  lbEnd->setText(QStringLiteral("%1 s").arg(QString::number(end, 'g', 6)));
+  lbEnd->setText(tr_(QStringLiteral("SECONDS")).arg(QString::number(end, 'g', 6)));
 }
 
 void TimeToolBar::onSliderChange(int index) {
@@ -268,8 +319,8 @@ void TimeToolBar::clearData() {
     slStep->setMaximum(0);
     slStep->setValue(0);
   }
-  slStep->setToolTip(QStringLiteral("no data"));
-  lbEnd->setText(QStringLiteral("0 s"));
+  slStep->setToolTip(tr_(QStringLiteral("NO_DATA")));
+  lbEnd->setText(tr_(QStringLiteral("ZERO_SECONDS")));
   edStep->setText(QStringLiteral("0"));
   emit valueChanged(-1);
 }
@@ -327,9 +378,9 @@ void TimeToolBar::addProfile() {
     return;
   }
   bool ok = false;
-  const QString name = QInputDialog::getText(this, QStringLiteral("Create a new Profile"),
-                                             QStringLiteral("Profile Name:"), QLineEdit::Normal,
-                                             QStringLiteral("new profile"), &ok);
+  const QString name = QInputDialog::getText(this, tr_(QStringLiteral("PRF_CREATE")),
+                                             tr_(QStringLiteral("PRF_NAME")), QLineEdit::Normal,
+                                             tr_(QStringLiteral("PRF_NEW_NAME")), &ok);
   if (!ok || name.isEmpty()) return;
   const int r = project->addProfile(name, step);
   logDebug({"SaveProfile with", step, "returned", r});
@@ -355,7 +406,7 @@ void TimeToolBar::editProfile() {
   const QString old = prf->getName().trimmed();
   bool ok = false;
   const QString answer =
-      QInputDialog::getText(this, QStringLiteral("Edit Profile: %1").arg(old), QStringLiteral("Profile Name:"),
+      QInputDialog::getText(this, tr_(QStringLiteral("PRF_EDIT")).arg(old), tr_(QStringLiteral("PRF_NAME")),
                             QLineEdit::Normal, old, &ok)
           .trimmed();
   if (!ok || answer.isEmpty() || answer == old) return;
@@ -398,22 +449,27 @@ void Results::updateTable(int step) {
     grid->forgetData();
     return;
   }
-  grid->clear();
-  freeTemporary();
+  // The grid gets the new columns in one go, so that a table that has only
+  // grown since the last update keeps its rows and takes the new ones.
+  QVector<QVector<float>*> old;
+  old.swap(temporary);
   const int last = static_cast<int>(out[0].values.size()) - 1;
   const int s = qMin(qMax(step, 0), last);
   grid->setRowLabels(s);
+  QVector<TableData> columns;
   for (const OutData& col : out) {
     if (s == 0) {
-      grid->addData(col.name, &col.values);
+      columns.append({col.name, &col.values});
     } else {
       // A column shorter than the first has no value at this row.
       auto* one = new QVector<float>;
       if (s < col.values.size()) one->append(col.values[s]);
       temporary.append(one);
-      grid->addData(col.name, one);
+      columns.append({col.name, one});
     }
   }
+  grid->setColumns(columns);
+  qDeleteAll(old);
 }
 
 void Results::onDataUpdated() { updateTable(bar->currentValue()); }

@@ -3,6 +3,7 @@
 // toolbar with a step slider, the end time and the profile controls.
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QString>
 #include <QTableView>
 #include <QVector>
@@ -16,7 +17,6 @@ class QMenu;
 class QPushButton;
 class QSlider;
 class QStackedLayout;
-class QStandardItemModel;
 class QTimer;
 
 namespace qelgui {
@@ -26,6 +26,31 @@ class Project;
 struct TableData {
   QString name;
   const QVector<float>* data = nullptr;
+};
+
+// The grid's model: it holds shared copies of the columns (no copy of the
+// values is made) and serves each cell when a view asks for it, so a table
+// of hundreds of thousands of rows costs no item per cell. When the same
+// columns only grow, the new rows are appended; anything else resets it.
+class ResultTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  void setColumns(const QVector<TableData>& columns, int firstStep, const QString& rowLabel);
+  // How many cell values the model has handed out so far.
+  qint64 cellsServed() const { return served; }
+
+ private:
+  QVector<QString> names;
+  QVector<QVector<float>> values;
+  int rows = 0;
+  int first = 0;
+  QString label;
+  mutable qint64 served = 0;
 };
 
 class DataTable : public QTableView {
@@ -38,7 +63,10 @@ class DataTable : public QTableView {
   void removeData(QString name);
   void removeData(int index);
   void clear();
-  QStandardItemModel* dataModel() const { return model; }
+  // Replaces the columns by `columns` (added in order as addData does) and
+  // refills the grid once.
+  void setColumns(const QVector<TableData>& columns);
+  ResultTableModel* dataModel() const { return model; }
   int columns() const { return static_cast<int>(data.size()); }
   // Row headers: the time step of each row, counted from `first`, or one
   // fixed label (a profile's name) when `label` is not empty.
@@ -52,7 +80,7 @@ class DataTable : public QTableView {
 
  private:
   QVector<TableData> data;
-  QStandardItemModel* model = nullptr;
+  ResultTableModel* model = nullptr;
   int firstStep = 0;
   QString rowLabel;
 };

@@ -40,7 +40,7 @@ Simulator::Simulator(Project* prj, QWidget* parent) : QWidget(parent), project(p
 
   progress = new QProgressBar;
   progress->setRange(0, 1000);
-  lbTime = new QLabel(QStringLiteral("Simulation Time: [not started]"));
+  lbTime = new QLabel(tr_(QStringLiteral("SIM_TIME_NOT_STARTED")));
 
   tabWidget = new QTabWidget;
   QFont font(QStringLiteral("Menlo"), 10);
@@ -102,7 +102,6 @@ void Simulator::onPrjStatusChange() {
       break;
     default: break;
   }
-  QCoreApplication::processEvents();
 }
 
 void Simulator::updProgs() {
@@ -130,15 +129,15 @@ void Simulator::onProgUpdated(int idx) {
 }
 
 QString Simulator::stoppedText(float time, bool hasResults) {
-  if (!hasResults) return QStringLiteral("Simulation stopped by the user before the first result.");
-  return QStringLiteral("Simulation stopped by the user at %1 s; the results so far are kept.")
+  if (!hasResults) return tr_(QStringLiteral("SIM_STOPPED_EARLY"));
+  return tr_(QStringLiteral("SIM_STOPPED_AT"))
       .arg(QString::number(time, 'g', 6));
 }
 
 void Simulator::onStarted() {
   progress->setFormat(QStringLiteral("%p%"));
   for (QTextEdit* e : editors) e->clear();
-  lbTime->setText(QStringLiteral("Simulation Time: [running]"));
+  lbTime->setText(tr_(QStringLiteral("SIM_TIME_RUNNING")));
   progress->setRange(0, 1000);
   progress->setValue(0);
 }
@@ -146,8 +145,8 @@ void Simulator::onStarted() {
 void Simulator::onDataUpdated() {
   const QVector<OutData>& out = project->getOutData();
   if (out.isEmpty() || out[0].values.isEmpty()) {
-    lbTime->setText(project->getStatus() == Project::Running ? QStringLiteral("Simulation Time: [running]")
-                                                               : QStringLiteral("Simulation Time: [no results]"));
+    lbTime->setText(project->getStatus() == Project::Running ? tr_(QStringLiteral("SIM_TIME_RUNNING"))
+                                                               : tr_(QStringLiteral("SIM_TIME_NO_RESULTS")));
     if (project->getStatus() == Project::Running) progress->setValue(0);
     return;
   }
@@ -179,10 +178,10 @@ QString Simulator::resultText(bool success) const {
   for (const PrjProg& prog : project->getExecutors()) names << QStringLiteral("\"%1\"").arg(prog.name);
   const int failed = project->getCurrentExecutor();
   const QString who = failed >= 0 && failed < project->getExecutors().size()
-                          ? QStringLiteral("%1 reported a failure. ").arg(project->getExecutors()[failed].name)
+                          ? tr_(QStringLiteral("SIM_FAILURE_BY")).arg(project->getExecutors()[failed].name)
                           : QString();
-  return QStringLiteral("%1Please check the Options page and the console output in the tabs %2 of the Terminal page.")
-      .arg(who, names.join(QStringLiteral(" and ")));
+  return tr_(QStringLiteral("SIM_FAILURE_CHECK"))
+      .arg(who, names.join(tr_(QStringLiteral("AND"))));
 }
 
 void Simulator::onFinished() {
@@ -196,7 +195,7 @@ void Simulator::onFinished() {
     failureSeen = false;
     const int p = project->progressPromille();
     if (p >= 0) progress->setValue(p);
-    progress->setFormat(QStringLiteral("Stopped at %p%"));
+    progress->setFormat(tr_(QStringLiteral("STOPPED_AT_PERCENT")));
     lbTime->setText(stoppedText(project->getCurrentTime(), !project->getOutData().isEmpty()));
     return;
   }
@@ -212,7 +211,7 @@ void Simulator::onFinished() {
     emit resultShown(success);
     QMessageBox box(this);
     box.setWindowTitle(QCoreApplication::applicationName());
-    box.setText(success ? QStringLiteral("Simulation Successful!") : QStringLiteral("Simulation Failed!"));
+    box.setText(success ? tr_(QStringLiteral("SIM_SUCCESS")) : tr_(QStringLiteral("SIM_FAILED")));
     box.setInformativeText(resultText(success));
     box.setIconPixmap(QPixmap(success ? QStringLiteral(":/images/ok.png") : QStringLiteral(":/images/cancel.png")));
     box.exec();
@@ -224,11 +223,11 @@ void Simulator::onFailed() { failureSeen = true; }
 bool Simulator::mayStart(Project* project, QWidget* parent) {
   if (project->isRunning()) return true;  // the project ignores the request
   // The run takes the value being typed, and none that a field refused.
-  if (!typedValuesTaken(parent, QStringLiteral("The simulation does not start."))) return false;
+  if (!typedValuesTaken(parent, tr_(QStringLiteral("SIM_NOT_STARTED")))) return false;
   const QString reason = project->notReadyReason();
   if (!reason.isEmpty()) {
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                    QStringLiteral("The simulation cannot start."), QMessageBox::Ok, parent);
+                    tr_(QStringLiteral("SIM_CANNOT_START")), QMessageBox::Ok, parent);
     box.setInformativeText(reason);
     box.exec();
     return false;
@@ -238,7 +237,7 @@ bool Simulator::mayStart(Project* project, QWidget* parent) {
   QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
                   profileNotice(project->getProfile(profile)->getName()), QMessageBox::Ok | QMessageBox::Cancel,
                   parent);
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("Run from the configuration"));
+  box.button(QMessageBox::Ok)->setText(tr_(QStringLiteral("RUN_FROM_CONFIG")));
   box.setInformativeText(QStringLiteral("The profile is written to the end of the state-block file %1 in the run "
                                         "folder, which the engine rewrites and never reads.")
                              .arg(project->getOptions()->getCompufile()));
@@ -253,7 +252,7 @@ QString Simulator::profileNotice(const QString& profile) {
 
 void Simulator::updateCbPrf() {
   cbPrf->clear();
-  cbPrf->addItem(QStringLiteral("none"), -1);
+  cbPrf->addItem(tr_(QStringLiteral("NONE")), -1);
   cbPrf->setCurrentIndex(0);
   const QList<QString> names = project->profileList();
   if (names.isEmpty()) {

@@ -30,7 +30,7 @@ namespace qelgui {
 
 namespace {
 const QString kExtension = QStringLiteral("qelkin");
-QString filter() { return QStringLiteral("Vorta Project (*.%1)").arg(kExtension); }
+QString filter() { return tr_(QStringLiteral("PRJ_FILTER")).arg(kExtension); }
 }  // namespace
 
 // ---------------------------------------------------------------- ListDelegateEditor
@@ -256,10 +256,10 @@ bool Starter::mayStopRun(Project* project, QWidget* parent, const QString& info)
   QMessageBox box(parent);
   box.setWindowTitle(QCoreApplication::applicationName());
   box.setIcon(QMessageBox::Warning);
-  box.setText(QStringLiteral("A simulation is still running."));
+  box.setText(tr_(QStringLiteral("SIM_STILL_RUNNING")));
   box.setInformativeText(info);
   box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("Stop the simulation"));
+  box.button(QMessageBox::Yes)->setText(tr_(QStringLiteral("SIM_STOP")));
   box.setDefaultButton(QMessageBox::Cancel);
   if (box.exec() != QMessageBox::Yes) return false;
   project->stopAndFinish();
@@ -276,8 +276,8 @@ bool Starter::mayReplaceProject() {
   }
   if (project == nullptr || project->isSaved() || project->getName().isEmpty()) return true;
   QMessageBox box(this);
-  box.setText(QStringLiteral("The project has been modified."));
-  box.setInformativeText(QStringLiteral("Do you want to save your changes?"));
+  box.setText(tr_(QStringLiteral("PRJ_MODIFIED")));
+  box.setInformativeText(tr_(QStringLiteral("PRJ_SAVE_ASK")));
   box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
   box.setDefaultButton(QMessageBox::Save);
   const int answer = box.exec();
@@ -330,7 +330,7 @@ bool Starter::_loadProject(QString file) {
   const int logged = static_cast<int>(gLog.getMessages().size());
   if (project->load(file)) {
     QMessageBox box;
-    box.setText(QStringLiteral("Project has been loaded!"));
+    box.setText(tr_(QStringLiteral("PRJ_LOADED")));
     box.exec();
     updateHistory();
     emit selected();
@@ -343,7 +343,7 @@ bool Starter::_loadProject(QString file) {
   for (int i = logged; i < all.size(); ++i)
     if (all[i].type != LogMessage::Info) details << all[i].text.trimmed();
   QMessageBox box;
-  box.setText(QStringLiteral("Failed to load the project!"));
+  box.setText(tr_(QStringLiteral("PRJ_LOAD_FAILED")));
   box.setInformativeText(details.join(QLatin1Char('\n')));
   box.exec();
   return false;
@@ -351,7 +351,7 @@ bool Starter::_loadProject(QString file) {
 
 void Starter::loadProject() {
   const QString file =
-      QFileDialog::getOpenFileName(this, QStringLiteral("Project to load"), QDir::homePath(), filter());
+      QFileDialog::getOpenFileName(this, tr_(QStringLiteral("PRJ_TO_LOAD")), QDir::homePath(), filter());
   if (!file.trimmed().isEmpty() && mayReplaceProject()) _loadProject(file);
 }
 
@@ -367,24 +367,24 @@ bool Starter::_saveTo(const QString& file, bool toHistory) {
   }
   QMessageBox box;
   box.setInformativeText(file);
-  box.setText(QStringLiteral("Failed to save the project!"));
+  box.setText(tr_(QStringLiteral("PRJ_SAVE_FAILED")));
   box.exec();
   return false;
 }
 
 void Starter::saveProject() {
   if (project == nullptr || project->getName().isEmpty()) return;
-  if (!typedValuesTaken(this, QStringLiteral("The project is not saved."))) return;
+  if (!typedValuesTaken(this, tr_(QStringLiteral("PRJ_NOT_SAVED")))) return;
   QString file = project->getDataFile();
   if (file.isEmpty()) {
     file = withExtension(QFileDialog::getSaveFileName(
-        this, QStringLiteral("New Project Name"), QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension),
+        this, tr_(QStringLiteral("PRJ_NEW_NAME")), QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension),
         filter()));
     if (file.trimmed().isEmpty()) return;
     if (!extensionOk(file)) {
       QMessageBox box;
       box.setInformativeText(file);
-      box.setText(QStringLiteral("Wrong project file extension!"));
+      box.setText(tr_(QStringLiteral("PRJ_WRONG_EXTENSION")));
       box.exec();
       return;
     }
@@ -394,16 +394,16 @@ void Starter::saveProject() {
 
 void Starter::saveAsProject() {
   if (project == nullptr || project->getName().isEmpty()) return;
-  if (!typedValuesTaken(this, QStringLiteral("The project is not saved."))) return;
+  if (!typedValuesTaken(this, tr_(QStringLiteral("PRJ_NOT_SAVED")))) return;
   QString proposed = project->getDataFile();
   if (proposed.isEmpty()) proposed = QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension);
   const QString file =
-      withExtension(QFileDialog::getSaveFileName(this, QStringLiteral("New Project Name"), proposed, filter()));
+      withExtension(QFileDialog::getSaveFileName(this, tr_(QStringLiteral("PRJ_NEW_NAME")), proposed, filter()));
   if (file.trimmed().isEmpty()) return;
   if (!extensionOk(file)) {
     QMessageBox box;
     box.setInformativeText(file);
-    box.setText(QStringLiteral("Wrong project file extension!"));
+    box.setText(tr_(QStringLiteral("PRJ_WRONG_EXTENSION")));
     box.exec();
     return;
   }

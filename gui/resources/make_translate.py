@@ -84,14 +84,140 @@ EXPORT_DATA_INFO|Export simulated Data as a Table
 FILE_SAVE_SUCCESS|File has been saved
 FILE_SAVE_FAILURE|Failed to save File
 SCHEMES_DAT_MISSING|Schemes Database is missing!
-SCHEMES_DAT_MISSING_INFO|%FILE is required for programme start'''.split('\n')
+SCHEMES_DAT_MISSING_INFO|%FILE is required for programme start
+CONFIG_REPLACE_ASK|The Config text was edited by hand. Replace its OPTIONS, SPECIES and CONDITIONS blocks with the values of the Options page?\nNo keeps the text as typed.
+TEMP_DIR_SHOW|Show temporary folder
+ABOUT|About QELKIN
+MENU_PROJECT|&Project
+MENU_INFO|&Info
+PROGRAM_MISSING|%1 is missing: looked for "%2" (folder "%3"; another folder can be set as Executors/Folder in settings.ini).
+RUN_PROGRAM_MISSING|The simulation cannot start: a program is missing.
+NO_PROFILES|No Profiles
+TEMP_DIR_NO_MANAGER|No file manager could be started to show the temporary folder.
+TEMP_DIR_WHERE|The files of the last run are in "%1" until the program ends.
+FOLDER_NOT_WRITABLE|The folder "%1" cannot be written: %2
+FILE_NOT_WRITABLE|The file "%1" cannot be written.
+SETTINGS_UNKEPT|The window layout, the list of recent projects and the log cannot be kept.
+SETTINGS_UNKEPT_INFO|\n\nThey are kept beside the program: install it in a folder that you can write (see the README) to keep them.
+FIELD_NOT_STORED|A field holds a value that is not stored:
+CLOSE_LOSES_TYPED|\n\nClosing keeps the value stored before; the typed text is lost.
+CLOSE_STOPS_RUN|Closing the window stops the simulation. The results it has written so far are kept in the project, which can then be saved.
+PRJ_MODIFIED|The project has been modified.
+PRJ_SAVE_ASK|Do you want to save your changes?
+ABOUT_TITLE|About Qelkin GUI
+ABOUT_AUTHORS|The Qelkin developers
+ABOUT_DESCRIPTION|This program is designed to simulate spatially homogeneous systems, like ignition in shock tubes, in the end-gas of SI-Otto-engines, in Homogeneous Charge Compression Ignited (HCCI) engines or in rapid compression machines.
+GRAPH_CONTROLS|Graph Controls
+SELECT_FIELD|<select a field>
+LINE_WIDTH_PX|%1 px
+SELECT|<select>
+LINE_SOLID|Solid
+LINE_DASH|Dash
+LINE_DOT|Dot
+LINE_DASH_DOT|Dash-Dot
+LINE_DASH_DOT_DOT|Dash-Dot-Dot
+GRAPH_NEW|New Graph
+IMAGE_NAME|New Image Name
+IMAGE_FILTER|Images (*.png *.xpm *.jpg *.bmp *.tiff)
+GRAPH_SAVED|Graph has been successfully saved.
+GRAPH_SAVE_FAILED|Failed to save the graph!
+GRID_OFF|Grid off
+GRID_ON|Grid on
+LEGEND_HIDE|Hide Legend
+LEGEND_SHOW|Show Legend
+PRF_ADD|Add Profile
+PRF_ADD_INFO|Save selected Time Step as a Profile
+PRF_CLOSE|Close Profile
+PRF_CLOSE_INFO|Close selected profile
+TIME_STEP_NUMBER|Time Step Number
+STEP_TIP|t = %1 s\ni = %2
+STEP_TIP_NO_TIME|t = 0 s\ni = %1
+SECONDS|%1 s
+ZERO_SECONDS|0 s
+NO_DATA|no data
+PRF_CREATE|Create a new Profile
+PRF_NAME|Profile Name:
+PRF_NEW_NAME|new profile
+PRF_EDIT|Edit Profile: %1
+SIM_TIME_NOT_STARTED|Simulation Time: [not started]
+SIM_STOPPED_EARLY|Simulation stopped by the user before the first result.
+SIM_STOPPED_AT|Simulation stopped by the user at %1 s; the results so far are kept.
+SIM_TIME_RUNNING|Simulation Time: [running]
+SIM_TIME_NO_RESULTS|Simulation Time: [no results]
+SIM_FAILURE_BY|%1 reported a failure. 
+SIM_FAILURE_CHECK|%1Please check the Options page and the console output in the tabs %2 of the Terminal page.
+AND| and 
+STOPPED_AT_PERCENT|Stopped at %p%
+SIM_SUCCESS|Simulation Successful!
+SIM_FAILED|Simulation Failed!
+SIM_NOT_STARTED|The simulation does not start.
+SIM_CANNOT_START|The simulation cannot start.
+RUN_FROM_CONFIG|Run from the configuration
+NONE|none
+PRJ_FILTER|Vorta Project (*.%1)
+SIM_STILL_RUNNING|A simulation is still running.
+SIM_STOP|Stop the simulation
+PRJ_LOADED|Project has been loaded!
+PRJ_LOAD_FAILED|Failed to load the project!
+PRJ_TO_LOAD|Project to load
+PRJ_SAVE_FAILED|Failed to save the project!
+PRJ_NOT_SAVED|The project is not saved.
+PRJ_NEW_NAME|New Project Name
+PRJ_WRONG_EXTENSION|Wrong project file extension!
+NUMBER_REQUIRED|A number is required, for example 1000, 1.5 or 2E-3.
+FIELD_NOT_STORED_WHY|%1 A field holds a value that is not stored:
+FIELD_CORRECT|\n\nCorrect the value (the field is marked red) and try again.
+NOT_WHOLE_NUMBER|"%1" is not a whole number.
+OPTION_TOO_LONG|"%1" does not fit: at most two characters (-9 to 99).
+NOT_A_NUMBER|"%1" is not a number (examples: 1000, 1.01325, 0.002, 2E-3).
+NOT_STORED_KEPT|Not stored: %1 The value kept is "%2".
+COL_TITLE|Title
+COL_X_AXIS|X-Axis
+COL_Y_AXIS|Y-Axis
+COL_WIDTH|Width
+COL_LINE_TYPE|Line Type
+COL_SCALE_X|Scale X
+COL_SCALE_Y|Scale Y
+COL_COLOUR|Colour
+GRAPH_EXPORT|Export Graph
+GRAPH_EXPORT_INFO|Export the current graph to a file
+GRID_INFO|Turn Grid on or off
+LEGEND_INFO|Show or hide Legend
+GRAPH_ADD|Add Graph
+GRAPH_ADD_INFO|Add a graph to the image
+GRAPH_REMOVE|Remove Graph
+GRAPH_REMOVE_INFO|Remove current graph from the image
+ZOOM_SELECTION|Selection Zoom
+ZOOM_SELECTION_INFO|Zoom to the selected region
+MOVE|Move
+MOVE_INFO|Move viewport
+SCALING|Scaling
+SCALING_INFO|Interactive Scaling
+AUTO_FIT|Auto Fit
+AUTO_FIT_INFO|Fit all data in the viewport
+SET_RANGE|Set Range
+PROFILES|Profiles
+PRF_EDIT_NAME|Edit profile name
+PRF_REMOVE|Remove selected profile
+PRF_CLOSE_ONE|Close profile
+ABOUT_DATE|Date
+ABOUT_VERSION|Version
+ABOUT_MADE_BY|Made by
+ABOUT_FRONT_END|Front end
+ABOUT_ENGINE|Engine
+ABOUT_DESCRIPTION_LABEL|Description
+ABOUT_DISCLAIMER|Disclaimer
+EXPORT_NO_RESULTS|There are no results to export: run the simulation first.
+EXPORT_CANNOT_OPEN|Cannot open "%1" for writing: %2
+EXPORT_CANNOT_WRITE|Cannot write "%1": %2'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 86
+assert len(rows) == 211
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']
 for r in rows:
     i, en = r.split('|', 1)
+    en = en.replace('\\n', '\n')  # a line break in a text
     out.append('  <tag id="%s">' % i)
     out.append('    <en>%s</en>' % escape(en))
     out.append('    <de>%s</de>' % escape(en))

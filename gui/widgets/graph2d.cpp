@@ -37,11 +37,11 @@ struct ActionDef {
 };
 
 constexpr ActionDef kActions[] = {
-    {1, "Selection Zoom", ":/images/select_32.png", "Zoom to the selected region", "Ctrl+1", true},
-    {2, "Move", ":/images/move_32.png", "Move viewport", "Ctrl+2", true},
-    {3, "Scaling", ":/images/zoom_32.png", "Interactive Scaling", "Ctrl+3", true},
-    {4, "Auto Fit", ":/images/fullscreen_32.png", "Fit all data in the viewport", "Ctrl+0", false},
-    {5, "Set Range", ":/images/settings.png", nullptr, nullptr, false},
+    {1, "ZOOM_SELECTION", ":/images/select_32.png", "ZOOM_SELECTION_INFO", "Ctrl+1", true},
+    {2, "MOVE", ":/images/move_32.png", "MOVE_INFO", "Ctrl+2", true},
+    {3, "SCALING", ":/images/zoom_32.png", "SCALING_INFO", "Ctrl+3", true},
+    {4, "AUTO_FIT", ":/images/fullscreen_32.png", "AUTO_FIT_INFO", "Ctrl+0", false},
+    {5, "SET_RANGE", ":/images/settings.png", nullptr, nullptr, false},
 };
 
 const char* const kMenuIcons[] = {":/images/select_32.png", ":/images/move_32.png", ":/images/zoom_32.png",
@@ -58,9 +58,9 @@ QFont timesFont(int pixels, bool italic) {
 
 Graph2d::Graph2d(QWidget* parent) : QWidget(parent) {
   for (const ActionDef& d : kActions) {
-    auto* a = new QAction(QIcon(QString::fromLatin1(d.icon)), QString::fromLatin1(d.text), this);
+    auto* a = new QAction(QIcon(QString::fromLatin1(d.icon)), tr_(QLatin1String(d.text)), this);
     a->setData(d.data);
-    if (d.tip != nullptr) a->setToolTip(QString::fromLatin1(d.tip));
+    if (d.tip != nullptr) a->setToolTip(tr_(QLatin1String(d.tip)));
     if (d.shortcut != nullptr) a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
     a->setCheckable(d.checkable);
     connect(a, &QAction::triggered, this, &Graph2d::actionTriggered);

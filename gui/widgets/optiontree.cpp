@@ -7,8 +7,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolTip>
 #include <QtMath>
 #include <cstdio>
@@ -160,16 +162,16 @@ QString OptionField::refusalFor(const OOption* option, const QString& text) {
   if (option->configType == OOption::Option) {
     // Options carry a whole number in two columns.
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!whole.match(t).hasMatch()) return QStringLiteral("\"%1\" is not a whole number.").arg(t);
-    if (t.size() > 2) return QStringLiteral("\"%1\" does not fit: at most two characters (-9 to 99).").arg(t);
+    if (!whole.match(t).hasMatch()) return tr_(QStringLiteral("NOT_WHOLE_NUMBER")).arg(t);
+    if (t.size() > 2) return tr_(QStringLiteral("OPTION_TOO_LONG")).arg(t);
     return QString();
   }
   if (t.compare(tr_(QStringLiteral("ON")), Qt::CaseInsensitive) == 0 ||
       t.compare(tr_(QStringLiteral("OFF")), Qt::CaseInsensitive) == 0)
     return QString();
-  if (t.isEmpty()) return QStringLiteral("A number is required, for example 1000, 1.5 or 2E-3.");
+  if (t.isEmpty()) return tr_(QStringLiteral("NUMBER_REQUIRED"));
   if (Project::conditionNumber(t).isEmpty())
-    return QStringLiteral("\"%1\" is not a number (examples: 1000, 1.01325, 0.002, 2E-3).").arg(t);
+    return tr_(QStringLiteral("NOT_A_NUMBER")).arg(t);
   return QString();
 }
 
@@ -181,7 +183,7 @@ void OptionField::showRefusal(const QString& reason) {
     return;
   }
   setStyleSheet(QStringLiteral("QLineEdit { background: #ffd0d0; }"));
-  const QString tip = QStringLiteral("Not stored: %1 The value kept is \"%2\".").arg(reason, *rec);
+  const QString tip = tr_(QStringLiteral("NOT_STORED_KEPT")).arg(reason, *rec);
   setToolTip(tip);
   QToolTip::showText(mapToGlobal(QPoint(0, height())), tip, this);
   logWarning({"OptionField::onChange().", opt->name, ":", tip});
@@ -218,9 +220,9 @@ bool typedValuesTaken(QWidget* parent, const QString& refused) {
   if (lines.isEmpty()) return true;
   logWarning({"Typed values refused.", refused, lines.join(QStringLiteral("; "))});
   QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                  QStringLiteral("%1 A field holds a value that is not stored:").arg(refused), QMessageBox::Ok, parent);
+                  tr_(QStringLiteral("FIELD_NOT_STORED_WHY")).arg(refused), QMessageBox::Ok, parent);
   box.setInformativeText(lines.join(QLatin1Char('\n')) +
-                         QStringLiteral("\n\nCorrect the value (the field is marked red) and try again."));
+                         tr_(QStringLiteral("FIELD_CORRECT")));
   box.exec();
   return false;
 }
@@ -231,7 +233,44 @@ void OptionField::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
 }
 
+namespace {
+
+// Watches a line edit until its next focus-in: when the focus comes to it
+// from the window (after a question closes) instead of from Tab, its text
+// is selected as Tab would have done.
+class SelectOnFocusReturn : public QObject {
+ public:
+  explicit SelectOnFocusReturn(QLineEdit* edit) : QObject(edit), edit(edit) { edit->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != edit || event->type() != QEvent::FocusIn) return false;
+    if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+      QPointer<QLineEdit> target = edit;
+      // After the line edit has handled its focus: as a Tab would have left it.
+      QTimer::singleShot(0, edit, [target] {
+        if (target != nullptr && target->hasFocus()) target->selectAll();
+      });
+    }
+    edit->removeEventFilter(this);
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QLineEdit* edit;
+};
+
+}  // namespace
+
 void OptionField::focusOutEvent(QFocusEvent* event) {
+  // Tab has already made the next field the focus widget. A question raised
+  // while this field's value is stored (an option change that would replace
+  // a hand-edited block) takes the focus before that field receives it; it
+  // then gets it back from the window, not from Tab, and would keep its
+  // cursor where typed digits are appended to its text.
+  const bool byTab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+  QLineEdit* next = byTab ? qobject_cast<QLineEdit*>(QApplication::focusWidget()) : nullptr;
+  // The watcher goes away at that field's next focus-in, whatever its reason.
+  if (next != nullptr && next != this) new SelectOnFocusReturn(next);
   QLineEdit::focusOutEvent(event);
   setInputMask(QString());
   // A refused text stays in view, marked, with its reason.

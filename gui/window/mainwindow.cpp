@@ -90,9 +90,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   // unless the user agrees.
   project->setOverwriteCheck([this] {
     return QMessageBox::question(this, QCoreApplication::applicationName(),
-                                 QStringLiteral("The Config text was edited by hand. Replace its OPTIONS, SPECIES "
-                                                "and CONDITIONS blocks with the values of the Options page?\n"
-                                                "No keeps the text as typed."),
+                                 tr_(QStringLiteral("CONFIG_REPLACE_ASK")),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
   });
 
@@ -125,6 +123,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   QWidget* results = new Results(project);
   selector = new Selector;
 
+  // In the order of `Page`; separators take no index.
   selector->addWidget(starter, QIcon(QStringLiteral(":/images/home0_48.png")), tr_(QStringLiteral("MENU_HOME")));
   selector->addSeparator();
   selector->addWidget(settingsPage, QIcon(QStringLiteral(":/images/run-build-configure_48.png")),
@@ -201,24 +200,24 @@ void MainWindow::createActions() {
     }
     return a;
   };
-  saveAction = make("PRJ_SAVE0", ":/images/filesave.png", "PRJ_SAVE1", "Ctrl+S", true, 1);
-  openAction = make("PRJ_OPEN0", ":/images/folder_green.png", "PRJ_OPEN1", "Ctrl+O", true, 2);
-  saveAsAction = make("PRJ_SAVEAS0", ":/images/filesaveas.png", "PRJ_SAVEAS1", "Shift+Ctrl+S", true, 3);
-  runAction = make("RUN", ":/images/run.png", "RUN_INFO", "Ctrl+R", false, 5);
+  saveAction = make("PRJ_SAVE0", ":/images/filesave.png", "PRJ_SAVE1", "Ctrl+S", true, SaveCommand);
+  openAction = make("PRJ_OPEN0", ":/images/folder_green.png", "PRJ_OPEN1", "Ctrl+O", true, OpenCommand);
+  saveAsAction = make("PRJ_SAVEAS0", ":/images/filesaveas.png", "PRJ_SAVEAS1", "Shift+Ctrl+S", true, SaveAsCommand);
+  runAction = make("RUN", ":/images/run.png", "RUN_INFO", "Ctrl+R", false, RunCommand);
   runProfileAction = make("RUN_PROFILES", nullptr, "RUN_PROFILES", "Ctrl+P", false, -1);
   runProfileAction->setMenu(profileMenu);
-  exportAction = make("EXPORT_DATA", nullptr, "EXPORT_DATA_INFO", "Ctrl+E", false, 6);
-  tempDirAction = new QAction(QStringLiteral("Show temporary folder"), this);
+  exportAction = make("EXPORT_DATA", nullptr, "EXPORT_DATA_INFO", "Ctrl+E", false, ExportCommand);
+  tempDirAction = new QAction(tr_(QStringLiteral("TEMP_DIR_SHOW")), this);
   connect(tempDirAction, &QAction::triggered, this, &MainWindow::showTempDir);
   exitAction = make("EXIT", nullptr, "EXIT_INFO", "Ctrl+Q", true, -1);
   connect(exitAction, &QAction::triggered, this, &QWidget::close);
-  aboutAction = new QAction(QStringLiteral("About QELKIN"), this);
-  aboutAction->setData(10);
+  aboutAction = new QAction(tr_(QStringLiteral("ABOUT")), this);
+  aboutAction->setData(AboutCommand);
   connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
 }
 
 void MainWindow::createMenus() {
-  QMenu* projectMenu = menuBar()->addMenu(QStringLiteral("&Project"));
+  QMenu* projectMenu = menuBar()->addMenu(tr_(QStringLiteral("MENU_PROJECT")));
   projectMenu->addAction(saveAction);
   projectMenu->addAction(saveAsAction);
   projectMenu->addAction(openAction);
@@ -230,7 +229,7 @@ void MainWindow::createMenus() {
   projectMenu->addAction(exportAction);
   projectMenu->addSeparator();
   projectMenu->addAction(exitAction);
-  QMenu* info = menuBar()->addMenu(QStringLiteral("&Info"));
+  QMenu* info = menuBar()->addMenu(tr_(QStringLiteral("MENU_INFO")));
   info->addAction(aboutAction);
 }
 
@@ -240,8 +239,8 @@ void MainWindow::updateProject() {
   exportAction->setEnabled(on);
   saveButton->setEnabled(on);
   runButton->setEnabled(on);
-  for (int i = 1; i <= 5; ++i) selector->setTabEnabled(i, on);
-  if (on) selector->setCurrentIndex(1);
+  for (int page = OptionsPage; page <= ConsolePage; ++page) selector->setTabEnabled(page, on);
+  if (on) selector->setCurrentIndex(OptionsPage);
   setWindowTitle(baseTitle());
 }
 
@@ -249,11 +248,11 @@ void MainWindow::actionTriggered() {
   auto* action = qobject_cast<QAction*>(sender());
   if (action == nullptr) return;
   switch (action->data().toInt()) {
-    case 1: static_cast<Starter*>(starter)->saveProject(); break;
-    case 2: static_cast<Starter*>(starter)->loadProject(); break;
-    case 3: static_cast<Starter*>(starter)->saveAsProject(); break;
-    case 5: startSimulation(); break;
-    case 6: exportData(); break;
+    case SaveCommand: static_cast<Starter*>(starter)->saveProject(); break;
+    case OpenCommand: static_cast<Starter*>(starter)->loadProject(); break;
+    case SaveAsCommand: static_cast<Starter*>(starter)->saveAsProject(); break;
+    case RunCommand: startSimulation(); break;
+    case ExportCommand: exportData(); break;
     default: break;
   }
 }
@@ -263,8 +262,7 @@ QString MainWindow::missingPrograms(const QVector<OExecutor>& executors) {
   for (const OExecutor& e : executors) {
     const QFileInfo f(e.path);
     if (f.isFile() && f.isExecutable()) continue;
-    lines << QStringLiteral("%1 is missing: looked for \"%2\" (folder \"%3\"; another folder can be set as "
-                            "Executors/Folder in settings.ini).")
+    lines << tr_(QStringLiteral("PROGRAM_MISSING"))
                  .arg(e.name, f.fileName(), f.absolutePath());
   }
   return lines.join(QLatin1Char('\n'));
@@ -275,7 +273,7 @@ bool MainWindow::programsPresent() {
   if (missing.isEmpty()) return true;
   logWarning({"MainWindow::startSimulation().", missing});
   QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                  QStringLiteral("The simulation cannot start: a program is missing."), QMessageBox::Ok, this);
+                  tr_(QStringLiteral("RUN_PROGRAM_MISSING")), QMessageBox::Ok, this);
   box.setInformativeText(missing);
   emit runRefused(missing);
   box.exec();
@@ -306,7 +304,7 @@ void MainWindow::profilesChanged() {
   profileMenu->clear();
   const QList<QString> names = project->profileList();
   if (names.isEmpty()) {
-    QAction* none = profileMenu->addAction(QStringLiteral("No Profiles"));
+    QAction* none = profileMenu->addAction(tr_(QStringLiteral("NO_PROFILES")));
     none->setEnabled(false);
     runProfileAction->setEnabled(false);
     return;
@@ -337,9 +335,9 @@ void MainWindow::showTempDir() {
   if (folder.isEmpty() || QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
   // Without a file manager the user still learns where the run's files are.
   QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
-                  QStringLiteral("No file manager could be started to show the temporary folder."), QMessageBox::Ok,
+                  tr_(QStringLiteral("TEMP_DIR_NO_MANAGER")), QMessageBox::Ok,
                   this);
-  box.setInformativeText(QStringLiteral("The files of the last run are in \"%1\" until the program ends.").arg(folder));
+  box.setInformativeText(tr_(QStringLiteral("TEMP_DIR_WHERE")).arg(folder));
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.exec();
 }
@@ -376,11 +374,11 @@ void MainWindow::endOnSignal(int signalNumber) {
 QString MainWindow::unkeptSettingsReason(const QString& folder) {
   const QDir dir(folder);
   QTemporaryFile probe(dir.filePath(QStringLiteral("write-test-XXXXXX")));
-  if (!probe.open()) return QStringLiteral("The folder \"%1\" cannot be written: %2").arg(folder, probe.errorString());
+  if (!probe.open()) return tr_(QStringLiteral("FOLDER_NOT_WRITABLE")).arg(folder, probe.errorString());
   for (const char* name : {"settings.ini", "log.txt"}) {
     const QFileInfo f(dir.filePath(QLatin1String(name)));
     if (f.exists() && !f.isWritable())
-      return QStringLiteral("The file \"%1\" cannot be written.").arg(f.absoluteFilePath());
+      return tr_(QStringLiteral("FILE_NOT_WRITABLE")).arg(f.absoluteFilePath());
   }
   return QString();
 }
@@ -391,10 +389,9 @@ void MainWindow::noticeUnkeptSettings() {
   if (reason.isEmpty()) return;
   unkeptNoticeShown = true;
   QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                  QStringLiteral("The window layout, the list of recent projects and the log cannot be kept."),
+                  tr_(QStringLiteral("SETTINGS_UNKEPT")),
                   QMessageBox::Ok, this);
-  box.setInformativeText(reason + QStringLiteral("\n\nThey are kept beside the program: install it in a folder "
-                                                 "that you can write (see the README) to keep them."));
+  box.setInformativeText(reason + tr_(QStringLiteral("SETTINGS_UNKEPT_INFO")));
   box.exec();
 }
 
@@ -420,10 +417,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   const QStringList refused = OptionField::takeTypedValues(this);
   if (!refused.isEmpty()) {
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                    QStringLiteral("A field holds a value that is not stored:"), QMessageBox::Close | QMessageBox::Cancel,
+                    tr_(QStringLiteral("FIELD_NOT_STORED")), QMessageBox::Close | QMessageBox::Cancel,
                     this);
     box.setInformativeText(refused.join(QLatin1Char('\n')) +
-                           QStringLiteral("\n\nClosing keeps the value stored before; the typed text is lost."));
+                           tr_(QStringLiteral("CLOSE_LOSES_TYPED")));
     box.setDefaultButton(QMessageBox::Cancel);
     if (box.exec() != QMessageBox::Close) {
       event->ignore();
@@ -431,15 +428,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
   }
   if (!Starter::mayStopRun(project, this,
-                           QStringLiteral("Closing the window stops the simulation. The results it has written so "
-                                          "far are kept in the project, which can then be saved."))) {
+                           tr_(QStringLiteral("CLOSE_STOPS_RUN")))) {
     event->ignore();
     return;
   }
   if (!project->isSaved() && !project->getName().isEmpty()) {
     QMessageBox box;
-    box.setText(QStringLiteral("The project has been modified."));
-    box.setInformativeText(QStringLiteral("Do you want to save your changes?"));
+    box.setText(tr_(QStringLiteral("PRJ_MODIFIED")));
+    box.setInformativeText(tr_(QStringLiteral("PRJ_SAVE_ASK")));
     box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Save);
     const int answer = box.exec();
@@ -498,24 +494,22 @@ void Ui_AboutDialog::setupUi(QDialog* dialog) {
   outer->addWidget(buttons);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  dialog->setWindowTitle(QStringLiteral("About Qelkin GUI"));
+  dialog->setWindowTitle(tr_(QStringLiteral("ABOUT_TITLE")));
   auto rowHtml = [](const char* label, const QString& value) {
-    return QStringLiteral("<tr><td><b>%1: </b></td><td>%2</td></tr>").arg(QLatin1String(label), value);
+    return QStringLiteral("<tr><td><b>%1: </b></td><td>%2</td></tr>").arg(tr_(QLatin1String(label)), value);
   };
   QString html = QStringLiteral(
       "<html><body style=\"font-size:8.25pt\"><table border=\"0\" cellspacing=\"2\" cellpadding=\"0\" "
       "style=\"font-size:13pt\">");
-  html += rowHtml("Date", QStringLiteral("%DATE"));
-  html += rowHtml("Version", QStringLiteral("%VERSIONGUI"));
+  html += rowHtml("ABOUT_DATE", QStringLiteral("%DATE"));
+  html += rowHtml("ABOUT_VERSION", QStringLiteral("%VERSIONGUI"));
   html += QStringLiteral("<tr><td></td><td></td></tr>");
-  html += rowHtml("Made by", QStringLiteral("The Qelkin developers"));
-  html += rowHtml("Front end", QStringLiteral("The Qelkin developers"));
-  html += rowHtml("Engine", QStringLiteral("The Qelkin developers"));
-  html += rowHtml("Description",
-                  QStringLiteral("This program is designed to simulate spatially homogeneous systems, like ignition in "
-                                 "shock tubes, in the end-gas of SI-Otto-engines, in Homogeneous Charge Compression "
-                                 "Ignited (HCCI) engines or in rapid compression machines."));
-  html += rowHtml("Disclaimer", QStringLiteral(" "));
+  html += rowHtml("ABOUT_MADE_BY", tr_(QStringLiteral("ABOUT_AUTHORS")));
+  html += rowHtml("ABOUT_FRONT_END", tr_(QStringLiteral("ABOUT_AUTHORS")));
+  html += rowHtml("ABOUT_ENGINE", tr_(QStringLiteral("ABOUT_AUTHORS")));
+  html += rowHtml("ABOUT_DESCRIPTION_LABEL",
+                  tr_(QStringLiteral("ABOUT_DESCRIPTION")));
+  html += rowHtml("ABOUT_DISCLAIMER", QStringLiteral(" "));
   html += QStringLiteral("</table></body></html>");
   text->setHtml(html);
 }

@@ -34,6 +34,12 @@ extern FILE* errFile;
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
+  // The pages, in the navigator's order.
+  enum Page { HomePage = 0, OptionsPage, FilesPage, ResultsPage, GraphPage, ConsolePage };
+  // What a menu action does: the data it carries.
+  enum Command { SaveCommand = 1, OpenCommand = 2, SaveAsCommand = 3, RunCommand = 5, ExportCommand = 6,
+                 AboutCommand = 10 };
+
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 

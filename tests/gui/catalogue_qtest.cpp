@@ -226,7 +226,7 @@ bG8=</text></file><file><id>f2</id></file></files>
   }
 
   void translationLookups() {
-    QCOMPARE(translator.size(), 86);
+    QCOMPARE(translator.size(), 211);  // the 86 first texts, then those of the pages and the window
     QCOMPARE(translator.translate(QStringLiteral(" run_info ")), QStringLiteral("Start Calculation"));
     QCOMPARE(translator.translate(QStringLiteral("BOUND_COND_L")), QStringLiteral("BOUND_COND_L"));
     QCOMPARE(translator.translate(QStringLiteral("no_such_id")), QStringLiteral("NO_SUCH_ID"));
@@ -234,6 +234,8 @@ bG8=</text></file><file><id>f2</id></file></files>
              QStringLiteral("Failed to read from the file \"%NAME\"."));
     QCOMPARE(translator.translate(QStringLiteral("ON")), QStringLiteral("on"));
     QVERIFY(translator.translationId(QStringLiteral("SCHEMES_DAT_MISSING_INFO")) == 85);
+    QCOMPARE(translator.translate(QStringLiteral("STEP_TIP")), QStringLiteral("t = %1 s\ni = %2"));
+    QCOMPARE(translator.translate(QStringLiteral("AND")), QStringLiteral(" and "));
     LogCapture log;
     QCOMPARE(translator.translate(QStringLiteral("  ")), QString());
     QCOMPARE(log.lines(2), QStringList{QStringLiteral("Translation::translate(). Empty translation code! ")});

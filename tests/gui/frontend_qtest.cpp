@@ -97,6 +97,20 @@ class FrontEndTest : public QObject {
     QTest::keyClicks(f, text);
   }
 
+  // Shows the Options page with TEND and NT in view and the focus in TEND.
+  void showOutputFields(Settings& page, OptionField*& tend, OptionField*& nt) {
+    page.resize(600, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    tend = field(&page, "TEND");
+    nt = field(&page, "NT");
+    QVERIFY(tend != nullptr && nt != nullptr);
+    page.optionTree()->expandAll();
+    QTRY_VERIFY(tend->isVisible() && nt->isVisible());
+    tend->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(tend->hasFocus());
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(tmp.isValid());
@@ -424,21 +438,56 @@ class FrontEndTest : public QObject {
     Project p(opts);
     p.newProject(&s);
     Settings page(&p);
-    page.resize(600, 600);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
-    OptionField* tend = field(&page, "TEND");
-    OptionField* nt = field(&page, "NT");
-    QVERIFY(tend != nullptr && nt != nullptr);
-    page.optionTree()->expandAll();
-    QTRY_VERIFY(tend->isVisible() && nt->isVisible());
-    tend->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(tend->hasFocus());
+    OptionField* tend = nullptr;
+    OptionField* nt = nullptr;
+    showOutputFields(page, tend, nt);
+    if (QTest::currentTestFailed()) return;
     QTest::keyClick(tend, Qt::Key_Tab);
     QTRY_VERIFY(nt->hasFocus());
     QTest::keyClicks(nt, QStringLiteral("50"));  // Tab selects the text: it is replaced
     QTest::keyClick(nt, Qt::Key_Tab);
     QCOMPARE(p.getValueForOption(QStringLiteral("NT")), QStringLiteral("50"));
+  }
+
+  // 9. A question raised by a Tab (an option change would replace a block
+  // edited by hand) leaves the next field's text selected, as Tab does:
+  // typed digits replace it instead of being appended.
+  void tabInterruptedByTheHandEditQuestionSelectsTheNextField() {
+    Scheme s(opts);
+    h2Air(s);
+    Project p(opts);
+    p.newProject(&s);
+    QString edited = config(p);
+    edited.replace(QStringLiteral("T       =     1000. \n"), QStringLiteral("T       =     1400. \n"));
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), edited));
+    QVERIFY(p.configEditedByHand());
+    Settings page(&p);
+    int asked = 0;
+    p.setOverwriteCheck([&asked, &page] {
+      ++asked;
+      QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+          box->button(QMessageBox::No)->click();
+      });
+      return QMessageBox::question(&page, QStringLiteral("Qelkin"), QStringLiteral("Replace?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    });
+    OptionField* tend = nullptr;
+    OptionField* nt = nullptr;
+    showOutputFields(page, tend, nt);
+    if (QTest::currentTestFailed()) return;
+    typeInto(tend, QStringLiteral("100."));
+    QTest::keyClick(tend, Qt::Key_Tab);
+    QCOMPARE(asked, 1);
+    // Tab made NT the page's focus field; the window comes back active once
+    // the question closes (the window manager's part where there is one).
+    QCOMPARE(page.focusWidget(), nt);
+    if (QApplication::activeWindow() != &page) page.activateWindow();
+    QTRY_VERIFY(nt->hasFocus());
+    QTRY_COMPARE(nt->selectedText(), nt->text());
+    QTest::keyClicks(nt, QStringLiteral("200"));
+    QCOMPARE(nt->text(), QStringLiteral("200"));
+    QCOMPARE(config(p), edited);  // No kept the text as typed
   }
 
   // 9. A stop the user asked for is no crash, and the page says it stopped.

@@ -103,7 +103,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(roles, (QVector<int>{0, -1, 1, 2, 3, 4, -1, 5}));
     QCOMPARE(list->item(0)->text(), QStringLiteral("Home"));
     QCOMPARE(list->item(7)->text(), QStringLiteral("Terminal"));
-    QCOMPARE(w.getSelector()->stack()->currentIndex(), 0);
+    QCOMPARE(w.getSelector()->stack()->currentIndex(), int(MainWindow::HomePage));
     QVERIFY(qobject_cast<Starter*>(w.getSelector()->stack()->widget(0)) != nullptr);
     QCOMPARE(w.getSelector()->addWidget(w.getSelector()->stack()->widget(0), QStringLiteral("again")), -1);
     QCOMPARE(list->count(), 8);
@@ -123,7 +123,7 @@ class MainWindowTest : public QObject {
     QVERIFY(w.getRunButton()->isEnabled());
     for (int i : {2, 3, 4, 5, 7})
       QCOMPARE(list->item(i)->flags(), Qt::ItemFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
-    QCOMPARE(w.getSelector()->stack()->currentIndex(), 1);
+    QCOMPARE(w.getSelector()->stack()->currentIndex(), int(MainWindow::OptionsPage));
     QCOMPARE(list->currentRow(), 2);
 
     // Without profiles the profile menu says so.
@@ -230,7 +230,7 @@ class MainWindowTest : public QObject {
     auto check = [] {
       MainWindow w;
       w.show();
-      w.getSelector()->stack()->setCurrentIndex(4);  // Graph 2D
+      w.getSelector()->stack()->setCurrentIndex(MainWindow::GraphPage);
       auto* split = qobject_cast<QSplitter*>(w.getSelector()->stack()->currentWidget());
       QVERIFY(split != nullptr);
       QTRY_VERIFY(split->isVisible());

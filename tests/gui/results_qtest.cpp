@@ -89,7 +89,7 @@ class ResultsTest : public QObject {
     const QVector<OutData>& out = p.getOutData();
     const int rows = static_cast<int>(out[0].values.size());
     QCOMPARE(rows, 65);
-    QStandardItemModel* m = page.table()->dataModel();
+    QAbstractItemModel* m = page.table()->dataModel();
     QCOMPARE(m->columnCount(), out.size());
     QCOMPARE(m->rowCount(), rows);  // step 0: every row
     QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), out[1].name);
@@ -150,7 +150,7 @@ class ResultsTest : public QObject {
     QCOMPARE(bar->openProfile(), 1);
     QCOMPARE(bar->currentPage(), 1);
     QVERIFY(!bar->addProfileAction()->isVisible());
-    QStandardItemModel* m = page.table()->dataModel();
+    QAbstractItemModel* m = page.table()->dataModel();
     QCOMPARE(m->rowCount(), 1);
     QCOMPARE(m->columnCount(), p.getOutData().size());
     QCOMPARE(static_cast<float>(m->data(m->index(0, 1)).toDouble()), p.getOutData()[1].values[5]);
@@ -178,7 +178,7 @@ class ResultsTest : public QObject {
     QString blocks;
     for (int i = 0; i < 65; ++i) blocks += QStringLiteral(">DATA\n> TIME (S)  1.0E-04   1.0E-04\n 1.0\n<\n");
     p.addExtra(QStringLiteral("COMPUT_DATA"), blocks);
-    QStandardItemModel* m = page.table()->dataModel();
+    QAbstractItemModel* m = page.table()->dataModel();
 
     // All rows: each row header is its step; one step: the header is that step.
     QCOMPARE(m->headerData(0, Qt::Vertical).toInt(), 0);
@@ -225,6 +225,69 @@ class ResultsTest : public QObject {
     QCOMPARE(page.toolBar()->currentValue(), 0);
     QCOMPARE(page.toolBar()->slider()->toolTip(), QStringLiteral("no data"));
     QCOMPARE(page.table()->dataModel()->rowCount(), 0);
+  }
+
+  // A result table of hundreds of thousands of rows (an output at every
+  // step): the grid holds no item per cell and serves only the rows in
+  // view; a poll that finds more rows appends them to the grid.
+  void largeResultTableIsServedOnDemandAndGrowsByAppending() {
+    const QStringList titles{QStringLiteral("t(s)"), QStringLiteral("T(K)"), QStringLiteral("P(bar)"),
+                             QStringLiteral("H2"), QStringLiteral("O2"), QStringLiteral("H2O")};
+    const int rows = 200000;
+    auto block = [&titles](int from, int to) {
+      QByteArray text;
+      for (int r = from; r < to; ++r) {
+        QVector<double> v;
+        for (int c = 0; c < titles.size(); ++c) v.append(r * 1.0e-3 + c);
+        text += valueLine(v);
+      }
+      return text;
+    };
+    const QByteArray head = ">DATA    1\n" + tableLine(titles);
+    Project p(opts);
+    Results page(&p);
+    page.toolBar()->setUpdateDelay(0);
+    page.resize(500, 300);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    loadTable(p, head + block(0, rows / 2));
+    ResultTableModel* m = page.table()->dataModel();
+    QCOMPARE(m->rowCount(), rows / 2);
+    QCOMPARE(m->columnCount(), titles.size());
+    QCOMPARE(m->headerData(rows / 2 - 1, Qt::Vertical).toInt(), rows / 2 - 1);
+    QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("P(bar)"));
+    QCoreApplication::processEvents();
+    page.table()->viewport()->repaint();
+    // Only what the view shows (a few dozen rows) has been asked for.
+    QVERIFY2(m->cellsServed() > 0, "the grid shows values");
+    QVERIFY2(m->cellsServed() < 20000, qPrintable(QString::number(m->cellsServed())));
+
+    // The engine writes on: the next poll appends, the grid is not rebuilt.
+    QSignalSpy reset(m, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
+    {
+      QFile f(QDir(dir.path()).filePath(QStringLiteral("fort.29")));
+      QVERIFY(f.open(QIODevice::Append));
+      f.write(block(rows / 2, rows));
+    }
+    QMetaObject::invokeMethod(&p, "readOutput");
+    QCOMPARE(m->rowCount(), rows);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted[0][1].toInt(), rows / 2);
+    QCOMPARE(inserted[0][2].toInt(), rows - 1);
+    QCOMPARE(static_cast<float>(m->data(m->index(rows - 1, 1)).toDouble()), p.getOutData()[1].values[rows - 1]);
+    QCOMPARE(m->headerData(rows - 1, Qt::Vertical).toInt(), rows - 1);
+    page.table()->scrollToBottom();
+    page.table()->viewport()->repaint();
+    QVERIFY2(m->cellsServed() < 40000, qPrintable(QString::number(m->cellsServed())));
+
+    // One step shows one row; back at step 0 every row again.
+    page.toolBar()->slider()->setValue(rows - 10);
+    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(m->headerData(0, Qt::Vertical).toInt(), rows - 10);
+    page.toolBar()->slider()->setValue(0);
+    QCOMPARE(m->rowCount(), rows);
   }
 
   void dataTableReplacesColumnsByTitle() {
