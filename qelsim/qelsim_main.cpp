@@ -17,6 +17,7 @@
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/sensset.h"
 #include "qelsim/stages.h"
+#include "qelsim/timeloop/timeloop.h"
 #include "diviva/physchem/physchem.h"
 
 namespace qelsim {
