@@ -71,26 +71,26 @@ struct IterState {
 
 IterState st;
 
-// Range tables of the option checks (positions 1..50).
+// Range tables of the option checks, by IOPT word.
 struct OptionBounds {
-  std::array<int, 50> lower{};
-  std::array<int, 50> upper{};
+  std::array<int, kIoptWords> lower{};
+  std::array<int, kIoptWords> upper{};
   OptionBounds() {
-    for (int p : {12, 14, 16, 20}) lower[p - 1] = 1;
-    const std::array<std::pair<int, int>, 12> up{{{1, 1},
-                                                  {2, 1},
-                                                  {3, 3},
-                                                  {4, 1},
-                                                  {9, 1},
-                                                  {11, 3},
-                                                  {12, 99},
-                                                  {13, 6},
-                                                  {14, 99},
-                                                  {15, 3},
-                                                  {16, 99},
-                                                  {19, 1}}};
-    for (auto [pos, v] : up) upper[pos - 1] = v;
-    upper[19] = 99;  // position 20
+    for (int w : {kIoptLuerr, kIoptLumon, kIoptLusol, kIoptLutim}) lower[w] = 1;
+    const std::array<std::pair<int, int>, 13> up{{{kIoptQsucc, 1},
+                                                  {kIoptMode, 1},
+                                                  {kIoptJacgen, 3},
+                                                  {kIoptMstor, 1},
+                                                  {kIoptIscal, 1},
+                                                  {kIoptMprerr, 3},
+                                                  {kIoptLuerr, 99},
+                                                  {kIoptMprmon, 6},
+                                                  {kIoptLumon, 99},
+                                                  {kIoptMprsol, 3},
+                                                  {kIoptLusol, 99},
+                                                  {kIoptMprtim, 1},
+                                                  {kIoptLutim, 99}}};
+    for (auto [w, v] : up) upper[w] = v;
   }
 };
 
@@ -168,15 +168,16 @@ void n1pchk(int n, const double* /*x*/, double* xscal, double& rtol, int* iopt, 
   // Bandwidth limits depend on the storage mode; they stay in the tables.
   bounds.upper[kIoptMl] = iopt[kIoptMstor] == 1 ? n - 1 : 0;
   bounds.upper[kIoptMu] = iopt[kIoptMstor] == 1 ? n - 1 : 0;
-  for (int i = 1; i <= 30; ++i) {
-    const int v = iopt[i - 1];
-    if (v < bounds.lower[i - 1] || v > bounds.upper[i - 1]) {
+  // The first 30 words have ranges; the message gives the word's position.
+  for (int w = 0; w < 30; ++w) {
+    const int v = iopt[w];
+    if (v < bounds.lower[w] || v > bounds.upper[w]) {
       ierr = 30;
       if (mprerr >= 1)
         fortio::write(luerr,
                       "(' Invalid option specified: IOPT(',I2,')=',I12,';',/,3X,'range of permitted values is ',I8,"
                       "' to ',I8)",
-                      {i, v, bounds.lower[i - 1], bounds.upper[i - 1]});
+                      {w + 1, v, bounds.lower[w], bounds.upper[w]});
     }
   }
 }
