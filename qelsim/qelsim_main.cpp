@@ -18,6 +18,7 @@
 #include "qelsim/sensset.h"
 #include "qelsim/stages.h"
 #include "diviva/physchem/kc_floor.h"
+#include "qelsim/timeloop/timeloop.h"
 #include "diviva/physchem/physchem.h"
 
 namespace qelsim {

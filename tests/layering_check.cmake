@@ -33,12 +33,16 @@ forbid(FILES diviva/physchem/* INCLUDES "\"diviva/(linalg|newton|pchip|limex|das
 # The programs use the library, not each other.
 forbid(FILES qelpre/* INCLUDES "\"(qelsim|gui)/")
 forbid(FILES qelsim/* qelsim/*/* INCLUDES "\"(qelpre|gui)/")
-# The engine: the manifold stages use neither the models nor the output; the
-# common part uses none of the folders.
-forbid(FILES qelsim/manifold/* INCLUDES "\"qelsim/(reactor|output)/")
+# The engine: the common part uses none of the folders; the models use only
+# the common part, the output only the models, the time loops both; the
+# manifold stages use neither the models, the output nor the time loops.
+forbid(FILES qelsim/manifold/* INCLUDES "\"qelsim/(reactor|output|timeloop)/")
+forbid(FILES qelsim/reactor/* INCLUDES "\"qelsim/(output|timeloop|manifold)/")
+forbid(FILES qelsim/output/* INCLUDES "\"qelsim/(timeloop|manifold)/")
+forbid(FILES qelsim/timeloop/* INCLUDES "\"qelsim/manifold/")
 forbid(FILES qelsim/blocks.* qelsim/chemlink.* qelsim/files.* qelsim/sensset.* qelsim/program.h qelsim/stages.h
              qelsim/stats.h
-       INCLUDES "\"qelsim/(reactor|output|manifold)/")
+       INCLUDES "\"qelsim/(reactor|output|timeloop|manifold)/")
 # The front end: core <- widgets <- pages <- window.
 forbid(FILES gui/core/* INCLUDES "\"gui/(widgets|pages|window)/")
 forbid(FILES gui/widgets/* INCLUDES "\"gui/(pages|window)/")

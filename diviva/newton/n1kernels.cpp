@@ -10,6 +10,9 @@
 #include "diviva/util/array.h"
 
 namespace diviva {
+
+using namespace nleq;  // IOPT, IWK and RWK words
+
 namespace {
 
 constexpr double kSmall = 4.94e-32;
@@ -27,9 +30,9 @@ void n1scal(int n, const double* x, const double* xa, const double* xscal, doubl
     else
       xw[i] = std::max({(std::fabs(x[i]) + std::fabs(xa[i])) * 0.5, xscal[i], kSmall});
   }
-  const int mprmon = iopt[12];
+  const int mprmon = iopt[kIoptMprmon];
   if (mprmon >= 6) {
-    const int lumon = iopt[13];
+    const int lumon = iopt[kIoptLumon];
     fortio::write(lumon, "*", {" "});
     fortio::write(lumon, "*", {" ++++++++++++++++++++++++++++++++++++++++++"});
     fortio::write(lumon, "*", {"      X-components   Scaling-components    "});
@@ -78,15 +81,15 @@ void n1fact(int n, int lda, int ml, int mu, double* a, const int* iopt, int& ifa
   larwk = 0;
   if (liwk < laiwk) {
     ifail = 10;
-    if (iopt[10] > 0)
-      fortio::write(iopt[11],
+    if (iopt[kIoptMprerr] > 0)
+      fortio::write(iopt[kIoptLuerr],
                     "(/,' Insuffient workspace for linear solver,',' at least needed more needed : ',/,' ',A,"
                     "' workspace : ',I4)",
                     {"Integer", laiwk - liwk});
     return;
   }
   int info = 0;
-  if (iopt[3] == 1) {
+  if (iopt[kIoptMstor] == 1) {
     dgbfa(a, lda, n, ml, mu, iwk, info);
     fortio::write(6, "*", {"gggggggggggggggg", info});
   } else {
@@ -99,7 +102,7 @@ void n1solv(int n, int lda, int ml, int mu, const double* a, double* b, const in
             int* iwk, int& laiwk, int /*lrwk*/, double* /*rwk*/, int& larwk) {
   laiwk = n;
   larwk = 0;
-  if (iopt[3] == 1)
+  if (iopt[kIoptMstor] == 1)
     dgbsl(a, lda, n, ml, mu, iwk, b, 0);
   else
     dgesl(a, lda, n, iwk, b, 0);

@@ -10,6 +10,9 @@
 #include "diviva/newton/nleq1.h"
 
 namespace diviva {
+
+using namespace nleq;  // IOPT, IWK and RWK words
+
 namespace {
 
 using fortio::padded;
@@ -50,10 +53,10 @@ void n1prv2(double dlevf, double dlevx, double fc, int niter, int /*mprmon*/, in
 
 void n1sout(int n, const double* x, int mode, const int* iopt, const double* rwk, int /*lrwk*/, const int* iwk,
             int /*liwk*/, int mprint, int luout) {
-  const int niter = iwk[0];
-  const std::array<double, 2> levels{rwk[18], std::sqrt(rwk[17] / n)};
+  const int niter = iwk[kIwkNiter];
+  const std::array<double, 2> levels{rwk[kRwkDlevf], std::sqrt(rwk[kRwkSumx] / n)};
   const std::span<const double> xs(x, static_cast<std::size_t>(n));
-  const int form = iopt[45];
+  const int form = iopt[kIoptSolutionForm];
   if (form == 0) {
     if (mode == 1) {
       fortio::write(luout,

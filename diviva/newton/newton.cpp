@@ -19,6 +19,8 @@
 
 namespace diviva {
 
+using namespace newsol;  // IOPT words
+
 namespace {
 
 // The driver's own copy of the structured-matrix descriptor.
@@ -39,7 +41,7 @@ std::span<const double> vec(const double* p, int n) { return {p, static_cast<std
 
 void newton(int n, LimexRight right, double t, double* y, double rtol, double atol, int* iopt, int lrw, double* rw,
             int liw, int* iw, double* rpar, int* ipar, int luout) {
-  const int iprint = iopt[0];
+  const int iprint = iopt[kIoptResult];
   int* imat = newton_imat;
   for (int& word : newton_imat) word = 0;
 
@@ -47,69 +49,87 @@ void newton(int n, LimexRight right, double t, double* y, double rtol, double at
   long long ndj = 0;
   long long ndi = 0;
   std::string refused;
-  const int type = iopt[2];
+  const int type = iopt[kIoptStorage];
   if (n < 1) {
     refused = "NUMBER OF UNKNOWNS " + std::to_string(n) + " IS NOT POSITIVE";
-  } else if (type == 1) {
-    const int ml = iopt[3];
-    const int mu = iopt[4];
+  } else if (type == kStorageBand) {
+    const int ml = iopt[kIoptNd0];
+    const int mu = iopt[kIoptNd1];
     if (ml < 0 || mu < 0 || ml >= n || mu >= n) {
       refused = "BAND WIDTHS ML=" + std::to_string(ml) + ", MU=" + std::to_string(mu) + " DO NOT FIT N=" +
                 std::to_string(n);
     } else {
       const int mbh = 2 * ml + mu + 1;
       const int mbj = ml + mu + 1;
-      imat[0] = 1; imat[1] = n; imat[2] = ml; imat[3] = mu; imat[4] = mbh; imat[5] = mbj;
+      imat[imat_type - 1] = kStorageBand;
+      imat[imat_order - 1] = n;
+      imat[imat_size1 - 1] = ml;
+      imat[imat_size2 - 1] = mu;
+      imat[imat_size3 - 1] = mbh;
+      imat[imat_mbj - 1] = mbj;
       ndj = static_cast<long long>(mbj) * n;
       ndi = static_cast<long long>(mbh) * n;
     }
-  } else if (type == 2) {
-    const int nd0 = iopt[3];
-    const int nd1 = iopt[4];
+  } else if (type == kStorageBlockTridiagonal) {
+    const int nd0 = iopt[kIoptNd0];
+    const int nd1 = iopt[kIoptNd1];
     if (nd0 < 1 || nd1 < 2 || static_cast<long long>(nd0) * nd1 != n) {
       refused = "BLOCK SIZES ND0=" + std::to_string(nd0) + ", ND1=" + std::to_string(nd1) + " DO NOT GIVE N=" +
                 std::to_string(n) + " WITH ND1>1";
     } else {
-      imat[0] = 2; imat[1] = n; imat[2] = nd0; imat[3] = nd1; imat[4] = n;
+      imat[imat_type - 1] = kStorageBlockTridiagonal;
+      imat[imat_order - 1] = n;
+      imat[imat_size1 - 1] = nd0;
+      imat[imat_size2 - 1] = nd1;
+      imat[imat_size3 - 1] = n;
       ndj = 3LL * nd0 * nd0 * nd1;
       ndi = ndj;
     }
-  } else if (type == 3 || type == 4) {
+  } else if (type == kStorageFivePoint || type == kStorageNinePoint) {
     // Two-dimensional grid of ND1 points per line and ND2 lines; the
     // nine-point iteration matrix needs at least two lines.
-    const int nd0 = iopt[3];
-    const int nd1 = iopt[4];
-    const int nd2 = iopt[5];
-    const int min_nd2 = type == 4 ? 2 : 1;
+    const int nd0 = iopt[kIoptNd0];
+    const int nd1 = iopt[kIoptNd1];
+    const int nd2 = iopt[kIoptNd2];
+    const int min_nd2 = type == kStorageNinePoint ? 2 : 1;
     if (nd0 < 1 || nd1 < 2 || nd2 < min_nd2 || static_cast<long long>(nd0) * nd1 * nd2 != n) {
       refused = "GRID SIZES ND0=" + std::to_string(nd0) + ", ND1=" + std::to_string(nd1) + ", ND2=" +
                 std::to_string(nd2) + " DO NOT GIVE N=" + std::to_string(n) + " WITH ND1>1, ND2>" +
                 std::to_string(min_nd2 - 1);
     } else {
-      imat[0] = type; imat[1] = n; imat[2] = nd0; imat[3] = nd1; imat[4] = nd2;
+      imat[imat_type - 1] = type;
+      imat[imat_order - 1] = n;
+      imat[imat_size1 - 1] = nd0;
+      imat[imat_size2 - 1] = nd1;
+      imat[imat_size3 - 1] = nd2;
       const long long nd2m = nd2 == 1 ? 1 : nd2 - 1;
       const long long q = static_cast<long long>(nd0) * nd0;
-      ndj = q * ((type == 4 ? 6 : 2) * nd1 * nd2m + 3LL * nd1 * nd2);
+      ndj = q * ((type == kStorageNinePoint ? 6 : 2) * nd1 * nd2m + 3LL * nd1 * nd2);
       ndi = ndj;
     }
   } else {
-    imat[0] = 0; imat[1] = n; imat[2] = n; imat[3] = n; imat[4] = n;
+    imat[imat_type - 1] = kStorageDense;
+    imat[imat_order - 1] = n;
+    imat[imat_size1 - 1] = n;
+    imat[imat_size2 - 1] = n;
+    imat[imat_size3 - 1] = n;
     ndj = static_cast<long long>(n) * n;
     ndi = ndj;
   }
-  if (refused.empty() && iopt[1] == 1) refused = "NO ANALYTIC JACOBIAN AVAILABLE: SELECT DIFFERENCE QUOTIENTS";
+  if (refused.empty() && iopt[kIoptAnalyticJac] == 1)
+    refused = "NO ANALYTIC JACOBIAN AVAILABLE: SELECT DIFFERENCE QUOTIENTS";
   if (refused.empty() && !(atol > 0.0)) refused = "ABSOLUTE TOLERANCE MUST BE POSITIVE";
   if (!refused.empty()) {
     refuse(luout, refused);
-    iopt[0] = newton_input_refused;
-    if (iprint > 0) fortio::write(luout, "(/1X,' ### ERROR CODE FROM NEWSOL :',I3,' ###',/)", {iopt[0]});
+    iopt[kIoptResult] = newton_input_refused;
+    if (iprint > 0) fortio::write(luout, "(/1X,' ### ERROR CODE FROM NEWSOL :',I3,' ###',/)", {iopt[kIoptResult]});
     return;
   }
   const long long minrw = ndj + ndi + 10LL * n;
   const long long miniw = 2LL * n;
   constexpr long long int_max = std::numeric_limits<int>::max();
-  imat[6] = static_cast<int>(std::min(ndj, int_max));
-  imat[7] = static_cast<int>(std::min(ndi, int_max));
+  imat[imat_jac_length - 1] = static_cast<int>(std::min(ndj, int_max));
+  imat[imat_itmat_length - 1] = static_cast<int>(std::min(ndi, int_max));
   if (iprint > 0)
     fortio::write(luout,
                   "(/1X,' **********************************',/,1X,' *  MINIMAL REQUIRED WORK-SPACE:  *',/,1X,"
@@ -129,7 +149,7 @@ void newton(int n, LimexRight right, double t, double* y, double rtol, double at
            static_cast<int>(lrw - minrw), rw + minrw, static_cast<int>(liw - miniw), iw + miniw, iw, iw + n, rpar,
            ipar, luout);
   } else {
-    iopt[0] = newton_work_space;
+    iopt[kIoptResult] = newton_work_space;
     if (liw < miniw)
       fortio::write(luout,
                     "(1X,' +++++ INTEGER WORK-SPACE EXHAUSTED +++++',/,1X,' GIVEN SPACE:',I6,'     NEEDED SPACE:',I6)",
@@ -139,8 +159,8 @@ void newton(int n, LimexRight right, double t, double* y, double rtol, double at
                     "(1X,' +++++ REAL WORK-SPACE EXHAUSTED +++++',/,1X,' GIVEN SPACE:',I6,'     NEEDED SPACE:',I6)",
                     {lrw, minrw});
   }
-  if (iopt[0] < 0 && iprint > 0)
-    fortio::write(luout, "(/1X,' ### ERROR CODE FROM NEWSOL :',I3,' ###',/)", {iopt[0]});
+  if (iopt[kIoptResult] < 0 && iprint > 0)
+    fortio::write(luout, "(/1X,' ### ERROR CODE FROM NEWSOL :',I3,' ###',/)", {iopt[kIoptResult]});
 }
 
 void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double rtol, double atol, int* iopt,
@@ -159,12 +179,12 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
   constexpr double lin_atol = 1e-10;
   constexpr double lin_rtol = 1e-8;
 
-  const int iprint = iopt[0];
-  const int iana = iopt[1];
-  imat[8] = 0;
-  if (iana == 1 && (jac == nullptr || imat[0] > 1)) {
+  const int iprint = iopt[kIoptResult];
+  const int iana = iopt[kIoptAnalyticJac];
+  imat[imat_ijpre - 1] = 0;
+  if (iana == 1 && (jac == nullptr || imat[imat_type - 1] > kStorageBand)) {
     refuse(luout, "NO ANALYTIC JACOBIAN AVAILABLE: SELECT DIFFERENCE QUOTIENTS");
-    iopt[0] = newton_input_refused;
+    iopt[kIoptResult] = newton_input_refused;
     return;
   }
 
@@ -208,7 +228,7 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
                     {niter, nfcn, njac, nfcnj, ndec, nsub});
     ++niter;
     if (niter > max_iterations) {
-      iopt[0] = newton_iteration_limit;
+      iopt[kIoptResult] = newton_iteration_limit;
       if (iprint > 0) fortio::write(luout, "(1H ,' SOLUTION NOT OBTAINED AFTER ',I4,' ITERATIONS')", {max_iterations});
       return;
     }
@@ -219,7 +239,7 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
     int ifcn = (niter == 1) ? -1 : -6;
     reslim(n, nzv, nzvd, t, yk, fraw, dy, bv, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
     if (ifcn > 8) {
-      iopt[0] = newton_right_failed;
+      iopt[kIoptResult] = newton_right_failed;
       fortio::write(luout, "(1H ,' TERMINATION DUE TO ERRORS IN USER SUPPLIED ROUTINE ')");
       return;
     }
@@ -234,7 +254,7 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
           nzvd, bv, irv, icv, nfcnj, ndj, ajac, rpar, ipar, ifcn, iwu);
     if (ifcn > 8) {
       // A Jacobian from failed evaluations would steer the iteration anywhere.
-      iopt[0] = newton_right_failed;
+      iopt[kIoptResult] = newton_right_failed;
       fortio::write(luout, "(1H ,' TERMINATION DUE TO ERRORS IN USER SUPPLIED ROUTINE ')");
       return;
     }
@@ -245,10 +265,10 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
     int maxit = max_linear_iterations;
     int ifail = 0;
     linsol(0, imat, n, lin_atol, lin_rtol, maxit, spare, w, lrw, rw, liw, iw, ipvt, la, e, dy, ifail);
-    if (imat[0] > 2 && iprint > 1) gs_line(luout, ifail);
+    if (imat[imat_type - 1] > kStorageBlockTridiagonal && iprint > 1) gs_line(luout, ifail);
     ++ndec;
     if (ifail > 0) {
-      iopt[0] = newton_singular;
+      iopt[kIoptResult] = newton_singular;
       fortio::write(luout, "(1H ,' JACOBIAN MATRIX IS SINGULAR ')");
       return;
     }
@@ -261,7 +281,7 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
     for (int j = 1;; ++j) {
       alpha = 1.0 / std::pow(2.0, j - 1);
       if (j > max_reductions) {
-        iopt[0] = newton_damping_limit;
+        iopt[kIoptResult] = newton_damping_limit;
         fortio::write(luout, "(1H ,' NUMBER OF REDUCTIONS OF DAMPING FACTOR (',I2,') EXCEEDS MAXIMUM (',I2,')')",
                       {j, max_reductions});
         return;
@@ -278,9 +298,9 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
       for (int i = 0; i < n; ++i) ft[i] /= scal[i];
       maxit = max_linear_iterations;
       linsol(1, imat, n, lin_atol, lin_rtol, maxit, spare, w, lrw, rw, liw, iw, ipvt, la, e, ft, ifail);
-      if (imat[0] > 2 && iprint > 1) gs_line(luout, ifail);
+      if (imat[imat_type - 1] > kStorageBlockTridiagonal && iprint > 1) gs_line(luout, ifail);
       if (ifail > 0) {
-        iopt[0] = newton_singular;
+        iopt[kIoptResult] = newton_singular;
         fortio::write(luout, "(1H ,' JACOBIAN MATRIX IS SINGULAR ')");
         return;
       }
@@ -303,7 +323,7 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
 
     if (rtol >= cor0 && std::abs(alpha - 1.0) <= 1e-10 && rtol >= hk0) {
       for (int i = 0; i < n; ++i) y[i] = yk[i];
-      iopt[0] = newton_success;
+      iopt[kIoptResult] = newton_success;
       return;
     }
   }

@@ -7,7 +7,7 @@
 // building blocks, the linear solves from the dispatcher linsol.
 //
 // Arrays are passed as pointers to their first element and indexed from 1 in
-// the descriptions (IOPT(3) is iopt[2]).
+// the descriptions (IOPT(3) is iopt[newsol::kIoptStorage]).
 
 #include "diviva/limex/limex.h"
 
@@ -21,6 +21,19 @@ inline constexpr int newton_iteration_limit = -3; // more than 150 iterations
 inline constexpr int newton_work_space = -8;      // work space too short
 inline constexpr int newton_right_failed = -9;    // RIGHT returned IFCN > 8 for an iteration's residual or Jacobian
 inline constexpr int newton_input_refused = -10;  // N, storage type, sizes, tolerance or Jacobian selection refused
+
+// Positions of the IOPT words of newton and newit1 below, from 0
+// (iopt[kIoptStorage] is IOPT(3)).
+namespace newsol {
+enum Iopt : int {
+  kIoptResult = 0,       // (1) print level in, result code out
+  kIoptAnalyticJac = 1,  // (2) 1: analytic Jacobian (refused by newton)
+  kIoptStorage = 2,      // (3) storage type
+  kIoptNd0 = 3,          // (4) ML, or ND0 (block size)
+  kIoptNd1 = 4,          // (5) MU, or ND1 (blocks, points per line)
+  kIoptNd2 = 5           // (6) ND2 (lines)
+};
+}  // namespace newsol
 
 // Solves f(T, Y) = 0 for Y.  RIGHT(N, NZV, T, Y, F, ...) supplies f (NZV = 0:
 // no left-hand matrix); IFCN > 8 from RIGHT marks a point where f cannot be

@@ -12,6 +12,9 @@
 #include "diviva/util/array.h"
 
 namespace diviva {
+
+using namespace nleq;  // IOPT, IWK and RWK words
+
 namespace {
 
 constexpr double kEpmach = 2.220446049250313e-16;  // 2^-52
@@ -68,26 +71,26 @@ struct IterState {
 
 IterState st;
 
-// Range tables of the option checks (positions 1..50).
+// Range tables of the option checks, by IOPT word.
 struct OptionBounds {
-  std::array<int, 50> lower{};
-  std::array<int, 50> upper{};
+  std::array<int, kIoptWords> lower{};
+  std::array<int, kIoptWords> upper{};
   OptionBounds() {
-    for (int p : {12, 14, 16, 20}) lower[p - 1] = 1;
-    const std::array<std::pair<int, int>, 12> up{{{1, 1},
-                                                  {2, 1},
-                                                  {3, 3},
-                                                  {4, 1},
-                                                  {9, 1},
-                                                  {11, 3},
-                                                  {12, 99},
-                                                  {13, 6},
-                                                  {14, 99},
-                                                  {15, 3},
-                                                  {16, 99},
-                                                  {19, 1}}};
-    for (auto [pos, v] : up) upper[pos - 1] = v;
-    upper[19] = 99;  // position 20
+    for (int w : {kIoptLuerr, kIoptLumon, kIoptLusol, kIoptLutim}) lower[w] = 1;
+    const std::array<std::pair<int, int>, 13> up{{{kIoptQsucc, 1},
+                                                  {kIoptMode, 1},
+                                                  {kIoptJacgen, 3},
+                                                  {kIoptMstor, 1},
+                                                  {kIoptIscal, 1},
+                                                  {kIoptMprerr, 3},
+                                                  {kIoptLuerr, 99},
+                                                  {kIoptMprmon, 6},
+                                                  {kIoptLumon, 99},
+                                                  {kIoptMprsol, 3},
+                                                  {kIoptLusol, 99},
+                                                  {kIoptMprtim, 1},
+                                                  {kIoptLutim, 99}}};
+    for (auto [w, v] : up) upper[w] = v;
   }
 };
 
@@ -109,9 +112,9 @@ void n1int(Run& r, int& ierr);
 void n1pchk(int n, const double* /*x*/, double* xscal, double& rtol, int* iopt, int& ierr) {
   ierr = 0;
   const double great = std::sqrt(DBL_MAX / 10.0);
-  if (iopt[11] < 1 || iopt[11] > 99) iopt[11] = 6;
-  const int mprerr = iopt[10];
-  const int luerr = iopt[11];
+  if (iopt[kIoptLuerr] < 1 || iopt[kIoptLuerr] > 99) iopt[kIoptLuerr] = 6;
+  const int mprerr = iopt[kIoptMprerr];
+  const int luerr = iopt[kIoptLuerr];
   if (n <= 0) {
     if (mprerr >= 1)
       fortio::write(luerr,
@@ -120,8 +123,8 @@ void n1pchk(int n, const double* /*x*/, double* xscal, double& rtol, int* iopt, 
                     {n});
     ierr = 20;
   }
-  if (iopt[30] == 0) iopt[30] = 3;
-  const int nonlin = iopt[30];
+  if (iopt[kIoptNonlin] == 0) iopt[kIoptNonlin] = 3;
+  const int nonlin = iopt[kIoptNonlin];
   if (rtol <= 0.0) {
     if (mprerr >= 1) fortio::write(luerr, "(/,A)", {" Error: Nonpositive RTOL supplied"});
     ierr = 21;
@@ -163,33 +166,31 @@ void n1pchk(int n, const double* /*x*/, double* xscal, double& rtol, int* iopt, 
     }
   }
   // Bandwidth limits depend on the storage mode; they stay in the tables.
-  bounds.upper[5] = iopt[3] == 1 ? n - 1 : 0;
-  bounds.upper[6] = iopt[3] == 1 ? n - 1 : 0;
-  for (int i = 1; i <= 30; ++i) {
-    const int v = iopt[i - 1];
-    if (v < bounds.lower[i - 1] || v > bounds.upper[i - 1]) {
+  bounds.upper[kIoptMl] = iopt[kIoptMstor] == 1 ? n - 1 : 0;
+  bounds.upper[kIoptMu] = iopt[kIoptMstor] == 1 ? n - 1 : 0;
+  // The first 30 words have ranges; the message gives the word's position.
+  for (int w = 0; w < 30; ++w) {
+    const int v = iopt[w];
+    if (v < bounds.lower[w] || v > bounds.upper[w]) {
       ierr = 30;
       if (mprerr >= 1)
         fortio::write(luerr,
                       "(' Invalid option specified: IOPT(',I2,')=',I12,';',/,3X,'range of permitted values is ',I8,"
                       "' to ',I8)",
-                      {i, v, bounds.lower[i - 1], bounds.upper[i - 1]});
+                      {w + 1, v, bounds.lower[w], bounds.upper[w]});
     }
   }
 }
 
 void nleq1(int n, Nleq1Fcn fcn, Nleq1Jac jac, double* x, double* xscal, double& rtol, int* iopt, int& ierr, int liwk,
            int* iwk, int lrwk, double* rwk, double* rpar, int* ipar) {
-  Array1<int> opt(iopt, 50);
-  Array1<int> iw(iwk, std::max(liwk, 0));
-  Array1<double> rw1(rwk, std::max(lrwk, 0));
   ierr = 0;
   // Version query.
-  if (liwk >= 12 && iw(12) < 0) {
-    iw(12) = kVersion;
+  if (liwk > kIwkVersion && iwk[kIwkVersion] < 0) {
+    iwk[kIwkVersion] = kVersion;
     return;
   }
-  if (liwk >= 12) iw(12) = kVersion;
+  if (liwk > kIwkVersion) iwk[kIwkVersion] = kVersion;
 
   Run r;
   r.n = n;
@@ -206,20 +207,20 @@ void nleq1(int n, Nleq1Fcn fcn, Nleq1Jac jac, double* x, double* xscal, double& 
   r.rpar = rpar;
   r.ipar = ipar;
 
-  r.mprerr = opt(11);
-  if (opt(12) == 0) opt(12) = 6;
-  r.luerr = opt(12);
-  r.mprmon = opt(13);
-  if (opt(14) < 1 || opt(14) > 99) opt(14) = 6;
-  r.lumon = opt(14);
-  r.mprsol = opt(15);
-  if (opt(16) == 0) opt(16) = 6;
-  r.lusol = opt(16);
-  r.mprtim = opt(19);
-  if (opt(20) == 0) opt(20) = 6;
-  const int lutim = opt(20);
+  r.mprerr = iopt[kIoptMprerr];
+  if (iopt[kIoptLuerr] == 0) iopt[kIoptLuerr] = 6;
+  r.luerr = iopt[kIoptLuerr];
+  r.mprmon = iopt[kIoptMprmon];
+  if (iopt[kIoptLumon] < 1 || iopt[kIoptLumon] > 99) iopt[kIoptLumon] = 6;
+  r.lumon = iopt[kIoptLumon];
+  r.mprsol = iopt[kIoptMprsol];
+  if (iopt[kIoptLusol] == 0) iopt[kIoptLusol] = 6;
+  r.lusol = iopt[kIoptLusol];
+  r.mprtim = iopt[kIoptMprtim];
+  if (iopt[kIoptLutim] == 0) iopt[kIoptLutim] = 6;
+  const int lutim = iopt[kIoptLutim];
 
-  const bool qsucc = opt(1) == 1;
+  const bool qsucc = iopt[kIoptQsucc] == 1;
   const bool print_settings = r.mprmon >= 1 && !qsucc;
   if (print_settings)
     fortio::write(r.lumon,
@@ -229,30 +230,30 @@ void nleq1(int n, Nleq1Fcn fcn, Nleq1Jac jac, double* x, double* xscal, double& 
   n1pchk(n, x, xscal, rtol, iopt, ierr);
   if (ierr != 0) return;
   // n1pchk may have moved the error unit.
-  r.luerr = opt(12);
+  r.luerr = iopt[kIoptLuerr];
 
   // Storage mode.
-  r.mstor = opt(4);
+  r.mstor = iopt[kIoptMstor];
   int ml = 0, mu = 0;
   if (r.mstor == 0) {
     r.m1 = n;
     r.m2 = n;
   } else {
-    ml = opt(6);
-    mu = opt(7);
+    ml = iopt[kIoptMl];
+    mu = iopt[kIoptMu];
     r.m1 = 2 * ml + mu + 1;
     r.m2 = ml + mu + 1;
   }
-  int jacgen = opt(3);
-  if (jacgen == 0) jacgen = opt(3) = 2;
-  const bool qrank1 = opt(32) == 1;
+  int jacgen = iopt[kIoptJacgen];
+  if (jacgen == 0) jacgen = iopt[kIoptJacgen] = 2;
+  const bool qrank1 = iopt[kIoptQrank1] == 1;
   int nbroy = 0;
   if (qrank1) {
-    nbroy = liwk >= 36 ? iw(36) : 0;
+    nbroy = liwk > kIwkNbroy ? iwk[kIwkNbroy] : 0;
     if (nbroy == 0) nbroy = std::max(r.m2, 10);
-    if (liwk >= 36) iw(36) = nbroy;
+    if (liwk > kIwkNbroy) iwk[kIwkNbroy] = nbroy;
   }
-  const bool qsimpl = opt(34) == 1;
+  const bool qsimpl = iopt[kIoptQsimpl] == 1;
 
   // Work layout behind the 60 fixed positions.
   int pos = 61;
@@ -292,8 +293,8 @@ void nleq1(int n, Nleq1Fcn fcn, Nleq1Jac jac, double* x, double* xscal, double& 
     }
     return;
   }
-  iw(16) = 51;
-  iw(17) = r.lxw;
+  iwk[kIwkNiwkfr] = 51;
+  iwk[kIwkLxw] = r.lxw;
 
   if (print_settings) {
     fortio::write(r.lumon,
@@ -309,13 +310,13 @@ void nleq1(int n, Nleq1Fcn fcn, Nleq1Jac jac, double* x, double* xscal, double& 
     fortio::write(r.lumon, "(' The Jacobian will be stored in ',A,' mode')", {r.mstor == 0 ? "full" : "banded"});
     if (r.mstor == 1) fortio::write(r.lumon, "(' Lower bandwidth : ',I3,'   Upper bandwidth : ',I3)", {ml, mu});
     fortio::write(r.lumon, "(' Automatic row scaling of the Jacobian is ',A,/)",
-                  {opt(35) == 1 ? "inhibited" : "allowed"});
+                  {iopt[kIoptQnscal] == 1 ? "inhibited" : "allowed"});
   }
 
-  r.nonlin = opt(31);
-  const int ibdamp = opt(38);
+  r.nonlin = iopt[kIoptNonlin];
+  const int ibdamp = iopt[kIoptIbdamp];
   r.qbdamp = ibdamp == 1 || (ibdamp == 0 && r.nonlin == 4);
-  if (r.qbdamp && rw1(20) < 1.0) rw1(20) = 10.0;
+  if (r.qbdamp && rwk[kRwkFcbnd] < 1.0) rwk[kRwkFcbnd] = 10.0;
 
   if (print_settings) {
     fortio::write(r.lumon, "(' Rank-1 updates are ',A)", {qrank1 ? "allowed" : "inhibited"});
@@ -324,40 +325,41 @@ void nleq1(int n, Nleq1Fcn fcn, Nleq1Jac jac, double* x, double* xscal, double& 
       fortio::write(r.lumon, "(' Problem is specified as being ',A)", {kinds[r.nonlin - 1]});
     if (r.qbdamp)
       fortio::write(r.lumon, "(' Bounded damping strategy is ',A,:,/,' Bounding factor is ',D10.3)",
-                    {"active", rw1(20)});
+                    {"active", rwk[kRwkFcbnd]});
     else
       fortio::write(r.lumon, "(' Bounded damping strategy is ',A,:,/,' Bounding factor is ',D10.3)", {"off"});
-    if (opt(33) == 1) fortio::write(r.lumon, "(' Special mode: ',A,' Newton iteration will be done')", {"Ordinary"});
+    if (iopt[kIoptOrdinary] == 1)
+      fortio::write(r.lumon, "(' Special mode: ',A,' Newton iteration will be done')", {"Ordinary"});
     if (qsimpl) fortio::write(r.lumon, "(' Special mode: ',A,' Newton iteration will be done')", {"Simplified"});
   }
 
-  r.nitmax = iw(31);
-  if (r.nitmax <= 0) r.nitmax = iw(31) = 50;
+  r.nitmax = iwk[kIwkNitmax];
+  if (r.nitmax <= 0) r.nitmax = iwk[kIwkNitmax] = 50;
   if (print_settings) fortio::write(r.lumon, "(' Maximum permitted number of iteration steps : ',I6)", {r.nitmax});
 
   // Damping defaults.
-  const bool fc_given = rw1(21) > 0.0;
-  if (!fc_given) rw1(21) = r.nonlin == 4 ? 1.0e-4 : 1.0e-2;
-  double fcmin = rw1(22);
+  const bool fc_given = rwk[kRwkFcstart] > 0.0;
+  if (!fc_given) rwk[kRwkFcstart] = r.nonlin == 4 ? 1.0e-4 : 1.0e-2;
+  double fcmin = rwk[kRwkFcmin];
   if (fcmin <= 0.0) fcmin = r.nonlin == 4 ? 1.0e-8 : 1.0e-4;
-  rw1(22) = fcmin;
-  if (rw1(23) < 1.0) rw1(23) = 3.0;
-  if (!qrank1) rw1(23) = 10.0 / fcmin;
-  if (rw1(24) < 1.0) rw1(24) = 10.0 / fcmin;
-  double fc = (r.nonlin == 3 || r.nonlin == 4 || fc_given) ? rw1(21) : 1.0;
-  if (opt(33) == 1 || qsimpl) {
+  rwk[kRwkFcmin] = fcmin;
+  if (rwk[kRwkSigma] < 1.0) rwk[kRwkSigma] = 3.0;
+  if (!qrank1) rwk[kRwkSigma] = 10.0 / fcmin;
+  if (rwk[kRwkSigma2] < 1.0) rwk[kRwkSigma2] = 10.0 / fcmin;
+  double fc = (r.nonlin == 3 || r.nonlin == 4 || fc_given) ? rwk[kRwkFcstart] : 1.0;
+  if (iopt[kIoptOrdinary] == 1 || qsimpl) {
     fc = 1.0;
-    opt(33) = 1;
+    iopt[kIoptOrdinary] = 1;
   }
-  rw1(21) = fc;
+  rwk[kRwkFcstart] = fc;
   if (r.mprmon >= 2 && !qsucc)
     fortio::write(r.lumon,
                   "(//,' Internal parameters:',//,' Starting value for damping factor FCSTART = ',D9.2,/,' Minimum "
                   "allowed damping factor FCMIN = ',D9.2,/,' Rank-1 updates decision parameter SIGMA = ',D9.2)",
-                  {rw1(21), fcmin, rw1(23)});
+                  {rwk[kRwkFcstart], fcmin, rwk[kRwkSigma]});
 
-  iw(18) = kIntegerSpace;
-  iw(19) = r.nrw;
+  iwk[kIwkLiwka] = kIntegerSpace;
+  iwk[kIwkLrwka] = r.nrw;
   if (!qsucc && r.mprtim != 0) {
     monini(" NLEQ1", lutim);
     mondef(0, "NLEQ1");
@@ -374,15 +376,16 @@ void nleq1(int n, Nleq1Fcn fcn, Nleq1Jac jac, double* x, double* xscal, double& 
   n1int(r, ierr);
 
   if (r.mprtim != 0 && ierr != -1 && ierr != 10) monend();
-  iw(16) = (qrank1 || qsimpl) ? n + 51 : 51;
-  iw(17) = r.lxw;
+  iwk[kIwkNiwkfr] = (qrank1 || qsimpl) ? n + 51 : 51;
+  iwk[kIwkLxw] = r.lxw;
   if (r.mprmon >= 1 && ierr != -1 && ierr != 10)
     fortio::write(r.lumon,
                   "(/,'   ******  Statistics * ',A8,' *******',/,'   ***  Newton iterations : ',I7,'  ***',/,'   "
                   "***  Corrector steps   : ',I7,'  ***',/,'   ***  Rejected rk-1 st. : ',I7,'  ***',/,'   ***  "
                   "Jacobian eval.    : ',I7,'  ***',/,'   ***  Function eval.    : ',I7,'  ***',/,'   ***  ...  "
                   "for Jacobian : ',I7,'  ***',/,'   *************************************',/)",
-                  {"NLEQ1   ", iw(1), iw(3), iw(9), iw(5), iw(4), iw(8)});
+                  {"NLEQ1   ", iwk[kIwkNiter], iwk[kIwkNcorr], iwk[kIwkNrejr1], iwk[kIwkNjac], iwk[kIwkNfcn],
+                   iwk[kIwkNfcnj]});
 }
 
 namespace {
@@ -390,9 +393,9 @@ namespace {
 // The damped Newton iteration.
 void n1int(Run& r, int& ierr) {
   const int n = r.n;
-  Array1<int> opt(r.iopt, 50);
-  Array1<int> iw(r.iwk, r.liwk);
-  Array1<double> rw1(r.rwk, r.lrwk);
+  int* const iopt = r.iopt;
+  int* const iwk = r.iwk;
+  double* const rwk = r.rwk;
   double& rtol = *r.rtol;
   double* x = r.x;
   double* a = rw(r, r.la);
@@ -410,12 +413,12 @@ void n1int(Run& r, int& ierr) {
   double* t1 = rw(r, r.lt1);
   double* t2 = rw(r, r.lt2);
   double* t3 = rw(r, r.lt3);
-  int& niter = iw(1);
-  int& ncorr = iw(3);
-  int& nfcn = iw(4);
-  int& njac = iw(5);
-  int& nfcnj = iw(8);
-  int& nrejr1 = iw(9);
+  int& niter = iwk[kIwkNiter];
+  int& ncorr = iwk[kIwkNcorr];
+  int& nfcn = iwk[kIwkNfcn];
+  int& njac = iwk[kIwkNjac];
+  int& nfcnj = iwk[kIwkNfcnj];
+  int& nrejr1 = iwk[kIwkNrejr1];
   int& newj = st.newj;
   IterState& s = st;
 
@@ -423,16 +426,16 @@ void n1int(Run& r, int& ierr) {
   s.fcmon = 0.0;
   s.dlevfn = 0.0;
   s.calpha = 0.0;
-  const bool qsucc = opt(1) == 1;
-  const bool qscale = opt(35) != 1;
-  const bool qordi = opt(33) == 1;
-  const bool qsimpl = opt(34) == 1;
-  const bool qrank1 = opt(32) == 1;
-  int iormon = opt(39);
+  const bool qsucc = iopt[kIoptQsucc] == 1;
+  const bool qscale = iopt[kIoptQnscal] != 1;
+  const bool qordi = iopt[kIoptOrdinary] == 1;
+  const bool qsimpl = iopt[kIoptQsimpl] == 1;
+  const bool qrank1 = iopt[kIoptQrank1] == 1;
+  int iormon = iopt[kIoptIormon];
   if (iormon == 0) iormon = 2;
-  const int iscal = opt(9);
-  const int mode = opt(2);
-  const int jacgen = opt(3);
+  const int iscal = iopt[kIoptIscal];
+  const int mode = iopt[kIoptMode];
+  const int jacgen = iopt[kIoptJacgen];
   const bool qmixio = r.lumon == r.lusol && r.mprmon != 0 && r.mprsol != 0;
   const int m1 = r.m1, m2 = r.m2;
   const int ml = r.mstor == 1 ? m1 - m2 : 0;
@@ -443,23 +446,23 @@ void n1int(Run& r, int& ierr) {
   const int mprerr = r.mprerr, luerr = r.luerr;
   const int nbroy = r.nbroy;
 
-  s.fcmin = rw1(22);
+  s.fcmin = rwk[kRwkFcmin];
   s.fcmin2 = s.fcmin * s.fcmin;
-  s.sigma = rw1(23);
-  s.sigma2 = rw1(24);
+  s.sigma = rwk[kRwkSigma];
+  s.sigma2 = rwk[kRwkSigma2];
   s.rsmall = std::sqrt(10.0 * rtol);
-  s.fc = rw1(21);
+  s.fc = rwk[kRwkFcstart];
   if (s.fc < s.fcmin) s.fc = s.fcmin;
   if (s.fc > 1.0) s.fc = 1.0;
-  s.fcbnd = r.qbdamp ? rw1(20) : 0.0;
+  s.fcbnd = r.qbdamp ? rwk[kRwkFcbnd] : 0.0;
   if (jacgen == 2) {
-    s.ajdel = rw1(26);
+    s.ajdel = rwk[kRwkAjdel];
     if (s.ajdel <= kSmall) s.ajdel = std::sqrt(10.0 * kEpmach);
-    s.ajmin = rw1(27);
+    s.ajmin = rwk[kRwkAjmin];
   } else if (jacgen == 3) {
-    s.etadif = rw1(28);
+    s.etadif = rwk[kRwkEtadif];
     if (s.etadif <= kSmall) s.etadif = 1.0e-6;
-    s.etaini = rw1(29);
+    s.etaini = rwk[kRwkEtaini];
     if (s.etaini <= kSmall) s.etaini = 1.0e-6;
     const double epdiff = std::sqrt(10.0 * kEpmach);
     s.etamax = std::sqrt(epdiff);
@@ -472,7 +475,7 @@ void n1int(Run& r, int& ierr) {
   int liwk_len = 0;
   double* lrwk_free = nullptr;
   int lrwk_len = 0;
-  const int iwk18_base = iw(18), iwk19_base = iw(19);
+  const int iwk18_base = iwk[kIwkLiwka], iwk19_base = iwk[kIwkLrwka];
 
   if (!qsucc) {
     niter = ncorr = nfcn = njac = nfcnj = nrejr1 = 0;
@@ -518,14 +521,14 @@ void n1int(Run& r, int& ierr) {
   };
   // The values that a later call continues from.
   auto keep_state = [&]() {
-    rw1(17) = s.conv;
-    rw1(19) = s.dlevf;
-    rw1(21) = s.fc;
-    rw1(51) = s.fckeep;
-    rw1(52) = s.fca;
-    rw1(53) = s.fcpri;
-    rw1(54) = s.dmycor;
-    iw(33) = newj;
+    rwk[kRwkConv] = s.conv;
+    rwk[kRwkDlevf] = s.dlevf;
+    rwk[kRwkFcstart] = s.fc;
+    rwk[kRwkFckeep] = s.fckeep;
+    rwk[kRwkFca] = s.fca;
+    rwk[kRwkFcpri] = s.fcpri;
+    rwk[kRwkDmycor] = s.dmycor;
+    iwk[kIwkNew] = newj;
   };
 
   while (exit == Exit::none) {
@@ -640,10 +643,10 @@ void n1int(Run& r, int& ierr) {
 
     // 6. Linear-solver space.
     if (!solver_space_taken) {
-      liwk_free = r.iwk + iw(18);
-      liwk_len = r.liwk - iw(18);
-      lrwk_free = r.rwk + iw(19);
-      lrwk_len = r.lrwk - iw(19);
+      liwk_free = r.iwk + iwk[kIwkLiwka];
+      liwk_len = r.liwk - iwk[kIwkLiwka];
+      lrwk_free = r.rwk + iwk[kIwkLrwka];
+      lrwk_len = r.lrwk - iwk[kIwkLrwka];
     }
 
     // 7. Newton correction.
@@ -659,8 +662,8 @@ void n1int(Run& r, int& ierr) {
           break;
         }
         if (!solver_space_taken) {
-          iw(18) += laiwk;
-          iw(19) += larwk;
+          iwk[kIwkLiwka] += laiwk;
+          iwk[kIwkLrwka] += larwk;
           solver_space_taken = true;
         }
       }
@@ -961,7 +964,7 @@ void n1int(Run& r, int& ierr) {
         n1prv2(s.dlevfn, std::sqrt(s.sumx / n), s.fc, niter + 1, mprmon, lumon, qmixio, '*');
         timing_off(r, kPartOutput);
       }
-      rw1(18) = s.sumxa;
+      rwk[kRwkSumx] = s.sumxa;
       if (mprsol >= 2 && niter != 0) {
         timing_on(r, kPartOutput);
         n1sout(n, xa, 2, r.iopt, r.rwk, r.lrwk, r.iwk, r.liwk, mprsol, lusol);
@@ -980,9 +983,9 @@ void n1int(Run& r, int& ierr) {
       }
       s.fckeep = s.fc;
       if (mode == 1) {
-        iw(18) = iwk18_base;
-        iw(19) = iwk19_base;
-        opt(1) = 1;
+        iwk[kIwkLiwka] = iwk18_base;
+        iwk[kIwkLrwka] = iwk19_base;
+        iopt[kIoptQsucc] = 1;
         exit = Exit::stepwise;
         break;
       }
@@ -1073,10 +1076,10 @@ void n1int(Run& r, int& ierr) {
     if ((ierr == 82 || ierr == 83) && niter <= 1)
       fortio::write(luerr, "(' Try to find a better initial guess for the solution')");
   }
-  if (ierr >= 80 && ierr <= 83) iw(23) = s.ifail;
+  if (ierr >= 80 && ierr <= 83) iwk[kIwkIfail] = s.ifail;
   if (mprerr >= 3 && ierr != 0 && ierr != 4 && nonlin != 1)
     fortio::write(luerr, "(/,'    Achieved relative accuracy',D10.3,2X)", {s.conva});
-  rw1(18) = s.sumxa;
+  rwk[kRwkSumx] = s.sumxa;
   if (mprsol >= 2 && niter != 0) {
     n1sout(n, xa, qordi ? 3 : 2, r.iopt, r.rwk, r.lrwk, r.iwk, r.liwk, mprsol, lusol);
   } else if (mprsol >= 1 && niter == 0) {

@@ -6,7 +6,7 @@
 // a small timing monitor and the machine constants.
 //
 // Arrays are passed as pointers to their first element and indexed from 1 in
-// the descriptions (IOPT(13) is iopt[12]).
+// the descriptions (IOPT(13) is iopt[nleq::kIoptMprmon]).
 
 #include <string_view>
 
@@ -25,18 +25,69 @@ void nleq1(int n, Nleq1Fcn fcn, Nleq1Jac jac, double* x, double* xscal, double& 
            int* iwk, int lrwk, double* rwk, double* rpar, int* ipar);
 
 namespace nleq {
-// Positions of the IOPT, IWK and RWK words the callers set, from 0
-// (iopt[kIoptMode] is IOPT(2)).
+// Positions of the IOPT, IWK and RWK words, from 0 (iopt[kIoptMode] is
+// IOPT(2)).
 enum Iopt : int {
-  kIoptMode = 1,       // (2) 1: stepwise mode, return after every step
-  kIoptJacgen = 2,     // (3) Jacobian: 1 user routine, 2 differences, 3 differences with feedback
-  kIoptMprerr = 10,    // (11) print level of the error messages
-  kIoptMprmon = 12,    // (13) print level of the iteration monitor
-  kIoptOrdinary = 32   // (33) 1: ordinary Newton iteration
+  kIoptQsucc = 0,           // (1) 1: successive call, continue the iteration
+  kIoptMode = 1,            // (2) 1: stepwise mode, return after every step
+  kIoptJacgen = 2,          // (3) Jacobian: 1 user routine, 2 differences, 3 differences with feedback
+  kIoptMstor = 3,           // (4) Jacobian storage: 0 full, 1 band
+  kIoptMl = 5,              // (6) lower bandwidth
+  kIoptMu = 6,              // (7) upper bandwidth
+  kIoptIscal = 8,           // (9) 1: the scaling vector is XSCAL as given
+  kIoptMprerr = 10,         // (11) print level of the error messages
+  kIoptLuerr = 11,          // (12) unit of the error messages
+  kIoptMprmon = 12,         // (13) print level of the iteration monitor
+  kIoptLumon = 13,          // (14) unit of the iteration monitor
+  kIoptMprsol = 14,         // (15) print level of the solution
+  kIoptLusol = 15,          // (16) unit of the solution
+  kIoptMprtim = 18,         // (19) 1: timing monitor
+  kIoptLutim = 19,          // (20) unit of the timing monitor
+  kIoptNonlin = 30,         // (31) problem type: 1 linear ... 4 extremely nonlinear
+  kIoptQrank1 = 31,         // (32) 1: rank-1 (Broyden) updates allowed
+  kIoptOrdinary = 32,       // (33) 1: ordinary Newton iteration
+  kIoptQsimpl = 33,         // (34) 1: simplified Newton iteration
+  kIoptQnscal = 34,         // (35) 1: no automatic rescaling
+  kIoptIbdamp = 37,         // (38) bounded damping strategy
+  kIoptIormon = 38,         // (39) convergence-order monitor
+  kIoptSolutionForm = 45    // (46) form of the solution print
 };
 inline constexpr int kIoptWords = 50;
-enum Iwk : int { kIwkNitmax = 30 };            // (31) iteration limit
-enum Rwk : int { kRwkFcstart = 20, kRwkFcmin = 21 };  // (21), (22) start and least damping factor
+enum Iwk : int {
+  kIwkNiter = 0,     // (1) iterations
+  kIwkNcorr = 2,     // (3) corrector steps
+  kIwkNfcn = 3,      // (4) F evaluations
+  kIwkNjac = 4,      // (5) Jacobian evaluations
+  kIwkNfcnj = 7,     // (8) F evaluations for difference Jacobians
+  kIwkNrejr1 = 8,    // (9) rejected rank-1 steps
+  kIwkVersion = 11,  // (12) negative: return the version number here
+  kIwkNiwkfr = 15,   // (16) first free position of IWK
+  kIwkLxw = 16,      // (17) position in RWK of the scaling vector XW
+  kIwkLiwka = 17,    // (18) IWK words in use
+  kIwkLrwka = 18,    // (19) RWK words in use
+  kIwkIfail = 22,    // (23) failure code of FCN, JAC or the linear solver
+  kIwkNitmax = 30,   // (31) iteration limit
+  kIwkNew = 32,      // (33) rank-1 steps since the last Jacobian
+  kIwkNbroy = 35     // (36) rank-1 steps kept at most
+};
+enum Rwk : int {
+  kRwkConv = 16,     // (17) largest scaled correction of the last step
+  kRwkSumx = 17,     // (18) natural level of the last step
+  kRwkDlevf = 18,    // (19) level of F
+  kRwkFcbnd = 19,    // (20) bound of the damping-factor change
+  kRwkFcstart = 20,  // (21) start damping factor; the last one out
+  kRwkFcmin = 21,    // (22) least damping factor
+  kRwkSigma = 22,    // (23) rank-1 decision parameter
+  kRwkSigma2 = 23,   // (24) damping-factor decision parameter
+  kRwkAjdel = 25,    // (26) relative difference increment of the Jacobian
+  kRwkAjmin = 26,    // (27) threshold of the difference increment
+  kRwkEtadif = 27,   // (28) target relative change (Jacobian with feedback)
+  kRwkEtaini = 28,   // (29) start relative increment (Jacobian with feedback)
+  kRwkFckeep = 50,   // (51) - (54): the iteration state between stepwise calls
+  kRwkFca = 51,
+  kRwkFcpri = 52,
+  kRwkDmycor = 53
+};
 }  // namespace nleq
 
 // Input checks and defaults of nleq1.

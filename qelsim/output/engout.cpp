@@ -10,6 +10,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/program.h"
+#include "qelsim/output/mulout.h"
 #include "qelsim/reactor/engine.h"
 
 namespace qelsim {

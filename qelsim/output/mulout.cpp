@@ -15,6 +15,7 @@
 #include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/output/output.h"
+#include "qelsim/output/mulout.h"
 #include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"

@@ -15,7 +15,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/newgen.h"
-#include "qelsim/reactor/mulzon.h"
+#include "qelsim/output/mulout.h"
 #include "qelsim/stages.h"
 #include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"

@@ -9,6 +9,8 @@
 #include "qelsim/reactor/detonation.h"
 #include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
+#include "qelsim/output/mulout.h"
+#include "qelsim/timeloop/timeloop.h"
 
 #include <gtest/gtest.h>
 

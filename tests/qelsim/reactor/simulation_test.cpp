@@ -15,6 +15,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/reactor/reactor.h"
+#include "qelsim/timeloop/timeloop.h"
 #include "support/capture.h"
 #include "support/names.h"
 #include "tests/qelsim/qelsim_support.h"

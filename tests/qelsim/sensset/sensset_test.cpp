@@ -21,6 +21,7 @@
 #include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/reactor/reactor.h"
+#include "qelsim/timeloop/timeloop.h"
 #include "qelsim_support.h"
 #include "support/capture.h"
 #include "support/names.h"

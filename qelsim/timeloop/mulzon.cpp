@@ -16,7 +16,9 @@
 #include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/reactor/mulzon.h"
+#include "qelsim/output/mulout.h"
 #include "qelsim/reactor/reactor.h"
+#include "qelsim/timeloop/timeloop.h"
 
 namespace qelsim {
 

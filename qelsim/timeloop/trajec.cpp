@@ -22,6 +22,7 @@
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/output/stages.h"
 #include "qelsim/stats.h"
+#include "qelsim/timeloop/timeloop.h"
 
 namespace qelsim {
 
@@ -349,12 +350,6 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
                {nca, time, idid});
   }
   return ok;
-}
-
-void model_abnormal_end(int unit) {
-  for (int i = 0; i < 3; ++i) fio::write(unit, "('0',32('+'),' ABNORMAL END ',32('+'))");
-  for (int i = 0; i < 2; ++i) fio::write(unit, "('0',2X)");
-  fio::stop(1);
 }
 
 }  // namespace qelsim

@@ -1,0 +1,46 @@
+#pragma once
+// Output of multi-zone and engine data sets: the point store at the output
+// times, the end-of-run read-back, the result files and the engine's
+// crank-angle and exhaust files.
+
+#include <string>
+
+namespace qelsim {
+
+// Output at the output times and at the end of a multi-zone data set.
+void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile6, int nfile8, const double* s,
+            int neqr, int nzone);
+void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile6, int nta, int nzone);
+// The steps of mulou2.  Arrays: times(nta); t, p (bar), c, v, h, the zone
+// masses mz (nta x nzone); y the zone vectors (nta x nzone x neqr); the
+// averages tav, cav, hav, mtot (nta) and yav (nta x nspec).
+// Point store read back: NDIM = NEQR NZONE values per point, zone vectors
+// read when IFIRST = 1 and NDIM/NZONE = ILAST (= NEQR).
+void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, double* times, double* t, double* p,
+            double* c, double* v, double* y, double* h);
+// Mass-weighted zone averages; the species values of y and yav converted to
+// the unit of the result files, whose title HEADER is returned.
+void avadat(int nta, int neqr, int nzone, int nspec, const double* c, const double* v, double* y, const double* h,
+            double* tav, double* cav, double* hav, double* yav, double* mtot, double* mz, std::string& header);
+// Result files fort.28, fort.29 and fort.48/49 (or the engine's files).
+void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, const std::string* nsymb,
+            const double* times, const double* t, const double* c, const double* p, const double* v,
+            const double* y, const double* h, const double* tav, const double* cav, const double* hav,
+            double* yav, const double* mtot, const double* mz, int nfile6);
+
+// Engine data sets.
+void engout(int ieng, int unit);
+// Crank-angle files fort.39, fort.38, fort.48, fort.49 of an engine data set.
+// Arrays: times(nta); tz, cz, pz (bar), vz, hz (nta x nzone); yz the zone
+// species values (nta x nzone x neqr); averages tav, cav, hav, mtot (nta) and
+// yav (nta x nspec); zone masses mz (nta x nzone).
+void engou1(const std::string& header, const std::string* nsymb, int nspec, int nta, int nzone, int neqr,
+            const double* times, const double* tz, const double* cz, const double* pz, const double* vz,
+            const double* hz, const double* yz, const double* mz, const double* tav, const double* cav,
+            const double* hav, const double* yav, const double* mtot);
+// Exhaust input file fort.32 from the last output time; yav is converted to
+// mass fractions in place.
+void egrout(const std::string* nsymb, int nta, int nspec, const double* tav, const double* cav, double* yav,
+            const double* mtot, const double* pz, int msgunit);
+
+}  // namespace qelsim

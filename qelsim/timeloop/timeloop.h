@@ -1,0 +1,85 @@
+#pragma once
+// The time loops of the engine: one integrator step per pass over the
+// models' equations (qelsim/reactor), output points at the requested times
+// and the end-of-run output (qelsim/output).
+
+#include <string>
+#include <vector>
+
+namespace qelsim {
+
+// ---- Single-zone reactor and detonation tube (trajec.cpp) -------------------
+
+// Real and integer work space that the integrators need for NEQ equations
+// with NPAR sensitivity parameters.
+void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw);
+
+// Result codes of the time loops beside the integrators' own (negative:
+// the data set failed).
+enum LoopFailure : int {
+  kCrawling = -94,        // too many steps in one output interval
+  kCentreEnergy = -95,    // exothermic centre: its energy balance is off
+  kCentreTooSmall = -96,  // exothermic centre: radius too small to follow
+  kFlowAtRest = -97,  // detonation: the flow came to rest short of the end
+  kNonFinite = -98,   // a state component is no longer a finite number
+  kStalled = -99      // many steps in a row did not advance the time
+};
+
+// Steps of the current output interval.  An integration that takes more
+// than kMostStepsPerInterval steps between two outputs crawls with steps
+// far below the scale of the output times (the examples take at most a few
+// dozen): it would run for hours with nothing to show, so the data set ends
+// as a failure with a message naming the time and the mean step.
+inline constexpr long long kMostStepsPerInterval = 100000;
+class IntervalSteps {
+ public:
+  explicit IntervalSteps(double t) : start_(t) {}
+  // After a step to t: false, with the message, when the interval has taken
+  // too many steps.
+  bool step(double t);
+  // After an output at t.
+  void output(double t) {
+    steps_ = 0;
+    start_ = t;
+  }
+
+ private:
+  double start_;
+  long long steps_ = 0;
+};
+
+// First component of y(1..n) that is not a finite number (1-based), 0 when
+// all are.
+int first_nonfinite(int n, const double* y);
+// Ends a data set whose state is no longer finite: the message names the
+// time, the state variable and its value.
+void report_nonfinite(double t, const std::string& variable, double value);
+
+// Integrates one single-zone data set; returns true when the integrator
+// reached the end time, false after an integrator failure, a state that is
+// no longer finite or a detonation whose flow came to rest.
+bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* nsymb, double& time, double* s,
+           double* sp, double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int tso,
+           const double* cint, int iint, double* senmax, double* senmin, std::vector<double>& rwork,
+           std::vector<int>& iwork, double* swork, int* iswork);
+
+// ---- Multi-zone reactor and engine (mulzon.cpp) -------------------------------
+
+// Name of component k (1-based) of the multi-zone system vector with neqr
+// values per zone, for messages: the zone and the species or quantity.
+std::string zone_variable(int k, int neqr, const std::string* nsymb);
+// Integrates one multi-zone data set; false after an integrator failure.
+bool mulzon(int nca, int neqr, int multiz, int nspec, const std::string* nsymb, double& time, double* s, double* sp,
+            double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int tso, int kinte,
+            const double* cint, int iint, std::vector<double>& rwork, std::vector<int>& iwork, double* swork,
+            int* iswork);
+// Error scales of the multi-zone system at the start state s: ATOL for every
+// value but the internal energies, whose scale is 1 % of the zone's p/rho; and the
+// absolute tolerances for DASSL, RTOL times those scales.
+void zone_tolerances(int neqr, int nzone, const double* s, double rtol, double atol, std::vector<double>& scale,
+                     std::vector<double>& dassl_atol);
+// Real and integer work space of the multi-zone integration.
+void mulzon_work_sizes(int neqr, int nzone, long long& lrw, long long& liw);
+void muliva(int neqr, int nzone, double time, double* rpar, int* ipar, double* s, double* sp, double* f);
+
+}  // namespace qelsim
