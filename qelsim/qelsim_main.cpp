@@ -134,7 +134,7 @@ void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int
     case ManifoldStage::start_table_writeout:
     case ManifoldStage::relaxation:
     case ManifoldStage::hierarchy_analysis:
-      // The generator's dimension leaves out the enthalpy and pressure variables.
+      // The generator's table has no coordinates for ivh and ivp.
       call.ndim = nc - 2 + bchis.mixfra - ipar[kNe];
       call.smf0 = w.smf0.data();
       run_table_generator(call);

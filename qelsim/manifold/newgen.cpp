@@ -412,8 +412,8 @@ void Generator::run(double* smf) {
   nplp = g.ndim + 2 * g.n + 15;
   infod = ildmop.manpar <= 1 ? 2 : -2;
 
-  // Mode selection: the stored-table modes, each after the start-table read
-  // but the analysis of the trajectory points.
+  // Mode selection (the stage the run options select): every mode but the
+  // new table and the trajectory analysis reads the start table first.
   const ManifoldStage stage = generator_stage();
   if (stage == ManifoldStage::trajectory_analysis) return run_trajectory_analysis(g);
   if (g.mode != kGrowNew) {
