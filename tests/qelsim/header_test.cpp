@@ -22,6 +22,14 @@ using qelsim::boptl;
 using qelsim::bout;
 namespace qt = qelsim::testing;
 
+// The option vector of a problem header with the given (option number, value)
+// pairs, every other option 0.
+std::array<int, 40> option_vector(const std::vector<std::pair<int, int>>& opts) {
+  std::array<int, 40> nopt{};
+  for (auto [k, v] : opts) nopt[static_cast<std::size_t>(k - 1)] = v;
+  return nopt;
+}
+
 struct ModelCase {
   const char* what;
   std::vector<std::pair<int, int>> opts;
@@ -33,8 +41,7 @@ class ModelSwitches : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(ModelSwitches, FromOptions) {
   const auto& c = GetParam();
-  std::array<int, 40> nopt{};
-  for (auto [k, v] : c.opts) nopt[static_cast<std::size_t>(k - 1)] = v;
+  auto nopt = option_vector(c.opts);
   int tso = -1, multiz = -7;
   qelsim::derive_model_switches(nopt.data(), tso, multiz);
   EXPECT_EQ(boptl.ipres, c.ipres) << c.what;
@@ -77,8 +84,7 @@ class OutputSwitches : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(OutputSwitches, FromOptions) {
   const auto& c = GetParam();
-  std::array<int, 40> nopt{};
-  for (auto [k, v] : c.opts) nopt[static_cast<std::size_t>(k - 1)] = v;
+  auto nopt = option_vector(c.opts);
   boptl.itemp = c.itemp;
   qelsim::derive_output_switches(nopt.data(), 10);
   EXPECT_EQ(bout.kigni, c.kigni) << c.what;
@@ -128,8 +134,7 @@ class ManifoldStageChoice : public ::testing::TestWithParam<StageCase> {};
 
 TEST_P(ManifoldStageChoice, FromOptions) {
   const auto& c = GetParam();
-  std::array<int, 40> nopt{};
-  for (auto [k, v] : c.opts) nopt[static_cast<std::size_t>(k - 1)] = v;
+  auto nopt = option_vector(c.opts);
   boptl.itemp = 0;
   qelsim::derive_output_switches(nopt.data(), 10);
   EXPECT_EQ(qelsim::selected_manifold_stage(nopt.data()), c.stage) << c.what;
