@@ -64,9 +64,16 @@ extern Bout bout;
 
 // Written by horin1; read by qelsim_main and the stage selection.
 struct Binfo {
-  int iint = 0;  // integrator: -1 EULEX, 0 DASSL, 1 LIMEX
+  int iint = 0;  // integrator, see Integrator
 };
 extern Binfo binfo;
+
+// Integrators of a data set (IINT, from option Extrap.).
+enum Integrator : int {
+  kEulex = -1,  // explicit extrapolation: single-zone models only
+  kDassl = 0,
+  kLimex = 1
+};
 
 // Words of IPAR, the integer run parameters (positions from 0: ipar[kNeq] is
 // word 1).  Written by horin1 (sizes, equation system), inildm (NC), the main
@@ -224,8 +231,8 @@ extern Bcre bcre;
 // Manifold switches derived from the options (read by the manifold stages).
 // Written by horin1, ITHETA reset by newgen; read by the manifold stages.
 struct Ildmop {
-  int itheta = 0;   // 1 output coordinates, 2 generalised
-  int imode = 0;    // generator mode
+  int itheta = 0;   // table coordinates, see Theta
+  int imode = 0;    // generator mode, see IldmMode
   int manpar = 0;
   int inox = 0;
   int w5 = 0, w6 = 0;
@@ -235,16 +242,45 @@ struct Ildmop {
   int w10 = 0;
   int iupdv = 0;
   int itrans2 = 0;
-  double fuelfl = 0;
+  double fuelfl = 0;  // kFuelHierarchy: hierarchy analysis of a stored table
 };
 extern Ildmop ildmop;
 
+// Generator modes (IMODE) from option ILDM; a negative ILDM passes unchanged
+// and selects the analysis of the trajectory points.
+enum IldmMode : int {
+  kGrowNew = 0,          // ILDM 1 (and 0): a new table grown from its origin
+  kGrowStartTable = 1,   // ILDM 2: a table grown from the start table of fort.93
+  kSolveStartTable = 2,  // ILDM 3: the vertices of the start table solved again
+  kWriteStartTable = 99  // ILDM 99: the start table written out again
+};
+
+// Coordinates of the table output (ITHETA, from option Theta).
+enum Theta : int {
+  kThetaFixed = 1,       // the controlled variables
+  kThetaGeneralised = 2  // generalised coordinates
+};
+
+// INMAN 1 (with ILDM 3): relaxation of a stored table; a negative INMAN
+// chooses the starting vertex of new cells.
+constexpr int kInmanRelaxation = 1;
+// FUELFL with ILDM 3 and option Fuel 1.
+constexpr double kFuelHierarchy = 1.0;
+
 // Written by horin1, LOCJAC switched by newgen; read by celcal and fastra.
 struct Ildmpa {
-  int jacuse = 0;
+  int jacuse = 0;  // see JacUsed
   int locjac = 0;
   int iord = 0;
 };
 extern Ildmpa ildmpa;
+
+// Jacobian choices of the point solver (JACUSE, option JacUsed); other values
+// take the analytic Jacobian.
+enum JacUsed : int {
+  kJacSymmetric = 1,   // eigenvectors of DFDY times its transpose
+  kJacDifference = 2,  // difference Jacobian
+  kJacGlobalQl = 3     // grid origin by the global quasi-linearisation
+};
 
 }  // namespace qelsim

@@ -93,13 +93,13 @@ void derive_output_switches(const int* nopt, int nspec) {
   if (ildm < 0) {
     ildmop.imode = ildm;
   } else if (ildm == 0 || ildm == 1) {
-    ildmop.imode = 0;
+    ildmop.imode = kGrowNew;
   } else if (ildm == 2) {
-    ildmop.imode = 1;
+    ildmop.imode = kGrowStartTable;
   } else if (ildm == 3) {
-    ildmop.imode = 2;
+    ildmop.imode = kSolveStartTable;
   } else if (ildm == 99) {
-    ildmop.imode = 99;
+    ildmop.imode = kWriteStartTable;
   }
   ildmop.laloop = opt::value(nopt, opt::kLaLoop);
   ildmpa.jacuse = opt::value(nopt, opt::kJacUsed);
@@ -108,22 +108,22 @@ void derive_output_switches(const int* nopt, int nspec) {
   ildmop.manpar = opt::value(nopt, opt::kManPar);
   const int theta = opt::value(nopt, opt::kTheta);
   if (theta == 0 || theta == 1) {
-    ildmop.itheta = 1;
+    ildmop.itheta = kThetaFixed;
   } else if (theta == 2) {
-    ildmop.itheta = 2;
+    ildmop.itheta = kThetaGeneralised;
   } else {
     fio::write(fio::star, "*", {"ERROR - invalid option THETA"});
     abnormal_end();
   }
-  ildmop.fuelfl = (ildm == 3 && opt::value(nopt, opt::kFuel) == 1) ? 1.0 : 0.0;
+  ildmop.fuelfl = (ildm == 3 && opt::value(nopt, opt::kFuel) == 1) ? kFuelHierarchy : 0.0;
   const int inman = opt::value(nopt, opt::kInman);
-  ildmop.inman = (ildm == 3 && inman == 1) ? 1 : (inman < 0 ? inman : 0);
+  ildmop.inman = (ildm == 3 && inman == 1) ? kInmanRelaxation : (inman < 0 ? inman : 0);
   ildmop.inox = opt::value(nopt, opt::kNox) == 1 ? 1 : 0;
   ildmop.iupdv = opt::value(nopt, opt::kUpdVert);
   bout.kigni = opt::value(nopt, opt::kTIgnit);
   if (bout.kigni > nspec) bout.kigni = boptl.itemp == 1 ? nspec : nspec + 1;
   const int extrap = opt::value(nopt, opt::kExtrap);
-  binfo.iint = extrap == -1 ? -1 : (extrap == 1 ? 1 : 0);
+  binfo.iint = extrap == -1 ? kEulex : (extrap == 1 ? kLimex : kDassl);
 }
 
 void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, int* ipar, int& tso, bool& goon,

@@ -1,6 +1,7 @@
-// The manifold stages that the main program calls instead of the table
-// generator: the trajectory-generated manifold and the table sensitivities.
-// (The stored-table modes of the generator are in manifold/tabmodes.cpp.)
+// The manifold stages that the main program calls after a data set: the
+// table generator, the trajectory-generated manifold and the table
+// sensitivities.  (The stored-table modes of the generator are in
+// manifold/tabmodes.cpp.)
 
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@
 #include "qelsim/stages.h"
 
 namespace qelsim {
+
+void run_table_generator(ManifoldCall& c) {
+  int ierr = 0;
+  newgen(c.nca, c.nhpw, c.nc, c.ndim, c.smf, c.smf0, c.rpar, c.ipar, c.lrw, c.rwork, c.liw, c.iwork, ierr, c.nsymb);
+}
 
 void run_trajectory_manifold(ManifoldCall& c) {
   // The work space is sized to the stage; the stage ends the program when

@@ -130,6 +130,17 @@ void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int
   call.liw = static_cast<int>(w.miwork.size());
   call.iwork = w.miwork.data();
   switch (selected_manifold_stage(w.nopt.data())) {
+    case ManifoldStage::table_generator:
+    case ManifoldStage::trajectory_analysis:
+    case ManifoldStage::start_table_writeout:
+    case ManifoldStage::relaxation:
+    case ManifoldStage::hierarchy_analysis:
+      // The generator's table has no coordinates for ivh and ivp.
+      call.ndim = nc - 2 + bchis.mixfra - ipar[kNe];
+      call.smf0 = w.smf0.data();
+      run_table_generator(call);
+      rewind_trajectory_file();
+      break;
     case ManifoldStage::trajectory_manifold:
       call.ndim = ndim;
       run_trajectory_manifold(call);
@@ -145,15 +156,6 @@ void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int
     case ManifoldStage::none:
       rewind_trajectory_file();
       break;
-    default: {
-      ne = ipar[kNe];
-      ndim = nc - 2 + bchis.mixfra - ne;
-      int ierr = 0;
-      newgen(nca, nhpw, nc, ndim, w.smf.data(), w.smf0.data(), bparm.rpar.data(), ipar, call.lrw, call.rwork,
-             call.liw, call.iwork, ierr, w.nsymb.data());
-      rewind_trajectory_file();
-      break;
-    }
   }
   if (fio::is_open(iun8)) fio::close(iun8);
   if (fio::open(iun8, "fort.8", fio::OpenStatus::unknown, fio::Position::append) != fio::IoStat::ok) {

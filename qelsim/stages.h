@@ -1,15 +1,17 @@
 #pragma once
 // Call points of the manifold stages that follow a data set, and the refusal
-// of the stages and combinations this engine does not carry, before the
-// first data set (`refuse_unavailable_stages`).  The output stages are
-// declared in qelsim/output/stages.h, the models in qelsim/reactor/.
+// of the combinations this engine does not carry, before the first data set
+// (`refuse_unavailable_stages`).  The output stages are declared in
+// qelsim/output/stages.h, the models in qelsim/reactor/.
 
 #include <string>
 
+#include "qelsim/blocks.h"
+
 namespace qelsim {
 
-// Refuses, with a message and the abnormal-end banner, every option of the
-// problem header that needs a stage this engine does not have.
+// Refuses, with a message and the abnormal-end banner, every combination of
+// options in the problem header that this engine cannot run.
 void refuse_unavailable_stages(const int* nopt, int multiz);
 
 // ---- Manifold stages after a data set -----------------------------------------
@@ -27,13 +29,17 @@ enum class ManifoldStage {
   none,                  // Mansens 1 alone: no manifold routine
 };
 ManifoldStage selected_manifold_stage(const int* nopt);
+// The part of that choice made by the generator's run options (ildmop): one
+// of the first five stages.  The table generator enters the stage it names.
+inline ManifoldStage generator_stage() {
+  if (ildmop.imode < 0) return ManifoldStage::trajectory_analysis;
+  if (ildmop.imode == kWriteStartTable) return ManifoldStage::start_table_writeout;
+  if (ildmop.inman == kInmanRelaxation) return ManifoldStage::relaxation;
+  if (ildmop.fuelfl == kFuelHierarchy) return ManifoldStage::hierarchy_analysis;
+  return ManifoldStage::table_generator;
+}
 
-// Name of a stage this engine does not carry yet (used in its refusal), or
-// nullptr when the stage is available.
-const char* unavailable_manifold_stage(ManifoldStage stage);
-
-// Entry points of the stages not built into the generator: each is the one
-// place where the stage is plugged in.  The stored-table modes receive the
+// Entry points of the stored-table modes of the generator: they receive the
 // generator's table after its set-up (and the start-table read).
 struct GeneratorTable;
 void run_trajectory_analysis(GeneratorTable& g);
@@ -41,12 +47,12 @@ void run_start_table_writeout(GeneratorTable& g);
 void run_relaxation(GeneratorTable& g);
 void run_hierarchy_analysis(GeneratorTable& g);
 
-// What the main program hands to the stages it calls instead of the
-// generator.
+// What the main program hands to the manifold stage of a data set.
 struct ManifoldCall {
   int nca = 0, ndim = 0, nc = 0, nzev = 0, nhpw = 0;
-  double* smf = nullptr;   // final state of the data set in manifold variables
-  double* smfp = nullptr;  // scratch state
+  double* smf = nullptr;         // final state of the data set in manifold variables
+  const double* smf0 = nullptr;  // state of the data set at its start
+  double* smfp = nullptr;        // scratch state
   std::string* nsymb = nullptr;
   double* rpar = nullptr;
   int* ipar = nullptr;
@@ -54,6 +60,9 @@ struct ManifoldCall {
   double* rwork = nullptr;
   int* iwork = nullptr;
 };
+// The table generator and its stored-table modes (`newgen`, the first five
+// stages).
+void run_table_generator(ManifoldCall& c);
 // Trajectory-generated manifold (option TGILM).
 void run_trajectory_manifold(ManifoldCall& c);
 // Table sensitivities (option Mansens 1 with GSens. or LSens.).

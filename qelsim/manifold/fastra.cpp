@@ -95,8 +95,8 @@ void fasdes(int n, int nc, int nzev, double t, const double* y, double* f, doubl
   const int nf = n - nc;
   const bool equili = nc == nzev;
   int job = 1, iaj = 0;
-  if (ildmpa.jacuse == 1) job = 4;
-  if (ildmpa.jacuse == 2) job = 1, iaj = 1;
+  if (ildmpa.jacuse == kJacSymmetric) job = 4;
+  if (ildmpa.jacuse == kJacDifference) job = 1, iaj = 1;
   if (ildmpa.locjac != 0) job = 0;
 
   const auto nn = static_cast<std::size_t>(n);

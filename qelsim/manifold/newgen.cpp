@@ -412,18 +412,20 @@ void Generator::run(double* smf) {
   nplp = g.ndim + 2 * g.n + 15;
   infod = ildmop.manpar <= 1 ? 2 : -2;
 
-  // Mode selection.
-  if (g.mode < 0) return run_trajectory_analysis(g);
-  if (g.mode > 0) {
+  // Mode selection (the stage the run options select): every mode but the
+  // new table and the trajectory analysis reads the start table first.
+  const ManifoldStage stage = generator_stage();
+  if (stage == ManifoldStage::trajectory_analysis) return run_trajectory_analysis(g);
+  if (g.mode != kGrowNew) {
     const int theta = ildmop.itheta;
     inpdat(g.ndim, g.n2dim, g.ncell, g.nvert, g.n, g.nc, nrv, g.nspeclow, g.iy.data(), g.ivert.data(),
            g.icord.data(), g.iret.data(), g.nprop, g.prop.data(), g.symprp.data());
     ildmop.itheta = theta;
     g.nverto = g.nvert;
-    if (g.mode == 99) return run_start_table_writeout(g);
+    if (stage == ManifoldStage::start_table_writeout) return run_start_table_writeout(g);
   }
-  if (ildmop.inman == 1) return run_relaxation(g);
-  if (ildmop.fuelfl == 1.0) return run_hierarchy_analysis(g);
+  if (stage == ManifoldStage::relaxation) return run_relaxation(g);
+  if (stage == ManifoldStage::hierarchy_analysis) return run_hierarchy_analysis(g);
 
   // Grid origin (and the vertices of a start table) and the parametrisation.
   solve_origins(smf);

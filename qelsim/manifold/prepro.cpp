@@ -103,7 +103,7 @@ void preprc(int ieq, int ndim, int n, int nc, int nzev, int ns, int nret, int np
   std::vector<double> pw(pmat, pmat + sz(static_cast<long long>(nc) * n));
   Array2<double> pwm(pw.data(), nc, n);
   const int row0 = nc - ndim;  // rows row0+1..nc define the table coordinates
-  const bool generalised = ildmop.itheta == 2;
+  const bool generalised = ildmop.itheta == kThetaGeneralised;
 
   const auto nn = sz(static_cast<long long>(n) * n);
   std::vector<double> y(sz(n)), ry(sz(n)), ret(sz(nret)), rc(sz(nc));

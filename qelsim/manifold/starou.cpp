@@ -88,7 +88,7 @@ void remove_failed_boundary(StartTable& s) {
 void inpdat(int ndim, int n2dim, int& ncell, int& nvert, int n, int /*nc*/, int nx, int& nspeclow, int* iy, int* ivert,
             int* icord, int* iret, int nprop, double* prop, const std::string* symprp) {
   const int mode = ildmop.imode;
-  if (ndim == 1 && mode == 1) {
+  if (ndim == 1 && mode == kGrowStartTable) {
     fio::write(6, "(/,' No starting solution available')");
     inpdat_error();
   }

@@ -106,7 +106,7 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
 
   // The explicit integrator cannot advance this system (refused at input);
   // should it get here, nothing is integrated.
-  if (iint == -1) {
+  if (iint == kEulex) {
     fio::write(iun6, "(' ',5X,'ERROR - THE MULTI-ZONE MODEL NEEDS DASSL OR LIMEX (OPTION EXTRAP.)')");
     abnormal_end();
   }
@@ -180,7 +180,7 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
   while (time < 0.999999999 * tend) {
     icsen.fill(0);
     const double tprev = time;
-    if (iint == 0) {
+    if (iint == kDassl) {
       diviva::udassl(mulres, neqt, time, s, sp, tend, info.data(), icsen.data(), dassl_rtol.data(), dassl_atol.data(), &rtols, &atols, idid,
                      swork, 804, iswork, 2, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
     } else {
@@ -188,7 +188,7 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
                      h, ijob.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
     }
     icall = 2;
-    if (iint == 1) idid = ijob[limex::kIoptResult];
+    if (iint == kLimex) idid = ijob[limex::kIoptResult];
     if (idid < 0) {
       ok = false;
       break;
@@ -215,7 +215,7 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
     ijob[limex::kIoptResult] = 0;
     if (kinte > 2) {
       ijob[limex::kIoptResult] = limex::kMonitor;
-      if (iint == 0) {
+      if (iint == kDassl) {
         fio::write(iun6,
                    "('   TIME                                            ',1PE12.5,/,'   STEP SIZE H TO BE ATTEMPTED "
                    "ON THE NEXT STEP :  ',1PE12.5,/,'   STEPSIZE USED ON THE LAST SUCCESSFUL STEP :     ',1PE12.5,/,"

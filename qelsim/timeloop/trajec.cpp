@@ -173,7 +173,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
   std::array<int, dassl::kInfoWords> info{};
   info[dassl::kInfoStepwise] = 1;
   info[dassl::kInfoInitialStep] = 1;
-  if (iint == 0) rwork[dassl::kRworkStep] = step;
+  if (iint == kDassl) rwork[dassl::kRworkStep] = step;
   double tol = rtol;
 
   int stalled = 0;
@@ -185,14 +185,14 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     const double tprev = time;
     const bool deton = boptl.ideton != 0;
     if (deton) fio::write(iun6, "*", {" UU,VV", bdeton.uu, bdeton.vv});
-    if (iint == -1) {
+    if (iint == kEulex) {
       int kflag = 0;
       h = h > 0.0 ? h : step;
       diviva::eulex(neq, eul_counted, time, s, tend, tol, hmax, h, kflag, 1, rpar, ipar);
       fio::write(fio::star, "*", {"TIME,TEND,H,HMAX", time, tend, h, hmax});
       fio::write(fio::star, "*", {"KFLAG", kflag});
       idid = kflag < 0 ? kflag : dassl::kIdidStep;
-    } else if (iint == 0) {
+    } else if (iint == kDassl) {
       diviva::udassl(deton ? detres : res_counted, neq, time, s, sp, tend, info.data(), isens.data(), &rtol, &atol,
                      &rtols, &atols,
                      idid, swork, 804, iswork, 2, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
@@ -202,7 +202,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
                      h, iopt.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
     }
     icall = 2;
-    if (iint == 1) idid = iopt[limex::kIoptResult];
+    if (iint == kLimex) idid = iopt[limex::kIoptResult];
     if (idid < 0) {
       ok = false;
       break;
@@ -228,7 +228,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
       break;
     }
     iopt[limex::kIoptResult] = kinte > 2 ? limex::kMonitor : 0;
-    if (kinte > 2 && iint == 0) {
+    if (kinte > 2 && iint == kDassl) {
       fio::write(iun6,
                  "('   TIME                                            ',1PE12.5,/,'   STEP SIZE H TO BE ATTEMPTED "
                  "ON THE NEXT STEP :  ',1PE12.5,/,'   STEPSIZE USED ON THE LAST SUCCESSFUL STEP :     ',1PE12.5,/,'   "
@@ -280,7 +280,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     if (output) {
       ++nta;
       // The explicit integrator keeps no derivative: evaluate it for the block.
-      if (iint == -1) {
+      if (iint == kEulex) {
         int n = neq;
         hordes(n, time, s, sp, rpar, ipar);
       }
@@ -310,10 +310,10 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
       }
     }
   }
-  if (iint == 0) {
+  if (iint == kDassl) {
     const int lnje = diviva::nwm001.lnje;
     if (lnje > 0 && lnje <= liw) run_stats.jac += iwork[static_cast<std::size_t>(lnje - 1)];
-  } else if (iint == 1) {
+  } else if (iint == kLimex) {
     run_stats.jac += iopt[limex::kIoptDecompositions];
   }
 

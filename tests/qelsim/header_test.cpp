@@ -11,6 +11,7 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
+#include "qelsim/stages.h"
 #include "qelsim_support.h"
 #include "support/capture.h"
 #include "support/names.h"
@@ -20,6 +21,14 @@ namespace {
 using qelsim::boptl;
 using qelsim::bout;
 namespace qt = qelsim::testing;
+
+// The option vector of a problem header with the given (option number, value)
+// pairs, every other option 0.
+std::array<int, 40> option_vector(const std::vector<std::pair<int, int>>& opts) {
+  std::array<int, 40> nopt{};
+  for (auto [k, v] : opts) nopt[static_cast<std::size_t>(k - 1)] = v;
+  return nopt;
+}
 
 struct ModelCase {
   const char* what;
@@ -32,8 +41,7 @@ class ModelSwitches : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(ModelSwitches, FromOptions) {
   const auto& c = GetParam();
-  std::array<int, 40> nopt{};
-  for (auto [k, v] : c.opts) nopt[static_cast<std::size_t>(k - 1)] = v;
+  auto nopt = option_vector(c.opts);
   int tso = -1, multiz = -7;
   qelsim::derive_model_switches(nopt.data(), tso, multiz);
   EXPECT_EQ(boptl.ipres, c.ipres) << c.what;
@@ -76,8 +84,7 @@ class OutputSwitches : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(OutputSwitches, FromOptions) {
   const auto& c = GetParam();
-  std::array<int, 40> nopt{};
-  for (auto [k, v] : c.opts) nopt[static_cast<std::size_t>(k - 1)] = v;
+  auto nopt = option_vector(c.opts);
   boptl.itemp = c.itemp;
   qelsim::derive_output_switches(nopt.data(), 10);
   EXPECT_EQ(bout.kigni, c.kigni) << c.what;
@@ -109,6 +116,53 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"Mole 2", {{17, 2}}, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0.0},
                       OutputCase{"State sets mass fractions", {{7, 1}}, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0.0},
                       OutputCase{"LogaPlot", {{19, 1}}, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0.0}),
+    qelkin::testing::CaseName());
+
+// The manifold stage a data set enters after its integration, chosen from the
+// options once: TGILM first, then Mansens 1 (table sensitivities with GSens.
+// or LSens., else none), else the generator's modes in the order negative
+// ILDM, ILDM 99, relaxation (ILDM 3 with INMAN 1), hierarchy analysis (ILDM 3
+// with Fuel 1), table generation.
+struct StageCase {
+  const char* what;
+  std::vector<std::pair<int, int>> opts;
+  qelsim::ManifoldStage stage;
+};
+void PrintTo(const StageCase& c, std::ostream* os) { *os << c.what; }
+
+class ManifoldStageChoice : public ::testing::TestWithParam<StageCase> {};
+
+TEST_P(ManifoldStageChoice, FromOptions) {
+  const auto& c = GetParam();
+  auto nopt = option_vector(c.opts);
+  boptl.itemp = 0;
+  qelsim::derive_output_switches(nopt.data(), 10);
+  EXPECT_EQ(qelsim::selected_manifold_stage(nopt.data()), c.stage) << c.what;
+}
+
+using Stage = qelsim::ManifoldStage;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManifoldStageChoice,
+    ::testing::Values(StageCase{"ILDM 1: new table", {{13, 1}}, Stage::table_generator},
+                      StageCase{"ILDM 2: grown from a start table", {{13, 2}}, Stage::table_generator},
+                      StageCase{"ILDM 3: start table solved again", {{13, 3}}, Stage::table_generator},
+                      StageCase{"ILDM 2 with INMAN 1 and Fuel 1: no stored-table mode", {{13, 2}, {23, 1}, {24, 1}},
+                                Stage::table_generator},
+                      StageCase{"ILDM -4: trajectory analysis", {{13, -4}}, Stage::trajectory_analysis},
+                      StageCase{"ILDM -1 with INMAN -2", {{13, -1}, {24, -2}}, Stage::trajectory_analysis},
+                      StageCase{"ILDM 99: start table written out", {{13, 99}, {24, 1}}, Stage::start_table_writeout},
+                      StageCase{"ILDM 3 with INMAN 1: relaxation", {{13, 3}, {24, 1}}, Stage::relaxation},
+                      StageCase{"ILDM 3 with INMAN 1 and Fuel 1: relaxation first", {{13, 3}, {23, 1}, {24, 1}},
+                                Stage::relaxation},
+                      StageCase{"ILDM 3 with Fuel 1: hierarchy analysis", {{13, 3}, {23, 1}}, Stage::hierarchy_analysis},
+                      StageCase{"TGILM before every generator mode", {{13, 3}, {24, 1}, {28, 1}},
+                                Stage::trajectory_manifold},
+                      StageCase{"TGILM before Mansens", {{13, 1}, {27, 1}, {10, 1}, {28, 1}}, Stage::trajectory_manifold},
+                      StageCase{"Mansens 1 with GSens.", {{13, 1}, {27, 1}, {10, 1}}, Stage::table_sensitivities},
+                      StageCase{"Mansens 1 with LSens.", {{13, 1}, {27, 1}, {11, 1}}, Stage::table_sensitivities},
+                      StageCase{"Mansens 1 alone: no manifold routine", {{13, 3}, {24, 1}, {27, 1}}, Stage::none},
+                      StageCase{"Mansens 2 leaves the generator", {{13, 99}, {27, 2}, {10, 1}},
+                                Stage::start_table_writeout}),
     qelkin::testing::CaseName());
 
 class HeaderReader : public qt::HeaderTest {};
