@@ -21,6 +21,7 @@ std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 void MechanismView::clear() {
   built_ = false;
+  base_valid_ = false;
   cache_.clear();
   last_ = -1;
 }
@@ -161,6 +162,7 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
     slot2_.push_back(x.slot[2]);
   }
   build_terms();
+  build_dependencies();
   hs_.assign(2 * static_cast<std::size_t>(std::max(ns, 0)), 0.0);
   cache_.reserve(kTemperatures);
   built_ = true;
@@ -193,6 +195,8 @@ void MechanismView::build_terms() {
       falloff_rx_.push_back(i);
     }
   }
+  falloff_of_.assign(static_cast<std::size_t>(std::max(nr, 0)), -1);
+  for (std::size_t f = 0; f < falloff_rx_.size(); ++f) falloff_of_[static_cast<std::size_t>(falloff_rx_[f])] = static_cast<int>(f);
   term_x_.assign(term_sign_.size(), 0.0);
   term_k_.assign(term_sign_.size(), 0.0);
   kc_fwd_.clear();
@@ -255,6 +259,86 @@ void MechanismView::build_terms() {
     runs_.insert(runs_.end(), {s, first, static_cast<int>(term_rx_.size())});
     g = end;
   }
+}
+
+// Reactions whose rate depends on each species, and the species and
+// coefficients of each reaction (from the triples).
+void MechanismView::build_dependencies() {
+  const int ns = ns_, nr = nr_;
+  std::vector<std::vector<int>> dep(static_cast<std::size_t>(std::max(ns, 0)));
+  auto depends_on_third = [&](int slot, int j) {
+    const int m = slot - ns;
+    if (m < 0 || m >= nm_) return false;
+    return m == 0 || eff_[static_cast<std::size_t>(m) * static_cast<std::size_t>(ns) + static_cast<std::size_t>(j)] != 0.0;
+  };
+  for (int i = 0; i < nr; ++i) {
+    const Reaction& x = rx_[static_cast<std::size_t>(i)];
+    // A fall-off reaction's coefficient depends on its third body, and so
+    // does the coefficient of its reverse.
+    int fo_third = -1;
+    if (x.form == Form::falloff && !x.from_kc) fo_third = x.third;
+    if (x.from_kc && rx_[static_cast<std::size_t>(i - 1)].form == Form::falloff) fo_third = rx_[static_cast<std::size_t>(i - 1)].third;
+    for (int j = 0; j < ns; ++j) {
+      bool d = false;
+      for (int k = 0; k < 3; ++k) d = d || x.slot[k] == j || depends_on_third(x.slot[k], j);
+      d = d || (fo_third >= 0 && depends_on_third(fo_third, j)) || fo_third == j;
+      if (d) dep[static_cast<std::size_t>(j)].push_back(i);
+    }
+  }
+  dep_first_.assign(1, 0);
+  dep_rx_.clear();
+  for (const auto& v : dep) {
+    dep_rx_.insert(dep_rx_.end(), v.begin(), v.end());
+    dep_first_.push_back(static_cast<int>(dep_rx_.size()));
+  }
+  std::vector<std::vector<std::pair<int, int>>> st(static_cast<std::size_t>(std::max(nr, 0)));
+  for (std::size_t g = 0; g < triples_.size(); g += 3) {
+    st[static_cast<std::size_t>(triples_[g + 1])].emplace_back(triples_[g], triples_[g + 2]);
+  }
+  stoich_first_.assign(1, 0);
+  stoich_s_.clear();
+  stoich_nu_.clear();
+  for (const auto& v : st) {
+    for (const auto& [s, nu] : v) {
+      stoich_s_.push_back(s);
+      stoich_nu_.push_back(static_cast<double>(nu));
+    }
+    stoich_first_.push_back(static_cast<int>(stoich_s_.size()));
+  }
+  base_c_.assign(static_cast<std::size_t>(std::max(ns, 0)), 0.0);
+  base_w_.assign(static_cast<std::size_t>(std::max(ns, 0)), 0.0);
+  base_rr_.assign(rr_.size(), 0.0);
+  base_valid_ = false;
+}
+
+// The rate of reaction I at the concentrations C (extension written).
+double MechanismView::rate_of(int i, const AtTemperature& q, const double* c, int iunit) const {
+  const Reaction& x = rx_[static_cast<std::size_t>(i)];
+  const double prod = c[x.slot[0]] * c[x.slot[1]] * c[x.slot[2]];
+  const Reaction* f = &x;
+  if (x.from_kc) f = &rx_[static_cast<std::size_t>(i - 1)];
+  if (f->form != Form::falloff) return q.k[static_cast<std::size_t>(i)] * prod;
+  const auto a = static_cast<std::size_t>(falloff_of_[static_cast<std::size_t>(x.from_kc ? i - 1 : i)]);
+  if (f->third < 0) detail::fatal_no_third_body(iunit, "          ERROR IN -MECHJA-            ");
+  const double k =
+      troe_coefficient(q.fo_k0[a], q.fo_kinf[a], q.fo_ratio[a], q.fo_lfc[a], q.fo_n[a], q.fo_c[a], c[f->third]);
+  return x.from_kc ? (k * q.fo_kcinv[a]) * prod : k * prod;
+}
+
+void MechanismView::rates_from_base(int j, const AtTemperature& q, const double* c, double* w, double* r,
+                                    int iunit) {
+  std::copy(base_rr_.begin(), base_rr_.begin() + nr_, r);
+  std::copy(base_w_.begin(), base_w_.end(), w);
+  for (int m = dep_first_[static_cast<std::size_t>(j)]; m < dep_first_[static_cast<std::size_t>(j) + 1]; ++m) {
+    const int i = dep_rx_[static_cast<std::size_t>(m)];
+    const double ri = rate_of(i, q, c, iunit);
+    r[i] = ri;
+    const double d = ri - base_rr_[static_cast<std::size_t>(i)];
+    for (int g = stoich_first_[static_cast<std::size_t>(i)]; g < stoich_first_[static_cast<std::size_t>(i) + 1]; ++g) {
+      w[stoich_s_[static_cast<std::size_t>(g)]] += stoich_nu_[static_cast<std::size_t>(g)] * d;
+    }
+  }
+  for (std::size_t m = 0; m < q.floored.size(); ++m) detail::write_kc_floor_message(iunit);
 }
 
 double MechanismView::troe_coefficient(double k0, double kinf, double ratio, double lfc, double n, double c,
@@ -425,6 +509,20 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   }
   c[ns_ + nm_] = 1.0;
   AtTemperature& q = at(t, iunit);
+  const bool plain = ncor <= 0;
+  if (plain && base_valid_ && bits(t) == base_t_) {
+    int changed = -1, count = 0;
+    for (int l = 0; l < ns_ && count < 2; ++l) {
+      if (bits(c[l]) != bits(base_c_[static_cast<std::size_t>(l)])) {
+        changed = l;
+        ++count;
+      }
+    }
+    if (count == 1) {
+      rates_from_base(changed, q, c, w, r, iunit);
+      return;
+    }
+  }
   // Every reaction with its coefficient of this temperature; then the
   // fall-off reactions (and their reverses) with the Troe correction at
   // their third body's concentration.
@@ -458,6 +556,13 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
 #pragma GCC unroll 4
     for (int g = runs_[m + 1]; g < runs_[m + 2]; ++g) sum += nu[g] * rr[rx[g]];
     w[runs_[m]] += sum;
+  }
+  base_valid_ = plain;
+  if (plain) {
+    base_t_ = bits(t);
+    std::copy(c, c + ns_, base_c_.begin());
+    std::copy(rr, rr + nr_, base_rr_.begin());
+    std::copy(w, w + ns_, base_w_.begin());
   }
 }
 

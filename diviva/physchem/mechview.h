@@ -109,6 +109,10 @@ class MechanismView {
   AtTemperature& at(double t, int iunit);
   void fill(AtTemperature& q, double t, int iunit);
   void build_terms();
+  void build_dependencies();
+  // The rates where only species J changed from the base evaluation.
+  void rates_from_base(int j, const AtTemperature& q, const double* c, double* w, double* r, int iunit);
+  double rate_of(int i, const AtTemperature& q, const double* c, int iunit) const;
 
   bool built_ = false;
   int ns_ = 0, nr_ = 0, nm_ = 0;
@@ -138,6 +142,7 @@ class MechanismView {
   std::vector<int> kc_fwd_;
   std::vector<double> kc_dn_, kc_arg_, kc_x_, kc_val_;
   std::vector<int> falloff_rx_;  // fall-off reactions in reaction order
+  std::vector<int> falloff_of_;  // per reaction: its entry in falloff_rx_, or -1
   // The store's layout, for mechja: reactant slots, triples, type codes
   // with the sentinel behind the last reaction, EFF(NM, NS).
   std::vector<int> iedu_store_, isto_store_, itype_store_;
@@ -149,6 +154,19 @@ class MechanismView {
   bool any_pair_ = false;
   std::vector<double> exps_, energies_;  // distinct B (and F2), distinct E (and F3)
   std::vector<double> hs_;      // species h, s at the temperature being filled
+
+  // Difference-Jacobian columns change one concentration at a time: the
+  // last evaluation made in full (without multipliers) is kept as the base,
+  // and a call that differs from it in one species only forms again the
+  // rates that species enters (its reactions, the third-body and fall-off
+  // reactions whose third body it is part of) and adds their changes to the
+  // base's production rates.
+  std::vector<int> dep_first_, dep_rx_;        // per species: reactions that depend on it
+  std::vector<int> stoich_first_, stoich_s_;   // per reaction: species and coefficients
+  std::vector<double> stoich_nu_;
+  std::vector<double> base_c_, base_rr_, base_w_;
+  std::uint64_t base_t_ = 0;
+  bool base_valid_ = false;
 
   static constexpr int kTemperatures = 64;
   std::vector<AtTemperature> cache_;
