@@ -4,7 +4,10 @@ two builds come to a tight-tolerance reference on the benchmark cases of
 compare.py, and whether the second build is as accurate as the first.
 
 Per case the reference is the same case integrated by NEW with DASSL at
-RTOL 1e-10, ATOL 1e-18 (sensitivity cases: RTOS 1e-8, ATOS 1e-13).  Each
+RTOL 1e-10, ATOL 1e-18 (sensitivity cases: RTOS 1e-8, ATOS 1e-13; DASSL
+stops near the start of the hydrogen sensitivity case at these tolerances,
+in the base commit as well, so there LIMEX makes the reference and the
+table says so).  Each
 build runs the case as it stands (output grid NT = 100) and once more with a
 dense output grid (NT = 10000; rows fall at the first step past each grid
 time, so the grid does not change the steps: the script checks that every
@@ -23,9 +26,10 @@ reference, each a relative deviation:
             changes by less than 1 % to both neighbours), against the dense
             reference fort.29 interpolated (cubic) to each row's time
 
-A vector's deviation is max |x - ref| / (|ref| + 1e-6 * m) over its numbers,
-m the largest magnitude of that column in the reference run (values far
-below their own scale count at that scale), after taking off half a unit of
+A vector's deviation is max |x - ref| / (|ref| + 1e-6 * m + 1e-15) over its
+numbers, m the largest magnitude of that column in the reference run (values
+far below their own scale count at that scale; values that stay below 1e-15,
+such as a species that is not formed, count absolutely), after taking off half a unit of
 the last printed digit of each of the two numbers (the rounding of the
 file).  NEW meets the criterion for a case when each deviation is at most
 1.5 times BASE's or below 1e-6, whichever is larger.
@@ -44,6 +48,7 @@ NUM = re.compile(r'[-+]?(?:\d+\.\d*|\.\d+)(?:[EeDd][-+]?\d+)?')
 REF_TOL = ['RTOL=1.0E-10', 'ATOL=1.0E-18']
 REF_SENS = ['RTOS=1.0E-8', 'ATOS=1.0E-13']
 FLOOR = 1e-6
+ABS_FLOOR = 1e-15
 SLACK = 1.5
 
 
@@ -116,7 +121,7 @@ def vector_dev(vals, refs, scale):
     for (x, ux), (r, ur), m in zip(vals, refs, scale):
         e = max(0.0, abs(x - r) - 0.5 * (ux + ur))
         if e > 0.0:
-            d = max(d, e / (abs(r) + FLOOR * m))
+            d = max(d, e / (abs(r) + FLOOR * m + ABS_FLOOR))
     return d
 
 
@@ -155,7 +160,7 @@ def off_front(rows, ref_rows, scale):
             r = cubic(ref_t, ref_rows, t, c)
             e = max(0.0, abs(row[c][0] - r) - row[c][1])
             if e > 0.0:
-                d = max(d, e / (abs(r) + FLOOR * scale[c]))
+                d = max(d, e / (abs(r) + FLOOR * scale[c] + ABS_FLOOR))
     return d, n
 
 
@@ -217,8 +222,14 @@ def main():
         out = {}
         failed = []
         ref = {}
+        ref_by = 'DASSL'
         for grid in ('plain', 'dense'):
             d, rc = run(a.new, dirs['ref', grid], 'ref')
+            if rc != 0 and sens:
+                ref_by = 'LIMEX'
+                prepare(dirs['ref', grid], ex, [o for o in ref_opts if not o.startswith('EXTR')] + compare.LIMEX,
+                        ref_cond + (['NT=10000.'] if grid == 'dense' else []), zones, a.new)
+                d, rc = run(a.new, dirs['ref', grid], 'ref')
             if rc != 0:
                 failed.append(f'reference {grid}')
             ref[grid] = d
@@ -271,6 +282,8 @@ def main():
         ok = not bad
         all_ok = all_ok and ok
         b, n = devs['base'], devs['new']
+        if ref_by != 'DASSL':
+            notes.append(f'reference by {ref_by}')
         cells = (label, fmt(ref_ign), f"{fmt(b['t_ign'])} / {fmt(n['t_ign'])}", f'{ref_peak:.6g}',
                  f"{fmt(b['T_peak'])} / {fmt(n['T_peak'])}", f"{fmt(b['end'])} / {fmt(n['end'])}",
                  f"{fmt(b['end vals'])} / {fmt(n['end vals'])}",
