@@ -164,19 +164,6 @@ def off_front(rows, ref_rows, scale):
     return d, n
 
 
-def prepare(case, ex, opts, cond, zones, prebuild):
-    args = [sys.executable, os.path.join(compare.TOP, 'bench', 'mkcase.py'), ex, case]
-    for o in opts:
-        args += ['--opt', o]
-    for c in cond:
-        args += ['--set', c]
-    if zones:
-        args += ['--zones', str(zones)]
-    subprocess.run(args, check=True)
-    subprocess.run([os.path.join(prebuild, 'qelpre', 'qelpre')], cwd=case, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, check=True)
-
-
 def run(build, case_dir, tag):
     d = os.path.join(case_dir, tag)
     compare.fresh(case_dir, d)
@@ -218,7 +205,7 @@ def main():
         for key, o, c in (('case', opts, cond), ('ref', ref_opts, ref_cond)):
             for grid, nt in (('plain', []), ('dense', ['NT=10000.'])):
                 dirs[key, grid] = os.path.join(root, f'{key}-{grid}')
-                prepare(dirs[key, grid], ex, o, c + nt, zones, a.new)
+                compare.prepare_case(dirs[key, grid], ex, o, c + nt, zones, a.new)
         out = {}
         failed = []
         ref = {}
@@ -227,8 +214,9 @@ def main():
             d, rc = run(a.new, dirs['ref', grid], 'ref')
             if rc != 0 and sens:
                 ref_by = 'LIMEX'
-                prepare(dirs['ref', grid], ex, [o for o in ref_opts if not o.startswith('EXTR')] + compare.LIMEX,
-                        ref_cond + (['NT=10000.'] if grid == 'dense' else []), zones, a.new)
+                limex = [o for o in ref_opts if not o.startswith('EXTR')] + compare.LIMEX
+                compare.prepare_case(dirs['ref', grid], ex, limex, ref_cond + (['NT=10000.'] if grid == 'dense' else []),
+                                     zones, a.new)
                 d, rc = run(a.new, dirs['ref', grid], 'ref')
             if rc != 0:
                 failed.append(f'reference {grid}')
