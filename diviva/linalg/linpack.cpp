@@ -794,7 +794,8 @@ namespace {
 
 // One elimination step of lingl on the row-major copy R (rows of length
 // NN, 0-based): rows k+1..n of column k against the pivot row k.  Built for
-// AVX2 with FMA as well, chosen on the first call.
+// AVX2 as well (without fused multiply-add, so every element is rounded as
+// in the plain loop), chosen on the first call.
 inline void eliminate_rows_body(double* r, std::size_t nn, int k, int n, double pivot, double* b) {
   double* rk = r + static_cast<std::size_t>(k - 1) * nn;
   for (int i = k + 1; i <= n; ++i) {
@@ -811,7 +812,7 @@ inline void eliminate_rows_body(double* r, std::size_t nn, int k, int n, double 
   }
 }
 
-__attribute__((target("avx2,fma"))) void eliminate_rows_avx2(double* r, std::size_t nn, int k, int n, double pivot,
+__attribute__((target("avx2"))) void eliminate_rows_avx2(double* r, std::size_t nn, int k, int n, double pivot,
                                                                double* b) {
   eliminate_rows_body(r, nn, k, n, pivot, b);
 }
@@ -821,7 +822,7 @@ void eliminate_rows_base(double* r, std::size_t nn, int k, int n, double pivot, 
 }
 
 void eliminate_rows(double* r, std::size_t nn, int k, int n, double pivot, double* b) {
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2) {
     eliminate_rows_avx2(r, nn, k, n, pivot, b);
   } else {
