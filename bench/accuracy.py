@@ -19,6 +19,8 @@ reference, each a relative deviation:
             state store fort.8 (zone cases: the mean of the zone
             temperatures)
   T_peak    highest temperature of the dense fort.8
+            (both beyond half a unit of the last printed digit of the
+            times and temperatures they come from)
   end       the last row of fort.29 (the state at the end time)
   end vals  zone and sensitivity cases: every number of the last block of
             fort.8 (the zones' states; state and sensitivities)
@@ -90,30 +92,41 @@ def read8(path):
 
 
 def temperatures(blocks, zones):
-    """(t, T) per block; zone cases: the mean of the zone temperatures."""
+    """(t, T, unit of t, unit of T) per block; zone cases: the mean of the
+    zone temperatures."""
     out = []
     for b in blocks:
         if zones:
             per = len(b) // zones
             temps = [b[z * per + 1][0] for z in range(zones)]
-            out.append((b[0][0], sum(temps) / zones))
+            out.append((b[0][0], sum(temps) / zones, b[0][1], b[1][1]))
         else:
-            out.append((b[0][0], b[1][0]))
+            out.append((b[0][0], b[1][0], b[0][1], b[1][1]))
     return out
 
 
 def ignition(tt):
+    """Time of the initial temperature + 400 K, with the unit of the last
+    printed digit of the times it comes from."""
     t0 = tt[0][1] + 400.0
-    for (ta, xa), (tb, xb) in zip(tt, tt[1:]):
+    for (ta, xa, ua, _), (tb, xb, ub, _) in zip(tt, tt[1:]):
         if xa < t0 <= xb:
-            return ta + (t0 - xa) * (tb - ta) / (xb - xa)
-    return None
+            return ta + (t0 - xa) * (tb - ta) / (xb - xa), max(ua, ub)
+    return None, 0.0
+
+
+def peak(tt):
+    x = max(tt, key=lambda r: r[1])
+    return x[1], x[3]
 
 
 def rel(x, ref):
-    if x is None or ref is None:
+    """Relative deviation of (value, unit) from (value, unit) beyond half a
+    unit of the last printed digit of each."""
+    if x[0] is None or ref[0] is None:
         return None
-    return abs(x - ref) / abs(ref) if ref else abs(x)
+    e = max(0.0, abs(x[0] - ref[0]) - 0.5 * (x[1] + ref[1]))
+    return e / abs(ref[0]) if ref[0] else e
 
 
 def vector_dev(vals, refs, scale):
@@ -238,7 +251,7 @@ def main():
         ref_end8 = read8(os.path.join(ref['plain'], 'fort.8'))
         ref_tt = temperatures(ref8, zones)
         ref_ign = ignition(ref_tt)
-        ref_peak = max(x for _, x in ref_tt)
+        ref_peak = peak(ref_tt)
         scale29 = column_scale(refd29)
         scale8 = column_scale(ref_end8)
         devs = {}
@@ -253,7 +266,7 @@ def main():
             end8 = read8(os.path.join(out[key]['plain'], 'fort.8'))
             dv = {
                 't_ign': rel(ignition(tt), ref_ign),
-                'T_peak': rel(max(x for _, x in tt), ref_peak),
+                'T_peak': rel(peak(tt), ref_peak),
                 'end': vector_dev(plain29[-1][1:], ref29[-1][1:], scale29[1:]),
                 'end vals': vector_dev(end8[-1][1:], ref_end8[-1][1:], scale8[1:]) if (zones or sens) else None,
             }
@@ -272,7 +285,7 @@ def main():
         b, n = devs['base'], devs['new']
         if ref_by != 'DASSL':
             notes.append(f'reference by {ref_by}')
-        cells = (label, fmt(ref_ign), f"{fmt(b['t_ign'])} / {fmt(n['t_ign'])}", f'{ref_peak:.6g}',
+        cells = (label, fmt(ref_ign[0]), f"{fmt(b['t_ign'])} / {fmt(n['t_ign'])}", f'{ref_peak[0]:.6g}',
                  f"{fmt(b['T_peak'])} / {fmt(n['T_peak'])}", f"{fmt(b['end'])} / {fmt(n['end'])}",
                  f"{fmt(b['end vals'])} / {fmt(n['end vals'])}",
                  f"{fmt(b['off-front'])} ({b['rows']}) / {fmt(n['off-front'])} ({n['rows']})",
