@@ -61,6 +61,21 @@ CASES = [
 ]
 
 
+def prepare_case(case, ex, opts, cond, zones, build):
+    """The input files of a case in CASE (bench/mkcase.py) and its problem
+    file fort.3 from the preprocessor of BUILD."""
+    args = [sys.executable, os.path.join(TOP, 'bench', 'mkcase.py'), ex, case]
+    for o in opts:
+        args += ['--opt', o]
+    for c in cond:
+        args += ['--set', c]
+    if zones:
+        args += ['--zones', str(zones)]
+    subprocess.run(args, check=True)
+    subprocess.run([os.path.join(build, 'qelpre', 'qelpre')], cwd=case, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, check=True)
+
+
 def integrator(opts):
     return 'LIMEX' if 'EXTR    1/' in opts else 'DASSL'
 
@@ -124,16 +139,7 @@ def main():
             continue
         label = f'{name} {integrator(opts)}'
         case = os.path.join(a.work, label.replace(' ', '_'))
-        args = [sys.executable, os.path.join(TOP, 'bench', 'mkcase.py'), ex, case]
-        for o in opts:
-            args += ['--opt', o]
-        for c in cond:
-            args += ['--set', c]
-        if zones:
-            args += ['--zones', str(zones)]
-        subprocess.run(args, check=True)
-        subprocess.run([os.path.join(a.old, 'qelpre', 'qelpre')], cwd=case, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, check=True)
+        prepare_case(case, ex, opts, cond, zones, a.old)
         res = {}
         for key, b in builds.items():
             run = os.path.join(case, key)
