@@ -14,9 +14,14 @@ namespace {
 inline bool in_range(int i, int n) { return i >= 1 && i <= n; }
 
 // Relative increment of the parameter difference quotients; a zero parameter
-// is moved by the same amount absolutely.
+// is moved by the same amount absolutely.  The parameters are rate
+// multipliers, in which f is linear or nearly so: the error of the forward
+// difference is the rounding of the production-rate sums divided by the
+// increment.  With 1e-7 the sensitivity to a weak reverse reaction of the
+// hydrogen mechanism came out 0.56 % off the central differences of whole
+// runs (and off DASSL); with 1e-5 it agrees to 2e-5.
 inline double parameter_increment(double p) {
-  constexpr double rel = 1e-7;
+  constexpr double rel = 1e-5;
   return p != 0.0 ? rel * p : rel;
 }
 

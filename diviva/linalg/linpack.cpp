@@ -792,9 +792,42 @@ void dsvdc(double* x_, int ldx, int n, int p, double* s_, double* e_, double* u_
 
 namespace {
 
-// y(j) -= q x(j), j = 0..len-1, for two different rows.
-void subtract_multiple(double* __restrict y, const double* __restrict x, double q, int len) {
-  for (int j = 0; j < len; ++j) y[j] -= q * x[j];
+// One elimination step of lingl on the row-major copy R (rows of length
+// NN, 0-based): rows k+1..n of column k against the pivot row k.  Built for
+// AVX2 as well (without fused multiply-add, so every element is rounded as
+// in the plain loop), chosen on the first call.
+inline void eliminate_rows_body(double* r, std::size_t nn, int k, int n, double pivot, double* b) {
+  double* rk = r + static_cast<std::size_t>(k - 1) * nn;
+  for (int i = k + 1; i <= n; ++i) {
+    double* __restrict ri = r + static_cast<std::size_t>(i - 1) * nn;
+    if (ri[k - 1] == 0.0) continue;
+    const double q = ri[k - 1] / pivot;
+    ri[k - 1] = q;
+    b[i - 1] -= q * b[k - 1];
+    const double* __restrict x = rk + k;
+    double* __restrict y = ri + k;
+    const int len = n - k;
+#pragma omp simd
+    for (int j = 0; j < len; ++j) y[j] -= q * x[j];
+  }
+}
+
+__attribute__((target("avx2"))) void eliminate_rows_avx2(double* r, std::size_t nn, int k, int n, double pivot,
+                                                               double* b) {
+  eliminate_rows_body(r, nn, k, n, pivot, b);
+}
+
+void eliminate_rows_base(double* r, std::size_t nn, int k, int n, double pivot, double* b) {
+  eliminate_rows_body(r, nn, k, n, pivot, b);
+}
+
+void eliminate_rows(double* r, std::size_t nn, int k, int n, double pivot, double* b) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    eliminate_rows_avx2(r, nn, k, n, pivot, b);
+  } else {
+    eliminate_rows_base(r, nn, k, n, pivot, b);
+  }
 }
 
 // Back substitution with the upper triangle of A (leading dimension n).
@@ -847,14 +880,7 @@ void lingl(int n, double* a_, int* ipvt_, double* b_, int& ifail) {
       std::swap_ranges(rk, rk + n, row(l));
     }
     ipvt(k) = l;
-    for (int i = k + 1; i <= n; ++i) {
-      double* ri = row(i);
-      if (ri[k - 1] == 0.0) continue;
-      const double q = ri[k - 1] / pivot;
-      ri[k - 1] = q;
-      b(i) -= q * b(k);
-      subtract_multiple(ri + k, rk + k, q, n - k);
-    }
+    eliminate_rows(r, nn, k, n, pivot, b_);
   }
   for (std::size_t j = 0; j < nn; ++j)
     for (std::size_t i = 0; i < nn; ++i) a_[j * nn + i] = r[i * nn + j];

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "diviva/physchem/fastexp.h"
 #include "diviva/physchem/physchem.h"
 
 namespace diviva {
@@ -20,6 +21,7 @@ std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 void MechanismView::clear() {
   built_ = false;
+  base_valid_ = false;
   cache_.clear();
   last_ = -1;
 }
@@ -54,25 +56,32 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   for (int m = 0; m < nm; ++m)
     for (int l = 0; l < ns; ++l)
       eff_[static_cast<std::size_t>(m) * static_cast<std::size_t>(ns) + static_cast<std::size_t>(l)] = eff[m + l * nm];
+  // Per third body the base (1: all species, 0: none) with fewer species
+  // apart from it, and those species with their efficiency minus the base.
+  eff_base_.assign(static_cast<std::size_t>(std::max(nm, 0)), 0.0);
+  eff_first_.assign(static_cast<std::size_t>(std::max(nm, 0)) + 1, 0);
+  eff_species_.clear();
+  eff_coef_.clear();
+  for (int m = 0; m < nm; ++m) {
+    const double* row = eff_.data() + static_cast<std::size_t>(m) * static_cast<std::size_t>(ns);
+    const auto ones = std::count(row, row + ns, 1.0);
+    const double base = 2 * ones > ns ? 1.0 : 0.0;
+    eff_base_[static_cast<std::size_t>(m)] = base;
+    for (int l = 0; l < ns; ++l) {
+      if (row[l] == base) continue;
+      eff_species_.push_back(l);
+      eff_coef_.push_back(row[l] - base);
+    }
+    eff_first_[static_cast<std::size_t>(m) + 1] = static_cast<int>(eff_species_.size());
+  }
   triples_.assign(isto, isto + 3 * static_cast<std::size_t>(std::max(ng, 0)));
   isto_store_ = triples_;
   iedu_store_.assign(iedu, iedu + 3 * n);
   itype_store_.assign(itype, itype + n + 1);
   eff_store_.assign(eff, eff + eff_.size());
-  runs_.clear();
-  term_rx_.clear();
-  term_nu_.clear();
   for (std::size_t g = 0; g < triples_.size(); g += 3) {
     triples_[g] -= 1;
     triples_[g + 1] -= 1;
-    term_rx_.push_back(triples_[g + 1]);
-    term_nu_.push_back(static_cast<double>(triples_[g + 2]));
-    const int k = static_cast<int>(g / 3);
-    if (runs_.empty() || runs_[runs_.size() - 3] != triples_[g]) {
-      runs_.insert(runs_.end(), {triples_[g], k, k + 1});
-    } else {
-      runs_.back() = k + 1;
-    }
   }
   hcoef_.assign(hcoef, hcoef + 14 * static_cast<std::size_t>(std::max(ns, 0)));
   tlim_.assign(tlim, tlim + 3 * static_cast<std::size_t>(std::max(ns, 0)));
@@ -146,50 +155,244 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   slot0_.clear();
   slot1_.clear();
   slot2_.clear();
-  special_.clear();
   for (int i = 0; i < nr; ++i) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
     slot0_.push_back(x.slot[0]);
     slot1_.push_back(x.slot[1]);
     slot2_.push_back(x.slot[2]);
-    if (x.from_kc || x.paired || x.form == Form::falloff) special_.push_back(i);
   }
+  build_terms();
+  build_dependencies();
   hs_.assign(2 * static_cast<std::size_t>(std::max(ns, 0)), 0.0);
-  pw_.assign(exps_.size(), 0.0);
-  ex_.assign(energies_.size(), 0.0);
   cache_.reserve(kTemperatures);
   built_ = true;
 }
 
-// The temperature-only quantities, with the expressions of mechja.
-void MechanismView::fill(AtTemperature& q, double t, int iunit) {
+// Log-form Arrhenius terms, Kc pairs, fall-off list and the terms of the
+// production rates, from the reaction records and the triples.
+void MechanismView::build_terms() {
+  const int nr = nr_;
+  term_sign_.clear();
+  term_lna_.clear();
+  term_b_.clear();
+  term_e_.clear();
+  falloff_rx_.clear();
+  auto add_term = [this](double a, double b, double e) {
+    term_sign_.push_back(a > 0.0 ? 1.0 : (a < 0.0 ? -1.0 : 0.0));
+    term_lna_.push_back(a != 0.0 ? std::log(std::abs(a)) : 0.0);
+    term_b_.push_back(b);
+    term_e_.push_back(e);
+    return static_cast<int>(term_sign_.size()) - 1;
+  };
+  for (int i = 0; i < nr; ++i) {
+    Reaction& x = rx_[static_cast<std::size_t>(i)];
+    if (x.from_kc) continue;
+    if (x.form == Form::arrhenius) {
+      x.term = add_term(a_[i], b_[i], e_[i]);
+    } else if (x.form == Form::falloff) {
+      x.term = add_term(a_[i], b_[i], e_[i]);
+      add_term(f1_[i], f2_[i], f3_[i]);
+      falloff_rx_.push_back(i);
+    }
+  }
+  falloff_of_.assign(static_cast<std::size_t>(std::max(nr, 0)), -1);
+  for (std::size_t f = 0; f < falloff_rx_.size(); ++f) falloff_of_[static_cast<std::size_t>(falloff_rx_[f])] = static_cast<int>(f);
+  term_x_.assign(term_sign_.size(), 0.0);
+  term_k_.assign(term_sign_.size(), 0.0);
+  kc_fwd_.clear();
+  kc_dn_.clear();
+  net_fwd_.clear();
+  std::vector<int> net_of(static_cast<std::size_t>(std::max(nr, 0)), -1);
+  for (int i = 0; i < nr; ++i) {
+    if (!rx_[static_cast<std::size_t>(i)].paired) continue;
+    kc_fwd_.push_back(i);
+    kc_dn_.push_back(static_cast<double>(pair_[static_cast<std::size_t>(i)].dn));
+    net_of[static_cast<std::size_t>(i)] = nr + static_cast<int>(net_fwd_.size());
+    net_fwd_.push_back(i);
+  }
+  kc_arg_.assign(kc_fwd_.size(), 0.0);
+  kc_x_.assign(kc_fwd_.size(), 0.0);
+  kc_val_.assign(kc_fwd_.size(), 0.0);
+  rr_.assign(static_cast<std::size_t>(nr) + net_fwd_.size(), 0.0);
+  // Terms species by species (in the order of the triples); a forward and a
+  // reverse reaction of a pair with opposite coefficients become one term
+  // on the pair's net rate.
+  runs_.clear();
+  term_rx_.clear();
+  term_nu_.clear();
+  std::size_t g = 0;
+  const std::size_t ng = triples_.size() / 3;
+  while (g < ng) {
+    const int s = triples_[3 * g];
+    std::size_t end = g;
+    while (end < ng && triples_[3 * end] == s) ++end;
+    const int first = static_cast<int>(term_rx_.size());
+    std::vector<char> used(end - g, 0);
+    auto find = [&](int rx, int nu) -> std::ptrdiff_t {
+      for (std::size_t m = g; m < end; ++m) {
+        if (!used[m - g] && triples_[3 * m + 1] == rx && triples_[3 * m + 2] == nu) return static_cast<std::ptrdiff_t>(m);
+      }
+      return -1;
+    };
+    for (std::size_t m = g; m < end; ++m) {
+      if (used[m - g]) continue;
+      used[m - g] = 1;
+      const int rx = triples_[3 * m + 1], nu = triples_[3 * m + 2];
+      int entry = rx, coef = nu;
+      if (net_of[static_cast<std::size_t>(rx)] >= 0) {
+        const std::ptrdiff_t o = find(rx + 1, -nu);
+        if (o >= 0) {
+          used[static_cast<std::size_t>(o) - g] = 1;
+          entry = net_of[static_cast<std::size_t>(rx)];
+        }
+      } else if (rx > 0 && net_of[static_cast<std::size_t>(rx - 1)] >= 0) {
+        const std::ptrdiff_t o = find(rx - 1, -nu);
+        if (o >= 0) {
+          used[static_cast<std::size_t>(o) - g] = 1;
+          entry = net_of[static_cast<std::size_t>(rx - 1)];
+          coef = -nu;
+        }
+      }
+      term_rx_.push_back(entry);
+      term_nu_.push_back(static_cast<double>(coef));
+    }
+    runs_.insert(runs_.end(), {s, first, static_cast<int>(term_rx_.size())});
+    g = end;
+  }
+}
+
+// Reactions whose rate depends on each species, and the species and
+// coefficients of each reaction (from the triples).
+void MechanismView::build_dependencies() {
+  const int ns = ns_, nr = nr_;
+  std::vector<std::vector<int>> dep(static_cast<std::size_t>(std::max(ns, 0)));
+  auto depends_on_third = [&](int slot, int j) {
+    const int m = slot - ns;
+    if (m < 0 || m >= nm_) return false;
+    return m == 0 || eff_[static_cast<std::size_t>(m) * static_cast<std::size_t>(ns) + static_cast<std::size_t>(j)] != 0.0;
+  };
+  for (int i = 0; i < nr; ++i) {
+    const Reaction& x = rx_[static_cast<std::size_t>(i)];
+    // A fall-off reaction's coefficient depends on its third body, and so
+    // does the coefficient of its reverse.
+    int fo_third = -1;
+    if (x.form == Form::falloff && !x.from_kc) fo_third = x.third;
+    if (x.from_kc && rx_[static_cast<std::size_t>(i - 1)].form == Form::falloff) fo_third = rx_[static_cast<std::size_t>(i - 1)].third;
+    for (int j = 0; j < ns; ++j) {
+      bool d = false;
+      for (int k = 0; k < 3; ++k) d = d || x.slot[k] == j || depends_on_third(x.slot[k], j);
+      d = d || (fo_third >= 0 && depends_on_third(fo_third, j)) || fo_third == j;
+      if (d) dep[static_cast<std::size_t>(j)].push_back(i);
+    }
+  }
+  dep_first_.assign(1, 0);
+  dep_rx_.clear();
+  for (const auto& v : dep) {
+    dep_rx_.insert(dep_rx_.end(), v.begin(), v.end());
+    dep_first_.push_back(static_cast<int>(dep_rx_.size()));
+  }
+  std::vector<std::vector<std::pair<int, int>>> st(static_cast<std::size_t>(std::max(nr, 0)));
+  for (std::size_t g = 0; g < triples_.size(); g += 3) {
+    st[static_cast<std::size_t>(triples_[g + 1])].emplace_back(triples_[g], triples_[g + 2]);
+  }
+  stoich_first_.assign(1, 0);
+  stoich_s_.clear();
+  stoich_nu_.clear();
+  for (const auto& v : st) {
+    for (const auto& [s, nu] : v) {
+      stoich_s_.push_back(s);
+      stoich_nu_.push_back(static_cast<double>(nu));
+    }
+    stoich_first_.push_back(static_cast<int>(stoich_s_.size()));
+  }
+  base_c_.assign(static_cast<std::size_t>(std::max(ns, 0)), 0.0);
+  base_w_.assign(static_cast<std::size_t>(std::max(ns, 0)), 0.0);
+  base_rr_.assign(rr_.size(), 0.0);
+  base_valid_ = false;
+}
+
+// The rate of reaction I at the concentrations C (extension written).
+double MechanismView::rate_of(int i, const AtTemperature& q, const double* c, int iunit) const {
+  const Reaction& x = rx_[static_cast<std::size_t>(i)];
+  const double prod = c[x.slot[0]] * c[x.slot[1]] * c[x.slot[2]];
+  const Reaction* f = &x;
+  if (x.from_kc) f = &rx_[static_cast<std::size_t>(i - 1)];
+  if (f->form != Form::falloff) return q.k[static_cast<std::size_t>(i)] * prod;
+  const auto a = static_cast<std::size_t>(falloff_of_[static_cast<std::size_t>(x.from_kc ? i - 1 : i)]);
+  if (f->third < 0) detail::fatal_no_third_body(iunit, "          ERROR IN -MECHJA-            ");
+  const double k =
+      troe_coefficient(q.fo_k0[a], q.fo_kinf[a], q.fo_ratio[a], q.fo_lfc[a], q.fo_n[a], q.fo_c[a], c[f->third]);
+  return x.from_kc ? (k * q.fo_kcinv[a]) * prod : k * prod;
+}
+
+void MechanismView::rates_from_base(int j, const AtTemperature& q, const double* c, double* w, double* r,
+                                    int iunit) {
+  std::copy(base_rr_.begin(), base_rr_.begin() + nr_, r);
+  std::copy(base_w_.begin(), base_w_.end(), w);
+  for (int m = dep_first_[static_cast<std::size_t>(j)]; m < dep_first_[static_cast<std::size_t>(j) + 1]; ++m) {
+    const int i = dep_rx_[static_cast<std::size_t>(m)];
+    const double ri = rate_of(i, q, c, iunit);
+    r[i] = ri;
+    const double d = ri - base_rr_[static_cast<std::size_t>(i)];
+    for (int g = stoich_first_[static_cast<std::size_t>(i)]; g < stoich_first_[static_cast<std::size_t>(i) + 1]; ++g) {
+      w[stoich_s_[static_cast<std::size_t>(g)]] += stoich_nu_[static_cast<std::size_t>(g)] * d;
+    }
+  }
+  for (std::size_t m = 0; m < q.floored.size(); ++m) detail::write_kc_floor_message(iunit);
+}
+
+double MechanismView::troe_coefficient(double k0, double kinf, double ratio, double lfc, double n, double c,
+                                       double cm) {
+  constexpr double kLn10 = 2.302585092994046;
+  const double pr = ratio * cm;
+  if (!(pr > 0.0)) return kinf;
+  const double lpc = std::log(pr) * (1.0 / kLn10) + c;
+  const double x = lpc / (n - detail::kTroeD * lpc);
+  // kinf * Pr/(1+Pr) * F / [M], with Pr/[M] = k0/kinf (in the scale of Pr).
+  return k0 * exp_kernel(kLn10 * lfc / (1.0 + x * x)) / (1.0 + pr);
+}
+
+// The temperature-only quantities.
+void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
   const auto n = static_cast<std::size_t>(nr_);
+  const std::size_t nf = falloff_rx_.size();
   q.t = t;
   // Sized once; every entry the rates read is written below (coefficients
-  // of the non-fall-off forms, limits of the fall-off ones, Kc of the pairs).
+  // of the non-fall-off forms and of the reverses of their pairs, the
+  // fall-off data, Kc of the pairs).
   if (q.k.size() != n) {
     q.k.assign(n, 0.0);
-    q.lim.assign(n, detail::FalloffLimits{});
     q.kc.assign(n, 0.0);
-    q.kc_floored.assign(n, 0);
+    for (auto* v : {&q.fo_k0, &q.fo_kinf, &q.fo_ratio, &q.fo_lfc, &q.fo_n, &q.fo_c, &q.fo_kcinv}) v->assign(nf, 0.0);
   }
-  // Powers and exponentials of the distinct exponents and energies, with
-  // the expressions of the rate forms (pow(T, B); exp(max(-E/(R T), floor))).
+  q.floored.clear();
+  // k = sign(A) exp(ln|A| + B ln T + max(-E/(R T), floor)) for every term.
   const double rt = kGasConstant * t;
-  double* pw = pw_.data();
-  double* ex = ex_.data();
-  for (std::size_t j = 0; j < exps_.size(); ++j) pw[j] = std::pow(t, exps_[j]);
-  for (std::size_t j = 0; j < energies_.size(); ++j) ex[j] = std::exp(std::max(-energies_[j] / rt, detail::kExpFloor));
+  const double lt = std::log(t);
+  const int nt = static_cast<int>(term_sign_.size());
+  {
+    const double* lna = term_lna_.data();
+    const double* b = term_b_.data();
+    const double* e = term_e_.data();
+    double* x = term_x_.data();
+#pragma omp simd
+    for (int j = 0; j < nt; ++j) x[j] = lna[j] + b[j] * lt + std::max(-e[j] / rt, detail::kExpFloor);
+    exp_all(x, term_k_.data(), nt);
+    const double* sg = term_sign_.data();
+    double* k = term_k_.data();
+#pragma omp simd
+    for (int j = 0; j < nt; ++j) k[j] *= sg[j];
+  }
+  const double* tk = term_k_.data();
+  std::size_t f = 0;
   for (int i = 0; i < nr_; ++i) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
     if (x.from_kc) continue;
     double& k = q.k[static_cast<std::size_t>(i)];
     switch (x.form) {
-      case Form::arrhenius: {
-        const double tb = x.pw < 0 ? 1.0 : pw[x.pw];
-        k = a_[i] * tb * ex[x.ex];
+      case Form::arrhenius:
+        k = tk[x.term];
         break;
-      }
       case Form::vt:
         vtreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
         break;
@@ -197,23 +400,30 @@ void MechanismView::fill(AtTemperature& q, double t, int iunit) {
         hnyreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
         break;
       case Form::falloff: {
-        // detail::falloff_limits term by term.
-        detail::FalloffLimits& l = q.lim[static_cast<std::size_t>(i)];
-        l.k0 = a_[i] * pw[x.pw] * ex[x.ex];
-        l.kinf = f1_[i] * pw[x.pw_inf] * ex[x.ex_inf];
-        l.lfc = std::log10(detail::falloff_fcent(f4_[i], f5_[i], f6_[i], f7_[i], f8_[i], t));
+        const double k0 = tk[x.term], kinf = tk[x.term + 1];
+        const double lfc = std::log10(detail::falloff_fcent(f4_[i], f5_[i], f6_[i], f7_[i], f8_[i], t));
+        q.fo_k0[f] = k0;
+        q.fo_kinf[f] = kinf;
+        q.fo_ratio[f] = (x.iord == 3 ? detail::kPrScale : 1.0) * (k0 / kinf);
+        q.fo_lfc[f] = lfc;
+        q.fo_n[f] = 0.75 - detail::kTroeN * lfc;
+        q.fo_c[f] = -detail::kTroeC1 * lfc - detail::kTroeC0;
+        ++f;
         break;
       }
     }
   }
   if (!any_pair_) return;
+  // Kc = exp(-(dh - T ds)/(R T)) / (P0 T)^dn of every pair, one vector loop
+  // of exponentials; the reverse coefficients follow from the forward ones.
   double* hs = hs_.data();
   detail::species_h_s(ns_, t, hcoef_.data(), tlim_.data(), hs);
-  for (int i = 0; i < nr_; ++i) {
-    if (!rx_[static_cast<std::size_t>(i)].paired) continue;
-    const PairSpecies& p = pair_[static_cast<std::size_t>(i)];
+  const std::size_t np = kc_fwd_.size();
+  const double lpt = std::log(detail::kKcPressureFactor * t);
+  for (std::size_t p = 0; p < np; ++p) {
+    const PairSpecies& ps = pair_[static_cast<std::size_t>(kc_fwd_[p])];
     double dh = 0.0, ds = 0.0;
-    for (int j = p.first; j < p.first + p.count; ++j) {
+    for (int j = ps.first; j < ps.first + ps.count; ++j) {
       const int s = pair_species_[static_cast<std::size_t>(j)];
       if (s < 0) {
         dh -= hs[2 * (-s - 1)];
@@ -223,11 +433,34 @@ void MechanismView::fill(AtTemperature& q, double t, int iunit) {
         ds += hs[2 * (s - 1) + 1];
       }
     }
-    double kc = 0.0, dkc = 0.0;
-    detail::equilibrium_constant(dh, ds, p.dn, t, iunit, kc, dkc);
+    kc_arg_[p] = -(dh - t * ds) / (t * kGasConstant);
+    kc_x_[p] = kc_arg_[p] - kc_dn_[p] * lpt;
+  }
+  exp_all(kc_x_.data(), kc_val_.data(), static_cast<int>(np));
+  // The exponential of -dG/(R T) underflows to zero below this argument.
+  constexpr double kExpZero = -745.1332191019412;
+  std::size_t fi = 0;
+  for (std::size_t p = 0; p < np; ++p) {
+    const int i = kc_fwd_[p];
+    double kc = kc_val_[p];
+    if (kc_arg_[p] < kExpZero) {
+      kc = detail::kKcFloor;
+      q.floored.push_back(i);
+    } else if (kc_x_[p] < -708.0 || kc_x_[p] > 709.0) {
+      kc = std::exp(kc_arg_[p]) / detail::int_power(detail::kKcPressureFactor * t, pair_[static_cast<std::size_t>(i)].dn);
+      if (kc == 0.0) {
+        kc = detail::kKcFloor;
+        q.floored.push_back(i);
+      }
+    }
     q.kc[static_cast<std::size_t>(i)] = kc;
-    // equilibrium_constant has written its message for this evaluation.
-    q.kc_floored[static_cast<std::size_t>(i)] = (kc == detail::kKcFloor) ? 2 : 0;
+    const Reaction& x = rx_[static_cast<std::size_t>(i)];
+    if (x.form == Form::falloff) {
+      while (falloff_rx_[fi] != i) ++fi;
+      q.fo_kcinv[fi] = 1.0 / kc;
+    } else {
+      q.k[static_cast<std::size_t>(i) + 1] = q.k[static_cast<std::size_t>(i)] / kc;
+    }
   }
 }
 
@@ -262,58 +495,74 @@ MechanismView::AtTemperature& MechanismView::at(double t, int iunit) {
 void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor, const int* icor,
                           const double* fcor, double* r, int iunit) {
   // detail::extend_concentrations with the efficiencies by third body.
+  // A third body's concentration is the sum of all concentrations (or
+  // none) plus the species whose efficiency differs from 1 (or from 0).
   c[ns_] = ctot;
+  double csum = 0.0;
+  for (int l = 0; l < ns_; ++l) csum += c[l];
   for (int m = 1; m < nm_; ++m) {
-    const double* e = eff_.data() + static_cast<std::size_t>(m) * static_cast<std::size_t>(ns_);
-    double sum = 0.0;
-#pragma GCC unroll 4
-    for (int l = 0; l < ns_; ++l) sum += c[l] * e[l];
+    double sum = eff_base_[static_cast<std::size_t>(m)] * csum;
+    for (int g = eff_first_[static_cast<std::size_t>(m)]; g < eff_first_[static_cast<std::size_t>(m) + 1]; ++g) {
+      sum += eff_coef_[static_cast<std::size_t>(g)] * c[eff_species_[static_cast<std::size_t>(g)]];
+    }
     c[ns_ + m] = sum;
   }
   c[ns_ + nm_] = 1.0;
   AtTemperature& q = at(t, iunit);
-  // Every reaction with its coefficient of this temperature; then, in
-  // reaction order, the fall-off reactions and the pairs (whose reverse
-  // takes the forward coefficient over Kc) again with their own.
+  const bool plain = ncor <= 0;
+  if (plain && base_valid_ && bits(t) == base_t_) {
+    int changed = -1, count = 0;
+    for (int l = 0; l < ns_ && count < 2; ++l) {
+      if (bits(c[l]) != bits(base_c_[static_cast<std::size_t>(l)])) {
+        changed = l;
+        ++count;
+      }
+    }
+    if (count == 1) {
+      rates_from_base(changed, q, c, w, r, iunit);
+      return;
+    }
+  }
+  // Every reaction with its coefficient of this temperature; then the
+  // fall-off reactions (and their reverses) with the Troe correction at
+  // their third body's concentration.
+  double* rr = rr_.data();
   const double* kt = q.k.data();
   const int* s0 = slot0_.data();
   const int* s1 = slot1_.data();
   const int* s2 = slot2_.data();
-  for (int i = 0; i < nr_; ++i) r[i] = kt[i] * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
-  double pend_k = 0.0;
-  for (const int i : special_) {
+  for (int i = 0; i < nr_; ++i) rr[i] = kt[i] * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
+  for (std::size_t f = 0; f < falloff_rx_.size(); ++f) {
+    const int i = falloff_rx_[f];
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
-    double k = 0.0;
-    if (x.from_kc) {
-      k = pend_k;
-    } else {
-      if (x.form == Form::falloff) {
-        if (x.third < 0) detail::fatal_no_third_body(iunit, "          ERROR IN -MECHJA-            ");
-        const detail::FalloffLimits& lim = q.lim[static_cast<std::size_t>(i)];
-        const double pcor = detail::falloff_correction(lim, c[x.third], x.iord);
-        k = lim.kinf * pcor;
-      } else {
-        k = q.k[static_cast<std::size_t>(i)];
-      }
-      if (x.paired) {
-        std::uint8_t& fl = q.kc_floored[static_cast<std::size_t>(i)];
-        if (fl == 1) detail::write_kc_floor_message(iunit);
-        if (fl == 2) fl = 1;
-        pend_k = k / q.kc[static_cast<std::size_t>(i)];
-      }
-    }
-    r[i] = k * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
+    if (x.third < 0) detail::fatal_no_third_body(iunit, "          ERROR IN -MECHJA-            ");
+    const double k =
+        troe_coefficient(q.fo_k0[f], q.fo_kinf[f], q.fo_ratio[f], q.fo_lfc[f], q.fo_n[f], q.fo_c[f], c[x.third]);
+    rr[i] = k * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
+    if (x.paired) rr[i + 1] = (k * q.fo_kcinv[f]) * (c[s0[i + 1]] * c[s1[i + 1]] * c[s2[i + 1]]);
   }
-  detail::apply_multipliers(ncor, icor, fcor, r);
-  // The sums of mechja, term by term in triple order.
+  for (std::size_t m = 0; m < q.floored.size(); ++m) detail::write_kc_floor_message(iunit);
+  detail::apply_multipliers(ncor, icor, fcor, rr);
+  std::copy(rr, rr + nr_, r);
+  // Net rates of the pairs, then the production rates term by term.
+  const int np = static_cast<int>(net_fwd_.size());
+  const int* fw = net_fwd_.data();
+  for (int p = 0; p < np; ++p) rr[nr_ + p] = rr[fw[p]] - rr[fw[p] + 1];
   std::fill(w, w + ns_, 0.0);
   const int* rx = term_rx_.data();
   const double* nu = term_nu_.data();
   for (std::size_t m = 0; m < runs_.size(); m += 3) {
-    double sum = w[runs_[m]];
+    double sum = 0.0;
 #pragma GCC unroll 4
-    for (int g = runs_[m + 1]; g < runs_[m + 2]; ++g) sum += nu[g] * r[rx[g]];
-    w[runs_[m]] = sum;
+    for (int g = runs_[m + 1]; g < runs_[m + 2]; ++g) sum += nu[g] * rr[rx[g]];
+    w[runs_[m]] += sum;
+  }
+  base_valid_ = plain;
+  if (plain) {
+    base_t_ = bits(t);
+    std::copy(c, c + ns_, base_c_.begin());
+    std::copy(rr, rr + nr_, base_rr_.begin());
+    std::copy(w, w + ns_, base_w_.begin());
   }
 }
 

@@ -6,10 +6,12 @@
 //
 // A difference Jacobian varies the concentrations at a fixed temperature in
 // most of its columns; those evaluations then cost only the concentration
-// products.  The rates equal those of mechja (IJAC = 0) bit for bit: every
-// quantity is computed by the same expressions, only not again for a
-// temperature already seen.
-//
+// products.  The rate coefficients are formed in logarithmic form
+// (k = A exp(B ln T - E/(R T)), one exponential per coefficient, all of a
+// temperature in one vector loop), the reverse coefficients of pairs once
+// per temperature, and the production rates from the net rates of pairs:
+// the rates agree with mechja (IJAC = 0) to rounding, not bit for bit.
+
 // The view copies the store's values, so it holds for the mechanism it was
 // built from; build it again whenever the store is read again.
 
@@ -54,6 +56,7 @@ class MechanismView {
     int third = -1;       // fall-off: 0-based position of the third body
     int iord = 0;         // fall-off: reactant slots that are not the dummy
     int code = 0;         // type code as read
+    int term = -1;        // Arrhenius: its log-form term; fall-off: k0, and kinf at term + 1
   };
   // Species of a forward/reverse pair for Kc: reactant species enter with
   // the sign -1, product species with +1, in the order of revrea.
@@ -76,8 +79,19 @@ class MechanismView {
     std::vector<double> k;          // coefficients (fall-off: unused)
     std::vector<detail::FalloffLimits> lim;  // fall-off limits
     std::vector<double> kc;         // equilibrium constant of pair i (forward index)
-    std::vector<std::uint8_t> kc_floored;
+    std::vector<int> floored;       // forward reactions of pairs whose Kc came out zero
+    // Per fall-off reaction (in the order of falloff_rx_): kinf, k0/kinf
+    // (times the [M] scale of third-order limits), log10 Fcent and the Troe
+    // coefficients n and c.
+    std::vector<double> fo_k0, fo_kinf, fo_ratio, fo_lfc, fo_n, fo_c;
+    std::vector<double> fo_kcinv;   // 1/Kc where the fall-off reaction has a reverse
   };
+
+  // The Troe correction in the form the rates use: the coefficient
+  // kinf * PCOR of a fall-off reaction with low-pressure coefficient k0,
+  // Pr = ratio [M] and broadening centre 10^lfc (n, c the Troe coefficients
+  // of lfc).  One logarithm and one exponential.
+  static double troe_coefficient(double k0, double kinf, double ratio, double lfc, double n, double c, double cm);
 
   // Rates R(NR) and production rates W(NS) at the concentrations C (room for
   // NS+NM+1; the extension is written as mechja writes it), total CTOT and
@@ -94,23 +108,41 @@ class MechanismView {
  private:
   AtTemperature& at(double t, int iunit);
   void fill(AtTemperature& q, double t, int iunit);
+  void build_terms();
+  void build_dependencies();
+  // The rates where only species J changed from the base evaluation.
+  void rates_from_base(int j, const AtTemperature& q, const double* c, double* w, double* r, int iunit);
+  double rate_of(int i, const AtTemperature& q, const double* c, int iunit) const;
 
   bool built_ = false;
   int ns_ = 0, nr_ = 0, nm_ = 0;
   std::vector<Reaction> rx_;
   std::vector<double> a_, b_, e_, x1_, x2_, x3_, f1_, f2_, f3_, f4_, f5_, f6_, f7_, f8_;
   std::vector<double> eff_;     // EFF(NM, NS) transposed: NS values per third body
+  std::vector<double> eff_base_;  // per third body: 1 or 0
+  std::vector<int> eff_first_, eff_species_;  // species whose efficiency is not the base
+  std::vector<double> eff_coef_;  // their efficiency minus the base
   std::vector<int> triples_;    // (species-1, reaction-1, coefficient) per triple
-  // Runs of consecutive triples of one species: (species-1, first, end) in
-  // triples; a run's sum is kept in a register and stored once.
+  // Runs of the terms of one species: (species-1, first, end) in the terms;
+  // a run's sum is kept in a register and stored once.
   std::vector<int> runs_;
-  // Reactant slots by position, and the reactions whose coefficient is not
-  // the one of the temperature table (fall-off, pairs and their reverses).
+  // Reactant slots by position.
   std::vector<int> slot0_, slot1_, slot2_;
-  std::vector<int> special_;
-  // Per triple: the reaction (0-based) and the coefficient as a double.
+  // Per term of the production rates: the entry of rr_ (a reaction, 0-based,
+  // or NR + p for the net rate of pair p) and the coefficient as a double.
+  // A forward and reverse reaction of a pair with opposite coefficients for
+  // a species make one term.
   std::vector<int> term_rx_;
   std::vector<double> term_nu_;
+  std::vector<int> net_fwd_;     // forward reaction of each pair (net rate NR + p)
+  std::vector<double> rr_;       // rates, then the net rates of the pairs
+  // Log-form Arrhenius terms: sign and ln|A|, B, E.
+  std::vector<double> term_sign_, term_lna_, term_b_, term_e_, term_x_, term_k_;
+  // Pairs for Kc: forward reaction, mole change; scratch for the arguments.
+  std::vector<int> kc_fwd_;
+  std::vector<double> kc_dn_, kc_arg_, kc_x_, kc_val_;
+  std::vector<int> falloff_rx_;  // fall-off reactions in reaction order
+  std::vector<int> falloff_of_;  // per reaction: its entry in falloff_rx_, or -1
   // The store's layout, for mechja: reactant slots, triples, type codes
   // with the sentinel behind the last reaction, EFF(NM, NS).
   std::vector<int> iedu_store_, isto_store_, itype_store_;
@@ -122,7 +154,19 @@ class MechanismView {
   bool any_pair_ = false;
   std::vector<double> exps_, energies_;  // distinct B (and F2), distinct E (and F3)
   std::vector<double> hs_;      // species h, s at the temperature being filled
-  std::vector<double> pw_, ex_;  // T^B and exp(max(-E/RT, floor)) at the temperature being filled
+
+  // Difference-Jacobian columns change one concentration at a time: the
+  // last evaluation made in full (without multipliers) is kept as the base,
+  // and a call that differs from it in one species only forms again the
+  // rates that species enters (its reactions, the third-body and fall-off
+  // reactions whose third body it is part of) and adds their changes to the
+  // base's production rates.
+  std::vector<int> dep_first_, dep_rx_;        // per species: reactions that depend on it
+  std::vector<int> stoich_first_, stoich_s_;   // per reaction: species and coefficients
+  std::vector<double> stoich_nu_;
+  std::vector<double> base_c_, base_rr_, base_w_;
+  std::uint64_t base_t_ = 0;
+  bool base_valid_ = false;
 
   static constexpr int kTemperatures = 64;
   std::vector<AtTemperature> cache_;

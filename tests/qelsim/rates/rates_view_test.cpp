@@ -122,8 +122,30 @@ struct Mismatch {
   std::string first;
 };
 
-// Compares the view with mechja at one state; counts values that differ in
-// any bit.
+// Rates R and production rates W against the reference values: each rate
+// within 1e-11 of its own size (the coefficients are formed in log form, the
+// equilibrium constants from arguments of some hundreds), each production
+// rate within 1e-11 of its size plus 1e-12 of the largest rate (a sum of
+// rates that nearly cancel keeps the rounding of its terms).
+void check_rounding(const std::string& what, double t, const std::vector<double>& r, const std::vector<double>& w,
+                    const std::vector<double>& r_ref, const std::vector<double>& w_ref, Mismatch& m) {
+  double rmax = 0.0;
+  for (const double x : r_ref) rmax = std::max(rmax, std::abs(x));
+  auto check = [&](const char* name, const std::vector<double>& a, const std::vector<double>& b, double floor) {
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      if (!(std::abs(a[i] - b[i]) <= 1e-11 * std::abs(b[i]) + floor) && m.count++ == 0) {
+        std::ostringstream o;
+        o << what << name << "(" << i + 1 << ") at T = " << t << ": " << a[i] << " vs " << b[i];
+        m.first = o.str();
+      }
+    }
+  };
+  check("R", r, r_ref, 0.0);
+  check("W", w, w_ref, 1e-12 * rmax);
+}
+
+// Compares the view with mechja at one state; counts values that differ by
+// more than rounding.
 void compare_at(diviva::MechanismView& view, int ns, std::vector<double> c, double t, int ncor, const int* icor,
                 const double* fcor, Mismatch& m) {
   double ctot = 0.0;
@@ -132,22 +154,11 @@ void compare_at(diviva::MechanismView& view, int ns, std::vector<double> c, doub
   reference_rates(ns, ctot, c, t, ncor, icor, fcor, r_ref, w_ref);
   std::vector<double> r(r_ref.size(), -1.0), w(w_ref.size(), -1.0);
   view.rates(ctot, c.data(), t, w.data(), ncor, icor, fcor, r.data(), 6);
-  auto check = [&](const char* what, const std::vector<double>& a, const std::vector<double>& b) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (bits(a[i]) != bits(b[i])) {
-        if (m.count++ == 0) {
-          std::ostringstream o;
-          o << what << "(" << i + 1 << ") at T = " << t << ": " << a[i] << " vs " << b[i];
-          m.first = o.str();
-        }
-      }
-    }
-  };
-  check("R", r, r_ref);
-  check("W", w, w_ref);
+  check_rounding("", t, r, w, r_ref, w_ref, m);
 }
 
-// The view's Jacobian path against mechja at one state.
+// The view's Jacobian path (mechja underneath) against mechja at one state,
+// bit for bit, and the plain rates against it to rounding.
 void compare_jacobian_at(diviva::MechanismView& view, int ns, std::vector<double> c, double t, int ncor,
                          const int* icor, const double* fcor, Mismatch& m) {
   double ctot = 0.0;
@@ -176,8 +187,7 @@ void compare_jacobian_at(diviva::MechanismView& view, int ns, std::vector<double
   // The Jacobian path gives the rates of the plain path.
   std::vector<double> r(static_cast<std::size_t>(nr)), w(static_cast<std::size_t>(ns));
   view.rates(ctot, c.data(), t, w.data(), ncor, icor, fcor, r.data(), 6);
-  check("R of rates()", r, got.r);
-  check("W of rates()", w, got.w);
+  check_rounding("of rates() ", t, r, w, got.r, got.w, m);
 }
 
 // The engine's species heat capacities and enthalpies (kept for the last
@@ -257,12 +267,12 @@ class RatesView : public qt::EngineTest {
   }
 };
 
-TEST_F(RatesView, HydrogenAirSameBitsAsMechja) {
+TEST_F(RatesView, HydrogenAirAgreesWithMechjaToRounding) {
   load("h2-air");
   exercise(10);
 }
 
-TEST_F(RatesView, GriMechSameBitsAsMechja) {
+TEST_F(RatesView, GriMechAgreesWithMechjaToRounding) {
   load("gri30-methane");
   exercise(53);
   // GRI-Mech shares exponents and energies between reactions: fewer powers

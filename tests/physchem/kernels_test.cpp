@@ -1,0 +1,92 @@
+// Kernels of the rate evaluation: the vector exponential, the log form of
+// the Arrhenius coefficient and the Troe correction as the rates use it,
+// each against the plain formula.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "diviva/physchem/fastexp.h"
+#include "diviva/physchem/mechview.h"
+#include "diviva/physchem/physchem.h"
+#include "diviva/physchem/rate_detail.h"
+
+namespace {
+
+// Distance of a from b in units in the last place of b.
+double ulps(double a, double b) { return std::abs(a - b) / (std::nextafter(std::abs(b), INFINITY) - std::abs(b)); }
+
+TEST(ExpKernel, WithinTwoUlpsOfStdExpOverItsRange) {
+  std::mt19937_64 gen(7);
+  std::uniform_real_distribution<double> wide(-708.0, 709.0), narrow(-2.0, 2.0);
+  std::vector<double> x;
+  for (int i = 0; i < 200000; ++i) x.push_back(i % 2 ? wide(gen) : narrow(gen));
+  for (const double v : {0.0, -0.0, 1e-300, -1e-17, 0.5 * std::log(2.0), -0.5 * std::log(2.0), -708.0, 709.0, -170.0})
+    x.push_back(v);
+  std::vector<double> y(x.size());
+  diviva::exp_all(x.data(), y.data(), static_cast<int>(x.size()));
+  double worst = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    worst = std::max(worst, ulps(y[i], std::exp(x[i])));
+    ASSERT_EQ(diviva::exp_kernel(x[i]) == y[i] || ulps(diviva::exp_kernel(x[i]), y[i]) <= 2.0, true) << x[i];
+  }
+  EXPECT_LE(worst, 2.0);
+  EXPECT_EQ(diviva::exp_kernel(0.0), 1.0);
+}
+
+// A T^B exp(-E/(R T)) (with the floor of the exponent) against the log form
+// exp(ln A + B ln T - E/(R T)) that the rates use.
+TEST(ArrheniusLogForm, WithinAFewUlpsOfTheDirectFormOverTemperatures) {
+  const struct {
+    double a, b, e;
+  } terms[] = {{3.87e4, 2.7, 2.6192e7}, {1.2e17, -1.0, 0.0}, {5.0e13, 0.0, 3.0e8}, {2.0e12, 0.5, -7.5e6},
+               {1.0e18, -2.44, 1.0e5}, {6.6e2, 1.62, 4.536e7}};
+  double worst = 0.0;
+  for (double t = 250.0; t <= 4000.0; t *= 1.013) {
+    for (const auto& k : terms) {
+      const double direct =
+          k.a * std::pow(t, k.b) * std::exp(std::max(-k.e / (diviva::kGasConstant * t), diviva::detail::kExpFloor));
+      const double x = std::log(k.a) + k.b * std::log(t) +
+                       std::max(-k.e / (diviva::kGasConstant * t), diviva::detail::kExpFloor);
+      // The argument's own rounding, |x| eps, becomes the relative error of
+      // k (the direct form rounds its power and exponential as well): measured
+      // in units of eps (1 + |x|).
+      const double err = std::abs(diviva::exp_kernel(x) - direct) / std::abs(direct);
+      worst = std::max(worst, err / (std::numeric_limits<double>::epsilon() * (1.0 + std::abs(x))));
+    }
+  }
+  EXPECT_LE(worst, 16.0);
+}
+
+// The textbook Troe form: k = kinf Pr/(1+Pr) F, log10 F = log10 Fcent /
+// (1 + ((log10 Pr + c)/(n - d (log10 Pr + c)))^2), c = -0.4 - 0.67
+// log10 Fcent, n = 0.75 - 1.27 log10 Fcent, d = 0.14, Pr = k0 [M]/kinf
+// (the constants as the program stores them); the coefficient the rates use
+// is k/[M] (the third body enters the concentration product).
+TEST(TroeForm, AgreesWithTheTextbookFormulaAndTheLowPressureLimit) {
+  using diviva::detail::FalloffLimits;
+  for (double fcent : {0.2, 0.5, 0.73, 1.0}) {
+    for (double cm : {1e-12, 1e-6, 1e-3, 1.0, 1e3}) {
+      const double k0 = 2.3e6, kinf = 1.1e3;
+      const double lfc = std::log10(fcent);
+      const double n = 0.75 - diviva::detail::kTroeN * lfc, c = -diviva::detail::kTroeC1 * lfc - diviva::detail::kTroeC0;
+      const double pr = k0 * cm / kinf;
+      const double lp = std::log10(pr) + c;
+      const double f = std::pow(10.0, lfc / (1.0 + std::pow(lp / (n - diviva::detail::kTroeD * lp), 2)));
+      const double textbook = kinf * pr / (1.0 + pr) * f / cm;
+      const double got = diviva::MechanismView::troe_coefficient(k0, kinf, k0 / kinf, lfc, n, c, cm);
+      EXPECT_NEAR(got, textbook, 1e-13 * textbook) << fcent << " " << cm;
+      // And the correction of the chemistry core (PCOR including 1/[M]).
+      const FalloffLimits lim{k0, kinf, lfc};
+      const double core = kinf * diviva::detail::falloff_correction(lim, cm, 2);
+      EXPECT_NEAR(got, core, 1e-13 * core);
+    }
+  }
+  // Without a third body the high-pressure coefficient, as in the core.
+  EXPECT_EQ(diviva::MechanismView::troe_coefficient(2.0, 3.0, 1.0, -0.3, 1.1, -0.2, 0.0), 3.0);
+}
+
+}  // namespace
