@@ -193,22 +193,9 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
       ok = false;
       break;
     }
-    // A step that does not advance the time many times over ends the loop.
-    stalled = time > tprev ? 0 : stalled + 1;
-    if (stalled > 1000) {
-      idid = kStalled;
-      ok = false;
-      break;
-    }
-    // A state that is no longer a number ends the data set as a failure.
-    if (const int bad = first_nonfinite(neqt, s); bad > 0) {
-      report_nonfinite(time, zone_variable(bad, neqr, nsymb), s[bad - 1]);
-      idid = kNonFinite;
-      ok = false;
-      break;
-    }
-    if (!interval.step(time)) {
-      idid = kCrawling;
+    if (const int failure = step_failure(
+            time, tprev, stalled, neqt, s, [&](int k) { return zone_variable(k, neqr, nsymb); }, interval)) {
+      idid = failure;
       ok = false;
       break;
     }

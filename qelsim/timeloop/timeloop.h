@@ -55,6 +55,23 @@ int first_nonfinite(int n, const double* y);
 // time, the state variable and its value.
 void report_nonfinite(double t, const std::string& variable, double value);
 
+// Checks after an accepted step from tprev to time of the n state values s:
+// 0 to go on, or the loop failure that ends the data set, with its message
+// (the time stalled over many steps, a value that is no longer a number
+// named by name(k), too many steps in the output interval).
+template <class NameOf>
+int step_failure(double time, double tprev, int& stalled, int n, const double* s, NameOf name,
+                 IntervalSteps& interval) {
+  stalled = time > tprev ? 0 : stalled + 1;
+  if (stalled > 1000) return kStalled;
+  if (const int bad = first_nonfinite(n, s); bad > 0) {
+    report_nonfinite(time, name(bad), s[bad - 1]);
+    return kNonFinite;
+  }
+  if (!interval.step(time)) return kCrawling;
+  return 0;
+}
+
 // Integrates one single-zone data set; returns true when the integrator
 // reached the end time, false after an integrator failure, a state that is
 // no longer finite or a detonation whose flow came to rest.

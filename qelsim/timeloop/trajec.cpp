@@ -208,22 +208,9 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
       break;
     }
     ++run_stats.steps;
-    // A step that does not advance the time many times over ends the loop.
-    stalled = time > tprev ? 0 : stalled + 1;
-    if (stalled > 1000) {
-      idid = kStalled;
-      ok = false;
-      break;
-    }
-    // A state that is no longer a number ends the data set as a failure.
-    if (const int bad = first_nonfinite(neq, s); bad > 0) {
-      report_nonfinite(time, names[bad - 1], s[bad - 1]);
-      idid = kNonFinite;
-      ok = false;
-      break;
-    }
-    if (!interval.step(time)) {
-      idid = kCrawling;
+    if (const int failure =
+            step_failure(time, tprev, stalled, neq, s, [&](int k) { return names[k - 1]; }, interval)) {
+      idid = failure;
       ok = false;
       break;
     }
