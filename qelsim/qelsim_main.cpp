@@ -17,6 +17,7 @@
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/sensset.h"
 #include "qelsim/stages.h"
+#include "diviva/ildm/ildm.h"
 #include "diviva/physchem/kc_floor.h"
 #include "qelsim/timeloop/timeloop.h"
 #include "diviva/physchem/physchem.h"
@@ -176,6 +177,8 @@ int qelsim_main() {
   // A reverse rate that needed the floored equilibrium constant makes the
   // results untrustworthy: the error message ends the run.
   diviva::set_kc_floor_handler(&abnormal_end);
+  // The eigen-space tools of the manifold stages end a run as the engine does.
+  diviva::set_ildm_fatal_end(&abnormal_end);
   diviva::nouflo();
   double tdummy = 0.0;
   diviva::timer(0, tdummy);

@@ -186,7 +186,7 @@ void testev() {
          srcone, srconv, rwork.data(), 1000, iwork.data(), 1000, bwork.data(), 100, nullptr, nullptr, 6, ierr);
   if (ierr != 0) {
     for (int i = 0; i < 3; ++i) fortio::write(fortio::star, "*", {" Error in eigenvalue routine"});
-    fortio::stop(1);
+    ildm_fatal_end();
   }
   for (const auto* m : {&a, &vr, &vl}) {
     for (int i = 0; i < n; ++i) {

@@ -14,6 +14,14 @@
 
 namespace diviva {
 
+// ---- Fatal errors -----------------------------------------------------------------
+// After its message a routine of this library that cannot go on ends the run
+// through ildm_fatal_end(): the program's own abnormal end when one is
+// installed (the engine's, with its banner), otherwise stop with status 1.
+// Null restores the default.
+void set_ildm_fatal_end(void (*end)());
+[[noreturn]] void ildm_fatal_end();
+
 // ---- Source-term callbacks ----------------------------------------------------
 // RHS(N, T, Y, F, RPAR, IPAR, IERR): F = dY/dt at Y.  IERR > 0 means failure.
 using SourceRhs = void (*)(int n, double t, const double* y, double* f, double* rpar, int* ipar, int& ierr);

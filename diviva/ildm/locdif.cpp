@@ -37,7 +37,7 @@ void locgra(int n, int ndim, int ldy, const double* y_, int l, double* g_, doubl
       }
     } else {
       fortio::write(6, "*", {" FATAL ERROR, NO NEIGHBOURS IN DIR.", k});
-      fortio::stop(1);
+      ildm_fatal_end();
     }
   }
 }
@@ -104,7 +104,7 @@ void loches(int n, int ndim, const double* /*y*/, const double* g_, const double
         for (int i = 1; i <= n; ++i) h(i, k, f) = g(i, f, rt) - g(i, f, l);
     } else {
       fortio::write(6, "*", {"fatal error in LOCHES"});
-      fortio::stop(1);
+      ildm_fatal_end();
     }
   }
 }

@@ -28,7 +28,7 @@ char letter(std::string_view s) {
 // Argument error of the driver: the LAPACK-style message, then the run ends.
 [[noreturn]] void argument_error(const char* name, int number) {
   fortio::write(6, "(' ** On entry to ',A6,' parameter number ',I2,' had an illegal value')", {name, number});
-  fortio::stop(1);
+  ildm_fatal_end();
 }
 
 void lacpy(const char* uplo, int m, int n, const double* a, int lda, double* b, int ldb) {
@@ -104,7 +104,7 @@ void xelect(int& nos, int isort, int& mdim, double rdim, const double* wr_, cons
             const double* /*vs*/, int /*ldvs*/, int* iwork_, double* /*rpar*/, int* /*ipar*/) {
   if (isort < -4 || isort > 4) {
     fortio::write(6, "*", {" wrong value of isort in SELEGV"});
-    fortio::stop(1);
+    ildm_fatal_end();
   }
   Array1<const double> wr(wr_, n), wi(wi_, n);
   Array1<int> target(iwork_, n);
@@ -432,12 +432,12 @@ void ugeevs(std::string_view balanc, std::string_view jobvl, std::string_view jo
     dgetrf_(&n, &n, vl, &ldvl, iwork, &ierr);
     if (ierr != 0) {
       fortio::write(6, "*", {" SINGULAR MATRIX"});
-      fortio::stop(1);
+      ildm_fatal_end();
     }
     dgetri_(&n, vl, &ldvl, iwork, work, &lwork, &ierr);
     if (ierr != 0) {
       fortio::write(6, "*", {" XXXXXXXR MATRIX"});
-      fortio::stop(1);
+      ildm_fatal_end();
     }
   }
   work[0] = maxwrk;
@@ -464,7 +464,7 @@ void qelevc(int job, int n, double* a, int lda, int& mdim, double rdim, std::str
       break;
     default:
       fortio::write(msgfil, "*", {" QELEVC called with illegal argument JOB "});
-      fortio::stop(1);
+      ildm_fatal_end();
   }
   const int iprint = ierr;
   ierr = 0;
@@ -486,7 +486,7 @@ void qelevc(int job, int n, double* a, int lda, int& mdim, double rdim, std::str
   else ok = false;
   if (!ok) {
     fortio::write(msgfil, "*", {" QELEVC called with illegal arguments DIR or ZEV"});
-    fortio::stop(1);
+    ildm_fatal_end();
   }
 
   const int iscale = ntest + 1;
@@ -496,11 +496,11 @@ void qelevc(int job, int n, double* a, int lda, int& mdim, double rdim, std::str
   const int lw = lrwork - ipw + 1;
   if (lw < 1) {
     fortio::write(6, "*", {" REAL WORK ARRAY TOO SMALL IN QELEVC "});
-    fortio::stop(1);
+    ildm_fatal_end();
   }
   if (lbwork < n) {
     fortio::write(6, "*", {" LOGICAL WORK ARRAY TOO SMALL IN QELEVC "});
-    fortio::stop(1);
+    ildm_fatal_end();
   }
   int ilo = 0, ihi = 0;
   double abnrm = 0.0;

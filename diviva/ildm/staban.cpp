@@ -30,12 +30,12 @@ void staban(int job, int n, int ns, int m, const double* q, const double* y, dou
   if (job != 0 && job != 1) {
     ierr = 1;
     fortio::write(6, "*", {"Error - ", ierr, "in option JOB of STABAN,JOB = ", job});
-    fortio::stop(1);
+    ildm_fatal_end();
   }
   if (n < 1 || ns < 0 || m < 0 || ns + m > n) {
     ierr = 5;
     fortio::write(6, "*", {"Error - ", ierr, "in block size of STABAN, N, NS, M = ", n, ns, m});
-    fortio::stop(1);
+    ildm_fatal_end();
   }
   const auto nn = static_cast<std::size_t>(n);
   std::vector<double> ycopy(y, y + nn), f(nn), jac(nn * nn), qinv(q, q + nn * nn), prod(nn * nn), jt(nn * nn);
@@ -47,7 +47,7 @@ void staban(int job, int n, int ns, int m, const double* q, const double* y, dou
   if (code >= 1) {
     ierr = 2;
     fortio::write(6, "*", {"Error - ", ierr, "in Jac. Matr. Calc. called in STABAN"});
-    fortio::stop(1);
+    ildm_fatal_end();
   }
   int info = 0;
   dgeinv(n, qinv.data(), work.data(), ipvt.data(), info);
@@ -55,7 +55,7 @@ void staban(int job, int n, int ns, int m, const double* q, const double* y, dou
     ierr = 3;
     fortio::write(6, "*", {"Error - ", ierr, "in matrix inversion called in STABAN"});
     pause();
-    fortio::stop(1);
+    ildm_fatal_end();
   }
   gemm(n, jac.data(), qinv.data(), prod.data());
   gemm(n, q, prod.data(), jt.data());

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "diviva/ildm/ildm.h"
 #include "qelsim/blocks.h"
+#include "qelsim/program.h"
 #include "qelsim/manifold/dircel.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/xxxin.h"
@@ -62,6 +64,27 @@ std::string profiles(int points, const std::string& value = " 1.00000000E+00") {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StageFailure,
     ::testing::Values(
+        // The eigen-space tools of the library end the run through the
+        // engine's abnormal end, as the engine installs it at start.
+        Failure{"LinearSourceWithAWrongJob",
+                [] {
+                  diviva::set_ildm_fatal_end(&qs::abnormal_end);
+                  int ierr = 0;
+                  diviva::staban(2, n, 1, 1, nullptr, nullptr, 0.0, nullptr, nullptr, nullptr, nullptr, ierr, nullptr);
+                },
+                "in option JOB of STABAN,JOB ="},
+        Failure{"SchurFormWithAWrongJob",
+                [] {
+                  diviva::set_ildm_fatal_end(&qs::abnormal_end);
+                  std::vector<double> a(n * n), w(200);
+                  std::vector<int> iw(50), bw(50);
+                  int mdim = 0, ierr = 0;
+                  double srcone = 0, srconv = 0;
+                  diviva::qelevc(7, n, a.data(), n, mdim, 0.0, "N", "N", w.data(), w.data(), w.data(), n, w.data(), n,
+                                 w.data(), n, srcone, srconv, w.data(), 200, iw.data(), 50, bw.data(), 50, nullptr,
+                                 nullptr, 6, ierr);
+                },
+                " QELEVC called with illegal argument JOB "},
         // The relaxation with ZETA < 0 has no gradients without its file.
         Failure{"GradientProfilesMissing", [] { qs::getgra(0, n); },
                 "ERROR - GRADIENT PROFILES fort.211: FIRST RECORD: END OF FILE"},
