@@ -278,9 +278,7 @@ void senout(int iunit, int npropp, const std::string* symo, int nvert, const dou
   for (int k = 1; k <= ndim; ++k) names.push_back(fio::write_string("('Tabco',I3)", {k}));
   for (int k = 1; k <= ndim; ++k) names.push_back(fio::write_string("('Tabcv',I3)", {k}));
   for (int k = 0; k < npropp; ++k) {
-    std::string s = symo[k].substr(0, 8);
-    s.resize(8, ' ');
-    names.push_back(s);
+    names.push_back(fio::padded(symo[k], 8));
   }
   fio::write(iunit, "('VARIABLES =',/,7('\"',A8,'\"',:','))", {names});
   if (ndim <= 2) {

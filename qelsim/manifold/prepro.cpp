@@ -40,11 +40,7 @@ constexpr int unit86 = 86;
 
 std::size_t sz(long long i) { return static_cast<std::size_t>(std::max(i, 0LL)); }
 
-std::string name8(std::string_view s) {
-  std::string r(s.substr(0, std::min<std::size_t>(s.size(), 8)));
-  r.resize(8, ' ');
-  return r;
-}
+std::string name8(std::string_view s) { return fio::padded(s, 8); }
 
 }  // namespace
 

@@ -315,9 +315,7 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
   {
     std::string vars = chi ? "VARIABLES= CHI, I2, I3, rat1, rat2, rat3," : "VARIABLES=  I2, I3, rat2, rat3,";
     for (int k = 1; k <= nhpw; ++k) {
-      std::string nm = nsymb[k - 1].substr(0, 8);
-      nm.resize(8, ' ');
-      vars += nm + ",";
+      vars += fio::padded(nsymb[k - 1], 8) + ",";
     }
     vars += chi ? " retval, T, rho" : " retval,T, rho";
     fio::write(47, "*", {vars});

@@ -54,17 +54,13 @@ void nsetup(int /*mode*/, int ndim, int nc, int nhpw, int nzev, int mixfra, int 
 
 void tabsyg(int ndim, int nhpw, const std::string* names, int nrv, const std::string* rvnames, int /*nprop*/,
             std::string* symprp) {
-  auto pad8 = [](std::string s) {
-    s.resize(8, ' ');
-    return s;
-  };
   for (int i = 1; i <= ndim; ++i) symprp[blocor.ilcoor + i - 2] = fio::write_string("(I3,'-Rate')", {i});
   for (int i = 1; i <= nhpw; ++i) {
-    const std::string name = pad8(names[i - 1]);
+    const std::string name = fio::padded(names[i - 1], 8);
     symprp[blocor.ilstat + i - 2] = name;
     symprp[blocor.ilrate + i - 2] = fio::write_string("('r',A7)", {name.substr(0, 7)});
   }
-  for (int i = 1; i <= nrv; ++i) symprp[blocor.ilpar + i - 2] = pad8(rvnames[i - 1]);
+  for (int i = 1; i <= nrv; ++i) symprp[blocor.ilpar + i - 2] = fio::padded(rvnames[i - 1], 8);
   for (int i = 1; i <= nhpw; ++i) {
     symprp[blocor.ileig + i - 2] = fio::write_string("('la_r',I4)", {i});
     symprp[blocor.ileig + nhpw + i - 2] = fio::write_string("('la_i',I4)", {i});

@@ -23,11 +23,7 @@ constexpr std::string_view kVariables = "('VARIABLES =',/,7('\"',A8,'\"',:','))"
 
 // Property names are eight-character fields, blank-padded on the right.
 void add_names(std::vector<std::string>& names, const std::string* symprp, int nprop) {
-  for (int k = 0; k < nprop; ++k) {
-    std::string s = symprp[k].substr(0, 8);
-    s.resize(8, ' ');
-    names.push_back(std::move(s));
-  }
+  for (int k = 0; k < nprop; ++k) names.push_back(fio::padded(symprp[k], 8));
 }
 
 void axis_names(std::vector<std::string>& names, std::string_view fmt, int ndim) {
