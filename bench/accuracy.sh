@@ -20,8 +20,5 @@ while [ $# -gt 0 ]; do
     *) pass+=("$1"); shift ;;
   esac
 done
-echo "building $base and the current tree ..." >&2
-build_engine "$(commit_source "$base")" "$work/build-$base"
-build_engine "$top" "$work/build-current"
-echo "base $base, current $(tree_name)"
+build_both "$base"
 python3 "$top/bench/accuracy.py" "$work/build-$base" "$work/build-current" "$work/accuracy" "${pass[@]}"

@@ -40,3 +40,12 @@ build_engine() {
 tree_name() {
   echo "$(git -C "$top" rev-parse --short HEAD)$(git -C "$top" diff --quiet HEAD || echo '+changes')"
 }
+
+# build_both BASE: the engines of commit BASE and of the current tree, in
+# $work/build-BASE and $work/build-current.
+build_both() {
+  echo "building $1 and the current tree ..." >&2
+  build_engine "$(commit_source "$1")" "$work/build-$1"
+  build_engine "$top" "$work/build-current"
+  echo "base $1, current $(tree_name)"
+}
