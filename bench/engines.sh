@@ -27,6 +27,10 @@ stats_wrap="$stats_wrap -Wl,--wrap=_ZN6diviva6xlimexEiiiPFviPdPiS1_EPFviidPKdS0_
 # trees load it when they open a window).
 build_engine() {
   local src=$1 dir=$2
+  # A build folder made from another source tree (another checkout) is made anew.
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$src" "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
   cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQELKIN_TESTS=OFF -DQELKIN_GUI=OFF \
     -DQELKIN_BENCH=OFF >/dev/null
   cmake --build "$dir" --target qelpre qelsim -j "$jobs" >/dev/null
