@@ -49,8 +49,13 @@ void zone_tolerances(int neqr, int nzone, const double* s, double rtol, double a
     const double pv = s[o + static_cast<std::size_t>(L.ip - 1)] / s[o + static_cast<std::size_t>(L.irho - 1)];
     scale[o + static_cast<std::size_t>(L.iu - 1)] = std::max(atol, 0.01 * std::abs(pv));
   }
+  // DASSL's absolute tolerances: RTOL times the scales, but not below 1e-24.
+  // Smaller ones (RTOL 1e-10 with ATOL 1e-18 gives 1e-28) ask the corrector
+  // for values of a mass fraction far below the rounding of the zone sums:
+  // ten zones of hydrogen-air then failed at t = 5e-16 s (code -7).
+  constexpr double kLeastAbsoluteTolerance = 1e-24;
   dassl_atol.resize(n);
-  for (std::size_t i = 0; i < n; ++i) dassl_atol[i] = rtol * scale[i];
+  for (std::size_t i = 0; i < n; ++i) dassl_atol[i] = std::max(rtol * scale[i], kLeastAbsoluteTolerance);
 }
 
 void mulzon_work_sizes(int neqr, int nzone, long long& lrw, long long& liw) {

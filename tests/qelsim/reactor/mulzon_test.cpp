@@ -405,6 +405,28 @@ TEST_F(Models, FourIdenticalZonesStayIdenticalWithDasslAtALooseTolerance) {
   }
 }
 
+TEST_F(Models, TenZonesRunWithDasslAtTheTightestTolerances) {
+  // RTOL 1e-10 with ATOL 1e-18, the tolerances of a reference run: the zones'
+  // absolute tolerances (RTOL times the scales, 1e-28) are bounded below, so
+  // the corrector is not asked for mass fractions far below rounding.  The
+  // ten zones end hot and fill the vessel.
+  const auto x = normalised(qt::h2_air());
+  std::vector<double> temps, vf(10, 0.1);
+  for (int l = 0; l < 10; ++l) temps.push_back(1000.0 * (0.98 + 0.04 * l / 9.0));
+  write_problem({{32, 10}}, qt::data_set({{1.0e5, 0}}, {{1.0, 0}}, {{temps[0], 0}}, x, 0, 1e-3, 10, 1e-18, 1e-10) +
+                                zone_records(temps, std::vector<std::vector<double>>(10, x), vf));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  const auto pts = read_zone_points(10, ns + 5);
+  ASSERT_FALSE(pts.empty());
+  EXPECT_NEAR(pts.back().head[0][0], 1e-3, 1e-12);
+  double vtot = 0;
+  for (int l = 0; l < 10; ++l) {
+    EXPECT_GT(pts.back().head[l][1], 2500.0) << "zone " << l + 1;
+    vtot += pts.back().vec[l][ns + 1];
+  }
+  EXPECT_NEAR(vtot, 1.0, 1e-6);
+}
+
 TEST_F(Models, ZonesAtDifferentTemperaturesShareOnePressureAndTheVolume) {
   // Three zones of inert gas at different temperatures, no heat exchange:
   // equal pressure, volumes summing to the total, nothing changes (LIMEX
