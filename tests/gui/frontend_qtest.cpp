@@ -43,6 +43,15 @@ constexpr int kRunTimeoutMs = 120000;
 
 QString config(Project& p) { return *p.pointerToExtra(QStringLiteral("CUSTOM_INP")); }
 
+// Replaces `from` by `to` in the project's Config text as a hand edit; the
+// new text, or an empty one when `from` is not there or the text is refused.
+QString editConfigByHand(Project& p, const QString& from, const QString& to) {
+  QString text = config(p);
+  if (!text.contains(from)) return QString();
+  text.replace(from, to);
+  return p.setExtra(QStringLiteral("CUSTOM_INP"), text) ? text : QString();
+}
+
 // A stand-in for a program of a run that runs until the test lets it end.
 QString waitingProgram(const QString& dir, const QByteArray& before = QByteArray()) {
   return qelgui_test::writeScript(QDir(dir).filePath(QStringLiteral("wait.sh")),
@@ -114,9 +123,7 @@ class FrontEndTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(tmp.isValid());
-    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    QCoreApplication::setApplicationName(QStringLiteral("Qelkin GUI"));
-    Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
+    qelgui_test::startFrontEndTests(tmp.path());
     opts = new Options;
     QVERIFY(opts->loadOptions(QStringLiteral(":/optstruct.xml")));
     // The window needs a schemes file beside the program; one made here stays.
@@ -338,9 +345,9 @@ class FrontEndTest : public QObject {
     h2Air(s);
     Project p(opts);
     p.newProject(&s);
-    QString text = config(p);
-    text.replace(QStringLiteral("TEND    =    1.0E-3 \n"), QStringLiteral("TEND    =    1.0E-1 \n"));
-    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), text));
+    const QString text =
+        editConfigByHand(p, QStringLiteral("TEND    =    1.0E-3 \n"), QStringLiteral("TEND    =    1.0E-1 \n"));
+    QVERIFY(!text.isEmpty());
     QWidget window;
     auto* page = new Settings(&p, &window);
     auto* other = new QLineEdit(&window);
@@ -457,9 +464,9 @@ class FrontEndTest : public QObject {
     h2Air(s);
     Project p(opts);
     p.newProject(&s);
-    QString edited = config(p);
-    edited.replace(QStringLiteral("T       =     1000. \n"), QStringLiteral("T       =     1400. \n"));
-    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), edited));
+    const QString edited =
+        editConfigByHand(p, QStringLiteral("T       =     1000. \n"), QStringLiteral("T       =     1400. \n"));
+    QVERIFY(!edited.isEmpty());
     QVERIFY(p.configEditedByHand());
     Settings page(&p);
     int asked = 0;

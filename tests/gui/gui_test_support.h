@@ -89,6 +89,15 @@ class BoxAnswerer {
   QTimer timer_;
 };
 
+// Start of a front-end test program: its temporary folders go into `dir`,
+// the settings carry the front end's name and the programs of the build are
+// the ones a run starts.
+inline void startFrontEndTests(const QString& dir) {
+  qputenv("TMPDIR", QFile::encodeName(dir));
+  QCoreApplication::setApplicationName(QStringLiteral("Qelkin GUI"));
+  qelgui::Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
+}
+
 inline QByteArray readAll(const QString& file) {
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return QByteArray();

@@ -49,9 +49,7 @@ class MainWindowTest : public QObject {
   void initTestCase() {
     // Temporary folders of these tests go into a folder of their own.
     QVERIFY(tmp.isValid());
-    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    QCoreApplication::setApplicationName(QStringLiteral("Qelkin GUI"));
-    Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
+    qelgui_test::startFrontEndTests(tmp.path());
     // The window needs a schemes file beside the program.
     schemes = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("schemes.dat"));
     Options opts;
