@@ -45,6 +45,14 @@ double norm2(const Vec& a) {
   return std::sqrt(s);
 }
 
+// Origin and vertex list of cell c of the table.
+const int* cell_origin(const GeneratorTable& g, int c) {
+  return g.iy.data() + static_cast<std::ptrdiff_t>(c - 1) * g.ndim;
+}
+int* cell_vertices(GeneratorTable& g, int c) {
+  return g.ivert.data() + static_cast<std::ptrdiff_t>(c - 1) * g.n2dim;
+}
+
 // Vertex code of a point-solver result.
 int vertex_code(int r) {
   switch (r) {
@@ -92,20 +100,20 @@ std::string unphysical_state(int n, const double* x, double temperature) {
   return {};
 }
 
-void gencel(int icel, int infog, int& icf, int ndim, int n2dim, const int* iyc, int* ivc, int mvert, int& nvert,
-            int* icord, int* iret, const int* iunit, const int* ipair, int nprop, double* prop, double* v,
-            double* pmat, int mixfra, int infod, int n, int nzev, int nc, const double* b, const double* tinv,
-            const double* t, int nrv, double* rv, double* rpar, int* ipar, int lrw, double* rwork, int liw,
-            int* iwork, int nfiout, int& ierr) {
-  const int nvertm = nvert;
-  crecel(infog, icf, ndim, n2dim, iyc, ivc, mvert, nvert, icord, iret, iunit, nfiout);
+void gencel(GeneratorTable& g, int icel, CellAcceptance infog, int& icf, int infod, int nfiout) {
+  const int n2dim = g.n2dim;
+  int* ivc = cell_vertices(g, icel);
+  int* iret = g.iret.data();
+  const int nvertm = g.nvert;
+  crecel(static_cast<int>(infog), icf, g.ndim, n2dim, cell_origin(g, icel), ivc, ngrows, g.nvert, g.icord.data(),
+         iret, g.iunit.data(), nfiout);
   int nog = 0, nou = 0;
   for (int i = 0; i < n2dim; ++i) {
     const int vtx = ivc[i];
-    if (vtx < 1 || vtx > nvert || iret[vtx - 1] != 0) continue;
+    if (vtx < 1 || vtx > g.nvert || iret[vtx - 1] != 0) continue;
     ++nog;
     int irch = 0;
-    chkudo(n, state_of(prop, nprop, vtx), irch);
+    chkudo(g.n, state_of(g.prop.data(), g.nprop, vtx), irch);
     if (irch != 0) {
       ++nou;
       fio::write(fio::star, "*", {"at least one good vertex not in setup domain", irch});
@@ -114,7 +122,7 @@ void gencel(int icel, int infog, int& icf, int ndim, int n2dim, const int* iyc, 
   if (nou == nog) {
     fio::write(fio::star, "*", {"all good vertices not in table setup domain"});
     icf = 0;
-    nvert = nvertm;
+    g.nvert = nvertm;
   }
   if (icf == 0) {
     std::vector<int> codes(sz(n2dim));
@@ -127,29 +135,25 @@ void gencel(int icel, int infog, int& icf, int ndim, int n2dim, const int* iyc, 
   }
   fio::write(nfiout, "(1X,60('*'),/,' Cell',I6,' will be created')", {icel});
   int nonew = 0;
-  calcel(icel, ndim, n2dim, nprop, prop, ivc, iret, icord, iunit, ipair, iyc, v, pmat, mixfra, infod, n, nzev, nc, b,
-         tinv, t, nrv, rv, rpar, ipar, lrw, rwork, liw, iwork, ierr, nonew, mvert, nvert);
-  if (ierr == -5 || ierr == -6) {
-    nvert -= nonew;
+  calcel(g, icel, infod, nonew);
+  if (*g.ierr == -5 || *g.ierr == -6) {
+    g.nvert -= nonew;
     icf = 0;
   }
 }
 
-void updcel(int icel, int infog, int& icf, int ndim, int n2dim, const int* iyc, int* ivc, int& nvert, int* icord,
-            int* iret, const int* iunit, const int* ipair, int nprop, double* prop, double* v, double* pmat,
-            int mixfra, int infod, int n, int nzev, int nc, const double* b, const double* tinv, const double* t,
-            int nrv, double* rv, double* rpar, int* ipar, int lrw, double* rwork, int liw, int* iwork, int nfiout,
-            int& ierr) {
-  (void)icf;
+void updcel(GeneratorTable& g, int icel, int infog, int infod, int nfiout) {
+  const int* ivc = cell_vertices(g, icel);
   int marked = 0;
-  for (int i = 0; i < n2dim; ++i) {
+  for (int i = 0; i < g.n2dim; ++i) {
     const int vtx = ivc[i];
-    int& c = iret[vtx - 1];
-    if (infog == 2 && c == -1) {
-      Vec x(state_of(prop, nprop, vtx), state_of(prop, nprop, vtx) + n);
+    int& c = g.iret[sz(vtx - 1)];
+    if (infog == kUpdVertWithBoundary && c == -1) {
+      const double* y = state_of(g.prop.data(), g.nprop, vtx);
+      Vec x(y, y + g.n);
       int irch = 0;
       double vhit = 0.0, alpha = 0.0;
-      chkdom(0, n, x.data(), x.data(), irch, vhit, alpha);
+      chkdom(0, g.n, x.data(), x.data(), irch, vhit, alpha);
       if (irch == 0) {
         c = 11;
         ++marked;
@@ -162,15 +166,22 @@ void updcel(int icel, int infog, int& icf, int ndim, int n2dim, const int* iyc, 
   if (marked == 0) return;
   fio::write(nfiout, "*", {" trying to repair cell", icel});
   int nonew = 0;
-  calcel(icel, ndim, n2dim, nprop, prop, ivc, iret, icord, iunit, ipair, iyc, v, pmat, mixfra, infod, n, nzev, nc, b,
-         tinv, t, nrv, rv, rpar, ipar, lrw, rwork, liw, iwork, ierr, nonew, ngrows, nvert);
+  calcel(g, icel, infod, nonew);
 }
 
-void calcel(int icel, int ndim, int n2dim, int nprop, double* prop, const int* ivc, int* iret, const int* icord,
-            const int* iunit, const int* ipair, const int* /*iyc*/, double* v, double* pmat, int mixfra, int infod,
-            int n, int nzev, int nc, const double* b, const double* tinv, const double* t, int nrv, double* rv,
-            double* rpar, int* ipar, int lrw, double* rwork, int liw, int* iwork, int& ierr, int& nonew, int mvert,
-            int nvert) {
+void calcel(GeneratorTable& tb, int icel, int infod, int& nonew) {
+  // The cell's corners and the table, under the names of the evaluation.
+  const int ndim = tb.ndim, n2dim = tb.n2dim, nprop = tb.nprop, mixfra = tb.mixfra;
+  const int n = tb.n, nzev = tb.nzev, nc = tb.nc;
+  const int mvert = ngrows, nvert = tb.nvert, nrv = static_cast<int>(tb.rv.size());
+  const int* ivc = cell_vertices(tb, icel);
+  const int* icord = tb.icord.data();
+  int* iret = tb.iret.data();
+  double* prop = tb.prop.data();
+  double* v = tb.v.data();
+  double* pmat = tb.pmat.data();
+  double* rv = tb.rv.data();
+  int& ierr = *tb.ierr;
   Array2<const int> cord(icord, ndim, std::max(mvert, nvert));
   Array2<double> vm(v, n, nc);
   Array2<double> pm(pmat, nc, n);
@@ -202,7 +213,7 @@ void calcel(int icel, int ndim, int n2dim, int nprop, double* prop, const int* i
   if (nobad + nonew < n2dim / 2) {
     fio::write(fio::star, "*", {" local update for the cell"});
     int nfail = 0;
-    dircel(infod, -1, 0, ndim, n2dim, ivc, iret, ipair, prop + (blocor.ilstat - 1), nprop, n,
+    dircel(infod, -1, 0, ndim, n2dim, ivc, iret, tb.ipair.data(), prop + (blocor.ilstat - 1), nprop, n,
            vm.at(1, nzev + 1 - mixfra), 6, nfail, icord);
     if (infod == 1 && nfail > 0) {
       fio::write(fio::star, "*", {" check update procedure"});
@@ -222,7 +233,7 @@ void calcel(int icel, int ndim, int n2dim, int nprop, double* prop, const int* i
 
     // Starting vertex.
     int nnv = 0;
-    ifnver(0, iv, ndim, n2dim, ivc, iret, iunit, nnv, ivnb.data());
+    ifnver(0, iv, ndim, n2dim, ivc, iret, tb.iunit.data(), nnv, ivnb.data());
     int s = 0;
     if (nnv == 0) {
       s = s0;
@@ -300,9 +311,9 @@ void calcel(int icel, int ndim, int n2dim, int nprop, double* prop, const int* i
     }
 
     int r = 0;
-    manpoi(3, n, x.data(), f.data(), nc, c.data(), cr.data(), nrv, rv, r, liw, iwork, lrw, rwork, rpar, ipar, nzev,
-           ndim, bigeni.igeni, bichkd.ichkd[0], ildmpa.jacuse, ildmpa.locjac, ildmpa.iord, betold, dx.data(), pmat,
-           tinv, t, b, wr.data(), wi.data(), tnew.data(), tnewi.data());
+    manpoi(3, n, x.data(), f.data(), nc, c.data(), cr.data(), nrv, rv, r, tb.liw, tb.iwork, tb.lrw, tb.rwork, tb.rpar,
+           tb.ipar, nzev, ndim, bigeni.igeni, bichkd.ichkd[0], ildmpa.jacuse, ildmpa.locjac, ildmpa.iord, betold,
+           dx.data(), pmat, tb.tinv.data(), tb.t.data(), tb.b.data(), wr.data(), wi.data(), tnew.data(), tnewi.data());
     iret[g - 1] = vertex_code(r);
     if (iret[g - 1] == 0) {
       int irch = 0;

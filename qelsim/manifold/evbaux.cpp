@@ -155,13 +155,13 @@ void crecel(int info, int& icr, int ndim, int n2dim, const int* iynew, int* ivc,
   (void)iad4;
   icr = 1;
   bool accept = false;
-  switch (info) {
-    case 0: accept = iad2 == iad1; break;
-    case 1: accept = iad2 > 0; break;
-    case 2: accept = iad2 + iad3 == iad1; break;
-    case 3: accept = iad2 + iad3 > 0; break;
-    case 4: accept = true; break;
-    case 5: accept = iad5 == n2dim; break;
+  switch (static_cast<CellAcceptance>(info)) {
+    case CellAcceptance::all_found_solved: accept = iad2 == iad1; break;
+    case CellAcceptance::some_found_solved: accept = iad2 > 0; break;
+    case CellAcceptance::all_found_settled: accept = iad2 + iad3 == iad1; break;
+    case CellAcceptance::some_found_settled: accept = iad2 + iad3 > 0; break;
+    case CellAcceptance::always: accept = true; break;
+    case CellAcceptance::all_corners_exist: accept = iad5 == n2dim; break;
     default:
       fio::write(nfiout, "(' Wrong value of INFO:',I5)", {info});
       fio::write(nfiout, "(3(' Error in CRECEL ',/))");
@@ -186,6 +186,7 @@ void delcel(int iidel, int icel, int ncell, int nvert, int ndim, int n2dim, int 
             int nfiout) {
   ncelln = ncell;
   nvertn = nvert;
+  const auto mode = iidel < 0 ? DeletionMode::over_threshold : static_cast<DeletionMode>(iidel);
   Array2<int> vt(ivert, n2dim, std::max(ncell, 1));
   Array2<int> y(iy, ndim, std::max(ncell, 1));
   Array2<int> cord(icord, ndim, std::max(nvert, 1));
@@ -214,12 +215,12 @@ void delcel(int iidel, int icel, int ncell, int nvert, int ndim, int n2dim, int 
       if (irch == 0) ++nobnd;
     }
     if (!inside_boundary && p(irec, v) > vrec) ++nadch;
-    if (iidel == 3) {
+    if (mode == DeletionMode::neighbour_check) {
       int ierr = 0;
       chknei(v, nvert, ndim, icord, neigh.data(), ierr, iret, 0);
       if (ierr != 0 && c != 0) ++nobav;
     }
-    if (iidel == 4 || iidel == 5) {
+    if (mode == DeletionMode::failed_all_in_user_domain || mode == DeletionMode::all_in_user_domain) {
       chkudo(n, state, irch);
       if (irch == 0) ++novfu;
     }
@@ -231,18 +232,15 @@ void delcel(int iidel, int icel, int ncell, int nvert, int ndim, int n2dim, int 
   fio::write(fio::star, "*", {nadch, " vertices not passing additional check   "});
   fio::write(fio::star, "*", {novfu, " vertices fulfilling domain condition    "});
   bool del = false;
-  if (iidel < 0) {
-    del = nbad == 0 && nadch > 0;
-  } else {
-    switch (iidel) {
-      case 0: del = nbad > 0; break;
-      case 1: del = nbad == 0 && nboun == 0 && nbouo > 0; break;
-      case 2: del = nobnd != 0; break;
-      case 3: del = nobav != 0; break;
-      case 4: del = (nbad != 0 || nbouo != 0) && novfu == n2dim; break;
-      case 5: del = novfu == n2dim; break;
-      default: del = false;
-    }
+  switch (mode) {
+    case DeletionMode::over_threshold: del = nbad == 0 && nadch > 0; break;
+    case DeletionMode::bad_corner: del = nbad > 0; break;
+    case DeletionMode::boundary_all_outside: del = nbad == 0 && nboun == 0 && nbouo > 0; break;
+    case DeletionMode::failed_in_user_domain: del = nobnd != 0; break;
+    case DeletionMode::neighbour_check: del = nobav != 0; break;
+    case DeletionMode::failed_all_in_user_domain: del = (nbad != 0 || nbouo != 0) && novfu == n2dim; break;
+    case DeletionMode::all_in_user_domain: del = novfu == n2dim; break;
+    default: del = false;  // 6 and above delete nothing
   }
   if (!del) {
     fio::write(fio::star, "*", {" cell ", icel, " not deleted"});

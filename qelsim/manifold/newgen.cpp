@@ -57,9 +57,21 @@ void with_unit(int unit, F&& write) {
 // Grid origin
 // ---------------------------------------------------------------------------
 
-void calipm(int info, int ivx, int ndim, int /*nvert*/, int nprop, double* prop, int* iret, int n, int nc, int nzev,
-            int mixfra, int lrv, double* rv, const double* pmat, double* tauco, const double* t, const double* tinv,
-            double* a, int liw, int* iw, int lrw, double* rw, int* ipar, double* rpar, int nfiout) {
+void calipm(GeneratorTable& g, int info, int ivx, double* tauco, int nfiout) {
+  // The table and the parametrisation, under the names of the solve.
+  const int ndim = g.ndim, nprop = g.nprop, n = g.n, nc = g.nc, nzev = g.nzev, mixfra = g.mixfra;
+  const int lrv = static_cast<int>(g.rv.size()), liw = g.liw, lrw = g.lrw;
+  double* prop = g.prop.data();
+  int* iret = g.iret.data();
+  double* rv = g.rv.data();
+  const double* pmat = g.cmat.data();
+  const double* t = g.t.data();
+  const double* tinv = g.tinv.data();
+  double* a = g.b.data();
+  int* iw = g.iwork;
+  double* rw = g.rwork;
+  int* ipar = g.ipar;
+  double* rpar = g.rpar;
   fio::write(nfiout, "*", {" Point number", ivx});
   Vec y0(sz(n));
   const double* col = prop + static_cast<std::ptrdiff_t>(ivx - 1) * nprop + (blocor.ilstat - 1);
@@ -123,7 +135,7 @@ void calipm(int info, int ivx, int ndim, int /*nvert*/, int nprop, double* prop,
   fio::write(nfiout, "(' GRIGEN compute grid origin according to CVCEN ')");
 
   if (info == 0) {
-    if (ildmpa.jacuse == 3) {
+    if (ildmpa.jacuse == kJacGlobalQl) {
       Vec m1(nn), m2(nn);
       int ierr = 0;
       // Samples only among the states the table may hold: enthalpy, pressure
@@ -150,6 +162,43 @@ void calipm(int info, int ivx, int ndim, int /*nvert*/, int nprop, double* prop,
 
 namespace {
 
+// Kind of a sweep over the cells of the table (ILAST; the number goes to the
+// listing).
+enum class Sweep : int {
+  growth = 0,              // neighbour cells from solved corners
+  continue_completed = 1,  // continue with the completed solution
+  closing = 2,             // cells only where all corners exist: closes gaps
+  skip_failed = 3          // as `continue_completed`, skipping cells with a failed vertex
+};
+
+// Which new cells a sweep of that kind accepts (INFOG).
+CellAcceptance acceptance(Sweep kind) {
+  switch (kind) {
+    case Sweep::continue_completed:
+    case Sweep::skip_failed: return CellAcceptance::some_found_solved;
+    case Sweep::closing: return CellAcceptance::all_corners_exist;
+    case Sweep::growth: break;
+  }
+  return CellAcceptance::all_found_solved;
+}
+
+// The deletion test of a cleaning pass with option LaLoop (-2 and below).
+DeletionMode deletion_mode(int laloop) {
+  switch (laloop) {
+    case kLaLoopDeleteBoundaryOutside: return DeletionMode::boundary_all_outside;
+    case kLaLoopDeleteOverThreshold: return DeletionMode::over_threshold;
+    case kLaLoopDeleteFailedInUserDomain: return DeletionMode::failed_in_user_domain;
+    case kLaLoopDeleteNeighbourCheck: return DeletionMode::neighbour_check;
+    case kLaLoopDeleteFailedAllInUserDomain: return DeletionMode::failed_all_in_user_domain;
+    case kLaLoopDeleteAllInUserDomain: return DeletionMode::all_in_user_domain;
+    case kLaLoopDeleteBadCorner: return DeletionMode::bad_corner;
+    default: return DeletionMode::boundary_all_outside;  // below -8
+  }
+}
+
+// Negative LaLoop: a small table is not grown, and the finished table cleaned.
+bool cleans_table(int laloop) { return laloop <= kLaLoopVertexCheck; }
+
 // The generator of one data set: its table, parametrisation and counters.
 class Generator {
  public:
@@ -158,7 +207,8 @@ class Generator {
 
  private:
   GeneratorTable& g;
-  int ncel1 = 0, ncel2 = 0, ilast = 0, clean = 0, done = 0, infod = 2;
+  int ncel1 = 0, ncel2 = 0, clean = 0, done = 0, infod = 2;
+  Sweep ilast = Sweep::growth;
   int ncons = 3, nplp = 0;
   std::vector<float> plot_work;
 
@@ -175,7 +225,6 @@ class Generator {
   void sweep();
   void deletion_pass();
   void final_table();
-  void create_cell(int i, int infog, int& icf);
 };
 
 void Generator::plot() {
@@ -234,16 +283,14 @@ void Generator::solve_origins(double* smf) {
   const int n = g.n, nc = g.nc;
   for (int i = 1; i <= g.nvert; ++i) {
     const int code = g.iret[sz(i - 1)];
-    calipm(0, i, g.ndim, g.nvert, g.nprop, g.prop.data(), g.iret.data(), n, nc, g.nzev, g.mixfra, nrv, g.rv.data(),
-           g.cmat.data(), btauco.tauco.data(), g.t.data(), g.tinv.data(), g.b.data(), g.liw, g.iwork, g.lrw, g.rwork,
-           g.ipar, g.rpar, 6);
+    calipm(g, 0, i, btauco.tauco.data(), 6);
     // A boundary vertex of a start table that is extended stays one.
-    if (g.mode == 1 && code == -1 && g.iret[sz(i - 1)] == 0) {
+    if (g.mode == kGrowStartTable && code == -1 && g.iret[sz(i - 1)] == 0) {
       g.iret[sz(i - 1)] = -1;
       g.prop[sz(static_cast<long long>(i - 1) * g.nprop + blocor.ilpar - 1)] = -1.0;
     }
   }
-  if (g.mode == 1) {
+  if (g.mode == kGrowStartTable) {
     std::copy_n(g.prop.data() + (blocor.ilstat - 1), n, smf);
     if (ildmop.manpar == 0) {
       autpar(1, n, g.nzev, smf, g.tinv.data(), g.t.data(), nc, g.cmat.data(), btauco.tauco.data(), g.liw, g.iwork,
@@ -283,20 +330,14 @@ void Generator::solve_origins(double* smf) {
   }
 }
 
-void Generator::create_cell(int i, int infog, int& icf) {
-  gencel(i, infog, icf, g.ndim, g.n2dim, iy(i), ivert(i), ngrows, g.nvert, g.icord.data(), g.iret.data(),
-         g.iunit.data(), g.ipair.data(), g.nprop, g.prop.data(), g.v.data(), g.pmat.data(), g.mixfra, infod, g.n,
-         g.nzev, g.nc, g.b.data(), g.tinv.data(), g.t.data(), nrv, g.rv.data(), g.rpar, g.ipar, g.lrw, g.rwork, g.liw,
-         g.iwork, 6, *g.ierr);
-}
-
 void Generator::first_cells() {
   for (int i = 1; i <= g.ncell; ++i) {
     bigeni.igeni = 0;
     int icf = 0;
-    create_cell(i, g.mode == 0 ? 0 : 1, icf);
+    gencel(g, i, g.mode == kGrowNew ? CellAcceptance::all_found_solved : CellAcceptance::some_found_solved, icf, infod,
+           6);
   }
-  if (g.mode == 1 && g.nvert != 2 * g.nverto) {
+  if (g.mode == kGrowStartTable && g.nvert != 2 * g.nverto) {
     fio::write(6, "('Error in starting solution:',/,'NVERT',I5,' is not equal 2*NVERTO',I5)",
                {g.nvert, 2 * g.nverto});
     abnormal_end();
@@ -309,7 +350,7 @@ void Generator::sweep() {
   const auto nvc = sz(static_cast<long long>(n) * nc);
   Vec vp(nvc), pp(nvc);
   for (int k = ncel1; k <= ncel2; ++k) {
-    if (ilast == 3) {
+    if (ilast == Sweep::skip_failed) {
       bool failed = false;
       for (int j = 1; j <= g.n2dim; ++j) failed = failed || g.iret[sz(ivert(k)[j - 1] - 1)] != 0;
       if (failed) continue;
@@ -337,11 +378,11 @@ void Generator::sweep() {
       g.v = vp;
       g.pmat = pp;
       fio::write(6, "(' parameterization matrix from cell',I5,' used for cell',I5)", {k, j});
-      const int infog = ilast == 1 ? 1 : (ilast == 2 ? 5 : (ilast == 3 ? 1 : 0));
-      fio::write(fio::star, "*", {"ILAST,INFOG", ilast, infog});
+      const CellAcceptance infog = acceptance(ilast);
+      fio::write(fio::star, "*", {"ILAST,INFOG", static_cast<int>(ilast), static_cast<int>(infog)});
       bigeni.igeni = ildmop.inman < 0 ? -ildmop.inman : 0;
       int icf = 0;
-      create_cell(i, infog, icf);
+      gencel(g, i, infog, icf, infod, 6);
       if (icf == 0) {
         // The cell is dropped: the origins behind it move down.
         for (int c = i; c < g.ncell; ++c) std::copy_n(iy(c + 1), g.ndim, iy(c));
@@ -365,22 +406,12 @@ void Generator::sweep() {
 
 void Generator::deletion_pass() {
   const int laloop = ildmop.laloop;
-  if (laloop == -1) {
+  if (laloop == kLaLoopVertexCheck) {
     // Every vertex but the grid origin is checked.
     chkver(1, g.nvert, g.ncell, g.ndim, g.n2dim, g.nc, g.n, g.cmat.data(), g.nprop, g.iy.data(), g.icord.data(),
            g.ivert.data(), g.iret.data(), g.prop.data());
   } else {
-    int iidel = 1;
-    switch (laloop) {
-      case -2: iidel = 1; break;
-      case -3: iidel = -1; break;
-      case -4: iidel = 2; break;
-      case -5: iidel = 3; break;
-      case -6: iidel = 4; break;
-      case -7: iidel = 5; break;
-      case -8: iidel = 0; break;
-      default: iidel = 1; break;
-    }
+    const int iidel = static_cast<int>(deletion_mode(laloop));
     const int irec = blocor.ilpar + 13;
     int i = 0;
     do {
@@ -430,57 +461,53 @@ void Generator::run(double* smf) {
   // Grid origin (and the vertices of a start table) and the parametrisation.
   solve_origins(smf);
 
-  if (bout.kresf == 0 && g.mode != 2) first_cells();
+  if (bout.kresf == 0 && g.mode != kSolveStartTable) first_cells();
   write_tecplot();
   if (bout.kresf == 0) plot();
-  ncel1 = g.mode == 0 ? g.ncell : 1;
+  ncel1 = g.mode == kGrowNew ? g.ncell : 1;
   ncel2 = g.ncell;
   if (bout.kresf != 0) {
     read_restart();
     plot();
   }
-  if (g.mode == 2) return final_table();
+  if (g.mode == kSolveStartTable) return final_table();
 
   // Loop control.
   bool run_sweeps = false;
-  if (g.mode == 1) {
+  if (g.mode == kGrowStartTable) {
     run_sweeps = true;
-    ilast = 0;
+    ilast = Sweep::growth;
   } else if (ildmop.iupdv != 0) {
     for (int i = 1; i <= g.ncell; ++i) {
       bigeni.igeni = ildmop.inman < 0 ? -ildmop.inman : 0;
-      int icf = 0;
-      updcel(i, ildmop.iupdv, icf, g.ndim, g.n2dim, iy(i), ivert(i), g.nvert, g.icord.data(), g.iret.data(),
-             g.iunit.data(), g.ipair.data(), g.nprop, g.prop.data(), g.v.data(), g.pmat.data(), g.mixfra, infod, g.n,
-             g.nzev, g.nc, g.b.data(), g.tinv.data(), g.t.data(), nrv, g.rv.data(), g.rpar, g.ipar, g.lrw, g.rwork,
-             g.liw, g.iwork, 6, *g.ierr);
+      updcel(g, i, ildmop.iupdv, infod, 6);
     }
     ncel1 = 1;
     plot();
   } else if (g.ncell <= 2) {
-    run_sweeps = ildmop.laloop >= 0;
-    ilast = 0;
+    run_sweeps = !cleans_table(ildmop.laloop);
+    ilast = Sweep::growth;
   } else {
     switch (ildmop.laloop) {
-      case 0:
+      case kLaLoopGrow:
         run_sweeps = true;
-        ilast = 0;
+        ilast = Sweep::growth;
         break;
-      case 1:
-        run_sweeps = true;
-        ncel1 = 1;
-        ilast = 2;
-        break;
-      case 2:
+      case kLaLoopCloseFirst:
         run_sweeps = true;
         ncel1 = 1;
-        ilast = 3;
+        ilast = Sweep::closing;
         break;
-      case 3:
+      case kLaLoopSkipFailed:
+        run_sweeps = true;
+        ncel1 = 1;
+        ilast = Sweep::skip_failed;
+        break;
+      case kLaLoopContinue:
         fio::write(6, "(' allow to continue with completed solution ')");
         run_sweeps = true;
         ncel1 = 1;
-        ilast = 1;
+        ilast = Sweep::continue_completed;
         break;
       default: break;
     }
@@ -488,15 +515,15 @@ void Generator::run(double* smf) {
   if (run_sweeps) {
     do {
       sweep();
-    } while (done == 0 && g.ncell < ngrows && ilast != 2);
+    } while (done == 0 && g.ncell < ngrows && ilast != Sweep::closing);
   }
   if (clean == 0) {
     ncel1 = 1;
-    ilast = 2;
+    ilast = Sweep::closing;
     clean = 1;
     sweep();
   }
-  if (ildmop.laloop < 0) deletion_pass();
+  if (cleans_table(ildmop.laloop)) deletion_pass();
   final_table();
 }
 
@@ -533,8 +560,8 @@ void newgen(int nca, int nhpw, int nc, int ndim, double* smf, const double* /*sm
   int nlim = 0;
   getnum(nlim);
   g.kons.assign(4201, 0);
-  if (ildmop.itheta == 1) fio::write(6, "(3('*'),2x,1('ILDM-Output in fix. coordinates'),2x,3('*'))");
-  if (ildmop.itheta == 2) fio::write(6, "(3('*'),2x,1('ILDM-Output in gen. coordinates'),2x,3('*'))");
+  if (ildmop.itheta == kThetaFixed) fio::write(6, "(3('*'),2x,1('ILDM-Output in fix. coordinates'),2x,3('*'))");
+  if (ildmop.itheta == kThetaGeneralised) fio::write(6, "(3('*'),2x,1('ILDM-Output in gen. coordinates'),2x,3('*'))");
   fio::write(6, "(80('*'),/,'      ILDM Routine Called    ',/,80('*'))");
 
   const int n = nhpw;

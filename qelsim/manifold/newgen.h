@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "qelsim/manifold/manifold.h"
+
 namespace qelsim {
 
 // Starting-vertex choice of the cell evaluation: 0 the default, otherwise the
@@ -56,34 +58,50 @@ struct GeneratorTable {
 void newgen(int nca, int nhpw, int nc, int ndim, double* smf, const double* smf0, double* rpar, int* ipar, int lrw,
             double* rwork, int liw, int* iwork, int& ierr, const std::string* nsymb);
 
+// Option LaLoop: how the growth of a table goes on after its first cells, and
+// how a finished table is cleaned.  Negative values skip the growth sweeps of
+// a table of at most two cells and clean the table after its closing sweep.
+enum LaLoop : int {
+  kLaLoopGrow = 0,         // growth sweeps until no cell is added
+  kLaLoopCloseFirst = 1,   // the first sweep already closes the table over all cells
+  kLaLoopSkipFailed = 2,   // sweeps over all cells that skip cells with a failed vertex
+  kLaLoopContinue = 3,     // continue with the completed solution over all cells
+  kLaLoopVertexCheck = -1,  // the vertex check (chkver)
+  // -2 to -8: deletion passes (delcel) with the mode named; below -8 as -2.
+  kLaLoopDeleteBoundaryOutside = -2,
+  kLaLoopDeleteOverThreshold = -3,
+  kLaLoopDeleteFailedInUserDomain = -4,
+  kLaLoopDeleteNeighbourCheck = -5,
+  kLaLoopDeleteFailedAllInUserDomain = -6,
+  kLaLoopDeleteAllInUserDomain = -7,
+  kLaLoopDeleteBadCorner = -8
+};
+
 // ---- Grid origin -------------------------------------------------------------
 
-// Solves vertex IVX of the table from its stored state (PROP, NPROP x .);
-// TAUCO (NC x N, ld NC) receives the working parametrisation.  INFO = 0 also
-// builds A (N x N), the frozen left basis of the later point solves.  The
-// mixing point is returned in RW(1..N).
-void calipm(int info, int ivx, int ndim, int nvert, int nprop, double* prop, int* iret, int n, int nc, int nzev,
-            int mixfra, int lrv, double* rv, const double* pmat, double* tauco, const double* t, const double* tinv,
-            double* a, int liw, int* iw, int lrw, double* rw, int* ipar, double* rpar, int nfiout);
+// Solves vertex IVX of the table G from its stored state; TAUCO (NC x N, ld
+// NC) receives the working parametrisation, fitted from the stored one (CMAT).
+// INFO = 0 also builds B (N x N), the frozen left basis of the later point
+// solves.  The mixing point is returned in RWORK(1..N).
+void calipm(GeneratorTable& g, int info, int ivx, double* tauco, int nfiout);
 
 // ---- Cells -------------------------------------------------------------------
 
-// Creates the cell with origin IYC (vertex list IVC out) and evaluates it.
-// ICF = 1 when the cell exists, 0 when it was not created.  V (N x NC) and
-// PMAT (NC x N) may be refitted by a local update.
-void gencel(int icel, int infog, int& icf, int ndim, int n2dim, const int* iyc, int* ivc, int mvert, int& nvert,
-            int* icord, int* iret, const int* iunit, const int* ipair, int nprop, double* prop, double* v,
-            double* pmat, int mixfra, int infod, int n, int nzev, int nc, const double* b, const double* tinv,
-            const double* t, int nrv, double* rv, double* rpar, int* ipar, int lrw, double* rwork, int liw,
-            int* iwork, int nfiout, int& ierr);
+// Option UpdVert-: the corners that the repair of a cell recomputes.
+enum UpdVert : int {
+  kUpdVertFailed = 1,       // failed corners (codes other than 0 and -1)
+  kUpdVertWithBoundary = 2  // also boundary corners (-1) now inside the domain
+};
+
+// Creates cell ICEL of G with origin IY(:, ICEL) (vertex list IVERT(:, ICEL)
+// out) and evaluates it; INFOD is the direction mode of the local update.
+// ICF = 1 when the cell exists, 0 when it was not created.  V and PMAT may be
+// refitted by a local update.
+void gencel(GeneratorTable& g, int icel, CellAcceptance infog, int& icf, int infod, int nfiout);
 
 // Recomputes the failed vertices of an existing cell (INFOG = option
-// UpdVert-; 2 also retries boundary vertices inside the domain).
-void updcel(int icel, int infog, int& icf, int ndim, int n2dim, const int* iyc, int* ivc, int& nvert, int* icord,
-            int* iret, const int* iunit, const int* ipair, int nprop, double* prop, double* v, double* pmat,
-            int mixfra, int infod, int n, int nzev, int nc, const double* b, const double* tinv, const double* t,
-            int nrv, double* rv, double* rpar, int* ipar, int lrw, double* rwork, int liw, int* iwork, int nfiout,
-            int& ierr);
+// UpdVert-).
+void updcel(GeneratorTable& g, int icel, int infog, int infod, int nfiout);
 
 // ---- Physical states -----------------------------------------------------------
 
@@ -105,13 +123,9 @@ inline constexpr double kNegativeMoleTolerance = 1e-9;
 // a physical state and for states of a model source installed in mansrc.
 std::string unphysical_state(int n, const double* x, double temperature);
 
-// Computes every vertex of the cell with code 10 or 11.  NONEW = the number
+// Computes every vertex of cell ICEL with code 10 or 11.  NONEW = the number
 // of corners that were new (code 10) on entry.
-void calcel(int icel, int ndim, int n2dim, int nprop, double* prop, const int* ivc, int* iret, const int* icord,
-            const int* iunit, const int* ipair, const int* iyc, double* v, double* pmat, int mixfra, int infod, int n,
-            int nzev, int nc, const double* b, const double* tinv, const double* t, int nrv, double* rv,
-            double* rpar, int* ipar, int lrw, double* rwork, int liw, int* iwork, int& ierr, int& nonew, int mvert,
-            int nvert);
+void calcel(GeneratorTable& g, int icel, int infod, int& nonew);
 
 // ---- Parametrisation services ------------------------------------------------
 
