@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "eigen_source.h"
+#include "linear_source.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
@@ -30,7 +31,6 @@ constexpr std::array<double, n> lam = {0.0, -1.0, -100.0, -1000.0};
 const Vec xeq = {1.0, 2.0, 0.5, -1.0};
 
 struct Model : qs::testing::EigenSource {
-  bool fail = false;
   Model()
       : EigenSource(n, {{1.0, 0.3, 0.2, 0.1}, {0.2, 1.0, -0.3, 0.4}, {0.1, -0.2, 1.0, 0.3}, {0.3, 0.1, 0.2, 1.0}},
                     {lam.begin(), lam.end()}) {}
@@ -47,21 +47,6 @@ struct Model : qs::testing::EigenSource {
 };
 Model model;
 
-void linrhs(int nn, double, const double* y, double* f, double*, int*, int& ierr) {
-  ierr = model.fail ? 1 : 0;
-  if (ierr) return;
-  for (int i = 0; i < nn; ++i) {
-    double s = 0.0;
-    for (int j = 0; j < nn; ++j) s += model.a[i + j * nn] * (y[j] - xeq[j]);
-    f[i] = s;
-  }
-}
-
-void linjac(int nn, double, const double*, double*, double* dfdy, double*, int*, int& ierr) {
-  ierr = model.fail ? 1 : 0;
-  for (int k = 0; k < nn * nn; ++k) dfdy[k] = model.a[k];
-}
-
 Vec identity() {
   Vec e(n * n, 0.0);
   for (int i = 0; i < n; ++i) e[i + i * n] = 1.0;
@@ -75,10 +60,10 @@ class FastSubsystem : public qs::testing::EngineTest {
     saved_src_ = qs::mansrc;
     saved_pa_ = qs::ildmpa;
     saved_mix_ = qs::bmix.omega;
-    qs::mansrc = {linrhs, linjac};
+    qs::mansrc = {qs::testing::linear_rhs, qs::testing::linear_jac};
+    qs::testing::LinearSource::use(model.a, xeq);
     qs::ildmpa = {};
     qs::bmix.omega = 0.0;
-    model.fail = false;
     ipar_[6] = 1;   // conserved directions
     ipar_[10] = 2;  // slow directions
   }
@@ -86,7 +71,6 @@ class FastSubsystem : public qs::testing::EngineTest {
     qs::mansrc = saved_src_;
     qs::ildmpa = saved_pa_;
     qs::bmix.omega = saved_mix_;
-    model.fail = false;
     EngineTest::TearDown();
   }
   Vec integrate(Vec x, double tend, const Vec& basfix = identity()) {
@@ -182,7 +166,7 @@ TEST_F(FastSubsystem, FixedBasisIsUsedForEveryState) {
                e.data(), 6, ierexd);
   });
   Vec src(n);
-  linrhs(n, 0.0, x.data(), src.data(), nullptr, nullptr, ierr);
+  qs::testing::linear_rhs(n, 0.0, x.data(), src.data(), nullptr, nullptr, ierr);
   EXPECT_EQ(ierexd, 0);
   EXPECT_EQ(f[0], 0.0);
   EXPECT_EQ(f[1], 0.0);
@@ -191,7 +175,7 @@ TEST_F(FastSubsystem, FixedBasisIsUsedForEveryState) {
 }
 
 TEST_F(FastSubsystem, FailedBasisIsReportedToTheIntegrator) {
-  model.fail = true;
+  qs::testing::LinearSource::fail = true;
   Vec f(n, 7.0);
   int ierr = -5;
   qs::bscrs.told = identity();

@@ -43,7 +43,7 @@ class Globql : public qt::EngineTest {
     saved_limits_ = qs::blimit;
     qs::blimit.nlim = 0;
     old_clock_ = qs::set_date_time_source(fixed_clock);
-    qt::LinearSource::fail = false;
+    qt::LinearSource::use({});
     if (fio::is_open(21)) fio::close(21);
     // The trajectory file as the engine leaves it: written, still connected.
     const std::vector<double> first = {0.0, 2.0, 1.0, 0.5, 3.0}, second = {1e-3, 9.0, 9.0, 9.0, 9.0};

@@ -18,6 +18,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/linpack.h"
 #include "eigen_source.h"
+#include "linear_source.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/xxxin.h"
@@ -52,22 +53,12 @@ struct Model : qs::testing::EigenSource {
 };
 const Model model;
 
-void linrhs(int nn, double, const double* y, double* f, double*, int*, int& ierr) {
-  ierr = 0;
-  f[0] = f[1] = 0.0;
-  for (int i = 0; i < ns; ++i) {
-    double s = 0.0;
-    for (int j = 0; j < ns; ++j) s += model.a[i + j * ns] * (y[2 + j] - phieq[j]);
-    f[2 + i] = s;
-  }
-  (void)nn;
-}
-
-void linjac(int nn, double, const double*, double*, double* dfdy, double*, int*, int& ierr) {
-  ierr = 0;
-  for (int k = 0; k < nn * nn; ++k) dfdy[k] = 0.0;
-  for (int i = 0; i < ns; ++i)
-    for (int j = 0; j < ns; ++j) dfdy[(2 + i) + nn * (2 + j)] = model.a[i + j * ns];
+// The source term in the whole state (h, p, phi): no rates of enthalpy and
+// pressure.
+void use_linear_source() {
+  Vec yeq = {0.0, 0.0};
+  yeq.insert(yeq.end(), phieq.begin(), phieq.end());
+  qs::testing::LinearSource::use(qs::testing::embedded(model.a, ns, 2, n), yeq);
 }
 
 // A relaxation grid: a line of ni points (ndim 1) or an ni x nk rectangle.
@@ -134,7 +125,8 @@ class Relaxation : public qs::testing::EngineTest {
     saved_blocor_ = qs::blocor;
     saved_nlim_ = qs::blimit.nlim;
     saved_nulim_ = qs::bulimi.nulim;
-    qs::mansrc = {linrhs, linjac};
+    qs::mansrc = {qs::testing::linear_rhs, qs::testing::linear_jac};
+    use_linear_source();
     qs::blimit.nlim = 0;
     qs::bulimi.nulim = 0;
     ipar_[2] = ns;
@@ -263,7 +255,7 @@ TEST_P(RelaxesOntoSlowManifold, PerturbedInteriorReturnsEdgesStay) {
     EXPECT_EQ(row[k0 - 1], g.iret[l - 1]);
     Vec f(n);
     int ierr = 0;
-    linrhs(n, 0.0, g.state(l), f.data(), nullptr, nullptr, ierr);
+    qs::testing::linear_rhs(n, 0.0, g.state(l), f.data(), nullptr, nullptr, ierr);
     for (int j = 0; j < n; ++j) EXPECT_DOUBLE_EQ(row[qs::blocor.ilrate - 1 + j], f[j]);
     // Temperature of the constant-cp mixture at the kept enthalpy.
     const double* y = g.state(l);
@@ -440,8 +432,8 @@ TEST_F(Relaxation, RightHandSideModes) {
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) q[i + n * j] = (i == j) - t[i] * t[j] / tt;
   int ierr = 0;
-  linrhs(n, 0.0, y.data() + n, fsrc.data(), nullptr, nullptr, ierr);
-  linjac(n, 0.0, nullptr, nullptr, jm.data(), nullptr, nullptr, ierr);
+  qs::testing::linear_rhs(n, 0.0, y.data() + n, fsrc.data(), nullptr, nullptr, ierr);
+  qs::testing::linear_jac(n, 0.0, y.data() + n, nullptr, jm.data(), nullptr, nullptr, ierr);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
       double s = 0.0;
@@ -589,8 +581,8 @@ TEST_F(Relaxation, RightHandSideWithStartGridGradients) {
   const Vec fboth = rhs(-1.0, 1.0);
   Vec fsrc(n), jm(n * n);
   int ierr = 0;
-  linrhs(n, 0.0, y.data() + n, fsrc.data(), nullptr, nullptr, ierr);
-  linjac(n, 0.0, nullptr, nullptr, jm.data(), nullptr, nullptr, ierr);
+  qs::testing::linear_rhs(n, 0.0, y.data() + n, fsrc.data(), nullptr, nullptr, ierr);
+  qs::testing::linear_jac(n, 0.0, y.data() + n, nullptr, jm.data(), nullptr, nullptr, ierr);
   Vec q(n * n);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) q[i + n * j] = (i == j) - d[i] * d[j] / dd;

@@ -16,6 +16,7 @@
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/masres.h"
 #include "eigen_source.h"
+#include "linear_source.h"
 #include "tests/qelsim/qelsim_support.h"
 #include "support/capture.h"
 
@@ -30,9 +31,6 @@ constexpr std::array<double, n> lam = {0.0, -1.0, -100.0, -1000.0};
 // The linear test source with its column-major V and inverse.
 struct Model : qelsim::testing::EigenSource {
   Vec xeq = {1.0, 2.0, 0.5, -1.0};
-  int fail_above = 0;          // rhs fails when x(1) exceeds `limit` (0 = never)
-  double limit = 0.0;
-  bool always_fail = false;
   Model() : EigenSource(n, {{1.0, 0.3, 0.2, 0.1}, {0.2, 1.0, -0.3, 0.4}, {0.1, -0.2, 1.0, 0.3}, {0.3, 0.1, 0.2, 1.0}}, Vec(lam.begin(), lam.end())) {}
   // Component k of the left basis applied to y.
   double left(int k, const double* y) const {
@@ -42,27 +40,6 @@ struct Model : qelsim::testing::EigenSource {
   }
 };
 Model model;
-
-void linrhs(int nn, double, const double* y, double* f, double*, int*, int& ierr) {
-  ierr = 0;
-  if (model.always_fail || (model.fail_above && y[0] > model.limit)) {
-    ierr = 1;
-    return;
-  }
-  for (int i = 0; i < nn; ++i) {
-    double s = 0.0;
-    for (int j = 0; j < nn; ++j) s += model.a[i + j * nn] * (y[j] - model.xeq[j]);
-    f[i] = s;
-  }
-}
-
-void linjac(int nn, double t, const double* y, double* f, double* dfdy, double* rpar, int* ipar, int& ierr) {
-  Vec ff(nn);
-  linrhs(nn, t, y, ff.data(), rpar, ipar, ierr);
-  if (ierr) return;
-  for (int k = 0; k < nn * nn; ++k) dfdy[k] = model.a[k];
-  (void)f;
-}
 
 // Controlled variables: the conserved quantity (left eigenvector of the zero
 // eigenvalue) and the first component.
@@ -114,9 +91,8 @@ class PointSolver : public qelsim::testing::EngineTest {
     EngineTest::SetUp();
     saved_ = qs::mansrc;
     saved_mix_ = qs::bmix;
-    qs::mansrc = {linrhs, linjac};
-    model.fail_above = 0;
-    model.always_fail = false;
+    qs::mansrc = {qs::testing::linear_rhs, qs::testing::linear_jac};
+    qs::testing::LinearSource::use(model.a, model.xeq);
     qs::blimit.nlim = 0;
     qs::bmix.omega = 0.0;
   }
@@ -257,7 +233,7 @@ TEST_F(PointSolver, FullDimensionModeAnalysesTheStateOnly) {
   EXPECT_EQ(listing_.find("Analysis completed"), std::string::npos);
   Vec f(n);
   int ierr = 0;
-  linrhs(n, 0, x0.data(), f.data(), nullptr, nullptr, ierr);
+  qs::testing::linear_rhs(n, 0, x0.data(), f.data(), nullptr, nullptr, ierr);
   for (int j = 0; j < n; ++j) EXPECT_DOUBLE_EQ(s.f[j], f[j]);
   for (int j = 0; j < n; ++j) EXPECT_DOUBLE_EQ(s.cvout[j], f[j]);  // identity parametrisation
 }
@@ -332,8 +308,7 @@ TEST_F(PointSolver, SourceFailingBeyondTheStartStopsTheCorrector) {
   const Vec x0 = start();
   const Vec c = pmat();
   const Vec cv = {cx(c, 0, x0), 3.0};
-  model.fail_above = 1;
-  model.limit = 2.3;
+  qs::testing::LinearSource::fail_above = 2.3;
   const Solve s = solve(x0, cv, 0, Vec{1.0, 0.1, 0.1, 0.1});
   EXPECT_EQ(s.ires, 1) << listing_;
   EXPECT_EQ(s.rv[1], 7.0);
@@ -342,7 +317,7 @@ TEST_F(PointSolver, SourceFailingBeyondTheStartStopsTheCorrector) {
 }
 
 TEST_F(PointSolver, FailingEulexPredictor) {
-  model.always_fail = true;
+  qs::testing::LinearSource::fail = true;
   const Vec x0 = start();
   const Vec c = pmat();
   const Vec cv = {cx(c, 0, x0), 3.0};
@@ -382,7 +357,7 @@ TEST_F(PointSolver, AdaptersOfTheEquations) {
   EXPECT_EQ(ifail, 0);
   EXPECT_NEAR(f[n], std::log(1.0 / 1e4), 1e-8);
   // pitres clears a failed evaluation.
-  model.always_fail = true;
+  qs::testing::LinearSource::fail = true;
   ifail = -1;
   testing::internal::CaptureStdout();
   qs::pitres(n + 1, rpar_, ipar_, x.data(), f.data(), ifail);
@@ -446,7 +421,7 @@ TEST_F(PointSolver, TrajectoryStateAnalysedIntoItsColumn) {
   EXPECT_EQ(iret[0], 99);
   Vec f(n);
   int ierr = 0;
-  linrhs(n, 0, x0.data(), f.data(), nullptr, nullptr, ierr);
+  qs::testing::linear_rhs(n, 0, x0.data(), f.data(), nullptr, nullptr, ierr);
   const double* col = prop.data() + nprop;
   for (int j = 0; j < n; ++j) {
     EXPECT_EQ(col[1 + j], x0[j]);

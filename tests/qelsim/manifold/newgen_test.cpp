@@ -19,6 +19,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/linpack.h"
 #include "eigen_source.h"
+#include "linear_source.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/dircel.h"
 #include "qelsim/manifold/genaux.h"
@@ -52,21 +53,6 @@ struct Model : qelsim::testing::EigenSource {
   }
 };
 const Model model;
-
-void linrhs(int nn, double, const double* y, double* f, double*, int*, int& ierr) {
-  ierr = 0;
-  for (int i = 0; i < nn; ++i) {
-    double s = 0.0;
-    for (int j = 0; j < nn; ++j) s += model.a[i + j * nn] * (y[j] - model.xeq[j]);
-    f[i] = s;
-  }
-}
-
-void linjac(int nn, double, const double*, double*, double* dfdy, double*, int*, int& ierr) {
-  ierr = 0;
-  std::copy(model.a.begin(), model.a.end(), dfdy);
-  (void)nn;
-}
 
 // A table read back from fort.94.
 struct Table {
@@ -128,7 +114,8 @@ class Generator : public qs::testing::EngineTest {
     saved_cmat_ = qs::bicmat;
     saved_lim_ = qs::blimit;
     saved_ulim_ = qs::bulimi;
-    qs::mansrc = {linrhs, linjac};
+    qs::mansrc = {qs::testing::linear_rhs, qs::testing::linear_jac};
+    qs::testing::LinearSource::use(model.a, model.xeq);
     qs::ildmop = {};
     qs::ildmop.itheta = 1;
     qs::ildmop.manpar = 2;  // the table coordinate stays x3
@@ -224,13 +211,13 @@ TEST_F(Generator, TableGrownInTwoRunsEqualsTableGrownInOne) {
   const Table one = read_table();
   // First run: grid origin and cell 1 only (no growth sweeps), then a
   // deletion pass that keeps cells without failed vertices.
-  qs::ildmop.laloop = -8;
+  qs::ildmop.laloop = qs::kLaLoopDeleteBadCorner;
   run("first.txt");
   const Table first = read_table();
   ASSERT_EQ(first.ncel2, 1);
   ASSERT_EQ(first.nvert, 2);
   // Second run: restart from fort.94 and grow.
-  qs::ildmop.laloop = 0;
+  qs::ildmop.laloop = qs::kLaLoopGrow;
   qs::bout.kresf = 1;
   run("second.txt");
   const Table two = read_table();

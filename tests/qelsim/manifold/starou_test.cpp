@@ -231,7 +231,7 @@ class Autpar : public qt::EngineTest {
     EngineTest::SetUp();
     saved_ = qs::ildmop;
     qs::ildmop.manpar = 0;
-    qt::LinearSource::fail = false;
+    qt::LinearSource::use({});
   }
   void TearDown() override {
     qs::ildmop = saved_;
