@@ -221,13 +221,14 @@ void uniset(int ndim, int n2dim, int* iunit, int* ipair);
 void ifnver(int iort, int iv, int ndim, int n2dim, const int* ivc, const int* iret, const int* iunit, int& nnv,
             int* ivnb);
 void neicel(int icel, int ndim, int& ncell, int mcell, int* iy, int nfiout, int& info);
+
 // Acceptance mode of a new cell's vertex list (crecel's INFO, the generator's
 // INFOG): what the corners that already exist as vertices must be.
 enum class CellAcceptance : int {
   all_found_solved = 0,    // every existing corner solved (also when none exists)
   some_found_solved = 1,   // at least one existing corner solved
-  all_found_settled = 2,   // every existing corner solved or failed (code <= 0)
-  some_found_settled = 3,  // at least one existing corner solved or failed
+  all_found_settled = 2,   // every existing corner solved, on the boundary or failed (code <= 0)
+  some_found_settled = 3,  // at least one existing corner with code <= 0
   always = 4,
   all_corners_exist = 5,   // no corner is new: the cell only closes a gap
 };
@@ -237,7 +238,7 @@ enum class CellAcceptance : int {
 enum class DeletionMode : int {
   over_threshold = -1,            // (any negative) no bad corner, one with property IREC above VREC
   bad_corner = 0,                 // a corner is bad (code below -1)
-  boundary_all_outside = 1,       // no bad corner, and no boundary corner passes the domain check
+  boundary_all_outside = 1,       // no bad corner; boundary corners, none passing the domain check
   failed_in_user_domain = 2,      // a bad or boundary corner lies in the user domain
   neighbour_check = 3,            // an unsolved corner fails the neighbour check
   failed_all_in_user_domain = 4,  // a bad or boundary corner, and every corner in the user domain

@@ -62,10 +62,10 @@ void newgen(int nca, int nhpw, int nc, int ndim, double* smf, const double* smf0
 // how a finished table is cleaned.  Negative values skip the growth sweeps of
 // a table of at most two cells and clean the table after its closing sweep.
 enum LaLoop : int {
-  kLaLoopGrow = 0,         // growth sweeps until no cell is added
-  kLaLoopCloseFirst = 1,   // the first sweep already closes the table over all cells
-  kLaLoopSkipFailed = 2,   // sweeps over all cells that skip cells with a failed vertex
-  kLaLoopContinue = 3,     // continue with the completed solution over all cells
+  kLaLoopGrow = 0,          // growth sweeps until no cell is added
+  kLaLoopCloseFirst = 1,    // the first sweep already closes the table over all cells
+  kLaLoopSkipFailed = 2,    // sweeps over all cells that skip cells with a failed vertex
+  kLaLoopContinue = 3,      // continue with the completed solution over all cells
   kLaLoopVertexCheck = -1,  // the vertex check (chkver)
   // -2 to -8: deletion passes (delcel) with the mode named; below -8 as -2.
   kLaLoopDeleteBoundaryOutside = -2,
