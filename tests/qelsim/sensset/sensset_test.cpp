@@ -208,8 +208,8 @@ Final integrate() {
     const auto n = static_cast<std::size_t>(r.neq * (r.npar + 1) + nspec + 5);
     std::vector<double> s(n), sp(n), f(n), smin(n), smax(n);
     std::vector<double> senmax(static_cast<std::size_t>((qelsim::bout.nspe + 1) * (r.npar + 1))), senmin(senmax);
-    std::vector<double> swork(804);
-    std::vector<int> iswork(2);
+    std::vector<double> swork(qelsim::mxlsw);
+    std::vector<int> iswork(qelsim::mxlisw);
     std::vector<double> cint(10);
     long long lrw = 0, liw = 0;
     qelsim::integrator_work_sizes(r.neq, r.npar, lrw, liw);
@@ -219,10 +219,28 @@ Final integrate() {
     qelsim::horin2(ipar[5], nspec, nsymb.data() + 2, 3, 6, nopt.data(), goon, finish, r.time, r.neq, s.data(),
                    cint.data(), multiz);
     qelsim::open_unit(0, qelsim::iun18, "fort.18");
-    int nta = 0;
-    qelsim::traje(1, 0, r.neq, ipar[4], nspec, nsymb.data() + 2, r.time, s.data(), sp.data(), f.data(),
-                  qelsim::bparm.rpar.data(), ipar, smin.data(), smax.data(), nta, tso, cint.data(),
-                  qelsim::binfo.iint, senmax.data(), senmin.data(), rwork, iwork, swork.data(), iswork.data());
+    qelsim::TimeLoopCall call{.nca = 1,
+                              .nspec = nspec,
+                              .nsymb = nsymb.data() + 2,
+                              .time = r.time,
+                              .s = s.data(),
+                              .sp = sp.data(),
+                              .f = f.data(),
+                              .rpar = qelsim::bparm.rpar.data(),
+                              .ipar = ipar,
+                              .smin = smin.data(),
+                              .smax = smax.data(),
+                              .tso = tso,
+                              .cint = cint.data(),
+                              .iint = qelsim::binfo.iint,
+                              .senmax = senmax.data(),
+                              .senmin = senmin.data(),
+                              .rwork = &rwork,
+                              .iwork = &iwork,
+                              .swork = swork,
+                              .iswork = iswork};
+    qelsim::traje(call, 0, r.neq, ipar[4]);
+    r.time = call.time;
     qelsim::close_unit(qelsim::iun18);
     r.s = s;
   });
