@@ -47,20 +47,22 @@ class ParameterList : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ParameterList, CountsPositionsAndDecodedFlags) {
   const auto& c = GetParam();
-  std::vector<int> ipsen(qelsim::mnpar, -7), flags = c.flags;
-  int npar = -1, nisen = -1, nrsen = -1, nosen = -1, ipisen = -1, iprsen = -1, iposen = -1;
-  qelsim::inisen(c.neq, npar, nisen, nrsen, nosen, ipisen, iprsen, iposen, ipsen.data(), 99, c.konise,
-                 static_cast<int>(flags.size()), c.konrse, flags.data(), 5, static_cast<int>(c.ispe.size()),
-                 c.ispe.data());
-  EXPECT_EQ(nisen, c.nisen);
-  EXPECT_EQ(nrsen, c.nrsen);
+  std::vector<int> flags = c.flags;
+  qelsim::Bsens sens;
+  sens.words.fill(-7);
+  sens.iposen = -1;
+  qelsim::inisen(c.neq, sens, 99, c.konise, static_cast<int>(flags.size()), c.konrse, flags.data(), 5,
+                 static_cast<int>(c.ispe.size()), c.ispe.data());
+  const int npar = sens.npar();
+  EXPECT_EQ(sens.nisen(), c.nisen);
+  EXPECT_EQ(sens.nrsen(), c.nrsen);
   EXPECT_EQ(npar, c.nisen + c.nrsen);
-  EXPECT_EQ(nosen, 0);
-  EXPECT_EQ(ipisen, 1);
-  EXPECT_EQ(iprsen, c.iprsen);
-  EXPECT_EQ(iposen, c.iposen);
-  EXPECT_EQ(std::vector<int>(ipsen.begin(), ipsen.begin() + npar), c.ipsen);
-  EXPECT_EQ(ipsen[static_cast<std::size_t>(npar)], -7) << "nothing written past the list";
+  EXPECT_EQ(sens.word(5), 0) << "nosen";
+  EXPECT_EQ(sens.ipisen(), 1);
+  EXPECT_EQ(sens.iprsen(), c.iprsen);
+  EXPECT_EQ(sens.iposen, c.iposen);
+  EXPECT_EQ(std::vector<int>(sens.ipsen_list(), sens.ipsen_list(npar + 1)), c.ipsen);
+  EXPECT_EQ(*sens.ipsen_list(npar + 1), -7) << "nothing written past the list";
   EXPECT_EQ(flags, c.decoded);
 }
 
@@ -83,10 +85,9 @@ TEST_F(ParameterCapacity, ListBeyond8500EndsTheRunWithTheRparMessage) {
                   "cap.txt",
                   [&] {
                     qt::with_listing("cap.txt", [] {
-                      std::vector<int> flags(8501, 1), ipsen(qelsim::mnpar, 0);
-                      int npar = 0, nisen = 0, nrsen = 0, nosen = 0, ipisen = 0, iprsen = 0, iposen = 0;
-                      qelsim::inisen(3, npar, nisen, nrsen, nosen, ipisen, iprsen, iposen, ipsen.data(), 2, 0, 8501, 2,
-                                     flags.data(), 0, 0, nullptr);
+                      std::vector<int> flags(8501, 1);
+                      qelsim::Bsens sens;
+                      qelsim::inisen(3, sens, 2, 0, 8501, 2, flags.data(), 0, 0, nullptr);
                     });
                     std::exit(0);
                   }),
@@ -96,12 +97,11 @@ TEST_F(ParameterCapacity, ListBeyond8500EndsTheRunWithTheRparMessage) {
   EXPECT_NE(out.find(" ABNORMAL END "), std::string::npos) << out;
 
   // Exactly 8500 parameters fit.
-  std::vector<int> flags(8497, -1), ipsen(qelsim::mnpar, 0);
-  int npar = 0, nisen = 0, nrsen = 0, nosen = 0, ipisen = 0, iprsen = 0, iposen = 0;
-  qelsim::inisen(3, npar, nisen, nrsen, nosen, ipisen, iprsen, iposen, ipsen.data(), 2, 2, 8497, 1, flags.data(), 0,
-                 0, nullptr);
-  EXPECT_EQ(npar, 8500);
-  EXPECT_EQ(ipsen[8499], 8497);
+  std::vector<int> flags(8497, -1);
+  qelsim::Bsens sens;
+  qelsim::inisen(3, sens, 2, 2, 8497, 1, flags.data(), 0, 0, nullptr);
+  EXPECT_EQ(sens.npar(), 8500);
+  EXPECT_EQ(sens.ipsen(8500), 8497);
 }
 
 // ---- Stoichiometric matrix -------------------------------------------------------
