@@ -19,6 +19,12 @@ inline constexpr int mxneed = 6834804;    // state with sensitivities
 inline constexpr int mxlrw = 80200600;    // real work space
 inline constexpr int mxliw = 8791750;     // integer work space
 inline constexpr int mxnsym = 807;        // state-variable names
+// Sensitivity work space of DASSL that both time loops hand on: real words
+// (as much as a manifold state, mxhpw; DASSL needs NEQ + 1 with
+// sensitivities) and integer words (the index pairs of a sparse dG/dy',
+// which the engine never selects: DASSL asks for 2).
+inline constexpr int mxlsw = 804;
+inline constexpr int mxlisw = 2;
 
 // The engine main program: banner, header, limit checks, data-set loop and
 // the final banner.  Returns 0 after the success banner; every fatal error

@@ -31,8 +31,8 @@ namespace {
 // Work arrays of the engine, sized to the problem once the header is read.
 struct EngineWork {
   std::vector<double> s, sp, senmax, senmin, f, smax, smin;
-  std::vector<double> swork = std::vector<double>(804, 0.0);
-  std::vector<int> iswork = std::vector<int>(2, 0);
+  std::vector<double> swork = std::vector<double>(mxlsw, 0.0);
+  std::vector<int> iswork = std::vector<int>(mxlisw, 0);
   std::vector<double> rwork;
   std::vector<int> iwork;
   std::vector<std::string> nsymb = std::vector<std::string>(mxnsym, std::string(8, ' '));
@@ -69,6 +69,31 @@ struct EngineWork {
     integrator_work_sizes(neq, npar, lrw, liw);
     rwork.assign(static_cast<std::size_t>(std::min<long long>(lrw, mxlrw)), 0.0);
     iwork.assign(static_cast<std::size_t>(std::min<long long>(liw, mxliw)), 0);
+  }
+
+  // Data set NCA at TIME as a time loop takes it: views on these arrays, so
+  // taken after their last resize.
+  TimeLoopCall time_loop_call(int nca, int nspec, int tso, double time) {
+    return {.nca = nca,
+            .nspec = nspec,
+            .nsymb = nsymb.data() + 2,
+            .time = time,
+            .s = s.data(),
+            .sp = sp.data(),
+            .f = f.data(),
+            .rpar = bparm.rpar.data(),
+            .ipar = bparm.ipar.data(),
+            .smin = smin.data(),
+            .smax = smax.data(),
+            .tso = tso,
+            .cint = cint.data(),
+            .iint = binfo.iint,
+            .senmax = senmax.data(),
+            .senmin = senmin.data(),
+            .rwork = &rwork,
+            .iwork = &iwork,
+            .swork = swork,
+            .iswork = iswork};
   }
 };
 
@@ -244,17 +269,15 @@ int qelsim_main() {
                  "('1',132('*'),/,' ****',46X,'CALCULATION FOR DATA SET NO.',I4,46X,'****',/,' ',132('*'),/)",
                  {nca});
     }
-    const int iint = binfo.iint;
-    int nta = 0;
     bool ok = true;
     if (multiz <= 0) {
       // Single zone.
       const int isto = 1;
       open_unit(0, iun18, "fort.18");
       fio::rewind(iun18);
-      ok = traje(nca, isto, neq, nd2, nspec, w.nsymb.data() + 2, time, w.s.data(), w.sp.data(), w.f.data(),
-                 bparm.rpar.data(), ipar, w.smin.data(), w.smax.data(), nta, tso, w.cint.data(), iint,
-                 w.senmax.data(), w.senmin.data(), w.rwork, w.iwork, w.swork.data(), w.iswork.data());
+      TimeLoopCall call = w.time_loop_call(nca, nspec, tso, time);
+      ok = traje(call, isto, neq, nd2);
+      time = call.time;
       close_unit(iun18);
     } else {
       // Multi-zone, wall heat transfer and engine: zone states, then the
@@ -266,9 +289,9 @@ int qelsim_main() {
       }
       int neqr = 0;
       hormuc(ipar[kNe], nspec, w.nsymb.data() + 2, neqr, multiz, iun6, w.nopt.data(), time, w.s.data(), w.cint.data());
-      ok = mulzon(nca, neqr, multiz, nspec, w.nsymb.data() + 2, time, w.s.data(), w.sp.data(), w.f.data(),
-                  bparm.rpar.data(), ipar, w.smin.data(), w.smax.data(), nta, tso, bout.kinte, w.cint.data(), iint,
-                  w.rwork, w.iwork, w.swork.data(), w.iswork.data());
+      TimeLoopCall call = w.time_loop_call(nca, nspec, tso, time);
+      ok = mulzon(call, neqr, multiz, bout.kinte);
+      time = call.time;
     }
     if (!ok) ++nfailed;
     if (opt::value(w.nopt.data(), opt::kIldm) != 0) manifold_stage(w, nca, nspec, neq, time, tso);

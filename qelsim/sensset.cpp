@@ -27,9 +27,16 @@ void check_array_limits(int npar, long long needa) {
   }
 }
 
-void inisen(int neq, int& npar, int& nisen, int& nrsen, int& nosen, int& ipisen, int& iprsen, int& iposen,
-            int* ipsen, int /*ns*/, int konise, int nr, int konrse, int* flags, int /*konose*/, int nspe,
+void inisen(int neq, Bsens& sens, int /*ns*/, int konise, int nr, int konrse, int* flags, int /*konose*/, int nspe,
             const int* ispe) {
+  int& npar = sens.word(2);
+  int& nrsen = sens.word(3);
+  int& nisen = sens.word(4);
+  int& nosen = sens.word(5);
+  int& iprsen = sens.word(6);
+  int& ipisen = sens.word(7);
+  int& iposen = sens.iposen;
+  int* ipsen = sens.ipsen_list();
   // Count first: the list has room for mnpar entries, and a longer one ends
   // the run before anything is written past its end.
   long long nwant = 0;
@@ -85,9 +92,7 @@ void build_sensitivity_list(int neq, int nspec, int konise, int konrse) {
   bsens.words.fill(0);
   bsens.iposen = 0;
   int* flags = bi.ireac + bi.iprev - 1;
-  inisen(neq, bsens.word(2), bsens.word(4), bsens.word(3), bsens.word(5), bsens.word(7), bsens.word(6),
-         bsens.iposen, bsens.ipsen_list(), nspec, konise, diviva::bnreac.nr, konrse, flags, 0, bout.nspe,
-         bout.ispe.data());
+  inisen(neq, bsens, nspec, konise, diviva::bnreac.nr, konrse, flags, 0, bout.nspe, bout.ispe.data());
 }
 
 }  // namespace qelsim

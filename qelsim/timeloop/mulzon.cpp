@@ -95,10 +95,18 @@ std::string zone_variable(int k, int neqr, const std::string* nsymb) {
   return "ZONE " + std::to_string(zone) + " " + what;
 }
 
-bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsymb, double& time, double* s, double* sp,
-            double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int /*tso*/, int kinte,
-            const double* cint, int iint, std::vector<double>& rwork, std::vector<int>& iwork, double* swork,
-            int* iswork) {
+bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
+  const int nspec = c.nspec, iint = c.iint;
+  const std::string* nsymb = c.nsymb;
+  double& time = c.time;
+  int& nta = c.nta;
+  double *s = c.s, *sp = c.sp, *f = c.f, *smin = c.smin, *smax = c.smax;
+  double* rpar = c.rpar;
+  int* ipar = c.ipar;
+  const double* cint = c.cint;
+  std::vector<double>& rwork = *c.rwork;
+  std::vector<int>& iwork = *c.iwork;
+  const int lsw = static_cast<int>(c.swork.size()), lisw = static_cast<int>(c.iswork.size());
   fio::write(iun6,
              "(1X,/,1X,79('*'),/,1X,4('*'),5X,' SUBSYSTEM   INTEGRATION     (VERSION OF 09/01/2005)         ',5X,"
              "4('*'),/,1X,79('*'))");
@@ -187,7 +195,7 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
     const double tprev = time;
     if (iint == kDassl) {
       diviva::udassl(mulres, neqt, time, s, sp, tend, info.data(), icsen.data(), dassl_rtol.data(), dassl_atol.data(), &rtols, &atols, idid,
-                     swork, 804, iswork, 2, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
+                     c.swork.data(), lsw, c.iswork.data(), lisw, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
     } else {
       diviva::xlimex(neqt, nzc, nzv, mullef, mulrig, mulzon_dumjac, time, s, sp, tend, rtol, scale.data(), rtols, atols, hmax,
                      h, ijob.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);

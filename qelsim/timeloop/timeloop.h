@@ -3,6 +3,7 @@
 // models' equations (qelsim/reactor), output points at the requested times
 // and the end-of-run output (qelsim/output).
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,13 +73,39 @@ int step_failure(double time, double tprev, int& stalled, int n, const double* s
   return 0;
 }
 
+// One data set as the main program hands it to its time loop (traje or
+// mulzon): the views on the engine's arrays, taken after their last resize.
+// The loop advances time, s and sp, keeps the extrema smin, smax (and, in
+// the single zone, the sensitivity extrema senmin, senmax) and counts the
+// stored output points in nta.
+struct TimeLoopCall {
+  int nca = 0;                          // data-set number
+  int nspec = 0;                        // species
+  const std::string* nsymb = nullptr;   // state names from NSYMB(3)
+  double time = 0.0;                    // in and out
+  double* s = nullptr;                  // state, then the sensitivities
+  double* sp = nullptr;                 // its time derivative
+  double* f = nullptr;                  // right-hand side (work space)
+  double* rpar = nullptr;               // run parameters (bparm)
+  int* ipar = nullptr;
+  double* smin = nullptr;               // out: running extrema of the state
+  double* smax = nullptr;
+  int nta = 0;                          // out: stored output points
+  int tso = 0;                          // 79-column listing
+  const double* cint = nullptr;         // control vector of the data set
+  int iint = 0;                         // integrator (binfo)
+  double* senmax = nullptr;             // out: extrema of the sensitivities (single zone)
+  double* senmin = nullptr;
+  std::vector<double>* rwork = nullptr; // main work space; the loops grow it
+  std::vector<int>* iwork = nullptr;
+  std::span<double> swork;              // sensitivity work space of DASSL
+  std::span<int> iswork;
+};
+
 // Integrates one single-zone data set; returns true when the integrator
 // reached the end time, false after an integrator failure, a state that is
 // no longer finite or a detonation whose flow came to rest.
-bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* nsymb, double& time, double* s,
-           double* sp, double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int tso,
-           const double* cint, int iint, double* senmax, double* senmin, std::vector<double>& rwork,
-           std::vector<int>& iwork, double* swork, int* iswork);
+bool traje(TimeLoopCall& c, int isto, int neq, int nd2);
 
 // ---- Multi-zone reactor and engine (mulzon.cpp) -------------------------------
 
@@ -86,10 +113,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
 // values per zone, for messages: the zone and the species or quantity.
 std::string zone_variable(int k, int neqr, const std::string* nsymb);
 // Integrates one multi-zone data set; false after an integrator failure.
-bool mulzon(int nca, int neqr, int multiz, int nspec, const std::string* nsymb, double& time, double* s, double* sp,
-            double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int tso, int kinte,
-            const double* cint, int iint, std::vector<double>& rwork, std::vector<int>& iwork, double* swork,
-            int* iswork);
+bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte);
 // Error scales of the multi-zone system at the start state s: ATOL for every
 // value but the internal energies, whose scale is 1 % of the zone's p/rho; and the
 // absolute tolerances for DASSL, RTOL times those scales.

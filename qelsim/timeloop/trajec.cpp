@@ -92,10 +92,18 @@ void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw) {
   liw = 1000 + 10 * ny + 4 * n;
 }
 
-bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* nsymb, double& time, double* s,
-           double* sp, double* f, double* rpar, int* ipar, double* smin, double* smax, int& nta, int tso,
-           const double* cint, int iint, double* senmax, double* senmin, std::vector<double>& rwork,
-           std::vector<int>& iwork, double* swork, int* iswork) {
+bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
+  const int nca = c.nca, nspec = c.nspec, tso = c.tso, iint = c.iint;
+  const std::string* nsymb = c.nsymb;
+  double& time = c.time;
+  int& nta = c.nta;
+  double *s = c.s, *sp = c.sp, *f = c.f, *smin = c.smin, *smax = c.smax, *senmax = c.senmax, *senmin = c.senmin;
+  double* rpar = c.rpar;
+  int* ipar = c.ipar;
+  const double* cint = c.cint;
+  std::vector<double>& rwork = *c.rwork;
+  std::vector<int>& iwork = *c.iwork;
+  const int lsw = static_cast<int>(c.swork.size()), lisw = static_cast<int>(c.iswork.size());
   fio::write(iun6,
              "('1',/,1X,79('*'),/,1X,4('*'),5X,' SUBSYSTEM   INTEGRATION     (VERSION OF 09/16/1988)         ',5X,"
              "4('*'),/,1X,79('*'))");
@@ -195,7 +203,7 @@ bool traje(int nca, int isto, int neq, int nd2, int nspec, const std::string* ns
     } else if (iint == kDassl) {
       diviva::udassl(deton ? detres : res_counted, neq, time, s, sp, tend, info.data(), isens.data(), &rtol, &atol,
                      &rtols, &atols,
-                     idid, swork, 804, iswork, 2, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
+                     idid, c.swork.data(), lsw, c.iswork.data(), lisw, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
     } else {
       diviva::xlimex(neq, nzc, nzv, deton ? detlef : horlef, deton ? detrig : rig_counted, dumjac, time, s, sp, tend,
                      rtol, &atol, rtols, atols, hmax,

@@ -47,20 +47,22 @@ class ParameterList : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ParameterList, CountsPositionsAndDecodedFlags) {
   const auto& c = GetParam();
-  std::vector<int> ipsen(qelsim::mnpar, -7), flags = c.flags;
-  int npar = -1, nisen = -1, nrsen = -1, nosen = -1, ipisen = -1, iprsen = -1, iposen = -1;
-  qelsim::inisen(c.neq, npar, nisen, nrsen, nosen, ipisen, iprsen, iposen, ipsen.data(), 99, c.konise,
-                 static_cast<int>(flags.size()), c.konrse, flags.data(), 5, static_cast<int>(c.ispe.size()),
-                 c.ispe.data());
-  EXPECT_EQ(nisen, c.nisen);
-  EXPECT_EQ(nrsen, c.nrsen);
+  std::vector<int> flags = c.flags;
+  qelsim::Bsens sens;
+  sens.words.fill(-7);
+  sens.iposen = -1;
+  qelsim::inisen(c.neq, sens, 99, c.konise, static_cast<int>(flags.size()), c.konrse, flags.data(), 5,
+                 static_cast<int>(c.ispe.size()), c.ispe.data());
+  const int npar = sens.npar();
+  EXPECT_EQ(sens.nisen(), c.nisen);
+  EXPECT_EQ(sens.nrsen(), c.nrsen);
   EXPECT_EQ(npar, c.nisen + c.nrsen);
-  EXPECT_EQ(nosen, 0);
-  EXPECT_EQ(ipisen, 1);
-  EXPECT_EQ(iprsen, c.iprsen);
-  EXPECT_EQ(iposen, c.iposen);
-  EXPECT_EQ(std::vector<int>(ipsen.begin(), ipsen.begin() + npar), c.ipsen);
-  EXPECT_EQ(ipsen[static_cast<std::size_t>(npar)], -7) << "nothing written past the list";
+  EXPECT_EQ(sens.word(5), 0) << "nosen";
+  EXPECT_EQ(sens.ipisen(), 1);
+  EXPECT_EQ(sens.iprsen(), c.iprsen);
+  EXPECT_EQ(sens.iposen, c.iposen);
+  EXPECT_EQ(std::vector<int>(sens.ipsen_list(), sens.ipsen_list(npar + 1)), c.ipsen);
+  EXPECT_EQ(*sens.ipsen_list(npar + 1), -7) << "nothing written past the list";
   EXPECT_EQ(flags, c.decoded);
 }
 
@@ -83,10 +85,9 @@ TEST_F(ParameterCapacity, ListBeyond8500EndsTheRunWithTheRparMessage) {
                   "cap.txt",
                   [&] {
                     qt::with_listing("cap.txt", [] {
-                      std::vector<int> flags(8501, 1), ipsen(qelsim::mnpar, 0);
-                      int npar = 0, nisen = 0, nrsen = 0, nosen = 0, ipisen = 0, iprsen = 0, iposen = 0;
-                      qelsim::inisen(3, npar, nisen, nrsen, nosen, ipisen, iprsen, iposen, ipsen.data(), 2, 0, 8501, 2,
-                                     flags.data(), 0, 0, nullptr);
+                      std::vector<int> flags(8501, 1);
+                      qelsim::Bsens sens;
+                      qelsim::inisen(3, sens, 2, 0, 8501, 2, flags.data(), 0, 0, nullptr);
                     });
                     std::exit(0);
                   }),
@@ -96,12 +97,11 @@ TEST_F(ParameterCapacity, ListBeyond8500EndsTheRunWithTheRparMessage) {
   EXPECT_NE(out.find(" ABNORMAL END "), std::string::npos) << out;
 
   // Exactly 8500 parameters fit.
-  std::vector<int> flags(8497, -1), ipsen(qelsim::mnpar, 0);
-  int npar = 0, nisen = 0, nrsen = 0, nosen = 0, ipisen = 0, iprsen = 0, iposen = 0;
-  qelsim::inisen(3, npar, nisen, nrsen, nosen, ipisen, iprsen, iposen, ipsen.data(), 2, 2, 8497, 1, flags.data(), 0,
-                 0, nullptr);
-  EXPECT_EQ(npar, 8500);
-  EXPECT_EQ(ipsen[8499], 8497);
+  std::vector<int> flags(8497, -1);
+  qelsim::Bsens sens;
+  qelsim::inisen(3, sens, 2, 2, 8497, 1, flags.data(), 0, 0, nullptr);
+  EXPECT_EQ(sens.npar(), 8500);
+  EXPECT_EQ(sens.ipsen(8500), 8497);
 }
 
 // ---- Stoichiometric matrix -------------------------------------------------------
@@ -208,8 +208,8 @@ Final integrate() {
     const auto n = static_cast<std::size_t>(r.neq * (r.npar + 1) + nspec + 5);
     std::vector<double> s(n), sp(n), f(n), smin(n), smax(n);
     std::vector<double> senmax(static_cast<std::size_t>((qelsim::bout.nspe + 1) * (r.npar + 1))), senmin(senmax);
-    std::vector<double> swork(804);
-    std::vector<int> iswork(2);
+    std::vector<double> swork(qelsim::mxlsw);
+    std::vector<int> iswork(qelsim::mxlisw);
     std::vector<double> cint(10);
     long long lrw = 0, liw = 0;
     qelsim::integrator_work_sizes(r.neq, r.npar, lrw, liw);
@@ -219,10 +219,28 @@ Final integrate() {
     qelsim::horin2(ipar[5], nspec, nsymb.data() + 2, 3, 6, nopt.data(), goon, finish, r.time, r.neq, s.data(),
                    cint.data(), multiz);
     qelsim::open_unit(0, qelsim::iun18, "fort.18");
-    int nta = 0;
-    qelsim::traje(1, 0, r.neq, ipar[4], nspec, nsymb.data() + 2, r.time, s.data(), sp.data(), f.data(),
-                  qelsim::bparm.rpar.data(), ipar, smin.data(), smax.data(), nta, tso, cint.data(),
-                  qelsim::binfo.iint, senmax.data(), senmin.data(), rwork, iwork, swork.data(), iswork.data());
+    qelsim::TimeLoopCall call{.nca = 1,
+                              .nspec = nspec,
+                              .nsymb = nsymb.data() + 2,
+                              .time = r.time,
+                              .s = s.data(),
+                              .sp = sp.data(),
+                              .f = f.data(),
+                              .rpar = qelsim::bparm.rpar.data(),
+                              .ipar = ipar,
+                              .smin = smin.data(),
+                              .smax = smax.data(),
+                              .tso = tso,
+                              .cint = cint.data(),
+                              .iint = qelsim::binfo.iint,
+                              .senmax = senmax.data(),
+                              .senmin = senmin.data(),
+                              .rwork = &rwork,
+                              .iwork = &iwork,
+                              .swork = swork,
+                              .iswork = iswork};
+    qelsim::traje(call, 0, r.neq, ipar[4]);
+    r.time = call.time;
     qelsim::close_unit(qelsim::iun18);
     r.s = s;
   });
