@@ -2,6 +2,7 @@
 // temperature and concentrations for the zone and tube models.
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "diviva/physchem/physchem.h"
@@ -70,36 +71,60 @@ bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, c
   const double xm = 1.0 / sum;
   for (int i = 0; i < ns; ++i) sw.x[static_cast<std::size_t>(i)] = xm * w[i] / molar_mass(i + 1);
   const double hmol = xm * h;
-  // Residual of the molar enthalpy and the mixture's heat capacity at T.
+  // Residual of the molar enthalpy and the mixture's heat capacity at T;
+  // hsize, the size of the sum's terms, sets how small the residual can get.
+  double hsize = 0.0;
   auto resid = [&](double tt, double& cpm) {
     zone_species_thermo(ns, tt, sw.cp.data(), sw.h.data());
     double hh = 0.0;
     cpm = 0.0;
+    hsize = std::fabs(hmol);
     for (int i = 0; i < ns; ++i) {
-      hh += sw.x[static_cast<std::size_t>(i)] * sw.h[static_cast<std::size_t>(i)];
+      const double xh = sw.x[static_cast<std::size_t>(i)] * sw.h[static_cast<std::size_t>(i)];
+      hh += xh;
+      hsize += std::fabs(xh);
       cpm += sw.x[static_cast<std::size_t>(i)] * sw.cp[static_cast<std::size_t>(i)];
     }
     return hh - hmol;
   };
-  // Bracket within the range where the polynomial data are meaningful,
-  // widened step by step only when the state lies outside it.
+  // Newton's method from the given temperature, safeguarded by bisection in
+  // a bracket. The bracket starts as the range where the polynomial data are
+  // meaningful; its ends are checked (and widened step by step when the state
+  // lies outside it) only when an iterate would leave it, so a good starting
+  // temperature costs only the Newton iterations.
   double lo = 200.0, hi = 5000.0, cpm = 0.0;
-  while (!(resid(lo, cpm) <= 0.0) && lo > 20.0) lo *= 0.5;
-  while (!(resid(hi, cpm) >= 0.0) && hi < 20000.0) hi *= 1.5;
-  if (!(resid(lo, cpm) <= 0.0) || !(resid(hi, cpm) >= 0.0)) return false;
+  bool lo_checked = false, hi_checked = false;
+  auto check_lo = [&] {
+    double c = 0.0;
+    while (!(resid(lo, c) <= 0.0) && lo > 20.0) lo *= 0.5;
+    lo_checked = resid(lo, c) <= 0.0;
+    return lo_checked;
+  };
+  auto check_hi = [&] {
+    double c = 0.0;
+    while (!(resid(hi, c) >= 0.0) && hi < 20000.0) hi *= 1.5;
+    hi_checked = resid(hi, c) >= 0.0;
+    return hi_checked;
+  };
   double tt = (t >= lo && t <= hi && std::isfinite(t)) ? t : 1500.0;
   bool done = false;
   for (int it = 0; it < 200 && !done; ++it) {
     const double f = resid(tt, cpm);
-    if (f == 0.0) break;
+    // A residual at the level of rounding of the enthalpy sum: further steps
+    // would only follow the rounding noise.
+    if (std::fabs(f) <= 4.0 * std::numeric_limits<double>::epsilon() * hsize) break;
     if (f < 0.0) {
       lo = tt;
+      lo_checked = true;
     } else {
       hi = tt;
+      hi_checked = true;
     }
-    double tn = cpm > 0.0 ? tt - f / cpm : 0.5 * (lo + hi);
+    double tn = cpm > 0.0 ? tt - f / cpm : (f < 0.0 ? hi : lo);
+    if (!(tn > lo) && !lo_checked && !check_lo()) return false;
+    if (!(tn < hi) && !hi_checked && !check_hi()) return false;
     if (!(tn > lo && tn < hi)) tn = 0.5 * (lo + hi);
-    done = std::fabs(tn - tt) < 1e-14 * tn || hi - lo < 1e-14 * tt;
+    done = std::fabs(tn - tt) < 1e-14 * tn || (lo_checked && hi_checked && hi - lo < 1e-14 * tt);
     tt = tn;
   }
   t = tt;

@@ -943,6 +943,41 @@ TEST(ZoneThermo, EnthalpyIsSmoothAndIncreasingAcrossTheSwitchTemperature) {
   std::copy(keepi.begin(), keepi.end(), b.hinf);
 }
 
+TEST(ZoneThermo, TemperatureOfAnEnthalpyIsFoundFromAnyStart) {
+  // One species with cp = 29 + 2e-3 T J/(mol K) below 1000 K and a set that
+  // meets it there: h(T) in closed form, inverted from starting temperatures
+  // near and far, inside and outside the range of the data.
+  const double lo[7] = {29.0, 2e-3, 0, 0, 0, -9000.0, 0}, hi[7] = {31.0, 0.0, 0, 0, 0, -10000.0, 0};
+  auto& b = diviva::bhcp;
+  std::vector<double> keep(b.hlhh, b.hlhh + 14), keepi(b.hinf, b.hinf + 3);
+  const double keepm = diviva::bxmol.xmol[0];
+  std::copy(lo, lo + 7, b.hlhh);
+  std::copy(hi, hi + 7, b.hlhh + 7);
+  b.hinf[0] = 300;
+  b.hinf[1] = 1000;
+  b.hinf[2] = 5000;
+  const double mw = 0.028;
+  diviva::bxmol.xmol[0] = mw;
+  auto hmol = [&](double t) { return t < 999.0 ? -9000.0 + (29.0 + 1e-3 * t) * t : -10000.0 + 31.0 * t; };
+  const double w[1] = {1.0};
+  for (double target : {120.0, 250.0, 998.0, 1500.0, 2900.0, 4999.0, 6500.0}) {
+    for (double start : {target, target * (1 + 1e-9), 300.0, 1500.0, 4000.0, 0.0, std::nan("")}) {
+      double t = start, ctot = 0, rho = 0;
+      double c[1] = {0};
+      ASSERT_TRUE(qelsim::state_from_enthalpy(1, hmol(target) / mw, 1.2, false, w, t, ctot, c, rho))
+          << target << " from " << start;
+      EXPECT_NEAR(t, target, 1e-11 * target) << "from " << start;
+      EXPECT_DOUBLE_EQ(ctot, 1.2 / mw);
+    }
+  }
+  // An enthalpy below that of the gas at 20 K has no temperature.
+  double t = 300, ctot = 0, rho = 0, c[1] = {0};
+  EXPECT_FALSE(qelsim::state_from_enthalpy(1, hmol(5.0) / mw, 1.2, false, w, t, ctot, c, rho));
+  diviva::bxmol.xmol[0] = keepm;
+  std::copy(keep.begin(), keep.end(), b.hlhh);
+  std::copy(keepi.begin(), keepi.end(), b.hinf);
+}
+
 // ---- Pieces of the zone model ------------------------------------------------------
 
 TEST(HeatExchange, NewtonsLawBetweenNeighboursAndTheWall) {
