@@ -118,16 +118,11 @@ void read_mechanism_section(int nspec, const std::string* names, int unit3, int 
   forget_mechanism_view();
   mechnames.assign(static_cast<std::size_t>(nspec) + diviva::kMaxThirdBodies + 1, std::string(8, ' '));
   std::copy(names, names + nspec, mechnames.begin());
-  auto& bi = bireac;
-  auto& br = brreac;
-  bi.lireac = diviva::kLireac;
-  br.lrreac = diviva::kLrreac;
+  bireac.lireac = diviva::kLireac;
+  brreac.lrreac = diviva::kLrreac;
   bnreac.ntab = diviva::kNtab;
   ierr = 0;
-  diviva::inpmec(nspec, mechnames.data(), unit3, unit10, unit6, 0, ierr, bnreac.nr, bnreac.nm, bnreac.ng,
-                 bnreac.ntab, bnreac.ninert, bi.lireac, bi.ireac, bi.iprev, bi.iptyp, bi.ipedu, bi.ipprd, bi.ipsto,
-                 br.lrreac, br.rreac, br.ipa, br.ipb, br.ipe, br.ipx1, br.ipx2, br.ipx3, br.ipeff, br.iptab, 1, 0,
-                 br.ipf1, br.ipf2, br.ipf3, br.ipf4, br.ipf5, br.ipf6, br.ipf7, br.ipf8);
+  diviva::inpmec(nspec, mechnames.data(), unit3, unit10, unit6, 0, ierr, bnreac, bireac, brreac);
   if (ierr == diviva::kInpmecOk && bnreac.nr > mnreac) ierr = diviva::kInpmecTooManyReactions;
 }
 

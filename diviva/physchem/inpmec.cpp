@@ -61,11 +61,22 @@ std::string name8(const std::string& s) {
 
 }  // namespace
 
-void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, int iprint, int& ierr, int& nr,
-            int& nm, int& ng, int ntab, int& ninert, int lireac, int* ireac, int& iprev, int& iptyp, int& ipedu,
-            int& ipprd, int& ipsto, int lrreac, double* rreac, int& ipa, int& ipb, int& ipe, int& ipx1, int& ipx2,
-            int& ipx3, int& ipeff, int& iptab, int /*d1*/, int /*d2*/, int& ipf1, int& ipf2, int& ipf3, int& ipf4,
-            int& ipf5, int& ipf6, int& ipf7, int& ipf8) {
+void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, int iprint, int& ierr, Bnreac& bn,
+            Bireac& bi, Brreac& br) {
+  // The block members under their own names: counts, capacities, stores and
+  // region start pointers.
+  int &nr = bn.nr, &nm = bn.nm, &ng = bn.ng, &ninert = bn.ninert;
+  const int ntab = bn.ntab;
+  const int lireac = bi.lireac;
+  int* const ireac = bi.ireac;
+  int &iprev = bi.iprev, &iptyp = bi.iptyp, &ipedu = bi.ipedu, &ipprd = bi.ipprd, &ipsto = bi.ipsto;
+  const int lrreac = br.lrreac;
+  double* const rreac = br.rreac;
+  int &ipa = br.ipa, &ipb = br.ipb, &ipe = br.ipe, &ipx1 = br.ipx1, &ipx2 = br.ipx2, &ipx3 = br.ipx3;
+  int &ipeff = br.ipeff, &iptab = br.iptab;
+  int &ipf1 = br.ipf1, &ipf2 = br.ipf2, &ipf3 = br.ipf3, &ipf4 = br.ipf4, &ipf5 = br.ipf5, &ipf6 = br.ipf6,
+      &ipf7 = br.ipf7, &ipf8 = br.ipf8;
+
   const bool echo = iprint >= 2;
   ierr = kInpmecOk;
 

@@ -137,11 +137,12 @@ enum InpmecResult : int {
   kInpmecTooManyReactions = 4,  // more than the rate routines hold
   kInpmecUnreadable = 5
 };
-void inpmec(int ns, std::string* symb, int nfile3, int nfil10, int nfile6, int iprint, int& ierr, int& nr, int& nm,
-            int& ng, int ntab, int& ninert, int lireac, int* ireac, int& iprev, int& iptyp, int& ipedu, int& ipprd,
-            int& ipsto, int lrreac, double* rreac, int& ipa, int& ipb, int& ipe, int& ipx1, int& ipx2, int& ipx3,
-            int& ipeff, int& iptab, int d1, int d2, int& ipf1, int& ipf2, int& ipf3, int& ipf4, int& ipf5, int& ipf6,
-            int& ipf7, int& ipf8);
+// The counts go to BNREAC, the integer store and its five start pointers to
+// BIREAC, the real store and its sixteen start pointers to BRREAC.  The
+// capacities LIREAC and LRREAC and the rate-table width NTAB are taken from
+// the blocks as the caller set them.
+void inpmec(int ns, std::string* symb, int nfile3, int nfil10, int nfile6, int iprint, int& ierr, Bnreac& bn,
+            Bireac& bi, Brreac& br);
 
 // Set-up after reading: empty slots become NS+NM+1; listing when IPRINT >= 1.
 void setmec(int ns, int nm, int& nsnm, int nr, int ntab, const double* a, const double* e, const double* b,
