@@ -50,10 +50,9 @@ class Conditions : public ReaderTest {
     std::vector<std::string> nprint(ns);
     int nelel = 0;
     bool ok = false;
-    qelpre::hoicon(r.ns, r.ne, nopt.data(), r.nsymb.data(), r.syme.data(), 10, kList, 3, r.hcpl.data(),
-                   r.hcph.data(), r.hinf.data(), r.xmol.data(), nelel, elfr.data(), value.data(), xu.data(), tu.data(),
-                   p.data(), psi.data(), vu.data(), tim.data(), xprint.data(), nprint.data(), r.ncompe.data(), elemen,
-                   50, 70, ok);
+    qelpre::hoicon(r.ns, r.ne, nopt.data(), r.nsymb.data(), r.syme.data(), 10, kList, 3, r.thermo(), r.xmol.data(),
+                   nelel, elfr.data(), value.data(), xu.data(), tu.data(), p.data(), psi.data(), vu.data(), tim.data(),
+                   xprint.data(), nprint.data(), r.ncompe.data(), elemen, 50, 70, ok);
     return ok;
   }
 
@@ -61,8 +60,8 @@ class Conditions : public ReaderTest {
   double air_enthalpy(double t) {
     auto& r = *run_;
     double hn = 0, ho = 0;
-    qelpre::calhi(1, t, r.hcpl.data(), r.hcph.data(), r.hinf.data(), hn, kList);
-    qelpre::calhi(2, t, r.hcpl.data(), r.hcph.data(), r.hinf.data(), ho, kList);
+    qelpre::calhi(1, t, r.thermo(), hn, kList);
+    qelpre::calhi(2, t, r.thermo(), ho, kList);
     return (0.79 * hn + 0.21 * ho) / (0.79 * r.xmol[0] + 0.21 * r.xmol[1]);
   }
 
