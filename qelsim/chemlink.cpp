@@ -96,10 +96,8 @@ void forget_mechanism_view() {
 
 void read_species_section(int nspec, int ne, int unit3, int unit6, int& ierr, std::string* names) {
   for (int i = 0; i < nspec; ++i) names[i].assign(8, ' ');
-  auto& r = brspec;
-  r.lrspec = diviva::kLrspec;
-  diviva::inpspe(nspec, ne, unit3, unit6, 1, ierr, names, bxmol.xmol, esymb.data(), bxmol.emol, bxmol.xe, r.lrspec,
-                 r.rspec, r.ipsp1, r.ipsp2, r.ipsp3, r.ipsp4, r.ipsp5, r.ipsp6, r.ipsp7, r.ipsp8, r.ipsp9);
+  brspec.lrspec = diviva::kLrspec;
+  diviva::inpspe(nspec, ne, unit3, unit6, 1, ierr, names, esymb.data(), bxmol, brspec);
   if (ierr == 0) {
     for (int i = 0; i < nspec; ++i) bxmol.xmoli[i] = bxmol.xmol[i] > 0.0 ? 1.0 / bxmol.xmol[i] : 0.0;
   }

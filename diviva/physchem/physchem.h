@@ -115,9 +115,10 @@ extern Bsspv bsspv;
 // masses, composition and, when IERR <= 0 on entry, the transport part).
 // IERR on return: 0 success, 1 transport store too small, 5 unreadable
 // record (message written).
-void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::string* symb, double* xmol,
-            std::string* esymb, double* emol, double* xe, int lrspec, double* rspec, int& ipsp1, int& ipsp2,
-            int& ipsp3, int& ipsp4, int& ipsp5, int& ipsp6, int& ipsp7, int& ipsp8, int& ipsp9);
+// XMOL, EMOL and XE go to BXMOL, the transport fits and their nine start
+// pointers to BRSPEC, whose capacity LRSPEC the caller sets.
+void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::string* symb, std::string* esymb,
+            Bxmol& bx, Brspec& bs);
 
 // ---- Mechanism store reader --------------------------------------------------
 
