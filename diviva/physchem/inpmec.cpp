@@ -279,18 +279,19 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   symb[ns + nm].assign(8, ' ');
 
   int nsnm_out = 0;
-  setmec(ns, nm, nsnm_out, nr, ntab, rreac + ipa - 1, rreac + ipe - 1, rreac + ipb - 1, rreac + ipx1 - 1,
-         rreac + ipx2 - 1, rreac + ipx3 - 1, rreac + ipf1 - 1, rreac + ipf2 - 1, rreac + ipf3 - 1, rreac + ipf4 - 1,
-         rreac + ipf5 - 1, rreac + ipf6 - 1, rreac + ipf7 - 1, rreac + ipf8 - 1, ireac + iptyp - 1,
-         rreac + iptab - 1, symb, ireac + ipedu - 1, ireac + ipprd - 1, nfile6, iprint, ierr);
+  setmec(ns, nsnm_out, bn, bi, br, symb, nfile6, iprint, ierr);
   ierr = kInpmecOk;
 }
 
-void setmec(int ns, int nm, int& nsnm, int nr, int /*ntab*/, const double* a, const double* e, const double* b,
-            const double* x1, const double* x2, const double* x3, const double* /*f1*/, const double* /*f2*/,
-            const double* /*f3*/, const double* /*f4*/, const double* /*f5*/, const double* /*f6*/,
-            const double* /*f7*/, const double* /*f8*/, const int* itype, const double* /*tab*/,
-            const std::string* symb, int* iedu, int* iprod, int nfile6, int iprint, int& ierr) {
+void setmec(int ns, int& nsnm, const Bnreac& bn, Bireac& bi, const Brreac& br, const std::string* symb, int nfile6,
+            int iprint, int& ierr) {
+  const int nr = bn.nr, nm = bn.nm;
+  int* const iedu = bi.ireac + bi.ipedu - 1;
+  int* const iprod = bi.ireac + bi.ipprd - 1;
+  const int* const itype = bi.ireac + bi.iptyp - 1;
+  const double* const rreac = br.rreac;
+  const double *a = rreac + br.ipa - 1, *b = rreac + br.ipb - 1, *e = rreac + br.ipe - 1;
+  const double *x1 = rreac + br.ipx1 - 1, *x2 = rreac + br.ipx2 - 1, *x3 = rreac + br.ipx3 - 1;
   nsnm = ns + nm;
   const int dummy = ns + nm + 1;
   for (int j = 0; j < 3 * nr; ++j) {

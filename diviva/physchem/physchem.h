@@ -145,12 +145,10 @@ enum InpmecResult : int {
 void inpmec(int ns, std::string* symb, int nfile3, int nfil10, int nfile6, int iprint, int& ierr, Bnreac& bn,
             Bireac& bi, Brreac& br);
 
-// Set-up after reading: empty slots become NS+NM+1; listing when IPRINT >= 1.
-void setmec(int ns, int nm, int& nsnm, int nr, int ntab, const double* a, const double* e, const double* b,
-            const double* x1, const double* x2, const double* x3, const double* f1, const double* f2,
-            const double* f3, const double* f4, const double* f5, const double* f6, const double* f7,
-            const double* f8, const int* itype, const double* tab, const std::string* symb, int* iedu, int* iprod,
-            int nfile6, int iprint, int& ierr);
+// Set-up after reading, on the stores that inpmec filled: empty reactant and
+// product slots become NS+NM+1, NSNM receives NS+NM; listing when IPRINT >= 1.
+void setmec(int ns, int& nsnm, const Bnreac& bn, Bireac& bi, const Brreac& br, const std::string* symb, int nfile6,
+            int iprint, int& ierr);
 
 // Listing lines of reaction I; NSTOE holds its 3 reactant and 3 product slots.
 void primec(const std::string* symb, const int* nstoe, int iunit, int i, double a, double b, double e, double x1,
