@@ -91,9 +91,15 @@ void element_composition(int ns, int ne, const double* x, const int* ncompe, con
 
 }  // namespace
 
-void chicon(std::string_view key, int ns, int ne, const std::string* nsymb, const std::string* /*syme*/, int nuinp,
-            int nfile6, const Thermo& thermo, const double* xmol, const double* emol, const int* ncompe, double& t,
-            double& h, double& p, double& r, double& phi, double* sp, double* x, double* esp, double* ex, bool& ok) {
+void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double& t, double& h, double& p, double& r,
+            double& phi, double* sp, double* x, double* esp, double* ex, bool& ok) {
+  // The species and elements of the run.
+  const int ns = run.ns, ne = run.ne;
+  const std::string* const nsymb = run.nsymb.data();
+  const double* const xmol = run.xmol.data();
+  const double* const emol = run.emol.data();
+  const int* const ncompe = run.ncompe.data();
+  const Thermo thermo = run.thermo();
   ok = true;
   // 1. The block heading.
   std::string head;

@@ -155,9 +155,8 @@ int program() {
     if (!lgoon) anormal_end();
     std::vector<double> tch(NTABCP), hch(NTABCP), pch(NTABCP), rch(NTABCP), phich(NTABCP);
     std::vector<double> sch(lds * NTABCP), xch(lds * NTABCP), sech(lde * NTABCP), xech(lde * NTABCP);
-    tabpar(ns, run.nsymb.data(), run.ne, run.syme.data(), run.ncompe.data(), run.xmol.data(), run.thermo(),
-           run.emol.data(), NTABCP, tch.data(), hch.data(), pch.data(), rch.data(), phich.data(), sch.data(),
-           xch.data(), sech.data(), xech.data(), NUCONF, NFILE3, NFILE6, lgoon, run.ieq);
+    tabpar(run, NTABCP, tch.data(), hch.data(), pch.data(), rch.data(), phich.data(), sch.data(), xch.data(),
+           sech.data(), xech.data(), NUCONF, NFILE3, NFILE6, lgoon, run.ieq);
     if (!lgoon) anormal_end();
     // Each of the three lists may hold NS entries.
     std::vector<int> kvec(LRVEC), ilist(3 * NSMAX);

@@ -65,18 +65,15 @@ class Table : public ReaderTest {
     write_file("fort.10", config);
     auto& rr = *run_;
     bool ok = false;
-    qelpre::tabpar(3, rr.nsymb.data(), rr.ne, rr.syme.data(), rr.ncompe.data(), rr.xmol.data(), rr.thermo(),
-                   rr.emol.data(), ncap, t.data(), h.data(), p.data(), r.data(), phi.data(), sp.data(), x.data(),
-                   esp.data(), ex.data(), 10, 3, kList, ok, ieq);
+    qelpre::tabpar(rr, ncap, t.data(), h.data(), p.data(), r.data(), phi.data(), sp.data(), x.data(), esp.data(),
+                   ex.data(), 10, 3, kList, ok, ieq);
     return ok;
   }
   bool chicon(const std::string& config, std::string_view key = "FUEL") {
     write_file("fort.10", config);
     auto& rr = *run_;
     bool ok = false;
-    qelpre::chicon(key, 3, rr.ne, rr.nsymb.data(), rr.syme.data(), 10, kList, rr.thermo(), rr.xmol.data(),
-                   rr.emol.data(), rr.ncompe.data(), t[0], h[0], p[0], r[0], phi[0], sp.data(), x.data(), esp.data(),
-                   ex.data(), ok);
+    qelpre::chicon(key, rr, 10, kList, t[0], h[0], p[0], r[0], phi[0], sp.data(), x.data(), esp.data(), ex.data(), ok);
     return ok;
   }
   // Molar enthalpy of species i (0-based) at temperature tk.
