@@ -120,10 +120,17 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
   }
 }
 
-void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std::string* syme, int nuinp, int nfile6,
-            int nfile3, const Thermo& thermo, const double* xmol, int& nelel, double* elfr, double* value, double* xu,
+void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, double* elfr, double* value, double* xu,
             double* tu, double* p, double* psi, double* vu, double* tim, double* xprint, std::string* nprint,
-            const int* /*ncompe*/, bool elemen, int npomax, int nzomax, bool& lgoon) {
+            int npomax, int nzomax, bool& lgoon) {
+  // The species, elements and options of the run.
+  const int ns = run.ns, ne = run.ne;
+  const int* const nopt = run.nopt.data();
+  const std::string* const nsymb = run.nsymb.data();
+  const std::string* const syme = run.syme.data();
+  const double* const xmol = run.xmol.data();
+  const Thermo thermo = run.thermo();
+  const bool elemen = run.elemen == 1;
   diviva::Array2<double> TIM(tim, 3, npomax);
   const int optWall = opt::value(nopt, opt::kWall);
   const int optEngine = opt::value(nopt, opt::kEngine);

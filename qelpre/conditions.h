@@ -11,6 +11,8 @@
 
 namespace qelpre {
 
+struct Run;
+
 // Reading position of the configuration copy as seen by the conditions step
 // and the block readers it calls: the number of records read since the last
 // config_rewind.  Every record the conditions step and its block readers
@@ -33,13 +35,13 @@ std::string config_last_line(int unit);
 std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
                           std::string_view unit);
 
-// Conditions step.  Arrays: value(9), xu(ns), tu, p, psi, vu (npomax each),
-// tim(3, npomax), xprint(ns), nprint(ns), elfr(ne); ncompe has the leading
-// dimension NSMAX.  lgoon is false after an error (message written).
-void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std::string* syme, int nuinp, int nfile6,
-            int nfile3, const Thermo& thermo, const double* xmol, int& nelel, double* elfr, double* value, double* xu,
+// Conditions step on the species, elements, options (nopt) and State flag
+// (elemen) of the run.  Arrays: value(9), xu(ns), tu, p, psi, vu (npomax
+// each), tim(3, npomax), xprint(ns), nprint(ns), elfr(ne).  lgoon is false
+// after an error (message written).
+void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, double* elfr, double* value, double* xu,
             double* tu, double* p, double* psi, double* vu, double* tim, double* xprint, std::string* nprint,
-            const int* ncompe, bool elemen, int npomax, int nzomax, bool& lgoon);
+            int npomax, int nzomax, bool& lgoon);
 
 // HEATTRANS block: temperature of the surroundings, surface-to-volume ratio
 // and the two heat-transfer constants.  Errors end the run.

@@ -185,9 +185,8 @@ int program() {
   std::vector<double> tim(3 * NPOMAX), xprint(std::max(ns, 1)), elfr(NEMAX);
   std::vector<std::string> nprint(std::max(ns, 1));
   int nelel = 0;
-  hoicon(ns, run.ne, run.nopt.data(), run.nsymb.data(), run.syme.data(), NUCONF, NFILE6, NFILE3, run.thermo(),
-         run.xmol.data(), nelel, elfr.data(), value.data(), xu.data(), tu.data(), p.data(), psi.data(), vu.data(),
-         tim.data(), xprint.data(), nprint.data(), run.ncompe.data(), run.elemen == 1, NPOMAX, NZOMAX, lgoon);
+  hoicon(run, NUCONF, NFILE6, NFILE3, nelel, elfr.data(), value.data(), xu.data(), tu.data(), p.data(), psi.data(),
+         vu.data(), tim.data(), xprint.data(), nprint.data(), NPOMAX, NZOMAX, lgoon);
 
   // 19.-20.
   fortio::write(NFILE6, "(1H ,2X)");
