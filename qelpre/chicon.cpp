@@ -246,10 +246,15 @@ void pricom(int ns, int ne, const std::string* nsymb, const std::string* syme, i
   fortio::write(nfile6, "(' ',7X,'r : ',1PE14.7,' kg/m**3')", {r});
 }
 
-void zhicom(int ns, int ne, double z, const Thermo& thermo, const double* xmol, const int* ncompe, const double* emol,
-            const double* h, const double* p, const double* r, const double* sp, const double* esp, double& tm,
-            double& hm, double& pm, double& rm, double* spm, double* xm, double* espm, double* exm, int nrv,
-            const int* kvec, double& tc, double* spc, double* xc, double* espc, double* exc, int nfile6) {
+void zhicom(const Run& run, double z, const double* h, const double* p, const double* r, const double* sp,
+            const double* esp, double& tm, double& hm, double& pm, double& rm, double* spm, double* xm, double* espm,
+            double* exm, int nrv, const int* kvec, double& tc, double* spc, double* xc, double* espc, double* exc,
+            int nfile6) {
+  const int ns = run.ns, ne = run.ne;
+  const double* const xmol = run.xmol.data();
+  const double* const emol = run.emol.data();
+  const int* const ncompe = run.ncompe.data();
+  const Thermo thermo = run.thermo();
   const auto lds = static_cast<std::size_t>(std::max(ns, 1));
   const auto lde = static_cast<std::size_t>(std::max(ne, 1));
   auto mix = [z](double a, double b) { return a + (b - a) * z; };

@@ -131,9 +131,9 @@ void pricom(int ns, int ne, const std::string* nsymb, const std::string* syme, i
 // With nrv > 0 reaction vectors KVEC(ns, nrv) the converted state (tc, spc,
 // xc, espc, exc) applies each vector in turn as far as no consumed species
 // falls below 0 and no produced species exceeds its pure-species value.
-void zhicom(int ns, int ne, double z, const Thermo& thermo, const double* xmol, const int* ncompe, const double* emol,
-            const double* h, const double* p, const double* r, const double* sp, const double* esp, double& tm,
-            double& hm, double& pm, double& rm, double* spm, double* xm, double* espm, double* exm, int nrv,
-            const int* kvec, double& tc, double* spc, double* xc, double* espc, double* exc, int nfile6);
+void zhicom(const Run& run, double z, const double* h, const double* p, const double* r, const double* sp,
+            const double* esp, double& tm, double& hm, double& pm, double& rm, double* spm, double* xm, double* espm,
+            double* exm, int nrv, const int* kvec, double& tc, double* spc, double* xc, double* espc, double* exc,
+            int nfile6);
 
 }  // namespace qelpre

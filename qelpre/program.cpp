@@ -113,8 +113,8 @@ int program() {
     std::vector<int> triw(LTRIW);
     auto trlw = std::make_unique<bool[]>(LTRLW);
     double ppoi = 0.0;
-    genspd(ns, NUTRAN, NFILE3, NFILE6, run.nsymb.data(), run.xmol.data(), run.thermo(), &ppoi, 0.0, 2500.0, lgoon,
-           run.test, run.tso, run.newmol, LTRRW, trw.data(), LTRIW, triw.data(), LTRLW, trlw.get());
+    genspd(run, NUTRAN, NFILE3, NFILE6, &ppoi, 0.0, 2500.0, lgoon, LTRRW, trw.data(), LTRIW, triw.data(), LTRLW,
+           trlw.get());
     if (!lgoon) anormal_end();
   }
 

@@ -123,9 +123,12 @@ void gentra(int ns, double tlow, double thigh, const double* /*ppoi*/, const The
   }
 }
 
-void genspd(int ns, int nudb, int nfile3, int nfile6, const std::string* nsymb, const double* xmol,
-            const Thermo& thermo, const double* ppoi, double tlow, double thigh, bool& lgoon, int test, int tso,
-            int newmol, int lrw, double* rw, int liw, int* iw, int llw, bool* lw) {
+void genspd(const Run& run, int nudb, int nfile3, int nfile6, const double* ppoi, double tlow, double thigh,
+            bool& lgoon, int lrw, double* rw, int liw, int* iw, int llw, bool* lw) {
+  const int ns = run.ns, test = run.test, tso = run.tso, newmol = run.newmol;
+  const std::string* const nsymb = run.nsymb.data();
+  const double* const xmol = run.xmol.data();
+  const Thermo thermo = run.thermo();
   lgoon = true;
   // Work layout for NS species, counted in 64 bits so that any species count
   // reaches the message.

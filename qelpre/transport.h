@@ -13,13 +13,15 @@
 
 namespace qelpre {
 
-// Whole transport step.  Partitions rw (22 NS + 4 NS^2 words), iw (NS words)
-// and lw (NS flags); any failure writes its message and the GENSPD banner and
-// ends the program.  xmol in kg/mol; tlow/thigh the fit range in K; ppoi is
-// handed on and not used.
-void genspd(int ns, int nudb, int nfile3, int nfile6, const std::string* nsymb, const double* xmol,
-            const Thermo& thermo, const double* ppoi, double tlow, double thigh, bool& lgoon, int test, int tso,
-            int newmol, int lrw, double* rw, int liw, int* iw, int llw, bool* lw);
+struct Run;
+
+// Whole transport step for the species of the run (names, molar masses in
+// kg/mol, NASA data, flags test, tso, newmol).  Partitions rw (22 NS + 4
+// NS^2 words), iw (NS words) and lw (NS flags); any failure writes its
+// message and the GENSPD banner and ends the program.  tlow/thigh the fit
+// range in K; ppoi is handed on and not used.
+void genspd(const Run& run, int nudb, int nfile3, int nfile6, const double* ppoi, double tlow, double thigh,
+            bool& lgoon, int lrw, double* rw, int liw, int* iw, int llw, bool* lw);
 
 // Reads the database lines "(A8,I2,6F10.3)" of the species of the run.
 void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, double* sig, double* eps,

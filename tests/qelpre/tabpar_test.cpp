@@ -297,9 +297,9 @@ TEST_F(Table, MixtureOfTwoStreamsAndItsConvertedState) {
   // One reaction vector N2 -> O2 (the step rule looks at amounts only): it
   // runs until N2 is used up, far below the pure-O2 amount.
   const int kvec[3] = {-1, 1, 0};
-  qelpre::zhicom(3, run.ne, 0.25, run.thermo(), run.xmol.data(), run.ncompe.data(), run.emol.data(), hh.data(),
-                 pp.data(), rr.data(), s2.data(), e2.data(), tm, hm, pm, rm, spm.data(), xm.data(), espm.data(),
-                 exm.data(), 1, kvec, tc, spc.data(), xc.data(), espc.data(), exc.data(), kList);
+  qelpre::zhicom(run, 0.25, hh.data(), pp.data(), rr.data(), s2.data(), e2.data(), tm, hm, pm, rm, spm.data(),
+                 xm.data(), espm.data(), exm.data(), 1, kvec, tc, spc.data(), xc.data(), espc.data(), exc.data(),
+                 kList);
   EXPECT_DOUBLE_EQ(hm, 0.75 * hh[0] + 0.25 * hh[1]);
   EXPECT_DOUBLE_EQ(pm, 125000.0);
   for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(spm[i], 0.75 * s2[i] + 0.25 * s2[3 + i]) << i;

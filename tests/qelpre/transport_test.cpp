@@ -366,8 +366,8 @@ TEST_F(Transport, RecordsOfThreeSpecies) {
   bool ok = false;
   double ppoi = 0.0;
   fortio::open(3, {}, fortio::OpenStatus::replace);
-  qelpre::genspd(3, 1, 3, kList, r.nsymb.data(), r.xmol.data(), r.thermo(), &ppoi, 0.0, 2500.0, ok, 0, 0, 1,
-                 qelpre::LTRRW, rw.data(), qelpre::LTRIW, iw.data(), qelpre::LTRLW, lw.get());
+  qelpre::genspd(r, 1, 3, kList, &ppoi, 0.0, 2500.0, ok, qelpre::LTRRW, rw.data(), qelpre::LTRIW, iw.data(),
+                 qelpre::LTRLW, lw.get());
   ASSERT_TRUE(ok);
   auto l = lines_of(problem_file());
   ASSERT_EQ(l.size(), 29u);
