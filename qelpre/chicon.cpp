@@ -91,10 +91,15 @@ void element_composition(int ns, int ne, const double* x, const int* ncompe, con
 
 }  // namespace
 
-void chicon(std::string_view key, int ns, int ne, const std::string* nsymb, const std::string* /*syme*/, int nuinp,
-            int nfile6, const double* hcpl, const double* hcph, const double* hinf, const double* xmol,
-            const double* emol, const int* ncompe, double& t, double& h, double& p, double& r, double& phi,
-            double* sp, double* x, double* esp, double* ex, bool& ok) {
+void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double& t, double& h, double& p, double& r,
+            double& phi, double* sp, double* x, double* esp, double* ex, bool& ok) {
+  // The species and elements of the run.
+  const int ns = run.ns, ne = run.ne;
+  const std::string* const nsymb = run.nsymb.data();
+  const double* const xmol = run.xmol.data();
+  const double* const emol = run.emol.data();
+  const int* const ncompe = run.ncompe.data();
+  const Thermo thermo = run.thermo();
   ok = true;
   // 1. The block heading.
   std::string head;
@@ -210,12 +215,12 @@ void chicon(std::string_view key, int ns, int ne, const std::string* nsymb, cons
     double hs = 0.0;
     for (int i = 1; i <= ns; ++i) {
       double hi = 0.0;
-      calhi(i, t, hcpl, hcph, hinf, hi, nfile6);
+      calhi(i, t, thermo, hi, nfile6);
       hs += x[i - 1] * hi;
     }
     h = hs / wm;
   } else {
-    gett(ns, h, x, hcpl, hcph, hinf, xmol, t, nfile6);
+    gett(ns, h, x, thermo, xmol, t, nfile6);
   }
   if (given_p) {
     r = p * wm / (RGAS * t);
@@ -241,11 +246,15 @@ void pricom(int ns, int ne, const std::string* nsymb, const std::string* syme, i
   fortio::write(nfile6, "(' ',7X,'r : ',1PE14.7,' kg/m**3')", {r});
 }
 
-void zhicom(int ns, int ne, double z, const double* hcpl, const double* hcph, const double* hinf,
-            const double* xmol, const int* ncompe, const double* emol, const double* h, const double* p,
-            const double* r, const double* sp, const double* esp, double& tm, double& hm, double& pm, double& rm,
-            double* spm, double* xm, double* espm, double* exm, int nrv, const int* kvec, double& tc, double* spc,
-            double* xc, double* espc, double* exc, int nfile6) {
+void zhicom(const Run& run, double z, const double* h, const double* p, const double* r, const double* sp,
+            const double* esp, double& tm, double& hm, double& pm, double& rm, double* spm, double* xm, double* espm,
+            double* exm, int nrv, const int* kvec, double& tc, double* spc, double* xc, double* espc, double* exc,
+            int nfile6) {
+  const int ns = run.ns, ne = run.ne;
+  const double* const xmol = run.xmol.data();
+  const double* const emol = run.emol.data();
+  const int* const ncompe = run.ncompe.data();
+  const Thermo thermo = run.thermo();
   const auto lds = static_cast<std::size_t>(std::max(ns, 1));
   const auto lde = static_cast<std::size_t>(std::max(ne, 1));
   auto mix = [z](double a, double b) { return a + (b - a) * z; };
@@ -264,7 +273,7 @@ void zhicom(int ns, int ne, double z, const double* hcpl, const double* hcph, co
     se += espm[j];
   }
   for (int j = 0; j < ne; ++j) exm[j] = se != 0.0 ? espm[j] / se : 0.0;
-  gett(ns, hm, xm, hcpl, hcph, hinf, xmol, tm, nfile6);
+  gett(ns, hm, xm, thermo, xmol, tm, nfile6);
 
   // Converted state: each reaction vector in turn as far as the amounts allow.
   std::copy(spm, spm + ns, spc);
@@ -280,7 +289,7 @@ void zhicom(int ns, int ne, double z, const double* hcpl, const double* hcph, co
   double sc = 0.0;
   for (int i = 0; i < ns; ++i) sc += spc[i];
   for (int i = 0; i < ns; ++i) xc[i] = sc != 0.0 ? spc[i] / sc : 0.0;
-  gett(ns, hm, xc, hcpl, hcph, hinf, xmol, tc, nfile6);
+  gett(ns, hm, xc, thermo, xmol, tc, nfile6);
   element_composition(ns, ne, xc, ncompe, emol, espc, exc);
 }
 

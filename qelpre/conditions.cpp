@@ -120,11 +120,17 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
   }
 }
 
-void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std::string* syme, int nuinp,
-            int nfile6, int nfile3, const double* hcpl, const double* hcph, const double* hinf, const double* xmol,
-            int& nelel, double* elfr, double* value, double* xu, double* tu, double* p, double* psi, double* vu,
-            double* tim, double* xprint, std::string* nprint, const int* /*ncompe*/, bool elemen, int npomax,
-            int nzomax, bool& lgoon) {
+void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, double* elfr, double* value, double* xu,
+            double* tu, double* p, double* psi, double* vu, double* tim, double* xprint, std::string* nprint,
+            int npomax, int nzomax, bool& lgoon) {
+  // The species, elements and options of the run.
+  const int ns = run.ns, ne = run.ne;
+  const int* const nopt = run.nopt.data();
+  const std::string* const nsymb = run.nsymb.data();
+  const std::string* const syme = run.syme.data();
+  const double* const xmol = run.xmol.data();
+  const Thermo thermo = run.thermo();
+  const bool elemen = run.elemen == 1;
   diviva::Array2<double> TIM(tim, 3, npomax);
   const int optWall = opt::value(nopt, opt::kWall);
   const int optEngine = opt::value(nopt, opt::kEngine);
@@ -354,19 +360,18 @@ void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std
     }
     if (hflag) {
       double t = 0.0;
-      gett(ns, hinit, xu, hcpl, hcph, hinf, xmol, t, nfile6);
+      gett(ns, hinit, xu, thermo, xmol, t, nfile6);
       npot = 1;
       tu[0] = t;
       TIM(3, 1) = 0.0;
     }
     if (optWall > 0) walcon(nfile6, nuinp, tsurr, sv, cht1, cht2);
     if (optEngine > 0) {
-      engcon(nuinp, nfile6, nopt, nsymb, ns, xmol, tu, xu, negr, xegr.data(), tegr, pegr, egrm, hcpl, hcph, hinf);
+      engcon(nuinp, nfile6, nopt, nsymb, ns, xmol, tu, xu, negr, xegr.data(), tegr, pegr, egrm, thermo);
     }
     if (nz > 0 || optWall > 0) {
-      mulcon(nuinp, nfile6, nopt, nsymb, ns, nz, nzomax, xmol, cht1, cht2, tu, vu, xu, tz.data(), vz.data(),
-             xz.data(), lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, hcpl, hcph, hinf,
-             block_end);
+      mulcon(nuinp, nfile6, nopt, nsymb, ns, nz, nzomax, xmol, cht1, cht2, tu, vu, xu, tz.data(), vz.data(), xz.data(),
+             lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, thermo, block_end);
     }
     for (int i = 0; i < npop; ++i) psi[i] = p[i] * 100000.0;
 

@@ -7,8 +7,11 @@
 #include <string_view>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/steps.h"
 
 namespace qelpre {
+
+struct Run;
 
 // Reading position of the configuration copy as seen by the conditions step
 // and the block readers it calls: the number of records read since the last
@@ -32,14 +35,13 @@ std::string config_last_line(int unit);
 std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
                           std::string_view unit);
 
-// Conditions step.  Arrays: value(9), xu(ns), tu, p, psi, vu (npomax each),
-// tim(3, npomax), xprint(ns), nprint(ns), elfr(ne); ncompe has the leading
-// dimension NSMAX.  lgoon is false after an error (message written).
-void hoicon(int ns, int ne, const int* nopt, const std::string* nsymb, const std::string* syme, int nuinp,
-            int nfile6, int nfile3, const double* hcpl, const double* hcph, const double* hinf, const double* xmol,
-            int& nelel, double* elfr, double* value, double* xu, double* tu, double* p, double* psi, double* vu,
-            double* tim, double* xprint, std::string* nprint, const int* ncompe, bool elemen, int npomax,
-            int nzomax, bool& lgoon);
+// Conditions step on the species, elements, options (nopt) and State flag
+// (elemen) of the run.  Arrays: value(9), xu(ns), tu, p, psi, vu (npomax
+// each), tim(3, npomax), xprint(ns), nprint(ns), elfr(ne).  lgoon is false
+// after an error (message written).
+void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, double* elfr, double* value, double* xu,
+            double* tu, double* p, double* psi, double* vu, double* tim, double* xprint, std::string* nprint,
+            int npomax, int nzomax, bool& lgoon);
 
 // HEATTRANS block: temperature of the surroundings, surface-to-volume ratio
 // and the two heat-transfer constants.  Errors end the run.
@@ -54,9 +56,8 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
 // line of the data set's conditions block.
 void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int ns, int& nz, int nzmax,
             const double* xmw, double cht1, double cht2, const double* tu, const double* vu, const double* xu,
-            double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int negr,
-            const double* xegr, double tegr, const double* alow, const double* ahigh, const double* tlim,
-            int after);
+            double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int negr, const double* xegr,
+            double tegr, const Thermo& thermo, int after);
 
 // Zone records of the problem file.
 void mulout(int nz, int ns, const int* nopt, int nzmax, const double* tz, const double* vz, const double* xz,

@@ -3,10 +3,12 @@
 // window, fresh charge of a primary reference fuel, exhaust-gas
 // recirculation from the exhaust file of the previous cycle (fort.32) and the
 // zone fractions of retained exhaust gas (fort.33).  Every failure writes its
-// message and ends the program.  HL, HH are the NASA sets (7 per species,
-// times the gas constant), TLIM the three temperature limits per species.
+// message and ends the program.  `thermo` is the NASA data of the species
+// (Thermo, steps.h).
 
 #include <string>
+
+#include "qelpre/steps.h"
 
 namespace qelpre {
 
@@ -21,9 +23,8 @@ extern Engdat engdat;
 // Reads the ENGINESIMULATION block; with engine mode 2 or 3 replaces x by the
 // fresh charge, with mode 3 reads fort.32 and, without option Mulzon, mixes
 // the exhaust gas into x and t[0].  negr, yegr (ns), tegr, pegr, egrm out.
-void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w,
-            double* t, double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm,
-            const double* hl, const double* hh, const double* tlim);
+void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w, double* t,
+            double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm, const Thermo& thermo);
 
 // Listing of the engine parameters.
 void engou2(int nfile6, const int* nopt);
@@ -49,7 +50,7 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
 // Mixes the exhaust gas (tegr, yegr) into the fresh charge (x, t) at the
 // retained mass share egr, adiabatically at constant pressure.
 void mixegr(double egr, const double* w, double* x, double& t, int nspec, const std::string* names,
-            const double* hl, const double* hh, const double* tlim, double tegr, const double* yegr, int nfile6);
+            const Thermo& thermo, double tegr, const double* yegr, int nfile6);
 
 // Zone fractions of retained exhaust gas from fort.33: frac(1..n) cleared,
 // frac(1..nz) read.

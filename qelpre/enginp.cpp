@@ -155,9 +155,8 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
   if (!(std::fabs((sum - 1.0) / 1.0) <= tol)) compo_fail(nfile6, "  SUMMATION OF MOLE FRACTION NOT 1.0   ");
 }
 
-void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w,
-            double* t, double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm,
-            const double* hl, const double* hh, const double* tlim) {
+void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w, double* t,
+            double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm, const Thermo& thermo) {
   const int mode = opt::value(nopt, opt::kEngine);
   const int optMulzon = opt::value(nopt, opt::kMulzon);
   std::array<double, kEntries> eninp{};
@@ -224,7 +223,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   if (mode > 1) compo(engdat.nfuel, engdat.lambda, engdat.ron, x, nspec, names, w, nfile6);
   if (mode == 3) {
     redegr(nspec, names, tegr, pegr, egrm, yegr, negr, nfile6);
-    if (optMulzon == 0 && negr == 0) mixegr(engdat.egr, w, x, t[0], nspec, names, hl, hh, tlim, tegr, yegr, nfile6);
+    if (optMulzon == 0 && negr == 0) mixegr(engdat.egr, w, x, t[0], nspec, names, thermo, tegr, yegr, nfile6);
   }
   if (loopno < limit) {
     fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {"  INPUT DATA FOR ENGINE COMPUTATION   "});

@@ -120,12 +120,12 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
 }
 
 void mixegr(double egr, const double* w, double* x, double& t, int nspec, const std::string* /*names*/,
-            const double* hl, const double* hh, const double* tlim, double tegr, const double* yegr, int nfile6) {
+            const Thermo& thermo, double tegr, const double* yegr, int nfile6) {
   const auto n = static_cast<std::size_t>(nspec);
   std::vector<double> hcoef(14 * n), cp(n), h(n), yfr(n), xegr(n), y(n);
   for (std::size_t i = 0; i < 7 * n; ++i) {
-    hcoef[i] = hl[i];
-    hcoef[7 * n + i] = hh[i];
+    hcoef[i] = thermo.hcpl[i];
+    hcoef[7 * n + i] = thermo.hcph[i];
   }
   double cpmix = 0.0;
   int nout = 0;
@@ -133,7 +133,7 @@ void mixegr(double egr, const double* w, double* x, double& t, int nspec, const 
   double wfr = 0.0;
   for (std::size_t k = 0; k < n; ++k) wfr += x[k] * w[k];
   for (std::size_t k = 0; k < n; ++k) yfr[k] = x[k] * w[k] / wfr;
-  calhcp(nspec, w, t, hcoef.data(), tlim, cp.data(), cpmix, h.data(), nout);
+  calhcp(nspec, w, t, hcoef.data(), thermo.hinf, cp.data(), cpmix, h.data(), nout);
   double num = 0.0, den = 0.0;
   for (std::size_t k = 0; k < n; ++k) {
     num += x[k] * h[k];
@@ -145,7 +145,7 @@ void mixegr(double egr, const double* w, double* x, double& t, int nspec, const 
   for (std::size_t k = 0; k < n; ++k) s += yegr[k] / w[k];
   const double wegr = 1.0 / s;
   for (std::size_t k = 0; k < n; ++k) xegr[k] = wegr * yegr[k] / w[k];
-  calhcp(nspec, w, tegr, hcoef.data(), tlim, cp.data(), cpmix, h.data(), nout);
+  calhcp(nspec, w, tegr, hcoef.data(), thermo.hinf, cp.data(), cpmix, h.data(), nout);
   num = den = 0.0;
   for (std::size_t k = 0; k < n; ++k) {
     num += xegr[k] * h[k];
@@ -161,7 +161,7 @@ void mixegr(double egr, const double* w, double* x, double& t, int nspec, const 
   for (std::size_t k = 0; k < n; ++k) s += x[k];
   for (std::size_t k = 0; k < n; ++k) x[k] /= s;
   const double h0 = (1.0 - egr) * hfr + egr * hegr;
-  gett(nspec, h0, x, hl, hh, tlim, w, t, nfile6);
+  gett(nspec, h0, x, thermo, w, t, nfile6);
 }
 
 void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {

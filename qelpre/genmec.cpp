@@ -80,9 +80,9 @@ double mxirpr() {
 
 void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit, int* ireac,
             double* a, double* b, double* e, double* ext, int* iarrh, int* istick, int* ivtsp, double* fall,
-            const double* hcpl, const double* hcph, const double* hinf, int& nm, int* inert, int& ninert,
-            int* irever, int* isens, int* ireacs, std::vector<int>& g, std::vector<int>& h, int& nr, int nrimax,
-            int* nrvec, bool& goon, int test, int nomech, int tso, int revsim, bool& falloff) {
+            const Thermo& thermo, int& nm, int* inert, int& ninert, int* irever, int* isens, int* ireacs,
+            std::vector<int>& g, std::vector<int>& h, int& nr, int nrimax, int* nrvec, bool& goon, int test, int nomech,
+            int tso, int revsim, bool& falloff) {
   using diviva::Array1;
   using diviva::Array2;
   // 1. Clear the per-reaction arrays; third-body symbols behind the species.
@@ -219,8 +219,8 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
       iarrh[m - 1] = -2;
       falloff = true;
     } else {
-      inimrp(ns, lunit, a[n - 1], b[n - 1], e[n - 1], xt.at(1, n), code, hcpl, hcph, hinf, srt.at(1, n), a[m - 1],
-             b[m - 1], e[m - 1], xt.at(1, m), iarrh[m - 1], goon, test, tso, icin);
+      inimrp(ns, lunit, a[n - 1], b[n - 1], e[n - 1], xt.at(1, n), code, thermo, srt.at(1, n), a[m - 1], b[m - 1],
+             e[m - 1], xt.at(1, m), iarrh[m - 1], goon, test, tso, icin);
     }
     if (revsim == 0) ivtsp[m - 1] = ivtsp[n - 1];
     istick[m - 1] = 0;

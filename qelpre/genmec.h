@@ -7,14 +7,15 @@
 //   per-reaction arrays have room for `nrmax` reactions;
 //   reaction records are 12 integers per reaction (IREAC(12, nrmax));
 //   extra rate values are IEXT(3, nrmax), fall-off values FALL(8, nrmax);
-//   HCPL(7, ns), HCPH(7, ns), HINF(3, ns) are the NASA data of the species
-//   (coefficients already multiplied by the gas constant).
+//   `thermo` is the NASA data of the species (Thermo, steps.h).
 // The species-name array must have room for ns + 27 names: the mechanism
 // step stores the 27 third-body symbols behind the species.
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "qelpre/steps.h"
 
 namespace qelpre {
 
@@ -38,7 +39,7 @@ const std::string& third_body_symbol(int s);
 //   iarrh     type code per reaction
 //   istick    sticking index, ivtsp VT-species index
 //   fall      eight fall-off values per reaction
-//   hcpl, hcph, hinf   NASA data of the species (for the reverse fits)
+//   thermo    NASA data of the species (for the reverse fits)
 //   nm        third bodies in use (2..27)
 //   inert     inert flag per species (1 inert), ninert their count
 //   irever    pair code per reaction (1 single, 2/3 forward/reverse of a
@@ -52,11 +53,11 @@ const std::string& third_body_symbol(int s);
 //   goon      go-on flag (false after an error, message written)
 //   test, nomech, tso, revsim   run flags (0 or 1)
 //   falloff   set true when a reversible fall-off reaction exists
-void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit,
-            int* ireac, double* a, double* b, double* e, double* ext, int* iarrh, int* istick, int* ivtsp,
-            double* fall, const double* hcpl, const double* hcph, const double* hinf, int& nm, int* inert,
-            int& ninert, int* irever, int* isens, int* ireacs, std::vector<int>& g, std::vector<int>& h, int& nr,
-            int nrimax, int* nrvec, bool& goon, int test, int nomech, int tso, int revsim, bool& falloff);
+void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit, int* ireac,
+            double* a, double* b, double* e, double* ext, int* iarrh, int* istick, int* ivtsp, double* fall,
+            const Thermo& thermo, int& nm, int* inert, int& ninert, int* irever, int* isens, int* ireacs,
+            std::vector<int>& g, std::vector<int>& h, int& nr, int nrimax, int* nrvec, bool& goon, int test, int nomech,
+            int tso, int revsim, bool& falloff);
 
 // Third-body step: efficiencies of every third body in use for every
 // species, from the "COLL" block of the mechanism copy (or of the
@@ -95,9 +96,9 @@ void istdec(const int* irec, int* isort, int icin);
 
 // Parameters of the reverse reaction of a reversible reaction by a two-point
 // fit of forward rate over equilibrium constant (or a copy for the VT form).
-void inimrp(int ns, int lunit, double a, double b, double e, const double* ext, int iarrh, const double* hcpl,
-            const double* hcph, const double* hinf, const int* isort, double& ar, double& br, double& er,
-            double* extr, int& iarrhr, bool& goon, int test, int tso, int icin);
+void inimrp(int ns, int lunit, double a, double b, double e, const double* ext, int iarrh, const Thermo& thermo,
+            const int* isort, double& ar, double& br, double& er, double* extr, int& iarrhr, bool& goon, int test,
+            int tso, int icin);
 
 // Writes the listing line(s) of one reaction.
 void mximan(const std::string* nsymb, const int* irec, int lunit, int n, double a, double b, double e,

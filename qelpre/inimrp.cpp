@@ -25,9 +25,9 @@ struct Reaction {
 };
 }  // namespace
 
-void inimrp(int ns, int lunit, double a, double b, double e, const double* ext, int iarrh, const double* hcpl,
-            const double* hcph, const double* hinf, const int* isort, double& ar, double& br, double& er,
-            double* extr, int& iarrhr, bool& /*goon*/, int /*test*/, int /*tso*/, int /*icin*/) {
+void inimrp(int ns, int lunit, double a, double b, double e, const double* ext, int iarrh, const Thermo& thermo,
+            const int* isort, double& ar, double& br, double& er, double* extr, int& iarrhr, bool& /*goon*/,
+            int /*test*/, int /*tso*/, int /*icin*/) {
   if (iarrh == 1) {
     // VT form: the engine forms the reverse rate; the parameters travel along.
     ar = a;
@@ -46,21 +46,21 @@ void inimrp(int ns, int lunit, double a, double b, double e, const double* ext, 
   for (int p = 0; p < 3; ++p) {
     const int k = isort[p];
     if (k < 1 || k > ns) continue;
-    tu = std::max(tu, hinf[3 * (k - 1)] + 400.0);
-    to = std::min(to, hinf[3 * (k - 1) + 1] + 1500.0);
+    tu = std::max(tu, thermo.hinf[3 * (k - 1)] + 400.0);
+    to = std::min(to, thermo.hinf[3 * (k - 1) + 1] + 1500.0);
   }
   if (to > 6000.0) tu = std::max(tu, 1000.0);
 
   // Reaction enthalpy and entropy, educts first.
-  auto thermo = [&](double t, int& mr) {
+  auto reaction = [&](double t, int& mr) {
     Reaction r;
     mr = 0;
     for (int p = 0; p < 6; ++p) {
       const int k = isort[p];
       if (k < 1 || k > ns) continue;
       double h = 0.0, s = 0.0;
-      calhi(k, t, hcpl, hcph, hinf, h, lunit);
-      calsi(k, t, hcpl, hcph, hinf, s, lunit);
+      calhi(k, t, thermo, h, lunit);
+      calsi(k, t, thermo, s, lunit);
       if (p < 3) {
         r.dh -= h;
         r.ds -= s;
@@ -75,7 +75,7 @@ void inimrp(int ns, int lunit, double a, double b, double e, const double* ext, 
   };
   auto kc = [&](double t) {
     int mr = 0;
-    const Reaction r = thermo(t, mr);
+    const Reaction r = reaction(t, mr);
     const double dg = r.dh - t * r.ds;
     const double kp = std::exp(-dg / (kR * t));
     // Integer power by repeated products, reciprocal for negative counts.

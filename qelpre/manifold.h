@@ -10,8 +10,9 @@
 //   species vectors are columns of NS values: VEC(ns, ncolumns);
 //   pairs of values belong to the columns: PAIR(2, ncolumns);
 //   NCOMPE has the leading dimension NSMAX of the run's arrays (qelpre.h);
-//   HCPL(7, .), HCPH(7, .), HINF(3, .) are the NASA data of the species
-//   (coefficients already multiplied by the gas constant).
+//   `thermo` is the NASA data of the species (Thermo, steps.h);
+//   `run` gives the species and elements: NS, NE, names, composition NCOMPE,
+//   molar masses XMOL and EMOL and the NASA data (qelpre.h).
 // Arguments that these steps would only pass along unread are left out; the
 // others keep their order.  Errors inside a configuration block end the run
 // with the step's message and the "Anormal End" banner (non-zero exit).
@@ -19,7 +20,11 @@
 #include <string>
 #include <string_view>
 
+#include "qelpre/steps.h"
+
 namespace qelpre {
+
+struct Run;
 
 // Words of the work matrix for the reaction vectors of the reduced mechanism.
 inline constexpr int LRVEC = 4000000;
@@ -102,10 +107,8 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
 // mole numbers ESP(ne, ncap), element mole fractions EX(ne, ncap).  ok is
 // false (message written, no table record) when fewer FUEL blocks than
 // mixing streams are present or the states do not fit ncap.
-void tabpar(int ns, const std::string* nsymb, int ne, const std::string* syme, const int* ncompe, const double* xmol,
-            const double* hcpl, const double* hcph, const double* hinf, const double* emol, int ncap, double* t,
-            double* h, double* p, double* r, double* phi, double* sp, double* x, double* esp, double* ex, int nuinp,
-            int nfile3, int nfile6, bool& ok, int ieq);
+void tabpar(const Run& run, int ncap, double* t, double* h, double* p, double* r, double* phi, double* sp, double* x,
+            double* esp, double* ex, int nuinp, int nfile3, int nfile6, bool& ok, int ieq);
 
 // ---- Stream compositions (chicon.cpp) ------------------------------------------------
 
@@ -115,10 +118,8 @@ void tabpar(int ns, const std::string* nsymb, int ne, const std::string* syme, c
 // elements, temperature t (K) or specific enthalpy h (J/kg), pressure p (Pa)
 // or density r (kg/m**3), and the PHI value.  ok is false only when no such
 // block follows (warning written); errors in the block end the run.
-void chicon(std::string_view key, int ns, int ne, const std::string* nsymb, const std::string* syme, int nuinp,
-            int nfile6, const double* hcpl, const double* hcph, const double* hinf, const double* xmol,
-            const double* emol, const int* ncompe, double& t, double& h, double& p, double& r, double& phi,
-            double* sp, double* x, double* esp, double* ex, bool& ok);
+void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double& t, double& h, double& p, double& r,
+            double& phi, double* sp, double* x, double* esp, double* ex, bool& ok);
 
 // Lists a completed state; value is shown as the mixture fraction.
 void pricom(int ns, int ne, const std::string* nsymb, const std::string* syme, int nfile6, double value, double t,
@@ -130,10 +131,9 @@ void pricom(int ns, int ne, const std::string* nsymb, const std::string* syme, i
 // With nrv > 0 reaction vectors KVEC(ns, nrv) the converted state (tc, spc,
 // xc, espc, exc) applies each vector in turn as far as no consumed species
 // falls below 0 and no produced species exceeds its pure-species value.
-void zhicom(int ns, int ne, double z, const double* hcpl, const double* hcph, const double* hinf,
-            const double* xmol, const int* ncompe, const double* emol, const double* h, const double* p,
-            const double* r, const double* sp, const double* esp, double& tm, double& hm, double& pm, double& rm,
-            double* spm, double* xm, double* espm, double* exm, int nrv, const int* kvec, double& tc, double* spc,
-            double* xc, double* espc, double* exc, int nfile6);
+void zhicom(const Run& run, double z, const double* h, const double* p, const double* r, const double* sp,
+            const double* esp, double& tm, double& hm, double& pm, double& rm, double* spm, double* xm, double* espm,
+            double* exm, int nrv, const int* kvec, double& tc, double* spc, double* xc, double* espc, double* exc,
+            int nfile6);
 
 }  // namespace qelpre

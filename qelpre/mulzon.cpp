@@ -16,9 +16,8 @@ namespace fortio = diviva::fortio;
 
 void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int ns, int& nz, int nzmax,
             const double* xmw, double cht1, double cht2, const double* tu, const double* vu, const double* xu,
-            double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int negr,
-            const double* xegr, double tegr, const double* alow, const double* ahigh, const double* tlim,
-            int after) {
+            double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int negr, const double* xegr,
+            double tegr, const Thermo& thermo, int after) {
   diviva::Array2<double> XZ(xz, nzmax, std::max(ns, 1));
   for (int l = 0; l < nzmax; ++l) tz[l] = vz[l] = lamz[l] = egrz[l] = 0.0;
   for (int l = 0; l <= nzmax; ++l) alpha[l] = 0.0;
@@ -242,7 +241,7 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     if (mixnew == 2) redmix(ns, nzmax, nz, egrz, nfile6);
     for (int k = 1; k <= nz; ++k) {
       for (int j = 1; j <= ns; ++j) xcharge[j - 1] = XZ(k, j);
-      mixegr(egrz[k - 1], xmw, xcharge.data(), tz[k - 1], ns, names, alow, ahigh, tlim, tegr, xegr, nfile6);
+      mixegr(egrz[k - 1], xmw, xcharge.data(), tz[k - 1], ns, names, thermo, tegr, xegr, nfile6);
       for (int j = 1; j <= ns; ++j) XZ(k, j) = xcharge[j - 1];
     }
   }

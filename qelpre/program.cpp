@@ -113,15 +113,14 @@ int program() {
     std::vector<int> triw(LTRIW);
     auto trlw = std::make_unique<bool[]>(LTRLW);
     double ppoi = 0.0;
-    genspd(ns, NUTRAN, NFILE3, NFILE6, run.nsymb.data(), run.xmol.data(), run.hcpl.data(), run.hcph.data(),
-           run.hinf.data(), &ppoi, 0.0, 2500.0, lgoon, run.test, run.tso, run.newmol, LTRRW, trw.data(), LTRIW,
-           triw.data(), LTRLW, trlw.get());
+    genspd(run, NUTRAN, NFILE3, NFILE6, &ppoi, 0.0, 2500.0, lgoon, LTRRW, trw.data(), LTRIW, triw.data(), LTRLW,
+           trlw.get());
     if (!lgoon) anormal_end();
   }
 
   // 10. Per-species thermodynamic records.
-  prispe(NFILE6, NFILE3, run.test, run.elemen, ns, run.nsymb.data(), run.xmol.data(), run.hcpl.data(),
-         run.hcph.data(), run.hinf.data(), run.ne, run.emol.data(), run.xe.data(), lgoon);
+  prispe(NFILE6, NFILE3, run.test, run.elemen, ns, run.nsymb.data(), run.xmol.data(), run.thermo(), run.ne,
+         run.emol.data(), run.xe.data(), lgoon);
 
   // 11. Mechanism.
   std::vector<int> ireac(12 * NRMAX), ireacs(12 * NRMAX), iarrh(NRMAX), istick(NRMAX), ivtsp(NRMAX);
@@ -131,9 +130,9 @@ int program() {
   int nm = 0, ninert = 0, nr = 0;
   bool falloff = false;
   genmec(0, NRMAX, ns, ns, run.nsymb.data(), NUMECH, NFILE6, NFILE3, ireac.data(), a.data(), b.data(), e.data(),
-         ext.data(), iarrh.data(), istick.data(), ivtsp.data(), fall.data(), run.hcpl.data(), run.hcph.data(),
-         run.hinf.data(), nm, inert.data(), ninert, irever.data(), isens.data(), ireacs.data(), g, h, nr, NRIMAX,
-         nrvec.data(), lgoon, run.test, run.nomech, run.tso, run.revsim, falloff);
+         ext.data(), iarrh.data(), istick.data(), ivtsp.data(), fall.data(), run.thermo(), nm, inert.data(), ninert,
+         irever.data(), isens.data(), ireacs.data(), g, h, nr, NRIMAX, nrvec.data(), lgoon, run.test, run.nomech,
+         run.tso, run.revsim, falloff);
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();
 
@@ -156,9 +155,8 @@ int program() {
     if (!lgoon) anormal_end();
     std::vector<double> tch(NTABCP), hch(NTABCP), pch(NTABCP), rch(NTABCP), phich(NTABCP);
     std::vector<double> sch(lds * NTABCP), xch(lds * NTABCP), sech(lde * NTABCP), xech(lde * NTABCP);
-    tabpar(ns, run.nsymb.data(), run.ne, run.syme.data(), run.ncompe.data(), run.xmol.data(), run.hcpl.data(),
-           run.hcph.data(), run.hinf.data(), run.emol.data(), NTABCP, tch.data(), hch.data(), pch.data(), rch.data(),
-           phich.data(), sch.data(), xch.data(), sech.data(), xech.data(), NUCONF, NFILE3, NFILE6, lgoon, run.ieq);
+    tabpar(run, NTABCP, tch.data(), hch.data(), pch.data(), rch.data(), phich.data(), sch.data(), xch.data(),
+           sech.data(), xech.data(), NUCONF, NFILE3, NFILE6, lgoon, run.ieq);
     if (!lgoon) anormal_end();
     // Each of the three lists may hold NS entries.
     std::vector<int> kvec(LRVEC), ilist(3 * NSMAX);
@@ -187,10 +185,8 @@ int program() {
   std::vector<double> tim(3 * NPOMAX), xprint(std::max(ns, 1)), elfr(NEMAX);
   std::vector<std::string> nprint(std::max(ns, 1));
   int nelel = 0;
-  hoicon(ns, run.ne, run.nopt.data(), run.nsymb.data(), run.syme.data(), NUCONF, NFILE6, NFILE3, run.hcpl.data(),
-         run.hcph.data(), run.hinf.data(), run.xmol.data(), nelel, elfr.data(), value.data(), xu.data(), tu.data(),
-         p.data(), psi.data(), vu.data(), tim.data(), xprint.data(), nprint.data(), run.ncompe.data(),
-         run.elemen == 1, NPOMAX, NZOMAX, lgoon);
+  hoicon(run, NUCONF, NFILE6, NFILE3, nelel, elfr.data(), value.data(), xu.data(), tu.data(), p.data(), psi.data(),
+         vu.data(), tim.data(), xprint.data(), nprint.data(), NPOMAX, NZOMAX, lgoon);
 
   // 19.-20.
   fortio::write(NFILE6, "(1H ,2X)");

@@ -13,6 +13,7 @@
 #include "diviva/problem/options.h"
 #include "diviva/util/array.h"
 #include "diviva/util/util.h"
+#include "qelpre/steps.h"
 
 namespace qelpre {
 
@@ -88,6 +89,9 @@ struct Run {
   int troe = 0;    // always 0
   int revsim = 0;  // RevSim-- set
   int newmol = 1;  // always 1
+
+  // The NASA data as the steps read them.
+  Thermo thermo() const { return {hcpl.data(), hcph.data(), hinf.data()}; }
 
   // One-based views.
   diviva::Array1<std::string> NSYMB() { return {nsymb.data(), NSMAX + NTBMAX}; }

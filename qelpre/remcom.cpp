@@ -29,10 +29,10 @@ void remcom(int nfile6, int nuin, int nuout) {
 }
 
 void prispe(int /*nfile6*/, int nfile3, int /*test*/, int /*elemen*/, int ns, const std::string* nsymb,
-            const double* /*xmol*/, const double* hcpl, const double* hcph, const double* hinf, int /*ne*/,
-            const double* /*emol*/, const double* /*xe*/, bool& lgoon) {
+            const double* /*xmol*/, const Thermo& thermo, int /*ne*/, const double* /*emol*/, const double* /*xe*/,
+            bool& lgoon) {
   for (int i = 0; i < ns; ++i) {
-    std::span<const double> lo(hcpl + 7 * i, 7), hi(hcph + 7 * i, 7), lim(hinf + 3 * i, 3);
+    std::span<const double> lo(thermo.hcpl + 7 * i, 7), hi(thermo.hcph + 7 * i, 7), lim(thermo.hinf + 3 * i, 3);
     fortio::write(nfile3,
                   "(' HL,HH(',A8,')',5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),2X,3(1X,1PE9.2))",
                   {fixlen(nsymb[i], 8), lo, hi, lim});

@@ -12,6 +12,17 @@
 
 namespace qelpre {
 
+// The NASA data of the species as the steps read them: the low- and
+// high-temperature coefficient sets HCPL(7, .) and HCPH(7, .) (times RGAS)
+// and the limits HINF(3, .) (lower limit - 20 K, switch temperature, upper
+// limit), species i in column i.  A view: the arrays belong to the caller
+// (the run's arrays, Run::thermo()).
+struct Thermo {
+  const double* hcpl = nullptr;
+  const double* hcph = nullptr;
+  const double* hinf = nullptr;
+};
+
 // Copies the input unit to the output unit without the lines that begin
 // with "****" or "----"; every copied line is 80 characters long.  The output
 // unit is rewound at the end of the input.  A read error is reported and the
@@ -44,19 +55,17 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
 
 // Molar heat capacity (J/(mol K)), enthalpy (J/mol) and entropy (J/(mol K))
 // of species i (1-based) at temperature t.
-void calcpi(int i, double t, const double* hcpl, const double* hcph, const double* hinf, double& cp, int nfile6);
-void calhi(int i, double t, const double* hcpl, const double* hcph, const double* hinf, double& h, int nfile6);
-void calsi(int i, double t, const double* hcpl, const double* hcph, const double* hinf, double& s, int nfile6);
+void calcpi(int i, double t, const Thermo& thermo, double& cp, int nfile6);
+void calhi(int i, double t, const Thermo& thermo, double& h, int nfile6);
+void calsi(int i, double t, const Thermo& thermo, double& s, int nfile6);
 
 // Temperature of a mixture (mole fractions x) with the specific enthalpy h
 // (J/kg).  No convergence ends the run.
-void gett(int ns, double h, const double* x, const double* hcpl, const double* hcph, const double* hinf,
-          const double* xmol, double& t, int nfile6);
+void gett(int ns, double h, const double* x, const Thermo& thermo, const double* xmol, double& t, int nfile6);
 
 // Per-species thermodynamic records of the problem file.
 void prispe(int nfile6, int nfile3, int test, int elemen, int ns, const std::string* nsymb, const double* xmol,
-            const double* hcpl, const double* hcph, const double* hinf, int ne, const double* emol,
-            const double* xe, bool& lgoon);
+            const Thermo& thermo, int ne, const double* emol, const double* xe, bool& lgoon);
 
 // Species-flag records of the problem file.
 void wrflag(int nfile3, int ns, const int* ifsp);

@@ -89,10 +89,11 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
   }
 }
 
-void tabpar(int ns, const std::string* nsymb, int ne, const std::string* syme, const int* ncompe, const double* xmol,
-            const double* hcpl, const double* hcph, const double* hinf, const double* emol, int ncap, double* t,
-            double* h, double* p, double* r, double* phi, double* sp, double* x, double* esp, double* ex, int nuinp,
-            int nfile3, int nfile6, bool& ok, int ieq) {
+void tabpar(const Run& run, int ncap, double* t, double* h, double* p, double* r, double* phi, double* sp, double* x,
+            double* esp, double* ex, int nuinp, int nfile3, int nfile6, bool& ok, int ieq) {
+  const int ns = run.ns, ne = run.ne;
+  const std::string* const nsymb = run.nsymb.data();
+  const std::string* const syme = run.syme.data();
   ok = true;
   const auto lds = static_cast<std::size_t>(std::max(ns, 1));
   const auto lde = static_cast<std::size_t>(std::max(ne, 1));
@@ -135,8 +136,8 @@ void tabpar(int ns, const std::string* nsymb, int ne, const std::string* syme, c
   auto read_state = [&](std::string_view key, int k) {
     const auto c = static_cast<std::size_t>(k - 1);
     bool found = false;
-    chicon(key, ns, ne, nsymb, syme, nuinp, nfile6, hcpl, hcph, hinf, xmol, emol, ncompe, t[c], h[c], p[c], r[c],
-           phi[c], sp + c * lds, x + c * lds, esp + c * lde, ex + c * lde, found);
+    chicon(key, run, nuinp, nfile6, t[c], h[c], p[c], r[c], phi[c], sp + c * lds, x + c * lds, esp + c * lde,
+           ex + c * lde, found);
     return found;
   };
   auto list_state = [&](int k, double value) {

@@ -21,8 +21,8 @@ std::string sign_of(double v, bool first) {
 }
 
 // Coefficients of the range that applies at t (warning above the upper limit).
-const double* range(int i, double t, const double* hcpl, const double* hcph, const double* hinf, int nfile6) {
-  const double* lim = hinf + 3 * (i - 1);
+const double* range(int i, double t, const Thermo& thermo, int nfile6) {
+  const double* lim = thermo.hinf + 3 * (i - 1);
   if (t >= lim[1]) {
     if (t > lim[2]) {
       fortio::write(nfile6,
@@ -30,9 +30,9 @@ const double* range(int i, double t, const double* hcpl, const double* hcph, con
                     "' for fit of thermodynamic properties of species no.',I3)",
                     {t, lim[2], i});
     }
-    return hcph + 7 * (i - 1);
+    return thermo.hcph + 7 * (i - 1);
   }
-  return hcpl + 7 * (i - 1);
+  return thermo.hcpl + 7 * (i - 1);
 }
 
 }  // namespace
@@ -110,23 +110,22 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
   }
 }
 
-void calcpi(int i, double t, const double* hcpl, const double* hcph, const double* hinf, double& cp, int nfile6) {
-  const double* a = range(i, t, hcpl, hcph, hinf, nfile6);
+void calcpi(int i, double t, const Thermo& thermo, double& cp, int nfile6) {
+  const double* a = range(i, t, thermo, nfile6);
   cp = (((a[4] * t + a[3]) * t + a[2]) * t + a[1]) * t + a[0];
 }
 
-void calhi(int i, double t, const double* hcpl, const double* hcph, const double* hinf, double& h, int nfile6) {
-  const double* a = range(i, t, hcpl, hcph, hinf, nfile6);
+void calhi(int i, double t, const Thermo& thermo, double& h, int nfile6) {
+  const double* a = range(i, t, thermo, nfile6);
   h = ((((a[4] / 5.0 * t + a[3] / 4.0) * t + a[2] / 3.0) * t + a[1] / 2.0) * t + a[0]) * t + a[5];
 }
 
-void calsi(int i, double t, const double* hcpl, const double* hcph, const double* hinf, double& s, int nfile6) {
-  const double* a = range(i, t, hcpl, hcph, hinf, nfile6);
+void calsi(int i, double t, const Thermo& thermo, double& s, int nfile6) {
+  const double* a = range(i, t, thermo, nfile6);
   s = (((a[4] / 4.0 * t + a[3] / 3.0) * t + a[2] / 2.0) * t + a[1]) * t + a[0] * std::log(t) + a[6];
 }
 
-void gett(int ns, double h, const double* x, const double* hcpl, const double* hcph, const double* hinf,
-          const double* xmol, double& t, int nfile6) {
+void gett(int ns, double h, const double* x, const Thermo& thermo, const double* xmol, double& t, int nfile6) {
   double xm = 0.0;
   for (int i = 0; i < ns; ++i) xm += x[i] * xmol[i];
   double tk = 1200.0;
@@ -134,8 +133,8 @@ void gett(int ns, double h, const double* x, const double* hcpl, const double* h
     double hm = 0.0, cpm = 0.0;
     for (int i = 1; i <= ns; ++i) {
       double hi = 0.0, cpi = 0.0;
-      calhi(i, tk, hcpl, hcph, hinf, hi, nfile6);
-      calcpi(i, tk, hcpl, hcph, hinf, cpi, nfile6);
+      calhi(i, tk, thermo, hi, nfile6);
+      calcpi(i, tk, thermo, cpi, nfile6);
       hm += x[i - 1] * hi;
       cpm += x[i - 1] * cpi;
     }

@@ -295,11 +295,10 @@ void logfit(int m, int n, const double* t, const double* v, double* vfit, double
   }
 }
 
-void genlam(int ns, int ntu, int nto, const double* hcpl, const double* hcph, const double* hinf,
-            const double* xmolg, const double* sig, const double* eps, const int* nlinm, const double* di1,
-            const double* /*di2*/, const double* di3, const double* /*tlimi*/, const double* /*al*/,
-            const double* /*bl*/, const double* /*zrinf*/, const std::string* nsymb, int nfile6, double* xlam,
-            double* xlmo, double* eta, bool& lgoon, int test, int /*tso*/, int /*newmol*/) {
+void genlam(int ns, int ntu, int nto, const Thermo& thermo, const double* xmolg, const double* sig, const double* eps,
+            const int* nlinm, const double* di1, const double* /*di2*/, const double* di3, const double* /*tlimi*/,
+            const double* /*al*/, const double* /*bl*/, const double* /*zrinf*/, const std::string* nsymb, int nfile6,
+            double* xlam, double* xlmo, double* eta, bool& lgoon, int test, int /*tso*/, int /*newmol*/) {
   const int i0 = std::max(ntu, 2);
   const int m = nto - i0 + 1;
   if (m < 1) {
@@ -326,7 +325,7 @@ void genlam(int ns, int ntu, int nto, const double* hcpl, const double* hcph, co
       double zrot = di3[k - 1] * ratio;
       if (zrot < sp(1e-20f)) zrot = sp(1e20f);
       double cp = 0.0;
-      calcpi(k, t, hcpl, hcph, hinf, cp, nfile6);
+      calcpi(k, t, thermo, cp, nfile6);
       const double cv = cp - RGAS;
       const double cvvib = cv - cvrot - cvtr;
       bool ok = false;

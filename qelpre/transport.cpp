@@ -78,19 +78,19 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, 
   }
 }
 
-void gentra(int ns, double tlow, double thigh, const double* /*ppoi*/, const double* hcpl, const double* hcph,
-            const double* hinf, const double* xmol, const std::string* nsymb, bool& lgoon, int test, int tso,
-            int newmol, int nfile6, int nfile3, const double* eps, const double* sig, const double* di1,
-            const double* di2, const double* di3, const double* tlimi, const double* al, const double* bl,
-            const double* zrinf, const int* nlinm, double* djk, double* xlam, double* xlmo, double* eta) {
+void gentra(int ns, double tlow, double thigh, const double* /*ppoi*/, const Thermo& thermo, const double* xmol,
+            const std::string* nsymb, bool& lgoon, int test, int tso, int newmol, int nfile6, int nfile3,
+            const double* eps, const double* sig, const double* di1, const double* di2, const double* di3,
+            const double* tlimi, const double* al, const double* bl, const double* zrinf, const int* nlinm, double* djk,
+            double* xlam, double* xlmo, double* eta) {
   const int nto = static_cast<int>(static_cast<float>(static_cast<int>(thigh + 101.0)) / 100.0f);
   const int ntu = static_cast<int>(static_cast<float>(static_cast<int>(tlow - 1.0)) / 100.0f);
   // The fits take the molar masses in g/mol.
   std::vector<double> xmolg(static_cast<std::size_t>(ns));
   for (int i = 0; i < ns; ++i) xmolg[i] = xmol[i] * 1000.0;
   lgoon = true;
-  genlam(ns, ntu, nto, hcpl, hcph, hinf, xmolg.data(), sig, eps, nlinm, di1, di2, di3, tlimi, al, bl, zrinf, nsymb,
-         nfile6, xlam, xlmo, eta, lgoon, test, tso, newmol);
+  genlam(ns, ntu, nto, thermo, xmolg.data(), sig, eps, nlinm, di1, di2, di3, tlimi, al, bl, zrinf, nsymb, nfile6, xlam,
+         xlmo, eta, lgoon, test, tso, newmol);
   if (!lgoon) return;
   gendif(ns, eps, sig, di1, di2, xmolg.data(), nsymb, ntu, nto, nfile6, djk, lgoon, test, tso, newmol);
   if (!lgoon) return;
@@ -114,19 +114,21 @@ void gentra(int ns, double tlow, double thigh, const double* /*ppoi*/, const dou
   std::vector<double> c(14);
   for (int i = 1; i <= ns; ++i) {
     for (int k = 0; k < 7; ++k) {
-      c[k] = hcpl[7 * (i - 1) + k] / xmol[i - 1];
-      c[7 + k] = hcph[7 * (i - 1) + k] / xmol[i - 1];
+      c[k] = thermo.hcpl[7 * (i - 1) + k] / xmol[i - 1];
+      c[7 + k] = thermo.hcph[7 * (i - 1) + k] / xmol[i - 1];
     }
     fortio::write(nfile3,
                   "(' HL,HH(',I4,')',5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),1PE10.3,1X,1PE10.3,1X,1PE10.3)",
-                  {i, c, hinf[3 * (i - 1)], hinf[3 * (i - 1) + 1], hinf[3 * (i - 1) + 2]});
+                  {i, c, thermo.hinf[3 * (i - 1)], thermo.hinf[3 * (i - 1) + 1], thermo.hinf[3 * (i - 1) + 2]});
   }
 }
 
-void genspd(int ns, int nudb, int nfile3, int nfile6, const std::string* nsymb, const double* xmol,
-            const double* hcpl, const double* hcph, const double* hinf, const double* ppoi, double tlow,
-            double thigh, bool& lgoon, int test, int tso, int newmol, int lrw, double* rw, int liw, int* iw,
-            int llw, bool* lw) {
+void genspd(const Run& run, int nudb, int nfile3, int nfile6, const double* ppoi, double tlow, double thigh,
+            bool& lgoon, int lrw, double* rw, int liw, int* iw, int llw, bool* lw) {
+  const int ns = run.ns, test = run.test, tso = run.tso, newmol = run.newmol;
+  const std::string* const nsymb = run.nsymb.data();
+  const double* const xmol = run.xmol.data();
+  const Thermo thermo = run.thermo();
   lgoon = true;
   // Work layout for NS species, counted in 64 bits so that any species count
   // reaches the message.
@@ -163,8 +165,8 @@ void genspd(int ns, int nudb, int nfile3, int nfile6, const std::string* nsymb, 
          newmol);
   fortio::write(nfile6, "(2X)");
   if (!lgoon) genspd_abend(nfile6);
-  gentra(ns, tlow, thigh, ppoi, hcpl, hcph, hinf, xmol, nsymb, lgoon, test, tso, newmol, nfile6, nfile3, eps, sig,
-         di1, di2, di3, tlimi, al, bl, zrinf, iw, djk, xlam, xlmo, eta);
+  gentra(ns, tlow, thigh, ppoi, thermo, xmol, nsymb, lgoon, test, tso, newmol, nfile6, nfile3, eps, sig, di1, di2, di3,
+         tlimi, al, bl, zrinf, iw, djk, xlam, xlmo, eta);
   fortio::write(nfile6, "(2X)");
   if (!lgoon) genspd_abend(nfile6);
 }

@@ -3,22 +3,25 @@
 // from the transport database fort.1, temperature fits of the pure-species
 // viscosity and conductivities and of the binary diffusion coefficients, and
 // the transport block of the problem file.  Two-dimensional arrays are
-// column-major: HCPL(7, .), HCPH(7, .), HINF(3, .), XLAM/XLMO/ETA(4, NS),
-// DJK(4, NS, NS).
+// column-major: XLAM/XLMO/ETA(4, NS), DJK(4, NS, NS); `thermo` is the NASA
+// data of the species (Thermo, steps.h).
 
 #include <string>
 #include <vector>
 
+#include "qelpre/steps.h"
+
 namespace qelpre {
 
-// Whole transport step.  Partitions rw (22 NS + 4 NS^2 words), iw (NS words)
-// and lw (NS flags); any failure writes its message and the GENSPD banner and
-// ends the program.  xmol in kg/mol; tlow/thigh the fit range in K; ppoi is
-// handed on and not used.
-void genspd(int ns, int nudb, int nfile3, int nfile6, const std::string* nsymb, const double* xmol,
-            const double* hcpl, const double* hcph, const double* hinf, const double* ppoi, double tlow,
-            double thigh, bool& lgoon, int test, int tso, int newmol, int lrw, double* rw, int liw, int* iw,
-            int llw, bool* lw);
+struct Run;
+
+// Whole transport step for the species of the run (names, molar masses in
+// kg/mol, NASA data, flags test, tso, newmol).  Partitions rw (22 NS + 4
+// NS^2 words), iw (NS words) and lw (NS flags); any failure writes its
+// message and the GENSPD banner and ends the program.  tlow/thigh the fit
+// range in K; ppoi is handed on and not used.
+void genspd(const Run& run, int nudb, int nfile3, int nfile6, const double* ppoi, double tlow, double thigh,
+            bool& lgoon, int lrw, double* rw, int liw, int* iw, int llw, bool* lw);
 
 // Reads the database lines "(A8,I2,6F10.3)" of the species of the run.
 void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, double* sig, double* eps,
@@ -26,19 +29,18 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, 
             double* zrinf, bool* found, bool& lgoon, int test, int newmol);
 
 // Fits and transport records of the problem file.
-void gentra(int ns, double tlow, double thigh, const double* ppoi, const double* hcpl, const double* hcph,
-            const double* hinf, const double* xmol, const std::string* nsymb, bool& lgoon, int test, int tso,
-            int newmol, int nfile6, int nfile3, const double* eps, const double* sig, const double* di1,
-            const double* di2, const double* di3, const double* tlimi, const double* al, const double* bl,
-            const double* zrinf, const int* nlinm, double* djk, double* xlam, double* xlmo, double* eta);
+void gentra(int ns, double tlow, double thigh, const double* ppoi, const Thermo& thermo, const double* xmol,
+            const std::string* nsymb, bool& lgoon, int test, int tso, int newmol, int nfile6, int nfile3,
+            const double* eps, const double* sig, const double* di1, const double* di2, const double* di3,
+            const double* tlimi, const double* al, const double* bl, const double* zrinf, const int* nlinm, double* djk,
+            double* xlam, double* xlmo, double* eta);
 
 // Conductivity, translational conductivity and viscosity fits of every
 // species (xmolg in g/mol).
-void genlam(int ns, int ntu, int nto, const double* hcpl, const double* hcph, const double* hinf,
-            const double* xmolg, const double* sig, const double* eps, const int* nlinm, const double* di1,
-            const double* di2, const double* di3, const double* tlimi, const double* al, const double* bl,
-            const double* zrinf, const std::string* nsymb, int nfile6, double* xlam, double* xlmo, double* eta,
-            bool& lgoon, int test, int tso, int newmol);
+void genlam(int ns, int ntu, int nto, const Thermo& thermo, const double* xmolg, const double* sig, const double* eps,
+            const int* nlinm, const double* di1, const double* di2, const double* di3, const double* tlimi,
+            const double* al, const double* bl, const double* zrinf, const std::string* nsymb, int nfile6, double* xlam,
+            double* xlmo, double* eta, bool& lgoon, int test, int tso, int newmol);
 
 // Binary diffusion fits of every species pair (k <= j; xmolg in g/mol).
 void gendif(int ns, const double* eps, const double* sig, const double* di1, const double* di2,

@@ -96,10 +96,8 @@ void forget_mechanism_view() {
 
 void read_species_section(int nspec, int ne, int unit3, int unit6, int& ierr, std::string* names) {
   for (int i = 0; i < nspec; ++i) names[i].assign(8, ' ');
-  auto& r = brspec;
-  r.lrspec = diviva::kLrspec;
-  diviva::inpspe(nspec, ne, unit3, unit6, 1, ierr, names, bxmol.xmol, esymb.data(), bxmol.emol, bxmol.xe, r.lrspec,
-                 r.rspec, r.ipsp1, r.ipsp2, r.ipsp3, r.ipsp4, r.ipsp5, r.ipsp6, r.ipsp7, r.ipsp8, r.ipsp9);
+  brspec.lrspec = diviva::kLrspec;
+  diviva::inpspe(nspec, ne, unit3, unit6, 1, ierr, names, esymb.data(), bxmol, brspec);
   if (ierr == 0) {
     for (int i = 0; i < nspec; ++i) bxmol.xmoli[i] = bxmol.xmol[i] > 0.0 ? 1.0 / bxmol.xmol[i] : 0.0;
   }
@@ -118,16 +116,11 @@ void read_mechanism_section(int nspec, const std::string* names, int unit3, int 
   forget_mechanism_view();
   mechnames.assign(static_cast<std::size_t>(nspec) + diviva::kMaxThirdBodies + 1, std::string(8, ' '));
   std::copy(names, names + nspec, mechnames.begin());
-  auto& bi = bireac;
-  auto& br = brreac;
-  bi.lireac = diviva::kLireac;
-  br.lrreac = diviva::kLrreac;
+  bireac.lireac = diviva::kLireac;
+  brreac.lrreac = diviva::kLrreac;
   bnreac.ntab = diviva::kNtab;
   ierr = 0;
-  diviva::inpmec(nspec, mechnames.data(), unit3, unit10, unit6, 0, ierr, bnreac.nr, bnreac.nm, bnreac.ng,
-                 bnreac.ntab, bnreac.ninert, bi.lireac, bi.ireac, bi.iprev, bi.iptyp, bi.ipedu, bi.ipprd, bi.ipsto,
-                 br.lrreac, br.rreac, br.ipa, br.ipb, br.ipe, br.ipx1, br.ipx2, br.ipx3, br.ipeff, br.iptab, 1, 0,
-                 br.ipf1, br.ipf2, br.ipf3, br.ipf4, br.ipf5, br.ipf6, br.ipf7, br.ipf8);
+  diviva::inpmec(nspec, mechnames.data(), unit3, unit10, unit6, 0, ierr, bnreac, bireac, brreac);
   if (ierr == diviva::kInpmecOk && bnreac.nr > mnreac) ierr = diviva::kInpmecTooManyReactions;
 }
 

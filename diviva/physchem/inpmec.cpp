@@ -61,11 +61,22 @@ std::string name8(const std::string& s) {
 
 }  // namespace
 
-void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, int iprint, int& ierr, int& nr,
-            int& nm, int& ng, int ntab, int& ninert, int lireac, int* ireac, int& iprev, int& iptyp, int& ipedu,
-            int& ipprd, int& ipsto, int lrreac, double* rreac, int& ipa, int& ipb, int& ipe, int& ipx1, int& ipx2,
-            int& ipx3, int& ipeff, int& iptab, int /*d1*/, int /*d2*/, int& ipf1, int& ipf2, int& ipf3, int& ipf4,
-            int& ipf5, int& ipf6, int& ipf7, int& ipf8) {
+void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, int iprint, int& ierr, Bnreac& bn,
+            Bireac& bi, Brreac& br) {
+  // The block members under their own names: counts, capacities, stores and
+  // region start pointers.
+  int &nr = bn.nr, &nm = bn.nm, &ng = bn.ng, &ninert = bn.ninert;
+  const int ntab = bn.ntab;
+  const int lireac = bi.lireac;
+  int* const ireac = bi.ireac;
+  int &iprev = bi.iprev, &iptyp = bi.iptyp, &ipedu = bi.ipedu, &ipprd = bi.ipprd, &ipsto = bi.ipsto;
+  const int lrreac = br.lrreac;
+  double* const rreac = br.rreac;
+  int &ipa = br.ipa, &ipb = br.ipb, &ipe = br.ipe, &ipx1 = br.ipx1, &ipx2 = br.ipx2, &ipx3 = br.ipx3;
+  int &ipeff = br.ipeff, &iptab = br.iptab;
+  int &ipf1 = br.ipf1, &ipf2 = br.ipf2, &ipf3 = br.ipf3, &ipf4 = br.ipf4, &ipf5 = br.ipf5, &ipf6 = br.ipf6,
+      &ipf7 = br.ipf7, &ipf8 = br.ipf8;
+
   const bool echo = iprint >= 2;
   ierr = kInpmecOk;
 
@@ -268,18 +279,19 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   symb[ns + nm].assign(8, ' ');
 
   int nsnm_out = 0;
-  setmec(ns, nm, nsnm_out, nr, ntab, rreac + ipa - 1, rreac + ipe - 1, rreac + ipb - 1, rreac + ipx1 - 1,
-         rreac + ipx2 - 1, rreac + ipx3 - 1, rreac + ipf1 - 1, rreac + ipf2 - 1, rreac + ipf3 - 1, rreac + ipf4 - 1,
-         rreac + ipf5 - 1, rreac + ipf6 - 1, rreac + ipf7 - 1, rreac + ipf8 - 1, ireac + iptyp - 1,
-         rreac + iptab - 1, symb, ireac + ipedu - 1, ireac + ipprd - 1, nfile6, iprint, ierr);
+  setmec(ns, nsnm_out, bn, bi, br, symb, nfile6, iprint, ierr);
   ierr = kInpmecOk;
 }
 
-void setmec(int ns, int nm, int& nsnm, int nr, int /*ntab*/, const double* a, const double* e, const double* b,
-            const double* x1, const double* x2, const double* x3, const double* /*f1*/, const double* /*f2*/,
-            const double* /*f3*/, const double* /*f4*/, const double* /*f5*/, const double* /*f6*/,
-            const double* /*f7*/, const double* /*f8*/, const int* itype, const double* /*tab*/,
-            const std::string* symb, int* iedu, int* iprod, int nfile6, int iprint, int& ierr) {
+void setmec(int ns, int& nsnm, const Bnreac& bn, Bireac& bi, const Brreac& br, const std::string* symb, int nfile6,
+            int iprint, int& ierr) {
+  const int nr = bn.nr, nm = bn.nm;
+  int* const iedu = bi.ireac + bi.ipedu - 1;
+  int* const iprod = bi.ireac + bi.ipprd - 1;
+  const int* const itype = bi.ireac + bi.iptyp - 1;
+  const double* const rreac = br.rreac;
+  const double *a = rreac + br.ipa - 1, *b = rreac + br.ipb - 1, *e = rreac + br.ipe - 1;
+  const double *x1 = rreac + br.ipx1 - 1, *x2 = rreac + br.ipx2 - 1, *x3 = rreac + br.ipx3 - 1;
   nsnm = ns + nm;
   const int dummy = ns + nm + 1;
   for (int j = 0; j < 3 * nr; ++j) {

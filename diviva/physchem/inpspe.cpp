@@ -33,9 +33,16 @@ bool unreadable(fortio::IoStat st, int nfile6, const char* what) {
 
 }  // namespace
 
-void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::string* symb, double* xmol,
-            std::string* esymb, double* emol, double* xe, int lrspec, double* rspec, int& ipsp1, int& ipsp2,
-            int& ipsp3, int& ipsp4, int& ipsp5, int& ipsp6, int& ipsp7, int& ipsp8, int& ipsp9) {
+void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::string* symb, std::string* esymb,
+            Bxmol& bx, Brspec& bs) {
+  // The block members under their own names.
+  double* const xmol = bx.xmol;
+  double* const emol = bx.emol;
+  double* const xe = bx.xe;
+  const int lrspec = bs.lrspec;
+  double* const rspec = bs.rspec;
+  int &ipsp1 = bs.ipsp1, &ipsp2 = bs.ipsp2, &ipsp3 = bs.ipsp3, &ipsp4 = bs.ipsp4, &ipsp5 = bs.ipsp5, &ipsp6 = bs.ipsp6,
+      &ipsp7 = bs.ipsp7, &ipsp8 = bs.ipsp8, &ipsp9 = bs.ipsp9;
   const bool test = iprint >= 2;
   const bool imtra = ierr <= 0;
   ierr = 0;

@@ -115,9 +115,10 @@ extern Bsspv bsspv;
 // masses, composition and, when IERR <= 0 on entry, the transport part).
 // IERR on return: 0 success, 1 transport store too small, 5 unreadable
 // record (message written).
-void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::string* symb, double* xmol,
-            std::string* esymb, double* emol, double* xe, int lrspec, double* rspec, int& ipsp1, int& ipsp2,
-            int& ipsp3, int& ipsp4, int& ipsp5, int& ipsp6, int& ipsp7, int& ipsp8, int& ipsp9);
+// XMOL, EMOL and XE go to BXMOL, the transport fits and their nine start
+// pointers to BRSPEC, whose capacity LRSPEC the caller sets.
+void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::string* symb, std::string* esymb,
+            Bxmol& bx, Brspec& bs);
 
 // ---- Mechanism store reader --------------------------------------------------
 
@@ -137,18 +138,17 @@ enum InpmecResult : int {
   kInpmecTooManyReactions = 4,  // more than the rate routines hold
   kInpmecUnreadable = 5
 };
-void inpmec(int ns, std::string* symb, int nfile3, int nfil10, int nfile6, int iprint, int& ierr, int& nr, int& nm,
-            int& ng, int ntab, int& ninert, int lireac, int* ireac, int& iprev, int& iptyp, int& ipedu, int& ipprd,
-            int& ipsto, int lrreac, double* rreac, int& ipa, int& ipb, int& ipe, int& ipx1, int& ipx2, int& ipx3,
-            int& ipeff, int& iptab, int d1, int d2, int& ipf1, int& ipf2, int& ipf3, int& ipf4, int& ipf5, int& ipf6,
-            int& ipf7, int& ipf8);
+// The counts go to BNREAC, the integer store and its five start pointers to
+// BIREAC, the real store and its sixteen start pointers to BRREAC.  The
+// capacities LIREAC and LRREAC and the rate-table width NTAB are taken from
+// the blocks as the caller set them.
+void inpmec(int ns, std::string* symb, int nfile3, int nfil10, int nfile6, int iprint, int& ierr, Bnreac& bn,
+            Bireac& bi, Brreac& br);
 
-// Set-up after reading: empty slots become NS+NM+1; listing when IPRINT >= 1.
-void setmec(int ns, int nm, int& nsnm, int nr, int ntab, const double* a, const double* e, const double* b,
-            const double* x1, const double* x2, const double* x3, const double* f1, const double* f2,
-            const double* f3, const double* f4, const double* f5, const double* f6, const double* f7,
-            const double* f8, const int* itype, const double* tab, const std::string* symb, int* iedu, int* iprod,
-            int nfile6, int iprint, int& ierr);
+// Set-up after reading, on the stores that inpmec filled: empty reactant and
+// product slots become NS+NM+1, NSNM receives NS+NM; listing when IPRINT >= 1.
+void setmec(int ns, int& nsnm, const Bnreac& bn, Bireac& bi, const Brreac& br, const std::string* symb, int nfile6,
+            int iprint, int& ierr);
 
 // Listing lines of reaction I; NSTOE holds its 3 reactant and 3 product slots.
 void primec(const std::string* symb, const int* nstoe, int iunit, int i, double a, double b, double e, double x1,

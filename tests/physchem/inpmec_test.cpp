@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,26 +81,46 @@ MechText h2o2() {
 
 struct MechanismReader : qelkin::testing::InWorkDir {
   std::vector<std::string> symb = std::vector<std::string>(60, "XXXXXXXX");
-  std::vector<int> ireac = std::vector<int>(diviva::kLireac, -77);
-  std::vector<double> rreac = std::vector<double>(diviva::kLrreac, -77.0);
-  int nr = -1, nm = -1, ng = -1, ninert = -1;
-  int iprev = 0, iptyp = 0, ipedu = 0, ipprd = 0, ipsto = 0;
-  int ipa = 0, ipb = 0, ipe = 0, ipx1 = 0, ipx2 = 0, ipx3 = 0, ipeff = 0, iptab = 0;
-  int ipf[8] = {};
+  // The three mechanism blocks of one reading (the stores are large, hence
+  // on the heap); the stores start as -77 so that untouched words show.
+  std::unique_ptr<diviva::Bnreac> bn = std::make_unique<diviva::Bnreac>();
+  std::unique_ptr<diviva::Bireac> bi = std::make_unique<diviva::Bireac>();
+  std::unique_ptr<diviva::Brreac> br = std::make_unique<diviva::Brreac>();
+  std::span<int> ireac{bi->ireac};
+  std::span<double> rreac{br->rreac};
+  int &nr = bn->nr, &nm = bn->nm, &ng = bn->ng, &ninert = bn->ninert;
+  int &iprev = bi->iprev, &iptyp = bi->iptyp, &ipedu = bi->ipedu, &ipprd = bi->ipprd, &ipsto = bi->ipsto;
+  int &ipa = br->ipa, &ipb = br->ipb, &ipe = br->ipe, &ipx1 = br->ipx1, &ipx2 = br->ipx2, &ipx3 = br->ipx3;
+  int &ipeff = br->ipeff, &iptab = br->iptab;
   std::string listing;
 
+  MechanismReader() {
+    std::fill(ireac.begin(), ireac.end(), -77);
+    std::fill(rreac.begin(), rreac.end(), -77.0);
+    nr = nm = ng = ninert = -1;
+  }
+  // Start of fall-off column j (0..7).
+  int ipf(int j) const {
+    const int start[8] = {br->ipf1, br->ipf2, br->ipf3, br->ipf4, br->ipf5, br->ipf6, br->ipf7, br->ipf8};
+    return start[j];
+  }
+  // Reads fort.3 as it stands with the given capacities; the listing is kept.
+  int read_file(int ns, int lireac = diviva::kLireac, int lrreac = diviva::kLrreac, int iprint = 0) {
+    bi->lireac = lireac;
+    br->lrreac = lrreac;
+    bn->ntab = 20;
+    int ierr = -1;
+    ::testing::internal::CaptureStdout();
+    diviva::inpmec(ns, symb.data(), 3, 10, 6, iprint, ierr, *bn, *bi, *br);
+    fortio::flush(6);
+    listing = ::testing::internal::GetCapturedStdout();
+    return ierr;
+  }
   int read(const MechText& m, int lireac = diviva::kLireac, int lrreac = diviva::kLrreac, int iprint = 0) {
     qelkin::testing::write_file("fort.3", m.text());
     const char* names[6] = {"H2      ", "O2      ", "H       ", "O       ", "OH      ", "H2O     "};
     for (int i = 0; i < m.ns && i < 6; ++i) symb[i] = names[i];
-    int ierr = -1;
-    ::testing::internal::CaptureStdout();
-    diviva::inpmec(m.ns, symb.data(), 3, 10, 6, iprint, ierr, nr, nm, ng, 20, ninert, lireac, ireac.data(), iprev,
-                   iptyp, ipedu, ipprd, ipsto, lrreac, rreac.data(), ipa, ipb, ipe, ipx1, ipx2, ipx3, ipeff, iptab, 1,
-                   0, ipf[0], ipf[1], ipf[2], ipf[3], ipf[4], ipf[5], ipf[6], ipf[7]);
-    fortio::flush(6);
-    listing = ::testing::internal::GetCapturedStdout();
-    return ierr;
+    return read_file(m.ns, lireac, lrreac, iprint);
   }
   int i(int pos) const { return ireac[pos - 1]; }
   double r(int pos) const { return rreac[pos - 1]; }
@@ -131,7 +154,7 @@ TEST_F(MechanismReader, StoresTheHydrogenOxygenMechanism) {
   EXPECT_EQ(ipx3, 5 * NR + 1);
   EXPECT_EQ(ipeff, 6 * NR + 1);
   EXPECT_EQ(iptab, 6 * NR + 1 + NS * NM);
-  for (int j = 0; j < 8; ++j) EXPECT_EQ(ipf[j], iptab + j * NR);
+  for (int j = 0; j < 8; ++j) EXPECT_EQ(ipf(j), iptab + j * NR);
   // Slots, with empty slots replaced by the dummy index NS+NM+1.
   const int dummy = NS + NM + 1;
   EXPECT_EQ(i(ipedu + 0), 3);
@@ -147,10 +170,10 @@ TEST_F(MechanismReader, StoresTheHydrogenOxygenMechanism) {
   EXPECT_DOUBLE_EQ(r(ipb + 3), -1.72);
   EXPECT_DOUBLE_EQ(r(ipe + 4), 1.435e4);
   EXPECT_DOUBLE_EQ(r(ipx1 + 4), 1.5);
-  EXPECT_DOUBLE_EQ(r(ipf[0] + 3), 4.65e12);
-  EXPECT_DOUBLE_EQ(r(ipf[3] + 3), 100.0);
-  EXPECT_DOUBLE_EQ(r(ipf[5] + 3), 5000.0);
-  EXPECT_DOUBLE_EQ(r(ipf[6] + 3), 0.5);
+  EXPECT_DOUBLE_EQ(r(ipf(0) + 3), 4.65e12);
+  EXPECT_DOUBLE_EQ(r(ipf(3) + 3), 100.0);
+  EXPECT_DOUBLE_EQ(r(ipf(5) + 3), 5000.0);
+  EXPECT_DOUBLE_EQ(r(ipf(6) + 3), 0.5);
   // Triples and pair flags as read.
   const auto t = m.triples();
   for (int k = 0; k < 3 * NG; ++k) EXPECT_EQ(i(ipsto + k), t[k]);
@@ -183,8 +206,8 @@ TEST_F(MechanismReader, StoreFeedsTheRateRoutine) {
   diviva::mechja(0, 6, nr, nm, ng, 20, ir + ipedu - 1, ir + ipsto - 1, rr + ipa - 1, rr + ipb - 1, rr + ipe - 1,
                  rr + ipx1 - 1, rr + ipx2 - 1, rr + ipx3 - 1, ir + iptyp - 1, rr + ipeff - 1, rr + iptab - 1, ctot,
                  c.data(), t, w.data(), 0, nullptr, nullptr, diviva::kMaxRateReactions, rates.data(), 0, 6, ierr,
-                 rr + ipf[0] - 1, rr + ipf[1] - 1, rr + ipf[2] - 1, rr + ipf[3] - 1, rr + ipf[4] - 1, rr + ipf[5] - 1,
-                 rr + ipf[6] - 1, rr + ipf[7] - 1, th.hcoef.data(), th.tlim.data(), 1, 1, nullptr, nullptr, nullptr,
+                 rr + ipf(0) - 1, rr + ipf(1) - 1, rr + ipf(2) - 1, rr + ipf(3) - 1, rr + ipf(4) - 1, rr + ipf(5) - 1,
+                 rr + ipf(6) - 1, rr + ipf(7) - 1, th.hcoef.data(), th.tlim.data(), 1, 1, nullptr, nullptr, nullptr,
                  nullptr);
   EXPECT_EQ(ierr, 0);
   // H + O2 -> OH + O from the stored parameters; third body M' weighted by its efficiencies.
@@ -272,7 +295,7 @@ TEST_F(MechanismReader, NoThirdBodies) {
   m.eff.clear();
   ASSERT_EQ(read(m), 0) << listing;
   EXPECT_EQ(ipeff, 7);
-  EXPECT_EQ(ipf[0], 7);
+  EXPECT_EQ(ipf(0), 7);
   EXPECT_EQ(iptab, 7);
   EXPECT_EQ(symb[6], "        ");
   EXPECT_EQ(i(ipedu + 1), 7);
@@ -359,27 +382,13 @@ TEST_F(MechanismReader, TriplesOutOfRangeAreRefused) {
   text.replace(line + 2, 5, "    7");
   qelkin::testing::write_file("fort.3", text);
   // Read through the same path with the edited file.
-  int ierr = -1;
-  ::testing::internal::CaptureStdout();
-  diviva::inpmec(6, symb.data(), 3, 10, 6, 0, ierr, nr, nm, ng, 20, ninert, diviva::kLireac, ireac.data(), iprev,
-                 iptyp, ipedu, ipprd, ipsto, diviva::kLrreac, rreac.data(), ipa, ipb, ipe, ipx1, ipx2, ipx3, ipeff,
-                 iptab, 1, 0, ipf[0], ipf[1], ipf[2], ipf[3], ipf[4], ipf[5], ipf[6], ipf[7]);
-  fortio::flush(6);
-  listing = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ierr, 3);
+  EXPECT_EQ(read_file(6), 3);
   EXPECT_NE(listing.find("REACTION POINTER       1: SPECIES       7"), std::string::npos) << listing;
 }
 
 TEST_F(MechanismReader, TooManyReactionsForTheRateRoutines) {
   qelkin::testing::write_file("fort.3", " 5600 ELEMENTARY REACTIONS\n    2 THIRD BODIES \n");
-  int ierr = -1;
-  ::testing::internal::CaptureStdout();
-  diviva::inpmec(6, symb.data(), 3, 10, 6, 0, ierr, nr, nm, ng, 20, ninert, diviva::kLireac, ireac.data(), iprev,
-                 iptyp, ipedu, ipprd, ipsto, diviva::kLrreac, rreac.data(), ipa, ipb, ipe, ipx1, ipx2, ipx3, ipeff,
-                 iptab, 1, 0, ipf[0], ipf[1], ipf[2], ipf[3], ipf[4], ipf[5], ipf[6], ipf[7]);
-  fortio::flush(6);
-  listing = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ierr, 4);
+  EXPECT_EQ(read_file(6), 4);
   EXPECT_NE(listing.find("NUMBER OF REACTIONS (    5600) EXCEEDS THE LIMIT OF THE RATE ROUTINES ( 5599)"),
             std::string::npos)
       << listing;
@@ -390,13 +399,7 @@ TEST_F(MechanismReader, TruncatedSectionIsReported) {
   std::string text = m.text();
   text = text.substr(0, text.find(" REACTION POINTERS"));
   qelkin::testing::write_file("fort.3", text);
-  int ierr = -1;
-  ::testing::internal::CaptureStdout();
-  diviva::inpmec(6, symb.data(), 3, 10, 6, 0, ierr, nr, nm, ng, 20, ninert, diviva::kLireac, ireac.data(), iprev,
-                 iptyp, ipedu, ipprd, ipsto, diviva::kLrreac, rreac.data(), ipa, ipb, ipe, ipx1, ipx2, ipx3, ipeff,
-                 iptab, 1, 0, ipf[0], ipf[1], ipf[2], ipf[3], ipf[4], ipf[5], ipf[6], ipf[7]);
-  fortio::flush(6);
-  listing = ::testing::internal::GetCapturedStdout();
+  const int ierr = read_file(6);
   // The last reaction line holds the pointer count's position: either the
   // count is missing (end of file) or unreadable.
   EXPECT_EQ(ierr, 5);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,16 +75,25 @@ void transport_block(Fort3& f, int ns) {
 struct SpeciesReader : qelkin::testing::InWorkDir {
   std::vector<std::string> symb = std::vector<std::string>(60);
   std::vector<std::string> esymb = std::vector<std::string>(8);
-  std::vector<double> xmol = std::vector<double>(60, -1.0), emol = std::vector<double>(8, -1.0),
-                      xe = std::vector<double>(60 * 8, -1.0);
-  std::vector<double> rspec = std::vector<double>(diviva::kLrspec, -5.0);
-  int p[9] = {};
+  // The species and transport-fit blocks of one reading, on the heap; the
+  // stores start as -1 and -5 so that untouched words show.
+  std::unique_ptr<diviva::Bxmol> bx = std::make_unique<diviva::Bxmol>();
+  std::unique_ptr<diviva::Brspec> bs = std::make_unique<diviva::Brspec>();
+  std::span<double> xmol{bx->xmol}, emol{bx->emol}, xe{bx->xe};
+  std::span<double> rspec{bs->rspec};
+  std::array<int, 9> p = {};  // ipsp1..ipsp9 after the reading
+
+  SpeciesReader() {
+    for (std::span<double> v : {xmol, emol, xe}) std::fill(v.begin(), v.end(), -1.0);
+    std::fill(rspec.begin(), rspec.end(), -5.0);
+  }
 
   int read(const std::string& text, int ns, int ne, bool transport, int iprint = 1) {
     qelkin::testing::write_file("fort.3", text);
     int ierr = transport ? 0 : 1;
-    diviva::inpspe(ns, ne, 3, 6, iprint, ierr, symb.data(), xmol.data(), esymb.data(), emol.data(), xe.data(),
-                   diviva::kLrspec, rspec.data(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+    bs->lrspec = diviva::kLrspec;
+    diviva::inpspe(ns, ne, 3, 6, iprint, ierr, symb.data(), esymb.data(), *bx, *bs);
+    p = {bs->ipsp1, bs->ipsp2, bs->ipsp3, bs->ipsp4, bs->ipsp5, bs->ipsp6, bs->ipsp7, bs->ipsp8, bs->ipsp9};
     return ierr;
   }
   std::string next_record() {

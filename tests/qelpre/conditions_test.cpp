@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -41,19 +40,18 @@ class Conditions : public ReaderTest {
   // Runs the conditions step on a configuration text.
   bool hoicon(const std::string& config, bool elemen, int tprofile = 0) {
     write_file("fort.10", config);
-    std::array<int, 40> nopt{};
-    diviva::opt::value(nopt.data(), diviva::opt::kState) = elemen ? 1 : 0;
-    diviva::opt::value(nopt.data(), diviva::opt::kTProfile) = tprofile;
     auto& r = *run_;
+    r.nopt = {};
+    diviva::opt::value(r.nopt.data(), diviva::opt::kState) = elemen ? 1 : 0;
+    diviva::opt::value(r.nopt.data(), diviva::opt::kTProfile) = tprofile;
+    r.elemen = elemen ? 1 : 0;
     const auto ns = static_cast<std::size_t>(r.ns);
     std::vector<double> value(9), xu(ns), tu(50), p(50), psi(50), vu(50), tim(150), xprint(ns), elfr(20);
     std::vector<std::string> nprint(ns);
     int nelel = 0;
     bool ok = false;
-    qelpre::hoicon(r.ns, r.ne, nopt.data(), r.nsymb.data(), r.syme.data(), 10, kList, 3, r.hcpl.data(),
-                   r.hcph.data(), r.hinf.data(), r.xmol.data(), nelel, elfr.data(), value.data(), xu.data(), tu.data(),
-                   p.data(), psi.data(), vu.data(), tim.data(), xprint.data(), nprint.data(), r.ncompe.data(), elemen,
-                   50, 70, ok);
+    qelpre::hoicon(r, 10, kList, 3, nelel, elfr.data(), value.data(), xu.data(), tu.data(), p.data(), psi.data(),
+                   vu.data(), tim.data(), xprint.data(), nprint.data(), 50, 70, ok);
     return ok;
   }
 
@@ -61,8 +59,8 @@ class Conditions : public ReaderTest {
   double air_enthalpy(double t) {
     auto& r = *run_;
     double hn = 0, ho = 0;
-    qelpre::calhi(1, t, r.hcpl.data(), r.hcph.data(), r.hinf.data(), hn, kList);
-    qelpre::calhi(2, t, r.hcpl.data(), r.hcph.data(), r.hinf.data(), ho, kList);
+    qelpre::calhi(1, t, r.thermo(), hn, kList);
+    qelpre::calhi(2, t, r.thermo(), ho, kList);
     return (0.79 * hn + 0.21 * ho) / (0.79 * r.xmol[0] + 0.21 * r.xmol[1]);
   }
 

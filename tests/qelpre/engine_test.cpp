@@ -50,7 +50,7 @@ class EngineUnit : public ReaderTest {
     double h = 0.0, w = 0.0;
     for (int i = 1; i <= r.ns; ++i) {
       double hi = 0.0;
-      qelpre::calhi(i, t, r.hcpl.data(), r.hcph.data(), r.hinf.data(), hi, kList);
+      qelpre::calhi(i, t, r.thermo(), hi, kList);
       h += x[i - 1] * hi;
       w += x[i - 1] * r.xmol[i - 1];
     }
@@ -137,8 +137,8 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
   int negr = 7;
   double tegr = 1, pegr = 1, egrm = 1;
   auto& r = *run_;
-  qelpre::engcon(10, kList, nopt.data(), r.nsymb.data(), 5, r.xmol.data(), t.data(), x.data(), negr, yegr.data(),
-                 tegr, pegr, egrm, r.hcpl.data(), r.hcph.data(), r.hinf.data());
+  qelpre::engcon(10, kList, nopt.data(), r.nsymb.data(), 5, r.xmol.data(), t.data(), x.data(), negr, yegr.data(), tegr,
+                 pegr, egrm, r.thermo());
   const auto& e = qelpre::engdat;
   EXPECT_EQ(e.speed, 200.0);      // decimal point, no exponent: divided by 10
   EXPECT_NEAR(e.disp, 2.0e-4, 1e-18);  // no decimal point: six implied decimals
@@ -201,8 +201,7 @@ TEST_F(EngineUnit, MixingConservesMassAndEnthalpy) {
     SCOPED_TRACE(egr);
     std::vector<double> x = fresh;
     double t = t0;
-    qelpre::mixegr(egr, r.xmol.data(), x.data(), t, 5, r.nsymb.data(), r.hcpl.data(), r.hcph.data(), r.hinf.data(),
-                   tegr, yegr.data(), kList);
+    qelpre::mixegr(egr, r.xmol.data(), x.data(), t, 5, r.nsymb.data(), r.thermo(), tegr, yegr.data(), kList);
     double sum = 0.0;
     for (double v : x) sum += v;
     EXPECT_NEAR(sum, 1.0, 1e-14);

@@ -53,8 +53,7 @@ Fit fit(Species& sp, const std::array<int, 6>& srt, double a, double b, double e
   const double ext[3] = {7.0, 8.0, 9000.0};
   Fit f;
   bool ok = true;
-  qelpre::inimrp(sp.ns, kList, a, b, e, ext, code, sp.hcpl.data(), sp.hcph.data(), sp.hinf.data(), rec, f.a, f.b, f.e,
-                 f.ext.data(), f.code, ok, 0, 0, 0);
+  qelpre::inimrp(sp.ns, kList, a, b, e, ext, code, sp.thermo(), rec, f.a, f.b, f.e, f.ext.data(), f.code, ok, 0, 0, 0);
   fortio::close(kList);
   f.listing = read_file("fort.16");
   return f;

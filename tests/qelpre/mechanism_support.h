@@ -94,6 +94,7 @@ struct Species {
       }
     }
   }
+  qelpre::Thermo thermo() const { return {hcpl.data(), hcph.data(), hinf.data()}; }
 };
 
 // A reaction line in its fixed columns: five 8-column fields each followed by
@@ -196,10 +197,9 @@ inline MechRun run_genmec(const Species& sp, const std::vector<std::string>& mec
   r.ext.assign(static_cast<std::size_t>(3 * nrmax), 0.0);
   r.fall.assign(static_cast<std::size_t>(8 * nrmax), 0.0);
   qelpre::genmec(0, nrmax, sp.ns, sp.ns, r.names.data(), kMech, kList, kProb, r.ireac.data(), r.a.data(), r.b.data(),
-                 r.e.data(), r.ext.data(), r.iarrh.data(), r.istick.data(), r.ivtsp.data(), r.fall.data(),
-                 sp.hcpl.data(), sp.hcph.data(), sp.hinf.data(), r.nm, r.inert.data(), r.ninert, r.irever.data(),
-                 r.isens.data(), r.ireacs.data(), r.g, r.h, r.nr, nrimax, r.nrvec.data(), r.goon, fl.test, fl.nomech,
-                 fl.tso, fl.revsim, r.falloff);
+                 r.e.data(), r.ext.data(), r.iarrh.data(), r.istick.data(), r.ivtsp.data(), r.fall.data(), sp.thermo(),
+                 r.nm, r.inert.data(), r.ninert, r.irever.data(), r.isens.data(), r.ireacs.data(), r.g, r.h, r.nr,
+                 nrimax, r.nrvec.data(), r.goon, fl.test, fl.nomech, fl.tso, fl.revsim, r.falloff);
   fortio::close(kProb);
   fortio::close(kMech);
   fortio::close(kList);

@@ -414,8 +414,7 @@ TEST_F(Mechanism, FittedReverseIsListedAsArrheniusLine) {
   double ar = 0, br = 0, er = 0, extr[3];
   int code = -1;
   bool ok = true;
-  qelpre::inimrp(sp.ns, kList, 2.0e14, 0.0, r.e[0], ext, 0, sp.hcpl.data(), sp.hcph.data(), sp.hinf.data(), srt, ar, br,
-                 er, extr, code, ok, 0, 0, 0);
+  qelpre::inimrp(sp.ns, kList, 2.0e14, 0.0, r.e[0], ext, 0, sp.thermo(), srt, ar, br, er, extr, code, ok, 0, 0, 0);
   EXPECT_EQ(r.a[1], ar * static_cast<double>(1.0e-6f));
   EXPECT_EQ(r.e[1], er);
 }

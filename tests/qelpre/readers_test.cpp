@@ -498,30 +498,30 @@ TEST_F(ReaderTest, PropertiesAndRangeChoice) {
   const auto& r = *t.run;
   double cp = 0, h = 0, s = 0;
   // At exactly the switch temperature the high range is used.
-  qelpre::calcpi(1, 1000.0, r.hcpl.data(), r.hcph.data(), r.hinf.data(), cp, kList);
+  qelpre::calcpi(1, 1000.0, r.thermo(), cp, kList);
   const double a[5] = {2.92664, 0.0014879768, -5.68476e-07, 1.0097038e-10, -6.753351e-15};
   double want = 0;
   for (int k = 4; k >= 0; --k) want = want * 1000.0 + a[k];
   EXPECT_NEAR(cp, 8.3143 * want, 1e-10 * cp);
   // Enthalpy is the integral of cp; entropy the integral of cp/T.
   double h1 = 0, h2 = 0, s1 = 0, s2 = 0, cpm = 0;
-  qelpre::calhi(2, 600.0, r.hcpl.data(), r.hcph.data(), r.hinf.data(), h1, kList);
-  qelpre::calhi(2, 600.001, r.hcpl.data(), r.hcph.data(), r.hinf.data(), h2, kList);
-  qelpre::calsi(2, 600.0, r.hcpl.data(), r.hcph.data(), r.hinf.data(), s1, kList);
-  qelpre::calsi(2, 600.001, r.hcpl.data(), r.hcph.data(), r.hinf.data(), s2, kList);
-  qelpre::calcpi(2, 600.0005, r.hcpl.data(), r.hcph.data(), r.hinf.data(), cpm, kList);
+  qelpre::calhi(2, 600.0, r.thermo(), h1, kList);
+  qelpre::calhi(2, 600.001, r.thermo(), h2, kList);
+  qelpre::calsi(2, 600.0, r.thermo(), s1, kList);
+  qelpre::calsi(2, 600.001, r.thermo(), s2, kList);
+  qelpre::calcpi(2, 600.0005, r.thermo(), cpm, kList);
   EXPECT_NEAR((h2 - h1) / 0.001, cpm, 1e-5 * cpm);
   EXPECT_NEAR((s2 - s1) / 0.001, cpm / 600.0005, 1e-5 * cpm / 600.0);
   // Water at 298.15 K: formation enthalpy -241.8 kJ/mol, entropy 188.8 J/(mol K).
-  qelpre::calhi(2, 298.15, r.hcpl.data(), r.hcph.data(), r.hinf.data(), h, kList);
-  qelpre::calsi(2, 298.15, r.hcpl.data(), r.hcph.data(), r.hinf.data(), s, kList);
+  qelpre::calhi(2, 298.15, r.thermo(), h, kList);
+  qelpre::calsi(2, 298.15, r.thermo(), s, kList);
   EXPECT_NEAR(h, -241.8e3, 0.2e3);
   EXPECT_NEAR(s, 188.8, 0.2);
   EXPECT_EQ(listing(), "");
   // Above the upper limit: warning, high range all the same.
   fortio::open(kList, {}, fortio::OpenStatus::replace);
   double cp6 = 0;
-  qelpre::calcpi(1, 6000.0, r.hcpl.data(), r.hcph.data(), r.hinf.data(), cp6, kList);
+  qelpre::calcpi(1, 6000.0, r.thermo(), cp6, kList);
   EXPECT_GT(cp6, 0.0);
   EXPECT_EQ(listing(), "0WARNING: Temperature ( 6000.) exceeds upper limit of reliability ( 5000.)\n"
                        " for fit of thermodynamic properties of species no.  1\n");
@@ -534,19 +534,18 @@ TEST_F(ReaderTest, TemperatureFromEnthalpy) {
   r.xmol[0] = 0.0280134;
   r.xmol[1] = 0.0319988;
   double h = 0;
-  qelpre::calhi(1, 1500.0, r.hcpl.data(), r.hcph.data(), r.hinf.data(), h, kList);
+  qelpre::calhi(1, 1500.0, r.thermo(), h, kList);
   const double x[2] = {1.0, 0.0};
   double temp = 0;
-  qelpre::gett(2, h / r.xmol[0], x, r.hcpl.data(), r.hcph.data(), r.hinf.data(), r.xmol.data(), temp, kList);
+  qelpre::gett(2, h / r.xmol[0], x, r.thermo(), r.xmol.data(), temp, kList);
   EXPECT_NEAR(temp, 1500.0, 1500.0 * 1e-7);
   // A mixture: air at 800 K.
   const double air[2] = {0.79, 0.21};
   double hn = 0, ho = 0;
-  qelpre::calhi(1, 800.0, r.hcpl.data(), r.hcph.data(), r.hinf.data(), hn, kList);
-  qelpre::calhi(2, 800.0, r.hcpl.data(), r.hcph.data(), r.hinf.data(), ho, kList);
+  qelpre::calhi(1, 800.0, r.thermo(), hn, kList);
+  qelpre::calhi(2, 800.0, r.thermo(), ho, kList);
   const double m = 0.79 * r.xmol[0] + 0.21 * r.xmol[1];
-  qelpre::gett(2, (0.79 * hn + 0.21 * ho) / m, air, r.hcpl.data(), r.hcph.data(), r.hinf.data(), r.xmol.data(),
-               temp, kList);
+  qelpre::gett(2, (0.79 * hn + 0.21 * ho) / m, air, r.thermo(), r.xmol.data(), temp, kList);
   EXPECT_NEAR(temp, 800.0, 800.0 * 1e-7);
 }
 
@@ -557,10 +556,9 @@ TEST_F(ReaderTest, TemperatureFromEnthalpyWithoutConvergenceEndsTheRun) {
   const double x[1] = {1.0};
   r.xmol[0] = 0.0;  // no molar mass: the iteration cannot converge
   double temp = 0;
-  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
-                qelpre::gett(1, 1.0e6, x, r.hcpl.data(), r.hcph.data(), r.hinf.data(), r.xmol.data(), temp, kList);
-              }),
-              ::testing::ExitedWithCode(1), "ERROR  : NO CONVERGENCE OF NEWTON ITERATION");
+  EXPECT_EXIT(
+      qelkin::testing::stdout_on_stderr([&] { qelpre::gett(1, 1.0e6, x, r.thermo(), r.xmol.data(), temp, kList); }),
+      ::testing::ExitedWithCode(1), "ERROR  : NO CONVERGENCE OF NEWTON ITERATION");
 }
 
 // ---- Thermodynamic records and species flags -----------------------------------------
@@ -570,8 +568,7 @@ TEST_F(ReaderTest, ThermodynamicRecordGroup) {
   ASSERT_TRUE(t.ok);
   auto& r = *t.run;
   bool ok = false;
-  qelpre::prispe(kList, 3, 0, 0, 1, r.nsymb.data(), r.xmol.data(), r.hcpl.data(), r.hcph.data(), r.hinf.data(),
-                 0, r.emol.data(), r.xe.data(), ok);
+  qelpre::prispe(kList, 3, 0, 0, 1, r.nsymb.data(), r.xmol.data(), r.thermo(), 0, r.emol.data(), r.xe.data(), ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(problem_file(), " HL,HH(N2      ) 2.7426E+01  1.1709E-02 -3.2951E-05  4.6905E-08 -2.0327E-11\n"
                             "-8.4881E+03  3.2845E+01  2.4333E+01  1.2371E-02 -4.7265E-06\n"

@@ -65,25 +65,22 @@ class Table : public ReaderTest {
     write_file("fort.10", config);
     auto& rr = *run_;
     bool ok = false;
-    qelpre::tabpar(3, rr.nsymb.data(), rr.ne, rr.syme.data(), rr.ncompe.data(), rr.xmol.data(), rr.hcpl.data(),
-                   rr.hcph.data(), rr.hinf.data(), rr.emol.data(), ncap, t.data(), h.data(), p.data(), r.data(),
-                   phi.data(), sp.data(), x.data(), esp.data(), ex.data(), 10, 3, kList, ok, ieq);
+    qelpre::tabpar(rr, ncap, t.data(), h.data(), p.data(), r.data(), phi.data(), sp.data(), x.data(), esp.data(),
+                   ex.data(), 10, 3, kList, ok, ieq);
     return ok;
   }
   bool chicon(const std::string& config, std::string_view key = "FUEL") {
     write_file("fort.10", config);
     auto& rr = *run_;
     bool ok = false;
-    qelpre::chicon(key, 3, rr.ne, rr.nsymb.data(), rr.syme.data(), 10, kList, rr.hcpl.data(), rr.hcph.data(),
-                   rr.hinf.data(), rr.xmol.data(), rr.emol.data(), rr.ncompe.data(), t[0], h[0], p[0], r[0], phi[0],
-                   sp.data(), x.data(), esp.data(), ex.data(), ok);
+    qelpre::chicon(key, rr, 10, kList, t[0], h[0], p[0], r[0], phi[0], sp.data(), x.data(), esp.data(), ex.data(), ok);
     return ok;
   }
   // Molar enthalpy of species i (0-based) at temperature tk.
   double hmol(int i, double tk) {
     auto& rr = *run_;
     double hi = 0.0;
-    qelpre::calhi(i + 1, tk, rr.hcpl.data(), rr.hcph.data(), rr.hinf.data(), hi, kList);
+    qelpre::calhi(i + 1, tk, rr.thermo(), hi, kList);
     return hi;
   }
   double w(int i) { return run_->xmol[i]; }
@@ -300,10 +297,9 @@ TEST_F(Table, MixtureOfTwoStreamsAndItsConvertedState) {
   // One reaction vector N2 -> O2 (the step rule looks at amounts only): it
   // runs until N2 is used up, far below the pure-O2 amount.
   const int kvec[3] = {-1, 1, 0};
-  qelpre::zhicom(3, run.ne, 0.25, run.hcpl.data(), run.hcph.data(), run.hinf.data(), run.xmol.data(),
-                 run.ncompe.data(), run.emol.data(), hh.data(), pp.data(), rr.data(), s2.data(), e2.data(), tm, hm, pm,
-                 rm, spm.data(), xm.data(), espm.data(), exm.data(), 1, kvec, tc, spc.data(), xc.data(), espc.data(),
-                 exc.data(), kList);
+  qelpre::zhicom(run, 0.25, hh.data(), pp.data(), rr.data(), s2.data(), e2.data(), tm, hm, pm, rm, spm.data(),
+                 xm.data(), espm.data(), exm.data(), 1, kvec, tc, spc.data(), xc.data(), espc.data(), exc.data(),
+                 kList);
   EXPECT_DOUBLE_EQ(hm, 0.75 * hh[0] + 0.25 * hh[1]);
   EXPECT_DOUBLE_EQ(pm, 125000.0);
   for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(spm[i], 0.75 * s2[i] + 0.25 * s2[3 + i]) << i;

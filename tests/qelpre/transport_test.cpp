@@ -236,9 +236,9 @@ TEST_F(Transport, NitrogenLikeViscosity) {
   std::vector<double> xlam(4), xlmo(4), eta(4);
   bool ok = true;
   auto& r = *s.run;
-  qelpre::genlam(1, 0, 26, r.hcpl.data(), r.hcph.data(), r.hinf.data(), p.m.data(), p.sig.data(), p.eps.data(),
-                 p.geo.data(), p.di1.data(), p.di2.data(), p.di3.data(), p.zero.data(), p.zero.data(), p.zero.data(),
-                 p.zero.data(), r.nsymb.data(), kList, xlam.data(), xlmo.data(), eta.data(), ok, 1, 0, 1);
+  qelpre::genlam(1, 0, 26, r.thermo(), p.m.data(), p.sig.data(), p.eps.data(), p.geo.data(), p.di1.data(), p.di2.data(),
+                 p.di3.data(), p.zero.data(), p.zero.data(), p.zero.data(), p.zero.data(), r.nsymb.data(), kList,
+                 xlam.data(), xlmo.data(), eta.data(), ok, 1, 0, 1);
   ASSERT_TRUE(ok);
   const std::string l = listing();
   // The exact value at 300 K in the test table, 1.8075E-05 kg/(m s) (just
@@ -264,10 +264,9 @@ TEST_F(Transport, WaterCorrectionOnlyForTheCapitalName) {
     std::vector<double> xlam(8), xlmo(8), eta(8);
     bool ok = true;
     auto& r = *s.run;
-    qelpre::genlam(2, 0, 26, r.hcpl.data(), r.hcph.data(), r.hinf.data(), p.m.data(), p.sig.data(), p.eps.data(),
-                   p.geo.data(), p.di1.data(), p.di2.data(), p.di3.data(), p.zero.data(), p.zero.data(),
-                   p.zero.data(), p.zero.data(), r.nsymb.data(), kList, xlam.data(), xlmo.data(), eta.data(), ok, 0, 0,
-                   1);
+    qelpre::genlam(2, 0, 26, r.thermo(), p.m.data(), p.sig.data(), p.eps.data(), p.geo.data(), p.di1.data(),
+                   p.di2.data(), p.di3.data(), p.zero.data(), p.zero.data(), p.zero.data(), p.zero.data(),
+                   r.nsymb.data(), kList, xlam.data(), xlmo.data(), eta.data(), ok, 0, 0, 1);
     EXPECT_TRUE(ok);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(eta[k], eta[4 + k]);  // the viscosity is never corrected
     return std::pair{fitted(&xlam[0], 1000.0), fitted(&xlam[4], 1000.0)};
@@ -287,9 +286,9 @@ TEST_F(Transport, PolarSpeciesBeyondTheTable) {
   std::vector<double> xlam(4), xlmo(4), eta(4);
   bool ok = true;
   auto& r = *s.run;
-  qelpre::genlam(1, 0, 26, r.hcpl.data(), r.hcph.data(), r.hinf.data(), p.m.data(), p.sig.data(), p.eps.data(),
-                 p.geo.data(), p.di1.data(), p.di2.data(), p.di3.data(), p.zero.data(), p.zero.data(), p.zero.data(),
-                 p.zero.data(), r.nsymb.data(), kList, xlam.data(), xlmo.data(), eta.data(), ok, 0, 0, 1);
+  qelpre::genlam(1, 0, 26, r.thermo(), p.m.data(), p.sig.data(), p.eps.data(), p.geo.data(), p.di1.data(), p.di2.data(),
+                 p.di3.data(), p.zero.data(), p.zero.data(), p.zero.data(), p.zero.data(), r.nsymb.data(), kList,
+                 xlam.data(), xlmo.data(), eta.data(), ok, 0, 0, 1);
   EXPECT_FALSE(ok);
   EXPECT_TRUE(ends_with(listing(), "\n     ERROR: Collision integral undefined in -MXIOME-\n"));
 }
@@ -367,9 +366,8 @@ TEST_F(Transport, RecordsOfThreeSpecies) {
   bool ok = false;
   double ppoi = 0.0;
   fortio::open(3, {}, fortio::OpenStatus::replace);
-  qelpre::genspd(3, 1, 3, kList, r.nsymb.data(), r.xmol.data(), r.hcpl.data(), r.hcph.data(), r.hinf.data(), &ppoi,
-                 0.0, 2500.0, ok, 0, 0, 1, qelpre::LTRRW, rw.data(), qelpre::LTRIW, iw.data(), qelpre::LTRLW,
-                 lw.get());
+  qelpre::genspd(r, 1, 3, kList, &ppoi, 0.0, 2500.0, ok, qelpre::LTRRW, rw.data(), qelpre::LTRIW, iw.data(),
+                 qelpre::LTRLW, lw.get());
   ASSERT_TRUE(ok);
   auto l = lines_of(problem_file());
   ASSERT_EQ(l.size(), 29u);
