@@ -176,6 +176,10 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
   zone_tolerances(neqr, nzone, s, rtol, atol, scale, dassl_atol);
   std::vector<double> dassl_rtol(scale.size(), rtol);
   ijob[limex::kIoptAtolVector] = 1;
+  // A total volume that moves with time (crank drive, volume profile) enters
+  // the pressure equation explicitly: LIMEX takes its time derivative into
+  // every stage, or its columns disagree by amounts that no step size removes.
+  if (spopt1.iengin > 0 || bpoi.np(2) > 1) ijob[limex::kIoptTimeDerivative] = 1;
   info[dassl::kInfoVectorTol] = 1;
 
   bool ok = true;
