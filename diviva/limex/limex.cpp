@@ -547,7 +547,7 @@ void Stepper::run() {
       fio::write(lu_, "*", {" Initial values lead to error in user", " supplied subroutine FCN"});
       return;
     }
-    ++nfcn_;
+    ++nfcnj_;
     for (int i = 0; i < n; ++i) a.ftd[i] = (a.w2[i] - a.yy[i]) / dt;
   }
 

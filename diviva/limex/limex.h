@@ -61,7 +61,8 @@ using LimexJac = void (*)(int n, int ldjac, double t, const double* y, double* a
 //      of every step the time derivative d(f - Bv·YP)/dt is formed by a
 //      difference quotient and enters every stage as the time column of the
 //      Jacobian (the method applied to the system with t as a state); the
-//      state only, not the sensitivities.  Needs N more words of RW.
+//      state only, not the sensitivities.  Needs N more words of RW; the
+//      evaluation is counted with those of the Jacobian (IOPT(12)).
 //      Other values: the stages see t only through f (the published method)
 //   19 0: ATOL is one value; else ATOL(1..N)
 //   20 NSENS, number of sensitivity parameters RPAR(1..NSENS)
