@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fortran_numbers.h"
 #include "support/workdir.h"
 
 namespace {
@@ -248,17 +248,7 @@ std::vector<EnginePoint> engine_points(const std::string& text) {
       v.clear();
       continue;
     }
-    // 1PE12.5 drops the E of a three-digit exponent (7.80729-100).
-    for (std::size_t k = 1; k + 4 < line.size(); ++k) {
-      if ((line[k] == '-' || line[k] == '+') && std::isdigit(static_cast<unsigned char>(line[k - 1])) &&
-          std::isdigit(static_cast<unsigned char>(line[k + 3]))) {
-        line.insert(k, "E");
-        ++k;
-      }
-    }
-    std::istringstream values(line);
-    double x = 0;
-    while (values >> x) v.push_back(x);
+    for (double x : qelkin::testing::fortran_numbers(line)) v.push_back(x);
   }
   flush();
   return pts;
