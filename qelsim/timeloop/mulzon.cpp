@@ -196,7 +196,13 @@ bool mulzon(int /*nca*/, int neqr, int multiz, int nspec, const std::string* nsy
       diviva::xlimex(neqt, nzc, nzv, mullef, mulrig, mulzon_dumjac, time, s, sp, tend, rtol, scale.data(), rtols, atols, hmax,
                      h, ijob.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
     }
-    icall = 2;
+    // Continuation with a new Jacobian at every step: a kept one, only
+    // rescaled, is stale in the algebraic rows of the zone equations, and
+    // the columns of the next step then differ by amounts of the order of
+    // its staleness, not of the step (examples/h2-air-multizone at RTOL
+    // 1e-8: steps of 1e-9 s while the cooler zone approaches its ignition,
+    // 2998 steps instead of 1279).
+    icall = 3;
     if (iint == kLimex) idid = ijob[limex::kIoptResult];
     if (idid < 0) {
       ok = false;
