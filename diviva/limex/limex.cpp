@@ -149,6 +149,7 @@ struct StepArgs {
   // Real work.
   double *e, *ajac, *bc, *bv, *bv1, *ytab, *yptab, *coef, *alpha, *aj, *yy, *ypx, *dy, *fy, *scal, *eta, *w1, *w2,
       *w3, *w4;
+  double* ftd;  // time derivative of the residual at the step start (IOPT(18) = 1), else null
   double* rpar;
   int* ipar;
   int leftiw;
@@ -530,6 +531,26 @@ void Stepper::run() {
     }
   }
 
+  // Time derivative of the residual f - Bv·YP at (T, Y), the time column of
+  // the Jacobian of the system with t as a state.  Without it every stage
+  // meets a prescribed motion only at its own start: the first stage of a
+  // column does not move with time at all, the algebraic equations lag one
+  // substep behind, and the columns differ by amounts that do not shrink
+  // with the step (a moving engine volume then needed steps of 1e-7 s).
+  if (a.ftd != nullptr) {
+    const double dt = epdiff_ * std::max(std::abs(a.t), std::abs(a.tend - a.t));
+    ifcn_ = 0;
+    reslim(n, a.nzv, a.nzvd, a.t + dt, y, a.w1, a.w2, a.bv1, a.irv, a.icv, a.yp, a.right, a.rpar, a.ipar, ifcn_,
+           a.iwu);
+    if (ifcn_ == 9) {
+      a.iopt[kIoptResult] = -11;
+      fio::write(lu_, "*", {" Initial values lead to error in user", " supplied subroutine FCN"});
+      return;
+    }
+    ++nfcnj_;
+    for (int i = 0; i < n; ++i) a.ftd[i] = (a.w2[i] - a.yy[i]) / dt;
+  }
+
   // Jacobian: rescaled if kept, else new.
   if (s.jgood != 0) {
     scajac(1, a.imat, n, a.w4, a.lj, a.ajac);
@@ -704,6 +725,8 @@ Stepper::Outcome Stepper::column(int j) {
       a.dy[o + i] = g * a.fy[o + i];
     }
   }
+  if (a.ftd != nullptr)
+    for (int i = 0; i < n; ++i) a.dy[i] += g * g * a.ftd[i] / scal[i];
   int ifail = solve(0, a.dy);
   if (a.imat[imat_type - 1] > kBlockTridiagonal && lev_ > 2) fio::write(lu_, kFmtGs, {ifail});
   if (ifail > 0) {
@@ -920,6 +943,8 @@ Stepper::Outcome Stepper::later_stage(int j, int kk, double g) {
         s.diffb = (nj_(j) - 1) * std::sqrt(sum / a.nzv);
       }
     }
+    if (a.ftd != nullptr)
+      for (int i = 0; i < n; ++i) a.dy[i] += g * a.ftd[i];
     for (int b = 0; b <= a.nsens; ++b) {
       if (b > 0 && a.konvs[b - 1] != 0) continue;
       const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(b) * n;
@@ -1134,7 +1159,9 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
     for (int i = 0; i < 10; ++i) p.iw[i + 1] = p.iw[i] + iwlen[i];
     p.rw[0] = 1;
     for (int i = 0; i < 20; ++i) p.rw[i + 1] = p.rw[i] + rwlen[i];
-    const long long miniw = p.iw[10] - 1, minrw = p.rw[20] - 1;
+    // The time derivative of option 18 lies behind the sub-arrays.
+    L.ltd = iopt[kIoptTimeDerivative] == 1 ? n : 0;
+    const long long miniw = p.iw[10] - 1, minrw = p.rw[20] - 1 + L.ltd;
     L.lj = static_cast<int>(clamp_int(lj));
     L.le = static_cast<int>(clamp_int(le));
     for (int i = 0; i <= 10; ++i) L.iws[i] = static_cast<int>(clamp_int(p.iw[i]));
@@ -1151,7 +1178,7 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
     L.started = true;
   }
 
-  const int miniw = L.iws[10] - 1, minrw = L.rws[20] - 1;
+  const int miniw = L.iws[10] - 1, minrw = L.rws[20] - 1 + L.ltd;
   auto iwp = [&](int i) { return iw + (L.iws[i] - 1); };
   auto rwp = [&](int i) { return rw + (L.rws[i] - 1); };
   StepArgs a{n,       L.lj,     L.le,    nzc,     L.nzcd,  nzv,     L.nzvd,  L.km,    L.km1,   left,
@@ -1159,7 +1186,8 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
              atol,    rtols,    atols,   hmax,    h,       iopt,    icall,   L.imat,  iwp(0),  iwp(1),
              iwp(2),  iwp(3),   iwp(4),  iwp(5),  iwp(6),  iwp(7),  iwp(8),  iwp(9),  rwp(0),  rwp(1),
              rwp(2),  rwp(3),   rwp(4),  rwp(5),  rwp(6),  rwp(7),  rwp(8),  rwp(9),  rwp(10), rwp(11),
-             rwp(12), rwp(13),  rwp(14), rwp(15), rwp(16), rwp(17), rwp(18), rwp(19), rpar,    ipar,
+             rwp(12), rwp(13),  rwp(14), rwp(15), rwp(16), rwp(17), rwp(18), rwp(19), L.ltd > 0 ? rwp(20) : nullptr,
+             rpar,    ipar,
              liw - miniw, iw + miniw, lrw - minrw, rw + minrw};
   Stepper(a).run();
   // A start refused by the step routine (entries of B outside the storage

@@ -57,6 +57,13 @@ using LimexJac = void (*)(int n, int ldjac, double t, const double* y, double* a
 //   8  steps  9 f-evaluations  10 decompositions  11 solutions
 //   12 f-evaluations for Jacobians  13 KMH  14 JMH  15 KOH  16 JOH
 //   17 1 if the last step judged the Jacobian reusable (written at TEND)
+//   18 1: f or B depend on t explicitly (a prescribed motion).  At the start
+//      of every step the time derivative d(f - Bv·YP)/dt is formed by a
+//      difference quotient and enters every stage as the time column of the
+//      Jacobian (the method applied to the system with t as a state); the
+//      state only, not the sensitivities.  Needs N more words of RW; the
+//      evaluation is counted with those of the Jacobian (IOPT(12)).
+//      Other values: the stages see t only through f (the published method)
 //   19 0: ATOL is one value; else ATOL(1..N)
 //   20 NSENS, number of sensitivity parameters RPAR(1..NSENS)
 // Y holds (NSENS+1)·N values: the state, then one sensitivity block per
@@ -94,6 +101,7 @@ enum Iopt : int {
   kIoptKoh = 14,            // (15) KOH, the order aimed at for the next step
   kIoptJoh = 15,            // (16) JOH = KOH+1
   kIoptJacobianGood = 16,   // (17) 1: the last step judged the Jacobian reusable
+  kIoptTimeDerivative = 17, // (18) 1: time derivative of f in every stage
   kIoptAtolVector = 18,     // (19)
   kIoptNsens = 19           // (20) sensitivity parameters
 };
@@ -155,6 +163,7 @@ struct Limloc {
   int lj = 0;       // length of the Jacobian
   int iws[11] = {};  // start indices of the IW sub-arrays, then the first free index
   int rws[21] = {};  // start indices of the RW sub-arrays, then the first free index
+  int ltd = 0;       // words of the time derivative behind them (N with IOPT(18) = 1, else 0)
   int imat[imat_words] = {};  // structured-matrix descriptor
   bool started = false;  // a start call set up the partition
 };

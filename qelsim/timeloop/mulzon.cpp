@@ -184,6 +184,10 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   zone_tolerances(neqr, nzone, s, rtol, atol, scale, dassl_atol);
   std::vector<double> dassl_rtol(scale.size(), rtol);
   ijob[limex::kIoptAtolVector] = 1;
+  // A total volume that moves with time (crank drive, volume profile) enters
+  // the pressure equation explicitly: LIMEX takes its time derivative into
+  // every stage, or its columns disagree by amounts that no step size removes.
+  if (spopt1.iengin > 0 || bpoi.np(2) > 1) ijob[limex::kIoptTimeDerivative] = 1;
   info[dassl::kInfoVectorTol] = 1;
 
   bool ok = true;
@@ -200,7 +204,13 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
       diviva::xlimex(neqt, nzc, nzv, mullef, mulrig, mulzon_dumjac, time, s, sp, tend, rtol, scale.data(), rtols, atols, hmax,
                      h, ijob.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
     }
-    icall = 2;
+    // Continuation with a new Jacobian at every step: a kept one, only
+    // rescaled, is stale in the algebraic rows of the zone equations, and
+    // the columns of the next step then differ by amounts of the order of
+    // its staleness, not of the step (examples/h2-air-multizone at RTOL
+    // 1e-8: steps of 1e-9 s while the cooler zone approaches its ignition,
+    // 2998 steps instead of 1279).
+    icall = 3;
     if (iint == kLimex) idid = ijob[limex::kIoptResult];
     if (idid < 0) {
       ok = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "limex_support.h"
@@ -561,3 +562,76 @@ TEST(LimexSolve, EveryCallTakesOneStep) {
 }
 
 }  // namespace
+
+// ---- A cylinder whose volume is prescribed in time --------------------------------
+//
+// The structure of the engine's zone equations with R T / M = 1: volume V and
+// density rho of a constant mass (V' + (V/rho) rho' = 0), pressure p = rho,
+// G = rho V, the volume filled (p = G/Vt(t), Vt = 2 + sin t) and the energy
+// u' - (p/rho^2) rho' = 0.  So V = Vt(t), rho = m/Vt(t) and u = u0 + ln(rho/rho0).
+
+double cylinder_volume(double t) { return 2.0 + std::sin(t); }
+
+void cylinder_left(int, double* bc, int* irc, int* icc) {
+  bc[0] = bc[1] = 1.0;
+  irc[0] = icc[0] = 1;  // V
+  irc[1] = icc[1] = 5;  // u
+}
+
+void cylinder_right(int, int, double t, const double* y, double* f, double* bv, int* irv, int* icv, double*, int*,
+                    int&, int*) {
+  const double v = y[0], rho = y[1], g = y[2], p = y[3];
+  f[0] = 0.0;
+  f[1] = rho - p;
+  f[2] = g - rho * v;
+  f[3] = g / cylinder_volume(t) - p;
+  f[4] = 0.0;
+  bv[0] = v / rho;
+  irv[0] = 1;
+  icv[0] = 2;
+  bv[1] = -p / (rho * rho);
+  irv[1] = 5;
+  icv[1] = 2;
+}
+
+Integration cylinder(double rtol, bool time_derivative) {
+  Integration r;
+  r.n = 5;
+  r.nzc = 2;
+  r.nzv = 2;
+  r.left = cylinder_left;
+  r.right = cylinder_right;
+  const double v0 = cylinder_volume(0.0), rho0 = 1.0 / v0;
+  r.y = {v0, rho0, rho0 * v0, rho0, 0.0};
+  r.rtol = rtol;
+  r.atol = {1e-10};
+  r.iopt[diviva::limex::kIoptTimeDerivative] = time_derivative ? 1 : 0;
+  r.size_work(time_derivative ? r.n : 0);
+  return r;
+}
+
+// With the time column the volume, the density and the energy follow the
+// motion to the tolerance in a modest number of steps (43, 122 and 381).
+TEST(LimexSolve, PrescribedVolumeIsFollowedWithTheTimeDerivative) {
+  for (const double rtol : {1e-6, 1e-8, 1e-10}) {
+    SCOPED_TRACE(rtol);
+    Integration r = cylinder(rtol, true);
+    const double tend = 3.0;
+    ASSERT_EQ(r.integrate(tend), 0);
+    const double rho = 1.0 / cylinder_volume(tend);
+    EXPECT_NEAR(r.y[0], cylinder_volume(tend), 100 * rtol);
+    EXPECT_NEAR(r.y[1], rho, 100 * rtol);
+    EXPECT_NEAR(r.y[3], rho, 100 * rtol);
+    EXPECT_NEAR(r.y[4], std::log(rho * cylinder_volume(0.0)), 100 * rtol);
+    EXPECT_LT(r.iopt[diviva::limex::kIoptSteps], 1000);
+  }
+}
+
+// Without it the first stage of every column stands still in time and the
+// columns disagree by amounts that no step size removes: the integration
+// stops at the start.
+TEST(LimexSolve, PrescribedVolumeWithoutTheTimeDerivativeStops) {
+  Integration r = cylinder(1e-8, false);
+  limex_test::listing_of([&] { EXPECT_LT(r.integrate(3.0), 0); });
+  EXPECT_LT(r.t, 1e-6);
+}

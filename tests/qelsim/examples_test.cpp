@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fortran_numbers.h"
 #include "support/workdir.h"
 
 namespace {
@@ -211,6 +213,139 @@ TEST(WallExample, SurfaceToVolumeRatioHasNoEffectWithWallOne) {
   EXPECT_EQ(tables[1], tables[0]);
   EXPECT_EQ(tables[2], tables[0]);
 }
+
+// The engine examples with LIMEX (option Extrap. 1) at tight tolerances
+// against DASSL (Extrap. 2) at the same tolerance, from the state store
+// fort.8 written at every step (NT = -1): ignition (T through 1500 K) or the
+// crank angle of the peak pressure, the end temperature, and for LIMEX the
+// conservation of the charge's mass and energy (u + integral of p dV / m; no
+// wall heat transfer in these examples).
+struct EngineCase {
+  const char* folder;
+  double rtol;
+  bool fired;
+};
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.folder << " at " << c.rtol; }
+
+// One output point of the single zone: time, temperature and the zone vector
+// (10 species, u, V, rho, G, p).
+struct EnginePoint {
+  double t = 0, temp = 0, u = 0, v = 0, rho = 0, p = 0;
+};
+
+std::vector<EnginePoint> engine_points(const std::string& text) {
+  std::vector<EnginePoint> pts;
+  std::istringstream in(text);
+  std::string line;
+  std::vector<double> v;
+  auto flush = [&] {
+    if (v.size() < 21) return;
+    pts.push_back({v[0], v[1], v[16], v[17], v[18], v[20]});
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind(">TIM", 0) == 0) {
+      flush();
+      v.clear();
+      continue;
+    }
+    for (double x : qelkin::testing::fortran_numbers(line)) v.push_back(x);
+  }
+  flush();
+  return pts;
+}
+
+struct EngineRun {
+  std::vector<EnginePoint> pts;
+  double ignition = 0;  // time of T = 1500 K
+  double peak = 0;      // time of the peak pressure (vertex of the parabola through the largest three)
+  double pmax = 0;
+};
+
+// Runs the example with the integrator option and RTOL given, output at
+// every step.
+EngineRun run_engine_example(const EngineCase& c, int extrap) {
+  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / c.folder;
+  std::string config = read_file(folder / "fort.2");
+  const std::string options = "OPTIONS\n", nt = "NT      =       20. \n";
+  EXPECT_NE(config.find(options), std::string::npos);
+  EXPECT_NE(config.find(nt), std::string::npos);
+  char extra[64];
+  std::snprintf(extra, sizeof extra, "EXTR    %d/\n", extrap);
+  config.insert(config.find(options) + options.size(), extra);
+  std::snprintf(extra, sizeof extra, "NT      =       -1. \nRTOL    = %9.1E \n", c.rtol);
+  config.replace(config.find(nt), nt.size(), extra);
+  qelkin::testing::WorkDir wd;
+  qelkin::testing::write_file("fort.2", config);
+  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(folder / f, f);
+  EngineRun r;
+  EXPECT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  EXPECT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
+  EXPECT_NE(read_file("sim.txt").find(kSuccess), std::string::npos);
+  r.pts = engine_points(read_file("fort.8"));
+  const auto& pts = r.pts;
+  if (pts.size() < 3) return r;
+  for (std::size_t i = 1; i < pts.size() && r.ignition == 0; ++i) {
+    if (pts[i - 1].temp < 1500.0 && pts[i].temp >= 1500.0)
+      r.ignition = pts[i - 1].t + (1500.0 - pts[i - 1].temp) * (pts[i].t - pts[i - 1].t) / (pts[i].temp - pts[i - 1].temp);
+  }
+  std::size_t k = 1;
+  for (std::size_t i = 1; i + 1 < pts.size(); ++i)
+    if (pts[i].p > pts[k].p) k = i;
+  const double x0 = pts[k - 1].t, x1 = pts[k].t, x2 = pts[k + 1].t;
+  const double y0 = pts[k - 1].p, y1 = pts[k].p, y2 = pts[k + 1].p;
+  const double d01 = (y1 - y0) / (x1 - x0), d12 = (y2 - y1) / (x2 - x1), curv = (d12 - d01) / (x2 - x0);
+  r.peak = 0.5 * (x0 + x1) - d01 / (2.0 * curv);
+  r.pmax = y1;
+  return r;
+}
+
+class EngineExamplesWithLimex : public ::testing::TestWithParam<EngineCase> {};
+
+TEST_P(EngineExamplesWithLimex, AgreeWithDasslAndKeepMassAndEnergy) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  const EngineCase& c = GetParam();
+  const EngineRun dassl = run_engine_example(c, 2);
+  const EngineRun limex = run_engine_example(c, 1);
+  ASSERT_GE(dassl.pts.size(), 3u);
+  ASSERT_GE(limex.pts.size(), 3u);
+  // Both reach the end of the crank-angle window (60 degrees after top dead centre).
+  EXPECT_NEAR(limex.pts.back().t, 0.02, 1e-12);
+  EXPECT_NEAR(dassl.pts.back().t, 0.02, 1e-12);
+  EXPECT_NEAR(limex.pts.back().temp, dassl.pts.back().temp, 1e-3 * dassl.pts.back().temp);
+  if (c.fired) {
+    ASSERT_GT(dassl.ignition, 0.0);
+    EXPECT_NEAR(limex.ignition, dassl.ignition, 1e-3 * dassl.ignition);
+  } else {
+    EXPECT_EQ(limex.ignition, 0.0);
+    // Without heat release and wall losses the pressure peaks at top dead
+    // centre, 0.015 s after bottom dead centre at 2000 1/min.
+    EXPECT_NEAR(limex.peak, 0.015, 1e-3 * 0.015);
+    EXPECT_NEAR(limex.peak, dassl.peak, 1e-3 * dassl.peak);
+  }
+  EXPECT_NEAR(limex.pmax, dassl.pmax, 1e-3 * dassl.pmax);
+  // Mass and energy of the closed cylinder (six printed digits per value).
+  const auto& pts = limex.pts;
+  const double m0 = pts.front().rho * pts.front().v;
+  double work = 0, swept = 0;
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    SCOPED_TRACE(pts[i].t);
+    EXPECT_NEAR(pts[i].rho * pts[i].v / m0, 1.0, 3e-5);
+    const double dw = 0.5 * (pts[i].p + pts[i - 1].p) * (pts[i].v - pts[i - 1].v);
+    work += dw;
+    swept += std::abs(dw);
+  }
+  EXPECT_NEAR(pts.back().u + work / m0, pts.front().u, 1e-4 * swept / m0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TightTolerances, EngineExamplesWithLimex,
+                         ::testing::Values(EngineCase{"h2-air-engine-motored", 1e-8, false},
+                                           EngineCase{"h2-air-engine-firing", 1e-6, true},
+                                           EngineCase{"h2-air-engine-firing", 1e-8, true}),
+                         [](const ::testing::TestParamInfo<EngineCase>& i) {
+                           std::string n = i.param.fired ? "firing" : "motored";
+                           return n + (i.param.rtol < 1e-7 ? "_rtol_1e_8" : "_rtol_1e_6");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Folders, Examples, ::testing::ValuesIn(kExamples),
                          [](const ::testing::TestParamInfo<Example>& i) {

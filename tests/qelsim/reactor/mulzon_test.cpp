@@ -30,6 +30,7 @@
 #include "qelsim/output/output.h"
 #include "qelsim/program.h"
 #include "support/capture.h"
+#include "support/fortran_numbers.h"
 #include "support/names.h"
 #include "tests/qelsim/qelsim_support.h"
 
@@ -118,17 +119,7 @@ std::vector<ZonePoint> read_zone_points(int nzone, int neqr) {
   auto read_n = [&](int n) {
     std::vector<double> v;
     while (static_cast<int>(v.size()) < n && std::getline(in, line)) {
-      // 1PE12.5 drops the E of a three-digit exponent (7.80729-100).
-      for (std::size_t k = 1; k + 4 < line.size(); ++k) {
-        if ((line[k] == '-' || line[k] == '+') && std::isdigit(static_cast<unsigned char>(line[k - 1])) &&
-            std::isdigit(static_cast<unsigned char>(line[k + 3]))) {
-          line.insert(k, "E");
-          ++k;
-        }
-      }
-      std::istringstream s(line);
-      double x;
-      while (s >> x) v.push_back(x);
+      for (double x : qelkin::testing::fortran_numbers(line)) v.push_back(x);
     }
     return v;
   };
