@@ -112,7 +112,11 @@ class MechanismView {
   void build_dependencies();
   // The rates where only species J changed from the base evaluation.
   void rates_from_base(int j, const AtTemperature& q, const double* c, double* w, double* r, int iunit);
-  double rate_of(int i, const AtTemperature& q, const double* c, int iunit) const;
+  // The rate of reaction I with the fall-off coefficients KFO of falloff_all.
+  double rate_of(int i, const AtTemperature& q, const double* c, const double* kfo) const;
+  // Troe coefficients of every fall-off reaction at the concentrations C
+  // into kfo_ (one vector loop); ends the program when one has no third body.
+  void falloff_all(const AtTemperature& q, const double* c, int iunit);
 
   bool built_ = false;
   int ns_ = 0, nr_ = 0, nm_ = 0;
@@ -143,6 +147,23 @@ class MechanismView {
   std::vector<double> kc_dn_, kc_arg_, kc_x_, kc_val_;
   std::vector<int> falloff_rx_;  // fall-off reactions in reaction order
   std::vector<int> falloff_of_;  // per reaction: its entry in falloff_rx_, or -1
+  // Per fall-off reaction (structure of arrays, in the order of falloff_rx_):
+  // its third body's position (0 where it has none, see fo_no_third_), its
+  // k0 term, the [M] scale of Pr (1e6 for third-order limits, else 1) and
+  // the broadening parameters; kfo_ receives the coefficients of falloff_all.
+  std::vector<int> fo_third_, fo_term_;
+  std::vector<double> fo_scale_, fo_f4_, fo_f5_, fo_f6_, fo_f7_, fo_f8_, kfo_;
+  bool fo_no_third_ = false;
+  // Per species: whether a fall-off coefficient depends on it.
+  std::vector<char> dep_falloff_;
+  // Coefficients of Arrhenius reactions: reaction and term.
+  std::vector<int> arr_rx_, arr_term_;
+  // Pairs for Kc: reactant and product species (0-based; NS for an empty
+  // slot or a third body, whose entry of the free enthalpies is zero), the
+  // fall-off entry of a fall-off pair (else -1); the free enthalpies
+  // T s - h of the species at the temperature being filled (NS + 1).
+  std::vector<int> kc_reac_, kc_prod_, kc_fo_;
+  std::vector<double> kc_g_;
   // The store's layout, for mechja: reactant slots, triples, type codes
   // with the sentinel behind the last reaction, EFF(NM, NS).
   std::vector<int> iedu_store_, isto_store_, itype_store_;
