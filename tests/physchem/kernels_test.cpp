@@ -143,3 +143,35 @@ TEST(TroeForm, AgreesWithTheTextbookFormulaAndTheLowPressureLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// H + CH3 (+M) = CH4 (+M) of GRI-Mech 3.0 (a = 0.783, T*** = 74 K, T* = 2941 K,
+// T** = 6964 K) at three temperatures and reduced pressures 0.01, 1 and 100:
+// log10 Fcent and F/(1 + Pr) worked out by hand to 20 digits (with the
+// constants 1.27, 0.4, 0.67, 0.14 as the program stores them).  With
+// k0 = kinf = 1 and [M] = Pr the coefficient is F/(1 + Pr).
+TEST(TroeForm, HandValuesForAGriReactionAtThreeTemperaturesAndPressures) {
+  const struct {
+    double t, pr, lfc, want;
+  } cases[] = {
+      {1000, 0.01, -0.25317096159921187097, 0.84200034288849154996},
+      {1000, 1.0, -0.25317096159921187097, 0.28600083263300712597},
+      {1000, 100.0, -0.25317096159921187097, 0.0089245762135895876651},
+      {1500, 0.01, -0.31893466196503503816, 0.78924248117362779721},
+      {1500, 1.0, -0.31893466196503503816, 0.2442185005833599908},
+      {1500, 100.0, -0.31893466196503503816, 0.0085611902646955748353},
+      {2000, 0.01, -0.36915453087750993444, 0.74617211602203625098},
+      {2000, 1.0, -0.36915453087750993444, 0.21643417826991993682},
+      {2000, 100.0, -0.36915453087750993444, 0.0082633990764987192546},
+  };
+  for (const auto& k : cases) {
+    const double fcent = (1.0 - 0.783) * std::exp(-k.t / 74.0) + 0.783 * std::exp(-k.t / 2941.0) + std::exp(-6964.0 / k.t);
+    EXPECT_NEAR(std::log10(fcent), k.lfc, 1e-15) << k.t;
+    const double n = 0.75 - diviva::detail::kTroeN * k.lfc, c = -diviva::detail::kTroeC1 * k.lfc - diviva::detail::kTroeC0;
+    const double got = diviva::MechanismView::troe_coefficient(1.0, 1.0, 1.0, k.lfc, n, c, k.pr);
+    EXPECT_NEAR(got, k.want, 4e-15 * k.want) << k.t << " " << k.pr;
+  }
+}
+
+}  // namespace
