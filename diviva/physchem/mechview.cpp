@@ -355,11 +355,16 @@ void MechanismView::build_terms() {
   kfo_.assign(falloff_rx_.size(), 0.0);
   arr_rx_.clear();
   arr_term_.clear();
+  other_rx_.clear();
   for (int i = 0; i < nr; ++i) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
-    if (x.from_kc || x.form != Form::arrhenius) continue;
-    arr_rx_.push_back(i);
-    arr_term_.push_back(x.term);
+    if (x.from_kc) continue;
+    if (x.form == Form::arrhenius) {
+      arr_rx_.push_back(i);
+      arr_term_.push_back(x.term);
+    } else if (x.form == Form::vt || x.form == Form::special) {
+      other_rx_.push_back(i);
+    }
   }
   term_x_.assign(term_sign_.size(), 0.0);
   term_k_.assign(term_sign_.size(), 0.0);
@@ -391,6 +396,17 @@ void MechanismView::build_terms() {
       }
     }
     kc_fo_[p] = falloff_of_[static_cast<std::size_t>(i)];
+  }
+  kc_plain_.clear();
+  kc_falloff_p_.clear();
+  kc_falloff_f_.clear();
+  for (std::size_t p = 0; p < kc_fwd_.size(); ++p) {
+    if (kc_fo_[p] >= 0) {
+      kc_falloff_p_.push_back(static_cast<int>(p));
+      kc_falloff_f_.push_back(kc_fo_[p]);
+    } else {
+      kc_plain_.push_back(static_cast<int>(p));
+    }
   }
   kc_g_.assign(static_cast<std::size_t>(ns_) + 1, 0.0);
   kc_arg_.assign(kc_fwd_.size(), 0.0);
@@ -553,7 +569,6 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
   // fall-off data, Kc of the pairs).
   if (q.k.size() != n) {
     q.k.assign(n, 0.0);
-    q.kc.assign(n, 0.0);
     for (auto* v : {&q.fo_k0, &q.fo_kinf, &q.fo_ratio, &q.fo_lfc, &q.fo_n, &q.fo_c, &q.fo_kcinv}) v->assign(nf, 0.0);
   }
   q.floored.clear();
@@ -576,13 +591,12 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
   }
   const double* tk = term_k_.data();
   for (std::size_t j = 0; j < arr_rx_.size(); ++j) q.k[static_cast<std::size_t>(arr_rx_[j])] = tk[arr_term_[j]];
-  for (int i = 0; i < nr_; ++i) {
+  for (const int i : other_rx_) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
-    if (x.from_kc) continue;
     double& k = q.k[static_cast<std::size_t>(i)];
     if (x.form == Form::vt) {
       vtreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
-    } else if (x.form == Form::special) {
+    } else {
       hnyreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
     }
   }
@@ -603,27 +617,35 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
   exp_all(kc_x_.data(), kc_val_.data(), static_cast<int>(np));
   // The exponential of -dG/(R T) underflows to zero below this argument.
   constexpr double kExpZero = -745.1332191019412;
-  for (std::size_t p = 0; p < np; ++p) {
-    const int i = kc_fwd_[p];
-    double kc = kc_val_[p];
-    if (kc_arg_[p] < kExpZero) {
-      kc = detail::kKcFloor;
-      q.floored.push_back(i);
-    } else if (kc_x_[p] < -708.0 || kc_x_[p] > 709.0) {
-      kc = std::exp(kc_arg_[p]) / detail::int_power(detail::kKcPressureFactor * t, pair_[static_cast<std::size_t>(i)].dn);
-      if (kc == 0.0) {
+  const double* val = kc_val_.data();
+  const double* arg = kc_arg_.data();
+  const double* xk = kc_x_.data();
+  bool ordinary = true;
+  for (std::size_t p = 0; p < np; ++p) ordinary = ordinary && !(arg[p] < kExpZero || xk[p] < -708.0 || xk[p] > 709.0);
+  if (!ordinary) {
+    // Kc beyond the exponential kernel's range or underflowing: its own
+    // exponential, the floor and the message.
+    for (std::size_t p = 0; p < np; ++p) {
+      const int i = kc_fwd_[p];
+      double& kc = kc_val_[p];
+      if (arg[p] < kExpZero) {
         kc = detail::kKcFloor;
         q.floored.push_back(i);
+      } else if (xk[p] < -708.0 || xk[p] > 709.0) {
+        kc = std::exp(arg[p]) / detail::int_power(detail::kKcPressureFactor * t, pair_[static_cast<std::size_t>(i)].dn);
+        if (kc == 0.0) {
+          kc = detail::kKcFloor;
+          q.floored.push_back(i);
+        }
       }
     }
-    q.kc[static_cast<std::size_t>(i)] = kc;
-    const int fo = kc_fo_[p];
-    if (fo >= 0) {
-      q.fo_kcinv[static_cast<std::size_t>(fo)] = 1.0 / kc;
-    } else {
-      q.k[static_cast<std::size_t>(i) + 1] = q.k[static_cast<std::size_t>(i)] / kc;
-    }
   }
+  // Reverse coefficients k/Kc; 1/Kc where the forward reaction is a fall-off reaction.
+  double* k = q.k.data();
+  const int* fwd = kc_fwd_.data();
+  for (const int p : kc_plain_) k[fwd[p] + 1] = k[fwd[p]] / val[p];
+  for (std::size_t j = 0; j < kc_falloff_p_.size(); ++j)
+    q.fo_kcinv[static_cast<std::size_t>(kc_falloff_f_[j])] = 1.0 / val[kc_falloff_p_[j]];
 }
 
 MechanismView::AtTemperature& MechanismView::at(double t, int iunit) {

@@ -78,7 +78,6 @@ class MechanismView {
     std::uint64_t stamp = 0;        // last use (for replacement)
     std::vector<double> k;          // coefficients (fall-off: unused)
     std::vector<detail::FalloffLimits> lim;  // fall-off limits
-    std::vector<double> kc;         // equilibrium constant of pair i (forward index)
     std::vector<int> floored;       // forward reactions of pairs whose Kc came out zero
     // Per fall-off reaction (in the order of falloff_rx_): kinf, k0/kinf
     // (times the [M] scale of third-order limits), log10 Fcent and the Troe
@@ -156,13 +155,17 @@ class MechanismView {
   bool fo_no_third_ = false;
   // Per species: whether a fall-off coefficient depends on it.
   std::vector<char> dep_falloff_;
-  // Coefficients of Arrhenius reactions: reaction and term.
-  std::vector<int> arr_rx_, arr_term_;
+  // Coefficients of Arrhenius reactions: reaction and term; reactions of
+  // the VT and special forms.
+  std::vector<int> arr_rx_, arr_term_, other_rx_;
   // Pairs for Kc: reactant and product species (0-based; NS for an empty
   // slot or a third body, whose entry of the free enthalpies is zero), the
   // fall-off entry of a fall-off pair (else -1); the free enthalpies
   // T s - h of the species at the temperature being filled (NS + 1).
   std::vector<int> kc_reac_, kc_prod_, kc_fo_;
+  // Pairs whose forward reaction is not a fall-off reaction (the entry in
+  // kc_fwd_) and those that are (the entry and the fall-off entry).
+  std::vector<int> kc_plain_, kc_falloff_p_, kc_falloff_f_;
   std::vector<double> kc_g_;
   // The store's layout, for mechja: reactant slots, triples, type codes
   // with the sentinel behind the last reaction, EFF(NM, NS).
