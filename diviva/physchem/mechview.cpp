@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 
+#include <immintrin.h>
+
 #include "diviva/physchem/fastexp.h"
 #include "diviva/physchem/physchem.h"
 
@@ -141,6 +143,25 @@ struct Production {
 template <class Loop>
 __attribute__((target("avx2,fma"))) void run_avx2(const Loop& a) {
   run(a);
+}
+
+// The production sums four terms at a time (runs padded to multiples of
+// four), four partial sums per species.
+template <>
+__attribute__((target("avx2,fma"))) void run_avx2(const Production& a) {
+  double* rr = a.rr;
+#pragma omp simd
+  for (int p = 0; p < a.np; ++p) rr[a.nr + p] = rr[a.fwd[p]] - rr[a.fwd[p] + 1];
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  for (int m = 0; m < 3 * a.nruns; m += 3) {
+    __m256d acc = _mm256_setzero_pd();
+    for (int g = a.runs[m + 1]; g < a.runs[m + 2]; g += 4) {
+      const __m128i idx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.rx + g));
+      acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_loadu_pd(a.nu + g), _mm256_mask_i32gather_pd(_mm256_setzero_pd(), rr, idx, all, 8)));
+    }
+    const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(acc), _mm256_extractf128_pd(acc, 1));
+    a.w[a.runs[m]] += _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+  }
 }
 
 template <class Loop>
@@ -412,7 +433,8 @@ void MechanismView::build_terms() {
   kc_arg_.assign(kc_fwd_.size(), 0.0);
   kc_x_.assign(kc_fwd_.size(), 0.0);
   kc_val_.assign(kc_fwd_.size(), 0.0);
-  rr_.assign(static_cast<std::size_t>(nr) + net_fwd_.size(), 0.0);
+  // Behind the rates and net rates one zero: the padding terms read it.
+  rr_.assign(static_cast<std::size_t>(nr) + net_fwd_.size() + 1, 0.0);
   // Terms species by species (in the order of the triples); a forward and a
   // reverse reaction of a pair with opposite coefficients become one term
   // on the pair's net rate.
@@ -454,6 +476,12 @@ void MechanismView::build_terms() {
       }
       term_rx_.push_back(entry);
       term_nu_.push_back(static_cast<double>(coef));
+    }
+    // Each run padded to a multiple of four terms (coefficient 0 on the
+    // zero behind the net rates) for the vector loop.
+    while ((term_rx_.size() - static_cast<std::size_t>(first)) % 4 != 0) {
+      term_rx_.push_back(nr + static_cast<int>(net_fwd_.size()));
+      term_nu_.push_back(0.0);
     }
     runs_.insert(runs_.end(), {s, first, static_cast<int>(term_rx_.size())});
     g = end;
