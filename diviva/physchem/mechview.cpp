@@ -540,21 +540,30 @@ void MechanismView::build_dependencies() {
     }
     stoich_first_.push_back(static_cast<int>(stoich_s_.size()));
   }
+  upd_first_.assign(1, 0);
+  upd_m_.clear();
+  upd_s_.clear();
+  upd_nu_.clear();
+  std::size_t most = 0;
+  for (int j = 0; j < ns; ++j) {
+    const int first = dep_first_[static_cast<std::size_t>(j)], end = dep_first_[static_cast<std::size_t>(j) + 1];
+    most = std::max(most, static_cast<std::size_t>(end - first));
+    for (int m = first; m < end; ++m) {
+      const int i = dep_rx_[static_cast<std::size_t>(m)];
+      for (int g = stoich_first_[static_cast<std::size_t>(i)]; g < stoich_first_[static_cast<std::size_t>(i) + 1]; ++g) {
+        upd_m_.push_back(m - first);
+        upd_s_.push_back(stoich_s_[static_cast<std::size_t>(g)]);
+        upd_nu_.push_back(stoich_nu_[static_cast<std::size_t>(g)]);
+      }
+    }
+    upd_first_.push_back(static_cast<int>(upd_m_.size()));
+  }
+  dr_.assign(most, 0.0);
+  kcur_.assign(static_cast<std::size_t>(std::max(nr, 0)), 0.0);
   base_c_.assign(static_cast<std::size_t>(std::max(ns, 0)), 0.0);
   base_w_.assign(static_cast<std::size_t>(std::max(ns, 0)), 0.0);
   base_rr_.assign(rr_.size(), 0.0);
   base_valid_ = false;
-}
-
-// The rate of reaction I at the concentrations C (extension written).
-double MechanismView::rate_of(int i, const AtTemperature& q, const double* c, const double* kfo) const {
-  const Reaction& x = rx_[static_cast<std::size_t>(i)];
-  const double prod = c[x.slot[0]] * c[x.slot[1]] * c[x.slot[2]];
-  const Reaction* f = &x;
-  if (x.from_kc) f = &rx_[static_cast<std::size_t>(i - 1)];
-  if (f->form != Form::falloff) return q.k[static_cast<std::size_t>(i)] * prod;
-  const auto a = static_cast<std::size_t>(falloff_of_[static_cast<std::size_t>(x.from_kc ? i - 1 : i)]);
-  return x.from_kc ? (kfo[a] * q.fo_kcinv[a]) * prod : kfo[a] * prod;
 }
 
 void MechanismView::falloff_all(const AtTemperature& q, const double* c, int iunit) {
@@ -562,6 +571,12 @@ void MechanismView::falloff_all(const AtTemperature& q, const double* c, int iun
   if (fo_no_third_) detail::fatal_no_third_body(iunit, "          ERROR IN -MECHJA-            ");
   run_loop(TroeLoop{static_cast<int>(falloff_rx_.size()), q.fo_k0.data(), q.fo_kinf.data(), q.fo_ratio.data(),
                     q.fo_lfc.data(), q.fo_n.data(), q.fo_c.data(), fo_third_.data(), c, kfo_.data()});
+  double* k = kcur_.data();
+  for (std::size_t f = 0; f < falloff_rx_.size(); ++f) {
+    const int i = falloff_rx_[f];
+    k[i] = kfo_[f];
+    if (rx_[static_cast<std::size_t>(i)].paired) k[i + 1] = kfo_[f] * q.fo_kcinv[f];
+  }
 }
 
 void MechanismView::rates_from_base(int j, const AtTemperature& q, const double* c, double* w, double* r,
@@ -569,16 +584,28 @@ void MechanismView::rates_from_base(int j, const AtTemperature& q, const double*
   std::copy(base_rr_.begin(), base_rr_.begin() + nr_, r);
   std::copy(base_w_.begin(), base_w_.end(), w);
   if (dep_falloff_[static_cast<std::size_t>(j)]) falloff_all(q, c, iunit);
-  const double* kfo = kfo_.data();
-  for (int m = dep_first_[static_cast<std::size_t>(j)]; m < dep_first_[static_cast<std::size_t>(j) + 1]; ++m) {
-    const int i = dep_rx_[static_cast<std::size_t>(m)];
-    const double ri = rate_of(i, q, c, kfo);
+  // The rates of the reactions that depend on species J (coefficients of
+  // the base's temperature, fall-off ones at the new concentrations) ...
+  const double* k = kcur_.data();
+  const int* s0 = slot0_.data();
+  const int* s1 = slot1_.data();
+  const int* s2 = slot2_.data();
+  const int first = dep_first_[static_cast<std::size_t>(j)];
+  const int count = dep_first_[static_cast<std::size_t>(j) + 1] - first;
+  const int* dep = dep_rx_.data() + first;
+  double* dr = dr_.data();
+  for (int m = 0; m < count; ++m) {
+    const int i = dep[m];
+    const double ri = k[i] * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
     r[i] = ri;
-    const double d = ri - base_rr_[static_cast<std::size_t>(i)];
-    for (int g = stoich_first_[static_cast<std::size_t>(i)]; g < stoich_first_[static_cast<std::size_t>(i) + 1]; ++g) {
-      w[stoich_s_[static_cast<std::size_t>(g)]] += stoich_nu_[static_cast<std::size_t>(g)] * d;
-    }
+    dr[m] = ri - base_rr_[static_cast<std::size_t>(i)];
   }
+  // ... and their changes added to the base's production rates.
+  const int* um = upd_m_.data();
+  const int* us = upd_s_.data();
+  const double* un = upd_nu_.data();
+  for (int e = upd_first_[static_cast<std::size_t>(j)]; e < upd_first_[static_cast<std::size_t>(j) + 1]; ++e)
+    w[us[e]] += un[e] * dr[um[e]];
   for (std::size_t m = 0; m < q.floored.size(); ++m) detail::write_kc_floor_message(iunit);
 }
 
@@ -742,14 +769,9 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   const int* s0 = slot0_.data();
   const int* s1 = slot1_.data();
   const int* s2 = slot2_.data();
-  run_loop(Products{nr_, q.k.data(), c, s0, s1, s2, rr});
+  std::copy(q.k.begin(), q.k.end(), kcur_.begin());
   falloff_all(q, c, iunit);
-  for (std::size_t f = 0; f < falloff_rx_.size(); ++f) {
-    const int i = falloff_rx_[f];
-    const double k = kfo_[f];
-    rr[i] = k * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
-    if (rx_[static_cast<std::size_t>(i)].paired) rr[i + 1] = (k * q.fo_kcinv[f]) * (c[s0[i + 1]] * c[s1[i + 1]] * c[s2[i + 1]]);
-  }
+  run_loop(Products{nr_, kcur_.data(), c, s0, s1, s2, rr});
   for (std::size_t m = 0; m < q.floored.size(); ++m) detail::write_kc_floor_message(iunit);
   detail::apply_multipliers(ncor, icor, fcor, rr);
   std::copy(rr, rr + nr_, r);

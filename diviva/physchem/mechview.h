@@ -111,10 +111,9 @@ class MechanismView {
   void build_dependencies();
   // The rates where only species J changed from the base evaluation.
   void rates_from_base(int j, const AtTemperature& q, const double* c, double* w, double* r, int iunit);
-  // The rate of reaction I with the fall-off coefficients KFO of falloff_all.
-  double rate_of(int i, const AtTemperature& q, const double* c, const double* kfo) const;
   // Troe coefficients of every fall-off reaction at the concentrations C
-  // into kfo_ (one vector loop); ends the program when one has no third body.
+  // (one vector loop) into the coefficients kcur_ of the fall-off reactions
+  // and their reverses; ends the program when one has no third body.
   void falloff_all(const AtTemperature& q, const double* c, int iunit);
 
   bool built_ = false;
@@ -188,6 +187,15 @@ class MechanismView {
   std::vector<int> dep_first_, dep_rx_;        // per species: reactions that depend on it
   std::vector<int> stoich_first_, stoich_s_;   // per reaction: species and coefficients
   std::vector<double> stoich_nu_;
+  // Per species, flattened: the changes of the production rates, as
+  // (entry of the species' dependent reactions, species, coefficient), in
+  // the order of the reactions and their triples.
+  std::vector<int> upd_first_, upd_m_, upd_s_;
+  std::vector<double> upd_nu_;
+  std::vector<double> dr_;      // rate changes of a column
+  // Coefficients of the last evaluation: those of its temperature, with the
+  // Troe coefficients (and their reverses) at its concentrations.
+  std::vector<double> kcur_;
   std::vector<double> base_c_, base_rr_, base_w_;
   std::uint64_t base_t_ = 0;
   bool base_valid_ = false;
