@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "diviva/linalg/dense_avx2.h"
 #include "diviva/util/blas.h"
 #include "diviva/util/array.h"
 
@@ -35,6 +36,10 @@ void normalise_det(double& d1, double& d2) {
 // General dense matrices
 
 void dgefa(double* a_, int lda, int n, int* ipvt_, int& info) {
+  if (detail::dense_avx2_available()) {
+    detail::dgefa_avx2(a_, lda, n, ipvt_, info);
+    return;
+  }
   Array2<double> a(a_, lda, n);
   Array1<int> ipvt(ipvt_, n);
   info = 0;
@@ -67,7 +72,9 @@ void dgesl(const double* a_, int lda, int n, const int* ipvt_, double* b_, int j
   Array2<const double> a(a_, lda, n);
   Array1<const int> ipvt(ipvt_, n);
   Array1<double> b(b_, n);
-  if (job == 0) {
+  if (job == 0 && detail::dense_avx2_available()) {
+    detail::dgesl_avx2(a_, lda, n, ipvt_, b_);
+  } else if (job == 0) {
     // L y = b
     for (int k = 1; k <= n - 1; ++k) {
       const int l = ipvt(k);

@@ -12,6 +12,16 @@ __attribute__((target("avx2,fma"))) void exp_all_avx2(const double* x, double* y
   for (int j = 0; j < n; ++j) y[j] = exp_kernel(x[j]);
 }
 
+__attribute__((target("avx2,fma"))) void log_all_avx2(const double* x, double* y, int n) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) y[j] = log_kernel(x[j]);
+}
+
+void log_all_base(const double* x, double* y, int n) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) y[j] = log_kernel(x[j]);
+}
+
 void exp_all_base(const double* x, double* y, int n) {
 #pragma omp simd
   for (int j = 0; j < n; ++j) y[j] = exp_kernel(x[j]);
@@ -19,13 +29,26 @@ void exp_all_base(const double* x, double* y, int n) {
 
 }  // namespace
 
-void exp_all(const double* x, double* y, int n) {
+bool vector_avx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (avx2) {
+  return avx2;
+}
+
+void exp_all(const double* x, double* y, int n) {
+  if (vector_avx2()) {
     exp_all_avx2(x, y, n);
   } else {
     exp_all_base(x, y, n);
   }
 }
 
+void log_all(const double* x, double* y, int n) {
+  if (vector_avx2()) {
+    log_all_avx2(x, y, n);
+  } else {
+    log_all_base(x, y, n);
+  }
+}
+
 }  // namespace diviva
+

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 
+#include <immintrin.h>
+
 #include "diviva/physchem/fastexp.h"
 #include "diviva/physchem/physchem.h"
 
@@ -16,6 +18,165 @@ namespace diviva {
 namespace {
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+constexpr double kLn10 = 2.302585092994046;
+
+// kinf * PCOR of a fall-off reaction (see troe_coefficient), written without
+// branches for the vector loops.
+inline double troe_kernel(double k0, double kinf, double ratio, double lfc, double n, double c, double cm) {
+  const double pr = ratio * cm;
+  // (The comparison is written twice: a kept bool mixes mask widths and
+  // stops the vectoriser.)
+  const double p = pr > 0.0 ? pr : 1.0;
+  const double lpc = log_kernel(p) * (1.0 / kLn10) + c;
+  const double x = lpc / (n - detail::kTroeD * lpc);
+  // kinf * Pr/(1+Pr) * F / [M], with Pr/[M] = k0/kinf (in the scale of Pr).
+  const double k = k0 * exp_kernel(kLn10 * lfc / (1.0 + x * x)) / (1.0 + p);
+  return pr > 0.0 ? k : kinf;
+}
+
+// The loops of the rates, each written once and built twice: for AVX2 with
+// FMA (chosen at run time) and for the baseline instruction set.  Each
+// takes its arrays in a struct by value: the pointers are then local values
+// that no store of the loop can change, and the loop vectorises.
+
+// Troe coefficients of the fall-off reactions at the concentrations conc.
+struct TroeLoop {
+  int nf;
+  const double *k0, *kinf, *ratio, *lfc, *n, *c;
+  const int* third;
+  const double* conc;
+  double* out;
+};
+[[gnu::always_inline]] inline void run(TroeLoop a) {
+#pragma omp simd
+  for (int f = 0; f < a.nf; ++f)
+    a.out[f] = troe_kernel(a.k0[f], a.kinf[f], a.ratio[f], a.lfc[f], a.n[f], a.c[f], a.conc[a.third[f]]);
+}
+
+// Fall-off data at temperature t from the exponentials tk of the terms.
+struct FalloffFill {
+  int nf;
+  double t;
+  const int* term;
+  const double *tk, *scale, *f4, *f5, *f6, *f7, *f8;
+  double *k0, *kinf, *ratio, *lfc, *n, *c;
+};
+[[gnu::always_inline]] inline void run(FalloffFill a) {
+  const double t = a.t;
+#pragma omp simd
+  for (int f = 0; f < a.nf; ++f) {
+    const double k0 = a.tk[a.term[f]], kinf = a.tk[a.term[f] + 1];
+    // Broadening centre (as detail::falloff_fcent).
+    const double f4 = a.f4[f], f5 = a.f5[f], f6 = a.f6[f], f7 = a.f7[f], f8 = a.f8[f];
+    const double e4 = exp_kernel(-t / f4), e5 = exp_kernel(-t / f5), e6 = exp_kernel(-f6 / t);
+    double fcent = f4 > detail::kTroeSmall ? (1.0 - f7) * e4 : 0.0;
+    fcent = f5 > detail::kTroeSmall ? fcent + f7 * e5 : fcent;
+    fcent = f6 > detail::kTroeSmall ? fcent + e6 : fcent;
+    fcent = std::max(fcent, detail::kTroeSmall);
+    fcent = f8 > 0.0 ? f8 : fcent;
+    const double lfc = log_kernel(fcent) * (1.0 / kLn10);
+    a.k0[f] = k0;
+    a.kinf[f] = kinf;
+    a.ratio[f] = a.scale[f] * (k0 / kinf);
+    a.lfc[f] = lfc;
+    a.n[f] = 0.75 - detail::kTroeN * lfc;
+    a.c[f] = -detail::kTroeC1 * lfc - detail::kTroeC0;
+  }
+}
+
+// Arguments of the equilibrium constants: sum of the free enthalpies T s - h
+// of the products minus those of the reactants, over R T, and the same less
+// dn ln(P0 T).
+struct KcArguments {
+  int np;
+  double rt, lpt;
+  const int *reac, *prod;
+  const double *g, *dn;
+  double *arg, *x;
+};
+[[gnu::always_inline]] inline void run(KcArguments a) {
+#pragma omp simd
+  for (int p = 0; p < a.np; ++p) {
+    const int* r = a.reac + 3 * p;
+    const int* q = a.prod + 3 * p;
+    const double sum = (a.g[q[0]] + a.g[q[1]] + a.g[q[2]]) - (a.g[r[0]] + a.g[r[1]] + a.g[r[2]]);
+    a.arg[p] = sum / a.rt;
+    a.x[p] = a.arg[p] - a.dn[p] * a.lpt;
+  }
+}
+
+// Rates of all reactions from the coefficients k: k times the concentration
+// product of the reactant slots.
+struct Products {
+  int nr;
+  const double *k, *c;
+  const int *s0, *s1, *s2;
+  double* rr;
+};
+[[gnu::always_inline]] inline void run(Products a) {
+#pragma omp simd
+  for (int i = 0; i < a.nr; ++i) a.rr[i] = a.k[i] * (a.c[a.s0[i]] * a.c[a.s1[i]] * a.c[a.s2[i]]);
+}
+
+// Net rates of the pairs behind the rates, then the production rates as
+// sums of coefficient times rate over each species' terms.
+struct Production {
+  int nr, np, nruns;
+  const int *fwd, *runs, *rx;
+  const double* nu;
+  double *rr, *w;
+};
+[[gnu::always_inline]] inline void run(Production a) {
+  double* rr = a.rr;
+#pragma omp simd
+  for (int p = 0; p < a.np; ++p) rr[a.nr + p] = rr[a.fwd[p]] - rr[a.fwd[p] + 1];
+  for (int m = 0; m < 3 * a.nruns; m += 3) {
+    double sum = 0.0;
+    const int first = a.runs[m + 1], end = a.runs[m + 2];
+#pragma omp simd reduction(+ : sum)
+    for (int g = first; g < end; ++g) sum += a.nu[g] * rr[a.rx[g]];
+    a.w[a.runs[m]] += sum;
+  }
+}
+
+template <class Loop>
+__attribute__((target("avx2,fma"))) void run_avx2(const Loop& a) {
+  run(a);
+}
+
+// The production sums four terms at a time (runs padded to multiples of
+// four), four partial sums per species.
+template <>
+__attribute__((target("avx2,fma"))) void run_avx2(const Production& a) {
+  double* rr = a.rr;
+#pragma omp simd
+  for (int p = 0; p < a.np; ++p) rr[a.nr + p] = rr[a.fwd[p]] - rr[a.fwd[p] + 1];
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  for (int m = 0; m < 3 * a.nruns; m += 3) {
+    __m256d acc = _mm256_setzero_pd();
+    for (int g = a.runs[m + 1]; g < a.runs[m + 2]; g += 4) {
+      const __m128i idx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.rx + g));
+      acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_loadu_pd(a.nu + g), _mm256_mask_i32gather_pd(_mm256_setzero_pd(), rr, idx, all, 8)));
+    }
+    const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(acc), _mm256_extractf128_pd(acc, 1));
+    a.w[a.runs[m]] += _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+  }
+}
+
+template <class Loop>
+void run_base(const Loop& a) {
+  run(a);
+}
+
+template <class Loop>
+void run_loop(const Loop& a) {
+  if (vector_avx2()) {
+    run_avx2(a);
+  } else {
+    run_base(a);
+  }
+}
 
 }  // namespace
 
@@ -197,6 +358,35 @@ void MechanismView::build_terms() {
   }
   falloff_of_.assign(static_cast<std::size_t>(std::max(nr, 0)), -1);
   for (std::size_t f = 0; f < falloff_rx_.size(); ++f) falloff_of_[static_cast<std::size_t>(falloff_rx_[f])] = static_cast<int>(f);
+  for (auto* v : {&fo_third_, &fo_term_}) v->clear();
+  for (auto* v : {&fo_scale_, &fo_f4_, &fo_f5_, &fo_f6_, &fo_f7_, &fo_f8_}) v->clear();
+  fo_no_third_ = false;
+  for (const int i : falloff_rx_) {
+    const Reaction& x = rx_[static_cast<std::size_t>(i)];
+    fo_no_third_ = fo_no_third_ || x.third < 0;
+    fo_third_.push_back(std::max(x.third, 0));
+    fo_term_.push_back(x.term);
+    fo_scale_.push_back(x.iord == 3 ? detail::kPrScale : 1.0);
+    fo_f4_.push_back(f4_[i]);
+    fo_f5_.push_back(f5_[i]);
+    fo_f6_.push_back(f6_[i]);
+    fo_f7_.push_back(f7_[i]);
+    fo_f8_.push_back(f8_[i]);
+  }
+  kfo_.assign(falloff_rx_.size(), 0.0);
+  arr_rx_.clear();
+  arr_term_.clear();
+  other_rx_.clear();
+  for (int i = 0; i < nr; ++i) {
+    const Reaction& x = rx_[static_cast<std::size_t>(i)];
+    if (x.from_kc) continue;
+    if (x.form == Form::arrhenius) {
+      arr_rx_.push_back(i);
+      arr_term_.push_back(x.term);
+    } else if (x.form == Form::vt || x.form == Form::special) {
+      other_rx_.push_back(i);
+    }
+  }
   term_x_.assign(term_sign_.size(), 0.0);
   term_k_.assign(term_sign_.size(), 0.0);
   kc_fwd_.clear();
@@ -210,10 +400,41 @@ void MechanismView::build_terms() {
     net_of[static_cast<std::size_t>(i)] = nr + static_cast<int>(net_fwd_.size());
     net_fwd_.push_back(i);
   }
+  // Reactant and product species of each pair in three slots each.
+  kc_reac_.assign(3 * kc_fwd_.size(), ns_);
+  kc_prod_.assign(3 * kc_fwd_.size(), ns_);
+  kc_fo_.assign(kc_fwd_.size(), -1);
+  for (std::size_t p = 0; p < kc_fwd_.size(); ++p) {
+    const int i = kc_fwd_[p];
+    const PairSpecies& ps = pair_[static_cast<std::size_t>(i)];
+    int nreac = 0, nprod = 0;
+    for (int j = ps.first; j < ps.first + ps.count; ++j) {
+      const int sp = pair_species_[static_cast<std::size_t>(j)];
+      if (sp < 0) {
+        kc_reac_[3 * p + static_cast<std::size_t>(nreac++)] = -sp - 1;
+      } else {
+        kc_prod_[3 * p + static_cast<std::size_t>(nprod++)] = sp - 1;
+      }
+    }
+    kc_fo_[p] = falloff_of_[static_cast<std::size_t>(i)];
+  }
+  kc_plain_.clear();
+  kc_falloff_p_.clear();
+  kc_falloff_f_.clear();
+  for (std::size_t p = 0; p < kc_fwd_.size(); ++p) {
+    if (kc_fo_[p] >= 0) {
+      kc_falloff_p_.push_back(static_cast<int>(p));
+      kc_falloff_f_.push_back(kc_fo_[p]);
+    } else {
+      kc_plain_.push_back(static_cast<int>(p));
+    }
+  }
+  kc_g_.assign(static_cast<std::size_t>(ns_) + 1, 0.0);
   kc_arg_.assign(kc_fwd_.size(), 0.0);
   kc_x_.assign(kc_fwd_.size(), 0.0);
   kc_val_.assign(kc_fwd_.size(), 0.0);
-  rr_.assign(static_cast<std::size_t>(nr) + net_fwd_.size(), 0.0);
+  // Behind the rates and net rates one zero: the padding terms read it.
+  rr_.assign(static_cast<std::size_t>(nr) + net_fwd_.size() + 1, 0.0);
   // Terms species by species (in the order of the triples); a forward and a
   // reverse reaction of a pair with opposite coefficients become one term
   // on the pair's net rate.
@@ -256,6 +477,12 @@ void MechanismView::build_terms() {
       term_rx_.push_back(entry);
       term_nu_.push_back(static_cast<double>(coef));
     }
+    // Each run padded to a multiple of four terms (coefficient 0 on the
+    // zero behind the net rates) for the vector loop.
+    while ((term_rx_.size() - static_cast<std::size_t>(first)) % 4 != 0) {
+      term_rx_.push_back(nr + static_cast<int>(net_fwd_.size()));
+      term_nu_.push_back(0.0);
+    }
     runs_.insert(runs_.end(), {s, first, static_cast<int>(term_rx_.size())});
     g = end;
   }
@@ -285,6 +512,14 @@ void MechanismView::build_dependencies() {
       if (d) dep[static_cast<std::size_t>(j)].push_back(i);
     }
   }
+  dep_falloff_.assign(static_cast<std::size_t>(std::max(ns, 0)), 0);
+  for (int j = 0; j < ns; ++j) {
+    for (const int i : dep[static_cast<std::size_t>(j)]) {
+      const Reaction& x = rx_[static_cast<std::size_t>(i)];
+      if (x.form == Form::falloff || (x.from_kc && rx_[static_cast<std::size_t>(i - 1)].form == Form::falloff))
+        dep_falloff_[static_cast<std::size_t>(j)] = 1;
+    }
+  }
   dep_first_.assign(1, 0);
   dep_rx_.clear();
   for (const auto& v : dep) {
@@ -305,51 +540,78 @@ void MechanismView::build_dependencies() {
     }
     stoich_first_.push_back(static_cast<int>(stoich_s_.size()));
   }
+  upd_first_.assign(1, 0);
+  upd_m_.clear();
+  upd_s_.clear();
+  upd_nu_.clear();
+  std::size_t most = 0;
+  for (int j = 0; j < ns; ++j) {
+    const int first = dep_first_[static_cast<std::size_t>(j)], end = dep_first_[static_cast<std::size_t>(j) + 1];
+    most = std::max(most, static_cast<std::size_t>(end - first));
+    for (int m = first; m < end; ++m) {
+      const int i = dep_rx_[static_cast<std::size_t>(m)];
+      for (int g = stoich_first_[static_cast<std::size_t>(i)]; g < stoich_first_[static_cast<std::size_t>(i) + 1]; ++g) {
+        upd_m_.push_back(m - first);
+        upd_s_.push_back(stoich_s_[static_cast<std::size_t>(g)]);
+        upd_nu_.push_back(stoich_nu_[static_cast<std::size_t>(g)]);
+      }
+    }
+    upd_first_.push_back(static_cast<int>(upd_m_.size()));
+  }
+  dr_.assign(most, 0.0);
+  kcur_.assign(static_cast<std::size_t>(std::max(nr, 0)), 0.0);
   base_c_.assign(static_cast<std::size_t>(std::max(ns, 0)), 0.0);
   base_w_.assign(static_cast<std::size_t>(std::max(ns, 0)), 0.0);
   base_rr_.assign(rr_.size(), 0.0);
   base_valid_ = false;
 }
 
-// The rate of reaction I at the concentrations C (extension written).
-double MechanismView::rate_of(int i, const AtTemperature& q, const double* c, int iunit) const {
-  const Reaction& x = rx_[static_cast<std::size_t>(i)];
-  const double prod = c[x.slot[0]] * c[x.slot[1]] * c[x.slot[2]];
-  const Reaction* f = &x;
-  if (x.from_kc) f = &rx_[static_cast<std::size_t>(i - 1)];
-  if (f->form != Form::falloff) return q.k[static_cast<std::size_t>(i)] * prod;
-  const auto a = static_cast<std::size_t>(falloff_of_[static_cast<std::size_t>(x.from_kc ? i - 1 : i)]);
-  if (f->third < 0) detail::fatal_no_third_body(iunit, "          ERROR IN -MECHJA-            ");
-  const double k =
-      troe_coefficient(q.fo_k0[a], q.fo_kinf[a], q.fo_ratio[a], q.fo_lfc[a], q.fo_n[a], q.fo_c[a], c[f->third]);
-  return x.from_kc ? (k * q.fo_kcinv[a]) * prod : k * prod;
+void MechanismView::falloff_all(const AtTemperature& q, const double* c, int iunit) {
+  if (falloff_rx_.empty()) return;
+  if (fo_no_third_) detail::fatal_no_third_body(iunit, "          ERROR IN -MECHJA-            ");
+  run_loop(TroeLoop{static_cast<int>(falloff_rx_.size()), q.fo_k0.data(), q.fo_kinf.data(), q.fo_ratio.data(),
+                    q.fo_lfc.data(), q.fo_n.data(), q.fo_c.data(), fo_third_.data(), c, kfo_.data()});
+  double* k = kcur_.data();
+  for (std::size_t f = 0; f < falloff_rx_.size(); ++f) {
+    const int i = falloff_rx_[f];
+    k[i] = kfo_[f];
+    if (rx_[static_cast<std::size_t>(i)].paired) k[i + 1] = kfo_[f] * q.fo_kcinv[f];
+  }
 }
 
 void MechanismView::rates_from_base(int j, const AtTemperature& q, const double* c, double* w, double* r,
                                     int iunit) {
   std::copy(base_rr_.begin(), base_rr_.begin() + nr_, r);
   std::copy(base_w_.begin(), base_w_.end(), w);
-  for (int m = dep_first_[static_cast<std::size_t>(j)]; m < dep_first_[static_cast<std::size_t>(j) + 1]; ++m) {
-    const int i = dep_rx_[static_cast<std::size_t>(m)];
-    const double ri = rate_of(i, q, c, iunit);
+  if (dep_falloff_[static_cast<std::size_t>(j)]) falloff_all(q, c, iunit);
+  // The rates of the reactions that depend on species J (coefficients of
+  // the base's temperature, fall-off ones at the new concentrations) ...
+  const double* k = kcur_.data();
+  const int* s0 = slot0_.data();
+  const int* s1 = slot1_.data();
+  const int* s2 = slot2_.data();
+  const int first = dep_first_[static_cast<std::size_t>(j)];
+  const int count = dep_first_[static_cast<std::size_t>(j) + 1] - first;
+  const int* dep = dep_rx_.data() + first;
+  double* dr = dr_.data();
+  for (int m = 0; m < count; ++m) {
+    const int i = dep[m];
+    const double ri = k[i] * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
     r[i] = ri;
-    const double d = ri - base_rr_[static_cast<std::size_t>(i)];
-    for (int g = stoich_first_[static_cast<std::size_t>(i)]; g < stoich_first_[static_cast<std::size_t>(i) + 1]; ++g) {
-      w[stoich_s_[static_cast<std::size_t>(g)]] += stoich_nu_[static_cast<std::size_t>(g)] * d;
-    }
+    dr[m] = ri - base_rr_[static_cast<std::size_t>(i)];
   }
+  // ... and their changes added to the base's production rates.
+  const int* um = upd_m_.data();
+  const int* us = upd_s_.data();
+  const double* un = upd_nu_.data();
+  for (int e = upd_first_[static_cast<std::size_t>(j)]; e < upd_first_[static_cast<std::size_t>(j) + 1]; ++e)
+    w[us[e]] += un[e] * dr[um[e]];
   for (std::size_t m = 0; m < q.floored.size(); ++m) detail::write_kc_floor_message(iunit);
 }
 
 double MechanismView::troe_coefficient(double k0, double kinf, double ratio, double lfc, double n, double c,
                                        double cm) {
-  constexpr double kLn10 = 2.302585092994046;
-  const double pr = ratio * cm;
-  if (!(pr > 0.0)) return kinf;
-  const double lpc = std::log(pr) * (1.0 / kLn10) + c;
-  const double x = lpc / (n - detail::kTroeD * lpc);
-  // kinf * Pr/(1+Pr) * F / [M], with Pr/[M] = k0/kinf (in the scale of Pr).
-  return k0 * exp_kernel(kLn10 * lfc / (1.0 + x * x)) / (1.0 + pr);
+  return troe_kernel(k0, kinf, ratio, lfc, n, c, cm);
 }
 
 // The temperature-only quantities.
@@ -362,7 +624,6 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
   // fall-off data, Kc of the pairs).
   if (q.k.size() != n) {
     q.k.assign(n, 0.0);
-    q.kc.assign(n, 0.0);
     for (auto* v : {&q.fo_k0, &q.fo_kinf, &q.fo_ratio, &q.fo_lfc, &q.fo_n, &q.fo_c, &q.fo_kcinv}) v->assign(nf, 0.0);
   }
   q.floored.clear();
@@ -384,84 +645,62 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
     for (int j = 0; j < nt; ++j) k[j] *= sg[j];
   }
   const double* tk = term_k_.data();
-  std::size_t f = 0;
-  for (int i = 0; i < nr_; ++i) {
+  for (std::size_t j = 0; j < arr_rx_.size(); ++j) q.k[static_cast<std::size_t>(arr_rx_[j])] = tk[arr_term_[j]];
+  for (const int i : other_rx_) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
-    if (x.from_kc) continue;
     double& k = q.k[static_cast<std::size_t>(i)];
-    switch (x.form) {
-      case Form::arrhenius:
-        k = tk[x.term];
-        break;
-      case Form::vt:
-        vtreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
-        break;
-      case Form::special:
-        hnyreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
-        break;
-      case Form::falloff: {
-        const double k0 = tk[x.term], kinf = tk[x.term + 1];
-        const double lfc = std::log10(detail::falloff_fcent(f4_[i], f5_[i], f6_[i], f7_[i], f8_[i], t));
-        q.fo_k0[f] = k0;
-        q.fo_kinf[f] = kinf;
-        q.fo_ratio[f] = (x.iord == 3 ? detail::kPrScale : 1.0) * (k0 / kinf);
-        q.fo_lfc[f] = lfc;
-        q.fo_n[f] = 0.75 - detail::kTroeN * lfc;
-        q.fo_c[f] = -detail::kTroeC1 * lfc - detail::kTroeC0;
-        ++f;
-        break;
-      }
+    if (x.form == Form::vt) {
+      vtreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
+    } else {
+      hnyreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
     }
   }
+  run_loop(FalloffFill{static_cast<int>(nf), t, fo_term_.data(), tk, fo_scale_.data(), fo_f4_.data(), fo_f5_.data(),
+                       fo_f6_.data(), fo_f7_.data(), fo_f8_.data(), q.fo_k0.data(), q.fo_kinf.data(),
+                       q.fo_ratio.data(), q.fo_lfc.data(), q.fo_n.data(), q.fo_c.data()});
   if (!any_pair_) return;
   // Kc = exp(-(dh - T ds)/(R T)) / (P0 T)^dn of every pair, one vector loop
   // of exponentials; the reverse coefficients follow from the forward ones.
   double* hs = hs_.data();
   detail::species_h_s(ns_, t, hcoef_.data(), tlim_.data(), hs);
+  double* g = kc_g_.data();
+  for (int l = 0; l < ns_; ++l) g[l] = t * hs[2 * l + 1] - hs[2 * l];
   const std::size_t np = kc_fwd_.size();
   const double lpt = std::log(detail::kKcPressureFactor * t);
-  for (std::size_t p = 0; p < np; ++p) {
-    const PairSpecies& ps = pair_[static_cast<std::size_t>(kc_fwd_[p])];
-    double dh = 0.0, ds = 0.0;
-    for (int j = ps.first; j < ps.first + ps.count; ++j) {
-      const int s = pair_species_[static_cast<std::size_t>(j)];
-      if (s < 0) {
-        dh -= hs[2 * (-s - 1)];
-        ds -= hs[2 * (-s - 1) + 1];
-      } else {
-        dh += hs[2 * (s - 1)];
-        ds += hs[2 * (s - 1) + 1];
-      }
-    }
-    kc_arg_[p] = -(dh - t * ds) / (t * kGasConstant);
-    kc_x_[p] = kc_arg_[p] - kc_dn_[p] * lpt;
-  }
+  run_loop(KcArguments{static_cast<int>(np), t * kGasConstant, lpt, kc_reac_.data(), kc_prod_.data(), g,
+                       kc_dn_.data(), kc_arg_.data(), kc_x_.data()});
   exp_all(kc_x_.data(), kc_val_.data(), static_cast<int>(np));
   // The exponential of -dG/(R T) underflows to zero below this argument.
   constexpr double kExpZero = -745.1332191019412;
-  std::size_t fi = 0;
-  for (std::size_t p = 0; p < np; ++p) {
-    const int i = kc_fwd_[p];
-    double kc = kc_val_[p];
-    if (kc_arg_[p] < kExpZero) {
-      kc = detail::kKcFloor;
-      q.floored.push_back(i);
-    } else if (kc_x_[p] < -708.0 || kc_x_[p] > 709.0) {
-      kc = std::exp(kc_arg_[p]) / detail::int_power(detail::kKcPressureFactor * t, pair_[static_cast<std::size_t>(i)].dn);
-      if (kc == 0.0) {
+  const double* val = kc_val_.data();
+  const double* arg = kc_arg_.data();
+  const double* xk = kc_x_.data();
+  bool ordinary = true;
+  for (std::size_t p = 0; p < np; ++p) ordinary = ordinary && !(arg[p] < kExpZero || xk[p] < -708.0 || xk[p] > 709.0);
+  if (!ordinary) {
+    // Kc beyond the exponential kernel's range or underflowing: its own
+    // exponential, the floor and the message.
+    for (std::size_t p = 0; p < np; ++p) {
+      const int i = kc_fwd_[p];
+      double& kc = kc_val_[p];
+      if (arg[p] < kExpZero) {
         kc = detail::kKcFloor;
         q.floored.push_back(i);
+      } else if (xk[p] < -708.0 || xk[p] > 709.0) {
+        kc = std::exp(arg[p]) / detail::int_power(detail::kKcPressureFactor * t, pair_[static_cast<std::size_t>(i)].dn);
+        if (kc == 0.0) {
+          kc = detail::kKcFloor;
+          q.floored.push_back(i);
+        }
       }
     }
-    q.kc[static_cast<std::size_t>(i)] = kc;
-    const Reaction& x = rx_[static_cast<std::size_t>(i)];
-    if (x.form == Form::falloff) {
-      while (falloff_rx_[fi] != i) ++fi;
-      q.fo_kcinv[fi] = 1.0 / kc;
-    } else {
-      q.k[static_cast<std::size_t>(i) + 1] = q.k[static_cast<std::size_t>(i)] / kc;
-    }
   }
+  // Reverse coefficients k/Kc; 1/Kc where the forward reaction is a fall-off reaction.
+  double* k = q.k.data();
+  const int* fwd = kc_fwd_.data();
+  for (const int p : kc_plain_) k[fwd[p] + 1] = k[fwd[p]] / val[p];
+  for (std::size_t j = 0; j < kc_falloff_p_.size(); ++j)
+    q.fo_kcinv[static_cast<std::size_t>(kc_falloff_f_[j])] = 1.0 / val[kc_falloff_p_[j]];
 }
 
 MechanismView::AtTemperature& MechanismView::at(double t, int iunit) {
@@ -527,36 +766,19 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   // fall-off reactions (and their reverses) with the Troe correction at
   // their third body's concentration.
   double* rr = rr_.data();
-  const double* kt = q.k.data();
   const int* s0 = slot0_.data();
   const int* s1 = slot1_.data();
   const int* s2 = slot2_.data();
-  for (int i = 0; i < nr_; ++i) rr[i] = kt[i] * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
-  for (std::size_t f = 0; f < falloff_rx_.size(); ++f) {
-    const int i = falloff_rx_[f];
-    const Reaction& x = rx_[static_cast<std::size_t>(i)];
-    if (x.third < 0) detail::fatal_no_third_body(iunit, "          ERROR IN -MECHJA-            ");
-    const double k =
-        troe_coefficient(q.fo_k0[f], q.fo_kinf[f], q.fo_ratio[f], q.fo_lfc[f], q.fo_n[f], q.fo_c[f], c[x.third]);
-    rr[i] = k * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
-    if (x.paired) rr[i + 1] = (k * q.fo_kcinv[f]) * (c[s0[i + 1]] * c[s1[i + 1]] * c[s2[i + 1]]);
-  }
+  std::copy(q.k.begin(), q.k.end(), kcur_.begin());
+  falloff_all(q, c, iunit);
+  run_loop(Products{nr_, kcur_.data(), c, s0, s1, s2, rr});
   for (std::size_t m = 0; m < q.floored.size(); ++m) detail::write_kc_floor_message(iunit);
   detail::apply_multipliers(ncor, icor, fcor, rr);
   std::copy(rr, rr + nr_, r);
   // Net rates of the pairs, then the production rates term by term.
-  const int np = static_cast<int>(net_fwd_.size());
-  const int* fw = net_fwd_.data();
-  for (int p = 0; p < np; ++p) rr[nr_ + p] = rr[fw[p]] - rr[fw[p] + 1];
   std::fill(w, w + ns_, 0.0);
-  const int* rx = term_rx_.data();
-  const double* nu = term_nu_.data();
-  for (std::size_t m = 0; m < runs_.size(); m += 3) {
-    double sum = 0.0;
-#pragma GCC unroll 4
-    for (int g = runs_[m + 1]; g < runs_[m + 2]; ++g) sum += nu[g] * rr[rx[g]];
-    w[runs_[m]] += sum;
-  }
+  run_loop(Production{nr_, static_cast<int>(net_fwd_.size()), static_cast<int>(runs_.size() / 3), net_fwd_.data(),
+                      runs_.data(), term_rx_.data(), term_nu_.data(), rr, w});
   base_valid_ = plain;
   if (plain) {
     base_t_ = bits(t);

@@ -78,7 +78,6 @@ class MechanismView {
     std::uint64_t stamp = 0;        // last use (for replacement)
     std::vector<double> k;          // coefficients (fall-off: unused)
     std::vector<detail::FalloffLimits> lim;  // fall-off limits
-    std::vector<double> kc;         // equilibrium constant of pair i (forward index)
     std::vector<int> floored;       // forward reactions of pairs whose Kc came out zero
     // Per fall-off reaction (in the order of falloff_rx_): kinf, k0/kinf
     // (times the [M] scale of third-order limits), log10 Fcent and the Troe
@@ -112,7 +111,10 @@ class MechanismView {
   void build_dependencies();
   // The rates where only species J changed from the base evaluation.
   void rates_from_base(int j, const AtTemperature& q, const double* c, double* w, double* r, int iunit);
-  double rate_of(int i, const AtTemperature& q, const double* c, int iunit) const;
+  // Troe coefficients of every fall-off reaction at the concentrations C
+  // (one vector loop) into the coefficients kcur_ of the fall-off reactions
+  // and their reverses; ends the program when one has no third body.
+  void falloff_all(const AtTemperature& q, const double* c, int iunit);
 
   bool built_ = false;
   int ns_ = 0, nr_ = 0, nm_ = 0;
@@ -143,6 +145,27 @@ class MechanismView {
   std::vector<double> kc_dn_, kc_arg_, kc_x_, kc_val_;
   std::vector<int> falloff_rx_;  // fall-off reactions in reaction order
   std::vector<int> falloff_of_;  // per reaction: its entry in falloff_rx_, or -1
+  // Per fall-off reaction (structure of arrays, in the order of falloff_rx_):
+  // its third body's position (0 where it has none, see fo_no_third_), its
+  // k0 term, the [M] scale of Pr (1e6 for third-order limits, else 1) and
+  // the broadening parameters; kfo_ receives the coefficients of falloff_all.
+  std::vector<int> fo_third_, fo_term_;
+  std::vector<double> fo_scale_, fo_f4_, fo_f5_, fo_f6_, fo_f7_, fo_f8_, kfo_;
+  bool fo_no_third_ = false;
+  // Per species: whether a fall-off coefficient depends on it.
+  std::vector<char> dep_falloff_;
+  // Coefficients of Arrhenius reactions: reaction and term; reactions of
+  // the VT and special forms.
+  std::vector<int> arr_rx_, arr_term_, other_rx_;
+  // Pairs for Kc: reactant and product species (0-based; NS for an empty
+  // slot or a third body, whose entry of the free enthalpies is zero), the
+  // fall-off entry of a fall-off pair (else -1); the free enthalpies
+  // T s - h of the species at the temperature being filled (NS + 1).
+  std::vector<int> kc_reac_, kc_prod_, kc_fo_;
+  // Pairs whose forward reaction is not a fall-off reaction (the entry in
+  // kc_fwd_) and those that are (the entry and the fall-off entry).
+  std::vector<int> kc_plain_, kc_falloff_p_, kc_falloff_f_;
+  std::vector<double> kc_g_;
   // The store's layout, for mechja: reactant slots, triples, type codes
   // with the sentinel behind the last reaction, EFF(NM, NS).
   std::vector<int> iedu_store_, isto_store_, itype_store_;
@@ -164,6 +187,15 @@ class MechanismView {
   std::vector<int> dep_first_, dep_rx_;        // per species: reactions that depend on it
   std::vector<int> stoich_first_, stoich_s_;   // per reaction: species and coefficients
   std::vector<double> stoich_nu_;
+  // Per species, flattened: the changes of the production rates, as
+  // (entry of the species' dependent reactions, species, coefficient), in
+  // the order of the reactions and their triples.
+  std::vector<int> upd_first_, upd_m_, upd_s_;
+  std::vector<double> upd_nu_;
+  std::vector<double> dr_;      // rate changes of a column
+  // Coefficients of the last evaluation: those of its temperature, with the
+  // Troe coefficients (and their reverses) at its concentrations.
+  std::vector<double> kcur_;
   std::vector<double> base_c_, base_rr_, base_w_;
   std::uint64_t base_t_ = 0;
   bool base_valid_ = false;

@@ -77,6 +77,65 @@ TEST(Dgefa, SingularColumnAfterEliminationIsReported) {
   EXPECT_EQ(info, 3);
 }
 
+// Orders around the vector widths of the kernels (tails of 0..7 elements),
+// matrices without a dominant diagonal so that rows are interchanged: the
+// residual stays at rounding level, and the pivot rows are the ones of a
+// plain elimination written here (the first row of largest magnitude).
+TEST(Dgefa, PivotRowsAndResidualsForOrdersAroundTheVectorWidths) {
+  for (int n = 1; n <= 70; n += (n < 20 ? 1 : 7)) {
+    const Dense a = random_matrix(n, n, 300u + static_cast<unsigned>(n));
+    const std::vector<double> b = random_vector(n, 11u * static_cast<unsigned>(n));
+    // Plain partial pivoting for the expected pivot rows.
+    Dense plain = a;
+    std::vector<int> want(static_cast<std::size_t>(n));
+    for (int k = 1; k <= n; ++k) {
+      int l = k;
+      for (int i = k + 1; i <= n; ++i)
+        if (std::abs(plain(i, k)) > std::abs(plain(l, k))) l = i;
+      want[static_cast<std::size_t>(k - 1)] = l;
+      for (int j = 1; j <= n; ++j) std::swap(plain(l, j), plain(k, j));
+      for (int i = k + 1; i <= n; ++i) {
+        const double f = plain(i, k) / plain(k, k);
+        for (int j = k; j <= n; ++j) plain(i, j) -= f * plain(k, j);
+      }
+    }
+    const int lda = n + 1;
+    std::vector<double> lu(static_cast<std::size_t>(lda) * n, -7.0);
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) lu[static_cast<std::size_t>(i - 1 + (j - 1) * lda)] = a(i, j);
+    std::vector<int> ipvt(static_cast<std::size_t>(n));
+    int info = -1;
+    diviva::dgefa(lu.data(), lda, n, ipvt.data(), info);
+    ASSERT_EQ(info, 0) << n;
+    EXPECT_EQ(ipvt, want) << n;
+    std::vector<double> x = b;
+    diviva::dgesl(lu.data(), lda, n, ipvt.data(), x.data(), 0);
+    EXPECT_LT(residual(a, x, b), 1e-14 * n) << n;
+    for (int j = 1; j <= n; ++j) EXPECT_EQ(lu[static_cast<std::size_t>(n + (j - 1) * lda)], -7.0);
+  }
+}
+
+// Equal magnitudes: the first of them is the pivot (also where the equal
+// entries lie in different vector lanes), and a zero right-hand side stays zero.
+TEST(Dgefa, EqualMagnitudesPickTheFirstRow) {
+  for (int first : {2, 5, 9}) {
+    const int n = 12;
+    Dense a = random_matrix(n, n, 41u, 0.0);
+    for (int i = 1; i <= n; ++i) a(i, 1) = 0.25 * a(i, 1);
+    a(first, 1) = -3.0;
+    a(first + 2, 1) = 3.0;
+    a(n, 1) = 3.0;
+    std::vector<int> ipvt(n);
+    int info = -1;
+    Dense lu = a;
+    diviva::dgefa(lu.data(), n, n, ipvt.data(), info);
+    EXPECT_EQ(ipvt[0], first);
+    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+    diviva::dgesl(lu.data(), n, n, ipvt.data(), x.data(), 0);
+    for (double v : x) EXPECT_EQ(v, 0.0);
+  }
+}
+
 TEST(Dgedi, DeterminantAndInverse) {
   // det = 2*3*(-4) with one interchange pattern of our choosing.
   Dense a(3, 3);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -35,6 +38,56 @@ TEST(ExpKernel, WithinTwoUlpsOfStdExpOverItsRange) {
   }
   EXPECT_LE(worst, 2.0);
   EXPECT_EQ(diviva::exp_kernel(0.0), 1.0);
+}
+
+// Random bit patterns cover every binade of the positive doubles (normal
+// and subnormal), plus values near 1 where ln x is small, powers of two and
+// the ends of the reduction interval; the vector loop and the kernel agree.
+TEST(LogKernel, WithinTwoUlpsOfStdLogOverAllPositiveDoubles) {
+  std::mt19937_64 gen(11);
+  std::uniform_int_distribution<std::uint64_t> pattern(1, 0x7fefffffffffffffULL);
+  std::uniform_real_distribution<double> near_one(0.5, 2.0), tiny_step(-1e-6, 1e-6);
+  std::vector<double> x;
+  for (int i = 0; i < 300000; ++i) {
+    if (i % 3 == 0) x.push_back(std::bit_cast<double>(pattern(gen)));
+    if (i % 3 == 1) x.push_back(near_one(gen));
+    if (i % 3 == 2) x.push_back(1.0 + tiny_step(gen));
+  }
+  for (int e = -1074; e <= 1023; ++e) x.push_back(std::ldexp(1.0, e));
+  for (const double v : {1.0, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), std::sqrt(0.5), std::sqrt(2.0),
+                         std::nextafter(std::sqrt(0.5), 0.0), std::nextafter(std::sqrt(2.0), 2.0),
+                         std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+                         std::numeric_limits<double>::max(), 1e-300, 2.718281828459045, 10.0, 1e6})
+    x.push_back(v);
+  std::vector<double> y(x.size());
+  diviva::log_all(x.data(), y.data(), static_cast<int>(x.size()));
+  double worst = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double want = std::log(x[i]);
+    const double err = want == 0.0 ? std::abs(y[i]) : ulps(y[i], want);
+    worst = std::max(worst, err);
+    ASSERT_LE(err, 2.0) << x[i];
+    ASSERT_LE(ulps(diviva::log_kernel(x[i]), y[i]), 2.0) << x[i];
+  }
+  EXPECT_LE(worst, 2.0);
+  EXPECT_EQ(diviva::log_kernel(1.0), 0.0);
+}
+
+TEST(LogKernel, SpecialArguments) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const double x[] = {0.0, -0.0, inf, -inf, -1.0, -1e-310, std::numeric_limits<double>::quiet_NaN()};
+  double y[std::size(x)];
+  diviva::log_all(x, y, static_cast<int>(std::size(x)));
+  for (std::size_t i = 0; i < std::size(x); ++i) {
+    const double want = std::log(x[i]);
+    if (std::isnan(want)) {
+      EXPECT_TRUE(std::isnan(y[i])) << x[i];
+      EXPECT_TRUE(std::isnan(diviva::log_kernel(x[i]))) << x[i];
+    } else {
+      EXPECT_EQ(y[i], want) << x[i];
+      EXPECT_EQ(diviva::log_kernel(x[i]), want) << x[i];
+    }
+  }
 }
 
 // A T^B exp(-E/(R T)) (with the floor of the exponent) against the log form
@@ -87,6 +140,38 @@ TEST(TroeForm, AgreesWithTheTextbookFormulaAndTheLowPressureLimit) {
   }
   // Without a third body the high-pressure coefficient, as in the core.
   EXPECT_EQ(diviva::MechanismView::troe_coefficient(2.0, 3.0, 1.0, -0.3, 1.1, -0.2, 0.0), 3.0);
+}
+
+}  // namespace
+
+namespace {
+
+// H + CH3 (+M) = CH4 (+M) of GRI-Mech 3.0 (a = 0.783, T*** = 74 K, T* = 2941 K,
+// T** = 6964 K) at three temperatures and reduced pressures 0.01, 1 and 100:
+// log10 Fcent and F/(1 + Pr) worked out by hand to 20 digits (with the
+// constants 1.27, 0.4, 0.67, 0.14 as the program stores them).  With
+// k0 = kinf = 1 and [M] = Pr the coefficient is F/(1 + Pr).
+TEST(TroeForm, HandValuesForAGriReactionAtThreeTemperaturesAndPressures) {
+  const struct {
+    double t, pr, lfc, want;
+  } cases[] = {
+      {1000, 0.01, -0.25317096159921187097, 0.84200034288849154996},
+      {1000, 1.0, -0.25317096159921187097, 0.28600083263300712597},
+      {1000, 100.0, -0.25317096159921187097, 0.0089245762135895876651},
+      {1500, 0.01, -0.31893466196503503816, 0.78924248117362779721},
+      {1500, 1.0, -0.31893466196503503816, 0.2442185005833599908},
+      {1500, 100.0, -0.31893466196503503816, 0.0085611902646955748353},
+      {2000, 0.01, -0.36915453087750993444, 0.74617211602203625098},
+      {2000, 1.0, -0.36915453087750993444, 0.21643417826991993682},
+      {2000, 100.0, -0.36915453087750993444, 0.0082633990764987192546},
+  };
+  for (const auto& k : cases) {
+    const double fcent = (1.0 - 0.783) * std::exp(-k.t / 74.0) + 0.783 * std::exp(-k.t / 2941.0) + std::exp(-6964.0 / k.t);
+    EXPECT_NEAR(std::log10(fcent), k.lfc, 1e-15) << k.t;
+    const double n = 0.75 - diviva::detail::kTroeN * k.lfc, c = -diviva::detail::kTroeC1 * k.lfc - diviva::detail::kTroeC0;
+    const double got = diviva::MechanismView::troe_coefficient(1.0, 1.0, 1.0, k.lfc, n, c, k.pr);
+    EXPECT_NEAR(got, k.want, 4e-15 * k.want) << k.t << " " << k.pr;
+  }
 }
 
 }  // namespace

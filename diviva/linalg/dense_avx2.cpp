@@ -1,0 +1,134 @@
+// AVX2/FMA kernels of the dense LU (see dense_avx2.h).
+
+#include "diviva/linalg/dense_avx2.h"
+
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace diviva::detail {
+
+namespace {
+
+// Lane masks of the last 1..3 elements of a column (index 4 - r for r elements).
+constexpr long long kTailMask[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
+
+// y[i] += t x[i] for i < m, product and sum each rounded as in the plain
+// loop (so the factors are those of the plain elimination, bit for bit).
+// The last m mod 4 elements with masked loads and stores.
+__attribute__((target("avx2"))) inline void axpy(int m, double t, const double* x, double* y) {
+  const __m256d vt = _mm256_set1_pd(t);
+  int i = 0;
+  for (; i + 8 <= m; i += 8) {
+    const __m256d y0 = _mm256_add_pd(_mm256_loadu_pd(y + i), _mm256_mul_pd(vt, _mm256_loadu_pd(x + i)));
+    const __m256d y1 = _mm256_add_pd(_mm256_loadu_pd(y + i + 4), _mm256_mul_pd(vt, _mm256_loadu_pd(x + i + 4)));
+    _mm256_storeu_pd(y + i, y0);
+    _mm256_storeu_pd(y + i + 4, y1);
+  }
+  if (i + 4 <= m) {
+    _mm256_storeu_pd(y + i, _mm256_add_pd(_mm256_loadu_pd(y + i), _mm256_mul_pd(vt, _mm256_loadu_pd(x + i))));
+    i += 4;
+  }
+  if (i < m) {
+    const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTailMask + 4 - (m - i)));
+    const __m256d yv = _mm256_add_pd(_mm256_maskload_pd(y + i, mask), _mm256_mul_pd(vt, _mm256_maskload_pd(x + i, mask)));
+    _mm256_maskstore_pd(y + i, mask, yv);
+  }
+}
+
+// y[i] *= t for i < m.
+__attribute__((target("avx2"))) inline void scale(int m, double t, double* y) {
+  const __m256d vt = _mm256_set1_pd(t);
+  int i = 0;
+  for (; i + 4 <= m; i += 4) _mm256_storeu_pd(y + i, _mm256_mul_pd(vt, _mm256_loadu_pd(y + i)));
+  if (i < m) {
+    const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTailMask + 4 - (m - i)));
+    _mm256_maskstore_pd(y + i, mask, _mm256_mul_pd(vt, _mm256_maskload_pd(y + i, mask)));
+  }
+}
+
+// 0-based index of the first element of largest magnitude of x[0..m), m >= 1
+// (as idamax: a NaN is never larger; a NaN in front wins).
+__attribute__((target("avx2"))) inline int first_largest(int m, const double* x) {
+  double big = std::abs(x[0]);
+  if (std::isnan(big)) return 0;
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  int i = 1;
+  if (m >= 5) {
+    __m256d vb = _mm256_set1_pd(big);
+    for (; i + 4 <= m; i += 4) vb = _mm256_max_pd(_mm256_andnot_pd(sign, _mm256_loadu_pd(x + i)), vb);
+    const __m128d h = _mm_max_pd(_mm256_castpd256_pd128(vb), _mm256_extractf128_pd(vb, 1));
+    big = std::max(_mm_cvtsd_f64(h), _mm_cvtsd_f64(_mm_unpackhi_pd(h, h)));
+  }
+  for (; i < m; ++i) {
+    const double v = std::abs(x[i]);
+    if (v > big) big = v;
+  }
+  for (int j = 0; j < m; ++j) {
+    if (std::abs(x[j]) == big) return j;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool dense_avx2_available() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+__attribute__((target("avx2"))) void dgefa_avx2(double* a, int lda, int n, int* ipvt, int& info) {
+  const auto ld = static_cast<std::ptrdiff_t>(lda);
+  auto col = [a, ld](int j) { return a + (j - 1) * ld - 1; };  // col(j)[i] = A(i, j)
+  info = 0;
+  for (int k = 1; k <= n - 1; ++k) {
+    double* ak = col(k);
+    const int l = first_largest(n - k + 1, ak + k) + k;
+    ipvt[k - 1] = l;
+    if (ak[l] == 0.0) {
+      info = k;
+      continue;
+    }
+    if (l != k) std::swap(ak[l], ak[k]);
+    scale(n - k, -1.0 / ak[k], ak + k + 1);
+    for (int j = k + 1; j <= n; ++j) {
+      double* aj = col(j);
+      const double t = aj[l];
+      if (l != k) {
+        aj[l] = aj[k];
+        aj[k] = t;
+      }
+      if (t != 0.0) axpy(n - k, t, ak + k + 1, aj + k + 1);
+    }
+  }
+  if (n >= 1) {
+    ipvt[n - 1] = n;
+    if (col(n)[n] == 0.0) info = n;
+  }
+}
+
+__attribute__((target("avx2"))) void dgesl_avx2(const double* a, int lda, int n, const int* ipvt, double* b) {
+  const auto ld = static_cast<std::ptrdiff_t>(lda);
+  auto col = [a, ld](int j) { return a + (j - 1) * ld - 1; };
+  double* x = b - 1;  // x[i] = B(i)
+  // L y = b
+  for (int k = 1; k <= n - 1; ++k) {
+    const int l = ipvt[k - 1];
+    const double t = x[l];
+    if (l != k) {
+      x[l] = x[k];
+      x[k] = t;
+    }
+    if (t != 0.0) axpy(n - k, t, col(k) + k + 1, x + k + 1);
+  }
+  // U x = y
+  for (int k = n; k >= 1; --k) {
+    x[k] /= col(k)[k];
+    const double t = -x[k];
+    if (t != 0.0) axpy(k - 1, t, col(k) + 1, x + 1);
+  }
+}
+
+}  // namespace diviva::detail

@@ -1,0 +1,17 @@
+#pragma once
+// Column-oriented LU kernels of dgefa/dgesl for processors with AVX2: the
+// same elimination with partial pivoting (the first row of largest
+// magnitude) and the same roundings (a(i,j) + t a(i,k) with the product
+// rounded, no fused multiply-add), four rows per instruction.  The factors
+// are those of the plain loops bit for bit: exact cancellations, which the
+// singularity report relies on, stay exact.  dgefa and dgesl call them when
+// the processor has AVX2.
+
+namespace diviva::detail {
+
+bool dense_avx2_available();
+// As dgefa / dgesl (job = 0) on 1-based column-major storage.
+void dgefa_avx2(double* a, int lda, int n, int* ipvt, int& info);
+void dgesl_avx2(const double* a, int lda, int n, const int* ipvt, double* b);
+
+}  // namespace diviva::detail
