@@ -120,13 +120,25 @@ constexpr char kTwoDigits[] =
 // `rounded`; false when it does not fit the arithmetic here.
 bool scaled(std::uint64_t m, int q, int k, std::uint64_t& whole, std::uint64_t& rounded) {
   if (k < 0 || k > kMaxPow5) return false;
+  const int s = -(q + k);
+  if (k <= 27 && s > 0 && s < 128) {
+    // 5^k < 2^63: M = m 5^k fits in 128 bits, and so do its quotient and
+    // remainder by 2^s.
+    const unsigned __int128 M = static_cast<unsigned __int128>(m) * static_cast<std::uint64_t>(kPow5[k]);
+    const unsigned __int128 q2 = M >> s;
+    if ((q2 >> 64) != 0) return false;
+    whole = static_cast<std::uint64_t>(q2);
+    const unsigned __int128 rem = M - (q2 << s);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+    rounded = whole + ((rem > half || (rem == half && (whole & 1U) != 0)) ? 1U : 0U);
+    return true;
+  }
   const unsigned __int128 p = kPow5[k];
   const unsigned __int128 lo = static_cast<unsigned __int128>(m) * static_cast<std::uint64_t>(p);
   const unsigned __int128 hi = static_cast<unsigned __int128>(m) * static_cast<std::uint64_t>(p >> 64);
   const unsigned __int128 mid = (lo >> 64) + static_cast<std::uint64_t>(hi);
   const Wide M{{static_cast<std::uint64_t>(lo), static_cast<std::uint64_t>(mid),
                 static_cast<std::uint64_t>(hi >> 64) + static_cast<std::uint64_t>(mid >> 64)}};
-  const int s = -(q + k);
   if (s <= 0) {
     // an integer: M 2^-s
     if (M.w[1] != 0 || M.w[2] != 0 || -s >= 64 || (M.w[0] >> (63 + s)) != 0) return false;
@@ -855,7 +867,91 @@ bool read_integer(std::string_view f, bool blank_zero, long long& v) {
   return true;
 }
 
+namespace {
+
+// The usual field of a double, [sign]digits[.digits][(E|D)[sign]digits]
+// between blanks, in one pass; false for anything else (blanks inside, a
+// bare exponent sign, more digits or a wider exponent than the exact
+// arithmetic below takes, ...), which convert_real() then decides.  Where
+// it gives a value, it is the value convert_real() gives.
+bool plain_real(std::string_view f, int implied, int scale, bool blank_zero, double& v) {
+  const char* p = f.data();
+  const char* const end = p + f.size();
+  while (p < end && *p == ' ') ++p;
+  if (p == end) return false;
+  bool neg = false;
+  if (*p == '+' || *p == '-') {
+    neg = *p == '-';
+    ++p;
+  }
+  std::uint64_t mantissa = 0;
+  int ndigits = 0;  // significant digits (after the leading zeros)
+  int frac = 0;
+  bool seen_dp = false;
+  bool any = false;
+  for (; p < end; ++p) {
+    const unsigned dgt = static_cast<unsigned char>(*p) - '0';
+    if (dgt <= 9) {
+      any = true;
+      if (ndigits > 0 || dgt != 0) {
+        if (++ndigits > 19) return false;
+        mantissa = mantissa * 10 + dgt;
+      }
+      frac += seen_dp ? 1 : 0;
+    } else if (*p == '.' && !seen_dp) {
+      seen_dp = true;
+    } else {
+      break;
+    }
+  }
+  if (!any) return false;
+  long exponent = 0;
+  if (p < end && *p != ' ') {
+    if (*p != 'E' && *p != 'e' && *p != 'D' && *p != 'd') return false;
+    ++p;
+    int esign = 1;
+    if (p < end && (*p == '+' || *p == '-')) {
+      esign = *p == '-' ? -1 : 1;
+      ++p;
+    }
+    const char* e0 = p;
+    for (; p < end; ++p) {
+      const unsigned dgt = static_cast<unsigned char>(*p) - '0';
+      if (dgt > 9) break;
+      exponent = exponent * 10 + dgt;
+    }
+    if (p == e0 || p - e0 > 4) return false;
+    exponent *= esign;
+  } else {
+    exponent = -scale;
+  }
+  if (p < end && blank_zero) return false;
+  for (; p < end; ++p) {
+    if (*p != ' ') return false;
+  }
+  if (!seen_dp) exponent -= implied;
+  if (exponent >= 10000 || exponent <= -10000) return false;
+  if (ndigits == 0) {
+    v = neg ? -0.0 : 0.0;
+    return true;
+  }
+  const long e10 = exponent - frac;
+  if (mantissa > (std::uint64_t{1} << 53) || e10 < -22 || e10 > 22) return false;
+  const double m = static_cast<double>(mantissa);
+  const double x = e10 >= 0 ? m * kExactPow10[e10] : m / kExactPow10[-e10];
+  v = neg ? -x : x;
+  return true;
+}
+
+}  // namespace
+
 bool read_real(std::string_view field, const Node& n, const EditState& st, bool single, double& v) {
+  int implied = n.d < 0 ? 0 : n.d;
+  if (!single && plain_real(field, implied, st.scale, st.blank_zero, v)) return true;
+  return convert_real(field, implied, st.scale, st.blank_zero, single, v);
+}
+
+bool read_real_general(std::string_view field, const Node& n, const EditState& st, bool single, double& v) {
   int implied = n.d < 0 ? 0 : n.d;
   return convert_real(field, implied, st.scale, st.blank_zero, single, v);
 }

@@ -147,7 +147,7 @@ struct Level {
 // Carries out the edits that neither transfer data nor touch the record
 // (scale factor, sign and blank modes, entering and leaving groups) for
 // writing and reading alike.  False for every other node.
-bool control_edit(const Node& n, EditState& es, Level* stack, int& sp, int& pc) {
+[[gnu::always_inline]] inline bool control_edit(const Node& n, EditState& es, Level* stack, int& sp, int& pc) {
   switch (n.op) {
     case Op::scale: es.scale = n.k; break;
     case Op::sign_plus: es.sign_plus = true; break;
