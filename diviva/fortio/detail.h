@@ -84,6 +84,9 @@ struct EditState {
 bool edit_integer(std::string& out, long long v, const Node& n, const EditState& st);
 // False when the scale factor or the digit count rules the descriptor out.
 bool edit_real(std::string& out, double v, const Node& n, const EditState& st, bool single);
+// The same without the shortcut for the usual E and D fields; for the tests,
+// which hold the two against each other.
+bool edit_real_general(std::string& out, double v, const Node& n, const EditState& st, bool single);
 void edit_logical(std::string& out, bool v, const Node& n);
 void edit_text(std::string& out, std::string_view s, const Node& n);
 

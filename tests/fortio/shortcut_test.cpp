@@ -1,6 +1,8 @@
 // The layer's quick ways against its general ones: the one-pass reading of
 // the usual real fields gives the field-by-field scanner's answer (accepted
-// or refused, and the same bits) on generated fields of every shape, and
+// or refused, and the same bits) on generated fields of every shape, the
+// direct editing of the usual E and D fields writes the general editing's
+// characters for values of every kind, and
 // records taken from a file in buffered pieces are the records as they stand
 // in the file (long lines, blank lines, carriage returns, NUL bytes, a last
 // line without its line end).
@@ -8,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,6 +114,70 @@ TEST(QuickRealReading, ChosenEdgeFieldsGetTheGeneralScannersAnswer) {
         expect_same_reading(f, d, scale, false);
         expect_same_reading(f, d, scale, true);
       }
+    }
+  }
+}
+
+// A value of any magnitude, sign and number of digits: random bits,
+// numbers of few digits, halfway cases, zeros, the ends of the range.
+double some_value(std::mt19937_64& rng, int i) {
+  double x = 0.0;
+  switch (i % 6) {
+    case 0: x = std::bit_cast<double>(rng() & 0x7fefffffffffffffULL); break;
+    case 1: x = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 240) - 53 - 120); break;
+    case 2: x = static_cast<double>(static_cast<long>(rng() % 2000001) - 1000000) / 1000.0; break;
+    case 3: x = (static_cast<double>(rng() % 100000) + 0.5) * std::pow(10.0, static_cast<int>(rng() % 40) - 25); break;
+    case 4: x = i % 12 == 4 ? 0.0 : std::numeric_limits<double>::denorm_min() * static_cast<double>(rng() % 1000); break;
+    default: x = i % 2 ? 9.9999999999999999e99 : 0.99999949999; break;
+  }
+  return rng() % 2 ? -x : x;
+}
+
+// E and D fields of `v` edited by the shortcut and by the general editing.
+void expect_same_field(double v, detail::Op op, int w, int d, int e, int scale, bool plus) {
+  detail::Node n;
+  n.op = op;
+  n.w = w;
+  n.d = d;
+  n.e = e;
+  detail::EditState st;
+  st.scale = scale;
+  st.sign_plus = plus;
+  std::string quick = "<", general = "<";
+  const bool ok_quick = detail::edit_real(quick, v, n, st, false);
+  const bool ok_general = detail::edit_real_general(general, v, n, st, false);
+  char value[40];
+  std::snprintf(value, sizeof value, "%.17g", v);
+  ASSERT_EQ(ok_quick, ok_general) << value;
+  ASSERT_EQ(quick, general) << value << " " << (op == detail::Op::D ? 'D' : 'E') << w << "." << d << "E" << e
+                            << " scale " << scale << " plus " << plus;
+}
+
+TEST(QuickRealEditing, EAndDFieldsAreTheGeneralEditingsFields) {
+  std::mt19937_64 rng(31);
+  for (int i = 0; i < 300000; ++i) {
+    const double v = some_value(rng, i);
+    const int d = static_cast<int>(rng() % 18);
+    const int w = rng() % 3 == 0 ? static_cast<int>(rng() % 70) : d + 4 + static_cast<int>(rng() % 6);
+    const int e = static_cast<int>(rng() % 6) - 1;
+    const int scale = static_cast<int>(rng() % 5) - 2;
+    const detail::Op op = rng() % 4 == 0 ? detail::Op::D : detail::Op::E;
+    expect_same_field(v, op, w, d, e, scale, rng() % 5 == 0);
+  }
+}
+
+TEST(QuickRealEditing, TheFilesFieldsAreTheGeneralEditingsFields) {
+  std::mt19937_64 rng(5);
+  struct Field {
+    int w, d, e, scale;
+  };
+  const Field fields[] = {{11, 4, -1, 1}, {11, 4, -1, 0}, {9, 2, -1, 1}, {10, 3, -1, 1}, {12, 5, -1, 1},
+                          {20, 13, -1, 1}, {25, 17, 3, 0}, {25, 16, 3, 1}, {24, 16, -1, 0}, {16, 8, -1, 1},
+                          {10, 3, -1, 0}, {8, 1, -1, 0}, {7, 1, -1, 1}, {6, 1, -1, 0}};
+  for (int i = 0; i < 200000; ++i) {
+    const double v = some_value(rng, i);
+    for (const Field& f : fields) {
+      expect_same_field(v, detail::Op::E, f.w, f.d, f.e, f.scale, false);
     }
   }
 }
