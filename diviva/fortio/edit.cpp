@@ -980,27 +980,35 @@ bool plain_real(std::string_view f, int implied, int scale, bool blank_zero, dou
     neg = *p == '-';
     ++p;
   }
+  // Leading zeros, then the significant digits (their count is checked
+  // once at the end: a mantissa of more than 19 digits is refused here).
   std::uint64_t mantissa = 0;
-  int ndigits = 0;  // significant digits (after the leading zeros)
-  int frac = 0;
-  bool seen_dp = false;
-  bool any = false;
-  for (; p < end; ++p) {
-    const unsigned dgt = static_cast<unsigned char>(*p) - '0';
-    if (dgt <= 9) {
-      any = true;
-      if (ndigits > 0 || dgt != 0) {
-        if (++ndigits > 19) return false;
-        mantissa = mantissa * 10 + dgt;
-      }
-      frac += seen_dp ? 1 : 0;
-    } else if (*p == '.' && !seen_dp) {
-      seen_dp = true;
-    } else {
-      break;
+  auto digits = [&](const char* q) {
+    for (unsigned dgt = 0; q < end && (dgt = static_cast<unsigned char>(*q) - '0') <= 9; ++q) {
+      mantissa = mantissa * 10 + dgt;
     }
+    return q;
+  };
+  const char* const first = p;
+  while (p < end && *p == '0') ++p;
+  const char* sig = p;
+  p = digits(p);
+  long ndigits = p - sig;
+  bool any = p > first;
+  long frac = 0;
+  const bool seen_dp = p < end && *p == '.';
+  if (seen_dp) {
+    const char* const f0 = ++p;
+    if (ndigits == 0) {
+      while (p < end && *p == '0') ++p;
+    }
+    sig = p;
+    p = digits(p);
+    ndigits += p - sig;
+    frac = p - f0;
+    any = any || p > f0;
   }
-  if (!any) return false;
+  if (!any || ndigits > 19) return false;
   long exponent = 0;
   if (p < end && *p != ' ') {
     if (*p != 'E' && *p != 'e' && *p != 'D' && *p != 'd') return false;
