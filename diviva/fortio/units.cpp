@@ -741,7 +741,10 @@ IoStat read(int unit, std::string_view format, std::initializer_list<InArg> item
   if (!u) return IoStat::error;
   t.read_failed = false;
   const bool finite_only = t.finite_only.count(unit) > 0;
-  std::string record;  // the last record read, for the message on a non-finite value
+  // The last record read, for the message on a non-finite value (its room
+  // kept from one statement to the next).
+  static thread_local std::string record;
+  record.clear();
   Status st = detail::format_read(f, detail::as_span(items), [&](std::string& r) {
     const bool got = t.read_record(*u, r);
     if (got && finite_only) record = r;
