@@ -68,6 +68,23 @@ void BM_ReadMillionE11_4Fields(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadMillionE11_4Fields)->Unit(benchmark::kMillisecond);
 
+// Reading a problem file: 200000 records of five E11.4 fields after a
+// 12-character label, from a file unit, as the engine reads its input.
+void BM_ReadFileRecordsOfFiveFields(benchmark::State& state) {
+  auto v = values(5);
+  for (int r = 0; r < 200000; ++r) fio::write(92, "(' HL,HH     ',5(1PE11.4,1X))", {v});
+  fio::close(92);
+  std::vector<double> in(5);
+  for (auto _ : state) {
+    fio::rewind(92);
+    for (int r = 0; r < 200000; ++r) fio::read(92, "(12X,5(E11.4,1X))", {in});
+    benchmark::DoNotOptimize(in.data());
+  }
+  fio::close(92, true);
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_ReadFileRecordsOfFiveFields)->Unit(benchmark::kMillisecond);
+
 // Listing records on standard output: to a file they are gathered and
 // written in large pieces; to a pipe (the front end's console) each record
 // goes out when it is written.  The same 200000 records of 60 characters

@@ -84,6 +84,9 @@ struct EditState {
 bool edit_integer(std::string& out, long long v, const Node& n, const EditState& st);
 // False when the scale factor or the digit count rules the descriptor out.
 bool edit_real(std::string& out, double v, const Node& n, const EditState& st, bool single);
+// The same without the shortcut for the usual E and D fields; for the tests,
+// which hold the two against each other.
+bool edit_real_general(std::string& out, double v, const Node& n, const EditState& st, bool single);
 void edit_logical(std::string& out, bool v, const Node& n);
 void edit_text(std::string& out, std::string_view s, const Node& n);
 
@@ -96,6 +99,9 @@ void list_real(std::string& out, double v, bool single);
 // Each returns false on a malformed field.
 bool read_integer(std::string_view field, bool blank_zero, long long& v);
 bool read_real(std::string_view field, const Node& n, const EditState& st, bool single, double& v);
+// The field-by-field scanner read_real() takes the unusual fields to; for
+// the tests, which hold the two against each other.
+bool read_real_general(std::string_view field, const Node& n, const EditState& st, bool single, double& v);
 bool read_logical(std::string_view field, bool& v);
 // Plain decimal conversion of list-directed values.
 bool read_real_list(std::string_view tok, bool single, double& v);

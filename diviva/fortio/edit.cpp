@@ -120,13 +120,25 @@ constexpr char kTwoDigits[] =
 // `rounded`; false when it does not fit the arithmetic here.
 bool scaled(std::uint64_t m, int q, int k, std::uint64_t& whole, std::uint64_t& rounded) {
   if (k < 0 || k > kMaxPow5) return false;
+  const int s = -(q + k);
+  if (k <= 27 && s > 0 && s < 128) {
+    // 5^k < 2^63: M = m 5^k fits in 128 bits, and so do its quotient and
+    // remainder by 2^s.
+    const unsigned __int128 M = static_cast<unsigned __int128>(m) * static_cast<std::uint64_t>(kPow5[k]);
+    const unsigned __int128 q2 = M >> s;
+    if ((q2 >> 64) != 0) return false;
+    whole = static_cast<std::uint64_t>(q2);
+    const unsigned __int128 rem = M - (q2 << s);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+    rounded = whole + ((rem > half || (rem == half && (whole & 1U) != 0)) ? 1U : 0U);
+    return true;
+  }
   const unsigned __int128 p = kPow5[k];
   const unsigned __int128 lo = static_cast<unsigned __int128>(m) * static_cast<std::uint64_t>(p);
   const unsigned __int128 hi = static_cast<unsigned __int128>(m) * static_cast<std::uint64_t>(p >> 64);
   const unsigned __int128 mid = (lo >> 64) + static_cast<std::uint64_t>(hi);
   const Wide M{{static_cast<std::uint64_t>(lo), static_cast<std::uint64_t>(mid),
                 static_cast<std::uint64_t>(hi >> 64) + static_cast<std::uint64_t>(mid >> 64)}};
-  const int s = -(q + k);
   if (s <= 0) {
     // an integer: M 2^-s
     if (M.w[1] != 0 || M.w[2] != 0 || -s >= 64 || (M.w[0] >> (63 + s)) != 0) return false;
@@ -140,7 +152,10 @@ bool scaled(std::uint64_t m, int q, int k, std::uint64_t& whole, std::uint64_t& 
   return true;
 }
 
-bool integer_digits(double ax, int n, Digits& out) {
+// ax (> 0, finite) rounded to n <= 15 significant digits as the integer
+// `rounded` of n digits: ax ~ 0.rounded x 10^exp10.  False where the
+// arithmetic here does not reach (then the decimal text of ax is made).
+bool integer_scaled(double ax, int n, std::uint64_t& rounded, int& exp10) {
   if (n > 15 || ax < std::numeric_limits<double>::min()) return false;
   const auto bits = std::bit_cast<std::uint64_t>(ax);
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
@@ -150,8 +165,10 @@ bool integer_digits(double ax, int n, Digits& out) {
   // the guess is D or, for 3 % of the values, one less (then it is tried
   // again).
   const double f = static_cast<double>(m - (std::uint64_t{1} << 52)) / 4503599627370496.0;
-  int d = static_cast<int>(std::floor((e2 - 1 + f) * 0.30102999566398119521));
-  std::uint64_t whole = 0, rounded = 0;
+  const double guess = (e2 - 1 + f) * 0.30102999566398119521;
+  int d = static_cast<int>(guess);  // floor(guess), without a call
+  if (guess < d) --d;
+  std::uint64_t whole = 0;
   for (int attempt = 0;; ++attempt) {
     if (attempt == 2 || !scaled(m, q, n - 1 - d, whole, rounded)) return false;
     if (whole >= kPow10[n]) {
@@ -166,14 +183,25 @@ bool integer_digits(double ax, int n, Digits& out) {
     rounded = kPow10[n - 1];
     d += 1;
   }
+  exp10 = d + 1;
+  return true;
+}
+
+// Writes the n digits of r (leading zeros included) at p.
+void put_digits(char* p, int n, std::uint64_t r) {
   int i = n;
   for (; i >= 2; i -= 2) {
-    std::memcpy(out.d + i - 2, kTwoDigits + 2 * (rounded % 100), 2);
-    rounded /= 100;
+    std::memcpy(p + i - 2, kTwoDigits + 2 * (r % 100), 2);
+    r /= 100;
   }
-  if (i == 1) out.d[0] = static_cast<char>('0' + rounded);
+  if (i == 1) p[0] = static_cast<char>('0' + r);
+}
+
+bool integer_digits(double ax, int n, Digits& out) {
+  std::uint64_t rounded = 0;
+  if (!integer_scaled(ax, n, rounded, out.exp)) return false;
+  put_digits(out.d, n, rounded);
   out.n = n;
-  out.exp = d + 1;
   return true;
 }
 
@@ -390,7 +418,8 @@ bool edit_E_text(Text& s, double v, Op op, int w, int d, int e, int k, bool plus
     }
     auto digit = [&](int i) { return i < g.n ? g.d[i] : '0'; };
     if (k <= 0) {
-      s += "0.";
+      s.push_back('0');
+      s.push_back('.');
       s.append(-k, '0');
       for (int i = 0; i < nd; ++i) s.push_back(digit(i));
     } else {
@@ -403,21 +432,23 @@ bool edit_E_text(Text& s, double v, Op op, int w, int d, int e, int k, bool plus
   int ae = std::abs(expo);
   char letter = op == Op::D ? 'D' : 'E';
   char ebuf[16];
+  // the decimal digits of ae at the end of ebuf
+  char* const eend = ebuf + sizeof ebuf;
+  char* edig = eend;
+  for (int a = ae; edig == eend || a != 0; a /= 10) *--edig = static_cast<char>('0' + a % 10);
   if (e == 0 || (e < 0 && w == 0)) {
     s.push_back(letter);
     s.push_back(expo < 0 ? '-' : '+');
-    auto r = std::to_chars(ebuf, ebuf + sizeof ebuf, ae);
-    s.append(ebuf, r.ptr);
+    s.append(edig, eend);
   } else if (e > 0) {
     long lim = 1;
     for (int i = 0; i < e && lim < 1000000000L; ++i) lim *= 10;
     if (ae >= lim) return false;
     s.push_back(letter);
     s.push_back(expo < 0 ? '-' : '+');
-    auto r = std::to_chars(ebuf, ebuf + sizeof ebuf, ae);
-    int len = static_cast<int>(r.ptr - ebuf);
+    int len = static_cast<int>(eend - edig);
     s.append(e - len, '0');
-    s.append(ebuf, r.ptr);
+    s.append(edig, eend);
   } else {
     if (ae > 999) return false;
     if (ae <= 99) {
@@ -439,6 +470,70 @@ bool edit_E_text(Text& s, double v, Op op, int w, int d, int e, int k, bool plus
     if (optional_zero) s.erase(body, 1);
     if (static_cast<int>(s.size()) > w) return false;
   }
+  return true;
+}
+
+// The usual E and D fields (scale factor 0 or 1, up to 15 significant
+// digits, a width up to 64, no exponent width 0) straight into `out`, the
+// digits from one integer rounding.  False, with nothing written, for any
+// other field and where edit_E() would write asterisks: edit_E() then edits
+// it.  Where it writes a field, it is the field edit_E() writes.
+bool edit_E_plain(std::string& out, double v, Op op, int w, int d, int e, int k, bool plus) {
+  constexpr int kMaxWidth = 64;
+  if ((op != Op::E && op != Op::D) || k < 0 || k > 1 || w <= 0 || w > kMaxWidth || e == 0 || e > 4 || d < 0) {
+    return false;
+  }
+  const int nd = k == 0 ? d : d + 1;  // significant digits
+  if (nd < 1 || nd > 15) return false;
+  const double ax = std::fabs(v);
+  std::uint64_t r = 0;
+  int expo = 0;
+  if (ax != 0) {
+    int exp10 = 0;
+    if (!integer_scaled(ax, nd, r, exp10)) return false;
+    expo = exp10 - k;
+  }
+  const int ae = expo < 0 ? -expo : expo;
+  // exponent part: letter (not for three digits without an exponent
+  // width), sign, digits
+  int edigits = 2;
+  bool letter = true;
+  if (e > 0) {
+    if (ae >= static_cast<int>(kPow10[e])) return false;
+    edigits = e;
+  } else if (ae > 99) {
+    if (ae > 999) return false;
+    edigits = 3;
+    letter = false;
+  }
+  const bool neg = std::signbit(v);
+  const bool sign = neg || plus;
+  bool lead_zero = k == 0;
+  int len = (sign ? 1 : 0) + (k == 0 ? 2 + nd : nd + 1) + (letter ? 1 : 0) + 1 + edigits;
+  if (len > w && lead_zero) {
+    lead_zero = false;
+    --len;
+  }
+  if (len > w) return false;
+  char f[kMaxWidth];
+  char* p = f;
+  for (int i = len; i < w; ++i) *p++ = ' ';
+  if (sign) *p++ = neg ? '-' : '+';
+  if (k == 0) {
+    if (lead_zero) *p++ = '0';
+    *p++ = '.';
+    put_digits(p, nd, r);
+    p += nd;
+  } else {
+    put_digits(p + 1, nd, r);
+    p[0] = p[1];
+    p[1] = '.';
+    p += nd + 1;
+  }
+  if (letter) *p++ = op == Op::D ? 'D' : 'E';
+  *p++ = expo < 0 ? '-' : '+';
+  put_digits(p, edigits, static_cast<std::uint64_t>(ae));
+  out.append(f, static_cast<std::size_t>(w));
   return true;
 }
 
@@ -542,7 +637,9 @@ bool edit_integer(std::string& out, long long v, const Node& n, const EditState&
   return true;
 }
 
-bool edit_real(std::string& out, double v, const Node& n, const EditState& st, bool single) {
+namespace {
+
+bool edit_real_with(std::string& out, double v, const Node& n, const EditState& st, bool single, bool quick) {
   int k = st.scale;
   bool finite = !std::isnan(v) && !std::isinf(v);
   switch (n.op) {
@@ -580,6 +677,7 @@ bool edit_real(std::string& out, double v, const Node& n, const EditState& st, b
     case Op::D:
     case Op::ES:
     case Op::EN:
+      if (quick && finite && edit_E_plain(out, v, n.op, n.w, n.d, n.e, st.scale, st.sign_plus)) return true;
       edit_E(out, v, n.op, n.w, n.d, n.e, st.scale, st.sign_plus);
       return true;
     case Op::G:
@@ -588,6 +686,16 @@ bool edit_real(std::string& out, double v, const Node& n, const EditState& st, b
     default:
       return false;
   }
+}
+
+}  // namespace
+
+bool edit_real(std::string& out, double v, const Node& n, const EditState& st, bool single) {
+  return edit_real_with(out, v, n, st, single, true);
+}
+
+bool edit_real_general(std::string& out, double v, const Node& n, const EditState& st, bool single) {
+  return edit_real_with(out, v, n, st, single, false);
 }
 
 void edit_logical(std::string& out, bool v, const Node& n) {
@@ -855,7 +963,99 @@ bool read_integer(std::string_view f, bool blank_zero, long long& v) {
   return true;
 }
 
+namespace {
+
+// The usual field of a double, [sign]digits[.digits][(E|D)[sign]digits]
+// between blanks, in one pass; false for anything else (blanks inside, a
+// bare exponent sign, more digits or a wider exponent than the exact
+// arithmetic below takes, ...), which convert_real() then decides.  Where
+// it gives a value, it is the value convert_real() gives.
+bool plain_real(std::string_view f, int implied, int scale, bool blank_zero, double& v) {
+  const char* p = f.data();
+  const char* const end = p + f.size();
+  while (p < end && *p == ' ') ++p;
+  if (p == end) return false;
+  bool neg = false;
+  if (*p == '+' || *p == '-') {
+    neg = *p == '-';
+    ++p;
+  }
+  // Leading zeros, then the significant digits (their count is checked
+  // once at the end: a mantissa of more than 19 digits is refused here).
+  std::uint64_t mantissa = 0;
+  auto digits = [&](const char* q) {
+    for (unsigned dgt = 0; q < end && (dgt = static_cast<unsigned char>(*q) - '0') <= 9; ++q) {
+      mantissa = mantissa * 10 + dgt;
+    }
+    return q;
+  };
+  const char* const first = p;
+  while (p < end && *p == '0') ++p;
+  const char* sig = p;
+  p = digits(p);
+  long ndigits = p - sig;
+  bool any = p > first;
+  long frac = 0;
+  const bool seen_dp = p < end && *p == '.';
+  if (seen_dp) {
+    const char* const f0 = ++p;
+    if (ndigits == 0) {
+      while (p < end && *p == '0') ++p;
+    }
+    sig = p;
+    p = digits(p);
+    ndigits += p - sig;
+    frac = p - f0;
+    any = any || p > f0;
+  }
+  if (!any || ndigits > 19) return false;
+  long exponent = 0;
+  if (p < end && *p != ' ') {
+    if (*p != 'E' && *p != 'e' && *p != 'D' && *p != 'd') return false;
+    ++p;
+    int esign = 1;
+    if (p < end && (*p == '+' || *p == '-')) {
+      esign = *p == '-' ? -1 : 1;
+      ++p;
+    }
+    const char* e0 = p;
+    for (; p < end; ++p) {
+      const unsigned dgt = static_cast<unsigned char>(*p) - '0';
+      if (dgt > 9) break;
+      exponent = exponent * 10 + dgt;
+    }
+    if (p == e0 || p - e0 > 4) return false;
+    exponent *= esign;
+  } else {
+    exponent = -scale;
+  }
+  if (p < end && blank_zero) return false;
+  for (; p < end; ++p) {
+    if (*p != ' ') return false;
+  }
+  if (!seen_dp) exponent -= implied;
+  if (exponent >= 10000 || exponent <= -10000) return false;
+  if (ndigits == 0) {
+    v = neg ? -0.0 : 0.0;
+    return true;
+  }
+  const long e10 = exponent - frac;
+  if (mantissa > (std::uint64_t{1} << 53) || e10 < -22 || e10 > 22) return false;
+  const double m = static_cast<double>(mantissa);
+  const double x = e10 >= 0 ? m * kExactPow10[e10] : m / kExactPow10[-e10];
+  v = neg ? -x : x;
+  return true;
+}
+
+}  // namespace
+
 bool read_real(std::string_view field, const Node& n, const EditState& st, bool single, double& v) {
+  int implied = n.d < 0 ? 0 : n.d;
+  if (!single && plain_real(field, implied, st.scale, st.blank_zero, v)) return true;
+  return convert_real(field, implied, st.scale, st.blank_zero, single, v);
+}
+
+bool read_real_general(std::string_view field, const Node& n, const EditState& st, bool single, double& v) {
   int implied = n.d < 0 ? 0 : n.d;
   return convert_real(field, implied, st.scale, st.blank_zero, single, v);
 }

@@ -147,7 +147,7 @@ struct Level {
 // Carries out the edits that neither transfer data nor touch the record
 // (scale factor, sign and blank modes, entering and leaving groups) for
 // writing and reading alike.  False for every other node.
-bool control_edit(const Node& n, EditState& es, Level* stack, int& sp, int& pc) {
+[[gnu::always_inline]] inline bool control_edit(const Node& n, EditState& es, Level* stack, int& sp, int& pc) {
   switch (n.op) {
     case Op::scale: es.scale = n.k; break;
     case Op::sign_plus: es.sign_plus = true; break;
@@ -488,7 +488,15 @@ namespace {
 
 class InRecord {
  public:
-  explicit InRecord(const RecordSource& src) : src_(src) {}
+  // The record's room is kept from one statement to the next, so that a
+  // read allocates nothing once the longest record has been met.
+  explicit InRecord(const RecordSource& src) : src_(src) { rec.swap(spare()); }
+  ~InRecord() {
+    rec.clear();
+    rec.swap(spare());
+  }
+  InRecord(const InRecord&) = delete;
+  InRecord& operator=(const InRecord&) = delete;
   bool advance() {
     pos = 0;
     return src_(rec);
@@ -522,6 +530,10 @@ class InRecord {
   std::size_t pos = 0;
 
  private:
+  static std::string& spare() {
+    static thread_local std::string room;
+    return room;
+  }
   const RecordSource& src_;
 };
 

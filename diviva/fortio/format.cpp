@@ -1,6 +1,8 @@
 // Run-time parsing of edit-descriptor lists, with a cache keyed by the text.
 
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -441,20 +443,27 @@ Format parse_format_text(std::string_view text) { return Parser(text).run(); }
 const Format& parse_format(std::string_view text) {
   static std::mutex mu;
   static std::unordered_map<std::string, std::unique_ptr<Format>, TextHash, std::equal_to<>> cache;
-  // Last-hit shortcut: the same statement is usually executed many times.
-  // The key's text lives in the cache as long as the program.
-  static thread_local const Format* last = nullptr;
-  static thread_local std::string_view last_text;
-  if (last && text == last_text) return *last;
+  // Recent formats by the address of their text: a statement is usually
+  // executed many times with the same literal, and a few statements take
+  // turns.  The text is compared as well (another text may come at the same
+  // address); the cached key's text lives as long as the program.
+  struct Recent {
+    const char* at = nullptr;
+    std::string_view text;
+    const Format* format = nullptr;
+  };
+  constexpr std::size_t kSlots = 64;
+  static thread_local std::array<Recent, kSlots> recent;
+  Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % kSlots];
+  if (slot.format != nullptr && slot.at == text.data() && slot.text == text) return *slot.format;
   std::lock_guard<std::mutex> lock(mu);
   auto it = cache.find(text);
   if (it == cache.end()) {
     auto f = std::make_unique<Format>(Parser(text).run());
     it = cache.emplace(std::string(text), std::move(f)).first;
   }
-  last = it->second.get();
-  last_text = it->first;
-  return *last;
+  slot = Recent{text.data(), it->first, it->second.get()};
+  return *slot.format;
 }
 
 }  // namespace diviva::fortio::detail

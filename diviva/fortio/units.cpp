@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -459,7 +460,10 @@ class Table {
     {
       flockfile(fp);
       int c = 0;
-      while ((c = getc_unlocked(fp)) != EOF) {
+      for (;;) {
+        take_buffered(fp, r, got, ended);
+        if (ended) break;
+        if ((c = getc_unlocked(fp)) == EOF) break;
         ++got;
         if (c == '\n') {
           ended = true;
@@ -494,6 +498,32 @@ class Table {
     }
     if (!r.empty() && r.back() == '\r') r.pop_back();
     return true;
+  }
+
+  // Takes what the stream has already buffered of the record, up to its line
+  // end, in one piece (the same characters as the getc loop of
+  // read_record(), without a call per character).  The last character
+  // before the record length limit is left to that loop.
+  static void take_buffered(FILE* fp, std::string& r, std::size_t& got, bool& ended) {
+#if defined(__GLIBC__)
+    const char* p = fp->_IO_read_ptr;
+    const char* e = fp->_IO_read_end;
+    if (p == nullptr || p >= e || r.size() >= detail::kMaxRecord) return;
+    std::size_t n = std::min(static_cast<std::size_t>(e - p), detail::kMaxRecord - r.size());
+    const void* nl = std::memchr(p, '\n', n);
+    if (nl != nullptr) {
+      n = static_cast<std::size_t>(static_cast<const char*>(nl) - p);
+      ended = true;
+    }
+    r.append(p, n);
+    got += n + (ended ? 1 : 0);
+    fp->_IO_read_ptr += n + (ended ? 1 : 0);
+#else
+    (void)fp;
+    (void)r;
+    (void)got;
+    (void)ended;
+#endif
   }
 
   void hold(Unit& u, bool on) {
@@ -711,7 +741,10 @@ IoStat read(int unit, std::string_view format, std::initializer_list<InArg> item
   if (!u) return IoStat::error;
   t.read_failed = false;
   const bool finite_only = t.finite_only.count(unit) > 0;
-  std::string record;  // the last record read, for the message on a non-finite value
+  // The last record read, for the message on a non-finite value (its room
+  // kept from one statement to the next).
+  static thread_local std::string record;
+  record.clear();
   Status st = detail::format_read(f, detail::as_span(items), [&](std::string& r) {
     const bool got = t.read_record(*u, r);
     if (got && finite_only) record = r;
