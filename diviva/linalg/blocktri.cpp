@@ -39,20 +39,33 @@ void combine(int n, const double* t, double* y, int job) {
 
 }  // namespace
 
-void dgqinv(int n, double* a_, double* w_, int& ifail) {
-  if (n == 1) {
-    if (a_[0] == 0.0) {
-      ifail = 1;
-    } else {
-      a_[0] = 1.0 / a_[0];
-      ifail = 0;
-    }
-    return;
-  }
-  ifail = 0;
-  if (n < 1) return;
+namespace {
+
+// The dense kernels below are built twice, for the baseline and for AVX2
+// (without fused multiply-add, so every element is rounded as in the plain
+// loops); the AVX2 build is chosen on the first call.
+bool use_avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+// Multipliers of one elimination step (the routines are not re-entrant).
+double* multiplier_scratch(int n) {
+  static std::vector<double> scratch;
+  if (scratch.size() < static_cast<std::size_t>(n) + 1) scratch.resize(static_cast<std::size_t>(n) + 1);
+  return scratch.data();
+}
+
+// Gauss-Jordan inversion of A (n >= 2) into W, row operations on whole
+// rows as the algorithm states them, carried out column by column so the
+// inner loops run over contiguous memory; every element sees the same
+// operations in the same order. A's part right of the diagonal is needed
+// only for the forward sweep: the backward sweep updates W alone, and A
+// receives W at the end.
+[[gnu::always_inline]] inline void invert_body(int n, double* a_, double* w_, int& ifail) {
   Array2<double> a(a_, n, n);
   Array2<double> w(w_, n, n);
+  double* y = multiplier_scratch(n);
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i <= n; ++i) w(i, j) = i == j ? 1.0 : 0.0;
   }
@@ -80,18 +93,25 @@ void dgqinv(int n, double* a_, double* w_, int& ifail) {
     const double x = a(l, l);
     for (int j = l; j <= n; ++j) a(l, j) /= x;
     for (int j = 1; j <= n; ++j) w(l, j) /= x;
-    for (int i = l + 1; i <= n; ++i) {
-      const double y = a(i, l);
-      for (int j = l; j <= n; ++j) a(i, j) -= y * a(l, j);
-      for (int j = 1; j <= n; ++j) w(i, j) -= y * w(l, j);
+    for (int i = l + 1; i <= n; ++i) y[i] = a(i, l);
+    for (int j = l + 1; j <= n; ++j) {
+      const double alj = a(l, j);
+      double* __restrict col = &a(1, j);
+      for (int i = l + 1; i <= n; ++i) col[i - 1] -= y[i] * alj;
+    }
+    for (int j = 1; j <= n; ++j) {
+      const double wlj = w(l, j);
+      double* __restrict col = &w(1, j);
+      for (int i = l + 1; i <= n; ++i) col[i - 1] -= y[i] * wlj;
     }
   }
   // Backward elimination above the diagonal.
   for (int m = n; m >= 2; --m) {
-    for (int i = m - 1; i >= 1; --i) {
-      const double y = a(i, m);
-      for (int j = m; j <= n; ++j) a(i, j) -= y * a(m, j);
-      for (int j = 1; j <= n; ++j) w(i, j) -= y * w(m, j);
+    for (int i = 1; i < m; ++i) y[i] = a(i, m);
+    for (int j = 1; j <= n; ++j) {
+      const double wmj = w(m, j);
+      double* __restrict col = &w(1, j);
+      for (int i = 1; i < m; ++i) col[i - 1] -= y[i] * wmj;
     }
   }
   for (int j = 1; j <= n; ++j) {
@@ -99,13 +119,72 @@ void dgqinv(int n, double* a_, double* w_, int& ifail) {
   }
 }
 
-void dgqmmv(int n, const double* a, const double* x, double* y, int job) {
-  double* t = product_scratch(static_cast<std::size_t>(n));
+__attribute__((target("avx2"))) void invert_avx2(int n, double* a, double* w, int& ifail) {
+  invert_body(n, a, w, ifail);
+}
+void invert_base(int n, double* a, double* w, int& ifail) { invert_body(n, a, w, ifail); }
+
+}  // namespace
+
+void dgqinv(int n, double* a_, double* w_, int& ifail) {
+  if (n == 1) {
+    if (a_[0] == 0.0) {
+      ifail = 1;
+    } else {
+      a_[0] = 1.0 / a_[0];
+      ifail = 0;
+    }
+    return;
+  }
+  ifail = 0;
+  if (n < 1) return;
+  if (use_avx2()) {
+    invert_avx2(n, a_, w_, ifail);
+  } else {
+    invert_base(n, a_, w_, ifail);
+  }
+}
+
+namespace {
+
+// T = A x and T = A B for n x n blocks, column by column.
+[[gnu::always_inline]] inline void matvec_body(int n, const double* a, const double* x, double* t) {
   for (int i = 0; i < n; ++i) t[i] = 0.0;
   for (int j = 0; j < n; ++j) {
     const double xj = x[j];
-    const double* col = a + static_cast<std::ptrdiff_t>(j) * n;
+    const double* __restrict col = a + static_cast<std::ptrdiff_t>(j) * n;
     for (int i = 0; i < n; ++i) t[i] += col[i] * xj;
+  }
+}
+[[gnu::always_inline]] inline void matmat_body(int n, const double* a, const double* b, double* t) {
+  const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+  for (std::size_t i = 0; i < nn; ++i) t[i] = 0.0;
+  for (int j = 0; j < n; ++j) {
+    double* __restrict tcol = t + static_cast<std::ptrdiff_t>(j) * n;
+    for (int k = 0; k < n; ++k) {
+      const double bkj = b[k + static_cast<std::ptrdiff_t>(j) * n];
+      const double* __restrict acol = a + static_cast<std::ptrdiff_t>(k) * n;
+      for (int i = 0; i < n; ++i) tcol[i] += acol[i] * bkj;
+    }
+  }
+}
+__attribute__((target("avx2"))) void matvec_avx2(int n, const double* a, const double* x, double* t) {
+  matvec_body(n, a, x, t);
+}
+void matvec_base(int n, const double* a, const double* x, double* t) { matvec_body(n, a, x, t); }
+__attribute__((target("avx2"))) void matmat_avx2(int n, const double* a, const double* b, double* t) {
+  matmat_body(n, a, b, t);
+}
+void matmat_base(int n, const double* a, const double* b, double* t) { matmat_body(n, a, b, t); }
+
+}  // namespace
+
+void dgqmmv(int n, const double* a, const double* x, double* y, int job) {
+  double* t = product_scratch(static_cast<std::size_t>(n));
+  if (use_avx2()) {
+    matvec_avx2(n, a, x, t);
+  } else {
+    matvec_base(n, a, x, t);
   }
   combine(n, t, y, job);
 }
@@ -128,14 +207,10 @@ void dtqmmv(int n, const double* a, const double* x, double* y, int job) {
 void dgqmmm(int n, const double* a, const double* b, double* c, int job) {
   const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
   double* t = product_scratch(nn);
-  for (std::size_t i = 0; i < nn; ++i) t[i] = 0.0;
-  for (int j = 0; j < n; ++j) {
-    double* tcol = t + static_cast<std::ptrdiff_t>(j) * n;
-    for (int k = 0; k < n; ++k) {
-      const double bkj = b[k + static_cast<std::ptrdiff_t>(j) * n];
-      const double* acol = a + static_cast<std::ptrdiff_t>(k) * n;
-      for (int i = 0; i < n; ++i) tcol[i] += acol[i] * bkj;
-    }
+  if (use_avx2()) {
+    matmat_avx2(n, a, b, t);
+  } else {
+    matmat_base(n, a, b, t);
   }
   combine(static_cast<int>(nn), t, c, job);
 }

@@ -4,6 +4,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -128,6 +129,85 @@ __attribute__((target("avx2"))) void dgesl_avx2(const double* a, int lda, int n,
     x[k] /= col(k)[k];
     const double t = -x[k];
     if (t != 0.0) axpy(k - 1, t, col(k) + 1, x + 1);
+  }
+}
+
+// Band storage: ABD(i, j) = abd[(i - 1) + (j - 1) lda] holds A(i + j - m, j)
+// with m = ml + mu + 1 the row of the diagonal.
+__attribute__((target("avx2"))) void dgbfa_avx2(double* abd, int lda, int n, int ml, int mu, int* ipvt, int& info) {
+  const auto ld = static_cast<std::ptrdiff_t>(lda);
+  auto col = [abd, ld](int j) { return abd + (j - 1) * ld - 1; };  // col(j)[i] = ABD(i, j)
+  const int m = ml + mu + 1;
+  info = 0;
+  // Zero the fill-in space of the first columns.
+  const int j0 = mu + 2;
+  const int j1 = std::min(n, m) - 1;
+  for (int jz = j0; jz <= j1; ++jz) {
+    for (int i = m + 1 - jz; i <= ml; ++i) col(jz)[i] = 0.0;
+  }
+  int jz = j1;
+  int ju = 0;
+  for (int k = 1; k <= n - 1; ++k) {
+    // Zero the next fill-in column.
+    ++jz;
+    if (jz <= n) {
+      for (int i = 1; i <= ml; ++i) col(jz)[i] = 0.0;
+    }
+    double* ak = col(k);
+    const int lm = std::min(ml, n - k);
+    int l = first_largest(lm + 1, ak + m) + m;
+    ipvt[k - 1] = l + k - m;
+    if (ak[l] == 0.0) {
+      info = k;
+      continue;
+    }
+    if (l != m) std::swap(ak[l], ak[m]);
+    scale(lm, -1.0 / ak[m], ak + m + 1);
+    ju = std::min(std::max(ju, mu + ipvt[k - 1]), n);
+    int mm = m;
+    for (int j = k + 1; j <= ju; ++j) {
+      --l;
+      --mm;
+      double* aj = col(j);
+      const double t = aj[l];
+      if (l != mm) {
+        aj[l] = aj[mm];
+        aj[mm] = t;
+      }
+      if (t != 0.0) axpy(lm, t, ak + m + 1, aj + mm + 1);
+    }
+  }
+  if (n >= 1) {
+    ipvt[n - 1] = n;
+    if (col(n)[m] == 0.0) info = n;
+  }
+}
+
+__attribute__((target("avx2"))) void dgbsl_avx2(const double* abd, int lda, int n, int ml, int mu, const int* ipvt,
+                                                double* b) {
+  const auto ld = static_cast<std::ptrdiff_t>(lda);
+  auto col = [abd, ld](int j) { return abd + (j - 1) * ld - 1; };
+  double* x = b - 1;  // x[i] = B(i)
+  const int m = mu + ml + 1;
+  // L y = b
+  if (ml != 0) {
+    for (int k = 1; k <= n - 1; ++k) {
+      const int lm = std::min(ml, n - k);
+      const int l = ipvt[k - 1];
+      const double t = x[l];
+      if (l != k) {
+        x[l] = x[k];
+        x[k] = t;
+      }
+      if (t != 0.0) axpy(lm, t, col(k) + m + 1, x + k + 1);
+    }
+  }
+  // U x = y
+  for (int k = n; k >= 1; --k) {
+    x[k] /= col(k)[m];
+    const int lm = std::min(k, m) - 1;
+    const double t = -x[k];
+    if (t != 0.0) axpy(lm, t, col(k) + m - lm, x + k - lm);
   }
 }
 

@@ -4,8 +4,8 @@
 // magnitude) and the same roundings (a(i,j) + t a(i,k) with the product
 // rounded, no fused multiply-add), four rows per instruction.  The factors
 // are those of the plain loops bit for bit: exact cancellations, which the
-// singularity report relies on, stay exact.  dgefa and dgesl call them when
-// the processor has AVX2.
+// singularity report relies on, stay exact.  dgefa, dgesl, dgbfa and dgbsl
+// call them when the processor has AVX2.
 
 namespace diviva::detail {
 
@@ -13,5 +13,8 @@ bool dense_avx2_available();
 // As dgefa / dgesl (job = 0) on 1-based column-major storage.
 void dgefa_avx2(double* a, int lda, int n, int* ipvt, int& info);
 void dgesl_avx2(const double* a, int lda, int n, const int* ipvt, double* b);
+// As dgbfa / dgbsl (job = 0) on LINPACK band storage.
+void dgbfa_avx2(double* abd, int lda, int n, int ml, int mu, int* ipvt, int& info);
+void dgbsl_avx2(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* b);
 
 }  // namespace diviva::detail

@@ -247,6 +247,10 @@ void dgeco(double* a_, int lda, int n, int* ipvt_, double& rcond, double* z_) {
 // Band matrices
 
 void dgbfa(double* abd_, int lda, int n, int ml, int mu, int* ipvt_, int& info) {
+  if (detail::dense_avx2_available()) {
+    detail::dgbfa_avx2(abd_, lda, n, ml, mu, ipvt_, info);
+    return;
+  }
   Array2<double> abd(abd_, lda, n);
   Array1<int> ipvt(ipvt_, n);
   const int m = ml + mu + 1;
@@ -298,6 +302,10 @@ void dgbfa(double* abd_, int lda, int n, int ml, int mu, int* ipvt_, int& info) 
 }
 
 void dgbsl(const double* abd_, int lda, int n, int ml, int mu, const int* ipvt_, double* b_, int job) {
+  if (job == 0 && detail::dense_avx2_available()) {
+    detail::dgbsl_avx2(abd_, lda, n, ml, mu, ipvt_, b_);
+    return;
+  }
   Array2<const double> abd(abd_, lda, n);
   Array1<const int> ipvt(ipvt_, n);
   Array1<double> b(b_, n);
