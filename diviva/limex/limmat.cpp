@@ -27,9 +27,10 @@ struct BlockTri {
 
 // Adds the entries of one coordinate list, scaled as SCAL(ic)·B/SCAL(ir), at
 // the positions that `place` gives; entries outside the structure (refused
-// by the step routine) are skipped.
+// by the step routine) are skipped.  Inlined, so that the test of the
+// storage type folds away.
 template <class Place>
-void add_entries(int n, int nz, const double* b, const int* ir, const int* ic, const double* scal, const int* desc,
+[[gnu::always_inline]] inline void add_entries(int n, int nz, const double* b, const int* ir, const int* ic, const double* scal, const int* desc,
                  Place place) {
   for (int m = 0; m < nz; ++m) {
     if (!limex_detail::entry_fits(desc, n, ir[m], ic[m])) continue;
@@ -40,6 +41,7 @@ void add_entries(int n, int nz, const double* b, const int* ir, const int* ic, c
 // dst[w] = g·src[w] for w < len.  Built for AVX2 as well (no multiply-add
 // involved: the same products), chosen on the first call.
 inline void scale_copy_body(std::ptrdiff_t len, double g, const double* __restrict src, double* __restrict dst) {
+#pragma GCC unroll 4
   for (std::ptrdiff_t w = 0; w < len; ++w) dst[w] = g * src[w];
 }
 

@@ -191,7 +191,7 @@ void solve_panel_rows(int n, double* a, Index lda, int k0) {
 
 // C(4*NV rows, ncols) -= L(4*NV rows, 4) * U(4, ncols), the rows masked (one
 // vector) when Masked: the block of L stays in registers while the columns
-// of C pass.  c, l, u: first entries; columns lda apart.
+// of C pass, two at a time.  c, l, u: first entries; columns lda apart.
 template <int NV, bool Masked>
 [[gnu::always_inline]] inline void update_rows(int ncols, double* c, const double* l, const double* u, Index lda,
                                                __m256i mask) {
@@ -201,19 +201,28 @@ template <int NV, bool Masked>
   for (int k = 0; k < 4; ++k)
 #pragma GCC unroll 2
     for (int v = 0; v < NV; ++v) lv[k][v] = load<Masked>(l + k * lda + 4 * v, mask);
-  for (int j = 0; j < ncols; ++j, c += lda, u += lda) {
-    __m256d acc[NV];
+  auto columns = [&]<int NC>(double* cc, const double* uu) {
+    __m256d acc[NC][NV];
 #pragma GCC unroll 2
-    for (int v = 0; v < NV; ++v) acc[v] = load<Masked>(c + 4 * v, mask);
+    for (int q = 0; q < NC; ++q)
+#pragma GCC unroll 2
+      for (int v = 0; v < NV; ++v) acc[q][v] = load<Masked>(cc + q * lda + 4 * v, mask);
 #pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-      const __m256d b = _mm256_broadcast_sd(u + k);
+    for (int k = 0; k < 4; ++k)
 #pragma GCC unroll 2
-      for (int v = 0; v < NV; ++v) acc[v] = _mm256_fnmadd_pd(lv[k][v], b, acc[v]);
-    }
+      for (int q = 0; q < NC; ++q) {
+        const __m256d b = _mm256_broadcast_sd(uu + k + q * lda);
 #pragma GCC unroll 2
-    for (int v = 0; v < NV; ++v) store<Masked>(c + 4 * v, mask, acc[v]);
-  }
+        for (int v = 0; v < NV; ++v) acc[q][v] = _mm256_fnmadd_pd(lv[k][v], b, acc[q][v]);
+      }
+#pragma GCC unroll 2
+    for (int q = 0; q < NC; ++q)
+#pragma GCC unroll 2
+      for (int v = 0; v < NV; ++v) store<Masked>(cc + q * lda + 4 * v, mask, acc[q][v]);
+  };
+  int j = 0;
+  for (; j + 2 <= ncols; j += 2, c += 2 * lda, u += 2 * lda) columns.template operator()<2>(c, u);
+  if (j < ncols) columns.template operator()<1>(c, u);
 }
 
 // Trailing matrix below and right of the panel k0..k0+3: the four rank-one
