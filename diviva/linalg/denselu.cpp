@@ -157,7 +157,7 @@ int pivot_row(int n, const double* col, int k) {
   alignas(32) double lane[4];
   _mm256_store_pd(lane, vmax);
   double amax = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
-  for (; i < n; ++i) amax = std::max(amax, std::abs(col[i]));  // never NaN: amax is the second operand
+  for (; i < n; ++i) amax = std::max(amax, std::abs(col[i]));  // a NaN fails the comparison inside
   if (!(amax > 0.0)) return k;
   const __m256d target = _mm256_set1_pd(amax);
   for (i = k; i + 4 <= n; i += 4) {
