@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "diviva/linalg/denselu.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/linalg/linsol.h"
 
@@ -33,6 +34,27 @@ void BM_DgefaDgesl(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DgefaDgesl)->Arg(10)->Arg(50)->Arg(200);
+
+// Factor and four solves, as LIMEX does per column (the order of GRI-Mech 3.0
+// with temperature is 54), with each build of the kernels.
+void BM_DenseLuFactorAndSolves(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto kernel = state.range(1) != 0 ? diviva::dense_lu::Kernel::avx2_fma : diviva::dense_lu::Kernel::baseline;
+  std::vector<double> a0 = random_values(static_cast<std::size_t>(n) * n, 5u);
+  for (int i = 0; i < n; ++i) a0[static_cast<std::size_t>(i) * (n + 1)] += 1.0;
+  const std::vector<double> b0 = random_values(static_cast<std::size_t>(n), 6u);
+  std::vector<int> ipvt(static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    std::vector<double> a = a0;
+    benchmark::DoNotOptimize(diviva::dense_lu::factor(n, a.data(), n, ipvt.data(), kernel));
+    for (int s = 0; s < 4; ++s) {
+      std::vector<double> b = b0;
+      diviva::dense_lu::solve(n, a.data(), n, ipvt.data(), b.data(), kernel);
+      benchmark::DoNotOptimize(b.data());
+    }
+  }
+}
+BENCHMARK(BM_DenseLuFactorAndSolves)->Args({12, 0})->Args({12, 1})->Args({54, 0})->Args({54, 1});
 
 void BM_LinsolBlockTridiagonal(benchmark::State& state) {
   const int nd0 = static_cast<int>(state.range(0));

@@ -3,12 +3,15 @@
 // type (dense, band, block tridiagonal, five- and nine-point two-dimensional
 // block, cyclic block tridiagonal).
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "diviva/limex/limex.h"
 #include "diviva/limex/limstruct.h"
 #include "diviva/util/array.h"
+#include "diviva/util/cpu.h"
 
 namespace diviva {
 
@@ -34,6 +37,57 @@ inline double adapted_increment(double eta, double sumd, double epdiff, double e
 
 // Root mean square over N taken with N as a single-precision number.
 inline double rms_over(double sum, int n) { return std::sqrt(sum / static_cast<double>(static_cast<float>(n))); }
+
+// One column of dense difference quotients from the residuals F0 and FH:
+// COL(i) = (F0(i) - FH(i))·Q/SCAL(i), and FH(i) := the square of that
+// difference relative to max(|F0(i)|, |FH(i)|) (0 where both vanish), the
+// terms of the column's mean change.  Built for AVX2 as well (no
+// multiply-add involved: the same values), chosen on the first call.
+inline void difference_column_body(int n, double q, const double* __restrict f0, double* __restrict fh,
+                                   const double* __restrict scal, double* __restrict col) {
+  for (int i = 0; i < n; ++i) {
+    const double d = f0[i] - fh[i];
+    col[i] = d * q / scal[i];
+    const double w = std::max(std::abs(fh[i]), std::abs(f0[i]));
+    const double r = d / (w != 0.0 ? w : 1.0);
+    fh[i] = w != 0.0 ? r * r : 0.0;
+  }
+}
+
+// Four rows at a time (the compiler keeps the choice where both residuals
+// vanish as a branch), the rest as above.
+__attribute__((target("avx2"))) void difference_column_avx2(int n, double q, const double* f0, double* fh,
+                                                             const double* scal, double* col) {
+  const __m256d vq = _mm256_set1_pd(q), one = _mm256_set1_pd(1.0), sign = _mm256_set1_pd(-0.0);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d a = _mm256_loadu_pd(f0 + i), h = _mm256_loadu_pd(fh + i);
+    const __m256d d = _mm256_sub_pd(a, h);
+    _mm256_storeu_pd(col + i, _mm256_div_pd(_mm256_mul_pd(d, vq), _mm256_loadu_pd(scal + i)));
+    // max(|fh|, |f0|) as std::max: |fh| where unordered (vmaxpd gives its second operand).
+    const __m256d w = _mm256_max_pd(_mm256_andnot_pd(sign, a), _mm256_andnot_pd(sign, h));
+    const __m256d nonzero = _mm256_cmp_pd(w, _mm256_setzero_pd(), _CMP_NEQ_UQ);
+    const __m256d r = _mm256_div_pd(d, _mm256_blendv_pd(one, w, nonzero));
+    _mm256_storeu_pd(fh + i, _mm256_and_pd(_mm256_mul_pd(r, r), nonzero));
+  }
+  difference_column_body(n - i, q, f0 + i, fh + i, scal + i, col + i);
+}
+
+void difference_column_base(int n, double q, const double* f0, double* fh, const double* scal, double* col) {
+  difference_column_body(n, q, f0, fh, scal, col);
+}
+
+// Returns the sum of the terms left in FH, added in order.
+double difference_column(int n, double q, const double* f0, double* fh, const double* scal, double* col) {
+  if (cpu_has_avx2_fma()) {
+    difference_column_avx2(n, q, f0, fh, scal, col);
+  } else {
+    difference_column_base(n, q, f0, fh, scal, col);
+  }
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += fh[i];
+  return sum;
+}
 
 // Block-tridiagonal view BT(ND0, ND0, ND1, 3).
 struct BlockTri {
@@ -127,7 +181,6 @@ void dnjac(int n, double t, double* y, const double* yp, const double* fzero, do
            double* eta, double epdiff, double epmin, double fmin, double* ajac, int nzv, int nzvd, double* bv1,
            int* irv, int* icv, int& nfcnj, double* fw, LimexRight right, double* rpar, int* ipar, int& ifcn,
            int* iwu) {
-  Array2<double> a(ajac, n, n);
   for (int k = 1; k <= n; ++k) {
     int is = 0;
     for (;;) {
@@ -138,14 +191,8 @@ void dnjac(int n, double t, double* y, const double* yp, const double* fzero, do
       perturbed_residual(n, nzv, nzvd, t, y, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
       ++nfcnj;
       y[k - 1] = ysave;
-      double sumd = 0.0;
       const double q = scal[k - 1] / u;
-      for (int i = 1; i <= n; ++i) {
-        const double d = fzero[i - 1] - fh[i - 1];
-        a(i, k) = d * q / scal[i - 1];
-        const double w = std::max(std::abs(fh[i - 1]), std::abs(fzero[i - 1]));
-        if (w != 0.0) sumd += (d / w) * (d / w);
-      }
+      double sumd = difference_column(n, q, fzero, fh, scal, ajac + static_cast<std::ptrdiff_t>(n) * (k - 1));
       sumd = rms_over(sumd, n);
       if (sumd == 0.0 || is > 0) break;
       eta[k - 1] = adapted_increment(eta[k - 1], sumd, epdiff, epmin, fmin);

@@ -8,6 +8,7 @@
 #include "diviva/limex/limex.h"
 #include "diviva/limex/limstruct.h"
 #include "diviva/util/array.h"
+#include "diviva/util/cpu.h"
 
 namespace diviva {
 
@@ -26,13 +27,37 @@ struct BlockTri {
 
 // Adds the entries of one coordinate list, scaled as SCAL(ic)·B/SCAL(ir), at
 // the positions that `place` gives; entries outside the structure (refused
-// by the step routine) are skipped.
+// by the step routine) are skipped.  Inlined, so that the test of the
+// storage type folds away.
 template <class Place>
-void add_entries(int n, int nz, const double* b, const int* ir, const int* ic, const double* scal, const int* desc,
+[[gnu::always_inline]] inline void add_entries(int n, int nz, const double* b, const int* ir, const int* ic, const double* scal, const int* desc,
                  Place place) {
   for (int m = 0; m < nz; ++m) {
     if (!limex_detail::entry_fits(desc, n, ir[m], ic[m])) continue;
     place(ir[m], ic[m]) += scal[ic[m] - 1] * b[m] / scal[ir[m] - 1];
+  }
+}
+
+// dst[w] = g·src[w] for w < len.  Built for AVX2 as well (no multiply-add
+// involved: the same products), chosen on the first call.
+inline void scale_copy_body(std::ptrdiff_t len, double g, const double* __restrict src, double* __restrict dst) {
+#pragma GCC unroll 4
+  for (std::ptrdiff_t w = 0; w < len; ++w) dst[w] = g * src[w];
+}
+
+__attribute__((target("avx2"))) void scale_copy_avx2(std::ptrdiff_t len, double g, const double* src, double* dst) {
+  scale_copy_body(len, g, src, dst);
+}
+
+void scale_copy_base(std::ptrdiff_t len, double g, const double* src, double* dst) {
+  scale_copy_body(len, g, src, dst);
+}
+
+void scale_copy(std::ptrdiff_t len, double g, const double* src, double* dst) {
+  if (cpu_has_avx2_fma()) {
+    scale_copy_avx2(len, g, src, dst);
+  } else {
+    scale_copy_base(len, g, src, dst);
   }
 }
 
@@ -111,8 +136,7 @@ void ditmat(int n, double g, const double* ajac, const double* scal, int nzv, in
             double* e) {
   (void)nzvd;
   (void)nzcd;
-  const std::ptrdiff_t len = static_cast<std::ptrdiff_t>(n) * n;
-  for (std::ptrdiff_t i = 0; i < len; ++i) e[i] = g * ajac[i];
+  scale_copy(static_cast<std::ptrdiff_t>(n) * n, g, ajac, e);
   Array2<double> em(e, n, n);
   const int desc[10] = {0, n, n, n, n, 0, 0, 0, 0, 0};
   auto place = [&](int ir, int ic) -> double& { return em(ir, ic); };
@@ -198,8 +222,7 @@ namespace {
 
 // Copies G times the block of AJAC at `src` into `dst` (ND0×ND0 each).
 inline void copy_block(int nd0, double g, const double* src, double* dst) {
-  const std::ptrdiff_t q = static_cast<std::ptrdiff_t>(nd0) * nd0;
-  for (std::ptrdiff_t w = 0; w < q; ++w) dst[w] = g * src[w];
+  scale_copy(static_cast<std::ptrdiff_t>(nd0) * nd0, g, src, dst);
 }
 
 // Multiplies entry (r, c) of the block coupling row block rb to column block

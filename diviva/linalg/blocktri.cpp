@@ -9,6 +9,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/util/array.h"
+#include "diviva/util/cpu.h"
 
 namespace diviva {
 
@@ -44,10 +45,7 @@ namespace {
 // The dense kernels below are built twice, for the baseline and for AVX2
 // (without fused multiply-add, so every element is rounded as in the plain
 // loops); the AVX2 build is chosen on the first call.
-bool use_avx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
+bool use_avx2() { return cpu_has_avx2(); }
 
 // Multipliers of one elimination step (the routines are not re-entrant).
 double* multiplier_scratch(int n) {

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "diviva/util/cpu.h"
+
 namespace diviva::detail {
 
 namespace {
@@ -76,8 +78,7 @@ __attribute__((target("avx2"))) inline int first_largest(int m, const double* x)
 }  // namespace
 
 bool dense_avx2_available() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
+  return cpu_has_avx2();
 }
 
 __attribute__((target("avx2"))) void dgefa_avx2(double* a, int lda, int n, int* ipvt, int& info) {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "diviva/linalg/dense_avx2.h"
+#include "diviva/linalg/denselu.h"
 #include "diviva/util/blas.h"
 #include "diviva/util/array.h"
 
@@ -803,122 +803,14 @@ void dsvdc(double* x_, int ldx, int n, int p, double* s_, double* e_, double* u_
 }
 
 // ---------------------------------------------------------------------------
-// Dense LU with simultaneous elimination of the right-hand side
+// Dense LU with the solve of one right-hand side (kernels in denselu.cpp)
 
-namespace {
-
-// One elimination step of lingl on the row-major copy R (rows of length
-// NN, 0-based): rows k+1..n of column k against the pivot row k.  Built for
-// AVX2 as well (without fused multiply-add, so every element is rounded as
-// in the plain loop), chosen on the first call.
-inline void eliminate_rows_body(double* r, std::size_t nn, int k, int n, double pivot, double* b) {
-  double* rk = r + static_cast<std::size_t>(k - 1) * nn;
-  for (int i = k + 1; i <= n; ++i) {
-    double* __restrict ri = r + static_cast<std::size_t>(i - 1) * nn;
-    if (ri[k - 1] == 0.0) continue;
-    const double q = ri[k - 1] / pivot;
-    ri[k - 1] = q;
-    b[i - 1] -= q * b[k - 1];
-    const double* __restrict x = rk + k;
-    double* __restrict y = ri + k;
-    const int len = n - k;
-#pragma omp simd
-    for (int j = 0; j < len; ++j) y[j] -= q * x[j];
-  }
+void lingl(int n, double* a, int* ipvt, double* b, int& ifail) {
+  ifail = dense_lu::factor(n, a, n, ipvt) != 0 ? 1 : 0;
+  if (ifail == 0) dense_lu::solve(n, a, n, ipvt, b);
 }
 
-__attribute__((target("avx2"))) void eliminate_rows_avx2(double* r, std::size_t nn, int k, int n, double pivot,
-                                                               double* b) {
-  eliminate_rows_body(r, nn, k, n, pivot, b);
-}
-
-void eliminate_rows_base(double* r, std::size_t nn, int k, int n, double pivot, double* b) {
-  eliminate_rows_body(r, nn, k, n, pivot, b);
-}
-
-void eliminate_rows(double* r, std::size_t nn, int k, int n, double pivot, double* b) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
-    eliminate_rows_avx2(r, nn, k, n, pivot, b);
-  } else {
-    eliminate_rows_base(r, nn, k, n, pivot, b);
-  }
-}
-
-// Back substitution with the upper triangle of A (leading dimension n).
-void back_substitute(int n, Array2<const double> a, Array1<double> b) {
-  b(n) /= a(n, n);
-  for (int i = n - 1; i >= 1; --i) {
-    double sum = b(i);
-#pragma GCC unroll 4
-    for (int j = i + 1; j <= n; ++j) sum -= a(i, j) * b(j);
-    b(i) = sum / a(i, i);
-  }
-}
-
-}  // namespace
-
-void lingl(int n, double* a_, int* ipvt_, double* b_, int& ifail) {
-  Array1<int> ipvt(ipvt_, n);
-  Array1<double> b(b_, n);
-  ifail = 0;
-  if (n < 1) return;
-  // The elimination works on a copy by rows, so that the row updates run
-  // through storage in order; every element gets the same operations in the
-  // same order as on A itself.  The factors go back into A at the end (also
-  // when a pivot vanishes, with what the elimination reached).
-  static thread_local std::vector<double> copy;
-  const auto nn = static_cast<std::size_t>(n);
-  copy.resize(nn * nn);
-  double* r = copy.data();  // r[(i-1) n + (j-1)] = A(i,j)
-  for (std::size_t j = 0; j < nn; ++j)
-    for (std::size_t i = 0; i < nn; ++i) r[i * nn + j] = a_[j * nn + i];
-  auto row = [r, nn](int i) { return r + static_cast<std::size_t>(i - 1) * nn; };
-  for (int k = 1; k <= n; ++k) {
-    // Pivot: first row of largest magnitude in column k.
-    int l = k;
-    double amax = 0.0;
-    for (int i = k; i <= n; ++i) {
-      if (std::abs(row(i)[k - 1]) > amax) {
-        amax = std::abs(row(i)[k - 1]);
-        l = i;
-      }
-    }
-    const double pivot = row(l)[k - 1];
-    if (std::abs(pivot) <= 0.0) {
-      ifail = 1;
-      break;
-    }
-    double* rk = row(k);
-    if (l != k) {
-      std::swap(b(l), b(k));
-      std::swap_ranges(rk, rk + n, row(l));
-    }
-    ipvt(k) = l;
-    eliminate_rows(r, nn, k, n, pivot, b_);
-  }
-  for (std::size_t j = 0; j < nn; ++j)
-    for (std::size_t i = 0; i < nn; ++i) a_[j * nn + i] = r[i * nn + j];
-  if (ifail != 0) return;
-  back_substitute(n, Array2<const double>(a_, n, n), b);
-}
-
-void subst(int n, const double* a_, const int* ipvt_, double* b_) {
-  if (n < 1) return;
-  Array2<const double> a(a_, n, n);
-  Array1<const int> ipvt(ipvt_, n);
-  Array1<double> b(b_, n);
-  for (int i = 1; i <= n; ++i) {
-    const int l = ipvt(i);
-    const double t = b(l);
-    if (l != i) b(l) = b(i);
-    double sum = t;
-#pragma GCC unroll 4
-    for (int j = 1; j < i; ++j) sum -= a(i, j) * b(j);
-    b(i) = sum;
-  }
-  back_substitute(n, a, b);
-}
+void subst(int n, const double* a, const int* ipvt, double* b) { dense_lu::solve(n, a, n, ipvt, b); }
 
 // ---------------------------------------------------------------------------
 // Inverse and pseudo-inverse

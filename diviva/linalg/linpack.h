@@ -1,7 +1,7 @@
 #pragma once
 // LINPACK-style dense, band, QR and singular-value routines (double
-// precision), plus the library's own dense LU with simultaneous elimination of
-// the right-hand side (lingl/subst), the in-place inverse dgeinv and the
+// precision), plus the library's own dense LU with the solve of one right-hand
+// side (lingl/subst, kernels in denselu.h), the in-place inverse dgeinv and the
 // Moore-Penrose pseudo-inverse mpinv.
 //
 // Matrices are column-major with a leading dimension; all indices in the
@@ -47,9 +47,9 @@ void dqrsl(const double* x, int ldx, int n, int k, const double* qraux, const do
 void dsvdc(double* x, int ldx, int n, int p, double* s, double* e, double* u, int ldu, double* v, int ldv,
            double* work, int job, int& info);
 
-// Dense LU of A(N, N) with whole-row interchanges that solves A x = b in the same pass
-// (x overwrites b).  ifail = 1 on an exactly zero pivot (A and b then partly eliminated),
-// 0 otherwise.
+// Dense LU of A(N, N) with partial pivoting and whole-row interchanges (dense_lu::factor),
+// then the solve of A x = b (x overwrites b).  ifail = 1 on an exactly zero pivot (A then
+// partly factored, b unchanged), 0 otherwise.
 void lingl(int n, double* a, int* ipvt, double* b, int& ifail);
 // Solves A x = b with the factors left by lingl.
 void subst(int n, const double* a, const int* ipvt, double* b);

@@ -3,6 +3,8 @@
 
 #include "diviva/physchem/fastexp.h"
 
+#include "diviva/util/cpu.h"
+
 namespace diviva {
 
 namespace {
@@ -29,10 +31,7 @@ void exp_all_base(const double* x, double* y, int n) {
 
 }  // namespace
 
-bool vector_avx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return avx2;
-}
+bool vector_avx2() { return cpu_has_avx2_fma(); }
 
 void exp_all(const double* x, double* y, int n) {
   if (vector_avx2()) {
