@@ -96,6 +96,9 @@ void solve_base(int n, const double* a, Index lda, const int* ipvt, double* b) {
 
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#endif
 
 // Mask of the first r lanes (0 <= r <= 4).
 inline __m256i first_lanes(Index r) {
@@ -316,6 +319,9 @@ void solve_avx2(int n, const double* a, Index lda, const int* ipvt, double* b) {
   }
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 #pragma GCC pop_options
 
 bool use_avx2(Kernel kernel) { return kernel != Kernel::baseline && avx2_fma_available(); }
