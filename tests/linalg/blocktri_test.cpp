@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "diviva/linalg/linpack.h"
@@ -81,14 +82,19 @@ TEST(Dgqinv, WorkedExamples) {
 }
 
 TEST(Dgqinv, RandomBlocksAreInverted) {
-  for (int n : {2, 3, 6}) {
-    const Dense a = linalg_test::random_matrix(n, n, 9u + static_cast<unsigned>(n), 2.0);
+  // Orders around the vector loops' widths (15: a zone of the hydrogen
+  // mechanism), and a zero first pivot that takes the row-addition path.
+  for (int n : {2, 3, 6, 9, 15, 17, -9}) {
+    const bool zero_pivot = n < 0;
+    n = std::abs(n);
+    Dense a = linalg_test::random_matrix(n, n, 9u + static_cast<unsigned>(n), 2.0);
+    if (zero_pivot) a(1, 1) = 0.0;
     Dense inv = a;
     std::vector<double> w(static_cast<std::size_t>(n * n));
     int ifail = 1;
     diviva::dgqinv(n, inv.data(), w.data(), ifail);
     ASSERT_EQ(ifail, 0);
-    EXPECT_LT(max_abs_diff(linalg_test::multiply(a, inv), linalg_test::identity(n)), 1e-14);
+    EXPECT_LT(max_abs_diff(linalg_test::multiply(a, inv), linalg_test::identity(n)), 1e-14) << n;
   }
 }
 

@@ -225,7 +225,11 @@ TEST(Dgbfa, BandSolveMatchesDense) {
   struct Case {
     int n, ml, mu;
   };
-  const Case cases[] = {{1, 0, 0}, {5, 0, 0}, {6, 1, 1}, {7, 2, 1}, {7, 1, 3}, {10, 3, 2}, {4, 3, 3}, {8, 0, 2}, {8, 2, 0}};
+  // Small bands, and bands wider than the vector loops' four and eight
+  // elements (29 is the half band of the zone models' iteration matrices).
+  const Case cases[] = {{1, 0, 0},  {5, 0, 0},   {6, 1, 1},   {7, 2, 1},   {7, 1, 3},  {10, 3, 2},
+                        {4, 3, 3},  {8, 0, 2},   {8, 2, 0},   {33, 5, 9},  {20, 8, 4}, {60, 17, 3},
+                        {40, 29, 29}, {75, 29, 29}, {64, 12, 0}};
   for (const Case& c : cases) {
     for (int job : {0, 1}) {
       const Dense a = linalg_test::random_band(c.n, c.ml, c.mu, 31u * static_cast<unsigned>(c.n + c.ml), 0.3);
@@ -246,9 +250,13 @@ TEST(Dgbfa, BandSolveMatchesDense) {
       std::vector<int> p(static_cast<std::size_t>(c.n));
       diviva::dgefa(lu.data(), c.n, c.n, p.data(), info);
       ASSERT_EQ(info, 0);
+      // The band's pivot rows, in rows of the whole matrix, are the dense ones.
+      EXPECT_EQ(ipvt, p) << c.n << " " << c.ml << " " << c.mu;
       std::vector<double> xd = b;
       diviva::dgesl(lu.data(), c.n, c.n, p.data(), xd.data(), job);
       EXPECT_LT(max_abs_diff(x, xd), 1e-12) << c.n << " " << c.ml << " " << c.mu << " job " << job;
+      const Dense op = job == 0 ? a : linalg_test::transpose(a);
+      EXPECT_LT(linalg_test::residual(op, x, b), 1e-13) << c.n << " " << c.ml << " " << c.mu << " job " << job;
 
       double det[2], detd[2];
       std::vector<double> w(static_cast<std::size_t>(c.n));
