@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // A lean hydrogen-air charge at 400 K with a fifth of exhaust gas.
       std::array<double, ns> x = {0.17, 0.17, 0, 0, 0, 0, 0, 0, 0.66, 0};
       double t = 400.0;
-      qelpre::mixegr(0.2, sp.w.data(), x.data(), t, ns, sp.names.data(), sp.hl.data(), sp.hh.data(),
-                     sp.tlim.data(), tegr, yegr.data(), 6);
+      qelpre::mixegr(0.2, sp.w.data(), x.data(), t, ns, sp.names.data(),
+                     qelpre::Thermo{sp.hl.data(), sp.hh.data(), sp.tlim.data()}, tegr, yegr.data(), 6);
     } else {
       // Zone count and room of the multi-zone model.
       const int nz = pick / 2 % 12;
