@@ -526,37 +526,26 @@ void MechanismView::build_dependencies() {
     dep_rx_.insert(dep_rx_.end(), v.begin(), v.end());
     dep_first_.push_back(static_cast<int>(dep_rx_.size()));
   }
-  std::vector<std::vector<std::pair<int, int>>> st(static_cast<std::size_t>(std::max(nr, 0)));
-  for (std::size_t g = 0; g < triples_.size(); g += 3) {
-    st[static_cast<std::size_t>(triples_[g + 1])].emplace_back(triples_[g], triples_[g + 2]);
-  }
-  stoich_first_.assign(1, 0);
-  stoich_s_.clear();
-  stoich_nu_.clear();
-  for (const auto& v : st) {
-    for (const auto& [s, nu] : v) {
-      stoich_s_.push_back(s);
-      stoich_nu_.push_back(static_cast<double>(nu));
+  // Species and coefficients of each reaction, from the triples (two
+  // passes into the flat lists).
+  stoich_first_.assign(static_cast<std::size_t>(std::max(nr, 0)) + 1, 0);
+  for (std::size_t g = 0; g < triples_.size(); g += 3) ++stoich_first_[static_cast<std::size_t>(triples_[g + 1]) + 1];
+  for (int i = 0; i < nr; ++i) stoich_first_[static_cast<std::size_t>(i) + 1] += stoich_first_[static_cast<std::size_t>(i)];
+  const std::size_t nst = triples_.size() / 3;
+  stoich_s_.assign(nst, 0);
+  stoich_nu_.assign(nst, 0.0);
+  {
+    std::vector<int> next(stoich_first_.begin(), stoich_first_.end() - 1);
+    for (std::size_t g = 0; g < triples_.size(); g += 3) {
+      const auto at = static_cast<std::size_t>(next[static_cast<std::size_t>(triples_[g + 1])]++);
+      stoich_s_[at] = triples_[g];
+      stoich_nu_[at] = static_cast<double>(triples_[g + 2]);
     }
-    stoich_first_.push_back(static_cast<int>(stoich_s_.size()));
   }
-  upd_first_.assign(1, 0);
-  upd_m_.clear();
-  upd_s_.clear();
-  upd_nu_.clear();
   std::size_t most = 0;
   for (int j = 0; j < ns; ++j) {
-    const int first = dep_first_[static_cast<std::size_t>(j)], end = dep_first_[static_cast<std::size_t>(j) + 1];
-    most = std::max(most, static_cast<std::size_t>(end - first));
-    for (int m = first; m < end; ++m) {
-      const int i = dep_rx_[static_cast<std::size_t>(m)];
-      for (int g = stoich_first_[static_cast<std::size_t>(i)]; g < stoich_first_[static_cast<std::size_t>(i) + 1]; ++g) {
-        upd_m_.push_back(m - first);
-        upd_s_.push_back(stoich_s_[static_cast<std::size_t>(g)]);
-        upd_nu_.push_back(stoich_nu_[static_cast<std::size_t>(g)]);
-      }
-    }
-    upd_first_.push_back(static_cast<int>(upd_m_.size()));
+    most = std::max(most, static_cast<std::size_t>(dep_first_[static_cast<std::size_t>(j) + 1] -
+                                                   dep_first_[static_cast<std::size_t>(j)]));
   }
   dr_.assign(most, 0.0);
   kcur_.assign(static_cast<std::size_t>(std::max(nr, 0)), 0.0);
@@ -600,12 +589,16 @@ void MechanismView::rates_from_base(int j, const AtTemperature& q, const double*
     r[i] = ri;
     dr[m] = ri - base_rr_[static_cast<std::size_t>(i)];
   }
-  // ... and their changes added to the base's production rates.
-  const int* um = upd_m_.data();
-  const int* us = upd_s_.data();
-  const double* un = upd_nu_.data();
-  for (int e = upd_first_[static_cast<std::size_t>(j)]; e < upd_first_[static_cast<std::size_t>(j) + 1]; ++e)
-    w[us[e]] += un[e] * dr[um[e]];
+  // ... and their changes added to the base's production rates, reaction
+  // by reaction in the order of its triples.
+  const int* sf = stoich_first_.data();
+  const int* ss = stoich_s_.data();
+  const double* sn = stoich_nu_.data();
+  for (int m = 0; m < count; ++m) {
+    const int i = dep[m];
+    const double d = dr[m];
+    for (int g = sf[i]; g < sf[i + 1]; ++g) w[ss[g]] += sn[g] * d;
+  }
   for (std::size_t m = 0; m < q.floored.size(); ++m) detail::write_kc_floor_message(iunit);
 }
 

@@ -187,11 +187,6 @@ class MechanismView {
   std::vector<int> dep_first_, dep_rx_;        // per species: reactions that depend on it
   std::vector<int> stoich_first_, stoich_s_;   // per reaction: species and coefficients
   std::vector<double> stoich_nu_;
-  // Per species, flattened: the changes of the production rates, as
-  // (entry of the species' dependent reactions, species, coefficient), in
-  // the order of the reactions and their triples.
-  std::vector<int> upd_first_, upd_m_, upd_s_;
-  std::vector<double> upd_nu_;
   std::vector<double> dr_;      // rate changes of a column
   // Coefficients of the last evaluation: those of its temperature, with the
   // Troe coefficients (and their reverses) at its concentrations.
