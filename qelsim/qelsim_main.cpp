@@ -33,7 +33,7 @@ struct EngineWork {
   std::vector<double> s, sp, senmax, senmin, f, smax, smin;
   std::vector<double> swork = std::vector<double>(mxlsw, 0.0);
   std::vector<int> iswork = std::vector<int>(mxlisw, 0);
-  std::vector<double> rwork;
+  diviva::ZeroedArray<double> rwork;
   std::vector<int> iwork;
   std::vector<std::string> nsymb = std::vector<std::string>(mxnsym, std::string(8, ' '));
   std::array<int, opt::kCount> nopt{};
@@ -67,7 +67,7 @@ struct EngineWork {
     smin.assign(nst, 0.0);
     long long lrw = 0, liw = 0;
     integrator_work_sizes(neq, npar, lrw, liw);
-    rwork.assign(static_cast<std::size_t>(std::min<long long>(lrw, mxlrw)), 0.0);
+    rwork.assign_zeros(static_cast<std::size_t>(std::min<long long>(lrw, mxlrw)));
     iwork.assign(static_cast<std::size_t>(std::min<long long>(liw, mxliw)), 0);
   }
 
@@ -131,6 +131,15 @@ void rewind_trajectory_file() {
 // state of the stage, the stage the options select, then the "<" record and
 // two separators appended to the named fort.8.
 void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int tso) {
+  // Net stoichiometric matrix of the mechanism, once, for the first data
+  // set with a manifold stage (NS x NR integers: 134 KB for GRI-Mech, not
+  // worth forming in the runs that have none).
+  if (w.koef.empty()) {
+    const int nr = diviva::bnreac.nr;
+    w.koef.assign(static_cast<std::size_t>(std::max(nspec, 1)) * static_cast<std::size_t>(std::max(nr, 1)), 0);
+    const int* ir = diviva::bireac.ireac;
+    spakoe(nspec, nr, ir + diviva::bireac.ipedu - 1, ir + diviva::bireac.ipprd - 1, w.koef.data());
+  }
   int* ipar = bparm.ipar.data();
   const int ieq = ipar[kIeq];
   const int nhpw = ipar[kNhpw];
@@ -227,14 +236,6 @@ int qelsim_main() {
     horin1(nspec, w.nsymb.data() + 2, iun3, iun10, iun6, ipar, tso, goon, 1, iw0.data(), 1, rw0.data(),
            w.nopt.data(), lrpar, bparm.rpar.data(), multiz);
   }
-  // Net stoichiometric matrix of the mechanism.
-  {
-    const int nr = diviva::bnreac.nr;
-    w.koef.assign(static_cast<std::size_t>(std::max(nspec, 1)) * static_cast<std::size_t>(std::max(nr, 1)), 0);
-    const int* ir = diviva::bireac.ireac;
-    spakoe(nspec, nr, ir + diviva::bireac.ipedu - 1, ir + diviva::bireac.ipprd - 1, w.koef.data());
-  }
-
   const int neq = ipar[kNeq];
   const int nspc = ipar[kNspec];
   const int npar = ipar[kNpar];

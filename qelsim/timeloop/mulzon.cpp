@@ -104,7 +104,7 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   double* rpar = c.rpar;
   int* ipar = c.ipar;
   const double* cint = c.cint;
-  std::vector<double>& rwork = *c.rwork;
+  diviva::ZeroedArray<double>& rwork = *c.rwork;
   std::vector<int>& iwork = *c.iwork;
   const int lsw = static_cast<int>(c.swork.size()), lisw = static_cast<int>(c.iswork.size());
   fio::write(iun6,
@@ -134,9 +134,8 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
                  {lrw, static_cast<long long>(mxlrw)});
       abnormal_end();
     }
-    if (static_cast<long long>(rwork.size()) < lrw) rwork.assign(static_cast<std::size_t>(lrw), 0.0);
+    rwork.assign_zeros(std::max(rwork.size(), static_cast<std::size_t>(lrw)));
     if (static_cast<long long>(iwork.size()) < liw) iwork.assign(static_cast<std::size_t>(liw), 0);
-    std::fill(rwork.begin(), rwork.end(), 0.0);
     std::fill(iwork.begin(), iwork.end(), 0);
   }
   const int lrw = static_cast<int>(rwork.size());

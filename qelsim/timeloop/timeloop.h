@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "diviva/util/zeroed.h"
+
 namespace qelsim {
 
 // ---- Single-zone reactor and detonation tube (trajec.cpp) -------------------
@@ -96,7 +98,7 @@ struct TimeLoopCall {
   int iint = 0;                         // integrator (binfo)
   double* senmax = nullptr;             // out: extrema of the sensitivities (single zone)
   double* senmin = nullptr;
-  std::vector<double>* rwork = nullptr; // main work space; the loops grow it
+  diviva::ZeroedArray<double>* rwork = nullptr; // main work space; the loops grow it
   std::vector<int>* iwork = nullptr;
   std::span<double> swork;              // sensitivity work space of DASSL
   std::span<int> iswork;

@@ -101,7 +101,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   double* rpar = c.rpar;
   int* ipar = c.ipar;
   const double* cint = c.cint;
-  std::vector<double>& rwork = *c.rwork;
+  diviva::ZeroedArray<double>& rwork = *c.rwork;
   std::vector<int>& iwork = *c.iwork;
   const int lsw = static_cast<int>(c.swork.size()), lisw = static_cast<int>(c.iswork.size());
   fio::write(iun6,

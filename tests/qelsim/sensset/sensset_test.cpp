@@ -213,7 +213,7 @@ Final integrate() {
     std::vector<double> cint(10);
     long long lrw = 0, liw = 0;
     qelsim::integrator_work_sizes(r.neq, r.npar, lrw, liw);
-    std::vector<double> rwork(static_cast<std::size_t>(lrw));
+    diviva::ZeroedArray<double> rwork(static_cast<std::size_t>(lrw));
     std::vector<int> iwork(static_cast<std::size_t>(liw));
     qelsim::open_unit(0, qelsim::iun8, "fort.8");
     qelsim::horin2(ipar[5], nspec, nsymb.data() + 2, 3, 6, nopt.data(), goon, finish, r.time, r.neq, s.data(),
