@@ -11,6 +11,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/util/array.h"
+#include "diviva/util/zeroed.h"
 #include "support/workdir.h"
 
 namespace {
@@ -321,3 +322,27 @@ TEST(Array4, ColumnMajorWithTheFirstIndexFastest) {
 }
 
 }  // namespace
+
+// A work array reads as zeros wherever it was not written, also after it
+// shrank and grew again, and keeps what was written when it grows.
+TEST(ZeroedArray, ZerosWhereNotWrittenAcrossResizes) {
+  diviva::ZeroedArray<double> a(100000);
+  EXPECT_EQ(a.size(), 100000U);
+  EXPECT_EQ(a[0], 0.0);
+  EXPECT_EQ(a[99999], 0.0);
+  for (std::size_t i = 0; i < 10; ++i) a[i] = static_cast<double>(i + 1);
+  a.resize(5);
+  a.resize(20);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(a[i], static_cast<double>(i + 1)) << i;
+  for (std::size_t i = 5; i < 20; ++i) EXPECT_EQ(a[i], 0.0) << i;
+  a.resize(300000);
+  EXPECT_EQ(a[4], 5.0);
+  EXPECT_EQ(a[299999], 0.0);
+  a.assign_zeros(7);
+  EXPECT_EQ(a.size(), 7U);
+  for (const double v : a) EXPECT_EQ(v, 0.0);
+  diviva::ZeroedArray<int> none;
+  EXPECT_TRUE(none.empty());
+  none.resize(3);
+  EXPECT_EQ(none[2], 0);
+}
