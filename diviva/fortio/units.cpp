@@ -16,6 +16,8 @@
 #include <set>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "diviva/fortio/detail.h"
 #include "diviva/fortio/fortio.h"
@@ -28,6 +30,53 @@ using detail::Format;
 using detail::Status;
 
 enum class Stream { file, out, in, err };
+
+// Records held back from a file: blocks of fixed size filled one after the
+// other, so that holding a long table costs the pages of its text once
+// (one growing string copies itself on every doubling, to fresh pages).
+class HeldRecords {
+ public:
+  bool empty() const { return bytes_ == 0; }
+  void append(std::string_view record) {
+    put(record);
+    put("\n");
+    bytes_ += record.size() + 1;
+  }
+  // Writes the records to FP; true when all went out.  Empties the store
+  // either way (its blocks are kept for the next records).
+  bool write_to(FILE* fp) {
+    bool ok = true;
+    for (std::string& b : blocks_) {
+      if (ok && !b.empty()) ok = std::fwrite(b.data(), 1, b.size(), fp) == b.size();
+    }
+    clear();
+    return ok;
+  }
+  void clear() {
+    for (std::string& b : blocks_) b.clear();
+    used_ = 0;
+    bytes_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 32768;
+  void put(std::string_view text) {
+    while (!text.empty()) {
+      if (used_ == blocks_.size()) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlock);
+      }
+      std::string& b = blocks_[used_];
+      const std::size_t take = std::min(kBlock - b.size(), text.size());
+      b.append(text.substr(0, take));
+      text.remove_prefix(take);
+      if (b.size() == kBlock) ++used_;
+    }
+  }
+  std::vector<std::string> blocks_;
+  std::size_t used_ = 0;   // blocks filled up
+  std::size_t bytes_ = 0;  // bytes held
+};
 
 struct Unit {
   int number = 0;
@@ -43,7 +92,7 @@ struct Unit {
   bool dirty = false;
   int read_only = 0;  // errno of the refused read-write open, 0: writable
   bool hold = false;  // records wait in `held` until the unit is flushed
-  std::string held;   // records (with their line ends) not yet handed to fp
+  HeldRecords held;   // records (with their line ends) not yet handed to fp
 };
 
 std::string absolute_path(const std::string& name) {
@@ -168,8 +217,7 @@ class Table {
   bool release(Unit& u) {
     if (u.held.empty() || !u.fp) return true;
     errno = 0;
-    const bool ok = std::fwrite(u.held.data(), 1, u.held.size(), u.fp) == u.held.size();
-    u.held.clear();
+    const bool ok = u.held.write_to(u.fp);
     if (!ok) fail_unit(u, reason_text(errno));
     return ok;
   }
@@ -392,7 +440,6 @@ class Table {
     u.dirty = true;
     if (u.hold) {
       u.held.append(r);
-      u.held.push_back('\n');
       return true;
     }
     errno = 0;

@@ -35,18 +35,22 @@ bool initial_state_from_table(double& t0, double& p0) {
   fio::flush(iun29);
   const std::string file = fio::file_name(iun29);
   if (fio::open(iun29r, file, fio::OpenStatus::old, fio::Position::rewind) != IoStat::ok) return false;
-  std::vector<std::string> lines;
-  std::string line;
-  while (fio::read_line(iun29r, line) == IoStat::ok) lines.push_back(line);
-  fio::close(iun29r);
-  std::size_t last = lines.size();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].rfind(">DATA", 0) == 0) last = i;
+  // The block: ">DATA" line, blank line, title line, then the rows; the
+  // first row of the last block is the fourth line after its ">DATA".
+  std::string line, row;
+  int after = -1;  // lines read since the last ">DATA" line (-1: none yet)
+  while (fio::read_line(iun29r, line) == IoStat::ok) {
+    if (line.rfind(">DATA", 0) == 0) {
+      after = 0;
+      row.clear();
+    } else if (after >= 0 && after < 3 && ++after == 3) {
+      row = line;
+    }
   }
-  // The block: ">DATA" line, blank line, title line, then the rows.
-  if (last + 3 >= lines.size()) return false;
+  fio::close(iun29r);
+  if (after < 3) return false;
   double v[4] = {0, 0, 0, 0};
-  if (fio::read_string(lines[last + 3], "(4(1X,E17.9))", {v[0], v[1], v[2], v[3]}) != IoStat::ok) return false;
+  if (fio::read_string(row, "(4(1X,E17.9))", {v[0], v[1], v[2], v[3]}) != IoStat::ok) return false;
   t0 = v[1];
   p0 = v[3];
   return true;
