@@ -12,6 +12,7 @@
 
 #include "diviva/physchem/fastexp.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/cpu.h"
 
 namespace diviva {
 
@@ -161,6 +162,28 @@ __attribute__((target("avx2,fma"))) void run_avx2(const Production& a) {
     }
     const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(acc), _mm256_extractf128_pd(acc, 1));
     a.w[a.runs[m]] += _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+  }
+}
+
+// Arguments ln|A| + B ln T + max(-E/(R T), floor) of the exponentials of
+// the terms (four at a time where AVX2 is there; no fused multiply-add, so
+// both give the same bits).
+void term_arguments_base(int n, const double* lna, const double* b, const double* e, double lt, double rt,
+                         double* x) {
+  for (int j = 0; j < n; ++j) x[j] = lna[j] + b[j] * lt + std::max(-e[j] / rt, detail::kExpFloor);
+}
+
+__attribute__((target("avx2"))) void term_arguments_avx2(int n, const double* lna, const double* b, const double* e,
+                                                          double lt, double rt, double* x) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) x[j] = lna[j] + b[j] * lt + std::max(-e[j] / rt, detail::kExpFloor);
+}
+
+void term_arguments(int n, const double* lna, const double* b, const double* e, double lt, double rt, double* x) {
+  if (cpu_has_avx2()) {
+    term_arguments_avx2(n, lna, b, e, lt, rt, x);
+  } else {
+    term_arguments_base(n, lna, b, e, lt, rt, x);
   }
 }
 
@@ -345,16 +368,29 @@ void MechanismView::build_terms() {
     term_e_.push_back(e);
     return static_cast<int>(term_sign_.size()) - 1;
   };
+  // One term per reaction, so that the exponentials of the Arrhenius
+  // coefficients land at their reactions' places; a neutral term (1) where
+  // the coefficient is formed otherwise.  Then k0 and kinf of each fall-off
+  // reaction.
   for (int i = 0; i < nr; ++i) {
     Reaction& x = rx_[static_cast<std::size_t>(i)];
-    if (x.from_kc) continue;
-    if (x.form == Form::arrhenius) {
+    if (!x.from_kc && x.form == Form::arrhenius) {
       x.term = add_term(a_[i], b_[i], e_[i]);
-    } else if (x.form == Form::falloff) {
+    } else {
+      add_term(1.0, 0.0, 0.0);
+    }
+  }
+  for (int i = 0; i < nr; ++i) {
+    Reaction& x = rx_[static_cast<std::size_t>(i)];
+    if (!x.from_kc && x.form == Form::falloff) {
       x.term = add_term(a_[i], b_[i], e_[i]);
       add_term(f1_[i], f2_[i], f3_[i]);
       falloff_rx_.push_back(i);
     }
+  }
+  signed_terms_.clear();
+  for (std::size_t j = 0; j < term_sign_.size(); ++j) {
+    if (term_sign_[j] != 1.0) signed_terms_.push_back(static_cast<int>(j));
   }
   falloff_of_.assign(static_cast<std::size_t>(std::max(nr, 0)), -1);
   for (std::size_t f = 0; f < falloff_rx_.size(); ++f) falloff_of_[static_cast<std::size_t>(falloff_rx_[f])] = static_cast<int>(f);
@@ -374,18 +410,10 @@ void MechanismView::build_terms() {
     fo_f8_.push_back(f8_[i]);
   }
   kfo_.assign(falloff_rx_.size(), 0.0);
-  arr_rx_.clear();
-  arr_term_.clear();
   other_rx_.clear();
   for (int i = 0; i < nr; ++i) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
-    if (x.from_kc) continue;
-    if (x.form == Form::arrhenius) {
-      arr_rx_.push_back(i);
-      arr_term_.push_back(x.term);
-    } else if (x.form == Form::vt || x.form == Form::special) {
-      other_rx_.push_back(i);
-    }
+    if (!x.from_kc && (x.form == Form::vt || x.form == Form::special)) other_rx_.push_back(i);
   }
   term_x_.assign(term_sign_.size(), 0.0);
   term_k_.assign(term_sign_.size(), 0.0);
@@ -620,25 +648,19 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
     for (auto* v : {&q.fo_k0, &q.fo_kinf, &q.fo_ratio, &q.fo_lfc, &q.fo_n, &q.fo_c, &q.fo_kcinv}) v->assign(nf, 0.0);
   }
   q.floored.clear();
-  // k = sign(A) exp(ln|A| + B ln T + max(-E/(R T), floor)) for every term.
+  // k = sign(A) exp(ln|A| + B ln T + max(-E/(R T), floor)) for every term:
+  // those of the reactions straight into the coefficients, those of the
+  // fall-off limits behind them.
   const double rt = kGasConstant * t;
   const double lt = std::log(t);
   const int nt = static_cast<int>(term_sign_.size());
-  {
-    const double* lna = term_lna_.data();
-    const double* b = term_b_.data();
-    const double* e = term_e_.data();
-    double* x = term_x_.data();
-#pragma omp simd
-    for (int j = 0; j < nt; ++j) x[j] = lna[j] + b[j] * lt + std::max(-e[j] / rt, detail::kExpFloor);
-    exp_all(x, term_k_.data(), nt);
-    const double* sg = term_sign_.data();
-    double* k = term_k_.data();
-#pragma omp simd
-    for (int j = 0; j < nt; ++j) k[j] *= sg[j];
-  }
+  const int nrx = nr_;
+  double* x = term_x_.data();
+  term_arguments(nt, term_lna_.data(), term_b_.data(), term_e_.data(), lt, rt, x);
+  exp_all(x, q.k.data(), nrx);
+  exp_all(x + nrx, term_k_.data() + nrx, nt - nrx);
+  for (const int j : signed_terms_) (j < nrx ? q.k[static_cast<std::size_t>(j)] : term_k_[static_cast<std::size_t>(j)]) *= term_sign_[static_cast<std::size_t>(j)];
   const double* tk = term_k_.data();
-  for (std::size_t j = 0; j < arr_rx_.size(); ++j) q.k[static_cast<std::size_t>(arr_rx_[j])] = tk[arr_term_[j]];
   for (const int i : other_rx_) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
     double& k = q.k[static_cast<std::size_t>(i)];

@@ -139,7 +139,10 @@ class MechanismView {
   std::vector<int> net_fwd_;     // forward reaction of each pair (net rate NR + p)
   std::vector<double> rr_;       // rates, then the net rates of the pairs
   // Log-form Arrhenius terms: sign and ln|A|, B, E.
+  // The first NR terms are those of the reactions (neutral where a reaction
+  // has no Arrhenius coefficient), then k0 and kinf per fall-off reaction.
   std::vector<double> term_sign_, term_lna_, term_b_, term_e_, term_x_, term_k_;
+  std::vector<int> signed_terms_;  // terms whose A is not positive
   // Pairs for Kc: forward reaction, mole change; scratch for the arguments.
   std::vector<int> kc_fwd_;
   std::vector<double> kc_dn_, kc_arg_, kc_x_, kc_val_;
@@ -154,9 +157,8 @@ class MechanismView {
   bool fo_no_third_ = false;
   // Per species: whether a fall-off coefficient depends on it.
   std::vector<char> dep_falloff_;
-  // Coefficients of Arrhenius reactions: reaction and term; reactions of
-  // the VT and special forms.
-  std::vector<int> arr_rx_, arr_term_, other_rx_;
+  // Reactions of the VT and special forms.
+  std::vector<int> other_rx_;
   // Pairs for Kc: reactant and product species (0-based; NS for an empty
   // slot or a third body, whose entry of the free enthalpies is zero), the
   // fall-off entry of a fall-off pair (else -1); the free enthalpies
