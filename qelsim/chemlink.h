@@ -32,7 +32,8 @@ diviva::MechanismView& mechanism_view(int ns);
 void forget_mechanism_view();
 
 // Species production rates omega (NS values) and the NR elementary rates at
-// the concentrations c (room for NS + NM + 1 values), total ctot and T.
+// the concentrations c (room for NS + NM + 1 values), total ctot and T;
+// rates may be null when the elementary rates are not wanted.
 void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int lrw, double* rates);
 // Molar heat capacities, enthalpies and C = sum c_i cp_i at T.
 void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix, double* h);

@@ -598,7 +598,7 @@ void MechanismView::falloff_all(const AtTemperature& q, const double* c, int iun
 
 void MechanismView::rates_from_base(int j, const AtTemperature& q, const double* c, double* w, double* r,
                                     int iunit) {
-  std::copy(base_rr_.begin(), base_rr_.begin() + nr_, r);
+  if (r != nullptr) std::copy(base_rr_.begin(), base_rr_.begin() + nr_, r);
   std::copy(base_w_.begin(), base_w_.end(), w);
   if (dep_falloff_[static_cast<std::size_t>(j)]) falloff_all(q, c, iunit);
   // The rates of the reactions that depend on species J (coefficients of
@@ -614,7 +614,7 @@ void MechanismView::rates_from_base(int j, const AtTemperature& q, const double*
   for (int m = 0; m < count; ++m) {
     const int i = dep[m];
     const double ri = k[i] * (c[s0[i]] * c[s1[i]] * c[s2[i]]);
-    r[i] = ri;
+    if (r != nullptr) r[i] = ri;
     dr[m] = ri - base_rr_[static_cast<std::size_t>(i)];
   }
   // ... and their changes added to the base's production rates, reaction
@@ -789,7 +789,7 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   run_loop(Products{nr_, kcur_.data(), c, s0, s1, s2, rr});
   for (std::size_t m = 0; m < q.floored.size(); ++m) detail::write_kc_floor_message(iunit);
   detail::apply_multipliers(ncor, icor, fcor, rr);
-  std::copy(rr, rr + nr_, r);
+  if (r != nullptr) std::copy(rr, rr + nr_, r);
   // Net rates of the pairs, then the production rates term by term.
   std::fill(w, w + ns_, 0.0);
   run_loop(Production{nr_, static_cast<int>(net_fwd_.size()), static_cast<int>(runs_.size() / 3), net_fwd_.data(),

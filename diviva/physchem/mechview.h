@@ -94,7 +94,8 @@ class MechanismView {
 
   // Rates R(NR) and production rates W(NS) at the concentrations C (room for
   // NS+NM+1; the extension is written as mechja writes it), total CTOT and
-  // T, with the multipliers FCOR(j) on reactions ICOR(j), j = 1..NCOR.
+  // T, with the multipliers FCOR(j) on reactions ICOR(j), j = 1..NCOR; R
+  // may be null when the caller does not want the rates.
   // IUNIT receives the messages mechja writes.
   void rates(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor, double* r,
              int iunit);

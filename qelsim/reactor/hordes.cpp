@@ -60,7 +60,9 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
     hw.c[static_cast<std::size_t>(i)] = y[i];
     c += y[i];
   }
-  species_rates(ns, c, hw.c.data(), temp, rpar, hw.omega.data(), mnreac, hw.rates.data());
+  // The elementary rates are read only when they are stored.
+  species_rates(ns, c, hw.c.data(), temp, rpar, hw.omega.data(), mnreac,
+                bicres.istore != 0 ? hw.rates.data() : nullptr);
   if (bicres.istore != 0) {
     // Writes the global rate store `brates` (elementary rates, mol/(m^3 s), and their time).
     brates.time = t;
