@@ -42,32 +42,32 @@ inline double troe_kernel(double k0, double kinf, double ratio, double lfc, doub
 // that no store of the loop can change, and the loop vectorises.
 
 // Troe coefficients of the fall-off reactions at the concentrations conc.
+// conc holds each reaction's third-body concentration.
 struct TroeLoop {
   int nf;
   const double *k0, *kinf, *ratio, *lfc, *n, *c;
-  const int* third;
   const double* conc;
   double* out;
 };
 [[gnu::always_inline]] inline void run(TroeLoop a) {
 #pragma omp simd
   for (int f = 0; f < a.nf; ++f)
-    a.out[f] = troe_kernel(a.k0[f], a.kinf[f], a.ratio[f], a.lfc[f], a.n[f], a.c[f], a.conc[a.third[f]]);
+    a.out[f] = troe_kernel(a.k0[f], a.kinf[f], a.ratio[f], a.lfc[f], a.n[f], a.c[f], a.conc[f]);
 }
 
-// Fall-off data at temperature t from the exponentials tk of the terms.
+// Fall-off data at temperature t from the exponentials lim of the terms
+// of the limits (k0 and kinf of each reaction one after the other).
 struct FalloffFill {
   int nf;
   double t;
-  const int* term;
-  const double *tk, *scale, *f4, *f5, *f6, *f7, *f8;
+  const double *lim, *scale, *f4, *f5, *f6, *f7, *f8;
   double *k0, *kinf, *ratio, *lfc, *n, *c;
 };
 [[gnu::always_inline]] inline void run(FalloffFill a) {
   const double t = a.t;
 #pragma omp simd
   for (int f = 0; f < a.nf; ++f) {
-    const double k0 = a.tk[a.term[f]], kinf = a.tk[a.term[f] + 1];
+    const double k0 = a.lim[2 * f], kinf = a.lim[2 * f + 1];
     // Broadening centre (as detail::falloff_fcent).
     const double f4 = a.f4[f], f5 = a.f5[f], f6 = a.f6[f], f7 = a.f7[f], f8 = a.f8[f];
     const double e4 = exp_kernel(-t / f4), e5 = exp_kernel(-t / f5), e6 = exp_kernel(-f6 / t);
@@ -153,12 +153,12 @@ __attribute__((target("avx2,fma"))) void run_avx2(const Production& a) {
   double* rr = a.rr;
 #pragma omp simd
   for (int p = 0; p < a.np; ++p) rr[a.nr + p] = rr[a.fwd[p]] - rr[a.fwd[p] + 1];
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   for (int m = 0; m < 3 * a.nruns; m += 3) {
     __m256d acc = _mm256_setzero_pd();
     for (int g = a.runs[m + 1]; g < a.runs[m + 2]; g += 4) {
-      const __m128i idx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.rx + g));
-      acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_loadu_pd(a.nu + g), _mm256_mask_i32gather_pd(_mm256_setzero_pd(), rr, idx, all, 8)));
+      const int* ix = a.rx + g;
+      const __m256d v = _mm256_set_pd(rr[ix[3]], rr[ix[2]], rr[ix[1]], rr[ix[0]]);
+      acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_loadu_pd(a.nu + g), v));
     }
     const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(acc), _mm256_extractf128_pd(acc, 1));
     a.w[a.runs[m]] += _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
@@ -185,6 +185,25 @@ void term_arguments(int n, const double* lna, const double* b, const double* e, 
   } else {
     term_arguments_base(n, lna, b, e, lt, rt, x);
   }
+}
+
+// Products four reactions at a time, the concentrations loaded one by one
+// (faster here than a hardware gather), multiplied in the order of the
+// plain loop.
+template <>
+__attribute__((target("avx2,fma"))) void run_avx2(const Products& a) {
+  const double* c = a.c;
+  int i = 0;
+  for (; i + 4 <= a.nr; i += 4) {
+    const int* p0 = a.s0 + i;
+    const int* p1 = a.s1 + i;
+    const int* p2 = a.s2 + i;
+    const __m256d c0 = _mm256_set_pd(c[p0[3]], c[p0[2]], c[p0[1]], c[p0[0]]);
+    const __m256d c1 = _mm256_set_pd(c[p1[3]], c[p1[2]], c[p1[1]], c[p1[0]]);
+    const __m256d c2 = _mm256_set_pd(c[p2[3]], c[p2[2]], c[p2[1]], c[p2[0]]);
+    _mm256_storeu_pd(a.rr + i, _mm256_mul_pd(_mm256_loadu_pd(a.k + i), _mm256_mul_pd(_mm256_mul_pd(c0, c1), c2)));
+  }
+  for (; i < a.nr; ++i) a.rr[i] = a.k[i] * (c[a.s0[i]] * c[a.s1[i]] * c[a.s2[i]]);
 }
 
 template <class Loop>
@@ -394,14 +413,13 @@ void MechanismView::build_terms() {
   }
   falloff_of_.assign(static_cast<std::size_t>(std::max(nr, 0)), -1);
   for (std::size_t f = 0; f < falloff_rx_.size(); ++f) falloff_of_[static_cast<std::size_t>(falloff_rx_[f])] = static_cast<int>(f);
-  for (auto* v : {&fo_third_, &fo_term_}) v->clear();
+  fo_third_.clear();
   for (auto* v : {&fo_scale_, &fo_f4_, &fo_f5_, &fo_f6_, &fo_f7_, &fo_f8_}) v->clear();
   fo_no_third_ = false;
   for (const int i : falloff_rx_) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
     fo_no_third_ = fo_no_third_ || x.third < 0;
     fo_third_.push_back(std::max(x.third, 0));
-    fo_term_.push_back(x.term);
     fo_scale_.push_back(x.iord == 3 ? detail::kPrScale : 1.0);
     fo_f4_.push_back(f4_[i]);
     fo_f5_.push_back(f5_[i]);
@@ -410,6 +428,7 @@ void MechanismView::build_terms() {
     fo_f8_.push_back(f8_[i]);
   }
   kfo_.assign(falloff_rx_.size(), 0.0);
+  fo_cm_.assign(falloff_rx_.size(), 0.0);
   other_rx_.clear();
   for (int i = 0; i < nr; ++i) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
@@ -586,8 +605,12 @@ void MechanismView::build_dependencies() {
 void MechanismView::falloff_all(const AtTemperature& q, const double* c, int iunit) {
   if (falloff_rx_.empty()) return;
   if (fo_no_third_) detail::fatal_no_third_body(iunit, "          ERROR IN -MECHJA-            ");
+  // The third bodies' concentrations side by side (loaded one by one: a
+  // gather in the vector loop costs more).
+  double* cm = fo_cm_.data();
+  for (std::size_t f = 0; f < falloff_rx_.size(); ++f) cm[f] = c[fo_third_[f]];
   run_loop(TroeLoop{static_cast<int>(falloff_rx_.size()), q.fo_k0.data(), q.fo_kinf.data(), q.fo_ratio.data(),
-                    q.fo_lfc.data(), q.fo_n.data(), q.fo_c.data(), fo_third_.data(), c, kfo_.data()});
+                    q.fo_lfc.data(), q.fo_n.data(), q.fo_c.data(), cm, kfo_.data()});
   double* k = kcur_.data();
   for (std::size_t f = 0; f < falloff_rx_.size(); ++f) {
     const int i = falloff_rx_[f];
@@ -670,7 +693,7 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
       hnyreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
     }
   }
-  run_loop(FalloffFill{static_cast<int>(nf), t, fo_term_.data(), tk, fo_scale_.data(), fo_f4_.data(), fo_f5_.data(),
+  run_loop(FalloffFill{static_cast<int>(nf), t, tk + nrx, fo_scale_.data(), fo_f4_.data(), fo_f5_.data(),
                        fo_f6_.data(), fo_f7_.data(), fo_f8_.data(), q.fo_k0.data(), q.fo_kinf.data(),
                        q.fo_ratio.data(), q.fo_lfc.data(), q.fo_n.data(), q.fo_c.data()});
   if (!any_pair_) return;

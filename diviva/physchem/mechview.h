@@ -150,11 +150,13 @@ class MechanismView {
   std::vector<int> falloff_rx_;  // fall-off reactions in reaction order
   std::vector<int> falloff_of_;  // per reaction: its entry in falloff_rx_, or -1
   // Per fall-off reaction (structure of arrays, in the order of falloff_rx_):
-  // its third body's position (0 where it has none, see fo_no_third_), its
-  // k0 term, the [M] scale of Pr (1e6 for third-order limits, else 1) and
-  // the broadening parameters; kfo_ receives the coefficients of falloff_all.
-  std::vector<int> fo_third_, fo_term_;
-  std::vector<double> fo_scale_, fo_f4_, fo_f5_, fo_f6_, fo_f7_, fo_f8_, kfo_;
+  // its third body's position (0 where it has none, see fo_no_third_), the
+  // [M] scale of Pr (1e6 for third-order limits, else 1) and the broadening
+  // parameters (its k0 and kinf are the terms NR + 2f and NR + 2f + 1);
+  // fo_cm_ takes the third bodies' concentrations and kfo_ the
+  // coefficients of falloff_all.
+  std::vector<int> fo_third_;
+  std::vector<double> fo_scale_, fo_f4_, fo_f5_, fo_f6_, fo_f7_, fo_f8_, fo_cm_, kfo_;
   bool fo_no_third_ = false;
   // Per species: whether a fall-off coefficient depends on it.
   std::vector<char> dep_falloff_;
