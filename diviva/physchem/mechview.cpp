@@ -206,6 +206,36 @@ __attribute__((target("avx2,fma"))) void run_avx2(const Products& a) {
   for (; i < a.nr; ++i) a.rr[i] = a.k[i] * (c[a.s0[i]] * c[a.s1[i]] * c[a.s2[i]]);
 }
 
+// Free enthalpies of slot SLOT of four pairs (three slots per pair in S).
+__attribute__((target("avx2"))) inline __m256d slot_values(const double* g, const int* s, int slot) {
+  return _mm256_set_pd(g[s[9 + slot]], g[s[6 + slot]], g[s[3 + slot]], g[s[slot]]);
+}
+
+// Arguments of four pairs at a time, the free enthalpies loaded one by one.
+template <>
+__attribute__((target("avx2,fma"))) void run_avx2(const KcArguments& a) {
+  const double* g = a.g;
+  const __m256d rt = _mm256_set1_pd(a.rt), lpt = _mm256_set1_pd(a.lpt);
+  int p = 0;
+  for (; p + 4 <= a.np; p += 4) {
+    const int* r = a.reac + 3 * p;
+    const int* q = a.prod + 3 * p;
+    const __m256d sum =
+        _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(slot_values(g, q, 0), slot_values(g, q, 1)), slot_values(g, q, 2)),
+                      _mm256_add_pd(_mm256_add_pd(slot_values(g, r, 0), slot_values(g, r, 1)), slot_values(g, r, 2)));
+    const __m256d arg = _mm256_div_pd(sum, rt);
+    _mm256_storeu_pd(a.arg + p, arg);
+    _mm256_storeu_pd(a.x + p, _mm256_sub_pd(arg, _mm256_mul_pd(_mm256_loadu_pd(a.dn + p), lpt)));
+  }
+  for (; p < a.np; ++p) {
+    const int* r = a.reac + 3 * p;
+    const int* q = a.prod + 3 * p;
+    const double sum = (g[q[0]] + g[q[1]] + g[q[2]]) - (g[r[0]] + g[r[1]] + g[r[2]]);
+    a.arg[p] = sum / a.rt;
+    a.x[p] = a.arg[p] - a.dn[p] * a.lpt;
+  }
+}
+
 template <class Loop>
 void run_base(const Loop& a) {
   run(a);
