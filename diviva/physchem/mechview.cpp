@@ -236,6 +236,57 @@ __attribute__((target("avx2,fma"))) void run_avx2(const KcArguments& a) {
   }
 }
 
+// Free enthalpies T s - h of the species at T (ln T = lt) from the NASA
+// polynomials in the form of detail::species_h_s, with the quotients of the
+// coefficients by constants taken once (the same numbers): per coefficient
+// set (lo for T <= Tmid, hi above) the rows a4, a3/4, a2/3, a1/2, a0, a5
+// (h) and a4, a3/3, a2/2, a1, a0, a6 (s), NS values each.
+struct FreeEnthalpies {
+  int ns;
+  double t, lt;
+  const double *tmid, *lo, *hi;
+  double* g;
+};
+inline double free_enthalpy(const double* c, int ns, int l, double t, double lt) {
+  auto a = [c, ns, l](int row) { return c[row * ns + l]; };
+  const double h = ((((a(0) * t / 5.0 + a(1)) * t + a(2)) * t + a(3)) * t + a(4)) * t + a(5);
+  const double s = ((((a(6) * t / 4.0 + a(7)) * t + a(8)) * t + a(9)) * t) + a(10) * lt + a(11);
+  return t * s - h;
+}
+[[gnu::always_inline]] inline void run(FreeEnthalpies a) {
+  for (int l = 0; l < a.ns; ++l) a.g[l] = free_enthalpy(a.t <= a.tmid[l] ? a.lo : a.hi, a.ns, l, a.t, a.lt);
+}
+// Four coefficients of one row: those of the low set in the lanes LOW.
+__attribute__((target("avx2"))) inline __m256d set_row(const double* lo, const double* hi, __m256d low) {
+  return _mm256_blendv_pd(_mm256_loadu_pd(hi), _mm256_loadu_pd(lo), low);
+}
+
+template <>
+__attribute__((target("avx2,fma"))) void run_avx2(const FreeEnthalpies& a) {
+  const int ns = a.ns;
+  const __m256d t = _mm256_set1_pd(a.t), lt = _mm256_set1_pd(a.lt);
+  int l = 0;
+  for (; l + 4 <= ns; l += 4) {
+    // Lanes at or below their Tmid take the low set.
+    const __m256d low = _mm256_cmp_pd(t, _mm256_loadu_pd(a.tmid + l), _CMP_LE_OQ);
+    __m256d c[12];
+    for (int row = 0; row < 12; ++row) c[row] = set_row(a.lo + row * ns + l, a.hi + row * ns + l, low);
+    __m256d h = _mm256_div_pd(_mm256_mul_pd(c[0], t), _mm256_set1_pd(5.0));
+    h = _mm256_mul_pd(_mm256_add_pd(h, c[1]), t);
+    h = _mm256_mul_pd(_mm256_add_pd(h, c[2]), t);
+    h = _mm256_mul_pd(_mm256_add_pd(h, c[3]), t);
+    h = _mm256_mul_pd(_mm256_add_pd(h, c[4]), t);
+    h = _mm256_add_pd(h, c[5]);
+    __m256d s = _mm256_div_pd(_mm256_mul_pd(c[6], t), _mm256_set1_pd(4.0));
+    s = _mm256_mul_pd(_mm256_add_pd(s, c[7]), t);
+    s = _mm256_mul_pd(_mm256_add_pd(s, c[8]), t);
+    s = _mm256_mul_pd(_mm256_add_pd(s, c[9]), t);
+    s = _mm256_add_pd(_mm256_add_pd(s, _mm256_mul_pd(c[10], lt)), c[11]);
+    _mm256_storeu_pd(a.g + l, _mm256_sub_pd(_mm256_mul_pd(t, s), h));
+  }
+  for (; l < ns; ++l) a.g[l] = free_enthalpy(a.t <= a.tmid[l] ? a.lo : a.hi, ns, l, a.t, a.lt);
+}
+
 template <class Loop>
 void run_base(const Loop& a) {
   run(a);
@@ -396,7 +447,19 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   }
   build_terms();
   build_dependencies();
-  hs_.assign(2 * static_cast<std::size_t>(std::max(ns, 0)), 0.0);
+  // The polynomials' rows for the free enthalpies (FreeEnthalpies).
+  const auto nsz = static_cast<std::size_t>(std::max(ns, 0));
+  ge_tmid_.assign(nsz, 0.0);
+  ge_coef_.assign(24 * nsz, 0.0);
+  for (std::size_t l = 0; l < nsz; ++l) {
+    ge_tmid_[l] = tlim_[3 * l + 1];
+    for (std::size_t set = 0; set < 2; ++set) {
+      const double* a = hcoef_.data() + 7 * (set * nsz + l);
+      const double rows[12] = {a[4], a[3] / 4.0, a[2] / 3.0, a[1] / 2.0, a[0], a[5],
+                               a[4], a[3] / 3.0, a[2] / 2.0, a[1], a[0], a[6]};
+      for (std::size_t r = 0; r < 12; ++r) ge_coef_[(12 * set + r) * nsz + l] = rows[r];
+    }
+  }
   cache_.reserve(kTemperatures);
   built_ = true;
 }
@@ -729,10 +792,8 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
   if (!any_pair_) return;
   // Kc = exp(-(dh - T ds)/(R T)) / (P0 T)^dn of every pair, one vector loop
   // of exponentials; the reverse coefficients follow from the forward ones.
-  double* hs = hs_.data();
-  detail::species_h_s(ns_, t, hcoef_.data(), tlim_.data(), hs);
   double* g = kc_g_.data();
-  for (int l = 0; l < ns_; ++l) g[l] = t * hs[2 * l + 1] - hs[2 * l];
+  run_loop(FreeEnthalpies{ns_, t, lt, ge_tmid_.data(), ge_coef_.data(), ge_coef_.data() + 12 * static_cast<std::size_t>(ns_), g});
   const std::size_t np = kc_fwd_.size();
   const double lpt = std::log(detail::kKcPressureFactor * t);
   run_loop(KcArguments{static_cast<int>(np), t * kGasConstant, lpt, kc_reac_.data(), kc_prod_.data(), g,

@@ -181,7 +181,9 @@ class MechanismView {
   std::vector<int> pair_species_;  // signed 1-based species numbers
   bool any_pair_ = false;
   std::vector<double> exps_, energies_;  // distinct B (and F2), distinct E (and F3)
-  std::vector<double> hs_;      // species h, s at the temperature being filled
+  // Free enthalpies: Tmid per species and the polynomials' rows, low set
+  // then high set (12 rows of NS values each).
+  std::vector<double> ge_tmid_, ge_coef_;
 
   // Difference-Jacobian columns change one concentration at a time: the
   // last evaluation made in full (without multipliers) is kept as the base,
