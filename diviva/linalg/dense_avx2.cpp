@@ -15,6 +15,10 @@ namespace diviva::detail {
 
 namespace {
 
+// Orders up to which dgesl's back substitution keeps the multipliers on
+// the stack (larger systems take the column-by-column form).
+constexpr int kMaxBlockedOrder = 512;
+
 // Lane masks of the last 1..3 elements of a column (index 4 - r for r elements).
 constexpr long long kTailMask[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
 
@@ -125,11 +129,60 @@ __attribute__((target("avx2"))) void dgesl_avx2(const double* a, int lda, int n,
     }
     if (t != 0.0) axpy(n - k, t, col(k) + k + 1, x + k + 1);
   }
-  // U x = y
-  for (int k = n; k >= 1; --k) {
-    x[k] /= col(k)[k];
-    const double t = -x[k];
-    if (t != 0.0) axpy(k - 1, t, col(k) + 1, x + 1);
+  // U x = y, eight rows at a time from the bottom: a block's rows take the
+  // updates of the columns behind it in a register (column after column,
+  // from the last), then its own triangle.  Each element sees the same
+  // operations in the same order as in the column-by-column form, and a
+  // column whose multiplier is zero is left out as there.
+  double tk[kMaxBlockedOrder + 1];
+  if (n > kMaxBlockedOrder) {
+    for (int k = n; k >= 1; --k) {
+      x[k] /= col(k)[k];
+      const double t = -x[k];
+      if (t != 0.0) axpy(k - 1, t, col(k) + 1, x + 1);
+    }
+    return;
+  }
+  for (int i1 = n; i1 >= 1;) {
+    // Eight rows (two vectors), four, or the last one to three.
+    const int rows = i1 >= 8 ? 8 : (i1 >= 4 ? 4 : i1);
+    const int i0 = i1 - rows + 1;
+    double acc[8];
+    if (rows == 8) {
+      __m256d v0 = _mm256_loadu_pd(x + i0), v1 = _mm256_loadu_pd(x + i0 + 4);
+      for (int k = n; k > i1; --k) {
+        if (tk[k] == 0.0) continue;
+        const __m256d t = _mm256_set1_pd(tk[k]);
+        const double* c = col(k) + i0;
+        v0 = _mm256_add_pd(v0, _mm256_mul_pd(t, _mm256_loadu_pd(c)));
+        v1 = _mm256_add_pd(v1, _mm256_mul_pd(t, _mm256_loadu_pd(c + 4)));
+      }
+      _mm256_storeu_pd(acc, v0);
+      _mm256_storeu_pd(acc + 4, v1);
+    } else if (rows == 4) {
+      __m256d v = _mm256_loadu_pd(x + i0);
+      for (int k = n; k > i1; --k) {
+        if (tk[k] != 0.0) v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_set1_pd(tk[k]), _mm256_loadu_pd(col(k) + i0)));
+      }
+      _mm256_storeu_pd(acc, v);
+    } else {
+      for (int i = i0; i <= i1; ++i) {
+        double v = x[i];
+        for (int k = n; k > i1; --k) {
+          if (tk[k] != 0.0) v = v + tk[k] * col(k)[i];
+        }
+        acc[i - i0] = v;
+      }
+    }
+    for (int k = i1; k >= i0; --k) {
+      const double xk = acc[k - i0] / col(k)[k];
+      x[k] = xk;
+      tk[k] = -xk;
+      if (tk[k] != 0.0) {
+        for (int i = i0; i < k; ++i) acc[i - i0] = acc[i - i0] + tk[k] * col(k)[i];
+      }
+    }
+    i1 = i0 - 1;
   }
 }
 

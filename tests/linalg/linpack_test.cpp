@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "linalg/helpers.h"
@@ -41,6 +43,61 @@ TEST(Dgefa, RandomSystemsSolveWithSmallResidual) {
       // Rows beyond the order are not touched.
       for (int j = 1; j <= n; ++j)
         for (int i = n + 1; i <= lda; ++i) EXPECT_EQ(padded[static_cast<std::size_t>(i - 1 + (j - 1) * lda)], 99.0);
+    }
+  }
+}
+
+// The solve gives the numbers of the textbook loops bit for bit (each
+// element dy + t*a column after column, a zero multiplier leaving the column
+// out), for orders around the vector width and the engine's 55, with zeros
+// in the right-hand side and in U, and a leading dimension above the order.
+TEST(Dgesl, SolveMatchesTheTextbookLoopsBitForBit) {
+  auto textbook = [](const std::vector<double>& a, int lda, int n, const std::vector<int>& ipvt,
+                     std::vector<double>& b) {
+    auto at = [&](int i, int j) { return a[static_cast<std::size_t>(i - 1 + (j - 1) * lda)]; };
+    for (int k = 1; k <= n - 1; ++k) {
+      const int l = ipvt[static_cast<std::size_t>(k - 1)];
+      const double t = b[static_cast<std::size_t>(l - 1)];
+      if (l != k) {
+        b[static_cast<std::size_t>(l - 1)] = b[static_cast<std::size_t>(k - 1)];
+        b[static_cast<std::size_t>(k - 1)] = t;
+      }
+      if (t == 0.0) continue;
+      for (int i = k + 1; i <= n; ++i) b[static_cast<std::size_t>(i - 1)] = b[static_cast<std::size_t>(i - 1)] + t * at(i, k);
+    }
+    for (int k = n; k >= 1; --k) {
+      b[static_cast<std::size_t>(k - 1)] /= at(k, k);
+      const double t = -b[static_cast<std::size_t>(k - 1)];
+      if (t == 0.0) continue;
+      for (int i = 1; i < k; ++i) b[static_cast<std::size_t>(i - 1)] = b[static_cast<std::size_t>(i - 1)] + t * at(i, k);
+    }
+  };
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 31, 55, 64}) {
+    for (int zeros : {0, 1}) {
+      const Dense a0 = random_matrix(n, n, 500u + static_cast<unsigned>(n), 2.0);
+      const int lda = n + 2;
+      std::vector<double> lu(static_cast<std::size_t>(lda) * n, 0.0);
+      for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) {
+          // Some exact zeros above the diagonal (columns left out of the update).
+          const bool zero = zeros == 1 && i < j && (i * 7 + j * 3) % 5 == 0;
+          lu[static_cast<std::size_t>(i - 1 + (j - 1) * lda)] = zero ? 0.0 : a0(i, j);
+        }
+      std::vector<int> ipvt(static_cast<std::size_t>(n));
+      int info = -1;
+      diviva::dgefa(lu.data(), lda, n, ipvt.data(), info);
+      ASSERT_EQ(info, 0);
+      std::vector<double> b = random_vector(n, 11u * static_cast<unsigned>(n));
+      if (zeros == 1) {
+        for (int i = 0; i < n; i += 3) b[static_cast<std::size_t>(i)] = 0.0;
+      }
+      std::vector<double> x = b, ref = b;
+      diviva::dgesl(lu.data(), lda, n, ipvt.data(), x.data(), 0);
+      textbook(lu, lda, n, ipvt, ref);
+      for (int i = 0; i < n; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(x[static_cast<std::size_t>(i)]),
+                  std::bit_cast<std::uint64_t>(ref[static_cast<std::size_t>(i)]))
+            << "n=" << n << " zeros=" << zeros << " i=" << i;
     }
   }
 }
