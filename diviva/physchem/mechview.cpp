@@ -473,6 +473,13 @@ void MechanismView::build_terms() {
   term_b_.clear();
   term_e_.clear();
   falloff_rx_.clear();
+  // Sized once: one term per reaction and two per fall-off reaction.
+  std::size_t nterms = static_cast<std::size_t>(std::max(nr, 0));
+  for (int i = 0; i < nr; ++i) {
+    const Reaction& x = rx_[static_cast<std::size_t>(i)];
+    if (!x.from_kc && x.form == Form::falloff) nterms += 2;
+  }
+  for (auto* v : {&term_sign_, &term_lna_, &term_b_, &term_e_}) v->reserve(nterms);
   auto add_term = [this](double a, double b, double e) {
     term_sign_.push_back(a > 0.0 ? 1.0 : (a < 0.0 ? -1.0 : 0.0));
     term_lna_.push_back(a != 0.0 ? std::log(std::abs(a)) : 0.0);
@@ -583,6 +590,9 @@ void MechanismView::build_terms() {
   term_nu_.clear();
   std::size_t g = 0;
   const std::size_t ng = triples_.size() / 3;
+  // At most one term per triple, and three of padding per species.
+  term_rx_.reserve(ng + 3 * static_cast<std::size_t>(std::max(ns_, 0)));
+  term_nu_.reserve(term_rx_.capacity());
   while (g < ng) {
     const int s = triples_[3 * g];
     std::size_t end = g;
@@ -661,7 +671,11 @@ void MechanismView::build_dependencies() {
     }
   }
   dep_first_.assign(1, 0);
+  dep_first_.reserve(dep.size() + 1);
   dep_rx_.clear();
+  std::size_t ndep = 0;
+  for (const auto& v : dep) ndep += v.size();
+  dep_rx_.reserve(ndep);
   for (const auto& v : dep) {
     dep_rx_.insert(dep_rx_.end(), v.begin(), v.end());
     dep_first_.push_back(static_cast<int>(dep_rx_.size()));
