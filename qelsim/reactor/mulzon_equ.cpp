@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "diviva/dassl/dassl.h"
@@ -27,9 +29,23 @@ namespace dassl = diviva::dassl;
 
 namespace {
 
+// The last conversion of a zone's state into temperature and
+// concentrations.  The columns of a difference Jacobian change a few zones
+// at a time; a zone whose state and start temperature are those of its last
+// conversion gets that conversion's results again.
+struct ZoneState {
+  std::vector<double> in;  // h, rho, the mass fractions and the start temperature
+  std::vector<double> c;   // concentrations
+  double t = 0.0, ctot = 0.0, rho = 0.0;
+  bool ok = false;
+  std::uint64_t version = 0;  // species_data_version of the conversion
+  bool kept = false;
+};
+
 // Work storage kept between evaluations.
 struct MulWork {
   std::vector<double> z, dz, s, c, rates, tz, xm, zm;
+  std::vector<ZoneState> zone;  // per zone 1..NZONE
   bool failed = false;  // a zone state could not be converted in the last evaluation
   void size_to(int ns, int nzone) {
     if (static_cast<int>(z.size()) < ns + 2) {
@@ -43,20 +59,41 @@ struct MulWork {
       tz.assign(static_cast<std::size_t>(nzone) + 2, 300.0);
       xm.assign(static_cast<std::size_t>(nzone) + 2, 0.029);
       zm.assign(static_cast<std::size_t>(nzone) + 2, 0.0);
+      zone.resize(static_cast<std::size_t>(nzone) + 1);
     }
   }
 };
 MulWork mw;
 
-[[noreturn]] void count_mismatch(const char* what, int got, int want) {
-  fio::write(iun6, "(' ',5X,'ERROR - ',A,': ',I8,' MASS-MATRIX ENTRIES INSTEAD OF ',I8)", {what, got, want});
-  abnormal_end();
+// state_from_enthalpy for z = (h, rho, w) at constant density, from the
+// start temperature t, into mw.c; with the zone's last conversion where it
+// has the same arguments (compared bit for bit).
+bool zone_state(ZoneState* last, int ns, const double* z, double& t, double& ctot, double& rho) {
+  if (last == nullptr) return state_from_enthalpy(ns, z[0], z[1], false, z + 2, t, ctot, mw.c.data(), rho);
+  const auto n = static_cast<std::size_t>(ns) + 2;
+  const bool same = last->kept && last->version == species_data_version() && last->in.size() == n + 1 &&
+                    std::memcmp(last->in.data(), z, n * sizeof(double)) == 0 &&
+                    std::memcmp(&last->in[n], &t, sizeof(double)) == 0;
+  if (!same) {
+    last->in.assign(z, z + n);
+    last->in.push_back(t);
+    last->c.resize(static_cast<std::size_t>(ns));
+    last->t = t;
+    last->ok = state_from_enthalpy(ns, z[0], z[1], false, z + 2, last->t, last->ctot, last->c.data(), last->rho);
+    last->version = species_data_version();
+    last->kept = true;
+  }
+  if (!last->ok) return false;
+  t = last->t;
+  ctot = last->ctot;
+  rho = last->rho;
+  std::copy(last->c.begin(), last->c.end(), mw.c.begin());
+  return true;
 }
 
-}  // namespace
-
-void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz, double& xm, double& temp, double* rpar,
-            int* ipar, int& ierr, int nfile6) {
+// mulore for zone l's conversion kept in `last` (none: nullptr).
+void zone_rates(ZoneState* last, int& nspec, const double* z, double* dz, double& xm, double& temp, double* rpar,
+                int* ipar, int& ierr, int nfile6) {
   nspec = ipar[kNspec];
   const int ns = nspec;
   ierr = 0;
@@ -67,7 +104,7 @@ void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz,
   mw.size_to(ns, locsm.nzone);
   double ctot = 0.0, rho = 0.0;
   double tt = temp;
-  if (!state_from_enthalpy(ns, z[0], z[1], false, z + 2, tt, ctot, mw.c.data(), rho)) {
+  if (!zone_state(last, ns, z, tt, ctot, rho)) {
     fio::write(nfile6, "*", {" IEX", 1});
     ierr = 1;
     return;
@@ -78,6 +115,18 @@ void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz,
   for (int i = 1; i <= ns; ++i) dz[1 + i] = molar_mass(i) * dz[1 + i] / rho;
   dz[0] = 0.0;
   dz[1] = 0.0;
+}
+
+[[noreturn]] void count_mismatch(const char* what, int got, int want) {
+  fio::write(iun6, "(' ',5X,'ERROR - ',A,': ',I8,' MASS-MATRIX ENTRIES INSTEAD OF ',I8)", {what, got, want});
+  abnormal_end();
+}
+
+}  // namespace
+
+void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz, double& xm, double& temp, double* rpar,
+            int* ipar, int& ierr, int nfile6) {
+  zone_rates(nullptr, nspec, z, dz, xm, temp, rpar, ipar, ierr, nfile6);
 }
 
 void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f, double* rpar, int* ipar) {
@@ -102,7 +151,7 @@ void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f
     int ns = nspec, ierr = 0;
     double temp = tz[static_cast<std::size_t>(l)];
     double xm = mw.xm[static_cast<std::size_t>(l)];
-    mulore(ns, neqr, t, mw.z.data(), mw.dz.data(), xm, temp, rpar, ipar, ierr, iun6);
+    zone_rates(&mw.zone[static_cast<std::size_t>(l)], ns, mw.z.data(), mw.dz.data(), xm, temp, rpar, ipar, ierr, iun6);
     if (ierr != 0) mw.failed = true;
     tz[static_cast<std::size_t>(l)] = temp;
     mw.xm[static_cast<std::size_t>(l)] = xm;
