@@ -60,8 +60,8 @@ struct ZoneRates {
 // call before it, each is evaluated in full, and a zone whose arguments are
 // those of its last rates gets them again without a call, exactly, provided
 // the calls the view does see keep the same bases where it matters: a call
-// left out is made after all (`made_up`) before a call with its temperature
-// or with that of the view's actual base.  Once two calls in a row share a
+// left out is made after all (make_up_left_out) before a call with its
+// temperature or with that of the view's actual base.  Once two calls in a row share a
 // temperature (or multipliers of sensitivities are in use), every call goes
 // to the view.  A floored equilibrium constant ends the run at the first call
 // of its temperature, so no call left out would have written its message.
