@@ -72,6 +72,7 @@ struct ThermoAtTemperature {
     return {oldest, false};
   }
 } thermo_at;
+std::uint64_t data_version = 0;
 }  // namespace
 
 diviva::MechanismView& mechanism_view(int ns) {
@@ -92,11 +93,15 @@ diviva::MechanismView& mechanism_view(int ns) {
 void forget_mechanism_view() {
   view.clear();
   thermo_at.clear();
+  ++data_version;
 }
+
+std::uint64_t species_data_version() { return data_version; }
 
 void read_species_section(int nspec, int ne, int unit3, int unit6, int& ierr, std::string* names) {
   for (int i = 0; i < nspec; ++i) names[i].assign(8, ' ');
   brspec.lrspec = diviva::kLrspec;
+  ++data_version;
   diviva::inpspe(nspec, ne, unit3, unit6, 1, ierr, names, esymb.data(), bxmol, brspec);
   if (ierr == 0) {
     for (int i = 0; i < nspec; ++i) bxmol.xmoli[i] = bxmol.xmol[i] > 0.0 ? 1.0 / bxmol.xmol[i] : 0.0;
@@ -188,8 +193,6 @@ void mass_fractions(int ns, double t, double ctot, const double* c, double* s, d
   ierr = 0;
   diviva::trassp(-3, ns + 2, s, ns, tt, ct, cw.data(), rho, h, p, bsspv.sspv, ierr, 0, nullptr, 1, nullptr, nullptr);
 }
-
-double molar_mass(int i) { return bxmol.xmol[i - 1]; }
 
 const double* property_vector() { return bsspv.sspv; }
 

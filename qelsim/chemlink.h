@@ -3,9 +3,11 @@
 // and mechanism readers of the problem header, rates, NASA properties and the
 // state conversion.
 
+#include <cstdint>
 #include <string>
 
 #include "diviva/physchem/mechview.h"
+#include "diviva/physchem/physchem.h"
 
 namespace qelsim {
 
@@ -30,6 +32,11 @@ void write_rates_header(const int* nopt, int nspec, const std::string* names, in
 diviva::MechanismView& mechanism_view(int ns);
 // Discards the view (for callers that change the mechanism store directly).
 void forget_mechanism_view();
+// A number that changes whenever the species data (molar masses,
+// thermodynamic records) or the mechanism are read or stored again or the
+// view is discarded: values kept for a temperature or a state hold while it
+// stays the same.
+std::uint64_t species_data_version();
 
 // Species production rates omega (NS values) and the NR elementary rates at
 // the concentrations c (room for NS + NM + 1 values), total ctot and T;
@@ -41,7 +48,7 @@ void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix
 void mass_fractions(int ns, double t, double ctot, const double* c, double* s, double& rho, double& h, double& p,
                     int& ierr);
 // Molar mass of species i (kg/mol), 1-based.
-double molar_mass(int i);
+inline double molar_mass(int i) { return diviva::bxmol.xmol[i - 1]; }
 // Species property vector (molar masses first).
 const double* property_vector();
 

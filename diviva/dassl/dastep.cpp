@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "diviva/dassl/dassl_step.h"
 #include "diviva/linalg/linpack.h"
@@ -83,6 +84,19 @@ void intrp(double x, double xout, double* yout, double* ypout, int n, int kold, 
   }
 }
 
+namespace {
+
+// Extents of the nonzero entries of the last band factorisation of njac (a
+// banded iteration matrix is solved with many times, and its band holds
+// many zeros where the equations are coupled loosely).
+struct BandExtents {
+  const double* pd = nullptr;  // the factors they belong to; null: none
+  int neq = 0, ml = 0, mu = 0;
+  std::vector<int> nl, nu;
+} band_extents;
+
+}  // namespace
+
 void solve(int neq, double* delta, const double* wm, const int* iwm) {
   Array1<const int> iw(iwm, nwm001.lipvt + neq - 1);
   const int mtype = iw(nwm001.lmtype);
@@ -91,7 +105,12 @@ void solve(int neq, double* delta, const double* wm, const int* iwm) {
   if (mtype == kBandUser || mtype == kBandDiff) {
     const int ml = iw(nwm001.lml);
     const int mu = iw(nwm001.lmu);
-    dgbsl(pd, 2 * ml + mu + 1, neq, ml, mu, ipvt, delta, 0);
+    const BandExtents& e = band_extents;
+    if (e.pd == pd && e.neq == neq && e.ml == ml && e.mu == mu) {
+      dgbsl(pd, 2 * ml + mu + 1, neq, ml, mu, ipvt, delta, e.nl.data(), e.nu.data());
+    } else {
+      dgbsl(pd, 2 * ml + mu + 1, neq, ml, mu, ipvt, delta, 0);
+    }
   } else {
     dgesl(pd, neq, neq, ipvt, delta, 0);
   }
@@ -148,6 +167,7 @@ void njac(int neq, double x, double* y, double* yprime, const double* delta, dou
       const int ml = iwm[nwm001.lml - 1];
       const int mu = iwm[nwm001.lmu - 1];
       const int meband = 2 * ml + mu + 1;
+      band_extents.pd = nullptr;  // the band is about to change
       if (mtype == kBandUser) {
         std::fill(pd, pd + static_cast<std::size_t>(meband) * neq, 0.0);
         dassl_jac()(x, y, yprime, pd, cj, rpar, ipar);
@@ -190,6 +210,16 @@ void njac(int neq, double x, double* y, double* yprime, const double* delta, dou
         }
       }
       dgbfa(pd, meband, neq, ml, mu, ipvt, ier);
+      BandExtents& be = band_extents;
+      if (ier == 0) {
+        be.nl.resize(static_cast<std::size_t>(neq));
+        be.nu.resize(static_cast<std::size_t>(neq));
+        dgbext(pd, meband, neq, ml, mu, be.nl.data(), be.nu.data());
+        be.pd = pd;
+        be.neq = neq;
+        be.ml = ml;
+        be.mu = mu;
+      }
       return;
     }
     default:

@@ -238,7 +238,7 @@ __attribute__((target("avx2"))) void dgbfa_avx2(double* abd, int lda, int n, int
 }
 
 __attribute__((target("avx2"))) void dgbsl_avx2(const double* abd, int lda, int n, int ml, int mu, const int* ipvt,
-                                                double* b) {
+                                                double* b, const int* nl, const int* nu) {
   const auto ld = static_cast<std::ptrdiff_t>(lda);
   auto col = [abd, ld](int j) { return abd + (j - 1) * ld - 1; };
   double* x = b - 1;  // x[i] = B(i)
@@ -246,21 +246,23 @@ __attribute__((target("avx2"))) void dgbsl_avx2(const double* abd, int lda, int 
   // L y = b
   if (ml != 0) {
     for (int k = 1; k <= n - 1; ++k) {
-      const int lm = std::min(ml, n - k);
+      int lm = std::min(ml, n - k);
       const int l = ipvt[k - 1];
       const double t = x[l];
       if (l != k) {
         x[l] = x[k];
         x[k] = t;
       }
+      if (nl != nullptr && std::isfinite(t)) lm = nl[k - 1];
       if (t != 0.0) axpy(lm, t, col(k) + m + 1, x + k + 1);
     }
   }
   // U x = y
   for (int k = n; k >= 1; --k) {
     x[k] /= col(k)[m];
-    const int lm = std::min(k, m) - 1;
+    int lm = std::min(k, m) - 1;
     const double t = -x[k];
+    if (nu != nullptr && std::isfinite(t)) lm = nu[k - 1];
     if (t != 0.0) axpy(lm, t, col(k) + m - lm, x + k - lm);
   }
 }

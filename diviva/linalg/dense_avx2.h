@@ -15,6 +15,9 @@ void dgefa_avx2(double* a, int lda, int n, int* ipvt, int& info);
 void dgesl_avx2(const double* a, int lda, int n, const int* ipvt, double* b);
 // As dgbfa / dgbsl (job = 0) on LINPACK band storage.
 void dgbfa_avx2(double* abd, int lda, int n, int ml, int mu, int* ipvt, int& info);
-void dgbsl_avx2(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* b);
+// dgbsl_avx2 with nl, nu: the extents of dgbext where a column's multiplier
+// is finite (the caller makes sure that b has no -0, see dgbsl in linpack.h).
+void dgbsl_avx2(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* b,
+                const int* nl = nullptr, const int* nu = nullptr);
 
 }  // namespace diviva::detail

@@ -4,6 +4,7 @@
 #include "diviva/linalg/linpack.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "diviva/linalg/dense_avx2.h"
@@ -301,51 +302,103 @@ void dgbfa(double* abd_, int lda, int n, int ml, int mu, int* ipvt_, int& info) 
   }
 }
 
+namespace {
+
+// The forward and back substitution of dgbsl (job = 0); where nl, nu are
+// given and the multiplier t of a column is finite, only the entries within
+// the column's extents (see dgbext).
+void dgbsl_plain(const double* abd_, int lda, int n, int ml, int mu, const int* ipvt_, double* b_, const int* nl,
+                 const int* nu) {
+  Array2<const double> abd(abd_, lda, n);
+  Array1<const int> ipvt(ipvt_, n);
+  Array1<double> b(b_, n);
+  const int m = mu + ml + 1;
+  if (ml != 0) {
+    for (int k = 1; k <= n - 1; ++k) {
+      int lm = std::min(ml, n - k);
+      const int l = ipvt(k);
+      const double t = b(l);
+      if (l != k) {
+        b(l) = b(k);
+        b(k) = t;
+      }
+      if (nl != nullptr && std::isfinite(t)) lm = nl[k - 1];
+      blas::daxpy(lm, t, abd.at(m + 1, k), 1, b.at(k + 1), 1);
+    }
+  }
+  for (int k = n; k >= 1; --k) {
+    b(k) /= abd(m, k);
+    int lm = std::min(k, m) - 1;
+    if (nu != nullptr && std::isfinite(b(k))) lm = nu[k - 1];
+    const int la = m - lm;
+    const int lb = k - lm;
+    blas::daxpy(lm, -b(k), abd.at(la, k), 1, b.at(lb), 1);
+  }
+}
+
+}  // namespace
+
 void dgbsl(const double* abd_, int lda, int n, int ml, int mu, const int* ipvt_, double* b_, int job) {
-  if (job == 0 && detail::dense_avx2_available()) {
-    detail::dgbsl_avx2(abd_, lda, n, ml, mu, ipvt_, b_);
+  if (job == 0) {
+    if (detail::dense_avx2_available()) {
+      detail::dgbsl_avx2(abd_, lda, n, ml, mu, ipvt_, b_);
+    } else {
+      dgbsl_plain(abd_, lda, n, ml, mu, ipvt_, b_, nullptr, nullptr);
+    }
     return;
   }
   Array2<const double> abd(abd_, lda, n);
   Array1<const int> ipvt(ipvt_, n);
   Array1<double> b(b_, n);
   const int m = mu + ml + 1;
-  if (job == 0) {
-    if (ml != 0) {
-      for (int k = 1; k <= n - 1; ++k) {
-        const int lm = std::min(ml, n - k);
-        const int l = ipvt(k);
-        const double t = b(l);
-        if (l != k) {
-          b(l) = b(k);
-          b(k) = t;
-        }
-        blas::daxpy(lm, t, abd.at(m + 1, k), 1, b.at(k + 1), 1);
-      }
+  for (int k = 1; k <= n; ++k) {
+    const int lm = std::min(k, m) - 1;
+    const int la = m - lm;
+    const int lb = k - lm;
+    const double t = blas::ddot(lm, abd.at(la, k), 1, b.at(lb), 1);
+    b(k) = (b(k) - t) / abd(m, k);
+  }
+  if (ml != 0) {
+    for (int k = n - 1; k >= 1; --k) {
+      const int lm = std::min(ml, n - k);
+      b(k) += blas::ddot(lm, abd.at(m + 1, k), 1, b.at(k + 1), 1);
+      const int l = ipvt(k);
+      if (l != k) std::swap(b(l), b(k));
     }
-    for (int k = n; k >= 1; --k) {
-      b(k) /= abd(m, k);
-      const int lm = std::min(k, m) - 1;
-      const int la = m - lm;
-      const int lb = k - lm;
-      blas::daxpy(lm, -b(k), abd.at(la, k), 1, b.at(lb), 1);
-    }
+  }
+}
+
+void dgbext(const double* abd_, int lda, int n, int ml, int mu, int* nl, int* nu) {
+  Array2<const double> abd(abd_, lda, n);
+  const int m = mu + ml + 1;
+  for (int k = 1; k <= n; ++k) {
+    int lm = std::min(ml, n - k);
+    while (lm > 0 && abd(m + lm, k) == 0.0) --lm;
+    nl[k - 1] = lm;
+    int um = std::min(k, m) - 1;
+    while (um > 0 && abd(m - um, k) == 0.0) --um;
+    nu[k - 1] = um;
+  }
+}
+
+void dgbsl(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* b, const int* nl,
+           const int* nu) {
+  // A skipped entry adds t * 0 = +-0 to an entry of b, which leaves it as it
+  // is unless it is -0 (then it may become +0) or t is not finite (then it
+  // becomes NaN; those columns go the whole length).  A -0 arises in the
+  // substitutions only from a -0 of b (a sum is -0 only where both terms
+  // are; a quotient x(k) / U(k,k) is final), so with none in b the entries
+  // beyond the extents change nothing.
+  bool negative_zero = false;
+  for (int i = 0; i < n; ++i) negative_zero |= std::bit_cast<unsigned long long>(b[i]) == 0x8000000000000000ULL;
+  if (negative_zero) {
+    nl = nullptr;
+    nu = nullptr;
+  }
+  if (detail::dense_avx2_available()) {
+    detail::dgbsl_avx2(abd, lda, n, ml, mu, ipvt, b, nl, nu);
   } else {
-    for (int k = 1; k <= n; ++k) {
-      const int lm = std::min(k, m) - 1;
-      const int la = m - lm;
-      const int lb = k - lm;
-      const double t = blas::ddot(lm, abd.at(la, k), 1, b.at(lb), 1);
-      b(k) = (b(k) - t) / abd(m, k);
-    }
-    if (ml != 0) {
-      for (int k = n - 1; k >= 1; --k) {
-        const int lm = std::min(ml, n - k);
-        b(k) += blas::ddot(lm, abd.at(m + 1, k), 1, b.at(k + 1), 1);
-        const int l = ipvt(k);
-        if (l != k) std::swap(b(l), b(k));
-      }
-    }
+    dgbsl_plain(abd, lda, n, ml, mu, ipvt, b, nl, nu);
   }
 }
 

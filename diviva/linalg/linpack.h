@@ -27,6 +27,15 @@ void dgeco(double* a, int lda, int n, int* ipvt, double& rcond, double* z);
 void dgbfa(double* abd, int lda, int n, int ml, int mu, int* ipvt, int& info);
 // Band solve with the dgbfa factors; job as dgesl.
 void dgbsl(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* b, int job);
+// Extents of the nonzero entries of the dgbfa factors, for solving with the
+// same factors many times: nl[k-1] multipliers of column k up to its last
+// nonzero one (at most min(ML, N-k)), nu[k-1] entries of U above the
+// diagonal of column k from its first nonzero one (at most min(k, ML+MU+1)-1).
+void dgbext(const double* abd, int lda, int n, int ml, int mu, int* nl, int* nu);
+// dgbsl (job = 0) with the extents of dgbext: the zeros beyond them are not
+// visited.  The solution is that of dgbsl bit for bit.
+void dgbsl(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* b, const int* nl,
+           const int* nu);
 // Determinant of a band matrix from the dgbfa factors, as in dgedi.
 void dgbdi(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* det);
 

@@ -307,7 +307,7 @@ void MechanismView::clear() {
   built_ = false;
   base_valid_ = false;
   cache_.clear();
-  last_ = -1;
+  temperatures_.clear();
 }
 
 void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const int* isto, const double* a,
@@ -460,7 +460,6 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
       for (std::size_t r = 0; r < 12; ++r) ge_coef_[(12 * set + r) * nsz + l] = rows[r];
     }
   }
-  cache_.reserve(kTemperatures);
   built_ = true;
 }
 
@@ -847,30 +846,10 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
 }
 
 MechanismView::AtTemperature& MechanismView::at(double t, int iunit) {
-  ++clock_;
-  if (last_ >= 0 && bits(cache_[static_cast<std::size_t>(last_)].t) == bits(t)) {
-    cache_[static_cast<std::size_t>(last_)].stamp = clock_;
-    return cache_[static_cast<std::size_t>(last_)];
-  }
-  for (std::size_t j = 0; j < cache_.size(); ++j) {
-    if (bits(cache_[j].t) == bits(t)) {
-      last_ = static_cast<int>(j);
-      cache_[j].stamp = clock_;
-      return cache_[j];
-    }
-  }
-  std::size_t j = cache_.size();
-  if (cache_.size() < kTemperatures) {
-    cache_.emplace_back();
-  } else {
-    j = 0;
-    for (std::size_t m = 1; m < cache_.size(); ++m) {
-      if (cache_[m].stamp < cache_[j].stamp) j = m;
-    }
-  }
-  fill(cache_[j], t, iunit);
-  cache_[j].stamp = clock_;
-  last_ = static_cast<int>(j);
+  const LruIndex::Found f = temperatures_.find(bits(t));
+  const auto j = static_cast<std::size_t>(f.slot);
+  if (j == cache_.size()) cache_.emplace_back();
+  if (!f.known) fill(cache_[j], t, iunit);
   return cache_[j];
 }
 

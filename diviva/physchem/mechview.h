@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "diviva/physchem/rate_detail.h"
+#include "diviva/util/lru_index.h"
 
 namespace diviva {
 
@@ -75,7 +76,6 @@ class MechanismView {
   // Temperature-only quantities at one temperature.
   struct AtTemperature {
     double t = 0.0;
-    std::uint64_t stamp = 0;        // last use (for replacement)
     std::vector<double> k;          // coefficients (fall-off: unused)
     std::vector<detail::FalloffLimits> lim;  // fall-off limits
     std::vector<int> floored;       // forward reactions of pairs whose Kc came out zero
@@ -202,10 +202,10 @@ class MechanismView {
   std::uint64_t base_t_ = 0;
   bool base_valid_ = false;
 
-  static constexpr int kTemperatures = 64;
+  // The temperatures met recently: a few in a run of one reactor, one per
+  // zone (up to 128) where zones take turns.
   std::vector<AtTemperature> cache_;
-  int last_ = -1;
-  std::uint64_t clock_ = 0;
+  LruIndex temperatures_{8, 128};
 };
 
 }  // namespace diviva

@@ -57,7 +57,8 @@ void zone_species_thermo(int ns, double t, double* cp, double* h);
 // and its mass fractions w, with the enthalpies of zone_species_thermo.  The
 // temperature is found by a Newton iteration safeguarded by bisection.  t is
 // the start value in and the result out; false when no temperature between
-// about 20 K and 20000 K fits.
+// about 20 K and 20000 K fits.  The species' h and cp at the temperatures
+// met recently are kept until species_data_version changes.
 bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, const double* w, double& t, double& ctot,
                          double* c, double& rho);
 
@@ -65,6 +66,9 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* nsymb, i
 void hormuc(int ne, int nspec, const std::string* nsymb, int& neqr, int multiz, int nfile6, const int* nopt,
             double time, double* s, const double* cint);
 void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f, double* rpar, int* ipar);
+// Forgets the zone states and rates muldes keeps between evaluations (a new
+// integration starts; other models may have used the mechanism view since).
+void forget_zone_evaluations();
 void mulres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar);
 void mulrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar, int* ipar,
             int& ifcn, int* iwu);

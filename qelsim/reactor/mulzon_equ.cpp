@@ -4,7 +4,10 @@
 // residual for DASSL and the right-hand side with its mass matrix for LIMEX.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "diviva/dassl/dassl.h"
@@ -27,9 +30,58 @@ namespace dassl = diviva::dassl;
 
 namespace {
 
+// The last conversion of a zone's state into temperature and
+// concentrations.  The columns of a difference Jacobian change a few zones
+// at a time; a zone whose state and start temperature are those of its last
+// conversion gets that conversion's results again.
+struct ZoneState {
+  std::vector<double> in;  // h, rho, the mass fractions and the start temperature
+  std::vector<double> c;   // concentrations
+  double t = 0.0, ctot = 0.0, rho = 0.0;
+  bool ok = false;
+  std::uint64_t version = 0;  // species_data_version of the conversion
+  bool kept = false;
+};
+
+// The last production rates of a zone that the mechanism view formed in
+// full, with their arguments (bits of T, total and species concentrations).
+struct ZoneRates {
+  bool kept = false;
+  std::uint64_t t = 0, version = 0;
+  double ctot = 0.0;
+  std::vector<double> c, omega;
+};
+
+// The order of the view's evaluations.  The view forms the rates of a call
+// again from its last evaluation in full (its base) where only the
+// concentrations changed, which rounds differently; a call with another
+// temperature than the base's is evaluated in full, and its rates depend on
+// (T, ctot, c) alone.  While every call has another temperature than the
+// call before it, each is evaluated in full, and a zone whose arguments are
+// those of its last rates gets them again without a call, exactly, provided
+// the calls the view does see keep the same bases where it matters: a call
+// left out is made after all (make_up_left_out) before a call with its
+// temperature or with that of the view's actual base.  Once two calls in a row share a
+// temperature (or multipliers of sensitivities are in use), every call goes
+// to the view.  A floored equilibrium constant ends the run at the first call
+// of its temperature, so no call left out would have written its message.
+struct RatesOrder {
+  std::uint64_t version = ~0ULL;  // species_data_version the order belongs to
+  bool exact = true;              // calls in a row always had other temperatures
+  bool any = false;               // a call was made (or left out) since the start
+  std::uint64_t prev_t = 0;       // temperature of the call before
+  int prev_left_out = 0;          // its zone when it was left out, else 0
+  bool any_made = false;
+  std::uint64_t made_t = 0;       // temperature of the view's last call
+};
+
 // Work storage kept between evaluations.
 struct MulWork {
   std::vector<double> z, dz, s, c, rates, tz, xm, zm;
+  std::vector<ZoneState> zone;  // per zone 1..NZONE
+  std::vector<ZoneRates> zone_rates;  // per zone 1..NZONE
+  RatesOrder order;
+  std::vector<double> made_c, made_omega;  // arguments and results of a call made up
   bool failed = false;  // a zone state could not be converted in the last evaluation
   void size_to(int ns, int nzone) {
     if (static_cast<int>(z.size()) < ns + 2) {
@@ -43,20 +95,103 @@ struct MulWork {
       tz.assign(static_cast<std::size_t>(nzone) + 2, 300.0);
       xm.assign(static_cast<std::size_t>(nzone) + 2, 0.029);
       zm.assign(static_cast<std::size_t>(nzone) + 2, 0.0);
+      zone.resize(static_cast<std::size_t>(nzone) + 1);
+      zone_rates.resize(static_cast<std::size_t>(nzone) + 1);
     }
   }
 };
 MulWork mw;
 
-[[noreturn]] void count_mismatch(const char* what, int got, int want) {
-  fio::write(iun6, "(' ',5X,'ERROR - ',A,': ',I8,' MASS-MATRIX ENTRIES INSTEAD OF ',I8)", {what, got, want});
-  abnormal_end();
+// state_from_enthalpy for z = (h, rho, w) at constant density, from the
+// start temperature t, into mw.c; with the zone's last conversion where it
+// has the same arguments (compared bit for bit).
+bool zone_state(ZoneState* last, int ns, const double* z, double& t, double& ctot, double& rho) {
+  if (last == nullptr) return state_from_enthalpy(ns, z[0], z[1], false, z + 2, t, ctot, mw.c.data(), rho);
+  const auto n = static_cast<std::size_t>(ns) + 2;
+  const bool same = last->kept && last->version == species_data_version() && last->in.size() == n + 1 &&
+                    std::memcmp(last->in.data(), z, n * sizeof(double)) == 0 &&
+                    std::memcmp(&last->in[n], &t, sizeof(double)) == 0;
+  if (!same) {
+    last->in.assign(z, z + n);
+    last->in.push_back(t);
+    last->c.resize(static_cast<std::size_t>(ns));
+    last->t = t;
+    last->ok = state_from_enthalpy(ns, z[0], z[1], false, z + 2, last->t, last->ctot, last->c.data(), last->rho);
+    last->version = species_data_version();
+    last->kept = true;
+  }
+  if (!last->ok) return false;
+  t = last->t;
+  ctot = last->ctot;
+  rho = last->rho;
+  std::copy(last->c.begin(), last->c.end(), mw.c.begin());
+  return true;
 }
 
-}  // namespace
+// Makes the view's call of the zone left out just before (see RatesOrder).
+void make_up_left_out(int ns, double* rpar) {
+  RatesOrder& o = mw.order;
+  if (o.prev_left_out == 0) return;
+  const ZoneRates& p = mw.zone_rates[static_cast<std::size_t>(o.prev_left_out)];
+  mw.made_c.resize(mw.c.size());
+  mw.made_omega.resize(static_cast<std::size_t>(ns));
+  std::copy(p.c.begin(), p.c.end(), mw.made_c.begin());
+  species_rates(ns, p.ctot, mw.made_c.data(), std::bit_cast<double>(p.t), rpar, mw.made_omega.data(), mnreac,
+                mw.rates.data());
+  o.made_t = p.t;
+  o.any_made = true;
+  o.prev_left_out = 0;
+}
 
-void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz, double& xm, double& temp, double* rpar,
-            int* ipar, int& ierr, int nfile6) {
+// species_rates at the concentrations in mw.c for zone l (0: none), or the
+// zone's last rates where they are the same call (see RatesOrder).
+void zone_species_rates(int l, int ns, double ctot, double t, double* rpar, double* omega) {
+  RatesOrder& o = mw.order;
+  const std::uint64_t version = species_data_version();
+  if (o.version != version) {
+    o = RatesOrder{};
+    o.version = version;
+  }
+  const std::uint64_t tb = std::bit_cast<std::uint64_t>(t);
+  if (bsens.nrsen() > 0 || (o.any && tb == o.prev_t)) {
+    if (o.exact) make_up_left_out(ns, rpar);
+    o.exact = false;
+  }
+  ZoneRates* last = l > 0 ? &mw.zone_rates[static_cast<std::size_t>(l)] : nullptr;
+  const auto n = static_cast<std::size_t>(ns);
+  if (o.exact && o.any && last != nullptr && last->kept && last->version == version && last->t == tb &&
+      tb != o.made_t && std::bit_cast<std::uint64_t>(last->ctot) == std::bit_cast<std::uint64_t>(ctot) &&
+      std::memcmp(last->c.data(), mw.c.data(), n * sizeof(double)) == 0) {
+    std::copy(last->omega.begin(), last->omega.end(), omega);
+    o.prev_t = tb;
+    o.prev_left_out = l;
+    return;
+  }
+  if (o.exact && o.prev_left_out != 0 && o.any_made && tb == o.made_t) make_up_left_out(ns, rpar);
+  // In full for certain: another temperature than the call before, whose
+  // evaluation (made or left out) is the view's base.
+  const bool full = o.exact && o.any;
+  if (last != nullptr && full) {
+    last->c.assign(mw.c.data(), mw.c.data() + n);
+    last->ctot = ctot;
+    last->t = tb;
+    last->version = version;
+  }
+  species_rates(ns, ctot, mw.c.data(), t, rpar, omega, mnreac, mw.rates.data());
+  if (last != nullptr) {
+    last->kept = full;
+    if (full) last->omega.assign(omega, omega + n);
+  }
+  o.any = true;
+  o.prev_t = tb;
+  o.prev_left_out = 0;
+  o.any_made = true;
+  o.made_t = tb;
+}
+
+// mulore for zone l (0: none) with its conversion kept in `last` (none: nullptr).
+void zone_rates(int l, ZoneState* last, int& nspec, const double* z, double* dz, double& xm, double& temp,
+                double* rpar, int* ipar, int& ierr, int nfile6) {
   nspec = ipar[kNspec];
   const int ns = nspec;
   ierr = 0;
@@ -67,17 +202,35 @@ void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz,
   mw.size_to(ns, locsm.nzone);
   double ctot = 0.0, rho = 0.0;
   double tt = temp;
-  if (!state_from_enthalpy(ns, z[0], z[1], false, z + 2, tt, ctot, mw.c.data(), rho)) {
+  if (!zone_state(last, ns, z, tt, ctot, rho)) {
     fio::write(nfile6, "*", {" IEX", 1});
     ierr = 1;
     return;
   }
   temp = tt;
   xm = rho / ctot;
-  species_rates(ns, ctot, mw.c.data(), temp, rpar, dz + 2, mnreac, mw.rates.data());
+  zone_species_rates(l, ns, ctot, temp, rpar, dz + 2);
   for (int i = 1; i <= ns; ++i) dz[1 + i] = molar_mass(i) * dz[1 + i] / rho;
   dz[0] = 0.0;
   dz[1] = 0.0;
+}
+
+[[noreturn]] void count_mismatch(const char* what, int got, int want) {
+  fio::write(iun6, "(' ',5X,'ERROR - ',A,': ',I8,' MASS-MATRIX ENTRIES INSTEAD OF ',I8)", {what, got, want});
+  abnormal_end();
+}
+
+}  // namespace
+
+void forget_zone_evaluations() {
+  for (ZoneState& z : mw.zone) z.kept = false;
+  for (ZoneRates& r : mw.zone_rates) r.kept = false;
+  mw.order = RatesOrder{};
+}
+
+void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz, double& xm, double& temp, double* rpar,
+            int* ipar, int& ierr, int nfile6) {
+  zone_rates(0, nullptr, nspec, z, dz, xm, temp, rpar, ipar, ierr, nfile6);
 }
 
 void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f, double* rpar, int* ipar) {
@@ -102,7 +255,8 @@ void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f
     int ns = nspec, ierr = 0;
     double temp = tz[static_cast<std::size_t>(l)];
     double xm = mw.xm[static_cast<std::size_t>(l)];
-    mulore(ns, neqr, t, mw.z.data(), mw.dz.data(), xm, temp, rpar, ipar, ierr, iun6);
+    zone_rates(l, &mw.zone[static_cast<std::size_t>(l)], ns, mw.z.data(), mw.dz.data(), xm, temp, rpar, ipar, ierr,
+               iun6);
     if (ierr != 0) mw.failed = true;
     tz[static_cast<std::size_t>(l)] = temp;
     mw.xm[static_cast<std::size_t>(l)] = xm;

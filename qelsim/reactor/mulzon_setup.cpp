@@ -203,6 +203,7 @@ void hormuc(int /*ne*/, int nspec, const std::string* /*nsymb*/, int& neqr, int 
     S(locsm.ig, l) = g;
     S(locsm.ip, l) = p0;
   }
+  forget_zone_evaluations();
 }
 
 }  // namespace qelsim

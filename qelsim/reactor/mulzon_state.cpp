@@ -1,11 +1,13 @@
 // Conversion of (specific enthalpy, pressure or density, mass fractions) into
 // temperature and concentrations for the zone and tube models.
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/lru_index.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/reactor/mulzon.h"
@@ -15,15 +17,39 @@ namespace qelsim {
 namespace {
 
 struct StateWork {
-  std::vector<double> x, cp, h;
+  std::vector<double> x;
   void size_to(int ns) {
     if (static_cast<int>(x.size()) >= ns) return;
     x.assign(static_cast<std::size_t>(ns), 0.0);
-    cp.assign(static_cast<std::size_t>(ns), 0.0);
-    h.assign(static_cast<std::size_t>(ns), 0.0);
   }
 };
 StateWork sw;
+
+// Heat capacities and enthalpies of zone_species_thermo at the temperatures
+// met recently: the temperature search of a state starts from the last
+// temperature of the same zone, and the zones of a multi-zone reactor take
+// turns, so each zone's temperature is kept until its next state.
+struct ZoneThermoCache {
+  diviva::LruIndex index{8, 128};
+  std::vector<double> values;  // per slot: cp(NS), then h(NS)
+  int ns = -1;
+  std::uint64_t version = 0;
+  // cp of the NS species at T, followed by their h.
+  const double* at(int n, double t) {
+    if (n != ns || version != species_data_version()) {
+      index.clear();
+      ns = n;
+      version = species_data_version();
+    }
+    const diviva::LruIndex::Found f = index.find(std::bit_cast<std::uint64_t>(t));
+    const std::size_t first = static_cast<std::size_t>(f.slot) * 2 * static_cast<std::size_t>(n);
+    if (values.size() < first + 2 * static_cast<std::size_t>(n)) values.resize(first + 2 * static_cast<std::size_t>(n));
+    double* v = values.data() + first;
+    if (!f.known) zone_species_thermo(n, t, v, v + n);
+    return v;
+  }
+};
+ZoneThermoCache zone_thermo;
 
 // Half width (K) of the interval around a species' switch temperature in
 // which its two polynomial sets are blended.
@@ -75,15 +101,17 @@ bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, c
   // hsize, the size of the sum's terms, sets how small the residual can get.
   double hsize = 0.0;
   auto resid = [&](double tt, double& cpm) {
-    zone_species_thermo(ns, tt, sw.cp.data(), sw.h.data());
+    const double* cp = zone_thermo.at(ns, tt);
+    const double* hs = cp + ns;
+    const double* x = sw.x.data();
     double hh = 0.0;
     cpm = 0.0;
     hsize = std::fabs(hmol);
     for (int i = 0; i < ns; ++i) {
-      const double xh = sw.x[static_cast<std::size_t>(i)] * sw.h[static_cast<std::size_t>(i)];
+      const double xh = x[i] * hs[i];
       hh += xh;
       hsize += std::fabs(xh);
-      cpm += sw.x[static_cast<std::size_t>(i)] * sw.cp[static_cast<std::size_t>(i)];
+      cpm += x[i] * cp[i];
     }
     return hh - hmol;
   };

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "linalg/helpers.h"
@@ -320,6 +322,80 @@ TEST(Dgbfa, BandSolveMatchesDense) {
       diviva::dgbdi(abd.data(), lda, c.n, c.ml, c.mu, ipvt.data(), det);
       diviva::dgedi(lu.data(), c.n, c.n, p.data(), detd, w.data(), 10);
       EXPECT_NEAR(det_value(det), det_value(detd), 1e-12 * std::abs(det_value(detd)));
+    }
+  }
+}
+
+TEST(Dgbsl, ExtentsOfTheNonzerosGiveTheSameSolutionBitForBit) {
+  // Blocks of 6 equations coupled to their neighbours through two entries
+  // only (as zones through heat and pressure): most of the band stays zero
+  // in the factors.  Right-hand sides with +0, -0, huge and non-finite
+  // entries.
+  const int n = 60, ml = 11, mu = 11, lda = 2 * ml + mu + 1;
+  Dense a = linalg_test::random_band(n, ml, mu, 77u, 0.5);
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= n; ++i) {
+      const bool same_block = (i - 1) / 6 == (j - 1) / 6;
+      if (!same_block && !(i % 6 == 1 && std::abs(i - j) == 6)) a(i, j) = 0.0;
+    }
+  }
+  Dense abd = linalg_test::pack_band(a, ml, mu, lda);
+  std::vector<int> ipvt(n), nl(n), nu(n);
+  int info = -1;
+  diviva::dgbfa(abd.data(), lda, n, ml, mu, ipvt.data(), info);
+  ASSERT_EQ(info, 0);
+  diviva::dgbext(abd.data(), lda, n, ml, mu, nl.data(), nu.data());
+  const int m = ml + mu + 1;
+  int skipped = 0;
+  for (int k = 1; k <= n; ++k) {
+    const int lm = std::min(ml, n - k), um = std::min(k, m) - 1;
+    ASSERT_LE(nl[k - 1], lm);
+    ASSERT_LE(nu[k - 1], um);
+    for (int i = nl[k - 1] + 1; i <= lm; ++i) EXPECT_EQ(abd(m + i, k), 0.0) << k;
+    for (int i = nu[k - 1] + 1; i <= um; ++i) EXPECT_EQ(abd(m - i, k), 0.0) << k;
+    if (nl[k - 1] > 0) {
+      EXPECT_NE(abd(m + nl[k - 1], k), 0.0) << k;
+    }
+    if (nu[k - 1] > 0) {
+      EXPECT_NE(abd(m - nu[k - 1], k), 0.0) << k;
+    }
+    skipped += lm - nl[k - 1] + um - nu[k - 1];
+  }
+  EXPECT_GT(skipped, n * (ml + mu) / 4);  // the case is worth it
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<std::vector<double>> rhs;
+  rhs.push_back(random_vector(n, 5u));
+  std::vector<double> zeros = random_vector(n, 6u);
+  for (int i = 0; i < n; i += 3) zeros[static_cast<std::size_t>(i)] = 0.0;
+  rhs.push_back(zeros);
+  std::vector<double> negative_zeros = zeros;
+  for (int i = 1; i < n; i += 4) negative_zeros[static_cast<std::size_t>(i)] = -0.0;
+  rhs.push_back(negative_zeros);
+  std::vector<double> all_zero(n, 0.0);
+  all_zero[7] = -0.0;
+  rhs.push_back(all_zero);
+  std::vector<double> huge = random_vector(n, 8u);
+  huge[20] = 1e308;
+  huge[41] = -1e308;
+  rhs.push_back(huge);
+  std::vector<double> infinite = random_vector(n, 9u);
+  infinite[30] = inf;
+  rhs.push_back(infinite);
+  std::vector<double> nan = random_vector(n, 10u);
+  nan[50] = std::nan("");
+  rhs.push_back(nan);
+  for (std::size_t r = 0; r < rhs.size(); ++r) {
+    std::vector<double> x = rhs[r], y = rhs[r];
+    diviva::dgbsl(abd.data(), lda, n, ml, mu, ipvt.data(), x.data(), 0);
+    diviva::dgbsl(abd.data(), lda, n, ml, mu, ipvt.data(), y.data(), nl.data(), nu.data());
+    for (int i = 0; i < n; ++i) {
+      const double u = x[static_cast<std::size_t>(i)], v = y[static_cast<std::size_t>(i)];
+      if (std::isnan(u)) {
+        EXPECT_TRUE(std::isnan(v)) << "rhs " << r << " row " << i;
+      } else {
+        EXPECT_EQ(std::bit_cast<unsigned long long>(u), std::bit_cast<unsigned long long>(v))
+            << "rhs " << r << " row " << i << ": " << u << " " << v;
+      }
     }
   }
 }
