@@ -2,6 +2,8 @@
 // consuming records, with format reversion, colon termination and position
 // editing; list-directed transfer.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,13 +178,16 @@ struct Level {
 // pending and carried out when the next field or literal is written, the way
 // the runtime does it: moves to the right leave no trailing blanks at the end
 // of a record, and consecutive T, TL, TR and X edits combine as they do there.
+// The record's room is kept from one statement to the next and written
+// through directly: its first size() characters are the record.
 class OutRecord {
  public:
-  std::string buf;
   std::size_t pos = 0;
 
+  std::string_view record() const { return {room_.data(), size_}; }
+  std::size_t size() const { return size_; }
   void clear() {
-    buf.clear();
+    size_ = 0;
     pos = 0;
     skips_ = 0;
     pending_ = 0;
@@ -191,7 +196,7 @@ class OutRecord {
   void right(int n) {
     skips_ += n;
     long p = static_cast<long>(pos) + skips_ - 1;
-    pending_ = p - static_cast<long>(buf.size()) + 1;
+    pending_ = p - static_cast<long>(size_) + 1;
   }
   // Length the record reaches when a field of w characters is written next.
   std::size_t reach(std::size_t w) const {
@@ -209,42 +214,51 @@ class OutRecord {
   // Tn
   void tab(int n) { tab_to(n - pending_ - 1); }
 
-  // Returns a string to append the next field to; commit() places it.
+  // Returns an empty string to append the next field to; commit() places it.
   std::string& field() {
     discharge();
-    if (pos == buf.size()) {
-      direct_ = true;
-      return buf;
-    }
-    direct_ = false;
     scratch_.clear();
     return scratch_;
   }
-  void commit() {
-    if (direct_) {
-      pos = buf.size();
-      return;
-    }
-    place(scratch_);
-  }
+  void commit() { place(scratch_); }
   void put(std::string_view s) {
     discharge();
     place(s);
   }
+  // The next field written in place: room for w characters at the
+  // position; placed(w) takes them into the record.
+  char* field_at(std::size_t w) {
+    discharge();
+    reserve(pos + w);
+    return room_.data() + pos;
+  }
+  void placed(std::size_t w) {
+    pos += w;
+    if (pos > size_) size_ = pos;
+  }
 
  private:
+  void reserve(std::size_t n) {
+    if (room_.size() < n) room_.resize(std::max({n, 2 * room_.size(), std::size_t{256}}));
+  }
   void tab_to(long p) {
     if (p < 0) p = 0;
     skips_ += p - static_cast<long>(pos);
-    pending_ += p - static_cast<long>(buf.size());
+    pending_ += p - static_cast<long>(size_);
     if (pending_ < 0) pending_ = 0;
   }
   void discharge() {
     if (skips_ > 0) {
       std::size_t end = pos + static_cast<std::size_t>(skips_);
-      if (buf.size() < end) buf.resize(end, ' ');
+      if (size_ < end) {
+        // blanks eight at a time: the room after the record is free
+        reserve(end + 8);
+        char* b = room_.data();
+        for (std::size_t i = size_; i < end; i += 8) std::memcpy(b + i, "        ", 8);
+        size_ = end;
+      }
       if (pending_ > 0 && skips_ - pending_ >= 0) {
-        std::fill(buf.begin() + static_cast<long>(end) - pending_, buf.begin() + static_cast<long>(end), ' ');
+        std::fill(room_.begin() + static_cast<long>(end) - pending_, room_.begin() + static_cast<long>(end), ' ');
       }
       pos = end;
     } else if (skips_ < 0) {
@@ -255,14 +269,15 @@ class OutRecord {
     pending_ = 0;
   }
   void place(std::string_view s) {
-    if (pos + s.size() > buf.size()) buf.resize(pos + s.size(), ' ');
-    std::memcpy(buf.data() + pos, s.data(), s.size());
-    pos += s.size();
+    reserve(pos + s.size());
+    std::memcpy(room_.data() + pos, s.data(), s.size());
+    placed(s.size());
   }
 
+  std::string room_;
+  std::size_t size_ = 0;
   long skips_ = 0;
   long pending_ = 0;
-  bool direct_ = false;
   std::string scratch_;
 };
 
@@ -307,7 +322,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
     bool first = true;
     while (cur.left()) {
       OutItem it = cur.next();
-      std::string& out = rec.buf;
+      std::string& out = rec.field();
       if (it.kind == OutArg::Kind::text) {
         if (first || !prev_text) out.push_back(' ');
         out.append(it.s);
@@ -324,8 +339,9 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         prev_text = false;
       }
       first = false;
+      rec.commit();
     }
-    emit(rec.buf);
+    emit(rec.record());
     return st;
   }
   const auto& nodes = f.nodes;
@@ -374,7 +390,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
             st.message = "Format writes more than 1048576 records without an item";
             return st;
           }
-          emit(rec.buf);
+          emit(rec.record());
           rec.clear();
         }
         ++pc;
@@ -390,7 +406,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
           st.message = "Insufficient data descriptors in format after reversion";
           return st;
         }
-        emit(rec.buf);
+        emit(rec.record());
         rec.clear();
         pc = f.reversion;
         sp = 0;
@@ -403,6 +419,16 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         data_seen = true;
         records_without_item = 0;
         budget.renew();
+        // The usual E and D fields of reals go straight into the record.
+        if ((n.op == Op::E || n.op == Op::D) && (it.kind == OutArg::Kind::real || it.kind == OutArg::Kind::single) &&
+            n.w > 0 && n.w <= kMaxPlainWidth && std::isfinite(it.d) &&
+            edit_E_plain_at(rec.field_at(static_cast<std::size_t>(n.w)), it.d, n.op, n.w, n.d, n.e, es.scale,
+                            es.sign_plus)) {
+          rec.placed(static_cast<std::size_t>(n.w));
+          if (rep == 0) rep = n.repeat;
+          if (--rep == 0) ++pc;
+          break;
+        }
         std::string& out = rec.field();
         bool ok = true;
         bool bad_precision = false;
@@ -480,7 +506,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
     }
   }
 done:
-  emit(rec.buf);
+  emit(rec.record());
   return st;
 }
 
