@@ -54,6 +54,10 @@ struct Node {
   int e = -1;    // exponent digits (-1: none given)
   int k = 0;     // scale factor for Op::scale
   int jump = 0;  // group partner
+  // group_begin of a group that holds one E or D descriptor (no repeat
+  // count of its own) between X and TR edits only: the index of that
+  // descriptor; 0 for every other node.
+  int lone_field = 0;
   std::string text;  // literal text
 };
 

@@ -32,6 +32,19 @@ class OutCursor {
   std::size_t left() const { return left_; }
   std::size_t index() const { return taken_; }
   OutItem next() {
+    OutItem r = peek();
+    const OutArg& a = *it_;
+    --left_;
+    ++taken_;
+    if (scalar(a) || ++k_ >= a.count()) {
+      ++it_;
+      k_ = 0;
+      skip_empty();
+    }
+    return r;
+  }
+  // The next element without taking it.
+  OutItem peek() const {
     OutItem r;
     const OutArg& a = *it_;
     switch (a.kind()) {
@@ -45,13 +58,6 @@ class OutCursor {
       case OutArg::Kind::singles: r.kind = OutArg::Kind::single; r.d = static_cast<const float*>(a.data())[k_]; break;
       case OutArg::Kind::logicals: r.kind = OutArg::Kind::logical; r.b = static_cast<const bool*>(a.data())[k_]; break;
       case OutArg::Kind::texts: r.kind = OutArg::Kind::text; r.s = static_cast<const std::string*>(a.data())[k_]; break;
-    }
-    --left_;
-    ++taken_;
-    if (scalar(a) || ++k_ >= a.count()) {
-      ++it_;
-      k_ = 0;
-      skip_empty();
     }
     return r;
   }
@@ -356,6 +362,50 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
   for (;;) {
     if (!budget.spend(st)) return st;
     const Node& n = nodes[pc];
+    if (n.lone_field != 0 && sp < 64 && cur.left()) {
+      // A group of one E or D field between blanks, 1004(E17.9E3,1X): its
+      // repeats in one loop, for as long as the items are finite reals that
+      // edit_E_plain_at() writes.  Any other item (or the end of the record
+      // room) goes on through the edits below from where the loop stopped:
+      // the start of a repeat, or its field after the blanks before it.
+      const int group = pc;
+      const int field = n.lone_field;
+      const Node& fd = nodes[static_cast<std::size_t>(field)];
+      const auto w = static_cast<std::size_t>(fd.w);
+      int resume = 0;
+      int i = 0;
+      for (; i < n.repeat; ++i) {
+        if (!cur.left()) {
+          for (int j = group + 1; j < field; ++j) rec.right(nodes[static_cast<std::size_t>(j)].w);
+          goto done;
+        }
+        const OutItem it = cur.peek();
+        if ((it.kind != OutArg::Kind::real && it.kind != OutArg::Kind::single) || fd.w <= 0 ||
+            fd.w > kMaxPlainWidth || !std::isfinite(it.d)) {
+          resume = group + 1;
+          break;
+        }
+        for (int j = group + 1; j < field; ++j) rec.right(nodes[static_cast<std::size_t>(j)].w);
+        if (rec.reach(w) > kMaxRecord ||
+            !edit_E_plain_at(rec.field_at(w), it.d, fd.op, fd.w, fd.d, fd.e, es.scale, es.sign_plus)) {
+          resume = field;
+          break;
+        }
+        rec.placed(w);
+        cur.next();
+        data_seen = true;
+        records_without_item = 0;
+        budget.renew();
+        for (int j = field + 1; j < n.jump; ++j) rec.right(nodes[static_cast<std::size_t>(j)].w);
+      }
+      if (resume != 0) {
+        stack[sp++] = {group, n.repeat - i};
+        pc = resume;
+      } else {
+        pc = n.jump + 1;
+      }
+      continue;
+    }
     if (control_edit(n, es, stack, sp, pc)) continue;
     const bool fits = n.op == Op::literal ? rec.reach(n.text.size()) <= kMaxRecord
                       : is_data(n.op)      ? rec.reach(n.w > 0 ? static_cast<std::size_t>(n.w) : 0) <= kMaxRecord
