@@ -55,7 +55,7 @@ struct Node {
   int k = 0;     // scale factor for Op::scale
   int jump = 0;  // group partner
   // group_begin of a group that holds one E or D descriptor (no repeat
-  // count of its own) between X and TR edits only: the index of that
+  // count of its own) between X, TR and P edits only: the index of that
   // descriptor; 0 for every other node.
   int lone_field = 0;
   std::string text;  // literal text

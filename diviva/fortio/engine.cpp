@@ -363,20 +363,32 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
     if (!budget.spend(st)) return st;
     const Node& n = nodes[pc];
     if (n.lone_field != 0 && sp < 64 && cur.left()) {
-      // A group of one E or D field between blanks, 1004(E17.9E3,1X): its
+      // A group of one E or D field between blanks and scale factors,
+      // 1004(E17.9E3,1X) or 5(1PE15.8,1X): its
       // repeats in one loop, for as long as the items are finite reals that
       // edit_E_plain_at() writes.  Any other item (or the end of the record
       // room) goes on through the edits below from where the loop stopped:
       // the start of a repeat, or its field after the blanks before it.
       const int group = pc;
       const int field = n.lone_field;
+      // the blanks and scale factors before or after the field
+      auto edits = [&](int from, int to) {
+        for (int j = from; j < to; ++j) {
+          const Node& b = nodes[static_cast<std::size_t>(j)];
+          if (b.op == Op::scale) {
+            es.scale = b.k;
+          } else {
+            rec.right(b.w);
+          }
+        }
+      };
       const Node& fd = nodes[static_cast<std::size_t>(field)];
       const auto w = static_cast<std::size_t>(fd.w);
       int resume = 0;
       int i = 0;
       for (; i < n.repeat; ++i) {
         if (!cur.left()) {
-          for (int j = group + 1; j < field; ++j) rec.right(nodes[static_cast<std::size_t>(j)].w);
+          edits(group + 1, field);
           goto done;
         }
         const OutItem it = cur.peek();
@@ -385,7 +397,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
           resume = group + 1;
           break;
         }
-        for (int j = group + 1; j < field; ++j) rec.right(nodes[static_cast<std::size_t>(j)].w);
+        edits(group + 1, field);
         if (rec.reach(w) > kMaxRecord ||
             !edit_E_plain_at(rec.field_at(w), it.d, fd.op, fd.w, fd.d, fd.e, es.scale, es.sign_plus)) {
           resume = field;
@@ -396,7 +408,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         data_seen = true;
         records_without_item = 0;
         budget.renew();
-        for (int j = field + 1; j < n.jump; ++j) rec.right(nodes[static_cast<std::size_t>(j)].w);
+        edits(field + 1, n.jump);
       }
       if (resume != 0) {
         stack[sp++] = {group, n.repeat - i};

@@ -73,7 +73,8 @@ class Parser {
   std::string err_;
   std::size_t err_pos_ = 0;
 
-  // Marks the groups such as 1004(E17.9E3,1X) or 5(1X,1PE12.5) whose
+  // Marks the groups such as 1004(E17.9E3,1X) or 5(1X,1PE12.5) (one E or D
+  // field between X, TR and P edits) whose
   // repeats the record engine may carry out in one loop.
   static void mark_lone_fields(std::vector<Node>& nodes) {
     for (int i = 1; i + 1 < static_cast<int>(nodes.size()); ++i) {
@@ -83,7 +84,7 @@ class Parser {
       bool lone = true;
       for (int j = i + 1; j < g.jump && lone; ++j) {
         const Node& b = nodes[static_cast<std::size_t>(j)];
-        if (b.op == Op::x || b.op == Op::tr) continue;
+        if (b.op == Op::x || b.op == Op::tr || b.op == Op::scale) continue;
         if ((b.op == Op::E || b.op == Op::D) && b.repeat == 1 && field == 0) {
           field = j;
         } else {
