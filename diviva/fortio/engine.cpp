@@ -88,6 +88,17 @@ class InCursor {
   }
   std::size_t left() const { return left_; }
   std::size_t index() const { return taken_; }
+  // The kind of the next element, without taking it.
+  InArg::Kind next_kind() const {
+    switch (it_->kind()) {
+      case InArg::Kind::integers: return InArg::Kind::integer;
+      case InArg::Kind::reals: return InArg::Kind::real;
+      case InArg::Kind::singles: return InArg::Kind::single;
+      case InArg::Kind::logicals: return InArg::Kind::logical;
+      case InArg::Kind::texts: return InArg::Kind::text;
+      default: return it_->kind();
+    }
+  }
   InItem next() {
     const InArg& a = *it_;
     InItem r;
@@ -256,6 +267,7 @@ class OutRecord {
   void discharge() {
     if (skips_ > 0) {
       std::size_t end = pos + static_cast<std::size_t>(skips_);
+      const std::size_t old_size = size_;
       if (size_ < end) {
         // blanks eight at a time: the room after the record is free
         reserve(end + 8);
@@ -263,8 +275,10 @@ class OutRecord {
         for (std::size_t i = size_; i < end; i += 8) std::memcpy(b + i, "        ", 8);
         size_ = end;
       }
+      // the pending stretch blanked, as far as it lies in the old record
       if (pending_ > 0 && skips_ - pending_ >= 0) {
-        std::fill(room_.begin() + static_cast<long>(end) - pending_, room_.begin() + static_cast<long>(end), ' ');
+        const std::size_t from = end - static_cast<std::size_t>(pending_);
+        if (from < old_size) std::fill(room_.begin() + static_cast<long>(from), room_.begin() + static_cast<long>(std::min(end, old_size)), ' ');
       }
       pos = end;
     } else if (skips_ < 0) {
@@ -656,6 +670,12 @@ void store_text(std::string& dst, std::string_view field, std::size_t w) {
 
 Status list_read(std::span<const InArg> items, const RecordSource& next);
 
+std::string bad_value(InArg::Kind kind, std::size_t item) {
+  return std::string("Bad value during ") +
+         (kind == InArg::Kind::integer ? "integer" : kind == InArg::Kind::logical ? "logical" : "floating point") +
+         " read (item " + std::to_string(item) + ")";
+}
+
 }  // namespace
 
 Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next, bool internal) {
@@ -684,6 +704,54 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
   for (;;) {
     if (!budget.spend(st)) return st;
     const Node& n = nodes[pc];
+    if (n.lone_field != 0 && sp < 64 && cur.left()) {
+      // A group of one E or D field between skips and scale factors,
+      // 5(1PE11.4,1X): its repeats in one loop, for as long as the items
+      // are reals; any other item goes on through the edits below from the
+      // start of its repeat.
+      const int group = pc;
+      const int field = n.lone_field;
+      const Node& fd = nodes[static_cast<std::size_t>(field)];
+      auto edits = [&](int from, int to) {
+        for (int j = from; j < to; ++j) {
+          const Node& b = nodes[static_cast<std::size_t>(j)];
+          if (b.op == Op::scale) {
+            es.scale = b.k;
+          } else {
+            rec.pos += b.w;
+          }
+        }
+      };
+      int i = 0;
+      for (; i < n.repeat; ++i) {
+        if (!cur.left()) {
+          edits(group + 1, field);
+          return st;
+        }
+        const InArg::Kind kind = cur.next_kind();
+        if (kind != InArg::Kind::real && kind != InArg::Kind::single) break;
+        edits(group + 1, field);
+        const std::size_t idx = cur.index() + 1;
+        const InItem it = cur.next();
+        budget.renew();
+        data_seen = true;
+        double v = 0;
+        if (!read_real(rec.take(fd.w, !internal), fd, es, kind == InArg::Kind::single, v)) {
+          st.stat = IoStat::error;
+          st.message = bad_value(kind, idx);
+          return st;
+        }
+        store_real(it, v);
+        edits(field + 1, n.jump);
+      }
+      if (i < n.repeat) {
+        stack[sp++] = {group, n.repeat - i};
+        pc = group + 1;
+      } else {
+        pc = n.jump + 1;
+      }
+      continue;
+    }
     if (control_edit(n, es, stack, sp, pc)) continue;
     switch (n.op) {
       case Op::literal:
@@ -827,9 +895,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
         }
         if (!ok) {
           st.stat = IoStat::error;
-          st.message = std::string("Bad value during ") +
-                       (it.kind == InArg::Kind::integer ? "integer" : it.kind == InArg::Kind::logical ? "logical" : "floating point") +
-                       " read (item " + std::to_string(idx) + ")";
+          st.message = bad_value(it.kind, idx);
           return st;
         }
         if (rep == 0) rep = n.repeat;
