@@ -33,6 +33,11 @@ class OutCursor {
   std::size_t index() const { return taken_; }
   OutItem next() {
     OutItem r = peek();
+    advance();
+    return r;
+  }
+  // Passes over the next element.
+  void advance() {
     const OutArg& a = *it_;
     --left_;
     ++taken_;
@@ -41,7 +46,6 @@ class OutCursor {
       k_ = 0;
       skip_empty();
     }
-    return r;
   }
   // The next element without taking it.
   OutItem peek() const {
@@ -253,6 +257,19 @@ class OutRecord {
     pos += w;
     if (pos > size_) size_ = pos;
   }
+  // At the end of the record with no position edit pending: the next field
+  // (after any blanks) is appended.
+  bool appending() const { return pos == size_ && skips_ == 0 && pending_ == 0; }
+  // When appending: n blanks taken into the record (as right(n) and the
+  // next field do it) and room for w characters after them.
+  char* blanks_and_field_at(std::size_t n, std::size_t w) {
+    reserve(size_ + n + w + 8);
+    char* b = room_.data();
+    for (std::size_t i = size_; i < size_ + n; i += 8) std::memcpy(b + i, "        ", 8);
+    size_ += n;
+    pos = size_;
+    return b + pos;
+  }
 
  private:
   void reserve(std::size_t n) {
@@ -378,52 +395,73 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
     const Node& n = nodes[pc];
     if (n.lone_field != 0 && sp < 64 && cur.left()) {
       // A group of one E or D field between blanks and scale factors,
-      // 1004(E17.9E3,1X) or 5(1PE15.8,1X): its
-      // repeats in one loop, for as long as the items are finite reals that
-      // edit_E_plain_at() writes.  Any other item (or the end of the record
-      // room) goes on through the edits below from where the loop stopped:
-      // the start of a repeat, or its field after the blanks before it.
+      // 1004(E17.9E3,1X) or 5(1PE15.8,1X): its repeats in one loop, for as
+      // long as the items are finite reals that edit_E_plain_at() writes.
+      // Any other item (or the end of the record room) goes on through the
+      // edits below from where the loop stopped: the start of a repeat, or
+      // its field after the blanks before it.  The blanks after a field are
+      // kept pending, as the X edits do it, until a field follows them.
       const int group = pc;
       const int field = n.lone_field;
-      // the blanks and scale factors before or after the field
-      auto edits = [&](int from, int to) {
-        for (int j = from; j < to; ++j) {
-          const Node& b = nodes[static_cast<std::size_t>(j)];
-          if (b.op == Op::scale) {
-            es.scale = b.k;
-          } else {
-            rec.right(b.w);
-          }
-        }
-      };
       const Node& fd = nodes[static_cast<std::size_t>(field)];
       const auto w = static_cast<std::size_t>(fd.w);
+      // the blanks and the last scale factor before and after the field
+      // (-1: no X or TR edit there)
+      int lead = -1, trail = -1;
+      const Node* lead_scale = nullptr;
+      const Node* trail_scale = nullptr;
+      for (int j = group + 1; j < n.jump; ++j) {
+        const Node& b = nodes[static_cast<std::size_t>(j)];
+        if (j == field) continue;
+        if (b.op == Op::scale) {
+          (j < field ? lead_scale : trail_scale) = &b;
+        } else {
+          int& sum = j < field ? lead : trail;
+          sum = std::max(sum, 0) + b.w;
+        }
+      }
+      // Consecutive X and TR edits move as one of their sum; where there
+      // is none, nothing moves (a move of 0 would still settle pending tabs).
+      auto move = [&](int a, int b) {
+        if (a >= 0 || b >= 0) rec.right(std::max(a, 0) + std::max(b, 0));
+      };
+      const bool plain = fd.w > 0 && fd.w <= kMaxPlainWidth;
       int resume = 0;
       int i = 0;
+      int pending = -1;  // blanks after the last field
       for (; i < n.repeat; ++i) {
-        if (!cur.left()) {
-          edits(group + 1, field);
-          goto done;
-        }
+        if (!cur.left()) goto done;  // pending blanks end no record
         const OutItem it = cur.peek();
-        if ((it.kind != OutArg::Kind::real && it.kind != OutArg::Kind::single) || fd.w <= 0 ||
-            fd.w > kMaxPlainWidth || !std::isfinite(it.d)) {
+        if ((it.kind != OutArg::Kind::real && it.kind != OutArg::Kind::single) || !plain || !std::isfinite(it.d)) {
+          move(pending, -1);
+          pending = -1;
           resume = group + 1;
           break;
         }
-        edits(group + 1, field);
-        if (rec.reach(w) > kMaxRecord ||
-            !edit_E_plain_at(rec.field_at(w), it.d, fd.op, fd.w, fd.d, fd.e, es.scale, es.sign_plus)) {
+        if (lead_scale != nullptr) es.scale = lead_scale->k;
+        char* at = nullptr;
+        const auto blanks = static_cast<std::size_t>(std::max(pending, 0) + std::max(lead, 0));
+        if (rec.appending() && rec.size() + blanks + w <= kMaxRecord) {
+          at = rec.blanks_and_field_at(blanks, w);
+        } else {
+          move(pending, lead);
+          if (rec.reach(w) <= kMaxRecord) at = rec.field_at(w);
+        }
+        pending = -1;
+        if (at == nullptr ||
+            !edit_E_plain_at(at, it.d, fd.op, fd.w, fd.d, fd.e, es.scale, es.sign_plus)) {
           resume = field;
           break;
         }
         rec.placed(w);
-        cur.next();
+        cur.advance();
         data_seen = true;
         records_without_item = 0;
         budget.renew();
-        edits(field + 1, n.jump);
+        pending = trail;
+        if (trail_scale != nullptr) es.scale = trail_scale->k;
       }
+      move(pending, -1);
       if (resume != 0) {
         stack[sp++] = {group, n.repeat - i};
         pc = resume;
