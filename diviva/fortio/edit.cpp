@@ -191,13 +191,25 @@ bool integer_scaled(double ax, int n, std::uint64_t& rounded, int& exp10) {
 // Writes the n <= 8 digits of x (leading zeros included) at p, two at a
 // time in 32-bit arithmetic.
 inline void put_short_digits(char* p, int n, std::uint32_t x) {
-  int i = n;
-  for (; i >= 2; i -= 2) {
-    const std::uint32_t q = x / 100;
-    std::memcpy(p + i - 2, kTwoDigits + 2 * (x - q * 100), 2);
-    x = q;
+  // all eight digits, then the last n of them
+  const std::uint32_t high = x / 10000, low = x - high * 10000;
+  const std::uint32_t h1 = high / 100, l1 = low / 100;
+  char e[8];
+  std::memcpy(e, kTwoDigits + 2 * h1, 2);
+  std::memcpy(e + 2, kTwoDigits + 2 * (high - h1 * 100), 2);
+  std::memcpy(e + 4, kTwoDigits + 2 * l1, 2);
+  std::memcpy(e + 6, kTwoDigits + 2 * (low - l1 * 100), 2);
+  switch (n) {
+    case 8: std::memcpy(p, e, 8); break;
+    case 7: std::memcpy(p, e + 1, 7); break;
+    case 6: std::memcpy(p, e + 2, 6); break;
+    case 5: std::memcpy(p, e + 3, 5); break;
+    case 4: std::memcpy(p, e + 4, 4); break;
+    case 3: std::memcpy(p, e + 5, 3); break;
+    case 2: std::memcpy(p, e + 6, 2); break;
+    case 1: p[0] = e[7]; break;
+    default: break;
   }
-  if (i == 1) p[0] = static_cast<char>('0' + x);
 }
 
 // Writes the n digits of r < 10^n (leading zeros included) at p.
@@ -563,7 +575,11 @@ bool edit_E_plain_at(char* f, double v, Op op, int w, int d, int e, int k, bool 
   }
   if (letter) *p++ = op == Op::D ? 'D' : 'E';
   *p++ = expo < 0 ? '-' : '+';
-  put_digits(p, edigits, static_cast<std::uint64_t>(ae));
+  if (edigits == 2) {
+    std::memcpy(p, kTwoDigits + 2 * ae, 2);
+  } else {
+    put_short_digits(p, edigits, static_cast<std::uint32_t>(ae));
+  }
   return true;
 }
 
