@@ -188,8 +188,8 @@ bool integer_scaled(double ax, int n, std::uint64_t& rounded, int& exp10) {
   return true;
 }
 
-// Writes the n <= 8 digits of x (leading zeros included) at p, two at a
-// time in 32-bit arithmetic.
+// Writes the n <= 8 digits of x < 10^n (leading zeros included) at p, in
+// 32-bit arithmetic and without a loop.
 inline void put_short_digits(char* p, int n, std::uint32_t x) {
   // all eight digits, then the last n of them
   const std::uint32_t high = x / 10000, low = x - high * 10000;

@@ -295,7 +295,10 @@ class OutRecord {
       // the pending stretch blanked, as far as it lies in the old record
       if (pending_ > 0 && skips_ - pending_ >= 0) {
         const std::size_t from = end - static_cast<std::size_t>(pending_);
-        if (from < old_size) std::fill(room_.begin() + static_cast<long>(from), room_.begin() + static_cast<long>(std::min(end, old_size)), ' ');
+        if (from < old_size) {
+          std::fill(room_.begin() + static_cast<long>(from), room_.begin() + static_cast<long>(std::min(end, old_size)),
+                    ' ');
+        }
       }
       pos = end;
     } else if (skips_ < 0) {

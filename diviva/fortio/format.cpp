@@ -73,9 +73,9 @@ class Parser {
   std::string err_;
   std::size_t err_pos_ = 0;
 
-  // Marks the groups such as 1004(E17.9E3,1X) or 5(1X,1PE12.5) (one E or D
-  // field between X, TR and P edits) whose
-  // repeats the record engine may carry out in one loop.
+  // Marks the groups such as 1004(E17.9E3,1X) or 5(1X,1PE12.5), one E or D
+  // field between X, TR and P edits, whose repeats the record engine may
+  // carry out in one loop.
   static void mark_lone_fields(std::vector<Node>& nodes) {
     for (int i = 1; i + 1 < static_cast<int>(nodes.size()); ++i) {
       Node& g = nodes[static_cast<std::size_t>(i)];
