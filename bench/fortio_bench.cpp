@@ -85,6 +85,44 @@ void BM_ReadFileRecordsOfFiveFields(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFileRecordsOfFiveFields)->Unit(benchmark::kMillisecond);
 
+// Rows of the result table: 57 values (mole fractions down to 1e-30 and
+// zeros among them) in one group of one field between blanks, 20000 rows.
+void BM_ResultTableRows(benchmark::State& state) {
+  std::vector<double> v(57);
+  double x = 0.7;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    v[i] = i % 7 == 3 ? 0.0 : x;
+    x *= 0.31;
+  }
+  v[1] = 1400.0;
+  for (auto _ : state) {
+    for (int r = 0; r < 20000; ++r) fio::write(93, "(1(1X,1004(E17.9E3,1X)))", {v});
+    fio::rewind(93);
+  }
+  fio::close(93, true);
+  state.SetItemsProcessed(state.iterations() * 20000 * 57);
+}
+BENCHMARK(BM_ResultTableRows)->Unit(benchmark::kMillisecond);
+
+// Reading reaction records of a problem file: integers and reals in groups
+// over two records, 20000 statements.
+void BM_ReadReactionRecords(benchmark::State& state) {
+  const char* format = "(6(1X,I5),3X,3(1PE11.4,1X),/,1X,I5,33X,3(1PE11.3,1X))";
+  int slots[6] = {10, 1, 0, 11, 2, 0};
+  std::vector<double> abe = {1.08e8, 0.0, 1.3012e4}, xx = {0.0, 0.0, 0.0};
+  for (int r = 0; r < 20000; ++r) fio::write(94, format, {std::span<const int>(slots), abe, 0, xx});
+  fio::close(94);
+  for (auto _ : state) {
+    fio::rewind(94);
+    int code = 0;
+    for (int r = 0; r < 20000; ++r) fio::read(94, format, {std::span<int>(slots), abe, code, xx});
+    benchmark::DoNotOptimize(abe.data());
+  }
+  fio::close(94, true);
+  state.SetItemsProcessed(state.iterations() * 20000 * 13);
+}
+BENCHMARK(BM_ReadReactionRecords)->Unit(benchmark::kMillisecond);
+
 // Listing records on standard output: to a file they are gathered and
 // written in large pieces; to a pipe (the front end's console) each record
 // goes out when it is written.  The same 200000 records of 60 characters

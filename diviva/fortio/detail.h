@@ -54,6 +54,10 @@ struct Node {
   int e = -1;    // exponent digits (-1: none given)
   int k = 0;     // scale factor for Op::scale
   int jump = 0;  // group partner
+  // group_begin of a group that holds one E or D descriptor (no repeat
+  // count of its own) between X, TR and P edits only: the index of that
+  // descriptor; 0 for every other node.
+  int lone_field = 0;
   std::string text;  // literal text
 };
 
@@ -87,6 +91,14 @@ bool edit_real(std::string& out, double v, const Node& n, const EditState& st, b
 // The same without the shortcut for the usual E and D fields; for the tests,
 // which hold the two against each other.
 bool edit_real_general(std::string& out, double v, const Node& n, const EditState& st, bool single);
+// The widest field edit_E_plain_at() writes.
+inline constexpr int kMaxPlainWidth = 64;
+// The usual E and D fields of a finite value (scale factor 0 or 1, up to 15
+// significant digits, a width up to kMaxPlainWidth, no exponent width 0)
+// written straight into the w characters at `field`: the characters
+// edit_real() writes.  False, with nothing written, for any other field and
+// for a field of asterisks.
+bool edit_E_plain_at(char* field, double v, Op op, int w, int d, int e, int k, bool plus);
 void edit_logical(std::string& out, bool v, const Node& n);
 void edit_text(std::string& out, std::string_view s, const Node& n);
 

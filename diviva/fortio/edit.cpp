@@ -111,6 +111,7 @@ constexpr std::uint64_t kPow10[20] = {1ULL,
                                       1000000000000000000ULL,
                                       10000000000000000000ULL};
 
+constexpr char kBlanks[] = "        ";
 constexpr char kTwoDigits[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -187,8 +188,39 @@ bool integer_scaled(double ax, int n, std::uint64_t& rounded, int& exp10) {
   return true;
 }
 
-// Writes the n digits of r (leading zeros included) at p.
+// Writes the n <= 8 digits of x < 10^n (leading zeros included) at p, in
+// 32-bit arithmetic and without a loop.
+inline void put_short_digits(char* p, int n, std::uint32_t x) {
+  // all eight digits, then the last n of them
+  const std::uint32_t high = x / 10000, low = x - high * 10000;
+  const std::uint32_t h1 = high / 100, l1 = low / 100;
+  char e[8];
+  std::memcpy(e, kTwoDigits + 2 * h1, 2);
+  std::memcpy(e + 2, kTwoDigits + 2 * (high - h1 * 100), 2);
+  std::memcpy(e + 4, kTwoDigits + 2 * l1, 2);
+  std::memcpy(e + 6, kTwoDigits + 2 * (low - l1 * 100), 2);
+  switch (n) {
+    case 8: std::memcpy(p, e, 8); break;
+    case 7: std::memcpy(p, e + 1, 7); break;
+    case 6: std::memcpy(p, e + 2, 6); break;
+    case 5: std::memcpy(p, e + 3, 5); break;
+    case 4: std::memcpy(p, e + 4, 4); break;
+    case 3: std::memcpy(p, e + 5, 3); break;
+    case 2: std::memcpy(p, e + 6, 2); break;
+    case 1: p[0] = e[7]; break;
+    default: break;
+  }
+}
+
+// Writes the n digits of r < 10^n (leading zeros included) at p.
 void put_digits(char* p, int n, std::uint64_t r) {
+  if (n <= 8) return put_short_digits(p, n, static_cast<std::uint32_t>(r));
+  if (n <= 16) {
+    const std::uint64_t high = r / 100000000;
+    put_short_digits(p, n - 8, static_cast<std::uint32_t>(high));
+    put_short_digits(p + n - 8, 8, static_cast<std::uint32_t>(r - high * 100000000));
+    return;
+  }
   int i = n;
   for (; i >= 2; i -= 2) {
     std::memcpy(p + i - 2, kTwoDigits + 2 * (r % 100), 2);
@@ -473,14 +505,16 @@ bool edit_E_text(Text& s, double v, Op op, int w, int d, int e, int k, bool plus
   return true;
 }
 
+}  // namespace
+
 // The usual E and D fields (scale factor 0 or 1, up to 15 significant
-// digits, a width up to 64, no exponent width 0) straight into `out`, the
-// digits from one integer rounding.  False, with nothing written, for any
-// other field and where edit_E() would write asterisks: edit_E() then edits
-// it.  Where it writes a field, it is the field edit_E() writes.
-bool edit_E_plain(std::string& out, double v, Op op, int w, int d, int e, int k, bool plus) {
-  constexpr int kMaxWidth = 64;
-  if ((op != Op::E && op != Op::D) || k < 0 || k > 1 || w <= 0 || w > kMaxWidth || e == 0 || e > 4 || d < 0) {
+// digits, a width up to kMaxPlainWidth, no exponent width 0) straight into
+// the w characters at f, the digits from one integer rounding.  False, with
+// nothing written, for any other field and where edit_E() would write
+// asterisks: edit_E() then edits it.  Where it writes a field, it is the
+// field edit_E() writes.
+bool edit_E_plain_at(char* f, double v, Op op, int w, int d, int e, int k, bool plus) {
+  if ((op != Op::E && op != Op::D) || k < 0 || k > 1 || w <= 0 || w > kMaxPlainWidth || e == 0 || e > 4 || d < 0) {
     return false;
   }
   const int nd = k == 0 ? d : d + 1;  // significant digits
@@ -515,9 +549,18 @@ bool edit_E_plain(std::string& out, double v, Op op, int w, int d, int e, int k,
     --len;
   }
   if (len > w) return false;
-  char f[kMaxWidth];
-  char* p = f;
-  for (int i = len; i < w; ++i) *p++ = ' ';
+  // the leading blanks, eight at a time (in a field of eight or more, eight
+  // blanks at its start are overwritten by what follows them)
+  const int blanks = w - len;
+  if (blanks >= 8) {
+    for (int i = 0; i + 8 < blanks; i += 8) std::memcpy(f + i, kBlanks, 8);
+    std::memcpy(f + blanks - 8, kBlanks, 8);
+  } else if (w >= 8) {
+    std::memcpy(f, kBlanks, 8);
+  } else {
+    for (int i = 0; i < blanks; ++i) f[i] = ' ';
+  }
+  char* p = f + (w - len);
   if (sign) *p++ = neg ? '-' : '+';
   if (k == 0) {
     if (lead_zero) *p++ = '0';
@@ -532,7 +575,19 @@ bool edit_E_plain(std::string& out, double v, Op op, int w, int d, int e, int k,
   }
   if (letter) *p++ = op == Op::D ? 'D' : 'E';
   *p++ = expo < 0 ? '-' : '+';
-  put_digits(p, edigits, static_cast<std::uint64_t>(ae));
+  if (edigits == 2) {
+    std::memcpy(p, kTwoDigits + 2 * ae, 2);
+  } else {
+    put_short_digits(p, edigits, static_cast<std::uint32_t>(ae));
+  }
+  return true;
+}
+
+namespace {
+
+bool edit_E_plain(std::string& out, double v, Op op, int w, int d, int e, int k, bool plus) {
+  char f[kMaxPlainWidth];
+  if (!edit_E_plain_at(f, v, op, w, d, e, k, plus)) return false;
   out.append(f, static_cast<std::size_t>(w));
   return true;
 }

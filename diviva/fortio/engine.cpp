@@ -2,6 +2,8 @@
 // consuming records, with format reversion, colon termination and position
 // editing; list-directed transfer.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,23 @@ class OutCursor {
   std::size_t left() const { return left_; }
   std::size_t index() const { return taken_; }
   OutItem next() {
+    OutItem r = peek();
+    advance();
+    return r;
+  }
+  // Passes over the next element.
+  void advance() {
+    const OutArg& a = *it_;
+    --left_;
+    ++taken_;
+    if (scalar(a) || ++k_ >= a.count()) {
+      ++it_;
+      k_ = 0;
+      skip_empty();
+    }
+  }
+  // The next element without taking it.
+  OutItem peek() const {
     OutItem r;
     const OutArg& a = *it_;
     switch (a.kind()) {
@@ -43,13 +62,6 @@ class OutCursor {
       case OutArg::Kind::singles: r.kind = OutArg::Kind::single; r.d = static_cast<const float*>(a.data())[k_]; break;
       case OutArg::Kind::logicals: r.kind = OutArg::Kind::logical; r.b = static_cast<const bool*>(a.data())[k_]; break;
       case OutArg::Kind::texts: r.kind = OutArg::Kind::text; r.s = static_cast<const std::string*>(a.data())[k_]; break;
-    }
-    --left_;
-    ++taken_;
-    if (scalar(a) || ++k_ >= a.count()) {
-      ++it_;
-      k_ = 0;
-      skip_empty();
     }
     return r;
   }
@@ -80,6 +92,17 @@ class InCursor {
   }
   std::size_t left() const { return left_; }
   std::size_t index() const { return taken_; }
+  // The kind of the next element, without taking it.
+  InArg::Kind next_kind() const {
+    switch (it_->kind()) {
+      case InArg::Kind::integers: return InArg::Kind::integer;
+      case InArg::Kind::reals: return InArg::Kind::real;
+      case InArg::Kind::singles: return InArg::Kind::single;
+      case InArg::Kind::logicals: return InArg::Kind::logical;
+      case InArg::Kind::texts: return InArg::Kind::text;
+      default: return it_->kind();
+    }
+  }
   InItem next() {
     const InArg& a = *it_;
     InItem r;
@@ -176,13 +199,16 @@ struct Level {
 // pending and carried out when the next field or literal is written, the way
 // the runtime does it: moves to the right leave no trailing blanks at the end
 // of a record, and consecutive T, TL, TR and X edits combine as they do there.
+// The record's room is kept from one statement to the next and written
+// through directly: its first size() characters are the record.
 class OutRecord {
  public:
-  std::string buf;
   std::size_t pos = 0;
 
+  std::string_view record() const { return {room_.data(), size_}; }
+  std::size_t size() const { return size_; }
   void clear() {
-    buf.clear();
+    size_ = 0;
     pos = 0;
     skips_ = 0;
     pending_ = 0;
@@ -191,7 +217,7 @@ class OutRecord {
   void right(int n) {
     skips_ += n;
     long p = static_cast<long>(pos) + skips_ - 1;
-    pending_ = p - static_cast<long>(buf.size()) + 1;
+    pending_ = p - static_cast<long>(size_) + 1;
   }
   // Length the record reaches when a field of w characters is written next.
   std::size_t reach(std::size_t w) const {
@@ -209,42 +235,70 @@ class OutRecord {
   // Tn
   void tab(int n) { tab_to(n - pending_ - 1); }
 
-  // Returns a string to append the next field to; commit() places it.
+  // Returns an empty string to append the next field to; commit() places it.
   std::string& field() {
     discharge();
-    if (pos == buf.size()) {
-      direct_ = true;
-      return buf;
-    }
-    direct_ = false;
     scratch_.clear();
     return scratch_;
   }
-  void commit() {
-    if (direct_) {
-      pos = buf.size();
-      return;
-    }
-    place(scratch_);
-  }
+  void commit() { place(scratch_); }
   void put(std::string_view s) {
     discharge();
     place(s);
   }
+  // The next field written in place: room for w characters at the
+  // position; placed(w) takes them into the record.
+  char* field_at(std::size_t w) {
+    discharge();
+    reserve(pos + w);
+    return room_.data() + pos;
+  }
+  void placed(std::size_t w) {
+    pos += w;
+    if (pos > size_) size_ = pos;
+  }
+  // At the end of the record with no position edit pending: the next field
+  // (after any blanks) is appended.
+  bool appending() const { return pos == size_ && skips_ == 0 && pending_ == 0; }
+  // When appending: n blanks taken into the record (as right(n) and the
+  // next field do it) and room for w characters after them.
+  char* blanks_and_field_at(std::size_t n, std::size_t w) {
+    reserve(size_ + n + w + 8);
+    char* b = room_.data();
+    for (std::size_t i = size_; i < size_ + n; i += 8) std::memcpy(b + i, "        ", 8);
+    size_ += n;
+    pos = size_;
+    return b + pos;
+  }
 
  private:
+  void reserve(std::size_t n) {
+    if (room_.size() < n) room_.resize(std::max({n, 2 * room_.size(), std::size_t{256}}));
+  }
   void tab_to(long p) {
     if (p < 0) p = 0;
     skips_ += p - static_cast<long>(pos);
-    pending_ += p - static_cast<long>(buf.size());
+    pending_ += p - static_cast<long>(size_);
     if (pending_ < 0) pending_ = 0;
   }
   void discharge() {
     if (skips_ > 0) {
       std::size_t end = pos + static_cast<std::size_t>(skips_);
-      if (buf.size() < end) buf.resize(end, ' ');
+      const std::size_t old_size = size_;
+      if (size_ < end) {
+        // blanks eight at a time: the room after the record is free
+        reserve(end + 8);
+        char* b = room_.data();
+        for (std::size_t i = size_; i < end; i += 8) std::memcpy(b + i, "        ", 8);
+        size_ = end;
+      }
+      // the pending stretch blanked, as far as it lies in the old record
       if (pending_ > 0 && skips_ - pending_ >= 0) {
-        std::fill(buf.begin() + static_cast<long>(end) - pending_, buf.begin() + static_cast<long>(end), ' ');
+        const std::size_t from = end - static_cast<std::size_t>(pending_);
+        if (from < old_size) {
+          std::fill(room_.begin() + static_cast<long>(from), room_.begin() + static_cast<long>(std::min(end, old_size)),
+                    ' ');
+        }
       }
       pos = end;
     } else if (skips_ < 0) {
@@ -255,14 +309,15 @@ class OutRecord {
     pending_ = 0;
   }
   void place(std::string_view s) {
-    if (pos + s.size() > buf.size()) buf.resize(pos + s.size(), ' ');
-    std::memcpy(buf.data() + pos, s.data(), s.size());
-    pos += s.size();
+    reserve(pos + s.size());
+    std::memcpy(room_.data() + pos, s.data(), s.size());
+    placed(s.size());
   }
 
+  std::string room_;
+  std::size_t size_ = 0;
   long skips_ = 0;
   long pending_ = 0;
-  bool direct_ = false;
   std::string scratch_;
 };
 
@@ -307,7 +362,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
     bool first = true;
     while (cur.left()) {
       OutItem it = cur.next();
-      std::string& out = rec.buf;
+      std::string& out = rec.field();
       if (it.kind == OutArg::Kind::text) {
         if (first || !prev_text) out.push_back(' ');
         out.append(it.s);
@@ -324,8 +379,9 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         prev_text = false;
       }
       first = false;
+      rec.commit();
     }
-    emit(rec.buf);
+    emit(rec.record());
     return st;
   }
   const auto& nodes = f.nodes;
@@ -340,6 +396,83 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
   for (;;) {
     if (!budget.spend(st)) return st;
     const Node& n = nodes[pc];
+    if (n.lone_field != 0 && sp < 64 && cur.left()) {
+      // A group of one E or D field between blanks and scale factors,
+      // 1004(E17.9E3,1X) or 5(1PE15.8,1X): its repeats in one loop, for as
+      // long as the items are finite reals that edit_E_plain_at() writes.
+      // Any other item (or the end of the record room) goes on through the
+      // edits below from where the loop stopped: the start of a repeat, or
+      // its field after the blanks before it.  The blanks after a field are
+      // kept pending, as the X edits do it, until a field follows them.
+      const int group = pc;
+      const int field = n.lone_field;
+      const Node& fd = nodes[static_cast<std::size_t>(field)];
+      const auto w = static_cast<std::size_t>(fd.w);
+      // the blanks and the last scale factor before and after the field
+      // (-1: no X or TR edit there)
+      int lead = -1, trail = -1;
+      const Node* lead_scale = nullptr;
+      const Node* trail_scale = nullptr;
+      for (int j = group + 1; j < n.jump; ++j) {
+        const Node& b = nodes[static_cast<std::size_t>(j)];
+        if (j == field) continue;
+        if (b.op == Op::scale) {
+          (j < field ? lead_scale : trail_scale) = &b;
+        } else {
+          int& sum = j < field ? lead : trail;
+          sum = std::max(sum, 0) + b.w;
+        }
+      }
+      // Consecutive X and TR edits move as one of their sum; where there
+      // is none, nothing moves (a move of 0 would still settle pending tabs).
+      auto move = [&](int a, int b) {
+        if (a >= 0 || b >= 0) rec.right(std::max(a, 0) + std::max(b, 0));
+      };
+      const bool plain = fd.w > 0 && fd.w <= kMaxPlainWidth;
+      int resume = 0;
+      int i = 0;
+      int pending = -1;  // blanks after the last field
+      for (; i < n.repeat; ++i) {
+        if (!cur.left()) goto done;  // pending blanks end no record
+        const OutItem it = cur.peek();
+        if ((it.kind != OutArg::Kind::real && it.kind != OutArg::Kind::single) || !plain || !std::isfinite(it.d)) {
+          move(pending, -1);
+          pending = -1;
+          resume = group + 1;
+          break;
+        }
+        if (lead_scale != nullptr) es.scale = lead_scale->k;
+        char* at = nullptr;
+        const auto blanks = static_cast<std::size_t>(std::max(pending, 0) + std::max(lead, 0));
+        if (rec.appending() && rec.size() + blanks + w <= kMaxRecord) {
+          at = rec.blanks_and_field_at(blanks, w);
+        } else {
+          move(pending, lead);
+          if (rec.reach(w) <= kMaxRecord) at = rec.field_at(w);
+        }
+        pending = -1;
+        if (at == nullptr ||
+            !edit_E_plain_at(at, it.d, fd.op, fd.w, fd.d, fd.e, es.scale, es.sign_plus)) {
+          resume = field;
+          break;
+        }
+        rec.placed(w);
+        cur.advance();
+        data_seen = true;
+        records_without_item = 0;
+        budget.renew();
+        pending = trail;
+        if (trail_scale != nullptr) es.scale = trail_scale->k;
+      }
+      move(pending, -1);
+      if (resume != 0) {
+        stack[sp++] = {group, n.repeat - i};
+        pc = resume;
+      } else {
+        pc = n.jump + 1;
+      }
+      continue;
+    }
     if (control_edit(n, es, stack, sp, pc)) continue;
     const bool fits = n.op == Op::literal ? rec.reach(n.text.size()) <= kMaxRecord
                       : is_data(n.op)      ? rec.reach(n.w > 0 ? static_cast<std::size_t>(n.w) : 0) <= kMaxRecord
@@ -374,7 +507,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
             st.message = "Format writes more than 1048576 records without an item";
             return st;
           }
-          emit(rec.buf);
+          emit(rec.record());
           rec.clear();
         }
         ++pc;
@@ -390,7 +523,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
           st.message = "Insufficient data descriptors in format after reversion";
           return st;
         }
-        emit(rec.buf);
+        emit(rec.record());
         rec.clear();
         pc = f.reversion;
         sp = 0;
@@ -403,6 +536,16 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
         data_seen = true;
         records_without_item = 0;
         budget.renew();
+        // The usual E and D fields of reals go straight into the record.
+        if ((n.op == Op::E || n.op == Op::D) && (it.kind == OutArg::Kind::real || it.kind == OutArg::Kind::single) &&
+            n.w > 0 && n.w <= kMaxPlainWidth && std::isfinite(it.d) &&
+            edit_E_plain_at(rec.field_at(static_cast<std::size_t>(n.w)), it.d, n.op, n.w, n.d, n.e, es.scale,
+                            es.sign_plus)) {
+          rec.placed(static_cast<std::size_t>(n.w));
+          if (rep == 0) rep = n.repeat;
+          if (--rep == 0) ++pc;
+          break;
+        }
         std::string& out = rec.field();
         bool ok = true;
         bool bad_precision = false;
@@ -480,7 +623,7 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
     }
   }
 done:
-  emit(rec.buf);
+  emit(rec.record());
   return st;
 }
 
@@ -568,6 +711,12 @@ void store_text(std::string& dst, std::string_view field, std::size_t w) {
 
 Status list_read(std::span<const InArg> items, const RecordSource& next);
 
+std::string bad_value(InArg::Kind kind, std::size_t item) {
+  return std::string("Bad value during ") +
+         (kind == InArg::Kind::integer ? "integer" : kind == InArg::Kind::logical ? "logical" : "floating point") +
+         " read (item " + std::to_string(item) + ")";
+}
+
 }  // namespace
 
 Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next, bool internal) {
@@ -596,6 +745,54 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
   for (;;) {
     if (!budget.spend(st)) return st;
     const Node& n = nodes[pc];
+    if (n.lone_field != 0 && sp < 64 && cur.left()) {
+      // A group of one E or D field between skips and scale factors,
+      // 5(1PE11.4,1X): its repeats in one loop, for as long as the items
+      // are reals; any other item goes on through the edits below from the
+      // start of its repeat.
+      const int group = pc;
+      const int field = n.lone_field;
+      const Node& fd = nodes[static_cast<std::size_t>(field)];
+      auto edits = [&](int from, int to) {
+        for (int j = from; j < to; ++j) {
+          const Node& b = nodes[static_cast<std::size_t>(j)];
+          if (b.op == Op::scale) {
+            es.scale = b.k;
+          } else {
+            rec.pos += b.w;
+          }
+        }
+      };
+      int i = 0;
+      for (; i < n.repeat; ++i) {
+        if (!cur.left()) {
+          edits(group + 1, field);
+          return st;
+        }
+        const InArg::Kind kind = cur.next_kind();
+        if (kind != InArg::Kind::real && kind != InArg::Kind::single) break;
+        edits(group + 1, field);
+        const std::size_t idx = cur.index() + 1;
+        const InItem it = cur.next();
+        budget.renew();
+        data_seen = true;
+        double v = 0;
+        if (!read_real(rec.take(fd.w, !internal), fd, es, kind == InArg::Kind::single, v)) {
+          st.stat = IoStat::error;
+          st.message = bad_value(kind, idx);
+          return st;
+        }
+        store_real(it, v);
+        edits(field + 1, n.jump);
+      }
+      if (i < n.repeat) {
+        stack[sp++] = {group, n.repeat - i};
+        pc = group + 1;
+      } else {
+        pc = n.jump + 1;
+      }
+      continue;
+    }
     if (control_edit(n, es, stack, sp, pc)) continue;
     switch (n.op) {
       case Op::literal:
@@ -739,9 +936,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
         }
         if (!ok) {
           st.stat = IoStat::error;
-          st.message = std::string("Bad value during ") +
-                       (it.kind == InArg::Kind::integer ? "integer" : it.kind == InArg::Kind::logical ? "logical" : "floating point") +
-                       " read (item " + std::to_string(idx) + ")";
+          st.message = bad_value(it.kind, idx);
           return st;
         }
         if (rep == 0) rep = n.repeat;

@@ -60,6 +60,7 @@ class Parser {
     for (auto& n : f.nodes) {
       if (is_data(n.op)) f.has_data = true;
     }
+    mark_lone_fields(f.nodes);
     return f;
   }
 
@@ -71,6 +72,28 @@ class Parser {
   bool fail_ = false;
   std::string err_;
   std::size_t err_pos_ = 0;
+
+  // Marks the groups such as 1004(E17.9E3,1X) or 5(1X,1PE12.5), one E or D
+  // field between X, TR and P edits, whose repeats the record engine may
+  // carry out in one loop.
+  static void mark_lone_fields(std::vector<Node>& nodes) {
+    for (int i = 1; i + 1 < static_cast<int>(nodes.size()); ++i) {
+      Node& g = nodes[static_cast<std::size_t>(i)];
+      if (g.op != Op::group_begin) continue;
+      int field = 0;
+      bool lone = true;
+      for (int j = i + 1; j < g.jump && lone; ++j) {
+        const Node& b = nodes[static_cast<std::size_t>(j)];
+        if (b.op == Op::x || b.op == Op::tr || b.op == Op::scale) continue;
+        if ((b.op == Op::E || b.op == Op::D) && b.repeat == 1 && field == 0) {
+          field = j;
+        } else {
+          lone = false;
+        }
+      }
+      if (lone && field > 0) g.lone_field = field;
+    }
+  }
 
   void fail(std::string msg) {
     if (fail_) return;

@@ -8,7 +8,7 @@ target_include_directories(twingen PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(twingen PRIVATE diviva_fortio)
 # The driver tool itself on the stored case tables (expected outputs made
 # with gfortran by regen.sh).
-foreach(_table edges formats)
+foreach(_table edges formats fastpaths)
   add_test(NAME fmtdrive_${_table}
     COMMAND sh -c "\"$<TARGET_FILE:fmtdrive>\" < \"${CMAKE_CURRENT_LIST_DIR}/cases/${_table}.cases\" | diff - \"${CMAKE_CURRENT_LIST_DIR}/cases/${_table}.expected\"")
 endforeach()
