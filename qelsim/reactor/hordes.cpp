@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
@@ -33,9 +35,37 @@ struct HordesWork {
 };
 HordesWork hw;
 
+// The last residual of horres with everything it was computed from: time,
+// state, derivative, the equation words of IPAR and the rate factors of RPAR
+// the equations read.  DASSL's sensitivity right-hand sides evaluate the
+// residual once per parameter at the converged state with that parameter
+// perturbed; initial values as parameters do not enter the equations, and
+// each of those evaluations repeats the one before it.  Valid only while
+// the last call of hordes was that evaluation, so that every global the
+// equations write (the rate store) holds what it left.
+struct ResidualMemo {
+  bool valid = false;
+  int neq = 0, ieq = 0, nr = 0;
+  double t = 0.0;
+  std::vector<double> y, yprime, delta, fcor;
+};
+ResidualMemo memo;
+
+// The rate factors of RPAR the equations read (sensitivities of reactions).
+std::pair<const double*, int> rate_factors(const double* rpar) {
+  const int ncor = bsens.nrsen();
+  if (ncor <= 0) return {nullptr, 0};
+  return {rpar + (bsens.iprsen() - 1), ncor};
+}
+
+bool same_bits(const double* a, const std::vector<double>& b) {
+  return b.empty() || std::memcmp(a, b.data(), b.size() * sizeof(double)) == 0;
+}
+
 }  // namespace
 
 void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* ipar) {
+  memo.valid = false;
   neq = ipar[kNeq];
   // Temperature (profile or state).
   double temp = 0.0, dtdt = 0.0;
@@ -129,8 +159,26 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
 void horres(double t, const double* y, const double* yprime, double* delta, int& /*ires*/, double* rpar,
             int* ipar) {
   int neq = ipar[kNeq];
+  const auto [fcor, ncor] = rate_factors(rpar);
+  if (memo.valid && memo.neq == neq && memo.ieq == ipar[kIeq] && memo.nr == ipar[kNr] &&
+      std::memcmp(&memo.t, &t, sizeof t) == 0 && static_cast<int>(memo.fcor.size()) == ncor &&
+      same_bits(y, memo.y) && same_bits(yprime, memo.yprime) && (ncor == 0 || same_bits(fcor, memo.fcor))) {
+    std::copy(memo.delta.begin(), memo.delta.end(), delta);
+    return;
+  }
   hordes(neq, t, y, delta, rpar, ipar);
   for (int i = 0; i < neq; ++i) delta[i] = yprime[i] - delta[i];
+  // The exothermic centre keeps state of its own from one evaluation to the next.
+  if (spopt1.icent > 0) return;
+  memo.neq = neq;
+  memo.ieq = ipar[kIeq];
+  memo.nr = ipar[kNr];
+  memo.t = t;
+  memo.y.assign(y, y + neq);
+  memo.yprime.assign(yprime, yprime + neq);
+  memo.delta.assign(delta, delta + neq);
+  memo.fcor.assign(fcor, fcor + ncor);
+  memo.valid = true;
 }
 
 void horrig(int /*n*/, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
