@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "diviva/dassl/dassl_step.h"
 #include "diviva/linalg/linpack.h"
@@ -95,6 +96,15 @@ void solve(int neq, double* delta, const double* wm, const int* iwm) {
   } else {
     dgesl(pd, neq, neq, ipvt, delta, 0);
   }
+}
+
+void solve_many(int neq, int nrhs, double* delta, const double* wm, const int* iwm) {
+  const int mtype = iwm[nwm001.lmtype - 1];
+  if (mtype == kBandUser || mtype == kBandDiff) {
+    for (int j = 0; j < nrhs; ++j) solve(neq, delta + static_cast<std::ptrdiff_t>(j) * neq, wm, iwm);
+    return;
+  }
+  dgesl_many(wm + (nwm001.npd - 1), neq, neq, iwm + (nwm001.lipvt - 1), delta, neq, nrhs);
 }
 
 void njac(int neq, double x, double* y, double* yprime, const double* delta, double cj, double h, int& ier,

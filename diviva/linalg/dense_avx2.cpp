@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "diviva/util/cpu.h"
 
@@ -75,6 +76,26 @@ __attribute__((target("avx2"))) inline int first_largest(int m, const double* x)
   return 0;
 }
 
+// Rows i in [lo, hi) of the row scratch R (W doubles per row, row 1 first):
+// row(i) += t * ak[i] in the lanes where t != 0, as dgesl's axpy (product and
+// sum rounded each); NV vectors per row.
+__attribute__((target("avx2"))) inline void update_rows_where_nonzero(int lo, int hi, int nv, const double* t,
+                                                                      const double* ak, double* r,
+                                                                      std::ptrdiff_t w) {
+  const __m256d zero = _mm256_setzero_pd();
+  for (int v = 0; v < nv; ++v) {
+    const __m256d vt = _mm256_loadu_pd(t + 4 * v);
+    const __m256d keep = _mm256_cmp_pd(vt, zero, _CMP_EQ_OQ);
+    if (_mm256_movemask_pd(keep) == 0xF) continue;
+    for (int i = lo; i < hi; ++i) {
+      double* p = r + (i - 1) * w + 4 * v;
+      const __m256d old = _mm256_loadu_pd(p);
+      const __m256d upd = _mm256_add_pd(old, _mm256_mul_pd(vt, _mm256_broadcast_sd(ak + i)));
+      _mm256_storeu_pd(p, _mm256_blendv_pd(upd, old, keep));
+    }
+  }
+}
+
 }  // namespace
 
 bool dense_avx2_available() {
@@ -130,6 +151,64 @@ __attribute__((target("avx2"))) void dgesl_avx2(const double* a, int lda, int n,
     x[k] /= col(k)[k];
     const double t = -x[k];
     if (t != 0.0) axpy(k - 1, t, col(k) + 1, x + 1);
+  }
+}
+
+// The right-hand sides go row by row into a scratch of rows padded to whole
+// vectors (the columns of one row side by side), are solved there and go
+// back.  Where dgesl skips an update because its multiplier is zero, the
+// lanes of those columns keep their values.
+__attribute__((target("avx2"))) void dgesl_many_avx2(const double* a, int lda, int n, const int* ipvt, double* b,
+                                                     int ldb, int nrhs) {
+  if (n < 1 || nrhs < 1) return;
+  const auto ld = static_cast<std::ptrdiff_t>(lda);
+  const auto ldbb = static_cast<std::ptrdiff_t>(ldb);
+  const int nv = (nrhs + 3) / 4;        // vectors per row
+  const std::ptrdiff_t w = 4 * nv;      // doubles per row
+  thread_local std::vector<double> scratch;
+  if (scratch.size() < static_cast<std::size_t>(w * n)) scratch.resize(static_cast<std::size_t>(w * n));
+  double* r = scratch.data();
+  auto row = [r, w](int i) { return r + (i - 1) * w; };  // row i, 1-based
+  for (int i = 1; i <= n; ++i) {
+    double* ri = row(i);
+    for (int j = 0; j < nrhs; ++j) ri[j] = b[(i - 1) + j * ldbb];
+    for (int j = nrhs; j < w; ++j) ri[j] = 0.0;
+  }
+  const __m256d zero = _mm256_setzero_pd();
+  alignas(32) double t[4 * 8];
+  std::vector<double> big;
+  double* tv = t;
+  if (w > 32) {
+    big.resize(static_cast<std::size_t>(w));
+    tv = big.data();
+  }
+  // L y = b
+  for (int k = 1; k <= n - 1; ++k) {
+    const int l = ipvt[k - 1];
+    double* rk = row(k);
+    double* rl = row(l);
+    for (int j = 0; j < w; ++j) tv[j] = rl[j];
+    if (l != k)
+      for (int j = 0; j < w; ++j) {
+        rl[j] = rk[j];
+        rk[j] = tv[j];
+      }
+    update_rows_where_nonzero(k + 1, n + 1, nv, tv, a + (k - 1) * ld - 1, r, w);
+  }
+  // U x = y
+  for (int k = n; k >= 1; --k) {
+    double* rk = row(k);
+    const __m256d d = _mm256_set1_pd(a[(k - 1) + (k - 1) * ld]);
+    for (int v = 0; v < nv; ++v) {
+      const __m256d x = _mm256_div_pd(_mm256_loadu_pd(rk + 4 * v), d);
+      _mm256_storeu_pd(rk + 4 * v, x);
+      _mm256_storeu_pd(tv + 4 * v, _mm256_xor_pd(x, _mm256_set1_pd(-0.0)));
+    }
+    update_rows_where_nonzero(1, k, nv, tv, a + (k - 1) * ld - 1, r, w);
+  }
+  for (int i = 1; i <= n; ++i) {
+    const double* ri = row(i);
+    for (int j = 0; j < nrhs; ++j) b[(i - 1) + j * ldbb] = ri[j];
   }
 }
 
