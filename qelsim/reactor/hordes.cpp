@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <bit>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
@@ -27,8 +29,6 @@ namespace {
 struct HordesWork {
   std::array<double, mnspe + 8> c{};
   std::array<double, mnspe> omega{};
-  std::array<double, mnspe> h{};
-  std::array<double, mnspe> cp{};
   std::array<double, mnreac> rates{};
   double cpmol = 0.0;
   double sumh = 0.0;
@@ -59,7 +59,9 @@ std::pair<const double*, int> rate_factors(const double* rpar) {
 }
 
 bool same_bits(const double* a, const std::vector<double>& b) {
-  return b.empty() || std::memcmp(a, b.data(), b.size() * sizeof(double)) == 0;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+  return true;
 }
 
 }  // namespace
@@ -105,10 +107,12 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
   // the heat release term (W/m^3).  Not needed with a prescribed temperature.
   if (boptl.itemp == 0) {
     double cpmix = 0.0;
-    species_thermo(ns, y, temp, hw.cp.data(), cpmix, hw.h.data());
+    const double* cpi = nullptr;
+    const double* hi = nullptr;
+    species_thermo_at(ns, y, temp, cpi, cpmix, hi);
     hw.cpmol = cpmix / c;
     hw.sumh = 0.0;
-    for (int i = 0; i < ns; ++i) hw.sumh += hw.omega[static_cast<std::size_t>(i)] * hw.h[static_cast<std::size_t>(i)];
+    for (int i = 0; i < ns; ++i) hw.sumh += hw.omega[static_cast<std::size_t>(i)] * hi[i];
   }
   const double cp = hw.cpmol;
   const double sumh = hw.sumh;
@@ -161,8 +165,9 @@ void horres(double t, const double* y, const double* yprime, double* delta, int&
   int neq = ipar[kNeq];
   const auto [fcor, ncor] = rate_factors(rpar);
   if (memo.valid && memo.neq == neq && memo.ieq == ipar[kIeq] && memo.nr == ipar[kNr] &&
-      std::memcmp(&memo.t, &t, sizeof t) == 0 && static_cast<int>(memo.fcor.size()) == ncor &&
-      same_bits(y, memo.y) && same_bits(yprime, memo.yprime) && (ncor == 0 || same_bits(fcor, memo.fcor))) {
+      std::bit_cast<std::uint64_t>(memo.t) == std::bit_cast<std::uint64_t>(t) &&
+      static_cast<int>(memo.fcor.size()) == ncor && same_bits(y, memo.y) && same_bits(yprime, memo.yprime) &&
+      (ncor == 0 || same_bits(fcor, memo.fcor))) {
     std::copy(memo.delta.begin(), memo.delta.end(), delta);
     return;
   }
