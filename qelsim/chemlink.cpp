@@ -172,28 +172,29 @@ void species_rates(int ns, double ctot, double* c, double t, double* rpar, doubl
   mechanism_view(ns).rates(ctot, c, t, omega, ncor, icor, fcor, rates, 6);
 }
 
-void species_thermo_at(int ns, const double* c, double t, const double*& cp, double& cpmix, const double*& h) {
+void species_thermo_at(int ns, const double* c, double t, const double*& cp, const double*& h) {
   const auto [m, known] = thermo_at.find(ns, std::bit_cast<std::uint64_t>(t));
   if (!known) {
     m->cp.resize(static_cast<std::size_t>(ns));
     m->h.resize(static_cast<std::size_t>(ns));
     int nout = 0;
+    double cpmix = 0.0;
     diviva::calhcp(ns, c, t, bhcp.hlhh, bhcp.hinf, m->cp.data(), cpmix, m->h.data(), nout);
   }
   cp = m->cp.data();
   h = m->h.data();
-  // calhcp's sum.
-  double sum = 0.0;
-  for (int i = 0; i < ns; ++i) sum += cp[i] * c[i];
-  cpmix = sum;
 }
 
 void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix, double* h) {
   const double* cpt = nullptr;
   const double* ht = nullptr;
-  species_thermo_at(ns, c, t, cpt, cpmix, ht);
+  species_thermo_at(ns, c, t, cpt, ht);
   std::copy(cpt, cpt + ns, cp);
   std::copy(ht, ht + ns, h);
+  // calhcp's sum.
+  double sum = 0.0;
+  for (int i = 0; i < ns; ++i) sum += cp[i] * c[i];
+  cpmix = sum;
 }
 
 void mass_fractions(int ns, double t, double ctot, const double* c, double* s, double& rho, double& h, double& p,

@@ -110,24 +110,30 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
     std::copy(hw.rates.begin(), hw.rates.begin() + ipar[kNr], brates.rates.begin());
   }
   if (boptl.icompl != 0) horwre(ns, c, y, temp, iun6, hw.omega.data());
-  // S_omega = sum of omega_i (mol/(m^3 s)): the change of the total concentration by reaction.
+  // S_omega = sum of omega_i (mol/(m^3 s)): the change of the total
+  // concentration by reaction.  cp: molar heat capacity of the mixture
+  // (J/(mol K)), from C = sum of c_i cp_i; S_h = sum of omega_i h_i, the heat
+  // release term (W/m^3); both not needed with a prescribed temperature.  The
+  // sums in one loop, each in the order of the species.
+  const double* om = hw.omega.data();
   double sumrat = 0.0;
-  for (int i = 0; i < ns; ++i) sumrat += hw.omega[static_cast<std::size_t>(i)];
-
-  // cp: molar heat capacity of the mixture (J/(mol K)); S_h = sum of omega_i h_i,
-  // the heat release term (W/m^3).  Not needed with a prescribed temperature.
   if (boptl.itemp == 0) {
-    double cpmix = 0.0;
     const double* cpi = nullptr;
     const double* hi = nullptr;
-    species_thermo_at(ns, y, temp, cpi, cpmix, hi);
+    species_thermo_at(ns, y, temp, cpi, hi);
+    double cpmix = 0.0, sumh = 0.0;
+    for (int i = 0; i < ns; ++i) {
+      sumrat += om[i];
+      cpmix += cpi[i] * y[i];
+      sumh += om[i] * hi[i];
+    }
     hw.cpmol = cpmix / c;
-    hw.sumh = 0.0;
-    for (int i = 0; i < ns; ++i) hw.sumh += hw.omega[static_cast<std::size_t>(i)] * hi[i];
+    hw.sumh = sumh;
+  } else {
+    for (int i = 0; i < ns; ++i) sumrat += om[i];
   }
   const double cp = hw.cpmol;
   const double sumh = hw.sumh;
-  const double* om = hw.omega.data();
 
   // Exothermic centre: its own source terms replace the equations below.
   if (spopt1.icent > 0) {
