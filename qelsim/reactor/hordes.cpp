@@ -47,8 +47,7 @@ struct ResidualMemo {
   bool valid = false;
   int neq = 0, ieq = 0, nr = 0;
   double t = 0.0;
-  std::vector<double> point;  // y(i), yprime(i), delta(i) side by side
-  std::vector<double> fcor;
+  std::vector<double> y, yprime, delta, fcor;
 };
 ResidualMemo memo;
 
@@ -59,20 +58,20 @@ std::pair<const double*, int> rate_factors(const double* rpar) {
   return {rpar + (bsens.iprsen() - 1), ncor};
 }
 
-bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+// A(0..n) and B(0..n) hold the same bits (one pass without early exit).
+bool same_bits(const double* a, const double* b, int n) {
+  std::uint64_t diff = 0;
+  for (int i = 0; i < n; ++i) diff |= std::bit_cast<std::uint64_t>(a[i]) ^ std::bit_cast<std::uint64_t>(b[i]);
+  return diff == 0;
+}
 
 // The memo holds the residual at exactly these inputs.
 bool memo_holds(int neq, double t, const double* y, const double* yprime, const double* fcor, int ncor,
                 const int* ipar) {
-  if (!memo.valid || memo.neq != neq || memo.ieq != ipar[kIeq] || memo.nr != ipar[kNr] || !same_bits(memo.t, t) ||
-      static_cast<int>(memo.fcor.size()) != ncor)
-    return false;
-  const double* p = memo.point.data();
-  for (int i = 0; i < neq; ++i)
-    if (!same_bits(y[i], p[3 * i]) || !same_bits(yprime[i], p[3 * i + 1])) return false;
-  for (int k = 0; k < ncor; ++k)
-    if (!same_bits(fcor[k], memo.fcor[static_cast<std::size_t>(k)])) return false;
-  return true;
+  return memo.valid && memo.neq == neq && memo.ieq == ipar[kIeq] && memo.nr == ipar[kNr] &&
+         same_bits(&memo.t, &t, 1) && static_cast<int>(memo.fcor.size()) == ncor &&
+         same_bits(memo.y.data(), y, neq) && same_bits(memo.yprime.data(), yprime, neq) &&
+         same_bits(memo.fcor.data(), fcor, ncor);
 }
 
 }  // namespace
@@ -182,8 +181,7 @@ void horres(double t, const double* y, const double* yprime, double* delta, int&
   int neq = ipar[kNeq];
   const auto [fcor, ncor] = rate_factors(rpar);
   if (memo_holds(neq, t, y, yprime, fcor, ncor, ipar)) {
-    const double* p = memo.point.data();
-    for (int i = 0; i < neq; ++i) delta[i] = p[3 * i + 2];
+    std::copy_n(memo.delta.data(), neq, delta);
     return;
   }
   hordes(neq, t, y, delta, rpar, ipar);
@@ -194,13 +192,9 @@ void horres(double t, const double* y, const double* yprime, double* delta, int&
   memo.ieq = ipar[kIeq];
   memo.nr = ipar[kNr];
   memo.t = t;
-  memo.point.resize(3 * static_cast<std::size_t>(neq));
-  double* p = memo.point.data();
-  for (int i = 0; i < neq; ++i) {
-    p[3 * i] = y[i];
-    p[3 * i + 1] = yprime[i];
-    p[3 * i + 2] = delta[i];
-  }
+  memo.y.assign(y, y + neq);
+  memo.yprime.assign(yprime, yprime + neq);
+  memo.delta.assign(delta, delta + neq);
   memo.fcor.assign(fcor, fcor + ncor);
   memo.valid = true;
 }
