@@ -42,7 +42,8 @@ HordesWork hw;
 // perturbed; initial values as parameters do not enter the equations, and
 // each of those evaluations repeats the one before it.  Valid only while
 // the last call of hordes was that evaluation, so that every global the
-// equations write (the rate store) holds what it left.
+// equations write holds what it left; not used while the rate store is on
+// (the caller then asks for the rates of this state in `brates`).
 struct ResidualMemo {
   bool valid = false;
   int neq = 0, ieq = 0, nr = 0;
@@ -180,7 +181,8 @@ void horres(double t, const double* y, const double* yprime, double* delta, int&
             int* ipar) {
   int neq = ipar[kNeq];
   const auto [fcor, ncor] = rate_factors(rpar);
-  if (memo_holds(neq, t, y, yprime, fcor, ncor, ipar)) {
+  // With the rate store on, the evaluation itself is wanted: it writes `brates`.
+  if (bicres.istore == 0 && memo_holds(neq, t, y, yprime, fcor, ncor, ipar)) {
     std::copy_n(memo.delta.data(), neq, delta);
     return;
   }

@@ -220,6 +220,16 @@ TEST_F(Simulation, RepeatedResidualIsTheFreshOne) {
   EXPECT_EQ(residual(t * 1.5 + 1e-6, y), later);
   rpar[0] = keep;
   qelsim::bsens = saved;
+  // With the rate store on, a repeated evaluation writes the elementary rates
+  // and their time into `brates`.
+  (void)residual(t, y);
+  std::fill(qelsim::brates.rates.begin(), qelsim::brates.rates.end(), -1.0);
+  qelsim::brates.time = -1.0;
+  qelsim::bicres.istore = 1;
+  EXPECT_EQ(residual(t, y), base);
+  qelsim::bicres.istore = 0;
+  EXPECT_EQ(qelsim::brates.time, t);
+  EXPECT_NE(qelsim::brates.rates[0], -1.0);
 }
 
 TEST_F(Simulation, ThreeIntegratorsAgree) {
