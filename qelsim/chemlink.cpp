@@ -49,8 +49,10 @@ struct ThermoAtTemperature {
   int ns = 0;
   std::uint64_t clock = 0;
   std::array<Entry, kEntries> entry;
+  Entry* last = nullptr;  // the entry of the last call
   void clear() {
     for (Entry& e : entry) e.stamp = 0;
+    last = nullptr;
   }
   // The entry of T (bits tb) for NS species, and whether it holds its values.
   std::pair<Entry*, bool> find(int n, std::uint64_t tb) {
@@ -59,16 +61,22 @@ struct ThermoAtTemperature {
       ns = n;
     }
     ++clock;
+    if (last != nullptr && last->stamp != 0 && last->t == tb) {
+      last->stamp = clock;
+      return {last, true};
+    }
     Entry* oldest = &entry[0];
     for (Entry& e : entry) {
       if (e.stamp != 0 && e.t == tb) {
         e.stamp = clock;
+        last = &e;
         return {&e, true};
       }
       if (e.stamp < oldest->stamp) oldest = &e;
     }
     oldest->t = tb;
     oldest->stamp = clock;
+    last = oldest;
     return {oldest, false};
   }
 } thermo_at;
@@ -169,16 +177,25 @@ void species_rates(int ns, double ctot, double* c, double t, double* rpar, doubl
   mechanism_view(ns).rates(ctot, c, t, omega, ncor, icor, fcor, rates, 6);
 }
 
-void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix, double* h) {
+void species_thermo_at(int ns, const double* c, double t, const double*& cp, const double*& h) {
   const auto [m, known] = thermo_at.find(ns, std::bit_cast<std::uint64_t>(t));
   if (!known) {
     m->cp.resize(static_cast<std::size_t>(ns));
     m->h.resize(static_cast<std::size_t>(ns));
     int nout = 0;
+    double cpmix = 0.0;
     diviva::calhcp(ns, c, t, bhcp.hlhh, bhcp.hinf, m->cp.data(), cpmix, m->h.data(), nout);
   }
-  std::copy(m->cp.begin(), m->cp.end(), cp);
-  std::copy(m->h.begin(), m->h.end(), h);
+  cp = m->cp.data();
+  h = m->h.data();
+}
+
+void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix, double* h) {
+  const double* cpt = nullptr;
+  const double* ht = nullptr;
+  species_thermo_at(ns, c, t, cpt, ht);
+  std::copy(cpt, cpt + ns, cp);
+  std::copy(ht, ht + ns, h);
   // calhcp's sum.
   double sum = 0.0;
   for (int i = 0; i < ns; ++i) sum += cp[i] * c[i];

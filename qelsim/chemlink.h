@@ -44,6 +44,10 @@ std::uint64_t species_data_version();
 void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int lrw, double* rates);
 // Molar heat capacities, enthalpies and C = sum c_i cp_i at T.
 void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix, double* h);
+// The heat capacities and enthalpies alone, without copies: CP and H point to
+// the NS values at T, valid until the next call of either routine (C as for
+// species_thermo, used when T is new).
+void species_thermo_at(int ns, const double* c, double t, const double*& cp, const double*& h);
 // Mass fractions from concentrations: s = (h, p, Y_1..Y_NS); ierr > 0 failed.
 void mass_fractions(int ns, double t, double ctot, const double* c, double* s, double& rho, double& h, double& p,
                     int& ierr);

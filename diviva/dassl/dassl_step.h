@@ -32,6 +32,8 @@ void njac(int neq, double x, double* y, double* yprime, const double* delta, dou
 
 // DELTA(1..NEQ) = PD^-1 * DELTA with the factors in WM.
 void solve(int neq, double* delta, const double* wm, const int* iwm);
+// The same for the NRHS columns of DELTA(NEQ, NRHS).
+void solve_many(int neq, int nrhs, double* delta, const double* wm, const int* iwm);
 
 // Staggered sensitivity update after the corrector of the state converged.
 void sensit(double x, double* y, double* yprime, int neq, int neqt, double* e, double* delta, double* dtem,

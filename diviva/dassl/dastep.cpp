@@ -3,13 +3,17 @@
 // initial derivatives; the iteration matrix by difference quotients (dense or
 // banded) or from the analytic routine; interpolation, weights and norms.
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "diviva/dassl/dassl_step.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/util/array.h"
+#include "diviva/util/cpu.h"
 
 namespace diviva {
 
@@ -40,14 +44,48 @@ double d1mach(int /*idum*/) {
   return u;
 }
 
+namespace {
+
+// R(i) = V(i)/WT(i); returns the largest |R(i)| (a NaN is passed over).
+double scaled_and_largest_plain(int n, const double* v, const double* wt, double* r) {
+  double vmax = 0.0;
+  for (int i = 0; i < n; ++i) {
+    r[i] = v[i] / wt[i];
+    vmax = std::max(vmax, std::abs(r[i]));
+  }
+  return vmax;
+}
+
+// The same four components per instruction: the quotients are those of the
+// plain loop, and the largest magnitude is the same number in any order
+// (vmaxpd keeps its second operand where the other is a NaN).
+__attribute__((target("avx2"))) double scaled_and_largest_avx2(int n, const double* v, const double* wt, double* r) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  __m256d vm = _mm256_setzero_pd();
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d q = _mm256_div_pd(_mm256_loadu_pd(v + i), _mm256_loadu_pd(wt + i));
+    _mm256_storeu_pd(r + i, q);
+    vm = _mm256_max_pd(_mm256_andnot_pd(sign, q), vm);
+  }
+  alignas(32) double lane[4];
+  _mm256_store_pd(lane, vm);
+  const double tail = scaled_and_largest_plain(n - i, v + i, wt + i, r + i);
+  return std::max(std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3])), tail);
+}
+
+}  // namespace
+
 double vnorm(int n, const double* v, const double* wt, const double* /*rpar*/, const int* /*ipar*/) {
   if (n <= 0) return 0.0;
-  double vmax = 0.0;
-  for (int i = 0; i < n; ++i) vmax = std::max(vmax, std::abs(v[i] / wt[i]));
+  thread_local std::vector<double> scaled;
+  if (scaled.size() < static_cast<std::size_t>(n)) scaled.resize(static_cast<std::size_t>(n));
+  double* r = scaled.data();
+  const double vmax = cpu_has_avx2() ? scaled_and_largest_avx2(n, v, wt, r) : scaled_and_largest_plain(n, v, wt, r);
   if (vmax <= 0.0) return 0.0;
   double sum = 0.0;
   for (int i = 0; i < n; ++i) {
-    const double q = (v[i] / wt[i]) / vmax;
+    const double q = r[i] / vmax;
     sum += q * q;
   }
   return vmax * std::sqrt(sum / n);
@@ -114,6 +152,15 @@ void solve(int neq, double* delta, const double* wm, const int* iwm) {
   } else {
     dgesl(pd, neq, neq, ipvt, delta, 0);
   }
+}
+
+void solve_many(int neq, int nrhs, double* delta, const double* wm, const int* iwm) {
+  const int mtype = iwm[nwm001.lmtype - 1];
+  if (mtype == kBandUser || mtype == kBandDiff) {
+    for (int j = 0; j < nrhs; ++j) solve(neq, delta + static_cast<std::ptrdiff_t>(j) * neq, wm, iwm);
+    return;
+  }
+  dgesl_many(wm + (nwm001.npd - 1), neq, neq, iwm + (nwm001.lipvt - 1), delta, neq, nrhs);
 }
 
 void njac(int neq, double x, double* y, double* yprime, const double* delta, double cj, double h, int& ier,

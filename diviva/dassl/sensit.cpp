@@ -73,7 +73,7 @@ void sensit(double x, double* y, double* yprime, int neq, int neqt, double* e, d
   Array2<double> yy(y, neq, npar + 1);
   Array2<double> yp(yprime, neq, npar + 1);
   Array2<double> ee(e, neq, npar + 1);
-  for (int j = 1; j <= npar; ++j) solve(neq, dl.at(1, j + 1), wm, iwm);
+  solve_many(neq, npar, dl.at(1, 2), wm, iwm);
   for (int j = 1; j <= npar; ++j) {
     for (int i = 1; i <= neq; ++i) {
       const double temp = dl(i, j + 1);

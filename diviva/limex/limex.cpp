@@ -3,15 +3,20 @@
 // B, sensitivities, and structured storage of the Jacobian.  One accepted
 // step per call.
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/limex/limex.h"
 #include "diviva/limex/limstruct.h"
 #include "diviva/linalg/linsol.h"
 #include "diviva/util/array.h"
+#include "diviva/util/cpu.h"
 #include "diviva/util/util.h"
 
 namespace diviva {
@@ -173,6 +178,8 @@ struct StepState {
   int konvqs = 0;
 };
 StepState state;
+// Last corrections of the rows of the extrapolation tableau in one column.
+std::vector<double> corrections;
 
 inline double sq(double x) { return x * x; }
 
@@ -193,6 +200,51 @@ inline double extrapolate(Array2<double>& tab, int row, int j, double c, const A
     s += u;
   }
   return s;
+}
+
+// extrapolate for the rows row0+1..row0+nrows at once: C(r) holds the new
+// value of row row0+1+r and receives the extrapolated one, U(r) the last
+// correction.  Every row gets the operations of extrapolate, in its order.
+void extrapolate_rows_plain(Array2<double>& tab, int row0, int nrows, int j, const Array2<double>& coef, double* c,
+                            double* u) {
+  for (int r = 0; r < nrows; ++r) c[r] = extrapolate(tab, row0 + 1 + r, j, c[r], coef, u[r]);
+}
+
+// Four rows per instruction (no multiply-add: the roundings of the plain loop).
+__attribute__((target("avx2"))) void extrapolate_rows_avx2(Array2<double>& tab, int row0, int nrows, int j,
+                                                           const Array2<double>& coef, double* c, double* u) {
+  double* const t1 = &tab(row0 + 1, 1);
+  const std::ptrdiff_t ld = &tab(1, 2) - &tab(1, 1);
+  int r = 0;
+  for (; r + 4 <= nrows; r += 4) {
+    double* q = t1 + r;
+    __m256d cv = _mm256_loadu_pd(c + r);
+    __m256d d = _mm256_loadu_pd(q);
+    _mm256_storeu_pd(q, cv);
+    __m256d sv = cv;
+    __m256d uv = _mm256_setzero_pd();
+    for (int k = 2; k <= j; ++k) {
+      const double b = coef(j, j + 1 - k);
+      const __m256d bv = _mm256_set1_pd(b);
+      uv = _mm256_div_pd(_mm256_sub_pd(cv, d), _mm256_set1_pd(b - 1.0));
+      double* qk = q + (k - 1) * ld;
+      d = _mm256_loadu_pd(qk);
+      _mm256_storeu_pd(qk, uv);
+      cv = _mm256_mul_pd(bv, uv);
+      sv = _mm256_add_pd(sv, uv);
+    }
+    _mm256_storeu_pd(c + r, sv);
+    _mm256_storeu_pd(u + r, uv);
+  }
+  extrapolate_rows_plain(tab, row0 + r, nrows - r, j, coef, c + r, u + r);
+}
+
+void extrapolate_rows(Array2<double>& tab, int row0, int nrows, int j, const Array2<double>& coef, double* c,
+                      double* u) {
+  if (cpu_has_avx2())
+    extrapolate_rows_avx2(tab, row0, nrows, j, coef, c, u);
+  else
+    extrapolate_rows_plain(tab, row0, nrows, j, coef, c, u);
 }
 
 // Stage iteration with the kept factors of E0 = D^-1(B0 - G·J)D for the
@@ -851,19 +903,21 @@ Stepper::Outcome Stepper::column(int j) {
   }
 
   // Derivative at the end of the step, extrapolated.
-  double u = 0.0;
-  for (int i = 1; i <= n; ++i) {
-    a.yp[i - 1] = a.dy[i - 1] * scal[i - 1] / g;
-    a.ypx[i - 1] = extrapolate(yptab_, i, j, a.yp[i - 1], coef_, u);
+  corrections.resize(static_cast<std::size_t>(n));
+  double* const u = corrections.data();
+  for (int i = 0; i < n; ++i) {
+    a.yp[i] = a.dy[i] * scal[i] / g;
+    a.ypx[i] = a.yp[i];
   }
+  extrapolate_rows(yptab_, 0, n, j, coef_, a.ypx, u);
   // State, with the scaled error of the last correction.
   double err = 0.0;
   errmax_ = 0.0;
   lmax_ = 1;
-  for (int i = 1; i <= n; ++i) {
-    a.yy[i - 1] = extrapolate(ytab_, i, j, a.yy[i - 1], coef_, u);
-    if (j >= 2) {
-      const double e = u / std::max(scal[i - 1], std::abs(a.yy[i - 1]));
+  extrapolate_rows(ytab_, 0, n, j, coef_, a.yy, u);
+  if (j >= 2) {
+    for (int i = 1; i <= n; ++i) {
+      const double e = u[i - 1] / std::max(scal[i - 1], std::abs(a.yy[i - 1]));
       if (std::abs(e) > errmax_) {
         errmax_ = std::abs(e);
         lmax_ = i;
@@ -876,11 +930,9 @@ Stepper::Outcome Stepper::column(int j) {
     for (int k = 1; k <= a.nsens; ++k) {
       if (a.konvs[k - 1] != 0) continue;
       double errq = 0.0;
-      for (int i = 1; i <= n; ++i) {
-        const int row = k * n + i;
-        a.yy[row - 1] = extrapolate(ytab_, row, j, a.yy[row - 1], coef_, u);
-        if (j >= 2) errq += sq(u / std::max(a.atols, std::abs(a.yy[row - 1])));
-      }
+      extrapolate_rows(ytab_, k * n, n, j, coef_, a.yy + static_cast<std::ptrdiff_t>(k) * n, u);
+      if (j >= 2)
+        for (int i = 1; i <= n; ++i) errq += sq(u[i - 1] / std::max(a.atols, std::abs(a.yy[k * n + i - 1])));
       if (j >= 2 && std::sqrt(errq / n) <= a.rtols) a.konvs[k - 1] = 1;
     }
     if (j >= 2) s.konvqs = static_cast<int>(std::count(a.konvs, a.konvs + a.nsens, 1));

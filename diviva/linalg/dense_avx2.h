@@ -13,6 +13,9 @@ bool dense_avx2_available();
 // As dgefa / dgesl (job = 0) on 1-based column-major storage.
 void dgefa_avx2(double* a, int lda, int n, int* ipvt, int& info);
 void dgesl_avx2(const double* a, int lda, int n, const int* ipvt, double* b);
+// dgesl_avx2 on the NRHS columns of B(LDB, NRHS), four right-hand sides per
+// instruction: every column gets the operations of its own dgesl, bit for bit.
+void dgesl_many_avx2(const double* a, int lda, int n, const int* ipvt, double* b, int ldb, int nrhs);
 // As dgbfa / dgbsl (job = 0) on LINPACK band storage.
 void dgbfa_avx2(double* abd, int lda, int n, int ml, int mu, int* ipvt, int& info);
 // dgbsl_avx2 with nl, nu: the extents of dgbext where a column's multiplier

@@ -69,6 +69,14 @@ void dgefa(double* a_, int lda, int n, int* ipvt_, int& info) {
   }
 }
 
+void dgesl_many(const double* a, int lda, int n, const int* ipvt, double* b, int ldb, int nrhs) {
+  if (detail::dense_avx2_available()) {
+    detail::dgesl_many_avx2(a, lda, n, ipvt, b, ldb, nrhs);
+    return;
+  }
+  for (int j = 0; j < nrhs; ++j) dgesl(a, lda, n, ipvt, b + static_cast<std::ptrdiff_t>(j) * ldb, 0);
+}
+
 void dgesl(const double* a_, int lda, int n, const int* ipvt_, double* b_, int job) {
   Array2<const double> a(a_, lda, n);
   Array1<const int> ipvt(ipvt_, n);

@@ -16,6 +16,9 @@ namespace diviva {
 void dgefa(double* a, int lda, int n, int* ipvt, int& info);
 // Solves A x = b (job = 0) or A^T x = b (job != 0) with the dgefa factors; x overwrites b.
 void dgesl(const double* a, int lda, int n, const int* ipvt, double* b, int job);
+// dgesl (job = 0) on each of the NRHS columns of B(LDB, NRHS): the same results
+// as one call per column.
+void dgesl_many(const double* a, int lda, int n, const int* ipvt, double* b, int ldb, int nrhs);
 // From the dgefa factors: determinant det[0] * 10^det[1] (1 <= |det[0]| < 10 or det[0] = 0)
 // when job/10 != 0; the inverse in A when job%10 != 0.  work: N reals.
 void dgedi(double* a, int lda, int n, const int* ipvt, double* det, double* work, int job);

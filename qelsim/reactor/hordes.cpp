@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
@@ -25,17 +29,56 @@ namespace {
 struct HordesWork {
   std::array<double, mnspe + 8> c{};
   std::array<double, mnspe> omega{};
-  std::array<double, mnspe> h{};
-  std::array<double, mnspe> cp{};
   std::array<double, mnreac> rates{};
   double cpmol = 0.0;
   double sumh = 0.0;
 };
 HordesWork hw;
 
+// The last residual of horres with everything it was computed from: time,
+// state, derivative, the equation words of IPAR and the rate factors of RPAR
+// the equations read.  DASSL's sensitivity right-hand sides evaluate the
+// residual once per parameter at the converged state with that parameter
+// perturbed; initial values as parameters do not enter the equations, and
+// each of those evaluations repeats the one before it.  Valid only while
+// the last call of hordes was that evaluation, so that every global the
+// equations write holds what it left; not used while the rate store is on
+// (the caller then asks for the rates of this state in `brates`).
+struct ResidualMemo {
+  bool valid = false;
+  int neq = 0, ieq = 0, nr = 0;
+  double t = 0.0;
+  std::vector<double> y, yprime, delta, fcor;
+};
+ResidualMemo memo;
+
+// The rate factors of RPAR the equations read (sensitivities of reactions).
+std::pair<const double*, int> rate_factors(const double* rpar) {
+  const int ncor = bsens.nrsen();
+  if (ncor <= 0) return {nullptr, 0};
+  return {rpar + (bsens.iprsen() - 1), ncor};
+}
+
+// A(0..n) and B(0..n) hold the same bits (one pass without early exit).
+bool same_bits(const double* a, const double* b, int n) {
+  std::uint64_t diff = 0;
+  for (int i = 0; i < n; ++i) diff |= std::bit_cast<std::uint64_t>(a[i]) ^ std::bit_cast<std::uint64_t>(b[i]);
+  return diff == 0;
+}
+
+// The memo holds the residual at exactly these inputs.
+bool memo_holds(int neq, double t, const double* y, const double* yprime, const double* fcor, int ncor,
+                const int* ipar) {
+  return memo.valid && memo.neq == neq && memo.ieq == ipar[kIeq] && memo.nr == ipar[kNr] &&
+         same_bits(&memo.t, &t, 1) && static_cast<int>(memo.fcor.size()) == ncor &&
+         same_bits(memo.y.data(), y, neq) && same_bits(memo.yprime.data(), yprime, neq) &&
+         same_bits(memo.fcor.data(), fcor, ncor);
+}
+
 }  // namespace
 
 void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* ipar) {
+  memo.valid = false;
   neq = ipar[kNeq];
   // Temperature (profile or state).
   double temp = 0.0, dtdt = 0.0;
@@ -69,22 +112,30 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
     std::copy(hw.rates.begin(), hw.rates.begin() + ipar[kNr], brates.rates.begin());
   }
   if (boptl.icompl != 0) horwre(ns, c, y, temp, iun6, hw.omega.data());
-  // S_omega = sum of omega_i (mol/(m^3 s)): the change of the total concentration by reaction.
+  // S_omega = sum of omega_i (mol/(m^3 s)): the change of the total
+  // concentration by reaction.  cp: molar heat capacity of the mixture
+  // (J/(mol K)), from C = sum of c_i cp_i; S_h = sum of omega_i h_i, the heat
+  // release term (W/m^3); both not needed with a prescribed temperature.  The
+  // sums in one loop, each in the order of the species.
+  const double* om = hw.omega.data();
   double sumrat = 0.0;
-  for (int i = 0; i < ns; ++i) sumrat += hw.omega[static_cast<std::size_t>(i)];
-
-  // cp: molar heat capacity of the mixture (J/(mol K)); S_h = sum of omega_i h_i,
-  // the heat release term (W/m^3).  Not needed with a prescribed temperature.
   if (boptl.itemp == 0) {
-    double cpmix = 0.0;
-    species_thermo(ns, y, temp, hw.cp.data(), cpmix, hw.h.data());
+    const double* cpi = nullptr;
+    const double* hi = nullptr;
+    species_thermo_at(ns, y, temp, cpi, hi);
+    double cpmix = 0.0, sumh = 0.0;
+    for (int i = 0; i < ns; ++i) {
+      sumrat += om[i];
+      cpmix += cpi[i] * y[i];
+      sumh += om[i] * hi[i];
+    }
     hw.cpmol = cpmix / c;
-    hw.sumh = 0.0;
-    for (int i = 0; i < ns; ++i) hw.sumh += hw.omega[static_cast<std::size_t>(i)] * hw.h[static_cast<std::size_t>(i)];
+    hw.sumh = sumh;
+  } else {
+    for (int i = 0; i < ns; ++i) sumrat += om[i];
   }
   const double cp = hw.cpmol;
   const double sumh = hw.sumh;
-  const double* om = hw.omega.data();
 
   // Exothermic centre: its own source terms replace the equations below.
   if (spopt1.icent > 0) {
@@ -131,8 +182,25 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
 void horres(double t, const double* y, const double* yprime, double* delta, int& /*ires*/, double* rpar,
             int* ipar) {
   int neq = ipar[kNeq];
+  const auto [fcor, ncor] = rate_factors(rpar);
+  // With the rate store on, the evaluation itself is wanted: it writes `brates`.
+  if (bicres.istore == 0 && memo_holds(neq, t, y, yprime, fcor, ncor, ipar)) {
+    std::copy_n(memo.delta.data(), neq, delta);
+    return;
+  }
   hordes(neq, t, y, delta, rpar, ipar);
   for (int i = 0; i < neq; ++i) delta[i] = yprime[i] - delta[i];
+  // The exothermic centre keeps state of its own from one evaluation to the next.
+  if (spopt1.icent > 0) return;
+  memo.neq = neq;
+  memo.ieq = ipar[kIeq];
+  memo.nr = ipar[kNr];
+  memo.t = t;
+  memo.y.assign(y, y + neq);
+  memo.yprime.assign(yprime, yprime + neq);
+  memo.delta.assign(delta, delta + neq);
+  memo.fcor.assign(fcor, fcor + ncor);
+  memo.valid = true;
 }
 
 void horrig(int /*n*/, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,

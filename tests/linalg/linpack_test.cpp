@@ -104,6 +104,50 @@ TEST(Dgesl, SolveMatchesTheTextbookLoopsBitForBit) {
   }
 }
 
+// Several right-hand sides at once give what one dgesl per column gives, bit
+// for bit: with zeros in the right-hand sides (the updates dgesl skips keep
+// signed zeros), with row exchanges, and for counts around the vector width.
+TEST(Dgesl, ManyRightHandSidesAsOneColumnAtATime) {
+  for (int n : {1, 2, 5, 10, 13}) {
+    for (int nrhs : {1, 3, 4, 5, 11, 33}) {
+      const Dense a = random_matrix(n, n, 300u + static_cast<unsigned>(n), 0.5);
+      const int lda = n + 2, ldb = n + 1;
+      std::vector<double> lu(static_cast<std::size_t>(lda) * n, 0.0);
+      for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) lu[static_cast<std::size_t>(i - 1 + (j - 1) * lda)] = a(i, j);
+      std::vector<int> ipvt(static_cast<std::size_t>(n));
+      int info = -1;
+      diviva::dgefa(lu.data(), lda, n, ipvt.data(), info);
+      ASSERT_EQ(info, 0);
+      std::vector<double> b(static_cast<std::size_t>(ldb) * nrhs, 7.0);
+      for (int j = 0; j < nrhs; ++j) {
+        const std::vector<double> v = random_vector(n, 11u * static_cast<unsigned>(j + 1) + static_cast<unsigned>(n));
+        for (int i = 0; i < n; ++i) {
+          double x = v[static_cast<std::size_t>(i)];
+          if ((i + j) % 3 == 0) x = 0.0;        // skipped updates
+          if ((i + 2 * j) % 7 == 0) x = -0.0;
+          b[static_cast<std::size_t>(i + j * ldb)] = x;
+        }
+      }
+      std::vector<double> one = b;
+      for (int j = 0; j < nrhs; ++j) diviva::dgesl(lu.data(), lda, n, ipvt.data(), one.data() + j * ldb, 0);
+      std::vector<double> many = b;
+      diviva::dgesl_many(lu.data(), lda, n, ipvt.data(), many.data(), ldb, nrhs);
+      for (std::size_t k = 0; k < b.size(); ++k) {
+        EXPECT_EQ(std::signbit(many[k]), std::signbit(one[k])) << "n=" << n << " nrhs=" << nrhs << " k=" << k;
+        EXPECT_EQ(many[k], one[k]) << "n=" << n << " nrhs=" << nrhs << " k=" << k;
+      }
+      // The solutions solve the systems.
+      for (int j = 0; j < nrhs; ++j)
+        for (int i = 1; i <= n; ++i) {
+          double r = -b[static_cast<std::size_t>(i - 1 + j * ldb)];
+          for (int k = 1; k <= n; ++k) r += a(i, k) * many[static_cast<std::size_t>(k - 1 + j * ldb)];
+          EXPECT_LT(std::abs(r), 1e-13) << "n=" << n << " nrhs=" << nrhs << " row " << i;
+        }
+    }
+  }
+}
+
 TEST(Dgefa, ReportsTheLastZeroPivot) {
   struct Case {
     std::vector<double> diag;

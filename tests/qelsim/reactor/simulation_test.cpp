@@ -152,6 +152,86 @@ TEST_F(Simulation, InitialDerivativeIsTheRightHandSide) {
   for (int i = 0; i <= ns; ++i) EXPECT_NEAR(blocks[0].yp[static_cast<std::size_t>(i)], f[static_cast<std::size_t>(i)], 1e-7 * std::abs(f[static_cast<std::size_t>(i)]) + 1e-300) << i;
 }
 
+// DASSL's sensitivity right-hand sides evaluate the residual at one state
+// with one parameter after the other perturbed; a repeated evaluation must be
+// the fresh one: the same where nothing the equations read has changed, new
+// where the state, the time or a rate factor has.
+TEST_F(Simulation, RepeatedResidualIsTheFreshOne) {
+  write_problem({}, ignition_case(1e-4, 2));
+  ASSERT_EQ(qt::run_engine(), 0);
+  const auto blocks = qt::read_state_blocks("fort.18", ns + 1);
+  ASSERT_GE(blocks.size(), 2u);
+  std::vector<double> y = blocks[1].y, yp = blocks[1].yp;
+  y.resize(ns + 1);
+  yp.resize(ns + 1);
+  double* rpar = qelsim::bparm.rpar.data();
+  int* ipar = qelsim::bparm.ipar.data();
+  const qelsim::Bsens saved = qelsim::bsens;
+  const double t = blocks[1].t;
+  // yp - f with f from the equations themselves.
+  auto fresh = [&](double tt, const std::vector<double>& yy) {
+    std::vector<double> f(ns + 1);
+    int n = 0;
+    qelsim::hordes(n, tt, yy.data(), f.data(), rpar, ipar);
+    for (int i = 0; i <= ns; ++i) f[static_cast<std::size_t>(i)] = yp[static_cast<std::size_t>(i)] - f[static_cast<std::size_t>(i)];
+    return f;
+  };
+  auto residual = [&](double tt, const std::vector<double>& yy) {
+    std::vector<double> d(ns + 1);
+    int ires = 0;
+    qelsim::horres(tt, yy.data(), yp.data(), d.data(), ires, rpar, ipar);
+    return d;
+  };
+  const std::vector<double> base = fresh(t, y);
+  EXPECT_EQ(residual(t, y), base);
+  // A parameter the equations do not read (no reaction factors): the same.
+  rpar[0] += 0.5;
+  EXPECT_EQ(residual(t, y), base);
+  rpar[0] -= 0.5;
+  // Another state, another time.
+  std::vector<double> y2 = y;
+  y2[3] *= 1.0 + 1e-6;
+  const std::vector<double> moved = fresh(t, y2);
+  EXPECT_NE(moved, base);
+  EXPECT_EQ(residual(t, y), base);
+  EXPECT_EQ(residual(t, y2), moved);
+  EXPECT_EQ(residual(t, y), base);
+  // A direct evaluation elsewhere in between: still the fresh residual.
+  (void)fresh(t, y2);
+  EXPECT_EQ(residual(t, y), base);
+  // The rate factor of reaction 1 as parameter 1: doubling it changes the residual.
+  qelsim::bsens.word(3) = 1;  // nrsen
+  qelsim::bsens.word(6) = 1;  // iprsen
+  *qelsim::bsens.ipsen_list(1) = 1;
+  const double keep = rpar[0];
+  rpar[0] = 2.0;
+  const std::vector<double> two = fresh(t, y);
+  rpar[0] = 1.0;
+  const std::vector<double> one = fresh(t, y);
+  EXPECT_NE(two, one);
+  EXPECT_EQ(residual(t, y), one);
+  rpar[0] = 2.0;
+  EXPECT_EQ(residual(t, y), two);
+  rpar[0] = 1.0;
+  EXPECT_EQ(residual(t, y), one);
+  // A later time at the same state.
+  const std::vector<double> later = fresh(t * 1.5 + 1e-6, y);
+  EXPECT_EQ(residual(t, y), one);
+  EXPECT_EQ(residual(t * 1.5 + 1e-6, y), later);
+  rpar[0] = keep;
+  qelsim::bsens = saved;
+  // With the rate store on, a repeated evaluation writes the elementary rates
+  // and their time into `brates`.
+  (void)residual(t, y);
+  std::fill(qelsim::brates.rates.begin(), qelsim::brates.rates.end(), -1.0);
+  qelsim::brates.time = -1.0;
+  qelsim::bicres.istore = 1;
+  EXPECT_EQ(residual(t, y), base);
+  qelsim::bicres.istore = 0;
+  EXPECT_EQ(qelsim::brates.time, t);
+  EXPECT_NE(qelsim::brates.rates[0], -1.0);
+}
+
 TEST_F(Simulation, ThreeIntegratorsAgree) {
   std::vector<double> tign, tend;
   for (int extrap : {0, 1, -1}) {
