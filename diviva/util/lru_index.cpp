@@ -18,8 +18,9 @@ constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
 
 LruIndex::LruIndex(int start, int largest)
     : limit_(std::max(start, 1)), start_(std::max(start, 1)), largest_(std::max(largest, std::max(start, 1))) {
-  // At most half the table in use.
-  const auto size = std::bit_ceil(static_cast<unsigned>(std::max(2 * largest_, 16)));
+  // At most an eighth of the table in use: short probe sequences, also
+  // when a replaced key is taken out.
+  const auto size = std::bit_ceil(static_cast<unsigned>(std::max(8 * largest_, 16)));
   table_.assign(size, -1);
   shift_ = 64 - std::countr_zero(size);
   gone_.assign(kGone, 0);
