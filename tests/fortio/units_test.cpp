@@ -571,6 +571,30 @@ TEST_F(Units, HeldRecordsWaitForTheFlushOfTheirUnit) {
   EXPECT_EQ(read_file("fort.29"), "HEAD\n" + long_record + "\n  1.50\n  2.50\n  3.50\n<\nlast\n");
 }
 
+// Held text far beyond one block of the store (records longer than a
+// block, many short ones across block ends) comes out whole and in order,
+// also the second time the store fills.
+TEST_F(Units, HeldRecordsAcrossManyBlocksComeOutWhole) {
+  const std::string huge(70000, 'y');
+  std::string expected;
+  for (int round = 0; round < 2; ++round) {
+    fio::hold(29);
+    fio::write(29, "(A)", {huge});
+    expected += huge + "\n";
+    for (int i = 0; i < 3000; ++i) {
+      fio::write(29, "(I6)", {i});
+      char row[8];
+      std::snprintf(row, sizeof row, "%6d\n", i);
+      expected += row;
+    }
+    fio::flush_all();
+    EXPECT_EQ(read_file("fort.29").size(), round == 0 ? 0U : expected.size() - huge.size() - 1 - 3000 * 7);
+    fio::flush(29);
+    EXPECT_EQ(read_file("fort.29"), expected);
+  }
+  fio::close(29);
+}
+
 TEST_F(Units, ARecordIsNotWrittenAgainWhereItWouldMoveOrHasGone) {
   const fio::RecordMark head = fio::next_record(21);
   fio::write(21, "(A)", {"count    7"});
