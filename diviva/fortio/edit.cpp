@@ -1095,9 +1095,25 @@ bool plain_real(std::string_view f, int implied, int scale, bool blank_zero, dou
     return true;
   }
   const long e10 = exponent - frac;
-  if (mantissa > (std::uint64_t{1} << 53) || e10 < -22 || e10 > 22) return false;
-  const double m = static_cast<double>(mantissa);
-  const double x = e10 >= 0 ? m * kExactPow10[e10] : m / kExactPow10[-e10];
+  double x = 0.0;
+  if (mantissa <= (std::uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
+    // Both factors exact: one rounding.
+    const double m = static_cast<double>(mantissa);
+    x = e10 >= 0 ? m * kExactPow10[e10] : m / kExactPow10[-e10];
+  } else {
+    // The value is exactly MANTISSA x 10^E10: the library's correctly
+    // rounded conversion of that text, where its result is a normal number
+    // (underflow and overflow are left to convert_real()).
+    char text[48];
+    char* end_text = std::to_chars(text, text + 24, mantissa).ptr;
+    *end_text++ = 'e';
+    end_text = std::to_chars(end_text, text + sizeof text, e10).ptr;
+    const auto [stop, ec] = std::from_chars(text, end_text, x);
+    if (ec != std::errc{} || stop != end_text || !(std::abs(x) >= std::numeric_limits<double>::min()) ||
+        !(std::abs(x) <= std::numeric_limits<double>::max())) {
+      return false;
+    }
+  }
   v = neg ? -x : x;
   return true;
 }
