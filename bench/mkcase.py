@@ -36,7 +36,14 @@ def main():
     if a.zones:
         opts += f'MULZ  {a.zones:3d}/'
     if opts:
-        cfg = cfg.replace('TIGN   99/MOLE     /', 'TIGN   99/MOLE     /' + opts, 1)
+        marker = 'TIGN   99/MOLE     /'
+        if marker in cfg:
+            cfg = cfg.replace(marker, marker + opts, 1)
+        elif 'OPTIONS\n' in cfg:
+            # an options record of another layout: the entries go in front
+            cfg = cfg.replace('OPTIONS\n', 'OPTIONS\n' + opts, 1)
+        else:
+            raise SystemExit(f'mkcase.py: {a.example}/fort.2 has no OPTIONS record for {opts}')
     cond_start = cfg.index('CONDITIONS\n')
     cond_end = cfg.index('END\n', cond_start)
     cond = cfg[cond_start:cond_end]
