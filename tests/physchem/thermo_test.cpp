@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "diviva/physchem/physchem.h"
@@ -117,6 +120,41 @@ TEST(Thermo, ZeroPolynomialGivesTheConstants) {
   diviva::calhsi(1, 1, 298.15, hcoef.data(), tlim.data(), h, s, 6);
   EXPECT_EQ(h, -1234.5);
   EXPECT_EQ(s, 56.25);
+}
+
+// The species go four at a time where the machine allows it: each h and cp
+// is the number of the textbook expression, bit for bit, on either side of
+// every species' switch temperature and for counts around the vector width.
+TEST(Thermo, EnthalpyAndHeatCapacityAreTheTextbookNumbersBitForBit) {
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> coef(-5.0, 5.0);
+  for (int ns : {1, 2, 3, 4, 5, 7, 8, 9, 53}) {
+    std::vector<double> hcoef(14 * static_cast<std::size_t>(ns)), tlim(3 * static_cast<std::size_t>(ns));
+    for (std::size_t k = 0; k < hcoef.size(); ++k) hcoef[k] = coef(rng) * std::pow(10.0, -3.0 * static_cast<double>(k % 7 % 5));
+    for (int i = 0; i < ns; ++i) {
+      tlim[3 * static_cast<std::size_t>(i)] = 300.0;
+      tlim[3 * static_cast<std::size_t>(i) + 1] = 900.0 + 50.0 * (i % 5);
+      tlim[3 * static_cast<std::size_t>(i) + 2] = 5000.0;
+    }
+    const std::vector<double> w(static_cast<std::size_t>(ns), 0.5);
+    for (double t : {300.0, 950.0, 1000.0, 1000.0000000000001, 1234.5678, 2999.0}) {
+      std::vector<double> cp(static_cast<std::size_t>(ns)), h(static_cast<std::size_t>(ns));
+      double cpmix = 0.0;
+      int nout = 0;
+      diviva::calhcp(ns, w.data(), t, hcoef.data(), tlim.data(), cp.data(), cpmix, h.data(), nout);
+      for (int i = 0; i < ns; ++i) {
+        const std::size_t col = t <= tlim[3 * static_cast<std::size_t>(i) + 1] ? static_cast<std::size_t>(i)
+                                                                                  : static_cast<std::size_t>(ns + i);
+        const double* a = hcoef.data() + 7 * col;
+        const double href = ((((a[4] * t / 5.0 + a[3] / 4.0) * t + a[2] / 3.0) * t + a[1] / 2.0) * t + a[0]) * t + a[5];
+        const double cpref = (((a[4] * t + a[3]) * t + a[2]) * t + a[1]) * t + a[0];
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(h[static_cast<std::size_t>(i)]), std::bit_cast<std::uint64_t>(href))
+            << "ns=" << ns << " T=" << t << " species " << i;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(cp[static_cast<std::size_t>(i)]), std::bit_cast<std::uint64_t>(cpref))
+            << "ns=" << ns << " T=" << t << " species " << i;
+      }
+    }
+  }
 }
 
 TEST(Thermo, NoSpecies) {
