@@ -333,7 +333,10 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   // Summary of the exothermic centre from the temperatures, pressures and
   // times of the output points.
   if (spopt1.icent > 0) excout(iun6, nta, rw + n4, rw + n6, rw + n3);
-  if (kigni > 0) horide(2, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
+  // A failed data set has a profile cut short at the reached time: its
+  // steepest slope so far is no ignition delay, and nothing is reported
+  // (no box, no line in the ignition-delay list that reads like a result).
+  if (kigni > 0 && ok) horide(2, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
   if (kgsen > 0) {
     horogs(nspec, ipar[kNr], neq, names, iun6, tso, kgsen, bout.nspe, bout.ispe.data(), npar, senmax, senmin);
   }

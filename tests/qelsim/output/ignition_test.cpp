@@ -226,4 +226,22 @@ TEST_F(IgnitionRun, DasslAndLimexAgreeOnTheExample) {
   EXPECT_NE(listing.find("t(ign) ="), std::string::npos);
 }
 
+// LIMEX at a relative tolerance of 1e-14 gives up (step limit) long
+// before the mixture ignites.  The profile up to there has its steepest
+// rise in the first nanoseconds: the failed data set must report no
+// ignition delay, neither in the listing nor in fort.777.
+TEST_F(IgnitionRun, FailedDataSetReportsNoIgnitionDelay) {
+  qelkin::testing::write_file(
+      "fort.3", qt::header_with({{17, 1}, {18, 99}, {20, 1}}) +
+                    qt::data_set({{101325.0, 0.0}}, {{1.0, 0.0}}, {{1000.0, 0.0}}, qt::h2_air(), 0.0, 1e-3, 100.0,
+                                 1e-20, 1e-14));
+  std::filesystem::remove("fort.777");
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "ERROR - INTEGRATION FAILED IN DATA SET NO\\.   1");
+  const auto listing = read_file("listing.txt");
+  EXPECT_NE(listing.find("MORE THAN NSTMAX"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("t(ign) ="), std::string::npos) << listing;
+  EXPECT_FALSE(std::filesystem::exists("fort.777"));
+}
+
 }  // namespace
