@@ -216,7 +216,8 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
       break;
     }
     if (const int failure = step_failure(
-            time, tprev, stalled, neqt, s, [&](int k) { return zone_variable(k, neqr, nsymb); }, interval)) {
+            time, tprev, stalled, neqt, s, [&](int k) { return zone_variable(k, neqr, nsymb); }, interval,
+            tsteps > 0.0 ? std::min(tout, tend) : tend)) {
       idid = failure;
       ok = false;
       break;

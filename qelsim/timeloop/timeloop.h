@@ -28,26 +28,35 @@ enum LoopFailure : int {
   kStalled = -99      // many steps in a row did not advance the time
 };
 
-// Steps of the current output interval.  An integration that takes more
-// than kMostStepsPerInterval steps between two outputs crawls with steps
-// far below the scale of the output times (the examples take at most a few
-// dozen): it would run for hours with nothing to show, so the data set ends
-// as a failure with a message naming the time and the mean step.
+// Steps of the current output interval.  The examples take at most a few
+// dozen steps between two outputs.  Every kMostStepsPerInterval steps of an
+// interval, the mean step of those steps is checked: when the next output
+// would take more than kMostStepsToTarget further such steps, the
+// integration crawls with steps far below the scale of the output times
+// (hours with nothing to show), and the data set ends as a failure with a
+// message naming the time and the mean step of the interval.  A slow but
+// steady integration (sensitivities at a very small absolute tolerance take
+// some 10^5 steps per interval) goes on, up to kMostStepsPerIntervalEver
+// steps in one interval.
 inline constexpr long long kMostStepsPerInterval = 100000;
+inline constexpr double kMostStepsToTarget = 1.0e6;
+inline constexpr long long kMostStepsPerIntervalEver = 2000000;
 class IntervalSteps {
  public:
-  explicit IntervalSteps(double t) : start_(t) {}
-  // After a step to t: false, with the message, when the interval has taken
-  // too many steps.
-  bool step(double t);
+  explicit IntervalSteps(double t) : start_(t), mark_(t) {}
+  // After a step to t, target the time of the next output (or the end of
+  // the data set): false, with the message, when the interval crawls.
+  bool step(double t, double target);
   // After an output at t.
   void output(double t) {
     steps_ = 0;
     start_ = t;
+    mark_ = t;
   }
 
  private:
   double start_;
+  double mark_;  // time at the last check
   long long steps_ = 0;
 };
 
@@ -61,17 +70,18 @@ void report_nonfinite(double t, const std::string& variable, double value);
 // Checks after an accepted step from tprev to time of the n state values s:
 // 0 to go on, or the loop failure that ends the data set, with its message
 // (the time stalled over many steps, a value that is no longer a number
-// named by name(k), too many steps in the output interval).
+// named by name(k), too many steps in the output interval, whose next
+// output is at target).
 template <class NameOf>
 int step_failure(double time, double tprev, int& stalled, int n, const double* s, NameOf name,
-                 IntervalSteps& interval) {
+                 IntervalSteps& interval, double target) {
   stalled = time > tprev ? 0 : stalled + 1;
   if (stalled > 1000) return kStalled;
   if (const int bad = first_nonfinite(n, s); bad > 0) {
     report_nonfinite(time, name(bad), s[bad - 1]);
     return kNonFinite;
   }
-  if (!interval.step(time)) return kCrawling;
+  if (!interval.step(time, target)) return kCrawling;
   return 0;
 }
 

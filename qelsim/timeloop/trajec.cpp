@@ -65,12 +65,18 @@ int first_nonfinite(int n, const double* y) {
   return 0;
 }
 
-bool IntervalSteps::step(double t) {
-  if (++steps_ <= kMostStepsPerInterval) return true;
+bool IntervalSteps::step(double t, double target) {
+  if (++steps_ % kMostStepsPerInterval != 1 || steps_ == 1) return true;
+  // Every kMostStepsPerInterval steps: the mean step of those steps, and
+  // how many more such steps the next output needs.
+  const double recent = (t - mark_) / static_cast<double>(kMostStepsPerInterval);
+  mark_ = t;
+  if (steps_ <= kMostStepsPerIntervalEver && recent > 0.0 && (target - t) / recent <= kMostStepsToTarget) return true;
+  const double mean = (t - start_) / static_cast<double>(steps_);
   fio::write(iun6,
              "(' ',5X,'ERROR - MORE THAN',I8,' INTEGRATION STEPS IN ONE OUTPUT INTERVAL: T =',1PE12.5,"
              "', MEAN STEP',1PE12.5,' SINCE T =',1PE12.5)",
-             {kMostStepsPerInterval, t, (t - start_) / static_cast<double>(steps_), start_});
+             {steps_ - 1, t, mean, start_});
   return false;
 }
 
@@ -217,7 +223,8 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     }
     ++run_stats.steps;
     if (const int failure =
-            step_failure(time, tprev, stalled, neq, s, [&](int k) { return names[k - 1]; }, interval)) {
+            step_failure(time, tprev, stalled, neq, s, [&](int k) { return names[k - 1]; }, interval,
+                         tsteps > 0 ? std::min(tout, tend) : tend)) {
       idid = failure;
       ok = false;
       break;

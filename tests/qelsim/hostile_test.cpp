@@ -86,14 +86,16 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
        },
        "ERROR - FILE fort.3, OPTIONS: CENTER CANNOT BE COMBINED WITH TPROFILE 2 (DETONATION)"},
       // A reaction record shifted one column (species slot 0, an exponent
-      // cut short): DASSL crawls at steps of 1e-16..1e-13 s, which would
-      // take hours for one output interval of 1e-5 s.
+      // cut short): DASSL crawls with ever smaller steps, which would take
+      // hours for one output interval of 1e-5 s.  The first 100000 steps
+      // still move at about 4e-11 s; at the mean step of the next 100000
+      // the output would need more than a million steps.
       {"reaction record shifted one column",
        [] {
          edit("     7     3     0     2     1     0    4.4800E+07  0.0000E+00  4.4685E+03",
               "      7     3     0     2     1     0    4.4800E+07  0.0000E+00  4.4685E+0");
        },
-       "ERROR - MORE THAN  100000 INTEGRATION STEPS IN ONE OUTPUT INTERVAL: T = "},
+       "ERROR - MORE THAN  200000 INTEGRATION STEPS IN ONE OUTPUT INTERVAL: T = "},
       // A negative pre-exponential factor: the equilibrium constant of the
       // pair comes out 0; its error message ends the run at once.
       {"negative pre-exponential factor",

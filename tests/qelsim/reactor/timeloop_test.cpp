@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "qelsim/program.h"
 #include "qelsim/stats.h"
+#include "qelsim/timeloop/timeloop.h"
 #include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
@@ -83,6 +85,65 @@ TEST_F(TimeLoop, MissingProblemFile) {
   const auto listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find("ERROR - PROBLEM FILE fort.3 CANNOT BE OPENED"), std::string::npos);
   EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Steps h(t) from t = 0 towards the next output at target; the number of the
+// step at which the interval gives up (0: it reached the target) and the
+// listing.
+struct Crawl {
+  long long failed_at = 0;
+  std::string listing;
+};
+Crawl crawl(double target, const std::function<double(double)>& h) {
+  Crawl c;
+  c.listing = qelkin::testing::capture([&] {
+    qelsim::IntervalSteps interval(0.0);
+    double t = 0.0;
+    for (long long k = 1; t < target; ++k) {
+      t += h(t);
+      if (!interval.step(t, target)) {
+        c.failed_at = k;
+        return;
+      }
+    }
+  });
+  return c;
+}
+
+TEST(IntervalSteps, EndsACrawlButNotASlowSteadyIntegration) {
+  struct Case {
+    const char* what;
+    std::function<double(double)> h;
+    long long failed_at;
+    const char* count;
+  };
+  const Case cases[] = {
+      // 1e-16 s steps towards an output 1e-5 s away: 1e11 steps.
+      {"crawl", [](double) { return 1e-16; }, 100001, "  100000 INTEGRATION STEPS"},
+      // 1e-12 s: 1e7 steps, 9.9e6 of them still to go after 1e5.
+      {"steady but far too slow", [](double) { return 1e-12; }, 100001, "  100000 INTEGRATION STEPS"},
+      // 2e-11 s: 5e5 steps in all (a sensitivity run at ATOL 1e-14).
+      {"slow and steady", [](double) { return 2e-11; }, 0, ""},
+      // Steps shrinking with the distance left: always 9e5 steps to go at the
+      // current step, never arriving; ends at the overall limit.
+      {"never arriving", [](double t) { return (1e-5 - t) / 9e5; }, 2000001, " 2000000 INTEGRATION STEPS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Crawl r = crawl(1e-5, c.h);
+    EXPECT_EQ(r.failed_at, c.failed_at);
+    if (c.failed_at > 0) {
+      EXPECT_NE(r.listing.find(std::string("ERROR - MORE THAN") + c.count + " IN ONE OUTPUT INTERVAL: T ="),
+                std::string::npos)
+          << r.listing;
+    } else {
+      EXPECT_EQ(r.listing, "");
+    }
+  }
 }
 
 }  // namespace
