@@ -344,7 +344,10 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   // steepest slope so far is no ignition delay, and nothing is reported
   // (no box, no line in the ignition-delay list that reads like a result).
   if (kigni > 0 && ok) horide(2, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
-  if (kgsen > 0) {
+  // Likewise the extremes of the sensitivities of a failed data set are
+  // those of its first part only (before ignition they are orders of
+  // magnitude below the true ones, in another ranking): no overview.
+  if (kgsen > 0 && ok) {
     horogs(nspec, ipar[kNr], neq, names, iun6, tso, kgsen, bout.nspe, bout.ispe.data(), npar, senmax, senmin);
   }
   if (kmana > 0) qelmec(static_cast<int>(iwork.size()), iwork.data(), 2LL * lrw, rwork.data(), iun10, iun6);

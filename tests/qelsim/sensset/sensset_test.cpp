@@ -466,6 +466,27 @@ INSTANTIATE_TEST_SUITE_P(Models, SensitivityRefused,
                                            std::vector<std::pair<int, int>>{{10, 1}, {4, 1}}));
 
 
+// LIMEX at a relative tolerance of 1e-14 gives up (step limit) at about
+// 8e-5 s, long before the mixture ignites.  The extremes of the
+// sensitivities up to there are some 1e-6 against some 1e2 over the
+// ignition, in another ranking: the failed data set prints no overview,
+// only its failure.
+TEST_F(SensitivityRun, FailedDataSetPrintsNoSensitivityOverview) {
+  write_case("GSEN    1/EXTR    1/", {}, 2.0e-4, 4);
+  std::string out;
+  for (auto& l : qt::lines_of(read_file("fort.3"))) {
+    if (l.rfind(" AT,RT,ST", 0) == 0) l = std::regex_replace(l, std::regex("^( AT,RT,ST +\\S+ +)\\S+"), "$011.0000E-14");
+    out += l + "\n";
+  }
+  ASSERT_NE(out.find("1.0000E-14"), std::string::npos);
+  write_file("fort.3", out);
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "ERROR - INTEGRATION FAILED IN DATA SET NO\\.   1");
+  const std::string listing = read_file("listing.txt");
+  EXPECT_NE(listing.find("MORE THAN NSTMAX"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("Sensitivity analysis with respect to"), std::string::npos) << listing;
+}
+
 // ---- Sensitivity listing of a full run ------------------------------------------------
 
 // The listing from the first sensitivity page to the end of the data set.
