@@ -445,6 +445,43 @@ class PagesTest : public QObject {
     QCOMPARE(started.count(), 0);
   }
 
+  // The console tabs hold the listings of the open project's last run: a
+  // project opened after another one shows none of the other one's.
+  void terminalPageShowsNoListingOfTheProjectBefore() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    QVERIFY(p.setPath(dir.path()));
+    smallScheme(p);
+    emit p.optionsChanged();
+    p.clearExecutors();
+    const QString program =
+        qelgui_test::writeScript(dir.filePath(QStringLiteral("pre.sh")), "echo listing of the first project\n");
+    QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), program, QStringLiteral("ABNORMAL END"), QString()), 0);
+    Simulator page(&p);
+    qelgui_test::BoxAnswerer boxes;
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    p.start();
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(page.consoles()[0]->toPlainText().contains(QStringLiteral("listing of the first project")));
+
+    Scheme other(opts);
+    smallScheme(other);
+    other.setName(QStringLiteral("other"), QStringLiteral("Another project"));
+    p.newProject(&other);
+    QVERIFY(p.getExecutors()[0].output.isEmpty());
+    QCOMPARE(page.consoles()[0]->toPlainText(), QString());
+
+    // The same after a project file is opened.
+    p.start();
+    QTRY_COMPARE(finished.count(), 2);
+    QVERIFY(page.consoles()[0]->toPlainText().contains(QStringLiteral("listing of the first project")));
+    const QString file = dir.filePath(QStringLiteral("other.qelkin"));
+    QVERIFY(other.save(file));
+    QVERIFY(p.load(file));
+    QCOMPARE(page.consoles()[0]->toPlainText(), QString());
+  }
+
   // A damaged project file: the box names the file and what is wrong with it,
   // and the open project stays as it was.
   void homePageSaysWhyAProjectCannotBeLoaded() {
