@@ -18,6 +18,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "gui/window/mainwindow.h"
@@ -127,6 +128,44 @@ class ResultsTest : public QObject {
     bar->slider()->setValue(0);
     bar->addProfile();
     QVERIFY(log.lines(2).join(QLatin1Char('\n')).contains(QStringLiteral("Cannot create profile for time step 0")));
+  }
+
+  // A number beyond the last row cannot finish an edit of the step: when
+  // the edit is left, it shows the step the slider and the grid show (and a
+  // profile would be made of), not the number typed.
+  void stepEditLeftWithANumberBeyondTheRunShowsTheStepShown() {
+    Project p(opts);
+    Results page(&p);
+    TimeToolBar* bar = page.toolBar();
+    bar->setUpdateDelay(0);
+    loadFixture(p);
+    QCOMPARE(bar->slider()->maximum(), 64);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    bar->slider()->setValue(5);
+    QLineEdit* edit = bar->stepEdit();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("90"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(edit->text(), QStringLiteral("90"));  // not a step of this run: the edit goes on
+    QCOMPARE(bar->slider()->value(), 5);
+    bar->slider()->setFocus();
+    QTRY_VERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), QStringLiteral("5"));
+    QCOMPARE(bar->slider()->value(), 5);
+
+    // A number of the run finishes the edit as before.
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(bar->slider()->value(), 12);
+    bar->slider()->setFocus();
+    QTRY_VERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), QStringLiteral("12"));
   }
 
   void profilesOnTheResultsPage() {
