@@ -473,6 +473,46 @@ class ResultsTest : public QObject {
     QCOMPARE(p.getTimeFieldIdx(), 0);
   }
 
+  // Two projects opened one after the other whose tables hold different
+  // columns: the axis choices of the graph panel name the columns of the
+  // project shown (a curve drawn from a column is offered under its title),
+  // not those of the project before.
+  void graphPanelFieldsAreThoseOfTheProjectOpened() {
+    QTemporaryDir files;
+    auto projectFile = [&](const char* name, const QStringList& titles) {
+      Project q(opts);
+      q.setName(QString::fromLatin1(name));
+      QByteArray table = ">DATA    1  data set\n\n" + tableLine(titles);
+      for (int r = 0; r < 3; ++r) {
+        QVector<double> row;
+        for (qsizetype c = 0; c < titles.size(); ++c) row << r * 10.0 + static_cast<double>(c);
+        table += valueLine(row);
+      }
+      table += "<    \n";
+      q.addExtra(QStringLiteral("OUTPUT_DATA"), QString::fromLatin1(table));
+      const QString file = files.filePath(QString::fromLatin1(name) + QStringLiteral(".qelkin"));
+      [&] { QVERIFY(q.save(file)); }();
+      return file;
+    };
+    const QStringList first{"t(s)", "T(K)", "OH"}, second{"t(s)", "T(K)", "H2", "OH"};
+    const QString a = projectFile("first", first), b = projectFile("second", second);
+
+    Project p(opts);
+    Graph2d g;
+    CtrlGraph2d panel(&p, &g);
+    auto names = [&] {
+      QStringList n;
+      for (const CG2Field& f : panel.fields()) n << f.name;
+      return n;
+    };
+    QVERIFY(p.load(a));
+    QCOMPARE(names(), first);
+    QVERIFY(p.load(b));
+    QCOMPARE(names(), second);
+    QCOMPARE(p.getOutData()[2].name, QStringLiteral("H2"));
+    QCOMPARE(p.getOutData()[2].values.first(), 2.0f);
+  }
+
   void graphPanelCurvesFromTheResults() {
     Project p(opts);
     Graph2d g;
