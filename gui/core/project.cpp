@@ -86,6 +86,8 @@ void Project::clear() {
     readTimer->stop();
   }
   Scheme::clear();
+  // The console texts are those of the content being replaced.
+  for (PrjProg& r : executors) r.output.clear();
   outData.clear();
   qDeleteAll(profiles);
   profiles.clear();

@@ -109,6 +109,9 @@ class Project : public Scheme {
   bool save(QString file) override;
   bool load(QString file);
   using Scheme::load;
+  // What the reader of the last loaded project file skipped as damaged
+  // (its warnings and errors; empty when every record was read).
+  const QStringList& getLoadProblems() const { return loadProblems; }
 
   int getStatus() const { return status; }
   const QString& getPath() const { return path; }
@@ -198,6 +201,7 @@ class Project : public Scheme {
   QString compufile;
   int fieldsize = 0;
   QString duroption;
+  QStringList loadProblems;
   float duration = 0.0f;
   QVector<float> dataSetEnds;  // end times of the data sets of the run's problem file
   int tablesBegun = 0;         // data-set tables of the result file begun so far

@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 #include "gui/core/log.h"
 #include "gui/core/project.h"
@@ -219,8 +220,18 @@ bool Project::load(QString file) {
     logCritical({"Project::load(). Data file is not specified."});
     return false;
   }
+  // A record that fails its check is skipped and the rest is read: what was
+  // skipped is kept, so that the loaded project is not taken for the whole one.
+  gLog.flush();
+  const qsizetype logged = gLog.getMessages().size();
   QVector<Scheme*> schemes = Scheme::loadAll(file, options);
+  gLog.flush();
+  QStringList problems;
+  const QList<LogMessage>& messages = gLog.getMessages();
+  for (qsizetype i = std::min(logged, messages.size()); i < messages.size(); ++i)
+    if (messages[i].type != LogMessage::Info) problems << messages[i].text.trimmed();
   if (schemes.isEmpty()) return false;
+  loadProblems = problems;
   // The configuration text comes back as it was saved: the options write
   // their blocks into it only at the next option change, which asks first
   // when the saved text holds blocks typed by hand.

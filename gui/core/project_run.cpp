@@ -117,6 +117,9 @@ void Project::start() {
   stopped = false;
   currentTime = 0.0f;
   setExtra(QStringLiteral("OUTPUT_DATA"), QString());
+  // The state blocks of the last run go with its results: a run that ends
+  // before the engine writes new ones must not keep them as its own.
+  if (hasExtra(QStringLiteral("COMPUT_DATA"))) setExtra(QStringLiteral("COMPUT_DATA"), QString());
   for (OutData& c : outData) c.values.clear();
   outData.clear();
   emit outDataUpdated();

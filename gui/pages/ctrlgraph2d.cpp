@@ -132,7 +132,12 @@ QString CtrlGraph2d::settingsFile() {
 void CtrlGraph2d::updateData() {
   const QVector<OutData>& out = project->getOutData();
   logDebug({"Graph update, fields n=", static_cast<int>(out.size())});
-  if (out.size() < fieldList.size()) fieldList.clear();
+  // The fields kept are those of the columns as they are now: another
+  // project's table, or another run's, may hold other columns at the same
+  // places.
+  bool same = out.size() >= fieldList.size();
+  for (int i = 0; same && i < fieldList.size(); ++i) same = fieldList[i].name == out[i].name;
+  if (!same) fieldList.clear();
   for (int i = static_cast<int>(fieldList.size()); i < out.size(); ++i) fieldList.append({out[i].name, i});
   QVector<ComboDelegateData> f;
   for (const CG2Field& fld : fieldList) f.append({fld.name, fld.index});

@@ -1,6 +1,7 @@
 #include "gui/pages/results.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -210,6 +211,7 @@ TimeToolBar::TimeToolBar(Project* prj, QWidget* parent) : QWidget(parent), proje
   connect(project, &Project::profilesChanged, this, &TimeToolBar::onProfilesChanged);
   connect(slStep, &QSlider::valueChanged, this, &TimeToolBar::onSliderChange);
   connect(edStep, &QLineEdit::editingFinished, this, &TimeToolBar::onManualEdit);
+  edStep->installEventFilter(this);
   connect(timer, &QTimer::timeout, this, &TimeToolBar::updateValue);
   connect(btDelete, &QPushButton::clicked, this, &TimeToolBar::delProfile);
   connect(btClose, &QPushButton::clicked, this, &TimeToolBar::closeProfile);
@@ -268,6 +270,14 @@ void TimeToolBar::onSliderChange(int index) {
 void TimeToolBar::updateValue() {
   timer->stop();
   emit valueChanged(slStep->value());
+}
+
+// A number that is no step of the run cannot finish the edit; once the edit
+// is left it shows the step that the slider and the grid show again.
+bool TimeToolBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edStep && event->type() == QEvent::FocusOut && !edStep->hasAcceptableInput())
+    edStep->setText(QString::number(slStep->value()));
+  return QWidget::eventFilter(watched, event);
 }
 
 void TimeToolBar::onManualEdit() {

@@ -124,6 +124,9 @@ class TimeToolBar : public QWidget {
   void updateProfileList();
   void actionProfile();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   bool noData() const;
   int lastRow() const;

@@ -167,6 +167,9 @@ void Simulator::onDataUpdated() {
 
 void Simulator::onProjUpdated() {
   onPrjStatusChange();
+  // A replaced project brings no listings of the run before it.
+  for (int i = 0; i < editors.size(); ++i)
+    if (i < project->getExecutors().size()) editors[i]->setPlainText(project->getExecutors()[i].output);
   onDataUpdated();
 }
 

@@ -331,6 +331,13 @@ bool Starter::_loadProject(QString file) {
   if (project->load(file)) {
     QMessageBox box;
     box.setText(tr_(QStringLiteral("PRJ_LOADED")));
+    // Records the reader had to skip (a text, a result table, settings) are
+    // missing from the project: the box names the file and them.
+    const QStringList& problems = project->getLoadProblems();
+    if (!problems.isEmpty()) {
+      box.setIcon(QMessageBox::Warning);
+      box.setInformativeText((QStringList{file} + problems).join(QLatin1Char('\n')));
+    }
     box.exec();
     updateHistory();
     emit selected();

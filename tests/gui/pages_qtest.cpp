@@ -445,6 +445,43 @@ class PagesTest : public QObject {
     QCOMPARE(started.count(), 0);
   }
 
+  // The console tabs hold the listings of the open project's last run: a
+  // project opened after another one shows none of the other one's.
+  void terminalPageShowsNoListingOfTheProjectBefore() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    QVERIFY(p.setPath(dir.path()));
+    smallScheme(p);
+    emit p.optionsChanged();
+    p.clearExecutors();
+    const QString program =
+        qelgui_test::writeScript(dir.filePath(QStringLiteral("pre.sh")), "echo listing of the first project\n");
+    QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), program, QStringLiteral("ABNORMAL END"), QString()), 0);
+    Simulator page(&p);
+    qelgui_test::BoxAnswerer boxes;
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    p.start();
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(page.consoles()[0]->toPlainText().contains(QStringLiteral("listing of the first project")));
+
+    Scheme other(opts);
+    smallScheme(other);
+    other.setName(QStringLiteral("other"), QStringLiteral("Another project"));
+    p.newProject(&other);
+    QVERIFY(p.getExecutors()[0].output.isEmpty());
+    QCOMPARE(page.consoles()[0]->toPlainText(), QString());
+
+    // The same after a project file is opened.
+    p.start();
+    QTRY_COMPARE(finished.count(), 2);
+    QVERIFY(page.consoles()[0]->toPlainText().contains(QStringLiteral("listing of the first project")));
+    const QString file = dir.filePath(QStringLiteral("other.qelkin"));
+    QVERIFY(other.save(file));
+    QVERIFY(p.load(file));
+    QCOMPARE(page.consoles()[0]->toPlainText(), QString());
+  }
+
   // A damaged project file: the box names the file and what is wrong with it,
   // and the open project stays as it was.
   void homePageSaysWhyAProjectCannotBeLoaded() {
@@ -464,6 +501,49 @@ class PagesTest : public QObject {
     QCOMPARE(lines.first(), file);
     QVERIFY2(lines.size() > 1, qPrintable(boxes.details[0]));
     QCOMPARE(p.getName(), QStringLiteral("small"));
+  }
+
+  // A project file with one damaged record opens without it: the box says
+  // so, naming the file and the record the reader skipped, instead of the
+  // plain success box over a project whose mechanism has gone missing.
+  void homePageNamesTheRecordsALoadedProjectLost() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    smallScheme(p);
+    p.setExtra(QStringLiteral("MECHANISM"), QStringLiteral("MECHANISM\nH+O2=O+OH 3.5E+15 -0.41 69.5\nEND\n"));
+    const QString file = dir.filePath(QStringLiteral("one damaged text.qelkin"));
+    QVERIFY(p.save(file));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray("\0O\0H\0 \0""3\0.\0""5", 13));
+    QVERIFY(at > 0);
+    bytes[at + 1] = 'X';  // one letter of the stored mechanism changed by hand
+    QVERIFY(f.seek(0));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+
+    Project other(opts);
+    smallScheme(other);
+    Starter page(&other, QString());
+    qelgui_test::BoxAnswerer boxes;
+    QVERIFY(page._loadProject(file));
+    QVERIFY(other.pointerToExtra(QStringLiteral("MECHANISM"))->trimmed().isEmpty());
+    QCOMPARE(boxes.texts, QStringList({QStringLiteral("Project has been loaded!")}));
+    const QStringList lines = boxes.details.value(0).split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), file);
+    QVERIFY2(lines.contains(QStringLiteral("Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt.")),
+             qPrintable(boxes.details.value(0)));
+
+    // An undamaged file gives the plain box.
+    QVERIFY(p.save(file));
+    boxes.texts.clear();
+    boxes.details.clear();
+    QVERIFY(page._loadProject(file));
+    QCOMPARE(boxes.texts, QStringList({QStringLiteral("Project has been loaded!")}));
+    QCOMPARE(boxes.details, QStringList({QString()}));
+    QVERIFY(other.pointerToExtra(QStringLiteral("MECHANISM"))->contains(QStringLiteral("H+O2=O+OH")));
   }
 
   void homePageHistoryAndSchemes() {

@@ -18,6 +18,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "gui/window/mainwindow.h"
@@ -127,6 +128,44 @@ class ResultsTest : public QObject {
     bar->slider()->setValue(0);
     bar->addProfile();
     QVERIFY(log.lines(2).join(QLatin1Char('\n')).contains(QStringLiteral("Cannot create profile for time step 0")));
+  }
+
+  // A number beyond the last row cannot finish an edit of the step: when
+  // the edit is left, it shows the step the slider and the grid show (and a
+  // profile would be made of), not the number typed.
+  void stepEditLeftWithANumberBeyondTheRunShowsTheStepShown() {
+    Project p(opts);
+    Results page(&p);
+    TimeToolBar* bar = page.toolBar();
+    bar->setUpdateDelay(0);
+    loadFixture(p);
+    QCOMPARE(bar->slider()->maximum(), 64);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    bar->slider()->setValue(5);
+    QLineEdit* edit = bar->stepEdit();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("90"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(edit->text(), QStringLiteral("90"));  // not a step of this run: the edit goes on
+    QCOMPARE(bar->slider()->value(), 5);
+    bar->slider()->setFocus();
+    QTRY_VERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), QStringLiteral("5"));
+    QCOMPARE(bar->slider()->value(), 5);
+
+    // A number of the run finishes the edit as before.
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(bar->slider()->value(), 12);
+    bar->slider()->setFocus();
+    QTRY_VERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), QStringLiteral("12"));
   }
 
   void profilesOnTheResultsPage() {
@@ -432,6 +471,46 @@ class ResultsTest : public QObject {
     QCOMPARE(p.getOutData()[1].values, (QVector<float>{1000.0f, -2500.0f}));
     QCOMPARE(p.getOutData()[4].values, (QVector<float>{0.296f, 0.01f}));
     QCOMPARE(p.getTimeFieldIdx(), 0);
+  }
+
+  // Two projects opened one after the other whose tables hold different
+  // columns: the axis choices of the graph panel name the columns of the
+  // project shown (a curve drawn from a column is offered under its title),
+  // not those of the project before.
+  void graphPanelFieldsAreThoseOfTheProjectOpened() {
+    QTemporaryDir files;
+    auto projectFile = [&](const char* name, const QStringList& titles) {
+      Project q(opts);
+      q.setName(QString::fromLatin1(name));
+      QByteArray table = ">DATA    1  data set\n\n" + tableLine(titles);
+      for (int r = 0; r < 3; ++r) {
+        QVector<double> row;
+        for (qsizetype c = 0; c < titles.size(); ++c) row << r * 10.0 + static_cast<double>(c);
+        table += valueLine(row);
+      }
+      table += "<    \n";
+      q.addExtra(QStringLiteral("OUTPUT_DATA"), QString::fromLatin1(table));
+      const QString file = files.filePath(QString::fromLatin1(name) + QStringLiteral(".qelkin"));
+      [&] { QVERIFY(q.save(file)); }();
+      return file;
+    };
+    const QStringList first{"t(s)", "T(K)", "OH"}, second{"t(s)", "T(K)", "H2", "OH"};
+    const QString a = projectFile("first", first), b = projectFile("second", second);
+
+    Project p(opts);
+    Graph2d g;
+    CtrlGraph2d panel(&p, &g);
+    auto names = [&] {
+      QStringList n;
+      for (const CG2Field& f : panel.fields()) n << f.name;
+      return n;
+    };
+    QVERIFY(p.load(a));
+    QCOMPARE(names(), first);
+    QVERIFY(p.load(b));
+    QCOMPARE(names(), second);
+    QCOMPARE(p.getOutData()[2].name, QStringLiteral("H2"));
+    QCOMPARE(p.getOutData()[2].values.first(), 2.0f);
   }
 
   void graphPanelCurvesFromTheResults() {

@@ -180,6 +180,36 @@ class RunTest : public QObject {
     QVERIFY(log.lines(1).contains(QStringLiteral("Executor \"QelPre\" has failed to finish its work, ")));
   }
 
+  // A run that fails before the engine writes its state blocks leaves no
+  // state blocks of the run before it in the project: a profile cut later, or
+  // the saved project, would pair them with this run.
+  void aFailedRunKeepsNoStateBlocksOfTheRunBefore() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    h2Air(p, dir.path());
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+    QVERIFY(p.wasSimulationSuccessful());
+    QVERIFY(p.pointerToExtra(QStringLiteral("COMPUT_DATA"))->startsWith(QStringLiteral(">DATA")));
+
+    QVERIFY(p.setExtra(QStringLiteral("MECHANISM"), QStringLiteral("THIS IS NOT A MECHANISM\n")));
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kRunTimeoutMs);
+    QVERIFY(!p.wasSimulationSuccessful());
+    QVERIFY(p.getOutData().isEmpty());
+    QVERIFY(p.pointerToExtra(QStringLiteral("OUTPUT_DATA"))->isEmpty());
+    QVERIFY(p.pointerToExtra(QStringLiteral("COMPUT_DATA"))->isEmpty());
+
+    const QString file = dir.filePath(QStringLiteral("after a failed run.qelkin"));
+    QVERIFY(p.save(file));
+    Project reopened(opts);
+    QVERIFY(reopened.load(file));
+    QCOMPARE(reopened.getStatus(), int(Project::NotReady));
+    QVERIFY(reopened.pointerToExtra(QStringLiteral("COMPUT_DATA"))->isEmpty());
+  }
+
   void unsafeFileNamesAreRefused() {
     QTemporaryDir dir;
     LogCapture log;
