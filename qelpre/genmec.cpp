@@ -384,4 +384,57 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
   fortio::write(punit, "(I5,' INERT SPECIES :   ',5(A8,1X))", {ninert});
 }
 
+bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string* syme, const int* ncompe, int ldc,
+            const int* ireac, const int* g, const int* h, const int* irever, int lunit) {
+  if (nr < 1) return true;
+  const diviva::Array2<const int> NCOMPE(ncompe, ldc, std::max(ne, 1));
+  const diviva::Array2<const int> G(g, nr, std::max(ns, 1));
+  const diviva::Array2<const int> H(h, nr, std::max(ns, 1));
+  const diviva::Array2<const int> rec(ireac, 12, nr);
+  auto name = [&](int k) {
+    std::string s = mech::field(nsymb[k - 1], 0, 8);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  };
+  constexpr int kListed = 100;
+  int nbad = 0;
+  bool previous_bad = false;
+  for (int m = 1; m <= nr; ++m) {
+    std::string atoms;
+    for (int j = 1; j <= ne; ++j) {
+      int educts = 0, products = 0;
+      for (int i = 1; i <= ns; ++i) {
+        educts -= G(m, i) * NCOMPE(i, j);
+        products += H(m, i) * NCOMPE(i, j);
+      }
+      if (educts != products) {
+        std::string sym = mech::field(syme[j - 1], 0, 2);
+        sym.erase(sym.find_last_not_of(' ') + 1);
+        atoms += fortio::write_string("(2X,A,I3,' ->',I3)", {sym, educts, products});
+      }
+    }
+    // Species without any element composition carry no atoms at all.
+    const bool bad = !atoms.empty();
+    // The generated reverse of an unbalanced reaction is not listed again.
+    const bool reverse_of_listed = bad && previous_bad && std::abs(irever[m - 1]) == 3;
+    previous_bad = bad;
+    if (!bad || reverse_of_listed) continue;
+    if (++nbad > kListed) continue;
+    std::string eq;
+    for (int k = 1; k <= 6; ++k) {
+      const int s = rec(k, m);
+      if (k == 4) eq += " ->";
+      if (s == 0) continue;
+      if (!eq.empty() && k != 4 && eq.back() != '>') eq += " +";
+      eq += " " + name(s);
+    }
+    fortio::write(lunit, "(1H0,5X,'ERROR - ELEMENTS NOT BALANCED IN REACTION',I6,' :',A,'   (ATOMS OF EDUCTS ',"
+                         "'-> PRODUCTS:',A,')')",
+                  {m, eq, atoms});
+  }
+  if (nbad > kListed)
+    fortio::write(lunit, "(1H ,5X,'ERROR - ',I10,' FURTHER REACTIONS NOT BALANCED')", {nbad - kListed});
+  return nbad == 0;
+}
+
 }  // namespace qelpre

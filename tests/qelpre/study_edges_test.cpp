@@ -1,0 +1,77 @@
+// The preprocessor on the inputs a chemist really brings at the edges of a
+// study: mechanisms with typing errors, odd rate and fall-off data, odd
+// thermodynamic data and mixtures.  Input that would let the engine run a
+// meaningless problem to a "successful" end is refused with a message that
+// names the reaction, species or line, the "Anormal End" banner and a
+// non-zero exit status; input that is legal but doubtful draws a warning in
+// the listing and the run goes on.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "qelpre_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qelpretest;
+
+// Copies the hydrogen-air example into the working directory.
+void h2_air_inputs() {
+  for (const char* f : {"fort.2", "fort.4", "fort.9"}) {
+    fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "examples/h2-air" / f, f, fs::copy_options::overwrite_existing);
+  }
+}
+
+// Replaces the first occurrence of `from` in `file` by `to` (same length, so
+// that every column stays where it was).
+void edit(const char* file, const std::string& from, const std::string& to) {
+  ASSERT_EQ(from.size(), to.size()) << from;
+  std::string t = read_file(file);
+  const auto at = t.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  t.replace(at, from.size(), to);
+  write_file(file, t);
+}
+
+struct Case {
+  const char* what;
+  std::function<void()> spoil;
+  const char* message;
+};
+
+class StudyEdges : public qelkin::testing::InWorkDir {};
+
+TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
+  const Case cases[] = {
+      // O + H2 = H + H loses the oxygen atom: 1 O among the educts, none
+      // among the products (hand count).
+      {"reaction that loses an atom",
+       [] {
+         edit("fort.4", "O       +H2      =H       +OH      ", "O       +H2      =H       +H       ");
+       },
+       "ERROR - ELEMENTS NOT BALANCED IN REACTION     5 : O + H2 -> H + H   (ATOMS OF EDUCTS -> PRODUCTS:  O  1 ->  0)"},
+      // H + HO2 = O2 + H2O (line 17, reaction 33 after 16 reversible lines):
+      // 2 H on both sides, 2 O against 3 O.
+      {"reaction with a wrong product",
+       [] {
+         edit("fort.4", "H       +HO2     =O2      +H2      ", "H       +HO2     =O2      +H2O     ");
+       },
+       "ERROR - ELEMENTS NOT BALANCED IN REACTION    33 : H + HO2 -> O2 + H2O   (ATOMS OF EDUCTS -> PRODUCTS:  O  2 ->  3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    c.spoil();
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
+    EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+  }
+}
+
+}  // namespace
