@@ -246,6 +246,14 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
       bool matched = false;
       for (int j = 0; j < ns; ++j) {
         if (equsym(8, name, fixlen(nsymb[j], 8))) {
+          // Amounts of a mixture are never negative (the normalisation
+          // would carry a negative share into the data set).
+          if (val < 0.0) {
+            fortio::write(nfile6, "(1H1,5X,A)",
+                          {refused_value("CONDITIONS", config_last_line(nuinp), "a mole fraction cannot be negative",
+                                         val, "")});
+            return fail();
+          }
           xu[j] = val;
           ++nsl;
           matched = true;

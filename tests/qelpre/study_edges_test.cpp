@@ -61,6 +61,10 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
          edit("fort.4", "H       +HO2     =O2      +H2      ", "H       +HO2     =O2      +H2O     ");
        },
        "ERROR - ELEMENTS NOT BALANCED IN REACTION    33 : H + HO2 -> O2 + H2O   (ATOMS OF EDUCTS -> PRODUCTS:  O  2 ->  3)"},
+      // A negative amount would reach the engine as a negative
+      // concentration (the sum stays positive, so normalising keeps it).
+      {"negative mole fraction", [] { edit("fort.2", "O2      =       1.0 ", "O2      =      -0.1 "); },
+       "ERROR - CONDITIONS block, line \"O2      =      -0.1\": a mole fraction cannot be negative (read -1.000E-01)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
