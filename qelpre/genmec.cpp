@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -221,6 +222,17 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
     } else {
       inimrp(ns, lunit, a[n - 1], b[n - 1], e[n - 1], xt.at(1, n), code, thermo, srt.at(1, n), a[m - 1], b[m - 1],
              e[m - 1], xt.at(1, m), iarrh[m - 1], goon, test, tso, icin);
+      // A forward rate that vanishes or overflows in the fit window leaves
+      // no reverse parameters that the problem file could carry.
+      if (!std::isfinite(a[m - 1]) || !std::isfinite(e[m - 1])) {
+        fortio::write(lunit,
+                      "(1H0,5X,'ERROR - REVERSE REACTION',I6,' OF REACTION',I6,' CANNOT BE FITTED: THE FORWARD RATE',"
+                      "' OVER THE EQUILIBRIUM CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS',/,6X,"
+                      "'IN THE FIT WINDOW (A =',1PE10.3,' CM,MOL,S   E =',0PF10.2,' KJ/MOL)')",
+                      {m, n, a[n - 1], e[n - 1] / 1000.0});
+        goon = false;
+        return;
+      }
     }
     if (revsim == 0) ivtsp[m - 1] = ivtsp[n - 1];
     istick[m - 1] = 0;

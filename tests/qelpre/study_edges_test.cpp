@@ -65,6 +65,18 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       // concentration (the sum stays positive, so normalising keeps it).
       {"negative mole fraction", [] { edit("fort.2", "O2      =       1.0 ", "O2      =      -0.1 "); },
        "ERROR - CONDITIONS block, line \"O2      =      -0.1\": a mole fraction cannot be negative (read -1.000E-01)"},
+      // A = 1E-300 with E = 400 kJ/mol: the forward rate underflows to 0 at
+      // the lower end of the fit window (1E-300 exp(-400000/(8.3143 580))
+      // is about 1E-336), so no Arrhenius expression goes through the two
+      // points; the problem file got "Infinity" for A and E of the reverse.
+      {"reverse reaction of a vanishing forward rate",
+       [] {
+         edit("fort.4", "OH      +H2O2    =HO2     +H2O                1.700E+18 0.0000  123.0514",
+              "OH      +H2O2    =HO2     +H2O                1.00E-300 0.0000  400.0000");
+       },
+       "ERROR - REVERSE REACTION    52 OF REACTION    51 CANNOT BE FITTED: THE FORWARD RATE OVER THE EQUILIBRIUM "
+       "CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS\n      IN THE FIT WINDOW (A = 1.000-300 CM,MOL,S   E =    400.00 "
+       "KJ/MOL)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
