@@ -77,6 +77,26 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
        "ERROR - REVERSE REACTION    52 OF REACTION    51 CANNOT BE FITTED: THE FORWARD RATE OVER THE EQUILIBRIUM "
        "CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS\n      IN THE FIT WINDOW (A = 1.000-300 CM,MOL,S   E =    400.00 "
        "KJ/MOL)"},
+      // Fall-off data without broadening (the zeros a user writes for the
+      // Lindemann form): every term of Fcent is left out, the rate routine
+      // floors Fcent at 1E-15, and H2O2 formation at 1000 K and 1 atm
+      // (reduced pressure 0.023, M = 1) came out at 3E-13 of its rate with
+      // the published broadening (F = 2.1E-13 instead of 0.70, hand value).
+      {"fall-off without broadening",
+       [] {
+         edit("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00",
+              "#      0.000E+00   0.000E+00   0.000E+00   0.000E+00    0.00");
+       },
+       "1     Error in input of falloff rate coefficients\n      T***, T* AND T** (COLUMNS 7-40) AND ALPHA "
+       "(COLUMNS 43-52) GIVE A BROADENING FACTOR OF 0 AT EVERY TEMPERATURE\n      AND NO FIXED FACTOR IS GIVEN "
+       "(COLUMNS 55-60); THE LINDEMANN FORM HAS THE FIXED FACTOR 1.0\n ====="},
+      // alpha = 1 weights the T*** term by 1 - alpha = 0; T* and T** are 0.
+      {"fall-off whose only term has the weight 0",
+       [] {
+         edit("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00",
+              "#      9.400E+01   0.000E+00   0.000E+00   1.000E+00    0.00");
+       },
+       "GIVE A BROADENING FACTOR OF 0 AT EVERY TEMPERATURE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,6 +107,27 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
     EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+  }
+}
+
+// Fall-off data that are odd but mean something run: T*** = 0 drops the
+// first term as exp(-T/0) would; alpha 0 or 1 weights one term out; the
+// fixed factor 1.0 with zero temperatures is the Lindemann form.
+TEST_F(StudyEdges, OddButMeaningfulFalloffDataAreAccepted) {
+  const char* const lines[] = {
+      "#      0.000E+00   1.756E+03   5.182E+03   7.346E-01    0.00",
+      "#      9.400E+01   1.756E+03   5.182E+03   0.000E+00    0.00",
+      "#      9.400E+01   1.756E+03   5.182E+03   1.000E+00    0.00",
+      "#      0.000E+00   0.000E+00   0.000E+00   0.000E+00    1.00",
+      "#      0.000E+00   0.000E+00   5.182E+03   0.000E+00    0.00",
+  };
+  for (const char* l : lines) {
+    SCOPED_TRACE(l);
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    edit("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00", l);
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 0) << r.listing;
   }
 }
 
