@@ -53,6 +53,34 @@ struct Entry {
 
 constexpr int kMaxInertListed = 40;
 
+// A units keyword of the widespread mechanism format among the words right
+// after the first word of the heading line (words separated by blanks, any
+// case; the run of keywords ends at the first other word, so a title after
+// them is not read) that names units other than cm, mol, s and kJ/mol;
+// empty if none.
+std::string foreign_units(std::string_view heading) {
+  static constexpr std::string_view kForeign[] = {"CAL/MOLE", "KCAL/MOLE", "JOULES/MOLE", "KELVINS", "EVOLTS",
+                                                  "MOLECULES"};
+  static constexpr std::string_view kOwn[] = {"KJOULES/MOLE", "MOLES"};
+  auto is = [](std::string_view word, std::string_view u) {
+    return word.size() == u.size() && mech::same(static_cast<int>(u.size()), word, u);
+  };
+  std::size_t pos = heading.find(' ');
+  while (pos != std::string_view::npos) {
+    const std::size_t from = heading.find_first_not_of(' ', pos);
+    if (from == std::string_view::npos) break;
+    pos = heading.find(' ', from);
+    const std::string_view word = heading.substr(from, pos == std::string_view::npos ? pos : pos - from);
+    bool own = false;
+    for (std::string_view u : kForeign) {
+      if (is(word, u)) return std::string(word);
+    }
+    for (std::string_view u : kOwn) own = own || is(word, u);
+    if (!own) break;
+  }
+  return {};
+}
+
 }  // namespace
 
 const std::string& third_body_symbol(int s) { return symbols()[static_cast<std::size_t>(s - 1)]; }
@@ -126,6 +154,18 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
     }
     if (mech::same(4, line, "MECH")) break;
     fortio::write(lunit, "(' ',A72)", {std::string_view(line).substr(0, 72)});
+  }
+
+  // Units keywords of other mechanism formats on the heading line: the
+  // reaction lines are always read in cm, mol, s and kJ/mol, so a mechanism
+  // written in other units would run with rates off by orders of magnitude.
+  if (const std::string unit = foreign_units(line); !unit.empty()) {
+    fortio::write(lunit,
+                  "('1',5X,'ERROR - UNITS KEYWORD ',A,' ON THE MECHANISM HEADING: ','THE REACTION LINES ARE READ ',"
+                  "'WITH A IN CM, MOL, S AND E IN KJ/MOL',/,6X,A)",
+                  {unit, std::string_view(line).substr(0, 72)});
+    goon = false;
+    return;
   }
 
   // 3. Listing heading.

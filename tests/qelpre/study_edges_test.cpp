@@ -37,6 +37,13 @@ void edit(const char* file, const std::string& from, const std::string& to) {
   write_file(file, t);
 }
 
+// Gives the mechanism heading line the text `heading`.
+void set_heading(const std::string& heading) {
+  std::string t = read_file("fort.4");
+  t.replace(t.find("MECHANISM\n"), 9, heading);
+  write_file("fort.4", t);
+}
+
 struct Case {
   const char* what;
   std::function<void()> spoil;
@@ -97,6 +104,15 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
               "#      9.400E+01   0.000E+00   0.000E+00   1.000E+00    0.00");
        },
        "GIVE A BROADENING FACTOR OF 0 AT EVERY TEMPERATURE"},
+      // A heading carrying the units keyword of another mechanism format:
+      // the E column was read as kJ/mol all the same (a factor 4184 off).
+      {"units keyword on the mechanism heading",
+       [] { set_heading("MECHANISM   KCAL/MOLE"); },
+       "ERROR - UNITS KEYWORD KCAL/MOLE ON THE MECHANISM HEADING: THE REACTION LINES ARE READ WITH A IN CM, MOL, S AND "
+       "E IN KJ/MOL\n      MECHANISM   KCAL/MOLE"},
+      {"units keyword after the system's own units",
+       [] { set_heading("mechanism moles molecules"); },
+       "ERROR - UNITS KEYWORD molecules ON THE MECHANISM HEADING"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,6 +142,20 @@ TEST_F(StudyEdges, OddButMeaningfulFalloffDataAreAccepted) {
     qelkin::testing::WorkDir wd;
     h2_air_inputs();
     edit("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00", l);
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 0) << r.listing;
+  }
+}
+
+// Units words that agree with the reader's units, and words of a title
+// after them, leave the heading as it is.
+TEST_F(StudyEdges, AHeadingWithTheSystemsUnitsOrATitleIsAccepted) {
+  const char* const headings[] = {"MECHANISM   KJOULES/MOLE MOLES", "MECHANISM   H2/O2 subset, E from cal/mole"};
+  for (const char* h : headings) {
+    SCOPED_TRACE(h);
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    set_heading(h);
     ProgramRun r = run_qelpre();
     EXPECT_EQ(r.status, 0) << r.listing;
   }
