@@ -35,6 +35,31 @@ const double* range(int i, double t, const Thermo& thermo, int nfile6) {
   return thermo.hcpl + 7 * (i - 1);
 }
 
+// The two ranges of a fit should give the same cp, h and s at the switch
+// temperature; a jump there (usually a typing error in one range) makes the
+// enthalpy and the equilibrium constants jump as a mixture crosses it.  The
+// published data sets meet within 1E-4 in cp/R, h/RT and s/R.
+void warn_if_ranges_do_not_meet(int nfile6, const std::string& name, const double* lo, const double* hi, double tsw) {
+  constexpr double kJump = 0.01;
+  if (!(tsw > 0.0)) return;
+  auto cp = [&](const double* a) { return (((a[4] * tsw + a[3]) * tsw + a[2]) * tsw + a[1]) * tsw + a[0]; };
+  auto h = [&](const double* a) {
+    return ((((a[4] / 5.0 * tsw + a[3] / 4.0) * tsw + a[2] / 3.0) * tsw + a[1] / 2.0) * tsw + a[0]) * tsw + a[5];
+  };
+  auto s = [&](const double* a) {
+    return (((a[4] / 4.0 * tsw + a[3] / 3.0) * tsw + a[2] / 2.0) * tsw + a[1]) * tsw + a[0] * std::log(tsw) + a[6];
+  };
+  const double dcp = (cp(hi) - cp(lo)) / RGAS;
+  const double dh = (h(hi) - h(lo)) / (RGAS * tsw);
+  const double ds = (s(hi) - s(lo)) / RGAS;
+  if (std::fabs(dcp) > kJump || std::fabs(dh) > kJump || std::fabs(ds) > kJump) {
+    fortio::write(nfile6,
+                  "(1H0,5X,'WARNING - Thermodynamic data of species ',A8,': the two ranges do not meet at ',F7.1,"
+                  "' K',/,6X,'(high minus low range: CP/R',1PE10.2,', H/RT',1PE10.2,', S/R',1PE10.2,')')",
+                  {name, tsw, dcp, dh, ds});
+  }
+}
+
 }  // namespace
 
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
@@ -79,6 +104,8 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
         fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,' (copy of fort.9): ',A)",
                       {fixlen(nsymb[j], 8), fortio::file_name(nuther), fault});
         lgoon = false;
+      } else {
+        warn_if_ranges_do_not_meet(nfile6, fixlen(nsymb[j], 8), hcpl + 7 * j, hcph + 7 * j, hinf[3 * j + 1]);
       }
       break;
     }

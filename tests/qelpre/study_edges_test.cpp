@@ -126,6 +126,26 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
   }
 }
 
+// NASA polynomials whose two ranges do not meet at the switch temperature
+// run, with a warning that names the species and the jumps: a6 of the high
+// range of OH raised by 1E4 moves h/RT at 1000 K by 1E4/1000 = 10 (hand
+// value) and leaves cp and s as they were.  The published data of the
+// example meet, and draw no warning.
+TEST_F(StudyEdges, RangesThatDoNotMeetAreWarnedAbout) {
+  h2_air_inputs();
+  ProgramRun clean = run_qelpre();
+  ASSERT_EQ(clean.status, 0) << clean.listing;
+  EXPECT_FALSE(contains(clean.listing, "do not meet")) << clean.listing;
+
+  edit("fort.9", " 3.85865700E+03 4.47669610E+00 3.99201543E+00", " 1.38586570E+04 4.47669610E+00 3.99201543E+00");
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_TRUE(contains(r.listing,
+                       "0     WARNING - Thermodynamic data of species OH      : the two ranges do not meet at  1000.0 K\n"
+                       "      (high minus low range: CP/R  6.00E-09, H/RT  1.00E+01, S/R  3.16E-08)\n"))
+      << r.listing;
+}
+
 // Fall-off data that are odd but mean something run: T*** = 0 drops the
 // first term as exp(-T/0) would; alpha 0 or 1 weights one term out; the
 // fixed factor 1.0 with zero temperatures is the Lindemann form.
