@@ -484,7 +484,12 @@ TEST_F(ReaderTest, ExtendedListingShowsSignCharacters) {
   ASSERT_TRUE(t.ok);
   EXPECT_NEAR(t.run->HCPL()(2, 1), -2.5e-3, 1e-7);
   auto l = lines_of(listing());
-  ASSERT_EQ(l.size(), 5u);
+  // The changed low range no longer meets the high range at 1000 K: the
+  // two warning lines come first.
+  ASSERT_EQ(l.size(), 7u);
+  EXPECT_TRUE(l[0].starts_with("0     WARNING - Thermodynamic data of species N2      : the two ranges do not meet"))
+      << l[0];
+  l.erase(l.begin(), l.begin() + 2);
   EXPECT_EQ(l[0], " Thermodynamic fits for species N2      ");
   EXPECT_EQ(l[1].substr(0, 21), "      H   =  2.74E+01");
   EXPECT_TRUE(contains(l[1], "*T    --2.50E-03*T**2")) << l[1];
