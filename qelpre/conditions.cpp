@@ -50,6 +50,25 @@ void list_pairs(int nfile6, const std::vector<std::string>& names, const std::ve
   }
 }
 
+// A temperature of the data set outside the range of the thermodynamic data
+// of some species: the polynomials are extrapolated there.  One line per
+// temperature, with the number of such species and the first of them.
+void warn_outside_thermo_range(int nfile6, double t, int ns, const std::string* nsymb, const Thermo& thermo) {
+  int n = 0, first = 0;
+  for (int i = 1; i <= ns; ++i) {
+    const double lower = thermo.hinf[3 * (i - 1)] + 20.0;
+    const double upper = thermo.hinf[3 * (i - 1) + 2];
+    if (t < lower || t > upper) {
+      if (++n == 1) first = i;
+    }
+  }
+  if (n == 0) return;
+  fortio::write(nfile6,
+                "(1H0,5X,'WARNING - T = ',F8.1,' K lies outside the range of the thermodynamic data of',I5,"
+                "' species',/,6X,'(first ',A8,':',F8.1,' K to',F8.1,' K); their polynomials are extrapolated')",
+                {t, n, fixlen(nsymb[first - 1], 8), thermo.hinf[3 * (first - 1)] + 20.0, thermo.hinf[3 * (first - 1) + 2]});
+}
+
 }  // namespace
 
 void config_rewind(int unit) {
@@ -382,6 +401,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
              lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, thermo, block_end);
     }
     for (int i = 0; i < npop; ++i) psi[i] = p[i] * 100000.0;
+    for (int i = 0; i < npot; ++i) warn_outside_thermo_range(nfile6, tu[i], ns, nsymb, thermo);
 
     // Data set.
     fortio::write(nfile3, "(1X,I4,1X,I4,1X,I4,' (NPRESS,NVOL,NTEMP)')", {npop, npov, npot});

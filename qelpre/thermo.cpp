@@ -60,6 +60,28 @@ void warn_if_ranges_do_not_meet(int nfile6, const std::string& name, const doubl
   }
 }
 
+// When the data file holds more lines than the whole records read, the
+// reading stopped at a record that does not fit the layout (or at a record
+// cut short by the end of the file); the species after it were not read.
+void note_where_reading_stopped(int nuther, int nfile6, int nrecords) {
+  fortio::rewind(nuther);
+  std::string line;
+  int n = 0;
+  std::string first;
+  for (;;) {
+    line.assign(80, ' ');
+    if (fortio::read(nuther, "(A80)", {line}) != fortio::IoStat::ok) break;
+    ++n;
+    if (n == 4 * nrecords + 1) first = line;
+  }
+  if (n <= 4 * nrecords) return;
+  first.erase(first.find_last_not_of(' ') + 1);
+  fortio::write(nfile6,
+                "(6X,'(',A,' (copy of fort.9) was read up to its line',I6,': the four-line record beginning ',"
+                "'there does not fit',/,7X,'the layout or is cut short by the end of the file: \"',A,'\")')",
+                {fortio::file_name(nuther), 4 * nrecords + 1, first});
+}
+
 }  // namespace
 
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
@@ -73,6 +95,7 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
   std::array<int, 4> cnt{};
   double tlow = 0, thigh = 0, tsw = 0;
   std::array<double, 14> c{};
+  int nrecords = 0;  // whole records read
   for (;;) {
     name.assign(8, ' ');
     for (auto& s : sym) s.assign(2, ' ');
@@ -83,6 +106,7 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
         fortio::read(nuther, "(A8,16X,4(A2,I3),2X,2E10.0,E8.0/,5E15.8,/,5E15.8,/,4E15.8)",
                      {name, sym[0], cnt[0], sym[1], cnt[1], sym[2], cnt[2], sym[3], cnt[3], tlow, thigh, tsw, c});
     if (st != fortio::IoStat::ok) break;
+    ++nrecords;
     for (int j = 0; j < ns; ++j) {
       if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
       // c holds the high range 1..7, then the low range 1..7.
@@ -116,7 +140,16 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',A8,' not found in ','thermochemical database')",
                   {fixlen(nsymb[j], 8)});
     lgoon = false;
+    // Only the first of two species of one name receives data.
+    for (int k = 0; k < j; ++k) {
+      if (equsym(8, fixlen(nsymb[k], 8), fixlen(nsymb[j], 8))) {
+        fortio::write(nfile6, "(6X,'(species no.',I5,' repeats the name of species no.',I5,' of the species list)')",
+                      {j + 1, k + 1});
+        break;
+      }
+    }
   }
+  if (!lgoon) note_where_reading_stopped(nuther, nfile6, nrecords);
 
   if (test != 0) {
     for (int j = 0; j < ns; ++j) {

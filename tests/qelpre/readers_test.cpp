@@ -462,17 +462,24 @@ TEST_F(ReaderTest, RepeatedAndMissingSpeciesAreReported) {
   EXPECT_FALSE(t.ok);
   EXPECT_EQ(listing(), "1     ERROR - Species OH       not found in thermochemical database\n"
                        "1     ERROR - Species OH       not found in thermochemical database\n"
+                       "      (species no.    3 repeats the name of species no.    2 of the species list)\n"
                        "1     ERROR - Species N2       not found in thermochemical database\n");
 }
 
-TEST_F(ReaderTest, DamagedRecordStopsReadingSilently) {
+// The reading stops at the damaged record; the messages of the species not
+// found are followed by the line of the copy where it stopped.
+TEST_F(ReaderTest, DamagedRecordStopsReadingAndIsNamed) {
   Thermo bad = o2();
   bad.l3 = "-1.0884577X+03" + bad.l3.substr(14);
   auto t = read_thermo({"H2O", "O2", "N2"}, thermo_text({h2o(), bad, n2()}));
   EXPECT_FALSE(t.ok);
   EXPECT_EQ(t.run->NCHECK()(1), 1);
   EXPECT_EQ(listing(), "1     ERROR - Species O2       not found in thermochemical database\n"
-                       "1     ERROR - Species N2       not found in thermochemical database\n");
+                       "1     ERROR - Species N2       not found in thermochemical database\n"
+                       "      (fort.12 (copy of fort.9) was read up to its line     5: the four-line record beginning "
+                       "there does not fit\n"
+                       "       the layout or is cut short by the end of the file: \"O2                      O   2      "
+                       "             200.000  3500.000 1000.00\")\n");
 }
 
 TEST_F(ReaderTest, ExtendedListingShowsSignCharacters) {

@@ -113,6 +113,27 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       {"units keyword after the system's own units",
        [] { set_heading("mechanism moles molecules"); },
        "ERROR - UNITS KEYWORD molecules ON THE MECHANISM HEADING"},
+      // A species listed twice: the second OH gets no data, and the message
+      // that OH is missing from the database is explained.
+      {"species listed twice",
+       [] { edit("fort.2", "H2O2    ,N2      ,AR      ,        ,", "H2O2    ,N2      ,AR      ,OH      ,"); },
+       "1     ERROR - Species OH       not found in thermochemical database\n"
+       "      (species no.   11 repeats the name of species no.    5 of the species list)\n"},
+      // A data file cut short inside the record of HO2 (line 25 of the copy
+      // after six whole records of four lines).
+      {"thermodynamic data cut short",
+       [] {
+         std::string t = read_file("fort.9");
+         t.resize(t.find("HO2     GRI") + 200);
+         write_file("fort.9", t);
+       },
+       "1     ERROR - Species HO2      not found in thermochemical database\n"
+       "1     ERROR - Species H2O2     not found in thermochemical database\n"
+       "1     ERROR - Species N2       not found in thermochemical database\n"
+       "1     ERROR - Species AR       not found in thermochemical database\n"
+       "      (fort.12 (copy of fort.9) was read up to its line    25: the four-line record beginning there does not "
+       "fit\n       the layout or is cut short by the end of the file: \"HO2     GRI-Mech 3.0    H   1O   2           "
+       "    200.000  3500.000 1000.00\")\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,6 +165,35 @@ TEST_F(StudyEdges, RangesThatDoNotMeetAreWarnedAbout) {
                        "0     WARNING - Thermodynamic data of species OH      : the two ranges do not meet at  1000.0 K\n"
                        "      (high minus low range: CP/R  6.00E-09, H/RT  1.00E+01, S/R  3.16E-08)\n"))
       << r.listing;
+}
+
+// An initial temperature outside the range of the thermodynamic data runs
+// with the polynomials extrapolated, and the listing says so: at 4500 K the
+// eight species with data up to 3500 K (N2 and AR reach 5000 K), at 100 K
+// all ten (every range begins at 200 K or 300 K).
+TEST_F(StudyEdges, TemperatureOutsideTheDataRangeIsWarnedAbout) {
+  struct {
+    const char* t;
+    const char* warning;
+  } cases[] = {
+      {"T       =     4500. ",
+       "0     WARNING - T =   4500.0 K lies outside the range of the thermodynamic data of    8 species\n"
+       "      (first H2      :   200.0 K to  3500.0 K); their polynomials are extrapolated\n"},
+      {"T       =      100. ",
+       "0     WARNING - T =    100.0 K lies outside the range of the thermodynamic data of   10 species\n"
+       "      (first H2      :   200.0 K to  3500.0 K); their polynomials are extrapolated\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    ProgramRun inside = run_qelpre();
+    EXPECT_FALSE(contains(inside.listing, "lies outside")) << inside.listing;
+    edit("fort.2", "T       =     1000. ", c.t);
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_TRUE(contains(r.listing, c.warning)) << r.listing;
+  }
 }
 
 // Fall-off data that are odd but mean something run: T*** = 0 drops the
