@@ -109,6 +109,19 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     ++nrecords;
     for (int j = 0; j < ns; ++j) {
       if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
+      // A later record of the same species replaces the earlier one; when
+      // its data differ, the listing says which one the run uses.
+      if (ncheck[j] != 0) {
+        bool same = hinf[3 * j + 0] == tlow - 20.0 && hinf[3 * j + 2] == thigh &&
+                    hinf[3 * j + 1] == (tsw == 0.0 ? 1000.0 : tsw);
+        for (int k = 0; k < 7 && same; ++k) same = hcph[7 * j + k] == RGAS * c[k] && hcpl[7 * j + k] == RGAS * c[7 + k];
+        if (!same) {
+          fortio::write(nfile6,
+                        "(1H0,5X,'WARNING - Species ',A8,' has two records of different data in ',A,"
+                        "' (copy of fort.9);',' the later one, ending in line',I6,', is used')",
+                        {fixlen(nsymb[j], 8), fortio::file_name(nuther), 4 * nrecords});
+        }
+      }
       // c holds the high range 1..7, then the low range 1..7.
       for (int k = 0; k < 7; ++k) {
         hcph[7 * j + k] = RGAS * c[k];

@@ -167,6 +167,27 @@ TEST_F(StudyEdges, RangesThatDoNotMeetAreWarnedAbout) {
       << r.listing;
 }
 
+// A species with two records in the data file: the later one is used (as
+// before), and when its data differ from the earlier ones the listing says
+// so.  A repeated record with the same data draws nothing.
+TEST_F(StudyEdges, TwoDifferentRecordsOfASpeciesAreWarnedAbout) {
+  h2_air_inputs();
+  std::string t = read_file("fort.9");
+  while (!t.empty() && t.back() == '\n') t.pop_back();
+  const auto at = t.find("OH      GRI");
+  std::string oh = t.substr(at, t.find("H2O     GRI") - at);
+  t += "\n" + oh;  // the same data again (lines 41-44 of the copy)
+  oh.replace(oh.find(" 3.85865700E+03"), 15, " 3.75865700E+03");
+  t += oh;  // other data (lines 45-48)
+  write_file("fort.9", t);
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_TRUE(contains(r.listing, "0     WARNING - Species OH       has two records of different data in fort.12 (copy "
+                                  "of fort.9); the later one, ending in line    48, is used\n"))
+      << r.listing;
+  EXPECT_EQ(r.listing.find("two records"), r.listing.rfind("two records")) << r.listing;
+}
+
 // An initial temperature outside the range of the thermodynamic data runs
 // with the polynomials extrapolated, and the listing says so: at 4500 K the
 // eight species with data up to 3500 K (N2 and AR reach 5000 K), at 100 K
