@@ -69,6 +69,23 @@ void warn_outside_thermo_range(int nfile6, double t, int ns, const std::string* 
                 {t, n, fixlen(nsymb[first - 1], 8), thermo.hinf[3 * (first - 1)] + 20.0, thermo.hinf[3 * (first - 1) + 2]});
 }
 
+// A number of an item line written without a decimal point is read with
+// the two implied decimals of its E10.2 field: "1000" is 10.0 (a temperature
+// of 10 K, a pressure of 0.01 bar for "1").  The front end always writes the
+// point; a configuration written by hand may not.
+void warn_implied_decimals(int nfile6, const std::string& line, double val, double tval) {
+  auto without_point = [&](std::size_t from) {
+    const std::string f = line.size() > from ? line.substr(from, 10) : std::string();
+    return f.find_first_of("0123456789") != std::string::npos && f.find('.') == std::string::npos;
+  };
+  const bool v = without_point(9), t = without_point(33);
+  if (!v && !t) return;
+  fortio::write(nfile6,
+                "(1H0,5X,'WARNING - CONDITIONS block, line \"',A,'\": a number without a decimal point is read ',"
+                "'with 2 implied decimals',/,6X,'(value',1PE11.3,', time',1PE11.3,')')",
+                {line, val, tval});
+}
+
 }  // namespace
 
 void config_rewind(int unit) {
@@ -226,6 +243,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
         break;
       }
       if (name == "****    ") continue;
+      warn_implied_decimals(nfile6, config_last_line(nuinp), val, tval);
       auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
         // Pressure, relative volume and temperature of the ideal gas.
         if (!(val > 0.0)) {

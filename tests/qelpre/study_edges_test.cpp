@@ -217,6 +217,22 @@ TEST_F(StudyEdges, TemperatureOutsideTheDataRangeIsWarnedAbout) {
   }
 }
 
+// A condition written by hand without a decimal point is read with two
+// implied decimals, as the field's layout says: "1000" is a temperature of
+// 10 K.  The run goes on with what was read, and the listing shows the line
+// and the value read (and that 10 K is outside the data of every species).
+TEST_F(StudyEdges, ANumberWithoutADecimalPointIsWarnedAbout) {
+  h2_air_inputs();
+  edit("fort.2", "T       =     1000. ", "T       =      1000 ");
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_TRUE(contains(r.listing, "0     WARNING - CONDITIONS block, line \"T       =      1000\": a number without a "
+                                  "decimal point is read with 2 implied decimals\n      (value  1.000E+01, time  "
+                                  "0.000E+00)\n"))
+      << r.listing;
+  EXPECT_TRUE(contains(r.listing, "WARNING - T =     10.0 K lies outside")) << r.listing;
+}
+
 // Fall-off data that are odd but mean something run: T*** = 0 drops the
 // first term as exp(-T/0) would; alpha 0 or 1 weights one term out; the
 // fixed factor 1.0 with zero temperatures is the Lindemann form.
