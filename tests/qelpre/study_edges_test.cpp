@@ -167,6 +167,27 @@ TEST_F(StudyEdges, RangesThatDoNotMeetAreWarnedAbout) {
       << r.listing;
 }
 
+// The numbers that reach the problem file, against hand computations with
+// the published GRI-Mech 3.0 polynomials of the example (window of the
+// reverse fits from the educts' data: 200 - 20 + 400 = 580 K to
+// 1000 + 1500 = 2500 K; Kc = exp(-dG/(R T)) / (83.143 T)^dn):
+//  - H + O2 = O + OH, 2.65E16 T^-0.6707 exp(-71.2995 kJ/mol / RT) in cm, mol,
+//    s: bimolecular, A times 1E-6; its reverse 1.9368E15 (cm) -> 1.9368E9,
+//    E = 2.6670 kJ/mol, the same b;
+//  - H + O2 + M''' = HO2 + M''', 2.8E18: three educt entries, A times 1E-12;
+//    the reverse HO2 + M''' has two, 3.2920E18 -> 3.2920E12, E = 204.12
+//    kJ/mol.
+TEST_F(StudyEdges, UnitsAndReverseParametersInTheProblemFileAgreeWithHandValues) {
+  h2_air_inputs();
+  ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const std::string p = read_file("fort.3");
+  EXPECT_TRUE(contains(p, "     3     2     0     5     4     0    2.6500E+10 -6.7070E-01  7.1300E+04\n")) << p;
+  EXPECT_TRUE(contains(p, "     5     4     0     3     2     0    1.9368E+09 -6.7070E-01  2.6670E+03\n")) << p;
+  EXPECT_TRUE(contains(p, "    14     3     2    14     7     0    2.8000E+06 -8.6000E-01  0.0000E+00\n")) << p;
+  EXPECT_TRUE(contains(p, "    14     7     0    14     3     2    3.2920E+12 -8.6000E-01  2.0412E+05\n")) << p;
+}
+
 // A species with two records in the data file: the later one is used (as
 // before), and when its data differ from the earlier ones the listing says
 // so.  A repeated record with the same data draws nothing.
