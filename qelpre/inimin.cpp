@@ -4,6 +4,7 @@
 // form after "MAXI".
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "qelpre/genmec.h"
@@ -54,6 +55,10 @@ void fields_by_column(std::string_view line, Line& l, int first) {
     l.s[first + k] = mech::field(line, 9 * k + 8, 1);
   }
 }
+
+// Largest |alpha| of fall-off data taken as a weight (published values lie
+// between about -1 and 1.5).
+constexpr double kMaxAlpha = 10.0;
 
 // True when the broadening factor of the fall-off values F4..F8 vanishes at
 // every temperature: no fixed factor (F8 > 0) and every term of Fcent is left
@@ -204,6 +209,18 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     if (fortio::read_string(cont2, "(A1,5X,4(E10.3,2X),F6.2)", {mark, fall[3], fall[4], fall[5], fall[6], fall[7]}) !=
         fortio::IoStat::ok) {
       mech::bad_line(lunit, "MECHANISM", cont2);
+      goon = false;
+      frame(lunit, l, a, b, e);
+      return;
+    }
+    // The weight alpha of the broadening terms is a number near 0 to 1; a
+    // value far beyond is a number of another column, most often the order
+    // of another format (alpha first, then T***, T*, T**).
+    if (std::fabs(fall[6]) > kMaxAlpha) {
+      fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
+      fortio::write(lunit, "(6X,'ALPHA (COLUMNS 43-52) =',1PE11.3,' IS NO WEIGHT OF THE BROADENING TERMS; ',"
+                           "'THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR')",
+                    {fall[6]});
       goon = false;
       frame(lunit, l, a, b, e);
       return;

@@ -134,6 +134,17 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
        "      (fort.12 (copy of fort.9) was read up to its line    25: the four-line record beginning there does not "
        "fit\n       the layout or is cut short by the end of the file: \"HO2     GRI-Mech 3.0    H   1O   2           "
        "    200.000  3500.000 1000.00\")\n"},
+      // The Troe numbers in the order of another format (alpha first): the
+      // weight alpha became 5182 and Fcent 213 at 300 K (hand value of
+      // (1 - a) exp(-T/0.7346) + a exp(-T/94) + exp(-1756/T)), a broadening
+      // factor far above 1.
+      {"fall-off values in another order",
+       [] {
+         edit("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00",
+              "#      7.346E-01   9.400E+01   1.756E+03   5.182E+03    0.00");
+       },
+       "1     Error in input of falloff rate coefficients\n      ALPHA (COLUMNS 43-52) =  5.182E+03 IS NO WEIGHT OF "
+       "THE BROADENING TERMS; THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR\n ====="},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
