@@ -215,8 +215,9 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     }
     // The weight alpha of the broadening terms is a number near 0 to 1; a
     // value far beyond is a number of another column, most often the order
-    // of another format (alpha first, then T***, T*, T**).
-    if (std::fabs(fall[6]) > kMaxAlpha) {
+    // of another format (alpha first, then T***, T*, T**).  A fixed factor
+    // replaces the terms, and alpha with them.
+    if (!(fall[7] > 0.0) && std::fabs(fall[6]) > kMaxAlpha) {
       fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
       fortio::write(lunit, "(6X,'ALPHA (COLUMNS 43-52) =',1PE11.3,' IS NO WEIGHT OF THE BROADENING TERMS; ',"
                            "'THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR')",
