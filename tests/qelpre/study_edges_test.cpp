@@ -8,69 +8,44 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <string>
 
 #include "qelpre_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace qelpretest;
 
-// Copies the hydrogen-air example into the working directory.
-void h2_air_inputs() {
-  for (const char* f : {"fort.2", "fort.4", "fort.9"}) {
-    fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "examples/h2-air" / f, f, fs::copy_options::overwrite_existing);
-  }
-}
-
-// Replaces the first occurrence of `from` in `file` by `to` (same length, so
-// that every column stays where it was).
-void edit(const char* file, const std::string& from, const std::string& to) {
+// Same-length replacement, so that every column stays where it was.
+void edit_columns(const char* file, const std::string& from, const std::string& to) {
   ASSERT_EQ(from.size(), to.size()) << from;
-  std::string t = read_file(file);
-  const auto at = t.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  t.replace(at, from.size(), to);
-  write_file(file, t);
+  edit(file, from, to);
 }
 
 // Gives the mechanism heading line the text `heading`.
-void set_heading(const std::string& heading) {
-  std::string t = read_file("fort.4");
-  t.replace(t.find("MECHANISM\n"), 9, heading);
-  write_file("fort.4", t);
-}
-
-struct Case {
-  const char* what;
-  std::function<void()> spoil;
-  const char* message;
-};
+void set_heading(const std::string& heading) { edit("fort.4", "MECHANISM\n", heading + "\n"); }
 
 class StudyEdges : public qelkin::testing::InWorkDir {};
 
 TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
-  const Case cases[] = {
+  expect_refused({
       // O + H2 = H + H loses the oxygen atom: 1 O among the educts, none
       // among the products (hand count).
       {"reaction that loses an atom",
        [] {
-         edit("fort.4", "O       +H2      =H       +OH      ", "O       +H2      =H       +H       ");
+         edit_columns("fort.4", "O       +H2      =H       +OH      ", "O       +H2      =H       +H       ");
        },
        "ERROR - ELEMENTS NOT BALANCED IN REACTION     5 : O + H2 -> H + H   (ATOMS OF EDUCTS -> PRODUCTS:  O  1 ->  0)"},
       // H + HO2 = O2 + H2O (line 17, reaction 33 after 16 reversible lines):
       // 2 H on both sides, 2 O against 3 O.
       {"reaction with a wrong product",
        [] {
-         edit("fort.4", "H       +HO2     =O2      +H2      ", "H       +HO2     =O2      +H2O     ");
+         edit_columns("fort.4", "H       +HO2     =O2      +H2      ", "H       +HO2     =O2      +H2O     ");
        },
        "ERROR - ELEMENTS NOT BALANCED IN REACTION    33 : H + HO2 -> O2 + H2O   (ATOMS OF EDUCTS -> PRODUCTS:  O  2 ->  3)"},
       // A negative amount would reach the engine as a negative
       // concentration (the sum stays positive, so normalising keeps it).
-      {"negative mole fraction", [] { edit("fort.2", "O2      =       1.0 ", "O2      =      -0.1 "); },
+      {"negative mole fraction", [] { edit_columns("fort.2", "O2      =       1.0 ", "O2      =      -0.1 "); },
        "ERROR - CONDITIONS block, line \"O2      =      -0.1\": a mole fraction cannot be negative (read -1.000E-01)"},
       // A = 1E-300 with E = 400 kJ/mol: the forward rate underflows to 0 at
       // the lower end of the fit window (1E-300 exp(-400000/(8.3143 580))
@@ -78,7 +53,7 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       // points; the problem file got "Infinity" for A and E of the reverse.
       {"reverse reaction of a vanishing forward rate",
        [] {
-         edit("fort.4", "OH      +H2O2    =HO2     +H2O                1.700E+18 0.0000  123.0514",
+         edit_columns("fort.4", "OH      +H2O2    =HO2     +H2O                1.700E+18 0.0000  123.0514",
               "OH      +H2O2    =HO2     +H2O                1.00E-300 0.0000  400.0000");
        },
        "ERROR - REVERSE REACTION    52 OF REACTION    51 CANNOT BE FITTED: THE FORWARD RATE OVER THE EQUILIBRIUM "
@@ -91,7 +66,7 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       // the published broadening (F = 2.1E-13 instead of 0.70, hand value).
       {"fall-off without broadening",
        [] {
-         edit("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00",
+         edit_columns("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00",
               "#      0.000E+00   0.000E+00   0.000E+00   0.000E+00    0.00");
        },
        "1     Error in input of falloff rate coefficients\n      T***, T* AND T** (COLUMNS 7-40) AND ALPHA "
@@ -100,7 +75,7 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       // alpha = 1 weights the T*** term by 1 - alpha = 0; T* and T** are 0.
       {"fall-off whose only term has the weight 0",
        [] {
-         edit("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00",
+         edit_columns("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00",
               "#      9.400E+01   0.000E+00   0.000E+00   1.000E+00    0.00");
        },
        "GIVE A BROADENING FACTOR OF 0 AT EVERY TEMPERATURE"},
@@ -116,7 +91,7 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       // A species listed twice: the second OH gets no data, and the message
       // that OH is missing from the database is explained.
       {"species listed twice",
-       [] { edit("fort.2", "H2O2    ,N2      ,AR      ,        ,", "H2O2    ,N2      ,AR      ,OH      ,"); },
+       [] { edit_columns("fort.2", "H2O2    ,N2      ,AR      ,        ,", "H2O2    ,N2      ,AR      ,OH      ,"); },
        "1     ERROR - Species OH       not found in thermochemical database\n"
        "      (species no.   11 repeats the name of species no.    5 of the species list)\n"},
       // A data file cut short inside the record of HO2 (line 25 of the copy
@@ -140,22 +115,12 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       // factor far above 1.
       {"fall-off values in another order",
        [] {
-         edit("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00",
+         edit_columns("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00",
               "#      7.346E-01   9.400E+01   1.756E+03   5.182E+03    0.00");
        },
        "1     Error in input of falloff rate coefficients\n      ALPHA (COLUMNS 43-52) =  5.182E+03 IS NO WEIGHT OF "
        "THE BROADENING TERMS; THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR\n ====="},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    qelkin::testing::WorkDir wd;
-    h2_air_inputs();
-    c.spoil();
-    ProgramRun r = run_qelpre();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
-    EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
-  }
+  });
 }
 
 // NASA polynomials whose two ranges do not meet at the switch temperature
@@ -169,7 +134,7 @@ TEST_F(StudyEdges, RangesThatDoNotMeetAreWarnedAbout) {
   ASSERT_EQ(clean.status, 0) << clean.listing;
   EXPECT_FALSE(contains(clean.listing, "do not meet")) << clean.listing;
 
-  edit("fort.9", " 3.85865700E+03 4.47669610E+00 3.99201543E+00", " 1.38586570E+04 4.47669610E+00 3.99201543E+00");
+  edit_columns("fort.9", " 3.85865700E+03 4.47669610E+00 3.99201543E+00", " 1.38586570E+04 4.47669610E+00 3.99201543E+00");
   ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 0) << r.listing;
   EXPECT_TRUE(contains(r.listing,
@@ -242,7 +207,7 @@ TEST_F(StudyEdges, TemperatureOutsideTheDataRangeIsWarnedAbout) {
     h2_air_inputs();
     ProgramRun inside = run_qelpre();
     EXPECT_FALSE(contains(inside.listing, "lies outside")) << inside.listing;
-    edit("fort.2", "T       =     1000. ", c.t);
+    edit_columns("fort.2", "T       =     1000. ", c.t);
     ProgramRun r = run_qelpre();
     EXPECT_EQ(r.status, 0) << r.listing;
     EXPECT_TRUE(contains(r.listing, c.warning)) << r.listing;
@@ -255,7 +220,7 @@ TEST_F(StudyEdges, TemperatureOutsideTheDataRangeIsWarnedAbout) {
 // and the value read (and that 10 K is outside the data of every species).
 TEST_F(StudyEdges, ANumberWithoutADecimalPointIsWarnedAbout) {
   h2_air_inputs();
-  edit("fort.2", "T       =     1000. ", "T       =      1000 ");
+  edit_columns("fort.2", "T       =     1000. ", "T       =      1000 ");
   ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 0) << r.listing;
   EXPECT_TRUE(contains(r.listing, "0     WARNING - CONDITIONS block, line \"T       =      1000\": a number without a "
@@ -280,7 +245,7 @@ TEST_F(StudyEdges, OddButMeaningfulFalloffDataAreAccepted) {
     SCOPED_TRACE(l);
     qelkin::testing::WorkDir wd;
     h2_air_inputs();
-    edit("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00", l);
+    edit_columns("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00", l);
     ProgramRun r = run_qelpre();
     EXPECT_EQ(r.status, 0) << r.listing;
   }
