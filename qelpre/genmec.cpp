@@ -431,7 +431,9 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
     }
   }
   fortio::write(punit, "(I5,' REACTION POINTERS   ')", {nrins});
-  if (nrins > 0) fortio::write(punit, "(4(2X,3I5))", {std::span<const int>(nrvec, 3 * static_cast<std::size_t>(nrins))});
+  // Without triples the write still makes its one (empty) record, which the
+  // engine's reader consumes as the triple record.
+  fortio::write(punit, "(4(2X,3I5))", {std::span<const int>(nrvec, 3 * static_cast<std::size_t>(nrins))});
   fortio::write(punit, "(' IREVER',5X,30I2)", {std::span<const int>(irever, static_cast<std::size_t>(nr))});
   fortio::write(punit, "(I5,' INERT SPECIES :   ',5(A8,1X))", {ninert});
 }
