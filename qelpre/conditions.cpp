@@ -50,6 +50,42 @@ void list_pairs(int nfile6, const std::vector<std::string>& names, const std::ve
   }
 }
 
+// A temperature of the data set outside the range of the thermodynamic data
+// of some species: the polynomials are extrapolated there.  One line per
+// temperature, with the number of such species and the first of them.
+void warn_outside_thermo_range(int nfile6, double t, int ns, const std::string* nsymb, const Thermo& thermo) {
+  int n = 0, first = 0;
+  for (int i = 1; i <= ns; ++i) {
+    const double lower = thermo.hinf[3 * (i - 1)] + 20.0;
+    const double upper = thermo.hinf[3 * (i - 1) + 2];
+    if (t < lower || t > upper) {
+      if (++n == 1) first = i;
+    }
+  }
+  if (n == 0) return;
+  fortio::write(nfile6,
+                "(1H0,5X,'WARNING - T = ',F8.1,' K lies outside the range of the thermodynamic data of',I5,"
+                "' species',/,6X,'(first ',A8,':',F8.1,' K to',F8.1,' K); their polynomials are extrapolated')",
+                {t, n, fixlen(nsymb[first - 1], 8), thermo.hinf[3 * (first - 1)] + 20.0, thermo.hinf[3 * (first - 1) + 2]});
+}
+
+// A number of an item line written without a decimal point is read with
+// the two implied decimals of its E10.2 field: "1000" is 10.0 (a temperature
+// of 10 K, a pressure of 0.01 bar for "1").  The front end always writes the
+// point; a configuration written by hand may not.
+void warn_implied_decimals(int nfile6, const std::string& line, double val, double tval) {
+  auto without_point = [&](std::size_t from) {
+    const std::string f = line.size() > from ? line.substr(from, 10) : std::string();
+    return f.find_first_of("0123456789") != std::string::npos && f.find('.') == std::string::npos;
+  };
+  const bool v = without_point(9), t = without_point(33);
+  if (!v && !t) return;
+  fortio::write(nfile6,
+                "(1H0,5X,'WARNING - CONDITIONS block, line \"',A,'\": a number without a decimal point is read ',"
+                "'with 2 implied decimals',/,6X,'(value',1PE11.3,', time',1PE11.3,')')",
+                {line, val, tval});
+}
+
 }  // namespace
 
 void config_rewind(int unit) {
@@ -207,6 +243,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
         break;
       }
       if (name == "****    ") continue;
+      warn_implied_decimals(nfile6, config_last_line(nuinp), val, tval);
       auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
         // Pressure, relative volume and temperature of the ideal gas.
         if (!(val > 0.0)) {
@@ -246,6 +283,14 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
       bool matched = false;
       for (int j = 0; j < ns; ++j) {
         if (equsym(8, name, fixlen(nsymb[j], 8))) {
+          // Amounts of a mixture are never negative (the normalisation
+          // would carry a negative share into the data set).
+          if (val < 0.0) {
+            fortio::write(nfile6, "(1H1,5X,A)",
+                          {refused_value("CONDITIONS", config_last_line(nuinp), "a mole fraction cannot be negative",
+                                         val, "")});
+            return fail();
+          }
           xu[j] = val;
           ++nsl;
           matched = true;
@@ -374,6 +419,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
              lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, thermo, block_end);
     }
     for (int i = 0; i < npop; ++i) psi[i] = p[i] * 100000.0;
+    for (int i = 0; i < npot; ++i) warn_outside_thermo_range(nfile6, tu[i], ns, nsymb, thermo);
 
     // Data set.
     fortio::write(nfile3, "(1X,I4,1X,I4,1X,I4,' (NPRESS,NVOL,NTEMP)')", {npop, npov, npot});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -51,6 +52,34 @@ struct Entry {
 };
 
 constexpr int kMaxInertListed = 40;
+
+// A units keyword of the widespread mechanism format among the words right
+// after the first word of the heading line (words separated by blanks, any
+// case; the run of keywords ends at the first other word, so a title after
+// them is not read) that names units other than cm, mol, s and kJ/mol;
+// empty if none.
+std::string foreign_units(std::string_view heading) {
+  static constexpr std::string_view kForeign[] = {"CAL/MOLE", "KCAL/MOLE", "JOULES/MOLE", "KELVINS", "EVOLTS",
+                                                  "MOLECULES"};
+  static constexpr std::string_view kOwn[] = {"KJOULES/MOLE", "MOLES"};
+  auto is = [](std::string_view word, std::string_view u) {
+    return word.size() == u.size() && mech::same(static_cast<int>(u.size()), word, u);
+  };
+  std::size_t pos = heading.find(' ');
+  while (pos != std::string_view::npos) {
+    const std::size_t from = heading.find_first_not_of(' ', pos);
+    if (from == std::string_view::npos) break;
+    pos = heading.find(' ', from);
+    const std::string_view word = heading.substr(from, pos == std::string_view::npos ? pos : pos - from);
+    bool own = false;
+    for (std::string_view u : kForeign) {
+      if (is(word, u)) return std::string(word);
+    }
+    for (std::string_view u : kOwn) own = own || is(word, u);
+    if (!own) break;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -125,6 +154,18 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
     }
     if (mech::same(4, line, "MECH")) break;
     fortio::write(lunit, "(' ',A72)", {std::string_view(line).substr(0, 72)});
+  }
+
+  // Units keywords of other mechanism formats on the heading line: the
+  // reaction lines are always read in cm, mol, s and kJ/mol, so a mechanism
+  // written in other units would run with rates off by orders of magnitude.
+  if (const std::string unit = foreign_units(line); !unit.empty()) {
+    fortio::write(lunit,
+                  "('1',5X,'ERROR - UNITS KEYWORD ',A,' ON THE MECHANISM HEADING: ','THE REACTION LINES ARE READ ',"
+                  "'WITH A IN CM, MOL, S AND E IN KJ/MOL',/,6X,A)",
+                  {unit, std::string_view(line).substr(0, 72)});
+    goon = false;
+    return;
   }
 
   // 3. Listing heading.
@@ -221,6 +262,17 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
     } else {
       inimrp(ns, lunit, a[n - 1], b[n - 1], e[n - 1], xt.at(1, n), code, thermo, srt.at(1, n), a[m - 1], b[m - 1],
              e[m - 1], xt.at(1, m), iarrh[m - 1], goon, test, tso, icin);
+      // A forward rate that vanishes or overflows in the fit window leaves
+      // no reverse parameters that the problem file could carry.
+      if (!std::isfinite(a[m - 1]) || !std::isfinite(e[m - 1])) {
+        fortio::write(lunit,
+                      "(1H0,5X,'ERROR - REVERSE REACTION',I6,' OF REACTION',I6,' CANNOT BE FITTED: THE FORWARD RATE',"
+                      "' OVER THE EQUILIBRIUM CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS',/,6X,"
+                      "'IN THE FIT WINDOW (A =',1PE10.3,' CM,MOL,S   E =',0PF10.2,' KJ/MOL)')",
+                      {m, n, a[n - 1], e[n - 1] / 1000.0});
+        goon = false;
+        return;
+      }
     }
     if (revsim == 0) ivtsp[m - 1] = ivtsp[n - 1];
     istick[m - 1] = 0;
@@ -379,9 +431,64 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
     }
   }
   fortio::write(punit, "(I5,' REACTION POINTERS   ')", {nrins});
-  if (nrins > 0) fortio::write(punit, "(4(2X,3I5))", {std::span<const int>(nrvec, 3 * static_cast<std::size_t>(nrins))});
+  // Without triples the write still makes its one (empty) record, which the
+  // engine's reader consumes as the triple record.
+  fortio::write(punit, "(4(2X,3I5))", {std::span<const int>(nrvec, 3 * static_cast<std::size_t>(nrins))});
   fortio::write(punit, "(' IREVER',5X,30I2)", {std::span<const int>(irever, static_cast<std::size_t>(nr))});
   fortio::write(punit, "(I5,' INERT SPECIES :   ',5(A8,1X))", {ninert});
+}
+
+bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string* syme, const int* ncompe, int ldc,
+            const int* ireac, const int* g, const int* h, const int* irever, int lunit) {
+  if (nr < 1) return true;
+  const diviva::Array2<const int> NCOMPE(ncompe, ldc, std::max(ne, 1));
+  const diviva::Array2<const int> G(g, nr, std::max(ns, 1));
+  const diviva::Array2<const int> H(h, nr, std::max(ns, 1));
+  const diviva::Array2<const int> rec(ireac, 12, nr);
+  auto name = [&](int k) {
+    std::string s = mech::field(nsymb[k - 1], 0, 8);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  };
+  constexpr int kListed = 100;
+  int nbad = 0;
+  bool previous_bad = false;
+  for (int m = 1; m <= nr; ++m) {
+    std::string atoms;
+    for (int j = 1; j <= ne; ++j) {
+      int educts = 0, products = 0;
+      for (int i = 1; i <= ns; ++i) {
+        educts -= G(m, i) * NCOMPE(i, j);
+        products += H(m, i) * NCOMPE(i, j);
+      }
+      if (educts != products) {
+        std::string sym = mech::field(syme[j - 1], 0, 2);
+        sym.erase(sym.find_last_not_of(' ') + 1);
+        atoms += fortio::write_string("(2X,A,I3,' ->',I3)", {sym, educts, products});
+      }
+    }
+    // Species without any element composition carry no atoms at all.
+    const bool bad = !atoms.empty();
+    // The generated reverse of an unbalanced reaction is not listed again.
+    const bool reverse_of_listed = bad && previous_bad && std::abs(irever[m - 1]) == 3;
+    previous_bad = bad;
+    if (!bad || reverse_of_listed) continue;
+    if (++nbad > kListed) continue;
+    std::string eq;
+    for (int k = 1; k <= 6; ++k) {
+      const int s = rec(k, m);
+      if (k == 4) eq += " ->";
+      if (s == 0) continue;
+      if (!eq.empty() && k != 4 && eq.back() != '>') eq += " +";
+      eq += " " + name(s);
+    }
+    fortio::write(lunit, "(1H0,5X,'ERROR - ELEMENTS NOT BALANCED IN REACTION',I6,' :',A,'   (ATOMS OF EDUCTS ',"
+                         "'-> PRODUCTS:',A,')')",
+                  {m, eq, atoms});
+  }
+  if (nbad > kListed)
+    fortio::write(lunit, "(1H ,5X,'ERROR - ',I10,' FURTHER REACTIONS NOT BALANCED')", {nbad - kListed});
+  return nbad == 0;
 }
 
 }  // namespace qelpre

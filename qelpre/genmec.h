@@ -59,6 +59,20 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
             std::vector<int>& g, std::vector<int>& h, int& nr, int nrimax, int* nrvec, bool& goon, int test, int nomech,
             int tso, int revsim, bool& falloff);
 
+// Element balance of every reaction: each element must have as many atoms
+// among the educts as among the products (third bodies do not count).  A
+// reaction that creates or destroys atoms (a typing error, or a species
+// without element composition) would let the engine run a mixture whose
+// mass is not conserved.  Lists every unbalanced reaction (a generated
+// reverse after its forward reaction only once) and returns false when there
+// is one.
+//   ncompe    NCOMPE(NSMAX, NEMAX) of the element step, ldc its leading
+//             dimension
+//   ireac     reaction records as written (for the equation in the message)
+//   g, h      educt and product matrices of genmec (leading dimension nr)
+bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string* syme, const int* ncompe, int ldc,
+            const int* ireac, const int* g, const int* h, const int* irever, int lunit);
+
 // Third-body step: efficiencies of every third body in use for every
 // species, from the "COLL" block of the mechanism copy (or of the
 // configuration copy when the mechanism has none).

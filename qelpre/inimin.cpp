@@ -4,6 +4,7 @@
 // form after "MAXI".
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "qelpre/genmec.h"
@@ -53,6 +54,23 @@ void fields_by_column(std::string_view line, Line& l, int first) {
     l.f[first + k] = mech::field(line, 9 * k, 8);
     l.s[first + k] = mech::field(line, 9 * k + 8, 1);
   }
+}
+
+// Largest |alpha| of fall-off data taken as a weight (published values lie
+// between about -1 and 1.5).
+constexpr double kMaxAlpha = 10.0;
+
+// True when the broadening factor of the fall-off values F4..F8 vanishes at
+// every temperature: no fixed factor (F8 > 0) and every term of Fcent is left
+// out (a temperature of at most 1E-15 K) or weighted by 0.  The rate would
+// then be scaled by the floor of Fcent, 1E-15, to a power near 1.
+bool zero_broadening(const double* fall) {
+  constexpr double kTiny = 1e-15;  // smallest temperature the rate routine takes into account
+  const double alpha = fall[6];
+  const bool first = fall[3] > kTiny && alpha != 1.0;
+  const bool second = fall[4] > kTiny && alpha != 0.0;
+  const bool third = fall[5] > kTiny;
+  return !(fall[7] > 0.0) && !first && !second && !third;
 }
 
 }  // namespace
@@ -191,6 +209,28 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     if (fortio::read_string(cont2, "(A1,5X,4(E10.3,2X),F6.2)", {mark, fall[3], fall[4], fall[5], fall[6], fall[7]}) !=
         fortio::IoStat::ok) {
       mech::bad_line(lunit, "MECHANISM", cont2);
+      goon = false;
+      frame(lunit, l, a, b, e);
+      return;
+    }
+    // The weight alpha of the broadening terms is a number near 0 to 1; a
+    // value far beyond is a number of another column, most often the order
+    // of another format (alpha first, then T***, T*, T**).  A fixed factor
+    // replaces the terms, and alpha with them.
+    if (!(fall[7] > 0.0) && std::fabs(fall[6]) > kMaxAlpha) {
+      fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
+      fortio::write(lunit, "(6X,'ALPHA (COLUMNS 43-52) =',1PE11.3,' IS NO WEIGHT OF THE BROADENING TERMS; ',"
+                           "'THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR')",
+                    {fall[6]});
+      goon = false;
+      frame(lunit, l, a, b, e);
+      return;
+    }
+    if (zero_broadening(fall)) {
+      fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
+      fortio::write(lunit, "(6X,'T***, T* AND T** (COLUMNS 7-40) AND ALPHA (COLUMNS 43-52) GIVE A BROADENING ',"
+                           "'FACTOR OF 0 AT EVERY TEMPERATURE',/,6X,'AND NO FIXED FACTOR IS GIVEN (COLUMNS 55-60); ',"
+                           "'THE LINDEMANN FORM HAS THE FIXED FACTOR 1.0')");
       goon = false;
       frame(lunit, l, a, b, e);
       return;

@@ -135,6 +135,10 @@ int program() {
          run.tso, run.revsim, falloff);
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();
+  // Every reaction keeps the atoms of every element.
+  if (!elebal(ns, nr, run.ne, run.nsymb.data(), run.syme.data(), run.ncompe.data(), NSMAX, ireac.data(), g.data(),
+              h.data(), irever.data(), NFILE6))
+    anormal_end();
 
   // 12. Third-body efficiencies.
   fortio::rewind(NUCONF);

@@ -35,6 +35,53 @@ const double* range(int i, double t, const Thermo& thermo, int nfile6) {
   return thermo.hcpl + 7 * (i - 1);
 }
 
+// The two ranges of a fit should give the same cp, h and s at the switch
+// temperature; a jump there (usually a typing error in one range) makes the
+// enthalpy and the equilibrium constants jump as a mixture crosses it.  The
+// published data sets meet within 1E-4 in cp/R, h/RT and s/R.
+void warn_if_ranges_do_not_meet(int nfile6, const std::string& name, const double* lo, const double* hi, double tsw) {
+  constexpr double kJump = 0.01;
+  if (!(tsw > 0.0)) return;
+  auto cp = [&](const double* a) { return (((a[4] * tsw + a[3]) * tsw + a[2]) * tsw + a[1]) * tsw + a[0]; };
+  auto h = [&](const double* a) {
+    return ((((a[4] / 5.0 * tsw + a[3] / 4.0) * tsw + a[2] / 3.0) * tsw + a[1] / 2.0) * tsw + a[0]) * tsw + a[5];
+  };
+  auto s = [&](const double* a) {
+    return (((a[4] / 4.0 * tsw + a[3] / 3.0) * tsw + a[2] / 2.0) * tsw + a[1]) * tsw + a[0] * std::log(tsw) + a[6];
+  };
+  const double dcp = (cp(hi) - cp(lo)) / RGAS;
+  const double dh = (h(hi) - h(lo)) / (RGAS * tsw);
+  const double ds = (s(hi) - s(lo)) / RGAS;
+  if (std::fabs(dcp) > kJump || std::fabs(dh) > kJump || std::fabs(ds) > kJump) {
+    fortio::write(nfile6,
+                  "(1H0,5X,'WARNING - Thermodynamic data of species ',A8,': the two ranges do not meet at ',F7.1,"
+                  "' K',/,6X,'(high minus low range: CP/R',1PE10.2,', H/RT',1PE10.2,', S/R',1PE10.2,')')",
+                  {name, tsw, dcp, dh, ds});
+  }
+}
+
+// When the data file holds more lines than the whole records read, the
+// reading stopped at a record that does not fit the layout (or at a record
+// cut short by the end of the file); the species after it were not read.
+void note_where_reading_stopped(int nuther, int nfile6, int nrecords) {
+  fortio::rewind(nuther);
+  std::string line;
+  int n = 0;
+  std::string first;
+  for (;;) {
+    line.assign(80, ' ');
+    if (fortio::read(nuther, "(A80)", {line}) != fortio::IoStat::ok) break;
+    ++n;
+    if (n == 4 * nrecords + 1) first = line;
+  }
+  if (n <= 4 * nrecords) return;
+  first.erase(first.find_last_not_of(' ') + 1);
+  fortio::write(nfile6,
+                "(6X,'(',A,' (copy of fort.9) was read up to its line',I6,': the four-line record beginning ',"
+                "'there does not fit',/,7X,'the layout or is cut short by the end of the file: \"',A,'\")')",
+                {fortio::file_name(nuther), 4 * nrecords + 1, first});
+}
+
 }  // namespace
 
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
@@ -48,6 +95,7 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
   std::array<int, 4> cnt{};
   double tlow = 0, thigh = 0, tsw = 0;
   std::array<double, 14> c{};
+  int nrecords = 0;  // whole records read
   for (;;) {
     name.assign(8, ' ');
     for (auto& s : sym) s.assign(2, ' ');
@@ -58,8 +106,22 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
         fortio::read(nuther, "(A8,16X,4(A2,I3),2X,2E10.0,E8.0/,5E15.8,/,5E15.8,/,4E15.8)",
                      {name, sym[0], cnt[0], sym[1], cnt[1], sym[2], cnt[2], sym[3], cnt[3], tlow, thigh, tsw, c});
     if (st != fortio::IoStat::ok) break;
+    ++nrecords;
     for (int j = 0; j < ns; ++j) {
       if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
+      // A later record of the same species replaces the earlier one; when
+      // its data differ, the listing says which one the run uses.
+      if (ncheck[j] != 0) {
+        bool same = hinf[3 * j + 0] == tlow - 20.0 && hinf[3 * j + 2] == thigh &&
+                    hinf[3 * j + 1] == (tsw == 0.0 ? 1000.0 : tsw);
+        for (int k = 0; k < 7 && same; ++k) same = hcph[7 * j + k] == RGAS * c[k] && hcpl[7 * j + k] == RGAS * c[7 + k];
+        if (!same) {
+          fortio::write(nfile6,
+                        "(1H0,5X,'WARNING - Species ',A8,' has two records of different data in ',A,"
+                        "' (copy of fort.9);',' the later one, ending in line',I6,', is used')",
+                        {fixlen(nsymb[j], 8), fortio::file_name(nuther), 4 * nrecords});
+        }
+      }
       // c holds the high range 1..7, then the low range 1..7.
       for (int k = 0; k < 7; ++k) {
         hcph[7 * j + k] = RGAS * c[k];
@@ -79,6 +141,8 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
         fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,' (copy of fort.9): ',A)",
                       {fixlen(nsymb[j], 8), fortio::file_name(nuther), fault});
         lgoon = false;
+      } else {
+        warn_if_ranges_do_not_meet(nfile6, fixlen(nsymb[j], 8), hcpl + 7 * j, hcph + 7 * j, hinf[3 * j + 1]);
       }
       break;
     }
@@ -89,7 +153,16 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',A8,' not found in ','thermochemical database')",
                   {fixlen(nsymb[j], 8)});
     lgoon = false;
+    // Only the first of two species of one name receives data.
+    for (int k = 0; k < j; ++k) {
+      if (equsym(8, fixlen(nsymb[k], 8), fixlen(nsymb[j], 8))) {
+        fortio::write(nfile6, "(6X,'(species no.',I5,' repeats the name of species no.',I5,' of the species list)')",
+                      {j + 1, k + 1});
+        break;
+      }
+    }
   }
+  if (!lgoon) note_where_reading_stopped(nuther, nfile6, nrecords);
 
   if (test != 0) {
     for (int j = 0; j < ns; ++j) {

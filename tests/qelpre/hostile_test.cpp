@@ -15,28 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qelpretest;
 
-// Copies the hydrogen-air example into the working directory.
-void h2_air_inputs() {
-  for (const char* f : {"fort.2", "fort.4", "fort.9"}) {
-    fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "examples/h2-air" / f, f, fs::copy_options::overwrite_existing);
-  }
-}
-
-// Replaces the first occurrence of `from` in `file` by `to`.
-void edit(const char* file, const std::string& from, const std::string& to) {
-  std::string t = read_file(file);
-  const auto at = t.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  t.replace(at, from.size(), to);
-  write_file(file, t);
-}
-
-struct Case {
-  const char* what;
-  std::function<void()> spoil;
-  const char* message;
-};
-
 class Hostile : public qelkin::testing::InWorkDir {};
 
 TEST_F(Hostile, ExampleRunsCleanly) {
@@ -46,7 +24,7 @@ TEST_F(Hostile, ExampleRunsCleanly) {
 }
 
 TEST_F(Hostile, RefusedInputsAndFilesEndWithANamedMessageAndTheBanner) {
-  const Case cases[] = {
+  expect_refused({
       {"infinite temperature", [] { edit("fort.2", "T       =     1000. ", "T       =       Inf "); },
        "Non-finite number +Infinity in item 2 of the record 'T       =       Inf'"},
       {"NaN pressure", [] { edit("fort.2", "P       =   1.01325 ", "P       =       NaN "); },
@@ -73,17 +51,7 @@ TEST_F(Hostile, RefusedInputsAndFilesEndWithANamedMessageAndTheBanner) {
          fs::create_directory("fort.9");
        },
        "ERROR - Input file fort.9 cannot be read: Is a directory"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    qelkin::testing::WorkDir wd;
-    h2_air_inputs();
-    c.spoil();
-    ProgramRun r = run_qelpre();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
-    EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
-  }
+  });
 }
 
 TEST_F(Hostile, AListingThatCannotBeWrittenEndsNonZero) {

@@ -419,6 +419,8 @@ TEST_F(Mechanism, FittedReverseIsListedAsArrheniusLine) {
   EXPECT_EQ(r.e[1], er);
 }
 
+// Without reaction pointers the triple write still makes its (empty)
+// record: the engine's reader consumes one record there.
 TEST_F(Mechanism, EmptyMechanism) {
   MechRun r = run_genmec(Species({"H2", "O2"}), {"MECH", "END"});
   ASSERT_TRUE(r.goon);
@@ -426,7 +428,7 @@ TEST_F(Mechanism, EmptyMechanism) {
   EXPECT_EQ(r.nm, 2);
   EXPECT_EQ(r.ninert, 2);
   EXPECT_EQ(lines_of(r.fort3), (std::vector<std::string>{"    0 ELEMENTARY REACTIONS", "    2 THIRD BODIES ",
-                                                         "    0 REACTION POINTERS   ", " IREVER",
+                                                         "    0 REACTION POINTERS   ", "", " IREVER",
                                                          "    2 INERT SPECIES :   "}));
   EXPECT_TRUE(contains(r.listing, "        INERT SPECIES : H2       O2"));
 }

@@ -3,9 +3,11 @@
 // in the test's working directory with the listing on unit 16 (fort.16);
 // whole-program tests run the built qelpre executable there.
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -79,6 +81,45 @@ inline bool ends_with(const std::string& s, const std::string& tail) {
 }
 
 inline bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// Copies the hydrogen-air example into the working directory.
+inline void h2_air_inputs() {
+  for (const char* f : {"fort.2", "fort.4", "fort.9"}) {
+    std::filesystem::copy_file(std::filesystem::path(QELKIN_SOURCE_DIR) / "examples/h2-air" / f, f,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+// Replaces the first occurrence of `from` in `file` by `to`.
+inline void edit(const char* file, const std::string& from, const std::string& to) {
+  std::string t = read_file(file);
+  const auto at = t.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  t.replace(at, from.size(), to);
+  write_file(file, t);
+}
+
+// An input of the hydrogen-air example spoilt so that the run must end with
+// `message`, the "Anormal End" banner and exit status 1.
+struct RefusedCase {
+  const char* what;
+  std::function<void()> spoil;
+  const char* message;
+};
+
+// Runs every case in a working directory of its own.
+inline void expect_refused(std::initializer_list<RefusedCase> cases) {
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    c.spoil();
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
+    EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+  }
+}
 
 // Four-line NASA records in the preprocessor's columns.
 struct Thermo {

@@ -462,17 +462,24 @@ TEST_F(ReaderTest, RepeatedAndMissingSpeciesAreReported) {
   EXPECT_FALSE(t.ok);
   EXPECT_EQ(listing(), "1     ERROR - Species OH       not found in thermochemical database\n"
                        "1     ERROR - Species OH       not found in thermochemical database\n"
+                       "      (species no.    3 repeats the name of species no.    2 of the species list)\n"
                        "1     ERROR - Species N2       not found in thermochemical database\n");
 }
 
-TEST_F(ReaderTest, DamagedRecordStopsReadingSilently) {
+// The reading stops at the damaged record; the messages of the species not
+// found are followed by the line of the copy where it stopped.
+TEST_F(ReaderTest, DamagedRecordStopsReadingAndIsNamed) {
   Thermo bad = o2();
   bad.l3 = "-1.0884577X+03" + bad.l3.substr(14);
   auto t = read_thermo({"H2O", "O2", "N2"}, thermo_text({h2o(), bad, n2()}));
   EXPECT_FALSE(t.ok);
   EXPECT_EQ(t.run->NCHECK()(1), 1);
   EXPECT_EQ(listing(), "1     ERROR - Species O2       not found in thermochemical database\n"
-                       "1     ERROR - Species N2       not found in thermochemical database\n");
+                       "1     ERROR - Species N2       not found in thermochemical database\n"
+                       "      (fort.12 (copy of fort.9) was read up to its line     5: the four-line record beginning "
+                       "there does not fit\n"
+                       "       the layout or is cut short by the end of the file: \"O2                      O   2      "
+                       "             200.000  3500.000 1000.00\")\n");
 }
 
 TEST_F(ReaderTest, ExtendedListingShowsSignCharacters) {
@@ -484,7 +491,12 @@ TEST_F(ReaderTest, ExtendedListingShowsSignCharacters) {
   ASSERT_TRUE(t.ok);
   EXPECT_NEAR(t.run->HCPL()(2, 1), -2.5e-3, 1e-7);
   auto l = lines_of(listing());
-  ASSERT_EQ(l.size(), 5u);
+  // The changed low range no longer meets the high range at 1000 K: the
+  // two warning lines come first.
+  ASSERT_EQ(l.size(), 7u);
+  EXPECT_TRUE(l[0].starts_with("0     WARNING - Thermodynamic data of species N2      : the two ranges do not meet"))
+      << l[0];
+  l.erase(l.begin(), l.begin() + 2);
   EXPECT_EQ(l[0], " Thermodynamic fits for species N2      ");
   EXPECT_EQ(l[1].substr(0, 21), "      H   =  2.74E+01");
   EXPECT_TRUE(contains(l[1], "*T    --2.50E-03*T**2")) << l[1];

@@ -188,6 +188,24 @@ TEST_P(Examples, RunThroughBothProgramsWithPlausibleResults) {
   GetParam().plausible(rows, listing);
 }
 
+// A mechanism without reactions (an inert mixture) passes both programs:
+// the problem file holds the empty record of the reaction pointers that the
+// engine's reader consumes, and the adiabatic mixture keeps its
+// temperature.
+TEST(InertMixture, AMechanismWithoutReactionsKeepsTheTemperature) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+  for (const char* f : {"fort.2", "fort.9"}) fs::copy_file(folder / f, f);
+  qelkin::testing::write_file("fort.4", "MECHANISM\nEND\nCOLL\nEND\n");
+  ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  ASSERT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
+  EXPECT_NE(read_file("sim.txt").find(kSuccess), std::string::npos) << read_file("sim.txt");
+  const std::vector<Row> rows = first_block(read_file("fort.29"));
+  ASSERT_GE(rows.size(), 3u);
+  for (const Row& r : rows) EXPECT_EQ(r.temp, 1000.0) << r.t;
+}
+
 // With Wall 1 the heat flow is Newton's law with the coefficient CHT1; the
 // surface-to-volume ratio of the HEATTRANS block is not part of it, so the
 // wall example gives the same result table whatever S/V it lists.

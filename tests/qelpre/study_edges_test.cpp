@@ -1,0 +1,268 @@
+// The preprocessor on the inputs a chemist really brings at the edges of a
+// study: mechanisms with typing errors, odd rate and fall-off data, odd
+// thermodynamic data and mixtures.  Input that would let the engine run a
+// meaningless problem to a "successful" end is refused with a message that
+// names the reaction, species or line, the "Anormal End" banner and a
+// non-zero exit status; input that is legal but doubtful draws a warning in
+// the listing and the run goes on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qelpre_support.h"
+
+namespace {
+
+using namespace qelpretest;
+
+// Same-length replacement, so that every column stays where it was.
+void edit_columns(const char* file, const std::string& from, const std::string& to) {
+  ASSERT_EQ(from.size(), to.size()) << from;
+  edit(file, from, to);
+}
+
+// Gives the mechanism heading line the text `heading`.
+void set_heading(const std::string& heading) { edit("fort.4", "MECHANISM\n", heading + "\n"); }
+
+class StudyEdges : public qelkin::testing::InWorkDir {};
+
+TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
+  expect_refused({
+      // O + H2 = H + H loses the oxygen atom: 1 O among the educts, none
+      // among the products (hand count).
+      {"reaction that loses an atom",
+       [] {
+         edit_columns("fort.4", "O       +H2      =H       +OH      ", "O       +H2      =H       +H       ");
+       },
+       "ERROR - ELEMENTS NOT BALANCED IN REACTION     5 : O + H2 -> H + H   (ATOMS OF EDUCTS -> PRODUCTS:  O  1 ->  0)"},
+      // H + HO2 = O2 + H2O (line 17, reaction 33 after 16 reversible lines):
+      // 2 H on both sides, 2 O against 3 O.
+      {"reaction with a wrong product",
+       [] {
+         edit_columns("fort.4", "H       +HO2     =O2      +H2      ", "H       +HO2     =O2      +H2O     ");
+       },
+       "ERROR - ELEMENTS NOT BALANCED IN REACTION    33 : H + HO2 -> O2 + H2O   (ATOMS OF EDUCTS -> PRODUCTS:  O  2 ->  3)"},
+      // A negative amount would reach the engine as a negative
+      // concentration (the sum stays positive, so normalising keeps it).
+      {"negative mole fraction", [] { edit_columns("fort.2", "O2      =       1.0 ", "O2      =      -0.1 "); },
+       "ERROR - CONDITIONS block, line \"O2      =      -0.1\": a mole fraction cannot be negative (read -1.000E-01)"},
+      // A = 1E-300 with E = 400 kJ/mol: the forward rate underflows to 0 at
+      // the lower end of the fit window (1E-300 exp(-400000/(8.3143 580))
+      // is about 1E-336), so no Arrhenius expression goes through the two
+      // points; the problem file got "Infinity" for A and E of the reverse.
+      {"reverse reaction of a vanishing forward rate",
+       [] {
+         edit_columns("fort.4", "OH      +H2O2    =HO2     +H2O                1.700E+18 0.0000  123.0514",
+              "OH      +H2O2    =HO2     +H2O                1.00E-300 0.0000  400.0000");
+       },
+       "ERROR - REVERSE REACTION    52 OF REACTION    51 CANNOT BE FITTED: THE FORWARD RATE OVER THE EQUILIBRIUM "
+       "CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS\n      IN THE FIT WINDOW (A = 1.000-300 CM,MOL,S   E =    400.00 "
+       "KJ/MOL)"},
+      // Fall-off data without broadening (the zeros a user writes for the
+      // Lindemann form): every term of Fcent is left out, the rate routine
+      // floors Fcent at 1E-15, and H2O2 formation at 1000 K and 1 atm
+      // (reduced pressure 0.023, M = 1) came out at 3E-13 of its rate with
+      // the published broadening (F = 2.1E-13 instead of 0.70, hand value).
+      {"fall-off without broadening",
+       [] {
+         edit_columns("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00",
+              "#      0.000E+00   0.000E+00   0.000E+00   0.000E+00    0.00");
+       },
+       "1     Error in input of falloff rate coefficients\n      T***, T* AND T** (COLUMNS 7-40) AND ALPHA "
+       "(COLUMNS 43-52) GIVE A BROADENING FACTOR OF 0 AT EVERY TEMPERATURE\n      AND NO FIXED FACTOR IS GIVEN "
+       "(COLUMNS 55-60); THE LINDEMANN FORM HAS THE FIXED FACTOR 1.0\n ====="},
+      // alpha = 1 weights the T*** term by 1 - alpha = 0; T* and T** are 0.
+      {"fall-off whose only term has the weight 0",
+       [] {
+         edit_columns("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00",
+              "#      9.400E+01   0.000E+00   0.000E+00   1.000E+00    0.00");
+       },
+       "GIVE A BROADENING FACTOR OF 0 AT EVERY TEMPERATURE"},
+      // A heading carrying the units keyword of another mechanism format:
+      // the E column was read as kJ/mol all the same (a factor 4184 off).
+      {"units keyword on the mechanism heading",
+       [] { set_heading("MECHANISM   KCAL/MOLE"); },
+       "ERROR - UNITS KEYWORD KCAL/MOLE ON THE MECHANISM HEADING: THE REACTION LINES ARE READ WITH A IN CM, MOL, S AND "
+       "E IN KJ/MOL\n      MECHANISM   KCAL/MOLE"},
+      {"units keyword after the system's own units",
+       [] { set_heading("mechanism moles molecules"); },
+       "ERROR - UNITS KEYWORD molecules ON THE MECHANISM HEADING"},
+      // A species listed twice: the second OH gets no data, and the message
+      // that OH is missing from the database is explained.
+      {"species listed twice",
+       [] { edit_columns("fort.2", "H2O2    ,N2      ,AR      ,        ,", "H2O2    ,N2      ,AR      ,OH      ,"); },
+       "1     ERROR - Species OH       not found in thermochemical database\n"
+       "      (species no.   11 repeats the name of species no.    5 of the species list)\n"},
+      // A data file cut short inside the record of HO2 (line 25 of the copy
+      // after six whole records of four lines).
+      {"thermodynamic data cut short",
+       [] {
+         std::string t = read_file("fort.9");
+         t.resize(t.find("HO2     GRI") + 200);
+         write_file("fort.9", t);
+       },
+       "1     ERROR - Species HO2      not found in thermochemical database\n"
+       "1     ERROR - Species H2O2     not found in thermochemical database\n"
+       "1     ERROR - Species N2       not found in thermochemical database\n"
+       "1     ERROR - Species AR       not found in thermochemical database\n"
+       "      (fort.12 (copy of fort.9) was read up to its line    25: the four-line record beginning there does not "
+       "fit\n       the layout or is cut short by the end of the file: \"HO2     GRI-Mech 3.0    H   1O   2           "
+       "    200.000  3500.000 1000.00\")\n"},
+      // The Troe numbers in the order of another format (alpha first): the
+      // weight alpha became 5182 and Fcent 213 at 300 K (hand value of
+      // (1 - a) exp(-T/0.7346) + a exp(-T/94) + exp(-1756/T)), a broadening
+      // factor far above 1.
+      {"fall-off values in another order",
+       [] {
+         edit_columns("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00",
+              "#      7.346E-01   9.400E+01   1.756E+03   5.182E+03    0.00");
+       },
+       "1     Error in input of falloff rate coefficients\n      ALPHA (COLUMNS 43-52) =  5.182E+03 IS NO WEIGHT OF "
+       "THE BROADENING TERMS; THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR\n ====="},
+  });
+}
+
+// NASA polynomials whose two ranges do not meet at the switch temperature
+// run, with a warning that names the species and the jumps: a6 of the high
+// range of OH raised by 1E4 moves h/RT at 1000 K by 1E4/1000 = 10 (hand
+// value) and leaves cp and s as they were.  The published data of the
+// example meet, and draw no warning.
+TEST_F(StudyEdges, RangesThatDoNotMeetAreWarnedAbout) {
+  h2_air_inputs();
+  ProgramRun clean = run_qelpre();
+  ASSERT_EQ(clean.status, 0) << clean.listing;
+  EXPECT_FALSE(contains(clean.listing, "do not meet")) << clean.listing;
+
+  edit_columns("fort.9", " 3.85865700E+03 4.47669610E+00 3.99201543E+00", " 1.38586570E+04 4.47669610E+00 3.99201543E+00");
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_TRUE(contains(r.listing,
+                       "0     WARNING - Thermodynamic data of species OH      : the two ranges do not meet at  1000.0 K\n"
+                       "      (high minus low range: CP/R  6.00E-09, H/RT  1.00E+01, S/R  3.16E-08)\n"))
+      << r.listing;
+}
+
+// The numbers that reach the problem file, against hand computations with
+// the published GRI-Mech 3.0 polynomials of the example (window of the
+// reverse fits from the educts' data: 200 - 20 + 400 = 580 K to
+// 1000 + 1500 = 2500 K; Kc = exp(-dG/(R T)) / (83.143 T)^dn):
+//  - H + O2 = O + OH, 2.65E16 T^-0.6707 exp(-71.2995 kJ/mol / RT) in cm, mol,
+//    s: bimolecular, A times 1E-6; its reverse 1.9368E15 (cm) -> 1.9368E9,
+//    E = 2.6670 kJ/mol, the same b;
+//  - H + O2 + M''' = HO2 + M''', 2.8E18: three educt entries, A times 1E-12;
+//    the reverse HO2 + M''' has two, 3.2920E18 -> 3.2920E12, E = 204.12
+//    kJ/mol.
+TEST_F(StudyEdges, UnitsAndReverseParametersInTheProblemFileAgreeWithHandValues) {
+  h2_air_inputs();
+  ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const std::string p = read_file("fort.3");
+  EXPECT_TRUE(contains(p, "     3     2     0     5     4     0    2.6500E+10 -6.7070E-01  7.1300E+04\n")) << p;
+  EXPECT_TRUE(contains(p, "     5     4     0     3     2     0    1.9368E+09 -6.7070E-01  2.6670E+03\n")) << p;
+  EXPECT_TRUE(contains(p, "    14     3     2    14     7     0    2.8000E+06 -8.6000E-01  0.0000E+00\n")) << p;
+  EXPECT_TRUE(contains(p, "    14     7     0    14     3     2    3.2920E+12 -8.6000E-01  2.0412E+05\n")) << p;
+}
+
+// A species with two records in the data file: the later one is used (as
+// before), and when its data differ from the earlier ones the listing says
+// so.  A repeated record with the same data draws nothing.
+TEST_F(StudyEdges, TwoDifferentRecordsOfASpeciesAreWarnedAbout) {
+  h2_air_inputs();
+  std::string t = read_file("fort.9");
+  while (!t.empty() && t.back() == '\n') t.pop_back();
+  const auto at = t.find("OH      GRI");
+  std::string oh = t.substr(at, t.find("H2O     GRI") - at);
+  t += "\n" + oh;  // the same data again (lines 41-44 of the copy)
+  oh.replace(oh.find(" 3.85865700E+03"), 15, " 3.75865700E+03");
+  t += oh;  // other data (lines 45-48)
+  write_file("fort.9", t);
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_TRUE(contains(r.listing, "0     WARNING - Species OH       has two records of different data in fort.12 (copy "
+                                  "of fort.9); the later one, ending in line    48, is used\n"))
+      << r.listing;
+  EXPECT_EQ(r.listing.find("two records"), r.listing.rfind("two records")) << r.listing;
+}
+
+// An initial temperature outside the range of the thermodynamic data runs
+// with the polynomials extrapolated, and the listing says so: at 4500 K the
+// eight species with data up to 3500 K (N2 and AR reach 5000 K), at 100 K
+// all ten (every range begins at 200 K or 300 K).
+TEST_F(StudyEdges, TemperatureOutsideTheDataRangeIsWarnedAbout) {
+  struct {
+    const char* t;
+    const char* warning;
+  } cases[] = {
+      {"T       =     4500. ",
+       "0     WARNING - T =   4500.0 K lies outside the range of the thermodynamic data of    8 species\n"
+       "      (first H2      :   200.0 K to  3500.0 K); their polynomials are extrapolated\n"},
+      {"T       =      100. ",
+       "0     WARNING - T =    100.0 K lies outside the range of the thermodynamic data of   10 species\n"
+       "      (first H2      :   200.0 K to  3500.0 K); their polynomials are extrapolated\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    ProgramRun inside = run_qelpre();
+    EXPECT_FALSE(contains(inside.listing, "lies outside")) << inside.listing;
+    edit_columns("fort.2", "T       =     1000. ", c.t);
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_TRUE(contains(r.listing, c.warning)) << r.listing;
+  }
+}
+
+// A condition written by hand without a decimal point is read with two
+// implied decimals, as the field's layout says: "1000" is a temperature of
+// 10 K.  The run goes on with what was read, and the listing shows the line
+// and the value read (and that 10 K is outside the data of every species).
+TEST_F(StudyEdges, ANumberWithoutADecimalPointIsWarnedAbout) {
+  h2_air_inputs();
+  edit_columns("fort.2", "T       =     1000. ", "T       =      1000 ");
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_TRUE(contains(r.listing, "0     WARNING - CONDITIONS block, line \"T       =      1000\": a number without a "
+                                  "decimal point is read with 2 implied decimals\n      (value  1.000E+01, time  "
+                                  "0.000E+00)\n"))
+      << r.listing;
+  EXPECT_TRUE(contains(r.listing, "WARNING - T =     10.0 K lies outside")) << r.listing;
+}
+
+// Fall-off data that are odd but mean something run: T*** = 0 drops the
+// first term as exp(-T/0) would; alpha 0 or 1 weights one term out; the
+// fixed factor 1.0 with zero temperatures is the Lindemann form.
+TEST_F(StudyEdges, OddButMeaningfulFalloffDataAreAccepted) {
+  const char* const lines[] = {
+      "#      0.000E+00   1.756E+03   5.182E+03   7.346E-01    0.00",
+      "#      9.400E+01   1.756E+03   5.182E+03   0.000E+00    0.00",
+      "#      9.400E+01   1.756E+03   5.182E+03   1.000E+00    0.00",
+      "#      0.000E+00   0.000E+00   0.000E+00   0.000E+00    1.00",
+      "#      0.000E+00   0.000E+00   5.182E+03   0.000E+00    0.00",
+  };
+  for (const char* l : lines) {
+    SCOPED_TRACE(l);
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    edit_columns("fort.4", "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00", l);
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 0) << r.listing;
+  }
+}
+
+// Units words that agree with the reader's units, and words of a title
+// after them, leave the heading as it is.
+TEST_F(StudyEdges, AHeadingWithTheSystemsUnitsOrATitleIsAccepted) {
+  const char* const headings[] = {"MECHANISM   KJOULES/MOLE MOLES", "MECHANISM   H2/O2 subset, E from cal/mole"};
+  for (const char* h : headings) {
+    SCOPED_TRACE(h);
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    set_heading(h);
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 0) << r.listing;
+  }
+}
+
+}  // namespace
