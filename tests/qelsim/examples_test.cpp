@@ -195,6 +195,7 @@ TEST_P(Examples, RunThroughBothProgramsWithPlausibleResults) {
 TEST(InertMixture, AMechanismWithoutReactionsKeepsTheTemperature) {
   if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
     GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
   const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
   for (const char* f : {"fort.2", "fort.9"}) fs::copy_file(folder / f, f);
   qelkin::testing::write_file("fort.4", "MECHANISM\nEND\nCOLL\nEND\n");
