@@ -274,7 +274,7 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
                {nrwa, static_cast<long long>(mxlrw)});
     model_abnormal_end(iun6);
   }
-  mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone);
+  mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone, ok);
   close_unit(iun8);
   if (!ok) {
     fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')", {time, idid});

@@ -337,6 +337,80 @@ TEST_P(EngineExamplesWithLimex, AgreeWithDasslAndKeepMassAndEnergy) {
   }
   EXPECT_NEAR(pts.back().u + work / m0, pts.front().u, 1e-4 * swept / m0);
 }
+// The configuration of an example folder with the integrator option Extrap.
+// and, in its conditions block, an RTOL line; several data sets repeat the
+// conditions block (the examples used here have no block after it).
+std::string example_config(const std::string& folder, int extrap, const std::vector<std::string>& rtols) {
+  const std::string config = read_file(fs::path(QELKIN_SOURCE_DIR) / "examples" / folder / "fort.2");
+  const std::string options = "OPTIONS\n", cond = "CONDITIONS\n", end = "END\n";
+  const std::size_t c0 = config.find(cond), c1 = config.find(end, c0) + end.size();
+  EXPECT_NE(c0, std::string::npos);
+  std::string head = config.substr(0, c0), conditions;
+  head.insert(head.find(options) + options.size(), "EXTR    " + std::to_string(extrap) + "/\n");
+  for (const std::string& rtol : rtols) {
+    std::string block = config.substr(c0, c1 - c0);
+    if (!rtol.empty()) block.insert(block.size() - end.size(), "RTOL    = " + rtol + " \n");
+    conditions += block;
+  }
+  return head + conditions + config.substr(c1);
+}
+
+// Writes the configuration and the example's data files and runs both
+// programs; the engine's exit status is returned, the listing is sim.txt.
+int run_config(const std::string& folder, const std::string& config) {
+  qelkin::testing::write_file("fort.2", config);
+  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "examples" / folder / f, f);
+  EXPECT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  return run("qelsim/qelsim", "sim.txt");
+}
+
+// The blocks of fort.29, each from its heading line to its closing line.
+std::vector<std::string> result_blocks(const std::string& text) {
+  std::vector<std::string> blocks;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(">", 0) == 0 || line.rfind("%>", 0) == 0) blocks.emplace_back();
+    if (!blocks.empty()) blocks.back() += line + "\n";
+  }
+  return blocks;
+}
+
+// Two equal data sets of the detonation model in one run give the same
+// table: the second starts afresh, with nothing left over from the first
+// (the temperature that starts the conversion of the flow state was the
+// first data set's last one, and LIMEX took other steps from there).
+TEST(DetonationExample, EqualDataSetsGiveEqualTables) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
+  ASSERT_EQ(run_config("h2-air-detonation", example_config("h2-air-detonation", 1, {"", ""})), 0)
+      << read_file("sim.txt");
+  EXPECT_NE(read_file("sim.txt").find(kSuccess), std::string::npos);
+  const std::vector<std::string> blocks = result_blocks(read_file("fort.29"));
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_GT(blocks[0].size(), 1000u);
+  EXPECT_EQ(blocks[1], blocks[0]);
+}
+
+// An engine cycle that fails (LIMEX gives up at RTOL 1e-14 during the
+// compression) writes no exhaust file: its last state is the unburnt charge
+// at the failure, not the exhaust that the next cycle would recirculate.
+// The file of an earlier cycle is left as it was.
+TEST(EngineExample, FailedCycleWritesNoExhaustFile) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
+  const std::string earlier = ">Exhaust                     Mass fractions        \nT(egr)  :  1.666531E+03 [K]  \n";
+  qelkin::testing::write_file("fort.32", earlier);
+  EXPECT_NE(run_config("h2-air-engine-firing", example_config("h2-air-engine-firing", 1, {"1.0E-14"})), 0);
+  const std::string listing = read_file("sim.txt");
+  EXPECT_NE(listing.find("ERROR - MULTI-ZONE INTEGRATION FAILED AT T ="), std::string::npos) << listing;
+  EXPECT_NE(listing.find("ERROR - CYCLE NOT COMPUTED TO ITS END: EXHAUST FILE fort.32 NOT WRITTEN"), std::string::npos);
+  EXPECT_EQ(listing.find(kSuccess), std::string::npos);
+  EXPECT_EQ(read_file("fort.32"), earlier);
+}
+
 
 INSTANTIATE_TEST_SUITE_P(TightTolerances, EngineExamplesWithLimex,
                          ::testing::Values(EngineCase{"h2-air-engine-motored", 1e-8, false},
