@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -331,8 +332,20 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
          rw + n7, smax, rpar, ipar);
   close_unit(iun8);
   // Summary of the exothermic centre from the temperatures, pressures and
-  // times of the output points.
-  if (spopt1.icent > 0) excout(iun6, nta, rw + n4, rw + n6, rw + n3);
+  // times of the output points.  A failed data set has a history cut short
+  // at the reached time: its largest heating rate so far gives induction and
+  // excitation times that read like results.  It gets no summary, and the
+  // files of an earlier data set are removed, as they would pass for its own.
+  if (spopt1.icent > 0) {
+    if (ok) {
+      excout(iun6, nta, rw + n4, rw + n6, rw + n3);
+    } else {
+      std::error_code ec;
+      for (const char* file : {"Extcenter.dat", "Extinit.dat"}) std::filesystem::remove(file, ec);
+      fio::write(iun6, "(' ',5X,'ERROR - NO SUMMARY OF THE EXOTHERMIC CENTRE (Extcenter.dat, Extinit.dat) FOR A ',"
+                       "'FAILED DATA SET')");
+    }
+  }
   // A failed data set has a profile cut short at the reached time: its
   // steepest slope so far is no ignition delay, and nothing is reported
   // (no box, no line in the ignition-delay list that reads like a result).

@@ -411,6 +411,33 @@ TEST(EngineExample, FailedCycleWritesNoExhaustFile) {
   EXPECT_EQ(read_file("fort.32"), earlier);
 }
 
+// An exothermic centre whose integration fails (LIMEX gives up at RTOL
+// 1e-14 before the centre ignites) has no induction or excitation time: the
+// largest heating rate of its history is the last one before the failure.
+// No summary is written, and the files of an earlier run, which would pass
+// for this one's, are removed; a data set after it writes its own.
+TEST(CentreExample, FailedDataSetLeavesNoCentreSummary) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  for (const bool then_ok : {false, true}) {
+    qelkin::testing::WorkDir wd;
+    for (const char* f : {"Extcenter.dat", "Extinit.dat"}) qelkin::testing::write_file(f, "of an earlier run\n");
+    std::vector<std::string> rtols = {"1.0E-14"};
+    if (then_ok) rtols.push_back("");
+    EXPECT_NE(run_config("h2-air-centre", example_config("h2-air-centre", 1, rtols)), 0);
+    const std::string listing = read_file("sim.txt");
+    EXPECT_NE(listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("ERROR - NO SUMMARY OF THE EXOTHERMIC CENTRE"), std::string::npos);
+    if (then_ok) {
+      EXPECT_NE(read_file("Extcenter.dat").find("INDUCTOIN DELAY TIME TI [s]:"), std::string::npos);
+      EXPECT_NE(read_file("Extinit.dat"), "of an earlier run\n");
+    } else {
+      EXPECT_FALSE(fs::exists("Extcenter.dat"));
+      EXPECT_FALSE(fs::exists("Extinit.dat"));
+    }
+  }
+}
+
 
 INSTANTIATE_TEST_SUITE_P(TightTolerances, EngineExamplesWithLimex,
                          ::testing::Values(EngineCase{"h2-air-engine-motored", 1e-8, false},
