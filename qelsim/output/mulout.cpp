@@ -464,7 +464,7 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
     fio::write(29, fmt_blank);
     fio::write(29, fmt_names, {names28});
     for (int n = 1; n <= nta; ++n) fio::write(29, fmt_row, {avrow(n)});
-    fio::write(29, fmt_closing);
+    write_result_closing(29, fmt_closing);
     fio::flush(29);
   }
 

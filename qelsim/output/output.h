@@ -49,6 +49,12 @@ void write_result_heading(int unit, int npt, const std::string& header, const st
                           const std::string* names, int ncol);
 void write_result_row(int unit, const std::vector<double>& row);
 void write_result_closing(int unit);
+// The closing line of a block of another layout, with its closing format.
+void write_result_closing(int unit, const char* fmt_closing);
+// The running data set failed at TIME (the distance with the detonation
+// model): the closing line of its block says where its table ends.  Given
+// after the last output point, before the block is closed.
+void result_block_failed(double time);
 // Output point NPT of the running data set, with the values the point store
 // keeps: the row goes to the table at once (the first point begins the
 // block).

@@ -17,6 +17,7 @@
 #include "qelsim/files.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/output/mulout.h"
+#include "qelsim/output/output.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/timeloop/timeloop.h"
 
@@ -274,6 +275,7 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
                {nrwa, static_cast<long long>(mxlrw)});
     model_abnormal_end(iun6);
   }
+  if (!ok) result_block_failed(time);
   mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone, ok);
   close_unit(iun8);
   if (!ok) {

@@ -328,6 +328,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   if (nrwa > static_cast<long long>(rwork.size())) rwork.resize(static_cast<std::size_t>(nrwa));
   double* rw = rwork.data() - 1;
   const int ndim = kgsen != 0 ? neq : (npar + 1) * neq;
+  if (!ok) result_block_failed(time);
   horou2(nca, nspec, ndim, neq, names, iun8, iun6, tso, nta, rw + n1, rw + n2, rw + n3, rw + n4, rw + n5, rw + n6,
          rw + n7, smax, rpar, ipar);
   close_unit(iun8);

@@ -339,7 +339,8 @@ TEST_P(EngineExamplesWithLimex, AgreeWithDasslAndKeepMassAndEnergy) {
 }
 // The configuration of an example folder with the integrator option Extrap.
 // and, in its conditions block, an RTOL line; several data sets repeat the
-// conditions block (the examples used here have no block after it).
+// conditions block with the blocks that follow it (the preprocessor looks
+// for the next conditions block where the zone block of the last one ends).
 std::string example_config(const std::string& folder, int extrap, const std::vector<std::string>& rtols) {
   const std::string config = read_file(fs::path(QELKIN_SOURCE_DIR) / "examples" / folder / "fort.2");
   const std::string options = "OPTIONS\n", cond = "CONDITIONS\n", end = "END\n";
@@ -350,9 +351,9 @@ std::string example_config(const std::string& folder, int extrap, const std::vec
   for (const std::string& rtol : rtols) {
     std::string block = config.substr(c0, c1 - c0);
     if (!rtol.empty()) block.insert(block.size() - end.size(), "RTOL    = " + rtol + " \n");
-    conditions += block;
+    conditions += block + config.substr(c1);
   }
-  return head + conditions + config.substr(c1);
+  return head + conditions;
 }
 
 // Writes the configuration and the example's data files and runs both
@@ -437,6 +438,38 @@ TEST(CentreExample, FailedDataSetLeavesNoCentreSummary) {
     }
   }
 }
+
+// A data set that fails (LIMEX gives up at RTOL 1e-14) keeps the table of
+// its output points in fort.29, but the closing line of its block says that
+// and where the integration failed, so that the truncated table cannot pass
+// for a result; the block of the next data set, which succeeds, closes as
+// usual.
+class FailedDataSetTable : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FailedDataSetTable, ClosingLineSaysWhereTheTableEnds) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
+  EXPECT_NE(run_config(GetParam(), example_config(GetParam(), 1, {"1.0E-14", ""})), 0);
+  const std::string listing = read_file("sim.txt");
+  const std::size_t at = listing.find("FAILED");
+  ASSERT_NE(at, std::string::npos) << listing;
+  // The reached time of the listing's message.
+  const std::string reached = listing.substr(listing.find("AT T =", at) + 6, 12);
+  const std::vector<std::string> blocks = result_blocks(read_file("fort.29"));
+  ASSERT_EQ(blocks.size(), 2u);
+  const std::string prefix = GetParam() == "h2-air" ? "<    " : "%<    ";
+  auto closing = [](const std::string& b) { return b.substr(b.rfind('\n', b.size() - 2) + 1); };
+  EXPECT_EQ(closing(blocks[0]), prefix + "INTEGRATION FAILED AT T =" + reached + " S: THE TABLE ENDS THERE\n");
+  EXPECT_EQ(closing(blocks[1]), prefix + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FailedDataSetTable, ::testing::Values("h2-air", "h2-air-multizone"),
+                         [](const ::testing::TestParamInfo<std::string>& i) {
+                           std::string n = i.param;
+                           std::replace(n.begin(), n.end(), '-', '_');
+                           return n;
+                         });
 
 
 INSTANTIATE_TEST_SUITE_P(TightTolerances, EngineExamplesWithLimex,
