@@ -471,6 +471,33 @@ INSTANTIATE_TEST_SUITE_P(Models, FailedDataSetTable, ::testing::Values("h2-air",
                            return n;
                          });
 
+// The manifold stage builds on the final state of the trajectory.  A data
+// set whose integration fails (LIMEX gives up at RTOL 1e-14 long before the
+// mixture burns) ends at an unburnt state: the stage is left out, and no
+// table is written that would read like the manifold of the mixture.
+TEST(IldmExample, FailedDataSetBuildsNoTable) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
+  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  std::string config = read_file(folder / "h2-air-ildm" / "fort.2.1d");
+  const std::string options = "OPTIONS\n", cond = "CONDITIONS\n", end = "END\n";
+  ASSERT_NE(config.find(cond), std::string::npos);
+  config.insert(config.find(end, config.find(cond)), "RTOL    =   1.0E-14 \n");
+  config.insert(config.find(options) + options.size(), "EXTR    1/\n");
+  qelkin::testing::write_file("fort.2", config);
+  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(folder / "h2-air" / f, f);
+  ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  EXPECT_NE(run("qelsim/qelsim", "sim.txt"), 0);
+  const std::string listing = read_file("sim.txt");
+  EXPECT_NE(listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("ERROR - MANIFOLD STAGE LEFT OUT: THE DATA SET   1 FAILED"), std::string::npos);
+  EXPECT_EQ(listing.find("ILDM Routine Called"), std::string::npos);
+  EXPECT_FALSE(fs::exists("fort.94"));
+  // The point store still ends with the record of the stage.
+  EXPECT_NE(read_file("fort.8").find("<\n"), std::string::npos);
+}
+
 
 INSTANTIATE_TEST_SUITE_P(TightTolerances, EngineExamplesWithLimex,
                          ::testing::Values(EngineCase{"h2-air-engine-motored", 1e-8, false},
