@@ -275,12 +275,14 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
                {nrwa, static_cast<long long>(mxlrw)});
     model_abnormal_end(iun6);
   }
-  if (!ok) result_block_failed(time);
-  mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone, ok);
-  close_unit(iun8);
+  // The message comes before the output of the data set, which covers the
+  // integrated part only.
   if (!ok) {
     fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')", {time, idid});
+    result_block_failed(time);
   }
+  mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone, ok);
+  close_unit(iun8);
   return ok;
 }
 

@@ -328,7 +328,14 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   if (nrwa > static_cast<long long>(rwork.size())) rwork.resize(static_cast<std::size_t>(nrwa));
   double* rw = rwork.data() - 1;
   const int ndim = kgsen != 0 ? neq : (npar + 1) * neq;
-  if (!ok) result_block_failed(time);
+  // The message comes before the output of the data set: its tables, plots
+  // and analyses cover the integrated part only, and read as such.
+  if (!ok) {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
+               {nca, time, idid});
+    result_block_failed(time);
+  }
   horou2(nca, nspec, ndim, neq, names, iun8, iun6, tso, nta, rw + n1, rw + n2, rw + n3, rw + n4, rw + n5, rw + n6,
          rw + n7, smax, rpar, ipar);
   close_unit(iun8);
@@ -356,11 +363,6 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   }
   if (kmana > 0) qelmec(static_cast<int>(iwork.size()), iwork.data(), 2LL * lrw, rwork.data(), iun10, iun6);
 
-  if (!ok) {
-    fio::write(iun6,
-               "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
-               {nca, time, idid});
-  }
   return ok;
 }
 

@@ -498,6 +498,40 @@ TEST(IldmExample, FailedDataSetBuildsNoTable) {
   EXPECT_NE(read_file("fort.8").find("<\n"), std::string::npos);
 }
 
+// The analyses at the end of a failed data set cover the integrated part
+// only: the failure message comes before them in the listing, so that they
+// cannot be read as the analysis of the whole data set.
+struct AnalysisCase {
+  const char* folder;
+  const char* heading;
+};
+
+void PrintTo(const AnalysisCase& c, std::ostream* os) { *os << c.folder; }
+
+class FailedDataSetAnalysis : public ::testing::TestWithParam<AnalysisCase> {};
+
+TEST_P(FailedDataSetAnalysis, ComesAfterTheFailureMessage) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
+  EXPECT_NE(run_config(GetParam().folder, example_config(GetParam().folder, 1, {"1.0E-14"})), 0);
+  const std::string listing = read_file("sim.txt");
+  const std::size_t failed = listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1");
+  const std::size_t analysis = listing.find(GetParam().heading);
+  ASSERT_NE(failed, std::string::npos) << listing;
+  ASSERT_NE(analysis, std::string::npos) << listing;
+  EXPECT_LT(failed, analysis);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, FailedDataSetAnalysis,
+                         ::testing::Values(AnalysisCase{"h2-air-flows", "Analysis of the Chemical Flows"},
+                                           AnalysisCase{"h2-air-gsens", "Sensitivity analysis with respect to"}),
+                         [](const ::testing::TestParamInfo<AnalysisCase>& i) {
+                           std::string n = i.param.folder;
+                           std::replace(n.begin(), n.end(), '-', '_');
+                           return n;
+                         });
+
 
 INSTANTIATE_TEST_SUITE_P(TightTolerances, EngineExamplesWithLimex,
                          ::testing::Values(EngineCase{"h2-air-engine-motored", 1e-8, false},
