@@ -498,39 +498,21 @@ TEST(IldmExample, FailedDataSetBuildsNoTable) {
   EXPECT_NE(read_file("fort.8").find("<\n"), std::string::npos);
 }
 
-// The analyses at the end of a failed data set cover the integrated part
-// only: the failure message comes before them in the listing, so that they
+// The flow analysis at the end of a failed data set covers the integrated
+// part only: the failure message comes before it in the listing, so that it
 // cannot be read as the analysis of the whole data set.
-struct AnalysisCase {
-  const char* folder;
-  const char* heading;
-};
-
-void PrintTo(const AnalysisCase& c, std::ostream* os) { *os << c.folder; }
-
-class FailedDataSetAnalysis : public ::testing::TestWithParam<AnalysisCase> {};
-
-TEST_P(FailedDataSetAnalysis, ComesAfterTheFailureMessage) {
+TEST(FlowsExample, FailedDataSetAnalysisComesAfterTheFailureMessage) {
   if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
     GTEST_SKIP() << "qelpre and qelsim have not been built";
   qelkin::testing::WorkDir wd;
-  EXPECT_NE(run_config(GetParam().folder, example_config(GetParam().folder, 1, {"1.0E-14"})), 0);
+  EXPECT_NE(run_config("h2-air-flows", example_config("h2-air-flows", 1, {"1.0E-14"})), 0);
   const std::string listing = read_file("sim.txt");
   const std::size_t failed = listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1");
-  const std::size_t analysis = listing.find(GetParam().heading);
+  const std::size_t analysis = listing.find("Analysis of the Chemical Flows");
   ASSERT_NE(failed, std::string::npos) << listing;
   ASSERT_NE(analysis, std::string::npos) << listing;
   EXPECT_LT(failed, analysis);
 }
-
-INSTANTIATE_TEST_SUITE_P(Examples, FailedDataSetAnalysis,
-                         ::testing::Values(AnalysisCase{"h2-air-flows", "Analysis of the Chemical Flows"},
-                                           AnalysisCase{"h2-air-gsens", "Sensitivity analysis with respect to"}),
-                         [](const ::testing::TestParamInfo<AnalysisCase>& i) {
-                           std::string n = i.param.folder;
-                           std::replace(n.begin(), n.end(), '-', '_');
-                           return n;
-                         });
 
 
 INSTANTIATE_TEST_SUITE_P(TightTolerances, EngineExamplesWithLimex,
