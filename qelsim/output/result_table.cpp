@@ -46,7 +46,7 @@ struct OpenBlock {
 };
 OpenBlock block;
 Clock::duration sync_interval = std::chrono::milliseconds(100);
-// What the closing line of the data set's block says after the '<' when the
+// What the closing lines of the data set's tables say after the '<' when the
 // data set did not reach its end (empty: the blanks of the closing format).
 std::string failure_note;
 
@@ -62,7 +62,6 @@ void write_block_closing(int unit, const char* fmt_closing) {
   const std::size_t blanks = fmt.find("75X");
   if (blanks != std::string::npos) fmt.replace(blanks, 3, "A");
   fio::write(unit, fmt, {failure_note});
-  failure_note.clear();
 }
 
 // Brings the rows written so far to the file and their count into the
@@ -138,10 +137,15 @@ void write_result_closing(int unit) { write_block_closing(unit, fmt_closing); }
 
 void write_result_closing(int unit, const char* fmt_closing) { write_block_closing(unit, fmt_closing); }
 
-void result_block_failed(double time) {
-  failure_note = boptl.ideton != 0
-                     ? fio::write_string("('INTEGRATION FAILED AT X =',1PE12.5,' M: THE TABLE ENDS THERE')", {time})
-                     : fio::write_string("('INTEGRATION FAILED AT T =',1PE12.5,' S: THE TABLE ENDS THERE')", {time});
+void result_block_outcome(bool complete, double time) {
+  if (complete) {
+    failure_note.clear();
+  } else {
+    failure_note =
+        boptl.ideton != 0
+            ? fio::write_string("('INTEGRATION FAILED AT X =',1PE12.5,' M: THE TABLE ENDS THERE')", {time})
+            : fio::write_string("('INTEGRATION FAILED AT T =',1PE12.5,' S: THE TABLE ENDS THERE')", {time});
+  }
 }
 
 void result_table_point(int npt, int nspec, int neq, const std::string* names, double time, double t, double p,

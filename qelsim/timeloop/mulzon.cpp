@@ -279,10 +279,12 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   // integrated part only.
   if (!ok) {
     fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')", {time, idid});
-    result_block_failed(time);
   }
+  result_block_outcome(ok, time);
   mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone, ok);
   close_unit(iun8);
+  // The outcome concerns the tables of this data set only.
+  result_block_outcome(true, time);
   return ok;
 }
 

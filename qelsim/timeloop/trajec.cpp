@@ -334,8 +334,8 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     fio::write(iun6,
                "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
                {nca, time, idid});
-    result_block_failed(time);
   }
+  result_block_outcome(ok, time);
   horou2(nca, nspec, ndim, neq, names, iun8, iun6, tso, nta, rw + n1, rw + n2, rw + n3, rw + n4, rw + n5, rw + n6,
          rw + n7, smax, rpar, ipar);
   close_unit(iun8);
@@ -362,6 +362,8 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     horogs(nspec, ipar[kNr], neq, names, iun6, tso, kgsen, bout.nspe, bout.ispe.data(), npar, senmax, senmin);
   }
   if (kmana > 0) qelmec(static_cast<int>(iwork.size()), iwork.data(), 2LL * lrw, rwork.data(), iun10, iun6);
+  // The outcome concerns the tables of this data set only.
+  result_block_outcome(true, time);
 
   return ok;
 }

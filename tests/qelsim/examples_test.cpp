@@ -410,6 +410,12 @@ TEST(EngineExample, FailedCycleWritesNoExhaustFile) {
   EXPECT_NE(listing.find("ERROR - CYCLE NOT COMPUTED TO ITS END: EXHAUST FILE fort.32 NOT WRITTEN"), std::string::npos);
   EXPECT_EQ(listing.find(kSuccess), std::string::npos);
   EXPECT_EQ(read_file("fort.32"), earlier);
+  // The crank-angle table of the cycle says where it ends, like fort.29.
+  for (const char* table : {"fort.29", "fort.39"}) {
+    const std::string text = read_file(table);
+    const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
+    EXPECT_EQ(text.compare(last, 31, "%<    INTEGRATION FAILED AT T ="), 0) << table << ": " << text.substr(last);
+  }
 }
 
 // An exothermic centre whose integration fails (LIMEX gives up at RTOL
