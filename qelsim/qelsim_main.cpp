@@ -129,8 +129,10 @@ void rewind_trajectory_file() {
 
 // The manifold stage after a data set with option ILDM: state names and
 // state of the stage, the stage the options select, then the "<" record and
-// two separators appended to the named fort.8.
-void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int tso) {
+// two separators appended to the named fort.8.  A data set whose integration
+// failed (COMPLETE false) ends at the state where it failed, not at the
+// final state the stage builds on: the stage is left out.
+void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int tso, bool complete) {
   // Net stoichiometric matrix of the mechanism, once, for the first data
   // set with a manifold stage (NS x NR integers: 134 KB for GRI-Mech, not
   // worth forming in the runs that have none).
@@ -164,7 +166,11 @@ void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int
   call.rwork = w.mrwork.data();
   call.liw = static_cast<int>(w.miwork.size());
   call.iwork = w.miwork.data();
-  switch (selected_manifold_stage(w.nopt.data())) {
+  const ManifoldStage stage = complete ? selected_manifold_stage(w.nopt.data()) : ManifoldStage::none;
+  if (!complete && selected_manifold_stage(w.nopt.data()) != ManifoldStage::none) {
+    fio::write(iun6, "(' ',5X,'ERROR - MANIFOLD STAGE LEFT OUT: THE DATA SET',I4,' FAILED')", {nca});
+  }
+  switch (stage) {
     case ManifoldStage::table_generator:
     case ManifoldStage::trajectory_analysis:
     case ManifoldStage::start_table_writeout:
@@ -295,7 +301,7 @@ int qelsim_main() {
       time = call.time;
     }
     if (!ok) ++nfailed;
-    if (opt::value(w.nopt.data(), opt::kIldm) != 0) manifold_stage(w, nca, nspec, neq, time, tso);
+    if (opt::value(w.nopt.data(), opt::kIldm) != 0) manifold_stage(w, nca, nspec, neq, time, tso, ok);
   }
 
   // A problem file that ends after its header (the preprocessor stopped in

@@ -11,6 +11,7 @@
 #include "qelsim/chemlink.h"
 #include "qelsim/program.h"
 #include "qelsim/output/mulout.h"
+#include "qelsim/output/output.h"
 #include "qelsim/reactor/engine.h"
 
 namespace qelsim {
@@ -72,7 +73,7 @@ void engou1(const std::string& header, const std::string* nsymb, int nspec, int 
   fio::write(39, "(3X,A8,6X,1PE25.18)");
   fio::write(39, "('%',1(2X,A8,1X,63(2X,A8,1X)))", {avn});
   for (int n = 1; n <= nta; ++n) fio::write(39, "(1(1X,64(1PE10.2E3,1X)))", {avrow(n)});
-  fio::write(39, "('%<    ',75X)");
+  write_result_closing(39, "('%<    ',75X)");
   fio::flush(39);
 
   // Point files.

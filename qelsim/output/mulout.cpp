@@ -405,7 +405,7 @@ void avadat(int nta, int neqr, int nzone, int nspec, const double* c, const doub
 void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, const std::string* nsymb,
             const double* times, const double* t, const double* c, const double* p, const double* v,
             const double* y, const double* h, const double* tav, const double* cav, const double* hav,
-            double* yav, const double* mtot, const double* mz, int nfile6) {
+            double* yav, const double* mtot, const double* mz, int nfile6, bool complete) {
   const auto T = zone_values(t, nta, nzone), C = zone_values(c, nta, nzone), P = zone_values(p, nta, nzone),
              V = zone_values(v, nta, nzone), H = zone_values(h, nta, nzone), MZ = zone_values(mz, nta, nzone);
   const auto Y = zone_vectors(y, nta, nzone, neqr);
@@ -464,17 +464,26 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
     fio::write(29, fmt_blank);
     fio::write(29, fmt_names, {names28});
     for (int n = 1; n <= nta; ++n) fio::write(29, fmt_row, {avrow(n)});
-    fio::write(29, fmt_closing);
+    write_result_closing(29, fmt_closing);
     fio::flush(29);
   }
 
   if (engine) {
     engou1(header, nsymb, nspec, nta, nzone, neqr, times, t, c, p, v, h, y, mz, tav, cav, hav, yav, mtot);
-    egrout(nsymb, nta, nspec, tav, cav, yav, mtot, p, nfile6);
+    // The exhaust file is the next cycle's recirculated gas: a cycle cut
+    // short by a failed integration ends with the state at the failure
+    // (often the unburnt charge), which is no exhaust.  The file is left
+    // as it was.
+    if (complete) {
+      egrout(nsymb, nta, nspec, tav, cav, yav, mtot, p, nfile6);
+    } else {
+      fio::write(nfile6, "(' ',5X,'ERROR - CYCLE NOT COMPUTED TO ITS END: EXHAUST FILE fort.32 NOT WRITTEN')");
+    }
   }
 }
 
-void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile6, int nta, int nzone) {
+void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile6, int nta, int nzone,
+            bool complete) {
   const std::size_t nt = static_cast<std::size_t>(std::max(nta, 0));
   const std::size_t nz = static_cast<std::size_t>(std::max(nzone, 0));
   std::vector<double> times(nt), t(nt * nz), p(nt * nz), c(nt * nz), v(nt * nz), h(nt * nz),
@@ -487,7 +496,7 @@ void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile
   avadat(nta, neqr, nzone, nspec, c.data(), v.data(), y.data(), h.data(), tav.data(), cav.data(), hav.data(),
          yav.data(), mtot.data(), mz.data(), header);
   listou(nta, neqr, nzone, nspec, header, nsymb, times.data(), t.data(), c.data(), p.data(), v.data(), y.data(),
-         h.data(), tav.data(), cav.data(), hav.data(), yav.data(), mtot.data(), mz.data(), nfile6);
+         h.data(), tav.data(), cav.data(), hav.data(), yav.data(), mtot.data(), mz.data(), nfile6, complete);
 }
 
 }  // namespace qelsim

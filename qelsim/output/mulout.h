@@ -10,7 +10,10 @@ namespace qelsim {
 // Output at the output times and at the end of a multi-zone data set.
 void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile6, int nfile8, const double* s,
             int neqr, int nzone);
-void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile6, int nta, int nzone);
+// COMPLETE: the data set reached its end time (a failed integration stops
+// short of it).
+void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile6, int nta, int nzone,
+            bool complete);
 // The steps of mulou2.  Arrays: times(nta); t, p (bar), c, v, h, the zone
 // masses mz (nta x nzone); y the zone vectors (nta x nzone x neqr); the
 // averages tav, cav, hav, mtot (nta) and yav (nta x nspec).
@@ -22,11 +25,12 @@ void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, dou
 // the unit of the result files, whose title HEADER is returned.
 void avadat(int nta, int neqr, int nzone, int nspec, const double* c, const double* v, double* y, const double* h,
             double* tav, double* cav, double* hav, double* yav, double* mtot, double* mz, std::string& header);
-// Result files fort.28, fort.29 and fort.48/49 (or the engine's files).
+// Result files fort.28, fort.29 and fort.48/49 (or the engine's files; the
+// exhaust file only from a data set that is COMPLETE).
 void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, const std::string* nsymb,
             const double* times, const double* t, const double* c, const double* p, const double* v,
             const double* y, const double* h, const double* tav, const double* cav, const double* hav,
-            double* yav, const double* mtot, const double* mz, int nfile6);
+            double* yav, const double* mtot, const double* mz, int nfile6, bool complete);
 
 // Engine data sets.
 void engout(int ieng, int unit);

@@ -49,6 +49,13 @@ void write_result_heading(int unit, int npt, const std::string& header, const st
                           const std::string* names, int ncol);
 void write_result_row(int unit, const std::vector<double>& row);
 void write_result_closing(int unit);
+// The closing line of a table of another layout, with its closing format.
+void write_result_closing(int unit, const char* fmt_closing);
+// How the running data set ended, given after its last output point and
+// before its tables are closed: a data set that is not COMPLETE failed at
+// TIME (the distance with the detonation model), and the closing lines of
+// its tables say where they end.
+void result_block_outcome(bool complete, double time);
 // Output point NPT of the running data set, with the values the point store
 // keeps: the row goes to the table at once (the first point begins the
 // block).

@@ -46,6 +46,23 @@ struct OpenBlock {
 };
 OpenBlock block;
 Clock::duration sync_interval = std::chrono::milliseconds(100);
+// What the closing lines of the data set's tables say after the '<' when the
+// data set did not reach its end (empty: the blanks of the closing format).
+std::string failure_note;
+
+// The closing line of a block: the closing format, or with a failure note
+// the note in place of the trailing blanks (a reader takes any line that
+// begins with '<' as the end of a block).
+void write_block_closing(int unit, const char* fmt_closing) {
+  if (failure_note.empty()) {
+    fio::write(unit, fmt_closing);
+    return;
+  }
+  std::string fmt(fmt_closing);
+  const std::size_t blanks = fmt.find("75X");
+  if (blanks != std::string::npos) fmt.replace(blanks, 3, "A");
+  fio::write(unit, fmt, {failure_note});
+}
 
 // Brings the rows written so far to the file and their count into the
 // heading (the rewrite hands the held rows on first).
@@ -68,7 +85,7 @@ bool close_open_block() {
     fio::hold(unit29, false);
     return false;
   }
-  fio::write(unit29, block.closing_format);
+  write_block_closing(unit29, block.closing_format);
   fio::hold(unit29, false);
   fio::flush(unit29);
   return true;
@@ -116,7 +133,20 @@ void write_result_heading(int unit, int npt, const std::string& header, const st
 
 void write_result_row(int unit, const std::vector<double>& row) { fio::write(unit, fmt_row, {row}); }
 
-void write_result_closing(int unit) { fio::write(unit, fmt_closing); }
+void write_result_closing(int unit) { write_block_closing(unit, fmt_closing); }
+
+void write_result_closing(int unit, const char* fmt_closing) { write_block_closing(unit, fmt_closing); }
+
+void result_block_outcome(bool complete, double time) {
+  if (complete) {
+    failure_note.clear();
+  } else {
+    failure_note =
+        boptl.ideton != 0
+            ? fio::write_string("('INTEGRATION FAILED AT X =',1PE12.5,' M: THE TABLE ENDS THERE')", {time})
+            : fio::write_string("('INTEGRATION FAILED AT T =',1PE12.5,' S: THE TABLE ENDS THERE')", {time});
+  }
+}
 
 void result_table_point(int npt, int nspec, int neq, const std::string* names, double time, double t, double p,
                         double ctot, const double* y) {
@@ -143,6 +173,7 @@ bool result_table_close(int npt, const std::string& header) { return result_bloc
 
 void result_block_begin(const char* heading, const char* closing, const std::string& header) {
   close_open_block();
+  failure_note.clear();
   block.heading = fio::next_record(unit29);
   block.heading_format = heading;
   block.closing_format = closing;

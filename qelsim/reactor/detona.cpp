@@ -33,6 +33,10 @@ namespace {
 // Work storage kept between evaluations.
 struct DetWork {
   std::vector<double> s, c, cp, h, rates;
+  // Start temperature of the next conversion of the flow state: the last
+  // one found, from 1500 K at the start of every data set (a data set must
+  // not depend on the one before it).
+  double tlast = 1500.0;
   void size_to(int ns) {
     if (static_cast<int>(s.size()) >= ns + 2) return;
     s.assign(static_cast<std::size_t>(ns) + 2, 0.0);
@@ -63,6 +67,7 @@ bool convert(int ns, double h, double p, const double* w, double& t, double& cto
 void detonation_start(int nspec, double* s, double* f, int unit6) {
   const int ns = nspec;
   dw.size_to(ns);
+  dw.tlast = 1500.0;
   bdeton.us = 2000.95;
   locs0d.ispec = 1;
   locs0d.ioff = 0;
@@ -174,14 +179,13 @@ void detdes(int /*neq*/, int ns, double /*t*/, const double* y, double* f, doubl
 
   // Thermodynamic state of the flow.
   const double* w = y + locs0d.ispec - 1 + locs0d.ioff;
-  static double tlast = 1500.0;
-  double temp = tlast, c = 0.0, rhos = 0.0;
+  double temp = dw.tlast, c = 0.0, rhos = 0.0;
   if (!std::isfinite(p) || !std::isfinite(m) || !std::isfinite(h) || m == 0.0 || v == 0.0 ||
       !convert(ns, h, p, w, temp, c, rhos)) {
     ierr = 1;
     return;
   }
-  tlast = temp;
+  dw.tlast = temp;
   double cmix = 0.0;
   species_thermo(ns, dw.c.data(), temp, dw.cp.data(), cmix, dw.h.data());
   const double cpmass = cmix / rho;

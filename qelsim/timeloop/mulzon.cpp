@@ -17,6 +17,7 @@
 #include "qelsim/files.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/output/mulout.h"
+#include "qelsim/output/output.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/timeloop/timeloop.h"
 
@@ -275,11 +276,16 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
                {nrwa, static_cast<long long>(mxlrw)});
     model_abnormal_end(iun6);
   }
-  mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone);
-  close_unit(iun8);
+  // The message comes before the output of the data set, which covers the
+  // integrated part only.
   if (!ok) {
     fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')", {time, idid});
   }
+  result_block_outcome(ok, time);
+  mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone, ok);
+  close_unit(iun8);
+  // The outcome concerns the tables of this data set only.
+  result_block_outcome(true, time);
   return ok;
 }
 

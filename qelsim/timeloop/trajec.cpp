@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -334,12 +335,32 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   if (nrwa > static_cast<long long>(rwork.size())) rwork.resize(static_cast<std::size_t>(nrwa));
   double* rw = rwork.data() - 1;
   const int ndim = kgsen != 0 ? neq : (npar + 1) * neq;
+  // The message comes before the output of the data set: its tables, plots
+  // and analyses cover the integrated part only, and read as such.
+  if (!ok) {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
+               {nca, time, idid});
+  }
+  result_block_outcome(ok, time);
   horou2(nca, nspec, ndim, neq, names, iun8, iun6, tso, nta, rw + n1, rw + n2, rw + n3, rw + n4, rw + n5, rw + n6,
          rw + n7, smax, rpar, ipar);
   close_unit(iun8);
   // Summary of the exothermic centre from the temperatures, pressures and
-  // times of the output points.
-  if (spopt1.icent > 0) excout(iun6, nta, rw + n4, rw + n6, rw + n3);
+  // times of the output points.  A failed data set has a history cut short
+  // at the reached time: its largest heating rate so far gives induction and
+  // excitation times that read like results.  It gets no summary, and the
+  // files of an earlier data set are removed, as they would pass for its own.
+  if (spopt1.icent > 0) {
+    if (ok) {
+      excout(iun6, nta, rw + n4, rw + n6, rw + n3);
+    } else {
+      std::error_code ec;
+      for (const char* file : {"Extcenter.dat", "Extinit.dat"}) std::filesystem::remove(file, ec);
+      fio::write(iun6, "(' ',5X,'ERROR - NO SUMMARY OF THE EXOTHERMIC CENTRE (Extcenter.dat, Extinit.dat) FOR A ',"
+                       "'FAILED DATA SET')");
+    }
+  }
   // A failed data set has a profile cut short at the reached time: its
   // steepest slope so far is no ignition delay, and nothing is reported
   // (no box, no line in the ignition-delay list that reads like a result).
@@ -351,12 +372,9 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     horogs(nspec, ipar[kNr], neq, names, iun6, tso, kgsen, bout.nspe, bout.ispe.data(), npar, senmax, senmin);
   }
   if (kmana > 0) qelmec(static_cast<int>(iwork.size()), iwork.data(), 2LL * lrw, rwork.data(), iun10, iun6);
+  // The outcome concerns the tables of this data set only.
+  result_block_outcome(true, time);
 
-  if (!ok) {
-    fio::write(iun6,
-               "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
-               {nca, time, idid});
-  }
   return ok;
 }
 

@@ -146,7 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadDataSet{"zero start temperature", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{0.0, 0}}, air, 0, 1e-3, 10),
                    "ERROR - INITIAL TEMPERATURE NOT POSITIVE"},
         BadDataSet{"NT = 0", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0, 1e-3, 0.0),
-                   "ERROR - NUMBER OF OUTPUT TIMES NT = 0"}),
+                   "ERROR - NUMBER OF OUTPUT TIMES NT = 0"},
+        BadDataSet{"negative end time", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0, -1e-3, 10),
+                   "ERROR - END TIME TE =-1.0000E-03 S BEFORE THE START TIME TB = 0.0000E+00 S"},
+        BadDataSet{"start time beyond the end", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 2e-3, 1e-3, 10),
+                   "ERROR - END TIME TE = 1.0000E-03 S BEFORE THE START TIME TB = 2.0000E-03 S"}),
     qelkin::testing::CaseName());
 
 }  // namespace

@@ -356,6 +356,189 @@ TEST_P(EngineExamplesWithLimex, AgreeWithDasslAndKeepMassAndEnergy) {
   }
   EXPECT_NEAR(pts.back().u + work / m0, pts.front().u, 1e-4 * swept / m0);
 }
+// The configuration of an example folder with the integrator option Extrap.
+// and, in its conditions block, an RTOL line; several data sets repeat the
+// conditions block with the blocks that follow it (the preprocessor looks
+// for the next conditions block where the zone block of the last one ends).
+std::string example_config(const std::string& folder, int extrap, const std::vector<std::string>& rtols) {
+  const std::string config = read_file(fs::path(QELKIN_SOURCE_DIR) / "examples" / folder / "fort.2");
+  const std::string options = "OPTIONS\n", cond = "CONDITIONS\n", end = "END\n";
+  const std::size_t c0 = config.find(cond), c1 = config.find(end, c0) + end.size();
+  EXPECT_NE(c0, std::string::npos);
+  std::string head = config.substr(0, c0), conditions;
+  head.insert(head.find(options) + options.size(), "EXTR    " + std::to_string(extrap) + "/\n");
+  for (const std::string& rtol : rtols) {
+    std::string block = config.substr(c0, c1 - c0);
+    if (!rtol.empty()) block.insert(block.size() - end.size(), "RTOL    = " + rtol + " \n");
+    conditions += block + config.substr(c1);
+  }
+  return head + conditions;
+}
+
+// Writes the configuration and the example's data files and runs both
+// programs; the engine's exit status is returned, the listing is sim.txt.
+int run_config(const std::string& folder, const std::string& config) {
+  qelkin::testing::write_file("fort.2", config);
+  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "examples" / folder / f, f);
+  EXPECT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  return run("qelsim/qelsim", "sim.txt");
+}
+
+// The blocks of fort.29, each from its heading line to its closing line.
+std::vector<std::string> result_blocks(const std::string& text) {
+  std::vector<std::string> blocks;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(">", 0) == 0 || line.rfind("%>", 0) == 0) blocks.emplace_back();
+    if (!blocks.empty()) blocks.back() += line + "\n";
+  }
+  return blocks;
+}
+
+// Two equal data sets of the detonation model in one run give the same
+// table: the second starts afresh, with nothing left over from the first
+// (the temperature that starts the conversion of the flow state was the
+// first data set's last one, and LIMEX took other steps from there).
+TEST(DetonationExample, EqualDataSetsGiveEqualTables) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
+  ASSERT_EQ(run_config("h2-air-detonation", example_config("h2-air-detonation", 1, {"", ""})), 0)
+      << read_file("sim.txt");
+  EXPECT_NE(read_file("sim.txt").find(kSuccess), std::string::npos);
+  const std::vector<std::string> blocks = result_blocks(read_file("fort.29"));
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_GT(blocks[0].size(), 1000u);
+  EXPECT_EQ(blocks[1], blocks[0]);
+}
+
+// An engine cycle that fails (LIMEX gives up at RTOL 1e-14 during the
+// compression) writes no exhaust file: its last state is the unburnt charge
+// at the failure, not the exhaust that the next cycle would recirculate.
+// The file of an earlier cycle is left as it was.
+TEST(EngineExample, FailedCycleWritesNoExhaustFile) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
+  const std::string earlier = ">Exhaust                     Mass fractions        \nT(egr)  :  1.666531E+03 [K]  \n";
+  qelkin::testing::write_file("fort.32", earlier);
+  EXPECT_NE(run_config("h2-air-engine-firing", example_config("h2-air-engine-firing", 1, {"1.0E-14"})), 0);
+  const std::string listing = read_file("sim.txt");
+  EXPECT_NE(listing.find("ERROR - MULTI-ZONE INTEGRATION FAILED AT T ="), std::string::npos) << listing;
+  EXPECT_NE(listing.find("ERROR - CYCLE NOT COMPUTED TO ITS END: EXHAUST FILE fort.32 NOT WRITTEN"), std::string::npos);
+  EXPECT_EQ(listing.find(kSuccess), std::string::npos);
+  EXPECT_EQ(read_file("fort.32"), earlier);
+  // The crank-angle table of the cycle says where it ends, like fort.29.
+  for (const char* table : {"fort.29", "fort.39"}) {
+    const std::string text = read_file(table);
+    const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
+    EXPECT_EQ(text.compare(last, 31, "%<    INTEGRATION FAILED AT T ="), 0) << table << ": " << text.substr(last);
+  }
+}
+
+// An exothermic centre whose integration fails (LIMEX gives up at RTOL
+// 1e-14 before the centre ignites) has no induction or excitation time: the
+// largest heating rate of its history is the last one before the failure.
+// No summary is written, and the files of an earlier run, which would pass
+// for this one's, are removed; a data set after it writes its own.
+TEST(CentreExample, FailedDataSetLeavesNoCentreSummary) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  for (const bool then_ok : {false, true}) {
+    qelkin::testing::WorkDir wd;
+    for (const char* f : {"Extcenter.dat", "Extinit.dat"}) qelkin::testing::write_file(f, "of an earlier run\n");
+    std::vector<std::string> rtols = {"1.0E-14"};
+    if (then_ok) rtols.push_back("");
+    EXPECT_NE(run_config("h2-air-centre", example_config("h2-air-centre", 1, rtols)), 0);
+    const std::string listing = read_file("sim.txt");
+    EXPECT_NE(listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("ERROR - NO SUMMARY OF THE EXOTHERMIC CENTRE"), std::string::npos);
+    if (then_ok) {
+      EXPECT_NE(read_file("Extcenter.dat").find("INDUCTOIN DELAY TIME TI [s]:"), std::string::npos);
+      EXPECT_NE(read_file("Extinit.dat"), "of an earlier run\n");
+    } else {
+      EXPECT_FALSE(fs::exists("Extcenter.dat"));
+      EXPECT_FALSE(fs::exists("Extinit.dat"));
+    }
+  }
+}
+
+// A data set that fails (LIMEX gives up at RTOL 1e-14) keeps the table of
+// its output points in fort.29, but the closing line of its block says that
+// and where the integration failed, so that the truncated table cannot pass
+// for a result; the block of the next data set, which succeeds, closes as
+// usual.
+class FailedDataSetTable : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FailedDataSetTable, ClosingLineSaysWhereTheTableEnds) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
+  EXPECT_NE(run_config(GetParam(), example_config(GetParam(), 1, {"1.0E-14", ""})), 0);
+  const std::string listing = read_file("sim.txt");
+  const std::size_t at = listing.find("FAILED");
+  ASSERT_NE(at, std::string::npos) << listing;
+  // The reached time of the listing's message.
+  const std::string reached = listing.substr(listing.find("AT T =", at) + 6, 12);
+  const std::vector<std::string> blocks = result_blocks(read_file("fort.29"));
+  ASSERT_EQ(blocks.size(), 2u);
+  const std::string prefix = GetParam() == "h2-air" ? "<    " : "%<    ";
+  auto closing = [](const std::string& b) { return b.substr(b.rfind('\n', b.size() - 2) + 1); };
+  EXPECT_EQ(closing(blocks[0]), prefix + "INTEGRATION FAILED AT T =" + reached + " S: THE TABLE ENDS THERE\n");
+  EXPECT_EQ(closing(blocks[1]), prefix + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FailedDataSetTable, ::testing::Values("h2-air", "h2-air-multizone"),
+                         [](const ::testing::TestParamInfo<std::string>& i) {
+                           std::string n = i.param;
+                           std::replace(n.begin(), n.end(), '-', '_');
+                           return n;
+                         });
+
+// The manifold stage builds on the final state of the trajectory.  A data
+// set whose integration fails (LIMEX gives up at RTOL 1e-14 long before the
+// mixture burns) ends at an unburnt state: the stage is left out, and no
+// table is written that would read like the manifold of the mixture.
+TEST(IldmExample, FailedDataSetBuildsNoTable) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
+  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  std::string config = read_file(folder / "h2-air-ildm" / "fort.2.1d");
+  const std::string options = "OPTIONS\n", cond = "CONDITIONS\n", end = "END\n";
+  ASSERT_NE(config.find(cond), std::string::npos);
+  config.insert(config.find(end, config.find(cond)), "RTOL    =   1.0E-14 \n");
+  config.insert(config.find(options) + options.size(), "EXTR    1/\n");
+  qelkin::testing::write_file("fort.2", config);
+  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(folder / "h2-air" / f, f);
+  ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  EXPECT_NE(run("qelsim/qelsim", "sim.txt"), 0);
+  const std::string listing = read_file("sim.txt");
+  EXPECT_NE(listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("ERROR - MANIFOLD STAGE LEFT OUT: THE DATA SET   1 FAILED"), std::string::npos);
+  EXPECT_EQ(listing.find("ILDM Routine Called"), std::string::npos);
+  EXPECT_FALSE(fs::exists("fort.94"));
+  // The point store still ends with the record of the stage.
+  EXPECT_NE(read_file("fort.8").find("<\n"), std::string::npos);
+}
+
+// The flow analysis at the end of a failed data set covers the integrated
+// part only: the failure message comes before it in the listing, so that it
+// cannot be read as the analysis of the whole data set.
+TEST(FlowsExample, FailedDataSetAnalysisComesAfterTheFailureMessage) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
+  EXPECT_NE(run_config("h2-air-flows", example_config("h2-air-flows", 1, {"1.0E-14"})), 0);
+  const std::string listing = read_file("sim.txt");
+  const std::size_t failed = listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1");
+  const std::size_t analysis = listing.find("Analysis of the Chemical Flows");
+  ASSERT_NE(failed, std::string::npos) << listing;
+  ASSERT_NE(analysis, std::string::npos) << listing;
+  EXPECT_LT(failed, analysis);
+}
+
 
 INSTANTIATE_TEST_SUITE_P(TightTolerances, EngineExamplesWithLimex,
                          ::testing::Values(EngineCase{"h2-air-engine-motored", 1e-8, false},

@@ -1365,7 +1365,7 @@ TEST_P(GrowingZoneTable, EveryOutputPointIsARowAtOnceAndTheEndLeavesTheWholeBloc
 
   // The same points written whole at the end, from the point store.
   fresh_result_files();
-  qt::with_listing("end.txt", [&] { qelsim::mulou2(ns, neqr, nsymb, 8, 6, 5, nzone); });
+  qt::with_listing("end.txt", [&] { qelsim::mulou2(ns, neqr, nsymb, 8, 6, 5, nzone, true); });
   EXPECT_EQ(seen(), grown);
   const auto whole = qt::lines_of(grown);
   ASSERT_EQ(whole.size(), 9u);
@@ -1388,7 +1388,7 @@ TEST_P(GrowingZoneTable, EveryOutputPointIsARowAtOnceAndTheEndLeavesTheWholeBloc
     qt::with_listing("points.txt", [&] { point(n); });
     EXPECT_EQ(seen(), block(n)) << "after point " << n;
   }
-  qt::with_listing("end.txt", [&] { qelsim::mulou2(ns, neqr, nsymb, 8, 6, k, nzone); });
+  qt::with_listing("end.txt", [&] { qelsim::mulou2(ns, neqr, nsymb, 8, 6, k, nzone, true); });
   EXPECT_EQ(seen(), block(k) + whole[8] + "\n");
 
   // A run that ends in the middle of a data set leaves its block closed.
