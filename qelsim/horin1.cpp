@@ -392,6 +392,17 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     error_frame2(unit6);
   }
 
+  // A relative tolerance of 1 or more keeps no significant digit: the
+  // integrators accept it and the run ends with the success banner and
+  // meaningless numbers (hydrogen-air at RTOL = 1000 ignites eight times
+  // too early).
+  if (!(btime.rtol < 1.0)) {
+    fio::write(unit6, "(' ',5X,'ERROR - RELATIVE TOLERANCE RTOL =',1PE11.4,' NOT BELOW 1: NO DIGIT OF THE RESULT',"
+                      "' WOULD BE CONTROLLED')",
+               {btime.rtol});
+    error_frame2(unit6);
+  }
+
   // 9. Integration control.
   btime.pack(cint);
 

@@ -150,7 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadDataSet{"negative end time", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0, -1e-3, 10),
                    "ERROR - END TIME TE =-1.0000E-03 S BEFORE THE START TIME TB = 0.0000E+00 S"},
         BadDataSet{"start time beyond the end", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 2e-3, 1e-3, 10),
-                   "ERROR - END TIME TE = 1.0000E-03 S BEFORE THE START TIME TB = 2.0000E-03 S"}),
+                   "ERROR - END TIME TE = 1.0000E-03 S BEFORE THE START TIME TB = 2.0000E-03 S"},
+        BadDataSet{"relative tolerance of 1000",
+                   qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 1e3),
+                   "ERROR - RELATIVE TOLERANCE RTOL = 1.0000E+03 NOT BELOW 1: NO DIGIT OF THE RESULT WOULD BE "
+                   "CONTROLLED"},
+        BadDataSet{"relative tolerance of 1",
+                   qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 1.0),
+                   "ERROR - RELATIVE TOLERANCE RTOL = 1.0000E+00 NOT BELOW 1"}),
     qelkin::testing::CaseName());
 
 }  // namespace
