@@ -1,6 +1,7 @@
 // Options and combinations this version of the engine cannot run (the
 // explicit integrator for the detonation and multi-zone models; a few
-// combinations of models; a manifold stage without the manifold set-up):
+// combinations of models and analyses; a manifold stage without the
+// manifold set-up):
 // refused before the first data set.  Here too the one decision of the
 // manifold stage that follows a data set.
 
@@ -44,6 +45,15 @@ void refuse_unavailable_stages(const int* nopt, int multiz) {
     fio::write(iun6,
                "(' ',5X,'ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOMECH) IS NOT AVAILABLE FOR',/,6X,"
                "'THE DETONATION MODEL')");
+    abnormal_end();
+  }
+  // The rates file is written by the single-zone time loop only: with zones,
+  // a wall or an engine the run would end successfully with the file's
+  // header and no analysis.
+  if (multiz >= 1 && bout.kmana != 0) {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOMECH) IS NOT AVAILABLE FOR',/,6X,"
+               "'THE MULTI-ZONE, WALL AND ENGINE MODELS')");
     abnormal_end();
   }
   // Sensitivities are integrated by DASSL and LIMEX for the single zone only.
