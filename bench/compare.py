@@ -5,7 +5,7 @@ on the same benchmark cases and prints one table.
 OLD and NEW are build folders holding qelpre/qelpre, qelsim/qelsim and the
 statistics driver qelsim_stats (bench/qelsim_stats.cpp).  Per case and build:
 best wall time and best CPU time (user + system) of N runs of the real
-program, one run of the driver for the counters (accepted steps, evaluations
+program (the two builds run in turns), one run of the driver for the counters (accepted steps, evaluations
 of the reactor equations, iteration matrices) and the time split read /
 integrate / write, and a number-by-number comparison of fort.29 (new against
 old, in units of the case's tolerance) with the ignition delays of fort.777.
@@ -141,16 +141,19 @@ def main():
         case = os.path.join(a.work, label.replace(' ', '_'))
         prepare_case(case, ex, opts, cond, zones, a.old)
         res = {}
-        for key, b in builds.items():
-            run = os.path.join(case, key)
-            best_wall = best_cpu = math.inf
-            ok = True
-            n = reps if not zones or zones <= 10 or not a.quick else 1
-            for _ in range(n):
+        # The two builds take turns run by run, so that a change of the
+        # machine's load during a case weighs on both alike.
+        best = {key: [math.inf, math.inf, True] for key in builds}
+        n = reps if not zones or zones <= 10 or not a.quick else 1
+        for _ in range(n):
+            for key, b in builds.items():
+                run = os.path.join(case, key)
                 fresh(case, run)
                 rc, wall, cpu = run_timed(os.path.join(b, 'qelsim', 'qelsim'), run, a.timeout)
-                ok = ok and rc == 0
-                best_wall, best_cpu = min(best_wall, wall), min(best_cpu, cpu)
+                best[key] = [min(best[key][0], wall), min(best[key][1], cpu), best[key][2] and rc == 0]
+        for key, b in builds.items():
+            run = os.path.join(case, key)
+            best_wall, best_cpu, ok = best[key]
             keep = os.path.join(case, key + '.fort.29')
             shutil.copy(os.path.join(run, 'fort.29'), keep) if os.path.exists(os.path.join(run, 'fort.29')) else None
             tign = ignition(os.path.join(run, 'fort.777'))
@@ -202,7 +205,7 @@ def main():
         gw = math.exp(sum(math.log(x[0]) for x in v) / len(v))
         gc = math.exp(sum(math.log(x[1]) for x in v) / len(v))
         print(f'geometric mean old/new, methane {g.upper()} ({len(v)} cases): wall {gw:.2f}, cpu {gc:.2f}')
-    print(f'(times in s; best of {reps} runs; wall time depends on the machine load, cpu = user + system)')
+    print(f'(times in s; best of {reps} runs, the two builds in turns; wall time depends on the machine load, cpu = user + system)')
 
 
 if __name__ == '__main__':
