@@ -115,6 +115,30 @@ std::string refused_value(std::string_view block, const std::string& line, std::
                               {block, line, rule, value, unit});
 }
 
+namespace {
+
+// The data sets end at the first line after a block that is not a COND
+// heading (a blank line will do), and with the wall, zone or engine blocks the
+// search goes on from where their readers stopped; a conditions block left
+// elsewhere in the file would be lost without a word, so each one is named.
+void warn_unread_blocks(int nuinp, int nfile6, const std::vector<int>& read) {
+  config_rewind(nuinp);
+  std::string line;
+  for (;;) {
+    line.assign(20, ' ');
+    if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) return;
+    if (!equsym(4, line, "COND") || std::find(read.begin(), read.end(), config_position()) != read.end()) continue;
+    fortio::write(nfile6,
+                  "(1H0,5X,'WARNING - Conditions block at line',I6,' of ',A,' is not read (no data set ',"
+                  "'is made of it):',/,6X,'a further block is read only where it follows directly on the END ',"
+                  "'line of the block before,',/,6X,'or with the wall, zone or engine options on the END line ',"
+                  "'of the last block their readers read')",
+                  {config_position(), fortio::file_name(nuinp)});
+  }
+}
+
+}  // namespace
+
 void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2) {
   tsurr = sv = cht1 = cht2 = 0.0;
   bool fsv = false, fts = false, fc1 = false, fc2 = false;
@@ -199,6 +223,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
 
   int nca = 0;
   int last_heading = 0;
+  std::vector<int> headings;
   for (;;) {
     // A search that came back to a block already read would repeat it.
     int heading = config_position();
@@ -210,6 +235,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
       return;
     }
     last_heading = heading;
+    headings.push_back(heading);
     ++nca;
 
     // Block state.
@@ -490,9 +516,13 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
     // Next block: only a COND heading right after the position reached.
     for (;;) {
       line.assign(20, ' ');
-      if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) return;
+      if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) {
+        warn_unread_blocks(nuinp, nfile6, headings);
+        return;
+      }
       if (line.compare(0, 4, "****") == 0) continue;
       if (equsym(4, line, "COND")) break;
+      warn_unread_blocks(nuinp, nfile6, headings);
       return;
     }
   }

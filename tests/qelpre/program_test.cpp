@@ -371,6 +371,63 @@ TEST_F(Program, ProfilesAndConsecutiveBlocks) {
                                   "        T : 9.000E+02 K        at t = 0.000E+00 s\n"));
   EXPECT_TRUE(contains(r.listing, "Output of Data for Calculation No.  2"));
   EXPECT_FALSE(contains(r.listing, "Output of Data for Calculation No.  3"));
+  // ... and is named, so that it is not lost without a word: line 27 of the
+  // comment-free copy (6 lines of options and species, 11 of the first
+  // block, 8 of the second, the blank line).
+  EXPECT_TRUE(contains(r.listing,
+                       "0     WARNING - Conditions block at line    27 of fort.10 is not read (no data set is made of "
+                       "it):\n"
+                       "      a further block is read only where it follows directly on the END line of the block "
+                       "before,\n"
+                       "      or with the wall, zone or engine options on the END line of the last block their "
+                       "readers read\n"))
+      << r.listing;
+}
+
+TEST_F(Program, ConditionsBlocksLeftUnreadAreNamed) {
+  const std::vector<std::string> second = {"CONDITIONS",          "TEND    =    1.0E-3 ", "NT      =       10. ",
+                                           "T       =     1100. ", "P       =   1.01325 ", "V       =       1.0 ",
+                                           "N2      =        1. ", "END"};
+  const std::vector<std::string> heat = {"HEATTRANS", "TSURR   =      300.", "END"};
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Layout {
+    const char* what;
+    std::vector<std::string> options;
+    std::vector<std::string> tail;
+    int data_sets;
+    int unread_line;  // 0: no block left unread
+  };
+  // Lines of the comment-free copy: 6 of options and species, 10 of the
+  // first block, so the tail starts at line 17.
+  const Layout layouts[] = {
+      {"two blocks in a row", {"TSO      /"}, second, 2, 0},
+      {"a block of another kind in between", {"TSO      /"}, join(join({}, {"TROE", "END"}), second), 1, 19},
+      {"wall: the second block before the heat-transfer block", {"TSO      /WALL     /"}, join(second, heat), 1, 17},
+      {"wall: one block, heat transfer after it", {"TSO      /WALL     /"}, heat, 1, 0},
+  };
+  for (const Layout& l : layouts) {
+    Inputs in;
+    in.options = l.options;
+    in.tail = l.tail;
+    in.write();
+    ProgramRun r = run_qelpre();
+    ASSERT_EQ(r.status, 0) << l.what << "\n" << r.listing;
+    const std::string last = "Output of Data for Calculation No.  " + std::to_string(l.data_sets);
+    const std::string next = "Output of Data for Calculation No.  " + std::to_string(l.data_sets + 1);
+    EXPECT_TRUE(contains(r.listing, last)) << l.what;
+    EXPECT_FALSE(contains(r.listing, next)) << l.what;
+    if (l.unread_line == 0) {
+      EXPECT_FALSE(contains(r.listing, "WARNING - Conditions block")) << l.what << "\n" << r.listing;
+    } else {
+      char want[96];
+      std::snprintf(want, sizeof want, "0     WARNING - Conditions block at line%6d of fort.10 is not read",
+                    l.unread_line);
+      EXPECT_TRUE(contains(r.listing, want)) << l.what << "\n" << r.listing;
+    }
+  }
 }
 
 TEST_F(Program, FiftyProfilePointsAreAccepted) {
