@@ -165,9 +165,9 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
     abnormal_end();
   }
   // The state of a vertex is PROP(NDIM+1..NDIM+N): the table's names there
-  // must be this problem's.
+  // must be this problem's, and its mechanism this run's.
   if (state_names != nullptr && ndim + n <= nprop) {
-    refuse_foreign_states("ILDM TABLE", "fort.94", n, names.data() + ndim, state_names);
+    refuse_foreign_table("ILDM TABLE", "fort.94", nreac, n, names.data() + ndim, state_names);
   }
   std::copy(names.begin(), names.begin() + nprop, symb);
 

@@ -14,7 +14,8 @@ namespace qelsim {
 // receives the names of the table's properties.  RPAR(1..NPAR) are perturbed
 // and restored.  STATE_NAMES, when given, are the N names of the problem's
 // state: a table whose state columns are others (written for another
-// species list) is refused.  Every failure writes its message and ends the
+// species list) or that was written for another number of reactions is
+// refused.  Every failure writes its message and ends the
 // run.
 void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, double* rpar, int* ipar,
             const std::string* state_names = nullptr);

@@ -276,8 +276,9 @@ void Generator::read_restart() {
                {fio::file_name(unit_table), ndim, nprop, g.ndim, g.nprop});
     abnormal_end();
   }
-  // Nor is a table of another species order or other state variables.
-  refuse_foreign_states("RESTART TABLE", fio::file_name(unit_table), g.n, &*state, own.data());
+  // Nor is a table of another species order, of other state variables or
+  // of another mechanism.
+  refuse_foreign_table("RESTART TABLE", fio::file_name(unit_table), nreac, g.n, &*state, own.data());
   ncel1 = 1;
   ncel2 = c2;
   g.ncell = c2;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
 #include "diviva/util/util.h"
 #include "qelsim/program.h"
 #include "qelsim/blocks.h"
@@ -78,8 +79,8 @@ std::string trimmed(const std::string& name) {
 
 }  // namespace
 
-void refuse_foreign_states(const char* what, const std::string& file, int nhpw, const std::string* table_names,
-                           const std::string* names) {
+void refuse_foreign_table(const char* what, const std::string& file, int nreac, int nhpw,
+                          const std::string* table_names, const std::string* names) {
   for (int i = 1; i <= nhpw; ++i) {
     // Names are compared without their blanks (a name read back from a
     // table file may stand at another place of its field).
@@ -87,6 +88,11 @@ void refuse_foreign_states(const char* what, const std::string& file, int nhpw, 
     if (diviva::equsym(8, stored, own)) continue;
     fio::write(6, "(' ',5X,'ERROR - ',A,' ',A,': STATE COMPONENT',I4,' IS ',A8,', THE DATA SET HAS ',A8)",
                {what, file, i, fio::padded(stored, 8), fio::padded(own, 8)});
+    abnormal_end();
+  }
+  if (nreac != diviva::bnreac.nr) {
+    fio::write(6, "(' ',5X,'ERROR - ',A,' ',A,': WRITTEN FOR',I6,' REACTIONS, THE MECHANISM HAS',I6)",
+               {what, file, nreac, diviva::bnreac.nr});
     abnormal_end();
   }
 }

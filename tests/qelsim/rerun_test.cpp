@@ -54,8 +54,10 @@ const std::string kSpecies = "H2      *O2      *H       ,O       ,";
 // exchanged, as after an edit of the species block) holds other states in
 // its columns: its sensitivities would be those of other states, ending
 // with the success texts.  The run is refused with the first state
-// component that differs; the table itself is left as it was.  With the
-// species list of the table the sensitivities are computed.
+// component that differs; so is a table of a mechanism with another number
+// of reactions (one reaction taken out of fort.4); the table itself is left
+// as it was.  With the species list and mechanism of the table the
+// sensitivities are computed.
 TEST(TableSensitivitiesRerun, ATableOfAnotherSpeciesListIsRefused) {
   if (!built()) GTEST_SKIP() << "qelpre and qelsim have not been built";
   qelkin::testing::WorkDir wd;
@@ -76,6 +78,18 @@ TEST(TableSensitivitiesRerun, ATableOfAnotherSpeciesListIsRefused) {
   EXPECT_TRUE(!fs::exists("fort.55") || read_file("fort.55").empty());
   EXPECT_EQ(read_file("fort.94"), table);
 
+  // A mechanism with one reaction less has another manifold.
+  const std::string mechanism = read_file("fort.4");
+  write_file("fort.4", replaced(mechanism, "O       +HO2     =OH      +O2                 2.000E+13 0.0000    0.0000\n", ""));
+  EXPECT_NE(run_both(sensitivities), 0);
+  listing = read_file("sim.txt");
+  EXPECT_NE(listing.find("ERROR - ILDM TABLE fort.94: WRITTEN FOR    58 REACTIONS, THE MECHANISM HAS    56"),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(listing.find(kSuccess), std::string::npos);
+  EXPECT_EQ(read_file("fort.94"), table);
+
+  write_file("fort.4", mechanism);
   ASSERT_EQ(run_both(sensitivities), 0) << read_file("sim.txt");
   listing = read_file("sim.txt");
   EXPECT_NE(listing.find("****MANSEN SUCCESSFULLY FINISHED****"), std::string::npos);
