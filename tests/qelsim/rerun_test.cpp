@@ -80,7 +80,8 @@ TEST(TableSensitivitiesRerun, ATableOfAnotherSpeciesListIsRefused) {
 
   // A mechanism with one reaction less has another manifold.
   const std::string mechanism = read_file("fort.4");
-  write_file("fort.4", replaced(mechanism, "O       +HO2     =OH      +O2                 2.000E+13 0.0000    0.0000\n", ""));
+  const std::string reaction = "O       +HO2     =OH      +O2                 2.000E+13 0.0000    0.0000\n";
+  write_file("fort.4", replaced(mechanism, reaction, ""));
   EXPECT_NE(run_both(sensitivities), 0);
   listing = read_file("sim.txt");
   EXPECT_NE(listing.find("ERROR - ILDM TABLE fort.94: WRITTEN FOR    58 REACTIONS, THE MECHANISM HAS    56"),
