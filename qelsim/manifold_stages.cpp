@@ -35,7 +35,7 @@ void run_trajectory_manifold(ManifoldCall& c) {
 void run_table_sensitivities(ManifoldCall& c) {
   std::vector<std::string> symprp(mnprop, std::string(8, ' '));
   int nc = c.nc;
-  mansen(c.ndim, nc, c.nzev, c.nhpw, symprp.data(), 6, c.rpar, c.ipar);
+  mansen(c.ndim, nc, c.nzev, c.nhpw, symprp.data(), 6, c.rpar, c.ipar, c.nsymb);
 }
 
 }  // namespace qelsim

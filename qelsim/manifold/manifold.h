@@ -182,6 +182,14 @@ void nsetup(int mode, int ndim, int nc, int nhpw, int nzev, int mixfra, int nrv,
             int* bichkd, double* scal, int& nprop);
 void tabsyg(int ndim, int nhpw, const std::string* names, int nrv, const std::string* rvnames, int nprop,
             std::string* symprp);
+// A stored table whose state columns (NHPW names from TABLE_NAMES) are not
+// those of the problem (NAMES, in state order) holds other states, and one
+// written for another number of reactions (NREAC, from its file) lies on the
+// manifold of another mechanism: the message names the first component that
+// differs, or both reaction counts, with WHAT ("ILDM TABLE", "RESTART
+// TABLE") and the table's file, and the run ends.
+void refuse_foreign_table(const char* what, const std::string& file, int nreac, int nhpw,
+                          const std::string* table_names, const std::string* names);
 void stoval(int iv, int ndim, int nc, int nhpw, int nrv, int ldprop, double* prop, const double* x, const double* f,
             const double* rv, const double* wr, const double* wi, const double* b1, const double* b2, const double* c,
             const double* cr, int icel, const int* iret);

@@ -130,7 +130,8 @@ class Condition {
 
 }  // namespace
 
-void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, double* rpar, int* ipar) {
+void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, double* rpar, int* ipar,
+            const std::string* state_names) {
   fio::write(fio::star, "*", {"****BEGIN OF SUBROUTINE MANSEN****"});
   fio::rewind(kNfisen);
   int nspec = n - 2;
@@ -162,6 +163,11 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
   if (nvert != nvert_file || np_read != nprop) {
     fio::write(msgfil, "*", {" mansen: the ILDM table of fort.94 cannot be read"});
     abnormal_end();
+  }
+  // The state of a vertex is PROP(NDIM+1..NDIM+N): the table's names there
+  // must be this problem's, and its mechanism this run's.
+  if (state_names != nullptr && ndim + n <= nprop) {
+    refuse_foreign_table("ILDM TABLE", "fort.94", nreac, n, names.data() + ndim, state_names);
   }
   std::copy(names.begin(), names.begin() + nprop, symb);
 

@@ -12,8 +12,13 @@ namespace qelsim {
 // NC the controlled variables (reset from IPAR(11) after every source-term
 // evaluation), NZEV the conserved directions, N the state length.  SYMB
 // receives the names of the table's properties.  RPAR(1..NPAR) are perturbed
-// and restored.  Every failure writes its message and ends the run.
-void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, double* rpar, int* ipar);
+// and restored.  STATE_NAMES, when given, are the N names of the problem's
+// state: a table whose state columns are others (written for another
+// species list) or that was written for another number of reactions is
+// refused.  Every failure writes its message and ends the
+// run.
+void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, double* rpar, int* ipar,
+            const std::string* state_names = nullptr);
 
 // Tecplot file of the table with its sensitivities on IUNIT.  PROPS has the
 // leading dimensions NPROP2 (at least NPROP + N) and NPAR + 1: PROPS(1..NPROP,

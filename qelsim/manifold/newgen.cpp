@@ -252,6 +252,9 @@ void Generator::write_table() {
 
 void Generator::read_restart() {
   int c1 = 0, c2 = 0, nv = 0, nspec = g.nspec, nreac = 0, mix = 0, nprop = g.nprop, ndim = g.ndim;
+  // The names of this data set's state, before the table's replace them.
+  const auto state = g.symprp.begin() + (blocor.ilstat - 1);
+  const std::vector<std::string> own(state, state + g.n);
   fio::open(unit_table, {}, fio::OpenStatus::unknown);
   const TableCapacity cap{ngrows, ngrows, g.nprop, mxhpw - 2, static_cast<int>(g.cmat.size())};
   iogpar(-1, unit_table, nprop, c1, c2, nv, ndim, g.n2dim, nspec, nreac, g.iy.data(), g.ivert.data(), g.icord.data(),
@@ -273,6 +276,9 @@ void Generator::read_restart() {
                {fio::file_name(unit_table), ndim, nprop, g.ndim, g.nprop});
     abnormal_end();
   }
+  // Nor is a table of another species order, of other state variables or
+  // of another mechanism.
+  refuse_foreign_table("RESTART TABLE", fio::file_name(unit_table), nreac, g.n, &*state, own.data());
   ncel1 = 1;
   ncel2 = c2;
   g.ncell = c2;

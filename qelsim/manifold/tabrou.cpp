@@ -4,6 +4,8 @@
 #include <string>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+#include "diviva/util/util.h"
 #include "qelsim/program.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
@@ -64,6 +66,34 @@ void tabsyg(int ndim, int nhpw, const std::string* names, int nrv, const std::st
   for (int i = 1; i <= nhpw; ++i) {
     symprp[blocor.ileig + i - 2] = fio::write_string("('la_r',I4)", {i});
     symprp[blocor.ileig + nhpw + i - 2] = fio::write_string("('la_i',I4)", {i});
+  }
+}
+
+namespace {
+
+std::string trimmed(const std::string& name) {
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+void refuse_foreign_table(const char* what, const std::string& file, int nreac, int nhpw,
+                          const std::string* table_names, const std::string* names) {
+  for (int i = 1; i <= nhpw; ++i) {
+    // Names are compared without their blanks (a name read back from a
+    // table file may stand at another place of its field).
+    const std::string stored = trimmed(table_names[i - 1]), own = trimmed(names[i - 1]);
+    if (diviva::equsym(8, stored, own)) continue;
+    fio::write(6, "(' ',5X,'ERROR - ',A,' ',A,': STATE COMPONENT',I4,' IS ',A8,', THE DATA SET HAS ',A8)",
+               {what, file, i, fio::padded(stored, 8), fio::padded(own, 8)});
+    abnormal_end();
+  }
+  if (nreac != diviva::bnreac.nr) {
+    fio::write(6, "(' ',5X,'ERROR - ',A,' ',A,': WRITTEN FOR',I6,' REACTIONS, THE MECHANISM HAS',I6)",
+               {what, file, nreac, diviva::bnreac.nr});
+    abnormal_end();
   }
 }
 
