@@ -63,4 +63,25 @@ TEST(EulexAccuracy, GlobalErrorFollowsTheToleranceInBothModes) {
   }
 }
 
+// The error weights are max(|y|, 1, ...): below 1 a component is controlled
+// absolutely, so a small solution may be integrated with a large relative
+// error (in the engine the concentrations in mol/m3 of the radicals).  The
+// same decay from 1 and from 1e-8, one step from t = 0 aimed at t = 1.
+TEST(EulexAccuracy, ComponentsBelowOneHaveAbsoluteErrorControl) {
+  auto decay = [](int, double, const double* y, double* dy, double*, int*, int&) { dy[0] = -y[0]; };
+  double relative[2];
+  const double starts[2] = {1.0, 1e-8};
+  for (int k = 0; k < 2; ++k) {
+    double t = 0.0, y[1] = {starts[k]}, tol = 1e-4, hmax = 1.0, h = 1.0;
+    int kflag = 0;
+    diviva::eulex(1, decay, t, y, 1.0, tol, hmax, h, kflag, 1, nullptr, nullptr);
+    ASSERT_EQ(kflag, 0);
+    const double exact = starts[k] * std::exp(-t);
+    EXPECT_LE(std::abs(y[0] - exact), 1e-4);
+    relative[k] = std::abs(y[0] - exact) / exact;
+  }
+  EXPECT_LT(relative[0], 1e-4);
+  EXPECT_GT(relative[1], 1e-2);
+}
+
 }  // namespace
