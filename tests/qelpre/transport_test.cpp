@@ -342,6 +342,9 @@ TEST_F(Transport, DatabaseLines) {
   EXPECT_EQ(w[16], 0.38);  // three implied decimals
   EXPECT_EQ(w[6], 97.53);
   EXPECT_EQ(listing(),
+            "0     WARNING - Transport database fort.1, line \"O2       2    31.999   107.400     3.458     0.000     "
+            "1.600       380\": a number without a decimal point is read\n"
+            "      with 3 implied decimals (columns 61-70)\n"
             "        SPECIES PROPERTIES FROM DATA BASE\n"
             "  N2      : M  = 2.80E+01 G/MOL,  SIG= 3.62E+00 A   ,  EPS= 9.75E+01 K\n"
             "        DI1= 0.00E+00      ,  DI2= 1.76E+00     ,  DI3= 4.00E+00  ,  Atom    \n"
@@ -453,6 +456,38 @@ TEST_F(TransportProgram, SpeciesMissingInTheDatabase) {
                                        kBanner))
       << r.listing;
   // Nothing of the transport block was written.
+  EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));
+}
+
+// The transport files of other programs give a longer name and the geometry
+// index after it, in column 20, and no molar mass.  Read in this layout
+// every species had a blank geometry field (an atom: the conductivity of
+// H2, H2O and the other molecules without their internal energy) and a
+// molar mass of 0.000 to 0.002 g/mol, and the run went on to its end.
+TEST_F(TransportProgram, ADatabaseInTheLayoutOfAnotherProgramIsRefused) {
+  hydrogen_air();
+  std::string db;
+  for (const std::string& l : lines_of(read_file("fort.1"))) {
+    std::string name = l.substr(0, 8);
+    name.erase(name.find_last_not_of(' ') + 1);
+    name.resize(18, ' ');
+    db += name + l.substr(8, 2) + l.substr(20) + "\n";  // the index in columns 19-20
+  }
+  ASSERT_EQ(db.substr(0, 30), "H2                 1    38.000");
+  write_file("fort.1", db);
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(
+      r.listing,
+      "1     ERROR - Transport database fort.1, line \"H2                 1    38.000     2.920     0.000     0.790   "
+      "280.000\":\n"
+      "      no geometry index in columns 9-10 and a number without a decimal point in the molar-mass columns 11-20:\n"
+      "      the line has the layout of another program (the geometry index after a longer name); this reader takes\n"
+      "      the name from columns 1-8, the geometry index from 9-10, the molar mass from 11-20 and the five "
+      "parameters\n"
+      "      from 21-30, 31-40, 41-50, 51-60 and 61-70\n\n" +
+          kGenspdBanner + kBanner))
+      << r.listing;
   EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));
 }
 
