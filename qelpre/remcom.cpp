@@ -2,6 +2,7 @@
 // records and the species-flag records of the main program.
 
 #include <array>
+#include <string>
 
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -10,11 +11,45 @@ namespace qelpre {
 
 namespace fortio = diviva::fortio;
 
+namespace {
+
+// Bytes of a text written on another system that the copy takes as they are
+// (as a Fortran runtime reads them): the byte-order mark an editor may put
+// before the first line of a UTF-8 text, and carriage returns inside a line
+// (a text whose lines end in carriage returns alone is one line here).  The
+// readers then meet a first line or a heading they do not know; a note in
+// front of their message names the cause, once per file.
+struct ForeignText {
+  bool mark_told = false, return_told = false;
+  void look_at(int nfile6, int nuin, int line_no, const std::string& line) {
+    if (line_no == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0 && !mark_told) {
+      mark_told = true;
+      fortio::write(nfile6,
+                    "(1H0,5X,'WARNING - ',A,' begins with the byte-order mark of a UTF-8 text (bytes EF BB BF);',/,"
+                    "6X,'they are read as the first three characters of its first line')",
+                    {fortio::file_name(nuin)});
+    }
+    if (line.find('\r') != std::string::npos && !return_told) {
+      return_told = true;
+      fortio::write(nfile6,
+                    "(1H0,5X,'WARNING - line',I6,' of ',A,' holds a carriage return inside the line (line ends of ',"
+                    "'another system?);',/,6X,'only a line feed ends a line, and the carriage return is read as a "
+                    "character of the line')",
+                    {line_no, fortio::file_name(nuin)});
+    }
+  }
+};
+
+}  // namespace
+
 void remcom(int nfile6, int nuin, int nuout) {
   std::array<std::string, 20> rec;
-  for (;;) {
-    for (auto& r : rec) r.assign(4, ' ');
-    fortio::IoStat st = fortio::read(nuin, "(20A4)", {rec});
+  ForeignText foreign;
+  std::string line;
+  for (int line_no = 1;; ++line_no) {
+    // The record whole, for the note; the copy takes its first 80 columns,
+    // as "(20A4)" reads them.
+    fortio::IoStat st = fortio::read_line(nuin, line);
     if (st == fortio::IoStat::end) {
       fortio::rewind(nuout);
       return;
@@ -23,6 +58,9 @@ void remcom(int nfile6, int nuin, int nuout) {
       fortio::write(nfile6, "(1H0,5X,'ERROR - DEFECT INPUT ON UNIT ',I3)", {nuin});
       return;
     }
+    foreign.look_at(nfile6, nuin, line_no, line);
+    for (auto& r : rec) r.assign(4, ' ');
+    fortio::read_string(line, "(20A4)", {rec});
     if (rec[0] == "****" || rec[0] == "----") continue;
     fortio::write(nuout, "(20A4)", {rec});
   }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <string>
 
 #include "qelpre_support.h"
@@ -120,6 +122,91 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
        },
        "1     Error in input of falloff rate coefficients\n      ALPHA (COLUMNS 43-52) =  5.182E+03 IS NO WEIGHT OF "
        "THE BROADENING TERMS; THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR\n ====="},
+  });
+}
+
+// Texts saved on other systems: line ends of carriage return and line feed
+// (the carriage return at the end of a record is dropped, as a Fortran
+// runtime drops it), blanks after the last character, no line end after
+// the last line, names of the thermodynamic data in lower case.  The
+// problem file is the one of the clean texts, byte for byte.
+TEST_F(StudyEdges, TextsSavedOnOtherSystemsGiveTheSameProblemFile) {
+  h2_air_inputs();
+  ASSERT_EQ(run_qelpre().status, 0);
+  const std::string clean = read_file("fort.3");
+  auto each_line = [](const std::string& t, const std::string& end) {
+    std::string r;
+    for (const std::string& l : lines_of(t)) r += l + end;
+    return r;
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"CR LF line ends",
+       [&] {
+         for (const char* f : {"fort.2", "fort.4", "fort.9"}) write_file(f, each_line(read_file(f), "\r\n"));
+       }},
+      {"trailing blanks",
+       [&] {
+         for (const char* f : {"fort.2", "fort.4", "fort.9"}) write_file(f, each_line(read_file(f), "   \n"));
+       }},
+      {"no line end after the last line",
+       [&] {
+         for (const char* f : {"fort.2", "fort.4", "fort.9"}) {
+           std::string t = read_file(f);
+           t.pop_back();
+           write_file(f, t);
+         }
+       }},
+      {"CR LF and no line end after the last line",
+       [&] {
+         std::string t = each_line(read_file("fort.2"), "\r\n");
+         t.pop_back();
+         write_file("fort.2", t);
+       }},
+      {"thermodynamic data in lower case",
+       [&] {
+         std::string t = read_file("fort.9");
+         for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+         write_file("fort.9", t);
+       }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    c.make();
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_EQ(read_file("fort.3"), clean);
+    EXPECT_FALSE(contains(r.listing, "WARNING - ")) << r.listing;
+  }
+}
+
+// Bytes that a Fortran runtime reads as characters of a line, and that the
+// readers then meet as a heading or a name they do not know: the byte-order
+// mark an editor puts before a UTF-8 text, and carriage returns alone as
+// line ends (the whole text is one line).  The run is refused as before, and
+// a note in front of the reader's message names the cause.
+TEST_F(StudyEdges, BytesOfOtherSystemsAreNamedBeforeTheReadersMessage) {
+  expect_refused({
+      {"byte-order mark before the configuration",
+       [] { write_file("fort.2", "\xEF\xBB\xBF" + read_file("fort.2")); },
+       "0     WARNING - fort.2 begins with the byte-order mark of a UTF-8 text (bytes EF BB BF);\n"
+       "      they are read as the first three characters of its first line\n"
+       " \n"
+       "1     ERROR - Wrong heading of options : \xEF\xBB\xBF*****...\n"},
+      {"carriage returns alone as line ends of the thermodynamic data",
+       [] {
+         std::string t = read_file("fort.9");
+         for (char& c : t)
+           if (c == '\n') c = '\r';
+         write_file("fort.9", t);
+       },
+       "0     WARNING - line     1 of fort.9 holds a carriage return inside the line (line ends of another system?);\n"
+       "      only a line feed ends a line, and the carriage return is read as a character of the line\n"},
   });
 }
 
