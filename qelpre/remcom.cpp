@@ -16,11 +16,12 @@ namespace {
 // Bytes of a text written on another system that the copy takes as they are
 // (as a Fortran runtime reads them): the byte-order mark an editor may put
 // before the first line of a UTF-8 text, and carriage returns inside a line
-// (a text whose lines end in carriage returns alone is one line here).  The
-// readers then meet a first line or a heading they do not know; a note in
-// front of their message names the cause, once per file.
+// (a text whose lines end in carriage returns alone is one line here), and
+// tabs that an editor wrote for blanks (the fixed columns count a tab as one
+// character).  The readers then meet a heading, a name or a number they do
+// not know; a note in front of their message names the cause, once per file.
 struct ForeignText {
-  bool mark_told = false, return_told = false;
+  bool mark_told = false, return_told = false, tab_told = false;
   void look_at(int nfile6, int nuin, int line_no, const std::string& line) {
     if (line_no == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0 && !mark_told) {
       mark_told = true;
@@ -37,6 +38,15 @@ struct ForeignText {
                     "character of the line')",
                     {line_no, fortio::file_name(nuin)});
     }
+  }
+  // Tabs within the 80 columns the readers see, on a line that is copied.
+  void look_at_copied(int nfile6, int nuin, int line_no, const std::string& columns) {
+    if (columns.find('\t') == std::string::npos || tab_told) return;
+    tab_told = true;
+    fortio::write(nfile6,
+                  "(1H0,5X,'WARNING - line',I6,' of ',A,' holds a tab character; the fixed columns of the ',"
+                  "'input count it',/,6X,'as one character, not as the blanks it stands for in an editor')",
+                  {line_no, fortio::file_name(nuin)});
   }
 };
 
@@ -62,6 +72,7 @@ void remcom(int nfile6, int nuin, int nuout) {
     for (auto& r : rec) r.assign(4, ' ');
     fortio::read_string(line, "(20A4)", {rec});
     if (rec[0] == "****" || rec[0] == "----") continue;
+    foreign.look_at_copied(nfile6, nuin, line_no, line.substr(0, 80));
     fortio::write(nuout, "(20A4)", {rec});
   }
 }

@@ -187,8 +187,8 @@ TEST_F(StudyEdges, TextsSavedOnOtherSystemsGiveTheSameProblemFile) {
 
 // Bytes that a Fortran runtime reads as characters of a line, and that the
 // readers then meet as a heading or a name they do not know: the byte-order
-// mark an editor puts before a UTF-8 text, and carriage returns alone as
-// line ends (the whole text is one line).  The run is refused as before, and
+// mark an editor puts before a UTF-8 text, carriage returns alone as line
+// ends (the whole text is one line) and tabs for blanks.  The run is refused as before, and
 // a note in front of the reader's message names the cause.
 TEST_F(StudyEdges, BytesOfOtherSystemsAreNamedBeforeTheReadersMessage) {
   expect_refused({
@@ -207,6 +207,10 @@ TEST_F(StudyEdges, BytesOfOtherSystemsAreNamedBeforeTheReadersMessage) {
        },
        "0     WARNING - line     1 of fort.9 holds a carriage return inside the line (line ends of another system?);\n"
        "      only a line feed ends a line, and the carriage return is read as a character of the line\n"},
+      {"tabs for blanks in a line of the conditions",
+       [] { edit("fort.2", "O2      =       1.0 ", "O2\t=\t1.0"); },
+       "0     WARNING - line    25 of fort.2 holds a tab character; the fixed columns of the input count it\n"
+       "      as one character, not as the blanks it stands for in an editor\n"},
   });
 }
 
