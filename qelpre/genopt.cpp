@@ -81,6 +81,14 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       }
       nopt[found - 1] = value[k] == 0 ? 1 : value[k];
     }
+    // An eighth item written after the seventh would be lost without a word.
+    if (std::string line; !done && text_beyond(nuinp, 70, line)) {
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - Option line \"',A,'\" holds text in columns 71-80, beyond the seven ',"
+                    "'items of a line; it is not read')",
+                    {line});
+      lgoon = false;
+    }
   }
   // The exothermic centre has three geometries; any other value would make
   // the engine run a centre of that many dimensions without a word.

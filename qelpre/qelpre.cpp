@@ -1,5 +1,7 @@
 #include "qelpre/qelpre.h"
 
+#include <cctype>
+
 namespace qelpre {
 
 namespace fortio = diviva::fortio;
@@ -43,6 +45,15 @@ void read_req(int unit, std::string_view format, std::initializer_list<fortio::I
   if (read_rec(unit, format, items) == fortio::IoStat::end) {
     fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')", {unit, fortio::file_name(unit)});
   }
+}
+
+bool text_beyond(int unit, std::size_t last, std::string& line) {
+  fortio::backspace(unit);
+  if (fortio::read_line(unit, line) != fortio::IoStat::ok) return false;
+  line.erase(line.find_last_not_of(' ') + 1);
+  for (std::size_t i = last; i < line.size(); ++i)
+    if (std::isalnum(static_cast<unsigned char>(line[i])) != 0) return true;
+  return false;
 }
 
 }  // namespace qelpre

@@ -143,6 +143,12 @@ diviva::fortio::IoStat read_rec(int unit, std::string_view format,
 // the run through fatal() as well.
 void read_req(int unit, std::string_view format, std::initializer_list<diviva::fortio::InArg> items = {});
 
+// True when the record just read from `unit` holds a letter or a digit
+// after column `last`, which a layout of `last` columns does not read (blanks
+// and separators there mean nothing); `line` is then the record without its
+// trailing blanks.  The unit stays where it was.
+bool text_beyond(int unit, std::size_t last, std::string& line);
+
 // Blank-pads or cuts a text to n characters (CHARACTER*n assignment).
 inline std::string fixlen(std::string_view s, std::size_t n) { return diviva::fortio::padded(s, n); }
 
