@@ -31,6 +31,23 @@ class StudyEdges : public qelkin::testing::InWorkDir {};
 
 TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
   expect_refused({
+      // The option and species lines hold seven items each (70 and 63
+      // columns); an eighth one written after them was not read, and the
+      // run went on without the option (Output 4 here: a quiet listing).
+      {"an eighth option item on a line",
+       [] {
+         edit("fort.2", "TIGN   99/MOLE     /         /         /         /         /         /\n",
+              "TIGN   99/MOLE     /         /         /         /         /         /OUTP    4/\n");
+       },
+       "1     ERROR - Option line \"TIGN   99/MOLE     /         /         /         /         /         /OUTP    "
+       "4/\" holds text in columns 71-80, beyond the seven items of a line; it is not read\n"},
+      {"an eighth species name on a line",
+       [] {
+         edit("fort.2", "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n",
+              "H2O2    ,N2      ,        ,        ,        ,        ,        ,AR      ,\n");
+       },
+       "1     ERROR - In species input: line \"H2O2    ,N2      ,        ,        ,        ,        ,        ,AR      "
+       ",\" holds text in columns 64-80, beyond the seven names of a line; it is not read\n"},
       // O + H2 = H + H loses the oxygen atom: 1 O among the educts, none
       // among the products (hand count).
       {"reaction that loses an atom",
@@ -207,23 +224,6 @@ TEST_F(StudyEdges, BytesOfOtherSystemsAreNamedBeforeTheReadersMessage) {
        },
        "0     WARNING - line     1 of fort.9 holds a carriage return inside the line (line ends of another system?);\n"
        "      only a line feed ends a line, and the carriage return is read as a character of the line\n"},
-      // The option and species lines hold seven items each (70 and 63
-      // columns); an eighth one written after them was not read, and the
-      // run went on without the option (Output 4 here: a quiet listing).
-      {"an eighth option item on a line",
-       [] {
-         edit("fort.2", "TIGN   99/MOLE     /         /         /         /         /         /\n",
-              "TIGN   99/MOLE     /         /         /         /         /         /OUTP    4/\n");
-       },
-       "1     ERROR - Option line \"TIGN   99/MOLE     /         /         /         /         /         /OUTP    "
-       "4/\" holds text in columns 71-80, beyond the seven items of a line; it is not read\n"},
-      {"an eighth species name on a line",
-       [] {
-         edit("fort.2", "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n",
-              "H2O2    ,N2      ,        ,        ,        ,        ,        ,AR      ,\n");
-       },
-       "1     ERROR - In species input: line \"H2O2    ,N2      ,        ,        ,        ,        ,        ,AR      "
-       ",\" holds text in columns 64-80, beyond the seven names of a line; it is not read\n"},
       {"tabs for blanks in a line of the conditions",
        [] { edit("fort.2", "O2      =       1.0 ", "O2\t=\t1.0"); },
        "0     WARNING - line    25 of fort.2 holds a tab character; the fixed columns of the input count it\n"
