@@ -11,61 +11,6 @@ namespace qelpre {
 
 namespace fortio = diviva::fortio;
 
-namespace {
-
-// Bytes of a text written on another system that the copy takes as they are
-// (as a Fortran runtime reads them): the byte-order mark an editor may put
-// before the first line of a UTF-8 text, and carriage returns inside a line
-// (a text whose lines end in carriage returns alone is one line here), and
-// tabs that an editor wrote for blanks (the fixed columns count a tab as one
-// character).  The readers then meet a heading, a name or a number they do
-// not know; a note in front of their message names the cause, once per file.
-// The same for text after column 80, which the copy drops (the ninth and
-// later names of a line of third-body efficiencies, say).
-struct ForeignText {
-  bool mark_told = false, return_told = false, tab_told = false, long_told = false;
-  void look_at(int nfile6, int nuin, int line_no, const std::string& line) {
-    if (line_no == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0 && !mark_told) {
-      mark_told = true;
-      fortio::write(nfile6,
-                    "(1H0,5X,'WARNING - ',A,' begins with the byte-order mark of a UTF-8 text (bytes EF BB BF);',/,"
-                    "6X,'they are read as the first three characters of its first line')",
-                    {fortio::file_name(nuin)});
-    }
-    if (line.find('\r') != std::string::npos && !return_told) {
-      return_told = true;
-      fortio::write(nfile6,
-                    "(1H0,5X,'WARNING - line',I6,' of ',A,' holds a carriage return inside the line (line ends of ',"
-                    "'another system?);',/,6X,'only a line feed ends a line, and the carriage return is read as a "
-                    "character of the line')",
-                    {line_no, fortio::file_name(nuin)});
-    }
-  }
-  // Tabs within the 80 columns the readers see, and text after them, on a
-  // line that is copied.
-  void look_at_copied(int nfile6, int nuin, int line_no, const std::string& line) {
-    if (line.substr(0, 80).find('\t') != std::string::npos && !tab_told) {
-      tab_told = true;
-      fortio::write(nfile6,
-                    "(1H0,5X,'WARNING - line',I6,' of ',A,' holds a tab character; the fixed columns of the ',"
-                    "'input count it',/,6X,'as one character, not as the blanks it stands for in an editor')",
-                    {line_no, fortio::file_name(nuin)});
-    }
-    const std::size_t last = line.find_last_not_of(" \t");
-    if (last != std::string::npos && last >= 80 && !long_told) {
-      long_told = true;
-      std::string rest = line.substr(80, last - 79);
-      if (rest.size() > 60) rest = rest.substr(0, 57) + "...";
-      fortio::write(nfile6,
-                    "(1H0,5X,'WARNING - line',I6,' of ',A,' is longer than 80 columns; the text after column 80 ',"
-                    "'is not read:',/,6X,'\"',A,'\"')",
-                    {line_no, fortio::file_name(nuin), rest});
-    }
-  }
-};
-
-}  // namespace
-
 void remcom(int nfile6, int nuin, int nuout) {
   std::array<std::string, 20> rec;
   ForeignText foreign;
@@ -86,7 +31,8 @@ void remcom(int nfile6, int nuin, int nuout) {
     for (auto& r : rec) r.assign(4, ' ');
     fortio::read_string(line, "(20A4)", {rec});
     if (rec[0] == "****" || rec[0] == "----") continue;
-    foreign.look_at_copied(nfile6, nuin, line_no, line);
+    foreign.look_for_tab(nfile6, nuin, line_no, line, 80);
+    foreign.look_for_long(nfile6, nuin, line_no, line, 80);
     fortio::write(nuout, "(20A4)", {rec});
   }
 }

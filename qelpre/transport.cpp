@@ -75,21 +75,25 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, 
   }
   if (readable) {
     bool other_layout = false;
+    ForeignText foreign;
     fortio::rewind(nudb);
-    std::string name;
+    std::string name, line;
     int geo = 0;
     double xm = 0, ep = 0, sg = 0, d1 = 0, d2 = 0, d3 = 0;
-    for (;;) {
+    for (int line_no = 1;; ++line_no) {
+      // The line as text first, for the notes on what the layout does not
+      // expect; then read with its edit descriptors.
+      if (fortio::read_line(nudb, line) == fortio::IoStat::ok) {
+        foreign.look_at(nfile6, nudb, line_no, line);
+        foreign.look_for_tab(nfile6, nudb, line_no, line, 70);
+        fortio::backspace(nudb);
+      }
       name.assign(8, ' ');
       geo = 0;
       xm = ep = sg = d1 = d2 = d3 = 0.0;
       if (read_rec(nudb, "(A8,I2,6F10.3)", {name, geo, xm, ep, sg, d1, d2, d3}) == fortio::IoStat::end) break;
       for (int j = 0; j < ns; ++j) {
         if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
-        // The line that gives the data is looked at once more as text.
-        std::string line;
-        fortio::backspace(nudb);
-        fortio::read_line(nudb, line);
         if (!other_layout) {
           other_layout = in_other_layout(line);
           if (other_layout) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -489,6 +490,44 @@ TEST_F(TransportProgram, ADatabaseInTheLayoutOfAnotherProgramIsRefused) {
           kGenspdBanner + kBanner))
       << r.listing;
   EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));
+}
+
+// The database is read as it stands: a byte-order mark before its first
+// line spoils the name H2, and a tab for blanks spoils the number columns.
+// The run is refused as before, after a note that names the cause.
+TEST_F(TransportProgram, BytesOfOtherSystemsAreNamed) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> change;
+    const char* note;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"byte-order mark", [](const std::string& db) { return "\xEF\xBB\xBF" + db; },
+       "0     WARNING - fort.1 begins with the byte-order mark of a UTF-8 text (bytes EF BB BF);\n"
+       "      they are read as the first three characters of its first line\n",
+       "1     ERROR - Species H2       not found in species database\n"},
+      {"tab for blanks",
+       [](std::string db) {
+         db.replace(db.find("     2.016"), 10, "\t2.016");
+         return db;
+       },
+       "0     WARNING - line     1 of fort.1 holds a tab character; the fixed columns of the input count it\n"
+       "      as one character, not as the blanks it stands for in an editor\n",
+       "0     ERROR - Unreadable input on unit   1 (fort.1): Bad value during floating point read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qelkin::testing::WorkDir wd;
+    hydrogen_air();
+    write_file("fort.1", c.change(read_file("fort.1")));
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 1);
+    const auto note = r.listing.find(c.note);
+    EXPECT_NE(note, std::string::npos) << r.listing;
+    EXPECT_GT(r.listing.find(c.message), note) << r.listing;
+    EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+  }
 }
 
 TEST_F(TransportProgram, WorkSpaceForAtMost155Species) {
