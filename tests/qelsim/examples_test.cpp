@@ -188,6 +188,14 @@ TEST_P(Examples, RunThroughBothProgramsWithPlausibleResults) {
   GetParam().plausible(rows, listing);
 }
 
+// Runs qelpre and then qelsim in the working directory (listings in pre.txt
+// and sim.txt); both must end with success.
+void run_both_programs() {
+  ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  ASSERT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
+  ASSERT_NE(read_file("sim.txt").find(kSuccess), std::string::npos) << read_file("sim.txt");
+}
+
 // A mechanism without reactions (an inert mixture) passes both programs:
 // the problem file holds the empty record of the reaction pointers that the
 // engine's reader consumes, and the adiabatic mixture keeps its
@@ -199,9 +207,7 @@ TEST(InertMixture, AMechanismWithoutReactionsKeepsTheTemperature) {
   const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
   for (const char* f : {"fort.2", "fort.9"}) fs::copy_file(folder / f, f);
   qelkin::testing::write_file("fort.4", "MECHANISM\nEND\nCOLL\nEND\n");
-  ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
-  ASSERT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
-  EXPECT_NE(read_file("sim.txt").find(kSuccess), std::string::npos) << read_file("sim.txt");
+  ASSERT_NO_FATAL_FAILURE(run_both_programs());
   const std::vector<Row> rows = first_block(read_file("fort.29"));
   ASSERT_GE(rows.size(), 3u);
   for (const Row& r : rows) EXPECT_EQ(r.temp, 1000.0) << r.t;
@@ -223,10 +229,8 @@ TEST(IgnitionAtLowPressure, AMixtureThatDoesNotIgniteGetsNoIgnitionDelay) {
   ASSERT_NE(config.find(p), std::string::npos);
   config.replace(config.find(p), p.size(), "P       =    1.0E-6 ");
   qelkin::testing::write_file("fort.2", config);
-  ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
-  ASSERT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
+  ASSERT_NO_FATAL_FAILURE(run_both_programs());
   const std::string listing = read_file("sim.txt");
-  EXPECT_NE(listing.find(kSuccess), std::string::npos) << listing;
   const std::vector<Row> rows = first_block(read_file("fort.29"));
   ASSERT_GE(rows.size(), 3u);
   for (const Row& r : rows) EXPECT_NEAR(r.temp, 1000.0, 1e-3) << r.t;
