@@ -90,9 +90,8 @@ bool text_beyond(int unit, std::size_t last, std::string& line) {
   fortio::backspace(unit);
   if (fortio::read_line(unit, line) != fortio::IoStat::ok) return false;
   line.erase(line.find_last_not_of(' ') + 1);
-  for (std::size_t i = last; i < line.size(); ++i)
-    if (std::isalnum(static_cast<unsigned char>(line[i])) != 0) return true;
-  return false;
+  const std::size_t first = line.size() > last ? line.find_first_not_of(" \t,/", last) : std::string::npos;
+  return first != std::string::npos && std::isalnum(static_cast<unsigned char>(line[first])) != 0;
 }
 
 }  // namespace qelpre

@@ -164,10 +164,12 @@ class ForeignText {
   bool mark_told_ = false, return_told_ = false, tab_told_ = false, long_told_ = false;
 };
 
-// True when the record just read from `unit` holds a letter or a digit
-// after column `last`, which a layout of `last` columns does not read (blanks
-// and separators there mean nothing); `line` is then the record without its
-// trailing blanks.  The unit stays where it was.
+// True when the record just read from `unit` holds a name or a number after
+// column `last`, which a layout of `last` columns does not read: the first
+// character there other than blanks and the separators , and / is a letter
+// or a digit (a remark that begins with another character, such as !, is
+// no item).  `line` is then the record without its trailing blanks.  The
+// unit stays where it was.
 bool text_beyond(int unit, std::size_t last, std::string& line);
 
 // Blank-pads or cuts a text to n characters (CHARACTER*n assignment).
