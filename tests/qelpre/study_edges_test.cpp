@@ -145,7 +145,8 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
 // Texts saved on other systems: line ends of carriage return and line feed
 // (the carriage return at the end of a record is dropped, as a Fortran
 // runtime drops it), blanks after the last character, no line end after
-// the last line, names of the thermodynamic data in lower case.  The
+// the last line, remarks after the items of a line, names of the
+// thermodynamic data in lower case.  The
 // problem file is the one of the clean texts, byte for byte.
 TEST_F(StudyEdges, TextsSavedOnOtherSystemsGiveTheSameProblemFile) {
   h2_air_inputs();
@@ -182,6 +183,12 @@ TEST_F(StudyEdges, TextsSavedOnOtherSystemsGiveTheSameProblemFile) {
          std::string t = each_line(read_file("fort.2"), "\r\n");
          t.pop_back();
          write_file("fort.2", t);
+       }},
+      {"remarks after the seven items of the option and species lines",
+       [&] {
+         edit("fort.2", "MOLE     /         /         /         /         /         /\n",
+              "MOLE     /         /         /         /         /         /  ! set\n");
+         edit("fort.2", "HO2     ,\n", "HO2     ,  ! radicals\n");
        }},
       {"thermodynamic data in lower case",
        [&] {
