@@ -60,6 +60,17 @@ void warn_implied_decimals(int nudb, int nfile6, const std::string& line) {
   }
 }
 
+// The comment lines of the other inputs ("****", "----") are dropped by
+// their copies; the database is read as it stands, and such a line ends the
+// run with the record layer's message.  A note before it names the line.
+void note_comment_line(int nudb, int nfile6, int line_no, const std::string& line) {
+  if (line.compare(0, 4, "****") != 0 && line.compare(0, 4, "----") != 0) return;
+  fortio::write(nfile6,
+                "(1H0,5X,'WARNING - line',I6,' of ',A,' is a comment line; the transport database is read ',"
+                "'without a copy',/,6X,'that drops comment lines, and every line must hold the data of a species')",
+                {line_no, fortio::file_name(nudb)});
+}
+
 }  // namespace
 
 void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, double* sig, double* eps,
@@ -86,6 +97,7 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, 
       if (fortio::read_line(nudb, line) == fortio::IoStat::ok) {
         foreign.look_at(nfile6, nudb, line_no, line);
         foreign.look_for_tab(nfile6, nudb, line_no, line, 70);
+        note_comment_line(nudb, nfile6, line_no, line);
         fortio::backspace(nudb);
       }
       name.assign(8, ' ');

@@ -493,7 +493,8 @@ TEST_F(TransportProgram, ADatabaseInTheLayoutOfAnotherProgramIsRefused) {
 }
 
 // The database is read as it stands: a byte-order mark before its first
-// line spoils the name H2, and a tab for blanks spoils the number columns.
+// line spoils the name H2, a tab for blanks spoils the number columns, and a
+// comment line of the other inputs' kind is no line of data.
 // The run is refused as before, after a note that names the cause.
 TEST_F(TransportProgram, BytesOfOtherSystemsAreNamed) {
   struct Case {
@@ -515,6 +516,10 @@ TEST_F(TransportProgram, BytesOfOtherSystemsAreNamed) {
        "0     WARNING - line     1 of fort.1 holds a tab character; the fixed columns of the input count it\n"
        "      as one character, not as the blanks it stands for in an editor\n",
        "0     ERROR - Unreadable input on unit   1 (fort.1): Bad value during floating point read"},
+      {"comment line as in the other inputs", [](const std::string& db) { return "**** transport data\n" + db; },
+       "0     WARNING - line     1 of fort.1 is a comment line; the transport database is read without a copy\n"
+       "      that drops comment lines, and every line must hold the data of a species\n",
+       "0     ERROR - Unreadable input on unit   1 (fort.1): Bad value during integer read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
