@@ -48,6 +48,13 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
        },
        "1     ERROR - In species input: line \"H2O2    ,N2      ,        ,        ,        ,        ,        ,AR      "
        ",\" holds text in columns 64-80, beyond the seven names of a line; it is not read\n"},
+      // A decimal comma: the comma ends the field, and a Fortran runtime
+      // reads "1,01325" as the digit 1 with two implied decimals (gfortran:
+      // 1.0E-02), so the run went on at 0.01 bar with a warning about the
+      // missing decimal point.
+      {"decimal comma", [] { edit_columns("fort.2", "P       =   1.01325 ", "P       =   1,01325 "); },
+       "1     ERROR - CONDITIONS block, line \"P       =   1,01325\": a comma ends a number field, the decimal mark "
+       "is a point (read  1.000E-02)\n      ERROR - Wrong operation of HOICON\n"},
       // O + H2 = H + H loses the oxygen atom: 1 O among the educts, none
       // among the products (hand count).
       {"reaction that loses an atom",
