@@ -55,6 +55,17 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       {"decimal comma", [] { edit_columns("fort.2", "P       =   1.01325 ", "P       =   1,01325 "); },
        "1     ERROR - CONDITIONS block, line \"P       =   1,01325\": a comma ends a number field, the decimal mark "
        "is a point (read  1.000E-02)\n      ERROR - Wrong operation of HOICON\n"},
+      // The numbers of a reaction line one column too far right: the blanks
+      // inside a field are passed over, so A = 3.870E+04 and b = 2.7 were
+      // read as 3.87 and 42.7 (" 3.870E+0" and "4 2.700") without an error.
+      {"reaction numbers one column too far right",
+       [] {
+         edit("fort.4", "O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918",
+              "O       +H2      =H       +OH                  3.870E+04 2.7000   26.1918");
+       },
+       "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
+       "63-72)\n ===============================================================================\n O       +H2      =H "
+       "      +OH                 0.387E+01   42.7      26.2\n"},
       // O + H2 = H + H loses the oxygen atom: 1 O among the educts, none
       // among the products (hand count).
       {"reaction that loses an atom",
