@@ -41,6 +41,13 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
        },
        "1     ERROR - Option line \"TIGN   99/MOLE     /         /         /         /         /         /OUTP    "
        "4/\" holds text in columns 71-80, beyond the seven items of a line; it is not read\n"},
+      // "TIGN    99/": the value one column too far right, its last digit
+      // in the separator column, which is not read: TIgnit. was 9, the
+      // ninth species (N2) watched instead of the temperature.
+      {"an option value one column too far right",
+       [] { edit("fort.2", "TIGN   99/MOLE     /", "TIGN    99MOLE     /"); },
+       "1     ERROR - Option line \"TIGN    99MOLE     /         /         /         /         /         /\": the "
+       "digit in column 10 lies outside the value columns 7-9 of its item\n"},
       {"an eighth species name on a line",
        [] {
          edit("fort.2", "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n",
