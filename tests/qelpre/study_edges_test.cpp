@@ -73,6 +73,13 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
        "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
        "63-72)\n ===============================================================================\n O       +H2      =H "
        "      +OH                 0.387E+01   42.7      26.2\n"},
+      // A time written from column 33 on: the columns between value and
+      // time are not read, so "1.0E-3" became ".0E-3", a profile point at
+      // time 0 instead of 1 ms (the time is shown as read).
+      {"a time that begins before its columns",
+       [] { edit("fort.2", "T       =     1000. \n", "T       =     1000.             1.0E-3\n"); },
+       "1     ERROR - CONDITIONS block, line \"T       =     1000.             1.0E-3\": a number runs over the columns "
+       "of its field (value 10-19, time 34-43) (read  0.000E+00)\n"},
       // O + H2 = H + H loses the oxygen atom: 1 O among the educts, none
       // among the products (hand count).
       {"reaction that loses an atom",
