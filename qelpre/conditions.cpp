@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -84,6 +85,32 @@ void warn_implied_decimals(int nfile6, const std::string& line, double val, doub
                 "(1H0,5X,'WARNING - CONDITIONS block, line \"',A,'\": a number without a decimal point is read ',"
                 "'with 2 implied decimals',/,6X,'(value',1PE11.3,', time',1PE11.3,')')",
                 {line, val, tval});
+}
+
+// A number written with a decimal comma, "1,01325" for 1.01325 bar: the
+// comma ends the field, and what is read are the digits before it with the
+// two implied decimals (0.01 bar).  Columns `from` to `from`+9 (0-based).
+bool decimal_comma(const std::string& line, std::size_t from) {
+  const std::string f = line.size() > from ? line.substr(from, 10) : std::string();
+  const std::size_t c = f.find(',');
+  auto digit = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(f[i])) != 0; };
+  return c != std::string::npos && c > 0 && c + 1 < f.size() && digit(c - 1) && digit(c + 1);
+}
+
+// A number of an item line that runs over the columns of its field (value
+// in columns 10-19, time in 34-43): the blanks inside a field are passed
+// over and the columns between the fields are not read, so a time written
+// from column 33 on loses its first digit ("1.0E-3" read as ".0E-3", 0).
+// Digits (or a decimal point) on both sides of a field boundary; the last
+// column before that boundary (0: none).
+std::size_t number_runs_over(const std::string& line) {
+  auto numeric = [&](std::size_t i) {
+    return i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) != 0 || line[i] == '.');
+  };
+  for (std::size_t after : {9u, 19u, 33u, 43u}) {
+    if (numeric(after - 1) && numeric(after)) return after;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -269,6 +296,19 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
         break;
       }
       if (name == "****    ") continue;
+      if (const std::string line = config_last_line(nuinp); decimal_comma(line, 9) || decimal_comma(line, 33)) {
+        fortio::write(nfile6, "(1H1,5X,A)",
+                      {refused_value("CONDITIONS", line, "a comma ends a number field, the decimal mark is a point",
+                                     decimal_comma(line, 9) ? val : tval, "")});
+        return fail();
+      }
+      if (const std::string line = config_last_line(nuinp); const std::size_t at = number_runs_over(line)) {
+        fortio::write(nfile6, "(1H1,5X,A)",
+                      {refused_value("CONDITIONS", line,
+                                     "a number runs over the columns of its field (value 10-19, time 34-43)",
+                                     at < 30 ? val : tval, "")});
+        return fail();
+      }
       warn_implied_decimals(nfile6, config_last_line(nuinp), val, tval);
       auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
         // Pressure, relative volume and temperature of the ideal gas.

@@ -1,6 +1,8 @@
 // Option block of the configuration.
 
 #include <array>
+#include <cctype>
+#include <string>
 
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -22,6 +24,16 @@ void heading_error(int nfile6, std::string_view line, bool& lgoon) {
   fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong heading of options : ',A8,'...')", {fixlen(line, 8)});
   fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
   lgoon = false;
+}
+
+// The column (1-based) of a digit in the name columns 5-6 or in the
+// separator column 10 of the item that begins at `start` (0-based); 0 when
+// there is none.
+std::size_t misplaced_digit(const std::string& line, std::size_t start) {
+  for (std::size_t i : {start + 4, start + 5, start + 9}) {
+    if (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) != 0) return i + 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -61,11 +73,24 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
              {name[0], value[0], name[1], value[1], name[2], value[2], name[3], value[3], name[4], value[4],
               name[5], value[5], name[6], value[6]});
     if (equsym(3, name[0], "END")) break;
+    std::string line;
+    const bool beyond = text_beyond(nuinp, 70, line);
     for (int k = 0; k < 7; ++k) {
       if (name[k].compare(0, 4, "    ") == 0) continue;
       if (equsym(3, name[k], "END")) {
         done = true;
         break;
+      }
+      // No option name holds a digit: a digit in the name columns 5-6 or in
+      // the separator column is part of a value written one or more columns
+      // off its columns 7-9, and "TIGN    99" would be read as 9.
+      if (const std::size_t at = misplaced_digit(line, static_cast<std::size_t>(10 * k)); at > 0) {
+        fortio::write(nfile6,
+                      "(1H1,5X,'ERROR - Option line \"',A,'\": the digit in column ',A,' lies outside the ',"
+                      "'value columns ',A,' of its item')",
+                      {line, std::to_string(at), std::to_string(10 * k + 7) + "-" + std::to_string(10 * k + 9)});
+        lgoon = false;
+        continue;
       }
       int found = 0;
       for (int j = 0; j < numopt; ++j) {
@@ -80,6 +105,14 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
         continue;
       }
       nopt[found - 1] = value[k] == 0 ? 1 : value[k];
+    }
+    // An eighth item written after the seventh would be lost without a word.
+    if (!done && beyond) {
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - Option line \"',A,'\" holds text in columns 71-80, beyond the seven ',"
+                    "'items of a line; it is not read')",
+                    {line});
+      lgoon = false;
     }
   }
   // The exothermic centre has three geometries; any other value would make

@@ -53,6 +53,15 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       continue;
     }
     if (equsym(3, name[0], "END")) break;
+    // An eighth name written after the seventh would be lost without a word.
+    if (std::string line; text_beyond(nuinp, 63, line)) {
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - In species input: line \"',A,'\" holds text in columns 64-80, beyond ',"
+                    "'the seven names of a line; it is not read')",
+                    {line});
+      ierr = 1;
+      return;
+    }
     for (int k = 0; k < 7; ++k) {
       if (name[k] == "        ") continue;
       ++ns;

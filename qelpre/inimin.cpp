@@ -4,6 +4,7 @@
 // form after "MAXI".
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -46,6 +47,23 @@ fortio::IoStat read_fields(std::string_view text, bool two, Line& l, double& a, 
   return fortio::read_string(text, kTwoLineFormat,
                              {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4], l.f[5],
                               l.s[5], l.f[6], l.s[6], l.f[7], l.s[7], l.f[8], l.s[8], l.f[9], l.s[9], a, b, e});
+}
+
+// The number fields of a reaction line lie side by side (A in columns
+// 46-55, b in 56-62, E in 63-72), and the blanks inside a field are passed
+// over: a line whose numbers stand one column too far right reads
+// "3.870E+04 2.7000" as A = 3.87 and b = 42.7 without an error.  Digits (or
+// a decimal point) on both sides of a boundary between two of these fields,
+// or between the fifth separator and A, mean a number that runs over its
+// columns; the first column after such a boundary is returned (0: none).
+int number_across_columns(std::string_view line) {
+  auto numeric = [&](std::size_t i) {
+    return i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) != 0 || line[i] == '.');
+  };
+  for (std::size_t after : {45u, 55u, 62u, 72u}) {
+    if (numeric(after - 1) && numeric(after)) return static_cast<int>(after) + 1;
+  }
+  return 0;
 }
 
 // Species fields and separators of an unreadable line, taken by column.
@@ -130,6 +148,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   }
 
   const std::string key = l.f[0].substr(0, 4);
+  std::string numbers = line;  // the line that holds A, b and E
   if (key == "MAXI") {
     std::string l1, l2;
     if (read_card(munit, l1) != fortio::IoStat::ok || read_card(munit, l2) != fortio::IoStat::ok) {
@@ -148,8 +167,18 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       return;
     }
     e *= 1000.0;
+    numbers = l2;
   } else if (key == "END ") {
     iend = true;
+    return;
+  }
+  if (const int col = number_across_columns(numbers); col > 0) {
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN ',I2,"
+                  "' (A IN COLUMNS 46-55, B IN 56-62, E IN 63-72)')",
+                  {col});
+    goon = false;
+    frame(lunit, l, a, b, e);
     return;
   }
 

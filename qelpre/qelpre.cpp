@@ -1,5 +1,7 @@
 #include "qelpre/qelpre.h"
 
+#include <cctype>
+
 namespace qelpre {
 
 namespace fortio = diviva::fortio;
@@ -43,6 +45,53 @@ void read_req(int unit, std::string_view format, std::initializer_list<fortio::I
   if (read_rec(unit, format, items) == fortio::IoStat::end) {
     fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')", {unit, fortio::file_name(unit)});
   }
+}
+
+void ForeignText::look_at(int nfile6, int unit, int line_no, const std::string& line) {
+  if (line_no == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0 && !mark_told_) {
+    mark_told_ = true;
+    fortio::write(nfile6,
+                  "(1H0,5X,'WARNING - ',A,' begins with the byte-order mark of a UTF-8 text (bytes EF BB BF);',/,"
+                  "6X,'they are read as the first three characters of its first line')",
+                  {fortio::file_name(unit)});
+  }
+  if (line.find('\r') != std::string::npos && !return_told_) {
+    return_told_ = true;
+    fortio::write(nfile6,
+                  "(1H0,5X,'WARNING - line',I6,' of ',A,' holds a carriage return inside the line (line ends of ',"
+                  "'another system?);',/,6X,'only a line feed ends a line, and the carriage return is read as a "
+                  "character of the line')",
+                  {line_no, fortio::file_name(unit)});
+  }
+}
+
+void ForeignText::look_for_tab(int nfile6, int unit, int line_no, const std::string& line, std::size_t columns) {
+  if (tab_told_ || line.substr(0, columns).find('\t') == std::string::npos) return;
+  tab_told_ = true;
+  fortio::write(nfile6,
+                "(1H0,5X,'WARNING - line',I6,' of ',A,' holds a tab character; the fixed columns of the ',"
+                "'input count it',/,6X,'as one character, not as the blanks it stands for in an editor')",
+                {line_no, fortio::file_name(unit)});
+}
+
+void ForeignText::look_for_long(int nfile6, int unit, int line_no, const std::string& line, std::size_t columns) {
+  const std::size_t last = line.find_last_not_of(" \t");
+  if (long_told_ || last == std::string::npos || last < columns) return;
+  long_told_ = true;
+  std::string rest = line.substr(columns, last + 1 - columns);
+  if (rest.size() > 60) rest = rest.substr(0, 57) + "...";
+  fortio::write(nfile6,
+                "(1H0,5X,'WARNING - line',I6,' of ',A,' is longer than ',I2,' columns; the text after column ',I2,"
+                "' is not read:',/,6X,'\"',A,'\"')",
+                {line_no, fortio::file_name(unit), static_cast<int>(columns), static_cast<int>(columns), rest});
+}
+
+bool text_beyond(int unit, std::size_t last, std::string& line) {
+  fortio::backspace(unit);
+  if (fortio::read_line(unit, line) != fortio::IoStat::ok) return false;
+  line.erase(line.find_last_not_of(' ') + 1);
+  const std::size_t first = line.size() > last ? line.find_first_not_of(" \t,/", last) : std::string::npos;
+  return first != std::string::npos && std::isalnum(static_cast<unsigned char>(line[first])) != 0;
 }
 
 }  // namespace qelpre

@@ -143,6 +143,35 @@ diviva::fortio::IoStat read_rec(int unit, std::string_view format,
 // the run through fatal() as well.
 void read_req(int unit, std::string_view format, std::initializer_list<diviva::fortio::InArg> items = {});
 
+// Bytes of a text written on another system that the readers take as they
+// are (as a Fortran runtime reads them): the byte-order mark an editor may
+// put before the first line of a UTF-8 text, carriage returns inside a line
+// (a text whose lines end in carriage returns alone is one line here), tabs
+// that an editor wrote for blanks (the fixed columns count a tab as one
+// character) and text after the columns a layout reads.  The readers then
+// meet a heading, a name or a number they do not know, or lose the text
+// without a word; a note on the listing names the cause, once per file.
+class ForeignText {
+ public:
+  // Byte-order mark (line 1) and carriage returns.
+  void look_at(int nfile6, int unit, int line_no, const std::string& line);
+  // Tabs within the first `columns` characters.
+  void look_for_tab(int nfile6, int unit, int line_no, const std::string& line, std::size_t columns);
+  // Text after column `columns`, which is not read.
+  void look_for_long(int nfile6, int unit, int line_no, const std::string& line, std::size_t columns);
+
+ private:
+  bool mark_told_ = false, return_told_ = false, tab_told_ = false, long_told_ = false;
+};
+
+// True when the record just read from `unit` holds a name or a number after
+// column `last`, which a layout of `last` columns does not read: the first
+// character there other than blanks and the separators , and / is a letter
+// or a digit (a remark that begins with another character, such as !, is
+// no item).  `line` is then the record without its trailing blanks.  The
+// unit stays where it was.
+bool text_beyond(int unit, std::size_t last, std::string& line);
+
 // Blank-pads or cuts a text to n characters (CHARACTER*n assignment).
 inline std::string fixlen(std::string_view s, std::size_t n) { return diviva::fortio::padded(s, n); }
 

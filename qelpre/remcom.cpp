@@ -2,6 +2,7 @@
 // records and the species-flag records of the main program.
 
 #include <array>
+#include <string>
 
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -12,9 +13,12 @@ namespace fortio = diviva::fortio;
 
 void remcom(int nfile6, int nuin, int nuout) {
   std::array<std::string, 20> rec;
-  for (;;) {
-    for (auto& r : rec) r.assign(4, ' ');
-    fortio::IoStat st = fortio::read(nuin, "(20A4)", {rec});
+  ForeignText foreign;
+  std::string line;
+  for (int line_no = 1;; ++line_no) {
+    // The record whole, for the note; the copy takes its first 80 columns,
+    // as "(20A4)" reads them.
+    fortio::IoStat st = fortio::read_line(nuin, line);
     if (st == fortio::IoStat::end) {
       fortio::rewind(nuout);
       return;
@@ -23,7 +27,12 @@ void remcom(int nfile6, int nuin, int nuout) {
       fortio::write(nfile6, "(1H0,5X,'ERROR - DEFECT INPUT ON UNIT ',I3)", {nuin});
       return;
     }
+    foreign.look_at(nfile6, nuin, line_no, line);
+    for (auto& r : rec) r.assign(4, ' ');
+    fortio::read_string(line, "(20A4)", {rec});
     if (rec[0] == "****" || rec[0] == "----") continue;
+    foreign.look_for_tab(nfile6, nuin, line_no, line, 80);
+    foreign.look_for_long(nfile6, nuin, line_no, line, 80);
     fortio::write(nuout, "(20A4)", {rec});
   }
 }

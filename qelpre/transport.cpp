@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "qelpre/qelpre.h"
@@ -20,6 +21,56 @@ namespace {
   anormal_end();
 }
 
+// Columns `from`..`from`+9 (0-based start) of a database line hold a number
+// written without a decimal point.
+bool without_point(const std::string& line, std::size_t from) {
+  const std::string f = line.size() > from ? line.substr(from, 10) : std::string();
+  return f.find_first_of("0123456789") != std::string::npos && f.find('.') == std::string::npos;
+}
+
+// The transport files of other programs put a longer name first and the
+// geometry index after it (in column 20, say) and have no molar mass.  Read
+// in this layout, such a line has blank geometry columns, so every molecule
+// became an atom and lost the internal energy in its conductivity, and the
+// index was read as a molar mass of 0.001 or 0.002 g/mol.
+bool in_other_layout(const std::string& line) {
+  const bool no_geometry = line.size() < 10 || line.compare(8, 2, "  ") == 0;
+  return no_geometry && without_point(line, 10);
+}
+
+void refuse_other_layout(int nudb, int nfile6, const std::string& line) {
+  fortio::write(nfile6,
+                "(1H1,5X,'ERROR - Transport database ',A,', line \"',A,'\":',/,6X,'no geometry index in columns "
+                "9-10 and a number without a decimal point in the molar-mass columns 11-20:',/,6X,'the line has the "
+                "layout of another program (the geometry index after a longer name); this reader takes',/,6X,'the "
+                "name from columns 1-8, the geometry index from 9-10, the molar mass from 11-20 and the five "
+                "parameters',/,6X,'from 21-30, 31-40, 41-50, 51-60 and 61-70')",
+                {fortio::file_name(nudb), line});
+}
+
+// Any other number without a decimal point is read with the three implied
+// decimals of its field: 280 is 0.280.
+void warn_implied_decimals(int nudb, int nfile6, const std::string& line) {
+  for (std::size_t from = 10; from < 70; from += 10) {
+    if (!without_point(line, from)) continue;
+    fortio::write(nfile6,
+                  "(1H0,5X,'WARNING - Transport database ',A,', line \"',A,'\": a number without a decimal point "
+                  "is read',/,6X,'with 3 implied decimals (columns ',I2,'-',I2,')')",
+                  {fortio::file_name(nudb), line, static_cast<int>(from) + 1, static_cast<int>(from) + 10});
+  }
+}
+
+// The comment lines of the other inputs ("****", "----") are dropped by
+// their copies; the database is read as it stands, and such a line ends the
+// run with the record layer's message.  A note before it names the line.
+void note_comment_line(int nudb, int nfile6, int line_no, const std::string& line) {
+  if (line.compare(0, 4, "****") != 0 && line.compare(0, 4, "----") != 0) return;
+  fortio::write(nfile6,
+                "(1H0,5X,'WARNING - line',I6,' of ',A,' is a comment line; the transport database is read ',"
+                "'without a copy',/,6X,'that drops comment lines, and every line must hold the data of a species')",
+                {line_no, fortio::file_name(nudb)});
+}
+
 }  // namespace
 
 void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, double* sig, double* eps,
@@ -34,17 +85,36 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, 
     readable = false;
   }
   if (readable) {
+    bool other_layout = false;
+    ForeignText foreign;
     fortio::rewind(nudb);
-    std::string name;
+    std::string name, line;
     int geo = 0;
     double xm = 0, ep = 0, sg = 0, d1 = 0, d2 = 0, d3 = 0;
-    for (;;) {
+    for (int line_no = 1;; ++line_no) {
+      // The line as text first, for the notes on what the layout does not
+      // expect; then read with its edit descriptors.
+      if (fortio::read_line(nudb, line) == fortio::IoStat::ok) {
+        foreign.look_at(nfile6, nudb, line_no, line);
+        foreign.look_for_tab(nfile6, nudb, line_no, line, 70);
+        note_comment_line(nudb, nfile6, line_no, line);
+        fortio::backspace(nudb);
+      }
       name.assign(8, ' ');
       geo = 0;
       xm = ep = sg = d1 = d2 = d3 = 0.0;
       if (read_rec(nudb, "(A8,I2,6F10.3)", {name, geo, xm, ep, sg, d1, d2, d3}) == fortio::IoStat::end) break;
       for (int j = 0; j < ns; ++j) {
         if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
+        if (!other_layout) {
+          other_layout = in_other_layout(line);
+          if (other_layout) {
+            refuse_other_layout(nudb, nfile6, line);
+            lgoon = false;
+          } else {
+            warn_implied_decimals(nudb, nfile6, line);
+          }
+        }
         nlinm[j] = geo;
         xmolg[j] = xm;
         eps[j] = ep;

@@ -64,6 +64,7 @@ struct Bideti {
   double x0 = 0.0;
   double tfirst = 0.0;
   int count = 0;
+  double xlo = 0.0, xhi = 0.0;  // smallest and largest value seen
 };
 extern Bideti bideti;
 

@@ -3,6 +3,7 @@
 // goes to the listing in a framed box and, with the initial temperature and
 // pressure of the data set, to the ignition-delay list fort.777.
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -66,6 +67,7 @@ void horide(int mode, const std::string& name, double time, double x, int listin
     b = Bideti{};
     b.xprev = x;
     b.x0 = x;
+    b.xlo = b.xhi = x;
     tign = 0.0;
     tref = 0.0;
     return;
@@ -74,6 +76,8 @@ void horide(int mode, const std::string& name, double time, double x, int listin
   if (mode == 1) {
     ++b.count;
     if (b.count == 1) b.tfirst = time;
+    b.xlo = std::min(b.xlo, x);
+    b.xhi = std::max(b.xhi, x);
     // A step that does not advance the time defines no slope.
     if (time != b.tprev) {
       const double slope = (x - b.xprev) / (time - b.tprev);
@@ -116,7 +120,13 @@ void horide(int mode, const std::string& name, double time, double x, int listin
   const std::string nm = fio::padded(name, 8);
   fio::write(listing, "('1',1X)");
   blank_pair(listing);
-  if (tref >= static_cast<double>(0.9F) * time) {
+  // A profile that changes by no more than the integrator resolves (its
+  // error tolerance at the size of the values) has no steepest rise or fall:
+  // the slope taken is that of the integration noise of a mixture that did
+  // not ignite by the end time (hydrogen-air at 1e-6 bar gave an ignition
+  // delay of 3.3e-7 s from a temperature that stayed at 1000 K to 1e-6 K).
+  const double resolved = btime.atol + btime.rtol * std::max(std::abs(b.xlo), std::abs(b.xhi));
+  if (tref >= static_cast<double>(0.9F) * time || !(b.xhi - b.xlo > resolved)) {
     fio::write(listing, "('0',4X,A8,' profile not good for t(ign) determination ',' ==> increase t(end)')", {nm});
     blank_pair(listing);
     return;

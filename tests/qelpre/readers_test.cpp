@@ -35,7 +35,10 @@ TEST_F(ReaderTest, CopyDropsCommentLinesAndKeepsEightyColumns) {
   fortio::close(10);
   EXPECT_EQ(read_file("fort.10"),
             pad80("*** three stars") + "\n" + pad80(" **** blank first") + "\n" + pad80("short") + "\n" + full + "\n");
-  EXPECT_EQ(listing(), "");
+  // The dropped 81st character is named in a note.
+  EXPECT_EQ(listing(),
+            "0     WARNING - line     6 of fort.2 is longer than 80 columns; the text after column 80 is not read:\n"
+            "      \"Z\"\n");
 }
 
 TEST_F(ReaderTest, CopyOfOnlyBannerLinesIsEmpty) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <string>
 
 #include "qelpre_support.h"
@@ -29,6 +31,55 @@ class StudyEdges : public qelkin::testing::InWorkDir {};
 
 TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
   expect_refused({
+      // The option and species lines hold seven items each (70 and 63
+      // columns); an eighth one written after them was not read, and the
+      // run went on without the option (Output 4 here: a quiet listing).
+      {"an eighth option item on a line",
+       [] {
+         edit("fort.2", "TIGN   99/MOLE     /         /         /         /         /         /\n",
+              "TIGN   99/MOLE     /         /         /         /         /         /OUTP    4/\n");
+       },
+       "1     ERROR - Option line \"TIGN   99/MOLE     /         /         /         /         /         /OUTP    "
+       "4/\" holds text in columns 71-80, beyond the seven items of a line; it is not read\n"},
+      // "TIGN    99/": the value one column too far right, its last digit
+      // in the separator column, which is not read: TIgnit. was 9, the
+      // ninth species (N2) watched instead of the temperature.
+      {"an option value one column too far right",
+       [] { edit("fort.2", "TIGN   99/MOLE     /", "TIGN    99MOLE     /"); },
+       "1     ERROR - Option line \"TIGN    99MOLE     /         /         /         /         /         /\": the "
+       "digit in column 10 lies outside the value columns 7-9 of its item\n"},
+      {"an eighth species name on a line",
+       [] {
+         edit("fort.2", "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n",
+              "H2O2    ,N2      ,        ,        ,        ,        ,        ,AR      ,\n");
+       },
+       "1     ERROR - In species input: line \"H2O2    ,N2      ,        ,        ,        ,        ,        ,AR      "
+       ",\" holds text in columns 64-80, beyond the seven names of a line; it is not read\n"},
+      // A decimal comma: the comma ends the field, and a Fortran runtime
+      // reads "1,01325" as the digit 1 with two implied decimals (gfortran:
+      // 1.0E-02), so the run went on at 0.01 bar with a warning about the
+      // missing decimal point.
+      {"decimal comma", [] { edit_columns("fort.2", "P       =   1.01325 ", "P       =   1,01325 "); },
+       "1     ERROR - CONDITIONS block, line \"P       =   1,01325\": a comma ends a number field, the decimal mark "
+       "is a point (read  1.000E-02)\n      ERROR - Wrong operation of HOICON\n"},
+      // The numbers of a reaction line one column too far right: the blanks
+      // inside a field are passed over, so A = 3.870E+04 and b = 2.7 were
+      // read as 3.87 and 42.7 (" 3.870E+0" and "4 2.700") without an error.
+      {"reaction numbers one column too far right",
+       [] {
+         edit("fort.4", "O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918",
+              "O       +H2      =H       +OH                  3.870E+04 2.7000   26.1918");
+       },
+       "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
+       "63-72)\n ===============================================================================\n O       +H2      =H "
+       "      +OH                 0.387E+01   42.7      26.2\n"},
+      // A time written from column 33 on: the columns between value and
+      // time are not read, so "1.0E-3" became ".0E-3", a profile point at
+      // time 0 instead of 1 ms (the time is shown as read).
+      {"a time that begins before its columns",
+       [] { edit("fort.2", "T       =     1000. \n", "T       =     1000.             1.0E-3\n"); },
+       "1     ERROR - CONDITIONS block, line \"T       =     1000.             1.0E-3\": a number runs over the columns "
+       "of its field (value 10-19, time 34-43) (read  0.000E+00)\n"},
       // O + H2 = H + H loses the oxygen atom: 1 O among the educts, none
       // among the products (hand count).
       {"reaction that loses an atom",
@@ -121,6 +172,118 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
        "1     Error in input of falloff rate coefficients\n      ALPHA (COLUMNS 43-52) =  5.182E+03 IS NO WEIGHT OF "
        "THE BROADENING TERMS; THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR\n ====="},
   });
+}
+
+// Texts saved on other systems: line ends of carriage return and line feed
+// (the carriage return at the end of a record is dropped, as a Fortran
+// runtime drops it), blanks after the last character, no line end after
+// the last line, remarks after the items of a line, names of the
+// thermodynamic data in lower case.  The
+// problem file is the one of the clean texts, byte for byte.
+TEST_F(StudyEdges, TextsSavedOnOtherSystemsGiveTheSameProblemFile) {
+  h2_air_inputs();
+  ASSERT_EQ(run_qelpre().status, 0);
+  const std::string clean = read_file("fort.3");
+  auto each_line = [](const std::string& t, const std::string& end) {
+    std::string r;
+    for (const std::string& l : lines_of(t)) r += l + end;
+    return r;
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"CR LF line ends",
+       [&] {
+         for (const char* f : {"fort.2", "fort.4", "fort.9"}) write_file(f, each_line(read_file(f), "\r\n"));
+       }},
+      {"trailing blanks",
+       [&] {
+         for (const char* f : {"fort.2", "fort.4", "fort.9"}) write_file(f, each_line(read_file(f), "   \n"));
+       }},
+      {"no line end after the last line",
+       [&] {
+         for (const char* f : {"fort.2", "fort.4", "fort.9"}) {
+           std::string t = read_file(f);
+           t.pop_back();
+           write_file(f, t);
+         }
+       }},
+      {"CR LF and no line end after the last line",
+       [&] {
+         std::string t = each_line(read_file("fort.2"), "\r\n");
+         t.pop_back();
+         write_file("fort.2", t);
+       }},
+      {"remarks after the seven items of the option and species lines",
+       [&] {
+         edit("fort.2", "MOLE     /         /         /         /         /         /\n",
+              "MOLE     /         /         /         /         /         /  ! set\n");
+         edit("fort.2", "HO2     ,\n", "HO2     ,  ! radicals\n");
+       }},
+      {"thermodynamic data in lower case",
+       [&] {
+         std::string t = read_file("fort.9");
+         for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+         write_file("fort.9", t);
+       }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    c.make();
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_EQ(read_file("fort.3"), clean);
+    EXPECT_FALSE(contains(r.listing, "WARNING - ")) << r.listing;
+  }
+}
+
+// Bytes that a Fortran runtime reads as characters of a line, and that the
+// readers then meet as a heading or a name they do not know: the byte-order
+// mark an editor puts before a UTF-8 text, carriage returns alone as line
+// ends (the whole text is one line) and tabs for blanks.  The run is refused as before, and
+// a note in front of the reader's message names the cause.
+TEST_F(StudyEdges, BytesOfOtherSystemsAreNamedBeforeTheReadersMessage) {
+  expect_refused({
+      {"byte-order mark before the configuration",
+       [] { write_file("fort.2", "\xEF\xBB\xBF" + read_file("fort.2")); },
+       "0     WARNING - fort.2 begins with the byte-order mark of a UTF-8 text (bytes EF BB BF);\n"
+       "      they are read as the first three characters of its first line\n"
+       " \n"
+       "1     ERROR - Wrong heading of options : \xEF\xBB\xBF*****...\n"},
+      {"carriage returns alone as line ends of the thermodynamic data",
+       [] {
+         std::string t = read_file("fort.9");
+         for (char& c : t)
+           if (c == '\n') c = '\r';
+         write_file("fort.9", t);
+       },
+       "0     WARNING - line     1 of fort.9 holds a carriage return inside the line (line ends of another system?);\n"
+       "      only a line feed ends a line, and the carriage return is read as a character of the line\n"},
+      {"tabs for blanks in a line of the conditions",
+       [] { edit("fort.2", "O2      =       1.0 ", "O2\t=\t1.0"); },
+       "0     WARNING - line    25 of fort.2 holds a tab character; the fixed columns of the input count it\n"
+       "      as one character, not as the blanks it stands for in an editor\n"},
+  });
+}
+
+// The copy of a text keeps 80 columns.  A line of third-body efficiencies
+// with nine names reaches column 89: the ninth name (HO2 with 3.0 here) was
+// dropped without a word and HO2 kept the default efficiency.  The run goes
+// on as before, with a note that names the line and the text dropped.
+TEST_F(StudyEdges, TextAfterColumnEightyIsWarnedAbout) {
+  h2_air_inputs();
+  edit("fort.4", "M'       AR       H2       H2O\n            0.830    2.400   15.400\n",
+       "M'       AR       H2       H2O      O2       N2       O        H        OH       HO2\n"
+       "            0.830    2.400   15.400    1.000    1.000    1.000    1.000    1.000    3.000\n");
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_TRUE(contains(r.listing, "0     WARNING - line    40 of fort.4 is longer than 80 columns; the text after "
+                                  "column 80 is not read:\n      \" HO2\"\n"))
+      << r.listing;
 }
 
 // NASA polynomials whose two ranges do not meet at the switch temperature

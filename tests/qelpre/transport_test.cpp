@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -342,6 +343,9 @@ TEST_F(Transport, DatabaseLines) {
   EXPECT_EQ(w[16], 0.38);  // three implied decimals
   EXPECT_EQ(w[6], 97.53);
   EXPECT_EQ(listing(),
+            "0     WARNING - Transport database fort.1, line \"O2       2    31.999   107.400     3.458     0.000     "
+            "1.600       380\": a number without a decimal point is read\n"
+            "      with 3 implied decimals (columns 61-70)\n"
             "        SPECIES PROPERTIES FROM DATA BASE\n"
             "  N2      : M  = 2.80E+01 G/MOL,  SIG= 3.62E+00 A   ,  EPS= 9.75E+01 K\n"
             "        DI1= 0.00E+00      ,  DI2= 1.76E+00     ,  DI3= 4.00E+00  ,  Atom    \n"
@@ -454,6 +458,81 @@ TEST_F(TransportProgram, SpeciesMissingInTheDatabase) {
       << r.listing;
   // Nothing of the transport block was written.
   EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));
+}
+
+// The transport files of other programs give a longer name and the geometry
+// index after it, in column 20, and no molar mass.  Read in this layout
+// every species had a blank geometry field (an atom: the conductivity of
+// H2, H2O and the other molecules without their internal energy) and a
+// molar mass of 0.000 to 0.002 g/mol, and the run went on to its end.
+TEST_F(TransportProgram, ADatabaseInTheLayoutOfAnotherProgramIsRefused) {
+  hydrogen_air();
+  std::string db;
+  for (const std::string& l : lines_of(read_file("fort.1"))) {
+    std::string name = l.substr(0, 8);
+    name.erase(name.find_last_not_of(' ') + 1);
+    name.resize(18, ' ');
+    db += name + l.substr(8, 2) + l.substr(20) + "\n";  // the index in columns 19-20
+  }
+  ASSERT_EQ(db.substr(0, 30), "H2                 1    38.000");
+  write_file("fort.1", db);
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(
+      r.listing,
+      "1     ERROR - Transport database fort.1, line \"H2                 1    38.000     2.920     0.000     0.790   "
+      "280.000\":\n"
+      "      no geometry index in columns 9-10 and a number without a decimal point in the molar-mass columns 11-20:\n"
+      "      the line has the layout of another program (the geometry index after a longer name); this reader takes\n"
+      "      the name from columns 1-8, the geometry index from 9-10, the molar mass from 11-20 and the five "
+      "parameters\n"
+      "      from 21-30, 31-40, 41-50, 51-60 and 61-70\n\n" +
+          kGenspdBanner + kBanner))
+      << r.listing;
+  EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));
+}
+
+// The database is read as it stands: a byte-order mark before its first
+// line spoils the name H2, a tab for blanks spoils the number columns, and a
+// comment line of the other inputs' kind is no line of data.
+// The run is refused as before, after a note that names the cause.
+TEST_F(TransportProgram, BytesOfOtherSystemsAreNamed) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> change;
+    const char* note;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"byte-order mark", [](const std::string& db) { return "\xEF\xBB\xBF" + db; },
+       "0     WARNING - fort.1 begins with the byte-order mark of a UTF-8 text (bytes EF BB BF);\n"
+       "      they are read as the first three characters of its first line\n",
+       "1     ERROR - Species H2       not found in species database\n"},
+      {"tab for blanks",
+       [](std::string db) {
+         db.replace(db.find("     2.016"), 10, "\t2.016");
+         return db;
+       },
+       "0     WARNING - line     1 of fort.1 holds a tab character; the fixed columns of the input count it\n"
+       "      as one character, not as the blanks it stands for in an editor\n",
+       "0     ERROR - Unreadable input on unit   1 (fort.1): Bad value during floating point read"},
+      {"comment line as in the other inputs", [](const std::string& db) { return "**** transport data\n" + db; },
+       "0     WARNING - line     1 of fort.1 is a comment line; the transport database is read without a copy\n"
+       "      that drops comment lines, and every line must hold the data of a species\n",
+       "0     ERROR - Unreadable input on unit   1 (fort.1): Bad value during integer read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qelkin::testing::WorkDir wd;
+    hydrogen_air();
+    write_file("fort.1", c.change(read_file("fort.1")));
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 1);
+    const auto note = r.listing.find(c.note);
+    EXPECT_NE(note, std::string::npos) << r.listing;
+    EXPECT_GT(r.listing.find(c.message), note) << r.listing;
+    EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+  }
 }
 
 TEST_F(TransportProgram, WorkSpaceForAtMost155Species) {

@@ -188,6 +188,14 @@ TEST_P(Examples, RunThroughBothProgramsWithPlausibleResults) {
   GetParam().plausible(rows, listing);
 }
 
+// Runs qelpre and then qelsim in the working directory (listings in pre.txt
+// and sim.txt); both must end with success.
+void run_both_programs() {
+  ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  ASSERT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
+  ASSERT_NE(read_file("sim.txt").find(kSuccess), std::string::npos) << read_file("sim.txt");
+}
+
 // A mechanism without reactions (an inert mixture) passes both programs:
 // the problem file holds the empty record of the reaction pointers that the
 // engine's reader consumes, and the adiabatic mixture keeps its
@@ -199,12 +207,36 @@ TEST(InertMixture, AMechanismWithoutReactionsKeepsTheTemperature) {
   const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
   for (const char* f : {"fort.2", "fort.9"}) fs::copy_file(folder / f, f);
   qelkin::testing::write_file("fort.4", "MECHANISM\nEND\nCOLL\nEND\n");
-  ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
-  ASSERT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
-  EXPECT_NE(read_file("sim.txt").find(kSuccess), std::string::npos) << read_file("sim.txt");
+  ASSERT_NO_FATAL_FAILURE(run_both_programs());
   const std::vector<Row> rows = first_block(read_file("fort.29"));
   ASSERT_GE(rows.size(), 3u);
   for (const Row& r : rows) EXPECT_EQ(r.temp, 1000.0) << r.t;
+}
+
+// Hydrogen-air at 1e-6 bar does not ignite within 1 ms (the temperature
+// stays at 1000 K: every reaction rate is a million or more times slower
+// than at 1 bar, where ignition takes 0.3 ms).  The tangent of the
+// temperature's integration noise gave an ignition delay of 3.3e-7 s, in
+// the listing and in fort.77 alike.
+TEST(IgnitionAtLowPressure, AMixtureThatDoesNotIgniteGetsNoIgnitionDelay) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
+  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(folder / f, f);
+  std::string config = read_file(folder / "fort.2");
+  const std::string p = "P       =   1.01325 ";
+  ASSERT_NE(config.find(p), std::string::npos);
+  config.replace(config.find(p), p.size(), "P       =    1.0E-6 ");
+  qelkin::testing::write_file("fort.2", config);
+  ASSERT_NO_FATAL_FAILURE(run_both_programs());
+  const std::string listing = read_file("sim.txt");
+  const std::vector<Row> rows = first_block(read_file("fort.29"));
+  ASSERT_GE(rows.size(), 3u);
+  for (const Row& r : rows) EXPECT_NEAR(r.temp, 1000.0, 1e-3) << r.t;
+  EXPECT_EQ(listing.find("t(ign) ="), std::string::npos) << listing;
+  EXPECT_NE(listing.find(" T (K)   profile not good for t(ign) determination  ==> increase t(end)"), std::string::npos);
+  EXPECT_FALSE(fs::exists("fort.777"));
 }
 
 // With Wall 1 the heat flow is Newton's law with the coefficient CHT1; the

@@ -192,6 +192,30 @@ TEST_F(IgnitionReport, IgnitionListThatCannotBeWrittenEndsTheRun) {
   EXPECT_NE(out.find(std::string(40, '*') + "\nTRAOUT, L 1180:ERROR IN OPEN FORT.777.\n"), std::string::npos);
 }
 
+// A profile that changes by no more than the integrator's tolerance (ATOL +
+// RTOL times its size: 1e-10 + 1e-3 x 1000 K, about 1 K) carries no
+// ignition: the ramp of the box above scaled down to a rise of 5e-4 K asks
+// for a longer run and adds nothing to fort.777; at full size under the
+// same tolerances it gives the box (2.00E-04 s, the tangent by hand).
+TEST_F(IgnitionReport, RiseWithinTheToleranceIsNoIgnition) {
+  result_table();
+  const qelsim::Btime saved = qelsim::btime;
+  qelsim::btime.atol = 1e-10;
+  qelsim::btime.rtol = 1e-3;
+  const auto ramp = [](double t) {
+    if (t <= 2e-4) return 0.0;
+    if (t <= 2.1e-4) return 1e6 * (t - 2e-4);
+    return 10.0 + 5e5 * std::min(t - 2.1e-4, 1e-3);
+  };
+  EXPECT_EQ(report([&](double t) { return 1000.0 + 1e-6 * ramp(t); }, 1e-5, 2e-3),
+            "1\n \n \n0     T (K)   profile not good for t(ign) determination  ==> increase t(end)\n \n \n");
+  EXPECT_FALSE(std::filesystem::exists("fort.777"));
+  EXPECT_NE(report([&](double t) { return 1000.0 + ramp(t); }, 1e-5, 2e-3)
+                .find("|      t(ign) =  2.00E-04 (from slope of  T (K)   profile at  2.10E-04 S)     |"),
+            std::string::npos);
+  qelsim::btime = saved;
+}
+
 TEST_F(IgnitionReport, NoIgnitionPrintsNothing) {
   EXPECT_EQ(report([](double) { return 5.0; }, 1e-5, 1e-3), "");
 }
