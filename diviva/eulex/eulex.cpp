@@ -57,7 +57,7 @@ void exscal(ScaleMode mode, const double* y, int n, const double* yold, double* 
     case ScaleMode::initial:
       for (int i = 0; i < n; ++i) {
         yuser[i] = std::abs(ymax[i]);
-        const double u = std::abs(y[i]) >= 2.22e-16 ? std::abs(y[i]) : 1.0;
+        const double u = std::abs(y[i]) >= 2.22e-16 ? std::abs(y[i]) : thabs;
         ymax[i] = std::max({yuser[i], u, thabs});
         ywgt[i] = ymax[i];
       }
@@ -95,7 +95,7 @@ void solution_block(int nstep, int nfcn, double t, double h, const double* y, in
 }
 
 void extrapolate(const Variant& var, EulexWork& w, int n, EulexFcn fcn, double& t, double* yv, double tend,
-                 double& tol, double& hmax, double& h, int& kflag, int icall, double* rpar, int* ipar) {
+                 double& tol, double& hmax, double& h, int& kflag, int icall, double* rpar, int* ipar, double thabs) {
   if (n < 1) {
     fortio::write(6, "*", {" N < 1 "});
     kflag = -1;
@@ -187,7 +187,7 @@ void extrapolate(const Variant& var, EulexWork& w, int n, EulexFcn fcn, double& 
   double* ywgt = w.ywgt.data();
   double* ymax = w.ymax.data();
 
-  exscal(ScaleMode::initial, yv, n, yv, ywgt, ymax, tol, 1.0);
+  exscal(ScaleMode::initial, yv, n, yv, ywgt, ymax, tol, thabs);
 
   auto finish = [&]() {
     hmax = hmaxu;
@@ -274,7 +274,7 @@ void extrapolate(const Variant& var, EulexWork& w, int n, EulexFcn fcn, double& 
         }
         if (j == 1) continue;
 
-        exscal(ScaleMode::internal, ym, n, yv, ywgt, ymax, tol, 1.0);
+        exscal(ScaleMode::internal, ym, n, yv, ywgt, ymax, tol, thabs);
         const double errn = exerrn(dy, n, ywgt);
         const double err = errn / tolh;
         const bool qkonv = (errn <= tol);
@@ -349,7 +349,7 @@ void extrapolate(const Variant& var, EulexWork& w, int n, EulexFcn fcn, double& 
       finish();
       return;
     }
-    exscal(ScaleMode::accepted, yv, n, yv, ywgt, ymax, tol, 1.0);
+    exscal(ScaleMode::accepted, yv, n, yv, ywgt, ymax, tol, thabs);
 
     // Order and step size for the next step.
     hmax = hmaxu;
@@ -409,15 +409,22 @@ double exerrn(const double* dy, int n, const double* ywgt) {
 }
 
 void eulex(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, double& hmax, double& h, int& kflag,
-           int icall, double* rpar, int* ipar) {
+           int icall, double* rpar, int* ipar, double thabs) {
   static const Variant v{300, false, kStepLimitFmt};
-  extrapolate(v, eulex_work, n, fcn, t, y, tend, tol, hmax, h, kflag, icall, rpar, ipar);
+  // A threshold that is not a positive number leaves the usual 1.
+  if (!(thabs > 0.0 && thabs <= 1.0)) thabs = 1.0;
+  extrapolate(v, eulex_work, n, fcn, t, y, tend, tol, hmax, h, kflag, icall, rpar, ipar, thabs);
+}
+
+void eulex(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, double& hmax, double& h, int& kflag,
+           int icall, double* rpar, int* ipar) {
+  eulex(n, fcn, t, y, tend, tol, hmax, h, kflag, icall, rpar, ipar, 1.0);
 }
 
 void eulrel(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, double& hmax, double& h,
             int& kflag, int icall, double* rpar, int* ipar) {
   static const Variant v{300000, true, kStepLimitFmtWide};
-  extrapolate(v, eulrel_work, n, fcn, t, y, tend, tol, hmax, h, kflag, icall, rpar, ipar);
+  extrapolate(v, eulrel_work, n, fcn, t, y, tend, tol, hmax, h, kflag, icall, rpar, ipar, 1.0);
 }
 
 }  // namespace diviva

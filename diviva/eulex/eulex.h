@@ -13,6 +13,12 @@
 //   return after one accepted step.  H on return: the proposed next step
 //   (0 after a failure).
 //
+// THABS: the threshold below which a component's error is measured
+// absolutely (the least error weight, also the weight of a component that
+// starts at zero): 1 for systems scaled to about 1; a caller whose
+// components are small (concentrations in mol/m3) passes ATOL/RTOL, so that
+// TOL bounds their errors the way its other integrators bound them.
+//
 // eulrel: the variant with a relaxed Euler substep h/(1+h), 300000 steps per
 // call, and the current substep size published in `bhjeul`.
 
@@ -24,6 +30,8 @@ using EulexFcn = void (*)(int n, double t, const double* y, double* dy, double* 
 
 void eulex(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, double& hmax, double& h, int& kflag,
            int icall, double* rpar, int* ipar);
+void eulex(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, double& hmax, double& h, int& kflag,
+           int icall, double* rpar, int* ipar, double thabs);
 
 void eulrel(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, double& hmax, double& h,
             int& kflag, int icall, double* rpar, int* ipar);

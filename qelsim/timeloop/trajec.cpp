@@ -203,7 +203,9 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     if (iint == kEulex) {
       int kflag = 0;
       h = h > 0.0 ? h : step;
-      diviva::eulex(neq, eul_counted, time, s, tend, tol, hmax, h, kflag, 1, rpar, ipar);
+      // Concentrations lie far below 1: their errors are bounded through
+      // ATOL, as the other integrators bound them, not from 1 down.
+      diviva::eulex(neq, eul_counted, time, s, tend, tol, hmax, h, kflag, 1, rpar, ipar, atol / rtol);
       fio::write(fio::star, "*", {"TIME,TEND,H,HMAX", time, tend, h, hmax});
       fio::write(fio::star, "*", {"KFLAG", kflag});
       idid = kflag < 0 ? kflag : dassl::kIdidStep;

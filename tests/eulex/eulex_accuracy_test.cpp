@@ -84,4 +84,31 @@ TEST(EulexAccuracy, ComponentsBelowOneHaveAbsoluteErrorControl) {
   EXPECT_GT(relative[1], 1e-2);
 }
 
+// A caller whose components are small gives the threshold (the engine:
+// ATOL/RTOL): the decay from 1e-8 is then followed as closely as the one
+// from 1, relative to its size; with the threshold of 1 it is not (above).
+// Both decays in one system, at the end of a long state vector: the largest
+// magnitudes are kept per component from call to call, and no other test
+// reaches these.
+TEST(EulexAccuracy, AThresholdBelowOneControlsSmallComponentsRelatively) {
+  constexpr int n = 200;
+  auto decay = [](int m, double, const double* y, double* dy, double*, int*, int&) {
+    for (int i = 0; i < m; ++i) dy[i] = -y[i];
+  };
+  std::vector<double> y(n, 0.0);
+  y[n - 2] = 1.0;
+  y[n - 1] = 1e-8;
+  double t = 0.0, tol = 1e-4, hmax = 1.0, h = 1.0;
+  int kflag = 0;
+  // One step from the start, aimed at t = 1.
+  diviva::eulex(n, decay, t, y.data(), 1.0, tol, hmax, h, kflag, 1, nullptr, nullptr, 1e-14 / 1e-4);
+  ASSERT_EQ(kflag, 0);
+  const double exact = std::exp(-t);
+  const double relative_large = std::abs(y[n - 2] - exact) / exact;
+  const double relative_small = std::abs(y[n - 1] - 1e-8 * exact) / (1e-8 * exact);
+  EXPECT_LT(relative_large, 1e-3);
+  EXPECT_LT(relative_small, 1e-3);
+  EXPECT_NEAR(relative_small, relative_large, 1e-6);
+}
+
 }  // namespace

@@ -45,7 +45,7 @@ void fails_late(int /*n*/, double t, const double* y, double* dy, double* /*rpar
 
 struct Integrator {
   const char* name;
-  decltype(&diviva::eulex) entry;
+  decltype(&diviva::eulrel) entry;  // the entry of either variant
 };
 
 void PrintTo(const Integrator& i, std::ostream* os) { *os << i.name; }

@@ -445,6 +445,33 @@ TEST(DetonationExample, EqualDataSetsGiveEqualTables) {
   EXPECT_EQ(blocks[1], blocks[0]);
 }
 
+// The explicit integrator EULEX on the hydrogen-air example at a loose
+// tolerance gives the ignition delay of DASSL (3.03e-4 s): the error weights
+// of the concentrations (mol/m3, far below 1) reach down to ATOL/RTOL.  With
+// a least weight of 1 the radicals went uncontrolled, the temperature jumped
+// by kelvins from step to step after ignition and the delay came out 14 %
+// late (22 % at RTOL 1e-3), with the success banner.
+TEST(EulexExample, IgnitionDelayAgreesWithDassl) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  auto delay = [](const std::string& option, const std::string& rtol) {
+    qelkin::testing::WorkDir wd;
+    std::string config = example_config("h2-air", 2, {rtol});
+    config.replace(config.find("EXTR    2/"), 10, option);
+    EXPECT_EQ(run_config("h2-air", config), 0) << read_file("sim.txt");
+    EXPECT_NE(read_file("sim.txt").find(kSuccess), std::string::npos);
+    std::istringstream in(read_file("fort.777"));
+    std::string heading;
+    double t = 0;
+    std::getline(in, heading);
+    in >> t;
+    return t;
+  };
+  const double dassl = delay("EXTR    2/", "1.0E-6");
+  ASSERT_NEAR(dassl, 3.03e-4, 1e-6);
+  EXPECT_NEAR(delay("EXTR   -1/", "1.0E-2"), dassl, 0.01 * dassl);
+}
+
 // An engine cycle that fails (LIMEX gives up at RTOL 1e-14 during the
 // compression) writes no exhaust file: its last state is the unburnt charge
 // at the failure, not the exhaust that the next cycle would recirculate.
