@@ -15,8 +15,7 @@ namespace qelgui {
 Project::Project(Options* opts, QObject* parent) : Scheme(opts, parent) {
   process = new QProcess(parent);
   _copySettings();
-  for (const OExecutor& e : options->getExecutors())
-    addExecutor(e.name, e.path, e.failure, e.success, e.moreFailures);
+  addCatalogueExecutors();
   readTimer = new QTimer(this);
   connect(readTimer, &QTimer::timeout, this, &Project::readOutput);
   connect(process, &QProcess::errorOccurred, this, &Project::procError);

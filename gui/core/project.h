@@ -65,6 +65,10 @@ class Project : public Scheme {
   int addExecutor(QString name, QString path, QString failure, QString success,
                   const QStringList& moreFailures = QStringList());
   void clearExecutors();
+  // A run record for every catalogue executor whose program exists (the
+  // constructor's step; again before a run, so that a program installed
+  // after the start of the front end is found).
+  void addCatalogueExecutors();
   bool setPath(const QString& dir);
   bool isReadyForCalculation(bool silent);
   // Why a run cannot start (the text of the first failing readiness check),

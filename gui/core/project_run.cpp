@@ -54,6 +54,11 @@ int Project::addExecutor(QString execName, QString execPath, QString failure, QS
   return idx;
 }
 
+void Project::addCatalogueExecutors() {
+  for (const OExecutor& e : options->getExecutors())
+    addExecutor(e.name, e.path, e.failure, e.success, e.moreFailures);
+}
+
 void Project::clearExecutors() {
   process->close();
   executors.clear();

@@ -270,7 +270,11 @@ QString MainWindow::missingPrograms(const QVector<OExecutor>& executors) {
 
 bool MainWindow::programsPresent() {
   const QString missing = missingPrograms(options->getExecutors());
-  if (missing.isEmpty()) return true;
+  if (missing.isEmpty()) {
+    // Programs that were missing when the project was made are taken now.
+    project->addCatalogueExecutors();
+    return true;
+  }
   logWarning({"MainWindow::startSimulation().", missing});
   QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
                   tr_(QStringLiteral("RUN_PROGRAM_MISSING")), QMessageBox::Ok, this);

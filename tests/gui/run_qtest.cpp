@@ -44,6 +44,33 @@ class RunTest : public QObject {
   }
   void cleanupTestCase() { delete opts; }
 
+  // Programs missing when the project is made (the front end started
+  // before they were built or installed) have no run record, and a run
+  // then could not start ("Project Execution File hasn't been yet
+  // specified") until the front end was started again; the run records are
+  // taken again before a run.
+  void programsInstalledAfterTheProjectWasMadeAreTaken() {
+    QTemporaryDir bin;
+    Options::setExecutorFolder(bin.path());
+    Options later;
+    QVERIFY(later.loadOptions(QStringLiteral(":/optstruct.xml")));
+    Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
+    LogCapture log;
+    Project p(&later);
+    QCOMPARE(p.getExecutors().size(), 0);
+    QVERIFY(!p.isReadyForCalculation(true));
+    QVERIFY(QFile::link(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), QDir(bin.path()).filePath("qelpre.x")));
+    QVERIFY(QFile::link(QStringLiteral(QELKIN_BINARY_DIR "/qelsim/qelsim"), QDir(bin.path()).filePath("qelsim.x")));
+    p.addCatalogueExecutors();
+    QCOMPARE(p.getExecutors().size(), 2);
+    QTemporaryDir dir;
+    h2Air(p, dir.path());
+    QVERIFY(p.isReadyForCalculation(true));
+    // Taken once: a second call keeps two records.
+    p.addCatalogueExecutors();
+    QCOMPARE(p.getExecutors().size(), 2);
+  }
+
   void successfulRun() {
     QTemporaryDir dir;
     LogCapture log;
