@@ -126,6 +126,28 @@ bool Project::_getValueForOption(const QString& optionName, const QVector<Scheme
   return false;
 }
 
+namespace {
+
+// A number written again from its sign, whole digits, decimal digits and
+// exponent without leading zeros of the whole part and the exponent, trailing
+// zeros of the decimals, a plus sign of the exponent or an exponent of zero.
+QString withoutIdleZeros(const QString& sign, QString whole, QString decimals, QString exponent) {
+  while (whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
+  while (decimals.endsWith(QLatin1Char('0'))) decimals.chop(1);
+  if (whole.isEmpty() && decimals.isEmpty()) whole = QStringLiteral("0");
+  QString expSign;
+  if (exponent.startsWith(QLatin1Char('+')) || exponent.startsWith(QLatin1Char('-'))) {
+    if (exponent.startsWith(QLatin1Char('-'))) expSign = QStringLiteral("-");
+    exponent.remove(0, 1);
+  }
+  while (exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
+  QString out = sign + whole + QLatin1Char('.') + decimals;
+  if (!exponent.isEmpty()) out += QLatin1Char('E') + expSign + exponent;
+  return out;
+}
+
+}  // namespace
+
 // A number of a condition as the preprocessor reads it from its E10.2 field:
 // a number without a decimal point would be read as hundredths, so one is
 // added ("1000" -> "1000.", "1e+04" -> "1.E+04"); a text longer than the
@@ -143,12 +165,20 @@ QString Project::conditionNumber(const QString& value) {
   const double v = QString(out).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble(&ok);
   if (!ok || !std::isfinite(v)) return QString();
   if (out.size() <= kConditionWidth) return out;
-  for (int digits = kConditionWidth; digits >= 0; --digits) {
+  QString rounded;
+  for (int digits = kConditionWidth; digits >= 0 && rounded.isEmpty(); --digits) {
     QString e = QString::number(v, 'E', digits);
     if (digits == 0) e.replace(QLatin1Char('E'), QStringLiteral(".E"));
-    if (e.size() <= kConditionWidth) return e;
+    if (e.size() <= kConditionWidth) rounded = e;
   }
-  return QString();
+  // Where the E form rounds the number, the same number without the zeros
+  // that carry nothing may still keep every typed digit ("1.013250000" ->
+  // "1.01325", where the E form would give 1.0132 bar).
+  if (QString(rounded).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble() != v) {
+    const QString exact = withoutIdleZeros(m.captured(1), m.captured(2), m.captured(4), m.captured(5));
+    if (exact.size() <= kConditionWidth) return exact;
+  }
+  return rounded;
 }
 
 QString Project::decimalNumber(const QString& value) {

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 
 #include "gui/core/options.h"
@@ -289,6 +290,59 @@ class EntryTest : public QObject {
     QCOMPARE(problemValue(fort3, QStringLiteral("P(PA)   :")), 1.013e5);
     const QString tb = fort3.mid(fort3.indexOf(QLatin1String("TB,TE,NT")) + 8).trimmed();
     QCOMPARE(tb.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty).toDouble(), 2e-3);
+  }
+
+  // Unusual ways of typing a number: the field of the written line (columns
+  // 10-19) holds the typed number itself, or, where the typed digits cannot
+  // fit ten columns, the number to five significant digits; the preprocessor
+  // takes the file.
+  void unusualNumbersReachThePreprocessor_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("tiny exponent") << "TEND" << "1e-12" << true;
+    QTest::newRow("plain small") << "TEND" << "0.000001" << true;
+    QTest::newRow("negative whole") << "NT" << "-5" << true;
+    QTest::newRow("nine digits") << "TEND" << "123456789" << true;
+    QTest::newRow("exponent with zeros") << "TEND" << "1.0E-0003" << true;
+    QTest::newRow("trailing zeros, bar") << "BC_P" << "1.013250000" << true;
+    QTest::newRow("trailing zeros, time") << "TEND" << "0.00123456700" << true;
+    QTest::newRow("leading zeros") << "BC_T" << "0001000.000000" << true;
+    QTest::newRow("long fraction") << "BC_N2" << "3.760000000000000" << true;
+    QTest::newRow("Fortran D, long") << "BC_T" << "1.00050000D+03" << true;
+    QTest::newRow("too many digits") << "BC_T" << "1234.567890123" << false;
+  }
+  void unusualNumbersReachThePreprocessor() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, exact);
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    Settings page(&p);
+    showPage(page);
+    OptionField* f = fields(page).value(field);
+    QVERIFY2(f != nullptr, qPrintable(field));
+    typeInto(f, typed);
+    QVERIFY(f->refusal().isEmpty());
+    const QString item = field.startsWith(QLatin1String("BC_")) ? field.mid(3) : field;
+    const QString line = conditionLine(p, item);
+    QCOMPARE(line.size(), 20);
+    const QString written = line.mid(9, 10).trimmed();
+    bool ok = false;
+    const double want = QString(typed).replace(QLatin1Char('D'), QLatin1Char('E')).toDouble(&ok);
+    QVERIFY(ok);
+    const double got = QString(written).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble(&ok);
+    QVERIFY2(ok, qPrintable(line));
+    if (exact)
+      QVERIFY2(got == want, qPrintable(line));
+    else
+      QVERIFY2(std::abs(got - want) <= 5e-5 * std::abs(want), qPrintable(line));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+    QVERIFY2(run.started, "qelpre is not built");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.listing.right(1500)));
   }
 };
 
