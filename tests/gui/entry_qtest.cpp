@@ -63,6 +63,15 @@ class EntryTest : public QObject {
     return out;
   }
 
+  // The node of an option anywhere in the tree.
+  static SchemeNode* nodeOf(const QVector<SchemeNode*>& list, const QString& name) {
+    for (SchemeNode* n : list) {
+      if (n->option != nullptr && n->option->name == name) return n;
+      if (SchemeNode* c = nodeOf(n->children, name)) return c;
+    }
+    return nullptr;
+  }
+
   static void showPage(Settings& page) {
     page.resize(900, 700);
     page.optionTree()->expandAll();
@@ -290,6 +299,54 @@ class EntryTest : public QObject {
     QCOMPARE(problemValue(fort3, QStringLiteral("P(PA)   :")), 1.013e5);
     const QString tb = fort3.mid(fort3.indexOf(QLatin1String("TB,TE,NT")) + 8).trimmed();
     QCOMPARE(tb.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty).toDouble(), 2e-3);
+  }
+
+  // Every option of the catalogue at its last choice: the options fill more
+  // than one line of seven items (70 columns), each value in the columns the
+  // preprocessor reads, which takes the file and shows the chosen values.
+  void allOptionsOnTheirLinesReachThePreprocessor() {
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    SchemeNode* group = p.getNodes()[0];
+    int count = 0;
+    for (const OGroup& g : opts->getGroups())
+      for (const OOption& o : g.options) {
+        // Complex wall reactions need a mechanism that has them, the
+        // transport properties a database fort.1 the case does not bring.
+        if (o.configType != OOption::Option || o.name == QLatin1String("COMPLX") || o.name == QLatin1String("TRANSP"))
+          continue;
+        SchemeNode* n = nodeOf(p.getNodes(), o.name);
+        if (n == nullptr) n = p.addOption(p.getOption(o.name), group);
+        QVERIFY2(n != nullptr, qPrintable(o.name));
+        // The last numbered choice of a menu, 99 in a number field, else on.
+        n->value = o.type == 2 ? QStringLiteral("99") : QStringLiteral("on");
+        for (const OValue& v : o.values)
+          if (v.value.toInt() > 0) n->value = v.value;
+        n->enabled = true;
+        if (Project::isForThePreprocessor(o.name)) ++count;
+      }
+    for (const char* wall : {"S/V", "TSURR", "C"}) {
+      SchemeNode* n = nodeOf(p.getNodes(), QLatin1String(wall));
+      if (n == nullptr) n = p.addOption(p.getOption(QLatin1String(wall)), group);
+      QVERIFY2(n != nullptr, wall);
+      n->value = p.getOption(QLatin1String(wall))->defaultValue;
+      n->enabled = true;
+    }
+    QVERIFY(count > 7);
+    p.generateFiles();
+    const QString text = *p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    const QString block = text.section(QStringLiteral("OPTIONS\n"), 1).section(QStringLiteral("\nEND\n"), 0, 0);
+    const QStringList lines = block.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), (count + 6) / 7);
+    for (const QString& line : lines) QCOMPARE(line.size(), 70);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+    QVERIFY2(run.started, "qelpre is not built");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.listing.right(1500)));
+    for (const char* shown : {"TIgnit.  99", "Center    3", "Mole      2", "STOMech   4", "ISens.    2", "Wall      4"})
+      QVERIFY2(run.listing.contains(QLatin1String(shown)), shown);
   }
 
   // Unusual ways of typing a number: the field of the written line (columns
