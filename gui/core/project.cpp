@@ -203,7 +203,10 @@ void Project::_scanFor(int type, const QVector<SchemeNode*>& list, QStringList& 
     if (type == OOption::BoundaryCondition) itemName = itemName.mid(3);
     const int w = type == OOption::Option ? 2 : kConditionWidth;
     QString value;
-    if (n->value != on) {
+    // An option switched on stands without a number; a condition's "on" is
+    // written as it is, which the preprocessor refuses (a blank field would
+    // be read as zero).
+    if (type != OOption::Option || n->value != on) {
       value = n->value.trimmed();
       if (type != OOption::Option) value = decimalNumber(value);
       value = value.left(w);

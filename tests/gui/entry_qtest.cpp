@@ -349,6 +349,40 @@ class EntryTest : public QObject {
       QVERIFY2(run.listing.contains(QLatin1String(shown)), shown);
   }
 
+  // "on" is no number of a condition: the preprocessor reads a blank field as
+  // zero, and hydrogen-air with "on" typed for H2 ran as air alone. The field
+  // refuses it, and a stored "on" reaches the preprocessor as the text it is,
+  // which refuses the line.
+  void onIsNoNumberOfACondition() {
+    {
+      Project p(opts, nullptr);
+      p.newProject(loaded[0]);
+      Settings page(&p);
+      showPage(page);
+      OptionField* f = fields(page).value(QStringLiteral("BC_H2"));
+      QVERIFY(f != nullptr);
+      const QString line = conditionLine(p, QStringLiteral("H2"));
+      for (const char* typed : {"on", "ON"}) {
+        typeInto(f, QLatin1String(typed));
+        QVERIFY2(!f->refusal().isEmpty(), typed);
+        QCOMPARE(conditionLine(p, QStringLiteral("H2")), line);
+      }
+    }
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    SchemeNode* h2 = nodeOf(p.getNodes(), QStringLiteral("BC_H2"));
+    QVERIFY(h2 != nullptr);
+    h2->value = QStringLiteral("on");
+    p.generateFiles();
+    QVERIFY2(!conditionLine(p, QStringLiteral("H2")).mid(9).trimmed().isEmpty(),
+             qPrintable(conditionLine(p, QStringLiteral("H2"))));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+    QVERIFY2(run.started, "qelpre is not built");
+    QVERIFY(run.exitCode != 0);
+  }
+
   // Unusual ways of typing a number: the field of the written line (columns
   // 10-19) holds the typed number itself, or, where the typed digits cannot
   // fit ten columns, the number to five significant digits; the preprocessor
