@@ -195,7 +195,9 @@ void Project::_scanFor(int type, const QVector<SchemeNode*>& list, QStringList& 
       _scanFor(type, n->children, items);
       continue;
     }
-    if (n->option == nullptr || n->option->configType != type || n->value == off) continue;
+    // The fields take "off" in any case.
+    if (n->option == nullptr || n->option->configType != type || n->value.compare(off, Qt::CaseInsensitive) == 0)
+      continue;
     // Wall data go to their own block; what the preprocessor does not know
     // stays in the project only.
     if (isWallItem(n->option->name) || !isForThePreprocessor(n->option->name)) continue;

@@ -383,6 +383,25 @@ class EntryTest : public QObject {
     QVERIFY(run.exitCode != 0);
   }
 
+  // "off", as the field takes it in any case, leaves the condition out of
+  // the file ("OFF" was written as the text and the preprocessor stopped on
+  // an unreadable line of its copy fort.10).
+  void offInAnyCaseLeavesTheConditionOut() {
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    Settings page(&p);
+    showPage(page);
+    OptionField* f = fields(page).value(QStringLiteral("BC_N2"));
+    QVERIFY(f != nullptr);
+    for (const char* typed : {"OFF", "Off", "off"}) {
+      typeInto(f, QLatin1String(typed));
+      QVERIFY2(f->refusal().isEmpty(), typed);
+      QVERIFY2(conditionLine(p, QStringLiteral("N2")).isEmpty(), typed);
+      typeInto(f, QStringLiteral("3.76"));
+      QCOMPARE(conditionLine(p, QStringLiteral("N2")), QStringLiteral("N2      =      3.76 "));
+    }
+  }
+
   // Unusual ways of typing a number: the field of the written line (columns
   // 10-19) holds the typed number itself, or, where the typed digits cannot
   // fit ten columns, the number to five significant digits; the preprocessor
