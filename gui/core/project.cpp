@@ -151,8 +151,9 @@ QString withoutIdleZeros(const QString& sign, QString whole, QString decimals, Q
 // A number of a condition as the preprocessor reads it from its E10.2 field:
 // a number without a decimal point would be read as hundredths, so one is
 // added ("1000" -> "1000.", "1e+04" -> "1.E+04"); a text longer than the
-// field is written again in E form with as many digits as fit. Empty when
-// the text is not a number.
+// field is written again in E form with as many digits as fit, or without
+// its idle zeros where that keeps the number and the E form does not. Empty
+// when the text is not a number.
 QString Project::conditionNumber(const QString& value) {
   static const QRegularExpression number(
       QStringLiteral("^([+-]?)([0-9]*)(\\.?)([0-9]*)(?:[EeDd]([+-]?[0-9]+))?$"));
