@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <cmath>
 #include <functional>
 
 #include "gui/core/options.h"
@@ -151,6 +150,19 @@ class EntryTest : public QObject {
     QTest::newRow("TEND 1.0E-03") << "TEND" << "1.0E-03" << "TEND    =   1.0E-03 ";
     QTest::newRow("NT 200") << "NT" << "200" << "NT      =      200. ";
     QTest::newRow("blanks around") << "BC_T" << "  1200.5 " << "T       =    1200.5 ";
+    QTest::newRow("tiny exponent") << "TEND" << "1e-12" << "TEND    =    1.E-12 ";
+    QTest::newRow("plain small") << "TEND" << "0.000001" << "TEND    =  0.000001 ";
+    QTest::newRow("negative whole") << "NT" << "-5" << "NT      =       -5. ";
+    QTest::newRow("nine digits") << "TEND" << "123456789" << "TEND    =123456789. ";
+    QTest::newRow("exponent with zeros") << "TEND" << "1.0E-0003" << "TEND    = 1.0E-0003 ";
+    // Longer than the field: the typed digits where idle zeros make the
+    // length, else five significant digits.
+    QTest::newRow("trailing zeros, bar") << "BC_P" << "1.013250000" << "P       =   1.01325 ";
+    QTest::newRow("trailing zeros, time") << "TEND" << "0.00123456700" << "TEND    =.001234567 ";
+    QTest::newRow("leading zeros") << "BC_T" << "0001000.000000" << "T       =1.0000E+03 ";
+    QTest::newRow("long fraction") << "BC_N2" << "3.760000000000000" << "N2      =3.7600E+00 ";
+    QTest::newRow("Fortran D, long") << "BC_T" << "1.00050000D+03" << "T       =1.0005E+03 ";
+    QTest::newRow("too many digits") << "BC_T" << "1234.567890123" << "T       =1.2346E+03 ";
   }
   void typedNumbersReachThePreprocessor() {
     QFETCH(QString, option);
@@ -168,6 +180,12 @@ class EntryTest : public QObject {
     page.optionTree()->setFocus();  // leaving the field keeps it
     QCOMPARE(f->text(), typed.trimmed());
     QCOMPARE(conditionLine(p, line.left(8).trimmed()), line);
+    // ... and the preprocessor takes the file.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+    QVERIFY2(run.started, "qelpre is not built");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.listing.right(1500)));
   }
 
   void notANumberIsRefusedAtTheField_data() {
@@ -400,59 +418,6 @@ class EntryTest : public QObject {
       typeInto(f, QStringLiteral("3.76"));
       QCOMPARE(conditionLine(p, QStringLiteral("N2")), QStringLiteral("N2      =      3.76 "));
     }
-  }
-
-  // Unusual ways of typing a number: the field of the written line (columns
-  // 10-19) holds the typed number itself, or, where the typed digits cannot
-  // fit ten columns, the number to five significant digits; the preprocessor
-  // takes the file.
-  void unusualNumbersReachThePreprocessor_data() {
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("exact");
-    QTest::newRow("tiny exponent") << "TEND" << "1e-12" << true;
-    QTest::newRow("plain small") << "TEND" << "0.000001" << true;
-    QTest::newRow("negative whole") << "NT" << "-5" << true;
-    QTest::newRow("nine digits") << "TEND" << "123456789" << true;
-    QTest::newRow("exponent with zeros") << "TEND" << "1.0E-0003" << true;
-    QTest::newRow("trailing zeros, bar") << "BC_P" << "1.013250000" << true;
-    QTest::newRow("trailing zeros, time") << "TEND" << "0.00123456700" << true;
-    QTest::newRow("leading zeros") << "BC_T" << "0001000.000000" << true;
-    QTest::newRow("long fraction") << "BC_N2" << "3.760000000000000" << true;
-    QTest::newRow("Fortran D, long") << "BC_T" << "1.00050000D+03" << true;
-    QTest::newRow("too many digits") << "BC_T" << "1234.567890123" << false;
-  }
-  void unusualNumbersReachThePreprocessor() {
-    QFETCH(QString, field);
-    QFETCH(QString, typed);
-    QFETCH(bool, exact);
-    Project p(opts, nullptr);
-    p.newProject(loaded[0]);
-    Settings page(&p);
-    showPage(page);
-    OptionField* f = fields(page).value(field);
-    QVERIFY2(f != nullptr, qPrintable(field));
-    typeInto(f, typed);
-    QVERIFY(f->refusal().isEmpty());
-    const QString item = field.startsWith(QLatin1String("BC_")) ? field.mid(3) : field;
-    const QString line = conditionLine(p, item);
-    QCOMPARE(line.size(), 20);
-    const QString written = line.mid(9, 10).trimmed();
-    bool ok = false;
-    const double want = QString(typed).replace(QLatin1Char('D'), QLatin1Char('E')).toDouble(&ok);
-    QVERIFY(ok);
-    const double got = QString(written).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble(&ok);
-    QVERIFY2(ok, qPrintable(line));
-    if (exact)
-      QVERIFY2(got == want, qPrintable(line));
-    else
-      QVERIFY2(std::abs(got - want) <= 5e-5 * std::abs(want), qPrintable(line));
-
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
-    QVERIFY2(run.started, "qelpre is not built");
-    QVERIFY2(run.exitCode == 0, qPrintable(run.listing.right(1500)));
   }
 };
 
