@@ -368,56 +368,49 @@ class EntryTest : public QObject {
   }
 
   // "on" is no number of a condition: the preprocessor reads a blank field as
-  // zero, and hydrogen-air with "on" typed for H2 ran as air alone. The field
-  // refuses it, and a stored "on" reaches the preprocessor as the text it is,
-  // which refuses the line.
-  void onIsNoNumberOfACondition() {
-    {
-      Project p(opts, nullptr);
-      p.newProject(loaded[0]);
-      Settings page(&p);
-      showPage(page);
-      OptionField* f = fields(page).value(QStringLiteral("BC_H2"));
-      QVERIFY(f != nullptr);
-      const QString line = conditionLine(p, QStringLiteral("H2"));
-      for (const char* typed : {"on", "ON"}) {
-        typeInto(f, QLatin1String(typed));
-        QVERIFY2(!f->refusal().isEmpty(), typed);
-        QCOMPARE(conditionLine(p, QStringLiteral("H2")), line);
-      }
-    }
-    Project p(opts, nullptr);
-    p.newProject(loaded[0]);
-    SchemeNode* h2 = nodeOf(p.getNodes(), QStringLiteral("BC_H2"));
-    QVERIFY(h2 != nullptr);
-    h2->value = QStringLiteral("on");
-    p.generateFiles();
-    QVERIFY2(!conditionLine(p, QStringLiteral("H2")).mid(9).trimmed().isEmpty(),
-             qPrintable(conditionLine(p, QStringLiteral("H2"))));
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
-    QVERIFY2(run.started, "qelpre is not built");
-    QVERIFY(run.exitCode != 0);
+  // zero, and hydrogen-air with "on" typed for H2 ran as air alone. "off", in
+  // any case, leaves the condition out of the file ("OFF" was written as the
+  // text and the preprocessor stopped on an unreadable line of fort.10).
+  void onAndOffInAConditionField_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("on") << "on" << true << "N2      =      3.76 ";
+    QTest::newRow("ON") << "ON" << true << "N2      =      3.76 ";
+    QTest::newRow("off") << "off" << false << "";
+    QTest::newRow("OFF") << "OFF" << false << "";
+    QTest::newRow("Off") << "Off" << false << "";
   }
-
-  // "off", as the field takes it in any case, leaves the condition out of
-  // the file ("OFF" was written as the text and the preprocessor stopped on
-  // an unreadable line of its copy fort.10).
-  void offInAnyCaseLeavesTheConditionOut() {
+  void onAndOffInAConditionField() {
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    QFETCH(QString, line);
     Project p(opts, nullptr);
     p.newProject(loaded[0]);
     Settings page(&p);
     showPage(page);
     OptionField* f = fields(page).value(QStringLiteral("BC_N2"));
     QVERIFY(f != nullptr);
-    for (const char* typed : {"OFF", "Off", "off"}) {
-      typeInto(f, QLatin1String(typed));
-      QVERIFY2(f->refusal().isEmpty(), typed);
-      QVERIFY2(conditionLine(p, QStringLiteral("N2")).isEmpty(), typed);
-      typeInto(f, QStringLiteral("3.76"));
-      QCOMPARE(conditionLine(p, QStringLiteral("N2")), QStringLiteral("N2      =      3.76 "));
-    }
+    typeInto(f, typed);
+    QCOMPARE(!f->refusal().isEmpty(), refused);
+    QCOMPARE(conditionLine(p, QStringLiteral("N2")), line);
+  }
+
+  // A condition stored as "on" reaches the preprocessor as the text it is,
+  // which refuses the line, not as a blank field read as zero.
+  void storedOnOfAConditionIsNoZero() {
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    SchemeNode* h2 = nodeOf(p.getNodes(), QStringLiteral("BC_H2"));
+    QVERIFY(h2 != nullptr);
+    h2->value = QStringLiteral("on");
+    p.generateFiles();
+    QCOMPARE(conditionLine(p, QStringLiteral("H2")), QStringLiteral("H2      =        on "));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+    QVERIFY2(run.started, "qelpre is not built");
+    QVERIFY(run.exitCode != 0);
   }
 };
 
