@@ -125,11 +125,34 @@ bool Project::_getValueForOption(const QString& optionName, const QVector<Scheme
   return false;
 }
 
+namespace {
+
+// A number written again from its sign, whole digits, decimal digits and
+// exponent without leading zeros of the whole part and the exponent, trailing
+// zeros of the decimals, a plus sign of the exponent or an exponent of zero.
+QString withoutIdleZeros(const QString& sign, QString whole, QString decimals, QString exponent) {
+  while (whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
+  while (decimals.endsWith(QLatin1Char('0'))) decimals.chop(1);
+  if (whole.isEmpty() && decimals.isEmpty()) whole = QStringLiteral("0");
+  QString expSign;
+  if (exponent.startsWith(QLatin1Char('+')) || exponent.startsWith(QLatin1Char('-'))) {
+    if (exponent.startsWith(QLatin1Char('-'))) expSign = QStringLiteral("-");
+    exponent.remove(0, 1);
+  }
+  while (exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
+  QString out = sign + whole + QLatin1Char('.') + decimals;
+  if (!exponent.isEmpty()) out += QLatin1Char('E') + expSign + exponent;
+  return out;
+}
+
+}  // namespace
+
 // A number of a condition as the preprocessor reads it from its E10.2 field:
 // a number without a decimal point would be read as hundredths, so one is
 // added ("1000" -> "1000.", "1e+04" -> "1.E+04"); a text longer than the
-// field is written again in E form with as many digits as fit. Empty when
-// the text is not a number.
+// field is written again in E form with as many digits as fit, or without
+// its idle zeros where that keeps the number and the E form does not. Empty
+// when the text is not a number.
 QString Project::conditionNumber(const QString& value) {
   static const QRegularExpression number(
       QStringLiteral("^([+-]?)([0-9]*)(\\.?)([0-9]*)(?:[EeDd]([+-]?[0-9]+))?$"));
@@ -142,12 +165,20 @@ QString Project::conditionNumber(const QString& value) {
   const double v = QString(out).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble(&ok);
   if (!ok || !std::isfinite(v)) return QString();
   if (out.size() <= kConditionWidth) return out;
-  for (int digits = kConditionWidth; digits >= 0; --digits) {
+  QString rounded;
+  for (int digits = kConditionWidth; digits >= 0 && rounded.isEmpty(); --digits) {
     QString e = QString::number(v, 'E', digits);
     if (digits == 0) e.replace(QLatin1Char('E'), QStringLiteral(".E"));
-    if (e.size() <= kConditionWidth) return e;
+    if (e.size() <= kConditionWidth) rounded = e;
   }
-  return QString();
+  // Where the E form rounds the number, the same number without the zeros
+  // that carry nothing may still keep every typed digit ("1.013250000" ->
+  // "1.01325", where the E form would give 1.0132 bar).
+  if (QString(rounded).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble() != v) {
+    const QString exact = withoutIdleZeros(m.captured(1), m.captured(2), m.captured(4), m.captured(5));
+    if (exact.size() <= kConditionWidth) return exact;
+  }
+  return rounded;
 }
 
 QString Project::decimalNumber(const QString& value) {
@@ -164,7 +195,9 @@ void Project::_scanFor(int type, const QVector<SchemeNode*>& list, QStringList& 
       _scanFor(type, n->children, items);
       continue;
     }
-    if (n->option == nullptr || n->option->configType != type || n->value == off) continue;
+    // The fields take "off" in any case.
+    if (n->option == nullptr || n->option->configType != type || n->value.compare(off, Qt::CaseInsensitive) == 0)
+      continue;
     // Wall data go to their own block; what the preprocessor does not know
     // stays in the project only.
     if (isWallItem(n->option->name) || !isForThePreprocessor(n->option->name)) continue;
@@ -172,7 +205,10 @@ void Project::_scanFor(int type, const QVector<SchemeNode*>& list, QStringList& 
     if (type == OOption::BoundaryCondition) itemName = itemName.mid(3);
     const int w = type == OOption::Option ? 2 : kConditionWidth;
     QString value;
-    if (n->value != on) {
+    // An option switched on stands without a number; a condition's "on" is
+    // written as it is, which the preprocessor refuses (a blank field would
+    // be read as zero).
+    if (type != OOption::Option || n->value != on) {
       value = n->value.trimmed();
       if (type != OOption::Option) value = decimalNumber(value);
       value = value.left(w);

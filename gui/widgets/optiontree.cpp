@@ -166,9 +166,9 @@ QString OptionField::refusalFor(const OOption* option, const QString& text) {
     if (t.size() > 2) return tr_(QStringLiteral("OPTION_TOO_LONG")).arg(t);
     return QString();
   }
-  if (t.compare(tr_(QStringLiteral("ON")), Qt::CaseInsensitive) == 0 ||
-      t.compare(tr_(QStringLiteral("OFF")), Qt::CaseInsensitive) == 0)
-    return QString();
+  // "off" leaves a condition out of the file; "on" is no number (a blank
+  // field would be read as zero).
+  if (t.compare(tr_(QStringLiteral("OFF")), Qt::CaseInsensitive) == 0) return QString();
   if (t.isEmpty()) return tr_(QStringLiteral("NUMBER_REQUIRED"));
   if (Project::conditionNumber(t).isEmpty())
     return tr_(QStringLiteral("NOT_A_NUMBER")).arg(t);

@@ -62,6 +62,15 @@ class EntryTest : public QObject {
     return out;
   }
 
+  // The node of an option anywhere in the tree.
+  static SchemeNode* nodeOf(const QVector<SchemeNode*>& list, const QString& name) {
+    for (SchemeNode* n : list) {
+      if (n->option != nullptr && n->option->name == name) return n;
+      if (SchemeNode* c = nodeOf(n->children, name)) return c;
+    }
+    return nullptr;
+  }
+
   static void showPage(Settings& page) {
     page.resize(900, 700);
     page.optionTree()->expandAll();
@@ -141,6 +150,19 @@ class EntryTest : public QObject {
     QTest::newRow("TEND 1.0E-03") << "TEND" << "1.0E-03" << "TEND    =   1.0E-03 ";
     QTest::newRow("NT 200") << "NT" << "200" << "NT      =      200. ";
     QTest::newRow("blanks around") << "BC_T" << "  1200.5 " << "T       =    1200.5 ";
+    QTest::newRow("tiny exponent") << "TEND" << "1e-12" << "TEND    =    1.E-12 ";
+    QTest::newRow("plain small") << "TEND" << "0.000001" << "TEND    =  0.000001 ";
+    QTest::newRow("negative whole") << "NT" << "-5" << "NT      =       -5. ";
+    QTest::newRow("nine digits") << "TEND" << "123456789" << "TEND    =123456789. ";
+    QTest::newRow("exponent with zeros") << "TEND" << "1.0E-0003" << "TEND    = 1.0E-0003 ";
+    // Longer than the field: the typed digits where idle zeros make the
+    // length, else five significant digits.
+    QTest::newRow("trailing zeros, bar") << "BC_P" << "1.013250000" << "P       =   1.01325 ";
+    QTest::newRow("trailing zeros, time") << "TEND" << "0.00123456700" << "TEND    =.001234567 ";
+    QTest::newRow("leading zeros") << "BC_T" << "0001000.000000" << "T       =1.0000E+03 ";
+    QTest::newRow("long fraction") << "BC_N2" << "3.760000000000000" << "N2      =3.7600E+00 ";
+    QTest::newRow("Fortran D, long") << "BC_T" << "1.00050000D+03" << "T       =1.0005E+03 ";
+    QTest::newRow("too many digits") << "BC_T" << "1234.567890123" << "T       =1.2346E+03 ";
   }
   void typedNumbersReachThePreprocessor() {
     QFETCH(QString, option);
@@ -158,6 +180,12 @@ class EntryTest : public QObject {
     page.optionTree()->setFocus();  // leaving the field keeps it
     QCOMPARE(f->text(), typed.trimmed());
     QCOMPARE(conditionLine(p, line.left(8).trimmed()), line);
+    // ... and the preprocessor takes the file.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+    QVERIFY2(run.started, "qelpre is not built");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.listing.right(1500)));
   }
 
   void notANumberIsRefusedAtTheField_data() {
@@ -289,6 +317,100 @@ class EntryTest : public QObject {
     QCOMPARE(problemValue(fort3, QStringLiteral("P(PA)   :")), 1.013e5);
     const QString tb = fort3.mid(fort3.indexOf(QLatin1String("TB,TE,NT")) + 8).trimmed();
     QCOMPARE(tb.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty).toDouble(), 2e-3);
+  }
+
+  // Every option of the catalogue at its last choice: the options fill more
+  // than one line of seven items (70 columns), each value in the columns the
+  // preprocessor reads, which takes the file and shows the chosen values.
+  void allOptionsOnTheirLinesReachThePreprocessor() {
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    SchemeNode* group = p.getNodes()[0];
+    int count = 0;
+    for (const OGroup& g : opts->getGroups())
+      for (const OOption& o : g.options) {
+        // Complex wall reactions need a mechanism that has them, the
+        // transport properties a database fort.1 the case does not bring.
+        if (o.configType != OOption::Option || o.name == QLatin1String("COMPLX") || o.name == QLatin1String("TRANSP"))
+          continue;
+        SchemeNode* n = nodeOf(p.getNodes(), o.name);
+        if (n == nullptr) n = p.addOption(p.getOption(o.name), group);
+        QVERIFY2(n != nullptr, qPrintable(o.name));
+        // The last numbered choice of a menu, 99 in a number field, else on.
+        n->value = o.type == 2 ? QStringLiteral("99") : QStringLiteral("on");
+        for (const OValue& v : o.values)
+          if (v.value.toInt() > 0) n->value = v.value;
+        n->enabled = true;
+        if (Project::isForThePreprocessor(o.name)) ++count;
+      }
+    for (const char* wall : {"S/V", "TSURR", "C"}) {
+      SchemeNode* n = nodeOf(p.getNodes(), QLatin1String(wall));
+      if (n == nullptr) n = p.addOption(p.getOption(QLatin1String(wall)), group);
+      QVERIFY2(n != nullptr, wall);
+      n->value = p.getOption(QLatin1String(wall))->defaultValue;
+      n->enabled = true;
+    }
+    QVERIFY(count > 7);
+    p.generateFiles();
+    const QString text = *p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    const QString block = text.section(QStringLiteral("OPTIONS\n"), 1).section(QStringLiteral("\nEND\n"), 0, 0);
+    const QStringList lines = block.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), (count + 6) / 7);
+    for (const QString& line : lines) QCOMPARE(line.size(), 70);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+    QVERIFY2(run.started, "qelpre is not built");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.listing.right(1500)));
+    for (const char* shown : {"TIgnit.  99", "Center    3", "Mole      2", "STOMech   4", "ISens.    2", "Wall      4"})
+      QVERIFY2(run.listing.contains(QLatin1String(shown)), shown);
+  }
+
+  // "on" is no number of a condition: the preprocessor reads a blank field as
+  // zero, and hydrogen-air with "on" typed for H2 ran as air alone. "off", in
+  // any case, leaves the condition out of the file ("OFF" was written as the
+  // text and the preprocessor stopped on an unreadable line of fort.10).
+  void onAndOffInAConditionField_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("on") << "on" << true << "N2      =      3.76 ";
+    QTest::newRow("ON") << "ON" << true << "N2      =      3.76 ";
+    QTest::newRow("off") << "off" << false << "";
+    QTest::newRow("OFF") << "OFF" << false << "";
+    QTest::newRow("Off") << "Off" << false << "";
+  }
+  void onAndOffInAConditionField() {
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    QFETCH(QString, line);
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    Settings page(&p);
+    showPage(page);
+    OptionField* f = fields(page).value(QStringLiteral("BC_N2"));
+    QVERIFY(f != nullptr);
+    typeInto(f, typed);
+    QCOMPARE(!f->refusal().isEmpty(), refused);
+    QCOMPARE(conditionLine(p, QStringLiteral("N2")), line);
+  }
+
+  // A condition stored as "on" reaches the preprocessor as the text it is,
+  // which refuses the line, not as a blank field read as zero.
+  void storedOnOfAConditionIsNoZero() {
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    SchemeNode* h2 = nodeOf(p.getNodes(), QStringLiteral("BC_H2"));
+    QVERIFY(h2 != nullptr);
+    h2->value = QStringLiteral("on");
+    p.generateFiles();
+    QCOMPARE(conditionLine(p, QStringLiteral("H2")), QStringLiteral("H2      =        on "));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+    QVERIFY2(run.started, "qelpre is not built");
+    QVERIFY(run.exitCode != 0);
   }
 };
 
