@@ -55,8 +55,31 @@ int Project::addExecutor(QString execName, QString execPath, QString failure, QS
 }
 
 void Project::addCatalogueExecutors() {
-  for (const OExecutor& e : options->getExecutors())
-    addExecutor(e.name, e.path, e.failure, e.success, e.moreFailures);
+  auto recordOf = [this](const QString& name) {
+    for (int i = 0; i < executors.size(); ++i)
+      if (executors[i].name.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+  };
+  bool complete = true;
+  for (const OExecutor& e : options->getExecutors()) complete = complete && recordOf(e.name) >= 0;
+  if (complete) return;
+  // The records again in the catalogue's order: a record there already is
+  // kept as it is, a program that exists now gets a new one; records of
+  // programs outside the catalogue follow.
+  QVector<PrjProg> before = executors;
+  executors.clear();
+  for (const OExecutor& e : options->getExecutors()) {
+    int old = -1;
+    for (int i = 0; i < before.size(); ++i)
+      if (before[i].name.compare(e.name.trimmed(), Qt::CaseInsensitive) == 0) old = i;
+    if (old >= 0) {
+      executors.append(before[old]);
+      before.remove(old);
+    } else {
+      addExecutor(e.name, e.path, e.failure, e.success, e.moreFailures);
+    }
+  }
+  executors += before;
 }
 
 void Project::clearExecutors() {
