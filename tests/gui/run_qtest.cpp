@@ -69,6 +69,17 @@ class RunTest : public QObject {
     // Taken once: a second call keeps two records.
     p.addCatalogueExecutors();
     QCOMPARE(p.getExecutors().size(), 2);
+
+    // Only the engine missing at first: the preprocessor alone must not make
+    // a run; the engine joins after it, in the catalogue's order.
+    QVERIFY(QFile::remove(QDir(bin.path()).filePath("qelsim.x")));
+    Project q(&later);
+    QCOMPARE(q.getExecutors().size(), 1);
+    QVERIFY(QFile::link(QStringLiteral(QELKIN_BINARY_DIR "/qelsim/qelsim"), QDir(bin.path()).filePath("qelsim.x")));
+    q.addCatalogueExecutors();
+    QCOMPARE(q.getExecutors().size(), 2);
+    QCOMPARE(q.getExecutors()[0].name, QStringLiteral("QelPre"));
+    QCOMPARE(q.getExecutors()[1].name, QStringLiteral("QelSim"));
   }
 
   void successfulRun() {
