@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <csignal>
 
 #include "gui/core/log.h"
@@ -55,26 +56,24 @@ int Project::addExecutor(QString execName, QString execPath, QString failure, QS
 }
 
 void Project::addCatalogueExecutors() {
-  auto recordOf = [this](const QString& name) {
-    for (int i = 0; i < executors.size(); ++i)
-      if (executors[i].name.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return i;
+  auto recordOf = [](const QVector<PrjProg>& records, const QString& name) {
+    for (int i = 0; i < records.size(); ++i)
+      if (records[i].name.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return i;
     return -1;
   };
-  bool complete = true;
-  for (const OExecutor& e : options->getExecutors()) complete = complete && recordOf(e.name) >= 0;
-  if (complete) return;
+  const QVector<OExecutor>& catalogue = options->getExecutors();
+  if (std::all_of(catalogue.begin(), catalogue.end(),
+                  [&](const OExecutor& e) { return recordOf(executors, e.name) >= 0; }))
+    return;
   // The records again in the catalogue's order: a record there already is
   // kept as it is, a program that exists now gets a new one; records of
   // programs outside the catalogue follow.
   QVector<PrjProg> before = executors;
   executors.clear();
-  for (const OExecutor& e : options->getExecutors()) {
-    int old = -1;
-    for (int i = 0; i < before.size(); ++i)
-      if (before[i].name.compare(e.name.trimmed(), Qt::CaseInsensitive) == 0) old = i;
+  for (const OExecutor& e : catalogue) {
+    const int old = recordOf(before, e.name);
     if (old >= 0) {
-      executors.append(before[old]);
-      before.remove(old);
+      executors.append(before.takeAt(old));
     } else {
       addExecutor(e.name, e.path, e.failure, e.success, e.moreFailures);
     }
