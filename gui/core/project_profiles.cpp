@@ -243,6 +243,15 @@ bool Project::load(QString file) {
   QByteArray bytes;
   for (const SchemeExtra& e : std::as_const(extras))
     if (e.id == QLatin1String("OUTPUT_DATA")) bytes = e.text.toUtf8();
+  // The stored results of a run whose integration failed end where it
+  // failed: the closing line the engine wrote there says so, and the project
+  // reopened must say it too, as the run did.
+  for (const QByteArray& line : bytes.split('\n')) {
+    const qsizetype at = line.indexOf("INTEGRATION FAILED AT");
+    if (line.startsWith('<') && at >= 0)
+      loadProblems << QStringLiteral("The stored results are those of a failed run: %1")
+                          .arg(QString::fromLatin1(line.mid(at)).trimmed());
+  }
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   readOffset = 0;

@@ -546,6 +546,48 @@ class PagesTest : public QObject {
     QVERIFY(other.pointerToExtra(QStringLiteral("MECHANISM"))->contains(QStringLiteral("H+O2=O+OH")));
   }
 
+  // The results stored from a run whose integration failed end with the
+  // engine's closing line that says so: reopened, the project says it too
+  // (the run said "Simulation Failed!"; the reopened table looked whole).
+  void homePageSaysTheStoredResultsAreThoseOfAFailedRun() {
+    QTemporaryDir dir;
+    LogCapture log;
+    Project p(opts);
+    smallScheme(p);
+    const QString table = QStringLiteral(
+        ">DATA    1      Mole fractions        \n\n"
+        "           t(s)              T(K)             conc.             P(BAR)           H2      \n"
+        "  0.000000000E+000  0.100000000E+004  0.121838000E+002  0.101300000E+001  0.295857614E+000\n"
+        "  0.120008000E-003  0.100000000E+004  0.121838000E+002  0.101300000E+001  0.295857614E+000\n"
+        "<    INTEGRATION FAILED AT T = 1.24077E-04 S: THE TABLE ENDS THERE\n");
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), table);
+    const QString file = dir.filePath(QStringLiteral("failed run.qelkin"));
+    QVERIFY(p.save(file));
+
+    Project other(opts);
+    smallScheme(other);
+    Starter page(&other, QString());
+    qelgui_test::BoxAnswerer boxes;
+    QVERIFY(page._loadProject(file));
+    QCOMPARE(boxes.texts, QStringList({QStringLiteral("Project has been loaded!")}));
+    const QStringList lines = boxes.details.value(0).split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), file);
+    QVERIFY2(lines.contains(QStringLiteral(
+                 "The stored results are those of a failed run: INTEGRATION FAILED AT T = 1.24077E-04 S: THE TABLE "
+                 "ENDS THERE")),
+             qPrintable(boxes.details.value(0)));
+
+    // The results of a complete run give the plain box.
+    p.setExtra(QStringLiteral("OUTPUT_DATA"), QString(table).replace(
+                                                  QStringLiteral("INTEGRATION FAILED AT T = 1.24077E-04 S: THE TABLE ENDS THERE"),
+                                                  QString()));
+    QVERIFY(p.save(file));
+    boxes.texts.clear();
+    boxes.details.clear();
+    QVERIFY(page._loadProject(file));
+    QCOMPARE(boxes.details, QStringList({QString()}));
+  }
+
   void homePageHistoryAndSchemes() {
     QTemporaryDir dir;
     const QString schemes = dir.filePath(QStringLiteral("schemes.dat"));
