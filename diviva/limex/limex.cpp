@@ -241,7 +241,7 @@ __attribute__((target("avx2"))) void extrapolate_rows_avx2(Array2<double>& tab, 
 
 void extrapolate_rows(Array2<double>& tab, int row0, int nrows, int j, const Array2<double>& coef, double* c,
                       double* u) {
-  if (cpu_has_avx2())
+  if (vector_build() >= VectorBuild::avx2)
     extrapolate_rows_avx2(tab, row0, nrows, j, coef, c, u);
   else
     extrapolate_rows_plain(tab, row0, nrows, j, coef, c, u);

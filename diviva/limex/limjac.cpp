@@ -79,7 +79,7 @@ void difference_column_base(int n, double q, const double* f0, double* fh, const
 
 // Returns the sum of the terms left in FH, added in order.
 double difference_column(int n, double q, const double* f0, double* fh, const double* scal, double* col) {
-  if (cpu_has_avx2_fma()) {
+  if (vector_build() >= VectorBuild::avx2) {
     difference_column_avx2(n, q, f0, fh, scal, col);
   } else {
     difference_column_base(n, q, f0, fh, scal, col);

@@ -54,7 +54,7 @@ void scale_copy_base(std::ptrdiff_t len, double g, const double* src, double* ds
 }
 
 void scale_copy(std::ptrdiff_t len, double g, const double* src, double* dst) {
-  if (cpu_has_avx2_fma()) {
+  if (vector_build() >= VectorBuild::avx2) {
     scale_copy_avx2(len, g, src, dst);
   } else {
     scale_copy_base(len, g, src, dst);

@@ -45,7 +45,7 @@ namespace {
 // The dense kernels below are built twice, for the baseline and for AVX2
 // (without fused multiply-add, so every element is rounded as in the plain
 // loops); the AVX2 build is chosen on the first call.
-bool use_avx2() { return cpu_has_avx2(); }
+bool use_avx2() { return vector_build() >= VectorBuild::avx2; }
 
 // Multipliers of one elimination step (the routines are not re-entrant).
 double* multiplier_scratch(int n) {

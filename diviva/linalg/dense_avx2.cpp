@@ -159,7 +159,7 @@ __attribute__((target("avx2"))) void solve_rows(const double* a, std::ptrdiff_t 
 }  // namespace
 
 bool dense_avx2_available() {
-  return cpu_has_avx2();
+  return vector_build() >= VectorBuild::avx2;
 }
 
 __attribute__((target("avx2"))) void dgefa_avx2(double* a, int lda, int n, int* ipvt, int& info) {

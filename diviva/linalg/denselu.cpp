@@ -328,7 +328,7 @@ bool use_avx2(Kernel kernel) { return kernel != Kernel::baseline && avx2_fma_ava
 
 }  // namespace
 
-bool avx2_fma_available() { return cpu_has_avx2_fma(); }
+bool avx2_fma_available() { return vector_build() >= VectorBuild::avx2; }
 
 int factor(int n, double* a, int lda, int* ipvt, Kernel kernel) {
   if (n < 1) return 0;

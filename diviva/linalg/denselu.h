@@ -24,7 +24,7 @@ enum class Kernel {
   avx2_fma  // falls back to the baseline where the processor lacks AVX2 or FMA
 };
 
-// True when this processor runs the AVX2/FMA build.
+// True when the AVX2/FMA build is taken (vector_build()).
 bool avx2_fma_available();
 
 // Factors A in place.  Returns 0, or the step k (1-based) whose pivot column

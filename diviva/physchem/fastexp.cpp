@@ -1,5 +1,6 @@
-// Vector loops of the exponential kernel: one built for AVX2 with FMA, one
-// for the baseline instruction set, chosen on the first call.
+// Vector loops of the exponential and logarithm kernels: built for AVX-512,
+// for AVX2 with FMA and for the baseline instruction set, the widest the
+// processor runs chosen on each call (all give the same bits).
 
 #include "diviva/physchem/fastexp.h"
 
@@ -19,6 +20,18 @@ __attribute__((target("avx2,fma"))) void log_all_avx2(const double* x, double* y
   for (int j = 0; j < n; ++j) y[j] = log_kernel(x[j]);
 }
 
+__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void exp_all_avx512(const double* x,
+                                                                                                double* y, int n) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) y[j] = exp_kernel(x[j]);
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void log_all_avx512(const double* x,
+                                                                                                double* y, int n) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) y[j] = log_kernel(x[j]);
+}
+
 void log_all_base(const double* x, double* y, int n) {
 #pragma omp simd
   for (int j = 0; j < n; ++j) y[j] = log_kernel(x[j]);
@@ -31,21 +44,33 @@ void exp_all_base(const double* x, double* y, int n) {
 
 }  // namespace
 
-bool vector_avx2() { return cpu_has_avx2_fma(); }
+bool vector_avx2() { return vector_build() != VectorBuild::baseline; }
 
 void exp_all(const double* x, double* y, int n) {
-  if (vector_avx2()) {
-    exp_all_avx2(x, y, n);
-  } else {
-    exp_all_base(x, y, n);
+  switch (vector_build()) {
+    case VectorBuild::avx512:
+      exp_all_avx512(x, y, n);
+      break;
+    case VectorBuild::avx2:
+      exp_all_avx2(x, y, n);
+      break;
+    case VectorBuild::baseline:
+      exp_all_base(x, y, n);
+      break;
   }
 }
 
 void log_all(const double* x, double* y, int n) {
-  if (vector_avx2()) {
-    log_all_avx2(x, y, n);
-  } else {
-    log_all_base(x, y, n);
+  switch (vector_build()) {
+    case VectorBuild::avx512:
+      log_all_avx512(x, y, n);
+      break;
+    case VectorBuild::avx2:
+      log_all_avx2(x, y, n);
+      break;
+    case VectorBuild::baseline:
+      log_all_base(x, y, n);
+      break;
   }
 }
 

@@ -98,8 +98,8 @@ inline double log_kernel(double x) {
 // y[j] = log(x[j]) for j < n.
 void log_all(const double* x, double* y, int n);
 
-// True when the processor has AVX2 and FMA (the vector loops of the rates
-// are built for it and chosen at run time).
+// True when the vector loops of the rates take a build for AVX2 with FMA or
+// wider (vector_build(), chosen at run time).
 bool vector_avx2();
 
 }  // namespace diviva

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <map>
+#include <type_traits>
 
 #include <immintrin.h>
 
@@ -36,8 +37,9 @@ inline double troe_kernel(double k0, double kinf, double ratio, double lfc, doub
   return pr > 0.0 ? k : kinf;
 }
 
-// The loops of the rates, each written once and built twice: for AVX2 with
-// FMA (chosen at run time) and for the baseline instruction set.  Each
+// The loops of the rates, each written once and built for AVX2 with FMA
+// (chosen at run time; those of exponentials also for AVX-512) and for the
+// baseline instruction set.  Each
 // takes its arrays in a struct by value: the pointers are then local values
 // that no store of the loop can change, and the loop vectorises.
 
@@ -179,11 +181,23 @@ __attribute__((target("avx2"))) void term_arguments_avx2(int n, const double* ln
   for (int j = 0; j < n; ++j) x[j] = lna[j] + b[j] * lt + std::max(-e[j] / rt, detail::kExpFloor);
 }
 
+__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void term_arguments_avx512(
+    int n, const double* lna, const double* b, const double* e, double lt, double rt, double* x) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) x[j] = lna[j] + b[j] * lt + std::max(-e[j] / rt, detail::kExpFloor);
+}
+
 void term_arguments(int n, const double* lna, const double* b, const double* e, double lt, double rt, double* x) {
-  if (cpu_has_avx2()) {
-    term_arguments_avx2(n, lna, b, e, lt, rt, x);
-  } else {
-    term_arguments_base(n, lna, b, e, lt, rt, x);
+  switch (vector_build()) {
+    case VectorBuild::avx512:
+      term_arguments_avx512(n, lna, b, e, lt, rt, x);
+      break;
+    case VectorBuild::avx2:
+      term_arguments_avx2(n, lna, b, e, lt, rt, x);
+      break;
+    case VectorBuild::baseline:
+      term_arguments_base(n, lna, b, e, lt, rt, x);
+      break;
   }
 }
 
@@ -292,12 +306,32 @@ void run_base(const Loop& a) {
   run(a);
 }
 
+// The loops of exponentials and logarithms also in a build for AVX-512
+// (eight lanes); those that gather concentrations keep the AVX2 build.
+template <class Loop>
+constexpr bool kWideLoop = std::is_same_v<Loop, TroeLoop> || std::is_same_v<Loop, FalloffFill>;
+
+template <class Loop>
+__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void run_avx512(const Loop& a) {
+  run(a);
+}
+
 template <class Loop>
 void run_loop(const Loop& a) {
-  if (vector_avx2()) {
-    run_avx2(a);
-  } else {
-    run_base(a);
+  switch (vector_build()) {
+    case VectorBuild::avx512:
+      if constexpr (kWideLoop<Loop>) {
+        run_avx512(a);
+      } else {
+        run_avx2(a);
+      }
+      break;
+    case VectorBuild::avx2:
+      run_avx2(a);
+      break;
+    case VectorBuild::baseline:
+      run_base(a);
+      break;
   }
 }
 

@@ -67,7 +67,7 @@ void calhcp(int ns, const double* w, double t, const double* hcoef, const double
     const double* lim = tlim + 3 * (i - 1);
     if (t < lim[0] || (t >= lim[1] && t >= lim[2])) ++nout;
   }
-  if (cpu_has_avx2()) {
+  if (vector_build() >= VectorBuild::avx2) {
     h_and_cp_avx2(ns, t, hcoef, tlim, cp, h);
   } else {
     for (int i = 1; i <= ns; ++i) h_and_cp(coefficient_set(ns, i, t, hcoef, tlim), t, h[i - 1], cp[i - 1]);

@@ -1,7 +1,9 @@
 #pragma once
 // What the processor offers beyond the baseline instruction set, for the
-// kernels that come in two builds (one for AVX2 and fused multiply-add, one
-// for the baseline) and choose on their first call.
+// kernels that come in several builds (the baseline, AVX2 with fused
+// multiply-add, AVX-512) and choose on their call.  The builds of a kernel
+// do the same operations in the same order, lane by lane, so they give the
+// same bits; a wider one only does more lanes at a time.
 
 namespace diviva {
 
@@ -15,6 +17,34 @@ inline bool cpu_has_avx2() {
 inline bool cpu_has_avx2_fma() {
   static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return available;
+}
+
+// True when the processor and the system run code built for AVX-512 F, DQ
+// and VL (asked once; the run-time check includes the system's saving of
+// the 512-bit registers).
+inline bool cpu_has_avx512() {
+  static const bool available = cpu_has_avx2_fma() && __builtin_cpu_supports("avx512f") &&
+                                __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+  return available;
+}
+
+// The widest build of the vector kernels that runs here.
+enum class VectorBuild { baseline, avx2, avx512 };
+
+namespace detail {
+// The widest build the kernels may take; the tests narrow it to compare
+// the builds' bits on one machine.
+inline VectorBuild& vector_build_limit() {
+  static VectorBuild limit = VectorBuild::avx512;
+  return limit;
+}
+}  // namespace detail
+
+inline VectorBuild vector_build() {
+  static const VectorBuild widest =
+      cpu_has_avx512() ? VectorBuild::avx512 : (cpu_has_avx2_fma() ? VectorBuild::avx2 : VectorBuild::baseline);
+  const VectorBuild limit = detail::vector_build_limit();
+  return widest < limit ? widest : limit;
 }
 
 }  // namespace diviva

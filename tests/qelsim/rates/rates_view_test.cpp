@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <regex>
@@ -23,6 +24,7 @@
 
 #include "diviva/physchem/mechview.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/cpu.h"
 #include "qelsim/chemlink.h"
 #include "qelsim_support.h"
 
@@ -34,9 +36,16 @@ using qelkin::testing::write_file;
 
 // Makes fort.3 from an example's configuration with the given condition
 // lines replaced or added.
-void make_problem(const std::string& example, const std::vector<std::pair<std::string, std::string>>& set) {
+// OPTION (ten columns) takes the option line's first free slot.
+void make_problem(const std::string& example, const std::vector<std::pair<std::string, std::string>>& set,
+                  const std::string& option = "") {
   const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/" + example + "/";
   std::string cfg = read_file(ex + "fort.2");
+  if (!option.empty()) {
+    const auto at = cfg.find("         /", cfg.find("OPTIONS\n"));
+    ASSERT_NE(at, std::string::npos);
+    cfg.replace(at, 10, option);
+  }
   for (const auto& [key, value] : set) {
     char line[64];
     std::snprintf(line, sizeof line, "%-8s=%10s \n", key.c_str(), value.c_str());
@@ -290,6 +299,52 @@ std::vector<double> numbers(const std::string& text, std::string& rest) {
   rest.erase(std::remove_if(rest.begin(), rest.end(), [](char ch) { return ch == ' '; }), rest.end());
   return v;
 }
+
+// The kernels come in builds for several instruction sets (the widest the
+// processor runs is taken).  From AVX2 on, a wider build only does more
+// lanes at a time and must give the same bits (the baseline sums the
+// production rates in another order and may differ in the last bits).  A
+// methane-air ignition with each integrator in every such build this
+// processor runs: the result files byte for byte.
+class VectorBuilds : public qt::EngineTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void TearDown() override {
+    diviva::detail::vector_build_limit() = diviva::VectorBuild::avx512;
+    qt::EngineTest::TearDown();
+  }
+};
+
+TEST_P(VectorBuilds, MethaneIgnitionIsTheSameInEveryBuild) {
+  using diviva::VectorBuild;
+  const std::string option = GetParam();
+  make_problem("gri30-methane", {{"TEND", "5.0E-3"}, {"NT", "20."}, {"RTOL", "1.0E-6"}, {"ATOL", "1.0E-12"}},
+               option);
+  const VectorBuild widest = diviva::vector_build();
+  const VectorBuild builds[] = {VectorBuild::avx512, VectorBuild::avx2};
+  std::string first_files;
+  VectorBuild first = widest;
+  int runs = 0;
+  for (const VectorBuild b : builds) {
+    if (b > widest) continue;
+    diviva::detail::vector_build_limit() = b;
+    ASSERT_EQ(diviva::vector_build(), b);
+    std::remove("fort.777");  // the engine appends to it
+    ASSERT_EQ(qt::run_engine(), 0) << read_file("listing.txt");
+    const std::string files = read_file("fort.29") + read_file("fort.8") + read_file("fort.777");
+    ASSERT_NE(read_file("fort.777").find("E-003"), std::string::npos) << "no ignition within 5 ms";
+    if (runs++ == 0) {
+      first_files = files;
+      first = b;
+    } else {
+      EXPECT_TRUE(files == first_files) << "build " << static_cast<int>(b) << " differs from build "
+                                        << static_cast<int>(first);
+    }
+  }
+  if (runs < 2) GTEST_SKIP() << "one build of the kernels runs on this processor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Integrators, VectorBuilds, ::testing::Values("EXTR    2/", "EXTR    1/"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Dassl" : "Limex"); });
 
 class StoredRun : public qt::EngineTest {};
 
