@@ -46,33 +46,26 @@ void exp_all_base(const double* x, double* y, int n) {
 
 bool vector_avx2() { return vector_build() != VectorBuild::baseline; }
 
-void exp_all(const double* x, double* y, int n) {
+namespace {
+
+// Runs the build of a loop that vector_build() takes.
+using Loop = void (*)(const double*, double*, int);
+void run_build(Loop avx512, Loop avx2, Loop baseline, const double* x, double* y, int n) {
   switch (vector_build()) {
     case VectorBuild::avx512:
-      exp_all_avx512(x, y, n);
-      break;
+      return avx512(x, y, n);
     case VectorBuild::avx2:
-      exp_all_avx2(x, y, n);
-      break;
+      return avx2(x, y, n);
     case VectorBuild::baseline:
-      exp_all_base(x, y, n);
-      break;
+      return baseline(x, y, n);
   }
 }
 
-void log_all(const double* x, double* y, int n) {
-  switch (vector_build()) {
-    case VectorBuild::avx512:
-      log_all_avx512(x, y, n);
-      break;
-    case VectorBuild::avx2:
-      log_all_avx2(x, y, n);
-      break;
-    case VectorBuild::baseline:
-      log_all_base(x, y, n);
-      break;
-  }
-}
+}  // namespace
+
+void exp_all(const double* x, double* y, int n) { run_build(exp_all_avx512, exp_all_avx2, exp_all_base, x, y, n); }
+
+void log_all(const double* x, double* y, int n) { run_build(log_all_avx512, log_all_avx2, log_all_base, x, y, n); }
 
 }  // namespace diviva
 
