@@ -16,6 +16,7 @@
 #include "diviva/physchem/mechview.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/physchem/rate_detail.h"
+#include "diviva/util/cpu.h"
 
 namespace {
 
@@ -71,6 +72,41 @@ TEST(LogKernel, WithinTwoUlpsOfStdLogOverAllPositiveDoubles) {
   }
   EXPECT_LE(worst, 2.0);
   EXPECT_EQ(diviva::log_kernel(1.0), 0.0);
+}
+
+// The loops come in builds for the baseline, AVX2 and AVX-512; each element
+// goes through the same operations, so every build this processor runs gives
+// the bits of the baseline (lengths that leave every tail of a vector).
+TEST(ExpLogLoops, EveryBuildGivesTheSameBits) {
+  using diviva::VectorBuild;
+  std::mt19937_64 gen(5);
+  std::uniform_real_distribution<double> arg(-720.0, 720.0), pos(-300.0, 300.0);
+  const VectorBuild widest = diviva::vector_build();
+  for (int n = 1; n <= 37; n += 3) {
+    std::vector<double> x(static_cast<std::size_t>(n)), p(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      x[i] = arg(gen);
+      p[i] = std::pow(10.0, pos(gen));
+    }
+    std::vector<double> e0, l0;
+    for (const VectorBuild b : {VectorBuild::baseline, VectorBuild::avx2, VectorBuild::avx512}) {
+      if (b > widest) continue;
+      diviva::detail::vector_build_limit() = b;
+      std::vector<double> e(x.size()), l(x.size());
+      diviva::exp_all(x.data(), e.data(), n);
+      diviva::log_all(p.data(), l.data(), n);
+      if (b == VectorBuild::baseline) {
+        e0 = e;
+        l0 = l;
+        continue;
+      }
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(e[i]), std::bit_cast<std::uint64_t>(e0[i])) << "exp " << x[i];
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(l[i]), std::bit_cast<std::uint64_t>(l0[i])) << "log " << p[i];
+      }
+    }
+    diviva::detail::vector_build_limit() = VectorBuild::avx512;
+  }
 }
 
 TEST(LogKernel, SpecialArguments) {
