@@ -20,14 +20,12 @@ __attribute__((target("avx2,fma"))) void log_all_avx2(const double* x, double* y
   for (int j = 0; j < n; ++j) y[j] = log_kernel(x[j]);
 }
 
-__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void exp_all_avx512(const double* x,
-                                                                                                double* y, int n) {
+DIVIVA_TARGET_AVX512 void exp_all_avx512(const double* x, double* y, int n) {
 #pragma omp simd
   for (int j = 0; j < n; ++j) y[j] = exp_kernel(x[j]);
 }
 
-__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void log_all_avx512(const double* x,
-                                                                                                double* y, int n) {
+DIVIVA_TARGET_AVX512 void log_all_avx512(const double* x, double* y, int n) {
 #pragma omp simd
   for (int j = 0; j < n; ++j) y[j] = log_kernel(x[j]);
 }

@@ -181,8 +181,8 @@ __attribute__((target("avx2"))) void term_arguments_avx2(int n, const double* ln
   for (int j = 0; j < n; ++j) x[j] = lna[j] + b[j] * lt + std::max(-e[j] / rt, detail::kExpFloor);
 }
 
-__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void term_arguments_avx512(
-    int n, const double* lna, const double* b, const double* e, double lt, double rt, double* x) {
+DIVIVA_TARGET_AVX512 void term_arguments_avx512(int n, const double* lna, const double* b, const double* e, double lt,
+                                                   double rt, double* x) {
 #pragma omp simd
   for (int j = 0; j < n; ++j) x[j] = lna[j] + b[j] * lt + std::max(-e[j] / rt, detail::kExpFloor);
 }
@@ -312,7 +312,7 @@ template <class Loop>
 constexpr bool kWideLoop = std::is_same_v<Loop, TroeLoop> || std::is_same_v<Loop, FalloffFill>;
 
 template <class Loop>
-__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void run_avx512(const Loop& a) {
+DIVIVA_TARGET_AVX512 void run_avx512(const Loop& a) {
   run(a);
 }
 

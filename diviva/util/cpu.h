@@ -5,6 +5,15 @@
 // do the same operations in the same order, lane by lane, so they give the
 // same bits; a wider one only does more lanes at a time.
 
+// The attribute of the AVX-512 builds.  An attribute takes no value of a
+// function or constant, hence the macro: GCC takes the vector width its
+// vectoriser is to prefer in the target string, Clang as its own attribute.
+#if defined(__clang__)
+#define DIVIVA_TARGET_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl"), min_vector_width(512)))
+#else
+#define DIVIVA_TARGET_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512")))
+#endif
+
 namespace diviva {
 
 // True when the processor runs code built for AVX2 (asked once).
