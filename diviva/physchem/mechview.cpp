@@ -301,6 +301,33 @@ __attribute__((target("avx2,fma"))) void run_avx2(const FreeEnthalpies& a) {
   for (; l < ns; ++l) a.g[l] = free_enthalpy(a.t <= a.tmid[l] ? a.lo : a.hi, ns, l, a.t, a.lt);
 }
 
+// The same eight species at a time.
+DIVIVA_TARGET_AVX512 void free_enthalpies_avx512(const FreeEnthalpies& a) {
+  const int ns = a.ns;
+  const __m512d t = _mm512_set1_pd(a.t), lt = _mm512_set1_pd(a.lt);
+  int l = 0;
+  for (; l + 8 <= ns; l += 8) {
+    // Lanes at or below their Tmid take the low set.
+    const __mmask8 low = _mm512_cmp_pd_mask(t, _mm512_loadu_pd(a.tmid + l), _CMP_LE_OQ);
+    __m512d c[12];
+    for (int row = 0; row < 12; ++row)
+      c[row] = _mm512_mask_blend_pd(low, _mm512_loadu_pd(a.hi + row * ns + l), _mm512_loadu_pd(a.lo + row * ns + l));
+    __m512d h = _mm512_div_pd(_mm512_mul_pd(c[0], t), _mm512_set1_pd(5.0));
+    h = _mm512_mul_pd(_mm512_add_pd(h, c[1]), t);
+    h = _mm512_mul_pd(_mm512_add_pd(h, c[2]), t);
+    h = _mm512_mul_pd(_mm512_add_pd(h, c[3]), t);
+    h = _mm512_mul_pd(_mm512_add_pd(h, c[4]), t);
+    h = _mm512_add_pd(h, c[5]);
+    __m512d s = _mm512_div_pd(_mm512_mul_pd(c[6], t), _mm512_set1_pd(4.0));
+    s = _mm512_mul_pd(_mm512_add_pd(s, c[7]), t);
+    s = _mm512_mul_pd(_mm512_add_pd(s, c[8]), t);
+    s = _mm512_mul_pd(_mm512_add_pd(s, c[9]), t);
+    s = _mm512_add_pd(_mm512_add_pd(s, _mm512_mul_pd(c[10], lt)), c[11]);
+    _mm512_storeu_pd(a.g + l, _mm512_sub_pd(_mm512_mul_pd(t, s), h));
+  }
+  for (; l < ns; ++l) a.g[l] = free_enthalpy(a.t <= a.tmid[l] ? a.lo : a.hi, ns, l, a.t, a.lt);
+}
+
 template <class Loop>
 void run_base(const Loop& a) {
   run(a);
@@ -322,6 +349,8 @@ void run_loop(const Loop& a) {
     case VectorBuild::avx512:
       if constexpr (kWideLoop<Loop>) {
         run_avx512(a);
+      } else if constexpr (std::is_same_v<Loop, FreeEnthalpies>) {
+        free_enthalpies_avx512(a);
       } else {
         run_avx2(a);
       }
