@@ -38,8 +38,8 @@ template <class Place>
   }
 }
 
-// dst[w] = g·src[w] for w < len.  Built for AVX2 as well (no multiply-add
-// involved: the same products), chosen on the first call.
+// dst[w] = g·src[w] for w < len.  Built for AVX2 and AVX-512 as well (no
+// multiply-add involved: the same products), chosen on each call.
 inline void scale_copy_body(std::ptrdiff_t len, double g, const double* __restrict src, double* __restrict dst) {
 #pragma GCC unroll 4
   for (std::ptrdiff_t w = 0; w < len; ++w) dst[w] = g * src[w];
@@ -53,11 +53,18 @@ void scale_copy_base(std::ptrdiff_t len, double g, const double* src, double* ds
   scale_copy_body(len, g, src, dst);
 }
 
+DIVIVA_TARGET_AVX512 void scale_copy_avx512(std::ptrdiff_t len, double g, const double* src, double* dst) {
+  scale_copy_body(len, g, src, dst);
+}
+
 void scale_copy(std::ptrdiff_t len, double g, const double* src, double* dst) {
-  if (vector_build() >= VectorBuild::avx2) {
-    scale_copy_avx2(len, g, src, dst);
-  } else {
-    scale_copy_base(len, g, src, dst);
+  switch (vector_build()) {
+    case VectorBuild::avx512:
+      return scale_copy_avx512(len, g, src, dst);
+    case VectorBuild::avx2:
+      return scale_copy_avx2(len, g, src, dst);
+    case VectorBuild::baseline:
+      return scale_copy_base(len, g, src, dst);
   }
 }
 
