@@ -401,6 +401,9 @@ __attribute__((target("avx2"))) void dgesl_many_avx2(const double* a, int lda, i
 }
 
 // The builds: each inlines its template and the operations of its width.
+// dgefa has no AVX-512 build: at the engine's orders (54) it ran some 5-10 %
+// slower with eight lanes than with four (the short column updates of its
+// last steps), so the AVX2 build serves there too.
 
 [[gnu::flatten, gnu::target("avx2,fma")]] void dgefa_avx2(double* a, int lda, int n, int* ipvt, int& info) {
   dgefa_lanes<Avx2Lanes>(a, lda, n, ipvt, info);
@@ -419,11 +422,6 @@ __attribute__((target("avx2"))) void dgesl_many_avx2(const double* a, int lda, i
 [[gnu::flatten, gnu::target("avx2,fma")]] void dgbsl_avx2(const double* abd, int lda, int n, int ml, int mu,
                                                           const int* ipvt, double* b, const int* nl, const int* nu) {
   dgbsl_lanes<Avx2Lanes>(abd, lda, n, ml, mu, ipvt, b, nl, nu);
-}
-
-[[gnu::flatten, gnu::target("avx512f,avx512dq,avx512vl,avx2,fma")]] void dgefa_avx512(double* a, int lda, int n,
-                                                                                      int* ipvt, int& info) {
-  dgefa_lanes<Avx512Lanes>(a, lda, n, ipvt, info);
 }
 
 [[gnu::flatten, gnu::target("avx512f,avx512dq,avx512vl,avx2,fma")]] void dgesl_avx512(const double* a, int lda, int n,

@@ -7,7 +7,8 @@
 // singularity report relies on, stay exact.  dgefa, dgesl, dgbfa and dgbsl
 // call them when the processor has AVX2; the *_avx512 builds do the same
 // operations eight rows per instruction (same bits) and are taken where
-// vector_build() is AVX-512.
+// vector_build() is AVX-512 (dgefa keeps the AVX2 build, which was faster
+// at the engine's orders).
 
 namespace diviva::detail {
 
@@ -26,7 +27,6 @@ void dgbfa_avx2(double* abd, int lda, int n, int ml, int mu, int* ipvt, int& inf
 void dgbsl_avx2(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* b,
                 const int* nl = nullptr, const int* nu = nullptr);
 
-void dgefa_avx512(double* a, int lda, int n, int* ipvt, int& info);
 void dgesl_avx512(const double* a, int lda, int n, const int* ipvt, double* b);
 void dgbfa_avx512(double* abd, int lda, int n, int ml, int mu, int* ipvt, int& info);
 void dgbsl_avx512(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* b,

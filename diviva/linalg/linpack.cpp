@@ -37,10 +37,6 @@ void normalise_det(double& d1, double& d2) {
 // General dense matrices
 
 void dgefa(double* a_, int lda, int n, int* ipvt_, int& info) {
-  if (detail::dense_avx512_available()) {
-    detail::dgefa_avx512(a_, lda, n, ipvt_, info);
-    return;
-  }
   if (detail::dense_avx2_available()) {
     detail::dgefa_avx2(a_, lda, n, ipvt_, info);
     return;
