@@ -1,19 +1,17 @@
 #pragma once
 // The vector operations of the dense LU kernels for two register widths:
 // four doubles (AVX2 with FMA) and eight (AVX-512 F/DQ/VL).  A kernel is
-// written once as a template over one of these structs and built for each
-// width by an entry function with the matching target and `gnu::flatten`
-// (which inlines the template and the operations below into it).  Every
-// operation acts lane by lane with the same rounding in both widths, so a
-// kernel gives the same bits in both; the eight-lane one only does twice
-// the rows per instruction.  Partial vectors (the last rows of a column)
-// go through masked loads and stores: a lane mask vector for AVX2, a mask
-// register for AVX-512.  (The templates pass vectors between functions
-// without a target of their own; a file that includes this header turns
-// off GCC's note on the ABI of such arguments, -Wpsabi, as they are always
-// inlined.)  Zero-masked forms with all lanes stand for some plain ones
-// whose GCC 12 header leaves a pass-through operand undefined (it then
-// warns of an uninitialised use).
+// written once as a template over one of these structs, in a file that the
+// kernel's source includes once for each width inside a region of the
+// matching target (GCC and clang give the functions of such a region its
+// target, and the operations below inline only into functions with their
+// target).  Every operation acts lane by lane with the same rounding in
+// both widths, so a kernel gives the same bits in both; the eight-lane one
+// only does twice the rows per instruction.  Partial vectors (the last rows
+// of a column) go through masked loads and stores: a lane mask vector for
+// AVX2, a mask register for AVX-512.  Zero-masked forms with all lanes
+// stand for some plain ones whose GCC 12 header leaves a pass-through
+// operand undefined (it then warns of an uninitialised use).
 
 #include <immintrin.h>
 
