@@ -10,22 +10,27 @@
 // LINPACK leaves those of all earlier steps), and the solve applies the
 // interchanges group by group.
 //
-// Two builds of the kernels, chosen on the first call: one for AVX2 with fused
-// multiply-add, blocked four columns at a time, and one for the baseline
-// instruction set.  Both apply the updates of every element in the same order
-// (elimination steps in ascending order, back substitution from the last
-// column); the AVX2 build rounds each multiply-add once.
+// Three builds of the kernels, the widest the processor runs chosen on each
+// call (vector_build()): AVX-512 and AVX2, both with fused multiply-add and
+// blocked four columns at a time (they give the same bits, AVX-512 doing
+// eight rows per instruction), and the baseline instruction set.  All apply
+// the updates of every element in the same order (elimination steps in
+// ascending order, back substitution from the last column); the vector
+// builds round each multiply-add once.
 
 namespace diviva::dense_lu {
 
 enum class Kernel {
-  automatic,  // AVX2 with FMA where the processor has them, else the baseline
+  automatic,  // the widest build that vector_build() allows
   baseline,
-  avx2_fma  // falls back to the baseline where the processor lacks AVX2 or FMA
+  avx2_fma,  // falls back to the baseline where the processor lacks AVX2 or FMA
+  avx512     // falls back to avx2_fma, then the baseline, where vector_build() is narrower
 };
 
-// True when the AVX2/FMA build is taken (vector_build()).
+// True when the AVX2/FMA build runs here (vector_build()).
 bool avx2_fma_available();
+// True when the AVX-512 build runs here (vector_build()).
+bool avx512_available();
 
 // Factors A in place.  Returns 0, or the step k (1-based) whose pivot column
 // (rows k..N of column k) holds only zeros: the factorisation stops there, A

@@ -81,7 +81,9 @@ void dgesl(const double* a_, int lda, int n, const int* ipvt_, double* b_, int j
   Array2<const double> a(a_, lda, n);
   Array1<const int> ipvt(ipvt_, n);
   Array1<double> b(b_, n);
-  if (job == 0 && detail::dense_avx2_available()) {
+  if (job == 0 && detail::dense_avx512_available()) {
+    detail::dgesl_avx512(a_, lda, n, ipvt_, b_);
+  } else if (job == 0 && detail::dense_avx2_available()) {
     detail::dgesl_avx2(a_, lda, n, ipvt_, b_);
   } else if (job == 0) {
     // L y = b
@@ -256,6 +258,10 @@ void dgeco(double* a_, int lda, int n, int* ipvt_, double& rcond, double* z_) {
 // Band matrices
 
 void dgbfa(double* abd_, int lda, int n, int ml, int mu, int* ipvt_, int& info) {
+  if (detail::dense_avx512_available()) {
+    detail::dgbfa_avx512(abd_, lda, n, ml, mu, ipvt_, info);
+    return;
+  }
   if (detail::dense_avx2_available()) {
     detail::dgbfa_avx2(abd_, lda, n, ml, mu, ipvt_, info);
     return;
@@ -348,7 +354,9 @@ void dgbsl_plain(const double* abd_, int lda, int n, int ml, int mu, const int* 
 
 void dgbsl(const double* abd_, int lda, int n, int ml, int mu, const int* ipvt_, double* b_, int job) {
   if (job == 0) {
-    if (detail::dense_avx2_available()) {
+    if (detail::dense_avx512_available()) {
+      detail::dgbsl_avx512(abd_, lda, n, ml, mu, ipvt_, b_);
+    } else if (detail::dense_avx2_available()) {
       detail::dgbsl_avx2(abd_, lda, n, ml, mu, ipvt_, b_);
     } else {
       dgbsl_plain(abd_, lda, n, ml, mu, ipvt_, b_, nullptr, nullptr);
@@ -403,7 +411,9 @@ void dgbsl(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, d
     nl = nullptr;
     nu = nullptr;
   }
-  if (detail::dense_avx2_available()) {
+  if (detail::dense_avx512_available()) {
+    detail::dgbsl_avx512(abd, lda, n, ml, mu, ipvt, b, nl, nu);
+  } else if (detail::dense_avx2_available()) {
     detail::dgbsl_avx2(abd, lda, n, ml, mu, ipvt, b, nl, nu);
   } else {
     dgbsl_plain(abd, lda, n, ml, mu, ipvt, b, nl, nu);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diviva/linalg/linpack.h"
+#include "linalg/build_cases.h"
 #include "linalg/helpers.h"
 
 namespace {
@@ -26,10 +27,13 @@ using linalg_test::residual;
 std::vector<Kernel> kernels() {
   std::vector<Kernel> k{Kernel::baseline};
   if (diviva::dense_lu::avx2_fma_available()) k.push_back(Kernel::avx2_fma);
+  if (diviva::dense_lu::avx512_available()) k.push_back(Kernel::avx512);
   return k;
 }
 
-std::string name(Kernel k) { return k == Kernel::baseline ? "baseline" : "avx2_fma"; }
+std::string name(Kernel k) {
+  return k == Kernel::baseline ? "baseline" : (k == Kernel::avx2_fma ? "avx2_fma" : "avx512");
+}
 
 struct Factors {
   Dense lu;
@@ -226,7 +230,7 @@ Factors unblocked(const Dense& a, bool fused) {
 
 TEST(DenseLu, KernelsApplyTheUpdatesInTheOrderOfTheUnblockedElimination) {
   for (Kernel kernel : kernels()) {
-    const bool fused = kernel == Kernel::avx2_fma;
+    const bool fused = kernel != Kernel::baseline;
     for (int n : {5, 12, 23, 54}) {
       const Dense a = random_matrix(n, n, 500u + static_cast<unsigned>(n), 0.0);
       const Factors f = factor(a, kernel);
@@ -248,6 +252,29 @@ TEST(DenseLu, BuildsAgreeToRounding) {
     EXPECT_EQ(fb.ipvt, fa.ipvt);
     const std::vector<double> xb = solve(fb, b, Kernel::baseline), xa = solve(fa, b, Kernel::avx2_fma);
     for (int i = 0; i < n; ++i) EXPECT_NEAR(xa[i], xb[i], 1e-12 * (1.0 + std::abs(xb[i]))) << "n=" << n;
+  }
+}
+
+// The AVX-512 build does the operations of the AVX2 build: the factors, the
+// pivots, the step of a zero pivot column and the solutions bit for bit, for
+// every order 1..70 (every length of the partial last vector, of the rows
+// below a panel and of the trailing columns) and structured matrices.
+TEST(DenseLu, Avx512BuildGivesTheBitsOfTheAvx2Build) {
+  if (!diviva::dense_lu::avx512_available()) GTEST_SKIP() << "no AVX-512 on this processor";
+  for (int n = 1; n <= 70; ++n) {
+    for (const linalg_test::Structure s : linalg_test::kStructures) {
+      const Dense a = linalg_test::structured_matrix(n, s, 300u + static_cast<unsigned>(n));
+      const std::string what = "n=" + std::to_string(n) + " " + linalg_test::structure_name(s);
+      const Factors f2 = factor(a, Kernel::avx2_fma), f5 = factor(a, Kernel::avx512);
+      EXPECT_EQ(f5.info, f2.info) << what;
+      EXPECT_EQ(f5.ipvt, f2.ipvt) << what;
+      EXPECT_EQ(linalg_test::bits_differ(f5.lu.v, f2.lu.v), 0) << what;
+      std::vector<double> b = random_vector(n, 301u + static_cast<unsigned>(n));
+      for (int i = 1; i < n; i += 3) b[static_cast<std::size_t>(i)] = 0.0;  // skipped updates
+      if (f2.info == 0) {
+        EXPECT_EQ(linalg_test::bits_differ(solve(f5, b, Kernel::avx512), solve(f2, b, Kernel::avx2_fma)), 0) << what;
+      }
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "linalg/build_cases.h"
 #include "linalg/helpers.h"
 
 namespace {
@@ -794,6 +795,118 @@ TEST(Mpinv, SatisfiesThePenroseConditions) {
   EXPECT_LT(max_abs_diff(apa, a), 1e-13);
   const Dense pap = linalg_test::multiply(linalg_test::multiply(pinv, a), pinv);
   EXPECT_LT(max_abs_diff(pap, pinv), 1e-13);
+}
+
+// Every vector build this processor runs (AVX-512, AVX2) does the same
+// operations as the AVX2 build: factors, pivots, the reported singular step
+// and the solutions bit for bit, for every order 1..70 (every length of the
+// partial last vector) and matrices with exact zeros, zero pivots, ties of
+// the pivot search, a NaN and an infinity.
+class VectorBuilds : public ::testing::Test {
+ protected:
+  void TearDown() override { diviva::detail::vector_build_limit() = diviva::VectorBuild::avx512; }
+};
+
+struct DenseRun {
+  std::vector<double> lu, x, many;
+  std::vector<int> ipvt;
+  int info = -1;
+};
+
+DenseRun dense_run(diviva::VectorBuild build, const Dense& a, int lda) {
+  diviva::detail::vector_build_limit() = build;
+  const int n = a.rows;
+  DenseRun r;
+  r.lu.assign(static_cast<std::size_t>(lda) * n, 0.25);
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) r.lu[static_cast<std::size_t>(i - 1 + (j - 1) * lda)] = a(i, j);
+  r.ipvt.assign(static_cast<std::size_t>(n), -3);
+  diviva::dgefa(r.lu.data(), lda, n, r.ipvt.data(), r.info);
+  r.x = random_vector(n, 17u * static_cast<unsigned>(n));
+  for (int i = 0; i < n; i += 4) r.x[static_cast<std::size_t>(i)] = 0.0;  // skipped updates
+  diviva::dgesl(r.lu.data(), lda, n, r.ipvt.data(), r.x.data(), 0);
+  const int nrhs = 5;
+  r.many = random_vector(n * nrhs, 19u * static_cast<unsigned>(n));
+  diviva::dgesl_many(r.lu.data(), lda, n, r.ipvt.data(), r.many.data(), n, nrhs);
+  return r;
+}
+
+TEST_F(VectorBuilds, DgefaDgeslGiveTheBitsOfTheAvx2Build) {
+  using diviva::VectorBuild;
+  const std::vector<VectorBuild> builds = linalg_test::vector_builds_from_avx2();
+  if (builds.size() < 2) GTEST_SKIP() << "one vector build runs on this processor";
+  for (int n = 1; n <= 70; ++n) {
+    for (const linalg_test::Structure s : linalg_test::kStructures) {
+      const Dense a = linalg_test::structured_matrix(n, s, 900u + static_cast<unsigned>(n));
+      const int lda = n + n % 3;
+      const DenseRun ref = dense_run(VectorBuild::avx2, a, lda);
+      for (const VectorBuild b : builds) {
+        if (b == VectorBuild::avx2) continue;
+        const DenseRun r = dense_run(b, a, lda);
+        const std::string what =
+            "n=" + std::to_string(n) + " " + linalg_test::structure_name(s) + " build " + std::to_string(static_cast<int>(b));
+        EXPECT_EQ(r.info, ref.info) << what;
+        EXPECT_EQ(r.ipvt, ref.ipvt) << what;
+        EXPECT_EQ(linalg_test::bits_differ(r.lu, ref.lu), 0) << what;
+        EXPECT_EQ(linalg_test::bits_differ(r.x, ref.x), 0) << what;
+        EXPECT_EQ(linalg_test::bits_differ(r.many, ref.many), 0) << what;
+      }
+    }
+  }
+}
+
+struct BandRun {
+  std::vector<double> abd, x, xext;
+  std::vector<int> ipvt;
+  int info = -1;
+};
+
+BandRun band_run(diviva::VectorBuild build, const Dense& a, int ml, int mu) {
+  diviva::detail::vector_build_limit() = build;
+  const int n = a.rows;
+  const int lda = 2 * ml + mu + 1;
+  BandRun r;
+  Dense abd = linalg_test::pack_band(a, ml, mu, lda);
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= ml; ++i) abd(i, j) = 1e30;  // fill-in rows are cleared by dgbfa
+  r.abd = abd.v;
+  r.ipvt.assign(static_cast<std::size_t>(n), -3);
+  diviva::dgbfa(r.abd.data(), lda, n, ml, mu, r.ipvt.data(), r.info);
+  r.x = random_vector(n, 23u * static_cast<unsigned>(n));
+  for (int i = 1; i < n; i += 5) r.x[static_cast<std::size_t>(i)] = 0.0;
+  r.xext = r.x;
+  diviva::dgbsl(r.abd.data(), lda, n, ml, mu, r.ipvt.data(), r.x.data(), 0);
+  std::vector<int> nl(static_cast<std::size_t>(n)), nu(static_cast<std::size_t>(n));
+  diviva::dgbext(r.abd.data(), lda, n, ml, mu, nl.data(), nu.data());
+  diviva::dgbsl(r.abd.data(), lda, n, ml, mu, r.ipvt.data(), r.xext.data(), nl.data(), nu.data());
+  return r;
+}
+
+TEST_F(VectorBuilds, DgbfaDgbslGiveTheBitsOfTheAvx2Build) {
+  using diviva::VectorBuild;
+  const std::vector<VectorBuild> builds = linalg_test::vector_builds_from_avx2();
+  if (builds.size() < 2) GTEST_SKIP() << "one vector build runs on this processor";
+  const int bands[][2] = {{0, 0}, {1, 1}, {2, 3}, {5, 2}, {0, 6}, {7, 0}, {9, 9}, {12, 17}, {29, 29}};
+  for (int n = 1; n <= 70; ++n) {
+    for (const auto& band : bands) {
+      const int ml = std::min(band[0], n - 1), mu = std::min(band[1], n - 1);
+      for (const linalg_test::Structure s : linalg_test::kStructures) {
+        const Dense a = linalg_test::structured_matrix(n, s, 700u + static_cast<unsigned>(n + ml));
+        const BandRun ref = band_run(VectorBuild::avx2, a, ml, mu);
+        for (const VectorBuild b : builds) {
+          if (b == VectorBuild::avx2) continue;
+          const BandRun r = band_run(b, a, ml, mu);
+          const std::string what = "n=" + std::to_string(n) + " ml=" + std::to_string(ml) + " mu=" +
+                                   std::to_string(mu) + " " + linalg_test::structure_name(s);
+          EXPECT_EQ(r.info, ref.info) << what;
+          EXPECT_EQ(r.ipvt, ref.ipvt) << what;
+          EXPECT_EQ(linalg_test::bits_differ(r.abd, ref.abd), 0) << what;
+          EXPECT_EQ(linalg_test::bits_differ(r.x, ref.x), 0) << what;
+          EXPECT_EQ(linalg_test::bits_differ(r.xext, ref.xext), 0) << what;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
