@@ -589,15 +589,24 @@ void MechanismView::build_terms() {
     fo_f7_.push_back(f7_[i]);
     fo_f8_.push_back(f8_[i]);
   }
-  kfo_.assign(falloff_rx_.size(), 0.0);
-  fo_cm_.assign(falloff_rx_.size(), 0.0);
+  const std::size_t nf = falloff_rx_.size();
+  fo_lanes_ = static_cast<int>((nf + 7) / 8 * 8);
+  const auto lanes = static_cast<std::size_t>(fo_lanes_);
+  fo_scale_.resize(lanes, 1.0);
+  for (auto* v : {&fo_f4_, &fo_f5_, &fo_f6_, &fo_f7_}) v->resize(lanes, 1.0);
+  fo_f8_.resize(lanes, 1.0);  // Fcent = F8 where F8 > 0
+  kfo_.assign(lanes, 0.0);
+  fo_cm_.assign(lanes, 1.0);
   other_rx_.clear();
   for (int i = 0; i < nr; ++i) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
     if (!x.from_kc && (x.form == Form::vt || x.form == Form::special)) other_rx_.push_back(i);
   }
-  term_x_.assign(term_sign_.size(), 0.0);
-  term_k_.assign(term_sign_.size(), 0.0);
+  // Behind the terms the neutral limits of the padding fall-off entries
+  // (arguments 0, coefficients 1).
+  const std::size_t padding = 2 * (lanes - nf);
+  term_x_.assign(term_sign_.size() + padding, 0.0);
+  term_k_.assign(term_sign_.size() + padding, 1.0);
   kc_fwd_.clear();
   kc_dn_.clear();
   net_fwd_.clear();
@@ -778,7 +787,7 @@ void MechanismView::falloff_all(const AtTemperature& q, const double* c, int iun
   // gather in the vector loop costs more).
   double* cm = fo_cm_.data();
   for (std::size_t f = 0; f < falloff_rx_.size(); ++f) cm[f] = c[fo_third_[f]];
-  run_loop(TroeLoop{static_cast<int>(falloff_rx_.size()), q.fo_k0.data(), q.fo_kinf.data(), q.fo_ratio.data(),
+  run_loop(TroeLoop{fo_lanes_, q.fo_k0.data(), q.fo_kinf.data(), q.fo_ratio.data(),
                     q.fo_lfc.data(), q.fo_n.data(), q.fo_c.data(), cm, kfo_.data()});
   double* k = kcur_.data();
   for (std::size_t f = 0; f < falloff_rx_.size(); ++f) {
@@ -837,7 +846,9 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
   // fall-off data, Kc of the pairs).
   if (q.k.size() != n) {
     q.k.assign(n, 0.0);
-    for (auto* v : {&q.fo_k0, &q.fo_kinf, &q.fo_ratio, &q.fo_lfc, &q.fo_n, &q.fo_c, &q.fo_kcinv}) v->assign(nf, 0.0);
+    for (auto* v : {&q.fo_k0, &q.fo_kinf, &q.fo_ratio, &q.fo_lfc, &q.fo_n, &q.fo_c})
+      v->assign(static_cast<std::size_t>(fo_lanes_), 0.0);
+    q.fo_kcinv.assign(nf, 0.0);
   }
   q.floored.clear();
   // k = sign(A) exp(ln|A| + B ln T + max(-E/(R T), floor)) for every term:
@@ -850,7 +861,7 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
   double* x = term_x_.data();
   term_arguments(nt, term_lna_.data(), term_b_.data(), term_e_.data(), lt, rt, x);
   exp_all(x, q.k.data(), nrx);
-  exp_all(x + nrx, term_k_.data() + nrx, nt - nrx);
+  exp_all(x + nrx, term_k_.data() + nrx, nt - nrx + 2 * (fo_lanes_ - static_cast<int>(nf)));
   for (const int j : signed_terms_) (j < nrx ? q.k[static_cast<std::size_t>(j)] : term_k_[static_cast<std::size_t>(j)]) *= term_sign_[static_cast<std::size_t>(j)];
   const double* tk = term_k_.data();
   for (const int i : other_rx_) {
@@ -862,7 +873,7 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
       hnyreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
     }
   }
-  run_loop(FalloffFill{static_cast<int>(nf), t, tk + nrx, fo_scale_.data(), fo_f4_.data(), fo_f5_.data(),
+  run_loop(FalloffFill{fo_lanes_, t, tk + nrx, fo_scale_.data(), fo_f4_.data(), fo_f5_.data(),
                        fo_f6_.data(), fo_f7_.data(), fo_f8_.data(), q.fo_k0.data(), q.fo_kinf.data(),
                        q.fo_ratio.data(), q.fo_lfc.data(), q.fo_n.data(), q.fo_c.data()});
   if (!any_pair_) return;

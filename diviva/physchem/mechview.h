@@ -155,8 +155,13 @@ class MechanismView {
   // parameters (its k0 and kinf are the terms NR + 2f and NR + 2f + 1);
   // fo_cm_ takes the third bodies' concentrations and kfo_ the
   // coefficients of falloff_all.
+  // The loops over them run over fo_lanes_ entries, a multiple of eight:
+  // the entries behind the reactions are neutral (limits 1, Fcent 1, [M]
+  // 1) and their results are not read, so that no element is left to a
+  // scalar loop after the last full vector.
   std::vector<int> fo_third_;
   std::vector<double> fo_scale_, fo_f4_, fo_f5_, fo_f6_, fo_f7_, fo_f8_, fo_cm_, kfo_;
+  int fo_lanes_ = 0;
   bool fo_no_third_ = false;
   // Per species: whether a fall-off coefficient depends on it.
   std::vector<char> dep_falloff_;
