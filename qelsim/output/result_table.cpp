@@ -58,9 +58,12 @@ void write_block_closing(int unit, const char* fmt_closing) {
     fio::write(unit, fmt_closing);
     return;
   }
-  std::string fmt(fmt_closing);
-  const std::size_t blanks = fmt.find("75X");
-  if (blanks != std::string::npos) fmt.replace(blanks, 3, "A");
+  const std::string_view closing(fmt_closing);
+  const std::size_t blanks = closing.find("75X");
+  std::string fmt(closing);
+  if (blanks != std::string_view::npos) {
+    fmt = std::string(closing.substr(0, blanks)) + "A" + std::string(closing.substr(blanks + 3));
+  }
   fio::write(unit, fmt, {failure_note});
 }
 
