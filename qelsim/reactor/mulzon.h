@@ -66,8 +66,10 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* nsymb, i
 void hormuc(int ne, int nspec, const std::string* nsymb, int& neqr, int multiz, int nfile6, const int* nopt,
             double time, double* s, const double* cint);
 void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f, double* rpar, int* ipar);
-// Forgets the zone states and rates muldes keeps between evaluations (a new
-// integration starts; other models may have used the mechanism view since).
+// Forgets the zone states and rates muldes keeps between evaluations and
+// the zones' last temperatures, from which its temperature searches start
+// (a new data set starts: it gives the results it gives alone, whatever ran
+// before it; other models may have used the mechanism view since).
 void forget_zone_evaluations();
 void mulres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar);
 void mulrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar, int* ipar,

@@ -75,6 +75,11 @@ struct RatesOrder {
   std::uint64_t made_t = 0;       // temperature of the view's last call
 };
 
+// Where a zone's first temperature search of a data set starts (K), and the
+// molar mass (kg/mol) a zone has before its first conversion.
+constexpr double kStartTemperature = 300.0;
+constexpr double kStartMolarMass = 0.029;
+
 // Work storage kept between evaluations.
 struct MulWork {
   std::vector<double> z, dz, s, c, rates, tz, xm, zm;
@@ -92,8 +97,8 @@ struct MulWork {
       rates.assign(mnreac, 0.0);
     }
     if (static_cast<int>(tz.size()) < nzone + 2) {
-      tz.assign(static_cast<std::size_t>(nzone) + 2, 300.0);
-      xm.assign(static_cast<std::size_t>(nzone) + 2, 0.029);
+      tz.assign(static_cast<std::size_t>(nzone) + 2, kStartTemperature);
+      xm.assign(static_cast<std::size_t>(nzone) + 2, kStartMolarMass);
       zm.assign(static_cast<std::size_t>(nzone) + 2, 0.0);
       zone.resize(static_cast<std::size_t>(nzone) + 1);
       zone_rates.resize(static_cast<std::size_t>(nzone) + 1);
@@ -226,6 +231,11 @@ void forget_zone_evaluations() {
   for (ZoneState& z : mw.zone) z.kept = false;
   for (ZoneRates& r : mw.zone_rates) r.kept = false;
   mw.order = RatesOrder{};
+  // The temperature searches start again from where the first data set
+  // starts them: a search converges to the last bits from where it starts,
+  // and ignition carries such differences into the printed digits.
+  std::fill(mw.tz.begin(), mw.tz.end(), kStartTemperature);
+  std::fill(mw.xm.begin(), mw.xm.end(), kStartMolarMass);
 }
 
 void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz, double& xm, double& temp, double* rpar,

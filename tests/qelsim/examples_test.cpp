@@ -445,6 +445,35 @@ TEST(DetonationExample, EqualDataSetsGiveEqualTables) {
   EXPECT_EQ(blocks[1], blocks[0]);
 }
 
+// The same for the two-zone example with each integrator: the second of two
+// equal data sets leaves the fort.8 of the data set alone (the zones'
+// temperature searches started from where the first data set left them,
+// which changed the last bits of the first conversions; with LIMEX the
+// ignition carried that into the printed digits).
+TEST(MultizoneExample, ASecondEqualDataSetGivesTheFilesOfTheDataSetAlone) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  for (const int extrap : {1, 0}) {
+    SCOPED_TRACE(extrap == 1 ? "LIMEX" : "DASSL");
+    std::string alone, fort8, fort29;
+    {
+      qelkin::testing::WorkDir wd;
+      ASSERT_EQ(run_config("h2-air-multizone", example_config("h2-air-multizone", extrap, {""})), 0)
+          << read_file("sim.txt");
+      alone = read_file("fort.8");
+      fort29 = read_file("fort.29");
+    }
+    qelkin::testing::WorkDir wd;
+    ASSERT_EQ(run_config("h2-air-multizone", example_config("h2-air-multizone", extrap, {"", ""})), 0)
+        << read_file("sim.txt");
+    EXPECT_NE(read_file("sim.txt").find(kSuccess), std::string::npos);
+    EXPECT_TRUE(read_file("fort.8") == alone) << "fort.8 of the second data set";
+    const std::vector<std::string> blocks = result_blocks(read_file("fort.29"));
+    ASSERT_EQ(blocks.size(), 2 * result_blocks(fort29).size());
+    for (std::size_t b = 0; b < blocks.size() / 2; ++b) EXPECT_EQ(blocks[b + blocks.size() / 2], blocks[b]);
+  }
+}
+
 // The explicit integrator EULEX on the hydrogen-air example at a loose
 // tolerance gives the ignition delay of DASSL (3.03e-4 s): the error weights
 // of the concentrations (mol/m3, far below 1) reach down to ATOL/RTOL.  With

@@ -304,8 +304,9 @@ std::vector<double> numbers(const std::string& text, std::string& rest) {
 // processor runs is taken).  From AVX2 on, a wider build only does more
 // lanes at a time and must give the same bits (the baseline sums the
 // production rates in another order and may differ in the last bits).  A
-// methane-air ignition with each integrator in every such build this
-// processor runs: the result files byte for byte.
+// methane-air ignition and the two-zone reactor of the examples, each with
+// both integrators, in every such build this processor runs: the result
+// files byte for byte.
 class VectorBuilds : public qt::EngineTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void TearDown() override {
@@ -314,33 +315,59 @@ class VectorBuilds : public qt::EngineTest, public ::testing::WithParamInterface
   }
 };
 
-TEST_P(VectorBuilds, MethaneIgnitionIsTheSameInEveryBuild) {
+// Runs the problem in fort.3 in every build from AVX2 up that this
+// processor runs and compares the files each run leaves (fort.777, to
+// which the engine appends, removed before each run); false when only one
+// build runs here.
+bool same_files_in_every_build(const std::vector<std::string>& files) {
   using diviva::VectorBuild;
-  const std::string option = GetParam();
-  make_problem("gri30-methane", {{"TEND", "5.0E-3"}, {"NT", "20."}, {"RTOL", "1.0E-6"}, {"ATOL", "1.0E-12"}},
-               option);
   const VectorBuild widest = diviva::vector_build();
-  const VectorBuild builds[] = {VectorBuild::avx512, VectorBuild::avx2};
   std::string first_files;
   VectorBuild first = widest;
   int runs = 0;
-  for (const VectorBuild b : builds) {
+  for (const VectorBuild b : {VectorBuild::avx512, VectorBuild::avx2}) {
     if (b > widest) continue;
     diviva::detail::vector_build_limit() = b;
-    ASSERT_EQ(diviva::vector_build(), b);
-    std::remove("fort.777");  // the engine appends to it
-    ASSERT_EQ(qt::run_engine(), 0) << read_file("listing.txt");
-    const std::string files = read_file("fort.29") + read_file("fort.8") + read_file("fort.777");
-    ASSERT_NE(read_file("fort.777").find("E-003"), std::string::npos) << "no ignition within 5 ms";
+    EXPECT_EQ(diviva::vector_build(), b);
+    std::remove("fort.777");
+    EXPECT_EQ(qt::run_engine(), 0) << read_file("listing.txt");
+    std::string text;
+    for (const auto& f : files) text += read_file(f);
     if (runs++ == 0) {
-      first_files = files;
+      first_files = text;
       first = b;
     } else {
-      EXPECT_TRUE(files == first_files) << "build " << static_cast<int>(b) << " differs from build "
-                                        << static_cast<int>(first);
+      EXPECT_TRUE(text == first_files) << "build " << static_cast<int>(b) << " differs from build "
+                                       << static_cast<int>(first);
     }
   }
-  if (runs < 2) GTEST_SKIP() << "one build of the kernels runs on this processor";
+  diviva::detail::vector_build_limit() = VectorBuild::avx512;
+  return runs >= 2;
+}
+
+TEST_P(VectorBuilds, MethaneIgnitionIsTheSameInEveryBuild) {
+  make_problem("gri30-methane", {{"TEND", "5.0E-3"}, {"NT", "20."}, {"RTOL", "1.0E-6"}, {"ATOL", "1.0E-12"}},
+               GetParam());
+  const bool compared = same_files_in_every_build({"fort.29", "fort.8", "fort.777"});
+  EXPECT_NE(read_file("fort.777").find("E-003"), std::string::npos) << "no ignition within 5 ms";
+  if (!compared) GTEST_SKIP() << "one build of the kernels runs on this processor";
+}
+
+// The two-zone reactor of the examples (band matrices) with each integrator.
+TEST_P(VectorBuilds, TwoZoneReactorIsTheSameInEveryBuild) {
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air-multizone/";
+  std::string cfg = read_file(ex + "fort.2");
+  const std::string zones = "MULZ    2/";
+  ASSERT_NE(cfg.find(zones), std::string::npos);
+  cfg.replace(cfg.find(zones), zones.size(), zones + GetParam());
+  write_file("fort.2", cfg);
+  write_file("fort.4", read_file(ex + "fort.4"));
+  write_file("fort.9", read_file(ex + "fort.9"));
+  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
+  ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
+  if (!same_files_in_every_build({"fort.29", "fort.8", "fort.48", "fort.49"}))
+    GTEST_SKIP() << "one build of the kernels runs on this processor";
 }
 
 INSTANTIATE_TEST_SUITE_P(Integrators, VectorBuilds, ::testing::Values("EXTR    2/", "EXTR    1/"),
