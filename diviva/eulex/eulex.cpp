@@ -421,6 +421,8 @@ void eulex(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, 
   eulex(n, fcn, t, y, tend, tol, hmax, h, kflag, icall, rpar, ipar, 1.0);
 }
 
+void eulex_forget_magnitudes() { std::fill(eulex_work.ymax.begin(), eulex_work.ymax.end(), 0.0); }
+
 void eulrel(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, double& hmax, double& h,
             int& kflag, int icall, double* rpar, int* ipar) {
   static const Variant v{300000, true, kStepLimitFmtWide};

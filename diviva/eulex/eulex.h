@@ -36,6 +36,13 @@ void eulex(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, 
 void eulrel(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, double& hmax, double& h,
             int& kflag, int icall, double* rpar, int* ipar);
 
+// The largest magnitudes that eulex keeps from call to call (they enter the
+// error weights of every later call) start again from 0, as when the
+// program starts.  A caller that integrates an unrelated problem one step
+// per call (a new data set) calls it before its first step, so that its
+// error weights do not depend on what was integrated before.
+void eulex_forget_magnitudes();
+
 // Substep size of the current extrapolation row of `eulrel`.
 // Written and read by eulex.
 struct Bhjeul {

@@ -190,6 +190,8 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   info[dassl::kInfoInitialStep] = 1;
   if (iint == kDassl) rwork[dassl::kRworkStep] = step;
   double tol = rtol;
+  // A data set's error weights start afresh, whatever was integrated before.
+  if (iint == kEulex) diviva::eulex_forget_magnitudes();
 
   int stalled = 0;
   IntervalSteps interval(time);

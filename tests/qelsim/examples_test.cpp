@@ -398,7 +398,8 @@ std::string example_config(const std::string& folder, int extrap, const std::vec
   const std::size_t c0 = config.find(cond), c1 = config.find(end, c0) + end.size();
   EXPECT_NE(c0, std::string::npos);
   std::string head = config.substr(0, c0), conditions;
-  head.insert(head.find(options) + options.size(), "EXTR    " + std::to_string(extrap) + "/\n");
+  const std::string value = std::to_string(extrap);  // right-aligned in columns 5-9
+  head.insert(head.find(options) + options.size(), "EXTR" + std::string(5 - value.size(), ' ') + value + "/\n");
   for (const std::string& rtol : rtols) {
     std::string block = config.substr(c0, c1 - c0);
     if (!rtol.empty()) block.insert(block.size() - end.size(), "RTOL    = " + rtol + " \n");
@@ -505,6 +506,23 @@ TEST(EulexExample, IgnitionDelayAgreesWithDassl) {
 // compression) writes no exhaust file: its last state is the unburnt charge
 // at the failure, not the exhaust that the next cycle would recirculate.
 // The file of an earlier cycle is left as it was.
+// EULEX keeps the largest magnitudes it has seen from call to call, and they
+// enter its error weights; a data set took over those of the data set before
+// it (the radicals' peaks at ignition), so the second of two equal data sets
+// integrated the radicals more loosely and its table differed from the
+// first's.  Each data set now starts from no magnitudes, as the first does.
+TEST(EulexExample, EqualDataSetsGiveEqualTables) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  qelkin::testing::WorkDir wd;
+  ASSERT_EQ(run_config("h2-air", example_config("h2-air", -1, {"1.0E-2", "1.0E-2"})), 0) << read_file("sim.txt");
+  EXPECT_NE(read_file("sim.txt").find(kSuccess), std::string::npos);
+  const std::vector<std::string> blocks = result_blocks(read_file("fort.29"));
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_GT(blocks[0].size(), 1000u);
+  EXPECT_EQ(blocks[1], blocks[0]);
+}
+
 TEST(EngineExample, FailedCycleWritesNoExhaustFile) {
   if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
     GTEST_SKIP() << "qelpre and qelsim have not been built";
