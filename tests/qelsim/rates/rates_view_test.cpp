@@ -36,15 +36,23 @@ using qelkin::testing::write_file;
 
 // Makes fort.3 from an example's configuration with the given condition
 // lines replaced or added.
-// OPTION (ten columns) takes the option line's first free slot.
+// OPTION (ten columns) takes the first free slot of the option line, or
+// goes behind its last item.
 void make_problem(const std::string& example, const std::vector<std::pair<std::string, std::string>>& set,
                   const std::string& option = "") {
   const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/" + example + "/";
   std::string cfg = read_file(ex + "fort.2");
   if (!option.empty()) {
-    const auto at = cfg.find("         /", cfg.find("OPTIONS\n"));
-    ASSERT_NE(at, std::string::npos);
-    cfg.replace(at, 10, option);
+    const std::string heading = "OPTIONS\n";
+    const auto line = cfg.find(heading) + heading.size();
+    const auto end = cfg.find('\n', line);
+    ASSERT_NE(end, std::string::npos);
+    const auto free = cfg.substr(line, end - line).find("         /");
+    if (free != std::string::npos) {
+      cfg.replace(line + free, 10, option);
+    } else {
+      cfg.insert(end, option);
+    }
   }
   for (const auto& [key, value] : set) {
     char line[64];
@@ -355,17 +363,8 @@ TEST_P(VectorBuilds, MethaneIgnitionIsTheSameInEveryBuild) {
 
 // The two-zone reactor of the examples (band matrices) with each integrator.
 TEST_P(VectorBuilds, TwoZoneReactorIsTheSameInEveryBuild) {
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air-multizone/";
-  std::string cfg = read_file(ex + "fort.2");
-  const std::string zones = "MULZ    2/";
-  ASSERT_NE(cfg.find(zones), std::string::npos);
-  cfg.replace(cfg.find(zones), zones.size(), zones + GetParam());
-  write_file("fort.2", cfg);
-  write_file("fort.4", read_file(ex + "fort.4"));
-  write_file("fort.9", read_file(ex + "fort.9"));
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
-  const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
-  ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
+  make_problem("h2-air-multizone", {}, GetParam());
+  ASSERT_NE(read_file("fort.2").find(std::string("MULZ    2/") + GetParam()), std::string::npos);
   if (!same_files_in_every_build({"fort.29", "fort.8", "fort.48", "fort.49"}))
     GTEST_SKIP() << "one build of the kernels runs on this processor";
 }
