@@ -81,7 +81,8 @@ double vnorm(int n, const double* v, const double* wt, const double* /*rpar*/, c
   thread_local std::vector<double> scaled;
   if (scaled.size() < static_cast<std::size_t>(n)) scaled.resize(static_cast<std::size_t>(n));
   double* r = scaled.data();
-  const double vmax = vector_build() >= VectorBuild::avx2 ? scaled_and_largest_avx2(n, v, wt, r) : scaled_and_largest_plain(n, v, wt, r);
+  const double vmax = vector_build() >= VectorBuild::avx2 ? scaled_and_largest_avx2(n, v, wt, r)
+                                                          : scaled_and_largest_plain(n, v, wt, r);
   if (vmax <= 0.0) return 0.0;
   double sum = 0.0;
   for (int i = 0; i < n; ++i) {

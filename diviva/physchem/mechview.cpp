@@ -38,10 +38,10 @@ inline double troe_kernel(double k0, double kinf, double ratio, double lfc, doub
 }
 
 // The loops of the rates, each written once and built for AVX2 with FMA
-// (chosen at run time; those of exponentials also for AVX-512) and for the
-// baseline instruction set.  Each
-// takes its arrays in a struct by value: the pointers are then local values
-// that no store of the loop can change, and the loop vectorises.
+// (chosen at run time; some also for AVX-512, see run_loop) and for the
+// baseline instruction set.  Each takes its arrays in a struct by value: the
+// pointers are then local values that no store of the loop can change, and
+// the loop vectorises.
 
 // Troe coefficients of the fall-off reactions at the concentrations conc.
 // conc holds each reaction's third-body concentration.
@@ -333,8 +333,9 @@ void run_base(const Loop& a) {
   run(a);
 }
 
-// The loops of exponentials and logarithms also in a build for AVX-512
-// (eight lanes); those that gather concentrations keep the AVX2 build.
+// The loops of exponentials and logarithms and the free enthalpies also in
+// a build for AVX-512 (eight lanes); those that gather concentrations or
+// rates keep the AVX2 build (a hardware gather is no faster here).
 template <class Loop>
 constexpr bool kWideLoop = std::is_same_v<Loop, TroeLoop> || std::is_same_v<Loop, FalloffFill>;
 

@@ -1,9 +1,10 @@
 #pragma once
 // What the processor offers beyond the baseline instruction set, for the
 // kernels that come in several builds (the baseline, AVX2 with fused
-// multiply-add, AVX-512) and choose on their call.  The builds of a kernel
-// do the same operations in the same order, lane by lane, so they give the
-// same bits; a wider one only does more lanes at a time.
+// multiply-add, AVX-512) and choose on their call.  From AVX2 up, the builds
+// of a kernel do the same operations in the same order, lane by lane, so they
+// give the same bits; a wider one only does more lanes at a time.  (The
+// baseline may sum in another order or round a multiply-add twice.)
 
 // The attribute of the AVX-512 builds.  An attribute takes no value of a
 // function or constant, hence the macro: GCC takes the vector width its

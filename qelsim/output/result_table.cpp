@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
@@ -58,12 +57,9 @@ void write_block_closing(int unit, const char* fmt_closing) {
     fio::write(unit, fmt_closing);
     return;
   }
-  const std::string_view closing(fmt_closing);
-  const std::size_t blanks = closing.find("75X");
-  std::string fmt(closing);
-  if (blanks != std::string_view::npos) {
-    fmt = std::string(closing.substr(0, blanks)) + "A" + std::string(closing.substr(blanks + 3));
-  }
+  std::string fmt(fmt_closing);
+  if (const std::size_t blanks = fmt.find("75X"); blanks != std::string::npos)
+    fmt = fmt.substr(0, blanks) + "A" + fmt.substr(blanks + 3);
   fio::write(unit, fmt, {failure_note});
 }
 

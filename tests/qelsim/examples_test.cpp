@@ -456,7 +456,7 @@ TEST(MultizoneExample, ASecondEqualDataSetGivesTheFilesOfTheDataSetAlone) {
     GTEST_SKIP() << "qelpre and qelsim have not been built";
   for (const int extrap : {1, 0}) {
     SCOPED_TRACE(extrap == 1 ? "LIMEX" : "DASSL");
-    std::string alone, fort8, fort29;
+    std::string alone, fort29;
     {
       qelkin::testing::WorkDir wd;
       ASSERT_EQ(run_config("h2-air-multizone", example_config("h2-air-multizone", extrap, {""})), 0)
