@@ -115,6 +115,13 @@ bool read_real(std::string_view field, const Node& n, const EditState& st, bool 
 // the tests, which hold the two against each other.
 bool read_real_general(std::string_view field, const Node& n, const EditState& st, bool single, double& v);
 bool read_logical(std::string_view field, bool& v);
+// X written with the edit 1PEw.d and read back with it (D + 1 significant
+// digits), without the text: false, with V untouched, where this does not
+// reach (zero, not finite, a field of other shape or of asterisks, a value
+// the reading leaves to its general scanner).  Where it gives a value, it
+// is the one the text gives.
+bool through_1pe(double x, int w, int d, double& v);
+
 // Plain decimal conversion of list-directed values.
 bool read_real_list(std::string_view tok, bool single, double& v);
 

@@ -1020,6 +1020,27 @@ bool read_integer(std::string_view f, bool blank_zero, long long& v) {
 
 namespace {
 
+// MANTISSA x 10^E10 (a mantissa of up to 19 digits) as a double, rounded
+// once; false where the result is not a normal number (underflow and
+// overflow are left to convert_real()).
+bool decimal_value(std::uint64_t mantissa, long e10, double& x) {
+  if (mantissa <= (std::uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
+    // Both factors exact: one rounding.
+    const double m = static_cast<double>(mantissa);
+    x = e10 >= 0 ? m * kExactPow10[e10] : m / kExactPow10[-e10];
+    return true;
+  }
+  // The value is exactly MANTISSA x 10^E10: the library's correctly rounded
+  // conversion of that text.
+  char text[48];
+  char* end_text = std::to_chars(text, text + 24, mantissa).ptr;
+  *end_text++ = 'e';
+  end_text = std::to_chars(end_text, text + sizeof text, e10).ptr;
+  const auto [stop, ec] = std::from_chars(text, end_text, x);
+  return ec == std::errc{} && stop == end_text && std::abs(x) >= std::numeric_limits<double>::min() &&
+         std::abs(x) <= std::numeric_limits<double>::max();
+}
+
 // The usual field of a double, [sign]digits[.digits][(E|D)[sign]digits]
 // between blanks, in one pass; false for anything else (blanks inside, a
 // bare exponent sign, more digits or a wider exponent than the exact
@@ -1094,26 +1115,8 @@ bool plain_real(std::string_view f, int implied, int scale, bool blank_zero, dou
     v = neg ? -0.0 : 0.0;
     return true;
   }
-  const long e10 = exponent - frac;
   double x = 0.0;
-  if (mantissa <= (std::uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
-    // Both factors exact: one rounding.
-    const double m = static_cast<double>(mantissa);
-    x = e10 >= 0 ? m * kExactPow10[e10] : m / kExactPow10[-e10];
-  } else {
-    // The value is exactly MANTISSA x 10^E10: the library's correctly
-    // rounded conversion of that text, where its result is a normal number
-    // (underflow and overflow are left to convert_real()).
-    char text[48];
-    char* end_text = std::to_chars(text, text + 24, mantissa).ptr;
-    *end_text++ = 'e';
-    end_text = std::to_chars(end_text, text + sizeof text, e10).ptr;
-    const auto [stop, ec] = std::from_chars(text, end_text, x);
-    if (ec != std::errc{} || stop != end_text || !(std::abs(x) >= std::numeric_limits<double>::min()) ||
-        !(std::abs(x) <= std::numeric_limits<double>::max())) {
-      return false;
-    }
-  }
+  if (!decimal_value(mantissa, exponent - frac, x)) return false;
   v = neg ? -x : x;
   return true;
 }
@@ -1124,6 +1127,22 @@ bool read_real(std::string_view field, const Node& n, const EditState& st, bool 
   int implied = n.d < 0 ? 0 : n.d;
   if (!single && plain_real(field, implied, st.scale, st.blank_zero, v)) return true;
   return convert_real(field, implied, st.scale, st.blank_zero, single, v);
+}
+
+bool through_1pe(double x, int w, int d, double& v) {
+  // sign, leading digit, point, D digits and E+dd fill W; a wider exponent
+  // leaves out its letter, and the general path takes it
+  if (!std::isfinite(x) || x == 0.0 || d < 0 || w < d + 7) return false;
+  std::uint64_t r = 0;
+  int exp10 = 0;
+  if (!integer_scaled(std::fabs(x), d + 1, r, exp10)) return false;
+  // The field d.dd..dE+ee with the D + 1 digits of R reads as R x 10^(ee - D).
+  const int expo = exp10 - 1;
+  if (expo < -99 || expo > 99) return false;
+  double y = 0.0;
+  if (!decimal_value(r, expo - d, y)) return false;
+  v = std::signbit(x) ? -y : y;
+  return true;
 }
 
 bool read_real_general(std::string_view field, const Node& n, const EditState& st, bool single, double& v) {

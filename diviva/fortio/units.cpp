@@ -1010,6 +1010,12 @@ IoStat read_string(std::string_view text, std::string_view format, std::initiali
   return st.stat;
 }
 
+bool through_1pe_field(double& x, int w, int d) {
+  if (detail::through_1pe(x, w, d, x)) return true;
+  const std::string format = "(1PE" + std::to_string(w) + "." + std::to_string(d) + ")";
+  return read_string(write_string(format, {x}), format, {x}) == IoStat::ok;
+}
+
 // ---- program end -----------------------------------------------------------------
 
 void on_write_failure(WriteFailureHandler handler) { failure_handler = handler; }

@@ -60,19 +60,17 @@ constexpr const char* fmt_point = "('>TIM',I3,6X,4(1X,1PE12.5))";
 constexpr const char* fmt_point_in = "(13X,5(1X,1PE12.5))";
 constexpr const char* fmt_values = "(6(1X,1PE12.5))";
 
-// The state of an output point as the point store gives it back: through
-// the store's records, so with the store's six significant digits.
-bool as_stored(int npt, double& time, double& t, double& p, double& ctot, std::vector<double>& y) {
-  double v4[4] = {0, 0, 0, 0};
-  if (fio::read_string(fio::write_string(fmt_point, {npt, time, t, p, ctot}), fmt_point_in,
-                       {std::span<double>(v4, 4)}) != IoStat::ok) {
-    return false;
+// The state of an output point as the point store gives it back: as its
+// records keep it, with six significant digits (the fields 1PE12.5 of
+// fmt_point and fmt_values, read back as written).
+bool as_stored(double& time, double& t, double& p, double& ctot, std::vector<double>& y) {
+  for (double* v : {&time, &t, &p, &ctot}) {
+    if (!fio::through_1pe_field(*v, 12, 5)) return false;
   }
-  time = v4[0];
-  t = v4[1];
-  p = v4[2];
-  ctot = v4[3];
-  return fio::read_string(fio::write_string(fmt_values, {y}), fmt_values, {y}) == IoStat::ok;
+  for (double& v : y) {
+    if (!fio::through_1pe_field(v, 12, 5)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -140,7 +138,7 @@ void horou1(int npt, int nspec, const std::string* names, double time, int unit6
   // 5. The row of the result table, from the point as the store keeps it.
   double ts = time;
   std::vector<double> ys(y, y + neq);
-  if (as_stored(npt, ts, t, p, ctot, ys)) result_table_point(npt, nspec, neq, names, ts, t, p, ctot, ys.data());
+  if (as_stored(ts, t, p, ctot, ys)) result_table_point(npt, nspec, neq, names, ts, t, p, ctot, ys.data());
 }
 
 void horio2(int ndim, int ifirst, int ilast, int unit8, int npt, double* time, double* t, double* p, double* ctot,

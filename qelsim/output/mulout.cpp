@@ -218,10 +218,14 @@ std::vector<double> average_row(const ZoneRecords& z, int n, double tav, double 
 // Averages of the running data set: the fall-back of its last point.
 AverageFallback running;
 
-// Values as the point store gives them back, through its records (six
-// significant digits).
+// Values as the point store gives them back: as its records keep them, with
+// six significant digits (the fields 1PE12.5 of fmt_values, read back as
+// written).
 bool as_stored(std::vector<double>& v) {
-  return fio::read_string(fio::write_string(fmt_values, {v}), fmt_values, {v}) == IoStat::ok;
+  for (double& x : v) {
+    if (!fio::through_1pe_field(x, 12, 5)) return false;
+  }
+  return true;
 }
 
 // The row of output point NTA of the result table, from the zones as the

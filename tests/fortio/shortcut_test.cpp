@@ -188,6 +188,63 @@ TEST(QuickRealEditing, TheFilesFieldsAreTheGeneralEditingsFields) {
   }
 }
 
+// A value through a field 1PEw.d, written and read back: the shortcut
+// without the text against the text, for values of every kind (the point
+// store's 1PE12.5 and other widths and digit counts).
+TEST(QuickRealEditing, ThroughA1peFieldTheValueIsTheTextsValue) {
+  std::mt19937_64 rng(17);
+  struct Field {
+    int w, d;
+  };
+  const Field fields[] = {{12, 5}, {11, 4}, {9, 2}, {13, 5}, {17, 9}, {22, 14}, {23, 15}, {8, 1}, {7, 0}, {11, 5}};
+  std::vector<double> values = {1.0,
+                                -1.0,
+                                0.0,
+                                -0.0,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min(),
+                                9.999995e-100,
+                                9.9999949e-100,
+                                1.0e-99,
+                                9.999995e99,
+                                9.9999949e99,
+                                1.0e99,
+                                1.234565,
+                                1.2345650000000001,
+                                2.5e-22,
+                                2.5e-23,
+                                1.0e22,
+                                1.0e23,
+                                0.99999949999,
+                                0.9999995,
+                                3.0e-300,
+                                1.0e-308};
+  for (int i = 0; i < 200000; ++i) values.push_back(some_value(rng, i));
+  for (const double v : values) {
+    for (const Field& f : fields) {
+      const std::string format = "(1PE" + std::to_string(f.w) + "." + std::to_string(f.d) + ")";
+      double by_text = v;
+      const bool ok_text =
+          fio::read_string(fio::write_string(format, {by_text}), format, {by_text}) == fio::IoStat::ok;
+      double quick = v;
+      const bool ok_quick = fio::through_1pe_field(quick, f.w, f.d);
+      char value[40];
+      std::snprintf(value, sizeof value, "%.17g", v);
+      ASSERT_EQ(ok_quick, ok_text) << value << " " << format;
+      if (!ok_text) continue;
+      if (std::isnan(by_text)) {
+        ASSERT_TRUE(std::isnan(quick)) << value << " " << format;
+      } else {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(quick), std::bit_cast<std::uint64_t>(by_text)) << value << " " << format;
+      }
+    }
+  }
+}
+
 // Records of a file as read_line() hands them out, against the file's
 // bytes split by hand.
 TEST(RecordReading, BufferedPiecesGiveTheRecordsOfTheFile) {
