@@ -42,9 +42,14 @@ struct OpenBlock {
   int rows = 0;
   bool synced = false;        // the rows have reached the file at least once
   Clock::time_point last_sync;
+  std::size_t held = 0;       // characters of the rows written since the last sync (about)
 };
 OpenBlock block;
 Clock::duration sync_interval = std::chrono::milliseconds(100);
+// Rows wait in memory until the next sync; a short run writes its whole
+// block within one interval, so a block also goes to the file once this
+// much of it waits (the memory it takes stays small).
+constexpr std::size_t sync_size = 16384;
 // What the closing lines of the data set's tables say after the '<' when the
 // data set did not reach its end (empty: the blanks of the closing format).
 std::string failure_note;
@@ -70,6 +75,7 @@ void sync_block() {
   fio::flush(unit29);
   block.synced = true;
   block.last_sync = Clock::now();
+  block.held = 0;
 }
 
 // Writes the count of rows into the heading and the closing line, when the
@@ -192,7 +198,8 @@ bool result_block_takes(int npt) { return block.open && npt == block.rows + 1; }
 void result_block_row(const char* fmt, const std::vector<double>& row) {
   fio::write(unit29, fmt, {row});
   ++block.rows;
-  if (!block.synced || Clock::now() - block.last_sync >= sync_interval) sync_block();
+  block.held += 18 * row.size() + 2;  // the row's E17.9E3 fields and blanks
+  if (!block.synced || block.held >= sync_size || Clock::now() - block.last_sync >= sync_interval) sync_block();
 }
 
 void result_block_sync_interval(std::chrono::milliseconds interval) { sync_interval = interval; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -234,6 +235,33 @@ TEST_F(GrowingResultTable, RowsWithinTheSyncIntervalWaitAndTheFileStaysWhole) {
   two_points_and_stop(
       [&] { EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2 + "<\n>DATA    1" + conc + titles + row1); });
   EXPECT_EQ(seen(), ">DATA    2" + conc + titles + row1 + row2 + "<\n>DATA    2" + conc + titles + row1 + row2 + "<\n");
+}
+
+// However short the interval, the rows do not all wait for the end: once
+// some 16 kB of them wait, they go to the file with their count, and the
+// file is whole at every point.
+TEST_F(GrowingResultTable, ManyRowsWithinTheSyncIntervalReachTheFileInPieces) {
+  qelsim::result_block_sync_interval(std::chrono::hours(1));
+  int last_count = 1;
+  int syncs = 0;
+  for (int npt = 1; npt <= 400; ++npt) {
+    const double y[3] = {4.0, 2.0, 1000.0 + npt};
+    qt::with_listing("points.txt", [&] { qelsim::horou1(npt, 2, names, 1e-6 * (npt - 1), 6, 8, y, 3); });
+    const std::string now = seen();
+    const int count = std::stoi(now.substr(5, 5));
+    // the heading counts the rows the file holds
+    const auto rows = std::count(now.begin(), now.end(), '\n') - 3;
+    ASSERT_EQ(count, rows) << "after point " << npt;
+    if (count != last_count) ++syncs;
+    last_count = count;
+  }
+  // about 130 characters a row: a sync every 120 or so rows
+  EXPECT_GE(syncs, 2);
+  EXPECT_LE(syncs, 5);
+  end_of_data_set(1, 400);
+  const std::string whole = seen();
+  EXPECT_EQ(whole.substr(0, 10), ">DATA  400");
+  EXPECT_EQ(whole.substr(whole.size() - 2), "<\n");
 }
 
 }  // namespace
