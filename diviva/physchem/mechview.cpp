@@ -384,21 +384,27 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   nr_ = nr;
   nm_ = nm;
   const auto n = static_cast<std::size_t>(std::max(nr, 0));
-  auto copy = [n](std::vector<double>& v, const double* p) { v.assign(p, p + n); };
-  copy(a_, a);
-  copy(b_, b);
-  copy(e_, e);
-  copy(x1_, x1);
-  copy(x2_, x2);
-  copy(x3_, x3);
-  copy(f1_, f1);
-  copy(f2_, f2);
-  copy(f3_, f3);
-  copy(f4_, f4);
-  copy(f5_, f5);
-  copy(f6_, f6);
-  copy(f7_, f7);
-  copy(f8_, f8);
+  a_ = a;
+  b_ = b;
+  e_ = e;
+  x1_ = x1;
+  x2_ = x2;
+  x3_ = x3;
+  f1_ = f1;
+  f2_ = f2;
+  f3_ = f3;
+  f4_ = f4;
+  f5_ = f5;
+  f6_ = f6;
+  f7_ = f7;
+  f8_ = f8;
+  iedu_store_ = iedu;
+  isto_store_ = isto;
+  itype_store_ = itype;
+  eff_store_ = eff;
+  hcoef_ = hcoef;
+  tlim_ = tlim;
+  ng_ = std::max(ng, 0);
   // EFF(i, l) stored by third body: row i of EFF is contiguous.
   eff_.assign(static_cast<std::size_t>(std::max(nm, 0)) * static_cast<std::size_t>(std::max(ns, 0)), 0.0);
   for (int m = 0; m < nm; ++m)
@@ -422,17 +428,11 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
     }
     eff_first_[static_cast<std::size_t>(m) + 1] = static_cast<int>(eff_species_.size());
   }
-  triples_.assign(isto, isto + 3 * static_cast<std::size_t>(std::max(ng, 0)));
-  isto_store_ = triples_;
-  iedu_store_.assign(iedu, iedu + 3 * n);
-  itype_store_.assign(itype, itype + n + 1);
-  eff_store_.assign(eff, eff + eff_.size());
+  triples_.assign(isto, isto + 3 * static_cast<std::size_t>(ng_));
   for (std::size_t g = 0; g < triples_.size(); g += 3) {
     triples_[g] -= 1;
     triples_[g + 1] -= 1;
   }
-  hcoef_.assign(hcoef, hcoef + 14 * static_cast<std::size_t>(std::max(ns, 0)));
-  tlim_.assign(tlim, tlim + 3 * static_cast<std::size_t>(std::max(ns, 0)));
 
   const int idum = ns + nm + 1;
   exps_.clear();
@@ -511,6 +511,9 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   }
   build_terms();
   build_dependencies();
+  // Their room goes back for what follows.
+  std::vector<double>().swap(eff_);
+  std::vector<int>().swap(triples_);
   // The polynomials' rows for the free enthalpies (FreeEnthalpies).
   const auto nsz = static_cast<std::size_t>(std::max(ns, 0));
   ge_tmid_.assign(nsz, 0.0);
@@ -518,7 +521,7 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   for (std::size_t l = 0; l < nsz; ++l) {
     ge_tmid_[l] = tlim_[3 * l + 1];
     for (std::size_t set = 0; set < 2; ++set) {
-      const double* a = hcoef_.data() + 7 * (set * nsz + l);
+      const double* a = hcoef_ + 7 * (set * nsz + l);
       const double rows[12] = {a[4], a[3] / 4.0, a[2] / 3.0, a[1] / 2.0, a[0], a[5],
                                a[4], a[3] / 3.0, a[2] / 2.0, a[1], a[0], a[6]};
       for (std::size_t r = 0; r < 12; ++r) ge_coef_[(12 * set + r) * nsz + l] = rows[r];
@@ -989,10 +992,9 @@ void MechanismView::jacobian(double ctot, double* c, double t, double* w, int nc
                              const double* fcor, double* r, int ldw, int ldr, double* drdc, double* drdt, double* dwdc,
                              double* dwdt, int iunit) {
   int ierr = 0;
-  mechja(1, ns_, nr_, nm_, triples(), 0, iedu_store_.data(), isto_store_.data(), a_.data(), b_.data(), e_.data(),
-         x1_.data(), x2_.data(), x3_.data(), itype_store_.data(), eff_store_.data(), nullptr, ctot, c, t, w, ncor,
-         icor, fcor, nr_, r, 0, iunit, ierr, f1_.data(), f2_.data(), f3_.data(), f4_.data(), f5_.data(), f6_.data(),
-         f7_.data(), f8_.data(), hcoef_.data(), tlim_.data(), ldw, ldr, drdc, drdt, dwdc, dwdt);
+  mechja(1, ns_, nr_, nm_, triples(), 0, iedu_store_, isto_store_, a_, b_, e_, x1_, x2_, x3_, itype_store_,
+         eff_store_, nullptr, ctot, c, t, w, ncor, icor, fcor, nr_, r, 0, iunit, ierr, f1_, f2_, f3_, f4_, f5_, f6_,
+         f7_, f8_, hcoef_, tlim_, ldw, ldr, drdc, drdt, dwdc, dwdt);
 }
 
 }  // namespace diviva

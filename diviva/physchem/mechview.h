@@ -12,8 +12,10 @@
 // per temperature, and the production rates from the net rates of pairs:
 // the rates agree with mechja (IJAC = 0) to rounding, not bit for bit.
 
-// The view copies the store's values, so it holds for the mechanism it was
-// built from; build it again whenever the store is read again.
+// The view arranges the store's values for the rates, and reads the store's
+// arrays in place where it takes them as they stand (the VT and special
+// forms, mechja for the Jacobian): it holds for the store it was built from,
+// which must stay as it is; build it again whenever the store is read again.
 
 #include <cstdint>
 #include <vector>
@@ -36,7 +38,7 @@ class MechanismView {
   int species() const { return ns_; }
   int reactions() const { return nr_; }
   int third_bodies() const { return nm_; }
-  int triples() const { return static_cast<int>(triples_.size() / 3); }
+  int triples() const { return ng_; }
   // Entries of the concentration vector the rates read: NS + NM + 1.
   int extended_size() const { return ns_ + nm_ + 1; }
   // True when the view was built from a store with these counts.
@@ -118,14 +120,23 @@ class MechanismView {
   void falloff_all(const AtTemperature& q, const double* c, int iunit);
 
   bool built_ = false;
-  int ns_ = 0, nr_ = 0, nm_ = 0;
+  int ns_ = 0, nr_ = 0, nm_ = 0, ng_ = 0;
   std::vector<Reaction> rx_;
-  std::vector<double> a_, b_, e_, x1_, x2_, x3_, f1_, f2_, f3_, f4_, f5_, f6_, f7_, f8_;
-  std::vector<double> eff_;     // EFF(NM, NS) transposed: NS values per third body
+  // The store's arrays (from element 1 as mechja takes them): coefficients
+  // of the reactions, reactant slots, triples, type codes with the sentinel
+  // behind the last reaction, EFF(NM, NS), HCOEF(7, 2NS) and TLIM(3, NS).
+  const double *a_ = nullptr, *b_ = nullptr, *e_ = nullptr, *x1_ = nullptr, *x2_ = nullptr, *x3_ = nullptr;
+  const double *f1_ = nullptr, *f2_ = nullptr, *f3_ = nullptr, *f4_ = nullptr, *f5_ = nullptr, *f6_ = nullptr;
+  const double *f7_ = nullptr, *f8_ = nullptr;
+  const int *iedu_store_ = nullptr, *isto_store_ = nullptr, *itype_store_ = nullptr;
+  const double *eff_store_ = nullptr, *hcoef_ = nullptr, *tlim_ = nullptr;
+  // While the view is built: EFF(NM, NS) transposed (NS values per third
+  // body) and the triples 0-based (species, reaction, coefficient).
+  std::vector<double> eff_;
   std::vector<double> eff_base_;  // per third body: 1 or 0
   std::vector<int> eff_first_, eff_species_;  // species whose efficiency is not the base
   std::vector<double> eff_coef_;  // their efficiency minus the base
-  std::vector<int> triples_;    // (species-1, reaction-1, coefficient) per triple
+  std::vector<int> triples_;
   // Runs of the terms of one species: (species-1, first, end) in the terms;
   // a run's sum is kept in a register and stored once.
   std::vector<int> runs_;
@@ -176,12 +187,6 @@ class MechanismView {
   // kc_fwd_) and those that are (the entry and the fall-off entry).
   std::vector<int> kc_plain_, kc_falloff_p_, kc_falloff_f_;
   std::vector<double> kc_g_;
-  // The store's layout, for mechja: reactant slots, triples, type codes
-  // with the sentinel behind the last reaction, EFF(NM, NS).
-  std::vector<int> iedu_store_, isto_store_, itype_store_;
-  std::vector<double> eff_store_;
-  std::vector<double> hcoef_;   // HCOEF(7, 2NS)
-  std::vector<double> tlim_;    // TLIM(3, NS)
   std::vector<PairSpecies> pair_;  // per forward reaction of a pair
   std::vector<int> pair_species_;  // signed 1-based species numbers
   bool any_pair_ = false;
