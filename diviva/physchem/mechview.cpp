@@ -405,26 +405,23 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   hcoef_ = hcoef;
   tlim_ = tlim;
   ng_ = std::max(ng, 0);
-  // EFF(i, l) stored by third body: row i of EFF is contiguous.
-  eff_.assign(static_cast<std::size_t>(std::max(nm, 0)) * static_cast<std::size_t>(std::max(ns, 0)), 0.0);
-  for (int m = 0; m < nm; ++m)
-    for (int l = 0; l < ns; ++l)
-      eff_[static_cast<std::size_t>(m) * static_cast<std::size_t>(ns) + static_cast<std::size_t>(l)] = eff[m + l * nm];
   // Per third body the base (1: all species, 0: none) with fewer species
-  // apart from it, and those species with their efficiency minus the base.
+  // apart from it, and those species with their efficiency minus the base
+  // (EFF(m, l) at eff[m + l nm]).
   eff_base_.assign(static_cast<std::size_t>(std::max(nm, 0)), 0.0);
   eff_first_.assign(static_cast<std::size_t>(std::max(nm, 0)) + 1, 0);
   eff_species_.clear();
   eff_coef_.clear();
   for (int m = 0; m < nm; ++m) {
-    const double* row = eff_.data() + static_cast<std::size_t>(m) * static_cast<std::size_t>(ns);
-    const auto ones = std::count(row, row + ns, 1.0);
+    auto efficiency = [&](int l) { return eff[m + static_cast<std::ptrdiff_t>(l) * nm]; };
+    int ones = 0;
+    for (int l = 0; l < ns; ++l) ones += efficiency(l) == 1.0 ? 1 : 0;
     const double base = 2 * ones > ns ? 1.0 : 0.0;
     eff_base_[static_cast<std::size_t>(m)] = base;
     for (int l = 0; l < ns; ++l) {
-      if (row[l] == base) continue;
+      if (efficiency(l) == base) continue;
       eff_species_.push_back(l);
-      eff_coef_.push_back(row[l] - base);
+      eff_coef_.push_back(efficiency(l) - base);
     }
     eff_first_[static_cast<std::size_t>(m) + 1] = static_cast<int>(eff_species_.size());
   }
@@ -511,8 +508,7 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   }
   build_terms();
   build_dependencies();
-  // Their room goes back for what follows.
-  std::vector<double>().swap(eff_);
+  // Its room goes back for what follows.
   std::vector<int>().swap(triples_);
   // The polynomials' rows for the free enthalpies (FreeEnthalpies).
   const auto nsz = static_cast<std::size_t>(std::max(ns, 0));
@@ -717,12 +713,15 @@ void MechanismView::build_terms() {
 // coefficients of each reaction (from the triples).
 void MechanismView::build_dependencies() {
   const int ns = ns_, nr = nr_;
-  std::vector<std::vector<int>> dep(static_cast<std::size_t>(std::max(ns, 0)));
   auto depends_on_third = [&](int slot, int j) {
     const int m = slot - ns;
     if (m < 0 || m >= nm_) return false;
-    return m == 0 || eff_[static_cast<std::size_t>(m) * static_cast<std::size_t>(ns) + static_cast<std::size_t>(j)] != 0.0;
+    return m == 0 || eff_store_[m + static_cast<std::ptrdiff_t>(j) * nm_] != 0.0;
   };
+  // Whether reaction i depends on species j, one bit each (row j), then the
+  // reactions of each species in their order.
+  const std::size_t words = (static_cast<std::size_t>(std::max(nr, 0)) + 63) / 64;
+  std::vector<std::uint64_t> depends(static_cast<std::size_t>(std::max(ns, 0)) * words, 0);
   for (int i = 0; i < nr; ++i) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
     // A fall-off reaction's coefficient depends on its third body, and so
@@ -734,25 +733,27 @@ void MechanismView::build_dependencies() {
       bool d = false;
       for (int k = 0; k < 3; ++k) d = d || x.slot[k] == j || depends_on_third(x.slot[k], j);
       d = d || (fo_third >= 0 && depends_on_third(fo_third, j)) || fo_third == j;
-      if (d) dep[static_cast<std::size_t>(j)].push_back(i);
+      if (d) depends[static_cast<std::size_t>(j) * words + static_cast<std::size_t>(i) / 64] |= std::uint64_t{1} << (i % 64);
     }
   }
+  std::size_t ndep = 0;
+  for (const std::uint64_t w : depends) ndep += static_cast<std::size_t>(std::popcount(w));
+  dep_first_.assign(1, 0);
+  dep_first_.reserve(static_cast<std::size_t>(std::max(ns, 0)) + 1);
+  dep_rx_.clear();
+  dep_rx_.reserve(ndep);
   dep_falloff_.assign(static_cast<std::size_t>(std::max(ns, 0)), 0);
   for (int j = 0; j < ns; ++j) {
-    for (const int i : dep[static_cast<std::size_t>(j)]) {
-      const Reaction& x = rx_[static_cast<std::size_t>(i)];
-      if (x.form == Form::falloff || (x.from_kc && rx_[static_cast<std::size_t>(i - 1)].form == Form::falloff))
-        dep_falloff_[static_cast<std::size_t>(j)] = 1;
+    for (std::size_t w = 0; w < words; ++w) {
+      for (std::uint64_t bits_left = depends[static_cast<std::size_t>(j) * words + w]; bits_left != 0;
+           bits_left &= bits_left - 1) {
+        const int i = static_cast<int>(64 * w) + std::countr_zero(bits_left);
+        dep_rx_.push_back(i);
+        const Reaction& x = rx_[static_cast<std::size_t>(i)];
+        if (x.form == Form::falloff || (x.from_kc && rx_[static_cast<std::size_t>(i - 1)].form == Form::falloff))
+          dep_falloff_[static_cast<std::size_t>(j)] = 1;
+      }
     }
-  }
-  dep_first_.assign(1, 0);
-  dep_first_.reserve(dep.size() + 1);
-  dep_rx_.clear();
-  std::size_t ndep = 0;
-  for (const auto& v : dep) ndep += v.size();
-  dep_rx_.reserve(ndep);
-  for (const auto& v : dep) {
-    dep_rx_.insert(dep_rx_.end(), v.begin(), v.end());
     dep_first_.push_back(static_cast<int>(dep_rx_.size()));
   }
   // Species and coefficients of each reaction, from the triples (two

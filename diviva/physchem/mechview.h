@@ -130,9 +130,8 @@ class MechanismView {
   const double *f7_ = nullptr, *f8_ = nullptr;
   const int *iedu_store_ = nullptr, *isto_store_ = nullptr, *itype_store_ = nullptr;
   const double *eff_store_ = nullptr, *hcoef_ = nullptr, *tlim_ = nullptr;
-  // While the view is built: EFF(NM, NS) transposed (NS values per third
-  // body) and the triples 0-based (species, reaction, coefficient).
-  std::vector<double> eff_;
+  // While the view is built: the triples 0-based (species, reaction,
+  // coefficient).
   std::vector<double> eff_base_;  // per third body: 1 or 0
   std::vector<int> eff_first_, eff_species_;  // species whose efficiency is not the base
   std::vector<double> eff_coef_;  // their efficiency minus the base
