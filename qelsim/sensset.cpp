@@ -89,7 +89,11 @@ void spakoe(int ns, int nr, const int* ireac, const int* iprod, int* koef) {
 
 void build_sensitivity_list(int neq, int nspec, int konise, int konrse) {
   auto& bi = diviva::bireac;
-  bsens.words.fill(0);
+  // Only the words an earlier data set set: the rest of the list is never
+  // written, and its memory is not touched.
+  for (int& w : bsens.words) {
+    if (w != 0) w = 0;
+  }
   bsens.iposen = 0;
   int* flags = bi.ireac + bi.iprev - 1;
   inisen(neq, bsens, nspec, konise, diviva::bnreac.nr, konrse, flags, 0, bout.nspe, bout.ispe.data());
