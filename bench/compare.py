@@ -96,7 +96,10 @@ def run_timed(exe, cwd, timeout):
         wall = time.perf_counter() - t0
         proc.returncode = os.waitstatus_to_exitcode(status)
     cpu = usage.ru_utime + usage.ru_stime
-    return proc.returncode, wall, cpu
+    # Page faults: each fault on fresh memory costs the process time in the
+    # kernel (the few of the forked child before it starts the program
+    # included).
+    return proc.returncode, wall, cpu, usage.ru_minflt
 
 
 def fresh(src, dst):
@@ -144,12 +147,13 @@ def main():
         # The two builds take turns run by run, so that a change of the
         # machine's load during a case weighs on both alike.
         best = {key: [math.inf, math.inf, True] for key in builds}
+        faults = {key: 0 for key in builds}
         n = reps if not zones or zones <= 10 or not a.quick else 1
         for _ in range(n):
             for key, b in builds.items():
                 run = os.path.join(case, key)
                 fresh(case, run)
-                rc, wall, cpu = run_timed(os.path.join(b, 'qelsim', 'qelsim'), run, a.timeout)
+                rc, wall, cpu, faults[key] = run_timed(os.path.join(b, 'qelsim', 'qelsim'), run, a.timeout)
                 best[key] = [min(best[key][0], wall), min(best[key][1], cpu), best[key][2] and rc == 0]
         for key, b in builds.items():
             run = os.path.join(case, key)
@@ -161,7 +165,8 @@ def main():
             subprocess.run([os.path.join(b, 'qelsim_stats')], cwd=run, stdout=subprocess.DEVNULL,
                            stderr=open(os.path.join(run, 'stats.txt'), 'w'), stdin=subprocess.DEVNULL,
                            timeout=a.timeout)
-            res[key] = dict(wall=best_wall, cpu=best_cpu, ok=ok, tign=tign, **stats(os.path.join(run, 'stats.txt')))
+            res[key] = dict(wall=best_wall, cpu=best_cpu, ok=ok, tign=tign, faults=faults[key],
+                            **stats(os.path.join(run, 'stats.txt')))
         o, n = res['old'], res['new']
         f_old, f_new = os.path.join(case, 'old.fort.29'), os.path.join(case, 'new.fort.29')
         if os.path.exists(f_old) and os.path.exists(f_new):
@@ -191,7 +196,8 @@ def main():
             return '-'
 
     hdr = ('case', 'wall old', 'wall new', 'ratio', 'cpu old', 'cpu new', 'ratio', 'steps o/n', 'fcn o/n',
-           'jac o/n', 'read/integ/write old', 'read/integ/write new', 't_ign o/n', 'fort.29 new vs old')
+           'jac o/n', 'read/integ/write old', 'read/integ/write new', 'page faults o/n', 't_ign o/n',
+           'fort.29 new vs old')
     print('| ' + ' | '.join(hdr) + ' |')
     print('|' + '---|' * len(hdr))
     for label, o, n, ratio, cratio, diff in rows:
@@ -199,7 +205,7 @@ def main():
         cells = (label + fail, f"{o['wall']:.3f}", f"{n['wall']:.3f}", f'{ratio:.2f}', f"{o['cpu']:.3f}",
                  f"{n['cpu']:.3f}", f'{cratio:.2f}', f"{o.get('steps', '-')}/{n.get('steps', '-')}",
                  f"{o.get('fcn', '-')}/{n.get('fcn', '-')}", f"{o.get('jac', '-')}/{n.get('jac', '-')}", split(o),
-                 split(n), f"{o['tign']}/{n['tign']}", diff)
+                 split(n), f"{o['faults']}/{n['faults']}", f"{o['tign']}/{n['tign']}", diff)
         print('| ' + ' | '.join(cells) + ' |')
     for g, v in groups.items():
         gw = math.exp(sum(math.log(x[0]) for x in v) / len(v))
