@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QIODevice>
 #include <QProcess>
 #include <QString>
@@ -174,9 +175,13 @@ class Project : public Scheme {
   void _setStatus(ProjectStatus s);
   void _scanFor(int type, const QVector<SchemeNode*>& nodes, QStringList& items);
   QStringList _wallItems(const QVector<SchemeNode*>& list);
-  void _appedExtr(QString* block, const QStringList& items, const QString& keyword, int perLine);
+  // The filler items end with fillerEnd, or with the last item's last
+  // character when it is null.
+  void _appedExtr(QString* block, const QStringList& items, const QString& keyword, int perLine,
+                  QChar fillerEnd = QChar());
   int _removeStdBlock(QString& text, const QString& keyword, const QString& endKeyword) const;
   QString _generatedBlocks(const QString& text) const;
+  QHash<QString, QChar> _speciesMarks(const QString& text) const;
   QString _firstSpecies(const QVector<SchemeNode*>& nodes);
   bool _getValueForOption(const QString& name, const QVector<SchemeNode*>& nodes, QString& value);
   void _copySettings();

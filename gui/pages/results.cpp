@@ -443,6 +443,15 @@ Results::Results(Project* prj, QWidget* parent) : QWidget(parent), project(prj) 
     grid->clear();
     freeTemporary();
   });
+  // Another project (new, or opened without results): the grid and the time
+  // bar no longer show the values of the one it replaced.
+  connect(project, &Project::dataUpdated, this, [this] {
+    const QVector<OutData>& out = project->getOutData();
+    if (!out.isEmpty() && !out[0].values.isEmpty()) return;
+    grid->clear();
+    freeTemporary();
+    bar->clearData();
+  });
 }
 
 Results::~Results() { freeTemporary(); }

@@ -65,14 +65,14 @@ class Builder {
   bool fromConfiguration(const QString& text) {
     const QStringList lines = text.split(QLatin1Char('\n'));
     QVector<Setting> settings;
-    // OPTIONS: items of ten characters, name (6), blank, value (2), slash.
+    // OPTIONS: items of ten characters, name (6), value (3), slash.
     // An empty value switches the option on.
     for (const QString& line : blockLines(lines, QStringLiteral("OPTIONS"))) {
       for (qsizetype pos = 0; pos < line.size(); pos += 10) {
         const QString item = line.mid(pos, 10);
         const QString name = item.left(6).trimmed();
         if (name.isEmpty()) continue;
-        QString value = item.mid(7, 2).trimmed();
+        QString value = item.mid(6, 3).trimmed();
         if (value.isEmpty()) value = qelgui::tr_(QStringLiteral("ON"));
         settings.append({name, value});
       }

@@ -160,7 +160,7 @@ QString OptionField::refusalFor(const OOption* option, const QString& text) {
   if (!isNumberOption(option)) return QString();
   const QString t = text.trimmed();
   if (option->configType == OOption::Option) {
-    // Options carry a whole number in two columns.
+    // An option takes a whole number of at most two characters here.
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     if (!whole.match(t).hasMatch()) return tr_(QStringLiteral("NOT_WHOLE_NUMBER")).arg(t);
     if (t.size() > 2) return tr_(QStringLiteral("OPTION_TOO_LONG")).arg(t);

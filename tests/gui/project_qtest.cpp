@@ -142,14 +142,84 @@ class ProjectTest : public QObject {
     *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = QStringLiteral("comment\nconditions\nX = 1\n");  // no END line
     for (const char* n : {"GSENS", "LSENS", "ISENS", "STOM", "EXTRA", "REVSIM"}) option(p, p.getNodes()[0], n, "on");
     p.getNode(6)->value = QStringLiteral("1.000000E+04");  // TEND: twelve characters written again in ten
-    p.getNode(4)->value = QStringLiteral("100");           // TIGN: cut to two
+    p.getNode(4)->value = QStringLiteral("100");           // TIGN: three columns
     p.generateFiles();
     const QString text = config(p);
     QVERIFY(text.startsWith(QStringLiteral(
-        "OPTIONS\nVPRO     /TIGN   10/GSENS    /LSENS    /ISENS    /STOM     /EXTRA    /\n"
+        "OPTIONS\nVPRO     /TIGN  100/GSENS    /LSENS    /ISENS    /STOM     /EXTRA    /\n"
         "REVSIM   /         /         /         /         /         /         /\nEND\nSPECIES\n")));
     QVERIFY(text.contains(QStringLiteral("\ncomment\nCONDITIONS\nTSTA    =        0. \nTEND    =1.0000E+04 \n")));
     QVERIFY(text.endsWith(QStringLiteral("N2      =       0.7 \nEND\n")));
+  }
+
+  // The preprocessor reads an option item as a name in columns 1 to 6 and a
+  // whole number in columns 7 to 9: every value of up to three characters
+  // reaches it whole (species 100 is not species 10).
+  void optionValuesReachThePreprocessorWhole_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("read");
+    QTest::newRow("one digit") << "8" << 8;
+    QTest::newRow("two digits") << "99" << 99;
+    QTest::newRow("negative") << "-1" << -1;
+    QTest::newRow("three digits") << "100" << 100;
+    QTest::newRow("negative, two digits") << "-10" << -10;
+  }
+  void optionValuesReachThePreprocessorWhole() {
+    QFETCH(QString, value);
+    QFETCH(int, read);
+    Project p(opts);
+    smallProject(p);
+    p.getNode(4)->value = value;  // TIGN
+    p.generateFiles();
+    const QStringList lines = config(p).split(QLatin1Char('\n'));
+    const qsizetype at = lines.indexOf(QStringLiteral("OPTIONS"));
+    QVERIFY(at >= 0);
+    const QString item = lines[at + 1].mid(10, 10);
+    QCOMPARE(item.left(6), QStringLiteral("TIGN  "));
+    bool ok = false;
+    QCOMPARE(item.mid(6, 3).trimmed().toInt(&ok), read);
+    QVERIFY(ok);
+    QCOMPARE(item.at(9), QLatin1Char('/'));
+  }
+
+  // The species list holds names only; the marks typed behind species in the
+  // SPECIES block (read by the preprocessor as flags) stay with them when the
+  // options write the block again, through the project file too.
+  void speciesMarksStayWithTheirSpecies() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) =
+        QStringLiteral("SPECIES\nO2      *N2      ,ch4     $\nEND\n");
+    p.generateFiles();
+    QVERIFY(config(p).contains(QStringLiteral(
+        "SPECIES\nCH4     $N2      ,O2      *        ,        ,        ,        ,\nEND\n")));
+    p.getNode(4)->value = QStringLiteral("12");
+    emit p.optionsChanged();
+    QVERIFY(!p.configEditedByHand());
+    QVERIFY(config(p).contains(QStringLiteral("CH4     $N2      ,O2      *")));
+    QVERIFY(p.save(file));
+
+    // Reopened, changed back and forth, saved, reopened and saved again: the
+    // same text, and the same file.
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(config(q), config(p));
+    emit q.optionsChanged();
+    QVERIFY(!q.configEditedByHand());
+    QCOMPARE(config(q), config(p));
+    QVERIFY(q.save(QString()));
+    const QByteArray saved = qelgui_test::readAll(file);
+    Project again(opts);
+    QVERIFY(again.load(file));
+    QVERIFY(again.save(QString()));
+    QCOMPARE(qelgui_test::readAll(file), saved);
+
+    // A project made from a template keeps the template's marks as well.
+    Project r(opts);
+    r.newProject(&p);
+    QCOMPARE(config(r), config(p));
   }
 
   void decimalPointsForThePreprocessor_data() {

@@ -266,6 +266,40 @@ class ResultsTest : public QObject {
     QCOMPARE(page.table()->dataModel()->rowCount(), 0);
   }
 
+  // A project that replaces one with results (a new one from a template, or
+  // one opened without results) shows no values of the one it replaced.
+  void resultsPageEmptiedWhenAnotherProjectHasNoResults() {
+    Project p(opts);
+    Results page(&p);
+    loadFixture(p);
+    QAbstractItemModel* m = page.table()->dataModel();
+    QCOMPARE(m->rowCount(), 65);
+    QCOMPARE(page.toolBar()->endLabel()->text(), QStringLiteral("0.001 s"));
+    Scheme other(opts);
+    other.setName(QStringLiteral("other"));
+    p.newProject(&other);
+    QVERIFY(p.getOutData().isEmpty());
+    QCOMPARE(m->rowCount(), 0);
+    QCOMPARE(m->columnCount(), 0);
+    QCOMPARE(page.toolBar()->endLabel()->text(), QStringLiteral("0 s"));
+    QCOMPARE(page.toolBar()->slider()->maximum(), 0);
+
+    // A project opened with stored results shows them.
+    QTemporaryDir files;
+    Project q(opts);
+    q.setName(QStringLiteral("stored"));
+    QByteArray table = ">DATA    1  data set\n\n" + tableLine({"t(s)", "T(K)"});
+    for (int r = 0; r < 3; ++r) table += valueLine({r * 1.0e-4, 1000.0 + r});
+    table += "<    \n";
+    q.addExtra(QStringLiteral("OUTPUT_DATA"), QString::fromLatin1(table));
+    const QString file = files.filePath(QStringLiteral("stored.qelkin"));
+    QVERIFY(q.save(file));
+    QVERIFY(p.load(file));
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(m->data(m->index(2, 1)).toDouble(), 1002.0);
+    QCOMPARE(page.toolBar()->endLabel()->text(), QStringLiteral("0.0002 s"));
+  }
+
   // A result table of hundreds of thousands of rows (an output at every
   // step): the grid holds no item per cell and serves only the rows in
   // view; a poll that finds more rows appends them to the grid.

@@ -117,14 +117,15 @@ class SchemesFileTest : public QObject {
 
     // The blocks are rewritten where they stand; only the species order
     // changes: the first species with a boundary condition, then the list.
+    // The case's marks stay with their species (H2, O2, OH, H2O).
     QString expected = caseText(QStringLiteral("fort.2"));
     const qsizetype from = expected.indexOf(QLatin1String("SPECIES\n"));
     const qsizetype to = expected.indexOf(QLatin1String("END\n"), from) + 4;
     QVERIFY(from > 0 && to > from);
     expected.replace(from, to - from,
                      QStringLiteral("SPECIES\n"
-                                    "H2      ,Ar      ,H       ,H2O     ,H2O2    ,HO2     ,N2      ,\n"
-                                    "O       ,O2      ,OH      ,        ,        ,        ,        ,\n"
+                                    "H2      *Ar      ,H       ,H2O     *H2O2    ,HO2     ,N2      ,\n"
+                                    "O       ,O2      *OH      *        ,        ,        ,        ,\n"
                                     "END\n"));
     QCOMPARE(config, expected);
 
@@ -138,6 +139,9 @@ class SchemesFileTest : public QObject {
     QVERIFY(!listing.contains(QLatin1String("Anormal End"), Qt::CaseInsensitive));
     QVERIFY(!listing.contains(QLatin1String("ABNORMAL END"), Qt::CaseInsensitive));
     QVERIFY(QFileInfo(QDir(dir.path()).filePath(QStringLiteral("fort.3"))).size() > 0);
+    // The flags of the marked species reach the problem file.
+    const QString problem = QString::fromLatin1(qelgui_test::readAll(QDir(dir.path()).filePath(QStringLiteral("fort.3"))));
+    QVERIFY(problem.contains(QLatin1String(" SPEC. Flags     1  0  0  1  0  0  0  0  1  1\n")));
   }
 
   void mainWindowOffersTheCase() {
