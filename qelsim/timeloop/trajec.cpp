@@ -57,32 +57,6 @@ void eul_counted(int n, double t, const double* y, double* dy, double* rpar, int
   horeul(n, t, y, dy, rpar, ipar, ifail);
 }
 
-// The temperatures of the output points against the range of the species'
-// thermodynamic data (lower limit, upper limit): beyond it the enthalpies
-// and heat capacities of the run came from extrapolated polynomials, which
-// the result table does not show.  One line for the highest temperature
-// above the range, one for the lowest below it, each with the number of
-// species concerned and the first of them.
-void warn_outside_thermo_range(int nca, int nspec, const std::string* nsymb, int npt, const double* temp) {
-  if (npt < 1) return;
-  const double tmax = *std::max_element(temp, temp + npt);
-  const double tmin = *std::min_element(temp, temp + npt);
-  for (const bool above : {true, false}) {
-    const double t = above ? tmax : tmin;
-    int n = 0, first = 0;
-    for (int i = 0; i < nspec; ++i) {
-      const double lower = diviva::bhcp.hinf[3 * i] + 20.0, upper = diviva::bhcp.hinf[3 * i + 2];
-      if ((above ? t > upper : t < lower) && ++n == 1) first = i;
-    }
-    if (n == 0) continue;
-    fio::write(iun6,
-               "(' ',5X,'WARNING - DATA SET NO.',I4,' REACHED T = ',F8.1,' K, OUTSIDE THE RANGE OF THE ',"
-               "'THERMODYNAMIC DATA OF',I5,' SPECIES',/,6X,'(FIRST ',A8,':',F8.1,' K TO',F8.1,' K); THEIR ',"
-               "'POLYNOMIALS WERE EXTRAPOLATED')",
-               {nca, t, n, nsymb[first], diviva::bhcp.hinf[3 * first] + 20.0, diviva::bhcp.hinf[3 * first + 2]});
-  }
-}
-
 }  // namespace
 
 int first_nonfinite(int n, const double* y) {
@@ -376,7 +350,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   horou2(nca, nspec, ndim, neq, names, iun8, iun6, tso, nta, rw + n1, rw + n2, rw + n3, rw + n4, rw + n5, rw + n6,
          rw + n7, smax, rpar, ipar);
   close_unit(iun8);
-  warn_outside_thermo_range(nca, nspec, nsymb, nta, rw + n4);
+  warn_outside_thermo_range(iun6, nspec, nsymb, nta, rw + n4);
   // Summary of the exothermic centre from the temperatures, pressures and
   // times of the output points.  A failed data set has a history cut short
   // at the reached time: its largest heating rate so far gives induction and
