@@ -501,6 +501,7 @@ void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile
          yav.data(), mtot.data(), mz.data(), header);
   listou(nta, neqr, nzone, nspec, header, nsymb, times.data(), t.data(), c.data(), p.data(), v.data(), y.data(),
          h.data(), tav.data(), cav.data(), hav.data(), yav.data(), mtot.data(), mz.data(), nfile6, complete);
+  warn_outside_thermo_range(nfile6, nspec, nsymb, nta * nzone, t.data());
 }
 
 }  // namespace qelsim

@@ -51,6 +51,13 @@ void write_result_row(int unit, const std::vector<double>& row);
 void write_result_closing(int unit);
 // The closing line of a table of another layout, with its closing format.
 void write_result_closing(int unit, const char* fmt_closing);
+// The temperatures TEMP(1..N) of a data set (every zone at every output
+// point in the zone models) against the range of the species'
+// thermodynamic data: beyond it the enthalpies and heat capacities came from
+// extrapolated polynomials, which the result tables do not show.  One line
+// for the highest temperature above the range, one for the lowest below it,
+// each with the number of species concerned and the first of them.
+void warn_outside_thermo_range(int unit, int nspec, const std::string* nsymb, int n, const double* temp);
 // How the running data set ended, given after its last output point and
 // before its tables are closed: a data set that is not COMPLETE failed at
 // TIME (the distance with the detonation model), and the closing lines of

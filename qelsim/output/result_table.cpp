@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/output/output.h"
@@ -141,6 +142,26 @@ void write_result_row(int unit, const std::vector<double>& row) { fio::write(uni
 void write_result_closing(int unit) { write_block_closing(unit, fmt_closing); }
 
 void write_result_closing(int unit, const char* fmt_closing) { write_block_closing(unit, fmt_closing); }
+
+void warn_outside_thermo_range(int unit, int nspec, const std::string* nsymb, int n, const double* temp) {
+  if (n < 1) return;
+  const double tmax = *std::max_element(temp, temp + n);
+  const double tmin = *std::min_element(temp, temp + n);
+  for (const bool above : {true, false}) {
+    const double t = above ? tmax : tmin;
+    int count = 0, first = 0;
+    for (int i = 0; i < nspec; ++i) {
+      const double lower = diviva::bhcp.hinf[3 * i] + 20.0, upper = diviva::bhcp.hinf[3 * i + 2];
+      if ((above ? t > upper : t < lower) && ++count == 1) first = i;
+    }
+    if (count == 0) continue;
+    fio::write(unit,
+               "(' ',5X,'WARNING - THE DATA SET REACHED T = ',F8.1,' K, OUTSIDE THE RANGE OF THE ',"
+               "'THERMODYNAMIC DATA OF',I5,' SPECIES',/,6X,'(FIRST ',A8,':',F8.1,' K TO',F8.1,' K); THEIR ',"
+               "'POLYNOMIALS WERE EXTRAPOLATED')",
+               {t, count, nsymb[first], diviva::bhcp.hinf[3 * first] + 20.0, diviva::bhcp.hinf[3 * first + 2]});
+  }
+}
 
 void result_block_outcome(bool complete, double time) {
   if (complete) {

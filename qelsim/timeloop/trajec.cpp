@@ -350,6 +350,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   horou2(nca, nspec, ndim, neq, names, iun8, iun6, tso, nta, rw + n1, rw + n2, rw + n3, rw + n4, rw + n5, rw + n6,
          rw + n7, smax, rpar, ipar);
   close_unit(iun8);
+  warn_outside_thermo_range(iun6, nspec, nsymb, nta, rw + n4);
   // Summary of the exothermic centre from the temperatures, pressures and
   // times of the output points.  A failed data set has a history cut short
   // at the reached time: its largest heating rate so far gives induction and

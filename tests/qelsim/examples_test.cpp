@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fortran_numbers.h"
@@ -237,6 +238,71 @@ TEST(IgnitionAtLowPressure, AMixtureThatDoesNotIgniteGetsNoIgnitionDelay) {
   EXPECT_EQ(listing.find("t(ign) ="), std::string::npos) << listing;
   EXPECT_NE(listing.find(" T (K)   profile not good for t(ign) determination  ==> increase t(end)"), std::string::npos);
   EXPECT_FALSE(fs::exists("fort.777"));
+}
+
+// Hydrogen-air from 3000 K at 1000 bar burns to about 4200 K, beyond the
+// 3500 K up to which fort.9 gives the polynomials of hydrogen and the
+// radicals: the listing says so, with the highest temperature of the data
+// set (of any zone in the multi-zone model, whose table shows the zones'
+// mean).  From 1000 K at 1 atm (2700 K at the end) it says nothing.
+struct HotCase {
+  const char* example;
+  std::vector<std::pair<std::string, std::string>> edits;  // text of fort.2 replaced
+  bool hot;
+};
+
+TEST(HotMixture, ATemperatureBeyondTheThermodynamicDataIsWarnedAbout) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  const fs::path examples = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  // The upper limit of hydrogen's polynomials: the second number behind
+  // column 45 of its first line (lower limit, upper limit, switch).
+  const std::string thermo = read_file(examples / "h2-air" / "fort.9");
+  const std::size_t h2 = thermo.find("\nH2 ");
+  ASSERT_NE(h2, std::string::npos);
+  std::istringstream limits(thermo.substr(h2 + 1 + 45, 30));
+  double lower = 0, upper = 0;
+  ASSERT_TRUE(limits >> lower >> upper);
+  ASSERT_EQ(upper, 3500.0);
+  const std::pair<std::string, std::string> hot_start{"T       =     1000. ", "T       =     3000. "},
+      high_pressure{"P       =   1.01325 ", "P       =     1000. "};
+  const HotCase cases[] = {{"h2-air", {hot_start, high_pressure}, true},
+                           {"h2-air", {}, false},
+                           {"h2-air-multizone", {hot_start, high_pressure, {"T       =     1100.", "T       =     3100."}},
+                            true},
+                           {"h2-air-multizone", {}, false}};
+  for (const HotCase& c : cases) {
+    SCOPED_TRACE(std::string(c.example) + (c.hot ? " hot" : ""));
+    qelkin::testing::WorkDir wd;
+    const fs::path folder = examples / c.example;
+    for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(folder / f, f);
+    std::string config = read_file(folder / "fort.2");
+    for (const auto& [from, to] : c.edits) {
+      ASSERT_NE(config.find(from), std::string::npos) << from;
+      config.replace(config.find(from), from.size(), to);
+    }
+    qelkin::testing::write_file("fort.2", config);
+    ASSERT_NO_FATAL_FAILURE(run_both_programs());
+    const std::string listing = read_file("sim.txt");
+    const double tmax = max_temperature(first_block(read_file("fort.29")));
+    EXPECT_EQ(tmax > upper, c.hot) << tmax;
+    const std::string warning = "WARNING - THE DATA SET REACHED T = ";
+    const std::size_t w = listing.find(warning);
+    EXPECT_EQ(w != std::string::npos, c.hot) << listing;
+    if (c.hot && w != std::string::npos) {
+      // The table keeps six digits of a single zone's temperature, two of
+      // the zones' mean, which no zone's highest value falls below.
+      const double warned = std::stod(listing.substr(w + warning.size(), 8));
+      if (std::string(c.example) == "h2-air") {
+        EXPECT_NEAR(warned, tmax, 0.1);
+      } else {
+        EXPECT_GE(warned, 0.995 * tmax);
+      }
+      EXPECT_NE(listing.find("(FIRST H2      :   200.0 K TO  3500.0 K); THEIR POLYNOMIALS WERE EXTRAPOLATED"),
+                std::string::npos)
+          << listing;
+    }
+  }
 }
 
 // With Wall 1 the heat flow is Newton's law with the coefficient CHT1; the
