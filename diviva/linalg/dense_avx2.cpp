@@ -102,31 +102,8 @@ __attribute__((target("avx2"))) void solve_rows(const double* a, std::ptrdiff_t 
 
 // The kernels of dense_lanes.inc, once for each register width, each with
 // the target of its width.
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#endif
-namespace lanes4 {
-#include "diviva/linalg/dense_lanes.inc"
-}  // namespace lanes4
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
-
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,avx512vl,avx2,fma")
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))), apply_to = function)
-#endif
-namespace lanes8 {
-#include "diviva/linalg/dense_lanes.inc"
-}  // namespace lanes8
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+#define LANE_KERNELS "diviva/linalg/dense_lanes.inc"
+#include "diviva/linalg/lane_builds.inc"
 
 }  // namespace
 
