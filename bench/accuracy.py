@@ -26,18 +26,29 @@ reference, each a relative deviation:
             fort.8 (the zones' states; state and sensitivities)
   off-front the rows of fort.29 away from the ignition front (temperature
             changes by less than 1 % to both neighbours), against the dense
-            reference fort.29 interpolated (cubic) to each row's time
+            reference fort.29 interpolated (cubic) to each row's time; the
+            row's time is known to six significant digits, and so are the
+            times of the reference's rows, so a row is compared with the
+            reference over that time window (the reference's values within
+            one unit of the time's sixth digit either side)
 
 A vector's deviation is max |x - ref| / (|ref| + 1e-6 * m + 1e-15) over its
 numbers, m the largest magnitude of that column in the reference run (values
 far below their own scale count at that scale; values that stay below 1e-15,
-such as a species that is not formed, count absolutely), after taking off half a unit of
-the last printed digit of each of the two numbers (the rounding of the
-file).  NEW meets the criterion for a case when each deviation is at most
-1.5 times BASE's or below 1e-6, whichever is larger.
+such as a species that is not formed, count absolutely), after taking off the
+rounding of the file from each of the two numbers: half a unit of the last
+printed digit, and for fort.29 at least half a unit of the sixth significant
+digit (the rows of fort.29 are made from the output point as the state store
+keeps it, times and concentrations with six significant digits, so its
+numbers are printed with nine digits but known to about six).  NEW meets the
+criterion for a case when each deviation is at most 1.5 times BASE's or below
+1e-6, whichever is larger.
+
+--reuse evaluates the runs already in WORK without running anything.
 """
 import argparse
 import bisect
+import math
 import os
 import re
 import subprocess
@@ -52,6 +63,7 @@ REF_SENS = ['RTOS=1.0E-8', 'ATOS=1.0E-13']
 FLOOR = 1e-6
 ABS_FLOOR = 1e-15
 SLACK = 1.5
+STORED_DIGITS = 6
 
 
 def numbers(line):
@@ -64,15 +76,44 @@ def numbers(line):
     return out
 
 
+def sixth_digit(x):
+    """Unit of the sixth significant digit of x (0 for zero, which the state
+    store keeps exactly)."""
+    return 10.0 ** (math.floor(math.log10(abs(x))) - (STORED_DIGITS - 1)) if x else 0.0
+
+
+def quotient_unit(x, total):
+    """Unit of a mole fraction x = c / total made from a concentration c and
+    the total concentration, both kept to six significant digits: the
+    relative units of the two add up."""
+    c = x * total
+    return abs(x) * (sixth_digit(c) / abs(c) + sixth_digit(total) / abs(total)) if c and total else 0.0
+
+
+class Table(list):
+    """Rows of fort.29; fractions: a table of mole fractions of one zone."""
+    fractions = False
+
+
 def read29(path):
-    """Rows of the result table (t first) as lists of (value, unit)."""
-    rows = []
+    """Rows of the result table (t first) as lists of (value, unit); the unit
+    is at least that of the sixth significant digit, and in a table of mole
+    fractions (t, T, total concentration, p, then the species) a species'
+    unit is that of the quotient (see the introduction)."""
+    rows = Table()
+    mole = False
     with open(path, encoding='latin-1') as f:
         for line in f:
             s = line.strip()
+            if s.startswith('>DATA'):
+                mole = 'Mole fractions' in s
+            elif s.split()[:4] == ['t(s)', 'T(K)', 'conc.', 'P(BAR)']:
+                rows.fractions = mole
             if not s or s[0] in '>%<' or not re.match(r'^[-+ ]?[0-9.]', s):
                 continue
-            v = numbers(line)
+            v = [(x, max(u, sixth_digit(x))) for x, u in numbers(line)]
+            if rows.fractions and len(v) > 4:
+                v[4:] = [(x, max(u, quotient_unit(x, v[2][0]))) for x, u in v[4:]]
             if v:
                 rows.append(v)
     return rows
@@ -158,7 +199,12 @@ def cubic(ref_t, ref_rows, t, col):
 
 
 def off_front(rows, ref_rows, scale):
-    """Deviation of the rows away from the front, interpolating the reference."""
+    """Deviation of the rows away from the front, interpolating the reference.
+    Reference rows whose printed times are equal (tables with few digits) are
+    taken once: interpolation needs distinct times."""
+    distinct = Table(r for i, r in enumerate(ref_rows) if i == 0 or r[0][0] != ref_rows[i - 1][0][0])
+    distinct.fractions = ref_rows.fractions
+    ref_rows = distinct
     ref_t = [r[0][0] for r in ref_rows]
     d = 0.0
     n = 0
@@ -168,16 +214,23 @@ def off_front(rows, ref_rows, scale):
         if any(abs(x - temp) >= 0.01 * temp for x in nb):
             continue
         n += 1
-        t = row[0][0]
+        t, ut = row[0]
+        # half a unit of the row's time and half a unit of the reference's
+        # times around it
+        window = (t - ut, t, t + ut)
         for c in range(1, len(row)):
-            r = cubic(ref_t, ref_rows, t, c)
-            e = max(0.0, abs(row[c][0] - r) - row[c][1])
+            x, ux = row[c]
+            refs = [cubic(ref_t, ref_rows, tw, c) for tw in window]
+            r = refs[1]
+            dist = max(0.0, min(refs) - x, x - max(refs))
+            ur = quotient_unit(r, cubic(ref_t, ref_rows, t, 2)) if ref_rows.fractions and c > 3 else sixth_digit(r)
+            e = max(0.0, dist - 0.5 * (ux + ur))
             if e > 0.0:
                 d = max(d, e / (abs(r) + FLOOR * scale[c] + ABS_FLOOR))
     return d, n
 
 
-def run(build, case_dir, tag):
+def run_case(build, case_dir, tag):
     d = os.path.join(case_dir, tag)
     compare.fresh(case_dir, d)
     rc = subprocess.run([os.path.join(build, 'qelsim', 'qelsim')], cwd=d, stdin=subprocess.DEVNULL,
@@ -196,6 +249,7 @@ def main():
     ap.add_argument('work')
     ap.add_argument('--quick', action='store_true')
     ap.add_argument('--only', default='')
+    ap.add_argument('--reuse', action='store_true')
     a = ap.parse_args()
     hdr = ('case', 't_ign ref', 't_ign base/new', 'T_peak ref', 'T_peak base/new', 'end base/new',
            'end vals base/new', 'off-front base/new (rows)', 'new meets')
@@ -218,14 +272,25 @@ def main():
         for key, o, c in (('case', opts, cond), ('ref', ref_opts, ref_cond)):
             for grid, nt in (('plain', []), ('dense', ['NT=10000.'])):
                 dirs[key, grid] = os.path.join(root, f'{key}-{grid}')
-                compare.prepare_case(dirs[key, grid], ex, o, c + nt, zones, a.new)
+                if not a.reuse:
+                    compare.prepare_case(dirs[key, grid], ex, o, c + nt, zones, a.new)
         out = {}
         failed = []
         ref = {}
         ref_by = 'DASSL'
+
+        def run(build, case_dir, tag):
+            if a.reuse:
+                with open(os.path.join(case_dir, 'fort.2'), encoding='latin-1') as f:
+                    limex = tag == 'ref' and compare.LIMEX[0] in f.read()
+                return os.path.join(case_dir, tag), (1 if limex else 0)
+            return run_case(build, case_dir, tag)
+
         for grid in ('plain', 'dense'):
             d, rc = run(a.new, dirs['ref', grid], 'ref')
-            if rc != 0 and sens:
+            if rc != 0 and sens and a.reuse:
+                ref_by, rc = 'LIMEX', 0
+            elif rc != 0 and sens:
                 ref_by = 'LIMEX'
                 limex = [o for o in ref_opts if not o.startswith('EXTR')] + compare.LIMEX
                 compare.prepare_case(dirs['ref', grid], ex, limex, ref_cond + (['NT=10000.'] if grid == 'dense' else []),
