@@ -46,55 +46,43 @@ void message(int nerr, const char* text, int ni = 0, int i1 = 0, int i2 = 0, int
   xerrwv(text, static_cast<int>(std::strlen(text)), nerr, level, ni, i1, i2, nr, r1, r2);
 }
 
-// The messages of an integration failure IDID (-1 .. -12).
+// The messages of an integration failure IDID (-1 .. -12): the first line
+// names T (R1) and, with two reals, the step size H (R2); the message
+// numbers of the further lines follow that of the first.
+struct FailureText {
+  int idid;
+  int nerr;
+  int nr;
+  const char* lines[3];
+};
+constexpr FailureText kFailureTexts[] = {
+    {-1, 610, 1, {"DASSL--  AT CURRENT T (=R1) 2000 STEPS", "DASSL--  TAKEN ON THIS CALL BEFORE REACHING TOUT"}},
+    {-2, 620, 1,
+     {"DASSL--  AT T (=R1) TOO MUCH ACCURACY REQUESTED", "DASSL--  FOR PRECISION OF MACHINE. RTOL AND ATOL",
+      "DASSL--  WERE INCREASED TO APPROPRIATE VALUES"}},
+    {-3, 630, 1, {"DASSL--  AT T (=R1) SOME ELEMENT OF WT", "DASSL--  HAS BECOME .LE. 0.0"}},
+    {-6, 640, 2,
+     {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", "DASSL--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN"}},
+    {-7, 650, 2,
+     {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", "DASSL--  CORRECTOR FAILED TO CONVERGE REPEATEDLY",
+      "DASSL--  OR WITH ABS(H)=HMIN"}},
+    {-8, 660, 2, {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", "DASSL--  ITERATION MATRIX IS SINGULAR"}},
+    {-9, 670, 2,
+     {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", "DASSL--  CORRECTOR COULD NOT CONVERGE.  ALSO, THE",
+      "DASSL--  ERROR TEST FAILED REPEATEDLY."}},
+    {-10, 675, 2,
+     {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", "DASSL--  CORRECTOR COULD NOT CONVERGE BECAUSE",
+      "DASSL--  IRES WAS EQUAL TO MINUS ONE"}},
+    {-11, 680, 2, {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2)", "DASSL--  IRES WAS EQUAL TO MINUS TWO"}},
+    {-12, 685, 2, {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", "DASSL--  INITIAL YPRIME COULD NOT BE COMPUTED"}},
+};
+
 void failure_messages(int idid, double tn, double h) {
-  switch (idid) {
-    case -1:
-      message(610, "DASSL--  AT CURRENT T (=R1) 2000 STEPS", 0, 0, 0, 1, tn);
-      message(611, "DASSL--  TAKEN ON THIS CALL BEFORE REACHING TOUT");
-      break;
-    case -2:
-      message(620, "DASSL--  AT T (=R1) TOO MUCH ACCURACY REQUESTED", 0, 0, 0, 1, tn);
-      message(621, "DASSL--  FOR PRECISION OF MACHINE. RTOL AND ATOL");
-      message(622, "DASSL--  WERE INCREASED TO APPROPRIATE VALUES");
-      break;
-    case -3:
-      message(630, "DASSL--  AT T (=R1) SOME ELEMENT OF WT", 0, 0, 0, 1, tn);
-      message(631, "DASSL--  HAS BECOME .LE. 0.0");
-      break;
-    case -6:
-      message(640, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      message(641, "DASSL--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN");
-      break;
-    case -7:
-      message(650, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      message(651, "DASSL--  CORRECTOR FAILED TO CONVERGE REPEATEDLY");
-      message(652, "DASSL--  OR WITH ABS(H)=HMIN");
-      break;
-    case -8:
-      message(660, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      message(661, "DASSL--  ITERATION MATRIX IS SINGULAR");
-      break;
-    case -9:
-      message(670, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      message(671, "DASSL--  CORRECTOR COULD NOT CONVERGE.  ALSO, THE");
-      message(672, "DASSL--  ERROR TEST FAILED REPEATEDLY.");
-      break;
-    case -10:
-      message(675, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      message(676, "DASSL--  CORRECTOR COULD NOT CONVERGE BECAUSE");
-      message(677, "DASSL--  IRES WAS EQUAL TO MINUS ONE");
-      break;
-    case -11:
-      message(680, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2)", 0, 0, 0, 2, tn, h);
-      message(681, "DASSL--  IRES WAS EQUAL TO MINUS TWO");
-      break;
-    case -12:
-      message(685, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      message(686, "DASSL--  INITIAL YPRIME COULD NOT BE COMPUTED");
-      break;
-    default:
-      break;
+  for (const FailureText& f : kFailureTexts) {
+    if (f.idid != idid) continue;
+    message(f.nerr, f.lines[0], 0, 0, 0, f.nr, tn, h);
+    for (int k = 1; k < 3 && f.lines[k] != nullptr; ++k) message(f.nerr + k, f.lines[k]);
+    return;
   }
 }
 
