@@ -86,6 +86,25 @@ void failure_messages(int idid, double tn, double h) {
   }
 }
 
+// Checks the N relative and absolute tolerances RTOL, ATOL: false, with the
+// message, for a negative one or when all of them are zero.
+bool tolerances_valid(int n, const double* rtol, const double* atol) {
+  bool anypos = false;
+  for (int i = 0; i < n; ++i) {
+    if (rtol[i] < 0.0) {
+      message(6, "DASSL--  SOME ELEMENT OF RTOL IS .LT. 0");
+      return false;
+    }
+    if (atol[i] < 0.0) {
+      message(7, "DASSL--  SOME ELEMENT OF ATOL IS .LT. 0");
+      return false;
+    }
+    if (rtol[i] > 0.0 || atol[i] > 0.0) anypos = true;
+  }
+  if (!anypos) message(8, "DASSL--  ALL ELEMENTS OF RTOL AND ATOL ARE ZERO");
+  return anypos;
+}
+
 // Positions in RWORK and IWORK.
 constexpr int kLtstop = 1, kLhmax = 2, kLh = 3, kLtn = 4, kLcj = 5, kLcjold = 6, kLhold = 7, kLs = 8, kLround = 9;
 constexpr int kLalpha = 11, kLbeta = 17, kLgamma = 23, kLpsi = 29, kLsigma = 35, kLdelta = 41;
@@ -285,41 +304,9 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
   // Tolerances.
   {
     const int nt = info[kInfoVectorTol] == 0 ? 1 : neq;
-    bool anypos = false;
-    for (int i = 0; i < nt; ++i) {
-      if (rtol[i] < 0.0) {
-        message(6, "DASSL--  SOME ELEMENT OF RTOL IS .LT. 0");
-        return illegal();
-      }
-      if (atol[i] < 0.0) {
-        message(7, "DASSL--  SOME ELEMENT OF ATOL IS .LT. 0");
-        return illegal();
-      }
-      if (rtol[i] > 0.0 || atol[i] > 0.0) anypos = true;
-    }
-    if (!anypos) {
-      message(8, "DASSL--  ALL ELEMENTS OF RTOL AND ATOL ARE ZERO");
-      return illegal();
-    }
+    if (!tolerances_valid(nt, rtol, atol)) return illegal();
     const int ns = info[kInfoVectorTol] <= 1 ? 1 : neqt - neq;
-    if (ns >= 1) {
-      anypos = false;
-      for (int i = 0; i < ns; ++i) {
-        if (srtol[i] < 0.0) {
-          message(6, "DASSL--  SOME ELEMENT OF RTOL IS .LT. 0");
-          return illegal();
-        }
-        if (satol[i] < 0.0) {
-          message(7, "DASSL--  SOME ELEMENT OF ATOL IS .LT. 0");
-          return illegal();
-        }
-        if (srtol[i] > 0.0 || satol[i] > 0.0) anypos = true;
-      }
-      if (!anypos) {
-        message(8, "DASSL--  ALL ELEMENTS OF RTOL AND ATOL ARE ZERO");
-        return illegal();
-      }
-    }
+    if (ns >= 1 && !tolerances_valid(ns, srtol, satol)) return illegal();
   }
 
   // Partition RWORK.
