@@ -360,7 +360,12 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     t = tn;
     store();
   };
-  auto interpolate = [&](double xout) { intrp(tn, xout, y, yprime, neqt, iw(kLkold), phi, psi); };
+  // Return at XOUT, with the solution interpolated there, and the code IDID.
+  auto reach = [&](double xout, int code) {
+    intrp(tn, xout, y, yprime, neqt, iw(kLkold), phi, psi);
+    t = xout;
+    idid = code;
+  };
 
   if (first) {
     tn = t;
@@ -450,13 +455,9 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     auto early_intermediate = [&]() {
       if ((tn - t) * h <= 0.0) return false;
       if (h * (tn - tout) <= 0.0) {
-        interpolate(tn);
-        t = tn;
-        idid = 1;
+        reach(tn, 1);
       } else {
-        interpolate(tout);
-        t = tout;
-        idid = 3;
+        reach(tout, 3);
       }
       return true;
     };
@@ -464,9 +465,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
       if (info3 == 1) {
         if (early_intermediate()) return store();
       } else if (h * (tn - tout) >= 0.0) {
-        interpolate(tout);
-        t = tout;
-        idid = 3;
+        reach(tout, 3);
         return store();
       }
     } else {
@@ -482,15 +481,11 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
       if (info3 == 1) {
         if (early_intermediate()) return store();
       } else if ((tn - tout) * h >= 0.0) {
-        interpolate(tout);
-        t = tout;
-        idid = 3;
+        reach(tout, 3);
         return store();
       }
       if (std::abs(tn - tstop) <= 100.0 * uround * (std::abs(tn) + std::abs(h))) {
-        interpolate(tstop);
-        t = tstop;
-        idid = 2;
+        reach(tstop, 2);
         return store();
       }
       if (h * (tn + h * (1.0 + 4.0 * uround) - tstop) > 0.0) {
@@ -540,46 +535,34 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     if (info4 == 0) {
       if (info3 == 0) {
         if ((tn - tout) * h < 0.0) continue;
-        interpolate(tout);
-        t = tout;
-        idid = 3;
+        reach(tout, 3);
       } else if ((tn - tout) * h < 0.0) {
         t = tn;
         idid = 1;
       } else {
-        interpolate(tout);
-        t = tout;
-        idid = 3;
+        reach(tout, 3);
       }
       return store();
     }
     if (info3 == 1) {
       if ((tn - tout) * h < 0.0) {
         if (std::abs(tn - tstop) <= c) {
-          interpolate(tstop);
-          t = tstop;
-          idid = 2;
+          reach(tstop, 2);
         } else {
           t = tn;
           idid = 1;
         }
       } else {
-        interpolate(tout);
-        t = tout;
-        idid = 3;
+        reach(tout, 3);
       }
       return store();
     }
     if ((tn - tout) * h >= 0.0) {
-      interpolate(tout);
-      t = tout;
-      idid = 3;
+      reach(tout, 3);
       return store();
     }
     if (std::abs(tn - tstop) <= c) {
-      interpolate(tstop);
-      t = tstop;
-      idid = 2;
+      reach(tstop, 2);
       return store();
     }
     if (h * (tn + h * (1.0 + 4.0 * uround) - tstop) > 0.0) h = (tstop - tn) * (1.0 - 4.0 * uround);
