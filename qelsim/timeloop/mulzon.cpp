@@ -226,15 +226,7 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
     ijob[limex::kIoptResult] = 0;
     if (kinte > 2) {
       ijob[limex::kIoptResult] = limex::kMonitor;
-      if (iint == kDassl) {
-        fio::write(iun6,
-                   "('   TIME                                            ',1PE12.5,/,'   STEP SIZE H TO BE ATTEMPTED "
-                   "ON THE NEXT STEP :  ',1PE12.5,/,'   STEPSIZE USED ON THE LAST SUCCESSFUL STEP :     ',1PE12.5,/,"
-                   "'   TOTAL NUMBER OF ERROR TEST FAILURES SO FAR :    ',8X,I4,/,'   TOTAL NUMBER OF CONVERGENCE "
-                   "TEST FAILURES SO FAR :',6X,I4)",
-                   {time, rwork[dassl::kRworkStep], rwork[dassl::kRworkLastStep], iwork[dassl::kIworkErrorTestFailures],
-                  iwork[dassl::kIworkConvergenceFailures]});
-      }
+      if (iint == kDassl) dassl_step_report(iun6, time, rwork.data(), iwork.data());
     }
     for (int i = 0; i < neqt; ++i) {
       smin[i] = std::min(smin[i], s[i]);
