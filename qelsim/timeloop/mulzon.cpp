@@ -151,8 +151,8 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
 
   muliva(neqr, nzone, time, rpar, ipar, s, sp, f);
   open_unit(-1, iun8, "");
-  std::copy(s, s + neqt, smin);
-  std::copy(s, s + neqt, smax);
+  updext(0, neqt, s, smin);
+  updext(0, neqt, s, smax);
   if (tbeg < 1.0E-12) {
     nta = 1;
     mulou1(nta, nspec, nsymb, time, iun6, iun8, s, neqr, nzone);
@@ -228,10 +228,8 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
       ijob[limex::kIoptResult] = limex::kMonitor;
       if (iint == kDassl) dassl_step_report(iun6, time, rwork.data(), iwork.data());
     }
-    for (int i = 0; i < neqt; ++i) {
-      smin[i] = std::min(smin[i], s[i]);
-      smax[i] = std::max(smax[i], s[i]);
-    }
+    updext(-1, neqt, s, smin);
+    updext(1, neqt, s, smax);
     // Output decision.
     bool output = false;
     if (time >= 0.999999999 * tend) {
