@@ -363,7 +363,12 @@ void Starter::loadProject() {
 }
 
 bool Starter::extensionOk(const QString& file) {
-  return QFileInfo(file).fileName().right(6).toLower() == kExtension;
+  if (QFileInfo(file).fileName().right(6).toLower() == kExtension) return true;
+  QMessageBox box;
+  box.setInformativeText(file);
+  box.setText(tr_(QStringLiteral("PRJ_WRONG_EXTENSION")));
+  box.exec();
+  return false;
 }
 
 bool Starter::_saveTo(const QString& file, bool toHistory) {
@@ -388,13 +393,7 @@ void Starter::saveProject() {
         this, tr_(QStringLiteral("PRJ_NEW_NAME")), QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension),
         filter()));
     if (file.trimmed().isEmpty()) return;
-    if (!extensionOk(file)) {
-      QMessageBox box;
-      box.setInformativeText(file);
-      box.setText(tr_(QStringLiteral("PRJ_WRONG_EXTENSION")));
-      box.exec();
-      return;
-    }
+    if (!extensionOk(file)) return;
   }
   _saveTo(file, true);
 }
@@ -407,13 +406,7 @@ void Starter::saveAsProject() {
   const QString file =
       withExtension(QFileDialog::getSaveFileName(this, tr_(QStringLiteral("PRJ_NEW_NAME")), proposed, filter()));
   if (file.trimmed().isEmpty()) return;
-  if (!extensionOk(file)) {
-    QMessageBox box;
-    box.setInformativeText(file);
-    box.setText(tr_(QStringLiteral("PRJ_WRONG_EXTENSION")));
-    box.exec();
-    return;
-  }
+  if (!extensionOk(file)) return;
   _saveTo(file, false);
 }
 

@@ -109,6 +109,8 @@ class Starter : public QWidget {
 
  private:
   bool _saveTo(const QString& file, bool toHistory);
+  // True when the file name ends in the project extension; otherwise the
+  // user is told so.
   static bool extensionOk(const QString& file);
 
   Project* project = nullptr;
