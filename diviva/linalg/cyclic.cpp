@@ -29,27 +29,11 @@ struct Chain {
 inline double* vblk(double* v, int nd0, int k) { return v + static_cast<std::ptrdiff_t>(k - 1) * nd0; }
 inline const double* vblk(const double* v, int nd0, int k) { return v + static_cast<std::ptrdiff_t>(k - 1) * nd0; }
 
-// Corner block j (1..6): its row and column block.
-struct Corner {
-  int row;
-  int col;
-};
-Corner corner(int j, int nd1) {
-  switch (j) {
-    case 1: return {nd1, 1};
-    case 2: return {nd1 - 1, 1};
-    case 3: return {nd1, 2};
-    case 4: return {1, nd1 - 1};
-    case 5: return {2, nd1};
-    default: return {1, nd1};
-  }
-}
-
 // y (+/-)= Q x over the six corner blocks.
 void corner_product(int nd0, int nd1, const double* q, const double* x, double* y, int sign) {
   const std::ptrdiff_t nq = static_cast<std::ptrdiff_t>(nd0) * nd0;
   for (int j = 1; j <= 6; ++j) {
-    const Corner c = corner(j, nd1);
+    const CornerBlock c = cyclic_corner(j, nd1);
     dgqmmv(nd0, q + (j - 1) * nq, vblk(x, nd0, c.col), vblk(y, nd0, c.row), sign);
   }
 }
