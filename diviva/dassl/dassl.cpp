@@ -111,6 +111,119 @@ constexpr int kLalpha = 11, kLbeta = 17, kLgamma = 23, kLpsi = 29, kLsigma = 35,
 constexpr int kLml = 1, kLmu = 2, kLmxord = 3, kLmtype = 4, kLjcalc = 5, kLphase = 6, kLk = 7, kLkold = 8, kLns = 9,
               kLnstl = 10, kLnst = 11, kLnre = 12, kLnje = 13, kLetf = 14, kLctf = 15, kLipvt = 21;
 
+// The checks and settings of the first call: the lengths of the work
+// arrays, the INFO words, MAXORD, the band widths, TOUT against T, HMAX;
+// the positions of the counters in IWORK (nwm001), the order, the matrix
+// type and the length of the iteration matrix.  False, with the message,
+// for an illegal input.
+bool first_call(int neq, long long neqt_wide, double t, double tout, const int* info, const int* isens, int lsw,
+                int lisw, Array1<double>& rw, int lrw, Array1<int>& iw, int liw) {
+  using namespace dassl;  // INFO and ISENS words
+  if (isens[kIsensOn] != 0) {
+    int lensw = neq + 1;
+    int lenisw = 2;
+    if (bsena.mode == 2) {
+      lensw = neq + bsena.nnz;
+      lenisw = 2 * bsena.nnz;
+    }
+    if (lsw < lensw) {
+      message(4, "DASSL--  SWORK LENGTH NEEDED, LENSW (=I1), EXCEEDS LSW (=I2)", 2, lensw, lsw);
+      return false;
+    }
+    if (lisw < lenisw) {
+      message(4, "DASSL-- ISWORK LENGTH NEEDED, LENISW(=I1), EXCEEDS LISW(=I2)", 2, lenisw, lisw);
+      return false;
+    }
+  }
+  for (int i = kInfoVectorTol; i <= kInfoConsistent; ++i) {
+    if (info[i] != 0 && info[i] != 1) {
+      message(1, "DASSL--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO OR ONE");
+      return false;
+    }
+  }
+  if (neqt_wide <= 0) {
+    message(2, "DASSL--  NEQ (=I1) .LE. 0", 1, clamp_int(neqt_wide));
+    return false;
+  }
+  nwm001.lml = kLml;
+  nwm001.lmu = kLmu;
+  nwm001.lmxord = kLmxord;
+  nwm001.lmtype = kLmtype;
+  nwm001.lnst = kLnst;
+  nwm001.lnre = kLnre;
+  nwm001.lnje = kLnje;
+  nwm001.letf = kLetf;
+  nwm001.lctf = kLctf;
+  nwm001.lipvt = kLipvt;
+
+  // IWORK(1..3) are only read when the array can hold them; a shorter
+  // array is refused by the length check below.
+  int maxord = 5;
+  if (info[kInfoMaxOrder] == 1) {
+    maxord = liw >= kLmxord ? iw(kLmxord) : 0;
+    if (maxord < 1 || maxord > 5) {
+      message(3, "DASSL--  MAXORD (=I1) NOT IN RANGE", 1, maxord);
+      return false;
+    }
+  }
+  long long lenpd = 0;
+  int mtype = 0;
+  int msave = 0;
+  if (info[kInfoBanded] == 0) {
+    lenpd = static_cast<long long>(neq) * neq;
+    mtype = info[kInfoAnalyticJac] == 1 ? 1 : 2;
+  } else {
+    const int ml = liw >= kLml ? iw(kLml) : -1;
+    const int mu = liw >= kLmu ? iw(kLmu) : -1;
+    if (ml < 0 || ml >= neq) {
+      message(17, "DASSL--  ML (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, ml);
+      return false;
+    }
+    if (mu < 0 || mu >= neq) {
+      message(18, "DASSL--  MU (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, mu);
+      return false;
+    }
+    lenpd = (2LL * ml + mu + 1) * neq;
+    if (info[kInfoAnalyticJac] == 1) {
+      mtype = 4;
+    } else {
+      mtype = 5;
+      msave = neq / (ml + mu + 1) + 1;
+    }
+  }
+  const long long lenrw = 40 + (maxord + 4) * neqt_wide + lenpd + 2LL * msave;
+  const long long leniw = 20 + neqt_wide;
+  if (lrw < lenrw) {
+    message(4, "DASSL--  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", 2, clamp_int(lenrw), lrw);
+    return false;
+  }
+  if (liw < leniw) {
+    message(5, "DASSL--  IWORK LENGTH NEEDED, LENIW (=I1), EXCEEDS LIW (=I2)", 2, clamp_int(leniw), liw);
+    return false;
+  }
+  if (tout == t) {
+    message(19, "DASSL--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
+    return false;
+  }
+  double hmax = 0.0;
+  if (info[kInfoHmax] == 1) {
+    hmax = rw(kLhmax);
+    if (hmax <= 0.0) {
+      message(10, "DASSL--  HMAX (=R1) .LT. 0.0", 0, 0, 0, 1, hmax);
+      return false;
+    }
+  }
+  iw(kLmxord) = maxord;
+  iw(kLmtype) = mtype;
+  saved.lenpd = static_cast<int>(lenpd);
+  saved.hmax = hmax;
+  iw(kLnst) = 0;
+  iw(kLnre) = 0;
+  iw(kLnje) = 0;
+  iw(kLnstl) = 0;
+  return true;
+}
+
 }  // namespace
 
 void set_dassl_jac(DasslJac jac) { g_jac = jac != nullptr ? jac : default_jac; }
@@ -193,108 +306,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
   }
 
   if (first) {
-    if (isens[kIsensOn] != 0) {
-      int lensw = neq + 1;
-      int lenisw = 2;
-      if (bsena.mode == 2) {
-        lensw = neq + bsena.nnz;
-        lenisw = 2 * bsena.nnz;
-      }
-      if (lsw < lensw) {
-        message(4, "DASSL--  SWORK LENGTH NEEDED, LENSW (=I1), EXCEEDS LSW (=I2)", 2, lensw, lsw);
-        return illegal();
-      }
-      if (lisw < lenisw) {
-        message(4, "DASSL-- ISWORK LENGTH NEEDED, LENISW(=I1), EXCEEDS LISW(=I2)", 2, lenisw, lisw);
-        return illegal();
-      }
-    }
-    for (int i = kInfoVectorTol; i <= kInfoConsistent; ++i) {
-      if (info[i] != 0 && info[i] != 1) {
-        message(1, "DASSL--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO OR ONE");
-        return illegal();
-      }
-    }
-    if (neqt_wide <= 0) {
-      message(2, "DASSL--  NEQ (=I1) .LE. 0", 1, clamp_int(neqt_wide));
-      return illegal();
-    }
-    nwm001.lml = kLml;
-    nwm001.lmu = kLmu;
-    nwm001.lmxord = kLmxord;
-    nwm001.lmtype = kLmtype;
-    nwm001.lnst = kLnst;
-    nwm001.lnre = kLnre;
-    nwm001.lnje = kLnje;
-    nwm001.letf = kLetf;
-    nwm001.lctf = kLctf;
-    nwm001.lipvt = kLipvt;
-
-    // IWORK(1..3) are only read when the array can hold them; a shorter
-    // array is refused by the length check below.
-    int maxord = 5;
-    if (info[kInfoMaxOrder] == 1) {
-      maxord = liw >= kLmxord ? iw(kLmxord) : 0;
-      if (maxord < 1 || maxord > 5) {
-        message(3, "DASSL--  MAXORD (=I1) NOT IN RANGE", 1, maxord);
-        return illegal();
-      }
-    }
-    long long lenpd = 0;
-    int mtype = 0;
-    int msave = 0;
-    if (info[kInfoBanded] == 0) {
-      lenpd = static_cast<long long>(neq) * neq;
-      mtype = info[kInfoAnalyticJac] == 1 ? 1 : 2;
-    } else {
-      const int ml = liw >= kLml ? iw(kLml) : -1;
-      const int mu = liw >= kLmu ? iw(kLmu) : -1;
-      if (ml < 0 || ml >= neq) {
-        message(17, "DASSL--  ML (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, ml);
-        return illegal();
-      }
-      if (mu < 0 || mu >= neq) {
-        message(18, "DASSL--  MU (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, mu);
-        return illegal();
-      }
-      lenpd = (2LL * ml + mu + 1) * neq;
-      if (info[kInfoAnalyticJac] == 1) {
-        mtype = 4;
-      } else {
-        mtype = 5;
-        msave = neq / (ml + mu + 1) + 1;
-      }
-    }
-    const long long lenrw = 40 + (maxord + 4) * neqt_wide + lenpd + 2LL * msave;
-    const long long leniw = 20 + neqt_wide;
-    if (lrw < lenrw) {
-      message(4, "DASSL--  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", 2, clamp_int(lenrw), lrw);
-      return illegal();
-    }
-    if (liw < leniw) {
-      message(5, "DASSL--  IWORK LENGTH NEEDED, LENIW (=I1), EXCEEDS LIW (=I2)", 2, clamp_int(leniw), liw);
-      return illegal();
-    }
-    if (tout == t) {
-      message(19, "DASSL--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
-      return illegal();
-    }
-    double hmax = 0.0;
-    if (info[kInfoHmax] == 1) {
-      hmax = rw(kLhmax);
-      if (hmax <= 0.0) {
-        message(10, "DASSL--  HMAX (=R1) .LT. 0.0", 0, 0, 0, 1, hmax);
-        return illegal();
-      }
-    }
-    iw(kLmxord) = maxord;
-    iw(kLmtype) = mtype;
-    saved.lenpd = static_cast<int>(lenpd);
-    saved.hmax = hmax;
-    iw(kLnst) = 0;
-    iw(kLnre) = 0;
-    iw(kLnje) = 0;
-    iw(kLnstl) = 0;
+    if (!first_call(neq, neqt_wide, t, tout, info, isens, lsw, lisw, rw, lrw, iw, liw)) return illegal();
     idid = 1;
   }
 
