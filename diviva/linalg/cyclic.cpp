@@ -13,6 +13,7 @@
 #include "diviva/linalg/linpack.h"
 #include "diviva/linalg/linsol.h"
 #include "diviva/linalg/ninept.h"
+#include "diviva/linalg/sweeps.h"
 
 namespace diviva {
 
@@ -113,32 +114,20 @@ void dcitsl(int n, int nd0, int nd1, double* bt, const double* q, double* b, dou
   }
   const int aj = std::abs(ijgs);
   if (aj != 2 && aj != 4) std::fill(x, x + n, 0.0);
-  double absma0 = 0.0;
-  double abseu0 = 0.0;
+  linalg_detail::SweepProgress progress;
   for (int niter = 1; niter <= maxit; ++niter) {
     std::copy(b, b + n, w);
     corner_product(nd0, nd1, q, x, w, -1);
     dgtsl(nd1, nd0, bt, w);
-    double absmax = 0.0;
-    double sumsq = 0.0;
+    linalg_detail::SweepChange ch;
     for (int i = 0; i < n; ++i) {
       const double d = w[i] - x[i];
       x[i] = w[i];
-      absmax = std::max(absmax, std::abs(d));
-      sumsq += d * d;
+      ch.add(i, d);
     }
-    const double abseuk = std::sqrt(sumsq / n);
-    if (niter == 1) {
-      absma0 = absmax;
-      abseu0 = abseuk;
-    }
-    if (absmax > 1000.0 * absma0) {
-      ifail = 2;
-      return;
-    }
-    if ((absmax < rtol * absma0 && abseuk < rtol * abseu0) || (absmax < atol && abseuk < atol && niter >= 2)) {
-      ifail = -niter;
-      std::copy(x, x + n, b);
+    if (const int outcome = progress.after(niter, ch.absmax, ch.rms(n), rtol, atol); outcome != 0) {
+      ifail = outcome;
+      if (outcome < 0) std::copy(x, x + n, b);
       return;
     }
   }
