@@ -274,8 +274,12 @@ bool Starter::mayReplaceProject() {
                                  "has written so far are kept in the current project, which can then be saved."))) {
     return false;
   }
+  return changesSavedOrDiscarded(this);
+}
+
+bool Starter::changesSavedOrDiscarded(QWidget* parent) {
   if (project == nullptr || project->isSaved() || project->getName().isEmpty()) return true;
-  QMessageBox box(this);
+  QMessageBox box(parent);
   box.setText(tr_(QStringLiteral("PRJ_MODIFIED")));
   box.setInformativeText(tr_(QStringLiteral("PRJ_SAVE_ASK")));
   box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
