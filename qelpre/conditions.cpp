@@ -164,6 +164,78 @@ void warn_unread_blocks(int nuinp, int nfile6, const std::vector<int>& read) {
   }
 }
 
+// The checks of a conditions block whose items are read: end time and
+// output count given and meaningful, initial pressure and volume, an initial
+// temperature or (with ELEM) enthalpy but not both, no more initial values
+// than species, and the times of every profile increasing.  False, with the
+// message, for a block that makes no data set.
+bool block_complete(int nfile6, const int* nopt, const double* value, const std::array<bool, 9>& given, int npop,
+                    int npov, int npot, bool hflag, bool elemen, int nsl, int ns, const diviva::Array2<double>& TIM) {
+  if (!given[TEND] || !given[NT]) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Data on reaction conditions incomplete')");
+    return false;
+  }
+  // Times and output counts that no run can mean (an end time of 1E300
+  // would keep the integrator busy without end).
+  if (!(std::abs(value[TEND]) <= diviva::kMaxTime) || !(std::abs(value[TSTA]) <= diviva::kMaxTime)) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - TSTA = ',1PE10.3,' s, TEND = ',1PE10.3,' s: times beyond ',1PE8.1,"
+                          "' s cannot be integrated')",
+                  {value[TSTA], value[TEND], diviva::kMaxTime});
+    return false;
+  }
+  if (!(std::abs(value[NT]) <= diviva::kMaxOutputTimes)) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - NT = ',1PE10.3,': more than ',1PE8.1,' output times')",
+                  {value[NT], diviva::kMaxOutputTimes});
+    return false;
+  }
+  if (npop == 0 || npov == 0) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Initial P or V not specified')");
+    return false;
+  }
+  if (npot == 0) {
+    if (opt::value(nopt, opt::kTProfile) == 1) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - No initial T specified with option TPRO')");
+      return false;
+    }
+    if (!hflag) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - Neither initial T nor initial enthalpy ',/,'1',5X,"
+                            "'        specified for adiabatic reactor        ')");
+      return false;
+    }
+  } else if (hflag) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Initial T and initial enthalpy ',/,'1',5X,"
+                          "'        specified for adiabatic reactor        ')");
+    return false;
+  }
+  if (hflag && !elemen) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Initial ENTHALPY only valid together ',/,'1',5X,"
+                          "'        with option ELEM                       ')");
+    return false;
+  }
+  if (nsl > ns) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I2,' initial values defined')", {ns});
+    return false;
+  }
+  auto increasing = [&](int row, int n) {
+    for (int i = 1; i < n; ++i)
+      if (TIM(row, i) >= TIM(row, i + 1)) return false;
+    return true;
+  };
+  if (!increasing(1, npop)) {
+    fortio::write(nfile6, "(1H ,5X,'ERROR - Values of pressure out of order')");
+    return false;
+  }
+  if (!increasing(2, npov)) {
+    fortio::write(nfile6, "(1H ,5X,'ERROR - Values of volume out of order')");
+    return false;
+  }
+  if (!increasing(3, npot)) {
+    fortio::write(nfile6, "(1H ,5X,'ERROR - Values of temperature out of order')");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2) {
@@ -390,69 +462,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
       return fail();
     }
 
-    // Checks.
-    if (!given[TEND] || !given[NT]) {
-      fortio::write(nfile6, "(1H1,5X,'ERROR - Data on reaction conditions incomplete')");
-      return fail();
-    }
-    // Times and output counts that no run can mean (an end time of 1E300
-    // would keep the integrator busy without end).
-    if (!(std::abs(value[TEND]) <= diviva::kMaxTime) || !(std::abs(value[TSTA]) <= diviva::kMaxTime)) {
-      fortio::write(nfile6, "(1H1,5X,'ERROR - TSTA = ',1PE10.3,' s, TEND = ',1PE10.3,' s: times beyond ',1PE8.1,"
-                            "' s cannot be integrated')",
-                    {value[TSTA], value[TEND], diviva::kMaxTime});
-      return fail();
-    }
-    if (!(std::abs(value[NT]) <= diviva::kMaxOutputTimes)) {
-      fortio::write(nfile6, "(1H1,5X,'ERROR - NT = ',1PE10.3,': more than ',1PE8.1,' output times')",
-                    {value[NT], diviva::kMaxOutputTimes});
-      return fail();
-    }
-    if (npop == 0 || npov == 0) {
-      fortio::write(nfile6, "(1H1,5X,'ERROR - Initial P or V not specified')");
-      return fail();
-    }
-    if (npot == 0) {
-      if (opt::value(nopt, opt::kTProfile) == 1) {
-        fortio::write(nfile6, "(1H1,5X,'ERROR - No initial T specified with option TPRO')");
-        return fail();
-      }
-      if (!hflag) {
-        fortio::write(nfile6, "(1H1,5X,'ERROR - Neither initial T nor initial enthalpy ',/,'1',5X,"
-                              "'        specified for adiabatic reactor        ')");
-        return fail();
-      }
-    } else if (hflag) {
-      fortio::write(nfile6, "(1H1,5X,'ERROR - Initial T and initial enthalpy ',/,'1',5X,"
-                            "'        specified for adiabatic reactor        ')");
-      return fail();
-    }
-    if (hflag && !elemen) {
-      fortio::write(nfile6, "(1H1,5X,'ERROR - Initial ENTHALPY only valid together ',/,'1',5X,"
-                            "'        with option ELEM                       ')");
-      return fail();
-    }
-    if (nsl > ns) {
-      fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I2,' initial values defined')", {ns});
-      return fail();
-    }
-    auto increasing = [&](int row, int n) {
-      for (int i = 1; i < n; ++i)
-        if (TIM(row, i) >= TIM(row, i + 1)) return false;
-      return true;
-    };
-    if (!increasing(1, npop)) {
-      fortio::write(nfile6, "(1H ,5X,'ERROR - Values of pressure out of order')");
-      return fail();
-    }
-    if (!increasing(2, npov)) {
-      fortio::write(nfile6, "(1H ,5X,'ERROR - Values of volume out of order')");
-      return fail();
-    }
-    if (!increasing(3, npot)) {
-      fortio::write(nfile6, "(1H ,5X,'ERROR - Values of temperature out of order')");
-      return fail();
-    }
+    if (!block_complete(nfile6, nopt, value, given, npop, npov, npot, hflag, elemen, nsl, ns, TIM)) return fail();
 
     // Completion.
     double sum = 0.0;

@@ -104,6 +104,11 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   iarrh = 0;
   isens = 0;
   Line l;
+  // Ends the search after an error, with the frame of the reaction line.
+  auto refuse = [&]() {
+    goon = false;
+    frame(lunit, l, a, b, e);
+  };
   bool sticking = false;
   bool two = false;
   std::string line;
@@ -177,9 +182,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
                   "('0',5X,'ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN ',I2,"
                   "' (A IN COLUMNS 46-55, B IN 56-62, E IN 63-72)')",
                   {col});
-    goon = false;
-    frame(lunit, l, a, b, e);
-    return;
+    return refuse();
   }
 
   // The continuation line decides the type code.
@@ -192,9 +195,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     if (fortio::read_string(cont, "(A1,A8,36X,E10.3,F7.1,F10.1)", {mark, name, ext[0], ext[1], ext[2]}) !=
         fortio::IoStat::ok) {
       mech::bad_line(lunit, "MECHANISM", cont);
-      goon = false;
-      frame(lunit, l, a, b, e);
-      return;
+      return refuse();
     }
     ext[2] *= 1000.0;
     if (!mech::blank(name)) {
@@ -207,9 +208,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     }
     if (ivtsp == 0) {
       fortio::write(lunit, "('1',5X,'Error in input of non-arrhenius rate coefficients')");
-      goon = false;
-      frame(lunit, l, a, b, e);
-      return;
+      return refuse();
     }
   } else if (st == fortio::IoStat::ok && c == '#') {
     iarrh = 2;
@@ -217,30 +216,22 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, fall[0], fall[1], fall[2]}) !=
         fortio::IoStat::ok) {
       mech::bad_line(lunit, "MECHANISM", cont);
-      goon = false;
-      frame(lunit, l, a, b, e);
-      return;
+      return refuse();
     }
     fall[2] *= 1000.0;
     std::string cont2;
     if (read_card(munit, cont2) != fortio::IoStat::ok) {
       mech::end_of_block(lunit, "MECHANISM", "SECOND FALL-OFF LINE (#)");
-      goon = false;
-      frame(lunit, l, a, b, e);
-      return;
+      return refuse();
     }
     if (cont2[0] != '#') {
       fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
-      goon = false;
-      frame(lunit, l, a, b, e);
-      return;
+      return refuse();
     }
     if (fortio::read_string(cont2, "(A1,5X,4(E10.3,2X),F6.2)", {mark, fall[3], fall[4], fall[5], fall[6], fall[7]}) !=
         fortio::IoStat::ok) {
       mech::bad_line(lunit, "MECHANISM", cont2);
-      goon = false;
-      frame(lunit, l, a, b, e);
-      return;
+      return refuse();
     }
     // The weight alpha of the broadening terms is a number near 0 to 1; a
     // value far beyond is a number of another column, most often the order
@@ -251,18 +242,14 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       fortio::write(lunit, "(6X,'ALPHA (COLUMNS 43-52) =',1PE11.3,' IS NO WEIGHT OF THE BROADENING TERMS; ',"
                            "'THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR')",
                     {fall[6]});
-      goon = false;
-      frame(lunit, l, a, b, e);
-      return;
+      return refuse();
     }
     if (zero_broadening(fall)) {
       fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
       fortio::write(lunit, "(6X,'T***, T* AND T** (COLUMNS 7-40) AND ALPHA (COLUMNS 43-52) GIVE A BROADENING ',"
                            "'FACTOR OF 0 AT EVERY TEMPERATURE',/,6X,'AND NO FIXED FACTOR IS GIVEN (COLUMNS 55-60); ',"
                            "'THE LINDEMANN FORM HAS THE FIXED FACTOR 1.0')");
-      goon = false;
-      frame(lunit, l, a, b, e);
-      return;
+      return refuse();
     }
   } else if (st == fortio::IoStat::ok && c == '@') {
     iarrh = 4;
@@ -270,9 +257,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, ext[0], ext[1], ext[2]}) !=
         fortio::IoStat::ok) {
       mech::bad_line(lunit, "MECHANISM", cont);
-      goon = false;
-      frame(lunit, l, a, b, e);
-      return;
+      return refuse();
     }
   } else {
     iarrh = 0;
@@ -302,9 +287,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     }
     if (idx[k] == 0) {
       fortio::write(lunit, "('0',5X,'UNKNOWN SPECIES -',A8,'-IN THE FOLLOWING REACTION')", {l.f[k]});
-      goon = false;
-      frame(lunit, l, a, b, e);
-      return;
+      return refuse();
     }
   }
   if (irev && iarrh == 4) {
@@ -347,8 +330,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     msg = "('1',5X,'MORE THAN 3 PRODUCTS IN THE FOLLOWING REACTION:')";
   if (msg != nullptr) {
     fortio::write(lunit, msg);
-    goon = false;
-    frame(lunit, l, a, b, e);
+    refuse();
   }
 }
 

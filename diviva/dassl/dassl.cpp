@@ -46,56 +46,63 @@ void message(int nerr, const char* text, int ni = 0, int i1 = 0, int i2 = 0, int
   xerrwv(text, static_cast<int>(std::strlen(text)), nerr, level, ni, i1, i2, nr, r1, r2);
 }
 
-// The messages of an integration failure IDID (-1 .. -12).
+// The messages of an integration failure IDID (-1 .. -12): the first line
+// names T (R1) and, with two reals, the step size H (R2); the message
+// numbers of the further lines follow that of the first.
+struct FailureText {
+  int idid;
+  int nerr;
+  int nr;
+  const char* lines[3];
+};
+constexpr FailureText kFailureTexts[] = {
+    {-1, 610, 1, {"DASSL--  AT CURRENT T (=R1) 2000 STEPS", "DASSL--  TAKEN ON THIS CALL BEFORE REACHING TOUT"}},
+    {-2, 620, 1,
+     {"DASSL--  AT T (=R1) TOO MUCH ACCURACY REQUESTED", "DASSL--  FOR PRECISION OF MACHINE. RTOL AND ATOL",
+      "DASSL--  WERE INCREASED TO APPROPRIATE VALUES"}},
+    {-3, 630, 1, {"DASSL--  AT T (=R1) SOME ELEMENT OF WT", "DASSL--  HAS BECOME .LE. 0.0"}},
+    {-6, 640, 2,
+     {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", "DASSL--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN"}},
+    {-7, 650, 2,
+     {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", "DASSL--  CORRECTOR FAILED TO CONVERGE REPEATEDLY",
+      "DASSL--  OR WITH ABS(H)=HMIN"}},
+    {-8, 660, 2, {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", "DASSL--  ITERATION MATRIX IS SINGULAR"}},
+    {-9, 670, 2,
+     {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", "DASSL--  CORRECTOR COULD NOT CONVERGE.  ALSO, THE",
+      "DASSL--  ERROR TEST FAILED REPEATEDLY."}},
+    {-10, 675, 2,
+     {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", "DASSL--  CORRECTOR COULD NOT CONVERGE BECAUSE",
+      "DASSL--  IRES WAS EQUAL TO MINUS ONE"}},
+    {-11, 680, 2, {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2)", "DASSL--  IRES WAS EQUAL TO MINUS TWO"}},
+    {-12, 685, 2, {"DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", "DASSL--  INITIAL YPRIME COULD NOT BE COMPUTED"}},
+};
+
 void failure_messages(int idid, double tn, double h) {
-  switch (idid) {
-    case -1:
-      message(610, "DASSL--  AT CURRENT T (=R1) 2000 STEPS", 0, 0, 0, 1, tn);
-      message(611, "DASSL--  TAKEN ON THIS CALL BEFORE REACHING TOUT");
-      break;
-    case -2:
-      message(620, "DASSL--  AT T (=R1) TOO MUCH ACCURACY REQUESTED", 0, 0, 0, 1, tn);
-      message(621, "DASSL--  FOR PRECISION OF MACHINE. RTOL AND ATOL");
-      message(622, "DASSL--  WERE INCREASED TO APPROPRIATE VALUES");
-      break;
-    case -3:
-      message(630, "DASSL--  AT T (=R1) SOME ELEMENT OF WT", 0, 0, 0, 1, tn);
-      message(631, "DASSL--  HAS BECOME .LE. 0.0");
-      break;
-    case -6:
-      message(640, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      message(641, "DASSL--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN");
-      break;
-    case -7:
-      message(650, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      message(651, "DASSL--  CORRECTOR FAILED TO CONVERGE REPEATEDLY");
-      message(652, "DASSL--  OR WITH ABS(H)=HMIN");
-      break;
-    case -8:
-      message(660, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      message(661, "DASSL--  ITERATION MATRIX IS SINGULAR");
-      break;
-    case -9:
-      message(670, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      message(671, "DASSL--  CORRECTOR COULD NOT CONVERGE.  ALSO, THE");
-      message(672, "DASSL--  ERROR TEST FAILED REPEATEDLY.");
-      break;
-    case -10:
-      message(675, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      message(676, "DASSL--  CORRECTOR COULD NOT CONVERGE BECAUSE");
-      message(677, "DASSL--  IRES WAS EQUAL TO MINUS ONE");
-      break;
-    case -11:
-      message(680, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2)", 0, 0, 0, 2, tn, h);
-      message(681, "DASSL--  IRES WAS EQUAL TO MINUS TWO");
-      break;
-    case -12:
-      message(685, "DASSL--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      message(686, "DASSL--  INITIAL YPRIME COULD NOT BE COMPUTED");
-      break;
-    default:
-      break;
+  for (const FailureText& f : kFailureTexts) {
+    if (f.idid != idid) continue;
+    message(f.nerr, f.lines[0], 0, 0, 0, f.nr, tn, h);
+    for (int k = 1; k < 3 && f.lines[k] != nullptr; ++k) message(f.nerr + k, f.lines[k]);
+    return;
   }
+}
+
+// Checks the N relative and absolute tolerances RTOL, ATOL: false, with the
+// message, for a negative one or when all of them are zero.
+bool tolerances_valid(int n, const double* rtol, const double* atol) {
+  bool anypos = false;
+  for (int i = 0; i < n; ++i) {
+    if (rtol[i] < 0.0) {
+      message(6, "DASSL--  SOME ELEMENT OF RTOL IS .LT. 0");
+      return false;
+    }
+    if (atol[i] < 0.0) {
+      message(7, "DASSL--  SOME ELEMENT OF ATOL IS .LT. 0");
+      return false;
+    }
+    if (rtol[i] > 0.0 || atol[i] > 0.0) anypos = true;
+  }
+  if (!anypos) message(8, "DASSL--  ALL ELEMENTS OF RTOL AND ATOL ARE ZERO");
+  return anypos;
 }
 
 // Positions in RWORK and IWORK.
@@ -103,6 +110,119 @@ constexpr int kLtstop = 1, kLhmax = 2, kLh = 3, kLtn = 4, kLcj = 5, kLcjold = 6,
 constexpr int kLalpha = 11, kLbeta = 17, kLgamma = 23, kLpsi = 29, kLsigma = 35, kLdelta = 41;
 constexpr int kLml = 1, kLmu = 2, kLmxord = 3, kLmtype = 4, kLjcalc = 5, kLphase = 6, kLk = 7, kLkold = 8, kLns = 9,
               kLnstl = 10, kLnst = 11, kLnre = 12, kLnje = 13, kLetf = 14, kLctf = 15, kLipvt = 21;
+
+// The checks and settings of the first call: the lengths of the work
+// arrays, the INFO words, MAXORD, the band widths, TOUT against T, HMAX;
+// the positions of the counters in IWORK (nwm001), the order, the matrix
+// type and the length of the iteration matrix.  False, with the message,
+// for an illegal input.
+bool first_call(int neq, long long neqt_wide, double t, double tout, const int* info, const int* isens, int lsw,
+                int lisw, Array1<double>& rw, int lrw, Array1<int>& iw, int liw) {
+  using namespace dassl;  // INFO and ISENS words
+  if (isens[kIsensOn] != 0) {
+    int lensw = neq + 1;
+    int lenisw = 2;
+    if (bsena.mode == 2) {
+      lensw = neq + bsena.nnz;
+      lenisw = 2 * bsena.nnz;
+    }
+    if (lsw < lensw) {
+      message(4, "DASSL--  SWORK LENGTH NEEDED, LENSW (=I1), EXCEEDS LSW (=I2)", 2, lensw, lsw);
+      return false;
+    }
+    if (lisw < lenisw) {
+      message(4, "DASSL-- ISWORK LENGTH NEEDED, LENISW(=I1), EXCEEDS LISW(=I2)", 2, lenisw, lisw);
+      return false;
+    }
+  }
+  for (int i = kInfoVectorTol; i <= kInfoConsistent; ++i) {
+    if (info[i] != 0 && info[i] != 1) {
+      message(1, "DASSL--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO OR ONE");
+      return false;
+    }
+  }
+  if (neqt_wide <= 0) {
+    message(2, "DASSL--  NEQ (=I1) .LE. 0", 1, clamp_int(neqt_wide));
+    return false;
+  }
+  nwm001.lml = kLml;
+  nwm001.lmu = kLmu;
+  nwm001.lmxord = kLmxord;
+  nwm001.lmtype = kLmtype;
+  nwm001.lnst = kLnst;
+  nwm001.lnre = kLnre;
+  nwm001.lnje = kLnje;
+  nwm001.letf = kLetf;
+  nwm001.lctf = kLctf;
+  nwm001.lipvt = kLipvt;
+
+  // IWORK(1..3) are only read when the array can hold them; a shorter
+  // array is refused by the length check below.
+  int maxord = 5;
+  if (info[kInfoMaxOrder] == 1) {
+    maxord = liw >= kLmxord ? iw(kLmxord) : 0;
+    if (maxord < 1 || maxord > 5) {
+      message(3, "DASSL--  MAXORD (=I1) NOT IN RANGE", 1, maxord);
+      return false;
+    }
+  }
+  long long lenpd = 0;
+  int mtype = 0;
+  int msave = 0;
+  if (info[kInfoBanded] == 0) {
+    lenpd = static_cast<long long>(neq) * neq;
+    mtype = info[kInfoAnalyticJac] == 1 ? 1 : 2;
+  } else {
+    const int ml = liw >= kLml ? iw(kLml) : -1;
+    const int mu = liw >= kLmu ? iw(kLmu) : -1;
+    if (ml < 0 || ml >= neq) {
+      message(17, "DASSL--  ML (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, ml);
+      return false;
+    }
+    if (mu < 0 || mu >= neq) {
+      message(18, "DASSL--  MU (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, mu);
+      return false;
+    }
+    lenpd = (2LL * ml + mu + 1) * neq;
+    if (info[kInfoAnalyticJac] == 1) {
+      mtype = 4;
+    } else {
+      mtype = 5;
+      msave = neq / (ml + mu + 1) + 1;
+    }
+  }
+  const long long lenrw = 40 + (maxord + 4) * neqt_wide + lenpd + 2LL * msave;
+  const long long leniw = 20 + neqt_wide;
+  if (lrw < lenrw) {
+    message(4, "DASSL--  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", 2, clamp_int(lenrw), lrw);
+    return false;
+  }
+  if (liw < leniw) {
+    message(5, "DASSL--  IWORK LENGTH NEEDED, LENIW (=I1), EXCEEDS LIW (=I2)", 2, clamp_int(leniw), liw);
+    return false;
+  }
+  if (tout == t) {
+    message(19, "DASSL--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
+    return false;
+  }
+  double hmax = 0.0;
+  if (info[kInfoHmax] == 1) {
+    hmax = rw(kLhmax);
+    if (hmax <= 0.0) {
+      message(10, "DASSL--  HMAX (=R1) .LT. 0.0", 0, 0, 0, 1, hmax);
+      return false;
+    }
+  }
+  iw(kLmxord) = maxord;
+  iw(kLmtype) = mtype;
+  saved.lenpd = static_cast<int>(lenpd);
+  saved.hmax = hmax;
+  iw(kLnst) = 0;
+  iw(kLnre) = 0;
+  iw(kLnje) = 0;
+  iw(kLnstl) = 0;
+  return true;
+}
 
 }  // namespace
 
@@ -186,108 +306,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
   }
 
   if (first) {
-    if (isens[kIsensOn] != 0) {
-      int lensw = neq + 1;
-      int lenisw = 2;
-      if (bsena.mode == 2) {
-        lensw = neq + bsena.nnz;
-        lenisw = 2 * bsena.nnz;
-      }
-      if (lsw < lensw) {
-        message(4, "DASSL--  SWORK LENGTH NEEDED, LENSW (=I1), EXCEEDS LSW (=I2)", 2, lensw, lsw);
-        return illegal();
-      }
-      if (lisw < lenisw) {
-        message(4, "DASSL-- ISWORK LENGTH NEEDED, LENISW(=I1), EXCEEDS LISW(=I2)", 2, lenisw, lisw);
-        return illegal();
-      }
-    }
-    for (int i = kInfoVectorTol; i <= kInfoConsistent; ++i) {
-      if (info[i] != 0 && info[i] != 1) {
-        message(1, "DASSL--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO OR ONE");
-        return illegal();
-      }
-    }
-    if (neqt_wide <= 0) {
-      message(2, "DASSL--  NEQ (=I1) .LE. 0", 1, clamp_int(neqt_wide));
-      return illegal();
-    }
-    nwm001.lml = kLml;
-    nwm001.lmu = kLmu;
-    nwm001.lmxord = kLmxord;
-    nwm001.lmtype = kLmtype;
-    nwm001.lnst = kLnst;
-    nwm001.lnre = kLnre;
-    nwm001.lnje = kLnje;
-    nwm001.letf = kLetf;
-    nwm001.lctf = kLctf;
-    nwm001.lipvt = kLipvt;
-
-    // IWORK(1..3) are only read when the array can hold them; a shorter
-    // array is refused by the length check below.
-    int maxord = 5;
-    if (info[kInfoMaxOrder] == 1) {
-      maxord = liw >= kLmxord ? iw(kLmxord) : 0;
-      if (maxord < 1 || maxord > 5) {
-        message(3, "DASSL--  MAXORD (=I1) NOT IN RANGE", 1, maxord);
-        return illegal();
-      }
-    }
-    long long lenpd = 0;
-    int mtype = 0;
-    int msave = 0;
-    if (info[kInfoBanded] == 0) {
-      lenpd = static_cast<long long>(neq) * neq;
-      mtype = info[kInfoAnalyticJac] == 1 ? 1 : 2;
-    } else {
-      const int ml = liw >= kLml ? iw(kLml) : -1;
-      const int mu = liw >= kLmu ? iw(kLmu) : -1;
-      if (ml < 0 || ml >= neq) {
-        message(17, "DASSL--  ML (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, ml);
-        return illegal();
-      }
-      if (mu < 0 || mu >= neq) {
-        message(18, "DASSL--  MU (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, mu);
-        return illegal();
-      }
-      lenpd = (2LL * ml + mu + 1) * neq;
-      if (info[kInfoAnalyticJac] == 1) {
-        mtype = 4;
-      } else {
-        mtype = 5;
-        msave = neq / (ml + mu + 1) + 1;
-      }
-    }
-    const long long lenrw = 40 + (maxord + 4) * neqt_wide + lenpd + 2LL * msave;
-    const long long leniw = 20 + neqt_wide;
-    if (lrw < lenrw) {
-      message(4, "DASSL--  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", 2, clamp_int(lenrw), lrw);
-      return illegal();
-    }
-    if (liw < leniw) {
-      message(5, "DASSL--  IWORK LENGTH NEEDED, LENIW (=I1), EXCEEDS LIW (=I2)", 2, clamp_int(leniw), liw);
-      return illegal();
-    }
-    if (tout == t) {
-      message(19, "DASSL--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
-      return illegal();
-    }
-    double hmax = 0.0;
-    if (info[kInfoHmax] == 1) {
-      hmax = rw(kLhmax);
-      if (hmax <= 0.0) {
-        message(10, "DASSL--  HMAX (=R1) .LT. 0.0", 0, 0, 0, 1, hmax);
-        return illegal();
-      }
-    }
-    iw(kLmxord) = maxord;
-    iw(kLmtype) = mtype;
-    saved.lenpd = static_cast<int>(lenpd);
-    saved.hmax = hmax;
-    iw(kLnst) = 0;
-    iw(kLnre) = 0;
-    iw(kLnje) = 0;
-    iw(kLnstl) = 0;
+    if (!first_call(neq, neqt_wide, t, tout, info, isens, lsw, lisw, rw, lrw, iw, liw)) return illegal();
     idid = 1;
   }
 
@@ -297,41 +316,9 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
   // Tolerances.
   {
     const int nt = info[kInfoVectorTol] == 0 ? 1 : neq;
-    bool anypos = false;
-    for (int i = 0; i < nt; ++i) {
-      if (rtol[i] < 0.0) {
-        message(6, "DASSL--  SOME ELEMENT OF RTOL IS .LT. 0");
-        return illegal();
-      }
-      if (atol[i] < 0.0) {
-        message(7, "DASSL--  SOME ELEMENT OF ATOL IS .LT. 0");
-        return illegal();
-      }
-      if (rtol[i] > 0.0 || atol[i] > 0.0) anypos = true;
-    }
-    if (!anypos) {
-      message(8, "DASSL--  ALL ELEMENTS OF RTOL AND ATOL ARE ZERO");
-      return illegal();
-    }
+    if (!tolerances_valid(nt, rtol, atol)) return illegal();
     const int ns = info[kInfoVectorTol] <= 1 ? 1 : neqt - neq;
-    if (ns >= 1) {
-      anypos = false;
-      for (int i = 0; i < ns; ++i) {
-        if (srtol[i] < 0.0) {
-          message(6, "DASSL--  SOME ELEMENT OF RTOL IS .LT. 0");
-          return illegal();
-        }
-        if (satol[i] < 0.0) {
-          message(7, "DASSL--  SOME ELEMENT OF ATOL IS .LT. 0");
-          return illegal();
-        }
-        if (srtol[i] > 0.0 || satol[i] > 0.0) anypos = true;
-      }
-      if (!anypos) {
-        message(8, "DASSL--  ALL ELEMENTS OF RTOL AND ATOL ARE ZERO");
-        return illegal();
-      }
-    }
+    if (ns >= 1 && !tolerances_valid(ns, srtol, satol)) return illegal();
   }
 
   // Partition RWORK.
@@ -385,7 +372,12 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     t = tn;
     store();
   };
-  auto interpolate = [&](double xout) { intrp(tn, xout, y, yprime, neqt, iw(kLkold), phi, psi); };
+  // Return at XOUT, with the solution interpolated there, and the code IDID.
+  auto reach = [&](double xout, int code) {
+    intrp(tn, xout, y, yprime, neqt, iw(kLkold), phi, psi);
+    t = xout;
+    idid = code;
+  };
 
   if (first) {
     tn = t;
@@ -475,13 +467,9 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     auto early_intermediate = [&]() {
       if ((tn - t) * h <= 0.0) return false;
       if (h * (tn - tout) <= 0.0) {
-        interpolate(tn);
-        t = tn;
-        idid = 1;
+        reach(tn, 1);
       } else {
-        interpolate(tout);
-        t = tout;
-        idid = 3;
+        reach(tout, 3);
       }
       return true;
     };
@@ -489,9 +477,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
       if (info3 == 1) {
         if (early_intermediate()) return store();
       } else if (h * (tn - tout) >= 0.0) {
-        interpolate(tout);
-        t = tout;
-        idid = 3;
+        reach(tout, 3);
         return store();
       }
     } else {
@@ -507,15 +493,11 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
       if (info3 == 1) {
         if (early_intermediate()) return store();
       } else if ((tn - tout) * h >= 0.0) {
-        interpolate(tout);
-        t = tout;
-        idid = 3;
+        reach(tout, 3);
         return store();
       }
       if (std::abs(tn - tstop) <= 100.0 * uround * (std::abs(tn) + std::abs(h))) {
-        interpolate(tstop);
-        t = tstop;
-        idid = 2;
+        reach(tstop, 2);
         return store();
       }
       if (h * (tn + h * (1.0 + 4.0 * uround) - tstop) > 0.0) {
@@ -565,46 +547,34 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     if (info4 == 0) {
       if (info3 == 0) {
         if ((tn - tout) * h < 0.0) continue;
-        interpolate(tout);
-        t = tout;
-        idid = 3;
+        reach(tout, 3);
       } else if ((tn - tout) * h < 0.0) {
         t = tn;
         idid = 1;
       } else {
-        interpolate(tout);
-        t = tout;
-        idid = 3;
+        reach(tout, 3);
       }
       return store();
     }
     if (info3 == 1) {
       if ((tn - tout) * h < 0.0) {
         if (std::abs(tn - tstop) <= c) {
-          interpolate(tstop);
-          t = tstop;
-          idid = 2;
+          reach(tstop, 2);
         } else {
           t = tn;
           idid = 1;
         }
       } else {
-        interpolate(tout);
-        t = tout;
-        idid = 3;
+        reach(tout, 3);
       }
       return store();
     }
     if ((tn - tout) * h >= 0.0) {
-      interpolate(tout);
-      t = tout;
-      idid = 3;
+      reach(tout, 3);
       return store();
     }
     if (std::abs(tn - tstop) <= c) {
-      interpolate(tstop);
-      t = tstop;
-      idid = 2;
+      reach(tstop, 2);
       return store();
     }
     if (h * (tn + h * (1.0 + 4.0 * uround) - tstop) > 0.0) h = (tstop - tn) * (1.0 - 4.0 * uround);

@@ -30,6 +30,24 @@ constexpr int kBandDiff = 5;
 
 double sign_of(double a, double b) { return b >= 0.0 ? std::abs(a) : -std::abs(a); }
 
+// Convergence test of the corrector after its iteration M (0 the first),
+// whose change has the weighted norm DELNRM: converged when the change is at
+// the rounding level of the predicted values (norm YNORM) or when the
+// estimated remaining error S*DELNRM is small; diverged when the rate of
+// convergence since the first iteration (OLDNRM) exceeds 0.9.
+enum class Corrector { converged, diverged, go_on };
+inline Corrector corrector_test(double delnrm, double ynorm, double uround, int m, double& oldnrm, double& s) {
+  if (delnrm <= 100.0 * uround * ynorm) return Corrector::converged;
+  if (m == 0) {
+    oldnrm = delnrm;
+  } else {
+    const double rate = std::pow(delnrm / oldnrm, 1.0 / m);
+    if (rate > 0.9) return Corrector::diverged;
+    s = rate / (1.0 - rate);
+  }
+  return s * delnrm <= 0.33 ? Corrector::converged : Corrector::go_on;
+}
+
 }  // namespace
 
 double d1mach(int /*idum*/) {
@@ -331,23 +349,13 @@ void inider(double x, double* y, double* yprime, int neq, DasslRes res, double& 
         y[i] -= delta[i];
         yprime[i] -= cj * delta[i];
       }
-      const double delnrm = vnorm(neq, delta, wt, rpar, ipar);
-      if (delnrm <= 100.0 * uround * ynorm) {
+      const Corrector test = corrector_test(vnorm(neq, delta, wt, rpar, ipar), ynorm, uround, m, oldnrm, s);
+      if (test == Corrector::converged) {
         iterated = true;
         break;
       }
-      if (m == 0) {
-        oldnrm = delnrm;
-      } else {
-        const double rate = std::pow(delnrm / oldnrm, 1.0 / m);
-        if (rate > 0.9) {
-          convgd = false;
-          break;
-        }
-        s = rate / (1.0 - rate);
-      }
-      if (s * delnrm <= 0.33) {
-        iterated = true;
+      if (test == Corrector::diverged) {
+        convgd = false;
         break;
       }
       m = m + 1;
@@ -542,22 +550,12 @@ void dastep(double& x, double* y, double* yprime, int neqt, int neq, DasslRes re
           e[i] -= delta[i];
           yprime[i] -= cj * delta[i];
         }
-        const double delnrm = vnorm(neq, delta, wt, rpar, ipar);
-        if (delnrm <= 100.0 * uround * pnorm) {
+        const Corrector test = corrector_test(vnorm(neq, delta, wt, rpar, ipar), pnorm, uround, m, oldnrm, s);
+        if (test == Corrector::converged) {
           converged = true;
           break;
         }
-        if (m == 0) {
-          oldnrm = delnrm;
-        } else {
-          const double rate = std::pow(delnrm / oldnrm, 1.0 / m);
-          if (rate > 0.9) break;
-          s = rate / (1.0 - rate);
-        }
-        if (s * delnrm <= 0.33) {
-          converged = true;
-          break;
-        }
+        if (test == Corrector::diverged) break;
         m = m + 1;
         if (m >= kMaxIt) break;
         iw(nwm001.lnre) += 1;

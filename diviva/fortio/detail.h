@@ -125,6 +125,25 @@ bool through_1pe(double x, int w, int d, double& v);
 // Plain decimal conversion of list-directed values.
 bool read_real_list(std::string_view tok, bool single, double& v);
 
+// The characters of a character constant in S from POS, just after its
+// opening quote Q, appended to TEXT (a doubled quote stands for one): true
+// with POS past the closing quote, false with POS at the end of S when S
+// ends before it.
+inline bool take_quoted(std::string_view s, std::size_t& pos, char q, std::string& text) {
+  while (pos < s.size()) {
+    const char c = s[pos++];
+    if (c != q) {
+      text.push_back(c);
+    } else if (pos < s.size() && s[pos] == q) {
+      text.push_back(q);
+      ++pos;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
 // ---- Record engine -------------------------------------------------------------
 
 // A callable handed down for the length of one call, by reference: unlike

@@ -1060,28 +1060,15 @@ class ListScanner {
   Tok quoted_value(std::string& text, bool& quoted) {
     char q = rec_[pos_++];
     quoted = true;
-    for (;;) {
-      if (pos_ >= rec_.size()) {
-        // the constant continues on the next record; end of file ends it
-        if (!src_(rec_)) {
-          rec_.clear();
-          pos_ = 0;
-          have_ = false;
-          break;
-        }
+    while (!take_quoted(rec_, pos_, q, text)) {
+      // the constant continues on the next record; end of file ends it
+      if (!src_(rec_)) {
+        rec_.clear();
         pos_ = 0;
-        continue;
-      }
-      char c = rec_[pos_++];
-      if (c == q) {
-        if (pos_ < rec_.size() && rec_[pos_] == q) {
-          text.push_back(q);
-          ++pos_;
-          continue;
-        }
+        have_ = false;
         break;
       }
-      text.push_back(c);
+      pos_ = 0;
     }
     after_value_ = true;
     return Tok::value;

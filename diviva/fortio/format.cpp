@@ -187,22 +187,10 @@ class Parser {
           }
           char q = s_[pos_++];
           std::string text;
-          for (;;) {
-            if (pos_ >= s_.size()) {
-              pos_ = start;
-              fail("Unterminated character constant in format");
-              return;
-            }
-            char ch = s_[pos_++];
-            if (ch == q) {
-              if (pos_ < s_.size() && s_[pos_] == q) {
-                text.push_back(q);
-                ++pos_;
-                continue;
-              }
-              break;
-            }
-            text.push_back(ch);
+          if (!take_quoted(s_, pos_, q, text)) {
+            pos_ = start;
+            fail("Unterminated character constant in format");
+            return;
           }
           Node n;
           n.op = Op::literal;

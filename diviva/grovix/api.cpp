@@ -174,24 +174,32 @@ void no_such_window(const char* name, int id, int no) {
   message(cformat("Grovix - %s :  no such window  id = %d  no = %d !", name, id, no));
 }
 
-// Applies OP to G and, with ASSOC, to its associates (recursively); a window
-// already on the current path is not entered again, so that cyclic
-// associations end.
+// Calls VISIT for every associate of G that is still open and not on PATH,
+// the windows the walk is in (G among them meanwhile), so that cyclic
+// associations end: 0 when a call gave 0, else 1.
+template <class Visit>
+int each_associate(Graph* g, std::vector<Graph*>& path, Visit visit) {
+  int result = 1;
+  path.push_back(g);
+  for (int k = 0; k < kMaxAssoc; ++k) {
+    Graph* a = g->assoc[k];
+    if (a == nullptr || !in_list(a)) continue;
+    if (std::find(path.begin(), path.end(), a) != path.end()) continue;
+    if (visit(a) == 0) result = 0;
+  }
+  path.pop_back();
+  return result;
+}
+
+// Applies OP to G and, with ASSOC, to its associates (recursively).
 template <class Op>
 int apply(Graph* g, int assoc, bool scale, Op& op, std::vector<Graph*>& path) {
   int result = 1;
   if (scale && g->rescale != 0) ComputeScaling(*g);
   if (op(*g) == 0) result = 0;
-  if (assoc != 0) {
-    path.push_back(g);
-    for (int k = 0; k < kMaxAssoc; ++k) {
-      Graph* a = g->assoc[k];
-      if (a == nullptr || !in_list(a)) continue;
-      if (std::find(path.begin(), path.end(), a) != path.end()) continue;
-      if (apply(a, assoc, scale, op, path) == 0) result = 0;
-    }
-    path.pop_back();
-  }
+  if (assoc != 0 &&
+      each_associate(g, path, [&](Graph* a) { return apply(a, assoc, scale, op, path); }) == 0)
+    result = 0;
   return result;
 }
 
@@ -284,16 +292,8 @@ int set_one(Graph& g, int type, const GxValue& value) {
 // Closes G (and with ASSOC first its associates) and frees it.
 int close_one(Graph* g, int assoc, std::vector<Graph*>& path) {
   int result = 1;
-  if (assoc != 0) {
-    path.push_back(g);
-    for (int k = 0; k < kMaxAssoc; ++k) {
-      Graph* a = g->assoc[k];
-      if (a == nullptr || !in_list(a)) continue;
-      if (std::find(path.begin(), path.end(), a) != path.end()) continue;
-      if (close_one(a, assoc, path) == 0) result = 0;
-    }
-    path.pop_back();
-  }
+  if (assoc != 0 && each_associate(g, path, [&](Graph* a) { return close_one(a, assoc, path); }) == 0)
+    result = 0;
   if (g->ops.close != nullptr && g->ops.close(*g) == 0) result = 0;
   grovix_detail::ReturnGraph(g);
   return result;

@@ -270,6 +270,24 @@ struct GridPlacer {
   }
 };
 
+// G times the Jacobian blocks of the two-dimensional grid (five-point or,
+// with NINE, nine-point form) plus the entries of the left-hand matrix and
+// of its constant part, in the A|B|C layout of the storage type.
+void grid_iteration_matrix(bool nine, int n, int nd0, int nd1, int nd2, double g, const double* aja,
+                           const double* ajb, const double* ajc, const double* scal, int nzv, const double* bv,
+                           const int* irv, const int* icv, int nzc, const double* bc, const int* irc, const int* icc,
+                           double* ea, double* eb, double* ec) {
+  const double* src[3] = {aja, ajb, ajc};
+  double* dst[3] = {ea, eb, ec};
+  limex_detail::for_each_grid_block(nine, nd0, nd1, nd2, [&](int part, std::ptrdiff_t off, int, int) {
+    copy_block(nd0, g, src[part] + off, dst[part] + off);
+  });
+  const int desc[10] = {nine ? 4 : 3, n, nd0, nd1, nd2, 0, 0, 0, 0, 0};
+  const GridPlacer place{nine, nd0, nd1, ea, eb, ec};
+  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
+  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+}
+
 }  // namespace
 
 void pitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, const double* aja, const double* ajb,
@@ -279,15 +297,8 @@ void pitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, const double* 
   (void)nzvd;
   (void)nzcd;
   (void)nd2m;
-  const double* src[3] = {aja, ajb, ajc};
-  double* dst[3] = {ea, eb, ec};
-  limex_detail::for_each_grid_block(false, nd0, nd1, nd2, [&](int part, std::ptrdiff_t off, int, int) {
-    copy_block(nd0, g, src[part] + off, dst[part] + off);
-  });
-  const int desc[10] = {3, n, nd0, nd1, nd2, 0, 0, 0, 0, 0};
-  const GridPlacer place{false, nd0, nd1, ea, eb, ec};
-  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
-  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+  grid_iteration_matrix(false, n, nd0, nd1, nd2, g, aja, ajb, ajc, scal, nzv, bv, irv, icv, nzc, bc, irc, icc, ea,
+                        eb, ec);
 }
 
 void nitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, const double* aja, const double* ajb,
@@ -297,15 +308,8 @@ void nitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, const double* 
   (void)nzvd;
   (void)nzcd;
   (void)nd2m;
-  const double* src[3] = {aja, ajb, ajc};
-  double* dst[3] = {ea, eb, ec};
-  limex_detail::for_each_grid_block(true, nd0, nd1, nd2, [&](int part, std::ptrdiff_t off, int, int) {
-    copy_block(nd0, g, src[part] + off, dst[part] + off);
-  });
-  const int desc[10] = {4, n, nd0, nd1, nd2, 0, 0, 0, 0, 0};
-  const GridPlacer place{true, nd0, nd1, ea, eb, ec};
-  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
-  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+  grid_iteration_matrix(true, n, nd0, nd1, nd2, g, aja, ajb, ajc, scal, nzv, bv, irv, icv, nzc, bc, irc, icc, ea,
+                        eb, ec);
 }
 
 void xitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, double* aja, double* ajb, double* ajc,

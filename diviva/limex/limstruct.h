@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "diviva/linalg/cyclic.h"  // corner blocks
 #include "diviva/linalg/linsol.h"  // descriptor words and storage types
 
 namespace diviva::limex_detail {
@@ -23,20 +24,9 @@ inline GridPoint grid_point(int b, int nd1) { return {(b - 1) % nd1 + 1, (b - 1)
 inline int block_of(int i, int nd0) { return (i - 1) / nd0 + 1; }
 
 // Corner blocks of the cyclic type, in storage order: (block row, block column)
-// of Q1..Q6.
-struct CornerBlock {
-  int row, col;
-};
-inline CornerBlock cyclic_corner(int m, int nd1) {
-  switch (m) {
-    case 1: return {nd1, 1};
-    case 2: return {nd1 - 1, 1};
-    case 3: return {nd1, 2};
-    case 4: return {1, nd1 - 1};
-    case 5: return {2, nd1};
-    default: return {1, nd1};
-  }
-}
+// of Q1..Q6, as the cyclic solver stores them.
+using diviva::CornerBlock;
+using diviva::cyclic_corner;
 
 // True when full position (ir, ic) of an N×N matrix lies inside the storage
 // structure of descriptor imat (dense: anywhere; band: within the band;

@@ -13,6 +13,7 @@
 #include "diviva/linalg/linpack.h"
 #include "diviva/linalg/linsol.h"
 #include "diviva/linalg/ninept.h"
+#include "diviva/linalg/sweeps.h"
 
 namespace diviva {
 
@@ -29,27 +30,11 @@ struct Chain {
 inline double* vblk(double* v, int nd0, int k) { return v + static_cast<std::ptrdiff_t>(k - 1) * nd0; }
 inline const double* vblk(const double* v, int nd0, int k) { return v + static_cast<std::ptrdiff_t>(k - 1) * nd0; }
 
-// Corner block j (1..6): its row and column block.
-struct Corner {
-  int row;
-  int col;
-};
-Corner corner(int j, int nd1) {
-  switch (j) {
-    case 1: return {nd1, 1};
-    case 2: return {nd1 - 1, 1};
-    case 3: return {nd1, 2};
-    case 4: return {1, nd1 - 1};
-    case 5: return {2, nd1};
-    default: return {1, nd1};
-  }
-}
-
 // y (+/-)= Q x over the six corner blocks.
 void corner_product(int nd0, int nd1, const double* q, const double* x, double* y, int sign) {
   const std::ptrdiff_t nq = static_cast<std::ptrdiff_t>(nd0) * nd0;
   for (int j = 1; j <= 6; ++j) {
-    const Corner c = corner(j, nd1);
+    const CornerBlock c = cyclic_corner(j, nd1);
     dgqmmv(nd0, q + (j - 1) * nq, vblk(x, nd0, c.col), vblk(y, nd0, c.row), sign);
   }
 }
@@ -129,32 +114,20 @@ void dcitsl(int n, int nd0, int nd1, double* bt, const double* q, double* b, dou
   }
   const int aj = std::abs(ijgs);
   if (aj != 2 && aj != 4) std::fill(x, x + n, 0.0);
-  double absma0 = 0.0;
-  double abseu0 = 0.0;
+  linalg_detail::SweepProgress progress;
   for (int niter = 1; niter <= maxit; ++niter) {
     std::copy(b, b + n, w);
     corner_product(nd0, nd1, q, x, w, -1);
     dgtsl(nd1, nd0, bt, w);
-    double absmax = 0.0;
-    double sumsq = 0.0;
+    linalg_detail::SweepChange ch;
     for (int i = 0; i < n; ++i) {
       const double d = w[i] - x[i];
       x[i] = w[i];
-      absmax = std::max(absmax, std::abs(d));
-      sumsq += d * d;
+      ch.add(i, d);
     }
-    const double abseuk = std::sqrt(sumsq / n);
-    if (niter == 1) {
-      absma0 = absmax;
-      abseu0 = abseuk;
-    }
-    if (absmax > 1000.0 * absma0) {
-      ifail = 2;
-      return;
-    }
-    if ((absmax < rtol * absma0 && abseuk < rtol * abseu0) || (absmax < atol && abseuk < atol && niter >= 2)) {
-      ifail = -niter;
-      std::copy(x, x + n, b);
+    if (const int outcome = progress.after(niter, ch.absmax, ch.rms(n), rtol, atol); outcome != 0) {
+      ifail = outcome;
+      if (outcome < 0) std::copy(x, x + n, b);
       return;
     }
   }

@@ -8,6 +8,21 @@
 
 namespace diviva {
 
+// Corner block J (1..6) in storage order: its block row and block column.
+struct CornerBlock {
+  int row, col;
+};
+inline CornerBlock cyclic_corner(int j, int nd1) {
+  switch (j) {
+    case 1: return {nd1, 1};
+    case 2: return {nd1 - 1, 1};
+    case 3: return {nd1, 2};
+    case 4: return {1, nd1 - 1};
+    case 5: return {2, nd1};
+    default: return {1, nd1};
+  }
+}
+
 // Block-tridiagonal product y (+/-)= T x.  Needs nd1 >= 3; otherwise job := -1 and
 // nothing is computed.
 void trimul(int nd0, int nd1, const double* bt, const double* x, double* y, int& job);

@@ -12,6 +12,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/linalg/blocktri.h"
 #include "diviva/linalg/cyclic.h"
+#include "diviva/linalg/sweeps.h"
 
 namespace diviva {
 
@@ -76,19 +77,6 @@ bool factor_lines(const Lines& g, int nd2, double* b) {
   }
   return true;
 }
-
-struct Change {
-  double absmax = 0.0;
-  double sumsq = 0.0;
-  std::ptrdiff_t imax = 0;
-  void add(std::ptrdiff_t i, double d) {
-    sumsq += d * d;
-    if (std::abs(d) > absmax) {
-      absmax = std::abs(d);
-      imax = i;
-    }
-  }
-};
 
 // Row of the equation with the largest change, block by block, on unit 80.
 void dump_largest_row(const Lines& g, int nd2, int nd2m, const double* a, const double* b, const double* c, int iii,
@@ -214,9 +202,8 @@ void dnitsl(int n, int nd0, int nd1, int nd2, int nd2m, const double* a, double*
   if (aj != 2 && aj != 4) std::fill(w, w + n, 0.0);
   constexpr double omega = 1.0;
   const std::ptrdiff_t line_len = g.vec(2);
-  double absma0 = 0.0;
-  double abseu0 = 0.0;
-  Change ch;
+  linalg_detail::SweepProgress progress;
+  linalg_detail::SweepChange ch;
   auto fail = [&]() {
     ifail = 2;
     const int kblk = static_cast<int>(ch.imax / nd0) + 1;
@@ -231,7 +218,7 @@ void dnitsl(int n, int nd0, int nd1, int nd2, int nd2m, const double* a, double*
       return;
     }
     std::copy(rhs, rhs + n, x);
-    ch = Change{};
+    ch = linalg_detail::SweepChange{};
     if (ijgs < 1) {
       // Couplings are applied with the whole block-tridiagonal product, for any line length.
       for (int l = 1; l <= nd2m; ++l) {
@@ -258,22 +245,11 @@ void dnitsl(int n, int nd0, int nd1, int nd2, int nd2m, const double* a, double*
         }
       }
     }
-    const double absmax = ch.absmax;
-    const double abseuk = std::sqrt(ch.sumsq / n);
-    const int kblk = static_cast<int>(ch.imax / nd0) + 1;
-    const int kkk = (kblk - 1) / nd1 + 1;
-    fortio::write(6, "(1X,' MAX. ERR.: ',1PE9.2,1X,'(',I2,',',I2,',',I2,')',4X,1X,' EUK. ERR.: ',1PE9.2)",
-                  {absmax, static_cast<int>(ch.imax % nd0) + 1, kblk - (kkk - 1) * nd1, kkk, abseuk});
-    if (niter == 1) {
-      absma0 = absmax;
-      abseu0 = abseuk;
-    }
-    if (absmax > 1000.0 * absma0) {
-      fail();
-      return;
-    }
-    if ((absmax < rtol * absma0 && abseuk < rtol * abseu0) || (absmax < atol && abseuk < atol && niter >= 2)) {
-      ifail = -niter;
+    const double abseuk = ch.rms(n);
+    linalg_detail::write_sweep_line(nd0, nd1, ch, abseuk);
+    if (const int outcome = progress.after(niter, ch.absmax, abseuk, rtol, atol); outcome != 0) {
+      if (outcome > 0) return fail();
+      ifail = outcome;
       std::copy(w, w + n, rhs);
       return;
     }

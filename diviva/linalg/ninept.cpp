@@ -13,6 +13,7 @@
 #include "diviva/linalg/blocktri.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/linalg/linsol.h"
+#include "diviva/linalg/sweeps.h"
 
 namespace diviva {
 
@@ -220,8 +221,7 @@ void nlusl(int n, int nd0, int nd1, int nb, double* a, double* b, double* x, dou
     dgqmmv(nd0, f.blk(upper, r), xb(c), s.data(), 0);
     dgqmmv(nd0, f.blk(lower, k), s.data(), wb(k), 1);
   };
-  double absma0 = 0.0;
-  double abseu0 = 0.0;
+  linalg_detail::SweepProgress progress;
   for (int niter = 1;; ++niter) {
     if (niter > maxit) {
       fortio::write(6, "('NLUSL: NITER = ',I4,' > MAXIT = ',I4)", {niter, maxit});
@@ -238,36 +238,17 @@ void nlusl(int n, int nd0, int nd1, int nb, double* a, double* b, double* x, dou
     }
     factor_sweeps(f, w);
     // Change of the iterate.
-    double absmax = 0.0;
-    double sumsq = 0.0;
-    int imax = 0;
+    linalg_detail::SweepChange ch;
     for (int i = 0; i < n; ++i) {
       const double d = w[i] - x[i];
       x[i] = w[i];
-      sumsq += d * d;
-      if (std::abs(d) > absmax) {
-        absmax = std::abs(d);
-        imax = i;
-      }
+      ch.add(i, d);
     }
-    const double abseuk = std::sqrt(sumsq / n);
-    const int kblk = imax / nd0 + 1;
-    const int iii = imax % nd0 + 1;
-    const int kkk = (kblk - 1) / nd1 + 1;
-    const int lll = kblk - (kkk - 1) * nd1;
-    fortio::write(6, "(1X,' MAX. ERR.: ',1PE9.2,1X,'(',I2,',',I2,',',I2,')',4X,1X,' EUK. ERR.: ',1PE9.2)",
-                  {absmax, iii, lll, kkk, abseuk});
-    if (niter == 1) {
-      absma0 = absmax;
-      abseu0 = abseuk;
-    }
-    if (absmax > 1000.0 * absma0) {
-      ifail = 2;
-      return;
-    }
-    if ((absmax < rtol * absma0 && abseuk < rtol * abseu0) || (absmax < atol && abseuk < atol && niter >= 2)) {
-      ifail = -niter;
-      std::copy(x, x + n, b);
+    const double abseuk = ch.rms(n);
+    linalg_detail::write_sweep_line(nd0, nd1, ch, abseuk);
+    if (const int outcome = progress.after(niter, ch.absmax, abseuk, rtol, atol); outcome != 0) {
+      ifail = outcome;
+      if (outcome < 0) std::copy(x, x + n, b);
       return;
     }
   }

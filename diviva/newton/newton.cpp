@@ -260,20 +260,28 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
     }
     itmat(imat, n, 1.0, ndj, ajac, scal, nzv, nzvd, bv, irv, icv, 0, 1, bc, irc, icc, ndi, e);
 
+    // Correction from the residual v (overwritten) with the iteration matrix,
+    // factored by the first (JOB 0) and reused by the later solves (JOB 1):
+    // its weighted norm, or a negative value for a singular matrix.
+    auto correction = [&](int job, double* v) {
+      for (int i = 0; i < n; ++i) v[i] /= scal[i];
+      int maxit = max_linear_iterations;
+      int ifail = 0;
+      linsol(job, imat, n, lin_atol, lin_rtol, maxit, spare, w, lrw, rw, liw, iw, ipvt, la, e, v, ifail);
+      if (imat[imat_type - 1] > kStorageBlockTridiagonal && iprint > 1) gs_line(luout, ifail);
+      if (job == 0) ++ndec;
+      if (ifail > 0) {
+        iopt[kIoptResult] = newton_singular;
+        fortio::write(luout, "(1H ,' JACOBIAN MATRIX IS SINGULAR ')");
+        return -1.0;
+      }
+      for (int i = 0; i < n; ++i) v[i] *= scal[i];
+      return wvnorm(n, v, scal);
+    };
+
     // Ordinary Newton correction.
-    for (int i = 0; i < n; ++i) dy[i] /= scal[i];
-    int maxit = max_linear_iterations;
-    int ifail = 0;
-    linsol(0, imat, n, lin_atol, lin_rtol, maxit, spare, w, lrw, rw, liw, iw, ipvt, la, e, dy, ifail);
-    if (imat[imat_type - 1] > kStorageBlockTridiagonal && iprint > 1) gs_line(luout, ifail);
-    ++ndec;
-    if (ifail > 0) {
-      iopt[kIoptResult] = newton_singular;
-      fortio::write(luout, "(1H ,' JACOBIAN MATRIX IS SINGULAR ')");
-      return;
-    }
-    for (int i = 0; i < n; ++i) dy[i] *= scal[i];
-    const double cor0 = wvnorm(n, dy, scal);
+    const double cor0 = correction(0, dy);
+    if (cor0 < 0.0) return;
     if (iprint > 0) fortio::write(luout, "(1X,'   NORM OF ORDINARY CORRECTION (COR0) :',1PE10.3)", {cor0});
 
     // Damping: halve the step until the simplified correction decreases.
@@ -295,17 +303,8 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
       }
       const double hkj = ovnorm(n, ft);
       if (iprint > 0) fortio::write(luout, "(1X,'   NORM OF RESIDUAL            (HKJ)  :',1PE10.3)", {hkj});
-      for (int i = 0; i < n; ++i) ft[i] /= scal[i];
-      maxit = max_linear_iterations;
-      linsol(1, imat, n, lin_atol, lin_rtol, maxit, spare, w, lrw, rw, liw, iw, ipvt, la, e, ft, ifail);
-      if (imat[imat_type - 1] > kStorageBlockTridiagonal && iprint > 1) gs_line(luout, ifail);
-      if (ifail > 0) {
-        iopt[kIoptResult] = newton_singular;
-        fortio::write(luout, "(1H ,' JACOBIAN MATRIX IS SINGULAR ')");
-        return;
-      }
-      for (int i = 0; i < n; ++i) ft[i] *= scal[i];
-      const double corj = wvnorm(n, ft, scal);
+      const double corj = correction(1, ft);
+      if (corj < 0.0) return;
       if (iprint > 0) fortio::write(luout, "(1X,'   NORM OF J-TH CORRECTION     (CORJ) :',1PE10.3)", {corj});
       const double theta = (cor0 > 0.0) ? corj / cor0 : 0.0;
       if (iprint > 0) fortio::write(luout, "(1X,'   RATIO OF CORRECTIONS        (THETA):',1PE10.3)", {theta});

@@ -36,6 +36,43 @@ int check_data(int n, const double* x, int incfd) {
   return 0;
 }
 
+// Non-centred three-point derivative at an end of the data from the slopes
+// DEL1, DEL2 of the two intervals there, weighted W1, W2, kept shape
+// preserving: zero where its sign is not that of EDGE, the slope of the end
+// interval, and at most three times EDGE where the slopes change sign.
+double end_derivative(double w1, double w2, double del1, double del2, double edge) {
+  double d = w1 * del1 + w2 * del2;
+  if (dpchst(d, edge) <= 0.0) return 0.0;
+  if (dpchst(del1, del2) < 0.0) {
+    const double dmax = kThree * edge;
+    if (std::fabs(d) > std::fabs(dmax)) d = dmax;
+  }
+  return d;
+}
+
+// The same at the first point (H1 the first interval) and at the last (H2
+// the last interval).
+double first_derivative(double h1, double h2, double del1, double del2) {
+  const double hsum = h1 + h2;
+  return end_derivative((h1 + hsum) / hsum, -h1 / hsum, del1, del2, del1);
+}
+double last_derivative(double h1, double h2, double del1, double del2) {
+  const double hsum = h1 + h2;
+  return end_derivative(-h2 / hsum, (h2 + hsum) / hsum, del1, del2, del2);
+}
+
+// Brodlie's weighted harmonic mean of the slopes DEL1, DEL2 (of one sign)
+// of the intervals H1, H2 on either side of an interior point.
+double brodlie_mean(double h1, double h2, double del1, double del2) {
+  const double hsum = h1 + h2;
+  const double hsumt3 = 3.0 * hsum;
+  const double w1 = (hsum + h1) / hsumt3;
+  const double w2 = (hsum + h2) / hsumt3;
+  const double dmax = std::max(std::fabs(del1), std::fabs(del2));
+  const double dmin = std::min(std::fabs(del1), std::fabs(del2));
+  return dmin / (w1 * (del1 / dmax) + w2 * (del2 / dmax));
+}
+
 }  // namespace
 
 double dpchst(double arg1, double arg2) {
@@ -76,43 +113,18 @@ void dpchci(int n, const double* h, const double* slope, double* dp, int incfd) 
   }
   double del2 = slope[1];
   // Non-centred three-point formula at the start, kept shape preserving.
-  double hsum = h[0] + h[1];
-  double w1 = (h[0] + hsum) / hsum;
-  double w2 = -h[0] / hsum;
-  d(1) = w1 * del1 + w2 * del2;
-  if (dpchst(d(1), del1) <= 0.0) {
-    d(1) = 0.0;
-  } else if (dpchst(del1, del2) < 0.0) {
-    const double dmax = kThree * del1;
-    if (std::fabs(d(1)) > std::fabs(dmax)) d(1) = dmax;
-  }
+  d(1) = first_derivative(h[0], h[1], del1, del2);
   // Interior points: Brodlie's weighted harmonic mean where the data are
   // strictly monotone, zero otherwise.
   for (int i = 2; i <= nless1; ++i) {
     if (i > 2) {
-      hsum = h[i - 2] + h[i - 1];
       del1 = del2;
       del2 = slope[i - 1];
     }
-    d(i) = 0.0;
-    if (dpchst(del1, del2) <= 0.0) continue;
-    const double hsumt3 = 3.0 * hsum;
-    w1 = (hsum + h[i - 2]) / hsumt3;
-    w2 = (hsum + h[i - 1]) / hsumt3;
-    const double dmax = std::max(std::fabs(del1), std::fabs(del2));
-    const double dmin = std::min(std::fabs(del1), std::fabs(del2));
-    d(i) = dmin / (w1 * (del1 / dmax) + w2 * (del2 / dmax));
+    d(i) = dpchst(del1, del2) > 0.0 ? brodlie_mean(h[i - 2], h[i - 1], del1, del2) : 0.0;
   }
   // The same three-point formula at the end.
-  w1 = -h[n - 2] / hsum;
-  w2 = (h[n - 2] + hsum) / hsum;
-  d(n) = w1 * del1 + w2 * del2;
-  if (dpchst(d(n), del2) <= 0.0) {
-    d(n) = 0.0;
-  } else if (dpchst(del1, del2) < 0.0) {
-    const double dmax = kThree * del2;
-    if (std::fabs(d(n)) > std::fabs(dmax)) d(n) = dmax;
-  }
+  d(n) = last_derivative(h[n - 3], h[n - 2], del1, del2);
 }
 
 void dpchsw(double dfmax, int iextrm, double& d1, double& d2, double h, double slope, int& ierr) {
@@ -368,21 +380,11 @@ void dpchim(int n, const double* x, const double* f, double* dp, int incfd, int&
   }
   double h2 = x[2] - x[1];
   double del2 = (F(3) - F(2)) / h2;
-  double hsum = h1 + h2;
-  double w1 = (h1 + hsum) / hsum;
-  double w2 = -h1 / hsum;
-  d(1) = w1 * del1 + w2 * del2;
-  if (dpchst(d(1), del1) <= 0.0) {
-    d(1) = 0.0;
-  } else if (dpchst(del1, del2) < 0.0) {
-    const double dmax = kThree * del1;
-    if (std::fabs(d(1)) > std::fabs(dmax)) d(1) = dmax;
-  }
+  d(1) = first_derivative(h1, h2, del1, del2);
   for (int i = 2; i <= nless1; ++i) {
     if (i > 2) {
       h1 = h2;
       h2 = x[i] - x[i - 1];
-      hsum = h1 + h2;
       del1 = del2;
       del2 = (F(i + 1) - F(i)) / h2;
     }
@@ -400,22 +402,9 @@ void dpchim(int n, const double* x, const double* f, double* dp, int incfd, int&
       dsave = del2;
       continue;
     }
-    const double hsumt3 = 3.0 * hsum;
-    w1 = (hsum + h1) / hsumt3;
-    w2 = (hsum + h2) / hsumt3;
-    const double dmax = std::max(std::fabs(del1), std::fabs(del2));
-    const double dmin = std::min(std::fabs(del1), std::fabs(del2));
-    d(i) = dmin / (w1 * (del1 / dmax) + w2 * (del2 / dmax));
+    d(i) = brodlie_mean(h1, h2, del1, del2);
   }
-  w1 = -h2 / hsum;
-  w2 = (h2 + hsum) / hsum;
-  d(n) = w1 * del1 + w2 * del2;
-  if (dpchst(d(n), del2) <= 0.0) {
-    d(n) = 0.0;
-  } else if (dpchst(del1, del2) < 0.0) {
-    const double dmax = kThree * del2;
-    if (std::fabs(d(n)) > std::fabs(dmax)) d(n) = dmax;
-  }
+  d(n) = last_derivative(h1, h2, del1, del2);
 }
 
 void dchfev(double x1, double x2, double f1, double f2, double d1, double d2, int ne, const double* xe, double* fe,

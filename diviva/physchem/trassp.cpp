@@ -21,6 +21,46 @@ constexpr double kFailedTemperature = 0.1;
 
 bool mass_fraction_mode(int m) { return m == 3 || m == 4 || m == 7 || m == 8; }
 
+// The two leading values of the state vector S of a forward MODE (1..8):
+// enthalpy (1-4) or temperature (5-8), then pressure (odd) or density (even).
+void take_state(int mode, const double* s, double& t, double& h, double& p, double& rho) {
+  if (mode <= 4)
+    h = s[0];
+  else
+    t = s[0];
+  if (mode % 2 == 1)
+    p = s[1];
+  else
+    rho = s[1];
+}
+
+// The same written into S for a backward MODE; false for a mode that has no
+// such state (-7, -8, and every forward one).
+bool put_state(int mode, double* s, double t, double h, double p, double rho) {
+  switch (mode) {
+    case -1:
+    case -3:
+      s[0] = h;
+      s[1] = p;
+      return true;
+    case -2:
+    case -4:
+      s[0] = h;
+      s[1] = rho;
+      return true;
+    case -5:
+      s[0] = t;
+      s[1] = p;
+      return true;
+    case -6:
+      s[0] = t;
+      s[1] = rho;
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void calt(int ns, double hmol, const double* x, const double* hcoef, const double* tlim, double* hi, double* cpi,
@@ -149,14 +189,7 @@ void trassp(int mode, int ncol, double* s, int ns, double& t, double& ctot, doub
   double* cpi = rwork + 19 * ns;
   bool fopt = false;
   if (mode > 0) {
-    if (mode <= 4)
-      h = s[0];
-    else
-      t = s[0];
-    if (mode % 2 == 1)
-      p = s[1];
-    else
-      rho = s[1];
+    take_state(mode, s, t, h, p, rho);
     fopt = true;
   }
   double cp = 0.0;
@@ -208,32 +241,7 @@ void trassp(int mode, int ncol, double* s, int ns, double& t, double& ctot, doub
     }
   }
 
-  switch (mode) {
-    case -1:
-    case -3:
-      s[0] = h;
-      s[1] = p;
-      fopt = true;
-      break;
-    case -2:
-    case -4:
-      s[0] = h;
-      s[1] = rho;
-      fopt = true;
-      break;
-    case -5:
-      s[0] = t;
-      s[1] = p;
-      fopt = true;
-      break;
-    case -6:
-      s[0] = t;
-      s[1] = rho;
-      fopt = true;
-      break;
-    default:
-      break;
-  }
+  if (put_state(mode, s, t, h, p, rho)) fopt = true;
   if (!fopt) ierr = 9;
 }
 
@@ -250,26 +258,11 @@ void orassp(int mode, int /*ncol*/, double* s, int ns, double& t, double& ctot, 
     ierr = 9;
     return;
   }
-  if (mode > 0) {
-    if (mode <= 4)
-      h = s[0];
-    else
-      t = s[0];
-    if (mode % 2 == 1)
-      p = s[1];
-    else
-      rho = s[1];
-  }
+  if (mode > 0) take_state(mode, s, t, h, p, rho);
   double cp = 0.0;
   xcihpw(mode, ns, t, ctot, c, rho, h, p, s + 2, rwork, rwork + ns, rwork + 15 * ns, rwork + 18 * ns, cp,
          rwork + 19 * ns, ierr);
-  if (mode == -1 || mode == -3) {
-    s[0] = h;
-    s[1] = p;
-  } else if (mode == -2 || mode == -4) {
-    s[0] = h;
-    s[1] = rho;
-  }
+  put_state(mode, s, t, h, p, rho);  // modes -1 .. -4 (the others are refused above)
 }
 
 }  // namespace diviva

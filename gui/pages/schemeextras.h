@@ -5,48 +5,32 @@
 
 #include <QPointer>
 #include <QString>
-#include <QVector>
-#include <QWidget>
 
-class QTabWidget;
-class QTextEdit;
+#include "gui/widgets/texttabs.h"
 
 namespace qelgui {
 
 class Scheme;
 
-struct SESources {
-  QString title;
-  QString* text = nullptr;
-  QTextEdit* editor = nullptr;
-};
+using SESources = TextSource;
 
-class SchemeExtras : public QWidget {
+class SchemeExtras : public TextTabs {
   Q_OBJECT
  public:
   explicit SchemeExtras(QWidget* parent = nullptr);
-  ~SchemeExtras() override;
 
   void setScheme(Scheme* scheme);
   void addSource(QString* text, QString title, bool readOnly);
-  QTabWidget* tabs() const { return tabWidget; }
-  const QVector<SESources>& sources() const { return sourceList; }
 
  public slots:
   void schemeChanged();
-  void saveData();
-  void updateData();
-  void clear();
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  bool hasTexts() const override { return !scheme.isNull(); }
+  void textSaved() override;
 
  private:
   QPointer<Scheme> scheme;
-  QTabWidget* tabWidget = nullptr;
-  QVector<SESources> sourceList;
 };
 
 }  // namespace qelgui

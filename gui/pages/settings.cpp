@@ -1,82 +1,30 @@
 #include "gui/pages/settings.h"
 
-#include <QFont>
 #include <QSplitter>
-#include <QTabWidget>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "gui/core/log.h"
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
 #include "gui/widgets/optiontree.h"
-#include "gui/widgets/textedits.h"
 
 namespace qelgui {
 
 // ---------------------------------------------------------------- OptionFiles
 
-OptionFiles::OptionFiles(Options* opts, QWidget* parent) : QWidget(parent), options(opts) {
+OptionFiles::OptionFiles(Options* opts, QWidget* parent) : TextTabs(parent), options(opts) {
   if (options == nullptr)
     logFatal(QStringLiteral("OptionFiles::OptionFiles. Cannot initialise Null pointer provided for options."));
-  tabWidget = new QTabWidget(this);
-  auto* box = new QVBoxLayout(this);
-  box->addWidget(tabWidget);
   for (const OFile& f : options->getFiles()) {
     const QString title = f.detail.isEmpty() ? tr_(f.id) : f.detail;
     addSource(options->pointerToFileText(f.id), title);
   }
 }
 
-OptionFiles::~OptionFiles() {
-  for (OFSources& s : sourceList) delete s.editor;
-  sourceList.clear();
-}
-
 void OptionFiles::addSource(QString* text, QString title) {
-  if (text == nullptr || title.trimmed().isEmpty()) return;
-  auto* editor = new QTextEdit;
-  QFont font(QStringLiteral("Menlo"), 11);
-  font.setStyleHint(QFont::Monospace);
-  editor->setFont(font);
-  editor->setPlainText(*text);
-  connect(editor, &QTextEdit::textChanged, this, &OptionFiles::saveData);
-  sourceList.append({title, text, editor});
   QString label = tr_(title);
   if (label.isEmpty()) label = title;
-  tabWidget->addTab(editor, label);
-}
-
-void OptionFiles::saveData() {
-  if (!options) return;  // the catalogue's texts are gone
-  for (OFSources& s : sourceList) *s.text = s.editor->toPlainText();
-}
-
-void OptionFiles::updateData() {
-  if (!options) return;
-  for (OFSources& s : sourceList) setTextKeepingCursor(s.editor, *s.text);
-}
-
-void OptionFiles::clear() {
-  tabWidget->clear();
-  for (OFSources& s : sourceList) delete s.editor;
-  sourceList.clear();
-}
-
-void OptionFiles::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  updateData();
-}
-
-void OptionFiles::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  saveData();
-}
-
-void OptionFiles::closeEvent(QCloseEvent* event) {
-  QWidget::closeEvent(event);
-  saveData();
+  addEditor(text, title, label, 11, true, false);
 }
 
 // ---------------------------------------------------------------- Settings

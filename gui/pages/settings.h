@@ -8,11 +8,10 @@
 #include <QWidget>
 
 class QSplitter;
-class QTabWidget;
-class QTextEdit;
 class QTreeWidgetItem;
 
 #include "gui/core/options.h"
+#include "gui/widgets/texttabs.h"
 
 namespace qelgui {
 
@@ -21,35 +20,20 @@ class OptViewer;
 class Project;
 struct SchemeNode;
 
-struct OFSources {
-  QString title;
-  QString* text = nullptr;
-  QTextEdit* editor = nullptr;
-};
+using OFSources = TextSource;
 
-class OptionFiles : public QWidget {
+class OptionFiles : public TextTabs {
   Q_OBJECT
  public:
   OptionFiles(Options* options, QWidget* parent = nullptr);
-  ~OptionFiles() override;
   void addSource(QString* text, QString title);
-  QTabWidget* tabs() const { return tabWidget; }
-  const QVector<OFSources>& sources() const { return sourceList; }
-
- public slots:
-  void saveData();
-  void updateData();
-  void clear();
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  // Without the catalogue its texts are gone.
+  bool hasTexts() const override { return !options.isNull(); }
 
  private:
   QPointer<Options> options;
-  QTabWidget* tabWidget = nullptr;
-  QVector<OFSources> sourceList;
 };
 
 class Settings : public QWidget {

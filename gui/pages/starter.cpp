@@ -274,8 +274,12 @@ bool Starter::mayReplaceProject() {
                                  "has written so far are kept in the current project, which can then be saved."))) {
     return false;
   }
+  return changesSavedOrDiscarded(this);
+}
+
+bool Starter::changesSavedOrDiscarded(QWidget* parent) {
   if (project == nullptr || project->isSaved() || project->getName().isEmpty()) return true;
-  QMessageBox box(this);
+  QMessageBox box(parent);
   box.setText(tr_(QStringLiteral("PRJ_MODIFIED")));
   box.setInformativeText(tr_(QStringLiteral("PRJ_SAVE_ASK")));
   box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
@@ -363,7 +367,12 @@ void Starter::loadProject() {
 }
 
 bool Starter::extensionOk(const QString& file) {
-  return QFileInfo(file).fileName().right(6).toLower() == kExtension;
+  if (QFileInfo(file).fileName().right(6).toLower() == kExtension) return true;
+  QMessageBox box;
+  box.setInformativeText(file);
+  box.setText(tr_(QStringLiteral("PRJ_WRONG_EXTENSION")));
+  box.exec();
+  return false;
 }
 
 bool Starter::_saveTo(const QString& file, bool toHistory) {
@@ -388,13 +397,7 @@ void Starter::saveProject() {
         this, tr_(QStringLiteral("PRJ_NEW_NAME")), QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension),
         filter()));
     if (file.trimmed().isEmpty()) return;
-    if (!extensionOk(file)) {
-      QMessageBox box;
-      box.setInformativeText(file);
-      box.setText(tr_(QStringLiteral("PRJ_WRONG_EXTENSION")));
-      box.exec();
-      return;
-    }
+    if (!extensionOk(file)) return;
   }
   _saveTo(file, true);
 }
@@ -407,13 +410,7 @@ void Starter::saveAsProject() {
   const QString file =
       withExtension(QFileDialog::getSaveFileName(this, tr_(QStringLiteral("PRJ_NEW_NAME")), proposed, filter()));
   if (file.trimmed().isEmpty()) return;
-  if (!extensionOk(file)) {
-    QMessageBox box;
-    box.setInformativeText(file);
-    box.setText(tr_(QStringLiteral("PRJ_WRONG_EXTENSION")));
-    box.exec();
-    return;
-  }
+  if (!extensionOk(file)) return;
   _saveTo(file, false);
 }
 

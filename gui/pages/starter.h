@@ -99,6 +99,10 @@ class Starter : public QWidget {
   // Before the project is replaced: true when it may go (saved, nothing to
   // save, or the user chose Save and it was saved, or Discard).
   bool mayReplaceProject();
+  // A modified project with a name: the user is asked whether to save it
+  // first (the question's window under PARENT); true when it may go (nothing
+  // to save, Discard, or Save and it was saved).
+  bool changesSavedOrDiscarded(QWidget* parent);
   // A run in progress ends before its project is replaced or closed: the
   // user is asked (info says what would stop it), and when the user agrees
   // the run is stopped and its results so far are kept in the project.
@@ -109,6 +113,8 @@ class Starter : public QWidget {
 
  private:
   bool _saveTo(const QString& file, bool toHistory);
+  // True when the file name ends in the project extension; otherwise the
+  // user is told so.
   static bool extensionOk(const QString& file);
 
   Project* project = nullptr;

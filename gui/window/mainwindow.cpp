@@ -436,23 +436,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (!project->isSaved() && !project->getName().isEmpty()) {
-    QMessageBox box;
-    box.setText(tr_(QStringLiteral("PRJ_MODIFIED")));
-    box.setInformativeText(tr_(QStringLiteral("PRJ_SAVE_ASK")));
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Save);
-    const int answer = box.exec();
-    if (answer == QMessageBox::Save) {
-      static_cast<Starter*>(starter)->saveProject();
-      if (!project->isSaved()) {
-        event->ignore();
-        return;
-      }
-    } else if (answer == QMessageBox::Cancel) {
-      event->ignore();
-      return;
-    }
+  if (!static_cast<Starter*>(starter)->changesSavedOrDiscarded(nullptr)) {
+    event->ignore();
+    return;
   }
   QSettings settings(settingsFile(), QSettings::IniFormat);
   settings.setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());

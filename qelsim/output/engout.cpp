@@ -77,23 +77,8 @@ void engou1(const std::string& header, const std::string* nsymb, int nspec, int 
   fio::flush(39);
 
   // Point files.
-  fio::write(38, "('TITLE= \"Output from MULZON -Average Values-',A28,'\"')", {header});
-  fio::write(38, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {avn});
-  fio::write(38, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
-  for (const int u : {48, 49}) {
-    fio::write(u, "('TITLE= \"Output from MULZON -Reactorwise-',A28,'\"')", {header});
-    fio::write(u, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {zn});
-  }
-  for (int n = 1; n <= nta; ++n) {
-    fio::write(38, "(1(3X,7(1PE10.3,1X)))", {avrow(n)});
-    fio::write(48, "('ZONE I=',I4,', J=1, F=POINT')", {nzone});
-    for (int l = 1; l <= nzone; ++l) fio::write(48, "(1(3X,7(1PE10.3,1X)))", {zrow(n, l)});
-  }
-  for (int l = 1; l <= nzone; ++l) {
-    fio::write(49, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
-    for (int n = 1; n <= nta; ++n) fio::write(49, "(1(3X,7(1PE10.3,1X)))", {zrow(n, l)});
-  }
-  for (const int u : {38, 48, 49}) fio::flush(u);
+  write_average_points(38, header, avn, nta, avrow);
+  write_zone_points(header, zn, nta, nzone, zrow);
 }
 
 void egrout(const std::string* nsymb, int nta, int nspec, const double* tav, const double* cav, double* yav,

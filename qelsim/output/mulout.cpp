@@ -406,6 +406,33 @@ void avadat(int nta, int neqr, int nzone, int nspec, const double* c, const doub
   }
 }
 
+void write_average_points(int unit, const std::string& header, const std::vector<std::string>& names, int nta,
+                          const std::function<std::vector<double>(int)>& row) {
+  fio::write(unit, "('TITLE= \"Output from MULZON -Average Values-',A28,'\"')", {header});
+  fio::write(unit, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {names});
+  fio::write(unit, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
+  for (int n = 1; n <= nta; ++n) fio::write(unit, "(1(3X,7(1PE10.3,1X)))", {row(n)});
+  fio::flush(unit);
+}
+
+void write_zone_points(const std::string& header, const std::vector<std::string>& names, int nta, int nzone,
+                       const std::function<std::vector<double>(int, int)>& row) {
+  for (const int u : {48, 49}) {
+    fio::write(u, "('TITLE= \"Output from MULZON -Reactorwise-',A28,'\"')", {header});
+    fio::write(u, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {names});
+  }
+  for (int n = 1; n <= nta; ++n) {
+    fio::write(48, "('ZONE I=',I4,', J=1, F=POINT')", {nzone});
+    for (int l = 1; l <= nzone; ++l) fio::write(48, "(1(3X,7(1PE10.3,1X)))", {row(n, l)});
+  }
+  for (int l = 1; l <= nzone; ++l) {
+    fio::write(49, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
+    for (int n = 1; n <= nta; ++n) fio::write(49, "(1(3X,7(1PE10.3,1X)))", {row(n, l)});
+  }
+  fio::flush(48);
+  fio::flush(49);
+}
+
 void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, const std::string* nsymb,
             const double* times, const double* t, const double* c, const double* p, const double* v,
             const double* y, const double* h, const double* tav, const double* cav, const double* hav,
@@ -422,11 +449,7 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
   const auto YAV = averages<const double>(yav, nta, nspec);
   auto avrow = [&](int n) { return average_row(z, n, TAV(n), CAV(n), HAV(n), YAV); };
 
-  fio::write(28, "('TITLE= \"Output from MULZON -Average Values-',A28,'\"')", {header});
-  fio::write(28, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {names28});
-  fio::write(28, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
-  for (int n = 1; n <= nta; ++n) fio::write(28, "(1(3X,7(1PE10.3,1X)))", {avrow(n)});
-  fio::flush(28);
+  write_average_points(28, header, names28, nta, avrow);
 
   const bool engine = spopt1.iengin > 0;
   if (!engine) {
@@ -445,20 +468,7 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
       for (int i = 1; i <= ncol; ++i) r.push_back(Y(n, l, i));
       return r;
     };
-    for (const int u : {48, 49}) {
-      fio::write(u, "('TITLE= \"Output from MULZON -Reactorwise-',A28,'\"')", {header});
-      fio::write(u, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {zn});
-    }
-    for (int n = 1; n <= nta; ++n) {
-      fio::write(48, "('ZONE I=',I4,', J=1, F=POINT')", {nzone});
-      for (int l = 1; l <= nzone; ++l) fio::write(48, "(1(3X,7(1PE10.3,1X)))", {zrow(n, l)});
-    }
-    for (int l = 1; l <= nzone; ++l) {
-      fio::write(49, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
-      for (int n = 1; n <= nta; ++n) fio::write(49, "(1(3X,7(1PE10.3,1X)))", {zrow(n, l)});
-    }
-    fio::flush(48);
-    fio::flush(49);
+    write_zone_points(header, zn, nta, nzone, zrow);
   }
 
   // The block of the result table was written while the data set ran, or

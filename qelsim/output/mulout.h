@@ -3,7 +3,9 @@
 // times, the end-of-run read-back, the result files and the engine's
 // crank-angle and exhaust files.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace qelsim {
 
@@ -31,6 +33,15 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
             const double* times, const double* t, const double* c, const double* p, const double* v,
             const double* y, const double* h, const double* tav, const double* cav, const double* hav,
             double* yav, const double* mtot, const double* mz, int nfile6, bool complete);
+
+// Point file of the zone averages on UNIT (fort.28, or fort.38 of an engine
+// data set): title, variable NAMES and ROW(n) for the output points n = 1..NTA.
+void write_average_points(int unit, const std::string& header, const std::vector<std::string>& names, int nta,
+                          const std::function<std::vector<double>(int)>& row);
+// Point files of the zones: fort.48 with the NZONE rows ROW(n, l) at every
+// output point n, fort.49 with the NTA rows of every zone l.
+void write_zone_points(const std::string& header, const std::vector<std::string>& names, int nta, int nzone,
+                       const std::function<std::vector<double>(int, int)>& row);
 
 // Engine data sets.
 void engout(int ieng, int unit);

@@ -151,8 +151,8 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
 
   muliva(neqr, nzone, time, rpar, ipar, s, sp, f);
   open_unit(-1, iun8, "");
-  std::copy(s, s + neqt, smin);
-  std::copy(s, s + neqt, smax);
+  updext(0, neqt, s, smin);
+  updext(0, neqt, s, smax);
   if (tbeg < 1.0E-12) {
     nta = 1;
     mulou1(nta, nspec, nsymb, time, iun6, iun8, s, neqr, nzone);
@@ -226,20 +226,10 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
     ijob[limex::kIoptResult] = 0;
     if (kinte > 2) {
       ijob[limex::kIoptResult] = limex::kMonitor;
-      if (iint == kDassl) {
-        fio::write(iun6,
-                   "('   TIME                                            ',1PE12.5,/,'   STEP SIZE H TO BE ATTEMPTED "
-                   "ON THE NEXT STEP :  ',1PE12.5,/,'   STEPSIZE USED ON THE LAST SUCCESSFUL STEP :     ',1PE12.5,/,"
-                   "'   TOTAL NUMBER OF ERROR TEST FAILURES SO FAR :    ',8X,I4,/,'   TOTAL NUMBER OF CONVERGENCE "
-                   "TEST FAILURES SO FAR :',6X,I4)",
-                   {time, rwork[dassl::kRworkStep], rwork[dassl::kRworkLastStep], iwork[dassl::kIworkErrorTestFailures],
-                  iwork[dassl::kIworkConvergenceFailures]});
-      }
+      if (iint == kDassl) dassl_step_report(iun6, time, rwork.data(), iwork.data());
     }
-    for (int i = 0; i < neqt; ++i) {
-      smin[i] = std::min(smin[i], s[i]);
-      smax[i] = std::max(smax[i], s[i]);
-    }
+    updext(-1, neqt, s, smin);
+    updext(1, neqt, s, smax);
     // Output decision.
     bool output = false;
     if (time >= 0.999999999 * tend) {

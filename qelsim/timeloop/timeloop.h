@@ -66,6 +66,10 @@ int first_nonfinite(int n, const double* y);
 // Ends a data set whose state is no longer finite: the message names the
 // time, the state variable and its value.
 void report_nonfinite(double t, const std::string& variable, double value);
+// The step report of DASSL in the listing (INTE above 2): the time, the
+// next and the last step size, the error-test and convergence-test
+// failures so far, from DASSL's work arrays.
+void dassl_step_report(int unit, double time, const double* rwork, const int* iwork);
 
 // Checks after an accepted step from tprev to time of the n state values s:
 // 0 to go on, or the loop failure that ends the data set, with its message

@@ -90,6 +90,16 @@ void report_nonfinite(double t, const std::string& variable, double value) {
   }
 }
 
+void dassl_step_report(int unit, double time, const double* rwork, const int* iwork) {
+  fio::write(unit,
+             "('   TIME                                            ',1PE12.5,/,'   STEP SIZE H TO BE ATTEMPTED ON THE "
+             "NEXT STEP :  ',1PE12.5,/,'   STEPSIZE USED ON THE LAST SUCCESSFUL STEP :     ',1PE12.5,/,'   TOTAL "
+             "NUMBER OF ERROR TEST FAILURES SO FAR :    ',8X,I4,/,'   TOTAL NUMBER OF CONVERGENCE TEST FAILURES SO "
+             "FAR :',6X,I4)",
+             {time, rwork[dassl::kRworkStep], rwork[dassl::kRworkLastStep], iwork[dassl::kIworkErrorTestFailures],
+              iwork[dassl::kIworkConvergenceFailures]});
+}
+
 void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw) {
   const long long n = neq;
   const long long ny = n * (npar + 1);
@@ -235,15 +245,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
       break;
     }
     iopt[limex::kIoptResult] = kinte > 2 ? limex::kMonitor : 0;
-    if (kinte > 2 && iint == kDassl) {
-      fio::write(iun6,
-                 "('   TIME                                            ',1PE12.5,/,'   STEP SIZE H TO BE ATTEMPTED "
-                 "ON THE NEXT STEP :  ',1PE12.5,/,'   STEPSIZE USED ON THE LAST SUCCESSFUL STEP :     ',1PE12.5,/,'   "
-                 "TOTAL NUMBER OF ERROR TEST FAILURES SO FAR :    ',8X,I4,/,'   TOTAL NUMBER OF CONVERGENCE TEST "
-                 "FAILURES SO FAR :',6X,I4)",
-                 {time, rwork[dassl::kRworkStep], rwork[dassl::kRworkLastStep], iwork[dassl::kIworkErrorTestFailures],
-                  iwork[dassl::kIworkConvergenceFailures]});
-    }
+    if (kinte > 2 && iint == kDassl) dassl_step_report(iun6, time, rwork.data(), iwork.data());
 
     // After every step.
     if (spopt1.icent > 0 && !excstp(neq, time, s, rpar, ipar, false)) {

@@ -69,49 +69,6 @@ inline std::string int_literal(long long v) {
   return v < 0 ? std::string("(") + s + ")" : s;
 }
 
-// Widths of the data descriptors met by the first n items (for text items
-// declared with the field's width).
-inline std::vector<int> data_widths(const std::string& format, std::size_t n) {
-  namespace d = diviva::fortio::detail;
-  std::vector<int> w;
-  const d::Format& f = d::parse_format(format);
-  if (!f.error.empty() || f.list_directed || !f.has_data) return std::vector<int>(n, -1);
-  struct Level {
-    int begin, left;
-  };
-  std::vector<Level> st;
-  int pc = 1, rep = 0;
-  std::size_t seen = static_cast<std::size_t>(-1);
-  while (w.size() < n) {
-    const d::Node& nd = f.nodes[pc];
-    if (nd.op == d::Op::group_begin) {
-      st.push_back({pc, nd.repeat});
-      ++pc;
-    } else if (nd.op == d::Op::group_end) {
-      if (!st.empty() && --st.back().left > 0) {
-        pc = st.back().begin + 1;
-      } else {
-        if (!st.empty()) st.pop_back();
-        ++pc;
-      }
-    } else if (nd.op == d::Op::format_end) {
-      if (w.size() == seen) break;
-      seen = w.size();
-      pc = f.reversion;
-      st.clear();
-    } else if (d::is_data(nd.op)) {
-      w.push_back(nd.w);
-      if (rep == 0) rep = nd.repeat;
-      if (--rep == 0) ++pc;
-    } else {
-      ++pc;
-    }
-  }
-  w.resize(n, -1);
-  return w;
-}
-
-
 // ---- case makers --------------------------------------------------------------
 
 // The data descriptors met by the first n items.
@@ -152,6 +109,15 @@ inline std::vector<diviva::fortio::detail::Node> data_nodes(const std::string& f
     }
   }
   return out;
+}
+
+// Widths of the data descriptors met by the first n items (for text items
+// declared with the field's width); -1 past them.
+inline std::vector<int> data_widths(const std::string& format, std::size_t n) {
+  std::vector<int> w;
+  for (const auto& nd : data_nodes(format, n)) w.push_back(nd.w);
+  w.resize(n, -1);
+  return w;
 }
 
 // Number of items one pass through the format takes (reversion not counted).

@@ -1,0 +1,55 @@
+#pragma once
+// A page of project texts in tabs, one plain-text editor per text: edits go
+// straight back into the text, the editors take the texts again when the
+// page is shown and give them back when it is hidden or closed.
+
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class QTabWidget;
+class QTextEdit;
+
+namespace qelgui {
+
+struct TextSource {
+  QString title;
+  QString* text = nullptr;
+  QTextEdit* editor = nullptr;
+};
+
+class TextTabs : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TextTabs(QWidget* parent = nullptr);
+  ~TextTabs() override;
+
+  QTabWidget* tabs() const { return tabWidget; }
+  const QVector<TextSource>& sources() const { return sourceList; }
+
+ public slots:
+  void saveData();
+  void updateData();
+  void clear();
+
+ protected:
+  // Whether the owner of the texts is still there: without it, nothing is
+  // taken from or given back to the texts.
+  virtual bool hasTexts() const { return false; }
+  // After an editor's text went back into its text.
+  virtual void textSaved() {}
+  // A tab LABEL for TEXT (none for a missing text or an empty TITLE), in a
+  // monospaced font of POINTSIZE.
+  void addEditor(QString* text, const QString& title, const QString& label, int pointSize, bool wrap,
+                 bool readOnly);
+
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QTabWidget* tabWidget = nullptr;
+  QVector<TextSource> sourceList;
+};
+
+}  // namespace qelgui
