@@ -250,6 +250,25 @@ TEST_F(IgnitionRun, DasslAndLimexAgreeOnTheExample) {
   EXPECT_NE(listing.find("t(ign) ="), std::string::npos);
 }
 
+// Output that begins later than the start (TSTA = 5e-4 s, after the
+// ignition at 0.3 ms): the result table's first row is the burnt gas at
+// about 2600 K, but the ignition list names the data set by its initial
+// state, 1000 K and 1.013 bar as written in the data set.
+TEST_F(IgnitionRun, LaterFirstOutputKeepsTheInitialStateInTheIgnitionList) {
+  qelkin::testing::write_file(
+      "fort.3", qt::header_with({{17, 1}, {18, 99}}) +
+                    qt::data_set({{101325.0, 0.0}}, {{1.0, 0.0}}, {{1000.0, 0.0}}, qt::h2_air(), 5e-4, 1e-3, 10.0));
+  std::filesystem::remove("fort.777");
+  EXPECT_EQ(qt::run_engine(), 0);
+  qt::reset_units();
+  const auto table = qt::lines_of(read_file("fort.29"));
+  ASSERT_GT(table.size(), 3u);
+  EXPECT_GT(std::stod(table[3].substr(19, 17)), 2000.0) << table[3];
+  const auto lines = qt::lines_of(read_file("fort.777"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(11), "  1.00E+003  1.01E+000");
+}
+
 // LIMEX at a relative tolerance of 1e-14 gives up (step limit) long
 // before the mixture ignites.  The profile up to there has its steepest
 // rise in the first nanoseconds: the failed data set must report no
