@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """qk.py CASE [--block N] : per reversible reaction of CASE/fort.4, ln(Q/Kc) of
 the last row of fort.29 (Kc from the NASA polynomials of fort.9, here), and the
-departure that a two-point Arrhenius fit of the reverse rate implies,
+departure that a two-point Arrhenius fit of the reverse rate implies (0 with --exact),
 ln(Kc_fit/Kc) with Kc_fit exact at TU = max(lower limit + 380 K) and
 TO = min(switch + 1500 K) over the educts. Fall-off reactions get 0."""
 import argparse, math, os, sys
@@ -55,6 +55,7 @@ def main():
     ap.add_argument('case')
     ap.add_argument('--block', type=int, default=1)
     ap.add_argument('--all', action='store_true')
+    ap.add_argument('--exact', action='store_true', help='run with option RevSim--: no fitted reverse rates')
     a = ap.parse_args()
     thermo = q.read_thermo(os.path.join(a.case, 'fort.9'))
     titles, rows = q.read_block(os.path.join(a.case, 'fort.29'), a.block)
@@ -70,7 +71,7 @@ def main():
             continue
         lq = sum(math.log(conc[s]) for s in pro) - sum(math.log(conc[s]) for s in edu)
         lk = ln_kc(thermo, edu, pro, t)
-        if fall:
+        if fall or a.exact:
             fit = 0.0
         else:
             tu, to = window(thermo, edu)
