@@ -109,10 +109,20 @@ void horide(int mode, const std::string& name, double time, double x, int listin
       take_neg();
     } else if (b.tneg <= 0.0 && b.tpos > 0.0) {
       take_pos();
-    } else if (b.tneg < b.tpos) {
-      if (std::abs(b.smin / b.smax) > 0.001) take_neg(); else take_pos();
     } else {
-      if (std::abs(b.smax / b.smin) > 0.001) take_pos(); else take_neg();
+      // The earlier of the two wins, unless its slope or its whole change
+      // from the initial value is no more than a thousandth of the other's.
+      // The second test keeps the slight cooling of an endothermic start
+      // (0.04 K in 6 us before a rise of 600 K in lean hydrogen-air at
+      // 1800 K and 0.1 bar) from giving an ignition delay of 1e-7 s where
+      // the mixture heats up after 50 us.
+      const double fall = b.x0 - b.xlo;
+      const double rise = b.xhi - b.x0;
+      if (b.tneg < b.tpos) {
+        if (std::abs(b.smin / b.smax) > 0.001 && fall > 0.001 * rise) take_neg(); else take_pos();
+      } else {
+        if (std::abs(b.smax / b.smin) > 0.001 && rise > 0.001 * fall) take_pos(); else take_neg();
+      }
     }
     b.tprev = time;
     b.xprev = x;

@@ -84,6 +84,28 @@ TEST(IgnitionRule, EarlierFallLosesWhenItsSlopeIsTooSmall) {
   EXPECT_LE(f.tref, 2e-4 + 1e-12);
 }
 
+// Lean hydrogen-air at 1800 K and 0.1 bar: the endothermic start cools the
+// gas by 0.04 K within 6 us before the mixture heats up by 600 K from 50 us
+// on.  The dip's steepest slope (about 1.3e4 K/s) is more than 0.001 of the
+// rise's (2.3e5 K/s) and its tangent comes first (3 us), but a dip of less
+// than 0.001 of the rise is no ignition: the tangent of the rise, by hand
+// 5e-5 s + 0.04 K / 2.3e5 K/s, is the ignition delay.  The same for a
+// species that first grows by a trace and then burns away.
+double dip_then_rise(double t) {
+  double x = 1800.0 - 0.04 * std::pow(std::min(t, 6e-6) / 6e-6, 2);
+  if (t > 5e-5) x += 2.3e5 * (std::min(t, 5e-5 + 600.0 / 2.3e5) - 5e-5);
+  return x;
+}
+
+TEST(IgnitionRule, ChangeOfLessThanAThousandthOfTheOtherDirectionDoesNotCompete) {
+  const Watch r = watch(dip_then_rise, 1e-7, 5e-3);
+  EXPECT_NEAR(r.tign, 5e-5 + 0.04 / 2.3e5, 1e-9);
+  EXPECT_GT(r.tref, 5e-5);
+  const Watch f = watch([](double t) { return 3600.0 - dip_then_rise(t); }, 1e-7, 5e-3);
+  EXPECT_NEAR(f.tign, 5e-5 + 0.04 / 2.3e5, 1e-9);
+  EXPECT_GT(f.tref, 5e-5);
+}
+
 TEST(IgnitionRule, ConstantProfileGivesNoIgnition) {
   const Watch r = watch([](double) { return 42.0; }, 1e-5, 1e-3);
   EXPECT_EQ(r.tign, -1.0);
