@@ -30,8 +30,9 @@ constexpr int iun777 = 777;
 constexpr int iun29r = 9029;
 
 // Initial temperature (K) and pressure (bar) of the data set just written to
-// the result table: the first row of the table's last block.  False when the
-// table cannot be read.
+// the result table: the first row of the table's last block, when that row
+// is the initial point (time 0).  A data set whose output begins later (TSTA
+// > 0) keeps the values passed in.  False when the table cannot be read.
 bool initial_state_from_table(double& t0, double& p0) {
   fio::flush(iun29);
   const std::string file = fio::file_name(iun29);
@@ -52,8 +53,10 @@ bool initial_state_from_table(double& t0, double& p0) {
   if (after < 3) return false;
   double v[4] = {0, 0, 0, 0};
   if (fio::read_string(row, "(4(1X,E17.9))", {v[0], v[1], v[2], v[3]}) != IoStat::ok) return false;
-  t0 = v[1];
-  p0 = v[3];
+  if (v[0] == 0.0) {
+    t0 = v[1];
+    p0 = v[3];
+  }
   return true;
 }
 
@@ -106,10 +109,20 @@ void horide(int mode, const std::string& name, double time, double x, int listin
       take_neg();
     } else if (b.tneg <= 0.0 && b.tpos > 0.0) {
       take_pos();
-    } else if (b.tneg < b.tpos) {
-      if (std::abs(b.smin / b.smax) > 0.001) take_neg(); else take_pos();
     } else {
-      if (std::abs(b.smax / b.smin) > 0.001) take_pos(); else take_neg();
+      // The earlier of the two wins, unless its slope or its whole change
+      // from the initial value is no more than a thousandth of the other's.
+      // The second test keeps the slight cooling of an endothermic start
+      // (0.04 K in 6 us before a rise of 600 K in lean hydrogen-air at
+      // 1800 K and 0.1 bar) from giving an ignition delay of 1e-7 s where
+      // the mixture heats up after 50 us.
+      const double fall = b.x0 - b.xlo;
+      const double rise = b.xhi - b.x0;
+      if (b.tneg < b.tpos) {
+        if (std::abs(b.smin / b.smax) > 0.001 && fall > 0.001 * rise) take_neg(); else take_pos();
+      } else {
+        if (std::abs(b.smax / b.smin) > 0.001 && rise > 0.001 * fall) take_pos(); else take_neg();
+      }
     }
     b.tprev = time;
     b.xprev = x;
@@ -142,7 +155,9 @@ void horide(int mode, const std::string& name, double time, double x, int listin
              {tign, nm, tref});
 
   // Initial state of this data set: the first row of its own block of the
-  // result table (the data-set conditions when the table cannot be read).
+  // result table, or the data-set conditions when the table cannot be read or
+  // its output begins after the start (a first row at TSTA = 5e-4 s gave the
+  // burnt gas's 2630 K as the initial temperature of an ignition at 1000 K).
   double t0 = binit.t0;
   double p0 = 1e-5 * binit.p0;
   if (!initial_state_from_table(t0, p0)) {

@@ -84,6 +84,28 @@ TEST(IgnitionRule, EarlierFallLosesWhenItsSlopeIsTooSmall) {
   EXPECT_LE(f.tref, 2e-4 + 1e-12);
 }
 
+// Lean hydrogen-air at 1800 K and 0.1 bar: the endothermic start cools the
+// gas by 0.04 K within 6 us before the mixture heats up by 600 K from 50 us
+// on.  The dip's steepest slope (about 1.3e4 K/s) is more than 0.001 of the
+// rise's (2.3e5 K/s) and its tangent comes first (3 us), but a dip of less
+// than 0.001 of the rise is no ignition: the tangent of the rise, by hand
+// 5e-5 s + 0.04 K / 2.3e5 K/s, is the ignition delay.  The same for a
+// species that first grows by a trace and then burns away.
+double dip_then_rise(double t) {
+  double x = 1800.0 - 0.04 * std::pow(std::min(t, 6e-6) / 6e-6, 2);
+  if (t > 5e-5) x += 2.3e5 * (std::min(t, 5e-5 + 600.0 / 2.3e5) - 5e-5);
+  return x;
+}
+
+TEST(IgnitionRule, ChangeOfLessThanAThousandthOfTheOtherDirectionDoesNotCompete) {
+  const Watch r = watch(dip_then_rise, 1e-7, 5e-3);
+  EXPECT_NEAR(r.tign, 5e-5 + 0.04 / 2.3e5, 1e-9);
+  EXPECT_GT(r.tref, 5e-5);
+  const Watch f = watch([](double t) { return 3600.0 - dip_then_rise(t); }, 1e-7, 5e-3);
+  EXPECT_NEAR(f.tign, 5e-5 + 0.04 / 2.3e5, 1e-9);
+  EXPECT_GT(f.tref, 5e-5);
+}
+
 TEST(IgnitionRule, ConstantProfileGivesNoIgnition) {
   const Watch r = watch([](double) { return 42.0; }, 1e-5, 1e-3);
   EXPECT_EQ(r.tign, -1.0);
@@ -248,6 +270,25 @@ TEST_F(IgnitionRun, DasslAndLimexAgreeOnTheExample) {
   EXPECT_NEAR(tlimex, tdassl, 0.01 * tdassl);
   const auto listing = read_file("listing.txt");
   EXPECT_NE(listing.find("t(ign) ="), std::string::npos);
+}
+
+// Output that begins later than the start (TSTA = 5e-4 s, after the
+// ignition at 0.3 ms): the result table's first row is the burnt gas at
+// about 2600 K, but the ignition list names the data set by its initial
+// state, 1000 K and 1.013 bar as written in the data set.
+TEST_F(IgnitionRun, LaterFirstOutputKeepsTheInitialStateInTheIgnitionList) {
+  qelkin::testing::write_file(
+      "fort.3", qt::header_with({{17, 1}, {18, 99}}) +
+                    qt::data_set({{101325.0, 0.0}}, {{1.0, 0.0}}, {{1000.0, 0.0}}, qt::h2_air(), 5e-4, 1e-3, 10.0));
+  std::filesystem::remove("fort.777");
+  EXPECT_EQ(qt::run_engine(), 0);
+  qt::reset_units();
+  const auto table = qt::lines_of(read_file("fort.29"));
+  ASSERT_GT(table.size(), 3u);
+  EXPECT_GT(std::stod(table[3].substr(19, 17)), 2000.0) << table[3];
+  const auto lines = qt::lines_of(read_file("fort.777"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(11), "  1.00E+003  1.01E+000");
 }
 
 // LIMEX at a relative tolerance of 1e-14 gives up (step limit) long
