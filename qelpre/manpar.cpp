@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/conditions.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 
@@ -28,6 +31,23 @@ const std::array<std::string, 2> kUpdateLimits = {"Update Limits       ", "UpLim
 [[noreturn]] void read_error(int nfile6) {
   fortio::write(nfile6, "('0',' Error in input occured in -gencva-            ')");
   genpve_error(nfile6);
+}
+
+// The number fields of a vector line lie between single separator columns
+// (coefficients in columns 5-11, 21-27 and 37-43, the two values in 54-62
+// and 64-72), and the blanks inside a field are passed over: a step written
+// one column too far right, "-5.00E-01" in columns 55-63, was read as -5.00
+// (its exponent cut to "E-0").  Digits (or a decimal point) on both sides of
+// a boundary between a number field and a separator mean a number that runs
+// over its columns; the first column after that boundary (0: none).
+int vector_number_across_columns(std::string_view line) {
+  auto numeric = [&](std::size_t i) {
+    return i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) != 0 || line[i] == '.');
+  };
+  for (std::size_t after : {11u, 27u, 43u, 53u, 62u, 63u, 72u}) {
+    if (numeric(after - 1) && numeric(after)) return static_cast<int>(after) + 1;
+  }
+  return 0;
 }
 
 // One vector block.  past_end: a previous search of this reading pass ran
@@ -75,6 +95,13 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
       genpve_error(nfile6);
     }
     if (std::all_of(name.begin(), name.end(), [](const std::string& n) { return n == "        "; })) continue;
+    if (const std::string text = config_last_line(nuinp); const int col = vector_number_across_columns(text)) {
+      fortio::write(nfile6,
+                    "('0',5X,'ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN ',I2,"
+                    "' (COEFFICIENTS IN COLUMNS 5-11, 21-27, 37-43, VALUES IN 54-62 AND 64-72): ',A)",
+                    {col, text});
+      genpve_error(nfile6);
+    }
     ++nv;
     if (nv > nvmax) {
       fortio::write(nfile6, "('0',' too many limits specified ')");

@@ -34,9 +34,14 @@ namespace {
 
 constexpr int kNfisen = 55;  // sensitivity file
 constexpr int kNfitab = 94;  // table file
+// One-sided differences of G: the condition is far from linear over a step
+// of 1 % of the state or of a rate (its fast block is ill-conditioned where
+// the last state components are inert species), and such steps gave
+// sensitivities off by their own size; 1e-5 of the state and 1e-4 of a
+// multiplier stay on the linear part and above the rounding of G.
 constexpr double kAtol = 1e-6;    // floor of the state perturbation
-constexpr double kEtad = 0.01;    // relative state perturbation
-constexpr double kFactor = 0.01;  // absolute parameter perturbation
+constexpr double kEtad = 1e-5;    // relative state perturbation
+constexpr double kFactor = 1e-4;  // absolute parameter perturbation
 // Room of the sensitivity store: properties plus one state, parameters plus
 // one, vertices.
 constexpr int kProps1 = 200, kProps2 = 100, kProps3 = 1000;

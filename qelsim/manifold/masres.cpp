@@ -66,6 +66,37 @@ bool convert(int ieq, int n, int ns, const double* y, Converted& st) {
   return true;
 }
 
+// The rate multipliers of the sensitivity parameters scale the rates but
+// not the derivatives the rate routine returns with them; their share of the
+// production-rate derivatives is added here, so that the Jacobian is that of
+// the source term at the parameters it is evaluated with (the table
+// sensitivities differentiate the fast subspace with respect to them).
+// Nothing changes where every multiplier is 1.
+void scale_derivatives(int ns, int ldr, int ncor, const int* icor, const double* fcor) {
+  if (ncor <= 0) return;
+  const int nr = bnreac.nr;
+  static std::vector<double> factor;
+  factor.assign(static_cast<std::size_t>(std::max(nr, 1)), 1.0);
+  bool scaled = false;
+  for (int j = 0; j < ncor; ++j) {
+    const int r = icor[j] - 1;
+    if (r < 0 || r >= nr) continue;
+    factor[static_cast<std::size_t>(r)] *= fcor[j];
+    scaled = scaled || fcor[j] != 1.0;
+  }
+  if (!scaled) return;
+  const int* isto = diviva::bireac.ireac + (diviva::bireac.ipsto - 1);
+  for (int g = 0; g < bnreac.ng; ++g) {
+    const int s = isto[3 * g] - 1, r = isto[3 * g + 1] - 1;
+    const double extra = (factor[static_cast<std::size_t>(r)] - 1.0) * static_cast<double>(isto[3 * g + 2]);
+    if (extra == 0.0) continue;
+    work.dwdt[static_cast<std::size_t>(s)] += extra * work.drdt[static_cast<std::size_t>(r)];
+    for (int l = 0; l < ns; ++l) {
+      work.dwdc[static_cast<std::size_t>(s + l * ns)] += extra * work.drdc[static_cast<std::size_t>(r + l * ldr)];
+    }
+  }
+}
+
 // Species production rates at the converted state; with ijac also their
 // derivatives with respect to the concentrations and the temperature.
 void rates(int ijac, int ns, const Converted& st, double* omega, double* rpar, int& ierr) {
@@ -75,8 +106,10 @@ void rates(int ijac, int ns, const Converted& st, double* omega, double* rpar, i
   diviva::MechanismView& view = mechanism_view(ns);
   ierr = 0;
   if (ijac) {
-    view.jacobian(st.ctot, work.c.data(), st.t, omega, ncor, icor, fcor, work.rates.data(), ns,
-                  std::max(bnreac.nr, 1), work.drdc.data(), work.drdt.data(), work.dwdc.data(), work.dwdt.data(), 6);
+    const int ldr = std::max(bnreac.nr, 1);
+    view.jacobian(st.ctot, work.c.data(), st.t, omega, ncor, icor, fcor, work.rates.data(), ns, ldr,
+                  work.drdc.data(), work.drdt.data(), work.dwdc.data(), work.dwdt.data(), 6);
+    scale_derivatives(ns, ldr, ncor, icor, fcor);
   } else {
     view.rates(st.ctot, work.c.data(), st.t, omega, ncor, icor, fcor, work.rates.data(), 6);
   }

@@ -303,7 +303,17 @@ void Generator::solve_origins(double* smf) {
              g.lrw, g.rwork, g.ipar, g.rpar, 6, mansrc.rhs, mansrc.jac);
     }
   }
-  // Scaled working parametrisation and its right pseudo-inverse.
+  // Scaled working parametrisation and its right pseudo-inverse.  A
+  // coordinate whose lattice step is 0 (or not a number) spans no lattice:
+  // its row would be divided by 0.
+  for (int i = 1; i <= nc; ++i) {
+    const double step = g.scal[sz(i - 1)];
+    if (step != 0.0 && std::isfinite(step)) continue;
+    fio::write(6, "(' ',5X,'ERROR - ILDM TABLE: LATTICE STEP OF CONTROLLED VARIABLE',I3,' IS ',1PE10.3,"
+                  "': EVERY TABLE COORDINATE NEEDS A STEP OTHER THAN 0 (PARAMETRIZATION BLOCK)')",
+               {i, step});
+    abnormal_end();
+  }
   Array2<double> p(g.pmat.data(), nc, n);
   std::copy_n(btauco.tauco.begin(), static_cast<std::ptrdiff_t>(nc) * n, g.pmat.begin());
   for (int i = 1; i <= nc; ++i) {

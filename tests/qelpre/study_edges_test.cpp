@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -73,6 +74,20 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
        "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
        "63-72)\n ===============================================================================\n O       +H2      =H "
        "      +OH                 0.387E+01   42.7      26.2\n"},
+      // The lattice step of an ILDM table coordinate one column too far
+      // right (columns 55-63): its field ends before the exponent's last
+      // digit, so -5.00E-01 was read as -5.00 and the table grew in steps of
+      // 5 mol/kg of H2O instead of 0.5.
+      {"a table step one column too far right",
+       [] {
+         std::filesystem::copy_file(std::filesystem::path(QELKIN_SOURCE_DIR) / "examples/h2-air-ildm/fort.2.1d",
+                                    "fort.2", std::filesystem::copy_options::overwrite_existing);
+         edit("fort.2", "        1.0 H2O                                       5.00E-01  1.00E+00\n",
+              "        1.0 H2O                                       -5.00E-01  1.00E+00\n");
+       },
+       "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 63 (COEFFICIENTS IN COLUMNS 5-11, 21-27, "
+       "37-43, VALUES IN 54-62 AND 64-72):         1.0 H2O                                       -5.00E-01  1.00E+00\n"
+       "\n +++++ Error in GENPVE +++++\n"},
       // A time written from column 33 on: the columns between value and
       // time are not read, so "1.0E-3" became ".0E-3", a profile point at
       // time 0 instead of 1 ms (the time is shown as read).
