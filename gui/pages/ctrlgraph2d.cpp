@@ -146,6 +146,7 @@ void CtrlGraph2d::updateData() {
   QVector<ComboDelegateData> widths;
   for (int i = 1; i <= 5; ++i) widths.append({tr_(QStringLiteral("LINE_WIDTH_PX")).arg(i), i});
   dlgWidth->setData(widths, tr_(QStringLiteral("SELECT")));
+  followColumns();
   dlgStyle->setData({{tr_(QStringLiteral("LINE_SOLID")), 1},
                      {tr_(QStringLiteral("LINE_DASH")), 2},
                      {tr_(QStringLiteral("LINE_DOT")), 3},
@@ -198,8 +199,14 @@ void CtrlGraph2d::modelDataChanged(QStandardItem* item) {
         updating = false;
       }
       break;
-    case 1: s.idxX = v.toInt(); break;
-    case 2: s.idxY = v.toInt(); break;
+    case 1:
+      s.idxX = v.toInt();
+      s.fieldX = fieldName(s.idxX);
+      break;
+    case 2:
+      s.idxY = v.toInt();
+      s.fieldY = fieldName(s.idxY);
+      break;
     case 3: s.width = v.toInt(); break;
     case 4: s.penStyle = v.toInt(); break;
     case 5: s.scaleX = v.toFloat(); break;
@@ -239,6 +246,45 @@ void CtrlGraph2d::updateGraphs() {
   if (n > 0 && stepIdx >= 0 && stepIdx < out[0].values.size() && t >= 0 && stepIdx < out[t].values.size())
     graph->setInfo(QStringLiteral("t = %1 s").arg(QString::number(out[t].values[stepIdx], 'g', 6)));
   graph->update();
+}
+
+QString CtrlGraph2d::fieldName(int idx) const {
+  return idx >= 0 && idx < fieldList.size() ? fieldList[idx].name : QString();
+}
+
+// The index of a curve's column in the table shown: the column of the title
+// it was set to. False when nothing changed.
+bool CtrlGraph2d::follow(int& idx, QString& field) const {
+  if (field.isEmpty()) {
+    field = fieldName(idx);
+    return false;
+  }
+  if (fieldName(idx) == field) return false;
+  idx = -1;
+  for (int i = 0; i < fieldList.size(); ++i)
+    if (fieldList[i].name == field) {
+      idx = i;
+      break;
+    }
+  if (idx < 0) field.clear();
+  return true;
+}
+
+// A table with other columns (a rerun with another species list, another
+// project's curves read with its table) keeps each curve on its quantity;
+// a curve whose column has gone is no longer drawn.
+void CtrlGraph2d::followColumns() {
+  if (fieldList.isEmpty()) return;  // no table yet: a run has just begun
+  bool changed = false;
+  for (CG2Set& s : pairs) {
+    changed = follow(s.idxX, s.fieldX) || changed;
+    changed = follow(s.idxY, s.fieldY) || changed;
+    if (s.enabled && (s.idxX < 0 || s.idxY < 0)) {
+      s.enabled = false;
+      changed = true;
+    }
+  }
+  if (changed) updateTable();
 }
 
 int CtrlGraph2d::temperatureColumn() const {
@@ -360,6 +406,10 @@ void CtrlGraph2d::loadPairs() {
     s.width = get("CtrlGraph/width").toInt();
     s.color = QColor(get("CtrlGraph/colorRed").toInt(), get("CtrlGraph/colorGreen").toInt(),
                      get("CtrlGraph/colorBlue").toInt(), 255);
+    // The stored indices are those of the stored table.
+    const QVector<OutData>& out = project->getOutData();
+    if (s.idxX >= 0 && s.idxX < out.size()) s.fieldX = out[s.idxX].name;
+    if (s.idxY >= 0 && s.idxY < out.size()) s.fieldY = out[s.idxY].name;
     pairs.append(s);
   }
   if (project->hasSetting(QStringLiteral("CtrlGraph/GridOn")))

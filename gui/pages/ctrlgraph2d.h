@@ -27,6 +27,9 @@ class Project;
 struct CG2Set {
   QString name;
   int idxX = -1, idxY = -1;
+  // Titles of the columns the curve was set to: a table with the columns
+  // in another order moves the indices along.
+  QString fieldX, fieldY;
   float scaleX = 1.0f, scaleY = 1.0f;
   bool enabled = false;
   int penStyle = 1;
@@ -76,6 +79,9 @@ class CtrlGraph2d : public QWidget {
  private:
   void exportGraph();
   static QString settingsFile();
+  QString fieldName(int idx) const;
+  bool follow(int& idx, QString& field) const;
+  void followColumns();
 
   int stepIdx = 0;
   int profileIdx = -1;
