@@ -426,6 +426,60 @@ class PagesTest : public QObject {
     QVERIFY(!page.stopButton()->isEnabled());
   }
 
+  // A run that ends with the success texts but whose listings warn that the
+  // results rest on extrapolated data (a start at 30 K, below the range of
+  // the thermodynamic data): the success box says so, with the warnings as
+  // the programs wrote them; the preprocessor's notes on the mechanism that
+  // every run of a mechanism with duplicate reactions carries are left to
+  // the Terminal page.
+  void successBoxCarriesTheWarningsOfTheListings() {
+    QTemporaryDir dir;
+    Project p(opts);
+    QVERIFY(p.setPath(dir.path()));
+    smallScheme(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.generateFiles();
+    const QString pre = qelgui_test::writeScript(
+        dir.filePath(QStringLiteral("pre.sh")),
+        "echo '0       WARNING:    REACTION  51 IS EQUAL TO REACTION  49'\n"
+        "echo '0     WARNING - T =     30.0 K lies outside the range of the thermodynamic data of   10 species'\n"
+        "echo '      (first H2      :   200.0 K to  3500.0 K); their polynomials are extrapolated'\n"
+        "echo ' '\n"
+        "echo ' ******************   Output of Data for Calculation No.  1   ******************'\n");
+    const QString sim = qelgui_test::writeScript(
+        dir.filePath(QStringLiteral("sim.sh")),
+        "echo '      WARNING - THE DATA SET REACHED T =     30.0 K, OUTSIDE THE RANGE OF THE THERMODYNAMIC DATA OF   "
+        "10 SPECIES'\n"
+        "echo '      (FIRST H2      :   200.0 K TO  3500.0 K); THEIR POLYNOMIALS WERE EXTRAPOLATED'\n"
+        "echo '  '\n"
+        "echo ' **********       CONGRATULATION  -  SIMULATION WAS SUCCESSFUL         **********'\n");
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("ABNORMAL END"), QString()), 0);
+    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), sim, QStringLiteral("ABNORMAL END"),
+                           QStringLiteral("CONGRATULATION  -  SIMULATION WAS SUCCESSFUL")),
+             1);
+    Simulator page(&p);
+    QSignalSpy shown(&page, &Simulator::resultShown);
+    qelgui_test::BoxAnswerer boxes;
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 60000);
+    QCOMPARE(shown[0][0].toBool(), true);
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QCOMPARE(boxes.texts[0], QStringLiteral("Simulation Successful!"));
+    const QString info = boxes.details[0];
+    QVERIFY2(info.contains(QLatin1String(
+                 "QelPre: WARNING - T = 30.0 K lies outside the range of the thermodynamic data of 10 species "
+                 "(first H2 : 200.0 K to 3500.0 K); their polynomials are extrapolated")),
+             qPrintable(info));
+    QVERIFY2(info.contains(QLatin1String(
+                 "QelSim: WARNING - THE DATA SET REACHED T = 30.0 K, OUTSIDE THE RANGE OF THE THERMODYNAMIC DATA OF "
+                 "10 SPECIES (FIRST H2 : 200.0 K TO 3500.0 K); THEIR POLYNOMIALS WERE EXTRAPOLATED")),
+             qPrintable(info));
+    QVERIFY2(!info.contains(QLatin1String("REACTION  51")) && !info.contains(QLatin1String("Output of Data")),
+             qPrintable(info));
+    QVERIFY(info.contains(QLatin1String("Graph 2D")));
+  }
+
   // Go with an emptied configuration: a box says why nothing starts.
   void terminalPageSaysWhyARunCannotStart() {
     QTemporaryDir dir;
