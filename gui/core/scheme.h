@@ -129,6 +129,11 @@ class Scheme : public QObject {
   virtual bool save(QString file);
   virtual bool setDataFile(QString file);
 
+ public:
+  // Why the last save failed, as the file system said it; empty after one
+  // that succeeded.
+  const QString& saveError() const { return lastSaveError; }
+
  protected:
   void _saveSpecies(QDataStream& out) const;
   void _saveNodes(QDataStream& out, const QVector<SchemeNode*>& list) const;
@@ -151,6 +156,7 @@ class Scheme : public QObject {
   Options* options = nullptr;
   bool saved = false;
   QVector<OOption*> bcOptions;
+  QString lastSaveError;
 };
 
 }  // namespace qelgui

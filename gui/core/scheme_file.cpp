@@ -296,6 +296,7 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
 }
 
 bool Scheme::save(QString file) {
+  lastSaveError.clear();
   if (name.trimmed().isEmpty()) {
     logCritical({"Scheme::save(). Scheme name is not specified."});
     return false;
@@ -324,6 +325,7 @@ bool Scheme::save(QString file) {
   QSaveFile f(file);
   f.setDirectWriteFallback(true);
   if (!f.open(QIODevice::WriteOnly)) {
+    lastSaveError = f.errorString();
     logCritical({"Scheme::save(). Cannot create file", file});
     qDeleteAll(loaded);
     return false;
@@ -344,7 +346,8 @@ bool Scheme::save(QString file) {
   }
   bool ok = true;
   if (out.status() != QDataStream::Ok || f.error() != QFileDevice::NoError || !f.commit()) {
-    logWarning({"Scheme Data File", file, "cannot be written. Reason:", f.errorString()});
+    lastSaveError = f.errorString();
+    logWarning({"Scheme Data File", file, "cannot be written. Reason:", lastSaveError});
     f.cancelWriting();
     ok = false;
   } else {

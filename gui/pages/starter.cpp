@@ -372,8 +372,10 @@ bool Starter::_saveTo(const QString& file, bool toHistory) {
     qInfo().noquote() << composeMessage({"Poject", project->getDescription(), "saved to:", file});
     return true;
   }
+  // The file and why it could not be written.
   QMessageBox box;
-  box.setInformativeText(file);
+  const QString reason = project->saveError();
+  box.setInformativeText(reason.isEmpty() ? file : file + QLatin1Char('\n') + reason);
   box.setText(tr_(QStringLiteral("PRJ_SAVE_FAILED")));
   box.exec();
   return false;

@@ -480,6 +480,30 @@ class PagesTest : public QObject {
     QVERIFY(info.contains(QLatin1String("Graph 2D")));
   }
 
+  // A project file that cannot be written (its folder has gone, as when a
+  // project folder was moved away): the box names the file and why.
+  void saveFailureBoxSaysWhy() {
+    QTemporaryDir dir;
+    const QString schemes = dir.filePath(QStringLiteral("schemes.dat"));
+    {
+      Scheme s(opts);
+      smallScheme(s);
+      QVERIFY(s.save(schemes));
+    }
+    Project p(opts);
+    Starter page(&p, schemes);
+    QVariant name = QStringLiteral("small");
+    page.schemeSelected(name);
+    const QString file = dir.filePath(QStringLiteral("gone/run.qelkin"));
+    p.setDataFile(file);
+    qelgui_test::BoxAnswerer boxes;
+    page.saveProject();
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("Failed to save the project!")});
+    QVERIFY2(boxes.details[0].startsWith(file + QLatin1Char('\n')), qPrintable(boxes.details[0]));
+    QVERIFY2(boxes.details[0].contains(QLatin1String("No such file or directory")), qPrintable(boxes.details[0]));
+    QVERIFY(!p.isSaved());
+  }
+
   // Go with an emptied configuration: a box says why nothing starts.
   void terminalPageSaysWhyARunCannotStart() {
     QTemporaryDir dir;
