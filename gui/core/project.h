@@ -199,6 +199,8 @@ class Project : public Scheme {
   void _loadProfiles();
   void _saveProfiles();
   void _appendProfileToFort3(int idx);
+  // A project file is opened as its first scheme.
+  bool opensAsFirst() const override { return true; }
 
   int status = NotReady;
   QProcess* process = nullptr;

@@ -135,6 +135,9 @@ class Scheme : public QObject {
   const QString& saveError() const { return lastSaveError; }
 
  protected:
+  // True for a scheme whose file is opened as its first scheme (a project):
+  // saving puts it first, before schemes of other names the file holds.
+  virtual bool opensAsFirst() const { return false; }
   void _saveSpecies(QDataStream& out) const;
   void _saveNodes(QDataStream& out, const QVector<SchemeNode*>& list) const;
   void _saveExtras(QDataStream& out) const;

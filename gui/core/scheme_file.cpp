@@ -309,16 +309,21 @@ bool Scheme::save(QString file) {
   }
   QVector<Scheme*> loaded = loadAll(file, options);
   QVector<Scheme*> list;
-  bool replaced = false;
+  qsizetype mine = -1;
   for (Scheme* s : loaded) {
     if (s->name.toUpper() == name.toUpper()) {
       s->copy(this);
       logDebug({"Replacing scheme", name, "in", file});
-      replaced = true;
+      if (mine < 0) mine = list.size();
     }
     list.append(s);
   }
-  if (!replaced) list.append(this);
+  if (mine < 0) {
+    mine = list.size();
+    list.append(this);
+  }
+  // A file opened as a whole (a project file) is opened as its first scheme.
+  if (opensAsFirst() && mine > 0) list.move(mine, 0);
 
   // The file is written beside the old one and takes its place only when the
   // whole text has been written: a failed save leaves the old file whole.

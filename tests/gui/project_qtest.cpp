@@ -396,6 +396,34 @@ class ProjectTest : public QObject {
     QVERIFY(q.load(file));
   }
 
+  // Save As onto the file of a project made from another template (another
+  // name): opening the file gives the project saved into it, not the one the
+  // file held before. The one before stays in the file behind it.
+  void aProjectSavedOverAnotherOneIsTheOneOpened() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    Project a(opts);
+    smallProject(a);
+    a.setName(QStringLiteral("methane"));
+    QVERIFY(a.save(file));
+    Project b(opts);
+    smallProject(b);
+    b.setName(QStringLiteral("hydrogen"));
+    for (SchemeNode* n : b.getNodes().first()->children)
+      if (n->option != nullptr && n->option->name == QLatin1String("NT")) n->value = QStringLiteral("77");
+    b.generateFiles();
+    QVERIFY(b.save(file));
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getName(), QStringLiteral("hydrogen"));
+    QVERIFY(config(q).contains(QLatin1String("NT      =       77.")));
+    // Saved again from the first project, the file opens as that one.
+    QVERIFY(a.save(file));
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getName(), QStringLiteral("methane"));
+    QCOMPARE(Scheme::loadAll(file, opts).size(), 2);
+  }
+
   void profileRecords() {
     QVector<OutData> cols(1);
     cols[0].name = QStringLiteral("t(s)");
