@@ -117,6 +117,12 @@ class Project : public Scheme {
   // What the reader of the last loaded project file skipped as damaged
   // (its warnings and errors; empty when every record was read).
   const QStringList& getLoadProblems() const { return loadProblems; }
+  // A check sum of the texts a run writes into the run folder (the options'
+  // configuration, mechanism and thermodynamic data): a run notes it with its
+  // results, so that results opened later are known to be those of other
+  // settings when the texts have changed since.
+  QString runInputSum() const;
+  static constexpr const char* kRunInputSumId = "RUN_INPUT_SUM";
 
   int getStatus() const { return status; }
   const QString& getPath() const { return path; }

@@ -252,6 +252,14 @@ bool Project::load(QString file) {
       loadProblems << QStringLiteral("The stored results are those of a failed run: %1")
                           .arg(QString::fromLatin1(line.mid(at)).trimmed());
   }
+  // Results stored with texts that have changed since their run (an option
+  // set after the run, a text edited) are not those of the settings shown.
+  const QString* ranWith = pointerToExtra(QLatin1String(kRunInputSumId));
+  if (!bytes.trimmed().isEmpty() && ranWith != nullptr && !ranWith->isEmpty() && *ranWith != runInputSum())
+    loadProblems << QStringLiteral(
+        "The stored results were computed from other settings than those the project now holds (options or the "
+        "texts Config, Mechanism or Them Data were changed after the run): run it again for results of these "
+        "settings.");
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   readOffset = 0;

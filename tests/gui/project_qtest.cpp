@@ -424,6 +424,68 @@ class ProjectTest : public QObject {
     QCOMPARE(Scheme::loadAll(file, opts).size(), 2);
   }
 
+  // A project saved with the results of a run and a setting changed after
+  // the run: reopened days later, it says that its results were computed
+  // from other settings than those it shows. Back at the settings of the
+  // run, or in a file of a version that did not note them, nothing is said.
+  void resultsOfOtherSettingsAreToldWhenReopened() {
+    QTemporaryDir dir;
+    Project p(opts);
+    QVERIFY(p.setPath(dir.path()));
+    smallProject(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+    p.generateFiles();
+    QFile table(dir.filePath(QStringLiteral("table.txt")));
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write(dataSet(1, {{0.0, 1000.0, 1.0, 0.3}, {1.0, 2400.0, 1.2, 0.01}}));
+    table.close();
+    const QString engine = qelgui_test::writeScript(dir.filePath(QStringLiteral("engine.sh")),
+                                                    "cp table.txt fort.29\necho SUCCESSFUL\n");
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
+             0);
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QVERIFY(p.wasSimulationSuccessful());
+    QCOMPARE(p.getOutData().size(), 4);
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    QVERIFY(p.save(file));
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QVERIFY(q.getLoadProblems().isEmpty());
+
+    SchemeNode* temperature = nullptr;
+    for (SchemeNode* n : p.getNodes().first()->children)
+      if (n->option != nullptr && n->option->name == QLatin1String("BC_T")) temperature = n;
+    QVERIFY(temperature != nullptr);
+    temperature->value = QStringLiteral("1200");
+    p.generateFiles();
+    QVERIFY(p.save(file));
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getOutData().size(), 4);
+    QCOMPARE(q.getLoadProblems().size(), 1);
+    QVERIFY2(q.getLoadProblems()[0].contains(QLatin1String("other settings")), qPrintable(q.getLoadProblems()[0]));
+
+    // The texts typed by hand count as well.
+    temperature->value = QStringLiteral("1000");
+    p.generateFiles();
+    QVERIFY(p.save(file));
+    QVERIFY(q.load(file));
+    QVERIFY(q.getLoadProblems().isEmpty());
+    *p.pointerToExtra(QStringLiteral("MECHANISM")) += QStringLiteral("\n");
+    QVERIFY(p.save(file));
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getLoadProblems().size(), 1);
+
+    // A file without the note of the run's input says nothing.
+    p.removeExtra(QStringLiteral("RUN_INPUT_SUM"));
+    QVERIFY(p.save(file));
+    QVERIFY(q.load(file));
+    QVERIFY(q.getLoadProblems().isEmpty());
+  }
+
   void profileRecords() {
     QVector<OutData> cols(1);
     cols[0].name = QStringLiteral("t(s)");
