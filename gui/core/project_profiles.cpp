@@ -8,6 +8,7 @@
 
 #include "gui/core/log.h"
 #include "gui/core/project.h"
+#include "gui/core/translation.h"
 
 namespace qelgui {
 
@@ -254,8 +255,12 @@ bool Project::load(QString file) {
   }
   // Results stored with texts that have changed since their run (an option
   // set after the run, a text edited) are not those of the settings shown.
-  const QString* ranWith = pointerToExtra(QLatin1String(kRunInputSumId));
-  if (!bytes.trimmed().isEmpty() && ranWith != nullptr && !ranWith->isEmpty() && *ranWith != runInputSum())
+  const QString* note = pointerToExtra(QLatin1String(kRunInputSumId));
+  const QStringList ranWith = note != nullptr ? note->split(QLatin1Char('\n')) : QStringList();
+  const bool results = !bytes.trimmed().isEmpty();
+  if (results && ranWith.size() > 1 && ranWith[1].startsWith(QLatin1String("stopped ")))
+    loadProblems << tr_(QStringLiteral("SIM_STOPPED_AT")).arg(ranWith[1].mid(8));
+  if (results && !ranWith.isEmpty() && !ranWith[0].isEmpty() && ranWith[0] != runInputSum())
     loadProblems << QStringLiteral(
         "The stored results were computed from other settings than those the project now holds (options or the "
         "texts Config, Mechanism or Them Data were changed after the run): run it again for results of these "

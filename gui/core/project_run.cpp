@@ -321,6 +321,12 @@ void Project::procFinished() {
   _setStatus(ResultsAvailable);
   _addOutputFile(QStringLiteral("OUTPUT_DATA"), datafile);
   _addOutputFile(QStringLiteral("COMPUT_DATA"), compufile);
+  // The results of a stopped run end where it was stopped: the note of the
+  // run says so, for the project opened again.
+  if (stopped)
+    if (const QString* note = pointerToExtra(QLatin1String(kRunInputSumId)))
+      setExtra(QLatin1String(kRunInputSumId), note->section(QLatin1Char('\n'), 0, 0) + QStringLiteral("\nstopped ") +
+                                                   QString::number(currentTime, 'g', 6));
   emit simulationFinished();
   readTimer->stop();
 }

@@ -486,6 +486,39 @@ class ProjectTest : public QObject {
     QVERIFY(q.getLoadProblems().isEmpty());
   }
 
+  // A run stopped by the user keeps the results so far; saved and reopened,
+  // the project says that they end where the run was stopped, as the
+  // Terminal page said when it happened.
+  void resultsOfAStoppedRunAreToldWhenReopened() {
+    QTemporaryDir dir;
+    Project p(opts);
+    QVERIFY(p.setPath(dir.path()));
+    smallProject(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+    p.generateFiles();
+    QFile table(dir.filePath(QStringLiteral("table.txt")));
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write(dataSet(1, {{0.0, 1000.0, 1.0, 0.3}, {2.5e-4, 2400.0, 1.2, 0.01}}));
+    table.close();
+    const QString engine = qelgui_test::writeScript(dir.filePath(QStringLiteral("engine.sh")),
+                                                    "cp table.txt fort.29\nexec sleep 60\n");
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
+             0);
+    p.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.getOutData().isEmpty() && !p.getOutData()[0].values.isEmpty(), 60000);
+    p.stopAndFinish();
+    QCOMPARE(p.getStatus(), int(Project::ResultsAvailable));
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    QVERIFY(p.save(file));
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getOutData()[0].values.size(), 2);
+    QCOMPARE(q.getLoadProblems(),
+             QStringList{QStringLiteral("Simulation stopped by the user at 0.00025 s; the results so far are kept.")});
+  }
+
   void profileRecords() {
     QVector<OutData> cols(1);
     cols[0].name = QStringLiteral("t(s)");
