@@ -241,6 +241,11 @@ bool Project::load(QString file) {
   newProject(schemes[0]);
   if (savedConfig != nullptr && !config.isEmpty())
     if (QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) *text = config;
+  // The Options page shows the options' values; a run takes the text.
+  if (configEditedByHand())
+    loadProblems << QStringLiteral(
+        "The Config text was edited by hand: its blocks differ from what the Options page would write, and a run "
+        "uses the Config text as it stands (Files page).");
   QByteArray bytes;
   for (const SchemeExtra& e : std::as_const(extras))
     if (e.id == QLatin1String("OUTPUT_DATA")) bytes = e.text.toUtf8();

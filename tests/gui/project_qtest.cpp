@@ -136,6 +136,30 @@ class ProjectTest : public QObject {
     QVERIFY(!p.configEditedByHand());
   }
 
+  // A project saved with a value typed into the Config text (NT 50 where the
+  // Options page holds 20) shows the options' values again when opened: the
+  // box that reports the opening says that a run uses the text as typed.
+  void handEditedConfigIsToldWhenReopened() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    p.generateFiles();
+    QVERIFY(p.save(file));
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QVERIFY(q.getLoadProblems().isEmpty());
+    QString typed = config(p);
+    typed.replace(QStringLiteral("NT      =       20. "), QStringLiteral("NT      =       50. "));
+    *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = typed;
+    QVERIFY(p.save(file));
+    QVERIFY(q.load(file));
+    QCOMPARE(config(q), typed);
+    QCOMPARE(q.getValueForOption(QStringLiteral("NT")), QStringLiteral("20"));
+    QCOMPARE(q.getLoadProblems().size(), 1);
+    QVERIFY2(q.getLoadProblems()[0].contains(QLatin1String("Config")), qPrintable(q.getLoadProblems()[0]));
+  }
+
   void blocksFoundInAnyCaseAndFilled() {
     Project p(opts);
     smallProject(p);
