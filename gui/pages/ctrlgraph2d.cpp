@@ -214,7 +214,14 @@ void CtrlGraph2d::modelDataChanged(QStandardItem* item) {
     case 7: s.color = v.canConvert<QColor>() ? v.value<QColor>() : QColor(); break;
     default: return;
   }
+  edited();
   updateGraphs();
+}
+
+// The curves and the graph's switches are kept in the project: a change the
+// user makes to them is a change of the project.
+void CtrlGraph2d::edited() {
+  if (!loading) project->setUnsaved();
 }
 
 void CtrlGraph2d::updateGraphs() {
@@ -313,6 +320,7 @@ void CtrlGraph2d::addPair() {
   s.color = QColor::fromHsv(h % 360, 255, 255, 255);
   pairs.append(s);
   updateTable();
+  edited();
 }
 
 void CtrlGraph2d::removePair() {
@@ -325,6 +333,7 @@ void CtrlGraph2d::removePair() {
   pairs.remove(cur.row());
   updateTable();
   updateGraphs();
+  edited();
 }
 
 void CtrlGraph2d::actionTriggered() {
@@ -364,8 +373,9 @@ void CtrlGraph2d::actionToggled(bool checked) {
       a->setText(checked ? tr_(QStringLiteral("LEGEND_HIDE")) : tr_(QStringLiteral("LEGEND_SHOW")));
       graph->setShowLegend(checked);
       break;
-    default: break;
+    default: return;
   }
+  edited();
 }
 
 void CtrlGraph2d::savePairs() {
@@ -412,10 +422,12 @@ void CtrlGraph2d::loadPairs() {
     if (s.idxY >= 0 && s.idxY < out.size()) s.fieldY = out[s.idxY].name;
     pairs.append(s);
   }
+  loading = true;
   if (project->hasSetting(QStringLiteral("CtrlGraph/GridOn")))
     actions[1]->setChecked(project->getSetting(QStringLiteral("CtrlGraph/GridOn")).toBool());
   if (project->hasSetting(QStringLiteral("CtrlGraph/LegendOn")))
     actions[2]->setChecked(project->getSetting(QStringLiteral("CtrlGraph/LegendOn")).toBool());
+  loading = false;
   stepIdx = 0;
   updateTable();
   updateGraphs();

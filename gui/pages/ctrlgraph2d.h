@@ -79,6 +79,7 @@ class CtrlGraph2d : public QWidget {
  private:
   void exportGraph();
   static QString settingsFile();
+  void edited();
   QString fieldName(int idx) const;
   bool follow(int& idx, QString& field) const;
   void followColumns();
@@ -100,6 +101,7 @@ class CtrlGraph2d : public QWidget {
   QVector<CG2Field> fieldList;
   QVector<CG2Set> pairs;
   bool updating = true;
+  bool loading = false;  // the project's curves and switches are being read
   QVector<QAction*> actions;
 };
 

@@ -679,6 +679,49 @@ class ResultsTest : public QObject {
     QCOMPARE(m->item(0, 0)->checkState(), Qt::Unchecked);
   }
 
+  // Curves set up on the Graph 2D page belong to the project: a project
+  // opened and given a curve is modified, so that closing the program asks
+  // before the curve is lost; opening a project with curves is no change.
+  void graphCurvesSetUpMakeTheProjectModified() {
+    QTemporaryDir files;
+    const QString file = files.filePath(QStringLiteral("curves.qelkin"));
+    {
+      Project q(opts);
+      q.setName(QStringLiteral("curves"));
+      QByteArray table = ">DATA    1  data set\n\n" + tableLine({"t(s)", "T(K)", "OH"});
+      for (int r = 0; r < 3; ++r) table += valueLine({r * 1e-4, 1000.0 + r, 0.1 * r});
+      table += "<    \n";
+      q.addExtra(QStringLiteral("OUTPUT_DATA"), QString::fromLatin1(table));
+      QVERIFY(q.save(file));
+    }
+    Project p(opts);
+    Graph2d g;
+    CtrlGraph2d panel(&p, &g);
+    QVERIFY(p.load(file));
+    QVERIFY(p.isSaved());
+    panel.addPair();
+    QVERIFY(!p.isSaved());
+    QStandardItemModel* m = panel.model();
+    m->setData(m->index(0, 1), 0);
+    m->setData(m->index(0, 2), 2);
+    m->item(0, 0)->setCheckState(Qt::Checked);
+    panel.action(3)->setChecked(true);  // legend
+    QVERIFY(p.save(file));
+    QVERIFY(p.isSaved());
+    m->setData(m->index(0, 3), 3);  // a wider line
+    QVERIFY(!p.isSaved());
+    QVERIFY(p.save(file));
+    panel.action(3)->setChecked(false);
+    QVERIFY(!p.isSaved());
+
+    QVERIFY(p.load(file));
+    QVERIFY(p.isSaved());
+    QCOMPARE(panel.curves().size(), 1);
+    QCOMPARE(panel.curves()[0].idxY, 2);
+    QCOMPARE(panel.curves()[0].width, 3);
+    QVERIFY(panel.action(3)->isChecked());
+  }
+
   void cellDelegates() {
     ComboDelegate d;
     QStyleOptionViewItem option;
