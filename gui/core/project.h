@@ -107,6 +107,9 @@ class Project : public Scheme {
   Profile* getProfile(int idx) const;
   bool selectProfile(int idx);
   void removeProfile(int idx);
+  // Gives profile idx another name; false when there is no such profile or
+  // the name is refused (blank) or the same.
+  bool renameProfile(int idx, const QString& name);
   QVector<PrjSett> _settingsList();
   QVariant getSetting(const QString& key);
   void setSetting(const QString& key, const QVariant& value);

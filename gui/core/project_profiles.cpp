@@ -66,6 +66,8 @@ int Project::addProfile(const QString& profileName, int step) {
     return result;
   }
   profiles.append(p);
+  // The profiles are stored with the project.
+  setUnsaved();
   emit profilesChanged();
   return 0;
 }
@@ -106,7 +108,18 @@ void Project::removeProfile(int idx) {
   delete profiles[idx];
   profiles.remove(idx);
   if (selectedProfile < -1 || selectedProfile >= profiles.size()) selectedProfile = -1;
+  setUnsaved();
   emit profilesChanged();
+}
+
+bool Project::renameProfile(int idx, const QString& newName) {
+  Profile* p = getProfile(idx);
+  if (p == nullptr) return false;
+  const QString old = p->getName();
+  p->setName(newName);
+  if (p->getName() == old) return false;
+  setUnsaved();
+  return true;
 }
 
 void Project::_saveProfiles() {

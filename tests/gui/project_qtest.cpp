@@ -338,6 +338,37 @@ class ProjectTest : public QObject {
     QCOMPARE(p.getCurrentTime(), 0.25f);
   }
 
+  // Profiles are stored with the project: cutting, renaming or removing one
+  // makes the project modified, so that closing asks before it is lost.
+  void profileChangesMakeTheProjectModified() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString::fromLatin1(dataSet(1, {{0.0, 1000.0, 1.0, 0.3},
+                                                                                {0.5, 1100.0, 1.1, 0.2}})));
+    p.addExtra(QStringLiteral("COMPUT_DATA"),
+               QStringLiteral(">DATA\n> TIME (S)  0E-01    0.0E-01\r\n 1.0\n<    \n"
+                              ">DATA\n> TIME (S)  5E-01    5.0E-01\r\n 2.0\n<    \n"));
+    QVERIFY(p.save(file));
+    QVERIFY(p.load(file));
+    QVERIFY(p.isSaved());
+    QCOMPARE(p.addProfile(QStringLiteral("ignition"), 1), 0);
+    QVERIFY(!p.isSaved());
+    QVERIFY(p.save(file));
+    QVERIFY(p.load(file));
+    QVERIFY(p.isSaved());  // profiles read with the project are no change
+    QCOMPARE(p.profileList(), QList<QString>{QStringLiteral("ignition")});
+    QVERIFY(p.renameProfile(0, QStringLiteral("onset")));
+    QVERIFY(!p.isSaved());
+    QVERIFY(p.save(file));
+    p.removeProfile(0);
+    QVERIFY(!p.isSaved());
+    QVERIFY(p.save(file));
+    QVERIFY(p.load(file));
+    QVERIFY(p.profileList().isEmpty());
+  }
+
   void profilesAndSettingsSurviveTheProjectFile() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.qelkin"));
