@@ -236,14 +236,9 @@ bool Project::load(QString file) {
   }
   // A record that fails its check is skipped and the rest is read: what was
   // skipped is kept, so that the loaded project is not taken for the whole one.
-  gLog.flush();
-  const qsizetype logged = gLog.getMessages().size();
+  const qsizetype logged = logMark();
   QVector<Scheme*> schemes = Scheme::loadAll(file, options);
-  gLog.flush();
-  QStringList problems;
-  const QList<LogMessage>& messages = gLog.getMessages();
-  for (qsizetype i = std::min(logged, messages.size()); i < messages.size(); ++i)
-    if (messages[i].type != LogMessage::Info) problems << messages[i].text.trimmed();
+  const QStringList problems = problemsSince(logged);
   if (schemes.isEmpty()) return false;
   loadProblems = problems;
   // The configuration text comes back as it was saved: the options write

@@ -237,8 +237,17 @@ void Starter::checkFiles() {
 void Starter::loadSchemeList() {
   if (project == nullptr) return;
   qDeleteAll(loaded);
+  const qsizetype logged = logMark();
   loaded = Scheme::loadAll(schemesFile, project->getOptions());
   lwSchemes->clear();
+  if (loaded.isEmpty()) {
+    // No template to offer: the list says why rather than staying empty.
+    const QStringList why = problemsSince(logged);
+    auto* item = new QListWidgetItem(
+        tr_(QStringLiteral("SCHEMES_UNREADABLE")).arg(schemesFile, why.join(QLatin1Char('\n'))), lwSchemes);
+    item->setFlags(Qt::NoItemFlags);
+    return;
+  }
   for (Scheme* s : loaded) {
     auto* item = new QListWidgetItem(s->getDescription(), lwSchemes);
     auto* e = new ListDelegateEditor;
@@ -326,8 +335,7 @@ void Starter::schemeSelected(QVariant& v) {
 }
 
 bool Starter::_loadProject(QString file) {
-  gLog.flush();
-  const int logged = static_cast<int>(gLog.getMessages().size());
+  const qsizetype logged = logMark();
   if (project->load(file)) {
     QMessageBox box;
     box.setText(tr_(QStringLiteral("PRJ_LOADED")));
@@ -344,11 +352,7 @@ bool Starter::_loadProject(QString file) {
     return true;
   }
   // The file and what the loader found wrong with it.
-  gLog.flush();
-  QStringList details{file};
-  const QList<LogMessage>& all = gLog.getMessages();
-  for (int i = logged; i < all.size(); ++i)
-    if (all[i].type != LogMessage::Info) details << all[i].text.trimmed();
+  const QStringList details = QStringList{file} + problemsSince(logged);
   QMessageBox box;
   box.setText(tr_(QStringLiteral("PRJ_LOAD_FAILED")));
   box.setInformativeText(details.join(QLatin1Char('\n')));

@@ -480,6 +480,27 @@ class PagesTest : public QObject {
     QVERIFY(info.contains(QLatin1String("Graph 2D")));
   }
 
+  // A schemes file that holds no readable template (damaged, or another
+  // file put in its place): the New Project list says so and names the
+  // file and what the reader found, instead of staying empty.
+  void unreadableSchemesFileIsToldOnTheHomePage() {
+    QTemporaryDir dir;
+    const QString schemes = dir.filePath(QStringLiteral("schemes.dat"));
+    QFile f(schemes);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("this is not a schemes file\n");
+    f.close();
+    qelgui_test::LogCapture capture;
+    Project p(opts);
+    Starter page(&p, schemes);
+    QVERIFY(page.schemes().isEmpty());
+    QCOMPARE(page.schemeList()->count(), 1);
+    const QString text = page.schemeList()->item(0)->text();
+    QVERIFY2(text.contains(schemes) && text.contains(QLatin1String("File is corrupt or wrong")), qPrintable(text));
+    QVERIFY(!(page.schemeList()->item(0)->flags() & Qt::ItemIsEnabled));
+    QVERIFY(page.schemeList()->itemWidget(page.schemeList()->item(0)) == nullptr);  // nothing to click
+  }
+
   // A project file that cannot be written (its folder has gone, as when a
   // project folder was moved away): the box names the file and why.
   void saveFailureBoxSaysWhy() {
