@@ -47,6 +47,14 @@ class PagesTest : public QObject {
 
   // A small scheme: one group with a menu option, two field options and the
   // boundary conditions of three species; the catalogue's files as texts.
+  // The small scheme as a project that runs in `dir`, its configuration written.
+  void runnable(Project& p, const QTemporaryDir& dir) {
+    QVERIFY(p.setPath(dir.path()));
+    smallScheme(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.generateFiles();
+  }
+
   void smallScheme(Scheme& s) {
     s.setName(QStringLiteral("small"), QStringLiteral("Small test scheme"));
     for (const char* sp : {"CH4", "N2", "O2"}) QVERIFY(s.addSpecies(QLatin1String(sp)));
@@ -404,10 +412,7 @@ class PagesTest : public QObject {
   void terminalPageAfterARunWithoutResults() {
     QTemporaryDir dir;
     Project p(opts);
-    QVERIFY(p.setPath(dir.path()));
-    smallScheme(p);
-    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
-    p.generateFiles();
+    runnable(p, dir);
     QVERIFY(!config(p).isEmpty());
     const QString pre =
         qelgui_test::writeScript(dir.filePath(QStringLiteral("pre.sh")), "echo ' ******Anormal End******'\n");
@@ -435,10 +440,7 @@ class PagesTest : public QObject {
   void successBoxCarriesTheWarningsOfTheListings() {
     QTemporaryDir dir;
     Project p(opts);
-    QVERIFY(p.setPath(dir.path()));
-    smallScheme(p);
-    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
-    p.generateFiles();
+    runnable(p, dir);
     const QString pre = qelgui_test::writeScript(
         dir.filePath(QStringLiteral("pre.sh")),
         "echo '0       WARNING:    REACTION  51 IS EQUAL TO REACTION  49'\n"

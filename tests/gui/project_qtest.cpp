@@ -70,6 +70,25 @@ class ProjectTest : public QObject {
     option(p, g, "BC_N2", "0.7");
   }
 
+  // The small project run in `dir` by an engine that writes `table` as its
+  // result table and then does what `tail` says.
+  void engineRun(Project& p, const QTemporaryDir& dir, const QByteArray& table, const char* tail) {
+    QVERIFY(p.setPath(dir.path()));
+    smallProject(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+    p.generateFiles();
+    QFile f(dir.filePath(QStringLiteral("table.txt")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(table);
+    f.close();
+    const QString engine = qelgui_test::writeScript(dir.filePath(QStringLiteral("engine.sh")),
+                                                    QByteArray("cp table.txt fort.29\n") + tail);
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
+             0);
+  }
+
   static QString config(Project& p) { return *p.pointerToExtra(QStringLiteral("CUSTOM_INP")); }
 
  private slots:
@@ -486,20 +505,7 @@ class ProjectTest : public QObject {
   void resultsOfOtherSettingsAreToldWhenReopened() {
     QTemporaryDir dir;
     Project p(opts);
-    QVERIFY(p.setPath(dir.path()));
-    smallProject(p);
-    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
-    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString());
-    p.generateFiles();
-    QFile table(dir.filePath(QStringLiteral("table.txt")));
-    QVERIFY(table.open(QIODevice::WriteOnly));
-    table.write(dataSet(1, {{0.0, 1000.0, 1.0, 0.3}, {1.0, 2400.0, 1.2, 0.01}}));
-    table.close();
-    const QString engine = qelgui_test::writeScript(dir.filePath(QStringLiteral("engine.sh")),
-                                                    "cp table.txt fort.29\necho SUCCESSFUL\n");
-    p.clearExecutors();
-    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
-             0);
+    engineRun(p, dir, dataSet(1, {{0.0, 1000.0, 1.0, 0.3}, {1.0, 2400.0, 1.2, 0.01}}), "echo SUCCESSFUL\n");
     QSignalSpy finished(&p, &Project::simulationFinished);
     p.start();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
@@ -547,20 +553,7 @@ class ProjectTest : public QObject {
   void resultsOfAStoppedRunAreToldWhenReopened() {
     QTemporaryDir dir;
     Project p(opts);
-    QVERIFY(p.setPath(dir.path()));
-    smallProject(p);
-    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
-    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString());
-    p.generateFiles();
-    QFile table(dir.filePath(QStringLiteral("table.txt")));
-    QVERIFY(table.open(QIODevice::WriteOnly));
-    table.write(dataSet(1, {{0.0, 1000.0, 1.0, 0.3}, {2.5e-4, 2400.0, 1.2, 0.01}}));
-    table.close();
-    const QString engine = qelgui_test::writeScript(dir.filePath(QStringLiteral("engine.sh")),
-                                                    "cp table.txt fort.29\nexec sleep 60\n");
-    p.clearExecutors();
-    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
-             0);
+    engineRun(p, dir, dataSet(1, {{0.0, 1000.0, 1.0, 0.3}, {2.5e-4, 2400.0, 1.2, 0.01}}), "exec sleep 60\n");
     p.start();
     QTRY_VERIFY_WITH_TIMEOUT(!p.getOutData().isEmpty() && !p.getOutData()[0].values.isEmpty(), 60000);
     p.stopAndFinish();
