@@ -126,6 +126,20 @@ void resetLastLogMessage() {
   _lastLogOut.clear();
 }
 
+qsizetype logMark() {
+  gLog.flush();
+  return gLog.getMessages().size();
+}
+
+QStringList problemsSince(qsizetype mark) {
+  gLog.flush();
+  QStringList out;
+  const QList<LogMessage>& messages = gLog.getMessages();
+  for (qsizetype i = std::min(mark, messages.size()); i < messages.size(); ++i)
+    if (messages[i].type != LogMessage::Info) out << messages[i].text.trimmed();
+  return out;
+}
+
 void logOutput(QtMsgType type, const QMessageLogContext&, const QString& message) {
   _logMutex.lock();
   // The text is taken as 8-bit characters on its way in, as the log keeps bytes.

@@ -98,6 +98,11 @@ void logOutput(QtMsgType type, const QMessageLogContext& context, const QString&
 // Forgets the last accepted message (tests use it to start from a clean state).
 void resetLastLogMessage();
 
+// A mark of the log's end, and the warnings and errors (trimmed) logged after
+// a mark: what went wrong in an operation, for the box that reports it.
+qsizetype logMark();
+QStringList problemsSince(qsizetype mark);
+
 // One item of a diagnostic message. Literals stand as they are, text values
 // are quoted, numbers are written in decimal; every item is followed by one
 // blank, as the platform's debug stream composes its messages.

@@ -107,6 +107,9 @@ class Project : public Scheme {
   Profile* getProfile(int idx) const;
   bool selectProfile(int idx);
   void removeProfile(int idx);
+  // Gives profile idx another name; false when there is no such profile or
+  // the name is refused (blank) or the same.
+  bool renameProfile(int idx, const QString& name);
   QVector<PrjSett> _settingsList();
   QVariant getSetting(const QString& key);
   void setSetting(const QString& key, const QVariant& value);
@@ -117,6 +120,12 @@ class Project : public Scheme {
   // What the reader of the last loaded project file skipped as damaged
   // (its warnings and errors; empty when every record was read).
   const QStringList& getLoadProblems() const { return loadProblems; }
+  // A check sum of the texts a run writes into the run folder (the options'
+  // configuration, mechanism and thermodynamic data): a run notes it with its
+  // results, so that results opened later are known to be those of other
+  // settings when the texts have changed since.
+  QString runInputSum() const;
+  static constexpr const char* kRunInputSumId = "RUN_INPUT_SUM";
 
   int getStatus() const { return status; }
   const QString& getPath() const { return path; }
@@ -199,6 +208,8 @@ class Project : public Scheme {
   void _loadProfiles();
   void _saveProfiles();
   void _appendProfileToFort3(int idx);
+  // A project file is opened as its first scheme.
+  bool opensAsFirst() const override { return true; }
 
   int status = NotReady;
   QProcess* process = nullptr;

@@ -8,6 +8,7 @@
 
 #include "gui/core/log.h"
 #include "gui/core/project.h"
+#include "gui/core/translation.h"
 
 namespace qelgui {
 
@@ -65,6 +66,8 @@ int Project::addProfile(const QString& profileName, int step) {
     return result;
   }
   profiles.append(p);
+  // The profiles are stored with the project.
+  setUnsaved();
   emit profilesChanged();
   return 0;
 }
@@ -105,7 +108,18 @@ void Project::removeProfile(int idx) {
   delete profiles[idx];
   profiles.remove(idx);
   if (selectedProfile < -1 || selectedProfile >= profiles.size()) selectedProfile = -1;
+  setUnsaved();
   emit profilesChanged();
+}
+
+bool Project::renameProfile(int idx, const QString& newName) {
+  Profile* p = getProfile(idx);
+  if (p == nullptr) return false;
+  const QString old = p->getName();
+  p->setName(newName);
+  if (p->getName() == old) return false;
+  setUnsaved();
+  return true;
 }
 
 void Project::_saveProfiles() {
@@ -222,14 +236,9 @@ bool Project::load(QString file) {
   }
   // A record that fails its check is skipped and the rest is read: what was
   // skipped is kept, so that the loaded project is not taken for the whole one.
-  gLog.flush();
-  const qsizetype logged = gLog.getMessages().size();
+  const qsizetype logged = logMark();
   QVector<Scheme*> schemes = Scheme::loadAll(file, options);
-  gLog.flush();
-  QStringList problems;
-  const QList<LogMessage>& messages = gLog.getMessages();
-  for (qsizetype i = std::min(logged, messages.size()); i < messages.size(); ++i)
-    if (messages[i].type != LogMessage::Info) problems << messages[i].text.trimmed();
+  const QStringList problems = problemsSince(logged);
   if (schemes.isEmpty()) return false;
   loadProblems = problems;
   // The configuration text comes back as it was saved: the options write
@@ -240,6 +249,11 @@ bool Project::load(QString file) {
   newProject(schemes[0]);
   if (savedConfig != nullptr && !config.isEmpty())
     if (QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) *text = config;
+  // The Options page shows the options' values; a run takes the text.
+  if (configEditedByHand())
+    loadProblems << QStringLiteral(
+        "The Config text was edited by hand: its blocks differ from what the Options page would write, and a run "
+        "uses the Config text as it stands (Files page).");
   QByteArray bytes;
   for (const SchemeExtra& e : std::as_const(extras))
     if (e.id == QLatin1String("OUTPUT_DATA")) bytes = e.text.toUtf8();
@@ -252,6 +266,18 @@ bool Project::load(QString file) {
       loadProblems << QStringLiteral("The stored results are those of a failed run: %1")
                           .arg(QString::fromLatin1(line.mid(at)).trimmed());
   }
+  // Results stored with texts that have changed since their run (an option
+  // set after the run, a text edited) are not those of the settings shown.
+  const QString* note = pointerToExtra(QLatin1String(kRunInputSumId));
+  const QStringList ranWith = note != nullptr ? note->split(QLatin1Char('\n')) : QStringList();
+  const bool results = !bytes.trimmed().isEmpty();
+  if (results && ranWith.size() > 1 && ranWith[1].startsWith(QLatin1String("stopped ")))
+    loadProblems << tr_(QStringLiteral("SIM_STOPPED_AT")).arg(ranWith[1].mid(8));
+  if (results && !ranWith.isEmpty() && !ranWith[0].isEmpty() && ranWith[0] != runInputSum())
+    loadProblems << QStringLiteral(
+        "The stored results were computed from other settings than those the project now holds (options or the "
+        "texts Config, Mechanism or Them Data were changed after the run): run it again for results of these "
+        "settings.");
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   readOffset = 0;

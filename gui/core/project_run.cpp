@@ -3,6 +3,7 @@
 // and their console texts decide success or failure.
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -190,6 +191,12 @@ void Project::calculate() {
     if (e.fileName.isEmpty()) continue;
     if (!_createTxtFile(e.fileName, &e.text)) return;
   }
+  // The results of this run go with these texts.
+  const QString sum = runInputSum();
+  if (hasExtra(QLatin1String(kRunInputSumId)))
+    setExtra(QLatin1String(kRunInputSumId), sum);
+  else
+    addExtra(QLatin1String(kRunInputSumId), sum);
   for (PrjProg& r : executors) {
     r.ok = r.success.isEmpty();
     r.output.clear();
@@ -198,6 +205,18 @@ void Project::calculate() {
   currentExecutor = 0;
   process->setWorkingDirectory(path);
   _startExecutor(0);
+}
+
+QString Project::runInputSum() const {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  for (const SchemeExtra& e : extras) {
+    if (e.fileName.isEmpty()) continue;
+    hash.addData(e.fileName.toUtf8());
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(e.text.toUtf8());
+    hash.addData(QByteArrayView("\0", 1));
+  }
+  return QString::fromLatin1(hash.result().toHex());
 }
 
 void Project::_startExecutor(int idx) {
@@ -302,6 +321,12 @@ void Project::procFinished() {
   _setStatus(ResultsAvailable);
   _addOutputFile(QStringLiteral("OUTPUT_DATA"), datafile);
   _addOutputFile(QStringLiteral("COMPUT_DATA"), compufile);
+  // The results of a stopped run end where it was stopped: the note of the
+  // run says so, for the project opened again.
+  if (stopped)
+    if (const QString* note = pointerToExtra(QLatin1String(kRunInputSumId)))
+      setExtra(QLatin1String(kRunInputSumId), note->section(QLatin1Char('\n'), 0, 0) + QStringLiteral("\nstopped ") +
+                                                   QString::number(currentTime, 'g', 6));
   emit simulationFinished();
   readTimer->stop();
 }

@@ -129,7 +129,15 @@ class Scheme : public QObject {
   virtual bool save(QString file);
   virtual bool setDataFile(QString file);
 
+ public:
+  // Why the last save failed, as the file system said it; empty after one
+  // that succeeded.
+  const QString& saveError() const { return lastSaveError; }
+
  protected:
+  // True for a scheme whose file is opened as its first scheme (a project):
+  // saving puts it first, before schemes of other names the file holds.
+  virtual bool opensAsFirst() const { return false; }
   void _saveSpecies(QDataStream& out) const;
   void _saveNodes(QDataStream& out, const QVector<SchemeNode*>& list) const;
   void _saveExtras(QDataStream& out) const;
@@ -151,6 +159,7 @@ class Scheme : public QObject {
   Options* options = nullptr;
   bool saved = false;
   QVector<OOption*> bcOptions;
+  QString lastSaveError;
 };
 
 }  // namespace qelgui

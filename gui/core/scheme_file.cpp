@@ -296,6 +296,7 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
 }
 
 bool Scheme::save(QString file) {
+  lastSaveError.clear();
   if (name.trimmed().isEmpty()) {
     logCritical({"Scheme::save(). Scheme name is not specified."});
     return false;
@@ -308,22 +309,28 @@ bool Scheme::save(QString file) {
   }
   QVector<Scheme*> loaded = loadAll(file, options);
   QVector<Scheme*> list;
-  bool replaced = false;
+  qsizetype mine = -1;
   for (Scheme* s : loaded) {
     if (s->name.toUpper() == name.toUpper()) {
       s->copy(this);
       logDebug({"Replacing scheme", name, "in", file});
-      replaced = true;
+      if (mine < 0) mine = list.size();
     }
     list.append(s);
   }
-  if (!replaced) list.append(this);
+  if (mine < 0) {
+    mine = list.size();
+    list.append(this);
+  }
+  // A file opened as a whole (a project file) is opened as its first scheme.
+  if (opensAsFirst() && mine > 0) list.move(mine, 0);
 
   // The file is written beside the old one and takes its place only when the
   // whole text has been written: a failed save leaves the old file whole.
   QSaveFile f(file);
   f.setDirectWriteFallback(true);
   if (!f.open(QIODevice::WriteOnly)) {
+    lastSaveError = f.errorString();
     logCritical({"Scheme::save(). Cannot create file", file});
     qDeleteAll(loaded);
     return false;
@@ -344,7 +351,8 @@ bool Scheme::save(QString file) {
   }
   bool ok = true;
   if (out.status() != QDataStream::Ok || f.error() != QFileDevice::NoError || !f.commit()) {
-    logWarning({"Scheme Data File", file, "cannot be written. Reason:", f.errorString()});
+    lastSaveError = f.errorString();
+    logWarning({"Scheme Data File", file, "cannot be written. Reason:", lastSaveError});
     f.cancelWriting();
     ok = false;
   } else {

@@ -146,6 +146,7 @@ void CtrlGraph2d::updateData() {
   QVector<ComboDelegateData> widths;
   for (int i = 1; i <= 5; ++i) widths.append({tr_(QStringLiteral("LINE_WIDTH_PX")).arg(i), i});
   dlgWidth->setData(widths, tr_(QStringLiteral("SELECT")));
+  followColumns();
   dlgStyle->setData({{tr_(QStringLiteral("LINE_SOLID")), 1},
                      {tr_(QStringLiteral("LINE_DASH")), 2},
                      {tr_(QStringLiteral("LINE_DOT")), 3},
@@ -198,8 +199,14 @@ void CtrlGraph2d::modelDataChanged(QStandardItem* item) {
         updating = false;
       }
       break;
-    case 1: s.idxX = v.toInt(); break;
-    case 2: s.idxY = v.toInt(); break;
+    case 1:
+      s.idxX = v.toInt();
+      s.fieldX = fieldName(s.idxX);
+      break;
+    case 2:
+      s.idxY = v.toInt();
+      s.fieldY = fieldName(s.idxY);
+      break;
     case 3: s.width = v.toInt(); break;
     case 4: s.penStyle = v.toInt(); break;
     case 5: s.scaleX = v.toFloat(); break;
@@ -207,7 +214,14 @@ void CtrlGraph2d::modelDataChanged(QStandardItem* item) {
     case 7: s.color = v.canConvert<QColor>() ? v.value<QColor>() : QColor(); break;
     default: return;
   }
+  edited();
   updateGraphs();
+}
+
+// The curves and the graph's switches are kept in the project: a change the
+// user makes to them is a change of the project.
+void CtrlGraph2d::edited() {
+  if (!loading) project->setUnsaved();
 }
 
 void CtrlGraph2d::updateGraphs() {
@@ -241,6 +255,45 @@ void CtrlGraph2d::updateGraphs() {
   graph->update();
 }
 
+QString CtrlGraph2d::fieldName(int idx) const {
+  return idx >= 0 && idx < fieldList.size() ? fieldList[idx].name : QString();
+}
+
+// The index of a curve's column in the table shown: the column of the title
+// it was set to. False when nothing changed.
+bool CtrlGraph2d::follow(int& idx, QString& field) const {
+  if (field.isEmpty()) {
+    field = fieldName(idx);
+    return false;
+  }
+  if (fieldName(idx) == field) return false;
+  idx = -1;
+  for (int i = 0; i < fieldList.size(); ++i)
+    if (fieldList[i].name == field) {
+      idx = i;
+      break;
+    }
+  if (idx < 0) field.clear();
+  return true;
+}
+
+// A table with other columns (a rerun with another species list, another
+// project's curves read with its table) keeps each curve on its quantity;
+// a curve whose column has gone is no longer drawn.
+void CtrlGraph2d::followColumns() {
+  if (fieldList.isEmpty()) return;  // no table yet: a run has just begun
+  bool changed = false;
+  for (CG2Set& s : pairs) {
+    changed = follow(s.idxX, s.fieldX) || changed;
+    changed = follow(s.idxY, s.fieldY) || changed;
+    if (s.enabled && (s.idxX < 0 || s.idxY < 0)) {
+      s.enabled = false;
+      changed = true;
+    }
+  }
+  if (changed) updateTable();
+}
+
 int CtrlGraph2d::temperatureColumn() const {
   const QVector<OutData>& out = project->getOutData();
   for (int i = 0; i < out.size(); ++i)
@@ -267,6 +320,7 @@ void CtrlGraph2d::addPair() {
   s.color = QColor::fromHsv(h % 360, 255, 255, 255);
   pairs.append(s);
   updateTable();
+  edited();
 }
 
 void CtrlGraph2d::removePair() {
@@ -279,6 +333,7 @@ void CtrlGraph2d::removePair() {
   pairs.remove(cur.row());
   updateTable();
   updateGraphs();
+  edited();
 }
 
 void CtrlGraph2d::actionTriggered() {
@@ -318,8 +373,9 @@ void CtrlGraph2d::actionToggled(bool checked) {
       a->setText(checked ? tr_(QStringLiteral("LEGEND_HIDE")) : tr_(QStringLiteral("LEGEND_SHOW")));
       graph->setShowLegend(checked);
       break;
-    default: break;
+    default: return;
   }
+  edited();
 }
 
 void CtrlGraph2d::savePairs() {
@@ -360,12 +416,18 @@ void CtrlGraph2d::loadPairs() {
     s.width = get("CtrlGraph/width").toInt();
     s.color = QColor(get("CtrlGraph/colorRed").toInt(), get("CtrlGraph/colorGreen").toInt(),
                      get("CtrlGraph/colorBlue").toInt(), 255);
+    // The stored indices are those of the stored table.
+    const QVector<OutData>& out = project->getOutData();
+    if (s.idxX >= 0 && s.idxX < out.size()) s.fieldX = out[s.idxX].name;
+    if (s.idxY >= 0 && s.idxY < out.size()) s.fieldY = out[s.idxY].name;
     pairs.append(s);
   }
+  loading = true;
   if (project->hasSetting(QStringLiteral("CtrlGraph/GridOn")))
     actions[1]->setChecked(project->getSetting(QStringLiteral("CtrlGraph/GridOn")).toBool());
   if (project->hasSetting(QStringLiteral("CtrlGraph/LegendOn")))
     actions[2]->setChecked(project->getSetting(QStringLiteral("CtrlGraph/LegendOn")).toBool());
+  loading = false;
   stepIdx = 0;
   updateTable();
   updateGraphs();

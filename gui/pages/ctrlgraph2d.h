@@ -27,6 +27,9 @@ class Project;
 struct CG2Set {
   QString name;
   int idxX = -1, idxY = -1;
+  // Titles of the columns the curve was set to: a table with the columns
+  // in another order moves the indices along.
+  QString fieldX, fieldY;
   float scaleX = 1.0f, scaleY = 1.0f;
   bool enabled = false;
   int penStyle = 1;
@@ -76,6 +79,10 @@ class CtrlGraph2d : public QWidget {
  private:
   void exportGraph();
   static QString settingsFile();
+  void edited();
+  QString fieldName(int idx) const;
+  bool follow(int& idx, QString& field) const;
+  void followColumns();
 
   int stepIdx = 0;
   int profileIdx = -1;
@@ -94,6 +101,7 @@ class CtrlGraph2d : public QWidget {
   QVector<CG2Field> fieldList;
   QVector<CG2Set> pairs;
   bool updating = true;
+  bool loading = false;  // the project's curves and switches are being read
   QVector<QAction*> actions;
 };
 

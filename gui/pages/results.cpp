@@ -420,8 +420,8 @@ void TimeToolBar::editProfile() {
                             QLineEdit::Normal, old, &ok)
           .trimmed();
   if (!ok || answer.isEmpty() || answer == old) return;
-  prf->setName(answer);
-  btProfile->setText(answer);
+  project->renameProfile(profileIdx, answer);
+  btProfile->setText(prf->getName());
   updateProfileList();
 }
 

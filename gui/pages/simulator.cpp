@@ -20,6 +20,13 @@
 
 namespace qelgui {
 
+namespace {
+// Warnings named in the box that ends a run; the rest are counted.
+constexpr qsizetype kBoxWarnings = 8;
+// Lines that may continue a warning of a listing.
+constexpr qsizetype kWarningLines = 3;
+}  // namespace
+
 Simulator::Simulator(Project* prj, QWidget* parent) : QWidget(parent), project(prj) {
   if (project == nullptr) logFatal(QStringLiteral("Simulator::Simulator. Pointer to project is not provided."));
   connect(project, &Project::statusChanged, this, &Simulator::onPrjStatusChange);
@@ -174,9 +181,25 @@ void Simulator::onProjUpdated() {
 }
 
 QString Simulator::resultText(bool success) const {
-  if (success)
-    return QStringLiteral("The temperature over time is drawn on the Graph 2D page; choose further curves there. "
-                          "The values are on the Results page.");
+  if (success) {
+    QString text = QStringLiteral("The temperature over time is drawn on the Graph 2D page; choose further curves "
+                                  "there. The values are on the Results page.");
+    // A run can end with the success texts on results that rest on
+    // extrapolated data or on input read otherwise than typed: the box
+    // that reports it must not look like that of a run without remarks.
+    QStringList warnings;
+    for (const PrjProg& prog : project->getExecutors())
+      for (const QString& w : listingWarnings(prog.output)) warnings << QStringLiteral("%1: %2").arg(prog.name, w);
+    if (warnings.size() > kBoxWarnings) {
+      const qsizetype more = warnings.size() - kBoxWarnings;
+      warnings = warnings.mid(0, kBoxWarnings);
+      warnings << tr_(QStringLiteral("SIM_MORE_WARNINGS")).arg(more);
+    }
+    if (!warnings.isEmpty())
+      text += QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_WARNINGS")) + QLatin1Char('\n') +
+              warnings.join(QLatin1Char('\n'));
+    return text;
+  }
   QStringList names;
   for (const PrjProg& prog : project->getExecutors()) names << QStringLiteral("\"%1\"").arg(prog.name);
   const int failed = project->getCurrentExecutor();
@@ -185,6 +208,28 @@ QString Simulator::resultText(bool success) const {
                           : QString();
   return tr_(QStringLiteral("SIM_FAILURE_CHECK"))
       .arg(who, names.join(tr_(QStringLiteral("AND"))));
+}
+
+QStringList Simulator::listingWarnings(const QString& listing) {
+  QStringList out;
+  const QStringList lines = listing.split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const qsizetype at = lines[i].indexOf(QLatin1String("WARNING - "));
+    if (at < 0) continue;
+    QString w = lines[i].mid(at);
+    // A warning goes on over the indented lines below it, up to an empty
+    // line, a banner or the next warning.
+    for (qsizetype k = i + 1; k < lines.size() && k <= i + kWarningLines; ++k) {
+      const QString t = lines[k].trimmed();
+      if (t.isEmpty() || t.startsWith(QLatin1Char('*')) || t.contains(QLatin1String("WARNING")) ||
+          !lines[k].startsWith(QLatin1Char(' ')))
+        break;
+      w += QLatin1Char(' ') + t;
+      i = k;
+    }
+    out << w.simplified();
+  }
+  return out;
 }
 
 void Simulator::onFinished() {

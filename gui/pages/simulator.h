@@ -52,6 +52,10 @@ class Simulator : public QWidget {
   static QString profileNotice(const QString& profile);
   // The label after a run the user stopped.
   static QString stoppedText(float time, bool hasResults);
+  // The warnings of a listing that concern the input as read or the data
+  // set as computed ("WARNING - ..."), each on one line with the lines that
+  // continue it.
+  static QStringList listingWarnings(const QString& listing);
 
  signals:
   // The box that ends a run is about to be shown, after the run has finished.

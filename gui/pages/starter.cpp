@@ -237,8 +237,17 @@ void Starter::checkFiles() {
 void Starter::loadSchemeList() {
   if (project == nullptr) return;
   qDeleteAll(loaded);
+  const qsizetype logged = logMark();
   loaded = Scheme::loadAll(schemesFile, project->getOptions());
   lwSchemes->clear();
+  if (loaded.isEmpty()) {
+    // No template to offer: the list says why rather than staying empty.
+    const QStringList why = problemsSince(logged);
+    auto* item = new QListWidgetItem(
+        tr_(QStringLiteral("SCHEMES_UNREADABLE")).arg(schemesFile, why.join(QLatin1Char('\n'))), lwSchemes);
+    item->setFlags(Qt::NoItemFlags);
+    return;
+  }
   for (Scheme* s : loaded) {
     auto* item = new QListWidgetItem(s->getDescription(), lwSchemes);
     auto* e = new ListDelegateEditor;
@@ -330,8 +339,7 @@ void Starter::schemeSelected(QVariant& v) {
 }
 
 bool Starter::_loadProject(QString file) {
-  gLog.flush();
-  const int logged = static_cast<int>(gLog.getMessages().size());
+  const qsizetype logged = logMark();
   if (project->load(file)) {
     QMessageBox box;
     box.setText(tr_(QStringLiteral("PRJ_LOADED")));
@@ -348,11 +356,7 @@ bool Starter::_loadProject(QString file) {
     return true;
   }
   // The file and what the loader found wrong with it.
-  gLog.flush();
-  QStringList details{file};
-  const QList<LogMessage>& all = gLog.getMessages();
-  for (int i = logged; i < all.size(); ++i)
-    if (all[i].type != LogMessage::Info) details << all[i].text.trimmed();
+  const QStringList details = QStringList{file} + problemsSince(logged);
   QMessageBox box;
   box.setText(tr_(QStringLiteral("PRJ_LOAD_FAILED")));
   box.setInformativeText(details.join(QLatin1Char('\n')));
@@ -381,8 +385,10 @@ bool Starter::_saveTo(const QString& file, bool toHistory) {
     qInfo().noquote() << composeMessage({"Poject", project->getDescription(), "saved to:", file});
     return true;
   }
+  // The file and why it could not be written.
   QMessageBox box;
-  box.setInformativeText(file);
+  const QString reason = project->saveError();
+  box.setInformativeText(reason.isEmpty() ? file : file + QLatin1Char('\n') + reason);
   box.setText(tr_(QStringLiteral("PRJ_SAVE_FAILED")));
   box.exec();
   return false;

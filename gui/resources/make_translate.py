@@ -149,6 +149,9 @@ SIM_FAILURE_CHECK|%1Please check the Options page and the console output in the 
 AND| and 
 STOPPED_AT_PERCENT|Stopped at %p%
 SIM_SUCCESS|Simulation Successful!
+SIM_WARNINGS|The programs warn (their listings are on the Terminal page):
+SIM_MORE_WARNINGS|... and %1 more warnings.
+SCHEMES_UNREADABLE|No project template could be read from %1:\n%2
 SIM_FAILED|Simulation Failed!
 SIM_NOT_STARTED|The simulation does not start.
 SIM_CANNOT_START|The simulation cannot start.
@@ -211,7 +214,7 @@ EXPORT_NO_RESULTS|There are no results to export: run the simulation first.
 EXPORT_CANNOT_OPEN|Cannot open "%1" for writing: %2
 EXPORT_CANNOT_WRITE|Cannot write "%1": %2'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 211
+assert len(rows) == 214
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

@@ -47,6 +47,14 @@ class PagesTest : public QObject {
 
   // A small scheme: one group with a menu option, two field options and the
   // boundary conditions of three species; the catalogue's files as texts.
+  // The small scheme as a project that runs in `dir`, its configuration written.
+  void runnable(Project& p, const QTemporaryDir& dir) {
+    QVERIFY(p.setPath(dir.path()));
+    smallScheme(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.generateFiles();
+  }
+
   void smallScheme(Scheme& s) {
     s.setName(QStringLiteral("small"), QStringLiteral("Small test scheme"));
     for (const char* sp : {"CH4", "N2", "O2"}) QVERIFY(s.addSpecies(QLatin1String(sp)));
@@ -404,10 +412,7 @@ class PagesTest : public QObject {
   void terminalPageAfterARunWithoutResults() {
     QTemporaryDir dir;
     Project p(opts);
-    QVERIFY(p.setPath(dir.path()));
-    smallScheme(p);
-    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
-    p.generateFiles();
+    runnable(p, dir);
     QVERIFY(!config(p).isEmpty());
     const QString pre =
         qelgui_test::writeScript(dir.filePath(QStringLiteral("pre.sh")), "echo ' ******Anormal End******'\n");
@@ -424,6 +429,102 @@ class PagesTest : public QObject {
     QCOMPARE(page.progressBar()->value(), 0);
     QVERIFY(page.startButton()->isEnabled());
     QVERIFY(!page.stopButton()->isEnabled());
+  }
+
+  // A run that ends with the success texts but whose listings warn that the
+  // results rest on extrapolated data (a start at 30 K, below the range of
+  // the thermodynamic data): the success box says so, with the warnings as
+  // the programs wrote them; the preprocessor's notes on the mechanism that
+  // every run of a mechanism with duplicate reactions carries are left to
+  // the Terminal page.
+  void successBoxCarriesTheWarningsOfTheListings() {
+    QTemporaryDir dir;
+    Project p(opts);
+    runnable(p, dir);
+    const QString pre = qelgui_test::writeScript(
+        dir.filePath(QStringLiteral("pre.sh")),
+        "echo '0       WARNING:    REACTION  51 IS EQUAL TO REACTION  49'\n"
+        "echo '0     WARNING - T =     30.0 K lies outside the range of the thermodynamic data of   10 species'\n"
+        "echo '      (first H2      :   200.0 K to  3500.0 K); their polynomials are extrapolated'\n"
+        "echo ' '\n"
+        "echo ' ******************   Output of Data for Calculation No.  1   ******************'\n");
+    const QString sim = qelgui_test::writeScript(
+        dir.filePath(QStringLiteral("sim.sh")),
+        "echo '      WARNING - THE DATA SET REACHED T =     30.0 K, OUTSIDE THE RANGE OF THE THERMODYNAMIC DATA OF   "
+        "10 SPECIES'\n"
+        "echo '      (FIRST H2      :   200.0 K TO  3500.0 K); THEIR POLYNOMIALS WERE EXTRAPOLATED'\n"
+        "echo '  '\n"
+        "echo ' **********       CONGRATULATION  -  SIMULATION WAS SUCCESSFUL         **********'\n");
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("ABNORMAL END"), QString()), 0);
+    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), sim, QStringLiteral("ABNORMAL END"),
+                           QStringLiteral("CONGRATULATION  -  SIMULATION WAS SUCCESSFUL")),
+             1);
+    Simulator page(&p);
+    QSignalSpy shown(&page, &Simulator::resultShown);
+    qelgui_test::BoxAnswerer boxes;
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 60000);
+    QCOMPARE(shown[0][0].toBool(), true);
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QCOMPARE(boxes.texts[0], QStringLiteral("Simulation Successful!"));
+    const QString info = boxes.details[0];
+    QVERIFY2(info.contains(QLatin1String(
+                 "QelPre: WARNING - T = 30.0 K lies outside the range of the thermodynamic data of 10 species "
+                 "(first H2 : 200.0 K to 3500.0 K); their polynomials are extrapolated")),
+             qPrintable(info));
+    QVERIFY2(info.contains(QLatin1String(
+                 "QelSim: WARNING - THE DATA SET REACHED T = 30.0 K, OUTSIDE THE RANGE OF THE THERMODYNAMIC DATA OF "
+                 "10 SPECIES (FIRST H2 : 200.0 K TO 3500.0 K); THEIR POLYNOMIALS WERE EXTRAPOLATED")),
+             qPrintable(info));
+    QVERIFY2(!info.contains(QLatin1String("REACTION  51")) && !info.contains(QLatin1String("Output of Data")),
+             qPrintable(info));
+    QVERIFY(info.contains(QLatin1String("Graph 2D")));
+  }
+
+  // A schemes file that holds no readable template (damaged, or another
+  // file put in its place): the New Project list says so and names the
+  // file and what the reader found, instead of staying empty.
+  void unreadableSchemesFileIsToldOnTheHomePage() {
+    QTemporaryDir dir;
+    const QString schemes = dir.filePath(QStringLiteral("schemes.dat"));
+    QFile f(schemes);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("this is not a schemes file\n");
+    f.close();
+    qelgui_test::LogCapture capture;
+    Project p(opts);
+    Starter page(&p, schemes);
+    QVERIFY(page.schemes().isEmpty());
+    QCOMPARE(page.schemeList()->count(), 1);
+    const QString text = page.schemeList()->item(0)->text();
+    QVERIFY2(text.contains(schemes) && text.contains(QLatin1String("File is corrupt or wrong")), qPrintable(text));
+    QVERIFY(!(page.schemeList()->item(0)->flags() & Qt::ItemIsEnabled));
+    QVERIFY(page.schemeList()->itemWidget(page.schemeList()->item(0)) == nullptr);  // nothing to click
+  }
+
+  // A project file that cannot be written (its folder has gone, as when a
+  // project folder was moved away): the box names the file and why.
+  void saveFailureBoxSaysWhy() {
+    QTemporaryDir dir;
+    const QString schemes = dir.filePath(QStringLiteral("schemes.dat"));
+    {
+      Scheme s(opts);
+      smallScheme(s);
+      QVERIFY(s.save(schemes));
+    }
+    Project p(opts);
+    Starter page(&p, schemes);
+    QVariant name = QStringLiteral("small");
+    page.schemeSelected(name);
+    const QString file = dir.filePath(QStringLiteral("gone/run.qelkin"));
+    p.setDataFile(file);
+    qelgui_test::BoxAnswerer boxes;
+    page.saveProject();
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("Failed to save the project!")});
+    QVERIFY2(boxes.details[0].startsWith(file + QLatin1Char('\n')), qPrintable(boxes.details[0]));
+    QVERIFY2(boxes.details[0].contains(QLatin1String("No such file or directory")), qPrintable(boxes.details[0]));
+    QVERIFY(!p.isSaved());
   }
 
   // Go with an emptied configuration: a box says why nothing starts.

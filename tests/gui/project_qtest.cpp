@@ -70,6 +70,25 @@ class ProjectTest : public QObject {
     option(p, g, "BC_N2", "0.7");
   }
 
+  // The small project run in `dir` by an engine that writes `table` as its
+  // result table and then does what `tail` says.
+  void engineRun(Project& p, const QTemporaryDir& dir, const QByteArray& table, const char* tail) {
+    QVERIFY(p.setPath(dir.path()));
+    smallProject(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+    p.generateFiles();
+    QFile f(dir.filePath(QStringLiteral("table.txt")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(table);
+    f.close();
+    const QString engine = qelgui_test::writeScript(dir.filePath(QStringLiteral("engine.sh")),
+                                                    QByteArray("cp table.txt fort.29\n") + tail);
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
+             0);
+  }
+
   static QString config(Project& p) { return *p.pointerToExtra(QStringLiteral("CUSTOM_INP")); }
 
  private slots:
@@ -134,6 +153,30 @@ class ProjectTest : public QObject {
     // A new project starts without a question.
     p.clear();
     QVERIFY(!p.configEditedByHand());
+  }
+
+  // A project saved with a value typed into the Config text (NT 50 where the
+  // Options page holds 20) shows the options' values again when opened: the
+  // box that reports the opening says that a run uses the text as typed.
+  void handEditedConfigIsToldWhenReopened() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    p.generateFiles();
+    QVERIFY(p.save(file));
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QVERIFY(q.getLoadProblems().isEmpty());
+    QString typed = config(p);
+    typed.replace(QStringLiteral("NT      =       20. "), QStringLiteral("NT      =       50. "));
+    *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = typed;
+    QVERIFY(p.save(file));
+    QVERIFY(q.load(file));
+    QCOMPARE(config(q), typed);
+    QCOMPARE(q.getValueForOption(QStringLiteral("NT")), QStringLiteral("20"));
+    QCOMPARE(q.getLoadProblems().size(), 1);
+    QVERIFY2(q.getLoadProblems()[0].contains(QLatin1String("Config")), qPrintable(q.getLoadProblems()[0]));
   }
 
   void blocksFoundInAnyCaseAndFilled() {
@@ -314,6 +357,37 @@ class ProjectTest : public QObject {
     QCOMPARE(p.getCurrentTime(), 0.25f);
   }
 
+  // Profiles are stored with the project: cutting, renaming or removing one
+  // makes the project modified, so that closing asks before it is lost.
+  void profileChangesMakeTheProjectModified() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString::fromLatin1(dataSet(1, {{0.0, 1000.0, 1.0, 0.3},
+                                                                                {0.5, 1100.0, 1.1, 0.2}})));
+    p.addExtra(QStringLiteral("COMPUT_DATA"),
+               QStringLiteral(">DATA\n> TIME (S)  0E-01    0.0E-01\r\n 1.0\n<    \n"
+                              ">DATA\n> TIME (S)  5E-01    5.0E-01\r\n 2.0\n<    \n"));
+    QVERIFY(p.save(file));
+    QVERIFY(p.load(file));
+    QVERIFY(p.isSaved());
+    QCOMPARE(p.addProfile(QStringLiteral("ignition"), 1), 0);
+    QVERIFY(!p.isSaved());
+    QVERIFY(p.save(file));
+    QVERIFY(p.load(file));
+    QVERIFY(p.isSaved());  // profiles read with the project are no change
+    QCOMPARE(p.profileList(), QList<QString>{QStringLiteral("ignition")});
+    QVERIFY(p.renameProfile(0, QStringLiteral("onset")));
+    QVERIFY(!p.isSaved());
+    QVERIFY(p.save(file));
+    p.removeProfile(0);
+    QVERIFY(!p.isSaved());
+    QVERIFY(p.save(file));
+    QVERIFY(p.load(file));
+    QVERIFY(p.profileList().isEmpty());
+  }
+
   void profilesAndSettingsSurviveTheProjectFile() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.qelkin"));
@@ -394,6 +468,103 @@ class ProjectTest : public QObject {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("p.qelkin")}));
     Project q(opts);
     QVERIFY(q.load(file));
+  }
+
+  // Save As onto the file of a project made from another template (another
+  // name): opening the file gives the project saved into it, not the one the
+  // file held before. The one before stays in the file behind it.
+  void aProjectSavedOverAnotherOneIsTheOneOpened() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    Project a(opts);
+    smallProject(a);
+    a.setName(QStringLiteral("methane"));
+    QVERIFY(a.save(file));
+    Project b(opts);
+    smallProject(b);
+    b.setName(QStringLiteral("hydrogen"));
+    for (SchemeNode* n : b.getNodes().first()->children)
+      if (n->option != nullptr && n->option->name == QLatin1String("NT")) n->value = QStringLiteral("77");
+    b.generateFiles();
+    QVERIFY(b.save(file));
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getName(), QStringLiteral("hydrogen"));
+    QVERIFY(config(q).contains(QLatin1String("NT      =       77.")));
+    // Saved again from the first project, the file opens as that one.
+    QVERIFY(a.save(file));
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getName(), QStringLiteral("methane"));
+    QCOMPARE(Scheme::loadAll(file, opts).size(), 2);
+  }
+
+  // A project saved with the results of a run and a setting changed after
+  // the run: reopened days later, it says that its results were computed
+  // from other settings than those it shows. Back at the settings of the
+  // run, or in a file of a version that did not note them, nothing is said.
+  void resultsOfOtherSettingsAreToldWhenReopened() {
+    QTemporaryDir dir;
+    Project p(opts);
+    engineRun(p, dir, dataSet(1, {{0.0, 1000.0, 1.0, 0.3}, {1.0, 2400.0, 1.2, 0.01}}), "echo SUCCESSFUL\n");
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QVERIFY(p.wasSimulationSuccessful());
+    QCOMPARE(p.getOutData().size(), 4);
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    QVERIFY(p.save(file));
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QVERIFY(q.getLoadProblems().isEmpty());
+
+    SchemeNode* temperature = nullptr;
+    for (SchemeNode* n : p.getNodes().first()->children)
+      if (n->option != nullptr && n->option->name == QLatin1String("BC_T")) temperature = n;
+    QVERIFY(temperature != nullptr);
+    temperature->value = QStringLiteral("1200");
+    p.generateFiles();
+    QVERIFY(p.save(file));
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getOutData().size(), 4);
+    QCOMPARE(q.getLoadProblems().size(), 1);
+    QVERIFY2(q.getLoadProblems()[0].contains(QLatin1String("other settings")), qPrintable(q.getLoadProblems()[0]));
+
+    // The texts typed by hand count as well.
+    temperature->value = QStringLiteral("1000");
+    p.generateFiles();
+    QVERIFY(p.save(file));
+    QVERIFY(q.load(file));
+    QVERIFY(q.getLoadProblems().isEmpty());
+    *p.pointerToExtra(QStringLiteral("MECHANISM")) += QStringLiteral("\n");
+    QVERIFY(p.save(file));
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getLoadProblems().size(), 1);
+
+    // A file without the note of the run's input says nothing.
+    p.removeExtra(QStringLiteral("RUN_INPUT_SUM"));
+    QVERIFY(p.save(file));
+    QVERIFY(q.load(file));
+    QVERIFY(q.getLoadProblems().isEmpty());
+  }
+
+  // A run stopped by the user keeps the results so far; saved and reopened,
+  // the project says that they end where the run was stopped, as the
+  // Terminal page said when it happened.
+  void resultsOfAStoppedRunAreToldWhenReopened() {
+    QTemporaryDir dir;
+    Project p(opts);
+    engineRun(p, dir, dataSet(1, {{0.0, 1000.0, 1.0, 0.3}, {2.5e-4, 2400.0, 1.2, 0.01}}), "exec sleep 60\n");
+    p.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.getOutData().isEmpty() && !p.getOutData()[0].values.isEmpty(), 60000);
+    p.stopAndFinish();
+    QCOMPARE(p.getStatus(), int(Project::ResultsAvailable));
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    QVERIFY(p.save(file));
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getOutData()[0].values.size(), 2);
+    QCOMPARE(q.getLoadProblems(),
+             QStringList{QStringLiteral("Simulation stopped by the user at 0.00025 s; the results so far are kept.")});
   }
 
   void profileRecords() {

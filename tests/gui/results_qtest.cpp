@@ -610,6 +610,118 @@ class ResultsTest : public QObject {
     QCOMPARE(g.curves().size(), 1);
   }
 
+  // A rerun whose table holds the columns in another order (a species list
+  // changed in the Config text) or without a column: a curve keeps drawing
+  // the quantity it was set to, and one whose column is gone is no longer
+  // drawn from whatever column took its place.
+  void graphCurveFollowsItsColumnThroughARerun() {
+    QTemporaryDir runDir;
+    QVERIFY(runDir.isValid());
+    Project p(opts);
+    QVERIFY(p.setPath(runDir.path()));
+    p.setName(QStringLiteral("rerun"));
+    QVERIFY(p.addSpecies(QStringLiteral("N2")));
+    SchemeNode* start = p.addGroup(QStringLiteral("Start"));
+    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
+      p.addOption(p.getOption(QLatin1String(n)), start)->value = QStringLiteral("1");
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+    p.generateFiles();
+    // The engine of each run writes the table prepared for it.
+    const QString engine = qelgui_test::writeScript(QDir(runDir.path()).filePath(QStringLiteral("engine.sh")),
+                                                    "cp next.txt fort.29\necho SUCCESSFUL\n");
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
+             0);
+    auto run = [&](const QStringList& titles) {
+      QByteArray table = ">DATA    1  data set\n\n" + tableLine(titles);
+      for (int r = 0; r < 3; ++r) {
+        QVector<double> row;
+        for (const QString& t : titles) row << (t == QLatin1String("t(s)") ? r * 1e-4 : t.size() * 100.0 + r);
+        table += valueLine(row);
+      }
+      table += "<    \n";
+      QFile f(QDir(runDir.path()).filePath(QStringLiteral("next.txt")));
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(table);
+      f.close();
+      QSignalSpy finished(&p, &Project::simulationFinished);
+      p.start();
+      QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+      QVERIFY(p.wasSimulationSuccessful());
+    };
+    Graph2d g;
+    CtrlGraph2d panel(&p, &g);
+    run({"t(s)", "T(K)", "Ar", "H2O", "OH"});
+    panel.addPair();
+    QStandardItemModel* m = panel.model();
+    m->setData(m->index(0, 1), 0);
+    m->setData(m->index(0, 2), 3);  // H2O
+    m->item(0, 0)->setCheckState(Qt::Checked);
+    QCOMPARE(g.curves().size(), 1);
+    QCOMPARE(g.curves()[0].y, &p.getOutData()[3].values);
+
+    run({"t(s)", "T(K)", "H2O", "OH", "Ar"});
+    QCOMPARE(panel.curves()[0].idxY, 2);
+    QCOMPARE(panel.curves()[0].idxX, 0);
+    QVERIFY(panel.curves()[0].enabled);
+    QCOMPARE(g.curves().size(), 1);
+    QCOMPARE(g.curves()[0].y, &p.getOutData()[2].values);
+    QCOMPARE(g.curves()[0].y->first(), 300.0f);  // the values of the H2O column
+    QCOMPARE(m->data(m->index(0, 2)).toInt(), 2);
+
+    // Without the column the curve is neither drawn nor checked, and its
+    // axis asks for a field again.
+    run({"t(s)", "T(K)", "OH", "Ar", "N2"});
+    QCOMPARE(panel.curves()[0].idxY, -1);
+    QVERIFY(!panel.curves()[0].enabled);
+    QVERIFY(g.curves().isEmpty());
+    QCOMPARE(m->item(0, 0)->checkState(), Qt::Unchecked);
+  }
+
+  // Curves set up on the Graph 2D page belong to the project: a project
+  // opened and given a curve is modified, so that closing the program asks
+  // before the curve is lost; opening a project with curves is no change.
+  void graphCurvesSetUpMakeTheProjectModified() {
+    QTemporaryDir files;
+    const QString file = files.filePath(QStringLiteral("curves.qelkin"));
+    {
+      Project q(opts);
+      q.setName(QStringLiteral("curves"));
+      QByteArray table = ">DATA    1  data set\n\n" + tableLine({"t(s)", "T(K)", "OH"});
+      for (int r = 0; r < 3; ++r) table += valueLine({r * 1e-4, 1000.0 + r, 0.1 * r});
+      table += "<    \n";
+      q.addExtra(QStringLiteral("OUTPUT_DATA"), QString::fromLatin1(table));
+      QVERIFY(q.save(file));
+    }
+    Project p(opts);
+    Graph2d g;
+    CtrlGraph2d panel(&p, &g);
+    QVERIFY(p.load(file));
+    QVERIFY(p.isSaved());
+    panel.addPair();
+    QVERIFY(!p.isSaved());
+    QStandardItemModel* m = panel.model();
+    m->setData(m->index(0, 1), 0);
+    m->setData(m->index(0, 2), 2);
+    m->item(0, 0)->setCheckState(Qt::Checked);
+    panel.action(3)->setChecked(true);  // legend
+    QVERIFY(p.save(file));
+    QVERIFY(p.isSaved());
+    m->setData(m->index(0, 3), 3);  // a wider line
+    QVERIFY(!p.isSaved());
+    QVERIFY(p.save(file));
+    panel.action(3)->setChecked(false);
+    QVERIFY(!p.isSaved());
+
+    QVERIFY(p.load(file));
+    QVERIFY(p.isSaved());
+    QCOMPARE(panel.curves().size(), 1);
+    QCOMPARE(panel.curves()[0].idxY, 2);
+    QCOMPARE(panel.curves()[0].width, 3);
+    QVERIFY(panel.action(3)->isChecked());
+  }
+
   void cellDelegates() {
     ComboDelegate d;
     QStyleOptionViewItem option;
