@@ -56,9 +56,6 @@ QString MainWindow::temporaryProjectFolder() const { return runFolder ? runFolde
 QString MainWindow::baseTitle() const {
   const QString app = QCoreApplication::applicationName();
   if (project == nullptr || project->getName().isEmpty()) return app;
-  // Projects made from one template share its name: the file tells them apart.
-  const QString file = QFileInfo(project->getDataFile()).fileName();
-  if (!file.isEmpty()) return QStringLiteral("%1 - %2 - %3").arg(file, project->getName(), app);
   return QStringLiteral("%1 - %2").arg(project->getName(), app);
 }
 
@@ -251,15 +248,9 @@ void MainWindow::actionTriggered() {
   auto* action = qobject_cast<QAction*>(sender());
   if (action == nullptr) return;
   switch (action->data().toInt()) {
-    case SaveCommand:
-      static_cast<Starter*>(starter)->saveProject();
-      if (!project->isRunning()) setWindowTitle(baseTitle());  // the file saved to
-      break;
+    case SaveCommand: static_cast<Starter*>(starter)->saveProject(); break;
     case OpenCommand: static_cast<Starter*>(starter)->loadProject(); break;
-    case SaveAsCommand:
-      static_cast<Starter*>(starter)->saveAsProject();
-      if (!project->isRunning()) setWindowTitle(baseTitle());
-      break;
+    case SaveAsCommand: static_cast<Starter*>(starter)->saveAsProject(); break;
     case RunCommand: startSimulation(); break;
     case ExportCommand: exportData(); break;
     default: break;

@@ -117,12 +117,6 @@ class MainWindowTest : public QObject {
     w.getProject()->setName(QStringLiteral("p"));
     w.updateProject();
     QCOMPARE(w.windowTitle(), QStringLiteral("p - Qelkin GUI"));
-    // Projects of one template share its name; the file opened tells them apart.
-    w.getProject()->setDataFile(QStringLiteral("/studies/h2/run1.qelkin"));
-    w.updateProject();
-    QCOMPARE(w.windowTitle(), QStringLiteral("run1.qelkin - p - Qelkin GUI"));
-    w.getProject()->setDataFile(QString());
-    w.updateProject();
     QVERIFY(w.getRunAction()->isEnabled());
     QVERIFY(w.getRunButton()->isEnabled());
     for (int i : {2, 3, 4, 5, 7})
