@@ -125,8 +125,15 @@ TEST(StoichiometricMatrix, ProductsMinusReactantsIgnoringOtherSlots) {
 // Configuration as the front end writes it: the example's fort.2 with the
 // given option entries and times; fort.4 with the reactions at the given
 // text lines marked for sensitivities (column 45).
+struct Tolerances {
+  const char* rtol = "1.0E-8";
+  const char* atol = "1.0E-14";
+  const char* rtos = "1.0E-5";
+  const char* atos = "1.0E-9";
+};
+
 void write_case(const std::string& options, const std::vector<int>& marked, double tend, int nt,
-                bool flag_n2_not_h2o = false) {
+                bool flag_n2_not_h2o = false, const Tolerances& tol = {}) {
   const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
   std::string cfg = read_file(ex + "fort.2");
   const std::string from = "TIGN   99/MOLE     /";
@@ -138,10 +145,8 @@ void write_case(const std::string& options, const std::vector<int>& marked, doub
     cfg.replace(cfg.find(h2o), h2o.size(), "H2O     ,");
   }
   char buf[256];
-  std::snprintf(buf, sizeof buf,
-                "TEND    = %9.2E \nRTOL    =    1.0E-8 \nATOL    =   1.0E-14 \nRTOS    =    1.0E-5 \n"
-                "ATOS    =    1.0E-9 \n",
-                tend);
+  std::snprintf(buf, sizeof buf, "TEND    = %9.2E \nRTOL    =%10s \nATOL    =%10s \nRTOS    =%10s \nATOS    =%10s \n",
+                tend, tol.rtol, tol.atol, tol.rtos, tol.atos);
   cfg = std::regex_replace(cfg, std::regex("TEND    =[^\n]*\n"), buf);
   std::snprintf(buf, sizeof buf, "NT      =%9d. \n", nt);
   cfg = std::regex_replace(cfg, std::regex("NT      =[^\n]*\n"), buf);
@@ -301,6 +306,69 @@ TEST_F(SensitivityRun, DasslLimexAndFiniteDifferencesAgree) {
     }
     if (big > 0.1) {
       EXPECT_GE(compared_fd, 3) << "reaction " << r;
+    }
+  }
+}
+
+// Sensitivities that must vanish: at constant volume nitrogen only collides
+// (its concentration cannot change), argon is absent, and H + O2 + AR = HO2
+// + AR (text line 15) cannot run without argon.  Both integrators must report
+// exact zeros there, beside the chain branching H + O2 = O + OH (line 16)
+// and O + H2 = H + OH (line 8), after ignition.
+TEST_F(SensitivityRun, ZeroForInertSpeciesAndAReactionThatCannotRun) {
+  for (const char* extr : {"EXTR    2/", "EXTR    1/"}) {
+    write_case(std::string("VPRO    1/LSEN    1/") + extr, {8, 15, 16}, 3.2e-4, 4);
+    const Final r = integrate();
+    ASSERT_EQ(r.npar, 6) << extr;
+    ASSERT_NEAR(r.time, 3.2e-4, 1e-12) << extr;
+    ASSERT_GT(r.y(r.neq), 2500.0) << "ignited, " << extr;
+    const int in2 = 9, iar = 10;  // species order of the example
+    ASSERT_GT(r.y(in2), 1.0);
+    ASSERT_EQ(r.y(iar), 0.0);
+    for (int p = 1; p <= r.npar; ++p) {
+      const int reaction = qelsim::bsens.ipsen(p);
+      EXPECT_EQ(r.sens(p, in2), 0.0) << "N2, reaction " << reaction << ", " << extr;
+      EXPECT_EQ(r.sens(p, iar), 0.0) << "AR, reaction " << reaction << ", " << extr;
+      double big = 0;
+      for (int i = 1; i <= r.neq; ++i) big = std::max(big, std::abs(r.sens(p, i)));
+      if (reaction == 19 || reaction == 20) {
+        EXPECT_EQ(big, 0.0) << "reaction " << reaction << " has no rate, " << extr;
+      } else {
+        EXPECT_GT(big, 1.0) << "temperature sensitivity of reaction " << reaction << ", " << extr;
+      }
+    }
+  }
+}
+
+// At tight tolerances (RTOL = RTOS = 1e-8) the rate sensitivities of the
+// induction period follow central differences of whole runs with A scaled by
+// 1 +- 1e-3 to some 1e-4 of the largest, with either integrator: O + H2 = H +
+// OH, H + O2 + M = HO2 + M and H + O2 = O + OH (text lines 8, 11, 16).
+TEST_F(SensitivityRun, TightTolerancesFollowFiniteDifferences) {
+  const Tolerances tight{"1.0E-8", "1.0E-20", "1.0E-8", "1.0E-12"};
+  for (const char* extr : {"EXTR    2/", "EXTR    1/"}) {
+    write_case(std::string("LSEN    1/") + extr, {8, 11, 16}, 2.0e-4, 4, false, tight);
+    const Final d = integrate();
+    ASSERT_EQ(d.npar, 6) << extr;
+    const std::string base = read_file("fort.3");
+    ASSERT_NE(base.find(" AT,RT,ST    1.0000E-20  1.0000E-08  1.0000E-11  1.0000E-12  1.0000E-08"), std::string::npos);
+    for (int p = 1; p <= d.npar; ++p) {
+      const int r = qelsim::bsens.ipsen(p);
+      if (r != 5 && r != 11 && r != 21) continue;  // the reverses barely act
+      write_file("fort.3", base);
+      const double up = scale_rate(r, 1.0 + 1e-3);
+      const Final fu = integrate();
+      write_file("fort.3", base);
+      const double dn = scale_rate(r, 1.0 / (1.0 + 1e-3));
+      const Final fd = integrate();
+      const double dlna = std::log(up) - std::log(dn);
+      double big = 0;
+      for (int i = 1; i <= d.neq; ++i) big = std::max(big, std::abs(d.sens(p, i)));
+      ASSERT_GT(big, 0.1) << "reaction " << r;
+      for (int i = 1; i <= d.neq; ++i) {
+        const double fdq = (fu.y(i) - fd.y(i)) / dlna;
+        EXPECT_NEAR(d.sens(p, i), fdq, 3e-4 * big) << "reaction " << r << ", component " << i << ", " << extr;
+      }
     }
   }
 }
