@@ -19,7 +19,7 @@ void prepare(QDataStream& s) {
 }  // namespace
 
 int Profile::newProfile(const QString& profileName, const QVector<OutData>* columns, const QString* computeText,
-                        int step, const QString& startMark, const QString& endMark) {
+                        int step, const QString& startMark, const QString& endMark, int blockIndex) {
   if (columns == nullptr || computeText == nullptr) return 9;
   if (columns->isEmpty() || columns->first().values.isEmpty() || computeText->isEmpty()) return 1;
   if (step < 0 || step >= columns->first().values.size()) return 3;
@@ -27,10 +27,11 @@ int Profile::newProfile(const QString& profileName, const QVector<OutData>* colu
   if (startMark.isEmpty() || endMark.isEmpty()) return 3;
 
   const QString& t = *computeText;
+  const int wanted = blockIndex < 0 ? step : blockIndex;
   int occurrence = -1;
   qsizetype start = -1;
   for (qsizetype pos = t.indexOf(startMark); pos >= 0; pos = t.indexOf(startMark, pos + 1)) {
-    if (++occurrence == step) {
+    if (++occurrence == wanted) {
       start = pos;
       break;
     }

@@ -23,8 +23,10 @@ class Profile {
   Profile() = default;
   ~Profile() = default;
 
+  // Cuts the profile of row `step` of the columns; its state block is the
+  // blockIndex-th one of the text (the step-th when blockIndex is negative).
   int newProfile(const QString& name, const QVector<OutData>* columns, const QString* computeText, int step,
-                 const QString& startMark, const QString& endMark);
+                 const QString& startMark, const QString& endMark, int blockIndex = -1);
   void clear();
   void setName(const QString& name);
   QString encode() const;

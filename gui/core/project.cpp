@@ -92,10 +92,7 @@ void Project::clear() {
   profiles.clear();
   selectedProfile = -1;
   dataFile = QString();
-  readOffset = 0;
-  readInZone = false;
-  zoneTable = false;
-  tablesBegun = 0;
+  _restartOutReading();
   dataSetEnds.clear();
   _copySettings();
   generatedInput = QString();

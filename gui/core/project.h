@@ -96,6 +96,9 @@ class Project : public Scheme {
   const QVector<float>& getDataSetEnds() const { return dataSetEnds; }
   // The end times of the data sets that a problem file names, in order.
   static QVector<float> dataSetEndsOf(QIODevice& problemFile);
+  // The rows at which the tables of further data sets begin in the result
+  // columns (a scan of several data sets), ascending.
+  const QVector<int>& getTableStarts() const { return tableStarts; }
   int getTimeFieldIdx() const;
   int getRFieldIdx() const;
   float getMaximalR();
@@ -103,6 +106,11 @@ class Project : public Scheme {
 
   // Profiles and settings.
   int addProfile(const QString& name, int step);
+  // The state block that the stored state-block file holds for row `step`
+  // of the result columns, counted from 0; -1 when it holds none. The engine
+  // keeps the blocks of its last single-zone data set only: rows of the
+  // data sets before it (a scan of several) have no block there.
+  int stateBlockOfRow(int step) const;
   QList<QString> profileList() const;
   Profile* getProfile(int idx) const;
   bool selectProfile(int idx);
@@ -225,6 +233,14 @@ class Project : public Scheme {
   float duration = 0.0f;
   QVector<float> dataSetEnds;  // end times of the data sets of the run's problem file
   int tablesBegun = 0;         // data-set tables of the result file begun so far
+  // Rows of the result columns that belong to the last single-zone data set
+  // (whose state blocks the state-block file holds): from stateFirstRow up
+  // to stateEndRow, or to the last row while stateEndRow is -1.
+  int stateFirstRow = 0;
+  int stateEndRow = -1;
+  QVector<int> tableStarts;  // rows at which further data sets' tables begin
+  // The reader of the result table starts again at the beginning of a file.
+  void _restartOutReading();
   QVector<OutData> outData;
   qint64 readOffset = 0;
   bool readInZone = false;

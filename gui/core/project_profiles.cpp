@@ -59,8 +59,13 @@ int Project::addProfile(const QString& profileName, int step) {
   if (profileName.trimmed().isEmpty()) return 11;
   const QString* compute = pointerToExtra(QStringLiteral("COMPUT_DATA"));
   if (compute == nullptr) return 2;
+  // A row without a state block of its own (a data set before the last
+  // one) would get the block of the last data set at the same place.
+  const int block = stateBlockOfRow(step);
+  const bool rowExists = !outData.isEmpty() && step >= 0 && step < outData.first().values.size();
+  if (rowExists && block < 0) return 3;
   auto* p = new Profile;
-  const int result = p->newProfile(profileName, &outData, compute, step, startMark, endMark);
+  const int result = p->newProfile(profileName, &outData, compute, step, startMark, endMark, block);
   if (result != 0) {
     delete p;
     return result;
@@ -280,10 +285,7 @@ bool Project::load(QString file) {
         "settings.");
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
-  readOffset = 0;
-  readInZone = false;
-  zoneTable = false;
-  tablesBegun = 0;
+  _restartOutReading();
   _readOutData(buffer, true);
   if (outData.isEmpty()) {
     _setStatus(NotReady);

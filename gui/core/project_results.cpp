@@ -17,6 +17,16 @@ void Project::readOutput() {
   _updateSimTime();
 }
 
+void Project::_restartOutReading() {
+  readOffset = 0;
+  readInZone = false;
+  zoneTable = false;
+  tablesBegun = 0;
+  stateFirstRow = 0;
+  stateEndRow = -1;
+  tableStarts.clear();
+}
+
 void Project::_readOutFile(bool final) {
   if (datafile.isEmpty()) return;
   readTimer->stop();
@@ -121,6 +131,21 @@ bool Project::_readOutData(QIODevice& device, bool final) {
         // now, not only once the first time value of the new table arrives.
         emit outDataUpdated();
       }
+      // A further data set's rows go on in the same columns from here.
+      const int rowsNow = outData.isEmpty() ? 0 : static_cast<int>(outData.first().values.size());
+      if (!same) tableStarts.clear();
+      if (rowsNow > 0 && (tableStarts.isEmpty() || tableStarts.last() < rowsNow)) tableStarts.append(rowsNow);
+      // The engine rewrites its state blocks for every single-zone data set
+      // and writes none for a multi-zone one: they belong to the rows of the
+      // last single-zone table.
+      if (!zoneTitle) {
+        stateFirstRow = rowsNow;
+        stateEndRow = -1;
+      } else if (!same) {
+        stateFirstRow = stateEndRow = 0;
+      } else if (stateEndRow < 0) {
+        stateEndRow = rowsNow;
+      }
       afterDataMark = false;
     } else {
       const QVector<QByteArray> f = fields(line);
@@ -187,6 +212,14 @@ QVector<float> Project::dataSetEndsOf(QIODevice& problemFile) {
     ends.append(ok && end > 0.0f ? end : 0.0f);
   }
   return ends;
+}
+
+int Project::stateBlockOfRow(int step) const {
+  if (outData.isEmpty()) return -1;
+  const int rows = static_cast<int>(outData.first().values.size());
+  const int end = stateEndRow < 0 ? rows : std::min(stateEndRow, rows);
+  if (step < stateFirstRow || step >= end) return -1;
+  return step - stateFirstRow;
 }
 
 int Project::getTimeFieldIdx() const {

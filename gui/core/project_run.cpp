@@ -137,10 +137,7 @@ void Project::start() {
   if (status == Running) return;
   // A run that cannot start leaves the results of the last one as they are.
   if (!isReadyForCalculation(false)) return;
-  readOffset = 0;
-  readInZone = false;
-  zoneTable = false;
-  tablesBegun = 0;
+  _restartOutReading();
   dataSetEnds.clear();
   stopped = false;
   currentTime = 0.0f;

@@ -238,13 +238,14 @@ void CtrlGraph2d::updateGraphs() {
   const int timeIdx = project->getTimeFieldIdx();
   if (tempIdx >= 0 && timeIdx >= 0 && timeIdx < n && !out[tempIdx].values.isEmpty()) {
     QPen pen(QColor(200, 30, 30), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    list.append({&out[timeIdx].values, &out[tempIdx].values, 1.0f, 1.0f, pen, out[tempIdx].name.trimmed()});
+    list.append({&out[timeIdx].values, &out[tempIdx].values, 1.0f, 1.0f, pen, out[tempIdx].name.trimmed(),
+                 project->getTableStarts()});
     if (stepIdx >= out[timeIdx].values.size()) stepIdx = std::max(0, static_cast<int>(out[timeIdx].values.size()) - 1);
   }
   for (const CG2Set& s : pairs) {
     if (!s.enabled || s.idxX < 0 || s.idxY < 0 || s.idxX >= n || s.idxY >= n) continue;
     QPen pen(s.color, s.width, static_cast<Qt::PenStyle>(s.penStyle), Qt::RoundCap, Qt::RoundJoin);
-    list.append({&out[s.idxX].values, &out[s.idxY].values, s.scaleX, s.scaleY, pen, s.name});
+    list.append({&out[s.idxX].values, &out[s.idxY].values, s.scaleX, s.scaleY, pen, s.name, project->getTableStarts()});
     // An empty column (a run that has just begun) leaves the step at 0, so that
     // the time shows again once rows arrive.
     if (stepIdx >= out[s.idxX].values.size()) stepIdx = std::max(0, static_cast<int>(out[s.idxX].values.size()) - 1);

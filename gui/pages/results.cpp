@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedLayout>
@@ -385,6 +386,14 @@ void TimeToolBar::addProfile() {
   const int step = slStep->value();
   if (step == 0) {
     logWarning({"Cannot create profile for time step 0"});
+    return;
+  }
+  // A scan of several data sets: the engine keeps the state blocks of its
+  // last data set only, so the rows before it have none to cut.
+  if (project->stateBlockOfRow(step) < 0) {
+    const QString text = tr_(QStringLiteral("PRF_NO_STATE")).arg(step);
+    logWarning({text});
+    QMessageBox::information(this, tr_(QStringLiteral("PRF_CREATE")), text);
     return;
   }
   bool ok = false;

@@ -203,6 +203,7 @@ PROFILES|Profiles
 PRF_EDIT_NAME|Edit profile name
 PRF_REMOVE|Remove selected profile
 PRF_CLOSE_ONE|Close profile
+PRF_NO_STATE|Time step %1 belongs to a data set before the last one. The simulation keeps the states of its last data set only, so a profile can be made of the steps of the last data set alone.
 ABOUT_DATE|Date
 ABOUT_VERSION|Version
 ABOUT_MADE_BY|Made by
@@ -214,7 +215,7 @@ EXPORT_NO_RESULTS|There are no results to export: run the simulation first.
 EXPORT_CANNOT_OPEN|Cannot open "%1" for writing: %2
 EXPORT_CANNOT_WRITE|Cannot write "%1": %2'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 214
+assert len(rows) == 215
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

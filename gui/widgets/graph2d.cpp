@@ -264,9 +264,13 @@ bool Graph2d::drawGraph(QPainter* painter, int w, int h, bool live) {
                     static_cast<int>(std::lround((c.scaleY * (*c.y)[i] - yaxis.min) * H / dy + bottom)));
     };
     QPoint prev = pt(0);
+    auto nextBreak = c.breaks.cbegin();
     for (int i = 1; i < n; ++i) {
       const QPoint cur = pt(i);
-      if (cur != prev && QRect(prev, cur).normalized().adjusted(0, 0, 1, 1).intersects(r)) painter->drawLine(prev, cur);
+      while (nextBreak != c.breaks.cend() && *nextBreak < i) ++nextBreak;
+      const bool joined = nextBreak == c.breaks.cend() || *nextBreak != i;
+      if (joined && cur != prev && QRect(prev, cur).normalized().adjusted(0, 0, 1, 1).intersects(r))
+        painter->drawLine(prev, cur);
       prev = cur;
     }
   }

@@ -22,6 +22,9 @@ struct G2dPair {
   float scaleY = 1.0f;
   QPen pen;
   QString name;
+  // Points at which the line starts again, not joined to the point before
+  // (the first row of each further data set of a result table), ascending.
+  QVector<int> breaks;
 };
 
 struct GScl {

@@ -388,6 +388,40 @@ class ProjectTest : public QObject {
     QVERIFY(p.profileList().isEmpty());
   }
 
+  // A scan of two data sets: the result table holds the rows of both, the
+  // state-block file only the blocks of the second (the engine rewrites it
+  // for every data set). A profile takes the block of its own row's time
+  // and data set, or none.
+  void profilesOfAScanTakeTheBlocksOfTheirOwnDataSet() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    p.addExtra(QStringLiteral("OUTPUT_DATA"),
+               QString::fromLatin1(dataSet(1, {{0.0, 1400.0, 1.0, 0.3}, {0.5, 1500.0, 1.0, 0.2}, {1.0, 2500.0, 1.0, 0.1}}) +
+                                   dataSet(2, {{0.0, 1600.0, 1.0, 0.3}, {0.5, 2700.0, 1.0, 0.05}})));
+    p.addExtra(QStringLiteral("COMPUT_DATA"), QStringLiteral(">DATA\n> TIME (S)  0.000E+00     0.0E+00\n 1600.0\n<    \n"
+                                                             ">DATA\n> TIME (S)  5.000E-01     5.0E-01\n 2700.0\n<    \n"));
+    QVERIFY(p.save(file));
+    for (int opened = 0; opened < 2; ++opened) {
+      QVERIFY(p.load(file));
+      QCOMPARE(p.getOutData()[1].values.size(), 5);
+      // Rows 1 and 2 are the first data set's: no block of theirs is stored.
+      QCOMPARE(p.addProfile(QStringLiteral("first set"), 1), 3);
+      QCOMPARE(p.addProfile(QStringLiteral("first set"), 2), 3);
+      QCOMPARE(p.stateBlockOfRow(0), -1);
+      QCOMPARE(p.stateBlockOfRow(3), 0);
+      QCOMPARE(p.stateBlockOfRow(4), 1);
+      QCOMPARE(p.addProfile(QStringLiteral("second set"), 4), 0);
+      const Profile* prof = p.getProfile(p.profileCount() - 1);
+      QCOMPARE(prof->getValues()[1].value, 2700.0f);
+      QVERIFY(prof->getText().contains(QLatin1String(" 2700.0\n")));
+      QCOMPARE(p.addProfile(QStringLiteral("beyond"), 5), 3);
+      QVERIFY(p.save(file));  // and opened again with its profile
+    }
+    QCOMPARE(p.profileCount(), 2);
+  }
+
   void profilesAndSettingsSurviveTheProjectFile() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.qelkin"));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -461,6 +462,88 @@ class ResultsTest : public QObject {
     g.action(3)->trigger();
     QCOMPARE(g.tool(), 2);
     QVERIFY(g.action(3)->isChecked() && !g.action(1)->isChecked() && !g.action(2)->isChecked());
+  }
+
+  // A scan of two data sets: both tables go into the same columns, the time
+  // starting again at 0. The curves are drawn per data set: nothing joins
+  // the end of the first to the start of the second.
+  void scanCurvesAreNotJoinedAcrossDataSets() {
+    QByteArray table;
+    for (int set = 1; set <= 2; ++set) {
+      table += ">DATA" + QByteArray::number(set).rightJustified(5) + QByteArray(28, ' ') + "\n\n";
+      table += tableLine({"t(s)", "T(K)"});
+      for (int i = 0; i <= 10; ++i) table += valueLine({0.1 * i, set == 1 ? 1000.0 : 2000.0});
+      table += "<    \n";
+    }
+    Project p(opts);
+    Graph2d g;
+    CtrlGraph2d panel(&p, &g);
+    loadTable(p, table);
+    QCOMPARE(p.getOutData()[1].values.size(), 22);
+    QCOMPARE(p.getTableStarts(), QVector<int>{11});
+    QCOMPARE(g.curves().size(), 1);
+    QCOMPARE(g.curves()[0].breaks, QVector<int>{11});
+
+    // Two level lines, at the bottom and at the top of the plot: the band
+    // between them stays empty, where the joining line would cross it.
+    g.curves()[0].pen = QPen(Qt::red, 3);
+    g.setShowGrid(false);
+    QImage img(800, 450, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QVERIFY(g.exportTo(img));
+    int lines = 0, band = 0;
+    for (int yy = 0; yy < img.height(); ++yy)
+      for (int xx = 0; xx < img.width(); ++xx)
+        if (img.pixelColor(xx, yy) == QColor(Qt::red)) {
+          ++lines;
+          if (yy > img.height() / 4 && yy < 3 * img.height() / 4) ++band;
+        }
+    QVERIFY(lines > 500);
+    QCOMPARE(band, 0);
+  }
+
+  // The same scan on the Results page: a step of the first data set has no
+  // state block stored (the engine keeps those of the last data set), and
+  // asking for a profile there says so instead of asking for a name.
+  void profileOfAnEarlierDataSetIsRefusedWithAReason() {
+    QByteArray table;
+    for (int set = 1; set <= 2; ++set) {
+      table += ">DATA" + QByteArray::number(set).rightJustified(5) + QByteArray(28, ' ') + "\n\n";
+      table += tableLine({"t(s)", "T(K)"});
+      for (int i = 0; i <= 4; ++i) table += valueLine({0.1 * i, 1000.0 * set + i});
+      table += "<    \n";
+    }
+    Project p(opts);
+    Results page(&p);
+    TimeToolBar* bar = page.toolBar();
+    loadTable(p, table);
+    QString blocks;
+    for (int i = 0; i <= 4; ++i) blocks += QStringLiteral(">DATA\n> TIME (S)  %1E-01   %1E-01\n 2.%1\n<\n").arg(i);
+    p.addExtra(QStringLiteral("COMPUT_DATA"), blocks);
+    bar->slider()->setValue(3);
+    QString said;
+    QTimer::singleShot(0, [&said] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      said = box->text();
+      box->accept();
+    });
+    bar->addProfileAction()->trigger();
+    QCOMPARE(p.profileCount(), 0);
+    QVERIFY(said.startsWith(QLatin1String("Time step 3 belongs to a data set before the last one.")));
+
+    // A step of the last data set gets its own block.
+    bar->slider()->setValue(7);
+    QTimer::singleShot(0, [] {
+      auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dlg != nullptr);
+      dlg->setTextValue(QStringLiteral("second set"));
+      dlg->accept();
+    });
+    bar->addProfileAction()->trigger();
+    QCOMPARE(p.profileCount(), 1);
+    QVERIFY(p.getProfile(0)->getText().endsWith(QLatin1String("\n 2.2\n<")));
+    QCOMPARE(p.getProfile(0)->getValues()[1].value, 2002.0f);
   }
 
   void graphScalingByDragging() {
