@@ -50,6 +50,16 @@ QByteArray valueLine(const QVector<double>& values) {
   return line + "\n";
 }
 
+// Gives the profile name dialog that opens next the answer `name`.
+void answerNameDialog(const QString& name) {
+  QTimer::singleShot(0, [name] {
+    auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dlg != nullptr);
+    dlg->setTextValue(name);
+    dlg->accept();
+  });
+}
+
 }  // namespace
 
 class ResultsTest : public QObject {
@@ -236,12 +246,7 @@ class ResultsTest : public QObject {
 
     // Adding a profile from there makes it at the chosen step.
     QSignalSpy changed(&p, &Project::profilesChanged);
-    QTimer::singleShot(0, [] {
-      auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-      QVERIFY(dlg != nullptr);
-      dlg->setTextValue(QStringLiteral("step seven"));
-      dlg->accept();
-    });
+    answerNameDialog(QStringLiteral("step seven"));
     bar->addProfileAction()->trigger();
     QCOMPARE(p.profileCount(), 1);
     QCOMPARE(p.profileList().value(0), QStringLiteral("step seven"));
@@ -534,12 +539,7 @@ class ResultsTest : public QObject {
 
     // A step of the last data set gets its own block.
     bar->slider()->setValue(7);
-    QTimer::singleShot(0, [] {
-      auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-      QVERIFY(dlg != nullptr);
-      dlg->setTextValue(QStringLiteral("second set"));
-      dlg->accept();
-    });
+    answerNameDialog(QStringLiteral("second set"));
     bar->addProfileAction()->trigger();
     QCOMPARE(p.profileCount(), 1);
     QVERIFY(p.getProfile(0)->getText().endsWith(QLatin1String("\n 2.2\n<")));
