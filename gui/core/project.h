@@ -111,6 +111,8 @@ class Project : public Scheme {
   // keeps the blocks of its last single-zone data set only: rows of the
   // data sets before it (a scan of several) have no block there.
   int stateBlockOfRow(int step) const;
+  // True when the run left state blocks but none of them is row `step`'s.
+  bool rowWithoutStateBlock(int step) const;
   QList<QString> profileList() const;
   Profile* getProfile(int idx) const;
   bool selectProfile(int idx);

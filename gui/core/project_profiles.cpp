@@ -61,9 +61,8 @@ int Project::addProfile(const QString& profileName, int step) {
   if (compute == nullptr) return 2;
   // A row without a state block of its own (a data set before the last
   // one) would get the block of the last data set at the same place.
+  if (rowWithoutStateBlock(step)) return 3;
   const int block = stateBlockOfRow(step);
-  const bool rowExists = !outData.isEmpty() && step >= 0 && step < outData.first().values.size();
-  if (rowExists && block < 0) return 3;
   auto* p = new Profile;
   const int result = p->newProfile(profileName, &outData, compute, step, startMark, endMark, block);
   if (result != 0) {

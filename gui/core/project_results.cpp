@@ -222,6 +222,16 @@ int Project::stateBlockOfRow(int step) const {
   return step - stateFirstRow;
 }
 
+bool Project::rowWithoutStateBlock(int step) const {
+  if (outData.isEmpty()) return false;
+  bool blocks = false;
+  for (const SchemeExtra& e : extras)
+    if (e.id == QLatin1String("COMPUT_DATA")) blocks = !e.text.isEmpty();
+  if (!blocks) return false;
+  const bool rowExists = step >= 0 && step < outData.first().values.size();
+  return rowExists && stateBlockOfRow(step) < 0;
+}
+
 int Project::getTimeFieldIdx() const {
   const QString& field = options->getTimefield();
   if (outData.isEmpty() || field.isEmpty()) return -1;

@@ -390,7 +390,7 @@ void TimeToolBar::addProfile() {
   }
   // A scan of several data sets: the engine keeps the state blocks of its
   // last data set only, so the rows before it have none to cut.
-  if (project->stateBlockOfRow(step) < 0) {
+  if (project->rowWithoutStateBlock(step)) {
     const QString text = tr_(QStringLiteral("PRF_NO_STATE")).arg(step);
     logWarning({text});
     QMessageBox::information(this, tr_(QStringLiteral("PRF_CREATE")), text);

@@ -420,6 +420,13 @@ class ProjectTest : public QObject {
       QVERIFY(p.save(file));  // and opened again with its profile
     }
     QCOMPARE(p.profileCount(), 2);
+    QVERIFY(p.rowWithoutStateBlock(1));
+    QVERIFY(!p.rowWithoutStateBlock(4));
+    // A run that left no state blocks at all (a multi-zone run) has none to
+    // refuse: such a profile fails for want of blocks, as it always did.
+    p.setExtra(QStringLiteral("COMPUT_DATA"), QString());
+    QVERIFY(!p.rowWithoutStateBlock(1));
+    QCOMPARE(p.addProfile(QStringLiteral("no blocks"), 1), 1);
   }
 
   void profilesAndSettingsSurviveTheProjectFile() {
