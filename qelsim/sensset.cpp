@@ -3,6 +3,7 @@
 
 #include "qelsim/sensset.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "diviva/fortio/fortio.h"
@@ -89,14 +90,15 @@ void spakoe(int ns, int nr, const int* ireac, const int* iprod, int* koef) {
 
 void build_sensitivity_list(int neq, int nspec, int konise, int konrse) {
   auto& bi = diviva::bireac;
-  // Only the words an earlier data set set: the rest of the list is never
-  // written, and its memory is not touched.
-  for (int& w : bsens.words) {
-    if (w != 0) w = 0;
-  }
+  // Only the words an earlier data set wrote: the counts and its list
+  // entries.  The rest of the list is never written, and its memory is not
+  // touched (not even read, which would map its pages).
+  static std::size_t written = 7;
+  std::fill_n(bsens.words.begin(), written, 0);
   bsens.iposen = 0;
   int* flags = bi.ireac + bi.iprev - 1;
   inisen(neq, bsens, nspec, konise, diviva::bnreac.nr, konrse, flags, 0, bout.nspe, bout.ispe.data());
+  written = std::max(written, std::min(bsens.words.size(), std::size_t{7} + static_cast<std::size_t>(std::max(bsens.npar(), 0))));
 }
 
 }  // namespace qelsim

@@ -8,6 +8,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/pages.h"
 
 namespace diviva {
 
@@ -145,6 +146,9 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
     return;
   }
   iptab = static_cast<int>(ptab);
+  // The stores fill from their start: their pages in one call each.
+  map_for_writing(rreac, sizeof(double) * static_cast<std::size_t>(ptab - 1 + static_cast<long long>(std::max(ntab, 8)) * nr));
+  map_for_writing(ireac, sizeof(int) * static_cast<std::size_t>(7 * nr + 1));
 
   // Reactions: slots, parameters, type code, extra and fall-off values.
   const int maxslot = ns + nm + 1;
@@ -239,6 +243,7 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
     return;
   }
   iprev = static_cast<int>(prev_start);
+  map_for_writing(ireac + ipsto - 1, sizeof(int) * static_cast<std::size_t>(std::min(3LL * ng + nr, lireac - ipsto + 1LL)));
   if (unreadable(fortio::read(nfile3, "(4(2X,3I5))", {std::span<int>(ireac + ipsto - 1, 3 * ng)}), nfile6,
                  "REACTION POINTER", ierr))
     return;

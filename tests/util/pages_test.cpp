@@ -1,0 +1,93 @@
+// Pages mapped ahead of their first touch: the bytes keep their values, and
+// the pages then cost no fault of their own.
+
+#include "diviva/util/pages.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+long minor_faults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+const std::size_t kPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+
+// Fresh private pages of the system, none of them touched yet.
+struct FreshPages {
+  explicit FreshPages(std::size_t n) : bytes(n * kPage) {
+    p = static_cast<char*>(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  }
+  ~FreshPages() {
+    if (p != MAP_FAILED) munmap(p, bytes);
+  }
+  std::size_t bytes;
+  char* p;
+};
+
+bool kernel_maps_ahead() {
+  FreshPages probe(1);
+  return probe.p != MAP_FAILED && madvise(probe.p, kPage, 23 /* MADV_POPULATE_WRITE */) == 0;
+}
+
+TEST(MapForWriting, KeepsEveryByteOfAnUnalignedRangeAndItsNeighbours) {
+  std::vector<unsigned char> buffer(5 * kPage + 123);
+  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<unsigned char>(i * 7 + 3);
+  const std::vector<unsigned char> before = buffer;
+  diviva::map_for_writing(buffer.data() + 17, 3 * kPage + 5);
+  diviva::map_for_writing(buffer.data() + 1, 0);
+  diviva::map_for_writing(nullptr, kPage);
+  EXPECT_EQ(buffer, before);
+}
+
+TEST(MapForWriting, TouchingTheMappedPagesCostsNoFaults) {
+  if (!kernel_maps_ahead()) GTEST_SKIP() << "this kernel does not map pages ahead";
+  constexpr std::size_t kPages = 64;
+  FreshPages fresh(kPages);
+  ASSERT_NE(fresh.p, MAP_FAILED);
+  diviva::map_for_writing(fresh.p + 100, fresh.bytes - 200);  // the first and last page partly
+  const long f0 = minor_faults();
+  for (std::size_t i = 0; i < kPages; ++i) fresh.p[i * kPage + 50] = 1;
+  const long faults = minor_faults() - f0;
+  EXPECT_LE(faults, 2) << "pages were mapped on first touch after all";
+  // Mapped pages of the system start as zeros.
+  for (std::size_t i = 0; i < fresh.bytes; i += 97) ASSERT_EQ(fresh.p[i], i % kPage == 50 ? 1 : 0) << i;
+}
+
+TEST(MapHeapAhead, BlocksWithinTheMappedHeapCostNoFaultsAndLargeOnesStartAsZeros) {
+  if (!kernel_maps_ahead()) GTEST_SKIP() << "this kernel does not map pages ahead";
+  constexpr std::size_t kAhead = std::size_t{512} * 1024;
+  diviva::map_heap_ahead(kAhead);
+  // Blocks below the size that gets pages of its own, together well within
+  // the mapped heap, written whole.
+  std::vector<void*> blocks;
+  const long f0 = minor_faults();
+  for (int i = 0; i < 12; ++i) {
+    void* b = std::malloc(24 * 1024);
+    ASSERT_NE(b, nullptr);
+    std::memset(b, 0x5a, 24 * 1024);
+    blocks.push_back(b);
+  }
+  const long faults = minor_faults() - f0;
+  EXPECT_LE(faults, 4) << "the heap blocks were not on mapped pages";
+  for (void* b : blocks) std::free(b);
+  // A large zeroed block still reads as zeros throughout.
+  const std::size_t big = std::size_t{4} << 20;
+  auto* z = static_cast<unsigned char*>(std::calloc(big, 1));
+  ASSERT_NE(z, nullptr);
+  for (std::size_t i = 0; i < big; i += 4093) ASSERT_EQ(z[i], 0) << i;
+  std::free(z);
+}
+
+}  // namespace
