@@ -106,6 +106,39 @@ TEST(IgnitionRule, ChangeOfLessThanAThousandthOfTheOtherDirectionDoesNotCompete)
   EXPECT_GT(f.tref, 5e-5);
 }
 
+// Methane-air at 2000 K and 1 bar: the endothermic start cools the gas at
+// up to 7.4e5 K/s within its first nanoseconds, by 3.7 K in all (0.0045 of
+// the rise), until the mixture heats up by 830 K around 3e-5 s (steepest
+// 830/(4 w) = 1.6e8 K/s).  The cooling's slope and change are more than
+// 0.001 of the rise's and its tangent comes first, but it meets the initial
+// value within one step of the start: no delay.  The rise's tangent, by hand
+// tc - 2 w plus the 3.7 K it starts below the initial value, is the delay.
+double hot_dip(double t) {
+  const double rate = 7.4e5, ramp = 1e-9, decay = 5e-6;  // cooling rate (1 - e^-t/ramp) e^-t/decay
+  const double a = 1.0 / ramp + 1.0 / decay;
+  return rate * (decay * (1.0 - std::exp(-t / decay)) - (1.0 - std::exp(-a * t)) / a);
+}
+
+double hot_dip_then_rise(double t) {
+  const double tc = 3e-5, w = 830.0 / (4.0 * 1.6e8);
+  return 2000.0 - hot_dip(t) + 830.0 * (logistic(t, tc, w) - logistic(0.0, tc, w));
+}
+
+TEST(IgnitionRule, TangentWithinOneStepOfTheStartDoesNotCompete) {
+  const double dt = 1e-8;
+  const Watch r = watch(hot_dip_then_rise, dt, 1e-4);
+  const double w = 830.0 / (4.0 * 1.6e8);
+  EXPECT_NEAR(r.tign, 3e-5 - 2.0 * w + 3.7 / 1.6e8, 2.0 * dt);
+  EXPECT_NEAR(r.tref, 3e-5, dt);
+  // Mirrored: a species that first grows at once by a trace and then burns.
+  const Watch f = watch([](double t) { return 4000.0 - hot_dip_then_rise(t); }, dt, 1e-4);
+  EXPECT_NEAR(f.tign, r.tign, 1e-12);
+  // The cooling alone still gives its tangent, the only one there is.
+  const Watch c = watch([](double t) { return 2000.0 - hot_dip(t); }, dt, 2e-5);
+  EXPECT_GT(c.tign, 0.0);
+  EXPECT_LT(c.tign, dt);
+}
+
 TEST(IgnitionRule, ConstantProfileGivesNoIgnition) {
   const Watch r = watch([](double) { return 42.0; }, 1e-5, 1e-3);
   EXPECT_EQ(r.tign, -1.0);
