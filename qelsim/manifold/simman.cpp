@@ -185,11 +185,15 @@ void simman(int irest, int nc, int nhpw, const double* cmat, int lrw, double* rw
     fio::write(msgfil, "*", {" error in simman"});
     return;
   }
-  // The dual rows of a property row hold three states and two scalars.
+  // The dual rows of a property row hold three states and two scalars.  A
+  // longer state (more than 13 species) cannot be tabulated at all: the run
+  // ends here, as for any other failure of the stage, and does not go on to
+  // the success banner with no manifold (methane-air with GRI-Mech 3.0 did,
+  // and the fort.57 and fort.47 of an earlier run in the folder stayed).
   if (5 * nhpw + 2 > nprop) {
     fio::write(msgfil, "*", {" simman: the property row holds states of at most 15 words, nhpw =", nhpw});
     fio::write(msgfil, "*", {" error in simman"});
-    return;
+    abnormal_end();
   }
   std::vector<double> tabvar(static_cast<std::size_t>(std::max(ne + 2, 10)), 0.0);
   auto at = [rw](long long i) { return rw + (i - 1); };

@@ -472,6 +472,33 @@ TEST_F(SquareStage, NonFiniteOrAbsurdAnswersEndTheRunNamingTheRange) {
   }
 }
 
+// A state of 16 words (14 species) does not fit the property row of 80
+// words (three dual rows and two scalars besides the state and its rate):
+// the run ends with the abnormal-end banner, not with the success banner and
+// no manifold, whatever the work space.
+TEST_F(SquareStage, StateTooLongForThePropertyRowEndsTheRun) {
+  const int nhpw16 = 16;
+  int lrw = 0, liw = 0;
+  qs::simman_work_sizes(nhpw16, ne, ns, 0, lrw, liw);
+  ipar[1] = nhpw16;
+  Vec rw(static_cast<std::size_t>(lrw)), smf(nhpw16), smfp(nhpw16), rv(16);
+  std::vector<int> iw(static_cast<std::size_t>(liw));
+  auto stage = [&] {
+    qelsim::testing::with_listing("listing.txt", [&] {
+      qs::simman(0, nc, nhpw16, cmat.data(), lrw, rw.data(), liw, iw.data(), smf.data(), smfp.data(), names.data(), 6,
+                 rpar.data(), ipar.data(), 15, rv.data());
+    });
+  };
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", stage),
+              ::testing::ExitedWithCode(1), "ABNORMAL END");
+  const std::string listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_NE(listing.find(" simman: the property row holds states of at most 15 words, nhpw =          16"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(" error in simman"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("fort.57"));
+}
+
 TEST_F(SquareStage, TooLittleWorkSpaceReturnsWithTheShortfall) {
   Vec rw(100), smf(nhpw), smfp(nhpw), rv(16);
   std::vector<int> iw(20);
