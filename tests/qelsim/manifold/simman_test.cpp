@@ -150,6 +150,30 @@ TEST_F(Interpolation, WithoutRelaxationTheReducedPointMovesAlongTheProgressOnly)
   EXPECT_NEAR(f[2], 8 - 3 * 0.3 + 5 * 0.4, 1e-9);
 }
 
+// Beyond the end of the trajectories (progress 1.2, boundary position 0.3)
+// the point is that of the opposite trajectory at progress 0.8 (boundary
+// position 0.7): the rates of its grid coordinates there, in the reduced
+// coordinates 2 - progress and -position, have the opposite sign, so that
+// the end attracts the point from both sides.
+TEST_F(Interpolation, BeyondTheEndTheRatesOfTheMirrorPointTurnBack) {
+  qs::bnue.nhpw = 3;
+  LinearGrid g(1);
+  qs::btnu = {1, 11, 11, kNprop};
+  for (const double omega : {0.0, 0.5}) {
+    qs::bmix.omega = omega;
+    for (int i = 0; i < 3; ++i) qs::bmix.xmixp[i] = 1.0 + i;
+    const std::array<double, 3> beyond = {0.0, 0.3, 1.2}, mirror = {0.0, 0.7, 0.8};
+    std::array<double, 3> f{}, fm{};
+    int ifcn = 0;
+    qs::simrig(3, 0, 0.0, beyond.data(), f.data(), nullptr, nullptr, nullptr, g.prop.data(), nullptr, ifcn, nullptr);
+    qs::simrig(3, 0, 0.0, mirror.data(), fm.data(), nullptr, nullptr, nullptr, g.prop.data(), nullptr, ifcn, nullptr);
+    EXPECT_NEAR(f[0], fm[0], 1e-12) << omega;
+    EXPECT_NEAR(f[1], -fm[1], 1e-12) << omega;
+    EXPECT_NEAR(f[2], -fm[2], 1e-12) << omega;
+    if (omega == 0.0) EXPECT_NEAR(f[2], -(8 - 3 * 0.7 + 5 * 0.8), 1e-9);
+  }
+}
+
 TEST(DifferenceQuotients, OneSidedAndWeighted) {
   // f(x) = x^2 at x = 1 with steps 0.1 (left) and 0.2 (right).
   EXPECT_NEAR(qs::dermon(0.81, 1.0, 1.44, 0.1, 0.2), 2.2, 1e-12);
@@ -553,15 +577,15 @@ class HydrogenAirGrid : public qelsim::testing::EngineTest {
     qs::bmix = saved_mix_;
     EngineTest::TearDown();
   }
-  // The stage on the header read, with "-1" as the only answer: it ends
-  // the program (run it in a death test).
-  void run_stage() {
+  // The stage on the header read, with "-1" as the only answer unless told:
+  // it ends the program (run it in a death test).
+  void run_stage(const std::string& answers = "-1\n") {
     int* ipar = qelsim::bparm.ipar.data();
     int lrw = 0, liw = 0;
     qs::simman_work_sizes(kNhpw, ipar[5], kNs, 0, lrw, liw);
     Vec rw(static_cast<std::size_t>(lrw)), smf(kNhpw), smfp(kNhpw), rv(16);
     std::vector<int> iw(static_cast<std::size_t>(liw));
-    qelkin::testing::write_file("answers.txt", "-1\n");
+    qelkin::testing::write_file("answers.txt", answers);
     const int fd = ::open("answers.txt", O_RDONLY);
     ::dup2(fd, 0);
     ::close(fd);
@@ -618,6 +642,49 @@ TEST_F(HydrogenAirGrid, TrajectoriesStartOnTheBoundaryAndEndInOneEquilibrium) {
   }
   const std::string listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find(" constant mixture fraction used for the"), std::string::npos) << listing;
+}
+
+// Without relaxation the detailed trajectory from boundary position 0.3
+// reaches equilibrium within the 0.01 s of the comparison, and the reduced
+// one must follow it there: its progress may only grow (read back on its
+// own trajectory when a step carries it past the end), and its last state
+// lies within 0.05 mol/kg (Euclidean, specific mole numbers of the species)
+// of the detailed trajectory's last state.
+TEST_F(HydrogenAirGrid, ReducedTrajectoryWithoutRelaxationEndsInTheEquilibrium) {
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run_stage("0\n0 0.3 0\n0 0 1\n-1\n"); }),
+              ::testing::ExitedWithCode(0), "Enter omega \\(omega < 0 to end\\)");
+  const auto lines = qelsim::testing::lines_of(qelkin::testing::read_file("fort.47"));
+  std::size_t det = 0, red = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(" Det. o =") != std::string::npos) det = i;
+    if (lines[i].find(" Red. o =") != std::string::npos) red = i;
+  }
+  ASSERT_GT(det, 0u);
+  ASSERT_GT(red, det);
+  auto numbers = [&](std::size_t i) {
+    std::istringstream in(lines[i]);
+    Vec v;
+    double x;
+    while (in >> x) v.push_back(x);
+    return v;
+  };
+  // Records: time, 0, then (reduced) the grid coordinates 2 and 3 or
+  // (detailed) two zeros, then the state (enthalpy, pressure, species).
+  const Vec detailed = numbers(red - 1);
+  ASSERT_EQ(detailed.size(), static_cast<std::size_t>(kNhpw + 7));
+  EXPECT_NEAR(detailed[0], 0.01, 1e-6);
+  double progress = 0.0;
+  Vec reduced;
+  for (std::size_t i = red + 1; i < lines.size() && !lines[i].empty(); ++i) {
+    reduced = numbers(i);
+    ASSERT_EQ(reduced.size(), static_cast<std::size_t>(kNhpw + 7)) << lines[i];
+    EXPECT_GE(reduced[3], progress - 1e-9) << "at t = " << reduced[0];
+    progress = reduced[3];
+  }
+  EXPECT_NEAR(reduced[0], 0.01, 1e-6);
+  double dist = 0.0;
+  for (int i = 0; i < kNs; ++i) dist += std::pow(reduced[6 + i] - detailed[6 + i], 2);
+  EXPECT_LT(std::sqrt(dist), 0.05);
 }
 
 // The engine runs the stage after the data set of a problem file with
