@@ -155,7 +155,12 @@ void horide(int mode, const std::string& name, double time, double x, int listin
     blank_pair(listing);
     return;
   }
-  if (tref <= 2.0 * b.tfirst) {
+  // Steepest at the start: within the first two steps, or with a tangent
+  // that meets the initial value within one step of the start (a change
+  // that began at once, without delay; the cooling of methane-air at 2000 K
+  // up to 1E-05 s, before it heats up, gave 3.9E-10 s).
+  const double step_at_ref = tref == b.tmint ? b.hneg : b.hpos;
+  if (tref <= 2.0 * b.tfirst || tign <= step_at_ref) {
     fio::write(listing, "('0',4X,A8,' profile not good for t(ign) determination ',' ==> decrease t(end)')", {nm});
     blank_pair(listing);
     return;
