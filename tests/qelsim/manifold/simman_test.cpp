@@ -35,6 +35,27 @@ namespace qs = qelsim;
 namespace fio = diviva::fortio;
 using Vec = std::vector<double>;
 
+// Line indices of the detailed and the reduced zone of a comparison in the
+// lines of fort.47 (0 when there is none), and the numbers of one record.
+struct ComparisonZones {
+  std::size_t det = 0, red = 0;
+};
+ComparisonZones comparison_zones(const std::vector<std::string>& lines) {
+  ComparisonZones z;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(" Det. o =") != std::string::npos) z.det = i;
+    if (lines[i].find(" Red. o =") != std::string::npos) z.red = i;
+  }
+  return z;
+}
+Vec numbers_of(const std::string& line) {
+  std::istringstream in(line);
+  Vec v;
+  double x;
+  while (in >> x) v.push_back(x);
+  return v;
+}
+
 // ---- Grid interpolation and the reduced model ----------------------------------------
 
 constexpr int kNprop = 80;
@@ -170,7 +191,9 @@ TEST_F(Interpolation, BeyondTheEndTheRatesOfTheMirrorPointTurnBack) {
     EXPECT_NEAR(f[0], fm[0], 1e-12) << omega;
     EXPECT_NEAR(f[1], -fm[1], 1e-12) << omega;
     EXPECT_NEAR(f[2], -fm[2], 1e-12) << omega;
-    if (omega == 0.0) EXPECT_NEAR(f[2], -(8 - 3 * 0.7 + 5 * 0.8), 1e-9);
+    if (omega == 0.0) {
+      EXPECT_NEAR(f[2], -(8 - 3 * 0.7 + 5 * 0.8), 1e-9);
+    }
   }
 }
 
@@ -425,11 +448,7 @@ TEST_F(SquareStage, OnePassCompareDetailedAndReducedTrajectories) {
   EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run("0\n0 0.5 0\n0 0 1\n-1\n"); }),
               ::testing::ExitedWithCode(0), "Enter omega \\(omega < 0 to end\\)");
   const auto lines = qelsim::testing::lines_of(qelkin::testing::read_file("fort.47"));
-  std::size_t det = 0, red = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find(" Det. o =") != std::string::npos) det = i;
-    if (lines[i].find(" Red. o =") != std::string::npos) red = i;
-  }
+  const auto [det, red] = comparison_zones(lines);
   ASSERT_GT(det, 0u);
   ASSERT_GT(red, det);
   EXPECT_EQ(lines[det].substr(0, 19), "  ZONE T=\" Det. o =");
@@ -654,29 +673,18 @@ TEST_F(HydrogenAirGrid, ReducedTrajectoryWithoutRelaxationEndsInTheEquilibrium) 
   EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run_stage("0\n0 0.3 0\n0 0 1\n-1\n"); }),
               ::testing::ExitedWithCode(0), "Enter omega \\(omega < 0 to end\\)");
   const auto lines = qelsim::testing::lines_of(qelkin::testing::read_file("fort.47"));
-  std::size_t det = 0, red = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find(" Det. o =") != std::string::npos) det = i;
-    if (lines[i].find(" Red. o =") != std::string::npos) red = i;
-  }
+  const auto [det, red] = comparison_zones(lines);
   ASSERT_GT(det, 0u);
   ASSERT_GT(red, det);
-  auto numbers = [&](std::size_t i) {
-    std::istringstream in(lines[i]);
-    Vec v;
-    double x;
-    while (in >> x) v.push_back(x);
-    return v;
-  };
   // Records: time, 0, then (reduced) the grid coordinates 2 and 3 or
   // (detailed) two zeros, then the state (enthalpy, pressure, species).
-  const Vec detailed = numbers(red - 1);
+  const Vec detailed = numbers_of(lines[red - 1]);
   ASSERT_EQ(detailed.size(), static_cast<std::size_t>(kNhpw + 7));
   EXPECT_NEAR(detailed[0], 0.01, 1e-6);
   double progress = 0.0;
   Vec reduced;
   for (std::size_t i = red + 1; i < lines.size() && !lines[i].empty(); ++i) {
-    reduced = numbers(i);
+    reduced = numbers_of(lines[i]);
     ASSERT_EQ(reduced.size(), static_cast<std::size_t>(kNhpw + 7)) << lines[i];
     EXPECT_GE(reduced[3], progress - 1e-9) << "at t = " << reduced[0];
     progress = reduced[3];
