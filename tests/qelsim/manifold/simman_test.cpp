@@ -668,31 +668,44 @@ TEST_F(HydrogenAirGrid, TrajectoriesStartOnTheBoundaryAndEndInOneEquilibrium) {
 // one must follow it there: its progress may only grow (read back on its
 // own trajectory when a step carries it past the end), and its last state
 // lies within 0.05 mol/kg (Euclidean, specific mole numbers of the species)
-// of the detailed trajectory's last state.
-TEST_F(HydrogenAirGrid, ReducedTrajectoryWithoutRelaxationEndsInTheEquilibrium) {
-  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run_stage("0\n0 0.3 0\n0 0 1\n-1\n"); }),
-              ::testing::ExitedWithCode(0), "Enter omega \\(omega < 0 to end\\)");
-  const auto lines = qelsim::testing::lines_of(qelkin::testing::read_file("fort.47"));
-  const auto [det, red] = comparison_zones(lines);
-  ASSERT_GT(det, 0u);
-  ASSERT_GT(red, det);
-  // Records: time, 0, then (reduced) the grid coordinates 2 and 3 or
-  // (detailed) two zeros, then the state (enthalpy, pressure, species).
-  const Vec detailed = numbers_of(lines[red - 1]);
-  ASSERT_EQ(detailed.size(), static_cast<std::size_t>(kNhpw + 7));
-  EXPECT_NEAR(detailed[0], 0.01, 1e-6);
-  double progress = 0.0;
-  Vec reduced;
-  for (std::size_t i = red + 1; i < lines.size() && !lines[i].empty(); ++i) {
-    reduced = numbers_of(lines[i]);
-    ASSERT_EQ(reduced.size(), static_cast<std::size_t>(kNhpw + 7)) << lines[i];
-    EXPECT_GE(reduced[3], progress - 1e-9) << "at t = " << reduced[0];
-    progress = reduced[3];
+// of the detailed trajectory's last state.  With a weak relaxation towards
+// the unburnt mixture (omega = 100/s) both settle a little short of
+// equilibrium, within 0.1 mol/kg of each other (the reduced point past the
+// end was driven off before, to a water content of -6E+07 mol/kg).
+TEST_F(HydrogenAirGrid, ReducedTrajectoryEndsWhereTheDetailedOneEnds) {
+  struct Case {
+    const char* answers;
+    double distance;
+    bool forward;  // progress only grows
+  };
+  const Case cases[] = {{"0\n0 0.3 0\n0 0 1\n-1\n", 0.05, true}, {"100\n0 0.3 0.5\n0 0 0\n-1\n", 0.1, false}};
+  for (const auto& k : cases) {
+    EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run_stage(k.answers); }),
+                ::testing::ExitedWithCode(0), "Enter omega \\(omega < 0 to end\\)");
+    const auto lines = qelsim::testing::lines_of(qelkin::testing::read_file("fort.47"));
+    const auto [det, red] = comparison_zones(lines);
+    ASSERT_GT(det, 0u);
+    ASSERT_GT(red, det);
+    // Records: time, 0, then (reduced) the grid coordinates 2 and 3 or
+    // (detailed) two zeros, then the state (enthalpy, pressure, species).
+    const Vec detailed = numbers_of(lines[red - 1]);
+    ASSERT_EQ(detailed.size(), static_cast<std::size_t>(kNhpw + 7));
+    EXPECT_NEAR(detailed[0], 0.01, 1e-6);
+    double progress = 0.0;
+    Vec reduced;
+    for (std::size_t i = red + 1; i < lines.size() && !lines[i].empty(); ++i) {
+      reduced = numbers_of(lines[i]);
+      ASSERT_EQ(reduced.size(), static_cast<std::size_t>(kNhpw + 7)) << lines[i];
+      if (k.forward) {
+        EXPECT_GE(reduced[3], progress - 1e-9) << "at t = " << reduced[0];
+      }
+      progress = reduced[3];
+    }
+    EXPECT_NEAR(reduced[0], 0.01, 1e-6);
+    double dist = 0.0;
+    for (int i = 0; i < kNs; ++i) dist += std::pow(reduced[6 + i] - detailed[6 + i], 2);
+    EXPECT_LT(std::sqrt(dist), k.distance) << k.answers;
   }
-  EXPECT_NEAR(reduced[0], 0.01, 1e-6);
-  double dist = 0.0;
-  for (int i = 0; i < kNs; ++i) dist += std::pow(reduced[6 + i] - detailed[6 + i], 2);
-  EXPECT_LT(std::sqrt(dist), 0.05);
 }
 
 // The engine runs the stage after the data set of a problem file with
