@@ -185,11 +185,15 @@ void simman(int irest, int nc, int nhpw, const double* cmat, int lrw, double* rw
     fio::write(msgfil, "*", {" error in simman"});
     return;
   }
-  // The dual rows of a property row hold three states and two scalars.
+  // The dual rows of a property row hold three states and two scalars.  A
+  // longer state (more than 13 species) cannot be tabulated at all: the run
+  // ends here, as for any other failure of the stage, and does not go on to
+  // the success banner with no manifold (methane-air with GRI-Mech 3.0 did,
+  // and the fort.57 and fort.47 of an earlier run in the folder stayed).
   if (5 * nhpw + 2 > nprop) {
     fio::write(msgfil, "*", {" simman: the property row holds states of at most 15 words, nhpw =", nhpw});
     fio::write(msgfil, "*", {" error in simman"});
-    return;
+    abnormal_end();
   }
   std::vector<double> tabvar(static_cast<std::size_t>(std::max(ne + 2, 10)), 0.0);
   auto at = [rw](long long i) { return rw + (i - 1); };
@@ -571,6 +575,17 @@ void simrig(int /*n*/, int /*nzv*/, double /*t*/, const double* y, double* f, do
   f[0] = dot(2 * neq + 3);
   f[1] = dot(3 * neq + 3);
   f[2] = xprop[2 * neq + 1] + dot(4 * neq + 3);
+  // Beyond the end of the trajectories (progress above 1) the point lies on
+  // the trajectory of the opposite boundary point, run backwards: the grid
+  // coordinates there are 1 - y and 2 - progress, so their rates turn sign.
+  // Taken as they are, the chemistry drove a point that a step had carried
+  // past equilibrium on away from it, back along that trajectory (hydrogen-
+  // air from boundary position 0.3: progress 0.998 after 2.2E-03 s, 0.976
+  // after 1E-02 s, 0.2 mol/kg of hydrogen above equilibrium and rising).
+  if (y[2] > 1.0) {
+    f[1] = -f[1];
+    f[2] = -f[2];
+  }
 }
 
 void smmlef(int n, double* b, int* ir, int* ic) {

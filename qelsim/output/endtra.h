@@ -65,6 +65,7 @@ struct Bideti {
   double tfirst = 0.0;
   int count = 0;
   double xlo = 0.0, xhi = 0.0;  // smallest and largest value seen
+  double hneg = 0.0, hpos = 0.0;  // lengths of the steps of the steepest fall and rise
 };
 extern Bideti bideti;
 

@@ -88,11 +88,13 @@ void horide(int mode, const std::string& name, double time, double x, int listin
         b.tmaxt = time;
         b.smax = slope;
         b.tpos = time - (x - b.x0) / slope;
+        b.hpos = time - b.tprev;
       }
       if (slope < b.smin && slope < 0.0) {
         b.tmint = time;
         b.smin = slope;
         b.tneg = time - (x - b.x0) / slope;
+        b.hneg = time - b.tprev;
       }
     }
     auto take_neg = [&] {
@@ -116,12 +118,21 @@ void horide(int mode, const std::string& name, double time, double x, int listin
       // (0.04 K in 6 us before a rise of 600 K in lean hydrogen-air at
       // 1800 K and 0.1 bar) from giving an ignition delay of 1e-7 s where
       // the mixture heats up after 50 us.
+      //
+      // Nor does a tangent that meets the initial value within one step of
+      // the start.  The slope is that of a whole step, so its tangent is
+      // known only to about the step's length: such a tangent says the change
+      // began at once, which is no delay at all.  The cooling at the start of
+      // hot methane-air is fastest within its first steps and lasts until the
+      // mixture heats up: at 2000 K and 1 bar (a dip of 3.7 K, 0.0044 of the
+      // rise) its tangent gave 3.9E-10 s, at 2200 K 1.7E-10 s, where the
+      // temperature rises after 3.5E-05 s and 1.4E-05 s.
       const double fall = b.x0 - b.xlo;
       const double rise = b.xhi - b.x0;
       if (b.tneg < b.tpos) {
-        if (std::abs(b.smin / b.smax) > 0.001 && fall > 0.001 * rise) take_neg(); else take_pos();
+        if (std::abs(b.smin / b.smax) > 0.001 && fall > 0.001 * rise && b.tneg > b.hneg) take_neg(); else take_pos();
       } else {
-        if (std::abs(b.smax / b.smin) > 0.001 && rise > 0.001 * fall) take_pos(); else take_neg();
+        if (std::abs(b.smax / b.smin) > 0.001 && rise > 0.001 * fall && b.tpos > b.hpos) take_pos(); else take_neg();
       }
     }
     b.tprev = time;
@@ -144,7 +155,12 @@ void horide(int mode, const std::string& name, double time, double x, int listin
     blank_pair(listing);
     return;
   }
-  if (tref <= 2.0 * b.tfirst) {
+  // Steepest at the start: within the first two steps, or with a tangent
+  // that meets the initial value within one step of the start (a change
+  // that began at once, without delay; the cooling of methane-air at 2000 K
+  // up to 1E-05 s, before it heats up, gave 3.9E-10 s).
+  const double step_at_ref = tref == b.tmint ? b.hneg : b.hpos;
+  if (tref <= 2.0 * b.tfirst || tign <= step_at_ref) {
     fio::write(listing, "('0',4X,A8,' profile not good for t(ign) determination ',' ==> decrease t(end)')", {nm});
     blank_pair(listing);
     return;

@@ -35,6 +35,27 @@ namespace qs = qelsim;
 namespace fio = diviva::fortio;
 using Vec = std::vector<double>;
 
+// Line indices of the detailed and the reduced zone of a comparison in the
+// lines of fort.47 (0 when there is none), and the numbers of one record.
+struct ComparisonZones {
+  std::size_t det = 0, red = 0;
+};
+ComparisonZones comparison_zones(const std::vector<std::string>& lines) {
+  ComparisonZones z;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(" Det. o =") != std::string::npos) z.det = i;
+    if (lines[i].find(" Red. o =") != std::string::npos) z.red = i;
+  }
+  return z;
+}
+Vec numbers_of(const std::string& line) {
+  std::istringstream in(line);
+  Vec v;
+  double x;
+  while (in >> x) v.push_back(x);
+  return v;
+}
+
 // ---- Grid interpolation and the reduced model ----------------------------------------
 
 constexpr int kNprop = 80;
@@ -148,6 +169,32 @@ TEST_F(Interpolation, WithoutRelaxationTheReducedPointMovesAlongTheProgressOnly)
   EXPECT_EQ(f[0], 0.0);
   EXPECT_EQ(f[1], 0.0);
   EXPECT_NEAR(f[2], 8 - 3 * 0.3 + 5 * 0.4, 1e-9);
+}
+
+// Beyond the end of the trajectories (progress 1.2, boundary position 0.3)
+// the point is that of the opposite trajectory at progress 0.8 (boundary
+// position 0.7): the rates of its grid coordinates there, in the reduced
+// coordinates 2 - progress and -position, have the opposite sign, so that
+// the end attracts the point from both sides.
+TEST_F(Interpolation, BeyondTheEndTheRatesOfTheMirrorPointTurnBack) {
+  qs::bnue.nhpw = 3;
+  LinearGrid g(1);
+  qs::btnu = {1, 11, 11, kNprop};
+  for (const double omega : {0.0, 0.5}) {
+    qs::bmix.omega = omega;
+    for (int i = 0; i < 3; ++i) qs::bmix.xmixp[i] = 1.0 + i;
+    const std::array<double, 3> beyond = {0.0, 0.3, 1.2}, mirror = {0.0, 0.7, 0.8};
+    std::array<double, 3> f{}, fm{};
+    int ifcn = 0;
+    qs::simrig(3, 0, 0.0, beyond.data(), f.data(), nullptr, nullptr, nullptr, g.prop.data(), nullptr, ifcn, nullptr);
+    qs::simrig(3, 0, 0.0, mirror.data(), fm.data(), nullptr, nullptr, nullptr, g.prop.data(), nullptr, ifcn, nullptr);
+    EXPECT_NEAR(f[0], fm[0], 1e-12) << omega;
+    EXPECT_NEAR(f[1], -fm[1], 1e-12) << omega;
+    EXPECT_NEAR(f[2], -fm[2], 1e-12) << omega;
+    if (omega == 0.0) {
+      EXPECT_NEAR(f[2], -(8 - 3 * 0.7 + 5 * 0.8), 1e-9);
+    }
+  }
 }
 
 TEST(DifferenceQuotients, OneSidedAndWeighted) {
@@ -401,11 +448,7 @@ TEST_F(SquareStage, OnePassCompareDetailedAndReducedTrajectories) {
   EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run("0\n0 0.5 0\n0 0 1\n-1\n"); }),
               ::testing::ExitedWithCode(0), "Enter omega \\(omega < 0 to end\\)");
   const auto lines = qelsim::testing::lines_of(qelkin::testing::read_file("fort.47"));
-  std::size_t det = 0, red = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find(" Det. o =") != std::string::npos) det = i;
-    if (lines[i].find(" Red. o =") != std::string::npos) red = i;
-  }
+  const auto [det, red] = comparison_zones(lines);
   ASSERT_GT(det, 0u);
   ASSERT_GT(red, det);
   EXPECT_EQ(lines[det].substr(0, 19), "  ZONE T=\" Det. o =");
@@ -472,6 +515,33 @@ TEST_F(SquareStage, NonFiniteOrAbsurdAnswersEndTheRunNamingTheRange) {
   }
 }
 
+// A state of 16 words (14 species) does not fit the property row of 80
+// words (three dual rows and two scalars besides the state and its rate):
+// the run ends with the abnormal-end banner, not with the success banner and
+// no manifold, whatever the work space.
+TEST_F(SquareStage, StateTooLongForThePropertyRowEndsTheRun) {
+  const int nhpw16 = 16;
+  int lrw = 0, liw = 0;
+  qs::simman_work_sizes(nhpw16, ne, ns, 0, lrw, liw);
+  ipar[1] = nhpw16;
+  Vec rw(static_cast<std::size_t>(lrw)), smf(nhpw16), smfp(nhpw16), rv(16);
+  std::vector<int> iw(static_cast<std::size_t>(liw));
+  auto stage = [&] {
+    qelsim::testing::with_listing("listing.txt", [&] {
+      qs::simman(0, nc, nhpw16, cmat.data(), lrw, rw.data(), liw, iw.data(), smf.data(), smfp.data(), names.data(), 6,
+                 rpar.data(), ipar.data(), 15, rv.data());
+    });
+  };
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", stage),
+              ::testing::ExitedWithCode(1), "ABNORMAL END");
+  const std::string listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_NE(listing.find(" simman: the property row holds states of at most 15 words, nhpw =          16"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(" error in simman"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("fort.57"));
+}
+
 TEST_F(SquareStage, TooLittleWorkSpaceReturnsWithTheShortfall) {
   Vec rw(100), smf(nhpw), smfp(nhpw), rv(16);
   std::vector<int> iw(20);
@@ -526,15 +596,15 @@ class HydrogenAirGrid : public qelsim::testing::EngineTest {
     qs::bmix = saved_mix_;
     EngineTest::TearDown();
   }
-  // The stage on the header read, with "-1" as the only answer: it ends
-  // the program (run it in a death test).
-  void run_stage() {
+  // The stage on the header read, with "-1" as the only answer unless told:
+  // it ends the program (run it in a death test).
+  void run_stage(const std::string& answers = "-1\n") {
     int* ipar = qelsim::bparm.ipar.data();
     int lrw = 0, liw = 0;
     qs::simman_work_sizes(kNhpw, ipar[5], kNs, 0, lrw, liw);
     Vec rw(static_cast<std::size_t>(lrw)), smf(kNhpw), smfp(kNhpw), rv(16);
     std::vector<int> iw(static_cast<std::size_t>(liw));
-    qelkin::testing::write_file("answers.txt", "-1\n");
+    qelkin::testing::write_file("answers.txt", answers);
     const int fd = ::open("answers.txt", O_RDONLY);
     ::dup2(fd, 0);
     ::close(fd);
@@ -591,6 +661,51 @@ TEST_F(HydrogenAirGrid, TrajectoriesStartOnTheBoundaryAndEndInOneEquilibrium) {
   }
   const std::string listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find(" constant mixture fraction used for the"), std::string::npos) << listing;
+}
+
+// Without relaxation the detailed trajectory from boundary position 0.3
+// reaches equilibrium within the 0.01 s of the comparison, and the reduced
+// one must follow it there: its progress may only grow (read back on its
+// own trajectory when a step carries it past the end), and its last state
+// lies within 0.05 mol/kg (Euclidean, specific mole numbers of the species)
+// of the detailed trajectory's last state.  With a weak relaxation towards
+// the unburnt mixture (omega = 100/s) both settle a little short of
+// equilibrium, within 0.1 mol/kg of each other (the reduced point past the
+// end was driven off before, to a water content of -6E+07 mol/kg).
+TEST_F(HydrogenAirGrid, ReducedTrajectoryEndsWhereTheDetailedOneEnds) {
+  struct Case {
+    const char* answers;
+    double distance;
+    bool forward;  // progress only grows
+  };
+  const Case cases[] = {{"0\n0 0.3 0\n0 0 1\n-1\n", 0.05, true}, {"100\n0 0.3 0.5\n0 0 0\n-1\n", 0.1, false}};
+  for (const auto& k : cases) {
+    EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run_stage(k.answers); }),
+                ::testing::ExitedWithCode(0), "Enter omega \\(omega < 0 to end\\)");
+    const auto lines = qelsim::testing::lines_of(qelkin::testing::read_file("fort.47"));
+    const auto [det, red] = comparison_zones(lines);
+    ASSERT_GT(det, 0u);
+    ASSERT_GT(red, det);
+    // Records: time, 0, then (reduced) the grid coordinates 2 and 3 or
+    // (detailed) two zeros, then the state (enthalpy, pressure, species).
+    const Vec detailed = numbers_of(lines[red - 1]);
+    ASSERT_EQ(detailed.size(), static_cast<std::size_t>(kNhpw + 7));
+    EXPECT_NEAR(detailed[0], 0.01, 1e-6);
+    double progress = 0.0;
+    Vec reduced;
+    for (std::size_t i = red + 1; i < lines.size() && !lines[i].empty(); ++i) {
+      reduced = numbers_of(lines[i]);
+      ASSERT_EQ(reduced.size(), static_cast<std::size_t>(kNhpw + 7)) << lines[i];
+      if (k.forward) {
+        EXPECT_GE(reduced[3], progress - 1e-9) << "at t = " << reduced[0];
+      }
+      progress = reduced[3];
+    }
+    EXPECT_NEAR(reduced[0], 0.01, 1e-6);
+    double dist = 0.0;
+    for (int i = 0; i < kNs; ++i) dist += std::pow(reduced[6 + i] - detailed[6 + i], 2);
+    EXPECT_LT(std::sqrt(dist), k.distance) << k.answers;
+  }
 }
 
 // The engine runs the stage after the data set of a problem file with

@@ -106,6 +106,41 @@ TEST(IgnitionRule, ChangeOfLessThanAThousandthOfTheOtherDirectionDoesNotCompete)
   EXPECT_GT(f.tref, 5e-5);
 }
 
+// Methane-air at 2000 K and 1 bar: the endothermic start cools the gas at
+// about 7e5 K/s from the first step on, a little faster for some steps
+// (5 % more within 5e-8 s) and then slower, by 3.7 K in all (0.0045 of the
+// rise), until the mixture heats up by 830 K around 3e-5 s (steepest
+// 830/(4 w) = 1.6e8 K/s).  The cooling's slope and change are more than
+// 0.001 of the rise's and its tangent comes first, but it meets the initial
+// value within one step of the start: no delay.  The rise's tangent, by hand
+// tc - 2 w plus the 3.7 K it starts below the initial value, is the delay.
+double hot_dip(double t) {
+  // Cooling rate R (1 + 0.05 (1 - e^-t/ramp)) e^-t/decay, integrated.
+  const double rate = 3.7 / (1.05 * 5e-6), ramp = 5e-8, decay = 5e-6;
+  const double a = 1.0 / ramp + 1.0 / decay;
+  return rate * (1.05 * decay * (1.0 - std::exp(-t / decay)) - 0.05 * (1.0 - std::exp(-a * t)) / a);
+}
+
+double hot_dip_then_rise(double t) {
+  const double tc = 3e-5, w = 830.0 / (4.0 * 1.6e8);
+  return 2000.0 - hot_dip(t) + 830.0 * (logistic(t, tc, w) - logistic(0.0, tc, w));
+}
+
+TEST(IgnitionRule, TangentWithinOneStepOfTheStartDoesNotCompete) {
+  const double dt = 1e-8;
+  const Watch r = watch(hot_dip_then_rise, dt, 1e-4);
+  const double w = 830.0 / (4.0 * 1.6e8);
+  EXPECT_NEAR(r.tign, 3e-5 - 2.0 * w + 3.7 / 1.6e8, 2.0 * dt);
+  EXPECT_NEAR(r.tref, 3e-5, dt);
+  // Mirrored: a species that first grows at once by a trace and then burns.
+  const Watch f = watch([](double t) { return 4000.0 - hot_dip_then_rise(t); }, dt, 1e-4);
+  EXPECT_NEAR(f.tign, r.tign, 1e-12);
+  // The cooling alone still gives its tangent, the only one there is.
+  const Watch c = watch([](double t) { return 2000.0 - hot_dip(t); }, dt, 2e-5);
+  EXPECT_GT(c.tign, 0.0);
+  EXPECT_LT(c.tign, dt);
+}
+
 TEST(IgnitionRule, ConstantProfileGivesNoIgnition) {
   const Watch r = watch([](double) { return 42.0; }, 1e-5, 1e-3);
   EXPECT_EQ(r.tign, -1.0);
@@ -200,6 +235,17 @@ TEST_F(IgnitionReport, SteepestSlopeAtTheSecondStepAsksForAShorterRun) {
   // t(ign) = 2e-5 - 101/1e7 > 0 and the slope was taken at 2 * t(first).
   const auto early = [](double t) { return t < 0.5e-5 ? 0.0 : (t < 1.5e-5 ? 1.0 : 101.0); };
   EXPECT_EQ(report(early, 1e-5, 1e-3),
+            "1\n \n \n0     T (K)   profile not good for t(ign) determination  ==> decrease t(end)\n \n \n");
+  EXPECT_FALSE(std::filesystem::exists("fort.777"));
+}
+
+// The cooling of hot methane-air alone (a run that ends before the mixture
+// heats up): its steepest slope comes after some steps, but its tangent
+// meets the initial value within one step of the start.  That is no delay:
+// no box and no line in the ignition-delay list.
+TEST_F(IgnitionReport, TangentWithinOneStepOfTheStartAsksForAShorterRun) {
+  result_table();
+  EXPECT_EQ(report([](double t) { return 2000.0 - hot_dip(t); }, 1e-8, 1e-5),
             "1\n \n \n0     T (K)   profile not good for t(ign) determination  ==> decrease t(end)\n \n \n");
   EXPECT_FALSE(std::filesystem::exists("fort.777"));
 }
