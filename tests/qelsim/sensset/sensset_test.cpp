@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/files.h"
@@ -102,6 +103,34 @@ TEST_F(ParameterCapacity, ListBeyond8500EndsTheRunWithTheRparMessage) {
   qelsim::inisen(3, sens, 2, 2, 8497, 1, flags.data(), 0, 0, nullptr);
   EXPECT_EQ(sens.npar(), 8500);
   EXPECT_EQ(sens.ipsen(8500), 8497);
+}
+
+// A data set's list replaces the whole list of the one before: a shorter
+// list leaves no entry of the longer one behind it.
+TEST_F(ParameterCapacity, ShorterListOfTheNextDataSetLeavesNothingOfTheLongerOne) {
+  auto& bi = diviva::bireac;
+  auto& bn = diviva::bnreac;
+  const int saved_nr = bn.nr, saved_prev = bi.iprev, saved_nspe = qelsim::bout.nspe;
+  bn.nr = 40;
+  bi.iprev = 1;
+  qelsim::bout.nspe = 0;
+  auto set_flags = [&] {
+    for (int r = 0; r < bn.nr; ++r) bi.ireac[r] = r % 7 == 3 ? -1 : 1;  // reactions 4, 11, ... marked
+  };
+  set_flags();
+  qelsim::build_sensitivity_list(12, 11, 2, 2);  // 12 initial values and all 40 reactions
+  EXPECT_EQ(qelsim::bsens.npar(), 52);
+  EXPECT_EQ(qelsim::bsens.ipsen(52), 40);
+  set_flags();
+  qelsim::build_sensitivity_list(12, 11, 0, 1);  // the 6 marked reactions only
+  EXPECT_EQ(qelsim::bsens.npar(), 6);
+  EXPECT_EQ(qelsim::bsens.nisen(), 0);
+  EXPECT_EQ(qelsim::bsens.ipsen(1), 4);
+  EXPECT_EQ(qelsim::bsens.ipsen(6), 39);
+  for (int p = 7; p <= 60; ++p) EXPECT_EQ(qelsim::bsens.ipsen(p), 0) << "entry " << p << " of the longer list";
+  bn.nr = saved_nr;
+  bi.iprev = saved_prev;
+  qelsim::bout.nspe = saved_nspe;
 }
 
 // ---- Stoichiometric matrix -------------------------------------------------------
