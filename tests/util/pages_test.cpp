@@ -41,6 +41,27 @@ bool kernel_maps_ahead() {
   return probe.p != MAP_FAILED && madvise(probe.p, kPage, 23 /* MADV_POPULATE_WRITE */) == 0;
 }
 
+// Under the address sanitizer every write also touches its shadow memory,
+// and the allocator is the sanitizer's: fault counts say nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsFaults = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCountsFaults = false;
+#else
+constexpr bool kCountsFaults = true;
+#endif
+#else
+constexpr bool kCountsFaults = true;
+#endif
+
+// Why the fault counts of this build and machine show nothing; null when they do.
+const char* why_faults_are_not_counted() {
+  if (!kCountsFaults) return "page faults are the sanitizer's shadow memory's here";
+  if (!kernel_maps_ahead()) return "this kernel does not map pages ahead";
+  return nullptr;
+}
+
 TEST(MapForWriting, KeepsEveryByteOfAnUnalignedRangeAndItsNeighbours) {
   std::vector<unsigned char> buffer(5 * kPage + 123);
   for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<unsigned char>(i * 7 + 3);
@@ -52,7 +73,7 @@ TEST(MapForWriting, KeepsEveryByteOfAnUnalignedRangeAndItsNeighbours) {
 }
 
 TEST(MapForWriting, TouchingTheMappedPagesCostsNoFaults) {
-  if (!kernel_maps_ahead()) GTEST_SKIP() << "this kernel does not map pages ahead";
+  if (const char* why = why_faults_are_not_counted()) GTEST_SKIP() << why;
   constexpr std::size_t kPages = 64;
   FreshPages fresh(kPages);
   ASSERT_NE(fresh.p, MAP_FAILED);
@@ -66,7 +87,7 @@ TEST(MapForWriting, TouchingTheMappedPagesCostsNoFaults) {
 }
 
 TEST(MapHeapAhead, BlocksWithinTheMappedHeapCostNoFaultsAndLargeOnesStartAsZeros) {
-  if (!kernel_maps_ahead()) GTEST_SKIP() << "this kernel does not map pages ahead";
+  if (const char* why = why_faults_are_not_counted()) GTEST_SKIP() << why;
   constexpr std::size_t kAhead = std::size_t{512} * 1024;
   diviva::map_heap_ahead(kAhead);
   // Blocks below the size that gets pages of its own, together well within
