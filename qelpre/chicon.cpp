@@ -126,8 +126,7 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     n2.assign(4, ' ');
     val = val2 = 0.0;
     if (read_rec(nuinp, "(2A4,1X,E10.2,14X,E10.2)", {n1, n2, val, val2}) == fortio::IoStat::end) {
-      fortio::write(nfile6, "(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')",
-                    {nuinp, fortio::file_name(nuinp)});
+      fortio::write(nfile6, kEndOfFileMessage, {nuinp, fortio::file_name(nuinp)});
       chicon_error(nfile6);
     }
     const std::string name = n1 + n2;

@@ -292,7 +292,7 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     sym.assign(8, ' ');
     val = 0.0;
     if (config_read(nuinp, "(A8,1X,E10.2)", {sym, val}) == fortio::IoStat::end) {
-      fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')", {nuinp, fortio::file_name(nuinp)});
+      fatal_end_of_file(nuinp);
     }
     if (!fsv && equsym(8, sym, "S/V     ")) {
       sv = val;
@@ -330,8 +330,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     name.assign(8, ' ');
     val = tval = 0.0;
     if (config_read(nuinp, "(A8,1X,E10.2,14X,E10.2)", {name, val, tval}) == fortio::IoStat::end) {
-      fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')",
-            {nuinp, fortio::file_name(nuinp)});
+      fatal_end_of_file(nuinp);
     }
     if (equsym(3, name, "END")) {
       b.end_line = config_position();

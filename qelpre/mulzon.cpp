@@ -76,19 +76,17 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   for (;;) {
     line.assign(80, ' ');
     if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) {
-      fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')", {nuinp, fortio::file_name(nuinp)});
+      fatal_end_of_file(nuinp);
     }
     sym.assign(8, ' ');
     xnm = 0.0;
     if (fortio::read_string(line, "(A8,1X,E10.2)", {sym, xnm}) != fortio::IoStat::ok) {
-      fatal("(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)",
-            {nuinp, fortio::file_name(nuinp), fortio::last_error()});
+      fatal_unreadable(nuinp);
     }
     if (equsym(8, sym, "REACTOR ")) {
       int lz = 0;
       if (fortio::read_string(line, "(A8,1X,I3)", {sym, lz}) != fortio::IoStat::ok) {
-        fatal("(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)",
-              {nuinp, fortio::file_name(nuinp), fortio::last_error()});
+        fatal_unreadable(nuinp);
       }
       if (lz == 0) lz = 1;
       // Zones beyond the arrays cannot be held.

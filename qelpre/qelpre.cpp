@@ -32,19 +32,18 @@ void fatal(std::string_view format, std::initializer_list<fortio::OutArg> items)
   anormal_end();
 }
 
+void fatal_end_of_file(int unit) { fatal(kEndOfFileMessage, {unit, fortio::file_name(unit)}); }
+
+void fatal_unreadable(int unit) { fatal(kUnreadableMessage, {unit, fortio::file_name(unit), fortio::last_error()}); }
+
 fortio::IoStat read_rec(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
   fortio::IoStat st = fortio::read(unit, format, items);
-  if (st == fortio::IoStat::error) {
-    fatal("(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)",
-          {unit, fortio::file_name(unit), fortio::last_error()});
-  }
+  if (st == fortio::IoStat::error) fatal_unreadable(unit);
   return st;
 }
 
 void read_req(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
-  if (read_rec(unit, format, items) == fortio::IoStat::end) {
-    fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')", {unit, fortio::file_name(unit)});
-  }
+  if (read_rec(unit, format, items) == fortio::IoStat::end) fatal_end_of_file(unit);
 }
 
 void ForeignText::look_at(int nfile6, int unit, int line_no, const std::string& line) {

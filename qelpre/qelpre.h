@@ -134,6 +134,17 @@ int program();
 // Writes one message record to the listing, then ends as anormal_end().
 [[noreturn]] void fatal(std::string_view format, std::initializer_list<diviva::fortio::OutArg> items = {});
 
+// The messages of an input file that ends before its reader is done and of
+// a record that cannot be read (items: unit, file name; the unreadable one
+// also the record layer's reason).
+inline constexpr std::string_view kEndOfFileMessage =
+    "(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')";
+inline constexpr std::string_view kUnreadableMessage =
+    "(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)";
+// Those messages for `unit`, then the end as fatal().
+[[noreturn]] void fatal_end_of_file(int unit);
+[[noreturn]] void fatal_unreadable(int unit);
+
 // Reads one record through the record layer.  A record that cannot be read
 // with its edit descriptors ends the run through fatal() with the layer's
 // message; the result is IoStat::ok or IoStat::end.
