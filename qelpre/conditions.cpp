@@ -36,21 +36,6 @@ constexpr std::array<double, 9> kDefaults = {0.0,
                                              static_cast<double>(1e-9f),
                                              static_cast<double>(2e-3f)};
 
-// Writes up to three name-value pairs per listing line.
-void list_pairs(int nfile6, const std::vector<std::string>& names, const std::vector<double>& vals) {
-  constexpr std::string_view fmt = "(1(8X,3(A8,':',1PE9.2,3X)))";
-  for (std::size_t i = 0; i < names.size(); i += 3) {
-    std::size_t n = std::min<std::size_t>(3, names.size() - i);
-    if (n == 1) {
-      fortio::write(nfile6, fmt, {names[i], vals[i]});
-    } else if (n == 2) {
-      fortio::write(nfile6, fmt, {names[i], vals[i], names[i + 1], vals[i + 1]});
-    } else {
-      fortio::write(nfile6, fmt, {names[i], vals[i], names[i + 1], vals[i + 1], names[i + 2], vals[i + 2]});
-    }
-  }
-}
-
 // A temperature of the data set outside the range of the thermodynamic data
 // of some species: the polynomials are extrapolated there.  One line per
 // temperature, with the number of such species and the first of them.
@@ -497,7 +482,7 @@ void list_mixture_and_profiles(int nfile6, int ns, const std::string* nsymb, std
       ++np;
     }
   }
-  list_pairs(nfile6, names, vals);
+  write_pairs(nfile6, "(1(8X,3(A8,':',1PE9.2,3X)))", names, vals, 3, false);
   fortio::write(nfile6, "(1X)");
   fortio::write(nfile6, "(8X,'Values of T(K), P(bar), and V(rel.) ','at Different Times')");
   for (int i = 1; i <= b.npop; ++i)

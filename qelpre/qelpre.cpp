@@ -1,5 +1,7 @@
 #include "qelpre/qelpre.h"
 
+#include "diviva/fortio/itemlist.h"
+
 #include <cctype>
 
 namespace qelpre {
@@ -35,6 +37,23 @@ void fatal(std::string_view format, std::initializer_list<fortio::OutArg> items)
 void fatal_end_of_file(int unit) { fatal(kEndOfFileMessage, {unit, fortio::file_name(unit)}); }
 
 void fatal_unreadable(int unit) { fatal(kUnreadableMessage, {unit, fortio::file_name(unit), fortio::last_error()}); }
+
+void write_pairs(int nfile6, std::string_view format, const std::vector<std::string>& names,
+                 const std::vector<double>& vals, std::size_t per_line, bool trailing_empty) {
+  std::vector<fortio::OutArg> items;
+  std::size_t i = 0;
+  auto line = [&](std::size_t n) {
+    items.clear();
+    for (std::size_t j = i; j < i + n; ++j) {
+      items.emplace_back(names[j]);
+      items.emplace_back(vals[j]);
+    }
+    fortio::write_list(nfile6, format, items);
+    i += n;
+  };
+  while (names.size() - i >= per_line) line(per_line);
+  if (names.size() - i > 0 || trailing_empty) line(names.size() - i);
+}
 
 fortio::IoStat read_rec(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
   fortio::IoStat st = fortio::read(unit, format, items);

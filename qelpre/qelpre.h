@@ -4,6 +4,7 @@
 // run flags derived from the option vector, and the single fatal-end routine.
 
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -144,6 +145,12 @@ inline constexpr std::string_view kUnreadableMessage =
 // Those messages for `unit`, then the end as fatal().
 [[noreturn]] void fatal_end_of_file(int unit);
 [[noreturn]] void fatal_unreadable(int unit);
+
+// Writes name-value pairs to the listing, `per_line` to a record, with
+// `format`; with `trailing_empty` a record without entries ends the list
+// when the last record is full.
+void write_pairs(int nfile6, std::string_view format, const std::vector<std::string>& names,
+                 const std::vector<double>& vals, std::size_t per_line, bool trailing_empty);
 
 // Reads one record through the record layer.  A record that cannot be read
 // with its edit descriptors ends the run through fatal() with the layer's

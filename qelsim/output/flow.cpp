@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/fortio/itemlist.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/program.h"
 #include "qelsim/output/endtra.h"
@@ -252,22 +253,15 @@ void qelcal(FlowWork& w, const std::string& units, int unit6) {
         n2.push_back(half(w.names[static_cast<std::size_t>(k - 1)], 1));
         tv.push_back(w.tot[static_cast<std::size_t>(k - 1)]);
       }
+      std::vector<fio::OutArg> items;
       for (int k0 = 0; k0 < ns; k0 += 3) {
-        const int k1 = std::min(ns, k0 + 3);
-        switch (k1 - k0) {
-          case 3:
-            fio::write(unit6, "(3(4X,A4,A4,':',1PE9.2))",
-                       {n1[k0], n2[k0], tv[k0], n1[k0 + 1], n2[k0 + 1], tv[k0 + 1], n1[k0 + 2], n2[k0 + 2],
-                        tv[k0 + 2]});
-            break;
-          case 2:
-            fio::write(unit6, "(3(4X,A4,A4,':',1PE9.2))",
-                       {n1[k0], n2[k0], tv[k0], n1[k0 + 1], n2[k0 + 1], tv[k0 + 1]});
-            break;
-          default:
-            fio::write(unit6, "(3(4X,A4,A4,':',1PE9.2))", {n1[k0], n2[k0], tv[k0]});
-            break;
+        items.clear();
+        for (int k = k0; k < std::min(ns, k0 + 3); ++k) {
+          items.emplace_back(n1[k]);
+          items.emplace_back(n2[k]);
+          items.emplace_back(tv[k]);
         }
+        fio::write_list(unit6, "(3(4X,A4,A4,':',1PE9.2))", items);
       }
     }
     fio::write(unit6, "(2X)");
