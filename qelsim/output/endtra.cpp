@@ -32,13 +32,6 @@ void page_control(int unit, int tso) {
   }
 }
 
-// The 28-character heading of the species quantity (as in the result table).
-std::string species_heading() {
-  if (bout.kmole == 1) return "      Mole fractions        ";
-  if (bout.kmass == 1) return "      Mass fractions        ";
-  return " Concentrations (mol/m**3)  ";
-}
-
 // Value table and printer plots of one window of the point store. The plots
 // go to PLOT_UNIT (0: the plotting library), titled with the first NZHD
 // characters of HEADER.
@@ -212,7 +205,8 @@ void horiou(int nspec, int ndim, int neq, const std::string* names, int unit8, i
 
 void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names, int unit8, int unit6, int tso,
                    int npt, const double* time, const double* y, const double* smax) {
-  const std::string heading = species_heading();
+  // The 28-character heading of the species quantity, as in the result table.
+  const std::string heading = result_table_quantity().header;
   std::vector<int> sel(static_cast<std::size_t>(std::max(neq, 1)) + 1, 0);
 
   // Heading, value table and plot of the state.
