@@ -98,13 +98,7 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
   std::string n1, n2;
   double val = 0.0, val2 = 0.0;
   for (;;) {
-    n1.assign(4, ' ');
-    n2.assign(4, ' ');
-    val = val2 = 0.0;
-    if (read_rec(nuinp, "(2A4,1X,E10.2,14X,E10.2)", {n1, n2, val, val2}) == fortio::IoStat::end) {
-      fortio::write(nfile6, kEndOfFileMessage, {nuinp, fortio::file_name(nuinp)});
-      chicon_error(nfile6);
-    }
+    if (!read_item_line(nuinp, nfile6, n1, n2, val, val2)) chicon_error(nfile6);
     const std::string name = n1 + n2;
     if (equsym(3, name, "END")) break;
     if (equsym(4, name, "****")) continue;

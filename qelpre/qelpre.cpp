@@ -38,6 +38,17 @@ void fatal_end_of_file(int unit) { fatal(kEndOfFileMessage, {unit, fortio::file_
 
 void fatal_unreadable(int unit) { fatal(kUnreadableMessage, {unit, fortio::file_name(unit), fortio::last_error()}); }
 
+bool read_item_line(int nuinp, int nfile6, std::string& n1, std::string& n2, double& v1, double& v2) {
+  n1.assign(4, ' ');
+  n2.assign(4, ' ');
+  v1 = v2 = 0.0;
+  if (read_rec(nuinp, "(2A4,1X,E10.2,14X,E10.2)", {n1, n2, v1, v2}) == fortio::IoStat::end) {
+    fortio::write(nfile6, kEndOfFileMessage, {nuinp, fortio::file_name(nuinp)});
+    return false;
+  }
+  return true;
+}
+
 void write_pairs(int nfile6, std::string_view format, const std::vector<std::string>& names,
                  const std::vector<double>& vals, std::size_t per_line, bool trailing_empty) {
   std::vector<fortio::OutArg> items;

@@ -146,6 +146,12 @@ inline constexpr std::string_view kUnreadableMessage =
 [[noreturn]] void fatal_end_of_file(int unit);
 [[noreturn]] void fatal_unreadable(int unit);
 
+// Reads an item line of a table or composition block of the configuration
+// copy: the two halves of the name (four characters each), the value and the
+// second value (blank fields give blanks and zeros).  False at the end of
+// the file, with the message written to the listing.
+bool read_item_line(int nuinp, int nfile6, std::string& n1, std::string& n2, double& v1, double& v2);
+
 // Writes name-value pairs to the listing, `per_line` to a record, with
 // `format`; with `trailing_empty` a record without entries ends the list
 // when the last record is full.
