@@ -18,7 +18,8 @@ inline constexpr std::size_t kMaxListItems = 64;
 
 namespace detail {
 template <std::size_t... I>
-void write_seq(int unit, std::string_view format, std::span<const OutArg> v, std::index_sequence<I...>) {
+void write_seq(int unit, std::string_view format, [[maybe_unused]] std::span<const OutArg> v,
+               std::index_sequence<I...>) {
   write(unit, format, {v[I]...});
 }
 template <std::size_t N>
