@@ -113,6 +113,16 @@ fortio::IoStat config_read(int unit, std::string_view format, std::initializer_l
 
 int config_position() { return g_config_position; }
 
+bool config_find(int unit, int n, std::string_view key, int after) {
+  config_rewind(unit);
+  std::string line;
+  for (;;) {
+    line.assign(20, ' ');
+    if (config_read(unit, "(A20)", {line}) == fortio::IoStat::end) return false;
+    if (config_position() > after && equsym(n, line, key)) return true;
+  }
+}
+
 std::string config_last_line(int unit) {
   fortio::backspace(unit);
   std::string line(80, ' ');
@@ -262,16 +272,11 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
 void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2) {
   tsurr = sv = cht1 = cht2 = 0.0;
   bool fsv = false, fts = false, fc1 = false, fc2 = false;
-  config_rewind(nuinp);
-  std::string sym;
-  for (;;) {
-    sym.assign(8, ' ');
-    if (config_read(nuinp, "(A8)", {sym}) == fortio::IoStat::end) {
-      fortio::write(nfile6, "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')");
-      anormal_end();
-    }
-    if (equsym(4, sym, "HEATTRAN")) break;
+  if (!config_find(nuinp, 4, "HEATTRAN")) {
+    fortio::write(nfile6, "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')");
+    anormal_end();
   }
+  std::string sym;
   double val = 0.0;
   for (;;) {
     sym.assign(8, ' ');
@@ -544,17 +549,12 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
   double tegr = 0.0, pegr = 0.0, egrm = 0.0;
 
   // First conditions block.
-  config_rewind(nuinp);
-  std::string line;
-  for (;;) {
-    line.assign(20, ' ');
-    if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) {
-      fortio::write(nfile6, "(6X,'ERROR - No reaction conditions specified')");
-      fail();
-      return;
-    }
-    if (equsym(4, line, "COND")) break;
+  if (!config_find(nuinp, 4, "COND")) {
+    fortio::write(nfile6, "(6X,'ERROR - No reaction conditions specified')");
+    fail();
+    return;
   }
+  std::string line;
 
   int nca = 0;
   int last_heading = 0;

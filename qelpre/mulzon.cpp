@@ -136,16 +136,11 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   // that every conditions block of a configuration has zones of its own (a
   // search from the top would give every data set the first block and bring
   // the conditions step back to the first conditions block after it).
-  config_rewind(nuinp);
-  std::string sym;
-  for (;;) {
-    sym.assign(8, ' ');
-    if (config_read(nuinp, "(A8)", {sym}) == fortio::IoStat::end) {
-      fortio::write(nfile6, "(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
-      fatal("(6X,'        A MULTIZONE BLOCK MUST FOLLOW EACH CONDITIONS BLOCK')");
-    }
-    if (config_position() > after && equsym(6, sym, "MULTIZON")) break;
+  if (!config_find(nuinp, 6, "MULTIZON", after)) {
+    fortio::write(nfile6, "(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
+    fatal("(6X,'        A MULTIZONE BLOCK MUST FOLLOW EACH CONDITIONS BLOCK')");
   }
+  std::string sym;
   std::vector<double> mz(nzmax + 1, 0.0);
   std::vector<int> vgiven(nzmax + 1, 0), mgiven(nzmax + 1, 0);
   std::vector<double> xcharge(std::max(ns, 1));
