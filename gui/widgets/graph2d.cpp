@@ -204,33 +204,6 @@ void clearCurvesOfYEnds(const QVector<GScl>& scl, G2dAxis& yaxis) {
   }
 }
 
-// The curves as lines inside the plot rectangle r (in window coordinates).
-void drawCurves(QPainter* painter, const QVector<G2dPair>& pairs, const QRect& r, const G2dAxis& xaxis,
-                const G2dAxis& yaxis) {
-  const float dx = xaxis.max - xaxis.min, dy = yaxis.max - yaxis.min;
-  if (dx == 0.0f || dy == 0.0f) return;
-  const QRegion oldClip = painter->clipRegion();
-  const bool hadClip = painter->hasClipping();
-  painter->setClipRect(r);
-  for (const G2dPair& c : pairs) {
-    if (c.scaleX == 0.0f || c.scaleY == 0.0f || c.x->isEmpty() || c.y->isEmpty()) continue;
-    painter->setPen(c.pen);
-    const int n = static_cast<int>(std::min(c.x->size(), c.y->size()));
-    auto pt = [&](int i) {
-      return QPoint(static_cast<int>(std::lround((c.scaleX * (*c.x)[i] - xaxis.min) * r.width() / dx + r.x())),
-                    static_cast<int>(std::lround((c.scaleY * (*c.y)[i] - yaxis.min) * r.height() / dy + r.y())));
-    };
-    QPoint prev = pt(0);
-    for (int i = 1; i < n; ++i) {
-      const QPoint cur = pt(i);
-      if (cur != prev && QRect(prev, cur).normalized().adjusted(0, 0, 1, 1).intersects(r)) painter->drawLine(prev, cur);
-      prev = cur;
-    }
-  }
-  painter->setClipRegion(oldClip);
-  painter->setClipping(hadClip);
-}
-
 }  // namespace
 
 bool Graph2d::drawGraph(QPainter* painter, int w, int h, bool live) {
@@ -290,7 +263,28 @@ bool Graph2d::drawGraph(QPainter* painter, int w, int h, bool live) {
   _drawAxis(painter, Qt::Horizontal, r, xaxis, h);
   _drawAxis(painter, Qt::Vertical, r, yaxis, h);
 
-  drawCurves(painter, pairs, r, xaxis, yaxis);
+  const float dx = xaxis.max - xaxis.min, dy = yaxis.max - yaxis.min;
+  if (dx == 0.0f || dy == 0.0f) return true;
+  const QRegion oldClip = painter->clipRegion();
+  const bool hadClip = painter->hasClipping();
+  painter->setClipRect(r);
+  for (const G2dPair& c : pairs) {
+    if (c.scaleX == 0.0f || c.scaleY == 0.0f || c.x->isEmpty() || c.y->isEmpty()) continue;
+    painter->setPen(c.pen);
+    const int n = static_cast<int>(std::min(c.x->size(), c.y->size()));
+    auto pt = [&](int i) {
+      return QPoint(static_cast<int>(std::lround((c.scaleX * (*c.x)[i] - xaxis.min) * W / dx + left)),
+                    static_cast<int>(std::lround((c.scaleY * (*c.y)[i] - yaxis.min) * H / dy + bottom)));
+    };
+    QPoint prev = pt(0);
+    for (int i = 1; i < n; ++i) {
+      const QPoint cur = pt(i);
+      if (cur != prev && QRect(prev, cur).normalized().adjusted(0, 0, 1, 1).intersects(r)) painter->drawLine(prev, cur);
+      prev = cur;
+    }
+  }
+  painter->setClipRegion(oldClip);
+  painter->setClipping(hadClip);
   return true;
 }
 

@@ -62,88 +62,74 @@ bool initial_state_from_table(double& t0, double& p0) {
 
 void blank_pair(int listing) { fio::write(listing, "(' ',1X,/,' ',1X)"); }
 
-// One more point (time, x) of the watched profile: the steepest rise and
-// fall so far with their tangent times, and the ignition delay they give
-// (tign -1 while there is none) with the time of its tangent point (tref).
-void follow_profile(Bideti& b, double time, double x, double& tign, double& tref) {
-  ++b.count;
-  if (b.count == 1) b.tfirst = time;
-  b.xlo = std::min(b.xlo, x);
-  b.xhi = std::max(b.xhi, x);
-  // A step that does not advance the time defines no slope.
-  if (time != b.tprev) {
-    const double slope = (x - b.xprev) / (time - b.tprev);
-    if (slope > b.smax && slope > 0.0) {
-      b.tmaxt = time;
-      b.smax = slope;
-      b.tpos = time - (x - b.x0) / slope;
-    }
-    if (slope < b.smin && slope < 0.0) {
-      b.tmint = time;
-      b.smin = slope;
-      b.tneg = time - (x - b.x0) / slope;
-    }
+}  // namespace
+
+void horide(int mode, const std::string& name, double time, double x, int listing, double& tign, double& tref) {
+  Bideti& b = bideti;
+  if (mode == 0) {
+    b = Bideti{};
+    b.xprev = x;
+    b.x0 = x;
+    b.xlo = b.xhi = x;
+    tign = 0.0;
+    tref = 0.0;
+    return;
   }
-  auto take_neg = [&] {
-    tign = b.tneg;
-    tref = b.tmint;
-  };
-  auto take_pos = [&] {
-    tign = b.tpos;
-    tref = b.tmaxt;
-  };
-  if (b.tneg <= 0.0 && b.tpos <= 0.0) {
-    tign = -1.0;
-  } else if (b.tneg > 0.0 && b.tpos <= 0.0) {
-    take_neg();
-  } else if (b.tneg <= 0.0 && b.tpos > 0.0) {
-    take_pos();
-  } else {
-    // The earlier of the two wins, unless its slope or its whole change
-    // from the initial value is no more than a thousandth of the other's.
-    // The second test keeps the slight cooling of an endothermic start
-    // (0.04 K in 6 us before a rise of 600 K in lean hydrogen-air at
-    // 1800 K and 0.1 bar) from giving an ignition delay of 1e-7 s where
-    // the mixture heats up after 50 us.
-    const double fall = b.x0 - b.xlo;
-    const double rise = b.xhi - b.x0;
-    if (b.tneg < b.tpos) {
-      if (std::abs(b.smin / b.smax) > 0.001 && fall > 0.001 * rise) take_neg(); else take_pos();
+
+  if (mode == 1) {
+    ++b.count;
+    if (b.count == 1) b.tfirst = time;
+    b.xlo = std::min(b.xlo, x);
+    b.xhi = std::max(b.xhi, x);
+    // A step that does not advance the time defines no slope.
+    if (time != b.tprev) {
+      const double slope = (x - b.xprev) / (time - b.tprev);
+      if (slope > b.smax && slope > 0.0) {
+        b.tmaxt = time;
+        b.smax = slope;
+        b.tpos = time - (x - b.x0) / slope;
+      }
+      if (slope < b.smin && slope < 0.0) {
+        b.tmint = time;
+        b.smin = slope;
+        b.tneg = time - (x - b.x0) / slope;
+      }
+    }
+    auto take_neg = [&] {
+      tign = b.tneg;
+      tref = b.tmint;
+    };
+    auto take_pos = [&] {
+      tign = b.tpos;
+      tref = b.tmaxt;
+    };
+    if (b.tneg <= 0.0 && b.tpos <= 0.0) {
+      tign = -1.0;
+    } else if (b.tneg > 0.0 && b.tpos <= 0.0) {
+      take_neg();
+    } else if (b.tneg <= 0.0 && b.tpos > 0.0) {
+      take_pos();
     } else {
-      if (std::abs(b.smax / b.smin) > 0.001 && rise > 0.001 * fall) take_pos(); else take_neg();
+      // The earlier of the two wins, unless its slope or its whole change
+      // from the initial value is no more than a thousandth of the other's.
+      // The second test keeps the slight cooling of an endothermic start
+      // (0.04 K in 6 us before a rise of 600 K in lean hydrogen-air at
+      // 1800 K and 0.1 bar) from giving an ignition delay of 1e-7 s where
+      // the mixture heats up after 50 us.
+      const double fall = b.x0 - b.xlo;
+      const double rise = b.xhi - b.x0;
+      if (b.tneg < b.tpos) {
+        if (std::abs(b.smin / b.smax) > 0.001 && fall > 0.001 * rise) take_neg(); else take_pos();
+      } else {
+        if (std::abs(b.smax / b.smin) > 0.001 && rise > 0.001 * fall) take_pos(); else take_neg();
+      }
     }
+    b.tprev = time;
+    b.xprev = x;
+    return;
   }
-  b.tprev = time;
-  b.xprev = x;
-}
 
-// Appends the ignition delay with the initial temperature and pressure to
-// the list fort.777 (made with its title line when there is none yet).
-// True when the list was made.
-bool append_to_ignition_list(double tign, double t0, double p0) {
-  bool created = false;
-  // Something other than a plain file (a folder of that name) cannot take
-  // the list, although the system may let it be opened for reading.
-  std::error_code ec;
-  const auto kind = std::filesystem::status("fort.777", ec).type();
-  const bool usable = kind == std::filesystem::file_type::not_found || kind == std::filesystem::file_type::regular;
-  if (!usable || fio::open(iun777, "fort.777", fio::OpenStatus::old, fio::Position::append) != IoStat::ok) {
-    if (!usable || fio::open(iun777, "fort.777", fio::OpenStatus::new_file) != IoStat::ok) {
-      fio::write(fio::star, "(A)", {std::string(40, '*')});
-      fio::write(fio::star, "(A)", {"TRAOUT, L 1180:ERROR IN OPEN FORT.777."});
-      fio::stop(1);
-    }
-    created = true;
-    fio::write(iun777, "(2X,A5,6X,A6,5X,A1)", {"t_ign", "T_null", "p"});
-  }
-  fio::write(iun777, "(ES11.2E3,ES11.2E3,ES11.2E3)", {tign, t0, p0});
-  fio::close(iun777);
-  return created;
-}
-
-// The ignition delay of a finished data set in the listing and the list
-// fort.777, or why the profile gives none.
-void report_ignition(const Bideti& b, const std::string& name, double time, int listing, double tign, double tref) {
+  if (mode != 2 || tign < 0.0) return;
   const std::string nm = fio::padded(name, 8);
   fio::write(listing, "('1',1X)");
   blank_pair(listing);
@@ -177,25 +163,25 @@ void report_ignition(const Bideti& b, const std::string& name, double time, int 
   if (!initial_state_from_table(t0, p0)) {
     fio::write(listing, "(' ',5X,'NOTE - RESULT TABLE fort.29 NOT READABLE; INITIAL STATE OF THE DATA SET USED')");
   }
-  if (!append_to_ignition_list(tign, t0, p0)) blank_pair(listing);
-}
 
-}  // namespace
-
-void horide(int mode, const std::string& name, double time, double x, int listing, double& tign, double& tref) {
-  Bideti& b = bideti;
-  if (mode == 0) {
-    b = Bideti{};
-    b.xprev = x;
-    b.x0 = x;
-    b.xlo = b.xhi = x;
-    tign = 0.0;
-    tref = 0.0;
-  } else if (mode == 1) {
-    follow_profile(b, time, x, tign, tref);
-  } else if (mode == 2 && !(tign < 0.0)) {
-    report_ignition(b, name, time, listing, tign, tref);
+  bool created = false;
+  // Something other than a plain file (a folder of that name) cannot take
+  // the list, although the system may let it be opened for reading.
+  std::error_code ec;
+  const auto kind = std::filesystem::status("fort.777", ec).type();
+  const bool usable = kind == std::filesystem::file_type::not_found || kind == std::filesystem::file_type::regular;
+  if (!usable || fio::open(iun777, "fort.777", fio::OpenStatus::old, fio::Position::append) != IoStat::ok) {
+    if (!usable || fio::open(iun777, "fort.777", fio::OpenStatus::new_file) != IoStat::ok) {
+      fio::write(fio::star, "(A)", {std::string(40, '*')});
+      fio::write(fio::star, "(A)", {"TRAOUT, L 1180:ERROR IN OPEN FORT.777."});
+      fio::stop(1);
+    }
+    created = true;
+    fio::write(iun777, "(2X,A5,6X,A6,5X,A1)", {"t_ign", "T_null", "p"});
   }
+  fio::write(iun777, "(ES11.2E3,ES11.2E3,ES11.2E3)", {tign, t0, p0});
+  fio::close(iun777);
+  if (!created) blank_pair(listing);
 }
 
 }  // namespace qelsim
