@@ -22,30 +22,6 @@ namespace {
   anormal_end();
 }
 
-// Writes name-value pairs, up to `per_line` per record, with `format`.
-void write_pairs(int nfile6, std::string_view format, const std::vector<std::string>& names,
-                 const std::vector<double>& vals, std::size_t per_line, bool trailing_empty) {
-  std::size_t i = 0;
-  auto line = [&](std::size_t n) {
-    switch (n) {
-      case 0: fortio::write(nfile6, format); break;
-      case 1: fortio::write(nfile6, format, {names[i], vals[i]}); break;
-      case 2: fortio::write(nfile6, format, {names[i], vals[i], names[i + 1], vals[i + 1]}); break;
-      case 3:
-        fortio::write(nfile6, format, {names[i], vals[i], names[i + 1], vals[i + 1], names[i + 2], vals[i + 2]});
-        break;
-      default:
-        fortio::write(nfile6, format,
-                      {names[i], vals[i], names[i + 1], vals[i + 1], names[i + 2], vals[i + 2], names[i + 3],
-                       vals[i + 3]});
-        break;
-    }
-    i += n;
-  };
-  while (names.size() - i >= per_line) line(per_line);
-  if (names.size() - i > 0 || trailing_empty) line(names.size() - i);
-}
-
 // Species with a positive value, three per line; the last line is written
 // even when it has no entry.
 void list_species(int nfile6, int ns, const std::string* nsymb, const double* v) {
@@ -122,14 +98,7 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
   std::string n1, n2;
   double val = 0.0, val2 = 0.0;
   for (;;) {
-    n1.assign(4, ' ');
-    n2.assign(4, ' ');
-    val = val2 = 0.0;
-    if (read_rec(nuinp, "(2A4,1X,E10.2,14X,E10.2)", {n1, n2, val, val2}) == fortio::IoStat::end) {
-      fortio::write(nfile6, "(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')",
-                    {nuinp, fortio::file_name(nuinp)});
-      chicon_error(nfile6);
-    }
+    if (!read_item_line(nuinp, nfile6, n1, n2, val, val2)) chicon_error(nfile6);
     const std::string name = n1 + n2;
     if (equsym(3, name, "END")) break;
     if (equsym(4, name, "****")) continue;

@@ -36,21 +36,6 @@ constexpr std::array<double, 9> kDefaults = {0.0,
                                              static_cast<double>(1e-9f),
                                              static_cast<double>(2e-3f)};
 
-// Writes up to three name-value pairs per listing line.
-void list_pairs(int nfile6, const std::vector<std::string>& names, const std::vector<double>& vals) {
-  constexpr std::string_view fmt = "(1(8X,3(A8,':',1PE9.2,3X)))";
-  for (std::size_t i = 0; i < names.size(); i += 3) {
-    std::size_t n = std::min<std::size_t>(3, names.size() - i);
-    if (n == 1) {
-      fortio::write(nfile6, fmt, {names[i], vals[i]});
-    } else if (n == 2) {
-      fortio::write(nfile6, fmt, {names[i], vals[i], names[i + 1], vals[i + 1]});
-    } else {
-      fortio::write(nfile6, fmt, {names[i], vals[i], names[i + 1], vals[i + 1], names[i + 2], vals[i + 2]});
-    }
-  }
-}
-
 // A temperature of the data set outside the range of the thermodynamic data
 // of some species: the polynomials are extrapolated there.  One line per
 // temperature, with the number of such species and the first of them.
@@ -128,6 +113,16 @@ fortio::IoStat config_read(int unit, std::string_view format, std::initializer_l
 
 int config_position() { return g_config_position; }
 
+bool config_find(int unit, int n, std::string_view key, int after) {
+  config_rewind(unit);
+  std::string line;
+  for (;;) {
+    line.assign(20, ' ');
+    if (config_read(unit, "(A20)", {line}) == fortio::IoStat::end) return false;
+    if (config_position() > after && equsym(n, line, key)) return true;
+  }
+}
+
 std::string config_last_line(int unit) {
   fortio::backspace(unit);
   std::string line(80, ' ');
@@ -143,6 +138,38 @@ std::string refused_value(std::string_view block, const std::string& line, std::
 }
 
 namespace {
+
+// One conditions block: the arrays are those of the data set (hoicon's
+// arguments), the counts and flags are the block's own.
+struct Block {
+  double* value;               // control values, indexed by Key
+  double* xu;                  // mole fractions of the initial mixture (ns)
+  double* tu;                  // temperature points, K
+  double* p;                   // pressure points, bar
+  double* psi;                 // pressure points, Pa
+  double* vu;                  // relative-volume points
+  diviva::Array2<double> tim;  // times of the points: row 1 pressure, 2 volume, 3 temperature
+  double* elfr;                // element fractions (option ELEM)
+  int& nelel;                  // number of element fractions given
+  int npomax;                  // capacity of the point arrays
+  std::array<bool, 9> given{};  // control values given, indexed by Key
+  int npop = 0, npov = 0, npot = 0;  // points of pressure, volume, temperature
+  int nsl = 0;                 // species amounts given
+  double hinit = 0.0;          // initial enthalpy (H(T0))
+  bool hflag = false;          // initial enthalpy given
+  double tsurr = 0.0, sv = 0.0, cht1 = 0.0, cht2 = 0.0;  // wall data
+  int end_line = 0;            // position of the END line in the configuration copy
+
+  // Control values at their defaults, no species, points or elements.
+  void clear(int ns, int ne) {
+    for (int k = 0; k < 9; ++k) value[k] = kDefaults[k];
+    for (int i = 0; i < ns; ++i) xu[i] = 0.0;
+    for (int i = 0; i < npomax; ++i) tu[i] = p[i] = psi[i] = vu[i] = 0.0;
+    for (int i = 1; i <= npomax; ++i) tim(1, i) = tim(2, i) = tim(3, i) = 0.0;
+    nelel = 0;
+    for (int j = 0; j < ne; ++j) elfr[j] = 0.0;
+  }
+};
 
 // The data sets end at the first line after a block that is not a COND
 // heading (a blank line will do), and with the wall, zone or engine blocks the
@@ -169,8 +196,12 @@ void warn_unread_blocks(int nuinp, int nfile6, const std::vector<int>& read) {
 // temperature or (with ELEM) enthalpy but not both, no more initial values
 // than species, and the times of every profile increasing.  False, with the
 // message, for a block that makes no data set.
-bool block_complete(int nfile6, const int* nopt, const double* value, const std::array<bool, 9>& given, int npop,
-                    int npov, int npot, bool hflag, bool elemen, int nsl, int ns, const diviva::Array2<double>& TIM) {
+bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, int ns) {
+  const double* const value = b.value;
+  const auto& given = b.given;
+  const int npop = b.npop, npov = b.npov, npot = b.npot;
+  const bool hflag = b.hflag;
+  const diviva::Array2<double>& TIM = b.tim;
   if (!given[TEND] || !given[NT]) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Data on reaction conditions incomplete')");
     return false;
@@ -212,7 +243,7 @@ bool block_complete(int nfile6, const int* nopt, const double* value, const std:
                           "'        with option ELEM                       ')");
     return false;
   }
-  if (nsl > ns) {
+  if (b.nsl > ns) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I2,' initial values defined')", {ns});
     return false;
   }
@@ -241,22 +272,17 @@ bool block_complete(int nfile6, const int* nopt, const double* value, const std:
 void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2) {
   tsurr = sv = cht1 = cht2 = 0.0;
   bool fsv = false, fts = false, fc1 = false, fc2 = false;
-  config_rewind(nuinp);
-  std::string sym;
-  for (;;) {
-    sym.assign(8, ' ');
-    if (config_read(nuinp, "(A8)", {sym}) == fortio::IoStat::end) {
-      fortio::write(nfile6, "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')");
-      anormal_end();
-    }
-    if (equsym(4, sym, "HEATTRAN")) break;
+  if (!config_find(nuinp, 4, "HEATTRAN")) {
+    fortio::write(nfile6, "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')");
+    anormal_end();
   }
+  std::string sym;
   double val = 0.0;
   for (;;) {
     sym.assign(8, ' ');
     val = 0.0;
     if (config_read(nuinp, "(A8,1X,E10.2)", {sym, val}) == fortio::IoStat::end) {
-      fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')", {nuinp, fortio::file_name(nuinp)});
+      fatal_end_of_file(nuinp);
     }
     if (!fsv && equsym(8, sym, "S/V     ")) {
       sv = val;
@@ -279,18 +305,233 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
   }
 }
 
+namespace {
+
+// Reads the item lines of a conditions block up to its END line into `b`.
+// False, with the message, for a line that is refused.
+bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
+  const int ns = run.ns, ne = run.ne;
+  const std::string* const nsymb = run.nsymb.data();
+  const std::string* const syme = run.syme.data();
+  const bool elemen = run.elemen == 1;
+  std::string name;
+  double val = 0.0, tval = 0.0;
+  for (;;) {
+    name.assign(8, ' ');
+    val = tval = 0.0;
+    if (config_read(nuinp, "(A8,1X,E10.2,14X,E10.2)", {name, val, tval}) == fortio::IoStat::end) {
+      fatal_end_of_file(nuinp);
+    }
+    if (equsym(3, name, "END")) {
+      b.end_line = config_position();
+      return true;
+    }
+    if (name == "****    ") continue;
+    if (const std::string line = config_last_line(nuinp); decimal_comma(line, 9) || decimal_comma(line, 33)) {
+      fortio::write(nfile6, "(1H1,5X,A)",
+                    {refused_value("CONDITIONS", line, "a comma ends a number field, the decimal mark is a point",
+                                   decimal_comma(line, 9) ? val : tval, "")});
+      return false;
+    }
+    if (const std::string line = config_last_line(nuinp); const std::size_t at = number_runs_over(line)) {
+      fortio::write(nfile6, "(1H1,5X,A)",
+                    {refused_value("CONDITIONS", line,
+                                   "a number runs over the columns of its field (value 10-19, time 34-43)",
+                                   at < 30 ? val : tval, "")});
+      return false;
+    }
+    warn_implied_decimals(nfile6, config_last_line(nuinp), val, tval);
+    auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
+      // Pressure, relative volume and temperature of the ideal gas.
+      if (!(val > 0.0)) {
+        const char* const rules[3] = {"the pressure must be positive", "the volume must be positive",
+                                      "the temperature must be positive"};
+        const char* const units[3] = {" bar", "", " K"};
+        fortio::write(nfile6, "(1H1,5X,A)",
+                      {refused_value("CONDITIONS", config_last_line(nuinp), rules[row - 1], val, units[row - 1])});
+        return false;
+      }
+      if (n >= b.npomax) {
+        fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I3,' points of ',A,' specified')", {b.npomax, what});
+        return false;
+      }
+      ++n;
+      vals[n - 1] = val;
+      b.tim(row, n) = tval;
+      return true;
+    };
+    if (equsym(4, name, "V   ")) {
+      if (!add_point(2, b.npov, b.vu, "volume")) return false;
+      continue;
+    }
+    if (equsym(4, name, "P   ")) {
+      if (!add_point(1, b.npop, b.p, "pressure")) return false;
+      continue;
+    }
+    if (equsym(4, name, "T   ")) {
+      if (!add_point(3, b.npot, b.tu, "temperature")) return false;
+      continue;
+    }
+    if (equsym(4, name, "H(T0")) {
+      b.hinit = val;
+      b.hflag = true;
+      continue;
+    }
+    bool matched = false;
+    for (int j = 0; j < ns; ++j) {
+      if (equsym(8, name, fixlen(nsymb[j], 8))) {
+        // Amounts of a mixture are never negative (the normalisation
+        // would carry a negative share into the data set).
+        if (val < 0.0) {
+          fortio::write(nfile6, "(1H1,5X,A)",
+                        {refused_value("CONDITIONS", config_last_line(nuinp), "a mole fraction cannot be negative",
+                                       val, "")});
+          return false;
+        }
+        b.xu[j] = val;
+        ++b.nsl;
+        matched = true;
+        break;
+      }
+    }
+    if (matched) continue;
+    if (elemen && equsym(4, name, "ELE.")) {
+      for (int j = 0; j < ne; ++j) {
+        if (equsym(2, name.substr(4, 2), fixlen(syme[j], 2))) {
+          ++b.nelel;
+          b.elfr[j] = val;
+          fortio::write(nfile6, "*", {val, fixlen(syme[j], 2)});
+          matched = true;
+          break;
+        }
+      }
+      if (matched) continue;
+    }
+    for (int k = 0; k < 9; ++k) {
+      if (equsym(4, name, kKeys[k])) {
+        b.value[k] = val;
+        b.given[k] = true;
+        matched = true;
+        break;
+      }
+    }
+    if (matched) continue;
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')",
+                  {name.substr(0, 4), name.substr(4, 4)});
+    return false;
+  }
+}
+
+// The initial mixture normalised (not with the fresh charge of the engine
+// block in place of species), the element fractions complete and the
+// temperature of an initial enthalpy.  False, with the message, for a block
+// that makes no data set.
+bool complete_mixture(const Run& run, int nfile6, const Thermo& thermo, bool charge_from_engine, Block& b) {
+  const int ns = run.ns;
+  double sum = 0.0;
+  for (int i = 0; i < ns; ++i) sum += b.xu[i];
+  // With the fresh charge of the engine block the block needs no species.
+  const bool charge = charge_from_engine && sum == 0.0;
+  if (!charge && (!(std::fabs(sum) > 0.0) || !std::isfinite(sum))) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Mole fractions of the initial mixture sum to ',1PE10.3)", {sum});
+    return false;
+  }
+  if (!charge)
+    for (int i = 0; i < ns; ++i) b.xu[i] /= sum;
+  if (run.elemen == 1 && b.nelel != 0 && b.nelel != run.ne) {
+    fortio::write(nfile6, "('1 ','ERROR - Inconsistency in specified atom composition')");
+    return false;
+  }
+  if (b.hflag) {
+    double t = 0.0;
+    gett(ns, b.hinit, b.xu, thermo, run.xmol.data(), t, nfile6);
+    b.npot = 1;
+    b.tu[0] = t;
+    b.tim(3, 1) = 0.0;
+  }
+  return true;
+}
+
+// Records of the data set up to the wall line: profiles, mixture, times and
+// tolerances.
+void write_data_set(int nfile3, int ns, bool wall, const Block& b) {
+  const double* const value = b.value;
+  fortio::write(nfile3, "(1X,I4,1X,I4,1X,I4,' (NPRESS,NVOL,NTEMP)')", {b.npop, b.npov, b.npot});
+  for (int i = 1; i <= b.npop; ++i)
+    fortio::write(nfile3, "(1X,'P(PA)   :  ',1PE9.3,3X,'AT TIME = ',1PE9.3)", {b.psi[i - 1], b.tim(1, i)});
+  for (int i = 1; i <= b.npov; ++i)
+    fortio::write(nfile3, "(1X,'V(REL.) :  ',1PE9.3,3X,'AT TIME = ',1PE9.3)", {b.vu[i - 1], b.tim(2, i)});
+  for (int i = 1; i <= b.npot; ++i)
+    fortio::write(nfile3, "(1X,'T(K)    :  ',1PE9.3,3X,'AT TIME = ',1PE9.3)", {b.tu[i - 1], b.tim(3, i)});
+  fortio::write(nfile3, "(' XU  ',7X,5(1PE20.13,1X))", {std::span<const double>(b.xu, static_cast<std::size_t>(ns))});
+  fortio::write(nfile3, "(' TB,TE,NT   ',5(1PE11.4,1X))", {value[TSTA], value[TEND], value[NT]});
+  fortio::write(nfile3, "(' AT,RT,ST',3X,5(1PE11.4,1X))",
+                {value[ATOL], value[RTOL], value[STEP], value[ATOS], value[RTOS]});
+  if (wall) fortio::write(nfile3, "(' TS,SV,CH',3X,5(1PE11.4,1X))", {b.tsurr, b.sv, b.cht1, b.cht2});
+}
+
+// Listing of a single-zone data set: the species present with their mole
+// fractions (also kept in nprint/xprint) and the profile points.
+void list_mixture_and_profiles(int nfile6, int ns, const std::string* nsymb, std::string* nprint, double* xprint,
+                               const Block& b) {
+  fortio::write(nfile6, "(8X,'Gas Composition (mole fractions)')");
+  std::vector<std::string> names;
+  std::vector<double> vals;
+  int np = 0;
+  for (int i = 0; i < ns; ++i) {
+    if (b.xu[i] > 0.0) {
+      nprint[np] = fixlen(nsymb[i], 8);
+      xprint[np] = b.xu[i];
+      names.push_back(nprint[np]);
+      vals.push_back(xprint[np]);
+      ++np;
+    }
+  }
+  write_pairs(nfile6, "(1(8X,3(A8,':',1PE9.2,3X)))", names, vals, 3, false);
+  fortio::write(nfile6, "(1X)");
+  fortio::write(nfile6, "(8X,'Values of T(K), P(bar), and V(rel.) ','at Different Times')");
+  for (int i = 1; i <= b.npop; ++i)
+    fortio::write(nfile6, "(8X,'P : ',1PE9.3,' bar      at t = ',1PE9.3,' s')", {b.p[i - 1], b.tim(1, i)});
+  if (b.npov > 1 || b.npop > 1) fortio::write(nfile6, "(1X)");
+  for (int i = 1; i <= b.npov; ++i)
+    fortio::write(nfile6, "(8X,'V : ',1PE9.3,' (-)      at t = ',1PE9.3,' s')", {b.vu[i - 1], b.tim(2, i)});
+  if (b.npot > 1 || b.npov > 1) fortio::write(nfile6, "(1X)");
+  for (int i = 1; i <= b.npot; ++i)
+    fortio::write(nfile6, "(8X,'T : ',1PE9.3,' K        at t = ',1PE9.3,' s')", {b.tu[i - 1], b.tim(3, i)});
+  fortio::write(nfile6, "(1X)");
+  fortio::write(nfile6, "(1X)");
+}
+
+// Listing of the output count, times, wall data and tolerances.
+void list_controls(int nfile6, int opt_wall, const Block& b) {
+  const double* const value = b.value;
+  double ntr = value[NT] + 1e-5;
+  int nsteps = std::fabs(ntr) < 2.0e9 ? static_cast<int>(ntr) : (ntr > 0 ? 2147483647 : -2147483647);
+  fortio::write(nfile6, "(8X,'Number of time steps        =',I10)", {nsteps});
+  // The output of a data set begins at its start time.
+  fortio::write(nfile6, "(8X,'Time of first output        =',E10.3,' s ')", {value[TSTA]});
+  fortio::write(nfile6, "(8X,'End time of integration     =',E10.3,' s ')", {value[TEND]});
+  if (opt_wall == 1) {
+    fortio::write(nfile6, "(8X,'Temperature of surrounding  =',E10.3,' K ')", {b.tsurr});
+    fortio::write(nfile6, "(8X,'Constant in Newtons law     =',E10.3,' J/K*s?')", {b.cht1});
+  }
+  fortio::write(nfile6, "(8X,'Absolute error tolerance    =',E10.3)", {value[ATOL]});
+  fortio::write(nfile6, "(8X,'Relative error tolerance    =',E10.3)", {value[RTOL]});
+  fortio::write(nfile6, "(8X,'Initial stepsize            =',E10.3,' s ')", {value[STEP]});
+}
+
+}  // namespace
+
 void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, double* elfr, double* value, double* xu,
             double* tu, double* p, double* psi, double* vu, double* tim, double* xprint, std::string* nprint,
             int npomax, int nzomax, bool& lgoon) {
-  // The species, elements and options of the run.
+  // The species and options of the run.
   const int ns = run.ns, ne = run.ne;
   const int* const nopt = run.nopt.data();
   const std::string* const nsymb = run.nsymb.data();
-  const std::string* const syme = run.syme.data();
   const double* const xmol = run.xmol.data();
   const Thermo thermo = run.thermo();
   const bool elemen = run.elemen == 1;
-  diviva::Array2<double> TIM(tim, 3, npomax);
   const int optWall = opt::value(nopt, opt::kWall);
   const int optEngine = opt::value(nopt, opt::kEngine);
   const int optMulzon = opt::value(nopt, opt::kMulzon);
@@ -308,17 +549,12 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
   double tegr = 0.0, pegr = 0.0, egrm = 0.0;
 
   // First conditions block.
-  config_rewind(nuinp);
-  std::string line;
-  for (;;) {
-    line.assign(20, ' ');
-    if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) {
-      fortio::write(nfile6, "(6X,'ERROR - No reaction conditions specified')");
-      fail();
-      return;
-    }
-    if (equsym(4, line, "COND")) break;
+  if (!config_find(nuinp, 4, "COND")) {
+    fortio::write(nfile6, "(6X,'ERROR - No reaction conditions specified')");
+    fail();
+    return;
   }
+  std::string line;
 
   int nca = 0;
   int last_heading = 0;
@@ -337,179 +573,25 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
     headings.push_back(heading);
     ++nca;
 
-    // Block state.
-    std::array<bool, 9> given{};
-    for (int k = 0; k < 9; ++k) value[k] = kDefaults[k];
-    for (int i = 0; i < ns; ++i) xu[i] = 0.0;
-    for (int i = 0; i < npomax; ++i) tu[i] = p[i] = psi[i] = vu[i] = 0.0;
-    for (int i = 0; i < 3 * npomax; ++i) tim[i] = 0.0;
-    int npop = 0, npov = 0, npot = 0;
-    double hinit = 0.0;
-    bool hflag = false;
-    int nsl = 0;
-    nelel = 0;
-    for (int j = 0; j < ne; ++j) elfr[j] = 0.0;
+    Block b{value, xu, tu, p, psi, vu, diviva::Array2<double>(tim, 3, npomax), elfr, nelel, npomax};
+    b.clear(ns, ne);
     int nz = optMulzon;
-    double tsurr = 0.0, sv = 0.0, cht1 = 0.0, cht2 = 0.0;
-
-    // Item lines up to END.
-    int block_end = 0;
-    std::string name;
-    double val = 0.0, tval = 0.0;
-    for (;;) {
-      name.assign(8, ' ');
-      val = tval = 0.0;
-      if (config_read(nuinp, "(A8,1X,E10.2,14X,E10.2)", {name, val, tval}) == fortio::IoStat::end) {
-        fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')",
-              {nuinp, fortio::file_name(nuinp)});
-      }
-      if (equsym(3, name, "END")) {
-        block_end = config_position();
-        break;
-      }
-      if (name == "****    ") continue;
-      if (const std::string line = config_last_line(nuinp); decimal_comma(line, 9) || decimal_comma(line, 33)) {
-        fortio::write(nfile6, "(1H1,5X,A)",
-                      {refused_value("CONDITIONS", line, "a comma ends a number field, the decimal mark is a point",
-                                     decimal_comma(line, 9) ? val : tval, "")});
-        return fail();
-      }
-      if (const std::string line = config_last_line(nuinp); const std::size_t at = number_runs_over(line)) {
-        fortio::write(nfile6, "(1H1,5X,A)",
-                      {refused_value("CONDITIONS", line,
-                                     "a number runs over the columns of its field (value 10-19, time 34-43)",
-                                     at < 30 ? val : tval, "")});
-        return fail();
-      }
-      warn_implied_decimals(nfile6, config_last_line(nuinp), val, tval);
-      auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
-        // Pressure, relative volume and temperature of the ideal gas.
-        if (!(val > 0.0)) {
-          const char* const rules[3] = {"the pressure must be positive", "the volume must be positive",
-                                        "the temperature must be positive"};
-          const char* const units[3] = {" bar", "", " K"};
-          fortio::write(nfile6, "(1H1,5X,A)",
-                        {refused_value("CONDITIONS", config_last_line(nuinp), rules[row - 1], val, units[row - 1])});
-          return false;
-        }
-        if (n >= npomax) {
-          fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I3,' points of ',A,' specified')", {npomax, what});
-          return false;
-        }
-        ++n;
-        vals[n - 1] = val;
-        TIM(row, n) = tval;
-        return true;
-      };
-      if (equsym(4, name, "V   ")) {
-        if (!add_point(2, npov, vu, "volume")) return fail();
-        continue;
-      }
-      if (equsym(4, name, "P   ")) {
-        if (!add_point(1, npop, p, "pressure")) return fail();
-        continue;
-      }
-      if (equsym(4, name, "T   ")) {
-        if (!add_point(3, npot, tu, "temperature")) return fail();
-        continue;
-      }
-      if (equsym(4, name, "H(T0")) {
-        hinit = val;
-        hflag = true;
-        continue;
-      }
-      bool matched = false;
-      for (int j = 0; j < ns; ++j) {
-        if (equsym(8, name, fixlen(nsymb[j], 8))) {
-          // Amounts of a mixture are never negative (the normalisation
-          // would carry a negative share into the data set).
-          if (val < 0.0) {
-            fortio::write(nfile6, "(1H1,5X,A)",
-                          {refused_value("CONDITIONS", config_last_line(nuinp), "a mole fraction cannot be negative",
-                                         val, "")});
-            return fail();
-          }
-          xu[j] = val;
-          ++nsl;
-          matched = true;
-          break;
-        }
-      }
-      if (matched) continue;
-      if (elemen && equsym(4, name, "ELE.")) {
-        for (int j = 0; j < ne; ++j) {
-          if (equsym(2, name.substr(4, 2), fixlen(syme[j], 2))) {
-            ++nelel;
-            elfr[j] = val;
-            fortio::write(nfile6, "*", {val, fixlen(syme[j], 2)});
-            matched = true;
-            break;
-          }
-        }
-        if (matched) continue;
-      }
-      for (int k = 0; k < 9; ++k) {
-        if (equsym(4, name, kKeys[k])) {
-          value[k] = val;
-          given[k] = true;
-          matched = true;
-          break;
-        }
-      }
-      if (matched) continue;
-      fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')",
-                    {name.substr(0, 4), name.substr(4, 4)});
-      return fail();
-    }
-
-    if (!block_complete(nfile6, nopt, value, given, npop, npov, npot, hflag, elemen, nsl, ns, TIM)) return fail();
-
-    // Completion.
-    double sum = 0.0;
-    for (int i = 0; i < ns; ++i) sum += xu[i];
-    // With the fresh charge of the engine block the block needs no species.
-    const bool charge = optEngine >= 2 && sum == 0.0;
-    if (!charge && (!(std::fabs(sum) > 0.0) || !std::isfinite(sum))) {
-      fortio::write(nfile6, "(1H1,5X,'ERROR - Mole fractions of the initial mixture sum to ',1PE10.3)", {sum});
-      return fail();
-    }
-    if (!charge)
-      for (int i = 0; i < ns; ++i) xu[i] /= sum;
-    if (elemen && nelel != 0 && nelel != ne) {
-      fortio::write(nfile6, "('1 ','ERROR - Inconsistency in specified atom composition')");
-      return fail();
-    }
-    if (hflag) {
-      double t = 0.0;
-      gett(ns, hinit, xu, thermo, xmol, t, nfile6);
-      npot = 1;
-      tu[0] = t;
-      TIM(3, 1) = 0.0;
-    }
-    if (optWall > 0) walcon(nfile6, nuinp, tsurr, sv, cht1, cht2);
+    if (!read_items(run, nuinp, nfile6, b)) return fail();
+    if (!block_complete(nfile6, nopt, b, elemen, ns)) return fail();
+    if (!complete_mixture(run, nfile6, thermo, optEngine >= 2, b)) return fail();
+    if (optWall > 0) walcon(nfile6, nuinp, b.tsurr, b.sv, b.cht1, b.cht2);
     if (optEngine > 0) {
       engcon(nuinp, nfile6, nopt, nsymb, ns, xmol, tu, xu, negr, xegr.data(), tegr, pegr, egrm, thermo);
     }
     if (nz > 0 || optWall > 0) {
-      mulcon(nuinp, nfile6, nopt, nsymb, ns, nz, nzomax, xmol, cht1, cht2, tu, vu, xu, tz.data(), vz.data(), xz.data(),
-             lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, thermo, block_end);
+      mulcon(nuinp, nfile6, nopt, nsymb, ns, nz, nzomax, xmol, b.cht1, b.cht2, tu, vu, xu, tz.data(), vz.data(),
+             xz.data(), lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, thermo, b.end_line);
     }
-    for (int i = 0; i < npop; ++i) psi[i] = p[i] * 100000.0;
-    for (int i = 0; i < npot; ++i) warn_outside_thermo_range(nfile6, tu[i], ns, nsymb, thermo);
+    for (int i = 0; i < b.npop; ++i) psi[i] = p[i] * 100000.0;
+    for (int i = 0; i < b.npot; ++i) warn_outside_thermo_range(nfile6, tu[i], ns, nsymb, thermo);
 
     // Data set.
-    fortio::write(nfile3, "(1X,I4,1X,I4,1X,I4,' (NPRESS,NVOL,NTEMP)')", {npop, npov, npot});
-    for (int i = 1; i <= npop; ++i)
-      fortio::write(nfile3, "(1X,'P(PA)   :  ',1PE9.3,3X,'AT TIME = ',1PE9.3)", {psi[i - 1], TIM(1, i)});
-    for (int i = 1; i <= npov; ++i)
-      fortio::write(nfile3, "(1X,'V(REL.) :  ',1PE9.3,3X,'AT TIME = ',1PE9.3)", {vu[i - 1], TIM(2, i)});
-    for (int i = 1; i <= npot; ++i)
-      fortio::write(nfile3, "(1X,'T(K)    :  ',1PE9.3,3X,'AT TIME = ',1PE9.3)", {tu[i - 1], TIM(3, i)});
-    fortio::write(nfile3, "(' XU  ',7X,5(1PE20.13,1X))", {std::span<const double>(xu, static_cast<std::size_t>(ns))});
-    fortio::write(nfile3, "(' TB,TE,NT   ',5(1PE11.4,1X))", {value[TSTA], value[TEND], value[NT]});
-    fortio::write(nfile3, "(' AT,RT,ST',3X,5(1PE11.4,1X))",
-                  {value[ATOL], value[RTOL], value[STEP], value[ATOS], value[RTOS]});
-    if (optWall > 0) fortio::write(nfile3, "(' TS,SV,CH',3X,5(1PE11.4,1X))", {tsurr, sv, cht1, cht2});
+    write_data_set(nfile3, ns, optWall > 0, b);
     if (nz > 0 || optWall > 0) mulout(nz, ns, nopt, nzomax, tz.data(), vz.data(), xz.data(), lamz.data(), alpha.data(), nfile3);
     if (optEngine > 0) engout(nfile3, nfile6, nopt);
 
@@ -518,49 +600,12 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
     fortio::write(nfile6, "(1X,18('*'),3X,'Output of Data for Calculation No.',I3,3X,18('*'))", {nca});
     fortio::write(nfile6, "(1X)");
     if (nz == 0) {
-      fortio::write(nfile6, "(8X,'Gas Composition (mole fractions)')");
-      std::vector<std::string> names;
-      std::vector<double> vals;
-      int np = 0;
-      for (int i = 0; i < ns; ++i) {
-        if (xu[i] > 0.0) {
-          nprint[np] = fixlen(nsymb[i], 8);
-          xprint[np] = xu[i];
-          names.push_back(nprint[np]);
-          vals.push_back(xprint[np]);
-          ++np;
-        }
-      }
-      list_pairs(nfile6, names, vals);
-      fortio::write(nfile6, "(1X)");
-      fortio::write(nfile6, "(8X,'Values of T(K), P(bar), and V(rel.) ','at Different Times')");
-      for (int i = 1; i <= npop; ++i)
-        fortio::write(nfile6, "(8X,'P : ',1PE9.3,' bar      at t = ',1PE9.3,' s')", {p[i - 1], TIM(1, i)});
-      if (npov > 1 || npop > 1) fortio::write(nfile6, "(1X)");
-      for (int i = 1; i <= npov; ++i)
-        fortio::write(nfile6, "(8X,'V : ',1PE9.3,' (-)      at t = ',1PE9.3,' s')", {vu[i - 1], TIM(2, i)});
-      if (npot > 1 || npov > 1) fortio::write(nfile6, "(1X)");
-      for (int i = 1; i <= npot; ++i)
-        fortio::write(nfile6, "(8X,'T : ',1PE9.3,' K        at t = ',1PE9.3,' s')", {tu[i - 1], TIM(3, i)});
-      fortio::write(nfile6, "(1X)");
-      fortio::write(nfile6, "(1X)");
+      list_mixture_and_profiles(nfile6, ns, nsymb, nprint, xprint, b);
     } else {
       mulou2(nz, ns, nsymb, nzomax, xz.data(), p, vu, vz.data(), tz.data(), nfile6, lamz.data(), alpha.data(),
-             egrz.data(), nopt, npop, npov, tim);
+             egrz.data(), nopt, b.npop, b.npov, tim);
     }
-    double ntr = value[NT] + 1e-5;
-    int nsteps = std::fabs(ntr) < 2.0e9 ? static_cast<int>(ntr) : (ntr > 0 ? 2147483647 : -2147483647);
-    fortio::write(nfile6, "(8X,'Number of time steps        =',I10)", {nsteps});
-    // The output of a data set begins at its start time.
-    fortio::write(nfile6, "(8X,'Time of first output        =',E10.3,' s ')", {value[TSTA]});
-    fortio::write(nfile6, "(8X,'End time of integration     =',E10.3,' s ')", {value[TEND]});
-    if (optWall == 1) {
-      fortio::write(nfile6, "(8X,'Temperature of surrounding  =',E10.3,' K ')", {tsurr});
-      fortio::write(nfile6, "(8X,'Constant in Newtons law     =',E10.3,' J/K*s?')", {cht1});
-    }
-    fortio::write(nfile6, "(8X,'Absolute error tolerance    =',E10.3)", {value[ATOL]});
-    fortio::write(nfile6, "(8X,'Relative error tolerance    =',E10.3)", {value[RTOL]});
-    fortio::write(nfile6, "(8X,'Initial stepsize            =',E10.3,' s ')", {value[STEP]});
+    list_controls(nfile6, optWall, b);
     if (optEngine > 0) engou2(nfile6, nopt);
 
     // Next block: only a COND heading right after the position reached.

@@ -169,15 +169,8 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   if (mode == 3) g_limit = 12;
   const int limit = g_limit;
 
-  config_rewind(nuinp);
+  if (!config_find(nuinp, 16, "ENGINESIMULATION")) fatal("(1H ,5X,'ERROR - No engine conditions specified')");
   std::string key;
-  for (;;) {
-    key.assign(17, ' ');
-    if (config_read(nuinp, "(A17)", {key}) == fortio::IoStat::end) {
-      fatal("(1H ,5X,'ERROR - No engine conditions specified')");
-    }
-    if (equsym(16, key, "ENGINESIMULATION")) break;
-  }
   int loopno = 0;
   const auto& table = engine_keywords();
   double val = 0.0;

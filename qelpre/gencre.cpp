@@ -123,26 +123,24 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
       goon = false;
       return;
     }
+    // Sign, coefficient, name and order of the slots from..to-1.
+    auto add_slots = [&](std::vector<fortio::OutArg>& items, int from, int to) {
+      for (int k = from; k < to; ++k) {
+        const Slot& x = s[static_cast<std::size_t>(k)];
+        items.emplace_back(x.sign);
+        items.emplace_back(x.sto);
+        items.emplace_back(x.name);
+        items.emplace_back(x.ord);
+      }
+    };
     std::vector<fortio::OutArg> items{nr + i};
-    for (int k = 0; k < n; ++k) {
-      const Slot& x = s[static_cast<std::size_t>(k)];
-      items.emplace_back(x.sign);
-      items.emplace_back(x.sto);
-      items.emplace_back(x.name);
-      items.emplace_back(x.ord);
-    }
+    add_slots(items, 0, n);
     mech::write_list(lunit, "(' ','(',I3,')',A1,F4.2,1X,A8,'(',F4.1,')',5(1X,A1,F4.2,1X,A8,'(',F4.1,')'))", items);
     int m = 0;
     for (int k = 3; k < 6; ++k) m += s[static_cast<std::size_t>(k)].sto != 0.0 ? 1 : 0;
     if (m == 0) fortio::write(lunit, "('1',5X,'WARNING: No products in complex reaction no.',I2)", {i});
     std::vector<fortio::OutArg> prod{"  ->"};
-    for (int k = 3; k < 3 + m; ++k) {
-      const Slot& x = s[static_cast<std::size_t>(k)];
-      prod.emplace_back(x.sign);
-      prod.emplace_back(x.sto);
-      prod.emplace_back(x.name);
-      prod.emplace_back(x.ord);
-    }
+    add_slots(prod, 3, 3 + m);
     mech::write_list(lunit, "(' ',A4,4(1X,A1,F4.2,1X,A8,'(',F4.1,')'))", prod);
     fortio::write(lunit, "(' ',7X,'A =',1PE10.3,'           ',5X,'TC =',0PF8.3,5X,'E =',0PF10.2,' KJ/MOL')",
                   {abr[i - 1], tbr[i - 1], ebr[i - 1]});

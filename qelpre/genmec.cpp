@@ -81,6 +81,97 @@ std::string foreign_units(std::string_view heading) {
   return {};
 }
 
+// Pair codes of the reactions: 1 a reaction on its own, 2 and 3 the
+// forward and reverse reaction of a pair (a reaction followed by its exact
+// reverse), negative for a reaction flagged for sensitivity analysis.
+void mark_pairs(int nr, const diviva::Array2<int>& srt, const int* isens, diviva::Array1<int>& irv) {
+  if (nr >= 1) irv(1) = 0;
+  for (int i = 2; i <= nr; ++i) {
+    irv(i) = 0;
+    // A reaction that already closes a pair does not open another one (a
+    // repeated reversible reaction would otherwise chain three reactions).
+    bool pair = irv(i - 1) != 2;
+    for (int k = 1; k <= 3 && pair; ++k) pair = srt(k, i) == srt(k + 3, i - 1) && srt(k + 3, i) == srt(k, i - 1);
+    if (pair) {
+      irv(i) = 2;
+      irv(i - 1) = 1;
+    }
+  }
+  for (int i = 1; i <= nr; ++i) {
+    irv(i) += 1;
+    if (isens[i - 1] == 1) irv(i) = -irv(i);
+  }
+}
+
+// The pairs of forward and reverse reactions in the listing, five a line.
+void list_pairs(int lunit, int nr, const diviva::Array1<int>& irv) {
+  std::vector<int> first;
+  for (int i = 1; i <= nr; ++i) {
+    if (std::abs(irv(i)) == 2) first.push_back(i);
+  }
+  if (first.empty()) return;
+  fortio::write(lunit, "(' ','   Pairs of forward and reverse reactions:  ')");
+  for (std::size_t p = 0; p < first.size(); p += 5) {
+    const std::size_t q = std::min(first.size(), p + 5);
+    std::vector<fortio::OutArg> items;
+    for (std::size_t j = p; j < q; ++j) {
+      items.emplace_back("(");
+      items.emplace_back(first[j]);
+      items.emplace_back(",");
+      items.emplace_back(first[j] + 1);
+      items.emplace_back(")");
+    }
+    mech::write_list(lunit, "('      ',5(A1,I4,A1,I4,A1,3X))", items);
+  }
+}
+
+// Number of third-body symbols in use: the highest slot a reaction names,
+// 2 at least.
+int third_bodies_in_use(int nr, int ns, const diviva::Array2<int>& srt) {
+  std::array<bool, kThirdBodySymbols + 1> used{};
+  for (int i = 1; i <= nr; ++i) {
+    for (int k = 1; k <= 6; ++k) {
+      const int s = srt(k, i) - ns;
+      if (s >= 2 && s <= kThirdBodySymbols) used[static_cast<std::size_t>(s)] = true;
+    }
+  }
+  int nm = 2;
+  for (int s = 2; s <= kThirdBodySymbols; ++s) {
+    if (used[static_cast<std::size_t>(s)]) nm = s;
+  }
+  return nm;
+}
+
+// Inert species (in no reaction), flagged in `inert`, counted and listed.
+// False, with the message, when there are more than the listing holds.
+bool mark_inert(int lunit, int ns, int nr, const std::string* nsymb, const diviva::Array2<int>& G,
+                const diviva::Array2<int>& H, int* inert, int& ninert) {
+  std::vector<std::string> inames;
+  for (int i = 1; i <= ns; ++i) {
+    bool in = true;
+    for (int m = 1; m <= nr && in; ++m) in = G(m, i) == 0 && H(m, i) == 0;
+    inert[i - 1] = in ? 1 : 0;
+    if (in) inames.push_back(mech::field(nsymb[i - 1], 0, 8));
+  }
+  ninert = static_cast<int>(inames.size());
+  if (ninert > kMaxInertListed) {
+    fortio::write(lunit, "('1',5X,'ERROR - ',I5,' INERT SPECIES, AT MOST ',I3,' ARE ALLOWED')",
+                  {ninert, kMaxInertListed});
+    return false;
+  }
+  if (ninert == 0) {
+    fortio::write(lunit, "(' ',7X,'NO INERT SPECIES')");
+  } else {
+    fortio::write(lunit, "(' ',7X,'INERT SPECIES : ',5(A8,1X))", {inames});
+    for (int i = 1; i <= ns - ninert; ++i) {
+      if (inert[i - 1] == 1)
+        fortio::write(lunit, "(' ',1X,'WARNING: INERT SPECIES ',A8,' NOT AT END OF LIST')",
+                      {mech::field(nsymb[i - 1], 0, 8)});
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::string& third_body_symbol(int s) { return symbols()[static_cast<std::size_t>(s - 1)]; }
@@ -291,58 +382,13 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
   // 5. Pair codes.
   fortio::write(lunit, "(' ',2X)");
   Array1<int> irv(irever, std::max(nr, 1));
-  if (nr >= 1) irv(1) = 0;
-  for (int i = 2; i <= nr; ++i) {
-    irv(i) = 0;
-    // A reaction that already closes a pair does not open another one (a
-    // repeated reversible reaction would otherwise chain three reactions).
-    bool pair = irv(i - 1) != 2;
-    for (int k = 1; k <= 3 && pair; ++k) pair = srt(k, i) == srt(k + 3, i - 1) && srt(k + 3, i) == srt(k, i - 1);
-    if (pair) {
-      irv(i) = 2;
-      irv(i - 1) = 1;
-    }
-  }
-  for (int i = 1; i <= nr; ++i) {
-    irv(i) += 1;
-    if (isens[i - 1] == 1) irv(i) = -irv(i);
-  }
+  mark_pairs(nr, srt, isens, irv);
 
   // 6. Pairs in the listing.
-  if (listing) {
-    std::vector<int> first;
-    for (int i = 1; i <= nr; ++i) {
-      if (std::abs(irv(i)) == 2) first.push_back(i);
-    }
-    if (!first.empty()) {
-      fortio::write(lunit, "(' ','   Pairs of forward and reverse reactions:  ')");
-      for (std::size_t p = 0; p < first.size(); p += 5) {
-        const std::size_t q = std::min(first.size(), p + 5);
-        std::vector<fortio::OutArg> items;
-        for (std::size_t j = p; j < q; ++j) {
-          items.emplace_back("(");
-          items.emplace_back(first[j]);
-          items.emplace_back(",");
-          items.emplace_back(first[j] + 1);
-          items.emplace_back(")");
-        }
-        mech::write_list(lunit, "('      ',5(A1,I4,A1,I4,A1,3X))", items);
-      }
-    }
-  }
+  if (listing) list_pairs(lunit, nr, irv);
 
   // 7. Third bodies in use.
-  std::array<bool, kThirdBodySymbols + 1> used{};
-  for (int i = 1; i <= nr; ++i) {
-    for (int k = 1; k <= 6; ++k) {
-      const int s = srt(k, i) - ns;
-      if (s >= 2 && s <= kThirdBodySymbols) used[static_cast<std::size_t>(s)] = true;
-    }
-  }
-  nm = 2;
-  for (int s = 2; s <= kThirdBodySymbols; ++s) {
-    if (used[static_cast<std::size_t>(s)]) nm = s;
-  }
+  nm = third_bodies_in_use(nr, ns, srt);
 
   // 8. Educt and product matrices.
   const int ncol = ns + nm;
@@ -358,29 +404,9 @@ void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit,
   }
 
   // 9. Inert species.
-  std::vector<std::string> inames;
-  for (int i = 1; i <= ns; ++i) {
-    bool in = true;
-    for (int m = 1; m <= nr && in; ++m) in = G(m, i) == 0 && H(m, i) == 0;
-    inert[i - 1] = in ? 1 : 0;
-    if (in) inames.push_back(mech::field(nsymb[i - 1], 0, 8));
-  }
-  ninert = static_cast<int>(inames.size());
-  if (ninert > kMaxInertListed) {
-    fortio::write(lunit, "('1',5X,'ERROR - ',I5,' INERT SPECIES, AT MOST ',I3,' ARE ALLOWED')",
-                  {ninert, kMaxInertListed});
+  if (!mark_inert(lunit, ns, nr, nsymb, G, H, inert, ninert)) {
     goon = false;
     return;
-  }
-  if (ninert == 0) {
-    fortio::write(lunit, "(' ',7X,'NO INERT SPECIES')");
-  } else {
-    fortio::write(lunit, "(' ',7X,'INERT SPECIES : ',5(A8,1X))", {inames});
-    for (int i = 1; i <= ns - ninert; ++i) {
-      if (inert[i - 1] == 1)
-        fortio::write(lunit, "(' ',1X,'WARNING: INERT SPECIES ',A8,' NOT AT END OF LIST')",
-                      {mech::field(nsymb[i - 1], 0, 8)});
-    }
   }
 
   // 10. Third-body balance.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "diviva/fortio/itemlist.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -130,26 +131,12 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   std::vector<std::string> names;
   std::vector<int> values;
   auto flush = [&]() {
-    switch (names.size()) {
-      case 0: fortio::write(nfile6, "(1(13X,5(A8,I3,2X)))"); break;
-      case 1: fortio::write(nfile6, "(1(13X,5(A8,I3,2X)))", {names[0], values[0]}); break;
-      case 2:
-        fortio::write(nfile6, "(1(13X,5(A8,I3,2X)))", {names[0], values[0], names[1], values[1]});
-        break;
-      case 3:
-        fortio::write(nfile6, "(1(13X,5(A8,I3,2X)))",
-                      {names[0], values[0], names[1], values[1], names[2], values[2]});
-        break;
-      case 4:
-        fortio::write(nfile6, "(1(13X,5(A8,I3,2X)))",
-                      {names[0], values[0], names[1], values[1], names[2], values[2], names[3], values[3]});
-        break;
-      default:
-        fortio::write(nfile6, "(1(13X,5(A8,I3,2X)))",
-                      {names[0], values[0], names[1], values[1], names[2], values[2], names[3], values[3],
-                       names[4], values[4]});
-        break;
+    std::vector<fortio::OutArg> items;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      items.emplace_back(names[i]);
+      items.emplace_back(values[i]);
     }
+    fortio::write_list(nfile6, "(1(13X,5(A8,I3,2X)))", items);
     names.clear();
     values.clear();
   };

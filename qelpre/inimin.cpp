@@ -91,6 +91,88 @@ bool zero_broadening(const double* fall) {
   return !(fall[7] > 0.0) && !first && !second && !third;
 }
 
+// The continuation lines of a reaction line.  Each returns false, with the
+// message, for a line that is refused.
+
+// "$" line of the VT form: its three values and its species.
+bool read_vt_line(const std::string& cont, int ns, const std::string* nsymb, int lunit, double* ext, int& ivtsp) {
+  std::string mark(1, ' '), name(8, ' ');
+  if (fortio::read_string(cont, "(A1,A8,36X,E10.3,F7.1,F10.1)", {mark, name, ext[0], ext[1], ext[2]}) !=
+      fortio::IoStat::ok) {
+    mech::bad_line(lunit, "MECHANISM", cont);
+    return false;
+  }
+  ext[2] *= 1000.0;
+  if (!mech::blank(name)) {
+    for (int i = 1; i <= ns; ++i) {
+      if (mech::field(nsymb[i - 1], 0, 8) == name) {
+        ivtsp = i;
+        break;
+      }
+    }
+  }
+  if (ivtsp == 0) {
+    fortio::write(lunit, "('1',5X,'Error in input of non-arrhenius rate coefficients')");
+    return false;
+  }
+  return true;
+}
+
+// The two "#" lines of the fall-off form.
+bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* fall) {
+  std::string mark(1, ' ');
+  if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, fall[0], fall[1], fall[2]}) !=
+      fortio::IoStat::ok) {
+    mech::bad_line(lunit, "MECHANISM", cont);
+    return false;
+  }
+  fall[2] *= 1000.0;
+  std::string cont2;
+  if (read_card(munit, cont2) != fortio::IoStat::ok) {
+    mech::end_of_block(lunit, "MECHANISM", "SECOND FALL-OFF LINE (#)");
+    return false;
+  }
+  if (cont2[0] != '#') {
+    fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
+    return false;
+  }
+  if (fortio::read_string(cont2, "(A1,5X,4(E10.3,2X),F6.2)", {mark, fall[3], fall[4], fall[5], fall[6], fall[7]}) !=
+      fortio::IoStat::ok) {
+    mech::bad_line(lunit, "MECHANISM", cont2);
+    return false;
+  }
+  // The weight alpha of the broadening terms is a number near 0 to 1; a
+  // value far beyond is a number of another column, most often the order
+  // of another format (alpha first, then T***, T*, T**).  A fixed factor
+  // replaces the terms, and alpha with them.
+  if (!(fall[7] > 0.0) && std::fabs(fall[6]) > kMaxAlpha) {
+    fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
+    fortio::write(lunit, "(6X,'ALPHA (COLUMNS 43-52) =',1PE11.3,' IS NO WEIGHT OF THE BROADENING TERMS; ',"
+                         "'THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR')",
+                  {fall[6]});
+    return false;
+  }
+  if (zero_broadening(fall)) {
+    fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
+    fortio::write(lunit, "(6X,'T***, T* AND T** (COLUMNS 7-40) AND ALPHA (COLUMNS 43-52) GIVE A BROADENING ',"
+                         "'FACTOR OF 0 AT EVERY TEMPERATURE',/,6X,'AND NO FIXED FACTOR IS GIVEN (COLUMNS 55-60); ',"
+                         "'THE LINDEMANN FORM HAS THE FIXED FACTOR 1.0')");
+    return false;
+  }
+  return true;
+}
+
+// "@" line of the special form.
+bool read_special_line(const std::string& cont, int lunit, double* ext) {
+  std::string mark(1, ' ');
+  if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, ext[0], ext[1], ext[2]}) !=
+      fortio::IoStat::ok) {
+    mech::bad_line(lunit, "MECHANISM", cont);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit, int lunit, double& a, double& b,
@@ -108,6 +190,11 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   auto refuse = [&]() {
     goon = false;
     frame(lunit, l, a, b, e);
+  };
+  // A comment or end line in the listing, field by field.
+  auto echo_fields = [&]() {
+    fortio::write(lunit, "(' ',7X,5(A8,A1))",
+                  {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4]});
   };
   bool sticking = false;
   bool two = false;
@@ -134,14 +221,12 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     e *= 1000.0;
     const std::string key = l.f[0].substr(0, 4);
     if (key == "****") {
-      fortio::write(lunit, "(' ',7X,5(A8,A1))",
-                    {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4]});
+      echo_fields();
       continue;
     }
     if (key == "----") continue;
     if (key == "000 ") {
-      fortio::write(lunit, "(' ',7X,5(A8,A1))",
-                    {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4]});
+      echo_fields();
       iend = true;
       return;
     }
@@ -191,74 +276,13 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   const char c = st == fortio::IoStat::ok ? cont[0] : ' ';
   if (st == fortio::IoStat::ok && c == '$') {
     iarrh = 1;
-    std::string mark(1, ' '), name(8, ' ');
-    if (fortio::read_string(cont, "(A1,A8,36X,E10.3,F7.1,F10.1)", {mark, name, ext[0], ext[1], ext[2]}) !=
-        fortio::IoStat::ok) {
-      mech::bad_line(lunit, "MECHANISM", cont);
-      return refuse();
-    }
-    ext[2] *= 1000.0;
-    if (!mech::blank(name)) {
-      for (int i = 1; i <= ns; ++i) {
-        if (mech::field(nsymb[i - 1], 0, 8) == name) {
-          ivtsp = i;
-          break;
-        }
-      }
-    }
-    if (ivtsp == 0) {
-      fortio::write(lunit, "('1',5X,'Error in input of non-arrhenius rate coefficients')");
-      return refuse();
-    }
+    if (!read_vt_line(cont, ns, nsymb, lunit, ext, ivtsp)) return refuse();
   } else if (st == fortio::IoStat::ok && c == '#') {
     iarrh = 2;
-    std::string mark(1, ' ');
-    if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, fall[0], fall[1], fall[2]}) !=
-        fortio::IoStat::ok) {
-      mech::bad_line(lunit, "MECHANISM", cont);
-      return refuse();
-    }
-    fall[2] *= 1000.0;
-    std::string cont2;
-    if (read_card(munit, cont2) != fortio::IoStat::ok) {
-      mech::end_of_block(lunit, "MECHANISM", "SECOND FALL-OFF LINE (#)");
-      return refuse();
-    }
-    if (cont2[0] != '#') {
-      fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
-      return refuse();
-    }
-    if (fortio::read_string(cont2, "(A1,5X,4(E10.3,2X),F6.2)", {mark, fall[3], fall[4], fall[5], fall[6], fall[7]}) !=
-        fortio::IoStat::ok) {
-      mech::bad_line(lunit, "MECHANISM", cont2);
-      return refuse();
-    }
-    // The weight alpha of the broadening terms is a number near 0 to 1; a
-    // value far beyond is a number of another column, most often the order
-    // of another format (alpha first, then T***, T*, T**).  A fixed factor
-    // replaces the terms, and alpha with them.
-    if (!(fall[7] > 0.0) && std::fabs(fall[6]) > kMaxAlpha) {
-      fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
-      fortio::write(lunit, "(6X,'ALPHA (COLUMNS 43-52) =',1PE11.3,' IS NO WEIGHT OF THE BROADENING TERMS; ',"
-                           "'THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR')",
-                    {fall[6]});
-      return refuse();
-    }
-    if (zero_broadening(fall)) {
-      fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
-      fortio::write(lunit, "(6X,'T***, T* AND T** (COLUMNS 7-40) AND ALPHA (COLUMNS 43-52) GIVE A BROADENING ',"
-                           "'FACTOR OF 0 AT EVERY TEMPERATURE',/,6X,'AND NO FIXED FACTOR IS GIVEN (COLUMNS 55-60); ',"
-                           "'THE LINDEMANN FORM HAS THE FIXED FACTOR 1.0')");
-      return refuse();
-    }
+    if (!read_falloff_lines(cont, munit, lunit, fall)) return refuse();
   } else if (st == fortio::IoStat::ok && c == '@') {
     iarrh = 4;
-    std::string mark(1, ' ');
-    if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, ext[0], ext[1], ext[2]}) !=
-        fortio::IoStat::ok) {
-      mech::bad_line(lunit, "MECHANISM", cont);
-      return refuse();
-    }
+    if (!read_special_line(cont, lunit, ext)) return refuse();
   } else {
     iarrh = 0;
     // Not a continuation: the line is read again as the next reaction.  At

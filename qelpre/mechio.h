@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/fortio/itemlist.h"
 #include "diviva/util/util.h"
 
 namespace qelpre::mech {
@@ -47,27 +48,7 @@ inline void bad_line(int lunit, std::string_view block, std::string_view line) {
   fortio::write(lunit, "('0',5X,'ERROR - INCORRECT NUMBER IN THE ',A,' BLOCK, LINE:',/,1X,A)", {block, line});
 }
 
-// Formatted write of an item list built at run time (at most 64 items).
-namespace detail {
-template <std::size_t... I>
-void write_seq(int unit, std::string_view format, const std::vector<fortio::OutArg>& v, std::index_sequence<I...>) {
-  fortio::write(unit, format, {v[I]...});
-}
-template <std::size_t N>
-void write_fixed(int unit, std::string_view format, const std::vector<fortio::OutArg>& v) {
-  write_seq(unit, format, v, std::make_index_sequence<N>{});
-}
-template <std::size_t... N>
-constexpr auto write_table(std::index_sequence<N...>) {
-  return std::array{&write_fixed<N>...};
-}
-}  // namespace detail
-
-inline constexpr std::size_t kMaxListItems = 64;
-
-inline void write_list(int unit, std::string_view format, const std::vector<fortio::OutArg>& items) {
-  static constexpr auto table = detail::write_table(std::make_index_sequence<kMaxListItems + 1>{});
-  table[std::min(items.size(), kMaxListItems)](unit, format, items);
-}
+// Formatted write of an item list built at run time.
+using fortio::write_list;
 
 }  // namespace qelpre::mech

@@ -14,6 +14,89 @@ namespace qelpre {
 
 namespace fortio = diviva::fortio;
 
+namespace {
+
+// Mass shares (mz, 1-based; zones without one get the rest in equal parts)
+// made volume shares at equal pressure: the volume of a zone goes with its
+// temperature over its mean molar mass.
+void volume_shares_from_masses(int ns, int nz, const double* xmw, const diviva::Array2<double>& XZ,
+                               const double* tz, const std::vector<int>& mgiven, std::vector<double>& mz,
+                               double* vz) {
+  int nsgmir = 0;
+  double sm = 0.0;
+  for (int k = 1; k <= nz; ++k) {
+    if (mgiven[k] == 0) continue;
+    ++nsgmir;
+    sm += mz[k];
+  }
+  for (int k = 1; k <= nz; ++k)
+    if (mgiven[k] == 0) mz[k] = (1.0 - sm) / (nz - nsgmir);
+  std::vector<double> q(nz + 1, 0.0);
+  double sq = 0.0;
+  for (int k = 1; k <= nz; ++k) {
+    // Mean molar mass of the zone (its fractions are normalised later).
+    double wm = 0.0, sx = 0.0;
+    for (int j = 1; j <= ns; ++j) {
+      wm += xmw[j - 1] * XZ(k, j);
+      sx += XZ(k, j);
+    }
+    wm /= sx;
+    q[k] = tz[k - 1] / wm * mz[k];
+    sq += q[k];
+  }
+  for (int k = 1; k <= nz; ++k) vz[k - 1] = q[k] / sq;
+}
+
+// Zones without a volume share (vgiven, 1-based) get the rest in equal parts.
+void share_out_the_rest(int nz, const std::vector<int>& vgiven, double* vz) {
+  int nsgvir = 0;
+  for (int k = 1; k <= nz; ++k) {
+    if (vgiven[k] != 0) {
+      ++nsgvir;
+    } else {
+      vz[k - 1] = 0.0;
+    }
+  }
+  double sv = 0.0;
+  for (int k = 1; k <= nz; ++k) sv += vz[k - 1];
+  for (int k = 1; k <= nz; ++k)
+    if (vgiven[k] == 0) vz[k - 1] = (1.0 - sv) / (nz - nsgvir);
+}
+
+// The volume shares fill the reactor: more than the whole ends the run, a
+// rest goes to the last zone without a share, and every zone must keep a
+// volume.  Errors end the run.
+void close_the_volume(int nfile6, int nz, double* vz) {
+  double s = 0.0;
+  for (int k = 1; k <= nz; ++k) s += vz[k - 1];
+  if (s - 1.0 > 1.0e-15) fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%')");
+  if (1.0 - s > 1.0e-15) {
+    int last = 0;
+    double given = 0.0;
+    for (int k = 1; k <= nz; ++k) {
+      if (vz[k - 1] > 1.0e-15) {
+        given += vz[k - 1];
+      } else {
+        last = k;
+      }
+    }
+    // Every zone has its share: the rest has no zone to go to.
+    if (last == 0) fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS BELOW 100%')");
+    vz[last - 1] = 1.0 - given;
+  }
+  // The shares given must leave room for every zone (a zone of no or
+  // negative volume holds no gas).
+  for (int k = 1; k <= nz; ++k) {
+    if (!(vz[k - 1] > 0.0)) {
+      fortio::write(nfile6, "(6X,'ERROR - MULTIZONE block: reactor',I3,' gets the volume share',1PE11.3,',')",
+                    {k, vz[k - 1]});
+      fatal("(6X,'        the shares given leave no volume for it')");
+    }
+  }
+}
+
+}  // namespace
+
 void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int ns, int& nz, int nzmax,
             const double* xmw, double cht1, double cht2, const double* tu, const double* vu, const double* xu,
             double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int negr, const double* xegr,
@@ -53,16 +136,11 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   // that every conditions block of a configuration has zones of its own (a
   // search from the top would give every data set the first block and bring
   // the conditions step back to the first conditions block after it).
-  config_rewind(nuinp);
-  std::string sym;
-  for (;;) {
-    sym.assign(8, ' ');
-    if (config_read(nuinp, "(A8)", {sym}) == fortio::IoStat::end) {
-      fortio::write(nfile6, "(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
-      fatal("(6X,'        A MULTIZONE BLOCK MUST FOLLOW EACH CONDITIONS BLOCK')");
-    }
-    if (config_position() > after && equsym(6, sym, "MULTIZON")) break;
+  if (!config_find(nuinp, 6, "MULTIZON", after)) {
+    fortio::write(nfile6, "(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
+    fatal("(6X,'        A MULTIZONE BLOCK MUST FOLLOW EACH CONDITIONS BLOCK')");
   }
+  std::string sym;
   std::vector<double> mz(nzmax + 1, 0.0);
   std::vector<int> vgiven(nzmax + 1, 0), mgiven(nzmax + 1, 0);
   std::vector<double> xcharge(std::max(ns, 1));
@@ -76,19 +154,17 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   for (;;) {
     line.assign(80, ' ');
     if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) {
-      fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')", {nuinp, fortio::file_name(nuinp)});
+      fatal_end_of_file(nuinp);
     }
     sym.assign(8, ' ');
     xnm = 0.0;
     if (fortio::read_string(line, "(A8,1X,E10.2)", {sym, xnm}) != fortio::IoStat::ok) {
-      fatal("(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)",
-            {nuinp, fortio::file_name(nuinp), fortio::last_error()});
+      fatal_unreadable(nuinp);
     }
     if (equsym(8, sym, "REACTOR ")) {
       int lz = 0;
       if (fortio::read_string(line, "(A8,1X,I3)", {sym, lz}) != fortio::IoStat::ok) {
-        fatal("(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)",
-              {nuinp, fortio::file_name(nuinp), fortio::last_error()});
+        fatal_unreadable(nuinp);
       }
       if (lz == 0) lz = 1;
       // Zones beyond the arrays cannot be held.
@@ -192,45 +268,8 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     for (int j = 1; j <= ns; ++j) s += XZ(k, j);
     if (!(s > 0.0) || !std::isfinite(s)) fatal("(6X,'ERROR - MOLE FRACTIONS OF REACTOR ',I2,' SUM TO ZERO')", {k});
   }
-  // Mass shares give the volume shares at equal pressure.
-  if (mass == 1) {
-    int nsgmir = 0;
-    double sm = 0.0;
-    for (int k = 1; k <= nz; ++k) {
-      if (mgiven[k] == 0) continue;
-      ++nsgmir;
-      sm += mz[k];
-    }
-    for (int k = 1; k <= nz; ++k)
-      if (mgiven[k] == 0) mz[k] = (1.0 - sm) / (nz - nsgmir);
-    std::vector<double> q(nz + 1, 0.0);
-    double sq = 0.0;
-    for (int k = 1; k <= nz; ++k) {
-      // Mean molar mass of the zone (its fractions are normalised below).
-      double wm = 0.0, sx = 0.0;
-      for (int j = 1; j <= ns; ++j) {
-        wm += xmw[j - 1] * XZ(k, j);
-        sx += XZ(k, j);
-      }
-      wm /= sx;
-      q[k] = tz[k - 1] / wm * mz[k];
-      sq += q[k];
-    }
-    for (int k = 1; k <= nz; ++k) vz[k - 1] = q[k] / sq;
-  }
-  // Zones without a share get the rest in equal parts.
-  int nsgvir = 0;
-  for (int k = 1; k <= nz; ++k) {
-    if (vgiven[k] != 0) {
-      ++nsgvir;
-    } else {
-      vz[k - 1] = 0.0;
-    }
-  }
-  double sv = 0.0;
-  for (int k = 1; k <= nz; ++k) sv += vz[k - 1];
-  for (int k = 1; k <= nz; ++k)
-    if (vgiven[k] == 0) vz[k - 1] = (1.0 - sv) / (nz - nsgvir);
+  if (mass == 1) volume_shares_from_masses(ns, nz, xmw, XZ, tz, mgiven, mz, vz);
+  share_out_the_rest(nz, vgiven, vz);
   for (int k = 1; k <= nz; ++k) {
     double s = 0.0;
     for (int j = 1; j <= ns; ++j) s += XZ(k, j);
@@ -245,32 +284,7 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       for (int j = 1; j <= ns; ++j) XZ(k, j) = xcharge[j - 1];
     }
   }
-  double s = 0.0;
-  for (int k = 1; k <= nz; ++k) s += vz[k - 1];
-  if (s - 1.0 > 1.0e-15) fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%')");
-  if (1.0 - s > 1.0e-15) {
-    int last = 0;
-    double given = 0.0;
-    for (int k = 1; k <= nz; ++k) {
-      if (vz[k - 1] > 1.0e-15) {
-        given += vz[k - 1];
-      } else {
-        last = k;
-      }
-    }
-    // Every zone has its share: the rest has no zone to go to.
-    if (last == 0) fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS BELOW 100%')");
-    vz[last - 1] = 1.0 - given;
-  }
-  // The shares given must leave room for every zone (a zone of no or
-  // negative volume holds no gas).
-  for (int k = 1; k <= nz; ++k) {
-    if (!(vz[k - 1] > 0.0)) {
-      fortio::write(nfile6, "(6X,'ERROR - MULTIZONE block: reactor',I3,' gets the volume share',1PE11.3,',')",
-                    {k, vz[k - 1]});
-      fatal("(6X,'        the shares given leave no volume for it')");
-    }
-  }
+  close_the_volume(nfile6, nz, vz);
 }
 
 void mulout(int nz, int ns, const int* nopt, int nzmax, const double* tz, const double* vz, const double* xz,

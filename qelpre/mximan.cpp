@@ -12,7 +12,24 @@ namespace qelpre {
 
 namespace {
 namespace fortio = diviva::fortio;
+
+// The names of the occupied positions one after the other, at most N of
+// them (blank padded), each followed by the separator that stood before the
+// next occupied position.
+template <std::size_t N>
+void compact(int npos, const int* irec, const std::vector<std::string>& name, const std::vector<std::string>& sep,
+             std::array<std::string, N>& cn, std::array<std::string, N>& cs) {
+  cn.fill(std::string(8, ' '));
+  cs.fill(std::string(2, ' '));
+  std::size_t m = 0;
+  for (int k = 0; k < npos && m < N; ++k) {
+    if (irec[k] <= 0) continue;
+    if (m > 0) cs[m - 1] = sep[static_cast<std::size_t>(k - 1)];
+    cn[m++] = name[static_cast<std::size_t>(k)];
+  }
 }
+
+}  // namespace
 
 void mximan(const std::string* nsymb, const int* irec, int lunit, int n, double a, double b, double e,
             const double* ext, int iarrh, const double* fall, bool& goon, int /*test*/, int tso, int /*nomech*/,
@@ -37,16 +54,8 @@ void mximan(const std::string* nsymb, const int* irec, int lunit, int n, double 
 
   if (icin == 1) {
     // Surface layout: ten names, compacted.
-    std::array<std::string, 10> cn;
-    std::array<std::string, 10> cs;
-    cn.fill(blank8);
-    cs.fill(std::string(2, ' '));
-    int m = 0;
-    for (int k = 0; k < npos && m < 10; ++k) {
-      if (irec[k] <= 0) continue;
-      if (m > 0) cs[static_cast<std::size_t>(m - 1)] = sep[static_cast<std::size_t>(k - 1)];
-      cn[static_cast<std::size_t>(m++)] = name[static_cast<std::size_t>(k)];
-    }
+    std::array<std::string, 10> cn, cs;
+    compact(npos, irec, name, sep, cn, cs);
     fortio::write(lunit, "(1X,I4,3X,5(A8,A2),/,8X,4(A8,A2),A8,1PE9.2,0PF6.2,-3PF6.1)",
                   {n, cn[0], cs[0], cn[1], cs[1], cn[2], cs[2], cn[3], cs[3], cn[4], cs[4], cn[5], cs[5], cn[6], cs[6],
                    cn[7], cs[7], cn[8], cs[8], cn[9], a, b, e});
@@ -70,16 +79,8 @@ void mximan(const std::string* nsymb, const int* irec, int lunit, int n, double 
 
   // 79 columns: empty positions removed, each name followed by the
   // separator that stood before the next remaining name; five names fit.
-  std::array<std::string, 5> cn;
-  std::array<std::string, 5> cs;
-  cn.fill(blank8);
-  cs.fill(std::string(2, ' '));
-  int m = 0;
-  for (int k = 0; k < npos && m < 5; ++k) {
-    if (irec[k] <= 0) continue;
-    if (m > 0) cs[static_cast<std::size_t>(m - 1)] = sep[static_cast<std::size_t>(k - 1)];
-    cn[static_cast<std::size_t>(m++)] = name[static_cast<std::size_t>(k)];
-  }
+  std::array<std::string, 5> cn, cs;
+  compact(npos, irec, name, sep, cn, cs);
   if (iarrh == 0 || iarrh == 1 || iarrh == 2) {
     fortio::write(lunit, "(' ',I4,3X,4(A8,A2),A8,1PE9.2,0PF6.2,-3PF6.1)",
                   {n, cn[0], cs[0], cn[1], cs[1], cn[2], cs[2], cn[3], cs[3], cn[4], a, b, e});

@@ -72,7 +72,7 @@ int program() {
   remcom(NFILE6, 4, NUMECH);
   remcom(NFILE6, 9, NUTHER);
 
-  // 2.
+  // 2. The arrays of the run.
   Run run;
   bool lgoon = true;
   run.newmol = 1;
@@ -192,7 +192,8 @@ int program() {
   hoicon(run, NUCONF, NFILE6, NFILE3, nelel, elfr.data(), value.data(), xu.data(), tu.data(), p.data(), psi.data(),
          vu.data(), tim.data(), xprint.data(), nprint.data(), NPOMAX, NZOMAX, lgoon);
 
-  // 19.-20.
+  // 19.-20. Closing line of the listing, then the success end or the
+  // abnormal end of a failed conditions step.
   fortio::write(NFILE6, "(1H ,2X)");
   if (run.tso == 1) {
     fortio::write(NFILE6, "(1H0,79('*'))");

@@ -1,5 +1,7 @@
 #include "qelpre/qelpre.h"
 
+#include "diviva/fortio/itemlist.h"
+
 #include <cctype>
 
 namespace qelpre {
@@ -32,19 +34,46 @@ void fatal(std::string_view format, std::initializer_list<fortio::OutArg> items)
   anormal_end();
 }
 
+void fatal_end_of_file(int unit) { fatal(kEndOfFileMessage, {unit, fortio::file_name(unit)}); }
+
+void fatal_unreadable(int unit) { fatal(kUnreadableMessage, {unit, fortio::file_name(unit), fortio::last_error()}); }
+
+bool read_item_line(int nuinp, int nfile6, std::string& n1, std::string& n2, double& v1, double& v2) {
+  n1.assign(4, ' ');
+  n2.assign(4, ' ');
+  v1 = v2 = 0.0;
+  if (read_rec(nuinp, "(2A4,1X,E10.2,14X,E10.2)", {n1, n2, v1, v2}) == fortio::IoStat::end) {
+    fortio::write(nfile6, kEndOfFileMessage, {nuinp, fortio::file_name(nuinp)});
+    return false;
+  }
+  return true;
+}
+
+void write_pairs(int nfile6, std::string_view format, const std::vector<std::string>& names,
+                 const std::vector<double>& vals, std::size_t per_line, bool trailing_empty) {
+  std::vector<fortio::OutArg> items;
+  std::size_t i = 0;
+  auto line = [&](std::size_t n) {
+    items.clear();
+    for (std::size_t j = i; j < i + n; ++j) {
+      items.emplace_back(names[j]);
+      items.emplace_back(vals[j]);
+    }
+    fortio::write_list(nfile6, format, items);
+    i += n;
+  };
+  while (names.size() - i >= per_line) line(per_line);
+  if (names.size() - i > 0 || trailing_empty) line(names.size() - i);
+}
+
 fortio::IoStat read_rec(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
   fortio::IoStat st = fortio::read(unit, format, items);
-  if (st == fortio::IoStat::error) {
-    fatal("(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)",
-          {unit, fortio::file_name(unit), fortio::last_error()});
-  }
+  if (st == fortio::IoStat::error) fatal_unreadable(unit);
   return st;
 }
 
 void read_req(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
-  if (read_rec(unit, format, items) == fortio::IoStat::end) {
-    fatal("(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')", {unit, fortio::file_name(unit)});
-  }
+  if (read_rec(unit, format, items) == fortio::IoStat::end) fatal_end_of_file(unit);
 }
 
 void ForeignText::look_at(int nfile6, int unit, int line_no, const std::string& line) {

@@ -4,6 +4,7 @@
 // run flags derived from the option vector, and the single fatal-end routine.
 
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -133,6 +134,29 @@ int program();
 
 // Writes one message record to the listing, then ends as anormal_end().
 [[noreturn]] void fatal(std::string_view format, std::initializer_list<diviva::fortio::OutArg> items = {});
+
+// The messages of an input file that ends before its reader is done and of
+// a record that cannot be read (items: unit, file name; the unreadable one
+// also the record layer's reason).
+inline constexpr std::string_view kEndOfFileMessage =
+    "(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')";
+inline constexpr std::string_view kUnreadableMessage =
+    "(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)";
+// Those messages for `unit`, then the end as fatal().
+[[noreturn]] void fatal_end_of_file(int unit);
+[[noreturn]] void fatal_unreadable(int unit);
+
+// Reads an item line of a table or composition block of the configuration
+// copy: the two halves of the name (four characters each), the value and the
+// second value (blank fields give blanks and zeros).  False at the end of
+// the file, with the message written to the listing.
+bool read_item_line(int nuinp, int nfile6, std::string& n1, std::string& n2, double& v1, double& v2);
+
+// Writes name-value pairs to the listing, `per_line` to a record, with
+// `format`; with `trailing_empty` a record without entries ends the list
+// when the last record is full.
+void write_pairs(int nfile6, std::string_view format, const std::vector<std::string>& names,
+                 const std::vector<double>& vals, std::size_t per_line, bool trailing_empty);
 
 // Reads one record through the record layer.  A record that cannot be read
 // with its edit descriptors ends the run through fatal() with the layer's

@@ -44,14 +44,7 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
   std::string n1, n2;
   double lo = 0.0, hi = 0.0;
   for (;;) {
-    n1.assign(4, ' ');
-    n2.assign(4, ' ');
-    lo = hi = 0.0;
-    if (read_rec(nuinp, "(2A4,1X,E10.2,14X,E10.2)", {n1, n2, lo, hi}) == fortio::IoStat::end) {
-      fortio::write(nfile6, "(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')",
-                    {nuinp, fortio::file_name(nuinp)});
-      tabcon_error(nfile6);
-    }
+    if (!read_item_line(nuinp, nfile6, n1, n2, lo, hi)) tabcon_error(nfile6);
     if (equsym(3, n1, "END")) return;
     if (n1 == "****") continue;
     if (n1 == "RHO ") {

@@ -45,6 +45,65 @@ void need(IoStat st, int unit6, const char* routine) {
   error_frame(unit6, routine);
 }
 
+// Thermodynamic data of the problem file, three records per species, into
+// the species store; a fit that no temperature can use ends the run.
+void read_thermo_section(int nspec, const std::string* nsymb, int unit3, int unit6, bool echo) {
+  constexpr const char* me = "HORIN1";
+  std::array<double, 17> v{};
+  for (int i = 1; i <= nspec; ++i) {
+    need(fio::read(unit3, "(16X,5(1PE11.4,1X),/5(1PE11.4,1X),/,4(1PE11.4,1X),2X,3(1X,1PE9.2))", {v}), unit6, me);
+    if (const std::string fault = diviva::nasa_fit_fault(v.data(), v.data() + 7, v[14], v[15], v[16], rgas);
+        !fault.empty()) {
+      fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', THERMODYNAMIC DATA OF SPECIES ',A8,': ',A)",
+                 {fio::file_name(unit3), nsymb[i - 1], fault});
+      error_frame(unit6, me);
+    }
+    store_thermo(nspec, i, v.data());
+    if (echo) {
+      fio::write(unit6,
+                 "(' HL  (',A8,')',4(1X,1PE11.4),/,11X,3(1X,1PE11.4),/,' HH  (',A8,')',4(1X,1PE11.4),/,11X,3(1X,"
+                 "1PE11.4),/,' HINF(',A8,')',4(1X,1PE11.4))",
+                 {nsymb[i - 1], std::span<const double>(v.data(), 7), nsymb[i - 1],
+                  std::span<const double>(v.data() + 7, 7), nsymb[i - 1], std::span<const double>(v.data() + 14, 3)});
+    }
+  }
+}
+
+// Global (complex) reactions: count, then four records per reaction.
+void read_complex_reactions(int nspec, int unit3, int unit6, bool echo) {
+  constexpr const char* me = "HORIN1";
+  need(fio::read(unit3, "(I5)", {bcre.nbrut}), unit6, me);
+  if (echo) fio::write(unit6, "(I5)", {bcre.nbrut});
+  if (bcre.nbrut > mncre || bcre.nbrut < 0) {
+    fio::write(unit6,
+               "('1',5X,'ERROR - TOO MANY COMPLEX REACTIONS: ',/,6X,'NBRUT =',I3,'  >  MNCRE =',I3,'  IN HORCRE')",
+               {bcre.nbrut, mncre});
+    error_frame(unit6, me);
+  }
+  for (int l = 0; l < bcre.nbrut; ++l) {
+    std::span<double> sto(bcre.stobr[l], 6);
+    std::span<int> num(bcre.nums[l], 6);
+    std::span<double> ord(bcre.ord[l], 6);
+    need(fio::read(unit3, "(12X,8(F6.3,1X))", {sto}), unit6, me);
+    need(fio::read(unit3, "(12X,8(2X,I2,3X))", {num}), unit6, me);
+    need(fio::read(unit3, "(12X,8(F6.3,1X))", {ord}), unit6, me);
+    need(fio::read(unit3, "(12X,5(1PE11.4,1X))", {bcre.abr[l], bcre.tbr[l], bcre.ebr[l]}), unit6, me);
+    for (int k = 0; k < 6; ++k) {
+      if (bcre.nums[l][k] < 0 || bcre.nums[l][k] > nspec) {
+        fio::write(unit6, "(' ',5X,'ERROR - COMPLEX REACTION',I3,' NAMES SPECIES NUMBER',I4)",
+                   {l + 1, bcre.nums[l][k]});
+        error_frame(unit6, me);
+      }
+    }
+    if (echo) {
+      fio::write(unit6, "(12X,8(F6.3,1X))", {std::span<const double>(sto)});
+      fio::write(unit6, "(12X,8(2X,I2,3X))", {std::span<const int>(num)});
+      fio::write(unit6, "(12X,8(F6.3,1X))", {std::span<const double>(ord)});
+      fio::write(unit6, "(12X,5(1PE11.4,1X))", {bcre.abr[l], bcre.ebr[l], bcre.tbr[l]});
+    }
+  }
+}
+
 }  // namespace
 
 // Switches derived from the option vector (everything that does not depend on
@@ -177,30 +236,11 @@ void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, in
     error_frame(unit6, me);
   }
 
-  // 5. Sizes; reciprocal molar masses for the state-space stages.
+  // 5. Length of a manifold state.
   ipar[kNhpw] = nspec + 2;
 
   // 6. Thermodynamic data, three records per species.
-  {
-    std::array<double, 17> v{};
-    for (int i = 1; i <= nspec; ++i) {
-      need(fio::read(unit3, "(16X,5(1PE11.4,1X),/5(1PE11.4,1X),/,4(1PE11.4,1X),2X,3(1X,1PE9.2))", {v}), unit6, me);
-      if (const std::string fault = diviva::nasa_fit_fault(v.data(), v.data() + 7, v[14], v[15], v[16], rgas);
-          !fault.empty()) {
-        fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', THERMODYNAMIC DATA OF SPECIES ',A8,': ',A)",
-                   {fio::file_name(unit3), nsymb[i - 1], fault});
-        error_frame(unit6, me);
-      }
-      store_thermo(nspec, i, v.data());
-      if (echo) {
-        fio::write(unit6,
-                   "(' HL  (',A8,')',4(1X,1PE11.4),/,11X,3(1X,1PE11.4),/,' HH  (',A8,')',4(1X,1PE11.4),/,11X,3(1X,"
-                   "1PE11.4),/,' HINF(',A8,')',4(1X,1PE11.4))",
-                   {nsymb[i - 1], std::span<const double>(v.data(), 7), nsymb[i - 1],
-                    std::span<const double>(v.data() + 7, 7), nsymb[i - 1], std::span<const double>(v.data() + 14, 3)});
-      }
-    }
-  }
+  read_thermo_section(nspec, nsymb, unit3, unit6, echo);
 
   // 7. Mechanism.
   ierr = 0;
@@ -214,36 +254,7 @@ void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, in
   if (opt::value(nopt, opt::kState) != 0) read_manifold_setup(unit3, unit6, nspec, ne, ieq, ipar);
 
   // 9. Global (complex) reactions.
-  need(fio::read(unit3, "(I5)", {bcre.nbrut}), unit6, me);
-  if (echo) fio::write(unit6, "(I5)", {bcre.nbrut});
-  if (bcre.nbrut > mncre || bcre.nbrut < 0) {
-    fio::write(unit6,
-               "('1',5X,'ERROR - TOO MANY COMPLEX REACTIONS: ',/,6X,'NBRUT =',I3,'  >  MNCRE =',I3,'  IN HORCRE')",
-               {bcre.nbrut, mncre});
-    error_frame(unit6, me);
-  }
-  for (int l = 0; l < bcre.nbrut; ++l) {
-    std::span<double> sto(bcre.stobr[l], 6);
-    std::span<int> num(bcre.nums[l], 6);
-    std::span<double> ord(bcre.ord[l], 6);
-    need(fio::read(unit3, "(12X,8(F6.3,1X))", {sto}), unit6, me);
-    need(fio::read(unit3, "(12X,8(2X,I2,3X))", {num}), unit6, me);
-    need(fio::read(unit3, "(12X,8(F6.3,1X))", {ord}), unit6, me);
-    need(fio::read(unit3, "(12X,5(1PE11.4,1X))", {bcre.abr[l], bcre.tbr[l], bcre.ebr[l]}), unit6, me);
-    for (int k = 0; k < 6; ++k) {
-      if (bcre.nums[l][k] < 0 || bcre.nums[l][k] > nspec) {
-        fio::write(unit6, "(' ',5X,'ERROR - COMPLEX REACTION',I3,' NAMES SPECIES NUMBER',I4)",
-                   {l + 1, bcre.nums[l][k]});
-        error_frame(unit6, me);
-      }
-    }
-    if (echo) {
-      fio::write(unit6, "(12X,8(F6.3,1X))", {std::span<const double>(sto)});
-      fio::write(unit6, "(12X,8(2X,I2,3X))", {std::span<const int>(num)});
-      fio::write(unit6, "(12X,8(F6.3,1X))", {std::span<const double>(ord)});
-      fio::write(unit6, "(12X,5(1PE11.4,1X))", {bcre.abr[l], bcre.ebr[l], bcre.tbr[l]});
-    }
-  }
+  read_complex_reactions(nspec, unit3, unit6, echo);
 
   // 10. Species flags.
   {

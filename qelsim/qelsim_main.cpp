@@ -208,6 +208,34 @@ void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int
   separator(tso, iun8);
 }
 
+// The single-zone models: the time loop with its state blocks fort.18.
+bool integrate_single_zone(EngineWork& w, int nca, int nspec, int tso, int neq, int nd2, double& time) {
+  const int isto = 1;
+  open_unit(0, iun18, "fort.18");
+  fio::rewind(iun18);
+  TimeLoopCall call = w.time_loop_call(nca, nspec, tso, time);
+  const bool ok = traje(call, isto, neq, nd2);
+  time = call.time;
+  close_unit(iun18);
+  return ok;
+}
+
+// Multi-zone, wall heat transfer and engine: zone states, then the
+// integration (no state blocks).  The zone count is checked against the
+// capacity before any zone state is written.
+bool integrate_zones(EngineWork& w, int nca, int nspec, int tso, int multiz, int ne, double& time) {
+  const std::size_t nzst = static_cast<std::size_t>(nspec + 5) * static_cast<std::size_t>(std::min(multiz, mnzone));
+  for (auto* v : {&w.s, &w.sp, &w.f, &w.smin, &w.smax}) {
+    if (v->size() < nzst) v->resize(nzst, 0.0);
+  }
+  int neqr = 0;
+  hormuc(ne, nspec, w.nsymb.data() + 2, neqr, multiz, iun6, w.nopt.data(), time, w.s.data(), w.cint.data());
+  TimeLoopCall call = w.time_loop_call(nca, nspec, tso, time);
+  const bool ok = mulzon(call, neqr, multiz, bout.kinte);
+  time = call.time;
+  return ok;
+}
+
 }  // namespace
 
 int qelsim_main() {
@@ -276,30 +304,8 @@ int qelsim_main() {
                  "('1',132('*'),/,' ****',46X,'CALCULATION FOR DATA SET NO.',I4,46X,'****',/,' ',132('*'),/)",
                  {nca});
     }
-    bool ok = true;
-    if (multiz <= 0) {
-      // Single zone.
-      const int isto = 1;
-      open_unit(0, iun18, "fort.18");
-      fio::rewind(iun18);
-      TimeLoopCall call = w.time_loop_call(nca, nspec, tso, time);
-      ok = traje(call, isto, neq, nd2);
-      time = call.time;
-      close_unit(iun18);
-    } else {
-      // Multi-zone, wall heat transfer and engine: zone states, then the
-      // integration (no state blocks).  The zone count is checked against the
-      // capacity before any zone state is written.
-      const std::size_t nzst = static_cast<std::size_t>(nspec + 5) * static_cast<std::size_t>(std::min(multiz, mnzone));
-      for (auto* v : {&w.s, &w.sp, &w.f, &w.smin, &w.smax}) {
-        if (v->size() < nzst) v->resize(nzst, 0.0);
-      }
-      int neqr = 0;
-      hormuc(ipar[kNe], nspec, w.nsymb.data() + 2, neqr, multiz, iun6, w.nopt.data(), time, w.s.data(), w.cint.data());
-      TimeLoopCall call = w.time_loop_call(nca, nspec, tso, time);
-      ok = mulzon(call, neqr, multiz, bout.kinte);
-      time = call.time;
-    }
+    const bool ok = multiz <= 0 ? integrate_single_zone(w, nca, nspec, tso, neq, nd2, time)
+                                : integrate_zones(w, nca, nspec, tso, multiz, ipar[kNe], time);
     if (!ok) ++nfailed;
     if (opt::value(w.nopt.data(), opt::kIldm) != 0) manifold_stage(w, nca, nspec, neq, time, tso, ok);
   }

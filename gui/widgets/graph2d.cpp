@@ -169,6 +169,43 @@ bool Graph2d::_getAxisParams(float a, float b, int n, G2dAxis& axis, bool roundO
   return true;
 }
 
+namespace {
+
+// Ranges of the curves as drawn (scaled).
+QVector<GScl> scaledRanges(const QVector<G2dPair>& pairs) {
+  QVector<GScl> scl;
+  for (const G2dPair& c : pairs) {
+    GScl s;
+    s.scaleX = c.scaleX;
+    s.scaleY = c.scaleY;
+    float lo, hi;
+    Graph2d::getMinMax(c.x, lo, hi);
+    s.xmin = std::min(lo * c.scaleX, hi * c.scaleX);
+    s.xmax = std::max(lo * c.scaleX, hi * c.scaleX);
+    Graph2d::getMinMax(c.y, lo, hi);
+    s.ymin = std::min(lo * c.scaleY, hi * c.scaleY);
+    s.ymax = std::max(lo * c.scaleY, hi * c.scaleY);
+    scl.append(s);
+  }
+  return scl;
+}
+
+// A step more of the y axis below or above a curve that would touch its end.
+void clearCurvesOfYEnds(const QVector<GScl>& scl, G2dAxis& yaxis) {
+  for (const GScl& s : scl) {
+    if (s.ymin - yaxis.min < 0.25f * yaxis.step) {
+      yaxis.min -= yaxis.step;
+      ++yaxis.count;
+    }
+    if (yaxis.max - s.ymax < 0.25f * yaxis.step) {
+      yaxis.max += yaxis.step;
+      ++yaxis.count;
+    }
+  }
+}
+
+}  // namespace
+
 bool Graph2d::drawGraph(QPainter* painter, int w, int h, bool live) {
   if (live) drawn = G2dRange();
   if (w <= 2 * margin + 10 || h <= 2 * margin + 10) return false;
@@ -188,20 +225,7 @@ bool Graph2d::drawGraph(QPainter* painter, int w, int h, bool live) {
   if (legend) W -= _drawLegend(painter, w);
   const QRect r(left, bottom, W, H);
 
-  QVector<GScl> scl;
-  for (const G2dPair& c : pairs) {
-    GScl s;
-    s.scaleX = c.scaleX;
-    s.scaleY = c.scaleY;
-    float lo, hi;
-    getMinMax(c.x, lo, hi);
-    s.xmin = std::min(lo * c.scaleX, hi * c.scaleX);
-    s.xmax = std::max(lo * c.scaleX, hi * c.scaleX);
-    getMinMax(c.y, lo, hi);
-    s.ymin = std::min(lo * c.scaleY, hi * c.scaleY);
-    s.ymax = std::max(lo * c.scaleY, hi * c.scaleY);
-    scl.append(s);
-  }
+  const QVector<GScl> scl = scaledRanges(pairs);
   auto range = [&](bool isX, float& a, float& b) {
     const float vmin = isX ? view.xmin : view.ymin, vmax = isX ? view.xmax : view.ymax;
     if (vmin != vmax) {
@@ -231,18 +255,7 @@ bool Graph2d::drawGraph(QPainter* painter, int w, int h, bool live) {
   G2dAxis xaxis, yaxis;
   _getAxisParams(xa, xb, W, xaxis, xRound);
   _getAxisParams(ya, yb, H, yaxis, yRound);
-  if (!live || (view.xmin == view.xmax && view.ymin == view.ymax)) {
-    for (const GScl& s : scl) {
-      if (s.ymin - yaxis.min < 0.25f * yaxis.step) {
-        yaxis.min -= yaxis.step;
-        ++yaxis.count;
-      }
-      if (yaxis.max - s.ymax < 0.25f * yaxis.step) {
-        yaxis.max += yaxis.step;
-        ++yaxis.count;
-      }
-    }
-  }
+  if (!live || (view.xmin == view.xmax && view.ymin == view.ymax)) clearCurvesOfYEnds(scl, yaxis);
   if (live) {
     drawn = {xaxis.min, xaxis.max, yaxis.min, yaxis.max};
     plot = r;

@@ -106,7 +106,36 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     project->setPath(folder);
   }
 
-  // Pages.
+  createPages();
+
+  auto* central = new QWidget;
+  auto* vbox = new QVBoxLayout(central);
+  vbox->setContentsMargins(0, 0, 0, 0);
+  vbox->setSpacing(0);
+  vbox->addWidget(selector);
+  vbox->addLayout(createBottomBar());
+  setCentralWidget(central);
+
+  restoreState(settings.value(QStringLiteral("MainWindow/State")).toByteArray());
+  // A stored layout that gives the graph or its panel no height (one saved
+  // before the Graph page was ever shown) would hide it: it is tried on a
+  // stand-in first and then left out.
+  const QByteArray splitterState = settings.value(QStringLiteral("MainWindow/GraphSplitter")).toByteArray();
+  QSplitter probe(Qt::Vertical);
+  probe.addWidget(new QWidget);
+  probe.addWidget(new QWidget);
+  if (probe.restoreState(splitterState) && !probe.sizes().contains(0)) graphSplitter->restoreState(splitterState);
+
+  updateProject();
+
+  connect(project, &Project::profilesChanged, this, &MainWindow::profilesChanged);
+  connect(project, &Project::simulationStarted, this, &MainWindow::simStarted);
+  connect(project, &Project::simulationFinished, this, &MainWindow::simFinished);
+  connect(project, &Project::outDataUpdated, this, &MainWindow::simUpdated);
+}
+
+// The pages of the main window, in the order of `Page` on the selector.
+void MainWindow::createPages() {
   settingsPage = new Settings(project);
   auto* home = new Starter(project, schemesFile);
   starter = home;
@@ -135,12 +164,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   selector->addSeparator();
   selector->addWidget(terminal, QIcon(QStringLiteral(":/images/terminal_32.png")),
                       tr_(QStringLiteral("MENU_CONSOLE")));
+}
 
-  auto* central = new QWidget;
-  auto* vbox = new QVBoxLayout(central);
-  vbox->setContentsMargins(0, 0, 0, 0);
-  vbox->setSpacing(0);
-  vbox->addWidget(selector);
+// The bar under the pages: Save, the progress of a run and Run.
+QGridLayout* MainWindow::createBottomBar() {
   auto* bottom = new QGridLayout;
   bottom->setContentsMargins(5, 5, 10, 5);
   bottom->setSpacing(0);
@@ -158,25 +185,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   bottom->addWidget(saveButton, 0, 0, Qt::AlignLeft);
   bottom->addWidget(progressBar, 0, 1);
   bottom->addWidget(runButton, 0, 2, Qt::AlignRight);
-  vbox->addLayout(bottom);
-  setCentralWidget(central);
-
-  restoreState(settings.value(QStringLiteral("MainWindow/State")).toByteArray());
-  // A stored layout that gives the graph or its panel no height (one saved
-  // before the Graph page was ever shown) would hide it: it is tried on a
-  // stand-in first and then left out.
-  const QByteArray splitterState = settings.value(QStringLiteral("MainWindow/GraphSplitter")).toByteArray();
-  QSplitter probe(Qt::Vertical);
-  probe.addWidget(new QWidget);
-  probe.addWidget(new QWidget);
-  if (probe.restoreState(splitterState) && !probe.sizes().contains(0)) graphSplitter->restoreState(splitterState);
-
-  updateProject();
-
-  connect(project, &Project::profilesChanged, this, &MainWindow::profilesChanged);
-  connect(project, &Project::simulationStarted, this, &MainWindow::simStarted);
-  connect(project, &Project::simulationFinished, this, &MainWindow::simFinished);
-  connect(project, &Project::outDataUpdated, this, &MainWindow::simUpdated);
+  return bottom;
 }
 
 MainWindow::~MainWindow() {

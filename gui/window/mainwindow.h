@@ -16,6 +16,7 @@ class QPushButton;
 class QSplitter;
 class QDialog;
 class QDialogButtonBox;
+class QGridLayout;
 class QTextBrowser;
 
 namespace qelgui {
@@ -103,6 +104,8 @@ class MainWindow : public QMainWindow {
   QString baseTitle() const;
   void createActions();
   void createMenus();
+  void createPages();
+  QGridLayout* createBottomBar();
   static QString settingsFile();
 
   bool endingOnSignal = false;

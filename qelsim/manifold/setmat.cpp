@@ -130,36 +130,29 @@ void setmat(int msgfil, int ieq, int& nhpw, int& nc, double* cmat, int lcmat_, i
     }
   }
 
+  // Matrices of two unit rows and then `nvec` vectors in arrays of `cap`
+  // words; false, with the message, for one that does not fit.
+  auto unit_rows_matrix = [&](int& nrow, int nvec, const double* vec, double* a, int cap, const char* too_small) {
+    nrow = nvec + 2;
+    const int words = nrow * nhpw;
+    if (words > cap) {
+      fio::write(msgfil, too_small, {words, cap});
+      banner();
+      return false;
+    }
+    unit_rows_then_vectors(nrow, nhpw, a, n, nvec, vec);
+    return true;
+  };
+
   // Controlled quantities.
-  nc = ngve + 2;
-  nen = nc * nhpw;
-  if (nen > lcmat_) {
-    fio::write(msgfil,
-               "(' ','Supplied array for matrix of controlling  quantities',' not big enough, ',I4,' > ',I4)",
-               {nen, lcmat_});
-    banner();
-    return;
-  }
-  unit_rows_then_vectors(nc, nhpw, cmat, n, ngve, gve);
+  constexpr const char* fmt_ctl =
+      "(' ','Supplied array for matrix of controlling  quantities',' not big enough, ',I4,' > ',I4)";
+  if (!unit_rows_matrix(nc, ngve, gve, cmat, lcmat_, fmt_ctl)) return;
 
   // Domain and user domain.
   constexpr const char* fmt_dom = "(' ','Supplied array for matrix for domain control',' not big enough, ',I4,' > ',I4)";
-  nlim = nls + 2;
-  nen = nlim * nhpw;
-  if (nen > lalim_) {
-    fio::write(msgfil, fmt_dom, {nen, lalim_});
-    banner();
-    return;
-  }
-  unit_rows_then_vectors(nlim, nhpw, alim, n, nls, xlim);
-  nulim = nuls + 2;
-  nen = nulim * nhpw;
-  if (nen > laulim) {
-    fio::write(msgfil, fmt_dom, {nen, laulim});
-    banner();
-    return;
-  }
-  unit_rows_then_vectors(nulim, nhpw, aulim, n, nuls, uxlim);
+  if (!unit_rows_matrix(nlim, nls, xlim, alim, lalim_, fmt_dom)) return;
+  unit_rows_matrix(nulim, nuls, uxlim, aulim, laulim, fmt_dom);
 }
 
 void inildm(int n, int& nhpw, int ieq, int& nc, double* cmat, int lcmat_, int& ncs, double* cmati, int lcmati_,

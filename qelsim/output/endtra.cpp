@@ -32,16 +32,11 @@ void page_control(int unit, int tso) {
   }
 }
 
-// The 28-character heading of the species quantity (as in the result table).
-std::string species_heading() {
-  if (bout.kmole == 1) return "      Mole fractions        ";
-  if (bout.kmass == 1) return "      Mass fractions        ";
-  return " Concentrations (mol/m**3)  ";
-}
-
-// Value table and printer plots of one window of the point store.
-void table_and_plots(int unit6, int tso, int npt, const double* time, const double* y, int neq,
-                     const std::string* names, std::vector<int>& sel) {
+// Value table and printer plots of one window of the point store. The plots
+// go to PLOT_UNIT (0: the plotting library), titled with the first NZHD
+// characters of HEADER.
+void table_and_plots(int unit6, int plot_unit, int nzhd, const std::string& header, int tso, int npt,
+                     const double* time, const double* y, int neq, const std::string* names, std::vector<int>& sel) {
   int nso = 0;
   updspi(bout.ktabl, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
   if (nso > 0) horoul(nso, sel.data(), unit6, tso, npt, time, independent_variable_title(), 1.0, y, names, 1.0);
@@ -49,10 +44,16 @@ void table_and_plots(int unit6, int tso, int npt, const double* time, const doub
   if (nso > 0) {
     int nucall = 0;
     double xmin = 0.0, xmax = 0.0;
-    std::vector<double> ymin(static_cast<std::size_t>(neq), 0.0), ymax(static_cast<std::size_t>(neq), 0.0);
-    plotou(nucall, 1, nso, sel.data(), unit6, bout.klogp, tso, "N", 6, "header", npt, time, 1, 1, xmin, xmax,
+    std::vector<double> ymin(static_cast<std::size_t>(neq) + 2, 0.0), ymax(static_cast<std::size_t>(neq) + 2, 0.0);
+    plotou(nucall, 1, nso, sel.data(), plot_unit, bout.klogp, tso, "N", nzhd, header, npt, time, 1, 1, xmin, xmax,
            independent_variable_title(), 1.0, neq, y, npt, 1, 0, ymin.data(), ymax.data(), names, 1.0);
   }
+}
+
+// A window of sensitivities: tables in the listing, plots after them.
+void sensitivity_tables(int unit6, int tso, int npt, const double* time, const double* y, int neq,
+                        const std::string* names, std::vector<int>& sel) {
+  table_and_plots(unit6, unit6, 6, "header", tso, npt, time, y, neq, names, sel);
 }
 
 }  // namespace
@@ -204,7 +205,8 @@ void horiou(int nspec, int ndim, int neq, const std::string* names, int unit8, i
 
 void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names, int unit8, int unit6, int tso,
                    int npt, const double* time, const double* y, const double* smax) {
-  const std::string heading = species_heading();
+  // The 28-character heading of the species quantity, as in the result table.
+  const std::string heading = result_table_quantity().header;
   std::vector<int> sel(static_cast<std::size_t>(std::max(neq, 1)) + 1, 0);
 
   // Heading, value table and plot of the state.
@@ -212,18 +214,7 @@ void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names
     page_control(unit6, tso);
     fio::write(unit6, "(' ',20X,3('-'),A28,3('-'))", {heading});
   }
-  int nso = 0;
-  updspi(bout.ktabl, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
-  if (nso > 0) horoul(nso, sel.data(), unit6, tso, npt, time, independent_variable_title(), 1.0, y, names, 1.0);
-  updspi(bout.kfino, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
-  if (nso > 0) {
-    int nucall = 0;
-    double xmin = 0.0, xmax = 0.0;
-    std::vector<double> ymin(static_cast<std::size_t>(neq) + 2, 0.0), ymax(static_cast<std::size_t>(neq) + 2, 0.0);
-    plotou(nucall, 1, nso, sel.data(), 0, bout.klogp, tso, "N", 28, heading, npt, time, 1, 1, xmin, xmax,
-           independent_variable_title(),
-           1.0, neq, y, npt, 1, 0, ymin.data(), ymax.data(), names, 1.0);
-  }
+  table_and_plots(unit6, 0, 28, heading, tso, npt, time, y, neq, names, sel);
 
   // Sensitivity windows of the point store.
   const int npar = bsens.npar();
@@ -246,6 +237,7 @@ void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names
     for (int p = bsens.iprsen(); p < bsens.iprsen() + nrsen; ++p) {
       if (!stored(p)) continue;
       horio2(ndim, p * neq + 1, (p + 1) * neq, unit8, npt, tw.data(), tt.data(), pw.data(), cw.data(), w.data());
+      int nso = 0;
       updspi(bout.klsen, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
       for (int k = 0; k < nso; ++k) {
         const int i = sel[static_cast<std::size_t>(k)];
@@ -263,7 +255,7 @@ void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names
       page_control(unit6, tso);
       fio::write(unit6, "('0',5X,3('-'),' Normalized Local Sensitivities ','with Respect to Reaction ',I3,1X,3('-'))",
                  {bsens.ipsen(p)});
-      table_and_plots(unit6, tso, npt, tw.data(), w.data(), neq, names, sel);
+      sensitivity_tables(unit6, tso, npt, tw.data(), w.data(), neq, names, sel);
     }
   }
 
@@ -274,7 +266,7 @@ void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names
       page_control(unit6, tso);
       fio::write(unit6, "('0',4X,3('-'),' Local Sensitivities ','with Respect to Initial Value of ',A8,1X,3('-'))",
                  {fio::padded(names[bsens.ipsen(p) - 1], 8)});
-      table_and_plots(unit6, tso, npt, tw.data(), w.data(), neq, names, sel);
+      sensitivity_tables(unit6, tso, npt, tw.data(), w.data(), neq, names, sel);
     }
   }
 }

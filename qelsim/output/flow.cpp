@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/fortio/itemlist.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/program.h"
 #include "qelsim/output/endtra.h"
@@ -157,124 +158,115 @@ int qelin2(float& time, FlowWork& w, std::string& kind, std::string& units, int 
   return 0;
 }
 
-void qelcal(FlowWork& w, const std::string& units, int unit6) {
+// Shares of the reactions in the formation (pass 0) or consumption (pass 1)
+// of every species: w.ck the shares, w.tot the totals; a species whose
+// total is small against the largest counts once more as minor, a reaction
+// without a share in a major species once more as unimportant.
+void split_rates(FlowWork& w, int pass) {
   const int ns = w.ns, nr = w.nr;
-  std::fill(w.p.begin(), w.p.end(), 0.0F);
-  for (int t = 0; t < w.nsto; ++t) {
-    const int k = w.triples[static_cast<std::size_t>(3 * t)];
-    const int j = w.triples[static_cast<std::size_t>(3 * t + 1)];
-    const int cf = w.triples[static_cast<std::size_t>(3 * t + 2)];
-    if (k < 1 || k > ns || j < 1 || j > nr) continue;
-    w.pk(k, j) = static_cast<float>(cf) * w.r[static_cast<std::size_t>(j - 1)];
+  auto code = [&](int j) { return w.irueck[static_cast<std::size_t>(j - 1)]; };
+  float totmax = 0.0F;
+  for (int k = 1; k <= ns; ++k) {
+    float tot = 0.0F;
+    for (int j = 1; j <= nr; ++j) {
+      float f = 0.0F;
+      if (code(j) == 1) {
+        f = w.pk(k, j) + (j < nr ? w.pk(k, j + 1) : 0.0F);
+      } else if (code(j) != 2) {
+        f = w.pk(k, j);
+      }
+      const bool keep = pass == 0 ? f >= 0.0F : f <= 0.0F;
+      w.ck(k, j) = keep ? f : 0.0F;
+      tot += w.ck(k, j);
+    }
+    w.tot[static_cast<std::size_t>(k - 1)] = tot;
+    for (int j = 1; j <= nr; ++j) w.ck(k, j) = tot == 0.0F ? rzero : w.ck(k, j) / tot;
+    totmax = std::max(totmax, std::abs(tot));
   }
-  std::fill(w.minor.begin(), w.minor.end(), 2);
-  std::fill(w.impo.begin(), w.impo.end(), 2);
+  const float rxmax = xlims * totmax;
+  auto major = [&](int k) { return std::abs(w.tot[static_cast<std::size_t>(k - 1)]) >= rxmax; };
+  for (int k = 1; k <= ns; ++k) {
+    if (!major(k)) --w.minor[static_cast<std::size_t>(k - 1)];
+  }
+  for (int j = 1; j <= nr; ++j) {
+    auto& imp = w.impo[static_cast<std::size_t>(j - 1)];
+    if (code(j) == 2 && j > 1) {
+      imp = w.impo[static_cast<std::size_t>(j - 2)];
+      continue;
+    }
+    bool important = false;
+    for (int k = 1; k <= ns && !important; ++k) {
+      const float a = std::abs(w.ck(k, j));
+      important = major(k) && xlimr < a && a < rzlim;
+    }
+    if (!important) --imp;
+  }
+}
+
+// The shares in percent, a line per reaction (a forward/reverse pair on one
+// line), in blocks of species.
+void list_relative_rates(FlowWork& w, const std::string& word, int unit6) {
+  const int ns = w.ns, nr = w.nr;
   auto code = [&](int j) { return w.irueck[static_cast<std::size_t>(j - 1)]; };
   const int block = w.tso == 1 ? 10 : 20;
-
-  for (int pass = 0; pass < 2; ++pass) {
-    const std::string word = pass == 0 ? "Formation   " : "Consumption ";
-    float totmax = 0.0F;
-    for (int k = 1; k <= ns; ++k) {
-      float tot = 0.0F;
-      for (int j = 1; j <= nr; ++j) {
-        float f = 0.0F;
-        if (code(j) == 1) {
-          f = w.pk(k, j) + (j < nr ? w.pk(k, j + 1) : 0.0F);
-        } else if (code(j) != 2) {
-          f = w.pk(k, j);
-        }
-        const bool keep = pass == 0 ? f >= 0.0F : f <= 0.0F;
-        w.ck(k, j) = keep ? f : 0.0F;
-        tot += w.ck(k, j);
-      }
-      w.tot[static_cast<std::size_t>(k - 1)] = tot;
-      for (int j = 1; j <= nr; ++j) w.ck(k, j) = tot == 0.0F ? rzero : w.ck(k, j) / tot;
-      totmax = std::max(totmax, std::abs(tot));
+  fio::write(unit6, "(2X)");
+  fio::write(unit6, "(5X,'Relative Rates of ',A12,'( % )')", {word});
+  fio::write(unit6, "(2X)");
+  for (int k0 = 1; k0 <= ns; k0 += block) {
+    const int k1 = std::min(ns, k0 + block - 1);
+    std::vector<std::string> h1, h2;
+    for (int k = k0; k <= k1; ++k) {
+      h1.push_back(half(w.names[static_cast<std::size_t>(k - 1)], 0));
+      h2.push_back(half(w.names[static_cast<std::size_t>(k - 1)], 1));
     }
-    const float rxmax = xlims * totmax;
-    auto major = [&](int k) { return std::abs(w.tot[static_cast<std::size_t>(k - 1)]) >= rxmax; };
-    for (int k = 1; k <= ns; ++k) {
-      if (!major(k)) --w.minor[static_cast<std::size_t>(k - 1)];
-    }
+    fio::write(unit6, "(24X,'|',20(A4,'|'))", {h1});
+    fio::write(unit6, "(24X,'|',20(A4,'|'))", {h2});
+    fio::write(unit6, "(2X)");
+    std::vector<int> row;
     for (int j = 1; j <= nr; ++j) {
-      auto& imp = w.impo[static_cast<std::size_t>(j - 1)];
-      if (code(j) == 2 && j > 1) {
-        imp = w.impo[static_cast<std::size_t>(j - 2)];
-        continue;
-      }
-      bool important = false;
-      for (int k = 1; k <= ns && !important; ++k) {
-        const float a = std::abs(w.ck(k, j));
-        important = major(k) && xlimr < a && a < rzlim;
-      }
-      if (!important) --imp;
-    }
-
-    // Relative contributions, in blocks of species.
-    fio::write(unit6, "(2X)");
-    fio::write(unit6, "(5X,'Relative Rates of ',A12,'( % )')", {word});
-    fio::write(unit6, "(2X)");
-    for (int k0 = 1; k0 <= ns; k0 += block) {
-      const int k1 = std::min(ns, k0 + block - 1);
-      std::vector<std::string> h1, h2;
-      for (int k = k0; k <= k1; ++k) {
-        h1.push_back(half(w.names[static_cast<std::size_t>(k - 1)], 0));
-        h2.push_back(half(w.names[static_cast<std::size_t>(k - 1)], 1));
-      }
-      fio::write(unit6, "(24X,'|',20(A4,'|'))", {h1});
-      fio::write(unit6, "(24X,'|',20(A4,'|'))", {h2});
-      fio::write(unit6, "(2X)");
-      std::vector<int> row;
-      for (int j = 1; j <= nr; ++j) {
-        if (code(j) == 2) continue;
-        row.clear();
-        for (int k = k0; k <= k1; ++k) row.push_back(static_cast<int>(100.0F * w.ck(k, j)));
-        if (code(j) == 1) {
-          fio::write(unit6, "(5X,'Reaction ',I4,'+',I4,1X,'|',20(I4,'|'))", {j, j + 1, row});
-        } else {
-          fio::write(unit6, "(5X,'Reaction ',I4,6X,'|',20(I4,'|'))", {j, row});
-        }
-      }
-      if (k1 < ns) fio::write(unit6, "(2X)");
-    }
-
-    // Absolute totals.
-    fio::write(unit6, "(2X)");
-    fio::write(unit6, "(5X,'Absolute Rates of ',A12,1X,A12,1X,':')", {word, units});
-    fio::write(unit6, "(2X)");
-    {
-      // One write: three species per record by format reversion.
-      std::vector<std::string> n1, n2;
-      std::vector<float> tv;
-      for (int k = 1; k <= ns; ++k) {
-        n1.push_back(half(w.names[static_cast<std::size_t>(k - 1)], 0));
-        n2.push_back(half(w.names[static_cast<std::size_t>(k - 1)], 1));
-        tv.push_back(w.tot[static_cast<std::size_t>(k - 1)]);
-      }
-      for (int k0 = 0; k0 < ns; k0 += 3) {
-        const int k1 = std::min(ns, k0 + 3);
-        switch (k1 - k0) {
-          case 3:
-            fio::write(unit6, "(3(4X,A4,A4,':',1PE9.2))",
-                       {n1[k0], n2[k0], tv[k0], n1[k0 + 1], n2[k0 + 1], tv[k0 + 1], n1[k0 + 2], n2[k0 + 2],
-                        tv[k0 + 2]});
-            break;
-          case 2:
-            fio::write(unit6, "(3(4X,A4,A4,':',1PE9.2))",
-                       {n1[k0], n2[k0], tv[k0], n1[k0 + 1], n2[k0 + 1], tv[k0 + 1]});
-            break;
-          default:
-            fio::write(unit6, "(3(4X,A4,A4,':',1PE9.2))", {n1[k0], n2[k0], tv[k0]});
-            break;
-        }
+      if (code(j) == 2) continue;
+      row.clear();
+      for (int k = k0; k <= k1; ++k) row.push_back(static_cast<int>(100.0F * w.ck(k, j)));
+      if (code(j) == 1) {
+        fio::write(unit6, "(5X,'Reaction ',I4,'+',I4,1X,'|',20(I4,'|'))", {j, j + 1, row});
+      } else {
+        fio::write(unit6, "(5X,'Reaction ',I4,6X,'|',20(I4,'|'))", {j, row});
       }
     }
-    fio::write(unit6, "(2X)");
-    if (pass == 0) w.form = w.tot;
+    if (k1 < ns) fio::write(unit6, "(2X)");
   }
+}
 
-  // Diagnoses (w.tot now holds the consumption totals).
+// The totals of every species, three to a line.
+void list_totals(const FlowWork& w, const std::string& word, const std::string& units, int unit6) {
+  const int ns = w.ns;
+  fio::write(unit6, "(2X)");
+  fio::write(unit6, "(5X,'Absolute Rates of ',A12,1X,A12,1X,':')", {word, units});
+  fio::write(unit6, "(2X)");
+  std::vector<std::string> n1, n2;
+  for (int k = 1; k <= ns; ++k) {
+    n1.push_back(half(w.names[static_cast<std::size_t>(k - 1)], 0));
+    n2.push_back(half(w.names[static_cast<std::size_t>(k - 1)], 1));
+  }
+  std::vector<fio::OutArg> items;
+  for (int k0 = 0; k0 < ns; k0 += 3) {
+    items.clear();
+    for (int k = k0; k < std::min(ns, k0 + 3); ++k) {
+      items.emplace_back(n1[k]);
+      items.emplace_back(n2[k]);
+      items.emplace_back(w.tot[static_cast<std::size_t>(k)]);
+    }
+    fio::write_list(unit6, "(3(4X,A4,A4,':',1PE9.2))", items);
+  }
+  fio::write(unit6, "(2X)");
+}
+
+// Inert species and by-products, unimportant reactions (kept in w.unimp),
+// forward/reverse pairs in partial equilibrium and species in quasi-steady
+// state; w.form holds the formation, w.tot the consumption totals.
+void list_diagnoses(FlowWork& w, int unit6) {
+  const int ns = w.ns, nr = w.nr;
+  auto code = [&](int j) { return w.irueck[static_cast<std::size_t>(j - 1)]; };
   fio::write(unit6, "(2X)");
   for (int k = 1; k <= ns; ++k) {
     if (w.minor[static_cast<std::size_t>(k - 1)] == 0) {
@@ -322,6 +314,29 @@ void qelcal(FlowWork& w, const std::string& units, int unit6) {
       }
     }
   }
+}
+
+// Analysis of the rate block in w.r: formation, consumption, diagnoses.
+void qelcal(FlowWork& w, const std::string& units, int unit6) {
+  const int ns = w.ns, nr = w.nr;
+  std::fill(w.p.begin(), w.p.end(), 0.0F);
+  for (int t = 0; t < w.nsto; ++t) {
+    const int k = w.triples[static_cast<std::size_t>(3 * t)];
+    const int j = w.triples[static_cast<std::size_t>(3 * t + 1)];
+    const int cf = w.triples[static_cast<std::size_t>(3 * t + 2)];
+    if (k < 1 || k > ns || j < 1 || j > nr) continue;
+    w.pk(k, j) = static_cast<float>(cf) * w.r[static_cast<std::size_t>(j - 1)];
+  }
+  std::fill(w.minor.begin(), w.minor.end(), 2);
+  std::fill(w.impo.begin(), w.impo.end(), 2);
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::string word = pass == 0 ? "Formation   " : "Consumption ";
+    split_rates(w, pass);
+    list_relative_rates(w, word, unit6);
+    list_totals(w, word, units, unit6);
+    if (pass == 0) w.form = w.tot;
+  }
+  list_diagnoses(w, unit6);
 }
 
 void qelan1(FlowWork& w, int unit10, int unit6) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/fortio/itemlist.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/files.h"
@@ -25,34 +26,9 @@ constexpr const char* fmt_mole =
 constexpr const char* fmt_conc =
     "(' ','  *** c (mol/cm**3) at ','t =',1PE9.2,' s,  ','P =',1PE9.2,' bar,  T =',1PE9.2,' K ***  ',/,1(3(1X,A8,"
     "':',1PE9.2,1X),1X,A8,':',1PE9.2))";
-// The repeated group of both formats, which every further line of entries uses.
+// The repeated group of the formats of write_named_values, which every
+// further line of entries uses.
 constexpr const char* fmt_entries = "(1(3(1X,A8,':',1PE9.2,1X),1X,A8,':',1PE9.2))";
-
-// Heading and the entries, four to a line.
-void write_entries(int unit, const char* fmt, double time, double p, double t, const std::vector<std::string>& nm,
-                   const std::vector<double>& v) {
-  const std::size_t n = nm.size();
-  std::size_t first = std::min<std::size_t>(n, 4);
-  switch (first) {
-    case 0: fio::write(unit, fmt, {time, p, t}); break;
-    case 1: fio::write(unit, fmt, {time, p, t, nm[0], v[0]}); break;
-    case 2: fio::write(unit, fmt, {time, p, t, nm[0], v[0], nm[1], v[1]}); break;
-    case 3: fio::write(unit, fmt, {time, p, t, nm[0], v[0], nm[1], v[1], nm[2], v[2]}); break;
-    default: fio::write(unit, fmt, {time, p, t, nm[0], v[0], nm[1], v[1], nm[2], v[2], nm[3], v[3]}); break;
-  }
-  for (std::size_t l = 4; l < n; l += 4) {
-    const std::size_t m = std::min<std::size_t>(n - l, 4);
-    switch (m) {
-      case 1: fio::write(unit, fmt_entries, {nm[l], v[l]}); break;
-      case 2: fio::write(unit, fmt_entries, {nm[l], v[l], nm[l + 1], v[l + 1]}); break;
-      case 3: fio::write(unit, fmt_entries, {nm[l], v[l], nm[l + 1], v[l + 1], nm[l + 2], v[l + 2]}); break;
-      default:
-        fio::write(unit, fmt_entries,
-                   {nm[l], v[l], nm[l + 1], v[l + 1], nm[l + 2], v[l + 2], nm[l + 3], v[l + 3]});
-        break;
-    }
-  }
-}
 
 // Point store records: the point line and the value lines as written, and
 // the point line as read back (the count field skipped).
@@ -74,6 +50,25 @@ bool as_stored(double& time, double& t, double& p, double& ctot, std::vector<dou
 }
 
 }  // namespace
+
+void write_named_values(int unit, std::string_view head_format, std::vector<fio::OutArg> head,
+                        const std::vector<std::string>& names, const std::vector<double>& values) {
+  const std::size_t n = names.size();
+  for (std::size_t l = 0; l < std::min<std::size_t>(n, 4); ++l) {
+    head.emplace_back(names[l]);
+    head.emplace_back(values[l]);
+  }
+  fio::write_list(unit, head_format, head);
+  std::vector<fio::OutArg> line;
+  for (std::size_t l = 4; l < n; l += 4) {
+    line.clear();
+    for (std::size_t m = l; m < std::min<std::size_t>(n, l + 4); ++m) {
+      line.emplace_back(names[m]);
+      line.emplace_back(values[m]);
+    }
+    fio::write_list(unit, fmt_entries, line);
+  }
+}
 
 void horou1(int npt, int nspec, const std::string* names, double time, int unit6, int unit8, const double* y,
             int neq) {
@@ -120,7 +115,7 @@ void horou1(int npt, int nspec, const std::string* names, double time, int unit6
         v.push_back(bout.kmole == 1 ? c / ctot : 1.0e-6 * c);
       }
     }
-    write_entries(unit6, bout.kmole == 1 ? fmt_mole : fmt_conc, time, p, t, nm, v);
+    write_named_values(unit6, bout.kmole == 1 ? fmt_mole : fmt_conc, {time, p, t}, nm, v);
   }
 
   // 3. The first point of a data set starts the point store anew.

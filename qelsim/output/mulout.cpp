@@ -42,45 +42,10 @@ bool zone_state(int ns, double h, double rho, const double* w, double& t, double
 constexpr const char* fmt_zone_head =
     "(1X,'P =',1PE9.2,' bar, T =',1PE9.2,' K, ','V =',1PE9.2,', H =',1PE9.2,' J/kg, c =',1PE9.2,/,1(3(1X,A8,':',"
     "1PE9.2,1X),1X,A8,':',1PE9.2))";
-constexpr const char* fmt_zone_entries = "(1(3(1X,A8,':',1PE9.2,1X),1X,A8,':',1PE9.2))";
 
 void write_zone(int unit, double p, double t, double v, double h, double c, const std::vector<std::string>& nm,
                 const std::vector<double>& x) {
-  const std::size_t n = nm.size();
-  switch (std::min<std::size_t>(n, 4)) {
-    case 0:
-      fio::write(unit, fmt_zone_head, {p, t, v, h, c});
-      break;
-    case 1:
-      fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0]});
-      break;
-    case 2:
-      fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0], nm[1], x[1]});
-      break;
-    case 3:
-      fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0], nm[1], x[1], nm[2], x[2]});
-      break;
-    default:
-      fio::write(unit, fmt_zone_head, {p, t, v, h, c, nm[0], x[0], nm[1], x[1], nm[2], x[2], nm[3], x[3]});
-      break;
-  }
-  for (std::size_t l = 4; l < n; l += 4) {
-    switch (std::min<std::size_t>(n - l, 4)) {
-      case 1:
-        fio::write(unit, fmt_zone_entries, {nm[l], x[l]});
-        break;
-      case 2:
-        fio::write(unit, fmt_zone_entries, {nm[l], x[l], nm[l + 1], x[l + 1]});
-        break;
-      case 3:
-        fio::write(unit, fmt_zone_entries, {nm[l], x[l], nm[l + 1], x[l + 1], nm[l + 2], x[l + 2]});
-        break;
-      default:
-        fio::write(unit, fmt_zone_entries,
-                   {nm[l], x[l], nm[l + 1], x[l + 1], nm[l + 2], x[l + 2], nm[l + 3], x[l + 3]});
-        break;
-    }
-  }
+  write_named_values(unit, fmt_zone_head, {p, t, v, h, c}, nm, x);
 }
 
 // The end-of-run arrays, indexed from 1: a zone value of point n and zone l

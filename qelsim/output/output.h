@@ -5,11 +5,20 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "diviva/fortio/fortio.h"
 
 namespace qelsim {
 
 void outrst(int neq, double t, int unit, const double* y, const double* yp);
+
+// A listing record of the values `head` under `head_format`, whose repeated
+// group takes the first four name-value entries; the further entries follow
+// four to a line in that group, "(1(3(1X,A8,':',1PE9.2,1X),1X,A8,':',1PE9.2))".
+void write_named_values(int unit, std::string_view head_format, std::vector<diviva::fortio::OutArg> head,
+                        const std::vector<std::string>& names, const std::vector<double>& values);
 void inprst(int neq, double& t, int unit, double* y, double* yp, int& ierr);
 
 void horou1(int npt, int nspec, const std::string* names, double time, int unit6, int unit8, const double* y,

@@ -35,6 +35,77 @@ struct Curve {
   std::vector<std::string> grid;  // nlin x ncol characters
 };
 
+// The points of a plot: x(i) and y(point, variable) of the caller's
+// arrays, held by columns (IOX/IOY 1) or by rows (2).
+struct Points {
+  int nx;
+  const double* xs;
+  int ldx, iox;
+  const double* ys;
+  int ldy, ioy;
+  double x(int i) const { return iox == 1 ? xs[i - 1] : xs[static_cast<std::ptrdiff_t>(i - 1) * ldx]; }
+  double y(int pt, int var) const {
+    return ioy == 1 ? ys[(pt - 1) + static_cast<std::ptrdiff_t>(var - 1) * ldy]
+                    : ys[(var - 1) + static_cast<std::ptrdiff_t>(pt - 1) * ldy];
+  }
+};
+
+// Curve JP (negative: logarithmic axis) of the plot: its range (the
+// caller's with KEEP, else that of its points), the five axis labels and
+// the grid of its points for the x axis from X0 in columns of WIDTH.
+void place_curve(Curve& u, int jp, int nvar, int keep, const double* ymin, const double* ymax, const Points& pts,
+                 double x0, double width) {
+  u.var = std::abs(jp);
+  u.log = jp < 0;
+  if (u.var < 1 || u.var > nvar) u.var = std::clamp(u.var, 1, std::max(nvar, 1));
+  double lo = 0.0, hi = 0.0;
+  if (keep != 0) {
+    lo = ymin[u.var - 1];
+    hi = ymax[u.var - 1];
+  } else {
+    lo = std::numeric_limits<double>::max();
+    hi = -std::numeric_limits<double>::max();
+    for (int i = 1; i <= pts.nx; ++i) {
+      lo = std::min(lo, pts.y(i, u.var));
+      hi = std::max(hi, pts.y(i, u.var));
+    }
+    if (pts.nx <= 0) lo = hi = 0.0;
+  }
+  if (u.log) {
+    lo = std::log10(std::max(lo, 1e-16));
+    hi = std::log10(std::max(hi, 1e-16));
+  }
+  if (std::abs(lo) >= 1e-15) {
+    hi = std::max(hi, lo + 1e-13);
+    if (lo > 0.0) lo = 0.0;
+  } else {
+    lo = 0.0;
+    hi = std::max(hi, 1e-13);
+  }
+  // A range lost in the rounding of a large negative minimum.
+  if (!(hi > lo)) hi = lo + std::max(1e-13, 1e-6 * std::abs(lo));
+  u.lo = lo;
+  u.hi = hi;
+  u.height = (hi - lo) / 20.0;
+  for (int m = 0; m < 5; ++m) {
+    const int line = 5 * m;
+    const float ratio = static_cast<float>(line) / 20.0F;
+    double lab = hi - static_cast<double>(ratio) * (hi - lo);
+    if (std::abs(lab - lo) < 0.001 * (hi - lo)) lab = lo;
+    u.labels[m] = lab;
+  }
+  u.grid.assign(static_cast<std::size_t>(nlin * ncol), " ");
+  for (int i = 1; i <= pts.nx; ++i) {
+    double v = pts.y(i, u.var);
+    if (u.log) v = std::log10(std::max(v, 1e-50));
+    const long long col = trunc_index((pts.x(i) - x0) / width + 0.5) + 1;
+    const long long line = trunc_index((hi - v) / u.height + 0.5) + 1;
+    if (line >= 1 && line <= nlin && col >= 1 && col <= ncol) {
+      u.grid[static_cast<std::size_t>((line - 1) * ncol + (col - 1))] = "*";
+    }
+  }
+}
+
 }  // namespace
 
 void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int ldx, int iox, double xmin,
@@ -48,11 +119,7 @@ void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int l
     fio::write(iun6, "*", {"  wrong IOY in HORPL2"});
     fio::stop(1);
   }
-  auto xv = [&](int i) { return iox == 1 ? x[i - 1] : x[static_cast<std::ptrdiff_t>(i - 1) * ldx]; };
-  auto yv = [&](int pt, int var) {
-    return ioy == 1 ? y[(pt - 1) + static_cast<std::ptrdiff_t>(var - 1) * ldy]
-                    : y[(var - 1) + static_cast<std::ptrdiff_t>(pt - 1) * ldy];
-  };
+  const Points pts{nx, x, ldx, iox, y, ldy, ioy};
 
   // x range and labels.
   double x0 = xmin, x1 = xmax;
@@ -60,8 +127,8 @@ void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int l
     x0 = std::numeric_limits<double>::max();
     x1 = -std::numeric_limits<double>::max();
     for (int i = 1; i <= nx; ++i) {
-      x0 = std::min(x0, xv(i));
-      x1 = std::max(x1, xv(i));
+      x0 = std::min(x0, pts.x(i));
+      x1 = std::max(x1, pts.x(i));
     }
     if (nx <= 0) x0 = x1 = 0.0;
   }
@@ -74,58 +141,7 @@ void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int l
   const int two = std::abs(ndra) == 2 ? 2 : 1;
   Curve cv[2];
   const int jps[2] = {jp1, jp2};
-  for (int c = 0; c < two; ++c) {
-    Curve& u = cv[c];
-    u.var = std::abs(jps[c]);
-    u.log = jps[c] < 0;
-    if (u.var < 1 || u.var > nvar) u.var = std::clamp(u.var, 1, std::max(nvar, 1));
-    double lo = 0.0, hi = 0.0;
-    if (keep != 0) {
-      lo = ymin[u.var - 1];
-      hi = ymax[u.var - 1];
-    } else {
-      lo = std::numeric_limits<double>::max();
-      hi = -std::numeric_limits<double>::max();
-      for (int i = 1; i <= nx; ++i) {
-        lo = std::min(lo, yv(i, u.var));
-        hi = std::max(hi, yv(i, u.var));
-      }
-      if (nx <= 0) lo = hi = 0.0;
-    }
-    if (u.log) {
-      lo = std::log10(std::max(lo, 1e-16));
-      hi = std::log10(std::max(hi, 1e-16));
-    }
-    if (std::abs(lo) >= 1e-15) {
-      hi = std::max(hi, lo + 1e-13);
-      if (lo > 0.0) lo = 0.0;
-    } else {
-      lo = 0.0;
-      hi = std::max(hi, 1e-13);
-    }
-    // A range lost in the rounding of a large negative minimum.
-    if (!(hi > lo)) hi = lo + std::max(1e-13, 1e-6 * std::abs(lo));
-    u.lo = lo;
-    u.hi = hi;
-    u.height = (hi - lo) / 20.0;
-    for (int m = 0; m < 5; ++m) {
-      const int line = 5 * m;
-      const float ratio = static_cast<float>(line) / 20.0F;
-      double lab = hi - static_cast<double>(ratio) * (hi - lo);
-      if (std::abs(lab - lo) < 0.001 * (hi - lo)) lab = lo;
-      u.labels[m] = lab;
-    }
-    u.grid.assign(static_cast<std::size_t>(nlin * ncol), " ");
-    for (int i = 1; i <= nx; ++i) {
-      double v = yv(i, u.var);
-      if (u.log) v = std::log10(std::max(v, 1e-50));
-      const long long col = trunc_index((xv(i) - x0) / width + 0.5) + 1;
-      const long long line = trunc_index((hi - v) / u.height + 0.5) + 1;
-      if (line >= 1 && line <= nlin && col >= 1 && col <= ncol) {
-        u.grid[static_cast<std::size_t>((line - 1) * ncol + (col - 1))] = "*";
-      }
-    }
-  }
+  for (int c = 0; c < two; ++c) place_curve(cv[c], jps[c], nvar, keep, ymin, ymax, pts, x0, width);
   auto row = [&](const Curve& u, int line) {
     return std::vector<std::string>(u.grid.begin() + (line - 1) * ncol, u.grid.begin() + line * ncol);
   };
