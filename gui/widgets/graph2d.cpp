@@ -77,7 +77,7 @@ QAction* Graph2d::action(int data) const { return data >= 1 && data <= actions.s
 
 void Graph2d::addDataPair(const QVector<float>* x, const QVector<float>* y, QString name, float scaleX, float scaleY,
                           QPen pen) {
-  if (x != nullptr && y != nullptr) pairs.append({x, y, scaleX, scaleY, pen, name});
+  if (x != nullptr && y != nullptr) pairs.append({x, y, scaleX, scaleY, pen, name, {}});
   update();
 }
 
