@@ -827,6 +827,35 @@ TEST_F(Models, DetonationListsWhatItsHeadingsSay) {
   }
 }
 
+TEST_F(Models, DetonationSlowerThanSoundIsNamedAsTheCause) {
+  // Hydrogen at 1000 K: its speed of sound, sqrt(gamma R T / M) with gamma
+  // about 1.39 and M = 2.016 g/mol, is about 2.39 km/s, above the shock speed
+  // of the tube (2000.95 m/s).  There is no shock; the listing says why the
+  // data set fails.
+  std::vector<double> x(ns, 0.0);
+  x[0] = 1.0;
+  write_problem({{2, 2}}, conditions(x, 1000.0, 3e-4, 10, 1.0e5, 1e-5));
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "ERROR - DETONATION: THE SHOCK SPEED");
+  const auto listing = qelkin::testing::read_file("listing.txt");
+  const auto at = listing.find("      ERROR - DETONATION: THE SHOCK SPEED 2.00095E+03 M/S IS NOT ABOVE THE SPEED OF "
+                               "SOUND");
+  ASSERT_NE(at, std::string::npos) << listing.substr(0, 3000);
+  const std::string sound = "SPEED OF SOUND";
+  const double a0 = std::stod(listing.substr(listing.find(sound, at) + sound.size(), 12));
+  EXPECT_GT(a0, 2300.0);
+  EXPECT_LT(a0, 2500.0);
+  EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
+}
+
+// A mixture whose speed of sound stays below the shock speed gets no such line.
+TEST_F(Models, DetonationFasterThanSoundHasNoSpeedOfSoundMessage) {
+  const auto x = normalised(qt::h2_air());
+  write_problem({{2, 2}}, conditions(x, 300.0, 2e-5, 2, 1.0e5, 1e-5));
+  ASSERT_EQ(qt::run_engine(), 0);
+  EXPECT_EQ(qelkin::testing::read_file("listing.txt").find("NOT ABOVE THE SPEED OF SOUND"), std::string::npos);
+}
+
 TEST_F(Models, DetonationWhoseFlowComesToRestFails) {
   // Argon does not react: friction and wall heat loss bring the flow behind
   // the shock to rest within about a metre of the ten asked for.
