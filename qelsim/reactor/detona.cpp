@@ -102,6 +102,15 @@ void detonation_start(int nspec, double* s, double* f, int unit6) {
   const double mach = us / a0;
   fio::write(unit6, "*", {" GAMMA0 = ", gamma});
   fio::write(unit6, "*", {" SOUND0 = ", a0});
+  // A front that does not outrun sound is no shock: the relations below then
+  // give an expansion, a gas faster than the front and a negative Reynolds
+  // number, and the integration fails at the front with no word of the cause.
+  if (!(mach > 1.0)) {
+    fio::write(unit6,
+               "(' ',5X,'ERROR - DETONATION: THE SHOCK SPEED',1PE12.5,' M/S IS NOT ABOVE THE SPEED OF SOUND',"
+               "1PE12.5,' M/S OF THE GAS AHEAD OF IT')",
+               {us, a0});
+  }
 
   // Normal-shock state.
   const double m2 = mach * mach;

@@ -296,6 +296,12 @@ void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f
       calqch(boptl.iwall, spopt1.iengin, t, q, tz.data(), sv, Y(L.ip, l), Y(L.iv, l), l, nzone,
              mulint.alphas.data(), Y(L.irho, l), mw.zm.data());
       bsurr.svrat = sv;  // writes the global surroundings block (surface-to-volume ratio)
+      // The engine correlations raise the zone's pressure, volume and
+      // temperature to fractional powers.  A Newton iterate of the integrator
+      // can hold a negative pressure or volume, where they have no value: that
+      // evaluation fails like a state that cannot be converted, and the
+      // integrator tries a shorter step instead of taking the NaN into the state.
+      if (!std::isfinite(q)) mw.failed = true;
       F(L.iu, l) += q;
     }
   }

@@ -24,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "diviva/dassl/dassl.h"
 #include "diviva/fortio/fortio.h"
+#include "diviva/limex/limex.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/output/output.h"
@@ -647,6 +649,96 @@ TEST_F(Models, CompressionWithoutChemistryIsIsentropic) {
   EXPECT_NEAR(std::stod(ex[2].substr(9, 14)), p1, 1e-3 * p1);
 }
 
+// Air compressed in two equal zones that lose heat by an engine correlation.
+class EngineWallZones : public Models, public ::testing::WithParamInterface<int> {
+ protected:
+  // Runs the engine of the test with nzone equal zones of air and returns
+  // the point store.
+  std::vector<ZonePoint> run(int nzone) {
+    std::vector<double> x(ns, 0.0);
+    x[3] = 0.21;  // O2
+    x[n2 - 1] = 0.79;
+    const auto nz = static_cast<std::size_t>(nzone);
+    std::vector<std::pair<int, int>> opts = {{5, 1}, {4, GetParam()}, {17, 2}};
+    std::string zones;
+    if (nzone > 1) {
+      opts.push_back({32, nzone});
+      zones = zone_records(std::vector<double>(nz, 400.0), std::vector<std::vector<double>>(nz, x),
+                           std::vector<double>(nz, 1.0 / nzone));
+    }
+    write_problem(opts, conditions(x, 400.0, 1.0, 20, 1.013e5, 1e-8) + wall_record(400.0, 200.0, 0.0, 0.0) + zones +
+                            values(" ALPHA      ", std::vector<double>(nz + 1, 0.0)) + engine_records(engine));
+    close_model_units();
+    EXPECT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+    return read_zone_points(nzone, ns + 5);
+  }
+  Engine engine = [] {
+    Engine e;
+    e.comrat = 16;
+    e.caend = 60;
+    return e;
+  }();
+};
+
+// The correlations of Wall 3 to 5 take the zone's pressure and temperature:
+// zones that do not part end where one zone holding the whole charge ends.
+// (Wall 2 takes the zone's volume as well, so its coefficient depends on how
+// the charge is divided; its zones only stay equal to each other.)
+TEST_P(EngineWallZones, EqualZonesEndAsOneZone) {
+  const auto one = run(1);
+  const auto two = run(2);
+  const double tend = (engine.caend - engine.cabeg) / (6 * engine.speed);
+  ASSERT_FALSE(one.empty());
+  ASSERT_FALSE(two.empty());
+  EXPECT_NEAR(one.back().head[0][0], tend, 1e-9);
+  EXPECT_NEAR(two.back().head[0][0], tend, 1e-9);
+  // The heat loss is felt: the charge ends below the adiabatic expansion
+  // (596 K for this engine).
+  const double t1 = one.back().head[0][1];
+  EXPECT_LT(t1, 590.0);
+  for (int l = 0; l < 2; ++l) {
+    EXPECT_NEAR(two.back().head[l][1], two.back().head[0][1], 1e-6 * t1) << "zone " << l + 1;
+    if (GetParam() == 2) continue;
+    EXPECT_NEAR(two.back().head[l][1], t1, 1e-5 * t1) << "zone " << l + 1;
+    EXPECT_NEAR(two.back().head[l][2], one.back().head[0][2], 1e-4 * one.back().head[0][2]) << "zone " << l + 1;
+  }
+}
+
+// A Newton iterate of DASSL can hold a negative zone pressure or volume.
+// The correlations raise them to fractional powers, which have no value
+// there: such an evaluation must send the integrator back to a shorter step
+// (as a state that cannot be converted does), not a NaN into the state, which
+// DASSL's error test lets pass.
+TEST_P(EngineWallZones, NegativePressureOfAnIterateAsksForAShorterStep) {
+  const auto one = run(1);
+  ASSERT_FALSE(one.empty());
+  const int neqr = ns + 5;
+  std::vector<double> y = one.back().vec[0];
+  ASSERT_EQ(y.size(), static_cast<std::size_t>(neqr));
+  // The state is a sound one: the residual has a value.
+  const double t = one.back().head[0][0];
+  std::vector<double> yp(y.size(), 0.0), delta(y.size(), 0.0), f(y.size(), 0.0);
+  auto& bp = qelsim::bparm;
+  int ires = 0;
+  qelsim::mulres(t, y.data(), yp.data(), delta.data(), ires, bp.rpar.data(), bp.ipar.data());
+  EXPECT_EQ(ires, 0);
+  for (double d : delta) EXPECT_TRUE(std::isfinite(d));
+  // The pressure slightly negative, as in a wild iterate (the state still
+  // converts to a temperature).
+  y[static_cast<std::size_t>(ns + 4)] = -1.0e3;
+  qelsim::mulres(t, y.data(), yp.data(), delta.data(), ires, bp.rpar.data(), bp.ipar.data());
+  EXPECT_EQ(ires, diviva::dassl::kIresRetry);
+  int ifcn = 0;
+  std::vector<double> b(2);
+  std::vector<int> ir(2), ic(2);
+  qelsim::mulrig(static_cast<int>(y.size()), 2, t, y.data(), f.data(), b.data(), ir.data(), ic.data(), bp.rpar.data(),
+                 bp.ipar.data(), ifcn, nullptr);
+  EXPECT_EQ(ifcn, diviva::limex::kRightFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Correlations, EngineWallZones, ::testing::Values(2, 3, 4, 5),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Wall" + std::to_string(i.param); });
+
 // ---- Detonation tube and exothermic centre ----------------------------------------
 
 TEST_F(Models, DetonationOfHydrogenAirRunsToTheEndOfTheTube) {
@@ -733,6 +825,35 @@ TEST_F(Models, DetonationListsWhatItsHeadingsSay) {
     qelsim::detonation_point(ns, blocks.front().y.data(), t0, c0, pb);
     EXPECT_NEAR(t, t0, 1e-6 * t0);
   }
+}
+
+TEST_F(Models, DetonationSlowerThanSoundIsNamedAsTheCause) {
+  // Hydrogen at 1000 K: its speed of sound, sqrt(gamma R T / M) with gamma
+  // about 1.39 and M = 2.016 g/mol, is about 2.39 km/s, above the shock speed
+  // of the tube (2000.95 m/s).  There is no shock; the listing says why the
+  // data set fails.
+  std::vector<double> x(ns, 0.0);
+  x[0] = 1.0;
+  write_problem({{2, 2}}, conditions(x, 1000.0, 3e-4, 10, 1.0e5, 1e-5));
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "ERROR - DETONATION: THE SHOCK SPEED");
+  const auto listing = qelkin::testing::read_file("listing.txt");
+  const auto at = listing.find("      ERROR - DETONATION: THE SHOCK SPEED 2.00095E+03 M/S IS NOT ABOVE THE SPEED OF "
+                               "SOUND");
+  ASSERT_NE(at, std::string::npos) << listing.substr(0, 3000);
+  const std::string sound = "SPEED OF SOUND";
+  const double a0 = std::stod(listing.substr(listing.find(sound, at) + sound.size(), 12));
+  EXPECT_GT(a0, 2300.0);
+  EXPECT_LT(a0, 2500.0);
+  EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
+}
+
+// A mixture whose speed of sound stays below the shock speed gets no such line.
+TEST_F(Models, DetonationFasterThanSoundHasNoSpeedOfSoundMessage) {
+  const auto x = normalised(qt::h2_air());
+  write_problem({{2, 2}}, conditions(x, 300.0, 2e-5, 2, 1.0e5, 1e-5));
+  ASSERT_EQ(qt::run_engine(), 0);
+  EXPECT_EQ(qelkin::testing::read_file("listing.txt").find("NOT ABOVE THE SPEED OF SOUND"), std::string::npos);
 }
 
 TEST_F(Models, DetonationWhoseFlowComesToRestFails) {
