@@ -1,9 +1,10 @@
 #pragma once
-// A work array that starts as zeros without being written: its storage
-// comes from calloc, whose large blocks are fresh zero pages of the system.
+// A work array that starts as zeros without being written: a large one gets
+// fresh zero pages of the system of its own (a small one comes from calloc).
 // A work space sized for the largest problem a routine may meet then costs
-// only the pages the routine really touches (here a first touch of a page
-// costs far more than writing its zeros would).
+// only the pages the routine really touches.  The pages are taken here and
+// not from the heap, which may hold memory mapped ahead (diviva/util/pages.h)
+// that calloc would have to clear whole.
 
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+
+#include <sys/mman.h>
 #include <type_traits>
 
 namespace diviva {
@@ -51,14 +54,31 @@ class ZeroedArray {
   }
 
  private:
+  // Blocks from this size on get pages of their own.
+  static constexpr std::size_t kOwnPages = std::size_t{128} * 1024;
   struct Free {
-    void operator()(T* p) const { std::free(p); }
+    std::size_t mapped = 0;  // bytes of a block with pages of its own, else 0
+    void operator()(T* p) const {
+      if (mapped != 0) {
+        munmap(p, mapped);
+      } else {
+        std::free(p);
+      }
+    }
   };
   using Storage = std::unique_ptr<T[], Free>;
   static Storage fresh(std::size_t n) {
-    void* p = std::calloc(std::max<std::size_t>(n, 1), sizeof(T));
+    n = std::max<std::size_t>(n, 1);
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes >= kOwnPages) {
+      void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      return Storage(static_cast<T*>(p), Free{bytes});
+    }
+    void* p = std::calloc(n, sizeof(T));
     if (p == nullptr) throw std::bad_alloc();
-    return Storage(static_cast<T*>(p));
+    return Storage(static_cast<T*>(p), Free{});
   }
 
   Storage data_;

@@ -3,6 +3,8 @@
 
 #include "diviva/util/pages.h"
 
+#include "diviva/util/zeroed.h"
+
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -109,6 +111,24 @@ TEST(MapHeapAhead, BlocksWithinTheMappedHeapCostNoFaultsAndLargeOnesStartAsZeros
   ASSERT_NE(z, nullptr);
   for (std::size_t i = 0; i < big; i += 4093) ASSERT_EQ(z[i], 0) << i;
   std::free(z);
+}
+
+// A large zeroed work space keeps costing only the pages a routine touches,
+// also when the heap holds memory mapped ahead: none of its pages is in
+// memory before it is written, and it reads as zeros.
+TEST(MapHeapAhead, LargeZeroedWorkSpaceStillHasNoPagesUntilTouched) {
+  if (!kCountsFaults) GTEST_SKIP() << "the sanitizer's allocator and shadow memory are in the way here";
+  diviva::map_heap_ahead(std::size_t{1} << 20);
+  diviva::ZeroedArray<double> work(std::size_t{64} * 1024);  // 512 kB, within what was mapped ahead
+  const auto at = reinterpret_cast<std::uintptr_t>(work.data());
+  const std::uintptr_t begin = (at + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (at + work.size() * sizeof(double)) & ~(kPage - 1);
+  std::vector<unsigned char> resident((end - begin) / kPage);
+  ASSERT_EQ(mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()), 0) << std::strerror(errno);
+  std::size_t in_memory = 0;
+  for (unsigned char r : resident) in_memory += r & 1;
+  EXPECT_EQ(in_memory, 0u) << "of " << resident.size() << " pages";
+  for (std::size_t i = 0; i < work.size(); i += 999) ASSERT_EQ(work[i], 0.0) << i;
 }
 
 }  // namespace
