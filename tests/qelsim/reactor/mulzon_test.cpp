@@ -666,7 +666,9 @@ class EngineWallZones : public Models, public ::testing::WithParamInterface<int>
       zones = zone_records(std::vector<double>(nz, 400.0), std::vector<std::vector<double>>(nz, x),
                            std::vector<double>(nz, 1.0 / nzone));
     }
-    write_problem(opts, conditions(x, 400.0, 1.0, 20, 1.013e5, 1e-8) + wall_record(400.0, 200.0, 0.0, 0.0) + zones +
+    // RTOL 1e-6: with Wall 4, two zones take DASSL some 300 times longer at
+    // 1e-7 and below, and the comparisons below need no more.
+    write_problem(opts, conditions(x, 400.0, 1.0, 20, 1.013e5, 1e-6) + wall_record(400.0, 200.0, 0.0, 0.0) + zones +
                             values(" ALPHA      ", std::vector<double>(nz + 1, 0.0)) + engine_records(engine));
     close_model_units();
     EXPECT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
