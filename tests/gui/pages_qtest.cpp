@@ -592,8 +592,9 @@ class PagesTest : public QObject {
     QCOMPARE(page.consoles()[0]->toPlainText(), QString());
   }
 
-  // A damaged project file: the box names the file and what is wrong with it,
-  // and the open project stays as it was.
+  // A damaged project file (cut inside the header of its project, so that
+  // not one record can be read): the box names the file and what is wrong
+  // with it, and the open project stays as it was.
   void homePageSaysWhyAProjectCannotBeLoaded() {
     QTemporaryDir dir;
     LogCapture log;
@@ -602,7 +603,7 @@ class PagesTest : public QObject {
     const QString file = dir.filePath(QStringLiteral("damaged.qelkin"));
     QVERIFY(p.save(file));
     QFile f(file);
-    QVERIFY(f.resize(f.size() / 2));
+    QVERIFY(f.resize(30));
     Starter page(&p, QString());
     qelgui_test::BoxAnswerer boxes;
     QVERIFY(!page._loadProject(file));
@@ -642,7 +643,7 @@ class PagesTest : public QObject {
     // The mechanism is the one read, with the changed letter, not replaced:
     // the box says which text failed its check and that it was kept, and the
     // project opened is not the unchanged one of the file.
-    QVERIFY(other.pointerToExtra(QStringLiteral("MECHANISM"))->contains(QStringLiteral("H+X2=O+OH")));
+    QVERIFY(other.pointerToExtra(QStringLiteral("MECHANISM"))->contains(QStringLiteral("H+O2=O+XH 3.5E+15")));
     QVERIFY(!other.isSaved());
     QCOMPARE(boxes.texts, QStringList({QStringLiteral("Project has been loaded!")}));
     const QStringList lines = boxes.details.value(0).split(QLatin1Char('\n'));
@@ -868,12 +869,12 @@ class PagesTest : public QObject {
     QVERIFY(a.load(file));
     QVERIFY(b.load(file));
     QVERIFY(!b.changedOnDisk(file));
-    a.setDescription(QStringLiteral("written by the first front end"));
+    a.setName(QStringLiteral("small"), QStringLiteral("written by the first front end"));
     QVERIFY(a.save(file));
     const QByteArray byA = qelgui_test::readAll(file);
     QVERIFY(b.changedOnDisk(QString()));
     QVERIFY(!a.changedOnDisk(QString()));
-    b.setDescription(QStringLiteral("written by the second front end"));
+    b.setName(QStringLiteral("small"), QStringLiteral("written by the second front end"));
 
     Starter page(&b, dir.filePath(QStringLiteral("none.dat")));
     qelgui_test::BoxAnswerer boxes;
@@ -931,7 +932,7 @@ class PagesTest : public QObject {
       if (d == nullptr) return;
       dialogStart = d->directory().absolutePath();
       d->selectFile(second);
-      d->accept();
+      QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
     });
     answer.start(10);
     page.saveAsProject();
