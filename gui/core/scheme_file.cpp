@@ -179,11 +179,16 @@ void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsign
     if (!good(in)) {
       // The file ends inside this record: nothing of it is taken.
       const int after = static_cast<int>(count - i - 1);
+      QString what;
       if (e.id.isEmpty())
-        logWarning({"The file ends inside a text:", after + 1, "texts of the project could not be read."});
+        what = QStringLiteral("The file ends inside a text: %1 texts could not be read.").arg(after + 1);
+      else if (after == 0)
+        what = QStringLiteral("The file ends inside the text \"%1\": it could not be read.").arg(e.id);
       else
-        logWarning({"The file ends inside the text", e.id, ": it and the", after,
-                    "texts after it could not be read."});
+        what = QStringLiteral("The file ends inside the text \"%1\": it and the %2 texts after it could not be read.")
+                   .arg(e.id)
+                   .arg(after);
+      logWarning({MsgItem::plain(what)});
       return;
     }
     SchemeExtra* existing = nullptr;
@@ -319,11 +324,14 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
       // every record read whole; what is missing is named.
       const bool cutShort = !good(in);
       if (cutShort) {
-        logWarning({"The file", file, "ends before the end of", s->name,
-                    MsgItem::plain(QStringLiteral(": it has been cut short. Every record read whole is kept.")),
-                    "Nodes read:", _nodesCount(s->nodes), "of", static_cast<int>(nNodes), "; texts read:",
-                    static_cast<int>(readIds.size()), "of", static_cast<int>(nExtras),
-                    MsgItem::plain(QStringLiteral("."))});
+        logWarning({MsgItem::plain(QStringLiteral("The file \"%1\" ends before the end of \"%2\": it has "
+                                                  "been cut short. Every record read whole is kept: %3 of %4 option "
+                                                  "nodes, %5 of %6 texts.")
+                                       .arg(file, s->name)
+                                       .arg(_nodesCount(s->nodes))
+                                       .arg(nNodes)
+                                       .arg(readIds.size())
+                                       .arg(nExtras))});
         s->saved = false;
         for (const OFile& of : options->getFiles()) {
           const QString id = of.id.trimmed();
