@@ -3,6 +3,10 @@
 // big-endian), every record guarded by a wrap-around check sum.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -425,12 +429,25 @@ bool Scheme::save(QString file) {
     s->_saveExtras(out);
   }
   bool ok = true;
-  if (out.status() != QDataStream::Ok || f.error() != QFileDevice::NoError || !f.commit()) {
-    lastSaveError = f.errorString();
+  // The new text reaches the disk before it takes the old file's name, so
+  // that a crash or a power loss right after leaves one whole file or the
+  // other, never a file of the new name with nothing written in it.
+  const bool synced = out.status() == QDataStream::Ok && f.flush() && ::fsync(f.handle()) == 0;
+  const QString syncError =
+      synced || f.error() != QFileDevice::NoError ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+  if (!synced || f.error() != QFileDevice::NoError || !f.commit()) {
+    lastSaveError = syncError.isEmpty() ? f.errorString() : syncError;
     logWarning({"Scheme Data File", file, "cannot be written. Reason:", lastSaveError});
     f.cancelWriting();
     ok = false;
   } else {
+    // The new name itself is kept on the disk with the folder.
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      ::fsync(dirFd);
+      ::close(dirFd);
+    }
     logDebug({"Scheme Data File", file, "has been successfuly written."});
     saved = true;
     emit changed();
