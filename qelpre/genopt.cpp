@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diviva/fortio/itemlist.h"
+#include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -52,13 +53,13 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       heading_error(nfile6, std::string(8, ' '), lgoon);
       return;
     }
-    if (equsym(4, head[0], "COMM")) {
+    if (equsym(4, head[0], keywords::kComment)) {
       // The box frames the text after the heading word, columns 9 to 72.
       fortio::write(nfile6, "(' ',74('*'),/,' ','*',4X,8A8,4X,'*',/,' ',74('*'),/,'0')",
                     {head[1], head[2], head[3], head[4], head[5], head[6], head[7], head[8]});
       continue;
     }
-    if (equsym(4, head[0], "OPTI")) break;
+    if (equsym(4, head[0], keywords::kOptions)) break;
     heading_error(nfile6, head[0], lgoon);
     return;
   }
