@@ -159,6 +159,21 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     lgoon = false;
   }
 
+  // Options that the chosen model would accept and pass over without a
+  // word: the zone models take no ignition delay, and the engine wall
+  // correlations have no cylinder to act in without the engine model.
+  const bool zones = opt::value(nopt, opt::kMulzon) > 0 || opt::value(nopt, opt::kWall) > 0 ||
+                     opt::value(nopt, opt::kEngine) > 0;
+  if (opt::value(nopt, opt::kTIgnit) != 0 && zones) {
+    fortio::write(nfile6, "(1H0,5X,'WARNING - Option TIgnit. gives no ignition delay in the zone models ',"
+                          "'(options Mulzon, Wall, Engine)')");
+  }
+  if (const int wall = opt::value(nopt, opt::kWall); wall >= 2 && wall <= 5 && opt::value(nopt, opt::kEngine) == 0) {
+    fortio::write(nfile6, "(1H0,5X,'WARNING - Option Wall',I3,' is an engine wall correlation: without option ',"
+                          "'Engine no heat crosses the wall')",
+                  {wall});
+  }
+
   // Problem file: the whole vector, twenty values per record.
   fortio::write(nfile3, "(1(' OPTIONS :',2X,20I3))", {std::span<const int>(nopt, static_cast<std::size_t>(numopt))});
 }
