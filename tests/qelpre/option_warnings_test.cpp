@@ -16,12 +16,13 @@ namespace qelpretest {
 namespace {
 
 struct WarningCase {
+  const char* name;
   const char* options;
   bool ignition_warning;
   bool wall_warning;
 };
 
-void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.options; }
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
 
 class OptionWarnings : public ReaderTest, public ::testing::WithParamInterface<WarningCase> {};
 
@@ -43,15 +44,16 @@ TEST_P(OptionWarnings, AreWrittenExactlyWhereTheOptionHasNoEffect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionWarnings,
-    ::testing::Values(WarningCase{"TIGN   99/MOLE     /", false, false},
-                      WarningCase{"TIGN   99/MULZ    2/", true, false},
-                      WarningCase{"TIGN   99/WALL    1/", true, false},
-                      WarningCase{"TIGN   99/ENGI    1/", true, false},
-                      WarningCase{"MULZ    2/WALL    1/", false, false},
-                      WarningCase{"WALL    2/", false, true},
-                      WarningCase{"WALL    5/MULZ    2/", false, true},
-                      WarningCase{"WALL    3/ENGI    1/", false, false},
-                      WarningCase{"WALL    6/", false, false}));
+    ::testing::Values(WarningCase{"ignition_single_zone", "TIGN   99/MOLE     /", false, false},
+                      WarningCase{"ignition_multizone", "TIGN   99/MULZ    2/", true, false},
+                      WarningCase{"ignition_wall", "TIGN   99/WALL    1/", true, false},
+                      WarningCase{"ignition_engine", "TIGN   99/ENGI    1/", true, false},
+                      WarningCase{"multizone_wall_1", "MULZ    2/WALL    1/", false, false},
+                      WarningCase{"wall_2_alone", "WALL    2/", false, true},
+                      WarningCase{"wall_5_multizone", "WALL    5/MULZ    2/", false, true},
+                      WarningCase{"wall_3_engine", "WALL    3/ENGI    1/", false, false},
+                      WarningCase{"wall_6", "WALL    6/", false, false}),
+    [](const ::testing::TestParamInfo<WarningCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace qelpretest
