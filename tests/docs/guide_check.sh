@@ -100,6 +100,33 @@ if run "$d4"; then
     "$(echo "$out" | sed -n 's/^largest difference: \([0-9.]*\) K/\1/p')" 2.18 1.0
 fi
 
+# ---- The inputs the tutorial shows are the inputs it runs ------------------------
+# Each input block of docs/tutorial.md that follows a link to a study's
+# fort.2 shows lines of that file (lines with "..." or in parentheses are
+# abbreviations of the guide).
+python3 - "$src" <<'PY' || fail "docs/tutorial.md shows input lines that its examples do not hold"
+import re, sys
+src = sys.argv[1]
+text = open(src + "/docs/tutorial.md").read()
+bad = 0
+blocks = 0
+for m in re.finditer(r"\(\.\./(examples/tutorial/[^)]*/fort\.2)\)(?:(?!```).)*?```\n(.*?)```", text, re.S):
+    blocks += 1
+    lines = {l.rstrip() for l in open(src + "/" + m.group(1))}
+    for shown in m.group(2).splitlines():
+        s = shown.rstrip()
+        if not s or "..." in s or s.lstrip().startswith("("):
+            continue
+        if s not in lines:
+            print(f"{m.group(1)}: the guide shows {s!r}, which the file does not hold")
+            bad += 1
+print(f"tutorial inputs: {blocks} blocks shown, {bad} line(s) not in their files")
+if blocks < 4:
+    print("tutorial inputs: fewer than the four studies' inputs found")
+    bad += 1
+sys.exit(1 if bad else 0)
+PY
+
 # ---- Files of docs/outputs.md ------------------------------------------------------
 guide=$src/docs/outputs.md
 # Every file name the page mentions must have a row in its index.
