@@ -338,7 +338,7 @@ TEST_F(Mulzone, VolumeSharesWithinTheRoundingOfTheNumbersWrittenFillTheWhole) {
     SCOPED_TRACE(c.share);
     std::vector<std::string> lines;
     for (int l = 1; l <= c.zones; ++l) {
-      char reactor[16];
+      char reactor[32];
       std::snprintf(reactor, sizeof reactor, "REACTOR %3d", l);
       lines.push_back(reactor);
       lines.push_back(c.share);
