@@ -19,6 +19,7 @@
 #include "qelsim/stages.h"
 #include "diviva/ildm/ildm.h"
 #include "diviva/physchem/kc_floor.h"
+#include "qelsim/revfit.h"
 #include "qelsim/timeloop/timeloop.h"
 #include "diviva/physchem/physchem.h"
 
@@ -304,6 +305,7 @@ int qelsim_main() {
                  "('1',132('*'),/,' ****',46X,'CALCULATION FOR DATA SET NO.',I4,46X,'****',/,' ',132('*'),/)",
                  {nca});
     }
+    warn_fitted_reverses(iun6, nspec, w.nsymb.data() + 2, binit.t0);
     const bool ok = multiz <= 0 ? integrate_single_zone(w, nca, nspec, tso, neq, nd2, time)
                                 : integrate_zones(w, nca, nspec, tso, multiz, ipar[kNe], time);
     if (!ok) ++nfailed;
