@@ -279,6 +279,7 @@ int qelsim_main() {
   const long long needa = static_cast<long long>(neq) * (npar + 1);
   check_array_limits(npar, needa);
   refuse_unavailable_stages(w.nopt.data(), multiz);
+  if (!fitted_pairs_agree_in_sign(iun6)) abnormal_end();
   w.size_to(neq, nspc, npar, bout.nspe);
 
   int nca = 0;

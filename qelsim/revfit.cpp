@@ -72,36 +72,67 @@ double fitted_reverse_departure(int nspec, int i, double t) {
   return k(i) * kc / kf - 1.0;
 }
 
-void warn_fitted_reverses(int listing, int nspec, const std::string* names, double t0) {
+namespace {
+
+// Calls PAIR(forward) for every reaction (1-based) followed by its reverse
+// where both are ordinary Arrhenius reactions (the reverses the engine forms
+// from Kc carry a negative code).
+template <class F>
+void for_each_fitted_pair(F&& pair) {
   const diviva::Bireac& bi = diviva::bireac;
   const int nr = diviva::bnreac.nr;
   const int* itype = bi.ireac + bi.iptyp - 1;
   const int* iedu = bi.ireac + bi.ipedu - 1;
   const int* iprod = bi.ireac + bi.ipprd - 1;
-  if (!(t0 > 0.0)) return;
-  bool any = false;
   for (int i = 1; i < nr; ++i) {
-    // A reaction followed by its reverse, both ordinary Arrhenius reactions
-    // (the reverses the engine forms from Kc carry a negative code).
     if (itype[i - 1] != 0 || itype[i] != 0) continue;
     const int* fe = iedu + 3 * (i - 1);
     const int* fp = iprod + 3 * (i - 1);
     const int* re = iedu + 3 * i;
     const int* rp = iprod + 3 * i;
     if (!std::equal(fe, fe + 3, rp) || !std::equal(fp, fp + 3, re)) continue;
-    const int forward = i++;  // the reverse is no forward reaction of the next pair
+    pair(i);
+    ++i;  // the reverse is no forward reaction of the next pair
+  }
+}
+
+}  // namespace
+
+void warn_fitted_reverses(int listing, int nspec, const std::string* names, double t0) {
+  const diviva::Bireac& bi = diviva::bireac;
+  const int* iedu = bi.ireac + bi.ipedu - 1;
+  const int* iprod = bi.ireac + bi.ipprd - 1;
+  if (!(t0 > 0.0)) return;
+  bool any = false;
+  for_each_fitted_pair([&](int forward) {
     const double d = fitted_reverse_departure(nspec, forward, t0);
-    if (!(std::abs(d) > kMostDeparture)) continue;
+    if (!(std::abs(d) > kMostDeparture)) return;
     diviva::fortio::write(listing,
                           "(' ',5X,'WARNING - REVERSE RATE OF REACTION',I5,F8.1,' % OFF THE EQUILIBRIUM AT',F8.1,"
                           "' K: ',A)",
-                          {forward + 1, 100.0 * d, t0, equation(nspec, names, re, rp)});
+                          {forward + 1, 100.0 * d, t0,
+                           equation(nspec, names, iedu + 3 * forward, iprod + 3 * forward)});
     any = true;
-  }
+  });
   if (any) {
     diviva::fortio::write(listing, "(' ',5X,'          (FITTED REVERSE RATES; OPTION RevSim TAKES EVERY REVERSE',"
                                    "' RATE FROM THE EQUILIBRIUM CONSTANT)')");
   }
+}
+
+bool fitted_pairs_agree_in_sign(int listing) {
+  const diviva::Brreac& br = diviva::brreac;
+  const double* a = br.rreac + br.ipa - 1;
+  bool agree = true;
+  for_each_fitted_pair([&](int forward) {
+    if ((a[forward - 1] < 0.0) == (a[forward] < 0.0)) return;
+    diviva::fortio::write(listing,
+                          "(' ',5X,'ERROR - FILE fort.3: REACTION',I5,' AND ITS REVERSE',I5,' HAVE PRE-EXPONENTIAL',"
+                          "' FACTORS OF OPPOSITE SIGN (',1PE11.4,' AND',1PE11.4,'): NO EQUILIBRIUM BETWEEN THEM')",
+                          {forward, forward + 1, a[forward - 1], a[forward]});
+    agree = false;
+  });
+  return agree;
 }
 
 }  // namespace qelsim

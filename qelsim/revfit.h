@@ -14,4 +14,10 @@ double fitted_reverse_departure(int nspec, int i, double t);
 // temperature T0, naming the reaction (NAMES: the species) and option RevSim.
 void warn_fitted_reverses(int listing, int nspec, const std::string* names, double t0);
 
+// A reaction and its fitted reverse whose pre-exponential factors differ in
+// sign (a problem file edited in one of them) run the same way and drive
+// concentrations negative: false, with a message on LISTING for each such
+// pair.
+bool fitted_pairs_agree_in_sign(int listing);
+
 }  // namespace qelsim
