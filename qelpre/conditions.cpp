@@ -231,6 +231,15 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
                   {value[TSTA], value[TEND], diviva::kMaxTime});
     return false;
   }
+  // An end time not after the start time leaves nothing to integrate: the
+  // engine would end with the success banner and no result for the data
+  // set.  (An engine simulation takes its times from the crank angles.)
+  if (opt::value(nopt, opt::kEngine) == 0 && !(value[TEND] > value[TSTA])) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - TEND = ',1PE10.3,' s is not after TSTA = ',1PE10.3,"
+                          "' s: nothing to integrate')",
+                  {value[TEND], value[TSTA]});
+    return false;
+  }
   if (!(std::abs(value[NT]) <= diviva::kMaxOutputTimes)) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - NT = ',1PE10.3,': more than ',1PE8.1,' output times')",
                   {value[NT], diviva::kMaxOutputTimes});

@@ -169,6 +169,11 @@ std::vector<Failure> failures() {
        true},
       {"missing NT", with_conditions({te, p, v, t, x}), "1     ERROR - Data on reaction conditions incomplete\n",
        true},
+      // An end time not after the start time leaves nothing to integrate.
+      {"zero end time", with_conditions({"TEND    =        0. ", nt, p, v, t, x}),
+       "1     ERROR - TEND =  0.000E+00 s is not after TSTA =  0.000E+00 s: nothing to integrate\n", true},
+      {"end time before the start time", with_conditions({te, "TSTA    =    2.0E-3 ", nt, p, v, t, x}),
+       "1     ERROR - TEND =  1.000E-03 s is not after TSTA =  2.000E-03 s: nothing to integrate\n", true},
       {"missing P", with_conditions({te, nt, v, t, x}), "1     ERROR - Initial P or V not specified\n", true},
       {"missing V", with_conditions({te, nt, p, t, x}), "1     ERROR - Initial P or V not specified\n", true},
       {"missing T", with_conditions({te, nt, p, v, x}),
