@@ -186,7 +186,7 @@ struct StepState {
 // Everything one LIMEX integration carries from call to call beside the
 // caller's work arrays: the partition and descriptor, the step state and the
 // counters.  Two integrations in progress at the same time need an object
-// each; the classic entry below uses one of its own for every caller.
+// each; the classic entry below uses one object shared by all its callers.
 struct LimexIntegration {
   Unit unit;
   Param param;

@@ -125,6 +125,8 @@ std::vector<Point> through_direct_calls(int code) {
       h = h > 0.0 ? h : kStep;
       diviva::eulex(kN, decay_derivative, t, y.data(), kEnd, tol, hmax, h, kflag, 1, w.rpar.data(), w.ipar.data(),
                     atol / rtol);
+      diviva::fortio::write(diviva::fortio::star, "*", {"TIME,TEND,H,HMAX", t, kEnd, h, hmax});
+      diviva::fortio::write(diviva::fortio::star, "*", {"KFLAG", kflag});
       result = kflag;
     } else if (code == qelsim::kDassl) {
       std::array<int, diviva::dassl::kIsensWords> isens{};
@@ -163,7 +165,8 @@ TEST_P(SameSteps, AsTheDirectCallsAndCloseToTheClosedForm) {
     ASSERT_EQ(through[k].t, direct[k].t) << "step " << k;
     ASSERT_EQ(through[k].y, direct[k].y) << "step " << k;
   }
-  EXPECT_EQ(qelkin::testing::read_file("interface.txt"), qelkin::testing::read_file("direct.txt"));
+  // The same listing (EULEX writes its progress after every step).
+  EXPECT_TRUE(qelkin::testing::read_file("interface.txt") == qelkin::testing::read_file("direct.txt"));
   // The end point against exp(-k t), to a few hundred times RTOL.
   const Point& end = direct.back();
   EXPECT_EQ(end.t, kEnd);
