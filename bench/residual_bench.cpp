@@ -57,9 +57,7 @@ Mechanism load(const std::string& example) {
   }
   static std::vector<std::string> nsymb(mxnsym, std::string(8, ' '));
   std::array<int, 40> nopt{};
-  int tso = 0, multiz = 0, ierr = 0, iw0 = 0;
-  bool goon = true;
-  double rw0 = 0.0;
+  int ierr = 0;
   open_unit_checked(1, iun3, "fort.3", ierr);
   if (ierr != 0) return m;
   std::fflush(stdout);
@@ -67,8 +65,9 @@ Mechanism load(const std::string& example) {
   const int fd = ::open("listing.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ::dup2(fd, 1);
   ::close(fd);
-  horin1(m.ns, nsymb.data() + 2, iun3, iun10, iun6, bparm.ipar.data(), tso, goon, 1, &iw0, 1, &rw0, nopt.data(), lrpar,
-         bparm.rpar.data(), multiz);
+  ProblemHeader header{.nsymb = nsymb.data() + 2, .ipar = bparm.ipar.data(), .nopt = nopt.data()};
+  horin1(header);
+  m.ns = header.nspec;
   diviva::fortio::flush_all();
   std::fflush(stdout);
   ::dup2(saved, 1);

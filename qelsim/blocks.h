@@ -64,12 +64,12 @@ extern Bout bout;
 
 // Written by horin1; read by qelsim_main and the stage selection.
 struct Binfo {
-  int iint = 0;  // integrator, see Integrator
+  int iint = 0;  // integrator, see IntegratorCode
 };
 extern Binfo binfo;
 
 // Integrators of a data set (IINT, from option Extrap.).
-enum Integrator : int {
+enum IntegratorCode : int {
   kEulex = -1,  // explicit extrapolation: single-zone models only
   kDassl = 0,
   kLimex = 1

@@ -185,10 +185,16 @@ void derive_output_switches(const int* nopt, int nspec) {
   binfo.iint = extrap == -1 ? kEulex : (extrap == 1 ? kLimex : kDassl);
 }
 
-void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, int* ipar, int& tso, bool& goon,
-            int /*liw*/, int* /*iwork*/, int /*lrw*/, double* /*rwork*/, int* nopt, int /*lrpar*/, double* /*rpar*/,
-            int& multiz) {
+void horin1(ProblemHeader& header) {
   constexpr const char* me = "HORIN1";
+  int& nspec = header.nspec;
+  std::string* const nsymb = header.nsymb;
+  int* const ipar = header.ipar;
+  int* const nopt = header.nopt;
+  const int unit3 = header.unit3, unit10 = header.unit10, unit6 = header.unit6;
+  int& tso = header.tso;
+  bool& goon = header.goon;
+  int& multiz = header.multiz;
   goon = true;
   for (int w = kNeq; w <= kNd2; ++w) ipar[w] = 0;
   // Every number of the problem file must be finite.

@@ -45,9 +45,21 @@ void derive_output_switches(const int* nopt, int nspec);
 // State-variable choice IEQ from the model switches.
 int equation_type();
 
+// The problem header reader's arrays and units, and what it tells its caller.
+struct ProblemHeader {
+  std::string* nsymb = nullptr;  // out: species names, then " T (K)  ", " P (BAR)", "   C    "
+  int* ipar = nullptr;           // out: the size words of the run parameters
+  int* nopt = nullptr;           // out: the 40 options
+  int unit3 = iun3;              // problem file
+  int unit10 = iun10;            // rates file (reaction-flow analysis)
+  int unit6 = iun6;              // listing
+  int nspec = 0;                 // out: species
+  int tso = 0;                   // out: 1 for the 79-column listing
+  int multiz = 0;                // out: zones of the zone models (options Mulzon, Wall, Engine)
+  bool goon = false;             // out: set true
+};
 // Problem header reader.
-void horin1(int& nspec, std::string* nsymb, int unit3, int unit10, int unit6, int* ipar, int& tso, bool& goon,
-            int liw, int* iwork, int lrw, double* rwork, int* nopt, int lrpar, double* rpar, int& multiz);
+void horin1(ProblemHeader& header);
 
 // Data-set reader: one data set per call; finish = true at the end of fort.3.
 void horin2(int ne, int nspec, const std::string* nsymb, int unit3, int unit6, const int* nopt, bool& goon,

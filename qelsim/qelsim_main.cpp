@@ -260,16 +260,18 @@ int qelsim_main() {
   int nspec = 0, tso = 0, multiz = 0;
   int* ipar = bparm.ipar.data();
   {
-    std::vector<double> rw0(1, 0.0);
-    std::vector<int> iw0(1, 0);
     int ierr = 0;
     open_unit_checked(1, iun3, "fort.3", ierr);
     if (ierr != 0) {
       fio::write(iun6, "(' ',5X,'ERROR - PROBLEM FILE fort.3 CANNOT BE OPENED',/,6X,A)", {fio::last_error()});
       abnormal_end();
     }
-    horin1(nspec, w.nsymb.data() + 2, iun3, iun10, iun6, ipar, tso, goon, 1, iw0.data(), 1, rw0.data(),
-           w.nopt.data(), lrpar, bparm.rpar.data(), multiz);
+    ProblemHeader header{.nsymb = w.nsymb.data() + 2, .ipar = ipar, .nopt = w.nopt.data()};
+    horin1(header);
+    nspec = header.nspec;
+    tso = header.tso;
+    goon = header.goon;
+    multiz = header.multiz;
   }
   const int neq = ipar[kNeq];
   const int nspc = ipar[kNspec];

@@ -21,11 +21,6 @@
 
 namespace diviva {
 
-Unit unit;
-Param param;
-Itera itera;
-Limloc limloc;
-
 namespace {
 
 namespace fio = fortio;
@@ -129,9 +124,14 @@ constexpr double kSatol = 1e-10;
 constexpr int kMaxit = 100;
 constexpr int kItopt = 4;
 
+static_assert(StepState{}.itopt == kItopt);
+
 // ---- Arguments of one step call --------------------------------------------------
 
+// Built by name in xlimex from the caller's arguments and the partition of
+// the integration.
 struct StepArgs {
+  LimexIntegration& run;  // partition, step state and counters of this integration
   int n, lj, le, nzc, nzcd, nzv, nzvd, km, km1;
   LimexLeft left;
   LimexRight right;
@@ -163,23 +163,6 @@ struct StepArgs {
   double* rwrest;
 };
 
-// State carried from one call to the next within an integration.
-struct StepState {
-  int jgood = 0;
-  double hr = 0.0;
-  int ko = 0, jo = 0, k = 0;
-  double fco = 1.0, omjo = 0.0;
-  double tet0 = 1.0, tet1 = 0.0;
-  int ldir = 0;
-  double diffb = 0.0;
-  int iest = 0;
-  int itopt = kItopt;
-  double costj = 0.0;
-  int konvqs = 0;
-};
-StepState state;
-// Last corrections of the rows of the extrapolation tableau in one column.
-std::vector<double> corrections;
 
 inline double sq(double x) { return x * x; }
 
@@ -258,7 +241,8 @@ void iter2(const StepArgs& a, int lev, int& itfail, double& theta, double& delta
   const int itmax = 2 * itopt;
   double delmax = 0.5, thtmax = 0.5;
   if (iest == 1) delmax = thtmax = 0.25;
-  if (lev > 4 && iest == 1) fio::write(unit.luout, kFmtIterHeader);
+  const int lu = a.run.unit.luout;
+  if (lev > 4 && iest == 1) fio::write(lu, kFmtIterHeader);
   for (int i = 0; i < n; ++i) a.w2[i] = a.w1[i] * a.scal[i];
   for (;;) {
     for (int i = 0; i < n; ++i) a.w1[i] = 0.0;
@@ -273,12 +257,12 @@ void iter2(const StepArgs& a, int lev, int& itfail, double& theta, double& delta
     int la = a.le;
     linsol(1, a.imat, n, kSatol, kSrtol, maxit, a.w4, a.w2, a.leftrw, a.rwrest, a.leftiw, a.iwrest, a.ipivot, la,
            a.e, a.w1, ill);
-    if (a.imat[imat_type - 1] > kBlockTridiagonal && lev > 2) fio::write(unit.luout, kFmtGs, {ill});
+    if (a.imat[imat_type - 1] > kBlockTridiagonal && lev > 2) fio::write(lu, kFmtGs, {ill});
     if (ill > 0) {
       itfail = 6;
       return;
     }
-    ++itera.nsol;
+    ++a.run.itera.nsol;
     double err = 0.0;
     for (int i = 0; i < n; ++i) err += sq(a.w1[i]);
     err = std::sqrt(err / n);
@@ -302,7 +286,7 @@ void iter2(const StepArgs& a, int lev, int& itfail, double& theta, double& delta
         }
       }
     }
-    if (lev > 4 && iest == 1) fio::write(unit.luout, kFmtIterLine, {iter, err});
+    if (lev > 4 && iest == 1) fio::write(lu, kFmtIterLine, {iter, err});
     if (err <= 0.1 * rtol) {
       for (int i = 0; i < n; ++i) a.dy[i] += a.w1[i];
       itfail = (iest == 1 && iter > itopt) ? 1 : 0;
@@ -334,7 +318,7 @@ class Stepper {
   explicit Stepper(StepArgs& a)
       : a_(a),
         n_(a.n),
-        lu_(unit.luout),
+        lu_(a.run.unit.luout),
         nj_(a.nj, a.km),
         incr_(a.incr, a.km),
         nred_(a.nred, std::max(a.km1, 1)),
@@ -357,6 +341,7 @@ class Stepper {
   int solve_blocks(double* v);
   int solve(int mode, double* b);
   void set_fcn_failure(const char* item1, const char* item2, const char* item3 = nullptr);
+  bool failed_at_start(std::initializer_list<fio::OutArg> items);
 
   StepArgs& a_;
   const int n_;
@@ -381,7 +366,7 @@ class Stepper {
 };
 
 void Stepper::error_exit(int code, const char* fmt, std::initializer_list<fio::OutArg> items) {
-  a_.iopt[kIoptResult] = code;
+  a_.iopt[kIoptPrintOrError] = code;
   if (fmt != nullptr) fio::write(lu_, fmt, items);
   a_.h = 0.0;
   a_.hmax = hmaxu_;
@@ -391,7 +376,7 @@ void Stepper::error_exit(int code, const char* fmt, std::initializer_list<fio::O
 bool Stepper::check_entries(int nz, const int* ir, const int* ic) {
   const int m = misplaced_entry(a_.imat, n_, nz, ir, ic);
   if (m < 0) return true;
-  a_.iopt[kIoptResult] = -10;
+  a_.iopt[kIoptPrintOrError] = -10;
   fio::write(lu_, kFmtBadEntry, {ir[m], ic[m]});
   a_.hmax = hmaxu_;
   done_ = true;
@@ -403,8 +388,18 @@ void Stepper::set_fcn_failure(const char* item1, const char* item2, const char* 
     fio::write(lu_, "*", {item1, item2, item3});
   else
     fio::write(lu_, "*", {item1, item2});
-  a_.iopt[kIoptResult] = -12;
+  a_.iopt[kIoptPrintOrError] = -12;
   linfail_ = 0;
+}
+
+// RIGHT failed at the start of the call (at the state, for the
+// sensitivities, the time derivative or the Jacobian): the call ends with
+// -11 and the items of the message.
+bool Stepper::failed_at_start(std::initializer_list<fio::OutArg> items) {
+  if (ifcn_ != kRightFailed) return false;
+  a_.iopt[kIoptPrintOrError] = -11;
+  fio::write(lu_, "*", items);
+  return true;
 }
 
 int Stepper::solve(int mode, double* b) {
@@ -418,7 +413,7 @@ int Stepper::solve(int mode, double* b) {
 
 // Work model, extrapolation coefficients and the initial order.
 void Stepper::start() {
-  StepState& s = state;
+  StepState& s = a_.run.step;
   const int km = a_.km;
   std::fill(a_.e, a_.e + a_.le, 0.0);
   s.omjo = 0.0;
@@ -483,7 +478,7 @@ void Stepper::start() {
 }
 
 void Stepper::run() {
-  StepState& s = state;
+  StepState& s = a_.run.step;
   StepArgs& a = a_;
   const int n = n_;
   double* const y = a.y;
@@ -494,7 +489,7 @@ void Stepper::run() {
   toln_ = n * a.rtol * a.rtol;
   epdiff_ = std::sqrt(machin.epmach);
   h1_ = a.tend - a.t;
-  lev_ = a.iopt[kIoptResult];
+  lev_ = a.iopt[kIoptPrintOrError];
   if (a.icall != 2) s.jgood = 0;
   a.hmax = std::abs(a.hmax);
   hmaxu_ = a.hmax;
@@ -509,7 +504,7 @@ void Stepper::run() {
   nstep_ = a.iopt[kIoptSteps];
   nfcn_ = a.iopt[kIoptFcn];
   ndec_ = a.iopt[kIoptDecompositions];
-  itera.nsol = a.iopt[kIoptSolutions];
+  a.run.itera.nsol = a.iopt[kIoptSolutions];
   nfcnj_ = a.iopt[kIoptJacFcn];
   kmh_ = a.iopt[kIoptKmh];
   jmh_ = a.iopt[kIoptJmh];
@@ -521,7 +516,7 @@ void Stepper::run() {
     a.iopt[kIoptSteps] = nstep_;
     a.iopt[kIoptFcn] = nfcn_;
     a.iopt[kIoptDecompositions] = ndec_;
-    a.iopt[kIoptSolutions] = itera.nsol;
+    a.iopt[kIoptSolutions] = a.run.itera.nsol;
     a.iopt[kIoptJacFcn] = nfcnj_;
   };
 
@@ -563,11 +558,7 @@ void Stepper::run() {
   ifcn_ = 0;
   std::fill(a.iwu, a.iwu + n, 0);
   reslim(n, a.nzv, a.nzvd, a.t, y, a.fy, a.yy, a.bv, a.irv, a.icv, a.yp, a.right, a.rpar, a.ipar, ifcn_, a.iwu);
-  if (ifcn_ == 9) {
-    a.iopt[kIoptResult] = -11;
-    fio::write(lu_, "*", {" Initial values lead to error in user", " supplied subroutine FCN"});
-    return;
-  }
+  if (failed_at_start({" Initial values lead to error in user", " supplied subroutine FCN"})) return;
   ++nfcn_;
   if (!check_entries(a.nzv, a.irv, a.icv)) return;
 
@@ -576,11 +567,7 @@ void Stepper::run() {
     s.konvqs = 0;
     rhsvg(n, a.nzv, a.nzvd, a.ny, a.nsens, a.nsensd, a.t, y, a.fy, a.w1, a.w2, a.bv, a.irv, a.icv, scal, a.eta,
           a.konvs, a.right, a.imat, a.rpar, a.ipar, ifcn_, a.iwu);
-    if (ifcn_ == 9) {
-      a.iopt[kIoptResult] = -11;
-      fio::write(lu_, "*", {" Initial values lead to error in user", " supplied subroutine FCN"});
-      return;
-    }
+    if (failed_at_start({" Initial values lead to error in user", " supplied subroutine FCN"})) return;
   }
 
   // Time derivative of the residual f - Bv·YP at (T, Y), the time column of
@@ -594,11 +581,7 @@ void Stepper::run() {
     ifcn_ = 0;
     reslim(n, a.nzv, a.nzvd, a.t + dt, y, a.w1, a.w2, a.bv1, a.irv, a.icv, a.yp, a.right, a.rpar, a.ipar, ifcn_,
            a.iwu);
-    if (ifcn_ == 9) {
-      a.iopt[kIoptResult] = -11;
-      fio::write(lu_, "*", {" Initial values lead to error in user", " supplied subroutine FCN"});
-      return;
-    }
+    if (failed_at_start({" Initial values lead to error in user", " supplied subroutine FCN"})) return;
     ++nfcnj_;
     for (int i = 0; i < n; ++i) a.ftd[i] = (a.w2[i] - a.yy[i]) / dt;
   }
@@ -610,12 +593,9 @@ void Stepper::run() {
     jacob(a.iopt[kIoptAnalyticJac], a.imat, a.right, a.jac, n, a.t, y, a.yp, a.yy, scal, kEtadif, a.eta, epdiff_,
           kEpmin, kFmin, a.dy, a.w1, a.w2, a.w3, a.nzv, a.nzvd, a.bv1, a.irv, a.icv, nfcnj_, a.lj, a.ajac, a.rpar,
           a.ipar, ifcn_, a.iwu);
-    if (ifcn_ == 9) {
-      a.iopt[kIoptResult] = -11;
-      fio::write(lu_, "*",
-                 {" Values lead to error in user", " supplied subroutine FCN during computation", " of the Jacobian"});
+    if (failed_at_start({" Values lead to error in user", " supplied subroutine FCN during computation",
+                         " of the Jacobian"}))
       return;
-    }
   }
   ifcn_ = 0;
 
@@ -675,8 +655,8 @@ void Stepper::run() {
       std::copy(a.yy, a.yy + a.ny, y);
       std::copy(a.ypx, a.ypx + n, a.yp);
       ++nstep_;
-      if (nstep_ > param.nstmax) {
-        error_exit(-2, kFmtNstmax, {param.nstmax});
+      if (nstep_ > a.run.param.nstmax) {
+        error_exit(-2, kFmtNstmax, {a.run.param.nstmax});
         return;
       }
       a.h = a.h / s.fco;
@@ -693,7 +673,7 @@ void Stepper::run() {
       a.iopt[kIoptJoh] = joh_;
       store_counters();
       // A failed evaluation that was overcome does not stay as error code.
-      if (a.iopt[kIoptResult] == -12) a.iopt[kIoptResult] = lev_;
+      if (a.iopt[kIoptPrintOrError] == -12) a.iopt[kIoptPrintOrError] = lev_;
       if (std::abs(a.h) > kTen * epmach * std::abs(a.t)) return;
       error_exit(-3, kFmtTooSmall);
       return;
@@ -704,7 +684,7 @@ void Stepper::run() {
       // F. Failed stage.
       if (linfail_ > 0 && a.iopt[kIoptColumns] == 0) {
         ++ising_;
-        if (ising_ > param.maxsing) {
+        if (ising_ > a.run.param.maxsing) {
           error_exit(-4, kFmtSingular);
           return;
         }
@@ -738,8 +718,8 @@ void Stepper::run() {
     // E4.
     ++jred_;
     if (lev_ > 1) fio::write(lu_, kFmtReduction, {jred_, red_});
-    if (jred_ > param.jrmax) {
-      error_exit(-1, kFmtJrmax, {param.jrmax});
+    if (jred_ > a.run.param.jrmax) {
+      error_exit(-1, kFmtJrmax, {a.run.param.jrmax});
       return;
     }
   }
@@ -757,7 +737,7 @@ int Stepper::solve_blocks(double* v) {
 // Column j of the extrapolation tableau: NJ(j) linearly implicit Euler
 // substeps of size H/NJ(j), then extrapolation and the error test.
 Stepper::Outcome Stepper::column(int j) {
-  StepState& s = state;
+  StepState& s = a_.run.step;
   StepArgs& a = a_;
   const int n = n_;
   double* const scal = a.scal;
@@ -787,7 +767,7 @@ Stepper::Outcome Stepper::column(int j) {
     return Outcome::failed_stage;
   }
   ++ndec_;
-  ++itera.nsol;
+  ++a.run.itera.nsol;
   ifail = solve_blocks(a.dy);
   if (ifail > 0) {
     linfail_ = ifail;
@@ -868,7 +848,7 @@ Stepper::Outcome Stepper::column(int j) {
     ifcn_ = 0;
     reslim(n, a.nzv, a.nzvd, a.t, a.yy, a.w1, a.w2, a.bv1, a.irv, a.icv, a.yp, a.right, a.rpar, a.ipar, ifcn_,
            a.iwu);
-    if (ifcn_ == 9) {
+    if (ifcn_ == kRightFailed) {
       set_fcn_failure(" Values lead to error in user", " supplied subroutine FCN during",
                       " computation of the second newton correction");
       return Outcome::failed_stage;
@@ -903,8 +883,8 @@ Stepper::Outcome Stepper::column(int j) {
   }
 
   // Derivative at the end of the step, extrapolated.
-  corrections.resize(static_cast<std::size_t>(n));
-  double* const u = corrections.data();
+  a.run.corrections.resize(static_cast<std::size_t>(n));
+  double* const u = a.run.corrections.data();
   for (int i = 0; i < n; ++i) {
     a.yp[i] = a.dy[i] * scal[i] / g;
     a.ypx[i] = a.yp[i];
@@ -964,7 +944,7 @@ Stepper::Outcome Stepper::column(int j) {
 // Later stage kk of column j: solved with the kept factors, corrected by the
 // stage iteration when B has changed, or solved directly.
 Stepper::Outcome Stepper::later_stage(int j, int kk, double g) {
-  StepState& s = state;
+  StepState& s = a_.run.step;
   StepArgs& a = a_;
   const int n = n_;
   double* const scal = a.scal;
@@ -976,12 +956,12 @@ Stepper::Outcome Stepper::later_stage(int j, int kk, double g) {
   for (;;) {
     ifcn_ = 0;
     a.right(n, a.nzv, th, a.yy, a.dy, a.bv1, a.irv, a.icv, a.rpar, a.ipar, ifcn_, a.iwu);
-    if (ifcn_ == 9) return fcn_failed();
+    if (ifcn_ == kRightFailed) return fcn_failed();
     ++nfcn_;
     if (a.nsens > 0 && a.nsens != s.konvqs) {
       rhsvg(n, a.nzv, a.nzvd, a.ny, a.nsens, a.nsensd, th, a.yy, a.dy, a.w1, a.w2, a.bv1, a.irv, a.icv, scal, a.eta,
             a.konvs, a.right, a.imat, a.rpar, a.ipar, ifcn_, a.iwu);
-      if (ifcn_ == 9) return fcn_failed();
+      if (ifcn_ == kRightFailed) return fcn_failed();
     }
     if (kk == 1 && s.ldir == 0) {
       s.diffb = 0.0;
@@ -1018,7 +998,7 @@ Stepper::Outcome Stepper::later_stage(int j, int kk, double g) {
         return Outcome::failed_stage;
       }
       ++ndec_;
-      ++itera.nsol;
+      ++a.run.itera.nsol;
       break;
     }
 
@@ -1029,7 +1009,7 @@ Stepper::Outcome Stepper::later_stage(int j, int kk, double g) {
       itfail = 9;
       fio::write(lu_, kFmtStartIter);
     } else {
-      ++itera.nsol;
+      ++a.run.itera.nsol;
       if (solve_blocks(a.dy) > 0) {
         itfail = 9;
         fio::write(lu_, kFmtStartIter);
@@ -1071,19 +1051,28 @@ long long clamp_int(long long v) { return std::min<long long>(v, INT_MAX); }
 void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac jac, double& t, double* y,
             double* yp, double tend, double rtol, const double* atol, double rtols, double atols, double& hmax,
             double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int icall, double* rpar, int* ipar) {
-  unit.luout = 6;
+  static LimexIntegration shared;
+  xlimex(shared, n, nzc, nzv, left, right, jac, t, y, yp, tend, rtol, atol, rtols, atols, hmax, h, iopt, lrw, rw, liw,
+         iw, icall, rpar, ipar);
+}
+
+void xlimex(LimexIntegration& run, int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac jac,
+            double& t, double* y, double* yp, double tend, double rtol, const double* atol, double rtols,
+            double atols, double& hmax, double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int icall,
+            double* rpar, int* ipar) {
+  run.unit.luout = 6;
   machin.epmach = 1e-15;
   machin.small = 1e-35;
-  param.nstmax = 4000;
-  param.jrmax = 20;
-  param.maxsing = 5;
-  const int lu = unit.luout;
-  Limloc& L = limloc;
+  run.param.nstmax = 4000;
+  run.param.jrmax = 20;
+  run.param.maxsing = 5;
+  const int lu = run.unit.luout;
+  Limloc& L = run.limloc;
 
   auto refuse = [&](int code, const char* fmt, std::initializer_list<fio::OutArg> items) {
-    iopt[kIoptResult] = code;
+    iopt[kIoptPrintOrError] = code;
     fio::write(lu, fmt, items);
-    fio::write(lu, kFmtErrorLine, {iopt[kIoptResult]});
+    fio::write(lu, kFmtErrorLine, {iopt[kIoptPrintOrError]});
   };
 
   if (icall > 1) {
@@ -1219,12 +1208,12 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
     for (int i = 0; i <= 10; ++i) L.iws[i] = static_cast<int>(clamp_int(p.iw[i]));
     for (int i = 0; i <= 20; ++i) L.rws[i] = static_cast<int>(clamp_int(p.rw[i]));
     const int miniw_i = static_cast<int>(clamp_int(miniw)), minrw_i = static_cast<int>(clamp_int(minrw));
-    if (iopt[kIoptResult] > 0) fio::write(lu, kFmtMinSpace, {minrw_i, miniw_i});
+    if (iopt[kIoptPrintOrError] > 0) fio::write(lu, kFmtMinSpace, {minrw_i, miniw_i});
     if (lrw < minrw || liw < miniw) {
-      iopt[kIoptResult] = -8;
+      iopt[kIoptPrintOrError] = -8;
       if (liw < miniw) fio::write(lu, kFmtIntSpace, {liw, miniw_i});
       if (lrw < minrw) fio::write(lu, kFmtRealSpace, {lrw, minrw_i});
-      fio::write(lu, kFmtErrorLine, {iopt[kIoptResult]});
+      fio::write(lu, kFmtErrorLine, {iopt[kIoptPrintOrError]});
       return;
     }
     L.started = true;
@@ -1233,24 +1222,82 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
   const int miniw = L.iws[10] - 1, minrw = L.rws[20] - 1 + L.ltd;
   auto iwp = [&](int i) { return iw + (L.iws[i] - 1); };
   auto rwp = [&](int i) { return rw + (L.rws[i] - 1); };
-  StepArgs a{n,       L.lj,     L.le,    nzc,     L.nzcd,  nzv,     L.nzvd,  L.km,    L.km1,   left,
-             right,   jac,      t,       y,       yp,      tend,    L.nsens, L.nsensd, L.ny,   rtol,
-             atol,    rtols,    atols,   hmax,    h,       iopt,    icall,   L.imat,  iwp(0),  iwp(1),
-             iwp(2),  iwp(3),   iwp(4),  iwp(5),  iwp(6),  iwp(7),  iwp(8),  iwp(9),  rwp(0),  rwp(1),
-             rwp(2),  rwp(3),   rwp(4),  rwp(5),  rwp(6),  rwp(7),  rwp(8),  rwp(9),  rwp(10), rwp(11),
-             rwp(12), rwp(13),  rwp(14), rwp(15), rwp(16), rwp(17), rwp(18), rwp(19), L.ltd > 0 ? rwp(20) : nullptr,
-             rpar,    ipar,
-             liw - miniw, iw + miniw, lrw - minrw, rw + minrw};
+  StepArgs a{.run = run,
+             .n = n,
+             .lj = L.lj,
+             .le = L.le,
+             .nzc = nzc,
+             .nzcd = L.nzcd,
+             .nzv = nzv,
+             .nzvd = L.nzvd,
+             .km = L.km,
+             .km1 = L.km1,
+             .left = left,
+             .right = right,
+             .jac = jac,
+             .t = t,
+             .y = y,
+             .yp = yp,
+             .tend = tend,
+             .nsens = L.nsens,
+             .nsensd = L.nsensd,
+             .ny = L.ny,
+             .rtol = rtol,
+             .atol = atol,
+             .rtols = rtols,
+             .atols = atols,
+             .hmax = hmax,
+             .h = h,
+             .iopt = iopt,
+             .icall = icall,
+             .imat = L.imat,
+             .ipivot = iwp(0),
+             .nj = iwp(1),
+             .incr = iwp(2),
+             .nred = iwp(3),
+             .irc = iwp(4),
+             .icc = iwp(5),
+             .irv = iwp(6),
+             .icv = iwp(7),
+             .konvs = iwp(8),
+             .iwu = iwp(9),
+             .e = rwp(0),
+             .ajac = rwp(1),
+             .bc = rwp(2),
+             .bv = rwp(3),
+             .bv1 = rwp(4),
+             .ytab = rwp(5),
+             .yptab = rwp(6),
+             .coef = rwp(7),
+             .alpha = rwp(8),
+             .aj = rwp(9),
+             .yy = rwp(10),
+             .ypx = rwp(11),
+             .dy = rwp(12),
+             .fy = rwp(13),
+             .scal = rwp(14),
+             .eta = rwp(15),
+             .w1 = rwp(16),
+             .w2 = rwp(17),
+             .w3 = rwp(18),
+             .w4 = rwp(19),
+             .ftd = L.ltd > 0 ? rwp(20) : nullptr,
+             .rpar = rpar,
+             .ipar = ipar,
+             .leftiw = liw - miniw,
+             .iwrest = iw + miniw,
+             .leftrw = lrw - minrw,
+             .rwrest = rw + minrw};
   Stepper(a).run();
   // A start refused by the step routine (entries of B outside the storage
   // structure) leaves nothing to continue.
-  if (iopt[kIoptResult] == -10) L.started = false;
+  if (iopt[kIoptPrintOrError] == -10) L.started = false;
 
-  if (iopt[kIoptResult] > 0)
+  if (iopt[kIoptPrintOrError] > 0)
     fio::write(
         lu, kFmtStatistics,
         {0.0, iopt[kIoptSteps], iopt[kIoptFcn], iopt[kIoptJacFcn], iopt[kIoptDecompositions], iopt[kIoptSolutions]});
-  if (iopt[kIoptResult] < 0) fio::write(lu, kFmtErrorLine, {iopt[kIoptResult]});
+  if (iopt[kIoptPrintOrError] < 0) fio::write(lu, kFmtErrorLine, {iopt[kIoptPrintOrError]});
 }
 
 }  // namespace diviva

@@ -14,6 +14,8 @@
 // All arrays are passed as pointers to their first element and are indexed
 // from 1 in the descriptions below (Y(1) is y[0]).
 
+#include <vector>
+
 #include "diviva/linalg/linsol.h"  // storage types
 
 namespace diviva {
@@ -82,7 +84,7 @@ using LimexJac = void (*)(int n, int ldjac, double t, const double* y, double* a
 //       start or in the Jacobian   -12 RIGHT failed inside a step (retried)
 namespace limex {
 
-// Positions of the IOPT words above, from 0 (iopt[kIoptResult] is IOPT(7)).
+// Positions of the IOPT words above, from 0 (iopt[kIoptPrintOrError] is IOPT(7)).
 enum Iopt : int {
   kIoptColumns = 0,         // (1) column limit and consistency check
   kIoptAnalyticJac = 1,     // (2)
@@ -90,7 +92,7 @@ enum Iopt : int {
   kIoptNd0 = 3,             // (4) ML, or ND0 (block size)
   kIoptNd1 = 4,             // (5) MU, or ND1 (blocks)
   kIoptNd2 = 5,             // (6)
-  kIoptResult = 6,          // (7) print level in, error code out
+  kIoptPrintOrError = 6,    // (7) print level in; on return the same, or the error code (negative)
   kIoptSteps = 7,           // (8) steps
   kIoptFcn = 8,             // (9) f-evaluations
   kIoptDecompositions = 9,  // (10) decompositions
@@ -121,18 +123,14 @@ inline constexpr int kRightFailed = 9;
 
 }  // namespace limex
 
-void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac jac, double& t, double* y,
-            double* yp, double tend, double rtol, const double* atol, double rtols, double atols, double& hmax,
-            double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int icall, double* rpar, int* ipar);
-
-// ---- Global data blocks -----------------------------------------------------------
-// The four blocks below are written and read by the integrator alone (limex.cpp).
+// ---- Data blocks of one integration ------------------------------------------------
+// Written and read by the integrator alone (limex.cpp), one set per
+// integration (LimexIntegration below).
 
 // Output unit of the LIMEX messages.
 struct Unit {
   int luout = 6;
 };
-extern Unit unit;
 
 // Limits: steps of one integration, step reductions in one call, failed
 // decompositions tolerated in one call.
@@ -141,13 +139,11 @@ struct Param {
   int jrmax = 20;
   int maxsing = 5;
 };
-extern Param param;
 
 // Count of linear-system solutions for the state.
 struct Itera {
   int nsol = 0;
 };
-extern Itera itera;
 
 // Partition of the work arrays and the structured-matrix descriptor of the
 // integration in progress.
@@ -167,7 +163,48 @@ struct Limloc {
   int imat[imat_words] = {};  // structured-matrix descriptor
   bool started = false;  // a start call set up the partition
 };
-extern Limloc limloc;
+
+namespace limex {
+
+// State of the step routine carried from one call to the next.
+struct StepState {
+  int jgood = 0;       // 1: the last step judged the Jacobian reusable
+  double hr = 0.0;     // step size before the last one was shortened to TEND
+  int ko = 0, jo = 0, k = 0;  // order aimed at, its column, order of the last step
+  double fco = 1.0, omjo = 0.0;  // step-size factor and work per unit step of the order aimed at
+  double tet0 = 1.0, tet1 = 0.0;  // first and second Newton correction (contraction estimate)
+  int ldir = 0;        // 1: later stages solved directly in this attempt
+  double diffb = 0.0;  // change of the state-dependent entries of B over the column
+  int iest = 0;        // 1: the stage iteration estimates its contraction
+  int itopt = 4;       // iterations of the stage iteration aimed at
+  double costj = 0.0;  // cost of a Jacobian in evaluations of f
+  int konvqs = 0;      // sensitivity parameters converged in this step
+};
+
+}  // namespace limex
+
+// Everything one LIMEX integration carries from call to call beside the
+// caller's work arrays: the partition and descriptor, the step state and the
+// counters.  Two integrations in progress at the same time need an object
+// each; the classic entry below uses one object shared by all its callers.
+struct LimexIntegration {
+  Unit unit;
+  Param param;
+  Itera itera;
+  Limloc limloc;
+  limex::StepState step;
+  std::vector<double> corrections;  // last corrections of the tableau rows in one column
+};
+
+// The integrator's entry: one accepted step per call, on the integration RUN.
+void xlimex(LimexIntegration& run, int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac jac,
+            double& t, double* y, double* yp, double tend, double rtol, const double* atol, double rtols,
+            double atols, double& hmax, double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int icall,
+            double* rpar, int* ipar);
+// The same on the one integration of the callers that run one at a time.
+void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac jac, double& t, double* y,
+            double* yp, double tend, double rtol, const double* atol, double rtols, double atols, double& hmax,
+            double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int icall, double* rpar, int* ipar);
 
 // ---- Building blocks shared with the structured Newton solver -------------------
 

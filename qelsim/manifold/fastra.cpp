@@ -39,7 +39,7 @@ void intfas(int n, double* y, double tend, int msgfil, double /*a5*/, double* rp
 
   std::array<int, limex::kIoptWords> iopt{};
   iopt[limex::kIoptColumns] = 1;
-  iopt[limex::kIoptResult] = limex::kMonitor;
+  iopt[limex::kIoptPrintOrError] = limex::kMonitor;
   const int nzc = n, nzv = 0;
   double t = 0.0, h = 1e-10, hmax = 1e10;
   const double rtol = 1e-3, atol = 1e-8, rtols = 1e-2, atols = 1e-5;
@@ -50,13 +50,13 @@ void intfas(int n, double* y, double tend, int msgfil, double /*a5*/, double* rp
   do {
     diviva::xlimex(n, nzc, nzv, faslef, fasrig, dumjac, t, y, yp.data(), tend, rtol, &atol, rtols, atols, hmax, h,
                    iopt.data(), lwork, rw.data(), lwork, iw.data(), icall, rpar, ipar);
-    if (iopt[limex::kIoptResult] < 0) {
-      fio::write(msgfil, "*", {" IJOB", iopt[limex::kIoptResult]});
+    if (iopt[limex::kIoptPrintOrError] < 0) {
+      fio::write(msgfil, "*", {" IJOB", iopt[limex::kIoptPrintOrError]});
       fio::write(msgfil, "*", {" STOP forced"});
       abnormal_end();
     }
     icall = 2;
-    iopt[limex::kIoptResult] = limex::kMonitor;
+    iopt[limex::kIoptPrintOrError] = limex::kMonitor;
   } while (tend > t);
 }
 

@@ -74,11 +74,11 @@ struct LimexRun {
     diviva::xlimex(n, n, 0, left, right, dumjac, t, y, yp, tend, rtol, &atol, rtols, atols, hmax, h, iopt.data(), lrw,
                    rw, liw, iw, icall, rpar, ipar);
     icall = 2;
-    if (iopt[limex::kIoptResult] < 0) {
+    if (iopt[limex::kIoptPrintOrError] < 0) {
       fio::write(msgfil, "*", {" ERROR DURING INTEGRATION "});
       abnormal_end();
     }
-    iopt[limex::kIoptResult] = 0;
+    iopt[limex::kIoptPrintOrError] = 0;
   }
 };
 

@@ -27,32 +27,9 @@ namespace qelsim {
 
 namespace {
 
-// Work storage kept between calls (no allocation per evaluation).
-struct HordesWork {
-  std::array<double, mnspe + 8> c{};
-  std::array<double, mnspe> omega{};
-  std::array<double, mnreac> rates{};
-  double cpmol = 0.0;
-  double sumh = 0.0;
-};
-HordesWork hw;
-
-// The last residual of horres with everything it was computed from: time,
-// state, derivative, the equation words of IPAR and the rate factors of RPAR
-// the equations read.  DASSL's sensitivity right-hand sides evaluate the
-// residual once per parameter at the converged state with that parameter
-// perturbed; initial values as parameters do not enter the equations, and
-// each of those evaluations repeats the one before it.  Valid only while
-// the last call of hordes was that evaluation, so that every global the
-// equations write holds what it left; not used while the rate store is on
-// (the caller then asks for the rates of this state in `brates`).
-struct ResidualMemo {
-  bool valid = false;
-  int neq = 0, ieq = 0, nr = 0;
-  double t = 0.0;
-  std::vector<double> y, yprime, delta, fcor;
-};
-ResidualMemo memo;
+// The work of evaluations outside every integration, and the work in use.
+SingleZoneWork own_work;
+SingleZoneWork* current_work = &own_work;
 
 // The rate factors of RPAR the equations read (sensitivities of reactions).
 std::pair<const double*, int> rate_factors(const double* rpar) {
@@ -69,8 +46,8 @@ bool same_bits(const double* a, const double* b, int n) {
 }
 
 // The memo holds the residual at exactly these inputs.
-bool memo_holds(int neq, double t, const double* y, const double* yprime, const double* fcor, int ncor,
-                const int* ipar) {
+bool memo_holds(const SingleZoneWork::ResidualMemo& memo, int neq, double t, const double* y,
+                const double* yprime, const double* fcor, int ncor, const int* ipar) {
   return memo.valid && memo.neq == neq && memo.ieq == ipar[kIeq] && memo.nr == ipar[kNr] &&
          same_bits(&memo.t, &t, 1) && static_cast<int>(memo.fcor.size()) == ncor &&
          same_bits(memo.y.data(), y, neq) && same_bits(memo.yprime.data(), yprime, neq) &&
@@ -79,8 +56,12 @@ bool memo_holds(int neq, double t, const double* y, const double* yprime, const 
 
 }  // namespace
 
+SingleZoneWorkScope::SingleZoneWorkScope(SingleZoneWork& work) : previous_(current_work) { current_work = &work; }
+SingleZoneWorkScope::~SingleZoneWorkScope() { current_work = previous_; }
+
 void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* ipar) {
-  memo.valid = false;
+  SingleZoneWork& hw = *current_work;
+  hw.memo.valid = false;
   neq = ipar[kNeq];
   // Temperature (profile or state).
   double temp = 0.0, dtdt = 0.0;
@@ -185,8 +166,9 @@ void horres(double t, const double* y, const double* yprime, double* delta, int&
             int* ipar) {
   int neq = ipar[kNeq];
   const auto [fcor, ncor] = rate_factors(rpar);
+  SingleZoneWork::ResidualMemo& memo = current_work->memo;
   // With the rate store on, the evaluation itself is wanted: it writes `brates`.
-  if (bicres.istore == 0 && memo_holds(neq, t, y, yprime, fcor, ncor, ipar)) {
+  if (bicres.istore == 0 && memo_holds(memo, neq, t, y, yprime, fcor, ncor, ipar)) {
     std::copy_n(memo.delta.data(), neq, delta);
     return;
   }
@@ -242,7 +224,5 @@ void horlef(int n, double* b, int* ir, int* ic) {
 void horeul(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& /*ifail*/) {
   hordes(n, t, y, dy, rpar, ipar);
 }
-
-void udfdyp() {}
 
 }  // namespace qelsim

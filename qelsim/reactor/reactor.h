@@ -3,8 +3,11 @@
 // and their integrator adapters and consistent initial values; the time loop
 // is in qelsim/timeloop.
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "qelsim/blocks.h"
 
 namespace qelsim {
 
@@ -26,6 +29,44 @@ void updspi(int mode, int nsel, const int* isel, int& nout, int* iout, int n);
 
 // ---- Equations --------------------------------------------------------------
 
+// Work storage of the single-zone equations (no allocation per evaluation)
+// and the last residual of horres with everything it was computed from:
+// time, state, derivative, the equation words of IPAR and the rate factors
+// of RPAR the equations read.  DASSL's sensitivity right-hand sides evaluate
+// the residual once per parameter at the converged state with that
+// parameter perturbed; initial values as parameters do not enter the
+// equations, and each of those evaluations repeats the one before it.  The
+// memo is valid only while the last call of hordes was that evaluation, so
+// that every global the equations write holds what it left; it is not used
+// while the rate store is on (the caller then asks for the rates of this
+// state in `brates`).
+struct SingleZoneWork {
+  std::array<double, mnspe + 8> c{};
+  std::array<double, mnspe> omega{};
+  std::array<double, mnreac> rates{};
+  double cpmol = 0.0;
+  double sumh = 0.0;
+  struct ResidualMemo {
+    bool valid = false;
+    int neq = 0, ieq = 0, nr = 0;
+    double t = 0.0;
+    std::vector<double> y, yprime, delta, fcor;
+  } memo;
+};
+// The equations work in WORK while the scope lasts (an integration owns
+// its work and installs it for its time loop); outside every scope they
+// use a work of their own.
+class SingleZoneWorkScope {
+ public:
+  explicit SingleZoneWorkScope(SingleZoneWork& work);
+  ~SingleZoneWorkScope();
+  SingleZoneWorkScope(const SingleZoneWorkScope&) = delete;
+  SingleZoneWorkScope& operator=(const SingleZoneWorkScope&) = delete;
+
+ private:
+  SingleZoneWork* previous_;
+};
+
 // Right-hand side f(t, y) of the single-zone reactor; neq is set from ipar(1).
 void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* ipar);
 // DASSL residual DELTA = YPRIME - f.
@@ -45,8 +86,6 @@ void check_accepted_state(long long& underflows, double t, const double* y, doub
 void horlef(int n, double* b, int* ir, int* ic);
 // EULEX right-hand side.
 void horeul(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& ifail);
-// Hook of the DASSL sensitivity extension: does nothing.
-void udfdyp();
 
 // Contributions of the global reactions to the production rates.
 void horwre(int ns, double ctot, const double* c, double t, int unit, double* omega);

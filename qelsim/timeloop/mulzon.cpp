@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "diviva/dassl/dassl.h"
 #include "diviva/fortio/fortio.h"
-#include "diviva/limex/limex.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/files.h"
@@ -19,13 +17,12 @@
 #include "qelsim/output/mulout.h"
 #include "qelsim/output/output.h"
 #include "qelsim/reactor/reactor.h"
+#include "qelsim/timeloop/integrator.h"
 #include "qelsim/timeloop/timeloop.h"
 
 namespace qelsim {
 
 namespace fio = diviva::fortio;
-namespace dassl = diviva::dassl;
-namespace limex = diviva::limex;
 
 namespace {
 
@@ -97,7 +94,7 @@ std::string zone_variable(int k, int neqr, const std::string* nsymb) {
 }
 
 bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
-  const int nspec = c.nspec, iint = c.iint;
+  const int nspec = c.nspec;
   const std::string* nsymb = c.nsymb;
   double& time = c.time;
   int& nta = c.nta;
@@ -107,7 +104,6 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   const double* cint = c.cint;
   diviva::ZeroedArray<double>& rwork = *c.rwork;
   std::vector<int>& iwork = *c.iwork;
-  const int lsw = static_cast<int>(c.swork.size()), lisw = static_cast<int>(c.iswork.size());
   fio::write(iun6,
              "(1X,/,1X,79('*'),/,1X,4('*'),5X,' SUBSYSTEM   INTEGRATION     (VERSION OF 09/01/2005)         ',5X,"
              "4('*'),/,1X,79('*'))");
@@ -117,13 +113,6 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(cint);
   nta = 0;
   if (tend - tbeg < 1.0E-20) return true;
-
-  // The explicit integrator cannot advance this system (refused at input);
-  // should it get here, nothing is integrated.
-  if (iint == kEulex) {
-    fio::write(iun6, "(' ',5X,'ERROR - THE MULTI-ZONE MODEL NEEDS DASSL OR LIMEX (OPTION EXTRAP.)')");
-    abnormal_end();
-  }
 
   const int neqt = neqr * nzone;
   {
@@ -158,76 +147,74 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
     mulou1(nta, nspec, nsymb, time, iun6, iun8, s, neqr, nzone);
   }
 
-  // Integrator set-up.
-  std::array<int, limex::kIoptWords> ijob{};
-  ijob[limex::kIoptStorage] = nzone != 1 ? limex::kBlockTridiagonal : limex::kDense;
-  ijob[limex::kIoptNd0] = neqr;
-  ijob[limex::kIoptNd1] = nzone;
-  ijob[limex::kIoptResult] = kinte >= 3 ? limex::kMonitor : 0;
-  const int nzv = 2 * nzone;
-  const int nzc = (neqr - 3) * nzone;
-  double hmax = 1.0E10;
-  double h = step;
-  int icall = 0;
-  std::array<int, dassl::kInfoWords> info{};
-  info[dassl::kInfoStepwise] = 1;
-  info[dassl::kInfoBanded] = nzone != 1 ? 1 : 0;
-  info[dassl::kInfoInitialStep] = 1;
-  iwork[dassl::kIworkLowerBand] = 2 * neqr - 1;
-  iwork[dassl::kIworkUpperBand] = 2 * neqr - 1;
-  rwork[dassl::kRworkStep] = step;
-  std::array<int, dassl::kIsensWords> icsen{};
-  // Both integrators measure the error of a value against max(|value|,
-  // scale): LIMEX through its vector of thresholds, DASSL through absolute
-  // tolerances RTOL times the same scales.
+  // Integrator set-up.  Both integrators measure the error of a value
+  // against max(|value|, scale): LIMEX through its vector of thresholds,
+  // DASSL through absolute tolerances RTOL times the same scales.
   std::vector<double> scale, dassl_atol;
   zone_tolerances(neqr, nzone, s, rtol, atol, scale, dassl_atol);
-  std::vector<double> dassl_rtol(scale.size(), rtol);
-  ijob[limex::kIoptAtolVector] = 1;
+  const std::vector<double> dassl_rtol(scale.size(), rtol);
+  // The explicit integrator cannot advance this system (refused at input):
+  // the zone equations have no explicit form.
+  const ModelEquations equations{.model = "MULTI-ZONE MODEL",
+                                 .residual = mulres,
+                                 .left = mullef,
+                                 .right = mulrig,
+                                 .jacobian = mulzon_dumjac,
+                                 .nzc = (neqr - 3) * nzone,
+                                 .nzv = 2 * nzone};
+  // Continuation with a new Jacobian at every step: a kept one, only
+  // rescaled, is stale in the algebraic rows of the zone equations, and
+  // the columns of the next step then differ by amounts of the order of
+  // its staleness, not of the step (examples/h2-air-multizone at RTOL
+  // 1e-8: steps of 1e-9 s while the cooler zone approaches its ignition,
+  // 2998 steps instead of 1279).
   // A total volume that moves with time (crank drive, volume profile) enters
   // the pressure equation explicitly: LIMEX takes its time derivative into
   // every stage, or its columns disagree by amounts that no step size removes.
-  if (spopt1.iengin > 0 || bpoi.np(2) > 1) ijob[limex::kIoptTimeDerivative] = 1;
-  info[dassl::kInfoVectorTol] = 1;
+  const IntegrationControl control{.n = neqt,
+                                   .step = step,
+                                   .rtol = rtol,
+                                   .atol = atol,
+                                   .scale = scale,
+                                   .dassl_rtol = dassl_rtol,
+                                   .dassl_atol = dassl_atol,
+                                   .rtols = rtols,
+                                   .atols = atols,
+                                   .print_level = kinte,
+                                   .all_columns = false,
+                                   .zone_equations = neqr,
+                                   .zones = nzone,
+                                   .time_dependent = spopt1.iengin > 0 || bpoi.np(2) > 1,
+                                   .new_jacobian_every_step = true};
+  const std::unique_ptr<Integrator> integrator = make_integrator(
+      c.iint, equations, control,
+      {.rwork = std::span<double>(rwork.data(), static_cast<std::size_t>(lrw)),
+       .iwork = std::span<int>(iwork.data(), static_cast<std::size_t>(liw)),
+       .swork = c.swork,
+       .iswork = c.iswork,
+       .rpar = rpar,
+       .ipar = ipar});
+  if (!integrator) abnormal_end();
 
   bool ok = true;
-  int idid = 0;
+  int code = 0;
   int stalled = 0;
   IntervalSteps interval(time);
   while (time < 0.999999999 * tend) {
-    icsen.fill(0);
     const double tprev = time;
-    if (iint == kDassl) {
-      diviva::udassl(mulres, neqt, time, s, sp, tend, info.data(), icsen.data(), dassl_rtol.data(), dassl_atol.data(), &rtols, &atols, idid,
-                     c.swork.data(), lsw, c.iswork.data(), lisw, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
-    } else {
-      diviva::xlimex(neqt, nzc, nzv, mullef, mulrig, mulzon_dumjac, time, s, sp, tend, rtol, scale.data(), rtols, atols, hmax,
-                     h, ijob.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
-    }
-    // Continuation with a new Jacobian at every step: a kept one, only
-    // rescaled, is stale in the algebraic rows of the zone equations, and
-    // the columns of the next step then differ by amounts of the order of
-    // its staleness, not of the step (examples/h2-air-multizone at RTOL
-    // 1e-8: steps of 1e-9 s while the cooler zone approaches its ignition,
-    // 2998 steps instead of 1279).
-    icall = 3;
-    if (iint == kLimex) idid = ijob[limex::kIoptResult];
-    if (idid < 0) {
+    if (integrator->advance(time, s, sp, tend) == StepOutcome::kFailed) {
+      code = integrator->code();
       ok = false;
       break;
     }
     if (const int failure = step_failure(
             time, tprev, stalled, neqt, s, [&](int k) { return zone_variable(k, neqr, nsymb); }, interval,
             tsteps > 0.0 ? std::min(tout, tend) : tend)) {
-      idid = failure;
+      code = failure;
       ok = false;
       break;
     }
-    ijob[limex::kIoptResult] = 0;
-    if (kinte > 2) {
-      ijob[limex::kIoptResult] = limex::kMonitor;
-      if (iint == kDassl) dassl_step_report(iun6, time, rwork.data(), iwork.data());
-    }
+    integrator->report_step(time);
     updext(-1, neqt, s, smin);
     updext(1, neqt, s, smax);
     // Output decision.
@@ -269,7 +256,7 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   // The message comes before the output of the data set, which covers the
   // integrated part only.
   if (!ok) {
-    fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')", {time, idid});
+    fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')", {time, code});
   }
   result_block_outcome(ok, time);
   mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone, ok);

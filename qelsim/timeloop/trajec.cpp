@@ -6,13 +6,12 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "diviva/dassl/dassl.h"
-#include "diviva/eulex/eulex.h"
 #include "diviva/fortio/fortio.h"
-#include "diviva/limex/limex.h"
 #include "diviva/physchem/kc_floor.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
@@ -24,13 +23,13 @@
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/output/stages.h"
 #include "qelsim/stats.h"
+#include "qelsim/timeloop/integrator.h"
 #include "qelsim/timeloop/timeloop.h"
 
 namespace qelsim {
 
 namespace fio = diviva::fortio;
 namespace dassl = diviva::dassl;
-namespace limex = diviva::limex;
 
 RunStats run_stats;
 
@@ -121,7 +120,6 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   const double* cint = c.cint;
   diviva::ZeroedArray<double>& rwork = *c.rwork;
   std::vector<int>& iwork = *c.iwork;
-  const int lsw = static_cast<int>(c.swork.size()), lisw = static_cast<int>(c.iswork.size());
   fio::write(iun6,
              "('1',/,1X,79('*'),/,1X,4('*'),5X,' SUBSYSTEM   INTEGRATION     (VERSION OF 09/16/1988)         ',5X,"
              "4('*'),/,1X,79('*'))");
@@ -149,13 +147,17 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   double tout = tout_of(kout);
   const int incou = tsteps < 0 ? static_cast<int>(0.1 + std::abs(tsteps)) : 0;
 
+  // The equations' work and memo belong to this integration.
+  const auto equations_work = std::make_unique<SingleZoneWork>();
+  const SingleZoneWorkScope equations_scope(*equations_work);
+
   // Consistent initial values.
   std::array<int, dassl::kIsensWords> isens{};
   isens[dassl::kIsensOn] = npar;
   horiva(neq, nd2, nspec, iun6, time, rpar, ipar, s, sp, f, bout.nspe, bout.ispe.data(), npar, isens.data(), kmana,
          iun10);
   bool ok = true;
-  int idid = 0;
+  int code = 0;
   if (spopt1.icent > 0) {
     excstp(neq, time, s, rpar, ipar, true);
     if (!excres(tend - tbeg, rtol)) {
@@ -164,7 +166,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                  "' CANNOT BE RESOLVED (AT LEAST',1PE10.3,' M)')",
                  {bexcal.r0, 1e-12 * bexcal.a0 * (tend - tbeg)});
       ok = false;
-      idid = kCentreTooSmall;
+      code = kCentreTooSmall;
     }
   }
   double tign = 0.0, tref = 0.0;
@@ -187,55 +189,51 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     if (spopt1.icent > 0) exccal(time, nta);
   }
 
-  // Integrator options.
-  int icall = 0;
-  std::array<int, limex::kIoptWords> iopt{};
-  iopt[limex::kIoptColumns] = boptl.ideton != 0 ? 0 : 1;
-  iopt[limex::kIoptResult] = kinte >= 3 ? limex::kMonitor : 0;
-  iopt[limex::kIoptNsens] = npar;
-  const int nzc = neq;
-  const int nzv = 0;
-  double hmax = 1e10;
-  double h = step;
-  std::array<int, dassl::kInfoWords> info{};
-  info[dassl::kInfoStepwise] = 1;
-  info[dassl::kInfoInitialStep] = 1;
-  if (iint == kDassl) rwork[dassl::kRworkStep] = step;
-  double tol = rtol;
-  // A data set's error weights start afresh, whatever was integrated before.
-  if (iint == kEulex) diviva::eulex_forget_magnitudes();
+  // The integrator of the run for the equations of the model.
+  const bool deton = boptl.ideton != 0;
+  const ModelEquations equations =
+      deton ? ModelEquations{.model = "DETONATION MODEL",
+                             .residual = detres,
+                             .left = detlef,
+                             .right = detrig,
+                             .jacobian = dumjac,
+                             .nzc = neq,
+                             .nzv = 0}
+            : ModelEquations{.model = "SINGLE-ZONE MODEL",
+                             .residual = res_counted,
+                             .left = horlef,
+                             .right = rig_counted,
+                             .jacobian = dumjac,
+                             .nzc = neq,
+                             .nzv = 0,
+                             .derivative = eul_counted};
+  const IntegrationControl control{.n = neq,
+                                   .nsens = npar,
+                                   .step = step,
+                                   .rtol = rtol,
+                                   .atol = atol,
+                                   .rtols = rtols,
+                                   .atols = atols,
+                                   .print_level = kinte,
+                                   .all_columns = !deton};
+  const std::unique_ptr<Integrator> integrator =
+      make_integrator(iint, equations, control,
+                      {.rwork = std::span<double>(rwork.data(), static_cast<std::size_t>(lrw)),
+                       .iwork = std::span<int>(iwork.data(), static_cast<std::size_t>(liw)),
+                       .swork = c.swork,
+                       .iswork = c.iswork,
+                       .rpar = rpar,
+                       .ipar = ipar});
+  if (!integrator) abnormal_end();
 
   int stalled = 0;
   IntervalSteps interval(time);
   long long kc_underflows = diviva::kc_trial_underflows();
   while (ok) {
-    isens.fill(0);
-    if (npar > 0) isens[dassl::kIsensOn] = 1;
-    isens[dassl::kIsensNpar] = npar;
     const double tprev = time;
-    const bool deton = boptl.ideton != 0;
     if (deton) fio::write(iun6, "*", {" UU,VV", bdeton.uu, bdeton.vv});
-    if (iint == kEulex) {
-      int kflag = 0;
-      h = h > 0.0 ? h : step;
-      // Concentrations lie far below 1: their errors are bounded through
-      // ATOL, as the other integrators bound them, not from 1 down.
-      diviva::eulex(neq, eul_counted, time, s, tend, tol, hmax, h, kflag, 1, rpar, ipar, atol / rtol);
-      fio::write(fio::star, "*", {"TIME,TEND,H,HMAX", time, tend, h, hmax});
-      fio::write(fio::star, "*", {"KFLAG", kflag});
-      idid = kflag < 0 ? kflag : dassl::kIdidStep;
-    } else if (iint == kDassl) {
-      diviva::udassl(deton ? detres : res_counted, neq, time, s, sp, tend, info.data(), isens.data(), &rtol, &atol,
-                     &rtols, &atols,
-                     idid, c.swork.data(), lsw, c.iswork.data(), lisw, rwork.data(), lrw, iwork.data(), liw, rpar, ipar);
-    } else {
-      diviva::xlimex(neq, nzc, nzv, deton ? detlef : horlef, deton ? detrig : rig_counted, dumjac, time, s, sp, tend,
-                     rtol, &atol, rtols, atols, hmax,
-                     h, iopt.data(), lrw, rwork.data(), liw, iwork.data(), icall, rpar, ipar);
-    }
-    icall = 2;
-    if (iint == kLimex) idid = iopt[limex::kIoptResult];
-    if (idid < 0) {
+    if (integrator->advance(time, s, sp, tend) == StepOutcome::kFailed) {
+      code = integrator->code();
       ok = false;
       break;
     }
@@ -244,12 +242,11 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     if (const int failure =
             step_failure(time, tprev, stalled, neq, s, [&](int k) { return names[k - 1]; }, interval,
                          tsteps > 0 ? std::min(tout, tend) : tend)) {
-      idid = failure;
+      code = failure;
       ok = false;
       break;
     }
-    iopt[limex::kIoptResult] = kinte > 2 ? limex::kMonitor : 0;
-    if (kinte > 2 && iint == kDassl) dassl_step_report(iun6, time, rwork.data(), iwork.data());
+    integrator->report_step(time);
 
     // After every step.
     if (spopt1.icent > 0 && !excstp(neq, time, s, rpar, ipar, false)) {
@@ -258,7 +255,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                  "(' ',5X,'ERROR - ENERGY BALANCE OF THE EXOTHERMIC CENTRE OFF BY',1PE10.3,' (RELATIVE) AT T =',"
                  "1PE12.5,' S: TIGHTEN RTOL')",
                  {excbal(), time});
-      idid = kCentreEnergy;
+      code = kCentreEnergy;
       ok = false;
       break;
     }
@@ -292,8 +289,8 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     }
     if (output) {
       ++nta;
-      // The explicit integrator keeps no derivative: evaluate it for the block.
-      if (iint == kEulex) {
+      // An integrator that keeps no derivative: evaluate it for the block.
+      if (!integrator->keeps_derivative()) {
         int n = neq;
         hordes(n, time, s, sp, rpar, ipar);
       }
@@ -317,18 +314,13 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
         fio::write(iun6, "(' ',5X,'ERROR - DETONATION: THE FLOW CAME TO REST AT X =',1PE12.5,' M (VELOCITY',1PE12.5,"
                          "' M/S)')",
                    {time, vel});
-        idid = kFlowAtRest;
+        code = kFlowAtRest;
         ok = false;
         break;
       }
     }
   }
-  if (iint == kDassl) {
-    const int lnje = diviva::nwm001.lnje;
-    if (lnje > 0 && lnje <= liw) run_stats.jac += iwork[static_cast<std::size_t>(lnje - 1)];
-  } else if (iint == kLimex) {
-    run_stats.jac += iopt[limex::kIoptDecompositions];
-  }
+  run_stats.jac += integrator->matrices();
 
   // End of the data set: partition of the real work space for the read-back.
   const long long n1 = 1, n2 = neq + 3, n3 = 2LL * neq + 5;
@@ -350,7 +342,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   if (!ok) {
     fio::write(iun6,
                "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
-               {nca, time, idid});
+               {nca, time, code});
   }
   result_block_outcome(ok, time);
   horou2(nca, nspec, ndim, neq, names, iun8, iun6, tso, nta, rw + n1, rw + n2, rw + n3, rw + n4, rw + n5, rw + n6,

@@ -24,12 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<double, 10> cint{};
     int nspec = 0, tso = 0, multiz = 0, ierr = 0;
     bool goon = true, finish = false;
-    int iw0 = 0;
-    double rw0 = 0.0;
     open_unit_checked(1, iun3, "fort.3", ierr);
     if (ierr != 0) return;
-    horin1(nspec, nsymb.data() + 2, iun3, iun10, iun6, bparm.ipar.data(), tso, goon, 1, &iw0, 1, &rw0, nopt.data(),
-           lrpar, bparm.rpar.data(), multiz);
+    ProblemHeader header{.nsymb = nsymb.data() + 2, .ipar = bparm.ipar.data(), .nopt = nopt.data()};
+    horin1(header);
+    nspec = header.nspec;
+    tso = header.tso;
+    goon = header.goon;
+    multiz = header.multiz;
     const int neq = bparm.ipar[0];
     check_array_limits(bparm.ipar[3], static_cast<long long>(neq) * (bparm.ipar[3] + 1));
     refuse_unavailable_stages(nopt.data(), multiz);

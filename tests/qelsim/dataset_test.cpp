@@ -24,12 +24,10 @@ class DataSetReader : public qt::EngineTest {
  protected:
   void read_header(const std::vector<std::pair<int, int>>& opts = {}) {
     qt::with_listing("header.txt", [&] {
-      bool goon = true;
-      double rw[1] = {0};
-      int iw[1] = {0};
-      int tso = 0;
-      qelsim::horin1(nspec_, names_.data() + 2, 3, 10, 6, qelsim::bparm.ipar.data(), tso, goon, 1, iw, 1, rw,
-                     nopt_.data(), qelsim::lrpar, qelsim::bparm.rpar.data(), multiz_);
+      qelsim::ProblemHeader header{.nsymb = names_.data() + 2, .ipar = qelsim::bparm.ipar.data(), .nopt = nopt_.data()};
+      qelsim::horin1(header);
+      nspec_ = header.nspec;
+      multiz_ = header.multiz;
     });
     (void)opts;
   }

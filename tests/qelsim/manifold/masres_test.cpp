@@ -34,11 +34,11 @@ class MasresH2Air : public qt::EngineTest {
     EngineTest::SetUp();
     qelkin::testing::write_file("fort.3", qt::header_fixture());
     qt::with_listing("header.txt", [&] {
-      bool goon = true;
-      double rw[1] = {0};
-      int iw[1] = {0};
-      qelsim::horin1(nspec_, names_.data() + 2, 3, 10, 6, qelsim::bparm.ipar.data(), tso_, goon, 1, iw, 1, rw,
-                     nopt_.data(), qelsim::lrpar, qelsim::bparm.rpar.data(), multiz_);
+      qelsim::ProblemHeader header{.nsymb = names_.data() + 2, .ipar = qelsim::bparm.ipar.data(), .nopt = nopt_.data()};
+      qelsim::horin1(header);
+      nspec_ = header.nspec;
+      tso_ = header.tso;
+      multiz_ = header.multiz;
     });
     saved_mix_ = qelsim::bmix;
     ASSERT_EQ(nspec_, 10);

@@ -248,14 +248,10 @@ class H2AirTable : public Prepro {
     Prepro::SetUp();
     write_file("fort.3", qt::header_fixture());
     qt::with_listing("header.txt", [&] {
-      bool goon = true;
-      double rw[1] = {0};
-      int iw[1] = {0};
-      int nspec = 0, tso = 0, multiz = 0;
       std::array<int, 40> nopt{};
-      qs::horin1(nspec, names_.data() + 2, 3, 10, 6, qs::bparm.ipar.data(), tso, goon, 1, iw, 1, rw, nopt.data(),
-                 qs::lrpar, qs::bparm.rpar.data(), multiz);
-      ASSERT_EQ(nspec, ns);
+      qs::ProblemHeader header{.nsymb = names_.data() + 2, .ipar = qs::bparm.ipar.data(), .nopt = nopt.data()};
+      qs::horin1(header);
+      ASSERT_EQ(header.nspec, ns);
     });
     saved_mix_ = qs::bmix;
     qs::bmix.omega = 0.0;

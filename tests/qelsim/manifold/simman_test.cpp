@@ -584,11 +584,11 @@ class HydrogenAirGrid : public qelsim::testing::EngineTest {
     const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
     ASSERT_EQ(rc, 0) << qelkin::testing::read_file("pre.txt");
     qelsim::testing::with_listing("header.txt", [&] {
-      bool goon = true;
-      double rw[1] = {0};
-      int iw[1] = {0};
-      qelsim::horin1(nspec_, names_.data() + 2, 3, 10, 6, qelsim::bparm.ipar.data(), tso_, goon, 1, iw, 1, rw,
-                     nopt_.data(), qelsim::lrpar, qelsim::bparm.rpar.data(), multiz_);
+      qelsim::ProblemHeader header{.nsymb = names_.data() + 2, .ipar = qelsim::bparm.ipar.data(), .nopt = nopt_.data()};
+      qelsim::horin1(header);
+      nspec_ = header.nspec;
+      tso_ = header.tso;
+      multiz_ = header.multiz;
     });
     ASSERT_EQ(nspec_, kNs);
   }

@@ -232,11 +232,13 @@ Final integrate() {
     int nspec = 0, tso = 0, multiz = 0, ierr = 0;
     bool goon = true, finish = false;
     int* ipar = qelsim::bparm.ipar.data();
-    int iw0 = 0;
-    double rw0 = 0;
     qelsim::open_unit_checked(1, qelsim::iun3, "fort.3", ierr);
-    qelsim::horin1(nspec, nsymb.data() + 2, 3, 10, 6, ipar, tso, goon, 1, &iw0, 1, &rw0, nopt.data(), qelsim::lrpar,
-                   qelsim::bparm.rpar.data(), multiz);
+    qelsim::ProblemHeader header{.nsymb = nsymb.data() + 2, .ipar = ipar, .nopt = nopt.data()};
+    qelsim::horin1(header);
+    nspec = header.nspec;
+    tso = header.tso;
+    goon = header.goon;
+    multiz = header.multiz;
     r.neq = ipar[0];
     r.npar = ipar[3];
     const auto n = static_cast<std::size_t>(r.neq * (r.npar + 1) + nspec + 5);
