@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diviva/fortio/itemlist.h"
+#include "diviva/problem/wall.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -123,6 +124,15 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
                   "(1H1,5X,'ERROR - Option Center',I4,' is not a geometry of the exothermic centre ',"
                   "'(1 planar, 2 cylindrical, 3 spherical)')",
                   {center});
+    lgoon = false;
+  }
+
+  // Option Wall names a heat-transfer law; any other value would reach the
+  // engine, which would run the zones without heat transfer and without a
+  // word.
+  if (const int wall = opt::value(nopt, opt::kWall); !diviva::is_wall_law(wall)) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Option Wall',I4,' is not a wall heat transfer law (',A,')')",
+                  {wall, std::string(diviva::kWallLawList)});
     lgoon = false;
   }
 
