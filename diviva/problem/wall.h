@@ -4,8 +4,9 @@
 // neighbours.  The preprocessor refuses any other value; the engine's zone
 // equations (qelsim/reactor/wall.cpp, calqch) evaluate the law.
 //
-// To add a law: a new code before kWallLast here (the preprocessor's range
-// check and its message follow), then its coefficient in calqch.
+// To add a law: a new code here, kWallLast set to it and its name added to
+// kWallLawList (the preprocessor's range check and its message follow), then
+// its heat term in calqch.
 
 #include <string_view>
 
