@@ -5,13 +5,19 @@
 // centre running to their ends, the layouts of their files and the refusals
 // of bad input.
 
+#include "qelsim/reactor/centre.h"
+#include "qelsim/reactor/detonation.h"
+#include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
+#include "qelsim/reactor/wall.h"
+#include "qelsim/output/mulout.h"
+#include "qelsim/timeloop/timeloop.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -24,14 +30,8 @@
 #include "diviva/limex/limex.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
-#include "qelsim/output/mulout.h"
 #include "qelsim/output/output.h"
 #include "qelsim/program.h"
-#include "qelsim/reactor/centre.h"
-#include "qelsim/reactor/detonation.h"
-#include "qelsim/reactor/engine.h"
-#include "qelsim/reactor/wall.h"
-#include "qelsim/timeloop/timeloop.h"
 #include "support/capture.h"
 #include "support/fortran_numbers.h"
 #include "support/names.h"
