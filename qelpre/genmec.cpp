@@ -198,11 +198,48 @@ double mxirpr() {
   return 2.0 * eps;
 }
 
-void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit, int* ireac,
-            double* a, double* b, double* e, double* ext, int* iarrh, int* istick, int* ivtsp, double* fall,
-            const Thermo& thermo, int& nm, int* inert, int& ninert, int* irever, int* isens, int* ireacs,
-            std::vector<int>& g, std::vector<int>& h, int& nr, int nrimax, int* nrvec, bool& goon, int test, int nomech,
-            int tso, int revsim, bool& falloff) {
+Mechanism::Mechanism(int nrmax_, int nrimax_, int ninert_capacity)
+    : nrmax(nrmax_),
+      nrimax(nrimax_),
+      ireac(static_cast<std::size_t>(12) * nrmax_),
+      ireacs(static_cast<std::size_t>(12) * nrmax_),
+      a(static_cast<std::size_t>(nrmax_)),
+      b(static_cast<std::size_t>(nrmax_)),
+      e(static_cast<std::size_t>(nrmax_)),
+      ext(static_cast<std::size_t>(3) * nrmax_),
+      iarrh(static_cast<std::size_t>(nrmax_)),
+      istick(static_cast<std::size_t>(nrmax_)),
+      ivtsp(static_cast<std::size_t>(nrmax_)),
+      fall(static_cast<std::size_t>(8) * nrmax_),
+      inert(static_cast<std::size_t>(ninert_capacity)),
+      irever(static_cast<std::size_t>(nrmax_)),
+      isens(static_cast<std::size_t>(nrmax_)),
+      nrvec(static_cast<std::size_t>(3) * nrimax_) {}
+
+void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit, const Thermo& thermo,
+            Mechanism& m, bool& goon, int test, int nomech, int tso, int revsim) {
+  // The mechanism's vectors under the names of the step.
+  const int nrmax = m.nrmax, nrimax = m.nrimax;
+  int* ireac = m.ireac.data();
+  int* ireacs = m.ireacs.data();
+  double* a = m.a.data();
+  double* b = m.b.data();
+  double* e = m.e.data();
+  double* ext = m.ext.data();
+  int* iarrh = m.iarrh.data();
+  int* istick = m.istick.data();
+  int* ivtsp = m.ivtsp.data();
+  double* fall = m.fall.data();
+  int* inert = m.inert.data();
+  int* irever = m.irever.data();
+  int* isens = m.isens.data();
+  int* nrvec = m.nrvec.data();
+  std::vector<int>& g = m.g;
+  std::vector<int>& h = m.h;
+  int& nr = m.nr;
+  int& nm = m.nm;
+  int& ninert = m.ninert;
+  bool& falloff = m.falloff;
   using diviva::Array1;
   using diviva::Array2;
   // 1. Clear the per-reaction arrays; third-body symbols behind the species.

@@ -24,40 +24,49 @@ inline constexpr int kThirdBodySymbols = 27;
 // The third-body symbol of slot s (1..27), 8 characters, blank padded.
 const std::string& third_body_symbol(int s);
 
-// Mechanism step.
+// The reaction mechanism as the mechanism step reads it: the per-reaction
+// vectors, sized for NRMAX reactions (generated reverses included), and what
+// the step finds.
+struct Mechanism {
+  Mechanism() = default;
+  // Vectors for NRMAX reactions, NRIMAX pointer triples and NINERT inert
+  // flags, all 0.
+  Mechanism(int nrmax, int nrimax, int ninert_capacity);
+
+  int nrmax = 0;                // capacity of the per-reaction vectors
+  int nrimax = 0;               // capacity of the pointer triples, nrvec(3, nrimax)
+  std::vector<int> ireac;       // reaction records as written (for the listing), 12 per reaction
+  std::vector<int> ireacs;      // sorted reaction records (descending index in each half)
+  std::vector<double> a, b, e;  // pre-exponential factor (m, mol, s), temperature exponent, activation energy (J/mol)
+  std::vector<double> ext;      // three extra rate values per reaction (VT and special forms)
+  std::vector<int> iarrh;       // type code per reaction
+  std::vector<int> istick;      // sticking index
+  std::vector<int> ivtsp;       // VT-species index
+  std::vector<double> fall;     // eight fall-off values per reaction
+  std::vector<int> inert;       // inert flag per species (1 inert)
+  std::vector<int> irever;      // pair code per reaction (1 single, 2/3 forward/reverse of a pair, negative when
+                                // flagged for sensitivity analysis)
+  std::vector<int> isens;       // sensitivity flag per reaction
+  std::vector<int> nrvec;       // pointer triples
+  std::vector<int> g, h;        // educt and product matrices, nr * (ns + nm), leading dimension nr
+  int nr = 0;                   // number of reactions (generated reverses included)
+  int nm = 0;                   // third bodies in use (2..27)
+  int ninert = 0;               // inert species
+  bool falloff = false;         // a reversible fall-off reaction exists
+};
+
+// Mechanism step: fills M.
 //   icin      mechanism kind, 0 gas phase (heading "MECH"); 1 (surface) is
 //             refused with a message
-//   nrmax     capacity of the per-reaction arrays, generated reverses included
 //   ns, ns2   species count (ns2 is the second count of the surface mode)
 //   nsymb     species names; on return positions ns+1..ns+27 hold the
 //             third-body symbols
 //   munit, lunit, punit   mechanism copy (11), listing (6), problem file (3)
-//   ireac     reaction records as written (for the listing)
-//   a, b, e   pre-exponential factor (m, mol, s on return), temperature
-//             exponent, activation energy (J/mol)
-//   ext       three extra rate values per reaction (VT and special forms)
-//   iarrh     type code per reaction
-//   istick    sticking index, ivtsp VT-species index
-//   fall      eight fall-off values per reaction
 //   thermo    NASA data of the species (for the reverse fits)
-//   nm        third bodies in use (2..27)
-//   inert     inert flag per species (1 inert), ninert their count
-//   irever    pair code per reaction (1 single, 2/3 forward/reverse of a
-//             pair, negative when flagged for sensitivity analysis)
-//   isens     sensitivity flag per reaction
-//   ireacs    sorted reaction records (descending index in each half)
-//   g, h      educt and product matrices, resized to nr * (ns + nm),
-//             leading dimension nr (G(reaction, column))
-//   nr        number of reactions (generated reverses included)
-//   nrimax    capacity of the pointer triples, nrvec(3, nrimax)
 //   goon      go-on flag (false after an error, message written)
 //   test, nomech, tso, revsim   run flags (0 or 1)
-//   falloff   set true when a reversible fall-off reaction exists
-void genmec(int icin, int nrmax, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit, int* ireac,
-            double* a, double* b, double* e, double* ext, int* iarrh, int* istick, int* ivtsp, double* fall,
-            const Thermo& thermo, int& nm, int* inert, int& ninert, int* irever, int* isens, int* ireacs,
-            std::vector<int>& g, std::vector<int>& h, int& nr, int nrimax, int* nrvec, bool& goon, int test, int nomech,
-            int tso, int revsim, bool& falloff);
+void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit, const Thermo& thermo,
+            Mechanism& m, bool& goon, int test, int nomech, int tso, int revsim);
 
 // Element balance of every reaction: each element must have as many atoms
 // among the educts as among the products (third bodies do not count).  A

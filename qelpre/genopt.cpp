@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diviva/fortio/itemlist.h"
+#include "diviva/problem/wall.h"
 #include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -127,6 +128,15 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     lgoon = false;
   }
 
+  // Option Wall names a heat-transfer law; any other value would reach the
+  // engine, which would run the zones without heat transfer and without a
+  // word.
+  if (const int wall = opt::value(nopt, opt::kWall); !diviva::is_wall_law(wall)) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Option Wall',I4,' is not a wall heat transfer law (',A,')')",
+                  {wall, std::string(diviva::kWallLawList)});
+    lgoon = false;
+  }
+
   // Listing of the options that are set, five per line.
   fortio::write(nfile6, "(3X,'Options : ')");
   std::vector<std::string> names;
@@ -168,7 +178,8 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     fortio::write(nfile6, "(1H0,5X,'WARNING - Option TIgnit. gives no ignition delay in the zone models ',"
                           "'(options Mulzon, Wall, Engine)')");
   }
-  if (const int wall = opt::value(nopt, opt::kWall); wall >= 2 && wall <= 5 && opt::value(nopt, opt::kEngine) == 0) {
+  if (const int wall = opt::value(nopt, opt::kWall);
+      diviva::is_engine_wall_law(wall) && opt::value(nopt, opt::kEngine) == 0) {
     fortio::write(nfile6, "(1H0,5X,'WARNING - Option Wall',I3,' is an engine wall correlation: without option ',"
                           "'Engine no heat crosses the wall')",
                   {wall});

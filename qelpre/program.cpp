@@ -124,28 +124,22 @@ int program() {
          run.emol.data(), run.xe.data(), lgoon);
 
   // 11. Mechanism.
-  std::vector<int> ireac(12 * NRMAX), ireacs(12 * NRMAX), iarrh(NRMAX), istick(NRMAX), ivtsp(NRMAX);
-  std::vector<int> irever(NRMAX), isens(NRMAX), inert(NSMAX + NTBMAX), nrvec(3 * NRIMAX);
-  std::vector<double> a(NRMAX), b(NRMAX), e(NRMAX), ext(3 * NRMAX), fall(8 * NRMAX);
-  std::vector<int> g, h;
-  int nm = 0, ninert = 0, nr = 0;
-  bool falloff = false;
-  genmec(0, NRMAX, ns, ns, run.nsymb.data(), NUMECH, NFILE6, NFILE3, ireac.data(), a.data(), b.data(), e.data(),
-         ext.data(), iarrh.data(), istick.data(), ivtsp.data(), fall.data(), run.thermo(), nm, inert.data(), ninert,
-         irever.data(), isens.data(), ireacs.data(), g, h, nr, NRIMAX, nrvec.data(), lgoon, run.test, run.nomech,
-         run.tso, run.revsim, falloff);
+  Mechanism mech(NRMAX, NRIMAX, NSMAX + NTBMAX);
+  genmec(0, ns, ns, run.nsymb.data(), NUMECH, NFILE6, NFILE3, run.thermo(), mech, lgoon, run.test, run.nomech, run.tso,
+         run.revsim);
+  const int nr = mech.nr;
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();
   // Every reaction keeps the atoms of every element.
-  if (!elebal(ns, nr, run.ne, run.nsymb.data(), run.syme.data(), run.ncompe.data(), NSMAX, ireac.data(), g.data(),
-              h.data(), irever.data(), NFILE6))
+  if (!elebal(ns, nr, run.ne, run.nsymb.data(), run.syme.data(), run.ncompe.data(), NSMAX, mech.ireac.data(),
+              mech.g.data(), mech.h.data(), mech.irever.data(), NFILE6))
     anormal_end();
 
   // 12. Third-body efficiencies.
   fortio::rewind(NUCONF);
   std::vector<double> eff(static_cast<std::size_t>(kThirdBodySymbols) * std::max(ns, 1));
-  gencef(nr, NRMAX, ns, nm, run.nsymb.data(), NUMECH, NUCONF, NFILE6, NFILE3, g.data(), eff.data(), lgoon, run.test,
-         run.tso, falloff);
+  gencef(nr, NRMAX, ns, mech.nm, run.nsymb.data(), NUMECH, NUCONF, NFILE6, NFILE3, mech.g.data(), eff.data(), lgoon,
+         run.test, run.tso, mech.falloff);
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();
 
@@ -166,8 +160,8 @@ int program() {
     // Each of the three lists may hold NS entries.
     std::vector<int> kvec(LRVEC), ilist(3 * NSMAX);
     int npe = 0, nqs = 0;
-    redmec(ns, run.nsymb.data(), nr, g.data(), h.data(), irever.data(), NUCONF, NFILE3, NFILE6, kvec.data(),
-           LRVEC / std::max(ns, 1), lgoon, npe, nqs, ilist.data(), 3 * NSMAX);
+    redmec(ns, run.nsymb.data(), nr, mech.g.data(), mech.h.data(), mech.irever.data(), NUCONF, NFILE3, NFILE6,
+           kvec.data(), LRVEC / std::max(ns, 1), lgoon, npe, nqs, ilist.data(), 3 * NSMAX);
     if (!lgoon) anormal_end();
   }
 

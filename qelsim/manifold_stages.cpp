@@ -12,11 +12,11 @@
 #include "qelsim/manifold/mansen.h"
 #include "qelsim/manifold/newgen.h"
 #include "qelsim/manifold/simman.h"
-#include "qelsim/stages.h"
+#include "qelsim/manifold_stages.h"
 
 namespace qelsim {
 
-void run_table_generator(ManifoldCall& c) {
+void run_generator_stage(ManifoldCall& c) {
   int ierr = 0;
   newgen(c.nca, c.nhpw, c.nc, c.ndim, c.smf, c.smf0, c.rpar, c.ipar, c.lrw, c.rwork, c.liw, c.iwork, ierr, c.nsymb);
 }

@@ -3,15 +3,9 @@
 
 #include <string>
 
-namespace qelsim {
+#include "qelsim/units.h"
 
-// Fixed unit numbers of the engine.
-inline constexpr int iun3 = 3;    // problem file fort.3
-inline constexpr int iun6 = 6;    // listing
-inline constexpr int iun8 = 8;    // point store fort.8
-inline constexpr int iun10 = 10;  // rates file fort.10
-inline constexpr int iun18 = 18;  // state blocks fort.18
-inline constexpr int iun21 = 21;  // trajectory file fort.21
+namespace qelsim {
 
 // Nominal capacities of the engine's work arrays; the arrays themselves are
 // sized to the problem, these are the limits that the checks report.
@@ -25,6 +19,12 @@ inline constexpr int mxnsym = 807;        // state-variable names
 // which the engine never selects: DASSL asks for 2).
 inline constexpr int mxlsw = 804;
 inline constexpr int mxlisw = 2;
+
+// Refuses, with a message and the abnormal-end banner, every option and
+// combination of options in the problem header that this engine cannot run
+// (models, analyses and the integrator they need), before the first data
+// set (run_options.cpp).
+void refuse_unsupported_options(const int* nopt, int multiz);
 
 // The engine main program: banner, header, limit checks, data-set loop and
 // the final banner.  Returns 0 after the success banner; every fatal error

@@ -16,7 +16,7 @@
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/sensset.h"
-#include "qelsim/stages.h"
+#include "qelsim/manifold_stages.h"
 #include "diviva/ildm/ildm.h"
 #include "diviva/physchem/kc_floor.h"
 #include "qelsim/revfit.h"
@@ -180,7 +180,7 @@ void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int
       // The generator's table has no coordinates for ivh and ivp.
       call.ndim = nc - 2 + bchis.mixfra - ipar[kNe];
       call.smf0 = w.smf0.data();
-      run_table_generator(call);
+      run_generator_stage(call);
       rewind_trajectory_file();
       break;
     case ManifoldStage::trajectory_manifold:
@@ -280,7 +280,7 @@ int qelsim_main() {
   bsens.word(2) = npar;
   const long long needa = static_cast<long long>(neq) * (npar + 1);
   check_array_limits(npar, needa);
-  refuse_unavailable_stages(w.nopt.data(), multiz);
+  refuse_unsupported_options(w.nopt.data(), multiz);
   if (!fitted_pairs_agree_in_sign(iun6)) abnormal_end();
   w.size_to(neq, nspc, npar, bout.nspe);
 
@@ -330,7 +330,7 @@ int qelsim_main() {
   fio::write(iun6, "(1X,10('*'),7X,A45,7X,10('*'))", {"CONGRATULATION  -  SIMULATION WAS SUCCESSFUL "});
   separator(tso);
   fio::write(iun6, "(1X,' no data received from file',I2)");
-  for (const int u : {iun3, iun8, iun10, 28, 29, 37, 38, 39, 48, 49}) {
+  for (const int u : {iun3, iun8, iun10, iun28, iun29, iun37, iun38, iun39, iun48, iun49}) {
     if (fio::is_open(u)) fio::close(u);
   }
   fio::flush_all();

@@ -40,7 +40,7 @@ forbid(FILES qelsim/manifold/* INCLUDES "\"qelsim/(reactor|output|timeloop)/")
 forbid(FILES qelsim/reactor/* INCLUDES "\"qelsim/(output|timeloop|manifold)/")
 forbid(FILES qelsim/output/* INCLUDES "\"qelsim/(timeloop|manifold)/")
 forbid(FILES qelsim/timeloop/* INCLUDES "\"qelsim/manifold/")
-forbid(FILES qelsim/blocks.* qelsim/chemlink.* qelsim/files.* qelsim/sensset.* qelsim/program.h qelsim/stages.h
+forbid(FILES qelsim/blocks.* qelsim/chemlink.* qelsim/files.* qelsim/sensset.* qelsim/program.h qelsim/units.h qelsim/manifold_stages.h
              qelsim/stats.h
        INCLUDES "\"qelsim/(reactor|output|timeloop|manifold)/")
 # The front end: core <- widgets <- pages <- window.

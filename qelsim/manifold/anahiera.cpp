@@ -20,10 +20,10 @@ void anahiera(int n, int /*nc*/, int /*nzev*/, int nvert, int nprop, double* pro
   static const std::array<std::string, 6> names = {"RatLam  ", "GNorm   ", "HNorm   ",
                                                     "GYNorm  ", "HYNorm  ", "LNorm   "};
   ierr = 0;
-  fio::write(6, "*", {" START -- analysis of the lower- and higher-dimensional System"});
+  fio::write(iun6, "*", {" START -- analysis of the lower- and higher-dimensional System"});
   const int first = blocor.ilpar + 2;
   if (first < 1 || first + 5 > nprop) {
-    fio::write(6, "*", {" anahiera: result columns outside the property row, nprop =", nprop});
+    fio::write(iun6, "*", {" anahiera: result columns outside the property row, nprop =", nprop});
     abnormal_end();
   }
   for (int k = 0; k < 6; ++k) symprp[first - 1 + k] = names[static_cast<std::size_t>(k)];
@@ -31,10 +31,10 @@ void anahiera(int n, int /*nc*/, int /*nzev*/, int nvert, int nprop, double* pro
     // State of vertex 1 (its state group); nothing is done with it yet.
     [[maybe_unused]] const double* y = prop + (blocor.ilstat - 1);
     (void)n;
-    fio::write(6, "*", {" WHERE SHOULD THAT BE IMPLEMENTED? "});
+    fio::write(iun6, "*", {" WHERE SHOULD THAT BE IMPLEMENTED? "});
     abnormal_end();
   }
-  fio::write(6, "*", {" END of analysis"});
+  fio::write(iun6, "*", {" END of analysis"});
 }
 
 }  // namespace qelsim

@@ -326,7 +326,7 @@ void calcel(GeneratorTable& tb, int icel, int infod, int& nonew) {
       const std::string why = unphysical_state(n, x.data(), rv[10]);
       if (!why.empty()) {
         iret[g - 1] = -7;
-        fio::write(6, "(' Vertex',I6,' outside the physical domain: ',A)", {g, why});
+        fio::write(iun6, "(' Vertex',I6,' outside the physical domain: ',A)", {g, why});
       }
     }
     stoval(g, ndim, nc, n, nrv, nprop, prop, x.data(), f.data(), rv, wr.data(), wi.data(), tnew.data(), tnewi.data(),

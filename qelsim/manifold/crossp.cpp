@@ -60,7 +60,7 @@ void cross(int n1, double* x, double* rpar, int* ipar, int /*unused*/, int& ierr
   double rtol = 1e-4;
   diviva::smset(n1, 0.0, 1.0, x, xscal.data());
   diviva::nleq1(n1, crores, jac, x, xscal.data(), rtol, iopt, ierr, liw, iwk.data(), lrw, rwk.data(), rpar, ipar);
-  fio::write(6, "*", {"ierr in crossing point", ierr});
+  fio::write(iun6, "*", {"ierr in crossing point", ierr});
 }
 
 void alcres(int n, const double* x, double tau, double* f, double* rpar, int* ipar, int& ifail) {
@@ -88,7 +88,7 @@ void egvcoa(int job, int n, int /*unused*/, double* x, int liwk, int* iwk, int l
   const double taumin = -1.0, taumax = 1.0, eps = 1e-3;
   std::copy(icoalc.begin(), icoalc.end(), icoso.begin());
   egvsc.dfdtau();  // room for the analytic ALCON1 Jacobian
-  fio::write(6, "*", {" alcon1 called"});
+  fio::write(iun6, "*", {" alcon1 called"});
   diviva::alcon1(alcres, n, w.data(), xscal.data(), tau, taumin, taumax, eps, icoso.data(), rwk, lrwk, iwk, liwk,
                  rpar, ipar);
   ierr = icoso[4];
@@ -122,7 +122,7 @@ void pitres(int nvar, double* fpar, int* ipar, const double* x, double* f, int& 
 
 void dumjac(int /*n*/, int /*ldjac*/, double /*t*/, const double* /*y*/, double* /*ajac*/, double* /*rpar*/,
             int* /*ipar*/, int& /*ifcn*/, int* /*iwu*/) {
-  fio::write(6, "(' ',' Error in -DUMJAC-: analytic Jacobian requested',' from a difference-Jacobian integration')");
+  fio::write(iun6, "(' ',' Error in -DUMJAC-: analytic Jacobian requested',' from a difference-Jacobian integration')");
   abnormal_end();
 }
 

@@ -69,19 +69,19 @@ void dircel(int mode, int irmin, int irmax, int ndim, int n2dim, const int* ivc,
   }
   if (amode == 99 || amode == 199) {
     const int i0 = ivc[0];
-    fio::write(6, "*", {"icord zellursprung = ", std::span<const int>(icord + at(1, i0, ndim), ndim)});
+    fio::write(iun6, "*", {"icord zellursprung = ", std::span<const int>(icord + at(1, i0, ndim), ndim)});
     int j = 0;
     for (int c = 1; c <= n2dim; ++c) {
       const int vv = ivc[c - 1];
       if (!usable(iret, vv, irmin, irmax) || vv == i0) {
-        fio::write(6, "*", {" this is not a suitable vertex = ", vv});
+        fio::write(iun6, "*", {" this is not a suitable vertex = ", vv});
         continue;
       }
       ++j;
       for (int i = 1; i <= n; ++i) v[at(i, j, n)] = y[at(i, vv, ldy)] - y[at(i, i0, ldy)];
     }
     if (j == 0) {
-      fio::write(6, "*", {" NO SUITABLE VERTEX FOUND "});
+      fio::write(iun6, "*", {" NO SUITABLE VERTEX FOUND "});
       abnormal_end();
     }
     for (int i = 1; i <= n; ++i) v[at(i, j + 1, n)] = y[at(i, i0, ldy)] - bmix.xmixp[static_cast<std::size_t>(i - 1)];

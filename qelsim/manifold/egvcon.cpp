@@ -172,14 +172,14 @@ void target(int n1, double* smftar, double* rpar, int* ipar, int /*nfile6*/, int
       diviva::nleq1(n1, tarres, tarjac, smftar, xscal.data(), rtol, iopt, ierr, liw, iwk.data(), lrw, rwk.data(),
                     rpar, ipar);
     } while (ierr < 0);
-    fio::write(6, "*", {"ierr in target point", ierr});
+    fio::write(iun6, "*", {"ierr in target point", ierr});
   }
 }
 
 void patdes(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& /*ifail*/, int nc, double* wr,
             double* wi, int lrw, double* /*rw*/, int liw, int* /*iw*/, int nfile6, int& ierr) {
   if (egvsc.igeni > 0) {
-    fio::write(6, "*", {" PATDES cannot handle yet auxiliary equations"});
+    fio::write(iun6, "*", {" PATDES cannot handle yet auxiliary equations"});
     abnormal_end();
   }
   ierr = 0;
@@ -376,11 +376,11 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
           egvsc.cvcom[k] = tau * egvsc.delcvt[k] + egvsc.cstart[k];
         }
       } else {
-        fio::write(6, "*", {"EULEX as predictor"});
+        fio::write(iun6, "*", {"EULEX as predictor"});
         double t = tau, tol = 1e-3, hmax = 1e30, h = fac;
         int kflag = 0;
         diviva::eulex(n, patres, t, smf, tau + fac, tol, hmax, h, kflag, 0, rpar, ipar);
-        fio::write(6, "*", {"EULEX done        "});
+        fio::write(iun6, "*", {"EULEX done        "});
         if (kflag < 0) {
           if (kprint > 0) {
             fio::write(nfile6,
@@ -422,7 +422,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
             continue;
           }
           if (kprint > 0) fio::write(nfile6, "(' predictor stepsize termination, last chance: target  ')");
-          fio::write(6, "*", {"INEG =", ineg});
+          fio::write(iun6, "*", {"INEG =", ineg});
           search(tauold, true);
           return;
         }
@@ -488,11 +488,11 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
           ij4200 = 0;
           continue;
         }
-        fio::write(6, "*", {"alpha", alpha});
+        fio::write(iun6, "*", {"alpha", alpha});
         if (kprint > 0) fio::write(nfile6, "*", {" NLEQ1 crossed domain, SMF adjusted"});
-        fio::write(6, "*", {"ineg", ineg});
+        fio::write(iun6, "*", {"ineg", ineg});
         const double tstart = tauold + (tau - tauold) * alpha;
-        fio::write(6, "*", {tauold, tauold, "tau", tstart});
+        fio::write(iun6, "*", {tauold, tauold, "tau", tstart});
         search(tstart, false);
         return;
       }

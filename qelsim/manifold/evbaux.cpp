@@ -343,7 +343,7 @@ void delpoi(int idv, int ndim, int n2dim, int& nvert, int nprop, int /*mcell*/, 
     }
     if (used) continue;
     if (nomatch != n2dim * ncell) {
-      fio::write(6, "(/,' Error: IDEL:',I5,' not equal N2DIM*NCELL',I5,/)", {nomatch, n2dim * ncell});
+      fio::write(iun6, "(/,' Error: IDEL:',I5,' not equal N2DIM*NCELL',I5,/)", {nomatch, n2dim * ncell});
       abnormal_end();
     }
     ishift(v, iret, 1, nvert);
@@ -354,7 +354,7 @@ void delpoi(int idv, int ndim, int n2dim, int& nvert, int nprop, int /*mcell*/, 
         int& e = IVERT(j, c);
         if (e > v) --e;
         if (e < 1) {
-          fio::write(6, "(/,' Error: Entries in IVERT have to be greater than',I3,/)", {e});
+          fio::write(iun6, "(/,' Error: Entries in IVERT have to be greater than',I3,/)", {e});
           abnormal_end();
         }
       }

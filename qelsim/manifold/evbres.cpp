@@ -66,7 +66,7 @@ class TableReader {
   long long record() const { return record_; }
 
   [[noreturn]] void refuse(long long record, const std::string& what) const {
-    fio::write(6, "(' ',5X,'ERROR - TABLE FILE ',A,', RECORD',I8,': ',A)", {fio::file_name(unit_), record, what});
+    fio::write(iun6, "(' ',5X,'ERROR - TABLE FILE ',A,', RECORD',I8,': ',A)", {fio::file_name(unit_), record, what});
     abnormal_end();
   }
 
@@ -215,12 +215,12 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
   // A count of the file outside lo..hi ends the run before anything is stored.
   auto fits = [unit](const char* what, long long count, long long lo, long long hi) {
     if (count >= lo && count <= hi) return;
-    fio::write(6, "(' ',5X,'ERROR - TABLE FILE ',A,' DOES NOT FIT: ',A,' =',I12,' (ROOM',I10,')')",
+    fio::write(iun6, "(' ',5X,'ERROR - TABLE FILE ',A,' DOES NOT FIT: ',A,' =',I12,' (ROOM',I10,')')",
                {fio::file_name(unit), what, count, hi});
     abnormal_end();
   };
   auto fail = [&] {
-    fio::write(6, "(' Error or end of file during input in IOGPAR')");
+    fio::write(iun6, "(' Error or end of file during input in IOGPAR')");
     ncel1 = 0;
     ncel2 = 0;
   };

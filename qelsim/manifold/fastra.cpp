@@ -27,7 +27,6 @@ Bscrs bscrs;
 
 namespace {
 constexpr int lwork = 5000;  // real and integer work of the integrator
-constexpr int nfile6 = 6;
 }  // namespace
 
 void intfas(int n, double* y, double tend, int msgfil, double /*a5*/, double* rpar, int* ipar, const double* basfix,
@@ -83,7 +82,7 @@ void fasres(int n, double t, const double* y, double* f, double* rpar, int* ipar
   std::vector<double> wr(static_cast<std::size_t>(n)), wi(wr.size());
   int ierdum = 0, ierexd = 0;
   fasdes(n, nc, nzev, t, y, f, rpar, ipar, ierdum, wr.data(), wi.data(), bscrs.toldi.data(), bscrs.told.data(),
-         bhel.basfix.data(), nfile6, ierexd);
+         bhel.basfix.data(), iun6, ierexd);
   ierr = ierexd > 0 ? 9 : 0;
 }
 

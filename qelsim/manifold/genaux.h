@@ -19,6 +19,8 @@
 
 namespace qelsim {
 
+struct GeneratorTable;
+
 // ---------------------------------------------------------------------------
 // Starting table and automatic parametrisation (starou.cpp)
 // ---------------------------------------------------------------------------
@@ -39,8 +41,7 @@ extern Lowsys lowsys;
 // the mesh arrays IY (NDIM x cells), IVERT (N2DIM x cells), ICORD (NDIM x
 // vertices), IRET and PROP (NPROP x 5000) are outputs; SYMPRP (NPROP) are
 // the new table's names.
-void inpdat(int ndim, int n2dim, int& ncell, int& nvert, int n, int nc, int nx, int& nspeclow, int* iy, int* ivert,
-            int* icord, int* iret, int nprop, double* prop, const std::string* symprp);
+void inpdat(GeneratorTable& g, int nx);
 
 // PNEW (M x N, ld M) = the parametrisation PMAT with its non-conserved rows
 // NZEV+1..M renewed from the slow invariant subspace of the source term at Y
@@ -117,15 +118,12 @@ struct Blocpr {
 };
 extern Blocpr blocpr;
 
-// Post-processes the table (PROP: NPROP x NVERT, names SYMPRP, mesh arrays)
-// into fort.96 and fort.86 and hands it to the table plot.  ITRM: transport
-// model of trapro; NS is overwritten with IPAR(3); PMAT (NC x N, ld NC) the
-// parametrisation, T and TINV (N x N) the generator's basis and its inverse.
-void prepro(int itrm, int ndim, int n, int nc, int nzev, int& ns, int nret, int nprop, const double* prop,
-            int nvert, int ncell, const int* icord, const int* iret, const int* iy, const int* ivert, int n2dim,
-            const std::string* symprp, const double* pmat, const double* tinv, const double* t, double* rpar,
-            int* ipar, int lrw, double* rw, int liw, int* iw, int& ierr);
-
+// Post-processes the table G of the generator (its rows PROP, names SYMPRP,
+// mesh arrays, the parametrisation CMAT and the basis T, TINV) into fort.96
+// and fort.86 and hands it to the table plot.  G.ITRM: transport model of
+// trapro; G.NSPEC is overwritten with IPAR(3); NRET: the point diagnostics of
+// a row.  The failure code of the last point goes to *G.IERR.
+void prepro(GeneratorTable& g, int nret);
 // Column layout of a processed row: fills blocpr, returns NS = IPAR(3),
 // NE = IPAR(6), IEQ = IPAR(10) and the row length NPROPN.
 void isetup(int ndim, int n, int nret, int& ns, int& ne, int& ieq, int& npropn, const int* ipar);
@@ -134,11 +132,8 @@ void isetup(int ndim, int n, int nret, int& ns, int& ne, int& ieq, int& npropn, 
 // groups taken through blocor).  IGN is not read.
 void tabsym(int ndim, int ign, int n, const std::string* names, int nret, int npropn, std::string* symprp);
 
-// Fills PROPN (NPROPN x NVERT) vertex by vertex.  NCELL, IY, IVERT, N2DIM,
-// LRW, RW, LIW and IW are not used.
-void preprc(int ieq, int ndim, int n, int nc, int nzev, int ns, int nret, int nprop, const double* prop, int npropn,
-            int nvert, int ncell, const int* icord, const int* iret, const int* iy, const int* ivert, int n2dim,
-            double* propn, const double* pmat, const double* tinv, const double* t, double* rpar, int* ipar, int lrw,
-            double* rw, int liw, int* iw, int& ierr, int itrm);
+// Fills PROPN (NPROPN x NVERT) vertex by vertex from the table G: state
+// equation IEQ, NS species.
+void preprc(const GeneratorTable& g, int ieq, int ns, int nret, int npropn, double* propn);
 
 }  // namespace qelsim

@@ -59,13 +59,11 @@ void setgar(int n, int nprof) {
 
 namespace {
 
-constexpr int iunit = 211;
-
 // A gradient-profile file that cannot be used ends the run: the relaxation
 // with ZETA < 0 has no gradients without it.
 [[noreturn]] void profiles_unusable(const std::string& why) {
-  fio::write(6, "*", {"fatal error GETGRA"});
-  fio::write(6, "(' ',5X,'ERROR - GRADIENT PROFILES ',A,': ',A)", {fio::file_name(iunit), why});
+  fio::write(iun6, "*", {"fatal error GETGRA"});
+  fio::write(iun6, "(' ',5X,'ERROR - GRADIENT PROFILES ',A,': ',A)", {fio::file_name(iun211), why});
   abnormal_end();
 }
 
@@ -75,8 +73,8 @@ std::string read_failure(fio::IoStat st, const char* what) {
 }
 
 void pchip_failed(int ierr, int count) {
-  fio::write(6, "(' ',' FATAL ERROR do to PCHIP ',I4)", {ierr});
-  fio::write(6, "(' ','  Error in -INERTM- at point:',I4,/)", {count + 1});
+  fio::write(iun6, "(' ',' FATAL ERROR do to PCHIP ',I4)", {ierr});
+  fio::write(iun6, "(' ','  Error in -INERTM- at point:',I4,/)", {count + 1});
   abnormal_end();
 }
 
@@ -84,14 +82,14 @@ void pchip_failed(int ierr, int count) {
 
 void getgra(int /*unused*/, int n) {
   int ndl1 = 0, ndl2 = 0, nprof = 0;
-  fio::refuse_non_finite(iunit);
-  if (const auto st = fio::read(iunit, "(6I5)", {ndl1, ndl2, nprof}); st != fio::IoStat::ok)
+  fio::refuse_non_finite(iun211);
+  if (const auto st = fio::read(iun211, "(6I5)", {ndl1, ndl2, nprof}); st != fio::IoStat::ok)
     profiles_unusable(read_failure(st, "FIRST RECORD"));
   // At most 2**25 words of profile store (256 MB).
   const long long per_profile = static_cast<long long>(mxgrap) * (3LL * std::max(n, 1) + 3);
   const long long most = std::max(1LL, (1LL << 25) / per_profile);
   if (ndl1 < 1 || ndl1 > n || ndl2 < 1 || ndl2 > n || nprof < 0 || nprof > most) {
-    fio::write(6, "*", {" coordinate indices or profile count out of range:", ndl1, ndl2, nprof});
+    fio::write(iun6, "*", {" coordinate indices or profile count out of range:", ndl1, ndl2, nprof});
     profiles_unusable("FIRST RECORD: COORDINATE INDICES " + std::to_string(ndl1) + ", " + std::to_string(ndl2) +
                       " (1.." + std::to_string(n) + "), PROFILES " + std::to_string(nprof) + " (0.." +
                       std::to_string(most) + ")");
@@ -109,15 +107,15 @@ void getgra(int /*unused*/, int n) {
   for (int ip = 1; ip <= nprof; ++ip) {
     if (ip > 1) size_profile_store(ip);
     int count = 0;
-    if (const auto st = fio::read(iunit, "(6I5)", {count}); st != fio::IoStat::ok)
+    if (const auto st = fio::read(iun211, "(6I5)", {count}); st != fio::IoStat::ok)
       profiles_unusable(read_failure(st, ("POINT COUNT OF PROFILE " + std::to_string(ip)).c_str()));
     if (count < 0 || count > mxgrap) {
-      fio::write(6, "*", {" points of profile", ip, ":", count, " more than", mxgrap});
+      fio::write(iun6, "*", {" points of profile", ip, ":", count, " more than", mxgrap});
       profiles_unusable("PROFILE " + std::to_string(ip) + ": " + std::to_string(count) + " POINTS OUTSIDE 0.." +
                         std::to_string(mxgrap));
     }
     for (int l = 1; l <= count; ++l) {
-      if (const auto st = fio::read(iunit, "(6(E15.8,2X))", {rec}); st != fio::IoStat::ok)
+      if (const auto st = fio::read(iun211, "(6(E15.8,2X))", {rec}); st != fio::IoStat::ok)
         profiles_unusable(
             read_failure(st, ("PROFILE " + std::to_string(ip) + ", POINT " + std::to_string(l)).c_str()));
       for (int i = 1; i <= n; ++i) {
@@ -129,9 +127,9 @@ void getgra(int /*unused*/, int n) {
     }
     double* th = &g.thet[g.p(1, ip)];
     double* dc = &g.dco[g.p(1, ip)];
-    fio::write(6, "*", {"zzzzzzzzz", std::span<const double>(&g.dco[0], mxgrap)});
-    fio::write(6, "*", {"zzzzzzzzz", n, ndl1, ip, count});
-    fio::write(6, "*", {"LLTTTTTTLLL", std::span<const double>(th, static_cast<std::size_t>(count))});
+    fio::write(iun6, "*", {"zzzzzzzzz", std::span<const double>(&g.dco[0], mxgrap)});
+    fio::write(iun6, "*", {"zzzzzzzzz", n, ndl1, ip, count});
+    fio::write(iun6, "*", {"LLTTTTTTLLL", std::span<const double>(th, static_cast<std::size_t>(count))});
     if (count < 2) {
       th[1] = th[0];
       dc[1] = dc[0];
@@ -148,13 +146,13 @@ void getgra(int /*unused*/, int n) {
       }
     }
     for (int l = 2; l <= count; ++l) th[l - 1] = std::max(th[l - 1], 1.0000000001 * th[l - 2]);
-    fio::write(6, "*", {"LLLLLLLLLLL", std::span<const double>(th, static_cast<std::size_t>(count))});
+    fio::write(iun6, "*", {"LLLLLLLLLLL", std::span<const double>(th, static_cast<std::size_t>(count))});
     const int ic[2] = {1, 1};
     const double vc[2] = {0.0, 0.0};
     int ierr = 0;
     diviva::dpchic(ic, vc, 0.0, count, th, dc, &g.der2[g.p(1, ip)], 1, wk.data(), 1000, ierr);
     if (ierr < 0) pchip_failed(ierr, count);
-    fio::write(6, "*", {std::span<const double>(th, static_cast<std::size_t>(count))});
+    fio::write(iun6, "*", {std::span<const double>(th, static_cast<std::size_t>(count))});
     for (int i = 1; i <= n; ++i) {
       diviva::dpchic(ic, vc, 0.0, count, th, &g.dpsidx[g.v(i, 1, ip)], &g.ddrpsi[g.v(i, 1, ip)], n, wk.data(), 1000,
                      ierr);
@@ -166,7 +164,7 @@ void getgra(int /*unused*/, int n) {
 void evgra(int /*unused*/, int n, int nvert, const double* y, double* grad, double* ddd) {
   auto& g = graarr;
   if (g.nprof < 1 || g.n != n || g.npgra.empty() || g.npgra[0] < 2) {
-    fio::write(6, "*", {" EVGRA: no gradient profile has been read"});
+    fio::write(iun6, "*", {" EVGRA: no gradient profile has been read"});
     abnormal_end();
   }
   const int count = g.npgra[0];
@@ -181,14 +179,14 @@ void evgra(int /*unused*/, int n, int nvert, const double* y, double* grad, doub
   int ierr = 0;
   diviva::dpchfe(count, th, &g.dco[g.p(1, 1)], &g.der2[g.p(1, 1)], 1, skip, nvert, x.data(), ddd, ierr);
   if (ierr < 0) {
-    fio::write(6, "(' ',' ERROR IN INTERPOLATION IN EVGRA, IERR =',I3,//)", {ierr});
+    fio::write(iun6, "(' ',' ERROR IN INTERPOLATION IN EVGRA, IERR =',I3,//)", {ierr});
     abnormal_end();
   }
   for (int i = 1; i <= n; ++i) {
     diviva::dpchfe(count, th, &g.dpsidx[g.v(i, 1, 1)], &g.ddrpsi[g.v(i, 1, 1)], n, skip, nvert, x.data(), out.data(),
                    ierr);
     if (ierr < 0) {
-      fio::write(6, "*", {" error of dpchfe in DESINV "});
+      fio::write(iun6, "*", {" error of dpchfe in DESINV "});
       abnormal_end();
     }
     for (int v = 0; v < nvert; ++v) grad[(i - 1) + static_cast<std::ptrdiff_t>(n) * v] = out[static_cast<std::size_t>(v)];
@@ -207,7 +205,7 @@ void evgr2(int ndim, int n, int nvert, const double* y, double* grad, double* se
   auto& f = grafi;
   const int l1 = bindl.ndl1, l2 = bindl.ndl2;
   if (f.nl < 1 || f.nk < 1 || f.n != n || l1 < 1 || l1 > n || l2 < 1 || l2 > n) {
-    fio::write(6, "*", {" EVGR2: no start grid has been read for this state length"});
+    fio::write(iun6, "*", {" EVGR2: no start grid has been read for this state length"});
     abnormal_end();
   }
   for (int v = 0; v < nvert; ++v) {

@@ -17,7 +17,7 @@ void getmp(int job, int n, int mixfra, int ndidum, double* w5, double* w6, const
            const double* y0, double* xmp) {
   auto sz = [](int i) { return static_cast<std::size_t>(i); };
   if (n < 1 || n > mxhpw) {
-    fio::write(6, "*", {" GETMP: state length out of range, N =", n});
+    fio::write(iun6, "*", {" GETMP: state length out of range, N =", n});
     abnormal_end();
   }
   if (bimixp.ipmix != 0) {
@@ -25,7 +25,7 @@ void getmp(int job, int n, int mixfra, int ndidum, double* w5, double* w6, const
     return;
   }
   if (bchis.mixfra == 0) {
-    fio::write(6, "*", {" mixing point must be given for MIXFRA=0"});
+    fio::write(iun6, "*", {" mixing point must be given for MIXFRA=0"});
     abnormal_end();
   }
   const double* chi1 = bchis.chi.data();
@@ -34,7 +34,7 @@ void getmp(int job, int n, int mixfra, int ndidum, double* w5, double* w6, const
     return;
   }
   if (mixfra < 0 || mixfra > 6 || mixfra > ndidum || mixfra > nc) {
-    fio::write(6, "*", {" GETMP: too many mixture-fraction coordinates, MIXFRA =", mixfra});
+    fio::write(iun6, "*", {" GETMP: too many mixture-fraction coordinates, MIXFRA =", mixfra});
     abnormal_end();
   }
   if (job == 0) {
@@ -53,7 +53,7 @@ void getmp(int job, int n, int mixfra, int ndidum, double* w5, double* w6, const
     int info = 0;
     diviva::dgeinv(mixfra, g.data(), work.data(), ipvt.data(), info);
     if (info != 0) {
-      fio::write(6, "*", {" ERROR in GETMP "});
+      fio::write(iun6, "*", {" ERROR in GETMP "});
       abnormal_end();
     }
     // W6 = G^-1 W5^T, stored NDIDUM x N.

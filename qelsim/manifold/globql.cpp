@@ -35,7 +35,6 @@ using diviva::Array2;
 
 namespace {
 
-constexpr int unit21 = 21;
 constexpr double kSchurGap = 0.05;  // accepted gap of the eigenvalue moduli
 constexpr double kSvdGap = 0.5;     // accepted gap of the singular values
 // Draws in a row that the domain check may reject before the run ends.
@@ -61,7 +60,7 @@ DateTimeSource date_time_source = system_date_time;
 void pause() {
   int discard = 0;
   if (fio::read(fio::star, "*", {discard}) != fio::IoStat::ok) {
-    fio::write(6, "*", {" GLOBQL: no answer on standard input (end of input or unreadable answer)"});
+    fio::write(iun6, "*", {" GLOBQL: no answer on standard input (end of input or unreadable answer)"});
     abnormal_end();
   }
 }
@@ -72,14 +71,14 @@ void gemm(char ta, char tb, int n, const double* a, const double* b, double* c) 
 
 // Z0: the state of the first record of the trajectory file (its time dropped).
 std::vector<double> reference_state(int n) {
-  if (!fio::is_open(unit21) && fio::open(unit21, {}, fio::OpenStatus::old) != fio::IoStat::ok) {
-    fio::write(6, "*", {" GLOBQL: the trajectory file cannot be opened:", fio::file_name(unit21)});
+  if (!fio::is_open(iun21) && fio::open(iun21, {}, fio::OpenStatus::old) != fio::IoStat::ok) {
+    fio::write(iun6, "*", {" GLOBQL: the trajectory file cannot be opened:", fio::file_name(iun21)});
     abnormal_end();
   }
-  fio::rewind(unit21);
+  fio::rewind(iun21);
   std::vector<double> rec(sz(n + 1LL));
-  if (fio::read(unit21, "(8(1PE14.7,1X))", {std::span<double>(rec)}) != fio::IoStat::ok) {
-    fio::write(6, "*", {" GLOBQL: no state in the first record of the trajectory file", fio::file_name(unit21)});
+  if (fio::read(iun21, "(8(1PE14.7,1X))", {std::span<double>(rec)}) != fio::IoStat::ok) {
+    fio::write(iun6, "*", {" GLOBQL: no state in the first record of the trajectory file", fio::file_name(iun21)});
     abnormal_end();
   }
   return {rec.begin() + 1, rec.end()};
@@ -89,11 +88,11 @@ std::vector<double> reference_state(int n) {
 // the states of a table.
 std::vector<std::vector<double>> trajectory_states(int n) {
   reference_state(n);  // opens the file and checks its first record
-  fio::rewind(unit21);
+  fio::rewind(iun21);
   std::vector<std::vector<double>> out;
   std::vector<double> rec(sz(n + 1LL));
   constexpr std::size_t kMaxStates = 100000;
-  while (out.size() < kMaxStates && fio::read(unit21, "(8(1PE14.7,1X))", {std::span<double>(rec)}) == fio::IoStat::ok)
+  while (out.size() < kMaxStates && fio::read(iun21, "(8(1PE14.7,1X))", {std::span<double>(rec)}) == fio::IoStat::ok)
     out.emplace_back(rec.begin() + 1, rec.end());
   return out;
 }

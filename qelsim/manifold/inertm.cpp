@@ -34,9 +34,6 @@ Bscad bscad;
 
 namespace {
 
-constexpr int nfiout = 6;     // messages and step lines
-constexpr int nfiin = 1002;   // relaxed table
-constexpr int nfiplo = 1001;  // its Tecplot view
 constexpr int itrm_relax = 4;  // transport model of the relaxation
 
 // Vertex of the last "Iter.Step" report; kept from step to step and from
@@ -46,7 +43,7 @@ int lll = 0;
 // A dialogue answer that cannot be had: standard input ended or held
 // something else than the numbers asked for.
 [[noreturn]] void no_answer(fio::IoStat st, const char* what) {
-  fio::write(nfiout, "(' ',' -INERTM-: ',A,' ON STANDARD INPUT WHERE ',A,' WAS ASKED FOR')",
+  fio::write(iun6, "(' ',' -INERTM-: ',A,' ON STANDARD INPUT WHERE ',A,' WAS ASKED FOR')",
              {st == fio::IoStat::end ? "END OF FILE" : "UNREADABLE ANSWER", what});
   abnormal_end();
 }
@@ -58,8 +55,8 @@ constexpr double kMostZeta = 1e10, kMostDeltat = 1e10;
 constexpr int kMostSteps = 1000000;
 
 [[noreturn]] void point_error(const char* format, int code, int l) {
-  fio::write(nfiout, format, {code});
-  fio::write(nfiout, "(' ','  Error in -INERTM- at point:',I4,/)", {l});
+  fio::write(iun6, format, {code});
+  fio::write(iun6, "(' ','  Error in -INERTM- at point:',I4,/)", {l});
   abnormal_end();
 }
 
@@ -304,7 +301,8 @@ void desinv(int ndim, int n, int ieq, int nspec, int nvert, double deltat, doubl
 
 void check_answer(const char* routine, const char* name, double value, double lo, double hi, const char* range) {
   if (value >= lo && value <= hi) return;
-  fio::write(nfiout, "(' ',5X,'ERROR - ',A,': ANSWER ',A,' =',1PE12.4,' ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE ',A)",
+  fio::write(iun6,
+             "(' ',5X,'ERROR - ',A,': ANSWER ',A,' =',1PE12.4,' ON STANDARD INPUT OUTSIDE THE ACCEPTED RANGE ',A)",
              {routine, name, value, range});
   abnormal_end();
 }
@@ -339,8 +337,9 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
   bscfac.scfac = 1.0;
   // The shared grid arrays hold 5000 vertices on at most two directions.
   if (ndim < 1 || ndim > 2 || nvert < 1 || nvert > mxvrel || n < 1) {
-    fio::write(nfiout, "(' ',' -INERTM-: GRID OF',I6,' VERTICES,',I3,' DIRECTIONS, STATE LENGTH',I5,"
-                       "' CANNOT BE RELAXED')",
+    fio::write(iun6,
+               "(' ',' -INERTM-: GRID OF',I6,' VERTICES,',I3,' DIRECTIONS, STATE LENGTH',I5,"
+               "' CANNOT BE RELAXED')",
                {nvert, ndim, n});
     abnormal_end();
   }
@@ -362,7 +361,7 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
   fio::write(fio::star, "*", {"IRETxxx", codes});
 
   const int nstmax = ask_nstmax();
-  fio::write(nfiout, "*", {"start -INERTM-"});
+  fio::write(iun6, "*", {"start -INERTM-"});
 
   const int ieq = ipar[kIeq];
   const int nspec = n - 2;
@@ -390,8 +389,8 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
     const int* nb = binva.neigh.data() + 2 * ndim * (l - 1);
     for (int k = 1; k <= ndim; ++k) {
       if (nb[2 * (k - 1)] != 0 || nb[2 * (k - 1) + 1] != 0) continue;
-      fio::write(nfiout, "*", {" FATAL ERROR, NO NEIGHBOURS IN DIR.", k});
-      fio::write(nfiout, "(' ',' -INERTM-: VERTEX',I6,' OF THE GRID HAS NO NEIGHBOUR IN LATTICE DIRECTION',I2)", {l, k});
+      fio::write(iun6, "*", {" FATAL ERROR, NO NEIGHBOURS IN DIR.", k});
+      fio::write(iun6, "(' ',' -INERTM-: VERTEX',I6,' OF THE GRID HAS NO NEIGHBOUR IN LATTICE DIRECTION',I2)", {l, k});
       abnormal_end();
     }
   }
@@ -415,8 +414,7 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
         lll = l;
       }
     }
-    fio::write(nfiout, "('Iter.Step ',I5,', errtot=',1pe10.3,', errmax=',1pe10.3,' at',I5)",
-               {is, errtot, errmax, lll});
+    fio::write(iun6, "('Iter.Step ',I5,', errtot=',1pe10.3,', errmax=',1pe10.3,' at',I5)", {is, errtot, errmax, lll});
     for (std::size_t k = 0; k < yv.size(); ++k) yv[k] += deltat * fv[k];
     ++is;
   } while (is <= nstmax);
@@ -432,7 +430,7 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
     int irch = 0;
     double vhit = 0.0, alpha = 0.0;
     chkdom(0, n, y.at(1, i), y.at(1, i), irch, vhit, alpha);
-    if (irch != 0) fio::write(nfiout, "*", {"schlechter Punkt", i});
+    if (irch != 0) fio::write(iun6, "*", {"schlechter Punkt", i});
     for (int j = 1; j <= n; ++j) prop(ilstat + j - 1, i) = y(j, i);
     prop(ilstat, i) *= scfac;
     y(1, i) *= scfac;
@@ -462,8 +460,8 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
 
   int np = nprop, ncel1 = ncell, ncel2 = ncell, nv = nvert, nd = ndim, ns = nspec, nreac = diviva::bnreac.nr,
       mx = mix;
-  iogpar(1, nfiin, np, ncel1, ncel2, nv, nd, n2dim, ns, nreac, iy, ivert, icord, iret, prop_, symprp, cmat, mx, nc);
-  xtpout(nfiplo, ndim + 2 * n + 15, symprp, nvert, nprop, prop_, icord, ndim, n2dim, ncell, ivert);
+  iogpar(1, iun1002, np, ncel1, ncel2, nv, nd, n2dim, ns, nreac, iy, ivert, icord, iret, prop_, symprp, cmat, mx, nc);
+  xtpout(iun1001, ndim + 2 * n + 15, symprp, nvert, nprop, prop_, icord, ndim, n2dim, ncell, ivert);
 }
 
 }  // namespace qelsim

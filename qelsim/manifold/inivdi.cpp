@@ -33,7 +33,7 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
   ierr = 0;
   const int nd = std::max(mixfra, 1);
   if (n < 1 || n > mxhpw || nc < 1 || nc > 10 || mixfra < 0 || nzev - mixfra < 0 || nzev > nc) {
-    fio::write(6, "*", {" INIVDI: dimensions out of range, N, NC, NZEV, MIXFRA =", n, nc, nzev, mixfra});
+    fio::write(iun6, "*", {" INIVDI: dimensions out of range, N, NC, NZEV, MIXFRA =", n, nc, nzev, mixfra});
     abnormal_end();
   }
   std::vector<double> w5(sz(n) * sz(nd)), w6(sz(nd) * sz(n));
@@ -41,7 +41,7 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
   if (info == 0) return;
 
   if (ndim < 1 || ndim > 4) {
-    fio::write(6, "*", {" INIVDI: table dimension out of range, NDIM =", ndim});
+    fio::write(iun6, "*", {" INIVDI: table dimension out of range, NDIM =", ndim});
     abnormal_end();
   }
   std::span<const double> y0s(y0, sz(n));
@@ -52,8 +52,8 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
     vdi[i] = y0[i] - xmp[i];
     v += vdi[i] * vdi[i];
   }
-  fio::write(6, "*", {"llllllll", std::span<const double>(xmp, sz(n)), y0s});
-  fio::write(6, "*", {" vddddd", std::span<const double>(vdi, sz(n))});
+  fio::write(iun6, "*", {"llllllll", std::span<const double>(xmp, sz(n)), y0s});
+  fio::write(iun6, "*", {" vddddd", std::span<const double>(vdi, sz(n))});
   if (ndim == 1) return;
 
   int mx = 1;
@@ -63,7 +63,7 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
   int lastinfo = 0, neig = 0, m = 0;
   auto ic = [&](int j, int i) { return icord[sz(j - 1) + sz(ndim) * sz(i - 1)]; };
   for (int pass = 1; pass <= 2; ++pass) {
-    fio::write(6, "*", {"icord ", std::span<const int>(icord + sz(ndim) * sz(iref - 1), sz(ndim))});
+    fio::write(iun6, "*", {"icord ", std::span<const int>(icord + sz(ndim) * sz(iref - 1), sz(ndim))});
     m = 0;
     for (int i = 1; i <= nvert; ++i) {
       if (i == iv) continue;
@@ -73,10 +73,10 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
       for (int j = 1; j <= ndim && near; ++j) near = std::abs(ic(j, i) - ic(j, iref)) <= 2;
       if (!near) continue;
       if (m == mx) {
-        fio::write(6, "*", {" INIVDI: more neighbours than room for, limit =", mx});
+        fio::write(iun6, "*", {" INIVDI: more neighbours than room for, limit =", mx});
         abnormal_end();
       }
-      fio::write(6, "*", {"found", i, "icord ", std::span<const int>(icord + sz(ndim) * sz(i - 1), sz(ndim))});
+      fio::write(iun6, "*", {"found", i, "icord ", std::span<const int>(icord + sz(ndim) * sz(i - 1), sz(ndim))});
       const double* yi = prop + sz(ista - 1) + sz(nprop) * sz(i - 1);
       for (int l = 0; l < n; ++l) dy[sz(l) + sz(n) * sz(m)] = yi[l] - y0[l];
       ++m;
@@ -84,7 +84,7 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
     // Fewer neighbours than directions to find counts as a failed pass.
     if (m < ndim - 1) {
       if (pass == 2) {
-        fio::write(6, "*", {"errrr in evan", lastinfo, neig, m});
+        fio::write(iun6, "*", {"errrr in evan", lastinfo, neig, m});
         abnormal_end();
       }
       continue;
@@ -109,7 +109,8 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
     const int il = 0, iu = 0, lwork = 8 * mx;
     dsyevx_("V", "A", "U", &m, b.data(), &mx, &vl, &vu, &il, &iu, &abstol, &neig, w.data(), z.data(), &mx,
             work.data(), &lwork, iwork.data(), ifail.data(), &lastinfo, 1, 1, 1);
-    fio::write(6, "*", {std::span<const int>(ifail.data(), sz(m)), neig, "XLAS", std::span<const double>(w.data(), sz(m))});
+    fio::write(iun6, "*",
+               {std::span<const int>(ifail.data(), sz(m)), neig, "XLAS", std::span<const double>(w.data(), sz(m))});
     if (lastinfo == 0 && neig == m) {
       for (int j = 2; j <= ndim; ++j) {
         const double* zc = z.data() + sz(mx) * sz(m - ndim + j - 1);
@@ -123,7 +124,7 @@ void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const doubl
       return;
     }
     if (pass == 2) {
-      fio::write(6, "*", {"errrr in evan", lastinfo, neig, m});
+      fio::write(iun6, "*", {"errrr in evan", lastinfo, neig, m});
       abnormal_end();
     }
   }

@@ -22,7 +22,7 @@ void chicom(int mode, int n, int m, const double* f, double* x) {
   double fsum = 0.0;
   for (int k = 1; k <= m; ++k) fsum += F(k);
   if (m < 0 || m > 6 || (mode == 2 && n > 10) || (mode == 3 && n > mxhpw) || (mode != 2 && mode != 3)) {
-    fio::write(6, "*", {" chicom: mode, n or m out of range:", mode, n, m});
+    fio::write(iun6, "*", {" chicom: mode, n or m out of range:", mode, n, m});
     abnormal_end();
   }
   const Array1<double> X(x, n);
@@ -113,7 +113,7 @@ void mangen(int ndmg, int nt1, int nt2, int ns, int ne, int nmm, int nhpw, int n
     IH(nv) = IH(1);
     gcurve(xv, ns, ns, nv, ih, nt2, phig, ns);
     for (int m = 1; m <= nt2; ++m)
-      fio::write(6, "(' ',6(1pe9.2,1x))", {std::span<const double>(PHIG.at(1, m), static_cast<std::size_t>(nmm))});
+      fio::write(iun6, "(' ',6(1pe9.2,1x))", {std::span<const double>(PHIG.at(1, m), static_cast<std::size_t>(nmm))});
     for (int m = 1; m <= nt2; ++m) {
       PSIG(1, i1, m) = h;
       PSIG(2, i1, m) = p;

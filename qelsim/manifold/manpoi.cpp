@@ -142,7 +142,7 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
       }
       std::copy(sw.js.begin(), sw.js.begin() + n, s);
     } else if (noildm != 0) {
-      fio::write(6, "*", {" NOT APPLICABLE"});
+      fio::write(iun6, "*", {" NOT APPLICABLE"});
       abnormal_end();
     }
     for (int k = 1; k <= nf; ++k) {
@@ -179,7 +179,7 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
     int ierob = 0;
     orbas(n, nkv, n, a, n, sw.p.data(), static_cast<int>(sw.orw.size()), sw.orw.data(), liw, iw, -2, ierob);
     if (ierob != 0) {
-      fio::write(6, "*", {" EMERGENCY"});
+      fio::write(iun6, "*", {" EMERGENCY"});
       abnormal_end();
     }
     const int nd = std::max(ndim, 0);
@@ -203,7 +203,7 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
       int info = 0;
       diviva::dgeinv(nd, sw.g.data(), sw.gw.data(), sw.gip.data(), info);
       if (info != 0) {
-        fio::write(6, "*", {"NNNNNN", n});
+        fio::write(iun6, "*", {"NNNNNN", n});
         ierexd = 9;
         return;
       }
@@ -251,7 +251,7 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
     for (int i = 1; i <= nc; ++i) {
       Vec row(static_cast<std::size_t>(n));
       for (int j = 1; j <= n; ++j) row[static_cast<std::size_t>(j - 1)] = CROW(i, j);
-      fio::write(6, "*", {info, " CRRRRR", row});
+      fio::write(iun6, "*", {info, " CRRRRR", row});
     }
     return;
   }
@@ -267,7 +267,7 @@ void newres(int n, double tau, const double* x, double* f, double* rpar, int* ip
   ++manstats.residuals;
   const int nc = egvsc.nct;
   if (n < 1 || n > mxnpoi || nc < 0 || nc > std::min(n, mncv)) {
-    fio::write(6, "(' ',' Error in -NEWRES-: N =',I6,', NC =',I6,' outside the point solver''s limits')", {n, nc});
+    fio::write(iun6, "(' ',' Error in -NEWRES-: N =',I6,', NC =',I6,' outside the point solver''s limits')", {n, nc});
     abnormal_end();
   }
   fit(rwk_.cvact, static_cast<std::size_t>(std::max(nc, 1)));
@@ -316,8 +316,8 @@ void manpoi(int /*mode*/, int n, double* x, double* f, int nc, const double* cv,
             const double* tinv, const double* t, const double* cotm, double* wr, double* wi, double* vl,
             double* vr) {
   if (n > mxnpoi || n < 1 || nc < 1 || nc > n) {
-    fio::write(6, "(' ',' fatal error detected ')");
-    fio::write(6, "(' ',' N =',I6,', NC =',I6,' outside the limits of -MANPOI- (N <=',I4,')')", {n, nc, mxnpoi});
+    fio::write(iun6, "(' ',' fatal error detected ')");
+    fio::write(iun6, "(' ',' N =',I6,', NC =',I6,' outside the limits of -MANPOI- (N <=',I4,')')", {n, nc, mxnpoi});
     abnormal_end();
   }
   ++manstats.points;
@@ -352,8 +352,8 @@ void manpoi(int /*mode*/, int n, double* x, double* f, int nc, const double* cv,
     setrv(1, ires);
   } else {
     if (nc < nzev) {
-      fio::write(6, "(' ',' fatal error detected ')");
-      fio::write(6, "(' ',' error occurred in -MANPOI- ')");
+      fio::write(iun6, "(' ',' fatal error detected ')");
+      fio::write(iun6, "(' ',' error occurred in -MANPOI- ')");
       abnormal_end();
     }
     int kprint = 2;
@@ -393,7 +393,7 @@ void egvsol(int job, int n, int nc, int nzev, double* x, const double* cv, const
             int* iwk, int lrwk, double* rwk, double* rpar, int* ipar, int& kprint, int nfile6, int /*nfile6b*/,
             int& ires, int& ineg, int& ierr) {
   if (nc > mncv) {
-    fio::write(6, "*", {" NC > MNCV in EGVSOL, fatal error"});
+    fio::write(iun6, "*", {" NC > MNCV in EGVSOL, fatal error"});
     abnormal_end();
   }
   kprint = 3;
@@ -413,7 +413,7 @@ void egvsol(int job, int n, int nc, int nzev, double* x, const double* cv, const
   int irch = 0;
   if (getdom) {
     chkdom(0, n, x, x, irch, vhit, alpha);
-    if (irch > 0) fio::write(6, "*", {" WHY DID THIS HAPPEN? Nr.1"});
+    if (irch > 0) fio::write(iun6, "*", {" WHY DID THIS HAPPEN? Nr.1"});
   }
   egvcon(job, getdom ? 1 : 0, n, nc, nzev, x, dx, c, liwk, iwk, lrwk, rwk, rpar, ipar, 1, nfile6, ineg, ierr);
   switch (ierr) {
@@ -426,11 +426,11 @@ void egvsol(int job, int n, int nc, int nzev, double* x, const double* cv, const
     case kEgvconPredictorNoTarget:
     case kEgvconPredictorFailed: ires = kPointPredictorFailed; break;
     case kEgvconStartOutside:
-      fio::write(6, "*", {"WHY DID THIS HAPPEN? Nr.2"});
+      fio::write(iun6, "*", {"WHY DID THIS HAPPEN? Nr.2"});
       ires = kPointStartOutside;
       break;
     default:
-      fio::write(6, "(' Unknown flag ',/,' Error in -EGVSOL- ')");
+      fio::write(iun6, "(' Unknown flag ',/,' Error in -EGVSOL- ')");
       abnormal_end();
   }
   if (chkneg && ires == kPointFound) {

@@ -32,8 +32,6 @@ using fio::IoStat;
 
 namespace {
 
-constexpr int kNfisen = 55;  // sensitivity file
-constexpr int kNfitab = 94;  // table file
 // One-sided differences of G: the condition is far from linear over a step
 // of 1 % of the state or of a rate (its fast block is ill-conditioned where
 // the last state components are inert species), and such steps gave
@@ -138,16 +136,16 @@ class Condition {
 void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, double* rpar, int* ipar,
             const std::string* state_names) {
   fio::write(fio::star, "*", {"****BEGIN OF SUBROUTINE MANSEN****"});
-  fio::rewind(kNfisen);
+  fio::rewind(iun55);
   int nspec = n - 2;
   fio::write(fio::star, "*", {"****input of given ILDM table****"});
 
   // The stored table.
-  if (fio::is_open(kNfitab)) fio::close(kNfitab);
-  fio::open(kNfitab, "fort.94", fio::OpenStatus::unknown);
+  if (fio::is_open(iun94)) fio::close(iun94);
+  fio::open(iun94, "fort.94", fio::OpenStatus::unknown);
   int nprop = 0, ncel1 = 0, ncel2 = 0, nvert = 0, ndimt = 0;
-  if (!table_counts(kNfitab, nprop, ncel2, nvert, ndimt) || ndimt != ndim) {
-    fio::close(kNfitab);
+  if (!table_counts(iun94, nprop, ncel2, nvert, ndimt) || ndimt != ndim) {
+    fio::close(iun94);
     fio::write(msgfil, "*", {" mansen: fort.94 holds no ILDM table of dimension", ndim});
     abnormal_end();
   }
@@ -162,9 +160,9 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
   const int nvert_file = nvert;
   const TableCapacity room{ncel2, nvert, nprop, mxhpw - 2, lcmat};
   nvert = -1;
-  iogpar(-1, kNfitab, np_read, ncel1, ncel2, nvert, ndim_read, n2dim, nspec, nreac, iy.data(), ivert.data(),
-         icord.data(), iret.data(), prop.data(), names.data(), &cmat_dummy, mix, 0, &room);
-  fio::close(kNfitab);
+  iogpar(-1, iun94, np_read, ncel1, ncel2, nvert, ndim_read, n2dim, nspec, nreac, iy.data(), ivert.data(), icord.data(),
+         iret.data(), prop.data(), names.data(), &cmat_dummy, mix, 0, &room);
+  fio::close(iun94);
   if (nvert != nvert_file || np_read != nprop) {
     fio::write(msgfil, "*", {" mansen: the ILDM table of fort.94 cannot be read"});
     abnormal_end();
@@ -275,11 +273,11 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
   }
 
   const int npropp = nprops + nprop;
-  if (fio::is_open(kNfisen)) fio::close(kNfisen);
-  fio::open(kNfisen, "fort.55", fio::OpenStatus::unknown);
-  senout(kNfisen, npropp, symo.data(), nvert, props.empty() ? nullptr : props.data(), icord.data(), ndim, n2dim,
-         npropp, ivert.data(), nprop2, npar_names, nprop, n, ncel2);
-  fio::close(kNfisen);
+  if (fio::is_open(iun55)) fio::close(iun55);
+  fio::open(iun55, "fort.55", fio::OpenStatus::unknown);
+  senout(iun55, npropp, symo.data(), nvert, props.empty() ? nullptr : props.data(), icord.data(), ndim, n2dim, npropp,
+         ivert.data(), nprop2, npar_names, nprop, n, ncel2);
+  fio::close(iun55);
 }
 
 void senout(int iunit, int npropp, const std::string* symo, int nvert, const double* props, const int* icord,

@@ -60,7 +60,7 @@ bool convert(int ieq, int n, int ns, const double* y, Converted& st) {
   diviva::trassp(ieq, n, work.s.data(), ns, st.t, st.ctot, work.c.data(), st.rho, st.h, st.p, bsspv.sspv, ierr, 0,
                  nullptr, 1, nullptr, nullptr);
   if (ierr > 0) {
-    fio::write(6, "*", {" IEX", ierr});
+    fio::write(iun6, "*", {" IEX", ierr});
     return false;
   }
   return true;
@@ -250,7 +250,7 @@ void getvdi(int n, int m, double* a, double* v) {
 
 void jac(int /*n*/, int /*ldjac*/, const double* /*x*/, double* /*dfdx*/, double* /*rpar*/, int* /*ipar*/,
          int& /*ifail*/) {
-  fio::write(6, "(' ',' Error in -JAC-: analytic Jacobian requested',' from a difference-Jacobian solve')");
+  fio::write(iun6, "(' ',' Error in -JAC-: analytic Jacobian requested',' from a difference-Jacobian solve')");
   abnormal_end();
 }
 

@@ -24,7 +24,7 @@
 #include "qelsim/manifold/masres.h"
 #include "qelsim/manifold/newgen.h"
 #include "qelsim/manifold/xxxin.h"
-#include "qelsim/stages.h"
+#include "qelsim/manifold_stages.h"
 
 namespace qelsim {
 
@@ -38,8 +38,6 @@ namespace {
 std::size_t sz(long long n) { return static_cast<std::size_t>(std::max(n, 0LL)); }
 
 constexpr int nrv = 15;
-constexpr int unit_table = 94;
-constexpr int unit_tecplot = 85;
 // Deletion threshold of the "     x4 " diagnostic, a single-precision 0.4.
 constexpr double vrec = static_cast<double>(0.4f);
 
@@ -235,18 +233,18 @@ void Generator::plot() {
 }
 
 void Generator::write_tecplot() {
-  with_unit(unit_tecplot, [&] {
-    xtpout(unit_tecplot, g.nprop, g.symprp.data(), g.nvert, g.nprop, g.prop.data(), g.icord.data(), g.ndim, g.n2dim,
-           g.ncell, g.ivert.data());
+  with_unit(iun85, [&] {
+    xtpout(iun85, g.nprop, g.symprp.data(), g.nvert, g.nprop, g.prop.data(), g.icord.data(), g.ndim, g.n2dim, g.ncell,
+           g.ivert.data());
   });
 }
 
 void Generator::write_table() {
-  with_unit(unit_table, [&] {
+  with_unit(iun94, [&] {
     int mix = 1;
     int nreac = diviva::bnreac.nr;
-    iogpar(1, unit_table, g.nprop, ncel1, ncel2, g.nvert, g.ndim, g.n2dim, g.nspec, nreac, g.iy.data(),
-           g.ivert.data(), g.icord.data(), g.iret.data(), g.prop.data(), g.symprp.data(), g.cmat.data(), mix, g.nc);
+    iogpar(1, iun94, g.nprop, ncel1, ncel2, g.nvert, g.ndim, g.n2dim, g.nspec, nreac, g.iy.data(), g.ivert.data(),
+           g.icord.data(), g.iret.data(), g.prop.data(), g.symprp.data(), g.cmat.data(), mix, g.nc);
   });
 }
 
@@ -255,30 +253,31 @@ void Generator::read_restart() {
   // The names of this data set's state, before the table's replace them.
   const auto state = g.symprp.begin() + (blocor.ilstat - 1);
   const std::vector<std::string> own(state, state + g.n);
-  fio::open(unit_table, {}, fio::OpenStatus::unknown);
+  fio::open(iun94, {}, fio::OpenStatus::unknown);
   const TableCapacity cap{ngrows, ngrows, g.nprop, mxhpw - 2, static_cast<int>(g.cmat.size())};
-  iogpar(-1, unit_table, nprop, c1, c2, nv, ndim, g.n2dim, nspec, nreac, g.iy.data(), g.ivert.data(), g.icord.data(),
+  iogpar(-1, iun94, nprop, c1, c2, nv, ndim, g.n2dim, nspec, nreac, g.iy.data(), g.ivert.data(), g.icord.data(),
          g.iret.data(), g.prop.data(), g.symprp.data(), g.cmat.data(), mix, g.nc, &cap);
-  fio::close(unit_table);
+  fio::close(iun94);
   if (c2 == 0 || nv == 0) {
-    fio::write(6, "*", {" No data received from restart file        "});
+    fio::write(iun6, "*", {" No data received from restart file        "});
     abnormal_end();
   }
   if (nspec != g.nspec) {
-    fio::write(6, "*", {" Species number inconsistent for rest. ILDM"});
+    fio::write(iun6, "*", {" Species number inconsistent for rest. ILDM"});
     abnormal_end();
   }
   // The table of another dimension or property layout is not this data
   // set's either: its cells have other corners, its rows other groups.
   if (ndim != g.ndim || nprop != g.nprop) {
-    fio::write(6, "(' ',5X,'ERROR - RESTART TABLE ',A,': DIMENSION',I3,' AND',I6,' PROPERTIES, THE DATA SET HAS',I3,"
-                  "' AND',I6)",
-               {fio::file_name(unit_table), ndim, nprop, g.ndim, g.nprop});
+    fio::write(iun6,
+               "(' ',5X,'ERROR - RESTART TABLE ',A,': DIMENSION',I3,' AND',I6,' PROPERTIES, THE DATA SET HAS',I3,"
+               "' AND',I6)",
+               {fio::file_name(iun94), ndim, nprop, g.ndim, g.nprop});
     abnormal_end();
   }
   // Nor is a table of another species order, of other state variables or
   // of another mechanism.
-  refuse_foreign_table("RESTART TABLE", fio::file_name(unit_table), nreac, g.n, &*state, own.data());
+  refuse_foreign_table("RESTART TABLE", fio::file_name(iun94), nreac, g.n, &*state, own.data());
   ncel1 = 1;
   ncel2 = c2;
   g.ncell = c2;
@@ -309,8 +308,9 @@ void Generator::solve_origins(double* smf) {
   for (int i = 1; i <= nc; ++i) {
     const double step = g.scal[sz(i - 1)];
     if (step != 0.0 && std::isfinite(step)) continue;
-    fio::write(6, "(' ',5X,'ERROR - ILDM TABLE: LATTICE STEP OF CONTROLLED VARIABLE',I3,' IS ',1PE10.3,"
-                  "': EVERY TABLE COORDINATE NEEDS A STEP OTHER THAN 0 (PARAMETRIZATION BLOCK)')",
+    fio::write(iun6,
+               "(' ',5X,'ERROR - ILDM TABLE: LATTICE STEP OF CONTROLLED VARIABLE',I3,' IS ',1PE10.3,"
+               "': EVERY TABLE COORDINATE NEEDS A STEP OTHER THAN 0 (PARAMETRIZATION BLOCK)')",
                {i, step});
     abnormal_end();
   }
@@ -354,14 +354,14 @@ void Generator::first_cells() {
            6);
   }
   if (g.mode == kGrowStartTable && g.nvert != 2 * g.nverto) {
-    fio::write(6, "('Error in starting solution:',/,'NVERT',I5,' is not equal 2*NVERTO',I5)",
+    fio::write(iun6, "('Error in starting solution:',/,'NVERT',I5,' is not equal 2*NVERTO',I5)",
                {g.nvert, 2 * g.nverto});
     abnormal_end();
   }
 }
 
 void Generator::sweep() {
-  fio::write(6, "(' ',60('*'),/,' ***',/,' *** Loop from cell',I6,' to',I6,/,' ***',/,' ',60('*'))", {ncel1, ncel2});
+  fio::write(iun6, "(' ',60('*'),/,' ***',/,' *** Loop from cell',I6,' to',I6,/,' ***',/,' ',60('*'))", {ncel1, ncel2});
   const int n = g.n, nc = g.nc;
   const auto nvc = sz(static_cast<long long>(n) * nc);
   Vec vp(nvc), pp(nvc);
@@ -393,7 +393,7 @@ void Generator::sweep() {
       ++i;
       g.v = vp;
       g.pmat = pp;
-      fio::write(6, "(' parameterization matrix from cell',I5,' used for cell',I5)", {k, j});
+      fio::write(iun6, "(' parameterization matrix from cell',I5,' used for cell',I5)", {k, j});
       const CellAcceptance infog = acceptance(ilast);
       fio::write(fio::star, "*", {"ILAST,INFOG", static_cast<int>(ilast), static_cast<int>(infog)});
       bigeni.igeni = ildmop.inman < 0 ? -ildmop.inman : 0;
@@ -449,9 +449,7 @@ void Generator::deletion_pass() {
 void Generator::final_table() {
   write_table();
   if (ildmop.itrans != 0) {
-    prepro(g.itrm, g.ndim, g.n, g.nc, g.nzev, g.nspec, nrv, g.nprop, g.prop.data(), g.nvert, g.ncell, g.icord.data(),
-           g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.symprp.data(), g.cmat.data(), g.tinv.data(),
-           g.t.data(), g.rpar, g.ipar, g.lrw, g.rwork, g.liw, g.iwork, *g.ierr);
+    prepro(g, nrv);
   }
 }
 
@@ -465,8 +463,7 @@ void Generator::run(double* smf) {
   if (stage == ManifoldStage::trajectory_analysis) return run_trajectory_analysis(g);
   if (g.mode != kGrowNew) {
     const int theta = ildmop.itheta;
-    inpdat(g.ndim, g.n2dim, g.ncell, g.nvert, g.n, g.nc, nrv, g.nspeclow, g.iy.data(), g.ivert.data(),
-           g.icord.data(), g.iret.data(), g.nprop, g.prop.data(), g.symprp.data());
+    inpdat(g, nrv);
     ildmop.itheta = theta;
     g.nverto = g.nvert;
     if (stage == ManifoldStage::start_table_writeout) return run_start_table_writeout(g);
@@ -520,7 +517,7 @@ void Generator::run(double* smf) {
         ilast = Sweep::skip_failed;
         break;
       case kLaLoopContinue:
-        fio::write(6, "(' allow to continue with completed solution ')");
+        fio::write(iun6, "(' allow to continue with completed solution ')");
         run_sweeps = true;
         ncel1 = 1;
         ilast = Sweep::continue_completed;
@@ -576,9 +573,10 @@ void newgen(int nca, int nhpw, int nc, int ndim, double* smf, const double* /*sm
   int nlim = 0;
   getnum(nlim);
   g.kons.assign(4201, 0);
-  if (ildmop.itheta == kThetaFixed) fio::write(6, "(3('*'),2x,1('ILDM-Output in fix. coordinates'),2x,3('*'))");
-  if (ildmop.itheta == kThetaGeneralised) fio::write(6, "(3('*'),2x,1('ILDM-Output in gen. coordinates'),2x,3('*'))");
-  fio::write(6, "(80('*'),/,'      ILDM Routine Called    ',/,80('*'))");
+  if (ildmop.itheta == kThetaFixed) fio::write(iun6, "(3('*'),2x,1('ILDM-Output in fix. coordinates'),2x,3('*'))");
+  if (ildmop.itheta == kThetaGeneralised)
+    fio::write(iun6, "(3('*'),2x,1('ILDM-Output in gen. coordinates'),2x,3('*'))");
+  fio::write(iun6, "(80('*'),/,'      ILDM Routine Called    ',/,80('*'))");
 
   const int n = nhpw;
   g.scal.assign(sz(std::max(nc, 1)), 0.0);

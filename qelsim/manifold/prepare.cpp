@@ -79,11 +79,11 @@ void calgra(int n, int ndim, int ldp, const double* p, int iv, double* grad, con
     const int irig = neigh[2 * (k - 1) + 1];
     double* g = grad + static_cast<std::ptrdiff_t>(k - 1) * n;
     if (ilef == 0 && irig == 0) {
-      fio::write(6, "*", {" Fatal error, no neighbours in dir.", k});
+      fio::write(iun6, "*", {" Fatal error, no neighbours in dir.", k});
       abnormal_end();
     }
     if (dx[k - 1] == 0.0) {
-      fio::write(6, "*", {" Fatal error, zero step length in dir.", k});
+      fio::write(iun6, "*", {" Fatal error, zero step length in dir.", k});
       abnormal_end();
     }
     const double fac1 = 1.0 / dx[k - 1];

@@ -12,18 +12,19 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelsim/program.h"
 #include "diviva/ildm/ildm.h"
-#include "diviva/util/blas.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
+#include "diviva/util/blas.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/dircel.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/masres.h"
+#include "qelsim/manifold/newgen.h"
 #include "qelsim/manifold/xxxin.h"
+#include "qelsim/program.h"
 
 namespace qelsim {
 
@@ -34,9 +35,6 @@ using diviva::Array2;
 Blocpr blocpr;
 
 namespace {
-
-constexpr int unit96 = 96;
-constexpr int unit86 = 86;
 
 std::size_t sz(long long i) { return static_cast<std::size_t>(std::max(i, 0LL)); }
 
@@ -87,10 +85,18 @@ void tabsym(int ndim, int /*ign*/, int n, const std::string* names, int nret, in
   if (w.word(8) != 0) symprp[w.word(8) - 1] = name8("mu");
 }
 
-void preprc(int ieq, int ndim, int n, int nc, int nzev, int ns, int nret, int nprop, const double* prop, int npropn,
-            int nvert, int /*ncell*/, const int* icord, const int* iret, const int* /*iy*/, const int* /*ivert*/,
-            int /*n2dim*/, double* propn, const double* pmat, const double* tinv, const double* t, double* rpar,
-            int* ipar, int /*lrw*/, double* /*rw*/, int /*liw*/, int* /*iw*/, int& ierr, int itrm) {
+void preprc(const GeneratorTable& g, int ieq, int ns, int nret, int npropn, double* propn) {
+  // The table and the parametrisation, under the names of the processing.
+  const int ndim = g.ndim, n = g.n, nc = g.nc, nzev = g.nzev, nprop = g.nprop, nvert = g.nvert, itrm = g.itrm;
+  const double* prop = g.prop.data();
+  const int* icord = g.icord.data();
+  const int* iret = g.iret.data();
+  const double* pmat = g.cmat.data();
+  const double* tinv = g.tinv.data();
+  const double* t = g.t.data();
+  double* rpar = g.rpar;
+  int* ipar = g.ipar;
+  int& ierr = *g.ierr;
   std::fill(propn, propn + sz(static_cast<long long>(npropn) * nvert), 0.0);
   fio::write(fio::star, "*", {"BEGIN OF PREPRO"});
   const auto& w = blocpr;
@@ -208,27 +214,28 @@ void preprc(int ieq, int ndim, int n, int nc, int nzev, int ns, int nret, int np
   fio::write(fio::star, "*", {"END OF PREPRO"});
 }
 
-void prepro(int itrm, int ndim, int n, int nc, int nzev, int& ns, int nret, int nprop, const double* prop,
-            int nvert, int ncell, const int* icord, const int* iret, const int* iy, const int* ivert, int n2dim,
-            const std::string* symprp, const double* pmat, const double* tinv, const double* t, double* rpar,
-            int* ipar, int lrw, double* rw, int liw, int* iw, int& ierr) {
+void prepro(GeneratorTable& g, int nret) {
+  // The table under the names of the post-processing.
+  const int ndim = g.ndim, n = g.n, nc = g.nc, nvert = g.nvert, ncell = g.ncell, n2dim = g.n2dim, liw = g.liw;
+  const int* icord = g.icord.data();
+  const int* ivert = g.ivert.data();
+  const double* pmat = g.cmat.data();
   int ne = 0, ieq = 0, npropn = 0;
-  isetup(ndim, n, nret, ns, ne, ieq, npropn, ipar);
+  isetup(ndim, n, nret, g.nspec, ne, ieq, npropn, g.ipar);
   std::vector<double> propn(sz(static_cast<long long>(npropn) * std::max(nvert, 1)), 0.0);
   std::vector<std::string> names(sz(npropn));
   fio::write(fio::star, "*", {"BEGIN OF PREPRO"});
 
-  diviva::bnreac.nr = ipar[kNr];
+  diviva::bnreac.nr = g.ipar[kNr];
   int mix = 1;
-  tabsym(ndim, 0, n, symprp, nret, npropn, names.data());
-  preprc(ieq, ndim, n, nc, nzev, ns, nret, nprop, prop, npropn, nvert, ncell, icord, iret, iy, ivert, n2dim,
-         propn.data(), pmat, tinv, t, rpar, ipar, lrw, rw, liw, iw, ierr, itrm);
+  tabsym(ndim, 0, n, g.symprp.data(), nret, npropn, names.data());
+  preprc(g, ieq, g.nspec, nret, npropn, propn.data());
 
   // The writers take non-const arrays but only read them in these modes.
-  int* iy_w = const_cast<int*>(iy);
-  int* ivert_w = const_cast<int*>(ivert);
-  int* icord_w = const_cast<int*>(icord);
-  int* iret_w = const_cast<int*>(iret);
+  int* iy_w = g.iy.data();
+  int* ivert_w = g.ivert.data();
+  int* icord_w = g.icord.data();
+  int* iret_w = g.iret.data();
 
   std::vector<int> kons(3, 0);
   std::vector<int> piw(sz(std::max(liw, 2 * nvert + 16)));
@@ -240,16 +247,16 @@ void prepro(int itrm, int ndim, int n, int nc, int nzev, int& ns, int nret, int 
          static_cast<int>(piw.size()), piw.data(), static_cast<int>(prw.size()), prw.data());
   }
 
-  fio::open(unit96, {}, fio::OpenStatus::unknown);
-  int ncel1 = ncell, ncel2 = ncell, nv = nvert, nd = ndim, nsp = ipar[kNspec], nreac = diviva::bnreac.nr;
+  fio::open(iun96, {}, fio::OpenStatus::unknown);
+  int ncel1 = ncell, ncel2 = ncell, nv = nvert, nd = ndim, nsp = g.ipar[kNspec], nreac = diviva::bnreac.nr;
   std::vector<double> cmat(pmat, pmat + sz(static_cast<long long>(nc) * n));
-  iogpar(1, unit96, npropn, ncel1, ncel2, nv, nd, n2dim, nsp, nreac, iy_w, ivert_w, icord_w, iret_w, propn.data(),
+  iogpar(1, iun96, npropn, ncel1, ncel2, nv, nd, n2dim, nsp, nreac, iy_w, ivert_w, icord_w, iret_w, propn.data(),
          names.data(), cmat.data(), mix, nc);
-  fio::close(unit96);
+  fio::close(iun96);
 
-  fio::open(unit86, {}, fio::OpenStatus::unknown);
-  xtpout(unit86, npropn, names.data(), nvert, npropn, propn.data(), icord, ndim, n2dim, ncell, ivert);
-  fio::close(unit86);
+  fio::open(iun86, {}, fio::OpenStatus::unknown);
+  xtpout(iun86, npropn, names.data(), nvert, npropn, propn.data(), icord, ndim, n2dim, ncell, ivert);
+  fio::close(iun86);
   fio::write(fio::star, "*", {"END OF PREPRO"});
 }
 

@@ -52,7 +52,7 @@ void genpma(int unit, int n, int ne, double* rve, int& ngve, double* gve, double
             double* xlim, double* blim, int& nuls, double* uxlim, double* bulim, int mnlit, int& ierr) {
   ierr = 0;
   auto too_many = [&](const char* what, int k, int kmax) {
-    fio::write(6, "(' ','Too many ',A,' in the manifold set-up: ',I5,' > ',I5)", {what, k, kmax});
+    fio::write(iun6, "(' ','Too many ',A,' in the manifold set-up: ',I5,' > ',I5)", {what, k, kmax});
     ierr = 3;
   };
   if (fio::read(unit, "(1X)") != IoStat::ok) goto fail;

@@ -93,7 +93,7 @@ template <class... T>
 void answer(T&... v) {
   const IoStat st = fio::read(fio::star, "*", {v...});
   if (st != IoStat::ok) {
-    fio::write(6, "*",
+    fio::write(iun6, "*",
                {st == IoStat::end ? " simman: end of input: the dialogue has no answer"
                                   : " simman: unreadable answer in the dialogue"});
     abnormal_end();
@@ -102,22 +102,22 @@ void answer(T&... v) {
 
 void write_zone_header(const char* kind, int nout) {
   const std::string lead = std::string(" ZONE T=\"") + kind;
-  fio::write(47, "*", {lead, bmix.omega, " \", I=", nout, " , J= 1, F= POINT"});
+  fio::write(iun47, "*", {lead, bmix.omega, " \", I=", nout, " , J= 1, F= POINT"});
 }
 
 }  // namespace
 
 bool ask_trajectory(double& omega, std::array<double, 3>& c, std::array<double, 3>& cm) {
-  fio::write(6, "*", {" Enter omega (omega < 0 to end)"});
+  fio::write(iun6, "*", {" Enter omega (omega < 0 to end)"});
   answer(omega);
   // A negative omega ends the dialogue; NaN and values past 1e10 1/s are
   // no relaxation coefficient.
   if (omega < 0.0) return false;
   check_answer("simman", "omega", omega, 0.0, 1e10, "omega < 0 (end) or 0 <= omega <= 1.0E+10");
-  fio::write(6, "*", {" Enter c(1),c(2),c(3) "});
+  fio::write(iun6, "*", {" Enter c(1),c(2),c(3) "});
   answer(c[0], c[1], c[2]);
   for (const double v : c) check_answer("simman", "c", v, -1e10, 1e10, "-1.0E+10 .. 1.0E+10");
-  fio::write(6, "*", {" Enter cm(1),cm(2),cm(3) "});
+  fio::write(iun6, "*", {" Enter cm(1),cm(2),cm(3) "});
   answer(cm[0], cm[1], cm[2]);
   for (const double v : cm) check_answer("simman", "cm", v, -1e10, 1e10, "-1.0E+10 .. 1.0E+10");
   return true;
@@ -218,9 +218,9 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
   int nout = 0;
 
   if (irest != 0) {
-    if (fio::is_open(57)) fio::close(57);
-    fio::rewind(57);
-    if (fio::read(57, "*", {grid}) != IoStat::ok) {
+    if (fio::is_open(iun57)) fio::close(iun57);
+    fio::rewind(iun57);
+    if (fio::read(iun57, "*", {grid}) != IoStat::ok) {
       fio::write(msgfil, "*", {" simman: the property grid of fort.57 cannot be read"});
       abnormal_end();
     }
@@ -231,7 +231,7 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
     const diviva::Array3<double> PSIG(psig, nhpw, nt1, nt2);
     auto start = [&](int i1, int i2) { return PSIG.at(1, i1, i2); };
     for (int i1 = 1; i1 <= nt1; ++i1) {
-      fio::write(6, "*", {" I1 =", i1, " starts"});
+      fio::write(iun6, "*", {" I1 =", i1, " starts"});
       int itm = 0;
       double tmax = -1e20;
       for (int i2 = 1; i2 <= nt2; ++i2) {
@@ -240,7 +240,7 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
         int iex = 0;
         diviva::trassp(ieq, nhpw, smf, ns, t, ctot, smfp, rho, h, pr, diviva::bsspv.sspv, iex, 0, nullptr, 1, nullptr,
                        nullptr);
-        fio::write(6, "*", {i2, " T = ", t});
+        fio::write(iun6, "*", {i2, " T = ", t});
         if (t > tmax) {
           tmax = t;
           itm = i2;
@@ -251,18 +251,18 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
       bmix.omega = 0.0;
       rxnpro(1, nt3, nhpw, 1e10, start(i1, itm), bmix.xmixp.data(), smfp, rpar, ipar, leftiw, iw, leftrw, rw, nmm,
              nomax, nout, tsto, asto, psto, rsto, nprop, nt1, nt2, p(i1, 1, 1), 0, msgfil);
-      fio::write(6, "*", {words(bmix.xmixp.data() + 2, ne)});
+      fio::write(iun6, "*", {words(bmix.xmixp.data() + 2, ne)});
       bmix.omega = 1e-7;
-      fio::write(6, "*", {" neq", nhpw});
+      fio::write(iun6, "*", {" neq", nhpw});
       for (int i2 = 1; i2 <= nt2; ++i2) {
-        fio::write(6, "*", {" I2 =", i2, " starts"});
+        fio::write(iun6, "*", {" I2 =", i2, " starts"});
         rxnpro(3, nt3, nhpw, 1e10, start(i1, i2), smf, smfp, rpar, ipar, leftiw, iw, leftrw, rw, nmm, nomax, nout,
                tsto, asto, psto, rsto, nprop, nt1, nt2, p(i1, i2, 1), 1, msgfil);
       }
     }
-    fio::rewind(57);
-    fio::write(57, "*", {std::span<const double>(grid)});
-    fio::flush(57);
+    fio::rewind(iun57);
+    fio::write(iun57, "*", {std::span<const double>(grid)});
+    fio::flush(iun57);
   }
 
   // Grid derivative vectors and the dual rows of every node.
@@ -289,13 +289,13 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
         int ierr = 0;
         orbas(nhpw, ndb, nhpw, grad, nhpw, colma, leftrw, rw, leftiw, iw, 2, ierr);
         if (ierr > 0) {
-          fio::write(6, "*", {"IERR=", ierr});
+          fio::write(iun6, "*", {"IERR=", ierr});
           abnormal_end();
         }
         std::copy(colma, colma + static_cast<std::ptrdiff_t>(nhpw) * nhpw, rowma);
         diviva::dgeinv(nhpw, rowma, rw, iw, ierr);
         if (ierr != 0) {
-          fio::write(6, "*", {" error in matrix inversion, ierr =", ierr});
+          fio::write(iun6, "*", {" error in matrix inversion, ierr =", ierr});
           abnormal_end();
         }
         // The first three rows of the inverse: the dual rows of the grid
@@ -309,23 +309,23 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
       }
     }
   }
-  fio::rewind(57);
-  fio::write(57, "*", {std::span<const double>(grid)});
-  fio::flush(57);
+  fio::rewind(iun57);
+  fio::write(iun57, "*", {std::span<const double>(grid)});
+  fio::flush(iun57);
 
   // Tecplot file of the grid.
   const bool chi = bchis.mixfra == 1;
-  fio::write(47, "*", {"TITLE= \"  SIMPLE \""});
+  fio::write(iun47, "*", {"TITLE= \"  SIMPLE \""});
   {
     std::string vars = chi ? "VARIABLES= CHI, I2, I3, rat1, rat2, rat3," : "VARIABLES=  I2, I3, rat2, rat3,";
     for (int k = 1; k <= nhpw; ++k) {
       vars += fio::padded(nsymb[k - 1], 8) + ",";
     }
     vars += chi ? " retval, T, rho" : " retval,T, rho";
-    fio::write(47, "*", {vars});
+    fio::write(iun47, "*", {vars});
   }
   for (int i1 = 1; i1 <= nt1; ++i1) {
-    fio::write(47, "*", {"ZONE I=", nt2 * nt3, "  J=", (nt2 - 1) * (nt3 - 1), " F=FEPOINT"});
+    fio::write(iun47, "*", {"ZONE I=", nt2 * nt3, "  J=", (nt2 - 1) * (nt3 - 1), " F=FEPOINT"});
     const float f1 = nt1 == 1 ? 1.0F : static_cast<float>(i1 - 1) / static_cast<float>(nt1 - 1);
     for (int i3 = 1; i3 <= nt3; ++i3) {
       for (int i2 = 1; i2 <= nt2; ++i2) {
@@ -339,28 +339,28 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
         rest.insert(rest.end(), r, r + nhpw);
         rest.insert(rest.end(), {0.0, 0.0, 0.0});
         if (chi) {
-          fio::write(47, "*", {f1, c2, c3, rest});
+          fio::write(iun47, "*", {f1, c2, c3, rest});
         } else {
-          fio::write(47, "*", {c2, c3, rest});
+          fio::write(iun47, "*", {c2, c3, rest});
         }
       }
     }
     for (int i3 = 1; i3 <= nt3 - 1; ++i3) {
       for (int i2 = 1; i2 <= nt2 - 1; ++i2) {
         const int n = (i3 - 1) * nt2 + i2;
-        fio::write(47, "*", {n, n + 1, n + nt2 + 1, n + nt2});
+        fio::write(iun47, "*", {n, n + 1, n + nt2 + 1, n + nt2});
       }
     }
-    fio::write(6, "*", {" m1,m2,m3 ", nt1, nt2, nt3});
+    fio::write(iun6, "*", {" m1,m2,m3 ", nt1, nt2, nt3});
   }
-  fio::flush(47);
+  fio::flush(iun47);
 
   // Dialogue: detailed and reduced trajectories from a chosen grid point.
   for (;;) {
     std::array<double, 3> c{}, cm{};
     double omega = 0;
     if (!ask_trajectory(omega, c, cm)) {
-      fio::flush(47);
+      fio::flush(iun47);
       fio::stop(0);
     }
     bmix.omega = omega;
@@ -373,9 +373,9 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
     for (int l = 1; l <= nout; ++l) {
       const double* s = psto + static_cast<std::ptrdiff_t>(nhpw) * (l - 1);
       if (chi) {
-        fio::write(47, "*", {tsto[l - 1], 0.0, 0.0, 0.0, 0.0, 0.0, words(s, nhpw), 0.0, 0.0, 0.0});
+        fio::write(iun47, "*", {tsto[l - 1], 0.0, 0.0, 0.0, 0.0, 0.0, words(s, nhpw), 0.0, 0.0, 0.0});
       } else {
-        fio::write(47, "*", {tsto[l - 1], 0.0, 0.0, 0.0, words(s, nhpw), 0.0, 0.0, 0.0});
+        fio::write(iun47, "*", {tsto[l - 1], 0.0, 0.0, 0.0, words(s, nhpw), 0.0, 0.0, 0.0});
       }
     }
 
@@ -384,18 +384,18 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
     write_zone_header(" Red. o =", nout);
     for (int l = 1; l <= nout; ++l) {
       const double* s = psto + static_cast<std::ptrdiff_t>(nhpw) * (l - 1);
-      fio::write(6, "*", {words(s, 3)});
+      fio::write(iun6, "*", {words(s, 3)});
       std::array<double, 3> ci{};
       reduced_to_grid(s, ci.data());
       simipo(3, nt1, nt2, nt3, ci.data(), nprop, prop, propi);
       if (chi) {
-        fio::write(47, "*", {tsto[l - 1], 0.0, 0.0, ci[0], ci[1], ci[2], words(propi, nhpw), 0.0, 0.0, 0.0});
+        fio::write(iun47, "*", {tsto[l - 1], 0.0, 0.0, ci[0], ci[1], ci[2], words(propi, nhpw), 0.0, 0.0, 0.0});
       } else {
-        fio::write(47, "*", {tsto[l - 1], 0.0, ci[1], ci[2], words(propi, nhpw), 0.0, 0.0, 0.0});
+        fio::write(iun47, "*", {tsto[l - 1], 0.0, ci[1], ci[2], words(propi, nhpw), 0.0, 0.0, 0.0});
       }
-      fio::write(6, "*", {tsto[l - 1], words(propi + 2, nmm)});
+      fio::write(iun6, "*", {tsto[l - 1], words(propi + 2, nmm)});
     }
-    fio::flush(47);
+    fio::flush(iun47);
   }
 }
 
@@ -438,7 +438,7 @@ void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, dou
 
   if (job <= 2) {
     if (ipr > 0) {
-      for (int l = 1; l <= nout; ++l) fio::write(6, "*", {tsto[l - 1], words(&ps(3, l), nmm)});
+      for (int l = 1; l <= nout; ++l) fio::write(iun6, "*", {tsto[l - 1], words(&ps(3, l), nmm)});
     }
     return;
   }
@@ -467,7 +467,7 @@ void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, dou
   if (!(total > 0.0)) pchip_failure(msgfil, " ierr 1 from dpchic", -3);
   for (int l = 1; l <= nout; ++l) {
     asto[l - 1] = l == nout ? 1.0 : asto[l - 1] / total;
-    if (ipr > 0) fio::write(6, kFmtPoint, {tsto[l - 1], asto[l - 1], words(&ps(3, l), std::min(n, 7) - 2)});
+    if (ipr > 0) fio::write(iun6, kFmtPoint, {tsto[l - 1], asto[l - 1], words(&ps(3, l), std::min(n, 7) - 2)});
   }
   fio::write(msgfil, "*", {nout, " time steps used for the interpolation"});
   double* data = rw;
@@ -512,7 +512,7 @@ void rxnpro(int job, int m, int n, double tend, const double* y0, double* y, dou
     if (ierr < 0) pchip_failure(msgfil, " ierr 1 from dpchic", ierr);
     resample(asto, 2 * n + 2, " ierr 3 from dpchic", " ierr 4 from dpchic");
   }
-  for (int l = 1; l <= m; ++l) fio::write(6, kFmtPoint, {absc[l - 1], LINE(2 * n + 2, l)});
+  for (int l = 1; l <= m; ++l) fio::write(iun6, kFmtPoint, {absc[l - 1], LINE(2 * n + 2, l)});
 }
 
 void rxnsim(int job, int n, int /*nt3*/, int nhpw, double tend, const double* y0, double* y, double* yp, int liw,
@@ -557,7 +557,7 @@ void simrig(int /*n*/, int /*nzv*/, double /*t*/, const double* y, double* f, do
             int* /*ic*/, double* rpar, int* /*ipar*/, int& /*ifcn*/, int* /*iwu*/) {
   const int nprop = btnu.nprop;
   if (nprop > 100) {
-    fio::write(6, "*", {" errr nprop "});
+    fio::write(iun6, "*", {" errr nprop "});
     abnormal_end();
   }
   const int neq = bnue.nhpw;

@@ -18,6 +18,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/newgen.h"
 
 namespace qelsim {
 
@@ -28,12 +29,10 @@ Lowsys lowsys;
 
 namespace {
 
-constexpr int unit93 = 93;
-
 std::size_t sz(long long i) { return static_cast<std::size_t>(std::max(i, 0LL)); }
 
 [[noreturn]] void inpdat_error() {
-  fio::write(6, "(/,3((3('*')),' Error in -INPDAT- ',(3('*')),/),/)");
+  fio::write(iun6, "(/,3((3('*')),' Error in -INPDAT- ',(3('*')),/),/)");
   abnormal_end();
 }
 
@@ -85,23 +84,33 @@ void remove_failed_boundary(StartTable& s) {
 
 }  // namespace
 
-void inpdat(int ndim, int n2dim, int& ncell, int& nvert, int n, int /*nc*/, int nx, int& nspeclow, int* iy, int* ivert,
-            int* icord, int* iret, int nprop, double* prop, const std::string* symprp) {
+void inpdat(GeneratorTable& g, int nx) {
+  // The table under the names of the reader.
+  const int ndim = g.ndim, n2dim = g.n2dim, n = g.n, nprop = g.nprop;
+  int& ncell = g.ncell;
+  int& nvert = g.nvert;
+  int& nspeclow = g.nspeclow;
+  int* iy = g.iy.data();
+  int* ivert = g.ivert.data();
+  int* icord = g.icord.data();
+  int* iret = g.iret.data();
+  double* prop = g.prop.data();
+  const std::string* symprp = g.symprp.data();
   const int mode = ildmop.imode;
   if (ndim == 1 && mode == kGrowStartTable) {
-    fio::write(6, "(/,' No starting solution available')");
+    fio::write(iun6, "(/,' No starting solution available')");
     inpdat_error();
   }
   fio::write(fio::star, "*", {"start -INPDAT-"});
-  if (!fio::is_open(unit93) && fio::open(unit93, {}, fio::OpenStatus::old) != fio::IoStat::ok) {
-    fio::write(6, "(/,' Starting table file ',A,' cannot be opened')", {fio::file_name(unit93)});
+  if (!fio::is_open(iun93) && fio::open(iun93, {}, fio::OpenStatus::old) != fio::IoStat::ok) {
+    fio::write(iun6, "(/,' Starting table file ',A,' cannot be opened')", {fio::file_name(iun93)});
     inpdat_error();
   }
   StartTable s;
   {
     std::array<int, 7> h{};
-    if (!find_table(unit93) || fio::read(unit93, "(10I8)", {std::span<int>(h)}) != fio::IoStat::ok) {
-      fio::write(6, "(/,' No table record >TAB in the starting table file ',A)", {fio::file_name(unit93)});
+    if (!find_table(iun93) || fio::read(iun93, "(10I8)", {std::span<int>(h)}) != fio::IoStat::ok) {
+      fio::write(iun6, "(/,' No table record >TAB in the starting table file ',A)", {fio::file_name(iun93)});
       inpdat_error();
     }
     s.ncel1 = h[0];
@@ -123,8 +132,7 @@ void inpdat(int ndim, int n2dim, int& ncell, int& nvert, int n, int /*nc*/, int 
                     (1LL << nd) * nce <= kStartLists && static_cast<long long>(s.nprop) * nv <= kStartProps &&
                     (mode != 1 || 2 * nv <= mvert);
   if (!fits) {
-    fio::write(6,
-               "(/,' Starting table too large: cells',I8,' vertices',I8,' dimension',I4,' properties',I6)",
+    fio::write(iun6, "(/,' Starting table too large: cells',I8,' vertices',I8,' dimension',I4,' properties',I6)",
                {s.ncell, s.nvert, s.ndim, s.nprop});
     inpdat_error();
   }
@@ -138,10 +146,10 @@ void inpdat(int ndim, int n2dim, int& ncell, int& nvert, int n, int /*nc*/, int 
   {
     int ld_prop = s.nprop, ldim = s.ndim, mix = 0;
     std::vector<double> cma(1, 0.0);
-    iogpar(-1, unit93, ld_prop, s.ncel1, s.ncell, s.nvert, ldim, n2low, s.nspec, s.nreac, s.iy.data(),
-           s.ivert.data(), s.icord.data(), s.iret.data(), s.prop.data(), s.names.data(), cma.data(), mix, 0);
+    iogpar(-1, iun93, ld_prop, s.ncel1, s.ncell, s.nvert, ldim, n2low, s.nspec, s.nreac, s.iy.data(), s.ivert.data(),
+           s.icord.data(), s.iret.data(), s.prop.data(), s.names.data(), cma.data(), mix, 0);
     if (s.ncell == 0 || ldim != s.ndim || ld_prop != s.nprop) {
-      fio::write(6, "(/,' No table received from the starting table file ',A)", {fio::file_name(unit93)});
+      fio::write(iun6, "(/,' No table received from the starting table file ',A)", {fio::file_name(iun93)});
       inpdat_error();
     }
   }
@@ -173,7 +181,8 @@ void inpdat(int ndim, int n2dim, int& ncell, int& nvert, int n, int /*nc*/, int 
 
   if (mode == 1) {
     if (s.ndim + 1 != ndim) {
-      fio::write(6, "(/,' Dimensions of starting solution and',' new ILDM do not fit',/,' NDLOW:',I2,' <--> NDIM:',I2)",
+      fio::write(iun6,
+                 "(/,' Dimensions of starting solution and',' new ILDM do not fit',/,' NDLOW:',I2,' <--> NDIM:',I2)",
                  {s.ndim, ndim});
       inpdat_error();
     }
@@ -187,7 +196,7 @@ void inpdat(int ndim, int n2dim, int& ncell, int& nvert, int n, int /*nc*/, int 
     std::fill(iret + nvert, iret + 2 * nvert, 10);
   } else if (mode > 1) {
     if (ndim != s.ndim) {
-      fio::write(6, "(/,' ndim =',I3,' not equal ndlow =',I3)", {ndim, s.ndim});
+      fio::write(iun6, "(/,' ndim =',I3,' not equal ndlow =',I3)", {ndim, s.ndim});
       inpdat_error();
     }
     std::copy(s.iy.begin(), s.iy.end(), iy);

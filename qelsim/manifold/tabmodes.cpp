@@ -17,7 +17,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/xxxin.h"
-#include "qelsim/stages.h"
+#include "qelsim/manifold_stages.h"
 #include "diviva/physchem/physchem.h"
 
 namespace qelsim {
@@ -44,9 +44,9 @@ void write_table_files(GeneratorTable& g, int tecplot_unit) {
   fio::flush(tecplot_unit);
   int nprop = g.nprop, ncell1 = g.ncell, ncell2 = g.ncell, nvert = g.nvert, ndim = g.ndim, nspec = g.nspec;
   int nreac = diviva::bnreac.nr, mix = 1;
-  iogpar(1, 94, nprop, ncell1, ncell2, nvert, ndim, g.n2dim, nspec, nreac, g.iy.data(), g.ivert.data(),
+  iogpar(1, iun94, nprop, ncell1, ncell2, nvert, ndim, g.n2dim, nspec, nreac, g.iy.data(), g.ivert.data(),
          g.icord.data(), g.iret.data(), g.prop.data(), g.symprp.data(), g.cmat.data(), mix, g.nc);
-  fio::flush(94);
+  fio::flush(iun94);
 }
 
 }  // namespace
@@ -62,12 +62,12 @@ void run_trajectory_analysis(GeneratorTable& g) {
     const IoStat st = fio::read(iun21, "(8(1PE14.7,1X))", {time, std::span<double>(state)});
     if (st == IoStat::end) break;
     if (st == IoStat::error) {
-      fio::write(6, "*", {" trajectory analysis: unreadable point in fort.21, point", k});
+      fio::write(iun6, "*", {" trajectory analysis: unreadable point in fort.21, point", k});
       abnormal_end();
     }
     // The table holds at most mvert vertices: the later points are left out.
     if (k > room) {
-      fio::write(6, "*", {" trajectory analysis: only the first", room, " points of fort.21 are analysed"});
+      fio::write(iun6, "*", {" trajectory analysis: only the first", room, " points of fort.21 are analysed"});
       break;
     }
     std::copy(state.begin(), state.end(), column(g, k) + (ilstat - 1));
@@ -75,8 +75,8 @@ void run_trajectory_analysis(GeneratorTable& g) {
            g.lrw, g.rwork, g.ipar, g.rpar, g.cmat.data(), g.tinv.data(), g.t.data());
   }
   g.nvert = k - 1;
-  ttpout(g.nca, 33, g.nprop, g.symprp.data(), g.nvert, g.nprop, g.prop.data(), g.ndim);
-  fio::flush(33);
+  ttpout(g.nca, iun33, g.nprop, g.symprp.data(), g.nvert, g.nprop, g.prop.data(), g.ndim);
+  fio::flush(iun33);
 }
 
 void run_start_table_writeout(GeneratorTable& g) { write_table_files(g, 111); }
@@ -87,7 +87,7 @@ void hand_over_to_relaxation(GeneratorTable& g, RelaxationStage relax, const std
   const int ndinv = g.n - g.ndim;
   if (bout.kresf > 1) {
     if (g.ndim > 2) {
-      fio::write(6, "*", {" NDIM > 2 for XXXIN"});
+      fio::write(iun6, "*", {" NDIM > 2 for XXXIN"});
       abnormal_end();
     }
     int infoxx = 0;
@@ -98,14 +98,15 @@ void hand_over_to_relaxation(GeneratorTable& g, RelaxationStage relax, const std
         // A code is a whole number of the table's integer fields (eight columns).
         const double flag = column(g, j)[blocor.ilpar - 1];
         if (!(std::abs(flag) <= 9999999.0) || flag != std::nearbyint(flag)) {
-          fio::write(6, "(' ',5X,'ERROR - TABLE OF THE RELAXATION, VERTEX',I6,': FLAG',1PE12.4,' IS NO VERTEX CODE')",
+          fio::write(iun6,
+                     "(' ',5X,'ERROR - TABLE OF THE RELAXATION, VERTEX',I6,': FLAG',1PE12.4,' IS NO VERTEX CODE')",
                      {j, flag});
           abnormal_end();
         }
         irett[static_cast<std::size_t>(j - 1)] = static_cast<int>(flag);
       }
       std::copy(irett.begin(), irett.end(), g.iret.begin());
-      fio::write(6, "*", {irett});
+      fio::write(iun6, "*", {irett});
       infoxx = 1;
     }
     int nspec = g.n - 2;
@@ -115,13 +116,14 @@ void hand_over_to_relaxation(GeneratorTable& g, RelaxationStage relax, const std
           g.symprp.data() + (blocor.ilstat - 1), g.nvert, g.ncell, g.icord.data(), g.iret.data(), g.iy.data(),
           g.ivert.data(), g.ndim, g.ipar[kIeq], g.itrm);
     if (plots) {
-      fio::write(6, "*", {"ITRRRRRRR", std::span<const int>(g.iret.data(), static_cast<std::size_t>(std::max(g.nvert, 0)))});
+      fio::write(iun6, "*",
+                 {"ITRRRRRRR", std::span<const int>(g.iret.data(), static_cast<std::size_t>(std::max(g.nvert, 0)))});
       plot();
     }
   }
-  fio::write(6, "*", {"LLLLLLLLLLL", g.nvert});
+  fio::write(iun6, "*", {"LLLLLLLLLLL", g.nvert});
   if (ildmop.itrans == 0) {
-    fio::write(6, "*", {" no transport properties available for INERTM"});
+    fio::write(iun6, "*", {" no transport properties available for INERTM"});
     abnormal_end();
   }
   relax(g.iscvar, g.ndim, g.n, g.nc, g.cmat.data(), kLrv, g.nprop, g.prop.data(), g.nvert, g.ncell, g.icord.data(),

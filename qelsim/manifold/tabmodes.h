@@ -19,7 +19,7 @@ using RelaxationStage = void (*)(int iscvar, int ndim, int n, int nc, double* cm
 
 // The generator's table G after its set-up (and the start-table read) is
 // what every mode works on.  The modes are the entry points that the
-// generator calls (declared in qelsim/stages.h):
+// generator calls (declared in qelsim/manifold_stages.h):
 //   run_trajectory_analysis   negative generator mode: every point of the
 //       trajectory file fort.21 is analysed as a full-dimension manifold
 //       point into vertex k of the table (as many as the table holds); the

@@ -34,13 +34,13 @@ void nsetup(int /*mode*/, int ndim, int nc, int nhpw, int nzev, int mixfra, int 
   blocor.ileig = blocor.ilp;
   nprop = blocor.ileig + 2 * nhpw - 1;
   if (nprop > mnprop) {
-    fio::write(6, "(' MNPROP too small:',/,' NPROP = ',I4,' <=> MNPROP = ',I4)", {nprop, mnprop});
+    fio::write(iun6, "(' MNPROP too small:',/,' NPROP = ',I4,' <=> MNPROP = ',I4)", {nprop, mnprop});
     abnormal_end();
   }
   if (mixfra == 0) {
-    fio::write(6, "(' constant mixture fraction used for the',I2,'-dimensional table setup')", {ndim});
+    fio::write(iun6, "(' constant mixture fraction used for the',I2,'-dimensional table setup')", {ndim});
   } else if (mixfra == 1 || mixfra == 2) {
-    fio::write(6, "(' mixture fraction is one of the',I2,' tabulation coordinates')", {ndim});
+    fio::write(iun6, "(' mixture fraction is one of the',I2,' tabulation coordinates')", {ndim});
   } else {
     fio::write(fio::star, "*", {" wrong numbers for table setup"});
     abnormal_end();
@@ -86,12 +86,12 @@ void refuse_foreign_table(const char* what, const std::string& file, int nreac, 
     // table file may stand at another place of its field).
     const std::string stored = trimmed(table_names[i - 1]), own = trimmed(names[i - 1]);
     if (diviva::equsym(8, stored, own)) continue;
-    fio::write(6, "(' ',5X,'ERROR - ',A,' ',A,': STATE COMPONENT',I4,' IS ',A8,', THE DATA SET HAS ',A8)",
+    fio::write(iun6, "(' ',5X,'ERROR - ',A,' ',A,': STATE COMPONENT',I4,' IS ',A8,', THE DATA SET HAS ',A8)",
                {what, file, i, fio::padded(stored, 8), fio::padded(own, 8)});
     abnormal_end();
   }
   if (nreac != diviva::bnreac.nr) {
-    fio::write(6, "(' ',5X,'ERROR - ',A,' ',A,': WRITTEN FOR',I6,' REACTIONS, THE MECHANISM HAS',I6)",
+    fio::write(iun6, "(' ',5X,'ERROR - ',A,' ',A,': WRITTEN FOR',I6,' REACTIONS, THE MECHANISM HAS',I6)",
                {what, file, nreac, diviva::bnreac.nr});
     abnormal_end();
   }

@@ -22,7 +22,7 @@ constexpr int lrwdif = 2397;  // work store of the transport routine (3 NS words
 void trapro(int info, int mode, int n, const double* s, int ns, double* dij, double* dti, double* dpi, double* dqi,
             double& dee, double& dep, double& xla, double& vis, double& dddg, int& ierr) {
   if (ns < 1 || ns > diviva::kMaxSpecies || n < ns + 2) {
-    fio::write(6, "*", {" trapro: bad state length, n, ns =", n, ns});
+    fio::write(iun6, "*", {" trapro: bad state length, n, ns =", n, ns});
     abnormal_end();
   }
   std::vector<double> sv(s, s + n);
@@ -33,10 +33,10 @@ void trapro(int info, int mode, int n, const double* s, int ns, double* dij, dou
   diviva::trassp(mode, n, sv.data(), ns, t, ctot, c.data(), rho, h, p, diviva::bsspv.sspv, iex, 0, nullptr, 1, nullptr,
                  nullptr);
   if (iex != diviva::kTrasspOk || ctot == 0.0 || rho == 0.0) {
-    fio::write(6, "*", {mode, n, std::span<const double>(sv)});
-    fio::write(6, "*", {ns, t, ctot, rho, h, p});
-    fio::write(6, "*", {std::span<const double>(c)});
-    fio::write(6, "*", {" iex =", iex, " in trapro"});
+    fio::write(iun6, "*", {mode, n, std::span<const double>(sv)});
+    fio::write(iun6, "*", {ns, t, ctot, rho, h, p});
+    fio::write(iun6, "*", {std::span<const double>(c)});
+    fio::write(iun6, "*", {" iex =", iex, " in trapro"});
     abnormal_end();
   }
   const double* xmol = diviva::bxmol.xmol;
@@ -77,8 +77,8 @@ void getdic(int itrans, int ieq, int n, const double* s, int nspec, double& rho,
   diviva::trassp(ieq, n, sv.data(), nspec, t, ctot, c.data(), rho, h, p, diviva::bsspv.sspv, iex, 1, dcds.data(),
                  nspec, dtds.data(), dpds.data());
   if (ieq != kPressure) {
-    fio::write(6, "*", {"Check GETDIC"});
-    fio::write(6, "(3(' ****   Error in - GETSYS -  ****',/))");
+    fio::write(iun6, "*", {"Check GETDIC"});
+    fio::write(iun6, "(3(' ****   Error in - GETSYS -  ****',/))");
     abnormal_end();
   }
   diviva::tradif(n, nspec, sv.data(), dij.data(), dti.data(), dpi.data(), dqi.data(), dee, dep, dcds.data(),

@@ -77,7 +77,7 @@ void vert(const double* ev, int ldev, const double* b, int ne, int n, int ns, in
       if (pmin < -1e-8) {
         cneg = anyneg ? std::max(cneg, pmin) : pmin;
         anyneg = true;
-        fio::write(8, "(1x,'vertex from',2i3,' has a negative value ',/,' b =',6(1pe9.2,1x))", {i1, i2, ph});
+        fio::write(iun8, "(1x,'vertex from',2i3,' has a negative value ',/,' b =',6(1pe9.2,1x))", {i1, i2, ph});
         continue;
       }
       cmin = std::min(cmin, pmin);
@@ -90,7 +90,7 @@ void vert(const double* ev, int ldev, const double* b, int ne, int n, int ns, in
       }
       if (dist < 1e-8) {
         dcoin = std::max(dcoin, dist);
-        fio::write(9, "(1x,'vert coincident vertex',2i4,6(1pe13.3))", {i1, i2, dist, pmin, ph});
+        fio::write(iun9, "(1x,'vert coincident vertex',2i4,6(1pe13.3))", {i1, i2, dist, pmin, ph});
         continue;
       }
       ddist = std::min(ddist, dist);
@@ -100,13 +100,13 @@ void vert(const double* ev, int ldev, const double* b, int ne, int n, int ns, in
     }
   }
 
-  fio::write(6, "*", {" diagnostic output from vert"});
-  fio::write(6, "*", {" number of vertices=", nv});
-  fio::write(6, "*", {" smallest coordinate deemed positive=", cmin});
-  fio::write(6, "*", {" largest coordinate deemed negative=", cneg});
-  fio::write(6, "*", {" largest error in specified zero=", zerr});
-  fio::write(6, "*", {" largest separation deemed coincident=", dcoin});
-  fio::write(6, "*", {" smallest separation deemed distinct=", ddist});
+  fio::write(iun6, "*", {" diagnostic output from vert"});
+  fio::write(iun6, "*", {" number of vertices=", nv});
+  fio::write(iun6, "*", {" smallest coordinate deemed positive=", cmin});
+  fio::write(iun6, "*", {" largest coordinate deemed negative=", cneg});
+  fio::write(iun6, "*", {" largest error in specified zero=", zerr});
+  fio::write(iun6, "*", {" largest separation deemed coincident=", dcoin});
+  fio::write(iun6, "*", {" smallest separation deemed distinct=", ddist});
 }
 
 void xangle(double x0, double y0, double x1, double y1, double x2, double y2, double asmall, int& lt) {

@@ -36,7 +36,7 @@ void xtpout(int unit, int nprop, const std::string* symprp, int nvert, int ldpro
             const int* icord, int ndim, int n2dim, int ncell, const int* ivert) {
   auto sz = [](int i) { return static_cast<std::size_t>(i); };
   if (ndim < 1) {
-    fio::write(6, "*", {" No Tecplot output for ndim>3 "});
+    fio::write(iun6, "*", {" No Tecplot output for ndim>3 "});
     abnormal_end();
   }
   std::vector<std::string> names;
@@ -56,7 +56,7 @@ void xtpout(int unit, int nprop, const std::string* symprp, int nvert, int ldpro
                {std::span<const float>(co), std::span<const double>(prop + sz(ldprop) * sz(i - 1), sz(nprop))});
   }
   if (ndim > 3) {
-    fio::write(6, "*", {" no tecplot ouput possible -- ndim = ", ndim});
+    fio::write(iun6, "*", {" no tecplot ouput possible -- ndim = ", ndim});
     return;
   }
   // Corner orders that go round each face of the element.

@@ -23,10 +23,10 @@ namespace {
 
 [[noreturn]] void input_ended(fio::IoStat st) {
   if (st == fio::IoStat::end)
-    fio::write(6, "(1H ,' END OF FILE DETECTED DURING INPUT OF PROFILES ')");
+    fio::write(iun6, "(1H ,' END OF FILE DETECTED DURING INPUT OF PROFILES ')");
   else {
-    fio::write(6, "(1H ,' READ ERROR DURING INPUT OF PROFILES ')");
-    fio::write(6, "(' ',5X,A)", {fio::last_error()});
+    fio::write(iun6, "(1H ,' READ ERROR DURING INPUT OF PROFILES ')");
+    fio::write(iun6, "(' ',5X,A)", {fio::last_error()});
   }
   abnormal_end();
 }
@@ -36,7 +36,7 @@ void check(fio::IoStat st) {
 }
 
 [[noreturn]] void refuse(std::initializer_list<fio::OutArg> items) {
-  fio::write(6, "*", items);
+  fio::write(iun6, "*", items);
   abnormal_end();
 }
 
@@ -71,16 +71,16 @@ void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int npro
     if (!diviva::equsym(8, NAMES(i), SYMPRP(i))) refuse({" symbols not matching:", NAMES(i), SYMPRP(i)});
   }
 
-  fio::write(6, "*", {"  N,MMMM"});
+  fio::write(iun6, "*", {"  N,MMMM"});
   for (;;) {
     check(fio::read(unit, "(A4,A76)", {head, rest}));
-    fio::write(6, "*", {head, rest, "ppp"});
+    fio::write(iun6, "*", {head, rest, "ppp"});
     if (head == "ZONE") break;
   }
   fio::backspace(unit);
   int ni = 0, nj = 0;
   check(fio::read(unit, "(7X,I4,4X,I4)", {ni, nj}));
-  fio::write(6, "*", {"JJJJJJJ", ni, nj});
+  fio::write(iun6, "*", {"JJJJJJJ", ni, nj});
   if (ni < 1 || nj < 1) refuse({" XXXIN: empty zone, I, J =", ni, nj});
   if (mvert < ni * nj) refuse({" too many vertices", ni, nj, ni * nj, mvert});
   if (info == 0) {
@@ -175,7 +175,7 @@ void addpoi(int ndim, int n2dim, int n, int& nvert, int& ncell, double* y, int* 
             const int* iunit) {
   constexpr int cap = 5000;
   auto fail = [] {
-    fio::write(6, "(' ','  Error in -ADDPOI- ')");
+    fio::write(iun6, "(' ','  Error in -ADDPOI- ')");
     abnormal_end();
   };
   // 1. Gradients of every vertex along every lattice direction.
@@ -206,7 +206,7 @@ void addpoi(int ndim, int n2dim, int n, int& nvert, int& ncell, double* y, int* 
       int icr = 0;
       crecel(4, icr, ndim, n2dim, IY.at(1, k), IVERT.at(1, k), cap, nvert, icord, iret, iunit, 6);
       if (icr == 0) {
-        fio::write(6, "(' ','  ERROR cannot create new cell ',//)");
+        fio::write(iun6, "(' ','  ERROR cannot create new cell ',//)");
         fail();
       }
     }

@@ -69,15 +69,15 @@ void engou1(const std::string& header, const std::string* nsymb, int nspec, int 
   };
 
   // Table over crank angle.
-  fio::write(39, "('%DATA',I5,A28)", {nta, header});
-  fio::write(39, "(3X,A8,6X,1PE25.18)");
-  fio::write(39, "('%',1(2X,A8,1X,63(2X,A8,1X)))", {avn});
-  for (int n = 1; n <= nta; ++n) fio::write(39, "(1(1X,64(1PE10.2E3,1X)))", {avrow(n)});
-  write_result_closing(39, "('%<    ',75X)");
-  fio::flush(39);
+  fio::write(iun39, "('%DATA',I5,A28)", {nta, header});
+  fio::write(iun39, "(3X,A8,6X,1PE25.18)");
+  fio::write(iun39, "('%',1(2X,A8,1X,63(2X,A8,1X)))", {avn});
+  for (int n = 1; n <= nta; ++n) fio::write(iun39, "(1(1X,64(1PE10.2E3,1X)))", {avrow(n)});
+  write_result_closing(iun39, "('%<    ',75X)");
+  fio::flush(iun39);
 
   // Point files.
-  write_average_points(38, header, avn, nta, avrow);
+  write_average_points(iun38, header, avn, nta, avrow);
   write_zone_points(header, zn, nta, nzone, zrow);
 }
 
@@ -102,20 +102,19 @@ void egrout(const std::string* nsymb, int nta, int nspec, const double* tav, con
     for (int k = 0; k < 2; ++k) fio::write(msgunit, "(13('+'),5X,A38,5X,13('+'))", {msg.substr(0, 38)});
     abnormal_end();
   }
-  constexpr int u32 = 32;
-  if (fio::is_open(u32)) fio::close(u32);
-  fio::open(u32, "fort.32", fio::OpenStatus::unknown, fio::Position::rewind);
-  fio::rewind(u32);
-  fio::write(u32, "(A8,15X,A28)", {">Exhaust", "      Mass fractions        "});
-  fio::write(u32, "(1(A8,':',1PE14.6,1X,A5))", {"T(egr)  ", tav[nt - 1], "[K]  "});
-  fio::write(u32, "(1(A8,':',1PE14.6,1X,A5))", {"p(egr)  ", pz[nt - 1], "[bar]"});
-  fio::write(u32, "(1(A8,':',1PE14.6,1X,A5))", {"m(egr)  ", mtot[nt - 1], "[kg] "});
+  if (fio::is_open(iun32)) fio::close(iun32);
+  fio::open(iun32, "fort.32", fio::OpenStatus::unknown, fio::Position::rewind);
+  fio::rewind(iun32);
+  fio::write(iun32, "(A8,15X,A28)", {">Exhaust", "      Mass fractions        "});
+  fio::write(iun32, "(1(A8,':',1PE14.6,1X,A5))", {"T(egr)  ", tav[nt - 1], "[K]  "});
+  fio::write(iun32, "(1(A8,':',1PE14.6,1X,A5))", {"p(egr)  ", pz[nt - 1], "[bar]"});
+  fio::write(iun32, "(1(A8,':',1PE14.6,1X,A5))", {"m(egr)  ", mtot[nt - 1], "[kg] "});
   for (int i = 1; i <= nspec; ++i) {
     const double y = yav[aa(nta, i)];
-    if (y > 1.0E-15) fio::write(u32, "(1(A8,':',1PE14.6,1X,A5))", {fio::padded(nsymb[i - 1], 8), y});
+    if (y > 1.0E-15) fio::write(iun32, "(1(A8,':',1PE14.6,1X,A5))", {fio::padded(nsymb[i - 1], 8), y});
   }
-  fio::write(u32, "('<    ',75X)");
-  fio::close(u32);
+  fio::write(iun32, "('<    ',75X)");
+  fio::close(iun32);
 }
 
 }  // namespace qelsim

@@ -10,8 +10,10 @@
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/output/output.h"
-#include "qelsim/reactor/detonation.h"
+#include "qelsim/output/result_columns.h"
 #include "qelsim/output/stages.h"
+#include "qelsim/reactor/detonation.h"
+#include "qelsim/units.h"
 
 namespace qelsim {
 
@@ -46,8 +48,7 @@ void horou2(int nca, int nspec, int ndim, int neq, const std::string* names, int
   each_point([&](int l, double* v) { point_table_quantities(nspec, t[l - 1], ctot[l - 1], v, cvec, svec); });
 
   // 5. Result table and trajectory plot file.
-  const std::string titles[4] = {independent_variable_title(), "  T(K)  ", q.third, " P(BAR) "};
-  stoplo(nca, neq, npt, q.header, titles, names, time, t, ctot, p, y, 28, 29);
+  stoplo(nca, neq, npt, q.header, result_lead_titles(q.third).data(), names, time, t, ctot, p, y, iun28, iun29);
 
   // 6.-10. Printed tables, plots and sensitivity tables.
   const bool sens_tables = (bout.klsen != 0 && bsens.nrsen() > 0) || bsens.nisen() > 0;
@@ -65,14 +66,15 @@ void stoplo(int nca, int neq, int npt, const std::string& header, const std::str
   // Trajectory plot file.
   if (nca == 1) {
     std::vector<std::string> vars;
-    for (int k = 0; k < 4; ++k) vars.push_back(fio::padded(titles[k], 8));
+    for (int k = 0; k < kResultLeadColumns; ++k) vars.push_back(fio::padded(titles[k], 8));
     for (int i = 1; i <= neq - 1; ++i) vars.push_back(fio::padded(names[i - 1], 8));
     fio::write(unit28, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {vars});
   }
   fio::write(unit28, "('ZONE I=',I4,', J=1, F=POINT')", {npt});
   std::vector<double> row;
   for (int j = 1; j <= npt; ++j) {
-    row.assign({t[j - 1], temp[j - 1], c3[j - 1], p[j - 1]});
+    const ResultLead lead = result_lead(t[j - 1], temp[j - 1], c3[j - 1], p[j - 1]);
+    row.assign(lead.begin(), lead.end());
     for (int i = 1; i <= neq - 1; ++i) row.push_back(yv(j, i) / xmol[i - 1]);
     fio::write(unit28, "(1(3X,7(1PE10.3,1X)))", {row});
   }
@@ -84,7 +86,8 @@ void stoplo(int nca, int neq, int npt, const std::string& header, const std::str
     const int ncol = std::min(neq, 1000);
     write_result_heading(unit29, npt, header, titles, names, ncol);
     for (int j = 1; j <= npt; ++j) {
-      row.assign({t[j - 1], temp[j - 1], c3[j - 1], p[j - 1]});
+      const ResultLead lead = result_lead(t[j - 1], temp[j - 1], c3[j - 1], p[j - 1]);
+      row.assign(lead.begin(), lead.end());
       for (int i = 1; i <= ncol; ++i) row.push_back(yv(j, i));
       write_result_row(unit29, row);
     }

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/output/endtra.h"
+#include "qelsim/output/result_columns.h"
 #include "qelsim/output/stages.h"
 
 namespace qelsim {
@@ -51,11 +53,13 @@ bool initial_state_from_table(double& t0, double& p0) {
   }
   fio::close(iun29r);
   if (after < 3) return false;
-  double v[4] = {0, 0, 0, 0};
-  if (fio::read_string(row, "(4(1X,E17.9))", {v[0], v[1], v[2], v[3]}) != IoStat::ok) return false;
-  if (v[0] == 0.0) {
-    t0 = v[1];
-    p0 = v[3];
+  // The leading columns of the row, whose fields are E17.9 after a blank.
+  ResultLead v{};
+  const std::string fmt = "(" + std::to_string(kResultLeadColumns) + "(1X,E17.9))";
+  if (fio::read_string(row, fmt, {std::span<double>(v)}) != IoStat::ok) return false;
+  if (v[kColumnIndependent] == 0.0) {
+    t0 = v[kColumnTemperature];
+    p0 = v[kColumnPressure];
   }
   return true;
 }

@@ -2,7 +2,10 @@
 // listing and the point store fort.8), and at the end the mass-weighted zone
 // averages with the result files fort.28, fort.29, fort.48 and fort.49.
 
+#include "qelsim/output/mulout.h"
+
 #include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,10 +15,10 @@
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
-#include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/output/output.h"
-#include "qelsim/output/mulout.h"
+#include "qelsim/output/result_columns.h"
+#include "qelsim/program.h"
 #include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
@@ -95,7 +98,7 @@ int result_species(int nspec) { return std::min(50, nspec); }
 
 // Names of the columns of the averages (fort.28 and fort.29).
 std::vector<std::string> average_names(int nspec, const std::string* nsymb) {
-  std::vector<std::string> names = {"  t(s)  ", "  T(K)  ", "   c    ", " P(BAR) ", " V(m^3) ", "h(J/kg) "};
+  std::vector<std::string> names(kAverageLeadTitles.begin(), kAverageLeadTitles.end());
   for (int i = 1; i <= result_species(nspec); ++i) names.push_back(fio::padded(nsymb[i - 1], 8));
   return names;
 }
@@ -175,7 +178,14 @@ std::vector<double> average_row(const ZoneRecords& z, int n, double tav, double 
                                 const diviva::Array2<const double>& yav) {
   double vs = 0.0;
   for (int l = 1; l <= z.nzone; ++l) vs += z.v(n, l);
-  std::vector<double> r = {z.times(n), tav, cav, z.p(n, 1), vs, hav};
+  std::array<double, kAverageLeadColumns> lead{};
+  lead[kAverageTime] = z.times(n);
+  lead[kAverageTemperature] = tav;
+  lead[kAverageConcentration] = cav;
+  lead[kAveragePressure] = z.p(n, 1);
+  lead[kAverageVolume] = vs;
+  lead[kAverageEnthalpy] = hav;
+  std::vector<double> r(lead.begin(), lead.end());
   for (int i = 1; i <= result_species(z.nspec); ++i) r.push_back(yav(n, i));
   return r;
 }
@@ -231,9 +241,9 @@ void result_table_zones(int nta, int nspec, const std::string* nsymb, int neqr, 
   const std::string header = result_header();
   if (nta == 1) {
     result_block_begin(fmt_heading, fmt_closing, header);
-    fio::write(29, fmt_heading, {0, header});
-    fio::write(29, fmt_blank);
-    fio::write(29, fmt_names, {average_names(nspec, nsymb)});
+    fio::write(iun29, fmt_heading, {0, header});
+    fio::write(iun29, fmt_blank);
+    fio::write(iun29, fmt_names, {average_names(nspec, nsymb)});
     result_block_started();
   }
   if (stored && result_block_takes(nta)) {
@@ -387,15 +397,15 @@ void write_zone_points(const std::string& header, const std::vector<std::string>
     fio::write(u, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {names});
   }
   for (int n = 1; n <= nta; ++n) {
-    fio::write(48, "('ZONE I=',I4,', J=1, F=POINT')", {nzone});
-    for (int l = 1; l <= nzone; ++l) fio::write(48, "(1(3X,7(1PE10.3,1X)))", {row(n, l)});
+    fio::write(iun48, "('ZONE I=',I4,', J=1, F=POINT')", {nzone});
+    for (int l = 1; l <= nzone; ++l) fio::write(iun48, "(1(3X,7(1PE10.3,1X)))", {row(n, l)});
   }
   for (int l = 1; l <= nzone; ++l) {
-    fio::write(49, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
-    for (int n = 1; n <= nta; ++n) fio::write(49, "(1(3X,7(1PE10.3,1X)))", {row(n, l)});
+    fio::write(iun49, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
+    for (int n = 1; n <= nta; ++n) fio::write(iun49, "(1(3X,7(1PE10.3,1X)))", {row(n, l)});
   }
-  fio::flush(48);
-  fio::flush(49);
+  fio::flush(iun48);
+  fio::flush(iun49);
 }
 
 void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, const std::string* nsymb,
@@ -409,12 +419,12 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
              HAV = point_values(hav, nta), MTOT = point_values(mtot, nta);
   const int ncol = result_species(nspec);
   const std::vector<std::string> names28 = average_names(nspec, nsymb);
-  const std::vector<std::string> spn(names28.begin() + 6, names28.end());
+  const std::vector<std::string> spn(names28.begin() + kAverageLeadColumns, names28.end());
   const ZoneRecords z{nzone, nspec, TIMES, P, C, V, H, Y};
   const auto YAV = averages<const double>(yav, nta, nspec);
   auto avrow = [&](int n) { return average_row(z, n, TAV(n), CAV(n), HAV(n), YAV); };
 
-  write_average_points(28, header, names28, nta, avrow);
+  write_average_points(iun28, header, names28, nta, avrow);
 
   const bool engine = spopt1.iengin > 0;
   if (!engine) {
@@ -439,12 +449,12 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
   // The block of the result table was written while the data set ran, or
   // is written now.
   if (!result_block_close(fmt_heading, nta, header)) {
-    fio::write(29, fmt_heading, {nta, header});
-    fio::write(29, fmt_blank);
-    fio::write(29, fmt_names, {names28});
-    for (int n = 1; n <= nta; ++n) fio::write(29, fmt_row, {avrow(n)});
-    write_result_closing(29, fmt_closing);
-    fio::flush(29);
+    fio::write(iun29, fmt_heading, {nta, header});
+    fio::write(iun29, fmt_blank);
+    fio::write(iun29, fmt_names, {names28});
+    for (int n = 1; n <= nta; ++n) fio::write(iun29, fmt_row, {avrow(n)});
+    write_result_closing(iun29, fmt_closing);
+    fio::flush(iun29);
   }
 
   if (engine) {

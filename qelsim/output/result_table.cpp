@@ -6,6 +6,7 @@
 // grows its own block the same way.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/output/output.h"
+#include "qelsim/output/result_columns.h"
 #include "qelsim/reactor/detonation.h"
 #include "qelsim/reactor/mulzon.h"
+#include "qelsim/units.h"
 
 namespace qelsim {
 
@@ -24,7 +27,6 @@ namespace fio = diviva::fortio;
 
 namespace {
 
-constexpr int unit29 = 29;
 constexpr const char* fmt_heading = "('>DATA',I5,A28)";
 constexpr const char* fmt_blank = "(3X,A8,6X,1PE25.18)";
 constexpr const char* fmt_titles = "(1(1X,2X,A14,2X,1003(2X,A14,2X)))";
@@ -73,7 +75,7 @@ void write_block_closing(int unit, const char* fmt_closing) {
 // heading (the rewrite hands the held rows on first).
 void sync_block() {
   fio::rewrite_record(block.heading, block.heading_format, {block.rows, block.header});
-  fio::flush(unit29);
+  fio::flush(iun29);
   block.synced = true;
   block.last_sync = Clock::now();
   block.held = 0;
@@ -88,12 +90,12 @@ bool close_open_block() {
   block.open = false;
   fio::at_stop(nullptr);
   if (fio::rewrite_record(block.heading, block.heading_format, {block.rows, block.header}) != fio::IoStat::ok) {
-    fio::hold(unit29, false);
+    fio::hold(iun29, false);
     return false;
   }
-  write_block_closing(unit29, block.closing_format);
-  fio::hold(unit29, false);
-  fio::flush(unit29);
+  write_block_closing(iun29, block.closing_format);
+  fio::hold(iun29, false);
+  fio::flush(iun29);
   return true;
 }
 
@@ -106,6 +108,15 @@ TableQuantity result_table_quantity() {
 }
 
 std::string independent_variable_title() { return boptl.ideton != 0 ? "  x(m)  " : "  t(s)  "; }
+
+std::array<std::string, kResultLeadColumns> result_lead_titles(const std::string& third) {
+  std::array<std::string, kResultLeadColumns> titles;
+  titles[kColumnIndependent] = independent_variable_title();
+  titles[kColumnTemperature] = "  T(K)  ";
+  titles[kColumnThird] = third;
+  titles[kColumnPressure] = " P(BAR) ";
+  return titles;
+}
 
 void point_concentrations(int nspec, int neq, double ctot, double* y) {
   if (boptl.ideton == 0) return;
@@ -132,7 +143,7 @@ void write_result_heading(int unit, int npt, const std::string& header, const st
   fio::write(unit, fmt_heading, {npt, header});
   fio::write(unit, fmt_blank);
   std::vector<std::string> tit;
-  for (int k = 0; k < 4; ++k) tit.push_back(fio::padded(titles[k], 8));
+  for (int k = 0; k < kResultLeadColumns; ++k) tit.push_back(fio::padded(titles[k], 8));
   for (int i = 1; i <= ncol; ++i) tit.push_back(fio::padded(names[i - 1], 8));
   fio::write(unit, fmt_titles, {tit});
 }
@@ -180,8 +191,7 @@ void result_table_point(int npt, int nspec, int neq, const std::string* names, d
   const int ncol = std::min(neq, 1000);
   if (npt == 1) {
     result_block_begin(fmt_heading, fmt_closing, q.header);
-    const std::string titles[4] = {independent_variable_title(), "  T(K)  ", q.third, " P(BAR) "};
-    write_result_heading(unit29, 0, q.header, titles, names, ncol);
+    write_result_heading(iun29, 0, q.header, result_lead_titles(q.third).data(), names, ncol);
     result_block_started();
   }
   if (!result_block_takes(npt)) return;
@@ -190,7 +200,8 @@ void result_table_point(int npt, int nspec, int neq, const std::string* names, d
   double third = ctot;
   point_concentrations(nspec, neq, ctot, point.data());
   point_table_quantities(nspec, t, third, point.data(), cvec.data(), svec.data());
-  std::vector<double> row = {time, t, third, p};
+  const ResultLead lead = result_lead(time, t, third, p);
+  std::vector<double> row(lead.begin(), lead.end());
   row.insert(row.end(), point.begin(), point.begin() + ncol);
   result_block_row(fmt_row, row);
 }
@@ -200,7 +211,7 @@ bool result_table_close(int npt, const std::string& header) { return result_bloc
 void result_block_begin(const char* heading, const char* closing, const std::string& header) {
   close_open_block();
   failure_note.clear();
-  block.heading = fio::next_record(unit29);
+  block.heading = fio::next_record(iun29);
   block.heading_format = heading;
   block.closing_format = closing;
   block.header = header;
@@ -210,14 +221,14 @@ void result_block_begin(const char* heading, const char* closing, const std::str
 void result_block_started() {
   block.open = true;
   block.synced = false;
-  fio::hold(unit29);
+  fio::hold(iun29);
   fio::at_stop([] { close_open_block(); });
 }
 
 bool result_block_takes(int npt) { return block.open && npt == block.rows + 1; }
 
 void result_block_row(const char* fmt, const std::vector<double>& row) {
-  fio::write(unit29, fmt, {row});
+  fio::write(iun29, fmt, {row});
   ++block.rows;
   block.held += 18 * row.size() + 2;  // the row's E17.9E3 fields and blanks
   if (!block.synced || block.held >= sync_size || Clock::now() - block.last_sync >= sync_interval) sync_block();

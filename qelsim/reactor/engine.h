@@ -1,6 +1,7 @@
 #pragma once
-// Reciprocating-engine cylinder on the multi-zone reactor: engine data,
-// geometry and wall (its crank-angle and exhaust files are in qelsim/output).
+// Reciprocating-engine cylinder on the multi-zone reactor: engine data and
+// geometry (the wall heat transfer is in wall.h, the crank-angle and exhaust
+// files in qelsim/output).
 
 #include <string>
 
@@ -22,6 +23,12 @@ extern Engda1 engda1;
 void engin1(int ieng, const double* xu, int nspec, const std::string* nsymb, double& tbeg, double& tend, int unit,
             int msgunit);
 void calvol(int msgunit, double t, double& v, double& dvdt);
-void calwal(int iwall, int msgunit, double t, double& sv, double& vpist, double& cnst);
+
+// Slider-crank position at time t: crank angle PH (radians), piston path
+// SPIST from top dead centre (m) and 1 - (crank radius / rod)^2 sin^2 PH;
+// false when the crank radius exceeds the rod at this angle.
+bool crank(double t, double& ph, double& spist, double& term2);
+// Clearance volume (m^3) of the engine data.
+double clearance();
 
 }  // namespace qelsim

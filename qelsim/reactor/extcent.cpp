@@ -169,38 +169,37 @@ void excout(int /*unit*/, int npts, const double* temp, const double* pres, cons
   const double te = tmax - ti;
   const double pratio = np > 0 ? pmax / pres[0] : 0.0;
 
-  constexpr int u60 = 60, u61 = 61;
-  if (fio::is_open(u60)) fio::close(u60);
-  fio::open(u60, "Extcenter.dat", fio::OpenStatus::unknown, fio::Position::rewind);
-  fio::rewind(u60);
-  fio::write(u60, "('<',5X,'SIMULATION OF AN EXOTHERMIC CENTER AND ITS',' DYNAMIC BEHAVIOUR')");
-  fio::write(u60, "*");
-  fio::write(u60, "(1(1X,A28,1PE10.3))", {"INDUCTOIN DELAY TIME TI [s]:", ti});
-  fio::write(u60, "(1(1X,A28,1PE10.3))", {"EXCITATION TIME TE [s]:     ", te});
-  fio::write(u60, "*");
-  fio::write(u60, "(1(1X,A28,1PE10.3))", {"MAX. CHEMICAL POWER [K/s]:  ", qdmax});
-  fio::write(u60, "(1(1X,A28,1PE10.3))", {"MAX PRESSURE RATIO [-]:     ", pratio});
-  fio::write(u60, "*");
-  fio::write(u60,
+  if (fio::is_open(iun60)) fio::close(iun60);
+  fio::open(iun60, "Extcenter.dat", fio::OpenStatus::unknown, fio::Position::rewind);
+  fio::rewind(iun60);
+  fio::write(iun60, "('<',5X,'SIMULATION OF AN EXOTHERMIC CENTER AND ITS',' DYNAMIC BEHAVIOUR')");
+  fio::write(iun60, "*");
+  fio::write(iun60, "(1(1X,A28,1PE10.3))", {"INDUCTOIN DELAY TIME TI [s]:", ti});
+  fio::write(iun60, "(1(1X,A28,1PE10.3))", {"EXCITATION TIME TE [s]:     ", te});
+  fio::write(iun60, "*");
+  fio::write(iun60, "(1(1X,A28,1PE10.3))", {"MAX. CHEMICAL POWER [K/s]:  ", qdmax});
+  fio::write(iun60, "(1(1X,A28,1PE10.3))", {"MAX PRESSURE RATIO [-]:     ", pratio});
+  fio::write(iun60, "*");
+  fio::write(iun60,
              "(1X,'   t(s)   ',2X,' Rcen (m) ',2X,'Pcen (bar)',2X,' Tcen (K) ',2X,' Qdot (ex)',2X,'  Q (ex)  ',2X,"
              "'   pdV    ')");
   for (int i = 0; i < np; ++i) {
     const auto j = static_cast<std::size_t>(i);
     fio::write(
-        u60, "(1X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4)",
+        iun60, "(1X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4,2X,1PE10.4)",
         {time[i], bexout.rad[j], pres[i], temp[i], bexout.qdot[j] / qdmax, bexout.q[j] / qmax, bexout.w[j] / qmax});
   }
-  fio::close(u60);
+  fio::close(iun60);
 
-  if (fio::is_open(u61)) fio::close(u61);
-  fio::open(u61, "Extinit.dat", fio::OpenStatus::unknown, fio::Position::rewind);
-  fio::rewind(u61);
-  fio::write(u61,
+  if (fio::is_open(iun61)) fio::close(iun61);
+  fio::open(iun61, "Extinit.dat", fio::OpenStatus::unknown, fio::Position::rewind);
+  fio::rewind(iun61);
+  fio::write(iun61,
              "(1X,' Rcen (m) ',2X,'Pcen (bar)',2X,' Tcen (K) ',2X,'  Q (ex)  ',2X,' Tign (s) ',2X,'ex TIME(s)',2X,"
              "'   ???    ')");
-  fio::write(u61, "(1X,7(1PE10.3,2X))",
+  fio::write(iun61, "(1X,7(1PE10.3,2X))",
              {np > 0 ? bexout.rad[0] : 0.0, np > 0 ? pres[0] : 0.0, np > 0 ? temp[0] : 0.0, ti, te, qdmax, pratio});
-  fio::close(u61);
+  fio::close(iun61);
 }
 
 }  // namespace qelsim

@@ -78,12 +78,5 @@ void mullef(int n, double* b, int* ir, int* ic);
 void mulbv(int nzz, int neqr, int nzone, const double* y, double* b, int* ir, int* ic);
 void mulore(int& nspec, int neqr, double t, const double* z, double* dz, double& xm, double& temp, double* rpar,
             int* ipar, int& ierr, int nfile6);
-// Heat gained per unit time and mass by zone l (wall option iwall, engine
-// option ieng); tz holds the zone temperatures TZ(0..NZONE+1) with the
-// surroundings at both ends, rho the zone's density (for the engine
-// correlations, whose coefficients are per unit area), zmass the zone masses
-// in kg at the same positions 1..NZONE (for the exchange between zones).
-void calqch(int iwall, int ieng, double t, double& q, const double* tz, double& sv, double p, double v, int l,
-            int nzone, const double* alpha, double rho, const double* zmass);
 
 }  // namespace qelsim

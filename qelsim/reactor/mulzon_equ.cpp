@@ -21,6 +21,7 @@
 #include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
+#include "qelsim/reactor/wall.h"
 
 namespace qelsim {
 

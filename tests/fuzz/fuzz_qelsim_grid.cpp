@@ -12,6 +12,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/newgen.h"
 #include "qelsim/manifold/xxxin.h"
 #include "tests/qelsim/constant_cp_gas.h"
 
@@ -53,8 +54,19 @@ std::vector<std::string> property_names(int ndim) {
 void start_table(int mode, int ndim) {
   qelsim::ildmop.imode = mode;
   NewTable t(ndim, property_names(ndim));
-  qelsim::inpdat(t.ndim, t.n2dim, t.ncell, t.nvert, n, 2, 1, t.nspec, t.iy.data(), t.ivert.data(), t.icord.data(),
-                 t.iret.data(), t.nprop, t.prop.data(), t.names.data());
+  qelsim::GeneratorTable g;
+  g.ndim = t.ndim;
+  g.n2dim = t.n2dim;
+  g.n = n;
+  g.nc = 2;
+  g.nprop = t.nprop;
+  g.iy = t.iy;
+  g.ivert = t.ivert;
+  g.icord = t.icord;
+  g.iret = t.iret;
+  g.prop = t.prop;
+  g.symprp = t.names;
+  qelsim::inpdat(g, 1);
 }
 
 void start_grid(int info, int ndim) {

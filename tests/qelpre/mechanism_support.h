@@ -186,20 +186,29 @@ inline MechRun run_genmec(const Species& sp, const std::vector<std::string>& mec
   write_file("fort.11", text(mech));
   MechRun r;
   r.names = sp.names;
-  r.ireac.assign(static_cast<std::size_t>(12 * nrmax), 0);
-  r.ireacs = r.ireac;
-  r.iarrh.assign(static_cast<std::size_t>(nrmax), 0);
-  r.istick = r.ivtsp = r.irever = r.isens = r.iarrh;
-  r.inert.assign(static_cast<std::size_t>(std::max(sp.ns, 1)), 0);
-  r.nrvec.assign(static_cast<std::size_t>(3 * nrimax), 0);
-  r.a.assign(static_cast<std::size_t>(nrmax), 0.0);
-  r.b = r.e = r.a;
-  r.ext.assign(static_cast<std::size_t>(3 * nrmax), 0.0);
-  r.fall.assign(static_cast<std::size_t>(8 * nrmax), 0.0);
-  qelpre::genmec(0, nrmax, sp.ns, sp.ns, r.names.data(), kMech, kList, kProb, r.ireac.data(), r.a.data(), r.b.data(),
-                 r.e.data(), r.ext.data(), r.iarrh.data(), r.istick.data(), r.ivtsp.data(), r.fall.data(), sp.thermo(),
-                 r.nm, r.inert.data(), r.ninert, r.irever.data(), r.isens.data(), r.ireacs.data(), r.g, r.h, r.nr,
-                 nrimax, r.nrvec.data(), r.goon, fl.test, fl.nomech, fl.tso, fl.revsim, r.falloff);
+  qelpre::Mechanism m(nrmax, nrimax, std::max(sp.ns, 1));
+  qelpre::genmec(0, sp.ns, sp.ns, r.names.data(), kMech, kList, kProb, sp.thermo(), m, r.goon, fl.test, fl.nomech,
+                 fl.tso, fl.revsim);
+  r.ireac = m.ireac;
+  r.ireacs = m.ireacs;
+  r.iarrh = m.iarrh;
+  r.istick = m.istick;
+  r.ivtsp = m.ivtsp;
+  r.irever = m.irever;
+  r.isens = m.isens;
+  r.inert = m.inert;
+  r.nrvec = m.nrvec;
+  r.a = m.a;
+  r.b = m.b;
+  r.e = m.e;
+  r.ext = m.ext;
+  r.fall = m.fall;
+  r.g = m.g;
+  r.h = m.h;
+  r.nr = m.nr;
+  r.nm = m.nm;
+  r.ninert = m.ninert;
+  r.falloff = m.falloff;
   fortio::close(kProb);
   fortio::close(kMech);
   fortio::close(kList);

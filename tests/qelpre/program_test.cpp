@@ -180,10 +180,12 @@ std::vector<Failure> failures() {
        "1     ERROR - Neither initial T nor initial enthalpy \n1             specified for adiabatic reactor        \n",
        true},
       {"pressure times out of order",
-       with_conditions({te, nt, v, t, x, "P       =       1.0                    0.", "P       =       2.0                    0."}),
+       with_conditions(
+           {te, nt, v, t, x, "P       =       1.0                    0.", "P       =       2.0                    0."}),
        "      ERROR - Values of pressure out of order\n", true},
       {"temperature times out of order",
-       with_conditions({te, nt, v, p, x, "T       =     1000.                 1.E-3", "T       =     1200.                 5.E-4"}),
+       with_conditions(
+           {te, nt, v, p, x, "T       =     1000.                 1.E-3", "T       =     1200.                 5.E-4"}),
        "      ERROR - Values of temperature out of order\n", true},
       {"wrong symbol", with_conditions({te, nt, p, v, t, x, "FOO     =        1. "}),
        "1     ERROR - Wrong symbol in reaction conditions : FOO     ...\n", true},
@@ -217,6 +219,15 @@ std::vector<Failure> failures() {
       {"negative centre", with_options({"CENT   -1/"}),
        "1     ERROR - Option Center  -1 is not a geometry of the exothermic centre (1 planar, 2 cylindrical, 3 "
        "spherical)\n",
+       false},
+      // Option Wall names one of the heat-transfer laws 1 to 6.
+      {"wall law seven", with_options({"WALL    7/"}),
+       "1     ERROR - Option Wall   7 is not a wall heat transfer law (1 constant coefficients, 2 Woschni "
+       "compression, 3 Hohenberg, 4 Woschni gas exchange, 5 Woschni in Pa, 6 reserved)\n",
+       false},
+      {"negative wall law", with_options({"WALL   -1/"}),
+       "1     ERROR - Option Wall  -1 is not a wall heat transfer law (1 constant coefficients, 2 Woschni "
+       "compression, 3 Hohenberg, 4 Woschni gas exchange, 5 Woschni in Pa, 6 reserved)\n",
        false},
       {"unknown option", with_options({"FOO     5/"}), "1     ERROR - Option FOO     5 is incorrect\n", false},
       {"engine option without engine block", with_options({"ENGI    1/"}),

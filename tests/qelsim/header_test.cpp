@@ -11,7 +11,7 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
-#include "qelsim/stages.h"
+#include "qelsim/manifold_stages.h"
 #include "qelsim_support.h"
 #include "support/capture.h"
 #include "support/names.h"

@@ -22,11 +22,12 @@
 #include "diviva/ildm/ildm.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
-#include "qelsim/program.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/masres.h"
+#include "qelsim/manifold/newgen.h"
 #include "qelsim/manifold/xxxin.h"
+#include "qelsim/program.h"
 #include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
@@ -175,6 +176,47 @@ class Prepro : public qt::EngineTest {
   diviva::Bnreac saved_nreac_;
 };
 
+// The generator's table as the post-processing reads it: a line of NVERT
+// vertices in NCELL cells of dimension NDIM, with the given rows and mesh.
+struct TableArgs {
+  int ndim, n, nc, nzev, nprop, nvert, ncell, n2dim;
+  const double* prop;
+  const int *icord, *iret, *iy, *ivert;
+  const std::string* symprp;
+  const double *pmat, *tinv, *t;
+  double* rpar;
+  int* ipar;
+};
+qs::GeneratorTable table_of(const TableArgs& a, int& ierr) {
+  qs::GeneratorTable g;
+  g.itrm = 4;
+  g.ndim = a.ndim;
+  g.n = a.n;
+  g.nc = a.nc;
+  g.nzev = a.nzev;
+  g.nprop = a.nprop;
+  g.nvert = a.nvert;
+  g.ncell = a.ncell;
+  g.n2dim = a.n2dim;
+  const auto cells = static_cast<std::size_t>(std::max(a.ncell, 1));
+  const auto verts = static_cast<std::size_t>(std::max(a.nvert, 1));
+  g.prop.assign(a.prop, a.prop + static_cast<std::size_t>(a.nprop) * verts);
+  g.icord.assign(a.icord, a.icord + static_cast<std::size_t>(a.ndim) * verts);
+  g.iret.assign(a.iret, a.iret + verts);
+  g.iy.assign(a.iy, a.iy + static_cast<std::size_t>(a.ndim) * cells);
+  g.ivert.assign(a.ivert, a.ivert + static_cast<std::size_t>(a.n2dim) * cells);
+  g.symprp.assign(a.symprp, a.symprp + a.nprop);
+  g.cmat.assign(a.pmat, a.pmat + static_cast<std::size_t>(a.nc) * a.n);
+  g.tinv.assign(a.tinv, a.tinv + static_cast<std::size_t>(a.n) * a.n);
+  g.t.assign(a.t, a.t + static_cast<std::size_t>(a.n) * a.n);
+  g.rpar = a.rpar;
+  g.ipar = a.ipar;
+  g.lrw = 10;
+  g.liw = 10;
+  g.ierr = &ierr;
+  return g;
+}
+
 class PreproEmpty : public Prepro, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
@@ -213,8 +255,11 @@ TEST_P(PreproEmpty, EmptyTableGivesTheGoldenFile) {
   write_file("fort.96", std::string(5000, 'x') + "\n");
   qt::with_input("answers.txt", [&] {
     qt::with_listing("out.txt", [&] {
-      qs::prepro(4, 1, 4, 3, 3, ns, 15, nprop, prop.data(), 0, 0, icord, iret, iy, ivert, 2, names.data(),
-                 pmat.data(), t.data(), t.data(), nullptr, ipar, 10, rw.data(), 10, iw, ierr);
+      qs::GeneratorTable g = table_of({1, 4, 3, 3, nprop, 0, 0, 2, prop.data(), icord, iret, iy, ivert, names.data(),
+                                       pmat.data(), t.data(), t.data(), nullptr, ipar},
+                                      ierr);
+      qs::prepro(g, 15);
+      ns = g.nspec;
     });
   });
   EXPECT_EQ(ns, 2);
@@ -285,9 +330,13 @@ class H2AirTable : public Prepro {
     int nsp = 0, ierr = 0, iw[10] = {};
     qt::with_input("answers.txt", [&] {
       qt::with_listing("out.txt", [&] {
-        qs::prepro(4, 1, n, nc_, nzev_, nsp, 15, static_cast<int>(in_names.size()), prop.data(), 3, 2,
-                   ln.icord.data(), ln.iret.data(), ln.iy.data(), ln.ivert.data(), 2, in_names.data(), pmat.data(),
-                   e.data(), e.data(), qs::bparm.rpar.data(), ipar(), 10, rw.data(), 10, iw, ierr);
+        qs::GeneratorTable g =
+            table_of({1, n, nc_, nzev_, static_cast<int>(in_names.size()), 3, 2, 2, prop.data(), ln.icord.data(),
+                      ln.iret.data(), ln.iy.data(), ln.ivert.data(), in_names.data(), pmat.data(), e.data(), e.data(),
+                      qs::bparm.rpar.data(), ipar()},
+                     ierr);
+        qs::prepro(g, 15);
+        nsp = g.nspec;
       });
     });
   }

@@ -16,6 +16,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/newgen.h"
 #include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 
@@ -75,8 +76,30 @@ struct NewTable {
         icord(nd * 5000, -3), iret(5000, -3), prop(static_cast<std::size_t>(nm.size()) * 5000, -3.0),
         names(std::move(nm)) {}
   void read(int n) {
-    qs::inpdat(ndim, n2dim, ncell, nvert, n, 4, 1, nspeclow, iy.data(), ivert.data(), icord.data(), iret.data(),
-               nprop, prop.data(), names.data());
+    qs::GeneratorTable g;
+    g.ndim = ndim;
+    g.n2dim = n2dim;
+    g.n = n;
+    g.nc = 4;
+    g.nprop = nprop;
+    g.ncell = ncell;
+    g.nvert = nvert;
+    g.nspeclow = nspeclow;
+    g.iy = iy;
+    g.ivert = ivert;
+    g.icord = icord;
+    g.iret = iret;
+    g.prop = prop;
+    g.symprp = names;
+    qs::inpdat(g, 1);
+    ncell = g.ncell;
+    nvert = g.nvert;
+    nspeclow = g.nspeclow;
+    iy = g.iy;
+    ivert = g.ivert;
+    icord = g.icord;
+    iret = g.iret;
+    prop = g.prop;
   }
   double p(int row, int v) const { return prop[static_cast<std::size_t>((row - 1) + nprop * (v - 1))]; }
 };

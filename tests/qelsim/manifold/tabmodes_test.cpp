@@ -16,7 +16,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/newgen.h"
 #include "qelsim/output/mulout.h"
-#include "qelsim/stages.h"
+#include "qelsim/manifold_stages.h"
 #include "support/capture.h"
 #include "tests/qelsim/qelsim_support.h"
 

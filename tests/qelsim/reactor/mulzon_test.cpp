@@ -9,6 +9,7 @@
 #include "qelsim/reactor/detonation.h"
 #include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
+#include "qelsim/reactor/wall.h"
 #include "qelsim/output/mulout.h"
 #include "qelsim/timeloop/timeloop.h"
 

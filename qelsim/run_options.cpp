@@ -1,20 +1,20 @@
-// Options and combinations this version of the engine cannot run (the
-// explicit integrator for the detonation and multi-zone models; a few
-// combinations of models and analyses; a manifold stage without the
-// manifold set-up):
-// refused before the first data set.  Here too the one decision of the
-// manifold stage that follows a data set.
+// The options of a run as the engine takes them: the options and
+// combinations this version cannot run (the explicit integrator for the
+// detonation and multi-zone models; a few combinations of models and
+// analyses; a manifold stage without the manifold set-up), refused before
+// the first data set, and the one decision of the manifold stage that
+// follows a data set.
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
-#include "qelsim/stages.h"
+#include "qelsim/manifold_stages.h"
 
 namespace qelsim {
 
 namespace fio = diviva::fortio;
 
-void refuse_unavailable_stages(const int* nopt, int multiz) {
+void refuse_unsupported_options(const int* nopt, int multiz) {
   if (binfo.iint == kEulex && (boptl.ideton != 0 || multiz >= 1)) {
     fio::write(iun6,
                "(' ',5X,'ERROR - EXPLICIT INTEGRATOR EULEX (OPTION EXTRAP. = -1) CANNOT ADVANCE',/,6X,"

@@ -1,18 +1,14 @@
 #pragma once
-// Call points of the manifold stages that follow a data set, and the refusal
-// of the combinations this engine does not carry, before the first data set
-// (`refuse_unavailable_stages`).  The output stages are declared in
-// qelsim/output/stages.h, the models in qelsim/reactor/.
+// Call points of the manifold stages that follow a data set, and the choice
+// of the stage (`selected_manifold_stage`, in run_options.cpp).  The output
+// stages are declared in qelsim/output/stages.h, the models in
+// qelsim/reactor/.
 
 #include <string>
 
 #include "qelsim/blocks.h"
 
 namespace qelsim {
-
-// Refuses, with a message and the abnormal-end banner, every combination of
-// options in the problem header that this engine cannot run.
-void refuse_unavailable_stages(const int* nopt, int multiz);
 
 // ---- Manifold stages after a data set -----------------------------------------
 
@@ -62,7 +58,7 @@ struct ManifoldCall {
 };
 // The table generator and its stored-table modes (`newgen`, the first five
 // stages).
-void run_table_generator(ManifoldCall& c);
+void run_generator_stage(ManifoldCall& c);
 // Trajectory-generated manifold (option TGILM).
 void run_trajectory_manifold(ManifoldCall& c);
 // Table sensitivities (option Mansens 1 with GSens. or LSens.).
