@@ -228,7 +228,10 @@ bool Project::save(QString file) {
   _saveProfiles();
   emit aboutToSave();
   const bool ok = Scheme::save(file);
-  if (ok) dataFile = file;
+  if (ok && dataFile != file) {
+    dataFile = file;
+    emit changed();  // the project is known by its new file from now on
+  }
   return ok;
 }
 

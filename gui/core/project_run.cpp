@@ -355,7 +355,7 @@ void Project::procError(QProcess::ProcessError error) {
     logDebug({"Executor", who, "was stopped by the user."});
     return;
   }
-  const char* id = "PRJ_UKNOWNERR";
+  const char* id = "PRJ_UNKNOWNERR";
   bool kill = false;
   switch (error) {
     case QProcess::FailedToStart: id = "PRJ_FAILED_2START"; break;
@@ -377,8 +377,20 @@ void Project::procError(QProcess::ProcessError error) {
 void Project::stop() {
   if (status != Running || process->state() == QProcess::NotRunning) return;
   stopped = true;
-  process->terminate();
-  if (!process->waitForFinished(kStopGraceMs)) process->kill();
+  readTimer->stop();
+  // The program and whatever it started end at once: the whole process
+  // group the program leads is signalled, not only the program.
+  const qint64 pid = process->processId();
+  if (pid > 0) {
+    ::kill(-static_cast<pid_t>(pid), SIGTERM);
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+  } else {
+    process->terminate();
+  }
+  if (!process->waitForFinished(kStopGraceMs)) {
+    if (pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    process->kill();
+  }
   emit progFinished(currentExecutor);
   emit simulationFinished();
 }

@@ -45,6 +45,9 @@ class Settings : public QWidget {
   OptViewer* catalogueView() const { return viewer; }
   OptionFiles* fileTexts() const { return files; }
   QSplitter* splitter() const { return split; }
+  // The text at the top of the tree: the project's file, and the scheme it
+  // was made from.
+  static QString treeTitle(const Project* project);
 
  public slots:
   void updateData();

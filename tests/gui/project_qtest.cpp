@@ -336,7 +336,10 @@ class ProjectTest : public QObject {
 
     QVERIFY(p.exportOutData(QStringLiteral("export.tsv")));
     const QByteArray exported = qelgui_test::readAll(dir.filePath(QStringLiteral("export.tsv")));
-    QVERIFY(exported.startsWith("t(s)\tT(K)\tP(bar)\tH2\t\n0\t1000\t1\t0.3\t\n0.5\t1100\t1.1\t0.2\t\n"));
+    // The first column is the data set of the row.
+    QVERIFY(exported.startsWith(
+        "data set\tt(s)\tT(K)\tP(bar)\tH2\t\n1\t0\t1000\t1\t0.3\t\n1\t0.5\t1100\t1.1\t0.2\t\n"));
+    QVERIFY(exported.endsWith("\n2\t0\t900\t1\t0.3\t\n2\t2\t950\t1\t0.25\t\n"));
   }
 
   // The detonation model heads its first column with the distance behind

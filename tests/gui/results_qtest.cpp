@@ -486,12 +486,17 @@ class ResultsTest : public QObject {
     loadTable(p, table);
     QCOMPARE(p.getOutData()[1].values.size(), 22);
     QCOMPARE(p.getTableStarts(), QVector<int>{11});
-    QCOMPARE(g.curves().size(), 1);
-    QCOMPARE(g.curves()[0].breaks, QVector<int>{11});
+    // One curve per data set, each over its own rows.
+    QCOMPARE(g.curves().size(), 2);
+    QCOMPARE(g.curves()[0].from, 0);
+    QCOMPARE(g.curves()[0].to, 11);
+    QCOMPARE(g.curves()[1].from, 11);
+    QCOMPARE(g.curves()[1].to, 22);
 
     // Two level lines, at the bottom and at the top of the plot: the band
     // between them stays empty, where the joining line would cross it.
-    g.curves()[0].pen = QPen(Qt::red, 3);
+    for (G2dPair& c : g.curves()) c.pen = QPen(Qt::red, 3);
+    g.setShowLegend(false);
     g.setShowGrid(false);
     QImage img(800, 450, QImage::Format_ARGB32);
     img.fill(Qt::white);
