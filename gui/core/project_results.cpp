@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -56,15 +55,11 @@ bool Project::_readOutFile(bool final) {
 
 namespace {
 
-// A column title as the user sees it: "T (K)" of some tables is the "T(K)"
-// of the others, so a quantity has one name whatever table it comes from.
+// A column title: the field's bytes up to a NUL, trimmed.
 QString columnTitle(QByteArray field) {
   const qsizetype zero = field.indexOf('\0');
   if (zero >= 0) field.truncate(zero);
-  QString t = QString::fromLatin1(field).trimmed();
-  static const QRegularExpression blanksBeforeUnit(QStringLiteral("\\s+\\("));
-  if (t.contains(QLatin1Char('('))) t.replace(blanksBeforeUnit, QStringLiteral("("));
-  return t;
+  return QString::fromLatin1(field).trimmed();
 }
 
 // The number in text[0, n), blanks around it allowed; 0 when there is none

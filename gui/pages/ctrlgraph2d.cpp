@@ -145,8 +145,17 @@ void CtrlGraph2d::updateData() {
   for (int i = 0; same && i < fieldList.size(); ++i) same = fieldList[i].name == out[i].name;
   if (!same) fieldList.clear();
   for (int i = static_cast<int>(fieldList.size()); i < out.size(); ++i) fieldList.append({out[i].name, i});
+  // One entry per quantity: the engine's table ends with the temperature
+  // of the state again, titled "T (K)", which is the "T(K)" before it.
   QVector<ComboDelegateData> f;
-  for (const CG2Field& fld : fieldList) f.append({fld.name, fld.index});
+  QStringList offered;
+  for (const CG2Field& fld : fieldList) {
+    QString compact = fld.name;
+    compact.remove(QLatin1Char(' '));
+    if (offered.contains(compact)) continue;
+    offered << compact;
+    f.append({fld.name, fld.index});
+  }
   dlgX->setData(f, tr_(QStringLiteral("SELECT_FIELD")));
   dlgY->setData(f, tr_(QStringLiteral("SELECT_FIELD")));
   QVector<ComboDelegateData> widths;

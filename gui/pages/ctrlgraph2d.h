@@ -55,6 +55,9 @@ class CtrlGraph2d : public QWidget {
   QAction* action(int data) const;
   const QVector<CG2Set>& curves() const { return pairs; }
   const QVector<CG2Field>& fields() const { return fieldList; }
+  // The fields offered for the axes.
+  const ComboDelegate* xFields() const { return dlgX; }
+  const ComboDelegate* yFields() const { return dlgY; }
   int step() const { return stepIdx; }
   // The result column of the temperature, or -1.
   int temperatureColumn() const;

@@ -142,8 +142,18 @@ class ProjectTest : public QObject {
     emit p.optionsChanged();
     QCOMPARE(asked, 1);
     QCOMPARE(config(p), typed);
-    // Asked again at the next change; "yes" writes the options' values.
+    // The answer holds for this edit: the next changes keep the text
+    // without asking again.
     agree = true;
+    p.getNode(4)->value = QStringLiteral("13");
+    emit p.optionsChanged();
+    emit p.optionsChanged();
+    QCOMPARE(asked, 1);
+    QCOMPARE(config(p), typed);
+    // The text edited again: asked again; "yes" writes the options' values.
+    typed.replace(QStringLiteral("NT      =       50. "), QStringLiteral("NT      =       60. "));
+    *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = typed;
+    p.getNode(4)->value = QStringLiteral("12");
     emit p.optionsChanged();
     QCOMPARE(asked, 2);
     QVERIFY(config(p).contains(QStringLiteral("TIGN   12/")));

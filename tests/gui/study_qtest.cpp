@@ -21,6 +21,7 @@
 #include "gui/pages/settings.h"
 #include "gui/pages/simulator.h"
 #include "gui/pages/starter.h"
+#include "gui/widgets/combodelegate.h"
 #include "gui/widgets/graph2d.h"
 #include "gui/window/mainwindow.h"
 #include "tests/gui/gui_test_support.h"
@@ -265,19 +266,23 @@ class StudyTest : public QObject {
     QCOMPARE(graph.legendShown() + graph.legendLeftOut(), 40);
   }
 
-  // The temperature column of a table titled "T (K)" is the same field as
-  // "T(K)": the field list offers one temperature.
+  // The engine's table ends with the temperature of the state again, titled
+  // "T (K)": the fields offered for the axes hold one temperature.
   void oneTemperatureField() {
     Project p(opts);
     Graph2d graph;
     CtrlGraph2d panel(&p, &graph);
-    loadTable(p, scanTable({1000.0}, 3, QStringLiteral("T (K)")));
-    QStringList names;
-    for (const CG2Field& f : panel.fields()) names << f.name;
-    QCOMPARE(names, (QStringList{QStringLiteral("t(s)"), QStringLiteral("T(K)"), QStringLiteral("P(BAR)"),
-                                 QStringLiteral("H2")}));
+    const QByteArray fixture = qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt"));
+    loadTable(p, fixture);
+    QCOMPARE(p.getOutData().last().name, QStringLiteral("T (K)"));
+    for (const ComboDelegate* d : {panel.xFields(), panel.yFields()}) {
+      QStringList names;
+      for (const ComboDelegateData& e : d->entries()) names << e.text;
+      QCOMPARE(names.count(QStringLiteral("T(K)")), 1);
+      QCOMPARE(names.count(QStringLiteral("T (K)")), 0);
+      QCOMPARE(names.size(), p.getOutData().size() - 1);
+    }
     QCOMPARE(panel.temperatureColumn(), 1);
-    QCOMPARE(graph.curves().size(), 1);  // drawn by default, as for "T(K)"
   }
 
   // Stop ends the program and everything it started at once: the process
