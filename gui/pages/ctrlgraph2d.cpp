@@ -286,10 +286,14 @@ QVector<int> CtrlGraph2d::scannedColumns() const {
   const QVector<OutData>& out = project->getOutData();
   const QVector<int>& starts = project->getTableStarts();
   QVector<int> columns;
+  QStringList seen;  // the state's "T (K)" at the end of the table is the "T(K)" before it
   for (int c = 0; c < out.size(); ++c) {
     const auto [quantity, unit] = quantityAndUnit(out[c].name);
     const QString q = quantity.toUpper();
     if (unit.isEmpty() || (q != QLatin1String("T") && q != QLatin1String("P"))) continue;
+    const QString compact = (quantity + QLatin1Char('(') + unit + QLatin1Char(')')).toUpper();
+    if (seen.contains(compact)) continue;
+    seen << compact;
     for (int s : starts)
       if (s < out[c].values.size() && out[c].values[s] != out[c].values[0]) {
         columns.append(c);

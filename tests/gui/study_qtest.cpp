@@ -48,14 +48,17 @@ QByteArray valueLine(const QVector<double>& values) {
 
 // A temperature scan as the engine writes it: one table per data set, each
 // starting at its own temperature, `rows` rows each.
-QByteArray scanTable(const QVector<double>& startTemperatures, int rows,
-                     const QString& temperatureTitle = QStringLiteral("T(K)")) {
+QByteArray scanTable(const QVector<double>& startTemperatures, int rows) {
+  const QString temperatureTitle = QStringLiteral("T(K)");
   QByteArray text;
   int set = 0;
   for (double t0 : startTemperatures) {
     text += ">DATA" + QByteArray::number(++set).rightJustified(5) + "      Mole fractions        \n\n";
-    text += titleLine({QStringLiteral("t(s)"), temperatureTitle, QStringLiteral("P(BAR)"), QStringLiteral("H2")});
-    for (int r = 0; r < rows; ++r) text += valueLine({1.0e-4 * r, t0 + 10.0 * r, 1.01325, 0.29 - 0.01 * r});
+    // The engine ends its table with the state's temperature again.
+    text += titleLine({QStringLiteral("t(s)"), temperatureTitle, QStringLiteral("P(BAR)"), QStringLiteral("H2"),
+                       QStringLiteral("T (K)")});
+    for (int r = 0; r < rows; ++r)
+      text += valueLine({1.0e-4 * r, t0 + 10.0 * r, 1.01325, 0.29 - 0.01 * r, t0 + 10.0 * r});
     text += "<    \n";
   }
   return text;
@@ -232,10 +235,10 @@ class StudyTest : public QObject {
     const QString file = QDir(dir.path()).filePath(QStringLiteral("scan.tsv"));
     QVERIFY(p.exportOutData(file));
     const QList<QByteArray> lines = qelgui_test::readAll(file).split('\n');
-    QCOMPARE(lines[0], QByteArray("data set\tt(s)\tT(K)\tP(BAR)\tH2\t"));
-    QCOMPARE(lines[1], QByteArray("1\t0\t1000\t1.01325\t0.29\t"));
-    QCOMPARE(lines[5], QByteArray("2\t0\t1100\t1.01325\t0.29\t"));
-    QCOMPARE(lines[12], QByteArray("3\t0.0003\t1230\t1.01325\t0.26\t"));
+    QCOMPARE(lines[0], QByteArray("data set\tt(s)\tT(K)\tP(BAR)\tH2\tT (K)\t"));
+    QCOMPARE(lines[1], QByteArray("1\t0\t1000\t1.01325\t0.29\t1000\t"));
+    QCOMPARE(lines[5], QByteArray("2\t0\t1100\t1.01325\t0.29\t1100\t"));
+    QCOMPARE(lines[12], QByteArray("3\t0.0003\t1230\t1.01325\t0.26\t1230\t"));
 
     // A stop in data set 480 of 1200 says so, and so do the progress texts.
     QCOMPARE(Simulator::stoppedText(0.02f, true, 480, 1200),
