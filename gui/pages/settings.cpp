@@ -58,12 +58,21 @@ Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj
   box->addWidget(split);
   connect(project, &Project::dataUpdated, this, &Settings::updateData);
   // Saved under another name: the top of the tree names the new file.
-  connect(project, &Scheme::changed, this, [this] {
-    if (QTreeWidgetItem* top = tree->topLevelItem(0)) {
-      const QString title = treeTitle(project);
-      if (top->text(0) != title) top->setText(0, title);
-    }
-  });
+  titleConnection = connect(project, &Scheme::changed, this, &Settings::updateTreeTitle);
+}
+
+Settings::~Settings() {
+  // Editors that store their value as they go (while the page's children
+  // are deleted) change the project: the page hears no more of it. (The
+  // project may be gone already; the connection knows.)
+  disconnect(titleConnection);
+}
+
+void Settings::updateTreeTitle() {
+  if (QTreeWidgetItem* top = tree->topLevelItem(0)) {
+    const QString title = treeTitle(project);
+    if (top->text(0) != title) top->setText(0, title);
+  }
 }
 
 QString Settings::treeTitle(const Project* project) {

@@ -40,6 +40,7 @@ class Settings : public QWidget {
   Q_OBJECT
  public:
   Settings(Project* project, QWidget* parent = nullptr);
+  ~Settings() override;
 
   OptionTree* optionTree() const { return tree; }
   OptViewer* catalogueView() const { return viewer; }
@@ -51,6 +52,8 @@ class Settings : public QWidget {
 
  public slots:
   void updateData();
+  // The top of the tree after the project's file has changed.
+  void updateTreeTitle();
 
  signals:
   void dataChanged();
@@ -65,6 +68,7 @@ class Settings : public QWidget {
   OptViewer* viewer = nullptr;
   OptionFiles* files = nullptr;
   QSplitter* split = nullptr;
+  QMetaObject::Connection titleConnection;
 };
 
 }  // namespace qelgui

@@ -208,6 +208,7 @@ QGridLayout* MainWindow::createBottomBar() {
 }
 
 MainWindow::~MainWindow() {
+  project->disconnect(this);  // the window's title is no longer kept
   delete project;
   delete options;
   runFolder.reset();  // emptied and removed: it is this instance's own
