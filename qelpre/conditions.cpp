@@ -9,6 +9,7 @@
 #include "diviva/physchem/plausible.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -21,8 +22,7 @@ namespace {
 int g_config_position = 0;
 
 // Control keys of a conditions block, matched on their first four characters.
-constexpr std::array<std::string_view, 9> kKeys = {"TEND", "NT  ", "ATOL", "RTOL", "STEP",
-                                                    "TSTA", "@@@@", "ATOS", "RTOS"};
+constexpr const auto& kKeys = keywords::kConditionControls;
 enum Key { TEND = 0, NT = 1, ATOL = 2, RTOL = 3, STEP = 4, TSTA = 5, ATOS = 7, RTOS = 8 };
 
 // Defaults are single-precision constants widened to double precision.
@@ -272,7 +272,7 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
 void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2) {
   tsurr = sv = cht1 = cht2 = 0.0;
   bool fsv = false, fts = false, fc1 = false, fc2 = false;
-  if (!config_find(nuinp, 4, "HEATTRAN")) {
+  if (!config_find(nuinp, 4, keywords::kHeatTransfer)) {
     fortio::write(nfile6, "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')");
     anormal_end();
   }
@@ -284,16 +284,16 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     if (config_read(nuinp, "(A8,1X,E10.2)", {sym, val}) == fortio::IoStat::end) {
       fatal_end_of_file(nuinp);
     }
-    if (!fsv && equsym(8, sym, "S/V     ")) {
+    if (!fsv && equsym(8, sym, keywords::kHeatTransferItems[0])) {
       sv = val;
       fsv = true;
-    } else if (!fts && equsym(8, sym, "TSURR   ")) {
+    } else if (!fts && equsym(8, sym, keywords::kHeatTransferItems[1])) {
       tsurr = val;
       fts = true;
-    } else if (!fc1 && equsym(8, sym, "CHT1    ")) {
+    } else if (!fc1 && equsym(8, sym, keywords::kHeatTransferItems[2])) {
       cht1 = val;
       fc1 = true;
-    } else if (!fc2 && equsym(8, sym, "CHT2    ")) {
+    } else if (!fc2 && equsym(8, sym, keywords::kHeatTransferItems[3])) {
       cht2 = val;
       fc2 = true;
     } else if (equsym(3, sym, "END")) {
@@ -360,19 +360,19 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       b.tim(row, n) = tval;
       return true;
     };
-    if (equsym(4, name, "V   ")) {
+    if (equsym(4, name, keywords::kConditionItems[0])) {
       if (!add_point(2, b.npov, b.vu, "volume")) return false;
       continue;
     }
-    if (equsym(4, name, "P   ")) {
+    if (equsym(4, name, keywords::kConditionItems[1])) {
       if (!add_point(1, b.npop, b.p, "pressure")) return false;
       continue;
     }
-    if (equsym(4, name, "T   ")) {
+    if (equsym(4, name, keywords::kConditionItems[2])) {
       if (!add_point(3, b.npot, b.tu, "temperature")) return false;
       continue;
     }
-    if (equsym(4, name, "H(T0")) {
+    if (equsym(4, name, keywords::kConditionItems[3])) {
       b.hinit = val;
       b.hflag = true;
       continue;
@@ -395,7 +395,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       }
     }
     if (matched) continue;
-    if (elemen && equsym(4, name, "ELE.")) {
+    if (elemen && equsym(4, name, keywords::kConditionItems[4])) {
       for (int j = 0; j < ne; ++j) {
         if (equsym(2, name.substr(4, 2), fixlen(syme[j], 2))) {
           ++b.nelel;
@@ -549,7 +549,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
   double tegr = 0.0, pegr = 0.0, egrm = 0.0;
 
   // First conditions block.
-  if (!config_find(nuinp, 4, "COND")) {
+  if (!config_find(nuinp, 4, keywords::kConditions)) {
     fortio::write(nfile6, "(6X,'ERROR - No reaction conditions specified')");
     fail();
     return;

@@ -8,6 +8,7 @@
 
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -24,11 +25,7 @@ constexpr int kEntries = 30;
 const std::array<std::string, kEntries>& engine_keywords() {
   static const std::array<std::string, kEntries> k = [] {
     std::array<std::string, kEntries> t;
-    const char* named[14] = {"ENGINESIMULATION ", "FOUR-STROKE      ", "DISPLACEMENT     ", "COMPRESSION-RATIO",
-                             "CONNECTING-ROD   ", "BORE             ", "STROKE           ", "ENGINE-SPEED     ",
-                             "COMPUTATION-START", "COMPUTATION-END  ", "LAMBDA           ", "FUEL             ",
-                             "RON              ", "EGR-RETAINMENT   "};
-    for (int i = 0; i < 14; ++i) t[i] = named[i];
+    for (std::size_t i = 0; i < keywords::kEngineItems.size(); ++i) t[i] = keywords::kEngineItems[i];
     for (int i = 14; i < 29; ++i) t[i] = std::string(17, '-');
     t[29] = "END              ";
     return t;
@@ -169,7 +166,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   if (mode == 3) g_limit = 12;
   const int limit = g_limit;
 
-  if (!config_find(nuinp, 16, "ENGINESIMULATION")) fatal("(1H ,5X,'ERROR - No engine conditions specified')");
+  if (!config_find(nuinp, 16, keywords::kEngine)) fatal("(1H ,5X,'ERROR - No engine conditions specified')");
   std::string key;
   int loopno = 0;
   const auto& table = engine_keywords();

@@ -8,6 +8,7 @@
 
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -136,7 +137,7 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   // that every conditions block of a configuration has zones of its own (a
   // search from the top would give every data set the first block and bring
   // the conditions step back to the first conditions block after it).
-  if (!config_find(nuinp, 6, "MULTIZON", after)) {
+  if (!config_find(nuinp, 6, keywords::kMultizone, after)) {
     fortio::write(nfile6, "(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
     fatal("(6X,'        A MULTIZONE BLOCK MUST FOLLOW EACH CONDITIONS BLOCK')");
   }
@@ -161,7 +162,7 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     if (fortio::read_string(line, "(A8,1X,E10.2)", {sym, xnm}) != fortio::IoStat::ok) {
       fatal_unreadable(nuinp);
     }
-    if (equsym(8, sym, "REACTOR ")) {
+    if (equsym(8, sym, keywords::kZoneItems[0])) {
       int lz = 0;
       if (fortio::read_string(line, "(A8,1X,I3)", {sym, lz}) != fortio::IoStat::ok) {
         fatal_unreadable(nuinp);
@@ -190,14 +191,14 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
         fatal("(6X,A)", {refused_value("MULTIZONE", shown, rule, xnm, unit)});
       }
     };
-    if (!seenV && equsym(8, sym, "V%      ")) {
+    if (!seenV && equsym(8, sym, keywords::kZoneItems[1])) {
       refuse_unless(xnm >= 0.0, "the volume share of a reactor must not be negative", "");
       vz[l - 1] = xnm;
       vgiven[l] = 1;
       seenV = true;
       continue;
     }
-    if (!seenM && equsym(8, sym, "M%      ")) {
+    if (!seenM && equsym(8, sym, keywords::kZoneItems[2])) {
       refuse_unless(xnm >= 0.0, "the mass share of a reactor must not be negative", "");
       mz[l] = xnm;
       vgiven[l] = 1;
@@ -206,14 +207,14 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       seenM = true;
       continue;
     }
-    if (!seenT && equsym(8, sym, "T       ")) {
+    if (!seenT && equsym(8, sym, keywords::kZoneItems[3])) {
       refuse_unless(xnm > 0.0, "the temperature must be positive", " K");
       tz[l - 1] = xnm;
       seenT = true;
       continue;
     }
     if (!seenLambda) {
-      if (equsym(8, sym, "LAMBDA  ")) {
+      if (equsym(8, sym, keywords::kZoneItems[4])) {
         if (optEngine <= 1) fatal("(6X,'ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!')");
         lamz[l - 1] = xnm;
         compo(engdat.nfuel, xnm, engdat.ron, xcharge.data(), ns, names, xmw, nfile6);
@@ -236,14 +237,14 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       }
       if (species) continue;
     }
-    if (!seenCht && equsym(8, sym, "CHT     ")) {
+    if (!seenCht && equsym(8, sym, keywords::kZoneItems[5])) {
       if (optWall == 1) {
         alpha[l] = xnm;
         seenCht = true;
       }
       continue;
     }
-    if (!seenMix && equsym(8, sym, "MIXING  ")) {
+    if (!seenMix && equsym(8, sym, keywords::kZoneItems[6])) {
       if (optEngine > 2) {
         mixnew = std::fabs(xnm) < 2.0e9 ? static_cast<int>(xnm) : 0;
         seenMix = true;
