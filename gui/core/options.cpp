@@ -161,7 +161,7 @@ bool Options::loadOptions(const QString& file) {
   } else {
     durationOption = getOption(duroption);
     if (durationOption == nullptr)
-      logWarning({"Uknown Option Name specified for the duration of the numerical simulation:", duroption});
+      logWarning({"Unknown Option Name specified for the duration of the numerical simulation:", duroption});
   }
 
   const QString folder = executorFolder();
@@ -189,7 +189,7 @@ int Options::readNode(const QDomNode& root) {
     } else if (tag == QLatin1String("settings")) {
       readSettings(n);
     } else {
-      logWarning({"Options::readNode(). Uknown tag", tag, "in CONFIG (row", n.lineNumber(), ", col",
+      logWarning({"Options::readNode(). Unknown tag", tag, "in CONFIG (row", n.lineNumber(), ", col",
                   n.columnNumber(), ")"});
     }
   });
@@ -230,7 +230,7 @@ int Options::readSettings(const QDomNode& node) {
       fieldsize = text.toInt(&ok, 10);
       if (!ok) fieldsize = 0;
     } else {
-      logWarning({"Options::readSettings(). Uknown tag", tag, "in CONFIG (row", n.lineNumber(), ", col",
+      logWarning({"Options::readSettings(). Unknown tag", tag, "in CONFIG (row", n.lineNumber(), ", col",
                   n.columnNumber(), ")"});
     }
   });
@@ -251,7 +251,7 @@ void Options::readExecutor(const QDomNode& node, OExecutor& ex) {
       else
         ex.moreFailures.append(e.text());
     } else {
-      logWarning({"Options::readExecutor(). Uknown tag", tag, MsgItem::plain(QStringLiteral("in EXECUTOR ")), ex.name,
+      logWarning({"Options::readExecutor(). Unknown tag", tag, MsgItem::plain(QStringLiteral("in EXECUTOR ")), ex.name,
                   "(row", n.lineNumber(), ", col", n.columnNumber(), ")"});
     }
   });
@@ -282,7 +282,7 @@ int Options::readGroup(const QDomNode& node, OGroup& group) {
         group.options.append(o);
       }
     } else {
-      logWarning({"Options::readGroup(). Uknown tag", tag, "in GROUP #", group.index, "(row", n.lineNumber(),
+      logWarning({"Options::readGroup(). Unknown tag", tag, "in GROUP #", group.index, "(row", n.lineNumber(),
                   ", col", n.columnNumber(), ")"});
     }
   });
@@ -320,7 +320,7 @@ int Options::readOption(const QDomNode& node, OOption& option) {
       else
         option.values.append(v);
     } else {
-      logWarning({"Options::readOption(). Uknown tag", tag, "in OPTION #", option.number, "(row", n.lineNumber(),
+      logWarning({"Options::readOption(). Unknown tag", tag, "in OPTION #", option.number, "(row", n.lineNumber(),
                   ", col", n.columnNumber(), ")"});
     }
   });
@@ -336,7 +336,7 @@ void Options::readValue(const QDomNode& node, OValue& value) {
     else if (tag == QLatin1String("detail"))
       value.detail = e.text();
     else
-      logWarning({"Options::readValue(). Uknown tag", tag, "in VALUE #", value.number, "(row", n.lineNumber(),
+      logWarning({"Options::readValue(). Unknown tag", tag, "in VALUE #", value.number, "(row", n.lineNumber(),
                   ", col", n.columnNumber(), ")"});
   });
 }
@@ -351,7 +351,7 @@ void Options::readElements(const QDomNode& node) {
         logWarning({"Options::readValue(). Element Sign has to many characters ( > 4) in ELEMENTS", "(row",
                     n.lineNumber(), ", col", n.columnNumber(), ")"});
     } else {
-      logWarning({"Options::readValue(). Uknown tag", tag, "in ELEMENTS", "(row", n.lineNumber(), ", col",
+      logWarning({"Options::readValue(). Unknown tag", tag, "in ELEMENTS", "(row", n.lineNumber(), ", col",
                   n.columnNumber(), ")"});
     }
   });
@@ -370,7 +370,7 @@ int Options::readFiles(const QDomNode& node) {
       else
         files.append(file);
     } else {
-      logWarning({"Options::readFiles(). Uknown tag", tag, "in CONFIG (row", n.lineNumber(), ", col",
+      logWarning({"Options::readFiles(). Unknown tag", tag, "in CONFIG (row", n.lineNumber(), ", col",
                   n.columnNumber(), ")"});
     }
   });
@@ -392,7 +392,7 @@ void Options::readFile(const QDomNode& node, OFile& file) {
       file.text = QString::fromLatin1(bytes);
       file.current = file.text;
     } else {
-      logWarning({"Options::readFile(). Uknown tag", tag, MsgItem::plain(QStringLiteral("in FILE ")), file.id, "(row",
+      logWarning({"Options::readFile(). Unknown tag", tag, MsgItem::plain(QStringLiteral("in FILE ")), file.id, "(row",
                   n.lineNumber(), ", col", n.columnNumber(), ")"});
     }
   });

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <unistd.h>
 #include <functional>
 
 #include "gui/core/log.h"
@@ -26,6 +27,9 @@ Project::Project(Options* opts, QObject* parent) : Scheme(opts, parent) {
   connect(process, &QProcess::readyReadStandardOutput, this, &Project::readyStd, Qt::QueuedConnection);
   connect(process, &QProcess::readyRead, this, &Project::procReadRead, Qt::QueuedConnection);
   connect(this, &Scheme::optionsChanged, this, &Project::generateFiles);
+  // Each program runs as the leader of a process group of its own, so that
+  // a stop ends it together with anything it has started.
+  process->setChildProcessModifier([] { ::setpgid(0, 0); });
 }
 
 Project::~Project() {
@@ -99,6 +103,7 @@ void Project::clear() {
   dataSetEnds.clear();
   _copySettings();
   generatedInput = QString();
+  keptHandEdit = QString();
   currentTime = 0.0f;
   duration = 0.0f;
   _setStatus(NotReady);
@@ -357,10 +362,19 @@ bool Project::configEditedByHand() const {
 
 void Project::generateFiles() {
   if (nodes.isEmpty()) return;
-  if (configEditedByHand() && overwriteCheck && !overwriteCheck()) {
-    logDebug({"Project::generateFiles(). The configuration text edited by hand is kept."});
-    return;
+  if (configEditedByHand()) {
+    const QString* typed = pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    const QString current = typed != nullptr ? *typed : QString();
+    // The user has chosen to keep this very text: no question until it is
+    // edited again.
+    const bool keptBefore = !keptHandEdit.isNull() && current == keptHandEdit;
+    if (keptBefore || (overwriteCheck && !overwriteCheck())) {
+      keptHandEdit = current;
+      logDebug({"Project::generateFiles(). The configuration text edited by hand is kept."});
+      return;
+    }
   }
+  keptHandEdit = QString();
   const QString inp = QStringLiteral("CUSTOM_INP");
   if (!hasExtra(inp)) addExtra(inp, QString());
   QString* text = nullptr;

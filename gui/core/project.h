@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIODevice>
 #include <QProcess>
@@ -43,7 +44,10 @@ class Project : public Scheme {
   // At most this much of the result file is read by one poll while the
   // engine runs; the rest follows at the next polls, so that the window
   // stays responsive when the engine writes faster than it is read.
-  static constexpr qint64 kPollBytes = 4 << 20;
+  static constexpr qint64 kPollBytes = 1 << 20;
+  // While polls catch up with a growing table, the views hear of new rows
+  // no more often than once in this time.
+  static constexpr int kCatchUpPauseMs = 10;
   static constexpr int kStopGraceMs = 3000;
 
   Project(Options* options, QObject* parent = nullptr);
@@ -58,6 +62,8 @@ class Project : public Scheme {
   // or HEATTRANS block of the configuration text after the user edited it by
   // hand; answering false keeps the text as typed. Without it the blocks are
   // replaced.
+  // The question is asked once per edit: after a No the text is kept, and
+  // the question comes back only once the text has been edited again.
   void setOverwriteCheck(std::function<bool()> check) { overwriteCheck = std::move(check); }
   // Whether those blocks differ from what the options last wrote.
   bool configEditedByHand() const;
@@ -103,9 +109,23 @@ class Project : public Scheme {
   // The rows at which the tables of further data sets begin in the result
   // columns (a scan of several data sets), ascending.
   const QVector<int>& getTableStarts() const { return tableStarts; }
+  // The number of data sets of the run (from its problem file, or the
+  // tables of the result columns when that is not known), 0 without any.
+  int dataSetCount() const;
+  // The data set, counted from 1, whose table holds row `row` of the result
+  // columns; 0 when there is no such row.
+  int dataSetOfRow(int row) const;
+  // The data set of the last row read (the one that runs while a run goes
+  // on); 0 without rows.
+  int lastDataSet() const;
+  // What the species columns of the result table hold ("Mole fractions"),
+  // as its data-set lines say; empty when they say nothing.
+  const QString& getSpeciesValues() const { return speciesValues; }
   int getTimeFieldIdx() const;
   int getRFieldIdx() const;
   float getMaximalR();
+  // Export writes a first column of this title: the data set of each row.
+  static constexpr const char* kExportDataSetTitle = "data set";
   bool exportOutData(const QString& fileName);
 
   // Profiles and settings.
@@ -229,15 +249,20 @@ class Project : public Scheme {
     int stateFirstRow = 0;
     int stateEndRow = -1;
     bool zoneTable = false;
+    int firstDataSet = 1;
+    QString speciesValues;
   };
   bool _hasResultRows() const;
   void _takeBackKeptResults();
   // Stores the texts of the result files of a run that ended with results.
   void _storeRunResults();
 
-  void _readOutFile(bool final);
+  // Returns true when a poll left lines unread.
+  bool _readOutFile(bool final);
   // Returns true when a poll stopped before the end of what is there.
   bool _readOutData(QIODevice& device, bool final);
+  // Takes the values of one data row into the columns.
+  void _takeRow(const char* line, qsizetype length, bool inZoneBlock);
   void _updateSimTime();
 
   void _loadProfiles();
@@ -266,6 +291,8 @@ class Project : public Scheme {
   int stateFirstRow = 0;
   int stateEndRow = -1;
   QVector<int> tableStarts;  // rows at which further data sets' tables begin
+  int firstDataSet = 1;      // the data set of the first row of the result columns
+  QString speciesValues;     // what the species columns hold
   // The reader of the result table starts again at the beginning of a file.
   void _restartOutReading();
   QVector<OutData> outData;
@@ -276,7 +303,9 @@ class Project : public Scheme {
   QString timefield;
   float currentTime = 0.0f;
   QTimer* readTimer = nullptr;
+  QElapsedTimer lastDataSignal;  // when the polls last told the views of new rows
   QString generatedInput;  // the configuration text as the options last wrote it; null before
+  QString keptHandEdit;    // the edited configuration text the user chose to keep; null when none
   std::function<bool()> overwriteCheck;
   QVector<Profile*> profiles;
   int selectedProfile = -1;

@@ -234,8 +234,10 @@ bool Project::save(QString file) {
   emit aboutToSave();
   const bool ok = Scheme::save(file);
   if (ok) {
+    const bool renamed = dataFile != file;
     dataFile = file;
     known = _stampOf(file);
+    if (renamed) emit changed();  // the project is known by its new file from now on
   }
   return ok;
 }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "gui/core/log.h"
 #include "gui/core/project.h"
@@ -13,8 +15,12 @@
 namespace qelgui {
 
 void Project::readOutput() {
-  _readOutFile(false);
+  const bool more = _readOutFile(false), due = !lastDataSignal.isValid() || lastDataSignal.elapsed() >= kPollMs;
+  // While the polls catch up with a table that has grown fast, the views
+  // (which redraw every row) hear of the new rows once in a poll interval.
+  if (more && !due) return;
   _updateSimTime();
+  lastDataSignal.start();
 }
 
 void Project::_restartOutReading() {
@@ -22,13 +28,16 @@ void Project::_restartOutReading() {
   readInZone = false;
   zoneTable = false;
   tablesBegun = 0;
+  firstDataSet = 1;
   stateFirstRow = 0;
   stateEndRow = -1;
   tableStarts.clear();
+  speciesValues.clear();
+  lastDataSignal.invalidate();
 }
 
-void Project::_readOutFile(bool final) {
-  if (datafile.isEmpty()) return;
+bool Project::_readOutFile(bool final) {
+  if (datafile.isEmpty()) return false;
   readTimer->stop();
   QFile f(QDir(path).filePath(datafile));
   bool more = false;
@@ -38,8 +47,61 @@ void Project::_readOutFile(bool final) {
   }
   // The engine makes the file some time after it starts: while the run goes
   // on the polls go on, whether or not the file is there yet. A poll that
-  // left lines unread is followed by the next at once.
-  if (status == Running) readTimer->start(more ? 0 : kPollMs);
+  // left lines unread is followed by the next after a short pause, in which
+  // the window handles what the user does. A stopped run is polled no more.
+  if (status == Running && !stopped) readTimer->start(more ? kCatchUpPauseMs : kPollMs);
+  return more;
+}
+
+namespace {
+
+// A column title: the field's bytes up to a NUL, trimmed.
+QString columnTitle(QByteArray field) {
+  const qsizetype zero = field.indexOf('\0');
+  if (zero >= 0) field.truncate(zero);
+  return QString::fromLatin1(field).trimmed();
+}
+
+// The number in text[0, n), blanks around it allowed; 0 when there is none
+// (or more than one word).
+float fieldValue(const char* text, qsizetype n) {
+  const char* b = text;
+  const char* e = text + n;
+  while (b < e && (*b == ' ' || *b == '\t' || *b == '\r' || *b == '\n')) ++b;
+  while (e > b && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\r' || e[-1] == '\n' || e[-1] == '\0')) --e;
+  if (b == e) return 0.0f;
+  if (*b == '+') ++b;
+  float v = 0.0f;
+  const auto [end, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || end != e) {
+    // Fortran's D exponent, or text that is not a number.
+    bool ok = false;
+    v = QString::fromLatin1(b, e - b).replace(QLatin1Char('D'), QLatin1Char('E')).toFloat(&ok);
+    if (!ok) return 0.0f;
+  }
+  return v;
+}
+
+}  // namespace
+
+void Project::_takeRow(const char* line, qsizetype length, bool inZoneBlock) {
+  const qsizetype n = outData.size();
+  if (inZoneBlock) {
+    // The words of the line.
+    qsizetype i = 0, k = 0;
+    for (; k < n; ++k) {
+      while (i < length && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n')) ++i;
+      const qsizetype from = i;
+      while (i < length && !(line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n')) ++i;
+      outData[k].values.append(i > from ? fieldValue(line + from, i - from) : 0.0f);
+    }
+    return;
+  }
+  for (qsizetype k = 0; k < n; ++k) {
+    const qsizetype from = k * fieldsize;
+    const qsizetype len = from < length ? std::min<qsizetype>(fieldsize, length - from) : 0;
+    outData[k].values.append(len > 0 ? fieldValue(line + from, len) : 0.0f);
+  }
 }
 
 bool Project::_readOutData(QIODevice& device, bool final) {
@@ -47,14 +109,24 @@ bool Project::_readOutData(QIODevice& device, bool final) {
   if (fieldsize < 1) return false;
   if (!device.seek(readOffset)) return false;
   const qint64 start = readOffset;
-  qint64 pos = readOffset;
-  qsizetype n = outData.size();
+  // While the engine runs a poll reads a bounded piece of what is new (the
+  // whole of a line longer than that); the end of a run reads the rest.
+  const bool bounded = !final && status == Running;
+  QByteArray buffer = bounded ? device.read(kPollBytes) : device.readAll();
+  if (bounded)
+    while (!device.atEnd() && buffer.indexOf('\n') < 0) {
+      const QByteArray more = device.read(kPollBytes);
+      if (more.isEmpty()) break;
+      buffer += more;
+    }
+  const bool unread = bounded && !device.atEnd();
+  qsizetype pos = 0;  // behind the last line taken, in the buffer
   // Lines that are skipped are not consumed, so the state below is rebuilt
   // from the skipped lines at every call.
   bool afterDataMark = false;  // a ">DATA" line has been passed: a title line follows
   bool inZoneBlock = readInZone;
-  bool zoneAtPos = readInZone;
-  bool skipZone = false;  // a multi-zone block left out (its lines are not consumed)  // the block state at pos, where the next call starts
+  bool zoneAtPos = readInZone;   // the block state at pos, where the next call starts
+  bool skipZone = false;         // a multi-zone block left out (its lines are not consumed)
   // A multi-zone block has its own layout (narrower columns, a title line
   // that begins with "%"): its fields are the words of the line.
   auto fields = [this, &inZoneBlock](const QByteArray& line) {
@@ -68,27 +140,34 @@ bool Project::_readOutData(QIODevice& device, bool final) {
     for (qsizetype k = 0; k < count; ++k) out.append(line.mid(k * fieldsize, fieldsize));
     return out;
   };
-  for (;;) {
-    const bool budgetSpent = !final && status == Running && pos - start >= kPollBytes;
-    if (device.atEnd() || budgetSpent) {
-      readOffset = pos;
-      readInZone = zoneAtPos;
-      return budgetSpent;
-    }
-    const QByteArray line = device.readLine();
+  const char* data = buffer.constData();
+  const qsizetype size = buffer.size();
+  qsizetype next = 0;  // where the next line begins
+  while (next < size) {
+    const qsizetype from = next;
+    const char* nl = static_cast<const char*>(std::memchr(data + from, '\n', static_cast<size_t>(size - from)));
+    const bool complete = nl != nullptr;
+    const qsizetype length = complete ? nl - (data + from) + 1 : size - from;
+    next = from + length;
     // While the engine runs, a line is taken once its end is written; the
     // rest of a line still being written is read again at the next call.
-    if (!final && !line.endsWith('\n')) continue;
-    if (line.trimmed().isEmpty()) continue;
-    const char first = line.at(0);
+    // A run that was stopped may have been ended in the middle of a row:
+    // its last line without an end is not a row.
+    if (!complete && (!final || (stopped && status == Running))) break;
+    const char* line = data + from;
+    bool blank = true;
+    for (qsizetype i = 0; i < length && blank; ++i) blank = line[i] == ' ' || line[i] == '\t' || line[i] == '\r' ||
+                                                            line[i] == '\n' || line[i] == '\f' || line[i] == '\v';
+    if (blank) continue;
+    const char first = line[0];
     bool zoneTitle = false;
     if (first == '%') {
-      if (line.startsWith("%>")) {
+      if (length >= 2 && line[1] == '>') {
         inZoneBlock = true;
         afterDataMark = true;
         continue;
       }
-      if (line.startsWith("%<")) {
+      if (length >= 2 && line[1] == '<') {
         inZoneBlock = false;
         skipZone = false;
         continue;
@@ -102,19 +181,21 @@ bool Project::_readOutData(QIODevice& device, bool final) {
     if (skipZone) continue;
     if (first == '<') continue;
     if (first == '>') {
+      // ">DATA", the data set's number and what the species columns hold.
+      if (length > 10 && std::memcmp(line, ">DATA", 5) == 0) {
+        const QString what = QString::fromLatin1(line + 10, length - 10).trimmed();
+        if (!what.isEmpty()) speciesValues = what;
+      }
       afterDataMark = true;
       continue;
     }
-    if (pos == 0 || afterDataMark || zoneTitle) {
+    const bool atStart = start + pos == 0;
+    if (atStart || afterDataMark || zoneTitle) {
       ++tablesBegun;
+      const QByteArray titleLine = QByteArray::fromRawData(line + (zoneTitle ? 1 : 0), length - (zoneTitle ? 1 : 0));
       QVector<QString> titles;
-      for (const QByteArray& fld : fields(zoneTitle ? line.mid(1) : line)) {
-        QByteArray b = fld;
-        const qsizetype zero = b.indexOf('\0');
-        if (zero >= 0) b.truncate(zero);
-        titles.append(QString::fromLatin1(b).trimmed());
-      }
-      bool same = pos != 0 && titles.size() == outData.size();
+      for (const QByteArray& fld : fields(titleLine)) titles.append(columnTitle(fld));
+      bool same = !atStart && titles.size() == outData.size();
       for (qsizetype k = 0; same && k < titles.size(); ++k) same = titles[k] == outData[k].name;
       if (!same) {
         // A new table: the first one, or a later data set with other columns.
@@ -125,8 +206,8 @@ bool Project::_readOutData(QIODevice& device, bool final) {
           c.name = t;
           outData.append(c);
         }
-        n = outData.size();
         zoneTable = zoneTitle;
+        firstDataSet = std::max(1, tablesBegun);
         // The old columns are gone: views must drop what they hold of them
         // now, not only once the first time value of the new table arrives.
         emit outDataUpdated();
@@ -148,18 +229,15 @@ bool Project::_readOutData(QIODevice& device, bool final) {
       }
       afterDataMark = false;
     } else {
-      const QVector<QByteArray> f = fields(line);
-      for (qsizetype k = 0; k < n; ++k) {
-        bool ok = false;
-        float v = k < f.size() ? QString::fromLatin1(f[k]).trimmed().toFloat(&ok) : 0.0f;
-        if (!ok) v = 0.0f;
-        outData[k].values.append(v);
-      }
+      _takeRow(line, length, inZoneBlock);
       afterDataMark = false;
     }
-    pos = device.pos();
+    pos = next;
     zoneAtPos = inZoneBlock;
   }
+  readOffset = start + pos;
+  readInZone = zoneAtPos;
+  return unread;
 }
 
 namespace {
@@ -197,6 +275,21 @@ int Project::progressPromille() const {
   }
   if (total <= 0.0) return -1;
   return static_cast<int>(std::clamp(done / total, 0.0, 1.0) * 1000.0);
+}
+
+int Project::dataSetOfRow(int row) const {
+  if (outData.isEmpty() || row < 0 || row >= outData.first().values.size()) return 0;
+  const auto later = std::upper_bound(tableStarts.cbegin(), tableStarts.cend(), row);
+  return firstDataSet + static_cast<int>(later - tableStarts.cbegin());
+}
+
+int Project::lastDataSet() const {
+  if (outData.isEmpty() || outData.first().values.isEmpty()) return 0;
+  return dataSetOfRow(static_cast<int>(outData.first().values.size()) - 1);
+}
+
+int Project::dataSetCount() const {
+  return std::max(static_cast<int>(dataSetEnds.size()), lastDataSet());
 }
 
 QVector<float> Project::dataSetEndsOf(QIODevice& problemFile) {
@@ -273,12 +366,15 @@ bool Project::exportOutData(const QString& fileName) {
     logWarning({"Project::exportOutData().", tr_(QStringLiteral("FILE_OPEN")).replace(QLatin1String("%NAME"), full)});
     return false;
   }
-  QByteArray out;
+  // The first column says which data set a row belongs to: the tables of a
+  // scan follow one another in the same columns.
+  QByteArray out = QByteArray(kExportDataSetTitle) + '\t';
   for (const OutData& c : std::as_const(outData)) out += c.name.toLatin1() + '\t';
   out += '\n';
   const QLocale c = QLocale::c();
   const qsizetype rows = outData.first().values.size();
   for (qsizetype r = 0; r < rows; ++r) {
+    out += QByteArray::number(dataSetOfRow(static_cast<int>(r))) + '\t';
     for (const OutData& col : std::as_const(outData)) {
       const double v = r < col.values.size() ? static_cast<double>(col.values[r]) : 0.0;
       out += c.toString(v, 'g', 6).toLatin1() + '\t';

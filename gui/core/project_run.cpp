@@ -150,6 +150,8 @@ void Project::start() {
   kept.stateFirstRow = stateFirstRow;
   kept.stateEndRow = stateEndRow;
   kept.zoneTable = zoneTable;
+  kept.firstDataSet = firstDataSet;
+  kept.speciesValues = speciesValues;
   keptPrevious = false;
   outData.clear();
   _restartOutReading();
@@ -358,6 +360,8 @@ void Project::_takeBackKeptResults() {
   stateFirstRow = kept.stateFirstRow;
   stateEndRow = kept.stateEndRow;
   zoneTable = kept.zoneTable;
+  firstDataSet = kept.firstDataSet;
+  speciesValues = kept.speciesValues;
   kept = KeptResults();
   logDebug({"The run ended without results of its own: the results of the run before it are kept",
             static_cast<int>(outData.isEmpty() ? 0 : outData.first().values.size()), "rows."});
@@ -395,7 +399,7 @@ void Project::procError(QProcess::ProcessError error) {
     logDebug({"Executor", who, "was stopped by the user."});
     return;
   }
-  const char* id = "PRJ_UKNOWNERR";
+  const char* id = "PRJ_UNKNOWNERR";
   bool kill = false;
   switch (error) {
     case QProcess::FailedToStart: id = "PRJ_FAILED_2START"; break;
@@ -420,8 +424,20 @@ void Project::procError(QProcess::ProcessError error) {
 void Project::stop() {
   if (status != Running || process->state() == QProcess::NotRunning) return;
   stopped = true;
-  process->terminate();
-  if (!process->waitForFinished(kStopGraceMs)) process->kill();
+  readTimer->stop();
+  // The program and whatever it started end at once: the whole process
+  // group the program leads is signalled, not only the program.
+  const qint64 pid = process->processId();
+  if (pid > 0) {
+    ::kill(-static_cast<pid_t>(pid), SIGTERM);
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+  } else {
+    process->terminate();
+  }
+  if (!process->waitForFinished(kStopGraceMs)) {
+    if (pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    process->kill();
+  }
   emit progFinished(currentExecutor);
   emit simulationFinished();
 }

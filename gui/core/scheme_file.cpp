@@ -106,7 +106,7 @@ void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
     }
     n->option = scheme.getOption(optionName);
     if (!n->isGroup && n->option == nullptr) {
-      logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name, ". Uknown Option", optionName});
+      logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name, ". Unknown Option", optionName});
       delete n;
       continue;
     }

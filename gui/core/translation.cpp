@@ -44,7 +44,7 @@ int Translation::readMainNode(const QDomNode& root) {
     const QDomElement e = n.toElement();
     const QString tag = e.tagName().toLower();
     if (tag != QLatin1String("tag")) {
-      logWarning({"Options::readNode(). Uknown tag", tag, "in TRANSLATIONS (row", n.lineNumber(), ", col",
+      logWarning({"Options::readNode(). Unknown tag", tag, "in TRANSLATIONS (row", n.lineNumber(), ", col",
                   n.columnNumber(), ")"});
       continue;
     }
@@ -89,16 +89,37 @@ void Translation::readItem(const QDomNode& node, TranslationItem& item) {
     else if (tag == QLatin1String("ru"))
       item.ru = e.text();
     else
-      logWarning({"Translation::readItem(). Uknown language id", tag, "in TAG", item.id, "(row", n.lineNumber(),
+      logWarning({"Translation::readItem(). Unknown language id", tag, "in TAG", item.id, "(row", n.lineNumber(),
                   ", col", n.columnNumber(), ")"});
   }
 }
+
+namespace {
+
+// Identifiers that were once spelt otherwise: a table that still has the old
+// spelling (one written for an earlier version) serves the new one, and the
+// old one is still understood.
+constexpr const char* kRenamedIds[][2] = {{"PRJ_UKNOWNERR", "PRJ_UNKNOWNERR"}};
+
+QString otherSpelling(const QString& id) {
+  for (const auto& pair : kRenamedIds) {
+    if (id == QLatin1String(pair[0])) return QLatin1String(pair[1]);
+    if (id == QLatin1String(pair[1])) return QLatin1String(pair[0]);
+  }
+  return QString();
+}
+
+}  // namespace
 
 int Translation::translationId(QString id) const {
   id = id.toUpper().trimmed();
   if (id.isEmpty()) return -1;
   for (int i = 0; i < items.size(); ++i)
     if (items[i].id == id) return i;
+  const QString other = otherSpelling(id);
+  if (!other.isEmpty())
+    for (int i = 0; i < items.size(); ++i)
+      if (items[i].id == other) return i;
   return -1;
 }
 
@@ -109,15 +130,14 @@ QString Translation::translate(QString id, Language language) const {
     return QString();
   }
   const int lang = language == Default ? defaultLanguage : language;
-  for (const TranslationItem& item : items) {
-    if (item.id != id) continue;
-    switch (lang) {
-      case German: return item.de;
-      case Russian: return item.ru;
-      default: return item.en;
-    }
+  const int at = translationId(id);
+  if (at < 0) return id;
+  const TranslationItem& item = items[at];
+  switch (lang) {
+    case German: return item.de;
+    case Russian: return item.ru;
+    default: return item.en;
   }
-  return id;
 }
 
 }  // namespace qelgui

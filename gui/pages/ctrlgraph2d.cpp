@@ -13,6 +13,9 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "gui/core/log.h"
 #include "gui/core/project.h"
@@ -37,7 +40,8 @@ struct ActionDef {
 constexpr ActionDef kActions[] = {
     {1, "GRAPH_EXPORT", ":/images/filesave.png", "GRAPH_EXPORT_INFO", "Alt+S", false, false},
     {2, "GRID_OFF", ":/images/grid.png", "GRID_INFO", "Alt+G", true, true},
-    {3, "LEGEND_SHOW", ":/images/insert-text-64.png", "LEGEND_INFO", "Alt+L", true, false},
+    // The legend shows from the start: it names the data sets of a scan.
+    {3, "LEGEND_HIDE", ":/images/insert-text-64.png", "LEGEND_INFO", "Alt+L", true, true},
     {4, "GRAPH_ADD", ":/images/add.png", "GRAPH_ADD_INFO", "Alt+A", false, false},
     {5, "GRAPH_REMOVE", ":/images/remove.png", "GRAPH_REMOVE_INFO", "Alt+R", false, false},
 };
@@ -109,6 +113,8 @@ CtrlGraph2d::CtrlGraph2d(Project* prj, Graph2d* g, QWidget* parent) : QWidget(pa
   connect(project, &Project::dataUpdated, this, &CtrlGraph2d::loadPairs);
   connect(project, &Project::aboutToSave, this, &CtrlGraph2d::savePairs);
   restoreTable();
+  graph->setShowGrid(actions[1]->isChecked());
+  graph->setShowLegend(actions[2]->isChecked());
 }
 
 CtrlGraph2d::~CtrlGraph2d() { saveTable(); }
@@ -139,8 +145,17 @@ void CtrlGraph2d::updateData() {
   for (int i = 0; same && i < fieldList.size(); ++i) same = fieldList[i].name == out[i].name;
   if (!same) fieldList.clear();
   for (int i = static_cast<int>(fieldList.size()); i < out.size(); ++i) fieldList.append({out[i].name, i});
+  // One entry per quantity: the engine's table ends with the temperature
+  // of the state again, titled "T (K)", which is the "T(K)" before it.
   QVector<ComboDelegateData> f;
-  for (const CG2Field& fld : fieldList) f.append({fld.name, fld.index});
+  QStringList offered;
+  for (const CG2Field& fld : fieldList) {
+    QString compact = fld.name;
+    compact.remove(QLatin1Char(' '));
+    if (offered.contains(compact)) continue;
+    offered << compact;
+    f.append({fld.name, fld.index});
+  }
   dlgX->setData(f, tr_(QStringLiteral("SELECT_FIELD")));
   dlgY->setData(f, tr_(QStringLiteral("SELECT_FIELD")));
   QVector<ComboDelegateData> widths;
@@ -224,6 +239,85 @@ void CtrlGraph2d::edited() {
   if (!loading) project->setUnsaved();
 }
 
+namespace {
+
+// The quantity and the unit of a column title such as "T(K)" ("T", "K");
+// the unit is empty when the title names none.
+std::pair<QString, QString> quantityAndUnit(const QString& title) {
+  const QString t = title.trimmed();
+  const qsizetype open = t.indexOf(QLatin1Char('('));
+  if (open <= 0 || !t.endsWith(QLatin1Char(')'))) return {t, QString()};
+  return {t.left(open).trimmed(), t.mid(open + 1, t.size() - open - 2).trimmed()};
+}
+
+}  // namespace
+
+QColor CtrlGraph2d::dataSetColour(int k, int n) {
+  // A few data sets get colours far apart; many a run of hues from blue to
+  // red in their order, which reads as the order of the scan.
+  static const QColor kDistinct[] = {QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44),
+                                     QColor(255, 127, 14), QColor(148, 103, 189), QColor(140, 86, 75),
+                                     QColor(227, 119, 194), QColor(127, 127, 127), QColor(188, 189, 34),
+                                     QColor(23, 190, 207)};
+  constexpr int kCount = static_cast<int>(std::size(kDistinct));
+  if (n <= kCount) return kDistinct[std::clamp(k, 0, kCount - 1)];
+  const int hue = 240 - (240 * std::clamp(k, 0, n - 1)) / (n - 1);
+  return QColor::fromHsv(hue, 230, 210);
+}
+
+QString CtrlGraph2d::axisTitle(const QString& column, float scale) const {
+  auto [quantity, unit] = quantityAndUnit(column);
+  QString t;
+  if (!unit.isEmpty()) {
+    t = QStringLiteral("%1 (%2)").arg(quantity, unit);
+  } else {
+    // A species column holds what the table's data-set lines say.
+    const QString what = project->getSpeciesValues().toLower();
+    const bool species = !what.isEmpty() && !quantity.endsWith(QLatin1Char('.'));
+    t = species ? tr_(QStringLiteral("AXIS_SPECIES")).arg(quantity, what) : quantity;
+  }
+  if (scale != 1.0f) t = tr_(QStringLiteral("AXIS_SCALED")).arg(t, QString::number(scale, 'g', 6));
+  return t;
+}
+
+QVector<int> CtrlGraph2d::scannedColumns() const {
+  // The start values that tell the data sets of a scan apart: those of the
+  // temperature and the pressure that differ from one data set to another.
+  const QVector<OutData>& out = project->getOutData();
+  const QVector<int>& starts = project->getTableStarts();
+  QVector<int> columns;
+  QStringList seen;  // the state's "T (K)" at the end of the table is the "T(K)" before it
+  for (int c = 0; c < out.size(); ++c) {
+    const auto [quantity, unit] = quantityAndUnit(out[c].name);
+    const QString q = quantity.toUpper();
+    if (unit.isEmpty() || (q != QLatin1String("T") && q != QLatin1String("P"))) continue;
+    const QString compact = (quantity + QLatin1Char('(') + unit + QLatin1Char(')')).toUpper();
+    if (seen.contains(compact)) continue;
+    seen << compact;
+    for (int s : starts)
+      if (s < out[c].values.size() && out[c].values[s] != out[c].values[0]) {
+        columns.append(c);
+        break;
+      }
+  }
+  return columns;
+}
+
+QString CtrlGraph2d::dataSetLabel(int firstRow) const { return dataSetLabel(firstRow, scannedColumns()); }
+
+QString CtrlGraph2d::dataSetLabel(int firstRow, const QVector<int>& scanned) const {
+  const QVector<OutData>& out = project->getOutData();
+  QString label = tr_(QStringLiteral("DATA_SET")).arg(project->dataSetOfRow(firstRow));
+  QStringList values;
+  for (int c : scanned) {
+    if (c >= out.size() || firstRow >= out[c].values.size()) continue;
+    const auto [quantity, unit] = quantityAndUnit(out[c].name);
+    values << QStringLiteral("%1\u2080 = %2 %3").arg(quantity, QString::number(out[c].values[firstRow], 'g', 6), unit);
+  }
+  if (!values.isEmpty()) label += QStringLiteral(": ") + values.join(QStringLiteral(", "));
+  return label;
+}
+
 void CtrlGraph2d::updateGraphs() {
   QVector<G2dPair>& list = graph->curves();
   list.clear();
@@ -233,26 +327,66 @@ void CtrlGraph2d::updateGraphs() {
   }
   const QVector<OutData>& out = project->getOutData();
   const int n = static_cast<int>(out.size());
+  // The curves asked for, each over all rows.
+  QVector<G2dPair> wanted;
+  QStringList titlesX, titlesY;
+  auto title = [](QStringList& titles, const QString& t) {
+    if (!titles.contains(t)) titles << t;
+  };
   // Until the user sets curves of their own, the temperature over time.
   const int tempIdx = pairs.isEmpty() ? temperatureColumn() : -1;
   const int timeIdx = project->getTimeFieldIdx();
   if (tempIdx >= 0 && timeIdx >= 0 && timeIdx < n && !out[tempIdx].values.isEmpty()) {
     QPen pen(QColor(200, 30, 30), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    list.append({&out[timeIdx].values, &out[tempIdx].values, 1.0f, 1.0f, pen, out[tempIdx].name.trimmed(),
-                 project->getTableStarts()});
+    wanted.append({&out[timeIdx].values, &out[tempIdx].values, 1.0f, 1.0f, pen, out[tempIdx].name.trimmed(), {}});
+    title(titlesX, axisTitle(out[timeIdx].name, 1.0f));
+    title(titlesY, axisTitle(out[tempIdx].name, 1.0f));
     if (stepIdx >= out[timeIdx].values.size()) stepIdx = std::max(0, static_cast<int>(out[timeIdx].values.size()) - 1);
   }
   for (const CG2Set& s : pairs) {
     if (!s.enabled || s.idxX < 0 || s.idxY < 0 || s.idxX >= n || s.idxY >= n) continue;
     QPen pen(s.color, s.width, static_cast<Qt::PenStyle>(s.penStyle), Qt::RoundCap, Qt::RoundJoin);
-    list.append({&out[s.idxX].values, &out[s.idxY].values, s.scaleX, s.scaleY, pen, s.name, project->getTableStarts()});
+    wanted.append({&out[s.idxX].values, &out[s.idxY].values, s.scaleX, s.scaleY, pen, s.name, {}});
+    title(titlesX, axisTitle(out[s.idxX].name, s.scaleX));
+    title(titlesY, axisTitle(out[s.idxY].name, s.scaleY));
     // An empty column (a run that has just begun) leaves the step at 0, so that
     // the time shows again once rows arrive.
     if (stepIdx >= out[s.idxX].values.size()) stepIdx = std::max(0, static_cast<int>(out[s.idxX].values.size()) - 1);
   }
+  // A scan: each data set's rows are a curve of their own, in a colour of
+  // their own, named in the legend.
+  const QVector<int>& starts = project->getTableStarts();
+  const int rows = n > 0 ? static_cast<int>(out[0].values.size()) : 0;
+  if (starts.isEmpty() || rows == 0) {
+    list = wanted;
+  } else {
+    QVector<int> bounds{0};
+    for (int s : starts)
+      if (s > bounds.last() && s < rows) bounds.append(s);
+    bounds.append(rows);
+    const int sets = static_cast<int>(bounds.size()) - 1;
+    const QVector<int> scanned = scannedColumns();
+    for (const G2dPair& w : wanted)
+      for (int k = 0; k < sets; ++k) {
+        G2dPair piece = w;
+        piece.from = bounds[k];
+        piece.to = bounds[k + 1];
+        piece.pen.setColor(dataSetColour(k, sets));
+        const QString set = dataSetLabel(bounds[k], scanned);
+        piece.name = wanted.size() == 1 ? set : QStringLiteral("%1, %2").arg(w.name, set);
+        list.append(piece);
+      }
+  }
+  graph->setAxisTitles(titlesX.join(QStringLiteral(", ")), titlesY.join(QStringLiteral(", ")));
   const int t = project->getTimeFieldIdx();
-  if (n > 0 && stepIdx >= 0 && stepIdx < out[0].values.size() && t >= 0 && stepIdx < out[t].values.size())
-    graph->setInfo(QStringLiteral("t = %1 s").arg(QString::number(out[t].values[stepIdx], 'g', 6)));
+  if (n > 0 && stepIdx >= 0 && stepIdx < out[0].values.size() && t >= 0 && stepIdx < out[t].values.size()) {
+    QString text = QStringLiteral("t = %1 s").arg(QString::number(out[t].values[stepIdx], 'g', 6));
+    if (project->dataSetCount() > 1)
+      text += QStringLiteral(", ") + tr_(QStringLiteral("DATA_SET_OF"))
+                                         .arg(project->dataSetOfRow(stepIdx))
+                                         .arg(project->dataSetCount());
+    graph->setInfo(text);
+  }
   graph->update();
 }
 

@@ -55,9 +55,21 @@ class CtrlGraph2d : public QWidget {
   QAction* action(int data) const;
   const QVector<CG2Set>& curves() const { return pairs; }
   const QVector<CG2Field>& fields() const { return fieldList; }
+  // The fields offered for the axes.
+  const ComboDelegate* xFields() const { return dlgX; }
+  const ComboDelegate* yFields() const { return dlgY; }
   int step() const { return stepIdx; }
   // The result column of the temperature, or -1.
   int temperatureColumn() const;
+  // The colour of data set k (from 0) of n drawn.
+  static QColor dataSetColour(int k, int n);
+  // The title of an axis that shows a result column (its quantity and unit).
+  QString axisTitle(const QString& column, float scale) const;
+  // The legend's name of the data set whose rows begin at firstRow.
+  QString dataSetLabel(int firstRow) const;
+  // The temperature and pressure columns whose start values differ between
+  // the data sets.
+  QVector<int> scannedColumns() const;
 
  public slots:
   void updateData();
@@ -77,6 +89,7 @@ class CtrlGraph2d : public QWidget {
   void savePairs();
 
  private:
+  QString dataSetLabel(int firstRow, const QVector<int>& scanned) const;
   void exportGraph();
   static QString settingsFile();
   void edited();

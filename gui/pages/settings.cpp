@@ -1,5 +1,6 @@
 #include "gui/pages/settings.h"
 
+#include <QFileInfo>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -56,6 +57,30 @@ Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj
   box->addWidget(tree);
   box->addWidget(split);
   connect(project, &Project::dataUpdated, this, &Settings::updateData);
+  // Saved under another name: the top of the tree names the new file.
+  titleConnection = connect(project, &Scheme::changed, this, &Settings::updateTreeTitle);
+}
+
+Settings::~Settings() {
+  // Editors that store their value as they go (while the page's children
+  // are deleted) change the project: the page hears no more of it. (The
+  // project may be gone already; the connection knows.)
+  disconnect(titleConnection);
+}
+
+void Settings::updateTreeTitle() {
+  if (QTreeWidgetItem* top = tree->topLevelItem(0)) {
+    const QString title = treeTitle(project);
+    if (top->text(0) != title) top->setText(0, title);
+  }
+}
+
+QString Settings::treeTitle(const Project* project) {
+  const QString file = project->getDataFile();
+  if (file.isEmpty()) return project->getDescription();
+  // The scheme's description tells where the project came from, not what
+  // it holds now.
+  return tr_(QStringLiteral("TREE_PROJECT_FILE")).arg(QFileInfo(file).fileName(), project->getDescription());
 }
 
 void Settings::updateData() {
@@ -81,7 +106,7 @@ void Settings::updateData() {
 void Settings::updateScheme(SchemeNode* node) {
   tree->clear();
   auto* top = new QTreeWidgetItem(tree);
-  top->setText(0, project->getDescription());
+  top->setText(0, treeTitle(project));
   updateSchemeNode(project->getNodes(), top, node);
   top->setFirstColumnSpanned(true);
   top->setExpanded(true);

@@ -40,14 +40,20 @@ class Settings : public QWidget {
   Q_OBJECT
  public:
   Settings(Project* project, QWidget* parent = nullptr);
+  ~Settings() override;
 
   OptionTree* optionTree() const { return tree; }
   OptViewer* catalogueView() const { return viewer; }
   OptionFiles* fileTexts() const { return files; }
   QSplitter* splitter() const { return split; }
+  // The text at the top of the tree: the project's file, and the scheme it
+  // was made from.
+  static QString treeTitle(const Project* project);
 
  public slots:
   void updateData();
+  // The top of the tree after the project's file has changed.
+  void updateTreeTitle();
 
  signals:
   void dataChanged();
@@ -62,6 +68,7 @@ class Settings : public QWidget {
   OptViewer* viewer = nullptr;
   OptionFiles* files = nullptr;
   QSplitter* split = nullptr;
+  QMetaObject::Connection titleConnection;
 };
 
 }  // namespace qelgui

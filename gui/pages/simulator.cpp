@@ -25,6 +25,15 @@ namespace {
 constexpr qsizetype kBoxWarnings = 8;
 // Lines that may continue a warning of a listing.
 constexpr qsizetype kWarningLines = 3;
+// Error lines of a program quoted in the box that reports its failure.
+constexpr qsizetype kErrorLines = 6;
+
+// A line of a banner alone (asterisks, pluses and the like), or empty.
+bool decorationOnly(const QString& line) {
+  for (QChar c : line)
+    if (c.isLetterOrNumber()) return false;
+  return true;
+}
 }  // namespace
 
 Simulator::Simulator(Project* prj, QWidget* parent) : QWidget(parent), project(prj) {
@@ -135,10 +144,63 @@ void Simulator::onProgUpdated(int idx) {
   }
 }
 
-QString Simulator::stoppedText(float time, bool hasResults) {
+QString Simulator::stoppedText(float time, bool hasResults, int dataSet, int dataSets) {
   if (!hasResults) return tr_(QStringLiteral("SIM_STOPPED_EARLY"));
+  // The time alone does not say where a scan of many data sets was stopped.
+  if (dataSets > 1 && dataSet > 0)
+    return tr_(QStringLiteral("SIM_STOPPED_IN_SET")).arg(dataSet).arg(dataSets).arg(QString::number(time, 'g', 6));
   return tr_(QStringLiteral("SIM_STOPPED_AT"))
       .arg(QString::number(time, 'g', 6));
+}
+
+QString Simulator::timeText(const Project* project) {
+  const QString time = QString::number(project->getCurrentTime(), 'f', 6);
+  const int sets = project->dataSetCount();
+  if (sets > 1 && project->lastDataSet() > 0)
+    return tr_(QStringLiteral("SIM_TIME_DATA_SET"))
+        .replace(QStringLiteral("%TIME"), time)
+        .arg(project->lastDataSet())
+        .arg(sets);
+  return tr_(QStringLiteral("SIM_TIME")).replace(QStringLiteral("%TIME"), time);
+}
+
+QStringList Simulator::errorLines(const QString& output, const QStringList& banners) {
+  const QStringList lines = output.split(QLatin1Char('\n'));
+  qsizetype banner = -1;
+  for (qsizetype i = 0; i < lines.size() && banner < 0; ++i)
+    for (const QString& b : banners)
+      if (!b.isEmpty() && lines[i].contains(b, Qt::CaseInsensitive)) {
+        banner = i;
+        break;
+      }
+  if (banner < 0) return {};
+  // The lines of the message just above the banner, decorations left out:
+  // up to a blank line, a line that names an error, or the line that
+  // begins the message ("0" in its first column starts a new paragraph).
+  QStringList out;
+  qsizetype i = banner - 1;
+  while (i >= 0 && decorationOnly(lines[i])) --i;
+  for (; i >= 0 && out.size() < kErrorLines; --i) {
+    const QString& line = lines[i];
+    if (line.trimmed().isEmpty()) break;
+    if (decorationOnly(line)) continue;
+    const bool opens = line.startsWith(QLatin1Char('0')) && line.size() > 1 && line[1].isSpace();
+    out.prepend((opens ? line.mid(1) : line).trimmed());
+    if (opens || line.contains(QLatin1String("ERROR"))) break;
+  }
+  // A banner that names more than the end ("ABNORMAL END IN GENSPD") says
+  // where the program stopped.
+  QString where = lines[banner];
+  // A "0" or "1" in the first column is a printer's control, not text.
+  if (where.size() > 1 && (where[0] == QLatin1Char('0') || where[0] == QLatin1Char('1')) && !where[1].isLetterOrNumber())
+    where = where.mid(1);
+  for (QChar c : {QLatin1Char('*'), QLatin1Char('+'), QLatin1Char('=')}) where.remove(c);
+  where = where.trimmed();
+  bool onlyBanner = false;
+  for (const QString& b : banners)
+    if (!b.isEmpty() && where.compare(b, Qt::CaseInsensitive) == 0) onlyBanner = true;
+  if (!where.isEmpty() && !onlyBanner) out << where;
+  return out;
 }
 
 void Simulator::onStarted() {
@@ -157,9 +219,7 @@ void Simulator::onDataUpdated() {
     if (project->getStatus() == Project::Running) progress->setValue(0);
     return;
   }
-  QString text = tr_(QStringLiteral("SIM_TIME"));
-  text.replace(QStringLiteral("%TIME"), QString::number(project->getCurrentTime(), 'f', 6));
-  lbTime->setText(text);
+  lbTime->setText(timeText(project));
   const int p = project->progressPromille();
   if (p >= 0) {
     progress->setMaximum(1000);  // leave a busy indicator of an earlier run
@@ -203,11 +263,20 @@ QString Simulator::resultText(bool success) const {
   QStringList names;
   for (const PrjProg& prog : project->getExecutors()) names << QStringLiteral("\"%1\"").arg(prog.name);
   const int failed = project->getCurrentExecutor();
-  const QString who = failed >= 0 && failed < project->getExecutors().size()
-                          ? tr_(QStringLiteral("SIM_FAILURE_BY")).arg(project->getExecutors()[failed].name)
-                          : QString();
-  return tr_(QStringLiteral("SIM_FAILURE_CHECK"))
-      .arg(who, names.join(tr_(QStringLiteral("AND"))));
+  const bool known = failed >= 0 && failed < project->getExecutors().size();
+  const QString who = known ? tr_(QStringLiteral("SIM_FAILURE_BY")).arg(project->getExecutors()[failed].name)
+                            : QString();
+  QString text = tr_(QStringLiteral("SIM_FAILURE_CHECK")).arg(who, names.join(tr_(QStringLiteral("AND"))));
+  // The program's own words come first: they name what is wrong (an
+  // unknown species of the mechanism, a value out of range).
+  if (known) {
+    const PrjProg& prog = project->getExecutors()[failed];
+    const QStringList said = errorLines(prog.output, QStringList{prog.failure} + prog.moreFailures);
+    if (!said.isEmpty())
+      text = tr_(QStringLiteral("SIM_ENGINE_SAID")).arg(prog.name) + QLatin1Char('\n') + said.join(QLatin1Char('\n')) +
+             QStringLiteral("\n\n") + text;
+  }
+  return text;
 }
 
 QStringList Simulator::listingWarnings(const QString& listing) {
@@ -244,7 +313,8 @@ void Simulator::onFinished() {
     const int p = project->progressPromille();
     if (p >= 0) progress->setValue(p);
     progress->setFormat(tr_(QStringLiteral("STOPPED_AT_PERCENT")));
-    lbTime->setText(stoppedText(project->getCurrentTime(), !project->getOutData().isEmpty()));
+    lbTime->setText(stoppedText(project->getCurrentTime(), !project->getOutData().isEmpty(),
+                                project->lastDataSet(), project->dataSetCount()));
     return;
   }
   progress->setFormat(QStringLiteral("%p%"));

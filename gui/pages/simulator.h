@@ -50,8 +50,14 @@ class Simulator : public QWidget {
   static bool mayStart(Project* project, QWidget* parent);
   // What the user is told about a profile chosen for a run.
   static QString profileNotice(const QString& profile);
-  // The label after a run the user stopped.
-  static QString stoppedText(float time, bool hasResults);
+  // The label after a run the user stopped (in data set dataSet of
+  // dataSets, named when there are several).
+  static QString stoppedText(float time, bool hasResults, int dataSet = 0, int dataSets = 0);
+  // The label of the simulated time reached (and the data set of a scan).
+  static QString timeText(const Project* project);
+  // The lines of a program's output that say why it ended abnormally: the
+  // message above the first line holding one of the banners.
+  static QStringList errorLines(const QString& output, const QStringList& banners);
   // The warnings of a listing that concern the input as read or the data
   // set as computed ("WARNING - ..."), each on one line with the lines that
   // continue it.

@@ -293,8 +293,19 @@ bool Starter::mayStopRun(Project* project, QWidget* parent, const QString& info)
   box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
   box.button(QMessageBox::Yes)->setText(tr_(QStringLiteral("SIM_STOP")));
   box.setDefaultButton(QMessageBox::Cancel);
-  if (box.exec() != QMessageBox::Yes) return false;
-  project->stopAndFinish();
+  // The run may end while the question is open: the question is then no
+  // longer true, and it goes; what the user asked for goes on.
+  bool endedMeanwhile = false;
+  const QMetaObject::Connection ended = QObject::connect(project, &Project::statusChanged, &box, [&] {
+    if (project->isRunning()) return;
+    endedMeanwhile = true;
+    box.done(QMessageBox::Yes);
+  });
+  const int answer = box.exec();
+  QObject::disconnect(ended);
+  if (endedMeanwhile) return true;
+  if (answer != QMessageBox::Yes) return false;
+  project->stopAndFinish();  // nothing to stop when the run has just ended
   return true;
 }
 

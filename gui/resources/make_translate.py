@@ -5,7 +5,7 @@ ENABLE|Enabled
 DISABLE|Disabled
 ENABLE_OPT|Enable Option
 DISABLE_OPT|Disable Option
-UNKNOW_VAL|Uknown Value
+UNKNOW_VAL|Unknown Value
 SCHEME|Scheme
 SAVE|Save
 CANCEL|Cancel
@@ -57,7 +57,7 @@ PRJ_CRASHED|The calculating programme has crashed
 PRJ_TIMEDOUT|The calculating programme doesn't respond and will be closed
 PRJ_WRITEERR|An error occurred when attempting to write to the calculating process.
 PRJ_READERR|Cannot read from the calculating process.
-PRJ_UKNOWNERR|An unknown error occurred with the calculating programme.
+PRJ_UNKNOWNERR|An unknown error occurred with the calculating programme.
 PRJ_NO_CONFIG|Configuration file hasn't been yet generated.
 FILE_OPEN|Failed to open the file "%NAME".
 FILE_WRITE|Failed to write the file "%NAME".
@@ -213,9 +213,18 @@ ABOUT_DESCRIPTION_LABEL|Description
 ABOUT_DISCLAIMER|Disclaimer
 EXPORT_NO_RESULTS|There are no results to export: run the simulation first.
 EXPORT_CANNOT_OPEN|Cannot open "%1" for writing: %2
-EXPORT_CANNOT_WRITE|Cannot write "%1": %2'''.split('\n')
+EXPORT_CANNOT_WRITE|Cannot write "%1": %2
+LEGEND_MORE|and %1 more
+DATA_SET|data set %1
+DATA_SET_OF|data set %1 of %2
+SIM_TIME_DATA_SET|Results available till: %TIME s in data set %1 of %2
+SIM_STOPPED_IN_SET|Simulation stopped by the user in data set %1 of %2 at %3 s; the results so far are kept.
+SIM_ENGINE_SAID|%1 reported:
+AXIS_SCALED|%1 × %2
+AXIS_SPECIES|%1 (%2)
+TREE_PROJECT_FILE|%1 (made from the scheme "%2")'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 215
+assert len(rows) == 224
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

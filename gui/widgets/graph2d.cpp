@@ -36,13 +36,16 @@ struct ActionDef {
   bool checkable;
 };
 
+// In the order of the commands, from 1.
 constexpr ActionDef kActions[] = {
-    {1, "ZOOM_SELECTION", ":/images/select_32.png", "ZOOM_SELECTION_INFO", "Ctrl+1", true},
-    {2, "MOVE", ":/images/move_32.png", "MOVE_INFO", "Ctrl+2", true},
-    {3, "SCALING", ":/images/zoom_32.png", "SCALING_INFO", "Ctrl+3", true},
-    {4, "AUTO_FIT", ":/images/fullscreen_32.png", "AUTO_FIT_INFO", "Ctrl+0", false},
-    {5, "SET_RANGE", ":/images/settings.png", nullptr, nullptr, false},
+    {Graph2d::ZoomCommand, "ZOOM_SELECTION", ":/images/select_32.png", "ZOOM_SELECTION_INFO", "Ctrl+1", true},
+    {Graph2d::MoveCommand, "MOVE", ":/images/move_32.png", "MOVE_INFO", "Ctrl+2", true},
+    {Graph2d::ScaleCommand, "SCALING", ":/images/zoom_32.png", "SCALING_INFO", "Ctrl+3", true},
+    {Graph2d::FitCommand, "AUTO_FIT", ":/images/fullscreen_32.png", "AUTO_FIT_INFO", "Ctrl+0", false},
+    {Graph2d::RangeCommand, "SET_RANGE", ":/images/settings.png", nullptr, nullptr, false},
 };
+constexpr int kMenuItems = 4;  // the tool menu: the first four commands
+constexpr int kMenuHeight = 50;  // the pointer above this height opens the tool menu
 
 const char* const kMenuIcons[] = {":/images/select_32.png", ":/images/move_32.png", ":/images/zoom_32.png",
                                   ":/images/fullscreen_32.png"};
@@ -66,7 +69,7 @@ Graph2d::Graph2d(QWidget* parent) : QWidget(parent) {
     connect(a, &QAction::triggered, this, &Graph2d::actionTriggered);
     actions.append(a);
   }
-  actions[0]->setChecked(true);
+  action(ZoomCommand)->setChecked(true);
   setMouseTracking(true);
   grabGesture(Qt::PinchGesture);
   setContextMenuPolicy(Qt::CustomContextMenu);
@@ -99,17 +102,30 @@ void Graph2d::setInfo(QString text) {
   if (legend) update();
 }
 
-void Graph2d::getMinMax(const QVector<float>* data, float& min, float& max) {
-  if (data == nullptr || data->isEmpty()) {
+void Graph2d::getMinMax(const QVector<float>* data, float& min, float& max) { getMinMax(data, min, max, 0, -1); }
+
+void Graph2d::getMinMax(const QVector<float>* data, float& min, float& max, int from, int to) {
+  const int n = data == nullptr ? 0 : static_cast<int>(data->size());
+  const int end = to < 0 || to > n ? n : to;
+  const int begin = std::max(0, from);
+  if (begin >= end) {
     min = max = 0.0f;
     logWarning({"Graph2d::getMinMax(). Empty data vector"});
     return;
   }
-  min = max = data->first();
-  for (float v : *data) {
+  min = max = (*data)[begin];
+  for (int i = begin; i < end; ++i) {
+    const float v = (*data)[i];
     if (v < min) min = v;
     if (v > max) max = v;
   }
+}
+
+void Graph2d::setAxisTitles(const QString& x, const QString& y) {
+  if (x == titleX && y == titleY) return;
+  titleX = x;
+  titleY = y;
+  update();
 }
 
 bool Graph2d::_getAxisParams(float a, float b, int n, G2dAxis& axis, bool roundOut) {
@@ -179,10 +195,10 @@ QVector<GScl> scaledRanges(const QVector<G2dPair>& pairs) {
     s.scaleX = c.scaleX;
     s.scaleY = c.scaleY;
     float lo, hi;
-    Graph2d::getMinMax(c.x, lo, hi);
+    Graph2d::getMinMax(c.x, lo, hi, c.from, c.to);
     s.xmin = std::min(lo * c.scaleX, hi * c.scaleX);
     s.xmax = std::max(lo * c.scaleX, hi * c.scaleX);
-    Graph2d::getMinMax(c.y, lo, hi);
+    Graph2d::getMinMax(c.y, lo, hi, c.from, c.to);
     s.ymin = std::min(lo * c.scaleY, hi * c.scaleY);
     s.ymax = std::max(lo * c.scaleY, hi * c.scaleY);
     scl.append(s);
@@ -213,16 +229,21 @@ bool Graph2d::drawGraph(QPainter* painter, int w, int h, bool live) {
     logDebug({"Graph2d no data to show"});
     return false;
   }
-  int W = w - 2 * margin - 60;
-  const int H = h - 2 * margin - 40;
-  const int left = margin + 30, bottom = margin + 20;
+  // Axis titles take a line of their own under the x labels and beside
+  // the y labels.
+  const int titleRoom = 16;
+  const int roomX = titleY.isEmpty() ? 0 : titleRoom, roomY = titleX.isEmpty() ? 0 : titleRoom;
+  int W = w - 2 * margin - 60 - roomX;
+  const int H = h - 2 * margin - 40 - roomY;
+  const int left = margin + 30 + roomX, bottom = margin + 20 + roomY;
 
   painter->setRenderHint(QPainter::Antialiasing, true);
   painter->setPen(Qt::NoPen);
   painter->fillRect(QRect(0, 0, w - 1, h - 1), Qt::white);
   painter->setWindow(QRect(0, h, w - 1, -h));
 
-  if (legend) W -= _drawLegend(painter, w);
+  legendDrawn = legendOmitted = 0;
+  if (legend) W -= _drawLegend(painter, w, h);
   const QRect r(left, bottom, W, H);
 
   const QVector<GScl> scl = scaledRanges(pairs);
@@ -262,6 +283,28 @@ bool Graph2d::drawGraph(QPainter* painter, int w, int h, bool live) {
   }
   _drawAxis(painter, Qt::Horizontal, r, xaxis, h);
   _drawAxis(painter, Qt::Vertical, r, yaxis, h);
+  if (roomX > 0 || roomY > 0) {
+    // In device coordinates (y downwards), in the labels' font.
+    const QRect window = painter->window();
+    const QFont oldFont = painter->font();
+    painter->setWindow(QRect(0, 0, painter->device()->width(), painter->device()->height()));
+    painter->setFont(timesFont(12, false));
+    painter->setPen(Qt::black);
+    const QFontMetrics fm(painter->font());
+    if (roomY > 0) {
+      const int x = left + W / 2 - fm.horizontalAdvance(titleX) / 2;
+      painter->drawText(std::max(0, x), h - margin - 2, titleX);
+    }
+    if (roomX > 0) {
+      painter->save();
+      painter->translate(margin + fm.ascent(), h - bottom - H / 2 + fm.horizontalAdvance(titleY) / 2);
+      painter->rotate(-90);
+      painter->drawText(0, 0, titleY);
+      painter->restore();
+    }
+    painter->setFont(oldFont);
+    painter->setWindow(window);
+  }
 
   const float dx = xaxis.max - xaxis.min, dy = yaxis.max - yaxis.min;
   if (dx == 0.0f || dy == 0.0f) return true;
@@ -271,14 +314,17 @@ bool Graph2d::drawGraph(QPainter* painter, int w, int h, bool live) {
   for (const G2dPair& c : pairs) {
     if (c.scaleX == 0.0f || c.scaleY == 0.0f || c.x->isEmpty() || c.y->isEmpty()) continue;
     painter->setPen(c.pen);
-    const int n = static_cast<int>(std::min(c.x->size(), c.y->size()));
+    const int size = static_cast<int>(std::min(c.x->size(), c.y->size()));
+    const int n = c.to < 0 || c.to > size ? size : c.to;
+    const int begin = std::max(0, c.from);
+    if (begin >= n) continue;
     auto pt = [&](int i) {
       return QPoint(static_cast<int>(std::lround((c.scaleX * (*c.x)[i] - xaxis.min) * W / dx + left)),
                     static_cast<int>(std::lround((c.scaleY * (*c.y)[i] - yaxis.min) * H / dy + bottom)));
     };
-    QPoint prev = pt(0);
+    QPoint prev = pt(begin);
     auto nextBreak = c.breaks.cbegin();
-    for (int i = 1; i < n; ++i) {
+    for (int i = begin + 1; i < n; ++i) {
       const QPoint cur = pt(i);
       while (nextBreak != c.breaks.cend() && *nextBreak < i) ++nextBreak;
       const bool joined = nextBreak == c.breaks.cend() || *nextBreak != i;
@@ -388,7 +434,7 @@ void Graph2d::_drawAxis(QPainter* p, Qt::Orientation o, const QRect& r, const G2
   p->setFont(oldFont);
 }
 
-int Graph2d::_drawLegend(QPainter* p, int w) {
+int Graph2d::_drawLegend(QPainter* p, int w, int h) {
   if (pairs.isEmpty()) return 0;
   const QRect window = p->window();
   p->setWindow(QRect(0, 0, p->device()->width(), p->device()->height()));
@@ -404,12 +450,26 @@ int Graph2d::_drawLegend(QPainter* p, int w) {
     for (const QString& l : lines) width = std::max(width, fm.horizontalAdvance(l));
   const int left = w - width - margin;
   int y = margin + 10;
+  // Entries that would reach below the widget are counted in one last line.
+  int named = 0;
+  for (const G2dPair& c : pairs) named += c.name.isEmpty() ? 0 : 1;
+  const int infoLines = info.isEmpty() ? 0 : static_cast<int>(lines.size());
+  const int room = std::max(1, (h - 2 * margin - 10 - 22 - infoLines * fm.height()) / 18);
+  const int shown = named <= room ? named : std::max(0, room - 1);
   for (const G2dPair& c : pairs) {
     if (c.name.isEmpty()) continue;
+    if (legendDrawn == shown) break;
     p->setPen(c.pen);
     p->drawLine(left + 10, y + 6, left + 70, y + 6);
     p->setPen(Qt::black);
     p->drawText(left + 80, y + 10, c.name);
+    y += 18;
+    ++legendDrawn;
+  }
+  legendOmitted = named - legendDrawn;
+  if (legendOmitted > 0) {
+    p->setPen(Qt::black);
+    p->drawText(left + 10, y + 10, tr_(QStringLiteral("LEGEND_MORE")).arg(legendOmitted));
     y += 18;
   }
   p->setPen(QPen(Qt::darkGray, 1, Qt::SolidLine));
@@ -428,18 +488,25 @@ int Graph2d::_drawLegend(QPainter* p, int w) {
 }
 
 int Graph2d::menuItemOfTool(int tool) {
-  // Tools: 1 zoom selection, 2 scaling, 3 moving; menu items: 1 zoom
-  // selection, 2 moving, 3 scaling.
   switch (tool) {
-    case 1: return 1;
-    case 2: return 3;
-    case 3: return 2;
+    case ZoomTool: return ZoomCommand;
+    case ScalingTool: return ScaleCommand;
+    case MovingTool: return MoveCommand;
     default: return -1;
   }
 }
 
+int Graph2d::toolOfCommand(int command) {
+  switch (command) {
+    case ZoomCommand: return ZoomTool;
+    case MoveCommand: return MovingTool;
+    case ScaleCommand: return ScalingTool;
+    default: return 0;
+  }
+}
+
 void Graph2d::_drawMenu(QPainter* p) {
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kMenuItems; ++i) {
     const QRect back(10 + 40 * i - 4, 6, 40, 40);
     if (i + 1 == menuItemOfTool(currentTool)) {
       p->setPen(Qt::NoPen);
@@ -469,8 +536,8 @@ void Graph2d::paintEvent(QPaintEvent*) {
   p.setPen(Qt::darkGreen);
   p.setBrush(QColor(128, 128, 128, 32));
   switch (mode) {
-    case 1: p.drawRect(QRect(pressPos, curPos).normalized()); break;
-    case 2: {
+    case ZoomMode: p.drawRect(QRect(pressPos, curPos).normalized()); break;
+    case ScalingMode: {
       p.drawEllipse(pressPos, 5, 5);
       p.drawLine(pressPos.x(), pressPos.y(), pressPos.x(), curPos.y());
       p.drawLine(pressPos.x() - 10, curPos.y(), pressPos.x() + 10, curPos.y());
@@ -478,12 +545,12 @@ void Graph2d::paintEvent(QPaintEvent*) {
       p.drawLine(curPos.x(), pressPos.y() - 10, curPos.x(), pressPos.y() + 10);
       break;
     }
-    case 3:
+    case MovingMode:
       p.drawEllipse(pressPos, 5, 5);
       p.drawEllipse(curPos, 5, 5);
       p.drawLine(pressPos, curPos);
       break;
-    case 4: _drawMenu(&p); break;
+    case MenuMode: _drawMenu(&p); break;
     default: break;
   }
 }
@@ -533,34 +600,33 @@ void Graph2d::_restore() {
 void Graph2d::_dragScale(QPoint cur) {
   const int dx = cur.x() - pressPos.x(), dy = cur.y() - pressPos.y();
   const float half = height() / 2.0f;
-  if (mode == 2)
+  if (mode == ScalingMode)
     _scale(dx / half + 1.0f, -dy / half + 1.0f);
-  else if (mode == 3)
+  else if (mode == MovingMode)
     _move(dx, -dy);
 }
 
 void Graph2d::_setTool(int t) {
-  // Tools: 1 zoom selection, 2 scaling, 3 moving; actions: 1 zoom, 2 move, 3 scaling.
   currentTool = t;
-  const int checkedAction = t == 1 ? 0 : t == 3 ? 1 : 2;
-  for (int i = 0; i < 3; ++i) actions[i]->setChecked(i == checkedAction);
+  // Exactly the action of the tool is checked.
+  for (int command : {ZoomCommand, MoveCommand, ScaleCommand}) action(command)->setChecked(toolOfCommand(command) == t);
 }
 
 void Graph2d::mousePressEvent(QMouseEvent* e) {
   const int before = mode;
   if (e->button() == Qt::LeftButton) {
     pressed = true;
-    if (mode == 4 && hovered >= 1) {
-      if (hovered <= 3)
-        _setTool(hovered == 1 ? 1 : hovered == 2 ? 3 : 2);
+    if (mode == MenuMode && hovered >= 1) {
+      if (const int tool = toolOfCommand(hovered))
+        _setTool(tool);
       else
-        view = G2dRange();
+        view = G2dRange();  // the fit item
       update();
     } else {
       mode = currentTool;
     }
   } else if (e->button() == Qt::MiddleButton) {
-    mode = 2;
+    mode = ScalingMode;
   }
   if (mode != before) {
     _snapshot();
@@ -570,23 +636,23 @@ void Graph2d::mousePressEvent(QMouseEvent* e) {
 
 void Graph2d::mouseMoveEvent(QMouseEvent* e) {
   curPos = e->position().toPoint();
-  if (mode == 2 || mode == 3) {
+  if (mode == ScalingMode || mode == MovingMode) {
     if (curPos != pressPos) {
       _restore();
       _dragScale(curPos);
     }
-  } else if (mode == 1) {
+  } else if (mode == ZoomMode) {
     update();
-  } else if (mode == 0 || mode == 4) {
-    if (curPos.y() < 50) {
-      mode = 4;
+  } else if (mode == IdleMode || mode == MenuMode) {
+    if (curPos.y() < kMenuHeight) {
+      mode = MenuMode;
       hovered = -1;
-      for (int i = 0; i < 4; ++i)
+      for (int i = 0; i < kMenuItems; ++i)
         if (curPos.x() >= 10 + 40 * i && curPos.x() <= 10 + 40 * i + 31 && curPos.y() >= 10 && curPos.y() <= 41)
           hovered = i + 1;
       update();
-    } else if (!pressed && mode == 4) {
-      mode = 0;
+    } else if (!pressed && mode == MenuMode) {
+      mode = IdleMode;
       update();
     }
   }
@@ -595,36 +661,36 @@ void Graph2d::mouseMoveEvent(QMouseEvent* e) {
 void Graph2d::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) pressed = false;
   const QPoint pos = e->position().toPoint();
-  if (mode == 2 || mode == 3) {
+  if (mode == ScalingMode || mode == MovingMode) {
     if (pos != pressPos) {
       _restore();
       _dragScale(pos);
     }
-    mode = 0;
-  } else if (mode == 1) {
+    mode = IdleMode;
+  } else if (mode == ZoomMode) {
     if (pos != pressPos) _setRange(pressPos, pos);
-    mode = 0;
+    mode = IdleMode;
   } else {
-    mode = pos.y() < 50 ? 4 : 0;
+    mode = pos.y() < kMenuHeight ? MenuMode : IdleMode;
   }
   update();
 }
 
 void Graph2d::mouseDoubleClickEvent(QMouseEvent*) {
   view = G2dRange();
-  mode = 0;
+  mode = IdleMode;
   update();
 }
 
 void Graph2d::leaveEvent(QEvent* e) {
-  if (mode == 4) mode = 0;
+  if (mode == MenuMode) mode = IdleMode;
   QWidget::leaveEvent(e);
   update();
 }
 
 void Graph2d::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
-    mode = 0;
+    mode = IdleMode;
     update();
     return;
   }
@@ -663,24 +729,25 @@ bool Graph2d::event(QEvent* e) {
 void Graph2d::actionTriggered() {
   auto* a = qobject_cast<QAction*>(sender());
   if (a == nullptr) return;
-  switch (a->data().toInt()) {
-    case 1: _setTool(1); break;
-    case 2: _setTool(3); break;
-    case 3: _setTool(2); break;
-    case 4:
+  const int command = a->data().toInt();
+  switch (command) {
+    case ZoomCommand:
+    case MoveCommand:
+    case ScaleCommand: _setTool(toolOfCommand(command)); break;
+    case FitCommand:
       view = G2dRange();
       update();
       break;
-    case 5: _rangeDialog(); break;
+    case RangeCommand: _rangeDialog(); break;
     default: break;
   }
 }
 
 void Graph2d::showContextMenu(QPoint pos) {
   QMenu menu(this);
-  for (int i = 0; i < 4; ++i) menu.addAction(actions[i]);
+  for (int command : {ZoomCommand, MoveCommand, ScaleCommand, FitCommand}) menu.addAction(action(command));
   menu.addSeparator();
-  menu.addAction(actions[4]);
+  menu.addAction(action(RangeCommand));
   menu.exec(mapToGlobal(pos));
 }
 

@@ -25,6 +25,10 @@ struct G2dPair {
   // Points at which the line starts again, not joined to the point before
   // (the first row of each further data set of a result table), ascending.
   QVector<int> breaks;
+  // The points drawn: from `from` up to, not including, `to` (all when to
+  // is negative), so that a piece of long columns is a curve of its own.
+  int from = 0;
+  int to = -1;
 };
 
 struct GScl {
@@ -48,6 +52,18 @@ struct G2dRange {
 class Graph2d : public QWidget {
   Q_OBJECT
  public:
+  // The tools of the pointer; a press with the left button starts the
+  // mouse mode of the same number.
+  enum Tool { ZoomTool = 1, ScalingTool = 2, MovingTool = 3 };
+  // Mouse modes: idle, and the pointer over the tool menu, besides the tools.
+  enum MouseMode { IdleMode = 0, ZoomMode = ZoomTool, ScalingMode = ScalingTool, MovingMode = MovingTool,
+                   MenuMode = 4 };
+  // What the actions do (their data) and the items of the tool menu drawn
+  // into the plot (the first four, in this order).
+  enum Command { ZoomCommand = 1, MoveCommand = 2, ScaleCommand = 3, FitCommand = 4, RangeCommand = 5 };
+  // The tool a command or menu item chooses; 0 for one that chooses none.
+  static int toolOfCommand(int command);
+
   explicit Graph2d(QWidget* parent = nullptr);
 
   void addDataPair(const QVector<float>* x, const QVector<float>* y, QString name, float scaleX, float scaleY,
@@ -62,6 +78,17 @@ class Graph2d : public QWidget {
   bool drawGraph(QPainter* painter, int width, int height, bool live);
   bool exportTo(QImage& image);
   static void getMinMax(const QVector<float>* data, float& min, float& max);
+  // The same over the values from `from` up to, not including, `to` (the
+  // end when to is negative).
+  static void getMinMax(const QVector<float>* data, float& min, float& max, int from, int to);
+  // Titles written along the axes (the quantity and its unit); empty for none.
+  void setAxisTitles(const QString& x, const QString& y);
+  const QString& xTitle() const { return titleX; }
+  const QString& yTitle() const { return titleY; }
+  // The legend entries drawn at the last drawing and those left out for
+  // want of height.
+  int legendShown() const { return legendDrawn; }
+  int legendLeftOut() const { return legendOmitted; }
   QSize sizeHint() const override { return QSize(320, 240); }
 
   // Nice axis layout of the range a..b over n pixels.
@@ -73,8 +100,7 @@ class Graph2d : public QWidget {
   void setViewRange(const G2dRange& r) { view = r; update(); }
   int mouseMode() const { return mode; }
   int tool() const { return currentTool; }
-  // The tool menu item (1 to 3) that stands for a tool (1 zoom selection,
-  // 2 scaling, 3 moving).
+  // The tool menu item (a command, 1 to 3) that stands for a tool.
   static int menuItemOfTool(int tool);
   QAction* action(int data) const;
 
@@ -99,7 +125,7 @@ class Graph2d : public QWidget {
 
  private:
   void _drawAxis(QPainter* p, Qt::Orientation o, const QRect& r, const G2dAxis& axis, int h);
-  int _drawLegend(QPainter* p, int w);
+  int _drawLegend(QPainter* p, int w, int h);
   void _drawMenu(QPainter* p);
   void _setTool(int t);
   void _rangeDialog();
@@ -108,6 +134,8 @@ class Graph2d : public QWidget {
   void _dragScale(QPoint cur);
 
   QString info;
+  QString titleX, titleY;
+  int legendDrawn = 0, legendOmitted = 0;
   QVector<G2dPair> pairs;
   int margin = 10;
   bool grid = true;
@@ -117,11 +145,11 @@ class Graph2d : public QWidget {
   QRect plot;
   G2dRange pressDrawn;
   QRect pressPlot;
-  int mode = 0;
+  int mode = IdleMode;
   QPoint pressPos, curPos;
   int hovered = -1;
   bool pressed = false;
-  int currentTool = 1;
+  int currentTool = ZoomTool;
   QVector<QAction*> actions;
 };
 

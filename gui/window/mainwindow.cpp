@@ -56,11 +56,27 @@ QString MainWindow::temporaryProjectFolder() const { return runFolder ? runFolde
 QString MainWindow::baseTitle() const {
   const QString app = QCoreApplication::applicationName();
   if (project == nullptr || project->getName().isEmpty()) return app;
-  return QStringLiteral("%1 - %2").arg(project->getName(), app);
+  // A project opened or saved is known by its file: the name of the scheme
+  // it was made from says little (every project made from the hydrogen
+  // scheme has its name, whatever mechanism it holds now).
+  const QString file = project->getDataFile();
+  return QStringLiteral("%1 - %2").arg(file.isEmpty() ? project->getName() : QFileInfo(file).fileName(), app);
 }
 
-QString MainWindow::progressTitle(const QString& appName, int promille) {
-  return QStringLiteral("%1 (%2 %)").arg(appName, QString::number(promille * 0.1, 'f', 1));
+QString MainWindow::progressTitle(const QString& appName, int promille, int dataSet, int dataSets) {
+  const QString percent = QString::number(promille * 0.1, 'f', 1);
+  if (dataSets > 1 && dataSet > 0)
+    return QStringLiteral("%1 (%2, %3 %)").arg(appName, tr_(QStringLiteral("DATA_SET_OF")).arg(dataSet).arg(dataSets),
+                                             percent);
+  return QStringLiteral("%1 (%2 %)").arg(appName, percent);
+}
+
+void MainWindow::refreshTitle() {
+  if (project->getStatus() == Project::Running && !project->wasStopped())
+    setWindowTitle(progressTitle(baseTitle(), project->progressPromille(), project->lastDataSet(),
+                                 project->dataSetCount()));
+  else
+    setWindowTitle(baseTitle());
 }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -136,6 +152,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   connect(project, &Project::simulationStarted, this, &MainWindow::simStarted);
   connect(project, &Project::simulationFinished, this, &MainWindow::simFinished);
   connect(project, &Project::outDataUpdated, this, &MainWindow::simUpdated);
+  // Saved under another name, or opened: the title names the file.
+  connect(project, &Scheme::changed, this, &MainWindow::refreshTitle);
+  connect(project, &Project::dataUpdated, this, &MainWindow::refreshTitle);
 }
 
 // The pages of the main window, in the order of `Page` on the selector.
@@ -193,6 +212,7 @@ QGridLayout* MainWindow::createBottomBar() {
 }
 
 MainWindow::~MainWindow() {
+  project->disconnect(this);  // the window's title is no longer kept
   delete project;
   delete options;
   runFolder.reset();  // emptied and removed: it is this instance's own
@@ -369,10 +389,11 @@ void MainWindow::simStarted() {
 }
 
 void MainWindow::simUpdated() {
-  if (project->getStatus() != Project::Running) return;
+  // A stopped run is over for the user, while its last rows are still read.
+  if (project->getStatus() != Project::Running || project->wasStopped()) return;
   const int promille = project->progressPromille();
   if (promille >= 0 && promille <= 1000) progressBar->setValue(promille);
-  setWindowTitle(progressTitle(baseTitle(), promille));
+  refreshTitle();
 }
 
 void MainWindow::simFinished() {

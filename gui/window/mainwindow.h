@@ -55,8 +55,9 @@ class MainWindow : public QMainWindow {
   QPushButton* getSaveButton() const { return saveButton; }
   QPushButton* getRunButton() const { return runButton; }
 
-  // The window title during a run: the application name and the progress.
-  static QString progressTitle(const QString& appName, int promille);
+  // The window title during a run: the application name and the progress
+  // (and the data set that runs, when there are several).
+  static QString progressTitle(const QString& appName, int promille, int dataSet = 0, int dataSets = 0);
   // Which of the batch programs cannot be found, and where they were looked for.
   static QString missingPrograms(const QVector<OExecutor>& executors);
 
@@ -97,6 +98,8 @@ class MainWindow : public QMainWindow {
   void simStarted();
   void simFinished();
   void simUpdated();
+  // The title for the project as it is now (with the progress of a run).
+  void refreshTitle();
 
  private:
   bool programsPresent();

@@ -187,7 +187,7 @@ bG8=</text></file><file><id>f2</id></file></files>
     // Rows and columns as the parser reports them: the end of the start tag.
     const QStringList expected = {
         "Options::readSettings(). Executor name and/or path not specified (row 4 , col 22 ). Skipped... ",
-        "Options::readSettings(). Uknown tag \"bogus\" in CONFIG (row 4 , col 79 ) ",
+        "Options::readSettings(). Unknown tag \"bogus\" in CONFIG (row 4 , col 79 ) ",
         "Options::readGroup(). No Name specified for OPTION (row 10 , col 12 ). Skipped... ",
         "Options::readNode(). No Name specified for GROUP (row 12 , col 9 ). Skipped... ",
         "Options::readValue(). Element Sign has to many characters ( > 4) in ELEMENTS (row 14 , col 42 ) ",
@@ -226,7 +226,7 @@ bG8=</text></file><file><id>f2</id></file></files>
   }
 
   void translationLookups() {
-    QCOMPARE(translator.size(), 215);  // the 86 first texts, then those of the pages and the window
+    QCOMPARE(translator.size(), 224);  // the 86 first texts, then those of the pages and the window
     QCOMPARE(translator.translate(QStringLiteral(" run_info ")), QStringLiteral("Start Calculation"));
     QCOMPARE(translator.translate(QStringLiteral("BOUND_COND_L")), QStringLiteral("BOUND_COND_L"));
     QCOMPARE(translator.translate(QStringLiteral("no_such_id")), QStringLiteral("NO_SUCH_ID"));

@@ -41,6 +41,10 @@ endforeach()
 if(TARGET test_gui_frontend)
   add_dependencies(test_gui_frontend qelgui_schemes qelpre qelsim)
 endif()
+# The test of what a person reads off a study runs the preprocessor.
+if(TARGET test_gui_study)
+  add_dependencies(test_gui_study qelpre)
+endif()
 # cmake --install puts the programs and the schemes file together.
 if(TARGET qelgui)
   add_test(NAME gui_install

@@ -159,10 +159,23 @@ class MainWindowTest : public QObject {
     emit p->optionsChanged();
     QCOMPARE(boxes, 1);
     QCOMPARE(*p->pointerToExtra(QStringLiteral("CUSTOM_INP")), typed);
+    // The answer holds for this edit: later option changes keep the text
+    // without asking again.
+    for (int i = 0; i < 3; ++i) emit p->optionsChanged();
+    QCOMPARE(boxes, 1);
+    QCOMPARE(*p->pointerToExtra(QStringLiteral("CUSTOM_INP")), typed);
+    // Edited again, the text brings the question back.
+    const QString typedAgain = QString(typed).replace(QStringLiteral("MOLE     /\n"), QStringLiteral("MOLE     /\nMASS /\n"));
+    *p->pointerToExtra(QStringLiteral("CUSTOM_INP")) = typedAgain;
     answer(QMessageBox::Yes);
     emit p->optionsChanged();
     QCOMPARE(boxes, 2);
     QCOMPARE(*p->pointerToExtra(QStringLiteral("CUSTOM_INP")), generated);
+    // Written by the options again: a later edit is asked about again.
+    *p->pointerToExtra(QStringLiteral("CUSTOM_INP")) = typed;
+    answer(QMessageBox::No);
+    emit p->optionsChanged();
+    QCOMPARE(boxes, 3);
   }
 
   // Closing the window, or choosing another project, while a run goes on:

@@ -142,8 +142,18 @@ class ProjectTest : public QObject {
     emit p.optionsChanged();
     QCOMPARE(asked, 1);
     QCOMPARE(config(p), typed);
-    // Asked again at the next change; "yes" writes the options' values.
+    // The answer holds for this edit: the next changes keep the text
+    // without asking again.
     agree = true;
+    p.getNode(4)->value = QStringLiteral("13");
+    emit p.optionsChanged();
+    emit p.optionsChanged();
+    QCOMPARE(asked, 1);
+    QCOMPARE(config(p), typed);
+    // The text edited again: asked again; "yes" writes the options' values.
+    typed.replace(QStringLiteral("NT      =       50. "), QStringLiteral("NT      =       60. "));
+    *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = typed;
+    p.getNode(4)->value = QStringLiteral("12");
     emit p.optionsChanged();
     QCOMPARE(asked, 2);
     QVERIFY(config(p).contains(QStringLiteral("TIGN   12/")));
@@ -336,7 +346,10 @@ class ProjectTest : public QObject {
 
     QVERIFY(p.exportOutData(QStringLiteral("export.tsv")));
     const QByteArray exported = qelgui_test::readAll(dir.filePath(QStringLiteral("export.tsv")));
-    QVERIFY(exported.startsWith("t(s)\tT(K)\tP(bar)\tH2\t\n0\t1000\t1\t0.3\t\n0.5\t1100\t1.1\t0.2\t\n"));
+    // The first column is the data set of the row.
+    QVERIFY(exported.startsWith(
+        "data set\tt(s)\tT(K)\tP(bar)\tH2\t\n1\t0\t1000\t1\t0.3\t\n1\t0.5\t1100\t1.1\t0.2\t\n"));
+    QVERIFY(exported.endsWith("\n2\t0\t900\t1\t0.3\t\n2\t2\t950\t1\t0.25\t\n"));
   }
 
   // The detonation model heads its first column with the distance behind

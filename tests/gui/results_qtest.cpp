@@ -486,12 +486,17 @@ class ResultsTest : public QObject {
     loadTable(p, table);
     QCOMPARE(p.getOutData()[1].values.size(), 22);
     QCOMPARE(p.getTableStarts(), QVector<int>{11});
-    QCOMPARE(g.curves().size(), 1);
-    QCOMPARE(g.curves()[0].breaks, QVector<int>{11});
+    // One curve per data set, each over its own rows.
+    QCOMPARE(g.curves().size(), 2);
+    QCOMPARE(g.curves()[0].from, 0);
+    QCOMPARE(g.curves()[0].to, 11);
+    QCOMPARE(g.curves()[1].from, 11);
+    QCOMPARE(g.curves()[1].to, 22);
 
     // Two level lines, at the bottom and at the top of the plot: the band
     // between them stays empty, where the joining line would cross it.
-    g.curves()[0].pen = QPen(Qt::red, 3);
+    for (G2dPair& c : g.curves()) c.pen = QPen(Qt::red, 3);
+    g.setShowLegend(false);
     g.setShowGrid(false);
     QImage img(800, 450, QImage::Format_ARGB32);
     img.fill(Qt::white);
@@ -845,7 +850,7 @@ class ResultsTest : public QObject {
     QCOMPARE(p.getOutData().size(), 2);
     QVERIFY(p.exportOutData(QStringLiteral("export.tsv")));
     QCOMPARE(QString::fromLatin1(qelgui_test::readAll(QDir(dir.path()).filePath(QStringLiteral("export.tsv")))),
-             QStringLiteral("t(s)\tT(K)\t\n0\t300\t\n0.001\t1.23457e+06\t\n1e-05\t2.5\t\n"));
+             QStringLiteral("data set\tt(s)\tT(K)\t\n1\t0\t300\t\n1\t0.001\t1.23457e+06\t\n1\t1e-05\t2.5\t\n"));
   }
 
   void mainWindowPicture() {
