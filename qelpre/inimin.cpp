@@ -164,6 +164,7 @@ bool read_vt_line(const std::string& cont, int ns, const std::string* nsymb, int
     return false;
   }
   ext[2] *= 1000.0;
+  if (!mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]})) return false;
   if (!mech::blank(name)) {
     for (int i = 1; i <= ns; ++i) {
       if (mech::field(nsymb[i - 1], 0, 8) == name) {
@@ -188,6 +189,7 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
     return false;
   }
   fall[2] *= 1000.0;
+  if (!mech::finite_values(lunit, "MECHANISM", cont, {fall[0], fall[1], fall[2]})) return false;
   std::string cont2;
   if (read_card(munit, cont2) != fortio::IoStat::ok) {
     mech::end_of_block(lunit, "MECHANISM", "SECOND FALL-OFF LINE (#)");
@@ -202,6 +204,7 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
     mech::bad_line(lunit, "MECHANISM", cont2);
     return false;
   }
+  if (!mech::finite_values(lunit, "MECHANISM", cont2, {fall[3], fall[4], fall[5], fall[6], fall[7]})) return false;
   // The weight alpha of the broadening terms is a number near 0 to 1; a
   // value far beyond is a number of another column, most often the order
   // of another format (alpha first, then T***, T*, T**).  A fixed factor
@@ -231,7 +234,7 @@ bool read_special_line(const std::string& cont, int lunit, double* ext) {
     mech::bad_line(lunit, "MECHANISM", cont);
     return false;
   }
-  return true;
+  return mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]});
 }
 
 }  // namespace
@@ -330,6 +333,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
                   {col});
     return refuse();
   }
+  if (!mech::finite_values(lunit, "MECHANISM", numbers, {a, b, e})) return refuse();
 
   // The continuation line decides the type code.
   std::string cont;
@@ -387,6 +391,8 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     for (int i = 1; i <= ns; ++i) {
       if (mech::same(8, l.f[0], nsymb[i - 1])) istick = i;
     }
+    // A sticking coefficient of 2 has no rate: A / (1 - 0.5 A).
+    if (!mech::finite_values(lunit, "MECHANISM", numbers, {a})) return refuse();
   }
 
   // Record: educts in positions 1-3, products in 4-6 (gas phase).

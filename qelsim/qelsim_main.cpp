@@ -281,7 +281,9 @@ int qelsim_main() {
   w.size_to(neq, nspc, npar, bout.nspe);
 
   int nca = 0;
-  int nfailed = 0;
+  run_summary = RunSummary{};
+  run_summary.tso = tso;
+  int& nfailed = run_summary.nfailed;
   bool finish = false;
   for (;;) {
     ++nca;
@@ -317,18 +319,7 @@ int qelsim_main() {
     abnormal_end();
   }
   fio::write(iun6, "*", {" "});
-  if (nfailed > 0) {
-    fio::write(iun6, "(' ',5X,'NUMBER OF DATA SETS WITH A FAILED INTEGRATION:',I4)", {nfailed});
-    abnormal_end();
-  }
-  separator(tso);
-  fio::write(iun6, "(1X,10('*'),7X,A45,7X,10('*'))", {"CONGRATULATION  -  SIMULATION WAS SUCCESSFUL "});
-  separator(tso);
-  fio::write(iun6, "(1X,' no data received from file',I2)");
-  for (const int u : {iun3, iun8, iun10, 28, 29, 37, 38, 39, 48, 49}) {
-    if (fio::is_open(u)) fio::close(u);
-  }
-  fio::flush_all();
+  successful_end();
   return 0;
 }
 

@@ -442,6 +442,13 @@ TEST_F(SquareStage, GridStartsOnTheBoundaryAndSettlesOnTheSlowEigenspace) {
   const std::string listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find(" m1,m2,m3 "), std::string::npos);
   EXPECT_NE(listing.find(" Enter omega (omega < 0 to end)"), std::string::npos);
+  // The end of the dialogue is the end of a successful run: its banner is
+  // the last word (it ended with status 0 and no banner at all).
+  const std::string banner = "**********       CONGRATULATION  -  SIMULATION WAS SUCCESSFUL        **********\n";
+  const auto at = listing.rfind(banner);
+  ASSERT_NE(at, std::string::npos) << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
+  EXPECT_LT(listing.rfind(" Enter omega (omega < 0 to end)"), at);
+  EXPECT_EQ(listing.find("ABNORMAL END"), std::string::npos);
 }
 
 TEST_F(SquareStage, OnePassCompareDetailedAndReducedTrajectories) {
