@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,23 @@ void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int
   separator(tso, iun8);
 }
 
+// The exhaust file fort.32 of an earlier cycle, which this run's
+// preprocessor has already mixed into the charge, is removed when an engine
+// data set starts: only a cycle computed to its end writes it again, so the
+// next preprocessor run cannot take an old cycle's exhaust for this one's.
+void remove_exhaust_file() {
+  namespace fs = std::filesystem;
+  if (fio::is_open(32)) fio::close(32);
+  std::error_code ec;
+  fs::remove("fort.32", ec);
+  std::error_code gone;
+  if (fs::exists(fs::symlink_status("fort.32", gone))) {
+    fio::write(iun6, "(' ',5X,'ERROR - THE EXHAUST FILE fort.32 OF AN EARLIER CYCLE CANNOT BE REMOVED: ',A)",
+               {ec ? ec.message() : std::string("it is still there")});
+    abnormal_end();
+  }
+}
+
 // The single-zone models: the time loop with its state blocks fort.18.
 bool integrate_single_zone(EngineWork& w, int nca, int nspec, int tso, int neq, int nd2, double& time) {
   const int isto = 1;
@@ -306,6 +324,7 @@ int qelsim_main() {
                  "('1',132('*'),/,' ****',46X,'CALCULATION FOR DATA SET NO.',I4,46X,'****',/,' ',132('*'),/)",
                  {nca});
     }
+    if (spopt1.iengin > 0) remove_exhaust_file();
     const bool ok = multiz <= 0 ? integrate_single_zone(w, nca, nspec, tso, neq, nd2, time)
                                 : integrate_zones(w, nca, nspec, tso, multiz, ipar[kNe], time);
     if (!ok) ++nfailed;
