@@ -342,13 +342,15 @@ constexpr ShortFields kControlFields{12, 12, 11, "(1PE11.4)"};  // up to five co
 // columns (a blank and 1PE24.16) from column `tail` + 1 on.  The full values
 // are taken when each of them, written as the short field is written, gives
 // that field's text; values that disagree (a short field edited by hand)
-// end the run, as does a value that is not finite.
+// end the run, as does a full value that is not finite.
 void read_carried(int unit3, int unit6, std::string_view format, const ShortFields& f, std::size_t tail,
                   std::span<double> v) {
+  // The short fields through the unit (its own checks and messages), then
+  // the record once more as text for the full values.
+  need2(fio::read(unit3, format, {v}), unit6);
   std::string text;
-  IoStat st = fio::read_line(unit3, text);
-  if (st == IoStat::ok) st = fio::read_string(text, format, {v});
-  need2(st, unit6);
+  fio::backspace(unit3);
+  need2(fio::read_line(unit3, text), unit6);
   std::vector<double> full(v.size());
   const bool carried = text.size() > tail && text.find_first_not_of(' ', tail) != std::string::npos;
   if (carried) {
@@ -360,7 +362,7 @@ void read_carried(int unit3, int unit6, std::string_view format, const ShortFiel
     }
   }
   for (std::size_t k = 0; k < v.size(); ++k) {
-    if (!std::isfinite(v[k]) || (carried && !std::isfinite(full[k]))) {
+    if (carried && !std::isfinite(full[k])) {
       fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE HOLDS A NUMBER THAT IS NOT FINITE:',/,6X,A)",
                  {text});
       error_frame2(unit6);
