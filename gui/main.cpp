@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "gui/core/log.h"
+#include "gui/core/logfile.h"
 #include "gui/window/endsignals.h"
 #include "gui/window/mainwindow.h"
 #include "gui/core/options.h"
@@ -19,12 +20,15 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
 
   const QDir appDir(QCoreApplication::applicationDirPath());
-  const QString logFile = appDir.filePath(QStringLiteral("log.txt"));
-  QFile::remove(logFile);
+  // The log of the front end that ran before is kept as log.previous.txt;
+  // a second front end running at the same time appends to log.txt.
+  const LogFileChoice log = chooseLogFile(appDir.absolutePath());
   qInstallMessageHandler(logOutput);
-  gLog.setLogFile(logFile);
+  gLog.setLogFile(log.file);
   gLog.consoleOutput(false);
   logDebug({"Vorta GUI started"});
+  logDebug({"Process", static_cast<qint64>(QCoreApplication::applicationPid()),
+            log.shared ? "appends to the log of another front end that runs." : "writes this log."});
 
   QFile css(QStringLiteral(":/styles.css"));
   if (css.open(QIODevice::ReadOnly)) gStyleSheet = QString::fromLatin1(css.readAll());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -102,19 +103,19 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     const std::string name = n1 + n2;
     if (equsym(3, name, "END")) break;
     if (equsym(4, name, "****")) continue;
-    if (n1 == "P   ") {
+    if (n1 == keywords::kCompositionItems[0]) {
       p = val * 100000.0;
       given_p = true;
-    } else if (n1 == "RHO ") {
+    } else if (n1 == keywords::kCompositionItems[1]) {
       r = val;
       given_r = true;
-    } else if (n1 == "T   ") {
+    } else if (n1 == keywords::kCompositionItems[2]) {
       t = val;
       given_t = true;
-    } else if (n1 == "H(T0") {
+    } else if (n1 == keywords::kCompositionItems[3]) {
       h = val;
       given_h = true;
-    } else if (n1 == "PHI ") {
+    } else if (n1 == keywords::kCompositionItems[4]) {
       phi = val;
     } else {
       int species = 0;

@@ -10,6 +10,7 @@
 #include "diviva/physchem/plausible.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -22,8 +23,7 @@ namespace {
 int g_config_position = 0;
 
 // Control keys of a conditions block, matched on their first four characters.
-constexpr std::array<std::string_view, 9> kKeys = {"TEND", "NT  ", "ATOL", "RTOL", "STEP",
-                                                    "TSTA", "@@@@", "ATOS", "RTOS"};
+constexpr const auto& kKeys = keywords::kConditionControls;
 enum Key { TEND = 0, NT = 1, ATOL = 2, RTOL = 3, STEP = 4, TSTA = 5, ATOS = 7, RTOS = 8 };
 
 // Defaults are single-precision constants widened to double precision.
@@ -138,6 +138,44 @@ std::string refused_value(std::string_view block, const std::string& line, std::
                               {block, line, rule, value, unit});
 }
 
+double rounding_of_written(std::string_view field, int implied, bool scaled) {
+  std::string s;
+  for (char c : field)
+    if (c != ' ') s += c;
+  auto digit = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(s[i])) != 0; };
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  int decimals = -1;  // digits after the decimal point; -1: no point
+  bool digits = false;
+  for (; i < s.size(); ++i) {
+    if (digit(i)) {
+      digits = true;
+      if (decimals >= 0) ++decimals;
+    } else if (s[i] == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return 0.0;
+  int exponent = 0;
+  const bool has_exponent = i < s.size();
+  if (has_exponent) {
+    if (std::string_view("EeDdQq").find(s[i]) != std::string_view::npos) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i == s.size() || s.size() - i > 4) return 0.0;
+    for (; i < s.size(); ++i) {
+      if (!digit(i)) return 0.0;
+      exponent = 10 * exponent + (s[i] - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  if (decimals < 0) decimals = implied;
+  const int power = exponent - decimals - (scaled && !has_exponent ? 1 : 0);
+  return 0.5 * std::pow(10.0, power);
+}
+
 namespace {
 
 // One conditions block: the arrays are those of the data set (hoicon's
@@ -159,7 +197,6 @@ struct Block {
   double hinit = 0.0;          // initial enthalpy (H(T0))
   bool hflag = false;          // initial enthalpy given
   double tsurr = 0.0, sv = 0.0, cht1 = 0.0, cht2 = 0.0;  // wall data
-  int end_line = 0;            // position of the END line in the configuration copy
 
   // Control values at their defaults, no species, points or elements.
   void clear(int ns, int ne) {
@@ -171,26 +208,6 @@ struct Block {
     for (int j = 0; j < ne; ++j) elfr[j] = 0.0;
   }
 };
-
-// The data sets end at the first line after a block that is not a COND
-// heading (a blank line will do), and with the wall, zone or engine blocks the
-// search goes on from where their readers stopped; a conditions block left
-// elsewhere in the file would be lost without a word, so each one is named.
-void warn_unread_blocks(int nuinp, int nfile6, const std::vector<int>& read) {
-  config_rewind(nuinp);
-  std::string line;
-  for (;;) {
-    line.assign(20, ' ');
-    if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) return;
-    if (!equsym(4, line, "COND") || std::find(read.begin(), read.end(), config_position()) != read.end()) continue;
-    fortio::write(nfile6,
-                  "(1H0,5X,'WARNING - Conditions block at line',I6,' of ',A,' is not read (no data set ',"
-                  "'is made of it):',/,6X,'a further block is read only where it follows directly on the END ',"
-                  "'line of the block before,',/,6X,'or with the wall, zone or engine options on the END line ',"
-                  "'of the last block their readers read')",
-                  {config_position(), fortio::file_name(nuinp)});
-  }
-}
 
 // The checks of a conditions block whose items are read: end time and
 // output count given and meaningful, initial pressure and volume, an initial
@@ -213,6 +230,15 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
     fortio::write(nfile6, "(1H1,5X,'ERROR - TSTA = ',1PE10.3,' s, TEND = ',1PE10.3,' s: times beyond ',1PE8.1,"
                           "' s cannot be integrated')",
                   {value[TSTA], value[TEND], diviva::kMaxTime});
+    return false;
+  }
+  // An end time not after the start time leaves nothing to integrate: the
+  // engine would end with the success banner and no result for the data
+  // set.  (An engine simulation takes its times from the crank angles.)
+  if (opt::value(nopt, opt::kEngine) == 0 && !(value[TEND] > value[TSTA])) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - TEND = ',1PE10.3,' s is not after TSTA = ',1PE10.3,"
+                          "' s: nothing to integrate')",
+                  {value[TEND], value[TSTA]});
     return false;
   }
   if (!(std::abs(value[NT]) <= diviva::kMaxOutputTimes)) {
@@ -270,10 +296,10 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
 
 }  // namespace
 
-void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2) {
+void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2, int after) {
   tsurr = sv = cht1 = cht2 = 0.0;
   bool fsv = false, fts = false, fc1 = false, fc2 = false;
-  if (!config_find(nuinp, 4, "HEATTRAN")) {
+  if (!config_find(nuinp, 4, keywords::kHeatTransfer, after)) {
     fortio::write(nfile6, "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')");
     anormal_end();
   }
@@ -285,16 +311,27 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     if (config_read(nuinp, "(A8,1X,E10.2)", {sym, val}) == fortio::IoStat::end) {
       fatal_end_of_file(nuinp);
     }
-    if (!fsv && equsym(8, sym, "S/V     ")) {
+    // A wall of the physical kind: the surroundings at an absolute
+    // temperature, heat flowing from hot to cold only (a negative
+    // coefficient heated the gas above its adiabatic temperature), and a
+    // surface that is not negative.
+    auto refuse_unless = [&](bool holds, std::string_view rule, std::string_view unit) {
+      if (!holds) fatal("(6X,A)", {refused_value("HEATTRANS", config_last_line(nuinp), rule, val, unit)});
+    };
+    if (!fsv && equsym(8, sym, keywords::kHeatTransferItems[0])) {
+      refuse_unless(val >= 0.0, "the surface-to-volume ratio cannot be negative", " 1/m");
       sv = val;
       fsv = true;
-    } else if (!fts && equsym(8, sym, "TSURR   ")) {
+    } else if (!fts && equsym(8, sym, keywords::kHeatTransferItems[1])) {
+      refuse_unless(val > 0.0, "the temperature of the surroundings must be positive (absolute)", " K");
       tsurr = val;
       fts = true;
-    } else if (!fc1 && equsym(8, sym, "CHT1    ")) {
+    } else if (!fc1 && equsym(8, sym, keywords::kHeatTransferItems[2])) {
+      refuse_unless(val >= 0.0, "the heat-transfer constant towards the wall cannot be negative", "");
       cht1 = val;
       fc1 = true;
-    } else if (!fc2 && equsym(8, sym, "CHT2    ")) {
+    } else if (!fc2 && equsym(8, sym, keywords::kHeatTransferItems[3])) {
+      refuse_unless(val >= 0.0, "the heat-transfer constant between zones cannot be negative", "");
       cht2 = val;
       fc2 = true;
     } else if (equsym(3, sym, "END")) {
@@ -323,10 +360,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     if (config_read(nuinp, "(A8,1X,E10.2,14X,E10.2)", {name, val, tval}) == fortio::IoStat::end) {
       fatal_end_of_file(nuinp);
     }
-    if (equsym(3, name, "END")) {
-      b.end_line = config_position();
-      return true;
-    }
+    if (equsym(3, name, "END")) return true;
     if (name == "****    ") continue;
     if (const std::string line = config_last_line(nuinp); decimal_comma(line, 9) || decimal_comma(line, 33)) {
       fortio::write(nfile6, "(1H1,5X,A)",
@@ -361,19 +395,19 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       b.tim(row, n) = tval;
       return true;
     };
-    if (equsym(4, name, "V   ")) {
+    if (equsym(4, name, keywords::kConditionItems[0])) {
       if (!add_point(2, b.npov, b.vu, "volume")) return false;
       continue;
     }
-    if (equsym(4, name, "P   ")) {
+    if (equsym(4, name, keywords::kConditionItems[1])) {
       if (!add_point(1, b.npop, b.p, "pressure")) return false;
       continue;
     }
-    if (equsym(4, name, "T   ")) {
+    if (equsym(4, name, keywords::kConditionItems[2])) {
       if (!add_point(3, b.npot, b.tu, "temperature")) return false;
       continue;
     }
-    if (equsym(4, name, "H(T0")) {
+    if (equsym(4, name, keywords::kConditionItems[3])) {
       b.hinit = val;
       b.hflag = true;
       continue;
@@ -396,7 +430,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       }
     }
     if (matched) continue;
-    if (elemen && equsym(4, name, "ELE.")) {
+    if (elemen && equsym(4, name, keywords::kConditionItems[4])) {
       for (int j = 0; j < ne; ++j) {
         if (equsym(2, name.substr(4, 2), fixlen(syme[j], 2))) {
           ++b.nelel;
@@ -550,6 +584,60 @@ void list_controls(int nfile6, int opt_wall, const Block& b) {
   fortio::write(nfile6, "(8X,'Initial stepsize            =',E10.3,' s ')", {value[STEP]});
 }
 
+// Heading lines (records of the configuration copy) of the conditions
+// blocks and of the wall, zone and engine blocks, in the order of the file.
+struct Layout {
+  std::vector<int> cond, heat, zone, engine;
+};
+
+Layout scan_blocks(int nuinp) {
+  Layout b;
+  config_rewind(nuinp);
+  std::string line;
+  for (;;) {
+    line.assign(20, ' ');
+    if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) return b;
+    const int at = config_position();
+    if (equsym(4, line, keywords::kConditions)) {
+      b.cond.push_back(at);
+    } else if (equsym(4, line, keywords::kHeatTransfer)) {
+      b.heat.push_back(at);
+    } else if (equsym(6, line, keywords::kMultizone)) {
+      b.zone.push_back(at);
+    } else if (equsym(16, line, keywords::kEngine)) {
+      b.engine.push_back(at);
+    }
+  }
+}
+
+// Blocks of one kind go with the data sets by number, or a single one with
+// all of them; any other count leaves some block or data set without its
+// partner, which is refused (false, message written) rather than guessed.
+bool blocks_go_with_data_sets(int nuinp, int nfile6, const std::vector<int>& cond, const std::vector<int>& blocks,
+                              std::string_view kind) {
+  if (blocks.size() <= 1 || blocks.size() == cond.size()) return true;
+  auto lines = [](const std::vector<int>& at) {
+    std::string t;
+    for (int a : at) t += fortio::write_string("(I6)", {a});
+    return t;
+  };
+  fortio::write(nfile6,
+                "(1H1,5X,'ERROR - ',I4,1X,A,' blocks for',I4,' CONDITIONS blocks: a data set takes the ',A,"
+                "' block',/,6X,'of its own number (the n-th block for the n-th CONDITIONS block) or the only ',"
+                "'one there is',/,6X,'Headings in ',A,': ',A,' at lines',A,/,6X,'Headings in ',A,': ',A,"
+                "' at lines',A)",
+                {static_cast<int>(blocks.size()), kind, static_cast<int>(cond.size()), kind, fortio::file_name(nuinp),
+                 kind, lines(blocks), fortio::file_name(nuinp), "CONDITIONS", lines(cond)});
+  return false;
+}
+
+// The record before the heading of data set k's block of a kind (0 when
+// the configuration has none: the block reader then says so).
+int before_block(const std::vector<int>& blocks, std::size_t k) {
+  if (blocks.empty()) return 0;
+  return blocks[blocks.size() == 1 ? 0 : k] - 1;
+}
+
 }  // namespace
 
 void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, double* elfr, double* value, double* xu,
@@ -578,30 +666,23 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
   int negr = 0;
   double tegr = 0.0, pegr = 0.0, egrm = 0.0;
 
-  // First conditions block.
-  if (!config_find(nuinp, 4, "COND")) {
+  // The blocks of the configuration and the data sets they go with.
+  const Layout layout = scan_blocks(nuinp);
+  if (layout.cond.empty()) {
     fortio::write(nfile6, "(6X,'ERROR - No reaction conditions specified')");
     fail();
     return;
   }
-  std::string line;
+  if ((optWall > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.cond, layout.heat, "HEATTRANS")) ||
+      (optMulzon > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.cond, layout.zone, "MULTIZONE")) ||
+      (optEngine > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.cond, layout.engine, "ENGINESIMULATION"))) {
+    fail();
+    return;
+  }
 
-  int nca = 0;
-  int last_heading = 0;
-  std::vector<int> headings;
-  for (;;) {
-    // A search that came back to a block already read would repeat it.
-    int heading = config_position();
-    if (heading <= last_heading) {
-      fortio::write(nfile6, "(1H1,5X,'ERROR - Conditions block at line',I6,' of the configuration ',"
-                            "'would be read again')",
-                    {heading});
-      fail();
-      return;
-    }
-    last_heading = heading;
-    headings.push_back(heading);
-    ++nca;
+  for (std::size_t k = 0; k < layout.cond.size(); ++k) {
+    const int nca = static_cast<int>(k) + 1;
+    config_find(nuinp, 4, keywords::kConditions, layout.cond[k] - 1);
 
     Block b{value, xu, tu, p, psi, vu, diviva::Array2<double>(tim, 3, npomax), elfr, nelel, npomax};
     b.clear(ns, ne);
@@ -609,13 +690,15 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
     if (!read_items(run, nuinp, nfile6, b)) return fail();
     if (!block_complete(nfile6, nopt, b, elemen, ns)) return fail();
     if (!complete_mixture(run, nfile6, thermo, optEngine >= 2, b)) return fail();
-    if (optWall > 0) walcon(nfile6, nuinp, b.tsurr, b.sv, b.cht1, b.cht2);
+    if (optWall > 0) walcon(nfile6, nuinp, b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.heat, k));
     if (optEngine > 0) {
-      engcon(nuinp, nfile6, nopt, nsymb, ns, xmol, tu, xu, negr, xegr.data(), tegr, pegr, egrm, thermo);
+      engcon(nuinp, nfile6, nopt, nsymb, ns, xmol, tu, xu, negr, xegr.data(), tegr, pegr, egrm, thermo,
+             before_block(layout.engine, k));
     }
     if (nz > 0 || optWall > 0) {
       mulcon(nuinp, nfile6, nopt, nsymb, ns, nz, nzomax, xmol, b.cht1, b.cht2, tu, vu, xu, tz.data(), vz.data(),
-             xz.data(), lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, thermo, b.end_line);
+             xz.data(), lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, thermo,
+             before_block(layout.zone, k));
     }
     for (int i = 0; i < b.npop; ++i) psi[i] = p[i] * 100000.0;
     for (int i = 0; i < b.npot; ++i) warn_outside_thermo_range(nfile6, tu[i], ns, nsymb, thermo);
@@ -637,19 +720,6 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
     }
     list_controls(nfile6, optWall, b);
     if (optEngine > 0) engou2(nfile6, nopt);
-
-    // Next block: only a COND heading right after the position reached.
-    for (;;) {
-      line.assign(20, ' ');
-      if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) {
-        warn_unread_blocks(nuinp, nfile6, headings);
-        return;
-      }
-      if (line.compare(0, 4, "****") == 0) continue;
-      if (equsym(4, line, "COND")) break;
-      warn_unread_blocks(nuinp, nfile6, headings);
-      return;
-    }
   }
 }
 

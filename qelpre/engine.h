@@ -20,11 +20,16 @@ struct Engdat {
 };
 extern Engdat engdat;
 
-// Reads the ENGINESIMULATION block; with engine mode 2 or 3 replaces x by the
-// fresh charge, with mode 3 reads fort.32 and, without option Mulzon, mixes
-// the exhaust gas into x and t[0].  negr, yegr (ns), tegr, pegr, egrm out.
+// Reads the ENGINESIMULATION block, the first one after record `after` of
+// the configuration copy (the conditions step passes the record before the
+// heading of the data set's own block); with engine mode 2 or 3 replaces x
+// by the fresh charge, with mode 3 reads fort.32 and, without option
+// Mulzon, mixes the exhaust gas into x and t[0].  negr, yegr (ns), tegr,
+// pegr, egrm out.  A cylinder that cannot be (a displacement other than the
+// swept volume of bore and stroke, a rod shorter than the crank) is refused.
 void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w, double* t,
-            double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm, const Thermo& thermo);
+            double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm, const Thermo& thermo,
+            int after = 0);
 
 // Listing of the engine parameters.
 void engou2(int nfile6, const int* nopt);

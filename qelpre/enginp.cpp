@@ -1,13 +1,17 @@
 // Engine block of a conditions block and the fresh charge of a primary
 // reference fuel (iso-octane and n-heptane) with air.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -24,11 +28,7 @@ constexpr int kEntries = 30;
 const std::array<std::string, kEntries>& engine_keywords() {
   static const std::array<std::string, kEntries> k = [] {
     std::array<std::string, kEntries> t;
-    const char* named[14] = {"ENGINESIMULATION ", "FOUR-STROKE      ", "DISPLACEMENT     ", "COMPRESSION-RATIO",
-                             "CONNECTING-ROD   ", "BORE             ", "STROKE           ", "ENGINE-SPEED     ",
-                             "COMPUTATION-START", "COMPUTATION-END  ", "LAMBDA           ", "FUEL             ",
-                             "RON              ", "EGR-RETAINMENT   "};
-    for (int i = 0; i < 14; ++i) t[i] = named[i];
+    for (std::size_t i = 0; i < keywords::kEngineItems.size(); ++i) t[i] = keywords::kEngineItems[i];
     for (int i = 14; i < 29; ++i) t[i] = std::string(17, '-');
     t[29] = "END              ";
     return t;
@@ -77,6 +77,42 @@ void check_engine_value(int nuinp, int entry, double val, int mode) {
     if (r.entry == entry && !r.holds(val)) {
       fatal("(6X,A)", {refused_value("ENGINESIMULATION", config_last_line(nuinp), r.text, val, r.unit)});
     }
+  }
+}
+
+// The cylinder of the bore, stroke, rod and displacement lines given (the
+// missing-data report names lines not given): the displacement is the
+// volume that the piston sweeps, pi/4 BORE^2 STROKE, within the rounding of
+// the three numbers as written (the volume function takes the clearance
+// volume from the displacement and the path from the stroke, so a
+// displacement of another cylinder gives another compression ratio than the
+// one listed); the rod is longer than the crank radius, half the stroke
+// (else the piston has no position at some crank angles and the engine
+// stops in its volume function).  Entries as in the keyword table, from 0.
+void check_engine_geometry(const std::array<double, kEntries>& eninp, const std::array<bool, kEntries>& given,
+                           const std::array<std::string, kEntries>& lines) {
+  constexpr int disp = 2, rod = 4, bore = 5, stroke = 6;
+  auto field = [&](int e) { return std::string_view(lines[e]).substr(std::min<std::size_t>(18, lines[e].size()), 14); };
+  if (given[disp] && given[bore] && given[stroke]) {
+    const double b = eninp[bore], s = eninp[stroke], d = eninp[disp];
+    const double swept = std::numbers::pi / 4.0 * b * b * s;
+    const double db = rounding_of_written(field(bore), 6, true), ds = rounding_of_written(field(stroke), 6, true);
+    const double dd = rounding_of_written(field(disp), 6, true);
+    // Short of the full sum, which only values rounded at the halfway point
+    // reach.
+    const double room = (dd + swept * (2.0 * db / b + ds / s)) * (1.0 - 1.0e-9);
+    if (!(std::fabs(d - swept) < room)) {
+      const std::string rule = fortio::write_string(
+          "('the displacement differs from the swept volume pi/4 BORE**2 STROKE =',1PE11.4,"
+          "' m^3 by more than the numbers written can round')",
+          {swept});
+      fatal("(6X,A)", {refused_value("ENGINESIMULATION", lines[disp], rule, d, " m^3")});
+    }
+  }
+  if (given[rod] && given[stroke] && !(eninp[rod] > 0.5 * eninp[stroke])) {
+    const std::string rule = fortio::write_string(
+        "('the connecting rod must be longer than half the stroke,',1PE11.4,' m')", {0.5 * eninp[stroke]});
+    fatal("(6X,A)", {refused_value("ENGINESIMULATION", lines[rod], rule, eninp[rod], " m")});
   }
 }
 
@@ -156,7 +192,8 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
 }
 
 void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w, double* t,
-            double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm, const Thermo& thermo) {
+            double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm, const Thermo& thermo,
+            int after) {
   const int mode = opt::value(nopt, opt::kEngine);
   const int optMulzon = opt::value(nopt, opt::kMulzon);
   std::array<double, kEntries> eninp{};
@@ -169,7 +206,10 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   if (mode == 3) g_limit = 12;
   const int limit = g_limit;
 
-  if (!config_find(nuinp, 16, "ENGINESIMULATION")) fatal("(1H ,5X,'ERROR - No engine conditions specified')");
+  if (!config_find(nuinp, 16, keywords::kEngine, after)) {
+    fatal("(1H ,5X,'ERROR - No engine conditions specified')");
+  }
+  std::array<std::string, kEntries> lines;  // the last line of every keyword, as written
   std::string key;
   int loopno = 0;
   const auto& table = engine_keywords();
@@ -195,10 +235,13 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       anormal_end();
     }
     check_engine_value(nuinp, hit + 1, val, mode);
+    lines[hit] = config_last_line(nuinp);
     eninp[hit] = val;
     ++loopno;
     accepted[hit] = true;
   }
+
+  check_engine_geometry(eninp, accepted, lines);
 
   engdat.speed = eninp[7];
   engdat.disp = eninp[2];

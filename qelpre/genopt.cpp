@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diviva/fortio/itemlist.h"
+#include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -52,13 +53,13 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       heading_error(nfile6, std::string(8, ' '), lgoon);
       return;
     }
-    if (equsym(4, head[0], "COMM")) {
+    if (equsym(4, head[0], keywords::kComment)) {
       // The box frames the text after the heading word, columns 9 to 72.
       fortio::write(nfile6, "(' ',74('*'),/,' ','*',4X,8A8,4X,'*',/,' ',74('*'),/,'0')",
                     {head[1], head[2], head[3], head[4], head[5], head[6], head[7], head[8]});
       continue;
     }
-    if (equsym(4, head[0], "OPTI")) break;
+    if (equsym(4, head[0], keywords::kOptions)) break;
     heading_error(nfile6, head[0], lgoon);
     return;
   }
@@ -156,6 +157,21 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     fortio::write(nfile6, "(1H1,5X,'ERROR - Option Center cannot be combined with TProfile 2 (detonation model)')");
     fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
     lgoon = false;
+  }
+
+  // Options that the chosen model would accept and pass over without a
+  // word: the zone models take no ignition delay, and the engine wall
+  // correlations have no cylinder to act in without the engine model.
+  const bool zones = opt::value(nopt, opt::kMulzon) > 0 || opt::value(nopt, opt::kWall) > 0 ||
+                     opt::value(nopt, opt::kEngine) > 0;
+  if (opt::value(nopt, opt::kTIgnit) != 0 && zones) {
+    fortio::write(nfile6, "(1H0,5X,'WARNING - Option TIgnit. gives no ignition delay in the zone models ',"
+                          "'(options Mulzon, Wall, Engine)')");
+  }
+  if (const int wall = opt::value(nopt, opt::kWall); wall >= 2 && wall <= 5 && opt::value(nopt, opt::kEngine) == 0) {
+    fortio::write(nfile6, "(1H0,5X,'WARNING - Option Wall',I3,' is an engine wall correlation: without option ',"
+                          "'Engine no heat crosses the wall')",
+                  {wall});
   }
 
   // Problem file: the whole vector, twenty values per record.

@@ -10,6 +10,7 @@
 
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
+#include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 
@@ -19,9 +20,11 @@ namespace fortio = diviva::fortio;
 
 namespace {
 
-const std::array<std::string, 2> kParametrization = {"Parametrization     ", "Parametrization     "};
-const std::array<std::string, 2> kLimits = {"Limiting values     ", "Limiting values     "};
-const std::array<std::string, 2> kUpdateLimits = {"Update Limits       ", "UpLimits            "};
+const std::array<std::string, 2> kParametrization = {std::string(keywords::kParametrization[0]),
+                                                      std::string(keywords::kParametrization[1])};
+const std::array<std::string, 2> kLimits = {std::string(keywords::kLimits[0]), std::string(keywords::kLimits[1])};
+const std::array<std::string, 2> kUpdateLimits = {std::string(keywords::kUpdateLimits[0]),
+                                                   std::string(keywords::kUpdateLimits[1])};
 
 [[noreturn]] void genpve_error(int nfile6) {
   fortio::write(nfile6, "(3(/,' +++++ Error in GENPVE +++++'))");

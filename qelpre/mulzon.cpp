@@ -8,6 +8,7 @@
 
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -65,11 +66,20 @@ void share_out_the_rest(int nz, const std::vector<int>& vgiven, double* vz) {
 
 // The volume shares fill the reactor: more than the whole ends the run, a
 // rest goes to the last zone without a share, and every zone must keep a
-// volume.  Errors end the run.
-void close_the_volume(int nfile6, int nz, double* vz) {
+// volume.  Shares that miss the whole by no more than the rounding of the
+// values written (`rounding`, e.g. three zones of 0.3333333) are scaled to
+// fill it.  Errors end the run.
+void close_the_volume(int nfile6, int nz, double* vz, double rounding) {
   double s = 0.0;
   for (int k = 1; k <= nz; ++k) s += vz[k - 1];
-  if (s - 1.0 > 1.0e-15) fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%')");
+  // Short of the sum of the roundings itself, which only values rounded at
+  // the halfway point reach (0.6 and 0.5 are not meant as 0.55 and 0.45).
+  const double room = rounding * (1.0 - 1.0e-9);
+  auto rescale = [&] {
+    for (int k = 1; k <= nz; ++k) vz[k - 1] /= s;
+  };
+  if (s - 1.0 > 1.0e-15 && s - 1.0 < room) rescale();
+  if (s - 1.0 > 1.0e-15 && !(s - 1.0 < room)) fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%')");
   if (1.0 - s > 1.0e-15) {
     int last = 0;
     double given = 0.0;
@@ -81,8 +91,13 @@ void close_the_volume(int nfile6, int nz, double* vz) {
       }
     }
     // Every zone has its share: the rest has no zone to go to.
-    if (last == 0) fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS BELOW 100%')");
-    vz[last - 1] = 1.0 - given;
+    if (last == 0 && 1.0 - s < room) {
+      rescale();
+    } else if (last == 0) {
+      fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS BELOW 100%')");
+    } else {
+      vz[last - 1] = 1.0 - given;
+    }
   }
   // The shares given must leave room for every zone (a zone of no or
   // negative volume holds no gas).
@@ -132,17 +147,13 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   }
   if (opt::value(nopt, opt::kMulzon) < 1) return;
 
-  // MULTIZON block: the first one after the data set's conditions block, so
-  // that every conditions block of a configuration has zones of its own (a
-  // search from the top would give every data set the first block and bring
-  // the conditions step back to the first conditions block after it).
-  if (!config_find(nuinp, 6, "MULTIZON", after)) {
-    fortio::write(nfile6, "(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
-    fatal("(6X,'        A MULTIZONE BLOCK MUST FOLLOW EACH CONDITIONS BLOCK')");
-  }
+  // MULTIZON block: the data set's own (the caller passes the record before
+  // its heading).
+  if (!config_find(nuinp, 6, keywords::kMultizone, after)) fatal("(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
   std::string sym;
   std::vector<double> mz(nzmax + 1, 0.0);
   std::vector<int> vgiven(nzmax + 1, 0), mgiven(nzmax + 1, 0);
+  std::vector<double> vround(nzmax + 1, 0.0);  // rounding of the V% values as written
   std::vector<double> xcharge(std::max(ns, 1));
   int mass = 0, mixnew = 0, im = 0, cerror = 0, l = 0;
   bool seenV = false, seenM = false, seenT = false, seenLambda = false, seenCht = false, seenMix = false;
@@ -161,7 +172,7 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     if (fortio::read_string(line, "(A8,1X,E10.2)", {sym, xnm}) != fortio::IoStat::ok) {
       fatal_unreadable(nuinp);
     }
-    if (equsym(8, sym, "REACTOR ")) {
+    if (equsym(8, sym, keywords::kZoneItems[0])) {
       int lz = 0;
       if (fortio::read_string(line, "(A8,1X,I3)", {sym, lz}) != fortio::IoStat::ok) {
         fatal_unreadable(nuinp);
@@ -190,14 +201,15 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
         fatal("(6X,A)", {refused_value("MULTIZONE", shown, rule, xnm, unit)});
       }
     };
-    if (!seenV && equsym(8, sym, "V%      ")) {
+    if (!seenV && equsym(8, sym, keywords::kZoneItems[1])) {
       refuse_unless(xnm >= 0.0, "the volume share of a reactor must not be negative", "");
       vz[l - 1] = xnm;
+      vround[l] = rounding_of_written(std::string_view(line).substr(9, 10), 2, false);
       vgiven[l] = 1;
       seenV = true;
       continue;
     }
-    if (!seenM && equsym(8, sym, "M%      ")) {
+    if (!seenM && equsym(8, sym, keywords::kZoneItems[2])) {
       refuse_unless(xnm >= 0.0, "the mass share of a reactor must not be negative", "");
       mz[l] = xnm;
       vgiven[l] = 1;
@@ -206,14 +218,14 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       seenM = true;
       continue;
     }
-    if (!seenT && equsym(8, sym, "T       ")) {
+    if (!seenT && equsym(8, sym, keywords::kZoneItems[3])) {
       refuse_unless(xnm > 0.0, "the temperature must be positive", " K");
       tz[l - 1] = xnm;
       seenT = true;
       continue;
     }
     if (!seenLambda) {
-      if (equsym(8, sym, "LAMBDA  ")) {
+      if (equsym(8, sym, keywords::kZoneItems[4])) {
         if (optEngine <= 1) fatal("(6X,'ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!')");
         lamz[l - 1] = xnm;
         compo(engdat.nfuel, xnm, engdat.ron, xcharge.data(), ns, names, xmw, nfile6);
@@ -224,6 +236,9 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       bool species = false;
       for (int j = 1; j <= ns; ++j) {
         if (equsym(8, sym, fixlen(names[j - 1], 8))) {
+          // As in the conditions block: a negative share would be carried
+          // through the normalisation into the zone's mixture.
+          refuse_unless(xnm >= 0.0, "a mole fraction cannot be negative", "");
           if (cerror == 0) {
             for (int k = 1; k <= ns; ++k) XZ(l, k) = 0.0;
             cerror = 1;
@@ -236,14 +251,16 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       }
       if (species) continue;
     }
-    if (!seenCht && equsym(8, sym, "CHT     ")) {
+    if (!seenCht && equsym(8, sym, keywords::kZoneItems[5])) {
       if (optWall == 1) {
+        // Heat flows from the hotter zone to the colder one.
+        refuse_unless(xnm >= 0.0, "the heat-transfer constant between zones cannot be negative", "");
         alpha[l] = xnm;
         seenCht = true;
       }
       continue;
     }
-    if (!seenMix && equsym(8, sym, "MIXING  ")) {
+    if (!seenMix && equsym(8, sym, keywords::kZoneItems[6])) {
       if (optEngine > 2) {
         mixnew = std::fabs(xnm) < 2.0e9 ? static_cast<int>(xnm) : 0;
         seenMix = true;
@@ -284,7 +301,10 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       for (int j = 1; j <= ns; ++j) XZ(k, j) = xcharge[j - 1];
     }
   }
-  close_the_volume(nfile6, nz, vz);
+  double rounding = 0.0;
+  for (int k = 1; k <= std::min(nz, nzmax); ++k)
+    if (vgiven[k] != 0 && mgiven[k] == 0) rounding += vround[k];
+  close_the_volume(nfile6, nz, vz, rounding);
 }
 
 void mulout(int nz, int ns, const int* nopt, int nzmax, const double* tz, const double* vz, const double* xz,

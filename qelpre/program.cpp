@@ -12,6 +12,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/conditions.h"
 #include "qelpre/genmec.h"
+#include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -95,7 +96,7 @@ int program() {
 
   // 5. Species.
   int ierr = 0;
-  gensym("Species ", NUCONF, NFILE6, run.ns, NSMAX, run.nsymb.data(), run.ifsp.data(), ierr);
+  gensym(keywords::kSpecies, NUCONF, NFILE6, run.ns, NSMAX, run.nsymb.data(), run.ifsp.data(), ierr);
   if (ierr >= 1) anormal_end();
   const int ns = run.ns;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 
@@ -17,9 +18,12 @@ namespace fortio = diviva::fortio;
 
 namespace {
 
-const std::array<std::string, 3> kQuas = {"QUAS", "quas", "Quas"};
-const std::array<std::string, 3> kZero = {"ZERO", "zero", "Zero"};
-const std::array<std::string, 3> kPart = {"PART", "part", "Part"};
+std::array<std::string, 3> strings(const std::array<std::string_view, 3>& w) {
+  return {std::string(w[0]), std::string(w[1]), std::string(w[2])};
+}
+const std::array<std::string, 3> kQuas = strings(keywords::kQuasiSteady);
+const std::array<std::string, 3> kZero = strings(keywords::kZeroRate);
+const std::array<std::string, 3> kPart = strings(keywords::kPartialEquilibrium);
 
 // The records hold every number in three columns.
 constexpr int kFieldMax = 999;

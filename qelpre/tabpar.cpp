@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 
@@ -37,7 +38,7 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       fortio::write(nfile6, "(1H ,' No tabulation coordinates specified for conserved',' quantities')");
       return;
     }
-    if (equsym(4, head, "Tabu")) break;
+    if (equsym(4, head, keywords::kTableRanges)) break;
   }
 
   // 3.-6. Items.
@@ -47,7 +48,7 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
     if (!read_item_line(nuinp, nfile6, n1, n2, lo, hi)) tabcon_error(nfile6);
     if (equsym(3, n1, "END")) return;
     if (n1 == "****") continue;
-    if (n1 == "RHO ") {
+    if (n1 == keywords::kTableRangeItems[0]) {
       if (ieq == 1) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - A density range needs a prescribed volume (option VProfile)')");
         tabcon_error(nfile6);
@@ -55,7 +56,7 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       ivp = 1;
       prange[0] = lo;
       prange[1] = hi;
-    } else if (n1 == "P   ") {
+    } else if (n1 == keywords::kTableRangeItems[1]) {
       if (ieq == 2) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - A pressure range needs a prescribed pressure (no option VProfile)')");
         tabcon_error(nfile6);
@@ -63,15 +64,15 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       ivp = 1;
       prange[0] = lo * 100000.0;
       prange[1] = hi * 100000.0;
-    } else if (n1 == "H(T0") {
+    } else if (n1 == keywords::kTableRangeItems[2]) {
       ivh = 1;
       hrange[0] = lo;
       hrange[1] = hi;
-    } else if (n1 == "CHI ") {
+    } else if (n1 == keywords::kTableRangeItems[3]) {
       imix = 1;
       crange[0] = lo;
       crange[1] = hi;
-    } else if (n1 == "XI  ") {
+    } else if (n1 == keywords::kTableRangeItems[4]) {
       imiy = 1;
       xrange[0] = lo;
       xrange[1] = hi;
@@ -150,7 +151,7 @@ void tabpar(const Run& run, int ncap, double* t, double* h, double* p, double* r
   fortio::rewind(nuinp);
   int nread = 0;
   for (int k = 1; k <= mixfra + 1; ++k) {
-    if (!read_state("FUEL", k)) break;
+    if (!read_state(keywords::kFuelStream, k)) break;
     nread = k;
     fortio::write(nfile6, "(1H ,18('*'),3X,'Properties of the fuel stream ',I4,3X,3X,18('*'))", {k});
     list_state(k, static_cast<double>(k - 1));
@@ -180,8 +181,8 @@ void tabpar(const Run& run, int ncap, double* t, double* h, double* p, double* r
     std::string_view record;
   };
   const Point points[2] = {
-      {"MIXP", "(18('*'),3X,'Properties of the Mixing point',3X,18('*'))", "(I3,' Mixing points      ',1PE10.3)"},
-      {"CHAR", "(18('*'),3X,'Properties of the additional point',3X,18('*'))",
+      {keywords::kMixingPoint, "(18('*'),3X,'Properties of the Mixing point',3X,18('*'))", "(I3,' Mixing points      ',1PE10.3)"},
+      {keywords::kAdditionalPoint, "(18('*'),3X,'Properties of the additional point',3X,18('*'))",
        "(I3,' Additional points  ',1PE10.3)"},
   };
   for (int m = 0; m < 2; ++m) {

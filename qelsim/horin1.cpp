@@ -466,13 +466,18 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     fio::write(unit6, "(' ',5X,'ERROR - NUMBER OF OUTPUT TIMES NT = 0 IN THE DATA SET')");
     error_frame2(unit6);
   }
-  // An end before the start (a negative TEND, or a TSTA beyond it) leaves
-  // nothing to integrate, and the run would end with the success banner and
-  // no result for the data set.  (An end equal to the start is skipped by
-  // the time loop.)
+  // An end before the start (a negative TEND, or a TSTA beyond it) or at
+  // it (TEND = 0) leaves nothing to integrate, and the run would end with
+  // the success banner and no result for the data set.
   if (btime.tend < btime.tbeg) {
     fio::write(unit6, "(' ',5X,'ERROR - END TIME TE =',1PE11.4,' S BEFORE THE START TIME TB =',1PE11.4,' S')",
                {btime.tend, btime.tbeg});
+    error_frame2(unit6);
+  }
+  if (btime.tend == btime.tbeg) {
+    fio::write(unit6, "(' ',5X,'ERROR - END TIME TE =',1PE11.4,' S EQUAL TO THE START TIME TB: NOTHING TO',"
+                      "' INTEGRATE')",
+               {btime.tend});
     error_frame2(unit6);
   }
 

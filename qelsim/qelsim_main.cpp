@@ -20,6 +20,7 @@
 #include "qelsim/stages.h"
 #include "diviva/ildm/ildm.h"
 #include "diviva/physchem/kc_floor.h"
+#include "qelsim/revfit.h"
 #include "qelsim/timeloop/timeloop.h"
 #include "diviva/physchem/physchem.h"
 
@@ -296,6 +297,7 @@ int qelsim_main() {
   const long long needa = static_cast<long long>(neq) * (npar + 1);
   check_array_limits(npar, needa);
   refuse_unavailable_stages(w.nopt.data(), multiz);
+  if (!fitted_pairs_agree_in_sign(iun6)) abnormal_end();
   w.size_to(neq, nspc, npar, bout.nspe);
 
   int nca = 0;
@@ -324,6 +326,7 @@ int qelsim_main() {
                  "('1',132('*'),/,' ****',46X,'CALCULATION FOR DATA SET NO.',I4,46X,'****',/,' ',132('*'),/)",
                  {nca});
     }
+    warn_fitted_reverses(iun6, nspec, w.nsymb.data() + 2, binit.t0);
     if (spopt1.iengin > 0) remove_exhaust_file();
     const bool ok = multiz <= 0 ? integrate_single_zone(w, nca, nspec, tso, neq, nd2, time)
                                 : integrate_zones(w, nca, nspec, tso, multiz, ipar[kNe], time);

@@ -140,14 +140,25 @@ void revrea(int ns, int /*nr*/, int /*i*/, int iunit, const double* hcoef, const
 namespace {
 
 void (*kc_floor_handler)() = nullptr;
+int kc_trials_open = 0;
+long long kc_trial_underflow_count = 0;
 
 }  // namespace
 
 void set_kc_floor_handler(void (*handler)()) { kc_floor_handler = handler; }
 
+long long kc_trial_underflows() { return kc_trial_underflow_count; }
+
+KcTrial::KcTrial() : start_(kc_trial_underflow_count) { ++kc_trials_open; }
+KcTrial::~KcTrial() { --kc_trials_open; }
+
 namespace detail {
 
 void write_kc_floor_message(int iunit) {
+  if (kc_trials_open > 0) {
+    ++kc_trial_underflow_count;
+    return;
+  }
   fortio::write(iunit,
                 "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
                 "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");

@@ -88,6 +88,9 @@ void Project::clear() {
   // The console texts are those of the content being replaced.
   for (PrjProg& r : executors) r.output.clear();
   outData.clear();
+  kept = KeptResults();
+  keptPrevious = false;
+  known = DiskStamp();
   qDeleteAll(profiles);
   profiles.clear();
   selectedProfile = -1;

@@ -85,6 +85,10 @@ class Project : public Scheme {
 
   // True when the user stopped the last run.
   bool wasStopped() const { return stopped; }
+  // True when the last run ended without a row of results of its own (it
+  // failed, was stopped or could not start its program), so that the
+  // project went on holding the results of the run before it.
+  bool previousResultsKept() const { return keptPrevious; }
 
   // Results.
   // Progress of the run in promille: the simulated time of the data set
@@ -127,6 +131,10 @@ class Project : public Scheme {
   bool save(QString file) override;
   bool load(QString file);
   using Scheme::load;
+  // Whether the project file was changed on disk (by another front end or
+  // another program) since this project read it or last wrote it; false
+  // for a file this project has neither read nor written.
+  bool changedOnDisk(QString file) const;
   // What the reader of the last loaded project file skipped as damaged
   // (its warnings and errors; empty when every record was read).
   const QStringList& getLoadProblems() const { return loadProblems; }
@@ -210,6 +218,23 @@ class Project : public Scheme {
   bool _createTxtFile(const QString& fileName, const QString* text);
   void _addOutputFile(const QString& id, const QString& fileName);
 
+  // The results of the run before, set aside when a run starts and taken
+  // back when the run ends without results of its own.
+  struct KeptResults {
+    QVector<OutData> outData;
+    QVector<int> tableStarts;
+    QVector<float> dataSetEnds;
+    float currentTime = 0.0f;
+    int tablesBegun = 0;
+    int stateFirstRow = 0;
+    int stateEndRow = -1;
+    bool zoneTable = false;
+  };
+  bool _hasResultRows() const;
+  void _takeBackKeptResults();
+  // Stores the texts of the result files of a run that ended with results.
+  void _storeRunResults();
+
   void _readOutFile(bool final);
   // Returns true when a poll stopped before the end of what is there.
   bool _readOutData(QIODevice& device, bool final);
@@ -255,6 +280,21 @@ class Project : public Scheme {
   std::function<bool()> overwriteCheck;
   QVector<Profile*> profiles;
   int selectedProfile = -1;
+  // What the project file was like when this project read or wrote it.
+  struct DiskStamp {
+    QString file;  // absolute path; empty: none
+    qint64 size = -1;
+    qint64 modified = 0;  // nanoseconds
+    quint64 device = 0, inode = 0;
+    bool sameFileState(const DiskStamp& o) const {
+      return size == o.size && modified == o.modified && device == o.device && inode == o.inode;
+    }
+  };
+  static DiskStamp _stampOf(const QString& file);
+  DiskStamp known;
+  KeptResults kept;
+  bool keptPrevious = false;
+  QString runSum;  // the check sum of the texts the running run was given
 };
 
 }  // namespace qelgui

@@ -4,7 +4,9 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "gui/core/log.h"
 #include "gui/core/project.h"
@@ -57,6 +59,9 @@ int Project::addProfile(const QString& profileName, int step) {
   const QString& endMark = options->getProfileend();
   if (startMark.isEmpty() || endMark.isEmpty() || startMark == endMark) return 10;
   if (profileName.trimmed().isEmpty()) return 11;
+  // While a run goes on, the stored state blocks are still those of the
+  // run before: they belong to none of the rows shown.
+  if (isRunning()) return 1;
   const QString* compute = pointerToExtra(QStringLiteral("COMPUT_DATA"));
   if (compute == nullptr) return 2;
   // A row without a state block of its own (a data set before the last
@@ -228,8 +233,34 @@ bool Project::save(QString file) {
   _saveProfiles();
   emit aboutToSave();
   const bool ok = Scheme::save(file);
-  if (ok) dataFile = file;
+  if (ok) {
+    dataFile = file;
+    known = _stampOf(file);
+  }
   return ok;
+}
+
+Project::DiskStamp Project::_stampOf(const QString& file) {
+  DiskStamp stamp;
+  stamp.file = QFileInfo(file).absoluteFilePath();
+  struct stat st {};
+  if (::stat(QFile::encodeName(stamp.file).constData(), &st) != 0) return stamp;
+  stamp.size = static_cast<qint64>(st.st_size);
+  stamp.modified = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.device = static_cast<quint64>(st.st_dev);
+  stamp.inode = static_cast<quint64>(st.st_ino);
+  return stamp;
+}
+
+bool Project::changedOnDisk(QString file) const {
+  file = file.trimmed();
+  if (file.isEmpty()) file = dataFile;
+  if (file.isEmpty() || known.file.isEmpty()) return false;
+  const DiskStamp now = _stampOf(file);
+  // A file gone since is written anew without loss; another file than the
+  // one known was chosen in a dialog that asked about replacing it.
+  if (now.file != known.file || now.size < 0) return false;
+  return !now.sameFileState(known);
 }
 
 bool Project::load(QString file) {
@@ -244,6 +275,7 @@ bool Project::load(QString file) {
   QVector<Scheme*> schemes = Scheme::loadAll(file, options);
   const QStringList problems = problemsSince(logged);
   if (schemes.isEmpty()) return false;
+  const DiskStamp stamp = _stampOf(file);
   loadProblems = problems;
   // The configuration text comes back as it was saved: the options write
   // their blocks into it only at the next option change, which asks first
@@ -293,7 +325,11 @@ bool Project::load(QString file) {
     _setStatus(ResultsAvailable);
   }
   dataFile = file;
+  known = stamp;
   _loadProfiles();
+  // What the reader had to leave out or replace makes this another project
+  // than the one in the file: it is not presented as the same, unchanged.
+  if (!problems.isEmpty()) setUnsaved();
   logDebug({"Project has been loaded."});
   for (int i = 0; i < schemes.size(); ++i) {
     logDebug({"deleting scheme", i, ", name:", schemes[i]->getName()});

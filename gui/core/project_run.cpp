@@ -137,16 +137,25 @@ void Project::start() {
   if (status == Running) return;
   // A run that cannot start leaves the results of the last one as they are.
   if (!isReadyForCalculation(false)) return;
+  // The results of the last run are set aside, not dropped: a run that ends
+  // without results of its own (a mechanism the preprocessor refuses, a
+  // Stop before the first row) gives them back, and until a run has
+  // results of its own the stored texts (what Save writes) stay those of
+  // the last run, with its state blocks and the check sum of its texts.
+  kept.outData = std::move(outData);
+  kept.tableStarts = tableStarts;
+  kept.dataSetEnds = dataSetEnds;
+  kept.currentTime = currentTime;
+  kept.tablesBegun = tablesBegun;
+  kept.stateFirstRow = stateFirstRow;
+  kept.stateEndRow = stateEndRow;
+  kept.zoneTable = zoneTable;
+  keptPrevious = false;
+  outData.clear();
   _restartOutReading();
   dataSetEnds.clear();
   stopped = false;
   currentTime = 0.0f;
-  setExtra(QStringLiteral("OUTPUT_DATA"), QString());
-  // The state blocks of the last run go with its results: a run that ends
-  // before the engine writes new ones must not keep them as its own.
-  if (hasExtra(QStringLiteral("COMPUT_DATA"))) setExtra(QStringLiteral("COMPUT_DATA"), QString());
-  for (OutData& c : outData) c.values.clear();
-  outData.clear();
   emit outDataUpdated();
   if (!datafile.isEmpty()) QFile::remove(QDir(path).filePath(datafile));
   const QString text = getValueForOption(duroption);
@@ -188,12 +197,9 @@ void Project::calculate() {
     if (e.fileName.isEmpty()) continue;
     if (!_createTxtFile(e.fileName, &e.text)) return;
   }
-  // The results of this run go with these texts.
-  const QString sum = runInputSum();
-  if (hasExtra(QLatin1String(kRunInputSumId)))
-    setExtra(QLatin1String(kRunInputSumId), sum);
-  else
-    addExtra(QLatin1String(kRunInputSumId), sum);
+  // The results of this run go with these texts (noted with them when the
+  // run ends with results).
+  runSum = runInputSum();
   for (PrjProg& r : executors) {
     r.ok = r.success.isEmpty();
     r.output.clear();
@@ -314,24 +320,58 @@ void Project::procFinished() {
   logDebug({MsgItem::plain(QString(39, QLatin1Char('=')))});
   logDebug({"Computaion is over."});
   _readOutFile(true);
-  _updateSimTime();
-  _setStatus(ResultsAvailable);
+  if (_hasResultRows()) {
+    _updateSimTime();
+    _setStatus(ResultsAvailable);
+    _storeRunResults();
+  } else {
+    _takeBackKeptResults();
+    _setStatus(ResultsAvailable);
+  }
+  emit simulationFinished();
+  readTimer->stop();
+}
+
+bool Project::_hasResultRows() const { return !outData.isEmpty() && !outData.first().values.isEmpty(); }
+
+void Project::_storeRunResults() {
+  kept = KeptResults();
   _addOutputFile(QStringLiteral("OUTPUT_DATA"), datafile);
   _addOutputFile(QStringLiteral("COMPUT_DATA"), compufile);
   // The results of a stopped run end where it was stopped: the note of the
   // run says so, for the project opened again.
-  if (stopped)
-    if (const QString* note = pointerToExtra(QLatin1String(kRunInputSumId)))
-      setExtra(QLatin1String(kRunInputSumId), note->section(QLatin1Char('\n'), 0, 0) + QStringLiteral("\nstopped ") +
-                                                   QString::number(currentTime, 'g', 6));
-  emit simulationFinished();
-  readTimer->stop();
+  QString note = runSum;
+  if (stopped) note += QStringLiteral("\nstopped ") + QString::number(currentTime, 'g', 6);
+  if (hasExtra(QLatin1String(kRunInputSumId)))
+    setExtra(QLatin1String(kRunInputSumId), note);
+  else
+    addExtra(QLatin1String(kRunInputSumId), note);
+}
+
+void Project::_takeBackKeptResults() {
+  keptPrevious = true;
+  outData = std::move(kept.outData);
+  tableStarts = kept.tableStarts;
+  dataSetEnds = kept.dataSetEnds;
+  currentTime = kept.currentTime;
+  tablesBegun = kept.tablesBegun;
+  stateFirstRow = kept.stateFirstRow;
+  stateEndRow = kept.stateEndRow;
+  zoneTable = kept.zoneTable;
+  kept = KeptResults();
+  logDebug({"The run ended without results of its own: the results of the run before it are kept",
+            static_cast<int>(outData.isEmpty() ? 0 : outData.first().values.size()), "rows."});
+  emit outDataUpdated();
 }
 
 void Project::_addOutputFile(const QString& id, const QString& fileName) {
   if (fileName.isEmpty()) return;
   QFile f(QDir(path).filePath(fileName));
-  if (!f.open(QIODevice::ReadOnly)) return;
+  if (!f.open(QIODevice::ReadOnly)) {
+    // The texts of the run before must not pass for this run's.
+    if (hasExtra(id)) setExtra(id, QString());
+    return;
+  }
   QString text;
   while (!f.atEnd()) {
     QByteArray line = f.readLine();
@@ -372,6 +412,9 @@ void Project::procError(QProcess::ProcessError error) {
       currentExecutor >= 0 && currentExecutor < executors.size() ? executors[currentExecutor].path : QString();
   logWarning({"Error in", execPath, ":", tr_(QLatin1String(id))});
   if (kill) process->close();
+  // A program that did not start leaves no results: those of the run
+  // before come back.
+  if (error == QProcess::FailedToStart && !_hasResultRows() && !kept.outData.isEmpty()) _takeBackKeptResults();
 }
 
 void Project::stop() {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,33 @@ RunFolder::RunFolder(const QString& prefix, const QString& base) {
   device = st.st_dev;
   inode = st.st_ino;
   folder = made;
+  // The lock tells later instances that this one still runs. It is not
+  // handed to the programs the runs start.
+  const QByteArray lockName = QFile::encodeName(QDir(made).filePath(QLatin1String(kLockName)));
+  lockFd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lockFd);
+    lockFd = -1;
+  }
+  if (lockFd >= 0) {
+    const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
+    if (::write(lockFd, pid.constData(), static_cast<size_t>(pid.size())) < 0) {
+      // The number is for a person looking into the folder; the lock is what counts.
+    }
+  }
+}
+
+FileLock::FileLock(const QString& file) {
+  const QByteArray name = QFile::encodeName(file);
+  fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd >= 0) ::close(fd);
 }
 
 QString RunFolder::refusal(const QString& dir) {
@@ -81,9 +109,65 @@ void emptyFolder(int fd, int depth, QString& why) {
 
 }  // namespace
 
+QStringList RunFolder::removeAbandoned(const QString& prefix, const QString& base) {
+  QStringList removed;
+  const QString parent = base.isEmpty() ? QDir::tempPath() : base;
+  const QByteArray parentName = QFile::encodeName(parent);
+  const int parentFd = ::open(parentName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0) return removed;
+  DIR* d = ::fdopendir(parentFd);
+  if (d == nullptr) {
+    ::close(parentFd);
+    return removed;
+  }
+  const QByteArray start = QFile::encodeName(prefix) + '-';
+  QList<QByteArray> names;
+  while (const dirent* e = ::readdir(d)) {
+    const QByteArray n(e->d_name);
+    if (n.size() == start.size() + 6 && n.startsWith(start)) names << n;
+  }
+  for (const QByteArray& n : std::as_const(names)) {
+    struct stat st {};
+    // A link, another user's folder or anything but a folder is not touched.
+    if (::fstatat(parentFd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    const int dirFd = ::openat(parentFd, n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) continue;
+    struct stat opened {};
+    if (::fstat(dirFd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ||
+        opened.st_uid != ::geteuid()) {
+      ::close(dirFd);
+      continue;
+    }
+    const int lock = ::openat(dirFd, kLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    struct stat lockSt {};
+    if (lock < 0 || ::fstat(lock, &lockSt) != 0 || !S_ISREG(lockSt.st_mode) ||
+        ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+      // No lock file, or its instance still runs.
+      if (lock >= 0) ::close(lock);
+      ::close(dirFd);
+      continue;
+    }
+    // Held now by this instance, the folder is emptied and removed.
+    QString why;
+    emptyFolder(dirFd, 0, why);  // closes dirFd
+    ::close(lock);
+    const QString full = QDir(parent).filePath(QFile::decodeName(n));
+    if (::unlinkat(parentFd, n.constData(), AT_REMOVEDIR) == 0) {
+      removed << full;
+    } else {
+      if (why.isEmpty()) why = QString::fromLocal8Bit(std::strerror(errno));
+      logWarning({"RunFolder. The folder", full, "of a front end that no longer runs could not be removed:", why});
+    }
+  }
+  ::closedir(d);
+  return removed;
+}
+
 RunFolder::~RunFolder() {
   if (folder.isEmpty()) return;
   if (!stillOurs()) {
+    if (lockFd >= 0) ::close(lockFd);
     logWarning({"RunFolder. The folder", folder, "is no longer the one made by this program; it is left alone."});
     return;
   }
@@ -95,6 +179,7 @@ RunFolder::~RunFolder() {
     emptyFolder(fd, 0, why);
   else
     why = QString::fromLocal8Bit(std::strerror(errno));
+  if (lockFd >= 0) ::close(lockFd);
   if (::rmdir(dirName.constData()) != 0) {
     if (why.isEmpty()) why = QString::fromLocal8Bit(std::strerror(errno));
     logWarning({"RunFolder. The temporary project folder", folder, "could not be removed:", why});

@@ -143,7 +143,9 @@ class Scheme : public QObject {
   void _saveExtras(QDataStream& out) const;
   static void _loadAllpecies(QDataStream& in, Scheme& scheme, unsigned count);
   static void _loadNodes(QDataStream& in, Scheme& scheme, unsigned count);
-  static void _loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsigned version);
+  // The identifiers of the records read whole go to readIds when given.
+  static void _loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsigned version,
+                          QStringList* readIds = nullptr);
   // Copies `source` into `target`, the children of `parent` in this scheme
   // (the roots when it is null).
   void _copyNodes(const QVector<SchemeNode*>& source, QVector<SchemeNode*>& target, SchemeNode* parent = nullptr);

@@ -3,6 +3,10 @@
 // big-endian), every record guarded by a wrap-around check sum.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -140,7 +144,24 @@ void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
   }
 }
 
-void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsigned version) {
+namespace {
+
+// The catalogue file (configuration, mechanism, thermodynamic data) that an
+// extra's identifier names, ignoring case; null for any other extra.
+const OFile* catalogueFileOf(const Options* options, const QString& id) {
+  for (const OFile& of : options->getFiles())
+    if (of.id.trimmed().compare(id, Qt::CaseInsensitive) == 0) return &of;
+  return nullptr;
+}
+
+// "(Config)": the name the Files page gives a text, for the messages.
+MsgItem shownAs(const QString& detail) {
+  return MsgItem::plain(detail.isEmpty() ? QString() : QStringLiteral("(%1)").arg(detail));
+}
+
+}  // namespace
+
+void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsigned version, QStringList* readIds) {
   if (version != 2 && version != 3) {
     logWarning({"Scheme::_loadExtras(). Cannot load an Extra Data, unknown file version."});
     return;
@@ -159,10 +180,20 @@ void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsign
       in >> e.id >> length >> e.text >> check;
       sum = cs(e.id) + static_cast<quint32>(length) + cs(e.text);
     }
-    if (!good(in)) return;
-    if (sum != static_cast<quint32>(check) || e.text.size() != length || e.id.isEmpty()) {
-      logWarning({"Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt."});
-      continue;
+    if (!good(in)) {
+      // The file ends inside this record: nothing of it is taken.
+      const int after = static_cast<int>(count - i - 1);
+      QString what;
+      if (e.id.isEmpty())
+        what = QStringLiteral("The file ends inside a text: %1 texts could not be read.").arg(after + 1);
+      else if (after == 0)
+        what = QStringLiteral("The file ends inside the text \"%1\": it could not be read.").arg(e.id);
+      else
+        what = QStringLiteral("The file ends inside the text \"%1\": it and the %2 texts after it could not be read.")
+                   .arg(e.id)
+                   .arg(after);
+      logWarning({MsgItem::plain(what)});
+      return;
     }
     SchemeExtra* existing = nullptr;
     for (SchemeExtra& x : scheme.extras)
@@ -170,6 +201,31 @@ void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsign
         existing = &x;
         break;
       }
+    if (sum != static_cast<quint32>(check) || e.text.size() != length || e.id.isEmpty()) {
+      // A text of the catalogue files read whole, whose sum does not match
+      // (a changed character), is kept as it was read: it is the user's
+      // text, nearer to what was saved than the program's default text. Its
+      // name, file and flags are the catalogue's, as those are what the
+      // damage may have changed. Anything else is left out.
+      const OFile* of = e.id.isEmpty() ? nullptr : catalogueFileOf(scheme.options, e.id);
+      if (of != nullptr && existing != nullptr && e.text.size() == length) {
+        existing->text = e.text;
+        if (readIds) readIds->append(existing->id);
+        logWarning({"The text", existing->id, shownAs(existing->detail),
+                    "fails its check: the file is damaged inside it. It is kept as it was read and may hold a "
+                    "changed character: check it on the Files page."});
+        continue;
+      }
+      logWarning({"Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt."});
+      if (of != nullptr && existing != nullptr)
+        logWarning({"The text", existing->id, shownAs(existing->detail),
+                    "could not be read: the file is damaged there. The program's default text stands in its "
+                    "place."});
+      else if (!e.id.isEmpty())
+        logWarning({"The text", e.id, "could not be read: the file is damaged there. It is left out."});
+      continue;
+    }
+    if (readIds) readIds->append(e.id);
     if (version == 3) {
       if (existing)
         *existing = e;
@@ -263,13 +319,35 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
       s->name = schemeName.trimmed();
       s->description = schemeDescription.trimmed();
       s->saved = true;
+      QStringList readIds;
       _loadAllpecies(in, *s, static_cast<quint32>(nSpecies));
       if (good(in)) _loadNodes(in, *s, static_cast<quint32>(nNodes));
-      if (good(in)) _loadExtras(in, *s, static_cast<quint32>(nExtras), static_cast<quint32>(version));
-      if (!good(in)) {
-        logWarning({"Cannot Load scheme #", static_cast<int>(i), ": file is corrupt."});
-        delete s;
-        break;
+      if (good(in))
+        _loadExtras(in, *s, static_cast<quint32>(nExtras), static_cast<quint32>(version), &readIds);
+      // A file cut short (a save that did not end, a copy broken off) keeps
+      // every record read whole; what is missing is named.
+      const bool cutShort = !good(in);
+      if (cutShort) {
+        logWarning({MsgItem::plain(QStringLiteral("The file \"%1\" ends before the end of \"%2\": it has "
+                                                  "been cut short. Every record read whole is kept: %3 of %4 option "
+                                                  "nodes, %5 of %6 texts.")
+                                       .arg(file, s->name)
+                                       .arg(_nodesCount(s->nodes))
+                                       .arg(nNodes)
+                                       .arg(readIds.size())
+                                       .arg(nExtras))});
+        s->saved = false;
+        for (const OFile& of : options->getFiles()) {
+          const QString id = of.id.trimmed();
+          const bool read = std::any_of(readIds.cbegin(), readIds.cend(),
+                                        [&id](const QString& r) { return r.compare(id, Qt::CaseInsensitive) == 0; });
+          const SchemeExtra* held = nullptr;
+          for (const SchemeExtra& x : std::as_const(s->extras))
+            if (x.id.compare(id, Qt::CaseInsensitive) == 0) held = &x;
+          if (!read && held != nullptr)
+            logWarning({"The text", id, shownAs(held->detail),
+                        "lies in the part that is missing: the program's default text stands in its place."});
+        }
       }
       // A stored identifier keeps its spelling, and an extra read counts for
       // the catalogue file whatever the case of its letters, as the records
@@ -285,6 +363,7 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
       result.append(s);
       logDebug({"Scheme", s->name, "has been loaded:", _nodesCount(s->nodes), "nodes,",
                 static_cast<int>(s->species.size()), "species,", static_cast<int>(s->extras.size()), "extras."});
+      if (cutShort) break;
     }
   }
   f.close();
@@ -350,12 +429,25 @@ bool Scheme::save(QString file) {
     s->_saveExtras(out);
   }
   bool ok = true;
-  if (out.status() != QDataStream::Ok || f.error() != QFileDevice::NoError || !f.commit()) {
-    lastSaveError = f.errorString();
+  // The new text reaches the disk before it takes the old file's name, so
+  // that a crash or a power loss right after leaves one whole file or the
+  // other, never a file of the new name with nothing written in it.
+  const bool synced = out.status() == QDataStream::Ok && f.flush() && ::fsync(f.handle()) == 0;
+  const QString syncError =
+      synced || f.error() != QFileDevice::NoError ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+  if (!synced || f.error() != QFileDevice::NoError || !f.commit()) {
+    lastSaveError = syncError.isEmpty() ? f.errorString() : syncError;
     logWarning({"Scheme Data File", file, "cannot be written. Reason:", lastSaveError});
     f.cancelWriting();
     ok = false;
   } else {
+    // The new name itself is kept on the disk with the folder.
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      ::fsync(dirFd);
+      ::close(dirFd);
+    }
     logDebug({"Scheme Data File", file, "has been successfuly written."});
     saved = true;
     emit changed();

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <algorithm>
 
 #include "gui/core/log.h"
@@ -31,6 +32,19 @@ namespace qelgui {
 namespace {
 const QString kExtension = QStringLiteral("qelkin");
 QString filter() { return tr_(QStringLiteral("PRJ_FILTER")).arg(kExtension); }
+
+// The wait cursor while a project file is read or written (a large one
+// takes seconds), shown before the work begins.
+class BusyCursor {
+ public:
+  BusyCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 }  // namespace
 
 // ---------------------------------------------------------------- ListDelegateEditor
@@ -211,6 +225,15 @@ void Starter::updateHistory() {
   hist.prepend(file);
   while (hist.size() > kHistorySize) hist.removeLast();
   updatePrjList();
+  // Kept at once: a front end that does not end normally keeps it too.
+  saveHistory();
+}
+
+QString Starter::dialogFolder() const {
+  QString file = project != nullptr ? project->getDataFile() : QString();
+  if (file.isEmpty() && !hist.isEmpty()) file = hist.first();
+  const QString folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+  return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 void Starter::updatePrjList() {
@@ -340,7 +363,12 @@ void Starter::schemeSelected(QVariant& v) {
 
 bool Starter::_loadProject(QString file) {
   const qsizetype logged = logMark();
-  if (project->load(file)) {
+  bool loaded = false;
+  {
+    BusyCursor busy;
+    loaded = project->load(file);
+  }
+  if (loaded) {
     QMessageBox box;
     box.setText(tr_(QStringLiteral("PRJ_LOADED")));
     // Records the reader had to skip (a text, a result table, settings) are
@@ -366,7 +394,7 @@ bool Starter::_loadProject(QString file) {
 
 void Starter::loadProject() {
   const QString file =
-      QFileDialog::getOpenFileName(this, tr_(QStringLiteral("PRJ_TO_LOAD")), QDir::homePath(), filter());
+      QFileDialog::getOpenFileName(this, tr_(QStringLiteral("PRJ_TO_LOAD")), dialogFolder(), filter());
   if (!file.trimmed().isEmpty() && mayReplaceProject()) _loadProject(file);
 }
 
@@ -379,8 +407,42 @@ bool Starter::extensionOk(const QString& file) {
   return false;
 }
 
+Starter::OnDiskAnswer Starter::askAboutChangedFile(const QString& file) {
+  QMessageBox box(this);
+  box.setWindowTitle(QCoreApplication::applicationName());
+  box.setIcon(QMessageBox::Warning);
+  box.setText(QStringLiteral("The project file has been changed since this project was opened or saved."));
+  box.setInformativeText(file + QStringLiteral(
+                                    "\nAnother front end or another program has written it. Overwrite it with this "
+                                    "project (what the other one wrote is lost), save this project as another file, "
+                                    "or cancel?"));
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("Overwrite"));
+  box.button(QMessageBox::Save)->setText(QStringLiteral("Save As..."));
+  box.setDefaultButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes: return Overwrite;
+    case QMessageBox::Save: return SaveElsewhere;
+    default: return CancelSave;
+  }
+}
+
 bool Starter::_saveTo(const QString& file, bool toHistory) {
-  if (project->save(file)) {
+  // Another front end (or program) wrote the file after this one read or
+  // wrote it: its work is not overwritten without a word.
+  if (project->changedOnDisk(file)) {
+    switch (askAboutChangedFile(file)) {
+      case Overwrite: break;
+      case SaveElsewhere: saveAsProject(); return project->isSaved();
+      case CancelSave: return false;
+    }
+  }
+  bool saved = false;
+  {
+    BusyCursor busy;
+    saved = project->save(file);
+  }
+  if (saved) {
     if (toHistory) updateHistory();
     qInfo().noquote() << composeMessage({"Poject", project->getDescription(), "saved to:", file});
     return true;
@@ -400,7 +462,7 @@ void Starter::saveProject() {
   QString file = project->getDataFile();
   if (file.isEmpty()) {
     file = withExtension(QFileDialog::getSaveFileName(
-        this, tr_(QStringLiteral("PRJ_NEW_NAME")), QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension),
+        this, tr_(QStringLiteral("PRJ_NEW_NAME")), dialogFolder() + QStringLiteral("/untitled.%1").arg(kExtension),
         filter()));
     if (file.trimmed().isEmpty()) return;
     if (!extensionOk(file)) return;
@@ -412,12 +474,13 @@ void Starter::saveAsProject() {
   if (project == nullptr || project->getName().isEmpty()) return;
   if (!typedValuesTaken(this, tr_(QStringLiteral("PRJ_NOT_SAVED")))) return;
   QString proposed = project->getDataFile();
-  if (proposed.isEmpty()) proposed = QDir::homePath() + QStringLiteral("/untitled.%1").arg(kExtension);
+  if (proposed.isEmpty()) proposed = dialogFolder() + QStringLiteral("/untitled.%1").arg(kExtension);
   const QString file =
       withExtension(QFileDialog::getSaveFileName(this, tr_(QStringLiteral("PRJ_NEW_NAME")), proposed, filter()));
   if (file.trimmed().isEmpty()) return;
   if (!extensionOk(file)) return;
-  _saveTo(file, false);
+  // The file saved to is the project's file from now on, and a recent one.
+  _saveTo(file, true);
 }
 
 void Starter::advancedSelected() {

@@ -110,9 +110,14 @@ class Starter : public QWidget {
   static bool mayStopRun(Project* project, QWidget* parent, const QString& info);
   // The file name a save dialog gave, with ".qelkin" added when it has no extension.
   static QString withExtension(const QString& file);
+  // The folder the file dialogs open in: the project's, else that of the
+  // most recent project, else the home folder.
+  QString dialogFolder() const;
 
  private:
   bool _saveTo(const QString& file, bool toHistory);
+  enum OnDiskAnswer { Overwrite, SaveElsewhere, CancelSave };
+  OnDiskAnswer askAboutChangedFile(const QString& file);
   // True when the file name ends in the project extension; otherwise the
   // user is told so.
   static bool extensionOk(const QString& file);

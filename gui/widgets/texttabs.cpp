@@ -28,24 +28,36 @@ void TextTabs::addEditor(QString* text, const QString& title, const QString& lab
   font.setStyleHint(QFont::Monospace);
   editor->setFont(font);
   if (!wrap) editor->setLineWrapMode(QTextEdit::NoWrap);
-  editor->setPlainText(*text);
   if (readOnly) editor->setReadOnly(true);
+  sourceList.append({title, text, editor, QString()});
+  showSource(sourceList.last());
   connect(editor, &QTextEdit::textChanged, this, &TextTabs::saveData);
-  sourceList.append({title, text, editor});
   tabWidget->addTab(editor, label);
 }
 
+void TextTabs::showSource(TextSource& source) {
+  settingText = true;
+  setTextKeepingCursor(source.editor, *source.text);
+  settingText = false;
+  // The editor's form of the text (it may differ from the text in its line
+  // ends or blanks), so that looking at it changes nothing.
+  source.shown = source.editor->toPlainText();
+}
+
 void TextTabs::saveData() {
-  if (!hasTexts()) return;
+  if (!hasTexts() || settingText) return;
   for (TextSource& s : sourceList) {
-    *s.text = s.editor->toPlainText();
+    QString now = s.editor->toPlainText();
+    if (now == s.shown) continue;
+    *s.text = now;
+    s.shown = std::move(now);
     textSaved();
   }
 }
 
 void TextTabs::updateData() {
   if (!hasTexts()) return;
-  for (TextSource& s : sourceList) setTextKeepingCursor(s.editor, *s.text);
+  for (TextSource& s : sourceList) showSource(s);
 }
 
 void TextTabs::clear() {

@@ -1,7 +1,8 @@
 #pragma once
 // A page of project texts in tabs, one plain-text editor per text: edits go
 // straight back into the text, the editors take the texts again when the
-// page is shown and give them back when it is hidden or closed.
+// page is shown and give back what was edited when it is hidden or closed.
+// Looking at a text is no edit: the text and its owner are left as they are.
 
 #include <QString>
 #include <QVector>
@@ -16,6 +17,9 @@ struct TextSource {
   QString title;
   QString* text = nullptr;
   QTextEdit* editor = nullptr;
+  // The editor's text as it was when it last took or gave back the text:
+  // only an edit since then goes back into the text.
+  QString shown;
 };
 
 class TextTabs : public QWidget {
@@ -48,8 +52,11 @@ class TextTabs : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Sets an editor's text from its source; not an edit.
+  void showSource(TextSource& source);
   QTabWidget* tabWidget = nullptr;
   QVector<TextSource> sourceList;
+  bool settingText = false;
 };
 
 }  // namespace qelgui

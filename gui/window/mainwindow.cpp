@@ -97,6 +97,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   // A run folder of this instance's own: a fixed name shared by every
   // instance and user would let one delete or read the other's files.
   tempDir = QDir::temp();
+  // Folders left by instances that were killed (or lost their machine)
+  // would stay forever: they go now, those of running instances stay.
+  for (const QString& gone : RunFolder::removeAbandoned(QLatin1String(kTempFolder), tempDir.absolutePath()))
+    logDebug({"Removed the temporary project folder of a front end that no longer runs:", gone});
   runFolder = std::make_unique<RunFolder>(QLatin1String(kTempFolder), tempDir.absolutePath());
   if (runFolder->path().isEmpty()) {
     logCritical({"MainWindow. No temporary project folder:", runFolder->error()});
@@ -332,9 +336,10 @@ void MainWindow::profilesChanged() {
 
 void MainWindow::exportData() {
   OptionField::takeTypedValues(this);
+  // Beside the project (its file's folder), not in the program's folder.
   const QString file = QFileDialog::getSaveFileName(
       this, tr_(QStringLiteral("EXPORT_DATA")),
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("export.tsv")));
+      QDir(static_cast<Starter*>(starter)->dialogFolder()).filePath(QStringLiteral("export.tsv")));
   if (file.isEmpty()) return;
   const bool ok = project->exportOutData(file);
   QMessageBox box;

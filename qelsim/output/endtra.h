@@ -66,6 +66,8 @@ struct Bideti {
   int count = 0;
   double xlo = 0.0, xhi = 0.0;  // smallest and largest value seen
   double hneg = 0.0, hpos = 0.0;  // lengths of the steps of the steepest fall and rise
+  bool rises_only = false;  // the watched component is the temperature: only a rise is an ignition
+  bool cooled = false;      // ... and it has not risen above its start by more than it fell
 };
 extern Bideti bideti;
 

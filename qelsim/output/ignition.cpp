@@ -64,10 +64,12 @@ void blank_pair(int listing) { fio::write(listing, "(' ',1X,/,' ',1X)"); }
 
 }  // namespace
 
-void horide(int mode, const std::string& name, double time, double x, int listing, double& tign, double& tref) {
+void horide(int mode, const std::string& name, double time, double x, int listing, double& tign, double& tref,
+            bool temperature) {
   Bideti& b = bideti;
   if (mode == 0) {
     b = Bideti{};
+    b.rises_only = temperature;
     b.xprev = x;
     b.x0 = x;
     b.xlo = b.xhi = x;
@@ -97,60 +99,67 @@ void horide(int mode, const std::string& name, double time, double x, int listin
         b.hneg = time - b.tprev;
       }
     }
-    auto take_neg = [&] {
+    // A temperature ignites by rising: one that never rises above its start
+    // (a mixture hotter than its equilibrium dissociates, 3500 K falling to
+    // 3300 K) has no ignition, whatever its steepest fall.  When the profile
+    // moves both ways, the direction in which it moves farther from its
+    // initial value is the ignition; the other one goes before it (the
+    // cooling of an endothermic start, the trace of a species formed before
+    // it burns) or after it.  A dip of 3.8 K at 5e-8 s before a rise of some
+    // hundred kelvin in hydrogen-air at 2800 K and 10 bar gave an ignition
+    // delay of 1.1e-9 s from the dip, where the temperature rises at 1e-7 s.
+    enum class Pick { none, fall, rise };
+    const double fall = b.x0 - b.xlo;
+    const double rise = b.xhi - b.x0;
+    const bool neg = b.tneg > 0.0;
+    const bool pos = b.tpos > 0.0;
+    Pick pick = Pick::none;
+    if (neg && pos) {
+      if (fall != rise) {
+        pick = fall > rise ? Pick::fall : Pick::rise;
+      } else if (b.tneg < b.tpos) {
+        // Moves of the same size: the earlier one, unless its tangent meets
+        // the initial value within one step of the start (a change that
+        // began at once, known only to the step's length, is no delay).
+        pick = b.tneg > b.hneg ? Pick::fall : Pick::rise;
+      } else {
+        pick = b.tpos > b.hpos ? Pick::rise : Pick::fall;
+      }
+    } else if (neg) {
+      pick = Pick::fall;
+    } else if (pos) {
+      pick = Pick::rise;
+    }
+    b.cooled = b.rises_only && pick != Pick::none && !(pick == Pick::rise && rise > fall);
+    if (pick == Pick::none || b.cooled) {
+      tign = -1.0;
+    } else if (pick == Pick::fall) {
       tign = b.tneg;
       tref = b.tmint;
-    };
-    auto take_pos = [&] {
+    } else {
       tign = b.tpos;
       tref = b.tmaxt;
-    };
-    if (b.tneg <= 0.0 && b.tpos <= 0.0) {
-      tign = -1.0;
-    } else if (b.tneg > 0.0 && b.tpos <= 0.0) {
-      take_neg();
-    } else if (b.tneg <= 0.0 && b.tpos > 0.0) {
-      take_pos();
-    } else {
-      // The earlier of the two wins, unless its slope or its whole change
-      // from the initial value is no more than a thousandth of the other's.
-      // The second test keeps the slight cooling of an endothermic start
-      // (0.04 K in 6 us before a rise of 600 K in lean hydrogen-air at
-      // 1800 K and 0.1 bar) from giving an ignition delay of 1e-7 s where
-      // the mixture heats up after 50 us.
-      //
-      // Nor does a tangent that meets the initial value within one step of
-      // the start.  The slope is that of a whole step, so its tangent is
-      // known only to about the step's length: such a tangent says the change
-      // began at once, which is no delay at all.  The cooling at the start of
-      // hot methane-air is fastest within its first steps and lasts until the
-      // mixture heats up: at 2000 K and 1 bar (a dip of 3.7 K, 0.0044 of the
-      // rise) its tangent gave 3.9E-10 s, at 2200 K 1.7E-10 s, where the
-      // temperature rises after 3.5E-05 s and 1.4E-05 s.
-      const double fall = b.x0 - b.xlo;
-      const double rise = b.xhi - b.x0;
-      if (b.tneg < b.tpos) {
-        if (std::abs(b.smin / b.smax) > 0.001 && fall > 0.001 * rise && b.tneg > b.hneg) take_neg(); else take_pos();
-      } else {
-        if (std::abs(b.smax / b.smin) > 0.001 && rise > 0.001 * fall && b.tpos > b.hpos) take_pos(); else take_neg();
-      }
     }
     b.tprev = time;
     b.xprev = x;
     return;
   }
 
-  if (mode != 2 || tign < 0.0) return;
+  if (mode != 2) return;
   const std::string nm = fio::padded(name, 8);
-  fio::write(listing, "('1',1X)");
-  blank_pair(listing);
   // A profile that changes by no more than the integrator resolves (its
   // error tolerance at the size of the values) has no steepest rise or fall:
   // the slope taken is that of the integration noise of a mixture that did
   // not ignite by the end time (hydrogen-air at 1e-6 bar gave an ignition
   // delay of 3.3e-7 s from a temperature that stayed at 1000 K to 1e-6 K).
   const double resolved = btime.atol + btime.rtol * std::max(std::abs(b.xlo), std::abs(b.xhi));
-  if (tref >= static_cast<double>(0.9F) * time || !(b.xhi - b.xlo > resolved)) {
+  const bool changed = b.xhi - b.xlo > resolved;
+  // A temperature that did not rise above its start did not ignite by the
+  // end time: said like any other run without ignition.
+  if (tign < 0.0 && !b.cooled) return;
+  fio::write(listing, "('1',1X)");
+  blank_pair(listing);
+  if (tign < 0.0 || tref >= static_cast<double>(0.9F) * time || !changed) {
     fio::write(listing, "('0',4X,A8,' profile not good for t(ign) determination ',' ==> increase t(end)')", {nm});
     blank_pair(listing);
     return;

@@ -10,7 +10,10 @@
 namespace qelsim {
 
 // Ignition delay by the tangent method (mode 0 start, 1 step, 2 report).
-void horide(int mode, const std::string& name, double time, double x, int listing, double& tign, double& tref);
+// TEMPERATURE (read with MODE 0): the watched component is the temperature,
+// which ignites only by rising.
+void horide(int mode, const std::string& name, double time, double x, int listing, double& tign, double& tref,
+            bool temperature = false);
 // Sensitivity listing at the end of a data set.
 void horogs(int nspec, int nr, int neq, const std::string* names, int listing, int tso, int kgsen, int nspe,
             const int* ispe, int npar, const double* smaxs, const double* smins);

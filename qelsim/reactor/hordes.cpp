@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/limex/limex.h"
+#include "diviva/physchem/kc_floor.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/program.h"
@@ -179,7 +181,7 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
   }
 }
 
-void horres(double t, const double* y, const double* yprime, double* delta, int& /*ires*/, double* rpar,
+void horres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar,
             int* ipar) {
   int neq = ipar[kNeq];
   const auto [fcor, ncor] = rate_factors(rpar);
@@ -188,7 +190,10 @@ void horres(double t, const double* y, const double* yprime, double* delta, int&
     std::copy_n(memo.delta.data(), neq, delta);
     return;
   }
-  hordes(neq, t, y, delta, rpar, ipar);
+  if (!trial_hordes(neq, t, y, delta, rpar, ipar)) {
+    ires = -1;
+    return;
+  }
   for (int i = 0; i < neq; ++i) delta[i] = yprime[i] - delta[i];
   // The exothermic centre keeps state of its own from one evaluation to the next.
   if (spopt1.icent > 0) return;
@@ -204,9 +209,26 @@ void horres(double t, const double* y, const double* yprime, double* delta, int&
 }
 
 void horrig(int /*n*/, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
-            double* rpar, int* ipar, int& /*ifcn*/, int* /*iwu*/) {
+            double* rpar, int* ipar, int& ifcn, int* /*iwu*/) {
   int neq = ipar[kNeq];
+  if (!trial_hordes(neq, t, y, f, rpar, ipar)) ifcn = diviva::limex::kRightFailed;
+}
+
+bool trial_hordes(int& neq, double t, const double* y, double* f, double* rpar, int* ipar) {
+  const diviva::KcTrial trial;
   hordes(neq, t, y, f, rpar, ipar);
+  return !trial.underflowed();
+}
+
+void check_accepted_state(long long& underflows, double t, const double* y, double* rpar, int* ipar) {
+  if (diviva::kc_trial_underflows() == underflows) return;
+  underflows = diviva::kc_trial_underflows();
+  // Some evaluation of the step was rejected for an equilibrium constant
+  // that came out 0: at the state the integrator accepted, the message
+  // ends the run.
+  int neq = ipar[kNeq];
+  std::vector<double> f(static_cast<std::size_t>(neq));
+  hordes(neq, t, y, f.data(), rpar, ipar);
 }
 
 void horlef(int n, double* b, int* ir, int* ic) {

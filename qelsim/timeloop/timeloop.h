@@ -13,6 +13,11 @@ namespace qelsim {
 
 // ---- Single-zone reactor and detonation tube (trajec.cpp) -------------------
 
+// Absolute tolerance of the concentrations of a single-zone data set: ATOL
+// at 1 atm, scaled with the power of ten nearest to the initial pressure in
+// atm; written to LISTING with RTOL.
+double concentration_atol(double atol, double rtol, int listing);
+
 // Real and integer work space that the integrators need for NEQ equations
 // with NPAR sensitivity parameters.
 void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw);

@@ -13,6 +13,7 @@
 #include "diviva/eulex/eulex.h"
 #include "diviva/fortio/fortio.h"
 #include "diviva/limex/limex.h"
+#include "diviva/physchem/kc_floor.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
@@ -127,6 +128,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   // Output times, tolerances and initial step of the data set.
   auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(cint);
   if (tend - tbeg < 1e-20) return true;
+  if (boptl.ideton == 0) atol = concentration_atol(atol, rtol, iun6);
 
   const int npar = bsens.npar();
   const std::string* names = state_names(nsymb, nspec, neq);
@@ -166,7 +168,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     }
   }
   double tign = 0.0, tref = 0.0;
-  if (kigni > 0) horide(0, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref);
+  if (kigni > 0) horide(0, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref, kigni > nspec);
 
   // Point store on a scratch connection until the first output point.
   open_unit(-1, iun8, "");
@@ -205,6 +207,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
 
   int stalled = 0;
   IntervalSteps interval(time);
+  long long kc_underflows = diviva::kc_trial_underflows();
   while (ok) {
     isens.fill(0);
     if (npar > 0) isens[dassl::kIsensOn] = 1;
@@ -237,6 +240,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
       break;
     }
     ++run_stats.steps;
+    if (!deton) check_accepted_state(kc_underflows, time, s, rpar, ipar);
     if (const int failure =
             step_failure(time, tprev, stalled, neq, s, [&](int k) { return names[k - 1]; }, interval,
                          tsteps > 0 ? std::min(tout, tend) : tend)) {

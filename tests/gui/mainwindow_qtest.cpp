@@ -289,6 +289,7 @@ class MainWindowTest : public QObject {
       RunFolder f(QStringLiteral("RIDIRUD"), base.path());
       made = f.path();
       QVERIFY(!made.isEmpty());
+      QVERIFY(QFile::remove(QDir(made).filePath(QLatin1String(RunFolder::kLockName))));
       QVERIFY(QDir().rmdir(made));
       QVERIFY(QFile::link(b.filePath(QStringLiteral("open")), made));
       QFile keep(b.filePath(QStringLiteral("open/fort.3")));

@@ -3,6 +3,9 @@
 // and schemes, and the option chooser and string editor windows.
 
 #include <QComboBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -322,10 +325,16 @@ class PagesTest : public QObject {
       QCOMPARE(src.editor->isReadOnly(), !e->hasFlag(SchemeExtra::Editable));
     }
     QVERIFY(p.isSaved());
-    // Showing the page and leaving it without an edit marks the project unsaved.
+    // Showing the page and leaving it without an edit leaves the project as
+    // it was, also for a text whose line ends the editor writes otherwise.
+    const QString notes = QStringLiteral("line one\r\nline two\r\n");
+    *p.pointerToExtra(QStringLiteral("NOTES")) = notes;
+    page.updateData();
     page.show();
+    for (int i = 0; i < page.tabs()->count(); ++i) page.tabs()->setCurrentIndex(i);
     page.hide();
-    QVERIFY(!p.isSaved());
+    QVERIFY(p.isSaved());
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("NOTES")), notes);
 
     // Typing into the first editable tab updates the text at once.
     const SESources* editable = nullptr;
@@ -583,8 +592,9 @@ class PagesTest : public QObject {
     QCOMPARE(page.consoles()[0]->toPlainText(), QString());
   }
 
-  // A damaged project file: the box names the file and what is wrong with it,
-  // and the open project stays as it was.
+  // A damaged project file (cut inside the header of its project, so that
+  // not one record can be read): the box names the file and what is wrong
+  // with it, and the open project stays as it was.
   void homePageSaysWhyAProjectCannotBeLoaded() {
     QTemporaryDir dir;
     LogCapture log;
@@ -593,7 +603,7 @@ class PagesTest : public QObject {
     const QString file = dir.filePath(QStringLiteral("damaged.qelkin"));
     QVERIFY(p.save(file));
     QFile f(file);
-    QVERIFY(f.resize(f.size() / 2));
+    QVERIFY(f.resize(30));
     Starter page(&p, QString());
     qelgui_test::BoxAnswerer boxes;
     QVERIFY(!page._loadProject(file));
@@ -630,12 +640,19 @@ class PagesTest : public QObject {
     Starter page(&other, QString());
     qelgui_test::BoxAnswerer boxes;
     QVERIFY(page._loadProject(file));
-    QVERIFY(other.pointerToExtra(QStringLiteral("MECHANISM"))->trimmed().isEmpty());
+    // The mechanism is the one read, with the changed letter, not replaced:
+    // the box says which text failed its check and that it was kept, and the
+    // project opened is not the unchanged one of the file.
+    QVERIFY(other.pointerToExtra(QStringLiteral("MECHANISM"))->contains(QStringLiteral("H+O2=O+XH 3.5E+15")));
+    QVERIFY(!other.isSaved());
     QCOMPARE(boxes.texts, QStringList({QStringLiteral("Project has been loaded!")}));
     const QStringList lines = boxes.details.value(0).split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), file);
-    QVERIFY2(lines.contains(QStringLiteral("Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt.")),
-             qPrintable(boxes.details.value(0)));
+    const bool named = std::any_of(lines.cbegin(), lines.cend(), [](const QString& l) {
+      return l.startsWith(QStringLiteral("The text \"MECHANISM\" (")) && l.contains(QStringLiteral("fails its check")) &&
+             l.contains(QStringLiteral("kept as it was read"));
+    });
+    QVERIFY2(named, qPrintable(boxes.details.value(0)));
 
     // An undamaged file gives the plain box.
     QVERIFY(p.save(file));
@@ -834,6 +851,107 @@ class PagesTest : public QObject {
     ed.show();
     ed.close();
     QCOMPARE(cancelled.count(), 1);
+  }
+
+  // Two front ends on one project file: the second one to save is told that
+  // the file changed since it opened it, and nothing is written unless the
+  // user chooses to overwrite.
+  void homePageAsksBeforeOverwritingAFileChangedOnDisk() {
+    QTemporaryDir dir;
+    LogCapture log;
+    const QString file = dir.filePath(QStringLiteral("shared.qelkin"));
+    {
+      Project first(opts);
+      smallScheme(first);
+      QVERIFY(first.save(file));
+    }
+    Project a(opts), b(opts);
+    QVERIFY(a.load(file));
+    QVERIFY(b.load(file));
+    QVERIFY(!b.changedOnDisk(file));
+    a.setName(QStringLiteral("small"), QStringLiteral("written by the first front end"));
+    QVERIFY(a.save(file));
+    const QByteArray byA = qelgui_test::readAll(file);
+    QVERIFY(b.changedOnDisk(QString()));
+    QVERIFY(!a.changedOnDisk(QString()));
+    b.setName(QStringLiteral("small"), QStringLiteral("written by the second front end"));
+
+    Starter page(&b, dir.filePath(QStringLiteral("none.dat")));
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Cancel; };
+    page.saveProject();
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].contains(QStringLiteral("changed since this project was opened or saved")),
+             qPrintable(boxes.texts[0]));
+    QVERIFY(boxes.details[0].startsWith(file));
+    QCOMPARE(qelgui_test::readAll(file), byA);
+    QVERIFY(!b.isSaved());
+
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Yes; };  // Overwrite
+    page.saveProject();
+    QCOMPARE(boxes.texts.size(), 2);
+    QVERIFY(b.isSaved());
+    Project c(opts);
+    QVERIFY(c.load(file));
+    QCOMPARE(c.getDescription(), QStringLiteral("written by the second front end"));
+    // Saved again without a change on disk in between: no question.
+    b.setUnsaved();
+    page.saveProject();
+    QCOMPARE(boxes.texts.size(), 2);
+    QVERIFY(b.isSaved());
+    QSettings(Starter::settingsFile(), QSettings::IniFormat).remove(QStringLiteral("PrjHistory"));
+  }
+
+  // Save As puts the file into the recent projects, kept at once in the
+  // settings (a restart finds it), and the file dialogs open in the
+  // project's folder; the load and the save show the wait cursor.
+  void saveAsGoesToTheRecentProjectsAndDialogsOpenBesideTheProject() {
+    QTemporaryDir dir;
+    LogCapture log;
+    QSettings(Starter::settingsFile(), QSettings::IniFormat).remove(QStringLiteral("PrjHistory"));
+    const QString first = dir.filePath(QStringLiteral("first.qelkin"));
+    const QString second = dir.filePath(QStringLiteral("second.qelkin"));
+    Project p(opts);
+    smallScheme(p);
+    QVERIFY(p.save(first));
+    Starter page(&p, dir.filePath(QStringLiteral("none.dat")));
+    QCOMPARE(page.dialogFolder(), QFileInfo(first).absolutePath());
+
+    QStringList cursors;
+    auto noteCursor = [&cursors] {
+      const QCursor* c = QGuiApplication::overrideCursor();
+      cursors << (c != nullptr && c->shape() == Qt::WaitCursor ? QStringLiteral("wait") : QStringLiteral("plain"));
+    };
+    connect(&p, &Project::aboutToSave, this, noteCursor);
+    connect(&p, &Project::dataUpdated, this, noteCursor);
+
+    QString dialogStart;
+    QTimer answer;
+    answer.callOnTimeout([&] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (d == nullptr) return;
+      dialogStart = d->directory().absolutePath();
+      d->selectFile(second);
+      QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    answer.start(10);
+    page.saveAsProject();
+    answer.stop();
+    QCOMPARE(dialogStart, QFileInfo(first).absolutePath());
+    QCOMPARE(p.getDataFile(), second);
+    QCOMPARE(page.history().value(0), second);
+    QSettings ini(Starter::settingsFile(), QSettings::IniFormat);
+    QCOMPARE(QString::fromUtf8(ini.value(QStringLiteral("PrjHistory/file0")).toByteArray()), second);
+    QCOMPARE(cursors, QStringList({QStringLiteral("wait")}));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+    QVERIFY(page._loadProject(first));
+    QVERIFY(cursors.size() >= 2);
+    QCOMPARE(cursors.last(), QStringLiteral("wait"));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    ini.remove(QStringLiteral("PrjHistory"));
   }
 };
 

@@ -482,6 +482,93 @@ class ProjectTest : public QObject {
     QCOMPARE(config(q), config(p));
   }
 
+  // One digit of the stored Config text changed (its length kept): the
+  // text read is kept, not replaced by the program's default text, the load
+  // says which text failed its check, and the project is not the unchanged
+  // one of the file.
+  void aDamagedConfigIsKeptAsReadAndTold() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("damaged config.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.generateFiles();
+    const QString before = config(p);
+    QVERIFY(before.contains(QStringLiteral("1000")));
+    QVERIFY(p.save(file));
+    QByteArray bytes = qelgui_test::readAll(file);
+    QByteArray utf16;
+    for (QChar c : before) utf16 += char(c.unicode() >> 8), utf16 += char(c.unicode() & 0xff);
+    const qsizetype at = bytes.indexOf(utf16);
+    QVERIFY(at > 0);
+    const qsizetype k = before.indexOf(QStringLiteral("1000"));
+    QCOMPARE(bytes[at + 2 * k + 1], '1');
+    bytes[at + 2 * k + 1] = '7';
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QString expected = before;
+    expected[k] = QLatin1Char('7');
+
+    LogCapture log;
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(config(q), expected);
+    const QString said = q.getLoadProblems().join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(QStringLiteral("The text \"CUSTOM_INP\"")) && said.contains(QStringLiteral("fails its check")) &&
+                 said.contains(QStringLiteral("kept as it was read")),
+             qPrintable(said));
+    QVERIFY(!q.isSaved());
+    // Its file, name and flags are the catalogue's.
+    const SchemeExtra* e = q.getExtra(QStringLiteral("CUSTOM_INP"));
+    QCOMPARE(e->fileName, QStringLiteral("fort.2"));
+  }
+
+  // A project file cut short by 100 bytes (its last record, a profile, is
+  // damaged): every record before it is loaded, the one cut off is named,
+  // and the project is not taken for the one in the file.
+  void aProjectFileCutShortKeepsEveryWholeRecord() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cut.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.generateFiles();
+    QVERIFY(p.setExtra(QStringLiteral("MECHANISM"), QStringLiteral("MECHANISM\nH+O2=O+OH 3.5E+15 -0.41 69.5\nEND\n")));
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString::fromLatin1(dataSet(1, {{0.0, 1000.0, 1.0, 0.3},
+                                                                                {0.5, 1100.0, 1.1, 0.2},
+                                                                                {1.0, 2400.0, 1.2, 0.01}})));
+    QString blocks;
+    for (int i = 0; i < 3; ++i)
+      blocks += QStringLiteral(">DATA\n> TIME (S)  %1E-01    %1.000000000000000000E-01\r\n 1.0 2.0\n<    \n").arg(5 * i);
+    p.addExtra(QStringLiteral("COMPUT_DATA"), blocks);
+    QVERIFY(p.save(file));
+    QVERIFY(p.load(file));
+    QCOMPARE(p.addProfile(QStringLiteral("first"), 0), 0);
+    QCOMPARE(p.addProfile(QStringLiteral("second"), 2), 0);
+    QVERIFY(p.save(QString()));
+    const QByteArray bytes = qelgui_test::readAll(file);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes.left(bytes.size() - 100));
+    f.close();
+
+    LogCapture log;
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(q.profileList(), QList<QString>{QStringLiteral("first")});
+    QCOMPARE(config(q), config(p));
+    QCOMPARE(*q.pointerToExtra(QStringLiteral("MECHANISM")), *p.pointerToExtra(QStringLiteral("MECHANISM")));
+    QCOMPARE(q.getStatus(), int(Project::ResultsAvailable));
+    QCOMPARE(q.getOutData()[1].values.size(), 3);
+    QVERIFY(!q.hasExtra(QStringLiteral("PROFILES_DATA_1")));
+    const QString said = q.getLoadProblems().join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(QStringLiteral("cut short")) && said.contains(QStringLiteral("\"PROFILES_DATA_1\"")),
+             qPrintable(said));
+    QVERIFY(!q.isSaved());
+  }
+
   // Saving over a project file fails half-way (here: the process may write
   // no more than the old file's size and a little): the old file stays whole
   // and the project stays unsaved.

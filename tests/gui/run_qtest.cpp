@@ -2,6 +2,7 @@
 // engine, driven by the project as the front end drives them.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -218,10 +219,12 @@ class RunTest : public QObject {
     QVERIFY(log.lines(1).contains(QStringLiteral("Executor \"QelPre\" has failed to finish its work, ")));
   }
 
-  // A run that fails before the engine writes its state blocks leaves no
-  // state blocks of the run before it in the project: a profile cut later, or
-  // the saved project, would pair them with this run.
-  void aFailedRunKeepsNoStateBlocksOfTheRunBefore() {
+  // A run that fails without results of its own (an unknown species in the
+  // mechanism) does not erase the results of the run before: the result
+  // columns, the stored result table, its state blocks and the check sum of
+  // its texts stay together, during the run and after it, and what Save
+  // writes still holds them.
+  void aFailedRunKeepsTheResultsOfTheRunBefore() {
     QTemporaryDir dir;
     LogCapture log;
     Project p(opts);
@@ -230,22 +233,54 @@ class RunTest : public QObject {
     p.start();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
     QVERIFY(p.wasSimulationSuccessful());
-    QVERIFY(p.pointerToExtra(QStringLiteral("COMPUT_DATA"))->startsWith(QStringLiteral(">DATA")));
+    QVERIFY(!p.previousResultsKept());
+    const QString table = *p.pointerToExtra(QStringLiteral("OUTPUT_DATA"));
+    const QString blocks = *p.pointerToExtra(QStringLiteral("COMPUT_DATA"));
+    const QString note = *p.pointerToExtra(QLatin1String(Project::kRunInputSumId));
+    QVERIFY(blocks.startsWith(QStringLiteral(">DATA")));
+    const qsizetype rows = p.getOutData().first().values.size();
+    QVERIFY(rows > 10);
+    const float endTime = p.getCurrentTime();
+    const QString good = dir.filePath(QStringLiteral("good.qelkin"));
+    QVERIFY(p.save(good));
+    const qint64 goodSize = QFileInfo(good).size();
 
-    QVERIFY(p.setExtra(QStringLiteral("MECHANISM"), QStringLiteral("THIS IS NOT A MECHANISM\n")));
+    const QString mechanism = *p.pointerToExtra(QStringLiteral("MECHANISM"));
+    QString unknown = mechanism;
+    unknown.replace(QStringLiteral("O       +H2      =H       +OH"), QStringLiteral("XY      +H2      =H       +OH"));
+    QVERIFY(unknown != mechanism);
+    QVERIFY(p.setExtra(QStringLiteral("MECHANISM"), unknown));
     p.start();
+    // While the run goes on, the stored texts are still those of the last run.
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("OUTPUT_DATA")), table);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kRunTimeoutMs);
     QVERIFY(!p.wasSimulationSuccessful());
-    QVERIFY(p.getOutData().isEmpty());
-    QVERIFY(p.pointerToExtra(QStringLiteral("OUTPUT_DATA"))->isEmpty());
-    QVERIFY(p.pointerToExtra(QStringLiteral("COMPUT_DATA"))->isEmpty());
+    QVERIFY(p.previousResultsKept());
+    QCOMPARE(p.getOutData().first().values.size(), rows);
+    QCOMPARE(p.getCurrentTime(), endTime);
+    QCOMPARE(p.getStatus(), int(Project::ResultsAvailable));
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("OUTPUT_DATA")), table);
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("COMPUT_DATA")), blocks);
+    QCOMPARE(*p.pointerToExtra(QLatin1String(Project::kRunInputSumId)), note);
 
     const QString file = dir.filePath(QStringLiteral("after a failed run.qelkin"));
     QVERIFY(p.save(file));
+    QVERIFY(QFileInfo(file).size() > goodSize / 2);
     Project reopened(opts);
     QVERIFY(reopened.load(file));
-    QCOMPARE(reopened.getStatus(), int(Project::NotReady));
-    QVERIFY(reopened.pointerToExtra(QStringLiteral("COMPUT_DATA"))->isEmpty());
+    QCOMPARE(reopened.getStatus(), int(Project::ResultsAvailable));
+    QCOMPARE(reopened.getOutData().first().values.size(), rows);
+    QCOMPARE(*reopened.pointerToExtra(QStringLiteral("COMPUT_DATA")), blocks);
+    // The mechanism has changed since those results: the reopened project says so.
+    QVERIFY(reopened.getLoadProblems().join(QLatin1Char(' ')).contains(QStringLiteral("other settings")));
+
+    // A later run with results of its own replaces them.
+    QVERIFY(p.setExtra(QStringLiteral("MECHANISM"), mechanism));
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, kRunTimeoutMs);
+    QVERIFY(p.wasSimulationSuccessful());
+    QVERIFY(!p.previousResultsKept());
+    QCOMPARE(*p.pointerToExtra(QLatin1String(Project::kRunInputSumId)), p.runInputSum());
   }
 
   void unsafeFileNamesAreRefused() {

@@ -349,6 +349,8 @@ class SchemeTest : public QObject {
     QVERIFY(e.first().contains(f.fileName()));
   }
 
+  // A file cut short: the records read whole are kept, the record cut
+  // and what follows it are not built from the missing data.
   void truncatedFileBuildsNothingFromMissingData() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("t.dat"));
@@ -360,8 +362,24 @@ class SchemeTest : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes.left(bytes.size() - 7));
     f.close();
+    LogCapture log;
     QVector<Scheme*> loaded = Scheme::loadAll(file, opts);
-    QVERIFY(loaded.isEmpty());
+    QCOMPARE(loaded.size(), 1);
+    Scheme* s = loaded[0];
+    QCOMPARE(s->getSpecies(), a.getSpecies());
+    QCOMPARE(s->getNodes().size(), a.getNodes().size());
+    const QString lastId = a.getExtras().last().id;
+    QCOMPARE(lastId, QStringLiteral("RESULTS"));
+    QVERIFY(!s->getExtrasList().contains(lastId));
+    for (qsizetype i = 0; i + 1 < a.getExtras().size(); ++i) {
+      const SchemeExtra* e = s->getExtra(a.getExtras()[i].id);
+      QVERIFY(e != nullptr);
+      QCOMPARE(e->text, a.getExtras()[i].text);
+    }
+    QVERIFY(!s->isSaved());
+    const QString said = log.lines(2).join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(QStringLiteral("cut short")) && said.contains(lastId), qPrintable(said));
+    qDeleteAll(loaded);
   }
 };
 

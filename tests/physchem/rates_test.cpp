@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/kc_floor.h"
 #include "diviva/physchem/physchem.h"
 #include "h2o2_data.h"
 #include "mech_run.h"
@@ -143,6 +144,32 @@ TEST(RateForms, UnderflowingEquilibriumConstantIsFloored) {
                      "THERMODYN.OR INPUT DATA  ++++++"),
             std::string::npos)
       << out;
+}
+
+// Inside a trial (a state an integrator may yet reject) the vanishing
+// constant is only counted: no message, the floor value, and the trial
+// knows; a trial without underflow does not.  Outside, the message again.
+TEST(RateForms, UnderflowInsideATrialIsCountedWithoutMessage) {
+  std::vector<double> hcoef(28, 0.0), tlim = {200, 1000, 3000, 200, 1000, 3000};
+  hcoef[7 + 5] = 1e9;
+  hcoef[21 + 5] = 1e9;
+  const int vanishing[6] = {1, 0, 0, 2, 0, 0};
+  const int finite[6] = {1, 0, 0, 1, 0, 0};
+  double kc = 0, dkc = 0;
+  const long long before = diviva::kc_trial_underflows();
+  std::string out = qelkin::testing::capture([&] {
+    const diviva::KcTrial quiet;
+    diviva::revrea(2, 0, 0, 6, hcoef.data(), tlim.data(), finite, 1000.0, kc, dkc);
+    EXPECT_FALSE(quiet.underflowed());
+    diviva::revrea(2, 0, 0, 6, hcoef.data(), tlim.data(), vanishing, 1000.0, kc, dkc);
+    EXPECT_TRUE(quiet.underflowed());
+  });
+  EXPECT_EQ(kc, 1.0000000180025095e-35);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(diviva::kc_trial_underflows(), before + 1);
+  out = qelkin::testing::capture([&] { diviva::revrea(2, 0, 0, 6, hcoef.data(), tlim.data(), vanishing, 1000.0, kc, dkc); });
+  EXPECT_NE(out.find("ERROR IN -REVREA-"), std::string::npos) << out;
+  EXPECT_EQ(diviva::kc_trial_underflows(), before + 1);
 }
 
 // ---- Reaction rates -----------------------------------------------------------------

@@ -181,5 +181,26 @@ TEST_F(Conditions, EndOfFileInsideTheBlockEndsTheRun) {
               ::testing::ExitedWithCode(1), "ERROR - Unexpected end of file on unit  10");
 }
 
+// Half a unit of the last digit written, by hand: the field's digits after
+// the point (or the implied decimals), its exponent, and with a 1P edit
+// descriptor the division by 10 of a number without exponent.
+TEST(RoundingOfWritten, HalfAUnitOfTheLastDigit) {
+  struct Case {
+    const char* field;
+    int implied;
+    bool scaled;
+    double half;
+  };
+  const Case cases[] = {
+      {"4.5239E-04    ", 6, true, 0.5e-8},  {"   8.0E-02    ", 6, true, 0.5e-3},
+      {"     0.0045239", 6, true, 0.5e-8},  {"          2000", 6, true, 0.5e-7},
+      {" 0.3333333", 2, false, 0.5e-7},     {"      0.33", 2, false, 0.5e-2},
+      {"      1000", 2, false, 0.5e-2},     {"    2.0E+2", 2, false, 0.5e1},
+      {"   1.0-3  ", 2, false, 0.5e-4},     {"  -1.25D+1", 2, false, 0.5e-1},
+      {"          ", 2, false, 0.0},        {"       abc", 2, false, 0.0},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(qelpre::rounding_of_written(c.field, c.implied, c.scaled), c.half) << c.field;
+}
+
 }  // namespace
 }  // namespace qelpretest

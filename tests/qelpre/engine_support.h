@@ -66,7 +66,7 @@ inline std::string engine_line(const std::string& key, const std::string& value)
 inline std::vector<std::string> engine_block(int mode) {
   std::vector<std::string> b = {"ENGINESIMULATION",
                                 engine_line("FOUR-STROKE", "1."),
-                                engine_line("DISPLACEMENT", "5.0E-04"),
+                                engine_line("DISPLACEMENT", "4.5239E-04"),  // pi/4 BORE^2 STROKE
                                 engine_line("COMPRESSION-RATIO", "1.0E+01"),
                                 engine_line("CONNECTING-ROD", "1.4E-01"),
                                 engine_line("BORE", "8.0E-02"),

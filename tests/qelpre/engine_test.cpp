@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_support.h"
@@ -120,7 +121,7 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
   std::vector<std::string> b = {"CONDITIONS", "END", "ENGINESIMULATION",
                                 engine_line("ENGINE-SPEED", "2000."),
                                 engine_line("displacement", "2000"),
-                                engine_line("bore", "8.0E-02"),
+                                engine_line("bore", "5.1774E-02"),  // swept volume 2.0E-04 with the last stroke
                                 engine_line("FOUR-STROKE", "7."),
                                 engine_line("FUEL", "1.9E+00"),
                                 engine_line("STROKE", "9.0E-02"),
@@ -142,7 +143,7 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
   const auto& e = qelpre::engdat;
   EXPECT_EQ(e.speed, 200.0);      // decimal point, no exponent: divided by 10
   EXPECT_NEAR(e.disp, 2.0e-4, 1e-18);  // no decimal point: six implied decimals
-  EXPECT_EQ(e.bore, 8.0e-2);
+  EXPECT_EQ(e.bore, 5.1774e-2);
   EXPECT_EQ(e.nfuel, 1);
   EXPECT_EQ(e.stroke, 9.5e-2);  // a repeated keyword overwrites
   EXPECT_EQ(e.cabeg, 0.0);
@@ -281,7 +282,7 @@ TEST_F(EngineProgram, ModeOneRecordsAndListing) {
                 " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03    1.0000000000000000E-10   1.0000000000000000E-03   9.9999999999999994E-12   1.0000000000000001E-09   2.0000000000000000E-03",
                 " ENGINE",
                 " NFUEL,SPEED,CABEG,CAEND          0  2.0000E+03 -1.8000E+02  6.0000E+01",
-                " DISP,COMRAT,ROD,BORE    5.0000E-04  1.0000E+01  1.4000E-01  8.0000E-02",
+                " DISP,COMRAT,ROD,BORE    4.5239E-04  1.0000E+01  1.4000E-01  8.0000E-02",
                 " STROKE,LAMBDA,RON       9.0000E-02  0.0000E+00  0.0000E+00  0.0000E+00"}));
   EXPECT_TRUE(contains(r.listing, "        Initial stepsize            = 0.100E-10 s \n"
                                   "\n"
@@ -290,7 +291,7 @@ TEST_F(EngineProgram, ModeOneRecordsAndListing) {
                                   "        Engine-speed            = 2.000E+03 min^(-1) \n"
                                   "        Computation Start       =-1.800E+02 CA (deg) \n"
                                   "        Computation End         = 6.000E+01 CA (deg) \n"
-                                  "        Displacement            = 5.000E-04 m^(3) \n"
+                                  "        Displacement            = 4.524E-04 m^(3) \n"
                                   "        Compression-ratio       = 1.000E+01 (-) \n"
                                   "        Connecting-rod          = 1.400E-01  m \n"
                                   "        Bore                    = 8.000E-02  m \n"
@@ -376,9 +377,10 @@ std::vector<std::string> with_line(std::vector<std::string> b, const std::string
 
 // The engine block of the mode with one keyword line of another value, and
 // the refusal that names the block, that line and the value.
-EngineFailure refused_value(int mode, const char* key, const std::string& value, const std::string& rule) {
+EngineFailure refused_value(int mode, const char* key, const std::string& value, const std::string& rule,
+                            const char* what = nullptr) {
   const std::string line = engine_line(key, value);
-  return {key, with_line(without(engine_block(mode), key), line), mode, "", "",
+  return {what != nullptr ? what : key, with_line(without(engine_block(mode), key), line), mode, "", "",
           "      ERROR - ENGINESIMULATION block, line \"" + line + "\": " + rule + "\n"};
 }
 
@@ -415,6 +417,28 @@ std::vector<EngineFailure> engine_failures() {
       refused_value(1, "BORE", "-8.0E-02", "the bore must be positive (read -8.000E-02 m)"),
       refused_value(1, "COMPRESSION-RATIO", "1.0E+00", "the compression ratio must be above 1 (read  1.000E+00)"),
       refused_value(1, "ENGINE-SPEED", "0.0E+00", "the engine speed must be positive (read  0.000E+00 1/min)"),
+      // A cylinder over-determined by bore, stroke and displacement must
+      // agree with itself: 5.0E-04 is not the swept volume of bore 8.0E-02
+      // and stroke 9.0E-02 (4.524E-04, a compression ratio of 14.57 where 16
+      // is listed), not even within the rounding of the three numbers.
+      refused_value(1, "DISPLACEMENT", "5.0E-04",
+                    "the displacement differs from the swept volume pi/4 BORE**2 STROKE = 4.5239E-04 m^3 by more "
+                    "than the numbers written can round (read  5.000E-04 m^3)",
+                    "displacement of another cylinder"),
+      // 4.7E-04 may mean 4.65E-04 to 4.75E-04, the swept volume of bore and
+      // stroke as written 4.44E-04 to 4.61E-04.
+      refused_value(1, "DISPLACEMENT", "4.7E-04",
+                    "the displacement differs from the swept volume pi/4 BORE**2 STROKE = 4.5239E-04 m^3 by more "
+                    "than the numbers written can round (read  4.700E-04 m^3)",
+                    "displacement just beyond the rounding"),
+      // The rod must reach past the crank, half the stroke (the engine
+      // stopped in its volume function with no reason given).
+      refused_value(1, "CONNECTING-ROD", "4.0E-02",
+                    "the connecting rod must be longer than half the stroke, 4.5000E-02 m (read  4.000E-02 m)",
+                    "rod shorter than the crank"),
+      refused_value(1, "CONNECTING-ROD", "4.5E-02",
+                    "the connecting rod must be longer than half the stroke, 4.5000E-02 m (read  4.500E-02 m)",
+                    "rod as long as the crank"),
       refused_value(3, "EGR-RETAINMENT", "1.5E+00",
                     "the retained exhaust gas must be a share from 0 to 1 (read  1.500E+00)"),
       {"exhaust file missing, no answer", engine_block(3), 3, "", "",
@@ -449,6 +473,27 @@ TEST_P(EngineProgramFailure, MessageBannerAndExitStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineProgramFailure, ::testing::ValuesIn(engine_failures()),
                          qelkin::testing::CaseName());
+
+// A displacement that agrees with bore and stroke within the rounding of
+// the numbers as written, and a rod just longer than the crank, pass.
+TEST_F(EngineProgram, ACylinderThatAgreesWithItselfPasses) {
+  const std::pair<const char*, std::string> lines[] = {{"DISPLACEMENT", "4.5E-04"},
+                                                       {"DISPLACEMENT", "4.52389E-04"},
+                                                       {"DISPLACEMENT", "0.0045239"},  // no exponent: divided by 10
+                                                       {"CONNECTING-ROD", "4.6E-02"}};
+  for (const auto& [key, value] : lines) {
+    SCOPED_TRACE(std::string(key) + " " + value);
+    qelkin::testing::WorkDir wd;
+    EngineInputs in;
+    in.options = "TSO      /ENGI    1/";
+    in.conditions.push_back("O2      =      0.21 ");
+    in.conditions.push_back("N2      =      0.79 ");
+    in.blocks = with_line(without(engine_block(1), key), engine_line(key, value));
+    in.write();
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 0) << r.listing;
+  }
+}
 
 TEST_F(EngineProgram, MissingExhaustFileAndYesKeepsTheFreshCharge) {
   EngineInputs in;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -228,17 +229,35 @@ TEST_F(Mulzone, EachConditionsBlockReadsTheZoneBlockAfterIt) {
   }
 }
 
-TEST_F(Mulzone, AConditionsBlockWithoutAZoneBlockAfterItIsRefused) {
-  ProgramRun r = run(2, {"REACTOR   2", "T       =      600."}, "",
-                     {"CONDITIONS", "TEND    =    2.0E-3 ", "NT      =        5. ", "T       =      500. ",
-                      "P       =        2. ", "V       =       1.0 ", "N2      =        1. ", "END"});
+// A single zone block serves every data set; with more than one, the n-th
+// goes with the n-th conditions block, and a count that leaves a data set or
+// a zone block without its partner is refused before the first data set.
+TEST_F(Mulzone, ASingleZoneBlockServesEveryDataSetOtherCountsAreRefused) {
+  const std::vector<std::string> second = {"CONDITIONS",          "TEND    =    2.0E-3 ", "NT      =        5. ",
+                                           "T       =      500. ", "P       =        2. ", "V       =       1.0 ",
+                                           "N2      =        1. ", "END"};
+  ProgramRun r = run(2, {"REACTOR   2", "T       =      600."}, "", second);
+  ASSERT_EQ(r.status, 0) << r.listing;
+  std::vector<std::string> temps;
+  for (const auto& l : lines_of(read_file("fort.3")))
+    if (l.rfind(" T(K)     :", 0) == 0) temps.push_back(l);
+  EXPECT_EQ(temps, (std::vector<std::string>{" T(K)     :  4.0000E+02", " T(K)     :  6.0000E+02",
+                                              " T(K)     :  5.0000E+02", " T(K)     :  6.0000E+02"}));
+
+  std::vector<std::string> more = second;
+  for (const char* l : {"MULTIZONE", "REACTOR   1", "T       =      700.", "END"}) more.push_back(l);
+  more.insert(more.end(), second.begin(), second.end());
+  r = run(2, {"REACTOR   2", "T       =      600."}, "", more);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.listing, "      ERROR - NO MULZON CONDITIONS SPECIFIED\n"
-                                   "              A MULTIZONE BLOCK MUST FOLLOW EACH CONDITIONS BLOCK\n" +
-                                       kBanner))
+  EXPECT_TRUE(contains(r.listing, "1     ERROR -    2 MULTIZONE blocks for   3 CONDITIONS blocks: a data set takes the "
+                                  "MULTIZONE block\n"
+                                  "      of its own number (the n-th block for the n-th CONDITIONS block) or the only "
+                                  "one there is\n"
+                                  "      Headings in fort.10: MULTIZONE at lines    16    28\n"
+                                  "      Headings in fort.10: CONDITIONS at lines     7    20    32\n"))
       << r.listing;
-  // The first data set stays written.
-  EXPECT_TRUE(ends_with(read_file("fort.3"), " V(%)        5.0000E-01  5.0000E-01\n"));
+  // Refused before any data set is written.
+  EXPECT_TRUE(ends_with(read_file("fort.3"), " SPEC. Flags     0  0  0  0  0\n"));
 }
 
 TEST_F(Mulzone, ZoneBeyondTheCountPausesOnStandardInput) {
@@ -305,6 +324,44 @@ TEST_F(Mulzone, MissingExhaustFileLeavesTheZonesUnmixed) {
   EXPECT_EQ(values(z[6])[4], 0.0);
 }
 
+// Volume shares that miss the whole by no more than the rounding of the
+// numbers written (half a unit of the last digit of each) are scaled to
+// fill it: three zones of 0.3333333 (1E-7 short, rounding 1.5E-7), seven of
+// 0.1428571 (3E-7 short, rounding 3.5E-7), three of 0.33.  They were refused
+// as BELOW 100%.
+TEST_F(Mulzone, VolumeSharesWithinTheRoundingOfTheNumbersWrittenFillTheWhole) {
+  struct Case {
+    int zones;
+    const char* share;
+  };
+  for (const Case c : {Case{3, "V%      = 0.3333333"}, Case{7, "V%      = 0.1428571"}, Case{3, "V%      =      0.33"}}) {
+    SCOPED_TRACE(c.share);
+    std::vector<std::string> lines;
+    for (int l = 1; l <= c.zones; ++l) {
+      char reactor[32];
+      std::snprintf(reactor, sizeof reactor, "REACTOR %3d", l);
+      lines.push_back(reactor);
+      lines.push_back(c.share);
+    }
+    ProgramRun r = run(c.zones, lines);
+    ASSERT_EQ(r.status, 0) << r.listing;
+    // The share record and its continuation lines end the zone records.
+    const auto z = zone_records();
+    std::size_t at = 0;
+    while (at < z.size() && z[at].rfind(" V(%)", 0) != 0) ++at;
+    ASSERT_LT(at, z.size());
+    std::vector<double> shares;
+    for (std::size_t i = at; i < z.size(); ++i) {
+      std::istringstream in(i == at ? z[i].substr(12) : z[i]);
+      for (double v; in >> v;) shares.push_back(v);
+    }
+    ASSERT_EQ(shares.size(), static_cast<std::size_t>(c.zones));
+    for (double v : shares) EXPECT_NEAR(v, 1.0 / c.zones, 5e-5);
+    const char* listed = c.zones == 3 ? "        V : 3.333E-01 (-)\n" : "        V : 1.429E-01 (-)\n";
+    EXPECT_TRUE(contains(r.listing, listed)) << r.listing;
+  }
+}
+
 struct ZoneFailure {
   const char* what;
   int zones;
@@ -337,6 +394,22 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneFailure{"shares below one", 2,
                     {"REACTOR   1", "V%      =      0.3 ", "REACTOR   2", "V%      =      0.3 "},
                     "      ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"},
+        // Beyond the rounding of the numbers written, half a unit of the
+        // last digit of each: three times 0.334 is 2E-3 too much for a
+        // rounding of 1.5E-3, three times 0.3332 4E-4 too little for one of
+        // 1.5E-4 (0.6 and 0.5 above: not meant as 0.55 and 0.45).
+        ZoneFailure{"shares above one by the whole rounding", 3,
+                    {"REACTOR   1", "V%      =     0.334", "REACTOR   2", "V%      =     0.334", "REACTOR   3",
+                     "V%      =     0.334"},
+                    "      ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%\n"},
+        ZoneFailure{"shares below one beyond the rounding", 3,
+                    {"REACTOR   1", "V%      =    0.3332", "REACTOR   2", "V%      =    0.3332", "REACTOR   3",
+                     "V%      =    0.3332"},
+                    "      ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"},
+        // As in the conditions block.
+        ZoneFailure{"negative mole fraction", 2, {"REACTOR   2", "O2      =      0.21", "N2      =     -0.01"},
+                    "      ERROR - MULTIZONE block, line \"N2      =     -0.01\": a mole fraction cannot be negative "
+                    "(read -1.000E-02)\n"},
         ZoneFailure{"line before the first reactor", 2, {"T       =      500."},
                     "      ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : T       ...\n"},
         ZoneFailure{"reactor number beyond the arrays", 2, {"REACTOR  71"},

@@ -190,14 +190,16 @@ std::vector<Failure> failures() {
     std::snprintf(line, sizeof line, "P       =       1.0              %9.1f", 0.1 * i);
     p51.push_back(line);
   }
-  Inputs wall_first;
-  wall_first.options = {"TSO      /WALL     /"};
-  wall_first.middle = {"HEATTRANS", "TSURR   =      300.", "END"};
   return {
       {"missing TEND", with_conditions({nt, p, v, t, x}), "1     ERROR - Data on reaction conditions incomplete\n",
        true},
       {"missing NT", with_conditions({te, p, v, t, x}), "1     ERROR - Data on reaction conditions incomplete\n",
        true},
+      // An end time not after the start time leaves nothing to integrate.
+      {"zero end time", with_conditions({"TEND    =        0. ", nt, p, v, t, x}),
+       "1     ERROR - TEND =  0.000E+00 s is not after TSTA =  0.000E+00 s: nothing to integrate\n", true},
+      {"end time before the start time", with_conditions({te, "TSTA    =    2.0E-3 ", nt, p, v, t, x}),
+       "1     ERROR - TEND =  1.000E-03 s is not after TSTA =  2.000E-03 s: nothing to integrate\n", true},
       {"missing P", with_conditions({te, nt, v, t, x}), "1     ERROR - Initial P or V not specified\n", true},
       {"missing V", with_conditions({te, nt, p, t, x}), "1     ERROR - Initial P or V not specified\n", true},
       {"missing T", with_conditions({te, nt, p, v, x}),
@@ -215,9 +217,6 @@ std::vector<Failure> failures() {
        "1     ERROR - Mole fractions of the initial mixture sum to  0.000E+00\n", true},
       {"too many profile points", with_conditions(p51), "1     ERROR - More than  50 points of pressure specified\n",
        true},
-      {"HEATTRANS before CONDITIONS", wall_first,
-       "1     ERROR - Conditions block at line    10 of the configuration would be read again\n", true,
-       " ALPHA       0.0000E+00  0.0000E+00\n"},
       // Non-positive state of the gas: the line as written and the value.
       {"negative pressure", with_conditions({te, nt, v, t, x, "P       =  -1.01325 "}),
        "1     ERROR - CONDITIONS block, line \"P       =  -1.01325\": the pressure must be positive "
@@ -363,12 +362,13 @@ TEST_F(Program, ProfilesAndConsecutiveBlocks) {
                                "T       =     1200.              2.0E-3", "O2      =        1. "});
   in.tail = {"****", "COND", "TEND    =    1.0E-3 ", "NT      =       10. ", "P       =        5. ",
              "V       =       1.0 ", "T       =     1000. ", "N2      =        1. ", "END", "", "CONDITIONS",
-             "TEND    =    1.0E-3 ", "END"};
+             "TEND    =    3.0E-3 ", "NT      =        3. ", "P       =        7. ", "V       =       1.0 ",
+             "T       =      800. ", "H2O     =        1. ", "END"};
   in.write();
   ProgramRun r = run_qelpre();
   ASSERT_EQ(r.status, 0) << r.listing;
-  // The blank line after the second block ends the data sets: the third
-  // block (which would fail) is never read.
+  // The blank line after the second block does not end the data sets: the
+  // third block is the third data set.
   EXPECT_EQ(data_sets(),
             (std::vector<std::string>{
                 "    2    1    3 (NPRESS,NVOL,NTEMP)",
@@ -388,6 +388,13 @@ TEST_F(Program, ProfilesAndConsecutiveBlocks) {
                 " XU          0.0000000000000E+00  0.0000000000000E+00  1.0000000000000E+00",
                 " TB,TE,NT    0.0000E+00  1.0000E-03  1.0000E+01                            0.0000000000000000E+00   1.0000000000000000E-03   1.0000000000000000E+01",
                 " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03    1.0000000000000000E-10   1.0000000000000000E-03   9.9999999999999994E-12   1.0000000000000001E-09   2.0000000000000000E-03",
+                "    1    1    1 (NPRESS,NVOL,NTEMP)",
+                " P(PA)   :  7.000E+05   AT TIME = 0.000E+00    7.0000000000000000E+05   0.0000000000000000E+00",
+                " V(REL.) :  1.000E+00   AT TIME = 0.000E+00    1.0000000000000000E+00   0.0000000000000000E+00",
+                " T(K)    :  8.000E+02   AT TIME = 0.000E+00    8.0000000000000000E+02   0.0000000000000000E+00",
+                " XU          1.0000000000000E+00  0.0000000000000E+00  0.0000000000000E+00",
+                " TB,TE,NT    0.0000E+00  3.0000E-03  3.0000E+00                            0.0000000000000000E+00   3.0000000000000001E-03   3.0000000000000000E+00",
+                " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03    1.0000000000000000E-10   1.0000000000000000E-03   9.9999999999999994E-12   1.0000000000000001E-09   2.0000000000000000E-03",
             }));
   EXPECT_TRUE(contains(r.listing, "        P : 1.000E+00 bar      at t = 0.000E+00 s\n"
                                   "        P : 2.000E+00 bar      at t = 1.000E-03 s\n"
@@ -395,22 +402,17 @@ TEST_F(Program, ProfilesAndConsecutiveBlocks) {
                                   "        V : 1.000E+00 (-)      at t = 0.000E+00 s\n"
                                   "\n"
                                   "        T : 9.000E+02 K        at t = 0.000E+00 s\n"));
-  EXPECT_TRUE(contains(r.listing, "Output of Data for Calculation No.  2"));
-  EXPECT_FALSE(contains(r.listing, "Output of Data for Calculation No.  3"));
-  // ... and is named, so that it is not lost without a word: line 27 of the
-  // comment-free copy (6 lines of options and species, 11 of the first
-  // block, 8 of the second, the blank line).
-  EXPECT_TRUE(contains(r.listing,
-                       "0     WARNING - Conditions block at line    27 of fort.10 is not read (no data set is made of "
-                       "it):\n"
-                       "      a further block is read only where it follows directly on the END line of the block "
-                       "before,\n"
-                       "      or with the wall, zone or engine options on the END line of the last block their "
-                       "readers read\n"))
-      << r.listing;
+  EXPECT_TRUE(contains(r.listing, "Output of Data for Calculation No.  3"));
+  EXPECT_FALSE(contains(r.listing, "Output of Data for Calculation No.  4"));
 }
 
-TEST_F(Program, ConditionsBlocksLeftUnreadAreNamed) {
+// Every conditions block makes a data set, wherever it stands: after a blank
+// line or a block of another kind, before or after the wall block (a single
+// HEATTRANS block serves every data set).  Before, a block that did not
+// follow directly on the END line where the last reader stopped was left
+// out with a warning, and a HEATTRANS block before the conditions was
+// refused.
+TEST_F(Program, EveryConditionsBlockMakesADataSet) {
   const std::vector<std::string> second = {"CONDITIONS",          "TEND    =    1.0E-3 ", "NT      =       10. ",
                                            "T       =     1100. ", "P       =   1.01325 ", "V       =       1.0 ",
                                            "N2      =        1. ", "END"};
@@ -422,37 +424,43 @@ TEST_F(Program, ConditionsBlocksLeftUnreadAreNamed) {
   struct Layout {
     const char* what;
     std::vector<std::string> options;
+    std::vector<std::string> middle;  // before the first conditions block
     std::vector<std::string> tail;
     int data_sets;
-    int unread_line;  // 0: no block left unread
   };
-  // Lines of the comment-free copy: 6 of options and species, 10 of the
-  // first block, so the tail starts at line 17.
   const Layout layouts[] = {
-      {"two blocks in a row", {"TSO      /"}, second, 2, 0},
-      {"a block of another kind in between", {"TSO      /"}, join(join({}, {"TROE", "END"}), second), 1, 19},
-      {"wall: the second block before the heat-transfer block", {"TSO      /WALL     /"}, join(second, heat), 1, 17},
-      {"wall: one block, heat transfer after it", {"TSO      /WALL     /"}, heat, 1, 0},
+      {"two blocks in a row", {"TSO      /"}, {}, second, 2},
+      {"a blank line in between", {"TSO      /"}, {}, join({""}, second), 2},
+      {"a block of another kind in between", {"TSO      /"}, {}, join({"TROE", "END"}, second), 2},
+      {"wall: the second block before the heat-transfer block", {"TSO      /WALL     /"}, {}, join(second, heat), 2},
+      {"wall: the heat-transfer block between the blocks", {"TSO      /WALL     /"}, {}, join(heat, second), 2},
+      {"wall: the heat-transfer block before both", {"TSO      /WALL     /"}, heat, second, 2},
+      {"wall: one block, heat transfer after it", {"TSO      /WALL     /"}, {}, heat, 1},
+      {"wall: one block, heat transfer before it", {"TSO      /WALL     /"}, heat, {}, 1},
   };
   for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    qelkin::testing::WorkDir wd;
     Inputs in;
     in.options = l.options;
+    in.middle = l.middle;
     in.tail = l.tail;
     in.write();
     ProgramRun r = run_qelpre();
-    ASSERT_EQ(r.status, 0) << l.what << "\n" << r.listing;
+    ASSERT_EQ(r.status, 0) << r.listing;
     const std::string last = "Output of Data for Calculation No.  " + std::to_string(l.data_sets);
     const std::string next = "Output of Data for Calculation No.  " + std::to_string(l.data_sets + 1);
-    EXPECT_TRUE(contains(r.listing, last)) << l.what;
-    EXPECT_FALSE(contains(r.listing, next)) << l.what;
-    if (l.unread_line == 0) {
-      EXPECT_FALSE(contains(r.listing, "WARNING - Conditions block")) << l.what << "\n" << r.listing;
-    } else {
-      char want[96];
-      std::snprintf(want, sizeof want, "0     WARNING - Conditions block at line%6d of fort.10 is not read",
-                    l.unread_line);
-      EXPECT_TRUE(contains(r.listing, want)) << l.what << "\n" << r.listing;
+    EXPECT_TRUE(contains(r.listing, last));
+    EXPECT_FALSE(contains(r.listing, next));
+    EXPECT_FALSE(contains(r.listing, "WARNING")) << r.listing;
+    // Each data set with the wall record of the one HEATTRANS block.
+    int walls = 0;
+    for (const auto& line : lines_of(read_file("fort.3"))) {
+      if (line.rfind(" TS,SV,CH", 0) != 0) continue;
+      EXPECT_EQ(line, " TS,SV,CH    3.0000E+02  0.0000E+00  0.0000E+00  0.0000E+00");
+      ++walls;
     }
+    EXPECT_EQ(walls, l.options[0].find("WALL") != std::string::npos ? l.data_sets : 0);
   }
 }
 

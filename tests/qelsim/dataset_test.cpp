@@ -203,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "ERROR - NUMBER OF OUTPUT TIMES NT = 0"},
         BadDataSet{"negative end time", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0, -1e-3, 10),
                    "ERROR - END TIME TE =-1.0000E-03 S BEFORE THE START TIME TB = 0.0000E+00 S"},
+        BadDataSet{"end time zero", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0, 0.0, 10),
+                   "ERROR - END TIME TE = 0.0000E+00 S EQUAL TO THE START TIME TB: NOTHING TO INTEGRATE"},
         BadDataSet{"start time beyond the end", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 2e-3, 1e-3, 10),
                    "ERROR - END TIME TE = 1.0000E-03 S BEFORE THE START TIME TB = 2.0000E-03 S"},
         BadDataSet{"relative tolerance of 1000",

@@ -456,8 +456,8 @@ TEST_P(EngineExamplesWithLimex, AgreeWithDasslAndKeepMassAndEnergy) {
 }
 // The configuration of an example folder with the integrator option Extrap.
 // and, in its conditions block, an RTOL line; several data sets repeat the
-// conditions block with the blocks that follow it (the preprocessor looks
-// for the next conditions block where the zone block of the last one ends).
+// conditions block with the blocks that follow it (each data set takes the
+// zone, wall or engine block of its own number).
 std::string example_config(const std::string& folder, int extrap, const std::vector<std::string>& rtols) {
   const std::string config = read_file(fs::path(QELKIN_SOURCE_DIR) / "examples" / folder / "fort.2");
   const std::string options = "OPTIONS\n", cond = "CONDITIONS\n", end = "END\n";

@@ -96,14 +96,17 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
               "      7     3     0     2     1     0    4.4800E+07  0.0000E+00  4.4685E+0");
        },
        "ERROR - MORE THAN  200000 INTEGRATION STEPS IN ONE OUTPUT INTERVAL: T = "},
-      // A negative pre-exponential factor: the equilibrium constant of the
-      // pair comes out 0; its error message ends the run at once.
+      // A negative pre-exponential factor of a reaction whose fitted reverse
+      // keeps its positive one: both run the same way, and the run ended
+      // with the success banner and mole fractions of O2 and H2O below -0.1
+      // once the equilibrium constant that vanished at the integrators' trial
+      // states no longer ended it.  The pair is refused.
       {"negative pre-exponential factor",
        [] {
          edit("     8     5     0     7     6     0    1.7000E+12", "     8     5     0     7     6     0   -1.7000E+12");
        },
-       "0     ++++++  ERROR IN -REVREA-  ++++++   INCORRECT REVERSE REACT. ARRH. PARAM. DUE TO BAD THERMODYN.OR INPUT "
-       "DATA  ++++++\n"},
+       "      ERROR - FILE fort.3: REACTION   51 AND ITS REVERSE   52 HAVE PRE-EXPONENTIAL FACTORS OF OPPOSITE SIGN "
+       "(-1.7000E+12 AND 3.8826E+12): NO EQUILIBRIUM BETWEEN THEM\n"},
       {"fort.3 is a directory",
        [] {
          fs::remove("fort.3");

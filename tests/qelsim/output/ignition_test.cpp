@@ -31,10 +31,11 @@ struct Watch {
   double tign = 0.0, tref = 0.0;
 };
 
-// Feeds the profile x(t) at the step ends t = dt, 2 dt, ..., tend.
-Watch watch(const std::function<double(double)>& x, double dt, double tend) {
+// Feeds the profile x(t) at the step ends t = dt, 2 dt, ..., tend; with
+// TEMPERATURE the watched component is the temperature.
+Watch watch(const std::function<double(double)>& x, double dt, double tend, bool temperature = false) {
   Watch w;
-  qelsim::horide(0, "T       ", 0.0, x(0.0), 6, w.tign, w.tref);
+  qelsim::horide(0, "T       ", 0.0, x(0.0), 6, w.tign, w.tref, temperature);
   const int n = static_cast<int>(std::lround(tend / dt));
   for (int i = 1; i <= n; ++i) {
     const double t = i * dt;
@@ -77,11 +78,69 @@ TEST(IgnitionRule, EarlierFallLosesWhenItsSlopeIsTooSmall) {
   // Every step of a linear rise has the same slope (up to rounding).
   EXPECT_GE(r.tref, 5.01e-4 - 1e-12);
   EXPECT_LE(r.tref, 6e-4 + 1e-12);
-  // |smin/smax| = 5000/1e6 = 0.005: the earlier fall is taken.
-  const Watch f = watch([](double t) { return fall_then_rise(t, 5000.0); }, 1e-6, 1e-3);
+  // A fall of 200 (slope 2e6) before the rise of 100: the earlier fall, the
+  // larger move, is taken.
+  const Watch f = watch([](double t) { return fall_then_rise(t, 2e6); }, 1e-6, 1e-3);
   EXPECT_NEAR(f.tign, 1e-4, 1e-10);
   EXPECT_GE(f.tref, 1.01e-4 - 1e-12);
   EXPECT_LE(f.tref, 2e-4 + 1e-12);
+}
+
+// The earlier move wins only when it is the larger one: a fall of 0.5
+// (slope 5000, 0.005 of the rise's) before a rise of 100 is a precursor,
+// not the ignition, although its slope is more than 0.001 of the rise's.
+TEST(IgnitionRule, SmallerEarlierMoveDoesNotOutweighTheLargerOne) {
+  const Watch r = watch([](double t) { return fall_then_rise(t, 5000.0); }, 1e-6, 1e-3);
+  EXPECT_NEAR(r.tign, 5e-4 + 0.5 / 1e6, 1e-10);
+  EXPECT_GE(r.tref, 5.01e-4 - 1e-12);
+}
+
+// Hydrogen-air at 2800 K and 10 bar: the temperature dips by 3.8 K from
+// 3e-8 s to 5e-8 s (slope -1.9e8 K/s), stays there, and rises by 500 K from
+// 1e-7 s on at 1e10 K/s.  The dip's slope is 0.019 of the rise's and its
+// change 0.0076 of the rise's, and its tangent (3e-8 s) comes first; the
+// ignition is the rise: by hand 1e-7 s + 3.8 K / 1e10 K/s = 1.0038e-7 s.
+double hot_hydrogen(double t) {
+  const double dip = 3.8 * std::clamp((t - 3e-8) / 2e-8, 0.0, 1.0);
+  const double rise = 1e10 * std::clamp(t - 1e-7, 0.0, 5e-8);
+  return 2800.0 - dip + rise;
+}
+
+TEST(IgnitionRule, DipOfAFewKelvinDoesNotOutweighARiseOfHundreds) {
+  for (const bool temperature : {true, false}) {
+    const Watch r = watch(hot_hydrogen, 1e-9, 2e-6, temperature);
+    EXPECT_NEAR(r.tign, 1.0038e-7, 1e-12) << temperature;
+    EXPECT_GT(r.tref, 1e-7) << temperature;
+    EXPECT_LE(r.tref, 1.5e-7 + 1e-15) << temperature;
+  }
+}
+
+// A temperature that only falls (3500 K to 3300 K, fastest at 4e-7 s) has
+// not ignited, although its steepest fall has a tangent at 4e-7 - 2 w; nor
+// has one that falls by 200 K and rises again by 10 K short of its start, or
+// one that ends 2 K above its start after a fall of 200 K.  A species with
+// the same profile (a fuel) takes the tangent of its fall.
+double cooling(double t) { return 3500.0 - 200.0 * (logistic(t, 4e-7, 5e-8) - logistic(0.0, 4e-7, 5e-8)); }
+
+TEST(IgnitionRule, TemperatureThatNeverRisesAboveItsStartHasNotIgnited) {
+  struct Case {
+    const char* what;
+    std::function<double(double)> x;
+  };
+  const std::vector<Case> cases = {
+      {"falls", cooling},
+      {"falls and recovers short of its start",
+       [](double t) { return cooling(t) + 190.0 * logistic(t, 1.5e-6, 5e-8); }},
+      {"ends a little above its start",
+       [](double t) { return cooling(t) + 202.0 * logistic(t, 1.5e-6, 5e-8); }},
+  };
+  for (const auto& c : cases) {
+    const Watch r = watch(c.x, 1e-9, 2.5e-6, true);
+    EXPECT_EQ(r.tign, -1.0) << c.what;
+    EXPECT_TRUE(qelsim::bideti.cooled) << c.what;
+  }
+  const Watch f = watch(cooling, 1e-9, 2.5e-6);
+  EXPECT_NEAR(f.tign, 4e-7 - 2 * 5e-8, 3e-9);
 }
 
 // Lean hydrogen-air at 1800 K and 0.1 bar: the endothermic start cools the
@@ -173,9 +232,10 @@ class IgnitionReport : public qt::EngineTest {
     qelsim::stoplo(1, 2, 2, " Concentrations (mol/m**3)  ", titles, names, t, temp1, c3, p1, y1, 28, 29);
     qelsim::stoplo(2, 2, 2, " Concentrations (mol/m**3)  ", titles, names, t, temp2, c3, p2, y2, 28, 29);
   }
-  static std::string report(const std::function<double(double)>& x, double dt, double tend) {
+  static std::string report(const std::function<double(double)>& x, double dt, double tend,
+                            bool temperature = false) {
     qt::with_listing("listing.txt", [&] {
-      Watch w = watch(x, dt, tend);
+      Watch w = watch(x, dt, tend, temperature);
       qelsim::horide(2, " T (K)  ", tend, x(tend), 6, w.tign, w.tref);
     });
     return read_file("listing.txt");
@@ -282,6 +342,21 @@ TEST_F(IgnitionReport, RiseWithinTheToleranceIsNoIgnition) {
                 .find("|      t(ign) =  2.00E-04 (from slope of  T (K)   profile at  2.10E-04 S)     |"),
             std::string::npos);
   qelsim::btime = saved;
+}
+
+// A temperature that only fell is reported like a run that did not ignite
+// by its end time: no box and no line in the ignition-delay list (the fall
+// of 3500 K to 3300 K gave a box with 3.8E-07 s).  The rise of the dip
+// example is reported with its box.
+TEST_F(IgnitionReport, TemperatureThatOnlyFellIsNoIgnition) {
+  result_table();
+  EXPECT_EQ(report(cooling, 1e-9, 2.5e-6, true),
+            "1\n \n \n0     T (K)   profile not good for t(ign) determination  ==> increase t(end)\n \n \n");
+  EXPECT_FALSE(std::filesystem::exists("fort.777"));
+  EXPECT_NE(report(hot_hydrogen, 1e-9, 2e-6, true)
+                .find("|      t(ign) =  1.00E-07 (from slope of  T (K)   profile at "),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists("fort.777"));
 }
 
 TEST_F(IgnitionReport, NoIgnitionPrintsNothing) {

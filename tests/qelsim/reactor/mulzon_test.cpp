@@ -1273,14 +1273,17 @@ TEST_F(Models, FiftyZonesAreAcceptedAndFillTheVolume) {
   }
 }
 
-TEST_F(Models, EmptyTimeWindowWritesOnlyTheBanner) {
+// An empty time window (TEND = TSTA = 0) of the zone model is refused like
+// that of the single zone; the run used to end with the success banner and
+// no result table.
+TEST_F(Models, EmptyTimeWindowIsRefused) {
   const auto x = pure_n2();
   write_problem({{32, 1}}, conditions(x, 800.0, 0.0, 1) + zone_records({800.0}, {x}, {1.0}));
-  ASSERT_EQ(qt::run_engine(), 0);
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "END TIME TE = 0\\.0000E\\+00 S EQUAL TO THE START TIME TB");
   const auto listing = qelkin::testing::read_file("listing.txt");
-  EXPECT_NE(listing.find("SUBSYSTEM   INTEGRATION     (VERSION OF 09/01/2005)"), std::string::npos);
+  EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
   EXPECT_EQ(listing.find("Results at t ="), std::string::npos);
-  EXPECT_EQ(qelkin::testing::read_file("fort.29"), "");
 }
 
 TEST_F(Models, ListingShowsTheZonesAtEveryOutputTime) {

@@ -71,12 +71,18 @@ TEST_F(TimeLoop, LaterStartHasNoInitialPoint) {
   EXPECT_GE(t.front(), 5e-4 * (1 - 1e-6));
 }
 
-TEST_F(TimeLoop, EndTimeAtTheStartOnlyWritesTheBanner) {
-  run(0.0, 0.0, 10);
+// An end time at the start time leaves nothing to integrate: the data set
+// is refused with its message and the abnormal end, where the run used to
+// end with the success banner and no result table.
+TEST_F(TimeLoop, EndTimeAtTheStartIsRefused) {
+  qelkin::testing::write_file(
+      "fort.3", qt::header_with({{40, 1}}) +
+                    qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{1000.0, 0}}, qt::h2_air(), 0.0, 0.0, 10, 1e-12, 1e-6));
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
+              ::testing::ExitedWithCode(1), "END TIME TE = 0\\.0000E\\+00 S EQUAL TO THE START TIME TB");
   const auto listing = qelkin::testing::read_file("listing.txt");
-  EXPECT_NE(listing.find("SUBSYSTEM   INTEGRATION"), std::string::npos);
-  EXPECT_NE(listing.find("CONGRATULATION"), std::string::npos);
-  EXPECT_EQ(qelkin::testing::read_file("fort.29"), "");
+  EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
+  EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
 }
 
 TEST_F(TimeLoop, MissingProblemFile) {

@@ -1,0 +1,138 @@
+// Fitted reverse rates against the equilibrium constant at the starting
+// state of a data set.  Without option RevSim the preprocessor gives the
+// reverse of an Arrhenius reaction an Arrhenius form of its own, fitted to
+// the forward rate over the equilibrium constant at two temperatures (near
+// 600 K and 2500 K).  Between them the fit follows the curvature of ln Kc
+// only roughly: in hydrogen-air at 1000 K the fitted reverses of
+// H + O2 = O + OH, H + HO2 = OH + OH and H + H2O2 = OH + H2O run 12 %, 23 %
+// and 37 % above their equilibrium values, and the ignition at 10 bar came
+// 9 % early.  The listing names every reverse rate that departs by more than
+// kMostDeparture at the initial temperature.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/kc_floor.h"
+#include "diviva/physchem/physchem.h"
+#include "qelsim/program.h"
+#include "qelsim/revfit.h"
+
+namespace qelsim {
+
+namespace {
+
+constexpr double kMostDeparture = 0.05;
+
+// A reaction as "A + B -> C + D" from its reactant and product slots
+// (species, third bodies M, M', ...; empty slots left out).
+std::string equation(int nspec, const std::string* names, const int* reac, const int* prod) {
+  const int nthird = diviva::bnreac.nm;
+  auto side = [&](const int* slots) {
+    std::string out;
+    for (int j = 0; j < 3; ++j) {
+      const int s = slots[j];
+      std::string name;
+      if (s >= 1 && s <= nspec) {
+        name = names[s - 1];
+        name.erase(name.find_last_not_of(' ') + 1);
+      } else if (s > nspec && s <= nspec + nthird) {
+        name = "M" + std::string(static_cast<std::size_t>(s - nspec - 1), '\'');
+      }
+      if (name.empty()) continue;
+      if (!out.empty()) out += " + ";
+      out += name;
+    }
+    return out;
+  };
+  return side(reac) + " -> " + side(prod);
+}
+
+}  // namespace
+
+double fitted_reverse_departure(int nspec, int i, double t) {
+  const diviva::Bireac& bi = diviva::bireac;
+  const diviva::Brreac& br = diviva::brreac;
+  const int* iedu = bi.ireac + bi.ipedu - 1;
+  const double* a = br.rreac + br.ipa - 1;
+  const double* b = br.rreac + br.ipb - 1;
+  const double* e = br.rreac + br.ipe - 1;
+  auto k = [&](int r) { return a[r] * std::pow(t, b[r]) * std::exp(-e[r] / (diviva::kGasConstant * t)); };
+  int slots[6];
+  for (int j = 0; j < 3; ++j) {
+    slots[j] = iedu[3 * (i - 1) + j];
+    slots[3 + j] = iedu[3 * i + j];
+  }
+  double kc = 0.0, dkcdt = 0.0;
+  const diviva::KcTrial trial;
+  diviva::revrea(nspec, diviva::bnreac.nr, i, iun6, diviva::bhcp.hlhh, diviva::bhcp.hinf, slots, t, kc, dkcdt);
+  const double kf = k(i - 1);
+  if (trial.underflowed() || !(kf > 0.0)) return 0.0;
+  return k(i) * kc / kf - 1.0;
+}
+
+namespace {
+
+// Calls PAIR(forward) for every reaction (1-based) followed by its reverse
+// where both are ordinary Arrhenius reactions (the reverses the engine forms
+// from Kc carry a negative code).
+template <class F>
+void for_each_fitted_pair(F&& pair) {
+  const diviva::Bireac& bi = diviva::bireac;
+  const int nr = diviva::bnreac.nr;
+  const int* itype = bi.ireac + bi.iptyp - 1;
+  const int* iedu = bi.ireac + bi.ipedu - 1;
+  const int* iprod = bi.ireac + bi.ipprd - 1;
+  for (int i = 1; i < nr; ++i) {
+    if (itype[i - 1] != 0 || itype[i] != 0) continue;
+    const int* fe = iedu + 3 * (i - 1);
+    const int* fp = iprod + 3 * (i - 1);
+    const int* re = iedu + 3 * i;
+    const int* rp = iprod + 3 * i;
+    if (!std::equal(fe, fe + 3, rp) || !std::equal(fp, fp + 3, re)) continue;
+    pair(i);
+    ++i;  // the reverse is no forward reaction of the next pair
+  }
+}
+
+}  // namespace
+
+void warn_fitted_reverses(int listing, int nspec, const std::string* names, double t0) {
+  const diviva::Bireac& bi = diviva::bireac;
+  const int* iedu = bi.ireac + bi.ipedu - 1;
+  const int* iprod = bi.ireac + bi.ipprd - 1;
+  if (!(t0 > 0.0)) return;
+  bool any = false;
+  for_each_fitted_pair([&](int forward) {
+    const double d = fitted_reverse_departure(nspec, forward, t0);
+    if (!(std::abs(d) > kMostDeparture)) return;
+    diviva::fortio::write(listing,
+                          "(' ',5X,'WARNING - REVERSE RATE OF REACTION',I5,F8.1,' % OFF THE EQUILIBRIUM AT',F8.1,"
+                          "' K: ',A)",
+                          {forward + 1, 100.0 * d, t0,
+                           equation(nspec, names, iedu + 3 * forward, iprod + 3 * forward)});
+    any = true;
+  });
+  if (any) {
+    diviva::fortio::write(listing, "(' ',5X,'          (FITTED REVERSE RATES; OPTION RevSim TAKES EVERY REVERSE',"
+                                   "' RATE FROM THE EQUILIBRIUM CONSTANT)')");
+  }
+}
+
+bool fitted_pairs_agree_in_sign(int listing) {
+  const diviva::Brreac& br = diviva::brreac;
+  const double* a = br.rreac + br.ipa - 1;
+  bool agree = true;
+  for_each_fitted_pair([&](int forward) {
+    if ((a[forward - 1] < 0.0) == (a[forward] < 0.0)) return;
+    diviva::fortio::write(listing,
+                          "(' ',5X,'ERROR - FILE fort.3: REACTION',I5,' AND ITS REVERSE',I5,' HAVE PRE-EXPONENTIAL',"
+                          "' FACTORS OF OPPOSITE SIGN (',1PE11.4,' AND',1PE11.4,'): NO EQUILIBRIUM BETWEEN THEM')",
+                          {forward, forward + 1, a[forward - 1], a[forward]});
+    agree = false;
+  });
+  return agree;
+}
+
+}  // namespace qelsim

@@ -1,0 +1,121 @@
+// The user's guide names every word the configuration reader knows: each
+// option of the option table and each heading and item keyword of the
+// reader's keyword tables appears, in backticks, in docs/configuration.md.
+// A word added to a reader without a line in the guide fails here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qelpre/keywords.h"
+#include "qelpre/steps.h"
+
+namespace {
+
+namespace kw = qelpre::keywords;
+
+std::string read_guide(const std::string& name) {
+  std::ifstream in(std::string(QELKIN_SOURCE_DIR) + "/docs/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The word as a user writes it: without the blanks that pad it to the
+// width the reader compares.
+std::string trimmed(std::string_view w) {
+  const auto last = w.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(w.substr(0, last + 1));
+}
+
+struct Word {
+  std::string text;   // as documented
+  std::string where;  // the table it comes from
+};
+
+// Every word of the reader's tables; places that no line can give (made
+// of '@' only) are left out.
+std::vector<Word> reader_words() {
+  std::vector<Word> words;
+  auto add = [&](std::string_view w, const char* where) {
+    const std::string t = trimmed(w);
+    if (std::none_of(t.begin(), t.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }))
+      return;
+    words.push_back({t, where});
+  };
+  for (std::string_view w : qelpre::kOptionNames) add(w, "option table");
+  for (std::string_view w : {kw::kOptions, kw::kComment, kw::kSpecies, kw::kConditions, kw::kHeatTransfer,
+                             kw::kMultizone, kw::kEngine, kw::kTableRanges, kw::kFuelStream, kw::kMixingPoint,
+                             kw::kAdditionalPoint, kw::kEnd})
+    add(w, "block headings");
+  for (const auto* table : {&kw::kParametrization, &kw::kLimits, &kw::kUpdateLimits})
+    for (std::string_view w : *table) add(w, "manifold vector headings");
+  for (const auto* table : {&kw::kQuasiSteady, &kw::kZeroRate, &kw::kPartialEquilibrium})
+    for (std::string_view w : *table) add(w, "reduced-mechanism headings");
+  for (std::string_view w : kw::kConditionControls) add(w, "CONDITIONS controls");
+  for (std::string_view w : kw::kConditionItems) add(w, "CONDITIONS items");
+  for (std::string_view w : kw::kHeatTransferItems) add(w, "HEATTRANS items");
+  for (std::string_view w : kw::kZoneItems) add(w, "MULTIZONE items");
+  for (std::string_view w : kw::kEngineItems) add(w, "ENGINESIMULATION items");
+  for (std::string_view w : kw::kTableRangeItems) add(w, "Tabu items");
+  for (std::string_view w : kw::kCompositionItems) add(w, "FUEL/MIXP/CHAR items");
+  return words;
+}
+
+TEST(Guide, EveryWordTheConfigurationReaderKnowsIsDocumented) {
+  const std::string guide = upper(read_guide("configuration.md"));
+  ASSERT_GT(guide.size(), 1000u) << "docs/configuration.md not found";
+  std::set<std::string> distinct, documented;
+  for (const Word& w : reader_words()) {
+    const std::string key = upper(w.text);
+    distinct.insert(key);
+    // Headings are compared on their first characters: `CONDITIONS`
+    // documents the heading COND.
+    if (guide.find("`" + key) != std::string::npos) {
+      documented.insert(key);
+    } else {
+      ADD_FAILURE() << "docs/configuration.md does not name `" << w.text << "` (" << w.where << ")";
+    }
+  }
+  std::cout << "[ keywords ] the reader accepts " << distinct.size() << " distinct words, the guide names "
+            << documented.size() << "\n";
+  // The option table alone holds 40 places; the counts guard against a
+  // table that comes out empty.
+  EXPECT_GE(distinct.size(), 90u);
+}
+
+// The other way round: every option that the guide's option tables
+// describe (a table row that begins with a name in backticks, in the
+// OPTIONS section) is an option of the reader's table, so the guide
+// invents none.
+TEST(Guide, EveryOptionTheGuideDescribesIsAnOptionOfTheReader) {
+  const std::string guide = read_guide("configuration.md");
+  const auto from = guide.find("## 2. OPTIONS"), to = guide.find("## 3. SPECIES");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::istringstream section(guide.substr(from, to - from));
+  int rows = 0;
+  for (std::string line; std::getline(section, line);) {
+    if (line.rfind("| `", 0) != 0) continue;
+    const std::string name = line.substr(3, line.find('`', 3) - 3);
+    ++rows;
+    const bool known = std::any_of(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end(),
+                                   [&](std::string_view w) { return upper(trimmed(w)) == upper(name); });
+    EXPECT_TRUE(known) << "the guide describes `" << name << "`, which is no option of the reader";
+  }
+  EXPECT_GE(rows, 39);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// What a start of the front end does with what earlier front ends left: the
+// log of the one before is kept, a front end that runs beside another one
+// appends to the shared log, and the run folders of front ends that no
+// longer run (killed, or their machine lost power) are removed, those of
+// running ones, of other users, and links are not.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "gui/core/logfile.h"
+#include "gui/core/runfolder.h"
+#include "tests/gui/gui_test_support.h"
+
+using namespace qelgui;
+
+namespace {
+
+bool writeFile(const QString& file, const QByteArray& bytes) {
+  QFile f(file);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  return f.write(bytes) == bytes.size();
+}
+
+// A folder as a front end makes it, with its lock file.
+QString runFolderLike(const QString& base, const char* name) {
+  const QString dir = QDir(base).filePath(QLatin1String(name));
+  if (!QDir().mkdir(dir) || ::chmod(QFile::encodeName(dir).constData(), 0700) != 0) return QString();
+  if (!writeFile(QDir(dir).filePath(QLatin1String(RunFolder::kLockName)), "1\n")) return QString();
+  if (!writeFile(QDir(dir).filePath(QStringLiteral("fort.29")), QByteArray(1000, 'x'))) return QString();
+  QDir().mkdir(QDir(dir).filePath(QStringLiteral("sub")));
+  writeFile(QDir(dir).filePath(QStringLiteral("sub/fort.18")), "y");
+  return dir;
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theLogOfTheFrontEndBeforeIsKept() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log.txt"));
+    QVERIFY(writeFile(log, "the front end before was killed here\n"));
+    LogFileChoice first = chooseLogFile(dir.path());
+    QCOMPARE(first.file, log);
+    QVERIFY(!first.shared);
+    QCOMPARE(first.previous, dir.filePath(QStringLiteral("log.previous.txt")));
+    QCOMPARE(qelgui_test::readAll(first.previous), QByteArray("the front end before was killed here\n"));
+    QVERIFY(!QFile::exists(log));
+    QVERIFY(writeFile(log, "first front end\n"));
+
+    // A second front end while the first runs: the first one's log stays.
+    LogFileChoice second = chooseLogFile(dir.path());
+    QCOMPARE(second.file, log);
+    QVERIFY(second.shared);
+    QVERIFY(second.previous.isEmpty());
+    QCOMPARE(qelgui_test::readAll(log), QByteArray("first front end\n"));
+    QCOMPARE(qelgui_test::readAll(first.previous), QByteArray("the front end before was killed here\n"));
+
+    // Once the first has ended, the next start keeps its log as the previous one.
+    second.lock.reset();
+    first.lock.reset();
+    LogFileChoice third = chooseLogFile(dir.path());
+    QVERIFY(!third.shared);
+    QCOMPARE(qelgui_test::readAll(third.previous), QByteArray("first front end\n"));
+  }
+
+  void runFoldersOfFrontEndsThatNoLongerRunAreRemoved() {
+    QTemporaryDir base;
+    qelgui_test::LogCapture log;
+    // A front end killed with SIGKILL: its lock went with it.
+    const QString killed = runFolderLike(base.path(), "RIDIRUD-kkkkkk");
+    QVERIFY(!killed.isEmpty());
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-o"), QDir(killed).filePath(QLatin1String(RunFolder::kLockName)),
+                  QStringLiteral("sleep"), QStringLiteral("20")});
+    QVERIFY(holder.waitForStarted());
+    // A front end that runs: its own folder, and one held by another process.
+    RunFolder running(QStringLiteral("RIDIRUD"), base.path());
+    QVERIFY(!running.path().isEmpty());
+    QVERIFY(QFile::exists(QDir(running.path()).filePath(QLatin1String(RunFolder::kLockName))));
+    const QString held = runFolderLike(base.path(), "RIDIRUD-hhhhhh");
+    QProcess other;
+    other.start(QStringLiteral("flock"), {QStringLiteral("-o"), QDir(held).filePath(QLatin1String(RunFolder::kLockName)),
+                                          QStringLiteral("sleep"), QStringLiteral("20")});
+    QVERIFY(other.waitForStarted());
+    // A folder without a lock file (being made right now, or of an older
+    // version), a link to a dead folder elsewhere, and other names.
+    const QString noLock = QDir(base.path()).filePath(QStringLiteral("RIDIRUD-nnnnnn"));
+    QVERIFY(QDir().mkdir(noLock));
+    QTemporaryDir elsewhere;
+    const QString target = runFolderLike(elsewhere.path(), "RIDIRUD-tttttt");
+    const QString link = QDir(base.path()).filePath(QStringLiteral("RIDIRUD-llllll"));
+    QVERIFY(QFile::link(target, link));
+    const QString otherName = runFolderLike(base.path(), "RIDIRUD-toolong1");
+    const QString dead = runFolderLike(base.path(), "RIDIRUD-dddddd");
+
+    // The holder of the first folder is killed as a front end would be.
+    QTest::qWait(200);
+    ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
+    QVERIFY(holder.waitForFinished());
+
+    const QStringList removed = RunFolder::removeAbandoned(QStringLiteral("RIDIRUD"), base.path());
+    QCOMPARE(QSet<QString>(removed.cbegin(), removed.cend()), (QSet<QString>{killed, dead}));
+    QVERIFY(!QFileInfo::exists(killed));
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo(running.path()).isDir());
+    QVERIFY(QFileInfo(held).isDir());
+    QVERIFY(QFileInfo(noLock).isDir());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo::exists(QDir(target).filePath(QStringLiteral("fort.29"))));
+    QVERIFY(QFileInfo(otherName).isDir());
+
+    other.kill();
+    other.waitForFinished();
+    QVERIFY(RunFolder::removeAbandoned(QStringLiteral("RIDIRUD"), base.path()).contains(held));
+  }
+
+  // Another user's folder is never touched (only root can make one here).
+  void anotherUsersFolderIsLeftAlone() {
+    if (::geteuid() != 0) QSKIP("only root can give a folder to another user");
+    QTemporaryDir base;
+    const QString foreign = runFolderLike(base.path(), "RIDIRUD-ffffff");
+    QVERIFY(::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0);
+    QVERIFY(RunFolder::removeAbandoned(QStringLiteral("RIDIRUD"), base.path()).isEmpty());
+    QVERIFY(QFileInfo(foreign).isDir());
+  }
+};
+
+QELGUI_TEST_MAIN(StartupTest)
+#include "startup_qtest.moc"
