@@ -457,7 +457,8 @@ TEST_F(Program, EveryConditionsBlockMakesADataSet) {
     int walls = 0;
     for (const auto& line : lines_of(read_file("fort.3"))) {
       if (line.rfind(" TS,SV,CH", 0) != 0) continue;
-      EXPECT_EQ(line, " TS,SV,CH    3.0000E+02  0.0000E+00  0.0000E+00  0.0000E+00");
+      EXPECT_EQ(line, " TS,SV,CH    3.0000E+02  0.0000E+00  0.0000E+00  0.0000E+00                3.0000000000000000E+02"
+                      "   0.0000000000000000E+00   0.0000000000000000E+00   0.0000000000000000E+00");
       ++walls;
     }
     EXPECT_EQ(walls, l.options[0].find("WALL") != std::string::npos ? l.data_sets : 0);
