@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qelpre/conditions.h"
@@ -296,6 +297,20 @@ void engou2(int nfile6, const int* nopt) {
     fortio::write(nfile6, "(8X,'RON                     =',ES10.3,' (-) ')", {engdat.ron});
   }
   if (mode > 2) fortio::write(nfile6, "(8X,'EGR-RETAINMENT          =',ES10.3,' (-) ')", {engdat.egr});
+  // The ENGINE records of the problem file hold these values in fields
+  // 1PE11.4.
+  const std::string_view block = "ENGINESIMULATION block";
+  const std::array<std::pair<std::string_view, double>, 10> written = {{{"ENGINE-SPEED", engdat.speed},
+                                                                        {"COMPUTATION-START", engdat.cabeg},
+                                                                        {"COMPUTATION-END", engdat.caend},
+                                                                        {"DISPLACEMENT", engdat.disp},
+                                                                        {"COMPRESSION-RATIO", engdat.comrat},
+                                                                        {"CONNECTING-ROD", engdat.rod},
+                                                                        {"BORE", engdat.bore},
+                                                                        {"STROKE", engdat.stroke},
+                                                                        {"LAMBDA", engdat.lambda},
+                                                                        {"RON", engdat.ron}}};
+  for (const auto& [item, value] : written) warn_if_field_cuts(nfile6, block, item, value, "", 11, 4);
 }
 
 void engout(int nfile3, int /*nfile6*/, const int* /*nopt*/) {

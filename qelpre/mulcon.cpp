@@ -336,6 +336,12 @@ void mulou2(int nz, int ns, const std::string* names, int nzmax, const double* x
   const int optWall = opt::value(nopt, opt::kWall);
   const int optEngine = opt::value(nopt, opt::kEngine);
   const char* newton = "(8X,'Constant in Newtons law between Zone ',I2,' and ',I2,' =',E10.3)";
+  // Names of the zone values in the lines on values the problem file cuts
+  // (the zone records hold T and ALPHA in fields 1PE11.4).
+  auto reactor = [](int l) { return fortio::write_string("('MULTIZONE block, reactor',I3)", {l}); };
+  auto newton_item = [](int l, int m) {
+    return fortio::write_string("('constant in Newtons law between zone',I3,' and',I3)", {l, m});
+  };
 
   fortio::write(nfile6, "(8X,'DATA FOR ALL REACTORS')");
   for (int i = 1; i <= np; ++i)
@@ -346,6 +352,7 @@ void mulou2(int nz, int ns, const std::string* names, int nzmax, const double* x
     fortio::write(nfile6, "(1X)");
     fortio::write(nfile6, "(8X,'HEAT TRANSFER COEFFICIENT ')");
     fortio::write(nfile6, newton, {0, 1, alpha[0]});
+    warn_if_field_cuts(nfile6, "MULTIZONE block", newton_item(0, 1), alpha[0], "", 11, 4);
     fortio::write(nfile6, "(1X)");
   }
   for (int l = 1; l <= nz; ++l) {
@@ -377,10 +384,14 @@ void mulou2(int nz, int ns, const std::string* names, int nzmax, const double* x
     fortio::write(nfile6, "(8X,'VALUES OF T(K) AND V(frac.) ')");
     fortio::write(nfile6, "(8X,'V : ',1PE9.3,' (-)')", {vz[l - 1]});
     fortio::write(nfile6, "(8X,'T : ',1PE9.3,' K')", {tz[l - 1]});
+    // A zone mixed with retained exhaust gas gets its temperature from the
+    // mixing, not from the configuration.
+    if (!(optEngine >= 3 && egrz[l - 1] > 0.0)) warn_if_field_cuts(nfile6, reactor(l), "T", tz[l - 1], " K", 11, 4);
     fortio::write(nfile6, "(1X)");
     if (optWall > 0) {
       fortio::write(nfile6, "(8X,'HEAT TRANSFER COEFFICIENT ')");
       fortio::write(nfile6, newton, {l, l + 1, alpha[l]});
+      warn_if_field_cuts(nfile6, reactor(l), newton_item(l, l + 1), alpha[l], "", 11, 4);
       fortio::write(nfile6, "(1X)");
     }
     if (optEngine >= 3) {

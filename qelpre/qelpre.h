@@ -199,4 +199,13 @@ bool text_beyond(int unit, std::size_t last, std::string& line);
 // Blank-pads or cuts a text to n characters (CHARACTER*n assignment).
 inline std::string fixlen(std::string_view s, std::size_t n) { return diviva::fortio::padded(s, n); }
 
+// A value given in the configuration that the problem file carries in a
+// short field 1PEw.d.  When the number the field gives back is another one
+// than the value given (beyond the double's own rounding), one line of the
+// listing names the block, the item, the value given and the value used
+// instead (`unit` follows both numbers, e.g. " K").  Returns the value the
+// field carries.
+double warn_if_field_cuts(int nfile6, std::string_view block, std::string_view item, double given,
+                          std::string_view unit, int w, int d);
+
 }  // namespace qelpre

@@ -299,6 +299,41 @@ TEST_F(EngineProgram, ModeOneRecordsAndListing) {
       << r.listing;
 }
 
+// An engine value that the field of the ENGINE records (1PE11.4, five
+// significant digits) cannot carry is named in the listing with the value
+// carried; the values that fit give no such line.
+TEST_F(EngineProgram, ValuesTheEngineRecordsCutAreNamedInTheListing) {
+  for (const bool cut : {true, false}) {
+    EngineInputs in;
+    in.options = "TSO      /ENGI    1/";
+    in.species = "O2      ,N2      ,";
+    in.conditions.push_back("O2      =      0.21 ");
+    in.conditions.push_back("N2      =      0.79 ");
+    in.blocks = engine_block(1);
+    if (cut) {
+      for (auto& l : in.blocks)
+        if (l.starts_with("ENGINE-SPEED")) l = engine_line("ENGINE-SPEED", "2.012345E+03");
+    }
+    in.write();
+    write_file("fort.9", thermo_text({o2(), n2()}));
+    ProgramRun r = run_qelpre();
+    ASSERT_EQ(r.status, 0) << r.listing;
+    const auto tail = data_set_tail(read_file("fort.3"), 3);
+    if (cut) {
+      // 2012.345 to five digits: 2012.3 (the value written with its exponent:
+      // the field reads a number without one scaled by the 1P of its format).
+      EXPECT_EQ(tail[0], " NFUEL,SPEED,CABEG,CAEND          0  2.0123E+03 -1.8000E+02  6.0000E+01");
+      EXPECT_TRUE(contains(r.listing, "0     WARNING - ENGINESIMULATION block: ENGINE-SPEED = 2012.345 is carried as "
+                                      "2.0123E+03 in the problem file, the value used\n"))
+          << r.listing;
+      const auto first = r.listing.find("WARNING - ENGINESIMULATION");
+      EXPECT_EQ(r.listing.find("WARNING - ENGINESIMULATION", first + 1), std::string::npos) << r.listing;
+    } else {
+      EXPECT_FALSE(contains(r.listing, "WARNING - ENGINESIMULATION")) << r.listing;
+    }
+  }
+}
+
 TEST_F(EngineProgram, TheCountOfKeywordLinesIsChecked) {
   // Eight lines of one keyword satisfy mode 1; the others are 0.
   EngineInputs in;

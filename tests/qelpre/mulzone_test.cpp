@@ -195,6 +195,30 @@ TEST_F(Mulzone, HeatTransferCoefficients) {
   EXPECT_EQ(zone_records().back(), " ALPHA       1.0000E+01  2.0000E+01  2.0000E+01  1.0000E+01");
 }
 
+// A zone value that the field of its zone record (1PE11.4, five significant
+// digits) cannot carry is named in the listing with the value carried; a
+// value that fits gives no such line.
+TEST_F(Mulzone, ValuesTheZoneRecordsCutAreNamedInTheListing) {
+  const std::vector<std::string> heat = {"HEATTRANS", "CHT1    =       10.", "CHT2    =       20.", "END"};
+  // 1104.63 K to five digits: 1104.6 K; 12345.67 to five digits: 12346.
+  ProgramRun r = run(2, {"REACTOR   2", "T       =   1104.63", "REACTOR   1", "CHT     = 12345.67 "}, "WALL    1/", heat);
+  ASSERT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(zone_records()[5], " T(K)     :  1.1046E+03");
+  EXPECT_TRUE(contains(r.listing, "0     WARNING - MULTIZONE block, reactor  2: T = 1104.63 K is carried as "
+                                  "1.1046E+03 K in the problem file, the value used\n"))
+      << r.listing;
+  EXPECT_TRUE(contains(r.listing, "0     WARNING - MULTIZONE block, reactor  1: constant in Newtons law between "
+                                  "zone  1 and  2 = 12345.67 is carried as 1.2346E+04 in the problem file, the value used\n"))
+      << r.listing;
+  EXPECT_FALSE(contains(r.listing, "reactor  1: T =")) << r.listing;
+  EXPECT_FALSE(contains(r.listing, "zone  0 and  1 =")) << r.listing;
+
+  r = run(2, {"REACTOR   2", "T       =     1100."});
+  ASSERT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(zone_records()[5], " T(K)     :  1.1000E+03");
+  EXPECT_FALSE(contains(r.listing, "WARNING - MULTIZONE")) << r.listing;
+}
+
 // Two conditions blocks, each followed by its own MULTIZONE block: two data
 // sets with the zones of their own block (with the wall option the
 // HEATTRANS block stands right after the first conditions block, where the
