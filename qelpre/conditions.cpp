@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -486,22 +487,51 @@ bool complete_mixture(const Run& run, int nfile6, const Thermo& thermo, bool cha
   return true;
 }
 
+// The value that a record carries in full for `v`.  A value read from the
+// configuration is carried as it is (17 significant digits give back the
+// same number).  A value that is a single-precision number, as the
+// defaults of the tolerances and the step are, stands for the decimal it
+// was written as (1E-3, not 1.0000000474974513E-3): it is carried as the
+// shortest decimal that gives that single-precision number, the value its
+// short field has always given the engine.
+double carried(double v) {
+  const auto f = static_cast<float>(v);
+  if (!std::isfinite(v) || static_cast<double>(f) != v) return v;
+  std::array<char, 32> text{};
+  const auto put = std::to_chars(text.data(), text.data() + text.size(), f);
+  double d = v;
+  std::from_chars(text.data(), put.ptr, d);
+  return d;
+}
+
 // Records of the data set up to the wall line: profiles, mixture, times and
-// tolerances.
+// tolerances.  The profile points and the control values stand in their
+// short fields (four and five significant digits), where every reader of
+// problem files looks for them, and once more in full after them (17
+// significant digits from column 46 of a point record and from column 74 of
+// a control record), so that the engine computes with the values given.
 void write_data_set(int nfile3, int ns, bool wall, const Block& b) {
   const double* const value = b.value;
+  const auto c = carried;
   fortio::write(nfile3, "(1X,I4,1X,I4,1X,I4,' (NPRESS,NVOL,NTEMP)')", {b.npop, b.npov, b.npot});
   for (int i = 1; i <= b.npop; ++i)
-    fortio::write(nfile3, "(1X,'P(PA)   :  ',1PE9.3,3X,'AT TIME = ',1PE9.3)", {b.psi[i - 1], b.tim(1, i)});
+    fortio::write(nfile3, "(1X,'P(PA)   :  ',1PE9.3,3X,'AT TIME = ',1PE9.3,T45,2(1X,1PE24.16))",
+                  {b.psi[i - 1], b.tim(1, i), c(b.psi[i - 1]), c(b.tim(1, i))});
   for (int i = 1; i <= b.npov; ++i)
-    fortio::write(nfile3, "(1X,'V(REL.) :  ',1PE9.3,3X,'AT TIME = ',1PE9.3)", {b.vu[i - 1], b.tim(2, i)});
+    fortio::write(nfile3, "(1X,'V(REL.) :  ',1PE9.3,3X,'AT TIME = ',1PE9.3,T45,2(1X,1PE24.16))",
+                  {b.vu[i - 1], b.tim(2, i), c(b.vu[i - 1]), c(b.tim(2, i))});
   for (int i = 1; i <= b.npot; ++i)
-    fortio::write(nfile3, "(1X,'T(K)    :  ',1PE9.3,3X,'AT TIME = ',1PE9.3)", {b.tu[i - 1], b.tim(3, i)});
+    fortio::write(nfile3, "(1X,'T(K)    :  ',1PE9.3,3X,'AT TIME = ',1PE9.3,T45,2(1X,1PE24.16))",
+                  {b.tu[i - 1], b.tim(3, i), c(b.tu[i - 1]), c(b.tim(3, i))});
   fortio::write(nfile3, "(' XU  ',7X,5(1PE20.13,1X))", {std::span<const double>(b.xu, static_cast<std::size_t>(ns))});
-  fortio::write(nfile3, "(' TB,TE,NT   ',5(1PE11.4,1X))", {value[TSTA], value[TEND], value[NT]});
-  fortio::write(nfile3, "(' AT,RT,ST',3X,5(1PE11.4,1X))",
-                {value[ATOL], value[RTOL], value[STEP], value[ATOS], value[RTOS]});
-  if (wall) fortio::write(nfile3, "(' TS,SV,CH',3X,5(1PE11.4,1X))", {b.tsurr, b.sv, b.cht1, b.cht2});
+  fortio::write(nfile3, "(' TB,TE,NT   ',3(1PE11.4,1X),T73,3(1X,1PE24.16))",
+                {value[TSTA], value[TEND], value[NT], c(value[TSTA]), c(value[TEND]), c(value[NT])});
+  fortio::write(nfile3, "(' AT,RT,ST',3X,5(1PE11.4,1X),T73,5(1X,1PE24.16))",
+                {value[ATOL], value[RTOL], value[STEP], value[ATOS], value[RTOS], c(value[ATOL]), c(value[RTOL]),
+                 c(value[STEP]), c(value[ATOS]), c(value[RTOS])});
+  if (wall)
+    fortio::write(nfile3, "(' TS,SV,CH',3X,4(1PE11.4,1X),T73,4(1X,1PE24.16))",
+                  {b.tsurr, b.sv, b.cht1, b.cht2, c(b.tsurr), c(b.sv), c(b.cht1), c(b.cht2)});
 }
 
 // Listing of a single-zone data set: the species present with their mole

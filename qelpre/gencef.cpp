@@ -111,6 +111,12 @@ void gencef(int nr, int /*nrmax*/, int ns, int nm, const std::string* nsymb, int
       goon = false;
       return;
     }
+    for (const double v : en.values) {
+      if (!mech::finite_values(lunit, kBlock, vline, {v})) {
+        goon = false;
+        return;
+      }
+    }
     for (int j = 2; j <= nm; ++j) {
       if (mech::same(8, nl[0], nsymb[ns + j - 1])) {
         en.slot = j;

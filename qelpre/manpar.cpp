@@ -43,11 +43,13 @@ const std::array<std::string, 2> kUpdateLimits = {std::string(keywords::kUpdateL
 // (its exponent cut to "E-0").  Digits (or a decimal point) on both sides of
 // a boundary between a number field and a separator mean a number that runs
 // over its columns; the first column after that boundary (0: none).
+// Columns 73-80 are not read: digits there (card numbers) right after a
+// second value that ends in column 72 are no part of it.
 int vector_number_across_columns(std::string_view line) {
   auto numeric = [&](std::size_t i) {
     return i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) != 0 || line[i] == '.');
   };
-  for (std::size_t after : {11u, 27u, 43u, 53u, 62u, 63u, 72u}) {
+  for (std::size_t after : {11u, 27u, 43u, 53u, 62u, 63u}) {
     if (numeric(after - 1) && numeric(after)) return static_cast<int>(after) + 1;
   }
   return 0;

@@ -54,9 +54,16 @@ int program() {
   bool missing = false;
   for (int unit : {2, 4, 9}) {
     if (fortio::open(unit, {}, fortio::OpenStatus::old) != fortio::IoStat::ok) {
-      if (std::filesystem::exists(fortio::file_name(unit))) {
+      // The entry itself, not what it points to: a link to itself or to a
+      // missing file is there but cannot be read.
+      std::error_code ec;
+      const std::string name = fortio::file_name(unit);
+      if (std::filesystem::exists(std::filesystem::symlink_status(name, ec))) {
+        // A link that leads nowhere has its own reason.
+        std::error_code target;
+        (void)std::filesystem::status(name, target);
         fortio::write(NFILE6, "(1H0,5X,'ERROR - Input file ',A,' cannot be read: ',A)",
-                      {fortio::file_name(unit), reason_of(fortio::last_error())});
+                      {name, target ? target.message() : reason_of(fortio::last_error())});
       } else {
         fortio::write(NFILE6, "(1H0,5X,'ERROR - Input file ',A,' not found')", {fortio::file_name(unit)});
       }

@@ -11,6 +11,24 @@ namespace qelsim {
 
 namespace fio = diviva::fortio;
 
+RunSummary run_summary;
+
+void successful_end() {
+  if (run_summary.nfailed > 0) {
+    fio::write(iun6, "(' ',5X,'NUMBER OF DATA SETS WITH A FAILED INTEGRATION:',I4)", {run_summary.nfailed});
+    abnormal_end();
+  }
+  const char* const rule = run_summary.tso != 0 ? "(1X,79('*'))" : "(1X,132('*'))";
+  fio::write(iun6, rule);
+  fio::write(iun6, "(1X,10('*'),7X,A45,7X,10('*'))", {"CONGRATULATION  -  SIMULATION WAS SUCCESSFUL "});
+  fio::write(iun6, rule);
+  fio::write(iun6, "(1X,' no data received from file',I2)");
+  for (const int u : {iun3, iun8, iun10, iun28, iun29, iun37, iun38, iun39, iun48, iun49}) {
+    if (fio::is_open(u)) fio::close(u);
+  }
+  fio::flush_all();
+}
+
 void abnormal_end() {
   fio::write(iun6, "('0',3(32('+'),' ABNORMAL END ',32('+'),/))");
   fio::stop(1);

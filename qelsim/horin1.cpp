@@ -332,6 +332,60 @@ void need2(IoStat st, int unit6) {
   error_frame2(unit6);
 }
 
+// Where the short fields of a data-set record stand: the first column
+// (0-based), the step to the next field, their width and the edit
+// descriptor of the writer.
+struct ShortFields {
+  std::size_t first, step, width;
+  const char* edit;
+};
+constexpr ShortFields kPointFields{12, 22, 9, "(1PE9.3)"};     // value, time
+constexpr ShortFields kControlFields{12, 12, 11, "(1PE11.4)"};  // up to five controls
+
+// One record of a data set: its values in the short fields that every
+// problem file holds (four or five significant digits, read with `format`),
+// and, in files that carry them, the same values in full in fields of 25
+// columns (a blank and 1PE24.16) from column `tail` + 1 on.  The full values
+// are taken when each of them, written as the short field is written, gives
+// that field's text; values that disagree (a short field edited by hand)
+// end the run, as does a full value that is not finite.
+void read_carried(int unit3, int unit6, std::string_view format, const ShortFields& f, std::size_t tail,
+                  std::span<double> v) {
+  // The short fields through the unit (its own checks and messages), then
+  // the record once more as text for the full values.
+  need2(fio::read(unit3, format, {v}), unit6);
+  std::string text;
+  fio::backspace(unit3);
+  need2(fio::read_line(unit3, text), unit6);
+  std::vector<double> full(v.size());
+  const bool carried = text.size() > tail && text.find_first_not_of(' ', tail) != std::string::npos;
+  if (carried) {
+    const std::string tail_format = "(" + std::to_string(v.size()) + "(1X,1PE24.16))";
+    if (fio::read_string(std::string_view(text).substr(tail), tail_format, {std::span<double>(full)}) != IoStat::ok) {
+      fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE CANNOT BE READ: ',A,/,6X,A)",
+                 {fio::last_error(), text});
+      error_frame2(unit6);
+    }
+  }
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    if (carried && !std::isfinite(full[k])) {
+      fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE HOLDS A NUMBER THAT IS NOT FINITE:',/,6X,A)",
+                 {text});
+      error_frame2(unit6);
+    }
+    if (!carried) continue;
+    const std::size_t at = f.first + k * f.step;
+    const std::string shown = text.size() >= at + f.width ? text.substr(at, f.width) : std::string();
+    if (fio::write_string(f.edit, {full[k]}) != shown) {
+      fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE: THE FULL VALUE',1PE25.16,' OF FIELD',I2,"
+                        "' DOES NOT ROUND TO ITS SHORT FIELD ',A,/,6X,A)",
+                 {full[k], static_cast<int>(k + 1), shown, text});
+      error_frame2(unit6);
+    }
+    v[k] = full[k];
+  }
+}
+
 }  // namespace
 
 void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit6, const int* nopt,
@@ -362,16 +416,30 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     }
     bpoi.np(k) = n;
     for (int j = 1; j <= n; ++j) {
-      need2(fio::read(unit3, "(12X,1PE9.2,13X,1PE9.2)", {bpoi.val(k, j), bpoi.tim(k, j)}), unit6);
+      std::array<double, 2> point{};
+      read_carried(unit3, unit6, "(12X,1PE9.2,13X,1PE9.2)", kPointFields, 44, point);
+      bpoi.val(k, j) = point[0];
+      bpoi.tim(k, j) = point[1];
     }
   }
 
   // 3.-5. Composition, times and tolerances.
   need2(fio::read(unit3, "(12X,5(1PE20.13,1X))", {std::span<double>(binit.xu.data(), static_cast<std::size_t>(nspec))}),
         unit6);
-  need2(fio::read(unit3, "(12X,5(1PE11.4,1X))", {btime.tbeg, btime.tend, btime.nt}), unit6);
-  need2(fio::read(unit3, "(12X,5(1PE11.4,1X))", {btime.atol, btime.rtol, btime.step, btime.atols, btime.rtols}),
-        unit6);
+  {
+    std::array<double, 3> times{};
+    read_carried(unit3, unit6, "(12X,5(1PE11.4,1X))", kControlFields, 72, times);
+    btime.tbeg = times[0];
+    btime.tend = times[1];
+    btime.nt = times[2];
+    std::array<double, 5> tol{};
+    read_carried(unit3, unit6, "(12X,5(1PE11.4,1X))", kControlFields, 72, tol);
+    btime.atol = tol[0];
+    btime.rtol = tol[1];
+    btime.step = tol[2];
+    btime.atols = tol[3];
+    btime.rtols = tol[4];
+  }
 
   if (!(std::abs(btime.tend) <= diviva::kMaxTime) || !(std::abs(btime.tbeg) <= diviva::kMaxTime)) {
     fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', RECORD TB,TE,NT: TB =',1PE11.4,' S, TE =',1PE11.4,' S BEYOND',"
@@ -387,7 +455,12 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
 
   // 6. Wall data.
   if (boptl.iwall > 0) {
-    need2(fio::read(unit3, "(12X,5(1PE11.4,1X))", {bsurr.tsurr, bsurr.svrat, bsurr.cht1, bsurr.cht2}), unit6);
+    std::array<double, 4> wall{};
+    read_carried(unit3, unit6, "(12X,5(1PE11.4,1X))", kControlFields, 72, wall);
+    bsurr.tsurr = wall[0];
+    bsurr.svrat = wall[1];
+    bsurr.cht1 = wall[2];
+    bsurr.cht2 = wall[3];
   }
 
   // 7./8. Zone and engine blocks.

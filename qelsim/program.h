@@ -31,6 +31,20 @@ void refuse_unsupported_options(const int* nopt, int multiz);
 // ends the process from inside (non-zero status).
 int qelsim_main();
 
+// What the end of a run needs to know: the data sets whose integration
+// failed so far and the listing width (TSO).  Kept by the main program.
+struct RunSummary {
+  int nfailed = 0;
+  int tso = 0;
+};
+extern RunSummary run_summary;
+
+// The end of a run that has computed what it was asked for: the success
+// banner, or the abnormal end when a data set's integration failed.  Called
+// by the main program after the last data set and by a stage that ends the
+// run itself (the trajectory manifold's dialogue), which then stops.
+void successful_end();
+
 // Writes the three-line abnormal-end banner and ends the program with a
 // non-zero exit status.
 [[noreturn]] void abnormal_end();

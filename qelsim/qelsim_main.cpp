@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,23 @@ void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int
   separator(tso, iun8);
 }
 
+// The exhaust file fort.32 of an earlier cycle, which this run's
+// preprocessor has already mixed into the charge, is removed when an engine
+// data set starts: only a cycle computed to its end writes it again, so the
+// next preprocessor run cannot take an old cycle's exhaust for this one's.
+void remove_exhaust_file() {
+  namespace fs = std::filesystem;
+  if (fio::is_open(32)) fio::close(32);
+  std::error_code ec;
+  fs::remove("fort.32", ec);
+  std::error_code gone;
+  if (fs::exists(fs::symlink_status("fort.32", gone))) {
+    fio::write(iun6, "(' ',5X,'ERROR - THE EXHAUST FILE fort.32 OF AN EARLIER CYCLE CANNOT BE REMOVED: ',A)",
+               {ec ? ec.message() : std::string("it is still there")});
+    abnormal_end();
+  }
+}
+
 // The single-zone models: the time loop with its state blocks fort.18.
 bool integrate_single_zone(EngineWork& w, int nca, int nspec, int tso, int neq, int nd2, double& time) {
   const int isto = 1;
@@ -285,7 +303,9 @@ int qelsim_main() {
   w.size_to(neq, nspc, npar, bout.nspe);
 
   int nca = 0;
-  int nfailed = 0;
+  run_summary = RunSummary{};
+  run_summary.tso = tso;
+  int& nfailed = run_summary.nfailed;
   bool finish = false;
   for (;;) {
     ++nca;
@@ -309,6 +329,7 @@ int qelsim_main() {
                  {nca});
     }
     warn_fitted_reverses(iun6, nspec, w.nsymb.data() + 2, binit.t0);
+    if (spopt1.iengin > 0) remove_exhaust_file();
     const bool ok = multiz <= 0 ? integrate_single_zone(w, nca, nspec, tso, neq, nd2, time)
                                 : integrate_zones(w, nca, nspec, tso, multiz, ipar[kNe], time);
     if (!ok) ++nfailed;
@@ -322,18 +343,7 @@ int qelsim_main() {
     abnormal_end();
   }
   fio::write(iun6, "*", {" "});
-  if (nfailed > 0) {
-    fio::write(iun6, "(' ',5X,'NUMBER OF DATA SETS WITH A FAILED INTEGRATION:',I4)", {nfailed});
-    abnormal_end();
-  }
-  separator(tso);
-  fio::write(iun6, "(1X,10('*'),7X,A45,7X,10('*'))", {"CONGRATULATION  -  SIMULATION WAS SUCCESSFUL "});
-  separator(tso);
-  fio::write(iun6, "(1X,' no data received from file',I2)");
-  for (const int u : {iun3, iun8, iun10, iun28, iun29, iun37, iun38, iun39, iun48, iun49}) {
-    if (fio::is_open(u)) fio::close(u);
-  }
-  fio::flush_all();
+  successful_end();
   return 0;
 }
 

@@ -46,6 +46,12 @@ failed=0
 echo "== fuzz: stored inputs"
 for t in "${targets[@]}"; do
   corpus=$top/tests/fuzz/corpus/$t
+  # A target without stored inputs would replay nothing and pass.
+  if ! compgen -G "$corpus/*" >/dev/null; then
+    echo "fuzz_$t: no stored inputs in ${corpus#"$top"/}"
+    failed=1
+    continue
+  fi
   if ! "$build/tests/fuzz/fuzz_$t" -timeout=20 "$corpus"/* >"$scratch/$t.replay.log" 2>&1; then
     echo "fuzz_$t: a stored input fails:"
     tail -40 "$scratch/$t.replay.log"

@@ -2,6 +2,11 @@
 # Installs what is missing, then builds and runs every test twice: an
 # optimised build and a debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer.
+#
+# Both builds are configured with the tests and the front end on, whatever
+# an earlier configuration of the same folder chose (scripts/run-example.sh
+# builds build/release without tests), and a suite that finds no tests
+# fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
@@ -10,13 +15,13 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 echo "== optimised build"
-bash "$top/scripts/build.sh" "$top/build/release" -DCMAKE_BUILD_TYPE=Release
-(cd "$top/build/release" && ctest --output-on-failure -j "$jobs" --timeout 600)
+bash "$top/scripts/build.sh" "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DQELKIN_TESTS=ON -DQELKIN_GUI=ON
+(cd "$top/build/release" && ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600)
 
 echo "== sanitizer build"
-bash "$top/scripts/build.sh" "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQELKIN_SANITIZE=ON
+bash "$top/scripts/build.sh" "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQELKIN_SANITIZE=ON -DQELKIN_TESTS=ON -DQELKIN_GUI=ON
 (cd "$top/build/sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j "$jobs" --timeout 900)
+   ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 900)
 
 echo "== fuzzing"
 bash "$top/scripts/fuzz.sh"

@@ -57,6 +57,9 @@ class TableReader {
     }
   }
 
+  // Counts records read by the record layer directly.
+  void skipped(long long n) { record_ += n; }
+
   IoStat line(std::string& text) {
     const IoStat st = fio::read_line(unit_, text);
     if (st == IoStat::ok) ++record_;
@@ -64,6 +67,24 @@ class TableReader {
   }
 
   long long record() const { return record_; }
+
+  // The record after the last list of a section must be its end record:
+  // a section holds exactly what its counts say, so that a repeated or
+  // left-over record cannot shift the values of the next list or be passed
+  // over.
+  void section_end(const char* section) {
+    std::string text;
+    const IoStat st = line(text);
+    if (st == IoStat::ok && text.compare(0, 1, tag_end, 1) == 0 &&
+        text.find_first_not_of(' ', 1) == std::string::npos) {
+      return;
+    }
+    if (st == IoStat::error) refuse(record_ + 1, std::string("SECTION ") + section + ": " + fio::last_error());
+    refuse(st == IoStat::ok ? record_ : record_ + 1,
+           std::string("SECTION ") + section + " DOES NOT END WHERE ITS COUNTS SAY: " +
+               (st == IoStat::ok ? "'" + trimmed(text) + "'" : std::string("END OF FILE")) +
+               " INSTEAD OF THE END RECORD '<'");
+  }
 
   [[noreturn]] void refuse(long long record, const std::string& what) const {
     fio::write(iun6, "(' ',5X,'ERROR - TABLE FILE ',A,', RECORD',I8,': ',A)", {fio::file_name(unit_), record, what});
@@ -179,10 +200,33 @@ LatticeFault lattice_fault(int ncell, int nvert, int ndim, const std::vector<int
 
 }  // namespace
 
+void refuse_non_finite_table(int unit, int nprop, int ldprop, int nvert, const double* prop,
+                             const std::string* symprp, long long ncmat, const double* cmat) {
+  for (long long k = 0; k < ncmat; ++k) {
+    if (std::isfinite(cmat[k])) continue;
+    fio::write(6, "(' ',5X,'ERROR - TABLE FILE ',A,' NOT WRITTEN: VALUE',I8,' OF THE PARAMETRISATION IS ',A)",
+               {fio::file_name(unit), k + 1, std::isnan(cmat[k]) ? "NaN" : "INFINITE"});
+    abnormal_end();
+  }
+  for (int v = 1; v <= nvert; ++v) {
+    for (int i = 1; i <= nprop; ++i) {
+      const double x = prop[(i - 1) + static_cast<std::ptrdiff_t>(ldprop) * (v - 1)];
+      if (std::isfinite(x)) continue;
+      fio::write(6, "(' ',5X,'ERROR - TABLE FILE ',A,' NOT WRITTEN: PROPERTY',I6,' (',A,') OF VERTEX',I8,' IS ',A)",
+                 {fio::file_name(unit), i, symprp != nullptr ? fio::padded(symprp[i - 1], 8) : std::string(8, ' '), v,
+                  std::isnan(x) ? "NaN" : "INFINITE"});
+      abnormal_end();
+    }
+  }
+}
+
 void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert, int& ndim, int n2dim, int& nspec,
             int& nreac, int* iy, int* ivert, int* icord, int* iret, double* prop, std::string* symprp, double* cmat,
             int& mix, int nc, const TableCapacity* cap) {
   if (iomode >= 1) {
+    // Nothing that could not be read back: the reader refuses what is not
+    // finite, and a restart would stop on its own table.
+    refuse_non_finite_table(unit, nprop, nprop, nvert, prop, symprp, static_cast<long long>(nc) * (nspec + 2), cmat);
     fio::rewind(unit);
     fio::write(unit, fmt_tag, {">THE"});
     fio::write(unit, fmt_one, {ildmop.itheta});
@@ -229,6 +273,8 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
   {
     int theta = 0;
     if (fio::read(unit, fmt_one, {theta}) != IoStat::ok) return fail();
+    in.skipped(1);
+    in.section_end(">THE");
   }
 
   // The parametrisation block: its values are kept and replace the caller's
@@ -251,6 +297,8 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
 
   if (in.find_tag(">MIX") != IoStat::ok) return fail();
   if (fio::read(unit, fmt_one, {mix}) != IoStat::ok) return fail();
+  in.skipped(1);
+  in.section_end(">MIX");
 
   if (in.find_tag(">RED") != IoStat::ok) return fail();
   int np = 0;
@@ -261,6 +309,8 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
     std::vector<std::string> names(static_cast<std::size_t>(np), std::string(8, ' '));
     if (fio::read(unit, fmt_names, {std::span<std::string>(names)}) != IoStat::ok) return fail();
     std::copy(names.begin(), names.end(), symprp);
+    in.skipped(1 + std::max((np + 5) / 6, 1));
+    in.section_end(">RED");
   }
 
   if (in.find_tag(">TAB") != IoStat::ok) return fail();
@@ -297,6 +347,7 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
   if (in.list("VERTEX CODES (IRET)", fmt_int, 10, 8, nv, codes) != IoStat::ok) return fail();
   if (in.list("PROPERTIES (PROP)", fmt_real, 6, 20, static_cast<long long>(npr) * nv, pr) != IoStat::ok)
     return fail();
+  in.section_end(">TAB");
   if (const LatticeFault f = lattice_fault(c2, nv, nd, y, vl, co); !f.text.empty())
     in.refuse(first_list + f.entry / 10, "VERTEX LISTS (IVERT): " + f.text);
   ncel1 = c1;

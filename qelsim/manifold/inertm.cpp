@@ -438,8 +438,13 @@ void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, 
     int iex = 0;
     diviva::trassp(ieq, n, y.at(1, i), nspec, t, ctot, c.data(), rho, hh, pp, sspv, iex, 1, dcds.data(), nspec,
                    dtds.data(), dpds.data());
+    // A relaxed vertex without a temperature has no properties: the table
+    // would carry the conversion's left-overs.
+    if (iex != diviva::kTrasspOk || !std::isfinite(t) || !std::isfinite(rho))
+      point_error("(' ',' -INERTM-: RELAXED STATE CANNOT BE CONVERTED: IEX =',I3)", iex, i);
     int ierr = 0;
     mansrc.rhs(n, time, y.at(1, i), rate.data(), rpar, ipar, ierr);
+    if (ierr != 0) point_error("(' ',' ERROR IN COMPUTATION OF SOURCE TERMS:                     IERR =',I3,//)", ierr, i);
     for (int j = 1; j <= n; ++j) prop(ilrate + j - 1, i) = rate[j - 1];
     prop(ilrate, i) /= scfac;
     y(1, i) /= scfac;

@@ -218,6 +218,13 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
             int& nreac, int* iy, int* ivert, int* icord, int* iret, double* prop, std::string* symprp, double* cmat,
             int& mix, int nc, const TableCapacity* cap = nullptr);
 
+// A table whose properties (NPROP rows of leading dimension LDPROP, NVERT
+// vertices) or parametrisation (NCMAT values) hold an infinite or NaN value
+// is not written: the run ends with a message naming the file, the property
+// and the vertex, and the file on UNIT keeps what it held.
+void refuse_non_finite_table(int unit, int nprop, int ldprop, int nvert, const double* prop,
+                             const std::string* symprp, long long ncmat = 0, const double* cmat = nullptr);
+
 void chkdom(int mode, int n, const double* xold, double* x, int& irch, double& vhit, double& alpha);
 void chkudo(int n, const double* x, int& irch);
 

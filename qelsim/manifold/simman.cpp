@@ -361,6 +361,7 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
     double omega = 0;
     if (!ask_trajectory(omega, c, cm)) {
       fio::flush(iun47);
+      successful_end();
       fio::stop(0);
     }
     bmix.omega = omega;

@@ -12,6 +12,7 @@
 #include "qelsim/program.h"
 #include "diviva/grovix/grovix.h"
 #include "qelsim/manifold/dircel.h"
+#include "qelsim/manifold/manifold.h"
 
 namespace qelsim {
 
@@ -39,6 +40,7 @@ void xtpout(int unit, int nprop, const std::string* symprp, int nvert, int ldpro
     fio::write(iun6, "*", {" No Tecplot output for ndim>3 "});
     abnormal_end();
   }
+  refuse_non_finite_table(unit, nprop, ldprop, nvert, prop, symprp);
   std::vector<std::string> names;
   axis_names(names, "('Tabco',I3)", ndim);
   add_names(names, symprp, nprop);

@@ -1,11 +1,13 @@
 // Start grid of the manifold relaxation: a Tecplot file with one ordered
 // zone of I x J points, read into an ILDM table and the start-grid store.
 
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
 #include "qelsim/program.h"
 #include "diviva/util/array.h"
 #include "diviva/util/util.h"
@@ -37,6 +39,45 @@ void check(fio::IoStat st) {
 
 [[noreturn]] void refuse(std::initializer_list<fio::OutArg> items) {
   fio::write(iun6, "*", items);
+  abnormal_end();
+}
+
+// Highest pressure of a start-grid point, Pa (1.0E+05 bar): far beyond
+// every gas-phase state whose rates and properties the relaxation can form.
+constexpr double kMostPressure = 1e10;
+
+// The state of point l (state variables of equation type IEQ) must be a
+// gas: it converts to a positive, finite temperature, pressure and density,
+// with the pressure at most kMostPressure.  Otherwise the run ends with a
+// message naming the point; a relaxation from such a state ends in numbers
+// that are no numbers.
+void refuse_unphysical_point(int unit, int l, int ieq, int n, const double* state) {
+  const int nspec = n - 2;
+  const bool pressure = ieq % 2 != 0;  // the second component: pressure (odd IEQ) or density
+  std::string why;
+  double t = 0, ctot = 0, rho = 0, h = 0, p = 0;
+  if (!(state[1] > 0.0)) {
+    why = pressure ? "ITS PRESSURE IS NOT POSITIVE" : "ITS DENSITY IS NOT POSITIVE";
+  } else {
+    std::vector<double> s(state, state + n), c(static_cast<std::size_t>(nspec));
+    int iex = 0;
+    diviva::trassp(ieq, n, s.data(), nspec, t, ctot, c.data(), rho, h, p, diviva::bsspv.sspv, iex, 0, nullptr, 1,
+                   nullptr, nullptr);
+    if (iex != diviva::kTrasspOk)
+      why = "IT CANNOT BE CONVERTED TO TEMPERATURE AND CONCENTRATIONS (IEX =" + std::to_string(iex) + ")";
+    else if (!(std::isfinite(t) && t > 0.0))
+      why = "ITS TEMPERATURE IS NOT POSITIVE";
+    else if (!(std::isfinite(p) && p > 0.0))
+      why = "ITS PRESSURE IS NOT POSITIVE";
+    else if (p > kMostPressure)
+      why = "ITS PRESSURE IS BEYOND 1.0E+10 PA";
+    else if (!(std::isfinite(rho) && rho > 0.0 && std::isfinite(ctot) && ctot > 0.0))
+      why = "ITS DENSITY IS NOT POSITIVE";
+  }
+  if (why.empty()) return;
+  fio::write(6, "(' ',5X,'ERROR - START GRID ',A,', POINT',I6,': NO STATE OF A GAS, ',A,/,6X,"
+                "'(T =',1PE11.3,' K, P =',1PE11.3,' PA, RHO =',1PE11.3,' KG/M3)')",
+             {fio::file_name(unit), l, why, t, p, rho});
   abnormal_end();
 }
 
@@ -119,6 +160,7 @@ void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int npro
     }
     s.assign(rec.begin(), rec.begin() + n);
     s[0] *= scfac;
+    refuse_unphysical_point(unit, l, ieq, n, s.data());
     double dee = 0, dep = 0, xla = 0, vis = 0, dddg = 0;
     int ierr = 0;
     trapro(itrans, ieq, n, s.data(), nspec, dij.data(), dti.data(), dpi.data(), dqi.data(), dee, dep, xla, vis, dddg,

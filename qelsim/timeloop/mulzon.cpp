@@ -128,8 +128,6 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
     if (static_cast<long long>(iwork.size()) < liw) iwork.assign(static_cast<std::size_t>(liw), 0);
     std::fill(iwork.begin(), iwork.end(), 0);
   }
-  const int lrw = static_cast<int>(rwork.size());
-  const int liw = static_cast<int>(iwork.size());
 
   // Output schedule.
   int ncou = 0;
@@ -186,14 +184,7 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
                                    .zones = nzone,
                                    .time_dependent = spopt1.iengin > 0 || bpoi.np(2) > 1,
                                    .new_jacobian_every_step = true};
-  const std::unique_ptr<Integrator> integrator = make_integrator(
-      c.iint, equations, control,
-      {.rwork = std::span<double>(rwork.data(), static_cast<std::size_t>(lrw)),
-       .iwork = std::span<int>(iwork.data(), static_cast<std::size_t>(liw)),
-       .swork = c.swork,
-       .iswork = c.iswork,
-       .rpar = rpar,
-       .ipar = ipar});
+  const std::unique_ptr<Integrator> integrator = make_integrator(c.iint, equations, control, integrator_work(c));
   if (!integrator) abnormal_end();
 
   bool ok = true;

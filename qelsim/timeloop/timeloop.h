@@ -123,6 +123,11 @@ struct TimeLoopCall {
   std::span<int> iswork;
 };
 
+// The call's work spaces, whole, and its run parameters, as an integrator
+// takes them (integrator.h).
+struct IntegratorWork;
+IntegratorWork integrator_work(TimeLoopCall& c);
+
 // Integrates one single-zone data set; returns true when the integrator
 // reached the end time, false after an integrator failure, a state that is
 // no longer finite or a detonation whose flow came to rest.

@@ -109,6 +109,15 @@ void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw) {
   liw = 1000 + 10 * ny + 4 * n;
 }
 
+IntegratorWork integrator_work(TimeLoopCall& c) {
+  return {.rwork = std::span<double>(c.rwork->data(), c.rwork->size()),
+          .iwork = std::span<int>(c.iwork->data(), c.iwork->size()),
+          .swork = c.swork,
+          .iswork = c.iswork,
+          .rpar = c.rpar,
+          .ipar = c.ipar};
+}
+
 bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   const int nca = c.nca, nspec = c.nspec, tso = c.tso, iint = c.iint;
   const std::string* nsymb = c.nsymb;
@@ -135,7 +144,6 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   const int kmana = bout.kmana;
   const int kigni = bout.kigni;
   const int lrw = static_cast<int>(rwork.size());
-  const int liw = static_cast<int>(iwork.size());
 
   // Output control: output times TBEG + k*DT.
   int ncou = 0;
@@ -217,13 +225,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                                    .print_level = kinte,
                                    .all_columns = !deton};
   const std::unique_ptr<Integrator> integrator =
-      make_integrator(iint, equations, control,
-                      {.rwork = std::span<double>(rwork.data(), static_cast<std::size_t>(lrw)),
-                       .iwork = std::span<int>(iwork.data(), static_cast<std::size_t>(liw)),
-                       .swork = c.swork,
-                       .iswork = c.iswork,
-                       .rpar = rpar,
-                       .ipar = ipar});
+      make_integrator(iint, equations, control, integrator_work(c));
   if (!integrator) abnormal_end();
 
   int stalled = 0;

@@ -271,15 +271,18 @@ class EntryTest : public QObject {
     QVERIFY2(run.started, "qelpre is not built");
     QVERIFY2(run.exitCode == 0, qPrintable(run.listing.right(1500)));
     const QString& fort3 = run.fort3;
-    // The problem file's wall record: surface temperature, S/V, CHT1, CHT2.
+    // The problem file's wall record: surface temperature, S/V, CHT1, CHT2,
+    // in the short fields and once more in full.
     const qsizetype at = fort3.indexOf(QLatin1String(" TS,SV,CH"));
     QVERIFY(at >= 0);
     const QStringList wallValues =
         fort3.mid(at + 9, fort3.indexOf(QLatin1Char('\n'), at) - at - 9).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QCOMPARE(wallValues.size(), 4);
-    QCOMPARE(wallValues[0].toDouble(), 300.0);
-    QCOMPARE(wallValues[1].toDouble(), 238.0);
-    QCOMPARE(wallValues[2].toDouble(), 2000.0);
+    QCOMPARE(wallValues.size(), 8);
+    for (int k : {0, 4}) {
+      QCOMPARE(wallValues[k].toDouble(), 300.0);
+      QCOMPARE(wallValues[k + 1].toDouble(), 238.0);
+      QCOMPARE(wallValues[k + 2].toDouble(), 2000.0);
+    }
   }
 
   void optionNumberFitsItsColumns() {

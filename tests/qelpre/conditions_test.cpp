@@ -77,7 +77,13 @@ TEST_F(Conditions, InitialEnthalpyGivesTheTemperature) {
   auto l = lines_of(problem_file());
   ASSERT_GE(l.size(), 4u);
   EXPECT_EQ(l[0], "    1    1    1 (NPRESS,NVOL,NTEMP)");
-  EXPECT_EQ(l[3], " T(K)    :  1.200E+03   AT TIME = 0.000E+00");
+  // The short field, then the temperature found in full: the enthalpy was
+  // given to five digits, so it lies within 1E-4 relative of 1200 K.
+  EXPECT_EQ(l[3].substr(0, 43), " T(K)    :  1.200E+03   AT TIME = 0.000E+00");
+  double t = 0.0, time = -1.0;
+  ASSERT_EQ(fortio::read_string(l[3], "(44X,2(1X,E24.16))", {t, time}), fortio::IoStat::ok) << l[3];
+  EXPECT_NEAR(t, 1200.0, 0.12);
+  EXPECT_EQ(time, 0.0);
 }
 
 TEST_F(Conditions, ElementLines) {

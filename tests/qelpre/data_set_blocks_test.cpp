@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_support.h"
@@ -46,10 +47,22 @@ Lines heattrans(const std::string& cht1) {
 }
 const Lines kCooled = heattrans("    1.0E+5"), kAdiabatic = heattrans("        0.");
 
+// The records of a label, up to the end of their short fields (the values
+// carried in full after them are checked in program_test.cpp).
 Lines lines_starting(const std::string& text, const std::string& label) {
   Lines out;
-  for (const auto& l : lines_of(text))
-    if (l.rfind(label, 0) == 0) out.push_back(l);
+  for (const auto& l : lines_of(text)) {
+    if (l.rfind(label, 0) != 0) continue;
+    std::string shortened = l;
+    for (const auto& [record, cut] : {std::pair<const char*, std::size_t>{" P(PA) ", 43}, {" V(REL.)", 43},
+                                       {" T(K)    :", 43}, {" TB,TE,NT", 72}, {" AT,RT,ST", 72}, {" TS,SV,CH", 72}}) {
+      if (l.rfind(record, 0) == 0 && l.size() > cut) {
+        shortened = l.substr(0, cut);
+        shortened.erase(shortened.find_last_not_of(' ') + 1);
+      }
+    }
+    out.push_back(shortened);
+  }
   return out;
 }
 

@@ -278,8 +278,8 @@ TEST_F(EngineProgram, ModeOneRecordsAndListing) {
   EXPECT_EQ(data_set_tail(read_file("fort.3"), 7),
             (std::vector<std::string>{
                 " XU          2.1000000000000E-01  7.9000000000000E-01",
-                " TB,TE,NT    0.0000E+00  1.0000E-03  1.0000E+01",
-                " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03",
+                " TB,TE,NT    0.0000E+00  1.0000E-03  1.0000E+01                            0.0000000000000000E+00   1.0000000000000000E-03   1.0000000000000000E+01",
+                " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03    1.0000000000000000E-10   1.0000000000000000E-03   9.9999999999999994E-12   1.0000000000000001E-09   2.0000000000000000E-03",
                 " ENGINE",
                 " NFUEL,SPEED,CABEG,CAEND          0  2.0000E+03 -1.8000E+02  6.0000E+01",
                 " DISP,COMRAT,ROD,BORE    4.5239E-04  1.0000E+01  1.4000E-01  8.0000E-02",
@@ -503,7 +503,7 @@ TEST_F(EngineProgram, MissingExhaustFileAndYesKeepsTheFreshCharge) {
   ProgramRun r = run_qelpre_with_input("\n  yes\n");
   ASSERT_EQ(r.status, 0) << r.listing;
   auto tail = data_set_tail(read_file("fort.3"), 8);
-  EXPECT_EQ(tail[0], " T(K)    :  4.000E+02   AT TIME = 0.000E+00");
+  EXPECT_EQ(tail[0], " T(K)    :  4.000E+02   AT TIME = 0.000E+00    4.0000000000000000E+02   0.0000000000000000E+00");
   EXPECT_EQ(tail[1].substr(0, 26), " XU          2.08535289187");
   EXPECT_TRUE(contains(r.listing, "--> PRESS \"y\" AND RETURN TO CONTINUE\n"));
 }

@@ -54,6 +54,83 @@ TEST_F(Hostile, RefusedInputsAndFilesEndWithANamedMessageAndTheBanner) {
   });
 }
 
+// Numbers of the mechanism text that are not finite: the lines are read
+// into text first and their numbers from it, and NaN, Inf and 1E999 (read
+// as +Infinity) went into fort.3 with exit status 0.
+TEST_F(Hostile, NonFiniteNumbersOfTheMechanismAreRefusedNamingTheLine) {
+  // O + H2 = H + OH: A in columns 46-55, b in 56-62, E in 63-72.
+  const std::string names = "O       +H2      =H       +OH      " + std::string(10, ' ');
+  const std::string line = names + " 3.870E+04 2.7000   26.1918";
+  // The fall-off lines of OH + OH (+M'') = H2O2 (+M''): values in columns
+  // 7-16, 19-24, 27-36 and 7-16, 19-28, 31-40, 43-52, 55-60.
+  const std::string f1 = "#      7.400E+13  -0.370      0.0000";
+  const std::string f2 = "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00";
+  // Efficiencies of M' (AR, H2, H2O) in columns 10-17, 19-26, 28-35.
+  const std::string eff = "            0.830    2.400   15.400";
+  struct Case {
+    const char* what;
+    std::string file, from, to, value, block;
+  };
+  const Case cases[] = {
+      {"b NaN", "fort.4", line, names + " 3.870E+04    NaN   26.1918", "NaN", "MECHANISM"},
+      {"b Inf", "fort.4", line, names + " 3.870E+04    Inf   26.1918", "+Infinity", "MECHANISM"},
+      {"b 1E999", "fort.4", line, names + " 3.870E+04  1E999   26.1918", "+Infinity", "MECHANISM"},
+      {"A -Inf", "fort.4", line, names + "      -Inf 2.7000   26.1918", "-Infinity", "MECHANISM"},
+      {"E NaN", "fort.4", line, names + " 3.870E+04 2.7000       NaN", "NaN", "MECHANISM"},
+      {"fall-off A", "fort.4", f1, "#            NaN  -0.370      0.0000", "NaN", "MECHANISM"},
+      {"fall-off b", "fort.4", f1, "#      7.400E+13     Inf      0.0000", "+Infinity", "MECHANISM"},
+      {"fall-off E", "fort.4", f1, "#      7.400E+13  -0.370       1E999", "+Infinity", "MECHANISM"},
+      {"fall-off T***", "fort.4", f2, "#            NaN   1.756E+03   5.182E+03   7.346E-01    0.00", "NaN",
+       "MECHANISM"},
+      {"fall-off T*", "fort.4", f2, "#      9.400E+01       1E999   5.182E+03   7.346E-01    0.00", "+Infinity",
+       "MECHANISM"},
+      {"fall-off T**", "fort.4", f2, "#      9.400E+01   1.756E+03        -Inf   7.346E-01    0.00", "-Infinity",
+       "MECHANISM"},
+      {"fall-off alpha", "fort.4", f2, "#      9.400E+01   1.756E+03   5.182E+03         NaN    0.00", "NaN",
+       "MECHANISM"},
+      {"fall-off factor", "fort.4", f2, "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01     Inf", "+Infinity",
+       "MECHANISM"},
+      {"efficiency NaN", "fort.4", eff, "            0.830      NaN   15.400", "NaN",
+       "COLLISION EFFICIENCIES (COLL)"},
+      {"efficiency 1E999", "fort.4", eff, "            0.830    2.400    1E999", "+Infinity",
+       "COLLISION EFFICIENCIES (COLL)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.from.size(), c.to.size());
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    edit(c.file.c_str(), c.from + "\n", c.to + "\n");
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 1);
+    std::string shown = c.to;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(contains(r.listing, "0     ERROR - NON-FINITE NUMBER " + c.value + " IN THE " + c.block +
+                                        " BLOCK, LINE:\n " + shown + "\n"))
+        << r.listing;
+    EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+    const std::string fort3 = read_file("fort.3");
+    EXPECT_FALSE(contains(fort3, "NaN") || contains(fort3, "Infinity")) << fort3;
+  }
+}
+
+// An input file that is a symbolic link to itself: the check whether it is
+// there threw, and the program died of the uncaught exception.
+TEST_F(Hostile, InputFileThatLinksToItselfIsNamed) {
+  for (const char* f : {"fort.2", "fort.4", "fort.9"}) {
+    SCOPED_TRACE(f);
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    fs::remove(f);
+    fs::create_symlink(f, f);
+    ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.listing, std::string("0     ERROR - Input file ") + f + " cannot be read: ")) << r.listing;
+    EXPECT_TRUE(contains(r.listing, "symbolic links")) << r.listing;
+    EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+  }
+}
+
 TEST_F(Hostile, AListingThatCannotBeWrittenEndsNonZero) {
   h2_air_inputs();
   const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";

@@ -117,6 +117,32 @@ TEST_F(Program, HydrogenAirExampleProblemFile) {
   EXPECT_TRUE(ends_with(r.listing, " \n0" + kStars132 + "\n"));
 }
 
+// The values given reach the problem file in full after the short fields:
+// 1104.6 K (short field 1.105E+03), 1.01325 bar = 101325 Pa (1.013E+05) and
+// the profile times 1.0001E-3 and 1.0004E-3 s (both 1.000E-03).  Expected
+// records as gfortran writes them with the same edit descriptors.
+TEST_F(Program, ValuesGivenReachTheProblemFileInFull) {
+  Inputs in;
+  in.options = {"TSO      /TPRO    1/"};
+  in.conditions = {"TEND    =1.23456E-3 ", "NT      =       10. ", "T       =    1104.6 ",
+                   "T       =    1104.6               1.0001E-3", "T       =     1200.               1.0004E-3",
+                   "P       =   1.01325 ", "V       =       1.0 ", "H2O     =        1. ", "O2      =        1. ",
+                   "N2      =        2. "};
+  in.write();
+  ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const std::string fort3 = read_file("fort.3");
+  for (const std::string record :
+       {" P(PA)   :  1.013E+05   AT TIME = 0.000E+00    1.0132500000000000E+05   0.0000000000000000E+00\n",
+        " T(K)    :  1.105E+03   AT TIME = 0.000E+00    1.1045999999999999E+03   0.0000000000000000E+00\n",
+        " T(K)    :  1.105E+03   AT TIME = 1.000E-03    1.1045999999999999E+03   1.0001000000000001E-03\n",
+        " T(K)    :  1.200E+03   AT TIME = 1.000E-03    1.2000000000000000E+03   1.0004000000000000E-03\n",
+        " TB,TE,NT    0.0000E+00  1.2346E-03  1.0000E+01                            0.0000000000000000E+00   "
+        "1.2345600000000000E-03   1.0000000000000000E+01\n"}) {
+    EXPECT_TRUE(contains(fort3, record)) << record << fort3;
+  }
+}
+
 TEST_F(Program, MethaneAirExamplePreprocesses) {
   const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/gri30-methane/";
   for (const char* f : {"fort.2", "fort.4", "fort.9"}) write_file(f, read_file(ex + f));
@@ -125,8 +151,8 @@ TEST_F(Program, MethaneAirExamplePreprocesses) {
   const std::string fort3 = read_file("fort.3");
   EXPECT_TRUE(contains(fort3, "   53 SPECIES \n    5  Elements\n"));
   EXPECT_TRUE(contains(fort3, " SYME       H         C         O         N         AR\n"));
-  EXPECT_TRUE(ends_with(fort3, " TB,TE,NT    0.0000E+00  1.0000E-02  1.0000E+02\n"
-                               " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03\n"));
+  EXPECT_TRUE(ends_with(fort3, " TB,TE,NT    0.0000E+00  1.0000E-02  1.0000E+02                            0.0000000000000000E+00   1.0000000000000000E-02   1.0000000000000000E+02\n"
+                               " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03    1.0000000000000000E-10   1.0000000000000000E-03   9.9999999999999994E-12   1.0000000000000001E-09   2.0000000000000000E-03\n"));
   EXPECT_TRUE(ends_with(r.listing, " \n0" + kStars132 + "\n"));
 }
 
@@ -329,12 +355,12 @@ TEST_F(Program, ImpliedDecimalsUnitsAndNormalisation) {
   EXPECT_EQ(data_sets(),
             (std::vector<std::string>{
                 "    1    1    1 (NPRESS,NVOL,NTEMP)",
-                " P(PA)   :  1.013E+05   AT TIME = 0.000E+00",
-                " V(REL.) :  1.000E+00   AT TIME = 0.000E+00",
-                " T(K)    :  1.000E+01   AT TIME = 0.000E+00",
+                " P(PA)   :  1.013E+05   AT TIME = 0.000E+00    1.0132500000000000E+05   0.0000000000000000E+00",
+                " V(REL.) :  1.000E+00   AT TIME = 0.000E+00    1.0000000000000000E+00   0.0000000000000000E+00",
+                " T(K)    :  1.000E+01   AT TIME = 0.000E+00    1.0000000000000000E+01   0.0000000000000000E+00",
                 " XU          5.0000000000000E-01  2.5000000000000E-01  2.5000000000000E-01",
-                " TB,TE,NT    1.0000E-04  1.0000E-03  1.0000E+00",
-                " AT,RT,ST    1.0000E-08  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03",
+                " TB,TE,NT    1.0000E-04  1.0000E-03  1.0000E+00                            1.0000000000000000E-04   1.0000000000000000E-03   1.0000000000000000E+00",
+                " AT,RT,ST    1.0000E-08  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03    1.0000000000000000E-08   1.0000000000000000E-03   9.9999999999999994E-12   1.0000000000000001E-09   2.0000000000000000E-03",
             }));
   EXPECT_TRUE(contains(r.listing, "        Number of time steps        =         1\n"
                                   "        Time of first output        = 0.100E-03 s \n"));
@@ -357,29 +383,29 @@ TEST_F(Program, ProfilesAndConsecutiveBlocks) {
   EXPECT_EQ(data_sets(),
             (std::vector<std::string>{
                 "    2    1    3 (NPRESS,NVOL,NTEMP)",
-                " P(PA)   :  1.000E+05   AT TIME = 0.000E+00",
-                " P(PA)   :  2.000E+05   AT TIME = 1.000E-03",
-                " V(REL.) :  1.000E+00   AT TIME = 0.000E+00",
-                " T(K)    :  9.000E+02   AT TIME = 0.000E+00",
-                " T(K)    :  1.100E+03   AT TIME = 1.000E-03",
-                " T(K)    :  1.200E+03   AT TIME = 2.000E-03",
+                " P(PA)   :  1.000E+05   AT TIME = 0.000E+00    1.0000000000000000E+05   0.0000000000000000E+00",
+                " P(PA)   :  2.000E+05   AT TIME = 1.000E-03    2.0000000000000000E+05   1.0000000000000000E-03",
+                " V(REL.) :  1.000E+00   AT TIME = 0.000E+00    1.0000000000000000E+00   0.0000000000000000E+00",
+                " T(K)    :  9.000E+02   AT TIME = 0.000E+00    9.0000000000000000E+02   0.0000000000000000E+00",
+                " T(K)    :  1.100E+03   AT TIME = 1.000E-03    1.1000000000000000E+03   1.0000000000000000E-03",
+                " T(K)    :  1.200E+03   AT TIME = 2.000E-03    1.2000000000000000E+03   2.0000000000000000E-03",
                 " XU          0.0000000000000E+00  1.0000000000000E+00  0.0000000000000E+00",
-                " TB,TE,NT    0.0000E+00  2.0000E-03  2.0000E+01",
-                " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03",
+                " TB,TE,NT    0.0000E+00  2.0000E-03  2.0000E+01                            0.0000000000000000E+00   2.0000000000000000E-03   2.0000000000000000E+01",
+                " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03    1.0000000000000000E-10   1.0000000000000000E-03   9.9999999999999994E-12   1.0000000000000001E-09   2.0000000000000000E-03",
                 "    1    1    1 (NPRESS,NVOL,NTEMP)",
-                " P(PA)   :  5.000E+05   AT TIME = 0.000E+00",
-                " V(REL.) :  1.000E+00   AT TIME = 0.000E+00",
-                " T(K)    :  1.000E+03   AT TIME = 0.000E+00",
+                " P(PA)   :  5.000E+05   AT TIME = 0.000E+00    5.0000000000000000E+05   0.0000000000000000E+00",
+                " V(REL.) :  1.000E+00   AT TIME = 0.000E+00    1.0000000000000000E+00   0.0000000000000000E+00",
+                " T(K)    :  1.000E+03   AT TIME = 0.000E+00    1.0000000000000000E+03   0.0000000000000000E+00",
                 " XU          0.0000000000000E+00  0.0000000000000E+00  1.0000000000000E+00",
-                " TB,TE,NT    0.0000E+00  1.0000E-03  1.0000E+01",
-                " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03",
+                " TB,TE,NT    0.0000E+00  1.0000E-03  1.0000E+01                            0.0000000000000000E+00   1.0000000000000000E-03   1.0000000000000000E+01",
+                " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03    1.0000000000000000E-10   1.0000000000000000E-03   9.9999999999999994E-12   1.0000000000000001E-09   2.0000000000000000E-03",
                 "    1    1    1 (NPRESS,NVOL,NTEMP)",
-                " P(PA)   :  7.000E+05   AT TIME = 0.000E+00",
-                " V(REL.) :  1.000E+00   AT TIME = 0.000E+00",
-                " T(K)    :  8.000E+02   AT TIME = 0.000E+00",
+                " P(PA)   :  7.000E+05   AT TIME = 0.000E+00    7.0000000000000000E+05   0.0000000000000000E+00",
+                " V(REL.) :  1.000E+00   AT TIME = 0.000E+00    1.0000000000000000E+00   0.0000000000000000E+00",
+                " T(K)    :  8.000E+02   AT TIME = 0.000E+00    8.0000000000000000E+02   0.0000000000000000E+00",
                 " XU          1.0000000000000E+00  0.0000000000000E+00  0.0000000000000E+00",
-                " TB,TE,NT    0.0000E+00  3.0000E-03  3.0000E+00",
-                " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03",
+                " TB,TE,NT    0.0000E+00  3.0000E-03  3.0000E+00                            0.0000000000000000E+00   3.0000000000000001E-03   3.0000000000000000E+00",
+                " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03    1.0000000000000000E-10   1.0000000000000000E-03   9.9999999999999994E-12   1.0000000000000001E-09   2.0000000000000000E-03",
             }));
   EXPECT_TRUE(contains(r.listing, "        P : 1.000E+00 bar      at t = 0.000E+00 s\n"
                                   "        P : 2.000E+00 bar      at t = 1.000E-03 s\n"
@@ -442,7 +468,8 @@ TEST_F(Program, EveryConditionsBlockMakesADataSet) {
     int walls = 0;
     for (const auto& line : lines_of(read_file("fort.3"))) {
       if (line.rfind(" TS,SV,CH", 0) != 0) continue;
-      EXPECT_EQ(line, " TS,SV,CH    3.0000E+02  0.0000E+00  0.0000E+00  0.0000E+00");
+      EXPECT_EQ(line, " TS,SV,CH    3.0000E+02  0.0000E+00  0.0000E+00  0.0000E+00                3.0000000000000000E+02"
+                      "   0.0000000000000000E+00   0.0000000000000000E+00   0.0000000000000000E+00");
       ++walls;
     }
     EXPECT_EQ(walls, l.options[0].find("WALL") != std::string::npos ? l.data_sets : 0);
@@ -473,7 +500,7 @@ TEST_F(Program, WallRecordsAfterTheConditionsBlock) {
   ASSERT_EQ(r.status, 0) << r.listing;
   auto ds = data_sets();
   ASSERT_EQ(ds.size(), 9u);
-  EXPECT_EQ(ds[7], " TS,SV,CH    3.0000E+02  1.0000E+02  1.5000E+03  2.0000E+01");
+  EXPECT_EQ(ds[7], " TS,SV,CH    3.0000E+02  1.0000E+02  1.5000E+03  2.0000E+01                3.0000000000000000E+02   1.0000000000000000E+02   1.5000000000000000E+03   2.0000000000000000E+01");
   EXPECT_EQ(ds[8], " ALPHA       1.5000E+03  2.0000E+01");
   EXPECT_TRUE(contains(r.listing,
                        "        DATA FOR ALL REACTORS\n"

@@ -101,6 +101,60 @@ TEST_F(DataSetReader, ElevenSpeciesLikeCountsFromContinuationRecords) {
   EXPECT_NEAR(s_[9], 0.75 * ctot, 1e-12 * ctot);
 }
 
+// Records that carry their values in full after the short fields (texts as
+// gfortran writes them with the preprocessor's formats): the values used
+// are the decimal values given, not the four or five digits of the short
+// fields (1104.6 K ran as 1105 K, 1.01325 bar as 1.013 bar, and the times
+// 1.0001E-3 and 1.0004E-3 s both as 1.000E-3 s).
+const std::string kCarried =
+    "    1    1    2 (NPRESS,NVOL,NTEMP)\n"
+    " P(PA)   :  1.013E+05   AT TIME = 0.000E+00    1.0132500000000000E+05   0.0000000000000000E+00\n"
+    " V(REL.) :  1.000E+00   AT TIME = 0.000E+00    1.0000000000000000E+00   0.0000000000000000E+00\n"
+    " T(K)    :  1.105E+03   AT TIME = 1.000E-03    1.1045999999999999E+03   1.0001000000000001E-03\n"
+    " T(K)    :  1.200E+03   AT TIME = 1.000E-03    1.2000000000000000E+03   1.0004000000000000E-03\n"
+    " XU          2.0000000000000E-01  0.0000000000000E+00  0.0000000000000E+00  2.0000000000000E-01  "
+    "0.0000000000000E+00\n"
+    " 0.0000000000000E+00  0.0000000000000E+00  0.0000000000000E+00  6.0000000000000E-01  0.0000000000000E+00\n"
+    " TB,TE,NT    0.0000E+00  1.2346E-03  1.0000E+02                            0.0000000000000000E+00   "
+    "1.2345600000000000E-03   1.0000000000000000E+02\n"
+    " AT,RT,ST    1.0000E-12  1.2346E-06  1.0000E-11  1.0000E-09  2.0000E-03    9.9999999999999998E-13   "
+    "1.2345669999999999E-06   9.9999999999999994E-12   1.0000000000000001E-09   2.0000000000000000E-03\n";
+
+TEST_F(DataSetReader, ValuesCarriedInFullAreTheValuesGiven) {
+  qelkin::testing::write_file("fort.3", qt::header_fixture() + kCarried);
+  read_header();
+  EXPECT_FALSE(read_data_set());
+  EXPECT_EQ(bpoi.val(1, 1), 1.01325e5);
+  EXPECT_EQ(bpoi.val(3, 1), 1104.6);
+  EXPECT_EQ(bpoi.tim(3, 1), 1.0001e-3);
+  EXPECT_EQ(bpoi.tim(3, 2), 1.0004e-3);
+  EXPECT_EQ(qelsim::binit.p0, 1.01325e5);
+  EXPECT_EQ(qelsim::btime.tend, 1.23456e-3);
+  EXPECT_EQ(qelsim::btime.rtol, 1.234567e-6);
+  EXPECT_EQ(qelsim::btime.atol, 1e-12);
+  EXPECT_EQ(qelsim::btime.nt, 100.0);
+}
+
+TEST_F(DataSetReader, ShortFieldsAloneAreReadAsBefore) {
+  // A problem file written before the values were carried in full: the
+  // short fields, as they stand.
+  std::string old;
+  for (const auto& l : qt::lines_of(kCarried)) {
+    const bool point = l.compare(0, 5, " P(PA") == 0 || l.compare(0, 5, " V(RE") == 0 || l.compare(0, 5, " T(K)") == 0;
+    const bool control = l.compare(0, 9, " TB,TE,NT") == 0 || l.compare(0, 9, " AT,RT,ST") == 0;
+    old += (point ? l.substr(0, 43) : control ? l.substr(0, 72) : l) + "\n";
+  }
+  qelkin::testing::write_file("fort.3", qt::header_fixture() + old);
+  read_header();
+  EXPECT_FALSE(read_data_set());
+  EXPECT_EQ(bpoi.val(1, 1), 1.013e5);
+  EXPECT_EQ(bpoi.val(3, 1), 1105.0);
+  EXPECT_EQ(bpoi.tim(3, 1), 1.0e-3);
+  EXPECT_EQ(bpoi.tim(3, 2), 1.0e-3);
+  EXPECT_EQ(qelsim::btime.tend, 1.2346e-3);
+  EXPECT_EQ(qelsim::btime.rtol, 1.2346e-6);
+}
+
 struct BadDataSet {
   const char* what;
   std::string text;
@@ -155,6 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
                    qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 1e3),
                    "ERROR - RELATIVE TOLERANCE RTOL = 1.0000E+03 NOT BELOW 1: NO DIGIT OF THE RESULT WOULD BE "
                    "CONTROLLED"},
+        // A short field edited by hand while its full value stayed: which
+        // one was meant cannot be told.
+        BadDataSet{"short field and full value disagree",
+                   [] {
+                     std::string t = kCarried;
+                     t.replace(t.find("1.105E+03"), 9, "1.205E+03");
+                     return t;
+                   }(),
+                   "ERROR - RECORD OF THE PROBLEM FILE: THE FULL VALUE   1.1045999999999999E+03 OF FIELD 1 DOES NOT "
+                   "ROUND TO ITS SHORT FIELD 1.205E+03"},
         BadDataSet{"relative tolerance of 1",
                    qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 1.0),
                    "ERROR - RELATIVE TOLERANCE RTOL = 1.0000E+00 NOT BELOW 1"}),

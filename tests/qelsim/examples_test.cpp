@@ -571,7 +571,9 @@ TEST(EulexExample, IgnitionDelayAgreesWithDassl) {
 // An engine cycle that fails (LIMEX gives up at RTOL 1e-14 during the
 // compression) writes no exhaust file: its last state is the unburnt charge
 // at the failure, not the exhaust that the next cycle would recirculate.
-// The file of an earlier cycle is left as it was.
+// The file of an earlier cycle, which the preprocessor of this cycle has
+// already read, is removed when the cycle starts: left in place, the next
+// preprocessor run took it for this cycle's exhaust.
 // EULEX keeps the largest magnitudes it has seen from call to call, and they
 // enter its error weights; a data set took over those of the data set before
 // it (the radicals' peaks at ignition), so the second of two equal data sets
@@ -600,7 +602,7 @@ TEST(EngineExample, FailedCycleWritesNoExhaustFile) {
   EXPECT_NE(listing.find("ERROR - MULTI-ZONE INTEGRATION FAILED AT T ="), std::string::npos) << listing;
   EXPECT_NE(listing.find("ERROR - CYCLE NOT COMPUTED TO ITS END: EXHAUST FILE fort.32 NOT WRITTEN"), std::string::npos);
   EXPECT_EQ(listing.find(kSuccess), std::string::npos);
-  EXPECT_EQ(read_file("fort.32"), earlier);
+  EXPECT_FALSE(fs::exists(fs::symlink_status("fort.32")));
   // The crank-angle table of the cycle says where it ends, like fort.29.
   for (const char* table : {"fort.29", "fort.39"}) {
     const std::string text = read_file(table);

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <ostream>
 #include <cmath>
+#include <filesystem>
+#include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,7 @@ TEST_P(TableFileSpoiled, EndsNamingFileRecordAndValue) {
 
 const std::string kLists = "       1       2       3       1\n";
 const std::string kProp2 = " 1.0000000000000E+03";
+const std::string kLastProps = " 0.0000000000000E+00 1.0000000000000E+10 2.0000000000000+150\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TableFileSpoiled,
@@ -329,8 +331,51 @@ INSTANTIATE_TEST_SUITE_P(
                 "RECORD       5: PARAMETRISATION (>CMA): NON-FINITE NUMBER 'Infinity' IN FIELD 6"},
         Spoiled{"cutParametrisation", "5.0000000000000E-01-2.0000000000000E+00\n", "5.0000000000000E-01-2.000\n",
                 "RECORD       5: PARAMETRISATION (>CMA): THE RECORD ENDS AFTER 106 CHARACTERS, 6 VALUES OF 20 "
-                "COLUMNS EXPECTED"}),
+                "COLUMNS EXPECTED"},
+        // A record of a list written twice: the reader took the counted
+        // values and passed over the rest, so a repeated record inside a
+        // list moved every later value to another vertex, and one at the
+        // end of the properties was not seen at all.  Each section ends
+        // with its end record right after the values its counts give.
+        Spoiled{"lastPropertyRecordTwice", kLastProps, kLastProps + kLastProps,
+                "RECORD      25: SECTION >TAB DOES NOT END WHERE ITS COUNTS SAY: '0.0000000000000E+00 "
+                "1.0000000000000E+10 2.0000000000000+150' INSTEAD OF THE END RECORD '<'"},
+        Spoiled{"propertiesWithoutEnd", kLastProps + "<   \n", kLastProps,
+                "RECORD      25: SECTION >TAB DOES NOT END WHERE ITS COUNTS SAY: END OF FILE INSTEAD OF THE END "
+                "RECORD '<'"},
+        Spoiled{"thetaTwice", ">THE\n1\n", ">THE\n1\n1\n",
+                "RECORD       3: SECTION >THE DOES NOT END WHERE ITS COUNTS SAY: '1' INSTEAD OF THE END RECORD '<'"},
+        Spoiled{"mixTwice", ">MIX\n1\n", ">MIX\n1\n1\n",
+                "RECORD       9: SECTION >MIX DOES NOT END WHERE ITS COUNTS SAY: '1' INSTEAD OF THE END RECORD '<'"},
+        Spoiled{"lastNameRecordTwice", "rH2     \n", "rH2     \nrH2     \n",
+                "RECORD      14: SECTION >RED DOES NOT END WHERE ITS COUNTS SAY: 'rH2' INSTEAD OF THE END RECORD '<'"}),
     qelkin::testing::CaseName());
+
+// A table with a value that is not finite is not written: the reader would
+// refuse it, and a restart from it would move on from numbers that are no
+// numbers.  The file keeps the table written before.
+TEST_F(TableFile, NonFiniteTableIsNotWritten) {
+  Table t;
+  write_table(t);
+  const std::string before = read_file("fort.94");
+  for (const double bad : {std::nan(""), -std::numeric_limits<double>::infinity()}) {
+    t.prop[8] = bad;  // property 2 (H) of vertex 2
+    EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("out.txt",
+                                                        [&] {
+                                                          qt::with_listing("out.txt", [&] { write_table(t); });
+                                                        }),
+                ::testing::ExitedWithCode(1),
+                std::string("ERROR - TABLE FILE fort\\.94 NOT WRITTEN: PROPERTY     2 \\(H       \\) OF VERTEX       2 "
+                            "IS ") + (std::isnan(bad) ? "NaN" : "INFINITE"));
+    EXPECT_EQ(read_file("fort.94"), before);
+  }
+  t = Table{};
+  t.cmat[3] = std::numeric_limits<double>::infinity();
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit(
+                  "out.txt", [&] { qt::with_listing("out.txt", [&] { write_table(t); }); }),
+              ::testing::ExitedWithCode(1), "ERROR - TABLE FILE fort\\.94 NOT WRITTEN: VALUE       4 OF THE PARAMETRISATION IS INFINITE");
+  EXPECT_EQ(read_file("fort.94"), before);
+}
 
 // A file of endless bytes without a line end (a device named as the table
 // file) is no table: the reader gives up after the longest record and the

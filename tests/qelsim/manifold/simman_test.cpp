@@ -442,6 +442,13 @@ TEST_F(SquareStage, GridStartsOnTheBoundaryAndSettlesOnTheSlowEigenspace) {
   const std::string listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find(" m1,m2,m3 "), std::string::npos);
   EXPECT_NE(listing.find(" Enter omega (omega < 0 to end)"), std::string::npos);
+  // The end of the dialogue is the end of a successful run: its banner is
+  // the last word (it ended with status 0 and no banner at all).
+  const std::string banner = "**********       CONGRATULATION  -  SIMULATION WAS SUCCESSFUL        **********\n";
+  const auto at = listing.rfind(banner);
+  ASSERT_NE(at, std::string::npos) << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
+  EXPECT_LT(listing.rfind(" Enter omega (omega < 0 to end)"), at);
+  EXPECT_EQ(listing.find("ABNORMAL END"), std::string::npos);
 }
 
 TEST_F(SquareStage, OnePassCompareDetailedAndReducedTrajectories) {
@@ -710,7 +717,9 @@ TEST_F(HydrogenAirGrid, ReducedTrajectoryEndsWhereTheDetailedOneEnds) {
 
 // The engine runs the stage after the data set of a problem file with
 // options ILDM and TGILM: the grid, its files and the dialogue; the stage
-// ends the program, so the final banner does not follow.
+// ends the program, and the end of the dialogue is its success: the banner
+// of the successful run follows (before, the run ended with status 0 and
+// no banner).
 TEST_F(HydrogenAirGrid, EngineRunsTheStageAfterTheDataSet) {
   struct Case {
     const char* input;
@@ -732,7 +741,7 @@ TEST_F(HydrogenAirGrid, EngineRunsTheStageAfterTheDataSet) {
     const std::string listing = qelkin::testing::read_file("engine.txt");
     EXPECT_NE(listing.find(k.text), std::string::npos) << listing.substr(0, 2000);
     EXPECT_NE(listing.find(" m1,m2,m3 "), std::string::npos);
-    EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
+    EXPECT_EQ(listing.find("CONGRATULATION  -  SIMULATION WAS SUCCESSFUL") != std::string::npos, k.status == 0);
     EXPECT_EQ(listing.find("ABNORMAL END") != std::string::npos, k.status != 0);
     EXPECT_EQ(read_numbers("fort.57").size(), static_cast<std::size_t>(kNprop * 11 * 11));
     EXPECT_NE(qelkin::testing::read_file("fort.47").find("VARIABLES=  I2, I3, rat2, rat3, H(J/KG),  P(Pa) ,N2      ,"),

@@ -181,6 +181,34 @@ TEST_F(StartGrid, FaultsEndTheRun) {
               "symbols not matching:A       X");
 }
 
+// A start point that is no state of a gas ends the run with the point's
+// number: the relaxation of a pressure of 1E300 Pa or of a negative one ran
+// to its end and wrote tables of NaN with the success banner.
+TEST_F(StartGrid, PointThatIsNoGasEndsTheRun) {
+  const std::string grid = qelkin::testing::read_file(fs::path(QELKIN_TEST_DIR) / "manifold" / "xxxin" / "line.77");
+  // The pressure of point 2 in its 20 columns.
+  const std::string p2 = "3.1196428571429E+06  1.0000000000000E+05";
+  ASSERT_NE(grid.find(p2), std::string::npos);
+  struct Case {
+    const char* pressure;  // 20 columns
+    const char* why;
+  };
+  for (const Case& c : {Case{"             1.0E300", "ITS PRESSURE IS BEYOND 1\\.0E\\+10 PA"},
+                        Case{"           -1.0E+308", "ITS PRESSURE IS NOT POSITIVE"},
+                        Case{"                -1.0", "ITS PRESSURE IS NOT POSITIVE"},
+                        Case{"                 0.0", "ITS PRESSURE IS NOT POSITIVE"}}) {
+    SCOPED_TRACE(c.pressure);
+    std::string spoilt = grid;
+    spoilt.replace(spoilt.find(p2), p2.size(), "3.1196428571429E+06 " + std::string(c.pressure));
+    qelkin::testing::write_file("fort.77", spoilt);
+    Table t;
+    EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { read(t, 1); }),
+                ::testing::ExitedWithCode(1),
+                std::string("ERROR - START GRID fort\\.77, POINT     2: NO STATE OF A GAS, ") + c.why);
+    close_units();
+  }
+}
+
 // ---- Evaluation of the start grid ------------------------------------------------------------
 
 class GridStore : public ::testing::Test {

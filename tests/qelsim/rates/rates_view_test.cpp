@@ -377,8 +377,12 @@ class StoredRun : public qt::EngineTest {};
 TEST_F(StoredRun, ShortMethaneRunAgreesWithCommit38181a9) {
   // Stoichiometric methane-air at 1 atm and 1400 K over the first 0.3 ms
   // (RTOL 1e-6, ATOL 1e-12); every value of fort.29 within a thousandth of
-  // the integration tolerance of what 38181a9 wrote.
-  make_problem("gri30-methane", {{"TEND", "3.0E-4"}, {"NT", "3."}, {"RTOL", "1.0E-6"}, {"ATOL", "1.0E-12"}});
+  // the integration tolerance of what 38181a9 wrote.  That run computed at
+  // 1.013 bar, the four digits its problem file carried of the 1.01325 bar
+  // given; the pressure is given as 1.013 bar here, since the problem file
+  // now carries the value given in full.
+  make_problem("gri30-methane",
+               {{"TEND", "3.0E-4"}, {"NT", "3."}, {"RTOL", "1.0E-6"}, {"ATOL", "1.0E-12"}, {"P", "1.013"}});
   ASSERT_EQ(qt::run_engine(), 0) << read_file("listing.txt");
   std::string rest_new, rest_old;
   const auto now = numbers(read_file("fort.29"), rest_new);

@@ -574,7 +574,10 @@ TEST_F(SensitivityRun, FailedDataSetPrintsNoSensitivityOverview) {
   write_case("GSEN    1/EXTR    1/", {}, 2.0e-4, 4);
   std::string out;
   for (auto& l : qt::lines_of(read_file("fort.3"))) {
-    if (l.rfind(" AT,RT,ST", 0) == 0) l = std::regex_replace(l, std::regex("^( AT,RT,ST +\\S+ +)\\S+"), "$011.0000E-14");
+    // The short field edited, the full values after it dropped (a file
+    // that carries them would refuse the edit as a contradiction).
+    if (l.rfind(" AT,RT,ST", 0) == 0)
+      l = std::regex_replace(l.substr(0, 72), std::regex("^( AT,RT,ST +\\S+ +)\\S+"), "$011.0000E-14");
     out += l + "\n";
   }
   ASSERT_NE(out.find("1.0000E-14"), std::string::npos);
@@ -615,8 +618,11 @@ TEST_P(SensitivityListing, FullRunAgainstGolden) {
   ASSERT_EQ(qt::run_engine(), 0);
   const std::string listing = read_file("listing.txt");
   EXPECT_NE(listing.find("CONGRATULATION"), std::string::npos);
-  EXPECT_EQ(sensitivity_pages(listing),
-            read_file(std::string(QELKIN_TEST_DIR) + "/sensset/" + GetParam().golden));
+  // With QELKIN_UPDATE_GOLDEN set the pages just written replace the stored
+  // ones (review the difference!).
+  const std::string golden = std::string(QELKIN_TEST_DIR) + "/sensset/" + GetParam().golden;
+  if (std::getenv("QELKIN_UPDATE_GOLDEN") != nullptr) write_file(golden, sensitivity_pages(listing));
+  EXPECT_EQ(sensitivity_pages(listing), read_file(golden));
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, SensitivityListing,
