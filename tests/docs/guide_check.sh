@@ -64,7 +64,7 @@ if run "$d2"; then
   # The temperature's chart: H + O2 -> OH + O has the largest sensitivity.
   line=$(awk '/Sensitivity analysis with respect to  T \(K\)/ { on = 1 } on && /H       \+O2                 -> OH      \+O/ { print; exit }' "$d2/qelsim.log")
   s=$(echo "$line" | sed -n 's/.*S = *\([-0-9.E+]*\).*/\1/p')
-  near "study 2: S of H + O2 -> OH + O for T" "$s" 5.04e4 0.10
+  near "study 2: S of H + O2 -> OH + O for T" "$s" 5.05e4 0.10
   # Doubling A of H + O2 = O + OH (line of fort.4 as the guide edits it).
   sed -i 's/^\(H       +O2      =O       +OH                 \)2.650E+16/\15.300E+16/' "$d2/fort.4"
   if run "$d2"; then near "study 2: t_ign with k(H+O2=O+OH) doubled" "$(delays "$d2" | tail -1)" 1.09e-4 0.05; fi
@@ -97,7 +97,7 @@ if run "$d4"; then
   echo "$out"
   near "study 4: solved vertices" "$(echo "$out" | sed -n 's/.* 0: \([0-9]*\).*/\1/p')" 13 0.2
   near "study 4: largest temperature difference table - run (K)" \
-    "$(echo "$out" | sed -n 's/^largest difference: \([0-9.]*\) K/\1/p')" 2.18 1.0
+    "$(echo "$out" | sed -n 's/^largest difference: \([0-9.]*\) K/\1/p')" 2.19 1.0
 fi
 
 # ---- The inputs the tutorial shows are the inputs it runs ------------------------
