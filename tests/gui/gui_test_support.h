@@ -16,10 +16,22 @@
 
 #include "gui/core/log.h"
 #include "gui/core/options.h"
+#include "gui/core/project.h"
 #include "gui/core/scheme.h"
 #include "gui/core/translation.h"
 
 namespace qelgui_test {
+
+// The project in folder `dir` reads the result table `text` as the engine
+// left it there.
+inline void loadResultTable(qelgui::Project& p, const QString& dir, const QByteArray& text) {
+  QVERIFY(p.setPath(dir));
+  QFile f(QDir(dir).filePath(QStringLiteral("fort.29")));
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(text);
+  f.close();
+  QMetaObject::invokeMethod(&p, "readOutput");
+}
 
 // Routes the platform messages into the program's log while it lives (the
 // test framework installs its own handler around every test function).

@@ -69,14 +69,7 @@ class ResultsTest : public QObject {
   QTemporaryDir dir;
 
   // The project reads the result table `text` as the engine left it.
-  void loadTable(Project& p, const QByteArray& text) {
-    QVERIFY(p.setPath(dir.path()));
-    QFile f(QDir(dir.path()).filePath(QStringLiteral("fort.29")));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-    f.close();
-    QMetaObject::invokeMethod(&p, "readOutput");
-  }
+  void loadTable(Project& p, const QByteArray& text) { qelgui_test::loadResultTable(p, dir.path(), text); }
   void loadFixture(Project& p) {
     const QByteArray fixture = qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt"));
     QVERIFY(!fixture.isEmpty());

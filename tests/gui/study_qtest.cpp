@@ -81,14 +81,7 @@ class StudyTest : public QObject {
   QTemporaryDir dir;
 
   // The project reads the result table `text` as the engine left it.
-  void loadTable(Project& p, const QByteArray& text) {
-    QVERIFY(p.setPath(dir.path()));
-    QFile f(QDir(dir.path()).filePath(QStringLiteral("fort.29")));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-    f.close();
-    QMetaObject::invokeMethod(&p, "readOutput");
-  }
+  void loadTable(Project& p, const QByteArray& text) { qelgui_test::loadResultTable(p, dir.path(), text); }
 
   // A project with a configuration that a run can start with, whose only
   // program is the script `body`.
