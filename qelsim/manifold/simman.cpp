@@ -234,10 +234,7 @@ void simma1(int irest, int ieq, int nmm, int ne, int ns, const ManifoldCall& c, 
   double* rpar = c.rpar;
   int* ipar = c.ipar;
   const int nprop = grid_sizes.nprop, nt1 = grid_sizes.nt1, nt2 = grid_sizes.nt2, nt3 = grid_sizes.nt3;
-  double* tabvar = w.tabvar;
-  int* ih = w.ih;
-  double *xi = w.xi, *ev = w.ev, *dc = w.dc, *xv = w.xv, *x = w.x, *y = w.y;
-  double *psim = w.psim, *phig = w.phig, *psig = w.psig;
+  double* psig = w.psig;
   double *tsto = w.tsto, *asto = w.asto, *psto = w.psto, *rsto = w.rsto;
   double* prop = w.prop;
   double *grad = w.grad, *colma = w.colma, *rowma = w.rowma;
@@ -262,8 +259,7 @@ void simma1(int irest, int ieq, int nmm, int ne, int ns, const ManifoldCall& c, 
     }
   } else {
     std::fill(grid.begin(), grid.end(), 0.0);
-    mangen(1, nt1, nt2, ns, ne, nmm, nhpw, nc, cmat, tabvar, ev, dc, xi, psim, xv, nvm, x, y, ih, phig, psig, leftrw,
-           rw, leftiw, iw, msgfil, rpar, ipar);
+    mangen(1, nt1, nt2, ns, ne, nmm, nhpw, nc, cmat, nvm, w, msgfil, rpar, ipar);
     const diviva::Array3<double> PSIG(psig, nhpw, nt1, nt2);
     auto start = [&](int i1, int i2) { return PSIG.at(1, i1, i2); };
     for (int i1 = 1; i1 <= nt1; ++i1) {

@@ -86,7 +86,7 @@ TEST(CellDirections, UnusableCornersLeaveADirectionUnchangedAndAreCounted) {
       {{0, -1, -1, 0}, -1, 0, 0, true},  // boundary corners count with IRMIN = -1
       {{0, 0, 10, 3}, -1, 0, 1, false},  // new and failed corners never count
   };
-  for (const auto& c : cases) {
+  for (auto c : cases) {  // a copy: the table view holds mutable codes
     std::vector<double> v(static_cast<std::size_t>(2 * n), 7.0);
     int nfail = -1;
     qelsim::dircel(-2, c.irmin, c.irmax,
