@@ -154,7 +154,7 @@ struct SetupVectors {
 // x NHPW, ld NULIM).
 struct SetupMatrices {
   int nhpw = 0, nc = 0, ncs = 0, nlim = 0, nulim = 0;
-  std::span<double> cmat, cmati, alim, aulim;
+  std::span<double> cmat{}, cmati{}, alim{}, aulim{};
 };
 
 // Reads the set-up records of the problem file into V (room for mndm

@@ -166,8 +166,14 @@ class Relaxation : public qs::testing::EngineTest {
   // Hands the grid G to the relaxation as the generator hands over its table
   // (three controlled variables), and takes the relaxed grid back.
   void run_inertm(Grid& g) {
-    qs::GeneratorTable t{.n = n, .nc = 3, .ndim = g.ndim, .n2dim = g.n2dim, .nprop = g.nprop, .ncell = g.ncell,
-                         .nvert = g.nvert};
+    qs::GeneratorTable t;
+    t.n = n;
+    t.nc = 3;
+    t.ndim = g.ndim;
+    t.n2dim = g.n2dim;
+    t.nprop = g.nprop;
+    t.ncell = g.ncell;
+    t.nvert = g.nvert;
     auto trade = [&] {
       t.prop.swap(g.prop);
       t.icord.swap(g.icord);

@@ -358,8 +358,14 @@ TEST_F(MasresH2Air, RelaxationLeavesIldmPointsInPlace) {
   ASSERT_NE(std::freopen("answers.txt", "r", stdin), nullptr);
   qt::with_listing("relax.txt", [&] {
     // The grid as the generator hands over its table.
-    qelsim::GeneratorTable t{.n = n, .nc = nc, .ndim = ndim, .n2dim = 2, .nprop = nprop, .ncell = nvert - 1,
-                             .nvert = nvert};
+    qelsim::GeneratorTable t;
+    t.n = n;
+    t.nc = nc;
+    t.ndim = ndim;
+    t.n2dim = 2;
+    t.nprop = nprop;
+    t.ncell = nvert - 1;
+    t.nvert = nvert;
     auto trade = [&] {
       t.prop.swap(prop);
       t.icord.swap(icord);

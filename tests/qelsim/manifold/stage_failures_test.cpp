@@ -129,7 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
                 }, " Error in DIRCEL "},
         Failure{"HierarchyAnalysisOfATable", [] {
                   qs::blocor = qs::Blocor{1, 2, 6, 10, 25, 0, 25};
-                  qs::GeneratorTable g{.n = 4, .nc = 3, .nzev = 2, .nprop = 40, .nvert = 1};
+                  qs::GeneratorTable g;
+                  g.n = 4;
+                  g.nc = 3;
+                  g.nzev = 2;
+                  g.nprop = 40;
+                  g.nvert = 1;
                   g.prop.assign(40, 0.0);
                   g.symprp.assign(40, std::string(8, ' '));
                   int ierr = 0;

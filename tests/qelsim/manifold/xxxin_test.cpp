@@ -470,7 +470,12 @@ class Hierarchy : public qelkin::testing::InWorkDir {
 TEST_F(Hierarchy, EmptyTableGetsTheAnalysisNames) {
   qs::blocor.ilstat = 2;
   qs::blocor.ilpar = 10;
-  qs::GeneratorTable g{.n = 4, .nc = 3, .nzev = 2, .nprop = 30, .nvert = 0};
+  qs::GeneratorTable g;
+  g.n = 4;
+  g.nc = 3;
+  g.nzev = 2;
+  g.nprop = 30;
+  g.nvert = 0;
   g.prop.assign(1, 0.0);
   g.symprp.assign(30, "old     ");
   const std::vector<std::string>& sym = g.symprp;
@@ -489,7 +494,12 @@ TEST_F(Hierarchy, EmptyTableGetsTheAnalysisNames) {
 TEST_F(Hierarchy, TableWithVerticesEndsTheRun) {
   qs::blocor.ilstat = 2;
   qs::blocor.ilpar = 10;
-  qs::GeneratorTable g{.n = 4, .nc = 3, .nzev = 2, .nprop = 30, .nvert = 1};
+  qs::GeneratorTable g;
+  g.n = 4;
+  g.nc = 3;
+  g.nzev = 2;
+  g.nprop = 30;
+  g.nvert = 1;
   g.prop.assign(30, 0.0);
   g.symprp.assign(30, "old     ");
   int ierr = 0;
