@@ -373,35 +373,71 @@ struct Egvsc {
 };
 extern Egvsc egvsc;
 
-void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, double taumin, double taumax, double eps,
-            int* info, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar);
+// The continuation problem: N equations F(x, tau) = 0 in the N+1 unknowns
+// (x, tau), the user's residual routine with its parameter arrays, the
+// interval [TAUMIN, TAUMAX] of tau to follow and the required accuracy EPS.
+struct AlconProblem {
+  AlconFcn fcn = nullptr;
+  int n = 0;
+  double taumin = 0;
+  double taumax = 0;
+  double eps = 0;
+  double* rpar = nullptr;
+  int* ipar = nullptr;
+};
+
+// Workspace of the corrector and the tangent, carved by alcon1 from RWORK
+// and IWORK: the scaling weights YW(N1) and difference increments ETA(N1),
+// the scaled Jacobian DFY(N, N1), its decomposition A(N, N1), AH(N1, N1),
+// D(N1) with the column pivots IWORK(N1), the tangent V(N1), and the
+// vectors of one Gauss-Newton iteration YA, DY, DYQ, W (N1 each) and F, FH,
+// U (N each).
+struct AlconWork {
+  int* iwork = nullptr;
+  double* v = nullptr;
+  double* d = nullptr;
+  double* yw = nullptr;
+  double* eta = nullptr;
+  double* dfy = nullptr;
+  double* a = nullptr;
+  double* ah = nullptr;
+  double* ya = nullptr;
+  double* dy = nullptr;
+  double* dyq = nullptr;
+  double* w = nullptr;
+  double* f = nullptr;
+  double* fh = nullptr;
+  double* u = nullptr;
+};
+
+// Follows the curve from (X, TAU) with the weights XW(N); INFO as AlconInfo.
+void alcon1(const AlconProblem& problem, double* x, const double* xw, double& tau, int* info, double* rwork, int lrw,
+            int* iwork, int liw);
 
 // Analytic Jacobian of the manifold continuation residual (used with INFO(10) = 1).
 void alcjac(int n, int n1, double* scratch, const double* y, const double* f, const double* yw, double* dfy,
             double* rpar, int* ipar, int& ifc);
 
 // Corrector; Y corrected in place.  Mode INFO(8), result INFO(9).
-void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* info, double& sumy, double& sumyq,
-           double taumin, double taumax, int* iwork, double* v, double* d, double* yw, double* eta, double* dfy,
-           double* a, double* ah, double* ya, double* dy, double* dyq, double* w, double* f, double* fh, double* u,
-           double* rpar, int* ipar);
-void deriv(AlconFcn fcn, int n, int n1, double* y, double* f, double* fh, const double* yw, double* eta, double* dfy,
-           double* rpar, int* ipar, int* info);
-void tandet(int& icgn, int n, int n1, AlconFcn fcn, double* y, double* f, double* fh, const double* yw, double* eta,
-            double* dfy, double* a, double& cond, double& det, int* iwork, double* ah, double* v, double* d, int* info,
-            int& irank, double* rpar, int* ipar);
+void gnqel(const AlconProblem& problem, const AlconWork& work, int& icgn, double* y, int* info, double& sumy,
+           double& sumyq);
+// Jacobian at Y into WORK.dfy (F at Y into WORK.f; WORK.fh scratch).
+void deriv(const AlconProblem& problem, const AlconWork& work, double* y, int* info);
+// Residual and Jacobian at Y and the decomposition of the Jacobian: rank
+// IRANK, condition estimate COND and the signed determinant DET of the
+// pivoted N x N part.
+void tandet(const AlconProblem& problem, const AlconWork& work, int& icgn, double* y, double& cond, double& det,
+            int* info, int& irank);
 void dethes(int n, int n1, const double* a, double* ah, const double* d, int ic, const int* iwork, double& det);
 void deccon(double* a, int nrow, int ncol, int mcon, int m, int n, int& irank, double& cond, double* d, int* pivot,
             int kred, double* ah, double* v);
 void solcon(const double* a, int nrow, int ncol, int mcon, int m, int n, double* x, double* b, int irank,
             const double* d, const int* pivot, int kred, const double* ah, double* v);
-void turn(int& icgn, int n, int n1, int ipiva, double eps, int* info, const double* y, double* w1, double* yd,
-          double* yh, const double* dyt, double* dyth, double* w2, double* v, double* yw, int* iwork, AlconFcn fcn,
-          double taumin, double taumax, double* d, double* eta, double* dfy, double* a, double* ah, double* ya,
-          double* dy, double* dyq, double* w, double* f, double* fh, double* u, double* rpar, int* ipar);
-void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const double* y, double* w1, double* yd,
-            double* yh, double* v, double* yw, int* iwork, AlconFcn fcn, double taumin, double taumax, double* d,
-            double* eta, double* dfy, double* a, double* ah, double* ya, double* dy, double* dyq, double* w,
-            double* f, double* fh, double* u, double detfh, double detfa, double* rpar, int* ipar);
+// Searches for a turning point (TURN) or a bifurcation point (BIFURC)
+// between Y and YD with continuation index IPIVA; the point found in YH.
+void turn(const AlconProblem& problem, const AlconWork& work, int& icgn, int ipiva, int* info, const double* y,
+          double* w1, double* yd, double* yh, const double* dyt, double* dyth, double* w2);
+void bifurc(const AlconProblem& problem, const AlconWork& work, int& icgn, int ipiva, int* info, const double* y,
+            double* w1, double* yd, double* yh, double detfh, double detfa);
 
 }  // namespace diviva
