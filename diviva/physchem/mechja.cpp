@@ -114,13 +114,47 @@ using detail::fatal_no_third_body;
 using detail::pairs_with_reverse;
 using detail::species_h_s;
 
-void mechja(int ijac, int ns, int nr, int nm, int ng, int /*ntab*/, const int* iedu, const int* isto,
-            const double* a, const double* b, const double* e, const double* x1, const double* x2, const double* x3,
-            const int* itype, const double* eff, const double* /*tab*/, double ctot, double* c, double t, double* w,
-            int ncor, const int* icor, const double* fcor, int nrmax, double* r, int /*idummy*/, int iunit,
-            int& ierr, const double* f1, const double* f2, const double* f3, const double* f4, const double* f5,
-            const double* f6, const double* f7, const double* f8, const double* hcoef, const double* tlim, int ldw,
-            int ldr, double* drdc, double* drdt, double* dwdc, double* dwdt) {
+MechanismArrays mechanism_arrays(int ns, const Bnreac& bn, const Bireac& bi, const Brreac& br, const Bhcp& bh) {
+  const int* ir = bi.ireac;
+  const double* rr = br.rreac;
+  return {.ns = ns,
+          .nr = bn.nr,
+          .nm = bn.nm,
+          .ng = bn.ng,
+          .iedu = ir + bi.ipedu - 1,
+          .isto = ir + bi.ipsto - 1,
+          .a = rr + br.ipa - 1,
+          .b = rr + br.ipb - 1,
+          .e = rr + br.ipe - 1,
+          .x1 = rr + br.ipx1 - 1,
+          .x2 = rr + br.ipx2 - 1,
+          .x3 = rr + br.ipx3 - 1,
+          .itype = ir + bi.iptyp - 1,
+          .eff = rr + br.ipeff - 1,
+          .f1 = rr + br.ipf1 - 1,
+          .f2 = rr + br.ipf2 - 1,
+          .f3 = rr + br.ipf3 - 1,
+          .f4 = rr + br.ipf4 - 1,
+          .f5 = rr + br.ipf5 - 1,
+          .f6 = rr + br.ipf6 - 1,
+          .f7 = rr + br.ipf7 - 1,
+          .f8 = rr + br.ipf8 - 1,
+          .hcoef = bh.hlhh,
+          .tlim = bh.hinf};
+}
+
+void mechja(int ijac, const MechanismArrays& mech, double ctot, double* c, double t, double* w, int ncor,
+            const int* icor, const double* fcor, int nrmax, double* r, int iunit, int& ierr,
+            const RateDerivatives& deriv) {
+  // The loops below read the arrays through locals (no copies).
+  const int ns = mech.ns, nr = mech.nr, nm = mech.nm, ng = mech.ng;
+  const int *iedu = mech.iedu, *isto = mech.isto, *itype = mech.itype;
+  const double *a = mech.a, *b = mech.b, *e = mech.e, *x1 = mech.x1, *x2 = mech.x2, *x3 = mech.x3;
+  const double *eff = mech.eff, *hcoef = mech.hcoef, *tlim = mech.tlim;
+  const double *f1 = mech.f1, *f2 = mech.f2, *f3 = mech.f3, *f4 = mech.f4, *f5 = mech.f5, *f6 = mech.f6,
+               *f7 = mech.f7, *f8 = mech.f8;
+  const int ldw = deriv.ldw, ldr = deriv.ldr;
+  double *drdc = deriv.drdc, *drdt = deriv.drdt, *dwdc = deriv.dwdc, *dwdt = deriv.dwdt;
   if (nr > nrmax) {
     ierr = 1;
     fatal_line(iunit, "  ERROR IN -MECHJA-   ");
@@ -205,8 +239,9 @@ void mechja(int ijac, int ns, int nr, int nm, int ng, int /*ntab*/, const int* i
         const int iord = (s1 != idum) + (s2 != idum) + (s3 != idum);
         const double cm = c[slot - 1];
         double kinf = 0.0, pcor = 0.0, dkinft = 0.0, dkinfm = 0.0, dpcort = 0.0, dpcorm = 0.0;
-        falloff(ijac, a[i], b[i], e[i], f1[i], f2[i], f3[i], f4[i], f5[i], f6[i], f7[i], f8[i], cm, t, kinf, pcor,
-                iord, dkinft, dkinfm, dpcort, dpcorm);
+        const FalloffParameters par{.a = a[i], .b = b[i], .e = e[i], .f1 = f1[i], .f2 = f2[i], .f3 = f3[i],
+                                    .f4 = f4[i], .f5 = f5[i], .f6 = f6[i], .f7 = f7[i], .f8 = f8[i]};
+        falloff(ijac, par, cm, t, kinf, pcor, iord, dkinft, dkinfm, dpcort, dpcorm);
         k[i] = kinf * pcor;
         kd = k[i];
         fo = true;
@@ -295,12 +330,14 @@ void mechja(int ijac, int ns, int nr, int nm, int ng, int /*ntab*/, const int* i
   ierr = 0;
 }
 
-void calmec(int ns, int nr, int nm, int ng, int /*ntab*/, const int* iedu, const int* isto, const double* a,
-            const double* b, const double* e, const double* x1, const double* x2, const double* x3,
-            const int* itype, const double* eff, const double* /*tab*/, double ctot, double* c, double t, double* w,
-            int ncor, const int* icor, const double* fcor, int nrmax, double* r, int /*idummy*/, int iunit,
-            int& ierr, const double* f1, const double* f2, const double* f3, const double* f4, const double* f5,
-            const double* f6, const double* f7, const double* f8, const double* hcoef, const double* tlim) {
+void calmec(const MechanismArrays& mech, double ctot, double* c, double t, double* w, int ncor, const int* icor,
+            const double* fcor, int nrmax, double* r, int iunit, int& ierr) {
+  const int ns = mech.ns, nr = mech.nr, nm = mech.nm, ng = mech.ng;
+  const int *iedu = mech.iedu, *isto = mech.isto, *itype = mech.itype;
+  const double *a = mech.a, *b = mech.b, *e = mech.e, *x1 = mech.x1, *x2 = mech.x2, *x3 = mech.x3;
+  const double *eff = mech.eff, *hcoef = mech.hcoef, *tlim = mech.tlim;
+  const double *f1 = mech.f1, *f2 = mech.f2, *f3 = mech.f3, *f4 = mech.f4, *f5 = mech.f5, *f6 = mech.f6,
+               *f7 = mech.f7, *f8 = mech.f8;
   if (nr > nrmax) {
     ierr = 1;
     fatal_line(iunit, "  ERROR IN -CALMEC-   ");
@@ -333,8 +370,9 @@ void calmec(int ns, int nr, int nm, int ng, int /*ntab*/, const int* iedu, const
       if (slot == 0) fatal_no_third_body(iunit, "          ERROR IN -CALMEC-            ");
       const int iord = (sl[0] != idum) + (sl[1] != idum) + (sl[2] != idum);
       double d1 = 0.0, d2 = 0.0, d3 = 0.0, d4 = 0.0;
-      falloff(0, a[i], b[i], e[i], f1[i], f2[i], f3[i], f4[i], f5[i], f6[i], f7[i], f8[i], c[slot - 1], t, kinf,
-              pcor, iord, d1, d2, d3, d4);
+      const FalloffParameters par{.a = a[i], .b = b[i], .e = e[i], .f1 = f1[i], .f2 = f2[i], .f3 = f3[i],
+                                  .f4 = f4[i], .f5 = f5[i], .f6 = f6[i], .f7 = f7[i], .f8 = f8[i]};
+      falloff(0, par, c[slot - 1], t, kinf, pcor, iord, d1, d2, d3, d4);
       k = kinf * pcor;
     }
     r[i] = k * c[sl[0] - 1] * c[sl[1] - 1] * c[sl[2] - 1];
