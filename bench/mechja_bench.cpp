@@ -143,12 +143,8 @@ void run(benchmark::State& state, int ijac) {
                                      .f8 = p.f[7].data(),
                                      .hcoef = p.hcoef.data(),
                                      .tlim = p.tlim.data()};
-  const diviva::RateDerivatives deriv{.ldw = ldw,
-                                      .ldr = ldr,
-                                      .drdc = drdc.data(),
-                                      .drdt = drdt.data(),
-                                      .dwdc = dwdc.data(),
-                                      .dwdt = dwdt.data()};
+  const diviva::RateDerivatives deriv{
+      .ldw = ldw, .ldr = ldr, .drdc = drdc.data(), .drdt = drdt.data(), .dwdc = dwdc.data(), .dwdt = dwdt.data()};
   for (auto _ : state) {
     diviva::mechja(ijac, mech, p.ctot, p.c.data(), p.t, w.data(), 0, nullptr, nullptr, diviva::kMaxRateReactions,
                    r.data(), 6, ierr, deriv);

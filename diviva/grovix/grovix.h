@@ -201,8 +201,7 @@ struct PlotWork {
 // YMIN/YMAX one value per variable; curves of variables beyond NVAR (when
 // NVAR > 0) are left out.
 void gx2dpl(int& nplot, int& no, const PlotRequest& req, int n, int nvar, const PlotAxis& x, const PlotTable& y,
-            int ncurv, const int* icurv, double& xmin, double& xmax, double* ymin, double* ymax,
-            const PlotWork& work);
+            int ncurv, const int* icurv, double& xmin, double& xmax, double* ymin, double* ymax, const PlotWork& work);
 
 // Variables of a one-dimensional table of N points against variable NXCOR,
 // joined in point order (NEDGE < 1) or along the edges IEDGE(2, NEDGE); the

@@ -433,8 +433,7 @@ void pltax(std::string_view ch, int id, int no, int assoc, float x0, float y0, f
 // ---- Curves y(x) ------------------------------------------------------------------------
 
 void gx2dpl(int& nplot, int& no, const PlotRequest& req, int n, int nvar, const PlotAxis& xaxis, const PlotTable& ytab,
-            int ncurv, const int* icurv, double& xmin, double& xmax, double* ymin, double* ymax,
-            const PlotWork& work) {
+            int ncurv, const int* icurv, double& xmin, double& xmax, double* ymin, double* ymax, const PlotWork& work) {
   const double* x = xaxis.x;
   const int ldx = xaxis.ldx, iox = xaxis.iox;
   const std::string_view xname = xaxis.xname;
@@ -605,8 +604,8 @@ void gx2dx(int& nplot, int& no, const PlotRequest& req, int nedge, int n, const 
 
 // ---- Two-dimensional table --------------------------------------------------------------
 
-void gx3dpl(int& nplot, const PlotRequest& req, int ncell, int n, int /*unused*/, const PlotTable& table,
-            const int* ie, int nvc, int* ipv, double* vmin, double* vmax) {
+void gx3dpl(int& nplot, const PlotRequest& req, int ncell, int n, int /*unused*/, const PlotTable& table, const int* ie,
+            int nvc, int* ipv, double* vmin, double* vmax) {
   const double* tab = table.tab;
   const int ldt = table.ldt, ioy = table.ioy;
   const std::string* names = table.names;

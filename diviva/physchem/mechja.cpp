@@ -151,8 +151,8 @@ void mechja(int ijac, const MechanismArrays& mech, double ctot, double* c, doubl
   const int *iedu = mech.iedu, *isto = mech.isto, *itype = mech.itype;
   const double *a = mech.a, *b = mech.b, *e = mech.e, *x1 = mech.x1, *x2 = mech.x2, *x3 = mech.x3;
   const double *eff = mech.eff, *hcoef = mech.hcoef, *tlim = mech.tlim;
-  const double *f1 = mech.f1, *f2 = mech.f2, *f3 = mech.f3, *f4 = mech.f4, *f5 = mech.f5, *f6 = mech.f6,
-               *f7 = mech.f7, *f8 = mech.f8;
+  const double *f1 = mech.f1, *f2 = mech.f2, *f3 = mech.f3, *f4 = mech.f4, *f5 = mech.f5, *f6 = mech.f6, *f7 = mech.f7,
+               *f8 = mech.f8;
   const int ldw = deriv.ldw, ldr = deriv.ldr;
   double *drdc = deriv.drdc, *drdt = deriv.drdt, *dwdc = deriv.dwdc, *dwdt = deriv.dwdt;
   if (nr > nrmax) {
@@ -239,8 +239,17 @@ void mechja(int ijac, const MechanismArrays& mech, double ctot, double* c, doubl
         const int iord = (s1 != idum) + (s2 != idum) + (s3 != idum);
         const double cm = c[slot - 1];
         double kinf = 0.0, pcor = 0.0, dkinft = 0.0, dkinfm = 0.0, dpcort = 0.0, dpcorm = 0.0;
-        const FalloffParameters par{.a = a[i], .b = b[i], .e = e[i], .f1 = f1[i], .f2 = f2[i], .f3 = f3[i],
-                                    .f4 = f4[i], .f5 = f5[i], .f6 = f6[i], .f7 = f7[i], .f8 = f8[i]};
+        const FalloffParameters par{.a = a[i],
+                                    .b = b[i],
+                                    .e = e[i],
+                                    .f1 = f1[i],
+                                    .f2 = f2[i],
+                                    .f3 = f3[i],
+                                    .f4 = f4[i],
+                                    .f5 = f5[i],
+                                    .f6 = f6[i],
+                                    .f7 = f7[i],
+                                    .f8 = f8[i]};
         falloff(ijac, par, cm, t, kinf, pcor, iord, dkinft, dkinfm, dpcort, dpcorm);
         k[i] = kinf * pcor;
         kd = k[i];
@@ -336,8 +345,8 @@ void calmec(const MechanismArrays& mech, double ctot, double* c, double t, doubl
   const int *iedu = mech.iedu, *isto = mech.isto, *itype = mech.itype;
   const double *a = mech.a, *b = mech.b, *e = mech.e, *x1 = mech.x1, *x2 = mech.x2, *x3 = mech.x3;
   const double *eff = mech.eff, *hcoef = mech.hcoef, *tlim = mech.tlim;
-  const double *f1 = mech.f1, *f2 = mech.f2, *f3 = mech.f3, *f4 = mech.f4, *f5 = mech.f5, *f6 = mech.f6,
-               *f7 = mech.f7, *f8 = mech.f8;
+  const double *f1 = mech.f1, *f2 = mech.f2, *f3 = mech.f3, *f4 = mech.f4, *f5 = mech.f5, *f6 = mech.f6, *f7 = mech.f7,
+               *f8 = mech.f8;
   if (nr > nrmax) {
     ierr = 1;
     fatal_line(iunit, "  ERROR IN -CALMEC-   ");
@@ -370,8 +379,17 @@ void calmec(const MechanismArrays& mech, double ctot, double* c, double t, doubl
       if (slot == 0) fatal_no_third_body(iunit, "          ERROR IN -CALMEC-            ");
       const int iord = (sl[0] != idum) + (sl[1] != idum) + (sl[2] != idum);
       double d1 = 0.0, d2 = 0.0, d3 = 0.0, d4 = 0.0;
-      const FalloffParameters par{.a = a[i], .b = b[i], .e = e[i], .f1 = f1[i], .f2 = f2[i], .f3 = f3[i],
-                                  .f4 = f4[i], .f5 = f5[i], .f6 = f6[i], .f7 = f7[i], .f8 = f8[i]};
+      const FalloffParameters par{.a = a[i],
+                                  .b = b[i],
+                                  .e = e[i],
+                                  .f1 = f1[i],
+                                  .f2 = f2[i],
+                                  .f3 = f3[i],
+                                  .f4 = f4[i],
+                                  .f5 = f5[i],
+                                  .f6 = f6[i],
+                                  .f7 = f7[i],
+                                  .f8 = f8[i]};
       falloff(0, par, c[slot - 1], t, kinf, pcor, iord, d1, d2, d3, d4);
       k = kinf * pcor;
     }

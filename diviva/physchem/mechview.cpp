@@ -970,8 +970,8 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   }
 }
 
-void MechanismView::jacobian(double ctot, double* c, double t, double* w, int ncor, const int* icor,
-                             const double* fcor, double* r, const RateDerivatives& deriv, int iunit) {
+void MechanismView::jacobian(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor,
+                             double* r, const RateDerivatives& deriv, int iunit) {
   int ierr = 0;
   mechja(1, store_, ctot, c, t, w, ncor, icor, fcor, nr_, r, iunit, ierr, deriv);
 }

@@ -100,8 +100,8 @@ class MechanismView {
              int iunit);
   // The same rates with their derivatives into DERIV, from mechja (IJAC = 1)
   // on the store the view was built from.
-  void jacobian(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor,
-                double* r, const RateDerivatives& deriv, int iunit);
+  void jacobian(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor, double* r,
+                const RateDerivatives& deriv, int iunit);
 
  private:
   AtTemperature& at(double t, int iunit);

@@ -197,21 +197,21 @@ void revrea(int ns, int nr, int i, int iunit, const double* hcoef, const double*
 // and the store's arrays, each pointing at its element 1.  It refers to the
 // caller's storage and copies nothing.
 struct MechanismArrays {
-  int ns = 0;  // species
-  int nr = 0;  // reactions
-  int nm = 0;  // third bodies
-  int ng = 0;  // stoichiometric triples
-  const int* iedu = nullptr;   // reactant slots, 3 per reaction
-  const int* isto = nullptr;   // triples (species, reaction, coefficient)
-  const double* a = nullptr;   // Arrhenius A, B, E per reaction
+  int ns = 0;                 // species
+  int nr = 0;                 // reactions
+  int nm = 0;                 // third bodies
+  int ng = 0;                 // stoichiometric triples
+  const int* iedu = nullptr;  // reactant slots, 3 per reaction
+  const int* isto = nullptr;  // triples (species, reaction, coefficient)
+  const double* a = nullptr;  // Arrhenius A, B, E per reaction
   const double* b = nullptr;
   const double* e = nullptr;
   const double* x1 = nullptr;  // extra coefficients of the VT and special forms
   const double* x2 = nullptr;
   const double* x3 = nullptr;
-  const int* itype = nullptr;  // type codes, with the sentinel behind the last reaction
+  const int* itype = nullptr;   // type codes, with the sentinel behind the last reaction
   const double* eff = nullptr;  // third-body efficiencies EFF(NM, NS)
-  const double* f1 = nullptr;  // fall-off columns F1..F8 per reaction
+  const double* f1 = nullptr;   // fall-off columns F1..F8 per reaction
   const double* f2 = nullptr;
   const double* f3 = nullptr;
   const double* f4 = nullptr;

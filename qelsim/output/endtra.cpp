@@ -46,8 +46,17 @@ void table_and_plots(int unit6, int plot_unit, int nzhd, const std::string& head
     double xmin = 0.0, xmax = 0.0;
     std::vector<double> ymin(static_cast<std::size_t>(neq) + 2, 0.0), ymax(static_cast<std::size_t>(neq) + 2, 0.0);
     const std::string xname = independent_variable_title();
-    PlotAxes axes{.nx = npt, .x = time, .xmin = xmin, .xmax = xmax, .xname = xname, .nvar = neq, .y = y, .ldy = npt,
-                  .ymin = ymin.data(), .ymax = ymax.data(), .ynames = names};
+    PlotAxes axes{.nx = npt,
+                  .x = time,
+                  .xmin = xmin,
+                  .xmax = xmax,
+                  .xname = xname,
+                  .nvar = neq,
+                  .y = y,
+                  .ldy = npt,
+                  .ymin = ymin.data(),
+                  .ymax = ymax.data(),
+                  .ynames = names};
     plotou(nucall, 1, nso, sel.data(), plot_unit, bout.klogp, tso, "N", nzhd, header, axes);
   }
 }
@@ -200,8 +209,17 @@ void horiou(int nspec, int ndim, int neq, const std::string* names, int unit8, i
     int nucall = 0;
     double xmin = 0.0, xmax = 0.0;
     std::vector<double> ymin(static_cast<std::size_t>(neq), 0.0), ymax(static_cast<std::size_t>(neq), 0.0);
-    PlotAxes axes{.nx = npt, .x = x, .xmin = xmin, .xmax = xmax, .xname = xname, .nvar = neq, .y = y, .ldy = npt,
-                  .ymin = ymin.data(), .ymax = ymax.data(), .ynames = names};
+    PlotAxes axes{.nx = npt,
+                  .x = x,
+                  .xmin = xmin,
+                  .xmax = xmax,
+                  .xname = xname,
+                  .nvar = neq,
+                  .y = y,
+                  .ldy = npt,
+                  .ymin = ymin.data(),
+                  .ymax = ymax.data(),
+                  .ynames = names};
     plotou(nucall, 1, static_cast<int>(curves.size()), curves.data(), nfile, bout.klogp, tso, "N", 6, "header", axes);
   }
 }

@@ -62,8 +62,8 @@ struct PlotAxes {
 // without a display its PostScript file), NFILE = -1 a PostScript file.
 // NUCALL is increased by 1 after the call; NOPL is the window number of the
 // first call of a series.
-void plotou(int& nucall, int nopl, int nso, const int* ispo, int nfile, int logp, int narrow,
-            std::string_view opt, int nzhd, const std::string& header, PlotAxes& axes);
+void plotou(int& nucall, int nopl, int nso, const int* ispo, int nfile, int logp, int narrow, std::string_view opt,
+            int nzhd, const std::string& header, PlotAxes& axes);
 
 // One printer plot (21 lines by 51 columns) of curve JP1 of AXES and, with
 // |NDRA| = 2, JP2; a negative JP gives that curve a logarithmic axis.

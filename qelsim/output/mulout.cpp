@@ -498,12 +498,8 @@ void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile
                           .v = v.data(),
                           .y = y.data(),
                           .h = h.data()};
-  const ZoneAveragesAtTimes av{.tav = tav.data(),
-                               .cav = cav.data(),
-                               .hav = hav.data(),
-                               .yav = yav.data(),
-                               .mtot = mtot.data(),
-                               .mz = mz.data()};
+  const ZoneAveragesAtTimes av{
+      .tav = tav.data(), .cav = cav.data(), .hav = hav.data(), .yav = yav.data(), .mtot = mtot.data(), .mz = mz.data()};
   avadat(nspec, zones, av, header);
   listou(nspec, header, nsymb, zones, av, nfile6, complete);
   warn_outside_thermo_range(nfile6, nspec, nsymb, nta * nzone, t.data());

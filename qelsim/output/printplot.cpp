@@ -239,8 +239,8 @@ void plotou(int& nucall, int nopl, int nso, const int* ispo, int nfile, int logp
   const int lrw = std::max(2000, 2 * std::max(nx, 0));
   std::vector<int> iwork(liw, 0);
   std::vector<float> rwork(static_cast<std::size_t>(lrw), 0.0F);
-  diviva::gx2dpl(nucall, no, {.swa = swa, .swi = swi, .sws = "S3", .swp = swp, .ltit = nzhd, .title = header}, nx,
-                 nvar, {.x = axes.x, .ldx = axes.ldx, .iox = axes.iox, .xname = axes.xname},
+  diviva::gx2dpl(nucall, no, {.swa = swa, .swi = swi, .sws = "S3", .swp = swp, .ltit = nzhd, .title = header}, nx, nvar,
+                 {.x = axes.x, .ldx = axes.ldx, .iox = axes.iox, .xname = axes.xname},
                  {.tab = axes.y, .ldt = axes.ldy, .ioy = axes.ioy, .names = axes.ynames}, nso, ispo, axes.xmin,
                  axes.xmax, axes.ymin, axes.ymax, {.liw = liw, .iw = iwork.data(), .lrw = lrw, .rw = rwork.data()});
   window_no = no;

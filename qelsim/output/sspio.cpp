@@ -42,8 +42,8 @@ std::vector<std::string> padded(const std::string* names, int n) {
 
 }  // namespace
 
-void inout3(int icon, int ntext, std::string& text, int listing, int unit, const NamedValues& g1,
-            const NamedValues& g2, const NamedValues& g3, int& ierr) {
+void inout3(int icon, int ntext, std::string& text, int listing, int unit, const NamedValues& g1, const NamedValues& g2,
+            const NamedValues& g3, int& ierr) {
   const int n1 = g1.n, n2 = g2.n, n3 = g3.n;
   double *v1 = g1.v, *v2 = g2.v, *v3 = g3.v;
   std::string *names1 = g1.names, *names2 = g2.names, *names3 = g3.names;

@@ -24,8 +24,8 @@ struct NamedValues {
 // file at the header (nothing read).  A header with another count, or a
 // block that ends early or cannot be read, writes its message and
 // " Error in INOUT3 " to LISTING and ends the run (non-zero status).
-void inout3(int icon, int ntext, std::string& text, int listing, int unit, const NamedValues& g1,
-            const NamedValues& g2, const NamedValues& g3, int& ierr);
+void inout3(int icon, int ntext, std::string& text, int listing, int unit, const NamedValues& g1, const NamedValues& g2,
+            const NamedValues& g3, int& ierr);
 
 // IFAIL of getiva.
 enum GetivaResult : int {

@@ -227,8 +227,8 @@ TEST_F(MechanismReader, StoreFeedsTheRateRoutine) {
                                      .f8 = rr + ipf(7) - 1,
                                      .hcoef = th.hcoef.data(),
                                      .tlim = th.tlim.data()};
-  diviva::mechja(0, mech, ctot, c.data(), t, w.data(), 0, nullptr, nullptr, diviva::kMaxRateReactions, rates.data(),
-                 6, ierr, {});
+  diviva::mechja(0, mech, ctot, c.data(), t, w.data(), 0, nullptr, nullptr, diviva::kMaxRateReactions, rates.data(), 6,
+                 ierr, {});
   EXPECT_EQ(ierr, 0);
   // H + O2 -> OH + O from the stored parameters; third body M' weighted by its efficiencies.
   const double k1 = 3.52e10 * std::pow(t, -0.7) * std::exp(-7.14e4 / (physchem_test::kR * t));

@@ -64,7 +64,8 @@ TEST(Falloff, BroadeningCentreCases) {
 
   // A fixed broadening factor replaces the computed one.
   double p1, p2;
-  diviva::falloff(0, {.a = a, .b = b, .e = e, .f1 = f1, .f4 = 300, .f5 = 900, .f6 = 2000, .f7 = 0.3, .f8 = 0.6}, cm, t, kinf, p1, 2, d1, d2, d3, d4);
+  diviva::falloff(0, {.a = a, .b = b, .e = e, .f1 = f1, .f4 = 300, .f5 = 900, .f6 = 2000, .f7 = 0.3, .f8 = 0.6}, cm, t,
+                  kinf, p1, 2, d1, d2, d3, d4);
   diviva::falloff(0, {.a = a, .b = b, .e = e, .f1 = f1, .f8 = 0.6}, cm, t, kinf, p2, 2, d1, d2, d3, d4);
   EXPECT_EQ(p1, p2);
 
@@ -94,7 +95,8 @@ TEST(Falloff, ExponentBoundAndZeroThirdBody) {
   const double pr = 1e30 * std::exp(-170.0);
   EXPECT_NEAR(pcor, pr / (1 + pr), 1e-12 * pcor);
   // [M] = 0: Pr = 0 and PCOR = 1; with derivatives no division by zero.
-  diviva::falloff(1, {.a = 1e8, .f1 = 1e13, .f2 = 0.5, .f3 = 1e4, .f4 = 100, .f5 = 1000, .f7 = 0.5}, 0.0, 1500, kinf, pcor, 3, dkt, dkm, dpt, dpm);
+  diviva::falloff(1, {.a = 1e8, .f1 = 1e13, .f2 = 0.5, .f3 = 1e4, .f4 = 100, .f5 = 1000, .f7 = 0.5}, 0.0, 1500, kinf,
+                  pcor, 3, dkt, dkm, dpt, dpm);
   EXPECT_EQ(pcor, 1.0);
   EXPECT_EQ(dkm, 0.0);
   EXPECT_EQ(dpm, 0.0);
@@ -428,8 +430,7 @@ TEST_F(H2O2, CalmecAgreesWithMechja) {
   std::vector<double> cc = c, r(m.nr()), w(m.ns);
   cc.resize(m.ns + m.nm + 1);
   int ierr = -1;
-  diviva::calmec(mechanism_arrays(m, th), ctot, cc.data(), t, w.data(), 0, nullptr, nullptr, 5599, r.data(), 6,
-                 ierr);
+  diviva::calmec(mechanism_arrays(m, th), ctot, cc.data(), t, w.data(), 0, nullptr, nullptr, 5599, r.data(), 6, ierr);
   EXPECT_EQ(ierr, 0);
   for (int i = 0; i < m.nr(); ++i) EXPECT_NEAR(r[i], ref.r[i], 1e-12 * std::fabs(ref.r[i])) << i + 1;
   for (int s = 0; s < m.ns; ++s) EXPECT_NEAR(w[s], ref.w[s], 1e-10 * std::fabs(ref.r[0])) << s + 1;

@@ -56,9 +56,10 @@ struct Surface : ::testing::Test {
                                         .istick = istick.data(),
                                         .icov = icov.data(),
                                         .kcov = kcov.data()};
-    diviva::calsme(mech, nsg, xmol.data(), nss, t, gamma, theta.data(), cg.data(), static_cast<int>(icor.size()),
-                   icor.data(), fcor.data(), iprint,
-                   {.ws = ws.data(), .cs = cs.data(), .rate = rate.data(), .flux = flux.data(), .dtheta = dtheta.data()});
+    diviva::calsme(
+        mech, nsg, xmol.data(), nss, t, gamma, theta.data(), cg.data(), static_cast<int>(icor.size()), icor.data(),
+        fcor.data(), iprint,
+        {.ws = ws.data(), .cs = cs.data(), .rate = rate.data(), .flux = flux.data(), .dtheta = dtheta.data()});
   }
   // Hand values of the three rates.
   double r1() const {
@@ -174,8 +175,9 @@ TEST_F(SurfacePrint, NegativePrintLevelWritesTheRatesToUnit10) {
                                         .istick = zi.data(),
                                         .icov = zi.data(),
                                         .kcov = zi.data()};
-    diviva::calsme(mech, nsg, xmol.data(), nss, 300.0, 1.0, theta.data(), cg.data(), 0, nullptr, nullptr, iprint,
-                   {.ws = ws.data(), .cs = cs.data(), .rate = rate.data(), .flux = flux.data(), .dtheta = dtheta.data()});
+    diviva::calsme(
+        mech, nsg, xmol.data(), nss, 300.0, 1.0, theta.data(), cg.data(), 0, nullptr, nullptr, iprint,
+        {.ws = ws.data(), .cs = cs.data(), .rate = rate.data(), .flux = flux.data(), .dtheta = dtheta.data()});
     diviva::fortio::flush_all();
     if (iprint == 0) {
       EXPECT_EQ(read_file("fort.10"), "");

@@ -4,7 +4,6 @@
 // fatal input checks of the assembler.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>

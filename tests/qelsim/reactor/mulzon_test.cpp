@@ -1354,7 +1354,8 @@ TEST(CentreEquations, RadiusFollowsTheDensityOfTheCentresGas) {
   // The centre keeps its mass: at half the density (a sphere) its radius is
   // 2^(1/3) times the start, whatever the evaluations in between.
   const double half[2] = {4.0, 1.0};
-  for (int k = 0; k < 5; ++k) qelsim::excini(3, 2, 3e-3, 6, {.p0 = 0.5 * p, .v0 = 0.5}, half, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  for (int k = 0; k < 5; ++k)
+    qelsim::excini(3, 2, 3e-3, 6, {.p0 = 0.5 * p, .v0 = 0.5}, half, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
   EXPECT_NEAR(e.rc, 0.5 * std::cbrt(2.0), 1e-12);
   qelsim::spopt1.icent = 1;
   qelsim::excini(3, 2, 3e-3, 6, {.p0 = 0.5 * p, .v0 = 0.5}, half, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
