@@ -239,18 +239,8 @@ void mechja(int ijac, const MechanismArrays& mech, double ctot, double* c, doubl
         const int iord = (s1 != idum) + (s2 != idum) + (s3 != idum);
         const double cm = c[slot - 1];
         double kinf = 0.0, pcor = 0.0, dkinft = 0.0, dkinfm = 0.0, dpcort = 0.0, dpcorm = 0.0;
-        const FalloffParameters par{.a = a[i],
-                                    .b = b[i],
-                                    .e = e[i],
-                                    .f1 = f1[i],
-                                    .f2 = f2[i],
-                                    .f3 = f3[i],
-                                    .f4 = f4[i],
-                                    .f5 = f5[i],
-                                    .f6 = f6[i],
-                                    .f7 = f7[i],
-                                    .f8 = f8[i]};
-        falloff(ijac, par, cm, t, kinf, pcor, iord, dkinft, dkinfm, dpcort, dpcorm);
+        falloff(ijac, a[i], b[i], e[i], f1[i], f2[i], f3[i], f4[i], f5[i], f6[i], f7[i], f8[i], cm, t, kinf, pcor,
+                iord, dkinft, dkinfm, dpcort, dpcorm);
         k[i] = kinf * pcor;
         kd = k[i];
         fo = true;
@@ -379,18 +369,8 @@ void calmec(const MechanismArrays& mech, double ctot, double* c, double t, doubl
       if (slot == 0) fatal_no_third_body(iunit, "          ERROR IN -CALMEC-            ");
       const int iord = (sl[0] != idum) + (sl[1] != idum) + (sl[2] != idum);
       double d1 = 0.0, d2 = 0.0, d3 = 0.0, d4 = 0.0;
-      const FalloffParameters par{.a = a[i],
-                                  .b = b[i],
-                                  .e = e[i],
-                                  .f1 = f1[i],
-                                  .f2 = f2[i],
-                                  .f3 = f3[i],
-                                  .f4 = f4[i],
-                                  .f5 = f5[i],
-                                  .f6 = f6[i],
-                                  .f7 = f7[i],
-                                  .f8 = f8[i]};
-      falloff(0, par, c[slot - 1], t, kinf, pcor, iord, d1, d2, d3, d4);
+      falloff(0, a[i], b[i], e[i], f1[i], f2[i], f3[i], f4[i], f5[i], f6[i], f7[i], f8[i], c[slot - 1], t, kinf,
+              pcor, iord, d1, d2, d3, d4);
       k = kinf * pcor;
     }
     r[i] = k * c[sl[0] - 1] * c[sl[1] - 1] * c[sl[2] - 1];

@@ -169,18 +169,9 @@ void calxci(int ns, const double* w, double rho, const double* xmol, double xmol
 
 // ---- Rate-coefficient forms --------------------------------------------------------
 
-// The stored parameters of one fall-off reaction: A, B, E of the
-// low-pressure limit, F1..F3 of the high-pressure limit and the Troe
-// broadening parameters F4..F8.
-struct FalloffParameters {
-  double a = 0.0, b = 0.0, e = 0.0;
-  double f1 = 0.0, f2 = 0.0, f3 = 0.0;
-  double f4 = 0.0, f5 = 0.0, f6 = 0.0, f7 = 0.0, f8 = 0.0;
-};
-
-// Troe fall-off of the reaction with parameters P at the third-body
-// concentration CM and T; the coefficient is KINF*PCOR (PCOR includes 1/CM).
-void falloff(int ijac, const FalloffParameters& p, double cm, double t, double& kinf, double& pcor, int iord,
+// Troe fall-off; the coefficient is KINF*PCOR (PCOR includes 1/CM).
+void falloff(int ijac, double a, double b, double e, double f1, double f2, double f3, double f4, double f5,
+             double f6, double f7, double f8, double cm, double t, double& kinf, double& pcor, int iord,
              double& dkinft, double& dkinfm, double& dpcort, double& dpcorm);
 // VT form (type code 1).
 void vtreac(int itype, double a, double b, double e, double x1, double x2, double x3, double t, double& k);

@@ -77,16 +77,17 @@ double int_power(double x, int n) {
 
 }  // namespace detail
 
-void falloff(int ijac, const FalloffParameters& p, double cm, double t, double& kinf, double& pcor, int iord,
+void falloff(int ijac, double a, double b, double e, double f1, double f2, double f3, double f4, double f5,
+             double f6, double f7, double f8, double cm, double t, double& kinf, double& pcor, int iord,
              double& dkinft, double& dkinfm, double& dpcort, double& dpcorm) {
   // The limits and the broadening centre depend on T only, so the step in
   // [M] reuses those of the first evaluation.
-  const auto lim = detail::falloff_limits(p.a, p.b, p.e, p.f1, p.f2, p.f3, p.f4, p.f5, p.f6, p.f7, p.f8, t);
+  const auto lim = detail::falloff_limits(a, b, e, f1, f2, f3, f4, f5, f6, f7, f8, t);
   kinf = lim.kinf;
   pcor = detail::falloff_correction(lim, cm, iord);
   if (ijac <= 0) return;
   const double dt = detail::kDiffStep * t;
-  const auto limt = detail::falloff_limits(p.a, p.b, p.e, p.f1, p.f2, p.f3, p.f4, p.f5, p.f6, p.f7, p.f8, t + dt);
+  const auto limt = detail::falloff_limits(a, b, e, f1, f2, f3, f4, f5, f6, f7, f8, t + dt);
   dkinft = (limt.kinf - kinf) / dt;
   dpcort = (detail::falloff_correction(limt, cm, iord) - pcor) / dt;
   const double dm = detail::kDiffStep * cm;

@@ -51,7 +51,7 @@ TEST(Falloff, BroadeningCentreCases) {
   // With every temperature parameter zero, Fcent = 1e-15; n and c follow.
   double kinf, pcor, d1 = 7, d2 = 7, d3 = 7, d4 = 7;
   const double a = 1e8, b = 0, e = 0, f1 = 1e13, t = 1000, cm = 10;
-  diviva::falloff(0, {.a = a, .b = b, .e = e, .f1 = f1}, cm, t, kinf, pcor, 3, d1, d2, d3, d4);
+  diviva::falloff(0, a, b, e, f1, 0, 0, 0, 0, 0, 0, 0, cm, t, kinf, pcor, 3, d1, d2, d3, d4);
   const double pr = a * cm / f1 * 1e6;
   const double lfc = -15.0;
   const double n = 0.75 - 1.2699999809265137 * lfc, c = -0.6700000166893005 * lfc - 0.4000000059604645;
@@ -64,14 +64,13 @@ TEST(Falloff, BroadeningCentreCases) {
 
   // A fixed broadening factor replaces the computed one.
   double p1, p2;
-  diviva::falloff(0, {.a = a, .b = b, .e = e, .f1 = f1, .f4 = 300, .f5 = 900, .f6 = 2000, .f7 = 0.3, .f8 = 0.6}, cm, t,
-                  kinf, p1, 2, d1, d2, d3, d4);
-  diviva::falloff(0, {.a = a, .b = b, .e = e, .f1 = f1, .f8 = 0.6}, cm, t, kinf, p2, 2, d1, d2, d3, d4);
+  diviva::falloff(0, a, b, e, f1, 0, 0, 300, 900, 2000, 0.3, 0.6, cm, t, kinf, p1, 2, d1, d2, d3, d4);
+  diviva::falloff(0, a, b, e, f1, 0, 0, 0, 0, 0, 0, 0.6, cm, t, kinf, p2, 2, d1, d2, d3, d4);
   EXPECT_EQ(p1, p2);
 
   // F4 at 1e-16 leaves out the first term (the test is strictly above 1e-15).
-  diviva::falloff(0, {.a = a, .b = b, .e = e, .f1 = f1, .f4 = 1e-16, .f7 = 0.25}, cm, t, kinf, p1, 2, d1, d2, d3, d4);
-  diviva::falloff(0, {.a = a, .b = b, .e = e, .f1 = f1, .f7 = 0.25}, cm, t, kinf, p2, 2, d1, d2, d3, d4);
+  diviva::falloff(0, a, b, e, f1, 0, 0, 1e-16, 0, 0, 0.25, 0, cm, t, kinf, p1, 2, d1, d2, d3, d4);
+  diviva::falloff(0, a, b, e, f1, 0, 0, 0, 0, 0, 0.25, 0, cm, t, kinf, p2, 2, d1, d2, d3, d4);
   EXPECT_EQ(p1, p2);
 }
 
@@ -79,10 +78,10 @@ TEST(Falloff, OrderThreeScalesTheReducedPressure) {
   // Fcent = 1 (F8 = 1): pcor = Pr/(1+Pr)/M exactly.
   double kinf, pcor, d = 0;
   const double a = 2e8, f1 = 5e12, t = 1200, cm = 3;
-  diviva::falloff(0, {.a = a, .f1 = f1, .f8 = 1.0}, cm, t, kinf, pcor, 3, d, d, d, d);
+  diviva::falloff(0, a, 0, 0, f1, 0, 0, 0, 0, 0, 0, 1.0, cm, t, kinf, pcor, 3, d, d, d, d);
   double pr = a * cm / f1 * 1e6;
   EXPECT_NEAR(pcor, pr / (1 + pr) / cm * 1e-6, 1e-14 * pcor);
-  diviva::falloff(0, {.a = a, .f1 = f1, .f8 = 1.0}, cm, t, kinf, pcor, 2, d, d, d, d);
+  diviva::falloff(0, a, 0, 0, f1, 0, 0, 0, 0, 0, 0, 1.0, cm, t, kinf, pcor, 2, d, d, d, d);
   pr = a * cm / f1;
   EXPECT_NEAR(pcor, pr / (1 + pr) / cm, 1e-14 * pcor);
 }
@@ -91,12 +90,11 @@ TEST(Falloff, ExponentBoundAndZeroThirdBody) {
   double kinf, pcor, dkt = 0, dkm = -1, dpt = 0, dpm = -1;
   // -E/(R T) far below -170: k0 uses exp(-170); with Fcent = 1, pcor*M = Pr/(1+Pr).
   const double t = 300, e = 1e6, cm = 1;
-  diviva::falloff(0, {.a = 1e30, .e = e, .f1 = 1.0, .f8 = 1.0}, cm, t, kinf, pcor, 2, dkt, dkm, dpt, dpm);
+  diviva::falloff(0, 1e30, 0, e, 1.0, 0, 0, 0, 0, 0, 0, 1.0, cm, t, kinf, pcor, 2, dkt, dkm, dpt, dpm);
   const double pr = 1e30 * std::exp(-170.0);
   EXPECT_NEAR(pcor, pr / (1 + pr), 1e-12 * pcor);
   // [M] = 0: Pr = 0 and PCOR = 1; with derivatives no division by zero.
-  diviva::falloff(1, {.a = 1e8, .f1 = 1e13, .f2 = 0.5, .f3 = 1e4, .f4 = 100, .f5 = 1000, .f7 = 0.5}, 0.0, 1500, kinf,
-                  pcor, 3, dkt, dkm, dpt, dpm);
+  diviva::falloff(1, 1e8, 0, 0, 1e13, 0.5, 1e4, 100, 1000, 0, 0.5, 0, 0.0, 1500, kinf, pcor, 3, dkt, dkm, dpt, dpm);
   EXPECT_EQ(pcor, 1.0);
   EXPECT_EQ(dkm, 0.0);
   EXPECT_EQ(dpm, 0.0);
@@ -430,7 +428,8 @@ TEST_F(H2O2, CalmecAgreesWithMechja) {
   std::vector<double> cc = c, r(m.nr()), w(m.ns);
   cc.resize(m.ns + m.nm + 1);
   int ierr = -1;
-  diviva::calmec(mechanism_arrays(m, th), ctot, cc.data(), t, w.data(), 0, nullptr, nullptr, 5599, r.data(), 6, ierr);
+  diviva::calmec(mechanism_arrays(m, th), ctot, cc.data(), t, w.data(), 0, nullptr, nullptr, 5599, r.data(), 6,
+                 ierr);
   EXPECT_EQ(ierr, 0);
   for (int i = 0; i < m.nr(); ++i) EXPECT_NEAR(r[i], ref.r[i], 1e-12 * std::fabs(ref.r[i])) << i + 1;
   for (int s = 0; s < m.ns; ++s) EXPECT_NEAR(w[s], ref.w[s], 1e-10 * std::fabs(ref.r[0])) << s + 1;
