@@ -117,16 +117,37 @@ void run(benchmark::State& state, int ijac) {
   const int ns = p.ns, nr = p.nr();
   std::vector<double> w(ns), r(nr), drdc(static_cast<std::size_t>(nr) * ns), drdt(nr),
       dwdc(static_cast<std::size_t>(ns) * ns), dwdt(ns);
-  const double tab = 0.0;
   int ierr = 0;
   const int ldw = ijac > 0 ? ns : 1, ldr = ijac > 0 ? nr : 1;
+  const diviva::MechanismArrays mech{.ns = ns,
+                                     .nr = nr,
+                                     .nm = p.nm,
+                                     .ng = p.ng(),
+                                     .iedu = p.iedu.data(),
+                                     .isto = p.isto.data(),
+                                     .a = p.a.data(),
+                                     .b = p.b.data(),
+                                     .e = p.e.data(),
+                                     .x1 = p.x1.data(),
+                                     .x2 = p.x2.data(),
+                                     .x3 = p.x3.data(),
+                                     .itype = p.itype.data(),
+                                     .eff = p.eff.data(),
+                                     .f1 = p.f[0].data(),
+                                     .f2 = p.f[1].data(),
+                                     .f3 = p.f[2].data(),
+                                     .f4 = p.f[3].data(),
+                                     .f5 = p.f[4].data(),
+                                     .f6 = p.f[5].data(),
+                                     .f7 = p.f[6].data(),
+                                     .f8 = p.f[7].data(),
+                                     .hcoef = p.hcoef.data(),
+                                     .tlim = p.tlim.data()};
+  const diviva::RateDerivatives deriv{
+      .ldw = ldw, .ldr = ldr, .drdc = drdc.data(), .drdt = drdt.data(), .dwdc = dwdc.data(), .dwdt = dwdt.data()};
   for (auto _ : state) {
-    diviva::mechja(ijac, ns, nr, p.nm, p.ng(), 20, p.iedu.data(), p.isto.data(), p.a.data(), p.b.data(), p.e.data(),
-                   p.x1.data(), p.x2.data(), p.x3.data(), p.itype.data(), p.eff.data(), &tab, p.ctot, p.c.data(), p.t,
-                   w.data(), 0, nullptr, nullptr, diviva::kMaxRateReactions, r.data(), 0, 6, ierr, p.f[0].data(),
-                   p.f[1].data(), p.f[2].data(), p.f[3].data(), p.f[4].data(), p.f[5].data(), p.f[6].data(),
-                   p.f[7].data(), p.hcoef.data(), p.tlim.data(), ldw, ldr, drdc.data(), drdt.data(), dwdc.data(),
-                   dwdt.data());
+    diviva::mechja(ijac, mech, p.ctot, p.c.data(), p.t, w.data(), 0, nullptr, nullptr, diviva::kMaxRateReactions,
+                   r.data(), 6, ierr, deriv);
     benchmark::DoNotOptimize(w.data());
     benchmark::ClobberMemory();
   }

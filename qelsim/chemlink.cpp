@@ -84,17 +84,8 @@ std::uint64_t data_version = 0;
 }  // namespace
 
 diviva::MechanismView& mechanism_view(int ns) {
-  const int nr = bnreac.nr, nm = bnreac.nm, ng = bnreac.ng;
-  if (!view.matches(ns, nr, nm, ng)) {
-    const auto& bi = bireac;
-    const auto& br = brreac;
-    const double* rr = br.rreac;
-    const int* ir = bi.ireac;
-    view.build(ns, nr, nm, ng, ir + bi.ipedu - 1, ir + bi.ipsto - 1, rr + br.ipa - 1, rr + br.ipb - 1,
-               rr + br.ipe - 1, rr + br.ipx1 - 1, rr + br.ipx2 - 1, rr + br.ipx3 - 1, ir + bi.iptyp - 1,
-               rr + br.ipeff - 1, rr + br.ipf1 - 1, rr + br.ipf2 - 1, rr + br.ipf3 - 1, rr + br.ipf4 - 1,
-               rr + br.ipf5 - 1, rr + br.ipf6 - 1, rr + br.ipf7 - 1, rr + br.ipf8 - 1, bhcp.hlhh, bhcp.hinf);
-  }
+  if (!view.matches(ns, bnreac.nr, bnreac.nm, bnreac.ng))
+    view.build(diviva::mechanism_arrays(ns, bnreac, bireac, brreac, bhcp));
   return view;
 }
 

@@ -151,33 +151,71 @@ void numana(float x, float& mant, int& iexp, std::string& sign, std::string& tex
 void pltax(std::string_view ch, int id, int no, int assoc, float x0, float y0, float len, int nt, float a, float b,
            std::string_view text);
 
+// How a plot routine is asked to draw: SWA "A" adds to the plot open in
+// the window, SWI "I" makes the plot interactive (menu, zoom), SWS "S"
+// scales each curve to its own range, SWP "P" draws into the PostScript
+// file; TITLE (LTIT characters) is the plot's title, which the routines
+// do not draw.
+struct PlotRequest {
+  std::string_view swa;
+  std::string_view swi;
+  std::string_view sws;
+  std::string_view swp;
+  int ltit = 0;
+  std::string_view title;
+};
+
+// A table of variables as the plot routines read it: the value of
+// variable v at point k is TAB(k, v) with IOY = 1, TAB(v, k) with IOY = 2,
+// LDT the leading dimension; NAMES holds one name per variable.
+struct PlotTable {
+  const double* tab = nullptr;
+  int ldt = 1;
+  int ioy = 1;
+  const std::string* names = nullptr;
+};
+
+// The abscissa of a curve plot: x(i) is X(i) with IOX = 1, X(1 + (i-1) LDX)
+// with IOX = 2; XNAME labels the axis.
+struct PlotAxis {
+  const double* x = nullptr;
+  int ldx = 1;
+  int iox = 1;
+  std::string_view xname;
+};
+
+// The caller's work space of a plot routine: IW(LIW) integers, RW(LRW)
+// reals (the positions of the points drawn, at least 2 N).
+struct PlotWork {
+  int liw = 0;
+  int* iw = nullptr;
+  int lrw = 0;
+  float* rw = nullptr;
+};
+
 // Curves y(x) into one plot window (an X11 window, or with SWP "P" the
 // PostScript file "Postscript_9"; without a display the PostScript file
 // too, and then the call ends as a non-interactive one, so the file is
-// finished).  Arrays are passed as pointers to their first element; YNAMES
-// holds one name per variable, YMIN/YMAX one value per variable; curves of
-// variables beyond NVAR (when NVAR > 0) are left out.
-void gx2dpl(int& nplot, int& no, std::string_view swa, std::string_view swi, std::string_view sws,
-            std::string_view swp, int ltit, std::string_view title, int n, int nvar, const double* x, int ldx,
-            int iox, std::string_view xname, const double* y, int ldy, int ioy, const std::string* ynames,
-            int ncurv, const int* icurv, double& xmin, double& xmax, double* ymin, double* ymax, int liw,
-            int* iw, int lrw, float* rw);
+// finished).  N points of the abscissa X and of the variables of the table
+// Y; ICURV(NCURV) the variables drawn (negative: on the right axis);
+// YMIN/YMAX one value per variable; curves of variables beyond NVAR (when
+// NVAR > 0) are left out.
+void gx2dpl(int& nplot, int& no, const PlotRequest& req, int n, int nvar, const PlotAxis& x, const PlotTable& y,
+            int ncurv, const int* icurv, double& xmin, double& xmax, double* ymin, double* ymax, const PlotWork& work);
 
-// Variables of a one-dimensional table against variable NXCOR, joined in
-// point order (NEDGE < 1) or along the edges IEDGE(2, NEDGE).  NAMES holds
-// one name per variable.  NXCOR = 0 asks on standard input for NXCOR, NCURV
-// and the NCURV entries of ICURV (ICURV must hold as many as the user
-// gives); with IOY = 2 variable numbers beyond LDT are refused.
-void gx2dx(int& nplot, int& no, std::string_view swa, std::string_view swi, std::string_view sws,
-           std::string_view swp, int ltit, std::string_view title, int nedge, int n, const int* iedge,
-           const double* tab, int ldt, int ioy, const std::string* names, int lname, int& nxcor, int& ncurv,
-           int* icurv, double* vmin, double* vmax, int liw, int* iw, int lrw, float* rw);
+// Variables of a one-dimensional table of N points against variable NXCOR,
+// joined in point order (NEDGE < 1) or along the edges IEDGE(2, NEDGE); the
+// names are shown with LNAME characters.  NXCOR = 0 asks on standard input
+// for NXCOR, NCURV and the NCURV entries of ICURV (ICURV must hold as many
+// as the user gives); with IOY = 2 variable numbers beyond LDT are refused.
+void gx2dx(int& nplot, int& no, const PlotRequest& req, int nedge, int n, const int* iedge, const PlotTable& table,
+           int lname, int& nxcor, int& ncurv, int* icurv, double* vmin, double* vmax, const PlotWork& work);
 
-// Cells of a two-dimensional table coloured by variable IPV(3) at the
-// positions of variables IPV(1), IPV(2).  IPV(1) = 0 asks on standard input.
-void gx3dpl(int& nplot, std::string_view swa, std::string_view swi, std::string_view sws, std::string_view swp,
-            int ltit, std::string_view title, int ncell, int n, int unused, const double* tab, int ldt, int ioy,
-            const int* ie, int nvc, const std::string* names, int* ipv, double* vmin, double* vmax);
+// NCELL cells IE(NVC, NCELL) of a two-dimensional table of N points
+// coloured by variable IPV(3) at the positions of variables IPV(1), IPV(2).
+// IPV(1) = 0 asks on standard input.  UNUSED is not read.
+void gx3dpl(int& nplot, const PlotRequest& req, int ncell, int n, int unused, const PlotTable& table, const int* ie,
+            int nvc, int* ipv, double* vmin, double* vmax);
 
 // ---- Platform hooks -------------------------------------------------------------
 

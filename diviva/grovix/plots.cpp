@@ -432,14 +432,19 @@ void pltax(std::string_view ch, int id, int no, int assoc, float x0, float y0, f
 
 // ---- Curves y(x) ------------------------------------------------------------------------
 
-void gx2dpl(int& nplot, int& no, std::string_view swa, std::string_view swi, std::string_view sws,
-            std::string_view swp, int /*ltit*/, std::string_view /*title*/, int n, int nvar, const double* x,
-            int ldx, int iox, std::string_view xname, const double* y, int ldy, int ioy, const std::string* ynames,
-            int ncurv, const int* icurv, double& xmin, double& xmax, double* ymin, double* ymax, int /*liw*/,
-            int* /*iw*/, int lrw, float* rw) {
+void gx2dpl(int& nplot, int& no, const PlotRequest& req, int n, int nvar, const PlotAxis& xaxis, const PlotTable& ytab,
+            int ncurv, const int* icurv, double& xmin, double& xmax, double* ymin, double* ymax, const PlotWork& work) {
+  const double* x = xaxis.x;
+  const int ldx = xaxis.ldx, iox = xaxis.iox;
+  const std::string_view xname = xaxis.xname;
+  const double* y = ytab.tab;
+  const int ldy = ytab.ldt, ioy = ytab.ioy;
+  const std::string* ynames = ytab.names;
+  const int lrw = work.lrw;
+  float* rw = work.rw;
   if (iox != 1 && iox != 2) fatal("('  wrong IOX in GX2DPL')");
   if (ioy != 1 && ioy != 2) fatal("('  wrong IOY in GX2DPL')");
-  const Switches sw = read_switches(swa, swi, sws, swp);
+  const Switches sw = read_switches(req.swa, req.swi, req.sws, req.swp);
   PlotState& st = curve_state;
   if (nplot == 0 && !create_window(st, sw.postsc, no, "gx2dpl")) {
     nplot = -1;
@@ -505,10 +510,13 @@ void gx2dpl(int& nplot, int& no, std::string_view swa, std::string_view swi, std
 
 // ---- One-dimensional table --------------------------------------------------------------
 
-void gx2dx(int& nplot, int& no, std::string_view swa, std::string_view swi, std::string_view sws,
-           std::string_view swp, int /*ltit*/, std::string_view /*title*/, int nedge, int n, const int* iedge,
-           const double* tab, int ldt, int ioy, const std::string* names, int lname, int& nxcor, int& ncurv,
-           int* icurv, double* vmin, double* vmax, int /*liw*/, int* /*iw*/, int lrw, float* rw) {
+void gx2dx(int& nplot, int& no, const PlotRequest& req, int nedge, int n, const int* iedge, const PlotTable& table,
+           int lname, int& nxcor, int& ncurv, int* icurv, double* vmin, double* vmax, const PlotWork& work) {
+  const double* tab = table.tab;
+  const int ldt = table.ldt, ioy = table.ioy;
+  const std::string* names = table.names;
+  const int lrw = work.lrw;
+  float* rw = work.rw;
   const int vlimit = ioy == 2 ? ldt : 0;
   if (nxcor == 0) ask_table1(nxcor, ncurv, icurv, vlimit);
   if (!valid_variable(nxcor, vlimit)) {
@@ -518,7 +526,7 @@ void gx2dx(int& nplot, int& no, std::string_view swa, std::string_view swi, std:
   PlotState& st = table1_state;
   while (true) {
     if (ioy != 1 && ioy != 2) fatal("('  wrong IOY in GX2DPL')");
-    const Switches sw = read_switches(swa, swi, sws, swp);
+    const Switches sw = read_switches(req.swa, req.swi, req.sws, req.swp);
     if (nplot == 0 && !create_window(st, sw.postsc, no, "gx2dx")) {
       nplot = -1;
       return;
@@ -596,9 +604,11 @@ void gx2dx(int& nplot, int& no, std::string_view swa, std::string_view swi, std:
 
 // ---- Two-dimensional table --------------------------------------------------------------
 
-void gx3dpl(int& nplot, std::string_view swa, std::string_view swi, std::string_view sws, std::string_view swp,
-            int /*ltit*/, std::string_view /*title*/, int ncell, int n, int /*unused*/, const double* tab, int ldt,
-            int ioy, const int* ie, int nvc, const std::string* names, int* ipv, double* vmin, double* vmax) {
+void gx3dpl(int& nplot, const PlotRequest& req, int ncell, int n, int /*unused*/, const PlotTable& table, const int* ie,
+            int nvc, int* ipv, double* vmin, double* vmax) {
+  const double* tab = table.tab;
+  const int ldt = table.ldt, ioy = table.ioy;
+  const std::string* names = table.names;
   const int vlimit = ioy == 2 ? ldt : 0;
   if (ipv[0] == 0) ask_table2(" enter 3 plotting variables ", ipv, vlimit);
   for (int k = 0; k < 3; ++k) {
@@ -610,7 +620,7 @@ void gx3dpl(int& nplot, std::string_view swa, std::string_view swi, std::string_
   PlotState& st = table2_state;
   while (true) {
     if (ioy != 1 && ioy != 2) fatal("('  wrong IOY in GX2DPL')");
-    const Switches sw = read_switches(swa, swi, sws, swp);
+    const Switches sw = read_switches(req.swa, req.swi, req.sws, req.swp);
     int& no = st.nopl;
     if (nplot == 0 && !create_window(st, sw.postsc, no, "gx3dpl")) {
       nplot = -1;

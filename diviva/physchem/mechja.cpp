@@ -114,13 +114,47 @@ using detail::fatal_no_third_body;
 using detail::pairs_with_reverse;
 using detail::species_h_s;
 
-void mechja(int ijac, int ns, int nr, int nm, int ng, int /*ntab*/, const int* iedu, const int* isto,
-            const double* a, const double* b, const double* e, const double* x1, const double* x2, const double* x3,
-            const int* itype, const double* eff, const double* /*tab*/, double ctot, double* c, double t, double* w,
-            int ncor, const int* icor, const double* fcor, int nrmax, double* r, int /*idummy*/, int iunit,
-            int& ierr, const double* f1, const double* f2, const double* f3, const double* f4, const double* f5,
-            const double* f6, const double* f7, const double* f8, const double* hcoef, const double* tlim, int ldw,
-            int ldr, double* drdc, double* drdt, double* dwdc, double* dwdt) {
+MechanismArrays mechanism_arrays(int ns, const Bnreac& bn, const Bireac& bi, const Brreac& br, const Bhcp& bh) {
+  const int* ir = bi.ireac;
+  const double* rr = br.rreac;
+  return {.ns = ns,
+          .nr = bn.nr,
+          .nm = bn.nm,
+          .ng = bn.ng,
+          .iedu = ir + bi.ipedu - 1,
+          .isto = ir + bi.ipsto - 1,
+          .a = rr + br.ipa - 1,
+          .b = rr + br.ipb - 1,
+          .e = rr + br.ipe - 1,
+          .x1 = rr + br.ipx1 - 1,
+          .x2 = rr + br.ipx2 - 1,
+          .x3 = rr + br.ipx3 - 1,
+          .itype = ir + bi.iptyp - 1,
+          .eff = rr + br.ipeff - 1,
+          .f1 = rr + br.ipf1 - 1,
+          .f2 = rr + br.ipf2 - 1,
+          .f3 = rr + br.ipf3 - 1,
+          .f4 = rr + br.ipf4 - 1,
+          .f5 = rr + br.ipf5 - 1,
+          .f6 = rr + br.ipf6 - 1,
+          .f7 = rr + br.ipf7 - 1,
+          .f8 = rr + br.ipf8 - 1,
+          .hcoef = bh.hlhh,
+          .tlim = bh.hinf};
+}
+
+void mechja(int ijac, const MechanismArrays& mech, double ctot, double* c, double t, double* w, int ncor,
+            const int* icor, const double* fcor, int nrmax, double* r, int iunit, int& ierr,
+            const RateDerivatives& deriv) {
+  // The loops below read the arrays through locals (no copies).
+  const int ns = mech.ns, nr = mech.nr, nm = mech.nm, ng = mech.ng;
+  const int *iedu = mech.iedu, *isto = mech.isto, *itype = mech.itype;
+  const double *a = mech.a, *b = mech.b, *e = mech.e, *x1 = mech.x1, *x2 = mech.x2, *x3 = mech.x3;
+  const double *eff = mech.eff, *hcoef = mech.hcoef, *tlim = mech.tlim;
+  const double *f1 = mech.f1, *f2 = mech.f2, *f3 = mech.f3, *f4 = mech.f4, *f5 = mech.f5, *f6 = mech.f6, *f7 = mech.f7,
+               *f8 = mech.f8;
+  const int ldw = deriv.ldw, ldr = deriv.ldr;
+  double *drdc = deriv.drdc, *drdt = deriv.drdt, *dwdc = deriv.dwdc, *dwdt = deriv.dwdt;
   if (nr > nrmax) {
     ierr = 1;
     fatal_line(iunit, "  ERROR IN -MECHJA-   ");
@@ -295,12 +329,14 @@ void mechja(int ijac, int ns, int nr, int nm, int ng, int /*ntab*/, const int* i
   ierr = 0;
 }
 
-void calmec(int ns, int nr, int nm, int ng, int /*ntab*/, const int* iedu, const int* isto, const double* a,
-            const double* b, const double* e, const double* x1, const double* x2, const double* x3,
-            const int* itype, const double* eff, const double* /*tab*/, double ctot, double* c, double t, double* w,
-            int ncor, const int* icor, const double* fcor, int nrmax, double* r, int /*idummy*/, int iunit,
-            int& ierr, const double* f1, const double* f2, const double* f3, const double* f4, const double* f5,
-            const double* f6, const double* f7, const double* f8, const double* hcoef, const double* tlim) {
+void calmec(const MechanismArrays& mech, double ctot, double* c, double t, double* w, int ncor, const int* icor,
+            const double* fcor, int nrmax, double* r, int iunit, int& ierr) {
+  const int ns = mech.ns, nr = mech.nr, nm = mech.nm, ng = mech.ng;
+  const int *iedu = mech.iedu, *isto = mech.isto, *itype = mech.itype;
+  const double *a = mech.a, *b = mech.b, *e = mech.e, *x1 = mech.x1, *x2 = mech.x2, *x3 = mech.x3;
+  const double *eff = mech.eff, *hcoef = mech.hcoef, *tlim = mech.tlim;
+  const double *f1 = mech.f1, *f2 = mech.f2, *f3 = mech.f3, *f4 = mech.f4, *f5 = mech.f5, *f6 = mech.f6, *f7 = mech.f7,
+               *f8 = mech.f8;
   if (nr > nrmax) {
     ierr = 1;
     fatal_line(iunit, "  ERROR IN -CALMEC-   ");

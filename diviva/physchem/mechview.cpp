@@ -374,37 +374,18 @@ void MechanismView::clear() {
   temperatures_.clear();
 }
 
-void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const int* isto, const double* a,
-                          const double* b, const double* e, const double* x1, const double* x2, const double* x3,
-                          const int* itype, const double* eff, const double* f1, const double* f2, const double* f3,
-                          const double* f4, const double* f5, const double* f6, const double* f7, const double* f8,
-                          const double* hcoef, const double* tlim) {
+void MechanismView::build(const MechanismArrays& mech) {
   clear();
+  const int ns = mech.ns, nr = mech.nr, nm = mech.nm, ng = mech.ng;
+  const int *iedu = mech.iedu, *isto = mech.isto, *itype = mech.itype;
+  const double *b = mech.b, *e = mech.e, *f2 = mech.f2, *f3 = mech.f3, *eff = mech.eff;
   ns_ = ns;
   nr_ = nr;
   nm_ = nm;
   const auto n = static_cast<std::size_t>(std::max(nr, 0));
-  a_ = a;
-  b_ = b;
-  e_ = e;
-  x1_ = x1;
-  x2_ = x2;
-  x3_ = x3;
-  f1_ = f1;
-  f2_ = f2;
-  f3_ = f3;
-  f4_ = f4;
-  f5_ = f5;
-  f6_ = f6;
-  f7_ = f7;
-  f8_ = f8;
-  iedu_store_ = iedu;
-  isto_store_ = isto;
-  itype_store_ = itype;
-  eff_store_ = eff;
-  hcoef_ = hcoef;
-  tlim_ = tlim;
+  store_ = mech;
   ng_ = std::max(ng, 0);
+  store_.ng = ng_;
   // Per third body the base (1: all species, 0: none) with fewer species
   // apart from it, and those species with their efficiency minus the base
   // (EFF(m, l) at eff[m + l nm]).
@@ -515,9 +496,9 @@ void MechanismView::build(int ns, int nr, int nm, int ng, const int* iedu, const
   ge_tmid_.assign(nsz, 0.0);
   ge_coef_.assign(24 * nsz, 0.0);
   for (std::size_t l = 0; l < nsz; ++l) {
-    ge_tmid_[l] = tlim_[3 * l + 1];
+    ge_tmid_[l] = store_.tlim[3 * l + 1];
     for (std::size_t set = 0; set < 2; ++set) {
-      const double* a = hcoef_ + 7 * (set * nsz + l);
+      const double* a = store_.hcoef + 7 * (set * nsz + l);
       const double rows[12] = {a[4], a[3] / 4.0, a[2] / 3.0, a[1] / 2.0, a[0], a[5],
                                a[4], a[3] / 3.0, a[2] / 2.0, a[1], a[0], a[6]};
       for (std::size_t r = 0; r < 12; ++r) ge_coef_[(12 * set + r) * nsz + l] = rows[r];
@@ -556,7 +537,7 @@ void MechanismView::build_terms() {
   for (int i = 0; i < nr; ++i) {
     Reaction& x = rx_[static_cast<std::size_t>(i)];
     if (!x.from_kc && x.form == Form::arrhenius) {
-      x.term = add_term(a_[i], b_[i], e_[i]);
+      x.term = add_term(store_.a[i], store_.b[i], store_.e[i]);
     } else {
       add_term(1.0, 0.0, 0.0);
     }
@@ -564,8 +545,8 @@ void MechanismView::build_terms() {
   for (int i = 0; i < nr; ++i) {
     Reaction& x = rx_[static_cast<std::size_t>(i)];
     if (!x.from_kc && x.form == Form::falloff) {
-      x.term = add_term(a_[i], b_[i], e_[i]);
-      add_term(f1_[i], f2_[i], f3_[i]);
+      x.term = add_term(store_.a[i], store_.b[i], store_.e[i]);
+      add_term(store_.f1[i], store_.f2[i], store_.f3[i]);
       falloff_rx_.push_back(i);
     }
   }
@@ -583,11 +564,11 @@ void MechanismView::build_terms() {
     fo_no_third_ = fo_no_third_ || x.third < 0;
     fo_third_.push_back(std::max(x.third, 0));
     fo_scale_.push_back(x.iord == 3 ? detail::kPrScale : 1.0);
-    fo_f4_.push_back(f4_[i]);
-    fo_f5_.push_back(f5_[i]);
-    fo_f6_.push_back(f6_[i]);
-    fo_f7_.push_back(f7_[i]);
-    fo_f8_.push_back(f8_[i]);
+    fo_f4_.push_back(store_.f4[i]);
+    fo_f5_.push_back(store_.f5[i]);
+    fo_f6_.push_back(store_.f6[i]);
+    fo_f7_.push_back(store_.f7[i]);
+    fo_f8_.push_back(store_.f8[i]);
   }
   const std::size_t nf = falloff_rx_.size();
   fo_lanes_ = static_cast<int>((nf + 7) / 8 * 8);
@@ -716,7 +697,7 @@ void MechanismView::build_dependencies() {
   auto depends_on_third = [&](int slot, int j) {
     const int m = slot - ns;
     if (m < 0 || m >= nm_) return false;
-    return m == 0 || eff_store_[m + static_cast<std::ptrdiff_t>(j) * nm_] != 0.0;
+    return m == 0 || store_.eff[m + static_cast<std::ptrdiff_t>(j) * nm_] != 0.0;
   };
   // Whether reaction i depends on species j, one bit each (row j), then the
   // reactions of each species in their order.
@@ -873,9 +854,9 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
     const Reaction& x = rx_[static_cast<std::size_t>(i)];
     double& k = q.k[static_cast<std::size_t>(i)];
     if (x.form == Form::vt) {
-      vtreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
+      vtreac(x.code, store_.a[i], store_.b[i], store_.e[i], store_.x1[i], store_.x2[i], store_.x3[i], t, k);
     } else {
-      hnyreac(x.code, a_[i], b_[i], e_[i], x1_[i], x2_[i], x3_[i], t, k);
+      hnyreac(x.code, store_.a[i], store_.b[i], store_.e[i], store_.x1[i], store_.x2[i], store_.x3[i], t, k);
     }
   }
   run_loop(FalloffFill{fo_lanes_, t, tk + nrx, fo_scale_.data(), fo_f4_.data(), fo_f5_.data(),
@@ -989,13 +970,10 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   }
 }
 
-void MechanismView::jacobian(double ctot, double* c, double t, double* w, int ncor, const int* icor,
-                             const double* fcor, double* r, int ldw, int ldr, double* drdc, double* drdt, double* dwdc,
-                             double* dwdt, int iunit) {
+void MechanismView::jacobian(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor,
+                             double* r, const RateDerivatives& deriv, int iunit) {
   int ierr = 0;
-  mechja(1, ns_, nr_, nm_, triples(), 0, iedu_store_, isto_store_, a_, b_, e_, x1_, x2_, x3_, itype_store_,
-         eff_store_, nullptr, ctot, c, t, w, ncor, icor, fcor, nr_, r, 0, iunit, ierr, f1_, f2_, f3_, f4_, f5_, f6_,
-         f7_, f8_, hcoef_, tlim_, ldw, ldr, drdc, drdt, dwdc, dwdt);
+  mechja(1, store_, ctot, c, t, w, ncor, icor, fcor, nr_, r, iunit, ierr, deriv);
 }
 
 }  // namespace diviva

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "diviva/physchem/physchem.h"
 #include "diviva/physchem/rate_detail.h"
 #include "diviva/util/lru_index.h"
 
@@ -27,12 +28,8 @@ namespace diviva {
 
 class MechanismView {
  public:
-  // The arguments mean what they mean for mechja (arrays from element 1).
-  void build(int ns, int nr, int nm, int ng, const int* iedu, const int* isto, const double* a, const double* b,
-             const double* e, const double* x1, const double* x2, const double* x3, const int* itype,
-             const double* eff, const double* f1, const double* f2, const double* f3, const double* f4,
-             const double* f5, const double* f6, const double* f7, const double* f8, const double* hcoef,
-             const double* tlim);
+  // Arranges the mechanism MECH (as mechja reads it).
+  void build(const MechanismArrays& mech);
   void clear();
   bool built() const { return built_; }
   int species() const { return ns_; }
@@ -101,11 +98,10 @@ class MechanismView {
   // IUNIT receives the messages mechja writes.
   void rates(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor, double* r,
              int iunit);
-  // The same rates with their derivatives, from mechja (IJAC = 1) on the
-  // view's copy of the store: DWDC(LDW, NS) and DWDT(NS) of the production
-  // rates, DRDC(LDR, NS) and DRDT(NR) of the rates.
-  void jacobian(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor,
-                double* r, int ldw, int ldr, double* drdc, double* drdt, double* dwdc, double* dwdt, int iunit);
+  // The same rates with their derivatives into DERIV, from mechja (IJAC = 1)
+  // on the store the view was built from.
+  void jacobian(double ctot, double* c, double t, double* w, int ncor, const int* icor, const double* fcor, double* r,
+                const RateDerivatives& deriv, int iunit);
 
  private:
   AtTemperature& at(double t, int iunit);
@@ -125,11 +121,7 @@ class MechanismView {
   // The store's arrays (from element 1 as mechja takes them): coefficients
   // of the reactions, reactant slots, triples, type codes with the sentinel
   // behind the last reaction, EFF(NM, NS), HCOEF(7, 2NS) and TLIM(3, NS).
-  const double *a_ = nullptr, *b_ = nullptr, *e_ = nullptr, *x1_ = nullptr, *x2_ = nullptr, *x3_ = nullptr;
-  const double *f1_ = nullptr, *f2_ = nullptr, *f3_ = nullptr, *f4_ = nullptr, *f5_ = nullptr, *f6_ = nullptr;
-  const double *f7_ = nullptr, *f8_ = nullptr;
-  const int *iedu_store_ = nullptr, *isto_store_ = nullptr, *itype_store_ = nullptr;
-  const double *eff_store_ = nullptr, *hcoef_ = nullptr, *tlim_ = nullptr;
+  MechanismArrays store_;
   // While the view is built: the triples 0-based (species, reaction,
   // coefficient).
   std::vector<double> eff_base_;  // per third body: 1 or 0

@@ -184,23 +184,63 @@ void revrea(int ns, int nr, int i, int iunit, const double* hcoef, const double*
 
 // ---- Reaction rates ------------------------------------------------------------------
 
-// Rates R, production rates W and, with IJAC > 0, DRDC(LDR,NS), DRDT(NR),
-// DWDC(LDW,NS), DWDT(NS).  C needs room for NS+NM+1 entries.
-void mechja(int ijac, int ns, int nr, int nm, int ng, int ntab, const int* iedu, const int* isto, const double* a,
-            const double* b, const double* e, const double* x1, const double* x2, const double* x3,
-            const int* itype, const double* eff, const double* tab, double ctot, double* c, double t, double* w,
-            int ncor, const int* icor, const double* fcor, int nrmax, double* r, int idummy, int iunit, int& ierr,
-            const double* f1, const double* f2, const double* f3, const double* f4, const double* f5,
-            const double* f6, const double* f7, const double* f8, const double* hcoef, const double* tlim, int ldw,
-            int ldr, double* drdc, double* drdt, double* dwdc, double* dwdt);
+// The mechanism of one problem as the rate routines read it: the counts
+// and the store's arrays, each pointing at its element 1.  It refers to the
+// caller's storage and copies nothing.
+struct MechanismArrays {
+  int ns = 0;                 // species
+  int nr = 0;                 // reactions
+  int nm = 0;                 // third bodies
+  int ng = 0;                 // stoichiometric triples
+  const int* iedu = nullptr;  // reactant slots, 3 per reaction
+  const int* isto = nullptr;  // triples (species, reaction, coefficient)
+  const double* a = nullptr;  // Arrhenius A, B, E per reaction
+  const double* b = nullptr;
+  const double* e = nullptr;
+  const double* x1 = nullptr;  // extra coefficients of the VT and special forms
+  const double* x2 = nullptr;
+  const double* x3 = nullptr;
+  const int* itype = nullptr;   // type codes, with the sentinel behind the last reaction
+  const double* eff = nullptr;  // third-body efficiencies EFF(NM, NS)
+  const double* f1 = nullptr;   // fall-off columns F1..F8 per reaction
+  const double* f2 = nullptr;
+  const double* f3 = nullptr;
+  const double* f4 = nullptr;
+  const double* f5 = nullptr;
+  const double* f6 = nullptr;
+  const double* f7 = nullptr;
+  const double* f8 = nullptr;
+  const double* hcoef = nullptr;  // NASA polynomials HCOEF(7, 2NS)
+  const double* tlim = nullptr;   // their temperature limits TLIM(3, NS)
+};
 
-// Rates without derivatives (arguments 2 to 39 of mechja).
-void calmec(int ns, int nr, int nm, int ng, int ntab, const int* iedu, const int* isto, const double* a,
-            const double* b, const double* e, const double* x1, const double* x2, const double* x3,
-            const int* itype, const double* eff, const double* tab, double ctot, double* c, double t, double* w,
-            int ncor, const int* icor, const double* fcor, int nrmax, double* r, int idummy, int iunit, int& ierr,
-            const double* f1, const double* f2, const double* f3, const double* f4, const double* f5,
-            const double* f6, const double* f7, const double* f8, const double* hcoef, const double* tlim);
+// The mechanism arrays of the stores that inpmec filled, with the
+// polynomials of the thermodynamic block, for NS species.
+MechanismArrays mechanism_arrays(int ns, const Bnreac& bn, const Bireac& bi, const Brreac& br, const Bhcp& bh);
+
+// Where the derivatives of the rates go: DRDC(LDR, NS) and DRDT(NR) of the
+// rates R, DWDC(LDW, NS) and DWDT(NS) of the production rates W.
+struct RateDerivatives {
+  int ldw = 1;
+  int ldr = 1;
+  double* drdc = nullptr;
+  double* drdt = nullptr;
+  double* dwdc = nullptr;
+  double* dwdt = nullptr;
+};
+
+// Rates R(NR), production rates W(NS) of the mechanism MECH at the
+// concentrations C, total CTOT and T, with the multipliers FCOR(j) on
+// reactions ICOR(j), j = 1..NCOR; with IJAC > 0 also their derivatives
+// into DERIV (not read with IJAC = 0).  C needs room for NS+NM+1 entries.
+// More than NRMAX reactions end the program (IERR = 1).
+void mechja(int ijac, const MechanismArrays& mech, double ctot, double* c, double t, double* w, int ncor,
+            const int* icor, const double* fcor, int nrmax, double* r, int iunit, int& ierr,
+            const RateDerivatives& deriv);
+
+// Rates without derivatives (mechja with IJAC = 0).
+void calmec(const MechanismArrays& mech, double ctot, double* c, double t, double* w, int ncor, const int* icor,
+            const double* fcor, int nrmax, double* r, int iunit, int& ierr);
 
 // ---- State transformation --------------------------------------------------------------
 
@@ -217,10 +257,21 @@ enum TrasspResult : int { kTrasspOk = 0, kTrasspOutOfRange = 1, kTrasspInvalid =
 void orassp(int mode, int ncol, double* s, int ns, double& t, double& ctot, double* c, double& rho, double& h,
             double& p, double* rwork, int& ierr);
 
-// The conversion proper (PHI = composition part S(3..)).
+// The parts of the species property vector (RWORK of trassp) of NS
+// species: XMOL(NS), HCOEF(7,2NS), TLIM(3,NS) read, HI(NS), CPI(NS) written.
+struct SpeciesProperties {
+  const double* xmol = nullptr;
+  const double* hcoef = nullptr;
+  const double* tlim = nullptr;
+  double* hi = nullptr;
+  double* cpi = nullptr;
+};
+SpeciesProperties species_properties(int ns, double* rwork);
+
+// The conversion proper (PHI = composition part S(3..)); the species
+// enthalpies and heat capacities at T go to PROP.HI and PROP.CPI.
 void xcihpw(int mode, int ns, double& t, double& ctot, double* c, double& rho, double& h, double& p, double* phi,
-            const double* xmol, const double* hcoef, const double* tlim, double* hi, double& cp, double* cpi,
-            int& ierr);
+            const SpeciesProperties& prop, double& cp, int& ierr);
 
 // Temperature for the molar enthalpy HMOL of a mixture with mole fractions X.
 void calt(int ns, double hmol, const double* x, const double* hcoef, const double* tlim, double* hi, double* cpi,
@@ -243,17 +294,44 @@ enum DifmaModel : int {
   kDifmaUnitLewis = 4         // unit Lewis number
 };
 
-// Transport data of a mixture.  INFO selects the model (a DifmaModel).
-// Outputs: XLAM conductivity, VISC viscosity, DDF(N,N) with species mass
-// flux j_i = sum_k DDF(i,k) grad W_k + DT(i) grad T, DP = 0, DQ = DDF^T HI,
-// QT = HI.DT - XLAM (heat flux sum_k DQ(k) grad W_k + QT grad T), QP = 0.
-// RW needs LRW >= 3N words.  A short work array or an unknown INFO writes
-// its message and "Error in DIFMA" and ends the program (non-zero status).
-void difma(int info, int n, double p, double t, double rho, const double* w, const double* x, double xmolm,
-           double cp, const double* hi, double& xlam, double& visc, double* ddf, double* dt, double* dp,
-           double* dq, double& qt, double& qp, int lrw, double* rw, int& ierr, const double* xmol, int lrspec,
-           const double* rspec, int ipsp1, int ipsp2, int ipsp3, int ipsp4, int ipsp5, int ipsp6, int ipsp7,
-           int ipsp8, int ipsp9);
+// The state of a mixture of N species at one point as the transport
+// routines read it: pressure, temperature, density, mass fractions W(N),
+// mole fractions X(N), mean molar mass, cp per mass and the species
+// enthalpies per mass HI(N).
+struct MixtureState {
+  double p = 0.0;
+  double t = 0.0;
+  double rho = 0.0;
+  const double* w = nullptr;
+  const double* x = nullptr;
+  double xmolm = 0.0;
+  double cp = 0.0;
+  const double* hi = nullptr;
+};
+
+// Transport data of a mixture as difma returns them: XLAM conductivity,
+// VISC viscosity, DDF(N,N) with species mass flux
+// j_i = sum_k DDF(i,k) grad W_k + DT(i) grad T, DP(N), DQ(N), and the heat
+// flux sum_k DQ(k) grad W_k + QT grad T (+ QP grad P).  The arrays are the
+// caller's.
+struct TransportCoefficients {
+  double xlam = 0.0;
+  double visc = 0.0;
+  double* ddf = nullptr;
+  double* dt = nullptr;
+  double* dp = nullptr;
+  double* dq = nullptr;
+  double qt = 0.0;
+  double qp = 0.0;
+};
+
+// Transport data of the mixture STATE into OUT from the fits of the
+// transport store FITS.  INFO selects the model (a DifmaModel).  DP = 0,
+// DQ = DDF^T HI, QT = HI.DT - XLAM, QP = 0.  RW needs LRW >= 3N words.  A
+// short work array or an unknown INFO writes its message and "Error in
+// DIFMA" and ends the program (non-zero status).
+void difma(int info, int n, const MixtureState& state, TransportCoefficients& out, int lrw, double* rw, int& ierr,
+           const double* xmol, const Brspec& fits);
 
 // Mixture viscosity 1/2 (sum X_i eta_i + 1 / sum X_i/eta_i); ETAFIT(4,N).  W is not read.
 void calvis(int n, const double* w, const double* x, double t, const double* etafit, double& visc, int& ierr);
@@ -288,30 +366,69 @@ void tradif(int ndim, int n, const double* s, const double* d, const double* dt,
 
 // ---- Surface mechanism ----------------------------------------------------------------------
 
-// Reads a surface-mechanism section from unit NFILE3 into the integer store
-// IS(LIS) and the real store RS(LRS); the P... outputs are 1-based start
-// positions: PEDU/PPRD six reactant/product slots per reaction, PI1..PI3
-// integer columns, PSTO triples (species, reaction, coefficient), PFLG one
-// flag per reaction, PR1..PR6 real columns.  IERR: 0, 1 real store too
-// small, 2 integer store too small, 5 unreadable record (message written).
-// D1, D2, D4, D24 are not read.
-void gensme(int d1, int d2, int nfile3, int d4, int nfile6, int iprint, int& ierr, int& nrs, int& ngs, int& nlast,
-            int& pi1, int& pedu, int& pprd, int& pr1, int& pr2, int& pr3, int& pr4, int& pr5, int& pr6, int& pi2,
-            int& pi3, int& pflg, int& psto, int d24, int lis, int* is, int lrs, double* rs);
+// The surface-mechanism store: the integer store IS(LIS) and the real
+// store RS(LRS) with their capacities (set by the caller), the counts read
+// and the 1-based start positions of the regions: PEDU/PPRD six
+// reactant/product slots per reaction, PI1..PI3 integer columns, PSTO
+// triples (species, reaction, coefficient), PFLG one flag per reaction,
+// PR1..PR6 real columns.
+struct SurfaceStore {
+  int lis = 0;
+  int* is = nullptr;
+  int lrs = 0;
+  double* rs = nullptr;
+  int nrs = 0;    // reactions
+  int ngs = 0;    // stoichiometric triples
+  int nlast = 0;  // the final count of the section
+  int pedu = 0, pprd = 0, pi1 = 0, pi2 = 0, pi3 = 0, psto = 0, pflg = 0;
+  int pr1 = 0, pr2 = 0, pr3 = 0, pr4 = 0, pr5 = 0, pr6 = 0;
+};
 
-// Surface rate coefficients, reaction rates and production rates for gas
-// concentrations CG(NSG) and coverages THETA(NSS) at T with site density
-// GAMMA.  CS(NSG+NSS) receives the combined concentration vector, WS its
-// production rates, FLUX(NSG) = WS XMOL, DTHETA(NSS) = WS(NSG+j)/GAMMA.
-// ISLOT(6,NRS) reactant slots, ISTO(3,NGS) triples.  IPRINT < 0 writes the
-// rates to unit 10.  D28 is not read.  Slots, triples, sticking and coverage
+// Reads a surface-mechanism section from unit NFILE3 into STORE (counts,
+// positions and both stores).  IERR: 0, 1 real store too small, 2 integer
+// store too small, 5 unreadable record (message written).
+void gensme(int nfile3, int nfile6, int iprint, int& ierr, SurfaceStore& store);
+
+// A surface mechanism as the rate routine reads it: NRS reactions with
+// A, B, E, coverage exponents MU and coverage energies EPS, ISLOT(6,NRS)
+// reactant slots, the sticking species ISTICK, the coverage flags ICOV and
+// coverage species KCOV per reaction, and NGS triples ISTO(3,NGS).
+struct SurfaceMechanism {
+  int nrs = 0;
+  const double* a = nullptr;
+  const double* b = nullptr;
+  const double* e = nullptr;
+  const double* mu = nullptr;
+  const double* eps = nullptr;
+  int ngs = 0;
+  const int* isto = nullptr;
+  const int* islot = nullptr;
+  const int* istick = nullptr;
+  const int* icov = nullptr;
+  const int* kcov = nullptr;
+};
+
+// Where calsme puts its results: the combined concentration vector
+// CS(NSG+NSS), its production rates WS, the reaction rates RATE(NRS), the
+// gas fluxes FLUX(NSG) and the coverage rates DTHETA(NSS).
+struct SurfaceRates {
+  double* ws = nullptr;
+  double* cs = nullptr;
+  double* rate = nullptr;
+  double* flux = nullptr;
+  double* dtheta = nullptr;
+};
+
+// Surface rate coefficients, reaction rates and production rates of the
+// mechanism MECH for gas concentrations CG(NSG) and coverages THETA(NSS) at
+// T with site density GAMMA, into OUT: CS = (CG, THETA GAMMA), WS its
+// production rates, FLUX = WS XMOL, DTHETA(j) = WS(NSG+j)/GAMMA.  IPRINT < 0
+// writes the rates to unit 10.  Slots, triples, sticking and coverage
 // indices and multiplier reaction numbers outside their ranges count as
 // empty; with GAMMA = 0 the coverages and DTHETA are 0.
-void calsme(int nrs, int nsg, const double* xmol, int nss, double t, double gamma, const double* theta,
-            const double* cg, double* ws, double* cs, double* rate, double* flux, double* dtheta, const double* a,
-            const double* b, const double* e, const double* mu, const double* eps, int ngs, const int* isto,
-            const int* islot, const int* istick, const int* icov, const int* kcov, int ncor, const int* icor,
-            const double* fcor, double d28, int iprint);
+void calsme(const SurfaceMechanism& mech, int nsg, const double* xmol, int nss, double t, double gamma,
+            const double* theta, const double* cg, int ncor, const int* icor, const double* fcor, int iprint,
+            const SurfaceRates& out);
 
 // ---- Liquid-property set ----------------------------------------------------------------------
 

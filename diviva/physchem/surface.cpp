@@ -40,9 +40,14 @@ void integer_store_too_small(int nfile6) {
 
 }  // namespace
 
-void gensme(int /*d1*/, int /*d2*/, int nfile3, int /*d4*/, int nfile6, int iprint, int& ierr, int& nrs, int& ngs,
-            int& nlast, int& pi1, int& pedu, int& pprd, int& pr1, int& pr2, int& pr3, int& pr4, int& pr5, int& pr6,
-            int& pi2, int& pi3, int& pflg, int& psto, int /*d24*/, int lis, int* is, int lrs, double* rs) {
+void gensme(int nfile3, int nfile6, int iprint, int& ierr, SurfaceStore& store) {
+  const int lis = store.lis, lrs = store.lrs;
+  int* is = store.is;
+  double* rs = store.rs;
+  int &nrs = store.nrs, &ngs = store.ngs, &nlast = store.nlast;
+  int &pedu = store.pedu, &pprd = store.pprd, &pi1 = store.pi1, &pi2 = store.pi2, &pi3 = store.pi3;
+  int &psto = store.psto, &pflg = store.pflg;
+  int &pr1 = store.pr1, &pr2 = store.pr2, &pr3 = store.pr3, &pr4 = store.pr4, &pr5 = store.pr5, &pr6 = store.pr6;
   const bool echo = iprint >= 2;
   const auto unreadable = [&](fortio::IoStat st, const char* what) {
     if (st == fortio::IoStat::ok) return false;
@@ -132,11 +137,13 @@ void gensme(int /*d1*/, int /*d2*/, int nfile3, int /*d4*/, int nfile6, int ipri
   ierr = 0;
 }
 
-void calsme(int nrs, int nsg, const double* xmol, int nss, double t, double gamma, const double* theta,
-            const double* cg, double* ws, double* cs, double* rate, double* flux, double* dtheta, const double* a,
-            const double* b, const double* e, const double* mu, const double* eps, int ngs, const int* isto,
-            const int* islot, const int* istick, const int* icov, const int* kcov, int ncor, const int* icor,
-            const double* fcor, double /*d28*/, int iprint) {
+void calsme(const SurfaceMechanism& mech, int nsg, const double* xmol, int nss, double t, double gamma,
+            const double* theta, const double* cg, int ncor, const int* icor, const double* fcor, int iprint,
+            const SurfaceRates& out) {
+  const int nrs = mech.nrs, ngs = mech.ngs;
+  const double *a = mech.a, *b = mech.b, *e = mech.e, *mu = mech.mu, *eps = mech.eps;
+  const int *isto = mech.isto, *islot = mech.islot, *istick = mech.istick, *icov = mech.icov, *kcov = mech.kcov;
+  double *ws = out.ws, *cs = out.cs, *rate = out.rate, *flux = out.flux, *dtheta = out.dtheta;
   const int ntot = nsg + nss;
   // Combined concentration vector: gas concentrations, then theta_j * Gamma.
   for (int j = 0; j < nss; ++j) cs[nsg + j] = theta[j] * gamma;

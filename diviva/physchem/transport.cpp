@@ -129,11 +129,15 @@ void caldth(int n, double t, double f, double /*unused*/, const double* v, const
   ierr = 0;
 }
 
-void difma(int info, int n, double p, double t, double rho, const double* w, const double* x, double xmolm,
-           double cp, const double* hi, double& xlam, double& visc, double* ddf, double* dt, double* dp,
-           double* dq, double& qt, double& qp, int lrw, double* rw, int& ierr, const double* xmol, int /*lrspec*/,
-           const double* rspec, int ipsp1, int ipsp2, int /*ipsp3*/, int /*ipsp4*/, int ipsp5, int ipsp6, int ipsp7,
-           int ipsp8, int ipsp9) {
+void difma(int info, int n, const MixtureState& state, TransportCoefficients& out, int lrw, double* rw, int& ierr,
+           const double* xmol, const Brspec& fits) {
+  const double p = state.p, t = state.t, rho = state.rho, xmolm = state.xmolm, cp = state.cp;
+  const double *w = state.w, *x = state.x, *hi = state.hi;
+  double &xlam = out.xlam, &visc = out.visc, &qt = out.qt, &qp = out.qp;
+  double *ddf = out.ddf, *dt = out.dt, *dp = out.dp, *dq = out.dq;
+  const double* rspec = fits.rspec;
+  const int ipsp1 = fits.ipsp1, ipsp2 = fits.ipsp2, ipsp5 = fits.ipsp5, ipsp6 = fits.ipsp6, ipsp7 = fits.ipsp7,
+            ipsp8 = fits.ipsp8, ipsp9 = fits.ipsp9;
   // Work layout: mixture diffusion coefficients, a copy of HI, thermal-diffusion ratios.
   const int iddf = 1;
   const int ietadi = n + 1;

@@ -93,9 +93,14 @@ void calt(int ns, double hmol, const double* x, const double* hcoef, const doubl
   t = kTguess;
 }
 
+SpeciesProperties species_properties(int ns, double* rwork) {
+  return {.xmol = rwork, .hcoef = rwork + ns, .tlim = rwork + 15 * ns, .hi = rwork + 18 * ns, .cpi = rwork + 19 * ns};
+}
+
 void xcihpw(int mode, int ns, double& t, double& ctot, double* c, double& rho, double& h, double& p, double* phi,
-            const double* xmol, const double* hcoef, const double* tlim, double* hi, double& cp, double* cpi,
-            int& ierr) {
+            const SpeciesProperties& prop, double& cp, int& ierr) {
+  const double *xmol = prop.xmol, *hcoef = prop.hcoef, *tlim = prop.tlim;
+  double *hi = prop.hi, *cpi = prop.cpi;
   if (mode == 0) return;
   if (mode > 8) {
     ierr = 9;
@@ -182,18 +187,16 @@ void trassp(int mode, int ncol, double* s, int ns, double& t, double& ctot, doub
     ierr = 9;
     return;
   }
-  const double* xmol = rwork;
-  const double* hcoef = rwork + ns;
-  const double* tlim = rwork + 15 * ns;
-  double* hi = rwork + 18 * ns;
-  double* cpi = rwork + 19 * ns;
+  const SpeciesProperties prop = species_properties(ns, rwork);
+  const double* xmol = prop.xmol;
+  double* hi = prop.hi;
   bool fopt = false;
   if (mode > 0) {
     take_state(mode, s, t, h, p, rho);
     fopt = true;
   }
   double cp = 0.0;
-  xcihpw(mode, ns, t, ctot, c, rho, h, p, s + 2, xmol, hcoef, tlim, hi, cp, cpi, ierr);
+  xcihpw(mode, ns, t, ctot, c, rho, h, p, s + 2, prop, cp, ierr);
   const double xmolm = rho / ctot;
   cp = cp / xmolm;
 
@@ -252,16 +255,14 @@ void orassp(int mode, int /*ncol*/, double* s, int ns, double& t, double& ctot, 
     if (mode >= -8 && mode < -4) {
       // Converted as far as the backward conversion goes, then refused.
       double cp = 0.0;
-      xcihpw(mode, ns, t, ctot, c, rho, h, p, s + 2, rwork, rwork + ns, rwork + 15 * ns, rwork + 18 * ns, cp,
-             rwork + 19 * ns, ierr);
+      xcihpw(mode, ns, t, ctot, c, rho, h, p, s + 2, species_properties(ns, rwork), cp, ierr);
     }
     ierr = 9;
     return;
   }
   if (mode > 0) take_state(mode, s, t, h, p, rho);
   double cp = 0.0;
-  xcihpw(mode, ns, t, ctot, c, rho, h, p, s + 2, rwork, rwork + ns, rwork + 15 * ns, rwork + 18 * ns, cp,
-         rwork + 19 * ns, ierr);
+  xcihpw(mode, ns, t, ctot, c, rho, h, p, s + 2, species_properties(ns, rwork), cp, ierr);
   put_state(mode, s, t, h, p, rho);  // modes -1 .. -4 (the others are refused above)
 }
 

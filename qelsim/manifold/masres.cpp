@@ -107,8 +107,14 @@ void rates(int ijac, int ns, const Converted& st, double* omega, double* rpar, i
   ierr = 0;
   if (ijac) {
     const int ldr = std::max(bnreac.nr, 1);
-    view.jacobian(st.ctot, work.c.data(), st.t, omega, ncor, icor, fcor, work.rates.data(), ns, ldr,
-                  work.drdc.data(), work.drdt.data(), work.dwdc.data(), work.dwdt.data(), 6);
+    view.jacobian(st.ctot, work.c.data(), st.t, omega, ncor, icor, fcor, work.rates.data(),
+                  {.ldw = ns,
+                   .ldr = ldr,
+                   .drdc = work.drdc.data(),
+                   .drdt = work.drdt.data(),
+                   .dwdc = work.dwdc.data(),
+                   .dwdt = work.dwdt.data()},
+                  6);
     scale_derivatives(ns, ldr, ncor, icor, fcor);
   } else {
     view.rates(st.ctot, work.c.data(), st.t, omega, ncor, icor, fcor, work.rates.data(), 6);

@@ -54,10 +54,14 @@ void trapro(int info, int mode, int n, const double* s, int ns, double* dij, dou
     cp += x[i] * cpmol[i];
   }
   cp /= xmolm;
-  const auto& r = diviva::brspec;
-  diviva::difma(info, ns, p, t, rho, w.data(), x.data(), xmolm, cp, hi.data(), xla, vis, dij, dti, dpi, dqi, dee, dep,
-                lrwdif, rw.data(), ierr, xmol, r.lrspec, r.rspec, r.ipsp1, r.ipsp2, r.ipsp3, r.ipsp4, r.ipsp5, r.ipsp6,
-                r.ipsp7, r.ipsp8, r.ipsp9);
+  const diviva::MixtureState state{
+      .p = p, .t = t, .rho = rho, .w = w.data(), .x = x.data(), .xmolm = xmolm, .cp = cp, .hi = hi.data()};
+  diviva::TransportCoefficients tc{.ddf = dij, .dt = dti, .dp = dpi, .dq = dqi};
+  diviva::difma(info, ns, state, tc, lrwdif, rw.data(), ierr, xmol, diviva::brspec);
+  xla = tc.xlam;
+  vis = tc.visc;
+  dee = tc.qt;
+  dep = tc.qp;
   // A zero heat capacity would make the diffusivity infinite.
   dddg = (cp != 0.0) ? xla / (rho * cp) : 0.0;
   ierr = 0;

@@ -100,14 +100,17 @@ void pltm(int nucall, std::string_view iaplot, std::string_view postsc, const Ta
   int* ivert = table.ivert;
   std::vector<double> vmin(static_cast<std::size_t>(std::max(nprop, 1)), 0.0), vmax(vmin.size(), 0.0);
   if (ndim == 2) {
-    diviva::gx3dpl(nucall, "N", iaplot, "N", postsc, 8, " ILDM   ", ncell, nvert, nplp, prop, nprop, 2, ivert, 4,
-                   symprp, kons, vmin.data(), vmax.data());
+    diviva::gx3dpl(nucall, {.swa = "N", .swi = iaplot, .sws = "N", .swp = postsc, .ltit = 8, .title = " ILDM   "},
+                   ncell, nvert, nplp, {.tab = prop, .ldt = nprop, .ioy = 2, .names = symprp}, ivert, 4, kons,
+                   vmin.data(), vmax.data());
   } else if (ndim == 1) {
     int nxcor = kons[0];
     int nconst = ncons - 1;
     int nopl = 0;
-    diviva::gx2dx(nucall, nopl, "N", iaplot, "S", postsc, 10, "  ILDM    ", ncell, nvert, ivert, prop, nprop, 2,
-                  symprp, 8, nxcor, nconst, kons + 1, vmin.data(), vmax.data(), liw, iwork, lrw, rwork);
+    diviva::gx2dx(nucall, nopl,
+                  {.swa = "N", .swi = iaplot, .sws = "S", .swp = postsc, .ltit = 10, .title = "  ILDM    "}, ncell,
+                  nvert, ivert, {.tab = prop, .ldt = nprop, .ioy = 2, .names = symprp}, 8, nxcor, nconst, kons + 1,
+                  vmin.data(), vmax.data(), {.liw = liw, .iw = iwork, .lrw = lrw, .rw = rwork});
     kons[0] = nxcor;
   }
 }

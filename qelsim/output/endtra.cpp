@@ -45,8 +45,19 @@ void table_and_plots(int unit6, int plot_unit, int nzhd, const std::string& head
     int nucall = 0;
     double xmin = 0.0, xmax = 0.0;
     std::vector<double> ymin(static_cast<std::size_t>(neq) + 2, 0.0), ymax(static_cast<std::size_t>(neq) + 2, 0.0);
-    plotou(nucall, 1, nso, sel.data(), plot_unit, bout.klogp, tso, "N", nzhd, header, npt, time, 1, 1, xmin, xmax,
-           independent_variable_title(), 1.0, neq, y, npt, 1, 0, ymin.data(), ymax.data(), names, 1.0);
+    const std::string xname = independent_variable_title();
+    PlotAxes axes{.nx = npt,
+                  .x = time,
+                  .xmin = xmin,
+                  .xmax = xmax,
+                  .xname = xname,
+                  .nvar = neq,
+                  .y = y,
+                  .ldy = npt,
+                  .ymin = ymin.data(),
+                  .ymax = ymax.data(),
+                  .ynames = names};
+    plotou(nucall, 1, nso, sel.data(), plot_unit, bout.klogp, tso, "N", nzhd, header, axes);
   }
 }
 
@@ -198,8 +209,18 @@ void horiou(int nspec, int ndim, int neq, const std::string* names, int unit8, i
     int nucall = 0;
     double xmin = 0.0, xmax = 0.0;
     std::vector<double> ymin(static_cast<std::size_t>(neq), 0.0), ymax(static_cast<std::size_t>(neq), 0.0);
-    plotou(nucall, 1, static_cast<int>(curves.size()), curves.data(), nfile, bout.klogp, tso, "N", 6, "header", npt,
-           x, 1, 1, xmin, xmax, xname, 1.0, neq, y, npt, 1, 0, ymin.data(), ymax.data(), names, 1.0);
+    PlotAxes axes{.nx = npt,
+                  .x = x,
+                  .xmin = xmin,
+                  .xmax = xmax,
+                  .xname = xname,
+                  .nvar = neq,
+                  .y = y,
+                  .ldy = npt,
+                  .ymin = ymin.data(),
+                  .ymax = ymax.data(),
+                  .ynames = names};
+    plotou(nucall, 1, static_cast<int>(curves.size()), curves.data(), nfile, bout.klogp, tso, "N", 6, "header", axes);
   }
 }
 

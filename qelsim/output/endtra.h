@@ -30,20 +30,44 @@ void horiou(int nspec, int ndim, int neq, const std::string* names, int unit8, i
 
 // ---- Printer plots and plot dispatch ----------------------------------------------
 
-// Plot dispatch: printer plots on unit NFILE > 0; NFILE = 0 a screen window
-// of the plotting library (gx2dpl; without a display its PostScript file),
-// NFILE = -1 a PostScript file.  NUCALL is increased by 1 after the call;
-// NOPL is the window number of the first call of a series.
-void plotou(int& nucall, int nopl, int nso, const int* ispo, int nfile, int logp, int narrow,
-            std::string_view opt, int nzhd, const std::string& header, int nx, const double* x, int ldx, int iox,
-            double& xmin, double& xmax, const std::string& xname, double xsca, int nvar, const double* y, int ldy,
-            int ioy, int keep, double* ymin, double* ymax, const std::string* ynames, double ysca);
+// The axes and data of a plot: NX points x(i) = X(i) (IOX = 1) or
+// X(1 + (i-1) LDX) (IOX = 2), and NVAR variables y(point, var) =
+// Y(point, var) (IOY = 1) or Y(var, point) (IOY = 2) with leading dimension
+// LDY; XNAME and YNAMES(NVAR) name them, XSCA and YSCA multiply the axis
+// labels.  The ranges XMIN..XMAX and YMIN/YMAX(NVAR) are the caller's with
+// KEEP != 0, else they are found from the points (the screen plot hands
+// them back).
+struct PlotAxes {
+  int nx = 0;
+  const double* x = nullptr;
+  int ldx = 1;
+  int iox = 1;
+  double xmin = 0.0;
+  double xmax = 0.0;
+  std::string_view xname;
+  double xsca = 1.0;
+  int nvar = 0;
+  const double* y = nullptr;
+  int ldy = 1;
+  int ioy = 1;
+  int keep = 0;
+  double* ymin = nullptr;
+  double* ymax = nullptr;
+  const std::string* ynames = nullptr;
+  double ysca = 1.0;
+};
 
-// One printer plot (21 lines by 51 columns) of curve JP1 and, with
+// Plot dispatch: the curves ISPO(1..NSO) of AXES as printer plots on unit
+// NFILE > 0; NFILE = 0 a screen window of the plotting library (gx2dpl;
+// without a display its PostScript file), NFILE = -1 a PostScript file.
+// NUCALL is increased by 1 after the call; NOPL is the window number of the
+// first call of a series.
+void plotou(int& nucall, int nopl, int nso, const int* ispo, int nfile, int logp, int narrow, std::string_view opt,
+            int nzhd, const std::string& header, PlotAxes& axes);
+
+// One printer plot (21 lines by 51 columns) of curve JP1 of AXES and, with
 // |NDRA| = 2, JP2; a negative JP gives that curve a logarithmic axis.
-void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int ldx, int iox, double xmin,
-            double xmax, const std::string& xname, double xsca, int nvar, const double* y, int ldy, int ioy,
-            int keep, const double* ymin, const double* ymax, const std::string* ynames, double ysca);
+void pltsim(int ndra, int jp1, int jp2, int unit, const PlotAxes& axes);
 
 // Nine-character axis label of X ("s1.23E+04"), mantissa and exponent: the
 // plotting library's tick-label routine, which the library's axes call.

@@ -24,10 +24,12 @@ void engout(int ieng, int unit) {
   }
 }
 
-void engou1(const std::string& header, const std::string* nsymb, int nspec, int nta, int nzone, int /*neqr*/,
-            const double* times, const double* tz, const double* cz, const double* pz, const double* vz,
-            const double* hz, const double* yz, const double* mz, const double* tav, const double* cav,
-            const double* hav, const double* yav, const double* mtot) {
+void engou1(const std::string& header, const std::string* nsymb, int nspec, const ZoneHistory& zones,
+            const ZoneAveragesAtTimes& av) {
+  const int nta = zones.nta, nzone = zones.nzone;
+  const double *times = zones.times, *tz = zones.t, *cz = zones.c, *pz = zones.p, *vz = zones.v, *hz = zones.h;
+  const double* yz = zones.y;
+  const double *tav = av.tav, *cav = av.cav, *hav = av.hav, *yav = av.yav, *mtot = av.mtot, *mz = av.mz;
   const std::size_t nt = static_cast<std::size_t>(std::max(nta, 0));
   const std::size_t nz = static_cast<std::size_t>(nzone);
   auto at = [nt](int n, int l) { return static_cast<std::size_t>(n - 1) + nt * static_cast<std::size_t>(l - 1); };

@@ -19,9 +19,10 @@ namespace qelsim {
 
 namespace fio = diviva::fortio;
 
-void horou2(int nca, int nspec, int ndim, int neq, const std::string* names, int unit8, int unit6, int tso, int npt,
-            double* cvec, double* svec, double* time, double* t, double* ctot, double* p, double* y,
-            const double* smax, double* /*rpar*/, int* ipar) {
+void horou2(int nca, int nspec, int ndim, int neq, const std::string* names, int unit8, int unit6, int tso,
+            const TrajectoryPoints& pts, double* cvec, double* svec, const double* smax, int* ipar) {
+  const int npt = pts.npt;
+  double *time = pts.time, *t = pts.t, *ctot = pts.ctot, *p = pts.p, *y = pts.y;
   // 1. A blank line in the listing.
   fio::write(fio::star, "*");
   // 2. The state of every output point.

@@ -357,8 +357,11 @@ void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, dou
   }
 }
 
-void avadat(int nta, int neqr, int nzone, int nspec, const double* c, const double* v, double* y, const double* h,
-            double* tav, double* cav, double* hav, double* yav, double* mtot, double* mz, std::string& header) {
+void avadat(int nspec, const ZoneHistory& zones, const ZoneAveragesAtTimes& av, std::string& header) {
+  const int nta = zones.nta, neqr = zones.neqr, nzone = zones.nzone;
+  const double *c = zones.c, *v = zones.v, *h = zones.h;
+  double* y = zones.y;
+  double *tav = av.tav, *cav = av.cav, *hav = av.hav, *yav = av.yav, *mtot = av.mtot, *mz = av.mz;
   const auto C = zone_values(c, nta, nzone), V = zone_values(v, nta, nzone), H = zone_values(h, nta, nzone);
   const auto MZ = zone_values(mz, nta, nzone);
   const auto Y = zone_vectors(y, nta, nzone, neqr);
@@ -408,10 +411,13 @@ void write_zone_points(const std::string& header, const std::vector<std::string>
   fio::flush(iun49);
 }
 
-void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, const std::string* nsymb,
-            const double* times, const double* t, const double* c, const double* p, const double* v,
-            const double* y, const double* h, const double* tav, const double* cav, const double* hav,
-            double* yav, const double* mtot, const double* mz, int nfile6, bool complete) {
+void listou(int nspec, const std::string& header, const std::string* nsymb, const ZoneHistory& zones,
+            const ZoneAveragesAtTimes& av, int nfile6, bool complete) {
+  const int nta = zones.nta, neqr = zones.neqr, nzone = zones.nzone;
+  const double *times = zones.times, *t = zones.t, *c = zones.c, *p = zones.p, *v = zones.v, *h = zones.h;
+  const double* y = zones.y;
+  const double *tav = av.tav, *cav = av.cav, *hav = av.hav, *mtot = av.mtot, *mz = av.mz;
+  double* yav = av.yav;
   const auto T = zone_values(t, nta, nzone), C = zone_values(c, nta, nzone), P = zone_values(p, nta, nzone),
              V = zone_values(v, nta, nzone), H = zone_values(h, nta, nzone), MZ = zone_values(mz, nta, nzone);
   const auto Y = zone_vectors(y, nta, nzone, neqr);
@@ -458,7 +464,7 @@ void listou(int nta, int neqr, int nzone, int nspec, const std::string& header, 
   }
 
   if (engine) {
-    engou1(header, nsymb, nspec, nta, nzone, neqr, times, t, c, p, v, h, y, mz, tav, cav, hav, yav, mtot);
+    engou1(header, nsymb, nspec, zones, av);
     // The exhaust file is the next cycle's recirculated gas: a cycle cut
     // short by a failed integration ends with the state at the failure
     // (often the unburnt charge), which is no exhaust.  The file is left
@@ -482,10 +488,20 @@ void mulou2(int nspec, int neqr, const std::string* nsymb, int nfile8, int nfile
          h.data());
   std::vector<double> mz(nt * nz), mtot(nt), tav(nt), cav(nt), hav(nt), yav(nt * static_cast<std::size_t>(nspec));
   std::string header;
-  avadat(nta, neqr, nzone, nspec, c.data(), v.data(), y.data(), h.data(), tav.data(), cav.data(), hav.data(),
-         yav.data(), mtot.data(), mz.data(), header);
-  listou(nta, neqr, nzone, nspec, header, nsymb, times.data(), t.data(), c.data(), p.data(), v.data(), y.data(),
-         h.data(), tav.data(), cav.data(), hav.data(), yav.data(), mtot.data(), mz.data(), nfile6, complete);
+  const ZoneHistory zones{.nta = nta,
+                          .nzone = nzone,
+                          .neqr = neqr,
+                          .times = times.data(),
+                          .t = t.data(),
+                          .c = c.data(),
+                          .p = p.data(),
+                          .v = v.data(),
+                          .y = y.data(),
+                          .h = h.data()};
+  const ZoneAveragesAtTimes av{
+      .tav = tav.data(), .cav = cav.data(), .hav = hav.data(), .yav = yav.data(), .mtot = mtot.data(), .mz = mz.data()};
+  avadat(nspec, zones, av, header);
+  listou(nspec, header, nsymb, zones, av, nfile6, complete);
   warn_outside_thermo_range(nfile6, nspec, nsymb, nta * nzone, t.data());
 }
 

@@ -26,9 +26,22 @@ void horou1(int npt, int nspec, const std::string* names, double time, int unit6
 void horio2(int ndim, int ifirst, int ilast, int unit8, int npt, double* time, double* t, double* p, double* ctot,
             double* w);
 
-void horou2(int nca, int nspec, int ndim, int neq, const std::string* names, int unit8, int unit6, int tso, int npt,
-            double* cvec, double* svec, double* time, double* t, double* ctot, double* p, double* y,
-            const double* smax, double* rpar, int* ipar);
+// The output points of a data set read back from the point store into the
+// caller's arrays: NPT times, temperatures, total concentrations and
+// pressures, and the states Y(NPT, NEQ).
+struct TrajectoryPoints {
+  int npt = 0;
+  double* time = nullptr;
+  double* t = nullptr;
+  double* ctot = nullptr;
+  double* p = nullptr;
+  double* y = nullptr;
+};
+
+// End of a single-zone data set: reads the points back into PTS and writes
+// the result files, tables and plots; CVEC and SVEC are work space.
+void horou2(int nca, int nspec, int ndim, int neq, const std::string* names, int unit8, int unit6, int tso,
+            const TrajectoryPoints& pts, double* cvec, double* svec, const double* smax, int* ipar);
 
 void stoplo(int nca, int neq, int npt, const std::string& header, const std::string* titles,
             const std::string* names, const double* t, const double* temp, const double* c3, const double* p,

@@ -108,9 +108,13 @@ void place_curve(Curve& u, int jp, int nvar, int keep, const double* ymin, const
 
 }  // namespace
 
-void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int ldx, int iox, double xmin,
-            double xmax, const std::string& xname, double xsca, int nvar, const double* y, int ldy, int ioy,
-            int keep, const double* ymin, const double* ymax, const std::string* ynames, double ysca) {
+void pltsim(int ndra, int jp1, int jp2, int unit, const PlotAxes& axes) {
+  const int nx = axes.nx, ldx = axes.ldx, iox = axes.iox, nvar = axes.nvar, ldy = axes.ldy, ioy = axes.ioy;
+  const int keep = axes.keep;
+  const double *x = axes.x, *y = axes.y, *ymin = axes.ymin, *ymax = axes.ymax;
+  const double xmin = axes.xmin, xmax = axes.xmax, xsca = axes.xsca, ysca = axes.ysca;
+  const std::string_view xname = axes.xname;
+  const std::string* ynames = axes.ynames;
   if (iox != 1 && iox != 2) {
     fio::write(iun6, "*", {"  wrong IOX in HORPL2"});
     fio::stop(1);
@@ -187,9 +191,8 @@ void pltsim(int ndra, int jp1, int jp2, int unit, int nx, const double* x, int l
 }
 
 void plotou(int& nucall, int nopl, int nso, const int* ispo, int nfile, int logp, int narrow, std::string_view opt,
-            int nzhd, const std::string& header, int nx, const double* x, int ldx, int iox, double& xmin,
-            double& xmax, const std::string& xname, double xsca, int nvar, const double* y, int ldy, int ioy,
-            int keep, double* ymin, double* ymax, const std::string* ynames, double ysca) {
+            int nzhd, const std::string& header, PlotAxes& axes) {
+  const int nx = axes.nx, nvar = axes.nvar;
   if (nso <= 0) {
     ++nucall;
     return;
@@ -204,11 +207,9 @@ void plotou(int& nucall, int nopl, int nso, const int* ispo, int nfile, int logp
     for (int k = 0, npair = 0; k < nso; k += 2, ++npair) {
       if (npair % 2 == 0) fio::write(nfile, "('1',1X)");
       if (k + 1 < nso) {
-        pltsim(pair, idx(k), idx(k + 1), nfile, nx, x, ldx, iox, xmin, xmax, xname, xsca, nvar, y, ldy, ioy, keep,
-               ymin, ymax, ynames, ysca);
+        pltsim(pair, idx(k), idx(k + 1), nfile, axes);
       } else {
-        pltsim(1, idx(k), 0, nfile, nx, x, ldx, iox, xmin, xmax, xname, xsca, nvar, y, ldy, ioy, keep, ymin, ymax,
-               ynames, ysca);
+        pltsim(1, idx(k), 0, nfile, axes);
       }
     }
     fio::write(nfile, "(' ',1X)");
@@ -220,12 +221,12 @@ void plotou(int& nucall, int nopl, int nso, const int* ispo, int nfile, int logp
   const char* swp = nfile == -1 ? "P" : "N";
   const char* swi = narrow != 0 && nfile != -1 && !add ? "I" : "N";
   const char* swa = add ? "A" : "N";
-  if (keep == 0) {
-    xmin = 0.0;
-    xmax = 0.0;
+  if (axes.keep == 0) {
+    axes.xmin = 0.0;
+    axes.xmax = 0.0;
     for (int i = 0; i < nvar; ++i) {
-      ymin[i] = 0.0;
-      ymax[i] = 0.0;
+      axes.ymin[i] = 0.0;
+      axes.ymax[i] = 0.0;
     }
   }
   // The library hands back the number of the window it opens on the first
@@ -238,8 +239,10 @@ void plotou(int& nucall, int nopl, int nso, const int* ispo, int nfile, int logp
   const int lrw = std::max(2000, 2 * std::max(nx, 0));
   std::vector<int> iwork(liw, 0);
   std::vector<float> rwork(static_cast<std::size_t>(lrw), 0.0F);
-  diviva::gx2dpl(nucall, no, swa, swi, "S3", swp, nzhd, header, nx, nvar, x, ldx, iox, xname, y, ldy, ioy, ynames,
-                 nso, ispo, xmin, xmax, ymin, ymax, liw, iwork.data(), lrw, rwork.data());
+  diviva::gx2dpl(nucall, no, {.swa = swa, .swi = swi, .sws = "S3", .swp = swp, .ltit = nzhd, .title = header}, nx, nvar,
+                 {.x = axes.x, .ldx = axes.ldx, .iox = axes.iox, .xname = axes.xname},
+                 {.tab = axes.y, .ldt = axes.ldy, .ioy = axes.ioy, .names = axes.ynames}, nso, ispo, axes.xmin,
+                 axes.xmax, axes.ymin, axes.ymax, {.liw = liw, .iw = iwork.data(), .lrw = lrw, .rw = rwork.data()});
   window_no = no;
   ++nucall;
 }

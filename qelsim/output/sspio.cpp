@@ -42,8 +42,11 @@ std::vector<std::string> padded(const std::string* names, int n) {
 
 }  // namespace
 
-void inout3(int icon, int ntext, std::string& text, int listing, int unit, int n1, double* v1, std::string* names1,
-            int n2, double* v2, std::string* names2, int n3, double* v3, std::string* names3, int& ierr) {
+void inout3(int icon, int ntext, std::string& text, int listing, int unit, const NamedValues& g1, const NamedValues& g2,
+            const NamedValues& g3, int& ierr) {
+  const int n1 = g1.n, n2 = g2.n, n3 = g3.n;
+  double *v1 = g1.v, *v2 = g2.v, *v3 = g3.v;
+  std::string *names1 = g1.names, *names2 = g2.names, *names3 = g3.names;
   ierr = 0;
   if (icon == 0) {
     fio::rewind(unit);
@@ -92,12 +95,13 @@ void inout3(int icon, int ntext, std::string& text, int listing, int unit, int n
   }
 }
 
-void getiva(int mode, int icon, int unit, int listing, int n1, double* v1, std::string* names1, int n2, double* v2,
-            std::string* names2, int n3, double* v3, std::string* names3, double& t, double& ctot, double* c,
-            double& rho, double& h, double& p, int& ifail) {
+void getiva(int mode, int icon, int unit, int listing, const NamedValues& g1, const NamedValues& g2,
+            const NamedValues& g3, double& t, double& ctot, double* c, double& rho, double& h, double& p, int& ifail) {
+  const int n1 = g1.n, n2 = g2.n, n3 = g3.n;
+  const double *v1 = g1.v, *v2 = g2.v, *v3 = g3.v;
   std::string text;
   int ierr = 0;
-  inout3(-icon, 0, text, listing, unit, n1, v1, names1, n2, v2, names2, n3, v3, names3, ierr);
+  inout3(-icon, 0, text, listing, unit, g1, g2, g3, ierr);
   fio::write(listing, "(' ','===>  initial values read from unit ',I2)", {unit});
   if (ierr == -1 || ierr > 0) {
     ifail = kGetivaNoBlock;

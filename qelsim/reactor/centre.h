@@ -48,8 +48,10 @@ struct Bexout {
 };
 extern Bexout bexout;
 
-void excini(int neq, int ns, double t, int unit, double v0, double p0, const double* c, double ctot, double cp,
-            double sh, double somega, double v, double temp, const double* omega, double* f);
+// Right-hand side F of the exothermic centre at time T (NEQ equations, NS
+// species): the start radius is INIT.V0 and the initial pressure INIT.P0.
+void excini(int neq, int ns, double t, int unit, const Binit& init, const double* c, double ctot, double cp, double sh,
+            double somega, double v, double temp, const double* omega, double* f);
 // Closes an accepted step of the time loop at time t with state y: the
 // chemical rise and expansion cooling advance to t.  With first set the centre
 // starts anew at t from the initial radius (start of a data set).

@@ -21,8 +21,9 @@ namespace fio = diviva::fortio;
 Bexcal bexcal;
 Bexout bexout;
 
-void excini(int neq, int ns, double t, int /*unit*/, double v0, double p0, const double* c, double ctot, double cp,
+void excini(int neq, int ns, double t, int /*unit*/, const Binit& init, const double* c, double ctot, double cp,
             double sh, double somega, double /*v*/, double temp, const double* omega, double* f) {
+  const double v0 = init.v0, p0 = init.p0;
   const int n = spopt1.icent;
   const double p = ctot * rgas * temp;
   const double gamma = cp / (cp - rgas);

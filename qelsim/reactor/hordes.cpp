@@ -122,7 +122,7 @@ void hordes(int& neq, double t, const double* y, double* f, double* rpar, int* i
 
   // Exothermic centre: its own source terms replace the equations below.
   if (spopt1.icent > 0) {
-    excini(neq, ns, t, iun6, binit.v0, binit.p0, y, c, cp, sumh, sumrat, v, temp, om, f);
+    excini(neq, ns, t, iun6, binit, y, c, cp, sumh, sumrat, v, temp, om, f);
     return;
   }
 

@@ -22,8 +22,8 @@ namespace {
 constexpr double del = 3.162277660168379e-8;  // sqrt(1e-15)
 }
 
-void horiva(int neq, int /*nd2*/, int /*nspec*/, int unit6, double time, double* rpar, int* ipar, double* s,
-            double* sp, double* f, int /*nspe*/, const int* /*ispe*/, int npar, int* isens, int kmana, int unit10) {
+void horiva(int neq, int /*nd2*/, int unit6, double time, double* rpar, int* ipar, double* s, double* sp, double* f,
+            int npar, int* isens, int kmana, int unit10) {
   // 1. Parameter multipliers.
   if (isens[diviva::dassl::kIsensOn] != 0) std::fill(rpar, rpar + npar, 1.0);
   // 2. Post-shock start of the detonation model.

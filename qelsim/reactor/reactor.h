@@ -93,8 +93,9 @@ void horwre(int ns, double ctot, const double* c, double t, int unit, double* om
 // ---- Initial values --------------------------------------------------------------
 
 // Sensitivity start and initial derivative of a single-zone data set.
-void horiva(int neq, int nd2, int nspec, int unit6, double time, double* rpar, int* ipar, double* s, double* sp,
-            double* f, int nspe, const int* ispe, int npar, int* isens, int kmana, int unit10);
+// ND2 is not read.
+void horiva(int neq, int nd2, int unit6, double time, double* rpar, int* ipar, double* s, double* sp, double* f,
+            int npar, int* isens, int kmana, int unit10);
 // Positions a formatted unit in front of the first record beginning ">DAT".
 void posit(int mode, int unit, int msgunit, int& iret);
 

@@ -162,8 +162,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   // Consistent initial values.
   std::array<int, dassl::kIsensWords> isens{};
   isens[dassl::kIsensOn] = npar;
-  horiva(neq, nd2, nspec, iun6, time, rpar, ipar, s, sp, f, bout.nspe, bout.ispe.data(), npar, isens.data(), kmana,
-         iun10);
+  horiva(neq, nd2, iun6, time, rpar, ipar, s, sp, f, npar, isens.data(), kmana, iun10);
   bool ok = true;
   int code = 0;
   if (spopt1.icent > 0) {
@@ -347,8 +346,9 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                {nca, time, code});
   }
   result_block_outcome(ok, time);
-  horou2(nca, nspec, ndim, neq, names, iun8, iun6, tso, nta, rw + n1, rw + n2, rw + n3, rw + n4, rw + n5, rw + n6,
-         rw + n7, smax, rpar, ipar);
+  horou2(nca, nspec, ndim, neq, names, iun8, iun6, tso,
+         {.npt = nta, .time = rw + n3, .t = rw + n4, .ctot = rw + n5, .p = rw + n6, .y = rw + n7}, rw + n1, rw + n2,
+         smax, ipar);
   close_unit(iun8);
   warn_outside_thermo_range(iun6, nspec, nsymb, nta, rw + n4);
   // Summary of the exothermic centre from the temperatures, pressures and

@@ -110,9 +110,11 @@ class CurvePlot : public Grovix {
 
   std::string plot(std::vector<int> icurv, const char* swa = "N", const char* swi = "N") {
     return output_of([&] {
-      diviva::gx2dpl(nplot, no, swa, swi, "S", "P", 10, "  TITLE   ", 5, 2, x.data(), 1, 1, "t(s)    ", y.data(),
-                     2, 2, names.data(), static_cast<int>(icurv.size()), icurv.data(), xmin, xmax, ymin.data(),
-                     ymax.data(), 2000, nullptr, 2000, rw.data());
+      diviva::gx2dpl(nplot, no, {.swa = swa, .swi = swi, .sws = "S", .swp = "P", .ltit = 10, .title = "  TITLE   "}, 5,
+                     2, {.x = x.data(), .ldx = 1, .iox = 1, .xname = "t(s)    "},
+                     {.tab = y.data(), .ldt = 2, .ioy = 2, .names = names.data()}, static_cast<int>(icurv.size()),
+                     icurv.data(), xmin, xmax, ymin.data(), ymax.data(),
+                     {.liw = 2000, .iw = nullptr, .lrw = 2000, .rw = rw.data()});
     });
   }
 };
@@ -157,8 +159,10 @@ TEST_F(Grovix, SmallCurvePlotFileIsWrittenWhole) {
   double xmin = 0, xmax = 0;
   int nplot = 0, no = -1;
   const std::string out = output_of([&] {
-    diviva::gx2dpl(nplot, no, "N", "N", "S", "P", 1, "T", 3, 1, x.data(), 3, 1, "t(s)    ", y.data(), 3, 1,
-                   names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 6, rw.data());
+    diviva::gx2dpl(nplot, no, {.swa = "N", .swi = "N", .sws = "S", .swp = "P", .ltit = 1, .title = "T"}, 3, 1,
+                   {.x = x.data(), .ldx = 3, .iox = 1, .xname = "t(s)    "},
+                   {.tab = y.data(), .ldt = 3, .ioy = 1, .names = names.data()}, 1, icurv.data(), xmin, xmax,
+                   ymin.data(), ymax.data(), {.liw = 0, .iw = nullptr, .lrw = 6, .rw = rw.data()});
   });
   EXPECT_EQ(file("Postscript_9"), grovix_test::golden("curve.ps"));
   EXPECT_EQ(out,
@@ -206,15 +210,17 @@ TEST_F(CurvePlot, InteractivePostScriptPlotReturnsAtOnce) {
 TEST_F(CurvePlot, WrongLayoutStopsTheProgram) {
   std::vector<int> icurv{1};
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
-                diviva::gx2dpl(nplot, no, "N", "N", "S", "P", 10, "T", 5, 2, x.data(), 1, 3, "t", y.data(), 2, 2,
-                               names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 2000,
-                               rw.data());
+                diviva::gx2dpl(nplot, no, {.swa = "N", .swi = "N", .sws = "S", .swp = "P", .ltit = 10, .title = "T"}, 5,
+                               2, {.x = x.data(), .ldx = 1, .iox = 3, .xname = "t"},
+                               {.tab = y.data(), .ldt = 2, .ioy = 2, .names = names.data()}, 1, icurv.data(), xmin,
+                               xmax, ymin.data(), ymax.data(), {.liw = 0, .iw = nullptr, .lrw = 2000, .rw = rw.data()});
               }),
               ::testing::ExitedWithCode(1), "wrong IOX in GX2DPL");
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
-                diviva::gx2dpl(nplot, no, "N", "N", "S", "P", 10, "T", 5, 2, x.data(), 1, 1, "t", y.data(), 2, 2,
-                               names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 9,
-                               rw.data());
+                diviva::gx2dpl(nplot, no, {.swa = "N", .swi = "N", .sws = "S", .swp = "P", .ltit = 10, .title = "T"}, 5,
+                               2, {.x = x.data(), .ldx = 1, .iox = 1, .xname = "t"},
+                               {.tab = y.data(), .ldt = 2, .ioy = 2, .names = names.data()}, 1, icurv.data(), xmin,
+                               xmax, ymin.data(), ymax.data(), {.liw = 0, .iw = nullptr, .lrw = 9, .rw = rw.data()});
               }),
               ::testing::ExitedWithCode(1), "LRW too small");
 }
@@ -232,8 +238,10 @@ class TablePlot : public Grovix {
 
   std::string plot(int nedge, std::vector<int> edges) {
     return output_of([&] {
-      diviva::gx2dx(nplot, no, "N", "N", "S", "P", 10, "  ILDM    ", nedge, 3, edges.data(), tab.data(), 2, 2,
-                    names.data(), 8, nxcor, ncurv, icurv.data(), vmin.data(), vmax.data(), 0, nullptr, 100, rw.data());
+      diviva::gx2dx(nplot, no, {.swa = "N", .swi = "N", .sws = "S", .swp = "P", .ltit = 10, .title = "  ILDM    "},
+                    nedge, 3, edges.data(), {.tab = tab.data(), .ldt = 2, .ioy = 2, .names = names.data()}, 8, nxcor,
+                    ncurv, icurv.data(), vmin.data(), vmax.data(),
+                    {.liw = 0, .iw = nullptr, .lrw = 100, .rw = rw.data()});
     });
   }
 };
@@ -277,8 +285,9 @@ TEST_F(Grovix, CellsColouredByTheirMeanValue) {
   std::vector<int> ipv{1, 2, 3};
   int nplot = 0;
   const std::string out = output_of([&] {
-    diviva::gx3dpl(nplot, "N", "N", "N", "P", 10, "  ILDM    ", 1, 6, 0, tab.data(), 3, 2, ie.data(), 4, names.data(),
-                   ipv.data(), vmin.data(), vmax.data());
+    diviva::gx3dpl(nplot, {.swa = "N", .swi = "N", .sws = "N", .swp = "P", .ltit = 10, .title = "  ILDM    "}, 1, 6, 0,
+                   {.tab = tab.data(), .ldt = 3, .ioy = 2, .names = names.data()}, ie.data(), 4, ipv.data(),
+                   vmin.data(), vmax.data());
   });
   EXPECT_EQ(nplot, -1);
   EXPECT_EQ(vmax[2], 1.0);
@@ -310,8 +319,9 @@ void table_plot_with_answers(const std::string& answers) {
   std::vector<float> rw(100);
   std::vector<int> icurv(4, 0);
   int nplot = 0, no = -1, nxcor = 0, ncurv = 0;
-  diviva::gx2dx(nplot, no, "N", "N", "S", "P", 10, "  ILDM    ", 0, 3, nullptr, tab.data(), 2, 2, names.data(), 8,
-                nxcor, ncurv, icurv.data(), vmin.data(), vmax.data(), 0, nullptr, 100, rw.data());
+  diviva::gx2dx(nplot, no, {.swa = "N", .swi = "N", .sws = "S", .swp = "P", .ltit = 10, .title = "  ILDM    "}, 0, 3,
+                nullptr, {.tab = tab.data(), .ldt = 2, .ioy = 2, .names = names.data()}, 8, nxcor, ncurv, icurv.data(),
+                vmin.data(), vmax.data(), {.liw = 0, .iw = nullptr, .lrw = 100, .rw = rw.data()});
   std::fprintf(stderr, "nxcor=%d ncurv=%d icurv=%d nplot=%d\n", nxcor, ncurv, icurv[0], nplot);
   std::fflush(stderr);
   std::exit(std::filesystem::exists("Postscript_9") ? 0 : 4);
@@ -336,15 +346,17 @@ TEST_F(Grovix, CellsOfAnUnknownShapeStopTheProgram) {
   std::vector<int> ipv{1, 2, 3};
   int nplot = 0;
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
-                diviva::gx3dpl(nplot, "N", "N", "N", "P", 10, "T", 1, 2, 0, tab.data(), 3, 2, ie.data(), 5,
-                               names.data(), ipv.data(), vmin.data(), vmax.data());
+                diviva::gx3dpl(nplot, {.swa = "N", .swi = "N", .sws = "N", .swp = "P", .ltit = 10, .title = "T"}, 1, 2,
+                               0, {.tab = tab.data(), .ldt = 3, .ioy = 2, .names = names.data()}, ie.data(), 5,
+                               ipv.data(), vmin.data(), vmax.data());
               }),
               ::testing::ExitedWithCode(1), "NVC IS NOT 2, 3 OR 4 IN GX3DPL");
   // Cells naming points outside the table are left out.
   std::vector<int> ie2{1, 2, 3};
   output_of([&] {
-    diviva::gx3dpl(nplot, "N", "N", "N", "P", 10, "T", 1, 2, 0, tab.data(), 3, 2, ie2.data(), 3, names.data(),
-                   ipv.data(), vmin.data(), vmax.data());
+    diviva::gx3dpl(nplot, {.swa = "N", .swi = "N", .sws = "N", .swp = "P", .ltit = 10, .title = "T"}, 1, 2, 0,
+                   {.tab = tab.data(), .ldt = 3, .ioy = 2, .names = names.data()}, ie2.data(), 3, ipv.data(),
+                   vmin.data(), vmax.data());
   });
   EXPECT_EQ(nplot, -1);
   EXPECT_EQ(file("Postscript_9").find(" M MK4\n"), std::string::npos);

@@ -238,8 +238,10 @@ TEST_F(Grovix, WithoutDisplayTheX11DriverReportsAndPostScriptGoesOn) {
   double xmin = 0, xmax = 0;
   int nplot = 0;
   out = output_of([&] {
-    diviva::gx2dpl(nplot, no, "N", "N", "S", "N", 1, "T", 3, 1, x.data(), 3, 1, "t(s)    ", y.data(), 3, 1,
-                   names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 10, rw.data());
+    diviva::gx2dpl(nplot, no, {.swa = "N", .swi = "N", .sws = "S", .swp = "N", .ltit = 1, .title = "T"}, 3, 1,
+                   {.x = x.data(), .ldx = 3, .iox = 1, .xname = "t(s)    "},
+                   {.tab = y.data(), .ldt = 3, .ioy = 1, .names = names.data()}, 1, icurv.data(), xmin, xmax,
+                   ymin.data(), ymax.data(), {.liw = 0, .iw = nullptr, .lrw = 10, .rw = rw.data()});
   });
   EXPECT_EQ(out.substr(0, out.find("Grovix - kroset")),
             "Grovix - krowop :  Failure to open display !\n"
@@ -257,8 +259,10 @@ TEST_F(Grovix, InteractiveScreenPlotWithoutDisplayFinishesItsFile) {
   double xmin = 0, xmax = 0;
   int nplot = 0, no = 0;
   const std::string out = output_of([&] {
-    diviva::gx2dpl(nplot, no, "N", "I", "S", "N", 1, "T", 3, 1, x.data(), 3, 1, "t(s)    ", y.data(), 3, 1,
-                   names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 10, rw.data());
+    diviva::gx2dpl(nplot, no, {.swa = "N", .swi = "I", .sws = "S", .swp = "N", .ltit = 1, .title = "T"}, 3, 1,
+                   {.x = x.data(), .ldx = 3, .iox = 1, .xname = "t(s)    "},
+                   {.tab = y.data(), .ldt = 3, .ioy = 1, .names = names.data()}, 1, icurv.data(), xmin, xmax,
+                   ymin.data(), ymax.data(), {.liw = 0, .iw = nullptr, .lrw = 10, .rw = rw.data()});
   });
   // Nobody can answer the menu of a file: the call ends as a plain one.
   EXPECT_EQ(nplot, -1);
@@ -426,8 +430,10 @@ TEST_F(Grovix, CurvePlotOnAVirtualDisplay) {
   double xmin = 0, xmax = 0;
   int nplot = 0, no = -1;
   output_of([&] {
-    diviva::gx2dpl(nplot, no, "N", "N", "S", "N", 1, "T", 3, 1, x.data(), 3, 1, "t(s)    ", y.data(), 3, 1,
-                   names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 10, rw.data());
+    diviva::gx2dpl(nplot, no, {.swa = "N", .swi = "N", .sws = "S", .swp = "N", .ltit = 1, .title = "T"}, 3, 1,
+                   {.x = x.data(), .ldx = 3, .iox = 1, .xname = "t(s)    "},
+                   {.tab = y.data(), .ldt = 3, .ioy = 1, .names = names.data()}, 1, icurv.data(), xmin, xmax,
+                   ymin.data(), ymax.data(), {.liw = 0, .iw = nullptr, .lrw = 10, .rw = rw.data()});
   });
   EXPECT_EQ(nplot, -1);
   EXPECT_EQ(no, 0);
@@ -495,8 +501,10 @@ TEST_F(Grovix, InteractiveCurvePlotZoomsAndEnds) {
   double xmin = 0, xmax = 0;
   int nplot = 0, no = -1;
   output_of([&] {
-    diviva::gx2dpl(nplot, no, "N", "I", "S", "N", 1, "T", 3, 1, x.data(), 3, 1, "t(s)    ", y.data(), 3, 1,
-                   names.data(), 1, icurv.data(), xmin, xmax, ymin.data(), ymax.data(), 0, nullptr, 10, rw.data());
+    diviva::gx2dpl(nplot, no, {.swa = "N", .swi = "I", .sws = "S", .swp = "N", .ltit = 1, .title = "T"}, 3, 1,
+                   {.x = x.data(), .ldx = 3, .iox = 1, .xname = "t(s)    "},
+                   {.tab = y.data(), .ldt = 3, .ioy = 1, .names = names.data()}, 1, icurv.data(), xmin, xmax,
+                   ymin.data(), ymax.data(), {.liw = 0, .iw = nullptr, .lrw = 10, .rw = rw.data()});
   });
   finished = true;
   user.join();

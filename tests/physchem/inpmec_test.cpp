@@ -203,12 +203,32 @@ TEST_F(MechanismReader, StoreFeedsTheRateRoutine) {
   const int* ir = ireac.data();
   const double* rr = rreac.data();
   int ierr = -1;
-  diviva::mechja(0, 6, nr, nm, ng, 20, ir + ipedu - 1, ir + ipsto - 1, rr + ipa - 1, rr + ipb - 1, rr + ipe - 1,
-                 rr + ipx1 - 1, rr + ipx2 - 1, rr + ipx3 - 1, ir + iptyp - 1, rr + ipeff - 1, rr + iptab - 1, ctot,
-                 c.data(), t, w.data(), 0, nullptr, nullptr, diviva::kMaxRateReactions, rates.data(), 0, 6, ierr,
-                 rr + ipf(0) - 1, rr + ipf(1) - 1, rr + ipf(2) - 1, rr + ipf(3) - 1, rr + ipf(4) - 1, rr + ipf(5) - 1,
-                 rr + ipf(6) - 1, rr + ipf(7) - 1, th.hcoef.data(), th.tlim.data(), 1, 1, nullptr, nullptr, nullptr,
-                 nullptr);
+  const diviva::MechanismArrays mech{.ns = 6,
+                                     .nr = nr,
+                                     .nm = nm,
+                                     .ng = ng,
+                                     .iedu = ir + ipedu - 1,
+                                     .isto = ir + ipsto - 1,
+                                     .a = rr + ipa - 1,
+                                     .b = rr + ipb - 1,
+                                     .e = rr + ipe - 1,
+                                     .x1 = rr + ipx1 - 1,
+                                     .x2 = rr + ipx2 - 1,
+                                     .x3 = rr + ipx3 - 1,
+                                     .itype = ir + iptyp - 1,
+                                     .eff = rr + ipeff - 1,
+                                     .f1 = rr + ipf(0) - 1,
+                                     .f2 = rr + ipf(1) - 1,
+                                     .f3 = rr + ipf(2) - 1,
+                                     .f4 = rr + ipf(3) - 1,
+                                     .f5 = rr + ipf(4) - 1,
+                                     .f6 = rr + ipf(5) - 1,
+                                     .f7 = rr + ipf(6) - 1,
+                                     .f8 = rr + ipf(7) - 1,
+                                     .hcoef = th.hcoef.data(),
+                                     .tlim = th.tlim.data()};
+  diviva::mechja(0, mech, ctot, c.data(), t, w.data(), 0, nullptr, nullptr, diviva::kMaxRateReactions, rates.data(), 6,
+                 ierr, {});
   EXPECT_EQ(ierr, 0);
   // H + O2 -> OH + O from the stored parameters; third body M' weighted by its efficiencies.
   const double k1 = 3.52e10 * std::pow(t, -0.7) * std::exp(-7.14e4 / (physchem_test::kR * t));

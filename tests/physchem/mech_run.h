@@ -13,6 +13,34 @@ struct RateResult {
   int ierr = -1;
 };
 
+// The test mechanism as the rate routines read it.
+inline diviva::MechanismArrays mechanism_arrays(const Mechanism& m, const Thermo& th) {
+  return {.ns = m.ns,
+          .nr = m.nr(),
+          .nm = m.nm,
+          .ng = m.ng(),
+          .iedu = m.iedu.data(),
+          .isto = m.isto.data(),
+          .a = m.a.data(),
+          .b = m.b.data(),
+          .e = m.e.data(),
+          .x1 = m.x1.data(),
+          .x2 = m.x2.data(),
+          .x3 = m.x3.data(),
+          .itype = m.itype.data(),
+          .eff = m.eff.empty() ? nullptr : m.eff.data(),
+          .f1 = m.f[0].data(),
+          .f2 = m.f[1].data(),
+          .f3 = m.f[2].data(),
+          .f4 = m.f[3].data(),
+          .f5 = m.f[4].data(),
+          .f6 = m.f[5].data(),
+          .f7 = m.f[6].data(),
+          .f8 = m.f[7].data(),
+          .hcoef = th.hcoef.data(),
+          .tlim = th.tlim.data()};
+}
+
 inline RateResult run_mechja(const Mechanism& m, const Thermo& th, int ijac, double t, const std::vector<double>& conc,
                              double ctot, std::vector<int> icor = {}, std::vector<double> fcor = {},
                              int nrmax = 5599) {
@@ -26,14 +54,15 @@ inline RateResult run_mechja(const Mechanism& m, const Thermo& th, int ijac, dou
   out.drdt.assign(nr, -1.0);
   out.dwdc.assign(ns * ns, -1.0);
   out.dwdt.assign(ns, -1.0);
-  const double tab = 0.0;
   const int ldw = ijac > 0 ? ns : 1, ldr = ijac > 0 ? nr : 1;
-  diviva::mechja(ijac, ns, nr, m.nm, m.ng(), 20, m.iedu.data(), m.isto.data(), m.a.data(), m.b.data(), m.e.data(),
-                 m.x1.data(), m.x2.data(), m.x3.data(), m.itype.data(), m.eff.empty() ? nullptr : m.eff.data(), &tab,
-                 ctot, out.c.data(), t, out.w.data(), static_cast<int>(icor.size()), icor.data(), fcor.data(), nrmax,
-                 out.r.data(), 0, 6, out.ierr, m.f[0].data(), m.f[1].data(), m.f[2].data(), m.f[3].data(),
-                 m.f[4].data(), m.f[5].data(), m.f[6].data(), m.f[7].data(), th.hcoef.data(), th.tlim.data(), ldw,
-                 ldr, out.drdc.data(), out.drdt.data(), out.dwdc.data(), out.dwdt.data());
+  diviva::mechja(ijac, mechanism_arrays(m, th), ctot, out.c.data(), t, out.w.data(), static_cast<int>(icor.size()),
+                 icor.data(), fcor.data(), nrmax, out.r.data(), 6, out.ierr,
+                 {.ldw = ldw,
+                  .ldr = ldr,
+                  .drdc = out.drdc.data(),
+                  .drdt = out.drdt.data(),
+                  .dwdc = out.dwdc.data(),
+                  .dwdt = out.dwdt.data()});
   return out;
 }
 

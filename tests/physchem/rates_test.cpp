@@ -428,12 +428,8 @@ TEST_F(H2O2, CalmecAgreesWithMechja) {
   std::vector<double> cc = c, r(m.nr()), w(m.ns);
   cc.resize(m.ns + m.nm + 1);
   int ierr = -1;
-  const double tab = 0;
-  diviva::calmec(m.ns, m.nr(), m.nm, m.ng(), 20, m.iedu.data(), m.isto.data(), m.a.data(), m.b.data(), m.e.data(),
-                 m.x1.data(), m.x2.data(), m.x3.data(), m.itype.data(), m.eff.data(), &tab, ctot, cc.data(), t,
-                 w.data(), 0, nullptr, nullptr, 5599, r.data(), 0, 6, ierr, m.f[0].data(), m.f[1].data(),
-                 m.f[2].data(), m.f[3].data(), m.f[4].data(), m.f[5].data(), m.f[6].data(), m.f[7].data(),
-                 th.hcoef.data(), th.tlim.data());
+  diviva::calmec(mechanism_arrays(m, th), ctot, cc.data(), t, w.data(), 0, nullptr, nullptr, 5599, r.data(), 6,
+                 ierr);
   EXPECT_EQ(ierr, 0);
   for (int i = 0; i < m.nr(); ++i) EXPECT_NEAR(r[i], ref.r[i], 1e-12 * std::fabs(ref.r[i])) << i + 1;
   for (int s = 0; s < m.ns; ++s) EXPECT_NEAR(w[s], ref.w[s], 1e-10 * std::fabs(ref.r[0])) << s + 1;

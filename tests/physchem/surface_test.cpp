@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -43,10 +44,22 @@ struct Surface : ::testing::Test {
                       dtheta = std::vector<double>(nss);
 
   void run(int iprint = 0) {
-    diviva::calsme(nrs, nsg, xmol.data(), nss, t, gamma, theta.data(), cg.data(), ws.data(), cs.data(), rate.data(),
-                   flux.data(), dtheta.data(), a.data(), b.data(), e.data(), mu.data(), eps.data(), ngs, isto.data(),
-                   islot.data(), istick.data(), icov.data(), kcov.data(), static_cast<int>(icor.size()),
-                   icor.data(), fcor.data(), 0.0, iprint);
+    const diviva::SurfaceMechanism mech{.nrs = nrs,
+                                        .a = a.data(),
+                                        .b = b.data(),
+                                        .e = e.data(),
+                                        .mu = mu.data(),
+                                        .eps = eps.data(),
+                                        .ngs = ngs,
+                                        .isto = isto.data(),
+                                        .islot = islot.data(),
+                                        .istick = istick.data(),
+                                        .icov = icov.data(),
+                                        .kcov = kcov.data()};
+    diviva::calsme(
+        mech, nsg, xmol.data(), nss, t, gamma, theta.data(), cg.data(), static_cast<int>(icor.size()), icor.data(),
+        fcor.data(), iprint,
+        {.ws = ws.data(), .cs = cs.data(), .rate = rate.data(), .flux = flux.data(), .dtheta = dtheta.data()});
   }
   // Hand values of the three rates.
   double r1() const {
@@ -150,9 +163,21 @@ TEST_F(SurfacePrint, NegativePrintLevelWritesTheRatesToUnit10) {
   const std::vector<int> isto = {1, 1, -1, 2, 1, 1, 1, 2, 2};
   std::vector<double> ws(2), cs(2), rate(2), flux(1), dtheta(1);
   for (int iprint : {0, -1}) {
-    diviva::calsme(nrs, nsg, xmol.data(), nss, 300.0, 1.0, theta.data(), cg.data(), ws.data(), cs.data(),
-                   rate.data(), flux.data(), dtheta.data(), a.data(), z.data(), z.data(), z.data(), z.data(), 3,
-                   isto.data(), islot.data(), zi.data(), zi.data(), zi.data(), 0, nullptr, nullptr, 0.0, iprint);
+    const diviva::SurfaceMechanism mech{.nrs = nrs,
+                                        .a = a.data(),
+                                        .b = z.data(),
+                                        .e = z.data(),
+                                        .mu = z.data(),
+                                        .eps = z.data(),
+                                        .ngs = 3,
+                                        .isto = isto.data(),
+                                        .islot = islot.data(),
+                                        .istick = zi.data(),
+                                        .icov = zi.data(),
+                                        .kcov = zi.data()};
+    diviva::calsme(
+        mech, nsg, xmol.data(), nss, 300.0, 1.0, theta.data(), cg.data(), 0, nullptr, nullptr, iprint,
+        {.ws = ws.data(), .cs = cs.data(), .rate = rate.data(), .flux = flux.data(), .dtheta = dtheta.data()});
     diviva::fortio::flush_all();
     if (iprint == 0) {
       EXPECT_EQ(read_file("fort.10"), "");
@@ -210,8 +235,39 @@ struct Gensme : InWorkDir {
     write_file("fort.31", text);
     is.assign(static_cast<std::size_t>(lis), -777);
     rs.assign(static_cast<std::size_t>(lrs), -777.0);
-    diviva::gensme(0, 0, 31, 0, 20, iprint, ierr, nrs, ngs, nlast, pi1, pedu, pprd, pr[1], pr[2], pr[3], pr[4], pr[5],
-                   pr[6], pi2, pi3, pflg, psto, 0, lis, is.data(), lrs, rs.data());
+    diviva::SurfaceStore st{.lis = lis,
+                            .is = is.data(),
+                            .lrs = lrs,
+                            .rs = rs.data(),
+                            .nrs = nrs,
+                            .ngs = ngs,
+                            .nlast = nlast,
+                            .pedu = pedu,
+                            .pprd = pprd,
+                            .pi1 = pi1,
+                            .pi2 = pi2,
+                            .pi3 = pi3,
+                            .psto = psto,
+                            .pflg = pflg,
+                            .pr1 = pr[1],
+                            .pr2 = pr[2],
+                            .pr3 = pr[3],
+                            .pr4 = pr[4],
+                            .pr5 = pr[5],
+                            .pr6 = pr[6]};
+    diviva::gensme(31, 20, iprint, ierr, st);
+    nrs = st.nrs;
+    ngs = st.ngs;
+    nlast = st.nlast;
+    pedu = st.pedu;
+    pprd = st.pprd;
+    pi1 = st.pi1;
+    pi2 = st.pi2;
+    pi3 = st.pi3;
+    psto = st.psto;
+    pflg = st.pflg;
+    const int got[7] = {0, st.pr1, st.pr2, st.pr3, st.pr4, st.pr5, st.pr6};
+    std::copy(got + 1, got + 7, pr + 1);
     diviva::fortio::close(31);
     diviva::fortio::close(20);
   }

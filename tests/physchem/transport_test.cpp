@@ -4,11 +4,12 @@
 // fatal input checks of the assembler.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -16,13 +17,16 @@
 
 namespace {
 
+using diviva::Brspec;
 using diviva::caldif;
 using diviva::caldth;
 using diviva::callam;
 using diviva::calthd;
 using diviva::calvis;
 using diviva::difma;
+using diviva::MixtureState;
 using diviva::tradif;
+using diviva::TransportCoefficients;
 
 // A transport store laid out as the species reader lays it out, with fits
 // exp(a1 + a2 L): the coefficients a3, a4 carry a small curvature only where
@@ -282,9 +286,28 @@ struct Assembler : Mixture {
     a.dp.assign(n, 7.0);
     a.dq.assign(n, 0.0);
     a.rw.assign(static_cast<std::size_t>(lrw), 0.0);
-    difma(info, n, p, t, rho, w.data(), x.data(), xmolm, cp, hi.data(), a.xlam, a.visc, a.ddf.data(), a.dt.data(),
-          a.dp.data(), a.dq.data(), a.qt, a.qp, lrw, a.rw.data(), a.ierr, xmol.data(), static_cast<int>(s.rspec.size()),
-          s.rspec.data(), s.ip[1], s.ip[2], s.ip[3], s.ip[4], s.ip[5], s.ip[6], s.ip[7], s.ip[8], s.ip[9]);
+    // The fits in a transport store of the engine's layout.
+    auto fits = std::make_unique<Brspec>();
+    std::copy(s.rspec.begin(), s.rspec.end(), fits->rspec);
+    fits->lrspec = static_cast<int>(s.rspec.size());
+    int* const ip[9] = {&fits->ipsp1, &fits->ipsp2, &fits->ipsp3, &fits->ipsp4, &fits->ipsp5,
+                        &fits->ipsp6, &fits->ipsp7, &fits->ipsp8, &fits->ipsp9};
+    for (int k = 0; k < 9; ++k) *ip[k] = s.ip[k + 1];
+    const MixtureState state{
+        .p = p, .t = t, .rho = rho, .w = w.data(), .x = x.data(), .xmolm = xmolm, .cp = cp, .hi = hi.data()};
+    TransportCoefficients tc{.xlam = a.xlam,
+                             .visc = a.visc,
+                             .ddf = a.ddf.data(),
+                             .dt = a.dt.data(),
+                             .dp = a.dp.data(),
+                             .dq = a.dq.data(),
+                             .qt = a.qt,
+                             .qp = a.qp};
+    difma(info, n, state, tc, lrw, a.rw.data(), a.ierr, xmol.data(), *fits);
+    a.xlam = tc.xlam;
+    a.visc = tc.visc;
+    a.qt = tc.qt;
+    a.qp = tc.qp;
     return a;
   }
   double ddf(const Assembled& a, int i, int k) const { return a.ddf[(i - 1) + n * (k - 1)]; }

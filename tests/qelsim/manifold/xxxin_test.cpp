@@ -425,10 +425,14 @@ TEST_F(VertexTransport, FluxCoefficientsFromTheTransportRoutines) {
   cp /= xmolm;
   std::vector<double> d(ns * ns), dt(ns), dp(ns), dq(ns);
   double xla2, vis2, dee, dep;
-  const auto& r = diviva::brspec;
-  diviva::difma(4, ns, p, t, rho2, w.data(), x.data(), xmolm, cp, hi.data(), xla2, vis2, d.data(), dt.data(),
-                dp.data(), dq.data(), dee, dep, 3 * ns, rw.data(), iex, diviva::bxmol.xmol, r.lrspec, r.rspec, r.ipsp1,
-                r.ipsp2, r.ipsp3, r.ipsp4, r.ipsp5, r.ipsp6, r.ipsp7, r.ipsp8, r.ipsp9);
+  const diviva::MixtureState state{
+      .p = p, .t = t, .rho = rho2, .w = w.data(), .x = x.data(), .xmolm = xmolm, .cp = cp, .hi = hi.data()};
+  diviva::TransportCoefficients tc{.ddf = d.data(), .dt = dt.data(), .dp = dp.data(), .dq = dq.data()};
+  diviva::difma(4, ns, state, tc, 3 * ns, rw.data(), iex, diviva::bxmol.xmol, diviva::brspec);
+  xla2 = tc.xlam;
+  vis2 = tc.visc;
+  dee = tc.qt;
+  dep = tc.qp;
   EXPECT_EQ(xla, xla2);
   EXPECT_EQ(vis, vis2);
   EXPECT_NEAR(dddg, xla2 / (rho2 * cp), 1e-15 * dddg);

@@ -158,8 +158,10 @@ class GrowingResultTable : public qt::EngineTest {
     const double smax[3] = {1, 1, 1};
     int ipar[20] = {};
     qt::with_listing("end.txt", [&] {
-      qelsim::horou2(nca, 2, 3, 3, names, 8, 6, 0, npt, cvec.data(), svec.data(), time.data(), t.data(), ctot.data(),
-                     p.data(), y.data(), smax, qelsim::bparm.rpar.data(), ipar);
+      qelsim::horou2(
+          nca, 2, 3, 3, names, 8, 6, 0,
+          {.npt = npt, .time = time.data(), .t = t.data(), .ctot = ctot.data(), .p = p.data(), .y = y.data()},
+          cvec.data(), svec.data(), smax, ipar);
     });
   }
   const std::string names[3] = {"A       ", "B       ", " T (K)  "};

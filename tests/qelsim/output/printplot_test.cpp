@@ -70,8 +70,42 @@ class PrinterPlot : public qt::EngineTest {};
 TEST_F(PrinterPlot, SideBySideAndStackedAgainstExpectedText) {
   PlotData d;
   qt::with_listing("listing.txt", [&] {
-    qelsim::pltsim(2, 1, 2, 6, 6, d.x, 1, 1, 0, 0, "  t(s)  ", 1.0, 2, d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
-    qelsim::pltsim(-2, 1, 2, 6, 6, d.x, 1, 1, 0, 0, "  t(s)  ", 1.0, 2, d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
+    qelsim::pltsim(2, 1, 2, 6,
+                   {.nx = 6,
+                    .x = d.x,
+                    .ldx = 1,
+                    .iox = 1,
+                    .xmin = 0,
+                    .xmax = 0,
+                    .xname = "  t(s)  ",
+                    .xsca = 1.0,
+                    .nvar = 2,
+                    .y = d.y,
+                    .ldy = 6,
+                    .ioy = 1,
+                    .keep = 0,
+                    .ymin = d.ymin,
+                    .ymax = d.ymax,
+                    .ynames = d.names,
+                    .ysca = 1.0});
+    qelsim::pltsim(-2, 1, 2, 6,
+                   {.nx = 6,
+                    .x = d.x,
+                    .ldx = 1,
+                    .iox = 1,
+                    .xmin = 0,
+                    .xmax = 0,
+                    .xname = "  t(s)  ",
+                    .xsca = 1.0,
+                    .nvar = 2,
+                    .y = d.y,
+                    .ldy = 6,
+                    .ioy = 1,
+                    .keep = 0,
+                    .ymin = d.ymin,
+                    .ymax = d.ymax,
+                    .ynames = d.names,
+                    .ysca = 1.0});
   });
   EXPECT_EQ(rstrip_lines(read_file("listing.txt")),
             rstrip_lines(read_file(std::string(QELKIN_TEST_DIR) + "/output/printplot/plot.listing")));
@@ -86,10 +120,44 @@ TEST_F(PrinterPlot, TransposedLayoutGivesTheSamePlot) {
   double x2[12];  // X(1, i) of a matrix with leading dimension 2
   for (int p = 0; p < 6; ++p) x2[2 * p] = d.x[p], x2[2 * p + 1] = -1.0;
   qt::with_listing("a.txt", [&] {
-    qelsim::pltsim(2, 1, 2, 6, 6, d.x, 1, 1, 0, 0, "  t(s)  ", 1.0, 2, d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
+    qelsim::pltsim(2, 1, 2, 6,
+                   {.nx = 6,
+                    .x = d.x,
+                    .ldx = 1,
+                    .iox = 1,
+                    .xmin = 0,
+                    .xmax = 0,
+                    .xname = "  t(s)  ",
+                    .xsca = 1.0,
+                    .nvar = 2,
+                    .y = d.y,
+                    .ldy = 6,
+                    .ioy = 1,
+                    .keep = 0,
+                    .ymin = d.ymin,
+                    .ymax = d.ymax,
+                    .ynames = d.names,
+                    .ysca = 1.0});
   });
   qt::with_listing("b.txt", [&] {
-    qelsim::pltsim(2, 1, 2, 6, 6, x2, 2, 2, 0, 0, "  t(s)  ", 1.0, 2, yt, 2, 2, 0, d.ymin, d.ymax, d.names, 1.0);
+    qelsim::pltsim(2, 1, 2, 6,
+                   {.nx = 6,
+                    .x = x2,
+                    .ldx = 2,
+                    .iox = 2,
+                    .xmin = 0,
+                    .xmax = 0,
+                    .xname = "  t(s)  ",
+                    .xsca = 1.0,
+                    .nvar = 2,
+                    .y = yt,
+                    .ldy = 2,
+                    .ioy = 2,
+                    .keep = 0,
+                    .ymin = d.ymin,
+                    .ymax = d.ymax,
+                    .ynames = d.names,
+                    .ysca = 1.0});
   });
   EXPECT_EQ(read_file("a.txt"), read_file("b.txt"));
 }
@@ -99,8 +167,42 @@ TEST_F(PrinterPlot, AllZeroCurveLiesOnTheBottomLineAndLogAxis) {
   double lo[2] = {0, 0}, hi[2] = {0, 0};
   const std::string names[2] = {"Z       ", "L       "};
   qt::with_listing("listing.txt", [&] {
-    qelsim::pltsim(1, 1, 0, 6, 3, x, 1, 1, 0, 0, "  t(s)  ", 1.0, 2, y, 3, 1, 0, lo, hi, names, 1.0);
-    qelsim::pltsim(1, -2, 0, 6, 3, x, 1, 1, 0, 0, "  t(s)  ", 1.0, 2, y, 3, 1, 0, lo, hi, names, 1.0);
+    qelsim::pltsim(1, 1, 0, 6,
+                   {.nx = 3,
+                    .x = x,
+                    .ldx = 1,
+                    .iox = 1,
+                    .xmin = 0,
+                    .xmax = 0,
+                    .xname = "  t(s)  ",
+                    .xsca = 1.0,
+                    .nvar = 2,
+                    .y = y,
+                    .ldy = 3,
+                    .ioy = 1,
+                    .keep = 0,
+                    .ymin = lo,
+                    .ymax = hi,
+                    .ynames = names,
+                    .ysca = 1.0});
+    qelsim::pltsim(1, -2, 0, 6,
+                   {.nx = 3,
+                    .x = x,
+                    .ldx = 1,
+                    .iox = 1,
+                    .xmin = 0,
+                    .xmax = 0,
+                    .xname = "  t(s)  ",
+                    .xsca = 1.0,
+                    .nvar = 2,
+                    .y = y,
+                    .ldy = 3,
+                    .ioy = 1,
+                    .keep = 0,
+                    .ymin = lo,
+                    .ymax = hi,
+                    .ynames = names,
+                    .ysca = 1.0});
   });
   const auto l = qt::lines_of(read_file("listing.txt"));
   // Zero curve: range 0 .. 1e-13, points on line 21 (listing line 4 + 20).
@@ -120,8 +222,28 @@ TEST_F(PrinterPlot, DispatchPairsCurvesAndStartsPages) {
   int nucall = 0;
   double xmin = 0, xmax = 0;
   qt::with_listing("three.txt", [&] {
-    qelsim::plotou(nucall, 1, 3, ispo3, 6, 0, 0, "N", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
-                   d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
+    {
+      qelsim::PlotAxes axes{.nx = 6,
+                            .x = d.x,
+                            .ldx = 1,
+                            .iox = 1,
+                            .xmin = xmin,
+                            .xmax = xmax,
+                            .xname = "  t(s)  ",
+                            .xsca = 1.0,
+                            .nvar = 2,
+                            .y = d.y,
+                            .ldy = 6,
+                            .ioy = 1,
+                            .keep = 0,
+                            .ymin = d.ymin,
+                            .ymax = d.ymax,
+                            .ynames = d.names,
+                            .ysca = 1.0};
+      qelsim::plotou(nucall, 1, 3, ispo3, 6, 0, 0, "N", 6, "header", axes);
+      xmin = axes.xmin;
+      xmax = axes.xmax;
+    }
   });
   EXPECT_EQ(nucall, 1);
   const auto three = read_file("three.txt");
@@ -131,8 +253,28 @@ TEST_F(PrinterPlot, DispatchPairsCurvesAndStartsPages) {
   EXPECT_EQ(count_of(three, "Y2      "), 1);
   EXPECT_EQ(three.substr(three.size() - 2), " \n");      // closing line
   qt::with_listing("five.txt", [&] {
-    qelsim::plotou(nucall, 1, 5, ispo5, 6, 0, 1, "N", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
-                   d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
+    {
+      qelsim::PlotAxes axes{.nx = 6,
+                            .x = d.x,
+                            .ldx = 1,
+                            .iox = 1,
+                            .xmin = xmin,
+                            .xmax = xmax,
+                            .xname = "  t(s)  ",
+                            .xsca = 1.0,
+                            .nvar = 2,
+                            .y = d.y,
+                            .ldy = 6,
+                            .ioy = 1,
+                            .keep = 0,
+                            .ymin = d.ymin,
+                            .ymax = d.ymax,
+                            .ynames = d.names,
+                            .ysca = 1.0};
+      qelsim::plotou(nucall, 1, 5, ispo5, 6, 0, 1, "N", 6, "header", axes);
+      xmin = axes.xmin;
+      xmax = axes.xmax;
+    }
   });
   const auto five = read_file("five.txt");
   // Pages before the first and the third pair; narrow: pairs are stacked.
@@ -140,8 +282,28 @@ TEST_F(PrinterPlot, DispatchPairsCurvesAndStartsPages) {
   EXPECT_EQ(count_of(five, "       I+---------+---------+---------+---------+---------+\n"), 2 * 5);
   // No curve, nothing drawn; the counter still moves.
   qt::with_listing("none.txt", [&] {
-    qelsim::plotou(nucall, 1, 0, ispo5, 6, 0, 0, "N", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
-                   d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
+    {
+      qelsim::PlotAxes axes{.nx = 6,
+                            .x = d.x,
+                            .ldx = 1,
+                            .iox = 1,
+                            .xmin = xmin,
+                            .xmax = xmax,
+                            .xname = "  t(s)  ",
+                            .xsca = 1.0,
+                            .nvar = 2,
+                            .y = d.y,
+                            .ldy = 6,
+                            .ioy = 1,
+                            .keep = 0,
+                            .ymin = d.ymin,
+                            .ymax = d.ymax,
+                            .ynames = d.names,
+                            .ysca = 1.0};
+      qelsim::plotou(nucall, 1, 0, ispo5, 6, 0, 0, "N", 6, "header", axes);
+      xmin = axes.xmin;
+      xmax = axes.xmax;
+    }
   });
   EXPECT_EQ(read_file("none.txt"), "");
   EXPECT_EQ(nucall, 3);
@@ -150,8 +312,24 @@ TEST_F(PrinterPlot, DispatchPairsCurvesAndStartsPages) {
 TEST_F(PrinterPlot, WrongLayoutEndsTheRun) {
   PlotData d;
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
-                qelsim::pltsim(1, 1, 0, 6, 6, d.x, 1, 3, 0, 0, "  t(s)  ", 1.0, 2, d.y, 6, 1, 0, d.ymin, d.ymax,
-                               d.names, 1.0);
+                qelsim::pltsim(1, 1, 0, 6,
+                               {.nx = 6,
+                                .x = d.x,
+                                .ldx = 1,
+                                .iox = 3,
+                                .xmin = 0,
+                                .xmax = 0,
+                                .xname = "  t(s)  ",
+                                .xsca = 1.0,
+                                .nvar = 2,
+                                .y = d.y,
+                                .ldy = 6,
+                                .ioy = 1,
+                                .keep = 0,
+                                .ymin = d.ymin,
+                                .ymax = d.ymax,
+                                .ynames = d.names,
+                                .ysca = 1.0});
               }),
               ::testing::ExitedWithCode(1), "wrong IOX in HORPL2");
 }
@@ -208,8 +386,28 @@ TEST_F(LibraryPlot, PostScriptPlotIsOneFinishedPageWithOneLegendRowPerCurve) {
   int nucall = 0;
   double xmin = 7, xmax = 7;  // replaced: ranges come from the data
   qt::with_listing("listing.txt", [&] {
-    qelsim::plotou(nucall, 1, 2, ispo, -1, 0, 1, "N", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
-                   d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
+    {
+      qelsim::PlotAxes axes{.nx = 6,
+                            .x = d.x,
+                            .ldx = 1,
+                            .iox = 1,
+                            .xmin = xmin,
+                            .xmax = xmax,
+                            .xname = "  t(s)  ",
+                            .xsca = 1.0,
+                            .nvar = 2,
+                            .y = d.y,
+                            .ldy = 6,
+                            .ioy = 1,
+                            .keep = 0,
+                            .ymin = d.ymin,
+                            .ymax = d.ymax,
+                            .ynames = d.names,
+                            .ysca = 1.0};
+      qelsim::plotou(nucall, 1, 2, ispo, -1, 0, 1, "N", 6, "header", axes);
+      xmin = axes.xmin;
+      xmax = axes.xmax;
+    }
   });
   // The library closed the plot (-1), the dispatch counted up: a new series.
   EXPECT_EQ(nucall, 0);
@@ -248,8 +446,28 @@ TEST_F(LibraryPlot, GivenRangesAreKept) {
   double xmin = 0, xmax = 10;
   double lo[2] = {0, 0}, hi[2] = {40, 40};
   qt::with_listing("listing.txt", [&] {
-    qelsim::plotou(nucall, 1, 1, ispo, -1, 0, 0, "N", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
-                   d.y, 6, 1, 1, lo, hi, d.names, 1.0);
+    {
+      qelsim::PlotAxes axes{.nx = 6,
+                            .x = d.x,
+                            .ldx = 1,
+                            .iox = 1,
+                            .xmin = xmin,
+                            .xmax = xmax,
+                            .xname = "  t(s)  ",
+                            .xsca = 1.0,
+                            .nvar = 2,
+                            .y = d.y,
+                            .ldy = 6,
+                            .ioy = 1,
+                            .keep = 1,
+                            .ymin = lo,
+                            .ymax = hi,
+                            .ynames = d.names,
+                            .ysca = 1.0};
+      qelsim::plotou(nucall, 1, 1, ispo, -1, 0, 0, "N", 6, "header", axes);
+      xmin = axes.xmin;
+      xmax = axes.xmax;
+    }
   });
   EXPECT_EQ(xmax, 10.0);
   EXPECT_EQ(hi[0], 40.0);
@@ -267,8 +485,28 @@ TEST_F(LibraryPlot, ScreenPlotWithoutDisplayGoesToTheFileAndEndsTheCall) {
   // Narrow listing: an interactive window is asked for; without a display
   // nobody can answer its menu, so the file is finished within the call.
   qt::with_listing("listing.txt", [&] {
-    qelsim::plotou(nucall, 1, 2, ispo, 0, 0, 1, "N", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
-                   d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
+    {
+      qelsim::PlotAxes axes{.nx = 6,
+                            .x = d.x,
+                            .ldx = 1,
+                            .iox = 1,
+                            .xmin = xmin,
+                            .xmax = xmax,
+                            .xname = "  t(s)  ",
+                            .xsca = 1.0,
+                            .nvar = 2,
+                            .y = d.y,
+                            .ldy = 6,
+                            .ioy = 1,
+                            .keep = 0,
+                            .ymin = d.ymin,
+                            .ymax = d.ymax,
+                            .ynames = d.names,
+                            .ysca = 1.0};
+      qelsim::plotou(nucall, 1, 2, ispo, 0, 0, 1, "N", 6, "header", axes);
+      xmin = axes.xmin;
+      xmax = axes.xmax;
+    }
   });
   EXPECT_EQ(nucall, 0);
   const auto out = read_file("listing.txt");
@@ -293,11 +531,51 @@ TEST_F(LibraryPlot, AddOptionDrawsTheSeriesIntoOneWindow) {
       int type = 7, other = 0;
       diviva::krowop(type, other);
     }
-    qelsim::plotou(nucall, 1, 1, first, -1, 0, 0, "O", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
-                   d.y, 6, 1, 0, d.ymin, d.ymax, d.names, 1.0);
+    {
+      qelsim::PlotAxes axes{.nx = 6,
+                            .x = d.x,
+                            .ldx = 1,
+                            .iox = 1,
+                            .xmin = xmin,
+                            .xmax = xmax,
+                            .xname = "  t(s)  ",
+                            .xsca = 1.0,
+                            .nvar = 2,
+                            .y = d.y,
+                            .ldy = 6,
+                            .ioy = 1,
+                            .keep = 0,
+                            .ymin = d.ymin,
+                            .ymax = d.ymax,
+                            .ynames = d.names,
+                            .ysca = 1.0};
+      qelsim::plotou(nucall, 1, 1, first, -1, 0, 0, "O", 6, "header", axes);
+      xmin = axes.xmin;
+      xmax = axes.xmax;
+    }
     EXPECT_EQ(nucall, 1);  // add mode: the window stays open
-    qelsim::plotou(nucall, 1, 1, second, -1, 0, 0, "O", 6, "header", 6, d.x, 1, 1, xmin, xmax, "  t(s)  ", 1.0, 2,
-                   d.y, 6, 1, 1, d.ymin, d.ymax, d.names, 1.0);
+    {
+      qelsim::PlotAxes axes{.nx = 6,
+                            .x = d.x,
+                            .ldx = 1,
+                            .iox = 1,
+                            .xmin = xmin,
+                            .xmax = xmax,
+                            .xname = "  t(s)  ",
+                            .xsca = 1.0,
+                            .nvar = 2,
+                            .y = d.y,
+                            .ldy = 6,
+                            .ioy = 1,
+                            .keep = 1,
+                            .ymin = d.ymin,
+                            .ymax = d.ymax,
+                            .ynames = d.names,
+                            .ysca = 1.0};
+      qelsim::plotou(nucall, 1, 1, second, -1, 0, 0, "O", 6, "header", axes);
+      xmin = axes.xmin;
+      xmax = axes.xmax;
+    }
     EXPECT_EQ(nucall, 2);
     diviva::krowcl(-1, -1, 1);
   });
@@ -320,8 +598,28 @@ TEST_F(LibraryPlot, LongTrajectoryDoesNotEndTheRun) {
   double xmin = 0, xmax = 0, lo[1] = {0}, hi[1] = {0};
   int nucall = 0;
   qt::with_listing("listing.txt", [&] {
-    qelsim::plotou(nucall, 1, 1, ispo, -1, 0, 0, "N", 6, "header", 1500, x.data(), 1, 1, xmin, xmax, "  t(s)  ",
-                   1.0, 1, y.data(), 1500, 1, 0, lo, hi, names, 1.0);
+    {
+      qelsim::PlotAxes axes{.nx = 1500,
+                            .x = x.data(),
+                            .ldx = 1,
+                            .iox = 1,
+                            .xmin = xmin,
+                            .xmax = xmax,
+                            .xname = "  t(s)  ",
+                            .xsca = 1.0,
+                            .nvar = 1,
+                            .y = y.data(),
+                            .ldy = 1500,
+                            .ioy = 1,
+                            .keep = 0,
+                            .ymin = lo,
+                            .ymax = hi,
+                            .ynames = names,
+                            .ysca = 1.0};
+      qelsim::plotou(nucall, 1, 1, ispo, -1, 0, 0, "N", 6, "header", axes);
+      xmin = axes.xmin;
+      xmax = axes.xmax;
+    }
   });
   EXPECT_EQ(nucall, 0);
   EXPECT_EQ(read_file("listing.txt").find("LRW too small"), std::string::npos);

@@ -36,7 +36,8 @@ class NamedVectors : public qs::testing::EngineTest {
     std::string text = "hello";
     int ierr = -9;
     fio::open(unit, "block.dat", fio::OpenStatus::replace);
-    qs::inout3(1, 5, text, 6, unit, 2, v1.data(), n1.data(), 3, v2.data(), n2.data(), 1, v3.data(), n3.data(), ierr);
+    qs::inout3(1, 5, text, 6, unit, {.n = 2, .v = v1.data(), .names = n1.data()},
+               {.n = 3, .v = v2.data(), .names = n2.data()}, {.n = 1, .v = v3.data(), .names = n3.data()}, ierr);
     EXPECT_EQ(ierr, 0);
     fio::close(unit);
   }
@@ -54,9 +55,11 @@ TEST_F(NamedVectors, BlockLayoutAndReadBack) {
   std::string text;
   int ierr = -9;
   fio::open(unit, "block.dat", fio::OpenStatus::old);
-  qs::inout3(0, 0, text, 6, unit, 2, a.data(), na.data(), 3, b.data(), nb.data(), 1, c.data(), nc.data(), ierr);
+  qs::inout3(0, 0, text, 6, unit, {.n = 2, .v = a.data(), .names = na.data()},
+             {.n = 3, .v = b.data(), .names = nb.data()}, {.n = 1, .v = c.data(), .names = nc.data()}, ierr);
   EXPECT_EQ(ierr, 0);
-  qs::inout3(-1, 5, text, 6, unit, 2, a.data(), na.data(), 3, b.data(), nb.data(), 1, c.data(), nc.data(), ierr);
+  qs::inout3(-1, 5, text, 6, unit, {.n = 2, .v = a.data(), .names = na.data()},
+             {.n = 3, .v = b.data(), .names = nb.data()}, {.n = 1, .v = c.data(), .names = nc.data()}, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(text, "hello");
   EXPECT_EQ(a, v1);
@@ -66,7 +69,8 @@ TEST_F(NamedVectors, BlockLayoutAndReadBack) {
   EXPECT_EQ(nb[2], "H2O     ");
   EXPECT_EQ(nc[0], "T       ");
   // Past the last block: end of file, no message, no stop.
-  qs::inout3(-1, 5, text, 6, unit, 2, a.data(), na.data(), 3, b.data(), nb.data(), 1, c.data(), nc.data(), ierr);
+  qs::inout3(-1, 5, text, 6, unit, {.n = 2, .v = a.data(), .names = na.data()},
+             {.n = 3, .v = b.data(), .names = nb.data()}, {.n = 1, .v = c.data(), .names = nc.data()}, ierr);
   EXPECT_EQ(ierr, -1);
 }
 
@@ -74,7 +78,8 @@ TEST_F(NamedVectors, ValuesOnlyWithoutHeader) {
   std::string text;
   int ierr = -9;
   fio::open(unit, "vals.dat", fio::OpenStatus::replace);
-  qs::inout3(2, 0, text, 6, unit, 2, v1.data(), n1.data(), 3, v2.data(), n2.data(), 0, v3.data(), n3.data(), ierr);
+  qs::inout3(2, 0, text, 6, unit, {.n = 2, .v = v1.data(), .names = n1.data()},
+             {.n = 3, .v = v2.data(), .names = n2.data()}, {.n = 0, .v = v3.data(), .names = n3.data()}, ierr);
   fio::close(unit);
   EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("vals.dat")),
             "  1.50000000E+06  1.00000000E+05  1.00000000E+01  2.50000000E-01 -3.00000000E+00\n");
@@ -102,7 +107,8 @@ TEST_P(BadBlock, EndsTheRunWithItsMessage) {
     std::string text;
     int ierr = 0;
     fio::open(unit, "bad.dat", fio::OpenStatus::old);
-    qs::inout3(-1, 0, text, 6, unit, 2, a.data(), na.data(), 3, b.data(), nb.data(), 1, c.data(), nc.data(), ierr);
+    qs::inout3(-1, 0, text, 6, unit, {.n = 2, .v = a.data(), .names = na.data()},
+               {.n = 3, .v = b.data(), .names = nb.data()}, {.n = 1, .v = c.data(), .names = nc.data()}, ierr);
   };
   EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("death.txt", [&] { read_bad(); }), ::testing::ExitedWithCode(1),
               qelkin::testing::regex_literal(GetParam().message));
@@ -127,7 +133,8 @@ TEST_F(NamedVectors, InitialValuesAreReadAndConverted) {
   std::string text = "start";
   int ierr = 0;
   fio::open(unit, "iva.dat", fio::OpenStatus::replace);
-  qs::inout3(1, 5, text, 6, unit, 2, st.data(), ns1.data(), 3, sp.data(), ns2.data(), 0, nullptr, nullptr, ierr);
+  qs::inout3(1, 5, text, 6, unit, {.n = 2, .v = st.data(), .names = ns1.data()},
+             {.n = 3, .v = sp.data(), .names = ns2.data()}, {.n = 0, .v = nullptr, .names = nullptr}, ierr);
   fio::close(unit);
 
   Vec a(2), b(3), c(3);
@@ -136,8 +143,8 @@ TEST_F(NamedVectors, InitialValuesAreReadAndConverted) {
   int ifail = -1;
   fio::open(unit, "iva.dat", fio::OpenStatus::old);
   qs::testing::with_listing("iva.txt", [&] {
-    qs::getiva(1, 1, unit, 6, 2, a.data(), na.data(), 3, b.data(), nb.data(), 0, nullptr, nullptr, t, ctot, c.data(),
-               rho, h, p, ifail);
+    qs::getiva(1, 1, unit, 6, {.n = 2, .v = a.data(), .names = na.data()}, {.n = 3, .v = b.data(), .names = nb.data()},
+               {.n = 0, .v = nullptr, .names = nullptr}, t, ctot, c.data(), rho, h, p, ifail);
   });
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(b, phi);
@@ -151,8 +158,8 @@ TEST_F(NamedVectors, InitialValuesAreReadAndConverted) {
 
   // Nothing more in the file.
   qs::testing::with_listing("iva.txt", [&] {
-    qs::getiva(1, 1, unit, 6, 2, a.data(), na.data(), 3, b.data(), nb.data(), 0, nullptr, nullptr, t, ctot, c.data(),
-               rho, h, p, ifail);
+    qs::getiva(1, 1, unit, 6, {.n = 2, .v = a.data(), .names = na.data()}, {.n = 3, .v = b.data(), .names = nb.data()},
+               {.n = 0, .v = nullptr, .names = nullptr}, t, ctot, c.data(), rho, h, p, ifail);
   });
   EXPECT_EQ(ifail, 1);
 }

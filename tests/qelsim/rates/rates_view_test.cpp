@@ -79,25 +79,21 @@ void make_problem(const std::string& example, const std::vector<std::pair<std::s
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
+// The engine's mechanism store as the rate routines read it.
+diviva::MechanismArrays engine_mechanism(int ns) {
+  return diviva::mechanism_arrays(ns, diviva::bnreac, diviva::bireac, diviva::brreac, diviva::bhcp);
+}
+
 // mechja (IJAC = 0) on the engine's mechanism store.
 void reference_rates(int ns, double ctot, std::vector<double> c, double t, int ncor, const int* icor,
                      const double* fcor, std::vector<double>& r, std::vector<double>& w) {
-  const auto& bi = diviva::bireac;
-  const auto& br = diviva::brreac;
-  const double* rr = br.rreac;
-  const int* ir = bi.ireac;
   double dummy[1] = {0.0};
   int ierr = 0;
   const int nr = diviva::bnreac.nr;
   r.assign(static_cast<std::size_t>(nr), 0.0);
   w.assign(static_cast<std::size_t>(ns), 0.0);
-  diviva::mechja(0, ns, nr, diviva::bnreac.nm, diviva::bnreac.ng, diviva::bnreac.ntab, ir + bi.ipedu - 1,
-                 ir + bi.ipsto - 1, rr + br.ipa - 1, rr + br.ipb - 1, rr + br.ipe - 1, rr + br.ipx1 - 1,
-                 rr + br.ipx2 - 1, rr + br.ipx3 - 1, ir + bi.iptyp - 1, rr + br.ipeff - 1, rr + br.iptab - 1, ctot,
-                 c.data(), t, w.data(), ncor, icor, fcor, nr, r.data(), 0, 6, ierr, rr + br.ipf1 - 1,
-                 rr + br.ipf2 - 1, rr + br.ipf3 - 1, rr + br.ipf4 - 1, rr + br.ipf5 - 1, rr + br.ipf6 - 1,
-                 rr + br.ipf7 - 1, rr + br.ipf8 - 1, diviva::bhcp.hlhh, diviva::bhcp.hinf, 1, 1, dummy, dummy, dummy,
-                 dummy);
+  diviva::mechja(0, engine_mechanism(ns), ctot, c.data(), t, w.data(), ncor, icor, fcor, nr, r.data(), 6, ierr,
+                 {.drdc = dummy, .drdt = dummy, .dwdc = dummy, .dwdt = dummy});
   ASSERT_EQ(ierr, 0);
 }
 
@@ -117,20 +113,16 @@ struct Derivatives {
 
 void reference_jacobian(int ns, double ctot, std::vector<double> c, double t, int ncor, const int* icor,
                         const double* fcor, Derivatives& d) {
-  const auto& bi = diviva::bireac;
-  const auto& br = diviva::brreac;
-  const double* rr = br.rreac;
-  const int* ir = bi.ireac;
   int ierr = 0;
   const int nr = diviva::bnreac.nr;
   d.size(ns, nr);
-  diviva::mechja(1, ns, nr, diviva::bnreac.nm, diviva::bnreac.ng, diviva::bnreac.ntab, ir + bi.ipedu - 1,
-                 ir + bi.ipsto - 1, rr + br.ipa - 1, rr + br.ipb - 1, rr + br.ipe - 1, rr + br.ipx1 - 1,
-                 rr + br.ipx2 - 1, rr + br.ipx3 - 1, ir + bi.iptyp - 1, rr + br.ipeff - 1, rr + br.iptab - 1, ctot,
-                 c.data(), t, d.w.data(), ncor, icor, fcor, nr, d.r.data(), 0, 6, ierr, rr + br.ipf1 - 1,
-                 rr + br.ipf2 - 1, rr + br.ipf3 - 1, rr + br.ipf4 - 1, rr + br.ipf5 - 1, rr + br.ipf6 - 1,
-                 rr + br.ipf7 - 1, rr + br.ipf8 - 1, diviva::bhcp.hlhh, diviva::bhcp.hinf, ns, nr, d.drdc.data(),
-                 d.drdt.data(), d.dwdc.data(), d.dwdt.data());
+  diviva::mechja(1, engine_mechanism(ns), ctot, c.data(), t, d.w.data(), ncor, icor, fcor, nr, d.r.data(), 6, ierr,
+                 {.ldw = ns,
+                  .ldr = nr,
+                  .drdc = d.drdc.data(),
+                  .drdt = d.drdt.data(),
+                  .dwdc = d.dwdc.data(),
+                  .dwdt = d.dwdt.data()});
   ASSERT_EQ(ierr, 0);
 }
 
@@ -184,8 +176,14 @@ void compare_jacobian_at(diviva::MechanismView& view, int ns, std::vector<double
   reference_jacobian(ns, ctot, c, t, ncor, icor, fcor, ref);
   const int nr = view.reactions();
   got.size(ns, nr);
-  view.jacobian(ctot, c.data(), t, got.w.data(), ncor, icor, fcor, got.r.data(), ns, nr, got.drdc.data(),
-                got.drdt.data(), got.dwdc.data(), got.dwdt.data(), 6);
+  view.jacobian(ctot, c.data(), t, got.w.data(), ncor, icor, fcor, got.r.data(),
+                {.ldw = ns,
+                 .ldr = nr,
+                 .drdc = got.drdc.data(),
+                 .drdt = got.drdt.data(),
+                 .dwdc = got.dwdc.data(),
+                 .dwdt = got.dwdt.data()},
+                6);
   auto check = [&](const char* what, const std::vector<double>& a, const std::vector<double>& b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (bits(a[i]) != bits(b[i]) && m.count++ == 0) {

@@ -1397,7 +1397,7 @@ TEST(CentreEquations, RadiusFollowsTheDensityOfTheCentresGas) {
   auto accepted = [&](double t, double p0, double sh, const double* cc, bool first) {
     e.accepting = true;
     e.restart = first;
-    qelsim::excini(3, 2, t, 6, 0.5, p0, cc, ctot, cp, sh, 0.0, 1.0, temp, omega, f);
+    qelsim::excini(3, 2, t, 6, {.p0 = p0, .v0 = 0.5}, cc, ctot, cp, sh, 0.0, 1.0, temp, omega, f);
     e.accepting = false;
     e.restart = false;
   };
@@ -1411,16 +1411,17 @@ TEST(CentreEquations, RadiusFollowsTheDensityOfTheCentresGas) {
   // Pressure above the start: the gas expands at e = 3 u / R and cools by it.
   const double gamma = cp / (cp - rgas), a = std::sqrt(gamma * rgas * temp / 0.0288);
   const double u = 2.0 * a / (gamma - 1.0) * (std::pow(2.0, (gamma - 1.0) / (2.0 * gamma)) - 1.0);
-  qelsim::excini(3, 2, 2e-3, 6, 0.5, 0.5 * p, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  qelsim::excini(3, 2, 2e-3, 6, {.p0 = 0.5 * p, .v0 = 0.5}, c, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
   EXPECT_NEAR((f[0] - omega[0]) / c[0], -3.0 * u / 0.5, 1e-9 * u);
   EXPECT_LT(f[2], 0.0);
   // The centre keeps its mass: at half the density (a sphere) its radius is
   // 2^(1/3) times the start, whatever the evaluations in between.
   const double half[2] = {4.0, 1.0};
-  for (int k = 0; k < 5; ++k) qelsim::excini(3, 2, 3e-3, 6, 0.5, 0.5 * p, half, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  for (int k = 0; k < 5; ++k)
+    qelsim::excini(3, 2, 3e-3, 6, {.p0 = 0.5 * p, .v0 = 0.5}, half, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
   EXPECT_NEAR(e.rc, 0.5 * std::cbrt(2.0), 1e-12);
   qelsim::spopt1.icent = 1;
-  qelsim::excini(3, 2, 3e-3, 6, 0.5, 0.5 * p, half, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
+  qelsim::excini(3, 2, 3e-3, 6, {.p0 = 0.5 * p, .v0 = 0.5}, half, ctot, cp, 0.0, 0.0, 1.0, temp, omega, f);
   EXPECT_NEAR(e.rc, 1.0, 1e-12);  // planar: the thickness doubles
   qelsim::spopt1.icent = 3;
   // Heat release (sum of omega_i h_i negative) shows as the heating rate and
@@ -1430,7 +1431,7 @@ TEST(CentreEquations, RadiusFollowsTheDensityOfTheCentresGas) {
   const double q = e.q;
   const double qdot = 3.0e5 / ctot / (cp - rgas);
   EXPECT_NEAR(e.qdot, qdot, 1e-9 * qdot);
-  qelsim::excini(3, 2, 4e-3, 6, 0.5, 0.5 * p, c, ctot, cp, -3.0e5, 0.0, 1.0, temp, omega, f);
+  qelsim::excini(3, 2, 4e-3, 6, {.p0 = 0.5 * p, .v0 = 0.5}, c, ctot, cp, -3.0e5, 0.0, 1.0, temp, omega, f);
   EXPECT_NEAR(e.q - q, 1e-3 * qdot, 1e-9 * qdot);
   qelsim::spopt1.icent = savedc;
   diviva::bxmol.xmol[0] = saved[0];
