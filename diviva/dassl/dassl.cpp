@@ -335,14 +335,20 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
   double* wt = rw.at(lwt);
   double* phi = rw.at(lphi);
   double* wm = rw.at(lpd);
-  double* alpha = rw.at(kLalpha);
-  double* beta = rw.at(kLbeta);
-  double* gamma = rw.at(kLgamma);
   double* psi = rw.at(kLpsi);
-  double* sigma = rw.at(kLsigma);
   Array2<double> ph(phi, neqt, maxord + 1);
 
-  const int nonneg = info[kInfoNonnegative];
+  const DasslProblem problem{
+      .res = res, .neq = neq, .neqt = neqt, .rpar = rpar, .ipar = ipar, .nonneg = info[kInfoNonnegative]};
+  DasslWork work{.wt = wt,
+                 .phi = phi,
+                 .delta = delta,
+                 .e = e,
+                 .wm = wm,
+                 .iwm = iwork,
+                 .dtem = dtem,
+                 .emat = emat,
+                 .iswork = iswork};
   const int iwt_state = info[kInfoVectorTol];
   const int iwt_sens = info[kInfoVectorTol] >= 2 ? 1 : 0;
   auto weights = [&](const double* v) {
@@ -432,7 +438,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
       }
     }
     if (info[kInfoConsistent] == 1) {
-      inider(t, y, yprime, neq, res, ho, wt, idid, rpar, ipar, phi, delta, e, wm, iwork, hmin, uround, nonneg);
+      inider(problem, work, t, y, yprime, ho, idid, hmin, uround);
       if (idid < 0) {
         h = ho;
         return fail();
@@ -507,6 +513,22 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     }
   }
 
+  // The method's state lives in RWORK and IWORK from call to call.
+  DasslMethod method{.alpha = rw.at(kLalpha),
+                     .beta = rw.at(kLbeta),
+                     .gamma = rw.at(kLgamma),
+                     .psi = psi,
+                     .sigma = rw.at(kLsigma),
+                     .cj = rw(kLcj),
+                     .cjold = rw(kLcjold),
+                     .hold = rw(kLhold),
+                     .s = rw(kLs),
+                     .iphase = iw(kLphase),
+                     .jcalc = iw(kLjcalc),
+                     .k = iw(kLk),
+                     .kold = iw(kLkold),
+                     .ns = iw(kLns)};
+
   // Step loop.
   for (;;) {
     if (idid == -12) return fail();
@@ -538,9 +560,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
     // A continuation after a failure return that came before the first step
     // (for example raised tolerances) still has to start the method.
     if (iw(kLk) == 0) info[kInfoStart] = 0;
-    dastep(tn, y, yprime, neqt, neq, res, h, wt, info[kInfoStart], idid, rpar, ipar, phi, delta, e, wm, iwork, alpha,
-           beta, gamma, psi, sigma, rw(kLcj), rw(kLcjold), rw(kLhold), rw(kLs), hmin, uround, iw(kLphase), iw(kLjcalc),
-           iw(kLk), iw(kLkold), iw(kLns), nonneg, dtem, emat, iswork);
+    dastep(problem, work, method, tn, y, yprime, h, info[kInfoStart], idid, hmin, uround);
     if (idid < 0) return fail();
 
     const double c = 100.0 * uround * (std::abs(tn) + std::abs(h));

@@ -8,42 +8,90 @@
 
 namespace diviva {
 
+// The system being integrated, as every internal routine sees it: the
+// residual routine, the state size NEQ, the full size NEQT (state and
+// sensitivities), the caller's user data and the nonnegativity option
+// (INFO(10)).
+struct DasslProblem {
+  DasslRes res = nullptr;
+  int neq = 0;
+  int neqt = 0;
+  double* rpar = nullptr;
+  int* ipar = nullptr;
+  int nonneg = 0;
+};
+
+// The integrator's work arrays inside RWORK, IWORK and SWORK: the weights
+// WT(NEQT), the BDF history PHI(NEQT, MAXORD+1), the residual DELTA and the
+// accumulated correction E (NEQT each), the iteration matrix and its pivots
+// (WM, IWM), and the sensitivity scratch DTEM(NEQ), EMAT and ISWORK.
+struct DasslWork {
+  double* wt = nullptr;
+  double* phi = nullptr;
+  double* delta = nullptr;
+  double* e = nullptr;
+  double* wm = nullptr;
+  int* iwm = nullptr;
+  double* dtem = nullptr;
+  double* emat = nullptr;
+  int* iswork = nullptr;
+};
+
+// The state of the BDF method carried from step to step (kept in RWORK and
+// IWORK between calls): the coefficient vectors ALPHA, BETA, GAMMA, PSI,
+// SIGMA (6 each), CJ and the CJ of the current matrix, the last step size
+// HOLD, the convergence-rate estimate S, the phase (0 while the order and
+// step still grow), the matrix switch JCALC, the order K and the order of the
+// last step KOLD, and the number NS of steps taken with constant H and K.
+struct DasslMethod {
+  double* alpha;
+  double* beta;
+  double* gamma;
+  double* psi;
+  double* sigma;
+  double& cj;
+  double& cjold;
+  double& hold;
+  double& s;
+  int& iphase;
+  int& jcalc;
+  int& k;
+  int& kold;
+  int& ns;
+};
+
 // One step of the BDF method from X to X+H (H and the order K may change on
 // the way).  IDID = 1 on success, -6 .. -11 on failure (X is then the last
-// accepted point and Y, YPRIME are interpolated there).
-void dastep(double& x, double* y, double* yprime, int neqt, int neq, DasslRes res, double& h, double* wt, int& jstart,
-            int& idid, double* rpar, int* ipar, double* phi, double* delta, double* e, double* wm, int* iwm,
-            double* alpha, double* beta, double* gamma, double* psi, double* sigma, double& cj, double& cjold,
-            double& hold, double& s, double hmin, double uround, int& iphase, int& jcalc, int& k, int& kold, int& ns,
-            int nonneg, double* dtem, double* emat, int* iswork);
+// accepted point and Y, YPRIME are interpolated there).  JSTART 0 starts the
+// method.
+void dastep(const DasslProblem& pb, DasslWork& wk, DasslMethod& md, double& x, double* y, double* yprime, double& h,
+            int& jstart, int& idid, double hmin, double uround);
 
 // Consistent YPRIME (and adjusted Y) for the NEQ state components; IDID = 1
 // or -12.  H may be reduced.  PHI is scratch with leading dimension NEQ.
-void inider(double x, double* y, double* yprime, int neq, DasslRes res, double& h, double* wt, int& idid,
-            double* rpar, int* ipar, double* phi, double* delta, double* e, double* wm, int* iwm, double hmin,
-            double uround, int nonneg);
+void inider(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* yprime, double& h, int& idid,
+            double hmin, double uround);
 
-// Forms PD = dG/dy + CJ*dG/dy' (DELTA holds G at the unperturbed point; E
-// is scratch for perturbed residuals) and factors it.  IER: LINPACK info;
-// IRES < 0: RES refused.
-void njac(int neq, double x, double* y, double* yprime, const double* delta, double cj, double h, int& ier,
-          const double* wt, double* e, double* wm, int* iwm, DasslRes res, int& ires, double uround, double* rpar,
-          int* ipar);
+// Forms PD = dG/dy + CJ*dG/dy' (WK.DELTA holds G at the unperturbed point;
+// SCRATCH, NEQ words, takes the perturbed residuals) into WK.WM and factors
+// it.  IER: LINPACK info; IRES < 0: RES refused.
+void njac(const DasslProblem& pb, const DasslWork& wk, double x, double* y, double* yprime, double cj, double h,
+          double* scratch, int& ier, int& ires, double uround);
 
 // DELTA(1..NEQ) = PD^-1 * DELTA with the factors in WM.
 void solve(int neq, double* delta, const double* wm, const int* iwm);
 // The same for the NRHS columns of DELTA(NEQ, NRHS).
 void solve_many(int neq, int nrhs, double* delta, const double* wm, const int* iwm);
 
-// Staggered sensitivity update after the corrector of the state converged.
-void sensit(double x, double* y, double* yprime, int neq, int neqt, double* e, double* delta, double* dtem,
-            const double* wm, double* emat, int* iswork, double* rpar, int* ipar, double cj, const int* iwm,
-            double uround, int& ires, DasslRes res);
+// Staggered sensitivity update after the corrector of the state converged
+// (WK.DELTA holds the residual at the converged point, WK.WM the factored
+// matrix there; the sensitivity parts of WK.E take their corrections).
+void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* yprime, double cj, double uround,
+            int& ires);
 
 // Right-hand sides of the sensitivity systems into DELTA(., 2..NPAR+1).
-void drhss(double x, double* y, double* yprime, int neq, int neqt, double* e, double* delta, double* dtem,
-           const double* wm, double* emat, int* iswork, double* rpar, int* ipar, double cj, const int* iwm,
-           double uround, int& ires, DasslRes res);
+void drhss(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* yprime, double cj, double uround,
+           int& ires);
 
 // DFDP(1..NEQ) = dG/dp_IPARM by a forward difference (DELTA: the base
 // residual).

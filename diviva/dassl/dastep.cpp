@@ -182,9 +182,17 @@ void solve_many(int neq, int nrhs, double* delta, const double* wm, const int* i
   dgesl_many(wm + (nwm001.npd - 1), neq, neq, iwm + (nwm001.lipvt - 1), delta, neq, nrhs);
 }
 
-void njac(int neq, double x, double* y, double* yprime, const double* delta, double cj, double h, int& ier,
-          const double* wt, double* e, double* wm, int* iwm, DasslRes res, int& ires, double uround, double* rpar,
-          int* ipar) {
+void njac(const DasslProblem& pb, const DasslWork& wk, double x, double* y, double* yprime, double cj, double h,
+          double* scratch, int& ier, int& ires, double uround) {
+  const int neq = pb.neq;
+  const DasslRes res = pb.res;
+  double* const rpar = pb.rpar;
+  int* const ipar = pb.ipar;
+  const double* const delta = wk.delta;
+  const double* const wt = wk.wt;
+  double* const e = scratch;
+  double* const wm = wk.wm;
+  int* const iwm = wk.iwm;
   ier = 0;
   const int mtype = iwm[nwm001.lmtype - 1];
   int* ipvt = iwm + (nwm001.lipvt - 1);
@@ -294,19 +302,24 @@ void njac(int neq, double x, double* y, double* yprime, const double* delta, dou
   }
 }
 
-void inider(double x, double* y, double* yprime, int neq, DasslRes res, double& h, double* wt, int& idid,
-            double* rpar, int* ipar, double* phi, double* delta, double* e, double* wm, int* iwm, double hmin,
-            double uround, int nonneg) {
+void inider(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* yprime, double& h, int& idid,
+            double hmin, double uround) {
   constexpr int kMaxItIni = 10;
   constexpr int kMjac = 5;
   constexpr double kDamp = 0.75;
 
-  Array1<int> iw(iwm, nwm001.lipvt - 1);
+  const int neq = pb.neq;
+  double* const rpar = pb.rpar;
+  int* const ipar = pb.ipar;
+  const double* const wt = wk.wt;
+  double* const delta = wk.delta;
+  double* const e = wk.e;
+  Array1<int> iw(wk.iwm, nwm001.lipvt - 1);
   idid = 1;
   int nef = 0, ncf = 0, nsf = 0;
   const double ynorm = vnorm(neq, y, wt, rpar, ipar);
-  double* ysave = phi;
-  double* ypsave = phi + neq;
+  double* ysave = wk.phi;
+  double* ypsave = wk.phi + neq;
   std::copy(y, y + neq, ysave);
   std::copy(yprime, yprime + neq, ypsave);
 
@@ -327,7 +340,7 @@ void inider(double x, double* y, double* yprime, int neq, DasslRes res, double& 
     for (;;) {  // Newton iteration
       iw(nwm001.lnre) += 1;
       ires = 0;
-      res(xnew, y, yprime, delta, ires, rpar, ipar);
+      pb.res(xnew, y, yprime, delta, ires, rpar, ipar);
       if (ires < 0) {
         convgd = false;
         break;
@@ -335,7 +348,7 @@ void inider(double x, double* y, double* yprime, int neq, DasslRes res, double& 
       if (jcalc == -1) {
         iw(nwm001.lnje) += 1;
         jcalc = 0;
-        njac(neq, xnew, y, yprime, delta, cj, h, ier, wt, e, wm, iwm, res, ires, uround, rpar, ipar);
+        njac(pb, wk, xnew, y, yprime, cj, h, e, ier, ires, uround);
         s = 1.0e6;
         if (ires < 0 || ier != 0) {
           convgd = false;
@@ -344,7 +357,7 @@ void inider(double x, double* y, double* yprime, int neq, DasslRes res, double& 
         nsf = 0;
       }
       for (int i = 0; i < neq; ++i) delta[i] *= kDamp;
-      solve(neq, delta, wm, iwm);
+      solve(neq, delta, wk.wm, wk.iwm);
       for (int i = 0; i < neq; ++i) {
         y[i] -= delta[i];
         yprime[i] -= cj * delta[i];
@@ -368,7 +381,7 @@ void inider(double x, double* y, double* yprime, int neq, DasslRes res, double& 
 
     bool error_failed = false;
     if (convgd && iterated) {
-      if (nonneg != 0) {
+      if (pb.nonneg != 0) {
         for (int i = 0; i < neq; ++i) delta[i] = std::min(y[i], 0.0);
         const double delnrm = vnorm(neq, delta, wt, rpar, ipar);
         if (delnrm > 0.33) {
@@ -422,15 +435,29 @@ void inider(double x, double* y, double* yprime, int neq, DasslRes res, double& 
   }
 }
 
-void dastep(double& x, double* y, double* yprime, int neqt, int neq, DasslRes res, double& h, double* wt, int& jstart,
-            int& idid, double* rpar, int* ipar, double* phi, double* delta, double* e, double* wm, int* iwm,
-            double* alpha, double* beta, double* gamma, double* psi, double* sigma, double& cj, double& cjold,
-            double& hold, double& s, double hmin, double uround, int& iphase, int& jcalc, int& k, int& kold, int& ns,
-            int nonneg, double* dtem, double* emat, int* iswork) {
-  Array1<int> iw(iwm, nwm001.lipvt - 1);
-  Array1<double> al(alpha, 6), be(beta, 6), ga(gamma, 6), ps(psi, 6), si(sigma, 6);
+void dastep(const DasslProblem& pb, DasslWork& wk, DasslMethod& md, double& x, double* y, double* yprime, double& h,
+            int& jstart, int& idid, double hmin, double uround) {
+  const int neq = pb.neq;
+  const int neqt = pb.neqt;
+  const DasslRes res = pb.res;
+  double* const rpar = pb.rpar;
+  int* const ipar = pb.ipar;
+  const double* const wt = wk.wt;
+  double* const delta = wk.delta;
+  double* const e = wk.e;
+  double& cj = md.cj;
+  double& cjold = md.cjold;
+  double& hold = md.hold;
+  double& s = md.s;
+  int& iphase = md.iphase;
+  int& jcalc = md.jcalc;
+  int& k = md.k;
+  int& kold = md.kold;
+  int& ns = md.ns;
+  Array1<int> iw(wk.iwm, nwm001.lipvt - 1);
+  Array1<double> al(md.alpha, 6), be(md.beta, 6), ga(md.gamma, 6), ps(md.psi, 6), si(md.sigma, 6);
   const int maxord = iw(nwm001.lmxord);
-  Array2<double> ph(phi, neqt, maxord + 1);
+  Array2<double> ph(wk.phi, neqt, maxord + 1);
 
   idid = 1;
   double xold = x;
@@ -527,7 +554,7 @@ void dastep(double& x, double* y, double* yprime, int neqt, int neq, DasslRes re
       if (jcalc == -1) {
         iw(nwm001.lnje) += 1;
         jcalc = 0;
-        njac(neq, x, y, yprime, delta, cj, h, ier, wt, e, wm, iwm, res, ires, uround, rpar, ipar);
+        njac(pb, wk, x, y, yprime, cj, h, e, ier, ires, uround);
         cjold = cj;
         s = 100.0;
         if (ires < 0 || ier != 0) {
@@ -544,7 +571,7 @@ void dastep(double& x, double* y, double* yprime, int neqt, int neq, DasslRes re
       for (;;) {
         const double temp1 = 2.0 / (1.0 + cj / cjold);
         for (int i = 0; i < neq; ++i) delta[i] *= temp1;
-        solve(neq, delta, wm, iwm);
+        solve(neq, delta, wk.wm, wk.iwm);
         for (int i = 0; i < neq; ++i) {
           y[i] -= delta[i];
           e[i] -= delta[i];
@@ -571,7 +598,7 @@ void dastep(double& x, double* y, double* yprime, int neqt, int neq, DasslRes re
       jcalc = -1;  // retry the same step with a fresh matrix
     }
 
-    if (convgd && nonneg != 0) {
+    if (convgd && pb.nonneg != 0) {
       for (int i = 0; i < neq; ++i) delta[i] = std::min(y[i], 0.0);
       const double delnrm = vnorm(neq, delta, wt, rpar, ipar);
       if (delnrm > 0.33) {
@@ -590,12 +617,12 @@ void dastep(double& x, double* y, double* yprime, int neqt, int neq, DasslRes re
       if (ires < 0) convgd = false;
       if (convgd && jcalc != 0) {
         iw(nwm001.lnje) += 1;
-        njac(neq, x, y, yprime, delta, cj, h, ier, wt, dtem, wm, iwm, res, ires, uround, rpar, ipar);
+        njac(pb, wk, x, y, yprime, cj, h, wk.dtem, ier, ires, uround);
         cjold = cj;
         if (ires < 0 || ier != 0) convgd = false;
       }
       if (convgd) {
-        sensit(x, y, yprime, neq, neqt, e, delta, dtem, wm, emat, iswork, rpar, ipar, cj, iwm, uround, ires, res);
+        sensit(pb, wk, x, y, yprime, cj, uround, ires);
         if (ires < 0) convgd = false;
       }
     }
@@ -732,7 +759,7 @@ void dastep(double& x, double* y, double* yprime, int neqt, int neq, DasslRes re
     }
 
     if (idid < 0) {
-      intrp(x, x, y, yprime, neqt, k, phi, psi);
+      intrp(x, x, y, yprime, neqt, k, wk.phi, md.psi);
       return;
     }
     xold = x;

@@ -25,11 +25,12 @@ void dfdpj(double x, const double* y, const double* yprime, int neq, double* dte
   rpar[iparm - 1] = save;
 }
 
-void drhss(double x, double* y, double* yprime, int neq, int neqt, double* /*e*/, double* delta, double* dtem,
-           const double* /*wm*/, double* emat, int* iswork, double* rpar, int* ipar, double cj, const int* /*iwm*/,
-           double uround, int& ires, DasslRes res) {
+void drhss(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* yprime, double cj, double uround,
+           int& ires) {
+  const int neq = pb.neq;
+  const int neqt = pb.neqt;
   const int npar = neqt / neq - 1;
-  Array2<double> dl(delta, neq, npar + 1);
+  Array2<double> dl(wk.delta, neq, npar + 1);
   Array2<double> yy(y, neq, npar + 1);
   Array2<double> yp(yprime, neq, npar + 1);
   for (int j = 1; j <= npar; ++j)
@@ -37,7 +38,7 @@ void drhss(double x, double* y, double* yprime, int neq, int neqt, double* /*e*/
 
   ires = 0;
   for (int iparm = 1; iparm <= npar; ++iparm) {
-    dfdpj(x, y, yprime, neq, dtem, iparm, dl.at(1, 1), dl.at(1, iparm + 1), rpar, ipar, uround, ires, res);
+    dfdpj(x, y, yprime, neq, wk.dtem, iparm, dl.at(1, 1), dl.at(1, iparm + 1), pb.rpar, pb.ipar, uround, ires, pb.res);
     if (ires < 0) return;
   }
 
@@ -48,7 +49,9 @@ void drhss(double x, double* y, double* yprime, int neq, int neqt, double* /*e*/
       for (int i = nalg + 1; i <= neq; ++i) dl(i, j + 1) += yp(i, j + 1) - cj * yy(i, j + 1);
   } else if (bsena.mode == 2) {
     const int nnz = bsena.nnz;
-    dassl_udfdyp()(neq, neqt, x, y, yprime, emat, iswork, nnz, rpar, ipar);
+    dassl_udfdyp()(neq, neqt, x, y, yprime, wk.emat, wk.iswork, nnz, pb.rpar, pb.ipar);
+    const double* emat = wk.emat;
+    const int* iswork = wk.iswork;
     for (int j = 1; j <= npar; ++j) {
       for (int k = 1; k <= nnz; ++k) {
         const int r = iswork[2 * k - 2];
@@ -63,17 +66,17 @@ void drhss(double x, double* y, double* yprime, int neq, int neqt, double* /*e*/
   }
 }
 
-void sensit(double x, double* y, double* yprime, int neq, int neqt, double* e, double* delta, double* dtem,
-            const double* wm, double* emat, int* iswork, double* rpar, int* ipar, double cj, const int* iwm,
-            double uround, int& ires, DasslRes res) {
-  drhss(x, y, yprime, neq, neqt, e, delta, dtem, wm, emat, iswork, rpar, ipar, cj, iwm, uround, ires, res);
+void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* yprime, double cj, double uround,
+            int& ires) {
+  drhss(pb, wk, x, y, yprime, cj, uround, ires);
   if (ires < 0) return;  // the step fails; nothing of this attempt is kept
-  const int npar = neqt / neq - 1;
-  Array2<double> dl(delta, neq, npar + 1);
+  const int neq = pb.neq;
+  const int npar = pb.neqt / neq - 1;
+  Array2<double> dl(wk.delta, neq, npar + 1);
   Array2<double> yy(y, neq, npar + 1);
   Array2<double> yp(yprime, neq, npar + 1);
-  Array2<double> ee(e, neq, npar + 1);
-  solve_many(neq, npar, dl.at(1, 2), wm, iwm);
+  Array2<double> ee(wk.e, neq, npar + 1);
+  solve_many(neq, npar, dl.at(1, 2), wk.wm, wk.iwm);
   for (int j = 1; j <= npar; ++j) {
     for (int i = 1; i <= neq; ++i) {
       const double temp = dl(i, j + 1);

@@ -85,6 +85,15 @@ constexpr const char* kStepLimitFmt = "(//,' ',A8,'  - ERROR -  ',18H MORE THAN 
 constexpr const char* kStepLimitFmtWide =
     "(//,' ',A8,'  - ERROR -  ',18H MORE THAN NSTMAX=,I6,18H INTEGRATION STEPS,//)";
 
+// The system y' = f(t, y) being integrated: its size, right-hand side and
+// the user data handed through to FCN.
+struct EulexSystem {
+  int n;
+  EulexFcn fcn;
+  double* rpar;
+  int* ipar;
+};
+
 void monitor_step(int nstep, int nfcn, double t, double h, int kfin, int kopt) {
   fortio::write(6, "(1H ,2I9,D20.11,D12.5,I9,I6)", {nstep, nfcn, t, h, kfin, kopt});
 }
@@ -94,8 +103,9 @@ void solution_block(int nstep, int nfcn, double t, double h, const double* y, in
                 {nstep, nfcn, t, h, std::span<const double>(y, static_cast<std::size_t>(n))});
 }
 
-void extrapolate(const Variant& var, EulexWork& w, int n, EulexFcn fcn, double& t, double* yv, double tend,
-                 double& tol, double& hmax, double& h, int& kflag, int icall, double* rpar, int* ipar, double thabs) {
+void extrapolate(const Variant& var, EulexWork& w, const EulexSystem& sys, double& t, double* yv, double tend,
+                 double& tol, double& hmax, double& h, int& kflag, int icall, double thabs) {
+  const int n = sys.n;
   if (n < 1) {
     fortio::write(6, "*", {" N < 1 "});
     kflag = -1;
@@ -206,7 +216,7 @@ void extrapolate(const Variant& var, EulexWork& w, int n, EulexFcn fcn, double& 
 
     int jred = 0;
     int ifail = 0;
-    fcn(n, t, yv, dz, rpar, ipar, ifail);
+    sys.fcn(n, t, yv, dz, sys.rpar, sys.ipar, ifail);
     if (ifail != 0) {
       kflag = ifail - 100;
       finish();
@@ -241,7 +251,7 @@ void extrapolate(const Variant& var, EulexWork& w, int n, EulexFcn fcn, double& 
         for (int i = 0; i < n; ++i) ym[i] = yv[i] + hstep * dz[i];
         for (int kk = 1; kk <= m - 1; ++kk) {
           ifail = 0;
-          fcn(n, t + kk * hj, ym, del, rpar, ipar, ifail);
+          sys.fcn(n, t + kk * hj, ym, del, sys.rpar, sys.ipar, ifail);
           if (ifail != 0) {
             kflag = ifail - 100;
             finish();
@@ -413,7 +423,8 @@ void eulex(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, 
   static const Variant v{300, false, kStepLimitFmt};
   // A threshold that is not a positive number leaves the usual 1.
   if (!(thabs > 0.0 && thabs <= 1.0)) thabs = 1.0;
-  extrapolate(v, eulex_work, n, fcn, t, y, tend, tol, hmax, h, kflag, icall, rpar, ipar, thabs);
+  extrapolate(v, eulex_work, {.n = n, .fcn = fcn, .rpar = rpar, .ipar = ipar}, t, y, tend, tol, hmax, h, kflag, icall,
+              thabs);
 }
 
 void eulex(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, double& hmax, double& h, int& kflag,
@@ -426,7 +437,8 @@ void eulex_forget_magnitudes() { std::fill(eulex_work.ymax.begin(), eulex_work.y
 void eulrel(int n, EulexFcn fcn, double& t, double* y, double tend, double& tol, double& hmax, double& h,
             int& kflag, int icall, double* rpar, int* ipar) {
   static const Variant v{300000, true, kStepLimitFmtWide};
-  extrapolate(v, eulrel_work, n, fcn, t, y, tend, tol, hmax, h, kflag, icall, rpar, ipar, 1.0);
+  extrapolate(v, eulrel_work, {.n = n, .fcn = fcn, .rpar = rpar, .ipar = ipar}, t, y, tend, tol, hmax, h, kflag, icall,
+              1.0);
 }
 
 }  // namespace diviva

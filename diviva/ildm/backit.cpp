@@ -28,13 +28,12 @@ double norm2(std::span<const double> v) {
 }  // namespace
 
 void egvrou(int n, double* a, int lda, int& mdim, double rdim, double* wr, double* wi, double* vl, double* vr,
-            double* p, double* rwork, int lrwork, int* iwork, int liwork, int* bwork, int lbwork, double* rpar,
-            int* ipar, int& ierr) {
+            double* p, const SchurWork& work, double* rpar, int* ipar, int& ierr) {
   std::vector<double> vs(sz(static_cast<long long>(n) * n));
   double srcone = 0.0, srconv = 0.0;
   ierr = 0;
-  qelevc(1, n, a, lda, mdim, rdim, "D", "T", wr, wi, vl, n, vr, n, vs.data(), n, srcone, srconv, rwork, lrwork, iwork,
-         liwork, bwork, lbwork, rpar, ipar, 6, ierr);
+  qelevc(1, n, a, lda, mdim, rdim, "D", "T", wr, wi, vl, n, vr, n, vs.data(), n, srcone, srconv, work.rwork,
+         work.lrwork, work.iwork, work.liwork, work.bwork, work.lbwork, rpar, ipar, 6, ierr);
   if (ierr != 0) {
     fortio::write(fortio::star, "*", {" Error in eigenvalue routine, INFO =", ierr});
     return;
@@ -50,9 +49,8 @@ void egvrou(int n, double* a, int lda, int& mdim, double rdim, double* wr, doubl
   }
 }
 
-void backit(int n, double* y, SourceRhs rhs, SourceJac jac, int ijac, int& mdim, double rdim, double t,
-            double* rwork, int lrwork, int* iwork, int liwork, double* rpar, int* ipar, int iprint, int msgfil,
-            int& ierr) {
+void backit(int n, double* y, const SourceTerm& src, int& mdim, double rdim, double* rwork, int lrwork, int* iwork,
+            int liwork, int iprint, int msgfil, int& ierr) {
   const auto nn = sz(static_cast<long long>(n) * n);
   ierr = 0;
   if (n < 1 || lrwork < static_cast<long long>(7) * n * n + 4 * n || liwork < 3 * n) {
@@ -88,22 +86,24 @@ void backit(int n, double* y, SourceRhs rhs, SourceJac jac, int ijac, int& mdim,
       return;
     }
     int ie = 0;
-    if (ijac != 0) {
-      qeljac(0, rhs, n, t, y, f, a, nullptr, nullptr, rpar, ipar, msgfil, ie);
+    if (src.ijac != 0) {
+      qeljac(0, src.rhs, n, src.t, y, f, a, nullptr, nullptr, src.rpar, src.ipar, msgfil, ie);
     } else {
-      jac(n, t, y, f, a, rpar, ipar, ie);
+      src.jac(n, src.t, y, f, a, src.rpar, src.ipar, ie);
     }
     if (ie > 0) {
       ierr = -2;
       return;
     }
-    rhs(n, t, y, f, rpar, ipar, ie);
+    src.rhs(n, src.t, y, f, src.rpar, src.ipar, ie);
     if (ie > 0) {
       ierr = -3;
       return;
     }
     mdim = mdim0;
-    egvrou(n, a, n, mdim, rdim, wr, wi, vl, vr, p, ework, lework, eiwork, liwork - n, bwork, n, rpar, ipar, ie);
+    const SchurWork schur{
+        .rwork = ework, .lrwork = lework, .iwork = eiwork, .liwork = liwork - n, .bwork = bwork, .lbwork = n};
+    egvrou(n, a, n, mdim, rdim, wr, wi, vl, vr, p, schur, src.rpar, src.ipar, ie);
     if (ie != 0) {
       ierr = -5;
       return;

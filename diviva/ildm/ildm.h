@@ -30,6 +30,18 @@ using SourceRhs = void (*)(int n, double t, const double* y, double* f, double* 
 using SourceJac = void (*)(int n, double t, const double* y, double* f, double* dfdy, double* rpar, int* ipar,
                            int& ierr);
 
+// The source term as the iterations towards the slow subspace evaluate it:
+// f(T, y) from RHS, its Jacobian from JAC or, when IJAC != 0, by forward
+// differences of RHS, and the user data handed through to both.
+struct SourceTerm {
+  SourceRhs rhs = nullptr;
+  SourceJac jac = nullptr;
+  int ijac = 0;
+  double t = 0.0;
+  double* rpar = nullptr;
+  int* ipar = nullptr;
+};
+
 // ---- Ordered real Schur decomposition -------------------------------------------
 // Selection rule: fills IWORK(1..N) with the target position of the eigenvalue
 // now at position i (0 = no requirement) and sets MDIM when it is 0 on entry.
@@ -49,14 +61,65 @@ void qelevc(int job, int n, double* a, int lda, int& mdim, double rdim, std::str
             double& srcone, double& srconv, double* rwork, int lrwork, int* iwork, int liwork, int* bwork,
             int lbwork, double* rpar, int* ipar, int msgfil, int& ierr);
 
+// The work arrays of qelevc: RWORK(LRWORK), IWORK(LIWORK) and the Fortran
+// LOGICALs BWORK(LBWORK).
+struct SchurWork {
+  double* rwork = nullptr;
+  int lrwork = 0;
+  int* iwork = nullptr;
+  int liwork = 0;
+  int* bwork = nullptr;
+  int lbwork = 0;
+};
+
+// The ordering asked of the decomposition: the rule SELECT with its code
+// ISORT and the user data handed to it, the dimension MDIM of the leading
+// block (in/out) and the threshold RDIM.
+struct SchurOrder {
+  SelectRule select;
+  int isort;
+  int& mdim;
+  double rdim;
+  double* rpar;
+  int* ipar;
+};
+
+// The eigenvalues WR + i*WI (N each) and the matrices VL(LDVL, N),
+// VR(LDVR, N) and VS(LDVS, N) that the jobs ask for.
+struct SchurVectors {
+  double* wr = nullptr;
+  double* wi = nullptr;
+  double* vl = nullptr;
+  int ldvl = 1;
+  double* vr = nullptr;
+  int ldvr = 1;
+  double* vs = nullptr;
+  int ldvs = 1;
+};
+
+// Balancing and conditioning of a decomposition: ILO, IHI and SCALE(N) of
+// the balancing, the 1-norm ABNRM of the balanced matrix, the reciprocal
+// condition numbers SRCONE, SRCONV of the leading cluster and of its
+// invariant subspace, and RCONDE(N), RCONDV(N) of the eigenvalues and
+// eigenvectors.
+struct SchurConditioning {
+  int ilo = 0;
+  int ihi = 0;
+  double* scale = nullptr;
+  double abnrm = 0.0;
+  double srcone = 0.0;
+  double srconv = 0.0;
+  double* rconde = nullptr;
+  double* rcondv = nullptr;
+};
+
 // Driver behind qelevc: scaling, balancing, Hessenberg and Schur form,
-// reordering by SELECT, decoupling (JOBVS = I), eigenvectors, condition
-// numbers, back-transformation.  WORK(1) returns the optimal work length.
+// reordering by the rule of ORDER, decoupling (JOBVS = I), eigenvectors,
+// condition numbers, back-transformation.  WORK.RWORK(1) returns the optimal
+// work length (WORK.LBWORK is not read: BWORK needs N words).
 void ugeevs(std::string_view balanc, std::string_view jobvl, std::string_view jobvr, std::string_view jobvs,
-            std::string_view sense, int isort, SelectRule select, int& mdim, double rdim, int n, double* a, int lda,
-            double* wr, double* wi, double* vl, int ldvl, double* vr, int ldvr, double* vs, int ldvs, int& ilo,
-            int& ihi, double* scale, double& abnrm, double& srcone, double& srconv, double* rconde, double* rcondv,
-            double* work, int lwork, int* iwork, int liwork, int* bwork, double* rpar, int* ipar, int& info);
+            std::string_view sense, const SchurOrder& order, int n, double* a, int lda, const SchurVectors& out,
+            SchurConditioning& cond, const SchurWork& work, int& info);
 
 // Selection rule of qelevc (ordering codes -4..4).
 void xelect(int& nos, int isort, int& mdim, double rdim, const double* wr, const double* wi, int n, const double* vs,
@@ -66,21 +129,19 @@ void xelect(int& nos, int isort, int& mdim, double rdim, const double* wr, const
 // form) and P (N x N) = VR(:, 1..MDIM) VL(1..MDIM, :), the projector onto
 // the slow invariant subspace along the fast one (zero for MDIM = 0).
 // IERR: the code of qelevc (message on standard output when non-zero).
+// WR, WI, VL, VR (leading dimension N) as for qelevc, which gets WORK.
 void egvrou(int n, double* a, int lda, int& mdim, double rdim, double* wr, double* wi, double* vl, double* vr,
-            double* p, double* rwork, int lrwork, int* iwork, int liwork, int* bwork, int lbwork, double* rpar,
-            int* ipar, int& ierr);
+            double* p, const SchurWork& work, double* rpar, int* ipar, int& ierr);
 
-// Moves the state Y towards the slow invariant subspace of the source-term
-// Jacobian: y = y - VR_fast T22^-1 VL_fast f(y), at most 20 times, until the
-// correction is below 1e-5.  IJAC != 0 forms the Jacobian by differences,
-// else JAC.  MDIM/RDIM as for qelevc (MDIM returns the last split).  Work:
+// Moves the state Y towards the slow invariant subspace of the Jacobian of
+// the source term SRC: y = y - VR_fast T22^-1 VL_fast f(y), at most 20 times,
+// until the correction is below 1e-5.  MDIM/RDIM as for qelevc (MDIM returns the last split).  Work:
 // LRWORK >= 7 N^2 + 4 N, LIWORK >= 3 N.  IPRINT > 0 writes the monitor on
 // MSGFIL.  IERR: 0; -1 work space short; -2 Jacobian failed; -3 source term
 // failed; -5 decomposition failed; -6 trailing block singular; -7 more than
 // 20 iterations.
-void backit(int n, double* y, SourceRhs rhs, SourceJac jac, int ijac, int& mdim, double rdim, double t,
-            double* rwork, int lrwork, int* iwork, int liwork, double* rpar, int* ipar, int iprint, int msgfil,
-            int& ierr);
+void backit(int n, double* y, const SourceTerm& src, int& mdim, double rdim, double* rwork, int lrwork, int* iwork,
+            int liwork, int iprint, int msgfil, int& ierr);
 
 // Self-test of the ordered decomposition on a fixed 5 x 5 matrix: writes the
 // Schur form, the decoupling basis and its inverse (five values a row) and

@@ -184,10 +184,26 @@ void xelect(int& nos, int isort, int& mdim, double rdim, const double* wr_, cons
 // ---------------------------------------------------------------------------
 
 void ugeevs(std::string_view balanc, std::string_view jobvl, std::string_view jobvr, std::string_view jobvs,
-            std::string_view sense, int isort, SelectRule select, int& mdim, double rdim, int n, double* a, int lda,
-            double* wr, double* wi, double* vl, int ldvl, double* vr, int ldvr, double* vs, int ldvs, int& ilo,
-            int& ihi, double* scale, double& abnrm, double& srcone, double& srconv, double* rconde, double* rcondv,
-            double* work, int lwork, int* iwork, int liwork, int* bwork, double* rpar, int* ipar, int& info) {
+            std::string_view sense, const SchurOrder& order, int n, double* a, int lda, const SchurVectors& out,
+            SchurConditioning& cond, const SchurWork& wk, int& info) {
+  const int isort = order.isort;
+  int& mdim = order.mdim;
+  double* const wr = out.wr;
+  double* const wi = out.wi;
+  double* const vl = out.vl;
+  double* const vr = out.vr;
+  double* const vs = out.vs;
+  int ldvl = out.ldvl;
+  int ldvr = out.ldvr;
+  int ldvs = out.ldvs;
+  double* const scale = cond.scale;
+  double* const rconde = cond.rconde;
+  double* const rcondv = cond.rcondv;
+  double* const work = wk.rwork;
+  int lwork = wk.lrwork;
+  int* const iwork = wk.iwork;
+  int liwork = wk.liwork;
+  int* const bwork = wk.bwork;
   info = 0;
   const char bal = letter(balanc);
   const char cvl = letter(jobvl), cvr = letter(jobvr), cvs = letter(jobvs), sns = letter(sense);
@@ -278,9 +294,11 @@ void ugeevs(std::string_view balanc, std::string_view jobvl, std::string_view jo
 
   int ierr = 0;
   const char balj[2] = {bal, 0};
+  int& ilo = cond.ilo;
+  int& ihi = cond.ihi;
   dgebal_(balj, &n, a, &lda, &ilo, &ihi, scale, &ierr, 1);
-  abnrm = dlange_("1", &n, &n, a, &lda, dum, 1);
-  if (scalea) lascl("G", cscale, anrm, 1, 1, &abnrm, 1);
+  cond.abnrm = dlange_("1", &n, &n, a, &lda, dum, 1);
+  if (scalea) lascl("G", cscale, anrm, 1, 1, &cond.abnrm, 1);
 
   const int itau = 1;
   const int iwrk = itau + n;
@@ -314,7 +332,7 @@ void ugeevs(std::string_view balanc, std::string_view jobvl, std::string_view jo
     int lauf = 0;
     for (;;) {
       int nos = n;
-      select(nos, isort, mdim, rdim, wr, wi, n, vs, ldvs, iwork, rpar, ipar);
+      order.select(nos, isort, mdim, order.rdim, wr, wi, n, vs, ldvs, iwork, order.rpar, order.ipar);
       complete_targets(n, iwork);
       for (int i = 1; i <= n; ++i) sel(i) = 0;
       int ils = n;
@@ -350,8 +368,8 @@ void ugeevs(std::string_view balanc, std::string_view jobvl, std::string_view jo
       dtrsen_(job, "V", bwork, &n, a, &lda, vs, &ldvs, wr, wi, &m, &s, &sep, work, &lwork, iwork, &liwork, &code,
               1, 1);
       if (job[0] != 'N') {
-        srcone = s;
-        srconv = sep;
+        cond.srcone = s;
+        cond.srconv = sep;
       }
       if (code == -15) {
         info = -29;
@@ -502,11 +520,18 @@ void qelevc(int job, int n, double* a, int lda, int& mdim, double rdim, std::str
     fortio::write(6, "*", {" LOGICAL WORK ARRAY TOO SMALL IN QELEVC "});
     ildm_fatal_end();
   }
-  int ilo = 0, ihi = 0;
-  double abnrm = 0.0;
-  ugeevs("P", jobvl, jobvr, jobvs, sense, isort, xelect, mdim, rdim, n, a, lda, wr, wi, vl, ldvl, vr, ldvr, vs, ldvs,
-         ilo, ihi, rwork + iscale - 1, abnrm, srcone, srconv, rwork + iconde - 1, rwork + icondv - 1,
-         rwork + ipw - 1, lw, iwork, liwork, bwork, rpar, ipar, ierr);
+  const SchurOrder order{.select = xelect, .isort = isort, .mdim = mdim, .rdim = rdim, .rpar = rpar, .ipar = ipar};
+  const SchurVectors out{.wr = wr, .wi = wi, .vl = vl, .ldvl = ldvl, .vr = vr, .ldvr = ldvr, .vs = vs, .ldvs = ldvs};
+  SchurConditioning cond{.scale = rwork + iscale - 1,
+                         .srcone = srcone,
+                         .srconv = srconv,
+                         .rconde = rwork + iconde - 1,
+                         .rcondv = rwork + icondv - 1};
+  const SchurWork work{
+      .rwork = rwork + ipw - 1, .lrwork = lw, .iwork = iwork, .liwork = liwork, .bwork = bwork, .lbwork = lbwork};
+  ugeevs("P", jobvl, jobvr, jobvs, sense, order, n, a, lda, out, cond, work, ierr);
+  srcone = cond.srcone;
+  srconv = cond.srconv;
   if (iprint == 1) {
     fortio::write(msgfil, "*", {" Computed eigenvalues"});
     for (int i = 0; i < n; ++i) fortio::write(msgfil, "(2X,1PE14.7,' + i * ',1PE14.7)", {wr[i], wi[i]});

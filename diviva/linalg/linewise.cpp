@@ -125,8 +125,9 @@ void dntmul(int nd0, int nd1, int nd2, int nd2m, const double* a, const double* 
   line_product(LineKernel::transposed, nd0, nd1, nd2, nd2m, a, b, c, x, y, job);
 }
 
-void dpitsl(int n, int nd0, int nd1, int nd2, int nd2m, const double* a, double* b, const double* c, double* rhs,
-            double* x, double* w, double rtol, double /*atol*/, int maxit, int ijgs, int& ifail) {
+void dpitsl(const LineGrid& grid, const double* a, double* b, const double* c, double* rhs, double* x, double* w,
+            double rtol, double /*atol*/, int maxit, int ijgs, int& ifail) {
+  const auto [n, nd0, nd1, nd2, nd2m] = grid;
   const Lines g{nd0, nd1};
   if (ijgs != 3 && ijgs != -3 && !factor_lines(g, nd2, b)) {
     ifail = 1;
@@ -183,8 +184,9 @@ void dpitsl(int n, int nd0, int nd1, int nd2, int nd2m, const double* a, double*
   std::copy(w, w + n, rhs);
 }
 
-void dnitsl(int n, int nd0, int nd1, int nd2, int nd2m, const double* a, double* b, const double* c, double* rhs,
-            double* x, double* w, double rtol, double atol, int maxit, int ijgs, int& ifail) {
+void dnitsl(const LineGrid& grid, const double* a, double* b, const double* c, double* rhs, double* x, double* w,
+            double rtol, double atol, int maxit, int ijgs, int& ifail) {
+  const auto [n, nd0, nd1, nd2, nd2m] = grid;
   const Lines g{nd0, nd1};
   if (ijgs >= -2 && ijgs <= 2 && !factor_lines(g, nd2, b)) {
     ifail = 1;

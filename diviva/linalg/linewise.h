@@ -22,17 +22,27 @@ void dnmmul(int nd0, int nd1, int nd2, int nd2m, const double* a, const double* 
 void dntmul(int nd0, int nd1, int nd2, int nd2m, const double* a, const double* b, const double* c, const double* x,
             double* y, int& job);
 
+// Sizes of a two-dimensional block matrix: order N, block order ND0, ND1
+// blocks per line, ND2 lines and ND2M coupling planes between lines.
+struct LineGrid {
+  int n = 0;
+  int nd0 = 0;
+  int nd1 = 0;
+  int nd2 = 0;
+  int nd2m = 0;
+};
+
 // Line relaxation of the five-point form.  rhs: right-hand side in, solution out;
 // w holds the iterate, x the new iterate.  ijgs: lines factored unless ijgs = +-3;
 // w kept as start when |ijgs| = 2; ijgs < 1 Jacobi, >= 1 Gauss-Seidel sweeps.
 // ifail: -(sweeps) on success, unchanged after the direct solve of a single line,
 // 1 singular line, 2 sweep limit exceeded, 9 fewer than one line.  atol not used.
-void dpitsl(int n, int nd0, int nd1, int nd2, int nd2m, const double* a, double* b, const double* c, double* rhs,
-            double* x, double* w, double rtol, double atol, int maxit, int ijgs, int& ifail);
+void dpitsl(const LineGrid& grid, const double* a, double* b, const double* c, double* rhs, double* x, double* w,
+            double rtol, double atol, int maxit, int ijgs, int& ifail);
 // Line relaxation of the nine-point line form (lines factored for -2 <= ijgs <= 2,
 // w kept when |ijgs| is 2 or 4).  Writes one line per sweep to unit 6, and on
 // failure (ifail 2) the matrix row of the largest change to unit 80.
-void dnitsl(int n, int nd0, int nd1, int nd2, int nd2m, const double* a, double* b, const double* c, double* rhs,
-            double* x, double* w, double rtol, double atol, int maxit, int ijgs, int& ifail);
+void dnitsl(const LineGrid& grid, const double* a, double* b, const double* c, double* rhs, double* x, double* w,
+            double rtol, double atol, int maxit, int ijgs, int& ifail);
 
 }  // namespace diviva

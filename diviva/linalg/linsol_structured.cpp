@@ -31,23 +31,28 @@ struct IterativeBranch {
   int niw = 1;
   int iwk[1] = {0};
   int nrw = 0;
-  double delnrm = 0.0;
-  double solnrm = 0.0;
-  double difnrm = 0.0;
+  SecantNorms norms;
 };
 IterativeBranch iterative;
 
-// Secant solve with the preconditioner kept in rw(1..ndp); the solution goes to b.
-void secant_solve(int* imat, int n, double rtol, int& maxit, double* x, double* w, int lrw, double* rw, int* ipvt,
-                  int la, int lp, const double* a, double* b, SecantMatvec matvec, SecantPrecon precon, int& ifail) {
-  const int ndp = imat[imat_ndp - 1];
-  const int lrwk = lrw - ndp;
-  double* rwk = rw + std::clamp(ndp, 0, std::max(lrw, 0));
+// Secant solve with the operator OP, whose preconditioner is kept in
+// rw(1..ndp) (OP.RWP = RW); the rest of RW(LRW) is the solver's work space.
+// The solution goes to b.
+void secant_solve(const SecantOperator& op, int n, double rtol, int& maxit, double* x, double* w, int lrw, double* rw,
+                  double* b, int& ifail) {
+  const int ndp = op.imat[imat_ndp - 1];
   double eps = rtol;
   int ierr = 0;
   IterativeBranch& s = iterative;
-  itkro2(0, n, maxit, eps, &s.xw, matvec, precon, la, a, imat, x, w, b, s.iopt.data(), lrwk, rwk, s.nrw, s.liwk,
-         s.iwk, s.niw, n, ipvt, lp, rw, s.delnrm, s.solnrm, s.difnrm, ierr);
+  SecantSpace space{.lrw = lrw - ndp,
+                    .rw = rw + std::clamp(ndp, 0, std::max(lrw, 0)),
+                    .nrw = s.nrw,
+                    .liw = s.liwk,
+                    .iw = s.iwk,
+                    .niw = s.niw};
+  itkro2(0, n, maxit, eps, &s.xw, op, x, w, b, s.iopt.data(), space, s.norms, ierr);
+  s.nrw = space.nrw;
+  s.niw = space.niw;
   ifail = -ierr;
   if (ifail <= 0) std::copy(x, x + n, b);
 }
@@ -74,8 +79,8 @@ void linsol_structured(int mode, int* imat, int n, double atol, double rtol, int
     // single line), as the Jacobian storage lays them out.
     const int ndac = nq * nd1 * nd2m;
     const int ndb = 3 * nq * nd1 * std::max(nd2, 0);
-    dpitsl(n, nd0, nd1, nd2, nd2m, a, a + ndac, a + ndac + ndb, b, x, w, rtol, atol, maxit, solve_only ? 3 : 1,
-           ifail);
+    const LineGrid grid{.n = n, .nd0 = nd0, .nd1 = nd1, .nd2 = nd2, .nd2m = nd2m};
+    dpitsl(grid, a, a + ndac, a + ndac + ndb, b, x, w, rtol, atol, maxit, solve_only ? 3 : 1, ifail);
     return;
   }
 
@@ -99,7 +104,9 @@ void linsol_structured(int mode, int* imat, int n, double atol, double rtol, int
       imat[imat_ndp - 1] = ndp;
       report_setup(code);
     }
-    secant_solve(imat, n, rtol, maxit, x, w, lrw, rw, ipvt, la, la, a, b, nmulti, npreco, ifail);
+    const SecantOperator op{
+        .matvec = nmulti, .precon = npreco, .la = la, .a = a, .imat = imat, .lp = la, .rwp = rw, .np = n, .ipvt = ipvt};
+    secant_solve(op, n, rtol, maxit, x, w, lrw, rw, b, ifail);
     return;
   }
 
@@ -124,7 +131,9 @@ void linsol_structured(int mode, int* imat, int n, double atol, double rtol, int
     report_setup(code);
   }
   la = 6 * nq + ndt;
-  secant_solve(imat, n, rtol, maxit, x, w, lrw, rw, ipvt, la, ndt, a, b, cmulti, tpreco, ifail);
+  const SecantOperator op{
+      .matvec = cmulti, .precon = tpreco, .la = la, .a = a, .imat = imat, .lp = ndt, .rwp = rw, .np = n, .ipvt = ipvt};
+  secant_solve(op, n, rtol, maxit, x, w, lrw, rw, b, ifail);
 }
 
 }  // namespace diviva

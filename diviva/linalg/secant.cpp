@@ -71,10 +71,12 @@ void itscal(int n, double* v, const double* d, int idir) {
   }
 }
 
-void itkro2(int itask, int n, int& maxit, double& eps, const double* xw, SecantMatvec matvec, SecantPrecon precon,
-            int la, const double* a, const int* imat, double* x, double* dx, const double* b, int* iopt, int lrw,
-            double* rw_, int& nrw, int liw, int* /*iw*/, int& niw, int np, const int* ipvt, int lp, double* rwp,
-            double& delnrm, double& solnrm, double& difnrm, int& ierr) {
+void itkro2(int itask, int n, int& maxit, double& eps, const double* xw, const SecantOperator& op, double* x,
+            double* dx, const double* b, int* iopt, SecantSpace& space, SecantNorms& norms, int& ierr) {
+  const int lrw = space.lrw;
+  const int liw = space.liw;
+  int& nrw = space.nrw;
+  int& niw = space.niw;
   ierr = 0;
   const PrintControl pc = decode_print(iopt[kSecantPrint], 0);
   const int maxlin = iopt[kSecantMaxHistory];
@@ -114,24 +116,52 @@ void itkro2(int itask, int n, int& maxit, double& eps, const double* xw, SecantM
   }
   if (pc.level > 0) fortio::write(pc.unit, "(6X,'MAXDELTA = ',I5)", {kmax});
 
-  Array1<double> rw(rw_, lrw);
-  itkroi(itask, n, maxit, eps, xw, matvec, precon, la, a, imat, x, dx, b, iopt, 0, ierr, kmax, rw.at(l1), rw.at(l2),
-         rw.at(l4), rw.at(l5), rw.at(l6), rw.at(l7), rw.at(l8), iopt[kSecantSteps], iopt[kSecantCycleStep], l,
-         rw.at(l9), rw(l10), rw(l10 + 1), rw(l10 + 2), rw(l10 + 3), np, ipvt, lp, rwp, delnrm, solnrm, difnrm);
+  Array1<double> rw(space.rw, lrw);
+  SecantWork work{.kmax = kmax,
+                  .p = rw.at(l1),
+                  .z = rw.at(l2),
+                  .az = rw.at(l4),
+                  .wp = rw.at(l5),
+                  .xk = rw.at(l6),
+                  .tkh = rw.at(l7),
+                  .sigh = rw.at(l8),
+                  .iter = iopt[kSecantSteps],
+                  .k = iopt[kSecantCycleStep],
+                  .l = l,
+                  .s = rw.at(l9),
+                  .sigma = rw(l10),
+                  .taui1 = rw(l10 + 1),
+                  .taui2 = rw(l10 + 2),
+                  .solo = rw(l10 + 3)};
+  itkroi(itask, n, maxit, eps, xw, op, x, dx, b, iopt, 0, ierr, work, norms);
 }
 
-void itkroi(int itask, int n, int& maxit, double& eps, const double* /*xw*/, SecantMatvec matvec,
-            SecantPrecon precon, int la, const double* a, const int* imat, double* x, double* dx, const double* b,
-            int* iopt, int qcont, int& ierr, int kmax, double* p_, double* z, double* az, double* wp, double* xk,
-            double* tkh_, double* sigh_, int& iter, int& k, int l, double* s, double& sigma, double& taui1,
-            double& taui2, double& solo, int np, const int* ipvt, int lp, double* rwp, double& delnrm,
-            double& solnrm, double& difnrm) {
-  Array2<double> p(p_, n, kmax);
-  Array1<double> tkh(tkh_, kmax);
-  Array1<double> sigh(sigh_, kmax);
+void itkroi(int itask, int n, int& maxit, double& eps, const double* /*xw*/, const SecantOperator& op, double* x,
+            double* dx, const double* b, int* iopt, int qcont, int& ierr, SecantWork& wk, SecantNorms& norms) {
+  const int kmax = wk.kmax;
+  const int l = wk.l;
+  double* const z = wk.z;
+  double* const az = wk.az;
+  double* const wp = wk.wp;
+  double* const xk = wk.xk;
+  double* const s = wk.s;
+  int& iter = wk.iter;
+  int& k = wk.k;
+  double& sigma = wk.sigma;
+  double& taui1 = wk.taui1;
+  double& taui2 = wk.taui2;
+  double& solo = wk.solo;
+  double& delnrm = norms.delnrm;
+  double& solnrm = norms.solnrm;
+  double& difnrm = norms.difnrm;
+  Array2<double> p(wk.p, n, kmax);
+  Array1<double> tkh(wk.tkh, kmax);
+  Array1<double> sigh(wk.sigh, kmax);
   auto col = [&](int i) { return p.at(1, i); };
-  auto apply_a = [&](const double* u, double* v) { matvec(n, u, v, la, a, imat, 0); };
-  auto apply_m = [&](const double* r, double* out) { precon(n, r, out, la, a, imat, 0, lp, rwp, np, ipvt); };
+  auto apply_a = [&](const double* u, double* v) { op.matvec(n, u, v, op.la, op.a, op.imat, 0); };
+  auto apply_m = [&](const double* r, double* out) {
+    op.precon(n, r, out, op.la, op.a, op.imat, 0, op.lp, op.rwp, op.np, op.ipvt);
+  };
 
   // 1. Entry.
   ierr = 10000;

@@ -48,6 +48,66 @@ using SecantMatvec = void (*)(int n, const double* u, double* v, int la, const d
 using SecantPrecon = void (*)(int n, const double* r, double* z, int la, const double* a, const int* imat, int isym,
                               int lp, double* rwp, int np, const int* ipvt);
 
+// The operator the solver applies: the product with A and the
+// preconditioner M^-1, with what they are handed unchanged (the matrix array
+// A(LA) and its descriptor IMAT; the preconditioner's work RWP(LP), NP and
+// the pivots IPVT).
+struct SecantOperator {
+  SecantMatvec matvec = nullptr;
+  SecantPrecon precon = nullptr;
+  int la = 0;
+  const double* a = nullptr;
+  const int* imat = nullptr;
+  int lp = 0;
+  double* rwp = nullptr;
+  int np = 0;
+  const int* ipvt = nullptr;
+};
+
+// The caller's work space: RW(LRW) and IW(LIW) in, and out the real and
+// integer lengths NRW, NIW the solver needs.
+struct SecantSpace {
+  int lrw = 0;
+  double* rw = nullptr;
+  int nrw = 0;
+  int liw = 0;
+  int* iw = nullptr;
+  int niw = 0;
+};
+
+// Norms of the result (out): ||dx||, ||x|| and the last correction norm.
+struct SecantNorms {
+  double delnrm = 0.0;
+  double solnrm = 0.0;
+  double difnrm = 0.0;
+};
+
+// The iteration on its partitioned work space: the history P(N, KMAX) of
+// search directions with their step lengths TKH and residual norms SIGH
+// (KMAX each), the N-vectors Z, AZ, WP, XK (preconditioned residual, its
+// product, scratch, iterate), the smoothing window S(L), and what a resumed
+// cycle continues from: the steps ITER and the cycle step K (IOPT(9),
+// IOPT(10)), SIGMA, the step lengths TAUI1, TAUI2 of the last restarts and
+// the solution norm SOLO.
+struct SecantWork {
+  int kmax;
+  double* p;
+  double* z;
+  double* az;
+  double* wp;
+  double* xk;
+  double* tkh;
+  double* sigh;
+  int& iter;
+  int& k;
+  int l;
+  double* s;
+  double& sigma;
+  double& taui1;
+  double& taui2;
+  double& solo;
+};
+
 // Real work space of itkro2 for history length kmax and smoothing window l.
 inline constexpr int itkro_real_space(int n, int kmax, int l) { return n * kmax + 4 * n + 2 * kmax + l + 4; }
 
@@ -59,22 +119,15 @@ inline constexpr int itkro_real_space(int n, int kmax, int l) { return n * kmax 
 //   xw     weights handed to the inner products (ignored)
 //   x      in: start or base point; out: the solution (the last iterate)
 //   dx     in/out: the accumulated correction
-//   nrw, niw out: needed real and integer space; liw must be >= 1 (iw not used)
-//   delnrm, solnrm, difnrm out: ||dx||, ||x|| and the last correction norm
-void itkro2(int itask, int n, int& maxit, double& eps, const double* xw, SecantMatvec matvec, SecantPrecon precon,
-            int la, const double* a, const int* imat, double* x, double* dx, const double* b, int* iopt, int lrw,
-            double* rw, int& nrw, int liw, int* iw, int& niw, int np, const int* ipvt, int lp, double* rwp,
-            double& delnrm, double& solnrm, double& difnrm, int& ierr);
+//   space  work space in, needed lengths out; liw must be >= 1 (iw not used)
+//   norms  out: ||dx||, ||x|| and the last correction norm
+void itkro2(int itask, int n, int& maxit, double& eps, const double* xw, const SecantOperator& op, double* x,
+            double* dx, const double* b, int* iopt, SecantSpace& space, SecantNorms& norms, int& ierr);
 
-// The iteration on the partitioned work space: p (N x kmax history), z, az, wp, xk
-// (N each), tkh, sigh (kmax each), iter = IOPT(9), k = IOPT(10), s (window of l),
-// sigma, taui1, taui2, solo (the last word: solution norm kept for resumption).
-// qcont = 0 starts afresh; otherwise iter, k, the history and the window are resumed.
-void itkroi(int itask, int n, int& maxit, double& eps, const double* xw, SecantMatvec matvec, SecantPrecon precon,
-            int la, const double* a, const int* imat, double* x, double* dx, const double* b, int* iopt, int qcont,
-            int& ierr, int kmax, double* p, double* z, double* az, double* wp, double* xk, double* tkh, double* sigh,
-            int& iter, int& k, int l, double* s, double& sigma, double& taui1, double& taui2, double& solo, int np,
-            const int* ipvt, int lp, double* rwp, double& delnrm, double& solnrm, double& difnrm);
+// The iteration on the partitioned work space WK.  qcont = 0 starts afresh;
+// otherwise iter, k, the history and the window are resumed.
+void itkroi(int itask, int n, int& maxit, double& eps, const double* xw, const SecantOperator& op, double* x,
+            double* dx, const double* b, int* iopt, int qcont, int& ierr, SecantWork& wk, SecantNorms& norms);
 
 // Smoothing window: stores sigma in s(1..l) (shifting when shift != 0 once full)
 // and, from iter >= l-1 on, returns the trapezoidal mean of the window in sigqn.

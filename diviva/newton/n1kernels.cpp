@@ -136,8 +136,9 @@ double wnorm(int n, const double* z, const double* xw) {
 // IFAIL; the perturbed components are put back first so that the caller's
 // iterate stays intact.
 
-void n1jac(Nleq1Fcn fcn, int n, int lda, double* x, const double* fx, double* ap, const double* xw, double ajdel,
-           double ajmin, int& nfcn, double* fu, double* rpar, int* ipar, int& ifail) {
+void n1jac(const Nleq1System& sys, int lda, double* x, const double* fx, double* ap, const double* xw, double ajdel,
+           double ajmin, int& nfcn, double* fu, int& ifail) {
+  const int n = sys.n;
   Array2<double> a(ap, lda, n);
   ifail = 0;
   for (int k = 1; k <= n; ++k) {
@@ -145,7 +146,7 @@ void n1jac(Nleq1Fcn fcn, int n, int lda, double* x, const double* fx, double* ap
     const double u = signed_increment(std::max({std::fabs(x[k - 1]), ajmin, xw[k - 1]}) * ajdel, x[k - 1]);
     x[k - 1] = w + u;
     ifail = 1;
-    fcn(n, x, fu, rpar, ipar, ifail);
+    sys.fcn(n, x, fu, sys.rpar, sys.ipar, ifail);
     ++nfcn;
     x[k - 1] = w;
     if (ifail != 0) return;
@@ -153,9 +154,9 @@ void n1jac(Nleq1Fcn fcn, int n, int lda, double* x, const double* fx, double* ap
   }
 }
 
-void n1jacb(Nleq1Fcn fcn, int n, int lda, int ml, double* x, const double* fx, double* ap, const double* xw,
-            double ajdel, double ajmin, int& nfcn, double* fu, double* u, double* w, double* rpar, int* ipar,
-            int& ifail) {
+void n1jacb(const Nleq1System& sys, int lda, int ml, double* x, const double* fx, double* ap, const double* xw,
+            double ajdel, double ajmin, int& nfcn, double* fu, double* u, double* w, int& ifail) {
+  const int n = sys.n;
   Array2<double> a(ap, lda, n);
   ifail = 0;
   const int mu = lda - 2 * ml - 1;
@@ -169,7 +170,7 @@ void n1jacb(Nleq1Fcn fcn, int n, int lda, int ml, double* x, const double* fx, d
       x[k - 1] = w[k - 1] + u[k - 1];
     }
     ifail = 1;
-    fcn(n, x, fu, rpar, ipar, ifail);
+    sys.fcn(n, x, fu, sys.rpar, sys.ipar, ifail);
     ++nfcn;
     for (int k = jj; k <= n; k += ldab) x[k - 1] = w[k - 1];
     if (ifail != 0) return;
@@ -181,9 +182,10 @@ void n1jacb(Nleq1Fcn fcn, int n, int lda, int ml, double* x, const double* fx, d
   }
 }
 
-void n1jcf(Nleq1Fcn fcn, int n, int lda, double* x, const double* fx, double* ap, const double* xw, double* eta,
-           double etamin, double etamax, double etadif, double conv, int& nfcn, double* fu, double* rpar, int* ipar,
-           int& ifail) {
+void n1jcf(const Nleq1System& sys, int lda, double* x, const double* fx, double* ap, const double* xw,
+           const Nleq1Feedback& fb, int& nfcn, double* fu, int& ifail) {
+  const int n = sys.n;
+  double* const eta = fb.eta;
   Array2<double> a(ap, lda, n);
   ifail = 0;
   for (int k = 1; k <= n; ++k) {
@@ -194,7 +196,7 @@ void n1jcf(Nleq1Fcn fcn, int n, int lda, double* x, const double* fx, double* ap
       const double u = signed_increment(eta[k - 1] * xw[k - 1], x[k - 1]);
       x[k - 1] = w + u;
       ifail = 1;
-      fcn(n, x, fu, rpar, ipar, ifail);
+      sys.fcn(n, x, fu, sys.rpar, sys.ipar, ifail);
       ++nfcn;
       x[k - 1] = w;
       if (ifail != 0) return;
@@ -208,17 +210,18 @@ void n1jcf(Nleq1Fcn fcn, int n, int lda, double* x, const double* fx, double* ap
       sumd = std::sqrt(sumd / n);
       qfine = true;
       if (sumd != 0.0 && !adapted) {
-        eta[k - 1] = std::min(etamax, std::max(etamin, std::sqrt(etadif / sumd) * eta[k - 1]));
+        eta[k - 1] = std::min(fb.etamax, std::max(fb.etamin, std::sqrt(fb.etadif / sumd) * eta[k - 1]));
         adapted = true;
-        qfine = conv < 0.1 || sumd >= etamin;
+        qfine = fb.conv < 0.1 || sumd >= fb.etamin;
       }
     }
   }
 }
 
-void n1jcfb(Nleq1Fcn fcn, int n, int lda, int ml, double* x, const double* fx, double* ap, const double* xw,
-            double* eta, double etamin, double etamax, double etadif, double conv, int& nfcn, double* fu, double* u,
-            double* w, double* rpar, int* ipar, int& ifail) {
+void n1jcfb(const Nleq1System& sys, int lda, int ml, double* x, const double* fx, double* ap, const double* xw,
+            const Nleq1Feedback& fb, int& nfcn, double* fu, double* u, double* w, int& ifail) {
+  const int n = sys.n;
+  double* const eta = fb.eta;
   Array2<double> a(ap, lda, n);
   ifail = 0;
   const int mu = lda - 2 * ml - 1;
@@ -235,7 +238,7 @@ void n1jcfb(Nleq1Fcn fcn, int n, int lda, int ml, double* x, const double* fx, d
         x[k - 1] = w[k - 1] + u[k - 1];
       }
       ifail = 1;
-      fcn(n, x, fu, rpar, ipar, ifail);
+      sys.fcn(n, x, fu, sys.rpar, sys.ipar, ifail);
       ++nfcn;
       for (int k = jj; k <= n; k += ldab) x[k - 1] = w[k - 1];
       if (ifail != 0) return;
@@ -252,9 +255,9 @@ void n1jcfb(Nleq1Fcn fcn, int n, int lda, int ml, double* x, const double* fx, d
         sumd = std::sqrt(sumd / n);
         qfine = true;
         if (sumd != 0.0 && !adapted) {
-          eta[k - 1] = std::min(etamax, std::max(etamin, std::sqrt(etadif / sumd) * eta[k - 1]));
+          eta[k - 1] = std::min(fb.etamax, std::max(fb.etamin, std::sqrt(fb.etadif / sumd) * eta[k - 1]));
           adapted = true;
-          qfine = conv < 0.1 || sumd >= etamin;
+          qfine = fb.conv < 0.1 || sumd >= fb.etamin;
         }
       }
     }

@@ -144,10 +144,27 @@ void newton(int n, LimexRight right, double t, double* y, double rtol, double at
     const int ni = static_cast<int>(ndi);
     double* v = rw + nj + ni;
     const auto vector = [&](int k) { return v + static_cast<std::ptrdiff_t>(k) * n; };
-    newit1(n, right, nullptr, t, y, rtol, atol, iopt, imat, nj, rw, ni, rw + nj, vector(0), vector(1), vector(2),
-           vector(3), vector(4), vector(5), vector(6), vector(7), vector(8), vector(9),
-           static_cast<int>(lrw - minrw), rw + minrw, static_cast<int>(liw - miniw), iw + miniw, iw, iw + n, rpar,
-           ipar, luout);
+    const NewtonWork work{.ndj = nj,
+                          .ajac = rw,
+                          .ndi = ni,
+                          .e = rw + nj,
+                          .yk = vector(0),
+                          .ft = vector(1),
+                          .spare = vector(2),
+                          .dy = vector(3),
+                          .scal = vector(4),
+                          .eta = vector(5),
+                          .fraw = vector(6),
+                          .w = vector(7),
+                          .yt = vector(8),
+                          .yp = vector(9),
+                          .lrw = static_cast<int>(lrw - minrw),
+                          .rw = rw + minrw,
+                          .liw = static_cast<int>(liw - miniw),
+                          .iw = iw + miniw,
+                          .ipvt = iw,
+                          .iwu = iw + n};
+    newit1(n, right, nullptr, t, y, rtol, atol, iopt, imat, work, rpar, ipar, luout);
   } else {
     iopt[kIoptResult] = newton_work_space;
     if (liw < miniw)
@@ -163,10 +180,8 @@ void newton(int n, LimexRight right, double t, double* y, double rtol, double at
     fortio::write(luout, "(/1X,' ### ERROR CODE FROM NEWSOL :',I3,' ###',/)", {iopt[kIoptResult]});
 }
 
-void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double rtol, double atol, int* iopt,
-            int* imat, int ndj, double* ajac, int ndi, double* e, double* yk, double* ft, double* spare, double* dy,
-            double* scal, double* eta, double* fraw, double* w, double* yt, double* yp, int lrw, double* rw, int liw,
-            int* iw, int* ipvt, int* iwu, double* rpar, int* ipar, int luout) {
+void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double rtol, double atol, int* iopt, int* imat,
+            const NewtonWork& wk, double* rpar, int* ipar, int luout) {
   constexpr double epmach = 1e-10;
   const double epdiff = std::sqrt(epmach);
   constexpr double etadif = 1e-6;
@@ -178,6 +193,19 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
   constexpr double alpha_min = 0.001;
   constexpr double lin_atol = 1e-10;
   constexpr double lin_rtol = 1e-8;
+
+  const int ndj = wk.ndj;
+  double* const ajac = wk.ajac;
+  double* const e = wk.e;
+  double* const yk = wk.yk;
+  double* const ft = wk.ft;
+  double* const spare = wk.spare;
+  double* const dy = wk.dy;
+  double* const scal = wk.scal;
+  double* const fraw = wk.fraw;
+  double* const yt = wk.yt;
+  double* const yp = wk.yp;
+  int* const iwu = wk.iwu;
 
   const int iprint = iopt[kIoptResult];
   const int iana = iopt[kIoptAnalyticJac];
@@ -202,7 +230,7 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
   int niter = 0, nfcn = 0, njac = 0, nfcnj = 0, ndec = 0;
   const int nsub = 0;
   for (int i = 0; i < n; ++i) {
-    eta[i] = 1e-6;
+    wk.eta[i] = 1e-6;
     yk[i] = y[i];
     yp[i] = 0.0;
     spare[i] = 0.0;
@@ -213,7 +241,7 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
     fortio::write(luout, "(/,1X,22X,' ****** VALUES BEFORE ITERATION ****** ',/,1(6(1X,1PE10.3)))", {vec(y, n)});
   }
 
-  int la = ndi;
+  int la = wk.ndi;
   for (;;) {
     if (iprint > 0)
       fortio::write(luout,
@@ -253,8 +281,8 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
     // Scaled Jacobian -D^-1 J D and the iteration matrix built from it.
     ifcn = 0;
     jacob(iana, imat, sys, {.t = t, .y = yk, .fzero = dy, .scal = scal},
-          {.etadif = etadif, .eta = eta, .epdiff = epdiff, .epmin = epmin, .fmin = fmin}, ft, spare, w, yt, bv, nfcnj,
-          ndj, ajac);
+          {.etadif = etadif, .eta = wk.eta, .epdiff = epdiff, .epmin = epmin, .fmin = fmin}, ft, spare, wk.w, yt, bv,
+          nfcnj, ndj, ajac);
     if (ifcn > 8) {
       // A Jacobian from failed evaluations would steer the iteration anywhere.
       iopt[kIoptResult] = newton_right_failed;
@@ -264,7 +292,7 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
     itmat(imat, n, 1.0, ndj, ajac, scal,
           {.nzv = nzv, .nzvd = nzvd, .bv = bv, .irv = irv, .icv = icv, .nzc = 0, .nzcd = 1, .bc = bc, .irc = irc,
            .icc = icc},
-          ndi, e);
+          wk.ndi, e);
 
     // Correction from the residual v (overwritten) with the iteration matrix,
     // factored by the first (JOB 0) and reused by the later solves (JOB 1):
@@ -273,7 +301,8 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
       for (int i = 0; i < n; ++i) v[i] /= scal[i];
       int maxit = max_linear_iterations;
       int ifail = 0;
-      linsol(job, imat, n, lin_atol, lin_rtol, maxit, spare, w, lrw, rw, liw, iw, ipvt, la, e, v, ifail);
+      linsol(job, imat, n, lin_atol, lin_rtol, maxit, spare, wk.w, wk.lrw, wk.rw, wk.liw, wk.iw, wk.ipvt, la, e, v,
+             ifail);
       if (imat[imat_type - 1] > kStorageBlockTridiagonal && iprint > 1) gs_line(luout, ifail);
       if (job == 0) ++ndec;
       if (ifail > 0) {

@@ -59,18 +59,41 @@ enum Iopt : int {
 void newton(int n, LimexRight right, double t, double* y, double rtol, double atol, int* iopt, int lrw, double* rw,
             int liw, int* iw, double* rpar, int* ipar, int luout);
 
-// The damped Newton iteration of newton.  IMAT is the filled descriptor (word
-// 9 is set to 0 here); AJAC (NDJ words) and E (NDI words) receive the scaled
-// Jacobian and the iteration matrix; YK, FT, SPARE, DY, SCAL, ETA, FRAW, W, YT,
-// YP are N-vectors (iterate, trial residual, spare, residual and correction,
-// scaling, difference increments, raw right-hand side, scratch, trial iterate,
+// The work arrays of the Newton iteration, as newton lays them out: AJAC
+// (NDJ words) and E (NDI words) receive the scaled Jacobian and the iteration
+// matrix; YK, FT, SPARE, DY, SCAL, ETA, FRAW, W, YT, YP are N-vectors
+// (iterate, trial residual, spare, residual and correction, scaling,
+// difference increments, raw right-hand side, scratch, trial iterate,
 // derivative vector); RW(LRW), IW(LIW) free space for the linear solver; IPVT
-// N pivots; IWU N perturbation flags handed to RIGHT.  JAC is the analytic
-// Jacobian (used when IOPT(2) = 1, dense and band storage only; may be null
+// N pivots; IWU N perturbation flags handed to RIGHT.
+struct NewtonWork {
+  int ndj = 0;
+  double* ajac = nullptr;
+  int ndi = 0;
+  double* e = nullptr;
+  double* yk = nullptr;
+  double* ft = nullptr;
+  double* spare = nullptr;
+  double* dy = nullptr;
+  double* scal = nullptr;
+  double* eta = nullptr;
+  double* fraw = nullptr;
+  double* w = nullptr;
+  double* yt = nullptr;
+  double* yp = nullptr;
+  int lrw = 0;
+  double* rw = nullptr;
+  int liw = 0;
+  int* iw = nullptr;
+  int* ipvt = nullptr;
+  int* iwu = nullptr;
+};
+
+// The damped Newton iteration of newton.  IMAT is the filled descriptor (word
+// 9 is set to 0 here); WK the work arrays.  JAC is the analytic Jacobian
+// (used when IOPT(2) = 1, dense and band storage only; may be null
 // otherwise).  IOPT(1) as for newton.
-void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double rtol, double atol, int* iopt,
-            int* imat, int ndj, double* ajac, int ndi, double* e, double* yk, double* ft, double* spare, double* dy,
-            double* scal, double* eta, double* fraw, double* w, double* yt, double* yp, int lrw, double* rw, int liw,
-            int* iw, int* ipvt, int* iwu, double* rpar, int* ipar, int luout);
+void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double rtol, double atol, int* iopt, int* imat,
+            const NewtonWork& wk, double* rpar, int* ipar, int luout);
 
 }  // namespace diviva

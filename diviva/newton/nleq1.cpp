@@ -421,6 +421,7 @@ void n1int(Run& r, int& ierr) {
   int& nrejr1 = iwk[kIwkNrejr1];
   int& newj = st.newj;
   IterState& s = st;
+  const Nleq1System sys{.fcn = r.fcn, .n = n, .rpar = r.rpar, .ipar = r.ipar};
 
   // Start of every call.
   s.fcmon = 0.0;
@@ -583,16 +584,16 @@ void n1int(Run& r, int& ierr) {
           r.jac(n, m1, x, a, r.rpar, r.ipar, s.ifail);
         } else if (jacgen == 2) {
           if (r.mstor == 0)
-            n1jac(r.fcn, n, m1, x, f, a, xw, s.ajdel, s.ajmin, nfcnj, t1, r.rpar, r.ipar, s.ifail);
+            n1jac(sys, m1, x, f, a, xw, s.ajdel, s.ajmin, nfcnj, t1, s.ifail);
           else
-            n1jacb(r.fcn, n, m1, ml, x, f, a, xw, s.ajdel, s.ajmin, nfcnj, t1, t2, t3, r.rpar, r.ipar, s.ifail);
+            n1jacb(sys, m1, ml, x, f, a, xw, s.ajdel, s.ajmin, nfcnj, t1, t2, t3, s.ifail);
         } else {
+          const Nleq1Feedback fb{
+              .eta = eta, .etamin = s.etamin, .etamax = s.etamax, .etadif = s.etadif, .conv = s.conv};
           if (r.mstor == 0)
-            n1jcf(r.fcn, n, m1, x, f, a, xw, eta, s.etamin, s.etamax, s.etadif, s.conv, nfcnj, t1, r.rpar, r.ipar,
-                  s.ifail);
+            n1jcf(sys, m1, x, f, a, xw, fb, nfcnj, t1, s.ifail);
           else
-            n1jcfb(r.fcn, n, m1, ml, x, f, a, xw, eta, s.etamin, s.etamax, s.etadif, s.conv, nfcnj, t1, t2, t3,
-                   r.rpar, r.ipar, s.ifail);
+            n1jcfb(sys, m1, ml, x, f, a, xw, fb, nfcnj, t1, t2, t3, s.ifail);
         }
         timing_off(r, kPartJac);
         ++njac;

@@ -108,17 +108,40 @@ void n1solv(int n, int lda, int ml, int mu, const double* a, double* b, const in
 void n1lvls(int n, const double* dx1, const double* xw, const double* f, double* dxq, double& conv, double& sumx,
             double& dlevf, int mprmon, bool qdscal);
 double wnorm(int n, const double* z, const double* xw);
-void n1jac(Nleq1Fcn fcn, int n, int lda, double* x, const double* fx, double* a, const double* xw, double ajdel,
-           double ajmin, int& nfcn, double* fu, double* rpar, int* ipar, int& ifail);
-void n1jacb(Nleq1Fcn fcn, int n, int lda, int ml, double* x, const double* fx, double* a, const double* xw,
-            double ajdel, double ajmin, int& nfcn, double* fu, double* u, double* w, double* rpar, int* ipar,
-            int& ifail);
-void n1jcf(Nleq1Fcn fcn, int n, int lda, double* x, const double* fx, double* a, const double* xw, double* eta,
-           double etamin, double etamax, double etadif, double conv, int& nfcn, double* fu, double* rpar, int* ipar,
-           int& ifail);
-void n1jcfb(Nleq1Fcn fcn, int n, int lda, int ml, double* x, const double* fx, double* a, const double* xw,
-            double* eta, double etamin, double etamax, double etadif, double conv, int& nfcn, double* fu, double* u,
-            double* w, double* rpar, int* ipar, int& ifail);
+
+// The system F(x) = 0 as the difference Jacobians evaluate it: FCN, the
+// number of unknowns N and the user data handed through to FCN.
+struct Nleq1System {
+  Nleq1Fcn fcn = nullptr;
+  int n = 0;
+  double* rpar = nullptr;
+  int* ipar = nullptr;
+};
+
+// The column increments of the difference Jacobians with feedback: the
+// relative increments ETA(N) (adapted in place), their bounds, the aimed-at
+// relative change ETADIF of F, and CONV, the largest scaled correction of
+// the last step (small CONV accepts a column after one adaptation).
+struct Nleq1Feedback {
+  double* eta = nullptr;
+  double etamin = 0.0;
+  double etamax = 0.0;
+  double etadif = 0.0;
+  double conv = 0.0;
+};
+
+// Difference Jacobians of F at X (FX = F(X), XW the scaling vector) into
+// A(LDA, N); NFCN counts the evaluations, FU (and U, W for band storage with
+// lower bandwidth ML) are scratch N-vectors.  Plain increments
+// max(|x_k|, AJMIN, XW_k)*AJDEL, or adaptive increments with feedback.
+void n1jac(const Nleq1System& sys, int lda, double* x, const double* fx, double* a, const double* xw, double ajdel,
+           double ajmin, int& nfcn, double* fu, int& ifail);
+void n1jacb(const Nleq1System& sys, int lda, int ml, double* x, const double* fx, double* a, const double* xw,
+            double ajdel, double ajmin, int& nfcn, double* fu, double* u, double* w, int& ifail);
+void n1jcf(const Nleq1System& sys, int lda, double* x, const double* fx, double* a, const double* xw,
+           const Nleq1Feedback& fb, int& nfcn, double* fu, int& ifail);
+void n1jcfb(const Nleq1System& sys, int lda, int ml, double* x, const double* fx, double* a, const double* xw,
+            const Nleq1Feedback& fb, int& nfcn, double* fu, double* u, double* w, int& ifail);
 
 // ---- Print routines -------------------------------------------------------------
 void n1prv1(double dlevf, double dlevx, double fc, int niter, int newj, int mprmon, int lumon, bool qmixio);

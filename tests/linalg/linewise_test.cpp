@@ -26,6 +26,7 @@ struct Grid {
   int nd0, nd1, nd2;
   int n() const { return nd0 * nd1 * nd2; }
   int nd2m() const { return nd2 >= 2 ? nd2 - 1 : 1; }
+  diviva::LineGrid lines() const { return {.n = n(), .nd0 = nd0, .nd1 = nd1, .nd2 = nd2, .nd2m = nd2m()}; }
 };
 
 // The five-point array split into its parts.
@@ -112,16 +113,15 @@ TEST(Linewise, FivePointRelaxationAgainstDense) {
       std::vector<double> rhs = linalg_test::random_vector(g.n(), 3), x(sz(g.n())), w(sz(g.n()), 9.0);
       const std::vector<double> ref = dense_solve(m, rhs);
       int ifail = 0;
-      diviva::dpitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), f.a, f.b, f.c, rhs.data(), x.data(), w.data(), 1e-12, 0.0,
-                     200, ijgs, ifail);
+      diviva::dpitsl(g.lines(), f.a, f.b, f.c, rhs.data(), x.data(), w.data(), 1e-12, 0.0, 200, ijgs, ifail);
       EXPECT_LT(ifail, -1);
       EXPECT_LT(rel_diff(rhs, ref), 1e-10);
 
       // Kept line factors (ijgs = +-3) with a new right-hand side.
       std::vector<double> rhs2 = linalg_test::random_vector(g.n(), 4);
       const std::vector<double> ref2 = dense_solve(m, rhs2);
-      diviva::dpitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), f.a, f.b, f.c, rhs2.data(), x.data(), w.data(), 1e-12,
-                     0.0, 200, ijgs >= 1 ? 3 : -3, ifail);
+      diviva::dpitsl(g.lines(), f.a, f.b, f.c, rhs2.data(), x.data(), w.data(), 1e-12, 0.0, 200, ijgs >= 1 ? 3 : -3,
+                     ifail);
       EXPECT_LT(ifail, -1);
       EXPECT_LT(rel_diff(rhs2, ref2), 1e-10);
     }
@@ -137,8 +137,7 @@ TEST(Linewise, GaussSeidelUsesTheUpdatedLine) {
     FivePoint f(m, g);
     std::vector<double> rhs = rhs0, x(sz(g.n())), w(sz(g.n()));
     int ifail = 0;
-    diviva::dpitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), f.a, f.b, f.c, rhs.data(), x.data(), w.data(), 1e-12, 0.0,
-                   500, v == 0 ? 1 : 0, ifail);
+    diviva::dpitsl(g.lines(), f.a, f.b, f.c, rhs.data(), x.data(), w.data(), 1e-12, 0.0, 500, v == 0 ? 1 : 0, ifail);
     sweeps[v] = -ifail;
     EXPECT_LT(rel_diff(rhs, dense_solve(m, rhs0)), 1e-10);
   }
@@ -156,8 +155,7 @@ TEST(Linewise, FivePointEdgeCases) {
   std::vector<double> rhs = linalg_test::random_vector(g.n(), 6), x(sz(g.n())), w(sz(g.n()));
   const std::vector<double> ref = dense_solve(m, rhs);
   int ifail = 0;
-  diviva::dpitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), f.a, f.b, f.c, rhs.data(), x.data(), w.data(), 1e-10, 0.0, 50,
-                 1, ifail);
+  diviva::dpitsl(g.lines(), f.a, f.b, f.c, rhs.data(), x.data(), w.data(), 1e-10, 0.0, 50, 1, ifail);
   EXPECT_TRUE(ifail == -1 || ifail == -2) << ifail;
   EXPECT_LT(rel_diff(rhs, ref), 1e-12);
 
@@ -165,8 +163,7 @@ TEST(Linewise, FivePointEdgeCases) {
   std::vector<double> rhs2 = linalg_test::random_vector(g.n(), 6);
   w = ref;
   FivePoint f2(m, g);
-  diviva::dpitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), f2.a, f2.b, f2.c, rhs2.data(), x.data(), w.data(), 1e-10, 0.0, 50,
-                 -2, ifail);
+  diviva::dpitsl(g.lines(), f2.a, f2.b, f2.c, rhs2.data(), x.data(), w.data(), 1e-10, 0.0, 50, -2, ifail);
   EXPECT_EQ(ifail, -1);
 
   // One line: solved directly, IFAIL left as it was.
@@ -176,26 +173,25 @@ TEST(Linewise, FivePointEdgeCases) {
   std::vector<double> r1 = linalg_test::random_vector(one.n(), 7), x1(sz(one.n())), w1(sz(one.n()));
   const std::vector<double> ref1 = dense_solve(m1, r1);
   ifail = 77;
-  diviva::dpitsl(one.n(), one.nd0, one.nd1, 1, 1, f1.a, f1.b, f1.c, r1.data(), x1.data(), w1.data(), 1e-10, 0.0, 50,
-                 1, ifail);
+  diviva::dpitsl({.n = one.n(), .nd0 = one.nd0, .nd1 = one.nd1, .nd2 = 1, .nd2m = 1}, f1.a, f1.b, f1.c, r1.data(),
+                 x1.data(), w1.data(), 1e-10, 0.0, 50, 1, ifail);
   EXPECT_EQ(ifail, 77);
   EXPECT_LT(rel_diff(r1, ref1), 1e-12);
 
   // No line at all.
-  diviva::dpitsl(0, 2, 4, 0, 1, f1.a, f1.b, f1.c, r1.data(), x1.data(), w1.data(), 1e-10, 0.0, 50, 1, ifail);
+  diviva::dpitsl({.n = 0, .nd0 = 2, .nd1 = 4, .nd2 = 0, .nd2m = 1}, f1.a, f1.b, f1.c, r1.data(), x1.data(), w1.data(),
+                 1e-10, 0.0, 50, 1, ifail);
   EXPECT_EQ(ifail, 9);
 
   // Sweep limit and a singular line.
   const Dense m3 = structured_test::grid_matrix(g.nd0, g.nd1, g.nd2, false, 23u);
   FivePoint f3(m3, g);
   std::vector<double> r3 = linalg_test::random_vector(g.n(), 8);
-  diviva::dpitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), f3.a, f3.b, f3.c, r3.data(), x.data(), w.data(), 1e-12, 0.0, 2,
-                 1, ifail);
+  diviva::dpitsl(g.lines(), f3.a, f3.b, f3.c, r3.data(), x.data(), w.data(), 1e-12, 0.0, 2, 1, ifail);
   EXPECT_EQ(ifail, 2);
   FivePoint f4(m3, g);
   std::fill(f4.b + 3 * 4 * 3 + 4 * 3, f4.b + 3 * 4 * 3 + 4 * 3 + 4, 0.0);  // D_1 of line 2
-  diviva::dpitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), f4.a, f4.b, f4.c, r3.data(), x.data(), w.data(), 1e-12, 0.0,
-                 20, 1, ifail);
+  diviva::dpitsl(g.lines(), f4.a, f4.b, f4.c, r3.data(), x.data(), w.data(), 1e-12, 0.0, 20, 1, ifail);
   EXPECT_EQ(ifail, 1);
 }
 
@@ -209,8 +205,8 @@ TEST(Linewise, NinePointRelaxationAgainstDense) {
       const std::vector<double> ref = dense_solve(m, rhs);
       int ifail = 0;
       capture([&] {
-        diviva::dnitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), l.a.data(), l.b.data(), l.c.data(), rhs.data(), x.data(),
-                       w.data(), 1e-10, 1e-14, 200, ijgs, ifail);
+        diviva::dnitsl(g.lines(), l.a.data(), l.b.data(), l.c.data(), rhs.data(), x.data(), w.data(), 1e-10, 1e-14, 200,
+                       ijgs, ifail);
       });
       EXPECT_LT(ifail, -1);
       EXPECT_LT(rel_diff(rhs, ref), 1e-9);
@@ -218,8 +214,8 @@ TEST(Linewise, NinePointRelaxationAgainstDense) {
       // |IJGS| = 4: kept factors and start; from the solution the change is zero.
       std::vector<double> rhs2 = linalg_test::random_vector(g.n(), 9);
       capture([&] {
-        diviva::dnitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), l.a.data(), l.b.data(), l.c.data(), rhs2.data(),
-                       x.data(), w.data(), 1e-10, 1e-12, 200, ijgs >= 1 ? 4 : -4, ifail);
+        diviva::dnitsl(g.lines(), l.a.data(), l.b.data(), l.c.data(), rhs2.data(), x.data(), w.data(), 1e-10, 1e-12,
+                       200, ijgs >= 1 ? 4 : -4, ifail);
       });
       EXPECT_EQ(ifail, -2);
       EXPECT_LT(rel_diff(rhs2, ref), 1e-9);
@@ -237,8 +233,8 @@ TEST_F(LinewiseFiles, NinePointFailureDumpsTheRowOfTheLargestChange) {
   rhs[sz(2 * 4 + 1)] = 5.0;  // component 2 of point 2 on line 2
   int ifail = 0;
   const std::string out = capture([&] {
-    diviva::dnitsl(g.n(), g.nd0, g.nd1, g.nd2, g.nd2m(), l.a.data(), l.b.data(), l.c.data(), rhs.data(), x.data(),
-                   w.data(), 1e-10, 1e-14, 1, 1, ifail);
+    diviva::dnitsl(g.lines(), l.a.data(), l.b.data(), l.c.data(), rhs.data(), x.data(), w.data(), 1e-10, 1e-14, 1, 1,
+                   ifail);
   });
   diviva::fortio::close(80);
   EXPECT_EQ(ifail, 2);

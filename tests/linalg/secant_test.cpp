@@ -46,7 +46,7 @@ struct Problem {
   int maxit = 200;
   double eps = 1e-10;
   int nrw = 0, niw = 0;
-  double delnrm = 0, solnrm = 0, difnrm = 0;
+  diviva::SecantNorms norms;
   int ierr = 999;
 
   Problem(const Dense& m, std::vector<double> rhs, int lrw) : a(m), b(std::move(rhs)) {
@@ -60,13 +60,32 @@ struct Problem {
     iopt[1] = 1;
   }
   int n() const { return a.rows; }
-  void run(int itask = 0) {
+  // The dense matrix and the diagonal preconditioner as the solver applies them.
+  diviva::SecantOperator op(const int* imat) {
+    return {.matvec = dense_product,
+            .precon = diagonal_precon,
+            .la = n() * n(),
+            .a = a.data(),
+            .imat = imat,
+            .lp = n(),
+            .rwp = diag.data(),
+            .np = n(),
+            .ipvt = nullptr};
+  }
+  void run(int itask = 0, int lrw = -1, int liw = 1) {
     int iw = 0;
     const int imat[10] = {0, n(), 0, 0, 0, 0, 0, 0, 0, 0};
     const double xw = 1.0;
-    diviva::itkro2(itask, n(), maxit, eps, &xw, dense_product, diagonal_precon, n() * n(), a.data(), imat, x.data(),
-                   dx.data(), b.data(), iopt.data(), static_cast<int>(rw.size()), rw.data(), nrw, 1, &iw, niw, n(),
-                   nullptr, n(), diag.data(), delnrm, solnrm, difnrm, ierr);
+    diviva::SecantSpace space{.lrw = lrw < 0 ? static_cast<int>(rw.size()) : lrw,
+                              .rw = rw.data(),
+                              .nrw = nrw,
+                              .liw = liw,
+                              .iw = &iw,
+                              .niw = niw};
+    diviva::itkro2(itask, n(), maxit, eps, &xw, op(imat), x.data(), dx.data(), b.data(), iopt.data(), space, norms,
+                   ierr);
+    nrw = space.nrw;
+    niw = space.niw;
   }
 };
 
@@ -98,8 +117,8 @@ TEST(Secant, ConvergesToTheDenseSolutionFromEveryStart) {
     EXPECT_GE(p.maxit, 4);
     EXPECT_EQ(p.iopt[1], 1);  // the relative-error test ended it
     EXPECT_LE(p.eps, 1e-10);
-    EXPECT_NEAR(p.solnrm, rms(p.x), 1e-12 * rms(p.x));
-    EXPECT_NEAR(p.delnrm, rms(p.dx), 1e-12 * rms(p.dx));
+    EXPECT_NEAR(p.norms.solnrm, rms(p.x), 1e-12 * rms(p.x));
+    EXPECT_NEAR(p.norms.delnrm, rms(p.dx), 1e-12 * rms(p.dx));
     if (itask == 2) {
       EXPECT_NE(p.dx, dx0);  // the given correction was carried on
     }
@@ -141,14 +160,7 @@ TEST(Secant, IntegerWorkSpaceMessage) {
   const Dense m = dominant(3, 7u);
   Problem p(m, {1, 2, 3}, 200);
   p.iopt[0] = 6;
-  int iw = 0;
-  const int imat[10] = {};
-  const double xw = 1.0;
-  const std::string out = capture([&] {
-    diviva::itkro2(0, 3, p.maxit, p.eps, &xw, dense_product, diagonal_precon, 9, p.a.data(), imat, p.x.data(),
-                   p.dx.data(), p.b.data(), p.iopt.data(), 200, p.rw.data(), p.nrw, 0, &iw, p.niw, 3, nullptr, 3,
-                   p.diag.data(), p.delnrm, p.solnrm, p.difnrm, p.ierr);
-  });
+  const std::string out = capture([&] { p.run(0, 200, 0); });
   EXPECT_EQ(p.ierr, -10);
   EXPECT_EQ(out, "  +++++ INTEGER WORK-SPACE EXHAUSTED IN ITKRO +++++\n"
                  "  GIVEN SPACE:       0     NEEDED SPACE:       1\n");
@@ -161,7 +173,7 @@ TEST(Secant, ExactStartEndsAtTheFirstRestart) {
   m(3, 3) = 8.0;
   Problem p(m, {2, 4, 8}, 200);  // the diagonal preconditioner solves it exactly
   p.iopt[0] = 6;
-  p.difnrm = p.eps = 7.0;
+  p.norms.difnrm = p.eps = 7.0;
   const std::string out = capture([&] { p.run(); });
   EXPECT_EQ(p.ierr, 0);
   EXPECT_EQ(p.maxit, 0);
@@ -169,9 +181,9 @@ TEST(Secant, ExactStartEndsAtTheFirstRestart) {
   EXPECT_EQ(out, "  > SOLUTION FOUND, ITER=           0\n");
   // The outputs describe this solve, not an earlier one.
   EXPECT_EQ(p.eps, 0.0);
-  EXPECT_EQ(p.difnrm, 0.0);
-  EXPECT_DOUBLE_EQ(p.solnrm, 1.0);
-  EXPECT_EQ(p.delnrm, 0.0);
+  EXPECT_EQ(p.norms.difnrm, 0.0);
+  EXPECT_DOUBLE_EQ(p.norms.solnrm, 1.0);
+  EXPECT_EQ(p.norms.delnrm, 0.0);
 }
 
 TEST(Secant, StepLimitAndEarliestConvergence) {

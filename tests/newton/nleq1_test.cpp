@@ -412,7 +412,8 @@ TEST_F(Nleq1, FailedDifferenceJacobianLeavesTheIterateIntact) {
   int ifail = 0, nfcn = 0;
   jac_fail_after = 2;
   rosenbrock(2, x.data(), fx.data(), rp, ip, ifail);
-  n1jac(fails_in_jacobian, 2, 2, x.data(), fx.data(), a.data(), xw.data(), 1e-7, 0.0, nfcn, fu.data(), rp, ip, ifail);
+  n1jac({.fcn = fails_in_jacobian, .n = 2, .rpar = rp, .ipar = ip}, 2, x.data(), fx.data(), a.data(), xw.data(), 1e-7,
+        0.0, nfcn, fu.data(), ifail);
   EXPECT_EQ(ifail, 7);
   EXPECT_EQ(nfcn, 2);
   EXPECT_EQ(x[0], 0.5);
@@ -441,7 +442,8 @@ TEST(Nleq1Kernels, DifferenceJacobians) {
   int ip[10] = {};
   int ifail = 0, nfcn = 0;
   linear(2, x.data(), fx.data(), rp, ip, ifail);
-  n1jac(linear, 2, 2, x.data(), fx.data(), a.data(), xw.data(), 1e-8, 0.0, nfcn, fu.data(), rp, ip, ifail);
+  n1jac({.fcn = linear, .n = 2, .rpar = rp, .ipar = ip}, 2, x.data(), fx.data(), a.data(), xw.data(), 1e-8, 0.0, nfcn,
+        fu.data(), ifail);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(nfcn, 2);
   EXPECT_DOUBLE_EQ(seen_x0, 1e-8);
@@ -457,8 +459,8 @@ TEST(Nleq1Kernels, DifferenceJacobians) {
   std::vector<double> xb(n, 2.0), fb(n), ab(n, -9.0), fub(n), ub(n), wb(n), xwb(n, 1.0);
   diag(n, xb.data(), fb.data(), rp, ip, ifail);
   nfcn = 0;
-  n1jacb(diag, n, 1, 0, xb.data(), fb.data(), ab.data(), xwb.data(), 1e-8, 0.0, nfcn, fub.data(), ub.data(),
-         wb.data(), rp, ip, ifail);
+  n1jacb({.fcn = diag, .n = n, .rpar = rp, .ipar = ip}, 1, 0, xb.data(), fb.data(), ab.data(), xwb.data(), 1e-8, 0.0,
+         nfcn, fub.data(), ub.data(), wb.data(), ifail);
   EXPECT_EQ(nfcn, 1);
   for (int i = 0; i < n; ++i) EXPECT_NEAR(ab[i], 4.0 * (i + 1), 1e-5);
 
@@ -471,8 +473,8 @@ TEST(Nleq1Kernels, DifferenceJacobians) {
   std::vector<double> x1{1.0}, f1(1), a1(1), fu1(1), eta{1e-9}, xw1{1.0};
   flat(1, x1.data(), f1.data(), rp, ip, ifail);
   nfcn = 0;
-  n1jcf(flat, 1, 1, x1.data(), f1.data(), a1.data(), xw1.data(), eta.data(), 1e-10, 1e-4, 1e-6, 0.5, nfcn,
-        fu1.data(), rp, ip, ifail);
+  n1jcf({.fcn = flat, .n = 1, .rpar = rp, .ipar = ip}, 1, x1.data(), f1.data(), a1.data(), xw1.data(),
+        {.eta = eta.data(), .etamin = 1e-10, .etamax = 1e-4, .etadif = 1e-6, .conv = 0.5}, nfcn, fu1.data(), ifail);
   EXPECT_EQ(nfcn, 2);
   EXPECT_GT(eta[0], 1e-9);
 }

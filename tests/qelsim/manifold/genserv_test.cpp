@@ -160,9 +160,14 @@ TEST(SlowSubspace, ProjectorKeepsSlowAndRemovesFastEigenvectors) {
   Vec a = lin.a, wr(n), wi(n), vl(n * n), vr(n * n), p(n * n), rw(4 * n * n + 100);
   std::vector<int> iw(10 * n), bw(n);
   int mdim = 2, ierr = 0;
-  diviva::egvrou(n, a.data(), n, mdim, 0.0, wr.data(), wi.data(), vl.data(), vr.data(), p.data(), rw.data(),
-                 static_cast<int>(rw.size()), iw.data(), static_cast<int>(iw.size()), bw.data(), n, nullptr, nullptr,
-                 ierr);
+  diviva::egvrou(n, a.data(), n, mdim, 0.0, wr.data(), wi.data(), vl.data(), vr.data(), p.data(),
+                 {.rwork = rw.data(),
+                  .lrwork = static_cast<int>(rw.size()),
+                  .iwork = iw.data(),
+                  .liwork = static_cast<int>(iw.size()),
+                  .bwork = bw.data(),
+                  .lbwork = n},
+                 nullptr, nullptr, ierr);
   ASSERT_EQ(ierr, 0);
   for (int k = 0; k < n; ++k) {
     for (int i = 0; i < n; ++i) {
@@ -179,8 +184,8 @@ TEST(SlowSubspace, IterationReachesTheSlowPlaneOfALinearSource) {
   std::vector<int> iw(3 * n + 10);
   int mdim = 0, ierr = 0;
   qs::testing::with_listing("monitor.txt", [&] {
-    diviva::backit(n, y.data(), lrhs, ljac, 0, mdim, -5.0, 0.0, rw.data(), static_cast<int>(rw.size()), iw.data(),
-                   static_cast<int>(iw.size()), nullptr, nullptr, 1, 6, ierr);
+    diviva::backit(n, y.data(), {.rhs = lrhs, .jac = ljac, .ijac = 0, .t = 0.0}, mdim, -5.0, rw.data(),
+                   static_cast<int>(rw.size()), iw.data(), static_cast<int>(iw.size()), 1, 6, ierr);
   });
   ASSERT_EQ(ierr, 0);
   EXPECT_EQ(mdim, 2);
@@ -204,8 +209,8 @@ TEST(SlowSubspace, ShortWorkSpaceIsReported) {
   Vec y = {2.0, 0.0, 1.0}, rw(10);
   std::vector<int> iw(10);
   int mdim = 0, ierr = 0;
-  diviva::backit(3, y.data(), lrhs, ljac, 0, mdim, -5.0, 0.0, rw.data(), 10, iw.data(), 10, nullptr, nullptr, 0, 6,
-                 ierr);
+  diviva::backit(3, y.data(), {.rhs = lrhs, .jac = ljac, .ijac = 0, .t = 0.0}, mdim, -5.0, rw.data(), 10, iw.data(), 10,
+                 0, 6, ierr);
   EXPECT_EQ(ierr, -1);
 }
 
