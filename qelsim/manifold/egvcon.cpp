@@ -71,9 +71,6 @@ bool inside(int n, const double* x, int& k) {
 
 void coregv(int idom, int n, int /*nc*/, const double* x, double* xnew, double* xscal, const SolverArrays& wk,
             int kprint, int nfile6, int ieffo, int& ierr) {
-  const int liwk = wk.liw, lrwk = wk.lrw;
-  int* iwk = wk.iw;
-  double* rwk = wk.rw;
   ierr = 0;
   std::copy(x, x + n, xnew);
   Vec xs(x, x + n);
@@ -91,14 +88,15 @@ void coregv(int idom, int n, int /*nc*/, const double* x, double* xnew, double* 
   int iopt[nleq::kIoptWords];
   for (int attempt = 0; attempt < mntry; ++attempt) {
     const NleqOptions& o = coregv_opts[attempt];
-    if (liwk < 50 || lrwk < 50) {
+    if (wk.liw < 50 || wk.lrw < 50) {
       code = 10;
     } else {
-      load(o, iopt, iwk, rwk);
+      load(o, iopt, wk.iw, wk.rw);
       double rtol = o.rtol;
       diviva::smset(n, 0.0, o.floor, xs.data(), xscal);
       for (;;) {
-        diviva::nleq1(n, snlres, snljac, xnew, xscal, rtol, iopt, code, liwk, iwk, lrwk, rwk, wk.rpar, wk.ipar);
+        diviva::nleq1(n, snlres, snljac, xnew, xscal, rtol, iopt, code, wk.liw, wk.iw, wk.lrw, wk.rw, wk.rpar,
+                      wk.ipar);
         if (code >= 0) break;
         std::copy(xnew, xnew + n, xs.begin());
       }
@@ -256,8 +254,6 @@ void patres(int n, double t, const double* y, double* dy, double* rpar, int* ipa
 void egvcon(const PointProblem& pb, int idom, double* smf, double* dx, const SolverArrays& wk, int kprint, int nfile6,
             int& ineg, int& ierr) {
   const int job = pb.opt.job, n = pb.n, nc = pb.nc;
-  double* rpar = wk.rpar;
-  int* ipar = wk.ipar;
   const bool getdom = idom != 0;
   if (job < 2) facmin = 0.1;
   ineg = 0;
@@ -304,7 +300,7 @@ void egvcon(const PointProblem& pb, int idom, double* smf, double* dx, const Sol
     const int inegt = ineg;
     egvsc.itarg = ineg;
     int ierrt = 0;
-    target(n + 1, smftar.data(), rpar, ipar, nfile6, ierrt);
+    target(n + 1, smftar.data(), wk.rpar, wk.ipar, nfile6, ierrt);
     if (ierrt != 0) {
       std::copy(smfbeu.begin(), smfbeu.end(), smf);
       if (kprint > 0) {
@@ -385,7 +381,7 @@ void egvcon(const PointProblem& pb, int idom, double* smf, double* dx, const Sol
         fio::write(iun6, "*", {"EULEX as predictor"});
         double t = tau, tol = 1e-3, hmax = 1e30, h = fac;
         int kflag = 0;
-        diviva::eulex(n, patres, t, smf, tau + fac, tol, hmax, h, kflag, 0, rpar, ipar);
+        diviva::eulex(n, patres, t, smf, tau + fac, tol, hmax, h, kflag, 0, wk.rpar, wk.ipar);
         fio::write(iun6, "*", {"EULEX done        "});
         if (kflag < 0) {
           if (kprint > 0) {

@@ -298,7 +298,8 @@ void newres(int n, double tau, const double* x, double* f, double* rpar, int* ip
                                 .noildm = egvsc.noildm}};
   const EigenAnalysis eig{
       .wr = egvsc.lamr.data(), .wi = egvsc.lami.data(), .vl = egvsc.xtrow.data(), .vr = egvsc.xtcol.data()};
-  const SolverArrays wk{.liw = 2 * n, .iw = rwk_.iw.data(), .lrw = n * n, .rw = rwk_.rw.data(), .rpar = rpar, .ipar = ipar};
+  const SolverArrays wk{
+      .liw = 2 * n, .iw = rwk_.iw.data(), .lrw = n * n, .rw = rwk_.rw.data(), .rpar = rpar, .ipar = ipar};
   int ierexd = 0;
   int unused = 0;
   newdes(pb, tau, x, f, unused, eig, egvsc.dfdtau(), rwk_.cvact.data(), rwk_.dcvdta.data(), egvsc.lnf, wk, 6,
@@ -475,7 +476,9 @@ void calevi(GeneratorTable& g, int iv) {
   Vec pfull(nn, 0.0), cvn(static_cast<std::size_t>(n), 0.0), cvoutn(static_cast<std::size_t>(n), 0.0);
   const int mm = std::min(m, n);
   for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < mm; ++i) pfull[static_cast<std::size_t>(i + j * n)] = g.cmat[static_cast<std::size_t>(i + j * m)];
+    for (int i = 0; i < mm; ++i) {
+      pfull[static_cast<std::size_t>(i + j * n)] = g.cmat[static_cast<std::size_t>(i + j * m)];
+    }
   }
   Vec work(nn, 0.0), wr(static_cast<std::size_t>(n)), wi(static_cast<std::size_t>(n)), b1(nn), b2(nn);
   const PointProblem full{

@@ -131,7 +131,8 @@ class PointSolver : public qelsim::testing::EngineTest {
         .t = t.data(),
         .cotm = t.data(),
         .opt = {.igeni = igeni, .job = job, .nmaild = nmaild, .nlmild = 0, .noildm = noildm}};
-    qelsim::testing::with_listing("point.txt", [&] { qs::manpoi(3, pb, s.values(cv), dx.data(), 0.0, s.ires, work()); });
+    qelsim::testing::with_listing("point.txt",
+                                  [&] { qs::manpoi(3, pb, s.values(cv), dx.data(), 0.0, s.ires, work()); });
     listing_ = qelkin::testing::read_file("point.txt");
     return s;
   }
