@@ -216,10 +216,26 @@ void pricom(int ns, int ne, const std::string* nsymb, const std::string* syme, i
   fortio::write(nfile6, "(' ',7X,'r : ',1PE14.7,' kg/m**3')", {r});
 }
 
-void zhicom(const Run& run, double z, const double* h, const double* p, const double* r, const double* sp,
-            const double* esp, double& tm, double& hm, double& pm, double& rm, double* spm, double* xm, double* espm,
-            double* exm, int nrv, const int* kvec, double& tc, double* spc, double* xc, double* espc, double* exc,
-            int nfile6) {
+void zhicom(const Run& run, double z, const MixtureStates& streams, const MixtureStates& mixture, int nrv,
+            const int* kvec, const MixtureStates& converted, int nfile6) {
+  const double* const h = streams.h;
+  const double* const p = streams.p;
+  const double* const r = streams.r;
+  const double* const sp = streams.sp;
+  const double* const esp = streams.esp;
+  double& tm = mixture.t[0];
+  double& hm = mixture.h[0];
+  double& pm = mixture.p[0];
+  double& rm = mixture.r[0];
+  double* const spm = mixture.sp;
+  double* const xm = mixture.x;
+  double* const espm = mixture.esp;
+  double* const exm = mixture.ex;
+  double& tc = converted.t[0];
+  double* const spc = converted.sp;
+  double* const xc = converted.x;
+  double* const espc = converted.esp;
+  double* const exc = converted.ex;
   const int ns = run.ns, ne = run.ne;
   const double* const xmol = run.xmol.data();
   const double* const emol = run.emol.data();

@@ -640,9 +640,19 @@ int before_block(const std::vector<int>& blocks, std::size_t k) {
 
 }  // namespace
 
-void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, double* elfr, double* value, double* xu,
-            double* tu, double* p, double* psi, double* vu, double* tim, double* xprint, std::string* nprint,
-            int npomax, int nzomax, bool& lgoon) {
+void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& data, double* xprint,
+            std::string* nprint, int nzomax, bool& lgoon) {
+  // The data set's arrays.
+  double* const value = data.value;
+  double* const xu = data.xu;
+  double* const tu = data.tu;
+  double* const p = data.p;
+  double* const psi = data.psi;
+  double* const vu = data.vu;
+  double* const tim = data.tim;
+  const int npomax = data.npomax;
+  double* const elfr = data.elfr;
+  int& nelel = data.nelel;
   // The species and options of the run.
   const int ns = run.ns, ne = run.ne;
   const int* const nopt = run.nopt.data();
@@ -660,11 +670,9 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
   };
   lgoon = true;
 
-  // Zone work arrays, owned for the duration of this call.
-  std::vector<double> tz(nzomax), vz(nzomax), lamz(nzomax), egrz(nzomax), alpha(nzomax + 1);
-  std::vector<double> xz(static_cast<std::size_t>(nzomax) * std::max(ns, 1)), xegr(std::max(ns, 1));
-  int negr = 0;
-  double tegr = 0.0, pegr = 0.0, egrm = 0.0;
+  // Zones and exhaust gas, owned for the duration of this call.
+  Zones zones(nzomax, ns);
+  ExhaustGas egr(ns);
 
   // The blocks of the configuration and the data sets they go with.
   const Layout layout = scan_blocks(nuinp);
@@ -686,26 +694,24 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
 
     Block b{value, xu, tu, p, psi, vu, diviva::Array2<double>(tim, 3, npomax), elfr, nelel, npomax};
     b.clear(ns, ne);
-    int nz = optMulzon;
+    zones.nz = optMulzon;
+    const int& nz = zones.nz;
     if (!read_items(run, nuinp, nfile6, b)) return fail();
     if (!block_complete(nfile6, nopt, b, elemen, ns)) return fail();
     if (!complete_mixture(run, nfile6, thermo, optEngine >= 2, b)) return fail();
     if (optWall > 0) walcon(nfile6, nuinp, b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.heat, k));
     if (optEngine > 0) {
-      engcon(nuinp, nfile6, nopt, nsymb, ns, xmol, tu, xu, negr, xegr.data(), tegr, pegr, egrm, thermo,
-             before_block(layout.engine, k));
+      engcon(nuinp, nfile6, nopt, nsymb, ns, xmol, tu, xu, egr, thermo, before_block(layout.engine, k));
     }
     if (nz > 0 || optWall > 0) {
-      mulcon(nuinp, nfile6, nopt, nsymb, ns, nz, nzomax, xmol, b.cht1, b.cht2, tu, vu, xu, tz.data(), vz.data(),
-             xz.data(), lamz.data(), alpha.data(), egrz.data(), negr, xegr.data(), tegr, thermo,
-             before_block(layout.zone, k));
+      mulcon(run, nuinp, nfile6, zones, b.cht1, b.cht2, tu, vu, xu, egr, before_block(layout.zone, k));
     }
     for (int i = 0; i < b.npop; ++i) psi[i] = p[i] * 100000.0;
     for (int i = 0; i < b.npot; ++i) warn_outside_thermo_range(nfile6, tu[i], ns, nsymb, thermo);
 
     // Data set.
     write_data_set(nfile3, ns, optWall > 0, b);
-    if (nz > 0 || optWall > 0) mulout(nz, ns, nopt, nzomax, tz.data(), vz.data(), xz.data(), lamz.data(), alpha.data(), nfile3);
+    if (nz > 0 || optWall > 0) mulout(zones, ns, nopt, nfile3);
     if (optEngine > 0) engout(nfile3, nfile6, nopt);
 
     // Listing.
@@ -715,8 +721,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
     if (nz == 0) {
       list_mixture_and_profiles(nfile6, ns, nsymb, nprint, xprint, b);
     } else {
-      mulou2(nz, ns, nsymb, nzomax, xz.data(), p, vu, vz.data(), tz.data(), nfile6, lamz.data(), alpha.data(),
-             egrz.data(), nopt, b.npop, b.npov, tim);
+      mulou2(zones, ns, nsymb, p, vu, tim, b.npop, b.npov, nopt, nfile6);
     }
     list_controls(nfile6, optWall, b);
     if (optEngine > 0) engou2(nfile6, nopt);

@@ -2,11 +2,15 @@
 // Conditions step: one data set of the problem file per conditions block of
 // the configuration, with the wall and zone records its options ask for.
 
+#include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/engine.h"
 #include "qelpre/steps.h"
 
 namespace qelpre {
@@ -46,10 +50,50 @@ std::string refused_value(std::string_view block, const std::string& line, std::
 // without an exponent by 10.  0 for a field that holds no plain number.
 double rounding_of_written(std::string_view field, int implied, bool scaled);
 
+// The arrays of one data set that the conditions step fills from a
+// conditions block, in the caller's storage: value(9), xu(ns), tu, p, psi,
+// vu (npomax points each), tim(3, npomax), elfr(ne).
+struct ConditionsData {
+  double* value = nullptr;  // control values
+  double* xu = nullptr;     // mole fractions of the initial mixture
+  double* tu = nullptr;     // temperature points, K
+  double* p = nullptr;      // pressure points, bar
+  double* psi = nullptr;    // pressure points, Pa
+  double* vu = nullptr;     // relative-volume points
+  double* tim = nullptr;    // times of the points: row 1 pressure, 2 volume, 3 temperature
+  int npomax = 0;           // capacity of the point arrays
+  double* elfr = nullptr;   // element fractions (option ELEM)
+  int nelel = 0;            // number of element fractions given
+};
+
+// The zones of one data set (multi-zone model, wall heat transfer): room for
+// nzmax zones of ns species.
+struct Zones {
+  Zones() = default;
+  // Room for nzmax zones of ns species, all 0.
+  Zones(int nzmax, int ns)
+      : nzmax(nzmax),
+        tz(static_cast<std::size_t>(nzmax)),
+        vz(static_cast<std::size_t>(nzmax)),
+        lamz(static_cast<std::size_t>(nzmax)),
+        egrz(static_cast<std::size_t>(nzmax)),
+        alpha(static_cast<std::size_t>(nzmax) + 1),
+        xz(static_cast<std::size_t>(nzmax) * static_cast<std::size_t>(std::max(ns, 1))) {}
+
+  int nz = 0;                 // zones in use
+  int nzmax = 0;              // capacity
+  std::vector<double> tz;     // temperature per zone, K
+  std::vector<double> vz;     // volume share per zone
+  std::vector<double> lamz;   // air-fuel equivalence ratio per zone (engine modes 2 and 3)
+  std::vector<double> egrz;   // share of retained exhaust gas per zone (engine mode 3)
+  std::vector<double> alpha;  // alpha[l]: constant in Newton's law between zones l and l + 1 (l = 0..nz)
+  std::vector<double> xz;     // mole fractions XZ(nzmax, ns)
+};
+
 // Conditions step on the species, elements, options (nopt) and State flag
-// (elemen) of the run.  Arrays: value(9), xu(ns), tu, p, psi, vu (npomax
-// each), tim(3, npomax), xprint(ns), nprint(ns), elfr(ne).  lgoon is false
-// after an error (message written).
+// (elemen) of the run, filling `data` block by block.  xprint(ns) and
+// nprint(ns) are work for the listing.  lgoon is false after an error
+// (message written).
 //
 // Every conditions block of the configuration makes a data set, in the
 // order of the file.  The wall, zone and engine blocks go with the data sets
@@ -57,9 +101,8 @@ double rounding_of_written(std::string_view field, int implied, bool scaled);
 // block belongs to the n-th data set, wherever it stands; a single block of
 // a kind serves every data set; any other count is refused before the first
 // data set is written.
-void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, double* elfr, double* value, double* xu,
-            double* tu, double* p, double* psi, double* vu, double* tim, double* xprint, std::string* nprint,
-            int npomax, int nzomax, bool& lgoon);
+void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& data, double* xprint,
+            std::string* nprint, int nzomax, bool& lgoon);
 
 // HEATTRANS block: temperature of the surroundings, surface-to-volume ratio
 // and the two heat-transfer constants.  The block read is the first one
@@ -68,26 +111,25 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, int& nelel, doubl
 // Errors, among them a value the wall cannot have, end the run.
 void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2, int after = 0);
 
-// Zone data of one conditions block: the defaults of every zone (one zone at
-// least with option Wall), the MULTIZON block with option Mulzon, the zones'
-// fresh charges and retained exhaust gas with the engine options.  Errors end
-// the run.  Arrays: tz, vz, lamz, egrz (nzmax), alpha (nzmax + 1),
-// xz(nzmax, ns), xegr(ns) (exhaust mass fractions).  The MULTIZON block read
-// is the first one after record `after` of the configuration copy (the
-// conditions step passes the record before the heading of the data set's
-// own block).
-void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int ns, int& nz, int nzmax,
-            const double* xmw, double cht1, double cht2, const double* tu, const double* vu, const double* xu,
-            double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int negr, const double* xegr,
-            double tegr, const Thermo& thermo, int after);
+// Zone data of one conditions block for the species and options of the run:
+// the defaults of every zone (one zone at least with option Wall; zones.nz
+// comes in as the zone count of option Mulzon), the MULTIZON block with
+// option Mulzon, the zones' fresh charges and retained exhaust gas `egr`
+// with the engine options.  cht1, cht2 are the heat-transfer constants of
+// the wall, tu, vu, xu the block's temperature and volume points and initial
+// mixture.  Errors end the run.  The MULTIZON block read is the first one
+// after record `after` of the configuration copy (the conditions step passes
+// the record before the heading of the data set's own block).
+void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, double cht2, const double* tu,
+            const double* vu, const double* xu, const ExhaustGas& egr, int after);
 
 // Zone records of the problem file.
-void mulout(int nz, int ns, const int* nopt, int nzmax, const double* tz, const double* vz, const double* xz,
-            const double* lamz, const double* alpha, int nfile3);
+void mulout(const Zones& zones, int ns, const int* nopt, int nfile3);
 
-// Zone listing (in place of the composition and profile lines).
-void mulou2(int nz, int ns, const std::string* names, int nzmax, const double* xz, const double* p,
-            const double* vu, const double* vz, const double* tz, int nfile6, const double* lamz,
-            const double* alpha, const double* egrz, const int* nopt, int np, int nv, const double* tim);
+// Zone listing (in place of the composition and profile lines): the np
+// pressure points p and nv volume points vu with their times TIM(3, .),
+// then every zone.
+void mulou2(const Zones& zones, int ns, const std::string* names, const double* p, const double* vu,
+            const double* tim, int np, int nv, const int* nopt, int nfile6);
 
 }  // namespace qelpre

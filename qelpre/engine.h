@@ -6,7 +6,10 @@
 // message and ends the program.  `thermo` is the NASA data of the species
 // (Thermo, steps.h).
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "qelpre/steps.h"
 
@@ -20,16 +23,29 @@ struct Engdat {
 };
 extern Engdat engdat;
 
+// The exhaust gas of the previous cycle (fort.32) that engine mode 3 mixes
+// into the fresh charge.
+struct ExhaustGas {
+  ExhaustGas() = default;
+  // Room for the mass fractions of ns species, all 0.
+  explicit ExhaustGas(int ns) : yegr(static_cast<std::size_t>(std::max(ns, 1)), 0.0) {}
+
+  int negr = 0;              // 1: no usable exhaust file, the run goes on without exhaust gas
+  std::vector<double> yegr;  // mass fractions (normalised)
+  double tegr = 0.0;         // temperature, K
+  double pegr = 0.0;         // pressure, bar
+  double egrm = 0.0;         // mass, kg
+};
+
 // Reads the ENGINESIMULATION block, the first one after record `after` of
 // the configuration copy (the conditions step passes the record before the
 // heading of the data set's own block); with engine mode 2 or 3 replaces x
-// by the fresh charge, with mode 3 reads fort.32 and, without option
-// Mulzon, mixes the exhaust gas into x and t[0].  negr, yegr (ns), tegr,
-// pegr, egrm out.  A cylinder that cannot be (a displacement other than the
-// swept volume of bore and stroke, a rod shorter than the crank) is refused.
+// by the fresh charge, with mode 3 reads fort.32 into egr (cleared first)
+// and, without option Mulzon, mixes the exhaust gas into x and t[0].  A
+// cylinder that cannot be (a displacement other than the swept volume of
+// bore and stroke, a rod shorter than the crank) is refused.
 void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w, double* t,
-            double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm, const Thermo& thermo,
-            int after = 0);
+            double* x, ExhaustGas& egr, const Thermo& thermo, int after = 0);
 
 // Listing of the engine parameters.
 void engou2(int nfile6, const int* nopt);

@@ -193,8 +193,12 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
 }
 
 void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w, double* t,
-            double* x, int& negr, double* yegr, double& tegr, double& pegr, double& egrm, const Thermo& thermo,
-            int after) {
+            double* x, ExhaustGas& egr, const Thermo& thermo, int after) {
+  int& negr = egr.negr;
+  double* yegr = egr.yegr.data();
+  double& tegr = egr.tegr;
+  double& pegr = egr.pegr;
+  double& egrm = egr.egrm;
   const int mode = opt::value(nopt, opt::kEngine);
   const int optMulzon = opt::value(nopt, opt::kMulzon);
   std::array<double, kEntries> eninp{};

@@ -34,8 +34,12 @@ bool find_heading(int unit) {
 
 }  // namespace
 
-void gencef(int nr, int /*nrmax*/, int ns, int nm, const std::string* nsymb, int munit, int cunit, int lunit,
-            int punit, const int* g, double* eff, bool& goon, int /*test*/, int /*tso*/, bool falloff) {
+void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, int cunit, int lunit, int punit,
+            double* eff, bool& goon, int /*test*/, int /*tso*/) {
+  const int nr = mech.nr;
+  const int nm = mech.nm;
+  const int* g = mech.g.data();
+  const bool falloff = mech.falloff;
   using diviva::Array2;
   goon = true;
   Array2<double> EFF(eff, kThirdBodySymbols, std::max(ns, 1));

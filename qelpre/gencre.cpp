@@ -30,9 +30,14 @@ struct Slot {
 
 }  // namespace
 
-void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck, double* abr,
-            double* tbr, double* ebr, double* ord, int* nums, double* stobr, int mncre, int& nbrut, bool& goon) {
+void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck,
+            ComplexReactions& cre, bool& goon) {
   using diviva::Array2;
+  double* abr = cre.abr.data();
+  double* tbr = cre.tbr.data();
+  double* ebr = cre.ebr.data();
+  const int mncre = cre.mncre;
+  int& nbrut = cre.nbrut;
   goon = true;
   nbrut = 0;
 
@@ -77,9 +82,9 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   }
 
   // 4. Two lines per reaction.
-  Array2<double> STO(stobr, mncre, 6);
-  Array2<double> ORD(ord, mncre, 6);
-  Array2<int> NUMS(nums, mncre, 6);
+  Array2<double> STO(cre.stobr.data(), mncre, 6);
+  Array2<double> ORD(cre.ord.data(), mncre, 6);
+  Array2<int> NUMS(cre.nums.data(), mncre, 6);
   std::vector<std::array<Slot, 6>> slots(static_cast<std::size_t>(nbrut));
   for (int i = 1; i <= nbrut; ++i) {
     auto& s = slots[static_cast<std::size_t>(i - 1)];

@@ -41,16 +41,6 @@ float micro_power(int n) {
   return p;
 }
 
-// Values of one reaction as the parser returns them.
-struct Entry {
-  std::array<int, 12> rec{};
-  double a = 0.0, b = 0.0, e = 0.0;
-  std::array<double, 3> ext{};
-  std::array<double, 8> fall{};
-  int iarrh = 0, istick = 0, ivtsp = 0, isens = 0;
-  bool irev = false;
-};
-
 constexpr int kMaxInertListed = 40;
 
 // A units keyword of the widespread mechanism format among the words right
@@ -309,21 +299,29 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
                   {mech::field(line, 0, 40)});
   }
 
-  auto store = [&](int n, const Entry& r) {
-    for (int k = 1; k <= 12; ++k) rec(k, n) = r.rec[static_cast<std::size_t>(k - 1)];
+  // The rate law of reaction n from the mechanism's vectors, and back.
+  auto rate_of = [&](int n) {
+    RateLaw r{.a = a[n - 1], .b = b[n - 1], .e = e[n - 1], .iarrh = iarrh[n - 1]};
+    for (int k = 1; k <= 3; ++k) r.ext[static_cast<std::size_t>(k - 1)] = xt(k, n);
+    return r;
+  };
+  auto set_rate = [&](int n, const RateLaw& r) {
     a[n - 1] = r.a;
     b[n - 1] = r.b;
     e[n - 1] = r.e;
     for (int k = 1; k <= 3; ++k) xt(k, n) = r.ext[static_cast<std::size_t>(k - 1)];
-    for (int k = 1; k <= 8; ++k) fo(k, n) = r.fall[static_cast<std::size_t>(k - 1)];
     iarrh[n - 1] = r.iarrh;
+  };
+  auto store = [&](int n, const Reaction& r) {
+    for (int k = 1; k <= 12; ++k) rec(k, n) = r.rec[static_cast<std::size_t>(k - 1)];
+    set_rate(n, r.rate);
+    for (int k = 1; k <= 8; ++k) fo(k, n) = r.fall[static_cast<std::size_t>(k - 1)];
     istick[n - 1] = r.istick;
     ivtsp[n - 1] = r.ivtsp;
   };
   auto list = [&](int n) {
     bool ok = true;
-    mximan(nsymb, rec.at(1, n), lunit, n, a[n - 1], b[n - 1], e[n - 1], xt.at(1, n), iarrh[n - 1], fo.at(1, n), ok,
-           test, tso, nomech, icin);
+    mximan(nsymb, rec.at(1, n), lunit, n, rate_of(n), fo.at(1, n), ok, test, tso, nomech, icin);
   };
   // The first kListedDuplicates pairs of equal reactions are listed, the
   // rest counted: a mechanism of one reaction repeated thousands of times
@@ -353,10 +351,9 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
   // 4. Reactions.
   int n = 1;
   for (;;) {
-    Entry r;
+    Reaction r;
     bool iend = false;
-    inimin(ns, ns2, kThirdBodySymbols, nsymb, munit, lunit, r.a, r.b, r.e, r.ext.data(), r.iarrh, r.istick,
-           r.ivtsp, r.rec.data(), r.fall.data(), goon, test, tso, r.irev, r.isens, iend, icin);
+    inimin(ns, ns2, kThirdBodySymbols, nsymb, munit, lunit, r, goon, test, tso, iend, icin);
     if (!goon) return;
     if (iend) {
       nr = n - 1;
@@ -388,8 +385,9 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
       iarrh[m - 1] = -2;
       falloff = true;
     } else {
-      inimrp(ns, lunit, a[n - 1], b[n - 1], e[n - 1], xt.at(1, n), code, thermo, srt.at(1, n), a[m - 1], b[m - 1],
-             e[m - 1], xt.at(1, m), iarrh[m - 1], goon, test, tso, icin);
+      RateLaw reverse;
+      inimrp(ns, lunit, rate_of(n), thermo, srt.at(1, n), reverse, goon, test, tso, icin);
+      set_rate(m, reverse);
       // A forward rate that vanishes or overflows in the fit window leaves
       // no reverse parameters that the problem file could carry.
       if (!std::isfinite(a[m - 1]) || !std::isfinite(e[m - 1])) {

@@ -11,6 +11,8 @@
 // The species-name array must have room for ns + 27 names: the mechanism
 // step stores the 27 third-body symbols behind the species.
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,19 +87,41 @@ bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string*
 // Third-body step: efficiencies of every third body in use for every
 // species, from the "COLL" block of the mechanism copy (or of the
 // configuration copy when the mechanism has none).
-//   g         educt matrix of genmec (leading dimension nr)
+//   mech      the mechanism as genmec left it: the nr reactions, the nm third
+//             bodies in use, the educt matrix g (leading dimension nr) and
+//             the fall-off flag
 //   eff       EFF(27, ns): efficiency of species k in third body j is
 //             eff[(j-1) + 27*(k-1)]
-void gencef(int nr, int nrmax, int ns, int nm, const std::string* nsymb, int munit, int cunit, int lunit,
-            int punit, const int* g, double* eff, bool& goon, int test, int tso, bool falloff);
+void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, int cunit, int lunit, int punit,
+            double* eff, bool& goon, int test, int tso);
 
-// Complex-reaction step: the "COMP" block of the mechanism copy.
+// The complex (global) reactions as the complex-reaction step reads them:
+// room for mncre reactions of six species slots each (three educts, three
+// products), and the number read.
+struct ComplexReactions {
+  ComplexReactions() = default;
+  // Room for mncre reactions, all 0.
+  explicit ComplexReactions(int mncre)
+      : mncre(mncre),
+        abr(static_cast<std::size_t>(mncre)),
+        tbr(static_cast<std::size_t>(mncre)),
+        ebr(static_cast<std::size_t>(mncre)),
+        ord(6 * static_cast<std::size_t>(mncre)),
+        stobr(6 * static_cast<std::size_t>(mncre)),
+        nums(6 * static_cast<std::size_t>(mncre)) {}
+
+  int mncre = 0;                     // capacity
+  std::vector<double> abr, tbr, ebr;  // rate values per reaction
+  std::vector<double> ord;           // reaction orders ORD(mncre, 6)
+  std::vector<double> stobr;         // stoichiometric coefficients STOBR(mncre, 6)
+  std::vector<int> nums;             // species numbers NUMS(mncre, 6)
+  int nbrut = 0;                     // number of complex reactions
+};
+
+// Complex-reaction step: the "COMP" block of the mechanism copy into cre.
 //   icheck    0: a reaction without educt coefficient is an error
-//   abr, tbr, ebr   rate values per complex reaction (mncre entries)
-//   ord, nums, stobr   ORD(mncre, 6), NUMS(mncre, 6), STOBR(mncre, 6)
-//   nbrut     number of complex reactions (returned)
-void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck, double* abr,
-            double* tbr, double* ebr, double* ord, int* nums, double* stobr, int mncre, int& nbrut, bool& goon);
+void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck,
+            ComplexReactions& cre, bool& goon);
 
 // Checks option Complx against the number of complex reactions: a positive
 // option without reactions, or option 0 with reactions, writes the four
@@ -106,26 +130,48 @@ bool check_complex_option(int lunit, int complx, int nbrut);
 
 // ---- Routines used by the mechanism step (exposed for the tests) ----------
 
-// Reads one reaction (or the end of the mechanism) from the mechanism copy.
-// On return exactly one holds: iend true (no reaction), goon false (error
-// reported), or a reaction was stored.
-void inimin(int ns, int ns2, int nthird, const std::string* nsymb, int munit, int lunit, double& a, double& b,
-            double& e, double* ext, int& iarrh, int& istick, int& ivtsp, int* irec, double* fall, bool& goon,
-            int test, int tso, bool& irev, int& isens, bool& iend, int icin);
+// Rate parameters of one reaction: the modified Arrhenius law A T^b
+// exp(-E/(R T)) with A (cm, mol, s), the temperature exponent b and E
+// (J/mol), the three extra values of the VT and special forms, and the type
+// code (0 Arrhenius, 1 VT relaxation, 2 fall-off, negative for a generated
+// reverse).
+struct RateLaw {
+  double a = 0.0, b = 0.0, e = 0.0;
+  std::array<double, 3> ext{};
+  int iarrh = 0;
+};
+
+// One reaction as the reaction reader gives it.
+struct Reaction {
+  std::array<int, 12> rec{};     // reaction record: species (or third body ns + s) per position
+  RateLaw rate;
+  std::array<double, 8> fall{};  // fall-off values
+  int istick = 0;                // sticking index
+  int ivtsp = 0;                 // VT-species index
+  int isens = 0;                 // flagged for sensitivity analysis
+  bool irev = false;             // reversible: a reverse reaction is generated
+};
+
+// Reads one reaction (or the end of the mechanism) from the mechanism copy
+// into r.  On return exactly one holds: iend true (no reaction), goon false
+// (error reported), or a reaction was stored.
+void inimin(int ns, int ns2, int nthird, const std::string* nsymb, int munit, int lunit, Reaction& r, bool& goon,
+            int test, int tso, bool& iend, int icin);
 
 // Sorts positions 1-3 and 4-6 (1-6 and 7-12 for kind 1) of a reaction record
 // into descending order.
 void istdec(const int* irec, int* isort, int icin);
 
-// Parameters of the reverse reaction of a reversible reaction by a two-point
-// fit of forward rate over equilibrium constant (or a copy for the VT form).
-void inimrp(int ns, int lunit, double a, double b, double e, const double* ext, int iarrh, const Thermo& thermo,
-            const int* isort, double& ar, double& br, double& er, double* extr, int& iarrhr, bool& goon, int test,
-            int tso, int icin);
+// Parameters `reverse` of the reverse reaction of a reversible reaction
+// (sorted record isort, rate law `forward`) by a two-point fit of forward
+// rate over equilibrium constant (or a copy for the VT form).
+void inimrp(int ns, int lunit, const RateLaw& forward, const Thermo& thermo, const int* isort, RateLaw& reverse,
+            bool& goon, int test, int tso, int icin);
 
-// Writes the listing line(s) of one reaction.
-void mximan(const std::string* nsymb, const int* irec, int lunit, int n, double a, double b, double e,
-            const double* ext, int iarrh, const double* fall, bool& goon, int test, int tso, int nomech, int icin);
+// Writes the listing line(s) of reaction n (record irec, fall-off values
+// fall).
+void mximan(const std::string* nsymb, const int* irec, int lunit, int n, const RateLaw& rate, const double* fall,
+            bool& goon, int test, int tso, int nomech, int icin);
 
 // Machine precision by halving.
 double mxirpr();

@@ -239,9 +239,19 @@ bool read_special_line(const std::string& cont, int lunit, double* ext) {
 
 }  // namespace
 
-void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit, int lunit, double& a, double& b,
-            double& e, double* ext, int& iarrh, int& istick, int& ivtsp, int* irec, double* fall, bool& goon,
-            int /*test*/, int /*tso*/, bool& irev, int& isens, bool& iend, int icin) {
+void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit, int lunit, Reaction& r, bool& goon,
+            int /*test*/, int /*tso*/, bool& iend, int icin) {
+  double& a = r.rate.a;
+  double& b = r.rate.b;
+  double& e = r.rate.e;
+  double* ext = r.rate.ext.data();
+  int& iarrh = r.rate.iarrh;
+  int& istick = r.istick;
+  int& ivtsp = r.ivtsp;
+  int* irec = r.rec.data();
+  double* fall = r.fall.data();
+  bool& irev = r.irev;
+  int& isens = r.isens;
   goon = true;
   iend = false;
   irev = false;

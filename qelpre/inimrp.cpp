@@ -19,15 +19,23 @@ constexpr double kR = 8.3143;          // J/(mol K)
 constexpr double kRcm = 83.143;        // cm3 bar/(mol K)
 constexpr double kKcFloor = 1.0000000180025095e-35;  // single-precision 1e-35
 
-struct Reaction {
+// Enthalpy and entropy of reaction.
+struct Change {
   double dh = 0.0;
   double ds = 0.0;
 };
 }  // namespace
 
-void inimrp(int ns, int lunit, double a, double b, double e, const double* ext, int iarrh, const Thermo& thermo,
-            const int* isort, double& ar, double& br, double& er, double* extr, int& iarrhr, bool& /*goon*/,
-            int /*test*/, int /*tso*/, int /*icin*/) {
+void inimrp(int ns, int lunit, const RateLaw& forward, const Thermo& thermo, const int* isort, RateLaw& reverse,
+            bool& /*goon*/, int /*test*/, int /*tso*/, int /*icin*/) {
+  const double a = forward.a, b = forward.b, e = forward.e;
+  const double* ext = forward.ext.data();
+  const int iarrh = forward.iarrh;
+  double& ar = reverse.a;
+  double& br = reverse.b;
+  double& er = reverse.e;
+  double* extr = reverse.ext.data();
+  int& iarrhr = reverse.iarrh;
   if (iarrh == 1) {
     // VT form: the engine forms the reverse rate; the parameters travel along.
     ar = a;
@@ -53,7 +61,7 @@ void inimrp(int ns, int lunit, double a, double b, double e, const double* ext, 
 
   // Reaction enthalpy and entropy, educts first.
   auto reaction = [&](double t, int& mr) {
-    Reaction r;
+    Change r;
     mr = 0;
     for (int p = 0; p < 6; ++p) {
       const int k = isort[p];
@@ -75,7 +83,7 @@ void inimrp(int ns, int lunit, double a, double b, double e, const double* ext, 
   };
   auto kc = [&](double t) {
     int mr = 0;
-    const Reaction r = reaction(t, mr);
+    const Change r = reaction(t, mr);
     const double dg = r.dh - t * r.ds;
     const double kp = std::exp(-dg / (kR * t));
     // Integer power by repeated products, reciprocal for negative counts.

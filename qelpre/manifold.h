@@ -25,6 +25,7 @@
 namespace qelpre {
 
 struct Run;
+struct Mechanism;
 
 // Words of the work matrix for the reaction vectors of the reduced mechanism.
 inline constexpr int LRVEC = 4000000;
@@ -61,28 +62,28 @@ void numsym(int n, std::string& c);
 
 // Reads the QUAS, ZERO and PART blocks and writes the reduced-mechanism
 // records.
-//   g, h      educt and product matrices of the mechanism step, leading
-//             dimension nr, at least ns columns (G(reaction, species))
-//   irever    pair code per reaction (1 single, 2/3 forward/reverse of a
-//             pair; the sign is ignored)
+//   mech      the mechanism as the mechanism step left it: the nr
+//             reactions, the educt and product matrices g, h (G(reaction,
+//             species), leading dimension nr) and the pair code irever per
+//             reaction (1 single, 2/3 forward/reverse of a pair; the sign is
+//             ignored)
 //   kvec      work matrix KVEC(ns, mxvec) for the reaction vectors
 //   ilist     index list of room nlimax: the nqs quasi-steady species, the
 //             zero species, then the npe reaction numbers
 // ok is false after an error (message written, no record written).
-void redmec(int ns, const std::string* nsymb, int nr, const int* g, const int* h, const int* irever, int nuinp,
-            int nfile3, int nfile6, int* kvec, int mxvec, bool& ok, int& npe, int& nqs, int* ilist, int nlimax);
+void redmec(int ns, const std::string* nsymb, const Mechanism& mech, int nuinp, int nfile3, int nfile6, int* kvec,
+            int mxvec, bool& ok, int& npe, int& nqs, int* ilist, int nlimax);
 
 // ---- Manifold set-up (manpar.cpp) --------------------------------------------------
 
-// Element vectors, the Parametrization, Limiting values and Update Limits
-// blocks (read forward from the current position of the configuration unit)
-// and their records.
+// Element vectors (from the composition of the run's species), the
+// Parametrization, Limiting values and Update Limits blocks (read forward
+// from the current position of the configuration unit) and their records.
 //   cv, cvp   controlling vectors CV(ns, ncvmax) and their pairs CVP(2, ncvmax)
 //   xli, xlip domain limits XLI(ns, nlimax) and pairs XLIP(2, nlimax)
 // More controlling vectors than ncvmax end the run; ok is true on return.
-void manpar(int ncvmax, int ns, const std::string* nsymb, int ne, const std::string* syme, const int* ncompe,
-            int nuinp, int nfile3, int nfile6, double* cv, double* cvp, int nlimax, double* xli, double* xlip,
-            bool& ok);
+void manpar(const Run& run, int ncvmax, int nuinp, int nfile3, int nfile6, double* cv, double* cvp, int nlimax,
+            double* xli, double* xlip, bool& ok);
 
 // One block of species vectors: finds the next line (from the current
 // position) that begins with one of the nh headings of length lhead and reads
@@ -94,6 +95,27 @@ void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, cons
 
 // ---- Table set-up (tabpar.cpp) -------------------------------------------------------
 
+// States of mixtures (mixing streams, mixing point, additional point, a
+// mixture of two streams) in the caller's arrays: room for ncap states.
+// State k (1-based) is temperature t[k-1] (K), specific enthalpy h[k-1]
+// (J/kg), pressure p[k-1] (Pa), density r[k-1] (kg/m**3) and the PHI value
+// phi[k-1], with column k of the species specific mole numbers SP(ns, ncap)
+// (mol/kg) and mole fractions X(ns, ncap) and of the same for the elements
+// ESP(ne, ncap), EX(ne, ncap) (leading dimensions at least 1).  A routine
+// leaves the arrays it does not use alone, and they may be null.
+struct MixtureStates {
+  int ncap = 0;
+  double* t = nullptr;
+  double* h = nullptr;
+  double* p = nullptr;
+  double* r = nullptr;
+  double* phi = nullptr;
+  double* sp = nullptr;
+  double* x = nullptr;
+  double* esp = nullptr;
+  double* ex = nullptr;
+};
+
 // Ranges of the Tabu block: enthalpy (J/kg), pressure (Pa, ieq 1) or density
 // (ieq 2), first and second mixture fraction, two values each, with their
 // flags.  No block: a message, everything 0.  Errors end the run.
@@ -101,14 +123,11 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
             int& ivp, int& imix, int& imiy);
 
 // Table set-up records: the ranges, the mixing streams (FUEL blocks), the
-// mixing point (MIXP) and the additional point (CHAR).  The stream states
-// have room for ncap states: T, H, P, R, PHI (ncap each), species specific
-// mole numbers SP(ns, ncap), mole fractions X(ns, ncap), element specific
-// mole numbers ESP(ne, ncap), element mole fractions EX(ne, ncap).  ok is
-// false (message written, no table record) when fewer FUEL blocks than
-// mixing streams are present or the states do not fit ncap.
-void tabpar(const Run& run, int ncap, double* t, double* h, double* p, double* r, double* phi, double* sp, double* x,
-            double* esp, double* ex, int nuinp, int nfile3, int nfile6, bool& ok, int ieq);
+// mixing point (MIXP) and the additional point (CHAR), completed into
+// `states` (every array used) in that order.  ok is false (message written,
+// no table record) when fewer FUEL blocks than mixing streams are present or
+// the states do not fit states.ncap.
+void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, int nfile6, bool& ok, int ieq);
 
 // ---- Stream compositions (chicon.cpp) ------------------------------------------------
 
@@ -125,15 +144,14 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
 void pricom(int ns, int ne, const std::string* nsymb, const std::string* syme, int nfile6, double value, double t,
             double h, double p, double r, const double* sp, const double* x, const double* esp, const double* ex);
 
-// State of the mixture of two streams at the mixture fraction z: h, p, r
-// (2 each), SP(ns, 2) and ESP(ne, 2) are the states of streams 1 and 2; the
-// mixture (tm, hm, pm, rm, spm, xm, espm, exm) interpolates them linearly.
-// With nrv > 0 reaction vectors KVEC(ns, nrv) the converted state (tc, spc,
-// xc, espc, exc) applies each vector in turn as far as no consumed species
-// falls below 0 and no produced species exceeds its pure-species value.
-void zhicom(const Run& run, double z, const double* h, const double* p, const double* r, const double* sp,
-            const double* esp, double& tm, double& hm, double& pm, double& rm, double* spm, double* xm, double* espm,
-            double* exm, int nrv, const int* kvec, double& tc, double* spc, double* xc, double* espc, double* exc,
-            int nfile6);
+// State of the mixture of two streams at the mixture fraction z: states 1
+// and 2 of `streams` (h, p, r, sp and esp read); `mixture` (state 1: t, h,
+// p, r, sp, x, esp, ex written) interpolates them linearly.  With nrv > 0
+// reaction vectors KVEC(ns, nrv) the converted state (state 1 of
+// `converted`: t, sp, x, esp, ex written) applies each vector in turn as far
+// as no consumed species falls below 0 and no produced species exceeds its
+// pure-species value.
+void zhicom(const Run& run, double z, const MixtureStates& streams, const MixtureStates& mixture, int nrv,
+            const int* kvec, const MixtureStates& converted, int nfile6);
 
 }  // namespace qelpre

@@ -163,10 +163,13 @@ void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, cons
   read_vectors(nvmax, nh, heads, lhead, ns, nsymb, nuinp, nfile6, nv, vec, pair, past_end);
 }
 
-void manpar(int ncvmax, int ns, const std::string* nsymb, int ne, const std::string* /*syme*/, const int* ncompe,
-            int nuinp, int nfile3, int nfile6, double* cv, double* cvp, int nlimax, double* xli, double* xlip,
-            bool& ok) {
+void manpar(const Run& run, int ncvmax, int nuinp, int nfile3, int nfile6, double* cv, double* cvp, int nlimax,
+            double* xli, double* xlip, bool& ok) {
   ok = true;
+  const int ns = run.ns;
+  const int ne = run.ne;
+  const std::string* nsymb = run.nsymb.data();
+  const int* ncompe = run.ncompe.data();
   const int lds = std::max(ns, 1);
   const diviva::Array2<const int> NCOMPE(ncompe, NSMAX, NEMAX);
   const diviva::Array2<double> CV(cv, lds, std::max(ncvmax, 1));

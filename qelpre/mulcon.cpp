@@ -112,10 +112,25 @@ void close_the_volume(int nfile6, int nz, double* vz, double rounding) {
 
 }  // namespace
 
-void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int ns, int& nz, int nzmax,
-            const double* xmw, double cht1, double cht2, const double* tu, const double* vu, const double* xu,
-            double* tz, double* vz, double* xz, double* lamz, double* alpha, double* egrz, int negr, const double* xegr,
-            double tegr, const Thermo& thermo, int after) {
+void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, double cht2, const double* tu,
+            const double* vu, const double* xu, const ExhaustGas& egr, int after) {
+  // The species and options of the run, the zones' arrays and the exhaust gas.
+  const int* const nopt = run.nopt.data();
+  const std::string* const names = run.nsymb.data();
+  const int ns = run.ns;
+  const double* const xmw = run.xmol.data();
+  const Thermo thermo = run.thermo();
+  int& nz = zones.nz;
+  const int nzmax = zones.nzmax;
+  double* const tz = zones.tz.data();
+  double* const vz = zones.vz.data();
+  double* const xz = zones.xz.data();
+  double* const lamz = zones.lamz.data();
+  double* const alpha = zones.alpha.data();
+  double* const egrz = zones.egrz.data();
+  const int negr = egr.negr;
+  const double* const xegr = egr.yegr.data();
+  const double tegr = egr.tegr;
   diviva::Array2<double> XZ(xz, nzmax, std::max(ns, 1));
   for (int l = 0; l < nzmax; ++l) tz[l] = vz[l] = lamz[l] = egrz[l] = 0.0;
   for (int l = 0; l <= nzmax; ++l) alpha[l] = 0.0;
@@ -307,8 +322,12 @@ void mulcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   close_the_volume(nfile6, nz, vz, rounding);
 }
 
-void mulout(int nz, int ns, const int* nopt, int nzmax, const double* tz, const double* vz, const double* xz,
-            const double* /*lamz*/, const double* alpha, int nfile3) {
+void mulout(const Zones& zones, int ns, const int* nopt, int nfile3) {
+  const int nz = zones.nz, nzmax = zones.nzmax;
+  const double* const tz = zones.tz.data();
+  const double* const vz = zones.vz.data();
+  const double* const xz = zones.xz.data();
+  const double* const alpha = zones.alpha.data();
   diviva::Array2<const double> XZ(xz, nzmax, std::max(ns, 1));
   if (opt::value(nopt, opt::kMulzon) > 0) {
     fortio::write(nfile3, "(1X,'MULTIZONE')");
@@ -327,9 +346,15 @@ void mulout(int nz, int ns, const int* nopt, int nzmax, const double* tz, const 
   }
 }
 
-void mulou2(int nz, int ns, const std::string* names, int nzmax, const double* xz, const double* p,
-            const double* vu, const double* vz, const double* tz, int nfile6, const double* lamz,
-            const double* alpha, const double* egrz, const int* nopt, int np, int nv, const double* tim) {
+void mulou2(const Zones& zones, int ns, const std::string* names, const double* p, const double* vu,
+            const double* tim, int np, int nv, const int* nopt, int nfile6) {
+  const int nz = zones.nz, nzmax = zones.nzmax;
+  const double* const xz = zones.xz.data();
+  const double* const vz = zones.vz.data();
+  const double* const tz = zones.tz.data();
+  const double* const lamz = zones.lamz.data();
+  const double* const alpha = zones.alpha.data();
+  const double* const egrz = zones.egrz.data();
   diviva::Array2<const double> XZ(xz, nzmax, std::max(ns, 1));
   const int ldt = 3;
   auto TIM = [&](int i, int j) { return tim[(i - 1) + ldt * (j - 1)]; };

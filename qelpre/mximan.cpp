@@ -31,9 +31,11 @@ void compact(int npos, const int* irec, const std::vector<std::string>& name, co
 
 }  // namespace
 
-void mximan(const std::string* nsymb, const int* irec, int lunit, int n, double a, double b, double e,
-            const double* ext, int iarrh, const double* fall, bool& goon, int /*test*/, int tso, int /*nomech*/,
-            int icin) {
+void mximan(const std::string* nsymb, const int* irec, int lunit, int n, const RateLaw& rate, const double* fall,
+            bool& goon, int /*test*/, int tso, int /*nomech*/, int icin) {
+  const double a = rate.a, b = rate.b, e = rate.e;
+  const double* ext = rate.ext.data();
+  const int iarrh = rate.iarrh;
   goon = true;
   const int npos = icin == 1 ? 12 : 6;
   const int nside = npos / 2;

@@ -145,8 +145,7 @@ int program() {
   // 12. Third-body efficiencies.
   fortio::rewind(NUCONF);
   std::vector<double> eff(static_cast<std::size_t>(kThirdBodySymbols) * std::max(ns, 1));
-  gencef(nr, NRMAX, ns, mech.nm, run.nsymb.data(), NUMECH, NUCONF, NFILE6, NFILE3, mech.g.data(), eff.data(), lgoon,
-         run.test, run.tso, mech.falloff);
+  gencef(mech, ns, run.nsymb.data(), NUMECH, NUCONF, NFILE6, NFILE3, eff.data(), lgoon, run.test, run.tso);
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();
 
@@ -156,29 +155,34 @@ int program() {
     const auto lds = static_cast<std::size_t>(std::max(ns, 1));
     const auto lde = static_cast<std::size_t>(std::max(run.ne, 1));
     std::vector<double> cv(lds * NCVMAX), cvp(2 * NCVMAX), xli(lds * NMANCP), xlip(2 * NMANCP);
-    manpar(NCVMAX, ns, run.nsymb.data(), run.ne, run.syme.data(), run.ncompe.data(), NUCONF, NFILE3, NFILE6,
-           cv.data(), cvp.data(), NMANCP, xli.data(), xlip.data(), lgoon);
+    manpar(run, NCVMAX, NUCONF, NFILE3, NFILE6, cv.data(), cvp.data(), NMANCP, xli.data(), xlip.data(), lgoon);
     if (!lgoon) anormal_end();
     std::vector<double> tch(NTABCP), hch(NTABCP), pch(NTABCP), rch(NTABCP), phich(NTABCP);
     std::vector<double> sch(lds * NTABCP), xch(lds * NTABCP), sech(lde * NTABCP), xech(lde * NTABCP);
-    tabpar(run, NTABCP, tch.data(), hch.data(), pch.data(), rch.data(), phich.data(), sch.data(), xch.data(),
-           sech.data(), xech.data(), NUCONF, NFILE3, NFILE6, lgoon, run.ieq);
+    const MixtureStates states{.ncap = NTABCP,
+                               .t = tch.data(),
+                               .h = hch.data(),
+                               .p = pch.data(),
+                               .r = rch.data(),
+                               .phi = phich.data(),
+                               .sp = sch.data(),
+                               .x = xch.data(),
+                               .esp = sech.data(),
+                               .ex = xech.data()};
+    tabpar(run, states, NUCONF, NFILE3, NFILE6, lgoon, run.ieq);
     if (!lgoon) anormal_end();
     // Each of the three lists may hold NS entries.
     std::vector<int> kvec(LRVEC), ilist(3 * NSMAX);
     int npe = 0, nqs = 0;
-    redmec(ns, run.nsymb.data(), nr, mech.g.data(), mech.h.data(), mech.irever.data(), NUCONF, NFILE3, NFILE6,
-           kvec.data(), LRVEC / std::max(ns, 1), lgoon, npe, nqs, ilist.data(), 3 * NSMAX);
+    redmec(ns, run.nsymb.data(), mech, NUCONF, NFILE3, NFILE6, kvec.data(), LRVEC / std::max(ns, 1), lgoon, npe, nqs,
+           ilist.data(), 3 * NSMAX);
     if (!lgoon) anormal_end();
   }
 
   // 14.-16. Complex reactions.
-  std::vector<double> abr(NCRMAX), tbr(NCRMAX), ebr(NCRMAX), ord(6 * NCRMAX), stobr(6 * NCRMAX);
-  std::vector<int> nums(6 * NCRMAX);
-  int nbrut = 0;
-  gencre(ns, nr, run.nsymb.data(), NUMECH, NFILE6, NFILE3, 0, abr.data(), tbr.data(), ebr.data(), ord.data(),
-         nums.data(), stobr.data(), NCRMAX, nbrut, lgoon);
-  if (!check_complex_option(NFILE6, opt::value(run.nopt.data(), opt::kComplx), nbrut)) anormal_end();
+  ComplexReactions cre(NCRMAX);
+  gencre(ns, nr, run.nsymb.data(), NUMECH, NFILE6, NFILE3, 0, cre, lgoon);
+  if (!check_complex_option(NFILE6, opt::value(run.nopt.data(), opt::kComplx), cre.nbrut)) anormal_end();
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();
 
@@ -190,9 +194,16 @@ int program() {
   std::vector<double> value(9), xu(std::max(ns, 1)), tu(NPOMAX), p(NPOMAX), psi(NPOMAX), vu(NPOMAX);
   std::vector<double> tim(3 * NPOMAX), xprint(std::max(ns, 1)), elfr(NEMAX);
   std::vector<std::string> nprint(std::max(ns, 1));
-  int nelel = 0;
-  hoicon(run, NUCONF, NFILE6, NFILE3, nelel, elfr.data(), value.data(), xu.data(), tu.data(), p.data(), psi.data(),
-         vu.data(), tim.data(), xprint.data(), nprint.data(), NPOMAX, NZOMAX, lgoon);
+  ConditionsData data{.value = value.data(),
+                      .xu = xu.data(),
+                      .tu = tu.data(),
+                      .p = p.data(),
+                      .psi = psi.data(),
+                      .vu = vu.data(),
+                      .tim = tim.data(),
+                      .npomax = NPOMAX,
+                      .elfr = elfr.data()};
+  hoicon(run, NUCONF, NFILE6, NFILE3, data, xprint.data(), nprint.data(), NZOMAX, lgoon);
 
   // 19.-20. Closing line of the listing, then the success end or the
   // abnormal end of a failed conditions step.

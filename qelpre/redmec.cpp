@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/genmec.h"
 #include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
@@ -43,8 +44,12 @@ void redmec_error(int nfile6, bool& ok) {
 
 }  // namespace
 
-void redmec(int ns, const std::string* nsymb, int nr, const int* g, const int* h, const int* irever, int nuinp,
-            int nfile3, int nfile6, int* kvec, int mxvec, bool& ok, int& npe, int& nqs, int* ilist, int nlimax) {
+void redmec(int ns, const std::string* nsymb, const Mechanism& mech, int nuinp, int nfile3, int nfile6, int* kvec,
+            int mxvec, bool& ok, int& npe, int& nqs, int* ilist, int nlimax) {
+  const int nr = mech.nr;
+  const int* g = mech.g.data();
+  const int* h = mech.h.data();
+  const int* irever = mech.irever.data();
   ok = true;
   npe = 0;
   nqs = 0;

@@ -83,8 +83,17 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
   }
 }
 
-void tabpar(const Run& run, int ncap, double* t, double* h, double* p, double* r, double* phi, double* sp, double* x,
-            double* esp, double* ex, int nuinp, int nfile3, int nfile6, bool& ok, int ieq) {
+void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, int nfile6, bool& ok, int ieq) {
+  const int ncap = states.ncap;
+  double* const t = states.t;
+  double* const h = states.h;
+  double* const p = states.p;
+  double* const r = states.r;
+  double* const phi = states.phi;
+  double* const sp = states.sp;
+  double* const x = states.x;
+  double* const esp = states.esp;
+  double* const ex = states.ex;
   const int ns = run.ns, ne = run.ne;
   const std::string* const nsymb = run.nsymb.data();
   const std::string* const syme = run.syme.data();

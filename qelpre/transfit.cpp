@@ -295,10 +295,17 @@ void logfit(int m, int n, const double* t, const double* v, double* vfit, double
   }
 }
 
-void genlam(int ns, int ntu, int nto, const Thermo& thermo, const double* xmolg, const double* sig, const double* eps,
-            const int* nlinm, const double* di1, const double* /*di2*/, const double* di3, const double* /*tlimi*/,
-            const double* /*al*/, const double* /*bl*/, const double* /*zrinf*/, const std::string* nsymb, int nfile6,
-            double* xlam, double* xlmo, double* eta, bool& lgoon, int test, int /*tso*/, int /*newmol*/) {
+void genlam(int ns, int ntu, int nto, const Thermo& thermo, const double* xmolg, const MolecularParameters& mp,
+            const std::string* nsymb, int nfile6, TransportFits& fits, bool& lgoon, int test, int /*tso*/,
+            int /*newmol*/) {
+  const double* sig = mp.sig;
+  const double* eps = mp.eps;
+  const int* nlinm = mp.nlinm;
+  const double* di1 = mp.di1;
+  const double* di3 = mp.di3;
+  double* xlam = fits.xlam;
+  double* xlmo = fits.xlmo;
+  double* eta = fits.eta;
   const int i0 = std::max(ntu, 2);
   const int m = nto - i0 + 1;
   if (m < 1) {
@@ -393,9 +400,12 @@ void genlam(int ns, int ntu, int nto, const Thermo& thermo, const double* xmolg,
   }
 }
 
-void gendif(int ns, const double* eps, const double* sig, const double* di1, const double* di2,
-            const double* xmolg, const std::string* nsymb, int ntu, int nto, int nfile6, double* djk, bool& lgoon,
-            int test, int /*tso*/, int /*newmol*/) {
+void gendif(int ns, const MolecularParameters& mp, const double* xmolg, const std::string* nsymb, int ntu, int nto,
+            int nfile6, double* djk, bool& lgoon, int test, int /*tso*/, int /*newmol*/) {
+  const double* eps = mp.eps;
+  const double* sig = mp.sig;
+  const double* di1 = mp.di1;
+  const double* di2 = mp.di2;
   const int i0 = std::max(ntu, 2);
   const int m = nto - i0 + 1;
   if (m < 1) {

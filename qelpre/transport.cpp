@@ -73,9 +73,20 @@ void note_comment_line(int nudb, int nfile6, int line_no, const std::string& lin
 
 }  // namespace
 
-void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, double* sig, double* eps,
-            double* xmolg, double* di1, double* di2, double* di3, double* tlimi, double* al, double* bl,
-            double* zrinf, bool* found, bool& lgoon, int test, int /*newmol*/) {
+void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const MolecularParameters& mp, bool& lgoon,
+            int test, int /*newmol*/) {
+  int* nlinm = mp.nlinm;
+  double* xmolg = mp.xmolg;
+  double* sig = mp.sig;
+  double* eps = mp.eps;
+  double* di1 = mp.di1;
+  double* di2 = mp.di2;
+  double* di3 = mp.di3;
+  double* tlimi = mp.tlimi;
+  double* al = mp.al;
+  double* bl = mp.bl;
+  double* zrinf = mp.zrinf;
+  bool* found = mp.found;
   lgoon = true;
   for (int i = 0; i < ns; ++i) found[i] = false;
   bool readable = true;
@@ -148,24 +159,32 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, 
   }
 }
 
-void gentra(int ns, double tlow, double thigh, const double* /*ppoi*/, const Thermo& thermo, const double* xmol,
-            const std::string* nsymb, bool& lgoon, int test, int tso, int newmol, int nfile6, int nfile3,
-            const double* eps, const double* sig, const double* di1, const double* di2, const double* di3,
-            const double* tlimi, const double* al, const double* bl, const double* zrinf, const int* nlinm, double* djk,
-            double* xlam, double* xlmo, double* eta) {
+void gentra(const Run& run, double tlow, double thigh, const double* /*ppoi*/, int nfile6, int nfile3,
+            const MolecularParameters& mp, TransportFits& fits, bool& lgoon) {
+  const int ns = run.ns, test = run.test, tso = run.tso, newmol = run.newmol;
+  const std::string* const nsymb = run.nsymb.data();
+  const double* const xmol = run.xmol.data();
+  const Thermo thermo = run.thermo();
+  const double* eps = mp.eps;
+  const double* sig = mp.sig;
+  const double* di1 = mp.di1;
+  const double* di2 = mp.di2;
+  const double* di3 = mp.di3;
+  const double* xlam = fits.xlam;
+  const double* xlmo = fits.xlmo;
+  const double* eta = fits.eta;
   const int nto = static_cast<int>(static_cast<float>(static_cast<int>(thigh + 101.0)) / 100.0f);
   const int ntu = static_cast<int>(static_cast<float>(static_cast<int>(tlow - 1.0)) / 100.0f);
   // The fits take the molar masses in g/mol.
   std::vector<double> xmolg(static_cast<std::size_t>(ns));
   for (int i = 0; i < ns; ++i) xmolg[i] = xmol[i] * 1000.0;
   lgoon = true;
-  genlam(ns, ntu, nto, thermo, xmolg.data(), sig, eps, nlinm, di1, di2, di3, tlimi, al, bl, zrinf, nsymb, nfile6, xlam,
-         xlmo, eta, lgoon, test, tso, newmol);
+  genlam(ns, ntu, nto, thermo, xmolg.data(), mp, nsymb, nfile6, fits, lgoon, test, tso, newmol);
   if (!lgoon) return;
-  gendif(ns, eps, sig, di1, di2, xmolg.data(), nsymb, ntu, nto, nfile6, djk, lgoon, test, tso, newmol);
+  gendif(ns, mp, xmolg.data(), nsymb, ntu, nto, nfile6, fits.djk, lgoon, test, tso, newmol);
   if (!lgoon) return;
 
-  diviva::Array3<const double> DJK(djk, 4, ns, ns);
+  diviva::Array3<const double> DJK(fits.djk, 4, ns, ns);
   for (int i = 1; i <= ns; ++i)
     fortio::write(nfile3, "(' XLAM(',I4,')',1X,5(1PE11.4,1X))", {i, std::span<const double>(xlam + 4 * (i - 1), 4)});
   for (int i = 1; i <= ns; ++i)
@@ -195,10 +214,8 @@ void gentra(int ns, double tlow, double thigh, const double* /*ppoi*/, const The
 
 void genspd(const Run& run, int nudb, int nfile3, int nfile6, const double* ppoi, double tlow, double thigh,
             bool& lgoon, int lrw, double* rw, int liw, int* iw, int llw, bool* lw) {
-  const int ns = run.ns, test = run.test, tso = run.tso, newmol = run.newmol;
+  const int ns = run.ns, test = run.test, newmol = run.newmol;
   const std::string* const nsymb = run.nsymb.data();
-  const double* const xmol = run.xmol.data();
-  const Thermo thermo = run.thermo();
   lgoon = true;
   // Work layout for NS species, counted in 64 bits so that any species count
   // reaches the message.
@@ -214,29 +231,26 @@ void genspd(const Run& run, int nudb, int nfile3, int nfile6, const double* ppoi
                   {n, std::min(liw, llw)});
     genspd_abend(nfile6);
   }
-  double* xmolg = rw;
-  double* sig = rw + ns;
-  double* eps = rw + 2 * ns;
-  double* di1 = rw + 3 * ns;
-  double* di2 = rw + 4 * ns;
-  double* di3 = rw + 5 * ns;
-  double* tlimi = rw + 6 * ns;
-  double* al = rw + 7 * ns;
-  double* bl = rw + 8 * ns;
-  double* zrinf = rw + 9 * ns;
-  double* xlam = rw + 10 * ns;
-  double* xlmo = rw + 14 * ns;
-  double* eta = rw + 18 * ns;
-  double* djk = rw + 22 * ns;
+  const MolecularParameters mp{.nlinm = iw,
+                                .xmolg = rw,
+                                .sig = rw + ns,
+                                .eps = rw + 2 * ns,
+                                .di1 = rw + 3 * ns,
+                                .di2 = rw + 4 * ns,
+                                .di3 = rw + 5 * ns,
+                                .tlimi = rw + 6 * ns,
+                                .al = rw + 7 * ns,
+                                .bl = rw + 8 * ns,
+                                .zrinf = rw + 9 * ns,
+                                .found = lw};
+  TransportFits fits{.xlam = rw + 10 * ns, .xlmo = rw + 14 * ns, .eta = rw + 18 * ns, .djk = rw + 22 * ns};
   std::fill(rw, rw + need, 0.0);
   std::fill(iw, iw + ns, 0);
 
-  genspe(ns, nudb, nfile6, nsymb, iw, sig, eps, xmolg, di1, di2, di3, tlimi, al, bl, zrinf, lw, lgoon, test,
-         newmol);
+  genspe(ns, nudb, nfile6, nsymb, mp, lgoon, test, newmol);
   fortio::write(nfile6, "(2X)");
   if (!lgoon) genspd_abend(nfile6);
-  gentra(ns, tlow, thigh, ppoi, thermo, xmol, nsymb, lgoon, test, tso, newmol, nfile6, nfile3, eps, sig, di1, di2, di3,
-         tlimi, al, bl, zrinf, iw, djk, xlam, xlmo, eta);
+  gentra(run, tlow, thigh, ppoi, nfile6, nfile3, mp, fits, lgoon);
   fortio::write(nfile6, "(2X)");
   if (!lgoon) genspd_abend(nfile6);
 }

@@ -23,29 +23,55 @@ struct Run;
 void genspd(const Run& run, int nudb, int nfile3, int nfile6, const double* ppoi, double tlow, double thigh,
             bool& lgoon, int lrw, double* rw, int liw, int* iw, int llw, bool* lw);
 
-// Reads the database lines "(A8,I2,6F10.3)" of the species of the run.
-void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, int* nlinm, double* sig, double* eps,
-            double* xmolg, double* di1, double* di2, double* di3, double* tlimi, double* al, double* bl,
-            double* zrinf, bool* found, bool& lgoon, int test, int newmol);
+// The molecular parameters of the species as the transport database gives
+// them, species i at index i - 1.  A view: the arrays belong to the caller
+// (the transport step's work arrays).
+struct MolecularParameters {
+  int* nlinm = nullptr;     // geometry index: 0 atom, 1 linear, 2 nonlinear molecule
+  double* xmolg = nullptr;  // molar mass from the database, g/mol (listing only)
+  double* sig = nullptr;    // collision diameter sigma, Angstrom
+  double* eps = nullptr;    // well depth epsilon/k, K
+  double* di1 = nullptr;    // dipole moment, Debye
+  double* di2 = nullptr;    // polarizability, cubic Angstrom
+  double* di3 = nullptr;    // rotational relaxation collision number at 298 K
+  double* tlimi = nullptr;  // tlimi, al, bl, zrinf: set to 0 by the reader, not used by the fits
+  double* al = nullptr;
+  double* bl = nullptr;
+  double* zrinf = nullptr;
+  bool* found = nullptr;    // the species has a database line
+};
 
-// Fits and transport records of the problem file.
-void gentra(int ns, double tlow, double thigh, const double* ppoi, const Thermo& thermo, const double* xmol,
-            const std::string* nsymb, bool& lgoon, int test, int tso, int newmol, int nfile6, int nfile3,
-            const double* eps, const double* sig, const double* di1, const double* di2, const double* di3,
-            const double* tlimi, const double* al, const double* bl, const double* zrinf, const int* nlinm, double* djk,
-            double* xlam, double* xlmo, double* eta);
+// The temperature fits of the transport properties, four coefficients of
+// ln(value) as a cubic in ln(T) each: XLAM/XLMO/ETA(4, NS) conductivity, its
+// translational part and viscosity of every species, DJK(4, NS, NS) the
+// binary diffusion coefficients of every pair (k <= j).  A view into the
+// caller's arrays.
+struct TransportFits {
+  double* xlam = nullptr;
+  double* xlmo = nullptr;
+  double* eta = nullptr;
+  double* djk = nullptr;
+};
+
+// Reads the database lines "(A8,I2,6F10.3)" of the species of the run into mp.
+void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const MolecularParameters& mp, bool& lgoon,
+            int test, int newmol);
+
+// Fits and transport records of the problem file for the species of the run
+// (names, molar masses, NASA data, flags test, tso, newmol).
+void gentra(const Run& run, double tlow, double thigh, const double* ppoi, int nfile6, int nfile3,
+            const MolecularParameters& mp, TransportFits& fits, bool& lgoon);
 
 // Conductivity, translational conductivity and viscosity fits of every
-// species (xmolg in g/mol).
-void genlam(int ns, int ntu, int nto, const Thermo& thermo, const double* xmolg, const double* sig, const double* eps,
-            const int* nlinm, const double* di1, const double* di2, const double* di3, const double* tlimi,
-            const double* al, const double* bl, const double* zrinf, const std::string* nsymb, int nfile6, double* xlam,
-            double* xlmo, double* eta, bool& lgoon, int test, int tso, int newmol);
+// species into fits.xlam, fits.xlmo, fits.eta (xmolg: the molar masses of
+// the fits in g/mol).
+void genlam(int ns, int ntu, int nto, const Thermo& thermo, const double* xmolg, const MolecularParameters& mp,
+            const std::string* nsymb, int nfile6, TransportFits& fits, bool& lgoon, int test, int tso, int newmol);
 
-// Binary diffusion fits of every species pair (k <= j; xmolg in g/mol).
-void gendif(int ns, const double* eps, const double* sig, const double* di1, const double* di2,
-            const double* xmolg, const std::string* nsymb, int ntu, int nto, int nfile6, double* djk, bool& lgoon,
-            int test, int tso, int newmol);
+// Binary diffusion fits of every species pair (k <= j; xmolg: the molar
+// masses of the fits in g/mol).
+void gendif(int ns, const MolecularParameters& mp, const double* xmolg, const std::string* nsymb, int ntu, int nto,
+            int nfile6, double* djk, bool& lgoon, int test, int tso, int newmol);
 
 // Least-squares fit of ln v as a polynomial of degree n - 1 in ln t.
 // a(m, n), w1(m), w2(m) are work; errmax is the largest relative deviation,

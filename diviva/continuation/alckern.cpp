@@ -36,8 +36,16 @@ void alcjac(int n, int n1, double* /*scratch*/, const double* /*y*/, const doubl
     for (int i = 1; i <= n; ++i) j(i, k) *= yw[k - 1];
 }
 
-void deriv(AlconFcn fcn, int n, int n1, double* y, double* f, double* fh, const double* yw, double* eta, double* dfy,
-           double* rpar, int* ipar, int* info) {
+void deriv(const AlconProblem& problem, const AlconWork& work, double* y, int* info) {
+  const AlconFcn fcn = problem.fcn;
+  double* const rpar = problem.rpar;
+  int* const ipar = problem.ipar;
+  const int n = problem.n, n1 = n + 1;
+  double* const f = work.f;
+  double* const fh = work.fh;
+  const double* yw = work.yw;
+  double* const eta = work.eta;
+  double* const dfy = work.dfy;
   int ifc = 0;
   fcn(n, y, y[n1 - 1], f, rpar, ipar, ifc);
   if (info[kAlcAnalyticJac] == 1) {
@@ -244,25 +252,27 @@ void solcon(const double* a, int nrow, int ncol, int mcon, int m, int n, double*
   for (int j = 1; j <= n; ++j) x[pivot[j - 1] - 1] = v[j - 1];
 }
 
-void tandet(int& icgn, int n, int n1, AlconFcn fcn, double* y, double* f, double* fh, const double* yw, double* eta,
-            double* dfy, double* a, double& cond, double& det, int* iwork, double* ah, double* v, double* d, int* info,
-            int& irank, double* rpar, int* ipar) {
+void tandet(const AlconProblem& problem, const AlconWork& work, int& icgn, double* y, double& cond, double& det,
+            int* info, int& irank) {
+  const int n = problem.n, n1 = n + 1;
+  const double* d = work.d;
+  const int* iwork = work.iwork;
   int ifc = 0;
-  fcn(n, y, y[n1 - 1], f, rpar, ipar, ifc);
+  problem.fcn(n, y, y[n1 - 1], work.f, problem.rpar, problem.ipar, ifc);
   count.nfcn += 1;
   icgn = 1;
   const int info9 = info[kAlcLastResult];
   info[kAlcLastResult] = 0;
-  deriv(fcn, n, n1, y, f, fh, yw, eta, dfy, rpar, ipar, info);
+  deriv(problem, work, y, info);
   if (info[kAlcLastResult] == 8) {
     irank = 0;
     return;
   }
   info[kAlcLastResult] = info9;
-  std::copy(dfy, dfy + static_cast<std::ptrdiff_t>(n) * n1, a);
+  std::copy(work.dfy, work.dfy + static_cast<std::ptrdiff_t>(n) * n1, work.a);
   irank = n;
   cond = 1 / machin.epmach;
-  deccon(a, n, n1, 0, n, n1, irank, cond, d, iwork, 0, ah, v);
+  deccon(work.a, n, n1, 0, n, n1, irank, cond, work.d, work.iwork, 0, work.ah, work.v);
   count.ndec += 1;
   if (irank >= n) {
     double p = 1;
@@ -317,10 +327,17 @@ void write_y(int n1, const double* y) {
 
 }  // namespace
 
-void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* info, double& sumy, double& sumyq,
-           double taumin, double taumax, int* iwork, double* v, double* d, double* yw, double* eta, double* dfy,
-           double* a, double* ah, double* ya, double* dy, double* dyq, double* w, double* f, double* fh, double* u,
-           double* rpar, int* ipar) {
+void gnqel(const AlconProblem& problem, const AlconWork& work, int& icgn, double* y, int* info, double& sumy,
+           double& sumyq) {
+  const int n = problem.n, n1 = n + 1;
+  const double eps = problem.eps;
+  int* const iwork = work.iwork;
+  double* const v = work.v;
+  double* const d = work.d;
+  double* const a = work.a;
+  double* const w = work.w;
+  double* const f = work.f;
+  double* const dyq = work.dyq;
   const int kprint = info[kAlcPrint];
   const int mode = info[kAlcMode];
   const int itmax = info[kAlcIterLimit];
@@ -339,7 +356,7 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
   for (;;) {
     if (evaluate) {
       int ifc = 0;
-      fcn(n, y, y[n1 - 1], f, rpar, ipar, ifc);
+      problem.fcn(n, y, y[n1 - 1], f, problem.rpar, problem.ipar, ifc);
       count.nfcn += 1;
       icgn = 1;
       if (ifc == 9) {
@@ -351,17 +368,17 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
     evaluate = true;
     if (phase_j) {
       info[kAlcLastResult] = 0;
-      deriv(fcn, n, n1, y, f, fh, yw, eta, dfy, rpar, ipar, info);
+      deriv(problem, work, y, info);
       if (info[kAlcLastResult] == 8) {
         if (kprint > 1) fortio::write(aunit.lunit, "(' TERMINATION DUE TO ERROR IN USER SUPPLIED FY  ')");
         return;
       }
-      Array2<double> A(a, n, n1), DF(dfy, n, n1);
+      Array2<double> A(a, n, n1), DF(work.dfy, n, n1);
       for (int k = 1; k <= nq; ++k)
         for (int i = 1; i <= n; ++i) A(i, k) = -DF(i, k);
       irank = n;
       cond = 1 / machin.epmach;
-      deccon(a, n, n1, 0, n, nq, irank, cond, d, iwork, 0, ah, w);
+      deccon(a, n, n1, 0, n, nq, irank, cond, d, iwork, 0, work.ah, w);
       count.ndec += 1;
       if (irank < n) {
         info[kAlcLastResult] = 3;
@@ -374,8 +391,8 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
       }
       first_dec = false;
     }
-    std::copy(f, f + n, u);
-    solcon(a, n, n1, 0, n, nq, dyq, u, irank, d, iwork, 0, ah, w);
+    std::copy(f, f + n, work.u);
+    solcon(a, n, n1, 0, n, nq, dyq, work.u, irank, d, iwork, 0, work.ah, w);
     count.nsol += 1;
     if (!phase_j) {
       double s = 0;
@@ -405,7 +422,7 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
                        std::span<const int>(iwork, static_cast<std::size_t>(nq))});
       }
       if (kprint > 2) write_y(n1, y);
-      if (y[n1 - 1] < taumin || y[n1 - 1] > taumax) {
+      if (y[n1 - 1] < problem.taumin || y[n1 - 1] > problem.taumax) {
         info[kAlcLastResult] = 4;
         if (kprint > 1) fortio::write(aunit.lunit, "(' TERMINATION SINCE TAUMIN OR TAUMAX WAS CROSSED')");
         return;
@@ -422,8 +439,8 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
     double conv = 0;
     for (int l = 0; l < nq; ++l) conv = std::max(conv, std::fabs(dyq[l]));
     for (int l = 0; l < nq; ++l) {
-      ya[l] = y[l];
-      y[l] += dyq[l] * yw[l];
+      work.ya[l] = y[l];
+      y[l] += dyq[l] * work.yw[l];
     }
     if (conv <= eps) {
       info[kAlcIterations] = iter;
@@ -432,7 +449,7 @@ void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* i
     }
     sumyl = 0;
     for (int l = 0; l < nq; ++l) sumyl += dyq[l] * dyq[l];
-    std::copy(dyq, dyq + nq, dy);
+    std::copy(dyq, dyq + nq, work.dy);
     phase_j = false;
   }
 }

@@ -106,10 +106,13 @@ class SpecialPointSearch {
 
 }  // namespace
 
-void turn(int& icgn, int n, int n1, int ipiva, double eps, int* info, const double* y, double* w1, double* yd,
-          double* yh, const double* dyt, double* dyth, double* w2, double* v, double* yw, int* iwork, AlconFcn fcn,
-          double taumin, double taumax, double* d, double* eta, double* dfy, double* a, double* ah, double* ya,
-          double* dy, double* dyq, double* w, double* f, double* fh, double* u, double* rpar, int* ipar) {
+void turn(const AlconProblem& problem, const AlconWork& work, int& icgn, int ipiva, int* info, const double* y,
+          double* w1, double* yd, double* yh, const double* dyt, double* dyth, double* w2) {
+  const int n = problem.n, n1 = n + 1;
+  const double eps = problem.eps;
+  const int* iwork = work.iwork;
+  const double* yw = work.yw;
+  double* const w = work.w;
   SpecialPointSearch search(kTurnTexts, info);
   const int kprint = search.kprint();
   const int lu = search.unit();
@@ -172,15 +175,14 @@ void turn(int& icgn, int n, int n1, int ipiva, double eps, int* info, const doub
                     {std::span<const double>(yh, static_cast<std::size_t>(n1))});
     info[kAlcMode] = 2;
     double sumy = 0, sumyq = 0;
-    gnqel(icgn, n, n1, yh, fcn, eps, info, sumy, sumyq, taumin, taumax, iwork, v, d, yw, eta, dfy, a, ah, ya, dy, dyq,
-          w, f, fh, u, rpar, ipar);
+    gnqel(problem, work, icgn, yh, info, sumy, sumyq);
     if (info[kAlcLastResult] != 0) {
       finish(2);
       return;
     }
     double cond = 0, det = 0;
     int irank = 0;
-    tandet(icgn, n, n1, fcn, yh, f, fh, yw, eta, dfy, a, cond, det, iwork, ah, v, d, info, irank, rpar, ipar);
+    tandet(problem, work, icgn, yh, cond, det, info, irank);
     if (irank < n) {
       finish(2);
       return;
@@ -192,7 +194,7 @@ void turn(int& icgn, int n, int n1, int ipiva, double eps, int* info, const doub
       finish(3);
       return;
     }
-    tangent(n, n1, iwork, v, d, w);
+    tangent(n, n1, iwork, work.v, work.d, w);
     if (w[p - 1] == 0) {
       finish(3);
       return;
@@ -226,10 +228,13 @@ void turn(int& icgn, int n, int n1, int ipiva, double eps, int* info, const doub
   }
 }
 
-void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const double* y, double* w1, double* yd,
-            double* yh, double* v, double* yw, int* iwork, AlconFcn fcn, double taumin, double taumax, double* d,
-            double* eta, double* dfy, double* a, double* ah, double* ya, double* dy, double* dyq, double* w,
-            double* f, double* fh, double* u, double detfh, double detfa, double* rpar, int* ipar) {
+void bifurc(const AlconProblem& problem, const AlconWork& work, int& icgn, int ipiva, int* info, const double* y,
+            double* w1, double* yd, double* yh, double detfh, double detfa) {
+  const int n = problem.n, n1 = n + 1;
+  const double eps = problem.eps;
+  const int* iwork = work.iwork;
+  const double* yw = work.yw;
+  double* const w = work.w;
   SpecialPointSearch search(kBifurcTexts, info);
   const int kprint = search.kprint();
   const int lu = search.unit();
@@ -311,8 +316,7 @@ void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const do
                       {std::span<const double>(yh, static_cast<std::size_t>(n1))});
       info[kAlcMode] = 2;
       double sumy = 0, sumyq = 0;
-      gnqel(icgn, n, n1, yh, fcn, eps, info, sumy, sumyq, taumin, taumax, iwork, v, d, yw, eta, dfy, a, ah, ya, dy,
-            dyq, w, f, fh, u, rpar, ipar);
+      gnqel(problem, work, icgn, yh, info, sumy, sumyq);
       if (info[kAlcLastResult] == 3) {
         report(iter);
         finish(-1);
@@ -324,7 +328,7 @@ void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const do
       }
       double cond = 0, dt = 0;
       int irank = 0;
-      tandet(icgn, n, n1, fcn, yh, f, fh, yw, eta, dfy, a, cond, dt, iwork, ah, v, d, info, irank, rpar, ipar);
+      tandet(problem, work, icgn, yh, cond, dt, info, irank);
       if (irank < n) {
         report(iter);
         if (kprint > 0) fortio::write(lu, "(/' NO TANGENT AT SOLUTION AVAILABLE')");
@@ -338,8 +342,8 @@ void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const do
         finish(3);
         return;
       }
-      tangent(n, n1, iwork, v, d, w);
-      if (iwork[n1 - 1] != p) dethes(n, n1, a, ah, d, p, iwork, dt);
+      tangent(n, n1, iwork, work.v, work.d, w);
+      if (iwork[n1 - 1] != p) dethes(n, n1, work.a, work.ah, work.d, p, iwork, dt);
       if (dt * da <= 0) {
         db = dt;
         std::copy(yh, yh + n1, yd);
@@ -358,8 +362,10 @@ void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const do
   }
 }
 
-void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, double taumin, double taumax, double eps,
-            int* info, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar) {
+void alcon1(const AlconProblem& problem, double* x, const double* xw, double& tau, int* info, double* rwork, int lrw,
+            int* iwork, int liw) {
+  const int n = problem.n;
+  const double taumin = problem.taumin, taumax = problem.taumax, eps = problem.eps;
   aunit = Aunit{6, 0};
   machin.epmach = 1e-16;
   machin.small = 1e-30;
@@ -426,6 +432,21 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
   b.u = take(n);
   b.w1 = take(n1);
   b.w2 = take(n1);
+  const AlconWork work{.iwork = iwork,
+                       .v = b.v,
+                       .d = b.d,
+                       .yw = b.yw,
+                       .eta = b.eta,
+                       .dfy = b.dfy,
+                       .a = b.a,
+                       .ah = b.ah,
+                       .ya = b.ya,
+                       .dy = b.dy,
+                       .dyq = b.dyq,
+                       .w = b.w,
+                       .f = b.f,
+                       .fh = b.fh,
+                       .u = b.u};
   std::fill(rwork, rwork + needr, 0.0);
   std::copy(x, x + n, b.y);
   b.y[n1 - 1] = tau;
@@ -469,16 +490,14 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
     fortio::write(lu, "(/)");
   }
   info[kAlcMode] = 1;
-  gnqel(icgn, n, n1, b.y, fcn, eps, info, sumyh, sumyqh, taumin, taumax, iwork, b.v, b.d, b.yw, b.eta, b.dfy, b.a,
-        b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, rpar, ipar);
+  gnqel(problem, work, icgn, b.y, info, sumyh, sumyqh);
   if (info[kAlcLastResult] != 0) {
     t4();
     return;
   }
   double cond = 0, detfa = 0, dethma = 0, detf = 0, dethm = 0, detfh = 0;
   int irank = 0;
-  tandet(icgn, n, n1, fcn, b.y, b.f, b.fh, b.yw, b.eta, b.dfy, b.a, cond, detfa, iwork, b.ah, b.v, b.d, info, irank,
-         rpar, ipar);
+  tandet(problem, work, icgn, b.y, cond, detfa, info, irank);
   if (irank < n) {
     t4();
     return;
@@ -548,8 +567,7 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
           fortio::write(lu, "(/)");
         }
         info[kAlcMode] = 2;
-        gnqel(icgn, n, n1, b.yd, fcn, eps, info, sumyh, sumyqh, taumin, taumax, iwork, b.v, b.d, b.yw, b.eta, b.dfy,
-              b.a, b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, rpar, ipar);
+        gnqel(problem, work, icgn, b.yd, info, sumyh, sumyqh);
         its = info[kAlcIterations];
         last_ok = info[kAlcLastResult] == 0;
         const int code = info[kAlcLastResult];
@@ -573,8 +591,7 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
           runflag = 1;
           c = 0;
           for (int i = 1; i <= n1; ++i) c += DYT(i) * V(i);
-          tandet(icgn, n, n1, fcn, b.yd, b.f, b.fh, b.yw, b.eta, b.dfy, b.a, cond, detf, iwork, b.ah, b.v, b.d, info,
-                 irank, rpar, ipar);
+          tandet(problem, work, icgn, b.yd, cond, detf, info, irank);
           ipivs = iwork[n1 - 1];
           if (irank < n) {
             go = Go::rank_end;
@@ -593,14 +610,12 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
       }
       runflag = 2;
       info[kAlcMode] = 3;
-      gnqel(icgn, n, n1, b.yd, fcn, eps, info, sumyh, sumyqh, taumin, taumax, iwork, b.v, b.d, b.yw, b.eta, b.dfy,
-            b.a, b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, rpar, ipar);
+      gnqel(problem, work, icgn, b.yd, info, sumyh, sumyqh);
       its = info[kAlcIterations];
       last_ok = info[kAlcLastResult] == 0;
       const int code = info[kAlcLastResult];
       if (code == 0) {
-        tandet(icgn, n, n1, fcn, b.yd, b.f, b.fh, b.yw, b.eta, b.dfy, b.a, cond, detf, iwork, b.ah, b.v, b.d, info,
-               irank, rpar, ipar);
+        tandet(problem, work, icgn, b.yd, cond, detf, info, irank);
         ipivs = iwork[n1 - 1];
         if (irank < n) {
           go = Go::rank_end;
@@ -660,14 +675,12 @@ void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, doubl
         std::copy(b.yd, b.yd + n1, b.yq);
         bool retry = false;
         if (DYTA(n1) * DYT(n1) <= 0) {
-          turn(icgn, n, n1, ipiva, eps, info, b.y, b.w1, b.yd, b.yh, b.dyt, b.dyth, b.w2, b.v, b.yw, iwork, fcn,
-               taumin, taumax, b.d, b.eta, b.dfy, b.a, b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, rpar, ipar);
+          turn(problem, work, icgn, ipiva, info, b.y, b.w1, b.yd, b.yh, b.dyt, b.dyth, b.w2);
           if (info[kAlcLastResult] > 0 && sigma >= 10 * eps) retry = true;
         }
         if (!retry && sgn1(detfh) * sgn1(detfa) <= 0) {
           std::copy(b.yq, b.yq + n1, b.yd);
-          bifurc(icgn, n, n1, ipiva, eps, info, b.y, b.w1, b.yd, b.yh, b.v, b.yw, iwork, fcn, taumin, taumax, b.d,
-                 b.eta, b.dfy, b.a, b.ah, b.ya, b.dy, b.dyq, b.w, b.f, b.fh, b.u, detfh, detfa, rpar, ipar);
+          bifurc(problem, work, icgn, ipiva, info, b.y, b.w1, b.yd, b.yh, detfh, detfa);
           if (info[kAlcLastResult] > 0) retry = true;
         }
         if (retry) {

@@ -30,10 +30,50 @@ using PitconFx = void (*)(int nvar, double* fpar, int* ipar, const double* x, do
 // solver's storage (dense: rows 1..NVAR-1 of an NVAR x NVAR array; band: the
 // band block, then DFL(1..NVAR-1)).  The storage is zeroed before the call.
 using PitconDf = void (*)(int nvar, double* fpar, int* ipar, const double* x, double* fprym, int& ierror);
-// Linear-system routine (denslv or banslv).  JOB 0 build, factor and solve;
-// 1 solve with the stored factors; 2 build and factor; 3 Jacobian check.
-using PitconSlv = void (*)(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, int ipc, int* ipar,
-                           int* iwork, int liw, int job, int nvar, double* rwork, int lrw, double* xr, double* y);
+struct PitconProblem;
+struct PitconWork;
+// Linear-system routine (denslv or banslv) for the augmented Jacobian at XR
+// with fixing index IPC; Y holds the right-hand side and gets the solution.
+// JOB 0 build, factor and solve; 1 solve with the stored factors; 2 build and
+// factor; 3 Jacobian check.
+using PitconSlv = void (*)(const PitconProblem& problem, const PitconWork& work, double& detsn, int& ierror, int ipc,
+                           int job, double* xr, double* y);
+
+// The curve to follow: NVAR unknowns, the user's residual and Jacobian
+// routines with their parameter arrays, and the linear-system routine chosen
+// for the augmented Jacobian (dense or band).
+struct PitconProblem {
+  PitconFx fx = nullptr;
+  PitconDf df = nullptr;
+  double* fpar = nullptr;
+  int* ipar = nullptr;
+  int nvar = 0;
+  PitconSlv slvnam = nullptr;
+
+  // FX and DF at X with the user's parameter arrays.
+  void residual(const double* x, double* f, int& ierror) const { fx(nvar, fpar, ipar, x, f, ierror); }
+  void jacobian(const double* x, double* fprym, int& ierror) const { df(nvar, fpar, ipar, x, fprym, ierror); }
+};
+
+// The work arrays that carry PITCON's options, state and counters between
+// calls (words named by PitconIw and PitconRw), with their lengths.
+struct PitconWork {
+  int* iwork = nullptr;
+  int liw = 0;
+  double* rwork = nullptr;
+  int lrw = 0;
+};
+
+// The augmented Jacobian in bordered band storage: the band block
+// FPRYM(NBAND, NEQN) of rows 1..NEQN (NEQN = NVAR-1), the last column
+// DFL(NVAR) and the row ROWIP(NVAR) of the continuation index.
+struct PitconBand {
+  int nband = 0;
+  int neqn = 0;
+  double* fprym = nullptr;
+  double* dfl = nullptr;
+  double* rowip = nullptr;
+};
 
 // IWORK words of PITCON, numbered from 1 as the one-based views iw(k) of the
 // PITCON files index them (iwork[k - 1] in zero-based code).
@@ -111,17 +151,16 @@ void pitcon(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int*
             double* rwork, int lrw, double* xr, PitconSlv slvnam);
 
 // Corrects the starting point (called by pitcon on the first call).
-void start(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int& ipc, int* iwork, int iwrite, int liw,
-           int lounit, int lrw, int nvar, double* rwork, double* tc, double* wk, double* xc, double* xf, double* xr,
-           PitconSlv slvnam);
+void start(const PitconProblem& problem, const PitconWork& work, int& ierror, int& ipc, int iwrite, int lounit,
+           double* tc, double* wk, double* xc, double* xf, double* xr);
 
 // Newton corrector with component IHOLD fixed.  ICRIT: 0 both divergence
 // tests, 1 residual test only, 2 none.
-void corect(PitconDf df, double* fpar, PitconFx fx, int& ierror, int ihold, int* ipar, int* iwork, int nvar,
-            double* rwork, double& stepx, double* wk, double* xr, int lrw, int liw, int icrit, PitconSlv slvnam);
+void corect(const PitconProblem& problem, const PitconWork& work, int& ierror, int ihold, double& stepx, double* wk,
+            double* xr, int icrit);
 // Unit tangent at XR (TC(IPC) > 0 before scaling) and determinant sign.
-void tangnt(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, int ipc, int* ipar, int* iwork,
-            int nvar, double* rwork, double* tc, double* xr, int liw, int lrw, PitconSlv slvnam);
+void tangnt(const PitconProblem& problem, const PitconWork& work, double& detsn, int& ierror, int ipc, double* tc,
+            double* xr);
 // Next predictor step.
 void setstp(double& htan, int* iwork, int liw, int lrw, double* rwork);
 // Corrector quality factor into RWORK(23).
@@ -131,16 +170,17 @@ void root(double& a, double& fa, double& b, double& fb, double& u, double& fu, i
           double epmach);
 
 // Dense and band linear-system routines (SLVNAM).
-void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, int ipc, int* ipar, int* iwork, int liw,
-            int job, int nvar, double* rwork, int lrw, double* xr, double* y);
-void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, int ipc, int* ipar, int* iwork, int liw,
-            int job, int nvar, double* rwork, int lrw, double* xr, double* y);
-// Difference Jacobians added to the dense / band storage.
-void denjac(double eps, double* fpar, double* fprym, PitconFx fx, int& ierror, int* ipar, int ipc, int* iwork, int jac,
-            int liw, int lounit, int nvar, double* xr, double* fxp, double* fxm);
-void banjac(double eps, double* dfl, double* fpar, double* fprym, double* rowip, PitconFx fx, int& ierror, int* ipar,
-            int ipc, int* iwork, int jac, int liw, int lounit, int nband, int neqn, int nvar, double* xr, double* dx,
-            double* fxp, double* fxm);
+void denslv(const PitconProblem& problem, const PitconWork& work, double& detsn, int& ierror, int ipc, int job,
+            double* xr, double* y);
+void banslv(const PitconProblem& problem, const PitconWork& work, double& detsn, int& ierror, int ipc, int job,
+            double* xr, double* y);
+// Difference Jacobians (forward JAC = 1, central JAC = 2, step scaled by EPS)
+// added to the dense storage FPRYM(NVAR, NVAR) / the band storage BAND; the
+// calls of FX are counted in the work array.
+void denjac(const PitconProblem& problem, const PitconWork& work, double eps, double* fprym, int& ierror, int ipc,
+            int jac, double* xr, double* fxp, double* fxm);
+void banjac(const PitconProblem& problem, const PitconWork& work, const PitconBand& band, double eps, int& ierror,
+            int ipc, int jac, double* xr, double* dx, double* fxp, double* fxm);
 // Machine precision (2^-52 in IEEE double).
 double reps();
 
@@ -184,22 +224,68 @@ struct Bicou {
 };
 extern Bicou bicou;
 
-// Node table NODTAB(MAXNOD, 8), simplex table SIMTAB(MAXSIM, 3), node
-// coordinates XNOD(MAXNOD, NVAR).
-void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, int* ipar, double* rpar, int maxnod,
-            int* nodtab, int maxsim, int* simtab, double* xnod, int liw, int* iwork, int lrw, double* rwork,
-            int* upar2, double* upar1, int& ierr);
-void tang(PitmanJac jac, int nvar, const double* x, double* dfx, double* qraux, int* jpvt, double* work, double* upar1,
-          int* upar2, int& ierr);
-void hfproj(PitmanFct fct, PitmanJac jac, int nvar, const double* a, double* x, const double* xc, const double* dfx,
-            const double* qraux, const int* jpvt, double* f, double* w, double epmach, double abserr, double relerr,
-            double* upar1, int* upar2, int lutlog, int job, int& idid, int& ierr);
-void pntnxt(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, int nbnd, double* xnew, const double* xc, double h,
-            double& hfin, const double* udir, bool ocon, int& kred, int& nodtyp, double* dfxc, double* qrxc,
-            int* jpxc, double* dfx, double* qrx, int* jpx, double* bnorm, double* xhyp, double* rwk1, double* rwk2,
-            double* rwk3, double* rpar, double* upar1, int* upar2, int lutlog, int& ierr);
-void chkbnd(PitmanBnd bnd, int nvar, int nbnd, const double* x, int& mhyp, double& dism, double* bnorm, double* xhyp,
-            double* upar1, int* upar2, int lutlog, int& ierr);
+// The manifold problem: NVAR unknowns, the user's residual, Jacobian and
+// bounding-hyperplane routines and the parameter arrays handed to them.
+struct PitmanProblem {
+  PitmanFct fct = nullptr;
+  PitmanJac jac = nullptr;
+  PitmanBnd bnd = nullptr;
+  int nvar = 0;
+  double* upar1 = nullptr;
+  int* upar2 = nullptr;
+};
+
+// The triangulation tables: node table NODTAB(MAXNOD, 8) (columns 1..6 the
+// simplices around the node, 7 its type, 8 their count), simplex table
+// SIMTAB(MAXSIM, 3) and node coordinates XNOD(MAXNOD, NVAR).
+struct Triangulation {
+  int nvar = 0;
+  int maxnod = 0;
+  int* nodtab = nullptr;
+  int maxsim = 0;
+  int* simtab = nullptr;
+  double* xnod = nullptr;
+};
+
+// QR factors of the transposed Jacobian at one point of the manifold, as
+// left by tang: DFX(NVAR, NVAR) (its columns NVAR-1 and NVAR then hold an
+// orthonormal basis of the tangent plane), QRAUX(NVAR), pivots JPVT(NVAR).
+struct TangentQr {
+  double* dfx = nullptr;
+  double* qraux = nullptr;
+  int* jpvt = nullptr;
+};
+
+// Work storage of the point step, carved by pitman from RWORK and IWORK: the
+// factors at the centre node and at the point being continued, one bounding
+// hyperplane (normal and point) and three vectors of NVAR values.
+struct PitmanWork {
+  TangentQr centre;
+  TangentQr point;
+  double* bnorm = nullptr;
+  double* xhyp = nullptr;
+  double* rwk1 = nullptr;
+  double* rwk2 = nullptr;
+  double* rwk3 = nullptr;
+};
+
+// Triangulates the manifold around X within the tables of TRI (TRI.nvar is
+// the problem's NVAR).
+void pitman(const PitmanProblem& problem, double* x, int* ipar, double* rpar, const Triangulation& tri, int liw,
+            int* iwork, int lrw, double* rwork, int& ierr);
+// Jacobian at X and its QR factors into QR; WORK holds NVAR values.
+void tang(const PitmanProblem& problem, const double* x, const TangentQr& qr, double* work, int& ierr);
+// Chord Newton projection onto the manifold from XC (JOB 0), from
+// XC + A(1)*T1 + A(2)*T2 (JOB 1) or from X (JOB 2), with the factors QR.
+void hfproj(const PitmanProblem& problem, const double* a, double* x, const double* xc, const TangentQr& qr,
+            double* f, double* w, double epmach, double abserr, double relerr, int lutlog, int job, int& idid,
+            int& ierr);
+// Next node from XC in direction UDIR at distance H (NBND hyperplanes).
+void pntnxt(const PitmanProblem& problem, int nbnd, double* xnew, const double* xc, double h, double& hfin,
+            const double* udir, bool ocon, int& kred, int& nodtyp, const PitmanWork& work, double* rpar, int lutlog,
+            int& ierr);
+void chkbnd(const PitmanProblem& problem, int nbnd, const double* x, int& mhyp, double& dism, double* bnorm,
+            double* xhyp, int lutlog, int& ierr);
 void addsim(int maxnod, int maxsim, int* nodtab, int* simtab, int& nsim, int isimp, int isimf, int np, int ne, int nf,
             int lutlog, int& ierr);
 
@@ -209,13 +295,12 @@ void neighb(int maxnod, const int* nodtab, int maxsim, const int* simtab, int np
 double deps();
 double ddist2(int n, const double* x, int incx, const double* y, int incy, int job);
 void angle(double a, double b, double& r, double& alpha);
-void agap(int maxnod, const int* nodtab, int maxsim, const int* simtab, int nvar, const double* xnod, int np,
-          const double* tbasis, double* avdir, int& nsibeg, int& nedbeg, int& nsiend, int& nedend, double& gap,
-          double& angend, int& kor, int lutlog, int& ierr);
-void nodequ(int nvar, int maxnod, int maxsim, int* nodtab, int* simtab, double* xnod, const double* xnew, int& nodpt,
-            int nsibeg, int nsiend, int np, int nedbeg, int nedend, int& kept, int lutlog, int& ierr);
-void xodequ(int nvar, int maxnod, int maxsim, int* nodtab, int* simtab, double* xnod, const double* xnew, int& nodpt,
-            int nsibeg, int nsiend, int np, int nedbeg, int nedend, int& kept, int lutlog, int& ierr);
+void agap(const Triangulation& tri, int np, const double* tbasis, double* avdir, int& nsibeg, int& nedbeg,
+          int& nsiend, int& nedend, double& gap, double& angend, int& kor, int lutlog, int& ierr);
+void nodequ(const Triangulation& tri, const double* xnew, int& nodpt, int nsibeg, int nsiend, int np, int nedbeg,
+            int nedend, int& kept, int lutlog, int& ierr);
+void xodequ(const Triangulation& tri, const double* xnew, int& nodpt, int nsibeg, int nsiend, int np, int nedbeg,
+            int nedend, int& kept, int lutlog, int& ierr);
 // Writes "pitdat" on unit LUTDAT and "pittec" on unit 43.
 void datout(int nvar, int maxnod, const int* nodtab, int maxsim, const int* simtab, const double* xnod, int nodpt,
             int nsim, int lutdat);
@@ -288,35 +373,71 @@ struct Egvsc {
 };
 extern Egvsc egvsc;
 
-void alcon1(AlconFcn fcn, int n, double* x, const double* xw, double& tau, double taumin, double taumax, double eps,
-            int* info, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar);
+// The continuation problem: N equations F(x, tau) = 0 in the N+1 unknowns
+// (x, tau), the user's residual routine with its parameter arrays, the
+// interval [TAUMIN, TAUMAX] of tau to follow and the required accuracy EPS.
+struct AlconProblem {
+  AlconFcn fcn = nullptr;
+  int n = 0;
+  double taumin = 0;
+  double taumax = 0;
+  double eps = 0;
+  double* rpar = nullptr;
+  int* ipar = nullptr;
+};
+
+// Workspace of the corrector and the tangent, carved by alcon1 from RWORK
+// and IWORK: the scaling weights YW(N1) and difference increments ETA(N1),
+// the scaled Jacobian DFY(N, N1), its decomposition A(N, N1), AH(N1, N1),
+// D(N1) with the column pivots IWORK(N1), the tangent V(N1), and the
+// vectors of one Gauss-Newton iteration YA, DY, DYQ, W (N1 each) and F, FH,
+// U (N each).
+struct AlconWork {
+  int* iwork = nullptr;
+  double* v = nullptr;
+  double* d = nullptr;
+  double* yw = nullptr;
+  double* eta = nullptr;
+  double* dfy = nullptr;
+  double* a = nullptr;
+  double* ah = nullptr;
+  double* ya = nullptr;
+  double* dy = nullptr;
+  double* dyq = nullptr;
+  double* w = nullptr;
+  double* f = nullptr;
+  double* fh = nullptr;
+  double* u = nullptr;
+};
+
+// Follows the curve from (X, TAU) with the weights XW(N); INFO as AlconInfo.
+void alcon1(const AlconProblem& problem, double* x, const double* xw, double& tau, int* info, double* rwork, int lrw,
+            int* iwork, int liw);
 
 // Analytic Jacobian of the manifold continuation residual (used with INFO(10) = 1).
 void alcjac(int n, int n1, double* scratch, const double* y, const double* f, const double* yw, double* dfy,
             double* rpar, int* ipar, int& ifc);
 
 // Corrector; Y corrected in place.  Mode INFO(8), result INFO(9).
-void gnqel(int& icgn, int n, int n1, double* y, AlconFcn fcn, double eps, int* info, double& sumy, double& sumyq,
-           double taumin, double taumax, int* iwork, double* v, double* d, double* yw, double* eta, double* dfy,
-           double* a, double* ah, double* ya, double* dy, double* dyq, double* w, double* f, double* fh, double* u,
-           double* rpar, int* ipar);
-void deriv(AlconFcn fcn, int n, int n1, double* y, double* f, double* fh, const double* yw, double* eta, double* dfy,
-           double* rpar, int* ipar, int* info);
-void tandet(int& icgn, int n, int n1, AlconFcn fcn, double* y, double* f, double* fh, const double* yw, double* eta,
-            double* dfy, double* a, double& cond, double& det, int* iwork, double* ah, double* v, double* d, int* info,
-            int& irank, double* rpar, int* ipar);
+void gnqel(const AlconProblem& problem, const AlconWork& work, int& icgn, double* y, int* info, double& sumy,
+           double& sumyq);
+// Jacobian at Y into WORK.dfy (F at Y into WORK.f; WORK.fh scratch).
+void deriv(const AlconProblem& problem, const AlconWork& work, double* y, int* info);
+// Residual and Jacobian at Y and the decomposition of the Jacobian: rank
+// IRANK, condition estimate COND and the signed determinant DET of the
+// pivoted N x N part.
+void tandet(const AlconProblem& problem, const AlconWork& work, int& icgn, double* y, double& cond, double& det,
+            int* info, int& irank);
 void dethes(int n, int n1, const double* a, double* ah, const double* d, int ic, const int* iwork, double& det);
 void deccon(double* a, int nrow, int ncol, int mcon, int m, int n, int& irank, double& cond, double* d, int* pivot,
             int kred, double* ah, double* v);
 void solcon(const double* a, int nrow, int ncol, int mcon, int m, int n, double* x, double* b, int irank,
             const double* d, const int* pivot, int kred, const double* ah, double* v);
-void turn(int& icgn, int n, int n1, int ipiva, double eps, int* info, const double* y, double* w1, double* yd,
-          double* yh, const double* dyt, double* dyth, double* w2, double* v, double* yw, int* iwork, AlconFcn fcn,
-          double taumin, double taumax, double* d, double* eta, double* dfy, double* a, double* ah, double* ya,
-          double* dy, double* dyq, double* w, double* f, double* fh, double* u, double* rpar, int* ipar);
-void bifurc(int& icgn, int n, int n1, int ipiva, double eps, int* info, const double* y, double* w1, double* yd,
-            double* yh, double* v, double* yw, int* iwork, AlconFcn fcn, double taumin, double taumax, double* d,
-            double* eta, double* dfy, double* a, double* ah, double* ya, double* dy, double* dyq, double* w,
-            double* f, double* fh, double* u, double detfh, double detfa, double* rpar, int* ipar);
+// Searches for a turning point (TURN) or a bifurcation point (BIFURC)
+// between Y and YD with continuation index IPIVA; the point found in YH.
+void turn(const AlconProblem& problem, const AlconWork& work, int& icgn, int ipiva, int* info, const double* y,
+          double* w1, double* yd, double* yh, const double* dyt, double* dyth, double* w2);
+void bifurc(const AlconProblem& problem, const AlconWork& work, int& icgn, int ipiva, int* info, const double* y,
+            double* w1, double* yd, double* yh, double detfh, double detfa);
 
 }  // namespace diviva

@@ -44,14 +44,14 @@ double dist2(int n, const double* x, const double* y, double* wk) {
 
 }  // namespace
 
-void start(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int& ipc, int* iwork, int iwrite, int liw,
-           int lounit, int lrw, int nvar, double* rwork, double* tc, double* wk, double* xc, double* xf, double* xr,
-           PitconSlv slvnam) {
-  Array1<int> iw(iwork, liw);
-  Array1<double> rw(rwork, lrw);
+void start(const PitconProblem& problem, const PitconWork& work, int& ierror, int& ipc, int iwrite, int lounit,
+           double* tc, double* wk, double* xc, double* xf, double* xr) {
+  const int nvar = problem.nvar;
+  Array1<int> iw(work.iwork, work.liw);
+  Array1<double> rw(work.rwork, work.lrw);
   if (iw(kIwNewton) == 2) {
     double detsn = 0;
-    slvnam(detsn, fx, df, fpar, ierror, ipc, ipar, iwork, liw, 2, nvar, rwork, lrw, xr, wk);
+    problem.slvnam(problem, work, detsn, ierror, ipc, 2, xr, wk);
     if (ierror != 0) {
       fortio::write(lounit, "*", {"START  - Could not factor initial jacobian."});
       return;
@@ -68,7 +68,7 @@ void start(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int& 
   bool ok = false;
   for (;;) {
     std::copy(xc, xc + nvar, xr);
-    corect(df, fpar, fx, ierror, ipc, ipar, iwork, nvar, rwork, stepx, wk, xr, lrw, liw, icrit, slvnam);
+    corect(problem, work, ierror, ipc, stepx, wk, xr, icrit);
     iw(kIwCorrectorIter) += iw(kIwLastIter);
     if (ierror == 0) {
       ok = true;
@@ -95,7 +95,7 @@ void start(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int& 
   rw(kRwCorrection) = dmax;
   std::copy(xr, xr + nvar, xc);
   std::copy(xr, xr + nvar, xf);
-  coqual(stepx, iwork, liw, rwork, lrw);
+  coqual(stepx, work.iwork, work.liw, work.rwork, work.lrw);
   rw(kRwArcXr) = rw(kRwArcXf);
   iw(kIwPoints) += 1;
   iw(kIwState) = 1;
@@ -106,6 +106,8 @@ void pitcon(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int*
             double* rwork, int lrw, double* xr, PitconSlv slvnam) {
   ierror = 0;
   bxsav.flag = 1;
+  const PitconProblem problem{.fx = fx, .df = df, .fpar = fpar, .ipar = ipar, .nvar = nvar, .slvnam = slvnam};
+  const PitconWork work{.iwork = iwork, .liw = liw, .rwork = rwork, .lrw = lrw};
   // Words 7 and 8 (print level, unit) are read before the length checks; a
   // work array too short for them is reported with the defaults.
   Array1<int> iw(iwork, liw);
@@ -198,13 +200,13 @@ void pitcon(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int*
   // Jacobian check.
   if (iw(kIwMode) < 0) {
     double detsn = 0;
-    slvnam(detsn, fx, df, fpar, ierror, ipc, ipar, iwork, liw, 3, nvar, rwork, lrw, xr, wk);
+    slvnam(problem, work, detsn, ierror, ipc, 3, xr, wk);
     if (ierror != 0) final_report(ierror, lounit);
     return;
   }
 
   if (iw(kIwMode) == 0) {
-    start(df, fpar, fx, ierror, ipar, ipc, iwork, iwrite, liw, lounit, lrw, nvar, rwork, tc, wk, xc, xf, xr, slvnam);
+    start(problem, work, ierror, ipc, iwrite, lounit, tc, wk, xc, xf, xr);
     if (ierror != 0) final_report(ierror, lounit);
     return;
   }
@@ -232,7 +234,7 @@ void pitcon(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int*
       const double t = xlow == xup ? 1.0 : (rw(kRwTargetValue) - xlow) / (xup - xlow);
       for (int i = 0; i < nvar; ++i) xr[i] = t * xf[i] + (1 - t) * xc[i];
       xr[it - 1] = rw(kRwTargetValue);
-      corect(df, fpar, fx, ierror, it, ipar, iwork, nvar, rwork, stepx, wk, xr, lrw, liw, 0, slvnam);
+      corect(problem, work, ierror, it, stepx, wk, xr, 0);
       iw(kIwTargetIter) += iw(kIwLastIter);
       if (ierror == 0) {
         ok = true;
@@ -271,7 +273,7 @@ void pitcon(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int*
     std::copy(tc, tc + nvar, wk);
     rw(kRwPrevDetSign) = rw(kRwDetSign);
     double detsn = rw(kRwDetSign);
-    tangnt(detsn, fx, df, fpar, ierror, ipc, ipar, iwork, nvar, rwork, tc, xf, liw, lrw, slvnam);
+    tangnt(problem, work, detsn, ierror, ipc, tc, xf);
     if (ierror != 0) {
       if (iwrite >= 1) fortio::write(lounit, "*", {"PITCON - Tangent calculation failed."});
       final_report(ierror, lounit);
@@ -399,13 +401,13 @@ void pitcon(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int*
           t = std::clamp(t, 0.0, 1.0);
           for (int i = 0; i < nvar; ++i) xr[i] = t * xr[i] + (1 - t) * xc[i];
         }
-        corect(df, fpar, fx, ierror, lpc, ipar, iwork, nvar, rwork, stepx, wk, xr, lrw, liw, 0, slvnam);
+        corect(problem, work, ierror, lpc, stepx, wk, xr, 0);
         while (ierror != 0 && iw(kIwNewton) > 0) {
           iw(kIwNewton) -= 1;
           for (int i = 0; i < nvar; ++i) xr[i] = (1 - sn) * xc[i] + sn * xf[i];
           if (iwrite >= 1)
             fortio::write(lounit, "(' PITCON - Retry limit computation with IWORK(4)=',I6)", {iw(kIwNewton)});
-          corect(df, fpar, fx, ierror, lpc, ipar, iwork, nvar, rwork, stepx, wk, xr, lrw, liw, 0, slvnam);
+          corect(problem, work, ierror, lpc, stepx, wk, xr, 0);
         }
         iw(kIwNewton) = modsav;
         if (ierror != 0) {
@@ -415,7 +417,7 @@ void pitcon(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int*
         }
         double dets = 0;
         // The tangent's determinant sign is not wanted here; keep RWORK(17).
-        tangnt(dets, fx, df, fpar, ierror, lpc, ipar, iwork, nvar, rwork, wk, xr, liw, lrw, slvnam);
+        tangnt(problem, work, dets, ierror, lpc, wk, xr);
         if (ierror != 0) {
           if (iwrite >= 1) fortio::write(lounit, "*", {"PITCON - Tangent error in limit point calculation."});
           final_report(ierror, lounit);
@@ -456,7 +458,7 @@ void pitcon(PitconDf df, double* fpar, PitconFx fx, int& ierror, int* ipar, int*
     }
     if (iwrite >= 2 && iw(kIwSingleIndex) == 0)
       fortio::write(lounit, "(' PITCON - Corrector fixing index',I5)", {ihold});
-    corect(df, fpar, fx, ierror, ihold, ipar, iwork, nvar, rwork, stepx, wk, xr, lrw, liw, 0, slvnam);
+    corect(problem, work, ierror, ihold, stepx, wk, xr, 0);
     iw(kIwCorrectorIter) += iw(kIwLastIter);
     if (ierror == 0) break;
     if (ierror == 2) {

@@ -12,10 +12,11 @@
 
 namespace diviva {
 
-void corect(PitconDf df, double* fpar, PitconFx fx, int& ierror, int ihold, int* ipar, int* iwork, int nvar,
-            double* rwork, double& stepx, double* wk, double* xr, int lrw, int liw, int icrit, PitconSlv slvnam) {
-  Array1<int> iw(iwork, liw);
-  Array1<double> rw(rwork, lrw);
+void corect(const PitconProblem& problem, const PitconWork& work, int& ierror, int ihold, double& stepx, double* wk,
+            double* xr, int icrit) {
+  const int nvar = problem.nvar;
+  Array1<int> iw(work.iwork, work.liw);
+  Array1<double> rw(work.rwork, work.lrw);
   const double abserr = rw(kRwAbsTol), relerr = rw(kRwRelTol), epsate = 8 * rw(kRwEpsilon);
   const int modnew = iw(kIwNewton), maxcor = iw(kIwMaxCorrector), lounit = iw(kIwUnit), iwrite = iw(kIwPrint);
   const int maxnew = modnew != 0 ? 2 * maxcor : maxcor;
@@ -29,7 +30,7 @@ void corect(PitconDf df, double* fpar, PitconFx fx, int& ierror, int ihold, int*
   // Residual of F and of the fixing equation; false on a user failure.
   auto residual = [&]() {
     ierror = 0;
-    fx(nvar, fpar, ipar, xr, wk, ierror);
+    problem.residual(xr, wk, ierror);
     iw(kIwFxCalls) += 1;
     if (ierror != 0) {
       fortio::write(lounit, "*", {"CORECT - Error flag from user function routine."});
@@ -48,7 +49,7 @@ void corect(PitconDf df, double* fpar, PitconFx fx, int& ierror, int ihold, int*
     iw(kIwLastIter) = i;
     const int job = (modnew == 2 || (modnew == 1 && i != 1 && i != maxcor)) ? 1 : 0;
     double dets = 0;
-    slvnam(dets, fx, df, fpar, ierror, ihold, ipar, iwork, liw, job, nvar, rwork, lrw, xr, wk);
+    problem.slvnam(problem, work, dets, ierror, ihold, job, xr, wk);
     if (ierror != 0) {
       fortio::write(lounit, "(' CORECT - Error flag=',I6,' from solver.')", {ierror});
       return;
@@ -86,14 +87,15 @@ void corect(PitconDf df, double* fpar, PitconFx fx, int& ierror, int ihold, int*
   if (iwrite >= 2) fortio::write(lounit, "*", {"CORECT - Convergence too slow."});
 }
 
-void tangnt(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, int ipc, int* ipar, int* iwork,
-            int nvar, double* rwork, double* tc, double* xr, int liw, int lrw, PitconSlv slvnam) {
+void tangnt(const PitconProblem& problem, const PitconWork& work, double& detsn, int& ierror, int ipc, double* tc,
+            double* xr) {
+  const int nvar = problem.nvar;
   std::fill(tc, tc + nvar, 0.0);
   tc[nvar - 1] = 1;
-  Array1<int> iw(iwork, liw);
+  Array1<int> iw(work.iwork, work.liw);
   const int job = iw(kIwNewton) == 2 ? 1 : 0;
   ierror = 0;
-  slvnam(detsn, fx, df, fpar, ierror, ipc, ipar, iwork, liw, job, nvar, rwork, lrw, xr, tc);
+  problem.slvnam(problem, work, detsn, ierror, ipc, job, xr, tc);
   if (ierror != 0) return;
   const double tnorm = blas::dnrm2(nvar, tc, 1);
   if (tnorm == 0) {

@@ -36,33 +36,36 @@ double dist(int n, const double* x, const double* y) { return ddist2(n, x, 1, y,
 
 }  // namespace
 
-void tang(PitmanJac jac, int nvar, const double* x, double* dfx, double* qraux, int* jpvt, double* work, double* upar1,
-          int* upar2, int& ierr) {
-  const int n = nvar;
-  jac(n, x, dfx, upar1, upar2, ierr);
+void tang(const PitmanProblem& problem, const double* x, const TangentQr& qr, double* work, int& ierr) {
+  const int n = problem.nvar;
+  double* dfx = qr.dfx;
+  problem.jac(n, x, dfx, problem.upar1, problem.upar2, ierr);
   if (ierr != 0) {
     ierr = 9;
     return;
   }
   Array2<double> a(dfx, n, n);
   for (int i = 1; i <= n - 2; ++i) {
-    jpvt[i - 1] = 0;
+    qr.jpvt[i - 1] = 0;
     for (int j = i + 1; j <= n; ++j) std::swap(a(i, j), a(j, i));
   }
-  dqrdc(dfx, n, n, n - 2, qraux, jpvt, work, 1);
+  dqrdc(dfx, n, n, n - 2, qr.qraux, qr.jpvt, work, 1);
   for (int j = n - 1; j <= n; ++j) {
     std::fill(work, work + n, 0.0);
     work[j - 1] = 1;
     int info = 0;
-    dqrsl(dfx, n, n, n - 2, qraux, work, a.at(1, j), nullptr, nullptr, nullptr, nullptr, 10000, info);
+    dqrsl(dfx, n, n, n - 2, qr.qraux, work, a.at(1, j), nullptr, nullptr, nullptr, nullptr, 10000, info);
   }
   ierr = 0;
 }
 
-void hfproj(PitmanFct fct, PitmanJac /*jac*/, int nvar, const double* a, double* x, const double* xc,
-            const double* dfx, const double* qraux, const int* jpvt, double* f, double* w, double epmach,
-            double abserr, double relerr, double* upar1, int* upar2, int lutlog, int job, int& idid, int& ierr) {
-  const int n = nvar;
+void hfproj(const PitmanProblem& problem, const double* a, double* x, const double* xc, const TangentQr& qr,
+            double* f, double* w, double epmach, double abserr, double relerr, int lutlog, int job, int& idid,
+            int& ierr) {
+  const int n = problem.nvar;
+  const double* dfx = qr.dfx;
+  const double* qraux = qr.qraux;
+  const int* jpvt = qr.jpvt;
   if (settings.prj_run != settings.run) {
     settings.prj_run = settings.run;
     settings.prj_neq = n - 2;
@@ -81,7 +84,7 @@ void hfproj(PitmanFct fct, PitmanJac /*jac*/, int nvar, const double* a, double*
   }
   auto evaluate = [&]() {
     ierr = -7;
-    fct(n, x, f, upar1, upar2, ierr);
+    problem.fct(n, x, f, problem.upar1, problem.upar2, ierr);
     if (ierr != 0) {
       ierr = 8;
       idid = 1;
@@ -155,8 +158,9 @@ void hfproj(PitmanFct fct, PitmanJac /*jac*/, int nvar, const double* a, double*
   fortio::write(lutlog, "(' HFPROJ-ERROR= ',I4,' maximum number of steps')", {ierr});
 }
 
-void chkbnd(PitmanBnd bnd, int nvar, int nbnd, const double* x, int& mhyp, double& dism, double* bnorm, double* xhyp,
-            double* upar1, int* upar2, int lutlog, int& ierr) {
+void chkbnd(const PitmanProblem& problem, int nbnd, const double* x, int& mhyp, double& dism, double* bnorm,
+            double* xhyp, int lutlog, int& ierr) {
+  const int nvar = problem.nvar;
   mhyp = 0;
   dism = 0;
   ierr = 0;
@@ -165,7 +169,7 @@ void chkbnd(PitmanBnd bnd, int nvar, int nbnd, const double* x, int& mhyp, doubl
   int ibest = 0;
   for (int i = 1; i <= nbnd; ++i) {
     ierr = 0;
-    bnd(nvar, nbnd, i, bnorm, xhyp, upar1, upar2, ierr);
+    problem.bnd(nvar, nbnd, i, bnorm, xhyp, problem.upar1, problem.upar2, ierr);
     if (ierr != 0) {
       ierr = 9;
       fortio::write(lutlog, "(' ERROR= ',I5,' CHKBND found error in function routine')", {ierr});
@@ -259,11 +263,13 @@ void addsim(int maxnod, int maxsim, int* nodtab, int* simtab, int& nsim, int isi
   ierr = 0;
 }
 
-void pntnxt(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, int nbnd, double* xnew, const double* xc, double h,
-            double& hfin, const double* udir, bool ocon, int& kred, int& nodtyp, double* dfxc, double* qrxc,
-            int* jpxc, double* dfx, double* qrx, int* jpx, double* bnorm, double* xhyp, double* rwk1, double* rwk2,
-            double* rwk3, double* rpar, double* upar1, int* upar2, int lutlog, int& ierr) {
-  const int n = nvar;
+void pntnxt(const PitmanProblem& problem, int nbnd, double* xnew, const double* xc, double h, double& hfin,
+            const double* udir, bool ocon, int& kred, int& nodtyp, const PitmanWork& work, double* rpar, int lutlog,
+            int& ierr) {
+  const int n = problem.nvar;
+  double* const rwk1 = work.rwk1;
+  double* const rwk2 = work.rwk2;
+  double* const rwk3 = work.rwk3;
   if (settings.pnt_run != settings.run) {
     settings.pnt_run = settings.run;
     const Array1<double> rp(rpar, kPmRparWords);
@@ -281,8 +287,7 @@ void pntnxt(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, int nbnd, dou
   ierr = 0;
   int idid = 0;
   for (;;) {
-    hfproj(fct, jac, n, y, rwk1, xc, dfxc, qrxc, jpxc, rwk2, rwk3, eps, abserr, relerr, upar1, upar2, lutlog, 1, idid,
-           ierr);
+    hfproj(problem, y, rwk1, xc, work.centre, rwk2, rwk3, eps, abserr, relerr, lutlog, 1, idid, ierr);
     if (idid > 0) return;
     if (idid == 0) break;
     hh = hh / 2;
@@ -301,7 +306,7 @@ void pntnxt(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, int nbnd, dou
   double dism = 0;
   auto finish = [&]() { std::copy(rwk1, rwk1 + n, xnew); };
   if (nbnd > 0) {
-    chkbnd(bnd, n, nbnd, rwk1, mhyp, dism, bnorm, xhyp, upar1, upar2, lutlog, ierr);
+    chkbnd(problem, nbnd, rwk1, mhyp, dism, work.bnorm, work.xhyp, lutlog, ierr);
     if (ierr != 0) return;
     if (mhyp > 0 && dism < 0) {
       nodtyp = 2;
@@ -329,7 +334,7 @@ void pntnxt(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, int nbnd, dou
     }
     const int saved = bicou.bicou;
     ierr = -6;
-    tang(jac, n, rwk1, dfx, qrx, jpx, rwk2, upar1, upar2, ierr);
+    tang(problem, rwk1, work.point, rwk2, ierr);
     bicou.bicou = saved;
     fortio::write(6, "*", {" ierr = ", ierr});
     if (ierr != 0) {
@@ -339,15 +344,14 @@ void pntnxt(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, int nbnd, dou
     std::copy(rwk1, rwk1 + n, xnew);
     for (int i = 0; i < n; ++i) rwk1[i] = rwk1[i] + (hfin / cstp) * (rwk1[i] - xc[i]);
     fortio::write(6, "*", {" fact"});
-    hfproj(fct, jac, n, y, rwk1, xnew, dfx, qrx, jpx, rwk2, rwk3, eps, abserr, relerr, upar1, upar2, lutlog, 2, idid,
-           ierr);
+    hfproj(problem, y, rwk1, xnew, work.point, rwk2, rwk3, eps, abserr, relerr, lutlog, 2, idid, ierr);
     if (idid != 0) {
       ierr = 19;
       fortio::write(lutlog, "(' PNTNXT-ERROR= ',I5,' Continuation failed')", {ierr});
       return;
     }
     if (nbnd > 0) {
-      chkbnd(bnd, n, nbnd, rwk1, mhyp, dism, bnorm, xhyp, upar1, upar2, lutlog, ierr);
+      chkbnd(problem, nbnd, rwk1, mhyp, dism, work.bnorm, work.xhyp, lutlog, ierr);
       if (ierr != 0) break;
       if (mhyp > 0 && dism <= 0) {
         nodtyp = 2;
@@ -358,11 +362,13 @@ void pntnxt(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, int nbnd, dou
   finish();
 }
 
-void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, int* ipar, double* rpar, int maxnod,
-            int* nodtab, int maxsim, int* simtab, double* xnod, int liw, int* iwork, int lrw, double* rwork,
-            int* upar2, double* upar1, int& ierr) {
+void pitman(const PitmanProblem& problem, double* x, int* ipar, double* rpar, const Triangulation& tri, int liw,
+            int* iwork, int lrw, double* rwork, int& ierr) {
   settings.run += 1;
-  const int n = nvar;
+  const int n = problem.nvar;
+  const int maxnod = tri.maxnod, maxsim = tri.maxsim;
+  int* const nodtab = tri.nodtab;
+  int* const simtab = tri.simtab;
   int nodpt = 0, nsim = 0;
   Array1<int> ip(ipar, kPmIparWords);
   Array1<double> rp(rpar, kPmRparWords);
@@ -384,7 +390,7 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
   auto finish = [&]() {
     ip(kPmNodes) = nodpt;
     ip(kPmSimplices) = nsim;
-    if (nodpt > 0 && lutdat != 6) datout(n, maxnod, nodtab, maxsim, simtab, xnod, nodpt, nsim, lutdat);
+    if (nodpt > 0 && lutdat != 6) datout(n, maxnod, nodtab, maxsim, simtab, tri.xnod, nodpt, nsim, lutdat);
     fortio::write(lutlog, "(' PITMAN computed ',I6,' nodes and ',I6,' simplices')", {nodpt, nsim});
     if (ierr == 0)
       fortio::write(lutlog, "(' PITMAN completed the desired triangulation')");
@@ -400,6 +406,12 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
   if (n < 3) {
     ierr = 1;
     fortio::write(lutlog, "(' I/O-ERROR= ',I4,' nvar .ge. 3 required')", {ierr});
+    finish();
+    return;
+  }
+  if (tri.nvar != n) {
+    ierr = 1;
+    fortio::write(lutlog, "(' I/O-ERROR= ',I4,' tables for nvar = ',I5,' required')", {ierr, n});
     finish();
     return;
   }
@@ -437,27 +449,29 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
   }
   nod = Array2<int>(nodtab, maxnod, 8);
   sim = Array2<int>(simtab, maxsim, 3);
-  xn = Array2<double>(xnod, maxnod, n);
+  xn = Array2<double>(tri.xnod, maxnod, n);
+  // RWORK: XNEW, DFXC, QRXC, DFX, QRX, BNORM, XHYP, RWK1..3; IWORK: JPXC, JPX.
   double* xnew = rwork;
-  double* dfxc = xnew + n;
-  double* qrxc = dfxc + n * n;
-  double* dfx = qrxc + n;
-  double* qrx = dfx + n * n;
-  double* bnorm = qrx + n;
-  double* xhyp = bnorm + n;
-  double* rwk1 = xhyp + n;
-  double* rwk2 = rwk1 + n;
-  double* rwk3 = rwk2 + n;
-  int* jpxc = iwork;
-  int* jpx = iwork + n;
-  const double* tbasis = dfxc + (n - 2) * n;  // columns N-1 and N
+  PitmanWork work;
+  work.centre = {.dfx = xnew + n, .qraux = xnew + n + n * n, .jpvt = iwork};
+  work.point = {.dfx = work.centre.qraux + n, .qraux = work.centre.qraux + n + n * n, .jpvt = iwork + n};
+  work.bnorm = work.point.qraux + n;
+  work.xhyp = work.bnorm + n;
+  work.rwk1 = work.xhyp + n;
+  work.rwk2 = work.rwk1 + n;
+  work.rwk3 = work.rwk2 + n;
+  const TangentQr& centre = work.centre;
+  double* const rwk1 = work.rwk1;
+  double* const rwk2 = work.rwk2;
+  double* const rwk3 = work.rwk3;
+  const double* tbasis = centre.dfx + (n - 2) * n;  // columns N-1 and N
 
   fortio::write(lutlog, "(/' PITMAN: Start point: '/(1X,4G16.8))", {std::span<const double>(x, n)});
 
   // Start point.
   bicou.bicou = 1;
   ierr = -1;
-  tang(jac, n, x, dfxc, qrxc, jpxc, rwk1, upar1, upar2, ierr);
+  tang(problem, x, centre, rwk1, ierr);
   bicou.bicou = 0;
   if (ierr != 0) {
     ierr = 9;
@@ -468,8 +482,8 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
   int idid = 0;
   {
     const double dummy[2] = {0, 0};
-    hfproj(fct, jac, n, dummy, x, x, dfxc, qrxc, jpxc, rwk2, rwk3, rp(kPmEpsilon), rp(kPmAbsTol), rp(kPmRelTol), upar1,
-           upar2, lutlog, 0, idid, ierr);
+    hfproj(problem, dummy, x, x, centre, rwk2, rwk3, rp(kPmEpsilon), rp(kPmAbsTol), rp(kPmRelTol), lutlog, 0, idid,
+           ierr);
   }
   if (idid != 0) {
     ierr = 11;
@@ -480,7 +494,7 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
   int mhyp = 0;
   double dism = 0;
   if (nbnd > 0) {
-    chkbnd(bnd, n, nbnd, x, mhyp, dism, rwk1, rwk2, upar1, upar2, lutlog, ierr);
+    chkbnd(problem, nbnd, x, mhyp, dism, rwk1, rwk2, lutlog, ierr);
     if (ierr != 0) {
       finish();
       return;
@@ -510,7 +524,7 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
   int k1 = 1;
   if (nbnd > 0 && mhyp > 0 && dism < 2 * hgrid) {
     int e = 0;
-    bnd(n, nbnd, mhyp, rwk1, rwk2, upar1, upar2, e);
+    problem.bnd(n, nbnd, mhyp, rwk1, rwk2, problem.upar1, problem.upar2, e);
     double p1 = 0, p2 = 0;
     for (int k = 0; k < n; ++k) {
       p1 += tbasis[k] * rwk1[k];
@@ -540,8 +554,7 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
   int kred = 0, nodtyp = -1;
   double d[2];
   dirv(k1, d);
-  pntnxt(fct, jac, bnd, n, nbnd, xnew, x, hgrid, hfin, d, false, kred, nodtyp, dfxc, qrxc, jpxc, dfx, qrx, jpx, bnorm,
-         xhyp, rwk1, rwk2, rwk3, rpar, upar1, upar2, lutlog, ierr);
+  pntnxt(problem, nbnd, xnew, x, hgrid, hfin, d, false, kred, nodtyp, work, rpar, lutlog, ierr);
   if (ierr != 0 || nodtyp == 2) {
     ierr = 13;
     fortio::write(lutlog, "(' PITMAN: No acceptable directions at start point')");
@@ -558,8 +571,7 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
   int k = k1 % 6 + 1;
   const int k2 = k;
   dirv(k2, d);
-  pntnxt(fct, jac, bnd, n, nbnd, xnew, x, hgrid, hfin, d, ocon, kred, nodtyp, dfxc, qrxc, jpxc, dfx, qrx, jpx, bnorm,
-         xhyp, rwk1, rwk2, rwk3, rpar, upar1, upar2, lutlog, ierr);
+  pntnxt(problem, nbnd, xnew, x, hgrid, hfin, d, ocon, kred, nodtyp, work, rpar, lutlog, ierr);
   if (ierr != 0) {
     ierr = 21;
     fortio::write(lutlog, "(' PITMAN: Failed to compute point in direction',I5,' at start point')", {k2});
@@ -597,8 +609,7 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
       for (int t = 0; t < 4; ++t) {
         k = k % 6 + 1;
         dirv(k, d);
-        pntnxt(fct, jac, bnd, n, nbnd, xnew, x, hgrid, hfin, d, ocon, kred, nodtyp, dfxc, qrxc, jpxc, dfx, qrx, jpx,
-               bnorm, xhyp, rwk1, rwk2, rwk3, rpar, upar1, upar2, lutlog, ierr);
+        pntnxt(problem, nbnd, xnew, x, hgrid, hfin, d, ocon, kred, nodtyp, work, rpar, lutlog, ierr);
         if (ierr > 0) {
           ierr = 21;
           fortio::write(lutlog, "(' PITMAN: Failure to compute point in',' direction= ',I4,' at start point')", {k});
@@ -629,7 +640,7 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
     // Any other front node.
     for (int i = 1; i <= n; ++i) x[i - 1] = xn(np, i);
     ierr = -1;
-    tang(jac, n, x, dfxc, qrxc, jpxc, rwk1, upar1, upar2, ierr);
+    tang(problem, x, centre, rwk1, ierr);
     if (ierr != 0) {
       ierr = 9;
       fortio::write(lutlog, "(' TANG-ERROR at np= ',I6,' Error in Jacobian routine')", {np});
@@ -638,8 +649,8 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
     int nsibeg = 0, nedbeg = 0, nsiend = 0, nedend = 0, kor = 0;
     double gap = 0, angend = 0;
     // A full fan of six is measured too, so that its gap can be judged.
-    continuation_detail::agap_fan(maxnod, nodtab, maxsim, simtab, n, xnod, np, tbasis, rwk1, nsibeg, nedbeg, nsiend,
-                                  nedend, gap, angend, kor, lutlog, 6, ierr);
+    continuation_detail::agap_fan(tri, np, tbasis, rwk1, nsibeg, nedbeg, nsiend, nedend, gap, angend, kor, lutlog, 6,
+                                  ierr);
     if (ierr != 0) {
       fortio::write(lutlog, "(' PITMAN: Gap error at np= ',I6)", {np});
       break;
@@ -675,8 +686,8 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
         fortio::write(lutlog, "(' PITMAN: At node np= ',I6,' identify edges',I6,' and ',I6)", {np, nedbeg, nedend});
         for (int i = 1; i <= n; ++i) rwk3[i - 1] = (xn(nedbeg, i) + xn(nedend, i)) / 2;
         const double dummy[2] = {0, 0};
-        hfproj(fct, jac, n, dummy, rwk3, rwk3, dfxc, qrxc, jpxc, rwk1, rwk2, rp(kPmEpsilon), rp(kPmAbsTol),
-               rp(kPmRelTol), upar1, upar2, lutlog, 2, idid, ierr);
+        hfproj(problem, dummy, rwk3, rwk3, centre, rwk1, rwk2, rp(kPmEpsilon), rp(kPmAbsTol), rp(kPmRelTol), lutlog,
+               2, idid, ierr);
         if (idid != 0) {
           if (ierr == 0) ierr = 13;
           fortio::write(lutlog, "(' PITMAN: Projection failure when averaging',' nodes at np=',I6)", {np});
@@ -684,8 +695,7 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
         }
         int kept = 0;
         const int removed = std::max(nedbeg, nedend);
-        nodequ(n, maxnod, maxsim, nodtab, simtab, xnod, rwk3, nodpt, nsibeg, nsiend, np, nedbeg, nedend, kept, lutlog,
-               ierr);
+        nodequ(tri, rwk3, nodpt, nsibeg, nsiend, np, nedbeg, nedend, kept, lutlog, ierr);
         if (ierr != 0) {
           fortio::write(lutlog, "(' PITMAN: Identification failure at np= ',I6)", {np});
           break;
@@ -715,8 +725,7 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
       if (nod(nedend, 8) == 5) {
         int b2 = 0, e2 = 0, bs = 0, es = 0, kor2 = 0;
         double gap2 = 0, ang2 = 0;
-        agap(maxnod, nodtab, maxsim, simtab, n, xnod, nedend, tbasis, rwk1, bs, b2, es, e2, gap2, ang2, kor2, lutlog,
-             ierr);
+        agap(tri, nedend, tbasis, rwk1, bs, b2, es, e2, gap2, ang2, kor2, lutlog, ierr);
         if (ierr != 0) {
           fortio::write(lutlog, "(' PITMAN: Gap failure at np=',I6)", {np});
           break;
@@ -740,8 +749,7 @@ void pitman(PitmanFct fct, PitmanJac jac, PitmanBnd bnd, int nvar, double* x, in
           gamma += beta;
           d[0] = std::cos(gamma);
           d[1] = std::sin(gamma);
-          pntnxt(fct, jac, bnd, n, nbnd, xnew, x, hgrid, hfin, d, ocon, kred, nodtyp, dfxc, qrxc, jpxc, dfx, qrx, jpx,
-                 bnorm, xhyp, rwk1, rwk2, rwk3, rpar, upar1, upar2, lutlog, ierr);
+          pntnxt(problem, nbnd, xnew, x, hgrid, hfin, d, ocon, kred, nodtyp, work, rpar, lutlog, ierr);
           if (ierr > 0) {
             ierr = 21;
             fortio::write(lutlog,

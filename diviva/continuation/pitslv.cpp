@@ -56,13 +56,14 @@ double reps() {
   return eps;
 }
 
-void denjac(double eps, double* fpar, double* fprym, PitconFx fx, int& ierror, int* ipar, int ipc, int* iwork, int jac,
-            int /*liw*/, int /*lounit*/, int nvar, double* xr, double* fxp, double* fxm) {
-  Array1<int> iw(iwork, kIwFxCalls);  // the words up to the FX-call count
+void denjac(const PitconProblem& problem, const PitconWork& work, double eps, double* fprym, int& ierror, int ipc,
+            int jac, double* xr, double* fxp, double* fxm) {
+  const int nvar = problem.nvar;
+  Array1<int> iw(work.iwork, kIwFxCalls);  // the words up to the FX-call count
   Array2<double> fp(fprym, nvar, nvar);
   if (jac == 1) {
     ierror = 0;
-    fx(nvar, fpar, ipar, xr, fxm, ierror);
+    problem.residual(xr, fxm, ierror);
     iw(kIwFxCalls) += 1;
     if (ierror != 0) return;
   }
@@ -72,7 +73,7 @@ void denjac(double eps, double* fpar, double* fprym, PitconFx fx, int& ierror, i
     double hback = 0;
     xr[j - 1] = xsave + h;
     ierror = 0;
-    fx(nvar, fpar, ipar, xr, fxp, ierror);
+    problem.residual(xr, fxp, ierror);
     iw(kIwFxCalls) += 1;
     if (ierror != 0) {
       xr[j - 1] = xsave;
@@ -80,7 +81,7 @@ void denjac(double eps, double* fpar, double* fprym, PitconFx fx, int& ierror, i
     }
     if (jac == 2) {
       xr[j - 1] = xsave - h;
-      fx(nvar, fpar, ipar, xr, fxm, ierror);
+      problem.residual(xr, fxm, ierror);
       iw(kIwFxCalls) += 1;
       hback = -h;
       if (ierror != 0) {
@@ -94,10 +95,12 @@ void denjac(double eps, double* fpar, double* fprym, PitconFx fx, int& ierror, i
   fp(nvar, ipc) += 1;
 }
 
-void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, int ipc, int* ipar, int* iwork,
-            int liw, int job, int nvar, double* rwork, int lrw, double* xr, double* y) {
+void denslv(const PitconProblem& problem, const PitconWork& work, double& detsn, int& ierror, int ipc, int job,
+            double* xr, double* y) {
   ierror = 0;
-  Array1<int> iw(iwork, liw);
+  const int nvar = problem.nvar, liw = work.liw, lrw = work.lrw;
+  double* const rwork = work.rwork;
+  Array1<int> iw(work.iwork, liw);
   const int lpiv = iw(kIwSolverIw), ldf = iw(kIwSolverRw), jac = iw(kIwJacobian), lounit = iw(kIwUnit);
   if (jac != 0 && job == 3) {
     ierror = 4;
@@ -114,12 +117,12 @@ void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
     return;
   }
   double* m = rwork + (ldf - 1);
-  int* ipvt = iwork + (lpiv - 1);
+  int* ipvt = work.iwork + (lpiv - 1);
   Array2<double> mm(m, nvar, nvar);
   if (job != 1) {
     std::fill(m, m + nvar * nvar, 0.0);
     if (jac == 0 || job == 3) {
-      if (df == nullptr) {
+      if (problem.df == nullptr) {
         // No user routine to call (nor to check).
         ierror = 4;
         if (job == 3) {
@@ -130,7 +133,7 @@ void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
         }
         return;
       }
-      df(nvar, fpar, ipar, xr, m, ierror);
+      problem.jacobian(xr, m, ierror);
       iw(kIwDfCalls) += 1;
       if (ierror != 0) return;
       mm(nvar, ipc) = 1;
@@ -141,7 +144,7 @@ void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
     if (job == 3) {
       // D = FP - DELF: subtract the central difference Jacobian.
       std::vector<double> delf(static_cast<std::size_t>(nvar) * nvar, 0.0);
-      denjac(eps, fpar, delf.data(), fx, ierror, ipar, ipc, iwork, 2, liw, lounit, nvar, xr, fxp, fxm);
+      denjac(problem, work, eps, delf.data(), ierror, ipc, 2, xr, fxp, fxm);
       if (ierror != 0) return;
       for (int k = 0; k < nvar * nvar; ++k) m[k] -= delf[k];
       const int k = blas::idamax(nvar * nvar, m, 1);
@@ -160,7 +163,7 @@ void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
       return;
     }
     if (jac == 1 || jac == 2) {
-      denjac(eps, fpar, m, fx, ierror, ipar, ipc, iwork, jac, liw, lounit, nvar, xr, fxp, fxm);
+      denjac(problem, work, eps, m, ierror, ipc, jac, xr, fxp, fxm);
       if (ierror != 0) return;
     }
     int info = 0;
@@ -181,17 +184,17 @@ void denslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
   iw(kIwSolves) += 1;
 }
 
-void banjac(double eps, double* dfl, double* fpar, double* fprym, double* rowip, PitconFx fx, int& ierror, int* ipar,
-            int ipc, int* iwork, int jac, int /*liw*/, int /*lounit*/, int nband, int neqn, int nvar, double* xr,
-            double* dx, double* fxp, double* fxm) {
-  Array1<int> iw(iwork, kIwFxCalls);  // the words up to the FX-call count
-  const int ml = ipar[0], mu = ipar[1];
+void banjac(const PitconProblem& problem, const PitconWork& work, const PitconBand& band, double eps, int& ierror,
+            int ipc, int jac, double* xr, double* dx, double* fxp, double* fxm) {
+  Array1<int> iw(work.iwork, kIwFxCalls);  // the words up to the FX-call count
+  const int nvar = problem.nvar, neqn = band.neqn;
+  const int ml = problem.ipar[0], mu = problem.ipar[1];
   const int mband = ml + mu + 1;
-  Array2<double> band(fprym, nband, std::max(neqn, 1));
+  Array2<double> block(band.fprym, band.nband, std::max(neqn, 1));
   const double xjac = (jac == 2) ? 2.0 : 1.0;
   ierror = 0;
   if (jac != 2) {
-    fx(nvar, fpar, ipar, xr, fxm, ierror);
+    problem.residual(xr, fxm, ierror);
     iw(kIwFxCalls) += 1;
     if (ierror != 0) return;
   }
@@ -199,44 +202,46 @@ void banjac(double eps, double* dfl, double* fpar, double* fprym, double* rowip,
     if (kcall > neqn) break;
     std::copy(xr, xr + nvar, dx);
     for (int j = kcall; j <= neqn; j += mband) dx[j - 1] = xr[j - 1] + (std::fabs(xr[j - 1]) + 1) * eps;
-    fx(nvar, fpar, ipar, dx, fxp, ierror);
+    problem.residual(dx, fxp, ierror);
     iw(kIwFxCalls) += 1;
     if (ierror != 0) return;
     if (jac == 2) {
       std::copy(xr, xr + nvar, dx);
       for (int j = kcall; j <= neqn; j += mband) dx[j - 1] = xr[j - 1] - (std::fabs(xr[j - 1]) + 1) * eps;
-      fx(nvar, fpar, ipar, dx, fxm, ierror);
+      problem.residual(dx, fxm, ierror);
       iw(kIwFxCalls) += 1;
       if (ierror != 0) return;
     }
     for (int j = kcall; j <= neqn; j += mband) {
       const int ilo = std::max(j - mu, 1), ihi = std::min(j + ml, neqn);
       for (int i = ilo; i <= ihi; ++i)
-        band(i - j + ml + mu + 1, j) += (fxp[i - 1] - fxm[i - 1]) / (eps * xjac * (std::fabs(xr[j - 1]) + 1));
+        block(i - j + ml + mu + 1, j) += (fxp[i - 1] - fxm[i - 1]) / (eps * xjac * (std::fabs(xr[j - 1]) + 1));
     }
   }
   std::copy(xr, xr + nvar, dx);
   dx[nvar - 1] = xr[nvar - 1] + (std::fabs(xr[nvar - 1]) + 1) * eps;
-  fx(nvar, fpar, ipar, dx, fxp, ierror);
+  problem.residual(dx, fxp, ierror);
   iw(kIwFxCalls) += 1;
   if (ierror != 0) return;
   if (jac == 2) {
     dx[nvar - 1] = xr[nvar - 1] - (std::fabs(xr[nvar - 1]) + 1) * eps;
-    fx(nvar, fpar, ipar, dx, fxm, ierror);
+    problem.residual(dx, fxm, ierror);
     iw(kIwFxCalls) += 1;
     if (ierror != 0) return;
   }
   for (int i = 1; i <= neqn; ++i)
-    dfl[i - 1] += (fxp[i - 1] - fxm[i - 1]) / (eps * xjac * (std::fabs(xr[nvar - 1]) + 1));
-  rowip[ipc - 1] += 1;
+    band.dfl[i - 1] += (fxp[i - 1] - fxm[i - 1]) / (eps * xjac * (std::fabs(xr[nvar - 1]) + 1));
+  band.rowip[ipc - 1] += 1;
 }
 
-void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, int ipc, int* ipar, int* iwork,
-            int liw, int job, int nvar, double* rwork, int lrw, double* xr, double* y) {
+void banslv(const PitconProblem& problem, const PitconWork& work, double& detsn, int& ierror, int ipc, int job,
+            double* xr, double* y) {
   ierror = 0;
-  Array1<int> iw(iwork, liw);
+  const int nvar = problem.nvar, liw = work.liw, lrw = work.lrw;
+  double* const rwork = work.rwork;
+  Array1<int> iw(work.iwork, liw);
   const int lounit = iw(kIwUnit), jac = iw(kIwJacobian);
-  const int ml = ipar[0], mu = ipar[1], neqn = nvar - 1;
+  const int ml = problem.ipar[0], mu = problem.ipar[1], neqn = nvar - 1;
   if (ml < 0 || ml > neqn) {
     ierror = 1;
     fortio::write(lounit, "(' BANSLV - Illegal ML=',I6)", {ml});
@@ -261,7 +266,7 @@ void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
   double* bandp = rwork + (ldfx - 1);
   double* dfl = rwork + (ldfl - 1);
   double* rowip = rwork + (lrowip - 1);
-  int* ipvt = iwork + (lpiv - 1);
+  int* ipvt = work.iwork + (lpiv - 1);
   Array2<double> band(bandp, nband, std::max(neqn, 1));
   auto solve_band = [&](double* b) {
     dgbsl(bandp, nband, neqn, ml, mu, ipvt, b, 0);
@@ -270,8 +275,8 @@ void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
   if (job != 1) {
     std::fill(bandp, bandp + nband * neqn + 2 * nvar - 1, 0.0);
     if (jac == 0 || job == 3) {
-      if (df != nullptr) {
-        df(nvar, fpar, ipar, xr, bandp, ierror);
+      if (problem.df != nullptr) {
+        problem.jacobian(xr, bandp, ierror);
         iw(kIwDfCalls) += 1;
         if (ierror != 0) return;
         rowip[ipc - 1] = 1;
@@ -288,8 +293,12 @@ void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
     if (job == 3) {
       const int nstore = nband * neqn + 2 * nvar;
       std::vector<double> delf(static_cast<std::size_t>(nstore), 0.0);
-      banjac(eps, delf.data() + nband * neqn, fpar, delf.data(), delf.data() + nband * neqn + nvar, fx, ierror, ipar,
-             ipc, iwork, 2, liw, lounit, nband, neqn, nvar, xr, dx, fxp, fxm);
+      const PitconBand diff{.nband = nband,
+                            .neqn = neqn,
+                            .fprym = delf.data(),
+                            .dfl = delf.data() + nband * neqn,
+                            .rowip = delf.data() + nband * neqn + nvar};
+      banjac(problem, work, diff, eps, ierror, ipc, 2, xr, dx, fxp, fxm);
       if (ierror != 0) return;
       for (int k = 0; k < nstore; ++k) bandp[k] -= delf[k];
       const int k = blas::idamax(nstore, bandp, 1);
@@ -322,8 +331,8 @@ void banslv(double& detsn, PitconFx fx, PitconDf df, double* fpar, int& ierror, 
       return;
     }
     if (jac == 1 || jac == 2) {
-      banjac(eps, dfl, fpar, bandp, rowip, fx, ierror, ipar, ipc, iwork, jac, liw, lounit, nband, neqn, nvar, xr, dx,
-             fxp, fxm);
+      const PitconBand storage{.nband = nband, .neqn = neqn, .fprym = bandp, .dfl = dfl, .rowip = rowip};
+      banjac(problem, work, storage, eps, ierror, ipc, jac, xr, dx, fxp, fxm);
       if (ierror != 0) return;
     }
     if (ipc < nvar) {

@@ -184,21 +184,20 @@ void angle(double a, double b, double& r, double& alpha) {
   r = s * std::sqrt(ua * ua + ub * ub);
 }
 
-void agap(int maxnod, const int* nodtab, int maxsim, const int* simtab, int nvar, const double* xnod, int np,
-          const double* tbasis, double* avdir, int& nsibeg, int& nedbeg, int& nsiend, int& nedend, double& gap,
-          double& angend, int& kor, int lutlog, int& ierr) {
-  continuation_detail::agap_fan(maxnod, nodtab, maxsim, simtab, nvar, xnod, np, tbasis, avdir, nsibeg, nedbeg, nsiend,
-                                nedend, gap, angend, kor, lutlog, 5, ierr);
+void agap(const Triangulation& tri, int np, const double* tbasis, double* avdir, int& nsibeg, int& nedbeg,
+          int& nsiend, int& nedend, double& gap, double& angend, int& kor, int lutlog, int& ierr) {
+  continuation_detail::agap_fan(tri, np, tbasis, avdir, nsibeg, nedbeg, nsiend, nedend, gap, angend, kor, lutlog, 5,
+                                ierr);
 }
 
-void continuation_detail::agap_fan(int maxnod, const int* nodtab, int maxsim, const int* simtab, int nvar,
-                                   const double* xnod, int np, const double* tbasis, double* avdir, int& nsibeg,
-                                   int& nedbeg, int& nsiend, int& nedend, double& gap, double& angend, int& kor,
-                                   int lutlog, int maxfan, int& ierr) {
+void continuation_detail::agap_fan(const Triangulation& tri, int np, const double* tbasis, double* avdir,
+                                   int& nsibeg, int& nedbeg, int& nsiend, int& nedend, double& gap, double& angend,
+                                   int& kor, int lutlog, int maxfan, int& ierr) {
+  const int nvar = tri.nvar;
   static const double twopi = 8 * std::atan(1.0);
-  Array2<const int> nod(nodtab, maxnod, 8);
-  Array2<const int> sim(simtab, maxsim, 3);
-  Array2<const double> xn(xnod, maxnod, nvar);
+  Array2<const int> nod(tri.nodtab, tri.maxnod, 8);
+  Array2<const int> sim(tri.simtab, tri.maxsim, 3);
+  Array2<const double> xn(tri.xnod, tri.maxnod, nvar);
   Array2<const double> tb(tbasis, nvar, 2);
   auto fail = [&](int code) {
     ierr = code;
@@ -318,11 +317,12 @@ void continuation_detail::agap_fan(int maxnod, const int* nodtab, int maxsim, co
   ierr = 0;
 }
 
-void nodequ(int nvar, int maxnod, int maxsim, int* nodtab, int* simtab, double* xnod, const double* xnew, int& nodpt,
-            int nsibeg, int nsiend, int np, int nedbeg, int nedend, int& kept, int lutlog, int& ierr) {
-  Array2<int> nod(nodtab, maxnod, 8);
-  Array2<int> sim(simtab, maxsim, 3);
-  Array2<double> xn(xnod, maxnod, nvar);
+void nodequ(const Triangulation& tri, const double* xnew, int& nodpt, int nsibeg, int nsiend, int np, int nedbeg,
+            int nedend, int& kept, int lutlog, int& ierr) {
+  const int nvar = tri.nvar, maxnod = tri.maxnod, maxsim = tri.maxsim;
+  Array2<int> nod(tri.nodtab, maxnod, 8);
+  Array2<int> sim(tri.simtab, maxsim, 3);
+  Array2<double> xn(tri.xnod, maxnod, nvar);
   auto fail = [&](int code) {
     ierr = code;
     switch (code) {
@@ -356,8 +356,8 @@ void nodequ(int nvar, int maxnod, int maxsim, int* nodtab, int* simtab, double* 
     return;
   }
   int nopx = 0, nopy = 0, e1 = 0, e2 = 0;
-  siort(maxsim, simtab, xsimp, np, nx, nopx, e1);
-  siort(maxsim, simtab, ysimp, np, ny, nopy, e2);
+  siort(maxsim, tri.simtab, xsimp, np, nx, nopx, e1);
+  siort(maxsim, tri.simtab, ysimp, np, ny, nopy, e2);
   if (e1 != 0 || e2 != 0) {
     fail(32);
     return;
@@ -406,10 +406,9 @@ void nodequ(int nvar, int maxnod, int maxsim, int* nodtab, int* simtab, double* 
   ierr = 0;
 }
 
-void xodequ(int nvar, int maxnod, int maxsim, int* nodtab, int* simtab, double* xnod, const double* xnew, int& nodpt,
-            int nsibeg, int nsiend, int np, int nedbeg, int nedend, int& kept, int lutlog, int& ierr) {
-  nodequ(nvar, maxnod, maxsim, nodtab, simtab, xnod, xnew, nodpt, nsibeg, nsiend, np, nedbeg, nedend, kept, lutlog,
-         ierr);
+void xodequ(const Triangulation& tri, const double* xnew, int& nodpt, int nsibeg, int nsiend, int np, int nedbeg,
+            int nedend, int& kept, int lutlog, int& ierr) {
+  nodequ(tri, xnew, nodpt, nsibeg, nsiend, np, nedbeg, nedend, kept, lutlog, ierr);
 }
 
 void datout(int nvar, int maxnod, const int* nodtab, int maxsim, const int* simtab, const double* xnod, int nodpt,

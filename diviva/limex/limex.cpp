@@ -342,6 +342,11 @@ class Stepper {
   int solve(int mode, double* b);
   void set_fcn_failure(const char* item1, const char* item2, const char* item3 = nullptr);
   bool failed_at_start(std::initializer_list<fio::OutArg> items);
+  // B with the state-dependent values BV (the step start's, or BV1).
+  LeftMatrix left_matrix(const double* bv) const {
+    return {.nzv = a_.nzv, .nzvd = a_.nzvd, .bv = bv, .irv = a_.irv, .icv = a_.icv,
+            .nzc = a_.nzc, .nzcd = a_.nzcd, .bc = a_.bc, .irc = a_.irc, .icc = a_.icc};
+  }
 
   StepArgs& a_;
   const int n_;
@@ -355,6 +360,19 @@ class Stepper {
   int nstep_ = 0, nfcn_ = 0, ndec_ = 0, nfcnj_ = 0, kmh_ = 0, jmh_ = 0, koh_ = 0, joh_ = 0;
   int jred_ = 0, ising_ = 0;
   int ifcn_ = 0;
+  // The user's system as the residual, Jacobian and sensitivity routines see it.
+  const System sys_{.n = a_.n,
+                    .nzv = a_.nzv,
+                    .nzvd = a_.nzvd,
+                    .right = a_.right,
+                    .jac = a_.jac,
+                    .yp = a_.yp,
+                    .irv = a_.irv,
+                    .icv = a_.icv,
+                    .rpar = a_.rpar,
+                    .ipar = a_.ipar,
+                    .ifcn = ifcn_,
+                    .iwu = a_.iwu};
   // Attempt state.
   double g_ = 0;  // substep size of the current column
   double tn_ = 0, fcm_ = 0, fcmy_ = 0, delt0_ = 0, delm_ = 0, red_ = 1;
@@ -557,7 +575,7 @@ void Stepper::run() {
   // Right-hand side and residual at (T, Y).
   ifcn_ = 0;
   std::fill(a.iwu, a.iwu + n, 0);
-  reslim(n, a.nzv, a.nzvd, a.t, y, a.fy, a.yy, a.bv, a.irv, a.icv, a.yp, a.right, a.rpar, a.ipar, ifcn_, a.iwu);
+  reslim(sys_, a.t, y, a.fy, a.yy, a.bv);
   if (failed_at_start({" Initial values lead to error in user", " supplied subroutine FCN"})) return;
   ++nfcn_;
   if (!check_entries(a.nzv, a.irv, a.icv)) return;
@@ -565,8 +583,7 @@ void Stepper::run() {
   if (a.nsens > 0) {
     std::fill(a.konvs, a.konvs + a.nsens, 0);
     s.konvqs = 0;
-    rhsvg(n, a.nzv, a.nzvd, a.ny, a.nsens, a.nsensd, a.t, y, a.fy, a.w1, a.w2, a.bv, a.irv, a.icv, scal, a.eta,
-          a.konvs, a.right, a.imat, a.rpar, a.ipar, ifcn_, a.iwu);
+    rhsvg(sys_, a.imat, a.ny, a.nsens, a.nsensd, a.t, y, a.fy, a.w1, a.w2, a.bv, scal, a.eta, a.konvs);
     if (failed_at_start({" Initial values lead to error in user", " supplied subroutine FCN"})) return;
   }
 
@@ -579,8 +596,7 @@ void Stepper::run() {
   if (a.ftd != nullptr) {
     const double dt = epdiff_ * std::max(std::abs(a.t), std::abs(a.tend - a.t));
     ifcn_ = 0;
-    reslim(n, a.nzv, a.nzvd, a.t + dt, y, a.w1, a.w2, a.bv1, a.irv, a.icv, a.yp, a.right, a.rpar, a.ipar, ifcn_,
-           a.iwu);
+    reslim(sys_, a.t + dt, y, a.w1, a.w2, a.bv1);
     if (failed_at_start({" Initial values lead to error in user", " supplied subroutine FCN"})) return;
     ++nfcnj_;
     for (int i = 0; i < n; ++i) a.ftd[i] = (a.w2[i] - a.yy[i]) / dt;
@@ -590,9 +606,9 @@ void Stepper::run() {
   if (s.jgood != 0) {
     scajac(1, a.imat, n, a.w4, a.lj, a.ajac);
   } else {
-    jacob(a.iopt[kIoptAnalyticJac], a.imat, a.right, a.jac, n, a.t, y, a.yp, a.yy, scal, kEtadif, a.eta, epdiff_,
-          kEpmin, kFmin, a.dy, a.w1, a.w2, a.w3, a.nzv, a.nzvd, a.bv1, a.irv, a.icv, nfcnj_, a.lj, a.ajac, a.rpar,
-          a.ipar, ifcn_, a.iwu);
+    const JacobianPoint at{.t = a.t, .y = y, .fzero = a.yy, .scal = scal};
+    const DifferenceIncrements inc{.etadif = kEtadif, .eta = a.eta, .epdiff = epdiff_, .epmin = kEpmin, .fmin = kFmin};
+    jacob(a.iopt[kIoptAnalyticJac], a.imat, sys_, at, inc, a.dy, a.w1, a.w2, a.w3, a.bv1, nfcnj_, a.lj, a.ajac);
     if (failed_at_start({" Values lead to error in user", " supplied subroutine FCN during computation",
                          " of the Jacobian"}))
       return;
@@ -745,8 +761,7 @@ Stepper::Outcome Stepper::column(int j) {
   const int m = nj_(j);
   const double g = a.h / m;
   g_ = g;
-  itmat(a.imat, n, g, a.lj, a.ajac, scal, a.nzv, a.nzvd, a.bv, a.irv, a.icv, a.nzc, a.nzcd, a.bc, a.irc, a.icc, a.le,
-        a.e);
+  itmat(a.imat, n, g, a.lj, a.ajac, scal, left_matrix(a.bv), a.le, a.e);
 
   // First stage: decompose and solve.
   for (int b = 0; b <= a.nsens; ++b) {
@@ -846,8 +861,7 @@ Stepper::Outcome Stepper::column(int j) {
   // must use for the columns to stay consistent discretisations.
   if (j == 1) {
     ifcn_ = 0;
-    reslim(n, a.nzv, a.nzvd, a.t, a.yy, a.w1, a.w2, a.bv1, a.irv, a.icv, a.yp, a.right, a.rpar, a.ipar, ifcn_,
-           a.iwu);
+    reslim(sys_, a.t, a.yy, a.w1, a.w2, a.bv1);
     if (ifcn_ == kRightFailed) {
       set_fcn_failure(" Values lead to error in user", " supplied subroutine FCN during",
                       " computation of the second newton correction");
@@ -955,12 +969,11 @@ Stepper::Outcome Stepper::later_stage(int j, int kk, double g) {
   };
   for (;;) {
     ifcn_ = 0;
-    a.right(n, a.nzv, th, a.yy, a.dy, a.bv1, a.irv, a.icv, a.rpar, a.ipar, ifcn_, a.iwu);
+    sys_.call_right(th, a.yy, a.dy, a.bv1);
     if (ifcn_ == kRightFailed) return fcn_failed();
     ++nfcn_;
     if (a.nsens > 0 && a.nsens != s.konvqs) {
-      rhsvg(n, a.nzv, a.nzvd, a.ny, a.nsens, a.nsensd, th, a.yy, a.dy, a.w1, a.w2, a.bv1, a.irv, a.icv, scal, a.eta,
-            a.konvs, a.right, a.imat, a.rpar, a.ipar, ifcn_, a.iwu);
+      rhsvg(sys_, a.imat, a.ny, a.nsens, a.nsensd, th, a.yy, a.dy, a.w1, a.w2, a.bv1, scal, a.eta, a.konvs);
       if (ifcn_ == kRightFailed) return fcn_failed();
     }
     if (kk == 1 && s.ldir == 0) {
@@ -984,8 +997,7 @@ Stepper::Outcome Stepper::later_stage(int j, int kk, double g) {
     }
 
     if (s.ldir == 1) {
-      itmat(a.imat, n, g, a.lj, a.ajac, scal, a.nzv, a.nzvd, a.bv1, a.irv, a.icv, a.nzc, a.nzcd, a.bc, a.irc, a.icc,
-            a.le, a.e);
+      itmat(a.imat, n, g, a.lj, a.ajac, scal, left_matrix(a.bv1), a.le, a.e);
       int ifail = solve(0, a.dy);
       if (ifail <= 0) {
         const int fb = solve_blocks(a.dy);

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "diviva/limex/limstruct.h"  // grid of the two-dimensional types
 #include "diviva/linalg/linsol.h"  // storage types
 
 namespace diviva {
@@ -208,110 +209,150 @@ void xlimex(int n, int nzc, int nzv, LimexLeft left, LimexRight right, LimexJac 
 
 // ---- Building blocks shared with the structured Newton solver -------------------
 
+namespace limex {
+
+// The user's system as the residual, Jacobian and sensitivity routines
+// evaluate it: its size, RIGHT (and JAC) with the user's data, the state
+// derivative YP that the residual multiplies by Bv, the rows and columns of
+// the state-dependent entries of B that RIGHT writes, and the words RIGHT
+// reads and writes in every call.  The values of those entries go to an
+// array each caller names (BV at the step start, BV1 elsewhere).
+struct System {
+  int n;              // N
+  int nzv;            // NZV, state-dependent entries of B
+  int nzvd;           // max(NZV, 1), the declared length of their lists
+  LimexRight right;   // RIGHT
+  LimexJac jac;       // JAC (analytic Jacobian), or null
+  const double* yp;   // YP(1..N)
+  int* irv;           // IRV(1..NZVD), rows of the entries
+  int* icv;           // ICV(1..NZVD), columns of the entries
+  double* rpar;       // the user's parameters, passed through
+  int* ipar;
+  int& ifcn;          // IFCN, passed to RIGHT and JAC (9 back: RIGHT failed)
+  int* iwu;           // IWU(1..N), perturbation flags for RIGHT
+
+  // RIGHT at (T, Y): f into F, the values of the state-dependent entries into BV.
+  void call_right(double t, const double* y, double* f, double* bv) const {
+    right(n, nzv, t, y, f, bv, irv, icv, rpar, ipar, ifcn, iwu);
+  }
+};
+
+// The point a difference Jacobian is taken at: time, state (perturbed in
+// place by the dense and band routines and restored exactly), the residual
+// f - Bv·YP there and the scale of each component.
+struct JacobianPoint {
+  double t;             // T
+  double* y;            // Y(1..N)
+  const double* fzero;  // FZERO(1..N), the residual at (T, Y)
+  const double* scal;   // SCAL(1..N)
+};
+
+// Relative increments of the difference quotients and the bounds of their
+// adaptation (dense and band types; the block types use ETADIF alone).
+struct DifferenceIncrements {
+  double etadif;  // ETADIF, fixed increment of the block types
+  double* eta;    // ETA(1..N), kept per component between Jacobians
+  double epdiff;  // EPDIFF, aimed-at relative change of a column
+  double epmin;   // EPMIN, smaller changes get a second evaluation
+  double fmin;    // FMIN, largest increment
+};
+
+// The left-hand matrix B in coordinate form: the state-dependent entries
+// BV(k) at (IRV(k), ICV(k)), k = 1..NZV, and the constant entries BC(k) at
+// (IRC(k), ICC(k)), k = 1..NZC; NZVD and NZCD are the declared lengths.
+struct LeftMatrix {
+  int nzv, nzvd;
+  const double* bv;
+  const int *irv, *icv;
+  int nzc, nzcd;
+  const double* bc;
+  const int *irc, *icc;
+};
+
+}  // namespace limex
+
 // Residual RES = f(t,y) - Bv(t,y)·YP (state-dependent part of B only); F
-// receives f, BV/IRV/ICV the state-dependent entries.  IFCN is passed through.
-void reslim(int n, int nzv, int nzvd, double t, const double* y, double* f, double* res, double* bv, int* irv,
-            int* icv, const double* yp, LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu);
+// receives f, BV the values of the state-dependent entries (their rows and
+// columns go to the lists of SYS).  IFCN is passed through.
+void reslim(const limex::System& sys, double t, const double* y, double* f, double* res, double* bv);
 
 // Scale vector SCAL(i) = max(|Y(i)|, ATOL(1)) (IVEC = 0) or max(|Y(i)|, ATOL(i)).
 void scaset(int n, int ivec, const double* atol, const double* y, double* scal);
 
 // Sensitivity right-hand sides: on entry F(1..N) = f(T,Y); on return block k of
 // F (k = 1..NSENS with KONVS(k) = 0) holds (df/dy)·s_k + df/dp_k by forward
-// differences.  Dense and band storage.  BV receives the B entries of the
-// perturbed evaluations.
-void rhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, double* y, double* f, double* w1,
-           double* w2, double* bv, int* irv, int* icv, const double* scal, const double* eta, const int* konvs,
-           LimexRight right, const int* imat, double* rpar, int* ipar, int& ifcn, int* iwu);
+// differences.  Dense and band storage (IMAT).  BV receives the B entries of
+// the perturbed evaluations.
+void rhsvg(const limex::System& sys, const int* imat, int ny, int nsens, int nsensd, double t, double* y, double* f,
+           double* w1, double* w2, double* bv, const double* scal, const double* eta, const int* konvs);
 // The same for dense storage with explicit loops.
-void orhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, double* y, double* f, double* w1,
-            double* w2, double* bv, int* irv, int* icv, const double* scal, const double* eta, const int* konvs,
-            LimexRight right, const int* imat, double* rpar, int* ipar, int& ifcn, int* iwu);
+void orhsvg(const limex::System& sys, const int* imat, int ny, int nsens, int nsensd, double t, double* y, double* f,
+            double* w1, double* w2, double* bv, const double* scal, const double* eta, const int* konvs);
 
 // Jacobian dispatcher: AJAC := -D^-1·J·D (D = diag(SCAL)) in the storage type
-// of IMAT(1); analytic (IANA = 1, types 0 and 1) or by differences of the
-// residual.  FZERO is the residual at (T,Y); W5, W1..W3 are N-vectors of work.
-void jacob(int iana, const int* imat, LimexRight right, LimexJac jac, int n, double t, double* y, const double* yp,
-           const double* fzero, const double* scal, double etadif, double* eta, double epdiff, double epmin,
-           double fmin, double* w5, double* w1, double* w2, double* w3, int nzv, int nzvd, double* bv1, int* irv,
-           int* icv, int& nfcnj, int lj, double* ajac, double* rpar, int* ipar, int& ifcn, int* iwu);
+// of IMAT(1) at the point AT; analytic (IANA = 1, types 0 and 1) or by
+// differences of the residual, counted in NFCNJ.  W5, W1..W3 are N-vectors of
+// work; BV1 receives the B entries of the perturbed evaluations.
+void jacob(int iana, const int* imat, const limex::System& sys, const limex::JacobianPoint& at,
+           const limex::DifferenceIncrements& inc, double* w5, double* w1, double* w2, double* w3, double* bv1,
+           int& nfcnj, int lj, double* ajac);
 
 // Iteration matrix E = G·AJAC + D^-1·B·D in the storage type of IMAT(1).
-void itmat(const int* imat, int n, double g, int lj, double* ajac, const double* scal, int nzv, int nzvd,
-           const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc, const int* irc,
-           const int* icc, int le, double* e);
+void itmat(const int* imat, int n, double g, int lj, double* ajac, const double* scal, const limex::LeftMatrix& b,
+           int le, double* e);
 
 // Rescaling of a kept Jacobian: entry (i,k) times S(k)/S(i).
 void scajac(int idum, const int* imat, int n, const double* s, int lj, double* ajac);
 
-// Per storage type.
+// Per storage type.  The difference routines perturb the state of AT, put f
+// and the residual of each perturbed evaluation into FW and FH (the
+// block-type routines perturb a copy in YW) and add their evaluations to
+// NFCNJ.
 void dajac(int n, double t, const double* y, const double* scal, double* ajac, LimexJac jac, double* rpar,
            int* ipar, int& ifcn, int* iwu);
 void bajac(int n, int ml, int mu, int mb, double t, const double* y, const double* scal, double* ajac, LimexJac jac,
            double* rpar, int* ipar, int& ifcn, int* iwu);
-void dnjac(int n, double t, double* y, const double* yp, const double* fzero, double* fh, const double* scal,
-           double* eta, double epdiff, double epmin, double fmin, double* ajac, int nzv, int nzvd, double* bv1,
-           int* irv, int* icv, int& nfcnj, double* fw, LimexRight right, double* rpar, int* ipar, int& ifcn,
-           int* iwu);
-void bnjac(int n, int mbj, int mb, int ml, int mu, double t, double* y, const double* yp, const double* fzero,
-           const double* scal, double* eta, double epdiff, double epmin, double fmin, double* ajac, int nzv,
-           int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* fw, double* fh, double* u, double* ysav,
-           LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu);
-void tnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
-           const double* scal, double del, double* ajac, int nzv, int nzvd, double* bv1, int* irv, int* icv,
-           int& nfcnj, double* yw, double* fh, double* w1, double* fw, LimexRight right, double* rpar, int* ipar,
-           int& ifcn, int* iwu);
-// Two-dimensional types: AJA, AJB, AJC are the starts of the parts A, B, C
-// of the Jacobian (five-point: pnjac, nine-point: nnjac, which also marks the
-// perturbed blocks in IWU); 9·ND0 residual evaluations.
-void pnjac(int n, int nd0, int nd1, int nd2, int nd2m, double t, const double* y, const double* yp,
-           const double* fzero, const double* scal, double del, double* aja, double* ajb, double* ajc, int nzv,
-           int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* yw, double* fh, double* fw,
-           LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu);
-void nnjac(int n, int nd0, int nd1, int nd2, int nd2m, double t, const double* y, const double* yp,
-           const double* fzero, const double* scal, double del, double* aja, double* ajb, double* ajc, int nzv,
-           int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* yw, double* fh, double* fw,
-           LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu);
+void dnjac(const limex::System& sys, const limex::JacobianPoint& at, double* fh,
+           const limex::DifferenceIncrements& inc, double* ajac, double* bv1, int& nfcnj, double* fw);
+void bnjac(const limex::System& sys, int mbj, int mb, int ml, int mu, const limex::JacobianPoint& at,
+           const limex::DifferenceIncrements& inc, double* ajac, double* bv1, int& nfcnj, double* fw, double* fh,
+           double* u, double* ysav);
+void tnjac(const limex::System& sys, int nd0, int nd1, const limex::JacobianPoint& at, double del, double* ajac,
+           double* bv1, int& nfcnj, double* yw, double* fh, double* w1, double* fw);
+// Two-dimensional types on the grid of the descriptor: AJA, AJB, AJC are the
+// starts of the parts A, B, C of the Jacobian (five-point: pnjac, nine-point:
+// nnjac, which also marks the perturbed blocks in IWU); 9·ND0 residual
+// evaluations.
+void pnjac(const limex::System& sys, const limex_detail::Grid& grid, const limex::JacobianPoint& at, double del,
+           double* aja, double* ajb, double* ajc, double* bv1, int& nfcnj, double* yw, double* fh, double* fw);
+void nnjac(const limex::System& sys, const limex_detail::Grid& grid, const limex::JacobianPoint& at, double del,
+           double* aja, double* ajb, double* ajc, double* bv1, int& nfcnj, double* yw, double* fh, double* fw);
 // Cyclic block tridiagonal: AJAC the three planes, AJQ the six corner blocks;
 // 7·ND0 residual evaluations (ND1 >= 4).
-void ctnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
-            const double* scal, double del, double* ajac, double* ajq, int nzv, int nzvd, double* bv1, int* irv,
-            int* icv, int& nfcnj, double* yw, double* fh, double* w1, double* fw, LimexRight right, double* rpar,
-            int* ipar, int& ifcn, int* iwu);
-void otnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
-            const double* scal, double del, double* ajac, int nzv, int nzvd, double* bv1, int* irv, int* icv,
-            int& nfcnj, double* yw, double* fh, double* w1, double* fw, double* dq, LimexRight right, double* rpar,
-            int* ipar, int& ifcn, int* iwu);
+void ctnjac(const limex::System& sys, int nd0, int nd1, const limex::JacobianPoint& at, double del, double* ajac,
+            double* ajq, double* bv1, int& nfcnj, double* yw, double* fh, double* w1, double* fw);
+void otnjac(const limex::System& sys, int nd0, int nd1, const limex::JacobianPoint& at, double del, double* ajac,
+            double* bv1, int& nfcnj, double* yw, double* fh, double* w1, double* fw, double* dq);
 
-void ditmat(int n, double g, const double* ajac, const double* scal, int nzv, int nzvd, const double* bv,
-            const int* irv, const int* icv, int nzc, int nzcd, const double* bc, const int* irc, const int* icc,
+void ditmat(int n, double g, const double* ajac, const double* scal, const limex::LeftMatrix& b, double* e);
+void bitmat(int n, int ml, int mu, int mb, int mbh, double g, const double* ajac, const double* scal,
+            const limex::LeftMatrix& b, double* e);
+void titmat(int n, int nd0, int nd1, double g, const double* ajac, const double* scal, const limex::LeftMatrix& b,
             double* e);
-void bitmat(int n, int ml, int mu, int mb, int mbh, double g, const double* ajac, const double* scal, int nzv,
-            int nzvd, const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc,
-            const int* irc, const int* icc, double* e);
-void titmat(int n, int nd0, int nd1, double g, const double* ajac, const double* scal, int nzv, int nzvd,
-            const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc, const int* irc,
-            const int* icc, double* e);
 
 // Five-point: E in the A|B|C layout of the Jacobian (parts EA, EB, EC).
 void pitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, const double* aja, const double* ajb,
-            const double* ajc, const double* scal, int nzv, int nzvd, const double* bv, const int* irv,
-            const int* icv, int nzc, int nzcd, const double* bc, const int* irc, const int* icc, double* ea,
-            double* eb, double* ec);
+            const double* ajc, const double* scal, const limex::LeftMatrix& b, double* ea, double* eb, double* ec);
 // Nine-point: E as the nine block diagonals of the linear solver; the
 // couplings across the ends of a line are cleared in AJAC first.
 void xitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, double* aja, double* ajb, double* ajc,
-            const double* scal, int nzv, int nzvd, const double* bv, const int* irv, const int* icv, int nzc,
-            int nzcd, const double* bc, const int* irc, const int* icc, double* e);
+            const double* scal, const limex::LeftMatrix& b, double* e);
 // Nine-point, E in the Jacobian's own A|B|C layout (not used by the integrator).
 void nitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, const double* aja, const double* ajb,
-            const double* ajc, const double* scal, int nzv, int nzvd, const double* bv, const int* irv,
-            const int* icv, int nzc, int nzcd, const double* bc, const int* irc, const int* icc, double* ea,
-            double* eb, double* ec);
+            const double* ajc, const double* scal, const limex::LeftMatrix& b, double* ea, double* eb, double* ec);
 // Cyclic: planes into E, corner blocks into EQ.
-void citmat(int n, int nd0, int nd1, double g, const double* ajac, const double* ajq, const double* scal, int nzv,
-            int nzvd, const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc,
-            const int* irc, const int* icc, double* e, double* eq);
+void citmat(int n, int nd0, int nd1, double g, const double* ajac, const double* ajq, const double* scal,
+            const limex::LeftMatrix& b, double* e, double* eq);
 
 void djscal(int n, const double* s, double* ajac);
 void bjscal(int n, int mbj, int mb, int ml, int mu, const double* s, double* ajac);

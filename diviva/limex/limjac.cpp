@@ -18,10 +18,9 @@ namespace diviva {
 namespace {
 
 // Residual at a perturbed state: FW = f, FH = f - Bv·YP.
-inline void perturbed_residual(int n, int nzv, int nzvd, double t, const double* y, double* fw, double* fh,
-                               double* bv1, int* irv, int* icv, const double* yp, LimexRight right, double* rpar,
-                               int* ipar, int& ifcn, int* iwu) {
-  reslim(n, nzv, nzvd, t, y, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+inline void perturbed_residual(const limex::System& sys, double t, const double* y, double* fw, double* fh,
+                               double* bv1) {
+  reslim(sys, t, y, fw, fh, bv1);
 }
 
 // New relative increment after a column whose differences were too small or
@@ -101,52 +100,47 @@ struct BlockTri {
 
 }  // namespace
 
-void jacob(int iana, const int* imat, LimexRight right, LimexJac jac, int n, double t, double* y, const double* yp,
-           const double* fzero, const double* scal, double etadif, double* eta, double epdiff, double epmin,
-           double fmin, double* w5, double* w1, double* w2, double* w3, int nzv, int nzvd, double* bv1, int* irv,
-           int* icv, int& nfcnj, int lj, double* ajac, double* rpar, int* ipar, int& ifcn, int* iwu) {
+void jacob(int iana, const int* imat, const limex::System& sys, const limex::JacobianPoint& at,
+           const limex::DifferenceIncrements& inc, double* w5, double* w1, double* w2, double* w3, double* bv1,
+           int& nfcnj, int lj, double* ajac) {
   (void)lj;
+  const int n = sys.n;
   const int type = imat[imat_type - 1];
   if (iana == 1) {
-    ifcn = 0;
+    sys.ifcn = 0;
     if (type == kStorageDense) {
-      dajac(n, t, y, scal, ajac, jac, rpar, ipar, ifcn, iwu);
+      dajac(n, at.t, at.y, at.scal, ajac, sys.jac, sys.rpar, sys.ipar, sys.ifcn, sys.iwu);
     } else if (type == kStorageBand) {
       const int ml = imat[imat_size1 - 1], mu = imat[imat_size2 - 1];
-      bajac(n, ml, mu, ml + mu + 1, t, y, scal, ajac, jac, rpar, ipar, ifcn, iwu);
+      bajac(n, ml, mu, ml + mu + 1, at.t, at.y, at.scal, ajac, sys.jac, sys.rpar, sys.ipar, sys.ifcn, sys.iwu);
     }
     return;
   }
-  ifcn = 1;
+  sys.ifcn = 1;
   switch (type) {
     case kStorageDense:
-      dnjac(n, t, y, yp, fzero, w5, scal, eta, epdiff, epmin, fmin, ajac, nzv, nzvd, bv1, irv, icv, nfcnj, w2, right,
-            rpar, ipar, ifcn, iwu);
+      dnjac(sys, at, w5, inc, ajac, bv1, nfcnj, w2);
       break;
     case kStorageBand: {
       const int ml = imat[imat_size1 - 1], mu = imat[imat_size2 - 1], mbj = imat[imat_mbj - 1];
-      bnjac(n, mbj, ml + mu + 1, ml, mu, t, y, yp, fzero, scal, eta, epdiff, epmin, fmin, ajac, nzv, nzvd, bv1, irv,
-            icv, nfcnj, w3, w5, w1, w2, right, rpar, ipar, ifcn, iwu);
+      bnjac(sys, mbj, ml + mu + 1, ml, mu, at, inc, ajac, bv1, nfcnj, w3, w5, w1, w2);
       break;
     }
     case kStorageBlockTridiagonal:
-      tnjac(n, imat[imat_size1 - 1], imat[imat_size2 - 1], t, y, yp, fzero, scal, etadif, ajac, nzv, nzvd, bv1, irv,
-            icv, nfcnj, w3, w5, w1, w2, right, rpar, ipar, ifcn, iwu);
+      tnjac(sys, imat[imat_size1 - 1], imat[imat_size2 - 1], at, inc.etadif, ajac, bv1, nfcnj, w3, w5, w1, w2);
       break;
     case kStorageFivePoint:
     case kStorageNinePoint: {
       const limex_detail::Grid gr = limex_detail::grid_of(imat);
       const limex_detail::GridParts p = gr.parts;
       auto method = gr.nine ? nnjac : pnjac;
-      method(n, gr.nd0, gr.nd1, gr.nd2, gr.nd2m, t, y, yp, fzero, scal, etadif, ajac, ajac + p.b, ajac + p.c, nzv, nzvd,
-             bv1, irv, icv, nfcnj, w3, w5, w1, right, rpar, ipar, ifcn, iwu);
+      method(sys, gr, at, inc.etadif, ajac, ajac + p.b, ajac + p.c, bv1, nfcnj, w3, w5, w1);
       break;
     }
     case kStorageCyclic: {
       const int nd0 = imat[imat_size1 - 1], nd1 = imat[imat_size2 - 1];
       const std::ptrdiff_t ndt = 3 * static_cast<std::ptrdiff_t>(nd0) * nd0 * nd1;
-      ctnjac(n, nd0, nd1, t, y, yp, fzero, scal, etadif, ajac, ajac + ndt, nzv, nzvd, bv1, irv, icv, nfcnj, w3, w5, w1,
-             w2, right, rpar, ipar, ifcn, iwu);
+      ctnjac(sys, nd0, nd1, at, inc.etadif, ajac, ajac + ndt, bv1, nfcnj, w3, w5, w1, w2);
       break;
     }
     default:
@@ -177,10 +171,12 @@ void bajac(int n, int ml, int mu, int mb, double t, const double* y, const doubl
   }
 }
 
-void dnjac(int n, double t, double* y, const double* yp, const double* fzero, double* fh, const double* scal,
-           double* eta, double epdiff, double epmin, double fmin, double* ajac, int nzv, int nzvd, double* bv1,
-           int* irv, int* icv, int& nfcnj, double* fw, LimexRight right, double* rpar, int* ipar, int& ifcn,
-           int* iwu) {
+void dnjac(const limex::System& sys, const limex::JacobianPoint& at, double* fh,
+           const limex::DifferenceIncrements& inc, double* ajac, double* bv1, int& nfcnj, double* fw) {
+  const int n = sys.n;
+  double* const y = at.y;
+  const double *const fzero = at.fzero, *const scal = at.scal;
+  double* const eta = inc.eta;
   for (int k = 1; k <= n; ++k) {
     int is = 0;
     for (;;) {
@@ -188,24 +184,28 @@ void dnjac(int n, double t, double* y, const double* yp, const double* fzero, do
       if (fzero[k - 1] > 0.0) u = -u;
       const double ysave = y[k - 1];
       y[k - 1] = ysave + u;
-      perturbed_residual(n, nzv, nzvd, t, y, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+      perturbed_residual(sys, at.t, y, fw, fh, bv1);
       ++nfcnj;
       y[k - 1] = ysave;
       const double q = scal[k - 1] / u;
       double sumd = difference_column(n, q, fzero, fh, scal, ajac + static_cast<std::ptrdiff_t>(n) * (k - 1));
       sumd = rms_over(sumd, n);
       if (sumd == 0.0 || is > 0) break;
-      eta[k - 1] = adapted_increment(eta[k - 1], sumd, epdiff, epmin, fmin);
+      eta[k - 1] = adapted_increment(eta[k - 1], sumd, inc.epdiff, inc.epmin, inc.fmin);
       is = 1;
-      if (!(epmin > sumd)) break;
+      if (!(inc.epmin > sumd)) break;
     }
   }
 }
 
-void bnjac(int n, int mbj, int mb, int ml, int mu, double t, double* y, const double* yp, const double* fzero,
-           const double* scal, double* eta, double epdiff, double epmin, double fmin, double* ajac, int nzv,
-           int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* fw, double* fh, double* u, double* ysav,
-           LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu) {
+void bnjac(const limex::System& sys, int mbj, int mb, int ml, int mu, const limex::JacobianPoint& at,
+           const limex::DifferenceIncrements& inc, double* ajac, double* bv1, int& nfcnj, double* fw, double* fh,
+           double* u, double* ysav) {
+  const int n = sys.n;
+  double* const y = at.y;
+  const double *const fzero = at.fzero, *const scal = at.scal;
+  double* const eta = inc.eta;
+  int* const iwu = sys.iwu;
   Array2<double> a(ajac, mbj, n);
   const int off = mbj - mb;  // the band occupies the last MB rows
   for (int k = 1; k <= n; ++k)
@@ -222,7 +222,7 @@ void bnjac(int n, int mbj, int mb, int ml, int mu, double t, double* y, const do
         y[k - 1] = ysav[k - 1] + u[k - 1];
         iwu[k - 1] = 1;
       }
-      perturbed_residual(n, nzv, nzvd, t, y, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+      perturbed_residual(sys, at.t, y, fw, fh, bv1);
       ++nfcnj;
       for (int k = jj; k <= n; k += m) {
         y[k - 1] = ysav[k - 1];
@@ -238,8 +238,8 @@ void bnjac(int n, int mbj, int mb, int ml, int mu, double t, double* y, const do
         }
         sumd = rms_over(sumd, n);
         if (sumd != 0.0 && is <= 0) {
-          eta[k - 1] = adapted_increment(eta[k - 1], sumd, epdiff, epmin, fmin);
-          if (epmin > sumd) nfine = 0;
+          eta[k - 1] = adapted_increment(eta[k - 1], sumd, inc.epdiff, inc.epmin, inc.fmin);
+          if (inc.epmin > sumd) nfine = 0;
         }
       }
       if (nfine == 1) break;
@@ -253,11 +253,12 @@ namespace {
 // Common body of the two block-tridiagonal difference Jacobians.  With
 // `flags` the perturbed components are marked in IWU; with `dq` the
 // quotients are first formed for all rows, then scaled block by block.
-void block_tridiagonal_differences(int n, int nd0, int nd1, double t, const double* y, const double* yp,
-                                   const double* fzero, const double* scal, double del, double* ajac, int nzv,
-                                   int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* yw, double* fh,
-                                   double* fw, double* dq, bool flags, LimexRight right, double* rpar, int* ipar,
-                                   int& ifcn, int* iwu) {
+void block_tridiagonal_differences(const limex::System& sys, int nd0, int nd1, const limex::JacobianPoint& at,
+                                   double del, double* ajac, double* bv1, int& nfcnj, double* yw, double* fh,
+                                   double* fw, double* dq, bool flags) {
+  const int n = sys.n;
+  const double *const y = at.y, *const fzero = at.fzero, *const scal = at.scal;
+  int* const iwu = sys.iwu;
   BlockTri bt{ajac, nd0, nd1};
   for (int i = 0; i < n; ++i) yw[i] = y[i];
   for (int g = 1; g <= 3; ++g) {
@@ -267,7 +268,7 @@ void block_tridiagonal_differences(int n, int nd0, int nd1, double t, const doub
         yw[k - 1] += del * scal[k - 1];
         if (flags) iwu[k - 1] = 1;
       }
-      perturbed_residual(n, nzv, nzvd, t, yw, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+      perturbed_residual(sys, at.t, yw, fw, fh, bv1);
       ++nfcnj;
       if (dq != nullptr)
         for (int i = 0; i < n; ++i) dq[i] = (fzero[i] - fh[i]) / del;
@@ -292,22 +293,16 @@ void block_tridiagonal_differences(int n, int nd0, int nd1, double t, const doub
 
 }  // namespace
 
-void tnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
-           const double* scal, double del, double* ajac, int nzv, int nzvd, double* bv1, int* irv, int* icv,
-           int& nfcnj, double* yw, double* fh, double* w1, double* fw, LimexRight right, double* rpar, int* ipar,
-           int& ifcn, int* iwu) {
+void tnjac(const limex::System& sys, int nd0, int nd1, const limex::JacobianPoint& at, double del, double* ajac,
+           double* bv1, int& nfcnj, double* yw, double* fh, double* w1, double* fw) {
   (void)w1;
-  block_tridiagonal_differences(n, nd0, nd1, t, y, yp, fzero, scal, del, ajac, nzv, nzvd, bv1, irv, icv, nfcnj, yw,
-                                fh, fw, nullptr, true, right, rpar, ipar, ifcn, iwu);
+  block_tridiagonal_differences(sys, nd0, nd1, at, del, ajac, bv1, nfcnj, yw, fh, fw, nullptr, true);
 }
 
-void otnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
-            const double* scal, double del, double* ajac, int nzv, int nzvd, double* bv1, int* irv, int* icv,
-            int& nfcnj, double* yw, double* fh, double* w1, double* fw, double* dq, LimexRight right, double* rpar,
-            int* ipar, int& ifcn, int* iwu) {
+void otnjac(const limex::System& sys, int nd0, int nd1, const limex::JacobianPoint& at, double del, double* ajac,
+            double* bv1, int& nfcnj, double* yw, double* fh, double* w1, double* fw, double* dq) {
   (void)w1;
-  block_tridiagonal_differences(n, nd0, nd1, t, y, yp, fzero, scal, del, ajac, nzv, nzvd, bv1, irv, icv, nfcnj, yw,
-                                fh, fw, dq, false, right, rpar, ipar, ifcn, iwu);
+  block_tridiagonal_differences(sys, nd0, nd1, at, del, ajac, bv1, nfcnj, yw, fh, fw, dq, false);
 }
 
 namespace {
@@ -322,10 +317,12 @@ inline double quotient(const double* fzero, const double* fh, const double* scal
 // points apart in both directions share no row of the stencil, so each of the
 // nine groups costs ND0 evaluations.  The nine-point form marks the perturbed
 // blocks in IWU.
-void grid_differences(bool nine, int n, int nd0, int nd1, int nd2, double t, const double* y, const double* yp,
-                      const double* fzero, const double* scal, double del, double* aja, double* ajb, double* ajc,
-                      int nzv, int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* yw, double* fh,
-                      double* fw, LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu) {
+void grid_differences(bool nine, const limex::System& sys, const limex_detail::Grid& grid,
+                      const limex::JacobianPoint& at, double del, double* aja, double* ajb, double* ajc, double* bv1,
+                      int& nfcnj, double* yw, double* fh, double* fw) {
+  const int n = sys.n, nd0 = grid.nd0, nd1 = grid.nd1, nd2 = grid.nd2;
+  const double *const y = at.y, *const fzero = at.fzero, *const scal = at.scal;
+  int* const iwu = sys.iwu;
   const std::ptrdiff_t q = static_cast<std::ptrdiff_t>(nd0) * nd0;
   auto index = [&](int c, int i, int j) { return ((j - 1) * nd1 + (i - 1)) * nd0 + c; };
   // Entry (r, c) of the block of point i, plane p (1..3, or 1 for the single
@@ -344,7 +341,7 @@ void grid_differences(bool nine, int n, int nd0, int nd1, int nd2, double t, con
             yw[k - 1] += del * scal[k - 1];
             if (nine) iwu[i + (j - 1) * nd1 - 1] = 1;
           }
-        perturbed_residual(n, nzv, nzvd, t, yw, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+        perturbed_residual(sys, at.t, yw, fw, fh, bv1);
         ++nfcnj;
         for (int j = g2; j <= nd2; j += 3)
           for (int i = g1; i <= nd1; i += 3) {
@@ -383,29 +380,21 @@ void grid_differences(bool nine, int n, int nd0, int nd1, int nd2, double t, con
 
 }  // namespace
 
-void pnjac(int n, int nd0, int nd1, int nd2, int nd2m, double t, const double* y, const double* yp,
-           const double* fzero, const double* scal, double del, double* aja, double* ajb, double* ajc, int nzv,
-           int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* yw, double* fh, double* fw,
-           LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu) {
-  (void)nd2m;
-  grid_differences(false, n, nd0, nd1, nd2, t, y, yp, fzero, scal, del, aja, ajb, ajc, nzv, nzvd, bv1, irv, icv,
-                   nfcnj, yw, fh, fw, right, rpar, ipar, ifcn, iwu);
+void pnjac(const limex::System& sys, const limex_detail::Grid& grid, const limex::JacobianPoint& at, double del,
+           double* aja, double* ajb, double* ajc, double* bv1, int& nfcnj, double* yw, double* fh, double* fw) {
+  grid_differences(false, sys, grid, at, del, aja, ajb, ajc, bv1, nfcnj, yw, fh, fw);
 }
 
-void nnjac(int n, int nd0, int nd1, int nd2, int nd2m, double t, const double* y, const double* yp,
-           const double* fzero, const double* scal, double del, double* aja, double* ajb, double* ajc, int nzv,
-           int nzvd, double* bv1, int* irv, int* icv, int& nfcnj, double* yw, double* fh, double* fw,
-           LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu) {
-  (void)nd2m;
-  grid_differences(true, n, nd0, nd1, nd2, t, y, yp, fzero, scal, del, aja, ajb, ajc, nzv, nzvd, bv1, irv, icv,
-                   nfcnj, yw, fh, fw, right, rpar, ipar, ifcn, iwu);
+void nnjac(const limex::System& sys, const limex_detail::Grid& grid, const limex::JacobianPoint& at, double del,
+           double* aja, double* ajb, double* ajc, double* bv1, int& nfcnj, double* yw, double* fh, double* fw) {
+  grid_differences(true, sys, grid, at, del, aja, ajb, ajc, bv1, nfcnj, yw, fh, fw);
 }
 
-void ctnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp, const double* fzero,
-            const double* scal, double del, double* ajac, double* ajq, int nzv, int nzvd, double* bv1, int* irv,
-            int* icv, int& nfcnj, double* yw, double* fh, double* w1, double* fw, LimexRight right, double* rpar,
-            int* ipar, int& ifcn, int* iwu) {
+void ctnjac(const limex::System& sys, int nd0, int nd1, const limex::JacobianPoint& at, double del, double* ajac,
+            double* ajq, double* bv1, int& nfcnj, double* yw, double* fh, double* w1, double* fw) {
   (void)w1;
+  const int n = sys.n;
+  const double *const y = at.y, *const fzero = at.fzero, *const scal = at.scal;
   BlockTri bt{ajac, nd0, nd1};
   const std::ptrdiff_t q = static_cast<std::ptrdiff_t>(nd0) * nd0;
   auto corner = [&](int m, int r, int c) -> double& { return ajq[(r - 1) + nd0 * (c - 1) + q * (m - 1)]; };
@@ -434,7 +423,7 @@ void ctnjac(int n, int nd0, int nd1, double t, const double* y, const double* yp
         const int k = (b - 1) * nd0 + c;
         yw[k - 1] += del * scal[k - 1];
       }
-      perturbed_residual(n, nzv, nzvd, t, yw, fw, fh, bv1, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+      perturbed_residual(sys, at.t, yw, fw, fh, bv1);
       ++nfcnj;
       for (int b = first; b <= last; b += step) {
         const int k = (b - 1) * nd0 + c;

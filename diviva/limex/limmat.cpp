@@ -38,6 +38,14 @@ template <class Place>
   }
 }
 
+// The state-dependent entries of B, then the constant ones, as add_entries.
+template <class Place>
+[[gnu::always_inline]] inline void add_left_matrix(int n, const limex::LeftMatrix& b, const double* scal,
+                                                   const int* desc, Place place) {
+  add_entries(n, b.nzv, b.bv, b.irv, b.icv, scal, desc, place);
+  add_entries(n, b.nzc, b.bc, b.irc, b.icc, scal, desc, place);
+}
+
 // dst[w] = g·src[w] for w < len.  Built for AVX2 and AVX-512 as well (no
 // multiply-add involved: the same products), chosen on each call.
 inline void scale_copy_body(std::ptrdiff_t len, double g, const double* __restrict src, double* __restrict dst) {
@@ -70,39 +78,34 @@ void scale_copy(std::ptrdiff_t len, double g, const double* src, double* dst) {
 
 }  // namespace
 
-void itmat(const int* imat, int n, double g, int lj, double* ajac, const double* scal, int nzv, int nzvd,
-           const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc, const int* irc,
-           const int* icc, int le, double* e) {
+void itmat(const int* imat, int n, double g, int lj, double* ajac, const double* scal, const limex::LeftMatrix& b,
+           int le, double* e) {
   (void)lj;
   (void)le;
   switch (imat[imat_type - 1]) {
-    case kStorageDense: ditmat(n, g, ajac, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc, irc, icc, e); break;
+    case kStorageDense: ditmat(n, g, ajac, scal, b, e); break;
     case kStorageBand: {
       const int ml = imat[imat_size1 - 1], mu = imat[imat_size2 - 1];
-      bitmat(n, ml, mu, ml + mu + 1, 2 * ml + mu + 1, g, ajac, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc, irc,
-             icc, e);
+      bitmat(n, ml, mu, ml + mu + 1, 2 * ml + mu + 1, g, ajac, scal, b, e);
       break;
     }
     case kStorageBlockTridiagonal:
-      titmat(n, imat[imat_size1 - 1], imat[imat_size2 - 1], g, ajac, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc, irc,
-             icc, e);
+      titmat(n, imat[imat_size1 - 1], imat[imat_size2 - 1], g, ajac, scal, b, e);
       break;
     case kStorageFivePoint:
     case kStorageNinePoint: {
       const limex_detail::Grid gr = limex_detail::grid_of(imat);
       const limex_detail::GridParts p = gr.parts;
       if (!gr.nine)
-        pitmat(n, gr.nd0, gr.nd1, gr.nd2, gr.nd2m, g, ajac, ajac + p.b, ajac + p.c, scal, nzv, nzvd, bv, irv, icv,
-               nzc, nzcd, bc, irc, icc, e, e + p.b, e + p.c);
+        pitmat(n, gr.nd0, gr.nd1, gr.nd2, gr.nd2m, g, ajac, ajac + p.b, ajac + p.c, scal, b, e, e + p.b, e + p.c);
       else
-        xitmat(n, gr.nd0, gr.nd1, gr.nd2, gr.nd2m, g, ajac, ajac + p.b, ajac + p.c, scal, nzv, nzvd, bv, irv, icv,
-               nzc, nzcd, bc, irc, icc, e);
+        xitmat(n, gr.nd0, gr.nd1, gr.nd2, gr.nd2m, g, ajac, ajac + p.b, ajac + p.c, scal, b, e);
       break;
     }
     case kStorageCyclic: {
       const int nd0 = imat[imat_size1 - 1], nd1 = imat[imat_size2 - 1];
       const std::ptrdiff_t ndt = 3 * static_cast<std::ptrdiff_t>(nd0) * nd0 * nd1;
-      citmat(n, nd0, nd1, g, ajac, ajac + ndt, scal, nzv, nzvd, bv, irv, icv, nzc, nzcd, bc, irc, icc, e, e + ndt);
+      citmat(n, nd0, nd1, g, ajac, ajac + ndt, scal, b, e, e + ndt);
       break;
     }
     default:
@@ -138,54 +141,41 @@ void scajac(int idum, const int* imat, int n, const double* s, int lj, double* a
   }
 }
 
-void ditmat(int n, double g, const double* ajac, const double* scal, int nzv, int nzvd, const double* bv,
-            const int* irv, const int* icv, int nzc, int nzcd, const double* bc, const int* irc, const int* icc,
-            double* e) {
-  (void)nzvd;
-  (void)nzcd;
+void ditmat(int n, double g, const double* ajac, const double* scal, const limex::LeftMatrix& b, double* e) {
   scale_copy(static_cast<std::ptrdiff_t>(n) * n, g, ajac, e);
   Array2<double> em(e, n, n);
   const int desc[10] = {0, n, n, n, n, 0, 0, 0, 0, 0};
   auto place = [&](int ir, int ic) -> double& { return em(ir, ic); };
-  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
-  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+  add_left_matrix(n, b, scal, desc, place);
 }
 
-void bitmat(int n, int ml, int mu, int mb, int mbh, double g, const double* ajac, const double* scal, int nzv,
-            int nzvd, const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc,
-            const int* irc, const int* icc, double* e) {
-  (void)nzvd;
-  (void)nzcd;
+void bitmat(int n, int ml, int mu, int mb, int mbh, double g, const double* ajac, const double* scal,
+            const limex::LeftMatrix& b, double* e) {
   Array2<const double> a(ajac, mb, n);
   Array2<double> em(e, mbh, n);
   for (int k = 1; k <= n; ++k)
     for (int r = 1; r <= mb; ++r) em(ml + r, k) = g * a(r, k);
   const int desc[10] = {1, n, ml, mu, mbh, mb, 0, 0, 0, 0};
   auto place = [&](int ir, int ic) -> double& { return em(ir - ic + ml + mu + 1, ic); };
-  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
-  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+  add_left_matrix(n, b, scal, desc, place);
 }
 
-void titmat(int n, int nd0, int nd1, double g, const double* ajac, const double* scal, int nzv, int nzvd,
-            const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc, const int* irc,
-            const int* icc, double* e) {
-  (void)nzvd;
-  (void)nzcd;
+void titmat(int n, int nd0, int nd1, double g, const double* ajac, const double* scal, const limex::LeftMatrix& b,
+            double* e) {
   BlockTri a{const_cast<double*>(ajac), nd0, nd1};
   BlockTri em{e, nd0, nd1};
-  for (int b = 1; b <= nd1; ++b) {
-    const int plo = b == 1 ? 2 : 1, phi = b == nd1 ? 2 : 3;
+  for (int rb = 1; rb <= nd1; ++rb) {
+    const int plo = rb == 1 ? 2 : 1, phi = rb == nd1 ? 2 : 3;
     for (int p = plo; p <= phi; ++p)
       for (int k = 1; k <= nd0; ++k)
-        for (int i = 1; i <= nd0; ++i) em(i, k, b, p) = g * a(i, k, b, p);
+        for (int i = 1; i <= nd0; ++i) em(i, k, rb, p) = g * a(i, k, rb, p);
   }
   const int desc[10] = {2, n, nd0, nd1, n, 0, 0, 0, 0, 0};
   auto place = [&](int ir, int ic) -> double& {
     const int rb = (ir - 1) / nd0 + 1, cb = (ic - 1) / nd0 + 1;
     return em(ir - (rb - 1) * nd0, ic - (cb - 1) * nd0, rb, cb - rb + 2);
   };
-  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
-  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+  add_left_matrix(n, b, scal, desc, place);
 }
 
 void djscal(int n, const double* s, double* ajac) {
@@ -274,8 +264,7 @@ struct GridPlacer {
 // with NINE, nine-point form) plus the entries of the left-hand matrix and
 // of its constant part, in the A|B|C layout of the storage type.
 void grid_iteration_matrix(bool nine, int n, int nd0, int nd1, int nd2, double g, const double* aja,
-                           const double* ajb, const double* ajc, const double* scal, int nzv, const double* bv,
-                           const int* irv, const int* icv, int nzc, const double* bc, const int* irc, const int* icc,
+                           const double* ajb, const double* ajc, const double* scal, const limex::LeftMatrix& b,
                            double* ea, double* eb, double* ec) {
   const double* src[3] = {aja, ajb, ajc};
   double* dst[3] = {ea, eb, ec};
@@ -284,39 +273,25 @@ void grid_iteration_matrix(bool nine, int n, int nd0, int nd1, int nd2, double g
   });
   const int desc[10] = {nine ? 4 : 3, n, nd0, nd1, nd2, 0, 0, 0, 0, 0};
   const GridPlacer place{nine, nd0, nd1, ea, eb, ec};
-  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
-  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+  add_left_matrix(n, b, scal, desc, place);
 }
 
 }  // namespace
 
 void pitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, const double* aja, const double* ajb,
-            const double* ajc, const double* scal, int nzv, int nzvd, const double* bv, const int* irv,
-            const int* icv, int nzc, int nzcd, const double* bc, const int* irc, const int* icc, double* ea,
-            double* eb, double* ec) {
-  (void)nzvd;
-  (void)nzcd;
+            const double* ajc, const double* scal, const limex::LeftMatrix& b, double* ea, double* eb, double* ec) {
   (void)nd2m;
-  grid_iteration_matrix(false, n, nd0, nd1, nd2, g, aja, ajb, ajc, scal, nzv, bv, irv, icv, nzc, bc, irc, icc, ea,
-                        eb, ec);
+  grid_iteration_matrix(false, n, nd0, nd1, nd2, g, aja, ajb, ajc, scal, b, ea, eb, ec);
 }
 
 void nitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, const double* aja, const double* ajb,
-            const double* ajc, const double* scal, int nzv, int nzvd, const double* bv, const int* irv,
-            const int* icv, int nzc, int nzcd, const double* bc, const int* irc, const int* icc, double* ea,
-            double* eb, double* ec) {
-  (void)nzvd;
-  (void)nzcd;
+            const double* ajc, const double* scal, const limex::LeftMatrix& b, double* ea, double* eb, double* ec) {
   (void)nd2m;
-  grid_iteration_matrix(true, n, nd0, nd1, nd2, g, aja, ajb, ajc, scal, nzv, bv, irv, icv, nzc, bc, irc, icc, ea,
-                        eb, ec);
+  grid_iteration_matrix(true, n, nd0, nd1, nd2, g, aja, ajb, ajc, scal, b, ea, eb, ec);
 }
 
 void xitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, double* aja, double* ajb, double* ajc,
-            const double* scal, int nzv, int nzvd, const double* bv, const int* irv, const int* icv, int nzc,
-            int nzcd, const double* bc, const int* irc, const int* icc, double* e) {
-  (void)nzvd;
-  (void)nzcd;
+            const double* scal, const limex::LeftMatrix& b, double* e) {
   (void)nd2m;
   const std::ptrdiff_t q = static_cast<std::ptrdiff_t>(nd0) * nd0;
   // Couplings across the ends of a line do not exist: clear them in AJAC
@@ -343,15 +318,11 @@ void xitmat(int n, int nd0, int nd1, int nd2, int nd2m, double g, double* aja, d
     const std::ptrdiff_t blk = nd.block(nd1, rb, cb);  // entries that fit always have a block
     return e[q * blk + (ir - (rb - 1) * nd0 - 1) + static_cast<std::ptrdiff_t>(nd0) * (ic - (cb - 1) * nd0 - 1)];
   };
-  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
-  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+  add_left_matrix(n, b, scal, desc, place);
 }
 
-void citmat(int n, int nd0, int nd1, double g, const double* ajac, const double* ajq, const double* scal, int nzv,
-            int nzvd, const double* bv, const int* irv, const int* icv, int nzc, int nzcd, const double* bc,
-            const int* irc, const int* icc, double* e, double* eq) {
-  (void)nzvd;
-  (void)nzcd;
+void citmat(int n, int nd0, int nd1, double g, const double* ajac, const double* ajq, const double* scal,
+            const limex::LeftMatrix& b, double* e, double* eq) {
   const double* src[2] = {ajac, ajq};
   double* dst[2] = {e, eq};
   limex_detail::for_each_cyclic_block(nd0, nd1, [&](int part, std::ptrdiff_t off, int, int) {
@@ -363,8 +334,7 @@ void citmat(int n, int nd0, int nd1, double g, const double* ajac, const double*
     const int rb = (ir - 1) / nd0 + 1, cb = (ic - 1) / nd0 + 1;
     return em(ir - (rb - 1) * nd0, ic - (cb - 1) * nd0, rb, cb - rb + 2);
   };
-  add_entries(n, nzv, bv, irv, icv, scal, desc, place);
-  add_entries(n, nzc, bc, irc, icc, scal, desc, place);
+  add_left_matrix(n, b, scal, desc, place);
 }
 
 void pjscal(int n, int nd0, int nd1, int nd2, int nd2m, const double* s, double* aja, double* ajb, double* ajc) {

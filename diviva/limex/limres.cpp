@@ -27,17 +27,16 @@ inline double parameter_increment(double p) {
 
 }  // namespace
 
-void reslim(int n, int nzv, int nzvd, double t, const double* y, double* f, double* res, double* bv, int* irv,
-            int* icv, const double* yp, LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu) {
-  (void)nzvd;
-  right(n, nzv, t, y, f, bv, irv, icv, rpar, ipar, ifcn, iwu);
+void reslim(const limex::System& sys, double t, const double* y, double* f, double* res, double* bv) {
+  const int n = sys.n;
+  sys.call_right(t, y, f, bv);
   for (int i = 0; i < n; ++i) res[i] = f[i];
-  for (int k = 0; k < nzv; ++k) {
-    const int ir = irv[k], ic = icv[k];
+  for (int k = 0; k < sys.nzv; ++k) {
+    const int ir = sys.irv[k], ic = sys.icv[k];
     // Entries that lie outside the matrix are refused by the step routine;
     // here they are only kept from touching memory outside the vectors.
     if (!in_range(ir, n) || !in_range(ic, n)) continue;
-    res[ir - 1] -= bv[k] * yp[ic - 1];
+    res[ir - 1] -= bv[k] * sys.yp[ic - 1];
   }
 }
 
@@ -48,14 +47,16 @@ void scaset(int n, int ivec, const double* atol, const double* y, double* scal) 
 namespace {
 
 // Parameter part common to both variants: F(k·N+i) += (f(p+dp) - f(p))/dp.
-void parameter_part(int n, int nzv, int nsens, double t, double* y, double* f, double* w1, double* bv, int* irv,
-                    int* icv, const int* konvs, LimexRight right, double* rpar, int* ipar, int& ifcn, int* iwu) {
+void parameter_part(const limex::System& sys, int nsens, double t, double* y, double* f, double* w1, double* bv,
+                    const int* konvs) {
+  const int n = sys.n;
+  double* const rpar = sys.rpar;
   for (int k = 1; k <= nsens; ++k) {
     if (konvs[k - 1] != 0) continue;
     const double p = rpar[k - 1];
     const double dp = parameter_increment(p);
     rpar[k - 1] = p + dp;
-    right(n, nzv, t, y, w1, bv, irv, icv, rpar, ipar, ifcn, iwu);
+    sys.call_right(t, y, w1, bv);
     rpar[k - 1] = p;
     double* fk = f + static_cast<std::ptrdiff_t>(k) * n;
     for (int i = 0; i < n; ++i) fk[i] += (w1[i] - f[i]) / dp;
@@ -64,19 +65,18 @@ void parameter_part(int n, int nzv, int nsens, double t, double* y, double* f, d
 
 }  // namespace
 
-void rhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, double* y, double* f, double* w1,
-           double* w2, double* bv, int* irv, int* icv, const double* scal, const double* eta, const int* konvs,
-           LimexRight right, const int* imat, double* rpar, int* ipar, int& ifcn, int* iwu) {
-  (void)nzvd;
+void rhsvg(const limex::System& sys, const int* imat, int ny, int nsens, int nsensd, double t, double* y, double* f,
+           double* w1, double* w2, double* bv, const double* scal, const double* eta, const int* konvs) {
   (void)ny;
   (void)nsensd;
+  const int n = sys.n;
   std::fill(f + n, f + static_cast<std::ptrdiff_t>(n) * (nsens + 1), 0.0);
   if (imat[imat_type - 1] == kStorageDense) {
     for (int j = 0; j < n; ++j) {
       const double ysave = y[j];
       const double del = scal[j] * eta[j];
       y[j] = ysave + del;
-      right(n, nzv, t, y, w1, bv, irv, icv, rpar, ipar, ifcn, iwu);
+      sys.call_right(t, y, w1, bv);
       y[j] = ysave;
       for (int i = 0; i < n; ++i) w2[i] = (w1[i] - f[i]) / del;
       for (int k = 1; k <= nsens; ++k) {
@@ -91,10 +91,10 @@ void rhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, do
     for (int g = 1; g <= mba; ++g) {
       for (int i = 0; i < n; ++i) {
         w1[i] = y[i];
-        iwu[i] = 0;
+        sys.iwu[i] = 0;
       }
       for (int j = g; j <= n; j += mba) w1[j - 1] = y[j - 1] + scal[j - 1] * eta[j - 1];
-      right(n, nzv, t, w1, w2, bv, irv, icv, rpar, ipar, ifcn, iwu);
+      sys.call_right(t, w1, w2, bv);
       for (int k = 1; k <= nsens; ++k) {
         if (konvs[k - 1] != 0) continue;
         double* fk = f + static_cast<std::ptrdiff_t>(k) * n;
@@ -110,22 +110,21 @@ void rhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, do
     // Other storage types are refused when the integration starts.
     return;
   }
-  parameter_part(n, nzv, nsens, t, y, f, w1, bv, irv, icv, konvs, right, rpar, ipar, ifcn, iwu);
+  parameter_part(sys, nsens, t, y, f, w1, bv, konvs);
 }
 
-void orhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, double* y, double* f, double* w1,
-            double* w2, double* bv, int* irv, int* icv, const double* scal, const double* eta, const int* konvs,
-            LimexRight right, const int* imat, double* rpar, int* ipar, int& ifcn, int* iwu) {
-  (void)nzvd;
+void orhsvg(const limex::System& sys, const int* imat, int ny, int nsens, int nsensd, double t, double* y, double* f,
+            double* w1, double* w2, double* bv, const double* scal, const double* eta, const int* konvs) {
   (void)ny;
   (void)nsensd;
   (void)imat;
+  const int n = sys.n;
   std::fill(f + n, f + static_cast<std::ptrdiff_t>(n) * (nsens + 1), 0.0);
   for (int j = 0; j < n; ++j) {
     const double ysave = y[j];
     const double del = scal[j] * eta[j];
     y[j] = ysave + del;
-    right(n, nzv, t, y, w1, bv, irv, icv, rpar, ipar, ifcn, iwu);
+    sys.call_right(t, y, w1, bv);
     y[j] = ysave;
     for (int i = 0; i < n; ++i) w2[i] = (w1[i] - f[i]) / del;
     for (int k = 1; k <= nsens; ++k) {
@@ -135,7 +134,7 @@ void orhsvg(int n, int nzv, int nzvd, int ny, int nsens, int nsensd, double t, d
       for (int i = 0; i < n; ++i) fk[i] += a * w2[i];
     }
   }
-  parameter_part(n, nzv, nsens, t, y, f, w1, bv, irv, icv, konvs, right, rpar, ipar, ifcn, iwu);
+  parameter_part(sys, nsens, t, y, f, w1, bv, konvs);
 }
 
 }  // namespace diviva

@@ -237,7 +237,9 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
     smset(n, 0.0, atol, yk, scal);
     for (int i = 0; i < n; ++i) iwu[i] = 0;
     int ifcn = (niter == 1) ? -1 : -6;
-    reslim(n, nzv, nzvd, t, yk, fraw, dy, bv, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+    const limex::System sys{.n = n, .nzv = nzv, .nzvd = nzvd, .right = right, .jac = jac, .yp = yp, .irv = irv,
+                            .icv = icv, .rpar = rpar, .ipar = ipar, .ifcn = ifcn, .iwu = iwu};
+    reslim(sys, t, yk, fraw, dy, bv);
     if (ifcn > 8) {
       iopt[kIoptResult] = newton_right_failed;
       fortio::write(luout, "(1H ,' TERMINATION DUE TO ERRORS IN USER SUPPLIED ROUTINE ')");
@@ -250,15 +252,19 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
 
     // Scaled Jacobian -D^-1 J D and the iteration matrix built from it.
     ifcn = 0;
-    jacob(iana, imat, right, jac, n, t, yk, yp, dy, scal, etadif, eta, epdiff, epmin, fmin, ft, spare, w, yt, nzv,
-          nzvd, bv, irv, icv, nfcnj, ndj, ajac, rpar, ipar, ifcn, iwu);
+    jacob(iana, imat, sys, {.t = t, .y = yk, .fzero = dy, .scal = scal},
+          {.etadif = etadif, .eta = eta, .epdiff = epdiff, .epmin = epmin, .fmin = fmin}, ft, spare, w, yt, bv, nfcnj,
+          ndj, ajac);
     if (ifcn > 8) {
       // A Jacobian from failed evaluations would steer the iteration anywhere.
       iopt[kIoptResult] = newton_right_failed;
       fortio::write(luout, "(1H ,' TERMINATION DUE TO ERRORS IN USER SUPPLIED ROUTINE ')");
       return;
     }
-    itmat(imat, n, 1.0, ndj, ajac, scal, nzv, nzvd, bv, irv, icv, 0, 1, bc, irc, icc, ndi, e);
+    itmat(imat, n, 1.0, ndj, ajac, scal,
+          {.nzv = nzv, .nzvd = nzvd, .bv = bv, .irv = irv, .icv = icv, .nzc = 0, .nzcd = 1, .bc = bc, .irc = irc,
+           .icc = icc},
+          ndi, e);
 
     // Correction from the residual v (overwritten) with the iteration matrix,
     // factored by the first (JOB 0) and reused by the later solves (JOB 1):
@@ -296,7 +302,7 @@ void newit1(int n, LimexRight right, LimexJac jac, double t, double* y, double r
       }
       for (int i = 0; i < n; ++i) yt[i] = yk[i] + alpha * dy[i];
       ifcn = -7;
-      reslim(n, nzv, nzvd, t, yt, fraw, ft, bv, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+      reslim(sys, t, yt, fraw, ft, bv);
       if (ifcn > 8) {
         fortio::write(6, "*", {"ggggggg"});
         continue;

@@ -89,8 +89,9 @@ void egvcoa(int job, int n, int /*unused*/, double* x, int liwk, int* iwk, int l
   std::copy(icoalc.begin(), icoalc.end(), icoso.begin());
   egvsc.dfdtau();  // room for the analytic ALCON1 Jacobian
   fio::write(iun6, "*", {" alcon1 called"});
-  diviva::alcon1(alcres, n, w.data(), xscal.data(), tau, taumin, taumax, eps, icoso.data(), rwk, lrwk, iwk, liwk,
-                 rpar, ipar);
+  const diviva::AlconProblem problem{
+      .fcn = alcres, .n = n, .taumin = taumin, .taumax = taumax, .eps = eps, .rpar = rpar, .ipar = ipar};
+  diviva::alcon1(problem, w.data(), xscal.data(), tau, icoso.data(), rwk, lrwk, iwk, liwk);
   ierr = icoso[4];
   if (ierr == 0 && std::abs(tau - taumax) <= 1e-5) {
     std::copy(w.begin(), w.end(), x);

@@ -15,6 +15,7 @@
 #include "qelsim/output/endtra.h"
 #include "qelsim/output/result_columns.h"
 #include "qelsim/output/stages.h"
+#include "qelsim/units.h"
 
 namespace qelsim {
 
@@ -25,11 +26,9 @@ Bideti bideti;
 
 namespace {
 
-constexpr int iun29 = 29;
-constexpr int iun777 = 777;
 // A second connection to fort.29, for reading it back while unit 29 stays
 // open for the blocks of later data sets.
-constexpr int iun29r = 9029;
+constexpr int iun29r = iun9029;
 
 // Initial temperature (K) and pressure (bar) of the data set just written to
 // the result table: the first row of the table's last block, when that row

@@ -51,8 +51,10 @@ struct Alc {
       : n(n_), x(std::move(x0)), xw(n_, 1.0), rwork(3 * n_ * n_ + 25 * n_ + 19), iwork(n_ + 1), tau(t) {}
   std::string run(diviva::AlconFcn f, double tmin, double tmax, double eps) {
     return capture([&] {
-      alcon1(f, n, x.data(), xw.data(), tau, tmin, tmax, eps, info, rwork.data(), static_cast<int>(rwork.size()),
-             iwork.data(), static_cast<int>(iwork.size()), nullptr, nullptr);
+      const diviva::AlconProblem problem{
+          .fcn = f, .n = n, .taumin = tmin, .taumax = tmax, .eps = eps, .rpar = nullptr, .ipar = nullptr};
+      alcon1(problem, x.data(), xw.data(), tau, info, rwork.data(), static_cast<int>(rwork.size()), iwork.data(),
+             static_cast<int>(iwork.size()));
     });
   }
 };
@@ -207,9 +209,24 @@ TEST(Alcon1Kernels, GaussNewtonOnLinearSystem) {
   double sumy = 0, sumyq = 0;
   diviva::machin.epmach = 1e-16;
   diviva::machin.small = 1e-30;
-  diviva::gnqel(icgn, n, n1, y.data(), linear2, 1e-8, info, sumy, sumyq, -10, 10, iw.data(), v.data(), d.data(),
-                yw.data(), eta.data(), dfy.data(), a.data(), ah.data(), ya.data(), dy.data(), dyq.data(), w.data(),
-                f.data(), fh.data(), u.data(), nullptr, nullptr);
+  const diviva::AlconProblem problem{
+      .fcn = linear2, .n = n, .taumin = -10, .taumax = 10, .eps = 1e-8, .rpar = nullptr, .ipar = nullptr};
+  const diviva::AlconWork work{.iwork = iw.data(),
+                               .v = v.data(),
+                               .d = d.data(),
+                               .yw = yw.data(),
+                               .eta = eta.data(),
+                               .dfy = dfy.data(),
+                               .a = a.data(),
+                               .ah = ah.data(),
+                               .ya = ya.data(),
+                               .dy = dy.data(),
+                               .dyq = dyq.data(),
+                               .w = w.data(),
+                               .f = f.data(),
+                               .fh = fh.data(),
+                               .u = u.data()};
+  diviva::gnqel(problem, work, icgn, y.data(), info, sumy, sumyq);
   EXPECT_EQ(info[8], 0);
   EXPECT_EQ(info[6], 1);
   EXPECT_NEAR(y[0] - y[2], 0, 1e-10);
@@ -222,9 +239,7 @@ TEST(Alcon1Kernels, GaussNewtonOnLinearSystem) {
   EXPECT_NEAR(std::fabs(v[0]), 1 / nt, 1e-6);
   EXPECT_NEAR(v[1] / v[0], 2, 1e-6);
   // Already converged: one correction of length <= EPS, INFO(7) = 0.
-  diviva::gnqel(icgn, n, n1, y.data(), linear2, 1e-8, info, sumy, sumyq, -10, 10, iw.data(), v.data(), d.data(),
-                yw.data(), eta.data(), dfy.data(), a.data(), ah.data(), ya.data(), dy.data(), dyq.data(), w.data(),
-                f.data(), fh.data(), u.data(), nullptr, nullptr);
+  diviva::gnqel(problem, work, icgn, y.data(), info, sumy, sumyq);
   EXPECT_EQ(info[8], 0);
   EXPECT_EQ(info[6], 0);
 }

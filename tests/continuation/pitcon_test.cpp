@@ -339,16 +339,17 @@ TEST_F(PitconTest, SolverErrors) {
   rw[7] = 2.2e-16;
   std::vector<int> ipar{2, 0};
   std::vector<double> x{0.0, 0.0}, y{1.0, 0.0};
-  banslv(detsn, circle_fx, circle_df, nullptr, ierr, 2, ipar.data(), iw.data(), 40, 0, 2, rw.data(), 100, x.data(),
-         y.data());
+  const diviva::PitconProblem circle{
+      .fx = circle_fx, .df = circle_df, .fpar = nullptr, .ipar = ipar.data(), .nvar = 2, .slvnam = denslv};
+  const diviva::PitconWork work{.iwork = iw.data(), .liw = 40, .rwork = rw.data(), .lrw = 100};
+  banslv(circle, work, detsn, ierr, 2, 0, x.data(), y.data());
   EXPECT_EQ(ierr, 1);
   // Singular dense system at the origin with IPC = 2: row (0, 0).
-  denslv(detsn, circle_fx, circle_df, nullptr, ierr, 2, ipar.data(), iw.data(), 40, 0, 2, rw.data(), 100, x.data(),
-         y.data());
+  denslv(circle, work, detsn, ierr, 2, 0, x.data(), y.data());
   EXPECT_EQ(ierr, 3);
   // One word short of the dense need.
-  denslv(detsn, circle_fx, circle_df, nullptr, ierr, 2, ipar.data(), iw.data(), 40, 0, 2, rw.data(), 38 + 2, x.data(),
-         y.data());
+  const diviva::PitconWork short_work{.iwork = iw.data(), .liw = 40, .rwork = rw.data(), .lrw = 38 + 2};
+  denslv(circle, short_work, detsn, ierr, 2, 0, x.data(), y.data());
   EXPECT_EQ(ierr, 1);
   const std::string m = messages();
   EXPECT_NE(m.find(" BANSLV - Illegal ML=     2"), std::string::npos) << m;
@@ -397,6 +398,7 @@ void cube_df(int nvar, double*, int*, const double* x, double* fp, int& ierr) {
 struct Kern {
   std::vector<int> iw = std::vector<int>(40, 0);
   std::vector<double> rw = std::vector<double>(100, 0.0);
+  diviva::PitconWork work() { return {.iwork = iw.data(), .liw = 40, .rwork = rw.data(), .lrw = 100}; }
   Kern() {
     iw[7] = 6;
     iw[12] = 30;
@@ -414,8 +416,9 @@ TEST(PitconKernels, CorrectorJacobianSchedule) {
   std::vector<double> x{1.0, 0.5}, wk(2);
   double stepx = 0;
   int ierr = 0;
-  diviva::corect(cube_df, nullptr, cube_fx, ierr, 2, nullptr, k.iw.data(), 2, k.rw.data(), stepx, wk.data(), x.data(),
-                 100, 40, 2, denslv);
+  const diviva::PitconProblem cube{
+      .fx = cube_fx, .df = cube_df, .fpar = nullptr, .ipar = nullptr, .nvar = 2, .slvnam = denslv};
+  diviva::corect(cube, k.work(), ierr, 2, stepx, wk.data(), x.data(), 2);
   EXPECT_EQ(ierr, 5);
   EXPECT_EQ(k.iw[27], 20);  // at most 2 * IWORK(17) iterations
   EXPECT_EQ(k.iw[18], 2);   // DF at iterations 1 and 10
@@ -424,8 +427,7 @@ TEST(PitconKernels, CorrectorJacobianSchedule) {
   Kern k2;
   std::vector<double> y{1e-5, 0.5};
   stepx = 7;
-  diviva::corect(cube_df, nullptr, cube_fx, ierr, 2, nullptr, k2.iw.data(), 2, k2.rw.data(), stepx, wk.data(),
-                 y.data(), 100, 40, 0, denslv);
+  diviva::corect(cube, k2.work(), ierr, 2, stepx, wk.data(), y.data(), 0);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(k2.iw[27], 0);
   EXPECT_EQ(stepx, 0);

@@ -46,6 +46,7 @@ void cap_bnd(int, int, int, double* bnorm, double* xhyp, double* upar1, int*, in
 
 struct Tri {
   int nvar = 3, maxnod, maxsim;
+  int table_nvar = 0;  // NVAR the tables are laid out for (0: nvar)
   std::vector<int> nod, sim, iwork;
   std::vector<double> xnod, rwork, x{0.05, 0.0, 1.02};
   int ipar[10] = {1, 0, 0, kLog, kDat, 0, 0, 0, 0, 0};
@@ -61,9 +62,16 @@ struct Tri {
   void run() {
     diviva::fortio::flush(6);
     ::testing::internal::CaptureStdout();  // trace records of the point routine
-    diviva::pitman(sphere_f, sphere_j, cap_bnd, nvar, x.data(), ipar, rpar, maxnod, nod.data(), maxsim, sim.data(),
-                   xnod.data(), static_cast<int>(iwork.size()), iwork.data(), static_cast<int>(rwork.size()),
-                   rwork.data(), upar2, upar1, ierr);
+    const diviva::PitmanProblem problem{
+        .fct = sphere_f, .jac = sphere_j, .bnd = cap_bnd, .nvar = nvar, .upar1 = upar1, .upar2 = upar2};
+    const diviva::Triangulation tables{.nvar = table_nvar != 0 ? table_nvar : nvar,
+                                       .maxnod = maxnod,
+                                       .nodtab = nod.data(),
+                                       .maxsim = maxsim,
+                                       .simtab = sim.data(),
+                                       .xnod = xnod.data()};
+    diviva::pitman(problem, x.data(), ipar, rpar, tables, static_cast<int>(iwork.size()), iwork.data(),
+                   static_cast<int>(rwork.size()), rwork.data(), ierr);
     diviva::fortio::flush(6);
     ::testing::internal::GetCapturedStdout();
   }
@@ -212,6 +220,14 @@ TEST_F(PitmanTest, InputChecks) {
     EXPECT_NE(log.find(" PITMAN computed      0 nodes and      0 simplices"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("pitdat"));
   }
+  {
+    Tri t(10, 10);
+    t.table_nvar = 4;  // tables laid out for another NVAR than the problem's
+    t.run();
+    EXPECT_EQ(t.ierr, 1);
+    diviva::fortio::close(kLog);
+    EXPECT_NE(read_file("pitlog").find(" I/O-ERROR=    1 tables for nvar =     3 required"), std::string::npos);
+  }
   Tri t(10, 10);
   t.rwork.resize(41);
   t.run();
@@ -257,6 +273,9 @@ struct Tables {
   std::vector<double> xn = std::vector<double>(3 * 12, 0.0);
   int& node(int i, int c) { return nod[(i - 1) + (c - 1) * maxnod]; }
   int& simp(int s, int c) { return sim[(s - 1) + (c - 1) * maxsim]; }
+  diviva::Triangulation tables() {
+    return {.nvar = nvar, .maxnod = maxnod, .nodtab = nod.data(), .maxsim = maxsim, .simtab = sim.data(), .xnod = xn.data()};
+  }
   void set_simplex(int s, int a, int b, int c) {
     simp(s, 1) = a;
     simp(s, 2) = b;
@@ -297,8 +316,7 @@ TEST(TriTables, SiortAndAgapOfOneSimplex) {
   double avdir[3];
   int nsibeg = 0, nedbeg = 0, nsiend = 0, nedend = 0, kor = 0;
   double gap = 0, angend = 0;
-  diviva::agap(t.maxnod, t.nod.data(), t.maxsim, t.sim.data(), 3, t.xn.data(), 1, basis, avdir, nsibeg, nedbeg,
-               nsiend, nedend, gap, angend, kor, 6, ierr);
+  diviva::agap(t.tables(), 1, basis, avdir, nsibeg, nedbeg, nsiend, nedend, gap, angend, kor, 6, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(nedbeg, 2);
   EXPECT_EQ(nedend, 3);
@@ -348,8 +366,7 @@ TEST_F(NodequTest, MergesThreeAndThreeAndRenumbers) {
   Tables t = make(3, 3);
   int nodpt = 10, kept = 0, ierr = -1;
   const double xnew[3] = {7.5, 0, 0};
-  diviva::nodequ(3, t.maxnod, t.maxsim, t.nod.data(), t.sim.data(), t.xn.data(), xnew, nodpt, 1, 2, 1, 2, 3, kept,
-                 kLog, ierr);
+  diviva::nodequ(t.tables(), xnew, nodpt, 1, 2, 1, 2, 3, kept, kLog, ierr);
   EXPECT_EQ(ierr, 0) << log();
   EXPECT_EQ(kept, 2);
   EXPECT_EQ(nodpt, 9);
@@ -369,8 +386,7 @@ TEST_F(NodequTest, RefusalsLeaveTablesUnchanged) {
     const Tables before = t;
     int nodpt = 10, kept = 0, ierr = 0;
     const double xnew[3] = {0, 0, 0};
-    diviva::nodequ(3, t.maxnod, t.maxsim, t.nod.data(), t.sim.data(), t.xn.data(), xnew, nodpt, 1, 2, 1, 2, 3, kept,
-                   kLog, ierr);
+    diviva::nodequ(t.tables(), xnew, nodpt, 1, 2, 1, 2, 3, kept, kLog, ierr);
     EXPECT_EQ(ierr, 36);
     EXPECT_EQ(t.nod, before.nod);
     EXPECT_EQ(t.sim, before.sim);
@@ -380,8 +396,7 @@ TEST_F(NodequTest, RefusalsLeaveTablesUnchanged) {
     const Tables before = t;
     int nodpt = 10, kept = 0, ierr = 0;
     const double xnew[3] = {0, 0, 0};
-    diviva::nodequ(3, t.maxnod, t.maxsim, t.nod.data(), t.sim.data(), t.xn.data(), xnew, nodpt, 1, 2, 1, 2, 3, kept,
-                   kLog, ierr);
+    diviva::nodequ(t.tables(), xnew, nodpt, 1, 2, 1, 2, 3, kept, kLog, ierr);
     EXPECT_EQ(ierr, 35);
     EXPECT_EQ(t.nod, before.nod);
     EXPECT_EQ(t.xn, before.xn);

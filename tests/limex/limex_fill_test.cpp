@@ -21,7 +21,9 @@ TEST(LimexFill, DenseIterationMatrixOfSevenComponents) {
   const double bv[2] = {2.0, -0.75}, bc[2] = {1.5, 0.25};
   const int irv[2] = {1, 7}, icv[2] = {1, 3}, irc[2] = {7, 4}, icc[2] = {7, 4};
   const double g = 0.3;
-  ditmat(n, g, ajac.data(), scal.data(), 2, 2, bv, irv, icv, 2, 2, bc, irc, icc, e.data());
+  ditmat(n, g, ajac.data(), scal.data(),
+         {.nzv = 2, .nzvd = 2, .bv = bv, .irv = irv, .icv = icv, .nzc = 2, .nzcd = 2, .bc = bc, .irc = irc, .icc = icc},
+         e.data());
   std::vector<double> expect(n * n);
   for (int w = 0; w < n * n; ++w) expect[w] = g * ajac[w];
   auto add = [&](int r, int c, double b) { expect[(r - 1) + n * (c - 1)] += scal[c - 1] * b / scal[r - 1]; };
@@ -51,9 +53,12 @@ TEST(LimexFill, RowsWithoutResidualAddNothingToTheColumnChange) {
   std::vector<int> irv(1), icv(1), iwu(n, 0);
   double rpar[1];
   int ipar[1], nfcnj = 0, ifcn = 1;
-  dnjac(n, 0.0, y.data(), yp.data(), fzero.data(), fh.data(), scal.data(), eta.data(), epdiff, epmin, fmin,
-        ajac.data(), 0, 1, bv.data(), irv.data(), icv.data(), nfcnj, fw.data(), fill_right, rpar, ipar, ifcn,
-        iwu.data());
+  const limex::System sys{.n = n, .nzv = 0, .nzvd = 1, .right = fill_right, .jac = nullptr, .yp = yp.data(),
+                          .irv = irv.data(), .icv = icv.data(), .rpar = rpar, .ipar = ipar, .ifcn = ifcn,
+                          .iwu = iwu.data()};
+  dnjac(sys, {.t = 0.0, .y = y.data(), .fzero = fzero.data(), .scal = scal.data()}, fh.data(),
+        {.etadif = 1e-6, .eta = eta.data(), .epdiff = epdiff, .epmin = epmin, .fmin = fmin}, ajac.data(), bv.data(),
+        nfcnj, fw.data());
   EXPECT_EQ(nfcnj, n);  // one evaluation per column
   for (int k = 0; k < n; ++k) {
     for (int i = 0; i < n; ++i) {

@@ -21,6 +21,10 @@
 namespace {
 
 using namespace diviva;
+
+// A left-hand matrix without entries: the iteration matrix is G·AJAC.
+constexpr limex::LeftMatrix kNoB{.nzv = 0, .nzvd = 1, .bv = nullptr, .irv = nullptr, .icv = nullptr,
+                                 .nzc = 0, .nzcd = 1, .bc = nullptr, .irc = nullptr, .icc = nullptr};
 using limex_test::Integration;
 using limex_test::listing_of;
 
@@ -193,9 +197,13 @@ TEST(LimexGrid, DifferenceJacobiansMatchTheExactJacobian) {
     const double sentinel = 777.0;
     std::vector<double> ajac(g.length(), sentinel);
     const std::vector<double> y0 = y;
-    jacob(0, imat, net_right, nullptr, n, 0.0, y.data(), yp.data(), fzero.data(), scal.data(), 1e-6, eta.data(),
-          std::sqrt(1e-15), 1e-10, 0.01, w5.data(), w1.data(), w2.data(), w3.data(), 0, 1, bv1.data(), irv.data(),
-          icv.data(), nfcnj, g.length(), ajac.data(), rpar, ipar, ifcn, iwu.data());
+    const limex::System sys{.n = n, .nzv = 0, .nzvd = 1, .right = net_right, .jac = nullptr, .yp = yp.data(),
+                            .irv = irv.data(), .icv = icv.data(), .rpar = rpar, .ipar = ipar, .ifcn = ifcn,
+                            .iwu = iwu.data()};
+    const limex::JacobianPoint at{.t = 0.0, .y = y.data(), .fzero = fzero.data(), .scal = scal.data()};
+    jacob(0, imat, sys, at,
+          {.etadif = 1e-6, .eta = eta.data(), .epdiff = std::sqrt(1e-15), .epmin = 1e-10, .fmin = 0.01}, w5.data(),
+          w1.data(), w2.data(), w3.data(), bv1.data(), nfcnj, g.length(), ajac.data());
     EXPECT_EQ(ifcn, 1) << jc.what;
     EXPECT_EQ(nfcnj, jc.evaluations) << jc.what;
     EXPECT_EQ(g_evals, jc.evaluations) << jc.what;
@@ -209,9 +217,9 @@ TEST(LimexGrid, DifferenceJacobiansMatchTheExactJacobian) {
       const std::vector<std::vector<int>> fl = g_flags;
       int dimat[10] = {0, n, n, n, n, 0, n * n, n * n, 0, 0}, dn = 0;
       std::vector<double> deta(n, 1e-6);
-      jacob(0, dimat, net_right, nullptr, n, 0.0, y.data(), yp.data(), fzero.data(), scal.data(), 1e-6, deta.data(),
-            std::sqrt(1e-15), 1e-10, 0.01, w5.data(), w1.data(), w2.data(), w3.data(), 0, 1, bv1.data(), irv.data(),
-            icv.data(), dn, n * n, dense.data(), rpar, ipar, ifcn, iwu.data());
+      jacob(0, dimat, sys, at,
+            {.etadif = 1e-6, .eta = deta.data(), .epdiff = std::sqrt(1e-15), .epmin = 1e-10, .fmin = 0.01},
+            w5.data(), w1.data(), w2.data(), w3.data(), bv1.data(), dn, n * n, dense.data());
       EXPECT_GE(dn, n);
       g_seen = seen;
       g_flags = fl;
@@ -271,13 +279,14 @@ TEST(LimexGrid, ShortRingsStayInsideTheArrays) {
     int ipar[1] = {0}, ifcn = 0, nfcnj = 0;
     net_right(n, 0, 0.0, y.data(), fzero.data(), nullptr, nullptr, nullptr, rpar, ipar, ifcn, iwu.data());
     std::vector<double> ajac(len, 0.0), e(len, 0.0), s(n, 2.0);
-    ctnjac(n, g.nd0, nd1, 0.0, y.data(), yp.data(), fzero.data(), scal.data(), 1e-6, ajac.data(),
-           ajac.data() + 3 * g.q() * nd1, 0, 1, bv1.data(), irv.data(), icv.data(), nfcnj, yw.data(), fh.data(),
-           w1.data(), fw.data(), net_right, rpar, ipar, ifcn, iwu.data());
+    const limex::System sys{.n = n, .nzv = 0, .nzvd = 1, .right = net_right, .jac = nullptr, .yp = yp.data(),
+                            .irv = irv.data(), .icv = icv.data(), .rpar = rpar, .ipar = ipar, .ifcn = ifcn,
+                            .iwu = iwu.data()};
+    ctnjac(sys, g.nd0, nd1, {.t = 0.0, .y = y.data(), .fzero = fzero.data(), .scal = scal.data()}, 1e-6,
+           ajac.data(), ajac.data() + 3 * g.q() * nd1, bv1.data(), nfcnj, yw.data(), fh.data(), w1.data(), fw.data());
     EXPECT_EQ(nfcnj, 7 * g.nd0) << nd1;
     const int imat[10] = {5, n, g.nd0, nd1, n, 0, len, len, 0, 0};
-    itmat(imat, n, 0.5, len, ajac.data(), scal.data(), 0, 1, nullptr, nullptr, nullptr, 0, 1, nullptr, nullptr,
-          nullptr, len, e.data());
+    itmat(imat, n, 0.5, len, ajac.data(), scal.data(), kNoB, len, e.data());
     scajac(0, imat, n, s.data(), len, ajac.data());
     for (double v : ajac) EXPECT_TRUE(std::isfinite(v));
   }
@@ -331,9 +340,10 @@ TEST(LimexGrid, IterationMatricesHoldGTimesTheJacobianPlusTheScaledB) {
     const int imat[10] = {g.type, n, g.nd0, g.nd1, g.type == 5 ? n : g.nd2, 0, len, len, 0, 0};
     const double untouched = -5.0;
     std::vector<double> e(len, untouched), a = ajac;
-    itmat(imat, n, gs, len, a.data(), scal.data(), static_cast<int>(bv.v.size()), static_cast<int>(bv.v.size()),
-          bv.v.data(), bv.r.data(), bv.c.data(), static_cast<int>(bc.v.size()), static_cast<int>(bc.v.size()),
-          bc.v.data(), bc.r.data(), bc.c.data(), len, e.data());
+    const int nzv = static_cast<int>(bv.v.size()), nzc = static_cast<int>(bc.v.size());
+    const limex::LeftMatrix bm{.nzv = nzv, .nzvd = nzv, .bv = bv.v.data(), .irv = bv.r.data(), .icv = bv.c.data(),
+                               .nzc = nzc, .nzcd = nzc, .bc = bc.v.data(), .irc = bc.r.data(), .icc = bc.c.data()};
+    itmat(imat, n, gs, len, a.data(), scal.data(), bm, len, e.data());
     const WordMap emap = g.type == 4 ? nine_diagonal_map(g) : jmap;
     for (int w = 0; w < len; ++w) {
       const auto [i, k] = emap[w];
@@ -350,9 +360,7 @@ TEST(LimexGrid, IterationMatricesHoldGTimesTheJacobianPlusTheScaledB) {
     if (g.type == 4) {
       std::vector<double> ea(len, untouched);
       nitmat(n, g.nd0, g.nd1, g.nd2, g.nd2m(), gs, a.data(), a.data() + g.partb(), a.data() + g.partc(), scal.data(),
-             static_cast<int>(bv.v.size()), static_cast<int>(bv.v.size()), bv.v.data(), bv.r.data(), bv.c.data(),
-             static_cast<int>(bc.v.size()), static_cast<int>(bc.v.size()), bc.v.data(), bc.r.data(), bc.c.data(),
-             ea.data(), ea.data() + g.partb(), ea.data() + g.partc());
+             bm, ea.data(), ea.data() + g.partb(), ea.data() + g.partc());
       for (int w = 0; w < len; ++w) {
         const auto [i, k] = jmap[w];
         if (i == 0) continue;  // copied from AJAC, which holds zeros there now
@@ -388,8 +396,7 @@ TEST(LimexGrid, NinePointAssemblyClearsCouplingsAcrossLineEnds) {
   const int n = g.n(), len = g.length();
   std::vector<double> ajac(len, 1.0), scal(n, 1.0), e(len, 9.0);
   const int imat[10] = {4, n, 1, 3, 3, 0, len, len, 0, 0};
-  itmat(imat, n, 1.0, len, ajac.data(), scal.data(), 0, 1, nullptr, nullptr, nullptr, 0, 1, nullptr, nullptr, nullptr,
-        len, e.data());
+  itmat(imat, n, 1.0, len, ajac.data(), scal.data(), kNoB, len, e.data());
   const WordMap jmap = jacobian_map(g);
   for (int w = 0; w < len; ++w) EXPECT_EQ(ajac[w], jmap[w].first != 0 ? 1.0 : 0.0) << "AJAC word " << w;
   // +1 diagonal at the last point of line 1 (block 3 -> 4) and -1 diagonal at

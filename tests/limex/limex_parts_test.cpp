@@ -75,12 +75,18 @@ struct Base {
   int nzv = 0;
 
   Base() { residual(); }
+  // The system of N = kN with RIGHT, ENTRIES state-dependent entries of B and
+  // STATUS as IFCN.
+  limex::System system(LimexRight right, int entries, int& status) {
+    return {.n = kN, .nzv = entries, .nzvd = 1, .right = right, .jac = tri_jac, .yp = yp.data(), .irv = irv.data(),
+            .icv = icv.data(), .rpar = rpar, .ipar = ipar, .ifcn = status, .iwu = iwu.data()};
+  }
+  limex::JacobianPoint point() { return {.t = 0.0, .y = y.data(), .fzero = fzero.data(), .scal = scal.data()}; }
   // FZERO = f − Bv·YP at y.
   void residual() {
     std::vector<double> f(kN), bv(1);
     int fl = 0;
-    reslim(kN, nzv, 1, 0.0, y.data(), f.data(), fzero.data(), bv.data(), irv.data(), icv.data(), yp.data(),
-           tri_right, rpar, ipar, fl, iwu.data());
+    reslim(system(tri_right, nzv, fl), 0.0, y.data(), f.data(), fzero.data(), bv.data());
     g_evals = 0;
     g_seen.clear();
     g_flags.clear();
@@ -107,10 +113,14 @@ TEST(LimexParts, ResidualSubtractsTheStateDependentEntries) {
   const double y[2] = {3.0, 4.0}, yp[2] = {10.0, 100.0};
   double f[2], res[2], bv[2], rpar[1];
   int irv[2], icv[2], ipar[1], iwu[2] = {0, 0}, ifcn = 0;
-  reslim(2, 0, 1, 0.0, y, f, res, bv, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+  auto sys = [&](int nzv, int nzvd) {
+    return limex::System{.n = 2, .nzv = nzv, .nzvd = nzvd, .right = right, .jac = nullptr, .yp = yp, .irv = irv,
+                         .icv = icv, .rpar = rpar, .ipar = ipar, .ifcn = ifcn, .iwu = iwu};
+  };
+  reslim(sys(0, 1), 0.0, y, f, res, bv);
   EXPECT_EQ(res[0], 3.0);
   EXPECT_EQ(res[1], 4.0);
-  reslim(2, 2, 2, 0.0, y, f, res, bv, irv, icv, yp, right, rpar, ipar, ifcn, iwu);
+  reslim(sys(2, 2), 0.0, y, f, res, bv);
   EXPECT_EQ(f[0], 3.0);
   EXPECT_EQ(res[0], 3.0 - 2.0 * 10.0 - 3.0 * 100.0);
   EXPECT_EQ(res[1], 4.0);
@@ -135,9 +145,9 @@ TEST(LimexParts, DenseDifferenceJacobian) {
     b.residual();
     std::vector<double> ajac(kN * kN, 99.0);
     const std::vector<double> y0 = b.y;
-    dnjac(kN, 0.0, b.y.data(), b.yp.data(), b.fzero.data(), b.w5.data(), b.scal.data(), b.eta.data(),
-          std::sqrt(1e-15), 1e-10, 0.01, ajac.data(), nzv, 1, b.bv1.data(), b.irv.data(), b.icv.data(), b.nfcnj,
-          b.w2.data(), tri_right, b.rpar, b.ipar, b.ifcn, b.iwu.data());
+    dnjac(b.system(tri_right, nzv, b.ifcn), b.point(), b.w5.data(),
+          {.etadif = 1e-6, .eta = b.eta.data(), .epdiff = std::sqrt(1e-15), .epmin = 1e-10, .fmin = 0.01},
+          ajac.data(), b.bv1.data(), b.nfcnj, b.w2.data());
     EXPECT_EQ(b.y, y0);  // restored exactly
     EXPECT_GE(b.nfcnj, kN);
     EXPECT_LE(b.nfcnj, 2 * kN);
@@ -177,9 +187,11 @@ TEST(LimexParts, ColumnWithoutEffectKeepsItsIncrement) {
   double rpar[1];
   int ipar[1], nfcnj = 0, ifcn = 1;
   g_evals = 0;
-  dnjac(2, 0.0, y.data(), yp.data(), fzero.data(), fh.data(), scal.data(), eta.data(), std::sqrt(1e-15), 1e-10,
-        0.01, ajac.data(), 0, 1, bv.data(), irv.data(), icv.data(), nfcnj, fw.data(), right, rpar, ipar, ifcn,
-        iwu.data());
+  dnjac({.n = 2, .nzv = 0, .nzvd = 1, .right = right, .jac = nullptr, .yp = yp.data(), .irv = irv.data(),
+         .icv = icv.data(), .rpar = rpar, .ipar = ipar, .ifcn = ifcn, .iwu = iwu.data()},
+        {.t = 0.0, .y = y.data(), .fzero = fzero.data(), .scal = scal.data()}, fh.data(),
+        {.etadif = 1e-6, .eta = eta.data(), .epdiff = std::sqrt(1e-15), .epmin = 1e-10, .fmin = 0.01}, ajac.data(),
+        bv.data(), nfcnj, fw.data());
   EXPECT_EQ(ajac[2], 0.0);
   EXPECT_EQ(ajac[3], 0.0);
   EXPECT_EQ(eta[1], 1e-6);
@@ -196,9 +208,11 @@ TEST(LimexParts, TinyRelativeChangeIsEvaluatedTwice) {
   std::vector<int> irv(1), icv(1), iwu(1);
   double rpar[1];
   int ipar[1], nfcnj = 0, ifcn = 1;
-  dnjac(1, 0.0, y.data(), yp.data(), fzero.data(), fh.data(), scal.data(), eta.data(), std::sqrt(1e-15), 1e-10,
-        0.01, ajac.data(), 0, 1, bv.data(), irv.data(), icv.data(), nfcnj, fw.data(), right, rpar, ipar, ifcn,
-        iwu.data());
+  dnjac({.n = 1, .nzv = 0, .nzvd = 1, .right = right, .jac = nullptr, .yp = yp.data(), .irv = irv.data(),
+         .icv = icv.data(), .rpar = rpar, .ipar = ipar, .ifcn = ifcn, .iwu = iwu.data()},
+        {.t = 0.0, .y = y.data(), .fzero = fzero.data(), .scal = scal.data()}, fh.data(),
+        {.etadif = 1e-6, .eta = eta.data(), .epdiff = std::sqrt(1e-15), .epmin = 1e-10, .fmin = 0.01}, ajac.data(),
+        bv.data(), nfcnj, fw.data());
   EXPECT_EQ(nfcnj, 2);
   EXPECT_EQ(eta[0], 1e-6);
   EXPECT_NEAR(ajac[0], -1e-5, 1e-9);
@@ -212,9 +226,9 @@ TEST(LimexParts, BandDifferenceJacobianMatchesDense) {
     const int ml = 1, mu = 1, mb = 3;
     std::vector<double> ajac(mb * kN, 99.0);
     std::vector<double> u(kN), ysav(kN);
-    bnjac(kN, mb, mb, ml, mu, 0.0, b.y.data(), b.yp.data(), b.fzero.data(), b.scal.data(), b.eta.data(),
-          std::sqrt(1e-15), 1e-10, 0.01, ajac.data(), nzv, 1, b.bv1.data(), b.irv.data(), b.icv.data(), b.nfcnj,
-          b.w3.data(), b.w5.data(), u.data(), ysav.data(), tri_right, b.rpar, b.ipar, b.ifcn, b.iwu.data());
+    bnjac(b.system(tri_right, nzv, b.ifcn), mb, mb, ml, mu, b.point(),
+          {.etadif = 1e-6, .eta = b.eta.data(), .epdiff = std::sqrt(1e-15), .epmin = 1e-10, .fmin = 0.01},
+          ajac.data(), b.bv1.data(), b.nfcnj, b.w3.data(), b.w5.data(), u.data(), ysav.data());
     EXPECT_GE(b.nfcnj, 3);
     EXPECT_LE(b.nfcnj, 6);
     for (int k = 0; k < kN; ++k)
@@ -245,9 +259,11 @@ TEST(LimexParts, BandWiderThanTheMatrix) {
   };
   std::vector<double> y{1.0, 1.0}, fzero{0.0, -2.0};
   g_evals = 0;
-  bnjac(n, mb, mb, ml, mu, 0.0, y.data(), b.yp.data(), fzero.data(), b.scal.data(), b.eta.data(), std::sqrt(1e-15),
-        1e-10, 0.01, ajac.data(), 0, 1, b.bv1.data(), b.irv.data(), b.icv.data(), b.nfcnj, b.w3.data(), b.w5.data(),
-        u.data(), ysav.data(), right, b.rpar, b.ipar, b.ifcn, b.iwu.data());
+  limex::System sys = b.system(right, 0, b.ifcn);
+  sys.n = n;
+  bnjac(sys, mb, mb, ml, mu, {.t = 0.0, .y = y.data(), .fzero = fzero.data(), .scal = b.scal.data()},
+        {.etadif = 1e-6, .eta = b.eta.data(), .epdiff = std::sqrt(1e-15), .epmin = 1e-10, .fmin = 0.01}, ajac.data(),
+        b.bv1.data(), b.nfcnj, b.w3.data(), b.w5.data(), u.data(), ysav.data());
   // Four groups, two of them empty, each one evaluation (or two).
   EXPECT_GE(b.nfcnj, 4);
   EXPECT_EQ(ajac[0], 0.0);  // (−1, 1): above the matrix
@@ -263,13 +279,11 @@ TEST(LimexParts, BlockTridiagonalDifferenceJacobian) {
     const int nd0 = 2, nd1 = 3;
     std::vector<double> ajac(3 * nd0 * nd0 * nd1, 99.0), dq(kN);
     if (!other)
-      tnjac(kN, nd0, nd1, 0.0, b.y.data(), b.yp.data(), b.fzero.data(), b.scal.data(), 1e-6, ajac.data(), 0, 1,
-            b.bv1.data(), b.irv.data(), b.icv.data(), b.nfcnj, b.w3.data(), b.w5.data(), b.w1.data(), b.w2.data(),
-            tri_right, b.rpar, b.ipar, b.ifcn, b.iwu.data());
+      tnjac(b.system(tri_right, 0, b.ifcn), nd0, nd1, b.point(), 1e-6, ajac.data(), b.bv1.data(), b.nfcnj,
+            b.w3.data(), b.w5.data(), b.w1.data(), b.w2.data());
     else
-      otnjac(kN, nd0, nd1, 0.0, b.y.data(), b.yp.data(), b.fzero.data(), b.scal.data(), 1e-6, ajac.data(), 0, 1,
-             b.bv1.data(), b.irv.data(), b.icv.data(), b.nfcnj, b.w3.data(), b.w5.data(), b.w1.data(), b.w2.data(),
-             dq.data(), tri_right, b.rpar, b.ipar, b.ifcn, b.iwu.data());
+      otnjac(b.system(tri_right, 0, b.ifcn), nd0, nd1, b.point(), 1e-6, ajac.data(), b.bv1.data(), b.nfcnj,
+             b.w3.data(), b.w5.data(), b.w1.data(), b.w2.data(), dq.data());
     EXPECT_EQ(b.nfcnj, 3 * nd0);
     auto at = [&](int i, int k, int blk, int plane) -> double {
       return ajac[i + nd0 * (k + nd0 * (blk + nd1 * plane))];
@@ -314,9 +328,10 @@ TEST(LimexParts, JacobianDispatch) {
   std::vector<double> ajac(36, 4.0);
   b.ifcn = 7;
   // Analytic Jacobian for the block type: nothing is computed.
-  jacob(1, imat, tri_right, tri_jac, kN, 0.0, b.y.data(), b.yp.data(), b.fzero.data(), b.scal.data(), 1e-6,
-        b.eta.data(), 3e-8, 1e-10, 0.01, b.w5.data(), b.w1.data(), b.w2.data(), b.w3.data(), 0, 1, b.bv1.data(),
-        b.irv.data(), b.icv.data(), b.nfcnj, 36, ajac.data(), b.rpar, b.ipar, b.ifcn, b.iwu.data());
+  const limex::DifferenceIncrements inc{.etadif = 1e-6, .eta = b.eta.data(), .epdiff = 3e-8, .epmin = 1e-10,
+                                        .fmin = 0.01};
+  jacob(1, imat, b.system(tri_right, 0, b.ifcn), b.point(), inc, b.w5.data(), b.w1.data(), b.w2.data(), b.w3.data(),
+        b.bv1.data(), b.nfcnj, 36, ajac.data());
   EXPECT_EQ(b.ifcn, 0);
   for (double v : ajac) EXPECT_EQ(v, 4.0);
   // Differences: RIGHT sees IFCN = 1.
@@ -325,9 +340,8 @@ TEST(LimexParts, JacobianDispatch) {
     EXPECT_EQ(ifcn, 1);
     tri_right(n, nzv, t, y, f, bv, irv, icv, rp, ip, ifcn, iwu);
   };
-  jacob(0, imat, right, tri_jac, kN, 0.0, b.y.data(), b.yp.data(), b.fzero.data(), b.scal.data(), 1e-6,
-        b.eta.data(), 3e-8, 1e-10, 0.01, b.w5.data(), b.w1.data(), b.w2.data(), b.w3.data(), 0, 1, b.bv1.data(),
-        b.irv.data(), b.icv.data(), b.nfcnj, 36, ajac.data(), b.rpar, b.ipar, b.ifcn, b.iwu.data());
+  jacob(0, imat, b.system(right, 0, b.ifcn), b.point(), inc, b.w5.data(), b.w1.data(), b.w2.data(), b.w3.data(),
+        b.bv1.data(), b.nfcnj, 36, ajac.data());
   EXPECT_EQ(b.ifcn, 1);
   EXPECT_EQ(b.nfcnj, 6);
 }
@@ -342,12 +356,16 @@ TEST(LimexParts, DenseIterationMatrix) {
   const double bv[1] = {2.0};
   const int irv[1] = {1}, icv[1] = {2};
   double e[4];
-  ditmat(n, 0.0, ajac, scal, 1, 1, bv, irv, icv, 3, 3, bc, irc, icc, e);
+  ditmat(n, 0.0, ajac, scal,
+         {.nzv = 1, .nzvd = 1, .bv = bv, .irv = irv, .icv = icv, .nzc = 3, .nzcd = 3, .bc = bc, .irc = irc, .icc = icc},
+         e);
   EXPECT_EQ(e[0], 1.5);
   EXPECT_EQ(e[1], 0.25 * 1.0 / 4.0);
   EXPECT_EQ(e[2], 2.0 * 4.0 / 1.0);
   EXPECT_EQ(e[3], 0.0);
-  ditmat(n, 0.5, ajac, scal, 0, 1, bv, irv, icv, 0, 1, bc, irc, icc, e);
+  ditmat(n, 0.5, ajac, scal,
+         {.nzv = 0, .nzvd = 1, .bv = bv, .irv = irv, .icv = icv, .nzc = 0, .nzcd = 1, .bc = bc, .irc = irc, .icc = icc},
+         e);
   EXPECT_EQ(e[3], 2.0);
 }
 
@@ -358,7 +376,10 @@ TEST(LimexParts, BandIterationMatrix) {
   const double scal[4] = {1.0, 2.0, 4.0, 8.0};
   const double bc[1] = {3.0};
   const int irc[1] = {2}, icc[1] = {3};  // (2,3): super-diagonal
-  bitmat(n, ml, mu, mb, mbh, 2.0, ajac.data(), scal, 0, 1, nullptr, nullptr, nullptr, 1, 1, bc, irc, icc, e.data());
+  bitmat(n, ml, mu, mb, mbh, 2.0, ajac.data(), scal,
+         {.nzv = 0, .nzvd = 1, .bv = nullptr, .irv = nullptr, .icv = nullptr, .nzc = 1, .nzcd = 1, .bc = bc,
+          .irc = irc, .icc = icc},
+         e.data());
   for (int k = 0; k < n; ++k) {
     EXPECT_EQ(e[0 + k * mbh], -9.0);  // fill-in row untouched
     for (int r = 0; r < mb; ++r) {
@@ -376,7 +397,10 @@ TEST(LimexParts, BlockTridiagonalIterationMatrix) {
   const double scal[4] = {1.0, 2.0, 4.0, 8.0};
   const double bc[4] = {1.0, 1.0, 1.0, 1.0};
   const int ibc[4] = {1, 2, 3, 4};
-  titmat(n, nd0, nd1, 0.5, ajac.data(), scal, 0, 1, nullptr, nullptr, nullptr, 4, 4, bc, ibc, ibc, e.data());
+  titmat(n, nd0, nd1, 0.5, ajac.data(), scal,
+         {.nzv = 0, .nzvd = 1, .bv = nullptr, .irv = nullptr, .icv = nullptr, .nzc = 4, .nzcd = 4, .bc = bc,
+          .irc = ibc, .icc = ibc},
+         e.data());
   auto idx = [&](int i, int k, int b, int p) { return i + nd0 * (k + nd0 * (b + nd1 * p)); };
   for (int b = 0; b < nd1; ++b)
     for (int p = 0; p < 3; ++p)
@@ -442,12 +466,15 @@ TEST(LimexParts, SensitivityRightHandSides) {
       sens_right(2, 0, 0.0, y.data(), f.data(), nullptr, nullptr, nullptr, p, ipar, ifcn, nullptr);
       const int konvs[2] = {0, 1};  // the second block has converged
       const int imat[10] = {type, 2, 1, 1, 4, 3, 6, 8, 0, 0};
+      const limex::System sys{.n = 2, .nzv = 0, .nzvd = 1, .right = sens_right, .jac = nullptr, .yp = nullptr,
+                              .irv = irv.data(), .icv = icv.data(), .rpar = p, .ipar = ipar, .ifcn = ifcn,
+                              .iwu = iwu.data()};
       if (dense_loops)
-        orhsvg(2, 0, 1, 6, 2, 2, 0.0, y.data(), f.data(), w1.data(), w2.data(), bv.data(), irv.data(), icv.data(),
-               scal.data(), eta.data(), konvs, sens_right, imat, p, ipar, ifcn, iwu.data());
+        orhsvg(sys, imat, 6, 2, 2, 0.0, y.data(), f.data(), w1.data(), w2.data(), bv.data(), scal.data(), eta.data(),
+               konvs);
       else
-        rhsvg(2, 0, 1, 6, 2, 2, 0.0, y.data(), f.data(), w1.data(), w2.data(), bv.data(), irv.data(), icv.data(),
-              scal.data(), eta.data(), konvs, sens_right, imat, p, ipar, ifcn, iwu.data());
+        rhsvg(sys, imat, 6, 2, 2, 0.0, y.data(), f.data(), w1.data(), w2.data(), bv.data(), scal.data(), eta.data(),
+              konvs);
       // Exact: J·s1 + df/dp1 with J = [[−p1, 2·y2], [p2·y2, p2·y1 − 1]], df/dp1 = (−y1, 0).
       const double y1 = 0.5, y2 = 1.5, s11 = 1.0, s12 = -2.0;
       EXPECT_NEAR(f[2], -p0[0] * s11 + 2 * y2 * s12 - y1, 1e-5) << type;
@@ -461,8 +488,8 @@ TEST(LimexParts, SensitivityRightHandSides) {
       const int konvs2[2] = {1, 0};
       std::vector<double> g(6);
       sens_right(2, 0, 0.0, y.data(), g.data(), nullptr, nullptr, nullptr, p, ipar, ifcn, nullptr);
-      rhsvg(2, 0, 1, 6, 2, 2, 0.0, y.data(), g.data(), w1.data(), w2.data(), bv.data(), irv.data(), icv.data(),
-            scal.data(), eta.data(), konvs2, sens_right, imat, p, ipar, ifcn, iwu.data());
+      rhsvg(sys, imat, 6, 2, 2, 0.0, y.data(), g.data(), w1.data(), w2.data(), bv.data(), scal.data(), eta.data(),
+            konvs2);
       // df/dp2 = (0, y1·y2) and J·s2 with s2 = (0.25, 0.5).
       EXPECT_NEAR(g[4], -p0[0] * 0.25 + 2 * y2 * 0.5, 1e-5);
       EXPECT_NEAR(g[5], (p0[1] * y1 - 1.0) * 0.5 + y1 * y2, 1e-5);

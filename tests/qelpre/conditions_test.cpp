@@ -48,10 +48,17 @@ class Conditions : public ReaderTest {
     const auto ns = static_cast<std::size_t>(r.ns);
     std::vector<double> value(9), xu(ns), tu(50), p(50), psi(50), vu(50), tim(150), xprint(ns), elfr(20);
     std::vector<std::string> nprint(ns);
-    int nelel = 0;
+    qelpre::ConditionsData data{.value = value.data(),
+                                .xu = xu.data(),
+                                .tu = tu.data(),
+                                .p = p.data(),
+                                .psi = psi.data(),
+                                .vu = vu.data(),
+                                .tim = tim.data(),
+                                .npomax = 50,
+                                .elfr = elfr.data()};
     bool ok = false;
-    qelpre::hoicon(r, 10, kList, 3, nelel, elfr.data(), value.data(), xu.data(), tu.data(), p.data(), psi.data(),
-                   vu.data(), tim.data(), xprint.data(), nprint.data(), 50, 70, ok);
+    qelpre::hoicon(r, 10, kList, 3, data, xprint.data(), nprint.data(), 70, ok);
     return ok;
   }
 

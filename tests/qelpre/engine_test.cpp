@@ -134,12 +134,13 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
   write_file("fort.10", cfg);
   std::array<int, 40> nopt{};
   diviva::opt::value(nopt.data(), diviva::opt::kEngine) = 1;
-  std::vector<double> t = {400.0}, x = {0.2, 0.8, 0, 0, 0}, yegr(5, 9.0);
-  int negr = 7;
-  double tegr = 1, pegr = 1, egrm = 1;
+  std::vector<double> t = {400.0}, x = {0.2, 0.8, 0, 0, 0};
+  qelpre::ExhaustGas egr(5);
+  egr.yegr.assign(5, 9.0);
+  egr.negr = 7;
+  egr.tegr = egr.pegr = egr.egrm = 1;
   auto& r = *run_;
-  qelpre::engcon(10, kList, nopt.data(), r.nsymb.data(), 5, r.xmol.data(), t.data(), x.data(), negr, yegr.data(), tegr,
-                 pegr, egrm, r.thermo());
+  qelpre::engcon(10, kList, nopt.data(), r.nsymb.data(), 5, r.xmol.data(), t.data(), x.data(), egr, r.thermo());
   const auto& e = qelpre::engdat;
   EXPECT_EQ(e.speed, 200.0);      // decimal point, no exponent: divided by 10
   EXPECT_NEAR(e.disp, 2.0e-4, 1e-18);  // no decimal point: six implied decimals
@@ -151,9 +152,9 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
   // Mode 1 keeps the composition and temperature; the exhaust data are cleared.
   EXPECT_EQ(x[0], 0.2);
   EXPECT_EQ(t[0], 400.0);
-  EXPECT_EQ(negr, 0);
-  EXPECT_EQ(yegr[3], 0.0);
-  EXPECT_EQ(tegr + pegr + egrm, 0.0);
+  EXPECT_EQ(egr.negr, 0);
+  EXPECT_EQ(egr.yegr[3], 0.0);
+  EXPECT_EQ(egr.tegr + egr.pegr + egr.egrm, 0.0);
 }
 
 // ---- Exhaust file, mixing, zone fractions ------------------------------------------

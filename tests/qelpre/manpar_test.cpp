@@ -51,8 +51,7 @@ class Manifold : public ReaderTest {
     write_file("fort.10", config);
     auto& r = *run_;
     bool ok = false;
-    qelpre::manpar(20, 2, r.nsymb.data(), 2, r.syme.data(), r.ncompe.data(), 10, 3, kList, cv.data(), cvp.data(),
-                   100, xli.data(), xlip.data(), ok);
+    qelpre::manpar(r, 20, 10, 3, kList, cv.data(), cvp.data(), 100, xli.data(), xlip.data(), ok);
     EXPECT_TRUE(ok);
   }
 };

@@ -50,10 +50,16 @@ Fit fit(Species& sp, const std::array<int, 6>& srt, double a, double b, double e
   std::remove("fort.16");
   int rec[12] = {};
   for (int k = 0; k < 6; ++k) rec[k] = srt[static_cast<std::size_t>(k)];
-  const double ext[3] = {7.0, 8.0, 9000.0};
+  const qelpre::RateLaw forward{.a = a, .b = b, .e = e, .ext = {7.0, 8.0, 9000.0}, .iarrh = code};
   Fit f;
+  qelpre::RateLaw reverse{.ext = f.ext, .iarrh = f.code};
   bool ok = true;
-  qelpre::inimrp(sp.ns, kList, a, b, e, ext, code, sp.thermo(), rec, f.a, f.b, f.e, f.ext.data(), f.code, ok, 0, 0, 0);
+  qelpre::inimrp(sp.ns, kList, forward, sp.thermo(), rec, reverse, ok, 0, 0, 0);
+  f.a = reverse.a;
+  f.b = reverse.b;
+  f.e = reverse.e;
+  f.ext = reverse.ext;
+  f.code = reverse.iarrh;
   fortio::close(kList);
   f.listing = read_file("fort.16");
   return f;
@@ -172,8 +178,7 @@ CefRun run_gencef(const std::vector<std::string>& mech, const std::vector<std::s
   r.nm = m.nm;
   r.eff.assign(static_cast<std::size_t>(qelpre::kThirdBodySymbols * sp.ns), -1.0);
   fortio::open(kProb, "fort.3", fortio::OpenStatus::old, fortio::Position::append);
-  qelpre::gencef(m.nr, 200, sp.ns, m.nm, m.names.data(), kMech, kConf, 17, kProb, m.g.data(), r.eff.data(), r.goon, 0,
-                 0, m.falloff);
+  qelpre::gencef(m.mech, sp.ns, m.names.data(), kMech, kConf, 17, kProb, r.eff.data(), r.goon, 0, 0);
   fortio::close(kProb);
   fortio::close(kMech);
   fortio::close(kConf);
@@ -338,14 +343,17 @@ CreRun run_gencre(const std::vector<std::string>& mech, int ns = 9) {
   std::remove("fort.16");
   std::remove("fort.3");
   CreRun r;
-  const int mncre = 20;
-  r.abr.assign(mncre, 0.0);
-  r.tbr = r.ebr = r.abr;
-  r.ord.assign(6 * mncre, 0.0);
-  r.stobr = r.ord;
-  r.nums.assign(6 * mncre, -1);
-  qelpre::gencre(s.ns, 3, s.names.data(), kMech, kList, kProb, 0, r.abr.data(), r.tbr.data(), r.ebr.data(),
-                 r.ord.data(), r.nums.data(), r.stobr.data(), mncre, r.nbrut, r.goon);
+  qelpre::ComplexReactions cre(20);
+  cre.nums.assign(cre.nums.size(), -1);
+  cre.nbrut = -1;
+  qelpre::gencre(s.ns, 3, s.names.data(), kMech, kList, kProb, 0, cre, r.goon);
+  r.nbrut = cre.nbrut;
+  r.abr = cre.abr;
+  r.tbr = cre.tbr;
+  r.ebr = cre.ebr;
+  r.ord = cre.ord;
+  r.stobr = cre.stobr;
+  r.nums = cre.nums;
   fortio::close(kProb);
   fortio::close(kMech);
   fortio::close(kList);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
@@ -174,6 +175,7 @@ struct MechRun {
   std::vector<int> g, h;
   std::string listing, fort3;
   std::vector<std::string> names;
+  qelpre::Mechanism mech;  // the whole record, for the steps that follow
 
   int srt(int k, int n) const { return ireacs[static_cast<std::size_t>(12 * (n - 1) + k - 1)]; }
   int rec(int k, int n) const { return ireac[static_cast<std::size_t>(12 * (n - 1) + k - 1)]; }
@@ -209,6 +211,7 @@ inline MechRun run_genmec(const Species& sp, const std::vector<std::string>& mec
   r.nm = m.nm;
   r.ninert = m.ninert;
   r.falloff = m.falloff;
+  r.mech = std::move(m);
   fortio::close(kProb);
   fortio::close(kMech);
   fortio::close(kList);

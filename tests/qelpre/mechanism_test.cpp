@@ -45,8 +45,23 @@ Parsed parse(const std::vector<std::string>& lines, const std::vector<std::strin
   write_file("fort.11", text(lines));
   std::remove("fort.16");
   Parsed p;
-  qelpre::inimin(sp.ns, sp.ns, qelpre::kThirdBodySymbols, sp.names.data(), kMech, kList, p.a, p.b, p.e, p.ext.data(),
-                 p.iarrh, p.istick, p.ivtsp, p.rec.data(), p.fall.data(), p.goon, 0, 0, p.irev, p.isens, p.iend, 0);
+  qelpre::Reaction r;
+  r.rate.iarrh = p.iarrh;
+  r.istick = p.istick;
+  r.ivtsp = p.ivtsp;
+  r.isens = p.isens;
+  qelpre::inimin(sp.ns, sp.ns, qelpre::kThirdBodySymbols, sp.names.data(), kMech, kList, r, p.goon, 0, 0, p.iend, 0);
+  p.a = r.rate.a;
+  p.b = r.rate.b;
+  p.e = r.rate.e;
+  p.ext = r.rate.ext;
+  p.iarrh = r.rate.iarrh;
+  p.istick = r.istick;
+  p.ivtsp = r.ivtsp;
+  p.rec = r.rec;
+  p.fall = r.fall;
+  p.irev = r.irev;
+  p.isens = r.isens;
   fortio::close(kMech);
   fortio::close(kList);
   p.listing = read_file("fort.16");
@@ -410,13 +425,12 @@ TEST_F(Mechanism, FittedReverseIsListedAsArrheniusLine) {
   // The fitted A is converted with the educt count of the reverse reaction.
   Species sp(kSpecies);
   const int srt[12] = {3, 2, 0, 5, 4, 0, 0, 0, 0, 0, 0, 0};
-  const double ext[3] = {};
-  double ar = 0, br = 0, er = 0, extr[3];
-  int code = -1;
+  const qelpre::RateLaw forward{.a = 2.0e14, .b = 0.0, .e = r.e[0], .ext = {}, .iarrh = 0};
+  qelpre::RateLaw reverse{.iarrh = -1};
   bool ok = true;
-  qelpre::inimrp(sp.ns, kList, 2.0e14, 0.0, r.e[0], ext, 0, sp.thermo(), srt, ar, br, er, extr, code, ok, 0, 0, 0);
-  EXPECT_EQ(r.a[1], ar * static_cast<double>(1.0e-6f));
-  EXPECT_EQ(r.e[1], er);
+  qelpre::inimrp(sp.ns, kList, forward, sp.thermo(), srt, reverse, ok, 0, 0, 0);
+  EXPECT_EQ(r.a[1], reverse.a * static_cast<double>(1.0e-6f));
+  EXPECT_EQ(r.e[1], reverse.e);
 }
 
 // Without reaction pointers the triple write still makes its (empty)
@@ -518,10 +532,10 @@ class Listing : public qelkin::testing::InWorkDir {
       sp.names[static_cast<std::size_t>(sp.ns + s - 1)] = qelpre::third_body_symbol(s);
     int r[12] = {};
     for (int k = 0; k < 6; ++k) r[k] = rec[static_cast<std::size_t>(k)];
-    const double ext[3] = {1.0, 2.0, 3000.0};
+    const qelpre::RateLaw rate{.a = a, .b = b, .e = e, .ext = {1.0, 2.0, 3000.0}, .iarrh = iarrh};
     const double fall[8] = {1.0e16, -0.5, 12500.0, 0.2, 300.0, 4000.0, 50000.0, 0.75};
     bool ok = false;
-    qelpre::mximan(sp.names.data(), r, kList, 12, a, b, e, ext, iarrh, fall, ok, 0, tso, 0, 0);
+    qelpre::mximan(sp.names.data(), r, kList, 12, rate, fall, ok, 0, tso, 0, 0);
     fortio::close(kList);
     return read_file("fort.16");
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qelpre/genmec.h"
 #include "qelpre/manifold.h"
 #include "qelpre_support.h"
 #include "support/capture.h"
@@ -27,6 +28,15 @@ struct Mechanism {
   std::vector<int> irever = {2, 3, 1, -2, -3};
   void educt(int j, int i) { g[(j - 1) + 5 * (i - 1)] -= 1; }
   void product(int j, int i) { h[(j - 1) + 5 * (i - 1)] += 1; }
+  // The mechanism step's record of these reactions.
+  qelpre::Mechanism record() const {
+    qelpre::Mechanism m;
+    m.nr = nr;
+    m.g = g;
+    m.h = h;
+    m.irever = irever;
+    return m;
+  }
   Mechanism() {
     educt(1, 1), educt(1, 2), product(1, 3), product(1, 4);
     educt(2, 3), educt(2, 4), product(2, 1), product(2, 2);
@@ -56,8 +66,8 @@ class ReducedMechanism : public ReaderTest {
   std::vector<int> kvec = std::vector<int>(400, 0), ilist = std::vector<int>(3 * 20, -9);
   void run(const std::string& config) {
     write_file("fort.10", config);
-    qelpre::redmec(m.ns, m.names.data(), m.nr, m.g.data(), m.h.data(), m.irever.data(), 10, 3, kList, kvec.data(),
-                   100, ok, npe, nqs, ilist.data(), static_cast<int>(ilist.size()));
+    qelpre::redmec(m.ns, m.names.data(), m.record(), 10, 3, kList, kvec.data(), 100, ok, npe, nqs, ilist.data(),
+                   static_cast<int>(ilist.size()));
   }
 };
 
@@ -134,7 +144,7 @@ TEST_F(ReaderTest, SixteenQuasiSteadySpeciesMakeTwoRecords) {
   std::vector<int> kvec(16), ilist(48);
   bool ok = false;
   int npe = 0, nqs = 0;
-  qelpre::redmec(16, names.data(), 0, nullptr, nullptr, nullptr, 10, 3, kList, kvec.data(), 1, ok, npe, nqs,
+  qelpre::redmec(16, names.data(), qelpre::Mechanism{}, 10, 3, kList, kvec.data(), 1, ok, npe, nqs,
                  ilist.data(), 48);
   ASSERT_TRUE(ok);
   EXPECT_EQ(nqs, 16);
@@ -160,7 +170,7 @@ TEST_F(ReaderTest, NumbersBeyondThreeColumnsAreRefused) {
   std::vector<int> kvec(1000), ilist(3000);
   bool ok = true;
   int npe = 0, nqs = 0;
-  qelpre::redmec(1000, names.data(), 0, nullptr, nullptr, nullptr, 10, 3, kList, kvec.data(), 1, ok, npe, nqs,
+  qelpre::redmec(1000, names.data(), qelpre::Mechanism{}, 10, 3, kList, kvec.data(), 1, ok, npe, nqs,
                  ilist.data(), 3000);
   EXPECT_FALSE(ok);
   EXPECT_EQ(problem_file(), "");

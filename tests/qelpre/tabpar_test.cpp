@@ -65,8 +65,17 @@ class Table : public ReaderTest {
     write_file("fort.10", config);
     auto& rr = *run_;
     bool ok = false;
-    qelpre::tabpar(rr, ncap, t.data(), h.data(), p.data(), r.data(), phi.data(), sp.data(), x.data(), esp.data(),
-                   ex.data(), 10, 3, kList, ok, ieq);
+    const qelpre::MixtureStates states{.ncap = ncap,
+                                       .t = t.data(),
+                                       .h = h.data(),
+                                       .p = p.data(),
+                                       .r = r.data(),
+                                       .phi = phi.data(),
+                                       .sp = sp.data(),
+                                       .x = x.data(),
+                                       .esp = esp.data(),
+                                       .ex = ex.data()};
+    qelpre::tabpar(rr, states, 10, 3, kList, ok, ieq);
     return ok;
   }
   bool chicon(const std::string& config, std::string_view key = "FUEL") {
@@ -297,9 +306,20 @@ TEST_F(Table, MixtureOfTwoStreamsAndItsConvertedState) {
   // One reaction vector N2 -> O2 (the step rule looks at amounts only): it
   // runs until N2 is used up, far below the pure-O2 amount.
   const int kvec[3] = {-1, 1, 0};
-  qelpre::zhicom(run, 0.25, hh.data(), pp.data(), rr.data(), s2.data(), e2.data(), tm, hm, pm, rm, spm.data(),
-                 xm.data(), espm.data(), exm.data(), 1, kvec, tc, spc.data(), xc.data(), espc.data(), exc.data(),
-                 kList);
+  const qelpre::MixtureStates streams{.ncap = 2, .h = hh.data(), .p = pp.data(), .r = rr.data(), .sp = s2.data(),
+                                      .esp = e2.data()};
+  const qelpre::MixtureStates mixture{.ncap = 1,
+                                      .t = &tm,
+                                      .h = &hm,
+                                      .p = &pm,
+                                      .r = &rm,
+                                      .sp = spm.data(),
+                                      .x = xm.data(),
+                                      .esp = espm.data(),
+                                      .ex = exm.data()};
+  const qelpre::MixtureStates converted{
+      .ncap = 1, .t = &tc, .sp = spc.data(), .x = xc.data(), .esp = espc.data(), .ex = exc.data()};
+  qelpre::zhicom(run, 0.25, streams, mixture, 1, kvec, converted, kList);
   EXPECT_DOUBLE_EQ(hm, 0.75 * hh[0] + 0.25 * hh[1]);
   EXPECT_DOUBLE_EQ(pm, 125000.0);
   for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(spm[i], 0.75 * s2[i] + 0.25 * s2[3 + i]) << i;

@@ -222,6 +222,20 @@ struct Species {
 struct Params {
   std::vector<int> geo;
   std::vector<double> m, eps, sig, di1, di2, di3, zero;
+  // The database record of these values (molar masses m, the unused four zero).
+  qelpre::MolecularParameters view() {
+    return {.nlinm = geo.data(),
+            .xmolg = m.data(),
+            .sig = sig.data(),
+            .eps = eps.data(),
+            .di1 = di1.data(),
+            .di2 = di2.data(),
+            .di3 = di3.data(),
+            .tlimi = zero.data(),
+            .al = zero.data(),
+            .bl = zero.data(),
+            .zrinf = zero.data()};
+  }
 };
 
 // Value of a fit at temperature t.
@@ -237,9 +251,8 @@ TEST_F(Transport, NitrogenLikeViscosity) {
   std::vector<double> xlam(4), xlmo(4), eta(4);
   bool ok = true;
   auto& r = *s.run;
-  qelpre::genlam(1, 0, 26, r.thermo(), p.m.data(), p.sig.data(), p.eps.data(), p.geo.data(), p.di1.data(), p.di2.data(),
-                 p.di3.data(), p.zero.data(), p.zero.data(), p.zero.data(), p.zero.data(), r.nsymb.data(), kList,
-                 xlam.data(), xlmo.data(), eta.data(), ok, 1, 0, 1);
+  qelpre::TransportFits fits{.xlam = xlam.data(), .xlmo = xlmo.data(), .eta = eta.data()};
+  qelpre::genlam(1, 0, 26, r.thermo(), p.m.data(), p.view(), r.nsymb.data(), kList, fits, ok, 1, 0, 1);
   ASSERT_TRUE(ok);
   const std::string l = listing();
   // The exact value at 300 K in the test table, 1.8075E-05 kg/(m s) (just
@@ -265,9 +278,8 @@ TEST_F(Transport, WaterCorrectionOnlyForTheCapitalName) {
     std::vector<double> xlam(8), xlmo(8), eta(8);
     bool ok = true;
     auto& r = *s.run;
-    qelpre::genlam(2, 0, 26, r.thermo(), p.m.data(), p.sig.data(), p.eps.data(), p.geo.data(), p.di1.data(),
-                   p.di2.data(), p.di3.data(), p.zero.data(), p.zero.data(), p.zero.data(), p.zero.data(),
-                   r.nsymb.data(), kList, xlam.data(), xlmo.data(), eta.data(), ok, 0, 0, 1);
+    qelpre::TransportFits fits{.xlam = xlam.data(), .xlmo = xlmo.data(), .eta = eta.data()};
+    qelpre::genlam(2, 0, 26, r.thermo(), p.m.data(), p.view(), r.nsymb.data(), kList, fits, ok, 0, 0, 1);
     EXPECT_TRUE(ok);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(eta[k], eta[4 + k]);  // the viscosity is never corrected
     return std::pair{fitted(&xlam[0], 1000.0), fitted(&xlam[4], 1000.0)};
@@ -287,9 +299,8 @@ TEST_F(Transport, PolarSpeciesBeyondTheTable) {
   std::vector<double> xlam(4), xlmo(4), eta(4);
   bool ok = true;
   auto& r = *s.run;
-  qelpre::genlam(1, 0, 26, r.thermo(), p.m.data(), p.sig.data(), p.eps.data(), p.geo.data(), p.di1.data(), p.di2.data(),
-                 p.di3.data(), p.zero.data(), p.zero.data(), p.zero.data(), p.zero.data(), r.nsymb.data(), kList,
-                 xlam.data(), xlmo.data(), eta.data(), ok, 0, 0, 1);
+  qelpre::TransportFits fits{.xlam = xlam.data(), .xlmo = xlmo.data(), .eta = eta.data()};
+  qelpre::genlam(1, 0, 26, r.thermo(), p.m.data(), p.view(), r.nsymb.data(), kList, fits, ok, 0, 0, 1);
   EXPECT_FALSE(ok);
   EXPECT_TRUE(ends_with(listing(), "\n     ERROR: Collision integral undefined in -MXIOME-\n"));
 }
@@ -302,8 +313,7 @@ TEST_F(Transport, BinaryDiffusionPairs) {
   std::vector<std::string> names = {"N2      ", "O2      ", "H2O     ", "N2COPY  "};
   std::vector<double> djk(4 * 16, 0.0);
   bool ok = true;
-  qelpre::gendif(4, p.eps.data(), p.sig.data(), p.di1.data(), p.di2.data(), p.m.data(), names.data(), 0, 26, kList,
-                 djk.data(), ok, 0, 0, 1);
+  qelpre::gendif(4, p.view(), p.m.data(), names.data(), 0, 26, kList, djk.data(), ok, 0, 0, 1);
   ASSERT_TRUE(ok);
   auto D = [&](int j, int k) { return &djk[4 * ((j - 1) + 4 * (k - 1))]; };
   // Pressure times diffusion coefficient at 300 K in Pa m2/s: N2-O2 near
@@ -335,8 +345,19 @@ TEST_F(Transport, DatabaseLines) {
   std::array<bool, 3> found{};
   bool ok = false;
   auto& r = *s.run;
-  qelpre::genspe(3, 1, kList, r.nsymb.data(), geo.data(), &w[3], &w[6], &w[0], &w[9], &w[12], &w[15], &w[18], &w[21],
-                 &w[24], &w[27], found.data(), ok, 1, 1);
+  const qelpre::MolecularParameters mp{.nlinm = geo.data(),
+                                        .xmolg = &w[0],
+                                        .sig = &w[3],
+                                        .eps = &w[6],
+                                        .di1 = &w[9],
+                                        .di2 = &w[12],
+                                        .di3 = &w[15],
+                                        .tlimi = &w[18],
+                                        .al = &w[21],
+                                        .bl = &w[24],
+                                        .zrinf = &w[27],
+                                        .found = found.data()};
+  qelpre::genspe(3, 1, kList, r.nsymb.data(), mp, ok, 1, 1);
   ASSERT_TRUE(ok);
   EXPECT_EQ(geo[0], 0);   // blank geometry field
   EXPECT_EQ(geo[1], 2);   // the later line of O2

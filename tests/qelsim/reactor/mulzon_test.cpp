@@ -650,6 +650,69 @@ TEST_F(Models, CompressionWithoutChemistryIsIsentropic) {
   EXPECT_NEAR(std::stod(ex[2].substr(9, 14)), p1, 1e-3 * p1);
 }
 
+// Argon compressed by the crank drive and expanded again, integrated
+// tightly: cp is constant, so the charge follows the isentrope
+// T = T0 (V0/V)^(R/cv) with the slider-crank volume.  The heat capacity is
+// the one the problem file carries (2.5 R written with five digits,
+// 20.786 J/(mol K)); with 2.5 R itself, cv is 2.0E-5 smaller and T at top
+// dead centre 3.7E-5 higher.  The printed values carry six digits.
+class ArgonCompression : public Models, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ArgonCompression, FollowsTheIsentropeOfTheProblemFileData) {
+  // cp of argon as the header's thermodynamic records hold it, both ranges.
+  const std::string header = qt::header_fixture();
+  const auto rec = header.find(" HL,HH(AR      )");
+  ASSERT_NE(rec, std::string::npos);
+  const auto nums = qelkin::testing::fortran_numbers(header.substr(rec + 16, 200));
+  ASSERT_GE(nums.size(), 8u);
+  const double cp = nums[0];
+  ASSERT_EQ(nums[7], cp);
+  ASSERT_NEAR(cp, 2.5 * rgas, 1e-3);
+  const double kappa = rgas / (cp - rgas);
+
+  Engine e;
+  e.comrat = 16;
+  e.caend = 60;
+  std::vector<double> x(ns, 0.0);
+  x[ns - 1] = 1.0;  // AR
+  const double t0 = 300.0, p0 = 1.0e5;
+  write_problem({{5, 1}, {17, 2}, {20, GetParam()}},
+                qt::data_set({{p0, 0}}, {{1.0, 0}}, {{t0, 0}}, x, 0, 1.0, 240, 1e-14, 1e-9) + engine_records(e));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  EXPECT_EQ(qelkin::testing::read_file("listing.txt").find("FAILED"), std::string::npos);
+  const auto pts = read_zone_points(1, ns + 5);
+  ASSERT_GE(pts.size(), 20u);
+
+  // The cylinder volume from the engine values as the records carry them.
+  const double pi = 3.141592654, disp = std::stod(e11(e.disp)), r = e.stroke / 2;
+  const double vc = disp / (e.comrat - 1), area = pi / 4 * e.bore * e.bore;
+  auto volume = [&](double t) {
+    const double th = (e.cabeg + 6 * e.speed * t) * pi / 180;
+    return vc + area * (r * (1 - std::cos(th)) + e.rod - std::sqrt(e.rod * e.rod - r * r * std::sin(th) * std::sin(th)));
+  };
+  const double v0 = volume(0.0);
+  auto check = [&](const ZonePoint& p, const char* where) {
+    const double t = p.head[0][0], temp = p.head[0][1], pres = p.head[0][2] * 1e5;
+    const double ratio = v0 / volume(t);
+    EXPECT_NEAR(temp / (t0 * std::pow(ratio, kappa)), 1.0, 5e-6) << where << ", t = " << t;
+    EXPECT_NEAR(pres / (p0 * std::pow(ratio, 1.0 + kappa)), 1.0, 5e-6) << where << ", t = " << t;
+  };
+  EXPECT_EQ(pts.front().head[0][1], t0);
+  // Top dead centre: the hottest point, within a step of the angle 0.
+  const auto top = std::max_element(pts.begin(), pts.end(), [](const ZonePoint& a, const ZonePoint& b) {
+    return a.head[0][1] < b.head[0][1];
+  });
+  EXPECT_NEAR(e.cabeg + 6 * e.speed * top->head[0][0], 0.0, 0.5);
+  EXPECT_GT(top->head[0][1], 1900.0);
+  check(*top, "top dead centre");
+  const double tend = (e.caend - e.cabeg) / (6 * e.speed);
+  EXPECT_NEAR(pts.back().head[0][0], tend, 1e-9);
+  check(pts.back(), "end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Integrators, ArgonCompression, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) { return i.param == 1 ? "Limex" : "Dassl"; });
+
 // Air compressed in two equal zones that lose heat by an engine correlation.
 class EngineWallZones : public Models, public ::testing::WithParamInterface<int> {
  protected:
