@@ -28,8 +28,7 @@ void run_trajectory_manifold(ManifoldCall& c) {
   simman_work_sizes(c.nhpw, c.ipar[kNe], c.ipar[kNspec], bchis.mixfra, lrw, liw);
   std::vector<double> rw(static_cast<std::size_t>(lrw)), rv(16);
   std::vector<int> iw(static_cast<std::size_t>(liw));
-  simman(0, c.nc, c.nhpw, bicmat.cmat.data(), lrw, rw.data(), liw, iw.data(), c.smf, c.smfp, c.nsymb, 6, c.rpar,
-         c.ipar, 15, rv.data());
+  simman(0, c, bicmat.cmat.data(), lrw, rw.data(), liw, iw.data(), 6, 15, rv.data());
 }
 
 void run_table_sensitivities(ManifoldCall& c) {

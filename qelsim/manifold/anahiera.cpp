@@ -14,9 +14,8 @@ namespace qelsim {
 
 namespace fio = diviva::fortio;
 
-void anahiera(int n, int /*nc*/, int /*nzev*/, int nvert, int nprop, double* prop, double* /*rpar*/,
-              int* /*ipar*/, int /*lrw*/, double* /*rw*/, int /*liw*/, int* /*iw*/, int& ierr, int /*neql*/,
-              int /*nequ*/, std::string* symprp) {
+void anahiera(GeneratorTable& g, int& ierr, int /*neql*/, int /*nequ*/) {
+  const int nvert = g.nvert, nprop = g.nprop;
   static const std::array<std::string, 6> names = {"RatLam  ", "GNorm   ", "HNorm   ",
                                                     "GYNorm  ", "HYNorm  ", "LNorm   "};
   ierr = 0;
@@ -26,11 +25,10 @@ void anahiera(int n, int /*nc*/, int /*nzev*/, int nvert, int nprop, double* pro
     fio::write(iun6, "*", {" anahiera: result columns outside the property row, nprop =", nprop});
     abnormal_end();
   }
-  for (int k = 0; k < 6; ++k) symprp[first - 1 + k] = names[static_cast<std::size_t>(k)];
+  for (int k = 0; k < 6; ++k) g.symprp[static_cast<std::size_t>(first - 1 + k)] = names[static_cast<std::size_t>(k)];
   if (nvert >= 1) {
     // State of vertex 1 (its state group); nothing is done with it yet.
-    [[maybe_unused]] const double* y = prop + (blocor.ilstat - 1);
-    (void)n;
+    [[maybe_unused]] const double* y = g.prop.data() + (blocor.ilstat - 1);
     fio::write(iun6, "*", {" WHERE SHOULD THAT BE IMPLEMENTED? "});
     abnormal_end();
   }

@@ -213,8 +213,7 @@ void calcel(GeneratorTable& tb, int icel, int infod, int& nonew) {
   if (nobad + nonew < n2dim / 2) {
     fio::write(fio::star, "*", {" local update for the cell"});
     int nfail = 0;
-    dircel(infod, -1, 0, ndim, n2dim, ivc, iret, tb.ipair.data(), prop + (blocor.ilstat - 1), nprop, n,
-           vm.at(1, nzev + 1 - mixfra), 6, nfail, icord);
+    dircel(infod, -1, 0, view_of(tb), blocor.ilstat, ivc, tb.ipair.data(), n, vm.at(1, nzev + 1 - mixfra), 6, nfail);
     if (infod == 1 && nfail > 0) {
       fio::write(fio::star, "*", {" check update procedure"});
       abnormal_end();
@@ -255,8 +254,7 @@ void calcel(GeneratorTable& tb, int icel, int infod, int& nonew) {
         }
         const double* x0 = state_of(prop, nprop, u);
         int ie = 0;
-        inivdi(0, ndim, mixfra, n, nzev, nc, x0, x1.data(), 0.0, nvert, g, u, icord, iret, nprop, prop, ndim + 1, 6,
-               ie);
+        inivdi(0, mixfra, n, nzev, nc, x0, x1.data(), 0.0, view_of(tb), g, u, ndim + 1, 6, ie);
         Vec dxm(sz(n));
         double dot = 0.0;
         for (int i = 0; i < n; ++i) {
@@ -302,8 +300,7 @@ void calcel(GeneratorTable& tb, int icel, int infod, int& nonew) {
 
     if (bigeni.igeni != 0) {
       int ie = 0;
-      inivdi(1, ndim, mixfra, n, nzev, nc, x.data(), x1.data(), 0.0, nvert, g, s, icord, iret, nprop, prop, ndim + 1,
-             6, ie);
+      inivdi(1, mixfra, n, nzev, nc, x.data(), x1.data(), 0.0, view_of(tb), g, s, ndim + 1, 6, ie);
       if (ie != 0) {
         ierr = ie;
         return;

@@ -29,8 +29,12 @@ bool usable(const int* iret, int v, int irmin, int irmax) {
 
 }  // namespace
 
-void dircel(int mode, int irmin, int irmax, int ndim, int n2dim, const int* ivc, const int* iret, const int* ipair,
-            const double* y, int ldy, int n, double* v, int nfiout, int& nfail, const int* icord) {
+void dircel(int mode, int irmin, int irmax, const TableView& table, int ista, const int* ivc, const int* ipair, int n,
+            double* v, int nfiout, int& nfail) {
+  const int ndim = table.ndim, n2dim = table.n2dim, ldy = table.nprop;
+  const int* iret = table.iret;
+  const int* icord = table.icord;
+  const double* y = table.prop == nullptr ? nullptr : table.prop + (ista - 1);
   const int amode = mode < 0 ? -mode : mode;
   nfail = 0;
   if (amode == 2) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/table_view.h"
 
 namespace qelsim {
 
@@ -23,10 +24,12 @@ struct Btauco {
 extern Btauco btauco;
 
 // Direction vectors of a cell from the states at its corners (|MODE| 1, 2,
-// 99/199).  V has leading dimension N; NFAIL counts directions without a
+// 99/199).  The states are the N words from row ISTA of the property rows of
+// TABLE; IVC the cell's corner vertices, IPAIR its corner pairs per
+// direction.  V has leading dimension N; NFAIL counts directions without a
 // usable corner pair.
-void dircel(int mode, int irmin, int irmax, int ndim, int n2dim, const int* ivc, const int* iret, const int* ipair,
-            const double* y, int ldy, int n, double* v, int nfiout, int& nfail, const int* icord);
+void dircel(int mode, int irmin, int irmax, const TableView& table, int ista, const int* ivc, const int* ipair, int n,
+            double* v, int nfiout, int& nfail);
 
 // PMAT(NZEV+1..NC, 1..N) = pseudo-inverse of V(1..N, NZEV+1..NC).
 void updpar(int nc, int nzev, int n, const double* v, double* pmat, int nfiout);
@@ -41,10 +44,10 @@ void getmp(int job, int n, int mixfra, int ndidum, double* w5, double* w6, const
            const double* y0, double* xmp);
 
 // Mixing point of Y0 and (INFO != 0) the direction vectors vdi of bmix around
-// vertex IREF.
-void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const double* y0, double* xmp, double vdin,
-            int nvert, int iref, int iv, const int* icord, const int* iret, int nprop, const double* prop, int ista,
-            int nfiout, int& ierr);
+// vertex IREF of TABLE, from the states of its neighbours (N words from row
+// ISTA of the property rows) other than vertex IV.
+void inivdi(int info, int mixfra, int n, int nzev, int nc, const double* y0, double* xmp, double vdin,
+            const TableView& table, int iref, int iv, int ista, int nfiout, int& ierr);
 
 // Deletes vertices NVERTC+1.. whose table coordinates equal those of a lattice
 // neighbour in some component.
@@ -59,9 +62,9 @@ void xtpout(int unit, int nprop, const std::string* symprp, int nvert, int ldpro
 void ttpout(int nca, int unit, int nprop, const std::string* symprp, int nvert, int ldprop, const double* prop,
             int ndim);
 
-// Interactive plot of a table (NDIM 1 and 2).
-void pltm(int nucall, std::string_view iaplot, std::string_view postsc, int ndim, int ncell, int nvert, int nplp,
-          double* prop, int nprop, int* ivert, const std::string* symprp, int ncons, int* kons, int liw, int* iwork,
-          int lrw, float* rwork);
+// Interactive plot of the first NPLP properties (named in SYMPRP) of TABLE
+// (NDIM 1 and 2).
+void pltm(int nucall, std::string_view iaplot, std::string_view postsc, const TableView& table, int nplp,
+          const std::string* symprp, int ncons, int* kons, int liw, int* iwork, int lrw, float* rwork);
 
 }  // namespace qelsim

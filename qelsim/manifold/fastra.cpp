@@ -81,14 +81,16 @@ void fasres(int n, double t, const double* y, double* f, double* rpar, int* ipar
   const int nc = ipar[kNc];
   std::vector<double> wr(static_cast<std::size_t>(n)), wi(wr.size());
   int ierdum = 0, ierexd = 0;
-  fasdes(n, nc, nzev, t, y, f, rpar, ipar, ierdum, wr.data(), wi.data(), bscrs.toldi.data(), bscrs.told.data(),
-         bhel.basfix.data(), iun6, ierexd);
+  const FastBases bases{.toldi = bscrs.toldi.data(), .told = bscrs.told.data(), .basfix = bhel.basfix.data()};
+  fasdes(n, nc, nzev, t, y, f, rpar, ipar, ierdum, wr.data(), wi.data(), bases, iun6, ierexd);
   ierr = ierexd > 0 ? 9 : 0;
 }
 
 void fasdes(int n, int nc, int nzev, double t, const double* y, double* f, double* rpar, int* ipar, int& /*ierr*/,
-            double* wr, double* wi, const double* toldi, const double* told, const double* basfix, int msgfil,
-            int& ierexd) {
+            double* wr, double* wi, const FastBases& bases, int msgfil, int& ierexd) {
+  const double* toldi = bases.toldi;
+  const double* told = bases.told;
+  const double* basfix = bases.basfix;
   ierexd = 0;
   int mdim = nc;
   const int nf = n - nc;

@@ -39,13 +39,21 @@ void fasrig(int n, int nzv, double t, const double* y, double* f, double* b, int
 // F = the fast part of the source term at Y, with NZEV = IPAR(7) and
 // NC = IPAR(11); IERR = 9 when it cannot be formed, else 0.
 void fasres(int n, double t, const double* y, double* f, double* rpar, int* ipar, int& ierr);
+// The bases (N x N each) that the fast subsystem may be projected with in
+// place of those of the source-term Jacobian: a given basis TOLD with its
+// inverse TOLDI, and the fixed basis BASFIX of the option LocJac--.
+struct FastBases {
+  const double* toldi = nullptr;
+  const double* told = nullptr;
+  const double* basfix = nullptr;
+};
+
 // F = VR(:, NC+1..N) VL(NC+1..N, :) f(Y), the bases of the source-term
 // Jacobian at Y (or the fixed basis BASFIX with LocJac--, or the given basis
-// TOLD, TOLDI when NC = NZEV).  IEREXD: 0, 1 the basis failed, 2 the source
-// term failed, 3 BASFIX is singular (F then unset).  IERR is not used; WR,
-// WI (N) receive the eigenvalues.
+// TOLD, TOLDI when NC = NZEV, all of BASES).  IEREXD: 0, 1 the basis failed,
+// 2 the source term failed, 3 BASFIX is singular (F then unset).  IERR is not
+// used; WR, WI (N) receive the eigenvalues.
 void fasdes(int n, int nc, int nzev, double t, const double* y, double* f, double* rpar, int* ipar, int& ierr,
-            double* wr, double* wi, const double* toldi, const double* told, const double* basfix, int msgfil,
-            int& ierexd);
+            double* wr, double* wi, const FastBases& bases, int msgfil, int& ierexd);
 
 }  // namespace qelsim

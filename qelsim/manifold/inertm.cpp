@@ -105,8 +105,12 @@ int upwind(double diba, double difo) {
 
 }  // namespace
 
-void desinv(int ndim, int n, int ieq, int nspec, int nvert, double deltat, double zeta, const double* y_, double* f_,
-            const int* iret, const int* neigh, double* rpar, int* ipar, double* ddd, int itrm, int /*iswit*/) {
+void desinv(const Binva& grid, int ieq, int nspec, const double* y_, double* f_, double* rpar, int* ipar, double* ddd,
+            int itrm) {
+  const int ndim = grid.ndim, n = grid.n, nvert = grid.nvert;
+  const double deltat = grid.deltat, zeta = grid.zeta;
+  const int* iret = grid.iretin.data();
+  const int* neigh = grid.neigh.data();
   int iaddse = 1;
   if (std::fabs(zeta) < 1e-30) iaddse = 0;
   if (zeta < -100.0) iaddse = -1;
@@ -326,14 +330,20 @@ int ask_nstmax() {
 void resinv(int /*ntot*/, double /*time*/, const double* y, double* f, double* rpar, int* ipar) {
   const int ieq = ipar[kIeq];
   const int nspec = ipar[kNspec];
-  desinv(binva.ndim, binva.n, ieq, nspec, binva.nvert, binva.deltat, binva.zeta, y, f, binva.iretin.data(),
-         binva.neigh.data(), rpar, ipar, bscad.dddv.data(), itrm_relax, binva.iswit);
+  desinv(binva, ieq, nspec, y, f, rpar, ipar, bscad.dddv.data(), itrm_relax);
 }
 
-void inertm(int /*iscvar*/, int ndim, int n, int nc, double* cmat, int /*n15*/, int nprop, double* prop_, int nvert,
-            int ncell, int* icord, int* iret, int* iy, int* ivert, int n2dim, std::string* symprp,
-            const double* /*rv*/, double* rpar, int* ipar, int /*lrw*/, double* /*rwork*/, int /*liw*/,
-            int* /*iwork*/, int /*ndinv*/, int mix) {
+void inertm(GeneratorTable& g, int /*ndinv*/, int mix) {
+  const int ndim = g.ndim, n = g.n, nc = g.nc, nprop = g.nprop, nvert = g.nvert, ncell = g.ncell, n2dim = g.n2dim;
+  double* cmat = g.cmat.data();
+  double* prop_ = g.prop.data();
+  int* icord = g.icord.data();
+  int* iret = g.iret.data();
+  int* iy = g.iy.data();
+  int* ivert = g.ivert.data();
+  std::string* symprp = g.symprp.data();
+  double* rpar = g.rpar;
+  int* ipar = g.ipar;
   bscfac.scfac = 1.0;
   // The shared grid arrays hold 5000 vertices on at most two directions.
   if (ndim < 1 || ndim > 2 || nvert < 1 || nvert > mxvrel || n < 1) {

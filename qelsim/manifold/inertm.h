@@ -8,6 +8,8 @@
 #include <array>
 #include <string>
 
+#include "qelsim/manifold/newgen.h"
+
 namespace qelsim {
 
 inline constexpr int mxvrel = 5000;  // vertices of a relaxation grid
@@ -32,13 +34,6 @@ struct Bscad {
 };
 extern Bscad bscad;
 
-// Relaxes the grid of the table (NDIM 1 or 2, at most 5000 vertices) and
-// writes the relaxed table to fort.1002 and its Tecplot view to fort.1001.
-// Asks ZETA, DELTAT and NSTMAX on standard input; no readable answer ends the
-// run with a message and the abnormal-end banner.  ISCVAR, the constant 15,
-// RV, LRW, RWORK, LIW, IWORK and NDINV are not read.  PROP (NPROP x NVERT) is
-// rewritten from the state group on; IRET returns 0 for vertices with all
-// 2 NDIM lattice neighbours, -1 for the others.
 // An answer of a manifold stage's dialogue on standard input outside lo..hi
 // (NaN and the infinities included) ends the run with a message naming the
 // routine, the answer, its value and `range`, the accepted range as the user
@@ -52,9 +47,16 @@ void check_answer(const char* routine, const char* name, double value, double lo
 void ask_zeta_deltat(double& zeta, double& deltat);
 int ask_nstmax();
 
-void inertm(int iscvar, int ndim, int n, int nc, double* cmat, int n15, int nprop, double* prop, int nvert,
-            int ncell, int* icord, int* iret, int* iy, int* ivert, int n2dim, std::string* symprp, const double* rv,
-            double* rpar, int* ipar, int lrw, double* rwork, int liw, int* iwork, int ndinv, int mix);
+// Relaxes the grid of the generator's table G (NDIM 1 or 2, at most 5000
+// vertices) and writes the relaxed table to fort.1002 (with MIX) and its
+// Tecplot view to fort.1001.  Asks ZETA, DELTAT and NSTMAX on standard input;
+// no readable answer ends the run with a message and the abnormal-end banner.
+// Of G are read the grid and table (N, NC, CMAT, NDIM, N2DIM, NPROP, PROP,
+// NVERT, NCELL, ICORD, IRET, IY, IVERT, SYMPRP) and RPAR, IPAR; NDINV is not
+// read.  PROP (NPROP x NVERT) is rewritten from the state group on; IRET
+// returns 0 for vertices with all 2 NDIM lattice neighbours, -1 for the
+// others.
+void inertm(GeneratorTable& g, int ndinv, int mix);
 
 // Pseudo-time derivative F (N x NVERT) of all vertices of the grid in binva.
 // NTOT and TIME are not read.
@@ -67,8 +69,10 @@ void resinv(int ntot, double time, const double* y, double* f, double* rpar, int
 // density; F = 0 for every other vertex.  ZETA < -100: diffusion only;
 // |ZETA| < 1e-30: source term only; ZETA < 0: fluxes of the transport model
 // along the gradients of the start grid; ZETA > 0: constant coefficient.
-// DDD (NVERT) receives the diffusivities of the start grid (ZETA < 0).
-void desinv(int ndim, int n, int ieq, int nspec, int nvert, double deltat, double zeta, const double* y, double* f,
-            const int* iret, const int* neigh, double* rpar, int* ipar, double* ddd, int itrm, int iswit);
+// The grid, its vertex codes and neighbours, ZETA and DELTAT are those of
+// GRID (the relaxation hands binva); Y and F are N x NVERT.  DDD (NVERT)
+// receives the diffusivities of the start grid (ZETA < 0).
+void desinv(const Binva& grid, int ieq, int nspec, const double* y, double* f, double* rpar, int* ipar, double* ddd,
+            int itrm);
 
 }  // namespace qelsim

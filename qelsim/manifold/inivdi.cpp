@@ -26,9 +26,12 @@ Btauco btauco;
 
 namespace fio = diviva::fortio;
 
-void inivdi(int info, int ndim, int mixfra, int n, int nzev, int nc, const double* y0, double* xmp, double /*vdin*/,
-            int nvert, int iref, int iv, const int* icord, const int* iret, int nprop, const double* prop, int ista,
-            int /*nfiout*/, int& ierr) {
+void inivdi(int info, int mixfra, int n, int nzev, int nc, const double* y0, double* xmp, double /*vdin*/,
+            const TableView& table, int iref, int iv, int ista, int /*nfiout*/, int& ierr) {
+  const int ndim = table.ndim, nvert = table.nvert, nprop = table.nprop;
+  const int* icord = table.icord;
+  const int* iret = table.iret;
+  const double* prop = table.prop;
   auto sz = [](int i) { return static_cast<std::size_t>(i); };
   ierr = 0;
   const int nd = std::max(mixfra, 1);

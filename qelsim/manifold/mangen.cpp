@@ -50,10 +50,11 @@ void ctrans(const double* a, const double* x, int n, double* y) {
   }
 }
 
-void mangen(int ndmg, int nt1, int nt2, int ns, int ne, int nmm, int nhpw, int nc, const double* cmat,
-            double* tabvar, double* ev, double* dc, double* xi, double* psim, double* xv, int nvm, double* x,
-            double* y, int* ih, double* phig, double* psig, int /*leftrw*/, double* rw, int /*leftiw*/,
-            int* /*iw*/, int msgfil, double* /*rpar*/, int* /*ipar*/) {
+void mangen(int ndmg, int nt1, int nt2, int ns, int ne, int nmm, int nhpw, int nc, const double* cmat, int nvm,
+            const SimmanWork& w, int msgfil, double* /*rpar*/, int* /*ipar*/) {
+  double *tabvar = w.tabvar, *ev = w.ev, *dc = w.dc, *xi = w.xi, *psim = w.psim, *xv = w.xv;
+  double *x = w.x, *y = w.y, *phig = w.phig, *psig = w.psig, *rw = w.rw;
+  int* ih = w.ih;
   const int ndim = bchis.mixfra + bchis.ivh + bchis.ivp + ndmg + 1;
   if (bchis.mixfra == 0) {
     fio::write(msgfil, "(' constant mixture fraction used for the',I2,'-dimensional table setup')", {ndim});

@@ -7,6 +7,8 @@
 // writes its message (standard error unless noted) and ends the run with a
 // non-zero status.
 
+#include "qelsim/manifold/simman.h"
+
 namespace qelsim {
 
 // Vertices of {phi >= 0, EV(1..NE, 1..N) phi = B} among the first N species
@@ -38,15 +40,14 @@ void ortho2(double* a, const double* b, int n);
 // V = V / |V|.
 void unitv(double* v, int n);
 
-// Start states PSIG (NHPW x NT1 x NT2) along the boundary of the realizable
-// region for NT1 mixture fractions.  CMAT (NC x NHPW, ld NC).  Work arrays:
-// TABVAR(NE+2), EV(NE x NS), DC(NMM x NMM), XI(NE), PSIM(NHPW), XV(NS x NVM),
-// X, Y, IH (NVM each), PHIG(NS x NT2), RW (at least NMM words).  LEFTRW,
-// LEFTIW, IW, RPAR and IPAR are not used.
-void mangen(int ndmg, int nt1, int nt2, int ns, int ne, int nmm, int nhpw, int nc, const double* cmat,
-            double* tabvar, double* ev, double* dc, double* xi, double* psim, double* xv, int nvm, double* x,
-            double* y, int* ih, double* phig, double* psig, int leftrw, double* rw, int leftiw, int* iw, int msgfil,
-            double* rpar, int* ipar);
+// Start states W.PSIG (NHPW x NT1 x NT2) along the boundary of the
+// realizable region for NT1 mixture fractions.  CMAT (NC x NHPW, ld NC).
+// Work arrays of W: TABVAR(NE+2), EV(NE x NS), DC(NMM x NMM), XI(NE),
+// PSIM(NHPW), XV(NS x NVM), X, Y, IH (NVM each), PHIG(NS x NT2), RW (at least
+// NMM words); its other pieces, LEFTRW, LEFTIW, IW, and RPAR and IPAR are not
+// used.
+void mangen(int ndmg, int nt1, int nt2, int ns, int ne, int nmm, int nhpw, int nc, const double* cmat, int nvm,
+            const SimmanWork& w, int msgfil, double* rpar, int* ipar);
 
 // Mixture of the feed streams for the M mixture fractions F: MODE 2 from the
 // element vectors echi, MODE 3 from the stream states chi (N words).

@@ -9,6 +9,7 @@
 // comments; indices in comments count from 1.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,22 +150,43 @@ extern Blocor blocor;
 // Manifold set-up matrices (setmat.cpp)
 // ---------------------------------------------------------------------------
 
-// Reads the set-up records of the problem file.  ecva, blim and bulim point
-// to the third column of their blocks.  ierr = 0, 2 on a read error or end of
-// file, 3 when a count exceeds mndm or mnlit (message on unit 6).
-void genpma(int unit, int n, int ne, double* rve, int& ngve, double* gve, double* ecva, int mndm, int& nls,
-            double* xlim, double* blim, int& nuls, double* uxlim, double* bulim, int mnlit, int& ierr);
+// The vectors of the set-up records, N words each, in the caller's arrays:
+// the element vectors RVE (N x NE), NGVE controlling vectors GVE, NLS
+// domain-limit vectors XLIM and NULS user-domain-limit vectors UXLIM.
+struct SetupVectors {
+  double* rve = nullptr;
+  int ngve = 0;
+  double* gve = nullptr;
+  int nls = 0;
+  double* xlim = nullptr;
+  int nuls = 0;
+  double* uxlim = nullptr;
+};
 
-// Builds the conserved, controlled and domain-constraint matrices.
-void setmat(int msgfil, int ieq, int& nhpw, int& nc, double* cmat, int lcmat, int& ncs, double* cmati, int lcmati,
-            int& nlim, double* alim, int lalim, int& nulim, double* aulim, int laulim, int n, int ne, const double* rve,
-            int ngve, const double* gve, int nls, const double* xlim, int nuls, const double* uxlim);
+// The matrices the set-up builds, in the caller's arrays (the size of each
+// span is its room): the conserved quantities CMATI (NHPW x NCS, ld NHPW),
+// the controlled quantities CMAT (NC x NHPW, ld NC) and the constraints of
+// the domain ALIM (NLIM x NHPW, ld NLIM) and of the user domain AULIM (NULIM
+// x NHPW, ld NULIM).
+struct SetupMatrices {
+  int nhpw = 0, nc = 0, ncs = 0, nlim = 0, nulim = 0;
+  std::span<double> cmat{}, cmati{}, alim{}, aulim{};
+};
+
+// Reads the set-up records of the problem file into V (room for mndm
+// controlling and mnlit limit vectors).  ecva, blim and bulim point to the
+// third column of their blocks.  ierr = 0, 2 on a read error or end of file,
+// 3 when a count exceeds mndm or mnlit (message on unit 6).
+void genpma(int unit, int n, int ne, SetupVectors& v, double* ecva, int mndm, double* blim, double* bulim, int mnlit,
+            int& ierr);
+
+// Builds the conserved, controlled and domain-constraint matrices M from the
+// set-up vectors V for N species and NE elements.  A room too small or an
+// unknown IEQ is reported on MSGFIL and M is left incomplete.
+void setmat(int msgfil, int ieq, SetupMatrices& m, int n, int ne, const SetupVectors& v);
 
 // setmat, then IPAR(2) = NHPW and IPAR(11) = NC.
-void inildm(int n, int& nhpw, int ieq, int& nc, double* cmat, int lcmat, int& ncs, double* cmati, int lcmati,
-            int& nlim, double* alim, int lalim, int& nulim, double* aulim, int laulim, int ne, const double* rve,
-            int ngve, const double* gve, int nls, const double* xlim, int nuls, const double* uxlim, int* ipar,
-            int msgfil);
+void inildm(int n, int ieq, SetupMatrices& m, int ne, const SetupVectors& v, int* ipar, int msgfil);
 
 // Orthonormal N x N basis B whose first M columns span the M given vectors.
 void orbas(int n, int m, int lda, const double* a, int ldb, double* b, int lrw, double* rw, int liw, int* iw, int iopt,

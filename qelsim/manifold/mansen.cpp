@@ -275,14 +275,25 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
   const int npropp = nprops + nprop;
   if (fio::is_open(iun55)) fio::close(iun55);
   fio::open(iun55, "fort.55", fio::OpenStatus::unknown);
-  senout(iun55, npropp, symo.data(), nvert, props.empty() ? nullptr : props.data(), icord.data(), ndim, n2dim, npropp,
-         ivert.data(), nprop2, npar_names, nprop, n, ncel2);
+  const TableView table{.ndim = ndim,
+                        .n2dim = n2dim,
+                        .nvert = nvert,
+                        .ncell = ncel2,
+                        .nprop = nprop,
+                        .prop = prop.data(),
+                        .icord = icord.data(),
+                        .iret = iret.data(),
+                        .iy = iy.data(),
+                        .ivert = ivert.data()};
+  senout(iun55, table, npropp, symo.data(), props.empty() ? nullptr : props.data(), npropp, nprop2, npar_names, n);
   fio::close(iun55);
 }
 
-void senout(int iunit, int npropp, const std::string* symo, int nvert, const double* props, const int* icord,
-            int ndim, int n2dim, int /*npropp2*/, const int* ivert, int nprop2, int npar, int nprop, int n,
-            int ncell) {
+void senout(int iunit, const TableView& table, int npropp, const std::string* symo, const double* props,
+            int /*npropp2*/, int nprop2, int npar, int n) {
+  const int ndim = table.ndim, n2dim = table.n2dim, nvert = table.nvert, ncell = table.ncell, nprop = table.nprop;
+  const int* icord = table.icord;
+  const int* ivert = table.ivert;
   std::vector<std::string> names;
   for (int k = 1; k <= ndim; ++k) names.push_back(fio::write_string("('Tabco',I3)", {k}));
   for (int k = 1; k <= ndim; ++k) names.push_back(fio::write_string("('Tabcv',I3)", {k}));

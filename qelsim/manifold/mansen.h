@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "qelsim/manifold/table_view.h"
+
 namespace qelsim {
 
 // Reads the table of fort.94 and writes fort.55.  NDIM the table dimension,
@@ -20,12 +22,13 @@ namespace qelsim {
 void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, double* rpar, int* ipar,
             const std::string* state_names = nullptr);
 
-// Tecplot file of the table with its sensitivities on IUNIT.  PROPS has the
-// leading dimensions NPROP2 (at least NPROP + N) and NPAR + 1: PROPS(1..NPROP,
-// 1, v) the properties of vertex v, PROPS(1..N, j+1, v) its dY/dp_j.  ICORD
-// (NDIM x NVERT), IVERT (N2DIM x NCELL).  NPROPP = NPROP + N NPAR names in
-// SYMO.  The second NPROPP is not used.
-void senout(int iunit, int npropp, const std::string* symo, int nvert, const double* props, const int* icord,
-            int ndim, int n2dim, int npropp2, const int* ivert, int nprop2, int npar, int nprop, int n, int ncell);
+// Tecplot file of TABLE with its sensitivities on IUNIT: the lattice (ICORD,
+// IVERT, NVERT, NCELL, NDIM) and NPROP of the table, the values from PROPS.
+// PROPS has the leading dimensions NPROP2 (at least NPROP + N) and NPAR + 1:
+// PROPS(1..NPROP, 1, v) the properties of vertex v, PROPS(1..N, j+1, v) its
+// dY/dp_j.  NPROPP = NPROP + N NPAR names in SYMO.  The second NPROPP is not
+// used.
+void senout(int iunit, const TableView& table, int npropp, const std::string* symo, const double* props, int npropp2,
+            int nprop2, int npar, int n);
 
 }  // namespace qelsim

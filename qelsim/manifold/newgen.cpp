@@ -238,8 +238,8 @@ class Generator {
 void Generator::plot() {
   if (bout.kfino == 0) return;
   if (plot_work.empty()) plot_work.assign(200000, 0.0f);
-  pltm(0, "I", "N", g.ndim, g.ncell, g.nvert, nplp, g.prop.data(), g.nprop, g.ivert.data(), g.symprp.data(), ncons,
-       g.kons.data(), g.liw, g.iwork, static_cast<int>(plot_work.size()), plot_work.data());
+  pltm(0, "I", "N", view_of(g), nplp, g.symprp.data(), ncons, g.kons.data(), g.liw, g.iwork,
+       static_cast<int>(plot_work.size()), plot_work.data());
 }
 
 void Generator::write_tecplot() {
@@ -386,8 +386,8 @@ void Generator::sweep() {
     neicel(k, g.ndim, g.ncell, ngrows, g.iy.data(), 6, info);
     vp = g.v;
     pp = g.pmat;
-    dircel(infod, 0, 0, g.ndim, g.n2dim, ivert(k), g.iret.data(), g.ipair.data(), states(), g.nprop, n,
-           vp.data() + static_cast<std::ptrdiff_t>(g.nzev - g.mixfra) * n, 6, *g.ierr, g.icord.data());
+    dircel(infod, 0, 0, view_of(g), blocor.ilstat, ivert(k), g.ipair.data(), n,
+           vp.data() + static_cast<std::ptrdiff_t>(g.nzev - g.mixfra) * n, 6, *g.ierr);
     if (infod > 0) {
       updpar(nc, g.nzev, n, vp.data(), pp.data(), 6);
     } else {

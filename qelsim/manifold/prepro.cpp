@@ -243,8 +243,10 @@ void prepro(GeneratorTable& g, int nret) {
   // The interactive plot only with option Plots, as for the generator's
   // own table plots: a batch run must reach the table files.
   if (bout.kfino != 0) {
-    pltm(0, "I", "N", ndim, ncell, nvert, npropn, propn.data(), npropn, ivert_w, names.data(), 3, kons.data(),
-         static_cast<int>(piw.size()), piw.data(), static_cast<int>(prw.size()), prw.data());
+    pltm(0, "I", "N", {.ndim = ndim, .nvert = nvert, .ncell = ncell, .nprop = npropn, .prop = propn.data(),
+                       .ivert = ivert_w},
+         npropn, names.data(), 3, kons.data(), static_cast<int>(piw.size()), piw.data(), static_cast<int>(prw.size()),
+         prw.data());
   }
 
   fio::open(iun96, {}, fio::OpenStatus::unknown);

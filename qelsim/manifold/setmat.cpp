@@ -48,8 +48,15 @@ bool read_count(int unit, int& k) {
 
 }  // namespace
 
-void genpma(int unit, int n, int ne, double* rve, int& ngve, double* gve, double* ecva, int mndm, int& nls,
-            double* xlim, double* blim, int& nuls, double* uxlim, double* bulim, int mnlit, int& ierr) {
+void genpma(int unit, int n, int ne, SetupVectors& v, double* ecva, int mndm, double* blim, double* bulim, int mnlit,
+            int& ierr) {
+  double* rve = v.rve;
+  double* gve = v.gve;
+  double* xlim = v.xlim;
+  double* uxlim = v.uxlim;
+  int& ngve = v.ngve;
+  int& nls = v.nls;
+  int& nuls = v.nuls;
   ierr = 0;
   auto too_many = [&](const char* what, int k, int kmax) {
     fio::write(iun6, "(' ','Too many ',A,' in the manifold set-up: ',I5,' > ',I5)", {what, k, kmax});
@@ -97,10 +104,19 @@ void unit_rows_then_vectors(int nrow, int nhpw, double* a, int n, int nvec, cons
 
 }  // namespace
 
-void setmat(int msgfil, int ieq, int& nhpw, int& nc, double* cmat, int lcmat_, int& ncs, double* cmati, int lcmati_,
-            int& nlim, double* alim, int lalim_, int& nulim, double* aulim, int laulim, int n, int ne,
-            const double* rve, int ngve, const double* gve, int nls, const double* xlim, int nuls,
-            const double* uxlim) {
+void setmat(int msgfil, int ieq, SetupMatrices& m, int n, int ne, const SetupVectors& v) {
+  int &nhpw = m.nhpw, &nc = m.nc, &ncs = m.ncs, &nlim = m.nlim, &nulim = m.nulim;
+  double* cmat = m.cmat.data();
+  double* cmati = m.cmati.data();
+  double* alim = m.alim.data();
+  double* aulim = m.aulim.data();
+  const int lcmat_ = static_cast<int>(m.cmat.size()), lcmati_ = static_cast<int>(m.cmati.size());
+  const int lalim_ = static_cast<int>(m.alim.size()), laulim = static_cast<int>(m.aulim.size());
+  const double* rve = v.rve;
+  const double* gve = v.gve;
+  const double* xlim = v.xlim;
+  const double* uxlim = v.uxlim;
+  const int ngve = v.ngve, nls = v.nls, nuls = v.nuls;
   auto banner = [msgfil] { fio::write(msgfil, "(3(/,' +++++ Error in -SETMAT- +++++'))"); };
   if (ieq != kPressure && ieq != kVolume && ieq != kPressureTemp && ieq != kVolumeTemp) {
     fio::write(msgfil, "(' ','Program not able to handle equation system IEQ=',I3)", {ieq});
@@ -155,14 +171,10 @@ void setmat(int msgfil, int ieq, int& nhpw, int& nc, double* cmat, int lcmat_, i
   unit_rows_matrix(nulim, nuls, uxlim, aulim, laulim, fmt_dom);
 }
 
-void inildm(int n, int& nhpw, int ieq, int& nc, double* cmat, int lcmat_, int& ncs, double* cmati, int lcmati_,
-            int& nlim, double* alim, int lalim_, int& nulim, double* aulim, int laulim, int ne, const double* rve,
-            int ngve, const double* gve, int nls, const double* xlim, int nuls, const double* uxlim, int* ipar,
-            int msgfil) {
-  setmat(msgfil, ieq, nhpw, nc, cmat, lcmat_, ncs, cmati, lcmati_, nlim, alim, lalim_, nulim, aulim, laulim, n, ne,
-         rve, ngve, gve, nls, xlim, nuls, uxlim);
-  ipar[kNhpw] = nhpw;
-  ipar[kNc] = nc;
+void inildm(int n, int ieq, SetupMatrices& m, int ne, const SetupVectors& v, int* ipar, int msgfil) {
+  setmat(msgfil, ieq, m, n, ne, v);
+  ipar[kNhpw] = m.nhpw;
+  ipar[kNc] = m.nc;
 }
 
 void dtrad(int n, int ld, double* a) {
@@ -313,9 +325,9 @@ void read_manifold_setup(int unit3, int unit6, int nspec, int ne, int ieq, int* 
   std::vector<double> gve(static_cast<std::size_t>(n) * 20);
   std::vector<double> xlim(static_cast<std::size_t>(n) * 100);
   std::vector<double> uxlim(static_cast<std::size_t>(n) * 100);
-  int ngve = 0, nls = 0, nuls = 0, ierr = 0;
-  genpma(unit3, n, ne, rve.data(), ngve, gve.data(), &becva.at(1, 3), mndm, nls, xlim.data(), &blimit.b(1, 3), nuls,
-         uxlim.data(), &bulimi.b(1, 3), mnlit, ierr);
+  SetupVectors vectors{.rve = rve.data(), .gve = gve.data(), .xlim = xlim.data(), .uxlim = uxlim.data()};
+  int ierr = 0;
+  genpma(unit3, n, ne, vectors, &becva.at(1, 3), mndm, &blimit.b(1, 3), &bulimi.b(1, 3), mnlit, ierr);
   if (ierr == 2) setup_error(unit6, "SET-UP RECORDS (ELEMENT, CONTROLLING AND LIMIT VECTORS) INCOMPLETE");
   if (ierr != 0) setup_error(unit6, "TOO MANY VECTORS");
 
@@ -328,10 +340,15 @@ void read_manifold_setup(int unit3, int unit6, int nspec, int ne, int ieq, int* 
   }
 
   // c. Matrices; NHPW and NC into IPAR.
-  int nhpw = 0, nc = 0, ncs = 0;
-  inildm(n, nhpw, ieq, nc, bicmat.cmat.data(), lcmat, ncs, bicmat.cmati.data(), lcmati, blimit.nlim,
-         blimit.alim.data(), lalim, bulimi.nulim, bulimi.aulim.data(), lalim, ne, rve.data(), ngve, gve.data(), nls,
-         xlim.data(), nuls, uxlim.data(), ipar, unit6);
+  SetupMatrices matrices{.nlim = blimit.nlim,
+                         .nulim = bulimi.nulim,
+                         .cmat = bicmat.cmat,
+                         .cmati = bicmat.cmati,
+                         .alim = blimit.alim,
+                         .aulim = bulimi.aulim};
+  inildm(n, ieq, matrices, ne, vectors, ipar, unit6);
+  blimit.nlim = matrices.nlim;
+  bulimi.nulim = matrices.nulim;
 
   // d./e. Table set-up marker and coordinates.
   need(fio::read(unit3, "(20I3)", {ipar[kTableMarker]}), unit6, "TABLE SET-UP");

@@ -141,9 +141,10 @@ void simman_work_sizes(int nhpw, int ne, int ns, int mixfra, int& lrw, int& liw)
   liw = kNvm + kSolverIw;
 }
 
-void simman(int irest, int nc, int nhpw, const double* cmat, int lrw, double* rw, int liw, int* iw, double* smf,
-            double* smfp, const std::string* nsymb, int msgfil, double* rpar, int* ipar, int /*lrv*/,
-            double* /*rv*/) {
+void simman(int irest, const ManifoldCall& c, const double* cmat, int lrw, double* rw, int liw, int* iw, int msgfil,
+            int /*lrv*/, double* /*rv*/) {
+  const int nhpw = c.nhpw;
+  const int* ipar = c.ipar;
   const int ieq = ipar[kIeq];
   const int ns = ipar[kNspec];
   const int ne = ipar[kNe];
@@ -197,18 +198,50 @@ void simman(int irest, int nc, int nhpw, const double* cmat, int lrw, double* rw
   }
   std::vector<double> tabvar(static_cast<std::size_t>(std::max(ne + 2, 10)), 0.0);
   auto at = [rw](long long i) { return rw + (i - 1); };
-  simma1(irest, ieq, nmm, nc, nhpw, ne, ns, cmat, tabvar.data(), smf, smfp, nsymb, msgfil, nprop, nt1, nt2, nt3, nvm,
-         nomax, iw, at(ixi), at(iev), at(idc), at(ixv), at(ix), at(iy), at(ipsim), at(iphig), at(ipsig), at(itsto),
-         at(iasto), at(ipsto), at(irsto), at(iprop), at(igrad), at(icolma), at(irowma), at(ipropi),
-         static_cast<int>(std::min<long long>(leftrw, 0x7fffffff)), at(isolv), leftiw, iw + 20, rpar, ipar);
+  const SimmanWork work{.tabvar = tabvar.data(),
+                        .ih = iw,
+                        .xi = at(ixi),
+                        .ev = at(iev),
+                        .dc = at(idc),
+                        .xv = at(ixv),
+                        .x = at(ix),
+                        .y = at(iy),
+                        .psim = at(ipsim),
+                        .phig = at(iphig),
+                        .psig = at(ipsig),
+                        .tsto = at(itsto),
+                        .asto = at(iasto),
+                        .psto = at(ipsto),
+                        .rsto = at(irsto),
+                        .prop = at(iprop),
+                        .grad = at(igrad),
+                        .colma = at(icolma),
+                        .rowma = at(irowma),
+                        .propi = at(ipropi),
+                        .leftrw = static_cast<int>(std::min<long long>(leftrw, 0x7fffffff)),
+                        .rw = at(isolv),
+                        .leftiw = leftiw,
+                        .iw = iw + 20};
+  simma1(irest, ieq, nmm, ne, ns, c, cmat, msgfil, btnu, nvm, nomax, work);
 }
 
-void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const double* cmat, double* tabvar,
-            double* smf, double* smfp, const std::string* nsymb, int msgfil, int nprop, int nt1, int nt2, int nt3,
-            int nvm, int nomax, int* ih, double* xi, double* ev, double* dc, double* xv, double* x, double* y,
-            double* psim, double* phig, double* psig, double* tsto, double* asto, double* psto, double* rsto,
-            double* prop, double* grad, double* colma, double* rowma, double* propi, int leftrw, double* rw,
-            int leftiw, int* iw, double* rpar, int* ipar) {
+void simma1(int irest, int ieq, int nmm, int ne, int ns, const ManifoldCall& c, const double* cmat, int msgfil,
+            const Btnu& grid_sizes, int nvm, int nomax, const SimmanWork& w) {
+  const int nc = c.nc, nhpw = c.nhpw;
+  double* smf = c.smf;
+  double* smfp = c.smfp;
+  const std::string* nsymb = c.nsymb;
+  double* rpar = c.rpar;
+  int* ipar = c.ipar;
+  const int nprop = grid_sizes.nprop, nt1 = grid_sizes.nt1, nt2 = grid_sizes.nt2, nt3 = grid_sizes.nt3;
+  double* psig = w.psig;
+  double *tsto = w.tsto, *asto = w.asto, *psto = w.psto, *rsto = w.rsto;
+  double* prop = w.prop;
+  double *grad = w.grad, *colma = w.colma, *rowma = w.rowma;
+  double* propi = w.propi;
+  const int leftrw = w.leftrw, leftiw = w.leftiw;
+  double* rw = w.rw;
+  int* iw = w.iw;
   const std::size_t ngrid = static_cast<std::size_t>(nprop) * nt1 * nt2 * nt3;
   const std::span<double> grid(prop, ngrid);
   // PROP(1..NPROP, i1, i2, i3): the property row of grid node (i1, i2, i3).
@@ -226,8 +259,7 @@ void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const
     }
   } else {
     std::fill(grid.begin(), grid.end(), 0.0);
-    mangen(1, nt1, nt2, ns, ne, nmm, nhpw, nc, cmat, tabvar, ev, dc, xi, psim, xv, nvm, x, y, ih, phig, psig, leftrw,
-           rw, leftiw, iw, msgfil, rpar, ipar);
+    mangen(1, nt1, nt2, ns, ne, nmm, nhpw, nc, cmat, nvm, w, msgfil, rpar, ipar);
     const diviva::Array3<double> PSIG(psig, nhpw, nt1, nt2);
     auto start = [&](int i1, int i2) { return PSIG.at(1, i1, i2); };
     for (int i1 = 1; i1 <= nt1; ++i1) {

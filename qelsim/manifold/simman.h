@@ -23,6 +23,8 @@
 #include <array>
 #include <string>
 
+#include "qelsim/manifold_stages.h"
+
 namespace qelsim {
 
 // State length of the grid (written by simman, read by simipo and simrig).
@@ -44,24 +46,47 @@ extern Btnu btnu;
 // run with a message.
 bool ask_trajectory(double& omega, std::array<double, 3>& c, std::array<double, 3>& cm);
 
-// Driver: partitions RW (LRW) and IW (LIW) and runs simma1.  CMAT (NC x
-// NHPW, ld NC) is the parametrisation matrix; SMF and SMFP are scratch
-// states of NHPW words; NSYMB(1..NHPW) name the state components.  LRV and
-// RV are not used.
-void simman(int irest, int nc, int nhpw, const double* cmat, int lrw, double* rw, int liw, int* iw, double* smf,
-            double* smfp, const std::string* nsymb, int msgfil, double* rpar, int* ipar, int lrv, double* rv);
+// Driver: partitions RW (LRW) and IW (LIW) and runs simma1 on the data set C
+// handed to the manifold stage, of which NC, NHPW, SMF and SMFP (scratch
+// states of NHPW words), NSYMB (the names of the NHPW state components), RPAR
+// and IPAR are read (its own work arrays are not).  CMAT (NC x NHPW, ld NC)
+// is the parametrisation matrix.  LRV and RV are not used.
+void simman(int irest, const ManifoldCall& c, const double* cmat, int lrw, double* rw, int liw, int* iw, int msgfil,
+            int lrv, double* rv);
 
 // Real and integer work simman needs for a state of NHPW words, NE elements
 // and NS species (room for the integrator and the interpolation included).
 void simman_work_sizes(int nhpw, int ne, int ns, int mixfra, int& lrw, int& liw);
 
-// The stage proper on the partitioned arrays (see simman.cpp for the roles).
-void simma1(int irest, int ieq, int nmm, int nc, int nhpw, int ne, int ns, const double* cmat, double* tabvar,
-            double* smf, double* smfp, const std::string* nsymb, int msgfil, int nprop, int nt1, int nt2, int nt3,
-            int nvm, int nomax, int* ih, double* xi, double* ev, double* dc, double* xv, double* x, double* y,
-            double* psim, double* phig, double* psig, double* tsto, double* asto, double* psto, double* rsto,
-            double* prop, double* grad, double* colma, double* rowma, double* propi, int leftrw, double* rw,
-            int leftiw, int* iw, double* rpar, int* ipar);
+// The pieces simman carves out of its work arrays for the stage, and the
+// rest of RW and IW, left to the integrator.  Sizes for NHPW state words, NE
+// elements, NS species, NMM = NE + 2, NVM polytope vertices, NOMAX stored
+// trajectory points and the grid sizes of btnu.
+struct SimmanWork {
+  double* tabvar = nullptr;  // NE + 2: element vector of the boundary states
+  int* ih = nullptr;         // NVM: polytope vertices in hull order
+  // Work of the boundary states (mangen): XI (NE), EV (NE x NS), DC (NMM x
+  // NMM), XV (NS x NVM), X, Y (NVM each), PSIM (NHPW), PHIG (NS x NT2), and
+  // the start states PSIG (NHPW x NT1 x NT2).
+  double *xi = nullptr, *ev = nullptr, *dc = nullptr, *xv = nullptr, *x = nullptr, *y = nullptr;
+  double *psim = nullptr, *phig = nullptr, *psig = nullptr;
+  // One stored trajectory: times TSTO, arc lengths ASTO (NOMAX), states PSTO
+  // and rates RSTO (NHPW x NOMAX).
+  double *tsto = nullptr, *asto = nullptr, *psto = nullptr, *rsto = nullptr;
+  double* prop = nullptr;   // the property grid (NPROP x NT1 x NT2 x NT3)
+  double *grad = nullptr, *colma = nullptr, *rowma = nullptr;  // NHPW x NHPW each
+  double* propi = nullptr;  // NPROP: one interpolated property row
+  int leftrw = 0;           // words of RW left to the integrator
+  double* rw = nullptr;
+  int leftiw = 0;           // words of IW left to the integrator
+  int* iw = nullptr;
+};
+
+// The stage proper on the partitioned arrays W, for the data set C (as for
+// simman), with IEQ the state mode, NE elements, NS species, NMM = NE + 2 and
+// the grid sizes GRID.
+void simma1(int irest, int ieq, int nmm, int ne, int ns, const ManifoldCall& c, const double* cmat, int msgfil,
+            const Btnu& grid, int nvm, int nomax, const SimmanWork& w);
 
 // Detailed trajectory of the full state (N words) from Y0 to TEND with the
 // manifold source term.  JOB 1 integrates only; JOB 2 also stores the

@@ -111,9 +111,11 @@ void hand_over_to_relaxation(GeneratorTable& g, RelaxationStage relax, const std
     int nspec = g.n - 2;
     const int ncell_room = static_cast<int>(std::min(g.iy.size() / static_cast<std::size_t>(g.ndim),
                                                      g.ivert.size() / static_cast<std::size_t>(g.n2dim)));
-    xxxin(infoxx, 77, g.n, nspec, vertex_room(g), std::min(ncell_room, mcell), g.nprop, g.prop.data(),
-          g.symprp.data() + (blocor.ilstat - 1), g.nvert, g.ncell, g.icord.data(), g.iret.data(), g.iy.data(),
-          g.ivert.data(), g.ndim, g.ipar[kIeq], g.itrm);
+    TableView grid = view_of(g);
+    xxxin(infoxx, 77, g.n, nspec, vertex_room(g), std::min(ncell_room, mcell), grid,
+          g.symprp.data() + (blocor.ilstat - 1), g.ipar[kIeq], g.itrm);
+    g.nvert = grid.nvert;
+    g.ncell = grid.ncell;
     if (plots) {
       fio::write(iun6, "*",
                  {"ITRRRRRRR", std::span<const int>(g.iret.data(), static_cast<std::size_t>(std::max(g.nvert, 0)))});
@@ -125,9 +127,7 @@ void hand_over_to_relaxation(GeneratorTable& g, RelaxationStage relax, const std
     fio::write(iun6, "*", {" no transport properties available for INERTM"});
     abnormal_end();
   }
-  relax(g.iscvar, g.ndim, g.n, g.nc, g.cmat.data(), kLrv, g.nprop, g.prop.data(), g.nvert, g.ncell, g.icord.data(),
-        g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.symprp.data(), g.rv.data(), g.rpar, g.ipar, g.lrw,
-        g.rwork, g.liw, g.iwork, ndinv, 1);
+  relax(g, ndinv, 1);
   if (plots) plot();
 }
 
@@ -135,8 +135,7 @@ void run_hierarchy_analysis(GeneratorTable& g) {
   const int neql = g.nspeclow + 2;
   const int nequ = g.n - neql;
   int ierr = 0;
-  anahiera(g.n, g.nc, g.nzev, g.nvert, g.nprop, g.prop.data(), g.rpar, g.ipar, g.lrw, g.rwork, g.liw, g.iwork, ierr,
-           neql, nequ, g.symprp.data());
+  anahiera(g, ierr, neql, nequ);
   if (g.ierr != nullptr) *g.ierr = ierr;
   write_table_files(g, 1001);
 }
@@ -146,8 +145,8 @@ void run_relaxation(GeneratorTable& g) {
   auto plot = [&] {
     if (bout.kfino == 0) return;
     if (plot_work.empty()) plot_work.assign(200000, 0.0f);
-    pltm(0, "I", "N", g.ndim, g.ncell, g.nvert, g.ndim + 2 * g.n + 15, g.prop.data(), g.nprop, g.ivert.data(),
-         g.symprp.data(), 3, g.kons.data(), g.liw, g.iwork, static_cast<int>(plot_work.size()), plot_work.data());
+    pltm(0, "I", "N", view_of(g), g.ndim + 2 * g.n + 15, g.symprp.data(), 3, g.kons.data(), g.liw, g.iwork,
+         static_cast<int>(plot_work.size()), plot_work.data());
   };
   hand_over_to_relaxation(g, inertm, plot);
 }

@@ -12,10 +12,7 @@
 namespace qelsim {
 
 // Signature of the manifold relaxation that a stored grid is handed to.
-using RelaxationStage = void (*)(int iscvar, int ndim, int n, int nc, double* cmat, int n15, int nprop, double* prop,
-                                 int nvert, int ncell, int* icord, int* iret, int* iy, int* ivert, int n2dim,
-                                 std::string* symprp, const double* rv, double* rpar, int* ipar, int lrw,
-                                 double* rwork, int liw, int* iwork, int ndinv, int mix);
+using RelaxationStage = void (*)(GeneratorTable& g, int ndinv, int mix);
 
 // The generator's table G after its set-up (and the start-table read) is
 // what every mode works on.  The modes are the entry points that the

@@ -93,9 +93,11 @@ void ttpout(int nca, int unit, int nprop, const std::string* symprp, int nvert, 
                {zeros, std::span<const double>(prop + sz(ldprop) * sz(i - 1), sz(nprop))});
 }
 
-void pltm(int nucall, std::string_view iaplot, std::string_view postsc, int ndim, int ncell, int nvert, int nplp,
-          double* prop, int nprop, int* ivert, const std::string* symprp, int ncons, int* kons, int liw, int* iwork,
-          int lrw, float* rwork) {
+void pltm(int nucall, std::string_view iaplot, std::string_view postsc, const TableView& table, int nplp,
+          const std::string* symprp, int ncons, int* kons, int liw, int* iwork, int lrw, float* rwork) {
+  const int ndim = table.ndim, ncell = table.ncell, nvert = table.nvert, nprop = table.nprop;
+  double* prop = table.prop;
+  int* ivert = table.ivert;
   std::vector<double> vmin(static_cast<std::size_t>(std::max(nprop, 1)), 0.0), vmax(vmin.size(), 0.0);
   if (ndim == 2) {
     diviva::gx3dpl(nucall, "N", iaplot, "N", postsc, 8, " ILDM   ", ncell, nvert, nplp, prop, nprop, 2, ivert, 4,

@@ -83,9 +83,16 @@ void refuse_unphysical_point(int unit, int l, int ieq, int n, const double* stat
 
 }  // namespace
 
-void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int nprop, double* prop,
-           const std::string* symprp, int& nvert, int& ncell, int* icord, int* iret, int* iy, int* ivert, int ndim,
+void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, TableView& table, const std::string* symprp,
            int ieq, int itrans) {
+  const int ndim = table.ndim, nprop = table.nprop;
+  double* prop = table.prop;
+  int* icord = table.icord;
+  int* iret = table.iret;
+  int* iy = table.iy;
+  int* ivert = table.ivert;
+  int& nvert = table.nvert;
+  int& ncell = table.ncell;
   nspec = n - 2;
   if (ndim > 2) refuse({" NDIM .GT. 2 in XXXIN"});
   if (n < 3) refuse({" XXXIN: state too short, N =", n});

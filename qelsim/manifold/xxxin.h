@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "qelsim/manifold/table_view.h"
+
 namespace qelsim {
 
 // Indices, within the state vector, of the two state components that serve
@@ -78,11 +80,11 @@ void evgra(int unused, int n, int nvert, const double* y, double* grad, double* 
 void evgr2(int ndim, int n, int nvert, const double* y, double* grad, double* sec, double* ddd);
 
 // Reads the start grid of fort.<unit> (Tecplot, one ordered zone) into the
-// start-grid store and, for INFO = 0, into the table: PROP (NPROP x MVERT),
-// SYMPRP the names from the state group on, ICORD (NDIM x .), IRET, IY
-// (NDIM x .), IVERT (2**NDIM x .).  Sets NSPEC = N - 2 and bindl.
-void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, int nprop, double* prop,
-           const std::string* symprp, int& nvert, int& ncell, int* icord, int* iret, int* iy, int* ivert, int ndim,
+// start-grid store and, for INFO = 0, into TABLE (of dimension NDIM, with
+// room for MVERT vertices and MCELL cells): its property rows, lattice and
+// vertex codes, and NVERT, NCELL.  SYMPRP the table's names from the state
+// group on.  Sets NSPEC = N - 2 and bindl.
+void xxxin(int info, int unit, int n, int& nspec, int mvert, int mcell, TableView& table, const std::string* symprp,
            int ieq, int itrans);
 
 // Extends a table by one layer of cells around cells 1..NCELL and fills the
@@ -105,9 +107,10 @@ void trapro(int info, int mode, int n, const double* s, int ns, double* dij, dou
 void getdic(int itrans, int ieq, int n, const double* s, int nspec, double& rho, double* flux, double* qflux,
             double& xla, double& vis, double& dddg, double* rpar, int* ipar, int& ierr);
 
-// Hierarchy analysis of a table: names six result columns and stops the run
-// at the first vertex; returns only for an empty table.
-void anahiera(int n, int nc, int nzev, int nvert, int nprop, double* prop, double* rpar, int* ipar, int lrw,
-              double* rw, int liw, int* iw, int& ierr, int neql, int nequ, std::string* symprp);
+// Hierarchy analysis of the generator's table G (NEQL equations of the
+// lower-, NEQU of the higher-dimensional system): names six result columns
+// in G's property names and stops the run at the first vertex; returns only
+// for an empty table.
+void anahiera(GeneratorTable& g, int& ierr, int neql, int nequ);
 
 }  // namespace qelsim

@@ -74,8 +74,17 @@ void start_grid(int info, int ndim) {
   const int mvert = info == 0 ? qelsim::mvert : 400, mcell = info == 0 ? qelsim::mcell : 400;
   NewTable t(ndim, property_names(ndim));
   qelsim::blocor.ilstat = ndim + 1;
-  qelsim::xxxin(info, 77, n, t.nspec, mvert, mcell, t.nprop, t.prop.data(), t.names.data() + ndim, t.nvert, t.ncell,
-                t.icord.data(), t.iret.data(), t.iy.data(), t.ivert.data(), ndim, 1, 4);
+  qelsim::TableView grid{.ndim = ndim,
+                         .n2dim = 1 << ndim,
+                         .nvert = t.nvert,
+                         .ncell = t.ncell,
+                         .nprop = t.nprop,
+                         .prop = t.prop.data(),
+                         .icord = t.icord.data(),
+                         .iret = t.iret.data(),
+                         .iy = t.iy.data(),
+                         .ivert = t.ivert.data()};
+  qelsim::xxxin(info, 77, n, t.nspec, mvert, mcell, grid, t.names.data() + ndim, 1, 4);
 }
 
 }  // namespace

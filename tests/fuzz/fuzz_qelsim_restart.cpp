@@ -43,8 +43,10 @@ void walk(Read t) {
   for (int k = 1; k <= t.ncell; ++k) {
     int nfail = 0;
     for (int mode : {1, 2})
-      qelsim::dircel(mode, -1, 0, t.ndim, n2, t.ivert.data() + n2 * (k - 1), t.iret.data(), ipair.data(),
-                     t.prop.data() + (ista - 1), t.nprop, n, v.data(), 6, nfail, t.icord.data());
+      qelsim::dircel(mode, -1, 0,
+                     {.ndim = t.ndim, .n2dim = n2, .nprop = t.nprop, .prop = t.prop.data(), .icord = t.icord.data(),
+                      .iret = t.iret.data()},
+                     ista, t.ivert.data() + n2 * (k - 1), ipair.data(), n, v.data(), 6, nfail);
   }
   std::vector<int> neigh(static_cast<std::size_t>(2 * t.ndim));
   for (int p = 1; p <= t.nvert; ++p) {

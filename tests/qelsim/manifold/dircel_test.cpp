@@ -50,8 +50,8 @@ TEST(CellDirections, AllCornersGiveTheAffineDirectionsAndTheFittedRowsInvertThem
   std::vector<double> v(static_cast<std::size_t>(n * nc), 0.0);
   int nfail = -1;
   // Directions go to columns NZEV+1.. (the free rows of the parametrisation).
-  qelsim::dircel(2, 0, 0, 2, 4, cell.ivc.data(), iret.data(), cell.ipair.data(), cell.y.data(), n, n,
-                 v.data() + n * nzev, 6, nfail, nullptr);
+  qelsim::dircel(2, 0, 0, {.ndim = 2, .n2dim = 4, .nprop = n, .prop = cell.y.data(), .iret = iret.data()}, 1,
+                 cell.ivc.data(), cell.ipair.data(), n, v.data() + n * nzev, 6, nfail);
   EXPECT_EQ(nfail, 0);
   for (int i = 0; i < n; ++i) {
     EXPECT_NEAR(v[static_cast<std::size_t>(i + n)], cell.a[i], 1e-15);
@@ -86,11 +86,12 @@ TEST(CellDirections, UnusableCornersLeaveADirectionUnchangedAndAreCounted) {
       {{0, -1, -1, 0}, -1, 0, 0, true},  // boundary corners count with IRMIN = -1
       {{0, 0, 10, 3}, -1, 0, 1, false},  // new and failed corners never count
   };
-  for (const auto& c : cases) {
+  for (auto c : cases) {  // a copy: the table view holds mutable codes
     std::vector<double> v(static_cast<std::size_t>(2 * n), 7.0);
     int nfail = -1;
-    qelsim::dircel(-2, c.irmin, c.irmax, 2, 4, cell.ivc.data(), c.iret.data(), cell.ipair.data(), cell.y.data(), n,
-                   n, v.data(), 6, nfail, nullptr);
+    qelsim::dircel(-2, c.irmin, c.irmax,
+                   {.ndim = 2, .n2dim = 4, .nprop = n, .prop = cell.y.data(), .iret = c.iret.data()}, 1,
+                   cell.ivc.data(), cell.ipair.data(), n, v.data(), 6, nfail);
     EXPECT_EQ(nfail, c.nfail);
     for (int i = 0; i < n; ++i) {
       EXPECT_NEAR(v[static_cast<std::size_t>(i)], cell.a[i], 1e-15);
@@ -225,8 +226,9 @@ TEST(CellDirections, DependentDirectionsAndUnknownModeStopWithNonZeroStatus) {
   std::array<int, 4> iret{};
   int nfail = 0;
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
-                qelsim::dircel(3, 0, 0, 2, 4, cell.ivc.data(), iret.data(), cell.ipair.data(), cell.y.data(), 4, 4,
-                               v.data(), 6, nfail, nullptr);
+                qelsim::dircel(3, 0, 0,
+                               {.ndim = 2, .n2dim = 4, .nprop = 4, .prop = cell.y.data(), .iret = iret.data()}, 1,
+                               cell.ivc.data(), cell.ipair.data(), 4, v.data(), 6, nfail);
               }),
               ::testing::ExitedWithCode(1), "Error in DIRCEL");
 }
@@ -245,7 +247,7 @@ TEST(VertexDirections, PrincipalAxesOfASymmetricNeighbourhoodOrthogonalToTheFirs
   const double d[nvert][n] = {{0, 0, 0, 0},   {0.3, 2, 0, 0}, {-0.3, -2, 0, 0}, {0, 0, 0.5, 0},
                               {0, 0, -0.5, 0}, {0.7, 0, 0, 0}, {0, 0, 0, 9},     {0, 0, 0, 9}};
   const int ic[nvert][ndim] = {{0, 0, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 2}, {1, 1, 1}, {3, 0, 0}};
-  const int iret[nvert] = {0, 0, 0, 0, 0, 0, 10, 0};
+  int iret[nvert] = {0, 0, 0, 0, 0, 0, 10, 0};
   std::vector<double> prop(nprop * nvert);
   std::vector<int> icord(ndim * nvert);
   for (int v = 0; v < nvert; ++v) {
@@ -255,8 +257,10 @@ TEST(VertexDirections, PrincipalAxesOfASymmetricNeighbourhoodOrthogonalToTheFirs
   std::vector<double> xmp(n);
   int ierr = -1;
   qelsim::testing::with_listing("out.txt", [&] {
-    qelsim::inivdi(1, ndim, 0, n, 2, 4, y0.data(), xmp.data(), 0.0, nvert, 1, 1, icord.data(), iret, nprop,
-                   prop.data(), 1, 6, ierr);
+    qelsim::inivdi(1, 0, n, 2, 4, y0.data(), xmp.data(), 0.0,
+                   {.ndim = ndim, .nvert = nvert, .nprop = nprop, .prop = prop.data(), .icord = icord.data(),
+                    .iret = iret},
+                   1, 1, 1, 6, ierr);
   });
   std::remove("out.txt");
   EXPECT_EQ(ierr, 0);

@@ -86,8 +86,9 @@ class FastSubsystem : public qs::testing::EngineTest {
     int ierr = 0, ierexd = -1;
     const Vec e = identity();
     qs::testing::with_listing("fasdes.txt", [&] {
-      qs::fasdes(n, ipar_[10], ipar_[6], 0.0, x.data(), f.data(), rpar_, ipar_, ierr, wr.data(), wi.data(), e.data(),
-                 e.data(), identity().data(), 6, ierexd);
+      const Vec fixed = identity();
+      qs::fasdes(n, ipar_[10], ipar_[6], 0.0, x.data(), f.data(), rpar_, ipar_, ierr, wr.data(), wi.data(),
+                 {.toldi = e.data(), .told = e.data(), .basfix = fixed.data()}, 6, ierexd);
     });
     EXPECT_EQ(ierexd, 0);
     return f;
@@ -162,8 +163,8 @@ TEST_F(FastSubsystem, FixedBasisIsUsedForEveryState) {
   const Vec e = identity();
   const Vec x = model.state(b0);
   qs::testing::with_listing("fasdes.txt", [&] {
-    qs::fasdes(n, 2, 1, 0.0, x.data(), f.data(), rpar_, ipar_, ierr, wr.data(), wi.data(), e.data(), e.data(),
-               e.data(), 6, ierexd);
+    qs::fasdes(n, 2, 1, 0.0, x.data(), f.data(), rpar_, ipar_, ierr, wr.data(), wi.data(),
+               {.toldi = e.data(), .told = e.data(), .basfix = e.data()}, 6, ierexd);
   });
   Vec src(n);
   qs::testing::linear_rhs(n, 0.0, x.data(), src.data(), nullptr, nullptr, ierr);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -117,6 +118,20 @@ struct Grid {
   }
 };
 
+// The relaxation's grid record of a line of three vertices with vertex codes
+// CODES and neighbours NEIGH, for ZETA and DELTAT.
+std::unique_ptr<qs::Binva> line_grid(double zeta, double deltat, const int (&codes)[3], const int (&neigh)[6]) {
+  auto grid = std::make_unique<qs::Binva>();
+  grid->zeta = zeta;
+  grid->deltat = deltat;
+  grid->nvert = 3;
+  grid->n = n;
+  grid->ndim = 1;
+  std::copy(std::begin(codes), std::end(codes), grid->iretin.begin());
+  std::copy(std::begin(neigh), std::end(neigh), grid->neigh.begin());
+  return grid;
+}
+
 class Relaxation : public qs::testing::EngineTest {
  protected:
   void SetUp() override {
@@ -148,6 +163,32 @@ class Relaxation : public qs::testing::EngineTest {
     qs::blocor.ilrate = qs::blocor.ilstat + n;
     qs::blocor.ilpar = qs::blocor.ilrate + n;
   }
+  // Hands the grid G to the relaxation as the generator hands over its table
+  // (three controlled variables), and takes the relaxed grid back.
+  void run_inertm(Grid& g) {
+    qs::GeneratorTable t;
+    t.n = n;
+    t.nc = 3;
+    t.ndim = g.ndim;
+    t.n2dim = g.n2dim;
+    t.nprop = g.nprop;
+    t.ncell = g.ncell;
+    t.nvert = g.nvert;
+    auto trade = [&] {
+      t.prop.swap(g.prop);
+      t.icord.swap(g.icord);
+      t.iret.swap(g.iret);
+      t.iy.swap(g.iy);
+      t.ivert.swap(g.ivert);
+      t.symprp.swap(g.names);
+      t.cmat.swap(g.cmat);
+    };
+    trade();
+    t.rpar = rpar_;
+    t.ipar = ipar_;
+    qs::inertm(t, 0, 0);
+    trade();
+  }
   // Runs the relaxation with `answers` on standard input where it has to end
   // the run with status 1 and a message matching `pattern`; returns what it
   // wrote.
@@ -163,9 +204,7 @@ class Relaxation : public qs::testing::EngineTest {
                     [&] {
                       (void)std::freopen("answers.txt", "r", stdin);
                       (void)std::freopen("death.txt", "w", stdout);
-                      qs::inertm(0, g.ndim, n, 3, g.cmat.data(), 15, g.nprop, g.prop.data(), g.nvert, g.ncell,
-                                 g.icord.data(), g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.names.data(),
-                                 nullptr, rpar_, ipar_, 0, nullptr, 0, nullptr, 0, 0);
+                      run_inertm(g);
                     }),
                 ::testing::ExitedWithCode(1), pattern);
     return qelkin::testing::read_file("death.txt");
@@ -180,9 +219,7 @@ class Relaxation : public qs::testing::EngineTest {
     }
     ASSERT_NE(std::freopen("answers.txt", "r", stdin), nullptr);
     qs::testing::with_listing("listing.txt", [&] {
-      qs::inertm(0, g.ndim, n, 3, g.cmat.data(), 15, g.nprop, g.prop.data(), g.nvert, g.ncell, g.icord.data(),
-                 g.iret.data(), g.iy.data(), g.ivert.data(), g.n2dim, g.names.data(), nullptr, rpar_, ipar_, 0,
-                 nullptr, 0, nullptr, 0, 0);
+      run_inertm(g);
     });
     (void)std::freopen("/dev/null", "r", stdin);
     listing_ = qelkin::testing::read_file("listing.txt");
@@ -396,7 +433,7 @@ TEST_F(Relaxation, RightHandSideModes) {
   auto rhs = [&](double zeta, double dt) {
     Vec f(y.size(), 7.0), ddd(3, 9.0);
     qs::testing::with_listing("rhs.txt", [&] {
-      qs::desinv(1, n, 1, ns, 3, dt, zeta, y.data(), f.data(), codes, neigh, rpar_, ipar_, ddd.data(), 4, 0);
+      qs::desinv(*line_grid(zeta, dt, codes, neigh), 1, ns, y.data(), f.data(), rpar_, ipar_, ddd.data(), 4);
     });
     for (double d : ddd) EXPECT_EQ(d, 0.0);
     return f;
@@ -557,7 +594,7 @@ TEST_F(Relaxation, RightHandSideWithStartGridGradients) {
     for (int j = 1; j <= n; ++j) qs::grafi.gra(j, 1, 1) = scale * 3.0 * d[j - 1];
     Vec f(y.size(), 7.0), ddd(3, 9.0);
     qs::testing::with_listing("rhs.txt", [&] {
-      qs::desinv(1, n, 1, ns, 3, 0.5, zeta, y.data(), f.data(), codes, neigh, rpar_, ipar_, ddd.data(), 4, 0);
+      qs::desinv(*line_grid(zeta, 0.5, codes, neigh), 1, ns, y.data(), f.data(), rpar_, ipar_, ddd.data(), 4);
     });
     if (ddd_out != nullptr) *ddd_out = ddd;
     return Vec(f.begin() + n, f.begin() + 2 * n);  // vertex 2

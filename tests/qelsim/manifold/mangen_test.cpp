@@ -224,9 +224,22 @@ TEST_F(StartStates, EvenlySpacedAlongTheSquareFromTheMixture) {
   std::vector<double> rpar(1);
   std::vector<int> ipar(1);
   ::qelsim::testing::with_listing("listing.txt", [&] {
-    qs::mangen(1, nt1, nt2, ns, ne, nmm, nhpw, nc, cmat.data(), tabvar.data(), evw.data(), dc.data(), xi.data(),
-               psim.data(), xv.data(), nvm, x.data(), y.data(), ih.data(), phig.data(), psig.data(), 100, rw.data(),
-               1, iw.data(), 6, rpar.data(), ipar.data());
+    const qs::SimmanWork w{.tabvar = tabvar.data(),
+                           .ih = ih.data(),
+                           .xi = xi.data(),
+                           .ev = evw.data(),
+                           .dc = dc.data(),
+                           .xv = xv.data(),
+                           .x = x.data(),
+                           .y = y.data(),
+                           .psim = psim.data(),
+                           .phig = phig.data(),
+                           .psig = psig.data(),
+                           .leftrw = 100,
+                           .rw = rw.data(),
+                           .leftiw = 1,
+                           .iw = iw.data()};
+    qs::mangen(1, nt1, nt2, ns, ne, nmm, nhpw, nc, cmat.data(), nvm, w, 6, rpar.data(), ipar.data());
   });
   const std::string listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find(" constant mixture fraction used for the 2-dimensional table setup"), std::string::npos);
@@ -267,9 +280,22 @@ TEST_F(StartStates, WrongMixtureFractionCountStops) {
   qs::bchis.mixfra = 2;
   std::vector<double> big(1000);
   std::vector<int> ibig(100);
-  EXPECT_EXIT(qs::mangen(1, 1, 9, ns, ne, nmm, nhpw, nc, cmat.data(), big.data(), big.data(), big.data(), big.data(),
-                         big.data(), big.data(), nvm, big.data(), big.data(), ibig.data(), big.data(), big.data(), 100,
-                         big.data(), 1, ibig.data(), 0, big.data(), ibig.data()),
+  const qs::SimmanWork w{.tabvar = big.data(),
+                         .ih = ibig.data(),
+                         .xi = big.data(),
+                         .ev = big.data(),
+                         .dc = big.data(),
+                         .xv = big.data(),
+                         .x = big.data(),
+                         .y = big.data(),
+                         .psim = big.data(),
+                         .phig = big.data(),
+                         .psig = big.data(),
+                         .leftrw = 100,
+                         .rw = big.data(),
+                         .leftiw = 1,
+                         .iw = ibig.data()};
+  EXPECT_EXIT(qs::mangen(1, 1, 9, ns, ne, nmm, nhpw, nc, cmat.data(), nvm, w, 0, big.data(), ibig.data()),
               ::testing::ExitedWithCode(1), " wrong numbers for table setup");
 }
 

@@ -295,9 +295,13 @@ TEST_F(SetupRecords, EmptyListsReadNoRecords) {
              "  1 domain limits      \n 0.000000000E+00-3.000000000E+00\n 1.000000000E+00 2.000000000E+00\n"
              "  0 Update Limits       \nNEXT\n");
   std::vector<double> rve(2), gve(40, -1), xlim(200), uxlim(200, -1), ecva(64, -1), blim(200), bulim(200, -1);
-  int ngve = -1, nls = -1, nuls = -1, ierr = -1;
-  qelsim::genpma(31, 2, 1, rve.data(), ngve, gve.data(), &ecva[4], 18, nls, xlim.data(), &blim[4], nuls,
-                 uxlim.data(), &bulim[4], 98, ierr);
+  qelsim::SetupVectors v{
+      .rve = rve.data(), .ngve = -1, .gve = gve.data(), .nls = -1, .xlim = xlim.data(), .nuls = -1, .uxlim = uxlim.data()};
+  const int& ngve = v.ngve;
+  const int& nls = v.nls;
+  const int& nuls = v.nuls;
+  int ierr = -1;
+  qelsim::genpma(31, 2, 1, v, &ecva[4], 18, &blim[4], &bulim[4], 98, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(rve, (std::vector<double>{2.0, 1.0}));
   EXPECT_EQ(ngve, 0);
@@ -315,8 +319,7 @@ TEST_F(SetupRecords, EmptyListsReadNoRecords) {
 
   // A block that ends early gives code 2.
   write_file("fort.31", "ELEMENT COMPOSITION OF THE SPECIES\n 2.000000000E+00 1.000000000E+00\n  1 controlling\n");
-  qelsim::genpma(31, 2, 1, rve.data(), ngve, gve.data(), &ecva[4], 18, nls, xlim.data(), &blim[4], nuls,
-                 uxlim.data(), &bulim[4], 98, ierr);
+  qelsim::genpma(31, 2, 1, v, &ecva[4], 18, &blim[4], &bulim[4], 98, ierr);
   EXPECT_EQ(ierr, 2);
   diviva::fortio::close(31);
 }
@@ -325,17 +328,16 @@ TEST_F(SetupRecords, EmptyListsReadNoRecords) {
 
 TEST(Setmat, UnitRowsThenVectorsAndSizes) {
   // N = 3 species, NE = 1, no controlling vectors, one domain limit.
-  const double rve[] = {1, 2, 3};
-  const double xlim[] = {4, 5, 6};
+  double rve[] = {1, 2, 3};
+  double xlim[] = {4, 5, 6};
   std::vector<double> cm(40, -1), cmi(40, -1), al(40, -1), aul(40, -1);
-  int nhpw = 0, nc = 0, ncs = 0, nlim = 0, nulim = 0;
-  qelsim::setmat(6, 5, nhpw, nc, cm.data(), 40, ncs, cmi.data(), 40, nlim, al.data(), 40, nulim, aul.data(), 40, 3, 1,
-                 rve, 0, nullptr, 1, xlim, 0, nullptr);
-  EXPECT_EQ(nhpw, 5);
-  EXPECT_EQ(nc, 2);
-  EXPECT_EQ(ncs, 3);
-  EXPECT_EQ(nlim, 3);
-  EXPECT_EQ(nulim, 2);
+  qelsim::SetupMatrices m{.cmat = cm, .cmati = cmi, .alim = al, .aulim = aul};
+  qelsim::setmat(6, 5, m, 3, 1, {.rve = rve, .ngve = 0, .nls = 1, .xlim = xlim, .nuls = 0});
+  EXPECT_EQ(m.nhpw, 5);
+  EXPECT_EQ(m.nc, 2);
+  EXPECT_EQ(m.ncs, 3);
+  EXPECT_EQ(m.nlim, 3);
+  EXPECT_EQ(m.nulim, 2);
   EXPECT_EQ(std::vector<double>(cm.begin(), cm.begin() + 10), (std::vector<double>{1, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(std::vector<double>(cmi.begin(), cmi.begin() + 15),
             (std::vector<double>{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 2, 3}));
@@ -347,21 +349,17 @@ TEST(Setmat, UnitRowsThenVectorsAndSizes) {
 class SetmatListing : public qt::EngineTest {};
 
 TEST_F(SetmatListing, ShortArrayAndUnknownEquationSystemAreReported) {
-  const double rve[] = {1, 2, 3};
+  double rve[] = {1, 2, 3};
   std::vector<double> cm(40), cmi(40), al(40), aul(40);
-  int nhpw = -7, nc = 0, ncs = 0, nlim = 0, nulim = 0;
-  qt::with_listing("out.txt", [&] {
-    qelsim::setmat(6, 3, nhpw, nc, cm.data(), 40, ncs, cmi.data(), 40, nlim, al.data(), 40, nulim, aul.data(), 40, 3,
-                   1, rve, 0, nullptr, 0, nullptr, 0, nullptr);
-  });
+  qelsim::SetupMatrices m{.nhpw = -7, .cmat = cm, .cmati = cmi, .alim = al, .aulim = aul};
+  const int& nhpw = m.nhpw;
+  qt::with_listing("out.txt", [&] { qelsim::setmat(6, 3, m, 3, 1, {.rve = rve}); });
   auto text = read_file("out.txt");
   EXPECT_NE(text.find(" Program not able to handle equation system IEQ=  3"), std::string::npos) << text;
   EXPECT_NE(text.find(" +++++ Error in -SETMAT- +++++"), std::string::npos);
   EXPECT_EQ(nhpw, -7);
-  qt::with_listing("out.txt", [&] {
-    qelsim::setmat(6, 1, nhpw, nc, cm.data(), 40, ncs, cmi.data(), 10, nlim, al.data(), 40, nulim, aul.data(), 40, 3,
-                   1, rve, 0, nullptr, 0, nullptr, 0, nullptr);
-  });
+  m.cmati = std::span<double>(cmi.data(), 10);
+  qt::with_listing("out.txt", [&] { qelsim::setmat(6, 1, m, 3, 1, {.rve = rve}); });
   text = read_file("out.txt");
   EXPECT_NE(text.find(" Supplied array for matrix of conserved quantities not big enough,   15 >   10"),
             std::string::npos)

@@ -193,9 +193,10 @@ TEST(SensitivityFile, LayoutMatchesTheHandWrittenFile) {
     p[nprop2 + 0] = -0.1 * v;
     p[nprop2 + 1] = 0.2 * v;
   }
-  const std::vector<int> icord = {0, 0, 1, 0, 0, 1, 1, 1}, ivert = {1, 2, 3, 4};
-  qs::senout(55, nprop + n * npar, symo.data(), nvert, props.data(), icord.data(), ndim, 4, 0, ivert.data(), nprop2,
-             npar, nprop, n, 1);
+  std::vector<int> icord = {0, 0, 1, 0, 0, 1, 1, 1}, ivert = {1, 2, 3, 4};
+  const qs::TableView table{
+      .ndim = ndim, .n2dim = 4, .nvert = nvert, .ncell = 1, .nprop = nprop, .icord = icord.data(), .ivert = ivert.data()};
+  qs::senout(55, table, nprop + n * npar, symo.data(), props.data(), 0, nprop2, npar, n);
   fio::close(55);
   EXPECT_EQ(qelkin::testing::read_file("fort.55"),
             qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/manifold/mansen/golden.fort55"));

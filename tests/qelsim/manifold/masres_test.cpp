@@ -383,8 +383,29 @@ TEST_F(MasresH2Air, RelaxationLeavesIldmPointsInPlace) {
   qelkin::testing::write_file("answers.txt", "0 1e-6\n20\n");
   ASSERT_NE(std::freopen("answers.txt", "r", stdin), nullptr);
   qt::with_listing("relax.txt", [&] {
-    qelsim::inertm(0, ndim, n, nc, c.data(), 15, nprop, prop.data(), nvert, nvert - 1, icord.data(), iret.data(),
-                   iy.data(), ivert.data(), 2, names.data(), nullptr, rpar(), ipar(), 0, nullptr, 0, nullptr, 0, 0);
+    // The grid as the generator hands over its table.
+    qelsim::GeneratorTable t;
+    t.n = n;
+    t.nc = nc;
+    t.ndim = ndim;
+    t.n2dim = 2;
+    t.nprop = nprop;
+    t.ncell = nvert - 1;
+    t.nvert = nvert;
+    auto trade = [&] {
+      t.prop.swap(prop);
+      t.icord.swap(icord);
+      t.iret.swap(iret);
+      t.iy.swap(iy);
+      t.ivert.swap(ivert);
+      t.symprp.swap(names);
+      t.cmat.swap(c);
+    };
+    trade();
+    t.rpar = rpar();
+    t.ipar = ipar();
+    qelsim::inertm(t, 0, 0);
+    trade();
   });
   (void)std::freopen("/dev/null", "r", stdin);
   diviva::brspec = saved_rspec;

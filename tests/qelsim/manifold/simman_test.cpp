@@ -293,8 +293,9 @@ class SquareStage : public qelkin::testing::InWorkDir {
     Vec rw(static_cast<std::size_t>(lrw)), smf(nhpw), smfp(nhpw), rv(16);
     std::vector<int> iw(static_cast<std::size_t>(liw));
     qelsim::testing::with_listing("listing.txt", [&] {
-      qs::simman(0, nc, nhpw, cmat.data(), lrw, rw.data(), liw, iw.data(), smf.data(), smfp.data(), names.data(), 6,
-                 rpar.data(), ipar.data(), 15, rv.data());
+      const qs::ManifoldCall call{.nc = nc, .nhpw = nhpw, .smf = smf.data(), .smfp = smfp.data(),
+                                  .nsymb = names.data(), .rpar = rpar.data(), .ipar = ipar.data()};
+      qs::simman(0, call, cmat.data(), lrw, rw.data(), liw, iw.data(), 6, 15, rv.data());
     });
   }
   Vec cmat, rpar;
@@ -535,8 +536,9 @@ TEST_F(SquareStage, StateTooLongForThePropertyRowEndsTheRun) {
   std::vector<int> iw(static_cast<std::size_t>(liw));
   auto stage = [&] {
     qelsim::testing::with_listing("listing.txt", [&] {
-      qs::simman(0, nc, nhpw16, cmat.data(), lrw, rw.data(), liw, iw.data(), smf.data(), smfp.data(), names.data(), 6,
-                 rpar.data(), ipar.data(), 15, rv.data());
+      const qs::ManifoldCall call{.nc = nc, .nhpw = nhpw16, .smf = smf.data(), .smfp = smfp.data(),
+                                  .nsymb = names.data(), .rpar = rpar.data(), .ipar = ipar.data()};
+      qs::simman(0, call, cmat.data(), lrw, rw.data(), liw, iw.data(), 6, 15, rv.data());
     });
   };
   EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", stage),
@@ -552,17 +554,17 @@ TEST_F(SquareStage, StateTooLongForThePropertyRowEndsTheRun) {
 TEST_F(SquareStage, TooLittleWorkSpaceReturnsWithTheShortfall) {
   Vec rw(100), smf(nhpw), smfp(nhpw), rv(16);
   std::vector<int> iw(20);
+  const qs::ManifoldCall call{.nc = nc, .nhpw = nhpw, .smf = smf.data(), .smfp = smfp.data(),
+                              .nsymb = names.data(), .rpar = rpar.data(), .ipar = ipar.data()};
   qelsim::testing::with_listing("listing.txt", [&] {
-    qs::simman(0, nc, nhpw, cmat.data(), 100, rw.data(), 20, iw.data(), smf.data(), smfp.data(), names.data(), 6,
-               rpar.data(), ipar.data(), 15, rv.data());
+    qs::simman(0, call, cmat.data(), 100, rw.data(), 20, iw.data(), 6, 15, rv.data());
   });
   const std::string listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find(" increase iw(liw) by at least            0"), std::string::npos) << listing;
   EXPECT_NE(listing.find(" error in simman"), std::string::npos);
   std::vector<int> iw2(100);
   qelsim::testing::with_listing("listing.txt", [&] {
-    qs::simman(0, nc, nhpw, cmat.data(), 100, rw.data(), 100, iw2.data(), smf.data(), smfp.data(), names.data(), 6,
-               rpar.data(), ipar.data(), 15, rv.data());
+    qs::simman(0, call, cmat.data(), 100, rw.data(), 100, iw2.data(), 6, 15, rv.data());
   });
   EXPECT_NE(qelkin::testing::read_file("listing.txt").find(" increase rw(lrw) by at least "), std::string::npos);
 }
@@ -616,8 +618,9 @@ class HydrogenAirGrid : public qelsim::testing::EngineTest {
     ::dup2(fd, 0);
     ::close(fd);
     qelsim::testing::with_listing("listing.txt", [&] {
-      qs::simman(0, ipar[10], kNhpw, qs::bicmat.cmat.data(), lrw, rw.data(), liw, iw.data(), smf.data(), smfp.data(),
-                 names_.data() + 2, 6, qelsim::bparm.rpar.data(), ipar, 15, rv.data());
+      const qs::ManifoldCall call{.nc = ipar[10], .nhpw = kNhpw, .smf = smf.data(), .smfp = smfp.data(),
+                                  .nsymb = names_.data() + 2, .rpar = qelsim::bparm.rpar.data(), .ipar = ipar};
+      qs::simman(0, call, qs::bicmat.cmat.data(), lrw, rw.data(), liw, iw.data(), 6, 15, rv.data());
     });
   }
   int nspec_ = 0, tso_ = 0, multiz_ = 0;

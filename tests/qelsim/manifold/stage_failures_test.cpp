@@ -105,12 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
                 }, " EVGRA: no gradient profile has been read"},
         Failure{"StartGridEmpty", [] {
                   write_file("fort.77", "");
-                  int nspec = 0, nvert = 0, ncell = 0;
+                  int nspec = 0;
                   std::vector<double> prop(100);
                   std::vector<std::string> names(n, std::string(8, ' '));
                   std::vector<int> icord(10), iret(10), iy(10), ivert(10);
-                  qs::xxxin(0, 77, n, nspec, 5, 5, 20, prop.data(), names.data(), nvert, ncell, icord.data(),
-                            iret.data(), iy.data(), ivert.data(), 1, 1, 4);
+                  qs::TableView grid{.ndim = 1,
+                                     .n2dim = 2,
+                                     .nprop = 20,
+                                     .prop = prop.data(),
+                                     .icord = icord.data(),
+                                     .iret = iret.data(),
+                                     .iy = iy.data(),
+                                     .ivert = ivert.data()};
+                  qs::xxxin(0, 77, n, nspec, 5, 5, grid, names.data(), 1, 4);
                 }, " END OF FILE DETECTED DURING INPUT OF PROFILES "},
         Failure{"SingularParametrisation", [] {
                   std::vector<double> v(12, 0.0), p(9, 0.0);
@@ -118,15 +125,20 @@ INSTANTIATE_TEST_SUITE_P(
                 }, " Error during matrix inversion in evbaux, -UPDPAR- "},
         Failure{"UnknownDirectionMode", [] {
                   int nfail = 0;
-                  qs::dircel(5, 0, 0, 1, 2, nullptr, nullptr, nullptr, nullptr, 1, 1, nullptr, 6, nfail, nullptr);
+                  qs::dircel(5, 0, 0, {.ndim = 1, .n2dim = 2, .nprop = 1}, 1, nullptr, nullptr, 1, nullptr, 6, nfail);
                 }, " Error in DIRCEL "},
         Failure{"HierarchyAnalysisOfATable", [] {
                   qs::blocor = qs::Blocor{1, 2, 6, 10, 25, 0, 25};
-                  std::vector<double> prop(40, 0.0);
-                  std::vector<std::string> names(40, std::string(8, ' '));
+                  qs::GeneratorTable g;
+                  g.n = 4;
+                  g.nc = 3;
+                  g.nzev = 2;
+                  g.nprop = 40;
+                  g.nvert = 1;
+                  g.prop.assign(40, 0.0);
+                  g.symprp.assign(40, std::string(8, ' '));
                   int ierr = 0;
-                  qs::anahiera(4, 3, 2, 1, 40, prop.data(), nullptr, nullptr, 0, nullptr, 0, nullptr, ierr, 3, 1,
-                               names.data());
+                  qs::anahiera(g, ierr, 3, 1);
                 }, " WHERE SHOULD THAT BE IMPLEMENTED? "}),
     qelkin::testing::CaseName());
 

@@ -231,8 +231,7 @@ TEST_F(StoredTable, HierarchyModeWithVerticesEndsTheRunBeforeAnyFile) {
 TEST_F(StoredTable, RelaxationNeedsTransportDataAndAGridOfAtMostTwoDimensions) {
   const auto saved_out = qs::bout;
   const auto saved_op = qs::ildmop;
-  auto relax = [](int, int, int, int, double*, int, int, double*, int, int, int*, int*, int*, int*, int,
-                  std::string*, const double*, double*, int*, int, double*, int, int*, int, int) {};
+  auto relax = [](qs::GeneratorTable&, int, int) {};
   qs::bout.kfino = 0;
   qs::bout.kresf = 0;
   qs::ildmop.itrans = 0;
@@ -258,10 +257,7 @@ TEST_F(StoredTable, RelaxationNeedsTransportDataAndAGridOfAtMostTwoDimensions) {
   qs::ildmop.itrans = 1;
   static int calls = 0;
   calls = 0;
-  auto count = [](int, int, int, int, double*, int, int, double*, int nvert, int, int*, int*, int*, int*, int,
-                  std::string*, const double*, double*, int*, int, double*, int, int*, int ndinv, int) {
-    calls += nvert * 100 + ndinv;
-  };
+  auto count = [](qs::GeneratorTable& t, int ndinv, int) { calls += t.nvert * 100 + ndinv; };
   qelsim::testing::with_listing("listing.txt", [&] { qs::hand_over_to_relaxation(g, count, [] {}); });
   EXPECT_EQ(calls, 2 * 100 + 3);
   qs::bout = saved_out;

@@ -90,8 +90,19 @@ class StartGrid : public TwoSpecies {
   }
   static void read(Table& t, int ndim, int info = 0, int mvert = 20) {
     ::qelsim::testing::with_listing("listing.txt", [&] {
-      qs::xxxin(info, 77, n, t.nspec, mvert, 20, t.nprop, t.prop.data(), t.names.data(), t.nvert, t.ncell,
-                t.icord.data(), t.iret.data(), t.iy.data(), t.ivert.data(), ndim, 1, 4);
+      qs::TableView grid{.ndim = ndim,
+                         .n2dim = 1 << ndim,
+                         .nvert = t.nvert,
+                         .ncell = t.ncell,
+                         .nprop = t.nprop,
+                         .prop = t.prop.data(),
+                         .icord = t.icord.data(),
+                         .iret = t.iret.data(),
+                         .iy = t.iy.data(),
+                         .ivert = t.ivert.data()};
+      qs::xxxin(info, 77, n, t.nspec, mvert, 20, grid, t.names.data(), 1, 4);
+      t.nvert = grid.nvert;
+      t.ncell = grid.ncell;
     });
   }
 };
@@ -459,12 +470,17 @@ class Hierarchy : public qelkin::testing::InWorkDir {
 TEST_F(Hierarchy, EmptyTableGetsTheAnalysisNames) {
   qs::blocor.ilstat = 2;
   qs::blocor.ilpar = 10;
-  std::vector<std::string> sym(30, "old     ");
-  std::vector<double> prop(1);
+  qs::GeneratorTable g;
+  g.n = 4;
+  g.nc = 3;
+  g.nzev = 2;
+  g.nprop = 30;
+  g.nvert = 0;
+  g.prop.assign(1, 0.0);
+  g.symprp.assign(30, "old     ");
+  const std::vector<std::string>& sym = g.symprp;
   int ierr = 3;
-  ::qelsim::testing::with_listing("listing.txt", [&] {
-    qs::anahiera(4, 3, 2, 0, 30, prop.data(), nullptr, nullptr, 0, nullptr, 0, nullptr, ierr, 3, 1, sym.data());
-  });
+  ::qelsim::testing::with_listing("listing.txt", [&] { qs::anahiera(g, ierr, 3, 1); });
   EXPECT_EQ(ierr, 0);
   const std::vector<std::string> want = {"RatLam  ", "GNorm   ", "HNorm   ", "GYNorm  ", "HYNorm  ", "LNorm   "};
   for (int k = 0; k < 6; ++k) EXPECT_EQ(sym[11 + k], want[k]);
@@ -478,13 +494,16 @@ TEST_F(Hierarchy, EmptyTableGetsTheAnalysisNames) {
 TEST_F(Hierarchy, TableWithVerticesEndsTheRun) {
   qs::blocor.ilstat = 2;
   qs::blocor.ilpar = 10;
-  std::vector<std::string> sym(30, "old     ");
-  std::vector<double> prop(30);
+  qs::GeneratorTable g;
+  g.n = 4;
+  g.nc = 3;
+  g.nzev = 2;
+  g.nprop = 30;
+  g.nvert = 1;
+  g.prop.assign(30, 0.0);
+  g.symprp.assign(30, "old     ");
   int ierr = 0;
-  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
-                qs::anahiera(4, 3, 2, 1, 30, prop.data(), nullptr, nullptr, 0, nullptr, 0, nullptr, ierr, 3, 1,
-                             sym.data());
-              }),
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qs::anahiera(g, ierr, 3, 1); }),
               ::testing::ExitedWithCode(1), "WHERE SHOULD THAT BE IMPLEMENTED\\?");
 }
 
