@@ -307,10 +307,28 @@ void calcel(GeneratorTable& tb, int icel, int infod, int& nonew) {
       }
     }
 
+    const PointProblem problem{.n = n,
+                               .nc = nc,
+                               .nzev = nzev,
+                               .ndim = ndim,
+                               .pmat = pmat,
+                               .tinv = tb.tinv.data(),
+                               .t = tb.t.data(),
+                               .cotm = tb.b.data(),
+                               .opt = {.igeni = bigeni.igeni,
+                                       .job = bichkd.ichkd[0],
+                                       .nmaild = ildmpa.jacuse,
+                                       .nlmild = ildmpa.locjac,
+                                       .noildm = ildmpa.iord}};
+    const PointValues point{.x = x.data(),
+                            .f = f.data(),
+                            .cv = c.data(),
+                            .cvout = cr.data(),
+                            .lrv = nrv,
+                            .rv = rv,
+                            .eig = {.wr = wr.data(), .wi = wi.data(), .vl = tnew.data(), .vr = tnewi.data()}};
     int r = 0;
-    manpoi(3, n, x.data(), f.data(), nc, c.data(), cr.data(), nrv, rv, r, tb.liw, tb.iwork, tb.lrw, tb.rwork, tb.rpar,
-           tb.ipar, nzev, ndim, bigeni.igeni, bichkd.ichkd[0], ildmpa.jacuse, ildmpa.locjac, ildmpa.iord, betold,
-           dx.data(), pmat, tb.tinv.data(), tb.t.data(), tb.b.data(), wr.data(), wi.data(), tnew.data(), tnewi.data());
+    manpoi(3, problem, point, dx.data(), betold, r, tb.solver_arrays());
     iret[g - 1] = vertex_code(r);
     if (iret[g - 1] == 0) {
       int irch = 0;
@@ -326,8 +344,7 @@ void calcel(GeneratorTable& tb, int icel, int infod, int& nonew) {
         fio::write(iun6, "(' Vertex',I6,' outside the physical domain: ',A)", {g, why});
       }
     }
-    stoval(g, ndim, nc, n, nrv, nprop, prop, x.data(), f.data(), rv, wr.data(), wi.data(), tnew.data(), tnewi.data(),
-           c.data(), cr.data(), icel, iret);
+    stoval(tb, g, point, icel);
   }
 }
 

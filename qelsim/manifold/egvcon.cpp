@@ -69,8 +69,8 @@ bool inside(int n, const double* x, int& k) {
 
 }  // namespace
 
-void coregv(int idom, int n, int /*nc*/, const double* x, double* xnew, double* xscal, int liwk, int* iwk, int lrwk,
-            double* rwk, double* rpar, int* ipar, int kprint, int nfile6, int ieffo, int& ierr) {
+void coregv(int idom, int n, int /*nc*/, const double* x, double* xnew, double* xscal, const SolverArrays& wk,
+            int kprint, int nfile6, int ieffo, int& ierr) {
   ierr = 0;
   std::copy(x, x + n, xnew);
   Vec xs(x, x + n);
@@ -88,14 +88,15 @@ void coregv(int idom, int n, int /*nc*/, const double* x, double* xnew, double* 
   int iopt[nleq::kIoptWords];
   for (int attempt = 0; attempt < mntry; ++attempt) {
     const NleqOptions& o = coregv_opts[attempt];
-    if (liwk < 50 || lrwk < 50) {
+    if (wk.liw < 50 || wk.lrw < 50) {
       code = 10;
     } else {
-      load(o, iopt, iwk, rwk);
+      load(o, iopt, wk.iw, wk.rw);
       double rtol = o.rtol;
       diviva::smset(n, 0.0, o.floor, xs.data(), xscal);
       for (;;) {
-        diviva::nleq1(n, snlres, snljac, xnew, xscal, rtol, iopt, code, liwk, iwk, lrwk, rwk, rpar, ipar);
+        diviva::nleq1(n, snlres, snljac, xnew, xscal, rtol, iopt, code, wk.liw, wk.iw, wk.lrw, wk.rw, wk.rpar,
+                      wk.ipar);
         if (code >= 0) break;
         std::copy(xnew, xnew + n, xs.begin());
       }
@@ -176,18 +177,18 @@ void target(int n1, double* smftar, double* rpar, int* ipar, int /*nfile6*/, int
   }
 }
 
-void patdes(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& /*ifail*/, int nc, double* wr,
-            double* wi, int lrw, double* /*rw*/, int liw, int* /*iw*/, int nfile6, int& ierr) {
+void patdes(int n, double t, const double* y, double* dy, int& /*ifail*/, int nc, double* wr, double* wi,
+            const SolverArrays& wk, int nfile6, int& ierr) {
   if (egvsc.igeni > 0) {
     fio::write(iun6, "*", {" PATDES cannot handle yet auxiliary equations"});
     abnormal_end();
   }
   ierr = 0;
-  if (lrw < nc * nc) {
+  if (wk.lrw < nc * nc) {
     fio::write(nfile6, "*", {" LRW too small in PATDES "});
     abnormal_end();
   }
-  if (liw < nc) {
+  if (wk.liw < nc) {
     fio::write(nfile6, "*", {" LIW too small in PATDES "});
     abnormal_end();
   }
@@ -197,7 +198,7 @@ void patdes(int n, double t, const double* y, double* dy, double* rpar, int* ipa
   int ierbas = 0;
   diviva::egvbas(1, 0, mdim, 0.0, egvsc.nzevt, n, mansrc.rhs, mansrc.jac, t, y, egvsc.ercol.data(),
                  egvsc.errow.data(), egvsc.xtcol.data(), egvsc.xtrow.data(), wr, wi, tnew.data(), tnewi.data(),
-                 dfdy.data(), smat.data(), rpar, ipar, 0, 6, ierbas);
+                 dfdy.data(), smat.data(), wk.rpar, wk.ipar, 0, 6, ierbas);
   if (ierbas > 0) {
     ierr = 1;
     fio::write(nfile6, "*", {" EGVBAS returned to PATDES with an error flag"});
@@ -245,13 +246,14 @@ void patres(int n, double t, const double* y, double* dy, double* rpar, int* ipa
   std::vector<double> rw(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
   std::vector<int> iw(static_cast<std::size_t>(2 * n));
   int ierr = 0;
-  patdes(n, t, y, dy, rpar, ipar, ifail, nc, egvsc.lamr.data(), egvsc.lami.data(), n * n, rw.data(), 2 * n,
-         iw.data(), 6, ierr);
+  const SolverArrays wk{.liw = 2 * n, .iw = iw.data(), .lrw = n * n, .rw = rw.data(), .rpar = rpar, .ipar = ipar};
+  patdes(n, t, y, dy, ifail, nc, egvsc.lamr.data(), egvsc.lami.data(), wk, 6, ierr);
   ifail = ierr != 0 ? 9 : 0;
 }
 
-void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double* dx, const double* /*c*/, int liwk,
-            int* iwk, int lrwk, double* rwk, double* rpar, int* ipar, int kprint, int nfile6, int& ineg, int& ierr) {
+void egvcon(const PointProblem& pb, int idom, double* smf, double* dx, const SolverArrays& wk, int kprint, int nfile6,
+            int& ineg, int& ierr) {
+  const int job = pb.opt.job, n = pb.n, nc = pb.nc;
   const bool getdom = idom != 0;
   if (job < 2) facmin = 0.1;
   ineg = 0;
@@ -298,7 +300,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
     const int inegt = ineg;
     egvsc.itarg = ineg;
     int ierrt = 0;
-    target(n + 1, smftar.data(), rpar, ipar, nfile6, ierrt);
+    target(n + 1, smftar.data(), wk.rpar, wk.ipar, nfile6, ierrt);
     if (ierrt != 0) {
       std::copy(smfbeu.begin(), smfbeu.end(), smf);
       if (kprint > 0) {
@@ -379,7 +381,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
         fio::write(iun6, "*", {"EULEX as predictor"});
         double t = tau, tol = 1e-3, hmax = 1e30, h = fac;
         int kflag = 0;
-        diviva::eulex(n, patres, t, smf, tau + fac, tol, hmax, h, kflag, 0, rpar, ipar);
+        diviva::eulex(n, patres, t, smf, tau + fac, tol, hmax, h, kflag, 0, wk.rpar, wk.ipar);
         fio::write(iun6, "*", {"EULEX done        "});
         if (kflag < 0) {
           if (kprint > 0) {
@@ -441,8 +443,7 @@ void egvcon(int job, int idom, int n, int nc, int /*nzev*/, double* smf, double*
     // Corrector.
     std::copy(smf, smf + n, smfhel.begin());
     int ierrc = 0;
-    coregv(getdom ? 1 : 0, n, nc, smf, smfnew.data(), scal.data(), liwk, iwk, lrwk, rwk, rpar, ipar, 2, nfile6,
-           job > 1 ? 1 : 0, ierrc);
+    coregv(getdom ? 1 : 0, n, nc, smf, smfnew.data(), scal.data(), wk, 2, nfile6, job > 1 ? 1 : 0, ierrc);
     if (ierrc >= 2) {
       tau = tauold;
       std::copy(smfbeu.begin(), smfbeu.end(), smf);

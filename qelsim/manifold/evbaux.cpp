@@ -10,6 +10,7 @@
 #include "qelsim/program.h"
 #include "diviva/util/array.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/newgen.h"
 
 namespace qelsim {
 
@@ -181,16 +182,18 @@ void crecel(int info, int& icr, int ndim, int n2dim, const int* iynew, int* ivc,
   }
 }
 
-void delcel(int iidel, int icel, int ncell, int nvert, int ndim, int n2dim, int nprop, int* iret, int* icord,
-            double* prop, int n, int ista, int irec, double vrec, int* ivert, int* iy, int& ncelln, int& nvertn,
+void delcel(GeneratorTable& g, int iidel, int icel, int ista, int irec, double vrec, int& ncelln, int& nvertn,
             int nfiout) {
+  const int ncell = g.ncell, nvert = g.nvert, ndim = g.ndim, n2dim = g.n2dim, nprop = g.nprop, n = g.n;
+  int* iret = g.iret.data();
+  int* icord = g.icord.data();
   ncelln = ncell;
   nvertn = nvert;
   const auto mode = iidel < 0 ? DeletionMode::over_threshold : static_cast<DeletionMode>(iidel);
-  Array2<int> vt(ivert, n2dim, std::max(ncell, 1));
-  Array2<int> y(iy, ndim, std::max(ncell, 1));
+  Array2<int> vt(g.ivert.data(), n2dim, std::max(ncell, 1));
+  Array2<int> y(g.iy.data(), ndim, std::max(ncell, 1));
   Array2<int> cord(icord, ndim, std::max(nvert, 1));
-  Array2<double> p(prop, nprop, std::max(nvert, 1));
+  Array2<double> p(g.prop.data(), nprop, std::max(nvert, 1));
   int nbad = 0, nbouo = 0, nboun = 0, nobnd = 0, nadch = 0, nobav = 0, novfu = 0;
   std::vector<int> neigh(static_cast<std::size_t>(2 * ndim));
   for (int i = 1; i <= n2dim; ++i) {

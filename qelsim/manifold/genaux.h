@@ -15,6 +15,7 @@
 #include <string>
 
 #include "diviva/ildm/ildm.h"
+#include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/masres.h"
 
 namespace qelsim {
@@ -49,11 +50,12 @@ void inpdat(GeneratorTable& g, int nx);
 // as the generator hands TINV and T): IADD 1 keeps rows NZEV+1..M-1
 // and adds one new direction, IADD 0 renews all of them; the new rows are
 // normalised so that PNEW(free rows) PMAT(free rows)^T = I.  ildmop.manpar > 0
-// returns PMAT unchanged.  LIW, LRW >= N.  RHS and JAC are the source term
-// (the engine's manifold source term unless a caller hands another one).
+// returns PMAT unchanged.  WK: LIW, LRW >= N, and the parameter arrays of
+// the source term RHS and JAC (the engine's manifold source term unless a
+// caller hands another one).
 void autpar(int iadd, int n, int nzev, const double* y, const double* toldi, const double* told, int m,
-            const double* pmat, double* pnew, int liw, int* iw, int lrw, double* rw, int* ipar, double* rpar,
-            int msgfil, diviva::SourceRhs rhs = masres, diviva::SourceJac jac = masjac);
+            const double* pmat, double* pnew, const SolverArrays& wk, int msgfil, diviva::SourceRhs rhs = masres,
+            diviva::SourceJac jac = masjac);
 
 // PNEW ((M - NZEV) x N, ld M - NZEV): rows orthonormal to the fast Schur
 // directions TNEW(:, M+1..N), to the conserved rows PM(1..NZEV, :) and, with

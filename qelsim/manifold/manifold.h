@@ -16,6 +16,22 @@
 
 namespace qelsim {
 
+struct GeneratorTable;  // the generator's in-memory table (newgen.h)
+struct PointValues;     // the values of one solved manifold point (manpoi.h)
+
+// The caller's arrays that a solver of the manifold stages works in: the
+// integer and real work space (LIW, LRW words) and the parameter arrays
+// RPAR/IPAR that it hands through to the source term.  They travel together
+// down to NLEQ1 and the source term.
+struct SolverArrays {
+  int liw = 0;
+  int* iw = nullptr;
+  int lrw = 0;
+  double* rw = nullptr;
+  double* rpar = nullptr;
+  int* ipar = nullptr;
+};
+
 // ---------------------------------------------------------------------------
 // Global data blocks
 // ---------------------------------------------------------------------------
@@ -212,9 +228,11 @@ void tabsyg(int ndim, int nhpw, const std::string* names, int nrv, const std::st
 // TABLE") and the table's file, and the run ends.
 void refuse_foreign_table(const char* what, const std::string& file, int nreac, int nhpw,
                           const std::string* table_names, const std::string* names);
-void stoval(int iv, int ndim, int nc, int nhpw, int nrv, int ldprop, double* prop, const double* x, const double* f,
-            const double* rv, const double* wr, const double* wi, const double* b1, const double* b2, const double* c,
-            const double* cr, int icel, const int* iret);
+// Stores the solved point V as vertex IV of the table G (column IV of
+// G.prop): the table coordinates (the last NDIM controlled values reached),
+// the state, its source term, the diagnostics with the vertex code G.iret(IV)
+// as flag, and the eigenvalues.  ICEL is the cell being evaluated.
+void stoval(GeneratorTable& g, int iv, const PointValues& v, int icel);
 // The 15 names of the point diagnostics.
 const std::array<std::string, 15>& diagnostic_names();
 
@@ -284,8 +302,12 @@ enum class DeletionMode : int {
 
 void crecel(int info, int& icr, int ndim, int n2dim, const int* iynew, int* ivc, int mvert, int& nvert, int* icord,
             int* iret, const int* iunit, int nfiout);
-void delcel(int iidel, int icel, int ncell, int nvert, int ndim, int n2dim, int nprop, int* iret, int* icord,
-            double* prop, int n, int ista, int irec, double vrec, int* ivert, int* iy, int& ncelln, int& nvertn,
+// Cell ICEL of the table G (its cells, vertices, codes and properties, with
+// the state from row ISTA) is deleted when the test IIDEL says so (property
+// IREC compared with VREC); vertices used by no other cell go with it.  The
+// last cell and vertex move into the gaps; NCELLN and NVERTN receive the new
+// counts (G.ncell and G.nvert are left to the caller).
+void delcel(GeneratorTable& g, int iidel, int icel, int ista, int irec, double vrec, int& ncelln, int& nvertn,
             int nfiout);
 void delpoi(int idv, int ndim, int n2dim, int& nvert, int nprop, int mcell, int& ncell, int* iy, int* icord,
             int* iret, int* ivert, double* prop);

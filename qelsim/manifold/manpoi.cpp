@@ -21,6 +21,7 @@
 #include "diviva/util/array.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/masres.h"
+#include "qelsim/manifold/newgen.h"
 
 namespace qelsim {
 
@@ -63,12 +64,16 @@ ResWork rwk_;
 
 }  // namespace
 
-void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, double* f, double* rpar, int* ipar,
-            int& /*ifail*/, double* wr, double* wi, double* dfdtau, const double* cvact, const double* dcvdta,
-            const double* crow, const double* errow, const double* ercol, double* xtrow, double* xtcol,
-            const double* cotm, int igeni, int& nf, int nmaild, int nlmild, int noildm, int lrw, double* rw, int liw,
-            int* iw, int msgfil, int& ierexd) {
+void newdes(const PointProblem& pb, double /*tau*/, const double* x, double* f, int& /*ifail*/,
+            const EigenAnalysis& eig, double* dfdtau, const double* cvact, const double* dcvdta, int& nf,
+            const SolverArrays& wk, int msgfil, int& ierexd) {
   ierexd = 0;
+  const int n = pb.n, nc = pb.nc, nzev = pb.nzev, ndim = pb.ndim, igeni = pb.opt.igeni;
+  const double* crow = pb.pmat;   // control rows
+  const double* errow = pb.tinv;  // given basis: rows of its inverse, columns
+  const double* ercol = pb.t;
+  double* xtrow = eig.vl;  // left basis (rows), right basis (columns)
+  double* xtcol = eig.vr;
   const int nmm = igeni == 1 ? n - nc : (igeni == 2 ? 1 : 0);
   nf = n - nc - nmm;
   const int na = igeni > 0 ? n - nc - nf : 0;
@@ -76,9 +81,9 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
   const bool equili = nf == n - nzev;
 
   int ice = 1, iaj = 0;
-  if (nmaild == 1) ice = 4;
-  if (nmaild == 2) iaj = 1;
-  if (nlmild != 0) ice = 0;
+  if (pb.opt.nmaild == 1) ice = 4;
+  if (pb.opt.nmaild == 2) iaj = 1;
+  if (pb.opt.nlmild != 0) ice = 0;
 
   const std::size_t nn = sq(n);
   fit(sw.tnew, nn);
@@ -91,14 +96,15 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
   fit(sw.js, static_cast<std::size_t>(n));
 
   int ierbas = 0;
-  diviva::egvbas(ice, iaj, mdim, 0.0, nzev, n, mansrc.rhs, mansrc.jac, 0.0, x, ercol, errow, xtcol, xtrow, wr, wi,
-                 sw.tnew.data(), sw.tnewi.data(), sw.dfdy.data(), sw.smat.data(), rpar, ipar, 0, 6, ierbas);
+  diviva::egvbas(ice, iaj, mdim, 0.0, nzev, n, mansrc.rhs, mansrc.jac, 0.0, x, ercol, errow, xtcol, xtrow, eig.wr,
+                 eig.wi, sw.tnew.data(), sw.tnewi.data(), sw.dfdy.data(), sw.smat.data(), wk.rpar, wk.ipar, 0, 6,
+                 ierbas);
   if (ierbas > 0) {
     ierexd = 1;
     fio::write(msgfil, "*", {" EGVBAS returned to NEWDES with error:", ierbas});
     return;
   }
-  if (nlmild != 0) std::copy(cotm, cotm + nn, xtrow);
+  if (pb.opt.nlmild != 0) std::copy(pb.cotm, pb.cotm + nn, xtrow);
   if (equili) {
     std::copy(errow, errow + nn, xtrow);
     std::copy(ercol, ercol + nn, xtcol);
@@ -107,7 +113,7 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
   // Source term at x.
   int ierr = 0;
   double* s = sw.s.data();
-  mansrc.rhs(n, 0.0, x, s, rpar, ipar, ierr);
+  mansrc.rhs(n, 0.0, x, s, wk.rpar, wk.ipar, ierr);
   if (ierr > 0) {
     ierexd = 2;
     return;
@@ -134,14 +140,14 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
 
   // Fast rows: Z = rows N-nf+1..N of VL.
   if (nf > 0) {
-    if (noildm == 1) {
+    if (pb.opt.noildm == 1) {
       for (int i = 1; i <= n; ++i) {
         double t = 0.0;
         for (int j = 1; j <= n; ++j) t += J(i, j) * s[j - 1];
         sw.js[static_cast<std::size_t>(i - 1)] = t;
       }
       std::copy(sw.js.begin(), sw.js.begin() + n, s);
-    } else if (noildm != 0) {
+    } else if (pb.opt.noildm != 0) {
       fio::write(iun6, "*", {" NOT APPLICABLE"});
       abnormal_end();
     }
@@ -157,7 +163,7 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
         A(row, j) = t;
       }
     }
-    if (noildm == 1) {
+    if (pb.opt.noildm == 1) {
       // Rows (Z J) J.
       for (int k = 1; k <= nf; ++k) {
         const int row = nc + k;
@@ -177,7 +183,7 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
     fit(sw.p, nn);
     fit(sw.orw, std::max(nn, static_cast<std::size_t>(n) * static_cast<std::size_t>(nkv + 1)));
     int ierob = 0;
-    orbas(n, nkv, n, a, n, sw.p.data(), static_cast<int>(sw.orw.size()), sw.orw.data(), liw, iw, -2, ierob);
+    orbas(n, nkv, n, a, n, sw.p.data(), static_cast<int>(sw.orw.size()), sw.orw.data(), wk.liw, wk.iw, -2, ierob);
     if (ierob != 0) {
       fio::write(iun6, "*", {" EMERGENCY"});
       abnormal_end();
@@ -259,8 +265,6 @@ void newdes(int n, int nc, int nzev, int ndim, double /*tau*/, const double* x, 
   diviva::dgesl(a, n, n, ipvt.data(), dfdtau, 0);
   diviva::dgesl(a, n, n, ipvt.data(), r, 0);
   std::copy(r, r + n, f);
-  (void)lrw;
-  (void)rw;
 }
 
 void newres(int n, double tau, const double* x, double* f, double* rpar, int* ipar, int& ifail) {
@@ -279,12 +283,27 @@ void newres(int n, double tau, const double* x, double* f, double* rpar, int* ip
     rwk_.cvact[k] = tau * egvsc.cvcom[k] + (1.0 - tau) * egvsc.cstart[k];
     rwk_.dcvdta[k] = egvsc.cvcom[k] - egvsc.cstart[k];
   }
+  // The problem and the bases as the point solver loaded them.
+  const PointProblem pb{.n = n,
+                        .nc = nc,
+                        .nzev = egvsc.nzevt,
+                        .ndim = egvsc.ndimt,
+                        .pmat = egvsc.crow.data(),
+                        .tinv = egvsc.errow.data(),
+                        .t = egvsc.ercol.data(),
+                        .cotm = egvsc.cotm.data(),
+                        .opt = {.igeni = egvsc.igeni,
+                                .nmaild = egvsc.nmaild,
+                                .nlmild = egvsc.nlmild,
+                                .noildm = egvsc.noildm}};
+  const EigenAnalysis eig{
+      .wr = egvsc.lamr.data(), .wi = egvsc.lami.data(), .vl = egvsc.xtrow.data(), .vr = egvsc.xtcol.data()};
+  const SolverArrays wk{
+      .liw = 2 * n, .iw = rwk_.iw.data(), .lrw = n * n, .rw = rwk_.rw.data(), .rpar = rpar, .ipar = ipar};
   int ierexd = 0;
   int unused = 0;
-  newdes(n, nc, egvsc.nzevt, egvsc.ndimt, tau, x, f, rpar, ipar, unused, egvsc.lamr.data(), egvsc.lami.data(),
-         egvsc.dfdtau(), rwk_.cvact.data(), rwk_.dcvdta.data(), egvsc.crow.data(), egvsc.errow.data(),
-         egvsc.ercol.data(), egvsc.xtrow.data(), egvsc.xtcol.data(), egvsc.cotm.data(), egvsc.igeni, egvsc.lnf,
-         egvsc.nmaild, egvsc.nlmild, egvsc.noildm, n * n, rwk_.rw.data(), 2 * n, rwk_.iw.data(), 6, ierexd);
+  newdes(pb, tau, x, f, unused, eig, egvsc.dfdtau(), rwk_.cvact.data(), rwk_.dcvdta.data(), egvsc.lnf, wk, 6,
+         ierexd);
   // Last slow and first fast eigenvalue (positions within the stored N).
   const auto slow = static_cast<std::size_t>(std::clamp(nc, 1, n) - 1);
   const auto fast = static_cast<std::size_t>(std::clamp(nc + 1, 1, n) - 1);
@@ -310,11 +329,9 @@ void snljac(int n, int ldjac, const double* /*x*/, double* dfdx, double* /*rpar*
 
 // ---- Point-solver entry -------------------------------------------------------------
 
-void manpoi(int /*mode*/, int n, double* x, double* f, int nc, const double* cv, double* cvout, int lrv, double* rv,
-            int& ires, int liwk, int* iwk, int lrwk, double* rwk, double* rpar, int* ipar, int nzev, int ndim,
-            int igeni, int job, int nmaild, int nlmild, int noildm, double betold, double* dx, const double* pmat,
-            const double* tinv, const double* t, const double* cotm, double* wr, double* wi, double* vl,
-            double* vr) {
+void manpoi(int /*mode*/, const PointProblem& pb, const PointValues& v, double* dx, double betold, int& ires,
+            const SolverArrays& wk) {
+  const int n = pb.n, nc = pb.nc, nzev = pb.nzev;
   if (n > mxnpoi || n < 1 || nc < 1 || nc > n) {
     fio::write(iun6, "(' ',' fatal error detected ')");
     fio::write(iun6, "(' ',' N =',I6,', NC =',I6,' outside the limits of -MANPOI- (N <=',I4,')')", {n, nc, mxnpoi});
@@ -322,32 +339,36 @@ void manpoi(int /*mode*/, int n, double* x, double* f, int nc, const double* cv,
   }
   ++manstats.points;
   const auto nn = sq(n);
-  std::fill(rv, rv + std::max(lrv, 0), 0.0);
-  auto setrv = [&](int k, double v) {
-    if (k <= lrv) rv[k - 1] = v;
+  double* x = v.x;
+  double* f = v.f;
+  double* wr = v.eig.wr;
+  double* wi = v.eig.wi;
+  std::fill(v.rv, v.rv + std::max(v.lrv, 0), 0.0);
+  auto setrv = [&](int k, double value) {
+    if (k <= v.lrv) v.rv[k - 1] = value;
   };
 
   // Module load.
-  egvsc.igeni = igeni;
+  egvsc.igeni = pb.opt.igeni;
   egvsc.nzevt = nzev;
-  egvsc.ndimt = ndim;
+  egvsc.ndimt = pb.ndim;
   egvsc.nct = nc;
-  egvsc.nmaild = nmaild;
-  egvsc.nlmild = nlmild;
-  egvsc.noildm = noildm;
+  egvsc.nmaild = pb.opt.nmaild;
+  egvsc.nlmild = pb.opt.nlmild;
+  egvsc.noildm = pb.opt.noildm;
   egvsc.betold = betold;
-  std::copy(tinv, tinv + nn, egvsc.errow.begin());
-  std::copy(t, t + nn, egvsc.ercol.begin());
-  std::copy(cotm, cotm + nn, egvsc.cotm.begin());
-  if (nc < n) std::copy(pmat, pmat + static_cast<std::ptrdiff_t>(nc) * n, egvsc.crow.begin());
+  std::copy(pb.tinv, pb.tinv + nn, egvsc.errow.begin());
+  std::copy(pb.t, pb.t + nn, egvsc.ercol.begin());
+  std::copy(pb.cotm, pb.cotm + nn, egvsc.cotm.begin());
+  if (nc < n) std::copy(pb.pmat, pb.pmat + static_cast<std::ptrdiff_t>(nc) * n, egvsc.crow.begin());
 
   if (nc == n) {
     // Full-dimension mode: analysis of the given state only.
     Vec tnew(nn), tnewi(nn), dfdy(nn), smat(nn);
     int mdim = n;
     int ierbas = 0;
-    diviva::egvbas(1, 0, mdim, 0.0, nzev, n, mansrc.rhs, mansrc.jac, 1e36, x, t, tinv, vl, vr, wr, wi, tnew.data(),
-                   tnewi.data(), dfdy.data(), smat.data(), rpar, ipar, 0, 6, ierbas);
+    diviva::egvbas(1, 0, mdim, 0.0, nzev, n, mansrc.rhs, mansrc.jac, 1e36, x, pb.t, pb.tinv, v.eig.vl, v.eig.vr, wr,
+                   wi, tnew.data(), tnewi.data(), dfdy.data(), smat.data(), wk.rpar, wk.ipar, 0, 6, ierbas);
     ires = ierbas;
     setrv(1, ires);
   } else {
@@ -358,11 +379,11 @@ void manpoi(int /*mode*/, int n, double* x, double* f, int nc, const double* cv,
     }
     int kprint = 2;
     int ineg = 0, ierr = 0;
-    egvsol(job, n, nc, nzev, x, cv, pmat, dx, liwk, iwk, lrwk, rwk, rpar, ipar, kprint, 6, 6, ires, ineg, ierr);
+    egvsol(pb, x, v.cv, dx, wk, kprint, 6, 6, ires, ineg, ierr);
     std::copy(egvsc.lamr.begin(), egvsc.lamr.begin() + n, wr);
     std::copy(egvsc.lami.begin(), egvsc.lami.begin() + n, wi);
-    std::copy(egvsc.xtrow.begin(), egvsc.xtrow.begin() + static_cast<std::ptrdiff_t>(nn), vl);
-    std::copy(egvsc.xtcol.begin(), egvsc.xtcol.begin() + static_cast<std::ptrdiff_t>(nn), vr);
+    std::copy(egvsc.xtrow.begin(), egvsc.xtrow.begin() + static_cast<std::ptrdiff_t>(nn), v.eig.vl);
+    std::copy(egvsc.xtcol.begin(), egvsc.xtcol.begin() + static_cast<std::ptrdiff_t>(nn), v.eig.vr);
     const double wrs = wr[nc - 1], wrf = wr[nc];
     setrv(1, ires);
     setrv(2, ierr);
@@ -380,18 +401,19 @@ void manpoi(int /*mode*/, int n, double* x, double* f, int nc, const double* cv,
   // Source term at the returned state and of the controlled variables.
   std::fill(f, f + n, 0.0);
   int ierr = 0;
-  mansrc.rhs(n, 1e36, x, f, rpar, ipar, ierr);
+  mansrc.rhs(n, 1e36, x, f, wk.rpar, wk.ipar, ierr);
   for (int i = 0; i < nc; ++i) {
     double s = 0.0;
-    for (int j = 0; j < n; ++j) s += pmat[i + static_cast<std::ptrdiff_t>(j) * nc] * f[j];
-    cvout[i] = s;
+    for (int j = 0; j < n; ++j) s += pb.pmat[i + static_cast<std::ptrdiff_t>(j) * nc] * f[j];
+    v.cvout[i] = s;
   }
   for (int k = 0; k < 5; ++k) setrv(11 + k, binfm.w[static_cast<std::size_t>(k)]);
 }
 
-void egvsol(int job, int n, int nc, int nzev, double* x, const double* cv, const double* c, double* dx, int liwk,
-            int* iwk, int lrwk, double* rwk, double* rpar, int* ipar, int& kprint, int nfile6, int /*nfile6b*/,
-            int& ires, int& ineg, int& ierr) {
+void egvsol(const PointProblem& pb, double* x, const double* cv, double* dx, const SolverArrays& wk, int& kprint,
+            int nfile6, int /*nfile6b*/, int& ires, int& ineg, int& ierr) {
+  const int job = pb.opt.job, n = pb.n, nc = pb.nc;
+  const double* c = pb.pmat;
   if (nc > mncv) {
     fio::write(iun6, "*", {" NC > MNCV in EGVSOL, fatal error"});
     abnormal_end();
@@ -415,7 +437,7 @@ void egvsol(int job, int n, int nc, int nzev, double* x, const double* cv, const
     chkdom(0, n, x, x, irch, vhit, alpha);
     if (irch > 0) fio::write(iun6, "*", {" WHY DID THIS HAPPEN? Nr.1"});
   }
-  egvcon(job, getdom ? 1 : 0, n, nc, nzev, x, dx, c, liwk, iwk, lrwk, rwk, rpar, ipar, 1, nfile6, ineg, ierr);
+  egvcon(pb, getdom ? 1 : 0, x, dx, wk, 1, nfile6, ineg, ierr);
   switch (ierr) {
     case kEgvconReached: ires = kPointFound; break;
     case kEgvconTargetFound:
@@ -443,28 +465,36 @@ void egvsol(int job, int n, int nc, int nzev, double* x, const double* cv, const
   fio::write(nfile6, "(' ','   Analysis completed with flag',I3)", {ires});
 }
 
-void calevi(int iv, int n, int nzev, int ndim, int m, int nprop, double* prop, int* iret, int lrv, double* rv,
-            int liwk, int* iwk, int lrwk, double* rwk, int* ipar, double* rpar, const double* pmat, const double* t1,
-            const double* t2) {
+void calevi(GeneratorTable& g, int iv) {
+  const int n = g.n, m = g.nc;
   const auto nn = sq(n);
   Vec dx(static_cast<std::size_t>(n), 0.0), x(static_cast<std::size_t>(n)), f(static_cast<std::size_t>(n));
-  double* col = prop + static_cast<std::ptrdiff_t>(iv - 1) * nprop;
+  const double* col = g.prop.data() + static_cast<std::ptrdiff_t>(iv - 1) * g.nprop;
   for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = col[blocor.ilstat - 1 + i];
   // The table's M rows of the parametrisation, padded to N rows for the
   // full-dimension call; only the M rows that exist are kept.
   Vec pfull(nn, 0.0), cvn(static_cast<std::size_t>(n), 0.0), cvoutn(static_cast<std::size_t>(n), 0.0);
   const int mm = std::min(m, n);
   for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < mm; ++i) pfull[static_cast<std::size_t>(i + j * n)] = pmat[i + static_cast<std::ptrdiff_t>(j) * m];
+    for (int i = 0; i < mm; ++i) {
+      pfull[static_cast<std::size_t>(i + j * n)] = g.cmat[static_cast<std::size_t>(i + j * m)];
+    }
   }
   Vec work(nn, 0.0), wr(static_cast<std::size_t>(n)), wi(static_cast<std::size_t>(n)), b1(nn), b2(nn);
-  manpoi(3, n, x.data(), f.data(), n, cvn.data(), cvoutn.data(), lrv, rv, iret[iv - 1], liwk, iwk, lrwk, rwk, rpar,
-         ipar, nzev, ndim, 0, 0, 0, 0, 0, 0.0, dx.data(), pfull.data(), t1, t2, work.data(), wr.data(), wi.data(),
-         b1.data(), b2.data());
+  const PointProblem full{
+      .n = n, .nc = n, .nzev = g.nzev, .ndim = g.ndim, .pmat = pfull.data(), .tinv = g.tinv.data(), .t = g.t.data(),
+      .cotm = work.data()};
+  const EigenAnalysis eig{.wr = wr.data(), .wi = wi.data(), .vl = b1.data(), .vr = b2.data()};
+  const int lrv = static_cast<int>(g.rv.size());
+  manpoi(3, full, {.x = x.data(), .f = f.data(), .cv = cvn.data(), .cvout = cvoutn.data(), .lrv = lrv,
+                   .rv = g.rv.data(), .eig = eig},
+         dx.data(), 0.0, g.iret[static_cast<std::size_t>(iv - 1)], g.solver_arrays());
   Vec cv(static_cast<std::size_t>(std::max(m, 1)), 0.0), cvout(static_cast<std::size_t>(std::max(m, 1)), 0.0);
   for (int i = 0; i < mm; ++i) cvout[static_cast<std::size_t>(i)] = cvoutn[static_cast<std::size_t>(i)];
-  stoval(iv, ndim, m, n, lrv, nprop, prop, x.data(), f.data(), rv, wr.data(), wi.data(), b1.data(), b2.data(),
-         cv.data(), cvout.data(), 0, iret);
+  stoval(g, iv,
+         {.x = x.data(), .f = f.data(), .cv = cv.data(), .cvout = cvout.data(), .lrv = lrv, .rv = g.rv.data(),
+          .eig = eig},
+         0);
 }
 
 }  // namespace qelsim

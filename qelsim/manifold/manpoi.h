@@ -12,6 +12,7 @@
 #include <array>
 
 #include "diviva/ildm/ildm.h"
+#include "qelsim/manifold/manifold.h"
 
 namespace qelsim {
 
@@ -66,20 +67,73 @@ struct Mansrc {
 };
 extern Mansrc mansrc;
 
+// ---- The point problem -------------------------------------------------------------
+
+// How a point is solved: the generator's switches.
+struct PointOptions {
+  int igeni = 0;   // auxiliary rows: 0 none, 1 N-NC rows, 2 one row (bigeni)
+  int job = 0;     // > 0 final domain check; > 1 also domain handling on the path and two corrector attempts
+  int nmaild = 0;  // Jacobian and ordering choice of the eigen-analysis (option JacUsed)
+  int nlmild = 0;  // != 0: the frozen left basis replaces the analysed one (option LocJac--)
+  int noildm = 0;  // form of the fast rows: 0 Z f, 1 Z J f (option OrdILDM)
+};
+
+// What a manifold point is solved for: the dimensions, the parametrisation
+// rows C (the controlled variables are C x), the basis T whose first NZEV
+// columns span the conserved directions with its inverse, the frozen left
+// basis and the options.  Matrices N x N unless named otherwise.
+struct PointProblem {
+  int n = 0;                  // state components
+  int nc = 0;                 // controlled variables (NC = N: analysis of the given state only)
+  int nzev = 0;               // conserved directions
+  int ndim = 0;               // table dimension (free controlled variables)
+  const double* pmat = nullptr;  // C (NC x N, ld NC)
+  const double* tinv = nullptr;  // T^-1
+  const double* t = nullptr;     // T
+  const double* cotm = nullptr;  // frozen left basis (option LocJac)
+  PointOptions opt{};
+};
+
+// Eigen-analysis of the source-term Jacobian at a point: the eigenvalues
+// (real and imaginary parts, N, slow first) and the left basis VL (rows) and
+// right basis VR = VL^-1 (columns) of its invariant subspaces (N x N).
+struct EigenAnalysis {
+  double* wr = nullptr;
+  double* wi = nullptr;
+  double* vl = nullptr;
+  double* vr = nullptr;
+};
+
+// The values of one manifold point, as the point solver returns them and the
+// table stores them as a vertex: the state X (N; the start state on entry),
+// its source term F (N), the controlled values aimed at CV and the source
+// terms of the controlled variables CVOUT (NC each), the diagnostics RV (LRV)
+// and the eigen-analysis at X.
+struct PointValues {
+  double* x = nullptr;
+  double* f = nullptr;
+  const double* cv = nullptr;
+  double* cvout = nullptr;
+  int lrv = 0;
+  double* rv = nullptr;
+  EigenAnalysis eig{};
+};
+
 // ---- Point equations --------------------------------------------------------------
 
 // F = A^-1 r(X) at homotopy parameter TAU (the full Newton step of the
 // point equations); also refreshes the module's bases, eigenvalues and
 // dfdtau = A^-1 dr/dtau.  IFAIL 9 when the set-up failed (F unchanged).
 void newres(int n, double tau, const double* x, double* f, double* rpar, int* ipar, int& ifail);
-// The equation set-up behind newres.  IEREXD: 0, 1 eigen-analysis failed,
-// 2 source term failed, 3 singular A, 9 singular Gram matrix of the
-// parametrisation directions.
-void newdes(int n, int nc, int nzev, int ndim, double tau, const double* x, double* f, double* rpar, int* ipar,
-            int& ifail, double* wr, double* wi, double* dfdtau, const double* cvact, const double* dcvdta,
-            const double* crow, const double* errow, const double* ercol, double* xtrow, double* xtcol,
-            const double* cotm, int igeni, int& nf, int nmaild, int nlmild, int noildm, int lrw, double* rw, int liw,
-            int* iw, int msgfil, int& ierexd);
+// The equation set-up behind newres for the problem PB at X, with the
+// controlled values CVACT aimed at and their derivative DCVDTA in tau: F =
+// the Newton step, DFDTAU = dx/dtau, EIG the eigen-analysis at X (VL the
+// rows, VR the columns of the bases), NF the number of fast rows.  WK: LIW
+// >= 2 N.  IEREXD: 0, 1 eigen-analysis failed, 2 source term failed,
+// 3 singular A, 9 singular Gram matrix of the parametrisation directions.
+void newdes(const PointProblem& pb, double tau, const double* x, double* f, int& ifail, const EigenAnalysis& eig,
+            double* dfdtau, const double* cvact, const double* dcvdta, int& nf, const SolverArrays& wk, int msgfil,
+            int& ierexd);
 // NLEQ1 residual of the corrector: newres at TAU = 1.
 void snlres(int n, const double* x, double* f, double* rpar, int* ipar, int& ifail);
 // Its Jacobian: -I.
@@ -100,14 +154,15 @@ enum EgvconResult : int {
   kEgvconStartOutside = 10            // start state outside the domain
 };
 
-// Continues from SMF (tau = 0) to the point at tau = 1.  IERR: an
-// EgvconResult.
-void egvcon(int job, int idom, int n, int nc, int nzev, double* smf, double* dx, const double* c, int liwk, int* iwk,
-            int lrwk, double* rwk, double* rpar, int* ipar, int kprint, int nfile6, int& ineg, int& ierr);
+// Continues from SMF (tau = 0) to the point of the problem PB at tau = 1
+// (PB.opt.job; IDOM != 0 checks the path against the domain), DX the
+// predicted step.  IERR: an EgvconResult.
+void egvcon(const PointProblem& pb, int idom, double* smf, double* dx, const SolverArrays& wk, int kprint, int nfile6,
+            int& ineg, int& ierr);
 // Corrector: NLEQ1 from X to XNEW.  IERR 0 converged, 1 with warnings,
 // 2 not converged, 3 fatal NLEQ1 error, 9 X outside the domain.
-void coregv(int idom, int n, int nc, const double* x, double* xnew, double* xscal, int liwk, int* iwk, int lrwk,
-            double* rwk, double* rpar, int* ipar, int kprint, int nfile6, int ieffo, int& ierr);
+void coregv(int idom, int n, int nc, const double* x, double* xnew, double* xscal, const SolverArrays& wk, int kprint,
+            int nfile6, int ieffo, int& ierr);
 // Point of the path on constraint egvsc.itarg (value egvsc.vtarg): N1 = N+1
 // unknowns (state, tau).  IERR = the NLEQ1 code of the last attempt.
 void target(int n1, double* smftar, double* rpar, int* ipar, int nfile6, int& ierr);
@@ -115,8 +170,11 @@ void tarres(int n1, const double* x, double* f, double* rpar, int* ipar, int& if
 void tarjac(int n1, int ldjac, const double* x, double* dfdx, double* rpar, int* ipar, int& ifail);
 // EULEX right-hand side of the path equation dy/dtau.
 void patres(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& ifail);
-void patdes(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& ifail, int nc, double* wr,
-            double* wi, int lrw, double* rw, int liw, int* iw, int nfile6, int& ierr);
+// Its set-up: DY = the path direction at Y for NC controlled variables,
+// WR/WI the eigenvalues at Y.  WK: LRW >= NC NC, LIW >= NC, and the
+// parameter arrays of the source term.
+void patdes(int n, double t, const double* y, double* dy, int& ifail, int nc, double* wr, double* wi,
+            const SolverArrays& wk, int nfile6, int& ierr);
 
 // ---- Point-solver entry --------------------------------------------------------------
 
@@ -135,20 +193,23 @@ enum PointResult : int {
 // the domain (full-dimension mode: the eigen-analysis code).  RV (LRV = 15):
 // 1 IRES, 2 continuation code, 4/5 last slow and 6/7 first fast eigenvalue,
 // 8 relative gap, 9 slow-growth ratio, 10 -INEG or the fast-row count,
-// 11..15 the properties of binfm.
-void manpoi(int mode, int n, double* x, double* f, int nc, const double* cv, double* cvout, int lrv, double* rv,
-            int& ires, int liwk, int* iwk, int lrwk, double* rwk, double* rpar, int* ipar, int nzev, int ndim,
-            int igeni, int job, int nmaild, int nlmild, int noildm, double betold, double* dx, const double* pmat,
-            const double* tinv, const double* t, const double* cotm, double* wr, double* wi, double* vl, double* vr);
-// Homotopy set-up, continuation and result code of one point.
-void egvsol(int job, int n, int nc, int nzev, double* x, const double* cv, const double* c, double* dx, int liwk,
-            int* iwk, int lrwk, double* rwk, double* rpar, int* ipar, int& kprint, int nfile6, int nfile6b, int& ires,
-            int& ineg, int& ierr);
-// Full-dimension analysis of the state in column IV of PROP (NPROP x
-// vertices), stored back into that column; IRET(IV) = the result code.
-void calevi(int iv, int n, int nzev, int ndim, int m, int nprop, double* prop, int* iret, int lrv, double* rv,
-            int liwk, int* iwk, int lrwk, double* rwk, int* ipar, double* rpar, const double* pmat, const double* t1,
-            const double* t2);
+// 11..15 the properties of binfm.  The point of the problem PB is solved
+// from the start state V.x (controlled values V.cv aimed at) with DX the
+// predictor direction kept between points (0: the EULEX predictor, whose
+// direction is scaled to BETOLD when that is > 1e-8); V receives the point,
+// its source term and diagnostics and the eigen-analysis (in the
+// full-dimension mode V.eig.vl receives the right basis, V.eig.vr the left).
+// WK: the corrector's work arrays and the source term's parameters.
+void manpoi(int mode, const PointProblem& pb, const PointValues& v, double* dx, double betold, int& ires,
+            const SolverArrays& wk);
+// Homotopy set-up, continuation and result code of one point of the problem
+// PB from X to the controlled values CV.
+void egvsol(const PointProblem& pb, double* x, const double* cv, double* dx, const SolverArrays& wk, int& kprint,
+            int nfile6, int nfile6b, int& ires, int& ineg, int& ierr);
+// Full-dimension analysis of the state of vertex IV of the table G (its
+// parametrisation G.cmat, bases G.t and G.tinv), stored back into its column
+// of G.prop with the diagnostics G.rv; G.iret(IV) = the result code.
+void calevi(GeneratorTable& g, int iv);
 
 // ---- Further solvers of the point equations ----------------------------------------
 

@@ -56,26 +56,16 @@ void with_unit(int unit, F&& write) {
 // ---------------------------------------------------------------------------
 
 void calipm(GeneratorTable& g, int info, int ivx, double* tauco, int nfiout) {
-  // The table and the parametrisation, under the names of the solve.
-  const int ndim = g.ndim, nprop = g.nprop, n = g.n, nc = g.nc, nzev = g.nzev, mixfra = g.mixfra;
-  const int lrv = static_cast<int>(g.rv.size()), liw = g.liw, lrw = g.lrw;
-  double* prop = g.prop.data();
-  int* iret = g.iret.data();
-  double* rv = g.rv.data();
-  const double* pmat = g.cmat.data();
-  const double* t = g.t.data();
-  const double* tinv = g.tinv.data();
-  double* a = g.b.data();
-  int* iw = g.iwork;
-  double* rw = g.rwork;
-  int* ipar = g.ipar;
-  double* rpar = g.rpar;
+  const int n = g.n, nc = g.nc, nzev = g.nzev, mixfra = g.mixfra;
+  double* a = g.b.data();     // the frozen left basis of the later point solves
+  double* rw = g.rwork;       // RW(1..N): the mixing point
   fio::write(nfiout, "*", {" Point number", ivx});
   Vec y0(sz(n));
-  const double* col = prop + static_cast<std::ptrdiff_t>(ivx - 1) * nprop + (blocor.ilstat - 1);
+  const double* col = g.prop.data() + static_cast<std::ptrdiff_t>(ivx - 1) * g.nprop + (blocor.ilstat - 1);
   std::copy_n(col, n, y0.begin());
 
-  autpar(0, n, nzev, y0.data(), tinv, t, nc, pmat, tauco, liw, iw, lrw, rw, ipar, rpar, nfiout, mansrc.rhs, mansrc.jac);
+  autpar(0, n, nzev, y0.data(), g.tinv.data(), g.t.data(), nc, g.cmat.data(), tauco, g.solver_arrays(), nfiout,
+         mansrc.rhs, mansrc.jac);
 
   Array2<const double> tc(tauco, nc, n);
   Vec cv(sz(nc), 0.0);
@@ -109,15 +99,36 @@ void calipm(GeneratorTable& g, int info, int ivx, double* tauco, int nfiout) {
   const int saved_locjac = ildmpa.locjac;
   if (info == 0) ildmpa.locjac = 0;
   bigeni.igeni = 0;
+  const PointProblem problem{.n = n,
+                             .nc = nc,
+                             .nzev = nzev,
+                             .ndim = g.ndim,
+                             .pmat = tauco,
+                             .tinv = g.tinv.data(),
+                             .t = g.t.data(),
+                             .cotm = a,
+                             .opt = {.igeni = bigeni.igeni,
+                                     .job = bichkd.ichkd[0],
+                                     .nmaild = ildmpa.jacuse,
+                                     .nlmild = ildmpa.locjac,
+                                     .noildm = ildmpa.iord}};
+  const PointValues point{.x = y0.data(),
+                          .f = f.data(),
+                          .cv = cv.data(),
+                          .cvout = cvout.data(),
+                          .lrv = static_cast<int>(g.rv.size()),
+                          .rv = g.rv.data(),
+                          .eig = {.wr = wr.data(), .wi = wi.data(), .vl = vl.data(), .vr = vr.data()}};
   // The work arrays past the mixing point go to the solver.
+  SolverArrays past_mixing_point = g.solver_arrays();
+  past_mixing_point.lrw -= n;
+  past_mixing_point.rw += n;
   int ires = 0;
-  manpoi(3, n, y0.data(), f.data(), nc, cv.data(), cvout.data(), lrv, rv, ires, liw, iw, lrw - n, rw + n, rpar, ipar,
-         nzev, ndim, bigeni.igeni, bichkd.ichkd[0], ildmpa.jacuse, ildmpa.locjac, ildmpa.iord, betold1, dx.data(),
-         tauco, tinv, t, a, wr.data(), wi.data(), vl.data(), vr.data());
+  manpoi(3, problem, point, dx.data(), betold1, ires, past_mixing_point);
   if (ires == 0) {
     // A solved point the table must not hold: the result of a point outside
     // the domain.
-    const std::string why = unphysical_state(n, y0.data(), rv[10]);
+    const std::string why = unphysical_state(n, y0.data(), g.rv[10]);
     if (!why.empty()) {
       ires = -1;
       fio::write(nfiout, "(' Vertex',I6,' outside the physical domain: ',A)", {ivx, why});
@@ -129,7 +140,7 @@ void calipm(GeneratorTable& g, int info, int ivx, double* tauco, int nfiout) {
     abnormal_end();
   }
   if (info == 0) ildmpa.locjac = saved_locjac;
-  iret[ivx - 1] = ires;
+  g.iret[sz(ivx - 1)] = ires;
   fio::write(nfiout, "(' GRIGEN compute grid origin according to CVCEN ')");
 
   if (info == 0) {
@@ -140,18 +151,17 @@ void calipm(GeneratorTable& g, int info, int ivx, double* tauco, int nfiout) {
       // and element composition of the mixing point.
       const std::vector<double> xmp(rw, rw + n);
       const KeptInvariants kept{nzev, tauco, nc, xmp.data()};
-      globql(0, n, nc, y0.data(), m1.data(), m2.data(), 0.0, rpar, ipar, ierr, mansrc.rhs, &kept);
+      globql(0, n, nc, y0.data(), m1.data(), m2.data(), 0.0, g.rpar, g.ipar, ierr, mansrc.rhs, &kept);
       fio::write(fio::star, "*", {"Calculation of Approximation! Error Flag = ", ierr});
       std::copy(m2.begin(), m2.end(), a);
       Vec w1(sz(n)), w2(sz(n));
-      diviva::staban(0, n, nc, n - nc, a, y0.data(), 0.0, w1.data(), w2.data(), rpar, ipar, ierr, mansrc.rhs);
+      diviva::staban(0, n, nc, n - nc, a, y0.data(), 0.0, w1.data(), w2.data(), g.rpar, g.ipar, ierr, mansrc.rhs);
     } else {
       std::copy(vl.begin(), vl.end(), a);
       fio::write(fio::star, "*", {"Const. Appr. based on Jac. Mat.! LocJac=", ildmpa.locjac});
     }
   }
-  stoval(ivx, ndim, nc, n, lrv, nprop, prop, y0.data(), f.data(), rv, wr.data(), wi.data(), vl.data(), vr.data(),
-         cv.data(), cvout.data(), 0, iret);
+  stoval(g, ivx, point, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -298,8 +308,8 @@ void Generator::solve_origins(double* smf) {
   if (g.mode == kGrowStartTable) {
     std::copy_n(g.prop.data() + (blocor.ilstat - 1), n, smf);
     if (ildmop.manpar == 0) {
-      autpar(1, n, g.nzev, smf, g.tinv.data(), g.t.data(), nc, g.cmat.data(), btauco.tauco.data(), g.liw, g.iwork,
-             g.lrw, g.rwork, g.ipar, g.rpar, 6, mansrc.rhs, mansrc.jac);
+      autpar(1, n, g.nzev, smf, g.tinv.data(), g.t.data(), nc, g.cmat.data(), btauco.tauco.data(), g.solver_arrays(),
+             6, mansrc.rhs, mansrc.jac);
     }
   }
   // Scaled working parametrisation and its right pseudo-inverse.  A
@@ -433,8 +443,7 @@ void Generator::deletion_pass() {
     do {
       ++i;
       int ncelln = 0, nverto = 0;
-      delcel(iidel, i, g.ncell, g.nvert, g.ndim, g.n2dim, g.nprop, g.iret.data(), g.icord.data(), g.prop.data(), g.n,
-             blocor.ilstat, irec, vrec, g.ivert.data(), g.iy.data(), ncelln, nverto, 6);
+      delcel(g, iidel, i, blocor.ilstat, irec, vrec, ncelln, nverto, 6);
       if (ncelln != g.ncell) --i;
       g.ncell = ncelln;
       g.nvert = nverto;

@@ -48,6 +48,10 @@ struct GeneratorTable {
   double* rwork = nullptr;
   int* iwork = nullptr;
   int* ierr = nullptr;
+  // The work arrays and the source term's parameters the solvers run with.
+  SolverArrays solver_arrays() const {
+    return {.liw = liw, .iw = iwork, .lrw = lrw, .rw = rwork, .rpar = rpar, .ipar = ipar};
+  }
 };
 
 // ---- Stage entry -----------------------------------------------------------

@@ -242,8 +242,11 @@ void parmat(int iadd, int n, int m, int nzev, int nfast, const double* pm, const
 }
 
 void autpar(int iadd, int n, int nzev, const double* y, const double* toldi, const double* told, int m,
-            const double* pmat, double* pnew, int liw, int* iw, int lrw, double* rw, int* ipar, double* rpar,
-            int msgfil, diviva::SourceRhs rhs, diviva::SourceJac jac) {
+            const double* pmat, double* pnew, const SolverArrays& wk, int msgfil, diviva::SourceRhs rhs,
+            diviva::SourceJac jac) {
+  const int liw = wk.liw, lrw = wk.lrw;
+  int* iw = wk.iw;
+  double* rw = wk.rw;
   auto fail = [&](int ierr) {
     fio::write(msgfil, "(' ','  Error in -AUTPAR-, IERR=',I3)", {ierr});
     abnormal_end();
@@ -264,7 +267,7 @@ void autpar(int iadd, int n, int nzev, const double* y, const double* toldi, con
   int mdim = m;  // the decomposition may lower it; the caller's M stays
   int ierbas = 0;
   diviva::egvbas(1, 0, mdim, 0.0, nzev, n, rhs, jac, 0.0, y, told, toldi, vr.data(), vl.data(), wr.data(), wi.data(),
-                 tnew.data(), tnewi.data(), dfdy.data(), smat.data(), rpar, ipar, 0, msgfil, ierbas);
+                 tnew.data(), tnewi.data(), dfdy.data(), smat.data(), wk.rpar, wk.ipar, 0, msgfil, ierbas);
   if (ierbas > 0) {
     fio::write(msgfil, "*", {" EGVBAS returned to AUTPAR with an error flag"});
     fail(6);

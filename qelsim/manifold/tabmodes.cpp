@@ -71,8 +71,7 @@ void run_trajectory_analysis(GeneratorTable& g) {
       break;
     }
     std::copy(state.begin(), state.end(), column(g, k) + (ilstat - 1));
-    calevi(k, g.n, g.nzev, g.ndim, g.nc, g.nprop, g.prop.data(), g.iret.data(), kLrv, g.rv.data(), g.liw, g.iwork,
-           g.lrw, g.rwork, g.ipar, g.rpar, g.cmat.data(), g.tinv.data(), g.t.data());
+    calevi(g, k);
   }
   g.nvert = k - 1;
   ttpout(g.nca, iun33, g.nprop, g.symprp.data(), g.nvert, g.nprop, g.prop.data(), g.ndim);

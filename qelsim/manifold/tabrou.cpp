@@ -9,6 +9,8 @@
 #include "qelsim/program.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/manpoi.h"
+#include "qelsim/manifold/newgen.h"
 
 namespace qelsim {
 
@@ -97,21 +99,20 @@ void refuse_foreign_table(const char* what, const std::string& file, int nreac, 
   }
 }
 
-void stoval(int iv, int ndim, int nc, int nhpw, int nrv, int ldprop, double* prop, const double* x, const double* f,
-            const double* rv, const double* wr, const double* wi, const double* /*b1*/, const double* /*b2*/,
-            const double* /*c*/, const double* cr, int /*icel*/, const int* iret) {
-  double* col = prop + static_cast<std::ptrdiff_t>(iv - 1) * ldprop;
+void stoval(GeneratorTable& g, int iv, const PointValues& v, int /*icel*/) {
+  const int ndim = g.ndim, nc = g.nc, nhpw = g.n;
+  double* col = g.prop.data() + static_cast<std::ptrdiff_t>(iv - 1) * g.nprop;
   auto row = [col](int r) -> double& { return col[r - 1]; };
-  for (int i = 1; i <= ndim; ++i) row(blocor.ilcoor + i - 1) = cr[nc - ndim + i - 1];
+  for (int i = 1; i <= ndim; ++i) row(blocor.ilcoor + i - 1) = v.cvout[nc - ndim + i - 1];
   for (int i = 1; i <= nhpw; ++i) {
-    row(blocor.ilstat + i - 1) = x[i - 1];
-    row(blocor.ilrate + i - 1) = f[i - 1];
+    row(blocor.ilstat + i - 1) = v.x[i - 1];
+    row(blocor.ilrate + i - 1) = v.f[i - 1];
   }
-  for (int i = 1; i <= nrv; ++i) row(blocor.ilpar + i - 1) = rv[i - 1];
-  row(blocor.ilpar) = static_cast<double>(iret[iv - 1]);
+  for (int i = 1; i <= v.lrv; ++i) row(blocor.ilpar + i - 1) = v.rv[i - 1];
+  row(blocor.ilpar) = static_cast<double>(g.iret[static_cast<std::size_t>(iv - 1)]);
   for (int i = 1; i <= nhpw; ++i) {
-    row(blocor.ileig + i - 1) = wr[i - 1];
-    row(blocor.ileig + nhpw + i - 1) = wi[i - 1];
+    row(blocor.ileig + i - 1) = v.eig.wr[i - 1];
+    row(blocor.ileig + nhpw + i - 1) = v.eig.wi[i - 1];
   }
 }
 

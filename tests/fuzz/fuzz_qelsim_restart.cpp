@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "qelsim/manifold/dircel.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/newgen.h"
 
 namespace fio = diviva::fortio;
 
@@ -61,13 +62,23 @@ void walk(Read t) {
     fio::close(85);
   }
   for (const int iidel : {2, 4}) {
-    Read d = t;
+    qelsim::GeneratorTable d;
+    d.n = n;
+    d.ndim = t.ndim;
+    d.n2dim = n2;
+    d.nprop = t.nprop;
+    d.ncell = t.ncell;
+    d.nvert = t.nvert;
+    d.iy = t.iy;
+    d.ivert = t.ivert;
+    d.icord = t.icord;
+    d.iret = t.iret;
+    d.prop = t.prop;
     int i = 0;
     while (i < d.ncell) {
       ++i;
       int ncelln = 0, nvertn = 0;
-      qelsim::delcel(iidel, i, d.ncell, d.nvert, d.ndim, n2, d.nprop, d.iret.data(), d.icord.data(), d.prop.data(), n,
-                     ista, d.nprop, static_cast<double>(0.4f), d.ivert.data(), d.iy.data(), ncelln, nvertn, 6);
+      qelsim::delcel(d, iidel, i, ista, d.nprop, static_cast<double>(0.4f), ncelln, nvertn, 6);
       if (ncelln != d.ncell) --i;
       d.ncell = ncelln;
       d.nvert = nvertn;

@@ -10,11 +10,14 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/manpoi.h"
+#include "qelsim/manifold/newgen.h"
 #include "support/capture.h"
 #include "support/names.h"
 #include "tests/qelsim/qelsim_support.h"
@@ -72,9 +75,22 @@ TEST_F(TableLayout, GroupsNamesAndStoredVertex) {
     wr[static_cast<std::size_t>(i)] = 100 + i;
     wi[static_cast<std::size_t>(i)] = 200 + i;
   }
-  const int iret[2] = {0, -7};
-  qelsim::stoval(2, 2, 8, 12, 15, 65, prop.data(), x.data(), f.data(), rv.data(), wr.data(), wi.data(), nullptr,
-                 nullptr, nullptr, cr.data(), 1, iret);
+  qelsim::GeneratorTable g;
+  g.n = 12;
+  g.nc = 8;
+  g.ndim = 2;
+  g.nprop = 65;
+  g.iret = {0, -7};
+  g.prop = prop;
+  qelsim::stoval(g, 2,
+                 {.x = x.data(),
+                  .f = f.data(),
+                  .cvout = cr.data(),
+                  .lrv = 15,
+                  .rv = rv.data(),
+                  .eig = {.wr = wr.data(), .wi = wi.data()}},
+                 1);
+  prop = g.prop;
   const double* v = prop.data() + 65;
   EXPECT_EQ(v[0], 7.0);
   EXPECT_EQ(v[1], 8.0);
@@ -608,9 +624,26 @@ struct TwoCells : Lattice {
       iret[static_cast<std::size_t>(v - 1)] = 0;
     }
   }
+  // Deletion test MODE on cell C of these cells, handed over as a table.
   void del(int mode, int c, int& nc, int& nv) {
-    qelsim::delcel(mode, c, ncell, nvert, 2, 4, 3, iret.data(), icord.data(), prop.data(), 3, 1, 3, 0.4, ivert.data(),
-                   iy.data(), nc, nv, 6);
+    qelsim::GeneratorTable g;
+    g.n = 3;
+    g.ndim = 2;
+    g.n2dim = 4;
+    g.nprop = 3;
+    g.ncell = ncell;
+    g.nvert = nvert;
+    g.iy = std::move(iy);
+    g.ivert = std::move(ivert);
+    g.icord = std::move(icord);
+    g.iret = std::move(iret);
+    g.prop = std::move(prop);
+    qelsim::delcel(g, mode, c, 1, 3, 0.4, nc, nv, 6);
+    iy = std::move(g.iy);
+    ivert = std::move(g.ivert);
+    icord = std::move(g.icord);
+    iret = std::move(g.iret);
+    prop = std::move(g.prop);
     ncell = nc;
     nvert = nv;
   }

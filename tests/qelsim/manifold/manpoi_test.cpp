@@ -15,6 +15,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/masres.h"
+#include "qelsim/manifold/newgen.h"
 #include "eigen_source.h"
 #include "linear_source.h"
 #include "tests/qelsim/qelsim_support.h"
@@ -83,6 +84,16 @@ Vec identity() {
 struct Solve {
   Vec x, f = Vec(n), cvout = Vec(2), rv = Vec(15), wr = Vec(n), wi = Vec(n), vl = Vec(n * n), vr = Vec(n * n);
   int ires = -99;
+  // Where manpoi puts the point aimed at CV.
+  qs::PointValues values(const Vec& cv) {
+    return {.x = x.data(),
+            .f = f.data(),
+            .cv = cv.data(),
+            .cvout = cvout.data(),
+            .lrv = 15,
+            .rv = rv.data(),
+            .eig = {.wr = wr.data(), .wi = wi.data(), .vl = vl.data(), .vr = vr.data()}};
+  }
 };
 
 class PointSolver : public qelsim::testing::EngineTest {
@@ -110,11 +121,18 @@ class PointSolver : public qelsim::testing::EngineTest {
     const Vec c = nc == n ? identity() : pmat();
     const Vec t = identity();
     s.cvout.assign(nc, 0.0);
-    qelsim::testing::with_listing("point.txt", [&] {
-      qs::manpoi(3, n, s.x.data(), s.f.data(), nc, cv.data(), s.cvout.data(), 15, s.rv.data(), s.ires, 100,
-                 iwk_.data(), 2000, rwk_.data(), rpar_, ipar_, 1, ndim, igeni, job, nmaild, 0, noildm, 0.0, dx.data(),
-                 c.data(), t.data(), t.data(), t.data(), s.wr.data(), s.wi.data(), s.vl.data(), s.vr.data());
-    });
+    const qs::PointProblem pb{
+        .n = n,
+        .nc = nc,
+        .nzev = 1,
+        .ndim = ndim,
+        .pmat = c.data(),
+        .tinv = t.data(),
+        .t = t.data(),
+        .cotm = t.data(),
+        .opt = {.igeni = igeni, .job = job, .nmaild = nmaild, .nlmild = 0, .noildm = noildm}};
+    qelsim::testing::with_listing("point.txt",
+                                  [&] { qs::manpoi(3, pb, s.values(cv), dx.data(), 0.0, s.ires, work()); });
     listing_ = qelkin::testing::read_file("point.txt");
     return s;
   }
@@ -129,6 +147,9 @@ class PointSolver : public qelsim::testing::EngineTest {
   Vec rwk_ = Vec(2000);
   double rpar_[1] = {0};
   int ipar_[20] = {};
+  qs::SolverArrays work() {
+    return {.liw = 100, .iw = iwk_.data(), .lrw = 2000, .rw = rwk_.data(), .rpar = rpar_, .ipar = ipar_};
+  }
   std::string listing_;
   qs::Mansrc saved_{};
   qs::Bmix saved_mix_{};
@@ -407,16 +428,28 @@ TEST_F(PointSolver, TrajectoryStateAnalysedIntoItsColumn) {
   // Vertex column layout: 1 coordinate, 4 state, 4 rates, 15 diagnostics, 8 eigenvalues.
   qs::blocor = {1, 2, 6, 10, 25, 0, 25};
   const int nprop = 32, m = 2;
-  Vec prop(3 * nprop, -7.0);
+  qs::GeneratorTable g;
+  g.n = n;
+  g.nc = m;
+  g.ndim = 1;
+  g.nzev = 1;
+  g.nprop = nprop;
+  g.prop.assign(3 * nprop, -7.0);
   const Vec x0 = start();
-  for (int j = 0; j < n; ++j) prop[nprop + 1 + j] = x0[j];
-  std::vector<int> iret(3, 99);
-  Vec rv(15);
-  const Vec c = pmat(), t = identity();
-  qelsim::testing::with_listing("calevi.txt", [&] {
-    qs::calevi(2, n, 1, 1, m, nprop, prop.data(), iret.data(), 15, rv.data(), 100, iwk_.data(), 2000, rwk_.data(),
-               ipar_, rpar_, c.data(), t.data(), t.data());
-  });
+  for (int j = 0; j < n; ++j) g.prop[nprop + 1 + j] = x0[j];
+  g.iret.assign(3, 99);
+  g.rv.assign(15, 0.0);
+  g.cmat = pmat();
+  g.t = g.tinv = identity();
+  g.rpar = rpar_;
+  g.ipar = ipar_;
+  g.liw = 100;
+  g.iwork = iwk_.data();
+  g.lrw = 2000;
+  g.rwork = rwk_.data();
+  qelsim::testing::with_listing("calevi.txt", [&] { qs::calevi(g, 2); });
+  const Vec& prop = g.prop;
+  const std::vector<int>& iret = g.iret;
   EXPECT_EQ(iret[1], 0);
   EXPECT_EQ(iret[0], 99);
   Vec f(n);
@@ -454,9 +487,9 @@ TEST_F(PointSolver, SingularEquationsAreReportedAsFailedCorrector) {
   const Vec t = identity();
   Vec dx(n, 0.1);
   qelsim::testing::with_listing("singular.txt", [&] {
-    qs::manpoi(3, n, s.x.data(), s.f.data(), 2, cv.data(), s.cvout.data(), 15, s.rv.data(), s.ires, 100, iwk_.data(),
-               2000, rwk_.data(), rpar_, ipar_, 1, 1, 0, 0, 0, 0, 0, 0.0, dx.data(), c.data(), t.data(), t.data(),
-               t.data(), s.wr.data(), s.wi.data(), s.vl.data(), s.vr.data());
+    const qs::PointProblem pb{
+        .n = n, .nc = 2, .nzev = 1, .ndim = 1, .pmat = c.data(), .tinv = t.data(), .t = t.data(), .cotm = t.data()};
+    qs::manpoi(3, pb, s.values(cv), dx.data(), 0.0, s.ires, work());
   });
   const std::string out = qelkin::testing::read_file("singular.txt");
   EXPECT_EQ(s.ires, 1);
@@ -527,24 +560,37 @@ TEST_F(PointSolver, InconsistentCountsEndTheRun) {
   Vec x = start(), dx(n, 0.0);
   int kprint = 0, ires = 0, ineg = 0, ierr = 0;
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
-                qs::egvsol(0, n, 11, 1, x.data(), cv.data(), c.data(), dx.data(), 100, iwk_.data(), 2000, rwk_.data(),
-                           rpar_, ipar_, kprint, 6, 6, ires, ineg, ierr);
+                const qs::PointProblem pb{.n = n, .nc = 11, .nzev = 1, .pmat = c.data()};
+                qs::egvsol(pb, x.data(), cv.data(), dx.data(), work(), kprint, 6, 6, ires, ineg, ierr);
               }),
               ::testing::ExitedWithCode(1), "NC > MNCV in EGVSOL");
   // Fewer controlled variables than conserved directions.
   Vec f(n), cvout(1), rv(15), wr(n), wi(n), vl(n * n), vr(n * n);
   const Vec t = identity();
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
-                qs::manpoi(3, n, x.data(), f.data(), 1, cv.data(), cvout.data(), 15, rv.data(), ires, 100, iwk_.data(),
-                           2000, rwk_.data(), rpar_, ipar_, 2, 1, 0, 0, 0, 0, 0, 0.0, dx.data(), c.data(), t.data(),
-                           t.data(), t.data(), wr.data(), wi.data(), vl.data(), vr.data());
+                const qs::PointProblem pb{.n = n,
+                                          .nc = 1,
+                                          .nzev = 2,
+                                          .ndim = 1,
+                                          .pmat = c.data(),
+                                          .tinv = t.data(),
+                                          .t = t.data(),
+                                          .cotm = t.data()};
+                qs::manpoi(3, pb,
+                           {.x = x.data(),
+                            .f = f.data(),
+                            .cv = cv.data(),
+                            .cvout = cvout.data(),
+                            .lrv = 15,
+                            .rv = rv.data(),
+                            .eig = {.wr = wr.data(), .wi = wi.data(), .vl = vl.data(), .vr = vr.data()}},
+                           dx.data(), 0.0, ires, work());
               }),
               ::testing::ExitedWithCode(1), "fatal error detected");
   // States beyond the solver's capacity are refused before anything is read.
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
-                qs::manpoi(3, qs::mxnpoi + 1, nullptr, nullptr, 2, nullptr, nullptr, 15, nullptr, ires, 0, nullptr, 0,
-                           nullptr, rpar_, ipar_, 1, 1, 0, 0, 0, 0, 0, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, nullptr, nullptr, nullptr);
+                const qs::PointProblem pb{.n = qs::mxnpoi + 1, .nc = 2, .nzev = 1, .ndim = 1};
+                qs::manpoi(3, pb, {.lrv = 15}, nullptr, 0.0, ires, {.rpar = rpar_, .ipar = ipar_});
               }),
               ::testing::ExitedWithCode(1), "outside the limits of -MANPOI-");
 }

@@ -236,11 +236,24 @@ TEST_P(H2AirPoint, FastSourceComponentVanishes) {
   std::vector<int> iwk(200);
   Vec rwk(4000);
   int ires = -99;
-  qt::with_listing("point.txt", [&] {
-    qelsim::manpoi(3, n, x.data(), f.data(), nc, cv.data(), cvout.data(), 15, rv.data(), ires, 200, iwk.data(), 4000,
-                   rwk.data(), rpar(), ipar(), nzev, ndim, 0, 0, 0, 0, 0, 0.0, dx.data(), c.data(), t.data(),
-                   t.data(), t.data(), wr.data(), wi.data(), vl.data(), vr.data());
-  });
+  const qelsim::PointProblem pb{.n = n,
+                                .nc = nc,
+                                .nzev = nzev,
+                                .ndim = ndim,
+                                .pmat = c.data(),
+                                .tinv = t.data(),
+                                .t = t.data(),
+                                .cotm = t.data()};
+  const qelsim::PointValues point{.x = x.data(),
+                                  .f = f.data(),
+                                  .cv = cv.data(),
+                                  .cvout = cvout.data(),
+                                  .lrv = 15,
+                                  .rv = rv.data(),
+                                  .eig = {.wr = wr.data(), .wi = wi.data(), .vl = vl.data(), .vr = vr.data()}};
+  const qelsim::SolverArrays work{
+      .liw = 200, .iw = iwk.data(), .lrw = 4000, .rw = rwk.data(), .rpar = rpar(), .ipar = ipar()};
+  qt::with_listing("point.txt", [&] { qelsim::manpoi(3, pb, point, dx.data(), 0.0, ires, work); });
   ASSERT_EQ(ires, 0) << qelkin::testing::read_file("point.txt");
   for (int i = 1; i <= nc; ++i) {
     double v = 0.0;
@@ -318,14 +331,27 @@ TEST_F(MasresH2Air, RelaxationLeavesIldmPointsInPlace) {
   for (int i = 0; i < n; ++i) t[i + i * n] = 1.0;
   std::vector<int> iwk(200);
   Vec rwk(4000);
+  const qelsim::PointProblem pb{.n = n,
+                                .nc = nc,
+                                .nzev = nzev,
+                                .ndim = ndim,
+                                .pmat = c.data(),
+                                .tinv = t.data(),
+                                .t = t.data(),
+                                .cotm = t.data()};
+  const qelsim::PointValues point{.x = x.data(),
+                                  .f = f.data(),
+                                  .cv = cv.data(),
+                                  .cvout = cvout.data(),
+                                  .lrv = 15,
+                                  .rv = rv.data(),
+                                  .eig = {.wr = wr.data(), .wi = wi.data(), .vl = vl.data(), .vr = vr.data()}};
+  const qelsim::SolverArrays work{
+      .liw = 200, .iw = iwk.data(), .lrw = 4000, .rw = rwk.data(), .rpar = rpar(), .ipar = ipar()};
   for (int l = 1; l <= nvert; ++l) {
     cv[nzev] = h2o_eq * (1.0 - 0.01 * l);
     int ires = -99;
-    qt::with_listing("point.txt", [&] {
-      qelsim::manpoi(3, n, x.data(), f.data(), nc, cv.data(), cvout.data(), 15, rv.data(), ires, 200, iwk.data(),
-                     4000, rwk.data(), rpar(), ipar(), nzev, ndim, 0, 0, 0, 0, 0, 0.0, dx.data(), c.data(), t.data(),
-                     t.data(), t.data(), wr.data(), wi.data(), vl.data(), vr.data());
-    });
+    qt::with_listing("point.txt", [&] { qelsim::manpoi(3, pb, point, dx.data(), 0.0, ires, work); });
     ASSERT_EQ(ires, 0) << l << qelkin::testing::read_file("point.txt");
     prop[nprop * (l - 1)] = l;
     std::copy(x.begin(), x.end(), prop.begin() + nprop * (l - 1) + ndim);

@@ -595,8 +595,10 @@ TEST_F(H2AirTable, AutomaticParametrisationWithTheEngineSourceTerm) {
   std::vector<int> iw(2 * n);
   qs::ildmop.manpar = 0;
   qt::with_listing("out.txt", [&] {
-    qs::autpar(0, n, nzev_, y.data(), e.data(), e.data(), nc_, pmat.data(), pnew.data(), 2 * n, iw.data(),
-               n * n + n, rw.data(), ipar(), qs::bparm.rpar.data(), 6);
+    qs::autpar(0, n, nzev_, y.data(), e.data(), e.data(), nc_, pmat.data(), pnew.data(),
+               {.liw = 2 * n, .iw = iw.data(), .lrw = n * n + n, .rw = rw.data(), .rpar = qs::bparm.rpar.data(),
+                .ipar = ipar()},
+               6);
   });
   for (int i = 0; i < nc_ - 1; ++i)
     for (int j = 0; j < n; ++j) EXPECT_EQ(pnew[i + nc_ * j], pmat[i + nc_ * j]);

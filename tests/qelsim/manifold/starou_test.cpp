@@ -265,8 +265,8 @@ class Autpar : public qt::EngineTest {
     Vec y(n, 1.0), rw(std::max(lrw, 1)), pnew(m * n, -7.0);
     std::vector<int> iw(std::max(liw, 1));
     const Vec e = identity(n);
-    qs::autpar(iadd, n, nzev, y.data(), e.data(), e.data(), m, pmat.data(), pnew.data(), liw, iw.data(), lrw,
-               rw.data(), nullptr, nullptr, 6, qt::linear_rhs, qt::linear_jac);
+    qs::autpar(iadd, n, nzev, y.data(), e.data(), e.data(), m, pmat.data(), pnew.data(),
+               {.liw = liw, .iw = iw.data(), .lrw = lrw, .rw = rw.data()}, 6, qt::linear_rhs, qt::linear_jac);
     return pnew;
   }
   qs::Ildmop saved_;
