@@ -63,6 +63,27 @@ struct PlotData {
   double y[12] = {0, 4, 8, 12, 16, 20, 5, 5, 5, 5, 5, 5};
   double ymin[2] = {0, 0}, ymax[2] = {0, 0};
   std::string names[2] = {"Y1      ", "Y2      "};
+  // Both curves against x; the x range given (the dispatch replaces it by
+  // the data's unless KEEP) and the y ranges in ymin/ymax, or in LO/HI.
+  qelsim::PlotAxes axes(double xmin, double xmax, int keep = 0, double* lo = nullptr, double* hi = nullptr) {
+    return {.nx = 6,
+            .x = x,
+            .ldx = 1,
+            .iox = 1,
+            .xmin = xmin,
+            .xmax = xmax,
+            .xname = "  t(s)  ",
+            .xsca = 1.0,
+            .nvar = 2,
+            .y = y,
+            .ldy = 6,
+            .ioy = 1,
+            .keep = keep,
+            .ymin = lo != nullptr ? lo : ymin,
+            .ymax = hi != nullptr ? hi : ymax,
+            .ynames = names,
+            .ysca = 1.0};
+  }
 };
 
 class PrinterPlot : public qt::EngineTest {};
@@ -70,42 +91,8 @@ class PrinterPlot : public qt::EngineTest {};
 TEST_F(PrinterPlot, SideBySideAndStackedAgainstExpectedText) {
   PlotData d;
   qt::with_listing("listing.txt", [&] {
-    qelsim::pltsim(2, 1, 2, 6,
-                   {.nx = 6,
-                    .x = d.x,
-                    .ldx = 1,
-                    .iox = 1,
-                    .xmin = 0,
-                    .xmax = 0,
-                    .xname = "  t(s)  ",
-                    .xsca = 1.0,
-                    .nvar = 2,
-                    .y = d.y,
-                    .ldy = 6,
-                    .ioy = 1,
-                    .keep = 0,
-                    .ymin = d.ymin,
-                    .ymax = d.ymax,
-                    .ynames = d.names,
-                    .ysca = 1.0});
-    qelsim::pltsim(-2, 1, 2, 6,
-                   {.nx = 6,
-                    .x = d.x,
-                    .ldx = 1,
-                    .iox = 1,
-                    .xmin = 0,
-                    .xmax = 0,
-                    .xname = "  t(s)  ",
-                    .xsca = 1.0,
-                    .nvar = 2,
-                    .y = d.y,
-                    .ldy = 6,
-                    .ioy = 1,
-                    .keep = 0,
-                    .ymin = d.ymin,
-                    .ymax = d.ymax,
-                    .ynames = d.names,
-                    .ysca = 1.0});
+    qelsim::pltsim(2, 1, 2, 6, d.axes(0, 0));
+    qelsim::pltsim(-2, 1, 2, 6, d.axes(0, 0));
   });
   EXPECT_EQ(rstrip_lines(read_file("listing.txt")),
             rstrip_lines(read_file(std::string(QELKIN_TEST_DIR) + "/output/printplot/plot.listing")));
@@ -120,24 +107,7 @@ TEST_F(PrinterPlot, TransposedLayoutGivesTheSamePlot) {
   double x2[12];  // X(1, i) of a matrix with leading dimension 2
   for (int p = 0; p < 6; ++p) x2[2 * p] = d.x[p], x2[2 * p + 1] = -1.0;
   qt::with_listing("a.txt", [&] {
-    qelsim::pltsim(2, 1, 2, 6,
-                   {.nx = 6,
-                    .x = d.x,
-                    .ldx = 1,
-                    .iox = 1,
-                    .xmin = 0,
-                    .xmax = 0,
-                    .xname = "  t(s)  ",
-                    .xsca = 1.0,
-                    .nvar = 2,
-                    .y = d.y,
-                    .ldy = 6,
-                    .ioy = 1,
-                    .keep = 0,
-                    .ymin = d.ymin,
-                    .ymax = d.ymax,
-                    .ynames = d.names,
-                    .ysca = 1.0});
+    qelsim::pltsim(2, 1, 2, 6, d.axes(0, 0));
   });
   qt::with_listing("b.txt", [&] {
     qelsim::pltsim(2, 1, 2, 6,
@@ -223,23 +193,7 @@ TEST_F(PrinterPlot, DispatchPairsCurvesAndStartsPages) {
   double xmin = 0, xmax = 0;
   qt::with_listing("three.txt", [&] {
     {
-      qelsim::PlotAxes axes{.nx = 6,
-                            .x = d.x,
-                            .ldx = 1,
-                            .iox = 1,
-                            .xmin = xmin,
-                            .xmax = xmax,
-                            .xname = "  t(s)  ",
-                            .xsca = 1.0,
-                            .nvar = 2,
-                            .y = d.y,
-                            .ldy = 6,
-                            .ioy = 1,
-                            .keep = 0,
-                            .ymin = d.ymin,
-                            .ymax = d.ymax,
-                            .ynames = d.names,
-                            .ysca = 1.0};
+      qelsim::PlotAxes axes = d.axes(xmin, xmax);
       qelsim::plotou(nucall, 1, 3, ispo3, 6, 0, 0, "N", 6, "header", axes);
       xmin = axes.xmin;
       xmax = axes.xmax;
@@ -254,23 +208,7 @@ TEST_F(PrinterPlot, DispatchPairsCurvesAndStartsPages) {
   EXPECT_EQ(three.substr(three.size() - 2), " \n");      // closing line
   qt::with_listing("five.txt", [&] {
     {
-      qelsim::PlotAxes axes{.nx = 6,
-                            .x = d.x,
-                            .ldx = 1,
-                            .iox = 1,
-                            .xmin = xmin,
-                            .xmax = xmax,
-                            .xname = "  t(s)  ",
-                            .xsca = 1.0,
-                            .nvar = 2,
-                            .y = d.y,
-                            .ldy = 6,
-                            .ioy = 1,
-                            .keep = 0,
-                            .ymin = d.ymin,
-                            .ymax = d.ymax,
-                            .ynames = d.names,
-                            .ysca = 1.0};
+      qelsim::PlotAxes axes = d.axes(xmin, xmax);
       qelsim::plotou(nucall, 1, 5, ispo5, 6, 0, 1, "N", 6, "header", axes);
       xmin = axes.xmin;
       xmax = axes.xmax;
@@ -283,23 +221,7 @@ TEST_F(PrinterPlot, DispatchPairsCurvesAndStartsPages) {
   // No curve, nothing drawn; the counter still moves.
   qt::with_listing("none.txt", [&] {
     {
-      qelsim::PlotAxes axes{.nx = 6,
-                            .x = d.x,
-                            .ldx = 1,
-                            .iox = 1,
-                            .xmin = xmin,
-                            .xmax = xmax,
-                            .xname = "  t(s)  ",
-                            .xsca = 1.0,
-                            .nvar = 2,
-                            .y = d.y,
-                            .ldy = 6,
-                            .ioy = 1,
-                            .keep = 0,
-                            .ymin = d.ymin,
-                            .ymax = d.ymax,
-                            .ynames = d.names,
-                            .ysca = 1.0};
+      qelsim::PlotAxes axes = d.axes(xmin, xmax);
       qelsim::plotou(nucall, 1, 0, ispo5, 6, 0, 0, "N", 6, "header", axes);
       xmin = axes.xmin;
       xmax = axes.xmax;
@@ -387,23 +309,7 @@ TEST_F(LibraryPlot, PostScriptPlotIsOneFinishedPageWithOneLegendRowPerCurve) {
   double xmin = 7, xmax = 7;  // replaced: ranges come from the data
   qt::with_listing("listing.txt", [&] {
     {
-      qelsim::PlotAxes axes{.nx = 6,
-                            .x = d.x,
-                            .ldx = 1,
-                            .iox = 1,
-                            .xmin = xmin,
-                            .xmax = xmax,
-                            .xname = "  t(s)  ",
-                            .xsca = 1.0,
-                            .nvar = 2,
-                            .y = d.y,
-                            .ldy = 6,
-                            .ioy = 1,
-                            .keep = 0,
-                            .ymin = d.ymin,
-                            .ymax = d.ymax,
-                            .ynames = d.names,
-                            .ysca = 1.0};
+      qelsim::PlotAxes axes = d.axes(xmin, xmax);
       qelsim::plotou(nucall, 1, 2, ispo, -1, 0, 1, "N", 6, "header", axes);
       xmin = axes.xmin;
       xmax = axes.xmax;
@@ -447,23 +353,7 @@ TEST_F(LibraryPlot, GivenRangesAreKept) {
   double lo[2] = {0, 0}, hi[2] = {40, 40};
   qt::with_listing("listing.txt", [&] {
     {
-      qelsim::PlotAxes axes{.nx = 6,
-                            .x = d.x,
-                            .ldx = 1,
-                            .iox = 1,
-                            .xmin = xmin,
-                            .xmax = xmax,
-                            .xname = "  t(s)  ",
-                            .xsca = 1.0,
-                            .nvar = 2,
-                            .y = d.y,
-                            .ldy = 6,
-                            .ioy = 1,
-                            .keep = 1,
-                            .ymin = lo,
-                            .ymax = hi,
-                            .ynames = d.names,
-                            .ysca = 1.0};
+      qelsim::PlotAxes axes = d.axes(xmin, xmax, 1, lo, hi);
       qelsim::plotou(nucall, 1, 1, ispo, -1, 0, 0, "N", 6, "header", axes);
       xmin = axes.xmin;
       xmax = axes.xmax;
@@ -486,23 +376,7 @@ TEST_F(LibraryPlot, ScreenPlotWithoutDisplayGoesToTheFileAndEndsTheCall) {
   // nobody can answer its menu, so the file is finished within the call.
   qt::with_listing("listing.txt", [&] {
     {
-      qelsim::PlotAxes axes{.nx = 6,
-                            .x = d.x,
-                            .ldx = 1,
-                            .iox = 1,
-                            .xmin = xmin,
-                            .xmax = xmax,
-                            .xname = "  t(s)  ",
-                            .xsca = 1.0,
-                            .nvar = 2,
-                            .y = d.y,
-                            .ldy = 6,
-                            .ioy = 1,
-                            .keep = 0,
-                            .ymin = d.ymin,
-                            .ymax = d.ymax,
-                            .ynames = d.names,
-                            .ysca = 1.0};
+      qelsim::PlotAxes axes = d.axes(xmin, xmax);
       qelsim::plotou(nucall, 1, 2, ispo, 0, 0, 1, "N", 6, "header", axes);
       xmin = axes.xmin;
       xmax = axes.xmax;
@@ -532,46 +406,14 @@ TEST_F(LibraryPlot, AddOptionDrawsTheSeriesIntoOneWindow) {
       diviva::krowop(type, other);
     }
     {
-      qelsim::PlotAxes axes{.nx = 6,
-                            .x = d.x,
-                            .ldx = 1,
-                            .iox = 1,
-                            .xmin = xmin,
-                            .xmax = xmax,
-                            .xname = "  t(s)  ",
-                            .xsca = 1.0,
-                            .nvar = 2,
-                            .y = d.y,
-                            .ldy = 6,
-                            .ioy = 1,
-                            .keep = 0,
-                            .ymin = d.ymin,
-                            .ymax = d.ymax,
-                            .ynames = d.names,
-                            .ysca = 1.0};
+      qelsim::PlotAxes axes = d.axes(xmin, xmax);
       qelsim::plotou(nucall, 1, 1, first, -1, 0, 0, "O", 6, "header", axes);
       xmin = axes.xmin;
       xmax = axes.xmax;
     }
     EXPECT_EQ(nucall, 1);  // add mode: the window stays open
     {
-      qelsim::PlotAxes axes{.nx = 6,
-                            .x = d.x,
-                            .ldx = 1,
-                            .iox = 1,
-                            .xmin = xmin,
-                            .xmax = xmax,
-                            .xname = "  t(s)  ",
-                            .xsca = 1.0,
-                            .nvar = 2,
-                            .y = d.y,
-                            .ldy = 6,
-                            .ioy = 1,
-                            .keep = 1,
-                            .ymin = d.ymin,
-                            .ymax = d.ymax,
-                            .ynames = d.names,
-                            .ysca = 1.0};
+      qelsim::PlotAxes axes = d.axes(xmin, xmax, 1);
       qelsim::plotou(nucall, 1, 1, second, -1, 0, 0, "O", 6, "header", axes);
       xmin = axes.xmin;
       xmax = axes.xmax;
