@@ -202,6 +202,53 @@ TEST_F(MasresH2Air, RejectedStateLeavesOutputsAlone) {
   for (double v : jm) EXPECT_EQ(v, 4.0);
 }
 
+// One point solve of manpoi from X0 with the unit basis (T = T^-1 = I)
+// and the parametrisation C (NC x N) with targets CV: the solver's
+// problem, the point's values and the work arrays, kept together.
+struct PointSolve {
+  PointSolve(const Vec& x0, Vec& c, Vec& cv, int nc, int nzev, int ndim, double* rpar, int* ipar)
+      : n(static_cast<int>(x0.size())),
+        x(x0),
+        f(x0.size()),
+        cvout(static_cast<std::size_t>(nc)),
+        rv(15),
+        wr(x0.size()),
+        wi(x0.size()),
+        vl(x0.size() * x0.size()),
+        vr(x0.size() * x0.size()),
+        t(x0.size() * x0.size(), 0.0),
+        dx(x0.size(), 0.0),
+        rwk(4000),
+        iwk(200) {
+    for (int i = 0; i < n; ++i) t[static_cast<std::size_t>(i + i * n)] = 1.0;
+    pb = {.n = n, .nc = nc, .nzev = nzev, .ndim = ndim, .pmat = c.data(), .tinv = t.data(), .t = t.data(),
+          .cotm = t.data()};
+    point = {.x = x.data(),
+             .f = f.data(),
+             .cv = cv.data(),
+             .cvout = cvout.data(),
+             .lrv = 15,
+             .rv = rv.data(),
+             .eig = {.wr = wr.data(), .wi = wi.data(), .vl = vl.data(), .vr = vr.data()}};
+    work = {.liw = 200, .iw = iwk.data(), .lrw = 4000, .rw = rwk.data(), .rpar = rpar, .ipar = ipar};
+  }
+  PointSolve(const PointSolve&) = delete;
+  PointSolve& operator=(const PointSolve&) = delete;
+  // manpoi's IRES, its listing in LISTING.
+  int solve(const std::string& listing) {
+    int ires = -99;
+    qt::with_listing(listing, [&] { qelsim::manpoi(3, pb, point, dx.data(), 0.0, ires, work); });
+    return ires;
+  }
+
+  int n;
+  Vec x, f, cvout, rv, wr, wi, vl, vr, t, dx, rwk;
+  std::vector<int> iwk;
+  qelsim::PointProblem pb{};
+  qelsim::PointValues point{};
+  qelsim::SolverArrays work{};
+};
+
 // A point of the hydrogen-air ILDM: enthalpy, pressure and the four element
 // contents fixed, water (and hydrogen for two dimensions) as reaction
 // progress.  The solved point has no source component in the fast subspace.
@@ -231,30 +278,9 @@ TEST_P(H2AirPoint, FastSourceComponentVanishes) {
     cv[i - 1] = v;
   }
   cv[nzev] *= 0.99;  // a little less water than at equilibrium
-  Vec x = x0, f(n), cvout(nc), rv(15), wr(n), wi(n), vl(n * n), vr(n * n), t(n * n, 0.0), dx(n, 0.0);
-  for (int i = 0; i < n; ++i) t[i + i * n] = 1.0;
-  std::vector<int> iwk(200);
-  Vec rwk(4000);
-  int ires = -99;
-  const qelsim::PointProblem pb{.n = n,
-                                .nc = nc,
-                                .nzev = nzev,
-                                .ndim = ndim,
-                                .pmat = c.data(),
-                                .tinv = t.data(),
-                                .t = t.data(),
-                                .cotm = t.data()};
-  const qelsim::PointValues point{.x = x.data(),
-                                  .f = f.data(),
-                                  .cv = cv.data(),
-                                  .cvout = cvout.data(),
-                                  .lrv = 15,
-                                  .rv = rv.data(),
-                                  .eig = {.wr = wr.data(), .wi = wi.data(), .vl = vl.data(), .vr = vr.data()}};
-  const qelsim::SolverArrays work{
-      .liw = 200, .iw = iwk.data(), .lrw = 4000, .rw = rwk.data(), .rpar = rpar(), .ipar = ipar()};
-  qt::with_listing("point.txt", [&] { qelsim::manpoi(3, pb, point, dx.data(), 0.0, ires, work); });
-  ASSERT_EQ(ires, 0) << qelkin::testing::read_file("point.txt");
+  PointSolve ps(x0, c, cv, nc, nzev, ndim, rpar(), ipar());
+  ASSERT_EQ(ps.solve("point.txt"), 0) << qelkin::testing::read_file("point.txt");
+  const Vec &x = ps.x, &f = ps.f, &rv = ps.rv, &wr = ps.wr, &vl = ps.vl;
   for (int i = 1; i <= nc; ++i) {
     double v = 0.0;
     for (int j = 1; j <= n; ++j) v += C(i, j) * x[j - 1];
@@ -327,32 +353,11 @@ TEST_F(MasresH2Air, RelaxationLeavesIldmPointsInPlace) {
   constexpr int nvert = 6;
   const int nprop = ndim + 2 * n + 15;
   Vec prop(static_cast<std::size_t>(nprop * nvert), 0.0);
-  Vec x = x0, f(n), cvout(nc), rv(15), wr(n), wi(n), vl(n * n), vr(n * n), t(n * n, 0.0), dx(n, 0.0);
-  for (int i = 0; i < n; ++i) t[i + i * n] = 1.0;
-  std::vector<int> iwk(200);
-  Vec rwk(4000);
-  const qelsim::PointProblem pb{.n = n,
-                                .nc = nc,
-                                .nzev = nzev,
-                                .ndim = ndim,
-                                .pmat = c.data(),
-                                .tinv = t.data(),
-                                .t = t.data(),
-                                .cotm = t.data()};
-  const qelsim::PointValues point{.x = x.data(),
-                                  .f = f.data(),
-                                  .cv = cv.data(),
-                                  .cvout = cvout.data(),
-                                  .lrv = 15,
-                                  .rv = rv.data(),
-                                  .eig = {.wr = wr.data(), .wi = wi.data(), .vl = vl.data(), .vr = vr.data()}};
-  const qelsim::SolverArrays work{
-      .liw = 200, .iw = iwk.data(), .lrw = 4000, .rw = rwk.data(), .rpar = rpar(), .ipar = ipar()};
+  PointSolve ps(x0, c, cv, nc, nzev, ndim, rpar(), ipar());
+  const Vec& x = ps.x;
   for (int l = 1; l <= nvert; ++l) {
     cv[nzev] = h2o_eq * (1.0 - 0.01 * l);
-    int ires = -99;
-    qt::with_listing("point.txt", [&] { qelsim::manpoi(3, pb, point, dx.data(), 0.0, ires, work); });
-    ASSERT_EQ(ires, 0) << l << qelkin::testing::read_file("point.txt");
+    ASSERT_EQ(ps.solve("point.txt"), 0) << l << qelkin::testing::read_file("point.txt");
     prop[nprop * (l - 1)] = l;
     std::copy(x.begin(), x.end(), prop.begin() + nprop * (l - 1) + ndim);
   }
