@@ -127,7 +127,7 @@ void dntmul(int nd0, int nd1, int nd2, int nd2m, const double* a, const double* 
 
 void dpitsl(const LineGrid& grid, const double* a, double* b, const double* c, double* rhs, double* x, double* w,
             double rtol, double /*atol*/, int maxit, int ijgs, int& ifail) {
-  const auto [n, nd0, nd1, nd2, nd2m] = grid;
+  const int n = grid.n, nd0 = grid.nd0, nd1 = grid.nd1, nd2 = grid.nd2, nd2m = grid.nd2m;
   const Lines g{nd0, nd1};
   if (ijgs != 3 && ijgs != -3 && !factor_lines(g, nd2, b)) {
     ifail = 1;
@@ -186,7 +186,7 @@ void dpitsl(const LineGrid& grid, const double* a, double* b, const double* c, d
 
 void dnitsl(const LineGrid& grid, const double* a, double* b, const double* c, double* rhs, double* x, double* w,
             double rtol, double atol, int maxit, int ijgs, int& ifail) {
-  const auto [n, nd0, nd1, nd2, nd2m] = grid;
+  const int n = grid.n, nd0 = grid.nd0, nd1 = grid.nd1, nd2 = grid.nd2, nd2m = grid.nd2m;
   const Lines g{nd0, nd1};
   if (ijgs >= -2 && ijgs <= 2 && !factor_lines(g, nd2, b)) {
     ifail = 1;
