@@ -316,9 +316,13 @@ TEST_P(Equilibrium, EndStateOfALongRunIsTheEquilibriumOfTheThermodynamicData) {
   const double ntot = sum(neq);
   for (std::size_t j = 0; j < m.species.size(); ++j) {
     const double xeq = neq[j] / ntot, xrun = last.x.at(m.species[j]);
-    if (xeq > 1e-7) EXPECT_NEAR(xrun / xeq, 1.0, c.dx) << m.species[j] << " " << xrun << " " << xeq;
+    if (xeq > 1e-7) {
+      EXPECT_NEAR(xrun / xeq, 1.0, c.dx) << m.species[j] << " " << xrun << " " << xeq;
+    }
   }
-  if (c.constant_volume) EXPECT_NEAR(last.pbar * 1e5 / (ntot * kR * teq), 1.0, c.dx);
+  if (c.constant_volume) {
+    EXPECT_NEAR(last.pbar * 1e5 / (ntot * kR * teq), 1.0, c.dx);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -250,7 +250,6 @@ TEST_P(PreproEmpty, EmptyTableGivesTheGoldenFile) {
   int ns = -1, ierr = 0;
   int icord[1] = {0}, iret[1] = {0}, iy[1] = {0}, ivert[2] = {0, 0};
   Vec rw(10);
-  int iw[10] = {};
   // A stale longer fort.96 is replaced.
   write_file("fort.96", std::string(5000, 'x') + "\n");
   qt::with_input("answers.txt", [&] {
@@ -327,7 +326,7 @@ class H2AirTable : public Prepro {
     const auto in_names = input_names();
     Vec e(n * n, 0.0), rw(10);
     for (int i = 0; i < n; ++i) e[i + n * i] = 1.0;
-    int nsp = 0, ierr = 0, iw[10] = {};
+    int nsp = 0, ierr = 0;
     qt::with_input("answers.txt", [&] {
       qt::with_listing("out.txt", [&] {
         qs::GeneratorTable g =

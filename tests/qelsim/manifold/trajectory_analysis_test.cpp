@@ -168,7 +168,9 @@ TEST_F(TrajectoryAnalysis, EveryTrajectoryPointIsAnalysedIntoTheTecplotFile) {
     };
     EXPECT_EQ(zeros(la), zeros(fd)) << "point " << k + 1;
     EXPECT_GE(zeros(la), h2::nzev) << "point " << k + 1;
-    if (k == npts - 1) EXPECT_EQ(zeros(la), h2::nzev);
+    if (k == npts - 1) {
+      EXPECT_EQ(zeros(la), h2::nzev);
+    }
     for (int i = 0; i < n; ++i)
       EXPECT_NEAR(la[i], fd[i], 2e-3 * std::fabs(fd[i]) + 1e-6 * lmax) << "point " << k + 1 << " eigenvalue " << i;
   }

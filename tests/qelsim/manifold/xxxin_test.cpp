@@ -388,7 +388,9 @@ TEST_F(GradientProfiles, StoreGrowsWithTheProfilesRead) {
     EXPECT_NE(qelkin::testing::read_file("listing.txt").find("ABNORMAL END"), std::string::npos);
     EXPECT_EQ(qs::graarr.nprof, c.profiles);
     EXPECT_EQ(qs::graarr.psita.size(), static_cast<std::size_t>(n) * qs::mxgrap * c.profiles);
-    if (c.profiles > 0) EXPECT_EQ(qs::graarr.npgra[0], 2);
+    if (c.profiles > 0) {
+      EXPECT_EQ(qs::graarr.npgra[0], 2);
+    }
   }
 }
 
@@ -424,7 +426,7 @@ TEST_F(VertexTransport, FluxCoefficientsFromTheTransportRoutines) {
   const double xmolm = rho2 / ctot;
   cp /= xmolm;
   std::vector<double> d(ns * ns), dt(ns), dp(ns), dq(ns);
-  double xla2, vis2, dee, dep;
+  double xla2, vis2, dee;
   const diviva::MixtureState state{
       .p = p, .t = t, .rho = rho2, .w = w.data(), .x = x.data(), .xmolm = xmolm, .cp = cp, .hi = hi.data()};
   diviva::TransportCoefficients tc{.ddf = d.data(), .dt = dt.data(), .dp = dp.data(), .dq = dq.data()};
@@ -432,7 +434,6 @@ TEST_F(VertexTransport, FluxCoefficientsFromTheTransportRoutines) {
   xla2 = tc.xlam;
   vis2 = tc.visc;
   dee = tc.qt;
-  dep = tc.qp;
   EXPECT_EQ(xla, xla2);
   EXPECT_EQ(vis, vis2);
   EXPECT_NEAR(dddg, xla2 / (rho2 * cp), 1e-15 * dddg);
