@@ -21,14 +21,12 @@ int main(int argc, char** argv) {
 
   const QDir appDir(QCoreApplication::applicationDirPath());
   // The log of the front end that ran before is kept as log.previous.txt;
-  // a second front end running at the same time appends to log.txt.
+  // a front end started while another one runs appends to its log.txt.
   const LogFileChoice log = chooseLogFile(appDir.absolutePath());
   qInstallMessageHandler(logOutput);
   gLog.setLogFile(log.file);
   gLog.consoleOutput(false);
-  logDebug({"Vorta GUI started"});
-  logDebug({"Process", static_cast<qint64>(QCoreApplication::applicationPid()),
-            log.shared ? "appends to the log of another front end that runs." : "writes this log."});
+  logStart(log.shared);
 
   QFile css(QStringLiteral(":/styles.css"));
   if (css.open(QIODevice::ReadOnly)) gStyleSheet = QString::fromLatin1(css.readAll());

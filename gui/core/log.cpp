@@ -1,5 +1,6 @@
 #include "gui/core/log.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMutexLocker>
 #include <cstdio>
@@ -50,8 +51,10 @@ void Log::writeToFile(const LogMessage& message) {
   const QIODevice::OpenMode mode = f.exists() ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly;
   if (!f.open(mode)) return;
   const char* level = message.type == LogMessage::Warning ? "WRN" : message.type == LogMessage::Error ? "ERR" : "INF";
-  const QString line = QStringLiteral("%1 %2\t%3\r\n")
-                           .arg(message.time.toString(QStringLiteral("yyMMdd hh:mm:ss")), QLatin1String(level),
+  // The process number tells the lines of front ends that share the log apart.
+  const QString line = QStringLiteral("%1 %2 %3\t%4\r\n")
+                           .arg(message.time.toString(QStringLiteral("yyMMdd hh:mm:ss")),
+                                QString::number(QCoreApplication::applicationPid()), QLatin1String(level),
                                 message.text);
   f.write(line.toUtf8());
   f.close();

@@ -136,10 +136,11 @@ bool Options::loadOptions(const QString& file) {
     const char* def;
   };
   const BcRow rows[] = {
-      {1, "BC_T", QStringLiteral("%1 T [%2K]").arg(tr_(QStringLiteral("TEMPERATURE")), QString(QChar(0x00B0))),
-       "TEMPERATURE", "273.15"},
+      {1, "BC_T", QStringLiteral("%1 T [K]").arg(tr_(QStringLiteral("TEMPERATURE"))), "TEMPERATURE", "273.15"},
       {2, "BC_P", QStringLiteral("%1 P [Bar]").arg(tr_(QStringLiteral("PRESSURE"))), "PRESSURE", "1.0"},
-      {3, "BC_V", QStringLiteral("%1 v [m^3]").arg(tr_(QStringLiteral("CONVECT_VEL"))), "CONVECT_VEL", "1.0"},
+      // V is a relative volume, as the preprocessor reads it: a number
+      // without unit.
+      {3, "BC_V", QStringLiteral("%1 V [1]").arg(tr_(QStringLiteral("CONVECT_VEL"))), "CONVECT_VEL", "1.0"},
   };
   for (const BcRow& r : rows) {
     OOption o;

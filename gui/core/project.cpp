@@ -360,9 +360,30 @@ bool Project::configEditedByHand() const {
   return _generatedBlocks(inp->text) != _generatedBlocks(generatedInput);
 }
 
+int Project::conditionsBlocksInConfig() const {
+  const SchemeExtra* inp = nullptr;
+  for (const SchemeExtra& e : extras)
+    if (e.id == QLatin1String("CUSTOM_INP")) inp = &e;
+  if (inp == nullptr) return 0;
+  // Counted as the regeneration finds them: lines that begin with the keyword.
+  static const QRegularExpression block(QStringLiteral("(^|[\r\n])CONDITIONS"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  int count = 0;
+  for (auto it = block.globalMatch(inp->text); it.hasNext(); it.next()) ++count;
+  return count;
+}
+
+QString Project::overwriteQuestion() const {
+  const int sets = conditionsBlocksInConfig();
+  if (sets > 1) return tr_(QStringLiteral("CONFIG_REPLACE_SCAN")).arg(sets);
+  return tr_(QStringLiteral("CONFIG_REPLACE_ASK"));
+}
+
 void Project::generateFiles() {
   if (nodes.isEmpty()) return;
-  if (configEditedByHand()) {
+  // A scan (several CONDITIONS blocks) gets the options' values in its
+  // first data set only: the user is told so before every change.
+  if (configEditedByHand() || conditionsBlocksInConfig() > 1) {
     const QString* typed = pointerToExtra(QStringLiteral("CUSTOM_INP"));
     const QString current = typed != nullptr ? *typed : QString();
     // The user has chosen to keep this very text: no question until it is

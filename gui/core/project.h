@@ -67,6 +67,12 @@ class Project : public Scheme {
   void setOverwriteCheck(std::function<bool()> check) { overwriteCheck = std::move(check); }
   // Whether those blocks differ from what the options last wrote.
   bool configEditedByHand() const;
+  // The data sets of the configuration text: its CONDITIONS blocks. The
+  // options write into the first one only; with more than one (a scan) the
+  // question above is asked at every change, and says so.
+  int conditionsBlocksInConfig() const;
+  // The question asked before the blocks are replaced.
+  QString overwriteQuestion() const;
 
   // Runs.
   int addExecutor(QString name, QString path, QString failure, QString success,

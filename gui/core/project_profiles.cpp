@@ -181,9 +181,11 @@ QVector<PrjSett> Project::_settingsList() {
     if (in.status() != QDataStream::Ok) break;
     quint32 type = 0;
     if (!storableSetting(*in.device(), type)) {
-      logWarning({"Project::_settingsList(). The setting", s.key, "holds a value of kind", static_cast<unsigned>(type),
-                  "that a project does not store, or more elements than the file holds: it and the settings after it "
-                  "are not read."});
+      logDebug({"Project::_settingsList(). The setting", s.key, "holds a value of kind", static_cast<unsigned>(type),
+                 "that a project does not store, or more elements than the file holds."});
+      logWarning({MsgItem::plain(QStringLiteral("Part of %1 is damaged and could not be read: choose the curves "
+                                                "there again.")
+                                     .arg(Scheme::userNameOfText(kSettingsId)))});
       break;
     }
     in >> s.value;

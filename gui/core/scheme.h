@@ -101,6 +101,11 @@ class Scheme : public QObject {
 
   // Data file.
   static QVector<Scheme*> loadAll(QString file, Options* options);
+  // A stored text as the messages about a damaged file name it: the page
+  // that shows it or the data it holds ("the Config text (Files page)",
+  // "the results (Results and Graph 2D pages)"); detail is the name of the
+  // text's tab on the Files page, when it has one.
+  static QString userNameOfText(const QString& id, const QString& detail = QString());
   bool deleteFromFile(QString file);
 
   const QString& getName() const { return name; }

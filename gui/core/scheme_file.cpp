@@ -154,9 +154,40 @@ const OFile* catalogueFileOf(const Options* options, const QString& id) {
   return nullptr;
 }
 
-// "(Config)": the name the Files page gives a text, for the messages.
-MsgItem shownAs(const QString& detail) {
-  return MsgItem::plain(detail.isEmpty() ? QString() : QStringLiteral("(%1)").arg(detail));
+}  // namespace
+
+// What a stored record is to the user, for the messages about a damaged
+// file: the page that shows it or the data it holds, not the record's name.
+QString Scheme::userNameOfText(const QString& id, const QString& detail) {
+  const QString upper = id.trimmed().toUpper();
+  if (upper == QLatin1String("OUTPUT_DATA")) return QStringLiteral("the results (Results and Graph 2D pages)");
+  if (upper == QLatin1String("COMPUT_DATA")) return QStringLiteral("the states of the results (from which profiles are made)");
+  if (upper == QLatin1String("SETTINGS")) return QStringLiteral("the curves chosen on the Graph 2D page");
+  if (upper.startsWith(QLatin1String("PROFILES_DATA"))) {
+    // PROFILES_DATA_<k> holds the (k+1)-th profile.
+    bool number = false;
+    const int k = upper.mid(14).toInt(&number);
+    return number && upper.size() > 14 && upper[13] == QLatin1Char('_')
+               ? QStringLiteral("profile %1 of the Results page").arg(k + 1)
+               : QStringLiteral("the profiles of the Results page");
+  }
+  if (upper == QLatin1String("RUN_INPUT_SUM")) return QStringLiteral("the note of the settings the stored results were computed from");
+  // A text of the Files page, by the name of its tab.
+  if (!detail.trimmed().isEmpty()) return QStringLiteral("the %1 text (Files page)").arg(detail.trimmed());
+  if (upper == QLatin1String("CUSTOM_INP")) return QStringLiteral("the Config text (Files page)");
+  if (upper == QLatin1String("MECHANISM")) return QStringLiteral("the Mechanism text (Files page)");
+  if (upper == QLatin1String("THERM")) return QStringLiteral("the Them Data text (Files page)");
+  if (upper.isEmpty()) return QStringLiteral("a stored text");
+  return QStringLiteral("the stored text \"%1\"").arg(id.trimmed());
+}
+
+namespace {
+
+// The same with a capital first letter, to begin a message.
+MsgItem named(const QString& id, const QString& detail) {
+  QString name = Scheme::userNameOfText(id, detail);
+  if (!name.isEmpty()) name[0] = name[0].toUpper();
+  return MsgItem::plain(name);
 }
 
 }  // namespace
@@ -185,12 +216,12 @@ void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsign
       const int after = static_cast<int>(count - i - 1);
       QString what;
       if (e.id.isEmpty())
-        what = QStringLiteral("The file ends inside a text: %1 texts could not be read.").arg(after + 1);
+        what = QStringLiteral("The file ends inside a stored text: %1 stored texts could not be read.").arg(after + 1);
       else if (after == 0)
-        what = QStringLiteral("The file ends inside the text \"%1\": it could not be read.").arg(e.id);
+        what = QStringLiteral("The file ends inside %1: it could not be read.").arg(userNameOfText(e.id, e.detail));
       else
-        what = QStringLiteral("The file ends inside the text \"%1\": it and the %2 texts after it could not be read.")
-                   .arg(e.id)
+        what = QStringLiteral("The file ends inside %1: it and the %2 stored texts after it could not be read.")
+                   .arg(userNameOfText(e.id, e.detail))
                    .arg(after);
       logWarning({MsgItem::plain(what)});
       return;
@@ -211,18 +242,18 @@ void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsign
       if (of != nullptr && existing != nullptr && e.text.size() == length) {
         existing->text = e.text;
         if (readIds) readIds->append(existing->id);
-        logWarning({"The text", existing->id, shownAs(existing->detail),
+        logWarning({named(existing->id, existing->detail),
                     "fails its check: the file is damaged inside it. It is kept as it was read and may hold a "
                     "changed character: check it on the Files page."});
         continue;
       }
-      logWarning({"Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt."});
+      logDebug({"Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt."});
       if (of != nullptr && existing != nullptr)
-        logWarning({"The text", existing->id, shownAs(existing->detail),
+        logWarning({named(existing->id, existing->detail),
                     "could not be read: the file is damaged there. The program's default text stands in its "
                     "place."});
-      else if (!e.id.isEmpty())
-        logWarning({"The text", e.id, "could not be read: the file is damaged there. It is left out."});
+      else
+        logWarning({named(e.id, e.detail), "could not be read: the file is damaged there. It is left out."});
       continue;
     }
     if (readIds) readIds->append(e.id);
@@ -345,7 +376,7 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
           for (const SchemeExtra& x : std::as_const(s->extras))
             if (x.id.compare(id, Qt::CaseInsensitive) == 0) held = &x;
           if (!read && held != nullptr)
-            logWarning({"The text", id, shownAs(held->detail),
+            logWarning({named(id, held->detail),
                         "lies in the part that is missing: the program's default text stands in its place."});
         }
       }

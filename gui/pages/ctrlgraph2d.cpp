@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
@@ -482,10 +483,18 @@ void CtrlGraph2d::actionTriggered() {
   }
 }
 
+QString CtrlGraph2d::exportFolder() const {
+  QString folder = dialogFolder ? dialogFolder() : QString();
+  if (folder.isEmpty() && project != nullptr && !project->getDataFile().isEmpty())
+    folder = QFileInfo(project->getDataFile()).absolutePath();
+  return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
 void CtrlGraph2d::exportGraph() {
-  const QString file =
-      QFileDialog::getSaveFileName(this, tr_(QStringLiteral("IMAGE_NAME")), QDir::homePath() + "/untitled.png",
-                                   tr_(QStringLiteral("IMAGE_FILTER")));
+  // Beside the project, as the dialogs of opening, saving and exporting the data.
+  const QString file = QFileDialog::getSaveFileName(this, tr_(QStringLiteral("IMAGE_NAME")),
+                                                    QDir(exportFolder()).filePath(QStringLiteral("untitled.png")),
+                                                    tr_(QStringLiteral("IMAGE_FILTER")));
   if (file.trimmed().isEmpty()) return;
   QImage image(800, 450, QImage::Format_ARGB32);
   if (!graph->exportTo(image)) return;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <QWidget>
 
 class QAction;
@@ -70,6 +71,11 @@ class CtrlGraph2d : public QWidget {
   // The temperature and pressure columns whose start values differ between
   // the data sets.
   QVector<int> scannedColumns() const;
+  // The folder in which the image export's dialog opens: by default that of
+  // the project's file (the home folder when it has none); the main window
+  // gives the Home page's, as its other dialogs use.
+  void setDialogFolder(std::function<QString()> folder) { dialogFolder = std::move(folder); }
+  QString exportFolder() const;
 
  public slots:
   void updateData();
@@ -116,6 +122,7 @@ class CtrlGraph2d : public QWidget {
   bool updating = true;
   bool loading = false;  // the project's curves and switches are being read
   QVector<QAction*> actions;
+  std::function<QString()> dialogFolder;
 };
 
 }  // namespace qelgui

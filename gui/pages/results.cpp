@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -451,6 +452,7 @@ Results::Results(Project* prj, QWidget* parent) : QWidget(parent), project(prj) 
   connect(project, &Project::simulationStarted, this, [this] {
     grid->clear();
     freeTemporary();
+    shownStep = -1;
   });
   // Another project (new, or opened without results): the grid and the time
   // bar no longer show the values of the one it replaced.
@@ -483,21 +485,31 @@ void Results::updateTable(int step) {
   old.swap(temporary);
   const int last = static_cast<int>(out[0].values.size()) - 1;
   const int s = qMin(qMax(step, 0), last);
-  grid->setRowLabels(s);
+  // Every row stays in the grid; the chosen step is the selected row.
+  grid->setRowLabels(0);
   QVector<TableData> columns;
-  for (const OutData& col : out) {
-    if (s == 0) {
-      columns.append({col.name, &col.values});
-    } else {
-      // A column shorter than the first has no value at this row.
-      auto* one = new QVector<float>;
-      if (s < col.values.size()) one->append(col.values[s]);
-      temporary.append(one);
-      columns.append({col.name, one});
-    }
-  }
+  for (const OutData& col : out) columns.append({col.name, &col.values});
   grid->setColumns(columns);
   qDeleteAll(old);
+  showStep(s);
+}
+
+void Results::showStep(int step) {
+  QItemSelectionModel* selection = grid->selectionModel();
+  if (selection == nullptr) return;
+  const bool moved = step != shownStep;
+  shownStep = step;
+  if (step == 0) {
+    // Step 0 is the whole table, no row chosen.
+    if (moved) selection->clearSelection();
+    return;
+  }
+  const QModelIndex at = grid->dataModel()->index(step, 0);
+  if (!at.isValid()) return;
+  // A run that adds rows leaves the selection and the view where they are.
+  if (!moved && selection->isRowSelected(step, QModelIndex())) return;
+  selection->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  grid->scrollTo(at, QAbstractItemView::PositionAtCenter);
 }
 
 void Results::onDataUpdated() { updateTable(bar->currentValue()); }
@@ -508,6 +520,7 @@ void Results::profileSelected(int index) {
   grid->setRowLabels(0, prf->getName().trimmed());
   grid->clear();
   freeTemporary();
+  shownStep = -1;
   for (const ProfData& v : prf->getValues()) {
     auto* one = new QVector<float>{v.value};
     temporary.append(one);

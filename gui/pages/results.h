@@ -168,11 +168,14 @@ class Results : public QWidget {
 
  private:
   void freeTemporary();
+  // Selects the row of the time step and brings it into view.
+  void showStep(int step);
 
   Project* project = nullptr;
   DataTable* grid = nullptr;
   TimeToolBar* bar = nullptr;
   QVector<QVector<float>*> temporary;
+  int shownStep = -1;  // the step whose row was last selected
 };
 
 }  // namespace qelgui

@@ -336,7 +336,12 @@ void Simulator::onFinished() {
   });
 }
 
-void Simulator::onFailed() { failureSeen = true; }
+void Simulator::onFailed() {
+  failureSeen = true;
+  // The page shows the listing of the program that failed.
+  const int failed = project->getCurrentExecutor();
+  if (failed >= 0 && failed < tabWidget->count()) tabWidget->setCurrentIndex(failed);
+}
 
 bool Simulator::mayStart(Project* project, QWidget* parent) {
   if (project->isRunning()) return true;  // the project ignores the request

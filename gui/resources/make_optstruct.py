@@ -120,9 +120,9 @@ opt('condition', 'TSTA', 'First time at which an output is desired [s]', default
 opt('condition', 'TEND', 'Final time of calculation [s]', default='1.00E+04', minmax=True)
 opt('condition', 'NT', 'Number of timesteps used for output [1]', 'The simulation is always performed from t=0 to t=TEND. NT denotes the number of timesteps which are used for output. They do by no means influence the internal order and stepsize control of the integrator (Thus it can happen, that due to very large internal timesteps, some outputs are omitted). If NT is negative, the code will return the solution for each NT-th internal timestep.', default='20')
 woschni = 'In the case of Woschni equation (option WALL)'
-opt('condition', 'S/V', 'Surface-volume ratio [1]', woschni, default='2.38E+02')
-opt('condition', 'TSURR', 'Surface temperature [K]', woschni, default='3.00E+02')
-opt('condition', 'C', 'Heat transfer parameter α [W/(m^2*K)]', woschni, default='2.00E+03')
+opt('condition', 'S/V', 'Surface-volume ratio [1/m]', 'Surface-to-volume ratio of the chamber (S/V of the HEATTRANS block, option WALL): used by the wall correlations 4 and 5 of the engine model; no effect with WALL 1.', default='2.38E+02')
+opt('condition', 'TSURR', 'Surface temperature [K]', 'Temperature of the surroundings, the wall (TSURR of the HEATTRANS block, option WALL).', default='3.00E+02')
+opt('condition', 'C', 'Heat transfer constant α towards the wall [W/(kg*K)]', 'Newton coefficient between the wall and the zones at the ends of the chain, per kg of the zone (CHT1 of the HEATTRANS block, option WALL 1).', default='2.00E+03')
 opt('condition', 'VPIST', 'Mean piston velocity [m/s]', woschni, default='2.00E+03')
 opt('condition', 'FLOWPA', 'Mean piston velocity [m/s]', 'The calculation of mass losses by Blowby in St.Venant and Wantzel equation (BLOWBY option)', default='2.00E+03')
 w('  </group>')

@@ -40,7 +40,7 @@ BOUND_COND|Boundary conditions
 BC_CONCENTR|Concentration of
 PRESSURE|Pressure
 TEMPERATURE|Temperature
-CONVECT_VEL|Reactor volume
+CONVECT_VEL|Relative volume
 EIG_PRESSURE|Eigen value of the pressure gradient
 SPECIES_USED|Species "%NAME" is used: "%OPTION"
 SPECIES_DLT_FAIL|Cannot delete species "%NAME" because it is in use
@@ -86,6 +86,7 @@ FILE_SAVE_FAILURE|Failed to save File
 SCHEMES_DAT_MISSING|Schemes Database is missing!
 SCHEMES_DAT_MISSING_INFO|%FILE is required for programme start
 CONFIG_REPLACE_ASK|The Config text was edited by hand. Replace its OPTIONS, SPECIES and CONDITIONS blocks with the values of the Options page?\nNo keeps the text as typed.
+CONFIG_REPLACE_SCAN|The Config text holds %1 data sets (CONDITIONS blocks). Replace its OPTIONS and SPECIES blocks and the CONDITIONS block of data set 1 with the values of the Options page? The CONDITIONS blocks of data sets 2 to %1 stay as typed: change them on the Files page.\nNo keeps the text as typed.
 TEMP_DIR_SHOW|Show temporary folder
 ABOUT|About QELKIN
 MENU_PROJECT|&Project
@@ -157,7 +158,7 @@ SIM_NOT_STARTED|The simulation does not start.
 SIM_CANNOT_START|The simulation cannot start.
 RUN_FROM_CONFIG|Run from the configuration
 NONE|none
-PRJ_FILTER|Vorta Project (*.%1)
+PRJ_FILTER|Qelkin Project (*.%1)
 SIM_STILL_RUNNING|A simulation is still running.
 SIM_STOP|Stop the simulation
 PRJ_LOADED|Project has been loaded!
@@ -224,7 +225,7 @@ AXIS_SCALED|%1 × %2
 AXIS_SPECIES|%1 (%2)
 TREE_PROJECT_FILE|%1 (made from the scheme "%2")'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 224
+assert len(rows) == 225
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

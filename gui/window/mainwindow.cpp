@@ -105,8 +105,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   // Text typed into the Config tab is not replaced by an option change
   // unless the user agrees.
   project->setOverwriteCheck([this] {
-    return QMessageBox::question(this, QCoreApplication::applicationName(),
-                                 tr_(QStringLiteral("CONFIG_REPLACE_ASK")),
+    return QMessageBox::question(this, QCoreApplication::applicationName(), project->overwriteQuestion(),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
   });
 
@@ -168,7 +167,8 @@ void MainWindow::createPages() {
   files->setScheme(project);
   auto* plot = new Graph2d;
   graph = plot;
-  QWidget* graphPanel = new CtrlGraph2d(project, plot);
+  auto* graphPanel = new CtrlGraph2d(project, plot);
+  graphPanel->setDialogFolder([home] { return home->dialogFolder(); });
   graphSplitter = new QSplitter(Qt::Vertical);
   graphSplitter->addWidget(graph);
   graphSplitter->addWidget(graphPanel);
@@ -319,8 +319,10 @@ bool MainWindow::programsPresent() {
 
 void MainWindow::startSimulation() {
   if (!project->getName().isEmpty()) {
-    if (!programsPresent() || !Simulator::mayStart(project, this)) return;
+    // A plain run takes no profile, also none left chosen by a Run with
+    // Profile that was cancelled: none is announced.
     project->selectProfile(-1);
+    if (!programsPresent() || !Simulator::mayStart(project, this)) return;
     project->start();
   } else {
     runButton->setEnabled(false);
@@ -332,8 +334,13 @@ void MainWindow::startSimulation() {
 void MainWindow::runProfile() {
   auto* action = qobject_cast<QAction*>(sender());
   if (action == nullptr || project->isRunning()) return;
+  const int before = project->getSelectedProfile();
   if (!project->selectProfile(action->data().toInt())) return;
-  if (!programsPresent() || !Simulator::mayStart(project, this)) return;
+  if (!programsPresent() || !Simulator::mayStart(project, this)) {
+    // Cancelled: the profile is not left chosen for the next run.
+    project->selectProfile(before);
+    return;
+  }
   project->start();
 }
 

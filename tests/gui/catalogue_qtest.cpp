@@ -1,7 +1,9 @@
 // Option catalogue from the embedded description, translation lookups and
 // the log's file format.
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "gui/core/options.h"
 #include "tests/gui/gui_test_support.h"
@@ -95,11 +97,55 @@ class CatalogueTest : public QObject {
     QVERIFY(vpro->detail.endsWith(QStringLiteral("<br>")));
     QVERIFY(opts.getOption(QStringLiteral("STOM"))->detail.isEmpty());
     QCOMPARE(opts.getOption(QStringLiteral("REVSIM"))->detail.count(QLatin1Char('\t')), 2);
-    QCOMPARE(opts.getOption(QStringLiteral("BC_T"))->text, QStringLiteral("Temperature T [\u00B0K]"));
-    QCOMPARE(opts.getOption(QStringLiteral("BC_V"))->detail, QStringLiteral("Boundary conditions: Reactor volume"));
-    QCOMPARE(opts.getOption(QStringLiteral("C"))->text, QStringLiteral("Heat transfer parameter \u03B1 [W/(m^2*K)]"));
+    QCOMPARE(opts.getOption(QStringLiteral("BC_T"))->text, QStringLiteral("Temperature T [K]"));
+    QCOMPARE(opts.getOption(QStringLiteral("BC_V"))->detail, QStringLiteral("Boundary conditions: Relative volume"));
+    QCOMPARE(opts.getOption(QStringLiteral("C"))->text,
+             QStringLiteral("Heat transfer constant \u03B1 towards the wall [W/(kg*K)]"));
     QCOMPARE(opts.getOption(QStringLiteral("WALL"))->valueText(QStringLiteral(" 3 ")),
              QStringLiteral("Heat transfer after Hohenberg"));
+  }
+
+  // The unit in the label of each number the Options page writes into the
+  // configuration is the one the guide gives for its key (docs/
+  // configuration.md): V is a relative volume, S/V is per metre, the wall's
+  // constant (written as CHT1) is per kg of the zone.
+  void labelsCarryTheUnitsOfTheGuide_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("key");
+    for (const auto& [option, key] : {std::pair{"BC_T", "T"}, {"BC_P", "P"}, {"BC_V", "V"}, {"TSTA", "TSTA"},
+                                      {"TEND", "TEND"}, {"NT", "NT"}, {"S/V", "S/V"}, {"TSURR", "TSURR"},
+                                      {"C", "CHT1"}})
+      QTest::newRow(option) << QString::fromLatin1(option) << QString::fromLatin1(key);
+  }
+  void labelsCarryTheUnitsOfTheGuide() {
+    QFETCH(QString, option);
+    QFETCH(QString, key);
+    QFile guide(QStringLiteral(QELKIN_SOURCE_DIR "/docs/configuration.md"));
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    // The first table row of the key: | `KEY` | meaning | unit | ...
+    QString unit, meaning;
+    for (const QString& line : QString::fromUtf8(guide.readAll()).split(QLatin1Char('\n'))) {
+      // A cell may hold "\|" (|NT| in a meaning).
+      const QStringList cells = line.split(QRegularExpression(QStringLiteral("(?<!\\\\)\\|")));
+      if (cells.size() < 5 || cells[1].trimmed() != QLatin1Char('`') + key + QLatin1Char('`')) continue;
+      meaning = cells[2].trimmed();
+      unit = cells[3].section(QLatin1Char(','), 0, 0).trimmed();  // "W/(kg K), per kg of the zone"
+      break;
+    }
+    QVERIFY2(!unit.isEmpty(), qPrintable(key));
+    // Written alike: "–" (no unit) as [1], blanks and "*" left out, any case.
+    auto plain = [](QString u) {
+      if (u == QStringLiteral("\u2013") || u == QStringLiteral("-")) u = QStringLiteral("1");
+      return u.remove(QLatin1Char(' ')).remove(QLatin1Char('*')).toLower();
+    };
+    Options opts;
+    QVERIFY(opts.loadOptions(QStringLiteral(":/optstruct.xml")));
+    const QString label = opts.getOption(option)->text;
+    const qsizetype open = label.lastIndexOf(QLatin1Char('['));
+    QVERIFY2(open >= 0 && label.endsWith(QLatin1Char(']')), qPrintable(label));
+    QCOMPARE(plain(label.mid(open + 1, label.size() - open - 2)), plain(unit));
+    if (meaning.startsWith(QLatin1String("relative")))
+      QVERIFY2(label.startsWith(QLatin1String("Relative")), qPrintable(label));
   }
 
   void nameQueries() {
@@ -226,7 +272,7 @@ bG8=</text></file><file><id>f2</id></file></files>
   }
 
   void translationLookups() {
-    QCOMPARE(translator.size(), 224);  // the 86 first texts, then those of the pages and the window
+    QCOMPARE(translator.size(), 225);  // the 86 first texts, then those of the pages and the window
     QCOMPARE(translator.translate(QStringLiteral(" run_info ")), QStringLiteral("Start Calculation"));
     QCOMPARE(translator.translate(QStringLiteral("BOUND_COND_L")), QStringLiteral("BOUND_COND_L"));
     QCOMPARE(translator.translate(QStringLiteral("no_such_id")), QStringLiteral("NO_SUCH_ID"));
@@ -279,7 +325,8 @@ bG8=</text></file><file><id>f2</id></file></files>
     const QList<QByteArray> lines = qelgui_test::readAll(file).split('\n');
     QCOMPARE(lines.size(), 7);  // separator, 5 lines, nothing after the last CR LF
     QCOMPARE(lines[0], QByteArray(100, '-') + "\r");
-    const QRegularExpression form(QStringLiteral("^\\d{6} \\d\\d:\\d\\d:\\d\\d (INF|WRN|ERR)\\t.*\\r$"));
+    // The time, the process number (front ends may share the log) and the level.
+    const QRegularExpression form(QStringLiteral("^\\d{6} \\d\\d:\\d\\d:\\d\\d \\d+ (INF|WRN|ERR)\\t.*\\r$"));
     for (int i = 1; i < 6; ++i) QVERIFY2(form.match(QString::fromUtf8(lines[i])).hasMatch(), lines[i].constData());
     QVERIFY(lines[1].endsWith(" INF\tbefore\r"));
     QVERIFY(lines[2].endsWith(" ERR\ta\r"));

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 
 #include "gui/core/options.h"
@@ -186,6 +187,75 @@ class EntryTest : public QObject {
     const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
     QVERIFY2(run.started, "qelpre is not built");
     QVERIFY2(run.exitCode == 0, qPrintable(run.listing.right(1500)));
+  }
+
+  // Whole numbers typed into every number field of the conditions and of the
+  // wall (TSURR 300, T 1100, NT 100, ...) are read by the preprocessor's
+  // column rules as typed: columns 10-19 of the item line in E10.2, where a
+  // number without a point would be read with two implied decimals (300 as
+  // 3.00).
+  void wholeNumbersTypedAreReadAsTyped() {
+    Project p(opts, nullptr);
+    p.newProject(loaded[0]);
+    SchemeNode* group = p.getNodes()[0];
+    for (const char* name : {"WALL", "S/V", "TSURR", "C"}) {
+      SchemeNode* n = nodeOf(p.getNodes(), QLatin1String(name));
+      if (n == nullptr) n = p.addOption(p.getOption(QLatin1String(name)), group);
+      QVERIFY2(n != nullptr, name);
+      n->value = QStringLiteral("1");
+      n->enabled = true;
+    }
+    Settings page(&p);
+    showPage(page);
+    const QMap<QString, OptionField*> all = fields(page);
+    // The number typed into each field, and the key its line carries.
+    QMap<QString, double> typed;
+    int k = 0;
+    for (auto it = all.begin(); it != all.end(); ++it) {
+      const OOption* o = p.getOption(it.key());
+      if (o == nullptr || o->configType == OOption::Option || !Project::isForThePreprocessor(o->name)) continue;
+      const QMap<QString, int> chosen{{QStringLiteral("TSURR"), 300}, {QStringLiteral("BC_T"), 1100},
+                                      {QStringLiteral("NT"), 100},     {QStringLiteral("TEND"), 2},
+                                      {QStringLiteral("TSTA"), 0},     {QStringLiteral("BC_P"), 20}};
+      const int value = chosen.value(o->name, 3 + 7 * k++);
+      typeInto(it.value(), QString::number(value));
+      QVERIFY2(it.value()->refusal().isEmpty(), qPrintable(o->name));
+      QString key = o->configType == OOption::BoundaryCondition ? o->name.mid(3) : o->name;
+      if (key == QLatin1String("C")) key = QStringLiteral("CHT1");
+      typed.insert(key, value);
+    }
+    page.optionTree()->setFocus();
+    for (const char* key : {"TSURR", "T", "NT", "S/V", "CHT1", "P", "H2", "O2"})
+      QVERIFY2(typed.contains(QLatin1String(key)), key);
+    // Each item line of the CONDITIONS and HEATTRANS blocks, read by columns.
+    const QString text = *p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    QMap<QString, double> read;
+    QString block;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+      if (line == QLatin1String("CONDITIONS") || line == QLatin1String("HEATTRANS")) {
+        block = line;
+        continue;
+      }
+      if (line.startsWith(QLatin1String("END"))) block.clear();
+      if (block.isEmpty()) continue;
+      const QString key = line.left(8).trimmed();
+      QString field = line.mid(9, 10);
+      field.remove(QLatin1Char(' '));
+      // E10.2: the digits before the exponent carry two implied decimals
+      // unless the field holds a point.
+      const qsizetype e = field.indexOf(QRegularExpression(QStringLiteral("[EeDd]|(?<=\\d)[+-]")));
+      const QString mantissa = e < 0 ? field : field.left(e);
+      const QString exponent = e < 0 ? QString() : field.mid(e).remove(QRegularExpression(QStringLiteral("^[EeDd]")));
+      double value = mantissa.toDouble();
+      if (!mantissa.contains(QLatin1Char('.'))) value /= 100.0;
+      if (!exponent.isEmpty()) value *= std::pow(10.0, exponent.toInt());
+      read.insert(key, value);
+    }
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+      QVERIFY2(read.contains(it.key()), qPrintable(it.key() + QLatin1Char('\n') + text));
+      QVERIFY2(read.value(it.key()) == it.value(),
+               qPrintable(QStringLiteral("%1 typed %2, read %3").arg(it.key()).arg(it.value()).arg(read.value(it.key()))));
+    }
   }
 
   void notANumberIsRefusedAtTheField_data() {

@@ -129,9 +129,13 @@ class HostileTest : public QObject {
     QVERIFY(!p.hasSetting(QStringLiteral("curves")));
     QCOMPARE(p._settingsList().size(), 1);
     QCOMPARE(p.getSetting(QStringLiteral("Width")).toInt(), 3);
-    QVERIFY(log.lines(2).contains(QStringLiteral(
+    QVERIFY(log.lines(1).contains(QStringLiteral(
         "Project::_settingsList(). The setting \"curves\" holds a value of kind 11 that a project does not "
-        "store, or more elements than the file holds: it and the settings after it are not read. ")));
+        "store, or more elements than the file holds. ")));
+    // The user is told what it means in the words of the pages.
+    QVERIFY(log.lines(2).contains(QStringLiteral(
+        "Part of the curves chosen on the Graph 2D page is damaged and could not be read: choose the curves there "
+        "again. ")));
     // The kinds the program stores still come back.
     p.setSetting(QStringLiteral("Graph"), QStringList{QStringLiteral("t(s)"), QStringLiteral("T(K)")});
     p.setSetting(QStringLiteral("Width"), 2.5f);

@@ -178,6 +178,53 @@ class MainWindowTest : public QObject {
     QCOMPARE(boxes, 3);
   }
 
+  // A Run with Profile whose notice was cancelled leaves no profile chosen:
+  // the plain Run after it shows no profile notice, and runs.
+  void plainRunAfterACancelledRunWithProfileAnnouncesNoProfile() {
+    MainWindow w;
+    Project* p = w.getProject();
+    p->setName(QStringLiteral("profiled"));
+    QVERIFY(p->addSpecies(QStringLiteral("N2")));
+    SchemeNode* g = p->addGroup(QStringLiteral("Start"));
+    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
+      p->addOption(p->getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
+    p->addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p->generateFiles();
+    w.updateProject();
+    qelgui_test::loadResultTable(*p, p->getPath(),
+                                 qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt")));
+    QString blocks;
+    for (int i = 0; i < 65; ++i) blocks += QStringLiteral(">DATA\n> TIME (S)  1.0E-04   1.0E-04\n 1.0\n<\n");
+    p->addExtra(QStringLiteral("COMPUT_DATA"), blocks);
+    QCOMPARE(p->addProfile(QStringLiteral("third"), 3), 0);
+    QVERIFY(w.getRunProfileAction()->isEnabled());
+    // Stand-ins for the programs: both succeed at once.
+    const QString ok = qelgui_test::writeScript(QDir(p->getPath()).filePath(QStringLiteral("ok.sh")),
+                                                "echo ' CONGRATULATION'\n");
+    p->clearExecutors();
+    QCOMPARE(p->addExecutor(QStringLiteral("QelPre"), ok, QStringLiteral("ABNORMAL END"), QString()), 0);
+    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), ok, QStringLiteral("ABNORMAL END"),
+                            QStringLiteral("CONGRATULATION")),
+             1);
+
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Cancel; };
+    QSignalSpy started(p, &Project::simulationStarted);
+    w.getProfileMenu()->actions().value(0)->trigger();
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].contains(QLatin1String("The profile \"third\" cannot take effect")),
+             qPrintable(boxes.texts[0]));
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(p->getSelectedProfile(), -1);
+
+    boxes.texts.clear();
+    QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QCOMPARE(started.count(), 1);
+    for (const QString& t : std::as_const(boxes.texts))
+      QVERIFY2(!t.contains(QLatin1String("profile")), qPrintable(t));
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isRunning(), 60000);
+  }
+
   // Closing the window, or choosing another project, while a run goes on:
   // the user is asked first; Cancel keeps the run; stopping it keeps its
   // results in the project, and the question about saving follows.

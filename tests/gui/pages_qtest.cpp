@@ -440,6 +440,38 @@ class PagesTest : public QObject {
     QVERIFY(!page.stopButton()->isEnabled());
   }
 
+  // The engine fails after the preprocessor succeeded: the Terminal page
+  // shows the engine's listing, where the cause stands, not the
+  // preprocessor's; a later failure of the preprocessor shows its own.
+  void terminalPageShowsTheListingOfTheProgramThatFailed() {
+    QTemporaryDir dir;
+    Project p(opts);
+    runnable(p, dir);
+    const QString pre = qelgui_test::writeScript(dir.filePath(QStringLiteral("pre.sh")), "echo ' preprocessed'\n");
+    const QString sim = qelgui_test::writeScript(dir.filePath(QStringLiteral("sim.sh")),
+                                                 "echo ' ERROR - THE INTEGRATION FAILED'\n"
+                                                 "echo ' ****** ABNORMAL END ******'\n");
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("ABNORMAL END"), QString()), 0);
+    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), sim, QStringLiteral("ABNORMAL END"),
+                           QStringLiteral("CONGRATULATION")),
+             1);
+    Simulator page(&p);
+    QCOMPARE(page.tabs()->currentIndex(), 0);
+    QSignalSpy shown(&page, &Simulator::resultShown);
+    qelgui_test::BoxAnswerer boxes;
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 60000);
+    QCOMPARE(shown[0][0].toBool(), false);
+    QCOMPARE(page.tabs()->currentIndex(), 1);
+    QCOMPARE(page.tabs()->tabText(page.tabs()->currentIndex()), QStringLiteral("QelSim"));
+
+    qelgui_test::writeScript(pre, "echo ' ****** ABNORMAL END ******'\n");
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 60000);
+    QCOMPARE(page.tabs()->currentIndex(), 0);
+  }
+
   // A run that ends with the success texts but whose listings warn that the
   // results rest on extrapolated data (a start at 30 K, below the range of
   // the thermodynamic data): the success box says so, with the warnings as
@@ -649,7 +681,7 @@ class PagesTest : public QObject {
     const QStringList lines = boxes.details.value(0).split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), file);
     const bool named = std::any_of(lines.cbegin(), lines.cend(), [](const QString& l) {
-      return l.startsWith(QStringLiteral("The text \"MECHANISM\" (")) && l.contains(QStringLiteral("fails its check")) &&
+      return l.startsWith(QStringLiteral("The Mechanism text (Files page) fails its check")) &&
              l.contains(QStringLiteral("kept as it was read"));
     });
     QVERIFY2(named, qPrintable(boxes.details.value(0)));

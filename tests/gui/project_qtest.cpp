@@ -168,6 +168,51 @@ class ProjectTest : public QObject {
   // A project saved with a value typed into the Config text (NT 50 where the
   // Options page holds 20) shows the options' values again when opened: the
   // box that reports the opening says that a run uses the text as typed.
+  // A scan typed into the Config text (three CONDITIONS blocks at 1000,
+  // 1100 and 1200 K) after the user let the options write the text once: an
+  // option change writes into data set 1 alone, so every change asks and the
+  // question names that data set; "yes" leaves data sets 2 and 3 as typed.
+  void scanInTheConfigAsksAndNamesTheDataSetThatChanges() {
+    Project p(opts);
+    smallProject(p);
+    p.generateFiles();
+    QCOMPARE(p.conditionsBlocksInConfig(), 1);
+    QStringList questions;
+    bool agree = true;
+    p.setOverwriteCheck([&] {
+      questions << p.overwriteQuestion();
+      return agree;
+    });
+    const QString first = config(p);
+    const QString later = QStringLiteral(
+        "CONDITIONS\nTSTA    =        0. \nTEND    =  1.00E+04 \nNT      =       20. \nT       =     1100. \n"
+        "P       =       1.0 \nCH4     =       0.1 \nO2      =       0.2 \nN2      =       0.7 \nEND\n");
+    QString scan = later;
+    const QString scanTail = scan + QString(scan).replace(QStringLiteral("1100."), QStringLiteral("1200."));
+    *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = first + scanTail;
+    QCOMPARE(p.conditionsBlocksInConfig(), 3);
+    QVERIFY(!p.configEditedByHand());  // its first blocks are the options' own
+
+    p.getNode(7)->value = QStringLiteral("40");  // NT
+    emit p.optionsChanged();
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions[0].contains(QStringLiteral("3 data sets")) &&
+                 questions[0].contains(QStringLiteral("CONDITIONS block of data set 1")) &&
+                 questions[0].contains(QStringLiteral("data sets 2 to 3 stay as typed")),
+             qPrintable(questions[0]));
+    // Data set 1 takes the value, data sets 2 and 3 stay as typed.
+    QVERIFY(config(p).startsWith(QString(first).replace(QStringLiteral("NT      =       20. "),
+                                                         QStringLiteral("NT      =       40. "))));
+    QVERIFY(config(p).endsWith(scanTail));
+    // The next change asks again; "no" keeps the text.
+    agree = false;
+    const QString before = config(p);
+    p.getNode(7)->value = QStringLiteral("50");
+    emit p.optionsChanged();
+    QCOMPARE(questions.size(), 2);
+    QCOMPARE(config(p), before);
+  }
+
   void handEditedConfigIsToldWhenReopened() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.qelkin"));
@@ -529,7 +574,9 @@ class ProjectTest : public QObject {
     QVERIFY(q.load(file));
     QCOMPARE(config(q), expected);
     const QString said = q.getLoadProblems().join(QLatin1Char('\n'));
-    QVERIFY2(said.contains(QStringLiteral("The text \"CUSTOM_INP\"")) && said.contains(QStringLiteral("fails its check")) &&
+    // The text is named as the Files page shows it, not by its record.
+    QVERIFY2(said.contains(QStringLiteral("The Config text (Files page) fails its check")) &&
+                 !said.contains(QStringLiteral("CUSTOM_INP")) &&
                  said.contains(QStringLiteral("kept as it was read")),
              qPrintable(said));
     QVERIFY(!q.isSaved());
@@ -577,7 +624,9 @@ class ProjectTest : public QObject {
     QCOMPARE(q.getOutData()[1].values.size(), 3);
     QVERIFY(!q.hasExtra(QStringLiteral("PROFILES_DATA_1")));
     const QString said = q.getLoadProblems().join(QLatin1Char('\n'));
-    QVERIFY2(said.contains(QStringLiteral("cut short")) && said.contains(QStringLiteral("\"PROFILES_DATA_1\"")),
+    QVERIFY2(said.contains(QStringLiteral("cut short")) &&
+                 said.contains(QStringLiteral("The file ends inside profile 2 of the Results page")) &&
+                 !said.contains(QStringLiteral("PROFILES_DATA")),
              qPrintable(said));
     QVERIFY(!q.isSaved());
   }

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -110,8 +112,10 @@ class ResultsTest : public QObject {
     QCOMPARE(moved.count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(moved.count(), 1, 2000);
     QCOMPARE(moved.first().first().toInt(), 4);
-    QCOMPARE(m->rowCount(), 1);
-    QCOMPARE(static_cast<float>(m->data(m->index(0, 0)).toDouble()), out[0].values[4]);
+    // Every row stays; the step's row is the one selected.
+    QCOMPARE(m->rowCount(), rows);
+    QCOMPARE(page.table()->selectionModel()->selectedRows(), QModelIndexList{m->index(4, 0)});
+    QCOMPARE(static_cast<float>(m->data(m->index(4, 0)).toDouble()), out[0].values[4]);
     QCOMPARE(bar->slider()->toolTip(),
              QStringLiteral("t = %1 s\ni = 4").arg(QString::number(out[0].values[4], 'g', 6)));
 
@@ -120,12 +124,13 @@ class ResultsTest : public QObject {
     bar->stepEdit()->setText(QStringLiteral("5"));
     emit bar->stepEdit()->editingFinished();
     QCOMPARE(bar->slider()->value(), 5);
-    QCOMPARE(static_cast<float>(m->data(m->index(0, 1)).toDouble()), out[1].values[5]);
+    QCOMPARE(page.table()->selectionModel()->selectedRows(), QModelIndexList{m->index(5, 0)});
     page.updateTable(1000);
-    QCOMPARE(m->rowCount(), 1);
-    QCOMPARE(static_cast<float>(m->data(m->index(0, 1)).toDouble()), out[1].values.last());
+    QCOMPARE(m->rowCount(), rows);
+    QCOMPARE(page.table()->selectionModel()->selectedRows(), QModelIndexList{m->index(rows - 1, 0)});
     page.updateTable(0);
     QCOMPARE(m->rowCount(), rows);
+    QVERIFY(page.table()->selectionModel()->selectedRows().isEmpty());
 
     // Adding a profile at step 0 only warns.
     qelgui_test::LogCapture log;
@@ -223,12 +228,13 @@ class ResultsTest : public QObject {
     p.addExtra(QStringLiteral("COMPUT_DATA"), blocks);
     QAbstractItemModel* m = page.table()->dataModel();
 
-    // All rows: each row header is its step; one step: the header is that step.
+    // Each row header is its step; a step keeps every row and selects its own.
     QCOMPARE(m->headerData(0, Qt::Vertical).toInt(), 0);
     QCOMPARE(m->headerData(64, Qt::Vertical).toInt(), 64);
     bar->slider()->setValue(7);
-    QCOMPARE(m->rowCount(), 1);
-    QCOMPARE(m->headerData(0, Qt::Vertical).toInt(), 7);
+    QCOMPARE(m->rowCount(), 65);
+    QCOMPARE(m->headerData(7, Qt::Vertical).toInt(), 7);
+    QCOMPARE(page.table()->selectionModel()->selectedRows(), QModelIndexList{m->index(7, 0)});
 
     // The time page carries a visible button with the profile menu.
     QCOMPARE(bar->currentPage(), 0);
@@ -354,12 +360,15 @@ class ResultsTest : public QObject {
     page.table()->viewport()->repaint();
     QVERIFY2(m->cellsServed() < 40000, qPrintable(QString::number(m->cellsServed())));
 
-    // One step shows one row; back at step 0 every row again.
+    // A step keeps every row and selects its own; back at step 0 none is selected.
     page.toolBar()->slider()->setValue(rows - 10);
-    QCOMPARE(m->rowCount(), 1);
-    QCOMPARE(m->headerData(0, Qt::Vertical).toInt(), rows - 10);
+    QCOMPARE(m->rowCount(), rows);
+    QCOMPARE(m->headerData(rows - 10, Qt::Vertical).toInt(), rows - 10);
+    QCOMPARE(page.table()->selectionModel()->selectedRows(), QModelIndexList{m->index(rows - 10, 0)});
+    QVERIFY(page.table()->viewport()->rect().intersects(page.table()->visualRect(m->index(rows - 10, 0))));
     page.toolBar()->slider()->setValue(0);
     QCOMPARE(m->rowCount(), rows);
+    QVERIFY(page.table()->selectionModel()->selectedRows().isEmpty());
   }
 
   void dataTableReplacesColumnsByTitle() {
@@ -503,6 +512,44 @@ class ResultsTest : public QObject {
         }
     QVERIFY(lines > 500);
     QCOMPARE(band, 0);
+  }
+
+  // The image export's dialog opens in the project's folder, as the other
+  // dialogs do, and the image goes where the user chose.
+  void graphExportOpensBesideTheProject() {
+    QTemporaryDir projectDir;
+    Project p(opts);
+    p.setName(QStringLiteral("exported"));
+    QVERIFY(p.save(projectDir.filePath(QStringLiteral("exported.qelkin"))));
+    Graph2d g;
+    CtrlGraph2d panel(&p, &g);
+    loadFixture(p);
+    QVERIFY(!g.curves().isEmpty());
+    QCOMPARE(panel.exportFolder(), QFileInfo(projectDir.path()).absoluteFilePath());
+    const QString image = projectDir.filePath(QStringLiteral("graph.png"));
+    QString dialogStart;
+    QStringList boxes;
+    QTimer answer;
+    answer.callOnTimeout([&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* d = qobject_cast<QFileDialog*>(modal)) {
+        dialogStart = d->directory().absolutePath();
+        d->selectFile(image);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        boxes << box->text();
+        box->close();
+      }
+    });
+    answer.start(10);
+    panel.action(1)->trigger();
+    answer.stop();
+    QCOMPARE(dialogStart, QFileInfo(projectDir.path()).absoluteFilePath());
+    QCOMPARE(boxes, QStringList{QStringLiteral("Graph has been successfully saved.")});
+    QVERIFY(QImage(image).width() > 0);
+    // The main window gives the Home page's folder.
+    panel.setDialogFolder([&dir = dir] { return dir.path(); });
+    QCOMPARE(panel.exportFolder(), dir.path());
   }
 
   // The same scan on the Results page: a step of the first data set has no

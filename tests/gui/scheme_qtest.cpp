@@ -310,7 +310,10 @@ class SchemeTest : public QObject {
     QVERIFY(w.contains(QStringLiteral("Scheme::_loadNodes(). Cannot Load Node, file is corrupt. ")));
     QVERIFY(w.contains(QStringLiteral(
         "Scheme::_loadNodes(). Cannot load Node # 2 , \"\" . It refers to non-existing parent # 1 . Skipped. ")));
-    QVERIFY(w.contains(QStringLiteral("Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt. ")));
+    QVERIFY(log.lines(1).contains(QStringLiteral("Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt. ")));
+    QVERIFY2(w.contains(QStringLiteral(
+                 "The stored text \"BAD\" could not be read: the file is damaged there. It is left out. ")),
+             qPrintable(w.join(QLatin1Char('\n'))));
     QVERIFY(w.contains(QStringLiteral("Cannot Load scheme # 1 : file is corrupt. ")));
     qDeleteAll(loaded);
   }
@@ -378,7 +381,11 @@ class SchemeTest : public QObject {
     }
     QVERIFY(!s->isSaved());
     const QString said = log.lines(2).join(QLatin1Char('\n'));
-    QVERIFY2(said.contains(QStringLiteral("cut short")) && said.contains(lastId), qPrintable(said));
+    // The text is named by its tab on the Files page.
+    QVERIFY2(said.contains(QStringLiteral("cut short")) &&
+                 said.contains(QStringLiteral("The file ends inside the %1 text (Files page)")
+                                   .arg(a.getExtras().last().detail)),
+             qPrintable(said));
     qDeleteAll(loaded);
   }
 };

@@ -12,8 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "gui/core/log.h"
 #include "gui/core/logfile.h"
 #include "gui/core/runfolder.h"
+#include "gui/core/translation.h"
 #include "tests/gui/gui_test_support.h"
 
 using namespace qelgui;
@@ -69,6 +71,58 @@ class StartupTest : public QObject {
     LogFileChoice third = chooseLogFile(dir.path());
     QVERIFY(!third.shared);
     QCOMPARE(qelgui_test::readAll(third.previous), QByteArray("first front end\n"));
+  }
+
+  // A front end that starts while another one still runs begins no new log:
+  // the lines the running one writes later stay in the log it began with,
+  // beside the new one's, and every line names the process that wrote it.
+  void aFrontEndStartedWhileAnotherRunsSharesItsLog() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log.txt"));
+    LogFileChoice first = chooseLogFile(dir.path());
+    QVERIFY(!first.shared);
+    QVERIFY(writeFile(log, "first front end\n"));
+    LogFileChoice second = chooseLogFile(dir.path());
+    QVERIFY(second.shared);
+    // The first ends; the second runs on when a third one starts.
+    first.lock.reset();
+    LogFileChoice third = chooseLogFile(dir.path());
+    QVERIFY(third.shared);
+    QVERIFY(third.previous.isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("log.previous.txt"))));
+    QCOMPARE(qelgui_test::readAll(log), QByteArray("first front end\n"));
+    // Once none runs, the next start begins a new log and keeps the old one.
+    second.lock.reset();
+    third.lock.reset();
+    LogFileChoice fourth = chooseLogFile(dir.path());
+    QVERIFY(!fourth.shared);
+    QCOMPARE(qelgui_test::readAll(fourth.previous), QByteArray("first front end\n"));
+  }
+
+  void everyLogLineNamesItsProcess() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.txt"));
+    Log log(file);
+    log.consoleOutput(false);
+    log.addWarning(QStringLiteral("a line\n"));
+    const QList<QByteArray> lines = qelgui_test::readAll(file).split('\n');
+    QCOMPARE(lines.size(), 3);  // separator, the line, nothing after the last CR LF
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    QVERIFY2(lines[1].endsWith(" " + pid + " WRN\ta line\r"), lines[1].constData());
+  }
+
+  // The log of a front end begins with the program's name as the window
+  // title and the dialogs give it.
+  void theLogNamesTheProgramAsItsTitleDoes() {
+    qelgui_test::LogCapture log;
+    logStart(false);
+    const QStringList lines = log.lines(1);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines[0], QStringLiteral("Qelkin GUI started "));
+    QVERIFY(!lines.join(QLatin1Char(' ')).contains(QLatin1String("Vorta")));
+    // So do the project dialogs.
+    QCOMPARE(tr_(QStringLiteral("PRJ_FILTER")).arg(QStringLiteral("qelkin")),
+             QStringLiteral("Qelkin Project (*.qelkin)"));
   }
 
   void runFoldersOfFrontEndsThatNoLongerRunAreRemoved() {
