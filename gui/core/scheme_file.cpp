@@ -161,7 +161,8 @@ const OFile* catalogueFileOf(const Options* options, const QString& id) {
 QString Scheme::userNameOfText(const QString& id, const QString& detail) {
   const QString upper = id.trimmed().toUpper();
   if (upper == QLatin1String("OUTPUT_DATA")) return QStringLiteral("the results (Results and Graph 2D pages)");
-  if (upper == QLatin1String("COMPUT_DATA")) return QStringLiteral("the states of the results (from which profiles are made)");
+  if (upper == QLatin1String("COMPUT_DATA"))
+    return QStringLiteral("the states of the results (from which profiles are made)");
   if (upper == QLatin1String("SETTINGS")) return QStringLiteral("the curves chosen on the Graph 2D page");
   if (upper.startsWith(QLatin1String("PROFILES_DATA"))) {
     // PROFILES_DATA_<k> holds the (k+1)-th profile.
@@ -171,7 +172,8 @@ QString Scheme::userNameOfText(const QString& id, const QString& detail) {
                ? QStringLiteral("profile %1 of the Results page").arg(k + 1)
                : QStringLiteral("the profiles of the Results page");
   }
-  if (upper == QLatin1String("RUN_INPUT_SUM")) return QStringLiteral("the note of the settings the stored results were computed from");
+  if (upper == QLatin1String("RUN_INPUT_SUM"))
+    return QStringLiteral("the note of the settings the stored results were computed from");
   // A text of the Files page, by the name of its tab.
   if (!detail.trimmed().isEmpty()) return QStringLiteral("the %1 text (Files page)").arg(detail.trimmed());
   if (upper == QLatin1String("CUSTOM_INP")) return QStringLiteral("the Config text (Files page)");

@@ -254,7 +254,10 @@ class EntryTest : public QObject {
     for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
       QVERIFY2(read.contains(it.key()), qPrintable(it.key() + QLatin1Char('\n') + text));
       QVERIFY2(read.value(it.key()) == it.value(),
-               qPrintable(QStringLiteral("%1 typed %2, read %3").arg(it.key()).arg(it.value()).arg(read.value(it.key()))));
+               qPrintable(QStringLiteral("%1 typed %2, read %3")
+                              .arg(it.key())
+                              .arg(it.value())
+                              .arg(read.value(it.key()))));
     }
   }
 
