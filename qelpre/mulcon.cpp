@@ -260,10 +260,10 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
           // through the normalisation into the zone's mixture.
           refuse_unless(xnm >= 0.0, "a mole fraction cannot be negative", "");
           if (const int first = species_record[j - 1]; first != 0) {
+            const std::string species = names[j - 1].substr(0, names[j - 1].find_last_not_of(' ') + 1);
             fatal("(6X,'ERROR - MULTIZONE block, reactor',I3,': species ',A,' is given twice, in lines',I6,' and',"
                   "I6,' of ',A)",
-                  {l, std::string(names[j - 1].substr(0, names[j - 1].find_last_not_of(' ') + 1)), config_source_line(first), config_source_line(config_position()),
-                   config_source_name()});
+                  {l, species, config_source_line(first), config_source_line(config_position()), config_source_name()});
           }
           species_record[j - 1] = config_position();
           if (cerror == 0) {
