@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diviva/physchem/plausible.h"
+#include "diviva/problem/wall.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
 #include "qelpre/keywords.h"
@@ -130,6 +131,28 @@ std::string config_last_line(int unit) {
   read_rec(unit, "(A80)", {line});
   line.erase(line.find_last_not_of(' ') + 1);
   return line;
+}
+
+namespace {
+constexpr int kConfigSource = 2;  // unit of fort.2, which the copy is made from
+}  // namespace
+
+int config_source_line(int record) {
+  if (!fortio::is_open(kConfigSource)) return record;
+  // The rule of the copy: a line whose first four columns are **** or ----
+  // is left out.
+  fortio::rewind(kConfigSource);
+  std::string line;
+  int kept = 0;
+  for (int n = 1;; ++n) {
+    if (fortio::read_line(kConfigSource, line) != fortio::IoStat::ok) return record;
+    if (line.compare(0, 4, "****") == 0 || line.compare(0, 4, "----") == 0) continue;
+    if (++kept == record) return n;
+  }
+}
+
+std::string config_source_name() {
+  return fortio::file_name(fortio::is_open(kConfigSource) ? kConfigSource : NUCONF);
 }
 
 std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
@@ -296,13 +319,15 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
 
 }  // namespace
 
-void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2, int after) {
+void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2, int after,
+            WallBlockLines* where) {
   tsurr = sv = cht1 = cht2 = 0.0;
   bool fsv = false, fts = false, fc1 = false, fc2 = false;
   if (!config_find(nuinp, 4, keywords::kHeatTransfer, after)) {
     fortio::write(nfile6, "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')");
     anormal_end();
   }
+  if (where != nullptr) *where = WallBlockLines{config_position(), {}};
   std::string sym;
   double val = 0.0;
   for (;;) {
@@ -323,7 +348,9 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
       sv = val;
       fsv = true;
     } else if (!fts && equsym(8, sym, keywords::kHeatTransferItems[1])) {
-      refuse_unless(val > 0.0, "the temperature of the surroundings must be positive (absolute)", " K");
+      // Checked with the zones (check_surroundings): any value serves a
+      // wall that no heat crosses.
+      if (where != nullptr) where->tsurr = config_last_line(nuinp);
       tsurr = val;
       fts = true;
     } else if (!fc1 && equsym(8, sym, keywords::kHeatTransferItems[2])) {
@@ -354,6 +381,9 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
   const bool elemen = run.elemen == 1;
   std::string name;
   double val = 0.0, tval = 0.0;
+  // Record of every species' line (0: not given): a species given twice is
+  // refused rather than taken at its last value.
+  std::vector<int> species_record(static_cast<std::size_t>(std::max(ns, 1)), 0);
   for (;;) {
     name.assign(8, ' ');
     val = tval = 0.0;
@@ -423,6 +453,17 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
                                        val, "")});
           return false;
         }
+        if (const int first = species_record[static_cast<std::size_t>(j)]; first != 0) {
+          std::string species = nsymb[j];
+          species.erase(species.find_last_not_of(' ') + 1);
+          fortio::write(nfile6,
+                        "(1H1,5X,'ERROR - CONDITIONS block: species ',A,' is given twice, in lines',I6,' and',I6,"
+                        "' of ',A)",
+                        {species, config_source_line(first), config_source_line(config_position()),
+                         config_source_name()});
+          return false;
+        }
+        species_record[static_cast<std::size_t>(j)] = config_position();
         b.xu[j] = val;
         ++b.nsl;
         matched = true;
@@ -632,10 +673,48 @@ bool blocks_go_with_data_sets(int nuinp, int nfile6, const std::vector<int>& con
 }
 
 // The record before the heading of data set k's block of a kind (0 when
-// the configuration has none: the block reader then says so).
+// the configuration has none, or none for data set k: the block reader then
+// says so).
 int before_block(const std::vector<int>& blocks, std::size_t k) {
   if (blocks.empty()) return 0;
-  return blocks[blocks.size() == 1 ? 0 : k] - 1;
+  if (blocks.size() == 1) return blocks[0] - 1;
+  return k < blocks.size() ? blocks[k] - 1 : 0;
+}
+
+// Whether heat crosses the wall of a data set, by the law of option Wall:
+// law 1 through the coefficients between the wall and the zones at the two
+// ends of the chain (ALPHA(1) and ALPHA(NZ + 1); with one zone both couple
+// it to the wall), the engine laws only with the engine model, laws 2 and 3
+// through the chamber surface they compute, laws 4 and 5 through the S/V
+// given.  Without the engine the engine laws exchange no heat.
+bool heat_crosses_wall(int wall, int engine, double sv, const Zones& zones) {
+  if (wall == diviva::kWallConstant) return zones.alpha[0] > 0.0 || zones.alpha[zones.nz] > 0.0;
+  if (engine <= 0) return false;
+  if (wall == diviva::kWallWoschniCompression || wall == diviva::kWallHohenberg) return true;
+  if (wall == diviva::kWallWoschniGasExchange || wall == diviva::kWallWoschniPascal) return sv > 0.0;
+  return false;
+}
+
+// The temperature of the surroundings of a wall that heat crosses: given,
+// and an absolute temperature.  A wall that no heat crosses takes any value
+// (or none).  Errors end the run.
+void check_surroundings(int wall, int engine, double tsurr, double sv, const Zones& zones,
+                        const WallBlockLines& where) {
+  if (!heat_crosses_wall(wall, engine, sv, zones)) return;
+  if (where.tsurr.empty()) {
+    const std::string through =
+        wall == diviva::kWallConstant
+            ? fortio::write_string("('option Wall 1, coefficients towards the wall',1PE11.3,' and',1PE11.3)",
+                                   {zones.alpha[0], zones.alpha[zones.nz]})
+            : fortio::write_string("('option Wall',I2,' with option Engine')", {wall});
+    fatal("(6X,'ERROR - HEATTRANS block at line',I6,' of ',A,' has no TSURR line, but heat crosses the wall',/,"
+          "6X,'(',A,'): give the temperature of the surroundings in K')",
+          {config_source_line(where.heading), config_source_name(), through});
+  }
+  if (!(tsurr > 0.0)) {
+    fatal("(6X,A)", {refused_value("HEATTRANS", where.tsurr,
+                                   "the temperature of the surroundings must be positive (absolute)", tsurr, " K")});
+  }
 }
 
 }  // namespace
@@ -699,13 +778,17 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& d
     if (!read_items(run, nuinp, nfile6, b)) return fail();
     if (!block_complete(nfile6, nopt, b, elemen, ns)) return fail();
     if (!complete_mixture(run, nfile6, thermo, optEngine >= 2, b)) return fail();
-    if (optWall > 0) walcon(nfile6, nuinp, b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.heat, k));
+    WallBlockLines wall_lines;
+    if (optWall > 0) walcon(nfile6, nuinp, b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.heat, k), &wall_lines);
     if (optEngine > 0) {
       engcon(nuinp, nfile6, nopt, nsymb, ns, xmol, tu, xu, egr, thermo, before_block(layout.engine, k));
     }
     if (nz > 0 || optWall > 0) {
-      mulcon(run, nuinp, nfile6, zones, b.cht1, b.cht2, tu, vu, xu, egr, before_block(layout.zone, k));
+      // The zone blocks are read with option Mulzon only.
+      mulcon(run, nuinp, nfile6, zones, b.cht1, b.cht2, tu, vu, xu, egr,
+             optMulzon > 0 ? before_block(layout.zone, k) : 0);
     }
+    if (optWall > 0) check_surroundings(optWall, optEngine, b.tsurr, b.sv, zones, wall_lines);
     for (int i = 0; i < b.npop; ++i) psi[i] = p[i] * 100000.0;
     for (int i = 0; i < b.npot; ++i) warn_outside_thermo_range(nfile6, tu[i], ns, nsymb, thermo);
 

@@ -36,6 +36,14 @@ bool config_find(int unit, int n, std::string_view key, int after = 0);
 // The record last read from the configuration copy, as written (without its
 // trailing blanks); the reading position stays where it was.
 std::string config_last_line(int unit);
+// The line of the configuration fort.2 that record `record` of its copy
+// (a record number as config_position gives it) was copied from: the copy
+// leaves out the comment lines, so that the two count differently after the
+// first of them.  Without the configuration open (a reader run on a copy
+// alone) the record number itself.  config_source_name() names the file
+// these lines belong to.
+int config_source_line(int record);
+std::string config_source_name();
 // The message for a value that its quantity cannot take: the block, the
 // line as written, the rule the value breaks and the value with its unit,
 // e.g. ERROR - CONDITIONS block, line "P       =  -1.0": the pressure must be
@@ -104,12 +112,24 @@ struct Zones {
 void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& data, double* xprint,
             std::string* nprint, int nzomax, bool& lgoon);
 
+// Where walcon found the block: the record of its heading in the
+// configuration copy and its TSURR line as written (empty: the block has
+// none).
+struct WallBlockLines {
+  int heading = 0;
+  std::string tsurr;
+};
+
 // HEATTRANS block: temperature of the surroundings, surface-to-volume ratio
 // and the two heat-transfer constants.  The block read is the first one
 // after record `after` of the configuration copy (the conditions step
 // passes the record before the heading of the data set's own block).
-// Errors, among them a value the wall cannot have, end the run.
-void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2, int after = 0);
+// Errors, among them a value the wall cannot have, end the run.  The
+// temperature of the surroundings matters only when heat crosses the wall,
+// which the zones decide: it is checked by the conditions step (`where`
+// tells it the lines).
+void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2, int after = 0,
+            WallBlockLines* where = nullptr);
 
 // Zone data of one conditions block for the species and options of the run:
 // the defaults of every zone (one zone at least with option Wall; zones.nz

@@ -81,18 +81,27 @@ void check_engine_value(int nuinp, int entry, double val, int mode) {
   }
 }
 
+// The largest difference between the displacement and the swept volume of
+// bore and stroke that is taken as a nominal displacement, such as data
+// sheets give (4.5E-04 m^3 for the 4.524E-04 m^3 of bore 8.0E-02 m and
+// stroke 9.0E-02 m): 3 per cent.  Beyond it the displacement is another
+// cylinder's, or a digit or a unit has slipped.
+constexpr double kNominalDisplacement = 0.03;
+
 // The cylinder of the bore, stroke, rod and displacement lines given (the
-// missing-data report names lines not given): the displacement is the
-// volume that the piston sweeps, pi/4 BORE^2 STROKE, within the rounding of
-// the three numbers as written (the volume function takes the clearance
-// volume from the displacement and the path from the stroke, so a
-// displacement of another cylinder gives another compression ratio than the
-// one listed); the rod is longer than the crank radius, half the stroke
-// (else the piston has no position at some crank angles and the engine
-// stops in its volume function).  Entries as in the keyword table, from 0.
-void check_engine_geometry(const std::array<double, kEntries>& eninp, const std::array<bool, kEntries>& given,
-                           const std::array<std::string, kEntries>& lines) {
-  constexpr int disp = 2, rod = 4, bore = 5, stroke = 6;
+// missing-data report names lines not given).  The engine's piston sweeps
+// pi/4 BORE^2 STROKE and takes the displacement only for the clearance
+// volume DISPLACEMENT / (COMPRESSION-RATIO - 1), so a displacement that is
+// not the swept volume changes the compression ratio of the run.  Within
+// the rounding of the three numbers as written the two agree; up to
+// kNominalDisplacement the listing warns with the swept volume and the
+// compression ratio the run has; beyond that the block is refused.  The rod
+// is longer than the crank radius, half the stroke (else the piston has no
+// position at some crank angles and the engine stops in its volume
+// function).  Entries as in the keyword table, from 0.
+void check_engine_geometry(int nfile6, const std::array<double, kEntries>& eninp,
+                           const std::array<bool, kEntries>& given, const std::array<std::string, kEntries>& lines) {
+  constexpr int disp = 2, comrat = 3, rod = 4, bore = 5, stroke = 6;
   auto field = [&](int e) { return std::string_view(lines[e]).substr(std::min<std::size_t>(18, lines[e].size()), 14); };
   if (given[disp] && given[bore] && given[stroke]) {
     const double b = eninp[bore], s = eninp[stroke], d = eninp[disp];
@@ -102,12 +111,29 @@ void check_engine_geometry(const std::array<double, kEntries>& eninp, const std:
     // Short of the full sum, which only values rounded at the halfway point
     // reach.
     const double room = (dd + swept * (2.0 * db / b + ds / s)) * (1.0 - 1.0e-9);
-    if (!(std::fabs(d - swept) < room)) {
+    const double off = (d - swept) / swept;
+    if (!(std::fabs(d - swept) < room) && !(std::fabs(off) <= kNominalDisplacement)) {
       const std::string rule = fortio::write_string(
           "('the displacement differs from the swept volume pi/4 BORE**2 STROKE =',1PE11.4,"
-          "' m^3 by more than the numbers written can round')",
-          {swept});
+          "' m^3 by more than',0PF4.1,' %')",
+          {swept, 100.0 * kNominalDisplacement});
       fatal("(6X,A)", {refused_value("ENGINESIMULATION", lines[disp], rule, d, " m^3")});
+    }
+    if (!(std::fabs(d - swept) < room)) {
+      fortio::write(nfile6,
+                    "(1H0,5X,'WARNING - ENGINESIMULATION block, line \"',A,'\": the displacement',1PE11.4,"
+                    "' m^3 differs',/,6X,'from the swept volume pi/4 BORE**2 STROKE =',1PE11.4,' m^3 by',0PF6.2,"
+                    "' %; the piston sweeps',1PE11.4,' m^3')",
+                    {lines[disp], d, swept, 100.0 * off, swept});
+      if (given[comrat] && eninp[comrat] > 1.0) {
+        // Clearance volume from the displacement, cylinder volume from the
+        // clearance and the swept volume.
+        const double clearance = d / (eninp[comrat] - 1.0);
+        fortio::write(nfile6,
+                      "(6X,'and the displacement gives the clearance volume DISPLACEMENT/(COMPRESSION-RATIO - 1) =',"
+                      "1PE11.4,' m^3:',/,6X,'the run has the compression ratio',1PE11.4,' (',1PE11.4,' given)')",
+                      {clearance, 1.0 + swept / clearance, eninp[comrat]});
+      }
     }
   }
   if (given[rod] && given[stroke] && !(eninp[rod] > 0.5 * eninp[stroke])) {
@@ -246,7 +272,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     accepted[hit] = true;
   }
 
-  check_engine_geometry(eninp, accepted, lines);
+  check_engine_geometry(nfile6, eninp, accepted, lines);
 
   engdat.speed = eninp[7];
   engdat.disp = eninp[2];

@@ -169,6 +169,32 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     lgoon = false;
   }
 
+  // Sensitivities are integrated for the single-zone model only; the
+  // engine would refuse them with a zone model (options Mulzon, Wall,
+  // Engine) after the whole preprocessing.
+  {
+    auto names_set = [&](std::initializer_list<opt::Number> options) {
+      std::string t;
+      for (opt::Number k : options) {
+        if (opt::value(nopt, k) == 0) continue;
+        std::string name = ntopt[k - 1];
+        name.erase(name.find_last_not_of(' ') + 1);
+        t += (t.empty() ? "" : ", ") + name + " " + std::to_string(opt::value(nopt, k));
+      }
+      return t;
+    };
+    const std::string sens = names_set({opt::kISens, opt::kGSens, opt::kLSens});
+    const std::string zone = names_set({opt::kMulzon, opt::kWall, opt::kEngine});
+    if (!sens.empty() && !zone.empty()) {
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - Sensitivities (option ',A,') cannot be combined with the zone model ',"
+                    "'(option ',A,'):',/,6X,'they are computed for the single-zone model only')",
+                    {sens, zone});
+      fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
+      lgoon = false;
+    }
+  }
+
   // Options that the chosen model would accept and pass over without a
   // word: the zone models take no ignition delay, and the engine wall
   // correlations have no cylinder to act in without the engine model.

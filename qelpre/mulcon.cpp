@@ -140,7 +140,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   const int optEngine = opt::value(nopt, opt::kEngine);
   if (optWall > 0) nz = std::max(nz, 1);
   if (nz > nzmax) {
-    fatal("(6X,'ERROR - More than ',I3,' zones requested')", {nzmax});
+    fatal("(6X,'ERROR - More than ',I3,' zones requested (option Mulzon',I4,')')", {nzmax, nz});
   }
 
   // Defaults of every zone.
@@ -170,6 +170,10 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   std::vector<int> vgiven(nzmax + 1, 0), mgiven(nzmax + 1, 0);
   std::vector<double> vround(nzmax + 1, 0.0);  // rounding of the V% values as written
   std::vector<double> xcharge(std::max(ns, 1));
+  // Record of the current zone's line of every species (0: not given), so
+  // that a species given twice in one zone is refused rather than taken at
+  // its last value.
+  std::vector<int> species_record(std::max(ns, 1), 0);
   int mass = 0, mixnew = 0, im = 0, cerror = 0, l = 0;
   bool seenV = false, seenM = false, seenT = false, seenLambda = false, seenCht = false, seenMix = false;
   std::string line;
@@ -197,6 +201,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       if (lz < 0 || lz > nzmax) fatal("(6X,'ERROR - REACTOR NUMBER ',I4,' OUT OF RANGE 1 TO ',I3)", {lz, nzmax});
       l = lz;
       seenV = seenM = seenT = seenLambda = seenCht = seenMix = false;
+      std::fill(species_record.begin(), species_record.end(), 0);
       im = 0;
       cerror = 0;
       continue;
@@ -254,6 +259,13 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
           // As in the conditions block: a negative share would be carried
           // through the normalisation into the zone's mixture.
           refuse_unless(xnm >= 0.0, "a mole fraction cannot be negative", "");
+          if (const int first = species_record[j - 1]; first != 0) {
+            const std::string species = names[j - 1].substr(0, names[j - 1].find_last_not_of(' ') + 1);
+            fatal("(6X,'ERROR - MULTIZONE block, reactor',I3,': species ',A,' is given twice, in lines',I6,' and',"
+                  "I6,' of ',A)",
+                  {l, species, config_source_line(first), config_source_line(config_position()), config_source_name()});
+          }
+          species_record[j - 1] = config_position();
           if (cerror == 0) {
             for (int k = 1; k <= ns; ++k) XZ(l, k) = 0.0;
             cerror = 1;

@@ -36,7 +36,7 @@ inline constexpr int LTRLW = 159;      // transport step: logical work words
 inline constexpr int NMANCP = 100;     // capacity handed to the manifold set-up
 inline constexpr int NTABCP = 6;       // capacity handed to the table set-up
 inline constexpr int NPOMAX = 50;      // profile points per prescribed variable
-inline constexpr int NZOMAX = 70;      // zones
+inline constexpr int NZOMAX = 50;      // zones (the engine's zone model holds 50)
 
 // Gas constant, J/(mol K).
 inline constexpr double RGAS = 8.3143;

@@ -406,8 +406,11 @@ class EntryTest : public QObject {
     for (const OGroup& g : opts->getGroups())
       for (const OOption& o : g.options) {
         // Complex wall reactions need a mechanism that has them, the
-        // transport properties a database fort.1 the case does not bring.
-        if (o.configType != OOption::Option || o.name == QLatin1String("COMPLX") || o.name == QLatin1String("TRANSP"))
+        // transport properties a database fort.1 the case does not bring;
+        // the wall makes a zone model, for which the preprocessor refuses the
+        // sensitivities chosen here.
+        if (o.configType != OOption::Option || o.name == QLatin1String("COMPLX") || o.name == QLatin1String("TRANSP") ||
+            o.name == QLatin1String("WALL"))
           continue;
         SchemeNode* n = nodeOf(p.getNodes(), o.name);
         if (n == nullptr) n = p.addOption(p.getOption(o.name), group);
@@ -439,7 +442,7 @@ class EntryTest : public QObject {
     const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
     QVERIFY2(run.started, "qelpre is not built");
     QVERIFY2(run.exitCode == 0, qPrintable(run.listing.right(1500)));
-    for (const char* shown : {"TIgnit.  99", "Center    3", "Mole      2", "STOMech   4", "ISens.    2", "Wall      4"})
+    for (const char* shown : {"TIgnit.  99", "Center    3", "Mole      2", "STOMech   4", "ISens.    2"})
       QVERIFY2(run.listing.contains(QLatin1String(shown)), shown);
   }
 

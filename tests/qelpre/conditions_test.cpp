@@ -135,8 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
         BlockError{"enthalpy without State", "H(T0)   =    1.0E+6 \n", false, 0,
                    "1     ERROR - Initial ENTHALPY only valid together \n1             with option ELEM                       \n"},
         BlockError{"no temperature with TProfile", "", false, 1, "1     ERROR - No initial T specified with option TPRO\n"},
+        // More species lines than species give one species twice (the
+        // copy alone is read here: its record numbers).
         BlockError{"more species lines than species", "T       =     1000. \nN2      =       0.7 \n", false, 0,
-                   "1     ERROR - More than  2 initial values defined\n"},
+                   "1     ERROR - CONDITIONS block: species N2 is given twice, in lines     6 and     9 of fort.10\n"},
         BlockError{"element lines without State", "T       =     1000. \nELE.N   =       0.7 \n", false, 0,
                    "1     ERROR - Wrong symbol in reaction conditions : ELE.N   ...\n"},
         BlockError{"volume times out of order",

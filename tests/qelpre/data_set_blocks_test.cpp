@@ -201,10 +201,12 @@ std::vector<WallRefusal> wall_refusals() {
       {"negative coefficient between zones", wall, join({kFirst, wall_with("CHT2    =   -1.0E+3")}),
        "      ERROR - HEATTRANS block, line \"CHT2    =   -1.0E+3\": the heat-transfer constant between zones "
        "cannot be negative (read -1.000E+03)\n"},
-      {"surroundings below zero kelvin", wall, join({kFirst, {"HEATTRANS", "TSURR   =     -300.", "END"}}),
+      {"surroundings below zero kelvin", wall,
+       join({kFirst, {"HEATTRANS", "TSURR   =     -300.", "CHT1    =    1.0E+5", "END"}}),
        "      ERROR - HEATTRANS block, line \"TSURR   =     -300.\": the temperature of the surroundings must be "
        "positive (absolute) (read -3.000E+02 K)\n"},
-      {"surroundings at zero kelvin", wall, join({kFirst, {"HEATTRANS", "TSURR   =        0.", "END"}}),
+      {"surroundings at zero kelvin", wall,
+       join({kFirst, {"HEATTRANS", "TSURR   =        0.", "CHT1    =    1.0E+5", "END"}}),
        "      ERROR - HEATTRANS block, line \"TSURR   =        0.\": the temperature of the surroundings must be "
        "positive (absolute) (read  0.000E+00 K)\n"},
       {"negative surface with the engine correlation", "TSO      /WALL    4/ENGI    1/",

@@ -456,16 +456,17 @@ std::vector<EngineFailure> engine_failures() {
       // A cylinder over-determined by bore, stroke and displacement must
       // agree with itself: 5.0E-04 is not the swept volume of bore 8.0E-02
       // and stroke 9.0E-02 (4.524E-04, a compression ratio of 14.57 where 16
-      // is listed), not even within the rounding of the three numbers.
+      // is listed), neither within the rounding of the three numbers nor
+      // within the 3 per cent of a nominal displacement.
       refused_value(1, "DISPLACEMENT", "5.0E-04",
                     "the displacement differs from the swept volume pi/4 BORE**2 STROKE = 4.5239E-04 m^3 by more "
-                    "than the numbers written can round (read  5.000E-04 m^3)",
+                    "than 3.0 % (read  5.000E-04 m^3)",
                     "displacement of another cylinder"),
       // 4.7E-04 may mean 4.65E-04 to 4.75E-04, the swept volume of bore and
-      // stroke as written 4.44E-04 to 4.61E-04.
+      // stroke as written 4.44E-04 to 4.61E-04; 4.7E-04 is 3.9 per cent off.
       refused_value(1, "DISPLACEMENT", "4.7E-04",
                     "the displacement differs from the swept volume pi/4 BORE**2 STROKE = 4.5239E-04 m^3 by more "
-                    "than the numbers written can round (read  4.700E-04 m^3)",
+                    "than 3.0 % (read  4.700E-04 m^3)",
                     "displacement just beyond the rounding"),
       // The rod must reach past the crank, half the stroke (the engine
       // stopped in its volume function with no reason given).

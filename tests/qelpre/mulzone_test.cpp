@@ -180,7 +180,8 @@ TEST_F(Mulzone, MassSharesUseTheZoneMolarMasses) {
 }
 
 TEST_F(Mulzone, HeatTransferCoefficients) {
-  const std::vector<std::string> heat = {"HEATTRANS", "CHT1    =       10.", "CHT2    =       20.", "END"};
+  const std::vector<std::string> heat = {"HEATTRANS", "TSURR   =      300.", "CHT1    =       10.",
+                                         "CHT2    =       20.", "END"};
   const std::vector<std::string> zones = {"REACTOR   1", "CHT     =        5."};
   // Wall 1: the CHT line of zone 1 sets the coefficient towards zone 2.
   ProgramRun r = run(3, zones, "WALL    1/", heat);
@@ -199,7 +200,8 @@ TEST_F(Mulzone, HeatTransferCoefficients) {
 // digits) cannot carry is named in the listing with the value carried; a
 // value that fits gives no such line.
 TEST_F(Mulzone, ValuesTheZoneRecordsCutAreNamedInTheListing) {
-  const std::vector<std::string> heat = {"HEATTRANS", "CHT1    =       10.", "CHT2    =       20.", "END"};
+  const std::vector<std::string> heat = {"HEATTRANS", "TSURR   =      300.", "CHT1    =       10.",
+                                         "CHT2    =       20.", "END"};
   // 1104.63 K to five digits: 1104.6 K; 12345.67 to five digits: 12346.
   ProgramRun r = run(2, {"REACTOR   2", "T       =   1104.63", "REACTOR   1", "CHT     = 12345.67 "}, "WALL    1/", heat);
   ASSERT_EQ(r.status, 0) << r.listing;
@@ -230,7 +232,7 @@ TEST_F(Mulzone, EachConditionsBlockReadsTheZoneBlockAfterIt) {
     in.options = wall ? "TSO      /MULZ    2/WALL    1/" : "TSO      /MULZ    2/";
     in.conditions.push_back("O2      =      0.21 ");
     in.conditions.push_back("N2      =      0.79 ");
-    if (wall) in.blocks = {"HEATTRANS", "CHT1    =       10.", "END"};
+    if (wall) in.blocks = {"HEATTRANS", "TSURR   =      300.", "CHT1    =       10.", "END"};
     for (const char* l : {"MULTIZONE", "REACTOR   2", "T       =      600.", "END", "CONDITIONS",
                           "TEND    =    2.0E-3 ", "NT      =        5. ", "T       =      500. ",
                           "P       =        2. ", "V       =       1.0 ", "O2      =      0.21 ",
@@ -437,16 +439,19 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneFailure{"line before the first reactor", 2, {"T       =      500."},
                     "      ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : T       ...\n"},
         ZoneFailure{"reactor number beyond the arrays", 2, {"REACTOR  71"},
-                    "      ERROR - REACTOR NUMBER   71 OUT OF RANGE 1 TO  70\n"},
+                    "      ERROR - REACTOR NUMBER   71 OUT OF RANGE 1 TO  50\n"},
         ZoneFailure{"air ratio without the engine", 2, {"REACTOR   1", "LAMBDA  =        1."},
                     "      ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!\n"},
+        // More species lines than species give one species twice.
         ZoneFailure{"more species lines than species", 2,
                     {"REACTOR   1", "O2      =        1.", "O2      =        1.", "O2      =        1.",
                      "O2      =        1.", "O2      =        1.", "O2      =        1."},
-                    "      ERROR - More than  5 initial values defined\n"},
+                    "      ERROR - MULTIZONE block, reactor  1: species O2 is given twice, in lines    18 and    19 "
+                    "of fort.2\n"},
         ZoneFailure{"zone without composition", 2, {"REACTOR   2", "O2      =        0."},
                     "      ERROR - MOLE FRACTIONS OF REACTOR  2 SUM TO ZERO\n"},
-        ZoneFailure{"more zones than the arrays hold", 71, {}, "      ERROR - More than  70 zones requested\n"},
+        ZoneFailure{"more zones than the arrays hold", 71, {},
+                    "      ERROR - More than  50 zones requested (option Mulzon  71)\n"},
         // Zones of gas: a temperature and a share of the volume or the mass.
         ZoneFailure{"zone at zero kelvin", 2, {"REACTOR   2", "T       =        0."},
                     "      ERROR - MULTIZONE block, line \"T       =        0.\": the temperature must be positive "

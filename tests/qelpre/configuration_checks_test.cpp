@@ -1,0 +1,361 @@
+// Checks of a configuration as a whole, through runs of the built
+// preprocessor: a species given twice, the temperature of the surroundings
+// of a wall that heat crosses, a nominal displacement, zone blocks without
+// the zone option, the zone limit and sensitivities with a zone model.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine_support.h"
+#include "support/names.h"
+
+namespace qelpretest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The configuration of EngineInputs has its lines at fixed places: the
+// conditions block from line 7, its pushed lines (here O2 and N2) at lines
+// 13 and 14, its END at line 15, the blocks after it from line 16.
+EngineInputs air(const std::string& options, const Lines& blocks) {
+  EngineInputs in;
+  in.options = "TSO      /" + options;
+  in.conditions.push_back("O2      =      0.21 ");
+  in.conditions.push_back("N2      =      0.79 ");
+  in.blocks = blocks;
+  return in;
+}
+
+Lines join(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+Lines conditions_block(const std::string& temperature, const Lines& species) {
+  Lines b = {"CONDITIONS", "TEND    =    2.0E-3 ", "NT      =       10. ", "T       =" + temperature + " ",
+             "P       =   1.01325 ", "V       =       1.0 "};
+  b.insert(b.end(), species.begin(), species.end());
+  b.push_back("END");
+  return b;
+}
+
+// A case that the preprocessor refuses: the listing ends with the message
+// and the banner, the exit status is 1.
+struct Refusal {
+  const char* what;
+  EngineInputs inputs;
+  std::string message;
+};
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.what; }
+
+// A case that the preprocessor accepts; `listed` is a text the listing must
+// hold ("" for none), `record` a line fort.3 must hold ("" for none).
+struct Acceptance {
+  const char* what;
+  EngineInputs inputs;
+  std::string listed;
+  std::string record;
+};
+void PrintTo(const Acceptance& c, std::ostream* os) { *os << c.what; }
+
+class ConfigurationRefused : public qelkin::testing::InWorkDir, public ::testing::WithParamInterface<Refusal> {};
+class ConfigurationAccepted : public qelkin::testing::InWorkDir,
+                              public ::testing::WithParamInterface<Acceptance> {};
+
+TEST_P(ConfigurationRefused, WithItsMessageTheBannerAndExitStatus1) {
+  const Refusal& c = GetParam();
+  c.inputs.write();
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
+TEST_P(ConfigurationAccepted, AndWritesItsDataSets) {
+  const Acceptance& c = GetParam();
+  c.inputs.write();
+  ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  if (!c.listed.empty()) EXPECT_TRUE(contains(r.listing, c.listed)) << r.listing;
+  if (!c.record.empty()) EXPECT_TRUE(contains(read_file("fort.3"), "\n" + c.record)) << read_file("fort.3");
+}
+
+// ---- A species given twice ---------------------------------------------------------
+// The last value used to win without a word (O2 0.21, then 0.5: a mixture
+// of another oxygen content).  The message names the lines of fort.2,
+// counting its comment lines.
+
+std::vector<Refusal> species_given_twice() {
+  EngineInputs twice_in_conditions;
+  twice_in_conditions.conditions = {"TEND    =    1.0E-3 ", "NT      =       10. ", "T       =      400. ",
+                                    "P       =        1. ", "V       =       1.0 ", "O2      =      0.21 ",
+                                    "**** the oxygen once more", "N2      =      0.79 ", "O2      =       0.5 "};
+  EngineInputs any_case = twice_in_conditions;
+  any_case.conditions.back() = "o2      =       0.5 ";
+  return {
+      {"in the conditions block", twice_in_conditions,
+       "1     ERROR - CONDITIONS block: species O2 is given twice, in lines    13 and    16 of fort.2\n"},
+      {"in the conditions block in another case", any_case,
+       "1     ERROR - CONDITIONS block: species O2 is given twice, in lines    13 and    16 of fort.2\n"},
+      {"in one zone", air("MULZ    2/", {"MULTIZONE", "REACTOR   2", "N2      =      0.79", "O2      =      0.21",
+                                         "N2      =       0.5", "END"}),
+       "      ERROR - MULTIZONE block, reactor  2: species N2 is given twice, in lines    18 and    20 of fort.2\n"},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeciesGivenTwice, ConfigurationRefused, ::testing::ValuesIn(species_given_twice()),
+                         qelkin::testing::CaseName());
+
+std::vector<Acceptance> species_once_each() {
+  return {
+      {"the same species in two zones",
+       air("MULZ    2/", {"MULTIZONE", "REACTOR   1", "O2      =      0.21", "N2      =      0.79", "REACTOR   2",
+                         "O2      =      0.10", "N2      =      0.90", "END"}),
+       "", ""},
+      {"the same species in two conditions blocks",
+       air("", conditions_block("      500.", {"O2      =       0.5 ", "N2      =       0.5 "})), "", ""},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeciesOnceEach, ConfigurationAccepted, ::testing::ValuesIn(species_once_each()),
+                         qelkin::testing::CaseName());
+
+// ---- Temperature of the surroundings ----------------------------------------------------
+// Without a TSURR line the surroundings were at 0 K while heat crossed the
+// wall; where no heat crosses it, any TSURR (0 as well) serves.
+
+const std::string kNoTsurr =
+    "has no TSURR line, but heat crosses the wall\n      (option Wall 1, coefficients towards the wall";
+
+std::vector<Refusal> surroundings_refused() {
+  return {
+      {"one zone with a coefficient towards the wall",
+       air("WALL    1/", {"HEATTRANS", "CHT1    =    1.0E+5 ", "END"}),
+       "      ERROR - HEATTRANS block at line    16 of fort.2 " + kNoTsurr + "  1.000E+05 and  0.000E+00): "
+       "give the temperature of the surroundings in K\n"},
+      // With one zone CHT2 couples its other side to the wall.
+      {"one zone with the second coefficient", air("WALL    1/", {"HEATTRANS", "CHT2    =    2.0E+3 ", "END"}),
+       "      ERROR - HEATTRANS block at line    16 of fort.2 " + kNoTsurr + "  0.000E+00 and  2.000E+03): "
+       "give the temperature of the surroundings in K\n"},
+      // The CHT line of the last zone is its coefficient towards the wall.
+      {"three zones, the last one towards the wall",
+       air("WALL    1/MULZ    3/", {"HEATTRANS", "CHT2    =    2.0E+3 ", "END", "MULTIZONE", "REACTOR   3",
+                                   "CHT     =       50.", "END"}),
+       "      ERROR - HEATTRANS block at line    16 of fort.2 " + kNoTsurr + "  0.000E+00 and  5.000E+01): "
+       "give the temperature of the surroundings in K\n"},
+      {"engine wall correlation", air("WALL    2/ENGI    1/", join({{"HEATTRANS", "END"}, engine_block(1)})),
+       "      ERROR - HEATTRANS block at line    16 of fort.2 has no TSURR line, but heat crosses the wall\n"
+       "      (option Wall 2 with option Engine): give the temperature of the surroundings in K\n"},
+      {"engine wall correlation with S/V",
+       air("WALL    4/ENGI    1/", join({{"HEATTRANS", "S/V     =      200.", "END"}, engine_block(1)})),
+       "      (option Wall 4 with option Engine): give the temperature of the surroundings in K\n"},
+      {"surroundings at zero kelvin",
+       air("WALL    1/", {"HEATTRANS", "TSURR   =        0.", "CHT1    =    1.0E+5 ", "END"}),
+       "      ERROR - HEATTRANS block, line \"TSURR   =        0.\": the temperature of the surroundings must be "
+       "positive (absolute) (read  0.000E+00 K)\n"},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Surroundings, ConfigurationRefused, ::testing::ValuesIn(surroundings_refused()),
+                         qelkin::testing::CaseName());
+
+std::vector<Acceptance> surroundings_accepted() {
+  return {
+      {"no coefficients and surroundings at zero kelvin",
+       air("WALL    1/", {"HEATTRANS", "TSURR   =        0.", "CHT1    =        0.", "CHT2    =        0.", "END"}),
+       "", " TS,SV,CH    0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00"},
+      {"no coefficients and no TSURR line", air("WALL    1/", {"HEATTRANS", "S/V     =      200.", "END"}), "",
+       " TS,SV,CH    0.0000E+00  2.0000E+02  0.0000E+00  0.0000E+00"},
+      {"no coefficients and surroundings below zero",
+       air("WALL    1/", {"HEATTRANS", "TSURR   =     -300.", "END"}), "",
+       " TS,SV,CH   -3.0000E+02  0.0000E+00  0.0000E+00  0.0000E+00"},
+      // CHT2 couples the zones with each other only.
+      {"three zones coupled with each other only",
+       air("WALL    1/MULZ    3/", {"HEATTRANS", "CHT2    =    2.0E+3 ", "END", "MULTIZONE", "END"}), "",
+       " ALPHA       0.0000E+00  2.0000E+03  2.0000E+03  0.0000E+00"},
+      {"engine wall correlation without the engine", air("WALL    2/", {"HEATTRANS", "CHT1    =    1.0E+5 ", "END"}),
+       "", ""},
+      {"engine wall correlation on the S/V given, which is 0",
+       air("WALL    4/ENGI    1/", join({{"HEATTRANS", "END"}, engine_block(1)})), "", ""},
+      {"surroundings given", air("WALL    1/", {"HEATTRANS", "TSURR   =      300.", "CHT1    =    1.0E+5 ", "END"}),
+       "", " TS,SV,CH    3.0000E+02  0.0000E+00  1.0000E+05  0.0000E+00"},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Surroundings, ConfigurationAccepted, ::testing::ValuesIn(surroundings_accepted()),
+                         qelkin::testing::CaseName());
+
+// ---- A nominal displacement ----------------------------------------------------------
+// Data sheets give the displacement rounded: 4.5E-04 m^3 for bore 8.0E-02 m
+// and stroke 9.0E-02 m, whose swept volume is pi/4 B^2 S = 4.5239E-04 m^3.
+// Up to 3 per cent off, the listing names the swept volume (which the
+// piston sweeps) and the compression ratio the run has (the displacement
+// gives the clearance volume DISP / (CR - 1)); beyond, the block is refused.
+
+const double kBore = 8.0e-2, kStroke = 9.0e-2, kRatio = 10.0;
+const double kSwept = std::numbers::pi / 4.0 * kBore * kBore * kStroke;  // 4.52389E-04 m^3
+
+std::string e11_4(double v) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%11.4E", v);
+  return t;
+}
+
+EngineInputs engine_with(const std::string& displacement) {
+  Lines b = engine_block(1);
+  for (auto& l : b) {
+    if (l.rfind("DISPLACEMENT", 0) == 0) l = engine_line("DISPLACEMENT", displacement);
+    if (l.rfind("BORE", 0) == 0) l = engine_line("BORE", "8.000E-02");
+    if (l.rfind("STROKE", 0) == 0) l = engine_line("STROKE", "9.000E-02");
+  }
+  return air("ENGI    1/", b);
+}
+
+// The warning for a displacement d: the difference in per cent with two
+// decimals, the clearance volume and the compression ratio of the run.
+std::string nominal_warning(const std::string& written, double d, const std::string& percent) {
+  const double clearance = d / (kRatio - 1.0);
+  return "0     WARNING - ENGINESIMULATION block, line \"" + engine_line("DISPLACEMENT", written) +
+         "\": the displacement" + e11_4(d) + " m^3 differs\n      from the swept volume pi/4 BORE**2 STROKE =" +
+         e11_4(kSwept) + " m^3 by" + percent + " %; the piston sweeps" + e11_4(kSwept) +
+         " m^3\n      and the displacement gives the clearance volume DISPLACEMENT/(COMPRESSION-RATIO - 1) =" +
+         e11_4(clearance) + " m^3:\n      the run has the compression ratio" + e11_4(1.0 + kSwept / clearance) + " (" +
+         e11_4(kRatio) + " given)\n";
+}
+
+TEST(NominalDisplacement, TheHandComputedSweptVolume) {
+  EXPECT_EQ(e11_4(kSwept), " 4.5239E-04");
+  // (4.5E-04 - 4.52389E-04) / 4.52389E-04
+  EXPECT_NEAR(100.0 * (4.5e-4 - kSwept) / kSwept, -0.528, 1e-3);
+}
+
+std::vector<Acceptance> nominal_displacements() {
+  return {
+      {"half a per cent below", engine_with("4.500E-04"), nominal_warning("4.500E-04", 4.5e-4, " -0.53"),
+       " DISP,COMRAT,ROD,BORE    4.5000E-04  1.0000E+01  1.4000E-01  8.0000E-02"},
+      {"three per cent below", engine_with("4.390E-04"), nominal_warning("4.390E-04", 4.39e-4, " -2.96"), ""},
+      {"two per cent above", engine_with("4.610E-04"), nominal_warning("4.610E-04", 4.61e-4, "  1.90"), ""},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(NominalDisplacement, ConfigurationAccepted, ::testing::ValuesIn(nominal_displacements()),
+                         qelkin::testing::CaseName());
+
+// The swept volume as written (within the rounding of the numbers) gives
+// no warning.
+TEST(NominalDisplacement, TheSweptVolumeItselfIsNotNamed) {
+  qelkin::testing::WorkDir wd;
+  engine_with("4.5239E-04").write();
+  ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  EXPECT_FALSE(contains(r.listing, "WARNING - ENGINESIMULATION block, line \"DISPLACEMENT")) << r.listing;
+}
+
+std::vector<Refusal> displacements_refused() {
+  auto refused = [](const char* what, const std::string& written, double d) {
+    char read[32];
+    std::snprintf(read, sizeof read, "%11.3E", d);
+    return Refusal{what, engine_with(written),
+                   "      ERROR - ENGINESIMULATION block, line \"" + engine_line("DISPLACEMENT", written) +
+                       "\": the displacement differs from the swept volume pi/4 BORE**2 STROKE =" + e11_4(kSwept) +
+                       " m^3 by more than 3.0 % (read" + read + " m^3)\n"};
+  };
+  return {
+      refused("four per cent above", "4.700E-04", 4.7e-4),
+      refused("a digit slipped", "5.4239E-04", 5.4239e-4),
+      refused("in litres", "4.5239E-01", 4.5239e-1),
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Displacement, ConfigurationRefused, ::testing::ValuesIn(displacements_refused()),
+                         qelkin::testing::CaseName());
+
+// ---- Zone blocks without the zone option ------------------------------------------------
+// Option Wall without Mulzon reads no MULTIZONE block.  With four data sets
+// and MULTIZONE blocks after the second and the third, the conditions step
+// read the heading of a zone block for the third and fourth data sets from
+// beyond the end of the list of headings (the sanitizer build stops there);
+// the blocks are not read, and every data set has its one zone.
+TEST(ZoneBlocksWithoutTheZoneOption, AreNotReadForAnyDataSet) {
+  qelkin::testing::WorkDir wd;
+  const Lines zone = {"MULTIZONE", "REACTOR   1", "T       =      900.", "END"};
+  const Lines heat = {"HEATTRANS", "TSURR   =      300.", "CHT1    =    1.0E+5 ", "END"};
+  EngineInputs in = air("WALL    1/", join({heat, conditions_block("      500.", {"O2      =       0.5 "}), zone,
+                                            conditions_block("      600.", {"O2      =       0.6 "}), zone,
+                                            conditions_block("      700.", {"O2      =       0.7 "})}));
+  in.write();
+  ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  std::vector<std::string> temps, alphas;
+  for (const auto& l : lines_of(read_file("fort.3"))) {
+    if (l.rfind(" T(K)    :", 0) == 0) temps.push_back(l.substr(0, 43));
+    if (l.rfind(" ALPHA", 0) == 0) alphas.push_back(l);
+  }
+  EXPECT_EQ(temps, (Lines{" T(K)    :  4.000E+02   AT TIME = 0.000E+00", " T(K)    :  5.000E+02   AT TIME = 0.000E+00",
+                          " T(K)    :  6.000E+02   AT TIME = 0.000E+00",
+                          " T(K)    :  7.000E+02   AT TIME = 0.000E+00"}));
+  EXPECT_EQ(alphas, Lines(4, " ALPHA       1.0000E+05  0.0000E+00"));
+  EXPECT_FALSE(contains(read_file("stderr.txt"), "AddressSanitizer")) << read_file("stderr.txt");
+}
+
+// ---- Zone limit ----------------------------------------------------------------------
+// The engine's zone model holds 50 zones; more were accepted here (up to
+// 70) and refused by the engine only.
+
+std::vector<Refusal> zones_beyond_the_limit() {
+  return {
+      {"fifty-one zones", air("MULZ   51/", {"MULTIZONE", "END"}),
+       "      ERROR - More than  50 zones requested (option Mulzon  51)\n"},
+      {"a reactor number beyond fifty", air("MULZ   50/", {"MULTIZONE", "REACTOR  51", "END"}),
+       "      ERROR - REACTOR NUMBER   51 OUT OF RANGE 1 TO  50\n"},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ConfigurationRefused, ::testing::ValuesIn(zones_beyond_the_limit()),
+                         qelkin::testing::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, ConfigurationAccepted,
+    ::testing::Values(Acceptance{"fifty zones", air("MULZ   50/", {"MULTIZONE", "REACTOR  50", "T       =      900.", "END"}),
+                                 "        DATA FOR REACTOR50\n", ""}),
+    qelkin::testing::CaseName());
+
+// ---- Sensitivities with a zone model --------------------------------------------------
+// The engine computes sensitivities for the single zone only and refused
+// them after the whole preprocessing.
+
+std::string sensitivities_refused_message(const std::string& sens, const std::string& zone) {
+  return "1     ERROR - Sensitivities (option " + sens + ") cannot be combined with the zone model (option " + zone +
+         "):\n      they are computed for the single-zone model only\n";
+}
+
+std::vector<Refusal> sensitivities_with_zones() {
+  return {
+      {"initial-value sensitivities with zones", air("ISEN    2/MULZ    2/", {"MULTIZONE", "END"}),
+       sensitivities_refused_message("ISens. 2", "Mulzon 2")},
+      {"global sensitivities with a wall",
+       air("GSEN     /WALL     /", {"HEATTRANS", "TSURR   =      300.", "END"}),
+       sensitivities_refused_message("GSens. 1", "Wall 1")},
+      {"local sensitivities with the engine", air("LSEN     /ENGI    1/", engine_block(1)),
+       sensitivities_refused_message("LSens. 1", "Engine 1")},
+      {"two kinds with two zone options",
+       air("ISEN     /GSEN     /MULZ    2/WALL     /",
+           {"HEATTRANS", "TSURR   =      300.", "END", "MULTIZONE", "END"}),
+       sensitivities_refused_message("ISens. 1, GSens. 1", "Mulzon 2, Wall 1")},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Sensitivities, ConfigurationRefused, ::testing::ValuesIn(sensitivities_with_zones()),
+                         qelkin::testing::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Sensitivities, ConfigurationAccepted,
+                         ::testing::Values(Acceptance{"single zone", air("ISEN     /GSEN     /", {}), "", ""}),
+                         qelkin::testing::CaseName());
+
+}  // namespace
+}  // namespace qelpretest
