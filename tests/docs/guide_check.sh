@@ -73,6 +73,29 @@ if run "$d2"; then
   sed -i 's/^\(H       +O2      +N2      =HO2     +N2        \)2.600E+19/\15.200E+19/' "$d2/fort.4"
   sed -i 's/^TEND    =    1.0E-3/TEND    =    1.0E-2/' "$d2/fort.2"
   if run "$d2"; then near "study 2: t_ign with k(H+O2+N2=HO2+N2) doubled" "$(delays "$d2" | tail -1)" 1.56e-3 0.05; fi
+  # Local sensitivities: A x 0.95 and A x 1.05 of each reaction, from the
+  # study's own fort.2; the guide quotes the four delays and
+  # d ln t_ign / d ln k = ln(t(1.05 A)/t(0.95 A)) / ln(1.05/0.95).
+  cp "$ex/tutorial/2-sensitivity/fort.2" "$d2/fort.2"
+  local_delay() {
+    cp "$ex/h2-air/fort.4" "$d2/fort.4"
+    sed -i "s/^\($1\)$2/\1$3/" "$d2/fort.4"
+    grep -q "^$1$3" "$d2/fort.4" || { fail "study 2: no line $1$3 after the guide's edit"; echo nan; return; }
+    run "$d2" > /dev/null && delays "$d2" | tail -1
+  }
+  branching='H       +O2      =O       +OH                 '
+  recombination='H       +O2      +N2      =HO2     +N2        '
+  b95=$(local_delay "$branching" 2.650E+16 2.518E+16)
+  b105=$(local_delay "$branching" 2.650E+16 2.783E+16)
+  r95=$(local_delay "$recombination" 2.600E+19 2.470E+19)
+  r105=$(local_delay "$recombination" 2.600E+19 2.730E+19)
+  near "study 2: t_ign with k(H+O2=O+OH) x 0.95" "$b95" 3.41e-4 0.02
+  near "study 2: t_ign with k(H+O2=O+OH) x 1.05" "$b105" 2.73e-4 0.02
+  near "study 2: t_ign with k(H+O2+N2=HO2+N2) x 0.95" "$r95" 2.92e-4 0.02
+  near "study 2: t_ign with k(H+O2+N2=HO2+N2) x 1.05" "$r105" 3.15e-4 0.02
+  sens() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", log(b / a) / log(1.05 / 0.95) }'; }
+  near "study 2: d ln t_ign / d ln k of H+O2=O+OH" "$(sens "$b95" "$b105")" -2.22 0.05
+  near "study 2: d ln t_ign / d ln k of H+O2+N2=HO2+N2" "$(sens "$r95" "$r105")" 0.76 0.1
 fi
 
 # ---- 3. Engine with two zones -----------------------------------------------------
@@ -98,6 +121,51 @@ if run "$d4"; then
   near "study 4: solved vertices" "$(echo "$out" | sed -n 's/.* 0: \([0-9]*\).*/\1/p')" 13 0.2
   near "study 4: largest temperature difference table - run (K)" \
     "$(echo "$out" | sed -n 's/^largest difference: \([0-9.]*\) K/\1/p')" 2.19 1.0
+fi
+
+# ---- Numbers of configuration.md and models.md ------------------------------------
+# configuration.md 4.1: rows at integrator steps. The hydrogen-air example
+# with NT 200 and with NT -1 (every step); rows of fort.29's block.
+rows() { sed -n 's/^>DATA *\([0-9]*\).*/\1/p' "$1/fort.29" | head -1; }
+for nt in 200 -1; do
+  dr=$work/rows$nt
+  mkdir -p "$dr" && cp "$ex/h2-air/"fort.[249] "$dr/"
+  sed -i "s/^NT      =      100\./$(printf 'NT      =%10s' "$nt.")/" "$dr/fort.2"
+  grep -q "^NT      = *$nt\." "$dr/fort.2" || fail "rows: no NT line $nt in the example's fort.2"
+  if run "$dr"; then
+    case $nt in 200) want=88 ;; *) want=149 ;; esac
+    near "configuration.md: rows of the hydrogen-air example with NT $nt" "$(rows "$dr")" "$want" 0.1
+  fi
+done
+# configuration.md 7 and tutorial 3: TEND has no effect on an engine run.
+if [ -s "$d3/fort.39" ]; then
+  de=$work/engine-tend
+  mkdir -p "$de" && cp "$d3/fort.2" "$d3/fort.4" "$d3/fort.9" "$de/"
+  sed -i 's/^TEND    =    2\.0E-2/TEND    =    1.0E-3/' "$de/fort.2"
+  grep -q '^TEND    =    1.0E-3' "$de/fort.2" || fail "engine: no TEND line 2.0E-2 in the study's fort.2"
+  if run "$de"; then
+    for f in fort.29 fort.39 fort.32; do
+      cmp -s "$de/$f" "$d3/$f" && echo "ok: engine $f the same with TEND 1.0E-3" || fail "engine: $f differs with TEND 1.0E-3"
+    done
+  fi
+fi
+# models.md: LIMEX's 4000 steps, reached by the firing engine with LIMEX,
+# RTOL 1e-8 and ATOL 1e-14 at 1.76e-2 s; the run ends as failed.
+dl=$work/limex-limit
+mkdir -p "$dl" && cp "$ex/h2-air-engine-firing/"fort.[249] "$dl/"
+sed -i 's|^MOLE     /ENGI    1/|MOLE     /ENGI    1/EXTR    1/|' "$dl/fort.2"
+sed -i 's/^TEND\(.*\)$/TEND\1\nRTOL    =    1.0E-8\nATOL    =   1.0E-14/' "$dl/fort.2"
+if (cd "$dl" && "$pre" < /dev/null > qelpre.log 2>&1); then
+  if (cd "$dl" && "$sim" < /dev/null > qelsim.log 2>&1); then
+    fail "models.md: the LIMEX run of the firing engine at RTOL 1e-8, ATOL 1e-14 ended with success"
+  else
+    grep -q "MORE THAN NSTMAX=4000 INTEGRATION STEPS" "$dl/qelsim.log" \
+      && echo "ok: LIMEX reports its 4000 steps" || fail "models.md: no NSTMAX=4000 message"
+    near "models.md: time where LIMEX stops" \
+      "$(sed -n 's/^%<    INTEGRATION FAILED AT T = *\([0-9.E+-]*\) S.*/\1/p' "$dl/fort.29")" 1.76e-2 0.01
+  fi
+else
+  fail "qelpre in $dl"
 fi
 
 # ---- The inputs the tutorial shows are the inputs it runs ------------------------

@@ -81,11 +81,13 @@ def near(a, b, rel):
 def snippets():
     for path in sorted(glob.glob(os.path.join(src, "docs", "*.md"))):
         text = read(path)
-        for m in re.finditer(r"^```(\w*)\n(.*?)^```", text, re.S | re.M):
-            if m.group(1):
+        # A block may stand indented in a list item: its lines lose the indent.
+        for m in re.finditer(r"^( *)```(\w*)\n(.*?)^\1```", text, re.S | re.M):
+            if m.group(2):
                 continue  # shell commands: guide_check.sh runs those of the tutorial
             line = text[: m.start()].count("\n") + 1
-            yield f"docs/{os.path.basename(path)}:{line}", m.group(2).splitlines()
+            indent = len(m.group(1))
+            yield f"docs/{os.path.basename(path)}:{line}", [l[indent:] for l in m.group(3).splitlines()]
 
 
 FORT2_HEADINGS = ("HEATTRANS", "MULTIZONE", "ENGINESIMULATION", "PARAMETRIZATION", "LIMITING VALUES",
