@@ -123,6 +123,34 @@ if run "$d4"; then
     "$(echo "$out" | sed -n 's/^largest difference: \([0-9.]*\) K/\1/p')" 2.19 1.0
 fi
 
+# ---- Statements of outputs.md ------------------------------------------------------
+# fort.18 holds the blocks of the last data set only: after the scan of
+# study 1 as many blocks as the fifth fort.29 block has rows, the first at
+# 1400 K.
+if [ -s "$d1/fort.18" ]; then
+  blocks=$(grep -c '^>DATA' "$d1/fort.18")
+  last=$(sed -n 's/^>DATA *\([0-9]*\).*/\1/p' "$d1/fort.29" | tail -1)
+  [ "$blocks" = "$last" ] && echo "ok: fort.18 holds the $blocks blocks of the last data set" \
+    || fail "fort.18 holds $blocks blocks, the last data set has $last rows"
+  near "fort.18: temperature of the first block" "$(awk '/^> TIME/ { getline; getline; getline; print $1; exit }' "$d1/fort.18")" 1400 1e-6
+fi
+# Column 3 of fort.29 is h(J/kg) with Mole 2.
+dm=$work/mole2
+mkdir -p "$dm" && cp "$ex/h2-air/"fort.[249] "$dm/"
+sed -i 's|^TIGN   99/MOLE     /|TIGN   99/MOLE    2/|' "$dm/fort.2"
+if run "$dm"; then
+  third=$(sed -n 3p "$dm/fort.29" | awk '{ print $3 }')
+  [ "$third" = "h(J/kg)" ] && echo "ok: column 3 of fort.29 with Mole 2 is h(J/kg)" || fail "column 3 of fort.29 with Mole 2 is $third"
+fi
+# Zone tables: heading, titles and closing begin with %, the data rows do not.
+if [ -s "$d3/fort.29" ]; then
+  want=$(sed -n 's/^%>DATA *\([0-9]*\).*/\1/p' "$d3/fort.29" | head -1)
+  data=$(grep -c '^ *-\?[0-9]' "$d3/fort.29")
+  other=$(grep -vc '^%\|^ *-\?[0-9]\|^$' "$d3/fort.29")
+  [ "$data" = "$want" ] && [ "$other" = 0 ] && echo "ok: the $data data rows of the zone fort.29 begin without %" \
+    || fail "zone fort.29: $data rows without %, heading says $want, $other other lines"
+fi
+
 # ---- Numbers of configuration.md and models.md ------------------------------------
 # configuration.md 4.1: rows at integrator steps. The hydrogen-air example
 # with NT 200 and with NT -1 (every step); rows of fort.29's block.
@@ -205,6 +233,23 @@ done
 # Rows that name an example: that run writes the file.
 dc=$work/h2-air-centre
 mkdir -p "$dc" && cp "$ex/h2-air-centre/"fort.* "$dc/" && run "$dc"
+# The columns of Extinit.dat as docs/outputs.md gives them: 4 TI, 5 TE,
+# 6 the largest chemical power, 7 the largest pressure ratio, the values of
+# Extcenter.dat's summary lines; and the numbers the page quotes.
+if [ -s "$dc/Extinit.dat" ] && [ -s "$dc/Extcenter.dat" ]; then
+  read -r r0 p0 t0 c4 c5 c6 c7 < <(sed -n 2p "$dc/Extinit.dat")
+  summary() { awk -v k="$1" 'index($0, k) { print $NF; exit }' "$dc/Extcenter.dat"; }
+  near "Extinit.dat column 4 = TI of Extcenter.dat" "$c4" "$(summary 'DELAY TIME TI')" 1e-9
+  near "Extinit.dat column 5 = TE of Extcenter.dat" "$c5" "$(summary 'EXCITATION TIME TE')" 1e-9
+  near "Extinit.dat column 6 = largest chemical power" "$c6" "$(summary 'CHEMICAL POWER')" 1e-9
+  near "Extinit.dat column 7 = largest pressure ratio" "$c7" "$(summary 'PRESSURE RATIO')" 1e-9
+  near "Extinit.dat column 1: radius (m)" "$r0" 1.0 1e-3
+  near "Extinit.dat column 3: temperature (K)" "$t0" 1000 1e-3
+  near "Extinit.dat: TI (s)" "$c4" 2.508e-4 0.01
+  near "Extinit.dat: TE (s)" "$c5" 4.947e-5 0.01
+else
+  fail "examples/h2-air-centre wrote no Extinit.dat or Extcenter.dat"
+fi
 while IFS='|' read -r _ file by _; do
   file=$(echo "$file" | tr -d '` ')
   folder=$(echo "$by" | sed -n 's/^ *`examples\/\([^`]*\)`.*/\1/p')
