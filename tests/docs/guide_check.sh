@@ -151,6 +151,44 @@ if [ -s "$d3/fort.29" ]; then
     || fail "zone fort.29: $data rows without %, heading says $want, $other other lines"
 fi
 
+# ---- Statements of configuration.md -------------------------------------------------
+# qelpre: expect FOLDER STATUS TEXT WHAT: the listing holds TEXT, the exit status is STATUS.
+expect() {
+  local st=0
+  (cd "$1" && "$pre" < /dev/null > qelpre.log 2>&1) || st=$?
+  if [ "$st" = "$2" ] && grep -qF -- "$3" "$1/qelpre.log"; then echo "ok: $4"; else fail "$4 (exit $st)"; tail -5 "$1/qelpre.log"; fi
+}
+# 1: CR LF line ends are read as line ends, without a warning, and give the
+# problem file of the LF text; carriage returns alone draw the warning.
+dclean=$work/lf && mkdir -p "$dclean" && cp "$ex/h2-air/"fort.[249] "$dclean/"
+(cd "$dclean" && "$pre" < /dev/null > qelpre.log 2>&1) || fail "qelpre in $dclean"
+dcrlf=$work/crlf && mkdir -p "$dcrlf" && cp "$ex/h2-air/"fort.[49] "$dcrlf/"
+sed 's/$/\r/' "$ex/h2-air/fort.2" > "$dcrlf/fort.2"
+if (cd "$dcrlf" && "$pre" < /dev/null > qelpre.log 2>&1) && cmp -s "$dcrlf/fort.3" "$dclean/fort.3" \
+    && cmp -s "$dcrlf/qelpre.log" "$dclean/qelpre.log"; then
+  echo "ok: a fort.2 with CR LF line ends gives the same problem file and listing, without a warning"
+else
+  fail "a fort.2 with CR LF line ends: not the same problem file or listing"
+fi
+dcr=$work/cr && mkdir -p "$dcr" && cp "$ex/h2-air/"fort.[49] "$dcr/"
+tr '\n' '\r' < "$ex/h2-air/fort.2" > "$dcr/fort.2"
+expect "$dcr" 1 "holds a carriage return inside the line" "a fort.2 with carriage returns alone is warned about"
+# 3: every species of the mechanism must be listed; an efficiency of a
+# species not in the list is left out with a warning.
+dsp=$work/species && mkdir -p "$dsp" && cp "$ex/h2-air/"fort.[49] "$dsp/"
+sed 's/^H2O2    ,N2      ,AR      ,/H2O2    ,N2      ,        ,/' "$ex/h2-air/fort.2" > "$dsp/fort.2"
+expect "$dsp" 1 "UNKNOWN SPECIES -AR      -IN THE FOLLOWING REACTION" "a mechanism species missing from SPECIES is refused"
+cp "$ex/h2-air/fort.2" "$dsp/fort.2"
+python3 - "$dsp/fort.4" <<'PY'
+import sys
+p = sys.argv[1]
+t = open(p).read()
+old = "M'       AR       H2       H2O\n            0.830    2.400   15.400\n"
+assert old in t
+open(p, "w").write(t.replace(old, "M'       AR       H2       H2O      CO\n            0.830    2.400   15.400    1.900\n"))
+PY
+expect "$dsp" 0 "Warning: Third body CO       not found in species list" "an efficiency of a species not in SPECIES is left out"
+
 # ---- Numbers of configuration.md and models.md ------------------------------------
 # configuration.md 4.1: rows at integrator steps. The hydrogen-air example
 # with NT 200 and with NT -1 (every step); rows of fort.29's block.
