@@ -263,6 +263,56 @@ def check_coll(where, body, listing):
             fail(where, f"efficiencies of {symbol} read in the guide's columns {want}, qelpre lists {got}")
 
 
+# Where qelpre's listing shows the values of a block's lines: the key as
+# written, the listing's label before the value.
+ENGINE_LABELS = {"ENGINE-SPEED": "Engine-speed", "COMPUTATION-START": "Computation Start",
+                 "COMPUTATION-END": "Computation End", "DISPLACEMENT": "Displacement",
+                 "COMPRESSION-RATIO": "Compression-ratio", "CONNECTING-ROD": "Connecting-rod",
+                 "BORE": "Bore", "STROKE": "Stroke"}
+
+
+def listed_value(listing, label, after=None):
+    """The number after `label =` or `label :` in the listing (after the
+    line holding `after`, when given)."""
+    if after is not None:
+        at = listing.find(after)
+        if at < 0:
+            return None
+        listing = listing[at:]
+    m = re.search(r"^\s+" + re.escape(label) + r"\s*[=:]\s*([-0-9.]+E[+-]\d+)", listing, re.M)
+    return float(m.group(1)) if m else None
+
+
+def check_block(where, body, listing):
+    """Values of HEATTRANS (value columns 10-19), MULTIZONE (10-19) and
+    ENGINESIMULATION (19-32) lines against the listing."""
+    head = body[0].upper()
+    wanted = []  # (line, value read in the guide's columns, value listed)
+    if head.startswith("HEATTRANS"):
+        for l in body[1:-1]:
+            key = field(l, 1, 8).strip().upper()
+            label = {"TSURR": "Temperature of surrounding", "CHT1": "Constant in Newtons law"}.get(key)
+            if label:
+                wanted.append((l, number(field(l, 10, 19)), listed_value(listing, label)))
+    elif head.startswith("MULTIZONE"):
+        zone = 1
+        for l in body[1:-1]:
+            key = field(l, 1, 8).strip().upper()
+            if key == "REACTOR":
+                zone = int(field(l, 10, 12).strip() or 1)
+            elif key in ("V%", "T"):
+                wanted.append((l, number(field(l, 10, 19)),
+                               listed_value(listing, key[0], f"DATA FOR REACTOR{zone:2d}")))
+    elif head.startswith("ENGINESIMULATION"):
+        for l in body[1:-1]:
+            label = ENGINE_LABELS.get(field(l, 1, 17).strip().upper())
+            if label:
+                wanted.append((l, number(field(l, 19, 32)), listed_value(listing, label)))
+    for l, want, got in wanted:
+        if got is None or not near(got, want, 6e-4):
+            fail(where, f"{l.strip()!r}: read in the guide's columns {want:g}, qelpre lists {got}")
+
+
 def substitute_mechanism(body):
     """The h2-air mechanism with the snippet's reaction (and its # lines) in
     place of the same reaction."""
@@ -367,6 +417,8 @@ for where, lines in snippets():
         check_reaction(where, body, listing, read(os.path.join(d, "fort.3")))
     if ok and k == "coll":
         check_coll(where, body, listing)
+    if ok and k == "block":
+        check_block(where, body, listing)
     print(f"{where}: {k} snippet set into an example's input, run by qelpre: {'ok' if ok else 'refused'}")
 
 shutil.rmtree(work, ignore_errors=True)
