@@ -73,6 +73,29 @@ if run "$d2"; then
   sed -i 's/^\(H       +O2      +N2      =HO2     +N2        \)2.600E+19/\15.200E+19/' "$d2/fort.4"
   sed -i 's/^TEND    =    1.0E-3/TEND    =    1.0E-2/' "$d2/fort.2"
   if run "$d2"; then near "study 2: t_ign with k(H+O2+N2=HO2+N2) doubled" "$(delays "$d2" | tail -1)" 1.56e-3 0.05; fi
+  # Local sensitivities: A x 0.95 and A x 1.05 of each reaction, from the
+  # study's own fort.2; the guide quotes the four delays and
+  # d ln t_ign / d ln k = ln(t(1.05 A)/t(0.95 A)) / ln(1.05/0.95).
+  cp "$ex/tutorial/2-sensitivity/fort.2" "$d2/fort.2"
+  local_delay() {
+    cp "$ex/h2-air/fort.4" "$d2/fort.4"
+    sed -i "s/^\($1\)$2/\1$3/" "$d2/fort.4"
+    grep -q "^$1$3" "$d2/fort.4" || { fail "study 2: no line $1$3 after the guide's edit"; echo nan; return; }
+    run "$d2" > /dev/null && delays "$d2" | tail -1
+  }
+  branching='H       +O2      =O       +OH                 '
+  recombination='H       +O2      +N2      =HO2     +N2        '
+  b95=$(local_delay "$branching" 2.650E+16 2.518E+16)
+  b105=$(local_delay "$branching" 2.650E+16 2.783E+16)
+  r95=$(local_delay "$recombination" 2.600E+19 2.470E+19)
+  r105=$(local_delay "$recombination" 2.600E+19 2.730E+19)
+  near "study 2: t_ign with k(H+O2=O+OH) x 0.95" "$b95" 3.41e-4 0.02
+  near "study 2: t_ign with k(H+O2=O+OH) x 1.05" "$b105" 2.73e-4 0.02
+  near "study 2: t_ign with k(H+O2+N2=HO2+N2) x 0.95" "$r95" 2.92e-4 0.02
+  near "study 2: t_ign with k(H+O2+N2=HO2+N2) x 1.05" "$r105" 3.15e-4 0.02
+  sens() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", log(b / a) / log(1.05 / 0.95) }'; }
+  near "study 2: d ln t_ign / d ln k of H+O2=O+OH" "$(sens "$b95" "$b105")" -2.22 0.05
+  near "study 2: d ln t_ign / d ln k of H+O2+N2=HO2+N2" "$(sens "$r95" "$r105")" 0.76 0.1
 fi
 
 # ---- 3. Engine with two zones -----------------------------------------------------
@@ -98,6 +121,117 @@ if run "$d4"; then
   near "study 4: solved vertices" "$(echo "$out" | sed -n 's/.* 0: \([0-9]*\).*/\1/p')" 13 0.2
   near "study 4: largest temperature difference table - run (K)" \
     "$(echo "$out" | sed -n 's/^largest difference: \([0-9.]*\) K/\1/p')" 2.19 1.0
+fi
+
+# ---- Statements of outputs.md ------------------------------------------------------
+# fort.18 holds the blocks of the last data set only: after the scan of
+# study 1 as many blocks as the fifth fort.29 block has rows, the first at
+# 1400 K.
+if [ -s "$d1/fort.18" ]; then
+  blocks=$(grep -c '^>DATA' "$d1/fort.18")
+  last=$(sed -n 's/^>DATA *\([0-9]*\).*/\1/p' "$d1/fort.29" | tail -1)
+  [ "$blocks" = "$last" ] && echo "ok: fort.18 holds the $blocks blocks of the last data set" \
+    || fail "fort.18 holds $blocks blocks, the last data set has $last rows"
+  near "fort.18: temperature of the first block" "$(awk '/^> TIME/ { getline; getline; getline; print $1; exit }' "$d1/fort.18")" 1400 1e-6
+fi
+# Column 3 of fort.29 is h(J/kg) with Mole 2.
+dm=$work/mole2
+mkdir -p "$dm" && cp "$ex/h2-air/"fort.[249] "$dm/"
+sed -i 's|^TIGN   99/MOLE     /|TIGN   99/MOLE    2/|' "$dm/fort.2"
+if run "$dm"; then
+  third=$(sed -n 3p "$dm/fort.29" | awk '{ print $3 }')
+  [ "$third" = "h(J/kg)" ] && echo "ok: column 3 of fort.29 with Mole 2 is h(J/kg)" || fail "column 3 of fort.29 with Mole 2 is $third"
+fi
+# Zone tables: heading, titles and closing begin with %, the data rows do not.
+if [ -s "$d3/fort.29" ]; then
+  want=$(sed -n 's/^%>DATA *\([0-9]*\).*/\1/p' "$d3/fort.29" | head -1)
+  data=$(grep -c '^ *-\?[0-9]' "$d3/fort.29")
+  other=$(grep -vc '^%\|^ *-\?[0-9]\|^$' "$d3/fort.29")
+  [ "$data" = "$want" ] && [ "$other" = 0 ] && echo "ok: the $data data rows of the zone fort.29 begin without %" \
+    || fail "zone fort.29: $data rows without %, heading says $want, $other other lines"
+fi
+
+# ---- Statements of configuration.md -------------------------------------------------
+# qelpre: expect FOLDER STATUS TEXT WHAT: the listing holds TEXT, the exit status is STATUS.
+expect() {
+  local st=0
+  (cd "$1" && "$pre" < /dev/null > qelpre.log 2>&1) || st=$?
+  if [ "$st" = "$2" ] && grep -qF -- "$3" "$1/qelpre.log"; then echo "ok: $4"; else fail "$4 (exit $st)"; tail -5 "$1/qelpre.log"; fi
+}
+# 1: CR LF line ends are read as line ends, without a warning, and give the
+# problem file of the LF text; carriage returns alone draw the warning.
+dclean=$work/lf && mkdir -p "$dclean" && cp "$ex/h2-air/"fort.[249] "$dclean/"
+(cd "$dclean" && "$pre" < /dev/null > qelpre.log 2>&1) || fail "qelpre in $dclean"
+dcrlf=$work/crlf && mkdir -p "$dcrlf" && cp "$ex/h2-air/"fort.[49] "$dcrlf/"
+sed 's/$/\r/' "$ex/h2-air/fort.2" > "$dcrlf/fort.2"
+if (cd "$dcrlf" && "$pre" < /dev/null > qelpre.log 2>&1) && cmp -s "$dcrlf/fort.3" "$dclean/fort.3" \
+    && cmp -s "$dcrlf/qelpre.log" "$dclean/qelpre.log"; then
+  echo "ok: a fort.2 with CR LF line ends gives the same problem file and listing, without a warning"
+else
+  fail "a fort.2 with CR LF line ends: not the same problem file or listing"
+fi
+dcr=$work/cr && mkdir -p "$dcr" && cp "$ex/h2-air/"fort.[49] "$dcr/"
+tr '\n' '\r' < "$ex/h2-air/fort.2" > "$dcr/fort.2"
+expect "$dcr" 1 "holds a carriage return inside the line" "a fort.2 with carriage returns alone is warned about"
+# 3: every species of the mechanism must be listed; an efficiency of a
+# species not in the list is left out with a warning.
+dsp=$work/species && mkdir -p "$dsp" && cp "$ex/h2-air/"fort.[49] "$dsp/"
+sed 's/^H2O2    ,N2      ,AR      ,/H2O2    ,N2      ,        ,/' "$ex/h2-air/fort.2" > "$dsp/fort.2"
+expect "$dsp" 1 "UNKNOWN SPECIES -AR      -IN THE FOLLOWING REACTION" "a mechanism species missing from SPECIES is refused"
+cp "$ex/h2-air/fort.2" "$dsp/fort.2"
+python3 - "$dsp/fort.4" <<'PY'
+import sys
+p = sys.argv[1]
+t = open(p).read()
+old = "M'       AR       H2       H2O\n            0.830    2.400   15.400\n"
+assert old in t
+open(p, "w").write(t.replace(old, "M'       AR       H2       H2O      CO\n            0.830    2.400   15.400    1.900\n"))
+PY
+expect "$dsp" 0 "Warning: Third body CO       not found in species list" "an efficiency of a species not in SPECIES is left out"
+
+# ---- Numbers of configuration.md and models.md ------------------------------------
+# configuration.md 4.1: rows at integrator steps. The hydrogen-air example
+# with NT 200 and with NT -1 (every step); rows of fort.29's block.
+rows() { sed -n 's/^>DATA *\([0-9]*\).*/\1/p' "$1/fort.29" | head -1; }
+for nt in 200 -1; do
+  dr=$work/rows$nt
+  mkdir -p "$dr" && cp "$ex/h2-air/"fort.[249] "$dr/"
+  sed -i "s/^NT      =      100\./$(printf 'NT      =%10s' "$nt.")/" "$dr/fort.2"
+  grep -q "^NT      = *$nt\." "$dr/fort.2" || fail "rows: no NT line $nt in the example's fort.2"
+  if run "$dr"; then
+    case $nt in 200) want=88 ;; *) want=149 ;; esac
+    near "configuration.md: rows of the hydrogen-air example with NT $nt" "$(rows "$dr")" "$want" 0.1
+  fi
+done
+# configuration.md 7 and tutorial 3: TEND has no effect on an engine run.
+if [ -s "$d3/fort.39" ]; then
+  de=$work/engine-tend
+  mkdir -p "$de" && cp "$d3/fort.2" "$d3/fort.4" "$d3/fort.9" "$de/"
+  sed -i 's/^TEND    =    2\.0E-2/TEND    =    1.0E-3/' "$de/fort.2"
+  grep -q '^TEND    =    1.0E-3' "$de/fort.2" || fail "engine: no TEND line 2.0E-2 in the study's fort.2"
+  if run "$de"; then
+    for f in fort.29 fort.39 fort.32; do
+      cmp -s "$de/$f" "$d3/$f" && echo "ok: engine $f the same with TEND 1.0E-3" || fail "engine: $f differs with TEND 1.0E-3"
+    done
+  fi
+fi
+# models.md: LIMEX's 4000 steps, reached by the firing engine with LIMEX,
+# RTOL 1e-8 and ATOL 1e-14 at 1.76e-2 s; the run ends as failed.
+dl=$work/limex-limit
+mkdir -p "$dl" && cp "$ex/h2-air-engine-firing/"fort.[249] "$dl/"
+sed -i 's|^MOLE     /ENGI    1/|MOLE     /ENGI    1/EXTR    1/|' "$dl/fort.2"
+sed -i 's/^TEND\(.*\)$/TEND\1\nRTOL    =    1.0E-8\nATOL    =   1.0E-14/' "$dl/fort.2"
+if (cd "$dl" && "$pre" < /dev/null > qelpre.log 2>&1); then
+  if (cd "$dl" && "$sim" < /dev/null > qelsim.log 2>&1); then
+    fail "models.md: the LIMEX run of the firing engine at RTOL 1e-8, ATOL 1e-14 ended with success"
+  else
+    grep -q "MORE THAN NSTMAX=4000 INTEGRATION STEPS" "$dl/qelsim.log" \
+      && echo "ok: LIMEX reports its 4000 steps" || fail "models.md: no NSTMAX=4000 message"
+    near "models.md: time where LIMEX stops" \
+      "$(sed -n 's/^%<    INTEGRATION FAILED AT T = *\([0-9.E+-]*\) S.*/\1/p' "$dl/fort.29")" 1.76e-2 0.01
+  fi
+else
+  fail "qelpre in $dl"
 fi
 
 # ---- The inputs the tutorial shows are the inputs it runs ------------------------
@@ -137,6 +271,23 @@ done
 # Rows that name an example: that run writes the file.
 dc=$work/h2-air-centre
 mkdir -p "$dc" && cp "$ex/h2-air-centre/"fort.* "$dc/" && run "$dc"
+# The columns of Extinit.dat as docs/outputs.md gives them: 4 TI, 5 TE,
+# 6 the largest chemical power, 7 the largest pressure ratio, the values of
+# Extcenter.dat's summary lines; and the numbers the page quotes.
+if [ -s "$dc/Extinit.dat" ] && [ -s "$dc/Extcenter.dat" ]; then
+  read -r r0 p0 t0 c4 c5 c6 c7 < <(sed -n 2p "$dc/Extinit.dat")
+  summary() { awk -v k="$1" 'index($0, k) { print $NF; exit }' "$dc/Extcenter.dat"; }
+  near "Extinit.dat column 4 = TI of Extcenter.dat" "$c4" "$(summary 'DELAY TIME TI')" 1e-9
+  near "Extinit.dat column 5 = TE of Extcenter.dat" "$c5" "$(summary 'EXCITATION TIME TE')" 1e-9
+  near "Extinit.dat column 6 = largest chemical power" "$c6" "$(summary 'CHEMICAL POWER')" 1e-9
+  near "Extinit.dat column 7 = largest pressure ratio" "$c7" "$(summary 'PRESSURE RATIO')" 1e-9
+  near "Extinit.dat column 1: radius (m)" "$r0" 1.0 1e-3
+  near "Extinit.dat column 3: temperature (K)" "$t0" 1000 1e-3
+  near "Extinit.dat: TI (s)" "$c4" 2.508e-4 0.01
+  near "Extinit.dat: TE (s)" "$c5" 4.947e-5 0.01
+else
+  fail "examples/h2-air-centre wrote no Extinit.dat or Extcenter.dat"
+fi
 while IFS='|' read -r _ file by _; do
   file=$(echo "$file" | tr -d '` ')
   folder=$(echo "$by" | sed -n 's/^ *`examples\/\([^`]*\)`.*/\1/p')

@@ -1,0 +1,429 @@
+#!/usr/bin/env python3
+"""snippets_check.py BUILD SOURCE: every input snippet of docs/*.md runs as shown.
+
+Each fenced block of the guide (without a language word) that holds lines of
+fort.2 or fort.4 is taken out of the page and run through qelpre:
+
+- a whole configuration (it begins with OPTIONS) with the hydrogen-air
+  mechanism and data of examples/h2-air, through qelpre and qelsim;
+- a part of one (an option line, the species lines, item lines of a
+  CONDITIONS block, a HEATTRANS, MULTIZONE, ENGINESIMULATION or manifold
+  block) set into the configuration of examples/h2-air (the manifold blocks
+  into examples/h2-air-ildm/fort.2.1d), with the option the block needs;
+- lines of fort.4 (a reaction line, a fall-off reaction, a COLL block) set
+  into the mechanism of examples/h2-air in place of the lines they stand for.
+
+qelpre must end with success, and the numbers of the snippet, read in the
+columns the guide gives for them, must be the numbers qelpre took: the
+profile points of CONDITIONS lines in the listing, A, b and E of a reaction
+line in the listing, the fall-off parameters in the problem file fort.3, the
+efficiencies of a COLL block in the listing.
+
+A configuration shown with abbreviations (lines with "..." or in
+parentheses) is not run here: guide_check.sh compares its lines with the
+example file it shows and runs that file.  Blocks of listings, messages and
+result files are left alone.
+"""
+import glob
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+build, src = (os.path.abspath(a) for a in sys.argv[1:3])
+qelpre = os.path.join(build, "qelpre", "qelpre")
+qelsim = os.path.join(build, "qelsim", "qelsim")
+h2air = os.path.join(src, "examples", "h2-air")
+ildm = os.path.join(src, "examples", "h2-air-ildm", "fort.2.1d")
+work = tempfile.mkdtemp(prefix="snippets.")
+failures = 0
+checked = 0
+
+
+def fail(where, text):
+    global failures
+    failures += 1
+    print(f"FAIL: {where}: {text}")
+
+
+def read(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+def lines_of(path):
+    return read(path).splitlines()
+
+
+def field(line, first, last):
+    """Columns first..last (1-based) of a line, blank-padded."""
+    return line.ljust(last)[first - 1:last]
+
+
+def number(text):
+    """A number as a Fortran E or F edit reads a field that holds a point
+    or an exponent (the guide writes its numbers so); None for a blank."""
+    t = text.strip()
+    if not t:
+        return 0.0
+    return float(t.replace("D", "E").replace("d", "e"))
+
+
+def near(a, b, rel):
+    return abs(a - b) <= rel * max(abs(a), abs(b), 1e-300)
+
+
+# ---- The snippets --------------------------------------------------------------------
+
+def snippets():
+    for path in sorted(glob.glob(os.path.join(src, "docs", "*.md"))):
+        text = read(path)
+        # A block may stand indented in a list item: its lines lose the indent.
+        for m in re.finditer(r"^( *)```(\w*)\n(.*?)^\1```", text, re.S | re.M):
+            if m.group(2):
+                continue  # shell commands: guide_check.sh runs those of the tutorial
+            line = text[: m.start()].count("\n") + 1
+            indent = len(m.group(1))
+            yield f"docs/{os.path.basename(path)}:{line}", [l[indent:] for l in m.group(3).splitlines()]
+
+
+FORT2_HEADINGS = ("HEATTRANS", "MULTIZONE", "ENGINESIMULATION", "PARAMETRIZATION", "LIMITING VALUES",
+                  "CONDITIONS", "SPECIES")
+OPTION_LINE = re.compile(r"^[A-Za-z][A-Za-z.\- ]{5}[ 0-9-]{3}/")
+ITEM_LINE = re.compile(r"^[A-Za-z][A-Za-z0-9()%/.' ]{7}[ =]")
+SPECIES_LINE = re.compile(r"^(?=\S)([^=]{8}[*,+>$ ]){0,6}[^=]{1,8}[*,+>$ ]?$")
+REACTION_LINE = re.compile(r"^.{44}[ *][ 0-9.E+-]{10}")
+
+
+def kind(lines):
+    """What a block shows; None for a listing, a message or a result file."""
+    body = [l for l in lines if l.strip()]
+    if not body:
+        return None
+    first = body[0]
+    up = first.upper()
+    abbreviated = any("..." in l or l.lstrip().startswith("(") for l in body)
+    if up.startswith("OPTIONS"):
+        return "abbreviated" if abbreviated else "fort.2"
+    if abbreviated:
+        return None
+    if up.startswith("COLL"):
+        return "coll"
+    if any(up.startswith(h) for h in FORT2_HEADINGS):
+        return "block"
+    if OPTION_LINE.match(first) and all(OPTION_LINE.match(l) for l in body):
+        return "options"
+    if body[-1].upper().startswith("END") and len(body) > 1 \
+            and all(SPECIES_LINE.match(l.rstrip()) for l in body[:-1]):
+        return "species"
+    if REACTION_LINE.match(first) and any(field(first, c, c) in ("=", ">") for c in (9, 18, 27, 36)) \
+            and all(l.startswith("#") for l in body[1:]):
+        return "reaction"
+    if all(ITEM_LINE.match(l) and "=" in field(l, 9, 9) for l in body):
+        return "items"
+    return None
+
+
+# ---- Runs ----------------------------------------------------------------------------
+
+def run_dir(name, fort2, fort4=None):
+    d = os.path.join(work, name)
+    os.makedirs(d)
+    for f in ("fort.4", "fort.9"):
+        shutil.copy(os.path.join(h2air, f), d)
+    with open(os.path.join(d, "fort.2"), "w") as f:
+        f.write("\n".join(fort2) + "\n")
+    if fort4 is not None:
+        with open(os.path.join(d, "fort.4"), "w") as f:
+            f.write("\n".join(fort4) + "\n")
+    return d
+
+
+def run(where, d, program=qelpre):
+    with open(os.path.join(d, os.path.basename(program) + ".log"), "w") as log:
+        rc = subprocess.run([program], cwd=d, stdin=subprocess.DEVNULL, stdout=log,
+                            stderr=subprocess.STDOUT, timeout=600).returncode
+    listing = read(os.path.join(d, os.path.basename(program) + ".log"))
+    ok = rc == 0 and "Anormal End" not in listing and "ABNORMAL END" not in listing
+    if not ok:
+        errors = [l.strip() for l in listing.splitlines() if "ERROR" in l][:3]
+        fail(where, f"{os.path.basename(program)} refuses the snippet (exit {rc}): {errors}")
+    return ok, listing
+
+
+base_fort2 = [l.rstrip() for l in lines_of(os.path.join(h2air, "fort.2"))]
+base_fort4 = lines_of(os.path.join(h2air, "fort.4"))
+
+
+def block_span(lines, heading):
+    """First and last index (the END line) of the block whose heading begins
+    with `heading`."""
+    for i, l in enumerate(lines):
+        if l.upper().startswith(heading.upper()):
+            for j in range(i + 1, len(lines)):
+                if lines[j].upper().startswith("END"):
+                    return i, j
+    raise LookupError(heading)
+
+
+def with_option(fort2, item):
+    """The configuration with one more option item on its option line."""
+    i, _ = block_span(fort2, "OPTIONS")
+    line = fort2[i + 1].ljust(70)
+    for k in range(0, 70, 10):
+        if not line[k:k + 9].strip():
+            fort2 = list(fort2)
+            fort2[i + 1] = (line[:k] + item.ljust(9)[:9] + "/" + line[k + 10:]).rstrip()
+            return fort2
+    raise ValueError("option line full")
+
+
+def profile_points(listing):
+    """(variable, value, time) of the listing's profile lines."""
+    return [(m.group(1), float(m.group(2)), float(m.group(3)))
+            for m in re.finditer(r"^\s+([PVT]) : ([-0-9.E+]+) \S+\s+at t = ([-0-9.E+]+) s", listing, re.M)]
+
+
+def check_items(where, body, listing):
+    """Profile lines of a CONDITIONS snippet, read in the guide's columns
+    (value 10-19, time 34-43), against the listing's profile points."""
+    listed = profile_points(listing)
+    for l in body:
+        key = field(l, 1, 8).strip().upper()
+        if key not in ("P", "V", "T"):
+            continue
+        value, time = number(field(l, 10, 19)), number(field(l, 34, 43))
+        if not any(v == key and near(x, value, 5e-4) and (near(t, time, 5e-4) or t == time == 0)
+                   for v, x, t in listed):
+            fail(where, f"{l.strip()!r}: {key} {value:g} at t = {time:g} s (columns 10-19 and 34-43) "
+                        f"is not among the listed points {[(v, x, t) for v, x, t in listed if v == key]}")
+
+
+def check_reaction(where, body, listing, fort3):
+    r = body[0]
+    A, b, E = number(field(r, 46, 55)), number(field(r, 56, 62)), number(field(r, 63, 72))
+    names = [field(r, k, k + 7).strip() for k in (1, 10, 19, 28, 37)]
+    educts = []
+    for k, n in zip((9, 18, 27, 36), names):
+        educts.append(n)
+        if field(r, k, k) in "=>":
+            break
+    pattern = r"\s+\d+\s+:\s+" + r"\s+\+\s+".join(re.escape(n) for n in educts) + r"\s+->"
+    hit = None
+    for l in listing.splitlines():
+        if re.match(pattern, l):
+            hit = l
+            break
+    if hit is None:
+        fail(where, f"the reaction {' + '.join(educts)} is not in qelpre's listing")
+        return
+    nums = re.findall(r"[-0-9.]+E[+-]\d+|-?\d+\.\d+", hit.split("->")[1])
+    if len(body) == 1:
+        if len(nums) < 3 or not (near(float(nums[-3]), A, 6e-3) and abs(float(nums[-2]) - b) < 6e-3
+                                 and abs(float(nums[-1]) - E) < 6e-3):
+            fail(where, f"A, b, E read in columns 46-55, 56-62, 63-72 are {A:g}, {b:g}, {E:g}; "
+                        f"qelpre lists {nums[-3:]}")
+        return
+    # Fall-off: the low-pressure limit on the reaction line, the high-pressure
+    # limit (columns 7-16, 19-24, 27-36) and the broadening (7-40 three
+    # numbers, 43-52, 55-60) in the records after the reaction in fort.3.
+    hi, br = body[1], body[2]
+    want_hi = [number(field(hi, 7, 16)), number(field(hi, 19, 24)), 1000 * number(field(hi, 27, 36))]
+    t3 = field(br, 7, 40).split()
+    want_br = [float(x) for x in t3] + [number(field(br, 43, 52)), number(field(br, 55, 60))]
+    rec = re.search(r"^\s+\d+\s+\d+\s+\d+\s+\d+\s+\d+\s+\d+\s+[-0-9.E+]+\s+" + re.escape(f"{b:.4E}")
+                    + r"\s+" + re.escape(f"{1000 * E:.4E}") + r"\n.*\n(.*)\n(.*)\n", fort3, re.M)
+    if rec is None:
+        fail(where, f"no record of the fall-off reaction with b {b} and E {E} kJ/mol in fort.3")
+        return
+    got_hi = [float(x) for x in rec.group(1).split()]
+    got_br = [float(x) for x in rec.group(2).split()]
+    if len(got_hi) != 3 or not all(near(g, w, 1e-4) or g == w for g, w in zip(got_hi, want_hi)):
+        fail(where, f"high-pressure limit read in the guide's columns {want_hi}, fort.3 holds {got_hi}")
+    if len(got_br) != 5 or not all(near(g, w, 6e-3) or g == w for g, w in zip(got_br, want_br)):
+        fail(where, f"broadening read in the guide's columns {want_br}, fort.3 holds {got_br}")
+
+
+def check_coll(where, body, listing):
+    """Efficiencies: symbol in columns 1-8, names and F8.3 values in nine-column
+    fields from column 10."""
+    for i, l in enumerate(body):
+        if not l.startswith("M"):
+            continue
+        symbol = field(l, 1, 8).strip()
+        names = [field(l, k, k + 7).strip() for k in range(10, 10 + 9 * 15, 9)]
+        values = [field(body[i + 1], k, k + 7) for k in range(10, 10 + 9 * 15, 9)]
+        want = {n: number(v) for n, v in zip(names, values) if n}
+        m = re.search(r"^\s+" + re.escape(symbol) + r"\s+=\s+(.*)$", listing, re.M)
+        got = dict((n, float(v)) for v, n in re.findall(r"([0-9.]+) (\S+)", m.group(1))) if m else {}
+        if not all(n in got and abs(got[n] - v) < 6e-3 for n, v in want.items()):
+            fail(where, f"efficiencies of {symbol} read in the guide's columns {want}, qelpre lists {got}")
+
+
+# Where qelpre's listing shows the values of a block's lines: the key as
+# written, the listing's label before the value.
+ENGINE_LABELS = {"ENGINE-SPEED": "Engine-speed", "COMPUTATION-START": "Computation Start",
+                 "COMPUTATION-END": "Computation End", "DISPLACEMENT": "Displacement",
+                 "COMPRESSION-RATIO": "Compression-ratio", "CONNECTING-ROD": "Connecting-rod",
+                 "BORE": "Bore", "STROKE": "Stroke"}
+
+
+def listed_value(listing, label, after=None):
+    """The number after `label =` or `label :` in the listing (after the
+    line holding `after`, when given)."""
+    if after is not None:
+        at = listing.find(after)
+        if at < 0:
+            return None
+        listing = listing[at:]
+    m = re.search(r"^\s+" + re.escape(label) + r"\s*[=:]\s*([-0-9.]+E[+-]\d+)", listing, re.M)
+    return float(m.group(1)) if m else None
+
+
+def check_block(where, body, listing):
+    """Values of HEATTRANS (value columns 10-19), MULTIZONE (10-19) and
+    ENGINESIMULATION (19-32) lines against the listing."""
+    head = body[0].upper()
+    wanted = []  # (line, value read in the guide's columns, value listed)
+    if head.startswith("HEATTRANS"):
+        for l in body[1:-1]:
+            key = field(l, 1, 8).strip().upper()
+            label = {"TSURR": "Temperature of surrounding", "CHT1": "Constant in Newtons law"}.get(key)
+            if label:
+                wanted.append((l, number(field(l, 10, 19)), listed_value(listing, label)))
+    elif head.startswith("MULTIZONE"):
+        zone = 1
+        for l in body[1:-1]:
+            key = field(l, 1, 8).strip().upper()
+            if key == "REACTOR":
+                zone = int(field(l, 10, 12).strip() or 1)
+            elif key in ("V%", "T"):
+                wanted.append((l, number(field(l, 10, 19)),
+                               listed_value(listing, key[0], f"DATA FOR REACTOR{zone:2d}")))
+    elif head.startswith("ENGINESIMULATION"):
+        for l in body[1:-1]:
+            label = ENGINE_LABELS.get(field(l, 1, 17).strip().upper())
+            if label:
+                wanted.append((l, number(field(l, 19, 32)), listed_value(listing, label)))
+    for l, want, got in wanted:
+        if got is None or not near(got, want, 6e-4):
+            fail(where, f"{l.strip()!r}: read in the guide's columns {want:g}, qelpre lists {got}")
+
+
+def substitute_mechanism(body):
+    """The h2-air mechanism with the snippet's reaction (and its # lines) in
+    place of the same reaction."""
+    mech = list(base_fort4)
+    key = field(body[0], 1, 44)
+    for i, l in enumerate(mech):
+        if field(l, 1, 44) == key:
+            n = 1
+            while i + n < len(mech) and mech[i + n].startswith("#"):
+                n += 1
+            return mech[:i] + body + mech[i + n:]
+    return None
+
+
+def substitute_coll(body):
+    mech = list(base_fort4)
+    for i, l in enumerate(body):
+        if not l.startswith("M"):
+            continue
+        symbol = field(l, 1, 8)
+        c = next(k for k, m in enumerate(mech) if m.upper().startswith("COLL"))
+        j = next((k for k in range(c, len(mech)) if field(mech[k], 1, 8) == symbol), None)
+        if j is None:
+            return None
+        mech[j:j + 2] = body[i:i + 2]
+    return mech
+
+
+for where, lines in snippets():
+    k = kind(lines)
+    if k is None:
+        continue
+    body = [l for l in lines if l.strip()]
+    name = re.sub(r"[^A-Za-z0-9]", "_", where)
+    checked += 1
+    if k == "abbreviated":
+        print(f"{where}: a configuration with abbreviations; guide_check.sh compares it with its example")
+        continue
+    if k == "fort.2":
+        d = run_dir(name, lines)
+        ok, _ = run(where, d)
+        if ok:
+            ok, listing = run(where, d, qelsim)
+            if ok and "CONGRATULATION  -  SIMULATION WAS SUCCESSFUL" not in listing:
+                fail(where, "qelsim ends without the success banner")
+        print(f"{where}: a whole configuration, run by qelpre and qelsim: {'ok' if ok else 'refused'}")
+        continue
+    fort2, fort4 = list(base_fort2), None
+    if k == "options":
+        i, j = block_span(fort2, "OPTIONS")
+        fort2[i + 1:j] = body
+    elif k == "species":
+        i, j = block_span(fort2, "SPECIES")
+        fort2[i + 1:j + 1] = body
+    elif k == "items":
+        i, j = block_span(fort2, "CONDITIONS")
+        keys = {field(l, 1, 8).strip().upper() for l in body}
+        kept = [l for l in fort2[i + 1:j] if field(l, 1, 8).strip().upper() not in keys]
+        fort2[i + 1:j] = kept + body
+    elif k == "block":
+        up = body[0].upper()
+        if up.startswith(("PARAMETRIZATION", "LIMITING VALUES")):
+            fort2 = [l.rstrip() for l in lines_of(ildm)]
+            heads = []
+            for h in range(len(body)):
+                if not body[h].upper().startswith(("END", " ")):
+                    heads.append(body[h])
+            for h in heads:
+                i, j = block_span(fort2, h.strip())
+                e = next(e for e in range(body.index(h), len(body)) if body[e].upper().startswith("END"))
+                fort2[i:j + 1] = body[body.index(h):e + 1]
+        elif up.startswith("CONDITIONS"):
+            i, j = block_span(fort2, "CONDITIONS")
+            fort2[i:j + 1] = body
+        elif up.startswith("SPECIES"):
+            i, j = block_span(fort2, "SPECIES")
+            fort2[i:j + 1] = body
+        else:
+            if up.startswith("HEATTRANS"):
+                fort2 = with_option(fort2, "WALL    1")
+            elif up.startswith("MULTIZONE"):
+                zones = [int(field(l, 10, 12) or 1) for l in body if l.upper().startswith("REACTOR")]
+                fort2 = with_option(fort2, f"MULZ{max(zones + [1]):5d}")
+            elif up.startswith("ENGINESIMULATION"):
+                fort2 = with_option(fort2, "ENGI    1")
+            fort2 += body
+    elif k == "reaction":
+        fort4 = substitute_mechanism(body)
+        if fort4 is None:
+            fail(where, "the reaction is not one of examples/h2-air/fort.4, which the check runs it in")
+            continue
+    elif k == "coll":
+        fort4 = substitute_coll(body)
+        if fort4 is None:
+            fail(where, "a third body that examples/h2-air/fort.4 does not use")
+            continue
+    d = run_dir(name, fort2, fort4)
+    ok, listing = run(where, d)
+    if ok and k == "items":
+        check_items(where, body, listing)
+    if ok and k == "reaction":
+        check_reaction(where, body, listing, read(os.path.join(d, "fort.3")))
+    if ok and k == "coll":
+        check_coll(where, body, listing)
+    if ok and k == "block":
+        check_block(where, body, listing)
+    print(f"{where}: {k} snippet set into an example's input, run by qelpre: {'ok' if ok else 'refused'}")
+
+shutil.rmtree(work, ignore_errors=True)
+print(f"snippets_check: {checked} input snippet(s), {failures} failure(s)")
+if checked < 12:
+    print("snippets_check: fewer input snippets found than the guide holds")
+    failures += 1
+sys.exit(1 if failures else 0)
