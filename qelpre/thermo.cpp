@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "diviva/physchem/plausible.h"
 #include "qelpre/qelpre.h"
@@ -82,12 +83,32 @@ void note_where_reading_stopped(int nuther, int nfile6, int nrecords) {
                 {fortio::file_name(nuther), 4 * nrecords + 1, first});
 }
 
+// The names of the records of the data file, in file order: the text of
+// the first line of every four up to its first blank (the whole name, where
+// the format reads columns 1-8 of it).
+std::vector<std::string> record_names(int nuther) {
+  fortio::rewind(nuther);
+  std::vector<std::string> names;
+  std::string line;
+  for (long long n = 0;; ++n) {
+    line.assign(80, ' ');
+    if (fortio::read(nuther, "(A80)", {line}) != fortio::IoStat::ok) break;
+    if (n % 4 == 0) names.push_back(line.substr(0, line.find(' ')));
+  }
+  fortio::rewind(nuther);
+  return names;
+}
+
 }  // namespace
 
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
             double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon) {
   lgoon = true;
-  fortio::rewind(nuther);
+  // A record whose name runs on past column 8 ("c6h12ooh-2" after
+  // "c6h12ooh") names another species: it is matched to none of the list,
+  // and those that begin with the name of a listed species are named once.
+  const std::vector<std::string> names = record_names(nuther);
+  std::string set_aside;
   for (int i = 0; i < ns; ++i) ncheck[i] = 0;
 
   std::string name;
@@ -107,6 +128,14 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
                      {name, sym[0], cnt[0], sym[1], cnt[1], sym[2], cnt[2], sym[3], cnt[3], tlow, thigh, tsw, c});
     if (st != fortio::IoStat::ok) break;
     ++nrecords;
+    if (const std::size_t r = static_cast<std::size_t>(nrecords - 1); r < names.size() && names[r].size() > 8) {
+      for (int j = 0; j < ns; ++j) {
+        if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
+        set_aside += (set_aside.empty() ? "" : ", ") + names[r];
+        break;
+      }
+      continue;
+    }
     for (int j = 0; j < ns; ++j) {
       if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
       // A later record of the same species replaces the earlier one; when
@@ -146,6 +175,13 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
       }
       break;
     }
+  }
+
+  if (!set_aside.empty()) {
+    fortio::write(nfile6,
+                  "(1H0,5X,'WARNING - Records of ',A,' (copy of fort.9) named past column 8 are not used for the ',"
+                  "'species of the list whose names they begin with: ',A)",
+                  {fortio::file_name(nuther), set_aside});
   }
 
   for (int j = 0; j < ns; ++j) {
