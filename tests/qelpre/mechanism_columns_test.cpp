@@ -50,8 +50,9 @@ std::string rtrim(std::string s) {
 // The line kinds and the lines around the line under test.
 enum class Kind { kReaction, kSecondOfTwo, kVt, kFallOff1, kFallOff2, kSpecial, kEfficiency };
 
-// The values a line gives, as written on it (E and the third value of the
-// continuation lines in kJ/mol).
+// The values a line gives as the reader stores them: E, the third value of
+// the "$" line and the third fall-off value in J/mol (written in kJ/mol),
+// the "@" values as written.
 enum class Value { kA, kB, kE, kExt1, kExt2, kExt3, kFall1, kFall2, kFall3, kFall7, kEffAr, kEffH2O };
 
 struct Read {
@@ -78,13 +79,13 @@ Read read_through_parser(const std::vector<std::string>& lines) {
   out.values.assign(12, 0.0);
   at(out.values, Value::kA) = r.rate.a;
   at(out.values, Value::kB) = r.rate.b;
-  at(out.values, Value::kE) = r.rate.e / 1000.0;
+  at(out.values, Value::kE) = r.rate.e;
   at(out.values, Value::kExt1) = r.rate.ext[0];
   at(out.values, Value::kExt2) = r.rate.ext[1];
-  at(out.values, Value::kExt3) = r.rate.ext[2] / 1000.0;
+  at(out.values, Value::kExt3) = r.rate.ext[2];
   at(out.values, Value::kFall1) = r.fall[0];
   at(out.values, Value::kFall2) = r.fall[1];
-  at(out.values, Value::kFall3) = r.fall[2] / 1000.0;
+  at(out.values, Value::kFall3) = r.fall[2];
   at(out.values, Value::kFall7) = r.fall[6];
   return out;
 }
@@ -105,7 +106,8 @@ Read read_efficiencies(const std::string& values) {
   for (int u : {kProb, kMech, kConf, 17}) fortio::close(u);
   out.listing = read_file("fort.17");
   out.values.assign(12, 0.0);
-  auto eff_of = [&](int species) { return eff[static_cast<std::size_t>(1 + qelpre::kThirdBodySymbols * (species - 1))]; };
+  // Slot 2 (M') of species k.
+  auto eff_of = [&](int k) { return eff[static_cast<std::size_t>(1 + qelpre::kThirdBodySymbols * (k - 1))]; };
   at(out.values, Value::kEffAr) = eff_of(9);
   at(out.values, Value::kEffH2O) = eff_of(kH2O);
   return out;
@@ -150,22 +152,22 @@ const std::vector<ColumnCase>& cases() {
   static const std::vector<ColumnCase> c = {
       // ---- reaction lines: read as written
       {"numbers in their fields", Kind::kReaction, reaction({{47, kA}, {57, kB}, {66, kE}}),
-       {{Value::kA, 3.87e4}, {Value::kB, 2.7}, {Value::kE, 26.1918}}},
+       {{Value::kA, 3.87e4}, {Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
       {"b filling its field after A", Kind::kReaction, reaction({{47, kA}, {56, "2.70000"}, {66, kE}}),
        {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
       {"E filling its field after b", Kind::kReaction, reaction({{47, kA}, {57, kB}, {63, "26.1918000"}}),
-       {{Value::kB, 2.7}, {Value::kE, 26.1918}}},
+       {{Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
       {"b from the first column of its field", Kind::kReaction, reaction({{47, kA}, {56, kB}, {66, kE}}),
        {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
       {"E from the first column of its field", Kind::kReaction, reaction({{47, kA}, {57, kB}, {63, kE}}),
-       {{Value::kB, 2.7}, {Value::kE, 26.1918}}},
+       {{Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
       {"card number after E ending in column 72", Kind::kReaction,
-       reaction({{47, kA}, {57, kB}, {66, kE}, {73, "00000012"}}), {{Value::kE, 26.1918}}},
+       reaction({{47, kA}, {57, kB}, {66, kE}, {73, "00000012"}}), {{Value::kE, 26.1918e3}}},
       {"every field full, with a card number", Kind::kReaction,
        reaction({{46, "3.8700E+04"}, {56, "2.70000"}, {63, "26.1918000"}, {73, "12345678"}}),
-       {{Value::kA, 3.87e4}, {Value::kB, 2.7}, {Value::kE, 26.1918}}},
+       {{Value::kA, 3.87e4}, {Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
       {"b ending in a point, E from the first column of its field", Kind::kReaction,
-       reaction({{47, kA}, {61, "2."}, {63, kE}}), {{Value::kB, 2.0}, {Value::kE, 26.1918}}},
+       reaction({{47, kA}, {61, "2."}, {63, kE}}), {{Value::kB, 2.0}, {Value::kE, 26.1918e3}}},
       {"zeros of b in the first columns of a blank E", Kind::kReaction, reaction({{47, kA}, {59, "2.7000"}}),
        {{Value::kB, 2.7}, {Value::kE, 0.0}}},
       {"sensitivity mark in column 45 next to A", Kind::kReaction,
@@ -210,7 +212,7 @@ const std::vector<ColumnCase>& cases() {
 
       // ---- second line of the two-line form
       {"two-line form: numbers in their fields", Kind::kSecondOfTwo, cols({{47, kA}, {57, kB}, {66, kE}}),
-       {{Value::kA, 3.87e4}, {Value::kB, 2.7}, {Value::kE, 26.1918}}},
+       {{Value::kA, 3.87e4}, {Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
       {"two-line form: b -0.86 two columns right", Kind::kSecondOfTwo, cols({{47, kA}, {60, "-0.86"}}), {},
        "INTO COLUMN 63",
        "WRITTEN: \"-0.86\" IN COLUMNS 60-64; READ: B = -0.000E+00 FROM COLUMNS 56-62, E = 8.600E+00 FROM COLUMNS "
@@ -218,9 +220,9 @@ const std::vector<ColumnCase>& cases() {
 
       // ---- "$" line
       {"$ line: numbers in their fields", Kind::kVt, cols({{1, "$N2"}, {47, kA}, {57, kB}, {66, kE}}),
-       {{Value::kExt1, 3.87e4}, {Value::kExt2, 2.7}, {Value::kExt3, 26.1918}}},
+       {{Value::kExt1, 3.87e4}, {Value::kExt2, 2.7}, {Value::kExt3, 26.1918e3}}},
       {"$ line: card number after E", Kind::kVt, cols({{1, "$N2"}, {47, kA}, {57, kB}, {66, kE}, {73, "00000020"}}),
-       {{Value::kExt3, 26.1918}}},
+       {{Value::kExt3, 26.1918e3}}},
       {"$ line: numbers one column right", Kind::kVt, cols({{1, "$N2"}, {48, kA}, {58, kB}, {67, kE}}), {},
        "INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN 63-72)",
        "WRITTEN: \"3.870E+04\" IN COLUMNS 48-56; READ: A = 3.870E+00 FROM COLUMNS 46-55, B = 4.270E+01 FROM COLUMNS "
@@ -234,7 +236,7 @@ const std::vector<ColumnCase>& cases() {
        cols({{1, "#"}, {7, "7.4000E+13"}, {19, "-0.370"}, {31, "0.0000"}}), {{Value::kFall1, 7.4e13}}},
       {"# line: E filling its field, card number", Kind::kFallOff1,
        cols({{1, "#"}, {8, "7.400E+13"}, {19, "-0.370"}, {27, "12.5000000"}, {73, "00000030"}}),
-       {{Value::kFall3, 12.5}}},
+       {{Value::kFall3, 12.5e3}}},
       {"# line: A one column right", Kind::kFallOff1,
        cols({{1, "#"}, {9, "7.400E+13"}, {19, "-0.370"}, {31, "0.0000"}}), {},
        "INTO COLUMN 17 (A IN COLUMNS 7-16, B IN 19-24, E IN 27-36)",
@@ -261,8 +263,9 @@ const std::vector<ColumnCase>& cases() {
        "WRITTEN: \"1.756E+03\" IN COLUMNS 18-26; READ: COLUMN 18 NOT READ, T* = 7.560E+02 FROM COLUMNS 19-28"},
 
       // ---- "@" line: values in 7-16, 19-24, 27-36
-      {"@ line: values in their fields", Kind::kSpecial, cols({{1, "@"}, {9, "1.000E16"}, {20, "-0.50"}, {32, "12.50"}}),
-       {{Value::kExt1, 1e16}, {Value::kExt2, -0.5}, {Value::kExt3, 12.5 / 1000.0}}},
+      {"@ line: values in their fields", Kind::kSpecial,
+       cols({{1, "@"}, {9, "1.000E16"}, {20, "-0.50"}, {32, "12.50"}}),
+       {{Value::kExt1, 1e16}, {Value::kExt2, -0.5}, {Value::kExt3, 12.5}}},
       {"@ line: value 2 one column left", Kind::kSpecial,
        cols({{1, "@"}, {9, "1.000E16"}, {18, "-0.50"}, {32, "12.50"}}), {},
        "INTO COLUMN 19 (VALUES IN COLUMNS 7-16, 19-24, 27-36)",
