@@ -116,7 +116,8 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       goon = false;
       return;
     }
-    if (!mech::numbers_in_their_fields(lunit, vline, mech::kEfficiencyLine)) {
+    if (!mech::numbers_in_their_fields(lunit, vline, mech::kEfficiencyLine) ||
+        !mech::numbers_with_points(lunit, vline, mech::kEfficiencyLine)) {
       goon = false;
       return;
     }

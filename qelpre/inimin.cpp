@@ -85,7 +85,9 @@ bool read_vt_line(const std::string& cont, int ns, const std::string* nsymb, int
     mech::bad_line(lunit, "MECHANISM", cont);
     return false;
   }
-  if (!mech::numbers_in_their_fields(lunit, cont, mech::kVtLine)) return false;
+  if (!mech::numbers_in_their_fields(lunit, cont, mech::kVtLine) ||
+      !mech::numbers_with_points(lunit, cont, mech::kVtLine))
+    return false;
   ext[2] *= 1000.0;
   if (!mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]})) return false;
   if (!mech::blank(name)) {
@@ -111,7 +113,9 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
     mech::bad_line(lunit, "MECHANISM", cont);
     return false;
   }
-  if (!mech::numbers_in_their_fields(lunit, cont, mech::kFallOffLine1)) return false;
+  if (!mech::numbers_in_their_fields(lunit, cont, mech::kFallOffLine1) ||
+      !mech::numbers_with_points(lunit, cont, mech::kFallOffLine1))
+    return false;
   fall[2] *= 1000.0;
   if (!mech::finite_values(lunit, "MECHANISM", cont, {fall[0], fall[1], fall[2]})) return false;
   std::string cont2;
@@ -128,7 +132,9 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
     mech::bad_line(lunit, "MECHANISM", cont2);
     return false;
   }
-  if (!mech::numbers_in_their_fields(lunit, cont2, mech::kFallOffLine2)) return false;
+  if (!mech::numbers_in_their_fields(lunit, cont2, mech::kFallOffLine2) ||
+      !mech::numbers_with_points(lunit, cont2, mech::kFallOffLine2))
+    return false;
   if (!mech::finite_values(lunit, "MECHANISM", cont2, {fall[3], fall[4], fall[5], fall[6], fall[7]})) return false;
   // The weight alpha of the broadening terms is a number near 0 to 1; a
   // value far beyond is a number of another column, most often the order
@@ -159,7 +165,9 @@ bool read_special_line(const std::string& cont, int lunit, double* ext) {
     mech::bad_line(lunit, "MECHANISM", cont);
     return false;
   }
-  if (!mech::numbers_in_their_fields(lunit, cont, mech::kSpecialLine)) return false;
+  if (!mech::numbers_in_their_fields(lunit, cont, mech::kSpecialLine) ||
+      !mech::numbers_with_points(lunit, cont, mech::kSpecialLine))
+    return false;
   return mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]});
 }
 
@@ -262,7 +270,9 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     iend = true;
     return;
   }
-  if (!mech::numbers_in_their_fields(lunit, numbers, mech::kReactionLine)) return refuse();
+  if (!mech::numbers_in_their_fields(lunit, numbers, mech::kReactionLine) ||
+      !mech::numbers_with_points(lunit, numbers, mech::kReactionLine))
+    return refuse();
   if (!mech::finite_values(lunit, "MECHANISM", numbers, {a, b, e})) return refuse();
 
   // The continuation line decides the type code.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "diviva/fortio/fortio.h"
@@ -54,6 +55,26 @@ constexpr Stretch kEfficiency[] = {
     {K::kNumber, 55, 62, "EFFICIENCY 6", "F8.3"}, {K::kUnread, 63, 63},
     {K::kNumber, 64, 71, "EFFICIENCY 7", "F8.3"}, {K::kUnread, 72, 72},
     {K::kNumber, 73, 80, "EFFICIENCY 8", "F8.3"},
+};
+
+// "(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)" and "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)":
+// groups of sign, coefficient, name and order from columns 1, 20 and 39,
+// then A in columns 58-67, or TC in 58-62 and E in 63-67.
+constexpr Stretch kComplex1[] = {
+    {K::kText, 1, 1},    {K::kNumber, 2, 5, "COEFFICIENT 1", "F4.1"},   {K::kText, 6, 15},
+    {K::kNumber, 16, 18, "ORDER 1", "F3.0"},  {K::kUnread, 19, 19},     {K::kText, 20, 20},
+    {K::kNumber, 21, 24, "COEFFICIENT 2", "F4.1"}, {K::kText, 25, 34},  {K::kNumber, 35, 37, "ORDER 2", "F3.0"},
+    {K::kUnread, 38, 38}, {K::kText, 39, 39}, {K::kNumber, 40, 43, "COEFFICIENT 3", "F4.1"},
+    {K::kText, 44, 53},  {K::kNumber, 54, 56, "ORDER 3", "F3.0"},     {K::kUnread, 57, 57},
+    {K::kNumber, 58, 67, "A", "E10.3"},       {K::kUnread, 68, 80},
+};
+constexpr Stretch kComplex2[] = {
+    {K::kText, 1, 1},    {K::kNumber, 2, 5, "COEFFICIENT 4", "F4.1"},   {K::kText, 6, 15},
+    {K::kNumber, 16, 18, "ORDER 4", "F3.0"},  {K::kUnread, 19, 19},     {K::kText, 20, 20},
+    {K::kNumber, 21, 24, "COEFFICIENT 5", "F4.1"}, {K::kText, 25, 34},  {K::kNumber, 35, 37, "ORDER 5", "F3.0"},
+    {K::kUnread, 38, 38}, {K::kText, 39, 39}, {K::kNumber, 40, 43, "COEFFICIENT 6", "F4.1"},
+    {K::kText, 44, 53},  {K::kNumber, 54, 56, "ORDER 6", "F3.0"},     {K::kUnread, 57, 57},
+    {K::kNumber, 58, 62, "TC", "F5.1"},       {K::kNumber, 63, 67, "E", "F5.1"}, {K::kUnread, 68, 80},
 };
 
 bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -148,6 +169,12 @@ const LineLayout kSpecialLine{"VALUES IN COLUMNS 7-16, 19-24, 27-36", kSpecial};
 const LineLayout kEfficiencyLine{"EFFICIENCIES IN COLUMNS 10-17, 19-26, 28-35, 37-44, 46-53, 55-62, 64-71, 73-80",
                                  kEfficiency};
 
+const LineLayout kComplexLine1{"COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, A IN 58-67",
+                               kComplex1};
+const LineLayout kComplexLine2{"COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, TC IN 58-62, "
+                               "E IN 63-67",
+                               kComplex2};
+
 NumberAcross number_across(std::string_view line, const LineLayout& layout) {
   auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
   // Non-blank runs of a stretch.
@@ -218,6 +245,81 @@ bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout&
   fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,'; READ: ',A)",
                 {n.written, columns(n.first, n.last), n.reading});
   return false;
+}
+
+WithoutPoint without_point(std::string_view line, int first, int last, std::string_view edit) {
+  // The edit: an optional scale factor ("1P"), the letter, w, the point, d.
+  std::string_view e = edit;
+  if (const std::size_t p = e.find_first_of("Pp"); p != std::string_view::npos) e.remove_prefix(p + 1);
+  if (e.empty()) return {};
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(e[0])));
+  const std::size_t dot = e.find('.');
+  if ((letter != 'E' && letter != 'D' && letter != 'F' && letter != 'G') || dot == std::string_view::npos) return {};
+  int d = 0;
+  for (std::size_t i = dot + 1; i < e.size() && digit(e[i]); ++i) d = 10 * d + (e[i] - '0');
+  if (d <= 0) return {};
+
+  auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
+  int from = first, to = last;
+  while (from <= last && at(from) == ' ') ++from;
+  while (to >= from && at(to) == ' ') --to;
+  if (from > to) return {};
+  std::string written;
+  for (int c = from; c <= to; ++c) written += at(c);
+  if (written.find('.') != std::string::npos) return {};
+  // The mantissa: after an optional sign, up to an exponent letter or sign.
+  std::size_t i = sign(written[0]) ? 1 : 0;
+  std::size_t end = i;  // one past the mantissa's last digit
+  bool nonzero = false;
+  for (; i < written.size(); ++i) {
+    const char c = written[i];
+    if (c == ' ') continue;
+    if (!digit(c)) break;
+    nonzero = nonzero || c != '0';
+    end = i + 1;
+  }
+  if (!nonzero) return {};  // a zero, or no number (inf, nan)
+
+  std::string text;
+  for (int c = first; c <= last; ++c) text += at(c);
+  std::string format = "(";
+  format.append(edit).append(")");
+  double v = 0.0;
+  if (fortio::read_string(text, format, {v}) != fortio::IoStat::ok || !std::isfinite(v)) return {};
+
+  WithoutPoint out;
+  out.first = from;
+  out.last = to;
+  out.decimals = d;
+  out.written = written;
+  const std::string ds = std::to_string(d);
+  if (letter == 'F' && std::fabs(v) < 1e15) {
+    out.read = fortio::write_string("(F40." + ds + ")", {v});
+  } else {
+    out.read = fortio::write_string("(1PE40." + ds + ")", {v});
+  }
+  out.read.erase(0, out.read.find_first_not_of(' '));
+  out.meant = written.substr(0, end) + "." + written.substr(end);
+  return out;
+}
+
+bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout) {
+  bool ok = true;
+  for (const Stretch& s : layout.stretches) {
+    if (s.kind != K::kNumber) continue;
+    const WithoutPoint n = without_point(line, s.first, s.last, s.edit);
+    if (n.first == 0) continue;
+    const std::size_t end = line.find_last_not_of(' ');
+    const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - A NUMBER WITHOUT A DECIMAL POINT IS READ WITH ',A,' (',A,' IN ',A,', ',A,')')",
+                  {std::to_string(n.decimals) + (n.decimals == 1 ? " IMPLIED DECIMAL" : " IMPLIED DECIMALS"), s.name, columns(s.first, s.last), s.edit});
+    fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
+    fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,' IS READ AS ',A,' = ',A,': WRITE \"',A,'\"')",
+                  {n.written, columns(n.first, n.last), s.name, n.read, n.meant});
+    ok = false;
+  }
+  return ok;
 }
 
 }  // namespace qelpre::mech

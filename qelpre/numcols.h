@@ -42,6 +42,8 @@ extern const LineLayout kFallOffLine1;   // first "#" line
 extern const LineLayout kFallOffLine2;   // second "#" line
 extern const LineLayout kSpecialLine;    // "@" line
 extern const LineLayout kEfficiencyLine; // line of efficiencies of the COLL block
+extern const LineLayout kComplexLine1;   // first line of a reaction of the COMP block
+extern const LineLayout kComplexLine2;   // second line of a reaction of the COMP block
 
 // Where a number runs over the boundary of its field: the first column
 // after the boundary (0 when every number stands in its field), the columns
@@ -75,5 +77,31 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout);
 // (the boundary, the fields of the line, the line, what was written and how
 // it would have been read) to `lunit` and returns false.
 bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout& layout);
+
+// A number written without a decimal point in a field whose edit descriptor
+// has d > 0 decimals (Ew.d, Dw.d, Fw.d, Gw.d, with or without a scale
+// factor): the edit takes the last d digits of the mantissa as decimals, with
+// an exponent as well as without one, so "20000000" in an E10.3 field is
+// read as 2.000E+04 and "1E+05" as 1.000E+02.  A zero, "0" or "-00", reads
+// as written.
+struct WithoutPoint {
+  int first = 0, last = 0;  // columns of what was written (0: the field reads as written)
+  int decimals = 0;         // d, the implied decimals
+  std::string written;      // "20000000"
+  std::string read;         // the value the field reads, in the edit's form: "2.000E+04", "1.5", "0.002"
+  std::string meant;        // what was written, with its point: "20000000.", "1.E+05"
+};
+
+// Looks at columns `first`-`last` (1-based) of `line`, read with `edit`
+// ("E10.3", "F7.1", "1PE10.3"): a non-zero number without a decimal point
+// there, what was written and how it is read.  Fields that do not read (no
+// number, not a real edit) and fields without implied decimals give first 0.
+WithoutPoint without_point(std::string_view line, int first, int last, std::string_view edit);
+
+// Checks every number field of `line`; for each non-zero number written
+// without a decimal point, writes the message (the field, its columns and
+// edit, the line, what was written, how it is read and what to write) to
+// `lunit`.  False when there was one.
+bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout);
 
 }  // namespace qelpre::mech
