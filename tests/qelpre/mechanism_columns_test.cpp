@@ -1,8 +1,11 @@
 // Numbers of the mechanism text in their fixed columns: every line kind
 // (reaction line, second line of the two-line form, "$", both "#", "@" and
 // efficiency lines) reads a number as written or refuses the line with the
-// columns, what was written and how the fields would have read it.  Fields
-// 6-10 of the two-line form of a gas-phase reaction must be blank.
+// columns, what was written and how the fields would have read it.  A
+// non-zero number without a decimal point is refused in every field with
+// implied decimals, there, in the COMP block and in the coefficients of the
+// thermodynamic data.  Fields 6-10 of the two-line form of a gas-phase
+// reaction must be blank.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,8 @@
 #include <vector>
 
 #include "mechanism_support.h"
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
 
 namespace {
 
@@ -48,12 +53,36 @@ std::string rtrim(std::string s) {
 }
 
 // The line kinds and the lines around the line under test.
-enum class Kind { kReaction, kSecondOfTwo, kVt, kFallOff1, kFallOff2, kSpecial, kEfficiency };
+// The lines of a reaction of the COMP block (kComplex1, kComplex2) and the
+// three coefficient lines of a record of the thermodynamic data (kThermo2-4).
+enum class Kind {
+  kReaction,
+  kSecondOfTwo,
+  kVt,
+  kFallOff1,
+  kFallOff2,
+  kSpecial,
+  kEfficiency,
+  kComplex1,
+  kComplex2,
+  kThermo2,
+  kThermo3,
+  kThermo4,
+};
 
 // The values a line gives as the reader stores them: E, the third value of
 // the "$" line and the third fall-off value in J/mol (written in kJ/mol),
-// the "@" values as written.
-enum class Value { kA, kB, kE, kExt1, kExt2, kExt3, kFall1, kFall2, kFall3, kFall7, kEffAr, kEffH2O };
+// the "@" values as written; the rate of a complex reaction whose orders
+// add up to 1 (A as written, E in J/mol); the coefficients of a
+// thermodynamic record as written (without the gas constant).
+enum class Value {
+  kA, kB, kE, kExt1, kExt2, kExt3, kFall1, kFall2, kFall3, kFall7, kEffAr, kEffH2O,
+  kFall4, kFall5, kFall6, kFall8, kEffH2,
+  kSto1, kSto2, kSto3, kSto4, kSto5, kSto6, kOrd1, kOrd2, kOrd3, kOrd4, kAbr, kTbr, kEbr,
+  kHigh1, kHigh2, kHigh3, kHigh4, kHigh5, kHigh6, kHigh7, kLow1, kLow2, kLow3, kLow4, kLow5, kLow6, kLow7,
+  kCount
+};
+constexpr std::size_t kValues = static_cast<std::size_t>(Value::kCount);
 
 struct Read {
   bool goon = false;
@@ -76,7 +105,7 @@ Read read_through_parser(const std::vector<std::string>& lines) {
   fortio::close(kMech);
   fortio::close(kList);
   out.listing = read_file("fort.16");
-  out.values.assign(12, 0.0);
+  out.values.assign(kValues, 0.0);
   at(out.values, Value::kA) = r.rate.a;
   at(out.values, Value::kB) = r.rate.b;
   at(out.values, Value::kE) = r.rate.e;
@@ -87,6 +116,10 @@ Read read_through_parser(const std::vector<std::string>& lines) {
   at(out.values, Value::kFall2) = r.fall[1];
   at(out.values, Value::kFall3) = r.fall[2];
   at(out.values, Value::kFall7) = r.fall[6];
+  at(out.values, Value::kFall4) = r.fall[3];
+  at(out.values, Value::kFall5) = r.fall[4];
+  at(out.values, Value::kFall6) = r.fall[5];
+  at(out.values, Value::kFall8) = r.fall[7];
   return out;
 }
 
@@ -105,13 +138,72 @@ Read read_efficiencies(const std::string& values) {
   qelpre::gencef(m.mech, sp.ns, m.names.data(), kMech, kConf, 17, kProb, eff.data(), out.goon, 0, 0);
   for (int u : {kProb, kMech, kConf, 17}) fortio::close(u);
   out.listing = read_file("fort.17");
-  out.values.assign(12, 0.0);
+  out.values.assign(kValues, 0.0);
   // Slot 2 (M') of species k.
   auto eff_of = [&](int k) { return eff[static_cast<std::size_t>(1 + qelpre::kThirdBodySymbols * (k - 1))]; };
   at(out.values, Value::kEffAr) = eff_of(9);
   at(out.values, Value::kEffH2O) = eff_of(kH2O);
+  at(out.values, Value::kEffH2) = eff_of(1);
   return out;
 }
+
+// The complex-reaction step on a COMP block of one reaction.
+Read read_complex(const std::string& first, const std::string& second) {
+  Species sp(kSpecies);
+  write_file("fort.11", text({"MECH", "END", "COMP", "  1", first, second}));
+  std::remove("fort.16");
+  std::remove("fort.3");
+  qelpre::ComplexReactions cre(20);
+  Read out;
+  qelpre::gencre(sp.ns, 3, sp.names.data(), kMech, kList, kProb, 0, cre, out.goon);
+  for (int u : {kProb, kMech, kList}) fortio::close(u);
+  out.listing = read_file("fort.16");
+  out.values.assign(kValues, 0.0);
+  // Slot k of reaction 1: STOBR(1, k), ORD(1, k).
+  auto slot = [&](const std::vector<double>& v, int k) { return v[static_cast<std::size_t>(20 * (k - 1))]; };
+  const Value sto[6] = {Value::kSto1, Value::kSto2, Value::kSto3, Value::kSto4, Value::kSto5, Value::kSto6};
+  for (int k = 1; k <= 6; ++k) at(out.values, sto[k - 1]) = slot(cre.stobr, k);
+  const Value ord[4] = {Value::kOrd1, Value::kOrd2, Value::kOrd3, Value::kOrd4};
+  for (int k = 1; k <= 4; ++k) at(out.values, ord[k - 1]) = slot(cre.ord, k);
+  at(out.values, Value::kAbr) = cre.abr[0];
+  at(out.values, Value::kTbr) = cre.tbr[0];
+  at(out.values, Value::kEbr) = cre.ebr[0];
+  return out;
+}
+
+// The thermodynamic step on one record of species N2.
+Read read_thermo_record(const std::vector<std::string>& record) {
+  write_file("fort.12", text(record));
+  std::remove("fort.16");
+  const std::string names[1] = {"N2      "};
+  int ncheck[1] = {0};
+  double hcpl[7] = {}, hcph[7] = {}, hinf[3] = {};
+  std::string sele[4];
+  int nele[4] = {};
+  Read out;
+  qelpre::genthe(1, 12, kList, names, 0, ncheck, hcpl, hcph, hinf, sele, nele, out.goon);
+  for (int u : {12, kList}) fortio::close(u);
+  out.listing = read_file("fort.16");
+  out.values.assign(kValues, 0.0);
+  for (int k = 0; k < 7; ++k) {
+    out.values[static_cast<std::size_t>(Value::kHigh1) + static_cast<std::size_t>(k)] = hcph[k] / qelpre::RGAS;
+    out.values[static_cast<std::size_t>(Value::kLow1) + static_cast<std::size_t>(k)] = hcpl[k] / qelpre::RGAS;
+  }
+  return out;
+}
+
+// GRI-Mech 3.0's record of N2 in the columns of the data file.
+const std::vector<std::string> kN2Record = {
+    "N2      GRI-Mech 3.0    N   2                    300.000  5000.000 1000.00",
+    " 0.02926640E+02 0.14879768E-02-0.05684760E-05 0.10097038E-09-0.06753351E-13",
+    "-0.09227977E+04 0.05980528E+02 0.03298677E+02 0.14082404E-02-0.03963222E-04",
+    " 0.05641515E-07-0.02444854E-10-0.10208999E+04 0.03950372E+02",
+};
+
+// The lines of a complex reaction 2 H2 + O2 -> 2 H2O with the orders 1 and
+// 0 and the rate 1.5E13 T**0.5 exp(-125.5 kJ/mol / RT).
+const std::string kCre1 = cline({{" ", "2.0", "H2", "1."}, {"+", "1.0", "O2", "0."}}, "  1.500E13");
+const std::string kCre2 = cline({{" ", "2.0", "H2O", "0."}}, "  0.5125.5");
 
 // The line under test in its place.
 Read read_line(Kind kind, const std::string& line) {
@@ -131,6 +223,17 @@ Read read_line(Kind kind, const std::string& line) {
       return read_through_parser({rline({"H", "O2", "HO2", "", ""}, "+>", "4.5E13", "0.0", "0.0"), line, "END"});
     case Kind::kEfficiency:
       return read_efficiencies(line);
+    case Kind::kComplex1:
+      return read_complex(line, kCre2);
+    case Kind::kComplex2:
+      return read_complex(kCre1, line);
+    case Kind::kThermo2:
+    case Kind::kThermo3:
+    case Kind::kThermo4: {
+      std::vector<std::string> record = kN2Record;
+      record[static_cast<std::size_t>(kind == Kind::kThermo2 ? 1 : kind == Kind::kThermo3 ? 2 : 3)] = line;
+      return read_thermo_record(record);
+    }
   }
   return {};
 }
@@ -305,6 +408,321 @@ TEST_F(MechanismColumns, EveryNumberIsReadAsWrittenOrRefusedWithItsColumns) {
     EXPECT_TRUE(contains(r.listing, std::string("ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD ") + c.into))
         << r.listing;
     EXPECT_TRUE(contains(r.listing, "\n      LINE: " + rtrim(c.line) + "\n")) << r.listing;
+    EXPECT_TRUE(contains(r.listing, std::string("\n      ") + c.written + "\n")) << r.listing;
+  }
+}
+
+// A number written without a decimal point in a field whose edit has
+// implied decimals is read with them ("20000000" in A's E10.3 field as
+// 2.000E+04, "15" in E's F10.1 field as 1.5, an efficiency "2" as 0.002, a
+// thermodynamic coefficient "3" as 3E-08); so is one with an exponent but
+// no point ("1E+05" as 1.000E+02).  Every such field of every line kind
+// refuses a non-zero number without a point, with what was written, how it
+// is read and what to write; a zero and a number with a point read as
+// written, and so do the integers of the orders of a complex reaction (F3.0,
+// no decimals).
+struct PointCase {
+  const char* what;
+  Kind kind;
+  std::string line;
+  std::vector<std::pair<Value, double>> accepted;  // the values as written (empty: refused)
+  const char* heading = nullptr;                   // refused: the field, its columns and edit
+  const char* written = nullptr;                   // refused: what was written, how it is read, what to write
+};
+
+// Text right-justified so that it ends in column `last`.
+std::pair<int, std::string> ending(int last, const std::string& t) {
+  return {last - static_cast<int>(t.size()) + 1, t};
+}
+
+// N2's record with line `k` (2-4) replaced by coefficients of 15 columns.
+std::string coefficients(std::initializer_list<std::string> fields) {
+  std::string l;
+  for (const std::string& f : fields) l += std::string(15 - f.size(), ' ') + f;
+  return l;
+}
+
+const std::vector<PointCase>& point_cases() {
+  static const std::vector<PointCase> c = {
+      // ---- reaction line: A 46-55 (E10.3), b 56-62 (F7.1), E 63-72 (F10.1)
+      {"reaction: zeros without a point", Kind::kReaction,
+       reaction({{47, kA}, ending(62, "0"), ending(72, "-0")}),
+       {{Value::kA, 3.87e4}, {Value::kB, 0.0}, {Value::kE, 0.0}}},
+      {"reaction: whole numbers with a point", Kind::kReaction,
+       reaction({ending(55, "20000000."), ending(62, "2."), ending(72, "15.")}),
+       {{Value::kA, 2.0e7}, {Value::kB, 2.0}, {Value::kE, 15.0e3}}},
+      {"reaction: A without a point", Kind::kReaction, reaction({ending(55, "20000000"), {57, kB}, {66, kE}}), {},
+       "3 IMPLIED DECIMALS (A IN COLUMNS 46-55, E10.3)",
+       "WRITTEN: \"20000000\" IN COLUMNS 48-55 IS READ AS A = 2.000E+04: WRITE \"20000000.\""},
+      {"reaction: A with an exponent and without a point", Kind::kReaction,
+       reaction({ending(55, "1E+05"), {57, kB}, {66, kE}}), {}, "3 IMPLIED DECIMALS (A IN COLUMNS 46-55, E10.3)",
+       "WRITTEN: \"1E+05\" IN COLUMNS 51-55 IS READ AS A = 1.000E+02: WRITE \"1.E+05\""},
+      {"reaction: b without a point", Kind::kReaction, reaction({{47, kA}, ending(62, "-1"), {66, kE}}), {},
+       "1 IMPLIED DECIMAL (B IN COLUMNS 56-62, F7.1)",
+       "WRITTEN: \"-1\" IN COLUMNS 61-62 IS READ AS B = -0.1: WRITE \"-1.\""},
+      {"reaction: E without a point", Kind::kReaction, reaction({{47, kA}, {57, kB}, ending(72, "15")}), {},
+       "1 IMPLIED DECIMAL (E IN COLUMNS 63-72, F10.1)",
+       "WRITTEN: \"15\" IN COLUMNS 71-72 IS READ AS E = 1.5: WRITE \"15.\""},
+
+      // ---- second line of the two-line form
+      {"two-line form: zeros without a point", Kind::kSecondOfTwo, cols({{47, kA}, ending(62, "0"), ending(72, "0")}),
+       {{Value::kA, 3.87e4}, {Value::kB, 0.0}, {Value::kE, 0.0}}},
+      {"two-line form: A without a point", Kind::kSecondOfTwo, cols({ending(55, "38700"), {57, kB}, {66, kE}}), {},
+       "3 IMPLIED DECIMALS (A IN COLUMNS 46-55, E10.3)",
+       "WRITTEN: \"38700\" IN COLUMNS 51-55 IS READ AS A = 3.870E+01: WRITE \"38700.\""},
+      {"two-line form: b without a point", Kind::kSecondOfTwo, cols({{47, kA}, ending(62, "3"), {66, kE}}), {},
+       "1 IMPLIED DECIMAL (B IN COLUMNS 56-62, F7.1)",
+       "WRITTEN: \"3\" IN COLUMN 62 IS READ AS B = 0.3: WRITE \"3.\""},
+      {"two-line form: E without a point", Kind::kSecondOfTwo, cols({{47, kA}, {57, kB}, ending(72, "26")}), {},
+       "1 IMPLIED DECIMAL (E IN COLUMNS 63-72, F10.1)",
+       "WRITTEN: \"26\" IN COLUMNS 71-72 IS READ AS E = 2.6: WRITE \"26.\""},
+
+      // ---- "$" line: A 46-55, b 56-62, E 63-72
+      {"$ line: zeros without a point", Kind::kVt, cols({{1, "$N2"}, {47, kA}, ending(62, "0"), ending(72, "0")}),
+       {{Value::kExt1, 3.87e4}, {Value::kExt2, 0.0}, {Value::kExt3, 0.0}}},
+      {"$ line: A without a point", Kind::kVt, cols({{1, "$N2"}, ending(55, "1000"), {57, kB}, {66, kE}}), {},
+       "3 IMPLIED DECIMALS (A IN COLUMNS 46-55, E10.3)",
+       "WRITTEN: \"1000\" IN COLUMNS 52-55 IS READ AS A = 1.000E+00: WRITE \"1000.\""},
+      {"$ line: b without a point", Kind::kVt, cols({{1, "$N2"}, {47, kA}, ending(62, "5"), {66, kE}}), {},
+       "1 IMPLIED DECIMAL (B IN COLUMNS 56-62, F7.1)", "WRITTEN: \"5\" IN COLUMN 62 IS READ AS B = 0.5: WRITE \"5.\""},
+      {"$ line: E without a point", Kind::kVt, cols({{1, "$N2"}, {47, kA}, {57, kB}, ending(72, "-10")}), {},
+       "1 IMPLIED DECIMAL (E IN COLUMNS 63-72, F10.1)",
+       "WRITTEN: \"-10\" IN COLUMNS 70-72 IS READ AS E = -1.0: WRITE \"-10.\""},
+
+      // ---- first "#" line: A 7-16 (E10.3), b 19-24 (F6.2), E 27-36 (F10.2)
+      {"# line: zeros without a point", Kind::kFallOff1,
+       cols({{1, "#"}, {8, "7.400E+13"}, ending(24, "0"), ending(36, "000")}),
+       {{Value::kFall1, 7.4e13}, {Value::kFall2, 0.0}, {Value::kFall3, 0.0}}},
+      {"# line: A without a point", Kind::kFallOff1,
+       cols({{1, "#"}, ending(16, "74000"), {19, "-0.370"}, {31, "0.0000"}}), {},
+       "3 IMPLIED DECIMALS (A IN COLUMNS 7-16, E10.3)",
+       "WRITTEN: \"74000\" IN COLUMNS 12-16 IS READ AS A = 7.400E+01: WRITE \"74000.\""},
+      {"# line: b without a point", Kind::kFallOff1,
+       cols({{1, "#"}, {8, "7.400E+13"}, ending(24, "-37"), {31, "0.0000"}}), {},
+       "2 IMPLIED DECIMALS (B IN COLUMNS 19-24, F6.2)",
+       "WRITTEN: \"-37\" IN COLUMNS 22-24 IS READ AS B = -0.37: WRITE \"-37.\""},
+      {"# line: E without a point", Kind::kFallOff1,
+       cols({{1, "#"}, {8, "7.400E+13"}, {19, "-0.370"}, ending(36, "12")}), {},
+       "2 IMPLIED DECIMALS (E IN COLUMNS 27-36, F10.2)",
+       "WRITTEN: \"12\" IN COLUMNS 35-36 IS READ AS E = 0.12: WRITE \"12.\""},
+
+      // ---- second "#" line: T*** 7-16, T* 19-28, T** 31-40, alpha 43-52 (E10.3), fixed factor 55-60 (F6.2)
+      {"second # line: zero fixed factor without a point", Kind::kFallOff2,
+       cols({{1, "#"}, {8, "9.400E+01"}, {20, "1.756E+03"}, {32, "5.182E+03"}, {44, "7.346E-01"}, ending(60, "0")}),
+       {{Value::kFall4, 94.0},
+        {Value::kFall5, 1756.0},
+        {Value::kFall6, 5182.0},
+        {Value::kFall7, 0.7346},
+        {Value::kFall8, 0.0}}},
+      {"second # line: T*** without a point", Kind::kFallOff2,
+       cols({{1, "#"}, ending(16, "94"), {20, "1.756E+03"}, {32, "5.182E+03"}, {44, "7.346E-01"}, {57, "0.00"}}), {},
+       "3 IMPLIED DECIMALS (T*** IN COLUMNS 7-16, E10.3)",
+       "WRITTEN: \"94\" IN COLUMNS 15-16 IS READ AS T*** = 9.400E-02: WRITE \"94.\""},
+      {"second # line: T* without a point", Kind::kFallOff2,
+       cols({{1, "#"}, {8, "9.400E+01"}, ending(28, "1756"), {32, "5.182E+03"}, {44, "7.346E-01"}, {57, "0.00"}}), {},
+       "3 IMPLIED DECIMALS (T* IN COLUMNS 19-28, E10.3)",
+       "WRITTEN: \"1756\" IN COLUMNS 25-28 IS READ AS T* = 1.756E+00: WRITE \"1756.\""},
+      {"second # line: T** without a point", Kind::kFallOff2,
+       cols({{1, "#"}, {8, "9.400E+01"}, {20, "1.756E+03"}, ending(40, "5182"), {44, "7.346E-01"}, {57, "0.00"}}), {},
+       "3 IMPLIED DECIMALS (T** IN COLUMNS 31-40, E10.3)",
+       "WRITTEN: \"5182\" IN COLUMNS 37-40 IS READ AS T** = 5.182E+00: WRITE \"5182.\""},
+      {"second # line: alpha without a point", Kind::kFallOff2,
+       cols({{1, "#"}, {8, "9.400E+01"}, {20, "1.756E+03"}, {32, "5.182E+03"}, ending(52, "1"), {57, "0.00"}}), {},
+       "3 IMPLIED DECIMALS (ALPHA IN COLUMNS 43-52, E10.3)",
+       "WRITTEN: \"1\" IN COLUMN 52 IS READ AS ALPHA = 1.000E-03: WRITE \"1.\""},
+      {"second # line: fixed factor without a point", Kind::kFallOff2,
+       cols({{1, "#"}, {8, "9.400E+01"}, {20, "1.756E+03"}, {32, "5.182E+03"}, {44, "7.346E-01"}, ending(60, "1")}),
+       {}, "2 IMPLIED DECIMALS (FIXED FACTOR IN COLUMNS 55-60, F6.2)",
+       "WRITTEN: \"1\" IN COLUMN 60 IS READ AS FIXED FACTOR = 0.01: WRITE \"1.\""},
+
+      // ---- "@" line: values in 7-16 (E10.3), 19-24 (F6.2), 27-36 (F10.2)
+      {"@ line: zero without a point", Kind::kSpecial, cols({{1, "@"}, {9, "1.000E16"}, ending(24, "0"), {32, "12.50"}}),
+       {{Value::kExt1, 1e16}, {Value::kExt2, 0.0}, {Value::kExt3, 12.5}}},
+      {"@ line: value 1 without a point", Kind::kSpecial, cols({{1, "@"}, ending(16, "10"), {20, "-0.50"}, {32, "12.50"}}),
+       {}, "3 IMPLIED DECIMALS (VALUE 1 IN COLUMNS 7-16, E10.3)",
+       "WRITTEN: \"10\" IN COLUMNS 15-16 IS READ AS VALUE 1 = 1.000E-02: WRITE \"10.\""},
+      {"@ line: value 2 without a point", Kind::kSpecial, cols({{1, "@"}, {9, "1.000E16"}, ending(24, "-5"), {32, "12.50"}}),
+       {}, "2 IMPLIED DECIMALS (VALUE 2 IN COLUMNS 19-24, F6.2)",
+       "WRITTEN: \"-5\" IN COLUMNS 23-24 IS READ AS VALUE 2 = -0.05: WRITE \"-5.\""},
+      {"@ line: value 3 without a point", Kind::kSpecial, cols({{1, "@"}, {9, "1.000E16"}, {20, "-0.50"}, ending(36, "1250")}),
+       {}, "2 IMPLIED DECIMALS (VALUE 3 IN COLUMNS 27-36, F10.2)",
+       "WRITTEN: \"1250\" IN COLUMNS 33-36 IS READ AS VALUE 3 = 12.50: WRITE \"1250.\""},
+
+      // ---- efficiency lines: F8.3 in 10-17, 19-26, 28-35, 37-44, 46-53, 55-62, 64-71, 73-80
+      {"efficiencies: zero without a point", Kind::kEfficiency, cols({{13, "0.830"}, ending(26, "0"), {31, "15.45"}}),
+       {{Value::kEffAr, 0.83}, {Value::kEffH2, 0.0}, {Value::kEffH2O, 15.45}}},
+      {"efficiencies: whole numbers with a point", Kind::kEfficiency, cols({ending(17, "1."), ending(26, "2."), ending(35, "6.")}),
+       {{Value::kEffAr, 1.0}, {Value::kEffH2, 2.0}, {Value::kEffH2O, 6.0}}},
+      {"efficiency 1 without a point", Kind::kEfficiency, cols({ending(17, "2")}), {},
+       "3 IMPLIED DECIMALS (EFFICIENCY 1 IN COLUMNS 10-17, F8.3)",
+       "WRITTEN: \"2\" IN COLUMN 17 IS READ AS EFFICIENCY 1 = 0.002: WRITE \"2.\""},
+      {"efficiency 2 without a point", Kind::kEfficiency, cols({ending(26, "12")}), {},
+       "3 IMPLIED DECIMALS (EFFICIENCY 2 IN COLUMNS 19-26, F8.3)",
+       "WRITTEN: \"12\" IN COLUMNS 25-26 IS READ AS EFFICIENCY 2 = 0.012: WRITE \"12.\""},
+      {"efficiency 3 without a point", Kind::kEfficiency, cols({ending(35, "15")}), {},
+       "3 IMPLIED DECIMALS (EFFICIENCY 3 IN COLUMNS 28-35, F8.3)",
+       "WRITTEN: \"15\" IN COLUMNS 34-35 IS READ AS EFFICIENCY 3 = 0.015: WRITE \"15.\""},
+      {"efficiency 4 without a point", Kind::kEfficiency, cols({ending(44, "3")}), {},
+       "3 IMPLIED DECIMALS (EFFICIENCY 4 IN COLUMNS 37-44, F8.3)",
+       "WRITTEN: \"3\" IN COLUMN 44 IS READ AS EFFICIENCY 4 = 0.003: WRITE \"3.\""},
+      {"efficiency 5 without a point", Kind::kEfficiency, cols({ending(53, "4")}), {},
+       "3 IMPLIED DECIMALS (EFFICIENCY 5 IN COLUMNS 46-53, F8.3)",
+       "WRITTEN: \"4\" IN COLUMN 53 IS READ AS EFFICIENCY 5 = 0.004: WRITE \"4.\""},
+      {"efficiency 6 without a point", Kind::kEfficiency, cols({ending(62, "5")}), {},
+       "3 IMPLIED DECIMALS (EFFICIENCY 6 IN COLUMNS 55-62, F8.3)",
+       "WRITTEN: \"5\" IN COLUMN 62 IS READ AS EFFICIENCY 6 = 0.005: WRITE \"5.\""},
+      {"efficiency 7 without a point", Kind::kEfficiency, cols({ending(71, "6")}), {},
+       "3 IMPLIED DECIMALS (EFFICIENCY 7 IN COLUMNS 64-71, F8.3)",
+       "WRITTEN: \"6\" IN COLUMN 71 IS READ AS EFFICIENCY 7 = 0.006: WRITE \"6.\""},
+      {"efficiency 8 without a point", Kind::kEfficiency, cols({ending(80, "7")}), {},
+       "3 IMPLIED DECIMALS (EFFICIENCY 8 IN COLUMNS 73-80, F8.3)",
+       "WRITTEN: \"7\" IN COLUMN 80 IS READ AS EFFICIENCY 8 = 0.007: WRITE \"7.\""},
+
+      // ---- complex reactions, first line: coefficients 2-5, 21-24, 40-43 (F4.1), orders (F3.0), A 58-67 (E10.3)
+      {"complex reaction: orders without a point", Kind::kComplex1,
+       cline({{" ", "2.0", "H2", "1"}, {"+", "1.0", "O2", "0"}}, "  1.500E13"),
+       {{Value::kSto1, 2.0}, {Value::kSto2, 1.0}, {Value::kOrd1, 1.0}, {Value::kOrd2, 0.0}, {Value::kAbr, 1.5e13}}},
+      {"complex reaction: coefficient 1 without a point", Kind::kComplex1,
+       cline({{" ", "2", "H2", "1."}, {"+", "1.0", "O2", "0."}}, "  1.500E13"), {},
+       "1 IMPLIED DECIMAL (COEFFICIENT 1 IN COLUMNS 2-5, F4.1)",
+       "WRITTEN: \"2\" IN COLUMN 5 IS READ AS COEFFICIENT 1 = 0.2: WRITE \"2.\""},
+      {"complex reaction: coefficient 2 without a point", Kind::kComplex1,
+       cline({{" ", "2.0", "H2", "1."}, {"+", "1", "O2", "0."}}, "  1.500E13"), {},
+       "1 IMPLIED DECIMAL (COEFFICIENT 2 IN COLUMNS 21-24, F4.1)",
+       "WRITTEN: \"1\" IN COLUMN 24 IS READ AS COEFFICIENT 2 = 0.1: WRITE \"1.\""},
+      {"complex reaction: coefficient 3 without a point", Kind::kComplex1,
+       cline({{" ", "2.0", "H2", "1."}, {"+", "1.0", "O2", "0."}, {"+", "10", "N2", "0."}}, "  1.500E13"), {},
+       "1 IMPLIED DECIMAL (COEFFICIENT 3 IN COLUMNS 40-43, F4.1)",
+       "WRITTEN: \"10\" IN COLUMNS 42-43 IS READ AS COEFFICIENT 3 = 1.0: WRITE \"10.\""},
+      {"complex reaction: A without a point", Kind::kComplex1,
+       cline({{" ", "2.0", "H2", "1."}, {"+", "1.0", "O2", "0."}}, "      1E13"), {},
+       "3 IMPLIED DECIMALS (A IN COLUMNS 58-67, E10.3)",
+       "WRITTEN: \"1E13\" IN COLUMNS 64-67 IS READ AS A = 1.000E+10: WRITE \"1.E13\""},
+
+      // ---- complex reactions, second line: coefficients 4-6, TC 58-62 and E 63-67 (F5.1)
+      {"complex reaction: second line as written", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0"}}, "  0.5125.5"),
+       {{Value::kSto4, 2.0}, {Value::kOrd4, 0.0}, {Value::kTbr, 0.5}, {Value::kEbr, 125.5e3}}},
+      {"complex reaction: coefficient 4 without a point", Kind::kComplex2,
+       cline({{" ", "2", "H2O", "0."}}, "  0.5125.5"), {}, "1 IMPLIED DECIMAL (COEFFICIENT 4 IN COLUMNS 2-5, F4.1)",
+       "WRITTEN: \"2\" IN COLUMN 5 IS READ AS COEFFICIENT 4 = 0.2: WRITE \"2.\""},
+      {"complex reaction: coefficient 5 without a point", Kind::kComplex2,
+       cline({{" ", "2.0", "H2O", "0."}, {"+", "1", "O", "0."}}, "  0.5125.5"), {},
+       "1 IMPLIED DECIMAL (COEFFICIENT 5 IN COLUMNS 21-24, F4.1)",
+       "WRITTEN: \"1\" IN COLUMN 24 IS READ AS COEFFICIENT 5 = 0.1: WRITE \"1.\""},
+      {"complex reaction: coefficient 6 without a point", Kind::kComplex2,
+       cline({{" ", "2.0", "H2O", "0."}, {"+", "1.0", "O", "0."}, {"+", "3", "H", "0."}}, "  0.5125.5"), {},
+       "1 IMPLIED DECIMAL (COEFFICIENT 6 IN COLUMNS 40-43, F4.1)",
+       "WRITTEN: \"3\" IN COLUMN 43 IS READ AS COEFFICIENT 6 = 0.3: WRITE \"3.\""},
+      {"complex reaction: TC without a point", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0."}}, "    1125.5"), {},
+       "1 IMPLIED DECIMAL (TC IN COLUMNS 58-62, F5.1)", "WRITTEN: \"1\" IN COLUMN 62 IS READ AS TC = 0.1: WRITE \"1.\""},
+      {"complex reaction: E without a point", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0."}}, "  0.5  125"), {},
+       "1 IMPLIED DECIMAL (E IN COLUMNS 63-67, F5.1)",
+       "WRITTEN: \"125\" IN COLUMNS 65-67 IS READ AS E = 12.5: WRITE \"125.\""},
+
+      // ---- thermodynamic record of N2: coefficients in E15.8 fields of 15 columns
+      {"thermodynamic record as written", Kind::kThermo2, kN2Record[1],
+       {{Value::kHigh1, 2.92664},
+        {Value::kHigh2, 1.4879768e-3},
+        {Value::kHigh3, -5.68476e-7},
+        {Value::kHigh4, 1.0097038e-10},
+        {Value::kHigh5, -6.753351e-15},
+        {Value::kHigh6, -922.7977},
+        {Value::kHigh7, 5.980528},
+        {Value::kLow1, 3.298677},
+        {Value::kLow2, 1.4082404e-3},
+        {Value::kLow3, -3.963222e-6},
+        {Value::kLow4, 5.641515e-9},
+        {Value::kLow5, -2.444854e-12},
+        {Value::kLow6, -1020.8999},
+        {Value::kLow7, 3.950372}}},
+      {"thermodynamic record: zero without a point", Kind::kThermo2,
+       coefficients({"0.02926640E+02", "0.14879768E-02", "-0.05684760E-05", "0.10097038E-09", "0"}),
+       {{Value::kHigh1, 2.92664}, {Value::kHigh5, 0.0}}},
+      {"line 2, coefficient 1", Kind::kThermo2,
+       coefficients({"3", "0.14879768E-02", "-0.05684760E-05", "0.10097038E-09", "-0.06753351E-13"}), {},
+       "(line 2 of the record, columns 1-15, E15.8)",
+       "Written: \"3\" in column 15 is read as 3.00000000E-08: write \"3.\""},
+      {"line 2, coefficient 2", Kind::kThermo2,
+       coefficients({"0.02926640E+02", "1E-03", "-0.05684760E-05", "0.10097038E-09", "-0.06753351E-13"}), {},
+       "(line 2 of the record, columns 16-30, E15.8)",
+       "Written: \"1E-03\" in columns 26-30 is read as 1.00000000E-11: write \"1.E-03\""},
+      {"line 2, coefficient 3", Kind::kThermo2,
+       coefficients({"0.02926640E+02", "0.14879768E-02", "-6E-07", "0.10097038E-09", "-0.06753351E-13"}), {},
+       "(line 2 of the record, columns 31-45, E15.8)",
+       "Written: \"-6E-07\" in columns 40-45 is read as -6.00000000E-15: write \"-6.E-07\""},
+      {"line 2, coefficient 4", Kind::kThermo2,
+       coefficients({"0.02926640E+02", "0.14879768E-02", "-0.05684760E-05", "1E-10", "-0.06753351E-13"}), {},
+       "(line 2 of the record, columns 46-60, E15.8)",
+       "Written: \"1E-10\" in columns 56-60 is read as 1.00000000E-18: write \"1.E-10\""},
+      {"line 2, coefficient 5", Kind::kThermo2,
+       coefficients({"0.02926640E+02", "0.14879768E-02", "-0.05684760E-05", "0.10097038E-09", "-7E-15"}), {},
+       "(line 2 of the record, columns 61-75, E15.8)",
+       "Written: \"-7E-15\" in columns 70-75 is read as -7.00000000E-23: write \"-7.E-15\""},
+      {"line 3, coefficient 1", Kind::kThermo3,
+       coefficients({"-923", "0.05980528E+02", "0.03298677E+02", "0.14082404E-02", "-0.03963222E-04"}), {},
+       "(line 3 of the record, columns 1-15, E15.8)",
+       "Written: \"-923\" in columns 12-15 is read as -9.23000000E-06: write \"-923.\""},
+      {"line 3, coefficient 2", Kind::kThermo3,
+       coefficients({"-0.09227977E+04", "6", "0.03298677E+02", "0.14082404E-02", "-0.03963222E-04"}), {},
+       "(line 3 of the record, columns 16-30, E15.8)",
+       "Written: \"6\" in column 30 is read as 6.00000000E-08: write \"6.\""},
+      {"line 3, coefficient 3", Kind::kThermo3,
+       coefficients({"-0.09227977E+04", "0.05980528E+02", "3", "0.14082404E-02", "-0.03963222E-04"}), {},
+       "(line 3 of the record, columns 31-45, E15.8)",
+       "Written: \"3\" in column 45 is read as 3.00000000E-08: write \"3.\""},
+      {"line 3, coefficient 4", Kind::kThermo3,
+       coefficients({"-0.09227977E+04", "0.05980528E+02", "0.03298677E+02", "14082404E-10", "-0.03963222E-04"}), {},
+       "(line 3 of the record, columns 46-60, E15.8)",
+       "Written: \"14082404E-10\" in columns 49-60 is read as 1.40824040E-11: write \"14082404.E-10\""},
+      {"line 3, coefficient 5", Kind::kThermo3,
+       coefficients({"-0.09227977E+04", "0.05980528E+02", "0.03298677E+02", "0.14082404E-02", "-4E-06"}), {},
+       "(line 3 of the record, columns 61-75, E15.8)",
+       "Written: \"-4E-06\" in columns 70-75 is read as -4.00000000E-14: write \"-4.E-06\""},
+      {"line 4, coefficient 1", Kind::kThermo4,
+       coefficients({"6E-08", "-0.02444854E-10", "-0.10208999E+04", "0.03950372E+02"}), {},
+       "(line 4 of the record, columns 1-15, E15.8)",
+       "Written: \"6E-08\" in columns 11-15 is read as 6.00000000E-16: write \"6.E-08\""},
+      {"line 4, coefficient 2", Kind::kThermo4,
+       coefficients({"0.05641515E-07", "-2E-11", "-0.10208999E+04", "0.03950372E+02"}), {},
+       "(line 4 of the record, columns 16-30, E15.8)",
+       "Written: \"-2E-11\" in columns 25-30 is read as -2.00000000E-19: write \"-2.E-11\""},
+      {"line 4, coefficient 3", Kind::kThermo4,
+       coefficients({"0.05641515E-07", "-0.02444854E-10", "-1021", "0.03950372E+02"}), {},
+       "(line 4 of the record, columns 31-45, E15.8)",
+       "Written: \"-1021\" in columns 41-45 is read as -1.02100000E-05: write \"-1021.\""},
+      {"line 4, coefficient 4", Kind::kThermo4,
+       coefficients({"0.05641515E-07", "-0.02444854E-10", "-0.10208999E+04", "4"}), {},
+       "(line 4 of the record, columns 46-60, E15.8)",
+       "Written: \"4\" in column 60 is read as 4.00000000E-08: write \"4.\""},
+  };
+  return c;
+}
+
+TEST_F(MechanismColumns, NumberWithoutAPointIsRefusedWhereItsFieldHasImpliedDecimals) {
+  for (const PointCase& c : point_cases()) {
+    SCOPED_TRACE(std::string(c.what) + "\n" + c.line);
+    ASSERT_LE(c.line.size(), 80u);
+    const Read r = read_line(c.kind, c.line);
+    if (c.heading == nullptr) {
+      ASSERT_TRUE(r.goon) << r.listing;
+      for (const auto& [value, written] : c.accepted) {
+        EXPECT_NEAR(r.values[static_cast<std::size_t>(value)], written, 1e-12 * std::fabs(written))
+            << "value " << static_cast<int>(value);
+      }
+      continue;
+    }
+    EXPECT_FALSE(r.goon);
+    const bool thermo = c.kind == Kind::kThermo2 || c.kind == Kind::kThermo3 || c.kind == Kind::kThermo4;
+    if (thermo) {
+      EXPECT_TRUE(contains(r.listing, "0     ERROR - Thermodynamic data of species N2       in fort.12 (copy of fort.9): "
+                                      "a coefficient without a decimal point is read with 8 implied decimals\n      " +
+                                          std::string(c.heading) + "\n      Line: " + rtrim(c.line) + "\n"))
+          << r.listing;
+    } else {
+      EXPECT_TRUE(contains(r.listing, std::string("0     ERROR - A NUMBER WITHOUT A DECIMAL POINT IS READ WITH ") +
+                                          c.heading + "\n      LINE: " + rtrim(c.line) + "\n"))
+          << r.listing;
+    }
     EXPECT_TRUE(contains(r.listing, std::string("\n      ") + c.written + "\n")) << r.listing;
   }
 }
