@@ -300,6 +300,28 @@ WithoutPoint without_point(std::string_view line, int first, int last, std::stri
   }
   out.read.erase(0, out.read.find_first_not_of(' '));
   out.meant = written.substr(0, end) + "." + written.substr(end);
+  // A number that fills its field has no room for the point: the same
+  // value with an exponent ("2000000000" as "2.E9"), when that is shorter.
+  if (out.meant.size() > static_cast<std::size_t>(last - first + 1)) {
+    std::string digits;
+    for (std::size_t k = 0; k < end; ++k)
+      if (digit(written[k]) && !(digits.empty() && written[k] == '0')) digits += written[k];
+    long exponent = static_cast<long>(digits.size()) - 1;
+    std::size_t k = end;
+    while (k < written.size() && written[k] == ' ') ++k;
+    if (k < written.size() && exponent_letter(written[k])) ++k;
+    if (k < written.size()) {
+      long e = 0, es = 1;
+      if (sign(written[k])) es = written[k++] == '-' ? -1 : 1;
+      for (; k < written.size(); ++k)
+        if (digit(written[k])) e = 10 * e + (written[k] - '0');
+      exponent += es * e;
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+    std::string x = sign(written[0]) && written[0] == '-' ? "-" : "";
+    x.append(1, digits[0]).append(".").append(digits.substr(1)).append("E").append(std::to_string(exponent));
+    if (x.size() < out.meant.size()) out.meant = x;
+  }
   return out;
 }
 

@@ -89,7 +89,8 @@ struct WithoutPoint {
   int decimals = 0;         // d, the implied decimals
   std::string written;      // "20000000"
   std::string read;         // the value the field reads, in the edit's form: "2.000E+04", "1.5", "0.002"
-  std::string meant;        // what was written, with its point: "20000000.", "1.E+05"
+  std::string meant;        // what was written, with its point: "20000000.", "1.E+05" ("2.E9" for
+                            // "2000000000", which leaves no room for a point in E10.3)
 };
 
 // Looks at columns `first`-`last` (1-based) of `line`, read with `edit`
