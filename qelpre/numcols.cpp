@@ -335,7 +335,8 @@ bool numbers_with_points(int lunit, std::string_view line, const LineLayout& lay
     const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
     fortio::write(lunit,
                   "('0',5X,'ERROR - A NUMBER WITHOUT A DECIMAL POINT IS READ WITH ',A,' (',A,' IN ',A,', ',A,')')",
-                  {std::to_string(n.decimals) + (n.decimals == 1 ? " IMPLIED DECIMAL" : " IMPLIED DECIMALS"), s.name, columns(s.first, s.last), s.edit});
+                  {std::to_string(n.decimals) + (n.decimals == 1 ? " IMPLIED DECIMAL" : " IMPLIED DECIMALS"), s.name,
+                   columns(s.first, s.last), s.edit});
     fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
     fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,' IS READ AS ',A,' = ',A,': WRITE \"',A,'\"')",
                   {n.written, columns(n.first, n.last), s.name, n.read, n.meant});

@@ -209,7 +209,8 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
       // A fit that cannot be meant is refused here, before anything uses it.
       if (!coefficients_with_points(nfile6, nuther, fixlen(nsymb[j], 8), lines, r)) {
         lgoon = false;
-      } else if (const std::string fault = diviva::nasa_fit_fault(hcpl + 7 * j, hcph + 7 * j, tlow, hinf[3 * j + 1], thigh, RGAS);
+      } else if (const std::string fault =
+                     diviva::nasa_fit_fault(hcpl + 7 * j, hcph + 7 * j, tlow, hinf[3 * j + 1], thigh, RGAS);
           !fault.empty()) {
         fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,' (copy of fort.9): ',A)",
                       {fixlen(nsymb[j], 8), fortio::file_name(nuther), fault});

@@ -542,22 +542,27 @@ const std::vector<PointCase>& point_cases() {
        "WRITTEN: \"1\" IN COLUMN 60 IS READ AS FIXED FACTOR = 0.01: WRITE \"1.\""},
 
       // ---- "@" line: values in 7-16 (E10.3), 19-24 (F6.2), 27-36 (F10.2)
-      {"@ line: zero without a point", Kind::kSpecial, cols({{1, "@"}, {9, "1.000E16"}, ending(24, "0"), {32, "12.50"}}),
+      {"@ line: zero without a point", Kind::kSpecial,
+       cols({{1, "@"}, {9, "1.000E16"}, ending(24, "0"), {32, "12.50"}}),
        {{Value::kExt1, 1e16}, {Value::kExt2, 0.0}, {Value::kExt3, 12.5}}},
-      {"@ line: value 1 without a point", Kind::kSpecial, cols({{1, "@"}, ending(16, "10"), {20, "-0.50"}, {32, "12.50"}}),
+      {"@ line: value 1 without a point", Kind::kSpecial,
+       cols({{1, "@"}, ending(16, "10"), {20, "-0.50"}, {32, "12.50"}}),
        {}, "3 IMPLIED DECIMALS (VALUE 1 IN COLUMNS 7-16, E10.3)",
        "WRITTEN: \"10\" IN COLUMNS 15-16 IS READ AS VALUE 1 = 1.000E-02: WRITE \"10.\""},
-      {"@ line: value 2 without a point", Kind::kSpecial, cols({{1, "@"}, {9, "1.000E16"}, ending(24, "-5"), {32, "12.50"}}),
+      {"@ line: value 2 without a point", Kind::kSpecial,
+       cols({{1, "@"}, {9, "1.000E16"}, ending(24, "-5"), {32, "12.50"}}),
        {}, "2 IMPLIED DECIMALS (VALUE 2 IN COLUMNS 19-24, F6.2)",
        "WRITTEN: \"-5\" IN COLUMNS 23-24 IS READ AS VALUE 2 = -0.05: WRITE \"-5.\""},
-      {"@ line: value 3 without a point", Kind::kSpecial, cols({{1, "@"}, {9, "1.000E16"}, {20, "-0.50"}, ending(36, "1250")}),
+      {"@ line: value 3 without a point", Kind::kSpecial,
+       cols({{1, "@"}, {9, "1.000E16"}, {20, "-0.50"}, ending(36, "1250")}),
        {}, "2 IMPLIED DECIMALS (VALUE 3 IN COLUMNS 27-36, F10.2)",
        "WRITTEN: \"1250\" IN COLUMNS 33-36 IS READ AS VALUE 3 = 12.50: WRITE \"1250.\""},
 
       // ---- efficiency lines: F8.3 in 10-17, 19-26, 28-35, 37-44, 46-53, 55-62, 64-71, 73-80
       {"efficiencies: zero without a point", Kind::kEfficiency, cols({{13, "0.830"}, ending(26, "0"), {31, "15.45"}}),
        {{Value::kEffAr, 0.83}, {Value::kEffH2, 0.0}, {Value::kEffH2O, 15.45}}},
-      {"efficiencies: whole numbers with a point", Kind::kEfficiency, cols({ending(17, "1."), ending(26, "2."), ending(35, "6.")}),
+      {"efficiencies: whole numbers with a point", Kind::kEfficiency,
+       cols({ending(17, "1."), ending(26, "2."), ending(35, "6.")}),
        {{Value::kEffAr, 1.0}, {Value::kEffH2, 2.0}, {Value::kEffH2O, 6.0}}},
       {"efficiency 1 without a point", Kind::kEfficiency, cols({ending(17, "2")}), {},
        "3 IMPLIED DECIMALS (EFFICIENCY 1 IN COLUMNS 10-17, F8.3)",
@@ -620,7 +625,8 @@ const std::vector<PointCase>& point_cases() {
        "1 IMPLIED DECIMAL (COEFFICIENT 6 IN COLUMNS 40-43, F4.1)",
        "WRITTEN: \"3\" IN COLUMN 43 IS READ AS COEFFICIENT 6 = 0.3: WRITE \"3.\""},
       {"complex reaction: TC without a point", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0."}}, "    1125.5"), {},
-       "1 IMPLIED DECIMAL (TC IN COLUMNS 58-62, F5.1)", "WRITTEN: \"1\" IN COLUMN 62 IS READ AS TC = 0.1: WRITE \"1.\""},
+       "1 IMPLIED DECIMAL (TC IN COLUMNS 58-62, F5.1)",
+       "WRITTEN: \"1\" IN COLUMN 62 IS READ AS TC = 0.1: WRITE \"1.\""},
       {"complex reaction: E without a point", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0."}}, "  0.5  125"), {},
        "1 IMPLIED DECIMAL (E IN COLUMNS 63-67, F5.1)",
        "WRITTEN: \"125\" IN COLUMNS 65-67 IS READ AS E = 12.5: WRITE \"125.\""},
@@ -720,10 +726,10 @@ TEST_F(MechanismColumns, NumberWithoutAPointIsRefusedWhereItsFieldHasImpliedDeci
     EXPECT_FALSE(r.goon);
     const bool thermo = c.kind == Kind::kThermo2 || c.kind == Kind::kThermo3 || c.kind == Kind::kThermo4;
     if (thermo) {
-      EXPECT_TRUE(contains(r.listing, "0     ERROR - Thermodynamic data of species N2       in fort.12 (copy of fort.9): "
-                                      "a coefficient without a decimal point is read with 8 implied decimals\n      " +
-                                          std::string(c.heading) + "\n      Line: " + rtrim(c.line) + "\n"))
-          << r.listing;
+      const std::string heading =
+          "0     ERROR - Thermodynamic data of species N2       in fort.12 (copy of fort.9): a coefficient without a "
+          "decimal point is read with 8 implied decimals\n      ";
+      EXPECT_TRUE(contains(r.listing, heading + c.heading + "\n      Line: " + rtrim(c.line) + "\n")) << r.listing;
     } else {
       EXPECT_TRUE(contains(r.listing, std::string("0     ERROR - A NUMBER WITHOUT A DECIMAL POINT IS READ WITH ") +
                                           c.heading + "\n      LINE: " + rtrim(c.line) + "\n"))
