@@ -9,6 +9,7 @@
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
+#include "qelpre/numcols.h"
 
 namespace qelpre {
 
@@ -112,6 +113,11 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
     EffEntry en;
     if (fortio::read_string(vline, "(9X,15(F8.3,1X))", {en.values}) != fortio::IoStat::ok) {
       mech::bad_line(lunit, kBlock, vline);
+      goon = false;
+      return;
+    }
+    if (!mech::numbers_in_their_fields(lunit, vline, mech::kEfficiencyLine) ||
+        !mech::numbers_with_points(lunit, vline, mech::kEfficiencyLine)) {
       goon = false;
       return;
     }

@@ -10,6 +10,7 @@
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
+#include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -107,6 +108,10 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
       }
       if (st != fortio::IoStat::ok) {
         mech::bad_line(lunit, kBlock, line);
+        goon = false;
+        return;
+      }
+      if (!mech::numbers_with_points(lunit, line, half == 0 ? mech::kComplexLine1 : mech::kComplexLine2)) {
         goon = false;
         return;
       }

@@ -4,12 +4,12 @@
 // form after "MAXI".
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <string>
 
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
+#include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -49,84 +49,6 @@ fortio::IoStat read_fields(std::string_view text, bool two, Line& l, double& a, 
                               l.s[5], l.f[6], l.s[6], l.f[7], l.s[7], l.f[8], l.s[8], l.f[9], l.s[9], a, b, e});
 }
 
-// True when `t` is a number as an E or F field reads it: an optional sign,
-// digits with at most one decimal point, and an optional exponent (E or D
-// with an optional sign, or a sign alone, then digits).
-bool whole_number(std::string_view t) {
-  std::size_t i = 0;
-  auto digits = [&] {
-    const std::size_t from = i;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])) != 0) ++i;
-    return i - from;
-  };
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  std::size_t mantissa = digits();
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i == t.size()) return true;
-  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[i])));
-  if (c == 'E' || c == 'D') ++i;
-  else if (c != '+' && c != '-') return false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  return digits() > 0 && i == t.size();
-}
-
-// The number fields of a reaction line lie side by side (A in columns
-// 46-55, b in 56-62, E in 63-72, nothing read beyond), and the blanks inside
-// a field are passed over: a line whose numbers stand one column too far
-// right reads "3.870E+04 2.7000" as A = 3.87 and b = 42.7 without an error.
-// Two numbers may touch at a boundary when each fills its field up to it
-// ("3.870E+04-1.0000", "3.870E+042.70000", a b or E written from the first
-// column of its field): the format reads each in its own field.  A run of
-// characters across a boundary is a number that runs over its columns when
-// a piece on either side is no number of its own, when the field on either
-// side holds another number besides its piece (the number began left of its
-// field, "3.870E+04 2|7000", or was pushed right, "3.870E+0|4 2.7000"), or
-// when the piece on the left ends in an exponent of other than two digits
-// and a digit or point follows ("1.000E+1|3" pushed right, "3.87E+042|.7"
-// from a b begun in column 55).
-// A digit or point in the separator column 45 next to A is a number begun
-// left of A's field.  Digits in columns 73-80 (card numbers) are not read
-// and not looked at.  Returns the first column after the boundary (0: the
-// numbers stand in their fields).
-int number_across_columns(std::string_view line) {
-  auto at = [&](std::size_t i) { return i < line.size() ? line[i] : ' '; };
-  auto numeric = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(at(i))) != 0 || at(i) == '.'; };
-  if (numeric(44) && at(45) != ' ') return 46;
-  // Non-blank runs of columns [from, to) (0-based).
-  auto runs = [&](std::size_t from, std::size_t to) {
-    int n = 0;
-    for (std::size_t i = from; i < to; ++i)
-      if (at(i) != ' ' && (i == from || at(i - 1) == ' ')) ++n;
-    return n;
-  };
-  constexpr std::size_t kFields[4] = {45, 55, 62, 72};  // A, b, E: [kFields[k], kFields[k+1])
-  for (int k = 1; k < 3; ++k) {
-    const std::size_t cut = kFields[k];
-    if (at(cut - 1) == ' ' || at(cut) == ' ') continue;
-    std::size_t left = cut;
-    while (left > kFields[k - 1] && at(left - 1) != ' ') --left;
-    std::size_t right = cut;
-    while (right < kFields[k + 1] && at(right) != ' ') ++right;
-    const std::string_view l = line.substr(left, cut - left);
-    const std::string_view r = cut < line.size() ? line.substr(cut, right - cut) : std::string_view();
-    // A boundary inside an exponent: digits follow an exponent of other
-    // than two digits ("E+1" | "3", "E+042" | ".7000" from a b begun one
-    // column left of its field).
-    const std::size_t x = l.find_last_of("EeDd+-");
-    const bool cut_exponent = x != std::string_view::npos && x > 0 && l.size() - x - 1 != 2 &&
-                              (std::isdigit(static_cast<unsigned char>(r[0])) != 0 || r[0] == '.');
-    if (!whole_number(l) || !whole_number(r) || runs(kFields[k - 1], kFields[k]) > 1 ||
-        runs(kFields[k], kFields[k + 1]) > 1 || cut_exponent) {
-      return static_cast<int>(cut) + 1;
-    }
-  }
-  return 0;
-}
-
 // Species fields and separators of an unreadable line, taken by column.
 void fields_by_column(std::string_view line, Line& l, int first) {
   for (int k = 0; k < 5; ++k) {
@@ -163,6 +85,9 @@ bool read_vt_line(const std::string& cont, int ns, const std::string* nsymb, int
     mech::bad_line(lunit, "MECHANISM", cont);
     return false;
   }
+  if (!mech::numbers_in_their_fields(lunit, cont, mech::kVtLine) ||
+      !mech::numbers_with_points(lunit, cont, mech::kVtLine))
+    return false;
   ext[2] *= 1000.0;
   if (!mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]})) return false;
   if (!mech::blank(name)) {
@@ -188,6 +113,9 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
     mech::bad_line(lunit, "MECHANISM", cont);
     return false;
   }
+  if (!mech::numbers_in_their_fields(lunit, cont, mech::kFallOffLine1) ||
+      !mech::numbers_with_points(lunit, cont, mech::kFallOffLine1))
+    return false;
   fall[2] *= 1000.0;
   if (!mech::finite_values(lunit, "MECHANISM", cont, {fall[0], fall[1], fall[2]})) return false;
   std::string cont2;
@@ -204,6 +132,9 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
     mech::bad_line(lunit, "MECHANISM", cont2);
     return false;
   }
+  if (!mech::numbers_in_their_fields(lunit, cont2, mech::kFallOffLine2) ||
+      !mech::numbers_with_points(lunit, cont2, mech::kFallOffLine2))
+    return false;
   if (!mech::finite_values(lunit, "MECHANISM", cont2, {fall[3], fall[4], fall[5], fall[6], fall[7]})) return false;
   // The weight alpha of the broadening terms is a number near 0 to 1; a
   // value far beyond is a number of another column, most often the order
@@ -234,6 +165,9 @@ bool read_special_line(const std::string& cont, int lunit, double* ext) {
     mech::bad_line(lunit, "MECHANISM", cont);
     return false;
   }
+  if (!mech::numbers_in_their_fields(lunit, cont, mech::kSpecialLine) ||
+      !mech::numbers_with_points(lunit, cont, mech::kSpecialLine))
+    return false;
   return mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]});
 }
 
@@ -336,13 +270,9 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     iend = true;
     return;
   }
-  if (const int col = number_across_columns(numbers); col > 0) {
-    fortio::write(lunit,
-                  "('0',5X,'ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN ',I2,"
-                  "' (A IN COLUMNS 46-55, B IN 56-62, E IN 63-72)')",
-                  {col});
+  if (!mech::numbers_in_their_fields(lunit, numbers, mech::kReactionLine) ||
+      !mech::numbers_with_points(lunit, numbers, mech::kReactionLine))
     return refuse();
-  }
   if (!mech::finite_values(lunit, "MECHANISM", numbers, {a, b, e})) return refuse();
 
   // The continuation line decides the type code.
@@ -368,6 +298,20 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
 
   const int nfield = two ? 10 : 5;
   isens = l.s[nfield - 1] == "*" ? 1 : 0;
+
+  // Fields 6-10 of the two-line form hold species of a surface reaction
+  // only; in a gas-phase reaction a name there would be dropped.
+  if (two && icin != 1) {
+    for (int k = 5; k < 10; ++k) {
+      if (mech::blank(l.f[k])) continue;
+      fortio::write(lunit,
+                    "('0',5X,'ERROR - SPECIES FIELD ',I2,' OF A TWO-LINE REACTION (COLUMNS ',I2,'-',I2,"
+                    "' OF ITS SECOND LINE) HOLDS ',A,': A GAS-PHASE REACTION HAS ITS SPECIES IN FIELDS 1-5',"
+                    "' (THE FIRST LINE), FIELDS 6-10 ARE NOT READ')",
+                    {k + 1, 9 * (k - 5) + 1, 9 * (k - 5) + 8, l.f[k].substr(0, l.f[k].find_last_not_of(' ') + 1)});
+      return refuse();
+    }
+  }
 
   // Species fields: indices and sides.
   std::array<int, 10> idx{};

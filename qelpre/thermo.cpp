@@ -3,8 +3,10 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "diviva/physchem/plausible.h"
+#include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -82,12 +84,72 @@ void note_where_reading_stopped(int nuther, int nfile6, int nrecords) {
                 {fortio::file_name(nuther), 4 * nrecords + 1, first});
 }
 
+// The lines of the data file, each padded to 80 columns.
+std::vector<std::string> data_lines(int nuther) {
+  fortio::rewind(nuther);
+  std::vector<std::string> lines;
+  std::string line;
+  for (;;) {
+    line.assign(80, ' ');
+    if (fortio::read(nuther, "(A80)", {line}) != fortio::IoStat::ok) break;
+    lines.push_back(line);
+  }
+  fortio::rewind(nuther);
+  return lines;
+}
+
+// The name of record r: the text of its first line up to its first blank
+// (the whole name, where the format reads columns 1-8 of it).
+std::string record_name(const std::vector<std::string>& lines, std::size_t r) {
+  if (4 * r >= lines.size()) return {};
+  const std::string& l = lines[4 * r];
+  return l.substr(0, l.find(' '));
+}
+
+// The coefficients of record r are E15.8 fields (five on its second and
+// third lines, four on its fourth): one written without a decimal point has
+// eight implied decimals ("1" is read as 1E-08).  Writes the message for
+// each such coefficient of the record; false when there was one.
+bool coefficients_with_points(int nfile6, int nuther, const std::string& species,
+                              const std::vector<std::string>& lines, std::size_t r) {
+  bool ok = true;
+  for (int k = 1; k <= 3; ++k) {
+    const std::size_t n = 4 * r + static_cast<std::size_t>(k);
+    if (n >= lines.size()) break;
+    const std::string& line = lines[n];
+    for (int f = 0; f < (k == 3 ? 4 : 5); ++f) {
+      const int first = 15 * f + 1, last = 15 * f + 15;
+      const qelpre::mech::WithoutPoint w = qelpre::mech::without_point(line, first, last, "E15.8");
+      if (w.first == 0) continue;
+      const std::size_t end = line.find_last_not_of(' ');
+      fortio::write(nfile6,
+                    "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,' (copy of fort.9): a coefficient ',"
+                    "'without a decimal point is read with ',A,' implied decimals',/,6X,'(line ',I1,' of the record, ',"
+                    "'columns ',A,', E15.8)',/,6X,'Line: ',A,/,"
+                    "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
+                    {species, fortio::file_name(nuther), std::to_string(w.decimals), k + 1,
+                     std::to_string(first) + "-" + std::to_string(last),
+                     line.substr(0, end == std::string::npos ? 0 : end + 1), w.written,
+                     w.first == w.last ? "column " + std::to_string(w.first)
+                                       : "columns " + std::to_string(w.first) + "-" + std::to_string(w.last),
+                     w.read,
+                     w.meant});
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
             double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon) {
   lgoon = true;
-  fortio::rewind(nuther);
+  // A record whose name runs on past column 8 ("c6h12ooh-2" after
+  // "c6h12ooh") names another species: it is matched to none of the list,
+  // and those that begin with the name of a listed species are named once.
+  const std::vector<std::string> lines = data_lines(nuther);
+  std::string set_aside;
   for (int i = 0; i < ns; ++i) ncheck[i] = 0;
 
   std::string name;
@@ -107,6 +169,15 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
                      {name, sym[0], cnt[0], sym[1], cnt[1], sym[2], cnt[2], sym[3], cnt[3], tlow, thigh, tsw, c});
     if (st != fortio::IoStat::ok) break;
     ++nrecords;
+    const std::size_t r = static_cast<std::size_t>(nrecords - 1);
+    if (const std::string whole = record_name(lines, r); whole.size() > 8) {
+      for (int j = 0; j < ns; ++j) {
+        if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
+        set_aside += (set_aside.empty() ? "" : ", ") + whole;
+        break;
+      }
+      continue;
+    }
     for (int j = 0; j < ns; ++j) {
       if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
       // A later record of the same species replaces the earlier one; when
@@ -136,7 +207,10 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
       hinf[3 * j + 2] = thigh;
       ncheck[j] = 1;
       // A fit that cannot be meant is refused here, before anything uses it.
-      if (const std::string fault = diviva::nasa_fit_fault(hcpl + 7 * j, hcph + 7 * j, tlow, hinf[3 * j + 1], thigh, RGAS);
+      if (!coefficients_with_points(nfile6, nuther, fixlen(nsymb[j], 8), lines, r)) {
+        lgoon = false;
+      } else if (const std::string fault =
+                     diviva::nasa_fit_fault(hcpl + 7 * j, hcph + 7 * j, tlow, hinf[3 * j + 1], thigh, RGAS);
           !fault.empty()) {
         fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,' (copy of fort.9): ',A)",
                       {fixlen(nsymb[j], 8), fortio::file_name(nuther), fault});
@@ -146,6 +220,13 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
       }
       break;
     }
+  }
+
+  if (!set_aside.empty()) {
+    fortio::write(nfile6,
+                  "(1H0,5X,'WARNING - Records of ',A,' (copy of fort.9) named past column 8 are not used for the ',"
+                  "'species of the list whose names they begin with: ',A)",
+                  {fortio::file_name(nuther), set_aside});
   }
 
   for (int j = 0; j < ns; ++j) {

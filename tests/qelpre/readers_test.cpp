@@ -460,6 +460,31 @@ TEST_F(ReaderTest, LaterRecordWinsAndNamesMatchInAnyCase) {
   EXPECT_EQ(t.run->NCHECK()(2), 1);
 }
 
+// A name that runs on past column 8 names another species: the record
+// "c6h12ooh-2" after "c6h12ooh" does not replace it.  (The fixture's
+// polynomials are GRI-Mech 3.0's C3H7 and C3H8 data, standing in for the two
+// isomers.)
+TEST_F(ReaderTest, RecordNamedPastColumnEightIsAnotherSpecies) {
+  const std::string data = read_file(std::string(QELKIN_TEST_DIR) + "/thermo/long_names.dat");
+  const std::string note =
+      "0     WARNING - Records of fort.12 (copy of fort.9) named past column 8 are not used for the species of the "
+      "list whose names they begin with: c6h12ooh-2\n";
+  auto t = read_thermo({"C6H12OOH"}, data);
+  ASSERT_TRUE(t.ok);
+  // a1 of both ranges as written in the first record.
+  EXPECT_DOUBLE_EQ(t.run->HCPH()(1, 1), 8.3143 * 0.77026987E+01);
+  EXPECT_DOUBLE_EQ(t.run->HCPL()(1, 1), 8.3143 * 0.10515518E+01);
+  EXPECT_EQ(listing(), note);
+
+  // The long-named record alone gives no data to the species.
+  fortio::close(12);
+  fortio::open(kList, {}, fortio::OpenStatus::replace);
+  const std::string second = data.substr(data.find("c6h12ooh-2"));
+  t = read_thermo({"C6H12OOH"}, second);
+  EXPECT_FALSE(t.ok);
+  EXPECT_EQ(listing(), note + "1     ERROR - Species C6H12OOH not found in thermochemical database\n");
+}
+
 TEST_F(ReaderTest, RepeatedAndMissingSpeciesAreReported) {
   auto t = read_thermo({"O2", "OH", "OH", "N2"}, thermo_text({o2()}));
   EXPECT_FALSE(t.ok);

@@ -72,7 +72,9 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
               "O       +H2      =H       +OH                  3.870E+04 2.7000   26.1918");
        },
        "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
-       "63-72)\n ===============================================================================\n O       +H2      =H "
+       "63-72)\n      LINE: O       +H2      =H       +OH                  3.870E+04 2.7000   26.1918\n      WRITTEN: "
+       "\"3.870E+04\" IN COLUMNS 48-56; READ: A = 3.870E+00 FROM COLUMNS 46-55, B = 4.270E+01 FROM COLUMNS 56-62\n"
+       " ===============================================================================\n O       +H2      =H "
        "      +OH                 0.387E+01   42.7      26.2\n"},
       // The lattice step of an ILDM table coordinate one column too far
       // right (columns 55-63): its field ends before the exponent's last

@@ -1,0 +1,348 @@
+// Numbers of the fixed-column lines of the mechanism text stay inside their
+// fields (see numcols.h).
+
+#include "qelpre/numcols.h"
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "diviva/fortio/fortio.h"
+
+namespace qelpre::mech {
+
+namespace {
+
+namespace fortio = diviva::fortio;
+using K = Stretch::Kind;
+
+// Reaction line and "$" line: A, b, E in columns 46-72.
+constexpr Stretch kReaction[] = {
+    {K::kText, 1, 44},  {K::kUnread, 45, 45},           {K::kNumber, 46, 55, "A", "E10.3"},
+    {K::kNumber, 56, 62, "B", "F7.1"}, {K::kNumber, 63, 72, "E", "F10.1"}, {K::kCard, 73, 80},
+};
+constexpr Stretch kVt[] = {
+    {K::kText, 1, 9},   {K::kUnread, 10, 45},          {K::kNumber, 46, 55, "A", "E10.3"},
+    {K::kNumber, 56, 62, "B", "F7.1"}, {K::kNumber, 63, 72, "E", "F10.1"}, {K::kCard, 73, 80},
+};
+// "(A1,5X,E10.3,2X,F6.2,2X,F10.2)": the first "#" line and the "@" line.
+constexpr Stretch kFallOff1[] = {
+    {K::kText, 1, 1},    {K::kUnread, 2, 6},   {K::kNumber, 7, 16, "A", "E10.3"},  {K::kUnread, 17, 18},
+    {K::kNumber, 19, 24, "B", "F6.2"},         {K::kUnread, 25, 26},               {K::kNumber, 27, 36, "E", "F10.2"},
+    {K::kUnread, 37, 72}, {K::kCard, 73, 80},
+};
+constexpr Stretch kSpecial[] = {
+    {K::kText, 1, 1},    {K::kUnread, 2, 6},   {K::kNumber, 7, 16, "VALUE 1", "E10.3"}, {K::kUnread, 17, 18},
+    {K::kNumber, 19, 24, "VALUE 2", "F6.2"},   {K::kUnread, 25, 26}, {K::kNumber, 27, 36, "VALUE 3", "F10.2"},
+    {K::kUnread, 37, 72}, {K::kCard, 73, 80},
+};
+// "(A1,5X,4(E10.3,2X),F6.2)": the second "#" line.
+constexpr Stretch kFallOff2[] = {
+    {K::kText, 1, 1},     {K::kUnread, 2, 6},    {K::kNumber, 7, 16, "T***", "E10.3"}, {K::kUnread, 17, 18},
+    {K::kNumber, 19, 28, "T*", "E10.3"},         {K::kUnread, 29, 30}, {K::kNumber, 31, 40, "T**", "E10.3"},
+    {K::kUnread, 41, 42}, {K::kNumber, 43, 52, "ALPHA", "E10.3"},      {K::kUnread, 53, 54},
+    {K::kNumber, 55, 60, "FIXED FACTOR", "F6.2"}, {K::kUnread, 61, 72}, {K::kCard, 73, 80},
+};
+// "(9X,15(F8.3,1X))": efficiencies in columns 10-17, 19-26, ..., 73-80.
+constexpr Stretch kEfficiency[] = {
+    {K::kUnread, 1, 9},
+    {K::kNumber, 10, 17, "EFFICIENCY 1", "F8.3"}, {K::kUnread, 18, 18},
+    {K::kNumber, 19, 26, "EFFICIENCY 2", "F8.3"}, {K::kUnread, 27, 27},
+    {K::kNumber, 28, 35, "EFFICIENCY 3", "F8.3"}, {K::kUnread, 36, 36},
+    {K::kNumber, 37, 44, "EFFICIENCY 4", "F8.3"}, {K::kUnread, 45, 45},
+    {K::kNumber, 46, 53, "EFFICIENCY 5", "F8.3"}, {K::kUnread, 54, 54},
+    {K::kNumber, 55, 62, "EFFICIENCY 6", "F8.3"}, {K::kUnread, 63, 63},
+    {K::kNumber, 64, 71, "EFFICIENCY 7", "F8.3"}, {K::kUnread, 72, 72},
+    {K::kNumber, 73, 80, "EFFICIENCY 8", "F8.3"},
+};
+
+// "(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)" and "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)":
+// groups of sign, coefficient, name and order from columns 1, 20 and 39,
+// then A in columns 58-67, or TC in 58-62 and E in 63-67.
+constexpr Stretch kComplex1[] = {
+    {K::kText, 1, 1},    {K::kNumber, 2, 5, "COEFFICIENT 1", "F4.1"},   {K::kText, 6, 15},
+    {K::kNumber, 16, 18, "ORDER 1", "F3.0"},  {K::kUnread, 19, 19},     {K::kText, 20, 20},
+    {K::kNumber, 21, 24, "COEFFICIENT 2", "F4.1"}, {K::kText, 25, 34},  {K::kNumber, 35, 37, "ORDER 2", "F3.0"},
+    {K::kUnread, 38, 38}, {K::kText, 39, 39}, {K::kNumber, 40, 43, "COEFFICIENT 3", "F4.1"},
+    {K::kText, 44, 53},  {K::kNumber, 54, 56, "ORDER 3", "F3.0"},     {K::kUnread, 57, 57},
+    {K::kNumber, 58, 67, "A", "E10.3"},       {K::kUnread, 68, 80},
+};
+constexpr Stretch kComplex2[] = {
+    {K::kText, 1, 1},    {K::kNumber, 2, 5, "COEFFICIENT 4", "F4.1"},   {K::kText, 6, 15},
+    {K::kNumber, 16, 18, "ORDER 4", "F3.0"},  {K::kUnread, 19, 19},     {K::kText, 20, 20},
+    {K::kNumber, 21, 24, "COEFFICIENT 5", "F4.1"}, {K::kText, 25, 34},  {K::kNumber, 35, 37, "ORDER 5", "F3.0"},
+    {K::kUnread, 38, 38}, {K::kText, 39, 39}, {K::kNumber, 40, 43, "COEFFICIENT 6", "F4.1"},
+    {K::kText, 44, 53},  {K::kNumber, 54, 56, "ORDER 6", "F3.0"},     {K::kUnread, 57, 57},
+    {K::kNumber, 58, 62, "TC", "F5.1"},       {K::kNumber, 63, 67, "E", "F5.1"}, {K::kUnread, 68, 80},
+};
+
+bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+bool sign(char c) { return c == '+' || c == '-'; }
+// A character that can stand in a number.
+bool number_char(char c) { return digit(c) || c == '.' || sign(c) || exponent_letter(c); }
+
+// True when `t` is a number as an E or F field reads it: an optional sign,
+// digits with at most one decimal point, and an optional exponent (E or D
+// with an optional sign, or a sign alone, then digits).
+bool whole_number(std::string_view t) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t from = i;
+    while (i < t.size() && digit(t[i])) ++i;
+    return i - from;
+  };
+  if (i < t.size() && sign(t[i])) ++i;
+  std::size_t mantissa = digits();
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i == t.size()) return true;
+  if (exponent_letter(t[i])) ++i;
+  else if (!sign(t[i])) return false;
+  if (i < t.size() && sign(t[i])) ++i;
+  return digits() > 0 && i == t.size();
+}
+
+// A piece that cannot end a number: it ends in a point, an exponent letter
+// or a sign.
+bool ends_open(std::string_view l) {
+  const char c = l.back();
+  return c == '.' || exponent_letter(c) || sign(c);
+}
+
+// The boundary cuts an exponent: the left piece ends in an exponent of
+// other than two digits and a digit or point follows ("E+1" | "3", "E+042" |
+// ".7000" from a b begun one column left of its field).
+bool cuts_exponent(std::string_view l, std::string_view r) {
+  const std::size_t x = l.find_last_of("EeDd+-");
+  return x != std::string_view::npos && x > 0 && l.size() - x - 1 != 2 && (digit(r[0]) || r[0] == '.');
+}
+
+// The right piece carries on the digits of the left one: the two together
+// are one number.  Zeros after a number with a point and without an
+// exponent read the same on either side ("2.7000" | "0").
+bool carries_on(std::string_view l, std::string_view r) {
+  if (!(digit(r[0]) || r[0] == '.')) return false;
+  if (!whole_number(std::string(l) + std::string(r))) return false;
+  const bool zeros = r.find_first_not_of('0') == std::string_view::npos;
+  const bool plain = l.find('.') != std::string_view::npos && l.find_first_of("EeDd+-", 1) == std::string_view::npos;
+  return !(zeros && plain);
+}
+
+std::string columns(int a, int b) {
+  std::string r = a == b ? "COLUMN " : "COLUMNS ";
+  r.append(std::to_string(a));
+  if (a != b) r.append("-").append(std::to_string(b));
+  return r;
+}
+
+// How the stretch reads the characters of `line`.
+std::string reading(std::string_view line, const Stretch& s, int piece_first, int piece_last) {
+  if (s.kind != K::kNumber) return columns(piece_first, piece_last).append(" NOT READ");
+  const std::string text = fortio::padded(line.substr(std::min<std::size_t>(line.size(), s.first - 1)),
+                                          static_cast<std::size_t>(s.last - s.first + 1));
+  double v = 0.0;
+  std::string shown = "UNREADABLE";
+  std::string edit = "(";
+  edit.append(s.edit).append(")");
+  if (fortio::read_string(text, edit, {v}) == fortio::IoStat::ok) {
+    shown = fortio::write_string("(1PE10.3)", {v});
+    shown.erase(0, shown.find_first_not_of(' '));
+  }
+  std::string r(s.name);
+  r.append(" = ").append(shown).append(" FROM ").append(columns(s.first, s.last));
+  return r;
+}
+
+}  // namespace
+
+const LineLayout kReactionLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72", kReaction};
+const LineLayout kVtLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72", kVt};
+const LineLayout kFallOffLine1{"A IN COLUMNS 7-16, B IN 19-24, E IN 27-36", kFallOff1};
+const LineLayout kFallOffLine2{"T*** IN COLUMNS 7-16, T* IN 19-28, T** IN 31-40, ALPHA IN 43-52, FIXED FACTOR IN 55-60",
+                               kFallOff2};
+const LineLayout kSpecialLine{"VALUES IN COLUMNS 7-16, 19-24, 27-36", kSpecial};
+const LineLayout kEfficiencyLine{"EFFICIENCIES IN COLUMNS 10-17, 19-26, 28-35, 37-44, 46-53, 55-62, 64-71, 73-80",
+                                 kEfficiency};
+
+const LineLayout kComplexLine1{"COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, A IN 58-67",
+                               kComplex1};
+const LineLayout kComplexLine2{"COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, TC IN 58-62, "
+                               "E IN 63-67",
+                               kComplex2};
+
+NumberAcross number_across(std::string_view line, const LineLayout& layout) {
+  auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
+  // Non-blank runs of a stretch.
+  auto runs = [&](const Stretch& s) {
+    int n = 0;
+    for (int c = s.first; c <= s.last; ++c)
+      if (at(c) != ' ' && (c == s.first || at(c - 1) == ' ')) ++n;
+    return n;
+  };
+  const auto& st = layout.stretches;
+  for (std::size_t k = 0; k + 1 < st.size(); ++k) {
+    const Stretch& L = st[k];
+    const Stretch& R = st[k + 1];
+    const int cut = L.last;  // last column left of the boundary
+    if (at(cut) == ' ' || at(cut + 1) == ' ') continue;
+    if (L.kind == K::kText || R.kind == K::kText) continue;
+    if (L.kind != K::kNumber && R.kind != K::kNumber) continue;
+    int left = cut;
+    while (left > L.first && at(left - 1) != ' ') --left;
+    int right = cut + 1;
+    while (right < R.last && at(right + 1) != ' ') ++right;
+    std::string l, r;
+    for (int c = left; c <= cut; ++c) l += at(c);
+    for (int c = cut + 1; c <= right; ++c) r += at(c);
+    bool across = false;
+    if (L.kind == K::kNumber && R.kind == K::kNumber) {
+      across = !whole_number(l) || !whole_number(r) || runs(L) > 1 || runs(R) > 1 || cuts_exponent(l, r) ||
+               carries_on(l, r);
+    } else if (L.kind == K::kNumber && R.kind == K::kUnread) {
+      // The number runs on into columns that are not read.
+      across = ends_open(l) || number_char(r[0]);
+    } else if (L.kind == K::kNumber && R.kind == K::kCard) {
+      // A card number may follow a number that reaches the field's last
+      // column; a number cut there or carried on with a point or an
+      // exponent may not.
+      std::size_t n = 0;
+      while (n < r.size() && number_char(r[n])) ++n;
+      across = ends_open(l) || cuts_exponent(l, r) || (n > 0 && !digit(r[0]) && whole_number(l + r.substr(0, n)));
+    } else if (L.kind != K::kNumber && R.kind == K::kNumber) {
+      // The beginning of a number left of its field; a plus sign alone
+      // does not change the value.
+      std::size_t n = l.size();
+      while (n > 0 && number_char(l[n - 1])) --n;
+      const std::string tail = l.substr(n);
+      across = !tail.empty() && tail != "+";
+    }
+    if (!across) continue;
+    NumberAcross out;
+    out.column = cut + 1;
+    out.first = left;
+    out.last = right;
+    out.written = line.substr(static_cast<std::size_t>(left - 1),
+                              static_cast<std::size_t>(std::min<int>(right, static_cast<int>(line.size())) - left + 1));
+    out.reading = reading(line, L, left, cut) + ", " + reading(line, R, cut + 1, right);
+    return out;
+  }
+  return {};
+}
+
+bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout& layout) {
+  const NumberAcross n = number_across(line, layout);
+  if (n.column == 0) return true;
+  const std::size_t end = line.find_last_not_of(' ');
+  const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+  fortio::write(lunit, "('0',5X,'ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN ',A,' (',A,')')",
+                {std::to_string(n.column), layout.fields});
+  fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
+  fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,'; READ: ',A)",
+                {n.written, columns(n.first, n.last), n.reading});
+  return false;
+}
+
+WithoutPoint without_point(std::string_view line, int first, int last, std::string_view edit) {
+  // The edit: an optional scale factor ("1P"), the letter, w, the point, d.
+  std::string_view e = edit;
+  if (const std::size_t p = e.find_first_of("Pp"); p != std::string_view::npos) e.remove_prefix(p + 1);
+  if (e.empty()) return {};
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(e[0])));
+  const std::size_t dot = e.find('.');
+  if ((letter != 'E' && letter != 'D' && letter != 'F' && letter != 'G') || dot == std::string_view::npos) return {};
+  int d = 0;
+  for (std::size_t i = dot + 1; i < e.size() && digit(e[i]); ++i) d = 10 * d + (e[i] - '0');
+  if (d <= 0) return {};
+
+  auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
+  int from = first, to = last;
+  while (from <= last && at(from) == ' ') ++from;
+  while (to >= from && at(to) == ' ') --to;
+  if (from > to) return {};
+  std::string written;
+  for (int c = from; c <= to; ++c) written += at(c);
+  if (written.find('.') != std::string::npos) return {};
+  // The mantissa: after an optional sign, up to an exponent letter or sign.
+  std::size_t i = sign(written[0]) ? 1 : 0;
+  std::size_t end = i;  // one past the mantissa's last digit
+  bool nonzero = false;
+  for (; i < written.size(); ++i) {
+    const char c = written[i];
+    if (c == ' ') continue;
+    if (!digit(c)) break;
+    nonzero = nonzero || c != '0';
+    end = i + 1;
+  }
+  if (!nonzero) return {};  // a zero, or no number (inf, nan)
+
+  std::string text;
+  for (int c = first; c <= last; ++c) text += at(c);
+  std::string format = "(";
+  format.append(edit).append(")");
+  double v = 0.0;
+  if (fortio::read_string(text, format, {v}) != fortio::IoStat::ok || !std::isfinite(v)) return {};
+
+  WithoutPoint out;
+  out.first = from;
+  out.last = to;
+  out.decimals = d;
+  out.written = written;
+  const std::string ds = std::to_string(d);
+  if (letter == 'F' && std::fabs(v) < 1e15) {
+    out.read = fortio::write_string("(F40." + ds + ")", {v});
+  } else {
+    out.read = fortio::write_string("(1PE40." + ds + ")", {v});
+  }
+  out.read.erase(0, out.read.find_first_not_of(' '));
+  out.meant = written.substr(0, end) + "." + written.substr(end);
+  // A number that fills its field has no room for the point: the same
+  // value with an exponent ("2000000000" as "2.E9"), when that is shorter.
+  if (out.meant.size() > static_cast<std::size_t>(last - first + 1)) {
+    std::string digits;
+    for (std::size_t k = 0; k < end; ++k)
+      if (digit(written[k]) && !(digits.empty() && written[k] == '0')) digits += written[k];
+    long exponent = static_cast<long>(digits.size()) - 1;
+    std::size_t k = end;
+    while (k < written.size() && written[k] == ' ') ++k;
+    if (k < written.size() && exponent_letter(written[k])) ++k;
+    if (k < written.size()) {
+      long e = 0, es = 1;
+      if (sign(written[k])) es = written[k++] == '-' ? -1 : 1;
+      for (; k < written.size(); ++k)
+        if (digit(written[k])) e = 10 * e + (written[k] - '0');
+      exponent += es * e;
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+    std::string x = sign(written[0]) && written[0] == '-' ? "-" : "";
+    x.append(1, digits[0]).append(".").append(digits.substr(1)).append("E").append(std::to_string(exponent));
+    if (x.size() < out.meant.size()) out.meant = x;
+  }
+  return out;
+}
+
+bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout) {
+  bool ok = true;
+  for (const Stretch& s : layout.stretches) {
+    if (s.kind != K::kNumber) continue;
+    const WithoutPoint n = without_point(line, s.first, s.last, s.edit);
+    if (n.first == 0) continue;
+    const std::size_t end = line.find_last_not_of(' ');
+    const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - A NUMBER WITHOUT A DECIMAL POINT IS READ WITH ',A,' (',A,' IN ',A,', ',A,')')",
+                  {std::to_string(n.decimals) + (n.decimals == 1 ? " IMPLIED DECIMAL" : " IMPLIED DECIMALS"), s.name,
+                   columns(s.first, s.last), s.edit});
+    fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
+    fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,' IS READ AS ',A,' = ',A,': WRITE \"',A,'\"')",
+                  {n.written, columns(n.first, n.last), s.name, n.read, n.meant});
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace qelpre::mech

@@ -1,0 +1,108 @@
+#pragma once
+// Numbers of the fixed-column lines of the mechanism text (reaction lines,
+// "$", "#" and "@" continuation lines, efficiency lines) stay inside their
+// fields.  The formats pass over the blanks inside a field and never look at
+// the columns between fields, so a number written a column or two off its
+// place is read as another value without an error: "-0.86" with "-0." in
+// the last columns of b's field and "86" in E's is read as b = -0.0 and
+// E = 8.6.  These routines find such a number and say what was written and
+// how it would have been read.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qelpre::mech {
+
+// A stretch of columns of a line (1-based, inclusive).
+struct Stretch {
+  enum Kind {
+    kNumber,  // a number field, read with `edit`
+    kUnread,  // columns no edit descriptor reads as a number (X edits, separators)
+    kText,    // names and marks, read as text: their boundaries are not looked at
+    kCard,    // columns 73-80 after the last field: card numbers, not read
+  };
+  Kind kind;
+  int first, last;
+  std::string_view name = {};  // number fields: the value's name in messages ("B", "T*")
+  std::string_view edit = {};  // number fields: the edit descriptor ("F7.1")
+};
+
+// The stretches of one kind of line, from column 1 to column 80 in order,
+// and the fields as the first message line names them.
+struct LineLayout {
+  std::string_view fields;  // "A IN COLUMNS 46-55, B IN 56-62, E IN 63-72"
+  std::span<const Stretch> stretches;
+};
+
+// Layouts of the lines of the mechanism text.
+extern const LineLayout kReactionLine;   // reaction line, second line of the two-line form
+extern const LineLayout kVtLine;         // "$" line
+extern const LineLayout kFallOffLine1;   // first "#" line
+extern const LineLayout kFallOffLine2;   // second "#" line
+extern const LineLayout kSpecialLine;    // "@" line
+extern const LineLayout kEfficiencyLine; // line of efficiencies of the COLL block
+extern const LineLayout kComplexLine1;   // first line of a reaction of the COMP block
+extern const LineLayout kComplexLine2;   // second line of a reaction of the COMP block
+
+// Where a number runs over the boundary of its field: the first column
+// after the boundary (0 when every number stands in its field), the columns
+// of what was written across it and how the fields read it.
+struct NumberAcross {
+  int column = 0;
+  int first = 0, last = 0;  // columns of the characters across the boundary
+  std::string_view written;
+  std::string reading;  // "B = -0.000E+00 FROM COLUMNS 56-62 AND E =  8.600E+00 FROM COLUMNS 63-72"
+};
+
+// The first number of `line` that runs over a boundary of its field.  Two
+// numbers may touch at a boundary when each reads as written: a number that
+// fills its field up to the boundary and one that begins in the first column
+// of the next field.  Across a boundary between two number fields the run
+// of characters is refused when a piece is no number of its own, when the
+// field on either side holds another number besides its piece, when the
+// boundary cuts an exponent of other than two digits, or when the right
+// piece carries on the digits of the left one (the two together are one
+// number: "-0." and "86", "2.70" and "00" with a point in neither later
+// piece).  Next to columns that are not read, a piece of a number there is
+// refused (a sign or digits left of a field, digits, a point or an exponent
+// right of it), and so is a left piece that ends in a point, an exponent
+// letter or a sign.  Next to the card columns 73-80 a number that reaches
+// column 72 is taken as complete unless it ends in a point, an exponent
+// letter or a sign, its exponent is cut, or columns 73 on carry it on with a
+// point or an exponent.
+NumberAcross number_across(std::string_view line, const LineLayout& layout);
+
+// Checks `line`; when a number runs over a boundary, writes the message
+// (the boundary, the fields of the line, the line, what was written and how
+// it would have been read) to `lunit` and returns false.
+bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout& layout);
+
+// A number written without a decimal point in a field whose edit descriptor
+// has d > 0 decimals (Ew.d, Dw.d, Fw.d, Gw.d, with or without a scale
+// factor): the edit takes the last d digits of the mantissa as decimals, with
+// an exponent as well as without one, so "20000000" in an E10.3 field is
+// read as 2.000E+04 and "1E+05" as 1.000E+02.  A zero, "0" or "-00", reads
+// as written.
+struct WithoutPoint {
+  int first = 0, last = 0;  // columns of what was written (0: the field reads as written)
+  int decimals = 0;         // d, the implied decimals
+  std::string written;      // "20000000"
+  std::string read;         // the value the field reads, in the edit's form: "2.000E+04", "1.5", "0.002"
+  std::string meant;        // what was written, with its point: "20000000.", "1.E+05" ("2.E9" for
+                            // "2000000000", which leaves no room for a point in E10.3)
+};
+
+// Looks at columns `first`-`last` (1-based) of `line`, read with `edit`
+// ("E10.3", "F7.1", "1PE10.3"): a non-zero number without a decimal point
+// there, what was written and how it is read.  Fields that do not read (no
+// number, not a real edit) and fields without implied decimals give first 0.
+WithoutPoint without_point(std::string_view line, int first, int last, std::string_view edit);
+
+// Checks every number field of `line`; for each non-zero number written
+// without a decimal point, writes the message (the field, its columns and
+// edit, the line, what was written, how it is read and what to write) to
+// `lunit`.  False when there was one.
+bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout);
+
+}  // namespace qelpre::mech
