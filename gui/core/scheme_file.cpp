@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -405,12 +406,26 @@ bool Scheme::save(QString file) {
   if (opensAsFirst() && mine > 0) list.move(mine, 0);
 
   // The file is written beside the old one and takes its place only when the
-  // whole text has been written: a failed save leaves the old file whole.
+  // whole text has been written: a failed save leaves the old file whole. A
+  // file is never written over in place (a full disk or a broken-off save
+  // would leave it half-written): a folder that takes no new file refuses the
+  // save, and the user saves elsewhere.
   QSaveFile f(file);
-  f.setDirectWriteFallback(true);
+  f.setDirectWriteFallback(false);
   if (!f.open(QIODevice::WriteOnly)) {
-    lastSaveError = f.errorString();
-    logCritical({"Scheme::save(). Cannot create file", file});
+    const QFileInfo info(file);
+    if (!QFileInfo(info.absolutePath()).isDir())
+      lastSaveError = QStringLiteral("The folder \"%1\" does not exist (%2).")
+                          .arg(QDir::toNativeSeparators(info.absolutePath()), f.errorString());
+    else if (info.exists() && !info.isWritable())
+      lastSaveError = QStringLiteral("The file is write-protected (%1).").arg(f.errorString());
+    else
+      lastSaveError = QStringLiteral(
+                          "The folder \"%1\" does not let a new file be made in it (%2). A project is saved into a "
+                          "new file that takes the old one's place only when it has been written whole, so that a "
+                          "save that fails half-way cannot destroy the project; it is never written over in place.")
+                          .arg(QDir::toNativeSeparators(info.absolutePath()), f.errorString());
+    logCritical({"Scheme::save(). Cannot create file", file, MsgItem::plain(lastSaveError)});
     qDeleteAll(loaded);
     return false;
   }

@@ -458,12 +458,24 @@ bool Starter::_saveTo(const QString& file, bool toHistory) {
     qInfo().noquote() << composeMessage({"Poject", project->getDescription(), "saved to:", file});
     return true;
   }
-  // The file and why it could not be written.
+  // The file, why it could not be written and what became of the file on
+  // disk (a save never writes over it in place); the way out is another
+  // folder or disk, so Save As... is offered.
   QMessageBox box;
-  const QString reason = project->saveError();
-  box.setInformativeText(reason.isEmpty() ? file : file + QLatin1Char('\n') + reason);
+  QString reason = project->saveError();
+  if (!reason.isEmpty()) reason.prepend(QLatin1Char('\n'));
+  reason += QFileInfo::exists(file) ? QStringLiteral("\nThe project file has not been changed.")
+                                    : QStringLiteral("\nNo project file has been written.");
+  box.setInformativeText(file + reason + QStringLiteral("\nSave the project into another folder with Save As..."));
   box.setText(tr_(QStringLiteral("PRJ_SAVE_FAILED")));
-  box.exec();
+  box.setIcon(QMessageBox::Warning);
+  box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
+  box.button(QMessageBox::Save)->setText(QStringLiteral("Save As..."));
+  box.setDefaultButton(QMessageBox::Save);
+  if (box.exec() == QMessageBox::Save) {
+    saveAsProject();
+    return project->isSaved();
+  }
   return false;
 }
 

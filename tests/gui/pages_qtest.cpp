@@ -536,6 +536,62 @@ class PagesTest : public QObject {
     QVERIFY(!p.isSaved());
   }
 
+  // Save into a folder that takes no new file while the project file in it
+  // is writable: the box says that the folder does not allow the save, that
+  // the file has not been changed, and offers Save As..., which saves the
+  // project elsewhere. The old file stays byte for byte as it was.
+  void saveIntoAReadOnlyFolderOffersSaveAs() {
+    QTemporaryDir dir;
+    LogCapture log;
+    const QString folder = dir.filePath(QStringLiteral("read-only"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("run.qelkin"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.qelkin"));
+    Project p(opts);
+    smallScheme(p);
+    QVERIFY(p.save(file));
+    const QByteArray before = qelgui_test::readAll(file);
+    p.setName(QStringLiteral("small"), QStringLiteral("changed after the save"));
+    Starter page(&p, dir.filePath(QStringLiteral("none.dat")));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    {
+      qelgui_test::PermissionsBind asAUser;
+      if (!asAUser.ok()) QSKIP("the folder cannot be made read-only for this test");
+      QStringList texts, details, buttons;
+      QTimer answer;
+      answer.callOnTimeout([&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+          texts << box->text();
+          details << box->informativeText();
+          for (QAbstractButton* b : box->buttons()) buttons << b->text();
+          box->button(QMessageBox::Save)->click();
+        } else if (auto* d = qobject_cast<QFileDialog*>(w)) {
+          d->selectFile(elsewhere);
+          QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        }
+      });
+      answer.start(10);
+      page.saveProject();
+      answer.stop();
+      QCOMPARE(texts, QStringList{QStringLiteral("Failed to save the project!")});
+      QVERIFY2(details[0].startsWith(file + QLatin1Char('\n')) &&
+                   details[0].contains(QStringLiteral("does not let a new file be made in it")) &&
+                   details[0].contains(QStringLiteral("The project file has not been changed.")),
+               qPrintable(details[0]));
+      buttons.sort();
+      QCOMPARE(buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("Save As...")}));
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(qelgui_test::readAll(file), before);
+    QVERIFY(p.isSaved());
+    QCOMPARE(p.getDataFile(), elsewhere);
+    Project q(opts);
+    QVERIFY(q.load(elsewhere));
+    QCOMPARE(q.getDescription(), QStringLiteral("changed after the save"));
+    QSettings(Starter::settingsFile(), QSettings::IniFormat).remove(QStringLiteral("PrjHistory"));
+  }
+
   // Go with an emptied configuration: a box says why nothing starts.
   void terminalPageSaysWhyARunCannotStart() {
     QTemporaryDir dir;

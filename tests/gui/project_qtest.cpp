@@ -611,6 +611,71 @@ class ProjectTest : public QObject {
     QVERIFY(q.load(file));
   }
 
+  // A save into a folder that takes no new file (read-only for the user),
+  // onto a full disk, or both, while the project file itself is writable:
+  // the save is refused and says why, the file stays byte for byte as it
+  // was, and nothing else is left in the folder. (The file was written over
+  // in place when its folder was read-only; on a full disk it was left
+  // half-written.)
+  void aSaveNeverWritesTheProjectInPlace_data() {
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("read-only folder") << true << false;
+    QTest::newRow("full disk") << false << true;
+    QTest::newRow("read-only folder on a full disk") << true << true;
+  }
+  void aSaveNeverWritesTheProjectInPlace() {
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, fullDisk);
+    QTemporaryDir tmp;
+    const QString folder = tmp.filePath(QStringLiteral("projects"));
+    QVERIFY(QDir().mkpath(folder));
+    qelgui_test::SmallFileSystem disk(folder, 256);
+    const QString file = QDir(folder).filePath(QStringLiteral("p.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    QVERIFY(p.save(file));
+    const QByteArray before = qelgui_test::readAll(file);
+    QVERIFY(!before.isEmpty());
+    // Larger than what is left on the disk in any case.
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString(300000, QLatin1Char('x')));
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    if (fullDisk && disk.mounted()) QVERIFY(disk.fill(QStringLiteral("filler")));
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    if (readOnlyFolder) QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    bool saved = false;
+    {
+      qelgui_test::PermissionsBind asAUser;
+      if (readOnlyFolder && !asAUser.ok()) QSKIP("the folder cannot be made read-only for this test");
+      if (fullDisk && !disk.mounted()) {
+        // No file system can be mounted here: the process may write no more
+        // than the old file's size and a little.
+        rlimit small = old;
+        small.rlim_cur = static_cast<rlim_t>(before.size() + 4096);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+      }
+      saved = p.save(file);
+      QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!saved);
+    QVERIFY(!p.isSaved());
+    QCOMPARE(qelgui_test::readAll(file), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), files);
+    if (readOnlyFolder) {
+      QVERIFY2(p.saveError().contains(QStringLiteral("does not let a new file be made in it")) &&
+                   p.saveError().contains(QStringLiteral("never written over in place")),
+               qPrintable(p.saveError()));
+    }
+    QFile::remove(QDir(folder).filePath(QStringLiteral("filler")));
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getName(), QStringLiteral("small"));
+  }
+
   // Save As onto the file of a project made from another template (another
   // name): opening the file gives the project saved into it, not the one the
   // file held before. The one before stays in the file behind it.
