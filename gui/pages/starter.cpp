@@ -265,7 +265,7 @@ void Starter::loadSchemeList() {
   lwSchemes->clear();
   if (loaded.isEmpty()) {
     // No template to offer: the list says why rather than staying empty.
-    const QStringList why = problemsSince(logged);
+    const QStringList why = boundedProblems(problemsSince(logged));
     auto* item = new QListWidgetItem(
         tr_(QStringLiteral("SCHEMES_UNREADABLE")).arg(schemesFile, why.join(QLatin1Char('\n'))), lwSchemes);
     item->setFlags(Qt::NoItemFlags);
@@ -387,7 +387,9 @@ bool Starter::_loadProject(QString file) {
     const QStringList& problems = project->getLoadProblems();
     if (!problems.isEmpty()) {
       box.setIcon(QMessageBox::Warning);
-      box.setInformativeText((QStringList{file} + problems).join(QLatin1Char('\n')));
+      // However many there are (a damaged file can hold a hundred thousand):
+      // the first few of each kind and a count of the others.
+      box.setInformativeText((QStringList{file} + boundedProblems(problems)).join(QLatin1Char('\n')));
     }
     box.exec();
     updateHistory();
@@ -395,7 +397,7 @@ bool Starter::_loadProject(QString file) {
     return true;
   }
   // The file and what the loader found wrong with it.
-  const QStringList details = QStringList{file} + problemsSince(logged);
+  const QStringList details = QStringList{file} + boundedProblems(problemsSince(logged));
   QMessageBox box;
   box.setText(tr_(QStringLiteral("PRJ_LOAD_FAILED")));
   box.setInformativeText(details.join(QLatin1Char('\n')));

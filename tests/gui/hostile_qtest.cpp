@@ -119,6 +119,36 @@ class HostileTest : public QObject {
     qDeleteAll(read);
   }
 
+  // What a box shows of many problems: the first three of each kind (lines
+  // that differ in numbers and quoted names only) and twelve in all, with
+  // the others counted.
+  void aBoxShowsTheFirstFewProblemsOfEachKindAndCountsTheRest_data() {
+    QTest::addColumn<QStringList>("problems");
+    QTest::addColumn<QStringList>("shown");
+    const auto node = [](int i) { return QStringLiteral("Cannot load Node # %1 , \"g%1\" . Skipped.").arg(i); };
+    QStringList fewKinds{QStringLiteral("The text \"A\" fails its check.")};
+    for (int i = 1; i <= 1000; ++i) fewKinds << node(i);
+    fewKinds << QStringLiteral("The file ends early.");
+    QTest::newRow("one of each") << QStringList{node(1), QStringLiteral("other")}
+                                 << QStringList{node(1), QStringLiteral("other")};
+    QTest::newRow("three of a kind") << QStringList{node(1), node(2), node(3)} << QStringList{node(1), node(2), node(3)};
+    QTest::newRow("a thousand of a kind")
+        << fewKinds
+        << QStringList{QStringLiteral("The text \"A\" fails its check."), node(1), node(2), node(3),
+                       QStringLiteral("... and 997 more like the one above: the log lists every one."),
+                       QStringLiteral("The file ends early.")};
+    QStringList manyKinds, firstTwelve;
+    for (int i = 0; i < 20; ++i) manyKinds << QStringLiteral("kind %1").arg(QChar(u'a' + i));
+    firstTwelve = manyKinds.mid(0, 12);
+    firstTwelve << QStringLiteral("... and 8 more problems: the log lists every one.");
+    QTest::newRow("twenty kinds") << manyKinds << firstTwelve;
+  }
+  void aBoxShowsTheFirstFewProblemsOfEachKindAndCountsTheRest() {
+    QFETCH(QStringList, problems);
+    QFETCH(QStringList, shown);
+    QCOMPARE(boundedProblems(problems), shown);
+  }
+
   // The settings text of a project file: a value whose kind a project never
   // stores, here a list of texts announcing 2^31 - 1 of them, is not read;
   // the settings before it are.
