@@ -160,6 +160,36 @@ MsgItem shownAs(const QString& detail) {
   return MsgItem::plain(detail.isEmpty() ? QString() : QStringLiteral("(%1)").arg(detail));
 }
 
+// A stored text named as the pages show it: "the Config text", "the results".
+QString inUserWords(const SchemeExtra& e) {
+  const QString id = e.id.trimmed().toUpper();
+  if (!e.detail.isEmpty()) return QStringLiteral("the %1 text").arg(e.detail);
+  if (id == QLatin1String("OUTPUT_DATA")) return QStringLiteral("the results");
+  if (id == QLatin1String("COMPUT_DATA")) return QStringLiteral("the state blocks of the results");
+  if (id == QLatin1String("SETTINGS")) return QStringLiteral("the settings of the Graph page");
+  if (id == QLatin1String("RUN_INPUT_SUM")) return QStringLiteral("the note of the settings of the last run");
+  if (id.startsWith(QLatin1String("PROFILES_DATA"))) return QStringLiteral("a profile");
+  return QStringLiteral("the text \"%1\"").arg(e.id);
+}
+
+// One text record of the file's version, taken only when it was read whole
+// and passes its checks (the conditions of the reader of the texts).
+bool readWholeExtra(QDataStream& in, unsigned version, SchemeExtra& e) {
+  qint32 length = 0, check = 0;
+  quint32 sum = 0;
+  if (version == 3) {
+    qint16 flags = 0;
+    in >> e.id >> e.detail >> e.fileName >> flags >> length >> e.text >> check;
+    e.flags = static_cast<quint16>(flags);
+    sum = static_cast<quint32>(e.flags) + static_cast<quint32>(length) + cs(e.id) + cs(e.detail) + cs(e.fileName) +
+          cs(e.text);
+  } else {
+    in >> e.id >> length >> e.text >> check;
+    sum = cs(e.id) + static_cast<quint32>(length) + cs(e.text);
+  }
+  return good(in) && sum == static_cast<quint32>(check) && e.text.size() == length && !e.id.isEmpty();
+}
+
 }  // namespace
 
 void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsigned version, QStringList* readIds) {
@@ -285,6 +315,7 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
                  "schemes, more than the file holds."});
     return result;
   }
+  bool stopped = false;  // reading ended before the last record the header announces
   if (version == 0 || version == 1) {
     logCritical({"Cannot load data file: uknown file version", static_cast<int>(version)});
   } else {
@@ -298,6 +329,7 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
         // The records of a damaged block cannot be located: stop here and
         // keep the schemes read so far.
         logWarning({"Cannot Load scheme #", static_cast<int>(i), ": file is corrupt."});
+        stopped = true;
         break;
       }
       const qint64 nodeBytes = 26, extraBytes = version == 2 ? 16 : 26;
@@ -315,7 +347,10 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
           break;
         }
       }
-      if (!counted) break;
+      if (!counted) {
+        stopped = true;
+        break;
+      }
       auto* s = new Scheme(options, nullptr);
       s->name = schemeName.trimmed();
       s->description = schemeDescription.trimmed();
@@ -364,8 +399,60 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
       result.append(s);
       logDebug({"Scheme", s->name, "has been loaded:", _nodesCount(s->nodes), "nodes,",
                 static_cast<int>(s->species.size()), "species,", static_cast<int>(s->extras.size()), "extras."});
-      if (cutShort) break;
+      if (cutShort) {
+        stopped = true;
+        break;
+      }
     }
+  }
+  // More after the last record the header announces: a count made too small
+  // (the texts after it, the results among them, would be lost without a
+  // word, and for good at the next save), or bytes added to the file. Whole
+  // texts that pass their checks are taken as texts of the last scheme; the
+  // rest is named, and the scheme is not taken for the one in the file.
+  if (!stopped && version >= 2 && !result.isEmpty() && !in.atEnd()) {
+    Scheme* last = result.last();
+    QStringList more;
+    qint64 at = in.device()->pos();
+    while (!in.atEnd()) {
+      SchemeExtra e;
+      if (!readWholeExtra(in, static_cast<unsigned>(version), e)) {
+        in.resetStatus();
+        in.device()->seek(at);
+        break;
+      }
+      at = in.device()->pos();
+      SchemeExtra* existing = nullptr;
+      for (SchemeExtra& x : last->extras)
+        if (x.id.compare(e.id, Qt::CaseInsensitive) == 0) existing = &x;
+      if (existing == nullptr) {
+        if (version == 2) e.detail = e.fileName = QString();
+        last->extras.append(e);
+        existing = &last->extras.last();
+      } else if (version == 3) {
+        *existing = e;
+      } else {
+        existing->text = e.text;
+      }
+      more << inUserWords(*existing);
+    }
+    const qint64 left = f.size() - at;
+    if (!more.isEmpty())
+      logWarning({MsgItem::plain(
+          QStringLiteral("The file \"%1\" holds %2 more texts after the texts that \"%3\" announces: %4. Its count "
+                         "of texts is wrong; they have been read and kept, and saving the project writes the count "
+                         "right.")
+              .arg(file)
+              .arg(more.size())
+              .arg(last->name, more.join(QStringLiteral(", "))))});
+    if (left > 0)
+      logWarning({MsgItem::plain(
+          QStringLiteral("The file \"%1\" holds %2 bytes after its last record that could not be read: it has been "
+                         "added to or damaged there. They are left out; saving the project writes the file without "
+                         "them.")
+              .arg(file)
+              .arg(left))});
+    last->saved = false;
   }
   f.close();
   if (!result.isEmpty())

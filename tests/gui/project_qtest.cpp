@@ -611,6 +611,89 @@ class ProjectTest : public QObject {
     QVERIFY(q.load(file));
   }
 
+  // A project file whose scheme announces fewer texts than it holds (the
+  // count lowered, its check sum adjusted), or with bytes added after its
+  // last record: the project opens with every whole text, the damage is
+  // named, and the project counts as modified. (The texts after the count,
+  // the results among them, were dropped without a word.)
+  void moreInTheFileThanItsHeaderAnnounces_data() {
+    QTest::addColumn<int>("fewerTexts");
+    QTest::addColumn<QByteArray>("added");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("3 of 7 texts announced")
+        << 4 << QByteArray()
+        << QStringList{QStringLiteral("holds 4 more texts after the texts that \"small\" announces: the results, the "
+                                      "state blocks of the results, the settings of the Graph page, the note of the "
+                                      "settings of the last run. Its count of texts is wrong; they have been read "
+                                      "and kept")};
+    QTest::newRow("bytes added at the end")
+        << 0 << QByteArray("some bytes added at the end\n")
+        << QStringList{QStringLiteral("holds 28 bytes after its last record that could not be read")};
+    QTest::newRow("both") << 2 << QByteArray("xyz")
+                          << QStringList{QStringLiteral("holds 2 more texts after the texts that \"small\" announces: "
+                                                        "the settings of the Graph page, the note of the settings "
+                                                        "of the last run."),
+                                         QStringLiteral("holds 3 bytes after its last record that could not be read")};
+  }
+  void moreInTheFileThanItsHeaderAnnounces() {
+    QFETCH(int, fewerTexts);
+    QFETCH(QByteArray, added);
+    QFETCH(QStringList, said);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.generateFiles();
+    p.addExtra(QStringLiteral("OUTPUT_DATA"),
+               QString::fromLatin1(dataSet(1, {{0.0, 1000.0, 1.0, 0.3}, {1.0, 2400.0, 1.2, 0.01}})));
+    p.addExtra(QStringLiteral("COMPUT_DATA"), QStringLiteral(">DATA\n> TIME (S)  0.0E-01\r\n 1.0 2.0\n<    \n"));
+    p.setSetting(QStringLiteral("Width"), 3);
+    p.addExtra(QStringLiteral("RUN_INPUT_SUM"), p.runInputSum());
+    QVERIFY(p.save(file));
+    QCOMPARE(p.getExtras().size(), 7);
+    QByteArray bytes = qelgui_test::readAll(file);
+
+    // The scheme's counts follow the header and the scheme's name and
+    // description; its check sum is their sum with the names' sums.
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_4_6);
+    QString tag, name, description;
+    qint32 version = 0, count = 0, nSpecies = 0, nNodes = 0, nExtras = 0, check = 0;
+    in >> tag >> version >> count >> name >> description;
+    const qint64 counts = in.device()->pos();
+    in >> nSpecies >> nNodes >> nExtras >> check;
+    QCOMPARE(nExtras, 7);
+    QByteArray patched;
+    QDataStream out(&patched, QIODevice::WriteOnly);
+    out << nSpecies << nNodes << nExtras - fewerTexts << check - fewerTexts;
+    bytes.replace(counts, 16, patched);
+    bytes += added;
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+
+    LogCapture log;
+    Project q(opts);
+    QVERIFY(q.load(file));
+    for (const SchemeExtra& e : p.getExtras())
+      QCOMPARE(q.pointerToExtra(e.id) != nullptr ? *q.pointerToExtra(e.id) : QString(), e.text);
+    QCOMPARE(q.getStatus(), int(Project::ResultsAvailable));
+    QCOMPARE(q.getSetting(QStringLiteral("Width")).toInt(), 3);
+    const QString problems = q.getLoadProblems().join(QLatin1Char('\n'));
+    for (const QString& s : said) QVERIFY2(problems.contains(s), qPrintable(problems));
+    QVERIFY(problems.contains(file));
+    QVERIFY(!q.isSaved());
+    // Saved again, the file is whole: it opens without a word.
+    QVERIFY(q.save(file));
+    Project r(opts);
+    QVERIFY(r.load(file));
+    QVERIFY2(r.getLoadProblems().isEmpty(), qPrintable(r.getLoadProblems().join(QLatin1Char('\n'))));
+    QCOMPARE(r.getExtras().size(), 7);
+    QVERIFY(r.isSaved());
+  }
+
   // A save into a folder that takes no new file (read-only for the user),
   // onto a full disk, or both, while the project file itself is writable:
   // the save is refused and says why, the file stays byte for byte as it
