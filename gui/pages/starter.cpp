@@ -200,22 +200,54 @@ QString Starter::settingsFile() {
   return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.ini"));
 }
 
-void Starter::loadHistory() {
-  hist.clear();
-  QSettings settings(settingsFile(), QSettings::IniFormat);
-  for (int i = 0; i < kHistorySize; ++i) {
+namespace {
+// The history as the settings hold it: the entries up to the first empty one.
+QStringList storedHistory(QSettings& settings, int size) {
+  QStringList out;
+  for (int i = 0; i < size; ++i) {
     const QString v =
         QString::fromUtf8(settings.value(QStringLiteral("PrjHistory/file") + QString::number(i), QString()).toByteArray());
     if (v.isEmpty()) break;
-    hist.append(v);
+    out.append(v);
   }
+  return out;
+}
+}  // namespace
+
+void Starter::loadHistory() {
+  QSettings settings(settingsFile(), QSettings::IniFormat);
+  hist = storedHistory(settings, kHistorySize);
   updatePrjList();
 }
 
 void Starter::saveHistory() {
+  // Other front ends may have written the history since this one read it:
+  // their entries are kept, and this one's moves to the front are made on
+  // the stored list, so that none of them is lost or listed twice.
   QSettings settings(settingsFile(), QSettings::IniFormat);
+  settings.sync();
+  QStringList merged = storedHistory(settings, kHistorySize);
+  for (const QString& h : std::as_const(hist))
+    if (!merged.contains(h)) merged.append(h);
+  for (const QString& t : std::as_const(touched)) {
+    merged.removeAll(t);
+    merged.prepend(t);
+  }
+  merged.removeDuplicates();
+  while (merged.size() > kHistorySize) merged.removeLast();
+  touched.clear();
+  hist = merged;
   for (int i = 0; i < hist.size(); ++i)
     settings.setValue(QStringLiteral("PrjHistory/file") + QString::number(i), hist[i].toUtf8());
+  // Entries after the last one are left by a longer list written before.
+  settings.beginGroup(QStringLiteral("PrjHistory"));
+  for (const QString& key : settings.childKeys()) {
+    bool number = false;
+    const int i = key.startsWith(QLatin1String("file")) ? key.mid(4).toInt(&number) : -1;
+    if (number && i >= hist.size()) settings.remove(key);
+  }
+  settings.endGroup();
+  settings.sync();
 }
 
 void Starter::updateHistory() {
@@ -224,9 +256,11 @@ void Starter::updateHistory() {
   hist.removeOne(file);
   hist.prepend(file);
   while (hist.size() > kHistorySize) hist.removeLast();
-  updatePrjList();
+  touched.removeAll(file);
+  touched.append(file);
   // Kept at once: a front end that does not end normally keeps it too.
   saveHistory();
+  updatePrjList();
 }
 
 QString Starter::dialogFolder() const {

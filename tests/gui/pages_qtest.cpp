@@ -962,6 +962,51 @@ class PagesTest : public QObject {
     ini.remove(QStringLiteral("PrjHistory"));
   }
 
+  // Two front ends write the recent projects into one settings file: each
+  // one's new entries are kept, whichever writes last, and none is listed
+  // twice. (The one that quit last wrote its own list over the other's.)
+  void recentProjectsOfTwoFrontEndsAreMerged() {
+    QTemporaryDir dir;
+    LogCapture log;
+    QSettings ini(Starter::settingsFile(), QSettings::IniFormat);
+    ini.remove(QStringLiteral("PrjHistory"));
+    const QString h2 = dir.filePath(QStringLiteral("h2.qelkin"));
+    ini.setValue(QStringLiteral("PrjHistory/file0"), h2.toUtf8());
+    ini.sync();
+    const auto stored = [] {
+      QSettings settings(Starter::settingsFile(), QSettings::IniFormat);
+      QStringList out;
+      for (int i = 0; i < 25; ++i) {
+        const QByteArray v = settings.value(QStringLiteral("PrjHistory/file%1").arg(i)).toByteArray();
+        if (!v.isEmpty()) out << QString::fromUtf8(v);
+      }
+      return out;
+    };
+    const QString a = dir.filePath(QStringLiteral("a.qelkin")), b = dir.filePath(QStringLiteral("b.qelkin"));
+    Project pa(opts), pb(opts);
+    smallScheme(pa);
+    smallScheme(pb);
+    {
+      auto* first = new Starter(&pa, dir.filePath(QStringLiteral("none.dat")));
+      Starter second(&pb, dir.filePath(QStringLiteral("none.dat")));
+      QCOMPARE(first->history(), QStringList{h2});
+      QCOMPARE(second.history(), QStringList{h2});
+      QVERIFY(pa.save(a));
+      first->updateHistory();  // a Save As in the first front end
+      QCOMPARE(stored(), QStringList({a, h2}));
+      QVERIFY(pb.save(b));
+      second.updateHistory();  // a save in the second one
+      QCOMPARE(stored(), QStringList({b, a, h2}));
+      QCOMPARE(second.history(), QStringList({b, a, h2}));
+      QCOMPARE(second.projectList()->count(), 3);
+      delete first;  // the first front end quits
+      QCOMPARE(stored(), QStringList({b, a, h2}));
+      second.updateHistory();
+    }  // the second one quits last
+    QCOMPARE(stored(), QStringList({b, a, h2}));
+    ini.remove(QStringLiteral("PrjHistory"));
+  }
+
   void optionChooserAndStringEditor() {
     Scheme s(opts);
     smallScheme(s);
