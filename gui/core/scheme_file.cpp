@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSaveFile>
 
 #include "gui/core/log.h"
@@ -357,7 +358,18 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
       s->saved = true;
       QStringList readIds;
       _loadAllpecies(in, *s, static_cast<quint32>(nSpecies));
-      if (good(in)) _loadNodes(in, *s, static_cast<quint32>(nNodes));
+      if (good(in)) {
+        _loadNodes(in, *s, static_cast<quint32>(nNodes));
+        // The records left out, counted in the user's words (the log has a
+        // line for each one).
+        const int kept = _nodesCount(s->nodes);
+        if (good(in) && kept < nNodes)
+          logWarning({MsgItem::plain(QStringLiteral("%1 of the %2 groups and options that the file holds for the "
+                                                    "Options page could not be read: the Options page shows the "
+                                                    "project without them.")
+                                         .arg(QLocale(QLocale::English).toString(nNodes - kept),
+                                              QLocale(QLocale::English).toString(nNodes)))});
+      }
       if (good(in))
         _loadExtras(in, *s, static_cast<quint32>(nExtras), static_cast<quint32>(version), &readIds);
       // A file cut short (a save that did not end, a copy broken off) keeps

@@ -50,11 +50,13 @@ class HostileTest : public QObject {
     }
     QCOMPARE(depth, Scheme::kMaxDepth + 1);
     const QStringList warnings = log.lines(2);
-    QCOMPARE(warnings.size(), 5);
+    QCOMPARE(warnings.size(), 6);
     QCOMPARE(warnings[0], QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 66 , \"g66\" . It lies deeper than 64 "
                                          "levels in the tree. Skipped. "));
     QCOMPARE(warnings[4], QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 70 , \"g70\" . It refers to "
                                          "non-existing parent # 69 . Skipped. "));
+    QCOMPARE(warnings[5], QStringLiteral("5 of the 70 groups and options that the file holds for the Options page could "
+                                         "not be read: the Options page shows the project without them. "));
     // What was read is saved and read back whole.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("deep.qelkin"));

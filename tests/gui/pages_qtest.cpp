@@ -815,6 +815,10 @@ class PagesTest : public QObject {
     QVERIFY2(lines.value(1).contains(QStringLiteral("\"g65\" . It lies deeper than 64 levels")), qPrintable(lines.value(1)));
     QVERIFY2(lines.value(2).contains(QStringLiteral("\"g66\" . It refers to non-existing parent")), qPrintable(lines.value(2)));
     QCOMPARE(lines.value(5), QStringLiteral("... and 99,932 more like the one above: the log lists every one."));
+    QVERIFY2(lines.contains(QStringLiteral("99,936 of the 100,011 groups and options that the file holds for the "
+                                           "Options page could not be read: the Options page shows the project "
+                                           "without them.")),
+             qPrintable(boxes.details.value(0)));
     QSettings(Starter::settingsFile(), QSettings::IniFormat).remove(QStringLiteral("PrjHistory"));
   }
 
