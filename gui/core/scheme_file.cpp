@@ -521,8 +521,8 @@ bool Scheme::save(QString file) {
     else
       lastSaveError = QStringLiteral(
                           "The folder \"%1\" does not let a new file be made in it (%2). A project is saved into a "
-                          "new file that takes the old one's place only when it has been written whole, so that a "
-                          "save that fails half-way cannot destroy the project; it is never written over in place.")
+                          "new file that replaces the old one once it is whole; it is never written over in place, "
+                          "where a save that fails half-way would destroy it.")
                           .arg(QDir::toNativeSeparators(info.absolutePath()), f.errorString());
     logCritical({"Scheme::save(). Cannot create file", file, MsgItem::plain(lastSaveError)});
     qDeleteAll(loaded);
@@ -552,6 +552,11 @@ bool Scheme::save(QString file) {
   if (!synced || f.error() != QFileDevice::NoError || !f.commit()) {
     lastSaveError = syncError.isEmpty() ? f.errorString() : syncError;
     logWarning({"Scheme Data File", file, "cannot be written. Reason:", lastSaveError});
+    const QString reason = lastSaveError;
+    for (const int full : {ENOSPC, EDQUOT})
+      if (reason == QString::fromLocal8Bit(std::strerror(full)))
+        lastSaveError = QStringLiteral("The disk that holds the folder \"%1\" is full (%2).")
+                            .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), reason);
     f.cancelWriting();
     ok = false;
   } else {

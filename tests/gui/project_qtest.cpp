@@ -752,6 +752,10 @@ class ProjectTest : public QObject {
       QVERIFY2(p.saveError().contains(QStringLiteral("does not let a new file be made in it")) &&
                    p.saveError().contains(QStringLiteral("never written over in place")),
                qPrintable(p.saveError()));
+    } else {
+      QVERIFY2(p.saveError().startsWith(QStringLiteral("The disk that holds the folder \"%1\" is full (").arg(folder)) ||
+                   !disk.mounted(),
+               qPrintable(p.saveError()));
     }
     QFile::remove(QDir(folder).filePath(QStringLiteral("filler")));
     Project q(opts);
