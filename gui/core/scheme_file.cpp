@@ -436,7 +436,10 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
       at = in.device()->pos();
       SchemeExtra* existing = nullptr;
       for (SchemeExtra& x : last->extras)
-        if (x.id.compare(e.id, Qt::CaseInsensitive) == 0) existing = &x;
+        if (x.id.compare(e.id, Qt::CaseInsensitive) == 0) {
+          existing = &x;
+          break;
+        }
       if (existing == nullptr) {
         if (version == 2) e.detail = e.fileName = QString();
         last->extras.append(e);
@@ -451,19 +454,19 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
     const qint64 left = f.size() - at;
     if (!more.isEmpty())
       logWarning({MsgItem::plain(
-          QStringLiteral("The file \"%1\" holds %2 more texts after the texts that \"%3\" announces: %4. Its count "
-                         "of texts is wrong; they have been read and kept, and saving the project writes the count "
+          QStringLiteral("The file \"%1\" holds %2 after the texts that \"%3\" announces: %4. Its count "
+                         "of texts is wrong; %5 been read and kept, and saving the project writes the count "
                          "right.")
-              .arg(file)
-              .arg(more.size())
-              .arg(last->name, more.join(QStringLiteral(", "))))});
+              .arg(file,
+                   more.size() == 1 ? QStringLiteral("1 more text") : QStringLiteral("%1 more texts").arg(more.size()),
+                   last->name, more.join(QStringLiteral(", ")),
+                   more.size() == 1 ? QStringLiteral("it has") : QStringLiteral("they have")))});
     if (left > 0)
       logWarning({MsgItem::plain(
           QStringLiteral("The file \"%1\" holds %2 bytes after its last record that could not be read: it has been "
                          "added to or damaged there. They are left out; saving the project writes the file without "
                          "them.")
-              .arg(file)
-              .arg(left))});
+              .arg(file, QString::number(left)))});
     last->saved = false;
   }
   f.close();
