@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QMutexLocker>
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +143,40 @@ QStringList problemsSince(qsizetype mark) {
   const QList<LogMessage>& messages = gLog.getMessages();
   for (qsizetype i = std::min(mark, messages.size()); i < messages.size(); ++i)
     if (messages[i].type != LogMessage::Info) out << messages[i].text.trimmed();
+  return out;
+}
+
+QStringList boundedProblems(const QStringList& problems) {
+  constexpr int kPerKind = 3, kInAll = 12;
+  static const QRegularExpression variable(QStringLiteral("\"[^\"]*\"|[0-9]+"));
+  QStringList kinds;
+  kinds.reserve(problems.size());
+  QHash<QString, qsizetype> count;
+  for (const QString& p : problems) {
+    kinds << QString(p).replace(variable, QStringLiteral("#"));
+    ++count[kinds.last()];
+  }
+  const QLocale english(QLocale::English);
+  const QString log = gLog.getLogFile();
+  const QString where = log.isEmpty() ? QStringLiteral("the log lists every one")
+                                      : QStringLiteral("the log \"%1\" lists every one").arg(log);
+  QStringList out;
+  QHash<QString, int> shown;
+  qsizetype listed = 0, countedAbove = 0;
+  for (qsizetype i = 0; i < problems.size() && listed < kInAll; ++i) {
+    int& n = shown[kinds[i]];
+    if (n >= kPerKind) continue;
+    ++n;
+    ++listed;
+    out << problems[i];
+    const qsizetype more = count.value(kinds[i]) - kPerKind;
+    if (n == kPerKind && more > 0) {
+      out << QStringLiteral("... and %1 more like the one above: %2.").arg(english.toString(more), where);
+      countedAbove += more;
+    }
+  }
+  const qsizetype others = problems.size() - listed - countedAbove;
+  if (others > 0) out << QStringLiteral("... and %1 more problems: %2.").arg(english.toString(others), where);
   return out;
 }
 

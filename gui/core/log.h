@@ -103,6 +103,13 @@ void resetLastLogMessage();
 qsizetype logMark();
 QStringList problemsSince(qsizetype mark);
 
+// Problems as a box shows them, however many there are: at most three of
+// each kind (lines that differ only in their numbers and quoted names) and
+// at most twelve in all, in their order; a line after them counts the others
+// of that kind, and a last line those of the kinds left out, for the log
+// holds every one.
+QStringList boundedProblems(const QStringList& problems);
+
 // One item of a diagnostic message. Literals stand as they are, text values
 // are quoted, numbers are written in decimal; every item is followed by one
 // blank, as the platform's debug stream composes its messages.

@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSaveFile>
 
 #include "gui/core/log.h"
@@ -192,6 +194,36 @@ MsgItem named(const QString& id, const QString& detail) {
   return MsgItem::plain(name);
 }
 
+// A stored text named as the pages show it: "the Config text", "the results".
+QString inUserWords(const SchemeExtra& e) {
+  const QString id = e.id.trimmed().toUpper();
+  if (!e.detail.isEmpty()) return QStringLiteral("the %1 text").arg(e.detail);
+  if (id == QLatin1String("OUTPUT_DATA")) return QStringLiteral("the results");
+  if (id == QLatin1String("COMPUT_DATA")) return QStringLiteral("the state blocks of the results");
+  if (id == QLatin1String("SETTINGS")) return QStringLiteral("the settings of the Graph page");
+  if (id == QLatin1String("RUN_INPUT_SUM")) return QStringLiteral("the note of the settings of the last run");
+  if (id.startsWith(QLatin1String("PROFILES_DATA"))) return QStringLiteral("a profile");
+  return QStringLiteral("the text \"%1\"").arg(e.id);
+}
+
+// One text record of the file's version, taken only when it was read whole
+// and passes its checks (the conditions of the reader of the texts).
+bool readWholeExtra(QDataStream& in, unsigned version, SchemeExtra& e) {
+  qint32 length = 0, check = 0;
+  quint32 sum = 0;
+  if (version == 3) {
+    qint16 flags = 0;
+    in >> e.id >> e.detail >> e.fileName >> flags >> length >> e.text >> check;
+    e.flags = static_cast<quint16>(flags);
+    sum = static_cast<quint32>(e.flags) + static_cast<quint32>(length) + cs(e.id) + cs(e.detail) + cs(e.fileName) +
+          cs(e.text);
+  } else {
+    in >> e.id >> length >> e.text >> check;
+    sum = cs(e.id) + static_cast<quint32>(length) + cs(e.text);
+  }
+  return good(in) && sum == static_cast<quint32>(check) && e.text.size() == length && !e.id.isEmpty();
+}
+
 }  // namespace
 
 void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsigned version, QStringList* readIds) {
@@ -317,6 +349,7 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
                  "schemes, more than the file holds."});
     return result;
   }
+  bool stopped = false;  // reading ended before the last record the header announces
   if (version == 0 || version == 1) {
     logCritical({"Cannot load data file: uknown file version", static_cast<int>(version)});
   } else {
@@ -330,6 +363,7 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
         // The records of a damaged block cannot be located: stop here and
         // keep the schemes read so far.
         logWarning({"Cannot Load scheme #", static_cast<int>(i), ": file is corrupt."});
+        stopped = true;
         break;
       }
       const qint64 nodeBytes = 26, extraBytes = version == 2 ? 16 : 26;
@@ -347,14 +381,28 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
           break;
         }
       }
-      if (!counted) break;
+      if (!counted) {
+        stopped = true;
+        break;
+      }
       auto* s = new Scheme(options, nullptr);
       s->name = schemeName.trimmed();
       s->description = schemeDescription.trimmed();
       s->saved = true;
       QStringList readIds;
       _loadAllpecies(in, *s, static_cast<quint32>(nSpecies));
-      if (good(in)) _loadNodes(in, *s, static_cast<quint32>(nNodes));
+      if (good(in)) {
+        _loadNodes(in, *s, static_cast<quint32>(nNodes));
+        // The records left out, counted in the user's words (the log has a
+        // line for each one).
+        const int kept = _nodesCount(s->nodes);
+        if (good(in) && kept < nNodes)
+          logWarning({MsgItem::plain(QStringLiteral("%1 of the %2 groups and options that the file holds for the "
+                                                    "Options page could not be read: the Options page shows the "
+                                                    "project without them.")
+                                         .arg(QLocale(QLocale::English).toString(nNodes - kept),
+                                              QLocale(QLocale::English).toString(nNodes)))});
+      }
       if (good(in))
         _loadExtras(in, *s, static_cast<quint32>(nExtras), static_cast<quint32>(version), &readIds);
       // A file cut short (a save that did not end, a copy broken off) keeps
@@ -396,8 +444,63 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
       result.append(s);
       logDebug({"Scheme", s->name, "has been loaded:", _nodesCount(s->nodes), "nodes,",
                 static_cast<int>(s->species.size()), "species,", static_cast<int>(s->extras.size()), "extras."});
-      if (cutShort) break;
+      if (cutShort) {
+        stopped = true;
+        break;
+      }
     }
+  }
+  // More after the last record the header announces: a count made too small
+  // (the texts after it, the results among them, would be lost without a
+  // word, and for good at the next save), or bytes added to the file. Whole
+  // texts that pass their checks are taken as texts of the last scheme; the
+  // rest is named, and the scheme is not taken for the one in the file.
+  if (!stopped && version >= 2 && !result.isEmpty() && !in.atEnd()) {
+    Scheme* last = result.last();
+    QStringList more;
+    qint64 at = in.device()->pos();
+    while (!in.atEnd()) {
+      SchemeExtra e;
+      if (!readWholeExtra(in, static_cast<unsigned>(version), e)) {
+        in.resetStatus();
+        in.device()->seek(at);
+        break;
+      }
+      at = in.device()->pos();
+      SchemeExtra* existing = nullptr;
+      for (SchemeExtra& x : last->extras)
+        if (x.id.compare(e.id, Qt::CaseInsensitive) == 0) {
+          existing = &x;
+          break;
+        }
+      if (existing == nullptr) {
+        if (version == 2) e.detail = e.fileName = QString();
+        last->extras.append(e);
+        existing = &last->extras.last();
+      } else if (version == 3) {
+        *existing = e;
+      } else {
+        existing->text = e.text;
+      }
+      more << inUserWords(*existing);
+    }
+    const qint64 left = f.size() - at;
+    if (!more.isEmpty())
+      logWarning({MsgItem::plain(
+          QStringLiteral("The file \"%1\" holds %2 after the texts that \"%3\" announces: %4. Its count "
+                         "of texts is wrong; %5 been read and kept, and saving the project writes the count "
+                         "right.")
+              .arg(file,
+                   more.size() == 1 ? QStringLiteral("1 more text") : QStringLiteral("%1 more texts").arg(more.size()),
+                   last->name, more.join(QStringLiteral(", ")),
+                   more.size() == 1 ? QStringLiteral("it has") : QStringLiteral("they have")))});
+    if (left > 0)
+      logWarning({MsgItem::plain(
+          QStringLiteral("The file \"%1\" holds %2 bytes after its last record that could not be read: it has been "
+                         "added to or damaged there. They are left out; saving the project writes the file without "
+                         "them.")
+              .arg(file, QString::number(left)))});
+    last->saved = false;
   }
   f.close();
   if (!result.isEmpty())
@@ -438,12 +541,26 @@ bool Scheme::save(QString file) {
   if (opensAsFirst() && mine > 0) list.move(mine, 0);
 
   // The file is written beside the old one and takes its place only when the
-  // whole text has been written: a failed save leaves the old file whole.
+  // whole text has been written: a failed save leaves the old file whole. A
+  // file is never written over in place (a full disk or a broken-off save
+  // would leave it half-written): a folder that takes no new file refuses the
+  // save, and the user saves elsewhere.
   QSaveFile f(file);
-  f.setDirectWriteFallback(true);
+  f.setDirectWriteFallback(false);
   if (!f.open(QIODevice::WriteOnly)) {
-    lastSaveError = f.errorString();
-    logCritical({"Scheme::save(). Cannot create file", file});
+    const QFileInfo info(file);
+    if (!QFileInfo(info.absolutePath()).isDir())
+      lastSaveError = QStringLiteral("The folder \"%1\" does not exist (%2).")
+                          .arg(QDir::toNativeSeparators(info.absolutePath()), f.errorString());
+    else if (info.exists() && !info.isWritable())
+      lastSaveError = QStringLiteral("The file is write-protected (%1).").arg(f.errorString());
+    else
+      lastSaveError = QStringLiteral(
+                          "The folder \"%1\" does not let a new file be made in it (%2). A project is saved into a "
+                          "new file that replaces the old one once it is whole; it is never written over in place, "
+                          "where a save that fails half-way would destroy it.")
+                          .arg(QDir::toNativeSeparators(info.absolutePath()), f.errorString());
+    logCritical({"Scheme::save(). Cannot create file", file, MsgItem::plain(lastSaveError)});
     qDeleteAll(loaded);
     return false;
   }
@@ -471,6 +588,11 @@ bool Scheme::save(QString file) {
   if (!synced || f.error() != QFileDevice::NoError || !f.commit()) {
     lastSaveError = syncError.isEmpty() ? f.errorString() : syncError;
     logWarning({"Scheme Data File", file, "cannot be written. Reason:", lastSaveError});
+    const QString reason = lastSaveError;
+    for (const int full : {ENOSPC, EDQUOT})
+      if (reason == QString::fromLocal8Bit(std::strerror(full)))
+        lastSaveError = QStringLiteral("The disk that holds the folder \"%1\" is full (%2).")
+                            .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), reason);
     f.cancelWriting();
     ok = false;
   } else {

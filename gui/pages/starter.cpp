@@ -200,22 +200,54 @@ QString Starter::settingsFile() {
   return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.ini"));
 }
 
-void Starter::loadHistory() {
-  hist.clear();
-  QSettings settings(settingsFile(), QSettings::IniFormat);
-  for (int i = 0; i < kHistorySize; ++i) {
+namespace {
+// The history as the settings hold it: the entries up to the first empty one.
+QStringList storedHistory(QSettings& settings, int size) {
+  QStringList out;
+  for (int i = 0; i < size; ++i) {
     const QString v =
         QString::fromUtf8(settings.value(QStringLiteral("PrjHistory/file") + QString::number(i), QString()).toByteArray());
     if (v.isEmpty()) break;
-    hist.append(v);
+    out.append(v);
   }
+  return out;
+}
+}  // namespace
+
+void Starter::loadHistory() {
+  QSettings settings(settingsFile(), QSettings::IniFormat);
+  hist = storedHistory(settings, kHistorySize);
   updatePrjList();
 }
 
 void Starter::saveHistory() {
+  // Other front ends may have written the history since this one read it:
+  // their entries are kept, and this one's moves to the front are made on
+  // the stored list, so that none of them is lost or listed twice.
   QSettings settings(settingsFile(), QSettings::IniFormat);
+  settings.sync();
+  QStringList merged = storedHistory(settings, kHistorySize);
+  for (const QString& h : std::as_const(hist))
+    if (!merged.contains(h)) merged.append(h);
+  for (const QString& t : std::as_const(touched)) {
+    merged.removeAll(t);
+    merged.prepend(t);
+  }
+  merged.removeDuplicates();
+  while (merged.size() > kHistorySize) merged.removeLast();
+  touched.clear();
+  hist = merged;
   for (int i = 0; i < hist.size(); ++i)
     settings.setValue(QStringLiteral("PrjHistory/file") + QString::number(i), hist[i].toUtf8());
+  // Entries after the last one are left by a longer list written before.
+  settings.beginGroup(QStringLiteral("PrjHistory"));
+  for (const QString& key : settings.childKeys()) {
+    bool number = false;
+    const int i = key.startsWith(QLatin1String("file")) ? key.mid(4).toInt(&number) : -1;
+    if (number && i >= hist.size()) settings.remove(key);
+  }
+  settings.endGroup();
+  settings.sync();
 }
 
 void Starter::updateHistory() {
@@ -224,9 +256,11 @@ void Starter::updateHistory() {
   hist.removeOne(file);
   hist.prepend(file);
   while (hist.size() > kHistorySize) hist.removeLast();
-  updatePrjList();
+  touched.removeAll(file);
+  touched.append(file);
   // Kept at once: a front end that does not end normally keeps it too.
   saveHistory();
+  updatePrjList();
 }
 
 QString Starter::dialogFolder() const {
@@ -265,7 +299,7 @@ void Starter::loadSchemeList() {
   lwSchemes->clear();
   if (loaded.isEmpty()) {
     // No template to offer: the list says why rather than staying empty.
-    const QStringList why = problemsSince(logged);
+    const QStringList why = boundedProblems(problemsSince(logged));
     auto* item = new QListWidgetItem(
         tr_(QStringLiteral("SCHEMES_UNREADABLE")).arg(schemesFile, why.join(QLatin1Char('\n'))), lwSchemes);
     item->setFlags(Qt::NoItemFlags);
@@ -387,7 +421,9 @@ bool Starter::_loadProject(QString file) {
     const QStringList& problems = project->getLoadProblems();
     if (!problems.isEmpty()) {
       box.setIcon(QMessageBox::Warning);
-      box.setInformativeText((QStringList{file} + problems).join(QLatin1Char('\n')));
+      // However many there are (a damaged file can hold a hundred thousand):
+      // the first few of each kind and a count of the others.
+      box.setInformativeText((QStringList{file} + boundedProblems(problems)).join(QLatin1Char('\n')));
     }
     box.exec();
     updateHistory();
@@ -395,7 +431,7 @@ bool Starter::_loadProject(QString file) {
     return true;
   }
   // The file and what the loader found wrong with it.
-  const QStringList details = QStringList{file} + problemsSince(logged);
+  const QStringList details = QStringList{file} + boundedProblems(problemsSince(logged));
   QMessageBox box;
   box.setText(tr_(QStringLiteral("PRJ_LOAD_FAILED")));
   box.setInformativeText(details.join(QLatin1Char('\n')));
@@ -458,12 +494,24 @@ bool Starter::_saveTo(const QString& file, bool toHistory) {
     qInfo().noquote() << composeMessage({"Poject", project->getDescription(), "saved to:", file});
     return true;
   }
-  // The file and why it could not be written.
+  // The file, why it could not be written and what became of the file on
+  // disk (a save never writes over it in place); the way out is another
+  // folder or disk, so Save As... is offered.
   QMessageBox box;
-  const QString reason = project->saveError();
-  box.setInformativeText(reason.isEmpty() ? file : file + QLatin1Char('\n') + reason);
+  QString reason = project->saveError();
+  if (!reason.isEmpty()) reason.prepend(QLatin1Char('\n'));
+  reason += QFileInfo::exists(file) ? QStringLiteral("\nThe project file has not been changed.")
+                                    : QStringLiteral("\nNo project file has been written.");
+  box.setInformativeText(file + reason + QStringLiteral("\nSave the project into another folder with Save As..."));
   box.setText(tr_(QStringLiteral("PRJ_SAVE_FAILED")));
-  box.exec();
+  box.setIcon(QMessageBox::Warning);
+  box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
+  box.button(QMessageBox::Save)->setText(QStringLiteral("Save As..."));
+  box.setDefaultButton(QMessageBox::Save);
+  if (box.exec() == QMessageBox::Save) {
+    saveAsProject();
+    return project->isSaved();
+  }
   return false;
 }
 

@@ -126,6 +126,10 @@ class Starter : public QWidget {
   QString schemesFile;
   QVector<Scheme*> loaded;
   QStringList hist;
+  // Files this front end put in front of the history since it last wrote it
+  // (the oldest first): what it adds to the stored history, which other
+  // front ends may have changed meanwhile.
+  QStringList touched;
   QListWidget* lwProjects = nullptr;
   QListWidget* lwSchemes = nullptr;
   QTimer* timer = nullptr;

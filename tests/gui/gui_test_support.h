@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "gui/core/log.h"
 #include "gui/core/options.h"
@@ -109,6 +113,64 @@ inline void startFrontEndTests(const QString& dir) {
   QCoreApplication::setApplicationName(QStringLiteral("Qelkin GUI"));
   qelgui::Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
 }
+
+// While it lives, this thread's file permissions bind it as they bind an
+// ordinary user: a root that runs the tests loses its right to write into
+// any folder (the effective capabilities that override permission bits are
+// dropped, and given back at the end). Without those rights it does nothing.
+class PermissionsBind {
+ public:
+  PermissionsBind() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    header_.pid = 0;
+    if (syscall(SYS_capget, &header_, old_) != 0) return;
+    __user_cap_data_struct now[2] = {old_[0], old_[1]};
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+      now[cap / 32].effective &= ~(1u << (cap % 32));
+    ok_ = syscall(SYS_capset, &header_, now) == 0;
+  }
+  ~PermissionsBind() {
+    if (ok_) syscall(SYS_capset, &header_, old_);
+  }
+  PermissionsBind(const PermissionsBind&) = delete;
+  PermissionsBind& operator=(const PermissionsBind&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct old_[2]{};
+  bool ok_ = false;
+};
+
+// A small file system of `kib` KiB mounted on an empty folder while it lives
+// (where the tests may mount one: else mounted() is false).
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const QString& folder, int kib) : folder_(QFile::encodeName(folder)) {
+    const QByteArray options = "size=" + QByteArray::number(kib) + "k";
+    mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, options.constData()) == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(folder_.constData(), MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool mounted() const { return mounted_; }
+
+  // Fills what is left of it with a file `name`; true when the disk is full.
+  bool fill(const QString& name) const {
+    QFile f(QDir(QFile::decodeName(folder_)).filePath(name));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    const QByteArray block(4096, 'f');
+    while (f.write(block) == block.size() && f.flush()) {
+    }
+    return f.error() != QFileDevice::NoError;
+  }
+
+ private:
+  QByteArray folder_;
+  bool mounted_ = false;
+};
 
 inline QByteArray readAll(const QString& file) {
   QFile f(file);

@@ -50,11 +50,13 @@ class HostileTest : public QObject {
     }
     QCOMPARE(depth, Scheme::kMaxDepth + 1);
     const QStringList warnings = log.lines(2);
-    QCOMPARE(warnings.size(), 5);
+    QCOMPARE(warnings.size(), 6);
     QCOMPARE(warnings[0], QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 66 , \"g66\" . It lies deeper than 64 "
                                          "levels in the tree. Skipped. "));
     QCOMPARE(warnings[4], QStringLiteral("Scheme::_loadNodes(). Cannot load Node # 70 , \"g70\" . It refers to "
                                          "non-existing parent # 69 . Skipped. "));
+    QCOMPARE(warnings[5], QStringLiteral("5 of the 70 groups and options that the file holds for the Options page could "
+                                         "not be read: the Options page shows the project without them. "));
     // What was read is saved and read back whole.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("deep.qelkin"));
@@ -117,6 +119,36 @@ class HostileTest : public QObject {
     QCOMPARE(read.size(), 1);
     QCOMPARE(kept(*read[0]), QStringList{QStringLiteral("Custom_Inp=OPTIONS\nEND\n")});
     qDeleteAll(read);
+  }
+
+  // What a box shows of many problems: the first three of each kind (lines
+  // that differ in numbers and quoted names only) and twelve in all, with
+  // the others counted.
+  void aBoxShowsTheFirstFewProblemsOfEachKindAndCountsTheRest_data() {
+    QTest::addColumn<QStringList>("problems");
+    QTest::addColumn<QStringList>("shown");
+    const auto node = [](int i) { return QStringLiteral("Cannot load Node # %1 , \"g%1\" . Skipped.").arg(i); };
+    QStringList fewKinds{QStringLiteral("The text \"A\" fails its check.")};
+    for (int i = 1; i <= 1000; ++i) fewKinds << node(i);
+    fewKinds << QStringLiteral("The file ends early.");
+    QTest::newRow("one of each") << QStringList{node(1), QStringLiteral("other")}
+                                 << QStringList{node(1), QStringLiteral("other")};
+    QTest::newRow("three of a kind") << QStringList{node(1), node(2), node(3)} << QStringList{node(1), node(2), node(3)};
+    QTest::newRow("a thousand of a kind")
+        << fewKinds
+        << QStringList{QStringLiteral("The text \"A\" fails its check."), node(1), node(2), node(3),
+                       QStringLiteral("... and 997 more like the one above: the log lists every one."),
+                       QStringLiteral("The file ends early.")};
+    QStringList manyKinds, firstTwelve;
+    for (int i = 0; i < 20; ++i) manyKinds << QStringLiteral("kind %1").arg(QChar(u'a' + i));
+    firstTwelve = manyKinds.mid(0, 12);
+    firstTwelve << QStringLiteral("... and 8 more problems: the log lists every one.");
+    QTest::newRow("twenty kinds") << manyKinds << firstTwelve;
+  }
+  void aBoxShowsTheFirstFewProblemsOfEachKindAndCountsTheRest() {
+    QFETCH(QStringList, problems);
+    QFETCH(QStringList, shown);
+    QCOMPARE(boundedProblems(problems), shown);
   }
 
   // The settings text of a project file: a value whose kind a project never

@@ -568,6 +568,62 @@ class PagesTest : public QObject {
     QVERIFY(!p.isSaved());
   }
 
+  // Save into a folder that takes no new file while the project file in it
+  // is writable: the box says that the folder does not allow the save, that
+  // the file has not been changed, and offers Save As..., which saves the
+  // project elsewhere. The old file stays byte for byte as it was.
+  void saveIntoAReadOnlyFolderOffersSaveAs() {
+    QTemporaryDir dir;
+    LogCapture log;
+    const QString folder = dir.filePath(QStringLiteral("read-only"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("run.qelkin"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.qelkin"));
+    Project p(opts);
+    smallScheme(p);
+    QVERIFY(p.save(file));
+    const QByteArray before = qelgui_test::readAll(file);
+    p.setName(QStringLiteral("small"), QStringLiteral("changed after the save"));
+    Starter page(&p, dir.filePath(QStringLiteral("none.dat")));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    {
+      qelgui_test::PermissionsBind asAUser;
+      if (!asAUser.ok()) QSKIP("the folder cannot be made read-only for this test");
+      QStringList texts, details, buttons;
+      QTimer answer;
+      answer.callOnTimeout([&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+          texts << box->text();
+          details << box->informativeText();
+          for (QAbstractButton* b : box->buttons()) buttons << b->text();
+          box->button(QMessageBox::Save)->click();
+        } else if (auto* d = qobject_cast<QFileDialog*>(w)) {
+          d->selectFile(elsewhere);
+          QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        }
+      });
+      answer.start(10);
+      page.saveProject();
+      answer.stop();
+      QCOMPARE(texts, QStringList{QStringLiteral("Failed to save the project!")});
+      QVERIFY2(details[0].startsWith(file + QLatin1Char('\n')) &&
+                   details[0].contains(QStringLiteral("does not let a new file be made in it")) &&
+                   details[0].contains(QStringLiteral("The project file has not been changed.")),
+               qPrintable(details[0]));
+      buttons.sort();
+      QCOMPARE(buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("Save As...")}));
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(qelgui_test::readAll(file), before);
+    QVERIFY(p.isSaved());
+    QCOMPARE(p.getDataFile(), elsewhere);
+    Project q(opts);
+    QVERIFY(q.load(elsewhere));
+    QCOMPARE(q.getDescription(), QStringLiteral("changed after the save"));
+    QSettings(Starter::settingsFile(), QSettings::IniFormat).remove(QStringLiteral("PrjHistory"));
+  }
+
   // Go with an emptied configuration: a box says why nothing starts.
   void terminalPageSaysWhyARunCannotStart() {
     QTemporaryDir dir;
@@ -694,6 +750,108 @@ class PagesTest : public QObject {
     QCOMPARE(boxes.texts, QStringList({QStringLiteral("Project has been loaded!")}));
     QCOMPARE(boxes.details, QStringList({QString()}));
     QVERIFY(other.pointerToExtra(QStringLiteral("MECHANISM"))->contains(QStringLiteral("H+O2=O+OH")));
+  }
+
+  // A saved project with 100,000 group records appended to its tree, each
+  // the child of the one before (the first one a child of its group "All"),
+  // every check sum right. The project opens within seconds with the first
+  // 64 of them; each of the other 99,936 is skipped with a warning in the
+  // log, and the box names the first few and counts the others. (The window
+  // froze for two minutes, then showed a box of 100,000 lines.)
+  void aProjectOfAHundredThousandNestedGroupsOpensWithABoundedBox() {
+    QTemporaryDir dir;
+    Project p(opts);
+    smallScheme(p);
+    const QString file = dir.filePath(QStringLiteral("deep.qelkin"));
+    QVERIFY(p.save(file));
+    const QByteArray saved = qelgui_test::readAll(file);
+
+    // The file's layout: header, the scheme's counts, its species and nodes.
+    QDataStream in(saved);
+    in.setVersion(QDataStream::Qt_4_6);
+    QString tag, name, description;
+    qint32 version = 0, schemes = 0, nSpecies = 0, nNodes = 0, nExtras = 0, check = 0;
+    in >> tag >> version >> schemes;
+    const qint64 block = in.device()->pos();
+    in >> name >> description >> nSpecies >> nNodes >> nExtras >> check;
+    const qint64 records = in.device()->pos();
+    for (int i = 0; i < nSpecies; ++i) {
+      QString species;
+      qint32 sum = 0;
+      in >> species >> sum;
+    }
+    qint32 group = 0, lastId = 0;
+    for (int i = 0; i < nNodes; ++i) {
+      qint32 id = 0, parent = 0, sum = 0;
+      QString nodeName, option, value;
+      bool isGroup = false, enabled = false;
+      in >> id >> nodeName >> isGroup >> parent >> option >> value >> enabled >> sum;
+      if (isGroup && nodeName == QLatin1String("All")) group = id;
+      lastId = std::max(lastId, id);
+    }
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QVERIFY(group > 0);
+    const qint64 nodesEnd = in.device()->pos();
+
+    // A check sum: the sum of the UTF-16 code units, modulo 2^32.
+    const auto cs = [](const QString& t) {
+      quint32 sum = 0;
+      for (QChar c : t) sum += c.unicode();
+      return sum;
+    };
+    constexpr int kAppended = 100000;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_6);
+    out.writeRawData(saved.constData(), static_cast<int>(block));
+    out << name << description << nSpecies << nNodes + kAppended << nExtras
+        << static_cast<qint32>(static_cast<quint32>(nSpecies + nNodes + kAppended + nExtras) + cs(name) +
+                               cs(description));
+    out.writeRawData(saved.constData() + records, static_cast<int>(nodesEnd - records));
+    qint32 parent = group;
+    for (int k = 1; k <= kAppended; ++k) {
+      const qint32 id = lastId + k;
+      const QString groupName = QStringLiteral("g%1").arg(k);
+      out << id << groupName << true << parent << QString() << QString() << true
+          << static_cast<qint32>(1u + static_cast<quint32>(id) + 1u + static_cast<quint32>(parent) + cs(groupName));
+      parent = id;
+    }
+    out.writeRawData(saved.constData() + nodesEnd, static_cast<int>(saved.size() - nodesEnd));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+
+    LogCapture log;
+    Project other(opts);
+    Starter page(&other, dir.filePath(QStringLiteral("none.dat")));
+    qelgui_test::BoxAnswerer boxes;
+    QVERIFY(page._loadProject(file));
+    // The first 64 levels below the group are kept.
+    int levels = 0;
+    const SchemeNode* g = nullptr;
+    for (const SchemeNode* n : other.getNodes().first()->children)
+      if (n->isGroup) g = n;
+    for (; g != nullptr; g = g->children.isEmpty() ? nullptr : g->children.first()) {
+      QCOMPARE(g->name, QStringLiteral("g%1").arg(levels + 1));
+      ++levels;
+    }
+    QCOMPARE(levels, 64);
+    QCOMPARE(log.lines(2).filter(QStringLiteral("Scheme::_loadNodes(). Cannot load Node #")).size(), kAppended - 64);
+    QVERIFY(!other.isSaved());
+    // The box: the file, the first problem of each kind and a count of the rest.
+    QCOMPARE(boxes.texts, QStringList({QStringLiteral("Project has been loaded!")}));
+    const QStringList lines = boxes.details.value(0).split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() <= 16, qPrintable(boxes.details.value(0)));
+    QCOMPARE(lines.first(), file);
+    QVERIFY2(lines.value(1).contains(QStringLiteral("\"g65\" . It lies deeper than 64 levels")), qPrintable(lines.value(1)));
+    QVERIFY2(lines.value(2).contains(QStringLiteral("\"g66\" . It refers to non-existing parent")), qPrintable(lines.value(2)));
+    QCOMPARE(lines.value(5), QStringLiteral("... and 99,932 more like the one above: the log lists every one."));
+    QVERIFY2(lines.contains(QStringLiteral("99,936 of the 100,011 groups and options that the file holds for the "
+                                           "Options page could not be read: the Options page shows the project "
+                                           "without them.")),
+             qPrintable(boxes.details.value(0)));
+    QSettings(Starter::settingsFile(), QSettings::IniFormat).remove(QStringLiteral("PrjHistory"));
   }
 
   // The results stored from a run whose integration failed end with the
@@ -837,6 +995,51 @@ class PagesTest : public QObject {
     page.updateHistory();
     QCOMPARE(page.history().size(), 20);
     QCOMPARE(page.history().count(file), 1);
+    ini.remove(QStringLiteral("PrjHistory"));
+  }
+
+  // Two front ends write the recent projects into one settings file: each
+  // one's new entries are kept, whichever writes last, and none is listed
+  // twice. (The one that quit last wrote its own list over the other's.)
+  void recentProjectsOfTwoFrontEndsAreMerged() {
+    QTemporaryDir dir;
+    LogCapture log;
+    QSettings ini(Starter::settingsFile(), QSettings::IniFormat);
+    ini.remove(QStringLiteral("PrjHistory"));
+    const QString h2 = dir.filePath(QStringLiteral("h2.qelkin"));
+    ini.setValue(QStringLiteral("PrjHistory/file0"), h2.toUtf8());
+    ini.sync();
+    const auto stored = [] {
+      QSettings settings(Starter::settingsFile(), QSettings::IniFormat);
+      QStringList out;
+      for (int i = 0; i < 25; ++i) {
+        const QByteArray v = settings.value(QStringLiteral("PrjHistory/file%1").arg(i)).toByteArray();
+        if (!v.isEmpty()) out << QString::fromUtf8(v);
+      }
+      return out;
+    };
+    const QString a = dir.filePath(QStringLiteral("a.qelkin")), b = dir.filePath(QStringLiteral("b.qelkin"));
+    Project pa(opts), pb(opts);
+    smallScheme(pa);
+    smallScheme(pb);
+    {
+      auto* first = new Starter(&pa, dir.filePath(QStringLiteral("none.dat")));
+      Starter second(&pb, dir.filePath(QStringLiteral("none.dat")));
+      QCOMPARE(first->history(), QStringList{h2});
+      QCOMPARE(second.history(), QStringList{h2});
+      QVERIFY(pa.save(a));
+      first->updateHistory();  // a Save As in the first front end
+      QCOMPARE(stored(), QStringList({a, h2}));
+      QVERIFY(pb.save(b));
+      second.updateHistory();  // a save in the second one
+      QCOMPARE(stored(), QStringList({b, a, h2}));
+      QCOMPARE(second.history(), QStringList({b, a, h2}));
+      QCOMPARE(second.projectList()->count(), 3);
+      delete first;  // the first front end quits
+      QCOMPARE(stored(), QStringList({b, a, h2}));
+      second.updateHistory();
+    }  // the second one quits last
+    QCOMPARE(stored(), QStringList({b, a, h2}));
     ini.remove(QStringLiteral("PrjHistory"));
   }
 

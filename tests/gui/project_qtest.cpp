@@ -660,6 +660,158 @@ class ProjectTest : public QObject {
     QVERIFY(q.load(file));
   }
 
+  // A project file whose scheme announces fewer texts than it holds (the
+  // count lowered, its check sum adjusted), or with bytes added after its
+  // last record: the project opens with every whole text, the damage is
+  // named, and the project counts as modified. (The texts after the count,
+  // the results among them, were dropped without a word.)
+  void moreInTheFileThanItsHeaderAnnounces_data() {
+    QTest::addColumn<int>("fewerTexts");
+    QTest::addColumn<QByteArray>("added");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("3 of 7 texts announced")
+        << 4 << QByteArray()
+        << QStringList{QStringLiteral("holds 4 more texts after the texts that \"small\" announces: the results, the "
+                                      "state blocks of the results, the settings of the Graph page, the note of the "
+                                      "settings of the last run. Its count of texts is wrong; they have been read "
+                                      "and kept")};
+    QTest::newRow("bytes added at the end")
+        << 0 << QByteArray("some bytes added at the end\n")
+        << QStringList{QStringLiteral("holds 28 bytes after its last record that could not be read")};
+    QTest::newRow("both") << 2 << QByteArray("xyz")
+                          << QStringList{QStringLiteral("holds 2 more texts after the texts that \"small\" announces: "
+                                                        "the settings of the Graph page, the note of the settings "
+                                                        "of the last run."),
+                                         QStringLiteral("holds 3 bytes after its last record that could not be read")};
+  }
+  void moreInTheFileThanItsHeaderAnnounces() {
+    QFETCH(int, fewerTexts);
+    QFETCH(QByteArray, added);
+    QFETCH(QStringList, said);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p.generateFiles();
+    p.addExtra(QStringLiteral("OUTPUT_DATA"),
+               QString::fromLatin1(dataSet(1, {{0.0, 1000.0, 1.0, 0.3}, {1.0, 2400.0, 1.2, 0.01}})));
+    p.addExtra(QStringLiteral("COMPUT_DATA"), QStringLiteral(">DATA\n> TIME (S)  0.0E-01\r\n 1.0 2.0\n<    \n"));
+    p.setSetting(QStringLiteral("Width"), 3);
+    p.addExtra(QStringLiteral("RUN_INPUT_SUM"), p.runInputSum());
+    QVERIFY(p.save(file));
+    QCOMPARE(p.getExtras().size(), 7);
+    QByteArray bytes = qelgui_test::readAll(file);
+
+    // The scheme's counts follow the header and the scheme's name and
+    // description; its check sum is their sum with the names' sums.
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_4_6);
+    QString tag, name, description;
+    qint32 version = 0, count = 0, nSpecies = 0, nNodes = 0, nExtras = 0, check = 0;
+    in >> tag >> version >> count >> name >> description;
+    const qint64 counts = in.device()->pos();
+    in >> nSpecies >> nNodes >> nExtras >> check;
+    QCOMPARE(nExtras, 7);
+    QByteArray patched;
+    QDataStream out(&patched, QIODevice::WriteOnly);
+    out << nSpecies << nNodes << nExtras - fewerTexts << check - fewerTexts;
+    bytes.replace(counts, 16, patched);
+    bytes += added;
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+
+    LogCapture log;
+    Project q(opts);
+    QVERIFY(q.load(file));
+    for (const SchemeExtra& e : p.getExtras())
+      QCOMPARE(q.pointerToExtra(e.id) != nullptr ? *q.pointerToExtra(e.id) : QString(), e.text);
+    QCOMPARE(q.getStatus(), int(Project::ResultsAvailable));
+    QCOMPARE(q.getSetting(QStringLiteral("Width")).toInt(), 3);
+    const QString problems = q.getLoadProblems().join(QLatin1Char('\n'));
+    for (const QString& s : said) QVERIFY2(problems.contains(s), qPrintable(problems));
+    QVERIFY(problems.contains(file));
+    QVERIFY(!q.isSaved());
+    // Saved again, the file is whole: it opens without a word.
+    QVERIFY(q.save(file));
+    Project r(opts);
+    QVERIFY(r.load(file));
+    QVERIFY2(r.getLoadProblems().isEmpty(), qPrintable(r.getLoadProblems().join(QLatin1Char('\n'))));
+    QCOMPARE(r.getExtras().size(), 7);
+    QVERIFY(r.isSaved());
+  }
+
+  // A save into a folder that takes no new file (read-only for the user),
+  // onto a full disk, or both, while the project file itself is writable:
+  // the save is refused and says why, the file stays byte for byte as it
+  // was, and nothing else is left in the folder. (The file was written over
+  // in place when its folder was read-only; on a full disk it was left
+  // half-written.)
+  void aSaveNeverWritesTheProjectInPlace_data() {
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("read-only folder") << true << false;
+    QTest::newRow("full disk") << false << true;
+    QTest::newRow("read-only folder on a full disk") << true << true;
+  }
+  void aSaveNeverWritesTheProjectInPlace() {
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, fullDisk);
+    QTemporaryDir tmp;
+    const QString folder = tmp.filePath(QStringLiteral("projects"));
+    QVERIFY(QDir().mkpath(folder));
+    qelgui_test::SmallFileSystem disk(folder, 256);
+    const QString file = QDir(folder).filePath(QStringLiteral("p.qelkin"));
+    Project p(opts);
+    smallProject(p);
+    QVERIFY(p.save(file));
+    const QByteArray before = qelgui_test::readAll(file);
+    QVERIFY(!before.isEmpty());
+    // Larger than what is left on the disk in any case.
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString(300000, QLatin1Char('x')));
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    if (fullDisk && disk.mounted()) QVERIFY(disk.fill(QStringLiteral("filler")));
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    if (readOnlyFolder) QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    bool saved = false;
+    {
+      qelgui_test::PermissionsBind asAUser;
+      if (readOnlyFolder && !asAUser.ok()) QSKIP("the folder cannot be made read-only for this test");
+      if (fullDisk && !disk.mounted()) {
+        // No file system can be mounted here: the process may write no more
+        // than the old file's size and a little.
+        rlimit small = old;
+        small.rlim_cur = static_cast<rlim_t>(before.size() + 4096);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+      }
+      saved = p.save(file);
+      QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!saved);
+    QVERIFY(!p.isSaved());
+    QCOMPARE(qelgui_test::readAll(file), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), files);
+    if (readOnlyFolder) {
+      QVERIFY2(p.saveError().contains(QStringLiteral("does not let a new file be made in it")) &&
+                   p.saveError().contains(QStringLiteral("never written over in place")),
+               qPrintable(p.saveError()));
+    } else {
+      QVERIFY2(p.saveError().startsWith(QStringLiteral("The disk that holds the folder \"%1\" is full (").arg(folder)) ||
+                   !disk.mounted(),
+               qPrintable(p.saveError()));
+    }
+    QFile::remove(QDir(folder).filePath(QStringLiteral("filler")));
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getName(), QStringLiteral("small"));
+  }
+
   // Save As onto the file of a project made from another template (another
   // name): opening the file gives the project saved into it, not the one the
   // file held before. The one before stays in the file behind it.
