@@ -324,7 +324,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     const bool point = equsym(4, line, keywords::kConditionItems[0]) || equsym(4, line, keywords::kConditionItems[1]) ||
                        equsym(4, line, keywords::kConditionItems[2]);
     if (const auto m = misread_in(nuinp, "CONDITIONS", line,
-                                 item_line(!ends_or_skipped(line), point ? FieldUse::optional : FieldUse::unused))) {
+                                 item_line(!ends_or_skipped(line), point ? FieldUse::value : FieldUse::unused))) {
       fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
       return false;
     }
@@ -575,18 +575,20 @@ Layout scan_blocks(int nuinp) {
 bool blocks_go_with_data_sets(int nuinp, int nfile6, const std::vector<int>& cond, const std::vector<int>& blocks,
                               std::string_view kind) {
   if (blocks.size() <= 1 || blocks.size() == cond.size()) return true;
-  auto lines = [](const std::vector<int>& at) {
+  // The lines of the text the user wrote (fort.2, not its copy).
+  auto lines = [&](const std::vector<int>& at) {
     std::string t;
-    for (int a : at) t += fortio::write_string("(I6)", {a});
+    for (int a : at) t += fortio::write_string("(I6)", {source_of_record(nuinp, a).line});
     return t;
   };
+  const std::string file = source_of_record(nuinp, cond.front()).file;
   fortio::write(nfile6,
                 "(1H1,5X,'ERROR - ',I4,1X,A,' blocks for',I4,' CONDITIONS blocks: a data set takes the ',A,"
                 "' block',/,6X,'of its own number (the n-th block for the n-th CONDITIONS block) or the only ',"
                 "'one there is',/,6X,'Headings in ',A,': ',A,' at lines',A,/,6X,'Headings in ',A,': ',A,"
                 "' at lines',A)",
-                {static_cast<int>(blocks.size()), kind, static_cast<int>(cond.size()), kind, fortio::file_name(nuinp),
-                 kind, lines(blocks), fortio::file_name(nuinp), "CONDITIONS", lines(cond)});
+                {static_cast<int>(blocks.size()), kind, static_cast<int>(cond.size()), kind, file, kind, lines(blocks),
+                 file, "CONDITIONS", lines(cond)});
   return false;
 }
 

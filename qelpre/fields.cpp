@@ -305,17 +305,14 @@ LineLayout item_line(bool used, std::optional<FieldUse> second) {
   using F = FieldUse;
   static constexpr std::array<NumberField, 1> kOne[2] = {{{{10, 19, 2, false, F::unused}}},
                                                          {{{10, 19, 2, false, F::value}}}};
-  // Second number unused, optional, used; the value unused or used.
-  static constexpr std::array<NumberField, 2> kTwo[2][3] = {
+  // The second number unused or used; the value unused or used.
+  static constexpr std::array<NumberField, 2> kTwo[2][2] = {
       {{{{10, 19, 2, false, F::unused}, {34, 43, 2, false, F::unused}}},
-       {{{10, 19, 2, false, F::unused}, {34, 43, 2, false, F::unused}}},
        {{{10, 19, 2, false, F::unused}, {34, 43, 2, false, F::unused}}}},
       {{{{10, 19, 2, false, F::value}, {34, 43, 2, false, F::unused}}},
-       {{{10, 19, 2, false, F::value}, {34, 43, 2, false, F::optional}}},
        {{{10, 19, 2, false, F::value}, {34, 43, 2, false, F::value}}}}};
   if (!second) return {kName, kOne[used ? 1 : 0]};
-  const int k = *second == F::unused ? 0 : *second == F::optional ? 1 : 2;
-  return {kName, kTwo[used ? 1 : 0][k]};
+  return {kName, kTwo[used ? 1 : 0][*second == F::value ? 1 : 0]};
 }
 
 bool ends_or_skipped(std::string_view line) {

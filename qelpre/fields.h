@@ -62,9 +62,8 @@ void write_unreadable(int nfile6, int unit);
 
 // What an item line does with a number field.
 enum class FieldUse {
-  value,     // read and used; blank (0) while a number stands beside it: refused
-  optional,  // read and used; blank is 0 (the time of a profile point)
-  unused,    // read, not used: it must hold a number or nothing
+  value,   // read and used; blank (0 or the item's default) unless a number stands beside the fields
+  unused,  // read, not used: it must hold a number or nothing
 };
 
 // The columns of one number of a line and the edit descriptor that reads
