@@ -214,6 +214,7 @@ std::optional<Written> parse(std::string_view field) {
 // How the field's edit takes a number: the written digits with the point
 // where the edit puts it.
 std::string reading(const Written& w, const NumberField& f) {
+  if (f.decimals == 0 && !f.scaled && w.point < 0) return w.sign + w.digits + w.exponent;
   int at = w.point >= 0 ? w.point : static_cast<int>(w.digits.size()) - f.decimals;
   if (f.scaled && w.exponent.empty()) --at;
   std::string d = w.digits;
@@ -331,7 +332,8 @@ std::optional<std::string> misread_number(std::string_view written, const LineLa
     int first, last;
     std::string text;
   };
-  std::optional<Word> stray;
+  std::optional<Word> stray;  // the first number outside the fields read (one in an unused field first)
+  bool stray_in_field = false;
   for (std::size_t i = 0; i < line.size();) {
     if (line[i] == ' ' || line[i] == '=') {
       ++i;
@@ -342,13 +344,18 @@ std::optional<std::string> misread_number(std::string_view written, const LineLa
     const Word w{static_cast<int>(i) + 1, static_cast<int>(j), line.substr(i, j - i)};
     i = j;
     if (!numeric(w.text)) continue;
-    bool inside = false;
+    // Inside a field whose value is used, inside one whose value is not,
+    // or across the edge of one.
+    bool read = false, unread = false;
     const NumberField* across = nullptr;
     for (const NumberField& f : layout.numbers) {
-      if (w.first >= f.first && w.last <= f.last) inside = true;
-      else if (across == nullptr && w.first <= f.last && w.last >= f.first) across = &f;
+      if (w.first >= f.first && w.last <= f.last) {
+        (f.use == FieldUse::value ? read : unread) = true;
+      } else if (across == nullptr && w.first <= f.last && w.last >= f.first) {
+        across = &f;
+      }
     }
-    if (inside) continue;
+    if (read) continue;
     if (across != nullptr) {
       const std::string part = trimmed(content(line, *across));
       const auto p = parse(part);
@@ -357,7 +364,10 @@ std::optional<std::string> misread_number(std::string_view written, const LineLa
       return w.text + " in " + columns(w.first, w.last) + " runs past its field, " +
              columns(across->first, across->last) + ", and " + read;
     }
-    if (!stray) stray = w;
+    if (!stray || (unread && !stray_in_field)) {
+      stray = w;
+      stray_in_field = unread;
+    }
   }
 
   for (const NumberField& f : layout.numbers) {
