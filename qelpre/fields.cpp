@@ -42,9 +42,8 @@ struct Position {
   std::string last;
 };
 
-Position position_of(int unit) {
+Position position_at(const fortio::RecordMark& mark) {
   Position p;
-  const fortio::RecordMark mark = fortio::next_record(unit);
   if (mark.offset <= 0 || mark.path.empty()) return p;
   std::ifstream in(mark.path, std::ios::binary);
   std::string text(static_cast<std::size_t>(mark.offset), '\0');
@@ -65,10 +64,14 @@ Position position_of(int unit) {
   return p;
 }
 
+Position position_of(int unit) { return position_at(fortio::next_record(unit)); }
+
+// A block being read: its heading is the record before the place kept
+// (its line is found only for a message).
 struct OpenBlock {
   int unit;
   std::string block;
-  SourceLine heading;
+  fortio::RecordMark after_heading;
 };
 
 std::vector<OpenBlock>& open_blocks() {
@@ -115,7 +118,7 @@ SourceLine source_of_record(int unit, int record) {
 SourceLine source_of_last_read(int unit) { return source_of_record(unit, position_of(unit).records); }
 
 BlockBeingRead::BlockBeingRead(int unit, std::string_view block) {
-  open_blocks().push_back({unit, std::string(block), source_of_last_read(unit)});
+  open_blocks().push_back({unit, std::string(block), fortio::next_record(unit)});
 }
 
 BlockBeingRead::~BlockBeingRead() { open_blocks().pop_back(); }
@@ -134,10 +137,11 @@ void write_end_of_file(int nfile6, int unit) {
   const bool copy = is_copy(unit);
   if (const OpenBlock* b = block_on(unit)) {
     const SourceLine last = source_of_last_read(unit);
+    const SourceLine heading = source_of_record(unit, position_at(b->after_heading).records);
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - The ',A,' block of line ',I0,' of ',A,' has no END line: the file ends ',"
                   "'after line ',I0)",
-                  {b->block, b->heading.line, b->heading.file, last.line});
+                  {b->block, heading.line, heading.file, last.line});
   } else if (copy) {
     const SourceLine last = source_of_last_read(unit);
     fortio::write(nfile6, "(1H0,5X,'ERROR - Unexpected end of ',A,' after line ',I0)", {last.file, last.line});

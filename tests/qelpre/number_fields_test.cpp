@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "1     ERROR - CONDITIONS block, line 21 of fort.2: \"T       =     1000.  ! initial temperature in "
                    "K\"\n      columns 34-43 hold \"mperature\", which is not a number\n"},
         RunRefused{"an option value that is not a number", "h2-air", "fort.2", "TIGN   99/", "TIGN    x/",
-                   "0     ERROR - Line 11 of fort.2 cannot be read: \"TIGN    x/MOLE     /"}),
+                   "0     ERROR - OPTIONS block, line 11 of fort.2 cannot be read: \"TIGN    x/MOLE     /"}),
     qelkin::testing::CaseName());
 
 // The examples' forms still pass: a whole run of each kind of block with
