@@ -363,10 +363,10 @@ std::optional<std::string> misread_number(std::string_view written, const LineLa
     if (across != nullptr) {
       const std::string part = trimmed(content(line, *across));
       const auto p = parse(part);
-      const std::string read =
+      const std::string taken =
           value_of(part, *across) && p ? "is read as " + reading(*p, *across) : "cannot be read (\"" + part + "\")";
       return w.text + " in " + columns(w.first, w.last) + " runs past its field, " +
-             columns(across->first, across->last) + ", and " + read;
+             columns(across->first, across->last) + ", and " + taken;
     }
     if (!stray || (unread && !stray_in_field)) {
       stray = w;
