@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/fields.h"
 #include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
@@ -96,10 +97,12 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
   int nsl = 0;
 
   // 3. Items.
+  const std::string block_name(key.substr(0, key.find_last_not_of(' ') + 1));
+  const BlockBeingRead block(nuinp, block_name);
   std::string n1, n2;
   double val = 0.0, val2 = 0.0;
   for (;;) {
-    if (!read_item_line(nuinp, nfile6, n1, n2, val, val2)) chicon_error(nfile6);
+    if (!read_item_line(nuinp, nfile6, block_name, false, n1, n2, val, val2)) chicon_error(nfile6);
     const std::string name = n1 + n2;
     if (equsym(3, name, "END")) break;
     if (equsym(4, name, "****")) continue;

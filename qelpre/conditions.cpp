@@ -11,6 +11,7 @@
 #include "diviva/problem/wall.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/fields.h"
 #include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -57,49 +58,6 @@ void warn_outside_thermo_range(int nfile6, double t, int ns, const std::string* 
                 {t, n, fixlen(nsymb[first - 1], 8), thermo.hinf[3 * (first - 1)] + 20.0, thermo.hinf[3 * (first - 1) + 2]});
 }
 
-// A number of an item line written without a decimal point is read with
-// the two implied decimals of its E10.2 field: "1000" is 10.0 (a temperature
-// of 10 K, a pressure of 0.01 bar for "1").  The front end always writes the
-// point; a configuration written by hand may not.
-void warn_implied_decimals(int nfile6, const std::string& line, double val, double tval) {
-  auto without_point = [&](std::size_t from) {
-    const std::string f = line.size() > from ? line.substr(from, 10) : std::string();
-    return f.find_first_of("0123456789") != std::string::npos && f.find('.') == std::string::npos;
-  };
-  const bool v = without_point(9), t = without_point(33);
-  if (!v && !t) return;
-  fortio::write(nfile6,
-                "(1H0,5X,'WARNING - CONDITIONS block, line \"',A,'\": a number without a decimal point is read ',"
-                "'with 2 implied decimals',/,6X,'(value',1PE11.3,', time',1PE11.3,')')",
-                {line, val, tval});
-}
-
-// A number written with a decimal comma, "1,01325" for 1.01325 bar: the
-// comma ends the field, and what is read are the digits before it with the
-// two implied decimals (0.01 bar).  Columns `from` to `from`+9 (0-based).
-bool decimal_comma(const std::string& line, std::size_t from) {
-  const std::string f = line.size() > from ? line.substr(from, 10) : std::string();
-  const std::size_t c = f.find(',');
-  auto digit = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(f[i])) != 0; };
-  return c != std::string::npos && c > 0 && c + 1 < f.size() && digit(c - 1) && digit(c + 1);
-}
-
-// A number of an item line that runs over the columns of its field (value
-// in columns 10-19, time in 34-43): the blanks inside a field are passed
-// over and the columns between the fields are not read, so a time written
-// from column 33 on loses its first digit ("1.0E-3" read as ".0E-3", 0).
-// Digits (or a decimal point) on both sides of a field boundary; the last
-// column before that boundary (0: none).
-std::size_t number_runs_over(const std::string& line) {
-  auto numeric = [&](std::size_t i) {
-    return i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) != 0 || line[i] == '.');
-  };
-  for (std::size_t after : {9u, 19u, 33u, 43u}) {
-    if (numeric(after - 1) && numeric(after)) return after;
-  }
-  return 0;
-}
-
 }  // namespace
 
 void config_rewind(int unit) {
@@ -133,27 +91,12 @@ std::string config_last_line(int unit) {
   return line;
 }
 
-namespace {
-constexpr int kConfigSource = 2;  // unit of fort.2, which the copy is made from
-}  // namespace
-
 int config_source_line(int record) {
-  if (!fortio::is_open(kConfigSource)) return record;
-  // The rule of the copy: a line whose first four columns are **** or ----
-  // is left out.
-  fortio::rewind(kConfigSource);
-  std::string line;
-  int kept = 0;
-  for (int n = 1;; ++n) {
-    if (fortio::read_line(kConfigSource, line) != fortio::IoStat::ok) return record;
-    if (line.compare(0, 4, "****") == 0 || line.compare(0, 4, "----") == 0) continue;
-    if (++kept == record) return n;
-  }
+  const SourceLine source = source_of_record(NUCONF, record);
+  return source.line > 0 ? source.line : record;
 }
 
-std::string config_source_name() {
-  return fortio::file_name(fortio::is_open(kConfigSource) ? kConfigSource : NUCONF);
-}
+std::string config_source_name() { return source_of_record(NUCONF, 1).file; }
 
 std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
                           std::string_view unit) {
@@ -328,14 +271,18 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     anormal_end();
   }
   if (where != nullptr) *where = WallBlockLines{config_position(), {}};
-  std::string sym;
+  const BlockBeingRead block(nuinp, "HEATTRANS");
+  std::string sym, line;
   double val = 0.0;
   for (;;) {
+    line.assign(80, ' ');
+    if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
+    if (const auto m = misread_in(nuinp, "HEATTRANS", line, item_line(!ends_or_skipped(line)))) {
+      fatal("(6X,A,/,6X,A)", {m->where, m->fault});
+    }
     sym.assign(8, ' ');
     val = 0.0;
-    if (config_read(nuinp, "(A8,1X,E10.2)", {sym, val}) == fortio::IoStat::end) {
-      fatal_end_of_file(nuinp);
-    }
+    if (fortio::read_string(line, "(A8,1X,E10.2)", {sym, val}) != fortio::IoStat::ok) fatal_unreadable(nuinp);
     // A wall of the physical kind: the surroundings at an absolute
     // temperature, heat flowing from hot to cold only (a negative
     // coefficient heated the gas above its adiabatic temperature), and a
@@ -379,33 +326,30 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
   const std::string* const nsymb = run.nsymb.data();
   const std::string* const syme = run.syme.data();
   const bool elemen = run.elemen == 1;
-  std::string name;
+  const BlockBeingRead block(nuinp, "CONDITIONS");  // the heading was read last
+  std::string name, line;
   double val = 0.0, tval = 0.0;
   // Record of every species' line (0: not given): a species given twice is
   // refused rather than taken at its last value.
   std::vector<int> species_record(static_cast<std::size_t>(std::max(ns, 1)), 0);
   for (;;) {
+    line.assign(80, ' ');
+    if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
+    // Value and time (only a pressure, volume or temperature point has one).
+    const bool point = equsym(4, line, keywords::kConditionItems[0]) || equsym(4, line, keywords::kConditionItems[1]) ||
+                       equsym(4, line, keywords::kConditionItems[2]);
+    if (const auto m = misread_in(nuinp, "CONDITIONS", line,
+                                 item_line(!ends_or_skipped(line), point ? FieldUse::value : FieldUse::unused))) {
+      fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
+      return false;
+    }
     name.assign(8, ' ');
     val = tval = 0.0;
-    if (config_read(nuinp, "(A8,1X,E10.2,14X,E10.2)", {name, val, tval}) == fortio::IoStat::end) {
-      fatal_end_of_file(nuinp);
+    if (fortio::read_string(line, "(A8,1X,E10.2,14X,E10.2)", {name, val, tval}) != fortio::IoStat::ok) {
+      fatal_unreadable(nuinp);
     }
     if (equsym(3, name, "END")) return true;
     if (name == "****    ") continue;
-    if (const std::string line = config_last_line(nuinp); decimal_comma(line, 9) || decimal_comma(line, 33)) {
-      fortio::write(nfile6, "(1H1,5X,A)",
-                    {refused_value("CONDITIONS", line, "a comma ends a number field, the decimal mark is a point",
-                                   decimal_comma(line, 9) ? val : tval, "")});
-      return false;
-    }
-    if (const std::string line = config_last_line(nuinp); const std::size_t at = number_runs_over(line)) {
-      fortio::write(nfile6, "(1H1,5X,A)",
-                    {refused_value("CONDITIONS", line,
-                                   "a number runs over the columns of its field (value 10-19, time 34-43)",
-                                   at < 30 ? val : tval, "")});
-      return false;
-    }
-    warn_implied_decimals(nfile6, config_last_line(nuinp), val, tval);
     auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
       // Pressure, relative volume and temperature of the ideal gas.
       if (!(val > 0.0)) {
@@ -657,18 +601,20 @@ Layout scan_blocks(int nuinp) {
 bool blocks_go_with_data_sets(int nuinp, int nfile6, const std::vector<int>& cond, const std::vector<int>& blocks,
                               std::string_view kind) {
   if (blocks.size() <= 1 || blocks.size() == cond.size()) return true;
-  auto lines = [](const std::vector<int>& at) {
+  // The lines of the text the user wrote (fort.2, not its copy).
+  auto lines = [&](const std::vector<int>& at) {
     std::string t;
-    for (int a : at) t += fortio::write_string("(I6)", {a});
+    for (int a : at) t += fortio::write_string("(I6)", {source_of_record(nuinp, a).line});
     return t;
   };
+  const std::string file = source_of_record(nuinp, cond.front()).file;
   fortio::write(nfile6,
                 "(1H1,5X,'ERROR - ',I4,1X,A,' blocks for',I4,' CONDITIONS blocks: a data set takes the ',A,"
                 "' block',/,6X,'of its own number (the n-th block for the n-th CONDITIONS block) or the only ',"
                 "'one there is',/,6X,'Headings in ',A,': ',A,' at lines',A,/,6X,'Headings in ',A,': ',A,"
                 "' at lines',A)",
-                {static_cast<int>(blocks.size()), kind, static_cast<int>(cond.size()), kind, fortio::file_name(nuinp),
-                 kind, lines(blocks), fortio::file_name(nuinp), "CONDITIONS", lines(cond)});
+                {static_cast<int>(blocks.size()), kind, static_cast<int>(cond.size()), kind, file, kind, lines(blocks),
+                 file, "CONDITIONS", lines(cond)});
   return false;
 }
 

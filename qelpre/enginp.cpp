@@ -12,6 +12,7 @@
 
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/fields.h"
 #include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 
@@ -245,14 +246,28 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   int loopno = 0;
   const auto& table = engine_keywords();
   double val = 0.0;
+  const BlockBeingRead block(nuinp, "ENGINESIMULATION");
+  // Keyword in columns 1-17, the value in 19-32 (1PE14.6: a number needs
+  // its decimal point and its exponent to be read as written).
+  static constexpr std::array<TextColumns, 1> kKeyword = {{{1, 17}}};
+  static constexpr std::array<NumberField, 1> kValue = {{{19, 32, 6, true, FieldUse::value}}};
+  static constexpr std::array<NumberField, 1> kNotUsed = {{{19, 32, 6, true, FieldUse::unused}}};
+  std::string line;
   for (;;) {
+    line.assign(80, ' ');
+    if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
     key.assign(17, ' ');
     val = 0.0;
-    if (config_read(nuinp, "(A17,1X,1PE14.6)", {key, val}) == fortio::IoStat::end) {
-      fatal("(1H ,5X,'ERROR - Engine conditions end without an END line')");
+    // The values of the END line and of FOUR-STROKE, which is skipped, are
+    // not used.
+    const bool skipped = equsym(11, line, "FOUR-STROKE"), end = equsym(3, line, "END");
+    if (const auto m =
+            misread_in(nuinp, "ENGINESIMULATION", line, {kKeyword, skipped || end ? kNotUsed : kValue})) {
+      fatal("(6X,A,/,6X,A)", {m->where, m->fault});
     }
-    if (equsym(11, key, "FOUR-STROKE")) continue;
-    if (equsym(3, key, "END")) break;
+    if (fortio::read_string(line, "(A17,1X,1PE14.6)", {key, val}) != fortio::IoStat::ok) fatal_unreadable(nuinp);
+    if (skipped) continue;
+    if (end) break;
     int hit = -1;
     for (int l = 0; l < kEntries; ++l) {
       if (equsym(17, key, table[l])) {

@@ -6,6 +6,7 @@
 
 #include "diviva/fortio/itemlist.h"
 #include "diviva/problem/wall.h"
+#include "qelpre/fields.h"
 #include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -66,6 +67,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   }
 
   // Option lines.
+  const BlockBeingRead block(nuinp, "OPTIONS");
   std::array<std::string, 7> name;
   std::array<int, 7> value{};
   bool done = false;

@@ -10,6 +10,7 @@
 
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
+#include "qelpre/fields.h"
 #include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
@@ -34,25 +35,6 @@ const std::array<std::string, 2> kUpdateLimits = {std::string(keywords::kUpdateL
 [[noreturn]] void read_error(int nfile6) {
   fortio::write(nfile6, "('0',' Error in input occured in -gencva-            ')");
   genpve_error(nfile6);
-}
-
-// The number fields of a vector line lie between single separator columns
-// (coefficients in columns 5-11, 21-27 and 37-43, the two values in 54-62
-// and 64-72), and the blanks inside a field are passed over: a step written
-// one column too far right, "-5.00E-01" in columns 55-63, was read as -5.00
-// (its exponent cut to "E-0").  Digits (or a decimal point) on both sides of
-// a boundary between a number field and a separator mean a number that runs
-// over its columns; the first column after that boundary (0: none).
-// Columns 73-80 are not read: digits there (card numbers) right after a
-// second value that ends in column 72 are no part of it.
-int vector_number_across_columns(std::string_view line) {
-  auto numeric = [&](std::size_t i) {
-    return i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) != 0 || line[i] == '.');
-  };
-  for (std::size_t after : {11u, 27u, 43u, 53u, 62u, 63u}) {
-    if (numeric(after - 1) && numeric(after)) return static_cast<int>(after) + 1;
-  }
-  return 0;
 }
 
 // One vector block.  past_end: a previous search of this reading pass ran
@@ -100,11 +82,20 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
       genpve_error(nfile6);
     }
     if (std::all_of(name.begin(), name.end(), [](const std::string& n) { return n == "        "; })) continue;
-    if (const std::string text = config_last_line(nuinp); const int col = vector_number_across_columns(text)) {
-      fortio::write(nfile6,
-                    "('0',5X,'ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN ',I2,"
-                    "' (COEFFICIENTS IN COLUMNS 5-11, 21-27, 37-43, VALUES IN 54-62 AND 64-72): ',A)",
-                    {col, text});
+    // Coefficients in columns 5-11 (F7.1), 21-27 and 37-43 (F7.3), each
+    // read for a name that follows it (blank: 1), and the two values in
+    // 54-62 and 64-72 (E9.2); columns 73-80 are not read (card numbers).
+    static constexpr std::array<TextColumns, 4> kNames = {{{1, 4}, {13, 20}, {29, 36}, {45, 52}}};
+    std::array<NumberField, 5> numbers = {{{5, 11, 1, false, FieldUse::value},
+                                           {21, 27, 3, false, FieldUse::value},
+                                           {37, 43, 3, false, FieldUse::value},
+                                           {54, 62, 2, false, FieldUse::value},
+                                           {64, 72, 2, false, FieldUse::value}}};
+    for (int t = 0; t < 3; ++t)
+      if (name[t] == "        ") numbers[t].use = FieldUse::unused;
+    const std::string block(heads[0].substr(0, heads[0].find_last_not_of(' ') + 1));
+    if (const auto m = misread_in(nuinp, block, config_last_line(nuinp), {kNames, numbers, 72})) {
+      fortio::write(nfile6, "('0',5X,A,/,6X,A)", {m->where, m->fault});
       genpve_error(nfile6);
     }
     ++nv;

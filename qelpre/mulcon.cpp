@@ -2,12 +2,14 @@
 // the problem file and the zone listing.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/fields.h"
 #include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 
@@ -181,11 +183,18 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   auto wrong = [&]() {
     fatal("(6X,'ERROR - WRONG SYMBOL IN MULZON CONDITIONS : ',2A4,'...')", {sym.substr(0, 4), sym.substr(4, 4)});
   };
+  const BlockBeingRead block(nuinp, "MULTIZONE");
+  // A REACTOR line gives the zone number in columns 10-12 (I3).
+  static constexpr std::array<TextColumns, 1> kName = {{{1, 8}}};
+  static constexpr std::array<NumberField, 1> kZoneNumber = {{{10, 12, 0, false, FieldUse::value}}};
   for (;;) {
     line.assign(80, ' ');
     if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) {
       fatal_end_of_file(nuinp);
     }
+    const LineLayout layout =
+        equsym(8, line, keywords::kZoneItems[0]) ? LineLayout{kName, kZoneNumber} : item_line(!ends_or_skipped(line));
+    if (const auto m = misread_in(nuinp, "MULTIZONE", line, layout)) fatal("(6X,A,/,6X,A)", {m->where, m->fault});
     sym.assign(8, ' ');
     xnm = 0.0;
     if (fortio::read_string(line, "(A8,1X,E10.2)", {sym, xnm}) != fortio::IoStat::ok) {

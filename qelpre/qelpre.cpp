@@ -1,6 +1,7 @@
 #include "qelpre/qelpre.h"
 
 #include "diviva/fortio/itemlist.h"
+#include "qelpre/fields.h"
 
 #include <cctype>
 
@@ -34,17 +35,34 @@ void fatal(std::string_view format, std::initializer_list<fortio::OutArg> items)
   anormal_end();
 }
 
-void fatal_end_of_file(int unit) { fatal(kEndOfFileMessage, {unit, fortio::file_name(unit)}); }
+void fatal_end_of_file(int unit) {
+  write_end_of_file(NFILE6, unit);
+  anormal_end();
+}
 
-void fatal_unreadable(int unit) { fatal(kUnreadableMessage, {unit, fortio::file_name(unit), fortio::last_error()}); }
+void fatal_unreadable(int unit) {
+  write_unreadable(NFILE6, unit);
+  anormal_end();
+}
 
-bool read_item_line(int nuinp, int nfile6, std::string& n1, std::string& n2, double& v1, double& v2) {
+bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_used, std::string& n1,
+                    std::string& n2, double& v1, double& v2) {
   n1.assign(4, ' ');
   n2.assign(4, ' ');
   v1 = v2 = 0.0;
-  if (read_rec(nuinp, "(2A4,1X,E10.2,14X,E10.2)", {n1, n2, v1, v2}) == fortio::IoStat::end) {
-    fortio::write(nfile6, kEndOfFileMessage, {nuinp, fortio::file_name(nuinp)});
+  std::string line(80, ' ');
+  if (read_rec(nuinp, "(A80)", {line}) == fortio::IoStat::end) {
+    write_end_of_file(nfile6, nuinp);
     return false;
+  }
+  const bool end = ends_or_skipped(line);
+  if (const auto m = misread_in(nuinp, block, line,
+                                 item_line(!end, end || !second_used ? FieldUse::unused : FieldUse::value))) {
+    fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
+    return false;
+  }
+  if (fortio::read_string(line, "(2A4,1X,E10.2,14X,E10.2)", {n1, n2, v1, v2}) != fortio::IoStat::ok) {
+    fatal_unreadable(nuinp);
   }
   return true;
 }

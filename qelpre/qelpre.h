@@ -142,15 +142,21 @@ inline constexpr std::string_view kEndOfFileMessage =
     "(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')";
 inline constexpr std::string_view kUnreadableMessage =
     "(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)";
-// Those messages for `unit`, then the end as fatal().
+// Those messages for `unit`, then the end as fatal(); for a comment-free
+// copy the messages name the block being read and the line the user wrote
+// instead (see fields.h).
 [[noreturn]] void fatal_end_of_file(int unit);
 [[noreturn]] void fatal_unreadable(int unit);
 
 // Reads an item line of a table or composition block of the configuration
 // copy: the two halves of the name (four characters each), the value and the
 // second value (blank fields give blanks and zeros).  False at the end of
-// the file, with the message written to the listing.
-bool read_item_line(int nuinp, int nfile6, std::string& n1, std::string& n2, double& v1, double& v2);
+// the file and for a number that the line's columns would read as another
+// value than the one written (`block` names the block in the message, the
+// second value is used with `second_used`), with the message written to
+// the listing.
+bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_used, std::string& n1,
+                    std::string& n2, double& v1, double& v2);
 
 // Writes name-value pairs to the listing, `per_line` to a record, with
 // `format`; with `trailing_empty` a record without entries ends the list

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "qelpre/fields.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -15,6 +16,7 @@ void remcom(int nfile6, int nuin, int nuout) {
   std::array<std::string, 20> rec;
   ForeignText foreign;
   std::string line;
+  copy_begins(nuout, nuin);
   for (int line_no = 1;; ++line_no) {
     // The record whole, for the note; the copy takes its first 80 columns,
     // as "(20A4)" reads them.
@@ -34,6 +36,7 @@ void remcom(int nfile6, int nuin, int nuout) {
     foreign.look_for_tab(nfile6, nuin, line_no, line, 80);
     foreign.look_for_long(nfile6, nuin, line_no, line, 80);
     fortio::write(nuout, "(20A4)", {rec});
+    copy_holds(nuout, line_no);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/fields.h"
 #include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
@@ -42,10 +43,11 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
   }
 
   // 3.-6. Items.
+  const BlockBeingRead block(nuinp, "Tabu");
   std::string n1, n2;
   double lo = 0.0, hi = 0.0;
   for (;;) {
-    if (!read_item_line(nuinp, nfile6, n1, n2, lo, hi)) tabcon_error(nfile6);
+    if (!read_item_line(nuinp, nfile6, "Tabu", true, n1, n2, lo, hi)) tabcon_error(nfile6);
     if (equsym(3, n1, "END")) return;
     if (n1 == "****") continue;
     if (n1 == keywords::kTableRangeItems[0]) {

@@ -178,16 +178,21 @@ TEST_F(Conditions, MoleFractionRecordsFivePerLine) {
   }
 }
 
-TEST_F(Conditions, EndLineWithTextInTheValueColumnsEndsTheRun) {
-  EXPECT_EXIT(qelkin::testing::stdout_on_stderr(
-                  [&] { hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nEND      not a number\n", false); }),
-              ::testing::ExitedWithCode(1), "ERROR - Unreadable input on unit  10");
+// The messages name the block and the line, here of fort.10 itself (the
+// test writes the copy; a run names the line of fort.2 it came from).
+TEST_F(Conditions, EndLineWithTextInTheValueColumnsIsRefused) {
+  EXPECT_FALSE(hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nEND      not a number\n", false));
+  EXPECT_EQ(listing(),
+            "1     ERROR - CONDITIONS block, line 9 of fort.10: \"END      not a number\"\n"
+            "      columns 10-19 hold \"not a numb\", which is not a number\n"
+            "      ERROR - Wrong operation of HOICON\n");
 }
 
 TEST_F(Conditions, EndOfFileInsideTheBlockEndsTheRun) {
   write_file("fort.10", "CONDITIONS\n" + kBase);
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { hoicon("CONDITIONS\n" + kBase, false); }),
-              ::testing::ExitedWithCode(1), "ERROR - Unexpected end of file on unit  10");
+              ::testing::ExitedWithCode(1),
+              "ERROR - The CONDITIONS block of line 1 of fort.10 has no END line: the file ends after line 7");
 }
 
 // Half a unit of the last digit written, by hand: the field's digits after

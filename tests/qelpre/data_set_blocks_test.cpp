@@ -156,8 +156,8 @@ TEST_F(DataSetBlocks, CountsThatLeaveABlockWithoutItsDataSetAreRefused) {
       {"two wall blocks for one data set", "TSO      /WALL     /", join({kFirst, kCooled, kAdiabatic}),
        "1     ERROR -    2 HEATTRANS blocks for   1 CONDITIONS blocks: a data set takes the HEATTRANS block\n"
        "      of its own number (the n-th block for the n-th CONDITIONS block) or the only one there is\n"
-       "      Headings in fort.10: HEATTRANS at lines    16    21\n"
-       "      Headings in fort.10: CONDITIONS at lines     7\n"},
+       "      Headings in fort.2: HEATTRANS at lines    16    21\n"
+       "      Headings in fort.2: CONDITIONS at lines     7\n"},
       {"two engine blocks for three data sets", "TSO      /ENGI    1/",
        join({kFirst, engine_block(1), kSecond, engine_block(1), kFirst}),
        "1     ERROR -    2 ENGINESIMULATION blocks for   3 CONDITIONS blocks: a data set takes the "

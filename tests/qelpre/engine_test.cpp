@@ -119,8 +119,8 @@ TEST_F(EngineUnit, PureHeptaneNeedsNoIsoOctane) {
 
 TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
   std::vector<std::string> b = {"CONDITIONS", "END", "ENGINESIMULATION",
-                                engine_line("ENGINE-SPEED", "2000."),
-                                engine_line("displacement", "2000"),
+                                engine_line("ENGINE-SPEED", "2.0E+03"),
+                                engine_line("displacement", "2.0E-04"),
                                 engine_line("bore", "5.1774E-02"),  // swept volume 2.0E-04 with the last stroke
                                 engine_line("FOUR-STROKE", "7."),
                                 engine_line("FUEL", "1.9E+00"),
@@ -142,8 +142,8 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
   auto& r = *run_;
   qelpre::engcon(10, kList, nopt.data(), r.nsymb.data(), 5, r.xmol.data(), t.data(), x.data(), egr, r.thermo());
   const auto& e = qelpre::engdat;
-  EXPECT_EQ(e.speed, 200.0);      // decimal point, no exponent: divided by 10
-  EXPECT_NEAR(e.disp, 2.0e-4, 1e-18);  // no decimal point: six implied decimals
+  EXPECT_EQ(e.speed, 2000.0);
+  EXPECT_EQ(e.disp, 2.0e-4);
   EXPECT_EQ(e.bore, 5.1774e-2);
   EXPECT_EQ(e.nfuel, 1);
   EXPECT_EQ(e.stroke, 9.5e-2);  // a repeated keyword overwrites
@@ -516,7 +516,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineProgramFailure, ::testing::ValuesIn(engine
 TEST_F(EngineProgram, ACylinderThatAgreesWithItselfPasses) {
   const std::pair<const char*, std::string> lines[] = {{"DISPLACEMENT", "4.5E-04"},
                                                        {"DISPLACEMENT", "4.52389E-04"},
-                                                       {"DISPLACEMENT", "0.0045239"},  // no exponent: divided by 10
                                                        {"CONNECTING-ROD", "4.6E-02"}};
   for (const auto& [key, value] : lines) {
     SCOPED_TRACE(std::string(key) + " " + value);

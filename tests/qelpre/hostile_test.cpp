@@ -26,9 +26,11 @@ TEST_F(Hostile, ExampleRunsCleanly) {
 TEST_F(Hostile, RefusedInputsAndFilesEndWithANamedMessageAndTheBanner) {
   expect_refused({
       {"infinite temperature", [] { edit("fort.2", "T       =     1000. ", "T       =       Inf "); },
-       "Non-finite number +Infinity in item 2 of the record 'T       =       Inf'"},
+       "ERROR - CONDITIONS block, line 21 of fort.2: \"T       =       Inf\"\n"
+       "      columns 10-19 hold \"Inf\", which is not a finite number\n"},
       {"NaN pressure", [] { edit("fort.2", "P       =   1.01325 ", "P       =       NaN "); },
-       "Non-finite number NaN in item 2 of the record 'P       =       NaN'"},
+       "ERROR - CONDITIONS block, line 22 of fort.2: \"P       =       NaN\"\n"
+       "      columns 10-19 hold \"NaN\", which is not a finite number\n"},
       {"end time 1E300", [] { edit("fort.2", "TEND    =    1.0E-3 ", "TEND    =    1.E300 "); },
        "ERROR - TSTA =  0.000E+00 s, TEND =  1.000+300 s: times beyond  1.0E+10 s cannot be integrated"},
       {"output times 1E9", [] { edit("fort.2", "NT      =      100. ", "NT      =      1.E9 "); },

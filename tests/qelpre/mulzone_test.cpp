@@ -279,8 +279,8 @@ TEST_F(Mulzone, ASingleZoneBlockServesEveryDataSetOtherCountsAreRefused) {
                                   "MULTIZONE block\n"
                                   "      of its own number (the n-th block for the n-th CONDITIONS block) or the only "
                                   "one there is\n"
-                                  "      Headings in fort.10: MULTIZONE at lines    16    28\n"
-                                  "      Headings in fort.10: CONDITIONS at lines     7    20    32\n"))
+                                  "      Headings in fort.2: MULTIZONE at lines    16    28\n"
+                                  "      Headings in fort.2: CONDITIONS at lines     7    20    32\n"))
       << r.listing;
   // Refused before any data set is written.
   EXPECT_TRUE(ends_with(read_file("fort.3"), " SPEC. Flags     0  0  0  0  0\n"));

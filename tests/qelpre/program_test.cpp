@@ -344,8 +344,8 @@ std::vector<std::string> data_sets() {
   return std::vector<std::string>(l.begin() + static_cast<long>(std::min(i + 1, l.size())), l.end());
 }
 
-TEST_F(Program, ImpliedDecimalsUnitsAndNormalisation) {
-  Inputs in = with_conditions({"TEND    =    1.0E-3 ", "NT      =       100", "T       =      1000 ",
+TEST_F(Program, UnitsAndNormalisation) {
+  Inputs in = with_conditions({"TEND    =    1.0E-3 ", "NT      =        1. ", "T       =       10. ",
                                "P       =   1.01325 ", "V       =       1.0 ", "H2O     =        2. ",
                                "O2      =        1. ", "N2      =        1. ", "TSTART  =    1.0E-4 ",
                                "ATOLS   =    1.0E-8 "});

@@ -235,7 +235,7 @@ TEST_F(ReaderTest, ValueOneColumnTooFarLeftEndsTheRun) {
   bool ok = true;
   EXPECT_EXIT(
       qelkin::testing::stdout_on_stderr([&] { qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok); }),
-      ::testing::ExitedWithCode(1), "ERROR - Unreadable input on unit  10");
+      ::testing::ExitedWithCode(1), "ERROR - OPTIONS block, line 2 of fort.10 cannot be read: \"TRAN   1/\"");
 }
 
 // ---- Species block ----------------------------------------------------------------

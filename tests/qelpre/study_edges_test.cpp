@@ -61,8 +61,9 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       // 1.0E-02), so the run went on at 0.01 bar with a warning about the
       // missing decimal point.
       {"decimal comma", [] { edit_columns("fort.2", "P       =   1.01325 ", "P       =   1,01325 "); },
-       "1     ERROR - CONDITIONS block, line \"P       =   1,01325\": a comma ends a number field, the decimal mark "
-       "is a point (read  1.000E-02)\n      ERROR - Wrong operation of HOICON\n"},
+       "1     ERROR - CONDITIONS block, line 22 of fort.2: \"P       =   1,01325\"\n      1,01325 in columns 10-19 "
+       "has a decimal comma: the comma ends the number, the decimal mark is a point (read as 0.01)\n"
+       "      ERROR - Wrong operation of HOICON\n"},
       // The numbers of a reaction line one column too far right: the blanks
       // inside a field are passed over, so A = 3.870E+04 and b = 2.7 were
       // read as 3.87 and 42.7 (" 3.870E+0" and "4 2.700") without an error.
@@ -87,16 +88,16 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
          edit("fort.2", "        1.0 H2O                                       5.00E-01  1.00E+00\n",
               "        1.0 H2O                                       -5.00E-01  1.00E+00\n");
        },
-       "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 63 (COEFFICIENTS IN COLUMNS 5-11, 21-27, "
-       "37-43, VALUES IN 54-62 AND 64-72):         1.0 H2O                                       -5.00E-01  1.00E+00\n"
-       "\n +++++ Error in GENPVE +++++\n"},
+       "0     ERROR - Parametrization block, line 17 of fort.2: \"        1.0 H2O                                       "
+       "-5.00E-01  1.00E+00\"\n      -5.00E-01 in columns 55-63 runs past its field, columns 54-62, and is read as "
+       "-5.00E-0\n\n +++++ Error in GENPVE +++++\n"},
       // A time written from column 33 on: the columns between value and
       // time are not read, so "1.0E-3" became ".0E-3", a profile point at
       // time 0 instead of 1 ms (the time is shown as read).
       {"a time that begins before its columns",
        [] { edit("fort.2", "T       =     1000. \n", "T       =     1000.             1.0E-3\n"); },
-       "1     ERROR - CONDITIONS block, line \"T       =     1000.             1.0E-3\": a number runs over the columns "
-       "of its field (value 10-19, time 34-43) (read  0.000E+00)\n"},
+       "1     ERROR - CONDITIONS block, line 21 of fort.2: \"T       =     1000.             1.0E-3\"\n"
+       "      1.0E-3 in columns 33-38 runs past its field, columns 34-43, and is read as 0.0E-3\n"},
       // O + H2 = H + H loses the oxygen atom: 1 O among the educts, none
       // among the products (hand count).
       {"reaction that loses an atom",
@@ -394,20 +395,18 @@ TEST_F(StudyEdges, TemperatureOutsideTheDataRangeIsWarnedAbout) {
   }
 }
 
-// A condition written by hand without a decimal point is read with two
-// implied decimals, as the field's layout says: "1000" is a temperature of
-// 10 K.  The run goes on with what was read, and the listing shows the line
-// and the value read (and that 10 K is outside the data of every species).
-TEST_F(StudyEdges, ANumberWithoutADecimalPointIsWarnedAbout) {
+// A condition written by hand without a decimal point would be read with
+// two implied decimals, as the field's layout says: "1000" is a temperature
+// of 10 K.  The run is refused, naming the line, the columns and both
+// readings.
+TEST_F(StudyEdges, ANumberWithoutADecimalPointIsRefused) {
   h2_air_inputs();
   edit_columns("fort.2", "T       =     1000. ", "T       =      1000 ");
   ProgramRun r = run_qelpre();
-  EXPECT_EQ(r.status, 0) << r.listing;
-  EXPECT_TRUE(contains(r.listing, "0     WARNING - CONDITIONS block, line \"T       =      1000\": a number without a "
-                                  "decimal point is read with 2 implied decimals\n      (value  1.000E+01, time  "
-                                  "0.000E+00)\n"))
+  EXPECT_EQ(r.status, 1) << r.listing;
+  EXPECT_TRUE(contains(r.listing, "1     ERROR - CONDITIONS block, line 21 of fort.2: \"T       =      1000\"\n"
+                                  "      1000 in columns 10-19 is read as 10.00: write 1000.\n"))
       << r.listing;
-  EXPECT_TRUE(contains(r.listing, "WARNING - T =     10.0 K lies outside")) << r.listing;
 }
 
 // Fall-off data that are odd but mean something run: T*** = 0 drops the
