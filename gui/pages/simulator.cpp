@@ -484,11 +484,15 @@ QStringList Simulator::warningSummary(const QString& program, const QString& lis
   if (groups[Reverse].count > 0)
     out << tr_(QStringLiteral("WARN_REVERSE"))
                .arg(head(groups[Reverse]), QString::number(groups[Reverse].most, 'f', 1));
-  if (groups[Thermo].count > 0) out << tr_(QStringLiteral("WARN_THERMO")).arg(head(groups[Thermo]), groups[Thermo].first);
-  if (groups[Input].count > 0) out << tr_(QStringLiteral("WARN_INPUT")).arg(head(groups[Input]), groups[Input].first);
-  if (groups[Number].count > 0) out << tr_(QStringLiteral("WARN_NUMBER")).arg(head(groups[Number]), groups[Number].first);
+  // The program's own words: the warning, or the first of several.
+  auto quote = [](const Group& g) {
+    return (g.count == 1 ? QStringLiteral("\"%1\"") : QStringLiteral("the first \"%1\"")).arg(g.first);
+  };
+  if (groups[Thermo].count > 0) out << tr_(QStringLiteral("WARN_THERMO")).arg(head(groups[Thermo]), quote(groups[Thermo]));
+  if (groups[Input].count > 0) out << tr_(QStringLiteral("WARN_INPUT")).arg(head(groups[Input]), quote(groups[Input]));
+  if (groups[Number].count > 0) out << tr_(QStringLiteral("WARN_NUMBER")).arg(head(groups[Number]), quote(groups[Number]));
   for (const QString& key : std::as_const(othersOrder))
-    out << tr_(QStringLiteral("WARN_OTHER")).arg(head(others[key]), others[key].first);
+    out << tr_(QStringLiteral("WARN_OTHER")).arg(head(others[key]), quote(others[key]));
   return out;
 }
 

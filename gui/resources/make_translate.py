@@ -222,10 +222,10 @@ SIM_STOPPED_IN_SET|Simulation stopped by the user in data set %1 of %2 at %3 s; 
 SIM_ENGINE_SAID|%1 reported:
 SIM_MORE_ERRORS|... and %1 more error lines (Terminal page).
 WARN_REVERSE|%1: fitted reverse rates depart from the equilibrium constant at the start temperature, by up to %2 %. The preprocessor fits each reverse rate at two temperatures, so the chemistry in between runs a little off its equilibrium (an ignition may come a few per cent early). To take every reverse rate from the equilibrium constant, switch on the option REVSIM ("Reverse reaction rates at every time step", Other options) and run again; otherwise nothing needs doing.
-WARN_THERMO|%1, the first: "%2". The properties of these species are extrapolated beyond their thermodynamic data, so the results there are less certain. Check the temperatures on the Options page, or give thermodynamic data that cover them (Files page).
-WARN_INPUT|%1, the first: "%2". Lines of the input texts are read otherwise than they look (tabs, long lines, line ends). Check the lines named in the listing (Terminal page) on the Files page.
-WARN_NUMBER|%1, the first: "%2". Numbers are read or carried otherwise than written. Check the values named in the listing (Terminal page).
-WARN_OTHER|%1, the first: "%2". See the listing on the Terminal page.
+WARN_THERMO|%1: %2. The properties of these species are extrapolated beyond their thermodynamic data, so the results there are less certain. Check the temperatures on the Options page, or give thermodynamic data that cover them (Files page).
+WARN_INPUT|%1: %2. Lines of the input texts are read otherwise than they look (tabs, long lines, line ends). Check the lines named in the listing (Terminal page) on the Files page.
+WARN_NUMBER|%1: %2. Numbers are read or carried otherwise than written. Check the values named in the listing (Terminal page).
+WARN_OTHER|%1: %2. See the listing on the Terminal page.
 LISTING_CUT|[The first %1 characters of this listing are not shown: the tab keeps the last %2. "Save Listing..." saves the whole listing of the last run.]
 LISTING_NOT_WHOLE|The whole listing of %1 was not kept (see the log); only its last part is shown on the Terminal page.
 SAVE_LISTING|Save Listing...

@@ -180,10 +180,10 @@ class MessagesTest : public QObject {
     QVERIFY2(kinds[0].startsWith(QLatin1String("QelSim, 2 warnings in 2 data sets: fitted reverse rates")) &&
                  kinds[0].contains(QLatin1String("by up to 9.5 %")),
              qPrintable(kinds[0]));
-    QVERIFY2(kinds[1].startsWith(QLatin1String("QelSim, 1 warning in 1 data set, the first: \"WARNING - THE DATA SET "
+    QVERIFY2(kinds[1].startsWith(QLatin1String("QelSim, 1 warning in 1 data set: \"WARNING - THE DATA SET "
                                                "REACHED T = 30.0 K")),
              qPrintable(kinds[1]));
-    QVERIFY2(kinds[2].startsWith(QLatin1String("QelSim, 2 warnings in 1 data set, the first: \"WARNING - SOMETHING "
+    QVERIFY2(kinds[2].startsWith(QLatin1String("QelSim, 2 warnings in 1 data set: the first \"WARNING - SOMETHING "
                                                "ELSE 1\"")),
              qPrintable(kinds[2]));
   }
