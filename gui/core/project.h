@@ -198,6 +198,11 @@ class Project : public Scheme {
   // The text written for a condition's number, at most kConditionWidth
   // characters, or empty when value is not a number.
   static QString conditionNumber(const QString& value);
+  // Whether an option's field takes numbers only (the conditions, and the
+  // options whose field is a number of digits).
+  static bool isNumberOption(const OOption* option);
+  // Why an option's field does not take `text`; empty when it does.
+  static QString valueRefusal(const OOption* option, const QString& text);
   static constexpr int kConditionWidth = 10;
   static bool isPlainFileName(const QString& name);
   // Conditions written to the wall block, and items the preprocessor does not read.
@@ -286,6 +291,9 @@ class Project : public Scheme {
   void _updateSimTime();
 
   void _loadProfiles();
+  // Sets every option of `list` (and below) whose value its field refuses
+  // to its default; what was set, in the user's words.
+  QStringList _resetRefusedValues(const QVector<SchemeNode*>& list);
   void _saveProfiles();
   void _appendProfileToFort3(int idx);
   // A project file is opened as its first scheme.

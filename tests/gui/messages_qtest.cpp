@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <functional>
 
 #include "gui/core/options.h"
 #include "gui/core/project.h"
@@ -307,6 +308,100 @@ class MessagesTest : public QObject {
     QTRY_COMPARE(boxes.texts.size(), 1);
     QCOMPARE(boxes.details[0], why);
     QVERIFY(!page.timeLabel()->text().contains(QLatin1String("no results")));
+  }
+
+  // A project file in which one character of the temperature's stored value
+  // was changed: with the record's check sum as it was (the file is
+  // damaged) or made right again (the file written so by another program).
+  // The Temperature row stays, its value is kept as read or, where its
+  // field would refuse it, set to the default; the box names the option in
+  // the user's words; a later rewrite of the blocks keeps T.
+  void aDamagedOptionValueKeepsItsRow_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("sumMadeRight");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("a digit, check sum as it was")
+        << "1700" << false << "1700"
+        << QStringList{"The option \"Temperature T [°K]\" (BC_T) fails its check: the file is damaged in it. It is "
+                       "kept as read, with the value \"1700\": check it on the Options page."};
+    QTest::newRow("a letter, check sum made right")
+        << "1O00" << true << "273.15"
+        << QStringList{"The option \"Temperature T [°K]\" (BC_T) holds \"1O00\", which its field does not take: it "
+                       "is set to \"273.15\". Set it on the Options page."};
+    QTest::newRow("a letter, check sum as it was")
+        << "1O00" << false << "273.15"
+        << QStringList{"The option \"Temperature T [°K]\" (BC_T) fails its check: the file is damaged in it. It is "
+                       "kept as read, with the value \"1O00\": check it on the Options page.",
+                       "The option \"Temperature T [°K]\" (BC_T) holds \"1O00\", which its field does not take: it "
+                       "is set to \"273.15\". Set it on the Options page."};
+  }
+  void aDamagedOptionValueKeepsItsRow() {
+    QFETCH(QString, value);
+    QFETCH(bool, sumMadeRight);
+    QFETCH(QString, loaded);
+    QFETCH(QStringList, said);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("h2.qelkin"));
+    {
+      Project p(opts);
+      p.setName(QStringLiteral("h2"));
+      QVERIFY(qelgui_test::addH2AirIgnition(p));
+      emit p.optionsChanged();
+      QVERIFY(p.save(file));
+    }
+    // The record of BC_T: option name, value, enabled, check sum.
+    auto utf16 = [](const QString& t) {
+      QByteArray b;
+      const quint32 n = static_cast<quint32>(2 * t.size());
+      for (int k = 3; k >= 0; --k) b += char((n >> (8 * k)) & 0xff);
+      for (QChar c : t) b += char(c.unicode() >> 8), b += char(c.unicode() & 0xff);
+      return b;
+    };
+    QByteArray bytes = qelgui_test::readAll(file);
+    const QByteArray old = utf16(QStringLiteral("BC_T")) + utf16(QStringLiteral("1000"));
+    const qsizetype at = bytes.indexOf(old);
+    QVERIFY(at > 0);
+    QCOMPARE(value.size(), 4);
+    bytes.replace(at, old.size(), utf16(QStringLiteral("BC_T")) + utf16(value));
+    if (sumMadeRight) {
+      const qsizetype sumAt = at + old.size() + 1;
+      quint32 sum = 0;
+      for (int k = 0; k < 4; ++k) sum = (sum << 8) | quint8(bytes[sumAt + k]);
+      for (int k = 0; k < 4; ++k) sum += value[k].unicode() - QStringLiteral("1000")[k].unicode();
+      for (int k = 0; k < 4; ++k) bytes[sumAt + k] = char((sum >> (8 * (3 - k))) & 0xff);
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    qelgui_test::LogCapture log;  // the reader's warnings reach the box through the log
+    Project q(opts);
+    QVERIFY(q.load(file));
+    OOption* t = q.getOption(QStringLiteral("BC_T"));
+    QVERIFY(t != nullptr);
+    QVERIFY(q.hasOption(t));  // the row is there
+    QString shown;
+    std::function<void(const QVector<SchemeNode*>&)> find = [&](const QVector<SchemeNode*>& list) {
+      for (const SchemeNode* n : list) {
+        if (n->option == t) shown = n->value;
+        find(n->children);
+      }
+    };
+    find(q.getNodes());
+    QCOMPARE(shown, loaded);
+    QCOMPARE(q.getLoadProblems().mid(0, said.size()), said);
+    const QString all = q.getLoadProblems().join(QLatin1Char('\n'));
+    QVERIFY2(!all.contains(QLatin1String("Scheme::")) && !all.contains(QLatin1String("edited by hand")),
+             qPrintable(all));
+    QVERIFY(!q.isSaved());
+    // The blocks written again (the answer Yes to replacing them) keep T.
+    q.setOverwriteCheck([] { return true; });
+    emit q.optionsChanged();
+    const QString config = *q.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    QVERIFY2(config.contains(QStringLiteral("\nT       = %1 \n").arg(Project::conditionNumber(loaded), 9)),
+             qPrintable(config));
   }
 };
 
