@@ -226,7 +226,7 @@ WARN_THERMO|%1: %2. The properties of these species are extrapolated beyond thei
 WARN_INPUT|%1: %2. Lines of the input texts are read otherwise than they look (tabs, long lines, line ends). Check the lines named in the listing (Terminal page) on the Files page.
 WARN_NUMBER|%1: %2. Numbers are read or carried otherwise than written. Check the values named in the listing (Terminal page).
 WARN_OTHER|%1: %2. See the listing on the Terminal page.
-LISTING_CUT|[The first %1 characters of this listing are not shown: the tab keeps the last %2. "Save Listing..." saves the whole listing of the last run.]
+LISTING_CUT|[... %1 earlier characters not shown: the tab keeps the last %2]\n[Save Listing... saves the whole listing of the last run]
 LISTING_NOT_WHOLE|The whole listing of %1 was not kept (see the log); only its last part is shown on the Terminal page.
 SAVE_LISTING|Save Listing...
 SAVE_LISTING_TITLE|Save the whole listing

@@ -231,10 +231,10 @@ class MessagesTest : public QObject {
     const PrjProg& sim = p.getExecutors()[1];
     QCOMPARE(sim.output.size(), Project::kConsoleLimit);
     const QString shownText = page.consoles()[1]->toPlainText();
-    QVERIFY2(shownText.startsWith(QLatin1String("[The first ")) &&
-                 shownText.section(QLatin1Char('\n'), 0, 0).contains(QLatin1String("Save Listing")),
+    QVERIFY2(shownText.startsWith(QLatin1String("[... ")) &&
+                 shownText.section(QLatin1Char('\n'), 1, 1).contains(QLatin1String("Save Listing")),
              qPrintable(shownText.left(300)));
-    QVERIFY(listing.endsWith(shownText.section(QLatin1Char('\n'), 1)));
+    QVERIFY(listing.endsWith(shownText.section(QLatin1Char('\n'), 2)));
 
     // The whole listing, saved.
     const QString saved = run.filePath(QStringLiteral("saved-qelsim.log"));
