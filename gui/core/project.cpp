@@ -90,7 +90,11 @@ void Project::clear() {
   }
   Scheme::clear();
   // The console texts are those of the content being replaced.
-  for (PrjProg& r : executors) r.output.clear();
+  for (PrjProg& r : executors) {
+    r.output.clear();
+    r.cut = 0;
+    r.listing.clear();
+  }
   outData.clear();
   kept = KeptResults();
   keptPrevious = false;

@@ -556,9 +556,15 @@ QString Simulator::consoleText(const PrjProg& prog) {
 }
 
 void Simulator::saveListing() {
-  int idx = tabWidget->currentIndex();
+  const int idx = tabWidget->currentIndex();
   if (idx < 0 || idx >= project->getExecutors().size()) return;
   const PrjProg& prog = project->getExecutors()[idx];
+  if (prog.output.isEmpty() && prog.cut == 0) {
+    QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
+                    tr_(QStringLiteral("NO_LISTING")).arg(prog.name), QMessageBox::Ok, this);
+    box.exec();
+    return;
+  }
   const QString file = project->getDataFile();
   QString folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();

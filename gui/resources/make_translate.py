@@ -231,6 +231,7 @@ LISTING_NOT_WHOLE|The whole listing of %1 was not kept (see the log); only its l
 SAVE_LISTING|Save Listing...
 SAVE_LISTING_TITLE|Save the whole listing
 SAVE_LISTING_FAILED|The listing was not saved.
+NO_LISTING|%1 has no listing yet: it has not run since the front end started.
 RUN_FOLDER_NOT_WRITTEN|The file "%1" cannot be written in the run folder (%2). The results of the last run are kept.
 SIM_NOT_STARTED_FOLDER|The simulation did not start.
 SIM_STOPPED_BEFORE|Stopped by the user before the simulation started (in the preprocessor); no new results.
@@ -240,7 +241,7 @@ AXIS_SCALED|%1 × %2
 AXIS_SPECIES|%1 (%2)
 TREE_PROJECT_FILE|%1 (made from the scheme "%2")'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 240
+assert len(rows) == 241
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']
