@@ -506,10 +506,6 @@ void Project::pause() {
   }
 }
 
-}  // namespace qelgui
-
-namespace qelgui {
-
 bool Project::stoppedBeforeSimulation() const {
   return stopped && stoppedIn >= 0 && stoppedIn + 1 < executors.size();
 }
