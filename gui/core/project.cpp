@@ -90,7 +90,11 @@ void Project::clear() {
   }
   Scheme::clear();
   // The console texts are those of the content being replaced.
-  for (PrjProg& r : executors) r.output.clear();
+  for (PrjProg& r : executors) {
+    r.output.clear();
+    r.cut = 0;
+    r.listing.clear();
+  }
   outData.clear();
   kept = KeptResults();
   keptPrevious = false;
@@ -184,6 +188,38 @@ QString Project::conditionNumber(const QString& value) {
     if (exact.size() <= kConditionWidth) return exact;
   }
   return rounded;
+}
+
+namespace {
+bool digitsOnlyMask(const QString& mask) {
+  if (mask.isEmpty()) return false;
+  for (QChar c : mask)
+    if (c != QLatin1Char('0') && c != QLatin1Char('9')) return false;
+  return true;
+}
+}  // namespace
+
+bool Project::isNumberOption(const OOption* option) {
+  if (option == nullptr || option->type != 2) return false;
+  return option->configType != OOption::Option || digitsOnlyMask(option->inputMask);
+}
+
+QString Project::valueRefusal(const OOption* option, const QString& text) {
+  if (!isNumberOption(option)) return QString();
+  const QString t = text.trimmed();
+  if (option->configType == OOption::Option) {
+    // An option takes a whole number of at most two characters here.
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!whole.match(t).hasMatch()) return tr_(QStringLiteral("NOT_WHOLE_NUMBER")).arg(t);
+    if (t.size() > 2) return tr_(QStringLiteral("OPTION_TOO_LONG")).arg(t);
+    return QString();
+  }
+  // "off" leaves a condition out of the file; "on" is no number (a blank
+  // field would be read as zero).
+  if (t.compare(tr_(QStringLiteral("OFF")), Qt::CaseInsensitive) == 0) return QString();
+  if (t.isEmpty()) return tr_(QStringLiteral("NUMBER_REQUIRED"));
+  if (conditionNumber(t).isEmpty()) return tr_(QStringLiteral("NOT_A_NUMBER")).arg(t);
+  return QString();
 }
 
 QString Project::decimalNumber(const QString& value) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QIODevice>
 #include <QProcess>
@@ -28,6 +29,11 @@ struct PrjProg {
   QString failure;
   QStringList moreFailures;  // further texts that also mean failure
   bool ok = false;
+  // Characters of the run's listing dropped from the front of `output`,
+  // which keeps the newest kConsoleLimit of them; the whole listing is in
+  // `listing`, a file of the run folder (empty when it could not be made).
+  qint64 cut = 0;
+  QString listing;
 };
 
 struct PrjSett {
@@ -101,6 +107,16 @@ class Project : public Scheme {
   // failed, was stopped or could not start its program), so that the
   // project went on holding the results of the run before it.
   bool previousResultsKept() const { return keptPrevious; }
+  // True when the user stopped the last run before its last program (the
+  // engine) started: the simulation itself never ran.
+  bool stoppedBeforeSimulation() const;
+  // The whole listing of executor idx in the last run (its console text
+  // keeps only the newest kConsoleLimit characters); the console text when
+  // the whole one cannot be read.
+  QString wholeListing(int idx) const;
+  // Writes the whole listing of executor idx in the last run into `file`;
+  // false with the reason in `error` when it cannot.
+  bool saveListing(int idx, const QString& file, QString* error) const;
 
   // Results.
   // Progress of the run in promille: the simulated time of the data set
@@ -188,6 +204,11 @@ class Project : public Scheme {
   // The text written for a condition's number, at most kConditionWidth
   // characters, or empty when value is not a number.
   static QString conditionNumber(const QString& value);
+  // Whether an option's field takes numbers only (the conditions, and the
+  // options whose field is a number of digits).
+  static bool isNumberOption(const OOption* option);
+  // Why an option's field does not take `text`; empty when it does.
+  static QString valueRefusal(const OOption* option, const QString& text);
   static constexpr int kConditionWidth = 10;
   static bool isPlainFileName(const QString& name);
   // Conditions written to the wall block, and items the preprocessor does not read.
@@ -205,6 +226,9 @@ class Project : public Scheme {
   void aboutToSave();
   void dataUpdated();
   void profilesChanged();
+  // A run that was asked for did not start: why, in the user's words. The
+  // results of the run before stay as they were.
+  void runNotStarted(const QString& why);
 
  public slots:
   void generateFiles();
@@ -241,12 +265,13 @@ class Project : public Scheme {
 
   void _startExecutor(int idx);
   void _addProcLine(const QByteArray& bytes);
-  bool _createTxtFile(const QString& fileName, const QString* text);
+  bool _createTxtFile(const QString& fileName, const QString* text, QString* why = nullptr);
   void _addOutputFile(const QString& id, const QString& fileName);
 
   // The results of the run before, set aside when a run starts and taken
   // back when the run ends without results of its own.
   struct KeptResults {
+    bool setAside = false;  // a run has set results aside that are not back yet
     QVector<OutData> outData;
     QVector<int> tableStarts;
     QVector<float> dataSetEnds;
@@ -272,6 +297,9 @@ class Project : public Scheme {
   void _updateSimTime();
 
   void _loadProfiles();
+  // Sets every option of `list` (and below) whose value its field refuses
+  // to its default; what was set, in the user's words.
+  QStringList _resetRefusedValues(const QVector<SchemeNode*>& list);
   void _saveProfiles();
   void _appendProfileToFort3(int idx);
   // A project file is opened as its first scheme.
@@ -330,6 +358,9 @@ class Project : public Scheme {
   KeptResults kept;
   bool keptPrevious = false;
   QString runSum;  // the check sum of the texts the running run was given
+  int stoppedIn = -1;  // the executor the user stopped in the last run; -1 when none
+  QFile* listingOut = nullptr;  // the whole listing of the running executor
+  void _closeListing();
 };
 
 }  // namespace qelgui

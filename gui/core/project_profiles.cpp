@@ -244,6 +244,24 @@ bool Project::save(QString file) {
   return ok;
 }
 
+QStringList Project::_resetRefusedValues(const QVector<SchemeNode*>& list) {
+  QStringList said;
+  for (SchemeNode* n : list) {
+    said += _resetRefusedValues(n->children);
+    // An empty value is that of an option without a default, as it was added.
+    if (n->option == nullptr || n->value.trimmed().isEmpty()) continue;
+    if (valueRefusal(n->option, n->value).isEmpty()) continue;
+    // An option without a default that its field takes is left out ("off").
+    QString value = n->option->defaultValue;
+    if (value.trimmed().isEmpty() || !valueRefusal(n->option, value).isEmpty()) value = tr_(QStringLiteral("OFF"));
+    said << QStringLiteral("The option \"%1\" (%2) holds \"%3\", which its field does not take: it is set to "
+                           "\"%4\". Set it on the Options page.")
+                .arg(n->option->text, n->option->name, n->value, value);
+    n->value = value;
+  }
+  return said;
+}
+
 Project::DiskStamp Project::_stampOf(const QString& file) {
   DiskStamp stamp;
   stamp.file = QFileInfo(file).absoluteFilePath();
@@ -286,14 +304,26 @@ bool Project::load(QString file) {
   // when the saved text holds blocks typed by hand.
   const QString* savedConfig = schemes[0]->pointerToExtra(QStringLiteral("CUSTOM_INP"));
   const QString config = savedConfig != nullptr ? *savedConfig : QString();
+  // A value its field would refuse (a changed character, a file written by
+  // another program) is set to the option's default, and named: it would
+  // otherwise leave its item out of the configuration written next.
+  const QStringList reset = _resetRefusedValues(schemes[0]->getNodes());
+  loadProblems += schemes[0]->damagedNodesKept();
+  loadProblems += reset;
+  const qsizetype damagedOptions = schemes[0]->damagedNodesKept().size() + reset.size();
   newProject(schemes[0]);
   if (savedConfig != nullptr && !config.isEmpty())
     if (QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) *text = config;
   // The Options page shows the options' values; a run takes the text.
   if (configEditedByHand())
-    loadProblems << QStringLiteral(
-        "The Config text was edited by hand: its blocks differ from what the Options page would write, and a run "
-        "uses the Config text as it stands (Files page).");
+    loadProblems << (damagedOptions > 0
+                         ? QStringLiteral("The Config text does not match the Options page, which holds the damaged "
+                                          "values named above: a run uses the Config text as it stands (Files page). "
+                                          "Check those values; a change on the Options page rewrites the blocks of "
+                                          "the Config text after asking.")
+                         : QStringLiteral("The Config text was edited by hand: its blocks differ from what the Options "
+                                          "page would write, and a run uses the Config text as it stands (Files "
+                                          "page)."));
   QByteArray bytes;
   for (const SchemeExtra& e : std::as_const(extras))
     if (e.id == QLatin1String("OUTPUT_DATA")) bytes = e.text.toUtf8();
@@ -333,7 +363,7 @@ bool Project::load(QString file) {
   _loadProfiles();
   // What the reader had to leave out or replace makes this another project
   // than the one in the file: it is not presented as the same, unchanged.
-  if (!problems.isEmpty()) setUnsaved();
+  if (!problems.isEmpty() || damagedOptions > 0) setUnsaved();
   logDebug({"Project has been loaded."});
   for (int i = 0; i < schemes.size(); ++i) {
     logDebug({"deleting scheme", i, ", name:", schemes[i]->getName()});

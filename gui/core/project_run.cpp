@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <csignal>
 
@@ -142,6 +143,7 @@ void Project::start() {
   // Stop before the first row) gives them back, and until a run has
   // results of its own the stored texts (what Save writes) stay those of
   // the last run, with its state blocks and the check sum of its texts.
+  kept.setAside = true;
   kept.outData = std::move(outData);
   kept.tableStarts = tableStarts;
   kept.dataSetEnds = dataSetEnds;
@@ -157,6 +159,7 @@ void Project::start() {
   _restartOutReading();
   dataSetEnds.clear();
   stopped = false;
+  stoppedIn = -1;
   currentTime = 0.0f;
   emit outDataUpdated();
   if (!datafile.isEmpty()) QFile::remove(QDir(path).filePath(datafile));
@@ -197,7 +200,14 @@ void Project::calculate() {
     if (!stale.isEmpty() && isPlainFileName(stale)) QFile::remove(dir.filePath(stale));
   for (const SchemeExtra& e : extras) {
     if (e.fileName.isEmpty()) continue;
-    if (!_createTxtFile(e.fileName, &e.text)) return;
+    QString why;
+    if (!_createTxtFile(e.fileName, &e.text, &why)) {
+      // The run folder takes no files (made read-only, removed, a full
+      // disk): the results set aside come back, and the user is told.
+      if (kept.setAside) _takeBackKeptResults();
+      emit runNotStarted(tr_(QStringLiteral("RUN_FOLDER_NOT_WRITTEN")).arg(QDir(path).filePath(e.fileName), why));
+      return;
+    }
   }
   // The results of this run go with these texts (noted with them when the
   // run ends with results).
@@ -205,6 +215,8 @@ void Project::calculate() {
   for (PrjProg& r : executors) {
     r.ok = r.success.isEmpty();
     r.output.clear();
+    r.cut = 0;
+    r.listing.clear();
   }
   emit simulationStarted();
   currentExecutor = 0;
@@ -232,25 +244,42 @@ void Project::_startExecutor(int idx) {
   // this run, once the preprocessor has made it.
   QFile problem(QDir(path).filePath(QStringLiteral("fort.3")));
   if (problem.open(QIODevice::ReadOnly)) dataSetEnds = dataSetEndsOf(problem);
+  // The whole listing goes into a file of the run folder as it comes; the
+  // console text keeps its newest part only.
+  _closeListing();
+  if (listingOut == nullptr) listingOut = new QFile(this);
+  listingOut->setFileName(QDir(path).filePath(executors[idx].name.toLower() + QStringLiteral(".log")));
+  if (listingOut->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    executors[idx].listing = listingOut->fileName();
+  else
+    logWarning({"The listing of", executors[idx].name, "cannot be kept whole:", listingOut->fileName(),
+                listingOut->errorString()});
   // The children read nothing: their standard input is at its end from the start.
   process->setStandardInputFile(QProcess::nullDevice());
   process->start(program, QStringList(), QIODevice::ReadWrite);
 }
 
-bool Project::_createTxtFile(const QString& fileName, const QString* text) {
+bool Project::_createTxtFile(const QString& fileName, const QString* text, QString* why) {
   const QString full = QDir(path).filePath(fileName);
   QFile f(full);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    logWarning({named("FILE_OPEN", full)});
+    if (why) *why = f.errorString();
+    logWarning({named("FILE_OPEN", full), f.errorString()});
     return false;
   }
   const QByteArray bytes = text ? text->toLatin1() : QByteArray();
-  if (f.write(bytes) != bytes.size()) {
-    logWarning({named("FILE_WRITE", full)});
+  if (f.write(bytes) != bytes.size() || !f.flush()) {
+    if (why) *why = f.errorString();
+    logWarning({named("FILE_WRITE", full), f.errorString()});
     f.close();
     return false;
   }
   f.close();
+  if (f.error() != QFileDevice::NoError) {
+    if (why) *why = f.errorString();
+    logWarning({named("FILE_WRITE", full), f.errorString()});
+    return false;
+  }
   return true;
 }
 
@@ -288,7 +317,16 @@ void Project::_addProcLine(const QByteArray& bytes) {
   const int zero = static_cast<int>(bytes.indexOf('\0'));
   const QString piece = QString::fromLatin1(zero >= 0 ? bytes.left(zero) : bytes);
   r.output.append(piece);
-  if (r.output.size() > kConsoleLimit) r.output = r.output.right(kConsoleLimit);
+  if (r.output.size() > kConsoleLimit) {
+    r.cut += r.output.size() - kConsoleLimit;
+    r.output = r.output.right(kConsoleLimit);
+  }
+  if (listingOut != nullptr && listingOut->isOpen() && !r.listing.isEmpty() &&
+      listingOut->write(piece.toLatin1()) < 0) {
+    logWarning({"The listing of", r.name, "is no longer kept whole:", listingOut->errorString()});
+    r.listing.clear();
+    _closeListing();
+  }
   if (!r.success.isEmpty() && piece.contains(r.success, Qt::CaseInsensitive)) r.ok = true;
   bool failed = !r.failure.isEmpty() && piece.contains(r.failure, Qt::CaseInsensitive);
   for (const QString& f : r.moreFailures)
@@ -302,6 +340,7 @@ void Project::procFinished() {
   // Output that arrived with the end of the process is judged before the verdict.
   procReadRead();
   readyErr();
+  _closeListing();
   logDebug({MsgItem::plain(QString(38, QLatin1Char('-')))});
   const PrjProg& r = executors[currentExecutor];
   logDebug({"Executor", r.name, r.ok ? "has finished its work," : "has failed to finish its work,"});
@@ -352,6 +391,7 @@ void Project::_storeRunResults() {
 
 void Project::_takeBackKeptResults() {
   keptPrevious = true;
+  kept.setAside = false;
   outData = std::move(kept.outData);
   tableStarts = kept.tableStarts;
   dataSetEnds = kept.dataSetEnds;
@@ -424,6 +464,7 @@ void Project::procError(QProcess::ProcessError error) {
 void Project::stop() {
   if (status != Running || process->state() == QProcess::NotRunning) return;
   stopped = true;
+  stoppedIn = currentExecutor;
   readTimer->stop();
   // The program and whatever it started end at once: the whole process
   // group the program leads is signalled, not only the program.
@@ -463,6 +504,49 @@ void Project::pause() {
     if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGCONT);
     _setStatus(Running);
   }
+}
+
+bool Project::stoppedBeforeSimulation() const {
+  return stopped && stoppedIn >= 0 && stoppedIn + 1 < executors.size();
+}
+
+void Project::_closeListing() {
+  if (listingOut == nullptr || !listingOut->isOpen()) return;
+  if (!listingOut->flush() && currentExecutor >= 0 && currentExecutor < executors.size())
+    executors[currentExecutor].listing.clear();
+  listingOut->close();
+}
+
+QString Project::wholeListing(int idx) const {
+  if (idx < 0 || idx >= executors.size()) return QString();
+  const PrjProg& r = executors[idx];
+  if (r.cut == 0 || r.listing.isEmpty()) return r.output;
+  QFile f(r.listing);
+  if (!f.open(QIODevice::ReadOnly)) return r.output;
+  const QString text = QString::fromLatin1(f.readAll());
+  // A listing file that holds less than the console text saw is not whole.
+  return text.size() >= r.output.size() + r.cut ? text : r.output;
+}
+
+bool Project::saveListing(int idx, const QString& file, QString* error) const {
+  if (idx < 0 || idx >= executors.size()) return false;
+  const QString text = wholeListing(idx);
+  const PrjProg& r = executors[idx];
+  if (r.cut > 0 && text.size() < r.output.size() + r.cut) {
+    if (error) *error = tr_(QStringLiteral("LISTING_NOT_WHOLE")).arg(r.name);
+    return false;
+  }
+  QSaveFile f(file);
+  if (!f.open(QIODevice::WriteOnly)) {
+    if (error) *error = f.errorString();
+    return false;
+  }
+  f.write(text.toLatin1());
+  if (!f.commit()) {
+    if (error) *error = f.errorString();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace qelgui

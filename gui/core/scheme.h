@@ -138,6 +138,9 @@ class Scheme : public QObject {
   // Why the last save failed, as the file system said it; empty after one
   // that succeeded.
   const QString& saveError() const { return lastSaveError; }
+  // The node records of the file this scheme was read from that failed
+  // their check and were kept as read, each named in the user's words.
+  const QStringList& damagedNodesKept() const { return damagedNodes; }
 
  protected:
   // True for a scheme whose file is opened as its first scheme (a project):
@@ -167,6 +170,7 @@ class Scheme : public QObject {
   bool saved = false;
   QVector<OOption*> bcOptions;
   QString lastSaveError;
+  QStringList damagedNodes;
 };
 
 }  // namespace qelgui

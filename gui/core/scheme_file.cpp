@@ -101,12 +101,16 @@ void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
     const quint32 sum = static_cast<quint32>(n->isGroup) + static_cast<quint32>(id) +
                         static_cast<quint32>(n->enabled) + static_cast<quint32>(parentId) + cs(n->name) +
                         cs(optionName) + cs(n->value);
-    if (sum != static_cast<quint32>(check)) {
+    // A record that fails its check (a changed character) is kept as read
+    // when it still names a known option or is a group: its row must not
+    // vanish from the Options page, nor its item from the configuration.
+    const bool damaged = sum != static_cast<quint32>(check);
+    n->option = scheme.getOption(optionName);
+    if (damaged && !n->isGroup && n->option == nullptr) {
       logWarning({"Scheme::_loadNodes(). Cannot Load Node, file is corrupt."});
       delete n;
       continue;
     }
-    n->option = scheme.getOption(optionName);
     if (!n->isGroup && n->option == nullptr) {
       logWarning({"Scheme::_loadNodes(). Cannot load Node #", n->id, ",", n->name, ". Unknown Option", optionName});
       delete n;
@@ -143,6 +147,17 @@ void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
     n->parent = root ? nullptr : parent->node;
     (root ? scheme.nodes : parent->node->children).append(n);
     found.insert(id, Found{n, depth, n->isGroup});
+    if (damaged) {
+      // Told by the project that opens the file, with the option's label as
+      // it is (the log keeps 8-bit text).
+      scheme.damagedNodes << (n->isGroup ? QStringLiteral("The group \"%1\" of the Options page fails its check: the file is damaged in it. "
+                                      "It is kept as read: check it on the Options page.")
+                           .arg(n->name)
+                     : QStringLiteral("The option \"%1\" (%2) fails its check: the file is damaged in it. It is kept "
+                                      "as read, with the value \"%3\": check it on the Options page.")
+                           .arg(n->option->text, n->option->name, n->value));
+      logDebug({"Scheme::_loadNodes(). Node #", n->id, "fails its check and is kept as read."});
+    }
   }
 }
 

@@ -1,17 +1,26 @@
 #include "gui/pages/simulator.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QLocale>
+#include <QMap>
 #include <QPixmap>
+#include <QSet>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "gui/core/log.h"
 #include "gui/core/project.h"
@@ -21,12 +30,12 @@
 namespace qelgui {
 
 namespace {
-// Warnings named in the box that ends a run; the rest are counted.
-constexpr qsizetype kBoxWarnings = 8;
 // Lines that may continue a warning of a listing.
 constexpr qsizetype kWarningLines = 3;
 // Error lines of a program quoted in the box that reports its failure.
-constexpr qsizetype kErrorLines = 6;
+constexpr qsizetype kErrorLines = 8;
+// Lines that may continue an error line.
+constexpr qsizetype kErrorContinuation = 3;
 
 // A line of a banner alone (asterisks, pluses and the like), or empty.
 bool decorationOnly(const QString& line) {
@@ -48,6 +57,9 @@ Simulator::Simulator(Project* prj, QWidget* parent) : QWidget(parent), project(p
   btStop = new QPushButton(tr_(QStringLiteral("STOP")));
   btStop->setFocusPolicy(Qt::StrongFocus);
   connect(btStop, &QPushButton::clicked, project, &Project::stop);
+  btSaveListing = new QPushButton(tr_(QStringLiteral("SAVE_LISTING")));
+  btSaveListing->setToolTip(tr_(QStringLiteral("SAVE_LISTING_TITLE")));
+  connect(btSaveListing, &QPushButton::clicked, this, &Simulator::saveListing);
 
   cbPrf = new QComboBox;
   cbPrf->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -82,6 +94,7 @@ Simulator::Simulator(Project* prj, QWidget* parent) : QWidget(parent), project(p
   row->addWidget(btStop);
   row->addWidget(cbPrf);
   row->addStretch();
+  row->addWidget(btSaveListing);
   auto* box = new QVBoxLayout(this);
   box->addLayout(row);
   box->addWidget(progress);
@@ -96,6 +109,7 @@ Simulator::Simulator(Project* prj, QWidget* parent) : QWidget(parent), project(p
   connect(project, &Project::simulationFailure, this, &Simulator::onFailed);
   connect(project, &Project::simulationStarted, this, &Simulator::onStarted);
   connect(project, &Project::profilesChanged, this, &Simulator::updateCbPrf);
+  connect(project, &Project::runNotStarted, this, &Simulator::onNotStarted);
   connect(timer, &QTimer::timeout, this, &Simulator::updProgs);
 }
 
@@ -129,7 +143,7 @@ void Simulator::updateLogs(int idx) {
   // An index without a tab (the executor list and the tabs differ) is ignored.
   if (idx < 0 || idx >= editors.size() || idx >= project->getExecutors().size()) return;
   QTextEdit* edit = editors[idx];
-  edit->setPlainText(project->getExecutors()[idx].output);
+  edit->setPlainText(consoleText(project->getExecutors()[idx]));
   edit->moveCursor(QTextCursor::End);
   edit->ensureCursorVisible();
   onDataUpdated();
@@ -164,8 +178,40 @@ QString Simulator::timeText(const Project* project) {
   return tr_(QStringLiteral("SIM_TIME")).replace(QStringLiteral("%TIME"), time);
 }
 
+namespace {
+
+// A listing line without its first column when that holds a printer's
+// control ("0" a blank line before, "1" a new page, "+" no advance) and
+// not the start of a text.
+QString withoutControl(const QString& line) {
+  if (line.size() > 1 && QStringLiteral("01+").contains(line[0]) && !line[1].isLetterOrNumber()) return line.mid(1);
+  if (line.size() == 1 && QStringLiteral("01+").contains(line[0])) return QString();
+  return line;
+}
+
+// A line that states an error ("ERROR - ...", "ERROR: ..."), as the
+// programs write them; "I/O-ERROR= 0" and "AN ERROR OF 2 %" are values.
+bool statesError(const QString& line) {
+  static const QRegularExpression error(QStringLiteral("(^|[\\s*-])ERROR\\s*(-|:)"));
+  return error.match(line).hasMatch();
+}
+
+// The integrator's own lines, which say why a step failed ("DASSL--  AT T
+// (=R1) TOO MUCH ACCURACY REQUESTED", "IN ABOVE MESSAGE,  R1 = ...").
+bool integratorLine(const QString& text) {
+  return text.startsWith(QLatin1String("DASSL--")) || text.startsWith(QLatin1String("IN ABOVE MESSAGE"));
+}
+
+qsizetype indentOf(const QString& line) {
+  qsizetype i = 0;
+  while (i < line.size() && line[i].isSpace()) ++i;
+  return i;
+}
+
+}  // namespace
+
 QStringList Simulator::errorLines(const QString& output, const QStringList& banners) {
-  const QStringList lines = output.split(QLatin1Char('\n'));
+  QStringList lines = output.split(QLatin1Char('\n'));
   qsizetype banner = -1;
   for (qsizetype i = 0; i < lines.size() && banner < 0; ++i)
     for (const QString& b : banners)
@@ -174,26 +220,85 @@ QStringList Simulator::errorLines(const QString& output, const QStringList& bann
         break;
       }
   if (banner < 0) return {};
-  // The lines of the message just above the banner, decorations left out:
-  // up to a blank line, a line that names an error, or the line that
-  // begins the message ("0" in its first column starts a new paragraph).
-  QStringList out;
-  qsizetype i = banner - 1;
-  while (i >= 0 && decorationOnly(lines[i])) --i;
-  for (; i >= 0 && out.size() < kErrorLines; --i) {
-    const QString& line = lines[i];
-    if (line.trimmed().isEmpty()) break;
-    if (decorationOnly(line)) continue;
-    const bool opens = line.startsWith(QLatin1Char('0')) && line.size() > 1 && line[1].isSpace();
-    out.prepend((opens ? line.mid(1) : line).trimmed());
-    if (opens || line.contains(QLatin1String("ERROR"))) break;
+  QString where = withoutControl(lines[banner]);
+  lines.resize(banner);
+  // "0" or "1" in the first column before a text begins a new paragraph.
+  QVector<bool> opens(lines.size(), false);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QString& line = lines[i];
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    opens[i] = line.size() > 1 && (line[0] == QLatin1Char('0') || line[0] == QLatin1Char('1')) && line[1].isSpace();
+    line = withoutControl(line);
   }
+  QStringList out;
+  auto add = [&out](const QString& text) {
+    const QString t = text.simplified();
+    if (!t.isEmpty() && (out.isEmpty() || out.last() != t)) out << t;
+  };
+  // The lines that state an error, each with the lines that continue it
+  // (indented as far, no error or warning of their own); before the first,
+  // the integrator's lines that say why it failed.
+  qsizetype first = -1;
+  qsizetype errors = 0, quotedErrors = 0;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (!statesError(lines[i])) continue;
+    ++errors;
+    if (first < 0) {
+      first = i;
+      qsizetype k = i;
+      while (k > 0 && integratorLine(lines[k - 1].trimmed())) --k;
+      for (; k < i; ++k) add(lines[k]);
+    }
+    if (out.size() >= kErrorLines) continue;
+    QString said = lines[i];
+    const qsizetype indent = indentOf(lines[i]);
+    for (qsizetype k = i + 1; k < lines.size() && k <= i + kErrorContinuation; ++k) {
+      const QString& next = lines[k];
+      if (next.trimmed().isEmpty() || decorationOnly(next) || statesError(next) || next.contains(QLatin1String("WARNING")) ||
+          indentOf(next) < indent)
+        break;
+      said += QLatin1Char(' ') + next.trimmed();
+    }
+    add(said);
+    ++quotedErrors;
+  }
+  // The message just above the banner: the whole quote when no line states
+  // an error, else a summary after it ("NUMBER OF DATA SETS WITH A FAILED
+  // INTEGRATION: 1"). It runs up to a blank line or the line that begins it;
+  // banner lines and rules are left out, and a routine's closing line
+  // ("*** Error in -INPDAT- ***") takes the message before it along.
+  QStringList block;
+  bool trailerOnly = true;
+  qsizetype i = lines.size() - 1;
+  while (i >= 0 && decorationOnly(lines[i])) --i;
+  while (i >= 0 && block.size() < kErrorLines) {
+    const QString& line = lines[i];
+    if (line.trimmed().isEmpty()) {
+      if (!trailerOnly || block.isEmpty()) break;
+      while (i >= 0 && decorationOnly(lines[i])) --i;  // on to the message before the closing line
+      trailerOnly = false;
+      continue;
+    }
+    --i;
+    if (decorationOnly(line)) continue;
+    const QString t = line.simplified();
+    if (block.isEmpty() || block.first() != t) block.prepend(t);
+    if (!(t.startsWith(QLatin1String("***")) && t.endsWith(QLatin1String("***")))) trailerOnly = false;
+    if (statesError(line) || opens[i + 1]) break;
+  }
+  if (first < 0) {
+    for (const QString& t : std::as_const(block)) add(t);
+  } else {
+    bool quoted = false;
+    for (const QString& t : std::as_const(block))
+      for (const QString& o : std::as_const(out))
+        if (o.startsWith(t) || statesError(t)) quoted = true;
+    if (!quoted)
+      for (const QString& t : std::as_const(block)) add(t);
+  }
+  if (errors > quotedErrors) out << tr_(QStringLiteral("SIM_MORE_ERRORS")).arg(errors - quotedErrors);
   // A banner that names more than the end ("ABNORMAL END IN GENSPD") says
   // where the program stopped.
-  QString where = lines[banner];
-  // A "0" or "1" in the first column is a printer's control, not text.
-  if (where.size() > 1 && (where[0] == QLatin1Char('0') || where[0] == QLatin1Char('1')) && !where[1].isLetterOrNumber())
-    where = where.mid(1);
   for (QChar c : {QLatin1Char('*'), QLatin1Char('+'), QLatin1Char('=')}) where.remove(c);
   where = where.trimmed();
   bool onlyBanner = false;
@@ -236,7 +341,7 @@ void Simulator::onProjUpdated() {
   onPrjStatusChange();
   // A replaced project brings no listings of the run before it.
   for (int i = 0; i < editors.size(); ++i)
-    if (i < project->getExecutors().size()) editors[i]->setPlainText(project->getExecutors()[i].output);
+    if (i < project->getExecutors().size()) editors[i]->setPlainText(consoleText(project->getExecutors()[i]));
   onDataUpdated();
 }
 
@@ -247,17 +352,13 @@ QString Simulator::resultText(bool success) const {
     // A run can end with the success texts on results that rest on
     // extrapolated data or on input read otherwise than typed: the box
     // that reports it must not look like that of a run without remarks.
+    // One line per kind of warning, counted over the whole listings.
     QStringList warnings;
-    for (const PrjProg& prog : project->getExecutors())
-      for (const QString& w : listingWarnings(prog.output)) warnings << QStringLiteral("%1: %2").arg(prog.name, w);
-    if (warnings.size() > kBoxWarnings) {
-      const qsizetype more = warnings.size() - kBoxWarnings;
-      warnings = warnings.mid(0, kBoxWarnings);
-      warnings << tr_(QStringLiteral("SIM_MORE_WARNINGS")).arg(more);
-    }
+    for (int i = 0; i < project->getExecutors().size(); ++i)
+      warnings += warningSummary(project->getExecutors()[i].name, project->wholeListing(i));
     if (!warnings.isEmpty())
       text += QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_WARNINGS")) + QLatin1Char('\n') +
-              warnings.join(QLatin1Char('\n'));
+              warnings.join(QStringLiteral("\n\n"));
     return text;
   }
   QStringList names;
@@ -271,7 +372,8 @@ QString Simulator::resultText(bool success) const {
   // unknown species of the mechanism, a value out of range).
   if (known) {
     const PrjProg& prog = project->getExecutors()[failed];
-    const QStringList said = errorLines(prog.output, QStringList{prog.failure} + prog.moreFailures);
+    const QStringList said =
+        errorLines(project->wholeListing(failed), QStringList{prog.failure} + prog.moreFailures);
     if (!said.isEmpty())
       text = tr_(QStringLiteral("SIM_ENGINE_SAID")).arg(prog.name) + QLatin1Char('\n') + said.join(QLatin1Char('\n')) +
              QStringLiteral("\n\n") + text;
@@ -279,12 +381,27 @@ QString Simulator::resultText(bool success) const {
   return text;
 }
 
-QStringList Simulator::listingWarnings(const QString& listing) {
-  QStringList out;
+namespace {
+
+struct ListingWarning {
+  QString text;
+  int dataSet = 0;  // the data set whose computation wrote it; 0 before any
+};
+
+// The warnings of a listing ("WARNING - ..."), each on one line with the
+// lines that continue it, and the data set under which each stands.
+QVector<ListingWarning> warningsOf(const QString& listing) {
+  static const QRegularExpression dataSet(QStringLiteral("DATA SET NO\\.\\s*(\\d+)"));
+  QVector<ListingWarning> out;
+  int current = 0;
   const QStringList lines = listing.split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const qsizetype at = lines[i].indexOf(QLatin1String("WARNING - "));
-    if (at < 0) continue;
+    if (at < 0) {
+      const QRegularExpressionMatch m = dataSet.match(lines[i]);
+      if (m.hasMatch() && lines[i].contains(QLatin1String("CALCULATION FOR"))) current = m.captured(1).toInt();
+      continue;
+    }
     QString w = lines[i].mid(at);
     // A warning goes on over the indented lines below it, up to an empty
     // line, a banner or the next warning.
@@ -296,8 +413,86 @@ QStringList Simulator::listingWarnings(const QString& listing) {
       w += QLatin1Char(' ') + t;
       i = k;
     }
-    out << w.simplified();
+    out.append(ListingWarning{w.simplified(), current});
   }
+  return out;
+}
+
+QString counted(qsizetype n, const char* one, const char* many) {
+  return QStringLiteral("%1 %2").arg(QLocale(QLocale::English).toString(n), QLatin1String(n == 1 ? one : many));
+}
+
+}  // namespace
+
+QStringList Simulator::listingWarnings(const QString& listing) {
+  QStringList out;
+  for (const ListingWarning& w : warningsOf(listing)) out << w.text;
+  return out;
+}
+
+QStringList Simulator::warningSummary(const QString& program, const QString& listing) {
+  // The kinds of warning, in the order they are told: what each means and
+  // what to do about it; one line per kind, with its count.
+  enum Kind { Reverse, Thermo, Input, Number, Other };
+  static const QRegularExpression reverse(
+      QStringLiteral("^WARNING - REVERSE RATE OF REACTION\\s*\\d+\\s*(-?[0-9.]+) %"));
+  static const QRegularExpression inputLine(QStringLiteral("^WARNING - line\\s*\\d+ of "));
+  struct Group {
+    qsizetype count = 0;
+    QString first;
+    QSet<int> dataSets;
+    double most = 0.0;
+  };
+  QMap<QString, Group> others;  // by the warning's words before its first number or quote
+  QStringList othersOrder;
+  Group groups[Other];
+  for (const ListingWarning& w : warningsOf(listing)) {
+    Kind kind = Other;
+    const QRegularExpressionMatch rm = reverse.match(w.text);
+    if (rm.hasMatch())
+      kind = Reverse;
+    else if (w.text.contains(QLatin1String("OUTSIDE THE RANGE OF THE THERMODYNAMIC DATA"), Qt::CaseInsensitive))
+      kind = Thermo;
+    else if (inputLine.match(w.text).hasMatch() || w.text.contains(QLatin1String("byte-order mark")))
+      kind = Input;
+    else if (w.text.contains(QLatin1String("is carried as")) ||
+             w.text.contains(QLatin1String("a number without a decimal point")))
+      kind = Number;
+    Group* g = nullptr;
+    if (kind == Other) {
+      QString key = w.text;
+      static const QRegularExpression cut(QStringLiteral("[0-9\"'(:]"));
+      const qsizetype at = key.indexOf(cut, 10);
+      if (at > 0) key.truncate(at);
+      key = key.simplified();
+      if (!others.contains(key)) othersOrder << key;
+      g = &others[key];
+    } else {
+      g = &groups[kind];
+    }
+    if (g->count++ == 0) g->first = w.text;
+    g->dataSets.insert(w.dataSet);
+    if (kind == Reverse) g->most = std::max(g->most, std::abs(rm.captured(1).toDouble()));
+  }
+  QStringList out;
+  auto head = [&program](const Group& g) {
+    QString h = QStringLiteral("%1, %2").arg(program, counted(g.count, "warning", "warnings"));
+    if (g.dataSets.size() > 1 || !g.dataSets.contains(0))
+      h += QStringLiteral(" in ") + counted(g.dataSets.size(), "data set", "data sets");
+    return h;
+  };
+  if (groups[Reverse].count > 0)
+    out << tr_(QStringLiteral("WARN_REVERSE"))
+               .arg(head(groups[Reverse]), QString::number(groups[Reverse].most, 'f', 1));
+  // The program's own words: the warning, or the first of several.
+  auto quote = [](const Group& g) {
+    return (g.count == 1 ? QStringLiteral("\"%1\"") : QStringLiteral("the first \"%1\"")).arg(g.first);
+  };
+  if (groups[Thermo].count > 0) out << tr_(QStringLiteral("WARN_THERMO")).arg(head(groups[Thermo]), quote(groups[Thermo]));
+  if (groups[Input].count > 0) out << tr_(QStringLiteral("WARN_INPUT")).arg(head(groups[Input]), quote(groups[Input]));
+  if (groups[Number].count > 0) out << tr_(QStringLiteral("WARN_NUMBER")).arg(head(groups[Number]), quote(groups[Number]));
+  for (const QString& key : std::as_const(othersOrder))
+    out << tr_(QStringLiteral("WARN_OTHER")).arg(head(others[key]), quote(others[key]));
   return out;
 }
 
@@ -307,6 +502,17 @@ void Simulator::onFinished() {
   // must not keep saying that the run goes on.
   onDataUpdated();
   progress->setMaximum(1000);
+  if (project->wasStopped() && project->previousResultsKept()) {
+    // Stopped before a result of its own: what the page shows of the run
+    // before (its time, its 100 %) is not where this run stopped.
+    failureSeen = false;
+    const bool beforeSimulation = project->stoppedBeforeSimulation();
+    progress->setValue(0);
+    progress->setFormat(tr_(beforeSimulation ? QStringLiteral("STOPPED_BEFORE_FORMAT")
+                                             : QStringLiteral("STOPPED_EARLY_FORMAT")));
+    lbTime->setText(beforeSimulation ? tr_(QStringLiteral("SIM_STOPPED_BEFORE")) : stoppedText(0.0f, false));
+    return;
+  }
   if (project->wasStopped()) {
     // The bar keeps how far the run came; the label says why it ended.
     failureSeen = false;
@@ -341,6 +547,51 @@ void Simulator::onFailed() {
   // The page shows the listing of the program that failed.
   const int failed = project->getCurrentExecutor();
   if (failed >= 0 && failed < tabWidget->count()) tabWidget->setCurrentIndex(failed);
+}
+
+QString Simulator::consoleText(const PrjProg& prog) {
+  if (prog.cut <= 0) return prog.output;
+  // The cut is marked at the top, and the text begins with a whole line.
+  const qsizetype line = prog.output.indexOf(QLatin1Char('\n'));
+  const QString rest = line >= 0 ? prog.output.mid(line + 1) : prog.output;
+  const qint64 hidden = prog.cut + (prog.output.size() - rest.size());
+  const QLocale english(QLocale::English);
+  return tr_(QStringLiteral("LISTING_CUT")).arg(english.toString(hidden), english.toString(rest.size())) +
+         QLatin1Char('\n') + rest;
+}
+
+void Simulator::saveListing() {
+  const int idx = tabWidget->currentIndex();
+  if (idx < 0 || idx >= project->getExecutors().size()) return;
+  const PrjProg& prog = project->getExecutors()[idx];
+  if (prog.output.isEmpty() && prog.cut == 0) {
+    QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
+                    tr_(QStringLiteral("NO_LISTING")).arg(prog.name), QMessageBox::Ok, this);
+    box.exec();
+    return;
+  }
+  const QString file = project->getDataFile();
+  QString folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  const QString base = file.isEmpty() ? QString() : QFileInfo(file).completeBaseName() + QLatin1Char('-');
+  const QString chosen = QFileDialog::getSaveFileName(
+      this, tr_(QStringLiteral("SAVE_LISTING_TITLE")),
+      QDir(folder).filePath(base + prog.name.toLower() + QStringLiteral(".log")));
+  if (chosen.isEmpty()) return;
+  QString error;
+  if (project->saveListing(idx, chosen, &error)) return;
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), tr_(QStringLiteral("SAVE_LISTING_FAILED")),
+                  QMessageBox::Ok, this);
+  box.setInformativeText(QStringLiteral("%1\n%2").arg(chosen, error));
+  box.exec();
+}
+
+void Simulator::onNotStarted(const QString& why) {
+  onDataUpdated();  // the results of the run before are back
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                  tr_(QStringLiteral("SIM_NOT_STARTED_FOLDER")), QMessageBox::Ok, this);
+  box.setInformativeText(why);
+  box.exec();
 }
 
 bool Simulator::mayStart(Project* project, QWidget* parent) {

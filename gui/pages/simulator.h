@@ -18,6 +18,7 @@ class QTimer;
 namespace qelgui {
 
 class Project;
+struct PrjProg;
 
 class Simulator : public QWidget {
   Q_OBJECT
@@ -32,6 +33,10 @@ class Simulator : public QWidget {
   QTabWidget* tabs() const { return tabWidget; }
   const QVector<QTextEdit*>& consoles() const { return editors; }
   QTimer* refreshTimer() const { return timer; }
+  QPushButton* saveListingButton() const { return btSaveListing; }
+  // What a console tab shows of a program's listing: its console text,
+  // after a line that marks a cut at its top.
+  static QString consoleText(const PrjProg& prog);
 
  public slots:
   void onPrjStatusChange();
@@ -40,6 +45,10 @@ class Simulator : public QWidget {
   void onProjUpdated();
   void onFinished();
   void onFailed();
+  // A run asked for did not start (its files could not be written).
+  void onNotStarted(const QString& why);
+  // Asks for a file and saves the whole listing of the tab shown into it.
+  void saveListing();
   // A new run: the tabs and the time of the last run's results are cleared.
   void onStarted();
   // The text of the box that ends a run (also used by the tests).
@@ -62,6 +71,10 @@ class Simulator : public QWidget {
   // set as computed ("WARNING - ..."), each on one line with the lines that
   // continue it.
   static QStringList listingWarnings(const QString& listing);
+  // What the box that ends a run says about the warnings of one program's
+  // listing: one line per kind of warning, with its count (and the data
+  // sets it concerns), what it means and what to do.
+  static QStringList warningSummary(const QString& program, const QString& listing);
 
  signals:
   // The box that ends a run is about to be shown, after the run has finished.
@@ -77,6 +90,7 @@ class Simulator : public QWidget {
   Project* project = nullptr;
   QPushButton* btStart = nullptr;
   QPushButton* btStop = nullptr;
+  QPushButton* btSaveListing = nullptr;
   QComboBox* cbPrf = nullptr;
   QProgressBar* progress = nullptr;
   QLabel* lbTime = nullptr;

@@ -221,11 +221,28 @@ DATA_SET_OF|data set %1 of %2
 SIM_TIME_DATA_SET|Results available till: %TIME s in data set %1 of %2
 SIM_STOPPED_IN_SET|Simulation stopped by the user in data set %1 of %2 at %3 s; the results so far are kept.
 SIM_ENGINE_SAID|%1 reported:
+SIM_MORE_ERRORS|... and %1 more error lines (Terminal page).
+WARN_REVERSE|%1: fitted reverse rates depart from the equilibrium constant at the start temperature, by up to %2 %. The preprocessor fits each reverse rate at two temperatures, so the chemistry in between runs a little off its equilibrium (an ignition may come a few per cent early). To take every reverse rate from the equilibrium constant, switch on the option REVSIM ("Reverse reaction rates at every time step", Other options) and run again; otherwise nothing needs doing.
+WARN_THERMO|%1: %2. The properties of these species are extrapolated beyond their thermodynamic data, so the results there are less certain. Check the temperatures on the Options page, or give thermodynamic data that cover them (Files page).
+WARN_INPUT|%1: %2. Lines of the input texts are read otherwise than they look (tabs, long lines, line ends). Check the lines named in the listing (Terminal page) on the Files page.
+WARN_NUMBER|%1: %2. Numbers are read or carried otherwise than written. Check the values named in the listing (Terminal page).
+WARN_OTHER|%1: %2. See the listing on the Terminal page.
+LISTING_CUT|[... %1 earlier characters not shown: the tab keeps the last %2]\n[Save Listing... saves the whole listing of the last run]
+LISTING_NOT_WHOLE|The whole listing of %1 was not kept (see the log); only its last part is shown on the Terminal page.
+SAVE_LISTING|Save Listing...
+SAVE_LISTING_TITLE|Save the whole listing
+SAVE_LISTING_FAILED|The listing was not saved.
+NO_LISTING|%1 has no listing yet: it has not run since the front end started.
+RUN_FOLDER_NOT_WRITTEN|The file "%1" cannot be written in the run folder (%2). The results of the last run are kept.
+SIM_NOT_STARTED_FOLDER|The simulation did not start.
+SIM_STOPPED_BEFORE|Stopped by the user before the simulation started (in the preprocessor); no new results.
+STOPPED_BEFORE_FORMAT|Stopped before the simulation
+STOPPED_EARLY_FORMAT|Stopped before the first result
 AXIS_SCALED|%1 × %2
 AXIS_SPECIES|%1 (%2)
 TREE_PROJECT_FILE|%1 (made from the scheme "%2")'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 225
+assert len(rows) == 242
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

@@ -142,37 +142,10 @@ void OptionField::init() {
   connect(this, &QLineEdit::editingFinished, this, &OptionField::onChange);
 }
 
-namespace {
-bool digitsOnlyMask(const QString& mask) {
-  if (mask.isEmpty()) return false;
-  for (QChar c : mask)
-    if (c != QLatin1Char('0') && c != QLatin1Char('9')) return false;
-  return true;
-}
-}  // namespace
-
-bool OptionField::isNumberOption(const OOption* option) {
-  if (option == nullptr || option->type != 2) return false;
-  return option->configType != OOption::Option || digitsOnlyMask(option->inputMask);
-}
+bool OptionField::isNumberOption(const OOption* option) { return Project::isNumberOption(option); }
 
 QString OptionField::refusalFor(const OOption* option, const QString& text) {
-  if (!isNumberOption(option)) return QString();
-  const QString t = text.trimmed();
-  if (option->configType == OOption::Option) {
-    // An option takes a whole number of at most two characters here.
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!whole.match(t).hasMatch()) return tr_(QStringLiteral("NOT_WHOLE_NUMBER")).arg(t);
-    if (t.size() > 2) return tr_(QStringLiteral("OPTION_TOO_LONG")).arg(t);
-    return QString();
-  }
-  // "off" leaves a condition out of the file; "on" is no number (a blank
-  // field would be read as zero).
-  if (t.compare(tr_(QStringLiteral("OFF")), Qt::CaseInsensitive) == 0) return QString();
-  if (t.isEmpty()) return tr_(QStringLiteral("NUMBER_REQUIRED"));
-  if (Project::conditionNumber(t).isEmpty())
-    return tr_(QStringLiteral("NOT_A_NUMBER")).arg(t);
-  return QString();
+  return Project::valueRefusal(option, text);
 }
 
 void OptionField::showRefusal(const QString& reason) {

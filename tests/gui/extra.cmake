@@ -41,6 +41,10 @@ endforeach()
 if(TARGET test_gui_frontend)
   add_dependencies(test_gui_frontend qelgui_schemes qelpre qelsim)
 endif()
+# The test of what a run's end tells runs the preprocessor and the engine.
+if(TARGET test_gui_messages)
+  add_dependencies(test_gui_messages qelpre qelsim)
+endif()
 # The test of what a person reads off a study runs the preprocessor.
 if(TARGET test_gui_study)
   add_dependencies(test_gui_study qelpre)

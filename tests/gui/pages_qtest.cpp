@@ -474,8 +474,8 @@ class PagesTest : public QObject {
 
   // A run that ends with the success texts but whose listings warn that the
   // results rest on extrapolated data (a start at 30 K, below the range of
-  // the thermodynamic data): the success box says so, with the warnings as
-  // the programs wrote them; the preprocessor's notes on the mechanism that
+  // the thermodynamic data): the success box says so, one line per kind
+  // with the warning as the program wrote it; the preprocessor's notes on the mechanism that
   // every run of a mechanism with duplicate reactions carries are left to
   // the Terminal page.
   void successBoxCarriesTheWarningsOfTheListings() {
@@ -511,12 +511,13 @@ class PagesTest : public QObject {
     QCOMPARE(boxes.texts[0], QStringLiteral("Simulation Successful!"));
     const QString info = boxes.details[0];
     QVERIFY2(info.contains(QLatin1String(
-                 "QelPre: WARNING - T = 30.0 K lies outside the range of the thermodynamic data of 10 species "
-                 "(first H2 : 200.0 K to 3500.0 K); their polynomials are extrapolated")),
+                 "QelPre, 1 warning: \"WARNING - T = 30.0 K lies outside the range of the thermodynamic data of 10 "
+                 "species (first H2 : 200.0 K to 3500.0 K); their polynomials are extrapolated\"")),
              qPrintable(info));
     QVERIFY2(info.contains(QLatin1String(
-                 "QelSim: WARNING - THE DATA SET REACHED T = 30.0 K, OUTSIDE THE RANGE OF THE THERMODYNAMIC DATA OF "
-                 "10 SPECIES (FIRST H2 : 200.0 K TO 3500.0 K); THEIR POLYNOMIALS WERE EXTRAPOLATED")),
+                 "QelSim, 1 warning: \"WARNING - THE DATA SET REACHED T = 30.0 K, OUTSIDE THE RANGE OF THE "
+                 "THERMODYNAMIC DATA OF 10 SPECIES (FIRST H2 : 200.0 K TO 3500.0 K); THEIR POLYNOMIALS WERE "
+                 "EXTRAPOLATED\"")),
              qPrintable(info));
     QVERIFY2(!info.contains(QLatin1String("REACTION  51")) && !info.contains(QLatin1String("Output of Data")),
              qPrintable(info));

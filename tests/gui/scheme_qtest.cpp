@@ -277,7 +277,8 @@ class SchemeTest : public QObject {
     out << QStringLiteral("RIRUZED") << qint32(2) << qint32(2);
     out << n << QString() << qint32(1) << qint32(2) << qint32(3) << qint32(1 + 2 + 3 + cs(n));
     out << QStringLiteral("H2") << qint32(cs(QStringLiteral("H2")));
-    // Node 1: a group whose check is wrong; node 2 then finds no parent.
+    // Node 1: a group whose check is wrong, kept as read (a changed
+    // character must not take the rows under it away); node 2 lies in it.
     out << qint32(1) << QStringLiteral("G") << true << qint32(1) << QString() << QString() << true << qint32(0);
     const QString bc = QStringLiteral("BC_H2"), v = QStringLiteral("3.0");
     out << qint32(2) << QString() << false << qint32(1) << bc << v << false
@@ -297,7 +298,13 @@ class SchemeTest : public QObject {
     QCOMPARE(loaded.size(), 1);
     Scheme* s = loaded[0];
     QCOMPARE(s->getSpecies(), QStringList{QStringLiteral("H2")});
-    QVERIFY(s->getNodes().isEmpty());
+    QCOMPARE(s->getNodes().size(), 1);
+    QCOMPARE(s->getNodes()[0]->name, QStringLiteral("G"));
+    QCOMPARE(s->getNodes()[0]->children.size(), 1);
+    QCOMPARE(s->getNodes()[0]->children[0]->value, QStringLiteral("3.0"));
+    QCOMPARE(s->damagedNodesKept(),
+             QStringList{QStringLiteral("The group \"G\" of the Options page fails its check: the file is damaged in "
+                                        "it. It is kept as read: check it on the Options page.")});
     const SchemeExtra* m = s->getExtra(QStringLiteral("MECHANISM"));
     QCOMPARE(m->text, text);
     QCOMPARE(m->fileName, QStringLiteral("fort.4"));
@@ -307,9 +314,7 @@ class SchemeTest : public QObject {
     QVERIFY(s->getExtrasList().contains(QStringLiteral("Own")));
     QVERIFY(!s->hasExtra(QStringLiteral("BAD")));
     const QStringList w = log.lines(2);
-    QVERIFY(w.contains(QStringLiteral("Scheme::_loadNodes(). Cannot Load Node, file is corrupt. ")));
-    QVERIFY(w.contains(QStringLiteral(
-        "Scheme::_loadNodes(). Cannot load Node # 2 , \"\" . It refers to non-existing parent # 1 . Skipped. ")));
+    QVERIFY(!w.contains(QStringLiteral("Scheme::_loadNodes(). Cannot Load Node, file is corrupt. ")));
     QVERIFY(log.lines(1).contains(QStringLiteral("Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt. ")));
     QVERIFY2(w.contains(QStringLiteral(
                  "The stored text \"BAD\" could not be read: the file is damaged there. It is left out. ")),

@@ -1,0 +1,409 @@
+// What a person is told at the end of a run: the cause of a failure quoted
+// from the program's own listing, the warnings of a successful run counted
+// by kind, the whole listing of a long run, a stop before the simulation,
+// and a run folder that takes no files.
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <functional>
+
+#include "gui/core/options.h"
+#include "gui/core/project.h"
+#include "gui/pages/simulator.h"
+#include "tests/gui/gui_test_support.h"
+
+using namespace qelgui;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 120000;
+
+QString fixture(const QString& name) {
+  return QString::fromLatin1(
+      qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/listings/") + name));
+}
+
+// Runs `program` of the build in `dir` as the front end runs it (no input);
+// its listing.
+QString runProgram(const QString& dir, const char* program) {
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start(QStringLiteral(QELKIN_BINARY_DIR "/%1/%1").arg(QLatin1String(program)), {});
+  if (!p.waitForFinished(kRunTimeoutMs)) return QString();
+  return QString::fromLatin1(p.readAllStandardOutput());
+}
+
+// The hydrogen-air example's configuration with 200 CONDITIONS blocks, the
+// start temperature going from 1000 K in steps of 5 K.
+QString scanOf200() {
+  const QString config = qelgui_test::h2AirExample("fort.2");
+  const qsizetype from = config.indexOf(QLatin1String("CONDITIONS"));
+  const qsizetype to = config.indexOf(QLatin1String("\nEND"), from) + 5;
+  const QString block = config.mid(from, to - from);
+  QString blocks;
+  for (int k = 0; k < 200; ++k) {
+    QString b = block;
+    b.replace(QLatin1String("T       =     1000. "),
+              QStringLiteral("T       = %1 ").arg(QStringLiteral("%1.").arg(1000 + 5 * k), 9));
+    blocks += b;
+  }
+  return config.left(from) + blocks + config.mid(to);
+}
+
+qsizetype linesWith(const QString& text, const QString& what) {
+  qsizetype n = 0;
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    if (line.contains(what)) ++n;
+  return n;
+}
+
+}  // namespace
+
+class MessagesTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+  Options* opts = nullptr;
+
+  // A project of the hydrogen-air example whose Config text is `config`,
+  // run in `folder` by the built programs.
+  void h2AirProject(Project& p, const QString& folder, const QString& config) {
+    QVERIFY(p.setPath(folder));
+    p.setName(QStringLiteral("h2-air"));
+    QVERIFY(qelgui_test::addH2AirIgnition(p));
+    p.addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+    emit p.optionsChanged();
+    if (!config.isEmpty()) *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = config;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir.isValid());
+    qelgui_test::startFrontEndTests(dir.path());
+    opts = new Options;
+    QVERIFY(opts->loadOptions(QStringLiteral(":/optstruct.xml")));
+  }
+  void cleanupTestCase() { delete opts; }
+
+  // Real listings of failed runs (tests/gui/fixtures/listings, made by the
+  // programs from broken inputs): the box quotes the lines that state the
+  // cause, without rules, banners or printer's controls.
+  void failureBoxQuotesTheCause_data() {
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<QStringList>("quoted");
+    QTest::newRow("unknown species in CONDITIONS")
+        << "qelpre-unknown-species-in-conditions.log"
+        << QStringList{"ERROR - Wrong symbol in reaction conditions : XY2 ...", "ERROR - Wrong operation of HOICON"};
+    QTest::newRow("negative pressure")
+        << "qelpre-negative-pressure.log"
+        << QStringList{"ERROR - CONDITIONS block, line \"P = -1.01325\": the pressure must be positive (read "
+                       "-1.013E+00 bar)",
+                       "ERROR - Wrong operation of HOICON"};
+    QTest::newRow("no temperature")
+        << "qelpre-no-temperature.log"
+        << QStringList{"ERROR - Neither initial T nor initial enthalpy specified for adiabatic reactor",
+                       "ERROR - Wrong operation of HOICON"};
+    QTest::newRow("unknown option") << "qelpre-unknown-option.log"
+                                    << QStringList{"ERROR - Option MOLX 0 is incorrect"};
+    QTest::newRow("species without thermodynamic data")
+        << "qelpre-species-without-thermo-data.log"
+        << QStringList{"ERROR - Species QQ not found in thermochemical database"};
+    QTest::newRow("negative bore")
+        << "qelpre-negative-bore.log"
+        << QStringList{"ERROR - ENGINESIMULATION block, line \"BORE -8.0E-02\": the bore must be positive (read "
+                       "-8.000E-02 m)"};
+    QTest::newRow("unknown species in the mechanism")
+        << "qelpre-unknown-species-in-mechanism.log"
+        << QStringList{"UNKNOWN SPECIES -XO2 -IN THE FOLLOWING REACTION",
+                       "O +XO2 =OH +HO2 0.963E+07 2.0 16.7"};
+    QTest::newRow("integration failure")
+        << "qelsim-integration-failure.log"
+        << QStringList{"DASSL-- AT T (=R1) TOO MUCH ACCURACY REQUESTED",
+                       "IN ABOVE MESSAGE, R1 = 0.0000000000000D+00",
+                       "DASSL-- FOR PRECISION OF MACHINE. RTOL AND ATOL",
+                       "DASSL-- WERE INCREASED TO APPROPRIATE VALUES",
+                       "ERROR - INTEGRATION FAILED IN DATA SET NO. 1 AT T = 0.00000E+00 S (CODE -2)",
+                       "NUMBER OF DATA SETS WITH A FAILED INTEGRATION: 1"};
+    QTest::newRow("engine failure")
+        << "qelsim-engine-failure.log"
+        << QStringList{"DASSL-- AT T (=R1) TOO MUCH ACCURACY REQUESTED",
+                       "IN ABOVE MESSAGE, R1 = 0.0000000000000D+00",
+                       "DASSL-- FOR PRECISION OF MACHINE. RTOL AND ATOL",
+                       "DASSL-- WERE INCREASED TO APPROPRIATE VALUES",
+                       "ERROR - MULTI-ZONE INTEGRATION FAILED AT T = 0.00000E+00 S (CODE -2)",
+                       "ERROR - CYCLE NOT COMPUTED TO ITS END: EXHAUST FILE fort.32 NOT WRITTEN",
+                       "NUMBER OF DATA SETS WITH A FAILED INTEGRATION: 1"};
+    QTest::newRow("manifold stage without a start")
+        << "qelsim-manifold-without-start.log"
+        << QStringList{"No starting solution available", "*** Error in -INPDAT- ***"};
+  }
+  void failureBoxQuotesTheCause() {
+    QFETCH(QString, listing);
+    QFETCH(QStringList, quoted);
+    const QString text = fixture(listing);
+    QVERIFY(!text.isEmpty());
+    const QStringList banners = listing.startsWith(QLatin1String("qelpre"))
+                                    ? QStringList{QStringLiteral("ABNORMAL END"), QStringLiteral("Anormal End")}
+                                    : QStringList{QStringLiteral("ABNORMAL END")};
+    QCOMPARE(Simulator::errorLines(text, banners), quoted);
+  }
+
+  // The default hydrogen case warns of 20 fitted reverse rates: the box
+  // says so in one line, with what it means and the option RevSim.
+  void warningsOfAKindMakeOneLine() {
+    const QString listing = fixture(QStringLiteral("qelsim-h2-air-success.log"));
+    QCOMPARE(linesWith(listing, QStringLiteral("WARNING - REVERSE RATE OF REACTION")), 20);
+    const QStringList said = Simulator::warningSummary(QStringLiteral("QelSim"), listing);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said[0].startsWith(QLatin1String("QelSim, 20 warnings in 1 data set: fitted reverse rates depart from "
+                                              "the equilibrium constant at the start temperature, by up to 37.2 %.")),
+             qPrintable(said[0]));
+    QVERIFY(said[0].contains(QLatin1String("REVSIM")));
+    QVERIFY(!said[0].contains(QLatin1String("WARNING - REVERSE")));
+    // Kinds each counted on their own line, whatever their number.
+    const QString mixed = QStringLiteral(
+        "1***\n ****   CALCULATION FOR DATA SET NO.   1   ****\n"
+        "      WARNING - REVERSE RATE OF REACTION    2    -6.1 % OFF THE EQUILIBRIUM AT  1000.0 K: M' + O2 -> M' + O + O\n"
+        "      WARNING - THE DATA SET REACHED T =     30.0 K, OUTSIDE THE RANGE OF THE THERMODYNAMIC DATA OF   10 SPECIES\n"
+        "1***\n ****   CALCULATION FOR DATA SET NO.   2   ****\n"
+        "      WARNING - REVERSE RATE OF REACTION    4     9.5 % OFF THE EQUILIBRIUM AT  1005.0 K: M'' + OH -> M'' + O + H\n"
+        "      WARNING - SOMETHING ELSE 1\n"
+        "      WARNING - SOMETHING ELSE 2\n");
+    const QStringList kinds = Simulator::warningSummary(QStringLiteral("QelSim"), mixed);
+    QCOMPARE(kinds.size(), 3);
+    QVERIFY2(kinds[0].startsWith(QLatin1String("QelSim, 2 warnings in 2 data sets: fitted reverse rates")) &&
+                 kinds[0].contains(QLatin1String("by up to 9.5 %")),
+             qPrintable(kinds[0]));
+    QVERIFY2(kinds[1].startsWith(QLatin1String("QelSim, 1 warning in 1 data set: \"WARNING - THE DATA SET "
+                                               "REACHED T = 30.0 K")),
+             qPrintable(kinds[1]));
+    QVERIFY2(kinds[2].startsWith(QLatin1String("QelSim, 2 warnings in 1 data set: the first \"WARNING - SOMETHING "
+                                               "ELSE 1\"")),
+             qPrintable(kinds[2]));
+  }
+
+  // A scan of 200 data sets through the front end: the success box counts
+  // every warning of the listing (not those of its last 40,000 characters),
+  // the QelSim tab marks where its text is cut, and Save Listing writes the
+  // whole listing, the same as the engine's own run of the same input.
+  void aLongListingIsCountedWholeAndSavedWhole() {
+    const QString config = scanOf200();
+    QTemporaryDir direct;
+    for (const char* name : {"fort.4", "fort.9"})
+      QVERIFY(QFile::copy(QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air/") + QLatin1String(name),
+                          direct.filePath(QLatin1String(name))));
+    {
+      QFile f(direct.filePath(QStringLiteral("fort.2")));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(config.toLatin1());
+    }
+    QVERIFY(!runProgram(direct.path(), "qelpre").isEmpty());
+    const QString listing = runProgram(direct.path(), "qelsim");
+    QVERIFY(listing.contains(QLatin1String("CONGRATULATION")));
+    const qsizetype reverse = linesWith(listing, QStringLiteral("WARNING - REVERSE RATE OF REACTION"));
+    QVERIFY(reverse > 1000);
+    QVERIFY(listing.size() > 10 * Project::kConsoleLimit);
+
+    QTemporaryDir run;
+    Project p(opts);
+    h2AirProject(p, run.path(), config);
+    Simulator page(&p);
+    QSignalSpy shown(&page, &Simulator::resultShown);
+    qelgui_test::BoxAnswerer boxes;
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kRunTimeoutMs);
+    QCOMPARE(shown[0][0].toBool(), true);
+    QTRY_COMPARE(boxes.details.size(), 1);
+    const QString box = boxes.details[0];
+    const QString count = QLocale(QLocale::English).toString(reverse);
+    QVERIFY2(box.contains(QStringLiteral("QelSim, %1 warnings in 200 data sets: fitted reverse rates").arg(count)),
+             qPrintable(box));
+    QVERIFY2(!box.contains(QLatin1String("more warnings")), qPrintable(box));
+
+    // The tab: cut at its top, marked there, beginning with a whole line.
+    const PrjProg& sim = p.getExecutors()[1];
+    QCOMPARE(sim.output.size(), Project::kConsoleLimit);
+    const QString shownText = page.consoles()[1]->toPlainText();
+    QVERIFY2(shownText.startsWith(QLatin1String("[... ")) &&
+                 shownText.section(QLatin1Char('\n'), 1, 1).contains(QLatin1String("Save Listing")),
+             qPrintable(shownText.left(300)));
+    QVERIFY(listing.endsWith(shownText.section(QLatin1Char('\n'), 2)));
+
+    // The whole listing, saved.
+    const QString saved = run.filePath(QStringLiteral("saved-qelsim.log"));
+    QString error;
+    QVERIFY2(p.saveListing(1, saved, &error), qPrintable(error));
+    QCOMPARE(QString::fromLatin1(qelgui_test::readAll(saved)), listing);
+    QVERIFY(page.saveListingButton() != nullptr && page.saveListingButton()->isEnabled());
+  }
+
+  // A Stop while the preprocessor runs: the page says the run stopped
+  // before the simulation started, not the time and percentage of the
+  // results of the run before, which it keeps.
+  void aStopInThePreprocessorIsToldAsSuch() {
+    QTemporaryDir run;
+    Project p(opts);
+    h2AirProject(p, run.path(), QString());
+    qelgui_test::loadResultTable(
+        p, run.path(),
+        qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt")));
+    QVERIFY(!p.getOutData().isEmpty());
+    const float before = p.getCurrentTime();
+    QVERIFY(before > 0.0f);
+    const QString pre = qelgui_test::writeScript(run.filePath(QStringLiteral("pre.sh")), "echo started\nsleep 30\n");
+    const QString sim = qelgui_test::writeScript(run.filePath(QStringLiteral("sim.sh")), "cp ../never fort.29\n");
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("Anormal End"), QString()), 0);
+    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), sim, QStringLiteral("ABNORMAL END"),
+                           QStringLiteral("CONGRATULATION")),
+             1);
+    Simulator page(&p);
+    QSignalSpy status(&p, &Project::statusChanged);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(p.getStatus(), int(Project::Running), kRunTimeoutMs);
+    QTRY_VERIFY(p.getExecutors()[0].output.contains(QLatin1String("started")));
+    p.stopAndFinish();
+    QCOMPARE(p.getStatus(), int(Project::ResultsAvailable));
+    QVERIFY(p.stoppedBeforeSimulation());
+    QVERIFY(!p.getOutData().isEmpty());  // the results of the run before stay
+    QVERIFY2(page.timeLabel()->text().contains(QLatin1String("before the simulation started")),
+             qPrintable(page.timeLabel()->text()));
+    QVERIFY(!page.timeLabel()->text().contains(QString::number(before, 'g', 6)));
+    QCOMPARE(page.progressBar()->value(), 0);
+    QVERIFY2(!page.progressBar()->text().contains(QLatin1String("100")), qPrintable(page.progressBar()->text()));
+  }
+
+  // A run whose folder takes no files (here fort.2 cannot be made there):
+  // a box says why, and Results and Graph keep the results of the run
+  // before, as the saved project does.
+  void aRunFolderThatTakesNoFilesIsToldAndKeepsTheResults() {
+    QTemporaryDir run;
+    Project p(opts);
+    h2AirProject(p, run.path(), QString());
+    qelgui_test::loadResultTable(
+        p, run.path(),
+        qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt")));
+    const qsizetype rows = p.getOutData().isEmpty() ? 0 : p.getOutData()[0].values.size();
+    QVERIFY(rows > 0);
+    QVERIFY(QDir(run.path()).mkdir(QStringLiteral("fort.2")));  // a folder where the file must go
+    Simulator page(&p);
+    QSignalSpy notStarted(&p, &Project::runNotStarted);
+    QSignalSpy data(&p, &Project::outDataUpdated);
+    qelgui_test::BoxAnswerer boxes;
+    p.start();
+    QCOMPARE(notStarted.count(), 1);
+    const QString why = notStarted[0][0].toString();
+    QVERIFY2(why.contains(QDir(run.path()).filePath(QStringLiteral("fort.2"))) &&
+                 why.contains(QLatin1String("results of the last run are kept")),
+             qPrintable(why));
+    QCOMPARE(p.getOutData()[0].values.size(), rows);
+    QVERIFY(p.getStatus() != int(Project::Running));
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QCOMPARE(boxes.details[0], why);
+    QVERIFY(!page.timeLabel()->text().contains(QLatin1String("no results")));
+  }
+
+  // A project file in which one character of the temperature's stored value
+  // was changed: with the record's check sum as it was (the file is
+  // damaged) or made right again (the file written so by another program).
+  // The Temperature row stays, its value is kept as read or, where its
+  // field would refuse it, set to the default; the box names the option in
+  // the user's words; a later rewrite of the blocks keeps T.
+  void aDamagedOptionValueKeepsItsRow_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("sumMadeRight");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("a digit, check sum as it was")
+        << "1700" << false << "1700"
+        << QStringList{"The option \"Temperature T [°K]\" (BC_T) fails its check: the file is damaged in it. It is "
+                       "kept as read, with the value \"1700\": check it on the Options page."};
+    QTest::newRow("a letter, check sum made right")
+        << "1O00" << true << "273.15"
+        << QStringList{"The option \"Temperature T [°K]\" (BC_T) holds \"1O00\", which its field does not take: it "
+                       "is set to \"273.15\". Set it on the Options page."};
+    QTest::newRow("a letter, check sum as it was")
+        << "1O00" << false << "273.15"
+        << QStringList{"The option \"Temperature T [°K]\" (BC_T) fails its check: the file is damaged in it. It is "
+                       "kept as read, with the value \"1O00\": check it on the Options page.",
+                       "The option \"Temperature T [°K]\" (BC_T) holds \"1O00\", which its field does not take: it "
+                       "is set to \"273.15\". Set it on the Options page."};
+  }
+  void aDamagedOptionValueKeepsItsRow() {
+    QFETCH(QString, value);
+    QFETCH(bool, sumMadeRight);
+    QFETCH(QString, loaded);
+    QFETCH(QStringList, said);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("h2.qelkin"));
+    {
+      Project p(opts);
+      p.setName(QStringLiteral("h2"));
+      QVERIFY(qelgui_test::addH2AirIgnition(p));
+      emit p.optionsChanged();
+      QVERIFY(p.save(file));
+    }
+    // The record of BC_T: option name, value, enabled, check sum.
+    auto utf16 = [](const QString& t) {
+      QByteArray b;
+      const quint32 n = static_cast<quint32>(2 * t.size());
+      for (int k = 3; k >= 0; --k) b += char((n >> (8 * k)) & 0xff);
+      for (QChar c : t) b += char(c.unicode() >> 8), b += char(c.unicode() & 0xff);
+      return b;
+    };
+    QByteArray bytes = qelgui_test::readAll(file);
+    const QByteArray old = utf16(QStringLiteral("BC_T")) + utf16(QStringLiteral("1000"));
+    const qsizetype at = bytes.indexOf(old);
+    QVERIFY(at > 0);
+    QCOMPARE(value.size(), 4);
+    bytes.replace(at, old.size(), utf16(QStringLiteral("BC_T")) + utf16(value));
+    if (sumMadeRight) {
+      const qsizetype sumAt = at + old.size() + 1;
+      quint32 sum = 0;
+      for (int k = 0; k < 4; ++k) sum = (sum << 8) | quint8(bytes[sumAt + k]);
+      for (int k = 0; k < 4; ++k) sum += value[k].unicode() - QStringLiteral("1000")[k].unicode();
+      for (int k = 0; k < 4; ++k) bytes[sumAt + k] = char((sum >> (8 * (3 - k))) & 0xff);
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    qelgui_test::LogCapture log;  // the reader's warnings reach the box through the log
+    Project q(opts);
+    QVERIFY(q.load(file));
+    OOption* t = q.getOption(QStringLiteral("BC_T"));
+    QVERIFY(t != nullptr);
+    QVERIFY(q.hasOption(t));  // the row is there
+    QString shown;
+    std::function<void(const QVector<SchemeNode*>&)> find = [&](const QVector<SchemeNode*>& list) {
+      for (const SchemeNode* n : list) {
+        if (n->option == t) shown = n->value;
+        find(n->children);
+      }
+    };
+    find(q.getNodes());
+    QCOMPARE(shown, loaded);
+    QCOMPARE(q.getLoadProblems().mid(0, said.size()), said);
+    const QString all = q.getLoadProblems().join(QLatin1Char('\n'));
+    QVERIFY2(!all.contains(QLatin1String("Scheme::")) && !all.contains(QLatin1String("edited by hand")),
+             qPrintable(all));
+    QVERIFY(!q.isSaved());
+    // The blocks written again (the answer Yes to replacing them) keep T.
+    q.setOverwriteCheck([] { return true; });
+    emit q.optionsChanged();
+    const QString config = *q.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    QVERIFY2(config.contains(QStringLiteral("\nT       = %1 \n").arg(Project::conditionNumber(loaded), 9)),
+             qPrintable(config));
+  }
+};
+
+QELGUI_TEST_MAIN(MessagesTest)
+#include "messages_qtest.moc"
