@@ -323,17 +323,17 @@ class MessagesTest : public QObject {
     QTest::addColumn<QStringList>("said");
     QTest::newRow("a digit, check sum as it was")
         << "1700" << false << "1700"
-        << QStringList{"The option \"Temperature T [°K]\" (BC_T) fails its check: the file is damaged in it. It is "
+        << QStringList{"The option \"Temperature T [K]\" (BC_T) fails its check: the file is damaged in it. It is "
                        "kept as read, with the value \"1700\": check it on the Options page."};
     QTest::newRow("a letter, check sum made right")
         << "1O00" << true << "273.15"
-        << QStringList{"The option \"Temperature T [°K]\" (BC_T) holds \"1O00\", which its field does not take: it "
+        << QStringList{"The option \"Temperature T [K]\" (BC_T) holds \"1O00\", which its field does not take: it "
                        "is set to \"273.15\". Set it on the Options page."};
     QTest::newRow("a letter, check sum as it was")
         << "1O00" << false << "273.15"
-        << QStringList{"The option \"Temperature T [°K]\" (BC_T) fails its check: the file is damaged in it. It is "
+        << QStringList{"The option \"Temperature T [K]\" (BC_T) fails its check: the file is damaged in it. It is "
                        "kept as read, with the value \"1O00\": check it on the Options page.",
-                       "The option \"Temperature T [°K]\" (BC_T) holds \"1O00\", which its field does not take: it "
+                       "The option \"Temperature T [K]\" (BC_T) holds \"1O00\", which its field does not take: it "
                        "is set to \"273.15\". Set it on the Options page."};
   }
   void aDamagedOptionValueKeepsItsRow() {
