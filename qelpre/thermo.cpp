@@ -9,6 +9,7 @@
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
+#include "qelpre/written.h"
 
 namespace qelpre {
 
@@ -130,8 +131,7 @@ bool coefficients_with_points(int nfile6, int nuther, const std::string& species
                     {species, fortio::file_name(nuther), std::to_string(w.decimals), k + 1,
                      std::to_string(first) + "-" + std::to_string(last),
                      line.substr(0, end == std::string::npos ? 0 : end + 1), w.written,
-                     w.first == w.last ? "column " + std::to_string(w.first)
-                                       : "columns " + std::to_string(w.first) + "-" + std::to_string(w.last),
+                     qelpre::written::columns(w.first, w.last),
                      w.read,
                      w.meant});
       ok = false;

@@ -9,6 +9,7 @@
 
 #include "qelpre/qelpre.h"
 #include "qelpre/transport.h"
+#include "qelpre/written.h"
 
 namespace qelpre {
 
@@ -24,8 +25,8 @@ namespace {
 // Columns `from`..`from`+9 (0-based start) of a database line hold a number
 // written without a decimal point.
 bool without_point(const std::string& line, std::size_t from) {
-  const std::string f = line.size() > from ? line.substr(from, 10) : std::string();
-  return f.find_first_of("0123456789") != std::string::npos && f.find('.') == std::string::npos;
+  const written::Number n = written::scan(line.size() > from ? line.substr(from, 10) : std::string());
+  return !n.digits.empty() && n.text.find('.') == std::string::npos;
 }
 
 // The transport files of other programs put a longer name first and the
@@ -55,8 +56,9 @@ void warn_implied_decimals(int nudb, int nfile6, const std::string& line) {
     if (!without_point(line, from)) continue;
     fortio::write(nfile6,
                   "(1H0,5X,'WARNING - Transport database ',A,', line \"',A,'\": a number without a decimal point "
-                  "is read',/,6X,'with 3 implied decimals (columns ',I2,'-',I2,')')",
-                  {fortio::file_name(nudb), line, static_cast<int>(from) + 1, static_cast<int>(from) + 10});
+                  "is read',/,6X,'with 3 implied decimals (',A,')')",
+                  {fortio::file_name(nudb), line,
+                   written::columns(static_cast<int>(from) + 1, static_cast<int>(from) + 10)});
   }
 }
 
