@@ -69,7 +69,7 @@ std::string with_point(const Number& n);
 // as "2.E9"), for a number that leaves no room for a point in its field.
 std::string exponent_form(const Number& n);
 // The value of the number with its point in the exponent form of C++
-// ("2000" as "2.0E3", "1.5" as "1.5E0"), for a 1P field.
+// ("2000" as "2.0E+03", "1.5" as "1.5E+00"), for a 1P field.
 std::string scientific(const Number& n);
 
 // Columns in a message: "column 5", "columns 10-19".
