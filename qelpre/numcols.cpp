@@ -230,45 +230,11 @@ bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout&
   return false;
 }
 
-WithoutPoint without_point(std::string_view line, int first, int last, std::string_view edit) {
-  const auto e = written::edit(edit);
-  if (!e || !written::implied_decimals(*e)) return {};
-  auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
-  std::string text;
-  for (int c = first; c <= last; ++c) text += at(c);
-  const written::Number n = written::scan(text);
-  // A number with a point anywhere, a zero, or no number (inf, nan).
-  if (n.text.find('.') != std::string::npos || !n.nonzero) return {};
-  const auto v = written::read(text, *e);
-  if (!v || !std::isfinite(*v)) return {};
-
-  WithoutPoint out;
-  out.first = first + static_cast<int>(text.find_first_not_of(' '));
-  out.last = out.first + static_cast<int>(n.text.size()) - 1;
-  out.decimals = e->decimals;
-  out.written = n.text;
-  const std::string ds = std::to_string(e->decimals);
-  if (e->letter == 'F' && std::fabs(*v) < 1e15) {
-    out.read = fortio::write_string("(F40." + ds + ")", {*v});
-  } else {
-    out.read = fortio::write_string("(1PE40." + ds + ")", {*v});
-  }
-  out.read.erase(0, out.read.find_first_not_of(' '));
-  out.meant = n.text.substr(0, n.mantissa_end) + "." + n.text.substr(n.mantissa_end);
-  // A number that fills its field has no room for the point: the same
-  // value with an exponent ("2000000000" as "2.E9"), when that is shorter.
-  if (out.meant.size() > static_cast<std::size_t>(last - first + 1)) {
-    const std::string x = written::exponent_form(n);
-    if (x.size() < out.meant.size()) out.meant = x;
-  }
-  return out;
-}
-
 bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout) {
   bool ok = true;
   for (const Stretch& s : layout.stretches) {
     if (s.kind != K::kNumber) continue;
-    const WithoutPoint n = without_point(line, s.first, s.last, s.edit);
+    const written::WithoutPoint n = written::without_point(line, s.first, s.last, s.edit);
     if (n.first == 0) continue;
     const std::size_t end = line.find_last_not_of(' ');
     const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);

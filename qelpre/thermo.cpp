@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "diviva/physchem/plausible.h"
-#include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 #include "qelpre/written.h"
@@ -120,7 +119,7 @@ bool coefficients_with_points(int nfile6, int nuther, const std::string& species
     const std::string& line = lines[n];
     for (int f = 0; f < (k == 3 ? 4 : 5); ++f) {
       const int first = 15 * f + 1, last = 15 * f + 15;
-      const qelpre::mech::WithoutPoint w = qelpre::mech::without_point(line, first, last, "E15.8");
+      const qelpre::written::WithoutPoint w = qelpre::written::without_point(line, first, last, "E15.8");
       if (w.first == 0) continue;
       const std::size_t end = line.find_last_not_of(' ');
       fortio::write(nfile6,

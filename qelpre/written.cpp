@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "diviva/fortio/fortio.h"
@@ -105,8 +106,6 @@ std::optional<double> read(std::string_view text, const Edit& e) {
   return v;
 }
 
-bool without_point(const Number& n) { return n.nonzero && n.point < 0; }
-
 std::string reading(const Number& n, const Edit& e) {
   if (e.decimals == 0 && !e.scaled && n.point < 0) return n.sign + n.digits + n.exponent;
   int at = n.point >= 0 ? n.point : static_cast<int>(n.digits.size()) - e.decimals;
@@ -171,6 +170,40 @@ std::string scientific(const Number& n) {
   std::string m = s.substr(0, e);
   if (m.find('.') == std::string::npos) m += ".0";
   return m + "E" + s.substr(e + 1);
+}
+
+WithoutPoint without_point(std::string_view line, int first, int last, std::string_view descriptor) {
+  const auto e = edit(descriptor);
+  if (!e || !implied_decimals(*e)) return {};
+  auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
+  std::string text;
+  for (int c = first; c <= last; ++c) text += at(c);
+  const Number n = scan(text);
+  // A number with a point anywhere, a zero, or no number (inf, nan).
+  if (n.text.find('.') != std::string::npos || !n.nonzero) return {};
+  const auto v = read(text, *e);
+  if (!v || !std::isfinite(*v)) return {};
+
+  WithoutPoint out;
+  out.first = first + static_cast<int>(text.find_first_not_of(' '));
+  out.last = out.first + static_cast<int>(n.text.size()) - 1;
+  out.decimals = e->decimals;
+  out.written = n.text;
+  const std::string ds = std::to_string(e->decimals);
+  if (e->letter == 'F' && std::fabs(*v) < 1e15) {
+    out.read = fortio::write_string("(F40." + ds + ")", {*v});
+  } else {
+    out.read = fortio::write_string("(1PE40." + ds + ")", {*v});
+  }
+  out.read.erase(0, out.read.find_first_not_of(' '));
+  out.meant = n.text.substr(0, n.mantissa_end) + "." + n.text.substr(n.mantissa_end);
+  // A number that fills its field has no room for the point: the same
+  // value with an exponent ("2000000000" as "2.E9"), when that is shorter.
+  if (out.meant.size() > static_cast<std::size_t>(last - first + 1)) {
+    const std::string x = exponent_form(n);
+    if (x.size() < out.meant.size()) out.meant = x;
+  }
+  return out;
 }
 
 std::string columns(int a, int b) {

@@ -54,10 +54,6 @@ bool implied_decimals(const Edit& e);
 // when it cannot be read.  Not checked for being finite.
 std::optional<double> read(std::string_view text, const Edit& e);
 
-// A non-zero number without a decimal point: a real edit with d > 0 reads it
-// with d implied decimals.
-bool without_point(const Number& n);
-
 // How the edit takes the number: its digits with the point where the edit
 // puts it ("300" in E10.2: "3.00"; "2000." in 1PE14.6: "200.0").
 std::string reading(const Number& n, const Edit& e);
@@ -71,6 +67,27 @@ std::string exponent_form(const Number& n);
 // The value of the number with its point in the exponent form of C++
 // ("2000" as "2.0E+03", "1.5" as "1.5E+00"), for a 1P field.
 std::string scientific(const Number& n);
+
+// A number written without a decimal point in a field whose edit descriptor
+// has d > 0 decimals (Ew.d, Dw.d, Fw.d, Gw.d, with or without a scale
+// factor): the edit takes the last d digits of the mantissa as decimals, with
+// an exponent as well as without one, so "20000000" in an E10.3 field is
+// read as 2.000E+04 and "1E+05" as 1.000E+02.  A zero, "0" or "-00", reads
+// as written.
+struct WithoutPoint {
+  int first = 0, last = 0;  // columns of what was written (0: the field reads as written)
+  int decimals = 0;         // d, the implied decimals
+  std::string written;      // "20000000"
+  std::string read;         // the value the field reads, in the edit's form: "2.000E+04", "1.5", "0.002"
+  std::string meant;        // what was written, with its point: "20000000.", "1.E+05" ("2.E9" for
+                            // "2000000000", which leaves no room for a point in E10.3)
+};
+
+// Looks at columns `first`-`last` (1-based) of `line`, read with `descriptor`
+// ("E10.3", "F7.1", "1PE10.3"): a non-zero number without a decimal point
+// there, what was written and how it is read.  Fields that do not read (no
+// number, not a real edit) and fields without implied decimals give first 0.
+WithoutPoint without_point(std::string_view line, int first, int last, std::string_view descriptor);
 
 // Columns in a message: "column 5", "columns 10-19".
 std::string columns(int first, int last);

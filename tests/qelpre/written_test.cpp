@@ -20,7 +20,6 @@ struct Reading {
   const char* edit;
   const char* reading;   // the digits with the point where the edit puts it
   double value;          // what the edit reads, by hand
-  bool without_point;    // a non-zero number without a decimal point
   const char* to_write;  // with its point
 };
 
@@ -36,21 +35,20 @@ TEST_P(WrittenNumber, IsReadAsItsEditReadsIt) {
   const auto v = written::read(c.field, *e);
   ASSERT_TRUE(v.has_value());
   EXPECT_DOUBLE_EQ(*v, c.value);
-  EXPECT_EQ(written::without_point(*n), c.without_point);
   EXPECT_EQ(written::with_point(*n), c.to_write);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrittenNumber,
-    ::testing::Values(Reading{"       300", "E10.2", "3.00", 3.0, true, "300."},
-                      Reading{"      300.", "E10.2", "300.", 300.0, false, "300."},
-                      Reading{"      1100", "E10.2", "11.00", 11.0, true, "1100."},
-                      Reading{"     -1E5 ", "E10.3", "-0.001E5", -100.0, true, "-1.E5"},
-                      Reading{"       280", "F10.3", "0.280", 0.28, true, "280."},
-                      Reading{"         0", "E10.2", "0.00", 0.0, false, "0."},
-                      Reading{"         2000.", "1PE14.6", "200.0", 200.0, false, "2000."},
-                      Reading{"        2.0E+03", "1PE15.6", "2.0E+03", 2000.0, false, "2.0E+03"},
-                      Reading{"  7", "I3", "7", 7.0, true, "7."}));
+    ::testing::Values(Reading{"       300", "E10.2", "3.00", 3.0, "300."},
+                      Reading{"      300.", "E10.2", "300.", 300.0, "300."},
+                      Reading{"      1100", "E10.2", "11.00", 11.0, "1100."},
+                      Reading{"     -1E5 ", "E10.3", "-0.001E5", -100.0, "-1.E5"},
+                      Reading{"       280", "F10.3", "0.280", 0.28, "280."},
+                      Reading{"         0", "E10.2", "0.00", 0.0, "0."},
+                      Reading{"         2000.", "1PE14.6", "200.0", 200.0, "2000."},
+                      Reading{"        2.0E+03", "1PE15.6", "2.0E+03", 2000.0, "2.0E+03"},
+                      Reading{"  7", "I3", "7", 7.0, "7."}));
 
 TEST(WrittenNumber, NotANumber) {
   EXPECT_FALSE(written::parse("          ").has_value());
