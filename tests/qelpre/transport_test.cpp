@@ -332,6 +332,29 @@ TEST_F(Transport, BinaryDiffusionPairs) {
 
 // ---- Database reader ---------------------------------------------------------------
 
+// The arrays the database reader fills for three species: geometry indices,
+// the ten values of each species (molar masses first, then sigma, epsilon/k,
+// DI1, DI2, DI3 and the four unused) and the found-flags.
+struct ThreeRecords {
+  std::vector<int> geo = std::vector<int>(3);
+  std::vector<double> w = std::vector<double>(30);
+  std::array<bool, 3> found{};
+  qelpre::MolecularParameters view() {
+    return {.nlinm = geo.data(),
+            .xmolg = &w[0],
+            .sig = &w[3],
+            .eps = &w[6],
+            .di1 = &w[9],
+            .di2 = &w[12],
+            .di3 = &w[15],
+            .tlimi = &w[18],
+            .al = &w[21],
+            .bl = &w[24],
+            .zrinf = &w[27],
+            .found = found.data()};
+  }
+};
+
 TEST_F(Transport, DatabaseLines) {
   Species s;
   s.load({{"N2", n2()}, {"O2", o2()}, {"AR", ar()}});
@@ -340,23 +363,12 @@ TEST_F(Transport, DatabaseLines) {
                              "O2       1    31.999   107.400     3.458     0.000     1.600     3.800",
                              "O2       2    31.999   107.400     3.458     0.000     1.600       380",
                              "AR       0    39.948   136.500     3.330     0.000     0.000     0.000"}));
-  std::vector<int> geo(3);
-  std::vector<double> w(30);
-  std::array<bool, 3> found{};
+  ThreeRecords arrays;
+  const std::vector<int>& geo = arrays.geo;
+  const std::vector<double>& w = arrays.w;
   bool ok = false;
   auto& r = *s.run;
-  const qelpre::MolecularParameters mp{.nlinm = geo.data(),
-                                        .xmolg = &w[0],
-                                        .sig = &w[3],
-                                        .eps = &w[6],
-                                        .di1 = &w[9],
-                                        .di2 = &w[12],
-                                        .di3 = &w[15],
-                                        .tlimi = &w[18],
-                                        .al = &w[21],
-                                        .bl = &w[24],
-                                        .zrinf = &w[27],
-                                        .found = found.data()};
+  const qelpre::MolecularParameters mp = arrays.view();
   qelpre::genspe(3, 1, kList, r.nsymb.data(), mp, ok, 1, 1);
   EXPECT_FALSE(ok);        // 380 in the line of O2 is refused
   EXPECT_EQ(geo[0], 0);    // blank geometry field
@@ -404,22 +416,9 @@ TEST_P(DatabaseNumbers, WithoutAPointRefusedForTheSpeciesOfTheRun) {
   std::string db;
   for (const std::string& l : c.lines) db += l + "\n";
   write_file("fort.1", db);
-  std::vector<int> geo(3);
-  std::vector<double> w(30);
-  std::array<bool, 3> found{};
+  ThreeRecords arrays;
   bool ok = !c.accepted;
-  const qelpre::MolecularParameters mp{.nlinm = geo.data(),
-                                        .xmolg = &w[0],
-                                        .sig = &w[3],
-                                        .eps = &w[6],
-                                        .di1 = &w[9],
-                                        .di2 = &w[12],
-                                        .di3 = &w[15],
-                                        .tlimi = &w[18],
-                                        .al = &w[21],
-                                        .bl = &w[24],
-                                        .zrinf = &w[27],
-                                        .found = found.data()};
+  const qelpre::MolecularParameters mp = arrays.view();
   qelpre::genspe(3, 1, kList, s.run->nsymb.data(), mp, ok, 0, 1);
   EXPECT_EQ(ok, c.accepted);
   EXPECT_EQ(listing(), c.message);
@@ -589,18 +588,15 @@ TEST_F(TransportProgram, ANumberWithoutAPointInTheRecordOfASpeciesEndsTheRun) {
   hydrogen_air();
   std::string db = read_file("fort.1");
   ASSERT_EQ(db.substr(0, 30), "H2       1     2.016    38.000");
-  db.replace(20, 10, "        38");
-  write_file("fort.1", db);
-  ProgramRun r = run_qelpre();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(
-      r.listing,
+  write_file("fort.1", db.replace(20, 10, "        38"));
+  const ProgramRun r = run_qelpre();
+  const std::string refusal =
       "0     ERROR - Transport database fort.1, line 1 (species H2): a number without a decimal point is read\n"
       "      with 3 implied decimals (columns 21-30, well depth, F10.3)\n"
       "      Line: H2       1     2.016        38     2.920     0.000     0.790   280.000\n"
-      "      Written: \"38\" in columns 29-30 is read as 0.038: write \"38.\"\n\n" +
-          kGenspdBanner + kBanner))
-      << r.listing;
+      "      Written: \"38\" in columns 29-30 is read as 0.038: write \"38.\"\n\n";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, refusal + kGenspdBanner + kBanner)) << r.listing;
   EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));
 }
 
