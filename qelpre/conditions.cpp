@@ -15,6 +15,7 @@
 #include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
+#include "qelpre/written.h"
 
 namespace qelpre {
 
@@ -105,39 +106,21 @@ std::string refused_value(std::string_view block, const std::string& line, std::
 }
 
 double rounding_of_written(std::string_view field, int implied, bool scaled) {
-  std::string s;
-  for (char c : field)
-    if (c != ' ') s += c;
-  auto digit = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(s[i])) != 0; };
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  int decimals = -1;  // digits after the decimal point; -1: no point
-  bool digits = false;
-  for (; i < s.size(); ++i) {
-    if (digit(i)) {
-      digits = true;
-      if (decimals >= 0) ++decimals;
-    } else if (s[i] == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      break;
-    }
-  }
-  if (!digits) return 0.0;
+  const written::Number n = written::scan(field);
+  if (n.digits.empty()) return 0.0;
   int exponent = 0;
-  const bool has_exponent = i < s.size();
+  const bool has_exponent = !n.exponent.empty();
   if (has_exponent) {
-    if (std::string_view("EeDdQq").find(s[i]) != std::string_view::npos) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (i == s.size() || s.size() - i > 4) return 0.0;
-    for (; i < s.size(); ++i) {
-      if (!digit(i)) return 0.0;
-      exponent = 10 * exponent + (s[i] - '0');
-    }
+    if (!n.whole) return 0.0;
+    const std::string& x = n.exponent;
+    std::size_t i = std::isdigit(static_cast<unsigned char>(x[0])) != 0 || x[0] == '+' || x[0] == '-' ? 0 : 1;
+    const bool negative = x[i] == '-';
+    if (x[i] == '+' || x[i] == '-') ++i;
+    if (x.size() - i > 4) return 0.0;
+    for (; i < x.size(); ++i) exponent = 10 * exponent + (x[i] - '0');
     if (negative) exponent = -exponent;
   }
-  if (decimals < 0) decimals = implied;
+  const int decimals = n.point < 0 ? implied : static_cast<int>(n.digits.size()) - n.point;
   const int power = exponent - decimals - (scaled && !has_exponent ? 1 : 0);
   return 0.5 * std::pow(10.0, power);
 }

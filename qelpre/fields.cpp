@@ -16,6 +16,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/qelpre.h"
+#include "qelpre/written.h"
 
 namespace qelpre {
 
@@ -175,101 +176,27 @@ void write_unreadable(int nfile6, int unit) {
 
 namespace {
 
-// A number as written (blanks left out): sign, the digits of the mantissa,
-// the place of its decimal point among them (-1: none) and the exponent as
-// written (letter included; empty: none).
-struct Written {
-  std::string sign, digits, exponent;
-  int point = -1;
-  bool nonzero = false;
-};
-
-std::optional<Written> parse(std::string_view field) {
-  std::string s;
-  for (char c : field)
-    if (c != ' ') s += c;
-  Written w;
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) w.sign = s[i++] == '-' ? "-" : "";
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
-      w.digits += c;
-      if (c != '0') w.nonzero = true;
-    } else if (c == '.' && w.point < 0) {
-      w.point = static_cast<int>(w.digits.size());
-    } else {
-      break;
-    }
-  }
-  if (w.digits.empty()) return std::nullopt;
-  if (i < s.size()) {
-    w.exponent = s.substr(i);
-    std::size_t j = 0;
-    if (std::string_view("EeDdQq").find(w.exponent[0]) != std::string_view::npos) ++j;
-    if (j < w.exponent.size() && (w.exponent[j] == '+' || w.exponent[j] == '-')) ++j;
-    if (j == 0 || j == w.exponent.size()) return std::nullopt;
-    for (; j < w.exponent.size(); ++j)
-      if (std::isdigit(static_cast<unsigned char>(w.exponent[j])) == 0) return std::nullopt;
-  }
-  return w;
-}
-
-// How the field's edit takes a number: the written digits with the point
-// where the edit puts it.
-std::string reading(const Written& w, const NumberField& f) {
-  if (f.decimals == 0 && !f.scaled && w.point < 0) return w.sign + w.digits + w.exponent;
-  int at = w.point >= 0 ? w.point : static_cast<int>(w.digits.size()) - f.decimals;
-  if (f.scaled && w.exponent.empty()) --at;
-  std::string d = w.digits;
-  while (at > 1 && d.size() > 1 && d[0] == '0') {
-    d.erase(0, 1);
-    --at;
-  }
-  std::string out;
-  if (at <= 0) {
-    out = "0." + std::string(static_cast<std::size_t>(-at), '0') + d;
-  } else if (at >= static_cast<int>(d.size())) {
-    out = d + std::string(static_cast<std::size_t>(at) - d.size(), '0') + ".";
-  } else {
-    out = d.substr(0, static_cast<std::size_t>(at)) + "." + d.substr(static_cast<std::size_t>(at));
-  }
-  return w.sign + out + w.exponent;
-}
-
-// The number as it should be written to be read as written: with a
-// decimal point and, in a 1P field, with an exponent.
-std::string as_it_should_be(const Written& w, const NumberField& f) {
-  const std::string mantissa =
-      w.point >= 0 ? w.digits.substr(0, static_cast<std::size_t>(w.point)) + "." +
-                         w.digits.substr(static_cast<std::size_t>(w.point))
-                   : w.digits + ".";
-  if (!f.scaled || !w.exponent.empty()) return w.sign + mantissa + w.exponent;
-  const double v = std::strtod((w.sign + mantissa).c_str(), nullptr);
-  std::array<char, 40> text{};
-  const auto put = std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::scientific);
-  std::string s(text.data(), put.ptr);
-  const auto e = s.find('e');
-  std::string m = s.substr(0, e);
-  if (m.find('.') == std::string::npos) m += ".0";
-  return m + "E" + s.substr(e + 1);
-}
-
 std::string trimmed(std::string_view s) {
   const auto b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
   return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
-std::string columns(int a, int b) {
-  return a == b ? "column " + std::to_string(a) : "columns " + std::to_string(a) + "-" + std::to_string(b);
+using written::columns;
+using written::parse;
+
+// The edit that reads the field.
+written::Edit edit_of(const NumberField& f) {
+  return {f.scaled || f.decimals > 0 ? 'E' : 'I', f.last - f.first + 1, f.decimals, f.scaled};
 }
 
-std::string edit_of(const NumberField& f) {
-  const int w = f.last - f.first + 1;
-  if (f.scaled) return "(1PE" + std::to_string(w) + "." + std::to_string(f.decimals) + ")";
-  if (f.decimals > 0) return "(E" + std::to_string(w) + "." + std::to_string(f.decimals) + ")";
-  return "(I" + std::to_string(w) + ")";
+std::string reading(const written::Number& n, const NumberField& f) { return written::reading(n, edit_of(f)); }
+
+// The number as it should be written to be read as written: with a
+// decimal point and, in a 1P field, with an exponent.
+std::string as_it_should_be(const written::Number& n, const NumberField& f) {
+  if (!f.scaled || !n.exponent.empty()) return written::with_point(n);
+  return written::scientific(n);
 }
 
 // The field's columns of the line (blank beyond its end).
@@ -283,13 +210,8 @@ std::string content(std::string_view line, const NumberField& f) {
 // What the field gives for its text: the reading, or nothing when the edit
 // cannot read it as a finite number.
 std::optional<double> value_of(const std::string& text, const NumberField& f) {
-  if (f.decimals == 0 && !f.scaled) {
-    int i = 0;
-    if (fortio::read_string(text, edit_of(f), {i}) != fortio::IoStat::ok) return std::nullopt;
-    return i;
-  }
-  double v = 0.0;
-  if (fortio::read_string(text, edit_of(f), {v}) != fortio::IoStat::ok || !std::isfinite(v)) return std::nullopt;
+  const auto v = written::read(text, edit_of(f));
+  if (!v || !std::isfinite(*v)) return std::nullopt;
   return v;
 }
 
@@ -326,8 +248,9 @@ bool ends_or_skipped(std::string_view line) {
          line.substr(0, 4) == "****";
 }
 
-std::optional<std::string> misread_number(std::string_view written, const LineLayout& layout) {
-  std::string line(written.substr(0, std::min<std::size_t>(written.size(), static_cast<std::size_t>(layout.last_column))));
+std::optional<std::string> misread_number(std::string_view as_written, const LineLayout& layout) {
+  std::string line(
+      as_written.substr(0, std::min<std::size_t>(as_written.size(), static_cast<std::size_t>(layout.last_column))));
   for (const TextColumns& t : layout.text)
     for (int k = t.first; k <= t.last && k <= static_cast<int>(line.size()); ++k) line[static_cast<std::size_t>(k - 1)] = ' ';
 
@@ -384,9 +307,8 @@ std::optional<std::string> misread_number(std::string_view written, const LineLa
              (p ? " (read as " + reading(*p, f) + ")" : std::string());
     }
     if (!value_of(text, f) || !parse(text)) {
-      double v = 0.0;
-      const bool infinite = (f.decimals > 0 || f.scaled) &&
-                            fortio::read_string(text, edit_of(f), {v}) == fortio::IoStat::ok && !std::isfinite(v);
+      const auto v = f.decimals > 0 || f.scaled ? written::read(text, edit_of(f)) : std::nullopt;
+      const bool infinite = v && !std::isfinite(*v);
       return columns(f.first, f.last) + " hold \"" + text + "\", which is not a " +
              (infinite ? "finite number" : f.decimals == 0 && !f.scaled ? "whole number" : "number");
     }

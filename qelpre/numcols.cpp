@@ -9,6 +9,7 @@
 #include <string>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/written.h"
 
 namespace qelpre::mech {
 
@@ -83,28 +84,12 @@ bool sign(char c) { return c == '+' || c == '-'; }
 // A character that can stand in a number.
 bool number_char(char c) { return digit(c) || c == '.' || sign(c) || exponent_letter(c); }
 
-// True when `t` is a number as an E or F field reads it: an optional sign,
-// digits with at most one decimal point, and an optional exponent (E or D
-// with an optional sign, or a sign alone, then digits).
+// True when `t` (no blanks) is a number as an E or F field reads it: an
+// optional sign, digits with at most one decimal point, and an optional
+// exponent (E or D with an optional sign, or a sign alone, then digits).
 bool whole_number(std::string_view t) {
-  std::size_t i = 0;
-  auto digits = [&] {
-    const std::size_t from = i;
-    while (i < t.size() && digit(t[i])) ++i;
-    return i - from;
-  };
-  if (i < t.size() && sign(t[i])) ++i;
-  std::size_t mantissa = digits();
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i == t.size()) return true;
-  if (exponent_letter(t[i])) ++i;
-  else if (!sign(t[i])) return false;
-  if (i < t.size() && sign(t[i])) ++i;
-  return digits() > 0 && i == t.size();
+  const auto n = written::parse(t);
+  return n && (n->exponent.empty() || (n->exponent[0] != 'Q' && n->exponent[0] != 'q'));
 }
 
 // A piece that cannot end a number: it ends in a point, an exponent letter
@@ -133,10 +118,10 @@ bool carries_on(std::string_view l, std::string_view r) {
   return !(zeros && plain);
 }
 
+// Columns in the capitals of the mechanism's messages: "COLUMNS 56-62".
 std::string columns(int a, int b) {
-  std::string r = a == b ? "COLUMN " : "COLUMNS ";
-  r.append(std::to_string(a));
-  if (a != b) r.append("-").append(std::to_string(b));
+  std::string r = written::columns(a, b);
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return r;
 }
 
@@ -145,12 +130,10 @@ std::string reading(std::string_view line, const Stretch& s, int piece_first, in
   if (s.kind != K::kNumber) return columns(piece_first, piece_last).append(" NOT READ");
   const std::string text = fortio::padded(line.substr(std::min<std::size_t>(line.size(), s.first - 1)),
                                           static_cast<std::size_t>(s.last - s.first + 1));
-  double v = 0.0;
   std::string shown = "UNREADABLE";
-  std::string edit = "(";
-  edit.append(s.edit).append(")");
-  if (fortio::read_string(text, edit, {v}) == fortio::IoStat::ok) {
-    shown = fortio::write_string("(1PE10.3)", {v});
+  const auto edit = written::edit(s.edit);
+  if (const auto v = edit ? written::read(text, *edit) : std::nullopt) {
+    shown = fortio::write_string("(1PE10.3)", {*v});
     shown.erase(0, shown.find_first_not_of(' '));
   }
   std::string r(s.name);
@@ -247,89 +230,11 @@ bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout&
   return false;
 }
 
-WithoutPoint without_point(std::string_view line, int first, int last, std::string_view edit) {
-  // The edit: an optional scale factor ("1P"), the letter, w, the point, d.
-  std::string_view e = edit;
-  if (const std::size_t p = e.find_first_of("Pp"); p != std::string_view::npos) e.remove_prefix(p + 1);
-  if (e.empty()) return {};
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(e[0])));
-  const std::size_t dot = e.find('.');
-  if ((letter != 'E' && letter != 'D' && letter != 'F' && letter != 'G') || dot == std::string_view::npos) return {};
-  int d = 0;
-  for (std::size_t i = dot + 1; i < e.size() && digit(e[i]); ++i) d = 10 * d + (e[i] - '0');
-  if (d <= 0) return {};
-
-  auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
-  int from = first, to = last;
-  while (from <= last && at(from) == ' ') ++from;
-  while (to >= from && at(to) == ' ') --to;
-  if (from > to) return {};
-  std::string written;
-  for (int c = from; c <= to; ++c) written += at(c);
-  if (written.find('.') != std::string::npos) return {};
-  // The mantissa: after an optional sign, up to an exponent letter or sign.
-  std::size_t i = sign(written[0]) ? 1 : 0;
-  std::size_t end = i;  // one past the mantissa's last digit
-  bool nonzero = false;
-  for (; i < written.size(); ++i) {
-    const char c = written[i];
-    if (c == ' ') continue;
-    if (!digit(c)) break;
-    nonzero = nonzero || c != '0';
-    end = i + 1;
-  }
-  if (!nonzero) return {};  // a zero, or no number (inf, nan)
-
-  std::string text;
-  for (int c = first; c <= last; ++c) text += at(c);
-  std::string format = "(";
-  format.append(edit).append(")");
-  double v = 0.0;
-  if (fortio::read_string(text, format, {v}) != fortio::IoStat::ok || !std::isfinite(v)) return {};
-
-  WithoutPoint out;
-  out.first = from;
-  out.last = to;
-  out.decimals = d;
-  out.written = written;
-  const std::string ds = std::to_string(d);
-  if (letter == 'F' && std::fabs(v) < 1e15) {
-    out.read = fortio::write_string("(F40." + ds + ")", {v});
-  } else {
-    out.read = fortio::write_string("(1PE40." + ds + ")", {v});
-  }
-  out.read.erase(0, out.read.find_first_not_of(' '));
-  out.meant = written.substr(0, end) + "." + written.substr(end);
-  // A number that fills its field has no room for the point: the same
-  // value with an exponent ("2000000000" as "2.E9"), when that is shorter.
-  if (out.meant.size() > static_cast<std::size_t>(last - first + 1)) {
-    std::string digits;
-    for (std::size_t k = 0; k < end; ++k)
-      if (digit(written[k]) && !(digits.empty() && written[k] == '0')) digits += written[k];
-    long exponent = static_cast<long>(digits.size()) - 1;
-    std::size_t k = end;
-    while (k < written.size() && written[k] == ' ') ++k;
-    if (k < written.size() && exponent_letter(written[k])) ++k;
-    if (k < written.size()) {
-      long e = 0, es = 1;
-      if (sign(written[k])) es = written[k++] == '-' ? -1 : 1;
-      for (; k < written.size(); ++k)
-        if (digit(written[k])) e = 10 * e + (written[k] - '0');
-      exponent += es * e;
-    }
-    digits.erase(digits.find_last_not_of('0') + 1);
-    std::string x = sign(written[0]) && written[0] == '-' ? "-" : "";
-    x.append(1, digits[0]).append(".").append(digits.substr(1)).append("E").append(std::to_string(exponent));
-    if (x.size() < out.meant.size()) out.meant = x;
-  }
-  return out;
-}
-
 bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout) {
   bool ok = true;
   for (const Stretch& s : layout.stretches) {
     if (s.kind != K::kNumber) continue;
-    const WithoutPoint n = without_point(line, s.first, s.last, s.edit);
+    const written::WithoutPoint n = written::without_point(line, s.first, s.last, s.edit);
     if (n.first == 0) continue;
     const std::size_t end = line.find_last_not_of(' ');
     const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);

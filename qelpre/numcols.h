@@ -78,27 +78,6 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout);
 // it would have been read) to `lunit` and returns false.
 bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout& layout);
 
-// A number written without a decimal point in a field whose edit descriptor
-// has d > 0 decimals (Ew.d, Dw.d, Fw.d, Gw.d, with or without a scale
-// factor): the edit takes the last d digits of the mantissa as decimals, with
-// an exponent as well as without one, so "20000000" in an E10.3 field is
-// read as 2.000E+04 and "1E+05" as 1.000E+02.  A zero, "0" or "-00", reads
-// as written.
-struct WithoutPoint {
-  int first = 0, last = 0;  // columns of what was written (0: the field reads as written)
-  int decimals = 0;         // d, the implied decimals
-  std::string written;      // "20000000"
-  std::string read;         // the value the field reads, in the edit's form: "2.000E+04", "1.5", "0.002"
-  std::string meant;        // what was written, with its point: "20000000.", "1.E+05" ("2.E9" for
-                            // "2000000000", which leaves no room for a point in E10.3)
-};
-
-// Looks at columns `first`-`last` (1-based) of `line`, read with `edit`
-// ("E10.3", "F7.1", "1PE10.3"): a non-zero number without a decimal point
-// there, what was written and how it is read.  Fields that do not read (no
-// number, not a real edit) and fields without implied decimals give first 0.
-WithoutPoint without_point(std::string_view line, int first, int last, std::string_view edit);
-
 // Checks every number field of `line`; for each non-zero number written
 // without a decimal point, writes the message (the field, its columns and
 // edit, the line, what was written, how it is read and what to write) to

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "diviva/physchem/plausible.h"
-#include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
+#include "qelpre/written.h"
 
 namespace qelpre {
 
@@ -119,7 +119,7 @@ bool coefficients_with_points(int nfile6, int nuther, const std::string& species
     const std::string& line = lines[n];
     for (int f = 0; f < (k == 3 ? 4 : 5); ++f) {
       const int first = 15 * f + 1, last = 15 * f + 15;
-      const qelpre::mech::WithoutPoint w = qelpre::mech::without_point(line, first, last, "E15.8");
+      const qelpre::written::WithoutPoint w = qelpre::written::without_point(line, first, last, "E15.8");
       if (w.first == 0) continue;
       const std::size_t end = line.find_last_not_of(' ');
       fortio::write(nfile6,
@@ -130,8 +130,7 @@ bool coefficients_with_points(int nfile6, int nuther, const std::string& species
                     {species, fortio::file_name(nuther), std::to_string(w.decimals), k + 1,
                      std::to_string(first) + "-" + std::to_string(last),
                      line.substr(0, end == std::string::npos ? 0 : end + 1), w.written,
-                     w.first == w.last ? "column " + std::to_string(w.first)
-                                       : "columns " + std::to_string(w.first) + "-" + std::to_string(w.last),
+                     qelpre::written::columns(w.first, w.last),
                      w.read,
                      w.meant});
       ok = false;

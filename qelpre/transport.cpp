@@ -9,6 +9,7 @@
 
 #include "qelpre/qelpre.h"
 #include "qelpre/transport.h"
+#include "qelpre/written.h"
 
 namespace qelpre {
 
@@ -24,8 +25,8 @@ namespace {
 // Columns `from`..`from`+9 (0-based start) of a database line hold a number
 // written without a decimal point.
 bool without_point(const std::string& line, std::size_t from) {
-  const std::string f = line.size() > from ? line.substr(from, 10) : std::string();
-  return f.find_first_of("0123456789") != std::string::npos && f.find('.') == std::string::npos;
+  const written::Number n = written::scan(line.size() > from ? line.substr(from, 10) : std::string());
+  return !n.digits.empty() && n.text.find('.') == std::string::npos;
 }
 
 // The transport files of other programs put a longer name first and the
@@ -48,16 +49,36 @@ void refuse_other_layout(int nudb, int nfile6, const std::string& line) {
                 {fortio::file_name(nudb), line});
 }
 
-// Any other number without a decimal point is read with the three implied
-// decimals of its field: 280 is 0.280.
-void warn_implied_decimals(int nudb, int nfile6, const std::string& line) {
-  for (std::size_t from = 10; from < 70; from += 10) {
-    if (!without_point(line, from)) continue;
+// The number columns of a database line ("(A8,I2,6F10.3)") and what they hold.
+struct NumberColumns {
+  int first;
+  const char* holds;
+};
+constexpr NumberColumns kNumberColumns[] = {{11, "molar mass"},         {21, "well depth"},
+                                            {31, "collision diameter"}, {41, "dipole moment"},
+                                            {51, "polarisability"},     {61, "rotational relaxation number"}};
+
+// A number without a decimal point in the line of a species of the run is
+// read with the three implied decimals of its field (280 is 0.280), and the
+// run would go on with that value: each such number is refused with the
+// line, its columns, what was written, how it is read and what to write.
+// False when there was one.
+bool numbers_with_points(int nudb, int nfile6, int line_no, const std::string& species, const std::string& line) {
+  bool ok = true;
+  const std::size_t end = line.find_last_not_of(' ');
+  const std::string shown = line.substr(0, end == std::string::npos ? 0 : end + 1);
+  for (const NumberColumns& c : kNumberColumns) {
+    const written::WithoutPoint w = written::without_point(line, c.first, c.first + 9, "F10.3");
+    if (w.first == 0) continue;
     fortio::write(nfile6,
-                  "(1H0,5X,'WARNING - Transport database ',A,', line \"',A,'\": a number without a decimal point "
-                  "is read',/,6X,'with 3 implied decimals (columns ',I2,'-',I2,')')",
-                  {fortio::file_name(nudb), line, static_cast<int>(from) + 1, static_cast<int>(from) + 10});
+                  "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' (species ',A,'): a number without a ',"
+                  "'decimal point is read',/,6X,'with 3 implied decimals (',A,', ',A,', F10.3)',/,6X,'Line: ',A,/,"
+                  "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
+                  {fortio::file_name(nudb), line_no, species, written::columns(c.first, c.first + 9), c.holds, shown,
+                   w.written, written::columns(w.first, w.last), w.read, w.meant});
+    ok = false;
   }
+  return ok;
 }
 
 // The comment lines of the other inputs ("****", "----") are dropped by
@@ -122,8 +143,9 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
           if (other_layout) {
             refuse_other_layout(nudb, nfile6, line);
             lgoon = false;
-          } else {
-            warn_implied_decimals(nudb, nfile6, line);
+          } else if (!numbers_with_points(nudb, nfile6, line_no, nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1),
+                                          line)) {
+            lgoon = false;
           }
         }
         nlinm[j] = geo;

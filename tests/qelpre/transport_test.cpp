@@ -332,6 +332,29 @@ TEST_F(Transport, BinaryDiffusionPairs) {
 
 // ---- Database reader ---------------------------------------------------------------
 
+// The arrays the database reader fills for three species: geometry indices,
+// the ten values of each species (molar masses first, then sigma, epsilon/k,
+// DI1, DI2, DI3 and the four unused) and the found-flags.
+struct ThreeRecords {
+  std::vector<int> geo = std::vector<int>(3);
+  std::vector<double> w = std::vector<double>(30);
+  std::array<bool, 3> found{};
+  qelpre::MolecularParameters view() {
+    return {.nlinm = geo.data(),
+            .xmolg = &w[0],
+            .sig = &w[3],
+            .eps = &w[6],
+            .di1 = &w[9],
+            .di2 = &w[12],
+            .di3 = &w[15],
+            .tlimi = &w[18],
+            .al = &w[21],
+            .bl = &w[24],
+            .zrinf = &w[27],
+            .found = found.data()};
+  }
+};
+
 TEST_F(Transport, DatabaseLines) {
   Species s;
   s.load({{"N2", n2()}, {"O2", o2()}, {"AR", ar()}});
@@ -340,33 +363,23 @@ TEST_F(Transport, DatabaseLines) {
                              "O2       1    31.999   107.400     3.458     0.000     1.600     3.800",
                              "O2       2    31.999   107.400     3.458     0.000     1.600       380",
                              "AR       0    39.948   136.500     3.330     0.000     0.000     0.000"}));
-  std::vector<int> geo(3);
-  std::vector<double> w(30);
-  std::array<bool, 3> found{};
+  ThreeRecords arrays;
+  const std::vector<int>& geo = arrays.geo;
+  const std::vector<double>& w = arrays.w;
   bool ok = false;
   auto& r = *s.run;
-  const qelpre::MolecularParameters mp{.nlinm = geo.data(),
-                                        .xmolg = &w[0],
-                                        .sig = &w[3],
-                                        .eps = &w[6],
-                                        .di1 = &w[9],
-                                        .di2 = &w[12],
-                                        .di3 = &w[15],
-                                        .tlimi = &w[18],
-                                        .al = &w[21],
-                                        .bl = &w[24],
-                                        .zrinf = &w[27],
-                                        .found = found.data()};
+  const qelpre::MolecularParameters mp = arrays.view();
   qelpre::genspe(3, 1, kList, r.nsymb.data(), mp, ok, 1, 1);
-  ASSERT_TRUE(ok);
-  EXPECT_EQ(geo[0], 0);   // blank geometry field
-  EXPECT_EQ(geo[1], 2);   // the later line of O2
+  EXPECT_FALSE(ok);        // 380 in the line of O2 is refused
+  EXPECT_EQ(geo[0], 0);    // blank geometry field
+  EXPECT_EQ(geo[1], 2);    // the later line of O2
   EXPECT_EQ(w[16], 0.38);  // three implied decimals
   EXPECT_EQ(w[6], 97.53);
   EXPECT_EQ(listing(),
-            "0     WARNING - Transport database fort.1, line \"O2       2    31.999   107.400     3.458     0.000     "
-            "1.600       380\": a number without a decimal point is read\n"
-            "      with 3 implied decimals (columns 61-70)\n"
+            "0     ERROR - Transport database fort.1, line 4 (species O2): a number without a decimal point is read\n"
+            "      with 3 implied decimals (columns 61-70, rotational relaxation number, F10.3)\n"
+            "      Line: O2       2    31.999   107.400     3.458     0.000     1.600       380\n"
+            "      Written: \"380\" in columns 68-70 is read as 0.380: write \"380.\"\n"
             "        SPECIES PROPERTIES FROM DATA BASE\n"
             "  N2      : M  = 2.80E+01 G/MOL,  SIG= 3.62E+00 A   ,  EPS= 9.75E+01 K\n"
             "        DI1= 0.00E+00      ,  DI2= 1.76E+00     ,  DI3= 4.00E+00  ,  Atom    \n"
@@ -375,6 +388,94 @@ TEST_F(Transport, DatabaseLines) {
             "  AR      : M  = 3.99E+01 G/MOL,  SIG= 3.33E+00 A   ,  EPS= 1.36E+02 K\n"
             "        DI1= 0.00E+00      ,  DI2= 0.00E+00     ,  DI3= 0.00E+00  ,  Atom    \n");
 }
+
+// A number without a decimal point in a record of a species of the run is
+// read with the three implied decimals of its F10.3 field (98 as 0.098) and
+// is refused, naming the line, the columns, what was written, how it is read
+// and what to write.  A zero written 0 reads as written; the records of
+// species the run does not use are not looked at.
+struct DatabaseCase {
+  const char* what;
+  std::vector<std::string> lines;  // the database
+  bool accepted;
+  std::string message;  // the listing, by hand
+};
+
+void PrintTo(const DatabaseCase& c, std::ostream* os) { *os << c.what; }
+
+const std::string kN2 = "N2       1    28.014    97.530     3.621     0.000     1.760     4.000";
+const std::string kO2 = "O2       1    31.999   107.400     3.458     0.000     1.600     3.800";
+const std::string kAr = "AR       0    39.948   136.500     3.330     0.000     0.000     0.000";
+
+class DatabaseNumbers : public ReaderTest, public ::testing::WithParamInterface<DatabaseCase> {};
+
+TEST_P(DatabaseNumbers, WithoutAPointRefusedForTheSpeciesOfTheRun) {
+  const DatabaseCase& c = GetParam();
+  Species s;
+  s.load({{"N2", n2()}, {"O2", o2()}, {"AR", ar()}});
+  std::string db;
+  for (const std::string& l : c.lines) db += l + "\n";
+  write_file("fort.1", db);
+  ThreeRecords arrays;
+  bool ok = !c.accepted;
+  const qelpre::MolecularParameters mp = arrays.view();
+  qelpre::genspe(3, 1, kList, s.run->nsymb.data(), mp, ok, 0, 1);
+  EXPECT_EQ(ok, c.accepted);
+  EXPECT_EQ(listing(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DatabaseNumbers,
+    ::testing::Values(
+        DatabaseCase{"molar mass",
+                     {kN2, "O2       1        32   107.400     3.458     0.000     1.600     3.800", kAr},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 2 (species O2): a number without a decimal point "
+                     "is read\n"
+                     "      with 3 implied decimals (columns 11-20, molar mass, F10.3)\n"
+                     "      Line: O2       1        32   107.400     3.458     0.000     1.600     3.800\n"
+                     "      Written: \"32\" in columns 19-20 is read as 0.032: write \"32.\"\n"},
+        DatabaseCase{"well depth and relaxation number of one line, each named",
+                     {"N2       1    28.014        98     3.621     0.000     1.760         4", kO2, kAr},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 1 (species N2): a number without a decimal point "
+                     "is read\n"
+                     "      with 3 implied decimals (columns 21-30, well depth, F10.3)\n"
+                     "      Line: N2       1    28.014        98     3.621     0.000     1.760         4\n"
+                     "      Written: \"98\" in columns 29-30 is read as 0.098: write \"98.\"\n"
+                     "0     ERROR - Transport database fort.1, line 1 (species N2): a number without a decimal point "
+                     "is read\n"
+                     "      with 3 implied decimals (columns 61-70, rotational relaxation number, F10.3)\n"
+                     "      Line: N2       1    28.014        98     3.621     0.000     1.760         4\n"
+                     "      Written: \"4\" in column 70 is read as 0.004: write \"4.\"\n"},
+        DatabaseCase{"an exponent without a point",
+                     {kN2, "O2       1    31.999   107.400     3.458     0.000       1E2     3.800", kAr},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 2 (species O2): a number without a decimal point "
+                     "is read\n"
+                     "      with 3 implied decimals (columns 51-60, polarisability, F10.3)\n"
+                     "      Line: O2       1    31.999   107.400     3.458     0.000       1E2     3.800\n"
+                     "      Written: \"1E2\" in columns 58-60 is read as 0.100: write \"1.E2\"\n"},
+        DatabaseCase{"an earlier record of a species of the run",
+                     {kN2, "O2       1    31.999       107     3.458     0.000     1.600     3.800", kO2, kAr},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 2 (species O2): a number without a decimal point "
+                     "is read\n"
+                     "      with 3 implied decimals (columns 21-30, well depth, F10.3)\n"
+                     "      Line: O2       1    31.999       107     3.458     0.000     1.600     3.800\n"
+                     "      Written: \"107\" in columns 28-30 is read as 0.107: write \"107.\"\n"},
+        DatabaseCase{"a zero written 0",
+                     {kN2, kO2, "AR       0    39.948   136.500     3.330         0         0         0"},
+                     true,
+                     ""},
+        DatabaseCase{"a point and no decimals",
+                     {kN2, "O2       1      32.    107.4      3.458     0.000     1.600       38.", kAr},
+                     true,
+                     ""},
+        DatabaseCase{"a species the run does not use",
+                     {kN2, "XX       1        10        10         1         0         0         0", kO2, kAr},
+                     true,
+                     ""}));
 
 // ---- Records of the problem file --------------------------------------------------
 
@@ -478,6 +579,24 @@ TEST_F(TransportProgram, SpeciesMissingInTheDatabase) {
                                        kBanner))
       << r.listing;
   // Nothing of the transport block was written.
+  EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));
+}
+
+// A number without a point in the record of a species of the run ends the
+// run: H2's well depth 38 would be 0.038 K.
+TEST_F(TransportProgram, ANumberWithoutAPointInTheRecordOfASpeciesEndsTheRun) {
+  hydrogen_air();
+  std::string db = read_file("fort.1");
+  ASSERT_EQ(db.substr(0, 30), "H2       1     2.016    38.000");
+  write_file("fort.1", db.replace(20, 10, "        38"));
+  const ProgramRun r = run_qelpre();
+  const std::string refusal =
+      "0     ERROR - Transport database fort.1, line 1 (species H2): a number without a decimal point is read\n"
+      "      with 3 implied decimals (columns 21-30, well depth, F10.3)\n"
+      "      Line: H2       1     2.016        38     2.920     0.000     0.790   280.000\n"
+      "      Written: \"38\" in columns 29-30 is read as 0.038: write \"38.\"\n\n";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, refusal + kGenspdBanner + kBanner)) << r.listing;
   EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));
 }
 

@@ -1,0 +1,213 @@
+// A number as it stands in a fixed-column field, and what the field's edit
+// descriptor makes of it (see written.h).
+
+#include "qelpre/written.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "diviva/fortio/fortio.h"
+
+namespace qelpre::written {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+Number scan(std::string_view field) {
+  Number n;
+  const auto b = field.find_first_not_of(' ');
+  if (b == std::string_view::npos) return n;
+  n.text = std::string(field.substr(b, field.find_last_not_of(' ') - b + 1));
+  const std::string& t = n.text;
+  std::size_t i = 0;
+  if (t[0] == '+' || t[0] == '-') {
+    if (t[0] == '-') n.sign.push_back('-');
+    ++i;
+  }
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == ' ') continue;
+    if (digit(c)) {
+      n.digits += c;
+      n.mantissa_end = i + 1;
+      if (c != '0') n.nonzero = true;
+    } else if (c == '.' && n.point < 0) {
+      n.point = static_cast<int>(n.digits.size());
+    } else {
+      break;
+    }
+  }
+  for (; i < t.size(); ++i)
+    if (t[i] != ' ') n.exponent += t[i];
+  n.whole = !n.digits.empty();
+  if (n.whole && !n.exponent.empty()) {
+    const std::string& x = n.exponent;
+    std::size_t j = 0;
+    if (std::string_view("EeDdQq").find(x[0]) != std::string_view::npos) ++j;
+    if (j < x.size() && (x[j] == '+' || x[j] == '-')) ++j;
+    if (j == 0 || j == x.size()) n.whole = false;
+    for (; j < x.size(); ++j)
+      if (!digit(x[j])) n.whole = false;
+  }
+  return n;
+}
+
+std::optional<Number> parse(std::string_view field) {
+  Number n = scan(field);
+  if (!n.whole) return std::nullopt;
+  return n;
+}
+
+std::optional<Edit> edit(std::string_view d) {
+  Edit e;
+  if (const std::size_t p = d.find_first_of("Pp"); p != std::string_view::npos) {
+    e.scaled = true;
+    d.remove_prefix(p + 1);
+  }
+  if (d.empty()) return std::nullopt;
+  e.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
+  if (std::string_view("EDFGI").find(e.letter) == std::string_view::npos) return std::nullopt;
+  std::size_t i = 1;
+  for (; i < d.size() && digit(d[i]); ++i) e.width = 10 * e.width + (d[i] - '0');
+  if (i < d.size() && d[i] == '.') {
+    for (++i; i < d.size() && digit(d[i]); ++i) e.decimals = 10 * e.decimals + (d[i] - '0');
+  } else if (e.letter != 'I') {
+    return std::nullopt;
+  }
+  return e;
+}
+
+std::string format(const Edit& e) {
+  std::string f = e.scaled ? "(1P" : "(";
+  f += e.letter;
+  f += std::to_string(e.width);
+  if (e.letter != 'I') f.append(".").append(std::to_string(e.decimals));
+  return f + ")";
+}
+
+bool implied_decimals(const Edit& e) { return e.letter != 'I' && e.decimals > 0; }
+
+std::optional<double> read(std::string_view text, const Edit& e) {
+  if (e.letter == 'I') {
+    int i = 0;
+    if (fortio::read_string(text, format(e), {i}) != fortio::IoStat::ok) return std::nullopt;
+    return i;
+  }
+  double v = 0.0;
+  if (fortio::read_string(text, format(e), {v}) != fortio::IoStat::ok) return std::nullopt;
+  return v;
+}
+
+std::string reading(const Number& n, const Edit& e) {
+  if (e.decimals == 0 && !e.scaled && n.point < 0) return n.sign + n.digits + n.exponent;
+  int at = n.point >= 0 ? n.point : static_cast<int>(n.digits.size()) - e.decimals;
+  if (e.scaled && n.exponent.empty()) --at;
+  std::string d = n.digits;
+  while (at > 1 && d.size() > 1 && d[0] == '0') {
+    d.erase(0, 1);
+    --at;
+  }
+  std::string out;
+  if (at <= 0) {
+    out = "0." + std::string(static_cast<std::size_t>(-at), '0') + d;
+  } else if (at >= static_cast<int>(d.size())) {
+    out = d + std::string(static_cast<std::size_t>(at) - d.size(), '0') + ".";
+  } else {
+    out = d.substr(0, static_cast<std::size_t>(at)) + "." + d.substr(static_cast<std::size_t>(at));
+  }
+  return n.sign + out + n.exponent;
+}
+
+namespace {
+
+std::string mantissa_with_point(const Number& n) {
+  return n.point >= 0 ? n.digits.substr(0, static_cast<std::size_t>(n.point)) + "." +
+                            n.digits.substr(static_cast<std::size_t>(n.point))
+                      : n.digits + ".";
+}
+
+}  // namespace
+
+std::string with_point(const Number& n) { return n.sign + mantissa_with_point(n) + n.exponent; }
+
+std::string exponent_form(const Number& n) {
+  std::string digits;
+  const std::string& m = n.point >= 0 ? n.digits.substr(0, static_cast<std::size_t>(n.point)) : n.digits;
+  for (char c : m)
+    if (!(digits.empty() && c == '0')) digits += c;
+  long exponent = static_cast<long>(digits.size()) - 1;
+  if (!n.exponent.empty()) {
+    std::size_t k = 0;
+    if (!(n.exponent[0] == '+' || n.exponent[0] == '-' || digit(n.exponent[0]))) ++k;
+    long e = 0, es = 1;
+    if (k < n.exponent.size() && (n.exponent[k] == '+' || n.exponent[k] == '-')) es = n.exponent[k++] == '-' ? -1 : 1;
+    for (; k < n.exponent.size(); ++k)
+      if (digit(n.exponent[k])) e = 10 * e + (n.exponent[k] - '0');
+    exponent += es * e;
+  }
+  if (n.point >= 0) digits += n.digits.substr(static_cast<std::size_t>(n.point));
+  digits.erase(digits.find_last_not_of('0') + 1);
+  if (digits.empty()) digits.push_back('0');  // a zero
+  std::string x = n.sign;
+  x.append(1, digits[0]).append(".").append(digits.substr(1)).append("E").append(std::to_string(exponent));
+  return x;
+}
+
+std::string scientific(const Number& n) {
+  const double v = std::strtod((n.sign + mantissa_with_point(n)).c_str(), nullptr);
+  std::array<char, 40> text{};
+  const auto put = std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::scientific);
+  std::string s(text.data(), put.ptr);
+  const auto e = s.find('e');
+  std::string m = s.substr(0, e);
+  if (m.find('.') == std::string::npos) m += ".0";
+  return m + "E" + s.substr(e + 1);
+}
+
+WithoutPoint without_point(std::string_view line, int first, int last, std::string_view descriptor) {
+  const auto e = edit(descriptor);
+  if (!e || !implied_decimals(*e)) return {};
+  auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
+  std::string text;
+  for (int c = first; c <= last; ++c) text += at(c);
+  const Number n = scan(text);
+  // A number with a point anywhere, a zero, or no number (inf, nan).
+  if (n.text.find('.') != std::string::npos || !n.nonzero) return {};
+  const auto v = read(text, *e);
+  if (!v || !std::isfinite(*v)) return {};
+
+  WithoutPoint out;
+  out.first = first + static_cast<int>(text.find_first_not_of(' '));
+  out.last = out.first + static_cast<int>(n.text.size()) - 1;
+  out.decimals = e->decimals;
+  out.written = n.text;
+  const std::string ds = std::to_string(e->decimals);
+  if (e->letter == 'F' && std::fabs(*v) < 1e15) {
+    out.read = fortio::write_string("(F40." + ds + ")", {*v});
+  } else {
+    out.read = fortio::write_string("(1PE40." + ds + ")", {*v});
+  }
+  out.read.erase(0, out.read.find_first_not_of(' '));
+  out.meant = n.text.substr(0, n.mantissa_end) + "." + n.text.substr(n.mantissa_end);
+  // A number that fills its field has no room for the point: the same
+  // value with an exponent ("2000000000" as "2.E9"), when that is shorter.
+  if (out.meant.size() > static_cast<std::size_t>(last - first + 1)) {
+    const std::string x = exponent_form(n);
+    if (x.size() < out.meant.size()) out.meant = x;
+  }
+  return out;
+}
+
+std::string columns(int a, int b) {
+  return a == b ? "column " + std::to_string(a) : "columns " + std::to_string(a) + "-" + std::to_string(b);
+}
+
+}  // namespace qelpre::written
