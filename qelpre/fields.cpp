@@ -194,9 +194,16 @@ std::string reading(const written::Number& n, const NumberField& f) { return wri
 
 // The number as it should be written to be read as written: with a
 // decimal point and, in a 1P field, with an exponent.
+// A number that fills its field has no room for the point: then the same
+// value with an exponent ("3000000000" as "3.E9").
 std::string as_it_should_be(const written::Number& n, const NumberField& f) {
-  if (!f.scaled || !n.exponent.empty()) return written::with_point(n);
-  return written::scientific(n);
+  if (f.scaled && n.exponent.empty()) return written::scientific(n);
+  std::string meant = written::with_point(n);
+  if (meant.size() > static_cast<std::size_t>(f.last - f.first + 1)) {
+    const std::string x = written::exponent_form(n);
+    if (x.size() < meant.size()) meant = x;
+  }
+  return meant;
 }
 
 // The field's columns of the line (blank beyond its end).

@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"a surrounding of 300 K", Kind::single, "TSURR   =       300",
                 "300 in columns 10-19 is read as 3.00: write 300."},
         Refused{"NT 100", Kind::item, "NT      =       100", "100 in columns 10-19 is read as 1.00: write 100."},
+        Refused{"a number that fills its field", Kind::item, "P       =3000000000",
+                "3000000000 in columns 10-19 is read as 30000000.00: write 3.E9"},
         Refused{"one digit", Kind::item, "O2      =         5", "5 in columns 10-19 is read as 0.05: write 5."},
         Refused{"a negative one", Kind::item, "T       =        -5", "-5 in columns 10-19 is read as -0.05: write -5."},
         Refused{"an exponent without a point", Kind::item, "TEND    =       3E2",
