@@ -190,7 +190,10 @@ TEST(LowPressure, DasslAndLimexAgreeWithTheIndependentLibrary) {
 // constant of H + O2 = O + OH underflows: the run ended with "ERROR IN
 // -REVREA-".  Such a stage is rejected and the step shortened; the run ends
 // with the ignition delay of DASSL and of the independent library (8.849e-4 s
-// at 1100 K, 8.841e-3 s at 1000 K).
+// at 1100 K, 8.841e-3 s at 1000 K).  ATOL 1e-9 mol/m^3 at 10 bar, as these
+// runs had it when the tolerance was loosened above 3 atm: ATOL is used as
+// given there now, and at the default 1e-10 LIMEX needs more than its 4000
+// steps for the 1100 K case.
 TEST(TrialStates, AVanishingEquilibriumConstantRejectsTheStageNotTheRun) {
   if (!built()) GTEST_SKIP() << "qelpre and qelsim have not been built";
   struct Case {
@@ -201,7 +204,7 @@ TEST(TrialStates, AVanishingEquilibriumConstantRejectsTheStageNotTheRun) {
   for (const Case& c : {Case{"1100.", "1.0E-4", 8.849e-4}, Case{"1000.", "1.0E-3", 8.841e-3}}) {
     SCOPED_TRACE(c.t);
     const std::vector<std::string> cond = {line("T", c.t), line("P", "10."), line("TEND", "2.0E-2"),
-                                           line("RTOL", c.rtol)};
+                                           line("RTOL", c.rtol), line("ATOL", "1.0E-9")};
     const Outcome limex = run_study({.options = "TIGN   99/MOLE     /EXTR    1/REVS     /", .conditions = cond});
     const Outcome dassl = run_study({.options = "TIGN   99/MOLE     /REVS     /", .conditions = cond});
     expect_success(limex);
