@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/problem/pairs.h"
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
@@ -74,17 +75,22 @@ std::string foreign_units(std::string_view heading) {
 // Pair codes of the reactions: 1 a reaction on its own, 2 and 3 the
 // forward and reverse reaction of a pair (a reaction followed by its exact
 // reverse), negative for a reaction flagged for sensitivity analysis.
-void mark_pairs(int nr, const diviva::Array2<int>& srt, const int* isens, diviva::Array1<int>& irv) {
+void mark_pairs(int nr, const diviva::Array2<int>& srt, const int* isens, const std::vector<char>& generated,
+                diviva::Array1<int>& irv) {
   if (nr >= 1) irv(1) = 0;
   for (int i = 2; i <= nr; ++i) {
     irv(i) = 0;
     // A reaction that already closes a pair does not open another one (a
     // repeated reversible reaction would otherwise chain three reactions).
-    bool pair = irv(i - 1) != 2;
+    bool pair = irv(i - 1) != 2 && irv(i - 1) != 4;
     for (int k = 1; k <= 3 && pair; ++k) pair = srt(k, i) == srt(k + 3, i - 1) && srt(k + 3, i) == srt(k, i - 1);
     if (pair) {
-      irv(i) = 2;
-      irv(i - 1) = 1;
+      // A pair of one-way reactions written in the mechanism is told from a
+      // reversible reaction and the reverse made here (whose rate the
+      // engine checks against the equilibrium constant).
+      const bool written = generated[static_cast<std::size_t>(i - 1)] == 0;
+      irv(i) = written ? 4 : 2;
+      irv(i - 1) = written ? 3 : 1;
     }
   }
   for (int i = 1; i <= nr; ++i) {
@@ -97,7 +103,7 @@ void mark_pairs(int nr, const diviva::Array2<int>& srt, const int* isens, diviva
 void list_pairs(int lunit, int nr, const diviva::Array1<int>& irv) {
   std::vector<int> first;
   for (int i = 1; i <= nr; ++i) {
-    if (std::abs(irv(i)) == 2) first.push_back(i);
+    if (diviva::pair_code::pair_role(irv(i)) == diviva::pair_code::kForward) first.push_back(i);
   }
   if (first.empty()) return;
   fortio::write(lunit, "(' ','   Pairs of forward and reverse reactions:  ')");
@@ -348,7 +354,9 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
     goon = false;
   };
 
-  // 4. Reactions.
+  // 4. Reactions.  The reverses made here are marked: their pairs are told
+  // from pairs of one-way reactions written in the mechanism.
+  std::vector<char> generated(static_cast<std::size_t>(std::max(nrmax, 1)), 0);
   int n = 1;
   for (;;) {
     Reaction r;
@@ -376,6 +384,7 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
 
     // Reverse reaction n+1.
     const int m = n + 1;
+    generated[static_cast<std::size_t>(m - 1)] = 1;
     int& code = iarrh[n - 1];
     if (revsim != 0) {
       if (code == 0) code = 3;
@@ -417,7 +426,7 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
   // 5. Pair codes.
   fortio::write(lunit, "(' ',2X)");
   Array1<int> irv(irever, std::max(nr, 1));
-  mark_pairs(nr, srt, isens, irv);
+  mark_pairs(nr, srt, isens, generated, irv);
 
   // 6. Pairs in the listing.
   if (listing) list_pairs(lunit, nr, irv);

@@ -46,8 +46,9 @@ struct Mechanism {
   std::vector<int> ivtsp;       // VT-species index
   std::vector<double> fall;     // eight fall-off values per reaction
   std::vector<int> inert;       // inert flag per species (1 inert)
-  std::vector<int> irever;      // pair code per reaction (1 single, 2/3 forward/reverse of a pair, negative when
-                                // flagged for sensitivity analysis)
+  std::vector<int> irever;      // pair code per reaction (diviva/problem/pairs.h: 1 single, 2/3 a reversible
+                                // reaction and its reverse made here, 4/5 a pair of one-way reactions written in
+                                // the mechanism; negative when flagged for sensitivity analysis)
   std::vector<int> isens;       // sensitivity flag per reaction
   std::vector<int> nrvec;       // pointer triples
   std::vector<int> g, h;        // educt and product matrices, nr * (ns + nm), leading dimension nr

@@ -65,8 +65,8 @@ void numsym(int n, std::string& c);
 //   mech      the mechanism as the mechanism step left it: the nr
 //             reactions, the educt and product matrices g, h (G(reaction,
 //             species), leading dimension nr) and the pair code irever per
-//             reaction (1 single, 2/3 forward/reverse of a pair; the sign is
-//             ignored)
+//             reaction (1 single, 2/3 or 4/5 forward/reverse of a pair; the
+//             sign is ignored)
 //   kvec      work matrix KVEC(ns, mxvec) for the reaction vectors
 //   ilist     index list of room nlimax: the nqs quasi-steady species, the
 //             zero species, then the npe reaction numbers

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/problem/pairs.h"
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/keywords.h"
@@ -90,11 +91,11 @@ void redmec(int ns, const std::string* nsymb, const Mechanism& mech, int nuinp, 
                     {k});
       return redmec_error(nfile6, ok);
     }
-    const int code = std::abs(irever[found - 1]);
+    const int code = diviva::pair_code::pair_role(irever[found - 1]);
     int entry = 0;
-    if (code == 2) {
+    if (code == diviva::pair_code::kForward) {
       entry = found;
-    } else if (code == 3) {
+    } else if (code == diviva::pair_code::kReverse) {
       entry = found - 1;
     } else {
       fortio::write(nfile6, "(' ',' Error: Reaction',I3,', which is assumed to be in',' partial equilibrium does "

@@ -13,6 +13,7 @@
 #include "diviva/physchem/plausible.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
+#include "qelsim/revfit.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/program.h"
 #include "qelsim/manifold/manifold.h"
@@ -300,7 +301,9 @@ void horin1(ProblemHeader& header) {
   if (bout.klsen > 0) konrse = 1;
   if (bout.kgsen > 0) konrse = 2;
   // Parameter list of `bsens`; the reaction flags of the mechanism store are
-  // decoded on the way (also without sensitivities).
+  // decoded on the way (also without sensitivities), after the reverses the
+  // preprocessor fitted have been noted from them.
+  note_fitted_reverses();
   build_sensitivity_list(neq, nspec, konise, konrse);
 
   // 14. Output and manifold switches.

@@ -7,13 +7,17 @@
 // H + O2 = O + OH, H + HO2 = OH + OH and H + H2O2 = OH + H2O run 12 %, 23 %
 // and 37 % above their equilibrium values, and the ignition at 10 bar came
 // 9 % early.  The listing names every reverse rate that departs by more than
-// kMostDeparture at the initial temperature.
+// kMostDeparture at the initial temperature, of the reverses the preprocessor
+// fitted only: a pair of one-way reactions written in the mechanism is the
+// mechanism's own, and with RevSim nothing is fitted.
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/pairs.h"
 #include "diviva/physchem/kc_floor.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/program.h"
@@ -24,6 +28,11 @@ namespace qelsim {
 namespace {
 
 constexpr double kMostDeparture = 0.05;
+
+// Per reaction: 1 when it is a reverse that the preprocessor fitted (pair
+// code 3 with a type code 0 of its own), noted from the problem file's pair
+// codes before the sensitivity list decodes them.
+std::vector<char> fitted_reverse;
 
 // A reaction as "A + B -> C + D" from its reactant and product slots
 // (species, third bodies M, M', ...; empty slots left out).
@@ -98,6 +107,28 @@ void for_each_fitted_pair(F&& pair) {
 
 }  // namespace
 
+void note_fitted_reverses() {
+  const diviva::Bireac& bi = diviva::bireac;
+  const int nr = diviva::bnreac.nr;
+  const int* code = bi.ireac + bi.iprev - 1;
+  fitted_reverse.assign(static_cast<std::size_t>(std::max(nr, 0)), 0);
+  for (int i = 0; i < nr; ++i) {
+    const int c = code[i] < 0 ? -code[i] : code[i];
+    fitted_reverse[static_cast<std::size_t>(i)] = c == diviva::pair_code::kReverse ? 1 : 0;
+  }
+}
+
+std::string reverse_warning(int reaction, double percent, double t0, const std::string& equation) {
+  // The fields of the common case; any other value in a field of its own
+  // that keeps a blank before it and its exponent letter.
+  const std::string number = reaction <= 9999 ? "I5" : "1X,I0";
+  const std::string share = std::abs(percent) < 9999.5 ? "F8.1" : "1X,1PE11.3E3";
+  const std::string temperature = t0 < 99999.5 ? "0PF8.1" : "1X,1PE11.3E3";
+  return diviva::fortio::write_string("(' ',5X,'WARNING - REVERSE RATE OF REACTION'," + number + "," + share +
+                                          ",' % OFF THE EQUILIBRIUM AT'," + temperature + ",' K: ',A)",
+                                      {reaction, percent, t0, equation});
+}
+
 void warn_fitted_reverses(int listing, int nspec, const std::string* names, double t0) {
   const diviva::Bireac& bi = diviva::bireac;
   const int* iedu = bi.ireac + bi.ipedu - 1;
@@ -105,13 +136,15 @@ void warn_fitted_reverses(int listing, int nspec, const std::string* names, doub
   if (!(t0 > 0.0)) return;
   bool any = false;
   for_each_fitted_pair([&](int forward) {
+    // Reaction forward + 1 (1-based) is the reverse.
+    if (static_cast<std::size_t>(forward) >= fitted_reverse.size() ||
+        fitted_reverse[static_cast<std::size_t>(forward)] == 0)
+      return;
     const double d = fitted_reverse_departure(nspec, forward, t0);
     if (!(std::abs(d) > kMostDeparture)) return;
-    diviva::fortio::write(listing,
-                          "(' ',5X,'WARNING - REVERSE RATE OF REACTION',I5,F8.1,' % OFF THE EQUILIBRIUM AT',F8.1,"
-                          "' K: ',A)",
-                          {forward + 1, 100.0 * d, t0,
-                           equation(nspec, names, iedu + 3 * forward, iprod + 3 * forward)});
+    diviva::fortio::write(listing, "(A)",
+                          {reverse_warning(forward + 1, 100.0 * d, t0,
+                                           equation(nspec, names, iedu + 3 * forward, iprod + 3 * forward))});
     any = true;
   });
   if (any) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "diviva/problem/pairs.h"
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
@@ -62,7 +63,7 @@ void inisen(int neq, Bsens& sens, int /*ns*/, int konise, int nr, int konrse, in
   nrsen = 0;
   for (int r = 1; r <= nr; ++r) {
     const int f = flags[r - 1];
-    flags[r - 1] = std::abs(f) - 1;
+    flags[r - 1] = diviva::pair_code::pair_role(f) - 1;
     if (konrse == 2 || (konrse == 1 && f < 0)) {
       ++nrsen;
       at(iprsen + nrsen - 1) = r;

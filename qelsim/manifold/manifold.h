@@ -228,6 +228,19 @@ void tabsyg(int ndim, int nhpw, const std::string* names, int nrv, const std::st
 // TABLE") and the table's file, and the run ends.
 void refuse_foreign_table(const char* what, const std::string& file, int nreac, int nhpw,
                           const std::string* table_names, const std::string* names);
+// Where a stored table is read into the generator: the restart file of a
+// table being grown (fort.94), or the start table of a new one (fort.93).
+enum class StoredTableUse { restart, start };
+// A stored table holds states of NSPEC species and rates of NREAC reactions
+// (its header's counts): one written for another species count than the data
+// set's (OWN_NSPEC) or for another number of reactions than the mechanism's
+// belongs to another mechanism, and its values would be taken for this one's.
+// Returns true when both counts are this data set's; otherwise writes what
+// differs (for the restart first " Species number inconsistent for rest.
+// ILDM", for the start table " Species number inconsistent for start table"
+// when the species differ, then the counts with the file) and returns false:
+// the caller ends the run.
+bool table_of_this_mechanism(StoredTableUse use, const std::string& file, int nspec, int own_nspec, int nreac);
 // Stores the solved point V as vertex IV of the table G (column IV of
 // G.prop): the table coordinates (the last NDIM controlled values reached),
 // the state, its source term, the diagnostics with the vertex code G.iret(IV)

@@ -272,10 +272,7 @@ void Generator::read_restart() {
     fio::write(iun6, "*", {" No data received from restart file        "});
     abnormal_end();
   }
-  if (nspec != g.nspec) {
-    fio::write(iun6, "*", {" Species number inconsistent for rest. ILDM"});
-    abnormal_end();
-  }
+  if (!table_of_this_mechanism(StoredTableUse::restart, fio::file_name(iun94), nspec, g.nspec, nreac)) abnormal_end();
   // The table of another dimension or property layout is not this data
   // set's either: its cells have other corners, its rows other groups.
   if (ndim != g.ndim || nprop != g.nprop) {

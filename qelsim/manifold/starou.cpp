@@ -19,6 +19,7 @@
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/newgen.h"
+#include "qelsim/manifold_stages.h"
 
 namespace qelsim {
 
@@ -136,6 +137,13 @@ void inpdat(GeneratorTable& g, int nx) {
                {s.ncell, s.nvert, s.ndim, s.nprop});
     inpdat_error();
   }
+  // A table of another mechanism would leave every state and rate that it
+  // names otherwise at 0.  The hierarchy analysis alone reads the table of a
+  // smaller system.
+  if (generator_stage() != ManifoldStage::hierarchy_analysis &&
+      !table_of_this_mechanism(StoredTableUse::start, fio::file_name(iun93), s.nspec, g.nspec, s.nreac)) {
+    inpdat_error();
+  }
   const int n2low = 1 << s.ndim;
   s.iy.assign(sz(nd * nce), 0);
   s.ivert.assign(sz(n2low * nce), 0);
@@ -146,8 +154,14 @@ void inpdat(GeneratorTable& g, int nx) {
   {
     int ld_prop = s.nprop, ldim = s.ndim, mix = 0;
     std::vector<double> cma(1, 0.0);
+    // The arrays hold what the header counts, and no more: a property list
+    // (>RED) longer than its NPROP, also one of 0 or blank, is refused.
+    TableCapacity room;
+    room.ncell = s.ncell;
+    room.nvert = s.nvert;
+    room.nprop = s.nprop;
     iogpar(-1, iun93, ld_prop, s.ncel1, s.ncell, s.nvert, ldim, n2low, s.nspec, s.nreac, s.iy.data(), s.ivert.data(),
-           s.icord.data(), s.iret.data(), s.prop.data(), s.names.data(), cma.data(), mix, 0);
+           s.icord.data(), s.iret.data(), s.prop.data(), s.names.data(), cma.data(), mix, 0, &room);
     if (s.ncell == 0 || ldim != s.ndim || ld_prop != s.nprop) {
       fio::write(iun6, "(/,' No table received from the starting table file ',A)", {fio::file_name(iun93)});
       inpdat_error();

@@ -73,6 +73,12 @@ void tabsyg(int ndim, int nhpw, const std::string* names, int nrv, const std::st
 
 namespace {
 
+// The table was written for NREAC reactions, the mechanism has others.
+void write_other_reaction_count(const char* what, const std::string& file, int nreac) {
+  fio::write(iun6, "(' ',5X,'ERROR - ',A,' ',A,': WRITTEN FOR',I6,' REACTIONS, THE MECHANISM HAS',I6)",
+             {what, file, nreac, diviva::bnreac.nr});
+}
+
 std::string trimmed(const std::string& name) {
   const std::size_t first = name.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
@@ -93,10 +99,26 @@ void refuse_foreign_table(const char* what, const std::string& file, int nreac, 
     abnormal_end();
   }
   if (nreac != diviva::bnreac.nr) {
-    fio::write(iun6, "(' ',5X,'ERROR - ',A,' ',A,': WRITTEN FOR',I6,' REACTIONS, THE MECHANISM HAS',I6)",
-               {what, file, nreac, diviva::bnreac.nr});
+    write_other_reaction_count(what, file, nreac);
     abnormal_end();
   }
+}
+
+bool table_of_this_mechanism(StoredTableUse use, const std::string& file, int nspec, int own_nspec, int nreac) {
+  const bool restart = use == StoredTableUse::restart;
+  const char* what = restart ? "RESTART TABLE" : "START TABLE";
+  if (nspec != own_nspec) {
+    fio::write(iun6, "*",
+               {restart ? " Species number inconsistent for rest. ILDM" : " Species number inconsistent for start table"});
+    fio::write(iun6, "(' ',5X,'ERROR - ',A,' ',A,': WRITTEN FOR',I6,' SPECIES, THE DATA SET HAS',I6)",
+               {what, file, nspec, own_nspec});
+    return false;
+  }
+  if (nreac != diviva::bnreac.nr) {
+    write_other_reaction_count(what, file, nreac);
+    return false;
+  }
+  return true;
 }
 
 void stoval(GeneratorTable& g, int iv, const PointValues& v, int /*icel*/) {

@@ -77,7 +77,7 @@ void stoplo(int nca, int neq, int npt, const std::string& header, const std::str
     const ResultLead lead = result_lead(t[j - 1], temp[j - 1], c3[j - 1], p[j - 1]);
     row.assign(lead.begin(), lead.end());
     for (int i = 1; i <= neq - 1; ++i) row.push_back(yv(j, i) / xmol[i - 1]);
-    fio::write(unit28, "(1(3X,7(1PE10.3,1X)))", {row});
+    fio::write(unit28, "(1(3X,7(1PE10.3,1X)))", {in_exponent_range(row)});
   }
   fio::flush(unit28);
 

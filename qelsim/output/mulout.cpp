@@ -306,8 +306,8 @@ void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile
     const auto li = static_cast<std::size_t>(l - 1);
     const double* z = S.at(1, l);
     heads.push_back({time, tz[li], z[L.ip - 1] * 1.0E-5, cz[li], z[L.iv - 1], hz[li]});
-    fio::write(nfile8, fmt_values, {heads.back()});
-    fio::write(nfile8, fmt_values, {std::span<const double>(z, static_cast<std::size_t>(neqr))});
+    fio::write(nfile8, fmt_values, {in_exponent_range(heads.back())});
+    fio::write(nfile8, fmt_values, {in_exponent_range(std::vector<double>(z, z + neqr))});
   }
 
   // The row of the result table.
@@ -389,7 +389,7 @@ void write_average_points(int unit, const std::string& header, const std::vector
   fio::write(unit, "('TITLE= \"Output from MULZON -Average Values-',A28,'\"')", {header});
   fio::write(unit, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {names});
   fio::write(unit, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
-  for (int n = 1; n <= nta; ++n) fio::write(unit, "(1(3X,7(1PE10.3,1X)))", {row(n)});
+  for (int n = 1; n <= nta; ++n) fio::write(unit, "(1(3X,7(1PE10.3,1X)))", {in_exponent_range(row(n))});
   fio::flush(unit);
 }
 
@@ -401,11 +401,11 @@ void write_zone_points(const std::string& header, const std::vector<std::string>
   }
   for (int n = 1; n <= nta; ++n) {
     fio::write(iun48, "('ZONE I=',I4,', J=1, F=POINT')", {nzone});
-    for (int l = 1; l <= nzone; ++l) fio::write(iun48, "(1(3X,7(1PE10.3,1X)))", {row(n, l)});
+    for (int l = 1; l <= nzone; ++l) fio::write(iun48, "(1(3X,7(1PE10.3,1X)))", {in_exponent_range(row(n, l))});
   }
   for (int l = 1; l <= nzone; ++l) {
     fio::write(iun49, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
-    for (int n = 1; n <= nta; ++n) fio::write(iun49, "(1(3X,7(1PE10.3,1X)))", {row(n, l)});
+    for (int n = 1; n <= nta; ++n) fio::write(iun49, "(1(3X,7(1PE10.3,1X)))", {in_exponent_range(row(n, l))});
   }
   fio::flush(iun48);
   fio::flush(iun49);

@@ -12,6 +12,18 @@
 
 namespace qelsim {
 
+// Values of the files other programs read (the point store fort.8 and the
+// Tecplot files fort.28, 38, 48, 49) are written in E edits with a two-digit
+// exponent field, where a magnitude below 1e-99 loses its exponent letter
+// (7.499-103) and is misread by every reader but a Fortran one.  Such a value
+// (nothing that small means anything there) is written as 0, in the same
+// columns.
+inline double in_exponent_range(double x) { return x > -1e-99 && x < 1e-99 ? 0.0 : x; }
+inline std::vector<double> in_exponent_range(std::vector<double> v) {
+  for (double& x : v) x = in_exponent_range(x);
+  return v;
+}
+
 void outrst(int neq, double t, int unit, const double* y, const double* yp);
 
 // A listing record of the values `head` under `head_format`, whose repeated

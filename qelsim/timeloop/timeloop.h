@@ -14,8 +14,9 @@ namespace qelsim {
 // ---- Single-zone reactor and detonation tube (trajec.cpp) -------------------
 
 // Absolute tolerance of the concentrations of a single-zone data set: ATOL
-// at 1 atm, scaled with the power of ten nearest to the initial pressure in
-// atm; written to LISTING with RTOL.
+// as given, scaled down below 1 atm by the power of ten nearest to the
+// initial pressure in atm, never looser than given; written to LISTING with
+// RTOL.
 double concentration_atol(double atol, double rtol, int listing);
 
 // Real and integer work space that the integrators need for NEQ equations

@@ -2,13 +2,13 @@
 // (mol/m^3), which scale with the pressure: a fixed absolute tolerance is
 // loose at low pressures (at 1e-3 bar the radicals of the induction time lie
 // near 1e-10 mol/m^3, and DASSL ignited hydrogen-air 7 % early at ATOL 1e-10
-// whatever RTOL) and tight at high ones.  ATOL is therefore taken as the
-// absolute tolerance of the concentrations at 1 atm and scaled with the
-// initial pressure, so that it bounds about the same share of the mixture at
-// every pressure, as it does for the mass fractions of the zone models.  The
-// scale is the power of ten nearest to the pressure in atm: a data set near
-// atmospheric pressure (0.3 to 3 atm) keeps ATOL as given, and with it the
-// results it gave before.
+// whatever RTOL).  ATOL is therefore taken as the absolute tolerance of the
+// concentrations at 1 atm and scaled down at lower pressures by the power of
+// ten nearest to the initial pressure in atm: a data set near atmospheric
+// pressure (from 0.3 atm) keeps ATOL as given.  It is never made looser than
+// given: at high pressures ATOL as given is already tight against the
+// concentrations, and loosening it there shortened the ignition delays of a
+// large mechanism at 20 and 40 bar by 3.5 and 7 %.
 
 #include <cmath>
 
@@ -25,6 +25,13 @@ constexpr double kAtm = 101325.0;  // Pa, the pressure at which ATOL is taken as
 double concentration_atol(double atol, double rtol, int listing) {
   const double p0 = binit.p0;
   const double decade = p0 > 0.0 ? std::pow(10.0, std::round(std::log10(p0 / kAtm))) : 1.0;
+  if (decade > 1.0) {
+    diviva::fortio::write(listing,
+                          "(' ',5X,'TOLERANCES: RTOL',1PE10.3,' ON EVERY COMPONENT, ATOL',1PE10.3,' MOL/M**3 ON THE',"
+                          "' CONCENTRATIONS (ATOL AS GIVEN, SCALED DOWN BELOW 1 ATM ONLY)')",
+                          {rtol, atol});
+    return atol;
+  }
   const double scaled = atol * decade;
   diviva::fortio::write(listing,
                         "(' ',5X,'TOLERANCES: RTOL',1PE10.3,' ON EVERY COMPONENT, ATOL',1PE10.3,' MOL/M**3 ON THE',"

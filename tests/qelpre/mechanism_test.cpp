@@ -364,12 +364,19 @@ TEST_F(Mechanism, RepeatedReversibleReactionGivesTwoPairsNotAChain) {
       << r.listing;
 }
 
-TEST_F(Mechanism, ExplicitOneWayPairIsMarkedLikeAGeneratedPair) {
+// A pair of one-way reactions written in the mechanism is a pair (listed
+// with the pairs) with codes of its own, 4 and 5, so that the engine does not
+// take its reverse for one the preprocessor fitted; a reversible reaction
+// and the reverse made for it keep 2 and 3.
+TEST_F(Mechanism, ExplicitOneWayPairIsMarkedAsAWrittenPair) {
   MechRun r = run_genmec(Species(kSpecies), {"MECH", rline({"H", "O2", "OH", "O", ""}, "+>+", "1.0E13", "0.0", "0.0"),
-                                             rline({"O", "OH", "O2", "H", ""}, "+>+", "1.0E13", "0.0", "0.0"), "END"});
+                                             rline({"O", "OH", "O2", "H", ""}, "+>+", "1.0E13", "0.0", "0.0"),
+                                             rline({"H", "O2", "OH", "O", ""}, "+=+", "1.0E13", "0.0", "0.0"), "END"});
   ASSERT_TRUE(r.goon);
-  EXPECT_EQ(r.irever[0], 2);
-  EXPECT_EQ(r.irever[1], 3);
+  EXPECT_EQ((std::vector<int>(r.irever.begin(), r.irever.begin() + 4)), (std::vector<int>{4, 5, 2, 3}));
+  EXPECT_TRUE(contains(r.listing, "      (   1,   2)   (   3,   4)   \n") ||
+              contains(r.listing, "      (   1,   2)   (   3,   4)\n"))
+      << r.listing;
 }
 
 TEST_F(Mechanism, FallOffFlagAndReverseCodes) {

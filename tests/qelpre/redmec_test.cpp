@@ -89,6 +89,20 @@ TEST_F(ReducedMechanism, EachLineSelectsTheForwardReactionOfItsPair) {
             "   D       \n");
 }
 
+// Pairs of one-way reactions written in the mechanism (codes 4 and 5) are
+// pairs here as well: the same selection as above.
+TEST_F(ReducedMechanism, WrittenPairsSelectTheirForwardReactionAsOtherPairs) {
+  m.irever = {4, 5, 1, -4, -5};
+  run(text({"Quasi", "C       ,T       ,", "END", "Zero", "D       ,", "END", "PARTIAL EQUILIBRIUM",
+            rx({{1, "C", '+'}, {1, "D", '='}, {1, "A", '+'}, {1, "B", ' '}}),
+            rx({{2, "A", '='}, {1, "C", ' '}}),
+            rx({{1, "C", '>'}, {1, "A", '+'}, {1, "A", ' '}}),
+            "END"}));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(npe, 3);
+  EXPECT_EQ(problem_file(), "  3 R. IN P.E. :\n  1  4  4\n  2 QSS. SPEC. :\n  3  0\n  1 ZERO SPEC. :\n  4\n");
+}
+
 TEST_F(ReducedMechanism, EmptyPartBlockWithoutSpeciesLists) {
   run(text({"PART", "END"}));
   ASSERT_TRUE(ok);

@@ -190,7 +190,10 @@ TEST(LowPressure, DasslAndLimexAgreeWithTheIndependentLibrary) {
 // constant of H + O2 = O + OH underflows: the run ended with "ERROR IN
 // -REVREA-".  Such a stage is rejected and the step shortened; the run ends
 // with the ignition delay of DASSL and of the independent library (8.849e-4 s
-// at 1100 K, 8.841e-3 s at 1000 K).
+// at 1100 K, 8.841e-3 s at 1000 K).  ATOL 1e-9 mol/m^3 at 10 bar, as these
+// runs had it when the tolerance was loosened above 3 atm: ATOL is used as
+// given there now, and at the default 1e-10 LIMEX needs more than its 4000
+// steps for the 1100 K case.
 TEST(TrialStates, AVanishingEquilibriumConstantRejectsTheStageNotTheRun) {
   if (!built()) GTEST_SKIP() << "qelpre and qelsim have not been built";
   struct Case {
@@ -201,7 +204,7 @@ TEST(TrialStates, AVanishingEquilibriumConstantRejectsTheStageNotTheRun) {
   for (const Case& c : {Case{"1100.", "1.0E-4", 8.849e-4}, Case{"1000.", "1.0E-3", 8.841e-3}}) {
     SCOPED_TRACE(c.t);
     const std::vector<std::string> cond = {line("T", c.t), line("P", "10."), line("TEND", "2.0E-2"),
-                                           line("RTOL", c.rtol)};
+                                           line("RTOL", c.rtol), line("ATOL", "1.0E-9")};
     const Outcome limex = run_study({.options = "TIGN   99/MOLE     /EXTR    1/REVS     /", .conditions = cond});
     const Outcome dassl = run_study({.options = "TIGN   99/MOLE     /REVS     /", .conditions = cond});
     expect_success(limex);
@@ -379,6 +382,43 @@ TEST(FittedReverseRates, TheListingNamesThoseFarFromEquilibrium) {
                 std::string::npos)
           << listing;
       EXPECT_NE(listing.find("OPTION RevSim TAKES EVERY REVERSE RATE FROM THE EQUILIBRIUM CONSTANT"), std::string::npos);
+    }
+  }
+}
+
+// A pair of one-way reactions written in the mechanism is the mechanism's
+// own: its reverse is not fitted, and its departure from the equilibrium
+// constant is no fault of the preprocessor.  Here H2O + O2 -> H2O2 + O and
+// its reverse, written at 1e13 both, are far from it; the listing names the
+// fitted reverses as before and not this pair, and with RevSim, where
+// nothing is fitted, no reverse at all (it gave a warning per written pair).
+TEST(FittedReverseRates, PairsWrittenInTheMechanismAreNotNamed) {
+  if (!built()) GTEST_SKIP() << "qelpre and qelsim have not been built";
+  for (const char* options : {"TIGN   99/MOLE     /", "TIGN   99/MOLE     /REVS     /"}) {
+    SCOPED_TRACE(options);
+    qelkin::testing::WorkDir wd;
+    fs::copy_file(kExample / "fort.9", "fort.9");
+    std::string mech = read_file(kExample / "fort.4");
+    const auto end = mech.find("\nEND\n");
+    ASSERT_NE(end, std::string::npos);
+    mech.insert(end + 1,
+                "H2O     +O2      >H2O2    +O                  1.000E+13 0.0000    0.0000\n"
+                "H2O2    +O       >H2O     +O2                 1.000E+13 0.0000    0.0000\n");
+    qelkin::testing::write_file("fort.4", mech);
+    qelkin::testing::write_file(
+        "fort.2", configuration({.options = options,
+                                 .conditions = {line("P", "10."), line("TEND", "1.0E-7"), line("NT", "1.")}}));
+    ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+    const std::string pre = read_file("pre.txt");
+    // Still a pair of the mechanism listing: reactions 59 and 60.
+    EXPECT_NE(pre.find("(  59,  60)"), std::string::npos) << pre;
+    ASSERT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
+    const std::string listing = read_file("sim.txt");
+    EXPECT_EQ(listing.find("WARNING - REVERSE RATE OF REACTION   60"), std::string::npos) << listing;
+    if (std::string(options).find("REVS") != std::string::npos) {
+      EXPECT_EQ(listing.find("WARNING - REVERSE RATE"), std::string::npos) << listing;
+    } else {
+      EXPECT_NE(listing.find("WARNING - REVERSE RATE OF REACTION   38"), std::string::npos) << listing;
     }
   }
 }

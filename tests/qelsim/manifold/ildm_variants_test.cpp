@@ -281,6 +281,84 @@ INSTANTIATE_TEST_SUITE_P(
                                " +++++ Error in CALIPM ++++"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every mode that reads a start table (ILDM 2 grows from it, ILDM 3 re-solves
+// it, ILDM 99 writes it out, ILDM 3 with INMAN 1 relaxes it) refuses one
+// whose header counts no properties, or whose species or reactions are not
+// the mechanism's (10 species, 58 reactions): such a table ran to the success
+// banner with every state and rate it failed to match left at 0, and a
+// property count of 0 or blank overran the reader's names.
+struct StartMode {
+  const char* name;
+  int dim;
+  int ildm;
+  std::vector<std::pair<std::string, int>> more;
+};
+struct StartHeader {
+  const char* name;
+  int field;          // 5 NPROP, 6 NSPEC, 7 NREAC (fields of eight columns)
+  const char* value;  // what the field holds instead
+  const char* message;
+  const char* banner;
+};
+
+class StartTableCounts : public Variants,
+                         public ::testing::WithParamInterface<std::tuple<StartMode, StartHeader>> {};
+
+TEST_P(StartTableCounts, RefusedByEveryModeThatReadsIt) {
+  const auto& [mode, header] = GetParam();
+  std::string t = *base_;
+  const auto at = t.find(">TAB\n");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t field = at + 5 + 8 * static_cast<std::size_t>(header.field - 1);
+  t.replace(field, 8, header.value);
+  write_file("fort.93", t);
+  // The relaxation needs the transport data.
+  write_file("fort.1", read_file(examples + "h2-air/fort.1"));
+  EXPECT_EQ(run_program(mode.dim, options(mode.ildm, mode.more)), 1);
+  const std::string out = read_file("run.txt");
+  EXPECT_NE(out.find(header.message), std::string::npos) << out;
+  EXPECT_NE(out.find(header.banner), std::string::npos) << out;
+  EXPECT_EQ(out.find("end -INPDAT-"), std::string::npos) << out;
+}
+
+const char* const kInpdatBanner = "*** Error in -INPDAT- ***\n*** Error in -INPDAT- ***\n*** Error in -INPDAT- ***\n";
+const char* const kAbnormalEnd = "0++++++++++++++++++++++++++++++++ ABNORMAL END ++++++++++++++++++++++++++++++++\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StartTableCounts,
+    ::testing::Combine(
+        ::testing::Values(StartMode{"Ildm2", 2, 2, {}}, StartMode{"Ildm3", 1, 3, {}}, StartMode{"Ildm99", 1, 99, {}},
+                          StartMode{"Relaxation", 1, 3, {{"TRAN", 1}, {"INMAN", 1}}}),
+        ::testing::Values(
+            StartHeader{"NpropZero", 5, "       0",
+                        "      ERROR - TABLE FILE fort.93 DOES NOT FIT: PROPERTIES (>RED) =          64 (ROOM         0)\n",
+                        kAbnormalEnd},
+            StartHeader{"NpropBlank", 5, "        ",
+                        "      ERROR - TABLE FILE fort.93 DOES NOT FIT: PROPERTIES (>RED) =          64 (ROOM         0)\n",
+                        kAbnormalEnd},
+            StartHeader{"NspecZero", 6, "       0",
+                        "  Species number inconsistent for start table\n"
+                        "      ERROR - START TABLE fort.93: WRITTEN FOR     0 SPECIES, THE DATA SET HAS    10\n",
+                        kInpdatBanner},
+            StartHeader{"NspecOne", 6, "       1",
+                        "  Species number inconsistent for start table\n"
+                        "      ERROR - START TABLE fort.93: WRITTEN FOR     1 SPECIES, THE DATA SET HAS    10\n",
+                        kInpdatBanner},
+            StartHeader{"NspecTwo", 6, "       2",
+                        "  Species number inconsistent for start table\n"
+                        "      ERROR - START TABLE fort.93: WRITTEN FOR     2 SPECIES, THE DATA SET HAS    10\n",
+                        kInpdatBanner},
+            StartHeader{"NspecNine", 6, "       9",
+                        "  Species number inconsistent for start table\n"
+                        "      ERROR - START TABLE fort.93: WRITTEN FOR     9 SPECIES, THE DATA SET HAS    10\n",
+                        kInpdatBanner},
+            StartHeader{"NreacOther", 7, "      56",
+                        "      ERROR - START TABLE fort.93: WRITTEN FOR    56 REACTIONS, THE MECHANISM HAS    58\n",
+                        kInpdatBanner})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
 // ---------------------------------------------------------------------------
 // UpdVert-
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
 #include "linear_source.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/genaux.h"
@@ -71,6 +72,7 @@ struct NewTable {
   Vec prop;
   std::vector<std::string> names;
   int ncell = -1, nvert = -1, nspeclow = -1;
+  int nspec = 1;  // species of the data set, as the stored table's
   NewTable(int nd, std::vector<std::string> nm)
       : ndim(nd), n2dim(1 << nd), nprop(static_cast<int>(nm.size())), iy(nd * 5000, -3), ivert((1 << nd) * 5000, -3),
         icord(nd * 5000, -3), iret(5000, -3), prop(static_cast<std::size_t>(nm.size()) * 5000, -3.0),
@@ -81,6 +83,7 @@ struct NewTable {
     g.n2dim = n2dim;
     g.n = n;
     g.nc = 4;
+    g.nspec = nspec;
     g.nprop = nprop;
     g.ncell = ncell;
     g.nvert = nvert;
@@ -109,13 +112,18 @@ class StartTable : public qt::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     saved_ = qs::ildmop;
+    saved_nr_ = diviva::bnreac.nr;
+    // The mechanism the stored tables were written for.
+    diviva::bnreac.nr = 17;
   }
   void TearDown() override {
     if (fio::is_open(93)) fio::close(93);
     qs::ildmop = saved_;
+    diviva::bnreac.nr = saved_nr_;
     EngineTest::TearDown();
   }
   qs::Ildmop saved_;
+  int saved_nr_ = 0;
 };
 
 TEST_F(StartTable, LineBecomesTheBottomLayerOfATwoDimensionalTable) {
@@ -191,12 +199,31 @@ TEST_F(StartTable, FailedBoundaryVerticesOfATwoDimensionalStartAreRemoved) {
   for (int v = 1; v <= 4; ++v) EXPECT_EQ(t.p(3, v), 100.0 * v);
 }
 
+// The hierarchy analysis compares the table of a smaller system (here one
+// species) with the data set's (three): its start table is read.
+TEST_F(StartTable, HierarchyAnalysisReadsTheTableOfASmallerSystem) {
+  line().write();
+  qs::ildmop.imode = 2;
+  qs::ildmop.fuelfl = qs::kFuelHierarchy;
+  NewTable t(1, line().names);
+  t.nspec = 3;
+  qt::with_listing("out.txt", [&] { t.read(5); });
+  EXPECT_EQ(t.nspeclow, 1);
+  EXPECT_EQ(t.nvert, 3);
+  EXPECT_NE(read_file("out.txt").find(" end -INPDAT-\n"), std::string::npos);
+}
+
 struct StartFailure {
   const char* name;
   int imode;
   int ndim;
   const char* file;  // "line", "none", "notab", "huge"
   const char* message;
+  // The line table with this >TAB header record in place of its own.
+  const char* header = nullptr;
+  // The start table's own banner; the table-file reader ends the run with
+  // the abnormal-end banner alone.
+  bool inpdat_banner = true;
 };
 void PrintTo(const StartFailure& f, std::ostream* os) { *os << f.name; }
 
@@ -206,6 +233,16 @@ TEST_P(StartTableFailure, EndsTheRunWithItsMessageAndBanner) {
   const StartFailure& f = GetParam();
   const std::string file = f.file;
   if (file == "line") line().write();
+  if (f.header != nullptr) {
+    // The header of the line table as written: NCEL1, NCELL, NVERT, NDIM,
+    // NPROP, NSPEC, NREAC, 0, NC.
+    const std::string own = ">TAB\n       2       2       3       1       8       1      17       0       0\n";
+    std::string t = read_file("fort.93");
+    const auto at = t.find(own);
+    ASSERT_NE(at, std::string::npos) << t;
+    t.replace(at, own.size(), std::string(">TAB\n") + f.header + "\n");
+    write_file("fort.93", t);
+  }
   if (file == "notab") write_file("fort.93", ">THE\n1\n<   \n");
   if (file == "huge") write_file("fort.93", ">TAB\n       1       2    6000       1       8       1      17       0       4\n");
   qs::ildmop.imode = f.imode;
@@ -217,9 +254,15 @@ TEST_P(StartTableFailure, EndsTheRunWithItsMessageAndBanner) {
               ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(f.message));
   const std::string out = read_file("out.txt");
   EXPECT_NE(out.find(f.message), std::string::npos) << out;
-  EXPECT_NE(out.find("\n*** Error in -INPDAT- ***\n*** Error in -INPDAT- ***\n*** Error in -INPDAT- ***\n\n"),
-            std::string::npos)
-      << out;
+  if (f.inpdat_banner) {
+    EXPECT_NE(out.find("\n*** Error in -INPDAT- ***\n*** Error in -INPDAT- ***\n*** Error in -INPDAT- ***\n\n"),
+              std::string::npos)
+        << out;
+  } else {
+    EXPECT_NE(out.find("0++++++++++++++++++++++++++++++++ ABNORMAL END ++++++++++++++++++++++++++++++++\n"),
+              std::string::npos)
+        << out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,7 +273,31 @@ INSTANTIATE_TEST_SUITE_P(
                       StartFailure{"SameDimensionExpected", 2, 2, "line", " ndim =  2 not equal ndlow =  1\n"},
                       StartFailure{"NoFile", 2, 1, "none", " Starting table file fort.93 cannot be opened"},
                       StartFailure{"NoTableRecord", 2, 1, "notab", " No table record >TAB in the starting table file"},
-                      StartFailure{"TooLarge", 2, 1, "huge", " Starting table too large: cells       2 vertices    6000"}),
+                      StartFailure{"TooLarge", 2, 1, "huge", " Starting table too large: cells       2 vertices    6000"},
+                      // A header that counts no properties while the table
+                      // names eight of them.
+                      StartFailure{"NoPropertiesCounted", 2, 1, "line",
+                                   "      ERROR - TABLE FILE fort.93 DOES NOT FIT: PROPERTIES (>RED) =           8 (ROOM"
+                                   "         0)\n",
+                                   "       2       2       3       1       0       1      17       0       0", false},
+                      StartFailure{"PropertyCountBlank", 2, 1, "line",
+                                   "      ERROR - TABLE FILE fort.93 DOES NOT FIT: PROPERTIES (>RED) =           8 (ROOM"
+                                   "         0)\n",
+                                   "       2       2       3       1               1      17       0       0", false},
+                      // Tables written for another mechanism than the data
+                      // set's (one species, 17 reactions).
+                      StartFailure{"NoSpecies", 2, 1, "line",
+                                   "  Species number inconsistent for start table\n      ERROR - START TABLE fort.93: "
+                                   "WRITTEN FOR     0 SPECIES, THE DATA SET HAS     1\n",
+                                   "       2       2       3       1       8       0      17       0       0"},
+                      StartFailure{"MoreSpecies", 1, 2, "line",
+                                   "  Species number inconsistent for start table\n      ERROR - START TABLE fort.93: "
+                                   "WRITTEN FOR     2 SPECIES, THE DATA SET HAS     1\n",
+                                   "       2       2       3       1       8       2      17       0       0"},
+                      StartFailure{"OtherReactions", 99, 1, "line",
+                                   "      ERROR - START TABLE fort.93: WRITTEN FOR    16 REACTIONS, THE MECHANISM HAS"
+                                   "    17\n",
+                                   "       2       2       3       1       8       1      16       0       0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Automatic parametrisation ----------------------------------------------------------

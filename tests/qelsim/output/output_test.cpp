@@ -14,6 +14,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
+#include "qelsim/output/mulout.h"
 #include "qelsim/output/output.h"
 #include "tests/qelsim/qelsim_support.h"
 
@@ -105,6 +106,63 @@ TEST_F(OutputFiles, PointStoreWrittenAndReadBack) {
   EXPECT_DOUBLE_EQ(ct[1], 4.0);
   EXPECT_DOUBLE_EQ(w[0], 2.0);     // W(1, 1) = species 2 of point 1
   EXPECT_DOUBLE_EQ(w[3], 1500.0);  // W(2, 2) = component 3 of point 2
+}
+
+// A value below 1e-99 in an E edit with a two-digit exponent field loses its
+// exponent letter (7.499-103), which no reader but a Fortran one takes for
+// 7.499e-103: the point store and the Tecplot files write such values as 0
+// in the same columns, and keep 1e-99 itself.
+TEST_F(OutputFiles, ValuesBelowTheExponentRangeAreWrittenAsZeroInTheirColumns) {
+  // Trajectory plot file fort.28 of a single-zone data set (molar masses 1
+  // and 2: the species columns are 7.499e-103 / 1 and 2e-99 / 2).
+  diviva::bsspv.sspv[0] = 1.0;
+  diviva::bsspv.sspv[1] = 2.0;
+  const std::string names[3] = {"A       ", "B       ", " T (K)  "};
+  const std::string titles[4] = {"  t(s)  ", "  T(K)  ", " conc.  ", " P(BAR) "};
+  const double t[1] = {0.0}, temp[1] = {1000.0}, c3[1] = {2.0}, p[1] = {1.0};
+  const double y[3] = {7.499e-103, 2.0e-99, 1000.0};
+  qelsim::stoplo(1, 3, 1, " Concentrations (mol/m**3)  ", titles, names, t, temp, c3, p, y, 28, 29);
+  fio::close(28);
+  fio::close(29);
+  EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("fort.28")),
+            "VARIABLES =\n"
+            "\"  t(s)  \",\"  T(K)  \",\" conc.  \",\" P(BAR) \",\"A       \",\"B       \",\n"
+            "ZONE I=   1, J=1, F=POINT\n"
+            "    0.000E+00  1.000E+03  2.000E+00  1.000E+00  0.000E+00  1.000E-99\n");
+
+  // Point store fort.8 (total concentration 4 mol/m^3 at 1000 K: 0.332572 bar).
+  qelsim::bout.kinte = 0;
+  qelsim::bout.kgsen = 0;
+  qelsim::boptl.itemp = 0;
+  qelsim::bsens.words.fill(0);
+  const double y1[3] = {4.0, -7.499e-103, 1000.0};
+  qt::with_listing("listing.txt", [&] { qelsim::horou1(1, 2, names, 0.0, 6, 8, y1, 3); });
+  fio::flush(8);
+  EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("fort.8")),
+            ">TIM  1        0.00000E+00  1.00000E+03  3.32572E-01  4.00000E+00\n"
+            "  4.00000E+00  0.00000E+00  1.00000E+03\n");
+
+  // Averages (fort.28 of the zone models, fort.38 of the engine) and the
+  // zone files fort.48 and fort.49: eight values, seven to a record.
+  const std::vector<double> row = {1.0e-3, 7.499e-103, -2.5e-120, 1.0e-99, 300.0, 0.0, -1.234e-50, 5.0e-100};
+  const std::string header = " Mass fractions             ";
+  const std::vector<std::string> vars = {"  t(s)  ", "  T(K)  "};
+  const std::string values =
+      "    1.000E-03  0.000E+00  0.000E+00  1.000E-99  3.000E+02  0.000E+00 -1.234E-50\n"
+      "    0.000E+00\n";
+  const std::string variables = "VARIABLES =\n\"  t(s)  \",\"  T(K)  \",\n";
+  qelsim::write_average_points(38, header, vars, 1, [&](int) { return row; });
+  qelsim::write_zone_points(header, vars, 1, 1, [&](int, int) { return row; });
+  for (const int u : {38, 48, 49}) fio::close(u);
+  EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("fort.38")),
+            "TITLE= \"Output from MULZON -Average Values- Mass fractions             \"\n" + variables +
+                "ZONE I=   1, J=1, F=POINT\n" + values);
+  for (const char* f : {"fort.48", "fort.49"}) {
+    EXPECT_EQ(rstrip_lines(qelkin::testing::read_file(f)),
+              "TITLE= \"Output from MULZON -Reactorwise- Mass fractions             \"\n" + variables +
+                  "ZONE I=   1, J=1, F=POINT\n" + values)
+        << f;
+  }
 }
 
 TEST_F(OutputFiles, OutputTimeListingFourEntriesPerLine) {

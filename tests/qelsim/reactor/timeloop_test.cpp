@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -150,6 +151,42 @@ TEST(IntervalSteps, EndsACrawlButNotASlowSteadyIntegration) {
       EXPECT_EQ(r.listing, "");
     }
   }
+}
+
+// The absolute tolerance of the concentrations for a table of initial
+// pressures, ATOL given 1e-10 mol/m^3: below 1 atm it goes down with the
+// power of ten nearest to the pressure in atm (0.2 atm: log10 = -0.71, so
+// 0.1; 0.49 atm: -0.31, so 1), at and above 1 atm it is ATOL as given, and
+// the listing line says which.
+TEST_F(TimeLoop, AtolIsScaledDownBelowOneAtmosphereOnlyAndNeverLoosened) {
+  struct Case {
+    double p0;           // Pa
+    double atol;         // mol/m^3
+    const char* factor;  // as listed; null: ATOL as given
+  };
+  const Case cases[] = {
+      {101.325, 1e-13, "1.0E-03"}, {1.0e4, 1e-11, "1.0E-01"}, {2.0e4, 1e-11, "1.0E-01"},
+      {5.0e4, 1e-10, "1.0E+00"},   {101325.0, 1e-10, "1.0E+00"}, {3.2e5, 1e-10, "1.0E+00"},
+      // 3.26 atm, 20 bar, 40 bar, 1000 bar: nearest decades 10, 10, 100, 1000.
+      {3.3e5, 1e-10, nullptr},     {2.0e6, 1e-10, nullptr},   {4.0e6, 1e-10, nullptr},
+      {1.0e8, 1e-10, nullptr},
+  };
+  const double saved = qelsim::binit.p0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p0);
+    qelsim::binit.p0 = c.p0;
+    double atol = 0.0;
+    qt::with_listing("tol.txt", [&] { atol = qelsim::concentration_atol(1e-10, 1e-3, 6); });
+    EXPECT_DOUBLE_EQ(atol, c.atol);
+    char value[16];
+    std::snprintf(value, sizeof value, "%.3E", c.atol);
+    const std::string why = c.factor == nullptr
+                                ? std::string("(ATOL AS GIVEN, SCALED DOWN BELOW 1 ATM ONLY)")
+                                : std::string("(ATOL X ") + c.factor + ", THE DECADE OF THE INITIAL PRESSURE IN ATM)";
+    const std::string head = "      TOLERANCES: RTOL 1.000E-03 ON EVERY COMPONENT, ATOL ";
+    EXPECT_EQ(qelkin::testing::read_file("tol.txt"), head + value + " MOL/M**3 ON THE CONCENTRATIONS " + why + "\n");
+  }
+  qelsim::binit.p0 = saved;
 }
 
 }  // namespace

@@ -70,9 +70,11 @@ TEST_P(ParameterList, CountsPositionsAndDecodedFlags) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ParameterList,
     ::testing::Values(
-        ListCase{"all states, marked reactions", 5, 2, 1, {3, -1, 2, -4}, {}, {1, 2, 3, 4, 5, 2, 4}, {2, 0, 1, 3},
+        // Code 4 opens a pair of one-way reactions written in the mechanism:
+        // decoded as the forward reaction of a pair (1), as 5 is its reverse (2).
+        ListCase{"all states, marked reactions", 5, 2, 1, {3, -1, 2, -4}, {}, {1, 2, 3, 4, 5, 2, 4}, {2, 0, 1, 1},
                  5, 2, 6, 8},
-        ListCase{"nothing, flags still decoded", 5, 0, 0, {3, -1, 2, -4}, {1}, {}, {2, 0, 1, 3}, 0, 0, 1, 1},
+        ListCase{"nothing, flags still decoded", 5, 0, 0, {3, -1, 2, -4, 5}, {1}, {}, {2, 0, 1, 1, 2}, 0, 0, 1, 1},
         ListCase{"flagged states, every reaction", 4, 1, 2, {-2, 1, 3}, {3, 1, 5}, {3, 1, 5, 1, 2, 3}, {1, 0, 2}, 3,
                  3, 4, 7},
         ListCase{"unknown kinds select nothing", 4, 3, 7, {-2, -3}, {2}, {}, {1, 2}, 0, 0, 1, 1},
