@@ -195,7 +195,12 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
       // exponent may not.
       std::size_t n = 0;
       while (n < r.size() && number_char(r[n])) ++n;
-      across = ends_open(l) || cuts_exponent(l, r) || (n > 0 && !digit(r[0]) && whole_number(l + r.substr(0, n)));
+      // A digit in column 73 after a number that does not fill its field
+      // is the number shifted right, unless it opens a whole card number
+      // (columns 73-80 all written).
+      const bool shifted = digit(r[0]) && left > L.first && r.size() < static_cast<std::size_t>(R.last - R.first + 1);
+      across = ends_open(l) || cuts_exponent(l, r) || (n > 0 && !digit(r[0]) && whole_number(l + r.substr(0, n))) ||
+               shifted;
     } else if (L.kind != K::kNumber && R.kind == K::kNumber) {
       // The beginning of a number left of its field; a plus sign alone
       // does not change the value.
