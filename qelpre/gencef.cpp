@@ -18,6 +18,23 @@ namespace fortio = diviva::fortio;
 
 constexpr std::string_view kBlock = "COLLISION EFFICIENCIES (COLL)";
 
+// The names of a line of third bodies stand in columns 1-8, 10-17, 19-26,
+// ...; the columns between them are not read.  Text there is a name
+// written one or two columns off, which would be read as another name
+// (" 2H" over columns 18-20 is H): the line is refused, naming the column.
+bool names_in_their_fields(int lunit, std::string_view line) {
+  for (std::size_t col = 9; col <= line.size(); col += 9) {
+    if (line[col - 1] == ' ') continue;
+    const std::size_t end = line.find_last_not_of(' ');
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS "
+                  "1-8, 10-17, 19-26, ...)',/,6X,'LINE: ',A)",
+                  {static_cast<int>(col), line.substr(0, end + 1)});
+    return false;
+  }
+  return true;
+}
+
 struct EffEntry {
   int slot = 0;
   std::array<std::string, 15> names;
@@ -104,6 +121,10 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       return;
     }
     if (mech::same(3, nl[0], "END")) break;
+    if (!names_in_their_fields(lunit, line)) {
+      goon = false;
+      return;
+    }
     std::string vline;
     if (mech::read_card(unit, vline) != fortio::IoStat::ok) {
       mech::end_of_block(lunit, kBlock, "LINE OF EFFICIENCIES");

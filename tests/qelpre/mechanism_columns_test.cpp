@@ -125,10 +125,10 @@ Read read_through_parser(const std::vector<std::string>& lines) {
 
 // The mechanism step and the third-body step on a mechanism whose block
 // gives M' the efficiencies of `values` for AR, H2 and H2O.
-Read read_efficiencies(const std::string& values) {
+Read read_efficiencies(const std::string& values, const std::string& names = "M'       AR       H2       H2O") {
   Species sp(kSpecies);
   MechRun m = run_genmec(sp, {"MECH", rline({"H", "O2", "M'", "HO2", "M'"}, "++>+", "1.0", "0.0", "0.0"), "END",
-                              "COLL", "M'       AR       H2       H2O", values, "END"});
+                              "COLL", names, values, "END"});
   EXPECT_TRUE(m.goon) << m.listing;
   write_file("fort.10", "");
   Read out;
@@ -292,6 +292,12 @@ const std::vector<ColumnCase>& cases() {
       {"E 1.2305E+02 pushed into column 73", Kind::kReaction, reaction({{47, kA}, {57, kB}, {64, "1.2305E+02"}}),
        {}, "INTO COLUMN 73",
        "WRITTEN: \"1.2305E+02\" IN COLUMNS 64-73; READ: E = 1.230E+00 FROM COLUMNS 63-72, COLUMN 73 NOT READ"},
+      {"E one column right, its last digit in column 73", Kind::kReaction,
+       reaction({{47, kA}, {57, kB}, {67, kE}}), {}, "INTO COLUMN 73",
+       "WRITTEN: \"26.1918\" IN COLUMNS 67-73; READ: E = 2.619E+01 FROM COLUMNS 63-72, COLUMN 73 NOT READ"},
+      {"E two columns right, two digits in columns 73-74", Kind::kReaction,
+       reaction({{47, kA}, {57, kB}, {68, kE}}), {}, "INTO COLUMN 73",
+       "WRITTEN: \"26.1918\" IN COLUMNS 68-74; READ: E = 2.619E+01 FROM COLUMNS 63-72, COLUMNS 73-74 NOT READ"},
       {"E cut after its point at column 72", Kind::kReaction, reaction({{47, kA}, {57, kB}, {70, kE}}), {},
        "INTO COLUMN 73",
        "WRITTEN: \"26.1918\" IN COLUMNS 70-76; READ: E = 2.600E+01 FROM COLUMNS 63-72, COLUMNS 73-76 NOT READ"},
@@ -769,6 +775,41 @@ TEST_F(MechanismColumns, SpeciesInTheSecondLineOfAGasPhaseTwoLineReactionIsRefus
     EXPECT_FALSE(r.goon);
     EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
     EXPECT_TRUE(contains(r.listing, std::string(79, '='))) << r.listing;
+  }
+}
+
+
+// A name of a line of third bodies written across the unread column
+// between two name fields is read as another name: refused, naming the
+// column; names in their fields are read as written.
+TEST_F(MechanismColumns, NamesOfThirdBodiesStandInTheirFields) {
+  const std::string values = cols({{13, "0.830"}, {22, "2.400"}, {30, "15.400"}});
+  struct Case {
+    const char* what;
+    const char* names;
+    const char* message;  // empty: read as written
+  };
+  const Case cases[] = {
+      {"names in their fields", "M'       AR       H2       H2O", ""},
+      {"H2 two columns left, its 2 in column 18", "M'       AR      2H        H2O",
+       "0     ERROR - COLUMN  18 OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, "
+       "19-26, ...)\n      LINE: M'       AR      2H        H2O\n"},
+      {"H2O over column 27", "M'       AR       H2     H2O",
+       "0     ERROR - COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, "
+       "19-26, ...)\n      LINE: M'       AR       H2     H2O\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Read r = read_efficiencies(values, c.names);
+    if (std::string(c.message).empty()) {
+      EXPECT_TRUE(r.goon) << r.listing;
+      EXPECT_DOUBLE_EQ(at(r.values, Value::kEffAr), 0.83);
+      EXPECT_DOUBLE_EQ(at(r.values, Value::kEffH2), 2.4);
+      EXPECT_DOUBLE_EQ(at(r.values, Value::kEffH2O), 15.4);
+    } else {
+      EXPECT_FALSE(r.goon);
+      EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
+    }
   }
 }
 
