@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -255,7 +256,42 @@ bool ends_or_skipped(std::string_view line) {
          line.substr(0, 4) == "****";
 }
 
-std::optional<std::string> misread_number(std::string_view as_written, const LineLayout& layout) {
+namespace {
+
+// A number of the field that ends at the last column read, carried on into
+// the columns after it that hold a card number: a number cut after a
+// point, an exponent letter or a sign, one carried on with anything but
+// digits, or one that does not fill its field and carries on with digits
+// that are no whole card number (columns 73-80 all written) is that number
+// moved right.
+std::optional<std::string> runs_into_card_columns(std::string_view line, const LineLayout& layout) {
+  const int c = layout.last_column;
+  auto at = [&](int col) { return col >= 1 && col <= static_cast<int>(line.size()) ? line[col - 1] : ' '; };
+  if (at(c) == ' ' || at(c + 1) == ' ') return std::nullopt;
+  for (const NumberField& f : layout.numbers) {
+    if (f.last != c) continue;
+    int first = c;
+    while (first > f.first && at(first - 1) != ' ') --first;
+    int last = c + 1;
+    while (at(last + 1) != ' ') ++last;
+    const char end = at(c);
+    const bool open = end == '.' || end == '+' || end == '-' || std::strchr("EeDd", end) != nullptr;
+    const bool digits = std::isdigit(static_cast<unsigned char>(at(c + 1))) != 0;
+    const bool full = first == f.first && at(f.first) != ' ';
+    const bool card = last - c >= 8;
+    if (!open && digits && (full || card)) return std::nullopt;
+    const std::string text(line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+    const std::string part = trimmed(content(line, f));
+    const auto p = parse(part);
+    const std::string taken =
+        value_of(part, f) && p ? "is read as " + reading(*p, f) : "cannot be read (\"" + part + "\")";
+    return text + " in " + columns(first, last) + " runs past its field, " + columns(f.first, f.last) + ", and " +
+           taken;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> misread_in_columns_read(std::string_view as_written, const LineLayout& layout) {
   std::string line(
       as_written.substr(0, std::min<std::size_t>(as_written.size(), static_cast<std::size_t>(layout.last_column))));
   for (const TextColumns& t : layout.text)
@@ -343,6 +379,13 @@ std::optional<std::string> misread_number(std::string_view as_written, const Lin
            as_it_should_be(*p, f);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> misread_number(std::string_view line, const LineLayout& layout) {
+  if (auto fault = misread_in_columns_read(line, layout)) return fault;
+  return runs_into_card_columns(line, layout);
 }
 
 std::optional<Misread> misread_in(int unit, std::string_view block, std::string_view line, const LineLayout& layout) {

@@ -135,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"a coefficient without its point", Kind::vector,
                 "         10 OH                                        2.00E-01  1.00E+00",
                 "10 in columns 5-11 is read as 1.0: write 10."},
+        Refused{"the last value one column right, into column 73", Kind::vector,
+                "        1.0 H2                                        1.00E-03   1.00E-03",
+                "1.00E-03 in columns 66-73 runs past its field, columns 64-72, and is read as 1.00E-0"},
         Refused{"a step one column right", Kind::vector,
                 "        1.0 H2O                                       -5.00E-01  1.00E+00",
                 "-5.00E-01 in columns 55-63 runs past its field, columns 54-62, and is read as -5.00E-0"}),
@@ -219,6 +222,7 @@ TEST(MisreadNumber, NumbersReadAsWrittenAreAccepted) {
       {Kind::zone, "REACTOR"},
       {Kind::zone, "REACTOR  10"},
       {Kind::vector, "        1.0 H2O                                       5.00E-01  1.00E+0000000010"},
+      {Kind::vector, "        1.0 H2O                                       5.00E-01 1.000E+0012"},  // a full field, then a card number
       {Kind::vector, "            o2                                           1.E-5   9.99E+9"},
       {Kind::vector, "          0 N2                                        1.00E-03  1.00E-03"},
   };
