@@ -1,8 +1,11 @@
 // Thermodynamic data: NASA polynomials of the species and their evaluation.
 
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diviva/physchem/plausible.h"
@@ -106,6 +109,27 @@ std::string record_name(const std::vector<std::string>& lines, std::size_t r) {
   return l.substr(0, l.find(' '));
 }
 
+// Whether the number of the 15 columns `left` is cut at the edge of its
+// field and carried on by `next`, the first column of the next field: a
+// mantissa or an exponent left open ("0.03298677E+0" then "2"), which the
+// two fields read as two other numbers.
+bool cut_at_field_edge(std::string_view left, char next) {
+  if (next == ' ') return false;
+  const std::size_t end = left.find_last_not_of(' ');
+  if (end == std::string_view::npos) return false;
+  const std::string_view t = left.substr(0, end + 1);
+  const std::size_t e = t.find_first_of("EeDd");
+  if (e == std::string_view::npos) {
+    // A mantissa without its exponent, carried on by digits, a point or
+    // the exponent letter.
+    return std::isdigit(static_cast<unsigned char>(next)) != 0 || next == '.' || std::strchr("EeDd", next) != nullptr;
+  }
+  std::size_t digits = 0;
+  for (std::size_t i = e + 1; i < t.size(); ++i)
+    if (std::isdigit(static_cast<unsigned char>(t[i])) != 0) ++digits;
+  return digits < 2;
+}
+
 // The coefficients of record r are E15.8 fields (five on its second and
 // third lines, four on its fourth): one written without a decimal point has
 // eight implied decimals ("1" is read as 1E-08).  Writes the message for
@@ -119,6 +143,19 @@ bool coefficients_with_points(int nfile6, int nuther, const std::string& species
     const std::string& line = lines[n];
     for (int f = 0; f < (k == 3 ? 4 : 5); ++f) {
       const int first = 15 * f + 1, last = 15 * f + 15;
+      const char next = static_cast<std::size_t>(last) < line.size() ? line[last] : ' ';
+      if (cut_at_field_edge(std::string_view(line).substr(std::min(line.size(), std::size_t(first - 1)), 15), next)) {
+        const std::size_t end = line.find_last_not_of(' ');
+        fortio::write(nfile6,
+                      "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,' (copy of fort.9): a coefficient ',"
+                      "'runs over the edge of its field',/,6X,'(line ',I1,' of the record, columns ',A,' and ',A,"
+                      "', E15.8 each): it would be read as two other numbers',/,6X,'Line: ',A)",
+                      {species, fortio::file_name(nuther), k + 1, std::to_string(first) + "-" + std::to_string(last),
+                       std::to_string(last + 1) + "-" + std::to_string(last + 15),
+                       line.substr(0, end == std::string::npos ? 0 : end + 1)});
+        ok = false;
+        continue;
+      }
       const qelpre::written::WithoutPoint w = qelpre::written::without_point(line, first, last, "E15.8");
       if (w.first == 0) continue;
       const std::size_t end = line.find_last_not_of(' ');

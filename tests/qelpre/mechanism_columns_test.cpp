@@ -813,4 +813,41 @@ TEST_F(MechanismColumns, NamesOfThirdBodiesStandInTheirFields) {
   }
 }
 
+
+// A coefficient of a thermodynamic record moved by a column runs into the
+// next 15 columns, and the two fields read two other numbers: refused,
+// naming both fields.  Records whose fields abut with whole numbers (a
+// minus sign right after a full exponent) are read as written.
+TEST_F(MechanismColumns, ThermodynamicCoefficientCutAtTheEdgeOfItsFieldIsRefused) {
+  struct Case {
+    const char* what;
+    int line;  // 1-3: second to fourth line of the record
+    std::string text;
+    const char* fields;  // empty: read as written
+  };
+  const Case cases[] = {
+      {"fields that abut with whole numbers", 2, kN2Record[2], ""},
+      {"coefficient 3 one column right: its exponent cut", 2,
+       "-0.09227977E+04 0.05980528E+02  0.03298677E+020.14082404E-02-0.03963222E-04", "columns 31-45 and 46-60"},
+      {"the last coefficient one column right: its exponent cut", 3,
+       " 0.05641515E-07-0.02444854E-10-0.10208999E+04  0.03950372E+02", "columns 46-60 and 61-75"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> record = kN2Record;
+    record[static_cast<std::size_t>(c.line)] = c.text;
+    const Read r = read_thermo_record(record);
+    if (std::string(c.fields).empty()) {
+      EXPECT_TRUE(r.goon) << r.listing;
+      EXPECT_DOUBLE_EQ(r.values[static_cast<std::size_t>(Value::kHigh6)], -922.7977);
+      continue;
+    }
+    EXPECT_FALSE(r.goon);
+    EXPECT_TRUE(contains(r.listing, "a coefficient runs over the edge of its field\n      (line " +
+                                        std::to_string(c.line + 1) + " of the record, " + c.fields +
+                                        ", E15.8 each): it would be read as two other numbers\n      Line: " + c.text))
+        << r.listing;
+  }
+}
+
 }  // namespace
