@@ -99,7 +99,7 @@ class MessagesTest : public QObject {
     QTest::addColumn<QString>("listing");
     QTest::addColumn<QStringList>("quoted");
     QTest::newRow("unknown species in CONDITIONS")
-        << "qelpre-unknown-species-in-conditions.log"
+        << "qelpre-unknown-name-in-conditions.log"
         << QStringList{"ERROR - Wrong symbol in reaction conditions : XY2 ...", "ERROR - Wrong operation of HOICON"};
     QTest::newRow("negative pressure")
         << "qelpre-negative-pressure.log"
@@ -113,14 +113,14 @@ class MessagesTest : public QObject {
     QTest::newRow("unknown option") << "qelpre-unknown-option.log"
                                     << QStringList{"ERROR - Option MOLX 0 is incorrect"};
     QTest::newRow("species without thermodynamic data")
-        << "qelpre-species-without-thermo-data.log"
+        << "qelpre-no-thermo-data.log"
         << QStringList{"ERROR - Species QQ not found in thermochemical database"};
     QTest::newRow("negative bore")
         << "qelpre-negative-bore.log"
         << QStringList{"ERROR - ENGINESIMULATION block, line \"BORE -8.0E-02\": the bore must be positive (read "
                        "-8.000E-02 m)"};
     QTest::newRow("unknown species in the mechanism")
-        << "qelpre-unknown-species-in-mechanism.log"
+        << "qelpre-unknown-name-in-mechanism.log"
         << QStringList{"UNKNOWN SPECIES -XO2 -IN THE FOLLOWING REACTION",
                        "O +XO2 =OH +HO2 0.963E+07 2.0 16.7"};
     QTest::newRow("integration failure")
