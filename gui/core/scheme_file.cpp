@@ -221,21 +221,25 @@ QString inUserWords(const SchemeExtra& e) {
   return QStringLiteral("the text \"%1\"").arg(e.id);
 }
 
-// One text record of the file's version, taken only when it was read whole
-// and passes its checks (the conditions of the reader of the texts).
-bool readWholeExtra(QDataStream& in, unsigned version, SchemeExtra& e) {
-  qint32 length = 0, check = 0;
-  quint32 sum = 0;
+// One text record of the file's version as it stands: its fields, the
+// length and check sum it announces, and the sum of what was read.
+quint32 readExtra(QDataStream& in, unsigned version, SchemeExtra& e, qint32& length, qint32& check) {
   if (version == 3) {
     qint16 flags = 0;
     in >> e.id >> e.detail >> e.fileName >> flags >> length >> e.text >> check;
     e.flags = static_cast<quint16>(flags);
-    sum = static_cast<quint32>(e.flags) + static_cast<quint32>(length) + cs(e.id) + cs(e.detail) + cs(e.fileName) +
-          cs(e.text);
-  } else {
-    in >> e.id >> length >> e.text >> check;
-    sum = cs(e.id) + static_cast<quint32>(length) + cs(e.text);
+    return static_cast<quint32>(e.flags) + static_cast<quint32>(length) + cs(e.id) + cs(e.detail) +
+           cs(e.fileName) + cs(e.text);
   }
+  in >> e.id >> length >> e.text >> check;
+  return cs(e.id) + static_cast<quint32>(length) + cs(e.text);
+}
+
+// One text record of the file's version, taken only when it was read whole
+// and passes its checks (the conditions of the reader of the texts).
+bool readWholeExtra(QDataStream& in, unsigned version, SchemeExtra& e) {
+  qint32 length = 0, check = 0;
+  const quint32 sum = readExtra(in, version, e, length, check);
   return good(in) && sum == static_cast<quint32>(check) && e.text.size() == length && !e.id.isEmpty();
 }
 
@@ -249,17 +253,7 @@ void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsign
   for (unsigned i = 0; i < count; ++i) {
     SchemeExtra e;
     qint32 length = 0, check = 0;
-    quint32 sum = 0;
-    if (version == 3) {
-      qint16 flags = 0;
-      in >> e.id >> e.detail >> e.fileName >> flags >> length >> e.text >> check;
-      e.flags = static_cast<quint16>(flags);
-      sum = static_cast<quint32>(e.flags) + static_cast<quint32>(length) + cs(e.id) + cs(e.detail) +
-            cs(e.fileName) + cs(e.text);
-    } else {
-      in >> e.id >> length >> e.text >> check;
-      sum = cs(e.id) + static_cast<quint32>(length) + cs(e.text);
-    }
+    const quint32 sum = readExtra(in, version, e, length, check);
     if (!good(in)) {
       // The file ends inside this record: nothing of it is taken.
       const int after = static_cast<int>(count - i - 1);
