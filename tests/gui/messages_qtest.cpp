@@ -83,6 +83,14 @@ class MessagesTest : public QObject {
     if (!config.isEmpty()) *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = config;
   }
 
+  // The same project holding the results of an earlier run (the example's
+  // result table).
+  void h2AirProjectWithResults(Project& p, const QString& folder) {
+    h2AirProject(p, folder, QString());
+    qelgui_test::loadResultTable(
+        p, folder, qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt")));
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(dir.isValid());
@@ -250,10 +258,7 @@ class MessagesTest : public QObject {
   void aStopInThePreprocessorIsToldAsSuch() {
     QTemporaryDir run;
     Project p(opts);
-    h2AirProject(p, run.path(), QString());
-    qelgui_test::loadResultTable(
-        p, run.path(),
-        qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt")));
+    h2AirProjectWithResults(p, run.path());
     QVERIFY(!p.getOutData().isEmpty());
     const float before = p.getCurrentTime();
     QVERIFY(before > 0.0f);
@@ -286,10 +291,7 @@ class MessagesTest : public QObject {
   void aRunFolderThatTakesNoFilesIsToldAndKeepsTheResults() {
     QTemporaryDir run;
     Project p(opts);
-    h2AirProject(p, run.path(), QString());
-    qelgui_test::loadResultTable(
-        p, run.path(),
-        qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt")));
+    h2AirProjectWithResults(p, run.path());
     const qsizetype rows = p.getOutData().isEmpty() ? 0 : p.getOutData()[0].values.size();
     QVERIFY(rows > 0);
     QVERIFY(QDir(run.path()).mkdir(QStringLiteral("fort.2")));  // a folder where the file must go
