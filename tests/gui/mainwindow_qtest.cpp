@@ -45,6 +45,17 @@ class MainWindowTest : public QObject {
   QString schemes;
   bool madeSchemes = false;
 
+  // A project of nitrogen alone: TEND, NT, T, P and N2 all 1, and an empty
+  // Config text.
+  static bool nitrogenProject(Project& p) {
+    if (!p.addSpecies(QStringLiteral("N2"))) return false;
+    SchemeNode* g = p.addGroup(QStringLiteral("Start"));
+    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
+      p.addOption(p.getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
+    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    return true;
+  }
+
  private slots:
   void initTestCase() {
     // Temporary folders of these tests go into a folder of their own.
@@ -134,11 +145,7 @@ class MainWindowTest : public QObject {
   void optionChangeAsksBeforeReplacingTextTypedInTheConfigTab() {
     MainWindow w;
     Project* p = w.getProject();
-    QVERIFY(p->addSpecies(QStringLiteral("N2")));
-    SchemeNode* g = p->addGroup(QStringLiteral("Start"));
-    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
-      p->addOption(p->getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
-    p->addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    QVERIFY(nitrogenProject(*p));
     p->generateFiles();
     QString* text = p->pointerToExtra(QStringLiteral("CUSTOM_INP"));
     QVERIFY(text != nullptr && text->contains(QStringLiteral("OPTIONS\n")));
@@ -184,11 +191,7 @@ class MainWindowTest : public QObject {
     MainWindow w;
     Project* p = w.getProject();
     p->setName(QStringLiteral("profiled"));
-    QVERIFY(p->addSpecies(QStringLiteral("N2")));
-    SchemeNode* g = p->addGroup(QStringLiteral("Start"));
-    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
-      p->addOption(p->getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
-    p->addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    QVERIFY(nitrogenProject(*p));
     p->generateFiles();
     w.updateProject();
     qelgui_test::loadResultTable(*p, p->getPath(),
@@ -232,11 +235,7 @@ class MainWindowTest : public QObject {
     MainWindow w;
     Project* p = w.getProject();
     p->setName(QStringLiteral("running"));
-    QVERIFY(p->addSpecies(QStringLiteral("N2")));
-    SchemeNode* g = p->addGroup(QStringLiteral("Start"));
-    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
-      p->addOption(p->getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
-    p->addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    QVERIFY(nitrogenProject(*p));
     p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
     p->generateFiles();
     w.updateProject();
