@@ -65,6 +65,12 @@ class LogCapture {
   QtMessageHandler old_ = nullptr;
 };
 
+// Writes `bytes` as the whole of `file`; false when it cannot.
+inline bool writeAll(const QString& file, const QByteArray& bytes) {
+  QFile f(file);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 // Writes an executable shell script (a stand-in for a program the front end
 // runs); its path, or an empty text when it cannot be written.
 inline QString writeScript(const QString& file, const QByteArray& body) {

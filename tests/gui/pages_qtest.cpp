@@ -818,10 +818,7 @@ class PagesTest : public QObject {
       parent = id;
     }
     out.writeRawData(saved.constData() + nodesEnd, static_cast<int>(saved.size() - nodesEnd));
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-    f.close();
+    QVERIFY(qelgui_test::writeAll(file, bytes));
 
     LogCapture log;
     Project other(opts);

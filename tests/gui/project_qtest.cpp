@@ -718,10 +718,7 @@ class ProjectTest : public QObject {
     out << nSpecies << nNodes << nExtras - fewerTexts << check - fewerTexts;
     bytes.replace(counts, 16, patched);
     bytes += added;
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-    f.close();
+    QVERIFY(qelgui_test::writeAll(file, bytes));
 
     LogCapture log;
     Project q(opts);
