@@ -4,8 +4,9 @@
 // near 1e-10 mol/m^3, and DASSL ignited hydrogen-air 7 % early at ATOL 1e-10
 // whatever RTOL).  ATOL is therefore taken as the absolute tolerance of the
 // concentrations at 1 atm and scaled down at lower pressures by the power of
-// ten nearest to the initial pressure in atm: a data set near atmospheric
-// pressure (from 0.3 atm) keeps ATOL as given.  It is never made looser than
+// ten nearest to the initial pressure in atm on a logarithmic scale: a data
+// set near atmospheric pressure (from 10^-0.5 atm, about 0.316 atm) keeps
+// ATOL as given.  It is never made looser than
 // given: at high pressures ATOL as given is already tight against the
 // concentrations, and loosening it there shortened the ignition delays of a
 // large mechanism at 20 and 40 bar by 3.5 and 7 %.
