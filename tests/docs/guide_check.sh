@@ -301,5 +301,82 @@ while IFS='|' read -r _ file by _; do
   [ -e "$dir/$file" ] && echo "ok: $file written by examples/$folder" || fail "$file not written by examples/$folder"
 done < <(echo "$index" | grep '^| `')
 
+# ---- Numbers the guide quotes from runs ------------------------------------------
+# A fresh copy of the hydrogen-air example in FOLDER, with sed EXPRESSION applied to fort.2.
+h2case() {
+  local d=$work/$1
+  mkdir -p "$d" && cp "$ex/h2-air/"fort.[249] "$d/"
+  [ -n "${2:-}" ] && sed -i "$2" "$d/fort.2"
+  echo "$d"
+}
+# README and outputs.md: the example's listing ends with the banner and the
+# end-of-file line; fort.29's first row is the one outputs.md shows.
+dx=$(h2case example)
+if run "$dx"; then
+  [ "$(tail -1 "$dx/qelsim.log")" = "  no data received from file" ] && echo "ok: the listing's last line" \
+    || fail "the listing's last line is \"$(tail -1 "$dx/qelsim.log")\""
+  grep -q "^  0.000000000E+000  0.100000000E+004  0.121868000E+002  0.101325000E+001  0.295858634E+000 " "$dx/fort.29" \
+    && echo "ok: the fort.29 row of outputs.md" || fail "fort.29's first row is not the one outputs.md shows"
+  grep -qF "  0.000000000E+000  0.100000000E+004  0.121868000E+002  0.101325000E+001  0.295858634E+000 ..." "$src/docs/outputs.md" \
+    || fail "outputs.md no longer shows the example's first fort.29 row"
+fi
+# configuration.md 4.1: TSTA holds back the output, the delay is measured from 0.
+dt=$(h2case tsta 's/^TSTA    =        0\. /TSTA    =   5.0E-04 /')
+grep -q '^TSTA    =   5.0E-04' "$dt/fort.2" || fail "tsta: no TSTA line in the example"
+if run "$dt"; then
+  near "configuration.md: t_ign with TSTA 5e-4" "$(delays "$dt")" 3.03e-4 0.01
+  first=$(awk '$1 + 0 == $1 { print $1; exit }' "$dt/fort.29")
+  awk -v t="$first" 'BEGIN { exit !(t >= 5e-4) }' && echo "ok: the first row with TSTA 5e-4 is at $first s" \
+    || fail "the first row with TSTA 5e-4 is at $first s"
+fi
+# models.md: the ATOL factor at 0.300 atm (0.30398 bar) is still 0.1, at
+# 0.32 atm (0.32424 bar) it is 1.
+for pa in "0.30398:1.0E-01" "0.32424:1.0E+00"; do
+  da=$(h2case "atol${pa%%:*}" "s/^P       =   1.01325 /$(printf 'P       =%10s ' "${pa%%:*}")/")
+  grep -q "^P       =   ${pa%%:*}" "$da/fort.2" || fail "atol: no P line in the example"
+  (cd "$da" && "$pre" < /dev/null > qelpre.log 2>&1 && timeout 300 "$sim" < /dev/null > qelsim.log 2>&1)
+  grep -q "(ATOL X ${pa##*:}, THE DECADE OF THE INITIAL PRESSURE IN ATM)" "$da/qelsim.log" \
+    && echo "ok: ATOL factor ${pa##*:} at ${pa%%:*} bar" || fail "models.md: the ATOL factor at ${pa%%:*} bar is not ${pa##*:}"
+done
+# models.md, reverse reactions: 1000 K and 10 bar, fitted reverses and RevSim.
+for o in fit rev; do
+  e='s/^TEND    =    1.0E-3 /TEND    =    2.0E-2 /; s/^P       =   1.01325 /P       =      10.0 /'
+  [ $o = rev ] && e="$e; s|^TIGN   99/MOLE     /         /|TIGN   99/MOLE     /REVS     /|"
+  dv=$(h2case "tenbar-$o" "$e")
+  if run "$dv"; then
+    case $o in fit) want=8.00e-3 ;; rev) want=8.83e-3 ;; esac
+    near "models.md: t_ign at 10 bar ($o)" "$(delays "$dv")" "$want" 6e-4
+  fi
+done
+# models.md, detonation: the first column of fort.29 is x(m) and ends at TEND.
+dd=$work/detonation
+mkdir -p "$dd" && cp "$ex/h2-air-detonation/"fort.* "$dd/"
+if run "$dd"; then
+  [ "$(sed -n 3p "$dd/fort.29" | awk '{ print $1 }')" = "x(m)" ] && echo "ok: detonation fort.29 column x(m)" \
+    || fail "detonation fort.29's first column is not x(m)"
+  near "models.md: the detonation run ends at TEND (m)" "$(awk '$1 + 0 == $1 { x = $1 } END { print x }' "$dd/fort.29")" 3.0e-4 1e-6
+fi
+# outputs.md: the m% column of fort.48 is a fraction (the shares of one time
+# add up to 1); fort.39's heading is %DATA; V(m^3) follows the V of the
+# CONDITIONS block.
+if [ -s "$d3/fort.48" ]; then
+  near "outputs.md: sum of m% of the first time in fort.48" \
+    "$(awk '/^ZONE/ { z++; c = 0; next } z == 1 && NF == 7 && $2 + 0 == $2 { if (!c) { s += $3; c = 1 } else c = 0 } NF == 4 { c = 0 } END { print s }' "$d3/fort.48")" 1.0 1e-3
+  head -1 "$d3/fort.39" | grep -q '^%DATA ' && echo "ok: fort.39 heading %DATA" || fail "fort.39's heading is not %DATA"
+fi
+dz=$work/zone-volume
+mkdir -p "$dz" && cp "$ex/h2-air-multizone/"fort.[249] "$dz/"
+sed -i 's/^V       =       1.0 /V       =       2.0 /' "$dz/fort.2"
+grep -q '^V       =       2.0' "$dz/fort.2" || fail "zone volume: no V line in the multizone example"
+if run "$dz"; then
+  near "outputs.md: V(m^3) of the zone table with V = 2.0" "$(awk '$1 + 0 == $1 { print $5; exit }' "$dz/fort.29")" 2.0 1e-6
+fi
+# tutorial 3: NT 240 gives one row per step that reaches an output time.
+if [ -s "$d3/fort.39" ]; then
+  near "tutorial.md: rows of fort.39 with NT 240" "$(sed -n 's/^%DATA *\([0-9]*\).*/\1/p' "$d3/fort.39")" 114 0
+  near "tutorial.md: largest gap between rows of fort.39 (degrees)" \
+    "$(awk '$1 + 0 == $1 && NF > 3 { if (p != "") { d = $1 - p; if (d > m) m = d }; p = $1 } END { print m }' "$d3/fort.39")" 8 0
+fi
+
 echo "guide_check: $failures failure(s)"
 [ "$failures" -eq 0 ]
