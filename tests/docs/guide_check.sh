@@ -378,5 +378,34 @@ if [ -s "$d3/fort.39" ]; then
     "$(awk '$1 + 0 == $1 && NF > 3 { if (p != "") { d = $1 - p; if (d > m) m = d }; p = $1 } END { print m }' "$d3/fort.39")" 8 0
 fi
 
+# examples/h2-air-engine-firing/README.md: the table of the two reverse-rate
+# choices, measured with a row at every step (NT -1), the ignition where the
+# mean temperature passes 1500 K; the README's numbers are read from it.
+readme=$ex/h2-air-engine-firing/README.md
+for o in fit rev; do
+  df=$work/firing-$o
+  mkdir -p "$df" && cp "$ex/h2-air-engine-firing/"fort.[249] "$df/"
+  sed -i 's/^NT      =       20\. /NT      =       -1. /' "$df/fort.2"
+  [ $o = rev ] && sed -i 's|^MOLE     /ENGI    1/|MOLE     /ENGI    1/REVS     /|' "$df/fort.2"
+  grep -q '^NT      =       -1\.' "$df/fort.2" || fail "firing: no NT line 20. in the example"
+  if run "$df"; then
+    cross=$(awk '$1 + 0 == $1 && NF > 5 {
+        if (!done && prev_t != "" && $2 >= 1500) { cross = prev_ca + (1500 - prev_t) * ($1 - prev_ca) / ($2 - prev_t); done = 1 }
+        prev_ca = $1; prev_t = $2 } END { print -cross }' "$df/fort.39")
+    col=$([ $o = fit ] && echo 3 || echo 4)
+    quoted() { awk -F'|' -v c=$col -v k="$1" 'index($0, k) == 1 { split($c, a, " "); print a[1] }' "$readme"; }
+    near "firing README: ignition ($o), degrees before top dead centre" "$cross" "$(quoted '| ignition')" 0.005
+    # The end temperature: T(egr) of the exhaust file, the state at +60 degrees.
+    near "firing README: temperature at +60 degrees ($o), K" \
+      "$(awk '/^T\(egr\)/ { print $3 }' "$df/fort.32")" "$(quoted '| temperature at 60')" 1e-5
+    # The radicals at the end: the last row of fort.39 (mole fractions).
+    for sp in H O HO2 H2O2 OH; do
+      c=$(awk -v s="$sp" '/^%   t\(CA\)/ { for (i = 1; i <= NF; i++) if ($i == s) c = i - 1 } END { print c }' "$df/fort.39")
+      near "firing README: $sp at the end ($o)" "$(awk -v c="$c" '$1 + 0 == $1 && NF > 5 { v = $c } END { print v }' "$df/fort.39")" \
+        "$(quoted "| $sp ")" 0.01
+    done
+  fi
+done
+
 echo "guide_check: $failures failure(s)"
 [ "$failures" -eq 0 ]
