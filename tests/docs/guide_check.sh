@@ -378,6 +378,28 @@ if [ -s "$d3/fort.39" ]; then
     "$(awk '$1 + 0 == $1 && NF > 3 { if (p != "") { d = $1 - p; if (d > m) m = d }; p = $1 } END { print m }' "$d3/fort.39")" 8 0
 fi
 
+# models.md, ignition delay: hot starts. 3500 K and 1 bar gives no delay;
+# 2800 K and 10 bar (RTOL 1e-6) 1.02e-7 s; 2500 K and 1 bar (RTOL 1e-8,
+# ATOL 1e-20) 1.21e-6 s.
+hot() {  # NAME T P TEND [RTOL ATOL]
+  local e="s/^T       =     1000\. /$(printf 'T       =%10s ' "$2")/; s/^P       =   1.01325 /$(printf 'P       =%10s ' "$3")/"
+  e="$e; s/^TEND    =    1.0E-3 /TEND    =  $4 /"
+  [ -n "${5:-}" ] && e="$e; s/^TEND\(.*\)$/TEND\1\nRTOL    =  $5/"
+  [ -n "${6:-}" ] && e="$e; s/^TEND\(.*\)$/TEND\1\nATOL    =  $6/"
+  h2case "$1" "$e"
+}
+dh=$(hot hot3500 3500. 1.0 1.0E-05)
+if run "$dh"; then
+  grep -q "profile not good for t(ign) determination" "$dh/qelsim.log" && [ "$(cat "$dh/fort.777" 2>/dev/null | wc -l)" -le 1 ] \
+    && echo "ok: no delay at 3500 K and 1 bar" || fail "models.md: a delay at 3500 K and 1 bar"
+fi
+dh=$(hot hot2800 2800. 10.0 1.0E-05 "  1.0E-6")
+grep -q '^RTOL    =    1.0E-6' "$dh/fort.2" || fail "hot starts: no RTOL line"
+if run "$dh"; then near "models.md: t_ign at 2800 K and 10 bar" "$(delays "$dh")" 1.02e-7 6e-3; fi
+dh=$(hot hot2500 2500. 1.0 1.0E-04 "  1.0E-8" " 1.0E-20")
+grep -q '^ATOL    =   1.0E-20' "$dh/fort.2" || fail "hot starts: no ATOL line"
+if run "$dh"; then near "models.md: t_ign at 2500 K and 1 bar" "$(delays "$dh")" 1.21e-6 6e-3; fi
+
 # examples/h2-air-engine-firing/README.md: the table of the two reverse-rate
 # choices, measured with a row at every step (NT -1), the ignition where the
 # mean temperature passes 1500 K; the README's numbers are read from it.
