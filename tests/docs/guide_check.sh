@@ -400,6 +400,21 @@ dh=$(hot hot2500 2500. 1.0 1.0E-04 "  1.0E-8" " 1.0E-20")
 grep -q '^ATOL    =   1.0E-20' "$dh/fort.2" || fail "hot starts: no ATOL line"
 if run "$dh"; then near "models.md: t_ign at 2500 K and 1 bar" "$(delays "$dh")" 1.21e-6 6e-3; fi
 
+# models.md, flow analysis: in the hydrogen-air ignition at 1000 K 98 % of
+# the O atoms come from H + O2 = OH + O (reactions 21 + 22 of the listing)
+# and 64 % of the O2 consumed goes through it.
+dfl=$work/flows
+mkdir -p "$dfl" && cp "$ex/h2-air-flows/"fort.[249] "$dfl/"
+if run "$dfl"; then
+  grep -q '^ *21 *: *H *+ *O2 *-> *O *+ *OH ' "$dfl/qelpre.log" || fail "flows: reaction 21 is not H + O2 -> O + OH"
+  share() {  # TABLE COLUMN: the share of reactions 21 + 22 in that table's column
+    awk -v t="$1" -v c="$2" 'index($0, t) { on = 1 } on && /^ *\|H2  \|/ { split($0, h, "|"); for (i in h) if (h[i] ~ "^" c " *$") col = i }
+      on && /Reaction   21\+  22/ { split($0, f, "|"); print f[col] + 0; exit }' "$dfl/qelsim.log"
+  }
+  near "models.md: share of O formed by H + O2 = OH + O (%)" "$(share 'Relative Rates of Formation' O)" 98 0
+  near "models.md: share of O2 consumed by H + O2 = OH + O (%)" "$(share 'Relative Rates of Consumption' O2)" 64 0
+fi
+
 # examples/h2-air-engine-firing/README.md: the table of the two reverse-rate
 # choices, measured with a row at every step (NT -1), the ignition where the
 # mean temperature passes 1500 K; the README's numbers are read from it.
