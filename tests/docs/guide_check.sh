@@ -378,6 +378,12 @@ if [ -s "$d3/fort.39" ]; then
     "$(awk '$1 + 0 == $1 && NF > 3 { if (p != "") { d = $1 - p; if (d > m) m = d }; p = $1 } END { print m }' "$d3/fort.39")" 8 0
 fi
 
+# models.md, reverse reactions: at 1000 K the fitted reverse HO2 + H2 ->
+# H2O2 + H runs 17.6 % fast, H2O + OH -> H2O2 + H 37.2 % (the listing's warnings).
+for w in "17.6:HO2 + H2 -> H2O2 + H" "37.2:H2O + OH -> H2O2 + H"; do
+  grep -q " ${w%%:*} % OFF THE EQUILIBRIUM AT  1000.0 K: ${w#*:}\$" "$dx/qelsim.log" \
+    && echo "ok: models.md: ${w#*:} ${w%%:*} % off" || fail "models.md: the listing does not put ${w#*:} ${w%%:*} % off"
+done
 # models.md, ignition delay: hot starts. 3500 K and 1 bar gives no delay;
 # 2800 K and 10 bar (RTOL 1e-6) 1.02e-7 s; 2500 K and 1 bar (RTOL 1e-8,
 # ATOL 1e-20) 1.21e-6 s.
