@@ -242,7 +242,7 @@ AXIS_SCALED|%1 × %2
 AXIS_SPECIES|%1 (%2)
 TREE_PROJECT_FILE|%1 (made from the scheme "%2")
 REVSIM_ON_PAGE|switch on the option REVSIM ("%1", %2) on the Options page
-REVSIM_IN_CONFIG|add the option REVSIM to the OPTIONS block of the Config text on the Files page (the Options page of this project has no row for it): %1. A later change on the Options page asks before it rewrites that block; No keeps the option
+REVSIM_IN_CONFIG|add the option REVSIM to the OPTIONS block of the Config text on the Files page (the Options page of this project has no row for it; a later change there asks before it rewrites that block, and No keeps the option): %1
 REVSIM_LINE_CHANGED|make the line that begins "%1" read "%2" (the name REVSIM in the first six columns of a free item of ten columns, the value columns blank)
 REVSIM_LINE_ADDED|put the line "%1" before the END line of that block
 REVSIM_NO_BLOCK|put the lines "OPTIONS", "REVSIM   /" and "END" before the SPECIES block

@@ -417,6 +417,10 @@ class MessagesTest : public QObject {
                                                                         : QStringLiteral("%1 warnings").arg(pairs))),
              qPrintable(said.join(QLatin1Char('\n'))));
     QVERIFY(said[0].contains(QLatin1String("written twice")));
+    // The warning is quoted alone, not with the reaction listed below it.
+    const qsizetype at = listing.indexOf(QLatin1String("WARNING:    REACTION"));
+    const QString first = listing.mid(at, listing.indexOf(QLatin1Char('\n'), at) - at).simplified();
+    QVERIFY2(said[0].contains(QStringLiteral("\"%1\". ").arg(first)), qPrintable(said[0]));
 
     const QString mixed = QStringLiteral(
         "0       WARNING:    REACTION  51 IS EQUAL TO REACTION  49\n"
