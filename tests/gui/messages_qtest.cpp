@@ -291,7 +291,12 @@ class MessagesTest : public QObject {
     // The failed run wrote its initial row, and only that.
     const QByteArray folderTable = qelgui_test::readAll(run.filePath(QStringLiteral("fort.29")));
     QVERIFY(folderTable.startsWith(">DATA"));
-    QCOMPARE(p.failedRunRowCount(), 1);
+    static const QRegularExpression dataRow(QStringLiteral("^\\s+-?[0-9.]+E[-+]\\d{3}\\s"));
+    qsizetype written = 0;
+    for (const QString& line : QString::fromLatin1(folderTable).split(QLatin1Char('\n')))
+      if (dataRow.match(line).hasMatch()) ++written;
+    QCOMPARE(written, 1);
+    QVERIFY(folderTable.contains("INTEGRATION FAILED AT T = 0.00000E+00 S"));
     QVERIFY(p.wholeListing(1).contains(QLatin1String("INTEGRATION FAILED")));
     QVERIFY(QString::fromLatin1(qelgui_test::readAll(run.filePath(QStringLiteral("qelsim.log"))))
                 .contains(QLatin1String("INTEGRATION FAILED")));
