@@ -105,8 +105,9 @@ class Project : public Scheme {
   // True when the user stopped the last run.
   bool wasStopped() const { return stopped; }
   // True when the last run ended without a row of results of its own (it
-  // failed, was stopped or could not start its program), so that the
-  // project went on holding the results of the run before it.
+  // was stopped or could not start its program) or failed while the
+  // project held results, so that the project went on holding the results
+  // of the run before it.
   bool previousResultsKept() const { return keptPrevious; }
   // The rows of the result table that the last run wrote before it failed
   // (0 when it did not fail, or failed before its first row); with results
