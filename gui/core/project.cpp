@@ -98,6 +98,7 @@ void Project::clear() {
   outData.clear();
   kept = KeptResults();
   keptPrevious = false;
+  failedRunRows = 0;
   known = DiskStamp();
   qDeleteAll(profiles);
   profiles.clear();
@@ -108,6 +109,7 @@ void Project::clear() {
   _copySettings();
   generatedInput = QString();
   keptHandEdit = QString();
+  damagedConfig = QString();
   currentTime = 0.0f;
   duration = 0.0f;
   _setStatus(NotReady);
@@ -411,7 +413,18 @@ int Project::conditionsBlocksInConfig() const {
 
 QString Project::overwriteQuestion() const {
   const int sets = conditionsBlocksInConfig();
-  if (sets > 1) return tr_(QStringLiteral("CONFIG_REPLACE_SCAN")).arg(sets);
+  // The text as the damaged project file gave it: nobody edited it; the
+  // Options page differs from it where the file was damaged.
+  const QString* text = nullptr;
+  for (const SchemeExtra& e : extras)
+    if (e.id == QLatin1String("CUSTOM_INP")) text = &e.text;
+  const bool damaged = !damagedConfig.isNull() && text != nullptr && *text == damagedConfig;
+  if (sets > 1) {
+    const QString scan = tr_(QStringLiteral("CONFIG_REPLACE_SCAN")).arg(sets);
+    return damaged ? tr_(QStringLiteral("CONFIG_DIFFERS_DAMAGED")) + QLatin1Char(' ') + scan : scan;
+  }
+  if (damaged) return tr_(QStringLiteral("CONFIG_DIFFERS_DAMAGED")) + QLatin1Char(' ') +
+                      tr_(QStringLiteral("CONFIG_REPLACE_DAMAGED"));
   return tr_(QStringLiteral("CONFIG_REPLACE_ASK"));
 }
 

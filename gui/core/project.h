@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -104,9 +105,14 @@ class Project : public Scheme {
   // True when the user stopped the last run.
   bool wasStopped() const { return stopped; }
   // True when the last run ended without a row of results of its own (it
-  // failed, was stopped or could not start its program), so that the
-  // project went on holding the results of the run before it.
+  // was stopped or could not start its program) or failed while the
+  // project held results, so that the project went on holding the results
+  // of the run before it.
   bool previousResultsKept() const { return keptPrevious; }
+  // The rows of the result table that the last run wrote before it failed
+  // (0 when it did not fail, or failed before its first row); with results
+  // of a run before it, these rows are not taken.
+  int failedRunRowCount() const { return failedRunRows; }
   // True when the user stopped the last run before its last program (the
   // engine) started: the simulation itself never ran.
   bool stoppedBeforeSimulation() const;
@@ -299,7 +305,10 @@ class Project : public Scheme {
   void _loadProfiles();
   // Sets every option of `list` (and below) whose value its field refuses
   // to its default; what was set, in the user's words.
-  QStringList _resetRefusedValues(const QVector<SchemeNode*>& list);
+  // A node of `damaged` (numbers of nodes that failed their check) is told
+  // once: that it failed its check and what its value was set to; its
+  // number then goes into `told`.
+  QStringList _resetRefusedValues(const QVector<SchemeNode*>& list, const QVector<int>& damaged, QSet<int>& told);
   void _saveProfiles();
   void _appendProfileToFort3(int idx);
   // A project file is opened as its first scheme.
@@ -357,6 +366,11 @@ class Project : public Scheme {
   DiskStamp known;
   KeptResults kept;
   bool keptPrevious = false;
+  // The Config text as a project file with damaged option records gave it,
+  // when the Options page read from that file differs from it; null
+  // otherwise.
+  QString damagedConfig;
+  int failedRunRows = 0;
   QString runSum;  // the check sum of the texts the running run was given
   int stoppedIn = -1;  // the executor the user stopped in the last run; -1 when none
   QFile* listingOut = nullptr;  // the whole listing of the running executor

@@ -244,19 +244,28 @@ bool Project::save(QString file) {
   return ok;
 }
 
-QStringList Project::_resetRefusedValues(const QVector<SchemeNode*>& list) {
+QStringList Project::_resetRefusedValues(const QVector<SchemeNode*>& list, const QVector<int>& damaged,
+                                         QSet<int>& told) {
   QStringList said;
   for (SchemeNode* n : list) {
-    said += _resetRefusedValues(n->children);
+    said += _resetRefusedValues(n->children, damaged, told);
     // An empty value is that of an option without a default, as it was added.
     if (n->option == nullptr || n->value.trimmed().isEmpty()) continue;
     if (valueRefusal(n->option, n->value).isEmpty()) continue;
     // An option without a default that its field takes is left out ("off").
     QString value = n->option->defaultValue;
     if (value.trimmed().isEmpty() || !valueRefusal(n->option, value).isEmpty()) value = tr_(QStringLiteral("OFF"));
-    said << QStringLiteral("The option \"%1\" (%2) holds \"%3\", which its field does not take: it is set to "
-                           "\"%4\". Set it on the Options page.")
-                .arg(n->option->text, n->option->name, n->value, value);
+    // A record that also failed its check is told once, with what became of it.
+    if (damaged.contains(n->id)) {
+      told.insert(n->id);
+      said << QStringLiteral("The option \"%1\" (%2) fails its check: the file is damaged in it. Its value \"%3\" is "
+                             "not one its field takes: it is set to \"%4\". Set it on the Options page.")
+                  .arg(n->option->text, n->option->name, n->value, value);
+    } else {
+      said << QStringLiteral("The option \"%1\" (%2) holds \"%3\", which its field does not take: it is set to "
+                             "\"%4\". Set it on the Options page.")
+                  .arg(n->option->text, n->option->name, n->value, value);
+    }
     n->value = value;
   }
   return said;
@@ -307,13 +316,23 @@ bool Project::load(QString file) {
   // A value its field would refuse (a changed character, a file written by
   // another program) is set to the option's default, and named: it would
   // otherwise leave its item out of the configuration written next.
-  const QStringList reset = _resetRefusedValues(schemes[0]->getNodes());
-  loadProblems += schemes[0]->damagedNodesKept();
+  const QStringList& damagedSaid = schemes[0]->damagedNodesKept();
+  const QVector<int>& damagedIds = schemes[0]->damagedNodeIds();
+  QSet<int> told;
+  const QStringList reset = _resetRefusedValues(schemes[0]->getNodes(), damagedIds, told);
+  // A damaged record is named once: as kept as read, or as set to the
+  // default when its field refuses the value read.
+  for (qsizetype i = 0; i < damagedSaid.size(); ++i)
+    if (i >= damagedIds.size() || !told.contains(damagedIds[i])) loadProblems << damagedSaid[i];
   loadProblems += reset;
-  const qsizetype damagedOptions = schemes[0]->damagedNodesKept().size() + reset.size();
+  const qsizetype damagedOptions = damagedSaid.size() - told.size() + reset.size();
   newProject(schemes[0]);
   if (savedConfig != nullptr && !config.isEmpty())
     if (QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) *text = config;
+  // The Options page and the text differ then because of the damage, not
+  // by a hand edit: the question before the blocks are rewritten says so.
+  if (damagedOptions > 0 && configEditedByHand())
+    if (const QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) damagedConfig = *text;
   // The Options page shows the options' values; a run takes the text.
   if (configEditedByHand())
     loadProblems << (damagedOptions > 0

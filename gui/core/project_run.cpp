@@ -155,6 +155,7 @@ void Project::start() {
   kept.firstDataSet = firstDataSet;
   kept.speciesValues = speciesValues;
   keptPrevious = false;
+  failedRunRows = 0;
   outData.clear();
   _restartOutReading();
   dataSetEnds.clear();
@@ -361,7 +362,14 @@ void Project::procFinished() {
   logDebug({MsgItem::plain(QString(39, QLatin1Char('=')))});
   logDebug({"Computaion is over."});
   _readOutFile(true);
-  if (_hasResultRows()) {
+  // A failed run does not replace the results of the run before: the rows
+  // it wrote before it failed stay in its listing and in the run folder
+  // until the next run. Without results before it, its rows are shown.
+  const bool failed = !r.ok && !stopped;
+  const bool resultsBefore =
+      kept.setAside && !kept.outData.isEmpty() && !kept.outData.first().values.isEmpty();
+  failedRunRows = failed && _hasResultRows() ? static_cast<int>(outData.first().values.size()) : 0;
+  if (_hasResultRows() && !(failed && resultsBefore)) {
     _updateSimTime();
     _setStatus(ResultsAvailable);
     _storeRunResults();
@@ -403,7 +411,7 @@ void Project::_takeBackKeptResults() {
   firstDataSet = kept.firstDataSet;
   speciesValues = kept.speciesValues;
   kept = KeptResults();
-  logDebug({"The run ended without results of its own: the results of the run before it are kept",
+  logDebug({"The run ended without results of its own or failed: the results of the run before it are kept",
             static_cast<int>(outData.isEmpty() ? 0 : outData.first().values.size()), "rows."});
   emit outDataUpdated();
 }

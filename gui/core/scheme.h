@@ -141,6 +141,8 @@ class Scheme : public QObject {
   // The node records of the file this scheme was read from that failed
   // their check and were kept as read, each named in the user's words.
   const QStringList& damagedNodesKept() const { return damagedNodes; }
+  // The numbers of those nodes, in the same order.
+  const QVector<int>& damagedNodeIds() const { return damagedIds; }
 
  protected:
   // True for a scheme whose file is opened as its first scheme (a project):
@@ -171,6 +173,7 @@ class Scheme : public QObject {
   QVector<OOption*> bcOptions;
   QString lastSaveError;
   QStringList damagedNodes;
+  QVector<int> damagedIds;
 };
 
 }  // namespace qelgui

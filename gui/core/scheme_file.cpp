@@ -156,6 +156,7 @@ void Scheme::_loadNodes(QDataStream& in, Scheme& scheme, unsigned count) {
                      : QStringLiteral("The option \"%1\" (%2) fails its check: the file is damaged in it. It is kept "
                                       "as read, with the value \"%3\": check it on the Options page.")
                            .arg(n->option->text, n->option->name, n->value));
+      scheme.damagedIds << n->id;
       logDebug({"Scheme::_loadNodes(). Node #", n->id, "fails its check and is kept as read."});
     }
   }

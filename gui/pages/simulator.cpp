@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include "gui/core/log.h"
@@ -354,8 +355,9 @@ QString Simulator::resultText(bool success) const {
     // that reports it must not look like that of a run without remarks.
     // One line per kind of warning, counted over the whole listings.
     QStringList warnings;
+    const QString advice = revsimAdvice(project);
     for (int i = 0; i < project->getExecutors().size(); ++i)
-      warnings += warningSummary(project->getExecutors()[i].name, project->wholeListing(i));
+      warnings += warningSummary(project->getExecutors()[i].name, project->wholeListing(i), advice);
     if (!warnings.isEmpty())
       text += QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_WARNINGS")) + QLatin1Char('\n') +
               warnings.join(QStringLiteral("\n\n"));
@@ -378,7 +380,81 @@ QString Simulator::resultText(bool success) const {
       text = tr_(QStringLiteral("SIM_ENGINE_SAID")).arg(prog.name) + QLatin1Char('\n') + said.join(QLatin1Char('\n')) +
              QStringLiteral("\n\n") + text;
   }
+  // What became of the results: a failed run does not replace those of the
+  // run before; the rows it wrote stay where the user can read them.
+  const int rows = project->failedRunRowCount();
+  const QString datafile = project->getOptions() != nullptr ? project->getOptions()->getDatafile() : QString();
+  if (project->previousResultsKept() && !project->getOutData().isEmpty() &&
+      !project->getOutData().first().values.isEmpty()) {
+    text += QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_FAILED_KEPT"));
+    if (rows > 0) text += QLatin1Char(' ') + tr_(QStringLiteral("SIM_FAILED_ROWS")).arg(QString::number(rows), datafile);
+  } else if (rows > 0) {
+    text += QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_FAILED_ROWS_SHOWN")).arg(rows);
+  }
   return text;
+}
+
+QString Simulator::revsimAdvice(Project* project) {
+  OOption* option = project->getOption(QStringLiteral("REVSIM"));
+  if (option != nullptr && project->hasOption(option)) {
+    // The row of the Options page, by its label and the group it stands in.
+    QString group;
+    std::function<bool(const QVector<SchemeNode*>&)> find = [&](const QVector<SchemeNode*>& list) {
+      for (const SchemeNode* n : list) {
+        if (n->option == option) {
+          group = n->parent != nullptr ? n->parent->name : QString();
+          return true;
+        }
+        if (find(n->children)) return true;
+      }
+      return false;
+    };
+    find(project->getNodes());
+    return tr_(QStringLiteral("REVSIM_ON_PAGE")).arg(option->text, group);
+  }
+  const QString* config = project->pointerToExtra(QStringLiteral("CUSTOM_INP"));
+  return tr_(QStringLiteral("REVSIM_IN_CONFIG")).arg(revsimConfigChange(config != nullptr ? *config : QString()));
+}
+
+QString Simulator::revsimConfigChange(const QString& config) {
+  // The OPTIONS block as the preprocessor reads it: the line whose first
+  // four characters are OPTI, then items of ten columns (the name in the
+  // first six, the value in the next three), seven a line, up to END.
+  constexpr int kItem = 10, kItems = 7;
+  const QString item = QStringLiteral("REVSIM   /");
+  QStringList lines = config.split(QLatin1Char('\n'));
+  for (QString& line : lines)
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  qsizetype at = -1;
+  for (qsizetype i = 0; i < lines.size() && at < 0; ++i)
+    if (lines[i].left(4).compare(QLatin1String("OPTI"), Qt::CaseInsensitive) == 0) at = i;
+  if (at < 0) return tr_(QStringLiteral("REVSIM_NO_BLOCK"));
+  // A line without its blank items at the end.
+  auto shown = [](const QString& line) {
+    int last = -1;
+    for (int k = 0; k < kItems; ++k)
+      if (!line.mid(kItem * k, kItem - 1).trimmed().isEmpty()) last = k;
+    return last < kItems - 1 ? line.left(kItem * (last + 1)) : line;
+  };
+  for (qsizetype i = at + 1; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    if (line.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
+    bool ends = false;
+    for (int k = 0; k < kItems && !ends; ++k) {
+      const QString was = line.mid(kItem * k, kItem);
+      // An item named END ends the block; a free item holds blanks and at
+      // most its separator.
+      ends = was.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0;
+      if (ends || !was.left(kItem - 1).trimmed().isEmpty()) continue;
+      const QString now = line.left(kItem * k).leftJustified(kItem * k, QLatin1Char(' ')) + item +
+                          line.mid(kItem * (k + 1));
+      const QString before = shown(line);
+      if (before.trimmed().isEmpty()) return tr_(QStringLiteral("REVSIM_LINE_ADDED")).arg(item);
+      return tr_(QStringLiteral("REVSIM_LINE_CHANGED")).arg(before, shown(now));
+    }
+    if (ends) break;
+  }
+  return tr_(QStringLiteral("REVSIM_LINE_ADDED")).arg(item);
 }
 
 namespace {
@@ -388,26 +464,35 @@ struct ListingWarning {
   int dataSet = 0;  // the data set whose computation wrote it; 0 before any
 };
 
-// The warnings of a listing ("WARNING - ..."), each on one line with the
-// lines that continue it, and the data set under which each stands.
+// The warnings of a listing ("WARNING - ...", "WARNING: ...", "Warning:
+// ..."), each on one line with the lines that continue it, and the data set
+// under which each stands.
 QVector<ListingWarning> warningsOf(const QString& listing) {
   static const QRegularExpression dataSet(QStringLiteral("DATA SET NO\\.\\s*(\\d+)"));
+  // The programs' ways of writing a warning: "WARNING - ...", "WARNING:
+  // ...", "Warning: ...", "- WARNING - ..."; the word alone ("NO WARNING",
+  // "warning, ...") is none.
+  static const QRegularExpression warning(QStringLiteral("(?<![A-Za-z])WARNING\\s*[-:]"),
+                                          QRegularExpression::CaseInsensitiveOption);
   QVector<ListingWarning> out;
   int current = 0;
   const QStringList lines = listing.split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    const qsizetype at = lines[i].indexOf(QLatin1String("WARNING - "));
+    const QRegularExpressionMatch found = warning.match(lines[i]);
+    const qsizetype at = found.hasMatch() ? found.capturedStart() : -1;
     if (at < 0) {
       const QRegularExpressionMatch m = dataSet.match(lines[i]);
       if (m.hasMatch() && lines[i].contains(QLatin1String("CALCULATION FOR"))) current = m.captured(1).toInt();
       continue;
     }
     QString w = lines[i].mid(at);
-    // A warning goes on over the indented lines below it, up to an empty
-    // line, a banner or the next warning.
+    // A warning goes on over the lines below it indented as far as its
+    // word, up to an empty line, a banner or the next warning (the
+    // preprocessor's listing of reactions that follows its pairs of equal
+    // reactions is indented less).
     for (qsizetype k = i + 1; k < lines.size() && k <= i + kWarningLines; ++k) {
       const QString t = lines[k].trimmed();
-      if (t.isEmpty() || t.startsWith(QLatin1Char('*')) || t.contains(QLatin1String("WARNING")) ||
+      if (t.isEmpty() || t.startsWith(QLatin1Char('*')) || warning.match(t).hasMatch() || indentOf(lines[k]) < at ||
           !lines[k].startsWith(QLatin1Char(' ')))
         break;
       w += QLatin1Char(' ') + t;
@@ -430,13 +515,18 @@ QStringList Simulator::listingWarnings(const QString& listing) {
   return out;
 }
 
-QStringList Simulator::warningSummary(const QString& program, const QString& listing) {
+QStringList Simulator::warningSummary(const QString& program, const QString& listing, const QString& reverseAdvice) {
   // The kinds of warning, in the order they are told: what each means and
   // what to do about it; one line per kind, with its count.
-  enum Kind { Reverse, Thermo, Input, Number, Other };
+  enum Kind { Reverse, Duplicate, Thermo, Input, Number, Other };
   static const QRegularExpression reverse(
       QStringLiteral("^WARNING - REVERSE RATE OF REACTION\\s*\\d+\\s*(-?[0-9.]+) %"));
   static const QRegularExpression inputLine(QStringLiteral("^WARNING - line\\s*\\d+ of "));
+  // The preprocessor names each pair of equal reactions, and counts the
+  // pairs beyond those it names.
+  static const QRegularExpression duplicate(QStringLiteral("^WARNING:\\s*REACTION\\s*\\d+\\s*IS EQUAL TO REACTION"));
+  static const QRegularExpression furtherPairs(
+      QStringLiteral("^WARNING:\\s*(\\d+)\\s*FURTHER PAIRS OF EQUAL REACTIONS NOT LISTED"));
   struct Group {
     qsizetype count = 0;
     QString first;
@@ -449,8 +539,11 @@ QStringList Simulator::warningSummary(const QString& program, const QString& lis
   for (const ListingWarning& w : warningsOf(listing)) {
     Kind kind = Other;
     const QRegularExpressionMatch rm = reverse.match(w.text);
+    const QRegularExpressionMatch further = furtherPairs.match(w.text);
     if (rm.hasMatch())
       kind = Reverse;
+    else if (further.hasMatch() || duplicate.match(w.text).hasMatch())
+      kind = Duplicate;
     else if (w.text.contains(QLatin1String("OUTSIDE THE RANGE OF THE THERMODYNAMIC DATA"), Qt::CaseInsensitive))
       kind = Thermo;
     else if (inputLine.match(w.text).hasMatch() || w.text.contains(QLatin1String("byte-order mark")))
@@ -470,7 +563,14 @@ QStringList Simulator::warningSummary(const QString& program, const QString& lis
     } else {
       g = &groups[kind];
     }
-    if (g->count++ == 0) g->first = w.text;
+    if (further.hasMatch()) {
+      // Pairs counted, not named: each counts as the warning it stands for.
+      g->count += further.captured(1).toLongLong();
+      if (g->first.isEmpty()) g->first = w.text;
+      g->dataSets.insert(w.dataSet);
+      continue;
+    }
+    if (g->count++ == 0 || g->first.isEmpty()) g->first = w.text;
     g->dataSets.insert(w.dataSet);
     if (kind == Reverse) g->most = std::max(g->most, std::abs(rm.captured(1).toDouble()));
   }
@@ -483,11 +583,17 @@ QStringList Simulator::warningSummary(const QString& program, const QString& lis
   };
   if (groups[Reverse].count > 0)
     out << tr_(QStringLiteral("WARN_REVERSE"))
-               .arg(head(groups[Reverse]), QString::number(groups[Reverse].most, 'f', 1));
+               .arg(head(groups[Reverse]), QString::number(groups[Reverse].most, 'f', 1),
+                    reverseAdvice.isEmpty()
+                        ? tr_(QStringLiteral("REVSIM_IN_CONFIG"))
+                              .arg(tr_(QStringLiteral("REVSIM_LINE_ADDED")).arg(QStringLiteral("REVSIM   /")))
+                        : reverseAdvice);
   // The program's own words: the warning, or the first of several.
   auto quote = [](const Group& g) {
     return (g.count == 1 ? QStringLiteral("\"%1\"") : QStringLiteral("the first \"%1\"")).arg(g.first);
   };
+  if (groups[Duplicate].count > 0)
+    out << tr_(QStringLiteral("WARN_DUPLICATE")).arg(head(groups[Duplicate]), quote(groups[Duplicate]));
   if (groups[Thermo].count > 0) out << tr_(QStringLiteral("WARN_THERMO")).arg(head(groups[Thermo]), quote(groups[Thermo]));
   if (groups[Input].count > 0) out << tr_(QStringLiteral("WARN_INPUT")).arg(head(groups[Input]), quote(groups[Input]));
   if (groups[Number].count > 0) out << tr_(QStringLiteral("WARN_NUMBER")).arg(head(groups[Number]), quote(groups[Number]));
@@ -526,6 +632,10 @@ void Simulator::onFinished() {
   progress->setFormat(QStringLiteral("%p%"));
   const bool success = project->wasSimulationSuccessful() && !failureSeen;
   progress->setValue(success ? 1000 : 0);
+  // The time shown after a failure is that of the results kept from the run before.
+  if (!success && failureSeen && project->previousResultsKept() && !project->getOutData().isEmpty() &&
+      !project->getOutData().first().values.isEmpty())
+    lbTime->setText(tr_(QStringLiteral("SIM_TIME_FAILED_KEPT")).arg(timeText(project)));
   const bool show = success || failureSeen;
   failureSeen = false;
   if (!show) return;  // stopped by the user

@@ -68,13 +68,23 @@ class Simulator : public QWidget {
   // message above the first line holding one of the banners.
   static QStringList errorLines(const QString& output, const QStringList& banners);
   // The warnings of a listing that concern the input as read or the data
-  // set as computed ("WARNING - ..."), each on one line with the lines that
-  // continue it.
+  // set as computed ("WARNING - ...", "WARNING: ...", "Warning: ..."), each
+  // on one line with the lines that continue it.
   static QStringList listingWarnings(const QString& listing);
   // What the box that ends a run says about the warnings of one program's
   // listing: one line per kind of warning, with its count (and the data
-  // sets it concerns), what it means and what to do.
-  static QStringList warningSummary(const QString& program, const QString& listing);
+  // sets it concerns), what it means and what to do. reverseAdvice is how
+  // this project switches on the option REVSIM (see revsimAdvice); empty,
+  // the line to put into the OPTIONS block is told.
+  static QStringList warningSummary(const QString& program, const QString& listing,
+                                    const QString& reverseAdvice = QString());
+  // How the user switches on the option REVSIM in this project: its row on
+  // the Options page, or, where the page has none, what to type into the
+  // OPTIONS block of the Config text.
+  static QString revsimAdvice(Project* project);
+  // The change of the configuration text `config` that switches on REVSIM:
+  // which line of its OPTIONS block to make read how.
+  static QString revsimConfigChange(const QString& config);
 
  signals:
   // The box that ends a run is about to be shown, after the run has finished.

@@ -222,7 +222,7 @@ SIM_TIME_DATA_SET|Results available till: %TIME s in data set %1 of %2
 SIM_STOPPED_IN_SET|Simulation stopped by the user in data set %1 of %2 at %3 s; the results so far are kept.
 SIM_ENGINE_SAID|%1 reported:
 SIM_MORE_ERRORS|... and %1 more error lines (Terminal page).
-WARN_REVERSE|%1: fitted reverse rates depart from the equilibrium constant at the start temperature, by up to %2 %. The preprocessor fits each reverse rate at two temperatures, so the chemistry in between runs a little off its equilibrium (an ignition may come a few per cent early). To take every reverse rate from the equilibrium constant, switch on the option REVSIM ("Reverse reaction rates at every time step", Other options) and run again; otherwise nothing needs doing.
+WARN_REVERSE|%1: fitted reverse rates depart from the equilibrium constant at the start temperature, by up to %2 %. The preprocessor fits each reverse rate at two temperatures, so the chemistry in between runs a little off its equilibrium (an ignition may come a few per cent early). To take every reverse rate from the equilibrium constant, %3 and run again; otherwise nothing needs doing.
 WARN_THERMO|%1: %2. The properties of these species are extrapolated beyond their thermodynamic data, so the results there are less certain. Check the temperatures on the Options page, or give thermodynamic data that cover them (Files page).
 WARN_INPUT|%1: %2. Lines of the input texts are read otherwise than they look (tabs, long lines, line ends). Check the lines named in the listing (Terminal page) on the Files page.
 WARN_NUMBER|%1: %2. Numbers are read or carried otherwise than written. Check the values named in the listing (Terminal page).
@@ -240,9 +240,21 @@ STOPPED_BEFORE_FORMAT|Stopped before the simulation
 STOPPED_EARLY_FORMAT|Stopped before the first result
 AXIS_SCALED|%1 × %2
 AXIS_SPECIES|%1 (%2)
-TREE_PROJECT_FILE|%1 (made from the scheme "%2")'''.split('\n')
+TREE_PROJECT_FILE|%1 (made from the scheme "%2")
+REVSIM_ON_PAGE|switch on the option REVSIM ("%1", %2) on the Options page
+REVSIM_IN_CONFIG|add the option REVSIM to the OPTIONS block of the Config text on the Files page (the Options page of this project has no row for it; a later change there asks before it rewrites that block, and No keeps the option): %1
+REVSIM_LINE_CHANGED|make the line that begins "%1" read "%2" (the name REVSIM in the first six columns of a free item of ten columns, the value columns blank)
+REVSIM_LINE_ADDED|put the line "%1" before the END line of that block
+REVSIM_NO_BLOCK|put the lines "OPTIONS", "REVSIM   /" and "END" before the SPECIES block
+WARN_DUPLICATE|%1: %2. These reactions are written twice, with the same educts and products: each line is a reaction of its own and their rates add up, so a reaction entered twice by mistake runs twice as fast. Where the mechanism does not mean them as duplicates, remove one line of each pair (Mechanism, Files page).
+CONFIG_DIFFERS_DAMAGED|The Config text is the one saved in the project, not edited by hand: it differs from the Options page because the project file was damaged in the options named when it was opened, whose values on the Options page are those read or set then.
+CONFIG_REPLACE_DAMAGED|Replace its OPTIONS, SPECIES and CONDITIONS blocks with the values of the Options page?\nNo keeps the text as saved.
+SIM_FAILED_KEPT|The results of the run before are kept: the Results and Graph 2D pages show them, and Save stores them.
+SIM_FAILED_ROWS|The rows this run wrote before it failed (%1) are in the file %2 of the run folder (Project > Show temporary folder) until the next run.
+SIM_FAILED_ROWS_SHOWN|The Results and Graph 2D pages show the rows this run wrote before it failed (%1); there were no results before it.
+SIM_TIME_FAILED_KEPT|%1 (the results of the run before: the last run failed)'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 242
+assert len(rows) == 254
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

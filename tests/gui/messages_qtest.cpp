@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -252,6 +253,200 @@ class MessagesTest : public QObject {
     QVERIFY(page.saveListingButton() != nullptr && page.saveListingButton()->isEnabled());
   }
 
+  // A run that fails after it has written a row (DASSL refuses RTOL 1e-15
+  // with ATOL 1e-30 at t = 0; the table then holds the initial row) does not
+  // replace the results of the run before: Results, the Terminal page's time
+  // and what Save stores keep them, the box says so, and the failed run's
+  // row stays in fort.29 of the run folder, its cause in its listing.
+  void aFailedRunWithRowsKeepsTheResultsOfTheRunBefore() {
+    QTemporaryDir run;
+    Project p(opts);
+    h2AirProject(p, run.path(), QString());
+    Simulator page(&p);
+    QSignalSpy shown(&page, &Simulator::resultShown);
+    qelgui_test::BoxAnswerer boxes;
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kRunTimeoutMs);
+    QCOMPARE(shown[0][0].toBool(), true);
+    const qsizetype rows = p.getOutData()[0].values.size();
+    QVERIFY(rows > 10);
+    const float endTime = p.getCurrentTime();
+    QVERIFY(endTime > 0.0f);
+    const QString table = *p.pointerToExtra(QStringLiteral("OUTPUT_DATA"));
+    const QString timeBefore = page.timeLabel()->text();
+    QVERIFY2(timeBefore.contains(QLatin1String("Results available till: 0.001000 s")), qPrintable(timeBefore));
+
+    QString config = *p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    const qsizetype end = config.indexOf(QLatin1String("\nEND"), config.indexOf(QLatin1String("CONDITIONS")));
+    QVERIFY(end > 0);
+    config.insert(end + 1, QStringLiteral("RTOL    =   1.0E-15 \nATOL    =   1.0E-30 \n"));
+    *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = config;
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, kRunTimeoutMs);
+    QCOMPARE(shown[1][0].toBool(), false);
+    QTRY_COMPARE(boxes.texts.size(), 2);
+    QCOMPARE(boxes.texts[1], QStringLiteral("Simulation Failed!"));
+
+    // The failed run wrote its initial row, and only that.
+    const QByteArray folderTable = qelgui_test::readAll(run.filePath(QStringLiteral("fort.29")));
+    QVERIFY(folderTable.startsWith(">DATA"));
+    static const QRegularExpression dataRow(QStringLiteral("^\\s+-?[0-9.]+E[-+]\\d{3}\\s"));
+    qsizetype written = 0;
+    for (const QString& line : QString::fromLatin1(folderTable).split(QLatin1Char('\n')))
+      if (dataRow.match(line).hasMatch()) ++written;
+    QCOMPARE(written, 1);
+    QVERIFY(folderTable.contains("INTEGRATION FAILED AT T = 0.00000E+00 S"));
+    QVERIFY(p.wholeListing(1).contains(QLatin1String("INTEGRATION FAILED")));
+    QVERIFY(QString::fromLatin1(qelgui_test::readAll(run.filePath(QStringLiteral("qelsim.log"))))
+                .contains(QLatin1String("INTEGRATION FAILED")));
+
+    // The results of the run before, everywhere.
+    QVERIFY(p.previousResultsKept());
+    QCOMPARE(p.getOutData()[0].values.size(), rows);
+    QCOMPARE(p.getCurrentTime(), endTime);
+    QCOMPARE(*p.pointerToExtra(QStringLiteral("OUTPUT_DATA")), table);
+    const QString label = page.timeLabel()->text();
+    QVERIFY2(label.startsWith(timeBefore) && label.contains(QLatin1String("the last run failed")), qPrintable(label));
+    const QString box = boxes.details[1];
+    QVERIFY2(box.contains(QLatin1String("The results of the run before are kept")) &&
+                 box.contains(QLatin1String("The rows this run wrote before it failed (1) are in the file fort.29")),
+             qPrintable(box));
+    const QString file = run.filePath(QStringLiteral("after the failed run.qelkin"));
+    QVERIFY(p.save(file));
+    Project reopened(opts);
+    QVERIFY(reopened.load(file));
+    QCOMPARE(reopened.getOutData()[0].values.size(), rows);
+  }
+
+  // The advice on fitted reverse rates is one the user can follow: the
+  // Options page of this project has no REVSIM row, so the box names the
+  // line of the Config text to change; made so, the run computes every
+  // reverse rate from the equilibrium constant and warns no more.
+  void theReverseRateAdviceCanBeFollowed() {
+    QTemporaryDir run;
+    Project p(opts);
+    h2AirProject(p, run.path(), QString());
+    QVERIFY(!p.hasOption(p.getOption(QStringLiteral("REVSIM"))));
+    Simulator page(&p);
+    QSignalSpy shown(&page, &Simulator::resultShown);
+    qelgui_test::BoxAnswerer boxes;
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kRunTimeoutMs);
+    QTRY_COMPARE(boxes.details.size(), 1);
+    const QString box = boxes.details[0];
+    QVERIFY2(box.contains(QLatin1String("fitted reverse rates")), qPrintable(box));
+    QVERIFY2(!box.contains(QLatin1String("Other options")), qPrintable(box));
+    static const QRegularExpression advice(
+        QStringLiteral("make the line that begins \"([^\"]*)\" read \"([^\"]*)\""));
+    const QRegularExpressionMatch m = advice.match(box);
+    QVERIFY2(m.hasMatch(), qPrintable(box));
+    QCOMPARE(m.captured(1), QStringLiteral("TIGN   99/MOLE     /"));
+    QCOMPARE(m.captured(2), QStringLiteral("TIGN   99/MOLE     /REVSIM   /"));
+
+    // Done as told.
+    QStringList lines = p.pointerToExtra(QStringLiteral("CUSTOM_INP"))->split(QLatin1Char('\n'));
+    qsizetype changed = 0;
+    for (QString& line : lines)
+      if (line.startsWith(m.captured(1))) {
+        line = m.captured(2);
+        ++changed;
+      }
+    QCOMPARE(changed, 1);
+    *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) = lines.join(QLatin1Char('\n'));
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, kRunTimeoutMs);
+    QCOMPARE(shown[1][0].toBool(), true);
+    QTRY_COMPARE(boxes.details.size(), 2);
+    QVERIFY(p.wholeListing(0).contains(QLatin1String("RevSim")));
+    QCOMPARE(linesWith(p.wholeListing(1), QStringLiteral("REVERSE RATE OF REACTION")), 0);
+    QVERIFY2(!boxes.details[1].contains(QLatin1String("fitted reverse rates")), qPrintable(boxes.details[1]));
+
+    // A project whose Options page has the row is sent there.
+    SchemeNode* other = p.addGroup(QStringLiteral("Other options"));
+    QVERIFY(qelgui_test::addOptionNode(p, other, "REVSIM", "off") != nullptr);
+    QCOMPARE(Simulator::revsimAdvice(&p),
+             QStringLiteral("switch on the option REVSIM (\"Reverse reaction rates at every time step\", Other "
+                            "options) on the Options page"));
+  }
+
+  // Where REVSIM goes in OPTIONS blocks of other shapes: the first free
+  // item, a new line when every item is taken, a block of its own when
+  // there is none.
+  void theReverseRateAdviceFitsTheOptionsBlock_data() {
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QString>("said");
+    const QString columns = QStringLiteral(
+        " (the name REVSIM in the first six columns of a free item of ten columns, the value columns blank)");
+    QTest::newRow("a free item after two")
+        << "OPTIONS\nTIGN   99/MOLE     /         /\nEND\n"
+        << "make the line that begins \"TIGN   99/MOLE     /\" read \"TIGN   99/MOLE     /REVSIM   /\"" + columns;
+    QTest::newRow("a free item between two")
+        << "OPTIONS\nTIGN   99/         /MOLE     /\r\nEND\n"
+        << "make the line that begins \"TIGN   99/         /MOLE     /\" read \"TIGN   99/REVSIM   /MOLE     /\"" + columns;
+    QTest::newRow("a full line, then a short one")
+        << "COMMENT a scan\nOPTIONS\nTIGN   99/MOLE     /EXTR    1/GSEN     /LSEN     /STOM    1/NOME     /\n"
+           "TSO      /\nEND\n"
+        << "make the line that begins \"TSO      /\" read \"TSO      /REVSIM   /\"" + columns;
+    QTest::newRow("every line full")
+        << "OPTIONS\nTIGN   99/MOLE     /EXTR    1/GSEN     /LSEN     /STOM    1/NOME     /\nEND\n"
+        << "put the line \"REVSIM   /\" before the END line of that block";
+    QTest::newRow("the block ends inside a line")
+        << "OPTIONS\nTIGN   99/END      /\nSPECIES\n"
+        << "put the line \"REVSIM   /\" before the END line of that block";
+    QTest::newRow("no OPTIONS block")
+        << "SPECIES\nH2      ,\nEND\n"
+        << "put the lines \"OPTIONS\", \"REVSIM   /\" and \"END\" before the SPECIES block";
+  }
+  void theReverseRateAdviceFitsTheOptionsBlock() {
+    QFETCH(QString, config);
+    QFETCH(QString, said);
+    QCOMPARE(Simulator::revsimConfigChange(config), said);
+  }
+
+  // The preprocessor's warnings are counted as the engine's are: its pairs
+  // of equal reactions (those docs/models.md asks the user to read) in one
+  // line, with the pairs it only counts; any line a program writes as a
+  // warning ("WARNING - ", "WARNING:", "Warning:") counts.
+  void thePreprocessorsWarningsAreCounted() {
+    QTemporaryDir direct;
+    for (const char* name : {"fort.2", "fort.4", "fort.9"})
+      QVERIFY(QFile::copy(QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air/") + QLatin1String(name),
+                          direct.filePath(QLatin1String(name))));
+    const QString listing = runProgram(direct.path(), "qelpre");
+    const qsizetype pairs = linesWith(listing, QStringLiteral("IS EQUAL TO REACTION"));
+    QVERIFY(pairs >= 1);
+    const QStringList said = Simulator::warningSummary(QStringLiteral("QelPre"), listing);
+    QVERIFY2(!said.isEmpty() && said[0].startsWith(QStringLiteral("QelPre, %1: the first \"WARNING: REACTION")
+                                                        .arg(pairs == 1 ? QStringLiteral("1 warning")
+                                                                        : QStringLiteral("%1 warnings").arg(pairs))),
+             qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY(said[0].contains(QLatin1String("written twice")));
+    // The warning is quoted alone, not with the reaction listed below it.
+    const qsizetype at = listing.indexOf(QLatin1String("WARNING:    REACTION"));
+    const QString first = listing.mid(at, listing.indexOf(QLatin1Char('\n'), at) - at).simplified();
+    QVERIFY2(said[0].contains(QStringLiteral("\"%1\". ").arg(first)), qPrintable(said[0]));
+
+    const QString mixed = QStringLiteral(
+        "0       WARNING:    REACTION  51 IS EQUAL TO REACTION  49\n"
+        "0       WARNING:    REACTION  52 IS EQUAL TO REACTION  50\n"
+        "0       WARNING:          1234 FURTHER PAIRS OF EQUAL REACTIONS NOT LISTED\n"
+        "0   WARNING: N2       defined, but not used in the mechanism\n"
+        "      Warning: Third body AR       not found in species list\n"
+        "      WARNING - ZONE   2 CHANGED ITS MASS BY 3.1 % IN DATA SET 1\n"
+        "      NO WARNING OF THIS KIND IS A WARNING\n");
+    const QStringList kinds = Simulator::warningSummary(QStringLiteral("QelPre"), mixed);
+    QCOMPARE(kinds.size(), 4);
+    QVERIFY2(kinds[0].startsWith(QLatin1String("QelPre, 1,236 warnings: the first \"WARNING: REACTION 51 IS EQUAL "
+                                               "TO REACTION 49\"")),
+             qPrintable(kinds[0]));
+    QVERIFY2(kinds[1].startsWith(QLatin1String("QelPre, 1 warning: \"WARNING: N2 defined, but not used")),
+             qPrintable(kinds[1]));
+    QVERIFY2(kinds[2].startsWith(QLatin1String("QelPre, 1 warning: \"Warning: Third body AR")), qPrintable(kinds[2]));
+    QVERIFY2(kinds[3].startsWith(QLatin1String("QelPre, 1 warning: \"WARNING - ZONE 2 CHANGED ITS MASS")),
+             qPrintable(kinds[3]));
+  }
+
   // A Stop while the preprocessor runs: the page says the run stopped
   // before the simulation started, not the time and percentage of the
   // results of the run before, which it keeps.
@@ -331,12 +526,13 @@ class MessagesTest : public QObject {
         << "1O00" << true << "273.15"
         << QStringList{"The option \"Temperature T [K]\" (BC_T) holds \"1O00\", which its field does not take: it "
                        "is set to \"273.15\". Set it on the Options page."};
+    // One thing said of the row: what happened to it (set to the default),
+    // not also that it was kept as read.
     QTest::newRow("a letter, check sum as it was")
         << "1O00" << false << "273.15"
-        << QStringList{"The option \"Temperature T [K]\" (BC_T) fails its check: the file is damaged in it. It is "
-                       "kept as read, with the value \"1O00\": check it on the Options page.",
-                       "The option \"Temperature T [K]\" (BC_T) holds \"1O00\", which its field does not take: it "
-                       "is set to \"273.15\". Set it on the Options page."};
+        << QStringList{"The option \"Temperature T [K]\" (BC_T) fails its check: the file is damaged in it. Its "
+                       "value \"1O00\" is not one its field takes: it is set to \"273.15\". Set it on the Options "
+                       "page."};
   }
   void aDamagedOptionValueKeepsItsRow() {
     QFETCH(QString, value);
@@ -397,13 +593,31 @@ class MessagesTest : public QObject {
     const QString all = q.getLoadProblems().join(QLatin1Char('\n'));
     QVERIFY2(!all.contains(QLatin1String("Scheme::")) && !all.contains(QLatin1String("edited by hand")),
              qPrintable(all));
+    // The row is named once.
+    QCOMPARE(all.count(QLatin1String("(BC_T)")), 1);
     QVERIFY(!q.isSaved());
     // The blocks written again (the answer Yes to replacing them) keep T.
-    q.setOverwriteCheck([] { return true; });
+    // Nobody edited the Config text: the question before they are written
+    // says why the text and the Options page differ.
+    QStringList asked;
+    q.setOverwriteCheck([&] {
+      asked << q.overwriteQuestion();
+      return true;
+    });
     emit q.optionsChanged();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(!asked[0].contains(QLatin1String("was edited by hand")), qPrintable(asked[0]));
+    QVERIFY2(asked[0].contains(QLatin1String("damaged")) && asked[0].contains(QLatin1String("Replace its OPTIONS")),
+             qPrintable(asked[0]));
     const QString config = *q.pointerToExtra(QStringLiteral("CUSTOM_INP"));
     QVERIFY2(config.contains(QStringLiteral("\nT       = %1 \n").arg(Project::conditionNumber(loaded), 9)),
              qPrintable(config));
+    // A text edited by hand afterwards is asked about as such.
+    *q.pointerToExtra(QStringLiteral("CUSTOM_INP")) = QString(config).replace(QStringLiteral("\nEND"),
+                                                                              QStringLiteral("\nCOMMENT x\nEND"));
+    emit q.optionsChanged();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY2(asked[1].contains(QLatin1String("was edited by hand")), qPrintable(asked[1]));
   }
 };
 
