@@ -601,4 +601,11 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
   }
 }
 
+void dassl_move_solution(int neqt, const double* dy, double* rwork) {
+  // PHI(., 1), the first column of the history, is the solution at the
+  // last step; the higher differences are unchanged by a shift.
+  double* phi = rwork + (kLdelta - 1) + 3 * static_cast<std::ptrdiff_t>(neqt);
+  for (int i = 0; i < neqt; ++i) phi[i] += dy[i];
+}
+
 }  // namespace diviva

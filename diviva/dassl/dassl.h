@@ -42,6 +42,13 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
             double* rtol, double* atol, const double* srtol, const double* satol, int& idid, double* swork, int lsw,
             int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar);
 
+// After a return with IDID = 1 (a step, no interpolation), the caller may
+// move the solution y(1..NEQT) by dy, for example back onto an invariant the
+// equations keep but the method does not: the method goes on from the moved
+// solution (its history is moved by the same amount).  RWORK is the work
+// array of the integration.
+void dassl_move_solution(int neqt, const double* dy, double* rwork);
+
 namespace dassl {
 
 // Positions of the INFO, ISENS, RWORK and IWORK words the callers set or

@@ -79,4 +79,17 @@ void mulbv(int nzz, int neqr, int nzone, const double* y, double* b, int* ir, in
 void mulore(int& nspec, int neqr, double t, const double* z, double* dz, double& xm, double& temp, double* rpar,
             int* ipar, int& ierr, int nfile6);
 
+// Mass (kg) of zone l of the system vector s: rho V.
+double zone_mass(const double* s, int neqr, int l);
+// Moves the system vector s at time t onto the zone masses mass(1..NZONE)
+// (kg): each zone keeps its composition and its entropy, the zones share one
+// pressure and fill the total volume; u, V, rho, G and p change.  False,
+// with s unchanged, when no such state is found.
+bool keep_zone_masses(double t, double* s, const double* mass);
+// The listing's warning that zone `zone` ended the run with its mass changed
+// by the fraction `change` at the relative tolerance rtol, and what to do.
+void warn_zone_mass(int unit, int zone, double change, double rtol);
+// Mass changes below this fraction pass without a warning.
+inline constexpr double kZoneMassTolerance = 1.0e-3;
+
 }  // namespace qelsim

@@ -63,6 +63,12 @@ class Dassl final : public Integrator {
     return idid_ < 0 ? StepOutcome::kFailed : StepOutcome::kStepTaken;
   }
   int code() const override { return idid_; }
+  // DASSL predicts the next step from its history, not from y: the history
+  // moves with the state (after an interpolated return, at the end, it no
+  // longer matters).
+  void state_moved(const double* dy) override {
+    if (idid_ == dassl::kIdidStep && nsens_ == 0) diviva::dassl_move_solution(n_, dy, w_.rwork.data());
+  }
   void report_step(double t) override {
     if (print_level_ > 2) dassl_step_report(iun6, t, w_.rwork.data(), w_.iwork.data());
   }

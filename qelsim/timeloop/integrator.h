@@ -81,6 +81,9 @@ class Integrator {
   // After a step the loop accepted: the integrator's step report, if it has
   // one, at print levels above 2.
   virtual void report_step(double /*t*/) {}
+  // After a step: the loop moved the state y by dy (the state only, without
+  // sensitivities), and the integration goes on from the moved state.
+  virtual void state_moved(const double* /*dy*/) {}
   // False when y' is not advanced with the state (the loop evaluates it).
   virtual bool keeps_derivative() const { return true; }
   // Iteration matrices formed or decomposed so far, for the run statistics.

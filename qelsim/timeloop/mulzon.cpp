@@ -187,6 +187,15 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   const std::unique_ptr<Integrator> integrator = make_integrator(c.iint, equations, control, integrator_work(c));
   if (!integrator) abnormal_end();
 
+  // The zone masses of the start, which every accepted step keeps (the
+  // equations hold them only as d(rho V)/dt = 0), and the largest change
+  // that remained (the zone and the signed fraction).
+  std::vector<double> mass(static_cast<std::size_t>(nzone)), before(static_cast<std::size_t>(neqt)),
+      moved(static_cast<std::size_t>(neqt));
+  for (int l = 1; l <= nzone; ++l) mass[static_cast<std::size_t>(l - 1)] = zone_mass(s, neqr, l);
+  int mass_zone = 0;
+  double mass_change = 0.0;
+
   bool ok = true;
   int code = 0;
   int stalled = 0;
@@ -204,6 +213,18 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
       code = failure;
       ok = false;
       break;
+    }
+    std::copy(s, s + neqt, before.begin());
+    if (keep_zone_masses(time, s, mass.data())) {
+      for (int i = 0; i < neqt; ++i) moved[static_cast<std::size_t>(i)] = s[i] - before[static_cast<std::size_t>(i)];
+      integrator->state_moved(moved.data());
+    }
+    for (int l = 1; l <= nzone; ++l) {
+      const double change = zone_mass(s, neqr, l) / mass[static_cast<std::size_t>(l - 1)] - 1.0;
+      if (std::abs(change) > std::abs(mass_change)) {
+        mass_change = change;
+        mass_zone = l;
+      }
     }
     integrator->report_step(time);
     updext(-1, neqt, s, smin);
@@ -249,6 +270,7 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   if (!ok) {
     fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')", {time, code});
   }
+  if (mass_zone > 0 && std::abs(mass_change) > kZoneMassTolerance) warn_zone_mass(iun6, mass_zone, mass_change, rtol);
   result_block_outcome(ok, time);
   mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone, ok);
   close_unit(iun8);

@@ -105,11 +105,11 @@ if run "$d3"; then
       if (!done && prev_t != "" && $2 >= 1500) { cross = prev_ca + (1500 - prev_t) * ($1 - prev_ca) / ($2 - prev_t); done = 1 }
       if ($2 > mt) mt = $2; if ($4 > mp) mp = $4; prev_ca = $1; prev_t = $2 }
       END { print cross, mt, mp }' "$d3/fort.39")
-  near "study 3: crank angle where the mean temperature passes 1500 K" "$cross" -5.7 0.3
-  near "study 3: peak mean temperature (K)" "$peakt" 2630 0.02
-  near "study 3: peak pressure (bar)" "$peakp" 96.8 0.05
-  near "study 3: exhaust temperature T(egr) (K)" "$(awk '/^T\(egr\)/ { print $3 }' "$d3/fort.32")" 1686.6 0.01
-  near "study 3: exhaust pressure p(egr) (bar)" "$(awk '/^p\(egr\)/ { print $3 }' "$d3/fort.32")" 10.95 0.02
+  near "study 3: crank angle where the mean temperature passes 1500 K" "$cross" -4.9 0.3
+  near "study 3: peak mean temperature (K)" "$peakt" 2620 0.02
+  near "study 3: peak pressure (bar)" "$peakp" 96.3 0.05
+  near "study 3: exhaust temperature T(egr) (K)" "$(awk '/^T\(egr\)/ { print $3 }' "$d3/fort.32")" 1684.3 0.01
+  near "study 3: exhaust pressure p(egr) (bar)" "$(awk '/^p\(egr\)/ { print $3 }' "$d3/fort.32")" 10.87 0.02
 fi
 
 # ---- 4. ILDM table and its check --------------------------------------------------

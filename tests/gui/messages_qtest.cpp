@@ -198,6 +198,25 @@ class MessagesTest : public QObject {
              qPrintable(kinds[2]));
   }
 
+  // A zone model whose mass still changed by more than 0.1 % ends with the
+  // success texts: the box counts its warning, by how much and what to do,
+  // in the engine's words (the two lines as qelsim writes them).
+  void aZoneMassWarningIsCountedWithItsRemedy() {
+    const QString listing = QStringLiteral(
+        "1***\n ****   CALCULATION FOR DATA SET NO.   1   ****\n"
+        "      WARNING - ZONE  2 OF THE MULTI-ZONE MODEL CHANGED ITS MASS BY   +1.23 %\n"
+        "        (RTOL 1.00E-03): RESULTS AND fort.32 CARRY THIS ERROR; RUN IT AGAIN WITH RTOL 1E-6 OR BELOW\n"
+        " \n ENGINE CYCLE COMPUTATION\n");
+    QCOMPARE(Simulator::listingWarnings(listing).size(), 1);
+    const QStringList said = Simulator::warningSummary(QStringLiteral("QelSim"), listing);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said[0].startsWith(QLatin1String(
+                 "QelSim, 1 warning in 1 data set: \"WARNING - ZONE 2 OF THE MULTI-ZONE MODEL CHANGED ITS MASS BY "
+                 "+1.23 % (RTOL 1.00E-03): RESULTS AND fort.32 CARRY THIS ERROR; RUN IT AGAIN WITH RTOL 1E-6 OR "
+                 "BELOW\"")),
+             qPrintable(said[0]));
+  }
+
   // A scan of 200 data sets through the front end: the success box counts
   // every warning of the listing (not those of its last 40,000 characters),
   // the QelSim tab marks where its text is cut, and Save Listing writes the

@@ -713,6 +713,147 @@ TEST_P(ArgonCompression, FollowsTheIsentropeOfTheProblemFileData) {
 INSTANTIATE_TEST_SUITE_P(Integrators, ArgonCompression, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& i) { return i.param == 1 ? "Limex" : "Dassl"; });
 
+// Gas compressed by the crank drive at the default tolerances (DASSL or
+// LIMEX, RTOL 1e-3, ATOL 1e-10): every zone keeps the mass its initial state
+// gives, p0 V_l / (R T_l / W), at every output point and in the exhaust file.
+// Density and volume are integrated as two values; without a correction the
+// charge gained 0.8 % (argon) and 0.4 % (nitrogen) of its mass by 60 degrees
+// after top dead centre.
+struct MassCase {
+  const char* name;
+  int species;             // the charge, a pure gas of the header fixture
+  std::vector<double> tz;  // zone temperatures at the start (K), equal volumes
+  int extrap;              // option Extrap.: 2 DASSL, 1 LIMEX
+  double alpha;            // heat-transfer coefficient between neighbouring zones
+};
+
+class ChargeMass : public Models, public ::testing::WithParamInterface<MassCase> {};
+
+TEST_P(ChargeMass, EveryZoneKeepsTheMassOfItsInitialState) {
+  const MassCase& c = GetParam();
+  Engine e;
+  e.comrat = 16;
+  e.caend = 60;
+  std::vector<double> x(ns, 0.0);
+  x[static_cast<std::size_t>(c.species - 1)] = 1.0;
+  const int nzone = static_cast<int>(c.tz.size());
+  const auto nz = static_cast<std::size_t>(nzone);
+  const double p0 = 1.0e5;
+  std::vector<std::pair<int, int>> opts = {{5, 1}, {17, 2}, {20, c.extrap}};
+  std::string zones;
+  if (nzone > 1) {
+    opts.push_back({32, nzone});
+    opts.push_back({4, 1});
+    zones = wall_record(400.0, 0.0, 0.0, 0.0) +
+            zone_records(c.tz, std::vector<std::vector<double>>(nz, x), std::vector<double>(nz, 1.0 / nzone));
+    std::vector<double> alpha(nz + 1, c.alpha);
+    alpha.front() = alpha.back() = 0.0;
+    zones += values(" ALPHA      ", alpha);
+  }
+  write_problem(opts, qt::data_set({{p0, 0}}, {{1.0, 0}}, {{c.tz[0], 0}}, x, 0, 1.0, 20, 1e-10, 1e-3, 1e-11) + zones +
+                          engine_records(e));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  const std::string listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_EQ(listing.find("FAILED"), std::string::npos);
+  EXPECT_EQ(listing.find("CHANGED ITS MASS"), std::string::npos);
+
+  // The hand-computed masses: the cylinder at bottom dead centre, shared in
+  // equal volumes, of the ideal gas of the molar mass the problem file holds.
+  const double w = c.species == ns ? 39.948e-3 : 28.0134e-3;
+  const double pi = 3.141592654, disp = std::stod(e11(e.disp));
+  const double v0 = disp / (e.comrat - 1) + pi / 4 * e.bore * e.bore * e.stroke;
+  std::vector<double> mass(nz);
+  double total = 0.0;
+  for (std::size_t l = 0; l < nz; ++l) {
+    mass[l] = p0 * (v0 / nzone) * w / (rgas * c.tz[l]);
+    total += mass[l];
+  }
+  const auto pts = read_zone_points(nzone, ns + 5);
+  ASSERT_GE(pts.size(), 15u);
+  const double tend = (e.caend - e.cabeg) / (6 * e.speed);
+  EXPECT_NEAR(pts.back().head[0][0], tend, 1e-9);
+  double hottest = 0.0;
+  for (const auto& p : pts) {
+    for (std::size_t l = 0; l < nz; ++l) {
+      // rho V of the point store, each of six digits.
+      EXPECT_NEAR(p.vec[l][ns + 1] * p.vec[l][ns + 2] / mass[l], 1.0, 2e-5)
+          << "zone " << l + 1 << ", t = " << p.head[0][0];
+      hottest = std::max(hottest, p.head[l][1]);
+    }
+  }
+  EXPECT_GT(hottest, 2.2 * c.tz[0]);  // the charge was compressed
+  // The mass handed to the next cycle (a sum of the point store's values).
+  const auto ex = qt::lines_of(qelkin::testing::read_file("fort.32"));
+  ASSERT_GE(ex.size(), 4u);
+  ASSERT_EQ(ex[3].substr(0, 9), "m(egr)  :");
+  EXPECT_NEAR(std::stod(ex[3].substr(9, 14)) / total, 1.0, 2e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DefaultTolerance, ChargeMass,
+    ::testing::Values(MassCase{"ArgonDassl", ns, {300.0}, 2, 0.0}, MassCase{"ArgonLimex", ns, {300.0}, 1, 0.0},
+                      MassCase{"NitrogenDassl", n2, {400.0}, 2, 0.0},
+                      MassCase{"TwoNitrogenZonesExchangingHeatDassl", n2, {400.0, 700.0}, 2, 3.0e3},
+                      MassCase{"ThreeArgonZonesDassl", ns, {350.0, 300.0, 500.0}, 2, 0.0}),
+    [](const ::testing::TestParamInfo<MassCase>& i) { return std::string(i.param.name); });
+
+// The correction itself, on a state of argon whose density (and so mass) is
+// 1 % high, as the integrator could leave it: the zone is put back on its mass
+// at the total volume, along its adiabat (T rho^(-R/cv) kept, cv constant for
+// argon), with its composition unchanged; a zone already on its mass stays.
+TEST_F(Models, ZoneStateIsMovedOntoItsMassAlongItsAdiabat) {
+  Engine e;
+  e.comrat = 16;
+  std::vector<double> x(ns, 0.0);
+  x[ns - 1] = 1.0;
+  write_problem({{5, 1}, {17, 2}}, qt::data_set({{1.0e5, 0}}, {{1.0, 0}}, {{300.0, 0}}, x, 0, 1.0, 4) +
+                                      engine_records(e));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  const auto pts = read_zone_points(1, ns + 5);
+  ASSERT_GE(pts.size(), 3u);
+  const auto& p = pts[pts.size() / 2];
+  const double t = p.head[0][0];
+  std::vector<double> s = p.vec[0];
+  // The printed state made consistent at its six digits: V the cylinder's,
+  // p from rho and T.
+  double vtot = 0.0, dvdt = 0.0;
+  qelsim::calvol(6, t, vtot, dvdt);
+  const double w = 39.948e-3, temp = p.head[0][1];
+  const int iu = ns, iv = ns + 1, irho = ns + 2, ig = ns + 3, ip = ns + 4;
+  s[iv] = vtot;
+  s[ip] = s[irho] * rgas * temp / w;
+  s[ig] = s[ip] * vtot;
+  const double mass = s[irho] * vtot;
+  // Unchanged where it is already right.
+  std::vector<double> same = s;
+  ASSERT_TRUE(qelsim::keep_zone_masses(t, same.data(), &mass));
+  for (int i = 0; i < ns + 5; ++i) EXPECT_NEAR(same[i], s[i], 1e-9 * std::abs(s[i]) + 1e-12) << i;
+  // 1 % too dense, with the compression work of that density in u.
+  const double cv = 20.786 - rgas;  // J/(mol K), the header's cp less R
+  std::vector<double> d = s;
+  d[irho] *= 1.01;
+  const double t1 = temp * std::pow(1.01, rgas / cv);
+  d[iu] += cv * (t1 - temp) / w;
+  d[ip] = d[irho] * rgas * t1 / w;
+  d[ig] = d[ip] * vtot;
+  ASSERT_TRUE(qelsim::keep_zone_masses(t, d.data(), &mass));
+  EXPECT_NEAR(d[irho] * d[iv] / mass, 1.0, 1e-12);
+  EXPECT_NEAR(d[iv], vtot, 1e-12 * vtot);
+  EXPECT_NEAR(d[iu], s[iu], 1e-6 * std::abs(cv * temp / w));
+  EXPECT_NEAR(d[ip] / s[ip], 1.0, 1e-7);
+  EXPECT_NEAR(d[ig] / s[ig], 1.0, 1e-7);
+  EXPECT_EQ(d[ns - 1], 1.0);
+}
+
+// A zone whose mass still changed is named in the listing, with the change
+// and the remedy.
+TEST(ZoneMass, WarningSaysByHowMuchAndWhatToDo) {
+  const std::string text = qelkin::testing::capture([] { qelsim::warn_zone_mass(6, 2, 0.0123, 1e-3); });
+  EXPECT_EQ(text,
+            "      WARNING - ZONE  2 OF THE MULTI-ZONE MODEL CHANGED ITS MASS BY   +1.23 %\n"
+            "        (RTOL 1.00E-03): RESULTS AND fort.32 CARRY THIS ERROR; RUN IT AGAIN WITH RTOL 1E-6 OR BELOW\n");
+}
+
 // Air compressed in two equal zones that lose heat by an engine correlation.
 class EngineWallZones : public Models, public ::testing::WithParamInterface<int> {
  protected:
