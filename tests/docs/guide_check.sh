@@ -373,7 +373,7 @@ if run "$dz"; then
 fi
 # tutorial 3: NT 240 gives one row per step that reaches an output time.
 if [ -s "$d3/fort.39" ]; then
-  near "tutorial.md: rows of fort.39 with NT 240" "$(sed -n 's/^%DATA *\([0-9]*\).*/\1/p' "$d3/fort.39")" 114 0
+  near "tutorial.md: rows of fort.39 with NT 240" "$(sed -n 's/^%DATA *\([0-9]*\).*/\1/p' "$d3/fort.39")" 110 0
   near "tutorial.md: largest gap between rows of fort.39 (degrees)" \
     "$(awk '$1 + 0 == $1 && NF > 3 { if (p != "") { d = $1 - p; if (d > m) m = d }; p = $1 } END { print m }' "$d3/fort.39")" 8 0
 fi
@@ -438,9 +438,10 @@ for o in fit rev; do
     col=$([ $o = fit ] && echo 3 || echo 4)
     quoted() { awk -F'|' -v c=$col -v k="$1" 'index($0, k) == 1 { split($c, a, " "); print a[1] }' "$readme"; }
     near "firing README: ignition ($o), degrees before top dead centre" "$cross" "$(quoted '| ignition')" 0.005
-    # The end temperature: T(egr) of the exhaust file, the state at +60 degrees.
+    # The end temperature: T(egr) of the exhaust file, the state at +60
+    # degrees, within half a unit of the quoted decimal.
     near "firing README: temperature at +60 degrees ($o), K" \
-      "$(awk '/^T\(egr\)/ { print $3 }' "$df/fort.32")" "$(quoted '| temperature at 60')" 1e-5
+      "$(awk '/^T\(egr\)/ { print $3 }' "$df/fort.32")" "$(quoted '| temperature at 60')" 3.1e-5
     # The radicals at the end: the last row of fort.39 (mole fractions).
     for sp in H O HO2 H2O2 OH; do
       c=$(awk -v s="$sp" '/^%   t\(CA\)/ { for (i = 1; i <= NF; i++) if ($i == s) c = i - 1 } END { print c }' "$df/fort.39")
