@@ -466,15 +466,17 @@ TEST_F(ReaderTest, LaterRecordWinsAndNamesMatchInAnyCase) {
 // isomers.)
 TEST_F(ReaderTest, RecordNamedPastColumnEightIsAnotherSpecies) {
   const std::string data = read_file(std::string(QELKIN_TEST_DIR) + "/thermo/long_names.dat");
-  const std::string note =
-      "0     WARNING - Records of fort.12 (copy of fort.9) named past column 8 are not used for the species of the "
-      "list whose names they begin with: c6h12ooh-2\n";
+  auto note = [](int line) {
+    return "0     WARNING - Records of fort.12 named past column 8 are not used for the species of the list whose "
+           "names they begin with: c6h12ooh-2 (line " +
+           std::to_string(line) + ")\n";
+  };
   auto t = read_thermo({"C6H12OOH"}, data);
   ASSERT_TRUE(t.ok);
   // a1 of both ranges as written in the first record.
   EXPECT_DOUBLE_EQ(t.run->HCPH()(1, 1), 8.3143 * 0.77026987E+01);
   EXPECT_DOUBLE_EQ(t.run->HCPL()(1, 1), 8.3143 * 0.10515518E+01);
-  EXPECT_EQ(listing(), note);
+  EXPECT_EQ(listing(), note(5));
 
   // The long-named record alone gives no data to the species.
   fortio::close(12);
@@ -482,7 +484,7 @@ TEST_F(ReaderTest, RecordNamedPastColumnEightIsAnotherSpecies) {
   const std::string second = data.substr(data.find("c6h12ooh-2"));
   t = read_thermo({"C6H12OOH"}, second);
   EXPECT_FALSE(t.ok);
-  EXPECT_EQ(listing(), note + "1     ERROR - Species C6H12OOH not found in thermochemical database\n");
+  EXPECT_EQ(listing(), note(1) + "1     ERROR - Species C6H12OOH not found in thermochemical database\n");
 }
 
 TEST_F(ReaderTest, RepeatedAndMissingSpeciesAreReported) {
@@ -494,20 +496,22 @@ TEST_F(ReaderTest, RepeatedAndMissingSpeciesAreReported) {
                        "1     ERROR - Species N2       not found in thermochemical database\n");
 }
 
-// The reading stops at the damaged record; the messages of the species not
-// found are followed by the line of the copy where it stopped.
+// The reading stops at the damaged record.  That record is named first, by
+// its line, with the field that does not read; the species whose records
+// stand there or after it are named in one line, and a species with no
+// record at all is not found.
 TEST_F(ReaderTest, DamagedRecordStopsReadingAndIsNamed) {
   Thermo bad = o2();
   bad.l3 = "-1.0884577X+03" + bad.l3.substr(14);
-  auto t = read_thermo({"H2O", "O2", "N2"}, thermo_text({h2o(), bad, n2()}));
+  auto t = read_thermo({"H2O", "O2", "N2", "AR"}, thermo_text({h2o(), bad, n2()}));
   EXPECT_FALSE(t.ok);
   EXPECT_EQ(t.run->NCHECK()(1), 1);
-  EXPECT_EQ(listing(), "1     ERROR - Species O2       not found in thermochemical database\n"
-                       "1     ERROR - Species N2       not found in thermochemical database\n"
-                       "      (fort.12 (copy of fort.9) was read up to its line     5: the four-line record beginning "
-                       "there does not fit\n"
-                       "       the layout or is cut short by the end of the file: \"O2                      O   2      "
-                       "             200.000  3500.000 1000.00\")\n");
+  EXPECT_EQ(listing(), "0     ERROR - Thermodynamic data: the record of fort.12 beginning in line 5 cannot be read, and "
+                       "the reading stops there:\n"
+                       "      fort.12, line 7, columns 1-15 (E15.8): \"-1.0884577X+033\" is not a number\n"
+                       "      Line: -1.0884577X+033 5.45323129E+00 3.78245636E+00-2.99673416E-03 9.84730201E-06\n"
+                       "      Records not read for that reason: O2 (line 5), N2 (line 9)\n"
+                       "1     ERROR - Species AR       not found in thermochemical database\n");
 }
 
 TEST_F(ReaderTest, ExtendedListingShowsSignCharacters) {

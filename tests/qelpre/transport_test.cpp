@@ -456,10 +456,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "      with 3 implied decimals (columns 51-60, polarisability, F10.3)\n"
                      "      Line: O2       1    31.999   107.400     3.458     0.000       1E2     3.800\n"
                      "      Written: \"1E2\" in columns 58-60 is read as 0.100: write \"1.E2\"\n"},
-        DatabaseCase{"an earlier record of a species of the run",
+        // The later line of a species replaces the earlier one: only the
+        // line whose values are used is checked.
+        DatabaseCase{"an earlier line of a species of the run, replaced by a later one",
                      {kN2, "O2       1    31.999       107     3.458     0.000     1.600     3.800", kO2, kAr},
+                     true,
+                     ""},
+        DatabaseCase{"the later line of a species of the run, which replaces an earlier one",
+                     {kN2, kO2, "O2       1    31.999       107     3.458     0.000     1.600     3.800", kAr},
                      false,
-                     "0     ERROR - Transport database fort.1, line 2 (species O2): a number without a decimal point "
+                     "0     ERROR - Transport database fort.1, line 3 (species O2): a number without a decimal point "
                      "is read\n"
                      "      with 3 implied decimals (columns 21-30, well depth, F10.3)\n"
                      "      Line: O2       1    31.999       107     3.458     0.000     1.600     3.800\n"
