@@ -53,8 +53,12 @@ std::string value_read(std::string_view line, const mech::Stretch& field) {
   const auto e = written::edit(field.edit);
   const auto v = e ? written::read(text_of(line, field.first, field.last), *e) : std::nullopt;
   if (!v || !std::isfinite(*v)) return "unreadable";
-  std::array<char, 40> buf{};
-  const auto put = std::to_chars(buf.data(), buf.data() + buf.size(), *v);
+  // The shortest digits that give the value back, without an exponent
+  // where that reads well.
+  std::array<char, 400> buf{};
+  const double a = std::fabs(*v);
+  const auto form = a == 0.0 || (a >= 1e-5 && a < 1e15) ? std::chars_format::fixed : std::chars_format::scientific;
+  const auto put = std::to_chars(buf.data(), buf.data() + buf.size(), *v, form);
   return std::string(buf.data(), put.ptr);
 }
 
