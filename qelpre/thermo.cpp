@@ -205,6 +205,34 @@ bool temperatures_in_their_fields(int nfile6, int nuther, const std::string& spe
   return false;
 }
 
+// The four element slots of the first line of record r, a symbol in two
+// columns and an atom count in three from column 25: a count without a
+// symbol, or a symbol without a count (read as 0 atoms), is a slot written
+// a column or more off its place ("N      2" gives N no atom and a blank
+// symbol two).  Otherwise the message and false.
+bool element_slots_whole(int nfile6, int nuther, const std::string& species, const std::vector<std::string>& lines,
+                         std::size_t r) {
+  const std::string& line = lines[4 * r];
+  for (int k = 0; k < 4; ++k) {
+    const int first = 25 + 5 * k;
+    const std::string sym = line.substr(static_cast<std::size_t>(first - 1), 2);
+    const std::string count = line.substr(static_cast<std::size_t>(first + 1), 3);
+    const bool no_symbol = sym.find_first_not_of(' ') == std::string::npos;
+    const auto n = written::read(count, {'I', 3, 0, false});
+    const bool no_count = count.find_first_not_of(' ') == std::string::npos;
+    if (no_symbol == (no_count || (n && *n == 0.0))) continue;
+    const std::string what = no_symbol ? "an atom count without an element symbol (\"" + shown(count.substr(count.find_first_not_of(' '))) + "\")"
+                                       : "an element symbol without an atom count (\"" + shown(sym) + "\")";
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' holds ',A,/,"
+                  "6X,'(symbol in ',A,', atom count in ',A,')',/,6X,'Line: ',A)",
+                  {species, where(nuther, 4 * r), k + 1, what, written::columns(first, first + 1),
+                   written::columns(first + 2, first + 4), shown(line)});
+    return false;
+  }
+  return true;
+}
+
 // Why the record beginning at line n of the data file does not read: the
 // first field that its edit cannot read, or the end of the file within it;
 // and the line (from 0) that shows it.
@@ -375,7 +403,8 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     hinf[3 * j + 2] = rec.thigh;
     ncheck[j] = 1;
     const std::string name = fixlen(nsymb[j], 8);
-    const bool temperatures = temperatures_in_their_fields(nfile6, nuther, name, lines, u);
+    const bool temperatures = element_slots_whole(nfile6, nuther, name, lines, u) &&
+                              temperatures_in_their_fields(nfile6, nuther, name, lines, u);
     const bool coefficients = coefficients_with_points(nfile6, nuther, name, lines, u);
     if (!temperatures || !coefficients) {
       lgoon = false;

@@ -631,6 +631,47 @@ std::vector<RecordCase> temperature_cases() {
 INSTANTIATE_TEST_SUITE_P(Temperatures, ThermoRecords, ::testing::ValuesIn(temperature_cases()),
                          qelkin::testing::CaseName());
 
+// The element slots of the first line (from column 25, a symbol in two
+// columns and an atom count in three) hold a symbol and its count each, or
+// neither: a count moved into the next slot gives the element no atom.
+Thermo with_elements(Thermo r, const std::string& elements) {
+  r.elements = elements;
+  return r;
+}
+const std::string kN2Temps = "    300.000  5000.000 1000.00";
+
+std::vector<RecordCase> element_cases() {
+  return {
+      {"an atom count three columns right, in the next slot",
+       {"N2"},
+       {with_elements(n2(), "N      2")},
+       "0     ERROR - Thermodynamic data of species N2       in fort.12, line 1: element slot 1 holds an element "
+       "symbol without an atom count (\"N\")\n"
+       "      (symbol in columns 25-26, atom count in columns 27-29)\n"
+       "      Line: N2                      N      2            " + kN2Temps + "\n",
+       false},
+      {"an atom count with no symbol",
+       {"N2"},
+       {with_elements(n2(), "N   2       1")},
+       "0     ERROR - Thermodynamic data of species N2       in fort.12, line 1: element slot 3 holds an atom count "
+       "without an element symbol (\"1\")\n"
+       "      (symbol in columns 35-36, atom count in columns 37-39)\n"
+       "      Line: N2                      N   2       1       " + kN2Temps + "\n",
+       false},
+      {"an atom count one column left, within its field",
+       {"N2"},
+       {with_elements(n2(), "N  2 ")},
+       "",
+       true,
+       {280.0, 1000.0, 5000.0},
+       2.92664},
+      {"empty slots with counts of 0", {"N2"}, {with_elements(n2(), "N   2    0    0    0")}, "", true,
+       {280.0, 1000.0, 5000.0}, 2.92664},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, ThermoRecords, ::testing::ValuesIn(element_cases()), qelkin::testing::CaseName());
+
 // The converter of examples/h2-air writes the name in columns 1-8 and its
 // source from column 9 ("O2      GRI-Mech 3.0"): a name of 8 characters is
 // followed by the source without a blank.  Such a record serves the

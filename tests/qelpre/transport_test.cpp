@@ -571,6 +571,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "      Line: O2       1    31.999   107.400     3.458     0.000     1.600      3.825\n"
                    "      Written: \"3.825\" in columns 67-71; read as rotational relaxation number 3.82 (columns "
                    "61-70) and column 71 not read\n"},
+        // "0.790" three columns right: "0." ends the polarisability's field
+        // and "790" runs on into "280.000", a number that fills its field.
+        ColumnCase{"a polarisability three columns right, touching the next number",
+                   {kN2, "O2       1    31.999   107.400     3.458     0.000        0.790280.000", kH2O},
+                   "0     ERROR - Transport database fort.1, line 2 (species O2): a number runs over the edge of its "
+                   "field into column 61\n"
+                   "      Line: O2       1    31.999   107.400     3.458     0.000        0.790280.000\n"
+                   "      Written: \"0.790280.000\" in columns 59-70; read as polarisability 0 (columns 51-60) and "
+                   "rotational relaxation number 790280 (columns 61-70)\n"},
         ColumnCase{"a molar mass one column left, within its field",
                    {kN2, with_columns(kO2, 11, 20, "   31.999"), kH2O},
                    ""},
