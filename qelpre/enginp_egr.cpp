@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qelpre/engine.h"
+#include "qelpre/fields.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -51,6 +52,31 @@ void exhaust_question(int nfile6, int& negr) {
   anormal_end();
 }
 
+// A record of the exhaust file, "(A8,1X,1PE14.6)": the label in columns
+// 1-8, the writer's ':' in column 9, the value in columns 10-23 and the
+// writer's unit after it.  The 1P edit divides a value without an exponent
+// by ten and takes one without a point with six implied decimals; the
+// writer writes both, and a value that does not stand in its columns is
+// read as another one.
+LineLayout exhaust_record() {
+  static constexpr TextColumns kLabel[] = {{1, 8}};
+  static constexpr NumberField kValue[] = {{10, 23, 6, true, FieldUse::value}};
+  return {kLabel, kValue};
+}
+
+// The value of record `line_no` of the exhaust file is read as written, or
+// the run ends with the line, the columns, what was written and how it is
+// read.
+void value_as_written(int nfile6, int line_no, const std::string& line) {
+  const auto fault = misread_number(line, exhaust_record());
+  if (!fault) return;
+  std::string shown = line;
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!  "});
+  fatal("(6X,A,/,6X,A)",
+        {fortio::write_string("('ERROR - Exhaust file fort.32, line ',I0,': \"',A,'\"')", {line_no, shown}), *fault});
+}
+
 }  // namespace
 
 void calhcp(int ns, const double* w, double t, const double* hcoef, const double* tlim, double* cp, double& cpmix,
@@ -72,17 +98,21 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
   for (int j = 0; j < nspec; ++j) yegr[j] = 0.0;
   tegr = pegr = egrm = 0.0;
   if (!open_at_start(kExhaustUnit, "fort.32")) return exhaust_question(nfile6, negr);
-  std::string label;
+  std::string label, line;
   double val = 0.0;
-  for (;;) {
+  for (int line_no = 1;; ++line_no) {
     label.assign(8, ' ');
     val = 0.0;
     // An unreadable record, or a file that ends before its '<' record, cannot
     // be used.
+    if (fortio::read_line(kExhaustUnit, line) != fortio::IoStat::ok) return exhaust_question(nfile6, negr);
+    fortio::backspace(kExhaustUnit);
     if (fortio::read(kExhaustUnit, "(A8,1X,1PE14.6)", {label, val}) != fortio::IoStat::ok) {
       return exhaust_question(nfile6, negr);
     }
     if (label == ">Exhaust") continue;
+    // The heading and the end record carry no value.
+    if (label != "<       ") value_as_written(nfile6, line_no, line);
     if (label == "T(egr)  ") {
       tegr = val;
       continue;

@@ -1,6 +1,7 @@
 // Thermodynamic data: NASA polynomials of the species and their evaluation.
 
 #include <array>
+#include <set>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "diviva/physchem/plausible.h"
+#include "qelpre/datacols.h"
+#include "qelpre/fields.h"
+#include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 #include "qelpre/written.h"
@@ -65,28 +69,6 @@ void warn_if_ranges_do_not_meet(int nfile6, const std::string& name, const doubl
   }
 }
 
-// When the data file holds more lines than the whole records read, the
-// reading stopped at a record that does not fit the layout (or at a record
-// cut short by the end of the file); the species after it were not read.
-void note_where_reading_stopped(int nuther, int nfile6, int nrecords) {
-  fortio::rewind(nuther);
-  std::string line;
-  int n = 0;
-  std::string first;
-  for (;;) {
-    line.assign(80, ' ');
-    if (fortio::read(nuther, "(A80)", {line}) != fortio::IoStat::ok) break;
-    ++n;
-    if (n == 4 * nrecords + 1) first = line;
-  }
-  if (n <= 4 * nrecords) return;
-  first.erase(first.find_last_not_of(' ') + 1);
-  fortio::write(nfile6,
-                "(6X,'(',A,' (copy of fort.9) was read up to its line',I6,': the four-line record beginning ',"
-                "'there does not fit',/,7X,'the layout or is cut short by the end of the file: \"',A,'\")')",
-                {fortio::file_name(nuther), 4 * nrecords + 1, first});
-}
-
 // The lines of the data file, each padded to 80 columns.
 std::vector<std::string> data_lines(int nuther) {
   fortio::rewind(nuther);
@@ -101,33 +83,54 @@ std::vector<std::string> data_lines(int nuther) {
   return lines;
 }
 
-// The name of record r: the text of its first line up to its first blank
-// (the whole name, where the format reads columns 1-8 of it).
-std::string record_name(const std::vector<std::string>& lines, std::size_t r) {
-  if (4 * r >= lines.size()) return {};
-  const std::string& l = lines[4 * r];
-  return l.substr(0, l.find(' '));
+// The line of the text the user wrote (fort.9) that line n (from 0) of the
+// data file was made from: "fort.9, line 17".
+std::string where(int nuther, std::size_t n) {
+  const SourceLine s = source_of_record(nuther, static_cast<int>(n) + 1);
+  return s.file + ", line " + std::to_string(s.line);
+}
+int line_of(int nuther, std::size_t n) { return source_of_record(nuther, static_cast<int>(n) + 1).line; }
+std::string file_of(int nuther) { return source_of_record(nuther, 1).file; }
+
+std::string shown(const std::string& line) {
+  const std::size_t end = line.find_last_not_of(' ');
+  return line.substr(0, end == std::string::npos ? 0 : end + 1);
+}
+
+// The text of a line up to its first blank (the whole name, where the
+// format reads columns 1-8 of it), and the word after `from`.
+std::string first_word(const std::string& l) { return l.substr(0, l.find(' ')); }
+std::string word_after(const std::string& l, std::size_t from) {
+  const std::size_t b = l.find_first_not_of(' ', from);
+  if (b == std::string::npos) return {};
+  return l.substr(b, l.find(' ', b) - b);
 }
 
 // Whether the number of the 15 columns `left` is cut at the edge of its
 // field and carried on by `next`, the first column of the next field: a
 // mantissa or an exponent left open ("0.03298677E+0" then "2"), which the
-// two fields read as two other numbers.
+// two fields read as two other numbers.  A sign or a blank does not carry
+// an exponent on that has its digits: "2.50000000E+0" then "-0.0..." are
+// two numbers, each read as written.
 bool cut_at_field_edge(std::string_view left, char next) {
   if (next == ' ') return false;
   const std::size_t end = left.find_last_not_of(' ');
   if (end == std::string_view::npos) return false;
   const std::string_view t = left.substr(0, end + 1);
   const std::size_t e = t.find_first_of("EeDd");
+  const bool digit = std::isdigit(static_cast<unsigned char>(next)) != 0;
   if (e == std::string_view::npos) {
     // A mantissa without its exponent, carried on by digits, a point or
     // the exponent letter.
-    return std::isdigit(static_cast<unsigned char>(next)) != 0 || next == '.' || std::strchr("EeDd", next) != nullptr;
+    return digit || next == '.' || std::strchr("EeDd", next) != nullptr;
   }
   std::size_t digits = 0;
   for (std::size_t i = e + 1; i < t.size(); ++i)
     if (std::isdigit(static_cast<unsigned char>(t[i])) != 0) ++digits;
-  return digits < 2;
+  // The letter alone goes on with a sign or a digit; a sign or one digit
+  // after it goes on with a digit.
+  if (e + 1 == t.size()) return digit || next == '+' || next == '-';
+  return digits < 2 && digit;
 }
 
 // The coefficients of record r are E15.8 fields (five on its second and
@@ -145,128 +148,314 @@ bool coefficients_with_points(int nfile6, int nuther, const std::string& species
       const int first = 15 * f + 1, last = 15 * f + 15;
       const char next = static_cast<std::size_t>(last) < line.size() ? line[last] : ' ';
       if (cut_at_field_edge(std::string_view(line).substr(std::min(line.size(), std::size_t(first - 1)), 15), next)) {
-        const std::size_t end = line.find_last_not_of(' ');
         fortio::write(nfile6,
-                      "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,' (copy of fort.9): a coefficient ',"
+                      "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
                       "'runs over the edge of its field',/,6X,'(line ',I1,' of the record, columns ',A,' and ',A,"
                       "', E15.8 each): it would be read as two other numbers',/,6X,'Line: ',A)",
-                      {species, fortio::file_name(nuther), k + 1, std::to_string(first) + "-" + std::to_string(last),
-                       std::to_string(last + 1) + "-" + std::to_string(last + 15),
-                       line.substr(0, end == std::string::npos ? 0 : end + 1)});
+                      {species, where(nuther, n), k + 1, std::to_string(first) + "-" + std::to_string(last),
+                       std::to_string(last + 1) + "-" + std::to_string(last + 15), shown(line)});
         ok = false;
         continue;
       }
       const qelpre::written::WithoutPoint w = qelpre::written::without_point(line, first, last, "E15.8");
       if (w.first == 0) continue;
-      const std::size_t end = line.find_last_not_of(' ');
       fortio::write(nfile6,
-                    "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,' (copy of fort.9): a coefficient ',"
+                    "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
                     "'without a decimal point is read with ',A,' implied decimals',/,6X,'(line ',I1,' of the record, ',"
                     "'columns ',A,', E15.8)',/,6X,'Line: ',A,/,"
                     "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
-                    {species, fortio::file_name(nuther), std::to_string(w.decimals), k + 1,
-                     std::to_string(first) + "-" + std::to_string(last),
-                     line.substr(0, end == std::string::npos ? 0 : end + 1), w.written,
-                     qelpre::written::columns(w.first, w.last),
-                     w.read,
-                     w.meant});
+                    {species, where(nuther, n), std::to_string(w.decimals), k + 1,
+                     std::to_string(first) + "-" + std::to_string(last), shown(line), w.written,
+                     qelpre::written::columns(w.first, w.last), w.read, w.meant});
       ok = false;
     }
   }
   return ok;
 }
 
+using K = mech::Stretch::Kind;
+
+// The first line of a record, "(A8,16X,4(A2,I3),2X,2E10.0,E8.0)": the name,
+// columns 9-24 that are not read (a date, a source), the element slots and
+// the three temperatures.
+constexpr mech::Stretch kFirstLine[] = {
+    {K::kText, 1, 24},
+    {K::kText, 25, 44},
+    {K::kUnread, 45, 46},
+    {K::kNumber, 47, 56, "lower temperature limit", "E10.0"},
+    {K::kNumber, 57, 66, "upper temperature limit", "E10.0"},
+    {K::kNumber, 67, 74, "switch temperature", "E8.0"},
+    {K::kUnread, 75, 80},
+};
+const mech::LineLayout kFirstLineLayout{"", kFirstLine};
+
+// The temperatures of the first line of record r are read as written (each
+// in its field); otherwise the message and false.
+bool temperatures_in_their_fields(int nfile6, int nuther, const std::string& species,
+                                  const std::vector<std::string>& lines, std::size_t r) {
+  const std::string& line = lines[4 * r];
+  const auto m = data::misplaced_number(line, kFirstLineLayout, false);
+  if (!m) return true;
+  fortio::write(nfile6,
+                "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a temperature ',A,/,"
+                "6X,'(lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)',/,"
+                "6X,'Line: ',A,/,6X,'Written: \"',A,'\" in ',A,'; read as ',A)",
+                {species, where(nuther, 4 * r), m->fault, shown(line), m->written, written::columns(m->first, m->last),
+                 m->reading});
+  return false;
+}
+
+// The four element slots of the first line of record r, a symbol in two
+// columns and an atom count in three from column 25: a count without a
+// symbol, or a symbol without a count (read as 0 atoms), is a slot written
+// a column or more off its place ("N      2" gives N no atom and a blank
+// symbol two).  Otherwise the message and false.
+bool element_slots_whole(int nfile6, int nuther, const std::string& species, const std::vector<std::string>& lines,
+                         std::size_t r) {
+  const std::string& line = lines[4 * r];
+  for (int k = 0; k < 4; ++k) {
+    const int first = 25 + 5 * k;
+    const std::string sym = line.substr(static_cast<std::size_t>(first - 1), 2);
+    const std::string count = line.substr(static_cast<std::size_t>(first + 1), 3);
+    const bool no_symbol = sym.find_first_not_of(' ') == std::string::npos;
+    const auto n = written::read(count, {'I', 3, 0, false});
+    const bool no_count = count.find_first_not_of(' ') == std::string::npos;
+    if (no_symbol == (no_count || (n && *n == 0.0))) continue;
+    const std::string what = no_symbol ? "an atom count without an element symbol (\"" + shown(count.substr(count.find_first_not_of(' '))) + "\")"
+                                       : "an element symbol without an atom count (\"" + shown(sym) + "\")";
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' holds ',A,/,"
+                  "6X,'(symbol in ',A,', atom count in ',A,')',/,6X,'Line: ',A)",
+                  {species, where(nuther, 4 * r), k + 1, what, written::columns(first, first + 1),
+                   written::columns(first + 2, first + 4), shown(line)});
+    return false;
+  }
+  return true;
+}
+
+// Why the record beginning at line n of the data file does not read: the
+// first field that its edit cannot read, or the end of the file within it;
+// and the line (from 0) that shows it.
+struct Unreadable {
+  std::string why;
+  std::size_t line;
+};
+Unreadable why_unreadable(int nuther, const std::vector<std::string>& lines, std::size_t n) {
+  if (n + 4 > lines.size()) {
+    return {"the file ends within it, after " + std::to_string(lines.size() - n) + " of its 4 lines", n};
+  }
+  struct Field {
+    int line, first, last;
+    const char* edit;
+  };
+  static constexpr Field kFields[] = {
+      {0, 27, 29, "I3"},    {0, 32, 34, "I3"},    {0, 37, 39, "I3"},    {0, 42, 44, "I3"},    {0, 47, 56, "E10.0"},
+      {0, 57, 66, "E10.0"}, {0, 67, 74, "E8.0"},  {1, 1, 15, "E15.8"},  {1, 16, 30, "E15.8"}, {1, 31, 45, "E15.8"},
+      {1, 46, 60, "E15.8"}, {1, 61, 75, "E15.8"}, {2, 1, 15, "E15.8"},  {2, 16, 30, "E15.8"}, {2, 31, 45, "E15.8"},
+      {2, 46, 60, "E15.8"}, {2, 61, 75, "E15.8"}, {3, 1, 15, "E15.8"},  {3, 16, 30, "E15.8"}, {3, 31, 45, "E15.8"},
+      {3, 46, 60, "E15.8"},
+  };
+  for (const Field& f : kFields) {
+    const std::size_t at = n + static_cast<std::size_t>(f.line);
+    const std::string text =
+        lines[at].substr(static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.last - f.first + 1));
+    if (written::read(text, *written::edit(f.edit))) continue;
+    return {where(nuther, at) + ", " + written::columns(f.first, f.last) + " (" + f.edit + "): \"" +
+                shown(text.substr(text.find_first_not_of(' '))) + "\" is not a number",
+            at};
+  }
+  return {"it does not fit the layout", n};
+}
+
+// How a record names its species.
+enum class Named {
+  in_columns_1_to_8,  // the name ends within columns 1-8 (a blank after it)
+  text_from_column_9, // a name of 8 characters, and text from column 9 that
+                      // the file writes after the names of other records
+                      // as well ("GRI-Mech 3.0")
+  past_column_8,      // a longer name ("c6h12ooh-2"): no species of the list
+};
+
+// A record as read.
+struct Record {
+  std::string name;  // columns 1-8
+  std::array<std::string, 4> sym;
+  std::array<int, 4> cnt{};
+  double tlow = 0, thigh = 0, tsw = 0;
+  std::array<double, 14> c{};  // the high range 1..7, then the low range 1..7
+  Named named = Named::in_columns_1_to_8;
+  bool same_data(const Record& o) const {
+    return tlow == o.tlow && thigh == o.thigh && tsw == o.tsw && c == o.c && sym == o.sym && cnt == o.cnt;
+  }
+};
+
 }  // namespace
 
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
             double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon) {
   lgoon = true;
-  // A record whose name runs on past column 8 ("c6h12ooh-2" after
-  // "c6h12ooh") names another species: it is matched to none of the list,
-  // and those that begin with the name of a listed species are named once.
   const std::vector<std::string> lines = data_lines(nuther);
-  std::string set_aside;
   for (int i = 0; i < ns; ++i) ncheck[i] = 0;
 
-  std::string name;
-  std::array<std::string, 4> sym;
-  std::array<int, 4> cnt{};
-  double tlow = 0, thigh = 0, tsw = 0;
-  std::array<double, 14> c{};
-  int nrecords = 0;  // whole records read
+  // 1. The records, up to the first that does not read.
+  std::vector<Record> recs;
   for (;;) {
-    name.assign(8, ' ');
-    for (auto& s : sym) s.assign(2, ' ');
-    cnt.fill(0);
-    c.fill(0.0);
-    tlow = thigh = tsw = 0.0;
-    fortio::IoStat st =
+    Record rec;
+    rec.name.assign(8, ' ');
+    for (auto& s : rec.sym) s.assign(2, ' ');
+    auto& [name, sym, cnt, tlow, thigh, tsw, c, named] = rec;
+    const fortio::IoStat st =
         fortio::read(nuther, "(A8,16X,4(A2,I3),2X,2E10.0,E8.0/,5E15.8,/,5E15.8,/,4E15.8)",
                      {name, sym[0], cnt[0], sym[1], cnt[1], sym[2], cnt[2], sym[3], cnt[3], tlow, thigh, tsw, c});
     if (st != fortio::IoStat::ok) break;
-    ++nrecords;
-    const std::size_t r = static_cast<std::size_t>(nrecords - 1);
-    if (const std::string whole = record_name(lines, r); whole.size() > 8) {
-      for (int j = 0; j < ns; ++j) {
-        if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
-        set_aside += (set_aside.empty() ? "" : ", ") + whole;
-        break;
-      }
-      continue;
-    }
+    recs.push_back(rec);
+  }
+  const std::size_t nrecords = recs.size();
+
+  // 2. How each record names its species.  Text from column 9 right after
+  // a name of 8 characters is the file's own text (a source, a date) when
+  // another record has the same word after a shorter name; otherwise the
+  // name runs on past column 8 and names another species.
+  std::set<std::string> words_after_names;
+  for (std::size_t r = 0; r < nrecords; ++r) {
+    const std::string w = first_word(lines[4 * r]);
+    if (!w.empty() && w.size() <= 8) words_after_names.insert(word_after(lines[4 * r], w.size()));
+  }
+  for (std::size_t r = 0; r < nrecords; ++r) {
+    const std::string w = first_word(lines[4 * r]);
+    if (w.size() <= 8) continue;
+    recs[r].named = words_after_names.count(w.substr(8)) != 0 ? Named::text_from_column_9 : Named::past_column_8;
+  }
+
+  // 3. The record each species takes: the last whose name ends within
+  // columns 1-8, else the last with text from column 9.  Of two species of
+  // one name only the first takes data.
+  std::vector<std::vector<std::size_t>> of(static_cast<std::size_t>(ns));  // records of the species, in file order
+  std::string set_aside;
+  for (std::size_t r = 0; r < nrecords; ++r) {
     for (int j = 0; j < ns; ++j) {
-      if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
-      // A later record of the same species replaces the earlier one; when
-      // its data differ, the listing says which one the run uses.
-      if (ncheck[j] != 0) {
-        bool same = hinf[3 * j + 0] == tlow - 20.0 && hinf[3 * j + 2] == thigh &&
-                    hinf[3 * j + 1] == (tsw == 0.0 ? 1000.0 : tsw);
-        for (int k = 0; k < 7 && same; ++k) same = hcph[7 * j + k] == RGAS * c[k] && hcpl[7 * j + k] == RGAS * c[7 + k];
-        if (!same) {
-          fortio::write(nfile6,
-                        "(1H0,5X,'WARNING - Species ',A8,' has two records of different data in ',A,"
-                        "' (copy of fort.9);',' the later one, ending in line',I6,', is used')",
-                        {fixlen(nsymb[j], 8), fortio::file_name(nuther), 4 * nrecords});
-        }
-      }
-      // c holds the high range 1..7, then the low range 1..7.
-      for (int k = 0; k < 7; ++k) {
-        hcph[7 * j + k] = RGAS * c[k];
-        hcpl[7 * j + k] = RGAS * c[7 + k];
-      }
-      for (int k = 0; k < 4; ++k) {
-        sele[4 * j + k] = sym[k];
-        nele[4 * j + k] = cnt[k];
-      }
-      hinf[3 * j + 0] = tlow - 20.0;
-      hinf[3 * j + 1] = tsw == 0.0 ? 1000.0 : tsw;
-      hinf[3 * j + 2] = thigh;
-      ncheck[j] = 1;
-      // A fit that cannot be meant is refused here, before anything uses it.
-      if (!coefficients_with_points(nfile6, nuther, fixlen(nsymb[j], 8), lines, r)) {
-        lgoon = false;
-      } else if (const std::string fault =
-                     diviva::nasa_fit_fault(hcpl + 7 * j, hcph + 7 * j, tlow, hinf[3 * j + 1], thigh, RGAS);
-          !fault.empty()) {
-        fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,' (copy of fort.9): ',A)",
-                      {fixlen(nsymb[j], 8), fortio::file_name(nuther), fault});
-        lgoon = false;
+      if (!equsym(8, recs[r].name, fixlen(nsymb[j], 8))) continue;
+      if (recs[r].named == Named::past_column_8) {
+        set_aside += (set_aside.empty() ? "" : ", ") + first_word(lines[4 * r]) + " (line " +
+                     std::to_string(line_of(nuther, 4 * r)) + ")";
       } else {
-        warn_if_ranges_do_not_meet(nfile6, fixlen(nsymb[j], 8), hcpl + 7 * j, hcph + 7 * j, hinf[3 * j + 1]);
+        of[static_cast<std::size_t>(j)].push_back(r);
       }
       break;
+    }
+  }
+  std::vector<std::size_t> used(static_cast<std::size_t>(ns), nrecords);
+  for (int j = 0; j < ns; ++j) {
+    const auto& mine = of[static_cast<std::size_t>(j)];
+    if (mine.empty()) continue;
+    std::size_t u = mine.back();
+    for (std::size_t r : mine)
+      if (recs[r].named == Named::in_columns_1_to_8) u = r;
+    used[static_cast<std::size_t>(j)] = u;
+    const std::string name = fixlen(nsymb[j], 8);
+    // The listing says which record a species takes when its name is
+    // followed by text from column 9, or when it has records of both kinds.
+    std::size_t other = nrecords;
+    for (std::size_t r : mine)
+      if (recs[r].named != recs[u].named) other = r;
+    if (recs[u].named == Named::text_from_column_9) {
+      fortio::write(nfile6,
+                    "(1H0,5X,'NOTE - Species ',A8,' takes the record of ',A,' beginning in line ',I0,': its name ',"
+                    "'fills columns 1-8,',/,6X,'and text follows from column 9 (\"',A,'\")')",
+                    {name, file_of(nuther), line_of(nuther, 4 * u), first_word(lines[4 * u])});
+    } else if (other != nrecords) {
+      fortio::write(nfile6,
+                    "(1H0,5X,'NOTE - Species ',A8,' takes the record of ',A,' beginning in line ',I0,', whose name ',"
+                    "'ends by column 8,',/,6X,'not the record beginning in line ',I0,', whose name is followed by ',"
+                    "'text from column 9 (\"',A,'\")')",
+                    {name, file_of(nuther), line_of(nuther, 4 * u), line_of(nuther, 4 * other),
+                     first_word(lines[4 * other])});
+    }
+    // A later record of the same kind replaces an earlier one; when their
+    // data differ, the listing says which one the run uses.
+    for (std::size_t r : mine) {
+      if (r == u || recs[r].named != recs[u].named || recs[r].same_data(recs[u])) continue;
+      fortio::write(nfile6,
+                    "(1H0,5X,'WARNING - Species ',A8,' has two records of different data in ',A,"
+                    "';',' the later one, beginning in line ',I0,', is used')",
+                    {name, file_of(nuther), line_of(nuther, 4 * u)});
+      break;
+    }
+  }
+
+  // 4. The data of the records used, each checked before anything uses it
+  // (the records replaced and those of other species are not).
+  for (int j = 0; j < ns; ++j) {
+    const std::size_t u = used[static_cast<std::size_t>(j)];
+    if (u == nrecords) continue;
+    const Record& rec = recs[u];
+    // c holds the high range 1..7, then the low range 1..7.
+    for (int k = 0; k < 7; ++k) {
+      hcph[7 * j + k] = RGAS * rec.c[k];
+      hcpl[7 * j + k] = RGAS * rec.c[7 + k];
+    }
+    for (int k = 0; k < 4; ++k) {
+      sele[4 * j + k] = rec.sym[k];
+      nele[4 * j + k] = rec.cnt[k];
+    }
+    hinf[3 * j + 0] = rec.tlow - 20.0;
+    hinf[3 * j + 1] = rec.tsw == 0.0 ? 1000.0 : rec.tsw;
+    hinf[3 * j + 2] = rec.thigh;
+    ncheck[j] = 1;
+    const std::string name = fixlen(nsymb[j], 8);
+    const bool temperatures = element_slots_whole(nfile6, nuther, name, lines, u) &&
+                              temperatures_in_their_fields(nfile6, nuther, name, lines, u);
+    const bool coefficients = coefficients_with_points(nfile6, nuther, name, lines, u);
+    if (!temperatures || !coefficients) {
+      lgoon = false;
+    } else if (const std::string fault =
+                   diviva::nasa_fit_fault(hcpl + 7 * j, hcph + 7 * j, rec.tlow, hinf[3 * j + 1], rec.thigh, RGAS);
+               !fault.empty()) {
+      fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': ',A)",
+                    {name, where(nuther, 4 * u), fault});
+      lgoon = false;
+    } else {
+      warn_if_ranges_do_not_meet(nfile6, name, hcpl + 7 * j, hcph + 7 * j, hinf[3 * j + 1]);
     }
   }
 
   if (!set_aside.empty()) {
     fortio::write(nfile6,
-                  "(1H0,5X,'WARNING - Records of ',A,' (copy of fort.9) named past column 8 are not used for the ',"
+                  "(1H0,5X,'WARNING - Records of ',A,' named past column 8 are not used for the ',"
                   "'species of the list whose names they begin with: ',A)",
-                  {fortio::file_name(nuther), set_aside});
+                  {file_of(nuther), set_aside});
   }
 
+  // 5. Species without data.  When the reading stopped at a record that
+  // does not read, that record is named first, and the species whose
+  // records stand there or after it are named in one line.
+  const std::size_t stop = 4 * nrecords;
+  bool missing = false;
+  for (int j = 0; j < ns; ++j) missing = missing || ncheck[j] == 0;
+  std::vector<bool> after(static_cast<std::size_t>(ns), false);
+  if (missing && stop < lines.size()) {
+    const Unreadable u = why_unreadable(nuther, lines, stop);
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Thermodynamic data: the record of ',A,' beginning in line ',I0,"
+                  "' cannot be read, and the reading stops there:',/,6X,A,/,6X,'Line: ',A)",
+                  {file_of(nuther), line_of(nuther, stop), u.why, shown(lines[u.line])});
+    std::string named;
+    for (int j = 0; j < ns; ++j) {
+      if (ncheck[j] != 0) continue;
+      for (std::size_t n = stop; n < lines.size(); ++n) {
+        const std::string w = first_word(lines[n]);
+        if (w.empty() || w.size() > 8 || !equsym(8, fixlen(w, 8), fixlen(nsymb[j], 8))) continue;
+        after[static_cast<std::size_t>(j)] = true;
+        named += (named.empty() ? "" : ", ") + nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1) + " (line " +
+                 std::to_string(line_of(nuther, n)) + ")";
+        break;
+      }
+    }
+    if (!named.empty()) fortio::write(nfile6, "(6X,'Records not read for that reason: ',A)", {named});
+    lgoon = false;
+  }
   for (int j = 0; j < ns; ++j) {
-    if (ncheck[j] != 0) continue;
+    if (ncheck[j] != 0 || after[static_cast<std::size_t>(j)]) continue;
     fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',A8,' not found in ','thermochemical database')",
                   {fixlen(nsymb[j], 8)});
     lgoon = false;
@@ -279,7 +468,6 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
       }
     }
   }
-  if (!lgoon) note_where_reading_stopped(nuther, nfile6, nrecords);
 
   if (test != 0) {
     for (int j = 0; j < ns; ++j) {

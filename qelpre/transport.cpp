@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qelpre/datacols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/transport.h"
 #include "qelpre/written.h"
@@ -92,6 +93,39 @@ void note_comment_line(int nudb, int nfile6, int line_no, const std::string& lin
                 {line_no, fortio::file_name(nudb)});
 }
 
+// The fields of a database line, "(A8,I2,6F10.3)"; columns 71-80 are not read.
+using K = mech::Stretch::Kind;
+constexpr mech::Stretch kDatabaseLine[] = {
+    {K::kText, 1, 8},
+    {K::kNumber, 9, 10, "geometry index", "I2"},
+    {K::kNumber, 11, 20, "molar mass", "F10.3"},
+    {K::kNumber, 21, 30, "well depth", "F10.3"},
+    {K::kNumber, 31, 40, "collision diameter", "F10.3"},
+    {K::kNumber, 41, 50, "dipole moment", "F10.3"},
+    {K::kNumber, 51, 60, "polarisability", "F10.3"},
+    {K::kNumber, 61, 70, "rotational relaxation number", "F10.3"},
+    {K::kUnread, 71, 80},
+};
+const mech::LineLayout kDatabaseLayout{"", kDatabaseLine};
+
+// A number of the line of a species of the run that does not stand alone
+// in its field is read as another value (a number across the edge of its
+// field, two numbers in one field, a number moved past column 70): it is
+// refused with the line, the columns, what was written and how the fields
+// read it.  False when there was one.
+bool numbers_in_their_fields(int nudb, int nfile6, int line_no, const std::string& species, const std::string& line) {
+  const auto m = data::misplaced_number(line, kDatabaseLayout, true);
+  if (!m) return true;
+  const std::size_t end = line.find_last_not_of(' ');
+  fortio::write(nfile6,
+                "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' (species ',A,'): a number ',A,/,6X,'Line: ',A,"
+                "/,6X,'Written: \"',A,'\" in ',A,'; read as ',A)",
+                {fortio::file_name(nudb), line_no, species, m->fault,
+                 line.substr(0, end == std::string::npos ? 0 : end + 1), m->written, written::columns(m->first, m->last),
+                 m->reading});
+  return false;
+}
+
 }  // namespace
 
 void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const MolecularParameters& mp, bool& lgoon,
@@ -118,6 +152,8 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
   }
   if (readable) {
     bool other_layout = false;
+    // Per species, the number and the text of the database line it takes.
+    std::vector<std::pair<int, std::string>> used(static_cast<std::size_t>(ns));
     ForeignText foreign;
     fortio::rewind(nudb);
     std::string name, line;
@@ -138,16 +174,7 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
       if (read_rec(nudb, "(A8,I2,6F10.3)", {name, geo, xm, ep, sg, d1, d2, d3}) == fortio::IoStat::end) break;
       for (int j = 0; j < ns; ++j) {
         if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
-        if (!other_layout) {
-          other_layout = in_other_layout(line);
-          if (other_layout) {
-            refuse_other_layout(nudb, nfile6, line);
-            lgoon = false;
-          } else if (!numbers_with_points(nudb, nfile6, line_no, nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1),
-                                          line)) {
-            lgoon = false;
-          }
-        }
+        used[static_cast<std::size_t>(j)] = {line_no, line};
         nlinm[j] = geo;
         xmolg[j] = xm;
         eps[j] = ep;
@@ -158,6 +185,22 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
         tlimi[j] = al[j] = bl[j] = zrinf[j] = 0.0;
         found[j] = true;
         break;
+      }
+    }
+    // The line whose values a species takes (the later of two lines of one
+    // species replaces the earlier one) must be read as written; the lines
+    // of other species and the lines replaced are not used.
+    for (int j = 0; j < ns && !other_layout; ++j) {
+      if (!found[j]) continue;
+      const auto& [line_no, text] = used[static_cast<std::size_t>(j)];
+      const std::string species = nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1);
+      other_layout = in_other_layout(text);
+      if (other_layout) {
+        refuse_other_layout(nudb, nfile6, text);
+        lgoon = false;
+      } else if (!numbers_in_their_fields(nudb, nfile6, line_no, species, text) ||
+                 !numbers_with_points(nudb, nfile6, line_no, species, text)) {
+        lgoon = false;
       }
     }
   }

@@ -732,9 +732,11 @@ TEST_F(MechanismColumns, NumberWithoutAPointIsRefusedWhereItsFieldHasImpliedDeci
     EXPECT_FALSE(r.goon);
     const bool thermo = c.kind == Kind::kThermo2 || c.kind == Kind::kThermo3 || c.kind == Kind::kThermo4;
     if (thermo) {
-      const std::string heading =
-          "0     ERROR - Thermodynamic data of species N2       in fort.12 (copy of fort.9): a coefficient without a "
-          "decimal point is read with 8 implied decimals\n      ";
+      // The record stands from line 1 of the file: its line k is line k.
+      const int line = c.kind == Kind::kThermo2 ? 2 : c.kind == Kind::kThermo3 ? 3 : 4;
+      const std::string heading = "0     ERROR - Thermodynamic data of species N2       in fort.12, line " +
+                                  std::to_string(line) +
+                                  ": a coefficient without a decimal point is read with 8 implied decimals\n      ";
       EXPECT_TRUE(contains(r.listing, heading + c.heading + "\n      Line: " + rtrim(c.line) + "\n")) << r.listing;
     } else {
       EXPECT_TRUE(contains(r.listing, std::string("0     ERROR - A NUMBER WITHOUT A DECIMAL POINT IS READ WITH ") +

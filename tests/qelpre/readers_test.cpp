@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "qelpre/steps.h"
 #include "qelpre_support.h"
 #include "support/capture.h"
+#include "support/names.h"
 
 namespace qelpretest {
 namespace {
@@ -466,15 +468,17 @@ TEST_F(ReaderTest, LaterRecordWinsAndNamesMatchInAnyCase) {
 // isomers.)
 TEST_F(ReaderTest, RecordNamedPastColumnEightIsAnotherSpecies) {
   const std::string data = read_file(std::string(QELKIN_TEST_DIR) + "/thermo/long_names.dat");
-  const std::string note =
-      "0     WARNING - Records of fort.12 (copy of fort.9) named past column 8 are not used for the species of the "
-      "list whose names they begin with: c6h12ooh-2\n";
+  auto note = [](int line) {
+    return "0     WARNING - Records of fort.12 named past column 8 are not used for the species of the list whose "
+           "names they begin with: c6h12ooh-2 (line " +
+           std::to_string(line) + ")\n";
+  };
   auto t = read_thermo({"C6H12OOH"}, data);
   ASSERT_TRUE(t.ok);
   // a1 of both ranges as written in the first record.
   EXPECT_DOUBLE_EQ(t.run->HCPH()(1, 1), 8.3143 * 0.77026987E+01);
   EXPECT_DOUBLE_EQ(t.run->HCPL()(1, 1), 8.3143 * 0.10515518E+01);
-  EXPECT_EQ(listing(), note);
+  EXPECT_EQ(listing(), note(5));
 
   // The long-named record alone gives no data to the species.
   fortio::close(12);
@@ -482,7 +486,7 @@ TEST_F(ReaderTest, RecordNamedPastColumnEightIsAnotherSpecies) {
   const std::string second = data.substr(data.find("c6h12ooh-2"));
   t = read_thermo({"C6H12OOH"}, second);
   EXPECT_FALSE(t.ok);
-  EXPECT_EQ(listing(), note + "1     ERROR - Species C6H12OOH not found in thermochemical database\n");
+  EXPECT_EQ(listing(), note(1) + "1     ERROR - Species C6H12OOH not found in thermochemical database\n");
 }
 
 TEST_F(ReaderTest, RepeatedAndMissingSpeciesAreReported) {
@@ -494,21 +498,287 @@ TEST_F(ReaderTest, RepeatedAndMissingSpeciesAreReported) {
                        "1     ERROR - Species N2       not found in thermochemical database\n");
 }
 
-// The reading stops at the damaged record; the messages of the species not
-// found are followed by the line of the copy where it stopped.
+// The reading stops at the damaged record.  That record is named first, by
+// its line, with the field that does not read; the species whose records
+// stand there or after it are named in one line, and a species with no
+// record at all is not found.
 TEST_F(ReaderTest, DamagedRecordStopsReadingAndIsNamed) {
   Thermo bad = o2();
   bad.l3 = "-1.0884577X+03" + bad.l3.substr(14);
-  auto t = read_thermo({"H2O", "O2", "N2"}, thermo_text({h2o(), bad, n2()}));
+  auto t = read_thermo({"H2O", "O2", "N2", "AR"}, thermo_text({h2o(), bad, n2()}));
   EXPECT_FALSE(t.ok);
   EXPECT_EQ(t.run->NCHECK()(1), 1);
-  EXPECT_EQ(listing(), "1     ERROR - Species O2       not found in thermochemical database\n"
-                       "1     ERROR - Species N2       not found in thermochemical database\n"
-                       "      (fort.12 (copy of fort.9) was read up to its line     5: the four-line record beginning "
-                       "there does not fit\n"
-                       "       the layout or is cut short by the end of the file: \"O2                      O   2      "
-                       "             200.000  3500.000 1000.00\")\n");
+  EXPECT_EQ(listing(), "0     ERROR - Thermodynamic data: the record of fort.12 beginning in line 5 cannot be read, and "
+                       "the reading stops there:\n"
+                       "      fort.12, line 7, columns 1-15 (E15.8): \"-1.0884577X+033\" is not a number\n"
+                       "      Line: -1.0884577X+033 5.45323129E+00 3.78245636E+00-2.99673416E-03 9.84730201E-06\n"
+                       "      Records not read for that reason: O2 (line 5), N2 (line 9)\n"
+                       "1     ERROR - Species AR       not found in thermochemical database\n");
 }
+
+// ---- Where the fields of a thermodynamic record stand -------------------------------
+
+// `records` read for `species`; accepted with `hinf` the limits of the
+// first species and `a1` its first high-range coefficient as written, or
+// refused with `listing`.
+struct RecordCase {
+  const char* what;
+  std::vector<std::string> species;
+  std::vector<Thermo> records;
+  std::string listing;  // by hand; accepted: "" unless a note is written
+  bool accepted;
+  std::array<double, 3> hinf = {};
+  double a1 = 0.0;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.what; }
+
+class ThermoRecords : public ReaderTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(ThermoRecords, AreReadAsWrittenOrRefused) {
+  const RecordCase& c = GetParam();
+  auto t = read_thermo(c.species, thermo_text(c.records));
+  EXPECT_EQ(t.ok, c.accepted);
+  EXPECT_EQ(listing(), c.listing);
+  if (!c.accepted) return;
+  EXPECT_EQ(t.run->HINF()(1, 1), c.hinf[0]);
+  EXPECT_EQ(t.run->HINF()(2, 1), c.hinf[1]);
+  EXPECT_EQ(t.run->HINF()(3, 1), c.hinf[2]);
+  EXPECT_DOUBLE_EQ(t.run->HCPH()(1, 1), 8.3143 * c.a1);
+}
+
+Thermo with_temps(Thermo r, const std::string& temps) {
+  r.temps = temps;
+  return r;
+}
+Thermo named(Thermo r, const std::string& name) {
+  r.name = name;
+  return r;
+}
+Thermo with_line2(Thermo r, const std::string& l2) {
+  r.l2 = l2;
+  return r;
+}
+
+// The temperatures of N2 ("    300.000  5000.000 1000.00" from column 45)
+// moved three columns left: "300.000" begins in column 46, which is not
+// read, and 5000.000 runs into the lower limit's field.
+const std::string kN2Left = " 300.000  5000.000 1000.00";
+const std::string kN2LeftLine = "N2                      N   2                300.000  5000.000 1000.00";
+
+std::vector<RecordCase> temperature_cases() {
+  return {
+      {"temperatures three columns left",
+       {"N2"},
+       {with_temps(n2(), kN2Left)},
+       "0     ERROR - Thermodynamic data of species N2       in fort.12, line 1: a temperature runs over the edge of "
+       "its field into column 47\n"
+       "      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)\n"
+       "      Line: " + kN2LeftLine + "\n"
+       "      Written: \"300.000\" in columns 46-52; read as column 46 not read and lower temperature limit 0.0005 "
+       "(columns 47-56)\n",
+       false},
+      {"temperatures one column right, within their fields",
+       {"N2"},
+       {with_temps(n2(), "     300.000  5000.000 1000.00")},
+       "",
+       true,
+       {280.0, 1000.0, 5000.0},
+       2.92664},
+      {"a switch temperature across column 75",
+       {"N2"},
+       {with_temps(n2(), "    300.000  5000.000    1000.5")},
+       "0     ERROR - Thermodynamic data of species N2       in fort.12, line 1: a temperature runs over the edge of "
+       "its field into column 75\n"
+       "      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)\n"
+       "      Line: N2                      N   2                   300.000  5000.000    1000.5\n"
+       "      Written: \"1000.5\" in columns 70-75; read as switch temperature 1000 (columns 67-74) and column 75 not "
+       "read\n",
+       false},
+      {"two temperatures in one field",
+       {"N2"},
+       {with_temps(n2(), "  300.  5000          1000.00")},
+       "0     ERROR - Thermodynamic data of species N2       in fort.12, line 1: a temperature stands in one field "
+       "with another number, and the two are read as one\n"
+       "      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)\n"
+       "      Line: N2                      N   2                 300.  5000          1000.00\n"
+       "      Written: \"300.  5000\" in columns 47-56; read as lower temperature limit 300.5 (columns 47-56)\n",
+       false},
+      // The layout of the CHEMKIN data files: the temperatures one column
+      // left of these fields, "1000.000" up to column 75, the line numbers
+      // in column 80.
+      {"the first line of a CHEMKIN data file",
+       {"O2"},
+       {{"O2                TPIS89", "O   2    0    0    0", "G   200.000  3500.000  1000.000    1",
+         o2().l2 + "    2", o2().l3 + "    3", o2().l4 + std::string(15, ' ') + "    4"}},
+       "",
+       true,
+       {180.0, 1000.0, 3500.0},
+       3.28253784},
+      // Only the record used is checked: an earlier one of the species,
+      // which the later one replaces, is not.
+      {"an earlier record with its temperatures three columns left, replaced",
+       {"N2"},
+       {with_temps(n2(), kN2Left), n2()},
+       "0     WARNING - Species N2       has two records of different data in fort.12; the later one, beginning in "
+       "line 5, is used\n",
+       true,
+       {280.0, 1000.0, 5000.0},
+       2.92664},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Temperatures, ThermoRecords, ::testing::ValuesIn(temperature_cases()),
+                         qelkin::testing::CaseName());
+
+// The element slots of the first line (from column 25, a symbol in two
+// columns and an atom count in three) hold a symbol and its count each, or
+// neither: a count moved into the next slot gives the element no atom.
+Thermo with_elements(Thermo r, const std::string& elements) {
+  r.elements = elements;
+  return r;
+}
+const std::string kN2Temps = "    300.000  5000.000 1000.00";
+
+std::vector<RecordCase> element_cases() {
+  return {
+      {"an atom count three columns right, in the next slot",
+       {"N2"},
+       {with_elements(n2(), "N      2")},
+       "0     ERROR - Thermodynamic data of species N2       in fort.12, line 1: element slot 1 holds an element "
+       "symbol without an atom count (\"N\")\n"
+       "      (symbol in columns 25-26, atom count in columns 27-29)\n"
+       "      Line: N2                      N      2            " + kN2Temps + "\n",
+       false},
+      {"an atom count with no symbol",
+       {"N2"},
+       {with_elements(n2(), "N   2       1")},
+       "0     ERROR - Thermodynamic data of species N2       in fort.12, line 1: element slot 3 holds an atom count "
+       "without an element symbol (\"1\")\n"
+       "      (symbol in columns 35-36, atom count in columns 37-39)\n"
+       "      Line: N2                      N   2       1       " + kN2Temps + "\n",
+       false},
+      {"an atom count one column left, within its field",
+       {"N2"},
+       {with_elements(n2(), "N  2 ")},
+       "",
+       true,
+       {280.0, 1000.0, 5000.0},
+       2.92664},
+      {"empty slots with counts of 0", {"N2"}, {with_elements(n2(), "N   2    0    0    0")}, "", true,
+       {280.0, 1000.0, 5000.0}, 2.92664},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, ThermoRecords, ::testing::ValuesIn(element_cases()), qelkin::testing::CaseName());
+
+// The converter of examples/h2-air writes the name in columns 1-8 and its
+// source from column 9 ("O2      GRI-Mech 3.0"): a name of 8 characters is
+// followed by the source without a blank.  Such a record serves the
+// species its columns 1-8 name; a record whose name ends by column 8 wins
+// over it, in either order; a name that runs on past column 8 with text
+// that no other record has after its name names another species.
+std::vector<RecordCase> name_cases() {
+  const Thermo o2g = named(o2(), "O2      GRI-Mech 3.0");
+  const Thermo ar8 = named(ar(), "NITROGEN");  // other data under the plain name
+  return {
+      {"an 8-character name followed by text from column 9",
+       {"NITROGEN", "O2"},
+       {o2g, named(n2(), "NITROGENGRI-Mech 3.0")},
+       "0     NOTE - Species NITROGEN takes the record of fort.12 beginning in line 5: its name fills columns 1-8,\n"
+       "      and text follows from column 9 (\"NITROGENGRI-Mech\")\n",
+       true,
+       {280.0, 1000.0, 5000.0},
+       2.92664},
+      {"a record whose name ends by column 8 wins, written after",
+       {"NITROGEN", "O2"},
+       {o2g, named(n2(), "NITROGENGRI-Mech 3.0"), ar8},
+       "0     NOTE - Species NITROGEN takes the record of fort.12 beginning in line 9, whose name ends by column 8,\n"
+       "      not the record beginning in line 5, whose name is followed by text from column 9 "
+       "(\"NITROGENGRI-Mech\")\n",
+       true,
+       {280.0, 1000.0, 5000.0},
+       2.5},
+      {"a record whose name ends by column 8 wins, written before",
+       {"NITROGEN", "O2"},
+       {o2g, ar8, named(n2(), "NITROGENGRI-Mech 3.0")},
+       "0     NOTE - Species NITROGEN takes the record of fort.12 beginning in line 5, whose name ends by column 8,\n"
+       "      not the record beginning in line 9, whose name is followed by text from column 9 "
+       "(\"NITROGENGRI-Mech\")\n",
+       true,
+       {280.0, 1000.0, 5000.0},
+       2.5},
+      {"a name that runs on past column 8",
+       {"NITROGEN", "O2"},
+       {o2g, named(n2(), "NITROGEN-2")},
+       "0     WARNING - Records of fort.12 named past column 8 are not used for the species of the list whose names "
+       "they begin with: NITROGEN-2 (line 5)\n"
+       "1     ERROR - Species NITROGEN not found in thermochemical database\n",
+       false},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ThermoRecords, ::testing::ValuesIn(name_cases()), qelkin::testing::CaseName());
+
+// A record replaced by a later one of the species is not used, and what it
+// holds does not end the run; the record used is checked.
+std::vector<RecordCase> replaced_cases() {
+  const std::string later = "0     WARNING - Species O2       has two records of different data in fort.12; the later "
+                            "one, beginning in line 5, is used\n";
+  const Thermo no_point = with_line2(o2(), "              3" + o2().l2.substr(15));
+  const Thermo not_finite = with_line2(o2(), "            NaN" + o2().l2.substr(15));
+  const Thermo cut = with_line2(o2(), "  3.2825378E+0" + o2().l2.substr(14));  // "3" carries the exponent on
+  return {
+      {"a coefficient without a point in a replaced record", {"O2"}, {no_point, o2()}, later, true,
+       {180.0, 1000.0, 3500.0}, 3.28253784},
+      {"a coefficient that is no number in a replaced record", {"O2"}, {not_finite, o2()}, later, true,
+       {180.0, 1000.0, 3500.0}, 3.28253784},
+      {"a coefficient cut at the edge of its field in a replaced record", {"O2"}, {cut, o2()}, later, true,
+       {180.0, 1000.0, 3500.0}, 3.28253784},
+      {"a coefficient that is no number in the record used",
+       {"O2"},
+       {o2(), not_finite},
+       "0     WARNING - Species O2       has two records of different data in fort.12; the later one, beginning in "
+       "line 5, is used\n"
+       "0     ERROR - Thermodynamic data of species O2       in fort.12, line 5: NON-FINITE COEFFICIENT\n",
+       false},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Replaced, ThermoRecords, ::testing::ValuesIn(replaced_cases()), qelkin::testing::CaseName());
+
+// An exponent of one digit ends where a sign or a blank follows it: E15.8
+// reads "  2.50000000E+0" and "-0.00000000E+00" as 2.5 and -0, as written.
+// A digit after it carries the exponent on.
+std::vector<RecordCase> edge_cases() {
+  const std::string rest = " 0.00000000E+00 0.00000000E+00 0.00000000E+00";
+  return {
+      {"a one-digit exponent followed by a signed coefficient",
+       {"AR"},
+       {with_line2(ar(), "  2.50000000E+0-0.00000000E+00" + rest)},
+       "",
+       true,
+       {280.0, 1000.0, 5000.0},
+       2.5},
+      {"a one-digit exponent followed by a blank",
+       {"AR"},
+       {with_line2(ar(), "  2.50000000E+0 0.00000000E+00" + rest)},
+       "",
+       true,
+       {280.0, 1000.0, 5000.0},
+       2.5},
+      {"a one-digit exponent carried on by a digit",
+       {"AR"},
+       {with_line2(ar(), "  0.25000000E+010.00000000E+00" + rest)},
+       "0     ERROR - Thermodynamic data of species AR       in fort.12, line 2: a coefficient runs over the edge of "
+       "its field\n"
+       "      (line 2 of the record, columns 1-15 and 16-30, E15.8 each): it would be read as two other numbers\n"
+       "      Line:   0.25000000E+010.00000000E+00 0.00000000E+00 0.00000000E+00 0.00000000E+00\n",
+       false},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(ExponentEdges, ThermoRecords, ::testing::ValuesIn(edge_cases()), qelkin::testing::CaseName());
 
 TEST_F(ReaderTest, ExtendedListingShowsSignCharacters) {
   Thermo neg = n2();

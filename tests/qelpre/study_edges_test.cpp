@@ -171,13 +171,17 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
          t.resize(t.find("HO2     GRI") + 200);
          write_file("fort.9", t);
        },
-       "1     ERROR - Species HO2      not found in thermochemical database\n"
+       // The record is named first, by its line of fort.9 (two comment
+       // lines stand before the first record); the species without a
+       // record follow.
+       "0     ERROR - Thermodynamic data: the record of fort.9 beginning in line 27 cannot be read, and the reading "
+       "stops there:\n"
+       "      the file ends within it, after 3 of its 4 lines\n"
+       "      Line: HO2     GRI-Mech 3.0    H   1O   2               200.000  3500.000 1000.00\n"
+       "      Records not read for that reason: HO2 (line 27)\n"
        "1     ERROR - Species H2O2     not found in thermochemical database\n"
        "1     ERROR - Species N2       not found in thermochemical database\n"
-       "1     ERROR - Species AR       not found in thermochemical database\n"
-       "      (fort.12 (copy of fort.9) was read up to its line    25: the four-line record beginning there does not "
-       "fit\n       the layout or is cut short by the end of the file: \"HO2     GRI-Mech 3.0    H   1O   2           "
-       "    200.000  3500.000 1000.00\")\n"},
+       "1     ERROR - Species AR       not found in thermochemical database\n"},
       // The Troe numbers in the order of another format (alpha first): the
       // weight alpha became 5182 and Fcent 213 at 300 K (hand value of
       // (1 - a) exp(-T/0.7346) + a exp(-T/94) + exp(-1756/T)), a broadening
@@ -360,8 +364,9 @@ TEST_F(StudyEdges, TwoDifferentRecordsOfASpeciesAreWarnedAbout) {
   write_file("fort.9", t);
   ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 0) << r.listing;
-  EXPECT_TRUE(contains(r.listing, "0     WARNING - Species OH       has two records of different data in fort.12 (copy "
-                                  "of fort.9); the later one, ending in line    48, is used\n"))
+  // The later record begins in line 45 of the copy, line 47 of fort.9.
+  EXPECT_TRUE(contains(r.listing, "0     WARNING - Species OH       has two records of different data in fort.9; the "
+                                  "later one, beginning in line 47, is used\n"))
       << r.listing;
   EXPECT_EQ(r.listing.find("two records"), r.listing.rfind("two records")) << r.listing;
 }

@@ -17,6 +17,7 @@
 #include "qelpre/steps.h"
 #include "qelpre/transport.h"
 #include "qelpre_support.h"
+#include "support/names.h"
 
 namespace qelpretest {
 namespace {
@@ -456,10 +457,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "      with 3 implied decimals (columns 51-60, polarisability, F10.3)\n"
                      "      Line: O2       1    31.999   107.400     3.458     0.000       1E2     3.800\n"
                      "      Written: \"1E2\" in columns 58-60 is read as 0.100: write \"1.E2\"\n"},
-        DatabaseCase{"an earlier record of a species of the run",
+        // The later line of a species replaces the earlier one: only the
+        // line whose values are used is checked.
+        DatabaseCase{"an earlier line of a species of the run, replaced by a later one",
                      {kN2, "O2       1    31.999       107     3.458     0.000     1.600     3.800", kO2, kAr},
+                     true,
+                     ""},
+        DatabaseCase{"the later line of a species of the run, which replaces an earlier one",
+                     {kN2, kO2, "O2       1    31.999       107     3.458     0.000     1.600     3.800", kAr},
                      false,
-                     "0     ERROR - Transport database fort.1, line 2 (species O2): a number without a decimal point "
+                     "0     ERROR - Transport database fort.1, line 3 (species O2): a number without a decimal point "
                      "is read\n"
                      "      with 3 implied decimals (columns 21-30, well depth, F10.3)\n"
                      "      Line: O2       1    31.999       107     3.458     0.000     1.600     3.800\n"
@@ -475,7 +482,119 @@ INSTANTIATE_TEST_SUITE_P(
         DatabaseCase{"a species the run does not use",
                      {kN2, "XX       1        10        10         1         0         0         0", kO2, kAr},
                      true,
-                     ""}));
+                     ""}),
+    qelkin::testing::CaseName());
+
+// A number of the line of a species of the run moved across the columns of
+// its field is read as another field, or as another value: refused, naming
+// the line, the columns, what was written and how the fields read it.  A
+// number moved within its field, one whose digits beyond column 70 do not
+// change it, a remark after column 70 and the lines replaced by later ones
+// are read as written.
+struct ColumnCase {
+  const char* what;
+  std::vector<std::string> lines;  // the database, for N2, O2 and H2O
+  std::string message;             // the listing, by hand ("" accepted)
+  // Accepted: molar mass, dipole moment, polarisability and rotational
+  // relaxation number of O2 and the geometry index of O2, as written.
+  std::array<double, 4> o2 = {31.999, 0.0, 1.6, 3.8};
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.what; }
+
+const std::string kH2O = "H2O      2    18.015   572.400     2.605     1.844     0.000     4.000";
+
+// `line` with its columns `first`-`last` written `text` (blank padded).
+std::string with_columns(std::string line, int first, int last, const std::string& text) {
+  line.resize(std::max<std::size_t>(line.size(), static_cast<std::size_t>(last)), ' ');
+  std::string t = text;
+  t.resize(static_cast<std::size_t>(last - first + 1), ' ');
+  line.replace(static_cast<std::size_t>(first - 1), t.size(), t);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+class DatabaseColumns : public ReaderTest, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(DatabaseColumns, ANumberReadAsAnotherFieldIsRefused) {
+  const ColumnCase& c = GetParam();
+  Species s;
+  s.load({{"N2", n2()}, {"O2", o2()}, {"H2O", h2o()}});
+  std::string db;
+  for (const std::string& l : c.lines) db += l + "\n";
+  write_file("fort.1", db);
+  ThreeRecords arrays;
+  bool ok = c.message.empty();
+  const qelpre::MolecularParameters mp = arrays.view();
+  qelpre::genspe(3, 1, kList, s.run->nsymb.data(), mp, ok, 0, 1);
+  EXPECT_EQ(ok, c.message.empty());
+  EXPECT_EQ(listing(), c.message);
+  if (!c.message.empty()) return;
+  EXPECT_EQ(mp.nlinm[1], 1);
+  EXPECT_EQ(mp.xmolg[1], c.o2[0]);
+  EXPECT_EQ(mp.di1[1], c.o2[1]);
+  EXPECT_EQ(mp.di2[1], c.o2[2]);
+  EXPECT_EQ(mp.di3[1], c.o2[3]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DatabaseColumns,
+    ::testing::Values(
+        // "1.844" in columns 47-51: "1.84" is the dipole moment, and "4"
+        // with "0.000" the polarisability 40.
+        ColumnCase{"a dipole moment one column right",
+                   {kN2, kO2, with_columns(kH2O, 41, 51, "      1.844")},
+                   "0     ERROR - Transport database fort.1, line 3 (species H2O): a number runs over the edge of its "
+                   "field into column 51\n"
+                   "      Line: H2O      2    18.015   572.400     2.605      1.844    0.000     4.000\n"
+                   "      Written: \"1.844\" in columns 47-51; read as dipole moment 1.84 (columns 41-50) and "
+                   "polarisability 40 (columns 51-60)\n"},
+        // The geometry index in column 13: columns 9-10 blank (an atom),
+        // "1 31.999" the molar mass 131.999.
+        ColumnCase{"a geometry index three columns right",
+                   {kN2, with_columns(kO2, 9, 20, "    1 31.999"), kH2O},
+                   "0     ERROR - Transport database fort.1, line 2 (species O2): a number stands in one field with "
+                   "another number, and the two are read as one\n"
+                   "      Line: O2          1 31.999   107.400     3.458     0.000     1.600     3.800\n"
+                   "      Written: \"1 31.999\" in columns 13-20; read as molar mass 131.999 (columns 11-20)\n"},
+        ColumnCase{"a rotational relaxation number five columns right",
+                   {with_columns(kN2, 61, 75, "          4.000"), kO2, kH2O},
+                   "0     ERROR - Transport database fort.1, line 1 (species N2): a number stands outside the fields, "
+                   "in columns that are not read, while the field before them is blank\n"
+                   "      Line: N2       1    28.014    97.530     3.621     0.000     1.760          4.000\n"
+                   "      Written: \"4.000\" in columns 71-75; read as rotational relaxation number 0 (columns "
+                   "61-70)\n"},
+        ColumnCase{"a rotational relaxation number of three decimals one column right",
+                   {kN2, with_columns(kO2, 61, 71, "      3.825"), kH2O},
+                   "0     ERROR - Transport database fort.1, line 2 (species O2): a number runs over the edge of its "
+                   "field into column 71\n"
+                   "      Line: O2       1    31.999   107.400     3.458     0.000     1.600      3.825\n"
+                   "      Written: \"3.825\" in columns 67-71; read as rotational relaxation number 3.82 (columns "
+                   "61-70) and column 71 not read\n"},
+        // "0.790" three columns right: "0." ends the polarisability's field
+        // and "790" runs on into "280.000", a number that fills its field.
+        ColumnCase{"a polarisability three columns right, touching the next number",
+                   {kN2, "O2       1    31.999   107.400     3.458     0.000        0.790280.000", kH2O},
+                   "0     ERROR - Transport database fort.1, line 2 (species O2): a number runs over the edge of its "
+                   "field into column 61\n"
+                   "      Line: O2       1    31.999   107.400     3.458     0.000        0.790280.000\n"
+                   "      Written: \"0.790280.000\" in columns 59-70; read as polarisability 0 (columns 51-60) and "
+                   "rotational relaxation number 790280 (columns 61-70)\n"},
+        ColumnCase{"a molar mass one column left, within its field",
+                   {kN2, with_columns(kO2, 11, 20, "   31.999"), kH2O},
+                   ""},
+        ColumnCase{"a rotational relaxation number whose zeros stand past column 70",
+                   {kN2, with_columns(kO2, 61, 72, "       3.800"), kH2O},
+                   ""},
+        ColumnCase{"a remark after column 70", {kN2, kO2 + "   GRI-Mech 3.0", kH2O}, ""},
+        ColumnCase{"an earlier line of a species with a number across its field, replaced by a later one",
+                   {kN2, with_columns(kO2, 41, 60, "      0.000      1.6"), kO2, kH2O},
+                   ""},
+        ColumnCase{"the later line of a species with the numbers as written",
+                   {kN2, kO2, with_columns(kO2, 41, 70, "     0.100     1.700     4.100"), kH2O},
+                   "",
+                   {31.999, 0.1, 1.7, 4.1}}),
+    qelkin::testing::CaseName());
 
 // ---- Records of the problem file --------------------------------------------------
 
@@ -595,6 +714,27 @@ TEST_F(TransportProgram, ANumberWithoutAPointInTheRecordOfASpeciesEndsTheRun) {
       "      with 3 implied decimals (columns 21-30, well depth, F10.3)\n"
       "      Line: H2       1     2.016        38     2.920     0.000     0.790   280.000\n"
       "      Written: \"38\" in columns 29-30 is read as 0.038: write \"38.\"\n\n";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, refusal + kGenspdBanner + kBanner)) << r.listing;
+  EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));
+}
+
+// A number moved across the columns of its field ends the run: H2O's dipole
+// moment one column right would be 1.84 Debye and its polarisability 40.
+TEST_F(TransportProgram, ANumberAcrossTheEdgeOfItsFieldEndsTheRun) {
+  hydrogen_air();
+  std::string db = read_file("fort.1");
+  const std::string line = "H2O      2    18.015   572.400     2.605     1.844     0.000     4.000\n";
+  ASSERT_NE(db.find(line), std::string::npos);
+  db.replace(db.find(line), line.size(), "H2O      2    18.015   572.400     2.605      1.844    0.000     4.000\n");
+  write_file("fort.1", db);
+  const ProgramRun r = run_qelpre();
+  const std::string refusal =
+      "0     ERROR - Transport database fort.1, line 6 (species H2O): a number runs over the edge of its field into "
+      "column 51\n"
+      "      Line: H2O      2    18.015   572.400     2.605      1.844    0.000     4.000\n"
+      "      Written: \"1.844\" in columns 47-51; read as dipole moment 1.84 (columns 41-50) and polarisability 40 "
+      "(columns 51-60)\n\n";
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(ends_with(r.listing, refusal + kGenspdBanner + kBanner)) << r.listing;
   EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));

@@ -1,0 +1,168 @@
+// Numbers of the data files stay in their fields (see datacols.h).
+
+#include "qelpre/datacols.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelpre/written.h"
+
+namespace qelpre::data {
+
+namespace {
+
+using K = mech::Stretch::Kind;
+
+char at(std::string_view line, int col) {
+  return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[static_cast<std::size_t>(col - 1)] : ' ';
+}
+
+std::string text_of(std::string_view line, int first, int last) {
+  std::string t;
+  for (int c = first; c <= last; ++c) t += at(line, c);
+  return t;
+}
+
+// A run of characters that holds a digit: a number or a piece of one.
+bool has_digit(std::string_view t) {
+  for (char c : t)
+    if (std::isdigit(static_cast<unsigned char>(c)) != 0) return true;
+  return false;
+}
+
+// What the stretch makes of the columns `first`-`last` of a piece written
+// into it.
+std::string described(std::string_view line, const mech::Stretch& s, int first, int last) {
+  if (s.kind != K::kNumber) return written::columns(first, last) + " not read";
+  return std::string(s.name) + " " + value_read(line, s) + " (" + written::columns(s.first, s.last) + ")";
+}
+
+const mech::Stretch* stretch_at(const mech::LineLayout& layout, int col) {
+  for (const mech::Stretch& s : layout.stretches)
+    if (col >= s.first && col <= s.last) return &s;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string value_read(std::string_view line, const mech::Stretch& field) {
+  const auto e = written::edit(field.edit);
+  const auto v = e ? written::read(text_of(line, field.first, field.last), *e) : std::nullopt;
+  if (!v || !std::isfinite(*v)) return "unreadable";
+  // The shortest digits that give the value back, without an exponent
+  // where that reads well.
+  std::array<char, 400> buf{};
+  const double a = std::fabs(*v);
+  const auto form = a == 0.0 || (a >= 1e-5 && a < 1e15) ? std::chars_format::fixed : std::chars_format::scientific;
+  const auto put = std::to_chars(buf.data(), buf.data() + buf.size(), *v, form);
+  return std::string(buf.data(), put.ptr);
+}
+
+std::optional<Misplaced> misplaced_number(std::string_view line, const mech::LineLayout& layout, bool strays) {
+  // Across a boundary.  A number that runs on from its field into columns
+  // that are not read is read as written when the whole of it has the value
+  // of the part in the field ("1000.000" in a field that ends after
+  // "1000.00"): those columns are then left out and the line looked at again.
+  std::string seen(line);
+  for (;;) {
+    const mech::NumberAcross n = mech::number_across(seen, layout);
+    if (n.column == 0) break;
+    const mech::Stretch* l = stretch_at(layout, n.column - 1);
+    const mech::Stretch* r = stretch_at(layout, n.column);
+    if (l != nullptr && r != nullptr && l->kind == K::kNumber && r->kind == K::kUnread && n.first >= l->first) {
+      const auto e = written::edit(l->edit);
+      const std::string whole = text_of(seen, n.first, n.last);
+      const auto all = e ? written::read(whole, {e->letter == 'I' ? 'I' : 'E', static_cast<int>(whole.size()),
+                                                 e->decimals, e->scaled})
+                         : std::nullopt;
+      const auto part = e ? written::read(text_of(seen, l->first, l->last), *e) : std::nullopt;
+      if (written::parse(whole) && all && part && *all == *part) {
+        for (int c = n.column; c <= n.last; ++c) seen[static_cast<std::size_t>(c - 1)] = ' ';
+        continue;
+      }
+    }
+    Misplaced m;
+    m.fault = "runs over the edge of its field into column " + std::to_string(n.column);
+    m.written = std::string(n.written);
+    m.first = n.first;
+    m.last = n.last;
+    if (l != nullptr && r != nullptr) {
+      m.reading = described(line, *l, n.first, n.column - 1) + " and " + described(line, *r, n.column, n.last);
+    }
+    return m;
+  }
+  line = seen;
+  const auto& st = layout.stretches;
+  // Two numbers that touch at a boundary are each read as written, unless
+  // the left one ends in its decimal point and digits follow at once: they
+  // carry its decimals on ("0." and "790280.000" are "0.790" moved right,
+  // glued to the next number).
+  for (std::size_t k = 0; k + 1 < st.size(); ++k) {
+    const mech::Stretch& l = st[k];
+    const mech::Stretch& r = st[k + 1];
+    if (l.kind != K::kNumber || r.kind != K::kNumber) continue;
+    if (at(line, l.last) != '.' || std::isdigit(static_cast<unsigned char>(at(line, r.first))) == 0) continue;
+    Misplaced m;
+    m.fault = "runs over the edge of its field into column " + std::to_string(r.first);
+    m.first = l.last;
+    while (m.first > l.first && at(line, m.first - 1) != ' ') --m.first;
+    m.last = r.first;
+    while (m.last < r.last && at(line, m.last + 1) != ' ') ++m.last;
+    m.written = text_of(line, m.first, m.last);
+    m.reading = described(line, l, m.first, l.last) + " and " + described(line, r, r.first, m.last);
+    return m;
+  }
+  for (std::size_t k = 0; k < st.size(); ++k) {
+    const mech::Stretch& s = st[k];
+    // The runs of non-blank characters of the stretch.
+    struct Run {
+      int first, last;
+    };
+    std::vector<Run> runs;
+    for (int c = s.first; c <= s.last; ++c) {
+      if (at(line, c) == ' ') continue;
+      if (runs.empty() || runs.back().last != c - 1) {
+        runs.push_back({c, c});
+      } else {
+        runs.back().last = c;
+      }
+    }
+    if (s.kind == K::kNumber) {
+      // Two numbers in one field are read as one.
+      int with_digits = 0;
+      for (const Run& r : runs)
+        if (has_digit(text_of(line, r.first, r.last))) ++with_digits;
+      if (with_digits < 2) continue;
+      Misplaced m;
+      m.fault = "stands in one field with another number, and the two are read as one";
+      m.first = runs.front().first;
+      m.last = runs.back().last;
+      m.written = text_of(line, m.first, m.last);
+      m.reading = described(line, s, m.first, m.last);
+      return m;
+    }
+    if (strays && s.kind == K::kUnread && k > 0 && st[k - 1].kind == K::kNumber) {
+      // A number moved out of its field leaves the field blank.
+      const mech::Stretch& f = st[k - 1];
+      if (text_of(line, f.first, f.last).find_first_not_of(' ') != std::string::npos) continue;
+      for (const Run& r : runs) {
+        const std::string t = text_of(line, r.first, r.last);
+        if (!has_digit(t) || written::parse(t) == std::nullopt) continue;
+        Misplaced m;
+        m.fault = "stands outside the fields, in columns that are not read, while the field before them is blank";
+        m.first = r.first;
+        m.last = r.last;
+        m.written = t;
+        m.reading = described(line, f, f.first, f.last);
+        return m;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace qelpre::data

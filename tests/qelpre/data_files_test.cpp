@@ -1,0 +1,184 @@
+// The data files in whole runs of the built preprocessor: the thermodynamic
+// data fort.9 (its first lines, the names of its records, a record that
+// cannot be read) and the engine's exhaust file fort.32.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_support.h"
+#include "qelpre_support.h"
+#include "support/names.h"
+
+namespace qelpretest {
+namespace {
+
+class DataFiles : public qelkin::testing::InWorkDir {};
+
+// Replaces line `n` (from 1) of `file` by `line`.
+void replace_line(const char* file, int n, const std::string& line) {
+  auto lines = lines_of(read_file(file));
+  ASSERT_LT(static_cast<std::size_t>(n - 1), lines.size());
+  lines[static_cast<std::size_t>(n - 1)] = line;
+  std::string t;
+  for (const auto& l : lines) t += l + "\n";
+  write_file(file, t);
+}
+
+// ---- fort.9 ----------------------------------------------------------------------
+
+// The temperatures of N2 (line 35 of the example's fort.9) moved three
+// columns left: "5000.000" begins in column 56, the lower limit's field
+// reads 300.0005 and the upper limit's 0.0001 K.
+TEST_F(DataFiles, TemperaturesMovedAcrossTheirFieldsAreRefusedNamingTheLineOfFort9) {
+  h2_air_inputs();
+  const std::string shifted = "N2      GRI-Mech 3.0    N   2                 300.000  5000.000 1000.00";
+  ASSERT_EQ(lines_of(read_file("fort.9"))[34], "N2      GRI-Mech 3.0    N   2                    300.000  5000.000 1000.00");
+  replace_line("fort.9", 35, shifted);
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing,
+                        "0     ERROR - Thermodynamic data of species N2       in fort.9, line 35: a temperature runs over "
+                        "the edge of its field into column 57\n"
+                        "      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)\n"
+                        "      Line: " + shifted + "\n"
+                        "      Written: \"5000.000\" in columns 56-63; read as lower temperature limit 300.0005 (columns "
+                        "47-56) and upper temperature limit 0.0001 (columns 57-66)\n" + kBanner))
+      << r.listing;
+}
+
+// The second line of the O2 record (line 16) one column right: its third
+// field, "3-7.57966669E-0", cannot be read.  The listing names that line
+// and the record; the seven species whose records follow are named in one
+// line, not as seven species missing from the data.
+TEST_F(DataFiles, ARecordThatCannotBeReadIsNamedByItsLineOfFort9) {
+  h2_air_inputs();
+  const std::string line16 = " 3.28253784E+00 1.48308754E-03-7.57966669E-07 2.09470555E-10-2.16717794E-14";
+  ASSERT_EQ(lines_of(read_file("fort.9"))[15], line16);
+  replace_line("fort.9", 16, " " + line16);
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing,
+                        "0     ERROR - Thermodynamic data: the record of fort.9 beginning in line 15 cannot be read, and "
+                        "the reading stops there:\n"
+                        "      fort.9, line 16, columns 31-45 (E15.8): \"3-7.57966669E-0\" is not a number\n"
+                        "      Line:  " + line16 + "\n"
+                        "      Records not read for that reason: O2 (line 15), OH (line 19), H2O (line 23), HO2 (line "
+                        "27), H2O2 (line 31), N2 (line 35), AR (line 39)\n" + kBanner))
+      << r.listing;
+  EXPECT_FALSE(contains(r.listing, "not found")) << r.listing;
+  EXPECT_FALSE(contains(r.listing, "fort.12")) << r.listing;
+}
+
+// A configuration of O2 and one more species, with no reactions.
+void two_species(const std::string& second, const std::vector<Thermo>& records) {
+  std::string n = second;
+  n.resize(8, ' ');
+  write_file("fort.2", text({"OPTIONS", "TSO      /", "END", "SPECIES", "O2      ," + n + ",", "END", "CONDITIONS",
+                             "TEND    =    1.0E-3 ", "NT      =       10. ", "T       =     1000. ",
+                             "P       =   1.01325 ", "V       =       1.0 ", "O2      =        1. ", n + "=        4. ",
+                             "END"}));
+  write_file("fort.4", empty_mechanism());
+  write_file("fort.9", thermo_text(records));
+}
+
+// The layout of examples/h2-air/convert_gri.py: the name in columns 1-8 and
+// the source from column 9.  A species of 8 characters, NITROGEN, takes the
+// record "NITROGENGRI-Mech 3.0", and its problem file is that of the same
+// data named N2.
+TEST_F(DataFiles, AnEightCharacterNameFollowedByTextServesItsSpecies) {
+  Thermo o2g = o2(), n2g = n2();
+  o2g.name = "O2      GRI-Mech 3.0";
+  n2g.name = "N2      GRI-Mech 3.0";
+  two_species("N2", {o2g, n2g});
+  const ProgramRun n2_run = run_qelpre();
+  ASSERT_EQ(n2_run.status, 0) << n2_run.listing;
+  std::string expected = read_file("fort.3");
+  for (std::size_t at = expected.find("N2      "); at != std::string::npos; at = expected.find("N2      ", at + 8))
+    expected.replace(at, 8, "NITROGEN");
+
+  n2g.name = "NITROGENGRI-Mech 3.0";
+  two_species("NITROGEN", {o2g, n2g});
+  const ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(read_file("fort.3"), expected);
+  EXPECT_TRUE(contains(r.listing, "0     NOTE - Species NITROGEN takes the record of fort.9 beginning in line 5: its "
+                                  "name fills columns 1-8,\n"
+                                  "      and text follows from column 9 (\"NITROGENGRI-Mech\")\n"))
+      << r.listing;
+}
+
+// ---- fort.32 ---------------------------------------------------------------------
+
+// The exhaust file as the engine writes it, with the line of T(egr) as given.
+std::string exhaust(const std::string& t_line) {
+  return ">Exhaust" + std::string(15, ' ') + "      Mass fractions        \n" + t_line + "\n" +
+         "p(egr)  :  3.250000E+00 [bar]\n"
+         "m(egr)  :  4.000000E-05 [kg] \n"
+         "N2      :  7.500000E-01\n"
+         "H2O     :  2.000000E-01\n"
+         "O2      :  5.000000E-02\n"
+         "<" + std::string(80, ' ') + "\n";
+}
+
+const std::string kWritten = "T(egr)  :  1.500000E+03 [K]  ";
+
+struct ExhaustCase {
+  const char* what;
+  std::string t_line;   // the T(egr) record
+  std::string message;  // the refusal, by hand; "" when the problem file is that of the written layout
+};
+
+void PrintTo(const ExhaustCase& c, std::ostream* os) { *os << c.what; }
+
+class ExhaustFile : public DataFiles, public ::testing::WithParamInterface<ExhaustCase> {
+ protected:
+  // A run of engine mode 3 with the exhaust file of `t_line`.
+  static ProgramRun run(const std::string& t_line) {
+    EngineInputs in;
+    in.options = "TSO      /ENGI    3/";
+    in.blocks = engine_block(3);
+    in.write();
+    write_file("fort.32", exhaust(t_line));
+    return run_qelpre_with_input("");
+  }
+};
+
+const std::string kExhaustError = std::string(13, '+') + "    ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!      " +
+                                  std::string(13, '+') + "\n";
+
+TEST_P(ExhaustFile, ValueIsReadAsWrittenOrRefused) {
+  const ExhaustCase& c = GetParam();
+  const ProgramRun written = run(kWritten);
+  ASSERT_EQ(written.status, 0) << written.listing;
+  const std::string fort3 = read_file("fort.3");
+  const ProgramRun r = run(c.t_line);
+  if (c.message.empty()) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_EQ(read_file("fort.3"), fort3);
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, kExhaustError + c.message + kBanner)) << r.listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExhaustFile,
+    ::testing::Values(
+        // 1.500000E+03 in columns 13-24: the field reads 1.500000E+0, 1.5 K.
+        ExhaustCase{"T(egr) one column right", "T(egr)  :   1.500000E+03 [K]",
+                    "      ERROR - Exhaust file fort.32, line 2: \"T(egr)  :   1.500000E+03 [K]\"\n"
+                    "      1.500000E+03 in columns 13-24 runs past its field, columns 10-23, and is read as "
+                    "1.500000E+0\n"},
+        // Without an exponent the 1P edit divides by ten: 150.0 K.
+        ExhaustCase{"T(egr) without an exponent", "T(egr)  :         1500. [K]",
+                    "      ERROR - Exhaust file fort.32, line 2: \"T(egr)  :         1500. [K]\"\n"
+                    "      1500. in columns 10-23 is read as 150.0 (a number without an exponent is divided by 10 "
+                    "here): write 1.5E+03\n"},
+        ExhaustCase{"T(egr) from column 10", "T(egr)  :1.5E+03        [K]", ""},
+        ExhaustCase{"T(egr) one column left", "T(egr)  : 1.500000E+03  [K]", ""}),
+    qelkin::testing::CaseName());
+
+}  // namespace
+}  // namespace qelpretest
