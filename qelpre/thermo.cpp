@@ -1,7 +1,6 @@
 // Thermodynamic data: NASA polynomials of the species and their evaluation.
 
 #include <array>
-#include <set>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -98,13 +97,8 @@ std::string shown(const std::string& line) {
 }
 
 // The text of a line up to its first blank (the whole name, where the
-// format reads columns 1-8 of it), and the word after `from`.
+// format reads columns 1-8 of it).
 std::string first_word(const std::string& l) { return l.substr(0, l.find(' ')); }
-std::string word_after(const std::string& l, std::size_t from) {
-  const std::size_t b = l.find_first_not_of(' ', from);
-  if (b == std::string::npos) return {};
-  return l.substr(b, l.find(' ', b) - b);
-}
 
 // Whether the number of the 15 columns `left` is cut at the edge of its
 // field and carried on by `next`, the first column of the next field: a
@@ -270,10 +264,9 @@ Unreadable why_unreadable(int nuther, const std::vector<std::string>& lines, std
 // How a record names its species.
 enum class Named {
   in_columns_1_to_8,  // the name ends within columns 1-8 (a blank after it)
-  text_from_column_9, // a name of 8 characters, and text from column 9 that
-                      // the file writes after the names of other records
-                      // as well ("GRI-Mech 3.0")
-  past_column_8,      // a longer name ("c6h12ooh-2"): no species of the list
+  text_from_column_9, // columns 1-8 written to the last, and text from
+                      // column 9 on: a source or a date ("GRI-Mech 3.0"),
+                      // or a longer name ("c6h12ooh-2")
 };
 
 // A record as read.
@@ -312,35 +305,21 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
   }
   const std::size_t nrecords = recs.size();
 
-  // 2. How each record names its species.  Text from column 9 right after
-  // a name of 8 characters is the file's own text (a source, a date) when
-  // another record has the same word after a shorter name; otherwise the
-  // name runs on past column 8 and names another species.
-  std::set<std::string> words_after_names;
-  for (std::size_t r = 0; r < nrecords; ++r) {
-    const std::string w = first_word(lines[4 * r]);
-    if (!w.empty() && w.size() <= 8) words_after_names.insert(word_after(lines[4 * r], w.size()));
-  }
-  for (std::size_t r = 0; r < nrecords; ++r) {
-    const std::string w = first_word(lines[4 * r]);
-    if (w.size() <= 8) continue;
-    recs[r].named = words_after_names.count(w.substr(8)) != 0 ? Named::text_from_column_9 : Named::past_column_8;
-  }
+  // 2. How each record names its species: a record whose columns 1-8 are
+  // written to the last and followed by text from column 9 serves the
+  // species that columns 1-8 name (the converters write a source there);
+  // the listing then names the record used.
+  for (std::size_t r = 0; r < nrecords; ++r)
+    if (first_word(lines[4 * r]).size() > 8) recs[r].named = Named::text_from_column_9;
 
   // 3. The record each species takes: the last whose name ends within
-  // columns 1-8, else the last with text from column 9.  Of two species of
-  // one name only the first takes data.
+  // columns 1-8, else the last with text from column 9, in either order of
+  // the file.  Of two species of one name only the first takes data.
   std::vector<std::vector<std::size_t>> of(static_cast<std::size_t>(ns));  // records of the species, in file order
-  std::string set_aside;
   for (std::size_t r = 0; r < nrecords; ++r) {
     for (int j = 0; j < ns; ++j) {
       if (!equsym(8, recs[r].name, fixlen(nsymb[j], 8))) continue;
-      if (recs[r].named == Named::past_column_8) {
-        set_aside += (set_aside.empty() ? "" : ", ") + first_word(lines[4 * r]) + " (line " +
-                     std::to_string(line_of(nuther, 4 * r)) + ")";
-      } else {
-        of[static_cast<std::size_t>(j)].push_back(r);
-      }
+      of[static_cast<std::size_t>(j)].push_back(r);
       break;
     }
   }
@@ -417,13 +396,6 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     } else {
       warn_if_ranges_do_not_meet(nfile6, name, hcpl + 7 * j, hcph + 7 * j, hinf[3 * j + 1]);
     }
-  }
-
-  if (!set_aside.empty()) {
-    fortio::write(nfile6,
-                  "(1H0,5X,'WARNING - Records of ',A,' named past column 8 are not used for the ',"
-                  "'species of the list whose names they begin with: ',A)",
-                  {file_of(nuther), set_aside});
   }
 
   // 5. Species without data.  When the reading stopped at a record that

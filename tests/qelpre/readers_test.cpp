@@ -462,31 +462,32 @@ TEST_F(ReaderTest, LaterRecordWinsAndNamesMatchInAnyCase) {
   EXPECT_EQ(t.run->NCHECK()(2), 1);
 }
 
-// A name that runs on past column 8 names another species: the record
-// "c6h12ooh-2" after "c6h12ooh" does not replace it.  (The fixture's
-// polynomials are GRI-Mech 3.0's C3H7 and C3H8 data, standing in for the two
-// isomers.)
-TEST_F(ReaderTest, RecordNamedPastColumnEightIsAnotherSpecies) {
+// A record whose name ends by column 8 wins over one whose columns 1-8 are
+// followed by more text: the record "c6h12ooh-2" after "c6h12ooh" does not
+// replace it, and the listing says which record is used.  The long-named
+// record alone serves the species its columns 1-8 name, and the listing
+// names it.  (The fixture's polynomials are GRI-Mech 3.0's C3H7 and C3H8
+// data, standing in for the two isomers.)
+TEST_F(ReaderTest, RecordNamedPastColumnEightServesOnlyWithoutAShortName) {
   const std::string data = read_file(std::string(QELKIN_TEST_DIR) + "/thermo/long_names.dat");
-  auto note = [](int line) {
-    return "0     WARNING - Records of fort.12 named past column 8 are not used for the species of the list whose "
-           "names they begin with: c6h12ooh-2 (line " +
-           std::to_string(line) + ")\n";
-  };
   auto t = read_thermo({"C6H12OOH"}, data);
   ASSERT_TRUE(t.ok);
   // a1 of both ranges as written in the first record.
   EXPECT_DOUBLE_EQ(t.run->HCPH()(1, 1), 8.3143 * 0.77026987E+01);
   EXPECT_DOUBLE_EQ(t.run->HCPL()(1, 1), 8.3143 * 0.10515518E+01);
-  EXPECT_EQ(listing(), note(5));
+  EXPECT_EQ(listing(),
+            "0     NOTE - Species C6H12OOH takes the record of fort.12 beginning in line 1, whose name ends by column 8,\n"
+            "      not the record beginning in line 5, whose name is followed by text from column 9 (\"c6h12ooh-2\")\n");
 
-  // The long-named record alone gives no data to the species.
   fortio::close(12);
   fortio::open(kList, {}, fortio::OpenStatus::replace);
   const std::string second = data.substr(data.find("c6h12ooh-2"));
   t = read_thermo({"C6H12OOH"}, second);
-  EXPECT_FALSE(t.ok);
-  EXPECT_EQ(listing(), note(1) + "1     ERROR - Species C6H12OOH not found in thermochemical database\n");
+  ASSERT_TRUE(t.ok);
+  EXPECT_NE(t.run->HCPH()(1, 1), 8.3143 * 0.77026987E+01);
+  EXPECT_EQ(listing(),
+            "0     NOTE - Species C6H12OOH takes the record of fort.12 beginning in line 1: its name fills columns 1-8,\n"
+            "      and text follows from column 9 (\"c6h12ooh-2\")\n");
 }
 
 TEST_F(ReaderTest, RepeatedAndMissingSpeciesAreReported) {
@@ -676,8 +677,8 @@ INSTANTIATE_TEST_SUITE_P(Elements, ThermoRecords, ::testing::ValuesIn(element_ca
 // source from column 9 ("O2      GRI-Mech 3.0"): a name of 8 characters is
 // followed by the source without a blank.  Such a record serves the
 // species its columns 1-8 name; a record whose name ends by column 8 wins
-// over it, in either order; a name that runs on past column 8 with text
-// that no other record has after its name names another species.
+// over it, in either order; without such a record a name that runs on past
+// column 8 serves the species its columns 1-8 name, and the listing says so.
 std::vector<RecordCase> name_cases() {
   const Thermo o2g = named(o2(), "O2      GRI-Mech 3.0");
   const Thermo ar8 = named(ar(), "NITROGEN");  // other data under the plain name
@@ -711,10 +712,11 @@ std::vector<RecordCase> name_cases() {
       {"a name that runs on past column 8",
        {"NITROGEN", "O2"},
        {o2g, named(n2(), "NITROGEN-2")},
-       "0     WARNING - Records of fort.12 named past column 8 are not used for the species of the list whose names "
-       "they begin with: NITROGEN-2 (line 5)\n"
-       "1     ERROR - Species NITROGEN not found in thermochemical database\n",
-       false},
+       "0     NOTE - Species NITROGEN takes the record of fort.12 beginning in line 5: its name fills columns 1-8,\n"
+       "      and text follows from column 9 (\"NITROGEN-2\")\n",
+       true,
+       {280.0, 1000.0, 5000.0},
+       2.92664},
   };
 }
 
