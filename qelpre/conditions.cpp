@@ -738,9 +738,10 @@ void check_surroundings(int wall, int engine, double tsurr, double sv, const Zon
 // which the V points prescribe (the engine: the piston), whatever option
 // VProfile says; their pressure follows from it, and the first P point is
 // the initial pressure only.  The engine model follows no V point: the
-// piston gives the cylinder volume.  (A temperature profile, option
-// TProfile, is refused with the options.)  False, with the message naming
-// the line of the second point and the model.
+// piston gives the cylinder volume.  No zone model follows T points: the
+// zones' temperatures come from their energy (option TProfile is refused
+// with the options).  False, with the message naming the line of the
+// second point and the model.
 bool profiles_followed(int nuinp, int nfile6, const int* nopt, const Block& b) {
   const int mulzon = opt::value(nopt, opt::kMulzon), wall = opt::value(nopt, opt::kWall),
             engine = opt::value(nopt, opt::kEngine);
@@ -769,6 +770,9 @@ bool profiles_followed(int nuinp, int nfile6, const int* nopt, const Block& b) {
   }
   if (engine > 0 && b.npov > 1) {
     return refuse(2, "follows no volume profile: the piston gives the cylinder volume");
+  }
+  if (b.npot > 1) {
+    return refuse(3, "follows no temperature profile: the first T point is the initial temperature");
   }
   return true;
 }

@@ -247,6 +247,9 @@ std::vector<Refusal> profiles() {
                                              kTwoVolumes),
        profile_refused(v2, "the engine model (option Mulzon 2, Engine 1)",
                        "follows no volume profile: the piston gives the cylinder volume")},
+      {"temperature points with a wall", air("WALL    1/", {"HEATTRANS", "END"}, {point("T", "500.", "1.0E-3")}),
+       profile_refused(point("T", "500.", "1.0E-3"), "the zone model (option Wall 1)",
+                       "follows no temperature profile: the first T point is the initial temperature")},
       // Refused by the engine only, after the whole preprocessing.
       {"temperature profile with zones", air("TPRO     /MULZ    2/", {"MULTIZONE", "END"}),
        "1     ERROR - Option TProfile 1 cannot be combined with the zone model (option Mulzon 2):\n"
