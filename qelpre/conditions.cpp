@@ -620,8 +620,8 @@ bool every_block_ends(int nuinp, int nfile6, const Layout& layout) {
   if (layout.inner == 0) return true;
   const SourceLine at = source_of_record(nuinp, layout.inner);
   fortio::write(nfile6,
-                "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'this heading stands inside the ',A,"
-                "' block of line ',I0,': that block has no END line')",
+                "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
+                "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line')",
                 {layout.open_kind, at.line, at.file, layout.inner_line, layout.open_kind,
                  source_of_record(nuinp, layout.open).line});
   return false;
