@@ -5,6 +5,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "diviva/physchem/plausible.h"
@@ -142,6 +145,10 @@ struct Block {
   int npomax;                  // capacity of the point arrays
   std::array<bool, 9> given{};  // control values given, indexed by Key
   int npop = 0, npov = 0, npot = 0;  // points of pressure, volume, temperature
+  // The second point of the pressure, volume and temperature (rows 1 to 3
+  // of tim, here from 0): the line as written and its record (0: none).
+  std::array<std::string, 3> second_line{};
+  std::array<int, 3> second_record{};
   int nsl = 0;                 // species amounts given
   double hinit = 0.0;          // initial enthalpy (H(T0))
   bool hflag = false;          // initial enthalpy given
@@ -350,6 +357,10 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       ++n;
       vals[n - 1] = val;
       b.tim(row, n) = tval;
+      if (n == 2) {
+        b.second_line[static_cast<std::size_t>(row - 1)] = config_last_line(nuinp);
+        b.second_record[static_cast<std::size_t>(row - 1)] = config_position();
+      }
       return true;
     };
     if (equsym(4, name, keywords::kConditionItems[0])) {
@@ -554,28 +565,104 @@ void list_controls(int nfile6, int opt_wall, const Block& b) {
 
 // Heading lines (records of the configuration copy) of the conditions
 // blocks and of the wall, zone and engine blocks, in the order of the file.
+// A heading met before the END line of the block before it (`inner`, 0:
+// none) tells that this block has no END line: its reader would take in the
+// lines of the next block.
 struct Layout {
   std::vector<int> cond, heat, zone, engine;
+  int inner = 0, open = 0;  // records of that heading and of the heading of the block it stands in
+  std::string inner_line;   // that heading as written
+  std::string_view open_kind;
 };
 
 Layout scan_blocks(int nuinp) {
   Layout b;
   config_rewind(nuinp);
   std::string line;
+  std::string_view open;  // the block whose END line is still to come
+  int open_at = 0;
   for (;;) {
     line.assign(20, ' ');
     if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) return b;
     const int at = config_position();
+    std::string_view kind;
     if (equsym(4, line, keywords::kConditions)) {
       b.cond.push_back(at);
+      kind = "CONDITIONS";
     } else if (equsym(4, line, keywords::kHeatTransfer)) {
       b.heat.push_back(at);
+      kind = "HEATTRANS";
     } else if (equsym(6, line, keywords::kMultizone)) {
       b.zone.push_back(at);
+      kind = "MULTIZONE";
     } else if (equsym(16, line, keywords::kEngine)) {
       b.engine.push_back(at);
+      kind = "ENGINESIMULATION";
+    } else if (equsym(3, line, keywords::kEnd)) {
+      open = {};
+      continue;
     }
+    if (kind.empty()) continue;
+    if (!open.empty() && b.inner == 0) {
+      b.inner = at;
+      b.open = open_at;
+      b.open_kind = open;
+      b.inner_line = config_last_line(nuinp);
+    }
+    open = kind;
+    open_at = at;
   }
+}
+
+// A block heading inside a block: the block before it has no END line.
+// False, with the message, for such a layout.
+bool every_block_ends(int nuinp, int nfile6, const Layout& layout) {
+  if (layout.inner == 0) return true;
+  const SourceLine at = source_of_record(nuinp, layout.inner);
+  fortio::write(nfile6,
+                "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
+                "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line')",
+                {layout.open_kind, at.line, at.file, layout.inner_line, layout.open_kind,
+                 source_of_record(nuinp, layout.open).line});
+  return false;
+}
+
+// A wall, zone or engine block that no option reads.  A zone or engine block
+// without its option is refused (false, message written): the run would have
+// one zone, or no engine, where the block asks for them.  A wall block
+// without option Wall is named in the listing and the run goes on without
+// wall heat transfer: the front end keeps the HEATTRANS block it wrote when
+// option Wall is switched off again.
+bool every_block_is_read(int nuinp, int nfile6, const int* nopt, const Layout& layout) {
+  auto heading = [&](const std::vector<int>& at) { return source_of_record(nuinp, at.front()); };
+  if (opt::value(nopt, opt::kWall) == 0 && !layout.heat.empty()) {
+    const SourceLine h = heading(layout.heat);
+    fortio::write(nfile6,
+                  "(1H0,5X,'WARNING - HEATTRANS block at line',I6,' of ',A,' is not read without option Wall: ',"
+                  "'no heat crosses the wall')",
+                  {h.line, h.file});
+  }
+  struct Unread {
+    opt::Number option;
+    const std::vector<int>& blocks;
+    const char* block;
+    const char* name;
+    const char* without;
+  };
+  const Unread unread[] = {
+      {opt::kMulzon, layout.zone, "MULTIZONE", "Mulzon", "the run would have one zone"},
+      {opt::kEngine, layout.engine, "ENGINESIMULATION", "Engine", "the run would have no engine"},
+  };
+  for (const Unread& u : unread) {
+    if (opt::value(nopt, u.option) > 0 || u.blocks.empty()) continue;
+    const SourceLine h = heading(u.blocks);
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - ',A,' block at line',I6,' of ',A,' is not read without option ',A,': ',A,/,6X,"
+                  "'(set option ',A,' or remove the block)')",
+                  {u.block, h.line, h.file, u.name, u.without, u.name});
+    return false;
+  }
+  return true;
 }
 
 // Blocks of one kind go with the data sets by number, or a single one with
@@ -646,6 +733,50 @@ void check_surroundings(int wall, int engine, double tsurr, double sv, const Zon
   }
 }
 
+// A profile that the model of the run does not follow: the zone models
+// (options Mulzon, Wall, Engine) integrate the zones in the total volume,
+// which the V points prescribe (the engine: the piston), whatever option
+// VProfile says; their pressure follows from it, and the first P point is
+// the initial pressure only.  The engine model follows no V point: the
+// piston gives the cylinder volume.  No zone model follows T points: the
+// zones' temperatures come from their energy (option TProfile is refused
+// with the options).  False, with the message naming the line of the
+// second point and the model.
+bool profiles_followed(int nuinp, int nfile6, const int* nopt, const Block& b) {
+  const int mulzon = opt::value(nopt, opt::kMulzon), wall = opt::value(nopt, opt::kWall),
+            engine = opt::value(nopt, opt::kEngine);
+  if (mulzon <= 0 && wall <= 0 && engine <= 0) return true;
+  std::string model;
+  static constexpr std::pair<opt::Number, const char*> kZoneOptions[] = {
+      {opt::kMulzon, "Mulzon"}, {opt::kWall, "Wall"}, {opt::kEngine, "Engine"}};
+  for (const auto& [k, name] : kZoneOptions) {
+    if (opt::value(nopt, k) > 0) {
+      model += (model.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(opt::value(nopt, k));
+    }
+  }
+  model = (engine > 0 ? "the engine model (option " : "the zone model (option ") + model + ")";
+  auto refuse = [&](int row, std::string_view what) {
+    const std::size_t r = static_cast<std::size_t>(row - 1);
+    const SourceLine at = source_of_record(nuinp, b.second_record[r]);
+    fortio::write(nfile6, "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A,' ',A)",
+                  {at.line, at.file, b.second_line[r], model, what});
+    return false;
+  };
+  if (b.npop > 1) {
+    return refuse(1, engine > 0 ? "follows no pressure profile: the first P point is the initial pressure, the "
+                                  "piston gives the volume"
+                                : "follows no pressure profile: the first P point is the initial pressure, the V "
+                                  "points give the total volume");
+  }
+  if (engine > 0 && b.npov > 1) {
+    return refuse(2, "follows no volume profile: the piston gives the cylinder volume");
+  }
+  if (b.npot > 1) {
+    return refuse(3, "follows no temperature profile: the first T point is the initial temperature");
+  }
+  return true;
+}
+
 }  // namespace
 
 void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& data, double* xprint,
@@ -689,6 +820,10 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& d
     fail();
     return;
   }
+  if (!every_block_ends(nuinp, nfile6, layout) || !every_block_is_read(nuinp, nfile6, nopt, layout)) {
+    fail();
+    return;
+  }
   if ((optWall > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.cond, layout.heat, "HEATTRANS")) ||
       (optMulzon > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.cond, layout.zone, "MULTIZONE")) ||
       (optEngine > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.cond, layout.engine, "ENGINESIMULATION"))) {
@@ -706,6 +841,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& d
     const int& nz = zones.nz;
     if (!read_items(run, nuinp, nfile6, b)) return fail();
     if (!block_complete(nfile6, nopt, b, elemen, ns)) return fail();
+    if (!profiles_followed(nuinp, nfile6, nopt, b)) return fail();
     if (!complete_mixture(run, nfile6, thermo, optEngine >= 2, b)) return fail();
     WallBlockLines wall_lines;
     if (optWall > 0) walcon(nfile6, nuinp, b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.heat, k), &wall_lines);

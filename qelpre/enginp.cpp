@@ -241,9 +241,10 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   if (!config_find(nuinp, 16, keywords::kEngine, after)) {
     fatal("(1H ,5X,'ERROR - No engine conditions specified')");
   }
-  std::array<std::string, kEntries> lines;  // the last line of every keyword, as written
+  const int heading = config_position();
+  std::array<std::string, kEntries> lines;  // the line of every keyword, as written
+  std::array<int, kEntries> records{};       // and its record in the copy
   std::string key;
-  int loopno = 0;
   const auto& table = engine_keywords();
   double val = 0.0;
   const BlockBeingRead block(nuinp, "ENGINESIMULATION");
@@ -280,10 +281,28 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       fortio::write(nfile6, "(15('+'),4X,A18,2X,A17,4X,15('+'))", {"UNKNOWN INPUT DATA", key});
       anormal_end();
     }
+    // The heading once more: the block has no END line, and the lines after
+    // it belong to the next engine block.
+    if (hit == 0) {
+      const SourceLine at = source_of_last_read(nuinp);
+      fatal("(6X,'ERROR - ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
+            "'this heading stands inside the ENGINESIMULATION block of line ',I0,': that block has no END line')",
+            {at.line, at.file, config_last_line(nuinp), config_source_line(heading)});
+    }
+    // A keyword given twice: which value was meant cannot be told (the last
+    // one used to win, and the count of lines took the repeat for a
+    // keyword missing).
+    if (accepted[hit]) {
+      std::string keyword = table[hit];
+      keyword.erase(keyword.find_last_not_of(' ') + 1);
+      fatal("(6X,'ERROR - ENGINESIMULATION block: ',A,' is given twice, in lines',I6,' and',I6,' of ',A)",
+            {keyword, config_source_line(records[hit]), config_source_line(config_position()),
+             config_source_name()});
+    }
     check_engine_value(nuinp, hit + 1, val, mode);
     lines[hit] = config_last_line(nuinp);
+    records[hit] = config_position();
     eninp[hit] = val;
-    ++loopno;
     accepted[hit] = true;
   }
 
@@ -307,9 +326,13 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     redegr(nspec, names, tegr, pegr, egrm, yegr, negr, nfile6);
     if (optMulzon == 0 && negr == 0) mixegr(engdat.egr, w, x, t[0], nspec, names, thermo, tegr, yegr, nfile6);
   }
-  if (loopno < limit) {
+  // The keywords of the mode (entries 3 to limit + 2) that no line gave; a
+  // line of a keyword the mode does not read counts for none of them.
+  int missing = 0;
+  for (int l = 3; l <= limit + 2 && l <= kEntries; ++l) missing += accepted[l - 1] ? 0 : 1;
+  if (missing > 0) {
     fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {"  INPUT DATA FOR ENGINE COMPUTATION   "});
-    fortio::write(nfile6, "(15('+'),4X,A31,1X,I2,8X,15('+'))", {"     NOT COMPLETE ---  MISSING ", limit - loopno});
+    fortio::write(nfile6, "(15('+'),4X,A31,1X,I2,8X,15('+'))", {"     NOT COMPLETE ---  MISSING ", missing});
     // The keywords of the mode (entries 3 to limit + 2) that no line gave.
     for (int l = 3; l <= limit + 2 && l <= kEntries; ++l) {
       if (!accepted[l - 1]) {

@@ -171,6 +171,14 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     lgoon = false;
   }
 
+  // The two kinds of rate sensitivities exclude each other; the engine
+  // would refuse them after the whole preprocessing.
+  if (opt::value(nopt, opt::kLSens) != 0 && opt::value(nopt, opt::kGSens) != 0) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE')");
+    fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
+    lgoon = false;
+  }
+
   // Sensitivities are integrated for the single-zone model only; the
   // engine would refuse them with a zone model (options Mulzon, Wall,
   // Engine) after the whole preprocessing.
@@ -192,6 +200,19 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
                     "(1H1,5X,'ERROR - Sensitivities (option ',A,') cannot be combined with the zone model ',"
                     "'(option ',A,'):',/,6X,'they are computed for the single-zone model only')",
                     {sens, zone});
+      fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
+      lgoon = false;
+    }
+    // The zone models compute the temperature of every zone from its
+    // energy: they follow no temperature profile (the engine refused one
+    // after the whole preprocessing) and have no detonation model.
+    const std::string tprofile = names_set({opt::kTProfile});
+    if (!tprofile.empty() && !zone.empty()) {
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - Option ',A,' cannot be combined with the zone model (option ',A,'):',/,6X,"
+                    "'the zones follow no temperature profile',A)",
+                    {tprofile, zone,
+                     std::string(opt::value(nopt, opt::kTProfile) == 2 ? " and have no detonation model" : "")});
       fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
       lgoon = false;
     }

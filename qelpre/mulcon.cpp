@@ -176,6 +176,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   // that a species given twice in one zone is refused rather than taken at
   // its last value.
   std::vector<int> species_record(std::max(ns, 1), 0);
+  // Record of the REACTOR line of every zone (0: none yet).
+  std::vector<int> reactor_record(static_cast<std::size_t>(nzmax) + 1, 0);
   int mass = 0, mixnew = 0, im = 0, cerror = 0, l = 0;
   bool seenV = false, seenM = false, seenT = false, seenLambda = false, seenCht = false, seenMix = false;
   std::string line;
@@ -208,6 +210,20 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       if (lz == 0) lz = 1;
       // Zones beyond the arrays cannot be held.
       if (lz < 0 || lz > nzmax) fatal("(6X,'ERROR - REACTOR NUMBER ',I4,' OUT OF RANGE 1 TO ',I3)", {lz, nzmax});
+      // A zone beyond the count of option Mulzon is not integrated: its
+      // lines would be lost.
+      if (lz > nz) {
+        fatal("(6X,'ERROR - TOO MUCH MULZON CONDITIONS SPECIFIED',/,6X,'MULTIZONE block, line ',I0,' of ',A,"
+              "': reactor',I3,' lies beyond the',I3,' zones of option Mulzon')",
+              {config_source_line(config_position()), config_source_name(), lz, nz});
+      }
+      // A zone given twice: its second REACTOR line would clear the flags
+      // of the first, and the lines of both would be mixed.
+      if (const int first = reactor_record[static_cast<std::size_t>(lz)]; first != 0) {
+        fatal("(6X,'ERROR - MULTIZONE block: reactor',I3,' is given twice, in lines',I6,' and',I6,' of ',A)",
+              {lz, config_source_line(first), config_source_line(config_position()), config_source_name()});
+      }
+      reactor_record[static_cast<std::size_t>(lz)] = config_position();
       l = lz;
       seenV = seenM = seenT = seenLambda = seenCht = seenMix = false;
       std::fill(species_record.begin(), species_record.end(), 0);
@@ -307,14 +323,6 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   }
 
   // After the block.
-  if (l > nz) {
-    fortio::write(nfile6, "(6X,'ERROR - TOO MUCH MULZON CONDITIONS SPECIFIED')");
-    fortio::flush(nfile6);
-    std::string pause;
-    if (fortio::read_line(fortio::star, pause) != fortio::IoStat::ok) {
-      fatal("(1H0,5X,'ERROR - End of file on standard input')");
-    }
-  }
   if (im > ns) fatal("(6X,'ERROR - More than ',I2,' initial values defined')", {ns});
   for (int k = 1; k <= nz; ++k) {
     double s = 0.0;

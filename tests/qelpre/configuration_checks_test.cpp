@@ -279,9 +279,11 @@ INSTANTIATE_TEST_SUITE_P(Displacement, ConfigurationRefused, ::testing::ValuesIn
 // Option Wall without Mulzon reads no MULTIZONE block.  With four data sets
 // and MULTIZONE blocks after the second and the third, the conditions step
 // read the heading of a zone block for the third and fourth data sets from
-// beyond the end of the list of headings (the sanitizer build stops there);
-// the blocks are not read, and every data set has its one zone.
-TEST(ZoneBlocksWithoutTheZoneOption, AreNotReadForAnyDataSet) {
+// beyond the end of the list of headings (the sanitizer build stops there).
+// Such blocks were then passed over, every data set with its one zone where
+// the blocks asked for other zone temperatures; they are refused before
+// any data set is written, naming the first of them.
+TEST(ZoneBlocksWithoutTheZoneOption, AreRefusedBeforeAnyDataSet) {
   qelkin::testing::WorkDir wd;
   const Lines zone = {"MULTIZONE", "REACTOR   1", "T       =      900.", "END"};
   const Lines heat = {"HEATTRANS", "TSURR   =      300.", "CHT1    =    1.0E+5 ", "END"};
@@ -290,16 +292,12 @@ TEST(ZoneBlocksWithoutTheZoneOption, AreNotReadForAnyDataSet) {
                                             conditions_block("      700.", {"O2      =       0.7 "})}));
   in.write();
   ProgramRun r = run_qelpre();
-  ASSERT_EQ(r.status, 0) << r.listing;
-  std::vector<std::string> temps, alphas;
-  for (const auto& l : lines_of(read_file("fort.3"))) {
-    if (l.rfind(" T(K)    :", 0) == 0) temps.push_back(l.substr(0, 43));
-    if (l.rfind(" ALPHA", 0) == 0) alphas.push_back(l);
-  }
-  EXPECT_EQ(temps, (Lines{" T(K)    :  4.000E+02   AT TIME = 0.000E+00", " T(K)    :  5.000E+02   AT TIME = 0.000E+00",
-                          " T(K)    :  6.000E+02   AT TIME = 0.000E+00",
-                          " T(K)    :  7.000E+02   AT TIME = 0.000E+00"}));
-  EXPECT_EQ(alphas, Lines(4, " ALPHA       1.0000E+05  0.0000E+00"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing, "1     ERROR - MULTIZONE block at line    28 of fort.2 is not read without option "
+                                  "Mulzon: the run would have one zone\n"))
+      << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+  EXPECT_FALSE(contains(read_file("fort.3"), "(NPRESS,NVOL,NTEMP)"));
   EXPECT_FALSE(contains(read_file("stderr.txt"), "AddressSanitizer")) << read_file("stderr.txt");
 }
 

@@ -124,10 +124,11 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
                                 engine_line("bore", "5.1774E-02"),  // swept volume 2.0E-04 with the last stroke
                                 engine_line("FOUR-STROKE", "7."),
                                 engine_line("FUEL", "1.9E+00"),
-                                engine_line("STROKE", "9.0E-02"),
                                 engine_line("STROKE", "9.5E-02"),
                                 engine_line("COMPRESSION-RATIO", "1.0E+01"),
                                 engine_line("CONNECTING-ROD", "1.4E-01"),
+                                engine_line("computation-start", "-9.0E+01"),
+                                engine_line("COMPUTATION-END", "3.0E+01"),
                                 "END"};
   std::string cfg;
   for (auto& l : b) cfg += l + "\n";
@@ -146,9 +147,12 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
   EXPECT_EQ(e.disp, 2.0e-4);
   EXPECT_EQ(e.bore, 5.1774e-2);
   EXPECT_EQ(e.nfuel, 1);
-  EXPECT_EQ(e.stroke, 9.5e-2);  // a repeated keyword overwrites
-  EXPECT_EQ(e.cabeg, 0.0);
-  EXPECT_EQ(e.caend, 0.0);      // absent keywords give 0
+  EXPECT_EQ(e.stroke, 9.5e-2);
+  EXPECT_EQ(e.cabeg, -90.0);
+  EXPECT_EQ(e.caend, 30.0);
+  // Keywords of the higher modes that are not given are 0.
+  EXPECT_EQ(e.lambda, 0.0);
+  EXPECT_EQ(e.ron, 0.0);
   // Mode 1 keeps the composition and temperature; the exhaust data are cleared.
   EXPECT_EQ(x[0], 0.2);
   EXPECT_EQ(t[0], 400.0);
@@ -335,8 +339,9 @@ TEST_F(EngineProgram, ValuesTheEngineRecordsCutAreNamedInTheListing) {
   }
 }
 
-TEST_F(EngineProgram, TheCountOfKeywordLinesIsChecked) {
-  // Eight lines of one keyword satisfy mode 1; the others are 0.
+// Eight lines of one keyword used to satisfy the count of mode 1, with the
+// other keywords 0; a keyword given twice is refused at its second line.
+TEST_F(EngineProgram, AKeywordGivenTwiceIsRefused) {
   EngineInputs in;
   in.options = "TSO      /ENGI    1/";
   in.conditions.push_back("O2      =      0.21 ");
@@ -346,10 +351,11 @@ TEST_F(EngineProgram, TheCountOfKeywordLinesIsChecked) {
   in.blocks.push_back("END");
   in.write();
   ProgramRun r = run_qelpre();
-  ASSERT_EQ(r.status, 0) << r.listing;
-  auto tail = data_set_tail(read_file("fort.3"), 3);
-  EXPECT_EQ(tail[0], " NFUEL,SPEED,CABEG,CAEND          0  0.0000E+00  0.0000E+00  0.0000E+00");
-  EXPECT_EQ(tail[1], " DISP,COMRAT,ROD,BORE    5.0000E-04  0.0000E+00  0.0000E+00  0.0000E+00");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, "      ERROR - ENGINESIMULATION block: DISPLACEMENT is given twice, in lines    17 "
+                                   "and    18 of fort.2\n" +
+                                       kBanner))
+      << r.listing;
 }
 
 TEST_F(EngineProgram, ModeTwoReplacesTheComposition) {

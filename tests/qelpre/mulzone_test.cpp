@@ -286,17 +286,18 @@ TEST_F(Mulzone, ASingleZoneBlockServesEveryDataSetOtherCountsAreRefused) {
   EXPECT_TRUE(ends_with(read_file("fort.3"), " SPEC. Flags     0  0  0  0  0\n"));
 }
 
-TEST_F(Mulzone, ZoneBeyondTheCountPausesOnStandardInput) {
+// A zone beyond the count of option Mulzon is refused at its REACTOR line,
+// naming it (it was named only as the last zone of the block, after a
+// pause on standard input, and its lines were dropped).
+TEST_F(Mulzone, ZoneBeyondTheCountIsRefused) {
   ProgramRun r = run(2, {"REACTOR   3", "T       =      900."}, "", {}, "\n");
-  ASSERT_EQ(r.status, 0) << r.listing;
-  EXPECT_TRUE(contains(r.listing, "      ERROR - TOO MUCH MULZON CONDITIONS SPECIFIED\n"));
-  EXPECT_EQ(zone_records().size(), 8u);
-  r = run(2, {"REACTOR   3", "T       =      900."});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(ends_with(r.listing, "      ERROR - TOO MUCH MULZON CONDITIONS SPECIFIED\n"
-                                   "0     ERROR - End of file on standard input\n" +
+                                   "      MULTIZONE block, line 17 of fort.2: reactor  3 lies beyond the  2 zones of "
+                                   "option Mulzon\n" +
                                        kBanner))
       << r.listing;
+  EXPECT_TRUE(ends_with(read_file("fort.3"), " SPEC. Flags     0  0  0  0  0\n"));
 }
 
 TEST_F(Mulzone, AirRatioPerZone) {

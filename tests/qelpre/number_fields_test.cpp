@@ -331,9 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "29\n"},
         RunRefused{"no END before the next block", "h2-air-wall", "fort.2", "CHT1    =    1.0E+5 \nEND",
                    "CHT1    =    1.0E+5 \nCONDITIONS",
-                   "      ERROR - HEATTRANS block, line 30 of fort.2: \"CONDITIONS\"\n"
-                   "      columns 10-19 hold \"S\", which is not a number (a block heading: the END line of the "
-                   "HEATTRANS block is missing?)\n"},
+                   "1     ERROR - HEATTRANS block, line 30 of fort.2: \"CONDITIONS\"\n"
+                   "      this heading stands inside the HEATTRANS block of line 26: that block has no END line\n"},
         RunRefused{"no END after the engine block", "h2-air-engine-firing", "fort.2",
                    "COMPUTATION-END    6.0E+01\nEND", "COMPUTATION-END    6.0E+01",
                    "0     ERROR - The ENGINESIMULATION block of line 25 of fort.2 has no END line: the file ends after "

@@ -166,7 +166,7 @@ TEST_F(ReaderTest, OptionListingFiveEntriesPerLine) {
   write_file("fort.10",
              text({"COMMENT  A remark that is framed in the listing", "OPTIONS",
                    "VPRO     /TPRO     /RESF     /TABL     /PLOT     /STAT     /REST     /",
-                   "ISEN     /GSEN     /LSEN     /STOM     /ILDM     /END      /TSO      /"}));
+                   "ISEN     /GSEN     /MOLE     /STOM     /ILDM     /END      /TSO      /"}));
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
   std::array<int, 40> nopt{};
   bool ok = false;
@@ -181,12 +181,12 @@ TEST_F(ReaderTest, OptionListingFiveEntriesPerLine) {
   EXPECT_EQ(l[3], "0");
   EXPECT_EQ(l[4], "   Options : ");
   EXPECT_EQ(l[5], "             VProfile  1  TProfile  1  ResFile   1  State     1  REST      1");
-  EXPECT_EQ(l[6], "             ISens.    1  GSens.    1  LSens.    1  STOMech   1  ILDM      1");
-  EXPECT_EQ(l[7], "             Tables    1  Plots     1");
+  EXPECT_EQ(l[6], "             ISens.    1  GSens.    1  STOMech   1  ILDM      1  Tables    1");
+  EXPECT_EQ(l[7], "             Plots     1  Mole      1");
   EXPECT_EQ(l.size(), 8u);
   auto rec = lines_of(problem_file());
   ASSERT_EQ(rec.size(), 2u);
-  EXPECT_EQ(rec[0], " OPTIONS :    1  1  1  0  0  0  1  1  1  1  1  1  1  0  1  1  0  0  0  0");
+  EXPECT_EQ(rec[0], " OPTIONS :    1  1  1  0  0  0  1  1  1  1  0  1  1  0  1  1  1  0  0  0");
   EXPECT_EQ(rec[1], " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0");
 }
 
