@@ -267,7 +267,8 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
   for (;;) {
     line.assign(80, ' ');
     if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
-    if (const auto m = misread_in(nuinp, "HEATTRANS", line, item_line(!ends_or_skipped(line)))) {
+    if (end_line(line)) return;  // nothing after END is read
+    if (const auto m = misread_in(nuinp, "HEATTRANS", line, item_line(true))) {
       fatal("(6X,A,/,6X,A)", {m->where, m->fault});
     }
     sym.assign(8, ' ');
@@ -325,11 +326,13 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
   for (;;) {
     line.assign(80, ' ');
     if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
-    // Value and time (only a pressure, volume or temperature point has one).
+    if (end_line(line)) return true;  // nothing after END is read ("END OF CONDITIONS")
+    // Value and time (only a pressure, volume or temperature point has one;
+    // the time columns of other lines stay blank).
     const bool point = equsym(4, line, keywords::kConditionItems[0]) || equsym(4, line, keywords::kConditionItems[1]) ||
                        equsym(4, line, keywords::kConditionItems[2]);
     if (const auto m = misread_in(nuinp, "CONDITIONS", line,
-                                 item_line(!ends_or_skipped(line), point ? FieldUse::value : FieldUse::unused))) {
+                                 item_line(!ends_or_skipped(line), point ? FieldUse::value : FieldUse::blank))) {
       fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
       return false;
     }

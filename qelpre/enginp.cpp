@@ -262,6 +262,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     // The values of the END line and of FOUR-STROKE, which is skipped, are
     // not used.
     const bool skipped = equsym(11, line, "FOUR-STROKE"), end = equsym(3, line, "END");
+    if (end) break;  // nothing after END is read
     if (const auto m =
             misread_in(nuinp, "ENGINESIMULATION", line, {kKeyword, skipped || end ? kNotUsed : kValue})) {
       fatal("(6X,A,/,6X,A)", {m->where, m->fault});

@@ -238,22 +238,28 @@ bool numeric(std::string_view word) {
 LineLayout item_line(bool used, std::optional<FieldUse> second) {
   static constexpr std::array<TextColumns, 1> kName = {{{1, 8}}};
   using F = FieldUse;
+  // The value unused or used.
   static constexpr std::array<NumberField, 1> kOne[2] = {{{{10, 19, 2, false, F::unused}}},
                                                          {{{10, 19, 2, false, F::value}}}};
-  // The second number unused or used; the value unused or used.
-  static constexpr std::array<NumberField, 2> kTwo[2][2] = {
+  // The value unused or used; the second number used, unused or refused.
+  static constexpr std::array<NumberField, 2> kTwo[2][3] = {
       {{{{10, 19, 2, false, F::unused}, {34, 43, 2, false, F::unused}}},
-       {{{10, 19, 2, false, F::unused}, {34, 43, 2, false, F::unused}}}},
-      {{{{10, 19, 2, false, F::value}, {34, 43, 2, false, F::unused}}},
-       {{{10, 19, 2, false, F::value}, {34, 43, 2, false, F::value}}}}};
-  if (!second) return {kName, kOne[used ? 1 : 0]};
-  return {kName, kTwo[used ? 1 : 0][*second == F::value ? 1 : 0]};
+       {{{10, 19, 2, false, F::unused}, {34, 43, 2, false, F::unused}}},
+       {{{10, 19, 2, false, F::unused}, {34, 43, 2, false, F::blank}}}},
+      {{{{10, 19, 2, false, F::value}, {34, 43, 2, false, F::value}}},
+       {{{10, 19, 2, false, F::value}, {34, 43, 2, false, F::unused}}},
+       {{{10, 19, 2, false, F::value}, {34, 43, 2, false, F::blank}}}}};
+  constexpr int kLast = 72;  // card numbers in columns 73-80
+  if (!second) return {kName, kOne[used ? 1 : 0], kLast};
+  const int use = *second == F::value ? 0 : *second == F::unused ? 1 : 2;
+  return {kName, kTwo[used ? 1 : 0][use], kLast};
 }
 
-bool ends_or_skipped(std::string_view line) {
+bool ends_or_skipped(std::string_view line) { return end_line(line) || line.substr(0, 4) == "****"; }
+
+bool end_line(std::string_view line) {
   auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
-  return (line.size() >= 3 && upper(line[0]) == 'E' && upper(line[1]) == 'N' && upper(line[2]) == 'D') ||
-         line.substr(0, 4) == "****";
+  return line.size() >= 3 && upper(line[0]) == 'E' && upper(line[1]) == 'N' && upper(line[2]) == 'D';
 }
 
 namespace {
@@ -291,39 +297,115 @@ std::optional<std::string> runs_into_card_columns(std::string_view line, const L
   return std::nullopt;
 }
 
-std::optional<std::string> misread_in_columns_read(std::string_view as_written, const LineLayout& layout) {
-  std::string line(
-      as_written.substr(0, std::min<std::size_t>(as_written.size(), static_cast<std::size_t>(layout.last_column))));
-  for (const TextColumns& t : layout.text)
-    for (int k = t.first; k <= t.last && k <= static_cast<int>(line.size()); ++k) line[static_cast<std::size_t>(k - 1)] = ' ';
+// A word of the line: a run of characters other than blanks and "=".
+struct Word {
+  int first, last;  // columns
+  std::string text;
+};
 
-  // The words of the line that are numbers, each inside a field or not.
-  struct Word {
-    int first, last;
-    std::string text;
-  };
-  std::optional<Word> stray;  // the first number outside the fields read (one in an unused field first)
-  bool stray_in_field = false;
-  for (std::size_t i = 0; i < line.size();) {
-    if (line[i] == ' ' || line[i] == '=') {
-      ++i;
+// The words of `line` that begin in columns `from`-`to` (a word may run on
+// past `to`).
+std::vector<Word> words_of(std::string_view line, int from, int to) {
+  std::vector<Word> out;
+  const int n = static_cast<int>(line.size());
+  auto gap = [&](int col) { return line[static_cast<std::size_t>(col - 1)] == ' ' || line[static_cast<std::size_t>(col - 1)] == '='; };
+  for (int k = std::max(from, 1); k <= std::min(to, n);) {
+    if (gap(k)) {
+      ++k;
       continue;
     }
-    std::size_t j = i;
-    while (j < line.size() && line[j] != ' ' && line[j] != '=') ++j;
-    const Word w{static_cast<int>(i) + 1, static_cast<int>(j), line.substr(i, j - i)};
-    i = j;
-    if (!numeric(w.text)) continue;
+    int j = k;
+    while (j < n && !gap(j + 1)) ++j;
+    if (k == from && k > 1 && !gap(k - 1)) {  // the end of a word begun before `from`
+      k = j + 1;
+      continue;
+    }
+    out.push_back({k, j, std::string(line.substr(static_cast<std::size_t>(k - 1), static_cast<std::size_t>(j - k + 1)))});
+    k = j + 1;
+  }
+  return out;
+}
+
+// A letter in a column beside a name: the name moved out of its columns,
+// of which the name field reads a part or nothing.
+std::optional<std::string> name_beside_its_columns(std::string_view line, const LineLayout& layout) {
+  auto at = [&](int col) { return col >= 1 && col <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(col - 1)] : ' '; };
+  for (const int c : layout.beside_names) {
+    if (std::isalpha(static_cast<unsigned char>(at(c))) == 0) continue;
+    // The name field the letter stands next to (the one whose name it
+    // touches first), and the name as written.
+    const TextColumns* field = nullptr;
+    for (const TextColumns& t : layout.text) {
+      const bool left_of = t.first == c + 1, right_of = t.last == c - 1;
+      if (!left_of && !right_of) continue;
+      if (field == nullptr || at(left_of ? c + 1 : c - 1) != ' ') field = &t;
+    }
+    if (field == nullptr) continue;
+    // The name: from the letter into the field right of it, or from the
+    // field left of it through the letter.
+    int first = c, last = c;
+    if (field->first == c + 1) {
+      while (last < field->last && at(last + 1) != ' ') ++last;
+    } else {
+      while (first > field->first && at(first - 1) != ' ') --first;
+      while (last < 80 && std::isalnum(static_cast<unsigned char>(at(last + 1))) != 0) ++last;
+    }
+    const std::string name(line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+    std::string read;
+    for (int k = std::max(first, field->first); k <= std::min(last, field->last); ++k) read += at(k);
+    return name + " in " + columns(first, last) + (read.empty() ? " is not read" : " is read as " + read) +
+           ": the name field is " + columns(field->first, field->last);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> misread_in_columns_read(std::string_view as_written, const LineLayout& layout) {
+  // A number after the name, in the name columns.
+  for (const TextColumns& t : layout.text) {
+    const std::vector<Word> words = words_of(as_written, t.first, t.last);
+    for (std::size_t k = 1; k < words.size(); ++k) {
+      if (!numeric(words[k].text)) continue;
+      return words[k].text + " in " + columns(words[k].first, words[k].last) + " is in the name's " +
+             columns(t.first, t.last) + ", where no number is read";
+    }
+  }
+  if (auto fault = name_beside_its_columns(as_written, layout)) return fault;
+
+  std::string line(
+      as_written.substr(0, std::min<std::size_t>(as_written.size(), static_cast<std::size_t>(layout.last_column))));
+  int last_text = 0;
+  for (const TextColumns& t : layout.text) {
+    last_text = std::max(last_text, t.last);
+    for (int k = t.first; k <= t.last && k <= static_cast<int>(line.size()); ++k) line[static_cast<std::size_t>(k - 1)] = ' ';
+  }
+  int first_field = layout.last_column + 1;
+  for (const NumberField& f : layout.numbers) first_field = std::min(first_field, f.first);
+
+  // The words of the line that are numbers, each inside a field or not.
+  std::optional<Word> stray;  // the first number outside the fields read (one in an unused field first)
+  bool stray_in_field = false;
+  std::optional<Word> not_used;  // the first number in a field the line does not use
+  std::optional<Word> loose;     // the first number in columns no field reads, before a remark
+  int remark = 0;                // the column where a remark begins (0: none)
+  for (const Word& w : words_of(line, 1, static_cast<int>(line.size()))) {
     // Inside a field whose value is used, inside one whose value is not,
     // or across the edge of one.
-    bool read = false, unread = false;
+    bool read = false, unread = false, refused = false;
     const NumberField* across = nullptr;
     for (const NumberField& f : layout.numbers) {
       if (w.first >= f.first && w.last <= f.last) {
         (f.use == FieldUse::value ? read : unread) = true;
+        refused = f.use == FieldUse::blank;
       } else if (across == nullptr && w.first <= f.last && w.last >= f.first) {
         across = &f;
       }
+    }
+    if (!numeric(w.text)) {
+      // A word that is no number, after the name and the first field and in
+      // no field, begins a remark.
+      if (remark == 0 && !read && !unread && across == nullptr && w.first > last_text && w.first > first_field)
+        remark = w.first;
+      continue;
     }
     if (read) continue;
     if (across != nullptr) {
@@ -338,6 +420,8 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
       stray = w;
       stray_in_field = unread;
     }
+    if (refused && !not_used) not_used = w;
+    if (!unread && remark == 0 && !loose) loose = w;
   }
 
   for (const NumberField& f : layout.numbers) {
@@ -366,8 +450,45 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
     }
   }
 
+  if (not_used) {
+    return not_used->text + " in " + columns(not_used->first, not_used->last) +
+           " is not used on this line: write nothing there";
+  }
+
+  if (loose) {
+    // The field nearest to it, and what that field reads.
+    const NumberField* near = nullptr;
+    auto gap = [&](const NumberField& f) { return f.last < loose->first ? loose->first - f.last : f.first - loose->last; };
+    for (const NumberField& f : layout.numbers)
+      if (f.use == FieldUse::value && (near == nullptr || gap(f) < gap(*near))) near = &f;
+    std::string field;
+    if (near != nullptr) {
+      const std::string text = trimmed(content(line, *near));
+      const auto p = parse(text);
+      field = text.empty() ? " (" + columns(near->first, near->last) + " are blank)"
+                           : p ? " (" + columns(near->first, near->last) + " are read as " + reading(*p, *near) + ")"
+                               : std::string();
+    }
+    return loose->text + " in " + columns(loose->first, loose->last) + " stands outside the fields and is not read" +
+           field;
+  }
+
+
+  // A number in the card columns that is no card number, before a remark.
+  if (remark == 0 && layout.last_column < 80) {
+    for (const Word& w : words_of(as_written, layout.last_column + 1, 80)) {
+      const bool card = w.first == layout.last_column + 1 && w.last == 80;
+      if (numeric(w.text) && !card) {
+        return w.text + " in " + columns(w.first, w.last) + " stands in the card columns " +
+               columns(layout.last_column + 1, 80).substr(8) +
+               ", which are not read: a card number fills all of them";
+      }
+      if (!numeric(w.text)) break;  // a remark
+    }
+  }
+
   for (const NumberField& f : layout.numbers) {
-    if (f.use == FieldUse::unused) continue;
+    if (f.use != FieldUse::value) continue;
     const std::string text = trimmed(content(line, f));
     const auto p = parse(text);
     if (!p || !p->nonzero) continue;

@@ -64,6 +64,7 @@ void write_unreadable(int nfile6, int unit);
 enum class FieldUse {
   value,   // read and used; blank (0 or the item's default) unless a number stands beside the fields
   unused,  // read, not used: it must hold a number or nothing
+  blank,   // read, not used by this kind of line: anything written there is refused
 };
 
 // The columns of one number of a line and the edit descriptor that reads
@@ -82,32 +83,42 @@ struct TextColumns {
   int first = 0, last = 0;
 };
 
-// The layout of one kind of line: its name columns, its number fields and
-// the last column that counts (columns beyond it, card numbers of a
-// mechanism-style line, are not looked at).
+// The layout of one kind of line: its name columns, its number fields, the
+// last column that is read (columns after it up to column 80 are the card
+// columns: a card number fills all of them) and the columns that no edit
+// reads beside a name (a letter or a digit there is a name moved out of its
+// columns, of which the name field reads only a part or nothing).
 struct LineLayout {
   std::span<const TextColumns> text;
   std::span<const NumberField> numbers;
   int last_column = 80;
+  std::span<const int> beside_names = {};
 };
 
 // The item lines of most blocks: a name in columns 1-8 and a value in
-// columns 10-19 (E10.2), used unless `used` is false (the END line, read
-// with the item format); with `second`, a second number in columns 34-43
-// (E10.2) that is used as it says.
+// columns 10-19 (E10.2), used unless `used` is false; with `second`, a
+// second number in columns 34-43 (E10.2) that is used as it says.  Columns
+// 73-80 hold card numbers.
 LineLayout item_line(bool used, std::optional<FieldUse> second = std::nullopt);
 // Whether a line read as an item line is an END line (or a comment line
 // that a reader skips): its numbers are read but not used.
 bool ends_or_skipped(std::string_view line);
+// Whether a line ends its block: its first three characters are END in any
+// case.  Nothing after them is read ("END OF CONDITIONS").
+bool end_line(std::string_view line);
 
 // What is wrong with the numbers of `line` as `layout` reads them, as one
 // sentence naming the columns and what was written and read (e.g. "300 in
 // columns 10-19 is read as 3.00: write 300."); nothing when every number
-// is read as written.  In this order: a field that holds no number, a
-// decimal comma, a number that runs past its field, a blank value field
-// while a number stands beside the fields, a non-zero number without a
-// decimal point in a field with implied decimals, a non-zero number
-// without an exponent in a 1P field.  A zero is a zero however written.
+// is read as written.  In this order: a number in the name columns after
+// the name, a field that holds no number, a decimal comma, a number that
+// runs past its field, a blank value field while a number stands beside the
+// fields, a number in a field that the line does not use, a number in
+// columns that no field reads (but a card number filling columns 73-80 and
+// the words of a remark, which begins with a word that is no number), a
+// non-zero number without a decimal point in a field with implied decimals,
+// a non-zero number without an exponent in a 1P field, and a letter or a
+// digit in a column beside a name.  A zero is a zero however written.
 std::optional<std::string> misread_number(std::string_view line, const LineLayout& layout);
 
 // A misread number of the record just read from `unit` in `block`: the

@@ -74,6 +74,10 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   while (!done) {
     for (auto& n : name) n.assign(6, ' ');
     value.fill(0);
+    std::string head(3, ' ');
+    read_req(nuinp, "(A3)", {head});
+    if (equsym(3, head, "END")) break;  // nothing after END is read ("END OF OPTIONS")
+    fortio::backspace(nuinp);
     read_req(nuinp, "(7(A6,I3,1X))",
              {name[0], value[0], name[1], value[1], name[2], value[2], name[3], value[3], name[4], value[4],
               name[5], value[5], name[6], value[6]});

@@ -60,43 +60,58 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
 
   const diviva::Array2<double> VEC(vec, std::max(ns, 1), std::max(nvmax, 1));
   const diviva::Array2<double> PAIR(pair, 2, std::max(nvmax, 1));
-  std::string lead;
   std::array<double, 3> coef{};
   std::array<std::string, 3> name;
   std::array<double, 2> val{};
+  std::string line;
   for (;;) {
-    lead.assign(4, ' ');
-    for (auto& n : name) n.assign(8, ' ');
-    coef = {};
-    val = {};
-    fortio::IoStat st = fortio::read(nuinp, "(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))",
-                                     {lead, coef[0], name[0], coef[1], name[1], coef[2], name[2], val[0], val[1]});
+    line.assign(80, ' ');
+    fortio::IoStat st = fortio::read(nuinp, "(A80)", {line});
     if (st == fortio::IoStat::error) read_error(nfile6);
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "('0',' end of file detected during input')");
       genpve_error(nfile6);
     }
-    if (equsym(3, lead, "END")) return;
+    if (end_line(line)) return;  // nothing after END is read
+    const std::string lead = line.substr(0, 4);
     if (lead != "    ") {
       fortio::write(nfile6, "('0',' first characters (',A,') neither blank nor end')", {lead});
       genpve_error(nfile6);
     }
-    if (std::all_of(name.begin(), name.end(), [](const std::string& n) { return n == "        "; })) continue;
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
     // Coefficients in columns 5-11 (F7.1), 21-27 and 37-43 (F7.3), each
-    // read for a name that follows it (blank: 1), and the two values in
-    // 54-62 and 64-72 (E9.2); columns 73-80 are not read (card numbers).
+    // read for a name that follows it (blank: 1), the names in 13-20, 29-36
+    // and 45-52, and the two values in 54-62 and 64-72 (E9.2); columns 73-80
+    // are not read (card numbers).  A coefficient without a name, and a
+    // line without names, use none of their numbers.
     static constexpr std::array<TextColumns, 4> kNames = {{{1, 4}, {13, 20}, {29, 36}, {45, 52}}};
+    static constexpr std::array<int, 4> kBesideNames = {12, 28, 44, 53};
     std::array<NumberField, 5> numbers = {{{5, 11, 1, false, FieldUse::value},
                                            {21, 27, 3, false, FieldUse::value},
                                            {37, 43, 3, false, FieldUse::value},
                                            {54, 62, 2, false, FieldUse::value},
                                            {64, 72, 2, false, FieldUse::value}}};
+    auto blank = [&](int first, int last) {
+      return line.find_first_not_of(' ', static_cast<std::size_t>(first - 1)) >= static_cast<std::size_t>(last);
+    };
+    const bool named[3] = {!blank(13, 20), !blank(29, 36), !blank(45, 52)};
     for (int t = 0; t < 3; ++t)
-      if (name[t] == "        ") numbers[t].use = FieldUse::unused;
+      if (!named[t]) numbers[t].use = FieldUse::blank;
+    if (!named[0] && !named[1] && !named[2]) numbers[3].use = numbers[4].use = FieldUse::blank;
     const std::string block(heads[0].substr(0, heads[0].find_last_not_of(' ') + 1));
-    if (const auto m = misread_in(nuinp, block, config_last_line(nuinp), {kNames, numbers, 72})) {
+    if (const auto m = misread_in(nuinp, block, line, {kNames, numbers, 72, kBesideNames})) {
       fortio::write(nfile6, "('0',5X,A,/,6X,A)", {m->where, m->fault});
       genpve_error(nfile6);
+    }
+    if (!named[0] && !named[1] && !named[2]) continue;
+    for (auto& n : name) n.assign(8, ' ');
+    coef = {};
+    val = {};
+    std::string skip(4, ' ');
+    if (fortio::read_string(line, "(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))",
+                            {skip, coef[0], name[0], coef[1], name[1], coef[2], name[2], val[0], val[1]}) !=
+        fortio::IoStat::ok) {
+      read_error(nfile6);
     }
     ++nv;
     if (nv > nvmax) {

@@ -194,6 +194,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) {
       fatal_end_of_file(nuinp);
     }
+    if (end_line(line)) break;  // nothing after END is read
     const LineLayout layout =
         equsym(8, line, keywords::kZoneItems[0]) ? LineLayout{kName, kZoneNumber} : item_line(!ends_or_skipped(line));
     if (const auto m = misread_in(nuinp, "MULTIZONE", line, layout)) fatal("(6X,A,/,6X,A)", {m->where, m->fault});

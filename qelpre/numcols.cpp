@@ -145,9 +145,9 @@ std::string reading(std::string_view line, const Stretch& s, int piece_first, in
 
 const LineLayout kReactionLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72", kReaction};
 const LineLayout kVtLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72", kVt};
-const LineLayout kFallOffLine1{"A IN COLUMNS 7-16, B IN 19-24, E IN 27-36", kFallOff1};
+const LineLayout kFallOffLine1{"A IN COLUMNS 7-16, B IN 19-24, E IN 27-36", kFallOff1, true};
 const LineLayout kFallOffLine2{"T*** IN COLUMNS 7-16, T* IN 19-28, T** IN 31-40, ALPHA IN 43-52, FIXED FACTOR IN 55-60",
-                               kFallOff2};
+                               kFallOff2, true};
 const LineLayout kSpecialLine{"VALUES IN COLUMNS 7-16, 19-24, 27-36", kSpecial};
 const LineLayout kEfficiencyLine{"EFFICIENCIES IN COLUMNS 10-17, 19-26, 28-35, 37-44, 46-53, 55-62, 64-71, 73-80",
                                  kEfficiency};
@@ -218,6 +218,36 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
                               static_cast<std::size_t>(std::min<int>(right, static_cast<int>(line.size())) - left + 1));
     out.reading = reading(line, L, left, cut) + ", " + reading(line, R, cut + 1, right);
     return out;
+  }
+  if (!layout.digits_unread) return {};
+  // A digit in columns that are not read, with the number of the field
+  // before them when one blank at most stands between.
+  for (std::size_t k = 0; k < st.size(); ++k) {
+    const Stretch& U = st[k];
+    if (U.kind != K::kUnread) continue;
+    for (int c = U.first; c <= U.last; ++c) {
+      if (!digit(at(c))) continue;
+      int first = c, last = c;
+      while (first > U.first && at(first - 1) != ' ') --first;
+      while (last < U.last && at(last + 1) != ' ') ++last;
+      NumberAcross out;
+      out.column = c;
+      out.reading = columns(first, last).append(" NOT READ");
+      if (k > 0 && st[k - 1].kind == K::kNumber) {
+        const Stretch& L = st[k - 1];
+        int before = first - 1;
+        while (before >= U.first && at(before) == ' ') --before;
+        if (before < U.first && first - U.first <= 1 && at(L.last) != ' ') {
+          first = L.last;
+          while (first > L.first && at(first - 1) != ' ') --first;
+        }
+        out.reading = reading(line, L, first, L.last) + ", " + out.reading;
+      }
+      out.first = first;
+      out.last = last;
+      out.written = line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+      return out;
+    }
   }
   return {};
 }

@@ -33,6 +33,7 @@ struct Stretch {
 struct LineLayout {
   std::string_view fields;  // "A IN COLUMNS 46-55, B IN 56-62, E IN 63-72"
   std::span<const Stretch> stretches;
+  bool digits_unread = false;  // a digit anywhere in columns that are not read is refused
 };
 
 // Layouts of the lines of the mechanism text.
@@ -70,7 +71,9 @@ struct NumberAcross {
 // letter or a sign.  Next to the card columns 73-80 a number that reaches
 // column 72 is taken as complete unless it ends in a point, an exponent
 // letter or a sign, its exponent is cut, or columns 73 on carry it on with a
-// point or an exponent.
+// point or an exponent.  On a line whose layout says so, a digit anywhere in
+// columns that are not read is refused too, also one standing apart from
+// the number it belongs to ("1.756E+0 3": T* is read as 1.756).
 NumberAcross number_across(std::string_view line, const LineLayout& layout);
 
 // Checks `line`; when a number runs over a boundary, writes the message

@@ -55,9 +55,16 @@ bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_u
     write_end_of_file(nfile6, nuinp);
     return false;
   }
-  const bool end = ends_or_skipped(line);
+  if (end_line(line)) {  // nothing after END is read
+    n1 = line.substr(0, 4);
+    n2 = line.substr(4, 4);
+    return true;
+  }
+  const bool skipped = ends_or_skipped(line);
   if (const auto m = misread_in(nuinp, block, line,
-                                 item_line(!end, end || !second_used ? FieldUse::unused : FieldUse::value))) {
+                                 item_line(!skipped, skipped      ? FieldUse::unused
+                                                     : second_used ? FieldUse::value
+                                                                   : FieldUse::blank))) {
     fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
     return false;
   }

@@ -1,6 +1,7 @@
 // Comment-free copies of the input texts, the per-species thermodynamic
 // records and the species-flag records of the main program.
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -34,6 +35,10 @@ void remcom(int nfile6, int nuin, int nuout) {
     fortio::read_string(line, "(20A4)", {rec});
     if (rec[0] == "****" || rec[0] == "----") continue;
     foreign.look_for_tab(nfile6, nuin, line_no, line, 80);
+    // A tab in the configuration counts as one column and is read as a
+    // blank there.
+    if (nuout == NUCONF)
+      for (auto& r : rec) std::replace(r.begin(), r.end(), '\t', ' ');
     foreign.look_for_long(nfile6, nuin, line_no, line, 80);
     fortio::write(nuout, "(20A4)", {rec});
     copy_holds(nuout, line_no);

@@ -178,14 +178,19 @@ TEST_F(Conditions, MoleFractionRecordsFivePerLine) {
   }
 }
 
-// The messages name the block and the line, here of fort.10 itself (the
-// test writes the copy; a run names the line of fort.2 it came from).
-TEST_F(Conditions, EndLineWithTextInTheValueColumnsIsRefused) {
-  EXPECT_FALSE(hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nEND      not a number\n", false));
-  EXPECT_EQ(listing(),
-            "1     ERROR - CONDITIONS block, line 9 of fort.10: \"END      not a number\"\n"
-            "      columns 10-19 hold \"not a numb\", which is not a number\n"
-            "      ERROR - Wrong operation of HOICON\n");
+// A block ends at a line beginning END; nothing after END is read (words
+// there, as in END OF CONDITIONS, are no numbers of the block).
+TEST_F(Conditions, NothingAfterEndIsRead) {
+  ASSERT_TRUE(hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nEND\n", false));
+  const std::string plain = problem_file();
+  ASSERT_FALSE(plain.empty());
+  for (const char* end : {"END      not a number", "END OF CONDITIONS", "end of the conditions"}) {
+    SCOPED_TRACE(end);
+    fortio::close(10);
+    fortio::open(3, {}, fortio::OpenStatus::replace);
+    ASSERT_TRUE(hoicon("CONDITIONS\n" + kBase + "T       =     1000. \n" + end + "\n", false));
+    EXPECT_EQ(problem_file(), plain);
+  }
 }
 
 TEST_F(Conditions, EndOfFileInsideTheBlockEndsTheRun) {

@@ -75,7 +75,7 @@ TEST_F(Manifold, CoefficientsNamesAndPairs) {
             // 0 counts as 1 (a number without a decimal point is refused).
             vec_line({{"0", "N2"}, {"1.5", "o2"}}, "1.E2", "-2.5E-3"),
             vec_line({{"2.5", "N2"}, {"", ""}, {"1.5", "n2"}}, "", ""),
-            vec_line({}, "7.", "8."),  // no name: skipped
+            vec_line({}, "", ""),  // no name, no number: skipped
             "END", "limiting values", vec_line({{"-1.", "O2"}}, "0.", "0.21"), "END", "UpLimits",
             vec_line({{"", "N2"}}, "1.E-5", "9.99E+9"), "END"}));
   const std::string f3 = problem_file();
