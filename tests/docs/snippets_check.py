@@ -39,6 +39,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 build, src = (os.path.abspath(a) for a in sys.argv[1:3])
 qelpre = os.path.join(build, "qelpre", "qelpre")
@@ -594,6 +595,7 @@ def run_shell_page(page, top):
         script = (f"cd {cwd!r}\n{variables}\n{command}\n__rc=$?\npwd > {state}.cwd\n"
                   + (f"declare -p {' '.join(names)} > {state}.vars 2>/dev/null\n" if names else f": > {state}.vars\n")
                   + "exit $__rc\n")
+        started = time.monotonic()
         r = subprocess.run(["bash", "-c", script], stdin=subprocess.DEVNULL, capture_output=True, text=True,
                            env=env, timeout=1200, errors="replace")
         cwd = read(state + ".cwd").strip()
@@ -614,7 +616,7 @@ def run_shell_page(page, top):
         if problems:
             fail(where, "; ".join(problems) + "\n  last output lines: " + " | ".join(r.stdout.splitlines()[-4:]))
         else:
-            print(f"{where}: commands run ({len(body)} lines)")
+            print(f"{where}: commands run ({len(body)} lines, {time.monotonic() - started:.1f} s)")
 
 
 if "--inputs-only" not in sys.argv:
