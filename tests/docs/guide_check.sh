@@ -55,6 +55,24 @@ if run "$d1"; then
     eval v=\${$((i + 1)):-nan}
     near "study 1: t_ign at $((1000 + 100 * i)) K" "$v" "${expected[$i]}" 0.05
   done
+  # The apparent activation energies, R ln(t1/t2) / (1/T1 - 1/T2) in kJ/mol,
+  # from the delays of fort.777 as the tutorial computes them.
+  ea() { awk -v a="$1" -v b="$2" -v t1="$3" -v t2="$4" 'BEGIN { printf "%.2f", 8.3143e-3 * log(a / b) / (1 / t1 - 1 / t2) }'; }
+  near "study 1: activation energy 1100-1400 K (kJ/mol)" "$(ea "$2" "$5" 1100 1400)" 70 0.02
+  near "study 1: activation energy 1000-1100 K (kJ/mol)" "$(ea "$1" "$2" 1000 1100)" 118 0.02
+fi
+# The scan with option REVS: the delays the tutorial quotes.
+d1r=$work/1-ignition-scan-revs
+mkdir -p "$d1r" && cp "$ex/tutorial/1-ignition-scan/fort.2" "$ex/h2-air/fort.4" "$ex/h2-air/fort.9" "$d1r/"
+sed -i 's|^TIGN   99/MOLE     /|TIGN   99/MOLE     /REVS     /|' "$d1r/fort.2"
+grep -q '^TIGN   99/MOLE     /REVS     /' "$d1r/fort.2" || fail "study 1: no option line to add REVS to"
+if run "$d1r"; then
+  set -- $(delays "$d1r")
+  expected=(3.05e-4 8.38e-5 4.17e-5 2.48e-5 1.61e-5)
+  for i in 0 1 2 3 4; do
+    eval v=\${$((i + 1)):-nan}
+    near "study 1 with REVS: t_ign at $((1000 + 100 * i)) K" "$v" "${expected[$i]}" 0.004
+  done
 fi
 
 # ---- 2. Sensitivities of the ignition delay ---------------------------------------
@@ -67,12 +85,22 @@ if run "$d2"; then
   near "study 2: S of H + O2 -> OH + O for T" "$s" 5.05e4 0.10
   # Doubling A of H + O2 = O + OH (line of fort.4 as the guide edits it).
   sed -i 's/^\(H       +O2      =O       +OH                 \)2.650E+16/\15.300E+16/' "$d2/fort.4"
-  if run "$d2"; then near "study 2: t_ign with k(H+O2=O+OH) doubled" "$(delays "$d2" | tail -1)" 1.09e-4 0.05; fi
+  base=$(delays "$d2" | tail -1)
+  if run "$d2"; then
+    doubled=$(delays "$d2" | tail -1)
+    near "study 2: t_ign with k(H+O2=O+OH) doubled" "$doubled" 1.09e-4 0.05
+    near "study 2: ln(t(2k)/t(k))/ln 2 of H+O2=O+OH" "$(awk -v a="$base" -v b="$doubled" 'BEGIN { printf "%.4f", log(b / a) / log(2) }')" -1.47 0.005
+  fi
   # Doubling A of H + O2 + N2 = HO2 + N2 at the longer end time.
   cp "$ex/h2-air/fort.4" "$d2/fort.4"
   sed -i 's/^\(H       +O2      +N2      =HO2     +N2        \)2.600E+19/\15.200E+19/' "$d2/fort.4"
   sed -i 's/^TEND    =    1.0E-3/TEND    =    1.0E-2/' "$d2/fort.2"
-  if run "$d2"; then near "study 2: t_ign with k(H+O2+N2=HO2+N2) doubled" "$(delays "$d2" | tail -1)" 1.56e-3 0.05; fi
+  if run "$d2"; then
+    doubled=$(delays "$d2" | tail -1)
+    near "study 2: t_ign with k(H+O2+N2=HO2+N2) doubled" "$doubled" 1.56e-3 0.05
+    near "study 2: ln(t(2k)/t(k))/ln 2 of H+O2+N2=HO2+N2" "$(awk -v a="$base" -v b="$doubled" 'BEGIN { printf "%.4f", log(b / a) / log(2) }')" 2.36 0.005
+    near "study 2: factor of the delay for a factor 2 of k(H+O2+N2=HO2+N2)" "$(awk -v a="$base" -v b="$doubled" 'BEGIN { printf "%.3f", b / a }')" 5.1 0.02
+  fi
   # Local sensitivities: A x 0.95 and A x 1.05 of each reaction, from the
   # study's own fort.2; the guide quotes the four delays and
   # d ln t_ign / d ln k = ln(t(1.05 A)/t(0.95 A)) / ln(1.05/0.95).
@@ -110,6 +138,21 @@ if run "$d3"; then
   near "study 3: peak pressure (bar)" "$peakp" 96.3 0.05
   near "study 3: exhaust temperature T(egr) (K)" "$(awk '/^T\(egr\)/ { print $3 }' "$d3/fort.32")" 1684.3 0.01
   near "study 3: exhaust pressure p(egr) (bar)" "$(awk '/^p\(egr\)/ { print $3 }' "$d3/fort.32")" 10.87 0.02
+  # fort.49, one ZONE per reactor with rows of three lines: the mass share of
+  # each zone and the crank angles of the rows between which it passes 1500 K.
+  zones=$(awk '/^ZONE/ { z++; n = 0; done = 0; next }
+      z && $1 + 0 == $1 { if (n % 3 == 0) { if (!m[z]) m[z] = $3; if (!done && $4 >= 1500) { lo[z] = prev; hi[z] = $1; done = 1 } prev = $1 } n++ }
+      END { for (i = 1; i <= z; i++) print i, m[i], lo[i], hi[i] }' "$d3/fort.49")
+  zone() { echo "$zones" | awk -v z="$1" -v c="$2" '$1 == z { print $c }'; }
+  near "study 3: mass share of zone 2" "$(zone 2 2)" 0.09 0.02
+  near "study 3: zone 2 passes 1500 K after (degrees)" "$(zone 2 3)" -13.0 0.005
+  near "study 3: zone 2 passes 1500 K before (degrees)" "$(zone 2 4)" -12.0 0.005
+  near "study 3: zone 1 passes 1500 K after (degrees)" "$(zone 1 3)" -5.8 0.01
+  near "study 3: zone 1 passes 1500 K before (degrees)" "$(zone 1 4)" -5.0 0.01
+  # The rows of fort.39 within 20 degrees of top dead centre.
+  read -r gmin gmax < <(awk '$1 + 0 == $1 && NF > 3 { if (p != "" && p > -20 && $1 < 20) { d = $1 - p; if (mx == "" || d > mx) mx = d; if (mn == "" || d < mn) mn = d }; p = $1 } END { print mn, mx }' "$d3/fort.39")
+  near "study 3: smallest gap of the rows of fort.39 near top dead centre (degrees)" "$gmin" 0.76 0.02
+  near "study 3: largest gap of the rows of fort.39 near top dead centre (degrees)" "$gmax" 1.93 0.02
 fi
 
 # ---- 4. ILDM table and its check --------------------------------------------------
@@ -193,27 +236,49 @@ expect "$dsp" 0 "Warning: Third body CO       not found in species list" "an eff
 # configuration.md 4.1: rows at integrator steps. The hydrogen-air example
 # with NT 200 and with NT -1 (every step); rows of fort.29's block.
 rows() { sed -n 's/^>DATA *\([0-9]*\).*/\1/p' "$1/fort.29" | head -1; }
-for nt in 200 -1; do
-  dr=$work/rows$nt
+for case in 200:88 -1:149 2000:130 200:137:1.0E-6 -1:354:1.0E-6 10:11; do
+  IFS=: read -r nt want rtol <<< "$case"
+  dr=$work/rows$nt${rtol:+-rtol$rtol}
   mkdir -p "$dr" && cp "$ex/h2-air/"fort.[249] "$dr/"
   sed -i "s/^NT      =      100\./$(printf 'NT      =%10s' "$nt.")/" "$dr/fort.2"
   grep -q "^NT      = *$nt\." "$dr/fort.2" || fail "rows: no NT line $nt in the example's fort.2"
+  [ -n "$rtol" ] && sed -i "s/^TEND\(.*\)$/TEND\1\nRTOL    =    $rtol/" "$dr/fort.2"
   if run "$dr"; then
-    case $nt in 200) want=88 ;; *) want=149 ;; esac
-    near "configuration.md: rows of the hydrogen-air example with NT $nt" "$(rows "$dr")" "$want" 0.1
+    near "configuration.md: rows of the hydrogen-air example with NT $nt${rtol:+ and RTOL $rtol}" "$(rows "$dr")" "$want" 0.1
+    if [ "$nt" = 10 ]; then
+      # The first rows past the output times 1e-4, 2e-4 and 3e-4 s.
+      set -- $(awk '$1 + 0 == $1 && NF > 3 { print $1 }' "$dr/fort.29" | sed -n 2,4p)
+      near "configuration.md: row time past 1e-4 s with NT 10" "${1:-nan}" 1.07e-4 0.005
+      near "configuration.md: row time past 2e-4 s with NT 10" "${2:-nan}" 2.06e-4 0.005
+      near "configuration.md: row time past 3e-4 s with NT 10" "${3:-nan}" 3.01e-4 0.005
+    fi
   fi
 done
+# configuration.md 9: the problem file carries A, b and E to five digits
+# (reaction 21, H + O2 = O + OH, with E 71.2995 kJ/mol in fort.4, runs with
+# 71.300) and the broadening to three (T** 5.182E+03 runs as 5.18E+03).
+dp=$work/rows200
+grep -q '^H       +O2      =O       +OH                 2.650E+16-0.6707   71.2995' "$ex/h2-air/fort.4" \
+  || fail "configuration.md 9: examples/h2-air/fort.4 has no E 71.2995 on H + O2 = O + OH"
+grep -q ' 2.6500E+10 -6.7070E-01  7.1300E+04$' "$dp/fort.3" && echo "ok: E 71.2995 kJ/mol is carried as 7.1300E+04 J/mol" \
+  || fail "configuration.md 9: fort.3 does not carry E 71.2995 kJ/mol as 7.1300E+04"
+grep -q '^#      9.400E+01   1.756E+03   5.182E+03' "$ex/h2-air/fort.4" || fail "configuration.md 9: no T** 5.182E+03 in examples/h2-air/fort.4"
+grep -q '^ *9.40E+01  1.76E+03  5.18E+03 ' "$dp/fort.3" && echo "ok: T** 5.182E+03 is carried as 5.18E+03" \
+  || fail "configuration.md 9: fort.3 does not carry T** 5.182E+03 as 5.18E+03"
 # configuration.md 7 and tutorial 3: TEND has no effect on an engine run.
 if [ -s "$d3/fort.39" ]; then
   de=$work/engine-tend
   mkdir -p "$de" && cp "$d3/fort.2" "$d3/fort.4" "$d3/fort.9" "$de/"
-  sed -i 's/^TEND    =    2\.0E-2/TEND    =    1.0E-3/' "$de/fort.2"
-  grep -q '^TEND    =    1.0E-3' "$de/fort.2" || fail "engine: no TEND line 2.0E-2 in the study's fort.2"
-  if run "$de"; then
-    for f in fort.29 fort.39 fort.32; do
-      cmp -s "$de/$f" "$d3/$f" && echo "ok: engine $f the same with TEND 1.0E-3" || fail "engine: $f differs with TEND 1.0E-3"
-    done
-  fi
+  for te in 1.0E-3 "   1.0"; do
+    cp "$d3/fort.2" "$de/"
+    sed -i "s/^TEND    =    2\.0E-2/TEND    =    $te/" "$de/fort.2"
+    grep -q "^TEND    =    $te" "$de/fort.2" || fail "engine: no TEND line 2.0E-2 in the study's fort.2"
+    if run "$de"; then
+      for f in fort.29 fort.39 fort.32; do
+        cmp -s "$de/$f" "$d3/$f" && echo "ok: engine $f the same with TEND $te" || fail "engine: $f differs with TEND $te"
+      done
+    fi
+  done
 fi
 # models.md: LIMEX's 4000 steps, reached by the firing engine with LIMEX,
 # RTOL 1e-8 and ATOL 1e-14 at 1.76e-2 s; the run ends as failed.
@@ -419,6 +484,94 @@ if run "$dfl"; then
   }
   near "models.md: share of O formed by H + O2 = OH + O (%)" "$(share 'Relative Rates of Formation' O)" 98 0
   near "models.md: share of O2 consumed by H + O2 = OH + O (%)" "$(share 'Relative Rates of Consumption' O2)" 64 0
+fi
+
+# models.md, reverse reactions: at 30 bar the fitted reverses make the
+# mixture ignite about 9-11 % early as well.
+for o in fit rev; do
+  e='s/^TEND    =    1.0E-3 /TEND    =    1.0E-1 /; s/^P       =   1.01325 /P       =      30.0 /'
+  [ $o = rev ] && e="$e; s|^TIGN   99/MOLE     /         /|TIGN   99/MOLE     /REVS     /|"
+  dv=$(h2case "thirtybar-$o" "$e")
+  run "$dv" || true
+done
+early=$(awk -v a="$(delays "$work/thirtybar-fit")" -v b="$(delays "$work/thirtybar-rev")" 'BEGIN { printf "%.4f", 1 - a / b }')
+awk -v e="$early" 'BEGIN { exit !(e >= 0.09 && e <= 0.11) }' && echo "ok: at 30 bar the fitted reverses ignite $early early" \
+  || fail "models.md: at 30 bar the fitted reverses ignite $early early, not 9-11 %"
+# models.md, reverse reactions: burnt to about 2700 K (the hydrogen-air
+# example run to 10 ms), the fitted reverses end 0.4 K and up to 2 % in the
+# minor species away from the equilibrium that RevSim relaxes to.
+for o in fit rev; do
+  e='s/^TEND    =    1.0E-3 /TEND    =    1.0E-2 /'
+  [ $o = rev ] && e="$e; s|^TIGN   99/MOLE     /         /|TIGN   99/MOLE     /REVS     /|"
+  dv=$(h2case "burnt-$o" "$e")
+  run "$dv" || true
+done
+read -r tfit dt worst < <(python3 - "$work/burnt-fit/fort.29" "$work/burnt-rev/fort.29" <<'PY'
+import sys
+def last(path):
+    rows = [l.split() for l in open(path) if l.split() and l.split()[0][0].isdigit()]
+    return [float(x) for x in rows[-1]]
+fit, rev = last(sys.argv[1]), last(sys.argv[2])
+# species columns 5 on (mole fractions) that are not zero: the largest relative departure in %
+worst = max(abs(a - b) / b for a, b in zip(fit[4:-1], rev[4:-1]) if b > 0)
+print(fit[1], abs(fit[1] - rev[1]), 100 * worst)
+PY
+)
+near "models.md: end temperature of the burnt example (K)" "$tfit" 2700 0.005
+near "models.md: end temperature, fitted reverses against RevSim (K)" "$dt" 0.4 0.15
+near "models.md: largest departure of a species, fitted reverses against RevSim (%)" "$worst" 2 0.1
+# models.md, thermodynamic data: the two ranges of N2 differ by 0.0006 K in
+# h/R at the switch temperature, 1000 K.
+near "models.md: h/R of N2 at 1000 K, upper minus lower range (K)" "$(python3 - "$ex/h2-air/fort.9" <<'PY'
+import sys
+lines = open(sys.argv[1]).read().splitlines()
+i = next(k for k, l in enumerate(lines) if l[:8].strip() == "N2")
+c = [float(s[j:j + 15]) for s in lines[i + 1:i + 4] for j in range(0, 75, 15) if s[j:j + 15].strip()]
+T = float(lines[i][66:74])  # columns 67-74: the switch temperature
+h = lambda a: sum(a[k] * T ** (k + 1) / (k + 1) for k in range(5)) + a[5]
+print(abs(h(c[0:7]) - h(c[7:14])))
+PY
+)" 0.0006 0.1
+# models.md, ignition delay: with RTOL 1e-10 and a row at every step, the
+# delay by the tangent rule from fort.29 (six digits) and from fort.18 (nine).
+dg=$(h2case digits 's/^NT      =      100\./NT      =       -1./; s/^TEND\(.*\)$/TEND\1\nRTOL    =   1.0E-10/')
+grep -q '^RTOL    =   1.0E-10' "$dg/fort.2" || fail "digits: no RTOL line"
+if run "$dg"; then
+  near "models.md: delay from fort.29 against fort.18 (%)" "$(python3 - "$dg" <<'PY'
+import sys
+d = sys.argv[1]
+rows = [[float(x) for x in l.split()] for l in open(d + "/fort.29") if l.split() and l.split()[0][0].isdigit()]
+t29, T29 = [r[0] for r in rows], [r[1] for r in rows]
+t18, T18 = [], []
+for block in open(d + "/fort.18").read().split(">DATA")[1:]:
+    lines = block.strip().splitlines()
+    t18.append(float(lines[0].split()[-1]))
+    values = [float(x) for l in lines[1:] if not l.startswith("<") for x in l.split()]
+    T18.append(values[len(values) // 2 - 1])  # the temperature ends the state, before its derivative
+def delay(t, T):
+    # the steepest rise over a step, and its tangent back to the initial value
+    s, i = max(((T[i] - T[i - 1]) / (t[i] - t[i - 1]), i) for i in range(1, len(t)))
+    return t[i] - (T[i] - T[0]) / s
+print(abs(100 * (delay(t29, T29) / delay(t18, T18) - 1)))
+PY
+)" 0.03 0.2
+fi
+# models.md, exothermic centre: the radius at 1 ms, the last line of Extcenter.dat.
+[ -s "$dc/Extcenter.dat" ] && near "models.md: radius of the centre at 1 ms (m)" \
+  "$(awk '$1 + 0 == $1 && NF == 7 { r = $2 } END { print r }' "$dc/Extcenter.dat")" 1.2613 1e-4
+# models.md, detonation: the post-shock state and the end temperature.
+if [ -s "$dd/fort.29" ]; then
+  read -r t0 p0 < <(awk '$1 + 0 == $1 && NF > 4 { print $2, $4; exit }' "$dd/fort.29")
+  near "models.md: temperature behind the shock (K)" "$t0" 1570 0.005
+  near "models.md: pressure behind the shock (bar)" "$p0" 29 0.02
+  near "models.md: end temperature of the detonation run (K)" "$(awk '$1 + 0 == $1 && NF > 4 { t = $2 } END { print t }' "$dd/fort.29")" 2670 0.005
+fi
+# outputs.md: m% of zone 1 of the multizone example (half the volume at 1000 K).
+dmz=$work/multizone
+mkdir -p "$dmz" && cp "$ex/h2-air-multizone/"fort.[249] "$dmz/"
+if run "$dmz"; then
+  m1=$(awk '/^ZONE/ { z++; next } z == 1 && $1 + 0 == $1 && $2 == "1.000E+00" { print $3; exit }' "$dmz/fort.48")
+  [ "$m1" = 5.238E-01 ] && echo "ok: m% of zone 1 is $m1" || fail "outputs.md: m% of zone 1 of h2-air-multizone is $m1, not 5.238E-01"
 fi
 
 # examples/h2-air-engine-firing/README.md: the table of the two reverse-rate

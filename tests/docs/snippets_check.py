@@ -21,8 +21,15 @@ efficiencies of a COLL block in the listing.
 
 A configuration shown with abbreviations (lines with "..." or in
 parentheses) is not run here: guide_check.sh compares its lines with the
-example file it shows and runs that file.  Blocks of listings, messages and
-result files are left alone.
+example file it shows and runs that file.
+
+Blocks of listings, messages and result files of the reference pages are
+made by the runs that LISTINGS names for them, and must show their lines.
+The shell commands of README.md, docs/*.md and examples/*/README.md are run
+as a reader types them, page by page, in a scratch copy of the repository's
+top whose build/release is BUILD; the output they print must be the output
+the page shows after them (see "Shell blocks" below).  With --inputs-only
+only the input snippets are run.
 """
 import glob
 import math
@@ -32,6 +39,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 build, src = (os.path.abspath(a) for a in sys.argv[1:3])
 qelpre = os.path.join(build, "qelpre", "qelpre")
@@ -421,8 +429,306 @@ for where, lines in snippets():
         check_block(where, body, listing)
     print(f"{where}: {k} snippet set into an example's input, run by qelpre: {'ok' if ok else 'refused'}")
 
+# ---- Shell blocks ----------------------------------------------------------------------
+# The commands of the README, of docs/*.md and of examples/*/README.md, run as
+# a reader types them: the blocks of a page one after the other in one
+# session (the working folder and the variables a block sets carry over to
+# the next), in a copy of the repository's top whose build/release is the
+# build under test, with /tmp/ inside the scratch folder.  Every block must
+# run without a message on standard error; a block ending in `echo $?` must
+# print 0.  A listing block right after a command block is its output: the
+# output must end with its lines.  A listing block further on (after some
+# text) shows lines of the output or of a file the commands wrote: each of
+# its lines must begin a line of the output or of a file of the folder the
+# commands left the session in (a line of "..." or in parentheses is the
+# guide's abbreviation).
+
+# Commands the check does not run: they install, build or open a window.
+NOT_RUN = {
+    "scripts/run-example.sh": "installs packages and builds",
+    "scripts/test.sh": "installs packages, builds and runs every test",
+    "cmake --install": "installs the programs",
+    "qelgui": "opens the front end",
+    "gnuplot": "opens a plot window",
+    "convert_gri.py": "reads the published GRI-Mech files",
+}
+
+
+def shell_pages():
+    yield "README.md"
+    for path in sorted(glob.glob(os.path.join(src, "docs", "*.md"))):
+        yield os.path.relpath(path, src)
+    for path in sorted(glob.glob(os.path.join(src, "examples", "*", "README.md"))):
+        yield os.path.relpath(path, src)
+
+
+def page_blocks(page):
+    """(line, 'sh' or 'text', lines) of every fenced block of the page, and in
+    the READMEs of examples/ the indented blocks (commands)."""
+    text = read(os.path.join(src, page))
+    blocks = []
+    for m in re.finditer(r"^( *)```(\w*)\n(.*?)^\1```", text, re.S | re.M):
+        indent = len(m.group(1))
+        kind_ = "sh" if m.group(2) in ("sh", "bash", "shell") else ("text" if not m.group(2) else None)
+        if kind_:
+            blocks.append((text[: m.start()].count("\n") + 1, kind_, [l[indent:] for l in m.group(3).splitlines()],
+                           m.start(), m.end()))
+    if page.startswith("examples/"):
+        lines = text.splitlines()
+        i = 0
+        while i < len(lines):
+            if lines[i].startswith("    ") and lines[i].strip() and (i == 0 or not lines[i - 1].strip()):
+                j = i
+                while j < len(lines) and (lines[j].startswith("    ") or not lines[j].strip()):
+                    j += 1
+                body = [l[4:] for l in lines[i:j]]
+                while body and not body[-1].strip():
+                    body.pop()
+                start = len("\n".join(lines[:i])) + 1
+                blocks.append((i + 1, "sh", body, start, start + len("\n".join(lines[i:j]))))
+                i = j
+            else:
+                i += 1
+    blocks.sort()
+    # Whether a block follows the one before it with nothing but blank lines between.
+    out = []
+    for k, (line, kind_, body, start, end) in enumerate(blocks):
+        right_after = k > 0 and not text[blocks[k - 1][4]:start].strip()
+        out.append((line, kind_, body, right_after))
+    return out
+
+
+def shown_in(want, lines):
+    """Whether a line of a listing block stands among `lines`: the same text
+    apart from blanks at either end and a carriage-control character (0 or 1)
+    before it, or (a line cut at the right, 20 characters or more, or ending
+    in " ...") the beginning of such a line; a line of "..." alone or in
+    parentheses is the guide's abbreviation and stands for anything."""
+    w = want.strip()
+    if not w or w == "..." or w.startswith("("):
+        return True
+    if "..." in w and not w.endswith(" ..."):
+        return True
+    prefix = w.endswith(" ...") or len(w) >= 20
+    if w.endswith(" ..."):
+        w = w[:-4].rstrip()
+    for line in lines:
+        for o in (line.strip(), line[1:].strip() if line[:1] in "01" else None):
+            if o is not None and (o == w or (prefix and o.startswith(w))):
+                return True
+    return False
+
+
+def shown(lines):
+    """The lines a listing block shows, without the guide's abbreviations."""
+    return [l.rstrip() for l in lines
+            if l.strip() and "..." not in l and not l.lstrip().startswith("(")]
+
+
+def scratch_top():
+    """A copy of the repository's top: links to its folders, build/release the build."""
+    top = os.path.join(work, "top")
+    os.makedirs(os.path.join(top, "build"))
+    for e in os.listdir(src):
+        if e not in ("build", ".git"):
+            os.symlink(os.path.join(src, e), os.path.join(top, e))
+    os.symlink(build, os.path.join(top, "build", "release"))
+    os.makedirs(os.path.join(work, "tmp"))
+    return top
+
+
+def text_files(folder):
+    for name in sorted(os.listdir(folder)):
+        p = os.path.join(folder, name)
+        if os.path.isfile(p) and os.path.getsize(p) < 50_000_000:
+            yield name, read(p).splitlines()
+
+
+def run_shell_page(page, top):
+    global checked
+    blocks = page_blocks(page)
+    if not any(k == "sh" for _, k, _, _ in blocks):
+        return
+    env = dict(os.environ, LC_ALL="C")
+    cwd = top
+    if page.startswith("examples/") and not any("examples/" in "\n".join(b) for _, k, b, _ in blocks if k == "sh"):
+        # "copy the files into an empty folder" / "run in a copy of this folder"
+        cwd = os.path.join(work, "copy-" + os.path.basename(os.path.dirname(page)))
+        shutil.copytree(os.path.join(src, os.path.dirname(page)), cwd)
+        env["PATH"] = os.pathsep.join([os.path.join(build, "qelpre"), os.path.join(build, "qelsim"), env["PATH"]])
+    state = os.path.join(work, "state")
+    variables = ""
+    last = None  # (stdout, folder) of the last block run
+    for line, kind_, body, right_after in blocks:
+        where = f"{page}:{line}"
+        if kind_ == "text":
+            if last is None or kind(body) is not None:
+                continue
+            out, folder = last
+            want = shown(body)
+            if right_after and len(want) == len([l for l in body if l.strip()]):
+                got = [l.rstrip() for l in out.splitlines()]
+                while got and not got[-1]:
+                    got.pop()
+                if got[-len(want):] != want:
+                    fail(where, "the commands before it print\n    " + "\n    ".join(got[-len(want) - 2:])
+                         + "\n  and not the lines shown\n    " + "\n    ".join(want))
+                else:
+                    print(f"{where}: the output of the commands before it, as shown")
+                continue
+            sources = [("the output", out.splitlines())] + list(text_files(folder))
+            missing = [w for w in body if not shown_in(w, [l for _, ls in sources for l in ls])]
+            if missing:
+                fail(where, f"lines in neither the output nor a file of {os.path.relpath(folder, work)}: {missing}")
+            else:
+                print(f"{where}: lines of the output or of files written ({len(want)} lines)")
+            continue
+        command = "\n".join(body)
+        skip = next((why for word, why in NOT_RUN.items() if word in command), None)
+        if skip:
+            print(f"{where}: not run ({skip})")
+            last = None
+            continue
+        checked += 1
+        command = command.replace("/tmp/", os.path.join(work, "tmp") + "/")
+        names = sorted(set(re.findall(r"(?m)^\s*([A-Za-z_]\w*)=", command)) | set(re.findall(r"declare -- (\w+)", variables)))
+        script = (f"cd {cwd!r}\n{variables}\n{command}\n__rc=$?\npwd > {state}.cwd\n"
+                  + (f"declare -p {' '.join(names)} > {state}.vars 2>/dev/null\n" if names else f": > {state}.vars\n")
+                  + "exit $__rc\n")
+        started = time.monotonic()
+        r = subprocess.run(["bash", "-c", script], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                           env=env, timeout=1200, errors="replace")
+        cwd = read(state + ".cwd").strip()
+        variables = read(state + ".vars")
+        last = (r.stdout, cwd)
+        problems = []
+        # The programs may write notes to standard error; the shell's own
+        # complaints (a command or file not found, a syntax error) fail.
+        shell_errors = [l for l in r.stderr.splitlines()
+                        if re.search(r"^(ba)?sh: |command not found|No such file or directory|"
+                                     r"Permission denied|syntax error|cannot (stat|access|open)", l)]
+        if shell_errors:
+            problems.append("standard error: " + " | ".join(shell_errors[:4]))
+        if r.returncode != 0:
+            problems.append(f"exit status {r.returncode}")
+        if body[-1].rstrip().endswith("echo $?") and r.stdout.splitlines()[-1:] != ["0"]:
+            problems.append(f"echo $? prints {r.stdout.splitlines()[-1:]}: the programs did not both succeed")
+        if problems:
+            fail(where, "; ".join(problems) + "\n  last output lines: " + " | ".join(r.stdout.splitlines()[-4:]))
+        else:
+            print(f"{where}: commands run ({len(body)} lines, {time.monotonic() - started:.1f} s)")
+
+
+if "--inputs-only" not in sys.argv:
+    top = scratch_top()
+    for page in shell_pages():
+        run_shell_page(page, top)
+
+
+# ---- Listing blocks of the reference pages ---------------------------------------------
+# A block of docs/*.md that shows a message, a listing or a result file (and
+# does not follow the commands that make it: those are checked above) is
+# made here by the run that the page describes, and each of its lines must
+# stand in that run's listing or file (see shown_in).  Every such block needs
+# its runs in LISTINGS, keyed by the beginning of its first line: a new one
+# fails until it has them.
+
+def edit(*pairs):
+    """An edit of fort.2: each (pattern, replacement) must change a line."""
+    def apply(lines):
+        for pattern, replacement in pairs:
+            new = [re.sub(pattern, replacement, l) for l in lines]
+            if new == lines:
+                raise LookupError(f"no line of fort.2 matches {pattern!r}")
+            lines = new
+        return lines
+    return apply
+
+
+def three_data_sets_two_walls(lines):
+    """The wall example without its comments, as three CONDITIONS blocks and
+    two HEATTRANS blocks in turns."""
+    lines = [l for l in lines if not l.startswith("****")]
+    c0, c1 = block_span(lines, "CONDITIONS")
+    h0, h1 = block_span(lines, "HEATTRANS")
+    cond, heat = lines[c0:c1 + 1], lines[h0:h1 + 1]
+    return lines[:c0] + cond + heat + cond + heat + cond
+
+
+# (example folder, edit of its fort.2 or None, last program, file read: None for that program's listing)
+LISTINGS = {
+    "ERROR -    2 HEATTRANS blocks":
+        [("h2-air-wall", three_data_sets_two_walls, "qelpre", None)],
+    'ERROR - HEATTRANS block, line "CHT1':
+        [("h2-air-wall", edit((r"^CHT1    =    1\.0E\+5", "CHT1    =   -1.0E+5")), "qelpre", None),
+         ("h2-air-wall", edit((r"^TSURR   =      300\.", "TSURR   =        0.")), "qelpre", None)],
+    'ERROR - ENGINESIMULATION block, line 32 of fort.2':
+        [("h2-air-engine-firing", edit((r"^ENGINE-SPEED       2\.0E\+03", "ENGINE-SPEED       2000.")), "qelpre", None)],
+    'WARNING - ENGINESIMULATION block, line "DISPLACEMENT':
+        [("tutorial/3-engine", edit((r"^DISPLACEMENT      4\.5239E-04", "DISPLACEMENT           4.500E-04"),
+                                    (r"^BORE               8\.0E-02", "BORE               8.000E-02"),
+                                    (r"^STROKE             9\.0E-02", "STROKE             9.000E-02")), "qelpre", None)],
+    'ERROR - ENGINESIMULATION block, line "DISPLACEMENT':
+        [("tutorial/3-engine", edit((r"^DISPLACEMENT      4\.5239E-04", "DISPLACEMENT      4.7000E-04")), "qelpre", None),
+         ("tutorial/3-engine", edit((r"^CONNECTING-ROD     1\.4E-01", "CONNECTING-ROD     4.0E-02")), "qelpre", None)],
+    "WARNING - REVERSE RATE OF REACTION": [("h2-air", None, "qelsim", None)],
+    "TOLERANCES:":
+        [("h2-air", edit((r"^P       =   1\.01325", "P       =       0.1")), "qelsim", None),
+         ("h2-air", edit((r"^P       =   1\.01325", "P       =      10.0")), "qelsim", None)],
+    "0.---": [("h2-air", None, "qelsim", None)],
+    ">DATA   ": [("h2-air", None, "qelsim", "fort.29")],
+    ">DATA": [("h2-air", None, "qelsim", "fort.18")],
+    "t_ign": [("h2-air", None, "qelsim", "fort.777")],
+}
+
+
+def listing_run(name, folder, change, program):
+    d = os.path.join(work, "listing-" + name)
+    os.makedirs(d)
+    here = os.path.join(src, "examples", folder)
+    for f in ("fort.4", "fort.9"):
+        shutil.copy(os.path.join(here if os.path.exists(os.path.join(here, f)) else h2air, f), d)
+    fort2 = [l.rstrip("\n") for l in lines_of(os.path.join(here, "fort.2"))]
+    with open(os.path.join(d, "fort.2"), "w") as f:
+        f.write("\n".join(change(fort2) if change else fort2) + "\n")
+    out = ""
+    for p in (qelpre, qelsim) if program == "qelsim" else (qelpre,):
+        out = subprocess.run([p], cwd=d, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                             errors="replace", timeout=600).stdout
+    return d, out
+
+
+if "--inputs-only" not in sys.argv:
+    n = 0
+    for where, lines in snippets():
+        if kind(lines) is not None or not [l for l in lines if l.strip()]:
+            continue
+        page = where.split(":")[0]
+        if page == "docs/tutorial.md":
+            continue  # follows its commands: checked with the shell blocks
+        first = next(l.strip() for l in lines if l.strip())
+        key = max((k for k in LISTINGS if first == k or first.startswith(k)), key=len, default=None)
+        if key is None:
+            fail(where, f"a listing block ({first[:60]!r}) that no run of LISTINGS makes")
+            continue
+        checked += 1
+        found = []
+        try:
+            for folder, change, program, file in LISTINGS[key]:
+                n += 1
+                d, out = listing_run(f"{n}", folder, change, program)
+                found += out.splitlines() if file is None else lines_of(os.path.join(d, file))
+        except (LookupError, OSError) as e:
+            fail(where, f"its run cannot be made: {e}")
+            continue
+        missing = [l.strip() for l in lines if not shown_in(l, found)]
+        if missing:
+            fail(where, f"lines that its run ({', '.join(r[0] for r in LISTINGS[key])}) does not show: {missing}")
+        else:
+            print(f"{where}: a listing block, as its run shows it")
+
 shutil.rmtree(work, ignore_errors=True)
-print(f"snippets_check: {checked} input snippet(s), {failures} failure(s)")
+print(f"snippets_check: {checked} snippet(s), {failures} failure(s)")
 if checked < 12:
     print("snippets_check: fewer input snippets found than the guide holds")
     failures += 1
