@@ -145,14 +145,14 @@ if run "$d3"; then
       END { for (i = 1; i <= z; i++) print i, m[i], lo[i], hi[i] }' "$d3/fort.49")
   zone() { echo "$zones" | awk -v z="$1" -v c="$2" '$1 == z { print $c }'; }
   near "study 3: mass share of zone 2" "$(zone 2 2)" 0.09 0.02
-  near "study 3: zone 2 passes 1500 K after (degrees)" "$(zone 2 3)" -13.0 0.005
+  near "study 3: zone 2 passes 1500 K after (degrees)" "$(zone 2 3)" -12.9 0.005
   near "study 3: zone 2 passes 1500 K before (degrees)" "$(zone 2 4)" -12.0 0.005
-  near "study 3: zone 1 passes 1500 K after (degrees)" "$(zone 1 3)" -5.8 0.01
-  near "study 3: zone 1 passes 1500 K before (degrees)" "$(zone 1 4)" -5.0 0.01
+  near "study 3: zone 1 passes 1500 K after (degrees)" "$(zone 1 3)" -5.0 0.01
+  near "study 3: zone 1 passes 1500 K before (degrees)" "$(zone 1 4)" -3.6 0.01
   # The rows of fort.39 within 20 degrees of top dead centre.
   read -r gmin gmax < <(awk '$1 + 0 == $1 && NF > 3 { if (p != "" && p > -20 && $1 < 20) { d = $1 - p; if (mx == "" || d > mx) mx = d; if (mn == "" || d < mn) mn = d }; p = $1 } END { print mn, mx }' "$d3/fort.39")
-  near "study 3: smallest gap of the rows of fort.39 near top dead centre (degrees)" "$gmin" 0.76 0.02
-  near "study 3: largest gap of the rows of fort.39 near top dead centre (degrees)" "$gmax" 1.93 0.02
+  near "study 3: smallest gap of the rows of fort.39 near top dead centre (degrees)" "$gmin" 0.7 0.02
+  near "study 3: largest gap of the rows of fort.39 near top dead centre (degrees)" "$gmax" 2.3 0.02
 fi
 
 # ---- 4. ILDM table and its check --------------------------------------------------

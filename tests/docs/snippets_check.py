@@ -655,8 +655,25 @@ def three_data_sets_two_walls(lines):
     return lines[:c0] + cond + heat + cond + heat + cond
 
 
+def engine_block_without_end(lines):
+    """The firing engine without its FOUR-STROKE line, the END line of its
+    ENGINESIMULATION block written as a second such block."""
+    lines = list(lines)
+    del lines[lines.index("FOUR-STROKE             1.")]
+    e0, e1 = block_span(lines, "ENGINESIMULATION")
+    lines[e1] = "ENGINESIMULATION"
+    return lines[:e1 + 1] + ["DISPLACEMENT      4.5239E-04", "END"] + lines[e1 + 1:]
+
+
 # (example folder, edit of its fort.2 or None, last program, file read: None for that program's listing)
 LISTINGS = {
+    'ERROR - ENGINESIMULATION block, line 34 of fort.2: "ENGINESIMULATION"':
+        [("h2-air-engine-firing", engine_block_without_end, "qelpre", None)],
+    'ERROR - CONDITIONS block, line 20 of fort.2: "P       =        2.':
+        [("h2-air-multizone", edit((r"^P       =   1\.01325 $", "P       =   1.01325 \nP       =        2.              1.0E-3")),
+          "qelpre", None)],
+    "ERROR - TOO MUCH MULZON CONDITIONS SPECIFIED":
+        [("h2-air-multizone", edit((r"^T       =     1100\.$", "T       =     1100.\nREACTOR   3")), "qelpre", None)],
     "ERROR -    2 HEATTRANS blocks":
         [("h2-air-wall", three_data_sets_two_walls, "qelpre", None)],
     'ERROR - HEATTRANS block, line "CHT1':
