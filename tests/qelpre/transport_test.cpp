@@ -17,6 +17,7 @@
 #include "qelpre/steps.h"
 #include "qelpre/transport.h"
 #include "qelpre_support.h"
+#include "support/names.h"
 
 namespace qelpretest {
 namespace {
@@ -475,7 +476,8 @@ INSTANTIATE_TEST_SUITE_P(
         DatabaseCase{"a species the run does not use",
                      {kN2, "XX       1        10        10         1         0         0         0", kO2, kAr},
                      true,
-                     ""}));
+                     ""}),
+    qelkin::testing::CaseName());
 
 // ---- Records of the problem file --------------------------------------------------
 
