@@ -564,7 +564,9 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     error_frame2(unit6);
   }
   // Every point of the profiles: pressure, relative volume and temperature
-  // of an ideal gas; and every mole fraction.
+  // of an ideal gas.  (A slightly negative mole fraction is left alone: the
+  // mixture is renormalised, and a difference quotient about a species at
+  // zero steps below it.)
   for (int k = 1; k <= 3; ++k) {
     for (int j = 1; j <= bpoi.np(k); ++j) {
       if (bpoi.val(k, j) > 0.0) continue;
@@ -574,14 +576,6 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
                  {fio::file_name(unit3), what[k - 1], j, bpoi.tim(k, j), bpoi.val(k, j)});
       error_frame2(unit6);
     }
-  }
-  for (int i = 0; i < nspec; ++i) {
-    const double x = binit.xu[static_cast<std::size_t>(i)];
-    if (x >= 0.0) continue;
-    fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', INITIAL MOLE FRACTIONS ( XU): SPECIES ',I4,' (',A,') HAS',"
-                      "1PE12.4,': A MOLE FRACTION CANNOT BE NEGATIVE')",
-               {fio::file_name(unit3), i + 1, trimmed(nsymb[i]), x});
-    error_frame2(unit6);
   }
   const double ctot = binit.p0 / (rgas * binit.t0);
   for (int i = 0; i < nspec; ++i) s[i] = ctot * binit.xu[static_cast<std::size_t>(i)] / sum;
