@@ -202,8 +202,8 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
       out.column = cut + 1;
       out.first = cut;
       out.last = right;
-      out.written = line.substr(static_cast<std::size_t>(cut - 1),
-                                static_cast<std::size_t>(std::min<int>(right, static_cast<int>(line.size())) - cut + 1));
+      const int end = std::min<int>(right, static_cast<int>(line.size()));
+      out.written = line.substr(static_cast<std::size_t>(cut - 1), static_cast<std::size_t>(end - cut + 1));
       out.reading = columns(cut, cut).append(" READ AS A SIGN, ") + reading(line, R, cut + 1, right);
       return out;
     }

@@ -72,10 +72,10 @@ struct NumberAcross {
 // ("1.880E+38-6.3600"), which a move by a column would cut or carry across;
 // or the right piece is zeros after a number with a point and without an
 // exponent, which read the same on either side.  A digit or a point in a
-// sign column is a number written across it.  Next to columns that are not read, a piece of a number there is
-// refused (a sign or digits left of a field, digits, a point or an exponent
-// right of it), and so is a left piece that ends in a point, an exponent
-// letter or a sign.  Next to the card columns 73-80 a number that reaches
+// sign column is a number written across it.  Next to columns that are not
+// read, a piece of a number there is refused (a sign or digits left of a
+// field, digits, a point or an exponent right of it), and so is a left
+// piece that ends in a point, an exponent letter or a sign.  Next to the card columns 73-80 a number that reaches
 // column 72 is taken as complete unless it ends in a point, an exponent
 // letter or a sign, its exponent is cut, or columns 73 on carry it on with a
 // point or an exponent.

@@ -268,12 +268,15 @@ std::string header_edited(const char* from, const char* to) {
   auto h = qt::header_fixture();
   return h.replace(h.find(from), std::string(from).size(), to);
 }
-std::string zero_molar_mass() { return header_edited(" XMOL        2.0158000000000E-03", " XMOL        0.0000000000000E+00"); }
+std::string zero_molar_mass() {
+  return header_edited(" XMOL        2.0158000000000E-03", " XMOL        0.0000000000000E+00");
+}
 std::string negative_molar_mass() {
   return header_edited(" 1.8015200000000E-02  3.3006700000000E-02", "-1.8015200000000E-02  3.3006700000000E-02");
 }
 std::string zero_element_mass() {
-  return header_edited(" EMOL        1.0079000000000E-03  1.5999400000000E-02", " EMOL        1.0079000000000E-03  0.0000000000000E+00");
+  return header_edited(" EMOL        1.0079000000000E-03  1.5999400000000E-02",
+                       " EMOL        1.0079000000000E-03  0.0000000000000E+00");
 }
 std::string negative_atoms() {
   return header_edited(" XE          1.0000000000000E+00", " XE         -2.0000000000000E+00");

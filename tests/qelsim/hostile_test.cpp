@@ -112,7 +112,8 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
       {"molar mass 0", [] { edit(" XMOL        2.0158000000000E-03", " XMOL        0.0000000000000E+00"); },
        "      ERROR - FILE fort.3, MOLAR MASSES ( XMOL): SPECIES    1 (H2) HAS  0.0000E+00 KG/MOL: A MOLAR MASS MUST "
        "BE POSITIVE\n"},
-      {"negative molar mass", [] { edit("  2.8013400000000E-02  3.9948000000000E-02", " -2.8013400000000E-02  3.9948000000000E-02"); },
+      {"negative molar mass",
+       [] { edit("  2.8013400000000E-02  3.9948000000000E-02", " -2.8013400000000E-02  3.9948000000000E-02"); },
        "      ERROR - FILE fort.3, MOLAR MASSES ( XMOL): SPECIES    9 (N2) HAS -2.8013E-02 KG/MOL: A MOLAR MASS MUST "
        "BE POSITIVE\n"},
       {"relative volume 0", [] { edit(" V(REL.) :  1.000E+00", " V(REL.) :  0.000E+00"); },

@@ -417,7 +417,9 @@ TEST_P(UpdVert, RepairsFailedVerticesWithoutGrowing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, UpdVert, ::testing::Values(Repair{1, false}, Repair{2, true}),
-                         [](const ::testing::TestParamInfo<Repair>& i) { return "UpdVert" + std::to_string(i.param.updvert); });
+                         [](const ::testing::TestParamInfo<Repair>& i) {
+                           return "UpdVert" + std::to_string(i.param.updvert);
+                         });
 
 // ---------------------------------------------------------------------------
 // LaLoop on a restart
