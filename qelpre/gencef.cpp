@@ -3,6 +3,7 @@
 // listed and written to the problem file.
 
 #include <array>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -19,17 +20,26 @@ namespace fortio = diviva::fortio;
 constexpr std::string_view kBlock = "COLLISION EFFICIENCIES (COLL)";
 
 // The names of a line of third bodies stand in columns 1-8, 10-17, 19-26,
-// ...; the columns between them are not read.  Text there is a name
-// written one or two columns off, which would be read as another name
-// (" 2H" over columns 18-20 is H): the line is refused, naming the column.
+// ...; the columns between them are not read.  A letter or a digit there is
+// part of a name written one or two columns off, which would be read as
+// another name (" 2H" over columns 18-20 is H), and so is any other mark
+// right after a name ("HCO+" over columns 15-18 is HCO): the line is refused,
+// naming the column.  Blanks, and the separators "," and "/", and a mark
+// after blank columns, are no part of a name.
 bool names_in_their_fields(int lunit, std::string_view line) {
   for (std::size_t col = 9; col <= line.size(); col += 9) {
-    if (line[col - 1] == ' ') continue;
+    const char c = line[col - 1];
+    if (c == ' ' || c == ',' || c == '/') continue;
+    const bool name_char = std::isalnum(static_cast<unsigned char>(c)) != 0;
+    if (!name_char && line[col - 2] == ' ') continue;
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
                   "('0',5X,'ERROR - COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS "
                   "1-8, 10-17, 19-26, ...)',/,6X,'LINE: ',A)",
                   {static_cast<int>(col), line.substr(0, end + 1)});
+    fortio::write(lunit,
+                  "(6X,'\"',A1,'\" THERE WOULD BE LEFT OUT OF A NAME; NAMES ARE SEPARATED BY BLANKS, \",\" OR \"/\"')",
+                  {std::string(1, c)});
     return false;
   }
   return true;

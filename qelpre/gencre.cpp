@@ -106,12 +106,15 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
                                  {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
                                   p[2].sign, p[2].sto, p[2].name, p[2].ord, tbr[i - 1], ebr[i - 1]});
       }
+      // A number across the edge of its field is named by its columns,
+      // also when it leaves a field that cannot be read ("1.5E" | "13").
+      const mech::LineLayout& layout = half == 0 ? mech::kComplexLine1 : mech::kComplexLine2;
       if (st != fortio::IoStat::ok) {
-        mech::bad_line(lunit, kBlock, line);
+        if (!mech::cut_number(lunit, line, layout)) mech::bad_line(lunit, kBlock, line);
         goon = false;
         return;
       }
-      if (!mech::numbers_with_points(lunit, line, half == 0 ? mech::kComplexLine1 : mech::kComplexLine2)) {
+      if (!mech::numbers_in_their_fields(lunit, line, layout) || !mech::numbers_with_points(lunit, line, layout)) {
         goon = false;
         return;
       }

@@ -82,6 +82,7 @@ bool read_vt_line(const std::string& cont, int ns, const std::string* nsymb, int
   std::string mark(1, ' '), name(8, ' ');
   if (fortio::read_string(cont, "(A1,A8,36X,E10.3,F7.1,F10.1)", {mark, name, ext[0], ext[1], ext[2]}) !=
       fortio::IoStat::ok) {
+    if (mech::cut_number(lunit, cont, mech::kVtLine)) return false;
     mech::bad_line(lunit, "MECHANISM", cont);
     return false;
   }
@@ -110,6 +111,7 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
   std::string mark(1, ' ');
   if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, fall[0], fall[1], fall[2]}) !=
       fortio::IoStat::ok) {
+    if (mech::cut_number(lunit, cont, mech::kFallOffLine1)) return false;
     mech::bad_line(lunit, "MECHANISM", cont);
     return false;
   }
@@ -129,6 +131,7 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
   }
   if (fortio::read_string(cont2, "(A1,5X,4(E10.3,2X),F6.2)", {mark, fall[3], fall[4], fall[5], fall[6], fall[7]}) !=
       fortio::IoStat::ok) {
+    if (mech::cut_number(lunit, cont2, mech::kFallOffLine2)) return false;
     mech::bad_line(lunit, "MECHANISM", cont2);
     return false;
   }
@@ -162,6 +165,7 @@ bool read_special_line(const std::string& cont, int lunit, double* ext) {
   std::string mark(1, ' ');
   if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, ext[0], ext[1], ext[2]}) !=
       fortio::IoStat::ok) {
+    if (mech::cut_number(lunit, cont, mech::kSpecialLine)) return false;
     mech::bad_line(lunit, "MECHANISM", cont);
     return false;
   }
@@ -220,9 +224,12 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     }
     a = b = e = 0.0;
     if (read_fields(line, false, l, a, b, e) != fortio::IoStat::ok) {
+      goon = false;
+      // A number cut at the edge of its field ("3.87E" | "4") is named by
+      // its columns; any other unreadable line is echoed field by field.
+      if (mech::cut_number(lunit, line, mech::kReactionLine)) return;
       fields_by_column(line, l, 0);
       fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
-      goon = false;
       frame(lunit, l, 0.0, 0.0, 0.0);
       return;
     }
@@ -257,6 +264,8 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     two = true;
     a = b = e = 0.0;
     if (read_fields(l1 + "\n" + l2, true, l, a, b, e) != fortio::IoStat::ok) {
+      goon = false;
+      if (mech::cut_number(lunit, l2, mech::kReactionLine)) return;
       fields_by_column(l1, l, 0);
       fields_by_column(l2, l, 5);
       fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");

@@ -62,19 +62,21 @@ constexpr Stretch kEfficiency[] = {
 // groups of sign, coefficient, name and order from columns 1, 20 and 39,
 // then A in columns 58-67, or TC in 58-62 and E in 63-67.
 constexpr Stretch kComplex1[] = {
-    {K::kText, 1, 1},    {K::kNumber, 2, 5, "COEFFICIENT 1", "F4.1"},   {K::kText, 6, 15},
-    {K::kNumber, 16, 18, "ORDER 1", "F3.0"},  {K::kUnread, 19, 19},     {K::kText, 20, 20},
-    {K::kNumber, 21, 24, "COEFFICIENT 2", "F4.1"}, {K::kText, 25, 34},  {K::kNumber, 35, 37, "ORDER 2", "F3.0"},
-    {K::kUnread, 38, 38}, {K::kText, 39, 39}, {K::kNumber, 40, 43, "COEFFICIENT 3", "F4.1"},
-    {K::kText, 44, 53},  {K::kNumber, 54, 56, "ORDER 3", "F3.0"},     {K::kUnread, 57, 57},
+    {K::kSign, 1, 1},    {K::kNumber, 2, 5, "COEFFICIENT 1", "F4.1"},   {K::kUnread, 6, 6},  {K::kText, 7, 14},
+    {K::kUnread, 15, 15}, {K::kNumber, 16, 18, "ORDER 1", "F3.0"},      {K::kUnread, 19, 19},
+    {K::kSign, 20, 20},  {K::kNumber, 21, 24, "COEFFICIENT 2", "F4.1"}, {K::kUnread, 25, 25}, {K::kText, 26, 33},
+    {K::kUnread, 34, 34}, {K::kNumber, 35, 37, "ORDER 2", "F3.0"},      {K::kUnread, 38, 38},
+    {K::kSign, 39, 39},  {K::kNumber, 40, 43, "COEFFICIENT 3", "F4.1"}, {K::kUnread, 44, 44}, {K::kText, 45, 52},
+    {K::kUnread, 53, 53}, {K::kNumber, 54, 56, "ORDER 3", "F3.0"},      {K::kUnread, 57, 57},
     {K::kNumber, 58, 67, "A", "E10.3"},       {K::kUnread, 68, 80},
 };
 constexpr Stretch kComplex2[] = {
-    {K::kText, 1, 1},    {K::kNumber, 2, 5, "COEFFICIENT 4", "F4.1"},   {K::kText, 6, 15},
-    {K::kNumber, 16, 18, "ORDER 4", "F3.0"},  {K::kUnread, 19, 19},     {K::kText, 20, 20},
-    {K::kNumber, 21, 24, "COEFFICIENT 5", "F4.1"}, {K::kText, 25, 34},  {K::kNumber, 35, 37, "ORDER 5", "F3.0"},
-    {K::kUnread, 38, 38}, {K::kText, 39, 39}, {K::kNumber, 40, 43, "COEFFICIENT 6", "F4.1"},
-    {K::kText, 44, 53},  {K::kNumber, 54, 56, "ORDER 6", "F3.0"},     {K::kUnread, 57, 57},
+    {K::kSign, 1, 1},    {K::kNumber, 2, 5, "COEFFICIENT 4", "F4.1"},   {K::kUnread, 6, 6},  {K::kText, 7, 14},
+    {K::kUnread, 15, 15}, {K::kNumber, 16, 18, "ORDER 4", "F3.0"},      {K::kUnread, 19, 19},
+    {K::kSign, 20, 20},  {K::kNumber, 21, 24, "COEFFICIENT 5", "F4.1"}, {K::kUnread, 25, 25}, {K::kText, 26, 33},
+    {K::kUnread, 34, 34}, {K::kNumber, 35, 37, "ORDER 5", "F3.0"},      {K::kUnread, 38, 38},
+    {K::kSign, 39, 39},  {K::kNumber, 40, 43, "COEFFICIENT 6", "F4.1"}, {K::kUnread, 44, 44}, {K::kText, 45, 52},
+    {K::kUnread, 53, 53}, {K::kNumber, 54, 56, "ORDER 6", "F3.0"},      {K::kUnread, 57, 57},
     {K::kNumber, 58, 62, "TC", "F5.1"},       {K::kNumber, 63, 67, "E", "F5.1"}, {K::kUnread, 68, 80},
 };
 
@@ -107,15 +109,34 @@ bool cuts_exponent(std::string_view l, std::string_view r) {
   return x != std::string_view::npos && x > 0 && l.size() - x - 1 != 2 && (digit(r[0]) || r[0] == '.');
 }
 
+// Zeros after a number with a point and without an exponent: they read the
+// same on either side of the boundary ("2.7000" | "0").
+bool zeros_after_plain(std::string_view l, std::string_view r) {
+  const bool zeros = r.find_first_not_of('0') == std::string_view::npos;
+  const bool plain = l.find('.') != std::string_view::npos && l.find_first_of("EeDd+-", 1) == std::string_view::npos;
+  return zeros && plain;
+}
+
 // The right piece carries on the digits of the left one: the two together
-// are one number.  Zeros after a number with a point and without an
-// exponent read the same on either side ("2.7000" | "0").
+// are one number.
 bool carries_on(std::string_view l, std::string_view r) {
   if (!(digit(r[0]) || r[0] == '.')) return false;
   if (!whole_number(std::string(l) + std::string(r))) return false;
-  const bool zeros = r.find_first_not_of('0') == std::string_view::npos;
-  const bool plain = l.find('.') != std::string_view::npos && l.find_first_of("EeDd+-", 1) == std::string_view::npos;
-  return !(zeros && plain);
+  return !zeros_after_plain(l, r);
+}
+
+// The left piece ends in an exponent of two digits ("1.880E+38", "1.5E13").
+bool ends_in_exponent(std::string_view l) {
+  const std::size_t x = l.find_last_of("EeDd+-");
+  if (x == std::string_view::npos || x == 0 || l.size() - x - 1 != 2) return false;
+  return digit(l[x + 1]) && digit(l[x + 2]);
+}
+
+// Two whole numbers touch at a boundary that the line itself marks: a move
+// of either by a column would cut the exponent before it or carry the sign
+// after it across.
+bool boundary_marked(std::string_view l, std::string_view r) {
+  return sign(r[0]) || ends_in_exponent(l) || zeros_after_plain(l, r);
 }
 
 // Columns in the capitals of the mechanism's messages: "COLUMNS 56-62".
@@ -172,8 +193,22 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
     const Stretch& L = st[k];
     const Stretch& R = st[k + 1];
     const int cut = L.last;  // last column left of the boundary
+    // A digit or a point in a sign column before a number field: a number
+    // written across it, whether its field is blank or not.
+    if (L.kind == K::kSign && R.kind == K::kNumber && (digit(at(cut)) || at(cut) == '.')) {
+      int right = cut;
+      while (right < R.last && at(right + 1) != ' ') ++right;
+      NumberAcross out;
+      out.column = cut + 1;
+      out.first = cut;
+      out.last = right;
+      const int end = std::min<int>(right, static_cast<int>(line.size()));
+      out.written = line.substr(static_cast<std::size_t>(cut - 1), static_cast<std::size_t>(end - cut + 1));
+      out.reading = columns(cut, cut).append(" READ AS A SIGN, ") + reading(line, R, cut + 1, right);
+      return out;
+    }
     if (at(cut) == ' ' || at(cut + 1) == ' ') continue;
-    if (L.kind == K::kText || R.kind == K::kText) continue;
+    if (L.kind == K::kText || R.kind == K::kText || L.kind == K::kSign || R.kind == K::kSign) continue;
     if (L.kind != K::kNumber && R.kind != K::kNumber) continue;
     int left = cut;
     while (left > L.first && at(left - 1) != ' ') --left;
@@ -183,9 +218,11 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
     for (int c = left; c <= cut; ++c) l += at(c);
     for (int c = cut + 1; c <= right; ++c) r += at(c);
     bool across = false;
+    bool touching = false;
     if (L.kind == K::kNumber && R.kind == K::kNumber) {
       across = !whole_number(l) || !whole_number(r) || runs(L) > 1 || runs(R) > 1 || cuts_exponent(l, r) ||
                carries_on(l, r);
+      if (!across && !boundary_marked(l, r)) across = touching = true;
     } else if (L.kind == K::kNumber && R.kind == K::kUnread) {
       // The number runs on into columns that are not read.
       across = ends_open(l) || number_char(r[0]);
@@ -214,6 +251,7 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
     out.column = cut + 1;
     out.first = left;
     out.last = right;
+    out.touching = touching;
     out.written = line.substr(static_cast<std::size_t>(left - 1),
                               static_cast<std::size_t>(std::min<int>(right, static_cast<int>(line.size())) - left + 1));
     out.reading = reading(line, L, left, cut) + ", " + reading(line, R, cut + 1, right);
@@ -257,12 +295,30 @@ bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout&
   if (n.column == 0) return true;
   const std::size_t end = line.find_last_not_of(' ');
   const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
-  fortio::write(lunit, "('0',5X,'ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN ',A,' (',A,')')",
-                {std::to_string(n.column), layout.fields});
+  if (n.touching) {
+    fortio::write(lunit, "('0',5X,'ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN ',A,' (',A,')')",
+                  {std::to_string(n.column), layout.fields});
+  } else {
+    fortio::write(lunit, "('0',5X,'ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN ',A,' (',A,')')",
+                  {std::to_string(n.column), layout.fields});
+  }
   fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
   fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,'; READ: ',A)",
                 {n.written, columns(n.first, n.last), n.reading});
+  if (n.touching) {
+    fortio::write(lunit, "(6X,'WHERE ONE NUMBER ENDS AND THE NEXT BEGINS CANNOT BE TOLD FROM THE LINE: ',"
+                         "'LEAVE A BLANK COLUMN BETWEEN THEM')");
+  }
   return false;
+}
+
+bool cut_number(int lunit, std::string_view line, const LineLayout& layout) {
+  const NumberAcross n = number_across(line, layout);
+  if (n.column == 0) return false;
+  for (const char c : n.written) {
+    if (!number_char(c)) return false;
+  }
+  return !numbers_in_their_fields(lunit, line, layout);
 }
 
 bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout) {

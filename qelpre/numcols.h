@@ -21,6 +21,8 @@ struct Stretch {
     kUnread,  // columns no edit descriptor reads as a number (X edits, separators)
     kText,    // names and marks, read as text: their boundaries are not looked at
     kCard,    // columns 73-80 after the last field: card numbers, not read
+    kSign,    // one column read as a mark ("+", "-" or blank): a digit or a
+              // point there is a number written across it
   };
   Kind kind;
   int first, last;
@@ -52,23 +54,29 @@ extern const LineLayout kComplexLine2;   // second line of a reaction of the COM
 struct NumberAcross {
   int column = 0;
   int first = 0, last = 0;  // columns of the characters across the boundary
+  bool touching = false;    // two numbers, each whole, touch at the boundary
   std::string_view written;
   std::string reading;  // "B = -0.000E+00 FROM COLUMNS 56-62 AND E =  8.600E+00 FROM COLUMNS 63-72"
 };
 
-// The first number of `line` that runs over a boundary of its field.  Two
-// numbers may touch at a boundary when each reads as written: a number that
-// fills its field up to the boundary and one that begins in the first column
-// of the next field.  Across a boundary between two number fields the run
-// of characters is refused when a piece is no number of its own, when the
-// field on either side holds another number besides its piece, when the
-// boundary cuts an exponent of other than two digits, or when the right
-// piece carries on the digits of the left one (the two together are one
-// number: "-0." and "86", "2.70" and "00" with a point in neither later
-// piece).  Next to columns that are not read, a piece of a number there is
-// refused (a sign or digits left of a field, digits, a point or an exponent
-// right of it), and so is a left piece that ends in a point, an exponent
-// letter or a sign.  Next to the card columns 73-80 a number that reaches
+// The first number of `line` that runs over a boundary of its field.
+// Across a boundary between two number fields the run of characters is
+// refused when a piece is no number of its own, when the field on either
+// side holds another number besides its piece, when the boundary cuts an
+// exponent of other than two digits, or when the right piece carries on the
+// digits of the left one (the two together are one number: "-0." and "86",
+// "2.70" and "00" with a point in neither later piece).  Two whole numbers
+// that touch at the boundary are refused as well ("-6.3" and "60021.0874"
+// is b = -6.3600 moved right onto E = 21.0874: where one ends cannot be told
+// from the line), unless the line itself marks the boundary: the left one
+// ends in an exponent of two digits or the right one begins with a sign
+// ("1.880E+38-6.3600"), which a move by a column would cut or carry across;
+// or the right piece is zeros after a number with a point and without an
+// exponent, which read the same on either side.  A digit or a point in a
+// sign column is a number written across it.  Next to columns that are not
+// read, a piece of a number there is refused (a sign or digits left of a
+// field, digits, a point or an exponent right of it), and so is a left
+// piece that ends in a point, an exponent letter or a sign.  Next to the card columns 73-80 a number that reaches
 // column 72 is taken as complete unless it ends in a point, an exponent
 // letter or a sign, its exponent is cut, or columns 73 on carry it on with a
 // point or an exponent.  On a line whose layout says so, a digit anywhere in
@@ -80,6 +88,13 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout);
 // (the boundary, the fields of the line, the line, what was written and how
 // it would have been read) to `lunit` and returns false.
 bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout& layout);
+
+// For a line that its format cannot read: when the reason is a number cut
+// at the edge of its field ("3.87E" | "4": every character across the
+// boundary can stand in a number), writes the message of
+// numbers_in_their_fields and returns true.  Other unreadable lines (a
+// letter inside a number) are left to the reader's own message.
+bool cut_number(int lunit, std::string_view line, const LineLayout& layout);
 
 // Checks every number field of `line`; for each non-zero number written
 // without a decimal point, writes the message (the field, its columns and

@@ -35,6 +35,8 @@ namespace {
   abnormal_end();
 }
 
+std::string trimmed(const std::string& name) { return name.substr(0, name.find_last_not_of(' ') + 1); }
+
 // A header record that is missing or cannot be read ends the run.
 void need(IoStat st, int unit6, const char* routine) {
   if (st == IoStat::ok) return;
@@ -66,6 +68,40 @@ void read_thermo_section(int nspec, const std::string* nsymb, int unit3, int uni
                  "1PE11.4),/,' HINF(',A8,')',4(1X,1PE11.4))",
                  {nsymb[i - 1], std::span<const double>(v.data(), 7), nsymb[i - 1],
                   std::span<const double>(v.data() + 7, 7), nsymb[i - 1], std::span<const double>(v.data() + 14, 3)});
+    }
+  }
+}
+
+// Physical values of the species section: a molar mass of 0 or below (of a
+// species or an element) gives infinite or undefined mass fractions and
+// densities, a negative number of atoms undefined element fractions, and
+// the run would end with the success banner and Infinity or NaN in its
+// result files.  Refused like a count out of range.
+void check_species_masses(int nspec, int ne, const std::string* nsymb, int unit3, int unit6) {
+  constexpr const char* me = "HORIN1";
+  const diviva::Bxmol& bx = diviva::bxmol;
+  for (int i = 0; i < nspec; ++i) {
+    if (bx.xmol[i] > 0.0) continue;
+    fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', MOLAR MASSES ( XMOL): SPECIES ',I4,' (',A,') HAS',1PE12.4,"
+                      "' KG/MOL: A MOLAR MASS MUST BE POSITIVE')",
+               {fio::file_name(unit3), i + 1, trimmed(nsymb[i]), bx.xmol[i]});
+    error_frame(unit6, me);
+  }
+  for (int j = 0; j < ne; ++j) {
+    if (bx.emol[j] > 0.0) continue;
+    fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', MOLAR MASSES OF THE ELEMENTS ( EMOL): ELEMENT ',I2,' HAS',"
+                      "1PE12.4,' KG/MOL: A MOLAR MASS MUST BE POSITIVE')",
+               {fio::file_name(unit3), j + 1, bx.emol[j]});
+    error_frame(unit6, me);
+  }
+  for (int i = 0; i < nspec; ++i) {
+    for (int j = 0; j < ne; ++j) {
+      const double n = bx.xe[static_cast<std::size_t>(j) * nspec + i];
+      if (n >= 0.0) continue;
+      fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', COMPOSITION ( XE): SPECIES ',I4,' (',A,') HAS',1PE12.4,"
+                        "' ATOMS OF ELEMENT ',I2,': A NUMBER OF ATOMS CANNOT BE NEGATIVE')",
+                 {fio::file_name(unit3), i + 1, trimmed(nsymb[i]), n, j + 1});
+      error_frame(unit6, me);
     }
   }
 }
@@ -242,6 +278,7 @@ void horin1(ProblemHeader& header) {
     fio::write(unit6, "(' ',5X,'ERROR - SPECIES SECTION OF THE PROBLEM FILE NOT READ (CODE ',I4,')')", {ierr});
     error_frame(unit6, me);
   }
+  check_species_masses(nspec, ne, nsymb, unit3, unit6);
 
   // 5. Length of a manifold state.
   ipar[kNhpw] = nspec + 2;
@@ -525,6 +562,20 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   if (!(binit.p0 > 0.0)) {
     fio::write(unit6, "(' ',5X,'ERROR - INITIAL PRESSURE NOT POSITIVE:',1PE12.4,' PA')", {binit.p0});
     error_frame2(unit6);
+  }
+  // Every point of the profiles: pressure, relative volume and temperature
+  // of an ideal gas.  (A slightly negative mole fraction is left alone: the
+  // mixture is renormalised, and a difference quotient about a species at
+  // zero steps below it.)
+  for (int k = 1; k <= 3; ++k) {
+    for (int j = 1; j <= bpoi.np(k); ++j) {
+      if (bpoi.val(k, j) > 0.0) continue;
+      const char* const what[3] = {"PRESSURE P(PA)", "RELATIVE VOLUME V(REL.)", "TEMPERATURE T(K)"};
+      fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ',A,' OF POINT',I4,' (AT TIME',1PE11.4,' S) IS',1PE12.4,"
+                        "': IT MUST BE POSITIVE')",
+                 {fio::file_name(unit3), what[k - 1], j, bpoi.tim(k, j), bpoi.val(k, j)});
+      error_frame2(unit6);
+    }
   }
   const double ctot = binit.p0 / (rgas * binit.t0);
   for (int i = 0; i < nspec; ++i) s[i] = ctot * binit.xu[static_cast<std::size_t>(i)] / sum;

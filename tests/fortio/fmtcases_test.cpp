@@ -103,7 +103,8 @@ TEST_P(CaseTable, MatchesTheFortranRuntime) {
 // E and D fields the layer writes straight into the record (rounding ties,
 // powers of ten, zeros, extreme exponents, asterisks, scale factors, widths
 // around eight, fields after position edits and over text already written).
-INSTANTIATE_TEST_SUITE_P(Tables, CaseTable, ::testing::Values("edges", "formats", "fastpaths"));
+INSTANTIATE_TEST_SUITE_P(Tables, CaseTable, ::testing::Values("edges", "formats", "fastpaths"),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 TEST(CaseTable, DriverReportsErrorsAndEndOfFileAndGoesOn) {
   std::string out = run_driver("W\t(Q5)\ti:1\nR\t(I3)\ti\tabc\nR\t(I3/I3)\tii\t1\nW\t(I3)\ti:7\nX\tjunk\n");

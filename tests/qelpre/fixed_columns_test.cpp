@@ -52,13 +52,15 @@ TEST_F(FixedColumns, NumbersThatTheFormatReadsInTheirFieldsAreTaken) {
       {"card number in columns 73-80", kLine + "00000012"},
       // A in 47-55 and b filling 56-62 without a blank between them.
       {"b filling its field", kNames + " 3.870E+042.70000   26.1918"},
-      // E filling 63-72 right after b, which ends in 62.
-      {"E filling its field", kNames + " 3.870E+04 2.700026.1918000"},
+      // E filling 63-72 after b, which ends in 61.
+      {"E filling its field", kNames + " 3.870E+04 2.700 26.1918000"},
       // b from column 56 on, its last column 62 blank.
       {"b from the first column of its field", kNames + " 3.870E+042.7000    26.1918"},
-      // E from column 63 on, columns 70-72 blank.
-      {"E from the first column of its field", kNames + " 3.870E+04 2.700026.1918   "},
-      {"every field full, with a card number", kNames + " 3.870E+042.70000" + "26.1918000" + "12345678"},
+      // E from column 63 on, columns 70-72 blank, after b in 56-61.
+      {"E from the first column of its field", kNames + " 3.870E+042.7000 26.1918   "},
+      // b ends in its exponent: E may follow without a blank.
+      {"every field full, with a card number", kNames + " 3.870E+042.7E+00" + "26.1918000" + "12345678"},
+      {"every field full, E with its sign", kNames + " 3.870E+042.70000" + "+26.191800" + "12345678"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -133,13 +135,27 @@ TEST_F(FixedColumns, NumbersOutsideTheirFieldsAreStillRefused) {
       {"A begun in the separator column", [&] { edit("fort.4", kLine, kNames.substr(0, 44) + "3.870E+04  2.7000   26.1918"); },
        "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 46"},
       // The sign of b in A's last column: "1.200E+17-" is no number, and
-      // the format refuses the line itself.
+      // the format cannot read the line; the columns name the cause.
       {"a sign left of its field",
        [&] {
          edit("fort.4", "O       +O       +M'      =O2      +M'        1.200E+17-1.0000    0.0000",
               "O       +O       +M'      =O2      +M'       1.200E+17-1.0000     0.0000");
        },
-       "0     ERROR - INCORRECT INPUT OF REACTION"},
+       "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
+       "63-72)\n      LINE: O       +O       +M'      =O2      +M'       1.200E+17-1.0000     0.0000\n      WRITTEN: "
+       "\"1.200E+17-1.0000\" IN COLUMNS 46-61; READ: A = UNREADABLE FROM COLUMNS 46-55, B = 1.000E+00 FROM COLUMNS "
+       "56-62\n"},
+      // b = 2.7000 ending in 62 and E = 26.1918 from 63: the same text as
+      // b = 2.70 moved right onto E = 0026.1918 or b = 2.7 onto E = 26.1918
+      // (where one number ends cannot be told), so two numbers that touch
+      // without an exponent or a sign at the boundary are refused.
+      {"E right after b",
+       [&] { edit("fort.4", kLine, kNames + " 3.870E+04 2.700026.1918000"); },
+       "0     ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63 (A IN COLUMNS 46-55, B IN 56-62, E "
+       "IN 63-72)"},
+      {"E from the first column of its field right after b",
+       [&] { edit("fort.4", kLine, kNames + " 3.870E+04 2.700026.1918   "); },
+       "0     ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"},
   });
 }
 

@@ -203,7 +203,7 @@ const std::vector<std::string> kN2Record = {
 // The lines of a complex reaction 2 H2 + O2 -> 2 H2O with the orders 1 and
 // 0 and the rate 1.5E13 T**0.5 exp(-125.5 kJ/mol / RT).
 const std::string kCre1 = cline({{" ", "2.0", "H2", "1."}, {"+", "1.0", "O2", "0."}}, "  1.500E13");
-const std::string kCre2 = cline({{" ", "2.0", "H2O", "0."}}, "  0.5125.5");
+const std::string kCre2 = cline({{" ", "2.0", "H2O", "0."}}, " 0.5 125.5");
 
 // The line under test in its place.
 Read read_line(Kind kind, const std::string& line) {
@@ -244,7 +244,9 @@ struct ColumnCase {
   std::string line;
   std::vector<std::pair<Value, double>> accepted;  // the values as written (empty: refused)
   const char* into = nullptr;                      // refused: the first message line from "INTO COLUMN"
+                                                   // (touching numbers: from "COLUMN")
   const char* written = nullptr;                   // refused: what was written and how it is read
+  bool touch = false;                              // refused as two numbers that touch
 };
 
 const std::string kA = "3.870E+04";  // A, b, E of the hydrogen-air example's O + H2 = H + OH
@@ -258,19 +260,25 @@ const std::vector<ColumnCase>& cases() {
        {{Value::kA, 3.87e4}, {Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
       {"b filling its field after A", Kind::kReaction, reaction({{47, kA}, {56, "2.70000"}, {66, kE}}),
        {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
-      {"E filling its field after b", Kind::kReaction, reaction({{47, kA}, {57, kB}, {63, "26.1918000"}}),
-       {{Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
+      {"E filling its field after b that leaves column 62 blank", Kind::kReaction,
+       reaction({{47, kA}, {56, kB}, {63, "26.1918000"}}), {{Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
       {"b from the first column of its field", Kind::kReaction, reaction({{47, kA}, {56, kB}, {66, kE}}),
        {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
-      {"E from the first column of its field", Kind::kReaction, reaction({{47, kA}, {57, kB}, {63, kE}}),
+      {"E from the first column of its field", Kind::kReaction, reaction({{47, kA}, {56, kB}, {63, kE}}),
        {{Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
       {"card number after E ending in column 72", Kind::kReaction,
        reaction({{47, kA}, {57, kB}, {66, kE}, {73, "00000012"}}), {{Value::kE, 26.1918e3}}},
-      {"every field full, with a card number", Kind::kReaction,
-       reaction({{46, "3.8700E+04"}, {56, "2.70000"}, {63, "26.1918000"}, {73, "12345678"}}),
+      {"every field full, with a card number (b ends in its exponent)", Kind::kReaction,
+       reaction({{46, "3.8700E+04"}, {56, "2.7E+00"}, {63, "26.1918000"}, {73, "12345678"}}),
        {{Value::kA, 3.87e4}, {Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
-      {"b ending in a point, E from the first column of its field", Kind::kReaction,
-       reaction({{47, kA}, {61, "2."}, {63, kE}}), {{Value::kB, 2.0}, {Value::kE, 26.1918e3}}},
+      {"every field full, E begins with its sign", Kind::kReaction,
+       reaction({{46, "3.8700E+04"}, {56, "2.70000"}, {63, "-26.191800"}}),
+       {{Value::kA, 3.87e4}, {Value::kB, 2.7}, {Value::kE, -26.1918e3}}},
+      {"b begins with its sign after A's exponent (the numbers of GRI-Mech line 188)", Kind::kReaction,
+       reaction({{47, "1.880E+38"}, {56, "-6.3600"}, {66, "21.0874"}}),
+       {{Value::kA, 1.88e38}, {Value::kB, -6.36}, {Value::kE, 21.0874e3}}},
+      {"b ending in a point, E from column 64", Kind::kReaction, reaction({{47, kA}, {61, "2."}, {64, kE}}),
+       {{Value::kB, 2.0}, {Value::kE, 26.1918e3}}},
       {"zeros of b in the first columns of a blank E", Kind::kReaction, reaction({{47, kA}, {59, "2.7000"}}),
        {{Value::kB, 2.7}, {Value::kE, 0.0}}},
       {"sensitivity mark in column 45 next to A", Kind::kReaction,
@@ -318,6 +326,32 @@ const std::vector<ColumnCase>& cases() {
       {"minus sign of A in column 45", Kind::kReaction, reaction({{45, "-" + kA}, {57, kB}, {66, kE}}), {},
        "INTO COLUMN 46",
        "WRITTEN: \"-3.870E+04\" IN COLUMNS 45-54; READ: COLUMN 45 NOT READ, A = 3.870E+04 FROM COLUMNS 46-55"},
+      {"A cut after its exponent letter", Kind::kReaction, reaction({{51, "3.87E"}, {56, "4"}, {66, kE}}), {},
+       "INTO COLUMN 56",
+       "WRITTEN: \"3.87E4\" IN COLUMNS 51-56; READ: A = UNREADABLE FROM COLUMNS 46-55, B = 4.000E-01 FROM COLUMNS "
+       "56-62"},
+      {"A cut after the sign of its exponent", Kind::kReaction,
+       reaction({{49, "3.870E+"}, {56, "04"}, {66, kE}}), {}, "INTO COLUMN 56",
+       "WRITTEN: \"3.870E+04\" IN COLUMNS 49-57; READ: A = UNREADABLE FROM COLUMNS 46-55, B = 4.000E-01 FROM "
+       "COLUMNS 56-62"},
+
+      // ---- reaction lines: two numbers that touch, the boundary not marked by an exponent or a sign
+      {"b of GRI-Mech line 188 moved right onto E", Kind::kReaction,
+       "CH2(S)  +H2O     +M*      =CH3OH   +M*        1.880E+38   -6.360021.0874", {},
+       "COLUMN 63 (A IN COLUMNS 46-55, B IN 56-62, E IN 63-72)",
+       "WRITTEN: \"-6.360021.0874\" IN COLUMNS 59-72; READ: B = -6.300E+00 FROM COLUMNS 56-62, E = 6.002E+04 FROM "
+       "COLUMNS 63-72",
+       true},
+      {"E filling its field after b", Kind::kReaction, reaction({{47, kA}, {57, kB}, {63, "26.1918000"}}), {},
+       "COLUMN 63",
+       "WRITTEN: \"2.700026.1918000\" IN COLUMNS 57-72; READ: B = 2.700E+00 FROM COLUMNS 56-62, E = 2.619E+01 FROM "
+       "COLUMNS 63-72",
+       true},
+      {"b ending in a point, E from the first column of its field", Kind::kReaction,
+       reaction({{47, kA}, {61, "2."}, {63, kE}}), {}, "COLUMN 63",
+       "WRITTEN: \"2.26.1918\" IN COLUMNS 61-69; READ: B = 2.000E+00 FROM COLUMNS 56-62, E = 2.619E+01 FROM COLUMNS "
+       "63-72",
+       true},
 
       // ---- second line of the two-line form
       {"two-line form: numbers in their fields", Kind::kSecondOfTwo, cols({{47, kA}, {57, kB}, {66, kE}}),
@@ -391,6 +425,62 @@ const std::vector<ColumnCase>& cases() {
       {"efficiency begun in column 9", Kind::kEfficiency, cols({{9, "12.50"}, {22, "2.400"}, {31, "15.45"}}), {},
        "INTO COLUMN 10",
        "WRITTEN: \"12.50\" IN COLUMNS 9-13; READ: COLUMN 9 NOT READ, EFFICIENCY 1 = 2.500E+00 FROM COLUMNS 10-17"},
+
+      // ---- COMP block: groups of sign (1), coefficient (2-5), name (7-14), order (16-18) from columns 1, 20
+      //      and 39; A in 58-67 on the first line, TC in 58-62 and E in 63-67 on the second
+      {"complex reaction: first line as written", Kind::kComplex1, kCre1,
+       {{Value::kSto1, 2.0}, {Value::kSto2, 1.0}, {Value::kOrd1, 1.0}, {Value::kOrd2, 0.0}, {Value::kAbr, 1.5e13}}},
+      {"complex reaction: numbers filling their fields", Kind::kComplex1,
+       cols({{2, "2.00"}, {7, "H2"}, {16, "1.0"}, {20, "+"}, {21, "1.00"}, {26, "O2"}, {35, "0.0"}, {58, "1.5000E+13"}}),
+       {{Value::kSto1, 2.0}, {Value::kSto2, 1.0}, {Value::kOrd1, 1.0}, {Value::kAbr, 1.5e13}}},
+      {"complex reaction: A one column right", Kind::kComplex1,
+       cline({{" ", "2.0", "H2", "1."}, {"+", "1.0", "O2", "0."}}, "   1.500E13"), {},
+       "INTO COLUMN 68 (COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, A IN 58-67)",
+       "WRITTEN: \"1.500E13\" IN COLUMNS 61-68; READ: A = 1.500E+01 FROM COLUMNS 58-67, COLUMN 68 NOT READ"},
+      {"complex reaction: A cut after its exponent letter", Kind::kComplex1,
+       cline({{" ", "2.0", "H2", "1."}, {"+", "1.0", "O2", "0."}}, "    1.500E13"), {}, "INTO COLUMN 68",
+       "WRITTEN: \"1.500E13\" IN COLUMNS 62-69; READ: A = UNREADABLE FROM COLUMNS 58-67, COLUMNS 68-69 NOT READ"},
+      {"complex reaction: coefficient 1 two columns left, into the sign column", Kind::kComplex1,
+       cols({{1, "2.0"}, {7, "H2"}, {17, "1."}, {20, "+"}, {22, "1.0"}, {26, "O2"}, {36, "0."}, {60, "1.500E13"}}),
+       {}, "INTO COLUMN 2",
+       "WRITTEN: \"2.0\" IN COLUMNS 1-3; READ: COLUMN 1 READ AS A SIGN, COEFFICIENT 1 = 0.000E+00 FROM COLUMNS 2-5"},
+      {"complex reaction: coefficient 2 two columns left, into the sign column", Kind::kComplex1,
+       cols({{3, "2.0"}, {7, "H2"}, {17, "1."}, {20, "1.0"}, {26, "O2"}, {36, "0."}, {60, "1.500E13"}}), {},
+       "INTO COLUMN 21",
+       "WRITTEN: \"1.0\" IN COLUMNS 20-22; READ: COLUMN 20 READ AS A SIGN, COEFFICIENT 2 = 0.000E+00 FROM COLUMNS "
+       "21-24"},
+      {"complex reaction: coefficient 1 one column right", Kind::kComplex1,
+       cols({{4, "2.5"}, {8, "H2"}, {17, "1."}, {20, "+"}, {22, "1.0"}, {26, "O2"}, {36, "0."}, {60, "1.500E13"}}),
+       {}, "INTO COLUMN 6",
+       "WRITTEN: \"2.5\" IN COLUMNS 4-6; READ: COEFFICIENT 1 = 2.000E+00 FROM COLUMNS 2-5, COLUMN 6 NOT READ"},
+      {"complex reaction: order 2 two columns left", Kind::kComplex1,
+       cols({{3, "2.0"}, {7, "H2"}, {17, "1."}, {20, "+"}, {22, "1.0"}, {26, "O2"}, {34, "1.5"}, {60, "1.500E13"}}),
+       {}, "INTO COLUMN 35",
+       "WRITTEN: \"1.5\" IN COLUMNS 34-36; READ: COLUMN 34 NOT READ, ORDER 2 = 5.000E-01 FROM COLUMNS 35-37"},
+      {"complex reaction: second line as written, TC and E apart", Kind::kComplex2, kCre2,
+       {{Value::kSto4, 2.0}, {Value::kTbr, 0.5}, {Value::kEbr, 125.5e3}}},
+      {"complex reaction: TC and E one column right", Kind::kComplex2,
+       cline({{" ", "2.0", "H2O", "0."}}, "   0.5125.5"), {}, "COLUMN 63",
+       "WRITTEN: \"0.5125.\" IN COLUMNS 61-67; READ: TC = 0.000E+00 FROM COLUMNS 58-62, E = 5.125E+03 FROM COLUMNS "
+       "63-67",
+       true},
+      {"complex reaction: TC and E touching", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0."}}, "  0.5125.5"), {},
+       "COLUMN 63 (COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, TC IN 58-62, E IN "
+       "63-67)",
+       "WRITTEN: \"0.5125.5\" IN COLUMNS 60-67; READ: TC = 5.000E-01 FROM COLUMNS 58-62, E = 1.255E+02 FROM COLUMNS "
+       "63-67",
+       true},
+      {"complex reaction: TC and E one column left", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0."}}, " 0.5125.5"),
+       {}, "COLUMN 63",
+       "WRITTEN: \"0.5125.5\" IN COLUMNS 59-66; READ: TC = 5.100E-01 FROM COLUMNS 58-62, E = 2.550E+01 FROM COLUMNS "
+       "63-67",
+       true},
+      {"complex reaction: E one column right", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0."}}, " 0.5  125.5"),
+       {}, "INTO COLUMN 68",
+       "WRITTEN: \"125.5\" IN COLUMNS 64-68; READ: E = 1.250E+02 FROM COLUMNS 63-67, COLUMN 68 NOT READ"},
+      {"complex reaction: coefficient 4 two columns left", Kind::kComplex2,
+       cols({{1, "2.0"}, {7, "H2O"}, {17, "0."}, {58, " 0.5 125.5"}}), {}, "INTO COLUMN 2",
+       "WRITTEN: \"2.0\" IN COLUMNS 1-3; READ: COLUMN 1 READ AS A SIGN, COEFFICIENT 4 = 0.000E+00 FROM COLUMNS 2-5"},
   };
   return c;
 }
@@ -411,10 +501,17 @@ TEST_F(MechanismColumns, EveryNumberIsReadAsWrittenOrRefusedWithItsColumns) {
       continue;
     }
     EXPECT_FALSE(r.goon);
-    EXPECT_TRUE(contains(r.listing, std::string("ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD ") + c.into))
-        << r.listing;
+    const std::string heading = c.touch ? "ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE "
+                                        : "ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD ";
+    EXPECT_TRUE(contains(r.listing, heading + c.into)) << r.listing;
     EXPECT_TRUE(contains(r.listing, "\n      LINE: " + rtrim(c.line) + "\n")) << r.listing;
     EXPECT_TRUE(contains(r.listing, std::string("\n      ") + c.written + "\n")) << r.listing;
+    EXPECT_FALSE(contains(r.listing, "INCORRECT INPUT")) << r.listing;
+    if (c.touch) {
+      EXPECT_TRUE(contains(r.listing, "\n      WHERE ONE NUMBER ENDS AND THE NEXT BEGINS CANNOT BE TOLD FROM THE LINE: "
+                                      "LEAVE A BLANK COLUMN BETWEEN THEM\n"))
+          << r.listing;
+    }
   }
 }
 
@@ -617,22 +714,22 @@ const std::vector<PointCase>& point_cases() {
        "WRITTEN: \"1E13\" IN COLUMNS 64-67 IS READ AS A = 1.000E+10: WRITE \"1.E13\""},
 
       // ---- complex reactions, second line: coefficients 4-6, TC 58-62 and E 63-67 (F5.1)
-      {"complex reaction: second line as written", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0"}}, "  0.5125.5"),
+      {"complex reaction: second line as written", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0"}}, " 0.5 125.5"),
        {{Value::kSto4, 2.0}, {Value::kOrd4, 0.0}, {Value::kTbr, 0.5}, {Value::kEbr, 125.5e3}}},
       {"complex reaction: coefficient 4 without a point", Kind::kComplex2,
-       cline({{" ", "2", "H2O", "0."}}, "  0.5125.5"), {}, "1 IMPLIED DECIMAL (COEFFICIENT 4 IN COLUMNS 2-5, F4.1)",
+       cline({{" ", "2", "H2O", "0."}}, " 0.5 125.5"), {}, "1 IMPLIED DECIMAL (COEFFICIENT 4 IN COLUMNS 2-5, F4.1)",
        "WRITTEN: \"2\" IN COLUMN 5 IS READ AS COEFFICIENT 4 = 0.2: WRITE \"2.\""},
       {"complex reaction: coefficient 5 without a point", Kind::kComplex2,
-       cline({{" ", "2.0", "H2O", "0."}, {"+", "1", "O", "0."}}, "  0.5125.5"), {},
+       cline({{" ", "2.0", "H2O", "0."}, {"+", "1", "O", "0."}}, " 0.5 125.5"), {},
        "1 IMPLIED DECIMAL (COEFFICIENT 5 IN COLUMNS 21-24, F4.1)",
        "WRITTEN: \"1\" IN COLUMN 24 IS READ AS COEFFICIENT 5 = 0.1: WRITE \"1.\""},
       {"complex reaction: coefficient 6 without a point", Kind::kComplex2,
-       cline({{" ", "2.0", "H2O", "0."}, {"+", "1.0", "O", "0."}, {"+", "3", "H", "0."}}, "  0.5125.5"), {},
+       cline({{" ", "2.0", "H2O", "0."}, {"+", "1.0", "O", "0."}, {"+", "3", "H", "0."}}, " 0.5 125.5"), {},
        "1 IMPLIED DECIMAL (COEFFICIENT 6 IN COLUMNS 40-43, F4.1)",
        "WRITTEN: \"3\" IN COLUMN 43 IS READ AS COEFFICIENT 6 = 0.3: WRITE \"3.\""},
-      {"complex reaction: TC without a point", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0."}}, "    1125.5"), {},
+      {"complex reaction: TC without a point", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0."}}, "   1 125.5"), {},
        "1 IMPLIED DECIMAL (TC IN COLUMNS 58-62, F5.1)",
-       "WRITTEN: \"1\" IN COLUMN 62 IS READ AS TC = 0.1: WRITE \"1.\""},
+       "WRITTEN: \"1\" IN COLUMN 61 IS READ AS TC = 0.1: WRITE \"1.\""},
       {"complex reaction: E without a point", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0."}}, "  0.5  125"), {},
        "1 IMPLIED DECIMAL (E IN COLUMNS 63-67, F5.1)",
        "WRITTEN: \"125\" IN COLUMNS 65-67 IS READ AS E = 12.5: WRITE \"125.\""},
@@ -783,7 +880,9 @@ TEST_F(MechanismColumns, SpeciesInTheSecondLineOfAGasPhaseTwoLineReactionIsRefus
 
 // A name of a line of third bodies written across the unread column
 // between two name fields is read as another name: refused, naming the
-// column; names in their fields are read as written.
+// column; names in their fields are read as written, also with the
+// separators of the species list ("," or "/") or a mark after blanks in
+// the columns between them.
 TEST_F(MechanismColumns, NamesOfThirdBodiesStandInTheirFields) {
   const std::string values = cols({{13, "0.830"}, {22, "2.400"}, {30, "15.400"}});
   struct Case {
@@ -793,6 +892,13 @@ TEST_F(MechanismColumns, NamesOfThirdBodiesStandInTheirFields) {
   };
   const Case cases[] = {
       {"names in their fields", "M'       AR       H2       H2O", ""},
+      {"names separated by commas", "M'      ,AR      ,H2      ,H2O", ""},
+      {"names separated by slashes", "M'      /AR      /H2      /H2O", ""},
+      {"a plus sign after blank columns", "M'       AR      +H2      +H2O", ""},
+      {"HO2+ over column 27", "M'       AR       H2   HO2+",
+       "0     ERROR - COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, "
+       "19-26, ...)\n      LINE: M'       AR       H2   HO2+\n      \"+\" THERE WOULD BE LEFT OUT OF A NAME; NAMES "
+       "ARE SEPARATED BY BLANKS, \",\" OR \"/\"\n"},
       {"H2 two columns left, its 2 in column 18", "M'       AR      2H        H2O",
        "0     ERROR - COLUMN  18 OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, "
        "19-26, ...)\n      LINE: M'       AR      2H        H2O\n"},

@@ -98,6 +98,13 @@ TEST_F(MechanismProgram, BrokenMechanismsEndWithMessageBannerAndFailureStatus) {
   comp.push_back(cline({{" ", "2.0", "H2", "1."}, {"+", "1.0", "CH4", "1."}}, "  1.000E10"));
   comp.push_back(cline({{" ", "2.0", "H2O", "0."}}, "  0.0 10.0"));
 
+  // A cut after the sign of its exponent, the exponent's digits in b's field.
+  std::string cut_a = mech_[first];
+  cut_a.replace(45, 17, "   1.200E+17     ");
+  // A complex reaction whose A stands one column right: 1.000E1 in its field.
+  std::vector<std::string> comp_shifted = comp;
+  comp_shifted[comp_shifted.size() - 2] = cline({{" ", "2.0", "H2", "1."}, {"+", "1.0", "CH4", "1."}}, "   1.000E10");
+
   std::vector<std::string> reversible_special = mech_;
   reversible_special.insert(reversible_special.begin() + static_cast<std::ptrdiff_t>(first),
                             {rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"),
@@ -106,6 +113,11 @@ TEST_F(MechanismProgram, BrokenMechanismsEndWithMessageBannerAndFailureStatus) {
   const std::vector<Broken> cases = {
       {"truncated file", truncated, "ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE (END OR 000)"},
       {"bad number", with(first, bad_a), "ERROR - INCORRECT INPUT OF REACTION"},
+      {"A cut after the sign of its exponent", with(first, cut_a),
+       "ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
+       "63-72)"},
+      {"complex reaction with A one column right", comp_shifted,
+       "ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 68"},
       {"bad fall-off number", with(falloff, bad_fall), "ERROR - INCORRECT NUMBER IN THE MECHANISM BLOCK, LINE:"},
       {"unknown species", with(first, rline({"O", "O", "CH4", "O2", "CH4"}, "++=+", "1.2E17", "-1.0", "0.0")),
        "UNKNOWN SPECIES -CH4     -IN THE FOLLOWING REACTION"},

@@ -364,7 +364,8 @@ CreRun run_gencre(const std::vector<std::string>& mech, int ns = 9) {
 
 const std::string kComp1 = cline({{" ", "2.0", "H2", "1."}, {"+", "1.0", "O2", "0.5"}, {" ", "0.0", "", "0."}},
                                  "  1.500E13");
-const std::string kComp2 = cline({{" ", "2.0", "H2O", "0."}}, "  0.5125.5");
+// TC and E apart: touching they would be refused.
+const std::string kComp2 = cline({{" ", "2.0", "H2O", "0."}}, " 0.5 125.5");
 
 class ComplexReactions : public qelkin::testing::InWorkDir {};
 
@@ -418,7 +419,7 @@ TEST(ComplexReactionsDeath, TwentyOneReactionsStopTheRun) {
 }
 
 TEST_F(ComplexReactions, NoProductIsOnlyAWarning) {
-  CreRun r = run_gencre({"COMP", "  1", kComp1, cline({}, "  0.5125.5")});
+  CreRun r = run_gencre({"COMP", "  1", kComp1, cline({}, " 0.5 125.5")});
   EXPECT_TRUE(r.goon) << r.listing;
   EXPECT_TRUE(contains(r.listing, "1     WARNING: No products in complex reaction no. 1\n   ->\n"));
 }

@@ -95,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Items, OptionItems,
                                            OptionCase{"State  -1/", 7, -1, true},      // negative kept
                                            OptionCase{"Wall    0/", 4, 1, true},       // 0 means on
                                            OptionCase{"         /-----    /", 6, 1, true},  // dashes item 2
-                                           OptionCase{"FOO     5/TSO      /", 40, 1, false}));
+                                           OptionCase{"FOO     5/TSO      /", 40, 1, false}),
+                         [](const ::testing::TestParamInfo<OptionCase>& i) {
+                           // The line's text; the index keeps "TRAN 1" and "Transp 2" apart from case.
+                           return std::to_string(i.index) + "_" + qelkin::testing::test_name(i.param.line);
+                         });
 
 // The shared option numbers: every option name of the configuration sets the
 // word that the engine reads under that name.
@@ -160,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NamedOptions, ::testing::Values(
     NamedOption{"NoCheck", diviva::opt::kNoCheck},
     NamedOption{"NoMech.", diviva::opt::kNoMech},
     NamedOption{"Output", diviva::opt::kOutput},
-    NamedOption{"TSO", diviva::opt::kTso}));
+    NamedOption{"TSO", diviva::opt::kTso}),
+    [](const ::testing::TestParamInfo<NamedOption>& i) { return qelkin::testing::test_name(i.param.name); });
 
 TEST_F(ReaderTest, OptionListingFiveEntriesPerLine) {
   write_file("fort.10",

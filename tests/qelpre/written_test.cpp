@@ -9,6 +9,7 @@
 #include <string>
 
 #include "qelpre/written.h"
+#include "support/names.h"
 
 namespace qelpretest {
 namespace {
@@ -16,12 +17,15 @@ namespace {
 namespace written = qelpre::written;
 
 struct Reading {
+  const char* what;
   const char* field;
   const char* edit;
   const char* reading;   // the digits with the point where the edit puts it
   double value;          // what the edit reads, by hand
   const char* to_write;  // with its point
 };
+
+void PrintTo(const Reading& c, std::ostream* os) { *os << c.what; }
 
 class WrittenNumber : public ::testing::TestWithParam<Reading> {};
 
@@ -40,15 +44,16 @@ TEST_P(WrittenNumber, IsReadAsItsEditReadsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrittenNumber,
-    ::testing::Values(Reading{"       300", "E10.2", "3.00", 3.0, "300."},
-                      Reading{"      300.", "E10.2", "300.", 300.0, "300."},
-                      Reading{"      1100", "E10.2", "11.00", 11.0, "1100."},
-                      Reading{"     -1E5 ", "E10.3", "-0.001E5", -100.0, "-1.E5"},
-                      Reading{"       280", "F10.3", "0.280", 0.28, "280."},
-                      Reading{"         0", "E10.2", "0.00", 0.0, "0."},
-                      Reading{"         2000.", "1PE14.6", "200.0", 200.0, "2000."},
-                      Reading{"        2.0E+03", "1PE15.6", "2.0E+03", 2000.0, "2.0E+03"},
-                      Reading{"  7", "I3", "7", 7.0, "7."}));
+    ::testing::Values(Reading{"300 in E10.2", "       300", "E10.2", "3.00", 3.0, "300."},
+                      Reading{"300 with its point in E10.2", "      300.", "E10.2", "300.", 300.0, "300."},
+                      Reading{"1100 in E10.2", "      1100", "E10.2", "11.00", 11.0, "1100."},
+                      Reading{"-1E5 in E10.3", "     -1E5 ", "E10.3", "-0.001E5", -100.0, "-1.E5"},
+                      Reading{"280 in F10.3", "       280", "F10.3", "0.280", 0.28, "280."},
+                      Reading{"0 in E10.2", "         0", "E10.2", "0.00", 0.0, "0."},
+                      Reading{"2000 with its point in 1PE14.6", "         2000.", "1PE14.6", "200.0", 200.0, "2000."},
+                      Reading{"2.0E+03 in 1PE15.6", "        2.0E+03", "1PE15.6", "2.0E+03", 2000.0, "2.0E+03"},
+                      Reading{"7 in I3", "  7", "I3", "7", 7.0, "7."}),
+    qelkin::testing::CaseName());
 
 TEST(WrittenNumber, NotANumber) {
   EXPECT_FALSE(written::parse("          ").has_value());

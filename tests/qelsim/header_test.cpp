@@ -263,6 +263,24 @@ std::string truncated() {
   auto h = qt::header_fixture();
   return h.substr(0, h.find(" HL,HH(O2"));
 }
+// A physical value of the species section replaced: `from` by `to`.
+std::string header_edited(const char* from, const char* to) {
+  auto h = qt::header_fixture();
+  return h.replace(h.find(from), std::string(from).size(), to);
+}
+std::string zero_molar_mass() {
+  return header_edited(" XMOL        2.0158000000000E-03", " XMOL        0.0000000000000E+00");
+}
+std::string negative_molar_mass() {
+  return header_edited(" 1.8015200000000E-02  3.3006700000000E-02", "-1.8015200000000E-02  3.3006700000000E-02");
+}
+std::string zero_element_mass() {
+  return header_edited(" EMOL        1.0079000000000E-03  1.5999400000000E-02",
+                       " EMOL        1.0079000000000E-03  0.0000000000000E+00");
+}
+std::string negative_atoms() {
+  return header_edited(" XE          1.0000000000000E+00", " XE         -2.0000000000000E+00");
+}
 // Sensitivities need DASSL or LIMEX.
 std::string isens_option() { return qt::header_with({{9, 2}, {20, -1}}); }
 
@@ -293,7 +311,19 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"Theta 3", bad_theta, "ERROR - invalid option THETA"},
         FatalCase{"State needs the manifold set-up", state_option, "ERROR - OPTION STATE"},
         FatalCase{"header ends early", truncated, "ERROR - PROBLEM FILE ENDS INSIDE THE PROBLEM HEADER"},
-        FatalCase{"initial-value sensitivities with EULEX", isens_option, "ERROR - SENSITIVITY ANALYSIS"}),
+        FatalCase{"initial-value sensitivities with EULEX", isens_option, "ERROR - SENSITIVITY ANALYSIS"},
+        FatalCase{"molar mass 0", zero_molar_mass,
+                  "      ERROR - FILE fort.3, MOLAR MASSES ( XMOL): SPECIES    1 (H2) HAS  0.0000E+00 KG/MOL: A MOLAR "
+                  "MASS MUST BE POSITIVE\n    ++++++      ERROR IN HORIN1      ++++++   \n"},
+        FatalCase{"negative molar mass", negative_molar_mass,
+                  "      ERROR - FILE fort.3, MOLAR MASSES ( XMOL): SPECIES    6 (H2O) HAS -1.8015E-02 KG/MOL: A MOLAR "
+                  "MASS MUST BE POSITIVE\n"},
+        FatalCase{"element mass 0", zero_element_mass,
+                  "      ERROR - FILE fort.3, MOLAR MASSES OF THE ELEMENTS ( EMOL): ELEMENT  2 HAS  0.0000E+00 KG/MOL: A "
+                  "MOLAR MASS MUST BE POSITIVE\n"},
+        FatalCase{"negative number of atoms", negative_atoms,
+                  "      ERROR - FILE fort.3, COMPOSITION ( XE): SPECIES    1 (H2) HAS -2.0000E+00 ATOMS OF ELEMENT  1: A "
+                  "NUMBER OF ATOMS CANNOT BE NEGATIVE\n"}),
     qelkin::testing::CaseName());
 
 }  // namespace

@@ -107,6 +107,18 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
        },
        "      ERROR - FILE fort.3: REACTION   51 AND ITS REVERSE   52 HAVE PRE-EXPONENTIAL FACTORS OF OPPOSITE SIGN "
        "(-1.7000E+12 AND 3.8826E+12): NO EQUILIBRIUM BETWEEN THEM\n"},
+      // A molar mass of 0 gave Infinity and NaN in fort.28 and the success
+      // banner; a negative one NaN.
+      {"molar mass 0", [] { edit(" XMOL        2.0158000000000E-03", " XMOL        0.0000000000000E+00"); },
+       "      ERROR - FILE fort.3, MOLAR MASSES ( XMOL): SPECIES    1 (H2) HAS  0.0000E+00 KG/MOL: A MOLAR MASS MUST "
+       "BE POSITIVE\n"},
+      {"negative molar mass",
+       [] { edit("  2.8013400000000E-02  3.9948000000000E-02", " -2.8013400000000E-02  3.9948000000000E-02"); },
+       "      ERROR - FILE fort.3, MOLAR MASSES ( XMOL): SPECIES    9 (N2) HAS -2.8013E-02 KG/MOL: A MOLAR MASS MUST "
+       "BE POSITIVE\n"},
+      {"relative volume 0", [] { edit(" V(REL.) :  1.000E+00", " V(REL.) :  0.000E+00"); },
+       "      ERROR - FILE fort.3, RELATIVE VOLUME V(REL.) OF POINT   1 (AT TIME 0.0000E+00 S) IS  0.0000E+00: IT MUST "
+       "BE POSITIVE\n"},
       {"fort.3 is a directory",
        [] {
          fs::remove("fort.3");

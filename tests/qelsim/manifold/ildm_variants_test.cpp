@@ -301,6 +301,9 @@ struct StartHeader {
   const char* banner;
 };
 
+void PrintTo(const StartMode& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartHeader& c, std::ostream* os) { *os << c.name; }
+
 class StartTableCounts : public Variants,
                          public ::testing::WithParamInterface<std::tuple<StartMode, StartHeader>> {};
 
@@ -413,7 +416,10 @@ TEST_P(UpdVert, RepairsFailedVerticesWithoutGrowing) {
   EXPECT_EQ(r.code(vertex_at(r, -2)), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, UpdVert, ::testing::Values(Repair{1, false}, Repair{2, true}));
+INSTANTIATE_TEST_SUITE_P(Options, UpdVert, ::testing::Values(Repair{1, false}, Repair{2, true}),
+                         [](const ::testing::TestParamInfo<Repair>& i) {
+                           return "UpdVert" + std::to_string(i.param.updvert);
+                         });
 
 // ---------------------------------------------------------------------------
 // LaLoop on a restart

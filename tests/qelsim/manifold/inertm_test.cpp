@@ -24,6 +24,7 @@
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/xxxin.h"
 #include "support/capture.h"
+#include "support/names.h"
 #include "tests/qelsim/constant_cp_gas.h"
 #include "tests/qelsim/qelsim_support.h"
 
@@ -373,7 +374,11 @@ TEST_P(DialogueFails, WithMessageAndAbnormalEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DialogueFails,
-                         ::testing::Values("", "abc def\n", "0.0 1.0\n", "0.0 1.0\nmany\n", "0.5\n"));
+                         ::testing::Values("", "abc def\n", "0.0 1.0\n", "0.0 1.0\nmany\n", "0.5\n"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return *i.param == '\0' ? std::string("NoAnswer")
+                                                   : "Answer_" + qelkin::testing::test_name(i.param);
+                         });
 
 // Answers that are not finite or outside the accepted ranges end the run
 // with the answer, its value and the range, before any step: 1e999 reads as

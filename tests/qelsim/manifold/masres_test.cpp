@@ -129,7 +129,8 @@ TEST_P(MasjacByIeq, MatchesCentralDifferences) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ieq, MasjacByIeq, ::testing::Values(1, 2, 5, 6));
+INSTANTIATE_TEST_SUITE_P(Ieq, MasjacByIeq, ::testing::Values(1, 2, 5, 6),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Ieq" + std::to_string(i.param); });
 
 TEST_F(MasresH2Air, PropertiesOfTheLastPoint) {
   for (int ieq : {1, 2, 5, 6}) {
@@ -307,7 +308,8 @@ TEST_P(H2AirPoint, FastSourceComponentVanishes) {
   EXPECT_GT(rv[10], 1000.0);  // temperature of the point
 }
 
-INSTANTIATE_TEST_SUITE_P(Dimensions, H2AirPoint, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Dimensions, H2AirPoint, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Dimension" + std::to_string(i.param); });
 
 TEST(MassMatrix, IdentityInCoordinateForm) {
   double b[3] = {};

@@ -274,7 +274,9 @@ TEST_P(PreproEmpty, EmptyTableGivesTheGoldenFile) {
   EXPECT_EQ(out.find(" enter x-coordinate") != std::string::npos, GetParam() != 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plots, PreproEmpty, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Plots, PreproEmpty, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int>& i) {
+  return std::string(i.param == 0 ? "WithoutPlots" : "WithPlots");
+});
 
 // ---- Hydrogen-air line ------------------------------------------------------------------
 

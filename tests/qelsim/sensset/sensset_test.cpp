@@ -564,7 +564,12 @@ TEST_P(SensitivityRefused, BeforeTheFirstDataSet) {
 INSTANTIATE_TEST_SUITE_P(Models, SensitivityRefused,
                          ::testing::Values(std::vector<std::pair<int, int>>{{10, 1}, {20, -1}},
                                            std::vector<std::pair<int, int>>{{10, 1}, {32, 2}},
-                                           std::vector<std::pair<int, int>>{{10, 1}, {4, 1}}));
+                                           std::vector<std::pair<int, int>>{{10, 1}, {4, 1}}),
+                         [](const ::testing::TestParamInfo<std::vector<std::pair<int, int>>>& i) {
+                           // The option that GSens. meets: 20 Extrap., 32 Mulzon, 4 Wall.
+                           const int option = i.param.back().first;
+                           return std::string(option == 20 ? "Eulex" : option == 32 ? "Mulzon" : "Wall");
+                         });
 
 
 // LIMEX at a relative tolerance of 1e-14 gives up (step limit) at about
