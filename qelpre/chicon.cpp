@@ -10,6 +10,7 @@
 #include "qelpre/fields.h"
 #include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
+#include "qelpre/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -95,10 +96,13 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
   for (int i = 0; i < ns; ++i) x[i] = 0.0;
   bool given_p = false, given_t = false, given_h = false, given_r = false;
   int nsl = 0;
+  // A species given twice is refused, also when its first value is 0.
+  std::vector<bool> species_given(static_cast<std::size_t>(std::max(ns, 1)), false);
 
   // 3. Items.
   const std::string block_name(key.substr(0, key.find_last_not_of(' ') + 1));
   const BlockBeingRead block(nuinp, block_name);
+  ItemsOnce once(block_name);
   std::string n1, n2;
   double val = 0.0, val2 = 0.0;
   for (;;) {
@@ -106,6 +110,9 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     const std::string name = n1 + n2;
     if (equsym(3, name, "END")) break;
     if (equsym(4, name, "****")) continue;
+    // Each state item is taken once (each species too, below).
+    for (const auto key : keywords::kCompositionItems)
+      if (n1 == key && !once.first(nfile6, nuinp, key)) chicon_error(nfile6);
     if (n1 == keywords::kCompositionItems[0]) {
       p = val * 100000.0;
       given_p = true;
@@ -130,11 +137,12 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
         fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')", {n1, n2});
         chicon_error(nfile6);
       }
-      if (x[species - 1] > 0.0) {
+      if (species_given[static_cast<std::size_t>(species - 1)]) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',2A4,' multiply defined')", {n1, n2});
         chicon_error(nfile6);
       }
       x[species - 1] = val;
+      species_given[static_cast<std::size_t>(species - 1)] = true;
       ++nsl;
     }
   }

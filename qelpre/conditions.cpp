@@ -16,6 +16,7 @@
 #include "qelpre/engine.h"
 #include "qelpre/fields.h"
 #include "qelpre/keywords.h"
+#include "qelpre/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 #include "qelpre/written.h"
@@ -323,6 +324,9 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
   // Record of every species' line (0: not given): a species given twice is
   // refused rather than taken at its last value.
   std::vector<int> species_record(static_cast<std::size_t>(std::max(ns, 1)), 0);
+  // The control keys, the initial enthalpy and each element fraction are
+  // taken once (the points of P, V and T make profiles).
+  ItemsOnce once("CONDITIONS");
   for (;;) {
     line.assign(80, ' ');
     if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
@@ -379,6 +383,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       continue;
     }
     if (equsym(4, name, keywords::kConditionItems[3])) {
+      if (!once.first(nfile6, nuinp, "H(T0)")) return false;
       b.hinit = val;
       b.hflag = true;
       continue;
@@ -415,6 +420,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     if (elemen && equsym(4, name, keywords::kConditionItems[4])) {
       for (int j = 0; j < ne; ++j) {
         if (equsym(2, name.substr(4, 2), fixlen(syme[j], 2))) {
+          if (!once.first(nfile6, nuinp, "ELE." + fixlen(syme[j], 2))) return false;
           ++b.nelel;
           b.elfr[j] = val;
           fortio::write(nfile6, "*", {val, fixlen(syme[j], 2)});
@@ -426,6 +432,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     }
     for (int k = 0; k < 9; ++k) {
       if (equsym(4, name, kKeys[k])) {
+        if (!once.first(nfile6, nuinp, kKeys[k])) return false;
         b.value[k] = val;
         b.given[k] = true;
         matched = true;

@@ -14,6 +14,7 @@
 #include "qelpre/genmec.h"
 #include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
+#include "qelpre/outside.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 #include "qelpre/transport.h"
@@ -85,6 +86,9 @@ int program() {
   bool lgoon = true;
   run.newmol = 1;
   fortio::write(NFILE6, "(1H ,2X)");
+
+  // Every line outside the blocks is a heading (or blank, or a comment).
+  if (!text_outside_blocks_is_read(NUCONF, NFILE6)) anormal_end();
 
   // 3. Options.
   for (int k = 0; k < NUMOPT; ++k) run.ntopt[k] = std::string(kOptionNames[k]);

@@ -10,6 +10,7 @@
 #include "qelpre/fields.h"
 #include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
+#include "qelpre/once.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -44,12 +45,15 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
 
   // 3.-6. Items.
   const BlockBeingRead block(nuinp, "Tabu");
+  ItemsOnce once("Tabu");
   std::string n1, n2;
   double lo = 0.0, hi = 0.0;
   for (;;) {
     if (!read_item_line(nuinp, nfile6, "Tabu", true, n1, n2, lo, hi)) tabcon_error(nfile6);
     if (equsym(3, n1, "END")) return;
     if (n1 == "****") continue;
+    for (const auto key : keywords::kTableRangeItems)
+      if (n1 == key && !once.first(nfile6, nuinp, key)) tabcon_error(nfile6);
     if (n1 == keywords::kTableRangeItems[0]) {
       if (ieq == 1) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - A density range needs a prescribed volume (option VProfile)')");

@@ -141,8 +141,8 @@ TEST_F(Table, OneStreamWithoutTabuBlock) {
 
 TEST_F(Table, TwoStreamsForTheMixtureFraction) {
   const std::string fuel = text({"FUEL", item("P", "1."), item("T", "300."), item("H2O", "1."), "END"});
-  ASSERT_TRUE(tabpar(text({"TABULATION", "****", item("CHI", "0.", "0.5"), item("H(T0)", "-2.E6", "1.E6"),
-                           item("CHI", "0.", "1."), item("RHO", "0.1", "10."), "END"}) +
+  ASSERT_TRUE(tabpar(text({"TABULATION", "****", item("H(T0)", "-2.E6", "1.E6"), item("CHI", "0.", "1."),
+                           item("RHO", "0.1", "10."), "END"}) +
                          fuel + kAirFuel + text({"MIXP", item("P", "1."), item("T", "500."), item("PHI", "0.5"),
                                                  item("O2", "1."), "END"}),
                      2));
@@ -194,8 +194,8 @@ TEST_F(Table, MissingStreamsOrRoomAreRefused) {
 }
 
 TEST_F(Table, RangesOfTheTabuBlock) {
-  write_file("fort.10", text({"tabulation", item("P", "1.", "10."), item("****", "5."), item("P", "2.", "20."),
-                              item("XI", "0.1", "0.9"), "End"}));
+  write_file("fort.10", text({"tabulation", item("****", "5."), item("P", "2.", "20."), item("XI", "0.1", "0.9"),
+                              "End"}));
   double hr[2], pr[2], cr[2], xr[2];
   int ivh = -1, ivp = -1, imix = -1, imiy = -1;
   qelpre::tabcon(10, kList, 1, hr, pr, cr, xr, ivh, ivp, imix, imiy);
@@ -233,9 +233,8 @@ TEST_F(Table, StreamCompositions) {
   char hb[16], rb[16];
   std::snprintf(hb, sizeof hb, "%.3E", hgiven);
   std::snprintf(rb, sizeof rb, "%.4E", r[0]);
-  // A species first given as 0 may be given again.
-  ASSERT_TRUE(chicon(text({"MIXP", "FUEL", "****", item("RHO", rb), item("H(T0)", hb), item("N2", "0."),
-                           item("N2", "1."), item("H2O", "1."), item("PHI", "0.7"), "end"})));
+  ASSERT_TRUE(chicon(text({"MIXP", "FUEL", "****", item("RHO", rb), item("H(T0)", hb), item("N2", "1."),
+                           item("H2O", "1."), item("PHI", "0.7"), "end"})));
   EXPECT_EQ(h[0], std::strtod(hb, nullptr));
   EXPECT_NEAR((0.5 * hmol(iN2, t[0]) + 0.5 * hmol(iH2O, t[0])) / m, h[0], 1e-7 * std::abs(h[0]));
   EXPECT_NEAR(p[0], r[0] * 8.3143 * t[0] / m, 1e-9 * p[0]);

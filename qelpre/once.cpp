@@ -1,0 +1,22 @@
+// Items that a block takes once.
+
+#include "qelpre/once.h"
+
+#include "diviva/fortio/fortio.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+bool ItemsOnce::first(int nfile6, int unit, std::string_view item) {
+  std::string name(item);
+  name.erase(name.find_last_not_of(' ') + 1);
+  const SourceLine here = source_of_last_read(unit);
+  const auto [it, added] = seen_.emplace(name, here);
+  if (added) return true;
+  fortio::write(nfile6, "(1H1,5X,'ERROR - ',A,' block: ',A,' is given twice, in lines',I6,' and',I6,' of ',A)",
+                {block_, name, it->second.line, here.line, here.file});
+  return false;
+}
+
+}  // namespace qelpre
