@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -179,6 +180,96 @@ TEST_P(SameSteps, AsTheDirectCallsAndCloseToTheClosedForm) {
 INSTANTIATE_TEST_SUITE_P(Integrators, SameSteps, ::testing::Values(qelsim::kDassl, qelsim::kLimex, qelsim::kEulex),
                          [](const ::testing::TestParamInfo<int>& i) {
                            return i.param == qelsim::kDassl ? "Dassl" : i.param == qelsim::kLimex ? "Limex" : "Eulex";
+                         });
+
+// ---- An evaluation refused at a trial state ------------------------------------------
+
+// The decays again, with equations that refuse one evaluation: the first at a
+// stage beyond the step's start (a trial state) once t has passed 1.  The
+// time loop sets `accepted` to the start of each step.  The integrator
+// shortens that step; the steps after it grow again as the error allows, and
+// the run reaches its end, as far as the steps of the decays alone go: LIMEX
+// kept a quarter of the failed substep as the bound of every later step, and
+// stopped after 4000 steps of some 1e-2 s.
+struct Refusal {
+  double accepted = 0.0;  // start of the step being taken
+  int refused = 0;        // evaluations refused so far
+  bool refuse(double t) {
+    if (refused > 0 || t <= accepted || t <= 1.0) return false;
+    ++refused;
+    return true;
+  }
+};
+Refusal refusal;
+
+void refusing_residual(double t, const double* y, const double* yp, double* delta, int& ires, double* rpar,
+                       int* ipar) {
+  if (refusal.refuse(t)) {
+    ires = diviva::dassl::kIresRetry;
+    return;
+  }
+  decay_residual(t, y, yp, delta, ires, rpar, ipar);
+}
+void refusing_right(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
+                    int* ipar, int& ifcn, int* iwu) {
+  if (refusal.refuse(t)) {
+    ifcn = diviva::limex::kRightFailed;
+    return;
+  }
+  decay_right(n, nzv, t, y, f, b, ir, ic, rpar, ipar, ifcn, iwu);
+}
+
+class TrialRefusal : public qelkin::testing::InWorkDir, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TrialRefusal, ShortensThatStepNotTheRestOfTheRun) {
+  const int code = GetParam();
+  constexpr double kLongEnd = 1e4;
+  ModelEquations eq = kDecay;
+  eq.residual = refusing_residual;
+  eq.right = refusing_right;
+  struct Run {
+    double t = 0.0;
+    std::array<double, kN> y{};
+    int steps = 0, code = 0, refused = 0;
+    double largest_late_step = 0.0;  // past t = 1
+  };
+  // With one refusal, or none (the refusal spent before the start).
+  auto run = [&](bool refuse) {
+    Work w;
+    refusal = Refusal{.refused = refuse ? 0 : 1};
+    Run r;
+    auto integrator = qelsim::make_integrator(code, eq, decay_control(), w.view());
+    if (!integrator) return r;
+    r.y = {1.0, 1.0};
+    std::array<double, kN> yp = {-kRate[0], -kRate[1]};
+    while (r.t < kLongEnd) {
+      refusal.accepted = r.t;
+      const double before = r.t;
+      if (integrator->advance(r.t, r.y.data(), yp.data(), kLongEnd) != StepOutcome::kStepTaken) break;
+      ++r.steps;
+      if (before > 1.0) r.largest_late_step = std::max(r.largest_late_step, r.t - before);
+    }
+    r.code = integrator->code();
+    r.refused = refusal.refused - (refuse ? 0 : 1);
+    return r;
+  };
+  Run plain, refused;
+  qelsim::testing::with_listing("plain.txt", [&] { plain = run(false); });
+  qelsim::testing::with_listing("refused.txt", [&] { refused = run(true); });
+  ASSERT_EQ(plain.t, kLongEnd) << "code " << plain.code;
+  EXPECT_EQ(refused.refused, 1);
+  EXPECT_EQ(refused.t, kLongEnd) << "stopped with code " << refused.code << " after " << refused.steps << " steps\n"
+                                 << qelkin::testing::read_file("refused.txt");
+  // A few steps more than without the refusal, and steps as long.
+  EXPECT_LE(refused.steps, plain.steps + 10) << plain.steps;
+  EXPECT_GE(refused.largest_late_step, 0.5 * plain.largest_late_step) << plain.largest_late_step;
+  // Past t = 1 the decays fall to 0.
+  for (int i = 0; i < kN; ++i) EXPECT_NEAR(refused.y[static_cast<std::size_t>(i)], 0.0, 1e-9) << "y" << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Integrators, TrialRefusal, ::testing::Values(qelsim::kDassl, qelsim::kLimex),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return i.param == qelsim::kDassl ? "Dassl" : "Limex";
                          });
 
 class Factory : public qelkin::testing::InWorkDir {};
