@@ -121,6 +121,14 @@ class Limex final : public Integrator {
                    atol_.data(), rtols_, atols_, hmax_, h_, iopt_.data(), words(w_.rwork), w_.rwork.data(),
                    words(w_.iwork), w_.iwork.data(), icall_, w_.rpar, w_.ipar);
     icall_ = continuation_;
+    // The tolerances ask for more steps than LIMEX takes in one integration:
+    // the listing names the way on.
+    if (code() == limex::kTooManySteps) {
+      fio::write(iun6,
+                 "(' ',5X,'LIMEX TAKES AT MOST',I6,' STEPS IN ONE DATA SET AND THESE TOLERANCES NEED MORE: USE DASSL "
+                 "(LEAVE OUT OPTION EXTRAP.), WHICH HAS NO SUCH LIMIT, OR A LOOSER RTOL')",
+                 {run_.param.nstmax});
+    }
     return code() < 0 ? StepOutcome::kFailed : StepOutcome::kStepTaken;
   }
   int code() const override { return iopt_[limex::kIoptPrintOrError]; }

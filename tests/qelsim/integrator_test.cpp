@@ -272,6 +272,60 @@ INSTANTIATE_TEST_SUITE_P(Integrators, TrialRefusal, ::testing::Values(qelsim::kD
                            return i.param == qelsim::kDassl ? "Dassl" : "Limex";
                          });
 
+// ---- LIMEX's step limit ----------------------------------------------------------------
+
+// An oscillation, y1' = y2, y2' = -y1, over 2000 periods: its steps stay
+// a fraction of a period, and LIMEX stops after its 4000.  The listing
+// says so and names the ways on; DASSL, with no limit, runs to the end.
+void swing_right(int /*n*/, int /*nzv*/, double /*t*/, const double* y, double* f, double*, int*, int*, double*, int*,
+                 int& /*ifcn*/, int*) {
+  f[0] = y[1];
+  f[1] = -y[0];
+}
+void swing_residual(double /*t*/, const double* y, const double* yp, double* delta, int& /*ires*/, double*, int*) {
+  delta[0] = yp[0] - y[1];
+  delta[1] = yp[1] + y[0];
+}
+
+class StepLimit : public qelkin::testing::InWorkDir {};
+
+TEST_F(StepLimit, TheListingNamesDasslAndALooserRtol) {
+  const ModelEquations swing{.model = "SWING", .residual = swing_residual, .left = decay_left, .right = swing_right,
+                             .nzc = kN, .nzv = 0};
+  const double end = 2000 * 2 * M_PI;
+  for (const int code : {qelsim::kLimex, qelsim::kDassl}) {
+    Work w;
+    auto integrator = qelsim::make_integrator(code, swing, decay_control(), w.view());
+    ASSERT_NE(integrator, nullptr);
+    double t = 0.0;
+    std::array<double, kN> y = {1.0, 0.0}, yp = {0.0, -1.0};
+    StepOutcome last = StepOutcome::kStepTaken;
+    qelsim::testing::with_listing("listing.txt", [&] {
+      while (t < end && last == StepOutcome::kStepTaken) last = integrator->advance(t, y.data(), yp.data(), end);
+    });
+    const std::string listing = qelkin::testing::read_file("listing.txt");
+    const std::string remedy =
+        "      LIMEX TAKES AT MOST  4000 STEPS IN ONE DATA SET AND THESE TOLERANCES NEED MORE: USE DASSL (LEAVE OUT "
+        "OPTION EXTRAP.), WHICH HAS NO SUCH LIMIT, OR A LOOSER RTOL\n";
+    if (code == qelsim::kLimex) {
+      EXPECT_EQ(last, StepOutcome::kFailed);
+      EXPECT_EQ(integrator->code(), -2);
+      EXPECT_LT(t, end);
+      const std::size_t limit = listing.find("MORE THAN NSTMAX=4000 INTEGRATION STEPS");
+      const std::size_t line = listing.find(remedy);
+      ASSERT_NE(limit, std::string::npos) << listing;
+      ASSERT_NE(line, std::string::npos) << listing;
+      EXPECT_LT(limit, line);
+    } else {
+      EXPECT_EQ(last, StepOutcome::kStepTaken) << "code " << integrator->code();
+      EXPECT_EQ(t, end);
+      EXPECT_EQ(listing.find("LIMEX TAKES AT MOST"), std::string::npos);
+      // After 2000 periods, still on the unit circle.
+      EXPECT_NEAR(std::hypot(y[0], y[1]), 1.0, 1e-2);
+    }
+  }
+}
+
 class Factory : public qelkin::testing::InWorkDir {};
 
 TEST_F(Factory, RefusesAnUnknownCodeWithAMessage) {
