@@ -121,6 +121,8 @@ enum Storage : int {
 inline constexpr int kMonitor = 4;
 // IFCN set by RIGHT: f cannot be evaluated at this point.
 inline constexpr int kRightFailed = 9;
+// IOPT(7) on return: the integration took more than NSTMAX steps.
+inline constexpr int kTooManySteps = -2;
 
 }  // namespace limex
 

@@ -114,10 +114,27 @@ class Limex final : public Integrator {
 
   StepOutcome advance(double& t, double* y, double* yp, double tend) override {
     iopt_[limex::kIoptPrintOrError] = print_level_ > 2 ? limex::kMonitor : 0;
+    // Every step under the run's bound.  An evaluation that fails at a trial
+    // state (a stage far from the solution, a vanishing equilibrium constant)
+    // makes LIMEX cut the step to a quarter of the failed substep, and it
+    // hands that size back as the bound.  Kept, the bound held every later
+    // step of the run: the cut of one failed stage during ignition limited
+    // the steps in the equilibrium behind it to some 1e-6 s, and 4000 steps
+    // ended short of TEND.  The bound is the cut of the failed step alone;
+    // the next step starts from the size its own error estimate proposes.
+    hmax_ = kLargestStep;
     diviva::xlimex(run_, n_, eq_.nzc, eq_.nzv, eq_.left, eq_.right, eq_.jacobian, t, y, yp, tend, rtol_,
                    atol_.data(), rtols_, atols_, hmax_, h_, iopt_.data(), words(w_.rwork), w_.rwork.data(),
                    words(w_.iwork), w_.iwork.data(), icall_, w_.rpar, w_.ipar);
     icall_ = continuation_;
+    // The tolerances ask for more steps than LIMEX takes in one integration:
+    // the listing names the way on.
+    if (code() == limex::kTooManySteps) {
+      fio::write(iun6,
+                 "(' ',5X,'LIMEX TAKES AT MOST',I6,' STEPS IN ONE DATA SET AND THESE TOLERANCES NEED MORE: USE DASSL "
+                 "(LEAVE OUT OPTION EXTRAP.), WHICH HAS NO SUCH LIMIT, OR A LOOSER RTOL')",
+                 {run_.param.nstmax});
+    }
     return code() < 0 ? StepOutcome::kFailed : StepOutcome::kStepTaken;
   }
   int code() const override { return iopt_[limex::kIoptPrintOrError]; }

@@ -292,6 +292,8 @@ if (cd "$dl" && "$pre" < /dev/null > qelpre.log 2>&1); then
   else
     grep -q "MORE THAN NSTMAX=4000 INTEGRATION STEPS" "$dl/qelsim.log" \
       && echo "ok: LIMEX reports its 4000 steps" || fail "models.md: no NSTMAX=4000 message"
+    grep -q "LIMEX TAKES AT MOST  4000 STEPS IN ONE DATA SET AND THESE TOLERANCES NEED MORE: USE DASSL (LEAVE OUT OPTION EXTRAP.), WHICH HAS NO SUCH LIMIT, OR A LOOSER RTOL" "$dl/qelsim.log" \
+      && echo "ok: LIMEX names the remedies of its step limit" || fail "models.md: no remedy after the NSTMAX=4000 message"
     near "models.md: time where LIMEX stops" \
       "$(sed -n 's/^%<    INTEGRATION FAILED AT T = *\([0-9.E+-]*\) S.*/\1/p' "$dl/fort.29")" 1.76e-2 0.01
   fi

@@ -190,10 +190,7 @@ TEST(LowPressure, DasslAndLimexAgreeWithTheIndependentLibrary) {
 // constant of H + O2 = O + OH underflows: the run ended with "ERROR IN
 // -REVREA-".  Such a stage is rejected and the step shortened; the run ends
 // with the ignition delay of DASSL and of the independent library (8.849e-4 s
-// at 1100 K, 8.841e-3 s at 1000 K).  ATOL 1e-9 mol/m^3 at 10 bar, as these
-// runs had it when the tolerance was loosened above 3 atm: ATOL is used as
-// given there now, and at the default 1e-10 LIMEX needs more than its 4000
-// steps for the 1100 K case.
+// at 1100 K, 8.841e-3 s at 1000 K).
 TEST(TrialStates, AVanishingEquilibriumConstantRejectsTheStageNotTheRun) {
   if (!built()) GTEST_SKIP() << "qelpre and qelsim have not been built";
   struct Case {
@@ -204,7 +201,7 @@ TEST(TrialStates, AVanishingEquilibriumConstantRejectsTheStageNotTheRun) {
   for (const Case& c : {Case{"1100.", "1.0E-4", 8.849e-4}, Case{"1000.", "1.0E-3", 8.841e-3}}) {
     SCOPED_TRACE(c.t);
     const std::vector<std::string> cond = {line("T", c.t), line("P", "10."), line("TEND", "2.0E-2"),
-                                           line("RTOL", c.rtol), line("ATOL", "1.0E-9")};
+                                           line("RTOL", c.rtol)};
     const Outcome limex = run_study({.options = "TIGN   99/MOLE     /EXTR    1/REVS     /", .conditions = cond});
     const Outcome dassl = run_study({.options = "TIGN   99/MOLE     /REVS     /", .conditions = cond});
     expect_success(limex);
@@ -214,6 +211,44 @@ TEST(TrialStates, AVanishingEquilibriumConstantRejectsTheStageNotTheRun) {
     EXPECT_NEAR(limex.tign, c.peer, 0.03 * c.peer);
   }
 }
+
+// A rejected stage shortens its own step only.  LIMEX kept a quarter of the
+// failed substep as the bound of every later step: one stage rejected during
+// the ignition held the steps in the equilibrium behind it near 1e-6 s, and
+// the run stopped after 4000 steps ("MORE THAN NSTMAX=4000"), a third of the
+// way to TEND.  Cases that stopped so, RTOL 1e-4 (ATOL: none is the default
+// 1e-10 mol/m^3); each ends with the ignition delay of DASSL within 2 %.
+struct LimexCase {
+  const char* t;
+  const char* p;
+  const char* atol;  // nullptr: the default
+  const char* name;
+};
+void PrintTo(const LimexCase& c, std::ostream* os) { *os << c.name; }
+
+class LimexAfterARejectedStage : public ::testing::TestWithParam<LimexCase> {};
+
+TEST_P(LimexAfterARejectedStage, RunsToTheEndWithTheIgnitionDelayOfDassl) {
+  if (!built()) GTEST_SKIP() << "qelpre and qelsim have not been built";
+  const LimexCase& c = GetParam();
+  std::vector<std::string> cond = {line("T", c.t), line("P", c.p), line("TEND", "2.0E-2"), line("RTOL", "1.0E-4")};
+  if (c.atol != nullptr) cond.push_back(line("ATOL", c.atol));
+  const Outcome limex = run_study({.options = "TIGN   99/MOLE     /EXTR    1/REVS     /", .conditions = cond});
+  const Outcome dassl = run_study({.options = "TIGN   99/MOLE     /REVS     /", .conditions = cond});
+  expect_success(limex);
+  expect_success(dassl);
+  EXPECT_EQ(limex.listing.find("NSTMAX"), std::string::npos) << limex.listing;
+  EXPECT_EQ(limex.listing.find("ERROR IN -REVREA-"), std::string::npos);
+  ASSERT_GT(dassl.tign, 0.0) << dassl.listing;
+  EXPECT_NEAR(limex.tign, dassl.tign, 0.02 * dassl.tign);
+}
+
+INSTANTIATE_TEST_SUITE_P(HydrogenAir, LimexAfterARejectedStage,
+                         ::testing::Values(LimexCase{"1000.", "20.", nullptr, "P20bar_T1000K"},
+                                           LimexCase{"1100.", "20.", nullptr, "P20bar_T1100K"},
+                                           LimexCase{"1000.", "20.", "1.0E-11", "P20bar_T1000K_Atol1em11"},
+                                           LimexCase{"1100.", "10.", "1.0E-12", "P10bar_T1100K_Atol1em12"}),
+                         [](const ::testing::TestParamInfo<LimexCase>& i) { return std::string(i.param.name); });
 
 // ---- Fitted reverse rates --------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -180,6 +181,150 @@ INSTANTIATE_TEST_SUITE_P(Integrators, SameSteps, ::testing::Values(qelsim::kDass
                          [](const ::testing::TestParamInfo<int>& i) {
                            return i.param == qelsim::kDassl ? "Dassl" : i.param == qelsim::kLimex ? "Limex" : "Eulex";
                          });
+
+// ---- An evaluation refused at a trial state ------------------------------------------
+
+// The decays again, with equations that refuse one evaluation: the first at a
+// stage beyond the step's start (a trial state) once t has passed 1.  The
+// time loop sets `accepted` to the start of each step.  The integrator
+// shortens that step; the steps after it grow again as the error allows, and
+// the run reaches its end, as far as the steps of the decays alone go: LIMEX
+// kept a quarter of the failed substep as the bound of every later step, and
+// stopped after 4000 steps of some 1e-2 s.
+struct Refusal {
+  double accepted = 0.0;  // start of the step being taken
+  int refused = 0;        // evaluations refused so far
+  bool refuse(double t) {
+    if (refused > 0 || t <= accepted || t <= 1.0) return false;
+    ++refused;
+    return true;
+  }
+};
+Refusal refusal;
+
+void refusing_residual(double t, const double* y, const double* yp, double* delta, int& ires, double* rpar,
+                       int* ipar) {
+  if (refusal.refuse(t)) {
+    ires = diviva::dassl::kIresRetry;
+    return;
+  }
+  decay_residual(t, y, yp, delta, ires, rpar, ipar);
+}
+void refusing_right(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
+                    int* ipar, int& ifcn, int* iwu) {
+  if (refusal.refuse(t)) {
+    ifcn = diviva::limex::kRightFailed;
+    return;
+  }
+  decay_right(n, nzv, t, y, f, b, ir, ic, rpar, ipar, ifcn, iwu);
+}
+
+class TrialRefusal : public qelkin::testing::InWorkDir, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TrialRefusal, ShortensThatStepNotTheRestOfTheRun) {
+  const int code = GetParam();
+  constexpr double kLongEnd = 1e4;
+  ModelEquations eq = kDecay;
+  eq.residual = refusing_residual;
+  eq.right = refusing_right;
+  struct Run {
+    double t = 0.0;
+    std::array<double, kN> y{};
+    int steps = 0, code = 0, refused = 0;
+    double largest_late_step = 0.0;  // past t = 1
+  };
+  // With one refusal, or none (the refusal spent before the start).
+  auto run = [&](bool refuse) {
+    Work w;
+    refusal = Refusal{.refused = refuse ? 0 : 1};
+    Run r;
+    auto integrator = qelsim::make_integrator(code, eq, decay_control(), w.view());
+    if (!integrator) return r;
+    r.y = {1.0, 1.0};
+    std::array<double, kN> yp = {-kRate[0], -kRate[1]};
+    while (r.t < kLongEnd) {
+      refusal.accepted = r.t;
+      const double before = r.t;
+      if (integrator->advance(r.t, r.y.data(), yp.data(), kLongEnd) != StepOutcome::kStepTaken) break;
+      ++r.steps;
+      if (before > 1.0) r.largest_late_step = std::max(r.largest_late_step, r.t - before);
+    }
+    r.code = integrator->code();
+    r.refused = refusal.refused - (refuse ? 0 : 1);
+    return r;
+  };
+  Run plain, refused;
+  qelsim::testing::with_listing("plain.txt", [&] { plain = run(false); });
+  qelsim::testing::with_listing("refused.txt", [&] { refused = run(true); });
+  ASSERT_EQ(plain.t, kLongEnd) << "code " << plain.code;
+  EXPECT_EQ(refused.refused, 1);
+  EXPECT_EQ(refused.t, kLongEnd) << "stopped with code " << refused.code << " after " << refused.steps << " steps\n"
+                                 << qelkin::testing::read_file("refused.txt");
+  // A few steps more than without the refusal, and steps as long.
+  EXPECT_LE(refused.steps, plain.steps + 10) << plain.steps;
+  EXPECT_GE(refused.largest_late_step, 0.5 * plain.largest_late_step) << plain.largest_late_step;
+  // Past t = 1 the decays fall to 0.
+  for (int i = 0; i < kN; ++i) EXPECT_NEAR(refused.y[static_cast<std::size_t>(i)], 0.0, 1e-9) << "y" << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Integrators, TrialRefusal, ::testing::Values(qelsim::kDassl, qelsim::kLimex),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return i.param == qelsim::kDassl ? "Dassl" : "Limex";
+                         });
+
+// ---- LIMEX's step limit ----------------------------------------------------------------
+
+// An oscillation, y1' = y2, y2' = -y1, over 2000 periods: its steps stay
+// a fraction of a period, and LIMEX stops after its 4000.  The listing
+// says so and names the ways on; DASSL, with no limit, runs to the end.
+void swing_right(int /*n*/, int /*nzv*/, double /*t*/, const double* y, double* f, double*, int*, int*, double*, int*,
+                 int& /*ifcn*/, int*) {
+  f[0] = y[1];
+  f[1] = -y[0];
+}
+void swing_residual(double /*t*/, const double* y, const double* yp, double* delta, int& /*ires*/, double*, int*) {
+  delta[0] = yp[0] - y[1];
+  delta[1] = yp[1] + y[0];
+}
+
+class StepLimit : public qelkin::testing::InWorkDir {};
+
+TEST_F(StepLimit, TheListingNamesDasslAndALooserRtol) {
+  const ModelEquations swing{.model = "SWING", .residual = swing_residual, .left = decay_left, .right = swing_right,
+                             .nzc = kN, .nzv = 0};
+  const double end = 2000 * 2 * M_PI;
+  for (const int code : {qelsim::kLimex, qelsim::kDassl}) {
+    Work w;
+    auto integrator = qelsim::make_integrator(code, swing, decay_control(), w.view());
+    ASSERT_NE(integrator, nullptr);
+    double t = 0.0;
+    std::array<double, kN> y = {1.0, 0.0}, yp = {0.0, -1.0};
+    StepOutcome last = StepOutcome::kStepTaken;
+    qelsim::testing::with_listing("listing.txt", [&] {
+      while (t < end && last == StepOutcome::kStepTaken) last = integrator->advance(t, y.data(), yp.data(), end);
+    });
+    const std::string listing = qelkin::testing::read_file("listing.txt");
+    const std::string remedy =
+        "      LIMEX TAKES AT MOST  4000 STEPS IN ONE DATA SET AND THESE TOLERANCES NEED MORE: USE DASSL (LEAVE OUT "
+        "OPTION EXTRAP.), WHICH HAS NO SUCH LIMIT, OR A LOOSER RTOL\n";
+    if (code == qelsim::kLimex) {
+      EXPECT_EQ(last, StepOutcome::kFailed);
+      EXPECT_EQ(integrator->code(), -2);
+      EXPECT_LT(t, end);
+      const std::size_t limit = listing.find("MORE THAN NSTMAX=4000 INTEGRATION STEPS");
+      const std::size_t line = listing.find(remedy);
+      ASSERT_NE(limit, std::string::npos) << listing;
+      ASSERT_NE(line, std::string::npos) << listing;
+      EXPECT_LT(limit, line);
+    } else {
+      EXPECT_EQ(last, StepOutcome::kStepTaken) << "code " << integrator->code();
+      EXPECT_EQ(t, end);
+      EXPECT_EQ(listing.find("LIMEX TAKES AT MOST"), std::string::npos);
+      // After 2000 periods, still on the unit circle.
+      EXPECT_NEAR(std::hypot(y[0], y[1]), 1.0, 1e-2);
+    }
+  }
+}
 
 class Factory : public qelkin::testing::InWorkDir {};
 
