@@ -672,6 +672,9 @@ LISTINGS = {
     'ERROR - CONDITIONS block, line 20 of fort.2: "P       =        2.':
         [("h2-air-multizone", edit((r"^P       =   1\.01325 $", "P       =   1.01325 \nP       =        2.              1.0E-3")),
           "qelpre", None)],
+    "LIMEX TAKES AT MOST  4000 STEPS":
+        [("h2-air-engine-firing", edit((r"^MOLE     /ENGI    1/", "MOLE     /ENGI    1/EXTR    1/"),
+                                       (r"^(TEND.*)$", "\\1\nRTOL    =    1.0E-8\nATOL    =   1.0E-14")), "qelsim", None)],
     "ERROR - TOO MUCH MULZON CONDITIONS SPECIFIED":
         [("h2-air-multizone", edit((r"^T       =     1100\.$", "T       =     1100.\nREACTOR   3")), "qelpre", None)],
     "ERROR -    2 HEATTRANS blocks":
