@@ -110,6 +110,58 @@ TEST_F(DataFiles, AnEightCharacterNameFollowedByTextServesItsSpecies) {
       << r.listing;
 }
 
+// Element slots "4(A2,I3)" from column 25: a symbol or a count written
+// across them gives a symbol that is no element.  Before, the run ended
+// with "element H1 not found in elements list", naming neither the file
+// nor the line.
+struct SlotCase {
+  const char* what;
+  std::string elements;  // columns 25-44 of the first line of NC7H16
+  std::string message;   // the refusal, by hand; "" when read as written
+};
+
+void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.what; }
+
+class ElementSlots : public DataFiles, public ::testing::WithParamInterface<SlotCase> {};
+
+TEST_P(ElementSlots, AreReadAsWrittenOrRefusedNamingTheLineOfFort9) {
+  const SlotCase& c = GetParam();
+  Thermo o2g = o2(), hep = nc7h16();
+  two_species("NC7H16", {o2g, hep});
+  const ProgramRun written = run_qelpre();
+  ASSERT_EQ(written.status, 0) << written.listing;
+  const std::string fort3 = read_file("fort.3");
+  hep.elements = c.elements;
+  two_species("NC7H16", {o2g, hep});
+  const std::string line5 = lines_of(read_file("fort.9"))[4];
+  ASSERT_EQ(line5.substr(24, 20), c.elements + std::string(20 - c.elements.size(), ' '));
+  const ProgramRun r = run_qelpre();
+  if (c.message.empty()) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_EQ(read_file("fort.3"), fort3);
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  std::string shown = line5;
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  EXPECT_TRUE(ends_with(r.listing, "0     ERROR - Thermodynamic data of species NC7H16   in fort.9, line 5: " + c.message +
+                                       "\n      (a symbol stands from the first of its two columns, its count in the "
+                                       "three after them)\n      Line: " + shown + "\n" + kBanner))
+      << r.listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ElementSlots,
+    ::testing::Values(
+        // "16" two columns left: the symbol's columns read H1, the count 6.
+        SlotCase{"count of H two columns left", "C   7H16",
+                 "element slot 2 is read as symbol \"H1\" (columns 30-31) with 6 atoms (columns 32-34)"},
+        // C one column right: the symbol's columns read " C".
+        SlotCase{"symbol C one column right", " C  7H  16",
+                 "element slot 1 is read as symbol \" C\" (columns 25-26) with 7 atoms (columns 27-29)"},
+        SlotCase{"count of H one column left", "C   7H 16", ""}),
+    qelkin::testing::CaseName());
+
 // ---- fort.32 ---------------------------------------------------------------------
 
 // The exhaust file as the engine writes it, with the line of T(egr) as given.
