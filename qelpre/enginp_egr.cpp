@@ -77,6 +77,20 @@ void value_as_written(int nfile6, int line_no, const std::string& line) {
         {fortio::write_string("('ERROR - Exhaust file fort.32, line ',I0,': \"',A,'\"')", {line_no, shown}), *fault});
 }
 
+// The records of the zone-fraction file: the zone count "(I4)" in columns
+// 1-4, then one share per zone "(1X,1PE12.4)" in columns 2-13, which
+// divides a share without an exponent by ten and gives one without a point
+// four implied decimals.
+LineLayout zone_count_record() {
+  static constexpr NumberField kCount[] = {{1, 4, 0, false, FieldUse::value}};
+  return {{}, kCount};
+}
+
+LineLayout zone_share_record() {
+  static constexpr NumberField kShare[] = {{2, 13, 4, true, FieldUse::value}};
+  return {{}, kShare};
+}
+
 }  // namespace
 
 void calhcp(int ns, const double* w, double t, const double* hcoef, const double* tlim, double* cp, double& cpmix,
@@ -198,7 +212,25 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
   for (int i = 0; i < n; ++i) frac[i] = 0.0;
   constexpr std::string_view bad = "ERROR in FRACTION INPUT FILE (-REDMIX-) !!! ";
   if (!open_at_start(kFractionUnit, "fort.33")) frame13(nfile6, bad);
+  // Each record is read as written or the run ends, naming it.
+  std::string line;
+  int line_no = 0;
+  auto refuse = [&](const std::string& fault) {
+    std::string shown = line;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {bad});
+    fatal("(6X,A,/,6X,A)",
+          {fortio::write_string("('ERROR - Zone-fraction file fort.33, line ',I0,': \"',A,'\"')", {line_no, shown}),
+           fault});
+  };
+  auto next_record = [&](const LineLayout& layout) {
+    ++line_no;
+    if (fortio::read_line(kFractionUnit, line) != fortio::IoStat::ok) frame13(nfile6, bad);
+    if (const auto fault = misread_number(line, layout)) refuse(*fault);
+    fortio::backspace(kFractionUnit);
+  };
   int numrea = 0;
+  next_record(zone_count_record());
   if (fortio::read(kFractionUnit, "(I4)", {numrea}) != fortio::IoStat::ok || numrea == 0) frame13(nfile6, bad);
   if (numrea < 0 || numrea > n) {
     fortio::write(nfile6, "(13('+'),4X,'FILE fort.33, RECORD ZONE COUNT: ',I11,' ZONES, ROOM FOR',I4,4X,13('+'))",
@@ -208,8 +240,17 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
   if (numrea != nz) frame13(nfile6, "  NOT ENOUGH ZONES DEFINED (-REDMIX-) !!!   ");
   for (int i = 0; i < numrea; ++i) {
     double v = 0.0;
+    next_record(zone_share_record());
     if (fortio::read(kFractionUnit, "(1X,1PE12.4)", {v}) != fortio::IoStat::ok) frame13(nfile6, bad);
     frac[i] = v;
+  }
+  // A record after the announced zones (a line written twice, or a count
+  // that leaves out a zone) is read by no zone.
+  for (++line_no; fortio::read_line(kFractionUnit, line) == fortio::IoStat::ok; ++line_no) {
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    refuse(fortio::write_string("('line 1 announces ',I0,' zones, whose shares stand in lines 2-',I0,"
+                                "': this record is read by no zone')",
+                                {numrea, numrea + 1}));
   }
 }
 

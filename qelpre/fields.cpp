@@ -326,6 +326,35 @@ std::vector<Word> words_of(std::string_view line, int from, int to) {
   return out;
 }
 
+// A word that is no number and begins inside a field whose number it
+// carries on past the field's last column: the number ends with a point,
+// an exponent letter or a sign there, or a digit follows it.  The field
+// reads the number cut at its edge.
+std::optional<std::string> cut_at_the_edge(std::string_view line, const Word& w, const LineLayout& layout) {
+  auto at = [&](int col) { return col >= 1 && col <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(col - 1)] : ' '; };
+  for (const NumberField& f : layout.numbers) {
+    if (w.first < f.first || w.first > f.last || w.last <= f.last) continue;
+    const char end = at(f.last), next = at(f.last + 1);
+    const bool open = end == '.' || end == '+' || end == '-' || std::strchr("EeDd", end) != nullptr;
+    const bool digit = std::isdigit(static_cast<unsigned char>(next)) != 0;
+    if (!open && !digit) return std::nullopt;
+    const std::string part = trimmed(content(line, f));
+    int last = f.last;
+    while (last < w.last && (std::isdigit(static_cast<unsigned char>(at(last + 1))) != 0 ||
+                             std::strchr(".+-EeDd", at(last + 1)) != nullptr))
+      ++last;
+    const int first = f.last - static_cast<int>(part.size()) + 1;
+    const std::string text = part + std::string(line.substr(static_cast<std::size_t>(f.last),
+                                                           static_cast<std::size_t>(last - f.last)));
+    const auto p = parse(part);
+    const std::string taken =
+        value_of(part, f) && p ? "is read as " + reading(*p, f) : "cannot be read (\"" + part + "\")";
+    return text + " in " + columns(first, last) + " runs past its field, " + columns(f.first, f.last) + ", and " +
+           taken;
+  }
+  return std::nullopt;
+}
+
 // A letter in a column beside a name: the name moved out of its columns,
 // of which the name field reads a part or nothing.
 std::optional<std::string> name_beside_its_columns(std::string_view line, const LineLayout& layout) {
@@ -401,6 +430,9 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
       }
     }
     if (!numeric(w.text)) {
+      // The end of a number that the field cuts at its last column (the
+      // exponent of "1.6 E+01" one column right, whose field reads 1.6).
+      if (auto cut = cut_at_the_edge(line, w, layout)) return cut;
       // A word that is no number, after the name and the first field and in
       // no field, begins a remark.
       if (remark == 0 && !read && !unread && across == nullptr && w.first > last_text && w.first > first_field)

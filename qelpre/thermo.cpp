@@ -214,7 +214,23 @@ bool element_slots_whole(int nfile6, int nuther, const std::string& species, con
     const bool no_symbol = sym.find_first_not_of(' ') == std::string::npos;
     const auto n = written::read(count, {'I', 3, 0, false});
     const bool no_count = count.find_first_not_of(' ') == std::string::npos;
-    if (no_symbol == (no_count || (n && *n == 0.0))) continue;
+    if (no_symbol == (no_count || (n && *n == 0.0))) {
+      if (no_symbol || (sym[0] != ' ' && std::isdigit(static_cast<unsigned char>(sym[0])) == 0 &&
+                        std::isdigit(static_cast<unsigned char>(sym[1])) == 0))
+        continue;
+      // A symbol that does not begin in the first of its columns, or a
+      // digit in them (a count written across the slots: "C  12" two
+      // columns left gives the symbol C1 and the count 2).
+      const std::string read_count = n ? std::to_string(static_cast<long>(*n)) : shown(count);
+      fortio::write(nfile6,
+                    "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' is read as ',"
+                    "'symbol \"',A,'\" (',A,') with ',A,' atoms (',A,')',/,"
+                    "6X,'(a symbol stands from the first of its two columns, its count in the three after them)',/,"
+                    "6X,'Line: ',A)",
+                    {species, where(nuther, 4 * r), k + 1, sym, written::columns(first, first + 1), read_count,
+                     written::columns(first + 2, first + 4), shown(line)});
+      return false;
+    }
     const std::string what = no_symbol ? "an atom count without an element symbol (\"" + shown(count.substr(count.find_first_not_of(' '))) + "\")"
                                        : "an element symbol without an atom count (\"" + shown(sym) + "\")";
     fortio::write(nfile6,

@@ -1,6 +1,7 @@
 // The data files in whole runs of the built preprocessor: the thermodynamic
 // data fort.9 (its first lines, the names of its records, a record that
-// cannot be read) and the engine's exhaust file fort.32.
+// cannot be read) and the engine's exhaust file fort.32 and zone-fraction file
+// fort.33.
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,58 @@ TEST_F(DataFiles, AnEightCharacterNameFollowedByTextServesItsSpecies) {
       << r.listing;
 }
 
+// Element slots "4(A2,I3)" from column 25: a symbol or a count written
+// across them gives a symbol that is no element.  Before, the run ended
+// with "element H1 not found in elements list", naming neither the file
+// nor the line.
+struct SlotCase {
+  const char* what;
+  std::string elements;  // columns 25-44 of the first line of NC7H16
+  std::string message;   // the refusal, by hand; "" when read as written
+};
+
+void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.what; }
+
+class ElementSlots : public DataFiles, public ::testing::WithParamInterface<SlotCase> {};
+
+TEST_P(ElementSlots, AreReadAsWrittenOrRefusedNamingTheLineOfFort9) {
+  const SlotCase& c = GetParam();
+  Thermo o2g = o2(), hep = nc7h16();
+  two_species("NC7H16", {o2g, hep});
+  const ProgramRun written = run_qelpre();
+  ASSERT_EQ(written.status, 0) << written.listing;
+  const std::string fort3 = read_file("fort.3");
+  hep.elements = c.elements;
+  two_species("NC7H16", {o2g, hep});
+  const std::string line5 = lines_of(read_file("fort.9"))[4];
+  ASSERT_EQ(line5.substr(24, 20), c.elements + std::string(20 - c.elements.size(), ' '));
+  const ProgramRun r = run_qelpre();
+  if (c.message.empty()) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_EQ(read_file("fort.3"), fort3);
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  std::string shown = line5;
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  EXPECT_TRUE(ends_with(r.listing, "0     ERROR - Thermodynamic data of species NC7H16   in fort.9, line 5: " + c.message +
+                                       "\n      (a symbol stands from the first of its two columns, its count in the "
+                                       "three after them)\n      Line: " + shown + "\n" + kBanner))
+      << r.listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ElementSlots,
+    ::testing::Values(
+        // "16" two columns left: the symbol's columns read H1, the count 6.
+        SlotCase{"count of H two columns left", "C   7H16",
+                 "element slot 2 is read as symbol \"H1\" (columns 30-31) with 6 atoms (columns 32-34)"},
+        // C one column right: the symbol's columns read " C".
+        SlotCase{"symbol C one column right", " C  7H  16",
+                 "element slot 1 is read as symbol \" C\" (columns 25-26) with 7 atoms (columns 27-29)"},
+        SlotCase{"count of H one column left", "C   7H 16", ""}),
+    qelkin::testing::CaseName());
+
 // ---- fort.32 ---------------------------------------------------------------------
 
 // The exhaust file as the engine writes it, with the line of T(egr) as given.
@@ -176,8 +229,94 @@ INSTANTIATE_TEST_SUITE_P(
                     "      ERROR - Exhaust file fort.32, line 2: \"T(egr)  :         1500. [K]\"\n"
                     "      1500. in columns 10-23 is read as 150.0 (a number without an exponent is divided by 10 "
                     "here): write 1.5E+03\n"},
+        // Split before its exponent, which runs one column past the field:
+        // the field reads 1.500000 E+0, 1.5 K.
+        ExhaustCase{"T(egr) split with its exponent one column right", "T(egr)  :  1.500000 E+03[K]",
+                    "      ERROR - Exhaust file fort.32, line 2: \"T(egr)  :  1.500000 E+03[K]\"\n"
+                    "      1.500000 E+03 in columns 12-24 runs past its field, columns 10-23, and is read as "
+                    "1.500000E+0\n"},
         ExhaustCase{"T(egr) from column 10", "T(egr)  :1.5E+03        [K]", ""},
         ExhaustCase{"T(egr) one column left", "T(egr)  : 1.500000E+03  [K]", ""}),
+    qelkin::testing::CaseName());
+
+// ---- fort.33 ---------------------------------------------------------------------
+
+// Two zones, the second with its share of exhaust gas from fort.33.
+const std::string kShares = "   2\n 0.0000E+00\n 5.0000E-02\n";
+
+struct FractionCase {
+  const char* what;
+  std::string file;     // fort.33
+  std::string message;  // the refusal, by hand; "" when the problem file is that of kShares
+};
+
+void PrintTo(const FractionCase& c, std::ostream* os) { *os << c.what; }
+
+class FractionFile : public DataFiles, public ::testing::WithParamInterface<FractionCase> {
+ protected:
+  static ProgramRun run(const std::string& fractions) {
+    EngineInputs in;
+    in.options = "TSO      /MULZ    2/ENGI    3/";
+    in.conditions.push_back("O2      =      0.21 ");
+    in.conditions.push_back("N2      =      0.79 ");
+    in.blocks = {"MULTIZONE", "REACTOR   1", "MIXING  =        2.", "END"};
+    for (const auto& l : engine_block(3)) in.blocks.push_back(l);
+    in.write();
+    write_file("fort.32", exhaust(kWritten));
+    write_file("fort.33", fractions);
+    return run_qelpre_with_input("");
+  }
+};
+
+const std::string kFractionError = std::string(13, '+') + "    ERROR in FRACTION INPUT FILE (-REDMIX-) !!!     " +
+                                   std::string(13, '+') + "\n";
+
+TEST_P(FractionFile, ShareIsReadAsWrittenOrRefused) {
+  const FractionCase& c = GetParam();
+  const ProgramRun written = run(kShares);
+  ASSERT_EQ(written.status, 0) << written.listing;
+  const std::string fort3 = read_file("fort.3");
+  ASSERT_TRUE(contains(fort3, " T(K)     :  4.0000E+02")) << fort3;  // zone 1 keeps the fresh charge
+  const ProgramRun r = run(c.file);
+  if (c.message.empty()) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_EQ(read_file("fort.3"), fort3);
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, kFractionError + c.message + kBanner)) << r.listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FractionFile,
+    ::testing::Values(
+        // Four implied decimals: 50000 is 5.0000, times 1E-6.
+        FractionCase{"share without a point", "   2\n 0.0000E+00\n 50000E-6\n",
+                     "      ERROR - Zone-fraction file fort.33, line 3: \" 50000E-6\"\n"
+                     "      50000E-6 in columns 2-13 is read as 5.0000E-6: write 50000.E-6\n"},
+        // Without an exponent the 1P edit divides by ten: 0.005.
+        FractionCase{"share without an exponent", "   2\n 0.0000E+00\n 0.05\n",
+                     "      ERROR - Zone-fraction file fort.33, line 3: \" 0.05\"\n"
+                     "      0.05 in columns 2-13 is read as 0.005 (a number without an exponent is divided by 10 "
+                     "here): write 5.0E-02\n"},
+        // Columns 5-14: the field reads 5.0000E-0, a share of 5.
+        FractionCase{"share three columns right", "   2\n 0.0000E+00\n    5.0000E-02\n",
+                     "      ERROR - Zone-fraction file fort.33, line 3: \"    5.0000E-02\"\n"
+                     "      5.0000E-02 in columns 5-14 runs past its field, columns 2-13, and is read as 5.0000E-0\n"},
+        // Column 1 is skipped: the field reads .0000E-02, no share.
+        FractionCase{"share one column left", "   2\n 0.0000E+00\n5.0000E-02\n",
+                     "      ERROR - Zone-fraction file fort.33, line 3: \"5.0000E-02\"\n"
+                     "      5.0000E-02 in columns 1-10 runs past its field, columns 2-13, and is read as 0.0000E-02\n"},
+        // The count in column 5: the I4 field reads no zones.
+        FractionCase{"count one column right", "    2\n 0.0000E+00\n 5.0000E-02\n",
+                     "      ERROR - Zone-fraction file fort.33, line 1: \"    2\"\n"
+                     "      columns 1-4 are blank and read as 0, while 2 stands in column 5, outside the field\n"},
+        FractionCase{"a share written twice", "   2\n 0.0000E+00\n 5.0000E-02\n 5.0000E-02\n",
+                     "      ERROR - Zone-fraction file fort.33, line 4: \" 5.0000E-02\"\n"
+                     "      line 1 announces 2 zones, whose shares stand in lines 2-3: this record is read by no "
+                     "zone\n"},
+        FractionCase{"count left and shares shorter", "  2\n 0.0E+00\n 5.E-2\n\n", ""},
+        FractionCase{"share from column 2 to 13", "   2\n 0.0000E+00\n 0.500000E-01\n", ""}),
     qelkin::testing::CaseName());
 
 }  // namespace

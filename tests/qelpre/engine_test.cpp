@@ -245,8 +245,8 @@ struct FracCase {
 TEST_F(EngineUnit, ZoneFractionFile) {
   const FracCase cases[] = {
       {"with exponents", "   3\n 5.0000E-02\n 1.0000E-01\n 2.0000E-01\n", {0.05, 0.1, 0.2}},
-      {"without exponent", "   3\n 0.05\n 0.1\n 0.2\n", {0.005, 0.01, 0.02}},
-      {"without point", "   3\n 5\n 5\n 5\n", {0.00005, 0.00005, 0.00005}},
+      {"other forms", "   3\n 5.E-2\n .10000E+00\n 2.0000000E-1\n", {0.05, 0.1, 0.2}},
+      {"count from column 1", "3\n 5.0000E-02\n 1.0000E-01\n 2.0000E-01\n\n", {0.05, 0.1, 0.2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -325,11 +325,13 @@ TEST_F(Program, ElementNotFound) {
   Inputs in;
   in.write();
   Thermo bad = n2();
-  bad.elements = " N  2";
+  // A symbol in its columns that names no element (" N", moved one column
+  // right, is refused as a slot written off its place).
+  bad.elements = "Q   2";
   write_file("fort.9", thermo_text({h2o(), o2(), bad}));
   ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.listing, "0ERROR: element  N not found in elements list\n" + kBanner));
+  EXPECT_TRUE(ends_with(r.listing, "0ERROR: element Q  not found in elements list\n" + kBanner));
   // Only the option records were written.
   EXPECT_EQ(lines_of(read_file("fort.3")).size(), 2u);
 }
