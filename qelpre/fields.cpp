@@ -388,6 +388,56 @@ std::optional<std::string> name_beside_its_columns(std::string_view line, const 
   return std::nullopt;
 }
 
+// A minus sign standing alone outside the fields, blanks between it and a
+// number of a field: the field reads the number without it ("- 1.8E+02"
+// with the sign in the column between a keyword and its field).
+std::optional<std::string> sign_apart(const std::vector<Word>& words, const LineLayout& layout) {
+  auto field_of = [&](const Word& w) -> const NumberField* {
+    for (const NumberField& f : layout.numbers)
+      if (w.first >= f.first && w.first <= f.last) return &f;
+    return nullptr;
+  };
+  for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+    const Word& w = words[k];
+    const Word& next = words[k + 1];
+    if (w.text != "-" || field_of(w) != nullptr || !numeric(next.text)) continue;
+    const NumberField* f = field_of(next);
+    if (f == nullptr || next.last > f->last) continue;
+    const auto p = parse(next.text);
+    return "- in " + columns(w.first, w.last) + " stands apart from " + next.text + " in " +
+           columns(next.first, next.last) + ", which " + columns(f->first, f->last) + " read as " +
+           (p ? reading(*p, *f) : next.text) + ", without the sign: write the sign next to its number, in the field";
+  }
+  return std::nullopt;
+}
+
+// A blank between characters of the number of a field (a sign, digits, a
+// point, an exponent): the edit passes over it, and a piece of the number
+// beyond the field is not read ("1.00 E-03" with its last digit past the
+// field is read as 1.00E-0).  `line` is `as_written` without its names.
+std::optional<std::string> blank_inside_a_number(std::string_view as_written, std::string_view line,
+                                                 const LineLayout& layout) {
+  auto at = [&](int col) {
+    return col >= 1 && col <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(col - 1)] : ' ';
+  };
+  for (const NumberField& f : layout.numbers) {
+    const std::string text = trimmed(content(line, f));
+    if (text.find(' ') == std::string::npos) continue;
+    int first = f.first;
+    while (at(first) == ' ') ++first;
+    int last = first + static_cast<int>(text.size()) - 1;
+    // The number as written, with what stands beside the field.
+    while (first > 1 && at(first - 1) != ' ') --first;
+    while (last < static_cast<int>(as_written.size()) && at(last + 1) != ' ') ++last;
+    const std::string written(line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+    const auto p = parse(text);
+    return written + " in " + columns(first, last) + " has a blank inside a number: " + columns(f.first, f.last) +
+           (p ? " read \"" + text + "\" as " + reading(*p, f) : " hold \"" + text + "\"") +
+           ": write the number without blanks, whole in its field";
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> misread_in_columns_read(std::string_view as_written, const LineLayout& layout) {
   // A number after the name, in the name columns.
   for (const TextColumns& t : layout.text) {
@@ -416,7 +466,9 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
   std::optional<Word> not_used;  // the first number in a field the line does not use
   std::optional<Word> loose;     // the first number in columns no field reads, before a remark
   int remark = 0;                // the column where a remark begins (0: none)
-  for (const Word& w : words_of(line, 1, static_cast<int>(line.size()))) {
+  const std::vector<Word> words = words_of(line, 1, static_cast<int>(line.size()));
+  if (auto fault = sign_apart(words, layout)) return fault;
+  for (const Word& w : words) {
     // Inside a field whose value is used, inside one whose value is not,
     // or across the edge of one.
     bool read = false, unread = false, refused = false;
@@ -472,6 +524,8 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
              (infinite ? "finite number" : f.decimals == 0 && !f.scaled ? "whole number" : "number");
     }
   }
+
+  if (auto fault = blank_inside_a_number(as_written, line, layout)) return fault;
 
   if (stray) {
     for (const NumberField& f : layout.numbers) {

@@ -292,7 +292,7 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
 
 bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout& layout) {
   const NumberAcross n = number_across(line, layout);
-  if (n.column == 0) return true;
+  if (n.column == 0) return numbers_without_blanks(lunit, line, layout);
   const std::size_t end = line.find_last_not_of(' ');
   const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
   if (n.touching) {
@@ -309,6 +309,76 @@ bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout&
     fortio::write(lunit, "(6X,'WHERE ONE NUMBER ENDS AND THE NEXT BEGINS CANNOT BE TOLD FROM THE LINE: ',"
                          "'LEAVE A BLANK COLUMN BETWEEN THEM')");
   }
+  return false;
+}
+
+BlankInside blank_inside(std::string_view line, const LineLayout& layout) {
+  auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
+  auto found = [&](int column, int first, int last, std::string reading) {
+    BlankInside out;
+    out.column = column;
+    out.first = first;
+    out.last = last;
+    out.written = line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+    out.reading = std::move(reading);
+    return out;
+  };
+  const auto& st = layout.stretches;
+  for (std::size_t k = 0; k < st.size(); ++k) {
+    const Stretch& s = st[k];
+    if (s.kind != K::kNumber) continue;
+    int f = s.first, l = s.last;
+    while (f <= l && at(f) == ' ') ++f;
+    while (l >= f && at(l) == ' ') --l;
+    if (f > l) continue;
+    // A blank between characters of the field's number.
+    for (int c = f; c <= l; ++c) {
+      if (at(c) == ' ') return found(c, f, l, reading(line, s, f, l));
+    }
+    // A minus sign or digits standing alone in the columns before the
+    // field that are not read, blanks between.
+    if (k > 0 && st[k - 1].kind == K::kUnread) {
+      const Stretch& U = st[k - 1];
+      int p = U.last;
+      while (p >= U.first && at(p) == ' ') --p;
+      if (p >= U.first) {
+        int q = p;
+        while (q > 1 && at(q - 1) != ' ') --q;
+        std::string piece;
+        for (int c = q; c <= p; ++c) piece += at(c);
+        const bool digits = piece.find_first_not_of("0123456789.") == std::string::npos;
+        if (q >= U.first && (piece == "-" || digits)) {
+          return found(p + 1, q, l, columns(q, p).append(" NOT READ, ") + reading(line, s, f, l));
+        }
+      }
+    }
+    // Digits standing apart after the field in columns that are not read
+    // or in the card columns (but a card number filling them).
+    if (k + 1 < st.size() && (st[k + 1].kind == K::kUnread || st[k + 1].kind == K::kCard) && at(s.last) == ' ') {
+      const Stretch& U = st[k + 1];
+      int p = U.first;
+      while (p <= U.last && at(p) == ' ') ++p;
+      if (p <= U.last && (digit(at(p)) || at(p) == '.')) {
+        int q = p;
+        while (q < U.last && at(q + 1) != ' ') ++q;
+        const bool card = p == 73 && q == 80;
+        if (!card) return found(l + 1, f, q, reading(line, s, f, l) + ", " + columns(p, q).append(" NOT READ"));
+      }
+    }
+  }
+  return {};
+}
+
+bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout) {
+  const BlankInside n = blank_inside(line, layout);
+  if (n.column == 0) return true;
+  const std::size_t end = line.find_last_not_of(' ');
+  const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+  fortio::write(lunit, "('0',5X,'ERROR - A BLANK STANDS INSIDE A NUMBER IN COLUMN ',A,' (',A,')')",
+                {std::to_string(n.column), layout.fields});
+  fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
+  fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,'; READ: ',A)", {n.written, columns(n.first, n.last), n.reading});
+  fortio::write(lunit, "(6X,'A NUMBER IS WRITTEN WITHOUT BLANKS, WHOLE IN ITS FIELD')");
   return false;
 }
 

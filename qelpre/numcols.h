@@ -89,6 +89,28 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout);
 // it would have been read) to `lunit` and returns false.
 bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout& layout);
 
+// A number written with a blank inside it, which the edits pass over or
+// never see: a blank between characters of the number of one field
+// ("1.00 E-03" is read as 1.00E-0 when its last digit stands beyond the
+// field, "5  47.5177" as 547.5177), a minus sign standing alone in the
+// columns that are not read before a field ("- 1.000": B is read as
+// +1.000), or digits standing apart after a field in columns that are not
+// read or in the card columns ("96.859 6": E is read as 96.859; a card
+// number fills columns 73-80).  Column 0 when there is none.
+struct BlankInside {
+  int column = 0;           // the first column of the blank (or of the piece apart)
+  int first = 0, last = 0;  // columns of what was written
+  std::string written;
+  std::string reading;  // "E = 5.475E+05 FROM COLUMNS 63-72"
+};
+BlankInside blank_inside(std::string_view line, const LineLayout& layout);
+
+// Checks `line`; for a number with a blank inside it, writes the message
+// (the columns, the fields of the line, the line, what was written and how
+// it would have been read) to `lunit` and returns false.  Part of
+// numbers_in_their_fields, after the boundaries.
+bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout);
+
 // For a line that its format cannot read: when the reason is a number cut
 // at the edge of its field ("3.87E" | "4": every character across the
 // boundary can stand in a number), writes the message of
