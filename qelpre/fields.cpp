@@ -468,6 +468,9 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
   int remark = 0;                // the column where a remark begins (0: none)
   const std::vector<Word> words = words_of(line, 1, static_cast<int>(line.size()));
   if (auto fault = sign_apart(words, layout)) return fault;
+  // A blank inside a number first: a number split by a blank also runs past
+  // its field, and the blank is what to mend.
+  if (auto fault = blank_inside_a_number(as_written, line, layout)) return fault;
   for (const Word& w : words) {
     // Inside a field whose value is used, inside one whose value is not,
     // or across the edge of one.
@@ -524,8 +527,6 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
              (infinite ? "finite number" : f.decimals == 0 && !f.scaled ? "whole number" : "number");
     }
   }
-
-  if (auto fault = blank_inside_a_number(as_written, line, layout)) return fault;
 
   if (stray) {
     for (const NumberField& f : layout.numbers) {

@@ -233,8 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
         // the field reads 1.500000 E+0, 1.5 K.
         ExhaustCase{"T(egr) split with its exponent one column right", "T(egr)  :  1.500000 E+03[K]",
                     "      ERROR - Exhaust file fort.32, line 2: \"T(egr)  :  1.500000 E+03[K]\"\n"
-                    "      1.500000 E+03 in columns 12-24 runs past its field, columns 10-23, and is read as "
-                    "1.500000E+0\n"},
+                    "      1.500000 E+03[K] in columns 12-27 has a blank inside a number: columns 10-23 read "
+                    "\"1.500000 E+0\" as 1.500000E+0: write the number without blanks, whole in its field\n"},
         ExhaustCase{"T(egr) from column 10", "T(egr)  :1.5E+03        [K]", ""},
         ExhaustCase{"T(egr) one column left", "T(egr)  : 1.500000E+03  [K]", ""}),
     qelkin::testing::CaseName());
