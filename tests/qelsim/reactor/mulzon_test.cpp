@@ -727,6 +727,8 @@ struct MassCase {
   double alpha;            // heat-transfer coefficient between neighbouring zones
 };
 
+void PrintTo(const MassCase& c, std::ostream* os) { *os << c.name; }
+
 class ChargeMass : public Models, public ::testing::WithParamInterface<MassCase> {};
 
 TEST_P(ChargeMass, EveryZoneKeepsTheMassOfItsInitialState) {
