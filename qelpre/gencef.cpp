@@ -45,6 +45,19 @@ bool names_in_their_fields(int lunit, std::string_view line) {
   return true;
 }
 
+// A name field of a line of third bodies as written: its text from its
+// first to its last non-blank column, blank padded to 8 characters.  A name
+// written a column or two right of the field's first column but wholly
+// inside it ("  C2H6" in columns 10-17) is that name; a name across the
+// edge of its field is refused by names_in_their_fields.
+std::string name_as_written(const std::string& field) {
+  const std::size_t b = field.find_first_not_of(' ');
+  if (b == std::string::npos) return std::string(8, ' ');
+  std::string name = field.substr(b);
+  name.resize(8, ' ');
+  return name;
+}
+
 struct EffEntry {
   int slot = 0;
   std::array<std::string, 15> names;
@@ -131,6 +144,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       return;
     }
     if (mech::same(3, nl[0], "END")) break;
+    for (std::string& name : nl) name = name_as_written(name);
     if (!names_in_their_fields(lunit, line)) {
       goon = false;
       return;

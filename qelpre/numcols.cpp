@@ -132,6 +132,13 @@ bool ends_in_exponent(std::string_view l) {
   return digit(l[x + 1]) && digit(l[x + 2]);
 }
 
+// The piece ends in an exponent of one digit ("9.000E+1", "1.5D3", "2.5-1"):
+// an exponent of two digits cut after its first.
+bool ends_in_short_exponent(std::string_view l) {
+  const std::size_t x = l.find_last_of("EeDd+-");
+  return x != std::string_view::npos && x > 0 && l.size() - x - 1 == 1 && digit(l[x + 1]);
+}
+
 // Two whole numbers touch at a boundary that the line itself marks: a move
 // of either by a column would cut the exponent before it or carry the sign
 // after it across.
@@ -206,6 +213,34 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
       out.written = line.substr(static_cast<std::size_t>(cut - 1), static_cast<std::size_t>(end - cut + 1));
       out.reading = columns(cut, cut).append(" READ AS A SIGN, ") + reading(line, R, cut + 1, right);
       return out;
+    }
+    if (L.kind == K::kNumber && (R.kind == K::kNumber || R.kind == K::kUnread) && at(cut) == ' ' &&
+        (digit(at(cut + 1)) || at(cut + 1) == '.')) {
+      // A number cut at the edge of its field with a blank between: its
+      // last piece in the field ends in an exponent of one digit, an
+      // exponent letter or a sign ("9.000E+1" and "2" in the next field's
+      // first column, read as 90 and 20).
+      int end = cut;
+      while (end >= L.first && at(end) == ' ') --end;
+      if (end >= L.first) {
+        int left = end;
+        while (left > L.first && at(left - 1) != ' ') --left;
+        int right = cut + 1;
+        while (right < R.last && at(right + 1) != ' ') ++right;
+        std::string l;
+        for (int c = left; c <= end; ++c) l += at(c);
+        if (ends_in_short_exponent(l) || exponent_letter(l.back()) || sign(l.back())) {
+          NumberAcross out;
+          out.column = cut + 1;
+          out.first = left;
+          out.last = right;
+          out.written = line.substr(static_cast<std::size_t>(left - 1),
+                                    static_cast<std::size_t>(std::min<int>(right, static_cast<int>(line.size())) -
+                                                             left + 1));
+          out.reading = reading(line, L, left, cut) + ", " + reading(line, R, cut + 1, right);
+          return out;
+        }
+      }
     }
     if (at(cut) == ' ' || at(cut + 1) == ' ') continue;
     if (L.kind == K::kText || R.kind == K::kText || L.kind == K::kSign || R.kind == K::kSign) continue;
@@ -316,7 +351,7 @@ bool cut_number(int lunit, std::string_view line, const LineLayout& layout) {
   const NumberAcross n = number_across(line, layout);
   if (n.column == 0) return false;
   for (const char c : n.written) {
-    if (!number_char(c)) return false;
+    if (!number_char(c) && c != ' ') return false;
   }
   return !numbers_in_their_fields(lunit, line, layout);
 }

@@ -283,6 +283,12 @@ const std::vector<ColumnCase>& cases() {
        {{Value::kB, 2.7}, {Value::kE, 0.0}}},
       {"sensitivity mark in column 45 next to A", Kind::kReaction,
        reaction({{45, "*" + kA}, {57, kB}, {66, kE}}), {{Value::kA, 3.87e4}}},
+      {"A with two exponent digits up to column 54, b from the first column of its field", Kind::kReaction,
+       reaction({{46, kA}, {56, kB}, {66, kE}}), {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
+      {"A with one exponent digit, b from the second column of its field", Kind::kReaction,
+       reaction({{48, "3.87E+4"}, {57, kB}, {66, kE}}), {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
+      {"b ending in a point, blanks, E from the first column of its field", Kind::kReaction,
+       reaction({{47, kA}, {56, "2."}, {63, kE}}), {{Value::kB, 2.0}, {Value::kE, 26.1918e3}}},
       {"plus sign of A in column 45", Kind::kReaction, reaction({{45, "+" + kA}, {57, kB}, {66, kE}}),
        {{Value::kA, 3.87e4}}},
 
@@ -330,6 +336,19 @@ const std::vector<ColumnCase>& cases() {
        "INTO COLUMN 56",
        "WRITTEN: \"3.87E4\" IN COLUMNS 51-56; READ: A = UNREADABLE FROM COLUMNS 46-55, B = 4.000E-01 FROM COLUMNS "
        "56-62"},
+      {"A cut after the first digit of its exponent, b's field begun with the second (GRI-Mech's CH2(S)+AR)",
+       Kind::kReaction, reaction({{47, "9.000E+1"}, {56, "2"}, {58, "0.0000"}, {67, "2.5104"}}), {},
+       "INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN 63-72)",
+       "WRITTEN: \"9.000E+1 2\" IN COLUMNS 47-56; READ: A = 9.000E+01 FROM COLUMNS 46-55, B = 2.000E+01 FROM "
+       "COLUMNS 56-62"},
+      {"A cut after the first digit of its exponent, the second before b", Kind::kReaction,
+       reaction({{47, "3.870E+0"}, {56, "42.7000"}, {66, kE}}), {}, "INTO COLUMN 56",
+       "WRITTEN: \"3.870E+0 42.7000\" IN COLUMNS 47-62; READ: A = 3.870E+00 FROM COLUMNS 46-55, B = 4.270E+01 FROM "
+       "COLUMNS 56-62"},
+      {"A cut after the sign of its exponent, a blank before the digits", Kind::kReaction,
+       reaction({{48, "3.870E+"}, {56, "04"}, {66, kE}}), {}, "INTO COLUMN 56",
+       "WRITTEN: \"3.870E+ 04\" IN COLUMNS 48-57; READ: A = 3.870E+00 FROM COLUMNS 46-55, B = 4.000E-01 FROM "
+       "COLUMNS 56-62"},
       {"A cut after the sign of its exponent", Kind::kReaction,
        reaction({{49, "3.870E+"}, {56, "04"}, {66, kE}}), {}, "INTO COLUMN 56",
        "WRITTEN: \"3.870E+04\" IN COLUMNS 49-57; READ: A = UNREADABLE FROM COLUMNS 46-55, B = 4.000E-01 FROM "
@@ -414,6 +433,13 @@ const std::vector<ColumnCase>& cases() {
        "INTO COLUMN 19 (VALUES IN COLUMNS 7-16, 19-24, 27-36)",
        "WRITTEN: \"-0.50\" IN COLUMNS 18-22; READ: COLUMN 18 NOT READ, VALUE 2 = 5.000E-01 FROM COLUMNS 19-24"},
 
+      {"@ line: value 1 cut after the first digit of its exponent", Kind::kSpecial,
+       cols({{1, "@"}, {8, "1.000E+1"}, {17, "6"}, {20, "-0.50"}, {32, "12.50"}}), {},
+       "INTO COLUMN 17 (VALUES IN COLUMNS 7-16, 19-24, 27-36)",
+       "WRITTEN: \"1.000E+1 6\" IN COLUMNS 8-17; READ: VALUE 1 = 1.000E+01 FROM COLUMNS 7-16, COLUMN 17 NOT READ"},
+      {"@ line: value 1 with its exponent split inside its field", Kind::kSpecial,
+       cols({{1, "@"}, {7, "1.000E+1"}, {16, "6"}, {20, "-0.50"}, {32, "12.50"}}), {{Value::kExt1, 1e16}}},
+
       // ---- efficiency lines: F8.3 in 10-17, 19-26, 28-35, ...
       {"efficiencies in their fields", Kind::kEfficiency, cols({{13, "0.830"}, {22, "2.400"}, {31, "15.45"}}),
        {{Value::kEffAr, 0.83}, {Value::kEffH2O, 15.45}}},
@@ -422,6 +448,10 @@ const std::vector<ColumnCase>& cases() {
       {"efficiency one column right", Kind::kEfficiency, cols({{13, "0.830"}, {22, "2.400"}, {32, "15.45"}}), {},
        "INTO COLUMN 36 (EFFICIENCIES IN COLUMNS 10-17, 19-26, 28-35, 37-44, 46-53, 55-62, 64-71, 73-80)",
        "WRITTEN: \"15.45\" IN COLUMNS 32-36; READ: EFFICIENCY 3 = 1.540E+01 FROM COLUMNS 28-35, COLUMN 36 NOT READ"},
+      {"efficiency cut after the first digit of its exponent", Kind::kEfficiency,
+       cols({{10, "1.54E+1"}, {18, "5"}, {22, "2.400"}, {31, "15.45"}}), {}, "INTO COLUMN 18",
+       "WRITTEN: \"1.54E+1 5\" IN COLUMNS 10-18; READ: EFFICIENCY 1 = 1.540E+01 FROM COLUMNS 10-17, COLUMN 18 NOT "
+       "READ"},
       {"efficiency begun in column 9", Kind::kEfficiency, cols({{9, "12.50"}, {22, "2.400"}, {31, "15.45"}}), {},
        "INTO COLUMN 10",
        "WRITTEN: \"12.50\" IN COLUMNS 9-13; READ: COLUMN 9 NOT READ, EFFICIENCY 1 = 2.500E+00 FROM COLUMNS 10-17"},
@@ -887,11 +917,15 @@ TEST_F(MechanismColumns, NamesOfThirdBodiesStandInTheirFields) {
   const std::string values = cols({{13, "0.830"}, {22, "2.400"}, {30, "15.400"}});
   struct Case {
     const char* what;
-    const char* names;
+    std::string names;
     const char* message;  // empty: read as written
   };
   const Case cases[] = {
       {"names in their fields", "M'       AR       H2       H2O", ""},
+      {"names inside their fields, right of their first columns", cols({{1, "M'"}, {12, "AR"}, {22, "H2"}, {30, "H2O"}}),
+       ""},
+      {"names ending in the last columns of their fields", cols({{1, "M'"}, {16, "AR"}, {25, "H2"}, {33, "H2O"}}), ""},
+      {"symbol from column 2", cols({{2, "M'"}, {10, "AR"}, {19, "H2"}, {28, "H2O"}}), ""},
       {"names separated by commas", "M'      ,AR      ,H2      ,H2O", ""},
       {"names separated by slashes", "M'      /AR      /H2      /H2O", ""},
       {"a plus sign after blank columns", "M'       AR      +H2      +H2O", ""},
