@@ -169,6 +169,80 @@ std::string reading(std::string_view line, const Stretch& s, int piece_first, in
   return r;
 }
 
+// A number cut at a field boundary with a blank beside the boundary, which
+// the fields read as two other numbers, or a digit where nothing is read:
+//  - the number of the left field ends in an exponent of one digit, an
+//    exponent letter or a sign, a blank follows up to the boundary, and the
+//    right field begins with a digit or a point ("9.000E+1" | "2": A 90 and
+//    b 20, where 9.000E+12 was written);
+//  - the number of the left field reaches the boundary with an exponent of
+//    three digits or more, a blank follows, and the number of the right
+//    field begins with its point ("3.870E+042" | " .7000": the head of b
+//    moved onto A);
+//  - a digit or a point in the last column before a number field, a blank
+//    in the field's first column ("3" | " .870E+04": A read as 8.7E+03);
+//  - a digit in the first column after a number field that no edit reads,
+//    a blank before it ("0." | "5" of an order, "1.000E+1" | "6" on an
+//    "@" line);
+//  (on a line where every digit in columns not read is refused, the last
+//  two are left to that check, which names the number they belong to);
+//  - a digit in column 73 after a number field with a blank in column 72,
+//    unless columns 73-80 are a card number, all eight written ("-6.819" |
+//    "9").
+// Nothing when the boundary is not one of these (column 0).
+NumberAcross apart_at_boundary(std::string_view line, const Stretch& L, const Stretch& R, bool digits_unread) {
+  auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
+  const int cut = L.last;
+  // The last piece of the left stretch and the first of the right one.
+  int end = cut;
+  while (end >= L.first && at(end) == ' ') --end;
+  int begin = cut + 1;
+  while (begin <= R.last && at(begin) == ' ') ++begin;
+  const bool left_piece = end >= L.first;
+  const bool right_piece = begin <= R.last;
+  int left = end;
+  while (left > L.first && at(left - 1) != ' ') --left;
+  int right = begin;
+  while (right < R.last && at(right + 1) != ' ') ++right;
+  std::string l;
+  for (int c = left; left_piece && c <= end; ++c) l += at(c);
+  const char first = at(cut + 1);
+  bool across = false;
+  if (L.kind == K::kNumber && R.kind == K::kNumber && at(cut) == ' ' && left_piece &&
+      (digit(first) || first == '.')) {
+    across = ends_in_short_exponent(l) || exponent_letter(l.back()) || sign(l.back());
+  } else if (L.kind == K::kNumber && R.kind == K::kNumber && first == ' ' && left_piece && end == cut &&
+             right_piece && at(begin) == '.') {
+    const std::size_t x = l.find_last_of("EeDd+-");
+    across = x != std::string::npos && x > 0 && l.size() - x - 1 >= 3 &&
+             l.find_first_not_of("0123456789", x + 1) == std::string::npos;
+  } else if (!digits_unread && L.kind == K::kUnread && R.kind == K::kNumber && (digit(at(cut)) || at(cut) == '.') &&
+             first == ' ') {
+    across = true;
+  } else if (!digits_unread && L.kind == K::kNumber && R.kind == K::kUnread && left_piece && at(cut) == ' ' &&
+             digit(first)) {
+    across = true;
+  } else if (L.kind == K::kNumber && R.kind == K::kCard && left_piece && at(cut) == ' ' && digit(first)) {
+    int written = 0;
+    for (int c = R.first; c <= R.last; ++c) written += at(c) != ' ' ? 1 : 0;
+    across = written < R.last - R.first + 1;
+  }
+  if (!across) return {};
+  NumberAcross out;
+  out.column = cut + 1;
+  out.first = left_piece ? left : cut + 1;
+  out.last = right_piece ? right : cut;
+  if (!left_piece || !right_piece) {
+    // One piece only: the columns of that piece.
+    out.first = left_piece ? left : begin;
+    out.last = right_piece ? right : end;
+  }
+  const int shown_last = std::min<int>(out.last, static_cast<int>(line.size()));
+  out.written = line.substr(static_cast<std::size_t>(out.first - 1), static_cast<std::size_t>(shown_last - out.first + 1));
+  out.reading = reading(line, L, out.first, cut) + ", " + reading(line, R, cut + 1, out.last);
+  return out;
+}
+
 }  // namespace
 
 const LineLayout kReactionLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72", kReaction};
@@ -214,34 +288,7 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
       out.reading = columns(cut, cut).append(" READ AS A SIGN, ") + reading(line, R, cut + 1, right);
       return out;
     }
-    if (L.kind == K::kNumber && (R.kind == K::kNumber || R.kind == K::kUnread) && at(cut) == ' ' &&
-        (digit(at(cut + 1)) || at(cut + 1) == '.')) {
-      // A number cut at the edge of its field with a blank between: its
-      // last piece in the field ends in an exponent of one digit, an
-      // exponent letter or a sign ("9.000E+1" and "2" in the next field's
-      // first column, read as 90 and 20).
-      int end = cut;
-      while (end >= L.first && at(end) == ' ') --end;
-      if (end >= L.first) {
-        int left = end;
-        while (left > L.first && at(left - 1) != ' ') --left;
-        int right = cut + 1;
-        while (right < R.last && at(right + 1) != ' ') ++right;
-        std::string l;
-        for (int c = left; c <= end; ++c) l += at(c);
-        if (ends_in_short_exponent(l) || exponent_letter(l.back()) || sign(l.back())) {
-          NumberAcross out;
-          out.column = cut + 1;
-          out.first = left;
-          out.last = right;
-          out.written = line.substr(static_cast<std::size_t>(left - 1),
-                                    static_cast<std::size_t>(std::min<int>(right, static_cast<int>(line.size())) -
-                                                             left + 1));
-          out.reading = reading(line, L, left, cut) + ", " + reading(line, R, cut + 1, right);
-          return out;
-        }
-      }
-    }
+    if (const NumberAcross out = apart_at_boundary(line, L, R, layout.digits_unread); out.column != 0) return out;
     if (at(cut) == ' ' || at(cut + 1) == ' ') continue;
     if (L.kind == K::kText || R.kind == K::kText || L.kind == K::kSign || R.kind == K::kSign) continue;
     if (L.kind != K::kNumber && R.kind != K::kNumber) continue;

@@ -289,6 +289,8 @@ const std::vector<ColumnCase>& cases() {
        reaction({{48, "3.87E+4"}, {57, kB}, {66, kE}}), {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
       {"b ending in a point, blanks, E from the first column of its field", Kind::kReaction,
        reaction({{47, kA}, {56, "2."}, {63, kE}}), {{Value::kB, 2.0}, {Value::kE, 26.1918e3}}},
+      {"card number after a blank column 72", Kind::kReaction,
+       reaction({{47, kA}, {57, kB}, {65, kE}, {73, "00000012"}}), {{Value::kE, 26.1918e3}}},
       {"plus sign of A in column 45", Kind::kReaction, reaction({{45, "+" + kA}, {57, kB}, {66, kE}}),
        {{Value::kA, 3.87e4}}},
 
@@ -349,6 +351,16 @@ const std::vector<ColumnCase>& cases() {
        reaction({{48, "3.870E+"}, {56, "04"}, {66, kE}}), {}, "INTO COLUMN 56",
        "WRITTEN: \"3.870E+ 04\" IN COLUMNS 48-57; READ: A = 3.870E+00 FROM COLUMNS 46-55, B = 4.000E-01 FROM "
        "COLUMNS 56-62"},
+      {"the head of b moved onto A's exponent", Kind::kReaction, reaction({{46, "3.870E+042"}, {57, ".7000"}, {66, kE}}),
+       {}, "INTO COLUMN 56",
+       "WRITTEN: \"3.870E+042 .7000\" IN COLUMNS 46-61; READ: A = 3.870E+42 FROM COLUMNS 46-55, B = 7.000E-01 FROM "
+       "COLUMNS 56-62"},
+      {"the head of A moved into column 45, a blank in column 46", Kind::kReaction,
+       reaction({{45, "3"}, {47, ".870E+04"}, {57, kB}, {66, kE}}), {}, "INTO COLUMN 46",
+       "WRITTEN: \"3 .870E+04\" IN COLUMNS 45-54; READ: COLUMN 45 NOT READ, A = 8.700E+03 FROM COLUMNS 46-55"},
+      {"the last digit of E in column 73, a blank in column 72", Kind::kReaction,
+       reaction({{47, kA}, {57, kB}, {66, "-6.819"}, {73, "9"}}), {}, "INTO COLUMN 73",
+       "WRITTEN: \"-6.819 9\" IN COLUMNS 66-73; READ: E = -6.819E+00 FROM COLUMNS 63-72, COLUMN 73 NOT READ"},
       {"A cut after the sign of its exponent", Kind::kReaction,
        reaction({{49, "3.870E+"}, {56, "04"}, {66, kE}}), {}, "INTO COLUMN 56",
        "WRITTEN: \"3.870E+04\" IN COLUMNS 49-57; READ: A = UNREADABLE FROM COLUMNS 46-55, B = 4.000E-01 FROM "
@@ -379,6 +391,10 @@ const std::vector<ColumnCase>& cases() {
        "INTO COLUMN 63",
        "WRITTEN: \"-0.86\" IN COLUMNS 60-64; READ: B = -0.000E+00 FROM COLUMNS 56-62, E = 8.600E+00 FROM COLUMNS "
        "63-72"},
+
+      {"two-line form: the head of A in column 45, a blank in column 46", Kind::kSecondOfTwo,
+       cols({{45, "3"}, {47, ".870E+04"}, {57, kB}, {66, kE}}), {}, "INTO COLUMN 46",
+       "WRITTEN: \"3 .870E+04\" IN COLUMNS 45-54; READ: COLUMN 45 NOT READ, A = 8.700E+03 FROM COLUMNS 46-55"},
 
       // ---- "$" line
       {"$ line: numbers in their fields", Kind::kVt, cols({{1, "$N2"}, {47, kA}, {57, kB}, {66, kE}}),
@@ -487,6 +503,16 @@ const std::vector<ColumnCase>& cases() {
        cols({{3, "2.0"}, {7, "H2"}, {17, "1."}, {20, "+"}, {22, "1.0"}, {26, "O2"}, {34, "1.5"}, {60, "1.500E13"}}),
        {}, "INTO COLUMN 35",
        "WRITTEN: \"1.5\" IN COLUMNS 34-36; READ: COLUMN 34 NOT READ, ORDER 2 = 5.000E-01 FROM COLUMNS 35-37"},
+      {"complex reaction: order 2 split after its point, the tail in column 38", Kind::kComplex1,
+       cols({{3, "2.0"}, {7, "H2"}, {17, "1."}, {20, "+"}, {22, "1.0"}, {26, "O2"}, {35, "0."}, {38, "5"},
+             {60, "1.500E13"}}),
+       {}, "INTO COLUMN 38",
+       "WRITTEN: \"0. 5\" IN COLUMNS 35-38; READ: ORDER 2 = 0.000E+00 FROM COLUMNS 35-37, COLUMN 38 NOT READ"},
+      {"complex reaction: A cut after the first digit of its exponent, the second in column 68", Kind::kComplex1,
+       cols({{3, "2.0"}, {7, "H2"}, {17, "1."}, {20, "+"}, {22, "1.0"}, {26, "O2"}, {36, "0."}, {59, "1.000E+1"},
+             {68, "0"}}),
+       {}, "INTO COLUMN 68",
+       "WRITTEN: \"1.000E+1 0\" IN COLUMNS 59-68; READ: A = 1.000E+01 FROM COLUMNS 58-67, COLUMN 68 NOT READ"},
       {"complex reaction: second line as written, TC and E apart", Kind::kComplex2, kCre2,
        {{Value::kSto4, 2.0}, {Value::kTbr, 0.5}, {Value::kEbr, 125.5e3}}},
       {"complex reaction: TC and E one column right", Kind::kComplex2,
