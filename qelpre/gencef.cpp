@@ -25,7 +25,8 @@ constexpr std::string_view kBlock = "COLLISION EFFICIENCIES (COLL)";
 // another name (" 2H" over columns 18-20 is H), and so is any other mark
 // right after a name ("HCO+" over columns 15-18 is HCO): the line is refused,
 // naming the column.  Blanks, and the separators "," and "/", and a mark
-// after blank columns, are no part of a name.
+// after blank columns, are no part of a name.  A field holding two names a
+// blank apart is refused too, naming its columns.
 bool names_in_their_fields(int lunit, std::string_view line) {
   for (std::size_t col = 9; col <= line.size(); col += 9) {
     const char c = line[col - 1];
@@ -40,6 +41,23 @@ bool names_in_their_fields(int lunit, std::string_view line) {
     fortio::write(lunit,
                   "(6X,'\"',A1,'\" THERE WOULD BE LEFT OUT OF A NAME; NAMES ARE SEPARATED BY BLANKS, \",\" OR \"/\"')",
                   {std::string(1, c)});
+    return false;
+  }
+  // A field holding two names a blank apart (" AR    H2" over columns
+  // 10-17, H2 moved left out of columns 19-26) would be read as one name
+  // that no species has.
+  for (std::size_t first = 1; first <= line.size(); first += 9) {
+    const std::string_view f = line.substr(first - 1, std::min<std::size_t>(8, line.size() - first + 1));
+    const std::size_t b = f.find_first_not_of(' ');
+    if (b == std::string_view::npos) continue;
+    const std::string_view name = f.substr(b, f.find_last_not_of(' ') - b + 1);
+    if (name.find(' ') == std::string_view::npos) continue;
+    const std::size_t end = line.find_last_not_of(' ');
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS "
+                  "1-8, 10-17, 19-26, ...)',/,6X,'LINE: ',A)",
+                  {std::to_string(first) + "-" + std::to_string(first + 7), line.substr(0, end + 1)});
+    fortio::write(lunit, "(6X,'\"',A,'\" WOULD BE READ AS ONE NAME; EACH NAME STANDS IN ITS OWN COLUMNS')", {name});
     return false;
   }
   return true;
