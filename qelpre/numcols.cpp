@@ -174,13 +174,16 @@ std::string reading(std::string_view line, const Stretch& s, int piece_first, in
 //  - the number of the left field ends in an exponent of one digit, an
 //    exponent letter or a sign, a blank follows up to the boundary, and the
 //    right field begins with a digit or a point ("9.000E+1" | "2": A 90 and
-//    b 20, where 9.000E+12 was written);
+//    b 20, where 9.000E+12 was written), or the right field's first piece,
+//    in its first column, has another piece after it ("-0.670" | "7  71.2995":
+//    E 771.2995);
 //  - the number of the left field reaches the boundary with an exponent of
 //    three digits or more, a blank follows, and the number of the right
 //    field begins with its point ("3.870E+042" | " .7000": the head of b
 //    moved onto A);
-//  - a digit or a point in the last column before a number field, a blank
-//    in the field's first column ("3" | " .870E+04": A read as 8.7E+03);
+//  - a digit, a point or a minus sign in the last column before a number
+//    field, a blank in the field's first column ("3" | " .870E+04": A read
+//    as 8.7E+03; "-" | " 0.370": b read as +0.37);
 //  - a digit in the first column after a number field that no edit reads,
 //    a blank before it ("0." | "5" of an order, "1.000E+1" | "6" on an
 //    "@" line);
@@ -210,15 +213,18 @@ NumberAcross apart_at_boundary(std::string_view line, const Stretch& L, const St
   bool across = false;
   if (L.kind == K::kNumber && R.kind == K::kNumber && at(cut) == ' ' && left_piece &&
       (digit(first) || first == '.')) {
-    across = ends_in_short_exponent(l) || exponent_letter(l.back()) || sign(l.back());
+    // The field's first piece and a later one are read as one number.
+    int next = right + 1;
+    while (next <= R.last && at(next) == ' ') ++next;
+    across = ends_in_short_exponent(l) || exponent_letter(l.back()) || sign(l.back()) || next <= R.last;
   } else if (L.kind == K::kNumber && R.kind == K::kNumber && first == ' ' && left_piece && end == cut &&
              right_piece && at(begin) == '.') {
     const std::size_t x = l.find_last_of("EeDd+-");
     across = x != std::string::npos && x > 0 && l.size() - x - 1 >= 3 &&
              l.find_first_not_of("0123456789", x + 1) == std::string::npos;
-  } else if (!digits_unread && L.kind == K::kUnread && R.kind == K::kNumber && (digit(at(cut)) || at(cut) == '.') &&
-             first == ' ') {
-    across = true;
+  } else if (L.kind == K::kUnread && R.kind == K::kNumber && first == ' ' &&
+             (at(cut) == '-' || (!digits_unread && (digit(at(cut)) || at(cut) == '.')))) {
+    across = at(cut) != '-' || right_piece;
   } else if (!digits_unread && L.kind == K::kNumber && R.kind == K::kUnread && left_piece && at(cut) == ' ' &&
              digit(first)) {
     across = true;
