@@ -25,7 +25,8 @@ constexpr std::string_view kBlock = "COLLISION EFFICIENCIES (COLL)";
 // another name (" 2H" over columns 18-20 is H), and so is any other mark
 // right after a name ("HCO+" over columns 15-18 is HCO): the line is refused,
 // naming the column.  Blanks, and the separators "," and "/", and a mark
-// after blank columns, are no part of a name.
+// after blank columns, are no part of a name.  A field holding two names a
+// blank apart is refused too, naming its columns.
 bool names_in_their_fields(int lunit, std::string_view line) {
   for (std::size_t col = 9; col <= line.size(); col += 9) {
     const char c = line[col - 1];
@@ -42,7 +43,37 @@ bool names_in_their_fields(int lunit, std::string_view line) {
                   {std::string(1, c)});
     return false;
   }
+  // A field holding two names a blank apart (" AR    H2" over columns
+  // 10-17, H2 moved left out of columns 19-26) would be read as one name
+  // that no species has.
+  for (std::size_t first = 1; first <= line.size(); first += 9) {
+    const std::string_view f = line.substr(first - 1, std::min<std::size_t>(8, line.size() - first + 1));
+    const std::size_t b = f.find_first_not_of(' ');
+    if (b == std::string_view::npos) continue;
+    const std::string_view name = f.substr(b, f.find_last_not_of(' ') - b + 1);
+    if (name.find(' ') == std::string_view::npos) continue;
+    const std::size_t end = line.find_last_not_of(' ');
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS "
+                  "1-8, 10-17, 19-26, ...)',/,6X,'LINE: ',A)",
+                  {std::to_string(first) + "-" + std::to_string(first + 7), line.substr(0, end + 1)});
+    fortio::write(lunit, "(6X,'\"',A,'\" WOULD BE READ AS ONE NAME; EACH NAME STANDS IN ITS OWN COLUMNS')", {name});
+    return false;
+  }
   return true;
+}
+
+// A name field of a line of third bodies as written: its text from its
+// first to its last non-blank column, blank padded to 8 characters.  A name
+// written a column or two right of the field's first column but wholly
+// inside it ("  C2H6" in columns 10-17) is that name; a name across the
+// edge of its field is refused by names_in_their_fields.
+std::string name_as_written(const std::string& field) {
+  const std::size_t b = field.find_first_not_of(' ');
+  if (b == std::string::npos) return std::string(8, ' ');
+  std::string name = field.substr(b);
+  name.resize(8, ' ');
+  return name;
 }
 
 struct EffEntry {
@@ -131,6 +162,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       return;
     }
     if (mech::same(3, nl[0], "END")) break;
+    for (std::string& name : nl) name = name_as_written(name);
     if (!names_in_their_fields(lunit, line)) {
       goon = false;
       return;

@@ -132,6 +132,13 @@ bool ends_in_exponent(std::string_view l) {
   return digit(l[x + 1]) && digit(l[x + 2]);
 }
 
+// The piece ends in an exponent of one digit ("9.000E+1", "1.5D3", "2.5-1"):
+// an exponent of two digits cut after its first.
+bool ends_in_short_exponent(std::string_view l) {
+  const std::size_t x = l.find_last_of("EeDd+-");
+  return x != std::string_view::npos && x > 0 && l.size() - x - 1 == 1 && digit(l[x + 1]);
+}
+
 // Two whole numbers touch at a boundary that the line itself marks: a move
 // of either by a column would cut the exponent before it or carry the sign
 // after it across.
@@ -160,6 +167,86 @@ std::string reading(std::string_view line, const Stretch& s, int piece_first, in
   std::string r(s.name);
   r.append(" = ").append(shown).append(" FROM ").append(columns(s.first, s.last));
   return r;
+}
+
+// A number cut at a field boundary with a blank beside the boundary, which
+// the fields read as two other numbers, or a digit where nothing is read:
+//  - the number of the left field ends in an exponent of one digit, an
+//    exponent letter or a sign, a blank follows up to the boundary, and the
+//    right field begins with a digit or a point ("9.000E+1" | "2": A 90 and
+//    b 20, where 9.000E+12 was written), or the right field's first piece,
+//    in its first column, has another piece after it ("-0.670" | "7  71.2995":
+//    E 771.2995);
+//  - the number of the left field reaches the boundary with an exponent of
+//    three digits or more, a blank follows, and the number of the right
+//    field begins with its point ("3.870E+042" | " .7000": the head of b
+//    moved onto A);
+//  - a digit, a point or a minus sign in the last column before a number
+//    field, a blank in the field's first column ("3" | " .870E+04": A read
+//    as 8.7E+03; "-" | " 0.370": b read as +0.37);
+//  - a digit in the first column after a number field that no edit reads,
+//    a blank before it ("0." | "5" of an order, "1.000E+1" | "6" on an
+//    "@" line);
+//  (on a line where every digit in columns not read is refused, the last
+//  two are left to that check, which names the number they belong to);
+//  - a digit in column 73 after a number field with a blank in column 72,
+//    unless columns 73-80 are a card number, all eight written ("-6.819" |
+//    "9").
+// Nothing when the boundary is not one of these (column 0).
+NumberAcross apart_at_boundary(std::string_view line, const Stretch& L, const Stretch& R, bool digits_unread) {
+  auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
+  const int cut = L.last;
+  // The last piece of the left stretch and the first of the right one.
+  int end = cut;
+  while (end >= L.first && at(end) == ' ') --end;
+  int begin = cut + 1;
+  while (begin <= R.last && at(begin) == ' ') ++begin;
+  const bool left_piece = end >= L.first;
+  const bool right_piece = begin <= R.last;
+  int left = end;
+  while (left > L.first && at(left - 1) != ' ') --left;
+  int right = begin;
+  while (right < R.last && at(right + 1) != ' ') ++right;
+  std::string l;
+  for (int c = left; left_piece && c <= end; ++c) l += at(c);
+  const char first = at(cut + 1);
+  bool across = false;
+  if (L.kind == K::kNumber && R.kind == K::kNumber && at(cut) == ' ' && left_piece &&
+      (digit(first) || first == '.')) {
+    // The field's first piece and a later one are read as one number.
+    int next = right + 1;
+    while (next <= R.last && at(next) == ' ') ++next;
+    across = ends_in_short_exponent(l) || exponent_letter(l.back()) || sign(l.back()) || next <= R.last;
+  } else if (L.kind == K::kNumber && R.kind == K::kNumber && first == ' ' && left_piece && end == cut &&
+             right_piece && at(begin) == '.') {
+    const std::size_t x = l.find_last_of("EeDd+-");
+    across = x != std::string::npos && x > 0 && l.size() - x - 1 >= 3 &&
+             l.find_first_not_of("0123456789", x + 1) == std::string::npos;
+  } else if (L.kind == K::kUnread && R.kind == K::kNumber && first == ' ' &&
+             (at(cut) == '-' || (!digits_unread && (digit(at(cut)) || at(cut) == '.')))) {
+    across = at(cut) != '-' || right_piece;
+  } else if (!digits_unread && L.kind == K::kNumber && R.kind == K::kUnread && left_piece && at(cut) == ' ' &&
+             digit(first)) {
+    across = true;
+  } else if (L.kind == K::kNumber && R.kind == K::kCard && left_piece && at(cut) == ' ' && digit(first)) {
+    int written = 0;
+    for (int c = R.first; c <= R.last; ++c) written += at(c) != ' ' ? 1 : 0;
+    across = written < R.last - R.first + 1;
+  }
+  if (!across) return {};
+  NumberAcross out;
+  out.column = cut + 1;
+  out.first = left_piece ? left : cut + 1;
+  out.last = right_piece ? right : cut;
+  if (!left_piece || !right_piece) {
+    // One piece only: the columns of that piece.
+    out.first = left_piece ? left : begin;
+    out.last = right_piece ? right : end;
+  }
+  const int shown_last = std::min<int>(out.last, static_cast<int>(line.size()));
+  out.written = line.substr(static_cast<std::size_t>(out.first - 1), static_cast<std::size_t>(shown_last - out.first + 1));
+  out.reading = reading(line, L, out.first, cut) + ", " + reading(line, R, cut + 1, out.last);
+  return out;
 }
 
 }  // namespace
@@ -207,6 +294,7 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
       out.reading = columns(cut, cut).append(" READ AS A SIGN, ") + reading(line, R, cut + 1, right);
       return out;
     }
+    if (const NumberAcross out = apart_at_boundary(line, L, R, layout.digits_unread); out.column != 0) return out;
     if (at(cut) == ' ' || at(cut + 1) == ' ') continue;
     if (L.kind == K::kText || R.kind == K::kText || L.kind == K::kSign || R.kind == K::kSign) continue;
     if (L.kind != K::kNumber && R.kind != K::kNumber) continue;
@@ -386,7 +474,7 @@ bool cut_number(int lunit, std::string_view line, const LineLayout& layout) {
   const NumberAcross n = number_across(line, layout);
   if (n.column == 0) return false;
   for (const char c : n.written) {
-    if (!number_char(c)) return false;
+    if (!number_char(c) && c != ' ') return false;
   }
   return !numbers_in_their_fields(lunit, line, layout);
 }

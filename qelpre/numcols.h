@@ -81,7 +81,17 @@ struct NumberAcross {
 // letter or a sign, its exponent is cut, or columns 73 on carry it on with a
 // point or an exponent.  On a line whose layout says so, a digit anywhere in
 // columns that are not read is refused too, also one standing apart from
-// the number it belongs to ("1.756E+0 3": T* is read as 1.756).
+// the number it belongs to ("1.756E+0 3": T* is read as 1.756).  Pieces
+// of a number a blank apart at a boundary are refused as well: a number ending
+// in an exponent of one digit, an exponent letter or a sign before blanks up
+// to its field's end, with a digit or a point in the next field's first column
+// ("9.000E+1 2": A 90 and b 20), or the next field's first column begins a
+// piece with another after it ("-0.670 7  71.2995": E 771.2995); an exponent of
+// three digits reaching the edge before a number that begins with its point a
+// blank later ("3.870E+042 .7000"); a digit, a point or a minus sign in the
+// last unread column before a field, a digit in the first unread column after
+// a field holding a number ("0. 5"), and a digit in column 73 after a blank
+// column 72 unless columns 73-80 are all written.
 NumberAcross number_across(std::string_view line, const LineLayout& layout);
 
 // Checks `line`; when a number runs over a boundary, writes the message

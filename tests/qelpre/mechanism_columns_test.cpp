@@ -283,6 +283,14 @@ const std::vector<ColumnCase>& cases() {
        {{Value::kB, 2.7}, {Value::kE, 0.0}}},
       {"sensitivity mark in column 45 next to A", Kind::kReaction,
        reaction({{45, "*" + kA}, {57, kB}, {66, kE}}), {{Value::kA, 3.87e4}}},
+      {"A with two exponent digits up to column 54, b from the first column of its field", Kind::kReaction,
+       reaction({{46, kA}, {56, kB}, {66, kE}}), {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
+      {"A with one exponent digit, b from the second column of its field", Kind::kReaction,
+       reaction({{48, "3.87E+4"}, {57, kB}, {66, kE}}), {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
+      {"b ending in a point, blanks, E from the first column of its field", Kind::kReaction,
+       reaction({{47, kA}, {56, "2."}, {63, kE}}), {{Value::kB, 2.0}, {Value::kE, 26.1918e3}}},
+      {"card number after a blank column 72", Kind::kReaction,
+       reaction({{47, kA}, {57, kB}, {65, kE}, {73, "00000012"}}), {{Value::kE, 26.1918e3}}},
       {"plus sign of A in column 45", Kind::kReaction, reaction({{45, "+" + kA}, {57, kB}, {66, kE}}),
        {{Value::kA, 3.87e4}}},
 
@@ -330,6 +338,33 @@ const std::vector<ColumnCase>& cases() {
        "INTO COLUMN 56",
        "WRITTEN: \"3.87E4\" IN COLUMNS 51-56; READ: A = UNREADABLE FROM COLUMNS 46-55, B = 4.000E-01 FROM COLUMNS "
        "56-62"},
+      {"A cut after the first digit of its exponent, b's field begun with the second (GRI-Mech's CH2(S)+AR)",
+       Kind::kReaction, reaction({{47, "9.000E+1"}, {56, "2"}, {58, "0.0000"}, {67, "2.5104"}}), {},
+       "INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN 63-72)",
+       "WRITTEN: \"9.000E+1 2\" IN COLUMNS 47-56; READ: A = 9.000E+01 FROM COLUMNS 46-55, B = 2.000E+01 FROM "
+       "COLUMNS 56-62"},
+      {"A cut after the first digit of its exponent, the second before b", Kind::kReaction,
+       reaction({{47, "3.870E+0"}, {56, "42.7000"}, {66, kE}}), {}, "INTO COLUMN 56",
+       "WRITTEN: \"3.870E+0 42.7000\" IN COLUMNS 47-62; READ: A = 3.870E+00 FROM COLUMNS 46-55, B = 4.270E+01 FROM "
+       "COLUMNS 56-62"},
+      {"A cut after the sign of its exponent, a blank before the digits", Kind::kReaction,
+       reaction({{48, "3.870E+"}, {56, "04"}, {66, kE}}), {}, "INTO COLUMN 56",
+       "WRITTEN: \"3.870E+ 04\" IN COLUMNS 48-57; READ: A = 3.870E+00 FROM COLUMNS 46-55, B = 4.000E-01 FROM "
+       "COLUMNS 56-62"},
+      {"the head of b moved onto A's exponent", Kind::kReaction, reaction({{46, "3.870E+042"}, {57, ".7000"}, {66, kE}}),
+       {}, "INTO COLUMN 56",
+       "WRITTEN: \"3.870E+042 .7000\" IN COLUMNS 46-61; READ: A = 3.870E+42 FROM COLUMNS 46-55, B = 7.000E-01 FROM "
+       "COLUMNS 56-62"},
+      {"the head of A moved into column 45, a blank in column 46", Kind::kReaction,
+       reaction({{45, "3"}, {47, ".870E+04"}, {57, kB}, {66, kE}}), {}, "INTO COLUMN 46",
+       "WRITTEN: \"3 .870E+04\" IN COLUMNS 45-54; READ: COLUMN 45 NOT READ, A = 8.700E+03 FROM COLUMNS 46-55"},
+      {"the last digit of b in E's first column, E further right", Kind::kReaction,
+       reaction({{47, "2.650E+16"}, {56, "-0.670"}, {63, "7"}, {66, "71.2995"}}), {}, "INTO COLUMN 63",
+       "WRITTEN: \"-0.670 7\" IN COLUMNS 56-63; READ: B = -6.700E-01 FROM COLUMNS 56-62, E = 7.713E+02 FROM COLUMNS "
+       "63-72"},
+      {"the last digit of E in column 73, a blank in column 72", Kind::kReaction,
+       reaction({{47, kA}, {57, kB}, {66, "-6.819"}, {73, "9"}}), {}, "INTO COLUMN 73",
+       "WRITTEN: \"-6.819 9\" IN COLUMNS 66-73; READ: E = -6.819E+00 FROM COLUMNS 63-72, COLUMN 73 NOT READ"},
       {"A cut after the sign of its exponent", Kind::kReaction,
        reaction({{49, "3.870E+"}, {56, "04"}, {66, kE}}), {}, "INTO COLUMN 56",
        "WRITTEN: \"3.870E+04\" IN COLUMNS 49-57; READ: A = UNREADABLE FROM COLUMNS 46-55, B = 4.000E-01 FROM "
@@ -361,6 +396,10 @@ const std::vector<ColumnCase>& cases() {
        "WRITTEN: \"-0.86\" IN COLUMNS 60-64; READ: B = -0.000E+00 FROM COLUMNS 56-62, E = 8.600E+00 FROM COLUMNS "
        "63-72"},
 
+      {"two-line form: the head of A in column 45, a blank in column 46", Kind::kSecondOfTwo,
+       cols({{45, "3"}, {47, ".870E+04"}, {57, kB}, {66, kE}}), {}, "INTO COLUMN 46",
+       "WRITTEN: \"3 .870E+04\" IN COLUMNS 45-54; READ: COLUMN 45 NOT READ, A = 8.700E+03 FROM COLUMNS 46-55"},
+
       // ---- "$" line
       {"$ line: numbers in their fields", Kind::kVt, cols({{1, "$N2"}, {47, kA}, {57, kB}, {66, kE}}),
        {{Value::kExt1, 3.87e4}, {Value::kExt2, 2.7}, {Value::kExt3, 26.1918e3}}},
@@ -387,6 +426,9 @@ const std::vector<ColumnCase>& cases() {
       {"# line: b one column left", Kind::kFallOff1,
        cols({{1, "#"}, {8, "7.400E+13"}, {18, "-0.370"}, {31, "0.0000"}}), {}, "INTO COLUMN 19",
        "WRITTEN: \"-0.370\" IN COLUMNS 18-23; READ: COLUMN 18 NOT READ, B = 3.700E-01 FROM COLUMNS 19-24"},
+      {"# line: the minus sign of b in column 18, a blank in column 19", Kind::kFallOff1,
+       cols({{1, "#"}, {8, "7.400E+13"}, {18, "-"}, {20, "0.370"}, {31, "0.0000"}}), {}, "INTO COLUMN 19",
+       "WRITTEN: \"- 0.370\" IN COLUMNS 18-24; READ: COLUMN 18 NOT READ, B = 3.700E-01 FROM COLUMNS 19-24"},
       {"# line: E past column 36", Kind::kFallOff1,
        cols({{1, "#"}, {8, "7.400E+13"}, {19, "-0.370"}, {34, "12.5"}}), {}, "INTO COLUMN 37",
        "WRITTEN: \"12.5\" IN COLUMNS 34-37; READ: E = 1.200E+01 FROM COLUMNS 27-36, COLUMN 37 NOT READ"},
@@ -414,6 +456,13 @@ const std::vector<ColumnCase>& cases() {
        "INTO COLUMN 19 (VALUES IN COLUMNS 7-16, 19-24, 27-36)",
        "WRITTEN: \"-0.50\" IN COLUMNS 18-22; READ: COLUMN 18 NOT READ, VALUE 2 = 5.000E-01 FROM COLUMNS 19-24"},
 
+      {"@ line: value 1 cut after the first digit of its exponent", Kind::kSpecial,
+       cols({{1, "@"}, {8, "1.000E+1"}, {17, "6"}, {20, "-0.50"}, {32, "12.50"}}), {},
+       "INTO COLUMN 17 (VALUES IN COLUMNS 7-16, 19-24, 27-36)",
+       "WRITTEN: \"1.000E+1 6\" IN COLUMNS 8-17; READ: VALUE 1 = 1.000E+01 FROM COLUMNS 7-16, COLUMN 17 NOT READ"},
+      {"@ line: value 1 with its exponent split inside its field", Kind::kSpecial,
+       cols({{1, "@"}, {7, "1.000E+1"}, {16, "6"}, {20, "-0.50"}, {32, "12.50"}}), {{Value::kExt1, 1e16}}},
+
       // ---- efficiency lines: F8.3 in 10-17, 19-26, 28-35, ...
       {"efficiencies in their fields", Kind::kEfficiency, cols({{13, "0.830"}, {22, "2.400"}, {31, "15.45"}}),
        {{Value::kEffAr, 0.83}, {Value::kEffH2O, 15.45}}},
@@ -422,6 +471,10 @@ const std::vector<ColumnCase>& cases() {
       {"efficiency one column right", Kind::kEfficiency, cols({{13, "0.830"}, {22, "2.400"}, {32, "15.45"}}), {},
        "INTO COLUMN 36 (EFFICIENCIES IN COLUMNS 10-17, 19-26, 28-35, 37-44, 46-53, 55-62, 64-71, 73-80)",
        "WRITTEN: \"15.45\" IN COLUMNS 32-36; READ: EFFICIENCY 3 = 1.540E+01 FROM COLUMNS 28-35, COLUMN 36 NOT READ"},
+      {"efficiency cut after the first digit of its exponent", Kind::kEfficiency,
+       cols({{10, "1.54E+1"}, {18, "5"}, {22, "2.400"}, {31, "15.45"}}), {}, "INTO COLUMN 18",
+       "WRITTEN: \"1.54E+1 5\" IN COLUMNS 10-18; READ: EFFICIENCY 1 = 1.540E+01 FROM COLUMNS 10-17, COLUMN 18 NOT "
+       "READ"},
       {"efficiency begun in column 9", Kind::kEfficiency, cols({{9, "12.50"}, {22, "2.400"}, {31, "15.45"}}), {},
        "INTO COLUMN 10",
        "WRITTEN: \"12.50\" IN COLUMNS 9-13; READ: COLUMN 9 NOT READ, EFFICIENCY 1 = 2.500E+00 FROM COLUMNS 10-17"},
@@ -457,6 +510,16 @@ const std::vector<ColumnCase>& cases() {
        cols({{3, "2.0"}, {7, "H2"}, {17, "1."}, {20, "+"}, {22, "1.0"}, {26, "O2"}, {34, "1.5"}, {60, "1.500E13"}}),
        {}, "INTO COLUMN 35",
        "WRITTEN: \"1.5\" IN COLUMNS 34-36; READ: COLUMN 34 NOT READ, ORDER 2 = 5.000E-01 FROM COLUMNS 35-37"},
+      {"complex reaction: order 2 split after its point, the tail in column 38", Kind::kComplex1,
+       cols({{3, "2.0"}, {7, "H2"}, {17, "1."}, {20, "+"}, {22, "1.0"}, {26, "O2"}, {35, "0."}, {38, "5"},
+             {60, "1.500E13"}}),
+       {}, "INTO COLUMN 38",
+       "WRITTEN: \"0. 5\" IN COLUMNS 35-38; READ: ORDER 2 = 0.000E+00 FROM COLUMNS 35-37, COLUMN 38 NOT READ"},
+      {"complex reaction: A cut after the first digit of its exponent, the second in column 68", Kind::kComplex1,
+       cols({{3, "2.0"}, {7, "H2"}, {17, "1."}, {20, "+"}, {22, "1.0"}, {26, "O2"}, {36, "0."}, {59, "1.000E+1"},
+             {68, "0"}}),
+       {}, "INTO COLUMN 68",
+       "WRITTEN: \"1.000E+1 0\" IN COLUMNS 59-68; READ: A = 1.000E+01 FROM COLUMNS 58-67, COLUMN 68 NOT READ"},
       {"complex reaction: second line as written, TC and E apart", Kind::kComplex2, kCre2,
        {{Value::kSto4, 2.0}, {Value::kTbr, 0.5}, {Value::kEbr, 125.5e3}}},
       {"complex reaction: TC and E one column right", Kind::kComplex2,
@@ -887,11 +950,15 @@ TEST_F(MechanismColumns, NamesOfThirdBodiesStandInTheirFields) {
   const std::string values = cols({{13, "0.830"}, {22, "2.400"}, {30, "15.400"}});
   struct Case {
     const char* what;
-    const char* names;
+    std::string names;
     const char* message;  // empty: read as written
   };
   const Case cases[] = {
       {"names in their fields", "M'       AR       H2       H2O", ""},
+      {"names inside their fields, right of their first columns", cols({{1, "M'"}, {12, "AR"}, {22, "H2"}, {30, "H2O"}}),
+       ""},
+      {"names ending in the last columns of their fields", cols({{1, "M'"}, {16, "AR"}, {25, "H2"}, {33, "H2O"}}), ""},
+      {"symbol from column 2", cols({{2, "M'"}, {10, "AR"}, {19, "H2"}, {28, "H2O"}}), ""},
       {"names separated by commas", "M'      ,AR      ,H2      ,H2O", ""},
       {"names separated by slashes", "M'      /AR      /H2      /H2O", ""},
       {"a plus sign after blank columns", "M'       AR      +H2      +H2O", ""},
@@ -902,6 +969,10 @@ TEST_F(MechanismColumns, NamesOfThirdBodiesStandInTheirFields) {
       {"H2 two columns left, its 2 in column 18", "M'       AR      2H        H2O",
        "0     ERROR - COLUMN  18 OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, "
        "19-26, ...)\n      LINE: M'       AR      2H        H2O\n"},
+      {"H2 three columns left, into the field of AR", "M'       AR    H2          H2O",
+       "0     ERROR - COLUMNS 10-17 OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS 1-8, 10-17, "
+       "19-26, ...)\n      LINE: M'       AR    H2          H2O\n      \"AR    H2\" WOULD BE READ AS ONE NAME; EACH "
+       "NAME STANDS IN ITS OWN COLUMNS\n"},
       {"H2O over column 27", "M'       AR       H2     H2O",
        "0     ERROR - COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, "
        "19-26, ...)\n      LINE: M'       AR       H2     H2O\n"},
