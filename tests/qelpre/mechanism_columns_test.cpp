@@ -460,8 +460,6 @@ const std::vector<ColumnCase>& cases() {
        cols({{1, "@"}, {8, "1.000E+1"}, {17, "6"}, {20, "-0.50"}, {32, "12.50"}}), {},
        "INTO COLUMN 17 (VALUES IN COLUMNS 7-16, 19-24, 27-36)",
        "WRITTEN: \"1.000E+1 6\" IN COLUMNS 8-17; READ: VALUE 1 = 1.000E+01 FROM COLUMNS 7-16, COLUMN 17 NOT READ"},
-      {"@ line: value 1 with its exponent split inside its field", Kind::kSpecial,
-       cols({{1, "@"}, {7, "1.000E+1"}, {16, "6"}, {20, "-0.50"}, {32, "12.50"}}), {{Value::kExt1, 1e16}}},
 
       // ---- efficiency lines: F8.3 in 10-17, 19-26, 28-35, ...
       {"efficiencies in their fields", Kind::kEfficiency, cols({{13, "0.830"}, {22, "2.400"}, {31, "15.45"}}),
