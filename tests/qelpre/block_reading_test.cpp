@@ -20,12 +20,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines join(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 // Air at 400 K.  The configuration has its lines at fixed places: options at
 // line 2, the conditions block from line 7 with its pushed lines from line
 // 13 (here `more`, then O2 and N2), the blocks after it.

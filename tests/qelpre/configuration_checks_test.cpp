@@ -30,12 +30,6 @@ EngineInputs air(const std::string& options, const Lines& blocks) {
   return in;
 }
 
-Lines join(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 Lines conditions_block(const std::string& temperature, const Lines& species) {
   Lines b = {"CONDITIONS", "TEND    =    2.0E-3 ", "NT      =       10. ", "T       =" + temperature + " ",
              "P       =   1.01325 ", "V       =       1.0 "};

@@ -19,12 +19,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines join(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 // Oxygen, nitrogen and water, no reactions; the blocks after the species
 // block as given.
 void write_inputs(const std::string& options, const Lines& blocks) {

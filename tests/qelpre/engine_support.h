@@ -5,12 +5,20 @@
 // preprocessor with a given standard input.
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "qelpre_support.h"
 
 namespace qelpretest {
+
+// The lines of several pieces of a configuration, one after the other.
+inline std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
 
 // Constant heat capacity cp/R = a1 over both ranges, enthalpy offset a6.
 inline Thermo constant_cp(const std::string& name, const std::string& elements, const std::string& a1,
