@@ -66,13 +66,7 @@ class BlankInConfigurationNumber : public ::testing::TestWithParam<ConfigCase> {
 
 TEST_P(BlankInConfigurationNumber, RefusedWithWhatWasWrittenAndHowItIsRead) {
   const ConfigCase& c = GetParam();
-  const auto fault = qelpre::misread_number(c.line, layout_of(c.block));
-  if (c.fault.empty()) {
-    EXPECT_FALSE(fault.has_value()) << *fault;
-  } else {
-    ASSERT_TRUE(fault.has_value());
-    EXPECT_EQ(*fault, c.fault);
-  }
+  expect_fault(qelpre::misread_number(c.line, layout_of(c.block)), c.fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -81,6 +82,17 @@ inline bool ends_with(const std::string& s, const std::string& tail) {
 }
 
 inline bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// A line check's verdict against the sentence written by hand: none where
+// `expected` is empty (the line is read as written), else exactly it.
+inline void expect_fault(const std::optional<std::string>& fault, const std::string& expected) {
+  if (expected.empty()) {
+    EXPECT_FALSE(fault.has_value()) << *fault;
+  } else {
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(*fault, expected);
+  }
+}
 
 // Copies the hydrogen-air example into the working directory.
 inline void h2_air_inputs() {

@@ -62,13 +62,7 @@ class ItemLineColumns : public ::testing::TestWithParam<ItemCase> {};
 TEST_P(ItemLineColumns, NumbersOutsideTheFieldsAreRefusedCardNumbersAccepted) {
   const ItemCase& c = GetParam();
   ASSERT_LE(c.line.size(), 80u);
-  const auto fault = qelpre::misread_number(c.line, layout_of(c.kind));
-  if (c.fault.empty()) {
-    EXPECT_FALSE(fault.has_value()) << *fault;
-  } else {
-    ASSERT_TRUE(fault.has_value());
-    EXPECT_EQ(*fault, c.fault);
-  }
+  expect_fault(qelpre::misread_number(c.line, layout_of(c.kind)), c.fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(
