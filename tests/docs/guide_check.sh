@@ -124,6 +124,36 @@ if run "$d2"; then
   sens() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", log(b / a) / log(1.05 / 0.95) }'; }
   near "study 2: d ln t_ign / d ln k of H+O2=O+OH" "$(sens "$b95" "$b105")" -2.22 0.05
   near "study 2: d ln t_ign / d ln k of H+O2+N2=HO2+N2" "$(sens "$r95" "$r105")" 0.76 0.1
+  # The same four runs with a row at every step (NT -1), each delay
+  # recomputed by the listing's rule (steepest rise between rows, tangent
+  # back to the initial temperature) from the nine digits of fort.18; the
+  # guide quotes the values to two decimals, at the default RTOL and at
+  # 1e-10.
+  fine_delay() {
+    awk '/^>DATA/ { n = 0; next }
+         /^> TIME/ { t = $NF + 0; next }
+         /^</ { x = v[n / 2]; k++
+                if (k == 1) x0 = x
+                else if (t != tp) { s = (x - xp) / (t - tp); if (s > smax) { smax = s; tign = t - (x - x0) / s } }
+                tp = t; xp = x; next }
+         { for (i = 1; i <= NF; i++) v[++n] = $i + 0 }
+         END { if (smax > 0) printf "%.6e\n", tign; else print "nan" }' "$d2/fort.18"
+  }
+  fine_sens() {
+    local a b
+    sed -i 's/^NT      =       10\.$/NT      =       -1./' "$d2/fort.2"
+    grep -q '^NT      =       -1\.$' "$d2/fort.2" || { fail "study 2: no NT line to set to -1"; echo nan; return; }
+    [ -z "$2" ] || sed -i "s/^NT      =       -1\.$/&\n$2/" "$d2/fort.2"
+    local_delay "$1" "$3" "$4" > /dev/null && a=$(fine_delay)
+    local_delay "$1" "$3" "$5" > /dev/null && b=$(fine_delay)
+    cp "$ex/tutorial/2-sensitivity/fort.2" "$d2/fort.2"
+    sens "${a:-nan}" "${b:-nan}"
+  }
+  for rtol in '' 'RTOL    =   1.0E-10'; do
+    what="study 2 (NT -1, fort.18${rtol:+, RTOL 1e-10})"
+    near "$what: d ln t_ign / d ln k of H+O2=O+OH" "$(fine_sens "$branching" "$rtol" 2.650E+16 2.518E+16 2.783E+16)" -2.24 0.003
+    near "$what: d ln t_ign / d ln k of H+O2+N2=HO2+N2" "$(fine_sens "$recombination" "$rtol" 2.600E+19 2.470E+19 2.730E+19)" 0.76 0.007
+  done
 fi
 
 # ---- 3. Engine with two zones -----------------------------------------------------
