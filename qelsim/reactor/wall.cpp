@@ -1,7 +1,8 @@
 // Heat transfer of the zones through the wall and between neighbouring
 // zones (calqch), by the law of option Wall, and the chamber geometry that
-// the engine laws need (calwal, with its report fort.37).  The laws serve
-// every zone model; the engine laws 2 to 5 only act with the engine model.
+// the engine laws need (calwal, with its report fort.37, one block per data
+// set).  The laws serve every zone model; the engine laws 2 to 5 only act
+// with the engine model.
 
 #include "diviva/problem/wall.h"
 
@@ -27,7 +28,32 @@ namespace {
 // Single-precision constants of the correlations, widened.
 constexpr double sp(float x) { return static_cast<double>(x); }
 
+// The report of the data set is still to be written.
+bool report_due = true;
+
+// The report fort.37: the constants of the engine laws and the
+// surface-to-volume ratio the law uses, computed from the chamber (laws 2
+// and 3), the ratio of the HEATTRANS block (laws 4 and 5), or none (law 1,
+// Newton's law, uses neither the ratio nor the constants).
+void wall_report(int iwall, double sv, double vpist, double cnst) {
+  if (!fio::is_open(iun37)) fio::open(iun37, "fort.37");
+  fio::write(iun37, "(1X,A30)", {"WALL HEAT TRANSFER CALCULATION"});
+  fio::write(iun37, "(4X,A8,1PE12.4)", {"VPIST  :", vpist});
+  fio::write(iun37, "(4X,A8,1PE12.4)", {"CONST  :", cnst});
+  if (iwall == kWallWoschniCompression || iwall == kWallHohenberg) {
+    fio::write(iun37, "(A30)", {"    S/V    :  function of time"});
+  } else if (diviva::is_engine_wall_law(iwall)) {
+    fio::write(iun37, "(4X,A8,1PE12.4,A)", {"S/V    :", sv, " 1/m, HEATTRANS block"});
+  } else {
+    fio::write(iun37, "(4X,A8,A)", {"S/V    :", "  not used by Wall 1"});
+  }
+  fio::write(iun37, "(A30)", {"<<<<                          "});
+  fio::flush(iun37);
+}
+
 }  // namespace
+
+void wall_report_due() { report_due = true; }
 
 void calwal(int iwall, int /*msgunit*/, double t, double& sv, double& vpist, double& cnst) {
   const auto& e = engda1;
@@ -44,14 +70,9 @@ void calwal(int iwall, int /*msgunit*/, double t, double& sv, double& vpist, dou
   if (t > 2.220446049250313E-16 && (iwall == kWallWoschniCompression || iwall == kWallHohenberg)) sv = surfac / volume;
   vpist = 2.0 * e.stroke * e.speed / 60.0;
   cnst = 130.0 * std::pow(e.bore, sp(-0.2f));
-  if (t < 1.0E-30) {
-    if (!fio::is_open(iun37)) fio::open(iun37, "fort.37");
-    fio::write(iun37, "(1X,A30)", {"WALL HEAT TRANSFER CALCULATION"});
-    fio::write(iun37, "(4X,A8,1PE12.4)", {"VPIST  :", vpist});
-    fio::write(iun37, "(4X,A8,1PE12.4)", {"CONST  :", cnst});
-    fio::write(iun37, "(A30)", {"    S/V    :  function of time"});
-    fio::write(iun37, "(A30)", {"<<<<                          "});
-    fio::flush(iun37);
+  if (t < 1.0E-30 && report_due) {
+    report_due = false;
+    wall_report(iwall, sv, vpist, cnst);
   }
 }
 

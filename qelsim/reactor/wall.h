@@ -16,7 +16,11 @@ void calqch(int iwall, int ieng, double t, double& q, const double* tz, double& 
 // Chamber geometry of the engine at time t for the engine laws: the
 // surface-to-volume ratio SV (in and out; recomputed for the laws 2 and 3),
 // the mean piston speed VPIST (m/s) and the coefficient constant CNST; at the
-// start (t < 1e-30) also the report fort.37.
+// start (t < 1e-30) of a data set also the report fort.37, once: the laws
+// call it for every zone at every evaluation, and the integrators evaluate
+// the start many times.
 void calwal(int iwall, int msgunit, double t, double& sv, double& vpist, double& cnst);
+// A data set begins: its first call of calwal at the start writes the report.
+void wall_report_due();
 
 }  // namespace qelsim

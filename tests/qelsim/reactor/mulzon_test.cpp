@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -1594,16 +1595,30 @@ TEST_F(Models, WallReportAndExhaustFileLayouts) {
   e.comrat = 10;
   e.disp = 5e-4;
   double sv = 12.5, vp = 0, k = 0;
-  qelsim::calwal(4, 6, 0.0, sv, vp, k);
+  // One block per data set, whatever the number of zones and of evaluations
+  // at the start; it names the surface-to-volume ratio the law uses.
+  const std::string head =
+      " WALL HEAT TRANSFER CALCULATION\n"
+      "    VPIST  :  5.7333E+00\n"
+      "    CONST  :  2.1235E+02\n";
+  const std::string tail = "<<<<                          \n";
+  std::filesystem::remove("fort.37");
+  qelsim::wall_report_due();
+  qelsim::calwal(4, 6, 0.0, sv, vp, k);   // zone 1
+  qelsim::calwal(4, 6, 0.0, sv, vp, k);   // zone 2, and the evaluations of a Jacobian
   qelsim::calwal(4, 6, 1e-3, sv, vp, k);  // later calls add no report
+  qelsim::calwal(4, 6, 0.0, sv, vp, k);   // the start once more, within the data set
   EXPECT_EQ(sv, 12.5);                    // option 4 keeps the wall record's ratio
+  // The next data sets: Woschni on the compression stroke, then Newton's law.
+  qelsim::wall_report_due();
+  qelsim::calwal(2, 6, 0.0, sv, vp, k);
+  qelsim::calwal(2, 6, 0.0, sv, vp, k);
+  qelsim::wall_report_due();
+  qelsim::calwal(1, 6, 0.0, sv, vp, k);
   fio::close(37);
-  EXPECT_EQ(qelkin::testing::read_file("fort.37"),
-            " WALL HEAT TRANSFER CALCULATION\n"
-            "    VPIST  :  5.7333E+00\n"
-            "    CONST  :  2.1235E+02\n"
-            "    S/V    :  function of time\n"
-            "<<<<                          \n");
+  EXPECT_EQ(qelkin::testing::read_file("fort.37"), head + "    S/V    :  1.2500E+01 1/m, HEATTRANS block\n" + tail +
+                                                       head + "    S/V    :  function of time\n" + tail + head +
+                                                       "    S/V    :  not used by Wall 1\n" + tail);
   // Option 2 and 3 take the chamber's surface-to-volume ratio after the start.
   qelsim::calwal(3, 6, 1e-3, sv, vp, k);
   EXPECT_NE(sv, 12.5);
