@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "qelpre/fields.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
 #include "qelpre/numcols.h"
@@ -343,7 +344,15 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     }
   }
   if (irev && iarrh == 4) {
+    // The special form has no reverse: name the line and the remedy.
     fortio::write(lunit, "*", {" REVERSE REACTION NOT ALLOWED FOR IARRH=4"});
+    const SourceLine at = source_of_last_read(munit);
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - MECHANISM block, line ',I0,' of ',A,': \"',A,'\" follows a reversible reaction ',"
+                  "'(= between its sides)',/,6X,'THE SPECIAL FORM (@ LINE) GIVES A ONE-WAY RATE: WRITE > IN PLACE OF ',"
+                  "'=, AND THE REVERSE REACTION, IF WANTED, AS A REACTION OF ITS OWN')",
+                  {at.line, at.file, cont.substr(0, cont.find_last_not_of(' ') + 1)});
+    frame(lunit, l, a, b, e);
     anormal_end();
   }
 

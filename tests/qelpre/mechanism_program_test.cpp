@@ -144,6 +144,36 @@ TEST_F(MechanismProgram, BrokenMechanismsEndWithMessageBannerAndFailureStatus) {
   }
 }
 
+// The special form (@ line) has no reverse reaction: a reversible one is
+// refused with the line of fort.4, the remedy and the reaction; written
+// one-way it passes with its type code and values in the problem file.
+TEST_F(MechanismProgram, SpecialFormMustBeOneWay) {
+  const std::size_t first = find("MECHANISM") + 1;
+  std::vector<std::string> m = mech_;
+  m.insert(m.begin() + static_cast<std::ptrdiff_t>(first),
+           {rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"), "@      2.000E+00"});
+  qelpretest::ProgramRun r = run(m);
+  EXPECT_NE(r.status, 0);
+  const std::string line = std::to_string(first + 2);  // the @ line, counted from 1
+  EXPECT_TRUE(contains(r.listing,
+                       " REVERSE REACTION NOT ALLOWED FOR IARRH=4\n"
+                       "0     ERROR - MECHANISM block, line " + line +
+                           " of fort.4: \"@      2.000E+00\" follows a reversible reaction (= between its sides)\n"
+                           "      THE SPECIAL FORM (@ LINE) GIVES A ONE-WAY RATE: WRITE > IN PLACE OF =, AND THE "
+                           "REVERSE REACTION, IF WANTED, AS A REACTION OF ITS OWN\n"
+                           " ===="))
+      << r.listing;
+  EXPECT_TRUE(contains(r.listing, "\n H       +O2      =HO2     ")) << r.listing;  // the reaction, framed
+  EXPECT_TRUE(qelpretest::ends_with(r.listing, qelpretest::kBanner)) << r.listing;
+
+  m[first] = rline({"H", "O2", "HO2", "", ""}, "+>", "4.5E13", "0.0", "0.0");
+  qelpretest::ProgramRun ok = run(m);
+  EXPECT_EQ(ok.status, 0) << ok.listing;
+  // Type code 4 and the three values of the @ line, after A (SI), b and E.
+  EXPECT_TRUE(contains(read_file("fort.3"), "\n     4                                   2.000E+00   0.000E+00   0.000E+00\n"))
+      << read_file("fort.3");
+}
+
 TEST_F(MechanismProgram, ComplexReactionsWithoutTheOptionAreRefused) {
   std::vector<std::string> m = mech_;
   m.push_back("COMP");
