@@ -318,18 +318,65 @@ def analyse(label, run, thermo):
           f"(h of the mixing point {h_mp:.6e} J/kg)")
 
 
+def missing(run, names):
+    """The files of `names` that the run folder lacks."""
+    return [n for n in names if not os.path.isfile(os.path.join(run, n))]
+
+
+def run_case(script, dim, build):
+    """Runs examples/h2-air-ildm/run.sh for one case; True when it ended
+    with success and left the files read here.  Otherwise says what
+    happened, from the script's own words and the end of the listing."""
+    run = os.path.join(TOP, "build", f"h2-air-ildm-{dim}")
+    try:
+        done = subprocess.run([script, dim, build], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    except OSError as e:
+        print(f"ildm_accuracy.py: {script} cannot be run: {e}", file=sys.stderr)
+        return False
+    lack = missing(run, ("fort.94", "fort.21"))
+    if done.returncode == 0 and not lack:
+        return True
+    print(f"ildm_accuracy.py: run.sh {dim} failed (exit status {done.returncode}); "
+          f"the {dim} table is not analysed.", file=sys.stderr)
+    for line in done.stderr.splitlines():
+        print(f"  {line}", file=sys.stderr)
+    log = os.path.join(run, "qelsim.log")
+    if os.path.isfile(log):
+        with open(log, errors="replace") as f:
+            tail = [l.rstrip("\n") for l in f][-4:]
+        print(f"  the end of {log}:", file=sys.stderr)
+        for line in tail:
+            print(f"    {line}", file=sys.stderr)
+    if lack:
+        print(f"  missing in {run}: {', '.join(lack)}", file=sys.stderr)
+    return False
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "build", "release")
+    if not all(os.access(os.path.join(build, p, p), os.X_OK) for p in ("qelpre", "qelsim")):
+        print(f"ildm_accuracy.py: no qelpre/qelpre and qelsim/qelsim in the build directory {build}; "
+              "build first, or name the build directory: bench/ildm_accuracy.py BUILD", file=sys.stderr)
+        return 1
     thermo = read_thermo(os.path.join(TOP, "examples", "h2-air", "fort.9"))
     script = os.path.join(TOP, "examples", "h2-air-ildm", "run.sh")
+    ran = {}
     for dim, label in (("1d", "1-D table (fort.2.1d)"), ("2d", "2-D table (fort.2.2d)"),
                        ("2d-from-1d", "2-D table grown from the 1-D table (fort.2.2d-from-1d)"),
                        ("1d-gql", "1-D table with the global quasi-linearisation (fort.2.1d-gql)")):
-        subprocess.run([script, dim, build], check=True, stdout=subprocess.DEVNULL)
-        analyse(label, os.path.join(TOP, "build", f"h2-air-ildm-{dim}"), thermo)
-    compare("1-D ILDM table against the 1-D quasi-linearisation table",
-            os.path.join(TOP, "build", "h2-air-ildm-1d"), os.path.join(TOP, "build", "h2-air-ildm-1d-gql"))
+        ran[dim] = run_case(script, dim, build)
+        if ran[dim]:
+            analyse(label, os.path.join(TOP, "build", f"h2-air-ildm-{dim}"), thermo)
+    if ran["1d"] and ran["1d-gql"]:
+        compare("1-D ILDM table against the 1-D quasi-linearisation table",
+                os.path.join(TOP, "build", "h2-air-ildm-1d"), os.path.join(TOP, "build", "h2-air-ildm-1d-gql"))
+    failed = [d for d, ok in ran.items() if not ok]
+    if failed:
+        print(f"ildm_accuracy.py: {len(failed)} of {len(ran)} runs failed ({', '.join(failed)}); "
+              "the messages above say why", file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

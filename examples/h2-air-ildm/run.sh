@@ -27,9 +27,23 @@ cd "$run"
 "$build/qelpre/qelpre" </dev/null > qelpre.log
 if [ "$dim" = 1d-gql ]; then
   # The quasi-linearisation pauses once before it returns and once more for
-  # every repetition with fresh samples: one answer each (at most 20).
-  printf '1\n%.0s' $(seq 20) > answers
-  "$build/qelsim/qelsim" < answers > qelsim.log
+  # every repetition with fresh samples: one answer each.  The samples are
+  # seeded from the clock, so the number of answers needed varies from run
+  # to run: 1 to 34 in 46 runs, 8 on average, each further one needed with
+  # a chance of about 7 in 8; with 200 a run ends without an answer about
+  # once in 10^11.
+  answers=200
+  printf '1\n%.0s' $(seq $answers) > answers
+  if ! "$build/qelsim/qelsim" < answers > qelsim.log; then
+    tail -n 4 qelsim.log
+    if grep -q 'GLOBQL: no answer on standard input' qelsim.log; then
+      echo "run.sh: the quasi-linearisation drew fresh samples more often than the $answers answers allow" >&2
+      echo "run.sh: (its samples are seeded from the clock); run it again: $0 $dim $build" >&2
+    else
+      echo "run.sh: qelsim failed; its listing is $run/qelsim.log" >&2
+    fi
+    exit 1
+  fi
 else
   "$build/qelsim/qelsim" </dev/null > qelsim.log
 fi

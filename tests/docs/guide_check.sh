@@ -461,6 +461,13 @@ if [ -s "$d3/fort.48" ]; then
     "$(awk '/^ZONE/ { z++; c = 0; next } z == 1 && NF == 7 && $2 + 0 == $2 { if (!c) { s += $3; c = 1 } else c = 0 } NF == 4 { c = 0 } END { print s }' "$d3/fort.48")" 1.0 1e-3
   head -1 "$d3/fort.39" | grep -q '^%DATA ' && echo "ok: fort.39 heading %DATA" || fail "fort.39's heading is not %DATA"
 fi
+# outputs.md: the first column of fort.48 and fort.49 is t(CA) in an engine
+# run (study 3), t(s) in the other zone runs (the multizone example, below).
+first_title() { sed -n 3p "$1" | cut -d, -f1; }
+for f in fort.48 fort.49; do
+  [ "$(first_title "$d3/$f")" = '" t(CA)  "' ] && echo "ok: $f of the engine begins with t(CA)" \
+    || fail "outputs.md: $f of the engine study begins with $(first_title "$d3/$f"), not t(CA)"
+done
 dz=$work/zone-volume
 mkdir -p "$dz" && cp "$ex/h2-air-multizone/"fort.[249] "$dz/"
 sed -i 's/^V       =       1.0 /V       =       2.0 /' "$dz/fort.2"
@@ -598,10 +605,82 @@ if [ -s "$dd/fort.29" ]; then
   near "models.md: pressure behind the shock (bar)" "$p0" 29 0.02
   near "models.md: end temperature of the detonation run (K)" "$(awk '$1 + 0 == $1 && NF > 4 { t = $2 } END { print t }' "$dd/fort.29")" 2670 0.005
 fi
+# outputs.md, fort.37: the engine study with two zones, one block for the
+# data set whatever the integrator, and the S/V its law uses.
+for case in 2:dassl 2:limex 4:dassl 1:dassl; do
+  w=${case%%:*} integ=${case##*:}
+  dw=$work/wall$w-$integ
+  mkdir -p "$dw" && cp "$d3/fort.2" "$d3/fort.4" "$d3/fort.9" "$dw/"
+  sed -i "s|^MOLE     /ENGI    1/MULZ    2/|MOLE     /ENGI    1/MULZ    2/WALL    $w/$([ "$integ" = limex ] && echo 'EXTR    1/')|" "$dw/fort.2"
+  grep -q "/WALL    $w/" "$dw/fort.2" || fail "fort.37: no option line to add Wall to in the engine study"
+  printf 'HEATTRANS\nS/V     =    2.0E+2\nTSURR   =      400.\nCHT1    =    1.0E+2\nEND\n' >> "$dw/fort.2"
+  case $w in 2) sv='    S/V    :  function of time' ;; 4) sv='    S/V    :  2.0000E+02 1/m, HEATTRANS block' ;;
+    1) sv='    S/V    :  not used by Wall 1' ;; esac
+  if run "$dw"; then
+    want=$(printf ' WALL HEAT TRANSFER CALCULATION\n    VPIST  :  6.0000E+00\n    CONST  :  2.1544E+02\n%s\n<<<<                          ' "$sv")
+    [ "$(cat "$dw/fort.37")" = "$want" ] && echo "ok: fort.37 of the engine study with Wall $w ($integ)" \
+      || { fail "outputs.md: fort.37 of the engine study with Wall $w ($integ) is not one block with \"$sv\""; head -12 "$dw/fort.37"; }
+  fi
+done
+# tutorial 4 names bench/ildm_accuracy.py: without the programs it runs it
+# says so and what to do, not with a Python traceback.
+out=$(python3 "$src/bench/ildm_accuracy.py" "$work/no-build" 2>&1); st=$?
+if [ "$st" = 1 ] && grep -q "^ildm_accuracy.py: no qelpre/qelpre and qelsim/qelsim in the build directory .*; build first" <<< "$out" \
+    && ! grep -q Traceback <<< "$out"; then
+  echo "ok: ildm_accuracy.py without a build says so"
+else
+  fail "ildm_accuracy.py without a build (exit $st): $out"
+fi
+# configuration.md 9, the rate forms of the "$" and "@" lines: the guide's
+# lines give the rates it says, seen in the hydrogen-air ignition (delay
+# and the temperature at 1 ms) against the reaction lines they stand for.
+h2plain='H       +HO2     =OH      +OH                 8.400E+13 0.0000    2.6568'
+grep -q "^$h2plain\$" "$ex/h2-air/fort.4" || fail "rate forms: no line H + HO2 = OH + OH in examples/h2-air/fort.4"
+rate_form() {  # NAME REVS|- LINES...: the example (with option REVS) with LINES in place of H + HO2 = OH + OH
+  local d=$work/form-$1 revs=$2; shift 2
+  mkdir -p "$d" && cp "$ex/h2-air/"fort.[249] "$d/"
+  [ "$revs" = REVS ] && sed -i 's|^TIGN   99/MOLE     /         /|TIGN   99/MOLE     /REVS     /|' "$d/fort.2"
+  python3 - "$d/fort.4" "$h2plain" "$@" <<'PY'
+import sys
+p, old, new = sys.argv[1], sys.argv[2], sys.argv[3:]
+t = open(p).read()
+open(p, "w").write(t.replace(old + "\n", "".join(l + "\n" for l in new)))
+PY
+  run "$d" > /dev/null && echo "$(delays "$d") $(awk '$1 + 0 == $1 && NF > 4 { t = $2 } END { print t + 0 }' "$d/fort.29")"
+}
+doc_lines() {  # the two lines of configuration.md that begin with the reaction $1 and the mark $2
+  awk -v r="$1" -v m="$2" 'index($0, r) == 1 { l = $0; next } l != "" && index($0, m) == 1 { print l; print; exit } { l = "" }' "$src/docs/configuration.md"
+}
+oneway=${h2plain/=OH/>OH}
+mapfile -t special < <(doc_lines 'H       +HO2     >OH      +OH ' '@')
+mapfile -t vt < <(doc_lines 'H       +HO2     =OH      +OH ' '$')
+if [ ${#special[@]} = 2 ] && [ ${#vt[@]} = 2 ]; then
+  same_run() {  # WHAT "delay T" "delay T": equal delays, temperatures within 0.05 K
+    set -- "$1" $2 $3
+    if [ $# = 5 ] && [ "$2" = "$4" ] && awk -v a="$3" -v b="$5" 'BEGIN { d = a - b; exit !(d < 0.05 && d > -0.05) }'; then
+      echo "ok: $1 (t_ign $2 s, T at 1 ms $3 K)"
+    else
+      fail "$1: t_ign and T at 1 ms ${*:2:2} against ${*:4:2}"
+    fi
+  }
+  same_run "configuration.md: the @ line with 1.000E+00 gives the rate of the reaction line" \
+    "$(rate_form at1 - "${special[0]}" "@      1.000E+00")" "$(rate_form oneway - "$oneway")"
+  same_run "configuration.md: the guide's @ line gives twice the rate of the reaction line" \
+    "$(rate_form at2 - "${special[@]}")" "$(rate_form twice - "${oneway/8.400E+13/1.680E+14}")"
+  # Both reverses from the equilibrium constant (REVS), as the VT form's is.
+  same_run "configuration.md: the guide's \$ line gives the Arrhenius rate of examples/h2-air" \
+    "$(rate_form vt REVS "${vt[@]}")" "$(rate_form plain-revs REVS "$h2plain")"
+else
+  fail "configuration.md: the @ and \$ examples of H + HO2 -> OH + OH not found"
+fi
 # outputs.md: m% of zone 1 of the multizone example (half the volume at 1000 K).
 dmz=$work/multizone
 mkdir -p "$dmz" && cp "$ex/h2-air-multizone/"fort.[249] "$dmz/"
 if run "$dmz"; then
+  for f in fort.48 fort.49; do
+    [ "$(first_title "$dmz/$f")" = '"  t(s)  "' ] && echo "ok: $f of the multizone example begins with t(s)" \
+      || fail "outputs.md: $f of the multizone example begins with $(first_title "$dmz/$f"), not t(s)"
+  done
   m1=$(awk '/^ZONE/ { z++; next } z == 1 && $1 + 0 == $1 && $2 == "1.000E+00" { print $3; exit }' "$dmz/fort.48")
   [ "$m1" = 5.238E-01 ] && echo "ok: m% of zone 1 is $m1" || fail "outputs.md: m% of zone 1 of h2-air-multizone is $m1, not 5.238E-01"
 fi

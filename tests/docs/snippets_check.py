@@ -128,7 +128,7 @@ def kind(lines):
             and all(SPECIES_LINE.match(l.rstrip()) for l in body[:-1]):
         return "species"
     if REACTION_LINE.match(first) and any(field(first, c, c) in ("=", ">") for c in (9, 18, 27, 36)) \
-            and all(l.startswith("#") for l in body[1:]):
+            and (all(l.startswith("#") for l in body[1:]) or (len(body) == 2 and body[1][:1] in "$@")):
         return "reaction"
     if all(ITEM_LINE.match(l) and "=" in field(l, 9, 9) for l in body):
         return "items"
@@ -228,6 +228,9 @@ def check_reaction(where, body, listing, fort3):
     if hit is None:
         fail(where, f"the reaction {' + '.join(educts)} is not in qelpre's listing")
         return
+    if len(body) == 2 and body[1][:1] in "$@":
+        check_special(where, body, educts, fort3)
+        return
     nums = re.findall(r"[-0-9.]+E[+-]\d+|-?\d+\.\d+", hit.split("->")[1])
     if len(body) == 1:
         if len(nums) < 3 or not (near(float(nums[-3]), A, 6e-3) and abs(float(nums[-2]) - b) < 6e-3
@@ -253,6 +256,29 @@ def check_reaction(where, body, listing, fort3):
         fail(where, f"high-pressure limit read in the guide's columns {want_hi}, fort.3 holds {got_hi}")
     if len(got_br) != 5 or not all(near(g, w, 6e-3) or g == w for g, w in zip(got_br, want_br)):
         fail(where, f"broadening read in the guide's columns {want_br}, fort.3 holds {got_br}")
+
+
+def check_special(where, body, educts, fort3):
+    """A reaction with a "$" (VT form, code 1) or "@" line (special form,
+    code 4): its record in fort.3 holds A in m, mol, s, b, E in J/mol, the
+    code and the three values of the continuation line in the guide's
+    columns ("$": 46-55, 56-62, 63-72, the third times 1000; "@": 7-16,
+    19-24, 27-36, as written)."""
+    r, c = body[0], body[1]
+    A, b, E = number(field(r, 46, 55)), number(field(r, 56, 62)), number(field(r, 63, 72))
+    if c[0] == "$":
+        code, x = 1, [number(field(c, 46, 55)), number(field(c, 56, 62)), 1000 * number(field(c, 63, 72))]
+    else:
+        code, x = 4, [number(field(c, 7, 16)), number(field(c, 19, 24)), number(field(c, 27, 36))]
+    a_si = A * 1e-6 ** (len([n for n in educts if n]) - 1)
+    for m in re.finditer(r"^(?: +-?\d+){6} +(\S+) +(\S+) +(\S+)\n +(-?\d+) +(\S+) +(\S+) +(\S+) *$", fort3, re.M):
+        got = [float(v) for v in m.group(1, 2, 3, 5, 6, 7)]
+        if int(m.group(4)) == code and near(got[0], a_si, 1e-4) and abs(got[1] - b) < 1e-4 \
+                and abs(got[2] - 1000 * E) < 0.5:
+            if not all(near(g, w, 1e-3) or g == w for g, w in zip(got[3:], x)):
+                fail(where, f"the values of the {c[0]} line read in the guide's columns are {x}, fort.3 holds {got[3:]}")
+            return
+    fail(where, f"no record of type code {code} with A {a_si:.4E} (m, mol, s), b {b} and E {1000 * E} J/mol in fort.3")
 
 
 def check_coll(where, body, listing):
@@ -325,11 +351,12 @@ def substitute_mechanism(body):
     """The h2-air mechanism with the snippet's reaction (and its # lines) in
     place of the same reaction."""
     mech = list(base_fort4)
-    key = field(body[0], 1, 44)
+    # The same reaction, reversible or one-way ("=" or ">").
+    key = field(body[0], 1, 44).replace(">", "=")
     for i, l in enumerate(mech):
-        if field(l, 1, 44) == key:
+        if field(l, 1, 44).replace(">", "=") == key:
             n = 1
-            while i + n < len(mech) and mech[i + n].startswith("#"):
+            while i + n < len(mech) and mech[i + n][:1] in ("#", "$", "@"):
                 n += 1
             return mech[:i] + body + mech[i + n:]
     return None
@@ -423,6 +450,11 @@ for where, lines in snippets():
         check_items(where, body, listing)
     if ok and k == "reaction":
         check_reaction(where, body, listing, read(os.path.join(d, "fort.3")))
+        if len(body) == 2 and body[1][:1] in "$@":
+            # A rate form of its own: the hydrogen-air run goes through with it.
+            ok, sim = run(where, d, qelsim)
+            if ok and "CONGRATULATION  -  SIMULATION WAS SUCCESSFUL" not in sim:
+                fail(where, "qelsim ends without the success banner")
     if ok and k == "coll":
         check_coll(where, body, listing)
     if ok and k == "block":
