@@ -465,10 +465,11 @@ INSTANTIATE_TEST_SUITE_P(
         DatabaseCase{"an earlier line of a species of the run, replaced by a later one",
                      {kN2, "O2       1    31.999       107     3.458     0.000     1.600     3.800", kO2, kAr},
                      true,
-                     ""},
+                     "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 3, is used\n"},
         DatabaseCase{"the later line of a species of the run, which replaces an earlier one",
                      {kN2, kO2, "O2       1    31.999       107     3.458     0.000     1.600     3.800", kAr},
                      false,
+                     "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 3, is used\n"
                      "0     ERROR - Transport database fort.1, line 3 (species O2): a number without a decimal point "
                      "is read\n"
                      "      with 3 implied decimals (columns 21-30, well depth, F10.3)\n"
@@ -497,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ColumnCase {
   const char* what;
   std::vector<std::string> lines;  // the database, for N2, O2 and H2O
-  std::string message;             // the listing, by hand ("" accepted)
+  std::string message;             // the listing, by hand (accepted unless it holds an ERROR)
   // Accepted: molar mass, dipole moment, polarisability and rotational
   // relaxation number of O2 and the geometry index of O2, as written.
   std::array<double, 4> o2 = {31.999, 0.0, 1.6, 3.8};
@@ -527,12 +528,15 @@ TEST_P(DatabaseColumns, ANumberReadAsAnotherFieldIsRefused) {
   for (const std::string& l : c.lines) db += l + "\n";
   write_file("fort.1", db);
   ThreeRecords arrays;
-  bool ok = c.message.empty();
+  // A listing of a warning only (two lines of one species) goes with a
+  // line read as written.
+  const bool accepted = c.message.find("ERROR") == std::string::npos;
+  bool ok = accepted;
   const qelpre::MolecularParameters mp = arrays.view();
   qelpre::genspe(3, 1, kList, s.run->nsymb.data(), mp, ok, 0, 1);
-  EXPECT_EQ(ok, c.message.empty());
+  EXPECT_EQ(ok, accepted);
   EXPECT_EQ(listing(), c.message);
-  if (!c.message.empty()) return;
+  if (!accepted) return;
   EXPECT_EQ(mp.nlinm[1], 1);
   EXPECT_EQ(mp.xmolg[1], c.o2[0]);
   EXPECT_EQ(mp.di1[1], c.o2[1]);
@@ -595,7 +599,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         ColumnCase{"the later line of a species with the numbers as written",
                    {kN2, kO2, with_columns(kO2, 41, 70, "     0.100     1.700     4.100"), kH2O},
-                   "",
+                   "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 3, is used\n",
                    {31.999, 0.1, 1.7, 4.1}}),
     qelkin::testing::CaseName());
 
