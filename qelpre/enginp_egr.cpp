@@ -271,6 +271,10 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
   for (int i = 0; i < numrea; ++i) {
     double v = 0.0;
     next_record(zone_share_record());
+    // A blank line would give its zone no exhaust gas, and the share
+    // written after it to the next zone.
+    if (line.find_first_not_of(' ') == std::string::npos)
+      refuse(fortio::write_string("('the line is blank, where the share of zone ',I0,' stands')", {i + 1}));
     if (fortio::read(kFractionUnit, "(1X,1PE12.4)", {v}) != fortio::IoStat::ok) frame13(nfile6, bad);
     frac[i] = v;
   }

@@ -514,6 +514,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "      ERROR - Zone-fraction file fort.33, line 4: \" 5.0000E-02\"\n"
                      "      line 1 announces 2 zones, whose shares stand in lines 2-3: this record is read by no "
                      "zone\n"},
+        // The blank line was read as a share of 0 for zone 2.
+        FractionCase{"blank line where a share stands", "   2\n 0.0000E+00\n\n",
+                     "      ERROR - Zone-fraction file fort.33, line 3: \"\"\n"
+                     "      the line is blank, where the share of zone 2 stands\n"},
         FractionCase{"count left and shares shorter", "  2\n 0.0E+00\n 5.E-2\n\n", ""},
         FractionCase{"share from column 2 to 13", "   2\n 0.0000E+00\n 0.500000E-01\n", ""}),
     qelkin::testing::CaseName());
