@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qelpre/engine.h"
@@ -64,17 +65,23 @@ LineLayout exhaust_record() {
   return {kLabel, kValue};
 }
 
+// The exhaust file there but not as written: the run ends with the line,
+// its text and what is wrong with it.
+[[noreturn]] void exhaust_refused(int nfile6, int line_no, const std::string& line, const std::string& fault) {
+  std::string shown = line;
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!  "});
+  fatal("(6X,A,/,6X,A)",
+        {fortio::write_string("('ERROR - Exhaust file fort.32, line ',I0,': \"',A,'\"')", {line_no, shown}), fault});
+}
+
 // The value of record `line_no` of the exhaust file is read as written, or
 // the run ends with the line, the columns, what was written and how it is
 // read.
 void value_as_written(int nfile6, int line_no, const std::string& line) {
   const auto fault = misread_number(line, exhaust_record());
   if (!fault) return;
-  std::string shown = line;
-  shown.erase(shown.find_last_not_of(' ') + 1);
-  fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!  "});
-  fatal("(6X,A,/,6X,A)",
-        {fortio::write_string("('ERROR - Exhaust file fort.32, line ',I0,': \"',A,'\"')", {line_no, shown}), *fault});
+  exhaust_refused(nfile6, line_no, line, *fault);
 }
 
 // The records of the zone-fraction file: the zone count "(I4)" in columns
@@ -111,22 +118,45 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
             int nfile6) {
   for (int j = 0; j < nspec; ++j) yegr[j] = 0.0;
   tegr = pegr = egrm = 0.0;
+  // Only a missing file leaves the choice of going on with the fresh
+  // charge; a file that is there is read as written or refused.
   if (!open_at_start(kExhaustUnit, "fort.32")) return exhaust_question(nfile6, negr);
-  std::string label, line;
+  std::string label, line, last;
   double val = 0.0;
+  std::vector<std::pair<std::string, int>> seen;  // label and line of every record read
   for (int line_no = 1;; ++line_no) {
     label.assign(8, ' ');
     val = 0.0;
-    // An unreadable record, or a file that ends before its '<' record, cannot
-    // be used.
-    if (fortio::read_line(kExhaustUnit, line) != fortio::IoStat::ok) return exhaust_question(nfile6, negr);
+    if (fortio::read_line(kExhaustUnit, line) != fortio::IoStat::ok) {
+      if (line_no == 1) exhaust_refused(nfile6, 1, "", "the file is empty; the engine writes it at the end of a run");
+      exhaust_refused(nfile6, line_no - 1, last,
+                      "the file ends here, without the end record \"<\" (\"<\" in column 1) after its last value");
+    }
+    last = line;
     fortio::backspace(kExhaustUnit);
     if (fortio::read(kExhaustUnit, "(A8,1X,1PE14.6)", {label, val}) != fortio::IoStat::ok) {
-      return exhaust_question(nfile6, negr);
+      fortio::backspace(kExhaustUnit);
+      fortio::read_line(kExhaustUnit, line);
+      value_as_written(nfile6, line_no, line);
+      exhaust_refused(nfile6, line_no, line,
+                      "columns 10-23 (1PE14.6) hold no number: the label stands in columns 1-8, the value in 10-23");
     }
     if (label == ">Exhaust") continue;
     // The heading and the end record carry no value.
     if (label != "<       ") value_as_written(nfile6, line_no, line);
+    if (label != "<       ") {
+      // A label read twice would keep the later value only.
+      for (const auto& [l, n] : seen) {
+        if (l != label) continue;
+        std::string name = label;
+        name.erase(name.find_last_not_of(' ') + 1);
+        exhaust_refused(nfile6, line_no, line,
+                        fortio::write_string("('the record ',A,' stands in line ',I0,' as well: each label stands "
+                                             "once in the file')",
+                                             {name, n}));
+      }
+      seen.emplace_back(label, line_no);
+    }
     if (label == "T(egr)  ") {
       tegr = val;
       continue;
@@ -241,6 +271,10 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
   for (int i = 0; i < numrea; ++i) {
     double v = 0.0;
     next_record(zone_share_record());
+    // A blank line would give its zone no exhaust gas, and the share
+    // written after it to the next zone.
+    if (line.find_first_not_of(' ') == std::string::npos)
+      refuse(fortio::write_string("('the line is blank, where the share of zone ',I0,' stands')", {i + 1}));
     if (fortio::read(kFractionUnit, "(1X,1PE12.4)", {v}) != fortio::IoStat::ok) frame13(nfile6, bad);
     frac[i] = v;
   }

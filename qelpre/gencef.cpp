@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/fields.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
 #include "qelpre/numcols.h"
@@ -74,6 +75,65 @@ std::string name_as_written(const std::string& field) {
   std::string name = field.substr(b);
   name.resize(8, ' ');
   return name;
+}
+
+// "fort.4, line 40": the line of the text the user wrote that the record
+// last read from `unit` was made from.
+std::string last_line(int unit) {
+  const SourceLine s = source_of_last_read(unit);
+  return s.file + ", line " + std::to_string(s.line);
+}
+
+std::string shown(std::string_view line) {
+  const std::size_t end = line.find_last_not_of(' ');
+  return std::string(line.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+// A blank line inside the block would be read as a line of no names, or
+// of efficiencies 0, and the lines after it one line off.
+bool not_blank(int lunit, int unit, std::string_view line, std::string_view expected) {
+  if (!mech::blank(line)) return true;
+  fortio::write(lunit,
+                "('0',5X,'ERROR - ',A,' IS BLANK, INSIDE THE COLLISION EFFICIENCIES (COLL): A ',A,' STANDS THERE',/,"
+                "6X,'A BLANK LINE WOULD BE READ AS ONE OF NO NAMES OR OF EFFICIENCIES 0')",
+                {last_line(unit), expected});
+  return false;
+}
+
+// A name line holds characters of names, blanks and marks of ASCII only: a
+// control character or a byte of a character beyond ASCII inside a name
+// would make it a name that no species has, and its efficiency would be
+// dropped.
+bool bytes_of_names(int lunit, int unit, std::string_view line) {
+  for (std::size_t c = 0; c < line.size(); ++c) {
+    const auto b = static_cast<unsigned char>(line[c]);
+    if (b >= 0x20 && b < 0x7F) continue;
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - ',A,', COLUMN',I4,' OF A LINE OF THIRD BODIES HOLDS THE BYTE ',Z2.2,"
+                  "' (HEXADECIMAL), WHICH IS NO PART OF A NAME',/,6X,'LINE: ',A)",
+                  {last_line(unit), static_cast<int>(c + 1), static_cast<int>(b), shown(line)});
+    return false;
+  }
+  return true;
+}
+
+// A species named twice in one line would take the later of its two
+// efficiencies only.
+bool names_once(int lunit, int unit, std::string_view line, const std::array<std::string, 16>& nl) {
+  for (std::size_t a = 1; a < nl.size(); ++a) {
+    if (mech::blank(nl[a])) continue;
+    for (std::size_t b = a + 1; b < nl.size(); ++b) {
+      if (!mech::same(8, nl[a], nl[b])) continue;
+      const std::string name = nl[a].substr(0, nl[a].find_last_not_of(' ') + 1);
+      fortio::write(lunit,
+                    "('0',5X,'ERROR - ',A,': SPECIES ',A,' STANDS TWICE IN ONE LINE OF THIRD BODIES (COLUMNS ',A,"
+                    "' AND ',A,')',/,6X,'EACH SPECIES TAKES ONE EFFICIENCY; LINE: ',A)",
+                    {last_line(unit), name, std::to_string(9 * a + 1) + "-" + std::to_string(9 * a + 8),
+                     std::to_string(9 * b + 1) + "-" + std::to_string(9 * b + 8), shown(line)});
+      return false;
+    }
+  }
+  return true;
 }
 
 struct EffEntry {
@@ -163,13 +223,18 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
     }
     if (mech::same(3, nl[0], "END")) break;
     for (std::string& name : nl) name = name_as_written(name);
-    if (!names_in_their_fields(lunit, line)) {
+    if (!not_blank(lunit, unit, line, "LINE OF THIRD BODIES") || !bytes_of_names(lunit, unit, line) ||
+        !names_in_their_fields(lunit, line) || !names_once(lunit, unit, line, nl)) {
       goon = false;
       return;
     }
     std::string vline;
     if (mech::read_card(unit, vline) != fortio::IoStat::ok) {
       mech::end_of_block(lunit, kBlock, "LINE OF EFFICIENCIES");
+      goon = false;
+      return;
+    }
+    if (!not_blank(lunit, unit, vline, "LINE OF EFFICIENCIES")) {
       goon = false;
       return;
     }

@@ -13,6 +13,7 @@
 #include "diviva/problem/pairs.h"
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
+#include "qelpre/fields.h"
 #include "qelpre/mechio.h"
 
 namespace qelpre {
@@ -168,6 +169,150 @@ bool mark_inert(int lunit, int ns, int nr, const std::string* nsymb, const diviv
   return true;
 }
 
+// ---- The order of the mechanism text ----------------------------------------
+
+// The mechanism text as its readers take it: lines before the heading (a
+// title, copied to the listing), the heading, the reactions up to END (or
+// 000), then the efficiency block (COLL ... END) and the complex reactions
+// (COMP, their count, two lines each), each at most once.  A line that none
+// of them reads would be dropped without a word (a reaction after the end,
+// or in a second mechanism block), a blank line among the reactions is no
+// reaction, and a tab or a byte that is no character of a name makes the
+// line another one than the one shown: each is refused here, naming the
+// line, before a reaction is read.
+class MechanismText {
+ public:
+  MechanismText(int munit, int lunit) : munit_(munit), lunit_(lunit) {
+    fortio::rewind(munit);
+    std::string line;
+    while (mech::read_card(munit, line) == fortio::IoStat::ok) lines_.push_back(line);
+    fortio::rewind(munit);
+  }
+
+  bool in_order() {
+    std::size_t heading = 0;
+    while (heading < lines_.size() && !mech::same(4, lines_[heading], "MECH")) ++heading;
+    if (heading == lines_.size()) return true;  // the reader names the missing heading
+    // Blocks written before the heading are read as well.
+    std::size_t coll = kNone, comp = kNone;
+    for (std::size_t n = 0; n < heading; ++n) {
+      if (coll == kNone && mech::same(4, lines_[n], "COLL")) coll = n;
+      if (comp == kNone && mech::same(4, lines_[n], "COMP")) comp = n;
+    }
+    // The reactions.
+    std::size_t end = heading + 1;
+    for (; end < lines_.size(); ++end) {
+      const std::string& l = lines_[end];
+      if (l.compare(0, 4, "END ") == 0 || l.compare(0, 4, "000 ") == 0) break;
+      if (mech::blank(l)) {
+        refuse(end, "is blank, inside the mechanism (from its heading in line " + line_of(heading) +
+                        "): a blank line is no reaction",
+               "write a reaction there, or leave the line out");
+        return false;
+      }
+      if (const std::size_t t = l.find('\t'); t != std::string::npos && t < 72) {
+        refuse(end, ", column " + std::to_string(t + 1) + " holds a tab",
+               "the columns of a mechanism line count a tab as one character, not as the blanks an editor "
+               "shows for it: write blanks");
+        return false;
+      }
+      // Names and separators stand in columns 1-44 of a reaction line, the
+      // species of a "$" line in columns 2-9.
+      const bool numbers_only = l[0] == '#' || l[0] == '@' || mech::same(4, l, "STIC") || mech::same(4, l, "MAXI");
+      if (!numbers_only && !printable(end, l[0] == '$' ? 2 : 1, l[0] == '$' ? 9 : 44)) return false;
+    }
+    if (end == lines_.size()) return true;  // the reader names the end of the file
+    // The blocks after the mechanism.
+    for (std::size_t n = end + 1; n < lines_.size();) {
+      const std::string& l = lines_[n];
+      if (mech::blank(l)) {
+        ++n;
+        continue;
+      }
+      if (mech::same(4, l, "COLL")) {
+        if (coll != kNone) return twice(n, "COLL", coll);
+        coll = n;
+        for (++n; n < lines_.size() && !mech::same(3, lines_[n], "END"); ++n) {
+        }
+        if (n == lines_.size()) return true;  // the efficiency step names the end of the file
+        ++n;
+        continue;
+      }
+      if (mech::same(4, l, "COMP")) {
+        if (comp != kNone) return twice(n, "COMP", comp);
+        comp = n;
+        int count = 0;
+        if (n + 1 >= lines_.size() || fortio::read_string(lines_[n + 1], "(I3)", {count}) != fortio::IoStat::ok ||
+            count < 0)
+          return true;  // the complex-reaction step names the line
+        for (std::size_t k = n + 2; k < n + 2 + 2 * static_cast<std::size_t>(count) && k < lines_.size(); ++k) {
+          for (const int first : {7, 26, 45})
+            if (!printable(k, first, first + 7)) return false;
+        }
+        n += 2 + 2 * static_cast<std::size_t>(count);
+        continue;
+      }
+      if (mech::same(4, l, "MECH")) {
+        refuse(n, ": a second mechanism heading",
+               "the mechanism is read from its heading in line " + line_of(heading) + " to its end in line " +
+                   line_of(end) + "; a mechanism has one heading, and all its reactions stand before its end");
+        return false;
+      }
+      refuse(n, ": a line after the end of the mechanism (line " + line_of(end) + ") that no block reads",
+             "reactions stand before the end of the mechanism; after it come only the blocks COLL and COMP");
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  std::string line_of(std::size_t n) const { return std::to_string(source_of_record(munit_, static_cast<int>(n) + 1).line); }
+  std::string where(std::size_t n) const {
+    const SourceLine s = source_of_record(munit_, static_cast<int>(n) + 1);
+    return s.file + ", line " + std::to_string(s.line);
+  }
+  // "ERROR - fort.4, line 40<what>", the line, and what to do.
+  void refuse(std::size_t n, const std::string& what, const std::string& hint) const {
+    std::string shown = lines_[n];
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    std::string text = where(n) + what;
+    if (what.compare(0, 1, ",") != 0 && what.compare(0, 1, ":") != 0) text = where(n) + " " + what;
+    fortio::write(lunit_, "('0',5X,'ERROR - ',A,/,6X,A,/,6X,'Line: ',A)", {text, hint, shown});
+  }
+  bool twice(std::size_t n, std::string_view block, std::size_t first) const {
+    refuse(n, ": a second " + std::string(block) + " block",
+           "the block of line " + line_of(first) + " is the one read; a mechanism text holds it once");
+    return false;
+  }
+  // Columns first-last (1-based) of line n hold characters of names only:
+  // a control character or a byte of a character beyond ASCII is refused.
+  bool printable(std::size_t n, int first, int last) const {
+    const std::string& l = lines_[n];
+    for (int c = first; c <= last && static_cast<std::size_t>(c) <= l.size(); ++c) {
+      const auto b = static_cast<unsigned char>(l[static_cast<std::size_t>(c - 1)]);
+      if (b >= 0x20 && b < 0x7F) continue;
+      if (b == '\t') {
+        refuse(n, ", column " + std::to_string(c) + " holds a tab",
+               "the columns of a mechanism line count a tab as one character, not as the blanks an editor "
+               "shows for it: write blanks");
+        return false;
+      }
+      refuse(n,
+             fortio::write_string("(', column ',I0,' holds the byte ',Z2.2,' (hexadecimal), which is no part of a "
+                                  "name')",
+                                  {c, static_cast<int>(b)}),
+             "names are written in letters, digits and marks of ASCII, each in its own columns");
+      return false;
+    }
+    return true;
+  }
+
+  int munit_, lunit_;
+  std::vector<std::string> lines_;
+};
+
 }  // namespace
 
 const std::string& third_body_symbol(int s) { return symbols()[static_cast<std::size_t>(s - 1)]; }
@@ -267,6 +412,11 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
   Array2<int> srt(ireacs, 12, nrmax);
   Array2<double> xt(ext, 3, nrmax);
   Array2<double> fo(fall, 8, nrmax);
+
+  if (!MechanismText(munit, lunit).in_order()) {
+    goon = false;
+    return;
+  }
 
   // 2. Heading.
   std::string line;

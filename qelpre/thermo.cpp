@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -298,6 +299,61 @@ struct Record {
   }
 };
 
+// A line of the data file that holds nothing.
+bool blank_line(const std::string& l) { return l.find_first_not_of(' ') == std::string::npos; }
+
+// The records follow each other four lines at a time: a blank line before
+// the last written line would be read as a line of zeros (inside a record)
+// or shift every record after it by one line (between records).  Blank
+// lines after the last record are nothing.  The message names the line and
+// its place; false when there is such a line.
+bool no_blank_line_among_records(int nfile6, int nuther, const std::vector<std::string>& lines) {
+  std::size_t last = lines.size();
+  while (last > 0 && blank_line(lines[last - 1])) --last;
+  for (std::size_t n = 0; n < last; ++n) {
+    if (!blank_line(lines[n])) continue;
+    const std::size_t first = n - n % 4;
+    std::string place;
+    if (n == first) {
+      place = "where a record begins";
+    } else {
+      place = "as line " + std::to_string(n - first + 1) + " of the record of " + shown(first_word(lines[first])) +
+              " beginning in line " + std::to_string(line_of(nuther, first));
+    }
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Thermodynamic data: ',A,' is blank, ',A,';',/,"
+                  "6X,'a record is four lines, without blank lines inside it or between records (a blank line ',"
+                  "'would be read',/,6X,'as numbers 0, and every line after it as the line before)')",
+                  {where(nuther, n), place});
+    return false;
+  }
+  return true;
+}
+
+// Columns 1-8 of the first line of every record name a species: a byte
+// there that cannot be part of a name (a control character, a byte of a
+// character beyond ASCII) would make the name one that no species has.
+// The message names the line and the column; false when there is one.
+bool names_of_printable_characters(int nfile6, int nuther, const std::vector<std::string>& lines,
+                                   std::size_t nrecords) {
+  for (std::size_t r = 0; r < nrecords; ++r) {
+    const std::string& l = lines[4 * r];
+    for (std::size_t c = 0; c < 8 && c < l.size(); ++c) {
+      const auto b = static_cast<unsigned char>(l[c]);
+      if (b >= 0x20 && b < 0x7F) continue;
+      char code[8];
+      std::snprintf(code, sizeof code, "%02X", b);
+      fortio::write(nfile6,
+                    "(1H0,5X,'ERROR - Thermodynamic data: ',A,', column ',I0,' holds the byte ',A,' (hexadecimal), ',"
+                    "'which is no part of a name;',/,6X,'columns 1-8 name the species, in letters, digits and marks ',"
+                    "'of ASCII',/,6X,'Line: ',A)",
+                    {where(nuther, 4 * r), static_cast<int>(c + 1), std::string(code), shown(l)});
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
@@ -305,6 +361,10 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
   lgoon = true;
   const std::vector<std::string> lines = data_lines(nuther);
   for (int i = 0; i < ns; ++i) ncheck[i] = 0;
+  if (!no_blank_line_among_records(nfile6, nuther, lines)) {
+    lgoon = false;
+    return;
+  }
 
   // 1. The records, up to the first that does not read.
   std::vector<Record> recs;
@@ -320,6 +380,10 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     recs.push_back(rec);
   }
   const std::size_t nrecords = recs.size();
+  if (!names_of_printable_characters(nfile6, nuther, lines, nrecords)) {
+    lgoon = false;
+    return;
+  }
 
   // 2. How each record names its species: a record whose columns 1-8 are
   // written to the last and followed by text from column 9 serves the
@@ -415,13 +479,14 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
   }
 
   // 5. Species without data.  When the reading stopped at a record that
-  // does not read, that record is named first, and the species whose
-  // records stand there or after it are named in one line.
+  // does not read (text after the last whole record as well), that record
+  // is named first, and the species whose records stand there or after it
+  // are named in one line.
   const std::size_t stop = 4 * nrecords;
-  bool missing = false;
-  for (int j = 0; j < ns; ++j) missing = missing || ncheck[j] == 0;
+  bool unread = false;
+  for (std::size_t n = stop; n < lines.size(); ++n) unread = unread || !blank_line(lines[n]);
   std::vector<bool> after(static_cast<std::size_t>(ns), false);
-  if (missing && stop < lines.size()) {
+  if (unread) {
     const Unreadable u = why_unreadable(nuther, lines, stop);
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Thermodynamic data: the record of ',A,' beginning in line ',I0,"

@@ -126,6 +126,27 @@ bool numbers_in_their_fields(int nudb, int nfile6, int line_no, const std::strin
   return false;
 }
 
+// Columns 1-8 of a database line name its species: a byte there that
+// cannot be part of a name (a control character, a byte of a character
+// beyond ASCII) would make it a name that no species has, and the line of
+// the species would be passed over.  The message names the line and the
+// column; false when there is one.
+bool name_of_printable_characters(int nudb, int nfile6, int line_no, const std::string& line) {
+  for (std::size_t c = 0; c < 8 && c < line.size(); ++c) {
+    const auto b = static_cast<unsigned char>(line[c]);
+    if (b >= 0x20 && b < 0x7F) continue;
+    const std::size_t end = line.find_last_not_of(' ');
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,', column ',I0,' holds the byte ',Z2.2,"
+                  "' (hexadecimal), which is no part of a name;',/,6X,'columns 1-8 name the species, in letters, ',"
+                  "'digits and marks of ASCII',/,6X,'Line: ',A)",
+                  {fortio::file_name(nudb), line_no, static_cast<int>(c + 1), static_cast<int>(b),
+                   line.substr(0, end == std::string::npos ? 0 : end + 1)});
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const MolecularParameters& mp, bool& lgoon,
@@ -145,6 +166,7 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
   lgoon = true;
   for (int i = 0; i < ns; ++i) found[i] = false;
   bool readable = true;
+  bool name_fault = false;  // the reading stopped at a name that is none
   if (!fortio::is_open(nudb) && fortio::open(nudb, {}, fortio::OpenStatus::old) != fortio::IoStat::ok) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Transport database ',A,' cannot be opened')",
                   {fortio::file_name(nudb)});
@@ -154,6 +176,7 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
     bool other_layout = false;
     // Per species, the number and the text of the database line it takes.
     std::vector<std::pair<int, std::string>> used(static_cast<std::size_t>(ns));
+    std::vector<char> warned(static_cast<std::size_t>(ns), 0);
     ForeignText foreign;
     fortio::rewind(nudb);
     std::string name, line;
@@ -172,8 +195,25 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
       geo = 0;
       xm = ep = sg = d1 = d2 = d3 = 0.0;
       if (read_rec(nudb, "(A8,I2,6F10.3)", {name, geo, xm, ep, sg, d1, d2, d3}) == fortio::IoStat::end) break;
+      if (!name_of_printable_characters(nudb, nfile6, line_no, line)) {
+        lgoon = false;
+        readable = false;
+        name_fault = true;
+        break;
+      }
       for (int j = 0; j < ns; ++j) {
         if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
+        // A later line replaces an earlier one; when their values differ,
+        // the listing says which line the run uses.
+        if (found[j] && !warned[static_cast<std::size_t>(j)] &&
+            (nlinm[j] != geo || xmolg[j] != xm || eps[j] != ep || sig[j] != sg || di1[j] != d1 || di2[j] != d2 ||
+             di3[j] != d3)) {
+          warned[static_cast<std::size_t>(j)] = true;
+          fortio::write(nfile6,
+                        "(1H0,5X,'WARNING - Species ',A8,' has two lines of different data in ',A,"
+                        "';',' the later one, line ',I0,', is used')",
+                        {fixlen(nsymb[j], 8), fortio::file_name(nudb), line_no});
+        }
         used[static_cast<std::size_t>(j)] = {line_no, line};
         nlinm[j] = geo;
         xmolg[j] = xm;
@@ -190,7 +230,7 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
     // The line whose values a species takes (the later of two lines of one
     // species replaces the earlier one) must be read as written; the lines
     // of other species and the lines replaced are not used.
-    for (int j = 0; j < ns && !other_layout; ++j) {
+    for (int j = 0; j < ns && !other_layout && readable; ++j) {
       if (!found[j]) continue;
       const auto& [line_no, text] = used[static_cast<std::size_t>(j)];
       const std::string species = nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1);
@@ -204,7 +244,7 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
       }
     }
   }
-  for (int j = 0; j < ns; ++j) {
+  for (int j = 0; j < ns && !name_fault; ++j) {
     if (found[j]) continue;
     fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',A8,' not found in ','species database')",
                   {fixlen(nsymb[j], 8)});

@@ -3,8 +3,8 @@
 // data sets (profiles, composition, time and tolerance control).
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -72,6 +72,11 @@ void read_thermo_section(int nspec, const std::string* nsymb, int unit3, int uni
   }
 }
 
+// The molar masses a problem file may hold, kg/mol: a tenth of that of
+// hydrogen, the lightest element, up to a thousand kilograms per mole.
+constexpr double kLeastMolarMass = 1.0e-4;
+constexpr double kGreatestMolarMass = 1.0e3;
+
 // Physical values of the species section: a molar mass of 0 or below (of a
 // species or an element) gives infinite or undefined mass fractions and
 // densities, a negative number of atoms undefined element fractions, and
@@ -80,15 +85,31 @@ void read_thermo_section(int nspec, const std::string* nsymb, int unit3, int uni
 void check_species_masses(int nspec, int ne, const std::string* nsymb, int unit3, int unit6) {
   constexpr const char* me = "HORIN1";
   const diviva::Bxmol& bx = diviva::bxmol;
+  // A positive molar mass far below that of hydrogen (or beyond any
+  // molecule) divides the mass fractions into Infinity just the same.
+  auto in_range = [](double m) { return m >= kLeastMolarMass && m <= kGreatestMolarMass; };
+  const std::string range = fio::write_string("(1PE8.1,' AND',1PE8.1)", {kLeastMolarMass, kGreatestMolarMass});
   for (int i = 0; i < nspec; ++i) {
-    if (bx.xmol[i] > 0.0) continue;
+    if (in_range(bx.xmol[i])) continue;
+    if (bx.xmol[i] > 0.0) {
+      fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', MOLAR MASSES ( XMOL): SPECIES ',I4,' (',A,') HAS',1PE12.4,"
+                        "' KG/MOL: A MOLAR MASS LIES BETWEEN',A,' KG/MOL')",
+                 {fio::file_name(unit3), i + 1, trimmed(nsymb[i]), bx.xmol[i], range});
+      error_frame(unit6, me);
+    }
     fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', MOLAR MASSES ( XMOL): SPECIES ',I4,' (',A,') HAS',1PE12.4,"
                       "' KG/MOL: A MOLAR MASS MUST BE POSITIVE')",
                {fio::file_name(unit3), i + 1, trimmed(nsymb[i]), bx.xmol[i]});
     error_frame(unit6, me);
   }
   for (int j = 0; j < ne; ++j) {
-    if (bx.emol[j] > 0.0) continue;
+    if (in_range(bx.emol[j])) continue;
+    if (bx.emol[j] > 0.0) {
+      fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', MOLAR MASSES OF THE ELEMENTS ( EMOL): ELEMENT ',I2,' HAS',"
+                        "1PE12.4,' KG/MOL: A MOLAR MASS LIES BETWEEN',A,' KG/MOL')",
+                 {fio::file_name(unit3), j + 1, bx.emol[j], range});
+      error_frame(unit6, me);
+    }
     fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', MOLAR MASSES OF THE ELEMENTS ( EMOL): ELEMENT ',I2,' HAS',"
                       "1PE12.4,' KG/MOL: A MOLAR MASS MUST BE POSITIVE')",
                {fio::file_name(unit3), j + 1, bx.emol[j]});
@@ -553,6 +574,19 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   for (int i = 0; i < nspec; ++i) sum += binit.xu[static_cast<std::size_t>(i)];
   if (!(sum > 0.0)) {
     fio::write(unit6, "(' ',5X,'ERROR - SUM OF THE INITIAL MOLE FRACTIONS NOT POSITIVE:',1PE12.4)", {sum});
+    error_frame2(unit6);
+  }
+  // Each mole fraction lies between 0 and the sum.  A difference quotient
+  // about a species at zero steps a little below it, so a share of the sum
+  // down to -kNegativeShare is left alone; a negative amount beyond that
+  // would start the run with a negative concentration.
+  constexpr double kNegativeShare = 1.0e-6;
+  for (int i = 0; i < nspec; ++i) {
+    const double x = binit.xu[static_cast<std::size_t>(i)];
+    if (std::isfinite(x) && x >= -kNegativeShare * sum) continue;
+    fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', INITIAL MOLE FRACTIONS ( XU): SPECIES ',I4,' (',A,') HAS',"
+                      "1PE12.4,': A MOLE FRACTION CANNOT BE NEGATIVE')",
+               {fio::file_name(unit3), i + 1, trimmed(nsymb[i]), x});
     error_frame2(unit6);
   }
   if (!(binit.t0 > 0.0)) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,169 @@ void replace_line(const char* file, int n, const std::string& line) {
   for (const auto& l : lines) t += l + "\n";
   write_file(file, t);
 }
+
+// Inserts `line` before line `n` (from 1) of `file`; n past the last line
+// appends it.
+void insert_line(const char* file, int n, const std::string& line) {
+  auto lines = lines_of(read_file(file));
+  ASSERT_LE(static_cast<std::size_t>(n - 1), lines.size());
+  lines.insert(lines.begin() + (n - 1), line);
+  std::string t;
+  for (const auto& l : lines) t += l + "\n";
+  write_file(file, t);
+}
+
+// ---- The order of the lines of fort.4 and fort.9 ------------------------------------
+
+// The example's files with one line added, changed or spoilt: each is read
+// as written (the problem file of the example), or refused with a message
+// naming the file and the line, written here by hand.
+struct TextCase {
+  const char* what;
+  std::function<void()> spoil;
+  std::string message;  // the end of the listing before the banner; "" when read as written
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
+
+class TextOrder : public DataFiles, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextOrder, IsReadAsWrittenOrRefusedNamingTheLine) {
+  const TextCase& c = GetParam();
+  h2_air_inputs();
+  const ProgramRun example = run_qelpre();
+  ASSERT_EQ(example.status, 0) << example.listing;
+  const std::string fort3 = read_file("fort.3");
+  c.spoil();
+  const ProgramRun r = run_qelpre();
+  if (c.message.empty()) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_EQ(read_file("fort.3"), fort3);
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, c.message + kBanner)) << r.listing;
+}
+
+const std::string kReaction = "H       +O2      =O       +OH                 1.000E+14 0.0000    0.0000";
+// Reaction line 8 of the example's fort.4, O + H2 = H + OH.
+const std::string kLine8 = "O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918";
+const std::string kNul(1, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextOrder,
+    ::testing::Values(
+        // The mechanism ends in line 37, the COLL block in line 50: a
+        // reaction after them was dropped.
+        TextCase{"fort.4 reaction after the COLL block", [] { insert_line("fort.4", 51, kReaction); },
+                 "0     ERROR - fort.4, line 51: a line after the end of the mechanism (line 37) that no block reads\n"
+                 "      reactions stand before the end of the mechanism; after it come only the blocks COLL and COMP\n"
+                 "      Line: " + kReaction + "\n \n"},
+        // 000 ends the mechanism as END does: the six reactions after it
+        // were dropped.
+        TextCase{"fort.4 reactions after 000", [] { insert_line("fort.4", 31, "000"); },
+                 "0     ERROR - fort.4, line 32: a line after the end of the mechanism (line 31) that no block reads\n"
+                 "      reactions stand before the end of the mechanism; after it come only the blocks COLL and COMP\n"
+                 "      Line: OH      +HO2     =O2      +H2O                1.450E+13 0.0000   -2.0920\n \n"},
+        TextCase{"fort.4 second MECHANISM block",
+                 [] {
+                   insert_line("fort.4", 51, "MECHANISM");
+                   insert_line("fort.4", 52, kReaction);
+                   insert_line("fort.4", 53, "END");
+                 },
+                 "0     ERROR - fort.4, line 51: a second mechanism heading\n"
+                 "      the mechanism is read from its heading in line 5 to its end in line 37; a mechanism has one "
+                 "heading, and all its reactions stand before its end\n"
+                 "      Line: MECHANISM\n \n"},
+        TextCase{"fort.4 second COLL block",
+                 [] {
+                   insert_line("fort.4", 51, "COLL");
+                   insert_line("fort.4", 52, "END");
+                 },
+                 "0     ERROR - fort.4, line 51: a second COLL block\n"
+                 "      the block of line 38 is the one read; a mechanism text holds it once\n"
+                 "      Line: COLL\n \n"},
+        // Before, "Wrong symbol"-like messages without a line, or a
+        // reaction without educts.
+        TextCase{"fort.4 blank line among the reactions", [] { insert_line("fort.4", 11, ""); },
+                 "0     ERROR - fort.4, line 11 is blank, inside the mechanism (from its heading in line 5): a blank "
+                 "line is no reaction\n"
+                 "      write a reaction there, or leave the line out\n"
+                 "      Line: \n \n"},
+        // The line was listed with A = 0.
+        TextCase{"fort.4 tab in a reaction line",
+                 [] { replace_line("fort.4", 8, "O       +H2      =H       +OH\t\t\t3.870E+04 2.7000   26.1918"); },
+                 "0     ERROR - fort.4, line 8, column 30 holds a tab\n"
+                 "      the columns of a mechanism line count a tab as one character, not as the blanks an editor "
+                 "shows for it: write blanks\n"
+                 "      Line: O       +H2      =H       +OH\t\t\t3.870E+04 2.7000   26.1918\n \n"},
+        TextCase{"fort.4 NUL in a name of a reaction",
+                 [] { replace_line("fort.4", 8, "O       +H2" + kNul + kLine8.substr(12)); },
+                 "0     ERROR - fort.4, line 8, column 12 holds the byte 00 (hexadecimal), which is no part of a name\n"
+                 "      names are written in letters, digits and marks of ASCII, each in its own columns\n"
+                 "      Line: O       +H2" + kNul + kLine8.substr(12) + "\n \n"},
+        // The efficiency of H2O was dropped with "H2O... not found in
+        // species list".
+        TextCase{"fort.4 UTF-8 character in a COLL name",
+                 [] { replace_line("fort.4", 48, "M'''''   AR       H2       H2O\xC3\xA9"); },
+                 "0     ERROR - fort.4, line 48, COLUMN  31 OF A LINE OF THIRD BODIES HOLDS THE BYTE C3 (HEXADECIMAL), "
+                 "WHICH IS NO PART OF A NAME\n"
+                 "      LINE: M'''''   AR       H2       H2O\xC3\xA9\n \n"},
+        TextCase{"fort.4 NUL in a COLL name", [] { replace_line("fort.4", 48, "M'''''   AR       H2       H2O" + kNul); },
+                 "0     ERROR - fort.4, line 48, COLUMN  31 OF A LINE OF THIRD BODIES HOLDS THE BYTE 00 (HEXADECIMAL), "
+                 "WHICH IS NO PART OF A NAME\n"
+                 "      LINE: M'''''   AR       H2       H2O" + kNul + "\n \n"},
+        // AR took the later of its two efficiencies.
+        TextCase{"fort.4 species twice in one COLL line",
+                 [] { replace_line("fort.4", 48, "M'''''   AR       H2       AR"); },
+                 "0     ERROR - fort.4, line 48: SPECIES AR STANDS TWICE IN ONE LINE OF THIRD BODIES (COLUMNS 10-17 AND "
+                 "28-35)\n"
+                 "      EACH SPECIES TAKES ONE EFFICIENCY; LINE: M'''''   AR       H2       AR\n \n"},
+        TextCase{"fort.4 blank line inside the COLL block", [] { insert_line("fort.4", 49, ""); },
+                 "0     ERROR - fort.4, line 49 IS BLANK, INSIDE THE COLLISION EFFICIENCIES (COLL): A LINE OF "
+                 "EFFICIENCIES STANDS THERE\n"
+                 "      A BLANK LINE WOULD BE READ AS ONE OF NO NAMES OR OF EFFICIENCIES 0\n \n"},
+        TextCase{"fort.4 blank lines between and after the blocks",
+                 [] {
+                   insert_line("fort.4", 38, "");
+                   insert_line("fort.4", 52, "");
+                 },
+                 ""},
+        // With H2O last the record's real fourth line was dropped and the
+        // blank line read as coefficients 0: the mixture no longer ignited,
+        // with success.  Here AR is last.
+        TextCase{"fort.9 blank line inside the last record", [] { insert_line("fort.9", 42, ""); },
+                 "0     ERROR - Thermodynamic data: fort.9, line 42 is blank, as line 4 of the record of AR beginning in "
+                 "line 39;\n"
+                 "      a record is four lines, without blank lines inside it or between records (a blank line would "
+                 "be read\n"
+                 "      as numbers 0, and every line after it as the line before)\n"},
+        TextCase{"fort.9 blank line between records", [] { insert_line("fort.9", 7, ""); },
+                 "0     ERROR - Thermodynamic data: fort.9, line 7 is blank, where a record begins;\n"
+                 "      a record is four lines, without blank lines inside it or between records (a blank line would "
+                 "be read\n"
+                 "      as numbers 0, and every line after it as the line before)\n"},
+        TextCase{"fort.9 text after the last record", [] { insert_line("fort.9", 43, "END"); },
+                 "0     ERROR - Thermodynamic data: the record of fort.9 beginning in line 43 cannot be read, and the "
+                 "reading stops there:\n"
+                 "      the file ends within it, after 1 of its 4 lines\n"
+                 "      Line: END\n"},
+        TextCase{"fort.9 NUL in a name",
+                 [] {
+                   replace_line("fort.9", 15,
+                                "O2" + kNul + "     GRI-Mech 3.0    O   2                    200.000  3500.000 1000.00");
+                 },
+                 "0     ERROR - Thermodynamic data: fort.9, line 15, column 3 holds the byte 00 (hexadecimal), which is "
+                 "no part of a name;\n"
+                 "      columns 1-8 name the species, in letters, digits and marks of ASCII\n"
+                 "      Line: O2" + kNul + "     GRI-Mech 3.0    O   2                    200.000  3500.000 1000.00\n"},
+        TextCase{"fort.9 blank lines after the last record",
+                 [] {
+                   insert_line("fort.9", 43, "");
+                   insert_line("fort.9", 44, "");
+                 },
+                 ""}),
+    qelkin::testing::CaseName());
 
 // ---- fort.9 ----------------------------------------------------------------------
 
@@ -186,15 +350,19 @@ struct ExhaustCase {
 void PrintTo(const ExhaustCase& c, std::ostream* os) { *os << c.what; }
 
 class ExhaustFile : public DataFiles, public ::testing::WithParamInterface<ExhaustCase> {
- protected:
-  // A run of engine mode 3 with the exhaust file of `t_line`.
-  static ProgramRun run(const std::string& t_line) {
+ public:
+  // A run of engine mode 3 with the exhaust file of `t_line`.  The answer
+  // "y" would go on without the exhaust gas, were the question asked: it is
+  // asked only when there is no fort.32.
+  static ProgramRun run(const std::string& t_line) { return run_file(exhaust(t_line)); }
+  static std::string exhaust_text() { return exhaust(kWritten); }
+  static ProgramRun run_file(const std::string& file) {
     EngineInputs in;
     in.options = "TSO      /ENGI    3/";
     in.blocks = engine_block(3);
     in.write();
-    write_file("fort.32", exhaust(t_line));
-    return run_qelpre_with_input("");
+    write_file("fort.32", file);
+    return run_qelpre_with_input("y\n");
   }
 };
 
@@ -235,9 +403,40 @@ INSTANTIATE_TEST_SUITE_P(
                     "      ERROR - Exhaust file fort.32, line 2: \"T(egr)  :  1.500000 E+03[K]\"\n"
                     "      1.500000 E+03[K] in columns 12-27 has a blank inside a number: columns 10-23 read "
                     "\"1.500000 E+0\" as 1.500000E+0: write the number without blanks, whole in its field\n"},
+        // The later value was used.
+        ExhaustCase{"T(egr) written twice", kWritten + "\nT(egr)  :  1.600000E+03 [K]",
+                    "      ERROR - Exhaust file fort.32, line 3: \"T(egr)  :  1.600000E+03 [K]\"\n"
+                    "      the record T(egr) stands in line 2 as well: each label stands once in the file\n"},
+        ExhaustCase{"a species written twice", kWritten + "\nH2O     :  1.000000E-01",
+                    "      ERROR - Exhaust file fort.32, line 7: \"H2O     :  2.000000E-01\"\n"
+                    "      the record H2O stands in line 3 as well: each label stands once in the file\n"},
+        // Reported as "NO EGR INPUT FILE FOUND"; with the answer "y" the run
+        // went on without any value of the file.
+        ExhaustCase{"T(egr) that is no number", "T(egr)  :  1.5000O0E+03 [K]",
+                    "      ERROR - Exhaust file fort.32, line 2: \"T(egr)  :  1.5000O0E+03 [K]\"\n"
+                    "      columns 10-23 hold \"1.5000O0E+03\", which is not a number\n"},
         ExhaustCase{"T(egr) from column 10", "T(egr)  :1.5E+03        [K]", ""},
         ExhaustCase{"T(egr) one column left", "T(egr)  : 1.500000E+03  [K]", ""}),
     qelkin::testing::CaseName());
+
+// A file that is there but ends before its end record, or holds nothing,
+// went the way of a missing file: with the answer "y" the run used none of
+// its values.
+TEST_F(DataFiles, AnExhaustFileThatEndsEarlyIsRefusedNamingItsLastLine) {
+  std::string cut = ExhaustFile::exhaust_text();
+  cut.erase(cut.rfind("<"));
+  ProgramRun r = ExhaustFile::run_file(cut);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, kExhaustError + "      ERROR - Exhaust file fort.32, line 7: \"O2      :  "
+                                                   "5.000000E-02\"\n      the file ends here, without the end record "
+                                                   "\"<\" (\"<\" in column 1) after its last value\n" + kBanner))
+      << r.listing;
+  r = ExhaustFile::run_file("");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, kExhaustError + "      ERROR - Exhaust file fort.32, line 1: \"\"\n      the file "
+                                                   "is empty; the engine writes it at the end of a run\n" + kBanner))
+      << r.listing;
+}
 
 // ---- fort.33 ---------------------------------------------------------------------
 
@@ -315,6 +514,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "      ERROR - Zone-fraction file fort.33, line 4: \" 5.0000E-02\"\n"
                      "      line 1 announces 2 zones, whose shares stand in lines 2-3: this record is read by no "
                      "zone\n"},
+        // The blank line was read as a share of 0 for zone 2.
+        FractionCase{"blank line where a share stands", "   2\n 0.0000E+00\n\n",
+                     "      ERROR - Zone-fraction file fort.33, line 3: \"\"\n"
+                     "      the line is blank, where the share of zone 2 stands\n"},
         FractionCase{"count left and shares shorter", "  2\n 0.0E+00\n 5.E-2\n\n", ""},
         FractionCase{"share from column 2 to 13", "   2\n 0.0000E+00\n 0.500000E-01\n", ""}),
     qelkin::testing::CaseName());

@@ -376,7 +376,10 @@ TEST_F(Transport, DatabaseLines) {
   EXPECT_EQ(geo[1], 2);    // the later line of O2
   EXPECT_EQ(w[16], 0.38);  // three implied decimals
   EXPECT_EQ(w[6], 97.53);
+  // The two lines of O2 differ: the listing names the one used.
   EXPECT_EQ(listing(),
+            "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 4, is "
+            "used\n"
             "0     ERROR - Transport database fort.1, line 4 (species O2): a number without a decimal point is read\n"
             "      with 3 implied decimals (columns 61-70, rotational relaxation number, F10.3)\n"
             "      Line: O2       2    31.999   107.400     3.458     0.000     1.600       380\n"
@@ -462,10 +465,11 @@ INSTANTIATE_TEST_SUITE_P(
         DatabaseCase{"an earlier line of a species of the run, replaced by a later one",
                      {kN2, "O2       1    31.999       107     3.458     0.000     1.600     3.800", kO2, kAr},
                      true,
-                     ""},
+                     "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 3, is used\n"},
         DatabaseCase{"the later line of a species of the run, which replaces an earlier one",
                      {kN2, kO2, "O2       1    31.999       107     3.458     0.000     1.600     3.800", kAr},
                      false,
+                     "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 3, is used\n"
                      "0     ERROR - Transport database fort.1, line 3 (species O2): a number without a decimal point "
                      "is read\n"
                      "      with 3 implied decimals (columns 21-30, well depth, F10.3)\n"
@@ -494,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ColumnCase {
   const char* what;
   std::vector<std::string> lines;  // the database, for N2, O2 and H2O
-  std::string message;             // the listing, by hand ("" accepted)
+  std::string message;             // the listing, by hand (accepted unless it holds an ERROR)
   // Accepted: molar mass, dipole moment, polarisability and rotational
   // relaxation number of O2 and the geometry index of O2, as written.
   std::array<double, 4> o2 = {31.999, 0.0, 1.6, 3.8};
@@ -524,12 +528,15 @@ TEST_P(DatabaseColumns, ANumberReadAsAnotherFieldIsRefused) {
   for (const std::string& l : c.lines) db += l + "\n";
   write_file("fort.1", db);
   ThreeRecords arrays;
-  bool ok = c.message.empty();
+  // A listing of a warning only (two lines of one species) goes with a
+  // line read as written.
+  const bool accepted = c.message.find("ERROR") == std::string::npos;
+  bool ok = accepted;
   const qelpre::MolecularParameters mp = arrays.view();
   qelpre::genspe(3, 1, kList, s.run->nsymb.data(), mp, ok, 0, 1);
-  EXPECT_EQ(ok, c.message.empty());
+  EXPECT_EQ(ok, accepted);
   EXPECT_EQ(listing(), c.message);
-  if (!c.message.empty()) return;
+  if (!accepted) return;
   EXPECT_EQ(mp.nlinm[1], 1);
   EXPECT_EQ(mp.xmolg[1], c.o2[0]);
   EXPECT_EQ(mp.di1[1], c.o2[1]);
@@ -592,7 +599,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         ColumnCase{"the later line of a species with the numbers as written",
                    {kN2, kO2, with_columns(kO2, 41, 70, "     0.100     1.700     4.100"), kH2O},
-                   "",
+                   "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 3, is used\n",
                    {31.999, 0.1, 1.7, 4.1}}),
     qelkin::testing::CaseName());
 
@@ -685,6 +692,47 @@ TEST_F(TransportProgram, HydrogenAirProblemFile) {
   EXPECT_EQ(last - first + 1, 30u + 55u + 10u + 30u);
   EXPECT_EQ(l[last + 1].substr(0, 15), " HL,HH(H2      ");
   EXPECT_FALSE(contains(r.listing, "WARNING: FIT"));
+}
+
+// Two lines of one species: the later one is used, and when their values
+// differ the listing says so, as for two records of fort.9.  Before, the
+// later line was used without a word.
+TEST_F(TransportProgram, ASpeciesWithTwoLinesOfDifferentDataIsNamed) {
+  hydrogen_air();
+  const std::string o2 = "O2       1    31.999   107.400     3.458     0.000     1.600     3.800\n";
+  const std::string db = read_file("fort.1");
+  ASSERT_TRUE(contains(db, o2));
+  write_file("fort.1", db + o2);
+  ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const std::string fort3 = read_file("fort.3");
+  EXPECT_FALSE(contains(r.listing, "two lines")) << r.listing;
+
+  write_file("fort.1", db + "O2       1    31.999   107.400     3.458     0.000     1.600     4.000\n");
+  r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  EXPECT_NE(read_file("fort.3"), fort3);  // the later line's collision number
+  EXPECT_TRUE(contains(r.listing, "0     WARNING - Species O2       has two lines of different data in fort.1; the "
+                                  "later one, line 11, is used\n"))
+      << r.listing;
+}
+
+// A byte that is no part of a name in columns 1-8: the line of O2 was
+// passed over, and O2 reported as not found.
+TEST_F(TransportProgram, AByteThatIsNoPartOfANameIsRefusedNamingItsColumn) {
+  hydrogen_air();
+  const std::string o2 = "O2       1    31.999   107.400     3.458     0.000     1.600     3.800";
+  const std::string spoilt = "O2" + std::string(1, '\0') + o2.substr(3);
+  std::string db = read_file("fort.1");
+  db.replace(db.find(o2), o2.size(), spoilt);
+  write_file("fort.1", db);
+  ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, "0     ERROR - Transport database fort.1, line 4, column 3 holds the byte 00 "
+                                   "(hexadecimal), which is no part of a name;\n"
+                                   "      columns 1-8 name the species, in letters, digits and marks of ASCII\n"
+                                   "      Line: " + spoilt + "\n\n" + kGenspdBanner + kBanner))
+      << r.listing;
 }
 
 TEST_F(TransportProgram, SpeciesMissingInTheDatabase) {

@@ -116,6 +116,22 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
        [] { edit("  2.8013400000000E-02  3.9948000000000E-02", " -2.8013400000000E-02  3.9948000000000E-02"); },
        "      ERROR - FILE fort.3, MOLAR MASSES ( XMOL): SPECIES    9 (N2) HAS -2.8013E-02 KG/MOL: A MOLAR MASS MUST "
        "BE POSITIVE\n"},
+      // A molar mass of 1E-320 (read as the nearest double, 9.9999E-321)
+      // passed the check of its sign and gave 65 Infinity values in fort.28
+      // with the success banner.
+      {"molar mass far below that of hydrogen",
+       [] { edit(" XMOL        2.0158000000000E-03", " XMOL        1.0000000000000-320"); },
+       "      ERROR - FILE fort.3, MOLAR MASSES ( XMOL): SPECIES    1 (H2) HAS  9.9999-321 KG/MOL: A MOLAR MASS "
+       "LIES BETWEEN 1.0E-04 AND 1.0E+03 KG/MOL\n"},
+      // Only the sum of the mole fractions was checked: a negative one
+      // started the run with a negative concentration.
+      {"negative initial mole fraction",
+       [] {
+         edit(" XU          2.9585798816568E-01  1.4792899408284E-01  0.0000000000000E+00",
+              " XU          2.9585798816568E-01  1.4792899408284E-01 -1.0000000000000E-01");
+       },
+       "      ERROR - FILE fort.3, INITIAL MOLE FRACTIONS ( XU): SPECIES    3 (H) HAS -1.0000E-01: A MOLE FRACTION "
+       "CANNOT BE NEGATIVE\n"},
       {"relative volume 0", [] { edit(" V(REL.) :  1.000E+00", " V(REL.) :  0.000E+00"); },
        "      ERROR - FILE fort.3, RELATIVE VOLUME V(REL.) OF POINT   1 (AT TIME 0.0000E+00 S) IS  0.0000E+00: IT MUST "
        "BE POSITIVE\n"},
