@@ -136,6 +136,8 @@ if run "$d3"; then
   near "study 3: crank angle where the mean temperature passes 1500 K" "$cross" -4.9 0.3
   near "study 3: peak mean temperature (K)" "$peakt" 2620 0.02
   near "study 3: peak pressure (bar)" "$peakp" 96.3 0.05
+  near "study 3: corrected mass errors of zone 2 (%)" \
+    "$(sed -n 's/.*ZONE  2 OF THE MULTI-ZONE MODEL: THE MASS ERRORS CORRECTED AFTER ITS STEPS ADD UP TO *\([0-9.]*\) %.*/\1/p' "$d3/qelsim.log")" 0.68 0
   near "study 3: exhaust temperature T(egr) (K)" "$(awk '/^T\(egr\)/ { print $3 }' "$d3/fort.32")" 1684.3 0.01
   near "study 3: exhaust pressure p(egr) (bar)" "$(awk '/^p\(egr\)/ { print $3 }' "$d3/fort.32")" 10.87 0.02
   # fort.49, one ZONE per reactor with rows of three lines: the mass share of
