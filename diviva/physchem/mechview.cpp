@@ -377,6 +377,8 @@ void MechanismView::clear() {
 void MechanismView::set_switch_blend(double half_width) {
   if (half_width == switch_blend_) return;
   switch_blend_ = half_width;
+  // Without equilibrium constants nothing kept depends on the rule.
+  if (!any_pair_) return;
   // The constants kept were formed with the other rule.
   base_valid_ = false;
   cache_.clear();
