@@ -161,11 +161,13 @@ void write_rates_header(const int* nopt, int nspec, const std::string* names, in
 }
 
 void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int /*lrw*/,
-                   double* rates) {
+                   double* rates, double switch_blend) {
   const int ncor = bsens.nrsen();
   const int* icor = ncor > 0 ? bsens.ipsen_list(bsens.iprsen()) : nullptr;
   const double* fcor = ncor > 0 ? rpar + (bsens.iprsen() - 1) : nullptr;
-  mechanism_view(ns).rates(ctot, c, t, omega, ncor, icor, fcor, rates, 6);
+  diviva::MechanismView& view = mechanism_view(ns);
+  view.set_switch_blend(switch_blend);
+  view.rates(ctot, c, t, omega, ncor, icor, fcor, rates, 6);
 }
 
 void species_thermo_at(int ns, const double* c, double t, const double*& cp, const double*& h) {

@@ -41,7 +41,11 @@ std::uint64_t species_data_version();
 // Species production rates omega (NS values) and the NR elementary rates at
 // the concentrations c (room for NS + NM + 1 values), total ctot and T;
 // rates may be null when the elementary rates are not wanted.
-void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int lrw, double* rates);
+// switch_blend: the half width (K) of the interval around each species'
+// switch temperature in which the equilibrium constants blend its two
+// polynomial sets (MechanismView::set_switch_blend); 0 switches at it.
+void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int lrw, double* rates,
+                   double switch_blend = 0.0);
 // Molar heat capacities, enthalpies and C = sum c_i cp_i at T.
 void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix, double* h);
 // The heat capacities and enthalpies alone, without copies: CP and H point to

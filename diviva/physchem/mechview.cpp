@@ -374,6 +374,17 @@ void MechanismView::clear() {
   temperatures_.clear();
 }
 
+void MechanismView::set_switch_blend(double half_width) {
+  if (half_width == switch_blend_) return;
+  switch_blend_ = half_width;
+  // Without equilibrium constants nothing kept depends on the rule.
+  if (!any_pair_) return;
+  // The constants kept were formed with the other rule.
+  base_valid_ = false;
+  cache_.clear();
+  temperatures_.clear();
+}
+
 void MechanismView::build(const MechanismArrays& mech) {
   clear();
   const int ns = mech.ns, nr = mech.nr, nm = mech.nm, ng = mech.ng;
@@ -867,6 +878,16 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
   // of exponentials; the reverse coefficients follow from the forward ones.
   double* g = kc_g_.data();
   run_loop(FreeEnthalpies{ns_, t, lt, ge_tmid_.data(), ge_coef_.data(), ge_coef_.data() + 12 * static_cast<std::size_t>(ns_), g});
+  if (switch_blend_ > 0.0) {
+    for (int l = 0; l < ns_; ++l) {
+      double ds = 0.0;
+      const double s = switch_blend_weight(t, ge_tmid_[static_cast<std::size_t>(l)], switch_blend_, ds);
+      if (s <= 0.0 || s >= 1.0) continue;
+      const double glo = free_enthalpy(ge_coef_.data(), ns_, l, t, lt);
+      const double ghi = free_enthalpy(ge_coef_.data() + 12 * static_cast<std::size_t>(ns_), ns_, l, t, lt);
+      g[l] = (1.0 - s) * glo + s * ghi;
+    }
+  }
   const std::size_t np = kc_fwd_.size();
   const double lpt = std::log(detail::kKcPressureFactor * t);
   run_loop(KcArguments{static_cast<int>(np), t * kGasConstant, lpt, kc_reac_.data(), kc_prod_.data(), g,

@@ -91,6 +91,15 @@ class MechanismView {
   // of lfc).  One logarithm and one exponential.
   static double troe_coefficient(double k0, double kinf, double ratio, double lfc, double n, double c, double cm);
 
+  // Half width (K) of the interval around each species' switch temperature
+  // in which the equilibrium constants blend its two coefficient sets
+  // (switch_blend_weight); 0, the default, switches at the switch
+  // temperature.  Models whose enthalpies are blended so take their
+  // equilibrium constants from the same blend: a constant that jumps at the
+  // switch makes the rates jump there, and a difference Jacobian taken
+  // across it then has nothing to do with the equations.
+  void set_switch_blend(double half_width);
+
   // Rates R(NR) and production rates W(NS) at the concentrations C (room for
   // NS+NM+1; the extension is written as mechja writes it), total CTOT and
   // T, with the multipliers FCOR(j) on reactions ICOR(j), j = 1..NCOR; R
@@ -202,6 +211,7 @@ class MechanismView {
   std::vector<double> base_c_, base_rr_, base_w_;
   std::uint64_t base_t_ = 0;
   bool base_valid_ = false;
+  double switch_blend_ = 0.0;
 
   // The temperatures met recently: a few in a run of one reactor, one per
   // zone (up to 128) where zones take turns.

@@ -160,6 +160,20 @@ void primec(const std::string* symb, const int* nstoe, int iunit, int i, double 
 void calhcp(int ns, const double* w, double t, const double* hcoef, const double* tlim, double* cp, double& cpmix,
             double* h, int& nout);
 // Enthalpy and entropy of species I (1-based) at T.
+//
+// Weight of the upper coefficient set at T where two sets switching at TMID
+// are blended over TMID +- HALF_WIDTH (0 below, 1 above), with DS its
+// derivative in T: a quintic step, so that the blend and its first two
+// derivatives are continuous.
+inline double switch_blend_weight(double t, double tmid, double half_width, double& ds) {
+  const double tau = (t - (tmid - half_width)) / (2.0 * half_width);
+  if (tau <= 0.0 || tau >= 1.0) {
+    ds = 0.0;
+    return tau <= 0.0 ? 0.0 : 1.0;
+  }
+  ds = 30.0 * tau * tau * (1.0 - tau) * (1.0 - tau) / (2.0 * half_width);
+  return tau * tau * tau * (10.0 + tau * (-15.0 + 6.0 * tau));
+}
 void calhsi(int ns, int i, double t, const double* hcoef, const double* tlim, double& h, double& s, int nfile6);
 // Mean molar mass from mass fractions.
 void calxmo(int ns, const double* w, const double* xmol, double& xmolm);

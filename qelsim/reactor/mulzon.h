@@ -45,6 +45,14 @@ struct Locsm {
 };
 extern Locsm locsm;
 
+// Half width (K) of the interval around a species' switch temperature in
+// which zone_species_thermo blends its two polynomial sets; the zone models
+// take the equilibrium constants of their rates from the same blend (a zone
+// whose temperature sits at the switch, 1000 K in most data, otherwise sees
+// its reverse rates jump between the Newton iterates and the columns of its
+// difference Jacobian).
+inline constexpr double kSwitchBlendHalfWidth = 1.0;
+
 // Molar enthalpies h (J/mol) and heat capacities cp (J/(mol K)) of the species
 // at t for the zone and tube models, whose temperature follows from the
 // enthalpy: within a kelvin of a species' switch temperature its two
@@ -91,5 +99,15 @@ bool keep_zone_masses(double t, double* s, const double* mass);
 void warn_zone_mass(int unit, int zone, double change, double rtol);
 // Mass changes below this fraction pass without a warning.
 inline constexpr double kZoneMassTolerance = 1.0e-3;
+// The listing's warning that the mass errors corrected after the steps of
+// zone `zone` added up to the fraction `sum` of its mass at the relative
+// tolerance rtol: the run is under-resolved, and what to do.
+void warn_zone_error(int unit, int zone, double sum, double rtol);
+// Sums of corrected mass errors up to this fraction pass without a warning.
+// Hydrogen-air in the crank drive at its ignition limit ignites within a
+// degree of the converged run below it (0.09 % at RTOL 1e-4, 0.9 degrees
+// late), and 2.2 degrees late or not at all above it (0.25 % at RTOL 2e-4,
+// 0.8 % at 1e-3).
+inline constexpr double kZoneErrorBound = 1.0e-3;
 
 }  // namespace qelsim

@@ -143,7 +143,7 @@ void make_up_left_out(int ns, double* rpar) {
   mw.made_omega.resize(static_cast<std::size_t>(ns));
   std::copy(p.c.begin(), p.c.end(), mw.made_c.begin());
   species_rates(ns, p.ctot, mw.made_c.data(), std::bit_cast<double>(p.t), rpar, mw.made_omega.data(), mnreac,
-                mw.rates.data());
+                mw.rates.data(), kSwitchBlendHalfWidth);
   o.made_t = p.t;
   o.any_made = true;
   o.prev_left_out = 0;
@@ -183,7 +183,7 @@ void zone_species_rates(int l, int ns, double ctot, double t, double* rpar, doub
     last->t = tb;
     last->version = version;
   }
-  species_rates(ns, ctot, mw.c.data(), t, rpar, omega, mnreac, mw.rates.data());
+  species_rates(ns, ctot, mw.c.data(), t, rpar, omega, mnreac, mw.rates.data(), kSwitchBlendHalfWidth);
   if (last != nullptr) {
     last->kept = full;
     if (full) last->omega.assign(omega, omega + n);

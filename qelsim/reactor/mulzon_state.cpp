@@ -51,10 +51,6 @@ struct ZoneThermoCache {
 };
 ZoneThermoCache zone_thermo;
 
-// Half width (K) of the interval around a species' switch temperature in
-// which its two polynomial sets are blended.
-constexpr double kBlendHalfWidth = 1.0;
-
 // Enthalpy (J/mol) and heat capacity (J/(mol K)) of one coefficient set.
 void nasa_set(const double* a, double t, double& h, double& cp) {
   h = ((((a[4] * t / 5.0 + a[3] / 4.0) * t + a[2] / 3.0) * t + a[1] / 2.0) * t + a[0]) * t + a[5];
@@ -69,15 +65,13 @@ void zone_species_thermo(int ns, double t, double* cp, double* h) {
     const double tmid = diviva::bhcp.hinf[3 * i + 1];
     const double* lo = coef + 7 * static_cast<std::ptrdiff_t>(i);
     const double* hi = coef + 7 * (static_cast<std::ptrdiff_t>(ns) + i);
-    const double tau = (t - (tmid - kBlendHalfWidth)) / (2.0 * kBlendHalfWidth);
-    if (tau <= 0.0) {
+    double ds = 0.0;
+    const double s = diviva::switch_blend_weight(t, tmid, kSwitchBlendHalfWidth, ds);
+    if (s == 0.0) {
       nasa_set(lo, t, h[i], cp[i]);
-    } else if (tau >= 1.0) {
+    } else if (s == 1.0) {
       nasa_set(hi, t, h[i], cp[i]);
     } else {
-      // Quintic step: the blend and its first two derivatives are continuous.
-      const double s = tau * tau * tau * (10.0 + tau * (-15.0 + 6.0 * tau));
-      const double ds = 30.0 * tau * tau * (1.0 - tau) * (1.0 - tau) / (2.0 * kBlendHalfWidth);
       double hl = 0.0, cl = 0.0, hh = 0.0, ch = 0.0;
       nasa_set(lo, t, hl, cl);
       nasa_set(hi, t, hh, ch);

@@ -195,6 +195,10 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   for (int l = 1; l <= nzone; ++l) mass[static_cast<std::size_t>(l - 1)] = zone_mass(s, neqr, l);
   int mass_zone = 0;
   double mass_change = 0.0;
+  // What the corrections removed, as fractions of each zone's mass summed
+  // over the steps: the integration error in the one quantity whose true
+  // value is known, and so the measure of how well the run is resolved.
+  std::vector<double> corrected(static_cast<std::size_t>(nzone), 0.0);
 
   bool ok = true;
   int code = 0;
@@ -218,6 +222,10 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
     if (keep_zone_masses(time, s, mass.data())) {
       for (int i = 0; i < neqt; ++i) moved[static_cast<std::size_t>(i)] = s[i] - before[static_cast<std::size_t>(i)];
       integrator->state_moved(moved.data());
+      for (int l = 1; l <= nzone; ++l) {
+        const auto k = static_cast<std::size_t>(l - 1);
+        corrected[k] += std::abs(zone_mass(before.data(), neqr, l) - zone_mass(s, neqr, l)) / mass[k];
+      }
     }
     for (int l = 1; l <= nzone; ++l) {
       const double change = zone_mass(s, neqr, l) / mass[static_cast<std::size_t>(l - 1)] - 1.0;
@@ -271,6 +279,11 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
     fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')", {time, code});
   }
   if (mass_zone > 0 && std::abs(mass_change) > kZoneMassTolerance) warn_zone_mass(iun6, mass_zone, mass_change, rtol);
+  {
+    const auto worst = std::max_element(corrected.begin(), corrected.end());
+    if (*worst > kZoneErrorBound)
+      warn_zone_error(iun6, static_cast<int>(worst - corrected.begin()) + 1, *worst, rtol);
+  }
   result_block_outcome(ok, time);
   mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone, ok);
   close_unit(iun8);

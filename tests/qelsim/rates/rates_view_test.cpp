@@ -296,6 +296,48 @@ TEST_F(RatesView, GriMechAgreesWithMechjaToRounding) {
   EXPECT_LT(view.distinct_exponents() + view.distinct_energies(), 2 * view.reactions());
 }
 
+// Equilibrium-constant reverse rates at the switch temperature of the
+// polynomial data (1000 K for every species here): taken as they stand, the
+// rates jump between 1000 K and the next double above it; blended over
+// +-1 K (as the zone models take them) they are continuous there, and
+// outside the blend they are the rates of the unblended data bit for bit.
+TEST_F(RatesView, BlendedEquilibriumConstantsMakeTheRatesContinuousAtTheSwitch) {
+  make_problem("h2-air", {{"TEND", "1.0E-9"}, {"NT", "1."}}, "REVS     /");
+  ASSERT_EQ(qt::run_engine(), 0) << read_file("listing.txt");
+  constexpr int ns = 10;
+  diviva::MechanismView& view = qelsim::mechanism_view(ns);
+  ASSERT_TRUE(view.built());
+  const std::size_t room = static_cast<std::size_t>(view.extended_size());
+  // Radicals and products at levels where the reverse rates count.
+  std::vector<double> c0(room, 0.0);
+  for (int i = 0; i < ns; ++i) c0[static_cast<std::size_t>(i)] = 1e-2 * (i + 1);
+  auto rates = [&](double t, double blend) {
+    std::vector<double> c = c0, w(static_cast<std::size_t>(ns));
+    view.set_switch_blend(blend);
+    double ctot = 0.0;
+    for (int i = 0; i < ns; ++i) ctot += c[static_cast<std::size_t>(i)];
+    view.rates(ctot, c.data(), t, w.data(), 0, nullptr, nullptr, nullptr, 6);
+    return w;
+  };
+  const double below = 1000.0, above = std::nextafter(1000.0, 2000.0);
+  auto largest_jump = [&](double blend) {
+    const auto a = rates(below, blend), b = rates(above, blend);
+    double jump = 0.0, scale = 0.0;
+    for (int i = 0; i < ns; ++i) {
+      jump = std::max(jump, std::abs(a[static_cast<std::size_t>(i)] - b[static_cast<std::size_t>(i)]));
+      scale = std::max(scale, std::abs(a[static_cast<std::size_t>(i)]));
+    }
+    return jump / scale;
+  };
+  EXPECT_GT(largest_jump(0.0), 1e-9);
+  EXPECT_LT(largest_jump(1.0), 1e-12);
+  for (const double t : {998.9, 1001.1, 1500.0}) {
+    const auto a = rates(t, 0.0), b = rates(t, 1.0);
+    for (int i = 0; i < ns; ++i) EXPECT_EQ(bits(a[static_cast<std::size_t>(i)]), bits(b[static_cast<std::size_t>(i)])) << t;
+  }
+  view.set_switch_blend(0.0);
+}
+
 // Values of a result file (numbers only) and its text with the numbers taken out.
 std::vector<double> numbers(const std::string& text, std::string& rest) {
   static const std::regex num(R"([-+]?\d+\.\d*(?:[EeDd][-+]?\d+)?)");

@@ -857,6 +857,16 @@ TEST(ZoneMass, WarningSaysByHowMuchAndWhatToDo) {
             "        (RTOL 1.00E-03): RESULTS AND fort.32 CARRY THIS ERROR; RUN IT AGAIN WITH RTOL 1E-6 OR BELOW\n");
 }
 
+// A zone whose corrected mass errors add up past the bound: the sum, the
+// tolerance, the bound and the remedy, in two records.
+TEST(ZoneMass, UnderResolvedRunSaysHowFarAndWhatToDo) {
+  const std::string text = qelkin::testing::capture([] { qelsim::warn_zone_error(6, 1, 0.0080, 1e-3); });
+  EXPECT_EQ(text,
+            "      WARNING - ZONE  1 OF THE MULTI-ZONE MODEL: THE MASS ERRORS CORRECTED AFTER ITS STEPS ADD UP TO    0.80 %\n"
+            "        (RTOL 1.00E-03, BOUND 0.10 %): THE RUN IS UNDER-RESOLVED; TEMPERATURE, PRESSURE AND AN IGNITION MAY "
+            "BE OFF OR MISSED; RUN IT AGAIN WITH RTOL 1E-6 OR BELOW\n");
+}
+
 // Air compressed in two equal zones that lose heat by an engine correlation.
 class EngineWallZones : public Models, public ::testing::WithParamInterface<int> {
  protected:
