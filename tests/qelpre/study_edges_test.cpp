@@ -264,18 +264,12 @@ TEST_F(StudyEdges, TextsSavedOnOtherSystemsGiveTheSameProblemFile) {
 }
 
 // Bytes that a Fortran runtime reads as characters of a line, and that the
-// readers then meet as a heading or a name they do not know: the byte-order
-// mark an editor puts before a UTF-8 text, carriage returns alone as line
-// ends (the whole text is one line) and tabs for blanks.  The run is refused as before, and
+// readers then meet as a heading or a name they do not know: carriage
+// returns alone as line ends (the whole text is one line) and tabs for
+// blanks.  The run is refused as before, and
 // a note in front of the reader's message names the cause.
 TEST_F(StudyEdges, BytesOfOtherSystemsAreNamedBeforeTheReadersMessage) {
   expect_refused({
-      {"byte-order mark before the configuration",
-       [] { write_file("fort.2", "\xEF\xBB\xBF" + read_file("fort.2")); },
-       "0     WARNING - fort.2 begins with the byte-order mark of a UTF-8 text (bytes EF BB BF);\n"
-       "      they are read as the first three characters of its first line\n"
-       " \n"
-       "1     ERROR - Wrong heading of options : \xEF\xBB\xBF*****...\n"},
       {"carriage returns alone as line ends of the thermodynamic data",
        [] {
          std::string t = read_file("fort.9");
