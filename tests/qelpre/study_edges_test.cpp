@@ -157,12 +157,11 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       {"units keyword after the system's own units",
        [] { set_heading("mechanism moles molecules"); },
        "ERROR - UNITS KEYWORD molecules ON THE MECHANISM HEADING"},
-      // A species listed twice: the second OH gets no data, and the message
-      // that OH is missing from the database is explained.
+      // A species listed twice would be two species of one name.
       {"species listed twice",
        [] { edit_columns("fort.2", "H2O2    ,N2      ,AR      ,        ,", "H2O2    ,N2      ,AR      ,OH      ,"); },
-       "1     ERROR - Species OH       not found in thermochemical database\n"
-       "      (species no.   11 repeats the name of species no.    5 of the species list)\n"},
+       "1     ERROR - In species input: OH is listed twice, as species no.    5 in line    14 and as species no.   "
+       "11 in line    15 of fort.2\n"},
       // A data file cut short inside the record of HO2 (line 25 of the copy
       // after six whole records of four lines).
       {"thermodynamic data cut short",
