@@ -102,6 +102,7 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
   // 3. Items.
   const std::string block_name(key.substr(0, key.find_last_not_of(' ') + 1));
   const BlockBeingRead block(nuinp, block_name);
+  const keywords::Block& described = keywords::block_named(block_name);
   ItemsOnce once(block_name);
   std::string n1, n2;
   double val = 0.0, val2 = 0.0;
@@ -110,22 +111,24 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     const std::string name = n1 + n2;
     if (equsym(3, name, "END")) break;
     if (equsym(4, name, "****")) continue;
-    // Each state item is taken once (each species too, below).
-    for (const auto key : keywords::kCompositionItems)
-      if (n1 == key && !once.first(nfile6, nuinp, key)) chicon_error(nfile6);
-    if (n1 == keywords::kCompositionItems[0]) {
+    // Each state item is taken once (each species too, below); the keys
+    // compare without regard to case.
+    const keywords::Key* item = keywords::key_of(described, n1);
+    if (item != nullptr && !once.first(nfile6, nuinp, item->word)) chicon_error(nfile6);
+    const auto k = item == nullptr ? -1 : item - described.keys.data();
+    if (k == 0) {
       p = val * 100000.0;
       given_p = true;
-    } else if (n1 == keywords::kCompositionItems[1]) {
+    } else if (k == 1) {
       r = val;
       given_r = true;
-    } else if (n1 == keywords::kCompositionItems[2]) {
+    } else if (k == 2) {
       t = val;
       given_t = true;
-    } else if (n1 == keywords::kCompositionItems[3]) {
+    } else if (k == 3) {
       h = val;
       given_h = true;
-    } else if (n1 == keywords::kCompositionItems[4]) {
+    } else if (k == 4) {
       phi = val;
     } else {
       int species = 0;

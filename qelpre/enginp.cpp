@@ -307,6 +307,24 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     accepted[hit] = true;
   }
 
+  // A keyword that the engine mode does not read: its value would be left
+  // unused without a word (LAMBDA in mode 1 leaves the charge of the
+  // CONDITIONS block in place).
+  if (mode >= 1 && mode <= 3) {
+    const keywords::Block& described = keywords::block_named("ENGINESIMULATION");
+    for (int l = 1; l < kEntries; ++l) {
+      if (!accepted[l]) continue;
+      const keywords::Key* k = keywords::key_of(described, table[l]);
+      if (k == nullptr || k->engine_mode <= mode) continue;
+      std::string keyword(k->word);
+      keyword.erase(keyword.find_last_not_of(' ') + 1);
+      fatal("(6X,'ERROR - ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A,' is not read in ',"
+            "'engine mode ',I0,' (option Engine ',I0,'); it is read from mode ',I0,' on:',/,6X,"
+            "'remove the line or choose that mode')",
+            {config_source_line(records[l]), config_source_name(), lines[l], keyword, mode, mode, k->engine_mode});
+    }
+  }
+
   check_engine_geometry(nfile6, eninp, accepted, lines);
 
   engdat.speed = eninp[7];

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/written.h"
 
@@ -600,11 +601,8 @@ std::optional<Misread> misread_in(int unit, std::string_view block, std::string_
   auto fault = misread_number(line, layout);
   if (!fault) return std::nullopt;
   // The heading of the next block read as an item: the block has no END.
-  static constexpr std::string_view kHeadings[] = {"OPTI", "SPEC", "COND", "HEAT", "MULT", "ENGI", "TABU",
-                                                   "FUEL", "MIXP", "CHAR", "PARA", "LIMI", "UPDA", "UPLI"};
-  const bool heading = std::any_of(std::begin(kHeadings), std::end(kHeadings), [&](std::string_view h) {
-    return line.size() >= 4 && diviva::equsym(4, line, h) && !diviva::equsym(4, block, h);
-  });
+  const keywords::Block* opened = keywords::block_opened_by(line);
+  const bool heading = opened != nullptr && !diviva::equsym(4, block, opened->name);
   if (heading && fault->find("which is not a") != std::string::npos) {
     *fault += " (a block heading: the END line of the " + std::string(block) + " block is missing?)";
   }

@@ -8,6 +8,7 @@
 #include "diviva/problem/wall.h"
 #include "qelpre/fields.h"
 #include "qelpre/keywords.h"
+#include "qelpre/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -68,6 +69,8 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
 
   // Option lines.
   const BlockBeingRead block(nuinp, "OPTIONS");
+  // An option written twice: one of its two values would be dropped.
+  ItemsOnce once("OPTIONS");
   std::array<std::string, 7> name;
   std::array<int, 7> value{};
   bool done = false;
@@ -110,6 +113,10 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       }
       if (found == 0) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Option ',A6,I3,' is incorrect')", {name[k], value[k]});
+        lgoon = false;
+        continue;
+      }
+      if (!once.first(nfile6, nuinp, ntopt[found - 1])) {
         lgoon = false;
         continue;
       }
@@ -220,6 +227,18 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
       lgoon = false;
     }
+  }
+
+  // The rates file of the reaction-flow analysis is written by the
+  // single-zone time loop only: the engine refuses the option with zones, a
+  // wall or an engine (the same text), after the whole preprocessing.
+  if (opt::value(nopt, opt::kStoMech) != 0 &&
+      (opt::value(nopt, opt::kMulzon) >= 1 || opt::value(nopt, opt::kWall) != 0 ||
+       opt::value(nopt, opt::kEngine) != 0)) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOMECH) IS NOT AVAILABLE FOR',/,6X,"
+                          "'THE MULTI-ZONE, WALL AND ENGINE MODELS')");
+    fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
+    lgoon = false;
   }
 
   // Options that the chosen model would accept and pass over without a

@@ -1,7 +1,10 @@
 // Species block, elements and composition, species and element records.
 
 #include <array>
+#include <string>
+#include <vector>
 
+#include "qelpre/fields.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -25,6 +28,11 @@ constexpr std::array<Element, 23> kElements = {{
     {"I ", 0.126905},  {"Pt", 0.19509},   {"YY", 1.0},
 }};
 
+std::string shown_name(std::string n) {
+  n.erase(n.find_last_not_of(' ') + 1);
+  return n;
+}
+
 }  // namespace
 
 void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, std::string* nsymb, int* ifsp,
@@ -35,6 +43,7 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
   std::array<std::string, 7> name;
   std::array<std::string, 7> flag;
   bool heading = false;
+  std::vector<SourceLine> where;  // the line of every species
   for (;;) {
     for (int k = 0; k < 7; ++k) {
       name[k].assign(8, ' ');
@@ -62,8 +71,20 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       ierr = 1;
       return;
     }
+    const SourceLine here = source_of_last_read(nuinp);
     for (int k = 0; k < 7; ++k) {
       if (name[k] == "        ") continue;
+      // A name listed twice would be two species of one name: the
+      // thermodynamic data go to the first of them only.
+      for (int i = 0; i < ns; ++i) {
+        if (!equsym(8, nsymb[i], name[k])) continue;
+        fortio::write(nfile6,
+                      "(1H1,5X,'ERROR - In species input: ',A,' is listed twice, as species no.',I5,' in line',I6,"
+                      "' and as species no.',I5,' in line',I6,' of ',A)",
+                      {shown_name(name[k]), i + 1, where[static_cast<std::size_t>(i)].line, ns + 1, here.line, here.file});
+        ierr = 1;
+        return;
+      }
       ++ns;
       if (ns > nsmax) {
         fortio::write(nfile6, "('0',2X,'ERROR in GENSYM - Too many species:',' NS(',I4,') > NSMAX(',I4,')')",
@@ -72,6 +93,7 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
         return;
       }
       nsymb[ns - 1] = name[k];
+      where.push_back(here);
       std::size_t pos = std::string_view("*+>$").find(flag[k][0]);
       ifsp[ns - 1] = pos == std::string_view::npos ? 0 : static_cast<int>(pos) + 1;
     }

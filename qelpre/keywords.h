@@ -6,6 +6,7 @@
 // guide is checked against them, so a word added here is a word documented.
 
 #include <array>
+#include <span>
 #include <string_view>
 
 namespace qelpre::keywords {
@@ -67,5 +68,145 @@ inline constexpr std::array<std::string_view, 5> kTableRangeItems = {"RHO ", "P 
 // State items of the FUEL, MIXP and CHAR composition blocks (four
 // characters compared); any other name is a species.
 inline constexpr std::array<std::string_view, 5> kCompositionItems = {"P   ", "RHO ", "T   ", "H(T0", "PHI "};
+
+// ---- The structure of the configuration ----------------------------------------
+//
+// Every block of fort.2 is described here once: its heading words, how many
+// characters of a heading are compared (without regard to case), how often
+// the block may stand in the file, the order it needs among its group, what
+// a blank line inside it means, and its keys with how often each may be
+// given.  The structure check of the whole file (outside.cpp), the key-once
+// check of the readers (once.cpp) and the readers' search for their heading
+// take the blocks from this table; a heading that is not in it is no block.
+
+// How often a block may stand in the configuration.
+enum class Often {
+  once,          // at most once
+  per_data_set,  // once per data set: the n-th block goes with the n-th CONDITIONS block
+  any,           // any number (each block is one more stream or data set)
+};
+
+// How often a key may be given in its block.
+enum class KeyOften {
+  once,  // a second line of the key is refused with both lines
+  many,  // every line counts (profile points, zones)
+};
+
+struct Key {
+  std::string_view word;  // as compared (padded to `compare` characters)
+  int compare = 4;        // characters compared, without regard to case
+  KeyOften often = KeyOften::once;
+  int engine_mode = 0;    // ENGINESIMULATION: the least engine mode (option Engine) that reads the key
+};
+
+struct Block {
+  std::string_view name;                      // the block in messages
+  std::span<const std::string_view> headings;  // the words that open it
+  int compare = 4;                            // characters of a heading compared, without regard to case
+  Often often = Often::once;
+  int group = 0, rank = 0;  // blocks of one group (not 0) stand in the order of rising rank
+  bool items = false;       // key = value lines: a blank line inside the block means nothing and is refused
+  std::span<const Key> keys = {};
+};
+
+namespace structure {
+
+inline constexpr std::array<std::string_view, 1> kOptionsHeading = {"OPTIONS"};
+inline constexpr std::array<std::string_view, 1> kSpeciesHeading = {kSpecies};
+inline constexpr std::array<std::string_view, 1> kConditionsHeading = {"CONDITIONS"};
+inline constexpr std::array<std::string_view, 1> kHeatHeading = {"HEATTRANS"};
+inline constexpr std::array<std::string_view, 1> kZoneHeading = {"MULTIZONE"};
+inline constexpr std::array<std::string_view, 1> kEngineHeading = {kEngine};
+inline constexpr std::array<std::string_view, 1> kTableHeading = {kTableRanges};
+inline constexpr std::array<std::string_view, 1> kFuelHeading = {kFuelStream};
+inline constexpr std::array<std::string_view, 1> kMixingHeading = {kMixingPoint};
+inline constexpr std::array<std::string_view, 1> kAdditionalHeading = {kAdditionalPoint};
+inline constexpr std::array<std::string_view, 1> kParametrizationHeading = {kParametrization[0]};
+inline constexpr std::array<std::string_view, 1> kLimitsHeading = {kLimits[0]};
+inline constexpr std::array<std::string_view, 2> kUpdateLimitsHeadings = kUpdateLimits;
+inline constexpr std::array<std::string_view, 1> kQuasiSteadyHeading = {kQuasiSteady[0]};
+inline constexpr std::array<std::string_view, 1> kZeroRateHeading = {kZeroRate[0]};
+inline constexpr std::array<std::string_view, 1> kPartialHeading = {kPartialEquilibrium[0]};
+inline constexpr std::array<std::string_view, 1> kCollisionHeading = {"COLL"};
+
+inline constexpr std::array<Key, 13> kConditionKeys = {{{"TEND"},
+                                                        {"NT  "},
+                                                        {"ATOL"},
+                                                        {"RTOL"},
+                                                        {"STEP"},
+                                                        {"TSTA"},
+                                                        {"ATOS"},
+                                                        {"RTOS"},
+                                                        {"H(T0"},
+                                                        {"V   ", 4, KeyOften::many},
+                                                        {"P   ", 4, KeyOften::many},
+                                                        {"T   ", 4, KeyOften::many},
+                                                        {"ELE."}}};
+inline constexpr std::array<Key, 4> kHeatKeys = {
+    {{kHeatTransferItems[0], 8}, {kHeatTransferItems[1], 8}, {kHeatTransferItems[2], 8}, {kHeatTransferItems[3], 8}}};
+// The items of a zone are given once per zone; REACTOR begins the next zone.
+inline constexpr std::array<Key, 7> kZoneKeys = {{{kZoneItems[0], 8, KeyOften::many},
+                                                  {kZoneItems[1], 8, KeyOften::many},
+                                                  {kZoneItems[2], 8, KeyOften::many},
+                                                  {kZoneItems[3], 8, KeyOften::many},
+                                                  {kZoneItems[4], 8, KeyOften::many},
+                                                  {kZoneItems[5], 8, KeyOften::many},
+                                                  {kZoneItems[6], 8, KeyOften::many}}};
+// The engine modes: 1 the cylinder, 2 also the fresh charge from FUEL,
+// LAMBDA and RON, 3 also the retained exhaust gas.
+inline constexpr std::array<Key, 13> kEngineKeys = {{{kEngineItems[1], 17, KeyOften::many, 1},
+                                                     {kEngineItems[2], 17, KeyOften::once, 1},
+                                                     {kEngineItems[3], 17, KeyOften::once, 1},
+                                                     {kEngineItems[4], 17, KeyOften::once, 1},
+                                                     {kEngineItems[5], 17, KeyOften::once, 1},
+                                                     {kEngineItems[6], 17, KeyOften::once, 1},
+                                                     {kEngineItems[7], 17, KeyOften::once, 1},
+                                                     {kEngineItems[8], 17, KeyOften::once, 1},
+                                                     {kEngineItems[9], 17, KeyOften::once, 1},
+                                                     {kEngineItems[10], 17, KeyOften::once, 2},
+                                                     {kEngineItems[11], 17, KeyOften::once, 2},
+                                                     {kEngineItems[12], 17, KeyOften::once, 2},
+                                                     {kEngineItems[13], 17, KeyOften::once, 3}}};
+inline constexpr std::array<Key, 5> kTableKeys = {
+    {{kTableRangeItems[0]}, {kTableRangeItems[1]}, {kTableRangeItems[2]}, {kTableRangeItems[3]}, {kTableRangeItems[4]}}};
+inline constexpr std::array<Key, 5> kCompositionKeys = {{{kCompositionItems[0]},
+                                                         {kCompositionItems[1]},
+                                                         {kCompositionItems[2]},
+                                                         {kCompositionItems[3]},
+                                                         {kCompositionItems[4]}}};
+
+}  // namespace structure
+
+// The blocks of the configuration, in no particular order.  The manifold
+// vector blocks are searched for forward, each after the END line of the one
+// before it: group 1 in the order of its ranks.
+inline constexpr std::array<Block, 17> kBlocks = {{
+    {"OPTIONS", structure::kOptionsHeading, 4, Often::once},
+    {"SPECIES", structure::kSpeciesHeading, 4, Often::once},
+    {"CONDITIONS", structure::kConditionsHeading, 4, Often::any, 0, 0, true, structure::kConditionKeys},
+    {"HEATTRANS", structure::kHeatHeading, 4, Often::per_data_set, 0, 0, true, structure::kHeatKeys},
+    {"MULTIZONE", structure::kZoneHeading, 6, Often::per_data_set, 0, 0, true, structure::kZoneKeys},
+    {"ENGINESIMULATION", structure::kEngineHeading, 16, Often::per_data_set, 0, 0, true, structure::kEngineKeys},
+    {"Tabu", structure::kTableHeading, 4, Often::once, 0, 0, true, structure::kTableKeys},
+    {"FUEL", structure::kFuelHeading, 4, Often::any, 0, 0, true, structure::kCompositionKeys},
+    {"MIXP", structure::kMixingHeading, 4, Often::once, 0, 0, true, structure::kCompositionKeys},
+    {"CHAR", structure::kAdditionalHeading, 4, Often::once, 0, 0, true, structure::kCompositionKeys},
+    {"Parametrization", structure::kParametrizationHeading, 4, Often::once, 1, 1},
+    {"Limiting values", structure::kLimitsHeading, 4, Often::once, 1, 2},
+    {"Update Limits", structure::kUpdateLimitsHeadings, 4, Often::once, 1, 3},
+    {"QUAS", structure::kQuasiSteadyHeading, 4, Often::once},
+    {"ZERO", structure::kZeroRateHeading, 4, Often::once},
+    {"PART", structure::kPartialHeading, 4, Often::once},
+    {"COLL", structure::kCollisionHeading, 4, Often::once},
+}};
+
+// The block that `line` opens (its first characters are one of the block's
+// headings), or nullptr.
+const Block* block_opened_by(std::string_view line);
+// The block of that name in kBlocks (a name not in it is a fault of the
+// program: it ends with a message on standard error).
+const Block& block_named(std::string_view name);
+// The key of `block` that `item` names, or nullptr.
+const Key* key_of(const Block& block, std::string_view item);
 
 }  // namespace qelpre::keywords

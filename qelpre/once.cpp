@@ -9,6 +9,9 @@ namespace qelpre {
 namespace fortio = diviva::fortio;
 
 bool ItemsOnce::first(int nfile6, int unit, std::string_view item) {
+  if (const keywords::Key* key = keywords::key_of(*described_, item);
+      key != nullptr && key->often == keywords::KeyOften::many)
+    return true;
   std::string name(item);
   name.erase(name.find_last_not_of(' ') + 1);
   const SourceLine here = source_of_last_read(unit);

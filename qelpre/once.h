@@ -2,26 +2,33 @@
 // Items that a block takes once.  A second line for one of them is refused
 // with both lines of fort.2, rather than taken at its last value: of two
 // values written for one quantity, one would be left unused without a word.
+// How often a key may be given is its description in keywords::kBlocks; an
+// item that is no key there (a species of a composition, an option) is
+// taken once.
 
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "qelpre/fields.h"
+#include "qelpre/keywords.h"
 
 namespace qelpre {
 
 class ItemsOnce {
  public:
-  explicit ItemsOnce(std::string_view block) : block_(block) {}
+  // `block` is the name of a block of keywords::kBlocks.
+  explicit ItemsOnce(std::string_view block) : block_(block), described_(&keywords::block_named(block)) {}
   // True the first time `item` is given in the block, by the record last
-  // read from `unit`; the second time false, with the message
+  // read from `unit`, and every time for a key that the block takes many
+  // times; the second time of any other item false, with the message
   //   ERROR - Tabu block: P is given twice, in lines    31 and    32 of fort.2
   // written to `nfile6`.
   bool first(int nfile6, int unit, std::string_view item);
 
  private:
   std::string block_;
+  const keywords::Block* described_;
   std::map<std::string, SourceLine, std::less<>> seen_;
 };
 

@@ -1,67 +1,155 @@
-// Text of the configuration outside its blocks.
+// The structure of the configuration: its blocks and the text outside them.
 
 #include "qelpre/outside.h"
 
-#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qelpre/fields.h"
+#include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
+
+namespace keywords {
+
+const Block* block_opened_by(std::string_view line) {
+  for (const Block& b : kBlocks) {
+    for (const std::string_view h : b.headings)
+      if (equsym(b.compare, fixlen(line, b.compare), h)) return &b;
+  }
+  return nullptr;
+}
+
+const Block& block_named(std::string_view name) {
+  for (const Block& b : kBlocks)
+    if (b.name == name) return b;
+  std::fprintf(stderr, "qelpre: the block %.*s has no description\n", static_cast<int>(name.size()), name.data());
+  std::abort();
+}
+
+const Key* key_of(const Block& block, std::string_view item) {
+  for (const Key& k : block.keys)
+    if (equsym(k.compare, fixlen(item, k.compare), fixlen(k.word, k.compare))) return &k;
+  return nullptr;
+}
+
+}  // namespace keywords
 
 namespace fortio = diviva::fortio;
 
 namespace {
 
-// The first four characters of every block heading the readers search for
-// (compared without regard to case), and COMMENT.
-constexpr std::array<std::string_view, 19> kHeadings = {"OPTI", "COMM", "SPEC", "COND", "HEAT", "MULT", "ENGI",
-                                                        "TABU", "FUEL", "MIXP", "CHAR", "PARA", "LIMI", "UPDA",
-                                                        "UPLI", "QUAS", "ZERO", "PART", "COLL"};
+using keywords::Block;
 
-bool is_heading(const std::string& line) {
-  for (const auto h : kHeadings)
-    if (equsym(4, line, h)) return true;
-  return false;
+std::string shown(std::string line) {
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+// A line whose first word is END, written off column 1 (" END").
+bool end_off_column_one(std::string_view line) {
+  const auto first = line.find_first_not_of(' ');
+  if (first == 0 || first == std::string_view::npos) return false;
+  const std::string_view word = line.substr(first, line.find(' ', first) - first);
+  return word.size() == 3 && equsym(3, word, "END");
+}
+
+// The blocks of one ordered group, in their order, for a message.
+std::string order_of(int group) {
+  std::vector<const Block*> blocks;
+  for (const Block& b : keywords::kBlocks)
+    if (b.group == group) blocks.push_back(&b);
+  std::string t;
+  for (int rank = 1; rank <= static_cast<int>(keywords::kBlocks.size()); ++rank) {
+    for (const Block* b : blocks)
+      if (b->rank == rank) t += (t.empty() ? "" : ", ") + std::string(b->name);
+  }
+  return t;
 }
 
 }  // namespace
 
-bool text_outside_blocks_is_read(int unit, int nfile6) {
+bool structure_is_read(int unit, int nfile6) {
   fortio::rewind(unit);
+  struct Seen {
+    int record = 0;
+  };
+  std::map<const Block*, Seen> seen;  // the first heading of every block met
+  const Block* open = nullptr;        // the block whose END line is still to come
+  bool options = false;
   std::string line;
-  bool options = false, inside = false;
-  for (;;) {
-    line.assign(80, ' ');
-    const fortio::IoStat st = read_rec(unit, "(A80)", {line});
-    if (st != fortio::IoStat::ok) break;
-    // The lines before the OPTIONS heading are the option reader's.
-    if (!options) {
-      options = inside = equsym(4, line, "OPTI");
-      continue;
-    }
-    if (inside) {
-      if (equsym(3, line, "END")) inside = false;
-      continue;
-    }
-    if (line.find_first_not_of(" \t") == std::string::npos || equsym(4, line, "COMM") || equsym(3, line, "END"))
-      continue;
-    if (is_heading(line)) {
-      inside = !equsym(4, line, "COMM");
-      continue;
-    }
-    const SourceLine at = source_of_last_read(unit);
-    std::string shown = line;
-    shown.erase(shown.find_last_not_of(' ') + 1);
-    fortio::write(nfile6,
-                  "(1H1,5X,'ERROR - Line',I6,' of ',A,' stands outside every block and begins no block heading: \"',"
-                  "A,'\"',/,6X,'A block begins with its heading in column 1 and ends with a line beginning END;',"
-                  "' text between the blocks is not read')",
-                  {at.line, at.file, shown});
+  auto refuse = [&](std::string_view format, std::initializer_list<fortio::OutArg> items) {
+    fortio::write(nfile6, format, items);
     fortio::rewind(unit);
     return false;
+  };
+  for (int record = 1;; ++record) {
+    line.assign(80, ' ');
+    if (read_rec(unit, "(A80)", {line}) != fortio::IoStat::ok) break;
+    auto here = [&] { return source_of_record(unit, record); };
+    // The lines before the OPTIONS heading are the option reader's.
+    if (!options) {
+      if (equsym(4, line, keywords::kOptions)) {
+        options = true;
+        open = &keywords::block_named("OPTIONS");
+        seen[open] = {record};
+      }
+      continue;
+    }
+    if (open != nullptr) {
+      if (equsym(3, line, keywords::kEnd)) {
+        open = nullptr;
+        continue;
+      }
+      if (end_off_column_one(line)) {
+        const SourceLine h = here();
+        return refuse("(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
+                      "'an END line begins in column 1; END written further right is not read as the end ',"
+                      "'of the block')",
+                      {open->name, h.line, h.file, shown(line)});
+      }
+      if (open->items && blank(line)) {
+        const SourceLine h = here();
+        return refuse("(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,' is blank: every line of the block ',"
+                      "'up to its END line is an item',/,6X,'(a comment line begins with **** or ----)')",
+                      {open->name, h.line, h.file});
+      }
+      continue;
+    }
+    if (blank(line) || equsym(4, line, keywords::kComment) || equsym(3, line, keywords::kEnd)) continue;
+    if (const Block* b = keywords::block_opened_by(line)) {
+      const auto first = seen.find(b);
+      if (first != seen.end() && b->often == keywords::Often::once) {
+        const SourceLine h = here(), f = source_of_record(unit, first->second.record);
+        return refuse("(1H1,5X,'ERROR - Line ',I0,' of ',A,' begins a second ',A,' block (the first begins in ',"
+                      "'line ',I0,'):',/,6X,'the configuration takes one ',A,' block')",
+                      {h.line, h.file, b->name, f.line, b->name});
+      }
+      if (b->group != 0) {
+        for (const auto& [other, s] : seen) {
+          if (other->group != b->group || other->rank <= b->rank) continue;
+          const SourceLine h = here(), o = source_of_record(unit, s.record);
+          return refuse("(1H1,5X,'ERROR - The ',A,' block of line ',I0,' of ',A,' stands after the ',A,"
+                        "' block of line ',I0,':',/,6X,'these blocks are read in the order ',A)",
+                        {b->name, h.line, h.file, other->name, o.line, order_of(b->group)});
+        }
+      }
+      if (first == seen.end()) seen[b] = {record};
+      open = b;
+      continue;
+    }
+    const SourceLine h = here();
+    return refuse("(1H1,5X,'ERROR - Line',I6,' of ',A,' stands outside every block and begins no block heading: \"',"
+                  "A,'\"',/,6X,'A block begins with its heading in column 1 and ends with a line beginning END;',"
+                  "' text between the blocks is not read',/,6X,'(a comment line begins with **** or ----)')",
+                  {h.line, h.file, shown(line)});
   }
   fortio::rewind(unit);
   return true;

@@ -1,15 +1,24 @@
 #pragma once
-// Text of the configuration outside its blocks.
+// The structure of the configuration: its blocks as keywords::kBlocks
+// describes them, and the text outside them.
 
 namespace qelpre {
 
-// From the OPTIONS heading on, every line of the configuration copy on
-// `unit` that stands outside the blocks must be blank, a COMMENT line or the
-// heading of a block (a block runs from its heading to a line beginning
-// END).  Any other line would not be read at all: a heading moved off
-// column 1 ("  MIXP") leaves its block out of the run.  False, with the
-// message written to `nfile6`, for the first such line.  The copy is
+// Checks the block structure of the configuration copy on `unit` before any
+// reader takes a value from it; false, with the message written to
+// `nfile6`, for the first fault:
+// - from the OPTIONS heading on, a line outside the blocks that is not
+//   blank, a COMMENT line or the heading of a block in keywords::kBlocks
+//   (a heading moved off column 1, "  MIXP", would leave its block out of
+//   the run), the message saying how a comment is written;
+// - a second block of a kind that the configuration takes once, naming the
+//   lines of both headings;
+// - blocks of an ordered group out of their order (Limiting values before
+//   Parametrization), saying the order the blocks need;
+// - a blank line inside a block of items, and an END line moved off
+//   column 1, naming the line.
+// A block runs from its heading to a line beginning END.  The copy is
 // rewound at the end.
-bool text_outside_blocks_is_read(int unit, int nfile6);
+bool structure_is_read(int unit, int nfile6);
 
 }  // namespace qelpre

@@ -47,6 +47,9 @@ int program() {
   // database must be finite (the thermodynamic fits are checked as such),
   // (and of the engine's exhaust and zone-fraction files fort.32, fort.33).
   for (int unit : {NUCONF, NUMECH, NUTRAN, 32, 33}) fortio::refuse_non_finite(unit);
+  // Every input text may begin with the byte-order mark an editor writes
+  // before a UTF-8 text: it is no part of the first line.
+  for (int unit : {2, 4, 9, NUTRAN, 32, 33}) fortio::skip_byte_order_mark(unit);
 
   // The problem file is written from its first line by every run.
   open_output(NFILE3);
@@ -87,8 +90,8 @@ int program() {
   run.newmol = 1;
   fortio::write(NFILE6, "(1H ,2X)");
 
-  // Every line outside the blocks is a heading (or blank, or a comment).
-  if (!text_outside_blocks_is_read(NUCONF, NFILE6)) anormal_end();
+  // The blocks of the configuration as described, and nothing between them.
+  if (!structure_is_read(NUCONF, NFILE6)) anormal_end();
 
   // 3. Options.
   for (int k = 0; k < NUMOPT; ++k) run.ntopt[k] = std::string(kOptionNames[k]);

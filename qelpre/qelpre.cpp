@@ -102,13 +102,6 @@ void read_req(int unit, std::string_view format, std::initializer_list<fortio::I
 }
 
 void ForeignText::look_at(int nfile6, int unit, int line_no, const std::string& line) {
-  if (line_no == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0 && !mark_told_) {
-    mark_told_ = true;
-    fortio::write(nfile6,
-                  "(1H0,5X,'WARNING - ',A,' begins with the byte-order mark of a UTF-8 text (bytes EF BB BF);',/,"
-                  "6X,'they are read as the first three characters of its first line')",
-                  {fortio::file_name(unit)});
-  }
   if (line.find('\r') != std::string::npos && !return_told_) {
     return_told_ = true;
     fortio::write(nfile6,

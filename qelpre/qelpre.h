@@ -174,8 +174,7 @@ diviva::fortio::IoStat read_rec(int unit, std::string_view format,
 void read_req(int unit, std::string_view format, std::initializer_list<diviva::fortio::InArg> items = {});
 
 // Bytes of a text written on another system that the readers take as they
-// are (as a Fortran runtime reads them): the byte-order mark an editor may
-// put before the first line of a UTF-8 text, carriage returns inside a line
+// are (as a Fortran runtime reads them): carriage returns inside a line
 // (a text whose lines end in carriage returns alone is one line here), tabs
 // that an editor wrote for blanks (the fixed columns count a tab as one
 // character) and text after the columns a layout reads.  The readers then
@@ -183,7 +182,8 @@ void read_req(int unit, std::string_view format, std::initializer_list<diviva::f
 // without a word; a note on the listing names the cause, once per file.
 class ForeignText {
  public:
-  // Byte-order mark (line 1) and carriage returns.
+  // Carriage returns.  (The byte-order mark of a UTF-8 text is skipped when
+  // the first line is read: fortio::skip_byte_order_mark.)
   void look_at(int nfile6, int unit, int line_no, const std::string& line);
   // Tabs within the first `columns` characters.
   void look_for_tab(int nfile6, int unit, int line_no, const std::string& line, std::size_t columns);
@@ -191,7 +191,7 @@ class ForeignText {
   void look_for_long(int nfile6, int unit, int line_no, const std::string& line, std::size_t columns);
 
  private:
-  bool mark_told_ = false, return_told_ = false, tab_told_ = false, long_told_ = false;
+  bool return_told_ = false, tab_told_ = false, long_told_ = false;
 };
 
 // True when the record just read from `unit` holds a name or a number after

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "diviva/problem/pairs.h"
 #include "diviva/util/array.h"
+#include "qelpre/fields.h"
 #include "qelpre/genmec.h"
 #include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
@@ -43,6 +45,57 @@ void redmec_error(int nfile6, bool& ok) {
   ok = false;
 }
 
+// The names of the QUAS and ZERO lists stand in columns 1-8, 10-17, 19-26,
+// ... with a separator column after each name; the reactions of the PART
+// block hold a coefficient in columns 1-2, a blank column and a name in
+// columns 4-11, then a separator column, twelve columns a term.  A letter or
+// a digit in a separator column (or in the blank column of a term) belongs
+// to a name moved off its columns, of which the name field would read only
+// a part ("HO2" one column left is read as O2).  As on the lines of third
+// bodies, blanks, "," and "/" (and "+", "=", ">" between the terms of a
+// reaction) are no part of a name, nor is a mark after a blank column.
+// False, with the message, for the first such column.
+bool names_stay_in_their_columns(int nuinp, int nfile6) {
+  fortio::rewind(nuinp);
+  const keywords::Block* open = nullptr;
+  std::string line;
+  for (;;) {
+    line.assign(80, ' ');
+    if (read_rec(nuinp, "(A80)", {line}) != fortio::IoStat::ok) break;
+    if (open == nullptr) {
+      const keywords::Block* b = keywords::block_opened_by(line);
+      if (b != nullptr && (b->name == "QUAS" || b->name == "ZERO" || b->name == "PART")) open = b;
+      continue;
+    }
+    if (equsym(3, line, keywords::kEnd)) {
+      open = nullptr;
+      continue;
+    }
+    const bool part = open->name == "PART";
+    const std::size_t step = part ? 12 : 9;
+    const std::string fields = part ? "4-11, 16-23, 28-35" : "1-8, 10-17, 19-26";
+    for (std::size_t col = 1; col <= 80; ++col) {
+      const bool separator = col % step == 0, gap = part && col % 12 == 3;
+      if (!separator && !gap) continue;
+      const char c = line[col - 1];
+      if (std::isalnum(static_cast<unsigned char>(c)) == 0 && (gap || c == ' ' || line[col - 2] == ' ')) continue;
+      if (c == ' ' || c == ',' || c == '/') continue;
+      if (part && !gap && (c == '+' || c == '=' || c == '>')) continue;
+      const SourceLine at = source_of_last_read(nuinp);
+      std::string shown = line;
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'column ',I0,' is no part ',"
+                    "'of a name (names in columns ',A,' ...): a name moved off its columns is read as another name')",
+                    {open->name, at.line, at.file, shown, static_cast<int>(col), fields});
+      fortio::rewind(nuinp);
+      return false;
+    }
+  }
+  fortio::rewind(nuinp);
+  return true;
+}
+
 }  // namespace
 
 void redmec(int ns, const std::string* nsymb, const Mechanism& mech, int nuinp, int nfile3, int nfile6, int* kvec,
@@ -55,6 +108,11 @@ void redmec(int ns, const std::string* nsymb, const Mechanism& mech, int nuinp, 
   npe = 0;
   nqs = 0;
   int nzc = 0;
+
+  if (!names_stay_in_their_columns(nuinp, nfile6)) {
+    redmec_error(nfile6, ok);
+    return;
+  }
 
   // 1. Quasi-steady species.
   hoicsp(3, kQuas.data(), nuinp, nfile6, ns, nsymb, std::min(ns, nlimax), nqs, ilist);

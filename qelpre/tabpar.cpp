@@ -45,6 +45,7 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
 
   // 3.-6. Items.
   const BlockBeingRead block(nuinp, "Tabu");
+  const keywords::Block& described = keywords::block_named("Tabu");
   ItemsOnce once("Tabu");
   std::string n1, n2;
   double lo = 0.0, hi = 0.0;
@@ -52,9 +53,11 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
     if (!read_item_line(nuinp, nfile6, "Tabu", true, n1, n2, lo, hi)) tabcon_error(nfile6);
     if (equsym(3, n1, "END")) return;
     if (n1 == "****") continue;
-    for (const auto key : keywords::kTableRangeItems)
-      if (n1 == key && !once.first(nfile6, nuinp, key)) tabcon_error(nfile6);
-    if (n1 == keywords::kTableRangeItems[0]) {
+    // The keys compare without regard to case.
+    const keywords::Key* item = keywords::key_of(described, n1);
+    if (item != nullptr && !once.first(nfile6, nuinp, item->word)) tabcon_error(nfile6);
+    const auto k = item == nullptr ? -1 : item - described.keys.data();
+    if (k == 0) {
       if (ieq == 1) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - A density range needs a prescribed volume (option VProfile)')");
         tabcon_error(nfile6);
@@ -62,7 +65,7 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       ivp = 1;
       prange[0] = lo;
       prange[1] = hi;
-    } else if (n1 == keywords::kTableRangeItems[1]) {
+    } else if (k == 1) {
       if (ieq == 2) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - A pressure range needs a prescribed pressure (no option VProfile)')");
         tabcon_error(nfile6);
@@ -70,15 +73,15 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       ivp = 1;
       prange[0] = lo * 100000.0;
       prange[1] = hi * 100000.0;
-    } else if (n1 == keywords::kTableRangeItems[2]) {
+    } else if (k == 2) {
       ivh = 1;
       hrange[0] = lo;
       hrange[1] = hi;
-    } else if (n1 == keywords::kTableRangeItems[3]) {
+    } else if (k == 3) {
       imix = 1;
       crange[0] = lo;
       crange[1] = hi;
-    } else if (n1 == keywords::kTableRangeItems[4]) {
+    } else if (k == 4) {
       imiy = 1;
       xrange[0] = lo;
       xrange[1] = hi;
@@ -178,6 +181,29 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
                   {mixfra + 1, nread});
     ok = false;
     return;
+  }
+  // A FUEL block after the streams the table takes would not be read.
+  {
+    const keywords::Block* open = nullptr;
+    std::string line;
+    for (;;) {
+      line.assign(80, ' ');
+      if (read_rec(nuinp, "(A80)", {line}) != fortio::IoStat::ok) break;
+      if (open != nullptr) {
+        if (equsym(3, line, keywords::kEnd)) open = nullptr;
+        continue;
+      }
+      open = keywords::block_opened_by(line);
+      if (open == nullptr || open->name != keywords::kFuelStream) continue;
+      const SourceLine at = source_of_last_read(nuinp);
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - Line ',I0,' of ',A,' begins FUEL block no. ',I0,': the table takes ',I0,"
+                    "' mixing stream(s)',/,6X,'(one FUEL block, one more with CHI and another with XI in the Tabu ',"
+                    "'block)')",
+                    {at.line, at.file, mixfra + 2, mixfra + 1});
+      ok = false;
+      return;
+    }
   }
   fortio::write(nfile3, "(20I3)", {1});
   fortio::write(nfile3, "(I3,' MIX ',I3,' H   ',I3,' P   ')", {mixfra, ivh, ivp});

@@ -152,6 +152,12 @@ IoStat read_line(int unit, std::string& line);
 // setting stays with the unit number across opens and closes.
 void refuse_non_finite(int unit, bool on = true);
 
+// With `on`, the first record of a file on `unit` is read without the
+// UTF-8 byte-order mark (bytes EF BB BF) that some editors put before it.
+// For text files that people write; the setting stays with the unit number
+// across opens and closes.
+void skip_byte_order_mark(int unit, bool on = true);
+
 enum class OpenStatus { old, new_file, unknown, scratch, replace };
 enum class Position { asis, rewind, append };
 

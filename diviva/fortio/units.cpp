@@ -500,6 +500,8 @@ class Table {
       return false;
     }
     r.clear();
+    // The first record of a file on a unit that skips the byte-order mark.
+    const bool first = u.stream == Stream::file && skip_mark.count(u.number) > 0 && ftello(fp) == 0;
     // Up to the line end, at most kMaxRecord characters: a file of endless
     // bytes without a line end ends the read instead of filling the memory.
     std::size_t got = 0;
@@ -544,6 +546,7 @@ class Table {
       return false;
     }
     if (!r.empty() && r.back() == '\r') r.pop_back();
+    if (first && r.compare(0, 3, "\xEF\xBB\xBF") == 0) r.erase(0, 3);
     return true;
   }
 
@@ -660,6 +663,7 @@ class Table {
 
  public:
   std::set<int> finite_only;  // units whose reals must be finite
+  std::set<int> skip_mark;    // units whose file may begin with a UTF-8 byte-order mark
 };
 
 Table& table() {
@@ -814,6 +818,11 @@ IoStat read(int unit, std::string_view format, std::initializer_list<InArg> item
 void refuse_non_finite(int unit, bool on) {
   if (on) table().finite_only.insert(unit);
   else table().finite_only.erase(unit);
+}
+
+void skip_byte_order_mark(int unit, bool on) {
+  if (on) table().skip_mark.insert(unit);
+  else table().skip_mark.erase(unit);
 }
 
 IoStat read_line(int unit, std::string& line) {

@@ -100,8 +100,9 @@ std::vector<Refusal> engine_keywords() {
       {"the same value twice", air("ENGI    1/", engine(1, "", {engine_line("ENGINE-SPEED", "2.0E+03")})),
        "      ERROR - ENGINESIMULATION block: ENGINE-SPEED is given twice, in lines    23 and    26 of fort.2\n"},
       // A keyword of another mode counted for one of the mode's own.
-      {"a keyword of mode 2 for one of mode 1 missing",
-       air("ENGI    1/", engine(1, "STROKE", {engine_line("LAMBDA", "1.0E+00")})), missing("STROKE")},
+      {"a keyword of mode 2 in place of one of mode 1",
+       air("ENGI    1/", engine(1, "STROKE", {engine_line("LAMBDA", "1.0E+00")})),
+       "      LAMBDA is not read in engine mode 1 (option Engine 1); it is read from mode 2 on:\n"},
   };
 }
 

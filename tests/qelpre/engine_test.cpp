@@ -123,7 +123,6 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
                                 engine_line("displacement", "2.0E-04"),
                                 engine_line("bore", "5.1774E-02"),  // swept volume 2.0E-04 with the last stroke
                                 engine_line("FOUR-STROKE", "7."),
-                                engine_line("FUEL", "1.9E+00"),
                                 engine_line("STROKE", "9.5E-02"),
                                 engine_line("COMPRESSION-RATIO", "1.0E+01"),
                                 engine_line("CONNECTING-ROD", "1.4E-01"),
@@ -146,11 +145,11 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
   EXPECT_EQ(e.speed, 2000.0);
   EXPECT_EQ(e.disp, 2.0e-4);
   EXPECT_EQ(e.bore, 5.1774e-2);
-  EXPECT_EQ(e.nfuel, 1);
   EXPECT_EQ(e.stroke, 9.5e-2);
   EXPECT_EQ(e.cabeg, -90.0);
   EXPECT_EQ(e.caend, 30.0);
-  // Keywords of the higher modes that are not given are 0.
+  // Keywords of the higher modes (refused in mode 1) are 0.
+  EXPECT_EQ(e.nfuel, 0);
   EXPECT_EQ(e.lambda, 0.0);
   EXPECT_EQ(e.ron, 0.0);
   // Mode 1 keeps the composition and temperature; the exhaust data are cleared.

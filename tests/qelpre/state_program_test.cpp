@@ -199,7 +199,8 @@ std::vector<StateFailure> state_failures() {
       {"no Parametrization block", replaced(c, par, ""),
        " No tabulation limits specified \n0 Error in input occured in -gencva-            \n" + genpve},
       {"Limiting values before Parametrization", replaced(replaced(c, par, ""), lim, lim + par),
-       " No tabulation limits specified \n0 Error in input occured in -gencva-            \n" + genpve},
+       "1     ERROR - The Parametrization block of line 16 of fort.2 stands after the Limiting values block of line "
+       "13:\n      these blocks are read in the order Parametrization, Limiting values, Update Limits\n"},
       {"vector line not blank in columns 1-4", with(vec_line({{"2.", "H2O"}}, "0.", "1.00E+02"),
                                                     "xx  " + vec_line({{"2.", "H2O"}}, "0.", "1.00E+02").substr(4)),
        "0 first characters (xx  ) neither blank nor end\n" + genpve},
@@ -278,9 +279,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, StateProgramFailure, ::testing::ValuesIn(state_f
 // The end of the file inside a species list of the reduced mechanism.
 TEST_F(StateProgram, SpeciesListWithoutEnd) {
   write_inputs(base_config() + "ZERO\nH2      ,\n");
-  // The first ZERO heading is used; a second one at the end is never reached.
+  // A second ZERO heading is refused with both lines.
   ProgramRun r = run_qelpre();
-  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(r.status, 1) << r.listing;
+  EXPECT_TRUE(contains(r.listing, "begins a second ZERO block (the first begins in line ")) << r.listing;
   std::string conf = replaced(base_config(), between(base_config(), "ZERO\n", "PART\n"), "");
   write_inputs(conf + "ZERO\nH2      ,\n");
   r = run_qelpre();

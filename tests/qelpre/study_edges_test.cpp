@@ -157,12 +157,11 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       {"units keyword after the system's own units",
        [] { set_heading("mechanism moles molecules"); },
        "ERROR - UNITS KEYWORD molecules ON THE MECHANISM HEADING"},
-      // A species listed twice: the second OH gets no data, and the message
-      // that OH is missing from the database is explained.
+      // A species listed twice would be two species of one name.
       {"species listed twice",
        [] { edit_columns("fort.2", "H2O2    ,N2      ,AR      ,        ,", "H2O2    ,N2      ,AR      ,OH      ,"); },
-       "1     ERROR - Species OH       not found in thermochemical database\n"
-       "      (species no.   11 repeats the name of species no.    5 of the species list)\n"},
+       "1     ERROR - In species input: OH is listed twice, as species no.    5 in line    14 and as species no.   "
+       "11 in line    15 of fort.2\n"},
       // A data file cut short inside the record of HO2 (line 25 of the copy
       // after six whole records of four lines).
       {"thermodynamic data cut short",
@@ -264,18 +263,12 @@ TEST_F(StudyEdges, TextsSavedOnOtherSystemsGiveTheSameProblemFile) {
 }
 
 // Bytes that a Fortran runtime reads as characters of a line, and that the
-// readers then meet as a heading or a name they do not know: the byte-order
-// mark an editor puts before a UTF-8 text, carriage returns alone as line
-// ends (the whole text is one line) and tabs for blanks.  The run is refused as before, and
+// readers then meet as a heading or a name they do not know: carriage
+// returns alone as line ends (the whole text is one line) and tabs for
+// blanks.  The run is refused as before, and
 // a note in front of the reader's message names the cause.
 TEST_F(StudyEdges, BytesOfOtherSystemsAreNamedBeforeTheReadersMessage) {
   expect_refused({
-      {"byte-order mark before the configuration",
-       [] { write_file("fort.2", "\xEF\xBB\xBF" + read_file("fort.2")); },
-       "0     WARNING - fort.2 begins with the byte-order mark of a UTF-8 text (bytes EF BB BF);\n"
-       "      they are read as the first three characters of its first line\n"
-       " \n"
-       "1     ERROR - Wrong heading of options : \xEF\xBB\xBF*****...\n"},
       {"carriage returns alone as line ends of the thermodynamic data",
        [] {
          std::string t = read_file("fort.9");

@@ -820,8 +820,8 @@ TEST_F(TransportProgram, ADatabaseInTheLayoutOfAnotherProgramIsRefused) {
   EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));
 }
 
-// The database is read as it stands: a byte-order mark before its first
-// line spoils the name H2, a tab for blanks spoils the number columns, and a
+// The database is read as it stands: a tab for blanks spoils the number
+// columns, and a
 // comment line of the other inputs' kind is no line of data.
 // The run is refused as before, after a note that names the cause.
 TEST_F(TransportProgram, BytesOfOtherSystemsAreNamed) {
@@ -832,10 +832,6 @@ TEST_F(TransportProgram, BytesOfOtherSystemsAreNamed) {
     const char* message;
   };
   const Case cases[] = {
-      {"byte-order mark", [](const std::string& db) { return "\xEF\xBB\xBF" + db; },
-       "0     WARNING - fort.1 begins with the byte-order mark of a UTF-8 text (bytes EF BB BF);\n"
-       "      they are read as the first three characters of its first line\n",
-       "1     ERROR - Species H2       not found in species database\n"},
       {"tab for blanks",
        [](std::string db) {
          db.replace(db.find("     2.016"), 10, "\t2.016");
