@@ -230,6 +230,7 @@ class Project : public Scheme {
   // A value of the result columns as the export writes it: every digit the
   // result file gave, in C notation (1e-05, 0.295858634).
   static QString resultText(const OutData& column, qsizetype row);
+  static QString resultNumber(double value);
   float getCurrentTime() const { return currentTime; }
   float getDuration() const { return duration; }
   int getSelectedProfile() const { return selectedProfile; }

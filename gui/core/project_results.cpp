@@ -377,10 +377,17 @@ float Project::getMaximalR() {
 }
 
 QString Project::resultText(const OutData& column, qsizetype row) {
-  const double v = row < column.precise.size()  ? column.precise[row]
-                   : row < column.values.size() ? static_cast<double>(column.values[row])
-                                                : 0.0;
-  return QLocale::c().toString(v, 'g', QLocale::FloatingPointShortest);
+  return resultNumber(row < column.precise.size()  ? column.precise[row]
+                      : row < column.values.size() ? static_cast<double>(column.values[row])
+                                                   : 0.0);
+}
+
+QString Project::resultNumber(double v) {
+  // The fewest digits that read back as the value, laid out as %g lays
+  // out that many (0.0003, 1e-05, 1234567).
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::general);
+  return ec == std::errc() ? QString::fromLatin1(text, end - text) : QString::number(v, 'g', 17);
 }
 
 bool Project::exportOutData(const QString& fileName) {

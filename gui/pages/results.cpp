@@ -44,7 +44,7 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
   if (c < precise.size() && r < precise[c].size()) {
     const double v = precise[c][r];
     if (role == Qt::EditRole) return QVariant(v);
-    return QVariant(QLocale::c().toString(v, 'g', QLocale::FloatingPointShortest));
+    return QVariant(Project::resultNumber(v));
   }
   return QVariant(static_cast<double>(values[c][r]));
 }
