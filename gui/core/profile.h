@@ -7,10 +7,13 @@
 
 namespace qelgui {
 
-// One result column: a title and one single-precision value per output time.
+// One result column: a title and one value per output time, in single
+// precision for the graph and as read from the result file (every digit it
+// writes) for the Results page and the export.
 struct OutData {
   QString name;
   QVector<float> values;
+  QVector<double> precise;
 };
 
 struct ProfData {

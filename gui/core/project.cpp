@@ -110,7 +110,9 @@ void Project::clear() {
   generatedInput = QString();
   keptHandEdit = QString();
   damagedConfig = QString();
+  damagedConfigText = QString();
   currentTime = 0.0f;
+  progressNow = RunProgress();
   duration = 0.0f;
   _setStatus(NotReady);
   emit dataUpdated();
@@ -182,14 +184,43 @@ QString Project::conditionNumber(const QString& value) {
     if (digits == 0) e.replace(QLatin1Char('E'), QStringLiteral(".E"));
     if (e.size() <= kConditionWidth) rounded = e;
   }
+  auto valueOf = [](const QString& text) {
+    return QString(text).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble();
+  };
   // Where the E form rounds the number, the same number without the zeros
   // that carry nothing may still keep every typed digit ("1.013250000" ->
   // "1.01325", where the E form would give 1.0132 bar).
-  if (QString(rounded).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble() != v) {
+  if (valueOf(rounded) != v) {
     const QString exact = withoutIdleZeros(m.captured(1), m.captured(2), m.captured(4), m.captured(5));
     if (exact.size() <= kConditionWidth) return exact;
+    // Rounding cannot be helped: the closest form that fits the field wins,
+    // the E form or the plain one with as many decimals as fit
+    // ("1.0132500001" -> "1.01325000", not "1.0133E+00"; "0.1234567891"
+    // -> ".123456789").
+    for (int decimals = kConditionWidth - 1; decimals >= 0; --decimals) {
+      QString plain = QString::number(v, 'f', decimals);
+      if (decimals == 0) plain += QLatin1Char('.');
+      if (plain.startsWith(QLatin1String("0."))) plain.remove(0, 1);
+      if (plain.startsWith(QLatin1String("-0."))) plain.remove(1, 1);
+      if (plain.size() > kConditionWidth) continue;
+      if (std::abs(valueOf(plain) - v) < std::abs(valueOf(rounded) - v)) rounded = plain;
+      break;
+    }
   }
   return rounded;
+}
+
+QString Project::conditionRounding(const QString& value) {
+  const QString written = conditionNumber(value);
+  if (written.isEmpty()) return QString();
+  auto valueOf = [](QString text) {
+    text = text.trimmed();
+    text.replace(QLatin1Char('d'), QLatin1Char('E')).replace(QLatin1Char('D'), QLatin1Char('E'));
+    text.replace(QStringLiteral(".E"), QStringLiteral(".0E")).replace(QStringLiteral(".e"), QStringLiteral(".0e"));
+    if (text.endsWith(QLatin1Char('.'))) text += QLatin1Char('0');
+    return text.toDouble();
+  };
+  return valueOf(written) == valueOf(value) ? QString() : written;
 }
 
 namespace {
@@ -413,19 +444,48 @@ int Project::conditionsBlocksInConfig() const {
 
 QString Project::overwriteQuestion() const {
   const int sets = conditionsBlocksInConfig();
-  // The text as the damaged project file gave it: nobody edited it; the
-  // Options page differs from it where the file was damaged.
-  const QString* text = nullptr;
-  for (const SchemeExtra& e : extras)
-    if (e.id == QLatin1String("CUSTOM_INP")) text = &e.text;
-  const bool damaged = !damagedConfig.isNull() && text != nullptr && *text == damagedConfig;
-  if (sets > 1) {
-    const QString scan = tr_(QStringLiteral("CONFIG_REPLACE_SCAN")).arg(sets);
-    return damaged ? tr_(QStringLiteral("CONFIG_DIFFERS_DAMAGED")) + QLatin1Char(' ') + scan : scan;
+  const QString* text = _configText();
+  // Why the text differs from the Options page: the text as a damaged
+  // project file gave it (nobody edited it then), options of that file that
+  // were damaged, and lines typed into it that the Options page does not
+  // write. Every cause that holds is said.
+  const bool textDamaged = !damagedConfigText.isNull() && text != nullptr && *text == damagedConfigText;
+  const bool optionsDamaged = !damagedConfig.isNull() && text != nullptr && *text == damagedConfig;
+  const QStringList dropped = linesARewriteDrops();
+  const QStringList typed = typedLinesOf(dropped);
+  QStringList causes;
+  if (textDamaged) causes << tr_(QStringLiteral("CONFIG_CAUSE_TEXT_DAMAGED"));
+  if (optionsDamaged) causes << tr_(QStringLiteral("CONFIG_CAUSE_OPTIONS_DAMAGED"));
+  if ((textDamaged || optionsDamaged) && !typed.isEmpty()) causes << tr_(QStringLiteral("CONFIG_CAUSE_TYPED"));
+  QString why;
+  if (!causes.isEmpty()) {
+    why = tr_(QStringLiteral("CONFIG_DIFFERS_BECAUSE")).arg(causes.join(tr_(QStringLiteral("CONFIG_CAUSES_AND")) + QLatin1Char(' '))) +
+          QLatin1Char(' ');
   }
-  if (damaged) return tr_(QStringLiteral("CONFIG_DIFFERS_DAMAGED")) + QLatin1Char(' ') +
-                      tr_(QStringLiteral("CONFIG_REPLACE_DAMAGED"));
-  return tr_(QStringLiteral("CONFIG_REPLACE_ASK"));
+  const bool asRead = textDamaged || optionsDamaged;
+  QString question;
+  if (sets > 1)
+    question = tr_(QStringLiteral("CONFIG_REPLACE_SCAN")).arg(sets);
+  else if (asRead)
+    question = tr_(QStringLiteral("CONFIG_REPLACE_DAMAGED"));
+  else
+    question = tr_(QStringLiteral("CONFIG_REPLACE_ASK"));
+  // What No keeps: the text as read from the file, when nobody typed it.
+  if (asRead) question.replace(tr_(QStringLiteral("CONFIG_KEEPS_TYPED")), tr_(QStringLiteral("CONFIG_KEEPS_READ")));
+  // What Yes drops, line by line, the first few of them.
+  if (!dropped.isEmpty()) {
+    constexpr int kShown = 8;
+    QStringList shown;
+    for (qsizetype i = 0; i < dropped.size() && i < kShown; ++i) shown << QStringLiteral("  \"%1\"").arg(dropped[i]);
+    if (dropped.size() > kShown) shown << tr_(QStringLiteral("CONFIG_DROPS_MORE")).arg(dropped.size() - kShown);
+    const qsizetype at = question.lastIndexOf(QLatin1Char('\n'));
+    const QString drops = tr_(QStringLiteral("CONFIG_YES_DROPS")) + QLatin1Char('\n') + shown.join(QLatin1Char('\n'));
+    if (at >= 0)
+      question.insert(at, QLatin1Char('\n') + drops);
+    else
+      question += QLatin1Char('\n') + drops;
+  }
+  return why + question;
 }
 
 void Project::generateFiles() {
@@ -454,12 +514,15 @@ void Project::generateFiles() {
     logCritical({"Project::generateFiles(). Unexpected error: File \"CUSTOM_INP\" has not been found in the project."});
     return;
   }
-  // Whatever way this ends, the text is then the one the options wrote.
-  struct Remember {
-    QString& into;
-    const QString& text;
-    ~Remember() { into = text; }
-  } remember{generatedInput, *text};
+  _writeBlocks(*text, false);
+  generatedInput = *text;
+}
+
+// The blocks of the options written into `into`: the OPTIONS, SPECIES and
+// CONDITIONS blocks (and HEATTRANS with option WALL) replace those there,
+// the rest of the text stays.
+void Project::_writeBlocks(QString& into, bool quiet) {
+  QString* text = &into;
   QString top;
   if (text->isEmpty())
     top = QStringLiteral(
@@ -483,7 +546,7 @@ void Project::generateFiles() {
 
   const QString first = _firstSpecies(nodes);
   if (first.isEmpty()) {
-    logWarning({tr_(QStringLiteral("GENF_NO_BC"))});
+    if (!quiet) logWarning({tr_(QStringLiteral("GENF_NO_BC"))});
     return;
   }
   int firstIdx = -1;
@@ -493,8 +556,9 @@ void Project::generateFiles() {
       break;
     }
   if (firstIdx < 0) {
-    logWarning({"Project::generateFiles(). Unexpected error: Cannot find species", first,
-                "from boundary conditions in species list."});
+    if (!quiet)
+      logWarning({"Project::generateFiles(). Unexpected error: Cannot find species", first,
+                  "from boundary conditions in species list."});
     return;
   }
   items.clear();
@@ -535,5 +599,89 @@ void Project::generateFiles() {
       text->append(block);
   }
 }
+
+const QString* Project::_configText() const {
+  for (const SchemeExtra& e : extras)
+    if (e.id == QLatin1String("CUSTOM_INP")) return &e.text;
+  return nullptr;
+}
+
+bool Project::configDiffersFromOptions() const {
+  const QString* now = _configText();
+  return now != nullptr && !nodes.isEmpty() && _generatedBlocks(*now) != _generatedBlocks(configFromOptions());
+}
+
+QString Project::configFromOptions() const {
+  const QString* now = _configText();
+  QString text = now != nullptr ? *now : QString();
+  if (nodes.isEmpty()) return text;
+  const_cast<Project*>(this)->_writeBlocks(text, true);
+  return text;
+}
+
+namespace {
+
+// The lines of `text` without a line end's carriage return and blanks at the end.
+QStringList plainLines(const QString& text) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& l : lines) {
+    while (!l.isEmpty() && (l.endsWith(QLatin1Char('\r')) || l.endsWith(QLatin1Char(' ')))) l.chop(1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+QStringList Project::linesARewriteDrops() const {
+  const QString* now = _configText();
+  if (now == nullptr || nodes.isEmpty()) return {};
+  QStringList after = plainLines(_generatedBlocks(configFromOptions()));
+  QStringList dropped;
+  for (const QString& line : plainLines(_generatedBlocks(*now))) {
+    if (line.trimmed().isEmpty()) continue;
+    const qsizetype at = after.indexOf(line);
+    if (at >= 0)
+      after.removeAt(at);
+    else
+      dropped << line;
+  }
+  return dropped;
+}
+
+QStringList Project::typedLinesOf(const QStringList& lines) const {
+  // The names the Options page writes: those of its rows (a boundary
+  // condition without its "BC_") and the species.
+  QSet<QString> known;
+  std::function<void(const QVector<SchemeNode*>&)> collect = [&](const QVector<SchemeNode*>& list) {
+    for (const SchemeNode* n : list) {
+      if (n->option != nullptr) {
+        QString name = n->option->name.toUpper();
+        if (n->option->configType == OOption::BoundaryCondition) name = name.mid(3);
+        known.insert(name.left(6));
+        known.insert(name.left(8));
+      }
+      collect(n->children);
+    }
+  };
+  collect(nodes);
+  for (const QString& sp : species) known.insert(sp.left(8).toUpper());
+  for (const char* word : {"OPTIONS", "SPECIES", "CONDITIONS", "HEATTRANS", "END"}) known.insert(QLatin1String(word));
+  static const QRegularExpression separators(QStringLiteral("[\\s=/,*+>$]+"));
+  QStringList typed;
+  for (const QString& line : lines) {
+    bool any = false, unknown = false;
+    for (const QString& word : line.split(separators, Qt::SkipEmptyParts)) {
+      bool number = false;
+      QString(word).replace(QLatin1Char('D'), QLatin1Char('E')).toDouble(&number);
+      if (number || word.startsWith(QLatin1Char('.')) || word.at(0).isDigit() || word.startsWith(QLatin1Char('-')))
+        continue;
+      any = true;
+      if (!known.contains(word.toUpper())) unknown = true;
+    }
+    if (!any || unknown) typed << line;
+  }
+  return typed;
+}
+
 
 }  // namespace qelgui

@@ -72,6 +72,10 @@ class Project : public Scheme {
   // The question is asked once per edit: after a No the text is kept, and
   // the question comes back only once the text has been edited again.
   void setOverwriteCheck(std::function<bool()> check) { overwriteCheck = std::move(check); }
+  // Asked before a run touches the project folder: empty while the folder
+  // is still the one this program made, otherwise why it is not. A run is
+  // refused then, and nothing in the folder is removed or written.
+  void setFolderCheck(std::function<QString()> check) { folderCheck = std::move(check); }
   // Whether those blocks differ from what the options last wrote.
   bool configEditedByHand() const;
   // The data sets of the configuration text: its CONDITIONS blocks. The
@@ -80,6 +84,18 @@ class Project : public Scheme {
   int conditionsBlocksInConfig() const;
   // The question asked before the blocks are replaced.
   QString overwriteQuestion() const;
+  // The configuration text as the options would write it now.
+  QString configFromOptions() const;
+  // Whether the blocks of the configuration text differ from those the
+  // options would write now (a run then takes something other than what
+  // the Options page shows).
+  bool configDiffersFromOptions() const;
+  // The lines of the text's blocks that writing the options' blocks would
+  // remove or change, in their order.
+  QStringList linesARewriteDrops() const;
+  // Those of `lines` that name something the Options page does not write
+  // (typed into the text by hand).
+  QStringList typedLinesOf(const QStringList& lines) const;
 
   // Runs.
   int addExecutor(QString name, QString path, QString failure, QString success,
@@ -130,6 +146,17 @@ class Project : public Scheme {
   // times of all data sets of the problem file written for the run (the
   // duration option's value when that file names none); -1 when unknown.
   int progressPromille() const;
+  // Where the run stands, taken at one moment from the rows read: the bar,
+  // the window title and the Terminal page all show this, so that they
+  // agree. Taken again whenever the time of the last row is (then
+  // progressChanged is emitted).
+  struct RunProgress {
+    int promille = -1;
+    int dataSet = 0;
+    int dataSets = 0;
+    float time = 0.0f;
+  };
+  const RunProgress& runProgress() const { return progressNow; }
   // The end times of the data sets of the run, from its problem file.
   const QVector<float>& getDataSetEnds() const { return dataSetEnds; }
   // The end times of the data sets that a problem file names, in order.
@@ -200,6 +227,10 @@ class Project : public Scheme {
   // Why the last export failed (empty after a success).
   const QString& getExportError() const { return exportError; }
   const QVector<OutData>& getOutData() const { return outData; }
+  // A value of the result columns as the export writes it: every digit the
+  // result file gave, in C notation (1e-05, 0.295858634).
+  static QString resultText(const OutData& column, qsizetype row);
+  static QString resultNumber(double value);
   float getCurrentTime() const { return currentTime; }
   float getDuration() const { return duration; }
   int getSelectedProfile() const { return selectedProfile; }
@@ -210,6 +241,10 @@ class Project : public Scheme {
   // The text written for a condition's number, at most kConditionWidth
   // characters, or empty when value is not a number.
   static QString conditionNumber(const QString& value);
+  // The text written for a condition's number when it is not the number
+  // typed (rounded to fit the field); empty when the number is kept whole
+  // or is no number.
+  static QString conditionRounding(const QString& value);
   // Whether an option's field takes numbers only (the conditions, and the
   // options whose field is a number of digits).
   static bool isNumberOption(const OOption* option);
@@ -226,6 +261,8 @@ class Project : public Scheme {
   void progUpdated(int idx);
   void progFinished(int idx);
   void outDataUpdated();
+  // runProgress() has been taken again.
+  void progressChanged();
   void simulationStarted();
   void simulationFinished();
   void simulationFailure();
@@ -301,6 +338,9 @@ class Project : public Scheme {
   // Takes the values of one data row into the columns.
   void _takeRow(const char* line, qsizetype length, bool inZoneBlock);
   void _updateSimTime();
+  // Takes runProgress() again from the state now and says so.
+  void _noteProgress();
+  RunProgress progressNow;
 
   void _loadProfiles();
   // Sets every option of `list` (and below) whose value its field refuses
@@ -350,6 +390,10 @@ class Project : public Scheme {
   QString generatedInput;  // the configuration text as the options last wrote it; null before
   QString keptHandEdit;    // the edited configuration text the user chose to keep; null when none
   std::function<bool()> overwriteCheck;
+  std::function<QString()> folderCheck;
+  // False (and the run refused with runNotStarted) when the folder check
+  // says the folder is no longer ours.
+  bool _folderStillOurs();
   QVector<Profile*> profiles;
   int selectedProfile = -1;
   // What the project file was like when this project read or wrote it.
@@ -370,6 +414,11 @@ class Project : public Scheme {
   // when the Options page read from that file differs from it; null
   // otherwise.
   QString damagedConfig;
+  // The Config text as read from a project file in which it failed its
+  // check (kept as read); null otherwise.
+  QString damagedConfigText;
+  void _writeBlocks(QString& text, bool quiet);
+  const QString* _configText() const;
   int failedRunRows = 0;
   QString runSum;  // the check sum of the texts the running run was given
   int stoppedIn = -1;  // the executor the user stopped in the last run; -1 when none

@@ -330,19 +330,37 @@ bool Project::load(QString file) {
   if (savedConfig != nullptr && !config.isEmpty())
     if (QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) *text = config;
   // The Options page and the text differ then because of the damage, not
-  // by a hand edit: the question before the blocks are rewritten says so.
+  // (or not only) by a hand edit: the question before the blocks are
+  // rewritten says so.
   if (damagedOptions > 0 && configEditedByHand())
     if (const QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) damagedConfig = *text;
+  // A Config text that failed its check is kept as read: a difference from
+  // the Options page may be the damage, which nobody typed.
+  const bool textDamaged = schemes[0]->damagedTextsKept().contains(QStringLiteral("CUSTOM_INP"));
+  if (textDamaged && configEditedByHand())
+    if (const QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) damagedConfigText = *text;
   // The Options page shows the options' values; a run takes the text.
-  if (configEditedByHand())
-    loadProblems << (damagedOptions > 0
-                         ? QStringLiteral("The Config text does not match the Options page, which holds the damaged "
-                                          "values named above: a run uses the Config text as it stands (Files page). "
-                                          "Check those values; a change on the Options page rewrites the blocks of "
-                                          "the Config text after asking.")
-                         : QStringLiteral("The Config text was edited by hand: its blocks differ from what the Options "
-                                          "page would write, and a run uses the Config text as it stands (Files "
-                                          "page)."));
+  if (configEditedByHand()) {
+    const QStringList typed = typedLinesOf(linesARewriteDrops());
+    if (damagedOptions > 0)
+      loadProblems << QStringLiteral("The Config text does not match the Options page, which holds the damaged "
+                                     "values named above: a run uses the Config text as it stands (Files page). "
+                                     "Check those values; a change on the Options page rewrites the blocks of "
+                                     "the Config text after asking.");
+    else if (textDamaged)
+      loadProblems << QStringLiteral("The Config text failed its check (the project file is damaged in it, see "
+                                     "above): its blocks differ from what the Options page would write, perhaps "
+                                     "by the damage, and a run uses the Config text as it stands (Files page). "
+                                     "Check it; a change on the Options page rewrites its blocks after asking.");
+    else
+      loadProblems << QStringLiteral("The Config text was edited by hand: its blocks differ from what the Options "
+                                     "page would write, and a run uses the Config text as it stands (Files "
+                                     "page).");
+    if ((damagedOptions > 0 || textDamaged) && !typed.isEmpty())
+      loadProblems << QStringLiteral("The Config text also holds lines typed by hand that the Options page does "
+                                     "not write: %1.")
+                          .arg(QStringLiteral("\"") + typed.join(QStringLiteral("\", \"")) + QLatin1Char('"'));
+  }
   QByteArray bytes;
   for (const SchemeExtra& e : std::as_const(extras))
     if (e.id == QLatin1String("OUTPUT_DATA")) bytes = e.text.toUtf8();

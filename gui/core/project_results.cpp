@@ -63,23 +63,36 @@ QString columnTitle(QByteArray field) {
 }
 
 // The number in text[0, n), blanks around it allowed; 0 when there is none
-// (or more than one word).
-float fieldValue(const char* text, qsizetype n) {
+// (or more than one word). Read in double precision: the result file
+// writes nine significant digits, more than a float keeps.
+double fieldValue(const char* text, qsizetype n) {
   const char* b = text;
   const char* e = text + n;
   while (b < e && (*b == ' ' || *b == '\t' || *b == '\r' || *b == '\n')) ++b;
   while (e > b && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\r' || e[-1] == '\n' || e[-1] == '\0')) --e;
-  if (b == e) return 0.0f;
+  if (b == e) return 0.0;
   if (*b == '+') ++b;
-  float v = 0.0f;
+  double v = 0.0;
   const auto [end, ec] = std::from_chars(b, e, v);
   if (ec != std::errc() || end != e) {
-    // Fortran's D exponent, or text that is not a number.
+    // Fortran's D exponent, an exponent without its letter (1.23456-150),
+    // or text that is not a number.
+    QString t = QString::fromLatin1(b, e - b).replace(QLatin1Char('D'), QLatin1Char('E'));
     bool ok = false;
-    v = QString::fromLatin1(b, e - b).replace(QLatin1Char('D'), QLatin1Char('E')).toFloat(&ok);
-    if (!ok) return 0.0f;
+    v = t.toDouble(&ok);
+    if (!ok) {
+      const qsizetype sign = std::max(t.lastIndexOf(QLatin1Char('-')), t.lastIndexOf(QLatin1Char('+')));
+      if (sign > 0 && t.at(sign - 1).isDigit()) v = t.insert(sign, QLatin1Char('E')).toDouble(&ok);
+    }
+    if (!ok) return 0.0;
   }
   return v;
+}
+
+// A value kept in both precisions.
+void appendValue(OutData& column, double v) {
+  column.precise.append(v);
+  column.values.append(static_cast<float>(v));
 }
 
 }  // namespace
@@ -93,14 +106,14 @@ void Project::_takeRow(const char* line, qsizetype length, bool inZoneBlock) {
       while (i < length && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n')) ++i;
       const qsizetype from = i;
       while (i < length && !(line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n')) ++i;
-      outData[k].values.append(i > from ? fieldValue(line + from, i - from) : 0.0f);
+      appendValue(outData[k], i > from ? fieldValue(line + from, i - from) : 0.0);
     }
     return;
   }
   for (qsizetype k = 0; k < n; ++k) {
     const qsizetype from = k * fieldsize;
     const qsizetype len = from < length ? std::min<qsizetype>(fieldsize, length - from) : 0;
-    outData[k].values.append(len > 0 ? fieldValue(line + from, len) : 0.0f);
+    appendValue(outData[k], len > 0 ? fieldValue(line + from, len) : 0.0);
   }
 }
 
@@ -199,7 +212,7 @@ bool Project::_readOutData(QIODevice& device, bool final) {
       for (qsizetype k = 0; same && k < titles.size(); ++k) same = titles[k] == outData[k].name;
       if (!same) {
         // A new table: the first one, or a later data set with other columns.
-        for (OutData& c : outData) c.values.clear();
+        for (OutData& c : outData) c.values.clear(), c.precise.clear();
         outData.clear();
         for (const QString& t : titles) {
           OutData c;
@@ -254,10 +267,19 @@ void Project::_updateSimTime() {
   for (const OutData& c : std::as_const(outData)) {
     if (isRunColumn(c.name, timefield) && !c.values.isEmpty()) {
       currentTime = c.values.last();
+      _noteProgress();
       emit outDataUpdated();
       return;
     }
   }
+}
+
+void Project::_noteProgress() {
+  progressNow.promille = progressPromille();
+  progressNow.dataSet = lastDataSet();
+  progressNow.dataSets = dataSetCount();
+  progressNow.time = currentTime;
+  emit progressChanged();
 }
 
 int Project::progressPromille() const {
@@ -265,8 +287,11 @@ int Project::progressPromille() const {
   double total = duration;
   if (!dataSetEnds.isEmpty()) {
     // Each data set's table starts its time again: the sets before the
-    // running one count whole.
-    const int running = std::clamp(tablesBegun - 1, 0, static_cast<int>(dataSetEnds.size()) - 1);
+    // running one count whole. The running one is that of the last row,
+    // whose time this is (a table begun without rows yet has no time).
+    const int rowSet = lastDataSet();
+    const int running =
+        std::clamp((rowSet > 0 ? rowSet : tablesBegun) - 1, 0, static_cast<int>(dataSetEnds.size()) - 1);
     total = 0.0;
     for (int k = 0; k < dataSetEnds.size(); ++k) {
       total += dataSetEnds[k];
@@ -351,6 +376,20 @@ float Project::getMaximalR() {
   return ok ? v : 0.0f;
 }
 
+QString Project::resultText(const OutData& column, qsizetype row) {
+  return resultNumber(row < column.precise.size()  ? column.precise[row]
+                      : row < column.values.size() ? static_cast<double>(column.values[row])
+                                                   : 0.0);
+}
+
+QString Project::resultNumber(double v) {
+  // The fewest digits that read back as the value, laid out as %g lays
+  // out that many (0.0003, 1e-05, 1234567).
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::general);
+  return ec == std::errc() ? QString::fromLatin1(text, end - text) : QString::number(v, 'g', 17);
+}
+
 bool Project::exportOutData(const QString& fileName) {
   exportError.clear();
   if (outData.isEmpty()) {
@@ -371,14 +410,12 @@ bool Project::exportOutData(const QString& fileName) {
   QByteArray out = QByteArray(kExportDataSetTitle) + '\t';
   for (const OutData& c : std::as_const(outData)) out += c.name.toLatin1() + '\t';
   out += '\n';
-  const QLocale c = QLocale::c();
   const qsizetype rows = outData.first().values.size();
   for (qsizetype r = 0; r < rows; ++r) {
     out += QByteArray::number(dataSetOfRow(static_cast<int>(r))) + '\t';
-    for (const OutData& col : std::as_const(outData)) {
-      const double v = r < col.values.size() ? static_cast<double>(col.values[r]) : 0.0;
-      out += c.toString(v, 'g', 6).toLatin1() + '\t';
-    }
+    // Every digit the result file gave: the shortest text that reads back
+    // as the value read (0.295858634E+000 -> 0.295858634).
+    for (const OutData& col : std::as_const(outData)) out += resultText(col, r).toLatin1() + '\t';
     out += '\n';
   }
   if (f.write(out) != out.size() || !f.flush()) {

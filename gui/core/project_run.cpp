@@ -134,10 +134,21 @@ QString* Project::getExecutorOutput(QString execName) {
   return nullptr;
 }
 
+bool Project::_folderStillOurs() {
+  const QString why = folderCheck ? folderCheck() : QString();
+  if (why.isEmpty()) return true;
+  logWarning({"Project. The run is refused: the run folder", path, "is no longer the one made for it:", why});
+  if (kept.setAside) _takeBackKeptResults();
+  emit runNotStarted(tr_(QStringLiteral("RUN_FOLDER_NOT_OURS")).arg(path, why));
+  return false;
+}
+
 void Project::start() {
   if (status == Running) return;
   // A run that cannot start leaves the results of the last one as they are.
   if (!isReadyForCalculation(false)) return;
+  // Nothing is removed from or written into a folder that is not ours.
+  if (!_folderStillOurs()) return;
   // The results of the last run are set aside, not dropped: a run that ends
   // without results of its own (a mechanism the preprocessor refuses, a
   // Stop before the first row) gives them back, and until a run has
@@ -162,6 +173,7 @@ void Project::start() {
   stopped = false;
   stoppedIn = -1;
   currentTime = 0.0f;
+  _noteProgress();
   emit outDataUpdated();
   if (!datafile.isEmpty()) QFile::remove(QDir(path).filePath(datafile));
   const QString text = getValueForOption(duroption);
@@ -186,6 +198,7 @@ void Project::calculate() {
     _setStatus(NotReady);
     return;
   }
+  if (!_folderStillOurs()) return;
   for (const SchemeExtra& e : extras) {
     if (e.fileName.isEmpty()) continue;
     if (!isPlainFileName(e.fileName)) {
@@ -195,9 +208,12 @@ void Project::calculate() {
     }
   }
   // The state-block and result files of an earlier run must not be taken
-  // for this run's, nor a problem file that a failed preprocessor left.
+  // for this run's, nor a problem file that a failed preprocessor left. The
+  // engine appends the ignition delays to fort.777 and never begins it anew:
+  // without this, its lines would be those of every run since the front end
+  // started, of every project. Like the others, it lasts until the next run.
   const QDir dir(path);
-  for (const QString& stale : {QStringLiteral("fort.3"), compufile, datafile})
+  for (const QString& stale : {QStringLiteral("fort.3"), compufile, datafile, QStringLiteral("fort.777")})
     if (!stale.isEmpty() && isPlainFileName(stale)) QFile::remove(dir.filePath(stale));
   for (const SchemeExtra& e : extras) {
     if (e.fileName.isEmpty()) continue;
@@ -411,6 +427,7 @@ void Project::_takeBackKeptResults() {
   firstDataSet = kept.firstDataSet;
   speciesValues = kept.speciesValues;
   kept = KeptResults();
+  _noteProgress();
   logDebug({"The run ended without results of its own or failed: the results of the run before it are kept",
             static_cast<int>(outData.isEmpty() ? 0 : outData.first().values.size()), "rows."});
   emit outDataUpdated();

@@ -38,9 +38,11 @@ class RunFolder {
   // folders removed.
   static QStringList removeAbandoned(const QString& prefix, const QString& base = QString());
 
- private:
-  // Whether the folder at the path is still the one made here.
+  // Whether the folder at the path is still the one made here (not removed,
+  // renamed away or replaced by a link or another folder).
   bool stillOurs() const;
+
+ private:
   QString folder;
   QString why;
   dev_t device = 0;

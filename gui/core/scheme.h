@@ -143,6 +143,9 @@ class Scheme : public QObject {
   const QStringList& damagedNodesKept() const { return damagedNodes; }
   // The numbers of those nodes, in the same order.
   const QVector<int>& damagedNodeIds() const { return damagedIds; }
+  // The texts of the file that failed their check and were kept as read,
+  // by identifier.
+  const QStringList& damagedTextsKept() const { return damagedTexts; }
 
  protected:
   // True for a scheme whose file is opened as its first scheme (a project):
@@ -174,6 +177,7 @@ class Scheme : public QObject {
   QString lastSaveError;
   QStringList damagedNodes;
   QVector<int> damagedIds;
+  QStringList damagedTexts;
 };
 
 }  // namespace qelgui

@@ -285,6 +285,7 @@ void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsign
       const OFile* of = e.id.isEmpty() ? nullptr : catalogueFileOf(scheme.options, e.id);
       if (of != nullptr && existing != nullptr && e.text.size() == length) {
         existing->text = e.text;
+        scheme.damagedTexts << existing->id;
         if (readIds) readIds->append(existing->id);
         logWarning({named(existing->id, existing->detail),
                     "fails its check: the file is damaged inside it. It is kept as it was read and may hold a "

@@ -9,6 +9,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,6 +39,13 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
   const int r = index.row();
   if (c < 0 || c >= values.size() || r < 0 || r >= values[c].size()) return {};
   ++served;
+  // The value as the result file gave it, every digit of it shown (the
+  // column is made wide enough for the widest the file writes).
+  if (c < precise.size() && r < precise[c].size()) {
+    const double v = precise[c][r];
+    if (role == Qt::EditRole) return QVariant(v);
+    return QVariant(Project::resultNumber(v));
+  }
   return QVariant(static_cast<double>(values[c][r]));
 }
 
@@ -51,10 +59,12 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
 void ResultTableModel::setColumns(const QVector<TableData>& columns, int firstStep, const QString& rowLabel) {
   QVector<QString> newNames;
   QVector<QVector<float>> newValues;
+  QVector<QVector<double>> newPrecise;
   int newRows = 0;
   for (const TableData& d : columns) {
     newNames.append(d.name);
     newValues.append(*d.data);
+    newPrecise.append(d.precise != nullptr && d.precise->size() == d.data->size() ? *d.precise : QVector<double>());
     newRows = qMax(newRows, static_cast<int>(d.data->size()));
   }
   const bool grows = newNames == names && firstStep == first && rowLabel == label && newRows >= rows;
@@ -62,6 +72,7 @@ void ResultTableModel::setColumns(const QVector<TableData>& columns, int firstSt
     beginResetModel();
     names = std::move(newNames);
     values = std::move(newValues);
+    precise = std::move(newPrecise);
     rows = newRows;
     first = firstStep;
     label = rowLabel;
@@ -71,6 +82,7 @@ void ResultTableModel::setColumns(const QVector<TableData>& columns, int firstSt
   const int oldRows = rows;
   if (newRows > oldRows) beginInsertRows(QModelIndex(), oldRows, newRows - 1);
   values = std::move(newValues);
+  precise = std::move(newPrecise);
   rows = newRows;
   if (newRows > oldRows) endInsertRows();
   if (oldRows > 0 && !names.isEmpty())
@@ -82,6 +94,9 @@ void ResultTableModel::setColumns(const QVector<TableData>& columns, int firstSt
 DataTable::DataTable(QWidget* parent) : QTableView(parent) {
   model = new ResultTableModel(this);
   setModel(model);
+  // Room for the widest value the result file writes, all its digits.
+  horizontalHeader()->setDefaultSectionSize(
+      fontMetrics().horizontalAdvance(QStringLiteral("-0.000123456789")) + 12);
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
@@ -488,7 +503,7 @@ void Results::updateTable(int step) {
   // Every row stays in the grid; the chosen step is the selected row.
   grid->setRowLabels(0);
   QVector<TableData> columns;
-  for (const OutData& col : out) columns.append({col.name, &col.values});
+  for (const OutData& col : out) columns.append({col.name, &col.values, &col.precise});
   grid->setColumns(columns);
   qDeleteAll(old);
   showStep(s);

@@ -26,6 +26,9 @@ class Project;
 struct TableData {
   QString name;
   const QVector<float>* data = nullptr;
+  // The same values as the result file gave them, when known: the grid
+  // shows these.
+  const QVector<double>* precise = nullptr;
 };
 
 // The grid's model: it holds shared copies of the columns (no copy of the
@@ -47,6 +50,7 @@ class ResultTableModel : public QAbstractTableModel {
  private:
   QVector<QString> names;
   QVector<QVector<float>> values;
+  QVector<QVector<double>> precise;  // per column; empty where not known
   int rows = 0;
   int first = 0;
   QString label;

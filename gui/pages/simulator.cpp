@@ -105,6 +105,7 @@ Simulator::Simulator(Project* prj, QWidget* parent) : QWidget(parent), project(p
   timer = new QTimer(this);
   connect(project, &Project::progFinished, this, &Simulator::updateLogs);
   connect(project, &Project::outDataUpdated, this, &Simulator::onDataUpdated);
+  connect(project, &Project::progressChanged, this, &Simulator::onDataUpdated);
   connect(project, &Project::dataUpdated, this, &Simulator::onProjUpdated);
   connect(project, &Project::simulationFinished, this, &Simulator::onFinished);
   connect(project, &Project::simulationFailure, this, &Simulator::onFailed);
@@ -169,12 +170,15 @@ QString Simulator::stoppedText(float time, bool hasResults, int dataSet, int dat
 }
 
 QString Simulator::timeText(const Project* project) {
-  const QString time = QString::number(project->getCurrentTime(), 'f', 6);
-  const int sets = project->dataSetCount();
-  if (sets > 1 && project->lastDataSet() > 0)
+  // The moment the project took last, which the bar and the window title
+  // show too.
+  const Project::RunProgress& now = project->runProgress();
+  const QString time = QString::number(now.time, 'f', 6);
+  const int sets = now.dataSets;
+  if (sets > 1 && now.dataSet > 0)
     return tr_(QStringLiteral("SIM_TIME_DATA_SET"))
         .replace(QStringLiteral("%TIME"), time)
-        .arg(project->lastDataSet())
+        .arg(now.dataSet)
         .arg(sets);
   return tr_(QStringLiteral("SIM_TIME")).replace(QStringLiteral("%TIME"), time);
 }
@@ -326,7 +330,7 @@ void Simulator::onDataUpdated() {
     return;
   }
   lbTime->setText(timeText(project));
-  const int p = project->progressPromille();
+  const int p = project->runProgress().promille;
   if (p >= 0) {
     progress->setMaximum(1000);  // leave a busy indicator of an earlier run
     progress->setValue(p);
@@ -369,7 +373,11 @@ QString Simulator::resultText(bool success) const {
   const bool known = failed >= 0 && failed < project->getExecutors().size();
   const QString who = known ? tr_(QStringLiteral("SIM_FAILURE_BY")).arg(project->getExecutors()[failed].name)
                             : QString();
-  QString text = tr_(QStringLiteral("SIM_FAILURE_CHECK")).arg(who, names.join(tr_(QStringLiteral("AND"))));
+  // The run took the Config text: where it differs from the Options page,
+  // that text is the one to check.
+  QString text = tr_(project->configDiffersFromOptions() ? QStringLiteral("SIM_FAILURE_CHECK_CONFIG")
+                                                           : QStringLiteral("SIM_FAILURE_CHECK"))
+                     .arg(who, names.join(tr_(QStringLiteral("AND"))));
   // The program's own words come first: they name what is wrong (an
   // unknown species of the mechanism, a value out of range).
   if (known) {
@@ -410,10 +418,39 @@ QString Simulator::revsimAdvice(Project* project) {
       return false;
     };
     find(project->getNodes());
+    // The row is on, and the options would write REVSIM, but the Config
+    // text, which is what runs, was kept without it (the answer No to
+    // rewriting its blocks): the text is what has to change.
+    const QString* config = project->pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    const QString text = config != nullptr ? *config : QString();
+    if (hasOptionsItem(project->configFromOptions(), QStringLiteral("REVSIM")) &&
+        !hasOptionsItem(text, QStringLiteral("REVSIM")))
+      return tr_(QStringLiteral("REVSIM_ROW_ON_NOT_IN_CONFIG")).arg(option->text, group, revsimConfigChange(text));
     return tr_(QStringLiteral("REVSIM_ON_PAGE")).arg(option->text, group);
   }
   const QString* config = project->pointerToExtra(QStringLiteral("CUSTOM_INP"));
   return tr_(QStringLiteral("REVSIM_IN_CONFIG")).arg(revsimConfigChange(config != nullptr ? *config : QString()));
+}
+
+bool Simulator::hasOptionsItem(const QString& config, const QString& name) {
+  // Read as the preprocessor reads the OPTIONS block: items of ten columns,
+  // the name in the first six, seven a line, up to END.
+  constexpr int kItem = 10, kItems = 7;
+  bool inBlock = false;
+  for (QString line : config.split(QLatin1Char('\n'))) {
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (!inBlock) {
+      inBlock = line.left(4).compare(QLatin1String("OPTI"), Qt::CaseInsensitive) == 0;
+      continue;
+    }
+    if (line.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) return false;
+    for (int k = 0; k < kItems; ++k) {
+      const QString item = line.mid(kItem * k, 6).trimmed();
+      if (item.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) return false;
+      if (item.compare(name.left(6), Qt::CaseInsensitive) == 0) return true;
+    }
+  }
+  return false;
 }
 
 QString Simulator::revsimConfigChange(const QString& config) {

@@ -82,6 +82,9 @@ class Simulator : public QWidget {
   // the Options page, or, where the page has none, what to type into the
   // OPTIONS block of the Config text.
   static QString revsimAdvice(Project* project);
+  // Whether the OPTIONS block of the configuration text `config` holds the
+  // item `name`, as the preprocessor reads it.
+  static bool hasOptionsItem(const QString& config, const QString& name);
   // The change of the configuration text `config` that switches on REVSIM:
   // which line of its OPTIONS block to make read how.
   static QString revsimConfigChange(const QString& config);

@@ -146,6 +146,7 @@ SIM_STOPPED_AT|Simulation stopped by the user at %1 s; the results so far are ke
 SIM_TIME_RUNNING|Simulation Time: [running]
 SIM_TIME_NO_RESULTS|Simulation Time: [no results]
 SIM_FAILURE_BY|%1 reported a failure. 
+SIM_FAILURE_CHECK_CONFIG|%1Please check the Config text on the Files page (the run takes it as it stands, and it differs from the Options page) and the console output in the tabs %2 of the Terminal page.
 SIM_FAILURE_CHECK|%1Please check the Options page and the console output in the tabs %2 of the Terminal page.
 AND| and 
 STOPPED_AT_PERCENT|Stopped at %p%
@@ -235,6 +236,10 @@ SAVE_LISTING_FAILED|The listing was not saved.
 NO_LISTING|%1 has no listing yet: it has not run since the front end started.
 RUN_FOLDER_NOT_WRITTEN|The file "%1" cannot be written in the run folder (%2). The results of the last run are kept.
 SIM_NOT_STARTED_FOLDER|The simulation did not start.
+RUN_FOLDER_NOT_OURS|The run folder "%1" is no longer the one this front end made: %2 Nothing in it has been removed or written, and the results of the last run are kept. Save the project and start the front end again for a new run folder.
+ROUNDED_NOTE|written as %1
+ROUNDED_FOR_FIELD|The preprocessor reads this number from a field of ten columns: %1 is written into the configuration as %2, the closest number that fits. Type fewer digits to have the number written as typed.
+RUN_FOLDER_REPLACED|It has been replaced by another folder.
 SIM_STOPPED_BEFORE|Stopped by the user before the simulation started (in the preprocessor); no new results.
 STOPPED_BEFORE_FORMAT|Stopped before the simulation
 STOPPED_EARLY_FORMAT|Stopped before the first result
@@ -243,18 +248,27 @@ AXIS_SPECIES|%1 (%2)
 TREE_PROJECT_FILE|%1 (made from the scheme "%2")
 REVSIM_ON_PAGE|switch on the option REVSIM ("%1", %2) on the Options page
 REVSIM_IN_CONFIG|add the option REVSIM to the OPTIONS block of the Config text on the Files page (the Options page of this project has no row for it; a later change there asks before it rewrites that block, and No keeps the option): %1
+REVSIM_ROW_ON_NOT_IN_CONFIG|add the option REVSIM to the OPTIONS block of the Config text on the Files page: its row on the Options page ("%1", %2) is on, but a run takes the Config text, which was kept without it when a rewrite of its blocks was declined: %3
 REVSIM_LINE_CHANGED|make the line that begins "%1" read "%2" (the name REVSIM in the first six columns of a free item of ten columns, the value columns blank)
 REVSIM_LINE_ADDED|put the line "%1" before the END line of that block
 REVSIM_NO_BLOCK|put the lines "OPTIONS", "REVSIM   /" and "END" before the SPECIES block
 WARN_DUPLICATE|%1: %2. These reactions are written twice, with the same educts and products: each line is a reaction of its own and their rates add up, so a reaction entered twice by mistake runs twice as fast. Where the mechanism does not mean them as duplicates, remove one line of each pair (Mechanism, Files page).
-CONFIG_DIFFERS_DAMAGED|The Config text is the one saved in the project, not edited by hand: it differs from the Options page because the project file was damaged in the options named when it was opened, whose values on the Options page are those read or set then.
-CONFIG_REPLACE_DAMAGED|Replace its OPTIONS, SPECIES and CONDITIONS blocks with the values of the Options page?\nNo keeps the text as saved.
+CONFIG_REPLACE_DAMAGED|Replace its OPTIONS, SPECIES and CONDITIONS blocks with the values of the Options page?\nNo keeps the text as read from the file.
+CONFIG_DIFFERS_BECAUSE|The Config text differs from the Options page because %1.
+CONFIG_CAUSE_TEXT_DAMAGED|it failed its check when the project was opened (the project file is damaged in it; it is kept as read and may hold a changed character)
+CONFIG_CAUSE_OPTIONS_DAMAGED|the project file was damaged in the options named when it was opened, whose values on the Options page are those read or set then
+CONFIG_CAUSE_TYPED|it holds lines typed by hand that the Options page does not write
+CONFIG_CAUSES_AND|, and because
+CONFIG_KEEPS_TYPED|No keeps the text as typed.
+CONFIG_KEEPS_READ|No keeps the text as read from the file.
+CONFIG_YES_DROPS|Yes removes or changes these lines of the text:
+CONFIG_DROPS_MORE|  and %1 more lines
 SIM_FAILED_KEPT|The results of the run before are kept: the Results and Graph 2D pages show them, and Save stores them.
 SIM_FAILED_ROWS|The rows this run wrote before it failed (%1) are in the file %2 of the run folder (Project > Show temporary folder) until the next run.
 SIM_FAILED_ROWS_SHOWN|The Results and Graph 2D pages show the rows this run wrote before it failed (%1); there were no results before it.
 SIM_TIME_FAILED_KEPT|%1 (the results of the run before: the last run failed)'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 254
+assert len(rows) == 268
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

@@ -140,6 +140,38 @@ void OptionField::init() {
   // Tab moves from field to field as well as a click does.
   setFocusPolicy(Qt::StrongFocus);
   connect(this, &QLineEdit::editingFinished, this, &OptionField::onChange);
+  showRounding();
+}
+
+QString OptionField::roundingNote() const { return note != nullptr && !note->isHidden() ? note->text() : QString(); }
+
+// A condition's number is written into a field of ten columns: where that
+// rounds the number stored, the field says what is written.
+void OptionField::showRounding() {
+  const QString written = opt->configType != OOption::Option && isNumberOption(opt) && refused.isEmpty()
+                              ? Project::conditionRounding(*rec)
+                              : QString();
+  if (written.isEmpty()) {
+    if (note != nullptr) note->hide();
+    setTextMargins(0, 0, 0, 0);
+    return;
+  }
+  if (note == nullptr) {
+    note = new QLabel(this);
+    note->setStyleSheet(QStringLiteral("QLabel { color: #a05000; font-style: italic; }"));
+    note->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  }
+  note->setText(tr_(QStringLiteral("ROUNDED_NOTE")).arg(written));
+  note->setToolTip(tr_(QStringLiteral("ROUNDED_FOR_FIELD")).arg(*rec, written));
+  note->adjustSize();
+  note->show();
+  setTextMargins(0, 0, note->width() + 6, 0);
+  note->move(width() - note->width() - 4, (height() - note->height()) / 2);
+}
+
+void OptionField::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  if (note != nullptr && !note->isHidden()) note->move(width() - note->width() - 4, (height() - note->height()) / 2);
 }
 
 bool OptionField::isNumberOption(const OOption* option) { return Project::isNumberOption(option); }
@@ -155,6 +187,7 @@ void OptionField::showRefusal(const QString& reason) {
     setToolTip(QString());
     return;
   }
+  showRounding();  // a refused text has no rounding to show
   setStyleSheet(QStringLiteral("QLineEdit { background: #ffd0d0; }"));
   const QString tip = tr_(QStringLiteral("NOT_STORED_KEPT")).arg(reason, *rec);
   setToolTip(tip);
@@ -171,8 +204,12 @@ void OptionField::onChange() {
     return;
   }
   showRefusal(QString());
-  if (t == *rec) return;
+  if (t == *rec) {
+    showRounding();
+    return;
+  }
   *rec = t;
+  showRounding();
   emit valueStored();
 }
 

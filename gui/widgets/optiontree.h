@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -63,6 +64,10 @@ class OptionField : public QLineEdit {
   // Why text cannot be stored as the option's value, or empty when it can.
   static QString refusalFor(const OOption* option, const QString& text);
   const OOption* option() const { return opt; }
+  // The note shown at the right end of the field when the number stored is
+  // written into the configuration rounded to fit its field (empty when it
+  // is written whole).
+  QString roundingNote() const;
 
   // Stores the text being typed into the field of window that has the
   // keyboard focus, as Return would; then lists the fields of window that
@@ -81,11 +86,14 @@ class OptionField : public QLineEdit {
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void init();
   void showRefusal(const QString& reason);
+  void showRounding();
   OOption* opt = nullptr;
+  QLabel* note = nullptr;
   QString* rec = nullptr;
   QString refused;
 };

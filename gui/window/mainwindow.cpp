@@ -72,9 +72,10 @@ QString MainWindow::progressTitle(const QString& appName, int promille, int data
 }
 
 void MainWindow::refreshTitle() {
-  if (project->getStatus() == Project::Running && !project->wasStopped())
-    setWindowTitle(progressTitle(baseTitle(), project->progressPromille(), project->lastDataSet(),
-                                 project->dataSetCount()));
+  if (project->getStatus() == Project::Running && !project->wasStopped()) {
+    const Project::RunProgress& now = project->runProgress();
+    setWindowTitle(progressTitle(baseTitle(), now.promille, now.dataSet, now.dataSets));
+  }
   else
     setWindowTitle(baseTitle());
 }
@@ -123,6 +124,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     const QString folder = QDir(runFolder->path()).absolutePath();
     logDebug({"Absolute temporary project path:", folder});
     project->setPath(folder);
+    // The folder may have been replaced meanwhile (by a link to another
+    // folder, say): a run must then touch nothing there.
+    project->setFolderCheck([this]() -> QString {
+      if (runFolder->stillOurs()) return QString();
+      const QString why = RunFolder::refusal(runFolder->path());
+      return why.isEmpty() ? tr_(QStringLiteral("RUN_FOLDER_REPLACED")) : why;
+    });
   }
 
   createPages();
@@ -150,7 +158,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   connect(project, &Project::profilesChanged, this, &MainWindow::profilesChanged);
   connect(project, &Project::simulationStarted, this, &MainWindow::simStarted);
   connect(project, &Project::simulationFinished, this, &MainWindow::simFinished);
-  connect(project, &Project::outDataUpdated, this, &MainWindow::simUpdated);
+  connect(project, &Project::progressChanged, this, &MainWindow::simUpdated);
   // Saved under another name, or opened: the title names the file.
   connect(project, &Scheme::changed, this, &MainWindow::refreshTitle);
   connect(project, &Project::dataUpdated, this, &MainWindow::refreshTitle);
@@ -398,7 +406,9 @@ void MainWindow::simStarted() {
 void MainWindow::simUpdated() {
   // A stopped run is over for the user, while its last rows are still read.
   if (project->getStatus() != Project::Running || project->wasStopped()) return;
-  const int promille = project->progressPromille();
+  // The bar and the title show the same moment of the run (the Terminal
+  // page too): the one the project took last.
+  const int promille = project->runProgress().promille;
   if (promille >= 0 && promille <= 1000) progressBar->setValue(promille);
   refreshTitle();
 }

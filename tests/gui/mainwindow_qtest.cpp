@@ -24,6 +24,7 @@
 #include "gui/core/project.h"
 #include "gui/core/runfolder.h"
 #include "gui/core/selector.h"
+#include "gui/pages/simulator.h"
 #include "gui/pages/starter.h"
 #include "tests/gui/gui_test_support.h"
 
@@ -361,6 +362,127 @@ class MainWindowTest : public QObject {
     RunFolder none(QStringLiteral("RIDIRUD"), b.filePath(QStringLiteral("missing")));
     QVERIFY(none.path().isEmpty());
     QVERIFY(none.error().contains(QLatin1String("missing")));
+  }
+
+  // The run folder replaced by a link to another folder while the window
+  // runs: Run is refused with a box that says why, and the folder the link
+  // leads to keeps its files as they were, none added.
+  void aRunFolderReplacedByALinkIsNotRunIn() {
+    MainWindow w;
+    Project* p = w.getProject();
+    p->setName(QStringLiteral("linked"));
+    QVERIFY(nitrogenProject(*p));
+    p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+    p->generateFiles();
+    w.updateProject();
+    QTemporaryDir bin;
+    const QString ok = qelgui_test::writeScript(QDir(bin.path()).filePath(QStringLiteral("ok.sh")),
+                                                "echo ' CONGRATULATION' > made.txt\necho ' CONGRATULATION'\n");
+    p->clearExecutors();
+    QCOMPARE(p->addExecutor(QStringLiteral("QelPre"), ok, QStringLiteral("ABNORMAL END"), QString()), 0);
+    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), ok, QStringLiteral("ABNORMAL END"),
+                            QStringLiteral("CONGRATULATION")),
+             1);
+    const QString folder = w.temporaryProjectFolder();
+    QTemporaryDir other;
+    const QDir o(other.path());
+    QVERIFY(qelgui_test::writeAll(o.filePath(QStringLiteral("fort.29")), "precious results\n"));
+    QVERIFY(qelgui_test::writeAll(o.filePath(QStringLiteral("fort.2")), "precious input\n"));
+    QVERIFY(qelgui_test::writeAll(o.filePath(QStringLiteral("fort.777")), "precious delays\n"));
+    const QString away = folder + QStringLiteral(".away");
+    QVERIFY(QDir().rename(folder, away));
+    QVERIFY(QFile::link(other.path(), folder));
+
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+    QSignalSpy started(p, &Project::simulationStarted);
+    QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!p->isRunning());
+    QVERIFY2(boxes.details[0].contains(QStringLiteral("is no longer the one this front end made")) &&
+                 boxes.details[0].contains(QStringLiteral("symbolic link")) &&
+                 boxes.details[0].contains(QStringLiteral("Nothing in it has been removed or written")),
+             qPrintable(boxes.details[0]));
+    QStringList files = o.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.sort();
+    QCOMPARE(files, (QStringList{QStringLiteral("fort.2"), QStringLiteral("fort.29"), QStringLiteral("fort.777")}));
+    QCOMPARE(qelgui_test::readAll(o.filePath(QStringLiteral("fort.29"))), QByteArray("precious results\n"));
+    QCOMPARE(qelgui_test::readAll(o.filePath(QStringLiteral("fort.2"))), QByteArray("precious input\n"));
+    QCOMPARE(qelgui_test::readAll(o.filePath(QStringLiteral("fort.777"))), QByteArray("precious delays\n"));
+
+    // The folder back in its place: runs go on there.
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().rename(away, folder));
+    QSignalSpy finished(p, &Project::simulationFinished);
+    QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QCOMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("made.txt"))));
+  }
+
+  // The bar, the window title and the Terminal page show the same moment of
+  // a scan of two data sets (ending at 0.125 s and 0.375 s), also when the
+  // table of the next data set has begun without rows yet.
+  void barTitleAndTerminalAgree() {
+    MainWindow w;
+    Project* p = w.getProject();
+    p->setName(QStringLiteral("scan"));
+    QVERIFY(nitrogenProject(*p));
+    p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+    p->generateFiles();
+    w.updateProject();
+    QTemporaryDir bin;
+    const QString pre = qelgui_test::writeScript(
+        QDir(bin.path()).filePath(QStringLiteral("pre.sh")),
+        "printf ' TB,TE,NT    0.0000E+00  1.2500E-01  1.0000E+02\\n' > fort.3\n"
+        "printf ' TB,TE,NT    0.0000E+00  3.7500E-01  1.0000E+02\\n' >> fort.3\n");
+    const QString sim = qelgui_test::writeScript(QDir(bin.path()).filePath(QStringLiteral("sim.sh")),
+                                                 "while [ ! -e done ]; do sleep 0.02; done\n");
+    p->clearExecutors();
+    QCOMPARE(p->addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("ABNORMAL END"), QString()), 0);
+    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), sim, QStringLiteral("ABNORMAL END"), QString()), 1);
+    auto* terminal = w.findChild<Simulator*>();
+    QVERIFY(terminal != nullptr);
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+    p->start();
+    QTRY_COMPARE_WITH_TIMEOUT(p->getCurrentExecutor(), 1, 60000);
+    const QDir run(p->getPath());
+    QFile table(run.filePath(QStringLiteral("fort.29")));
+    QVERIFY(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    auto write = [&table, p](const QByteArray& text) {
+      table.write(text);
+      table.flush();
+      QMetaObject::invokeMethod(p, "readOutput");
+    };
+    const QByteArray titles = "           t(s)              T(K)\n";
+    auto shown = [&] {
+      return QStringList{w.windowTitle(), QString::number(w.getProgressBar()->value()), terminal->timeLabel()->text(),
+                         QString::number(terminal->progressBar()->value())};
+    };
+    const QString name = QCoreApplication::applicationName();
+    write(">DATA    1      Mole fractions        \n\n" + titles + "  0.000000000E+000  0.100000000E+004\n" +
+          "  0.625000000E-001  0.100000000E+004\n");
+    QTRY_COMPARE(shown(), (QStringList{QStringLiteral("scan - %1 (data set 1 of 2, 12.5 %)").arg(name),
+                                       QStringLiteral("125"),
+                                       QStringLiteral("Results available till: 0.062500 s in data set 1 of 2"),
+                                       QStringLiteral("125")}));
+    // The first data set ends; the second one's table has begun, without rows.
+    write("  0.125000000E+000  0.100000000E+004\n<    \n>DATA    2      Mole fractions        \n\n" + titles);
+    QTRY_COMPARE(shown(), (QStringList{QStringLiteral("scan - %1 (data set 1 of 2, 25.0 %)").arg(name),
+                                       QStringLiteral("250"),
+                                       QStringLiteral("Results available till: 0.125000 s in data set 1 of 2"),
+                                       QStringLiteral("250")}));
+    write("  0.000000000E+000  0.100000000E+004\n  0.187500000E+000  0.100000000E+004\n");
+    QTRY_COMPARE(shown(), (QStringList{QStringLiteral("scan - %1 (data set 2 of 2, 62.5 %)").arg(name),
+                                       QStringLiteral("625"),
+                                       QStringLiteral("Results available till: 0.187500 s in data set 2 of 2"),
+                                       QStringLiteral("625")}));
+    table.close();
+    QVERIFY(qelgui_test::writeAll(run.filePath(QStringLiteral("done")), ""));
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isRunning(), 60000);
+    QVERIFY2(boxes.texts.size() == 1, qPrintable(boxes.texts.join(QLatin1Char('|'))));  // the end of the run
   }
 
   void missingProgramsAreNamedWithWhereTheyWereLookedFor() {

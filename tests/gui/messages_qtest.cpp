@@ -638,6 +638,143 @@ class MessagesTest : public QObject {
     QCOMPARE(asked.size(), 2);
     QVERIFY2(asked[1].contains(QLatin1String("was edited by hand")), qPrintable(asked[1]));
   }
+
+  // A project whose Config text holds lines typed by hand (RTOL and ATOL,
+  // which the Options page has no rows for), saved, and then damaged in an
+  // option: the opening box and the question before the blocks are written
+  // again give both causes, and the question names the typed lines Yes drops.
+  void aDamagedOptionBesideTypedLinesIsToldAsBoth() {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("h2.qelkin"));
+    {
+      Project p(opts);
+      p.setName(QStringLiteral("h2"));
+      QVERIFY(qelgui_test::addH2AirIgnition(p));
+      emit p.optionsChanged();
+      QString* config = p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+      const qsizetype end = config->indexOf(QLatin1String("\nEND"), config->indexOf(QLatin1String("CONDITIONS")));
+      QVERIFY(end > 0);
+      config->insert(end, QStringLiteral("\nRTOL    =    1.0E-6 \nATOL    =   1.0E-12 "));
+      QVERIFY(p.save(file));
+    }
+    auto utf16 = [](const QString& t) {
+      QByteArray b;
+      const quint32 n = static_cast<quint32>(2 * t.size());
+      for (int k = 3; k >= 0; --k) b += char((n >> (8 * k)) & 0xff);
+      for (QChar c : t) b += char(c.unicode() >> 8), b += char(c.unicode() & 0xff);
+      return b;
+    };
+    QByteArray bytes = qelgui_test::readAll(file);
+    const QByteArray old = utf16(QStringLiteral("BC_T")) + utf16(QStringLiteral("1000"));
+    const qsizetype at = bytes.indexOf(old);
+    QVERIFY(at > 0);
+    bytes.replace(at, old.size(), utf16(QStringLiteral("BC_T")) + utf16(QStringLiteral("1700")));
+    QVERIFY(qelgui_test::writeAll(file, bytes));
+
+    qelgui_test::LogCapture log;
+    Project q(opts);
+    QVERIFY(q.load(file));
+    const QString opened = q.getLoadProblems().join(QLatin1Char('\n'));
+    QVERIFY2(opened.contains(QLatin1String("(BC_T) fails its check")) &&
+                 opened.contains(QLatin1String("also holds lines typed by hand that the Options page does not write: "
+                                               "\"RTOL    =    1.0E-6\", \"ATOL    =   1.0E-12\".")),
+             qPrintable(opened));
+    QStringList asked;
+    q.setOverwriteCheck([&] {
+      asked << q.overwriteQuestion();
+      return true;
+    });
+    emit q.optionsChanged();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(!asked[0].contains(QLatin1String("not edited by hand")), qPrintable(asked[0]));
+    QVERIFY2(asked[0].startsWith(QLatin1String(
+                 "The Config text differs from the Options page because the project file was damaged in the options "
+                 "named when it was opened, whose values on the Options page are those read or set then, and because "
+                 "it holds lines typed by hand that the Options page does not write.")),
+             qPrintable(asked[0]));
+    QVERIFY2(asked[0].contains(QLatin1String("Yes removes or changes these lines of the text:\n"
+                                             "  \"T       =     1000.\"\n"
+                                             "  \"RTOL    =    1.0E-6\"\n"
+                                             "  \"ATOL    =   1.0E-12\"\n"
+                                             "No keeps the text as read from the file.")),
+             qPrintable(asked[0]));
+    // Yes did drop them.
+    const QString config = *q.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    QVERIFY(!config.contains(QLatin1String("RTOL")) && !config.contains(QLatin1String("ATOL")));
+  }
+
+  // The REVSIM row switched on as advised, and the rewrite of the Config
+  // text declined to keep a typed line: the text that runs still lacks
+  // REVSIM, and the advice is the Config line to change, not the row.
+  void theReverseRateAdviceAfterNoNamesTheConfigLine() {
+    QTemporaryDir run;
+    Project p(opts);
+    h2AirProject(p, run.path(), QString());
+    SchemeNode* other = p.addGroup(QStringLiteral("Other options"));
+    SchemeNode* revsim = qelgui_test::addOptionNode(p, other, "REVSIM", "off");
+    QVERIFY(revsim != nullptr);
+    emit p.optionsChanged();
+    QCOMPARE(Simulator::revsimAdvice(&p),
+             QStringLiteral("switch on the option REVSIM (\"Reverse reaction rates at every time step\", Other "
+                            "options) on the Options page"));
+    QString* config = p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    config->replace(QStringLiteral("\nEND"), QStringLiteral("\nCOMMENT kept\nEND"));
+    p.setOverwriteCheck([] { return false; });  // No: keep the typed line
+    revsim->value = QStringLiteral("on");
+    emit p.optionsChanged();
+    QVERIFY(!Simulator::hasOptionsItem(*config, QStringLiteral("REVSIM")));
+    const QString advice = Simulator::revsimAdvice(&p);
+    QVERIFY2(!advice.contains(QLatin1String("switch on the option REVSIM")), qPrintable(advice));
+    QVERIFY2(advice.startsWith(QLatin1String("add the option REVSIM to the OPTIONS block of the Config text on the "
+                                             "Files page: its row on the Options page (\"Reverse reaction rates at "
+                                             "every time step\", Other options) is on")) &&
+                 advice.endsWith(QLatin1String("make the line that begins \"TIGN   99/MOLE     /\" read "
+                                               "\"TIGN   99/MOLE     /REVSIM   /\" (the name REVSIM in the first six "
+                                               "columns of a free item of ten columns, the value columns blank)")),
+             qPrintable(advice));
+    // The text edited again and then written again (Yes) holds REVSIM: the
+    // row is advice enough then.
+    p.pointerToExtra(QStringLiteral("CUSTOM_INP"))->replace(QStringLiteral("COMMENT kept"), QStringLiteral("COMMENT"));
+    p.setOverwriteCheck([] { return true; });
+    emit p.optionsChanged();
+    QVERIFY(Simulator::hasOptionsItem(*p.pointerToExtra(QStringLiteral("CUSTOM_INP")), QStringLiteral("REVSIM")));
+    QVERIFY(Simulator::revsimAdvice(&p).startsWith(QLatin1String("switch on the option REVSIM")));
+  }
+
+  // A run that fails on a Config text that differs from the Options page
+  // (tolerances typed there): the box sends the user to that text, not to
+  // the Options page.
+  void aFailureOnATypedConfigPointsToIt() {
+    QTemporaryDir run;
+    Project p(opts);
+    h2AirProject(p, run.path(), QString());
+    QString* config = p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
+    const qsizetype end = config->indexOf(QLatin1String("\nEND"), config->indexOf(QLatin1String("CONDITIONS")));
+    QVERIFY(end > 0);
+    const QString plain = *config;
+    config->insert(end, QStringLiteral("\nRTOL    =    1.0E-9 \nATOL    =   1.0E-30 "));
+    const QString failing = qelgui_test::writeScript(QDir(run.path()).filePath(QStringLiteral("fails.sh")),
+                                                     "echo ' ERROR - TOO MUCH ACCURACY REQUESTED'\n"
+                                                     "echo ' ++++ ABNORMAL END ++++'\n");
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(QStringLiteral("QelSim"), failing, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
+             0);
+    Simulator page(&p);
+    QSignalSpy shown(&page, &Simulator::resultShown);
+    qelgui_test::BoxAnswerer boxes;
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kRunTimeoutMs);
+    QTRY_COMPARE(boxes.details.size(), 1);
+    QVERIFY2(boxes.details[0].contains(QLatin1String("Please check the Config text on the Files page")) &&
+                 !boxes.details[0].contains(QLatin1String("Please check the Options page")),
+             qPrintable(boxes.details[0]));
+    // The same failure on the text the Options page writes: the Options page.
+    *config = plain;
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, kRunTimeoutMs);
+    QTRY_COMPARE(boxes.details.size(), 2);
+    QVERIFY2(boxes.details[1].contains(QLatin1String("Please check the Options page")), qPrintable(boxes.details[1]));
+  }
 };
 
 QELGUI_TEST_MAIN(MessagesTest)

@@ -184,6 +184,37 @@ class PagesTest : public QObject {
     QVERIFY(top->isExpanded());
   }
 
+  // A number rounded to fit its field of ten columns says so next to the
+  // field; one written whole says nothing.
+  void aRoundedNumberIsToldNextToItsField() {
+    Scheme s(opts);
+    smallScheme(s);
+    Project p(opts);
+    p.newProject(&s);
+    Settings page(&p);
+    OptionTree* t = page.optionTree();
+    QTreeWidgetItem* group = t->topLevelItem(0)->child(0);
+    auto* tign = qobject_cast<OptionField*>(t->itemWidget(group->child(1), 1));
+    QVERIFY(tign != nullptr);
+    QCOMPARE(tign->roundingNote(), QString());
+    QTreeWidgetItem* pressureRow = nullptr;
+    for (int i = 0; i < group->childCount(); ++i)
+      if (group->child(i)->text(0).startsWith(QLatin1String("BC_P "))) pressureRow = group->child(i);
+    QVERIFY(pressureRow != nullptr);
+    auto* pressure = qobject_cast<OptionField*>(t->itemWidget(pressureRow, 1));
+    QVERIFY(pressure != nullptr);
+    QCOMPARE(pressure->roundingNote(), QString());
+    pressure->setText(QStringLiteral("1.0132500001"));
+    emit pressure->editingFinished();
+    QCOMPARE(*pressure->boundText(), QStringLiteral("1.0132500001"));
+    QVERIFY2(config(p).contains(QStringLiteral("\nP       =1.01325000 \n")), qPrintable(config(p)));
+    QCOMPARE(pressure->roundingNote(), QStringLiteral("written as 1.01325000"));
+    pressure->setText(QStringLiteral("1.013250000"));
+    emit pressure->editingFinished();
+    QCOMPARE(pressure->roundingNote(), QString());
+    QVERIFY(config(p).contains(QStringLiteral("\nP       =   1.01325 \n")));
+  }
+
   void optionsPageOnTheProjectTree() {
     Scheme s(opts);
     smallScheme(s);

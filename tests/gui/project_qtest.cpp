@@ -2,6 +2,7 @@
 // project file.
 
 #include <QDir>
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 #include <QSignalSpy>
@@ -335,14 +336,59 @@ class ProjectTest : public QObject {
     QTest::newRow("exponent form") << "1.0E-03" << "1.0E-03";
     QTest::newRow("Fortran D") << "1.5D2" << "1.5E2";
     QTest::newRow("leading point") << ".5" << ".5";
-    QTest::newRow("long fraction") << "0.000123456789" << "1.2346E-04";
-    QTest::newRow("long negative") << "-12345678.9" << "-1.235E+07";
+    QTest::newRow("long fraction") << "0.000123456789" << ".000123457";
+    // Numbers that must be rounded to fit the ten columns: the closest form
+    // that fits, plain or with an exponent.
+    QTest::newRow("long negative") << "-12345678.9" << "-12345679.";
+    QTest::newRow("ten digits of a pressure") << "1.0132500001" << "1.01325000";
+    QTest::newRow("ten decimals") << "0.1234567891" << ".123456789";
+    QTest::newRow("small with many digits") << "0.0000123456789" << "1.2346E-05";
+    QTest::newRow("large with many digits") << "123456789012" << "1.2346E+11";
     QTest::newRow("only a point") << "." << ".";
   }
   void decimalPointsForThePreprocessor() {
     QFETCH(QString, in);
     QFETCH(QString, out);
     QCOMPARE(Project::decimalNumber(in), out);
+    // No form that fits the field is closer to the number typed.
+    const double typed = QString(in).replace(QLatin1Char('D'), QLatin1Char('E')).toDouble();
+    const double written = QString(out).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble();
+    for (int digits = 0; digits < 10 && std::isfinite(typed) && in != QLatin1String("abc"); ++digits)
+      for (char form : {'E', 'f'}) {
+        const QString other = QString::number(typed, form, digits);
+        if (other.size() + (other.contains(QLatin1Char('.')) ? 0 : 1) > Project::kConditionWidth) continue;
+        QVERIFY2(std::abs(other.toDouble() - typed) >= std::abs(written - typed), qPrintable(other));
+      }
+  }
+
+  // A number rounded to fit its field is told as what is written; one kept
+  // whole (its idle zeros left out, a point added) is not.
+  void roundingIsTold_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("ten digits") << "1.0132500001" << "1.01325000";
+    QTest::newRow("idle zeros") << "1.013250000" << "";
+    QTest::newRow("whole number") << "1000" << "";
+    QTest::newRow("exponent") << "1e+04" << "";
+    QTest::newRow("Fortran D") << "1.5D2" << "";
+    QTest::newRow("long negative") << "-12345678.9" << "-12345679.";
+    QTest::newRow("no number") << "abc" << "";
+  }
+  void roundingIsTold() {
+    QFETCH(QString, typed);
+    QFETCH(QString, told);
+    QCOMPARE(Project::conditionRounding(typed), told);
+  }
+
+  // The pressure typed with ten digits reaches the configuration with as
+  // many as its field holds.
+  void aTypedPressureIsWrittenAsCloseAsItsFieldAllows() {
+    Project p(opts);
+    smallProject(p);
+    p.getNode(9)->value = QStringLiteral("1.0132500001");
+    QCOMPARE(p.getNode(9)->option->name, QStringLiteral("BC_P"));
+    p.generateFiles();
+    QVERIFY2(config(p).contains(QStringLiteral("\nP       =1.01325000 \n")), qPrintable(config(p)));
   }
 
   void noSpeciesBoundaryCondition() {
@@ -583,6 +629,29 @@ class ProjectTest : public QObject {
     // Its file, name and flags are the catalogue's.
     const SchemeExtra* e = q.getExtra(QStringLiteral("CUSTOM_INP"));
     QCOMPARE(e->fileName, QStringLiteral("fort.2"));
+    // Nobody typed the changed digit: the damage is named, not a hand edit.
+    QVERIFY2(!said.contains(QStringLiteral("edited by hand")) &&
+                 said.contains(QStringLiteral("The Config text failed its check")),
+             qPrintable(said));
+    QStringList asked;
+    q.setOverwriteCheck([&] {
+      asked << q.overwriteQuestion();
+      return false;
+    });
+    q.getNode(7)->value = QStringLiteral("40");  // NT
+    emit q.optionsChanged();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(!asked[0].contains(QStringLiteral("edited by hand")) && !asked[0].contains(QStringLiteral("as typed")) &&
+                 asked[0].contains(QStringLiteral("failed its check when the project was opened")) &&
+                 asked[0].contains(QStringLiteral("No keeps the text as read from the file.")) &&
+                 !asked[0].contains(QStringLiteral("typed by hand")),
+             qPrintable(asked[0]));
+    // What Yes would change: the damaged line, and the line of the option changed.
+    QVERIFY2(asked[0].contains(QStringLiteral("Yes removes or changes these lines of the text:\n"
+                                              "  \"NT      =       20.\"\n"
+                                              "  \"T       =     7000.\"\n")),
+             qPrintable(asked[0]));
+    QCOMPARE(config(q), expected);  // No kept it
   }
 
   // A project file cut short by 100 bytes (its last record, a profile, is
@@ -835,6 +904,47 @@ class ProjectTest : public QObject {
     QVERIFY(q.load(file));
     QCOMPARE(q.getName(), QStringLiteral("methane"));
     QCOMPARE(Scheme::loadAll(file, opts).size(), 2);
+  }
+
+  // The engine appends its ignition delays to fort.777 and never begins it
+  // anew: the file of the run folder holds the delays of the last run only,
+  // as fort.29 holds its rows.
+  void theDelayListHoldsTheLastRunOnly() {
+    QTemporaryDir dir;
+    Project p(opts);
+    engineRun(p, dir, dataSet(1, {{0.0, 1000.0, 1.0, 0.3}, {1.0, 2400.0, 1.2, 0.01}}),
+              "[ -e fort.777 ] || echo '  t_ign      T_null     p' > fort.777\n"
+              "echo '   1.00E-04   1.00E+03   1.00E+00' >> fort.777\necho SUCCESSFUL\n");
+    QVERIFY(qelgui_test::writeAll(dir.filePath(QStringLiteral("fort.777")),
+                                  "  t_ign      T_null     p\n   9.99E-01   9.99E+02   9.99E+00\n"));
+    QSignalSpy finished(&p, &Project::simulationFinished);
+    for (int run = 1; run <= 2; ++run) {
+      p.start();
+      QTRY_COMPARE_WITH_TIMEOUT(finished.count(), run, 60000);
+      QVERIFY(p.wasSimulationSuccessful());
+      QCOMPARE(qelgui_test::readAll(dir.filePath(QStringLiteral("fort.777"))),
+               QByteArray("  t_ign      T_null     p\n   1.00E-04   1.00E+03   1.00E+00\n"));
+    }
+  }
+
+  // The result file writes nine significant digits: the export keeps every
+  // one of them (a float would keep six or seven), for rows of any data set.
+  void theExportKeepsTheDigitsOfTheResultFile() {
+    QTemporaryDir dir;
+    Project p(opts);
+    QByteArray table = ">DATA    1                            \n\n" + titleLine({"t(s)", "T(K)", "P(bar)", "H2"}) +
+                       "  0.000000000E+000  0.100000000E+004  0.101325000E+001  0.295858634E+000\n"
+                       "  0.123456789E-003  0.123456789E+004  0.101325001E+001  0.100000001E-009\n"
+                       "  0.250000000E-003  0.250000001E+004  0.101325000E+001   0.123456789-150\n<    \n";
+    qelgui_test::loadResultTable(p, dir.path(), table);
+    QCOMPARE(p.getOutData().size(), 4);
+    QCOMPARE(p.getOutData()[3].values[0], 0.295858634f);  // the graph's single precision
+    QVERIFY(p.exportOutData(QStringLiteral("export.tsv")));
+    QCOMPARE(qelgui_test::readAll(dir.filePath(QStringLiteral("export.tsv"))),
+             QByteArray("data set\tt(s)\tT(K)\tP(bar)\tH2\t\n"
+                        "1\t0\t1000\t1.01325\t0.295858634\t\n"
+                        "1\t0.000123456789\t1234.56789\t1.01325001\t1.00000001e-10\t\n"
+                        "1\t0.00025\t2500.00001\t1.01325\t1.23456789e-151\t\n"));
   }
 
   // A project saved with the results of a run and a setting changed after

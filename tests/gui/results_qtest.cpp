@@ -101,6 +101,14 @@ class ResultsTest : public QObject {
     QCOMPARE(m->rowCount(), rows);  // step 0: every row
     QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), out[1].name);
     QCOMPARE(m->data(m->index(0, 1)).toDouble(), 1000.0);
+    // Every digit of the result file (0.295858435E+000), not six of them.
+    QCOMPARE(m->headerData(4, Qt::Horizontal).toString(), QStringLiteral("H2"));
+    QCOMPARE(m->data(m->index(0, 4)).toString(), QStringLiteral("0.295858435"));
+    QCOMPARE(m->data(m->index(0, 4), Qt::EditRole).toDouble(), 0.295858435);
+    QCOMPARE(m->data(m->index(1, 0)).toString(), QStringLiteral("1.17965e-05"));
+    // The column has room for them.
+    const QFontMetrics metrics = page.table()->fontMetrics();
+    QVERIFY(page.table()->columnWidth(4) > metrics.horizontalAdvance(QStringLiteral("0.295858435")));
     QCOMPARE(bar->slider()->maximum(), rows - 1);
     QCOMPARE(bar->endLabel()->text(), QStringLiteral("0.001 s"));
 
@@ -890,7 +898,7 @@ class ResultsTest : public QObject {
     QCOMPARE(p.getOutData().size(), 2);
     QVERIFY(p.exportOutData(QStringLiteral("export.tsv")));
     QCOMPARE(QString::fromLatin1(qelgui_test::readAll(QDir(dir.path()).filePath(QStringLiteral("export.tsv")))),
-             QStringLiteral("data set\tt(s)\tT(K)\t\n1\t0\t300\t\n1\t0.001\t1.23457e+06\t\n1\t1e-05\t2.5\t\n"));
+             QStringLiteral("data set\tt(s)\tT(K)\t\n1\t0\t300\t\n1\t0.001\t1.234567e+06\t\n1\t1e-05\t2.5\t\n"));
   }
 
   void mainWindowPicture() {
