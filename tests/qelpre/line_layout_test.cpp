@@ -201,7 +201,7 @@ TEST_F(FallOffRemarks, ReadAsOnReactionLines) {
   EXPECT_TRUE(mech::numbers_in_their_fields(kList, "#      7.400E+13  -0.370      0.0000  ! Troe 1983",
                                             mech::kFallOffLine1));
   EXPECT_TRUE(mech::numbers_in_their_fields(
-      kList, "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00 ! k_inf, Baulch 2005", mech::kFallOffLine2));
+      kList, "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00  ! Baulch 2005", mech::kFallOffLine2));
   EXPECT_TRUE(mech::numbers_in_their_fields(
       kList, "OH      +OH      +M''     =H2O2    +M''       2.300E+18-0.9000   -7.1128 ! Troe 1983",
       mech::kReactionLine));
@@ -226,10 +226,27 @@ TEST(RemarkRuns, TheExampleWithRemarksGivesItsProblemFile) {
   edit("fort.2", "N2      =      3.76 ", "N2      =      3.76      ! 79 per cent");
   edit("fort.2", "T       =     1000. ", "T       =     1000.  ! initial temperature in K");
   edit("fort.4", "#      7.400E+13  -0.370      0.0000", "#      7.400E+13  -0.370      0.0000  ! Troe 1983");
-  edit("fort.4", "7.346E-01    0.00", "7.346E-01    0.00 ! k_inf, Baulch 2005");
+  edit("fort.4", "7.346E-01    0.00", "7.346E-01    0.00  ! Baulch 2005");
   const ProgramRun r = run_qelpre();
   ASSERT_EQ(r.status, 0) << r.listing;
   EXPECT_EQ(read_file("fort.3"), plain);
+}
+
+// The coefficients of fort.9 follow the number rule of every other line:
+// two numbers touching at a field boundary are refused unless the left one
+// ends in an exponent of two digits or the right one begins with a sign.
+TEST(CoefficientLines, TheNumberRuleOfEveryLine) {
+  qelkin::testing::WorkDir wd;
+  h2_air_inputs();
+  // H's third line: b = -4.4668291E-001 ends in an exponent of three
+  // digits, and the next coefficient begins with its digit in column 31.
+  edit("fort.9", " 2.54736599E+04-4.46682914E-01 2.50000000E+00 7.05332819E-13",
+       " 2.54736599E+04-4.4668291E-0012.50000000E+00  7.05332819E-13");
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing, "a coefficient runs over the edge of its field\n"
+                                  "      (line 3 of the record, columns 16-30 and 31-45, E15.8 each)"))
+      << r.listing;
 }
 
 // Every reaction line of the example with its b and E touching (E moved
