@@ -67,7 +67,8 @@ std::optional<Misplaced> misplaced_number(std::string_view line, const mech::Lin
   // that are not read is read as written when the whole of it has the value
   // of the part in the field ("1000.000" in a field that ends after
   // "1000.00"): those columns are then left out and the line looked at again.
-  std::string seen(line);
+  // Its remark (mech::as_read) is not looked at.
+  std::string seen = mech::as_read(line, layout);
   for (;;) {
     const mech::NumberAcross n = mech::number_across(seen, layout);
     if (n.column == 0) break;
@@ -97,25 +98,6 @@ std::optional<Misplaced> misplaced_number(std::string_view line, const mech::Lin
   }
   line = seen;
   const auto& st = layout.stretches;
-  // Two numbers that touch at a boundary are each read as written, unless
-  // the left one ends in its decimal point and digits follow at once: they
-  // carry its decimals on ("0." and "790280.000" are "0.790" moved right,
-  // glued to the next number).
-  for (std::size_t k = 0; k + 1 < st.size(); ++k) {
-    const mech::Stretch& l = st[k];
-    const mech::Stretch& r = st[k + 1];
-    if (l.kind != K::kNumber || r.kind != K::kNumber) continue;
-    if (at(line, l.last) != '.' || std::isdigit(static_cast<unsigned char>(at(line, r.first))) == 0) continue;
-    Misplaced m;
-    m.fault = "runs over the edge of its field into column " + std::to_string(r.first);
-    m.first = l.last;
-    while (m.first > l.first && at(line, m.first - 1) != ' ') --m.first;
-    m.last = r.first;
-    while (m.last < r.last && at(line, m.last + 1) != ' ') ++m.last;
-    m.written = text_of(line, m.first, m.last);
-    m.reading = described(line, l, m.first, l.last) + " and " + described(line, r, r.first, m.last);
-    return m;
-  }
   for (std::size_t k = 0; k < st.size(); ++k) {
     const mech::Stretch& s = st[k];
     // The runs of non-blank characters of the stretch.

@@ -28,9 +28,13 @@ struct Misplaced {
 
 // The first number of `line` that is not read as written, as the layout's
 // fields read it (the names of its number stretches say what each field
-// holds, in lower case): a number across the boundary of its field (the
-// rule of the mechanism lines, mech::number_across), then two numbers in
-// one field (the edit reads them as one, the blanks between left out).
+// holds, in lower case): a number across the boundary of its field, by the
+// one number rule of every fixed-column line (mech::number_across: two
+// numbers touching at a boundary are refused unless the line marks it),
+// then two numbers in one field (the edit reads them as one, the blanks
+// between left out).  A number that runs on into columns that are not read
+// with digits that do not change it ("1000.000" in a field that ends after
+// "1000.00") is read as written.  The remark (mech::as_read) is left out.
 // With `strays`, also a number in columns that are not read while the
 // number field before them is blank (a number moved out of its field).
 std::optional<Misplaced> misplaced_number(std::string_view line, const mech::LineLayout& layout, bool strays);

@@ -17,6 +17,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/keywords.h"
+#include "qelpre/layout.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/written.h"
 
@@ -592,14 +593,30 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
 
 }  // namespace
 
-std::optional<std::string> misread_number(std::string_view line, const LineLayout& layout) {
-  if (auto fault = misread_in_columns_read(line, layout)) return fault;
-  return runs_into_card_columns(line, layout);
+int remark_of(std::string_view line, const LineLayout& layout) {
+  std::vector<layout::Columns> fields;
+  int from = 0;
+  int first_field = layout.last_column + 1;
+  for (const NumberField& f : layout.numbers) {
+    fields.push_back({f.first, f.last, f.use != FieldUse::blank});
+    first_field = std::min(first_field, f.first);
+  }
+  for (const TextColumns& t : layout.text) from = std::max(from, t.last);
+  return layout::remark_column(line, fields, std::max(from, first_field) + 1);
 }
 
-std::optional<Misread> misread_in(int unit, std::string_view block, std::string_view line, const LineLayout& layout) {
+std::optional<std::string> misread_number(std::string_view line, const LineLayout& layout) {
+  const std::string seen = layout::without_remark(line, remark_of(line, layout));
+  if (auto fault = misread_in_columns_read(seen, layout)) return fault;
+  return runs_into_card_columns(seen, layout);
+}
+
+std::optional<Misread> misread_in(int unit, std::string_view block, std::string& line, const LineLayout& layout) {
   auto fault = misread_number(line, layout);
-  if (!fault) return std::nullopt;
+  if (!fault) {
+    line = layout::without_remark(line, remark_of(line, layout));  // the reader reads no remark
+    return std::nullopt;
+  }
   // The heading of the next block read as an item: the block has no END.
   const keywords::Block* opened = keywords::block_opened_by(line);
   const bool heading = opened != nullptr && !diviva::equsym(4, block, opened->name);

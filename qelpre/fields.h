@@ -121,13 +121,20 @@ bool end_line(std::string_view line);
 // digit in a column beside a name.  A zero is a zero however written.
 std::optional<std::string> misread_number(std::string_view line, const LineLayout& layout);
 
+// The column where the remark of `line` begins (the remark rule of
+// layout.h, after the name columns and the first field), 0 when none.
+// misread_number looks at the line without it.
+int remark_of(std::string_view line, const LineLayout& layout);
+
 // A misread number of the record just read from `unit` in `block`: the
 // first line of the message ("ERROR - HEATTRANS block, line 23 of fort.2:
-// "..."") and the second (the sentence of misread_number).
+// "..."") and the second (the sentence of misread_number).  When nothing
+// is misread, the remark of `line` is blanked: the reader reads the line as
+// the layout does, without it.
 struct Misread {
   std::string where;
   std::string fault;
 };
-std::optional<Misread> misread_in(int unit, std::string_view block, std::string_view line, const LineLayout& layout);
+std::optional<Misread> misread_in(int unit, std::string_view block, std::string& line, const LineLayout& layout);
 
 }  // namespace qelpre

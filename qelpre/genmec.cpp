@@ -14,6 +14,7 @@
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/fields.h"
+#include "qelpre/numcols.h"
 #include "qelpre/mechio.h"
 
 namespace qelpre {
@@ -512,7 +513,10 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
     Reaction r;
     bool iend = false;
     inimin(ns, ns2, kThirdBodySymbols, nsymb, munit, lunit, r, goon, test, tso, iend, icin);
-    if (!goon) return;
+    if (!goon) {
+      mech::more_refused_lines(munit, lunit, 1);  // the later lines of the reactions, in the same run
+      return;
+    }
     if (iend) {
       nr = n - 1;
       unlisted_duplicates();

@@ -6,9 +6,13 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/layout.h"
+#include "qelpre/mechio.h"
 #include "qelpre/written.h"
 
 namespace qelpre::mech {
@@ -18,67 +22,52 @@ namespace {
 namespace fortio = diviva::fortio;
 using K = Stretch::Kind;
 
-// Reaction line and "$" line: A, b, E in columns 46-72.
-constexpr Stretch kReaction[] = {
-    {K::kText, 1, 44},  {K::kUnread, 45, 45},           {K::kNumber, 46, 55, "A", "E10.3"},
-    {K::kNumber, 56, 62, "B", "F7.1"}, {K::kNumber, 63, 72, "E", "F10.1"}, {K::kCard, 73, 80},
-};
-constexpr Stretch kVt[] = {
-    {K::kText, 1, 9},   {K::kUnread, 10, 45},          {K::kNumber, 46, 55, "A", "E10.3"},
-    {K::kNumber, 56, 62, "B", "F7.1"}, {K::kNumber, 63, 72, "E", "F10.1"}, {K::kCard, 73, 80},
-};
-// "(A1,5X,E10.3,2X,F6.2,2X,F10.2)": the first "#" line and the "@" line.
-constexpr Stretch kFallOff1[] = {
-    {K::kText, 1, 1},    {K::kUnread, 2, 6},   {K::kNumber, 7, 16, "A", "E10.3"},  {K::kUnread, 17, 18},
-    {K::kNumber, 19, 24, "B", "F6.2"},         {K::kUnread, 25, 26},               {K::kNumber, 27, 36, "E", "F10.2"},
-    {K::kUnread, 37, 72}, {K::kCard, 73, 80},
-};
-constexpr Stretch kSpecial[] = {
-    {K::kText, 1, 1},    {K::kUnread, 2, 6},   {K::kNumber, 7, 16, "VALUE 1", "E10.3"}, {K::kUnread, 17, 18},
-    {K::kNumber, 19, 24, "VALUE 2", "F6.2"},   {K::kUnread, 25, 26}, {K::kNumber, 27, 36, "VALUE 3", "F10.2"},
-    {K::kUnread, 37, 72}, {K::kCard, 73, 80},
-};
-// "(A1,5X,4(E10.3,2X),F6.2)": the second "#" line.
-constexpr Stretch kFallOff2[] = {
-    {K::kText, 1, 1},     {K::kUnread, 2, 6},    {K::kNumber, 7, 16, "T***", "E10.3"}, {K::kUnread, 17, 18},
-    {K::kNumber, 19, 28, "T*", "E10.3"},         {K::kUnread, 29, 30}, {K::kNumber, 31, 40, "T**", "E10.3"},
-    {K::kUnread, 41, 42}, {K::kNumber, 43, 52, "ALPHA", "E10.3"},      {K::kUnread, 53, 54},
-    {K::kNumber, 55, 60, "FIXED FACTOR", "F6.2"}, {K::kUnread, 61, 72}, {K::kCard, 73, 80},
-};
-// "(9X,15(F8.3,1X))": efficiencies in columns 10-17, 19-26, ..., 73-80.
-constexpr Stretch kEfficiency[] = {
-    {K::kUnread, 1, 9},
-    {K::kNumber, 10, 17, "EFFICIENCY 1", "F8.3"}, {K::kUnread, 18, 18},
-    {K::kNumber, 19, 26, "EFFICIENCY 2", "F8.3"}, {K::kUnread, 27, 27},
-    {K::kNumber, 28, 35, "EFFICIENCY 3", "F8.3"}, {K::kUnread, 36, 36},
-    {K::kNumber, 37, 44, "EFFICIENCY 4", "F8.3"}, {K::kUnread, 45, 45},
-    {K::kNumber, 46, 53, "EFFICIENCY 5", "F8.3"}, {K::kUnread, 54, 54},
-    {K::kNumber, 55, 62, "EFFICIENCY 6", "F8.3"}, {K::kUnread, 63, 63},
-    {K::kNumber, 64, 71, "EFFICIENCY 7", "F8.3"}, {K::kUnread, 72, 72},
-    {K::kNumber, 73, 80, "EFFICIENCY 8", "F8.3"},
+// The stretches of a line kind, from the format string that reads it.
+// `roles` names each data edit of the format in order: the value's name
+// for a number, "" for a name or mark read as text, "-" for a one-column
+// mark that holds no number (a blank separator), "+" for a sign column.
+// Columns no edit reads are not read; from column `card` (0: none) up to
+// 80 they are card columns.  Edits beyond column 80 are left out.
+struct Described {
+  std::vector<std::string> names, edits;  // storage of the stretches' views
+  std::vector<Stretch> stretches;
 };
 
-// "(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)" and "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)":
-// groups of sign, coefficient, name and order from columns 1, 20 and 39,
-// then A in columns 58-67, or TC in 58-62 and E in 63-67.
-constexpr Stretch kComplex1[] = {
-    {K::kSign, 1, 1},    {K::kNumber, 2, 5, "COEFFICIENT 1", "F4.1"},   {K::kUnread, 6, 6},  {K::kText, 7, 14},
-    {K::kUnread, 15, 15}, {K::kNumber, 16, 18, "ORDER 1", "F3.0"},      {K::kUnread, 19, 19},
-    {K::kSign, 20, 20},  {K::kNumber, 21, 24, "COEFFICIENT 2", "F4.1"}, {K::kUnread, 25, 25}, {K::kText, 26, 33},
-    {K::kUnread, 34, 34}, {K::kNumber, 35, 37, "ORDER 2", "F3.0"},      {K::kUnread, 38, 38},
-    {K::kSign, 39, 39},  {K::kNumber, 40, 43, "COEFFICIENT 3", "F4.1"}, {K::kUnread, 44, 44}, {K::kText, 45, 52},
-    {K::kUnread, 53, 53}, {K::kNumber, 54, 56, "ORDER 3", "F3.0"},      {K::kUnread, 57, 57},
-    {K::kNumber, 58, 67, "A", "E10.3"},       {K::kUnread, 68, 80},
-};
-constexpr Stretch kComplex2[] = {
-    {K::kSign, 1, 1},    {K::kNumber, 2, 5, "COEFFICIENT 4", "F4.1"},   {K::kUnread, 6, 6},  {K::kText, 7, 14},
-    {K::kUnread, 15, 15}, {K::kNumber, 16, 18, "ORDER 4", "F3.0"},      {K::kUnread, 19, 19},
-    {K::kSign, 20, 20},  {K::kNumber, 21, 24, "COEFFICIENT 5", "F4.1"}, {K::kUnread, 25, 25}, {K::kText, 26, 33},
-    {K::kUnread, 34, 34}, {K::kNumber, 35, 37, "ORDER 5", "F3.0"},      {K::kUnread, 38, 38},
-    {K::kSign, 39, 39},  {K::kNumber, 40, 43, "COEFFICIENT 6", "F4.1"}, {K::kUnread, 44, 44}, {K::kText, 45, 52},
-    {K::kUnread, 53, 53}, {K::kNumber, 54, 56, "ORDER 6", "F3.0"},      {K::kUnread, 57, 57},
-    {K::kNumber, 58, 62, "TC", "F5.1"},       {K::kNumber, 63, 67, "E", "F5.1"}, {K::kUnread, 68, 80},
-};
+const Described& described(std::string_view format, std::initializer_list<std::string_view> roles, int card) {
+  auto* d = new Described;  // lives as long as the program, as the layouts that view it
+  const std::vector<layout::Field> fields = layout::fields_of(format);
+  d->names.reserve(fields.size());
+  d->edits.reserve(fields.size());
+  const int end = card > 0 ? card - 1 : 80;
+  auto add = [&](K kind, int first, int last, std::string_view name = {}, std::string_view edit = {}) {
+    if (first > last) return;
+    if (kind == K::kText && !d->stretches.empty() && d->stretches.back().kind == K::kText &&
+        d->stretches.back().last == first - 1) {
+      d->stretches.back().last = last;  // one text stretch
+      return;
+    }
+    d->stretches.push_back({kind, first, last, name, edit});
+  };
+  int col = 1;
+  std::size_t k = 0;
+  for (const std::string_view role : roles) {
+    if (k >= fields.size() || fields[k].last > end) break;
+    const layout::Field& f = fields[k++];
+    add(K::kUnread, col, f.first - 1);
+    const char letter = f.edit[f.edit.find_first_not_of("0123456789P")];
+    if (letter == 'A') {
+      add(role == "+" ? K::kSign : role == "-" ? K::kUnread : K::kText, f.first, f.last);
+    } else {
+      d->names.emplace_back(role);
+      d->edits.emplace_back(f.edit);
+      add(K::kNumber, f.first, f.last, d->names.back(), d->edits.back());
+    }
+    col = f.last + 1;
+  }
+  add(K::kUnread, col, end);
+  if (card > 0) add(K::kCard, card, 80);
+  return *d;
+}
 
 bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
@@ -251,20 +240,61 @@ NumberAcross apart_at_boundary(std::string_view line, const Stretch& L, const St
 
 }  // namespace
 
-const LineLayout kReactionLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72", kReaction};
-const LineLayout kVtLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72", kVt};
-const LineLayout kFallOffLine1{"A IN COLUMNS 7-16, B IN 19-24, E IN 27-36", kFallOff1, true};
+// The layouts of the mechanism lines: the formats that read them.
+const LineLayout kReactionLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72",
+                               described("(5(A8,A1),E10.3,F7.1,F10.1)",
+                                         {"", "", "", "", "", "", "", "", "", "-", "A", "B", "E"}, 73)
+                                   .stretches,
+                               false, 73};
+const LineLayout kVtLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72",
+                         described("(A1,A8,36X,E10.3,F7.1,F10.1)", {"", "", "A", "B", "E"}, 73).stretches, false, 73};
+const LineLayout kFallOffLine1{"A IN COLUMNS 7-16, B IN 19-24, E IN 27-36",
+                               described("(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {"", "A", "B", "E"}, 73).stretches, true,
+                               37};
 const LineLayout kFallOffLine2{"T*** IN COLUMNS 7-16, T* IN 19-28, T** IN 31-40, ALPHA IN 43-52, FIXED FACTOR IN 55-60",
-                               kFallOff2, true};
-const LineLayout kSpecialLine{"VALUES IN COLUMNS 7-16, 19-24, 27-36", kSpecial};
-const LineLayout kEfficiencyLine{"EFFICIENCIES IN COLUMNS 10-17, 19-26, 28-35, 37-44, 46-53, 55-62, 64-71, 73-80",
-                                 kEfficiency};
+                               described("(A1,5X,4(E10.3,2X),F6.2)", {"", "T***", "T*", "T**", "ALPHA", "FIXED FACTOR"},
+                                         73)
+                                   .stretches,
+                               true, 61};
+const LineLayout kSpecialLine{"VALUES IN COLUMNS 7-16, 19-24, 27-36",
+                              described("(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {"", "VALUE 1", "VALUE 2", "VALUE 3"}, 73)
+                                  .stretches,
+                              false, 37};
+const LineLayout kEfficiencyLine{
+    "EFFICIENCIES IN COLUMNS 10-17, 19-26, 28-35, 37-44, 46-53, 55-62, 64-71, 73-80",
+    described("(9X,15(F8.3,1X))",
+              {"EFFICIENCY 1", "EFFICIENCY 2", "EFFICIENCY 3", "EFFICIENCY 4", "EFFICIENCY 5", "EFFICIENCY 6",
+               "EFFICIENCY 7", "EFFICIENCY 8"},
+              0)
+        .stretches};
 
-const LineLayout kComplexLine1{"COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, A IN 58-67",
-                               kComplex1};
-const LineLayout kComplexLine2{"COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, TC IN 58-62, "
-                               "E IN 63-67",
-                               kComplex2};
+const LineLayout kComplexLine1{
+    "COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, A IN 58-67",
+    described("(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)",
+              {"+", "COEFFICIENT 1", "", "ORDER 1", "+", "COEFFICIENT 2", "", "ORDER 2", "+", "COEFFICIENT 3", "",
+               "ORDER 3", "A"},
+              0)
+        .stretches};
+const LineLayout kComplexLine2{
+    "COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, TC IN 58-62, "
+    "E IN 63-67",
+    described("(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)",
+              {"+", "COEFFICIENT 4", "", "ORDER 4", "+", "COEFFICIENT 5", "", "ORDER 5", "+", "COEFFICIENT 6", "",
+               "ORDER 6", "TC", "E"},
+              0)
+        .stretches};
+
+LineLayout from_format(std::string_view fields, std::string_view format, std::initializer_list<std::string_view> roles,
+                       int card, bool digits_unread, int remark_from) {
+  return {fields, described(format, roles, card).stretches, digits_unread, remark_from};
+}
+
+std::string as_read(std::string_view line, const LineLayout& layout) {
+  std::vector<layout::Columns> fields;
+  for (const Stretch& s : layout.stretches)
+    if (s.kind == K::kNumber) fields.push_back({s.first, s.last, true});
+  return layout::without_remark(line, layout::remark_column(line, fields, layout.remark_from));
+}
 
 NumberAcross number_across(std::string_view line, const LineLayout& layout) {
   auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
@@ -378,11 +408,13 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
   return {};
 }
 
-bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout& layout) {
+bool numbers_in_their_fields(int lunit, std::string_view as_written, const LineLayout& layout) {
+  const std::string seen = as_read(as_written, layout);
+  const std::string_view line = seen;
   const NumberAcross n = number_across(line, layout);
-  if (n.column == 0) return numbers_without_blanks(lunit, line, layout);
-  const std::size_t end = line.find_last_not_of(' ');
-  const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+  if (n.column == 0) return numbers_without_blanks(lunit, as_written, layout);
+  const std::size_t end = as_written.find_last_not_of(' ');
+  const std::string_view shown = end == std::string_view::npos ? std::string_view() : as_written.substr(0, end + 1);
   if (n.touching) {
     fortio::write(lunit, "('0',5X,'ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN ',A,' (',A,')')",
                   {std::to_string(n.column), layout.fields});
@@ -458,7 +490,7 @@ BlankInside blank_inside(std::string_view line, const LineLayout& layout) {
 }
 
 bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout) {
-  const BlankInside n = blank_inside(line, layout);
+  const BlankInside n = blank_inside(as_read(line, layout), layout);
   if (n.column == 0) return true;
   const std::size_t end = line.find_last_not_of(' ');
   const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
@@ -471,7 +503,8 @@ bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& 
 }
 
 bool cut_number(int lunit, std::string_view line, const LineLayout& layout) {
-  const NumberAcross n = number_across(line, layout);
+  const std::string seen = as_read(line, layout);
+  const NumberAcross n = number_across(seen, layout);
   if (n.column == 0) return false;
   for (const char c : n.written) {
     if (!number_char(c) && c != ' ') return false;
@@ -497,6 +530,39 @@ bool numbers_with_points(int lunit, std::string_view line, const LineLayout& lay
     ok = false;
   }
   return ok;
+}
+
+int more_refused_lines(int munit, int lunit, int named) {
+  std::string line;
+  bool refused_reaction = true;  // continuation lines of the reaction refused last
+  bool second_falloff = false;   // the next "#" line is the second of its pair
+  auto checked = [&](const std::string& l, const LineLayout& layout) {
+    if (!numbers_in_their_fields(lunit, l, layout) || !numbers_with_points(lunit, l, layout)) {
+      ++named;
+      refused_reaction = true;
+    }
+  };
+  while (named < kMostRefusedLines && read_card(munit, line) == fortio::IoStat::ok) {
+    const char c = line[0];
+    if (c == '$' || c == '#' || c == '@') {
+      const bool second = c == '#' && second_falloff;
+      second_falloff = c == '#' && !second_falloff;
+      if (refused_reaction) continue;
+      checked(line, c == '$' ? kVtLine : c == '@' ? kSpecialLine : second ? kFallOffLine2 : kFallOffLine1);
+      continue;
+    }
+    refused_reaction = false;
+    second_falloff = false;
+    const std::string key = line.substr(0, 4);
+    if (key == "****" || key == "----" || key == "STIC") continue;
+    if (key == "000 " || key == "END ") break;
+    if (key == "MAXI") {
+      std::string first;
+      if (read_card(munit, first) != fortio::IoStat::ok || read_card(munit, line) != fortio::IoStat::ok) break;
+    }
+    checked(line, kReactionLine);
+  }
+  return named;
 }
 
 }  // namespace qelpre::mech

@@ -8,6 +8,7 @@
 // E = 8.6.  These routines find such a number and say what was written and
 // how it would have been read.
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,7 +37,21 @@ struct LineLayout {
   std::string_view fields;  // "A IN COLUMNS 46-55, B IN 56-62, E IN 63-72"
   std::span<const Stretch> stretches;
   bool digits_unread = false;  // a digit anywhere in columns that are not read is refused
+  int remark_from = 81;        // first column where a remark may begin (layout::remark_column)
 };
+
+// A layout taken from the format string that reads the line: `roles` names
+// each data edit in order (the value's name for a number; "" for a name or
+// mark read as text, "-" for a one-column mark that holds no number, "+"
+// for a sign column).  The columns no edit reads are not read; from column
+// `card` (0: none) to 80 they are card columns.  Edits past column 80 are
+// left out.  Made once per line kind (it lives as long as the program).
+LineLayout from_format(std::string_view fields, std::string_view format, std::initializer_list<std::string_view> roles,
+                       int card, bool digits_unread = false, int remark_from = 81);
+
+// `line` as the layout reads it: its remark (layout::remark_column, from
+// column remark_from on) blanked.  The checks below look at this.
+std::string as_read(std::string_view line, const LineLayout& layout);
 
 // Layouts of the lines of the mechanism text.
 extern const LineLayout kReactionLine;   // reaction line, second line of the two-line form
@@ -133,5 +148,16 @@ bool cut_number(int lunit, std::string_view line, const LineLayout& layout);
 // edit, the line, what was written, how it is read and what to write) to
 // `lunit`.  False when there was one.
 bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout);
+
+// The most lines of the mechanism text named as refused in one run.
+inline constexpr int kMostRefusedLines = 50;
+
+// After a refused reaction (`named` lines named so far): reads on from
+// `munit` to the end of the reactions (END or 000) and checks the numbers
+// of every later reaction line and its continuation lines ("$", "#", "@")
+// as the reader does, writing each line's message to `lunit`, until
+// kMostRefusedLines are named in all.  The continuation lines of the
+// reaction refused last are passed over.  Returns the lines named in all.
+int more_refused_lines(int munit, int lunit, int named);
 
 }  // namespace qelpre::mech

@@ -101,31 +101,12 @@ std::string shown(const std::string& line) {
 // format reads columns 1-8 of it).
 std::string first_word(const std::string& l) { return l.substr(0, l.find(' ')); }
 
-// Whether the number of the 15 columns `left` is cut at the edge of its
-// field and carried on by `next`, the first column of the next field: a
-// mantissa or an exponent left open ("0.03298677E+0" then "2"), which the
-// two fields read as two other numbers.  A sign or a blank does not carry
-// an exponent on that has its digits: "2.50000000E+0" then "-0.0..." are
-// two numbers, each read as written.
-bool cut_at_field_edge(std::string_view left, char next) {
-  if (next == ' ') return false;
-  const std::size_t end = left.find_last_not_of(' ');
-  if (end == std::string_view::npos) return false;
-  const std::string_view t = left.substr(0, end + 1);
-  const std::size_t e = t.find_first_of("EeDd");
-  const bool digit = std::isdigit(static_cast<unsigned char>(next)) != 0;
-  if (e == std::string_view::npos) {
-    // A mantissa without its exponent, carried on by digits, a point or
-    // the exponent letter.
-    return digit || next == '.' || std::strchr("EeDd", next) != nullptr;
-  }
-  std::size_t digits = 0;
-  for (std::size_t i = e + 1; i < t.size(); ++i)
-    if (std::isdigit(static_cast<unsigned char>(t[i])) != 0) ++digits;
-  // The letter alone goes on with a sign or a digit; a sign or one digit
-  // after it goes on with a digit.
-  if (e + 1 == t.size()) return digit || next == '+' || next == '-';
-  return digits < 2 && digit;
+// The coefficient lines of a record: five E15.8 fields on its second and
+// third lines, four on its fourth, the record's line number in column 80.
+const mech::LineLayout& coefficient_line(int k) {
+  static const mech::LineLayout five = mech::from_format("", "(5E15.8)", {"1", "2", "3", "4", "5"}, 76);
+  static const mech::LineLayout four = mech::from_format("", "(4E15.8)", {"1", "2", "3", "4"}, 61);
+  return k == 3 ? four : five;
 }
 
 // The coefficients of record r are E15.8 fields (five on its second and
@@ -139,10 +120,12 @@ bool coefficients_with_points(int nfile6, int nuther, const std::string& species
     const std::size_t n = 4 * r + static_cast<std::size_t>(k);
     if (n >= lines.size()) break;
     const std::string& line = lines[n];
+    // A coefficient across the edge of its field, by the number rule of
+    // every fixed-column line: the field left of the boundary is named.
+    const int across = mech::number_across(line, coefficient_line(k)).column;
     for (int f = 0; f < (k == 3 ? 4 : 5); ++f) {
       const int first = 15 * f + 1, last = 15 * f + 15;
-      const char next = static_cast<std::size_t>(last) < line.size() ? line[last] : ' ';
-      if (cut_at_field_edge(std::string_view(line).substr(std::min(line.size(), std::size_t(first - 1)), 15), next)) {
+      if (across != 0 && across - 1 >= first && across - 1 <= last) {
         fortio::write(nfile6,
                       "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
                       "'runs over the edge of its field',/,6X,'(line ',I1,' of the record, columns ',A,' and ',A,"

@@ -1,5 +1,6 @@
 // Run-time parsing of edit-descriptor lists, with a cache keyed by the text.
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -478,3 +479,83 @@ const Format& parse_format(std::string_view text) {
 }
 
 }  // namespace diviva::fortio::detail
+
+namespace diviva::fortio {
+
+namespace {
+
+using detail::Node;
+using detail::Op;
+
+const char* letters(Op op) {
+  switch (op) {
+    case Op::I: return "I";
+    case Op::F: return "F";
+    case Op::E: return "E";
+    case Op::ES: return "ES";
+    case Op::EN: return "EN";
+    case Op::D: return "D";
+    case Op::G: return "G";
+    case Op::A: return "A";
+    case Op::L: return "L";
+    case Op::B: return "B";
+    case Op::O: return "O";
+    case Op::Z: return "Z";
+    default: return "";
+  }
+}
+
+// Walks nodes [from, to) of a format once per repeat, placing its data
+// edits from column `col`; false when the record ends (a slash, the end of
+// the format, or an edit whose width the format does not give).
+bool place(const std::vector<Node>& nodes, int from, int to, int& col, int& scale, std::vector<FieldPlace>& out) {
+  for (int i = from; i < to; ++i) {
+    const Node& n = nodes[static_cast<std::size_t>(i)];
+    switch (n.op) {
+      case Op::literal: col += static_cast<int>(n.text.size()); break;
+      case Op::x:
+      case Op::tr: col += std::max(n.w, 1); break;
+      case Op::tl: col = std::max(1, col - std::max(n.w, 1)); break;
+      case Op::t: col = n.w; break;
+      case Op::scale: scale = n.k; break;
+      case Op::slash:
+      case Op::format_end: return false;
+      case Op::group_begin: {
+        for (int r = 0; r < n.repeat; ++r)
+          if (!place(nodes, i + 1, n.jump, col, scale, out)) return false;
+        i = n.jump;
+        break;
+      }
+      case Op::group_end: break;
+      default: {
+        if (!detail::is_data(n.op)) break;
+        if (n.w <= 0) return false;
+        std::string edit;
+        if (scale != 0 && (n.op == Op::E || n.op == Op::D || n.op == Op::F || n.op == Op::G))
+          edit = std::to_string(scale) + "P";
+        edit += letters(n.op);
+        edit += std::to_string(n.w);
+        if (n.d >= 0 && n.op != Op::A && n.op != Op::L) edit += "." + std::to_string(n.d);
+        if (n.e >= 0) edit += "E" + std::to_string(n.e);
+        for (int r = 0; r < n.repeat; ++r) {
+          out.push_back({col, col + n.w - 1, edit});
+          col += n.w;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<FieldPlace> field_places(std::string_view format) {
+  const detail::Format& f = detail::parse_format(format);
+  std::vector<FieldPlace> out;
+  if (!f.error.empty() || f.list_directed || f.nodes.empty()) return out;
+  int col = 1, scale = 0;
+  place(f.nodes, 1, f.nodes[0].jump, col, scale, out);
+  return out;
+}
+
+}  // namespace diviva::fortio

@@ -226,6 +226,22 @@ IoStat read_string(std::string_view text, std::string_view format, std::initiali
 // read_string() with the field "(1PEw.d)"; false where the reading fails.
 bool through_1pe_field(double& x, int w, int d);
 
+// ---- Layouts of records ----------------------------------------------------------
+
+// The columns (from 1, inclusive) of one data edit of a format in the record
+// it reads or writes, and the edit as written ("E10.3", "1PE14.6", "A8").
+struct FieldPlace {
+  int first = 0, last = 0;
+  std::string edit;
+};
+// The data edits of the first record of `format`, in order, placed as a
+// read or a write places them (X, T, TL, TR and literal text move the
+// column; repeat counts and groups are expanded).  The list ends at the
+// first slash, at the end of the format, or at an edit without a width
+// (A), whose width comes from its item.  Empty for an invalid or a
+// list-directed format.
+std::vector<FieldPlace> field_places(std::string_view format);
+
 // ---- Files that cannot be written ----------------------------------------------
 
 // A unit whose records could not be written whole (disk full, a directory or a

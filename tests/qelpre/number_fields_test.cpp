@@ -95,8 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"a decimal comma", Kind::item, "P       =   1,01325",
                 "1,01325 in columns 10-19 has a decimal comma: the comma ends the number, the decimal mark is a "
                 "point (read as 0.01)"},
-        Refused{"a remark in the time columns", Kind::item, "T       =     1000.  ! initial temperature",
-                "columns 34-43 hold \"mperature\", which is not a number"},
         Refused{"an infinite value", Kind::item, "T       =       Inf",
                 "columns 10-19 hold \"Inf\", which is not a finite number"},
         Refused{"an amount in columns 20-25", Kind::item, "O2      =             0.21",
@@ -206,6 +204,7 @@ TEST(MisreadNumber, NumbersReadAsWrittenAreAccepted) {
       {Kind::item, item("N2", "3.76") + "                            ! 79 per cent"},
       {Kind::item, "N2      = 3.76"},
       {Kind::item, item("N2", "3.76") + "  (mole)"},
+      {Kind::item, "T       =     1000.  ! initial temperature"},  // the remark runs over the time columns
       {Kind::item, "O2      =                 "},
       {Kind::single, item("CHT1", "1.0E+5") + "      remark 2"},
       {Kind::point, item("P", "25.0") + "              1.0E-3"},
@@ -337,10 +336,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "COMPUTATION-END    6.0E+01\nEND", "COMPUTATION-END    6.0E+01",
                    "0     ERROR - The ENGINESIMULATION block of line 25 of fort.2 has no END line: the file ends after "
                    "line 34\n"},
-        RunRefused{"a remark after a value", "h2-air", "fort.2", "T       =     1000. ",
-                   "T       =     1000.  ! initial temperature in K",
-                   "1     ERROR - CONDITIONS block, line 21 of fort.2: \"T       =     1000.  ! initial temperature in "
-                   "K\"\n      columns 34-43 hold \"mperature\", which is not a number\n"},
         RunRefused{"an option value that is not a number", "h2-air", "fort.2", "TIGN   99/", "TIGN    x/",
                    "0     ERROR - OPTIONS block, line 11 of fort.2 cannot be read: \"TIGN    x/MOLE     /"}),
     qelkin::testing::CaseName());

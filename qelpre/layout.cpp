@@ -1,0 +1,101 @@
+// How a line of an input file is laid out (see layout.h).
+
+#include "qelpre/layout.h"
+
+#include <cctype>
+
+#include "diviva/fortio/fortio.h"
+
+namespace qelpre::layout {
+
+namespace {
+
+bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// A word that begins as a number does: a digit, or a sign or a point
+// before one.
+bool numeric(std::string_view w) {
+  std::size_t i = 0;
+  if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
+  if (i < w.size() && w[i] == '.') ++i;
+  return i < w.size() && digit(w[i]);
+}
+
+// A word that can be the end of a number cut by a blank: an exponent
+// ("E+03", "D3") or a sign alone.
+bool number_end(std::string_view w) {
+  if (w == "+" || w == "-") return true;
+  if (w.empty() || std::string_view("EeDd").find(w[0]) == std::string_view::npos) return false;
+  std::size_t i = 1;
+  if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
+  return i == w.size() || digit(w[i]);
+}
+
+// A character that stands in no number.
+bool no_number_char(char c) {
+  return c != ' ' && !digit(c) && std::string_view("+-.,=EeDdQq").find(c) == std::string_view::npos;
+}
+
+}  // namespace
+
+int remark_column(std::string_view line, std::span<const Columns> fields, int from) {
+  const int n = static_cast<int>(line.size());
+  auto at = [&](int col) { return col >= 1 && col <= n ? line[static_cast<std::size_t>(col - 1)] : ' '; };
+  auto in_field = [&](int col) {
+    for (const Columns& f : fields)
+      if (col >= f.first && col <= f.last) return &f;
+    return static_cast<const Columns*>(nullptr);
+  };
+  // A field read for a value after `col` that holds a number: what follows
+  // is read, so no remark begins before it.
+  auto read_number_after = [&](int col) {
+    for (const Columns& f : fields) {
+      if (!f.read || f.last < col) continue;
+      for (int c = std::max(f.first, col); c <= f.last; ++c) {
+        if (at(c) == ' ' || (c > f.first && c > col && at(c - 1) != ' ')) continue;
+        int e = c;
+        while (e < n && at(e + 1) != ' ') ++e;
+        if (numeric(line.substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(e - c + 1)))) return f.last;
+      }
+    }
+    return 0;
+  };
+  for (int c = std::max(from, 1); c <= n; ++c) {
+    const char ch = at(c);
+    if (ch == ' ' || in_field(c) != nullptr) continue;
+    bool begins = false;
+    const bool after_blank = at(c - 1) == ' ' || at(c - 1) == '=';
+    if (ch == '!') {
+      begins = true;
+    } else if (after_blank) {
+      int e = c;
+      while (e < n && at(e + 1) != ' ' && at(e + 1) != '=') ++e;
+      const std::string_view w = line.substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(e - c + 1));
+      begins = !numeric(w) && !number_end(w);
+    } else if (const Columns* f = in_field(c - 1); f != nullptr && f->last == c - 1) {
+      begins = no_number_char(ch);  // touching the end of the field's number
+    }
+    if (!begins) continue;
+    if (const int past = read_number_after(c); past != 0) {
+      c = past;
+      continue;
+    }
+    return c;
+  }
+  return 0;
+}
+
+std::string without_remark(std::string_view line, int column) {
+  std::string out(line);
+  if (column >= 1 && static_cast<std::size_t>(column) <= out.size())
+    out.replace(static_cast<std::size_t>(column - 1), std::string::npos, out.size() - static_cast<std::size_t>(column - 1), ' ');
+  return out;
+}
+
+std::vector<Field> fields_of(std::string_view format) {
+  std::vector<Field> out;
+  for (const diviva::fortio::FieldPlace& p : diviva::fortio::field_places(format)) out.push_back({p.first, p.last, p.edit});
+  return out;
+}
+
+}  // namespace qelpre::layout

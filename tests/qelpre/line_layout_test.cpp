@@ -1,0 +1,314 @@
+// One description per line kind: the fields of a line are the format string
+// that reads it, placed by the record layer; one remark rule for every
+// reader of fixed columns; the mechanism reader names every refused line
+// (up to fifty) in one run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelpre/fields.h"
+#include "qelpre/layout.h"
+#include "qelpre/numcols.h"
+#include "qelpre_support.h"
+#include "support/names.h"
+
+namespace qelpretest {
+namespace {
+
+namespace fs = std::filesystem;
+using qelpre::FieldUse;
+
+// ---- Fields of a format string ------------------------------------------------
+
+struct PlacesCase {
+  const char* what;
+  const char* format;
+  std::string places;  // "first-last edit" of every data edit, blank-separated, counted by hand
+};
+
+void PrintTo(const PlacesCase& c, std::ostream* os) { *os << c.what << ": " << c.format; }
+
+class FieldPlaces : public ::testing::TestWithParam<PlacesCase> {};
+
+TEST_P(FieldPlaces, AsAWritePlacesThem) {
+  const PlacesCase& c = GetParam();
+  std::string got;
+  for (const auto& p : fortio::field_places(c.format))
+    got += (got.empty() ? "" : " ") + std::to_string(p.first) + "-" + std::to_string(p.last) + " " + p.edit;
+  EXPECT_EQ(got, c.places);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FieldPlaces,
+    ::testing::Values(
+        PlacesCase{"exhaust record", "(A8,1X,1PE14.6)", "1-8 A8 10-23 1PE14.6"},
+        PlacesCase{"item line", "(2A4,1X,E10.2,14X,E10.2)", "1-4 A4 5-8 A4 10-19 E10.2 34-43 E10.2"},
+        PlacesCase{"second fall-off line", "(A1,5X,4(E10.3,2X),F6.2)",
+                   "1-1 A1 7-16 E10.3 19-28 E10.3 31-40 E10.3 43-52 E10.3 55-60 F6.2"},
+        PlacesCase{"tabs and literal text", "(T5,I3,'ab',TR2,F4.1,TL3,I2)", "5-7 I3 12-15 F4.1 13-14 I2"},
+        PlacesCase{"the first record only", "(I2,/,I3)", "1-2 I2"},
+        PlacesCase{"an A without its width ends the list", "(I2,A,I3)", "1-2 I2"},
+        PlacesCase{"a list-directed format has no places", "*", ""}),
+    qelkin::testing::CaseName());
+
+// The layouts of the mechanism lines, taken from their formats, hold the
+// stretches the mechanism columns were checked against before, written out
+// by hand here: kind, first, last, name.
+struct StretchText {
+  qelpre::mech::Stretch::Kind kind;
+  int first, last;
+  const char* name;
+};
+
+void expect_stretches(const qelpre::mech::LineLayout& layout, std::vector<StretchText> expected) {
+  ASSERT_EQ(layout.stretches.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(layout.stretches[k].kind, expected[k].kind);
+    EXPECT_EQ(layout.stretches[k].first, expected[k].first);
+    EXPECT_EQ(layout.stretches[k].last, expected[k].last);
+    EXPECT_EQ(layout.stretches[k].name, std::string_view(expected[k].name));
+  }
+}
+
+TEST(MechanismLayouts, AreTheFormatsOfTheirReaders) {
+  using K = qelpre::mech::Stretch::Kind;
+  namespace mech = qelpre::mech;
+  expect_stretches(mech::kReactionLine, {{K::kText, 1, 44, ""},
+                                         {K::kUnread, 45, 45, ""},
+                                         {K::kNumber, 46, 55, "A"},
+                                         {K::kNumber, 56, 62, "B"},
+                                         {K::kNumber, 63, 72, "E"},
+                                         {K::kCard, 73, 80, ""}});
+  expect_stretches(mech::kVtLine, {{K::kText, 1, 9, ""},
+                                   {K::kUnread, 10, 45, ""},
+                                   {K::kNumber, 46, 55, "A"},
+                                   {K::kNumber, 56, 62, "B"},
+                                   {K::kNumber, 63, 72, "E"},
+                                   {K::kCard, 73, 80, ""}});
+  expect_stretches(mech::kFallOffLine2, {{K::kText, 1, 1, ""},
+                                         {K::kUnread, 2, 6, ""},
+                                         {K::kNumber, 7, 16, "T***"},
+                                         {K::kUnread, 17, 18, ""},
+                                         {K::kNumber, 19, 28, "T*"},
+                                         {K::kUnread, 29, 30, ""},
+                                         {K::kNumber, 31, 40, "T**"},
+                                         {K::kUnread, 41, 42, ""},
+                                         {K::kNumber, 43, 52, "ALPHA"},
+                                         {K::kUnread, 53, 54, ""},
+                                         {K::kNumber, 55, 60, "FIXED FACTOR"},
+                                         {K::kUnread, 61, 72, ""},
+                                         {K::kCard, 73, 80, ""}});
+  // Eight efficiencies fill columns 10-80; the format's seven others lie
+  // past column 80.
+  ASSERT_EQ(mech::kEfficiencyLine.stretches.size(), 16u);
+  EXPECT_EQ(mech::kEfficiencyLine.stretches[0].last, 9);
+  EXPECT_EQ(mech::kEfficiencyLine.stretches[15].first, 73);
+  EXPECT_EQ(mech::kEfficiencyLine.stretches[15].last, 80);
+  EXPECT_EQ(mech::kEfficiencyLine.stretches[15].edit, "F8.3");
+  // Sign columns, coefficients, names and orders of a complex reaction.
+  expect_stretches(mech::kComplexLine2, {{K::kSign, 1, 1, ""},        {K::kNumber, 2, 5, "COEFFICIENT 4"},
+                                         {K::kUnread, 6, 6, ""},      {K::kText, 7, 14, ""},
+                                         {K::kUnread, 15, 15, ""},    {K::kNumber, 16, 18, "ORDER 4"},
+                                         {K::kUnread, 19, 19, ""},    {K::kSign, 20, 20, ""},
+                                         {K::kNumber, 21, 24, "COEFFICIENT 5"}, {K::kUnread, 25, 25, ""},
+                                         {K::kText, 26, 33, ""},      {K::kUnread, 34, 34, ""},
+                                         {K::kNumber, 35, 37, "ORDER 5"}, {K::kUnread, 38, 38, ""},
+                                         {K::kSign, 39, 39, ""},      {K::kNumber, 40, 43, "COEFFICIENT 6"},
+                                         {K::kUnread, 44, 44, ""},    {K::kText, 45, 52, ""},
+                                         {K::kUnread, 53, 53, ""},    {K::kNumber, 54, 56, "ORDER 6"},
+                                         {K::kUnread, 57, 57, ""},    {K::kNumber, 58, 62, "TC"},
+                                         {K::kNumber, 63, 67, "E"},   {K::kUnread, 68, 80, ""}});
+}
+
+// ---- The remark rule ------------------------------------------------------------
+
+struct RemarkCase {
+  const char* what;
+  std::string line;
+  int column;  // where the remark begins, counted by hand; 0: none
+};
+
+void PrintTo(const RemarkCase& c, std::ostream* os) { *os << c.what << ": \"" << c.line << "\""; }
+
+class RemarkRule : public ::testing::TestWithParam<RemarkCase> {};
+
+// Fields of an item line: the value in columns 10-19 (read), the time in
+// 34-43 (not read on this kind of line); remarks from column 11 on.
+TEST_P(RemarkRule, BeginsWhereTheRuleSays) {
+  const RemarkCase& c = GetParam();
+  const qelpre::layout::Columns fields[] = {{10, 19, true}, {34, 43, false}};
+  EXPECT_EQ(qelpre::layout::remark_column(c.line, fields, 11), c.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RemarkRule,
+    ::testing::Values(
+        RemarkCase{"after an exclamation mark", "N2      =      3.76      ! 79 per cent", 26},
+        RemarkCase{"a word that is no number after a blank", "N2      =      3.76      per cent", 26},
+        RemarkCase{"a word touching the end of a field's number", "T       =   1000.00[K]", 20},
+        RemarkCase{"none", "N2      =      3.76", 0},
+        RemarkCase{"a number after the field begins none", "TEND    =    2.0E-3   4.0E-3", 0},
+        RemarkCase{"an exponent apart from its number begins none", "TEND    =    2.0    E-3", 0},
+        RemarkCase{"a sign apart begins none", "TEND    =    2.0    - 3", 0},
+        RemarkCase{"a word inside a field begins none", "TEND    =    abc", 0},
+        RemarkCase{"not in the name columns", "N2 ! air =      3.76", 0}),
+    qelkin::testing::CaseName());
+
+// A field read for a value that holds a number after a word is read: the
+// remark begins after it.
+TEST(RemarkRule, AReadFieldAfterAWordIsStillRead) {
+  const qelpre::layout::Columns fields[] = {{10, 19, true}, {34, 43, true}};
+  //                                       1         2         3         4
+  //                              1234567890123456789012345678901234567890123456
+  EXPECT_EQ(qelpre::layout::remark_column("P       =       1.0  bar             2.0E-3  ! ramp", fields, 11), 46);
+  EXPECT_EQ(qelpre::layout::remark_column("P       =       1.0  bar             2.0E-3", fields, 11), 0);
+}
+
+// The readers of fort.2 item lines, fort.32 and the mechanism lines accept
+// a remark where the guide allows one, and refuse the numbers before it as
+// before.
+TEST(Remarks, ReadAsWrittenOnItemLines) {
+  const auto species = qelpre::item_line(true, FieldUse::blank);
+  expect_fault(qelpre::misread_number("N2      =      3.76      ! 79 per cent", species), "");
+  expect_fault(qelpre::misread_number("N2      =      3.76      79 per cent", species),
+               "79 in columns 26-27 stands outside the fields and is not read (columns 10-19 are read as 3.76)");
+  // The reader reads the line without its remark.
+  std::string line = "N2      =      3.76      ! 79 per cent";
+  line.resize(80, ' ');
+  EXPECT_EQ(qelpre::remark_of(line, species), 26);
+}
+
+TEST(Remarks, AUnitTouchingTheExhaustValue) {
+  static constexpr qelpre::TextColumns kLabel[] = {{1, 8}};
+  static constexpr qelpre::NumberField kValue[] = {{10, 23, 6, true, FieldUse::value}};
+  const qelpre::LineLayout exhaust{kLabel, kValue};
+  expect_fault(qelpre::misread_number("T(egr)  :  1.669328E+03[K]", exhaust), "");
+  expect_fault(qelpre::misread_number("T(egr)  :  1.669328E+03 [K]", exhaust), "");
+  // One column right, the unit still touching: the number runs past its field.
+  EXPECT_TRUE(qelpre::misread_number("T(egr)  :   1.669328E+03[K]", exhaust).has_value());
+}
+
+class FallOffRemarks : public ReaderTest {};
+
+TEST_F(FallOffRemarks, ReadAsOnReactionLines) {
+  namespace mech = qelpre::mech;
+  EXPECT_TRUE(mech::numbers_in_their_fields(kList, "#      7.400E+13  -0.370      0.0000  ! Troe 1983",
+                                            mech::kFallOffLine1));
+  EXPECT_TRUE(mech::numbers_in_their_fields(
+      kList, "#      9.400E+01   1.756E+03   5.182E+03   7.346E-01    0.00  ! Baulch 2005", mech::kFallOffLine2));
+  EXPECT_TRUE(mech::numbers_in_their_fields(
+      kList, "OH      +OH      +M''     =H2O2    +M''       2.300E+18-0.9000   -7.1128 ! Troe 1983",
+      mech::kReactionLine));
+  EXPECT_EQ(listing(), "");
+  // A digit apart from its number, with no remark begun, stays refused.
+  EXPECT_FALSE(mech::numbers_in_their_fields(kList, "#      7.400E+13  -0.370      0.0000  1983", mech::kFallOffLine1));
+}
+
+// ---- Whole runs -------------------------------------------------------------------
+
+// A remark where the guide allows one gives the example's fort.3.
+TEST(RemarkRuns, TheExampleWithRemarksGivesItsProblemFile) {
+  std::string plain;
+  {
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    ASSERT_EQ(run_qelpre().status, 0);
+    plain = read_file("fort.3");
+  }
+  qelkin::testing::WorkDir wd;
+  h2_air_inputs();
+  edit("fort.2", "N2      =      3.76 ", "N2      =      3.76      ! 79 per cent");
+  edit("fort.2", "T       =     1000. ", "T       =     1000.  ! initial temperature in K");
+  edit("fort.4", "#      7.400E+13  -0.370      0.0000", "#      7.400E+13  -0.370      0.0000  ! Troe 1983");
+  edit("fort.4", "7.346E-01    0.00", "7.346E-01    0.00  ! Baulch 2005");
+  const ProgramRun r = run_qelpre();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(read_file("fort.3"), plain);
+}
+
+// The coefficients of fort.9 follow the number rule of every other line:
+// two numbers touching at a field boundary are refused unless the left one
+// ends in an exponent of two digits or the right one begins with a sign.
+TEST(CoefficientLines, TheNumberRuleOfEveryLine) {
+  qelkin::testing::WorkDir wd;
+  h2_air_inputs();
+  // H's third line: b = -4.4668291E-001 ends in an exponent of three
+  // digits, and the next coefficient begins with its digit in column 31.
+  edit("fort.9", " 2.54736599E+04-4.46682914E-01 2.50000000E+00 7.05332819E-13",
+       " 2.54736599E+04-4.4668291E-0012.50000000E+00  7.05332819E-13");
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing, "a coefficient runs over the edge of its field\n"
+                                  "      (line 3 of the record, columns 16-30 and 31-45, E15.8 each)"))
+      << r.listing;
+}
+
+// Every reaction line of the example with its b and E touching (E moved
+// left to column 63), as another tool might write them.
+std::string touching(const std::string& line) {
+  if (line.size() < 72 || line[0] == '#' || line[0] == '*' || line.substr(0, 3) == "END" || line[61] == ' ')
+    return line;
+  std::string e = line.substr(62, 10);
+  e = e.substr(e.find_first_not_of(' '));
+  e.resize(10, ' ');
+  return line.substr(0, 62) + e;
+}
+
+std::string count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return std::to_string(n);
+}
+
+TEST(RefusedLines, UpToFiftyAreNamedInOneRun) {
+  qelkin::testing::WorkDir wd;
+  h2_air_inputs();
+  // The reactions three times over: 87 lines with touching numbers and a
+  // fall-off reaction among them.
+  const std::vector<std::string> lines = lines_of(read_file("fort.4"));
+  std::vector<std::string> reactions;
+  std::size_t begin = 0, end = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (lines[k] == "MECHANISM") begin = k + 1;
+    if (lines[k] == "END" && end == 0) end = k;
+  }
+  for (std::size_t k = begin; k < end; ++k) reactions.push_back(touching(lines[k]));
+  std::string mech;
+  for (std::size_t k = 0; k < begin; ++k) mech += lines[k] + "\n";
+  for (int copy = 0; copy < 3; ++copy)
+    for (const auto& r : reactions) mech += r + "\n";
+  for (std::size_t k = end; k < lines.size(); ++k) mech += lines[k] + "\n";
+  write_file("fort.4", mech);
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_of(r.listing, "ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), "50");
+  EXPECT_EQ(count_of(r.listing, "Anormal End"), "3");  // one banner, after them
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
+TEST(RefusedLines, EveryRefusedLineBeforeTheEndIsNamed) {
+  qelkin::testing::WorkDir wd;
+  h2_air_inputs();
+  // Three lines refused: a reaction line, a fall-off line of a later
+  // reaction and a reaction line after it.
+  edit("fort.4", "O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918",
+       "O       +H2      =H       +OH                 3.870E+04 2.700026.1918");
+  edit("fort.4", "#      7.400E+13  -0.370      0.0000", "#      7.400E+13  -0.370      0.0000 5");
+  edit("fort.4", "OH      +HO2     =O2      +H2O                1.450E+13 0.0000   -2.0920",
+       "OH      +HO2     =O2      +H2O                1.450E+13 0.00002.0920");
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_of(r.listing, "ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), "2")
+      << r.listing;
+  EXPECT_TRUE(contains(r.listing, "LINE: #      7.400E+13  -0.370      0.0000 5")) << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
+}  // namespace
+}  // namespace qelpretest
