@@ -301,6 +301,29 @@ else
   fail "qelpre in $dl"
 fi
 
+# ---- Sensitivities after the ignition (models.md) ---------------------------------
+# The hydrogen-air example with H + O2 = O + OH marked (column 45), LSens.
+# and its tables, 10 outputs: dT/dln k of reactions 21 and 22 together at
+# 1 ms, the normalised values of the last rows times the temperature there
+# (its peak), at the default RTOS and at RTOS 2e-3, 1e-5 and 1e-6.
+lsens_dt() {
+  awk -F'|' '/Normalized Local Sensitivities with Respect to Reaction  2[12] / { on = 1 }
+             on && /^  1\.000E-03\|/ { s += $6; on = 0 }
+             /^  1\.000E-03\|/ && !seen { t = $6; seen = 1 }
+             END { printf "%.4f", s * t }' "$1/qelsim.log"
+}
+for case in default:1.751 2.0E-3:-1.40 1.0E-5:1.70 1.0E-6:1.751; do
+  IFS=: read -r rtos want <<< "$case"
+  ds=$work/lsens-$rtos
+  mkdir -p "$ds" && cp "$ex/h2-air/fort.2" "$ex/h2-air/fort.9" "$ds/"
+  awk '/^H       \+O2      =O       \+OH / { $0 = substr($0, 1, 44) "*" substr($0, 46) } { print }' "$ex/h2-air/fort.4" > "$ds/fort.4"
+  sed -i 's|^TIGN   99/MOLE     /|TIGN   99/MOLE     /LSEN    1/TABL    1/|; s/^NT      =      100\./NT      =       10./' "$ds/fort.2"
+  [ "$rtos" != default ] && sed -i "s/^TEND\(.*\)$/TEND\1\n$(printf 'RTOS    =%10s' "$rtos")/" "$ds/fort.2"
+  if run "$ds"; then
+    near "models.md: dT/dln k of H + O2 = O + OH at 1 ms, RTOS $rtos" "$(lsens_dt "$ds")" "$want" 0.02
+  fi
+done
+
 # ---- The inputs the tutorial shows are the inputs it runs ------------------------
 # Each input block of docs/tutorial.md that follows a link to a study's
 # fort.2 shows lines of that file (lines with "..." or in parentheses are
