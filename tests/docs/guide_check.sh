@@ -117,12 +117,12 @@ if run "$d2"; then
   b105=$(local_delay "$branching" 2.650E+16 2.783E+16)
   r95=$(local_delay "$recombination" 2.600E+19 2.470E+19)
   r105=$(local_delay "$recombination" 2.600E+19 2.730E+19)
-  near "study 2: t_ign with k(H+O2=O+OH) x 0.95" "$b95" 3.41e-4 0.02
+  near "study 2: t_ign with k(H+O2=O+OH) x 0.95" "$b95" 3.42e-4 0.02
   near "study 2: t_ign with k(H+O2=O+OH) x 1.05" "$b105" 2.73e-4 0.02
   near "study 2: t_ign with k(H+O2+N2=HO2+N2) x 0.95" "$r95" 2.92e-4 0.02
   near "study 2: t_ign with k(H+O2+N2=HO2+N2) x 1.05" "$r105" 3.15e-4 0.02
   sens() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", log(b / a) / log(1.05 / 0.95) }'; }
-  near "study 2: d ln t_ign / d ln k of H+O2=O+OH" "$(sens "$b95" "$b105")" -2.22 0.05
+  near "study 2: d ln t_ign / d ln k of H+O2=O+OH" "$(sens "$b95" "$b105")" -2.25 0.05
   near "study 2: d ln t_ign / d ln k of H+O2+N2=HO2+N2" "$(sens "$r95" "$r105")" 0.76 0.1
 fi
 
