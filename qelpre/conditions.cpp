@@ -44,6 +44,14 @@ constexpr std::array<double, 9> kDefaults = {0.0,
                                              static_cast<double>(1e-9f),
                                              static_cast<double>(2e-3f)};
 
+// RTOS with local and initial-value sensitivities when none is given.  Their
+// tables are read after the ignition, where the sensitivities are some 1e-4
+// of their peak and the error made at the peak (about RTOS times the peak)
+// stays: at 2e-3 the temperature's sensitivity of hydrogen-air at 1 ms came
+// out with the wrong sign, at 1e-6 within 1 % of finite differences.  The
+// extremes of the global sensitivities are read at the peak and keep 2e-3.
+constexpr double kLocalRtos = static_cast<double>(1e-6f);
+
 // A temperature of the data set outside the range of the thermodynamic data
 // of some species: the polynomials are extrapolated there.  One line per
 // temperature, with the number of such species and the first of them.
@@ -850,6 +858,8 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& d
     zones.nz = optMulzon;
     const int& nz = zones.nz;
     if (!read_items(run, nuinp, nfile6, b)) return fail();
+    if (!b.given[RTOS] && (opt::value(nopt, opt::kLSens) != 0 || opt::value(nopt, opt::kISens) != 0))
+      value[RTOS] = kLocalRtos;
     if (!block_complete(nfile6, nopt, b, elemen, ns)) return fail();
     if (!profiles_followed(nuinp, nfile6, nopt, b)) return fail();
     if (!complete_mixture(run, nfile6, thermo, optEngine >= 2, b)) return fail();

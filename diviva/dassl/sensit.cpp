@@ -7,6 +7,7 @@
 
 #include "diviva/dassl/dassl_step.h"
 #include "diviva/util/array.h"
+#include "diviva/util/parameter_step.h"
 
 namespace diviva {
 
@@ -14,7 +15,9 @@ void dfdpj(double x, const double* y, const double* yprime, int neq, double* dte
            double* dfdp, double* rpar, int* ipar, double uround, int& ires, DasslRes res) {
   const double squr = std::sqrt(uround);
   const double save = rpar[iparm - 1];
-  const double del = save != 0.0 ? squr * save : squr;
+  // The caller's increment where it has one (diviva/util/parameter_step.h).
+  const double given = parameter_step(iparm, save);
+  const double del = given != 0.0 ? given : save != 0.0 ? squr * save : squr;
   rpar[iparm - 1] = save + del;
   ires = 0;
   res(x, y, yprime, dtem, ires, rpar, ipar);

@@ -258,8 +258,10 @@ void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names
     for (int p = bsens.iprsen(); p < bsens.iprsen() + nrsen; ++p) {
       if (!stored(p)) continue;
       horio2(ndim, p * neq + 1, (p + 1) * neq, unit8, npt, tw.data(), tt.data(), pw.data(), cw.data(), w.data());
+      // Every component that the table or the plots show is normalised: the
+      // flagged ones, or all of them with Tables 2 or Plots 2.
       int nso = 0;
-      updspi(bout.klsen, bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
+      updspi(std::max({bout.klsen, bout.ktabl, bout.kfino}), bout.nspe, bout.ispe.data(), nso, sel.data(), neq);
       for (int k = 0; k < nso; ++k) {
         const int i = sel[static_cast<std::size_t>(k)];
         double* col = diviva::Array2<double>(w.data(), npt, neq).at(1, i);

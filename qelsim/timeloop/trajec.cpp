@@ -14,6 +14,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/kc_floor.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/parameter_step.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/files.h"
@@ -56,6 +57,32 @@ void eul_counted(int n, double t, const double* y, double* dy, double* rpar, int
   ++run_stats.fcn;
   horeul(n, t, y, dy, rpar, ipar, ifail);
 }
+
+// The rate parameters multiply the rates of their reactions, and the
+// equations are affine in each of them: the production rates are sums of
+// rates, the energy equation a sum of rates times enthalpies, and the
+// expansion terms are formed from both.  A difference over the parameter's
+// whole value is therefore exact but for the rounding of f, where the
+// integrators' own small increments amplify that rounding some 1e5 (LIMEX)
+// to 1e8 (DASSL) times.  The exothermic centre records the heat release of
+// every evaluation, an evaluation at a doubled rate would show there; it
+// keeps the integrators' increments.  Initial-value parameters do not enter
+// the equations.
+double rate_parameter_step(int j, double p) {
+  if (spopt1.icent > 0) return 0.0;
+  const int first = bsens.iprsen();
+  if (j < first || j >= first + bsens.nrsen()) return 0.0;
+  return p != 0.0 ? p : 1.0;
+}
+
+// The rule holds for one integration of the single-zone model.
+class RateParameterSteps {
+ public:
+  RateParameterSteps() { diviva::set_parameter_step(rate_parameter_step); }
+  ~RateParameterSteps() { diviva::set_parameter_step(nullptr); }
+  RateParameterSteps(const RateParameterSteps&) = delete;
+  RateParameterSteps& operator=(const RateParameterSteps&) = delete;
+};
 
 }  // namespace
 
@@ -226,6 +253,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   const std::unique_ptr<Integrator> integrator =
       make_integrator(iint, equations, control, integrator_work(c));
   if (!integrator) abnormal_end();
+  const RateParameterSteps parameter_steps;
 
   int stalled = 0;
   IntervalSteps interval(time);

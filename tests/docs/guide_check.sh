@@ -117,12 +117,12 @@ if run "$d2"; then
   b105=$(local_delay "$branching" 2.650E+16 2.783E+16)
   r95=$(local_delay "$recombination" 2.600E+19 2.470E+19)
   r105=$(local_delay "$recombination" 2.600E+19 2.730E+19)
-  near "study 2: t_ign with k(H+O2=O+OH) x 0.95" "$b95" 3.41e-4 0.02
+  near "study 2: t_ign with k(H+O2=O+OH) x 0.95" "$b95" 3.42e-4 0.02
   near "study 2: t_ign with k(H+O2=O+OH) x 1.05" "$b105" 2.73e-4 0.02
   near "study 2: t_ign with k(H+O2+N2=HO2+N2) x 0.95" "$r95" 2.92e-4 0.02
   near "study 2: t_ign with k(H+O2+N2=HO2+N2) x 1.05" "$r105" 3.15e-4 0.02
   sens() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", log(b / a) / log(1.05 / 0.95) }'; }
-  near "study 2: d ln t_ign / d ln k of H+O2=O+OH" "$(sens "$b95" "$b105")" -2.22 0.05
+  near "study 2: d ln t_ign / d ln k of H+O2=O+OH" "$(sens "$b95" "$b105")" -2.25 0.05
   near "study 2: d ln t_ign / d ln k of H+O2+N2=HO2+N2" "$(sens "$r95" "$r105")" 0.76 0.1
   # The same four runs with a row at every step (NT -1), each delay
   # recomputed by the listing's rule (steepest rise between rows, tangent
@@ -332,6 +332,29 @@ if (cd "$dl" && "$pre" < /dev/null > qelpre.log 2>&1); then
 else
   fail "qelpre in $dl"
 fi
+
+# ---- Sensitivities after the ignition (models.md) ---------------------------------
+# The hydrogen-air example with H + O2 = O + OH marked (column 45), LSens.
+# and its tables, 10 outputs: dT/dln k of reactions 21 and 22 together at
+# 1 ms, the normalised values of the last rows times the temperature there
+# (its peak), at the default RTOS and at RTOS 2e-3, 1e-5 and 1e-6.
+lsens_dt() {
+  awk -F'|' '/Normalized Local Sensitivities with Respect to Reaction  2[12] / { on = 1 }
+             on && /^  1\.000E-03\|/ { s += $6; on = 0 }
+             /^  1\.000E-03\|/ && !seen { t = $6; seen = 1 }
+             END { printf "%.4f", s * t }' "$1/qelsim.log"
+}
+for case in default:1.751 2.0E-3:-1.40 1.0E-5:1.70 1.0E-6:1.751; do
+  IFS=: read -r rtos want <<< "$case"
+  ds=$work/lsens-$rtos
+  mkdir -p "$ds" && cp "$ex/h2-air/fort.2" "$ex/h2-air/fort.9" "$ds/"
+  awk '/^H       \+O2      =O       \+OH / { $0 = substr($0, 1, 44) "*" substr($0, 46) } { print }' "$ex/h2-air/fort.4" > "$ds/fort.4"
+  sed -i 's|^TIGN   99/MOLE     /|TIGN   99/MOLE     /LSEN    1/TABL    1/|; s/^NT      =      100\./NT      =       10./' "$ds/fort.2"
+  [ "$rtos" != default ] && sed -i "s/^TEND\(.*\)$/TEND\1\n$(printf 'RTOS    =%10s' "$rtos")/" "$ds/fort.2"
+  if run "$ds"; then
+    near "models.md: dT/dln k of H + O2 = O + OH at 1 ms, RTOS $rtos" "$(lsens_dt "$ds")" "$want" 0.02
+  fi
+done
 
 # ---- The inputs the tutorial shows are the inputs it runs ------------------------
 # Each input block of docs/tutorial.md that follows a link to a study's

@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diviva/physchem/physchem.h"
@@ -155,7 +156,8 @@ TEST(StoichiometricMatrix, ProductsMinusReactantsIgnoringOtherSlots) {
 
 // Configuration as the front end writes it: the example's fort.2 with the
 // given option entries and times; fort.4 with the reactions at the given
-// text lines marked for sensitivities (column 45).
+// text lines marked for sensitivities (column 45).  A tolerance given as
+// nullptr is left out, so that the preprocessor's default applies.
 struct Tolerances {
   const char* rtol = "1.0E-8";
   const char* atol = "1.0E-14";
@@ -176,9 +178,15 @@ void write_case(const std::string& options, const std::vector<int>& marked, doub
     cfg.replace(cfg.find(h2o), h2o.size(), "H2O     ,");
   }
   char buf[256];
-  std::snprintf(buf, sizeof buf, "TEND    = %9.2E \nRTOL    =%10s \nATOL    =%10s \nRTOS    =%10s \nATOS    =%10s \n",
-                tend, tol.rtol, tol.atol, tol.rtos, tol.atos);
-  cfg = std::regex_replace(cfg, std::regex("TEND    =[^\n]*\n"), buf);
+  std::snprintf(buf, sizeof buf, "TEND    = %9.2E \n", tend);
+  std::string controls = buf;
+  for (const auto& [key, value] : {std::pair{"RTOL", tol.rtol}, std::pair{"ATOL", tol.atol},
+                                   std::pair{"RTOS", tol.rtos}, std::pair{"ATOS", tol.atos}}) {
+    if (value == nullptr) continue;
+    std::snprintf(buf, sizeof buf, "%s    =%10s \n", key, value);
+    controls += buf;
+  }
+  cfg = std::regex_replace(cfg, std::regex("TEND    =[^\n]*\n"), controls);
   std::snprintf(buf, sizeof buf, "NT      =%9d. \n", nt);
   cfg = std::regex_replace(cfg, std::regex("NT      =[^\n]*\n"), buf);
   write_file("fort.2", cfg);
@@ -541,6 +549,100 @@ TEST_F(SensitivityRun, LocalSensitivityTablesOfAFullRun) {
   EXPECT_NEAR(row[1], d.sens(1, 1) / h2max, 2e-3 * std::abs(row[1]));
 }
 
+
+// The parameters of reaction `r` among the run's.
+int parameter_of(int r, int npar) {
+  for (int p = 1; p <= npar; ++p)
+    if (qelsim::bsens.ipsen(p) == r) return p;
+  return 0;
+}
+
+// After the ignition the sensitivities are some 1e-4 of their peak, and the
+// error made at the peak stays in them.  The temperature's sensitivity to
+// H + O2 = O + OH (text line 16; reactions 21 and 22 together, as for a
+// change of its A that the reverse follows) at 1 ms at the default
+// tolerances, against central differences of whole runs: each of reactions
+// 21 and 22 scaled by 1.01 and 1/1.01 in fort.3, RTOL 1e-10 and ATOL 1e-20,
+// T at 1 ms from the nine digits of fort.18.  That gave +36.949 K and
+// -35.184 K (RTOL 1e-12 with a step of 0.3 % agrees within 0.005 K); OH
+// +1.6131e-2 and -1.6397e-2 mol/m^3.  The default integrator, DASSL, controls
+// the sensitivities' error through RTOS; LIMEX through RTOL alone.
+TEST_F(SensitivityRun, LocalSensitivityAfterIgnitionAtTheDefaults) {
+  constexpr double kDtDlnk = 36.949 - 35.184;  // K
+  constexpr double kDohDlnk = 1.6131e-2 - 1.6397e-2;  // mol/m^3
+  write_case("TIGN   99/LSEN    1/", {16}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, nullptr, nullptr});
+  const Final d = integrate();
+  ASSERT_EQ(d.npar, 2);
+  ASSERT_NEAR(d.time, 1.0e-3, 1e-12);
+  ASSERT_GT(d.y(d.neq), 2500.0) << "ignited";
+  const int p21 = parameter_of(21, d.npar), p22 = parameter_of(22, d.npar);
+  ASSERT_TRUE(p21 > 0 && p22 > 0);
+  const int ioh = 5;  // species order of the example
+  EXPECT_NEAR(d.sens(p21, d.neq) + d.sens(p22, d.neq), kDtDlnk, 0.05 * kDtDlnk);
+  EXPECT_NEAR(d.sens(p21, ioh) + d.sens(p22, ioh), kDohDlnk, 0.1 * std::abs(kDohDlnk));
+}
+
+// Tight sensitivity tolerances run: with the parameter derivatives of the
+// equations exact, the sensitivities near zero carry no noise that their
+// absolute tolerance would see as error.  The extremes of the chart agree
+// with those at the default RTOS 2e-3.
+TEST_F(SensitivityRun, GlobalSensitivitiesAtTightTolerances) {
+  auto chart_value = [](const std::string& listing, int reaction) {
+    const auto head = listing.find("Sensitivity analysis with respect to  T (K)");
+    EXPECT_NE(head, std::string::npos);
+    char key[32];
+    std::snprintf(key, sizeof key, "Reaction %4d:", reaction);
+    const auto at = listing.find(key, head);
+    EXPECT_NE(at, std::string::npos) << key;
+    const auto s = listing.find("S =", at);
+    return std::stod(listing.substr(s + 3, 10));
+  };
+  write_case("MOLE     /GSEN     /", {}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, nullptr, nullptr});
+  ASSERT_EQ(qt::run_engine(), 0);
+  const std::string loose = read_file("listing.txt");
+  write_case("MOLE     /GSEN     /", {}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, "1.0E-5", "1.0E-11"});
+  ASSERT_EQ(qt::run_engine(), 0);
+  const std::string tight = read_file("listing.txt");
+  EXPECT_NE(tight.find("CONGRATULATION"), std::string::npos);
+  for (int r : {11, 17, 21}) EXPECT_NEAR(chart_value(tight, r), chart_value(loose, r), 0.01 * std::abs(chart_value(loose, r))) << r;
+}
+
+// With Tables 2 the tables headed "Normalized Local Sensitivities" show every
+// component, and every one of them is normalised by its own peak: O, not
+// flagged, shows the same column as in a run where it is flagged.
+TEST_F(SensitivityRun, NormalizedTablesNormaliseEveryColumnShown) {
+  auto column_o = [](const std::string& listing) {
+    const auto l = qt::lines_of(listing);
+    std::vector<std::string> col;
+    std::size_t i = 0;
+    while (i < l.size() && l[i].find("Normalized Local Sensitivities with Respect to Reaction  21") == std::string::npos) ++i;
+    while (i < l.size() && l[i].find("t(s)") == std::string::npos) ++i;
+    if (i == l.size()) return col;
+    // The column of O in the heading.
+    const auto at = l[i].find("| O        |");
+    if (at == std::string::npos) return col;
+    for (std::size_t j = i + 2; j < l.size() && l[j].find('|') != std::string::npos; ++j)
+      col.push_back(l[j].substr(at + 1, 10));
+    return col;
+  };
+  write_case("LSEN    1/TABL    2/", {16}, 5.0e-4, 5);
+  ASSERT_EQ(qt::run_engine(), 0);
+  const auto all = column_o(read_file("listing.txt"));
+  write_case("LSEN    1/TABL    1/", {16}, 5.0e-4, 5);
+  {
+    std::string cfg = read_file("fort.2");
+    const std::string o = "O       ,";
+    cfg.replace(cfg.find(o), o.size(), "O       *");
+    write_file("fort.2", cfg);
+    std::remove("fort.3");
+    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+    ASSERT_EQ(std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str()), 0);
+  }
+  ASSERT_EQ(qt::run_engine(), 0);
+  const auto flagged = column_o(read_file("listing.txt"));
+  ASSERT_GE(flagged.size(), 5u);
+  EXPECT_EQ(all, flagged);
+}
 
 // ---- Combinations that cannot carry sensitivities -----------------------------------
 

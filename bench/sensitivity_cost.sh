@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# sensitivity_cost.sh [BASE]: steps and time of sensitivity runs of the
+# hydrogen-air example, for the engine of commit BASE (default 0e10516) and
+# of the current tree, with the statistics driver (bench/engines.sh).  The
+# cases: GSens. at the defaults and at RTOS 1e-5 / ATOS 1e-11; LSens. of
+# H + O2 = O + OH (10 outputs, tables) at RTOS 2e-3 given, at the default
+# RTOS and at 1e-5; per case the steps, the integration time and, for LSens.,
+# dT/dln k of reactions 21 + 22 at 1 ms (central differences of whole runs:
+# +1.765 K).  Results of one run: bench/sensitivity_cost.txt.
+set -u
+. "$(dirname "$0")/engines.sh"
+base=${1:-0e10516}
+build_both "$base" >&2
+ex=$top/examples
+lsens_dt() {
+  awk -F'|' '/Normalized Local Sensitivities with Respect to Reaction  2[12] / { on = 1 }
+             on && /^  1\.000E-03\|/ { s += $6; on = 0 }
+             /^  1\.000E-03\|/ && !seen { t = $6; seen = 1 }
+             END { if (seen) printf "%.3f", s * t; else printf "-" }' "$1"
+}
+printf '%-10s %-34s %9s %10s %9s %s\n' build case steps "integ.(s)" "dT/dlnk" end
+for b in "$base" current; do
+  for case in "gsens:default:default" "gsens:1.0E-5:1.0E-11" "lsens:2.0E-3:default" "lsens:default:default" \
+              "lsens:1.0E-5:default"; do
+    IFS=: read -r kind rtos atos <<< "$case"
+    d=$work/sens-$b-$kind-$rtos-$atos
+    rm -rf "$d"; mkdir -p "$d"
+    cp "$ex/h2-air/fort.2" "$ex/h2-air/fort.9" "$d/"
+    if [ "$kind" = gsens ]; then
+      cp "$ex/h2-air/fort.4" "$d/"
+      sed -i 's|^TIGN   99/MOLE     /|MOLE     /GSEN     /|' "$d/fort.2"
+    else
+      awk '/^H       \+O2      =O       \+OH / { $0 = substr($0, 1, 44) "*" substr($0, 46) } { print }' \
+        "$ex/h2-air/fort.4" > "$d/fort.4"
+      sed -i 's|^TIGN   99/MOLE     /|TIGN   99/MOLE     /LSEN    1/TABL    1/|' "$d/fort.2"
+    fi
+    sed -i 's/^NT      =      100\./NT      =       10./' "$d/fort.2"
+    [ "$rtos" != default ] && sed -i "s/^TEND\(.*\)$/TEND\1\n$(printf 'RTOS    =%10s' "$rtos")/" "$d/fort.2"
+    [ "$atos" != default ] && sed -i "s/^TEND\(.*\)$/TEND\1\n$(printf 'ATOS    =%10s' "$atos")/" "$d/fort.2"
+    (cd "$d" && "$work/build-$b/qelpre/qelpre" < /dev/null > qelpre.log 2>&1)
+    (cd "$d" && "$work/build-$b/qelsim_stats" < /dev/null > qelsim.log 2> stats.txt)
+    steps=$(sed -n 's/.*steps=\([0-9]*\).*/\1/p' "$d/stats.txt")
+    integ=$(sed -n 's/.*integrate=\([0-9.]*\).*/\1/p' "$d/stats.txt")
+    grep -q "CONGRATULATION" "$d/qelsim.log" && end=success || end="failed: $(grep -m1 'ERROR' "$d/qelsim.log" | sed 's/^ *//')"
+    dt=-; [ "$kind" = lsens ] && dt=$(lsens_dt "$d/qelsim.log")
+    printf '%-10s %-34s %9s %10s %9s %s\n' "$b" "$kind RTOS $rtos ATOS $atos" "$steps" "$integ" "$dt" "$end"
+  done
+done
