@@ -992,7 +992,7 @@ def judge(change, status, listing, fort3, base):
         return f"crash: ended by signal {-status}"
     if status != 0:
         if change.verdict == "same":
-            return "refused, although it reads as the unchanged input"
+            return "refused, although it means what the input before the change means"
         return None
     if "Anormal End" in listing:
         return "abnormal end with exit status 0"
@@ -1167,7 +1167,7 @@ def main():
     if faults:
         print(f"\n{len(faults)} of {len(changes)} changes failed")
         for m in faults:
-            if m.startswith("FAIL") and "unchanged input" in m:
+            if m.startswith("FAIL") and ": the unchanged input is not accepted" in m:
                 print(m)
         return 1
     print(f"\nall {len(changes)} changes refused or read as written")
