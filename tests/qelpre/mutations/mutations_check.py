@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""mutations_check.py BUILD SOURCE [--sample N] [--timeout S]: every input
-file that qelpre reads, changed the way a hand slips, is refused or read as
-written.
+"""mutations_check.py BUILD SOURCE [--sample N] [--least K] [--timeout S]:
+every input file that qelpre reads, changed the way a hand slips, is refused
+or read as written, and written otherwise with the same meaning, is read the
+same.
 
 The inputs are every example (each fort.2 variant, the tutorial studies, the
 relaxation with its fort.1, the table run of the sensitivity example) and the
@@ -37,21 +38,67 @@ and every line so:
   overnext   an item line written over the next item line of its block;
   noend      an END line taken out.
 
-qelpre must refuse the change (exit status not 0) or write a problem file
-fort.3 byte for byte the same as without it; a repeat2 must be refused.  A
-crash, a hang, a sanitizer report, or an abnormal end with exit status 0 is
-a failure as well.  Each failure is printed with the input set, the file,
-the line, the change, the changed line and what qelpre did.
+Changes of structure, each refused or read to the same fort.3:
+
+  block2     a block that stands once (OPTIONS, SPECIES, COLL, the manifold
+             blocks) written twice; with another value in the copy it must
+             be refused;
+  option2    an option written twice on its line; with another value it
+             must be refused;
+  order      a block and the next one swapped (not two of the blocks of
+             data sets of one kind, whose order is the order of the runs);
+  blank      a blank line inside a block (fort.2, fort.4), inside a record
+             of fort.9, between records (fort.1, fort.32, fort.33);
+  after      a line of the file written again after an END line (fort.2,
+             fort.4) or the first lines of the last record after it
+             (fort.9): no reader takes it, so it must be refused;
+  byte       a NUL or a UTF-8 character inside a name or right after it.
+
+Changes that keep what is written, each read to the same fort.3 (a
+refusal is a fault as well):
+
+  respell    a number written otherwise within its own field (the fields of
+             FIELDS): without an exponent (not where a scale factor 1P
+             divides such a number), with E and an exponent of one or two
+             digits and a sign, with D, with the point first, each placed
+             at the left and at the right of the field, the decimal value
+             kept digit for digit and no new neighbour touched;
+  remark     a remark ("! 79 per cent") six columns after the value of a
+             fort.2 item line without a time, and from column 45 on any
+             item line; a remark after column 70 of fort.1 (where the
+             guide allows one);
+  lower      a keyword of fort.2 in lower case (headings, END, options,
+             keys of item lines; species names are left alone);
+  crlf       the whole file with carriage returns before the line feeds;
+  trailing   blanks after every line, up to column 80;
+  bom        a UTF-8 byte-order mark before the first line.
+
+The problem file fort.3 that qelpre wrote is changed for qelsim as well:
+
+  range      a value out of its physical range (a molar mass of a species
+             or an element of 1.0E-320, 0 or below 0, a negative mole
+             fraction with the sum kept, a pressure, volume or temperature
+             point of 0 or 1.0E-320): qelsim must end abnormally with exit
+             status not 0.  The sample runs every such change of the sets of
+             QELSIM_SETS, the full sweep those of every set.
+
+qelpre must refuse a change (exit status not 0) or write a problem file
+fort.3 byte for byte the same as without it, as each kind says.  A crash, a
+hang, a sanitizer report, or an abnormal end with exit status 0 is a
+failure as well.  Each failure is printed with the input set, the file, the
+line, the change, the changed line and what qelpre (or qelsim) did; at the
+end a table counts the changes by file, line kind and change kind.
 
 The sample: all changes are listed in a fixed order and a fixed number of
 them is drawn with a fixed seed, spread over the kinds of line and of
 change (every kind at least a few times), the same on every machine.
 Environment (for local use):
 
-  QELKIN_MUTATIONS=all        every change (the full sweep; tens of minutes)
+  QELKIN_MUTATIONS=all        every change (the full sweep; hours on four cores)
   QELKIN_MUTATIONS=N          a sample of N changes
   QELKIN_MUTATIONS_SEED=S     another seed for the sample
   QELKIN_MUTATIONS_ONLY=RE    only input sets/files matching RE ("h2-air/fort.4")
+  QELKIN_MUTATIONS_KINDS=RE   only change kinds matching RE ("respell|bom")
   QELKIN_MUTATIONS_JOBS=J     J runs at a time (default 4)
   QELKIN_MUTATIONS_KEEP=DIR   keep the inputs of every failure in DIR
 """
@@ -363,24 +410,49 @@ def kinds_of(fname, lines):
 # ---- The changes --------------------------------------------------------------------------
 
 class Change:
-    """Lines first .. first+count-1 (0-based) of a file replaced by `new`."""
-    __slots__ = ("set", "file", "line", "group", "kind", "what", "lines", "first", "count", "new", "must_refuse")
+    """Lines first .. first+count-1 (0-based) of a file replaced by `new`,
+    or the whole text changed by `whole` (line ends, a byte-order mark).
+    `verdict`: 'either' (refused or the same fort.3), 'refuse' (must be
+    refused), 'same' (must give the same fort.3: a refusal is a fault) or
+    'abend' (qelsim must end abnormally with a non-zero exit status)."""
+    __slots__ = ("set", "file", "line", "group", "kind", "what", "lines", "first", "count", "new", "verdict",
+                 "whole", "shown")
 
-    def __init__(self, s, fname, lines, first, count, new, group, kind, what, must_refuse=False):
+    def __init__(self, s, fname, lines, first, count, new, group, kind, what, must_refuse=False, verdict=None,
+                 whole=None):
         self.set, self.file, self.lines, self.first, self.count, self.new = s, fname, lines, first, count, new
         self.line, self.group, self.kind, self.what = first + 1, group, kind, what
-        self.must_refuse = must_refuse
+        self.verdict = verdict or ("refuse" if must_refuse else "either")
+        self.whole = whole
+        self.shown = None   # the line to print, where it is not the first changed one
+
+    @property
+    def must_refuse(self):
+        return self.verdict == "refuse"
 
     @property
     def text(self):
+        if self.whole is not None:
+            return self.whole(self.lines)
         return "\n".join(self.lines[:self.first] + self.new + self.lines[self.first + self.count:]) + "\n"
 
     @property
     def new_line(self):
-        return self.new[-1] if self.new else "(line taken out)"
+        if self.shown is not None:
+            return self.shown
+        if self.whole is not None:
+            return "(every line)"
+        if not self.new:
+            return "(line taken out)"
+        # The line that differs from the one it stands for.
+        for k, l in enumerate(self.new):
+            old = self.lines[self.first + k] if k < self.count else None
+            if l != old:
+                return l
+        return self.new[-1]
 
     def key(self):
-        return (self.set.name, self.file, self.first, self.count, tuple(self.new))
+        return (self.set.name, self.file, self.first, self.count, tuple(self.new), self.kind if self.whole else None)
 
 
 def changes_of(s, fname, text, skip=frozenset()):
@@ -462,6 +534,397 @@ def changes_of(s, fname, text, skip=frozenset()):
             if i + 1 < len(lines) and kinds[i + 1] == (block, "item") and lines[i + 1] != line:
                 out.append(Change(s, fname, lines, i, 2, [line, line], group, "overnext",
                                   f"line written over line {i + 2}"))
+    return out + structure_changes(s, fname, lines, kinds, skip)
+
+
+# ---- Fields: where a number of a line kind is read, and with which edit ---------------------
+
+# (first, last, edit) of the number fields of a line kind, 1-based columns,
+# as the readers' formats give them.  A number is re-spelled only inside a
+# field of this table.
+MECH_FIELDS = [(46, 55, "E10.3"), (56, 62, "F7.1"), (63, 72, "F10.1")]
+FIELDS = {
+    ("fort.2", "item"): [(10, 19, "E10.2"), (34, 43, "E10.2")],
+    ("fort.2", "ENGINESIMULATION"): [(19, 32, "1PE14.0")],
+    ("fort.2", "vector"): [(5, 11, "F7.1"), (21, 27, "F7.3"), (37, 43, "F7.3"), (54, 62, "E9.2"), (64, 72, "E9.2")],
+    ("fort.4", "reaction"): MECH_FIELDS,
+    ("fort.4", "$ line"): MECH_FIELDS,
+    ("fort.4", "fall-off 1"): [(7, 16, "E10.3"), (19, 24, "F6.2"), (27, 36, "F10.2")],
+    ("fort.4", "fall-off 2"): [(7, 16, "E10.3"), (19, 28, "E10.3"), (31, 40, "E10.3"), (43, 52, "E10.3"),
+                               (55, 60, "F6.2")],
+    ("fort.4", "@ line"): [(7, 16, "E10.3"), (19, 24, "F6.2"), (27, 36, "F10.2")],
+    ("fort.9", "header"): [(47, 56, "E10.0"), (57, 66, "E10.0"), (67, 74, "E8.0")],
+    ("fort.9", "coefficients"): [(1 + 15 * k, 15 + 15 * k, "E15.8") for k in range(5)],
+    ("fort.1", "item"): [(11 + 10 * k, 20 + 10 * k, "F10.3") for k in range(6)],
+    ("fort.32", "item"): [(10, 23, "1PE14.6")],
+    ("fort.33", "value"): [(2, 13, "1PE12.4")],
+}
+VECTOR_BLOCKS = {"Parametrization", "Limiting values", "Update Limits"}
+# Input sets whose problem file qelsim reads, changed, in the sample.
+QELSIM_SETS = ("h2-air", "fixture/engine-egr")
+
+
+def fields_of(fname, block, kind, line):
+    if fname == "fort.2":
+        if kind != "item":
+            return []
+        if block == "ENGINESIMULATION":
+            return FIELDS[(fname, block)]
+        if block in VECTOR_BLOCKS:
+            return FIELDS[(fname, "vector")]
+        return FIELDS[(fname, "item")] if block in ITEM_BLOCKS else []
+    if fname == "fort.4":
+        if block == "fall-off #":
+            # The first # line of a pair holds the limit, the second the broadening.
+            return FIELDS[(fname, "fall-off 2" if kind == "item 2" else "fall-off 1")]
+        return FIELDS.get((fname, block), [])
+    if fname == "fort.9":
+        return FIELDS.get((fname, kind), [])
+    if fname == "fort.1":
+        return FIELDS[(fname, "item")]
+    if fname == "fort.32":
+        return FIELDS[(fname, "item")] if ":" in line[8:9] else []
+    if fname == "fort.33":
+        return FIELDS[(fname, "value")] if kind == "value" else []
+    return []
+
+
+def spellings(text, edit):
+    """Other spellings of the number `text` that the edit must read as the
+    same value: the decimal value kept digit for digit.  A scale factor
+    (1P) divides a number without an exponent, so there only spellings with
+    an exponent belong; a number written without a point is left alone (an
+    E or F edit gives it implied decimals)."""
+    import decimal
+    m = re.fullmatch(r"([+-]?)(\d*\.\d*)(?:[EeDd]([+-]?\d+))?", text)
+    if not m or not any(ch.isdigit() for ch in m.group(2)):
+        return []
+    sign = "-" if m.group(1) == "-" else ""
+    value = decimal.Decimal(m.group(2) + ("E" + m.group(3) if m.group(3) else ""))
+    t = value.normalize().as_tuple()
+    digits = "".join(map(str, t.digits)).lstrip("0") or "0"
+    if digits == "0":
+        lead, rest, x = "0", "", 0
+    else:
+        x = t.exponent + len(t.digits) - 1   # value = d1.d2d3... * 10**x
+        lead, rest = digits[0], digits[1:]
+    out = []
+    if "P" not in edit:
+        plain = format(abs(value).normalize(), "f")
+        out.append(plain if "." in plain else plain + ".")
+    out.append(f"{lead}.{rest or '0'}E{x}")
+    out.append(f"{lead}.{rest or '0'}E{x:+03d}")
+    out.append(f"{lead}.{rest}D{x}")
+    out.append(f".{digits}E{x + 1}" if digits != "0" else ".0E0")
+    seen, res = set(), []
+    for o in out:
+        o = sign + o
+        if o != text and o not in seen:
+            seen.add(o)
+            res.append(o)
+    return res
+
+
+def species_of(fort2_lines):
+    """The species names of the SPECIES block (nine-column slots)."""
+    out, inside = set(), False
+    for line in fort2_lines:
+        if line[:4].upper() == "SPEC":
+            inside = True
+            continue
+        if inside:
+            if line[:3].upper() == "END":
+                break
+            for k in range(0, len(line), 9):
+                name = line[k:k + 8].strip()
+                if name:
+                    out.add(name.upper())
+    return out
+
+
+def blocks_of(kinds):
+    """(block, heading line, END line) of every block, 0-based."""
+    out, start = [], None
+    for i, (block, kind) in enumerate(kinds):
+        if kind == "heading":
+            start = (block, i)
+        elif kind == "end" and start is not None:
+            out.append((start[0], start[1], i))
+            start = None
+    return out
+
+
+# Blocks that stand once in fort.2 (the others make or belong to a data set).
+ONCE_BLOCKS = {"OPTIONS", "SPECIES", "COLL", "FUEL", "MIXP", "CHAR", "Tabu", "QUAS", "ZERO", "PART"} | VECTOR_BLOCKS
+DATA_SET_BLOCKS = {"CONDITIONS", "HEATTRANS", "MULTIZONE", "ENGINESIMULATION"}
+UTF8 = "\xc3\xa9"   # the two bytes of a UTF-8 character, as latin-1 text
+
+
+def crlf(lines):
+    return "\r\n".join(lines) + "\r\n"
+
+
+def with_bom(lines):
+    return "\xef\xbb\xbf" + "\n".join(lines) + "\n"
+
+
+def trailing(lines):
+    return "\n".join(l + " " * max(0, min(3, RECORD - len(l))) for l in lines) + "\n"
+
+
+def structure_changes(s, fname, lines, kinds, skip):
+    """Changes of structure (refused or the same fort.3; a repeat with
+    another value refused) and changes that keep what is written (the
+    same fort.3; a refusal is a fault)."""
+    out = []
+    species = species_of(lines) if fname == "fort.2" else set()
+    mine = [i for i, l in enumerate(lines) if l not in skip]
+    mine_set = set(mine)
+
+    def add(i, count, new, kind, what, verdict="either", shown=None):
+        b, k = kinds[i] if i < len(kinds) else ("-", "-")
+        out.append(Change(s, fname, lines, i, count, new, f"{fname} {b} {k}", kind, what, verdict=verdict))
+        out[-1].shown = shown
+
+    # The whole file: line ends, trailing blanks, a byte-order mark.
+    if fname != "fort.2" and not mine:
+        pass
+    else:
+        for kind, fn, what in (("crlf", crlf, "every line ended by a carriage return and a line feed"),
+                               ("trailing", trailing, "blanks after every line (up to column 80)"),
+                               ("bom", with_bom, "a UTF-8 byte-order mark at the start")):
+            out.append(Change(s, fname, lines, 0, 0, [], f"{fname} file whole", kind, what, verdict="same",
+                              whole=fn))
+
+    for i in mine:
+        line = lines[i]
+        block, kind = kinds[i]
+        if kind == "comment":
+            continue
+        # Every number re-spelled in its own field, placed left and right.
+        fkind = "item 2" if fname == "fort.4" and block == "fall-off #" and lines[i - 1].startswith("#") else kind
+        for first, last, edit in fields_of(fname, block, fkind, line):
+            if len(line) < first:
+                continue
+            seg = line[first - 1:last]
+            nums = [(tk, a, b) for tk, a, b in tokens(line) if tk == "number" and first - 1 <= a and b <= last]
+            if len(nums) != 1:
+                continue
+            _, a, b = nums[0]
+            if seg.strip() != line[a:b]:
+                continue
+            if (first > 1 and line[first - 2:first - 1] not in (" ", "") and line[first - 2] in "0123456789.+-EeDd"):
+                continue
+            for sp in spellings(line[a:b], edit):
+                for at, side in ((first - 1, "left"), (last - len(sp), "right")):
+                    if len(sp) > last - first + 1:
+                        continue
+                    new = place(line, a, b, sp, at)
+                    if new is not None and not keeps_neighbours(line, a, b, new, at, at + len(sp)):
+                        new = None
+                    if new is not None and new != line:
+                        add(i, 1, [new], "respell", f"{line[a:b]!r} in columns {a + 1}-{b} written {sp!r} at the "
+                            f"{side} of its field, columns {first}-{last} ({edit})", "same")
+        # A stray byte in a name.
+        for tk, a, b in tokens(line):
+            if tk != "name":
+                continue
+            t = line[a:b]
+            if b - a >= 2:
+                add(i, 1, [line[:a + 1] + "\x00" + line[a + 2:]], "byte",
+                    f"{t!r} in columns {a + 1}-{b}: a NUL in column {a + 2}")
+            if b - a >= 3:
+                add(i, 1, [line[:a + 1] + UTF8 + line[a + 3:]], "byte",
+                    f"{t!r} in columns {a + 1}-{b}: a UTF-8 character in columns {a + 2}-{a + 3}")
+            if line[b:b + 2] in ("  ", " ", "") and b + 2 <= RECORD:
+                new = (line[:b] + UTF8 + line[b + 2:]) if len(line) >= b + 2 else line[:b] + UTF8
+                add(i, 1, [new], "byte", f"{t!r} in columns {a + 1}-{b}: a UTF-8 character after it, columns "
+                    f"{b + 1}-{b + 2}")
+        # A blank line inside a block or record.
+        inside = (fname in ("fort.2", "fort.4") and kind not in ("heading",)) or \
+                 (fname == "fort.9" and kind == "coefficients") or (fname in ("fort.1", "fort.32", "fort.33") and i > 0)
+        if inside and i > 0 and kinds[i - 1][1] != "comment" and not (fname == "fort.2" and kinds[i - 1][1] == "end"):
+            add(i, 1, ["", line], "blank", f"a blank line before line {i + 1}")
+        # A remark where the guide allows one.
+        if fname == "fort.2" and kind == "item" and block in ITEM_BLOCKS and block != "ENGINESIMULATION" \
+                and len(line.rstrip()) <= 43 and not re.search(r"\S", line[72:]):
+            # After the time field, and (the guide's own example) six blanks
+            # after a value where no time is written.
+            ats = {max(len(line.rstrip()) + 6, 45)}
+            if len(line.rstrip()) <= 19:
+                ats.add(len(line.rstrip()) + 7)
+            for at in sorted(ats):
+                new = line.rstrip().ljust(at - 1) + "! 79 per cent"
+                if len(new) <= 72:
+                    add(i, 1, [new], "remark", f"the remark '! 79 per cent' from column {at}", "same")
+        if fname == "fort.1" and len(line.rstrip()) <= 70:
+            add(i, 1, [line.rstrip().ljust(71) + " ref 2"], "remark", "the remark 'ref 2' in columns 73-78", "same")
+        # Keys in lower case.
+        if fname == "fort.2":
+            low = None
+            if kind in ("heading", "end"):
+                low = line.lower()
+            elif kind == "item" and block == "OPTIONS":
+                low = line.lower()
+            elif kind == "item" and block in ITEM_BLOCKS:
+                key = line[:8].strip()
+                if key and key.upper() not in species and not key.upper().startswith("ELE"):
+                    low = line[:8].lower() + line[8:]
+            if low is not None and low != line:
+                add(i, 1, [low], "lower", "the key in lower case", "same")
+
+    if fname == "fort.2":
+        blocks = blocks_of(kinds)
+        for n, (block, h, e) in enumerate(blocks):
+            if h not in mine_set:
+                continue
+            body = lines[h:e + 1]
+            # A block written twice; with another value it must be refused.
+            if block in ONCE_BLOCKS:
+                add(h, e - h + 1, body + body, "block2", f"the {block} block of lines {h + 1}-{e + 1} written twice")
+                for j in range(h + 1, e):
+                    nums = [(a, b) for tk, a, b in tokens(lines[j]) if tk == "number"]
+                    if nums:
+                        a, b = nums[-1] if block in VECTOR_BLOCKS else nums[0]
+                        v = other_value(lines[j][a:b])
+                        if v is not None:
+                            copy = list(body)
+                            copy[j - h] = lines[j][:a] + v + lines[j][b:]
+                            add(h, e - h + 1, body + copy, "block2",
+                                f"the {block} block written twice, the copy with {v!r} for {lines[j][a:b]!r} "
+                                f"(line {j + 1})", "refuse", copy[j - h])
+                            break
+            # Text after the END line: the first item line of the block again.
+            if e + 1 <= len(lines) and e - h >= 2:
+                add(e, 1, [lines[e], lines[h + 1]], "after", f"line {h + 2} written again after the END line", "refuse",
+                    lines[h + 1])
+            # Blocks in another order: this block and the next one swapped.
+            if n + 1 < len(blocks) and block != "OPTIONS":
+                nb, nh, ne = blocks[n + 1]
+                if not (block == nb and block in DATA_SET_BLOCKS):
+                    new = lines[nh:ne + 1] + lines[e + 1:nh] + body
+                    add(h, ne - h + 1, new, "order", f"the {block} block (lines {h + 1}-{e + 1}) and the {nb} "
+                        f"block (lines {nh + 1}-{ne + 1}) swapped")
+        # An option written twice; with another value it must be refused.
+        for i in mine:
+            if kinds[i] != ("OPTIONS", "item"):
+                continue
+            line = lines[i].ljust(70)
+            items = [line[k:k + 10] for k in range(0, 70, 10)]
+            free = [k for k, it in enumerate(items) if not it[:9].strip()]
+            for k, it in enumerate(items):
+                if not it[:6].strip() or not free:
+                    continue
+                f = free[0]
+                for val, verdict, what in ((it[6:9], "either", "the same value"),
+                                           (other_option_value(it[6:9]), "refuse", "another value")):
+                    if val is None:
+                        continue
+                    copy = it[:6] + val + "/"
+                    new = (line[:10 * f] + copy + line[10 * f + 10:]).rstrip()
+                    add(i, 1, [new], "option2", f"option {it[:9].strip()!r} written twice, in columns "
+                        f"{10 * f + 1}-{10 * f + 10}, with {what} ({val.strip() or 'blank'})", verdict)
+    elif fname == "fort.4":
+        # Text after the mechanism: a reaction line after the last END.
+        ends = [i for i, (b, k) in enumerate(kinds) if k == "end"]
+        react = [i for i, (b, k) in enumerate(kinds) if (b, k) == ("reaction", "item")]
+        if ends and react and lines[react[0]] not in skip:
+            for e in ends:
+                add(e, 1, [lines[e], lines[react[0]]], "after",
+                    f"reaction line {react[0] + 1} written again after the END line", "refuse",
+                    lines[react[0]])
+    elif fname == "fort.9":
+        heads = [i for i, (b, k) in enumerate(kinds) if k == "header"]
+        if heads and lines[heads[-1]] not in skip:
+            last = heads[-1]
+            tail = len(lines) - 1
+            for n in (1, 2, 3):
+                add(tail, 1, [lines[tail]] + lines[last:last + n], "after",
+                    f"the first {n} line(s) of the last record written again after it", "refuse",
+                    lines[last + n - 1])
+    return out
+
+
+def keeps_neighbours(line, a, b, new, first, end):
+    """Whether the number written in columns first..end-1 of `new` touches a
+    neighbour only where the number in columns a..b-1 of `line` touched the
+    same one (numbers that touch at a field edge are refused by design)."""
+    def at(text, k):
+        return text[k] if 0 <= k < len(text) else " "
+    left = at(new, first - 1) == " " or (first == a and at(line, a - 1) != " ")
+    right = at(new, end) == " " or (end == b and at(line, b) != " ")
+    return left and right
+
+
+def other_option_value(text):
+    v = text.strip()
+    if not v:
+        return "  2"
+    if v.lstrip("-").isdigit():
+        n = int(v)
+        o = n - 1 if n > 1 else n + 1
+        if o == 0:
+            o = 2
+        return f"{o:3d}" if len(str(o)) <= 3 else None
+    return None
+
+
+def fortran_e(v, d):
+    """v as a 1PEw.d edit writes it (an exponent of three digits without its letter)."""
+    t = f"{v:.{d}E}"
+    mant, exp = t.split("E")
+    return mant + ("E" + exp if abs(int(exp)) < 100 else exp)
+
+
+# ---- The problem file of qelsim: values out of their physical range -----------------------
+
+def fort3_value_changes(s):
+    """Records of the problem file with one value beyond its physical range:
+    qelsim must end abnormally (exit status not 0), never in success."""
+    lines = s.base.decode("latin-1").splitlines()
+    out = []
+
+    def add(i, new, what):
+        out.append(Change(s, "fort.3", lines, i, 1, [new], "fort.3 " + label(lines[i]), "range", what,
+                          verdict="abend"))
+
+    def label(line):
+        return line[:12].strip() or "values"
+
+    for i, line in enumerate(lines):
+        head = line[:12]
+        if head.startswith(" XMOL") or head.startswith(" EMOL"):
+            m = re.search(r"\d\.\d{13}E[+-]\d\d", line)
+            if m:
+                a, b = m.span()
+                for v, what in (("1.000000000000E-320", "a molar mass of 1.0E-320"),
+                                ("-" + line[a:b - 4] + line[b - 4:], "a negative molar mass"),
+                                ("0.0000000000000E+00", "a molar mass of 0")):
+                    new = line[:b - len(v)] + v + line[b:]
+                    add(i, new, f"{head.strip()}: {line[a:b]!r} in columns {a + 1}-{b} written {v!r}, "
+                        f"{what}")
+        if head.startswith(" XU "):
+            vals = [(m.start(), m.end()) for m in re.finditer(r"-?\d\.\d{13}E[+-]\d\d", line)]
+            nz = [(a, b) for a, b in vals if float(line[a:b]) > 0.2]
+            z = [(a, b) for a, b in vals if float(line[a:b]) == 0.0]
+            if nz and z:
+                (a, b), (c, d) = nz[0], z[0]
+                x = float(line[a:b]) + 1.0e-6
+                new = list(line)
+                big, neg = f"{x:.13E}", "-1.0000000000000E-06"
+                new[b - len(big):b] = big
+                new[d - len(neg):d] = neg
+                add(i, "".join(new), f"XU: a negative mole fraction, -1.0E-06 in columns {d - len(neg) + 1}-{d}, "
+                    f"the sum kept by {big} in columns {b - len(big) + 1}-{b}")
+        for tag in (" P(PA)", " V(REL.)", " T(K)"):
+            # The record holds the value twice: 1PE9.3 in columns 13-21 and
+            # 1PE24.16 in columns 46-69; both are changed alike.
+            if head.startswith(tag) and len(line) >= 69:
+                for v in (0.0, 1.0e-320):
+                    short = fortran_e(v, 3).rjust(9)
+                    full = fortran_e(v, 16).rjust(25)
+                    new = line[:12] + short + line[21:44] + full + line[69:]
+                    add(i, new, f"{tag.strip()}: the first point's value written {v:.4g} (columns 13-21 and 46-69)")
     return out
 
 
@@ -470,12 +933,11 @@ def changes_of(s, fname, text, skip=frozenset()):
 SANITIZER = re.compile(r"Sanitizer|runtime error:")
 
 
-def run(qelpre, folder, stdin, timeout):
+def run(qelpre, folder, stdin, timeout, keep_fort3=False):
     """(status, listing, problem file or None); status None on a hang."""
-    for f in ("fort.3",):
-        p = os.path.join(folder, f)
-        if os.path.exists(p):
-            os.remove(p)
+    p = os.path.join(folder, "fort.3")
+    if not keep_fort3 and os.path.exists(p):
+        os.remove(p)
     try:
         with open(stdin or os.devnull, "rb") as inp:
             r = subprocess.run([qelpre], cwd=folder, stdin=inp, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -520,22 +982,27 @@ def last_message(listing):
 
 def judge(change, status, listing, fort3, base):
     """None when the change was handled as it must be, else the fault."""
+    program = "qelsim" if change.verdict == "abend" else "qelpre"
     if status is None:
-        return "no end: qelpre still ran when the time was up"
+        return f"no end: {program} still ran when the time was up"
     if SANITIZER.search(listing):
         m = SANITIZER.search(listing)
         return "sanitizer report: " + listing[max(0, m.start() - 80):m.start() + 160].replace("\n", " | ")
     if status < 0:
         return f"crash: ended by signal {-status}"
     if status != 0:
+        if change.verdict == "same":
+            return "refused, although it means what the input before the change means"
         return None
     if "Anormal End" in listing:
         return "abnormal end with exit status 0"
+    if change.verdict == "abend":
+        return "qelsim ended with exit status 0: the value out of range was taken"
     if fort3 is None:
         return "exit status 0 without a problem file fort.3"
     if change.must_refuse:
         same = "the same fort.3" if fort3 == base else first_difference(base, fort3)
-        return f"accepted ({same}): one of the two values is left unused"
+        return f"accepted ({same}): a value, a block or a line that is written is left unused"
     if fort3 != base:
         return "accepted and read as another value: " + first_difference(base, fort3)
     return None
@@ -543,15 +1010,15 @@ def judge(change, status, listing, fort3, base):
 
 # ---- The sample ----------------------------------------------------------------------------
 
-def sample(changes, size, seed):
+def sample(changes, size, seed, least=3):
     """A fixed sample of about `size` changes: every (line kind, change
-    kind) at least min(3, all of it), the rest in proportion, drawn with
-    the seed."""
+    kind) at least min(least, all of it), the rest in proportion, drawn
+    with the seed."""
     rng = random.Random(seed)
     groups = collections.OrderedDict()
     for c in changes:
         groups.setdefault((c.group, c.kind), []).append(c)
-    floor = {k: min(3, len(v)) for k, v in groups.items()}
+    floor = {k: min(least, len(v)) for k, v in groups.items()}
     rest = max(0, size - sum(floor.values()))
     pool = sum(len(v) - floor[k] for k, v in groups.items()) or 1
     chosen = []
@@ -576,9 +1043,11 @@ def main():
     ap.add_argument("build")
     ap.add_argument("source")
     ap.add_argument("--sample", type=int, default=1200, help="changes run when QELKIN_MUTATIONS is not set")
+    ap.add_argument("--least", type=int, default=3, help="changes of every line kind and change kind in the sample")
     ap.add_argument("--timeout", type=float, default=60.0, help="seconds one run of qelpre may take")
     args = ap.parse_args()
     qelpre = os.path.join(os.path.abspath(args.build), "qelpre", "qelpre")
+    qelsim = os.path.join(os.path.abspath(args.build), "qelsim", "qelsim")
     src = os.path.abspath(args.source)
     want = os.environ.get("QELKIN_MUTATIONS", "").strip()
     seed = int(os.environ.get("QELKIN_MUTATIONS_SEED", "53"))
@@ -605,6 +1074,10 @@ def main():
                 continue
             with open(s.files[fname], encoding="latin-1") as fh:
                 changes += changes_of(s, fname, fh.read(), shared_lines(s, fname, sets))
+        # The problem file as qelsim reads it: a few quick runs in the sample,
+        # every input set in the full sweep.
+        if (want.lower() == "all" or s.name in QELSIM_SETS) and not (only and not re.search(only, f"{s.name}/fort.3")):
+            changes += fort3_value_changes(s)
     # The same text of a file in the same set is run once.
     seen, unique = set(), []
     for c in changes:
@@ -613,9 +1086,15 @@ def main():
             seen.add(key)
             unique.append(c)
     changes = unique
+    kinds = os.environ.get("QELKIN_MUTATIONS_KINDS")
+    if kinds:
+        changes = [c for c in changes if re.fullmatch(kinds, c.kind)]
     total = len(changes)
     if want.lower() != "all":
-        changes = sample(changes, int(want) if want else args.sample, seed)
+        # qelsim's changes (a few sets) run whole; the sample is drawn from the rest.
+        sim = [c for c in changes if c.file == "fort.3"]
+        changes = sim + sample([c for c in changes if c.file != "fort.3"], int(want) if want else args.sample,
+                               seed, args.least)
     print(f"{len(sets)} input sets, {total} changes, {len(changes)} run "
           f"({'all' if want.lower() == 'all' else f'sample, seed {seed}'}), {jobs} at a time", flush=True)
 
@@ -623,7 +1102,26 @@ def main():
 
     local = threading.local()
 
+    def one_qelsim(k, c):
+        folder = os.path.join(work, f"sim-{threading.get_ident()}")
+        prepare(folder, c.set)
+        with open(os.path.join(folder, "fort.3"), "w", encoding="latin-1", newline="") as fh:
+            fh.write(c.text)
+        status, listing, _ = run(qelsim, folder, c.set.stdin, args.timeout, keep_fort3=True)
+        fault = judge(c, status, listing, None, None)
+        outcome = "refused" if fault is None else "FAILED"
+        if fault and keep:
+            os.makedirs(keep, exist_ok=True)
+            dest = os.path.join(keep, f"{c.set.name.replace('/', '-')}-{c.file}-{c.line}-{k}")
+            shutil.copytree(folder, dest, dirs_exist_ok=True)
+            with open(os.path.join(dest, "change.txt"), "w") as fh:
+                fh.write(f"{c.set.name} {c.file} line {c.line}: {c.kind}: {c.what}\n{fault}\n")
+        said = f"exit {status}: {last_message(listing)}" if fault else ""
+        return c, outcome, fault, said
+
     def one(k, c):
+        if c.file == "fort.3":
+            return one_qelsim(k, c)
         folder = os.path.join(work, f"run-{threading.get_ident()}")
         if getattr(local, "set", None) is not c.set:
             prepare(folder, c.set)
@@ -659,7 +1157,8 @@ def main():
                 faults.append(msg)
                 print(msg, flush=True)
 
-    print("\nchanges by file, line kind and change: run / refused / read as written (same fort.3) / failed")
+    print("\nchanges by file, line kind and change: run / refused (qelsim: ended abnormally) / read as written "
+          "(same fort.3) / failed")
     for key in sorted(tally):
         t = tally[key]
         n = sum(t.values())
@@ -668,7 +1167,7 @@ def main():
     if faults:
         print(f"\n{len(faults)} of {len(changes)} changes failed")
         for m in faults:
-            if m.startswith("FAIL") and "unchanged input" in m:
+            if m.startswith("FAIL") and ": the unchanged input is not accepted" in m:
                 print(m)
         return 1
     print(f"\nall {len(changes)} changes refused or read as written")
