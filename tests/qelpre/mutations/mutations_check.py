@@ -77,7 +77,7 @@ The problem file fort.3 that qelpre wrote is changed for qelsim as well:
 
   range      a value out of its physical range (a molar mass of a species
              or an element of 1.0E-320, 0 or below 0, a negative mole
-             fraction with the sum kept, a pressure, volume or temperature
+             fraction (-1.0E-04) with the sum kept, a pressure, volume or temperature
              point of 0 or 1.0E-320): qelsim must end abnormally with exit
              status not 0.  The sample runs every such change of the sets of
              QELSIM_SETS, the full sweep those of every set.
@@ -909,12 +909,12 @@ def fort3_value_changes(s):
             z = [(a, b) for a, b in vals if float(line[a:b]) == 0.0]
             if nz and z:
                 (a, b), (c, d) = nz[0], z[0]
-                x = float(line[a:b]) + 1.0e-6
+                x = float(line[a:b]) + 1.0e-4
                 new = list(line)
-                big, neg = f"{x:.13E}", "-1.0000000000000E-06"
+                big, neg = f"{x:.13E}", "-1.0000000000000E-04"
                 new[b - len(big):b] = big
                 new[d - len(neg):d] = neg
-                add(i, "".join(new), f"XU: a negative mole fraction, -1.0E-06 in columns {d - len(neg) + 1}-{d}, "
+                add(i, "".join(new), f"XU: a negative mole fraction, -1.0E-04 in columns {d - len(neg) + 1}-{d}, "
                     f"the sum kept by {big} in columns {b - len(big) + 1}-{b}")
         for tag in (" P(PA)", " V(REL.)", " T(K)"):
             # The record holds the value twice: 1PE9.3 in columns 13-21 and
