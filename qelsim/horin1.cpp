@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -601,26 +602,27 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   // of an ideal gas.  (A slightly negative mole fraction is left alone: the
   // mixture is renormalised, and a difference quotient about a species at
   // zero steps below it.)
-  // A positive value far outside what a gas meets (a temperature of
-  // 1E-320 K, a volume 1E-320 of the first) makes the concentrations
-  // Infinity just the same, so each point also lies within a range that
-  // holds every gas-phase kinetics run with room to spare.
-  struct ProfileRange {
+  // A positive value below the least normal number (1E-320 has lost its
+  // digits, and its reciprocal is Infinity) gives Infinity concentrations
+  // with the success banner just as 0 would, and no temperature below 1 K
+  // lies within the thermodynamic fits.  (Values too large to compute with
+  // end the run at the first step whose state is no longer finite.)
+  struct ProfileFloor {
     const char* what;
-    double least, greatest;
+    double least;
   };
-  constexpr ProfileRange kProfileRanges[3] = {{"PRESSURE P(PA)", 1.0e-3, 1.0e10},
-                                              {"RELATIVE VOLUME V(REL.)", 1.0e-6, 1.0e6},
-                                              {"TEMPERATURE T(K)", 1.0, 1.0e5}};
+  const ProfileFloor floors[3] = {{"PRESSURE P(PA)", std::numeric_limits<double>::min()},
+                                  {"RELATIVE VOLUME V(REL.)", std::numeric_limits<double>::min()},
+                                  {"TEMPERATURE T(K)", 1.0}};
   for (int k = 1; k <= 3; ++k) {
-    const ProfileRange& r = kProfileRanges[k - 1];
+    const ProfileFloor& r = floors[k - 1];
     for (int j = 1; j <= bpoi.np(k); ++j) {
       const double v = bpoi.val(k, j);
-      if (v >= r.least && v <= r.greatest) continue;
+      if (v >= r.least && std::isfinite(v)) continue;
       if (v > 0.0) {
         fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ',A,' OF POINT',I4,' (AT TIME',1PE11.4,' S) IS',1PE12.4,"
-                          "': IT MUST LIE BETWEEN',1PE8.1,' AND',1PE8.1)",
-                   {fio::file_name(unit3), r.what, j, bpoi.tim(k, j), v, r.least, r.greatest});
+                          "': IT MUST BE AT LEAST',1PE11.4)",
+                   {fio::file_name(unit3), r.what, j, bpoi.tim(k, j), v, r.least});
         error_frame2(unit6);
       }
       fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ',A,' OF POINT',I4,' (AT TIME',1PE11.4,' S) IS',1PE12.4,"

@@ -135,20 +135,20 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
       {"relative volume 0", [] { edit(" V(REL.) :  1.000E+00", " V(REL.) :  0.000E+00"); },
        "      ERROR - FILE fort.3, RELATIVE VOLUME V(REL.) OF POINT   1 (AT TIME 0.0000E+00 S) IS  0.0000E+00: IT MUST "
        "BE POSITIVE\n"},
-      // A positive point far outside what a gas meets gave Infinity
-      // concentrations with the success banner.
+      // A positive point below the least normal number (or a temperature
+      // below 1 K) gave Infinity concentrations with the success banner.
       {"relative volume 1E-320",
        [] {
          edit(" V(REL.) :  1.000E+00", " V(REL.) :  1.000-320");
        },
        "      ERROR - FILE fort.3, RELATIVE VOLUME V(REL.) OF POINT   1 (AT TIME 0.0000E+00 S) IS  9.9999-321: IT MUST "
-       "LIE BETWEEN 1.0E-06 AND 1.0E+06\n"},
+       "BE AT LEAST 2.2251-308\n"},
       {"temperature 1E-320",
        [] {
          edit(" T(K)    :  1.000E+03", " T(K)    :  1.000-320");
        },
        "      ERROR - FILE fort.3, TEMPERATURE T(K) OF POINT   1 (AT TIME 0.0000E+00 S) IS  9.9999-321: IT MUST "
-       "LIE BETWEEN 1.0E+00 AND 1.0E+05\n"},
+       "BE AT LEAST 1.0000E+00\n"},
       {"fort.3 is a directory",
        [] {
          fs::remove("fort.3");
