@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -34,7 +35,10 @@ struct Described {
 };
 
 const Described& described(std::string_view format, std::initializer_list<std::string_view> roles, int card) {
-  auto* d = new Described;  // lives as long as the program, as the layouts that view it
+  // The layouts view their stretches for as long as the program runs; a
+  // deque keeps every element where it was made.
+  static std::deque<Described> store;
+  Described* const d = &store.emplace_back();
   const std::vector<layout::Field> fields = layout::fields_of(format);
   d->names.reserve(fields.size());
   d->edits.reserve(fields.size());
