@@ -599,14 +599,12 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     error_frame2(unit6);
   }
   // Every point of the profiles: pressure, relative volume and temperature
-  // of an ideal gas.  (A slightly negative mole fraction is left alone: the
-  // mixture is renormalised, and a difference quotient about a species at
-  // zero steps below it.)
-  // A positive value below the least normal number (1E-320 has lost its
-  // digits, and its reciprocal is Infinity) gives Infinity concentrations
-  // with the success banner just as 0 would, and no temperature below 1 K
-  // lies within the thermodynamic fits.  (Values too large to compute with
-  // end the run at the first step whose state is no longer finite.)
+  // of an ideal gas.  A positive value below the least normal number
+  // (1E-320 has lost its digits, and its reciprocal is Infinity) gives
+  // Infinity concentrations with the success banner just as 0 would, and no
+  // temperature below 1 K lies within the thermodynamic fits.  (Values too
+  // large to compute with end the run at the first step whose state is no
+  // longer finite.)
   struct ProfileFloor {
     const char* what;
     double least;
