@@ -482,7 +482,11 @@ class MainWindowTest : public QObject {
     table.close();
     QVERIFY(qelgui_test::writeAll(run.filePath(QStringLiteral("done")), ""));
     QTRY_VERIFY_WITH_TIMEOUT(!p->isRunning(), 60000);
-    QVERIFY2(boxes.texts.size() == 1, qPrintable(boxes.texts.join(QLatin1Char('|'))));  // the end of the run
+    // The box that tells the end of the run comes a turn of the event loop
+    // after the run has ended.
+    QTRY_VERIFY2(boxes.texts.size() == 1, qPrintable(boxes.texts.join(QLatin1Char('|'))));
+    QTest::qWait(50);
+    QVERIFY2(boxes.texts.size() == 1, qPrintable(boxes.texts.join(QLatin1Char('|'))));  // and no other
   }
 
   void missingProgramsAreNamedWithWhereTheyWereLookedFor() {
