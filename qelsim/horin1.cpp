@@ -17,6 +17,7 @@
 #include "qelsim/revfit.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/program.h"
+#include "qelsim/ranges.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
@@ -577,14 +578,11 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     fio::write(unit6, "(' ',5X,'ERROR - SUM OF THE INITIAL MOLE FRACTIONS NOT POSITIVE:',1PE12.4)", {sum});
     error_frame2(unit6);
   }
-  // Each mole fraction lies between 0 and the sum.  A difference quotient
-  // about a species at zero steps a little below it, so a share of the sum
-  // down to -kNegativeShare is left alone; a negative amount beyond that
-  // would start the run with a negative concentration.
-  constexpr double kNegativeShare = 1.0e-6;
-  for (int i = 0; i < nspec; ++i) {
+  // Each mole fraction lies between 0 and the sum (ranges.h).
+  if (const int i = ranges::first_negative_fraction(
+          std::span<const double>(binit.xu.data(), static_cast<std::size_t>(nspec)), sum);
+      i >= 0) {
     const double x = binit.xu[static_cast<std::size_t>(i)];
-    if (std::isfinite(x) && x >= -kNegativeShare * sum) continue;
     fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', INITIAL MOLE FRACTIONS ( XU): SPECIES ',I4,' (',A,') HAS',"
                       "1PE12.4,': A MOLE FRACTION CANNOT BE NEGATIVE')",
                {fio::file_name(unit3), i + 1, trimmed(nsymb[i]), x});
@@ -611,7 +609,7 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   };
   const ProfileFloor floors[3] = {{"PRESSURE P(PA)", std::numeric_limits<double>::min()},
                                   {"RELATIVE VOLUME V(REL.)", std::numeric_limits<double>::min()},
-                                  {"TEMPERATURE T(K)", 1.0}};
+                                  {"TEMPERATURE T(K)", ranges::kLeastTemperature}};
   for (int k = 1; k <= 3; ++k) {
     const ProfileFloor& r = floors[k - 1];
     for (int j = 1; j <= bpoi.np(k); ++j) {

@@ -14,6 +14,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/program.h"
+#include "qelsim/ranges.h"
 #include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
 
@@ -94,7 +95,7 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
   }
 }
 
-void hormuc(int /*ne*/, int nspec, const std::string* /*nsymb*/, int& neqr, int multiz, int nfile6, const int* /*nopt*/,
+void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int multiz, int nfile6, const int* /*nopt*/,
             double time, double* s, const double* /*cint*/) {
   if (boptl.itemp != 0) {
     fio::write(nfile6, "(6X,'ERROR - Multi zone model not available for given',' temperature profile')");
@@ -139,6 +140,23 @@ void hormuc(int /*ne*/, int nspec, const std::string* /*nsymb*/, int& neqr, int 
   for (int l = 1; l <= nzone; ++l) {
     double xsum = 0.0;
     for (int j = 1; j <= nspec; ++j) xsum += mulint.x(l, j);
+    // Each zone's mole fractions and temperature obey the floors of the
+    // single-zone start (ranges.h).
+    std::vector<double> xl(static_cast<std::size_t>(nspec));
+    for (int j = 1; j <= nspec; ++j) xl[static_cast<std::size_t>(j - 1)] = mulint.x(l, j);
+    if (const int i = ranges::first_negative_fraction(xl, xsum); i >= 0) {
+      const std::string name = nsymb[i].substr(0, nsymb[i].find_last_not_of(' ') + 1);
+      fio::write(nfile6, "(6X,'ERROR - ZONE',I3,': MOLE FRACTION OF SPECIES',I4,' (',A,') IS',1PE12.4,"
+                         "': A MOLE FRACTION CANNOT BE NEGATIVE')",
+                 {l, i + 1, name, xl[static_cast<std::size_t>(i)]});
+      hormuc_end(nfile6);
+    }
+    const double tz = mulint.tz0[static_cast<std::size_t>(l - 1)];
+    if (tz > 0.0 && !(tz >= ranges::kLeastTemperature && std::isfinite(tz))) {
+      fio::write(nfile6, "(6X,'ERROR - ZONE',I3,': TEMPERATURE',1PE12.4,' K: IT MUST BE AT LEAST',1PE11.4,' K')",
+                 {l, tz, ranges::kLeastTemperature});
+      hormuc_end(nfile6);
+    }
     if (!(xsum > 0.0)) continue;  // refused below with the zone's number
     for (int j = 1; j <= nspec; ++j) mulint.x(l, j) /= xsum;
   }

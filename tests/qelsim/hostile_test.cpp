@@ -168,6 +168,33 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
   }
 }
 
+// The zones of the multi-zone model start under the floors of the single
+// zone.  A negative mole fraction or a temperature of 1E-320 K in a zone
+// record ended in an integrator failure without a word on its cause.
+TEST(Hostile, ZoneRecordsBelowThePhysicalFloorsAreRefusedNamingTheZone) {
+  const Case cases[] = {
+      {"negative mole fraction in zone 1",
+       [] {
+         edit(" 0.0000E+00  0.0000E+00  0.0000E+00  5.5621E-01  0.0000E+00\n REACTOR 2",
+              " 0.0000E+00 -1.0000E-04  0.0000E+00  5.5621E-01  0.0000E+00\n REACTOR 2");
+       },
+       "      ERROR - ZONE  1: MOLE FRACTION OF SPECIES   7 (HO2) IS -1.0000E-04: A MOLE FRACTION CANNOT BE "
+       "NEGATIVE\n"},
+      {"temperature 1E-320 in zone 2", [] { edit(" T(K)     :  1.1000E+03", " T(K)     :  1.0000-320"); },
+       "      ERROR - ZONE  2: TEMPERATURE  9.9999-321 K: IT MUST BE AT LEAST 1.0000E+00 K\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qelkin::testing::WorkDir wd;
+    fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/fuzz/corpus/qelsim_problem/seed-multizone", "fort.3");
+    c.spoil();
+    const EngineRun r = run_qelsim();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
+    EXPECT_TRUE(contains(r.listing, kBanner)) << r.listing;
+  }
+}
+
 // The preprocessor stopped in its conditions step: the problem file ends
 // after the species flags of its header.  Nothing is computed, and that is
 // no success.
