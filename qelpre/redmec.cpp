@@ -50,8 +50,9 @@ void redmec_error(int nfile6, bool& ok) {
 // blank column and a name in columns 4-11, then a separator column, twelve
 // columns a term.  A name moved off its columns is read as another name
 // ("HO2" one column left is read as O2): refused, by the rule of every list
-// of names (names::name_off_its_field), for the first such column.  Text
-// after the last name of a line is refused too.
+// of names (names::name_off_its_field), for the first such column.  A byte
+// that is no character of a name, and text after the last name of a line,
+// are refused too.
 bool names_stay_in_their_columns(int nuinp, int nfile6) {
   fortio::rewind(nuinp);
   const keywords::Block* open = nullptr;
@@ -80,6 +81,20 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
                     "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'column ',I0,' is no part ',"
                     "'of a name (names in columns ',A,' ...): a name moved off its columns is read as another name')",
                     {open->name, at.line, at.file, shown, col, fields});
+      fortio::rewind(nuinp);
+      return false;
+    }
+    // A control character or a byte of a character beyond ASCII in the
+    // columns read, as on the lines of third bodies.
+    if (const int col = names::foreign_byte(line, 1, part ? 72 : 63); col != 0) {
+      const SourceLine at = source_of_last_read(nuinp);
+      std::string shown = line;
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'column ',I0,' holds the ',"
+                    "'byte ',Z2.2,' (hexadecimal), which is no part of a name')",
+                    {open->name, at.line, at.file, shown, col,
+                     static_cast<int>(static_cast<unsigned char>(line[static_cast<std::size_t>(col - 1)]))});
       fortio::rewind(nuinp);
       return false;
     }

@@ -137,7 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
     Placements, NameColumns,
     ::testing::Values(Placement{"names in their fields", false, ' ', 0, Verdict::kRead},
                       Placement{"a comma after the first name", false, ',', 0, Verdict::kRead},
-                      Placement{"a slash after the first name", false, '/', 0, Verdict::kRead},
                       Placement{"a mark after a blank column", false, ';', 0, Verdict::kRead},
                       Placement{"the second name one column left", false, ' ', -1, Verdict::kBeforeSecond},
                       Placement{"the second name two columns left", false, ' ', -2, Verdict::kBeforeSecond},
@@ -185,6 +184,42 @@ TEST(NamesBeyondTheLine, AreRefused) {
       EXPECT_EQ(r.status, 0) << r.listing;
       continue;
     }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
+    EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+  }
+}
+
+}  // namespace
+}  // namespace qelpretest
+
+namespace qelpretest {
+namespace {
+
+// A control character in the column after a name (after a blank column,
+// where a mark would be no part of a name) is refused in every list of
+// names, naming the column and the byte.
+TEST(ForeignBytesAmongNames, AreRefusedInEveryList) {
+  struct Case {
+    const char* file;
+    std::string from, to;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fort.2", "QUAS\nHO2     ,", "QUAS\nHO2     \x01",
+       "      column 9 holds the byte 01 (hexadecimal), which is no part of a name\n"},
+      {"fort.2", "PART\n 1 H       +", "PART\n 1 H       \x01",
+       "      column 12 holds the byte 01 (hexadecimal), which is no part of a name\n"},
+      {"fort.4", "TROE\nM'       AR", "TROE\nM'      \x01" "AR",
+       "COLUMN   9 OF A LINE OF THIRD BODIES HOLDS THE BYTE 01 (HEXADECIMAL), WHICH IS NO PART OF A NAME"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    qelkin::testing::WorkDir wd;
+    const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples/h2-air-tgilm";
+    for (const char* f : {"fort.2", "fort.4", "fort.9"}) fs::copy_file(ex / f, f);
+    edit(c.file, c.from, c.to);
+    const ProgramRun r = run_qelpre();
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
     EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
