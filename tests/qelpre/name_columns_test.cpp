@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "qelpre/namecols.h"
 #include "qelpre_support.h"
 #include "support/names.h"
 
@@ -224,6 +225,61 @@ TEST(ForeignBytesAmongNames, AreRefusedInEveryList) {
     EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
     EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
   }
+}
+
+}  // namespace
+}  // namespace qelpretest
+
+namespace qelpretest {
+namespace {
+
+// The rule itself, on lines placed by hand: the first column next to a name
+// field that holds part of a name, and what stands there.
+TEST(NameOffItsField, FirstColumnAndWhatWasWritten) {
+  using qelpre::names::kReactionTerms;
+  using qelpre::names::kSpeciesList;
+  using qelpre::names::kThirdBodies;
+  using qelpre::names::NameLayout;
+  struct Case {
+    const char* line;
+    const NameLayout* layout;
+    int column;  // 0: every name in its field
+    char written;
+  };
+  const Case cases[] = {
+      {"HO2     ,H2O2    ,T       ", &kSpeciesList, 0, ' '},
+      {"HO2    +H2O2", &kSpeciesList, 9, 'H'},          // H2O2 one column left
+      {"HO2     +H2O2", &kSpeciesList, 0, ' '},         // a mark after a blank column
+      {"     HO2+H2O2", &kSpeciesList, 9, '+'},         // a mark touching a name
+      {"HO2     ,H2O2   HO2", &kSpeciesList, 18, 'O'},  // the third name two columns left
+      {"HO2     ,H2O2    ,OH      ,N2      ,AR      ,H2      ,O2      X", &kSpeciesList, 63, 'X'},
+      {"HO2     ,H2O2    ,OH      ,N2      ,AR      ,H2      ,O2       HX", &kSpeciesList, 0, ' '},  // beyond: not read
+      {"M'       AR       H2       H2O      N2       O2       OH       H       X", &kThirdBodies, 72, 'X'},
+      {"M'       AR       H2       H2O      N2       O2       OH       H        HX", &kThirdBodies, 0, ' '},
+      {" 1 H       + 1 O2      = 1 O       + 1 OH", &kReactionTerms, 0, ' '},
+      {" 1 H       + 1O2       = 1 O       + 1 OH", &kReactionTerms, 15, 'O'},
+      {" 1-H       + 1 O2", &kReactionTerms, 0, ' '},       // after the coefficient, no name to touch
+      {" 1 H      O+ 1 O2", &kReactionTerms, 0, ' '},       // "+" after a name is a separator here
+      {" 1 H      O; 1 O2", &kReactionTerms, 12, ';'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const qelpre::names::OffName off = qelpre::names::name_off_its_field(c.line, *c.layout);
+    EXPECT_EQ(off.column, c.column);
+    if (c.column != 0) EXPECT_EQ(off.written, c.written);
+  }
+}
+
+TEST(NameOffItsField, TwoNamesInAFieldAndForeignBytes) {
+  const qelpre::names::TwoNames two = qelpre::names::two_names_in_a_field("M'       AR    H2", qelpre::names::kThirdBodies);
+  EXPECT_EQ(two.first, 10);
+  EXPECT_EQ(two.last, 17);
+  EXPECT_EQ(two.names, "AR    H2");
+  EXPECT_EQ(qelpre::names::two_names_in_a_field("M'        AR     H2", qelpre::names::kThirdBodies).first, 0);
+  EXPECT_EQ(qelpre::names::foreign_byte("HO2\tH2O2", 1, 80), 4);
+  EXPECT_EQ(qelpre::names::foreign_byte("HO2 \xC3\xA9", 1, 80), 5);
+  EXPECT_EQ(qelpre::names::foreign_byte("HO2 \xC3\xA9", 1, 4), 0);
+  EXPECT_EQ(qelpre::names::foreign_byte("HO2 ~!", 1, 80), 0);
 }
 
 }  // namespace
