@@ -3,7 +3,6 @@
 // listed and written to the problem file.
 
 #include <array>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "qelpre/fields.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
+#include "qelpre/namecols.h"
 #include "qelpre/numcols.h"
 
 namespace qelpre {
@@ -21,44 +21,31 @@ namespace fortio = diviva::fortio;
 constexpr std::string_view kBlock = "COLLISION EFFICIENCIES (COLL)";
 
 // The names of a line of third bodies stand in columns 1-8, 10-17, 19-26,
-// ...; the columns between them are not read.  A letter or a digit there is
-// part of a name written one or two columns off, which would be read as
-// another name (" 2H" over columns 18-20 is H), and so is any other mark
-// right after a name ("HCO+" over columns 15-18 is HCO): the line is refused,
-// naming the column.  Blanks, and the separators "," and "/", and a mark
-// after blank columns, are no part of a name.  A field holding two names a
-// blank apart is refused too, naming its columns.
+// ...; the columns between them are not read.  A name written off its field
+// is read as another name (" 2H" over columns 18-20 is H, "HCO+" over
+// columns 15-18 is HCO), and a field holding two names a blank apart as one
+// name that no species has: the line is refused, naming the column or the
+// field, by the rule of every list of names (qelpre/namecols.h).
 bool names_in_their_fields(int lunit, std::string_view line) {
-  for (std::size_t col = 9; col <= line.size(); col += 9) {
-    const char c = line[col - 1];
-    if (c == ' ' || c == ',' || c == '/') continue;
-    const bool name_char = std::isalnum(static_cast<unsigned char>(c)) != 0;
-    if (!name_char && line[col - 2] == ' ') continue;
+  if (const names::OffName off = names::name_off_its_field(line, names::kThirdBodies); off.column != 0) {
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
                   "('0',5X,'ERROR - COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS "
                   "1-8, 10-17, 19-26, ...)',/,6X,'LINE: ',A)",
-                  {static_cast<int>(col), line.substr(0, end + 1)});
+                  {off.column, line.substr(0, end + 1)});
     fortio::write(lunit,
                   "(6X,'\"',A1,'\" THERE WOULD BE LEFT OUT OF A NAME; NAMES ARE SEPARATED BY BLANKS, \",\" OR \"/\"')",
-                  {std::string(1, c)});
+                  {std::string(1, off.written)});
     return false;
   }
-  // A field holding two names a blank apart (" AR    H2" over columns
-  // 10-17, H2 moved left out of columns 19-26) would be read as one name
-  // that no species has.
-  for (std::size_t first = 1; first <= line.size(); first += 9) {
-    const std::string_view f = line.substr(first - 1, std::min<std::size_t>(8, line.size() - first + 1));
-    const std::size_t b = f.find_first_not_of(' ');
-    if (b == std::string_view::npos) continue;
-    const std::string_view name = f.substr(b, f.find_last_not_of(' ') - b + 1);
-    if (name.find(' ') == std::string_view::npos) continue;
+  if (const names::TwoNames two = names::two_names_in_a_field(line, names::kThirdBodies); two.first != 0) {
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
                   "('0',5X,'ERROR - COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS "
                   "1-8, 10-17, 19-26, ...)',/,6X,'LINE: ',A)",
-                  {std::to_string(first) + "-" + std::to_string(first + 7), line.substr(0, end + 1)});
-    fortio::write(lunit, "(6X,'\"',A,'\" WOULD BE READ AS ONE NAME; EACH NAME STANDS IN ITS OWN COLUMNS')", {name});
+                  {std::to_string(two.first) + "-" + std::to_string(two.last), line.substr(0, end + 1)});
+    fortio::write(lunit, "(6X,'\"',A,'\" WOULD BE READ AS ONE NAME; EACH NAME STANDS IN ITS OWN COLUMNS')",
+                  {two.names});
     return false;
   }
   return true;
@@ -105,16 +92,14 @@ bool not_blank(int lunit, int unit, std::string_view line, std::string_view expe
 // would make it a name that no species has, and its efficiency would be
 // dropped.
 bool bytes_of_names(int lunit, int unit, std::string_view line) {
-  for (std::size_t c = 0; c < line.size(); ++c) {
-    const auto b = static_cast<unsigned char>(line[c]);
-    if (b >= 0x20 && b < 0x7F) continue;
-    fortio::write(lunit,
-                  "('0',5X,'ERROR - ',A,', COLUMN',I4,' OF A LINE OF THIRD BODIES HOLDS THE BYTE ',Z2.2,"
-                  "' (HEXADECIMAL), WHICH IS NO PART OF A NAME',/,6X,'LINE: ',A)",
-                  {last_line(unit), static_cast<int>(c + 1), static_cast<int>(b), shown(line)});
-    return false;
-  }
-  return true;
+  const int c = names::foreign_byte(line, 1, static_cast<int>(line.size()));
+  if (c == 0) return true;
+  fortio::write(lunit,
+                "('0',5X,'ERROR - ',A,', COLUMN',I4,' OF A LINE OF THIRD BODIES HOLDS THE BYTE ',Z2.2,"
+                "' (HEXADECIMAL), WHICH IS NO PART OF A NAME',/,6X,'LINE: ',A)",
+                {last_line(unit), c, static_cast<int>(static_cast<unsigned char>(line[static_cast<std::size_t>(c - 1)])),
+                 shown(line)});
+  return false;
 }
 
 // A species named twice in one line would take the later of its two
@@ -149,6 +134,107 @@ bool find_heading(int unit) {
     if (mech::same(4, line, "COLL")) return true;
   }
   return false;
+}
+
+// After the heading: passes over the optional TROE line; true when there is
+// one.
+bool troe_line(int unit) {
+  std::string line;
+  if (mech::read_card(unit, line) != fortio::IoStat::ok) return false;
+  if (mech::same(4, line, "TROE")) return true;
+  fortio::backspace(unit);
+  return false;
+}
+
+// kLost: a blank line was refused, after which the lines of third bodies
+// and of efficiencies cannot be told apart.
+enum class Entry { kRead, kEnd, kRefused, kLost, kEndOfFile };
+
+// Reads one entry of the block from `unit`: a line of third bodies, then
+// its line of efficiencies, each checked; the first name is one of the
+// third-body symbols symbols[1..nm-1].  Each refused line is named with its
+// message and counted in `named`, as long as fewer than
+// mech::kMostRefusedLines are named; the line of efficiencies of a refused
+// line of third bodies is read and checked as well.
+Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEntry& en, int& named) {
+  const int before = named;
+  std::string line;
+  if (mech::read_card(unit, line) != fortio::IoStat::ok) {
+    mech::end_of_block(lunit, kBlock, "END LINE");
+    return Entry::kEndOfFile;
+  }
+  std::array<std::string, 16> nl;
+  nl.fill(std::string(8, ' '));
+  bool names_read = true;
+  if (fortio::read_string(line, "(16(A8,1X))", {nl}) != fortio::IoStat::ok) {
+    mech::bad_line(lunit, kBlock, line);
+    names_read = false;
+    ++named;
+  } else {
+    if (mech::same(3, nl[0], "END")) return Entry::kEnd;
+    for (std::string& name : nl) name = name_as_written(name);
+    if (!not_blank(lunit, unit, line, "LINE OF THIRD BODIES")) {
+      ++named;
+      return Entry::kLost;
+    }
+    if (!bytes_of_names(lunit, unit, line) ||
+        !names_in_their_fields(lunit, line) || !names_once(lunit, unit, line, nl)) {
+      names_read = false;
+      ++named;
+    }
+  }
+  std::string vline;
+  if (mech::read_card(unit, vline) != fortio::IoStat::ok) {
+    mech::end_of_block(lunit, kBlock, "LINE OF EFFICIENCIES");
+    return Entry::kEndOfFile;
+  }
+  if (named >= mech::kMostRefusedLines) return Entry::kRefused;
+  if (!not_blank(lunit, unit, vline, "LINE OF EFFICIENCIES")) {
+    ++named;
+    return Entry::kLost;
+  }
+  if (fortio::read_string(vline, "(9X,15(F8.3,1X))", {en.values}) != fortio::IoStat::ok) {
+    mech::bad_line(lunit, kBlock, vline);
+    ++named;
+  } else if (!mech::numbers_in_their_fields(lunit, vline, mech::kEfficiencyLine) ||
+             !mech::numbers_with_points(lunit, vline, mech::kEfficiencyLine)) {
+    ++named;
+  } else {
+    for (const double v : en.values) {
+      if (!mech::finite_values(lunit, kBlock, vline, {v})) {
+        ++named;
+        break;
+      }
+    }
+  }
+  if (names_read) {
+    for (int j = 2; j <= nm; ++j) {
+      if (mech::same(8, nl[0], symbols[j - 1])) {
+        en.slot = j;
+        break;
+      }
+    }
+    if (en.slot == 0 && named < mech::kMostRefusedLines) {
+      fortio::write(lunit, "('1',5X,'ERROR: wrong symbol of third body : ',A8)", {nl[0]});
+      ++named;
+    }
+  }
+  for (int k = 0; k < 15; ++k) en.names[static_cast<std::size_t>(k)] = nl[static_cast<std::size_t>(k + 1)];
+  return named == before ? Entry::kRead : Entry::kRefused;
+}
+
+// The entries of the block from the current position of `unit` to its END
+// line (at most nm - 1 entries, `entries` of them read already), each line
+// checked and each refused line named, until mech::kMostRefusedLines are
+// named in all.  Returns the lines named in all.
+int refused_entries(int unit, int lunit, const std::string* symbols, int nm, int entries, int named) {
+  while (named < mech::kMostRefusedLines && entries < nm - 1) {
+    EffEntry en;
+    const Entry r = read_entry(unit, lunit, symbols, nm, en, named);
+    if (r != Entry::kRead && r != Entry::kRefused) break;
+    ++entries;
+  }
+  return named;
 }
 
 }  // namespace
@@ -205,69 +291,28 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
     fortio::backspace(unit);
   }
 
-  // 4. Entries.
+  // 4. Entries.  After a refused line the later lines of the block, and
+  // the lines of the complex reactions, are checked in the same run.
   std::vector<EffEntry> entries;
   std::array<bool, kThirdBodySymbols + 1> defined{};
+  const std::string* symbols = nsymb + ns;
   for (;;) {
-    if (mech::read_card(unit, line) != fortio::IoStat::ok) {
-      mech::end_of_block(lunit, kBlock, "END LINE");
-      goon = false;
-      return;
-    }
-    std::array<std::string, 16> nl;
-    nl.fill(std::string(8, ' '));
-    if (fortio::read_string(line, "(16(A8,1X))", {nl}) != fortio::IoStat::ok) {
-      mech::bad_line(lunit, kBlock, line);
-      goon = false;
-      return;
-    }
-    if (mech::same(3, nl[0], "END")) break;
-    for (std::string& name : nl) name = name_as_written(name);
-    if (!not_blank(lunit, unit, line, "LINE OF THIRD BODIES") || !bytes_of_names(lunit, unit, line) ||
-        !names_in_their_fields(lunit, line) || !names_once(lunit, unit, line, nl)) {
-      goon = false;
-      return;
-    }
-    std::string vline;
-    if (mech::read_card(unit, vline) != fortio::IoStat::ok) {
-      mech::end_of_block(lunit, kBlock, "LINE OF EFFICIENCIES");
-      goon = false;
-      return;
-    }
-    if (!not_blank(lunit, unit, vline, "LINE OF EFFICIENCIES")) {
-      goon = false;
-      return;
-    }
     EffEntry en;
-    if (fortio::read_string(vline, "(9X,15(F8.3,1X))", {en.values}) != fortio::IoStat::ok) {
-      mech::bad_line(lunit, kBlock, vline);
+    int named = 0;
+    const Entry r = read_entry(unit, lunit, symbols, nm, en, named);
+    if (r == Entry::kRefused || r == Entry::kLost || (r == Entry::kEndOfFile && named > 0)) {
+      if (r == Entry::kRefused)
+        named = refused_entries(unit, lunit, symbols, nm, static_cast<int>(entries.size()) + 1, named);
+      more_refused_complex_lines(munit, lunit, named);
       goon = false;
       return;
     }
-    if (!mech::numbers_in_their_fields(lunit, vline, mech::kEfficiencyLine) ||
-        !mech::numbers_with_points(lunit, vline, mech::kEfficiencyLine)) {
+    if (r == Entry::kEndOfFile) {
       goon = false;
       return;
     }
-    for (const double v : en.values) {
-      if (!mech::finite_values(lunit, kBlock, vline, {v})) {
-        goon = false;
-        return;
-      }
-    }
-    for (int j = 2; j <= nm; ++j) {
-      if (mech::same(8, nl[0], nsymb[ns + j - 1])) {
-        en.slot = j;
-        break;
-      }
-    }
-    if (en.slot == 0) {
-      fortio::write(lunit, "('1',5X,'ERROR: wrong symbol of third body : ',A8)", {nl[0]});
-      goon = false;
-      return;
-    }
+    if (r == Entry::kEnd) break;
     defined[static_cast<std::size_t>(en.slot)] = true;
-    for (int k = 0; k < 15; ++k) en.names[static_cast<std::size_t>(k)] = nl[static_cast<std::size_t>(k + 1)];
     entries.push_back(en);
     if (static_cast<int>(entries.size()) == nm - 1) {
       if (mech::read_card(unit, line) != fortio::IoStat::ok) {
@@ -350,6 +395,14 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
     for (int k = 1; k <= ns; ++k) row[static_cast<std::size_t>(k - 1)] = EFF(j, k);
     fortio::write(punit, "(' EFF.',A4,3X,5(1PE11.4,1X))", {mech::field(nsymb[ns + j - 1], 0, 4), row});
   }
+}
+
+int more_refused_efficiency_lines(int unit, int lunit, const std::string* symbols, int nm, int named) {
+  if (named >= mech::kMostRefusedLines) return named;
+  fortio::rewind(unit);
+  if (!find_heading(unit)) return named;
+  troe_line(unit);
+  return refused_entries(unit, lunit, symbols, nm, 0, named);
 }
 
 }  // namespace qelpre

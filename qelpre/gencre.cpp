@@ -29,6 +29,48 @@ struct Slot {
   double ord = 0.0;
 };
 
+// Reads line `half` (0: first, 1: second) of a complex reaction into the
+// three slots p and the rate values x (A; TC and E), with the checks of its
+// numbers.  False, with the message, for a refused line.
+bool complex_line(int lunit, const std::string& line, int half, Slot* p, double& x, double& y) {
+  fortio::IoStat st;
+  if (half == 0) {
+    st = fortio::read_string(line, "(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)",
+                             {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
+                              p[2].sign, p[2].sto, p[2].name, p[2].ord, x});
+  } else {
+    st = fortio::read_string(line, "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)",
+                             {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
+                              p[2].sign, p[2].sto, p[2].name, p[2].ord, x, y});
+  }
+  // A number across the edge of its field is named by its columns,
+  // also when it leaves a field that cannot be read ("1.5E" | "13").
+  const mech::LineLayout& layout = half == 0 ? mech::kComplexLine1 : mech::kComplexLine2;
+  if (st != fortio::IoStat::ok) {
+    if (!mech::cut_number(lunit, line, layout)) mech::bad_line(lunit, kBlock, line);
+    return false;
+  }
+  return mech::numbers_in_their_fields(lunit, line, layout) && mech::numbers_with_points(lunit, line, layout);
+}
+
+// The lines of the reactions `from` to `count` (two lines each, `half` of
+// reaction `from` read already), from the current position of `munit`,
+// each checked and each refused line named, until mech::kMostRefusedLines
+// are named in all.  Returns the lines named in all.
+int refused_reaction_lines(int munit, int lunit, int from, int half, int count, int named) {
+  std::string line;
+  std::array<Slot, 3> p;
+  double x = 0.0, y = 0.0;
+  for (int i = from; i <= count && named < mech::kMostRefusedLines; ++i) {
+    for (; half < 2 && named < mech::kMostRefusedLines; ++half) {
+      if (mech::read_card(munit, line) != fortio::IoStat::ok) return named;
+      if (!complex_line(lunit, line, half, p.data(), x, y)) ++named;
+    }
+    half = 0;
+  }
+  return named;
+}
+
 }  // namespace
 
 void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck,
@@ -96,25 +138,12 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
         return;
       }
       Slot* p = &s[static_cast<std::size_t>(3 * half)];
-      fortio::IoStat st;
-      if (half == 0) {
-        st = fortio::read_string(line, "(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)",
-                                 {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
-                                  p[2].sign, p[2].sto, p[2].name, p[2].ord, abr[i - 1]});
-      } else {
-        st = fortio::read_string(line, "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)",
-                                 {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
-                                  p[2].sign, p[2].sto, p[2].name, p[2].ord, tbr[i - 1], ebr[i - 1]});
-      }
-      // A number across the edge of its field is named by its columns,
-      // also when it leaves a field that cannot be read ("1.5E" | "13").
-      const mech::LineLayout& layout = half == 0 ? mech::kComplexLine1 : mech::kComplexLine2;
-      if (st != fortio::IoStat::ok) {
-        if (!mech::cut_number(lunit, line, layout)) mech::bad_line(lunit, kBlock, line);
-        goon = false;
-        return;
-      }
-      if (!mech::numbers_in_their_fields(lunit, line, layout) || !mech::numbers_with_points(lunit, line, layout)) {
+      double unused = 0.0;
+      const bool read = half == 0 ? complex_line(lunit, line, 0, p, abr[i - 1], unused)
+                                  : complex_line(lunit, line, 1, p, tbr[i - 1], ebr[i - 1]);
+      if (!read) {
+        // The later lines of the block, in the same run.
+        refused_reaction_lines(munit, lunit, i, half + 1, nbrut, 1);
         goon = false;
         return;
       }
@@ -214,6 +243,21 @@ bool check_complex_option(int lunit, int complx, int nbrut) {
     return false;
   }
   return true;
+}
+
+int more_refused_complex_lines(int munit, int lunit, int named) {
+  if (named >= mech::kMostRefusedLines) return named;
+  fortio::rewind(munit);
+  std::string line;
+  bool found = false;
+  while (!found && mech::read_card(munit, line) == fortio::IoStat::ok) found = mech::same(4, line, "COMP");
+  if (!found || mech::read_card(munit, line) != fortio::IoStat::ok) return named;
+  int count = 0;
+  if (fortio::read_string(line, "(I3)", {count}) != fortio::IoStat::ok || count < 0) {
+    mech::bad_line(lunit, kBlock, line);
+    return named + 1;
+  }
+  return refused_reaction_lines(munit, lunit, 1, 0, count, named);
 }
 
 }  // namespace qelpre

@@ -16,6 +16,7 @@
 #include "qelpre/fields.h"
 #include "qelpre/numcols.h"
 #include "qelpre/mechio.h"
+#include "qelpre/namecols.h"
 
 namespace qelpre {
 
@@ -288,26 +289,25 @@ class MechanismText {
     return false;
   }
   // Columns first-last (1-based) of line n hold characters of names only:
-  // a control character or a byte of a character beyond ASCII is refused.
+  // a control character or a byte of a character beyond ASCII is refused
+  // (names::foreign_byte, as on the lines of third bodies).
   bool printable(std::size_t n, int first, int last) const {
     const std::string& l = lines_[n];
-    for (int c = first; c <= last && static_cast<std::size_t>(c) <= l.size(); ++c) {
-      const auto b = static_cast<unsigned char>(l[static_cast<std::size_t>(c - 1)]);
-      if (b >= 0x20 && b < 0x7F) continue;
-      if (b == '\t') {
-        refuse(n, ", column " + std::to_string(c) + " holds a tab",
-               "the columns of a mechanism line count a tab as one character, not as the blanks an editor "
-               "shows for it: write blanks");
-        return false;
-      }
-      refuse(n,
-             fortio::write_string("(', column ',I0,' holds the byte ',Z2.2,' (hexadecimal), which is no part of a "
-                                  "name')",
-                                  {c, static_cast<int>(b)}),
-             "names are written in letters, digits and marks of ASCII, each in its own columns");
+    const int c = names::foreign_byte(l, first, last);
+    if (c == 0) return true;
+    const auto b = static_cast<unsigned char>(l[static_cast<std::size_t>(c - 1)]);
+    if (b == '\t') {
+      refuse(n, ", column " + std::to_string(c) + " holds a tab",
+             "the columns of a mechanism line count a tab as one character, not as the blanks an editor "
+             "shows for it: write blanks");
       return false;
     }
-    return true;
+    refuse(n,
+           fortio::write_string("(', column ',I0,' holds the byte ',Z2.2,' (hexadecimal), which is no part of a "
+                                "name')",
+                                {c, static_cast<int>(b)}),
+           "names are written in letters, digits and marks of ASCII, each in its own columns");
+    return false;
   }
 
   int munit_, lunit_;
@@ -514,7 +514,11 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
     bool iend = false;
     inimin(ns, ns2, kThirdBodySymbols, nsymb, munit, lunit, r, goon, test, tso, iend, icin);
     if (!goon) {
-      mech::more_refused_lines(munit, lunit, 1);  // the later lines of the reactions, in the same run
+      // The later lines of the reactions, of the COLL and of the COMP block,
+      // in the same run.
+      int named = mech::more_refused_lines(munit, lunit, 1);
+      named = more_refused_efficiency_lines(munit, lunit, nsymb + ns, kThirdBodySymbols, named);
+      more_refused_complex_lines(munit, lunit, named);
       return;
     }
     if (iend) {

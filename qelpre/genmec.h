@@ -96,6 +96,15 @@ bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string*
 void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, int cunit, int lunit, int punit,
             double* eff, bool& goon, int test, int tso);
 
+// After refused lines of the mechanism text (`named` of them named so far):
+// the lines of the COLL block of `unit` (the third-body symbols are
+// symbols[0..nm-1]) and of the COMP block of the mechanism copy `munit`,
+// each checked as its step checks it and each refused line named with its
+// message, until mech::kMostRefusedLines are named in all.  Return the lines
+// named in all.
+int more_refused_efficiency_lines(int unit, int lunit, const std::string* symbols, int nm, int named);
+int more_refused_complex_lines(int munit, int lunit, int named);
+
 // The complex (global) reactions as the complex-reaction step reads them:
 // room for mncre reactions of six species slots each (three educts, three
 // products), and the number read.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "qelpre/genmec.h"
 #include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
+#include "qelpre/namecols.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -46,15 +46,13 @@ void redmec_error(int nfile6, bool& ok) {
 }
 
 // The names of the QUAS and ZERO lists stand in columns 1-8, 10-17, 19-26,
-// ... with a separator column after each name; the reactions of the PART
-// block hold a coefficient in columns 1-2, a blank column and a name in
-// columns 4-11, then a separator column, twelve columns a term.  A letter or
-// a digit in a separator column (or in the blank column of a term) belongs
-// to a name moved off its columns, of which the name field would read only
-// a part ("HO2" one column left is read as O2).  As on the lines of third
-// bodies, blanks, "," and "/" (and "+", "=", ">" between the terms of a
-// reaction) are no part of a name, nor is a mark after a blank column.
-// False, with the message, for the first such column.
+// ...; the reactions of the PART block hold a coefficient in columns 1-2, a
+// blank column and a name in columns 4-11, then a separator column, twelve
+// columns a term.  A name moved off its columns is read as another name
+// ("HO2" one column left is read as O2): refused, by the rule of every list
+// of names (names::name_off_its_field), for the first such column.  A byte
+// that is no character of a name, and text after the last name of a line,
+// are refused too.
 bool names_stay_in_their_columns(int nuinp, int nfile6) {
   fortio::rewind(nuinp);
   const keywords::Block* open = nullptr;
@@ -72,22 +70,44 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
       continue;
     }
     const bool part = open->name == "PART";
-    const std::size_t step = part ? 12 : 9;
     const std::string fields = part ? "4-11, 16-23, 28-35" : "1-8, 10-17, 19-26";
-    for (std::size_t col = 1; col <= 80; ++col) {
-      const bool separator = col % step == 0, gap = part && col % 12 == 3;
-      if (!separator && !gap) continue;
-      const char c = line[col - 1];
-      if (std::isalnum(static_cast<unsigned char>(c)) == 0 && (gap || c == ' ' || line[col - 2] == ' ')) continue;
-      if (c == ' ' || c == ',' || c == '/') continue;
-      if (part && !gap && (c == '+' || c == '=' || c == '>')) continue;
+    const names::OffName off = names::name_off_its_field(line, part ? names::kReactionTerms : names::kSpeciesList);
+    if (off.column != 0) {
+      const int col = off.column;
       const SourceLine at = source_of_last_read(nuinp);
       std::string shown = line;
       shown.erase(shown.find_last_not_of(' ') + 1);
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'column ',I0,' is no part ',"
                     "'of a name (names in columns ',A,' ...): a name moved off its columns is read as another name')",
-                    {open->name, at.line, at.file, shown, static_cast<int>(col), fields});
+                    {open->name, at.line, at.file, shown, col, fields});
+      fortio::rewind(nuinp);
+      return false;
+    }
+    // A control character or a byte of a character beyond ASCII in the
+    // columns read, as on the lines of third bodies.
+    if (const int col = names::foreign_byte(line, 1, part ? 72 : 63); col != 0) {
+      const SourceLine at = source_of_last_read(nuinp);
+      std::string shown = line;
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'column ',I0,' holds the ',"
+                    "'byte ',Z2.2,' (hexadecimal), which is no part of a name')",
+                    {open->name, at.line, at.file, shown, col,
+                     static_cast<int>(static_cast<unsigned char>(line[static_cast<std::size_t>(col - 1)]))});
+      fortio::rewind(nuinp);
+      return false;
+    }
+    // The lists are read seven names a line (columns 1-63), the reactions
+    // six terms a line (columns 1-72): a name after them would be lost
+    // without a word, as in the SPECIES block.
+    if (std::string written; text_beyond(nuinp, part ? 72 : 63, written)) {
+      const SourceLine at = source_of_last_read(nuinp);
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'it holds text in columns ',"
+                    "A,', beyond the ',A,' of a line; it is not read')",
+                    {open->name, at.line, at.file, written, part ? "73-80" : "64-80",
+                     part ? "six terms" : "seven names"});
       fortio::rewind(nuinp);
       return false;
     }

@@ -1,0 +1,63 @@
+#pragma once
+// Names stay in their columns.  The lists of species names (QUAS, ZERO and
+// the terms of PART in the configuration, the lines of third bodies of the
+// COLL block) read each name with an A edit from fixed columns and never
+// look at the columns between the name fields.  A name written a column off
+// its field is then read as another name ("HO2" one column left of columns
+// 10-17 is read as O2), and a mark written right after a name ("HCO+") is
+// cut off it.  One rule for all of them lives here; each reader keeps its
+// own message.
+
+#include <string_view>
+
+namespace qelpre::names {
+
+// The name fields of a kind of line: `count` fields of `width` columns, the
+// first from column `first`, one every `step` columns, and the marks that
+// may stand in the columns next to a field.
+struct NameLayout {
+  int first;               // first column of the first name field
+  int width;               // columns of a name field
+  int step;                // columns from one name field to the next
+  int count;               // name fields of a line
+  std::string_view marks;  // separators that are no part of a name (",/")
+};
+
+// Species lists of the configuration (QUAS, ZERO): seven names a line in
+// columns 1-8, 10-17, ..., 55-62, each with a separator column after it.
+inline constexpr NameLayout kSpeciesList{1, 8, 9, 7, ",/"};
+// Lines of third bodies (COLL): names in columns 1-8, 10-17, ..., 73-80.
+inline constexpr NameLayout kThirdBodies{1, 8, 9, 9, ",/"};
+// Terms of a reaction vector (PART): a coefficient in columns 1-2, a blank
+// column, a name in columns 4-11, a separator in column 12; twelve columns
+// a term, six terms a line.
+inline constexpr NameLayout kReactionTerms{4, 8, 12, 6, ",/+=>"};
+
+// A column next to a name field that holds part of a name.
+struct OffName {
+  int column = 0;  // 0: every name stands in its field
+  char written = ' ';
+};
+
+// The first column next to a name field (the column before it or after it)
+// that is part of a name moved off its field.  There a blank, one of the
+// layout's marks, or another mark that does not touch a name on its left
+// (the column before it blank, or no column of a name field) is no part of
+// a name; a letter or a digit is, and so is any other mark right after the
+// last character of a name.
+OffName name_off_its_field(std::string_view line, const NameLayout& layout);
+
+// A name field holding two names a blank apart ("AR    H2"), which the
+// field reads as one name.
+struct TwoNames {
+  int first = 0, last = 0;  // the field's columns; 0: none
+  std::string_view names;   // from the first to the last character written
+};
+TwoNames two_names_in_a_field(std::string_view line, const NameLayout& layout);
+
+// The first column from `first` to `last` (1-based, inclusive, within the
+// line) holding a byte that is no character of a name: a control character
+// (a tab among them) or a byte of a character beyond ASCII.  0: none.
+int foreign_byte(std::string_view line, int first, int last);
+
+}  // namespace qelpre::names
