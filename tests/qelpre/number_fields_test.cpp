@@ -25,25 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 using qelpre::FieldUse;
 using qelpre::LineLayout;
-using qelpre::NumberField;
-using qelpre::TextColumns;
 
 // ---- The check on one line ------------------------------------------------------
 
-// The layouts of the blocks: item lines (name 1-8, E10.2 in 10-19 and
-// 34-43), the engine block (keyword 1-17, 1PE14.6 in 19-32), the zone
-// number of a REACTOR line (I3 in 10-12) and a manifold vector line.
-constexpr std::array<TextColumns, 1> kName = {{{1, 8}}};
-constexpr std::array<TextColumns, 1> kKeyword = {{{1, 17}}};
-constexpr std::array<NumberField, 1> kEngineValue = {{{19, 32, 6, true, FieldUse::value}}};
-constexpr std::array<NumberField, 1> kZoneNumber = {{{10, 12, 0, false, FieldUse::value}}};
-constexpr std::array<TextColumns, 4> kVectorNames = {{{1, 4}, {13, 20}, {29, 36}, {45, 52}}};
-constexpr std::array<NumberField, 5> kVectorNumbers = {{{5, 11, 1, false, FieldUse::value},
-                                                        {21, 27, 3, false, FieldUse::unused},
-                                                        {37, 43, 3, false, FieldUse::unused},
-                                                        {54, 62, 2, false, FieldUse::value},
-                                                        {64, 72, 2, false, FieldUse::value}}};
-
+// The layouts of the blocks, as their readers read them: item lines (name
+// 1-8, E10.2 in 10-19 and 34-43), the engine block (keyword 1-17, 1PE14.6
+// in 19-32), the zone number of a REACTOR line (I3 in 10-12) and a manifold
+// vector line whose first coefficient only has a name.
 enum class Kind { item, single, point, engine, zone, vector };
 
 LineLayout layout_of(Kind k) {
@@ -51,9 +39,10 @@ LineLayout layout_of(Kind k) {
     case Kind::item: return qelpre::item_line(true, FieldUse::unused);
     case Kind::single: return qelpre::item_line(true);
     case Kind::point: return qelpre::item_line(true, FieldUse::value);
-    case Kind::engine: return {kKeyword, kEngineValue};
-    case Kind::zone: return {kName, kZoneNumber};
-    case Kind::vector: return {kVectorNames, kVectorNumbers, 72};
+    case Kind::engine: return qelpre::engine_line(true);
+    case Kind::zone: return qelpre::zone_number_line();
+    case Kind::vector:
+      return qelpre::vector_line({FieldUse::value, FieldUse::unused, FieldUse::unused, FieldUse::value, FieldUse::value});
   }
   return {};
 }
