@@ -454,8 +454,19 @@ RuleVerdict number_rule(std::string_view line, std::string_view as_written, cons
            columns(f.first, f.last) + " read as " + (p ? reading(*p, f) : next) +
            ", without the sign: write the sign next to its number, in the field";
   };
-  auto piece_apart = [&](std::string_view written, int first, int last, std::string how) {
-    return std::string(written) + " in " + columns(first, last) + " stands apart from its number: " + how +
+  // A piece of a number in columns `first`-`last` standing apart from
+  // field `f`, a blank between (or beside a blank field).
+  auto piece_apart = [&](int first, int last, const NumberField* f) {
+    const std::string written(line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+    std::string field;
+    if (f != nullptr) {
+      const std::string text = trimmed(content(line, *f));
+      const auto p = parse(text);
+      field = text.empty() ? ", beside " + columns(f->first, f->last) + ", which are blank and read as 0"
+              : p         ? ", apart from the number of " + columns(f->first, f->last) + ", which are read as " + reading(*p, *f)
+                          : ", apart from the number of " + columns(f->first, f->last);
+    }
+    return written + " in " + columns(first, last) + " stands outside the fields" + field +
            ": write the number without blanks, whole in its field";
   };
   RuleVerdict out;
@@ -485,7 +496,15 @@ RuleVerdict number_rule(std::string_view line, std::string_view as_written, cons
       out.fault = sign_apart(b.first, *g);
       return out;
     }
-    out.apart = piece_apart(b.written, b.first, b.last, b.reading);
+    // The piece outside the field, and the field.
+    const NumberField* near = f != nullptr ? f : g;
+    int first = b.first, last = b.last;
+    if (near != nullptr && b.first < near->first) last = std::min(last, near->first - 1);
+    if (near != nullptr && b.last > near->last) first = std::max(first, near->last + 1);
+    while (first <= last && at(first) == ' ') ++first;
+    while (last >= first && at(last) == ' ') --last;
+    if (first <= last) out.apart = piece_apart(first, last, near);
+    else out.apart = piece_apart(b.first, b.last, near);
   }
 
   // A number across the edge of its field, or cut at it.
@@ -496,14 +515,57 @@ RuleVerdict number_rule(std::string_view line, std::string_view as_written, cons
       out.fault = sign_apart(n.column - 1, *right);
     } else if (at(n.column - 1) != ' ' && at(n.column) != ' ' && (left != nullptr || right != nullptr)) {
       // What runs past the field, and what the field makes of its part.
+      // The number as written: the whole run of characters.
       const NumberField& f = left != nullptr ? *left : *right;
-      out.fault = std::string(n.written) + " in " + columns(n.first, n.last) + " runs past its field, " +
-                  columns(f.first, f.last) + ", and " + taken_by(line, f);
+      int first = n.first, last = n.last;
+      while (first > 1 && at(first - 1) != ' ') --first;
+      while (last < static_cast<int>(line.size()) && at(last + 1) != ' ') ++last;
+      const std::string written(line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+      out.fault = written + " in " + columns(first, last) + " runs past its field, " + columns(f.first, f.last) +
+                  ", and " + taken_by(line, f);
     } else if (!out.apart) {
-      out.apart = piece_apart(n.written, n.first, n.last, n.reading);
+      // A piece on one side of the edge, a blank on the other.
+      const bool piece_left = at(n.column - 1) != ' ';
+      int first = piece_left ? n.column - 1 : n.column, last = first;
+      while (first > 1 && at(first - 1) != ' ') --first;
+      while (last < static_cast<int>(line.size()) && at(last + 1) != ' ') ++last;
+      const NumberField* f = piece_left ? right : left;
+      if (f == nullptr) f = piece_left ? left : right;
+      out.apart = piece_apart(first, last, f);
     }
   }
   return out;
+}
+
+// A number across the edge of a field that the number rule lets pass, as
+// a plus sign before the field ("+1.5E+01" from the column before it): it
+// is read as written when the whole of it has the value that the field
+// reads, and refused otherwise ("1.5,5" with its decimal comma past the
+// field, "1.01325." with a second point in column 73).  Digits or letters
+// in the card columns after a field are a card number, as the number rule
+// has judged.  `line`: as read (no remark), names blanked.
+std::optional<std::string> across_with_another_value(std::string_view line, const Fields& fields) {
+  auto at = [&](int col) {
+    return col >= 1 && col <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(col - 1)] : ' ';
+  };
+  for (const Word& w : words_of(line, 1, static_cast<int>(line.size()))) {
+    if (!numeric(w.text)) continue;
+    for (const NumberField& f : fields.numbers) {
+      const bool inside = w.first >= f.first && w.last <= f.last;
+      if (inside || w.last < f.first || w.first > f.last) continue;
+      if (f.last == fields.last_column && w.last > f.last && std::isalnum(static_cast<unsigned char>(at(f.last + 1))) != 0 &&
+          std::strchr("EeDdQq", at(f.last + 1)) == nullptr) {
+        continue;  // a card number
+      }
+      const std::string part = trimmed(content(line, f));
+      const auto whole = written::read(w.text, {'E', static_cast<int>(w.text.size()), f.decimals, f.scaled});
+      const auto in_field = value_of(part, f);
+      if (parse(w.text) && parse(part) && whole && in_field && *whole == *in_field) continue;
+      return w.text + " in " + columns(w.first, w.last) + " runs past its field, " + columns(f.first, f.last) +
+             ", and " + taken_by(line, f);
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> misread_in_columns_read(std::string_view as_written, const LineLayout& layout) {
@@ -533,6 +595,7 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
 
   const RuleVerdict rule = number_rule(whole, line, layout, fields);
   if (rule.fault) return rule.fault;
+  if (auto fault = across_with_another_value(whole, fields)) return fault;
 
   // The words of the line that are numbers, each inside a field or not.
   std::optional<Word> stray;  // the first number outside the fields read (one in an unused field first)
