@@ -113,6 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "write 2.0E+03"},
         Refused{"an engine value without point", Kind::engine, "ENGINE-SPEED       2E3",
                 "2E3 in columns 19-32 is read as 0.000002E3: write 2.E3"},
+        // A decimal comma past the field, which the field does not read.
+        Refused{"a decimal comma past the field", Kind::single, "TSURR   =       1.5,5",
+                "1.5,5 in columns 17-21 runs past its field, columns 10-19, and is read as 1.5"},
+        // Two signs: the field reads the second, the first is not read.
+        Refused{"a minus sign before a plus sign", Kind::engine, "ENGINE-SPEED     -+2.0E+03",
+                "-+2.0E+03 in columns 18-26 runs past its field, columns 19-32, and is read as 2.0E+03"},
+        Refused{"a point a blank before the field", Kind::point, "P       =   1.01325             . 21",
+                ". in column 33 stands outside the fields, apart from the number of columns 34-43, which are read "
+                "as 0.21: write the number without blanks, whole in its field"},
         Refused{"a zone number in column 13", Kind::zone, "REACTOR     2",
                 "columns 10-12 are blank and read as 0, while 2 stands in column 13, outside the field"},
         Refused{"a zone number past column 12", Kind::zone, "REACTOR    10",
@@ -201,6 +210,10 @@ TEST(MisreadNumber, NumbersReadAsWrittenAreAccepted) {
       {Kind::point, item("P", "1.0")},
       {Kind::engine, "ENGINE-SPEED       2.0E+03"},
       {Kind::engine, "COMPUTATION-START -1.8E+02"},
+      {Kind::engine, "ENGINE-SPEED      +2.0E+03"},
+      {Kind::engine, "ENGINE-SPEED     +2.0E+03"},  // the plus sign left of the field: +2.0E+03 is 2.0E+03
+      {Kind::item, "T       +1000."},
+      {Kind::zone, "REACTOR +2"},
       {Kind::engine, "DISPLACEMENT      4.5239E-04"},
       {Kind::engine, "EGR-RETAINMENT     0"},
       {Kind::engine, "EGR-RETAINMENT     0."},
