@@ -139,14 +139,17 @@ bool end_line(std::string_view line);
 // the name, a letter or a digit in a column beside a name, what the number
 // rule refuses (mech::blank_inside, then mech::number_across: a blank
 // inside a number, a minus sign apart from its number, a number that runs
-// across the edge of its field or is cut there), a field that holds no
-// number, a decimal comma, a blank value field while a number stands beside
-// the fields, a number in a field that the line does not use, a number in
-// columns that no field reads (but a card number filling the card columns
-// and the words of a remark, which begins with a word that is no number),
-// a non-zero number without a decimal point in a field with implied
-// decimals and a non-zero number without an exponent in a 1P field.  A zero
-// is a zero however written.
+// across the edge of its field or is cut there), a number across an edge
+// that the rule lets pass but that has another value as a whole than the
+// field reads ("1.5,5"), a field that holds no number, a decimal comma, a
+// blank value field while a number stands beside the fields, a number in a
+// field that the line does not use, a number in columns that no field
+// reads (but a card number filling the card columns and the words of a
+// remark, which begins with a word that is no number), a piece of a number
+// apart from its field that the rule refused and none of these named, a
+// non-zero number without a decimal point in a field with implied decimals
+// and a non-zero number without an exponent in a 1P field.  A zero is a
+// zero however written.
 std::optional<std::string> misread_number(std::string_view line, const LineLayout& layout);
 
 // The column where the remark of `line` begins (the remark rule of
