@@ -370,5 +370,22 @@ TEST(NumberFieldsInRuns, ValidFormsStillPass) {
   }
 }
 
+// A plus sign in the column before a field, touching its number, is read as
+// written: the run gives the problem file of the line without it.
+TEST(NumberFieldsInRuns, APlusSignBeforeTheFieldGivesTheSameProblemFile) {
+  std::string written;
+  for (const bool plus : {false, true}) {
+    qelkin::testing::WorkDir wd;
+    example_inputs("h2-air");
+    if (plus) edit("fort.2", "T       =     1000. ", "T       +1000.      ");
+    const ProgramRun r = run_qelpre();
+    ASSERT_EQ(r.status, 0) << r.listing;
+    const std::string fort3 = qelkin::testing::read_file("fort.3");
+    ASSERT_FALSE(fort3.empty());
+    if (!plus) written = fort3;
+    else EXPECT_EQ(fort3, written);
+  }
+}
+
 }  // namespace
 }  // namespace qelpretest
