@@ -282,7 +282,7 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     }
     sym.assign(8, ' ');
     val = 0.0;
-    if (fortio::read_string(line, "(A8,1X,E10.2)", {sym, val}) != fortio::IoStat::ok) fatal_unreadable(nuinp);
+    if (fortio::read_string(line, kItemLineFormat, {sym, val}) != fortio::IoStat::ok) fatal_unreadable(nuinp);
     // A wall of the physical kind: the surroundings at an absolute
     // temperature, heat flowing from hot to cold only (a negative
     // coefficient heated the gas above its adiabatic temperature), and a

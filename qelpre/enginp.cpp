@@ -250,9 +250,6 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   const BlockBeingRead block(nuinp, "ENGINESIMULATION");
   // Keyword in columns 1-17, the value in 19-32 (1PE14.6: a number needs
   // its decimal point and its exponent to be read as written).
-  static constexpr std::array<TextColumns, 1> kKeyword = {{{1, 17}}};
-  static constexpr std::array<NumberField, 1> kValue = {{{19, 32, 6, true, FieldUse::value}}};
-  static constexpr std::array<NumberField, 1> kNotUsed = {{{19, 32, 6, true, FieldUse::unused}}};
   std::string line;
   for (;;) {
     line.assign(80, ' ');
@@ -264,10 +261,10 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     const bool skipped = equsym(11, line, "FOUR-STROKE"), end = equsym(3, line, "END");
     if (end) break;  // nothing after END is read
     if (const auto m =
-            misread_in(nuinp, "ENGINESIMULATION", line, {kKeyword, skipped || end ? kNotUsed : kValue})) {
+            misread_in(nuinp, "ENGINESIMULATION", line, engine_line(!(skipped || end)))) {
       fatal("(6X,A,/,6X,A)", {m->where, m->fault});
     }
-    if (fortio::read_string(line, "(A17,1X,1PE14.6)", {key, val}) != fortio::IoStat::ok) fatal_unreadable(nuinp);
+    if (fortio::read_string(line, kEngineLineFormat, {key, val}) != fortio::IoStat::ok) fatal_unreadable(nuinp);
     if (skipped) continue;
     if (end) break;
     int hit = -1;

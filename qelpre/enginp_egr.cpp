@@ -53,18 +53,6 @@ void exhaust_question(int nfile6, int& negr) {
   anormal_end();
 }
 
-// A record of the exhaust file, "(A8,1X,1PE14.6)": the label in columns
-// 1-8, the writer's ':' in column 9, the value in columns 10-23 and the
-// writer's unit after it.  The 1P edit divides a value without an exponent
-// by ten and takes one without a point with six implied decimals; the
-// writer writes both, and a value that does not stand in its columns is
-// read as another one.
-LineLayout exhaust_record() {
-  static constexpr TextColumns kLabel[] = {{1, 8}};
-  static constexpr NumberField kValue[] = {{10, 23, 6, true, FieldUse::value}};
-  return {kLabel, kValue};
-}
-
 // The exhaust file there but not as written: the run ends with the line,
 // its text and what is wrong with it.
 [[noreturn]] void exhaust_refused(int nfile6, int line_no, const std::string& line, const std::string& fault) {
@@ -82,20 +70,6 @@ void value_as_written(int nfile6, int line_no, const std::string& line) {
   const auto fault = misread_number(line, exhaust_record());
   if (!fault) return;
   exhaust_refused(nfile6, line_no, line, *fault);
-}
-
-// The records of the zone-fraction file: the zone count "(I4)" in columns
-// 1-4, then one share per zone "(1X,1PE12.4)" in columns 2-13, which
-// divides a share without an exponent by ten and gives one without a point
-// four implied decimals.
-LineLayout zone_count_record() {
-  static constexpr NumberField kCount[] = {{1, 4, 0, false, FieldUse::value}};
-  return {{}, kCount};
-}
-
-LineLayout zone_share_record() {
-  static constexpr NumberField kShare[] = {{2, 13, 4, true, FieldUse::value}};
-  return {{}, kShare};
 }
 
 }  // namespace
@@ -134,7 +108,7 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
     }
     last = line;
     fortio::backspace(kExhaustUnit);
-    if (fortio::read(kExhaustUnit, "(A8,1X,1PE14.6)", {label, val}) != fortio::IoStat::ok) {
+    if (fortio::read(kExhaustUnit, kExhaustRecordFormat, {label, val}) != fortio::IoStat::ok) {
       fortio::backspace(kExhaustUnit);
       fortio::read_line(kExhaustUnit, line);
       value_as_written(nfile6, line_no, line);
@@ -261,7 +235,7 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
   };
   int numrea = 0;
   next_record(zone_count_record());
-  if (fortio::read(kFractionUnit, "(I4)", {numrea}) != fortio::IoStat::ok || numrea == 0) frame13(nfile6, bad);
+  if (fortio::read(kFractionUnit, kZoneCountFormat, {numrea}) != fortio::IoStat::ok || numrea == 0) frame13(nfile6, bad);
   if (numrea < 0 || numrea > n) {
     fortio::write(nfile6, "(13('+'),4X,'FILE fort.33, RECORD ZONE COUNT: ',I11,' ZONES, ROOM FOR',I4,4X,13('+'))",
                   {numrea, n});
@@ -275,7 +249,7 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
     // written after it to the next zone.
     if (line.find_first_not_of(' ') == std::string::npos)
       refuse(fortio::write_string("('the line is blank, where the share of zone ',I0,' stands')", {i + 1}));
-    if (fortio::read(kFractionUnit, "(1X,1PE12.4)", {v}) != fortio::IoStat::ok) frame13(nfile6, bad);
+    if (fortio::read(kFractionUnit, kZoneShareFormat, {v}) != fortio::IoStat::ok) frame13(nfile6, bad);
     frac[i] = v;
   }
   // A record after the announced zones (a line written twice, or a count

@@ -18,6 +18,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/keywords.h"
 #include "qelpre/layout.h"
+#include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/written.h"
 
@@ -175,9 +176,14 @@ void write_unreadable(int nfile6, int unit) {
   }
 }
 
+
 // ---- Numbers in fixed columns -------------------------------------------------
 
 namespace {
+
+using written::columns;
+using written::parse;
+using K = mech::Stretch::Kind;
 
 std::string trimmed(std::string_view s) {
   const auto b = s.find_first_not_of(' ');
@@ -185,8 +191,56 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
-using written::columns;
-using written::parse;
+// A number field of a line: its columns, the edit descriptor that reads it
+// (Ew.d or Fw.d take a number without a decimal point with d implied
+// decimals, 1PEw.d divides a number without an exponent by ten, Iw has
+// neither) and what the line does with it.
+struct NumberField {
+  int first = 0, last = 0;  // columns, from 1
+  int decimals = 0;         // d of the edit descriptor (0 for Iw)
+  bool scaled = false;      // a 1P edit descriptor
+  FieldUse use = FieldUse::value;
+};
+
+// Columns of a line that hold names (never a number).
+struct TextColumns {
+  int first = 0, last = 0;
+};
+
+// The fields of a layout as the checks of this file look at them, taken
+// from its columns: the name columns, the number fields, the last column
+// before the card columns (80 when the line has none) and the columns
+// beside names.
+struct Fields {
+  std::vector<TextColumns> text;
+  std::vector<NumberField> numbers;
+  int last_column = 80;
+  const std::vector<int>* beside_names = nullptr;
+};
+
+Fields fields_of(const LineLayout& layout) {
+  Fields out;
+  out.beside_names = &layout.beside_names;
+  if (layout.columns == nullptr) return out;
+  for (const mech::Stretch& s : layout.columns->stretches) {
+    if (s.kind == K::kText) {
+      out.text.push_back({s.first, s.last});
+    } else if (s.kind == K::kNumber) {
+      const auto e = written::edit(s.edit);
+      NumberField f{s.first, s.last};
+      if (e) {
+        f.decimals = e->letter == 'I' ? 0 : e->decimals;
+        f.scaled = e->scaled;
+      }
+      const std::size_t k = out.numbers.size();
+      if (k < layout.uses.size()) f.use = layout.uses[k];
+      out.numbers.push_back(f);
+    } else if (s.kind == K::kCard) {
+      out.last_column = std::min(out.last_column, s.first - 1);
+    }
+  }
+  return out;
+}
 
 // The edit that reads the field.
 written::Edit edit_of(const NumberField& f) {
@@ -225,6 +279,14 @@ std::optional<double> value_of(const std::string& text, const NumberField& f) {
   return v;
 }
 
+// "is read as 1.00E-0", or "cannot be read ("...")": what the field makes
+// of the part of a number in its columns.
+std::string taken_by(std::string_view line, const NumberField& f) {
+  const std::string part = trimmed(content(line, f));
+  const auto p = parse(part);
+  return value_of(part, f) && p ? "is read as " + reading(*p, f) : "cannot be read (\"" + part + "\")";
+}
+
 // A word of the line that begins as a number does: a digit, or a sign or
 // a point before one.
 bool numeric(std::string_view word) {
@@ -238,23 +300,52 @@ bool numeric(std::string_view word) {
 }  // namespace
 
 LineLayout item_line(bool used, std::optional<FieldUse> second) {
-  static constexpr std::array<TextColumns, 1> kName = {{{1, 8}}};
-  using F = FieldUse;
-  // The value unused or used.
-  static constexpr std::array<NumberField, 1> kOne[2] = {{{{10, 19, 2, false, F::unused}}},
-                                                         {{{10, 19, 2, false, F::value}}}};
-  // The value unused or used; the second number used, unused or refused.
-  static constexpr std::array<NumberField, 2> kTwo[2][3] = {
-      {{{{10, 19, 2, false, F::unused}, {34, 43, 2, false, F::unused}}},
-       {{{10, 19, 2, false, F::unused}, {34, 43, 2, false, F::unused}}},
-       {{{10, 19, 2, false, F::unused}, {34, 43, 2, false, F::blank}}}},
-      {{{{10, 19, 2, false, F::value}, {34, 43, 2, false, F::value}}},
-       {{{10, 19, 2, false, F::value}, {34, 43, 2, false, F::unused}}},
-       {{{10, 19, 2, false, F::value}, {34, 43, 2, false, F::blank}}}}};
-  constexpr int kLast = 72;  // card numbers in columns 73-80
-  if (!second) return {kName, kOne[used ? 1 : 0], kLast};
-  const int use = *second == F::value ? 0 : *second == F::unused ? 1 : 2;
-  return {kName, kTwo[used ? 1 : 0][use], kLast};
+  // Card numbers in columns 73-80.
+  static const mech::LineLayout kOne = mech::from_format("VALUE IN COLUMNS 10-19", kItemLineFormat, {"", "VALUE"}, 73);
+  static const mech::LineLayout kTwo = mech::from_format("VALUE IN COLUMNS 10-19, TIME IN 34-43", kItemPairFormat,
+                                                         {"", "", "VALUE", "TIME"}, 73);
+  const FieldUse first = used ? FieldUse::value : FieldUse::unused;
+  if (!second) return {&kOne, {first}};
+  // A line whose value is not used uses no second number either.
+  const FieldUse time = used || *second == FieldUse::blank ? *second : FieldUse::unused;
+  return {&kTwo, {first, time}};
+}
+
+LineLayout engine_line(bool used) {
+  static const mech::LineLayout kColumns =
+      mech::from_format("VALUE IN COLUMNS 19-32", kEngineLineFormat, {"", "VALUE"}, 0);
+  return {&kColumns, {used ? FieldUse::value : FieldUse::unused}};
+}
+
+LineLayout zone_number_line() {
+  static const mech::LineLayout kColumns =
+      mech::from_format("ZONE NUMBER IN COLUMNS 10-12", kZoneNumberFormat, {"", "ZONE"}, 0);
+  return {&kColumns};
+}
+
+LineLayout vector_line(std::vector<FieldUse> uses) {
+  static const mech::LineLayout kColumns = mech::from_format(
+      "COEFFICIENTS IN COLUMNS 5-11, 21-27, 37-43, VALUES IN 54-62, 64-72", kVectorLineFormat,
+      {"", "COEFFICIENT 1", "", "COEFFICIENT 2", "", "COEFFICIENT 3", "", "VALUE 1", "VALUE 2"}, 73);
+  // The columns beside the names that no edit reads.
+  return {&kColumns, std::move(uses), {12, 28, 44, 53}};
+}
+
+LineLayout exhaust_record() {
+  static const mech::LineLayout kColumns =
+      mech::from_format("VALUE IN COLUMNS 10-23", kExhaustRecordFormat, {"", "VALUE"}, 0);
+  return {&kColumns};
+}
+
+LineLayout zone_count_record() {
+  static const mech::LineLayout kColumns =
+      mech::from_format("ZONE COUNT IN COLUMNS 1-4", kZoneCountFormat, {"ZONES"}, 0);
+  return {&kColumns};
+}
+
+LineLayout zone_share_record() {
+  static const mech::LineLayout kColumns = mech::from_format("SHARE IN COLUMNS 2-13", kZoneShareFormat, {"SHARE"}, 0);
+  return {&kColumns};
 }
 
 bool ends_or_skipped(std::string_view line) { return end_line(line) || line.substr(0, 4) == "****"; }
@@ -265,39 +356,6 @@ bool end_line(std::string_view line) {
 }
 
 namespace {
-
-// A number of the field that ends at the last column read, carried on into
-// the columns after it that hold a card number: a number cut after a
-// point, an exponent letter or a sign, one carried on with anything but
-// digits, or one that does not fill its field and carries on with digits
-// that are no whole card number (columns 73-80 all written) is that number
-// moved right.
-std::optional<std::string> runs_into_card_columns(std::string_view line, const LineLayout& layout) {
-  const int c = layout.last_column;
-  auto at = [&](int col) { return col >= 1 && col <= static_cast<int>(line.size()) ? line[col - 1] : ' '; };
-  if (at(c) == ' ' || at(c + 1) == ' ') return std::nullopt;
-  for (const NumberField& f : layout.numbers) {
-    if (f.last != c) continue;
-    int first = c;
-    while (first > f.first && at(first - 1) != ' ') --first;
-    int last = c + 1;
-    while (at(last + 1) != ' ') ++last;
-    const char end = at(c);
-    const bool open = end == '.' || end == '+' || end == '-' || std::strchr("EeDd", end) != nullptr;
-    const bool digits = std::isdigit(static_cast<unsigned char>(at(c + 1))) != 0;
-    const bool full = first == f.first && at(f.first) != ' ';
-    const bool card = last - c >= 8;
-    if (!open && digits && (full || card)) return std::nullopt;
-    const std::string text(line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
-    const std::string part = trimmed(content(line, f));
-    const auto p = parse(part);
-    const std::string taken =
-        value_of(part, f) && p ? "is read as " + reading(*p, f) : "cannot be read (\"" + part + "\")";
-    return text + " in " + columns(first, last) + " runs past its field, " + columns(f.first, f.last) + ", and " +
-           taken;
-  }
-  return std::nullopt;
-}
 
 // A word of the line: a run of characters other than blanks and "=".
 struct Word {
@@ -328,40 +386,11 @@ std::vector<Word> words_of(std::string_view line, int from, int to) {
   return out;
 }
 
-// A word that is no number and begins inside a field whose number it
-// carries on past the field's last column: the number ends with a point,
-// an exponent letter or a sign there, or a digit follows it.  The field
-// reads the number cut at its edge.
-std::optional<std::string> cut_at_the_edge(std::string_view line, const Word& w, const LineLayout& layout) {
-  auto at = [&](int col) { return col >= 1 && col <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(col - 1)] : ' '; };
-  for (const NumberField& f : layout.numbers) {
-    if (w.first < f.first || w.first > f.last || w.last <= f.last) continue;
-    const char end = at(f.last), next = at(f.last + 1);
-    const bool open = end == '.' || end == '+' || end == '-' || std::strchr("EeDd", end) != nullptr;
-    const bool digit = std::isdigit(static_cast<unsigned char>(next)) != 0;
-    if (!open && !digit) return std::nullopt;
-    const std::string part = trimmed(content(line, f));
-    int last = f.last;
-    while (last < w.last && (std::isdigit(static_cast<unsigned char>(at(last + 1))) != 0 ||
-                             std::strchr(".+-EeDd", at(last + 1)) != nullptr))
-      ++last;
-    const int first = f.last - static_cast<int>(part.size()) + 1;
-    const std::string text = part + std::string(line.substr(static_cast<std::size_t>(f.last),
-                                                           static_cast<std::size_t>(last - f.last)));
-    const auto p = parse(part);
-    const std::string taken =
-        value_of(part, f) && p ? "is read as " + reading(*p, f) : "cannot be read (\"" + part + "\")";
-    return text + " in " + columns(first, last) + " runs past its field, " + columns(f.first, f.last) + ", and " +
-           taken;
-  }
-  return std::nullopt;
-}
-
 // A letter in a column beside a name: the name moved out of its columns,
 // of which the name field reads a part or nothing.
-std::optional<std::string> name_beside_its_columns(std::string_view line, const LineLayout& layout) {
+std::optional<std::string> name_beside_its_columns(std::string_view line, const Fields& layout) {
   auto at = [&](int col) { return col >= 1 && col <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(col - 1)] : ' '; };
-  for (const int c : layout.beside_names) {
+  for (const int c : *layout.beside_names) {
     if (std::isalpha(static_cast<unsigned char>(at(c))) == 0) continue;
     // The name field the letter stands next to (the one whose name it
     // touches first), and the name as written.
@@ -390,59 +419,159 @@ std::optional<std::string> name_beside_its_columns(std::string_view line, const 
   return std::nullopt;
 }
 
-// A minus sign standing alone outside the fields, blanks between it and a
-// number of a field: the field reads the number without it ("- 1.8E+02"
-// with the sign in the column between a keyword and its field).
-std::optional<std::string> sign_apart(const std::vector<Word>& words, const LineLayout& layout) {
-  auto field_of = [&](const Word& w) -> const NumberField* {
-    for (const NumberField& f : layout.numbers)
-      if (w.first >= f.first && w.first <= f.last) return &f;
-    return nullptr;
-  };
-  for (std::size_t k = 0; k + 1 < words.size(); ++k) {
-    const Word& w = words[k];
-    const Word& next = words[k + 1];
-    if (w.text != "-" || field_of(w) != nullptr || !numeric(next.text)) continue;
-    const NumberField* f = field_of(next);
-    if (f == nullptr || next.last > f->last) continue;
-    const auto p = parse(next.text);
-    return "- in " + columns(w.first, w.last) + " stands apart from " + next.text + " in " +
-           columns(next.first, next.last) + ", which " + columns(f->first, f->last) + " read as " +
-           (p ? reading(*p, *f) : next.text) + ", without the sign: write the sign next to its number, in the field";
-  }
-  return std::nullopt;
-}
+// What the number rule (numcols.h) refuses on a line, as a sentence.  The
+// rule decides; the sentence says it in the words of the configuration's
+// messages.  A piece of a number standing apart in columns that no field
+// reads, or in the card columns, is named by the checks of those columns
+// when they name it (`apart` tells that the rule refused such a piece).
+struct RuleVerdict {
+  std::optional<std::string> fault;  // the sentence, for a refusal that is said here
+  std::optional<std::string> apart;  // a refused piece apart, said when nothing else names it
+};
 
-// A blank between characters of the number of a field (a sign, digits, a
-// point, an exponent): the edit passes over it, and a piece of the number
-// beyond the field is not read ("1.00 E-03" with its last digit past the
-// field is read as 1.00E-0).  `line` is `as_written` without its names.
-std::optional<std::string> blank_inside_a_number(std::string_view as_written, std::string_view line,
-                                                 const LineLayout& layout) {
+// `line`: as read (no remark), names blanked, up to column 80.
+// `as_written`: the same, up to the last column before the card columns.
+RuleVerdict number_rule(std::string_view line, std::string_view as_written, const LineLayout& layout,
+                        const Fields& fields) {
   auto at = [&](int col) {
     return col >= 1 && col <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(col - 1)] : ' ';
   };
-  for (const NumberField& f : layout.numbers) {
-    const std::string text = trimmed(content(line, f));
-    if (text.find(' ') == std::string::npos) continue;
-    int first = f.first;
-    while (at(first) == ' ') ++first;
-    int last = first + static_cast<int>(text.size()) - 1;
-    // The number as written, with what stands beside the field.
-    while (first > 1 && at(first - 1) != ' ') --first;
-    while (last < static_cast<int>(as_written.size()) && at(last + 1) != ' ') ++last;
+  auto field_at = [&](int col) -> const NumberField* {
+    for (const NumberField& f : fields.numbers)
+      if (col >= f.first && col <= f.last) return &f;
+    return nullptr;
+  };
+  // A minus sign in column `minus`, blanks between it and the number of
+  // field `f`, which the field reads without the sign.
+  auto sign_apart = [&](int minus, const NumberField& f) {
+    int first = minus + 1;
+    while (first <= f.last && at(first) == ' ') ++first;
+    int last = first;
+    while (at(last + 1) != ' ') ++last;
+    const std::string next(line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+    const auto p = parse(next);
+    return "- in " + columns(minus, minus) + " stands apart from " + next + " in " + columns(first, last) + ", which " +
+           columns(f.first, f.last) + " read as " + (p ? reading(*p, f) : next) +
+           ", without the sign: write the sign next to its number, in the field";
+  };
+  // A piece of a number in columns `first`-`last` standing apart from
+  // field `f`, a blank between (or beside a blank field).
+  auto piece_apart = [&](int first, int last, const NumberField* f) {
     const std::string written(line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
-    const auto p = parse(text);
-    return written + " in " + columns(first, last) + " has a blank inside a number: " + columns(f.first, f.last) +
-           (p ? " read \"" + text + "\" as " + reading(*p, f) : " hold \"" + text + "\"") +
+    std::string field;
+    if (f != nullptr) {
+      const std::string text = trimmed(content(line, *f));
+      const auto p = parse(text);
+      field = text.empty() ? ", beside " + columns(f->first, f->last) + ", which are blank and read as 0"
+              : p         ? ", apart from the number of " + columns(f->first, f->last) + ", which are read as " + reading(*p, *f)
+                          : ", apart from the number of " + columns(f->first, f->last);
+    }
+    return written + " in " + columns(first, last) + " stands outside the fields" + field +
            ": write the number without blanks, whole in its field";
+  };
+  RuleVerdict out;
+  const mech::LineLayout& columns_read = *layout.columns;
+
+  // A blank inside a number, or a piece of one standing apart from it.
+  if (const mech::BlankInside b = mech::blank_inside(line, columns_read); b.column != 0) {
+    const NumberField* f = field_at(b.first);
+    if (f != nullptr && b.last <= f->last) {
+      // A blank between characters of the field's number: the edit passes
+      // over it, and a piece of the number beyond the field is not read
+      // ("1.00 E-03" with its last digit past the field is read as 1.00E-0).
+      const std::string text = trimmed(content(line, *f));
+      int first = b.first, last = b.last;
+      // The number as written, with what stands beside the field.
+      while (first > 1 && at(first - 1) != ' ') --first;
+      while (last < static_cast<int>(as_written.size()) && at(last + 1) != ' ') ++last;
+      const std::string written(line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+      const auto p = parse(text);
+      out.fault = written + " in " + columns(first, last) + " has a blank inside a number: " + columns(f->first, f->last) +
+                  (p ? " read \"" + text + "\" as " + reading(*p, *f) : " hold \"" + text + "\"") +
+                  ": write the number without blanks, whole in its field";
+      return out;
+    }
+    const NumberField* g = field_at(b.last);
+    if (f == nullptr && g != nullptr && at(b.first) == '-' && at(b.first + 1) == ' ') {
+      out.fault = sign_apart(b.first, *g);
+      return out;
+    }
+    // The piece outside the field, and the field.
+    const NumberField* near = f != nullptr ? f : g;
+    int first = b.first, last = b.last;
+    if (near != nullptr && b.first < near->first) last = std::min(last, near->first - 1);
+    if (near != nullptr && b.last > near->last) first = std::max(first, near->last + 1);
+    while (first <= last && at(first) == ' ') ++first;
+    while (last >= first && at(last) == ' ') --last;
+    if (first <= last) out.apart = piece_apart(first, last, near);
+    else out.apart = piece_apart(b.first, b.last, near);
+  }
+
+  // A number across the edge of its field, or cut at it.
+  if (const mech::NumberAcross n = mech::number_across(line, columns_read); n.column != 0) {
+    const NumberField* left = field_at(n.column - 1);
+    const NumberField* right = field_at(n.column);
+    if (at(n.column - 1) == '-' && at(n.column) == ' ' && left == nullptr && right != nullptr) {
+      out.fault = sign_apart(n.column - 1, *right);
+    } else if (at(n.column - 1) != ' ' && at(n.column) != ' ' && (left != nullptr || right != nullptr)) {
+      // What runs past the field, and what the field makes of its part.
+      // The number as written: the whole run of characters.
+      const NumberField& f = left != nullptr ? *left : *right;
+      int first = n.first, last = n.last;
+      while (first > 1 && at(first - 1) != ' ') --first;
+      while (last < static_cast<int>(line.size()) && at(last + 1) != ' ') ++last;
+      const std::string written(line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+      out.fault = written + " in " + columns(first, last) + " runs past its field, " + columns(f.first, f.last) +
+                  ", and " + taken_by(line, f);
+    } else if (!out.apart) {
+      // A piece on one side of the edge, a blank on the other.
+      const bool piece_left = at(n.column - 1) != ' ';
+      int first = piece_left ? n.column - 1 : n.column, last = first;
+      while (first > 1 && at(first - 1) != ' ') --first;
+      while (last < static_cast<int>(line.size()) && at(last + 1) != ' ') ++last;
+      const NumberField* f = piece_left ? right : left;
+      if (f == nullptr) f = piece_left ? left : right;
+      out.apart = piece_apart(first, last, f);
+    }
+  }
+  return out;
+}
+
+// A number across the edge of a field that the number rule lets pass, as
+// a plus sign before the field ("+1.5E+01" from the column before it): it
+// is read as written when the whole of it has the value that the field
+// reads, and refused otherwise ("1.5,5" with its decimal comma past the
+// field, "1.01325." with a second point in column 73).  Digits or letters
+// in the card columns after a field are a card number, as the number rule
+// has judged.  `line`: as read (no remark), names blanked.
+std::optional<std::string> across_with_another_value(std::string_view line, const Fields& fields) {
+  auto at = [&](int col) {
+    return col >= 1 && col <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(col - 1)] : ' ';
+  };
+  for (const Word& w : words_of(line, 1, static_cast<int>(line.size()))) {
+    if (!numeric(w.text)) continue;
+    for (const NumberField& f : fields.numbers) {
+      const bool inside = w.first >= f.first && w.last <= f.last;
+      if (inside || w.last < f.first || w.first > f.last) continue;
+      if (f.last == fields.last_column && w.last > f.last && std::isalnum(static_cast<unsigned char>(at(f.last + 1))) != 0 &&
+          std::strchr("EeDdQq", at(f.last + 1)) == nullptr) {
+        continue;  // a card number
+      }
+      const std::string part = trimmed(content(line, f));
+      const auto whole = written::read(w.text, {'E', static_cast<int>(w.text.size()), f.decimals, f.scaled});
+      const auto in_field = value_of(part, f);
+      if (parse(w.text) && parse(part) && whole && in_field && *whole == *in_field) continue;
+      return w.text + " in " + columns(w.first, w.last) + " runs past its field, " + columns(f.first, f.last) +
+             ", and " + taken_by(line, f);
+    }
   }
   return std::nullopt;
 }
 
 std::optional<std::string> misread_in_columns_read(std::string_view as_written, const LineLayout& layout) {
+  const Fields fields = fields_of(layout);
   // A number after the name, in the name columns.
-  for (const TextColumns& t : layout.text) {
+  for (const TextColumns& t : fields.text) {
     const std::vector<Word> words = words_of(as_written, t.first, t.last);
     for (std::size_t k = 1; k < words.size(); ++k) {
       if (!numeric(words[k].text)) continue;
@@ -450,17 +579,23 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
              columns(t.first, t.last) + ", where no number is read";
     }
   }
-  if (auto fault = name_beside_its_columns(as_written, layout)) return fault;
+  if (auto fault = name_beside_its_columns(as_written, fields)) return fault;
 
-  std::string line(
-      as_written.substr(0, std::min<std::size_t>(as_written.size(), static_cast<std::size_t>(layout.last_column))));
+  // The line without its names: up to column 80 for the number rule, up to
+  // the last column before the card columns for the other checks.
+  std::string whole(as_written.substr(0, std::min<std::size_t>(as_written.size(), 80)));
   int last_text = 0;
-  for (const TextColumns& t : layout.text) {
+  for (const TextColumns& t : fields.text) {
     last_text = std::max(last_text, t.last);
-    for (int k = t.first; k <= t.last && k <= static_cast<int>(line.size()); ++k) line[static_cast<std::size_t>(k - 1)] = ' ';
+    for (int k = t.first; k <= t.last && k <= static_cast<int>(whole.size()); ++k) whole[static_cast<std::size_t>(k - 1)] = ' ';
   }
-  int first_field = layout.last_column + 1;
-  for (const NumberField& f : layout.numbers) first_field = std::min(first_field, f.first);
+  const std::string line(whole.substr(0, std::min<std::size_t>(whole.size(), static_cast<std::size_t>(fields.last_column))));
+  int first_field = fields.last_column + 1;
+  for (const NumberField& f : fields.numbers) first_field = std::min(first_field, f.first);
+
+  const RuleVerdict rule = number_rule(whole, line, layout, fields);
+  if (rule.fault) return rule.fault;
+  if (auto fault = across_with_another_value(whole, fields)) return fault;
 
   // The words of the line that are numbers, each inside a field or not.
   std::optional<Word> stray;  // the first number outside the fields read (one in an unused field first)
@@ -469,42 +604,26 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
   std::optional<Word> loose;     // the first number in columns no field reads, before a remark
   int remark = 0;                // the column where a remark begins (0: none)
   const std::vector<Word> words = words_of(line, 1, static_cast<int>(line.size()));
-  if (auto fault = sign_apart(words, layout)) return fault;
-  // A blank inside a number first: a number split by a blank also runs past
-  // its field, and the blank is what to mend.
-  if (auto fault = blank_inside_a_number(as_written, line, layout)) return fault;
   for (const Word& w : words) {
     // Inside a field whose value is used, inside one whose value is not,
-    // or across the edge of one.
-    bool read = false, unread = false, refused = false;
-    const NumberField* across = nullptr;
-    for (const NumberField& f : layout.numbers) {
+    // or across the edge of one (which the number rule has judged).
+    bool read = false, unread = false, refused = false, across = false;
+    for (const NumberField& f : fields.numbers) {
       if (w.first >= f.first && w.last <= f.last) {
         (f.use == FieldUse::value ? read : unread) = true;
         refused = f.use == FieldUse::blank;
-      } else if (across == nullptr && w.first <= f.last && w.last >= f.first) {
-        across = &f;
+      } else if (w.first <= f.last && w.last >= f.first) {
+        across = true;
       }
     }
     if (!numeric(w.text)) {
-      // The end of a number that the field cuts at its last column (the
-      // exponent of "1.6 E+01" one column right, whose field reads 1.6).
-      if (auto cut = cut_at_the_edge(line, w, layout)) return cut;
       // A word that is no number, after the name and the first field and in
       // no field, begins a remark.
-      if (remark == 0 && !read && !unread && across == nullptr && w.first > last_text && w.first > first_field)
+      if (remark == 0 && !read && !unread && !across && w.first > last_text && w.first > first_field)
         remark = w.first;
       continue;
     }
-    if (read) continue;
-    if (across != nullptr) {
-      const std::string part = trimmed(content(line, *across));
-      const auto p = parse(part);
-      const std::string taken =
-          value_of(part, *across) && p ? "is read as " + reading(*p, *across) : "cannot be read (\"" + part + "\")";
-      return w.text + " in " + columns(w.first, w.last) + " runs past its field, " +
-             columns(across->first, across->last) + ", and " + taken;
-    }
+    if (read || across) continue;
     if (!stray || (unread && !stray_in_field)) {
       stray = w;
       stray_in_field = unread;
@@ -513,7 +632,7 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
     if (!unread && remark == 0 && !loose) loose = w;
   }
 
-  for (const NumberField& f : layout.numbers) {
+  for (const NumberField& f : fields.numbers) {
     const std::string text = trimmed(content(line, f));
     if (text.empty()) continue;
     if (const auto c = text.find(','); c != std::string::npos) {
@@ -531,7 +650,7 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
   }
 
   if (stray) {
-    for (const NumberField& f : layout.numbers) {
+    for (const NumberField& f : fields.numbers) {
       if (f.use == FieldUse::value && trimmed(content(line, f)).empty()) {
         return columns(f.first, f.last) + " are blank and read as 0, while " + stray->text + " stands in " +
                columns(stray->first, stray->last) + ", outside the field";
@@ -548,7 +667,7 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
     // The field nearest to it, and what that field reads.
     const NumberField* near = nullptr;
     auto gap = [&](const NumberField& f) { return f.last < loose->first ? loose->first - f.last : f.first - loose->last; };
-    for (const NumberField& f : layout.numbers)
+    for (const NumberField& f : fields.numbers)
       if (f.use == FieldUse::value && (near == nullptr || gap(f) < gap(*near))) near = &f;
     std::string field;
     if (near != nullptr) {
@@ -562,21 +681,23 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
            field;
   }
 
-
   // A number in the card columns that is no card number, before a remark.
-  if (remark == 0 && layout.last_column < 80) {
-    for (const Word& w : words_of(as_written, layout.last_column + 1, 80)) {
-      const bool card = w.first == layout.last_column + 1 && w.last == 80;
+  if (remark == 0 && fields.last_column < 80) {
+    for (const Word& w : words_of(as_written, fields.last_column + 1, 80)) {
+      const bool card = w.first == fields.last_column + 1 && w.last == 80;
       if (numeric(w.text) && !card) {
         return w.text + " in " + columns(w.first, w.last) + " stands in the card columns " +
-               columns(layout.last_column + 1, 80).substr(8) +
+               columns(fields.last_column + 1, 80).substr(8) +
                ", which are not read: a card number fills all of them";
       }
       if (!numeric(w.text)) break;  // a remark
     }
   }
 
-  for (const NumberField& f : layout.numbers) {
+  // A piece of a number apart that none of the checks above named.
+  if (rule.apart) return rule.apart;
+
+  for (const NumberField& f : fields.numbers) {
     if (f.use != FieldUse::value) continue;
     const std::string text = trimmed(content(line, f));
     const auto p = parse(text);
@@ -594,21 +715,20 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
 }  // namespace
 
 int remark_of(std::string_view line, const LineLayout& layout) {
-  std::vector<layout::Columns> fields;
+  const Fields fields = fields_of(layout);
+  std::vector<layout::Columns> read;
   int from = 0;
-  int first_field = layout.last_column + 1;
-  for (const NumberField& f : layout.numbers) {
-    fields.push_back({f.first, f.last, f.use != FieldUse::blank});
+  int first_field = fields.last_column + 1;
+  for (const NumberField& f : fields.numbers) {
+    read.push_back({f.first, f.last, f.use != FieldUse::blank});
     first_field = std::min(first_field, f.first);
   }
-  for (const TextColumns& t : layout.text) from = std::max(from, t.last);
-  return layout::remark_column(line, fields, std::max(from, first_field) + 1);
+  for (const TextColumns& t : fields.text) from = std::max(from, t.last);
+  return layout::remark_column(line, read, std::max(from, first_field) + 1);
 }
 
 std::optional<std::string> misread_number(std::string_view line, const LineLayout& layout) {
-  const std::string seen = layout::without_remark(line, remark_of(line, layout));
-  if (auto fault = misread_in_columns_read(seen, layout)) return fault;
-  return runs_into_card_columns(seen, layout);
+  return misread_in_columns_read(layout::without_remark(line, remark_of(line, layout)), layout);
 }
 
 std::optional<Misread> misread_in(int unit, std::string_view block, std::string& line, const LineLayout& layout) {

@@ -10,12 +10,18 @@
 // by ten (1PE14.6), and a number that runs past its columns or stands
 // beside them as another number or as none.  One check for every block
 // refuses each number that would be read as another value than the one
-// written, naming the block, the line, the columns and both readings.
+// written, naming the block, the line, the columns and both readings; what
+// runs across the edge of a field or has a blank inside it is judged by the
+// number rule that the lines of the mechanism and the data files share
+// (numcols.h).
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "qelpre/numcols.h"
 
 namespace qelpre {
 
@@ -60,46 +66,65 @@ void write_unreadable(int nfile6, int unit);
 
 // ---- Numbers in fixed columns -------------------------------------------------
 
-// What an item line does with a number field.
+// What a line does with a number field.
 enum class FieldUse {
   value,   // read and used; blank (0 or the item's default) unless a number stands beside the fields
   unused,  // read, not used: it must hold a number or nothing
   blank,   // read, not used by this kind of line: anything written there is refused
 };
 
-// The columns of one number of a line and the edit descriptor that reads
-// it: Ew.d or Fw.d take a number without a decimal point with d implied
-// decimals, 1PEw.d divides a number without an exponent by ten, Iw has
-// neither.
-struct NumberField {
-  int first = 0, last = 0;  // columns, from 1
-  int decimals = 0;         // d of the edit descriptor (0 for Iw)
-  bool scaled = false;      // a 1P edit descriptor
-  FieldUse use = FieldUse::value;
-};
-
-// Columns of a line that hold names (never a number).
-struct TextColumns {
-  int first = 0, last = 0;
-};
-
-// The layout of one kind of line: its name columns, its number fields, the
-// last column that is read (columns after it up to column 80 are the card
-// columns: a card number fills all of them) and the columns that no edit
-// reads beside a name (a letter or a digit there is a name moved out of its
-// columns, of which the name field reads only a part or nothing).
+// The layout of one kind of line.  Its columns are those of the format
+// string that reads it, taken apart once (mech::from_format): the name
+// columns (text edits), the number fields with their edits, the columns no
+// edit reads and the card columns.  The number rule of numcols.h (a number
+// stays whole in its field, written without blanks) is checked on these
+// columns for every kind of line, as on the lines of the mechanism.  Beside
+// them the layout says what the line does with each number field (`uses`,
+// in the order of the fields; a field without an entry is used) and which
+// columns no edit reads beside a name (a letter or a digit there is a name
+// moved out of its columns, of which the name field reads only a part or
+// nothing).
 struct LineLayout {
-  std::span<const TextColumns> text;
-  std::span<const NumberField> numbers;
-  int last_column = 80;
-  std::span<const int> beside_names = {};
+  const mech::LineLayout* columns = nullptr;
+  std::vector<FieldUse> uses = {};
+  std::vector<int> beside_names = {};
 };
 
-// The item lines of most blocks: a name in columns 1-8 and a value in
-// columns 10-19 (E10.2), used unless `used` is false; with `second`, a
-// second number in columns 34-43 (E10.2) that is used as it says.  Columns
-// 73-80 hold card numbers.
+// The item lines of most blocks, read with "(A8,1X,E10.2)": a name in
+// columns 1-8 and a value in columns 10-19, used unless `used` is false;
+// with `second`, read with "(2A4,1X,E10.2,14X,E10.2)": a second number in
+// columns 34-43 that is used as it says.  Columns 73-80 hold card numbers.
+inline constexpr std::string_view kItemLineFormat = "(A8,1X,E10.2)";
+inline constexpr std::string_view kItemPairFormat = "(2A4,1X,E10.2,14X,E10.2)";
 LineLayout item_line(bool used, std::optional<FieldUse> second = std::nullopt);
+// The other line kinds of the configuration and the records of the files
+// that the engine model reads, each from the format its reader reads it
+// with:
+// - a line of the ENGINESIMULATION block: keyword in columns 1-17, value in
+//   19-32 (1PE14.6: a number needs its decimal point and its exponent to be
+//   read as written), used unless `used` is false;
+// - a REACTOR line of the MULTIZONE block: the zone number in 10-12 (I3);
+// - a vector line of the Parametrization and Limiting values blocks: the
+//   coefficients in 5-11, 21-27 and 37-43, each used as `uses` says, the
+//   names in 13-20, 29-36 and 45-52, the two values in 54-62 and 64-72
+//   (E9.2), card numbers in 73-80;
+// - a record of the exhaust file fort.32: label in columns 1-8, value in
+//   10-23 (1PE14.6), the writer's unit after it;
+// - the records of the zone-fraction file fort.33: the zone count in 1-4
+//   (I4), then one share per record in 2-13 (1PE12.4).
+inline constexpr std::string_view kEngineLineFormat = "(A17,1X,1PE14.6)";
+inline constexpr std::string_view kZoneNumberFormat = "(A8,1X,I3)";
+inline constexpr std::string_view kVectorLineFormat = "(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))";
+inline constexpr std::string_view kExhaustRecordFormat = "(A8,1X,1PE14.6)";
+inline constexpr std::string_view kZoneCountFormat = "(I4)";
+inline constexpr std::string_view kZoneShareFormat = "(1X,1PE12.4)";
+LineLayout engine_line(bool used);
+LineLayout zone_number_line();
+LineLayout vector_line(std::vector<FieldUse> uses);
+LineLayout exhaust_record();
+LineLayout zone_count_record();
+LineLayout zone_share_record();
+
 // Whether a line read as an item line is an END line (or a comment line
 // that a reader skips): its numbers are read but not used.
 bool ends_or_skipped(std::string_view line);
@@ -111,14 +136,20 @@ bool end_line(std::string_view line);
 // sentence naming the columns and what was written and read (e.g. "300 in
 // columns 10-19 is read as 3.00: write 300."); nothing when every number
 // is read as written.  In this order: a number in the name columns after
-// the name, a field that holds no number, a decimal comma, a number that
-// runs past its field, a blank value field while a number stands beside the
-// fields, a number in a field that the line does not use, a number in
-// columns that no field reads (but a card number filling columns 73-80 and
-// the words of a remark, which begins with a word that is no number), a
-// non-zero number without a decimal point in a field with implied decimals,
-// a non-zero number without an exponent in a 1P field, and a letter or a
-// digit in a column beside a name.  A zero is a zero however written.
+// the name, a letter or a digit in a column beside a name, what the number
+// rule refuses (mech::blank_inside, then mech::number_across: a blank
+// inside a number, a minus sign apart from its number, a number that runs
+// across the edge of its field or is cut there), a number across an edge
+// that the rule lets pass but that has another value as a whole than the
+// field reads ("1.5,5"), a field that holds no number, a decimal comma, a
+// blank value field while a number stands beside the fields, a number in a
+// field that the line does not use, a number in columns that no field
+// reads (but a card number filling the card columns and the words of a
+// remark, which begins with a word that is no number), a piece of a number
+// apart from its field that the rule refused and none of these named, a
+// non-zero number without a decimal point in a field with implied decimals
+// and a non-zero number without an exponent in a 1P field.  A zero is a
+// zero however written.
 std::optional<std::string> misread_number(std::string_view line, const LineLayout& layout);
 
 // The column where the remark of `line` begins (the remark rule of

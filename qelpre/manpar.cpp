@@ -84,22 +84,16 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     // and 45-52, and the two values in 54-62 and 64-72 (E9.2); columns 73-80
     // are not read (card numbers).  A coefficient without a name, and a
     // line without names, use none of their numbers.
-    static constexpr std::array<TextColumns, 4> kNames = {{{1, 4}, {13, 20}, {29, 36}, {45, 52}}};
-    static constexpr std::array<int, 4> kBesideNames = {12, 28, 44, 53};
-    std::array<NumberField, 5> numbers = {{{5, 11, 1, false, FieldUse::value},
-                                           {21, 27, 3, false, FieldUse::value},
-                                           {37, 43, 3, false, FieldUse::value},
-                                           {54, 62, 2, false, FieldUse::value},
-                                           {64, 72, 2, false, FieldUse::value}}};
+    std::vector<FieldUse> numbers(5, FieldUse::value);
     auto blank = [&](int first, int last) {
       return line.find_first_not_of(' ', static_cast<std::size_t>(first - 1)) >= static_cast<std::size_t>(last);
     };
     const bool named[3] = {!blank(13, 20), !blank(29, 36), !blank(45, 52)};
     for (int t = 0; t < 3; ++t)
-      if (!named[t]) numbers[t].use = FieldUse::blank;
-    if (!named[0] && !named[1] && !named[2]) numbers[3].use = numbers[4].use = FieldUse::blank;
+      if (!named[t]) numbers[t] = FieldUse::blank;
+    if (!named[0] && !named[1] && !named[2]) numbers[3] = numbers[4] = FieldUse::blank;
     const std::string block(heads[0].substr(0, heads[0].find_last_not_of(' ') + 1));
-    if (const auto m = misread_in(nuinp, block, line, {kNames, numbers, 72, kBesideNames})) {
+    if (const auto m = misread_in(nuinp, block, line, vector_line(numbers))) {
       fortio::write(nfile6, "('0',5X,A,/,6X,A)", {m->where, m->fault});
       genpve_error(nfile6);
     }
@@ -108,7 +102,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     coef = {};
     val = {};
     std::string skip(4, ' ');
-    if (fortio::read_string(line, "(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))",
+    if (fortio::read_string(line, kVectorLineFormat,
                             {skip, coef[0], name[0], coef[1], name[1], coef[2], name[2], val[0], val[1]}) !=
         fortio::IoStat::ok) {
       read_error(nfile6);

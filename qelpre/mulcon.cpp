@@ -187,8 +187,6 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   };
   const BlockBeingRead block(nuinp, "MULTIZONE");
   // A REACTOR line gives the zone number in columns 10-12 (I3).
-  static constexpr std::array<TextColumns, 1> kName = {{{1, 8}}};
-  static constexpr std::array<NumberField, 1> kZoneNumber = {{{10, 12, 0, false, FieldUse::value}}};
   for (;;) {
     line.assign(80, ' ');
     if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) {
@@ -196,16 +194,16 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     }
     if (end_line(line)) break;  // nothing after END is read
     const LineLayout layout =
-        equsym(8, line, keywords::kZoneItems[0]) ? LineLayout{kName, kZoneNumber} : item_line(!ends_or_skipped(line));
+        equsym(8, line, keywords::kZoneItems[0]) ? zone_number_line() : item_line(!ends_or_skipped(line));
     if (const auto m = misread_in(nuinp, "MULTIZONE", line, layout)) fatal("(6X,A,/,6X,A)", {m->where, m->fault});
     sym.assign(8, ' ');
     xnm = 0.0;
-    if (fortio::read_string(line, "(A8,1X,E10.2)", {sym, xnm}) != fortio::IoStat::ok) {
+    if (fortio::read_string(line, kItemLineFormat, {sym, xnm}) != fortio::IoStat::ok) {
       fatal_unreadable(nuinp);
     }
     if (equsym(8, sym, keywords::kZoneItems[0])) {
       int lz = 0;
-      if (fortio::read_string(line, "(A8,1X,I3)", {sym, lz}) != fortio::IoStat::ok) {
+      if (fortio::read_string(line, kZoneNumberFormat, {sym, lz}) != fortio::IoStat::ok) {
         fatal_unreadable(nuinp);
       }
       if (lz == 0) lz = 1;

@@ -68,7 +68,7 @@ bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_u
     fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
     return false;
   }
-  if (fortio::read_string(line, "(2A4,1X,E10.2,14X,E10.2)", {n1, n2, v1, v2}) != fortio::IoStat::ok) {
+  if (fortio::read_string(line, kItemPairFormat, {n1, n2, v1, v2}) != fortio::IoStat::ok) {
     fatal_unreadable(nuinp);
   }
   return true;

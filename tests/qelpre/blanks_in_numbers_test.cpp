@@ -25,29 +25,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using qelpre::FieldUse;
-using qelpre::NumberField;
-using qelpre::TextColumns;
 
 // ---- fort.2: the check of one line ----------------------------------------------
 
 // The engine block (keyword 1-17, 1PE14.6 in 19-32), a manifold vector
 // line (coefficients in 5-11, 21-27, 37-43, values in 54-62 and 64-72) and
-// the item lines (name 1-8, E10.2 in 10-19).
-constexpr std::array<TextColumns, 1> kKeyword = {{{1, 17}}};
-constexpr std::array<NumberField, 1> kEngineValue = {{{19, 32, 6, true, FieldUse::value}}};
-constexpr std::array<TextColumns, 4> kVectorNames = {{{1, 4}, {13, 20}, {29, 36}, {45, 52}}};
-constexpr std::array<NumberField, 5> kVectorNumbers = {{{5, 11, 1, false, FieldUse::value},
-                                                        {21, 27, 3, false, FieldUse::unused},
-                                                        {37, 43, 3, false, FieldUse::unused},
-                                                        {54, 62, 2, false, FieldUse::value},
-                                                        {64, 72, 2, false, FieldUse::value}}};
-
+// the item lines (name 1-8, E10.2 in 10-19), as their readers read them.
 enum class Block { engine, vector, item };
 
 qelpre::LineLayout layout_of(Block b) {
   switch (b) {
-    case Block::engine: return {kKeyword, kEngineValue};
-    case Block::vector: return {kVectorNames, kVectorNumbers, 72};
+    case Block::engine: return qelpre::engine_line(true);
+    case Block::vector:
+      return qelpre::vector_line({FieldUse::value, FieldUse::unused, FieldUse::unused, FieldUse::value, FieldUse::value});
     case Block::item: return qelpre::item_line(true, FieldUse::unused);
   }
   return {};

@@ -185,9 +185,7 @@ TEST(Remarks, ReadAsWrittenOnItemLines) {
 }
 
 TEST(Remarks, AUnitTouchingTheExhaustValue) {
-  static constexpr qelpre::TextColumns kLabel[] = {{1, 8}};
-  static constexpr qelpre::NumberField kValue[] = {{10, 23, 6, true, FieldUse::value}};
-  const qelpre::LineLayout exhaust{kLabel, kValue};
+  const qelpre::LineLayout exhaust = qelpre::exhaust_record();
   expect_fault(qelpre::misread_number("T(egr)  :  1.669328E+03[K]", exhaust), "");
   expect_fault(qelpre::misread_number("T(egr)  :  1.669328E+03 [K]", exhaust), "");
   // One column right, the unit still touching: the number runs past its field.

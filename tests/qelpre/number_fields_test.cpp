@@ -25,25 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 using qelpre::FieldUse;
 using qelpre::LineLayout;
-using qelpre::NumberField;
-using qelpre::TextColumns;
 
 // ---- The check on one line ------------------------------------------------------
 
-// The layouts of the blocks: item lines (name 1-8, E10.2 in 10-19 and
-// 34-43), the engine block (keyword 1-17, 1PE14.6 in 19-32), the zone
-// number of a REACTOR line (I3 in 10-12) and a manifold vector line.
-constexpr std::array<TextColumns, 1> kName = {{{1, 8}}};
-constexpr std::array<TextColumns, 1> kKeyword = {{{1, 17}}};
-constexpr std::array<NumberField, 1> kEngineValue = {{{19, 32, 6, true, FieldUse::value}}};
-constexpr std::array<NumberField, 1> kZoneNumber = {{{10, 12, 0, false, FieldUse::value}}};
-constexpr std::array<TextColumns, 4> kVectorNames = {{{1, 4}, {13, 20}, {29, 36}, {45, 52}}};
-constexpr std::array<NumberField, 5> kVectorNumbers = {{{5, 11, 1, false, FieldUse::value},
-                                                        {21, 27, 3, false, FieldUse::unused},
-                                                        {37, 43, 3, false, FieldUse::unused},
-                                                        {54, 62, 2, false, FieldUse::value},
-                                                        {64, 72, 2, false, FieldUse::value}}};
-
+// The layouts of the blocks, as their readers read them: item lines (name
+// 1-8, E10.2 in 10-19 and 34-43), the engine block (keyword 1-17, 1PE14.6
+// in 19-32), the zone number of a REACTOR line (I3 in 10-12) and a manifold
+// vector line whose first coefficient only has a name.
 enum class Kind { item, single, point, engine, zone, vector };
 
 LineLayout layout_of(Kind k) {
@@ -51,9 +39,10 @@ LineLayout layout_of(Kind k) {
     case Kind::item: return qelpre::item_line(true, FieldUse::unused);
     case Kind::single: return qelpre::item_line(true);
     case Kind::point: return qelpre::item_line(true, FieldUse::value);
-    case Kind::engine: return {kKeyword, kEngineValue};
-    case Kind::zone: return {kName, kZoneNumber};
-    case Kind::vector: return {kVectorNames, kVectorNumbers, 72};
+    case Kind::engine: return qelpre::engine_line(true);
+    case Kind::zone: return qelpre::zone_number_line();
+    case Kind::vector:
+      return qelpre::vector_line({FieldUse::value, FieldUse::unused, FieldUse::unused, FieldUse::value, FieldUse::value});
   }
   return {};
 }
@@ -124,6 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "write 2.0E+03"},
         Refused{"an engine value without point", Kind::engine, "ENGINE-SPEED       2E3",
                 "2E3 in columns 19-32 is read as 0.000002E3: write 2.E3"},
+        // A decimal comma past the field, which the field does not read.
+        Refused{"a decimal comma past the field", Kind::single, "TSURR   =       1.5,5",
+                "1.5,5 in columns 17-21 runs past its field, columns 10-19, and is read as 1.5"},
+        // Two signs: the field reads the second, the first is not read.
+        Refused{"a minus sign before a plus sign", Kind::engine, "ENGINE-SPEED     -+2.0E+03",
+                "-+2.0E+03 in columns 18-26 runs past its field, columns 19-32, and is read as 2.0E+03"},
+        Refused{"a point a blank before the field", Kind::point, "P       =   1.01325             . 21",
+                ". in column 33 stands outside the fields, apart from the number of columns 34-43, which are read "
+                "as 0.21: write the number without blanks, whole in its field"},
         Refused{"a zone number in column 13", Kind::zone, "REACTOR     2",
                 "columns 10-12 are blank and read as 0, while 2 stands in column 13, outside the field"},
         Refused{"a zone number past column 12", Kind::zone, "REACTOR    10",
@@ -212,6 +210,10 @@ TEST(MisreadNumber, NumbersReadAsWrittenAreAccepted) {
       {Kind::point, item("P", "1.0")},
       {Kind::engine, "ENGINE-SPEED       2.0E+03"},
       {Kind::engine, "COMPUTATION-START -1.8E+02"},
+      {Kind::engine, "ENGINE-SPEED      +2.0E+03"},
+      {Kind::engine, "ENGINE-SPEED     +2.0E+03"},  // the plus sign left of the field: +2.0E+03 is 2.0E+03
+      {Kind::item, "T       +1000."},
+      {Kind::zone, "REACTOR +2"},
       {Kind::engine, "DISPLACEMENT      4.5239E-04"},
       {Kind::engine, "EGR-RETAINMENT     0"},
       {Kind::engine, "EGR-RETAINMENT     0."},
@@ -365,6 +367,23 @@ TEST(NumberFieldsInRuns, ValidFormsStillPass) {
     edit("fort.2", c.from, c.to);
     const ProgramRun r = run_qelpre();
     EXPECT_EQ(r.status, 0) << r.listing;
+  }
+}
+
+// A plus sign in the column before a field, touching its number, is read as
+// written: the run gives the problem file of the line without it.
+TEST(NumberFieldsInRuns, APlusSignBeforeTheFieldGivesTheSameProblemFile) {
+  std::string written;
+  for (const bool plus : {false, true}) {
+    qelkin::testing::WorkDir wd;
+    example_inputs("h2-air");
+    if (plus) edit("fort.2", "T       =     1000. ", "T       +1000.      ");
+    const ProgramRun r = run_qelpre();
+    ASSERT_EQ(r.status, 0) << r.listing;
+    const std::string fort3 = qelkin::testing::read_file("fort.3");
+    ASSERT_FALSE(fort3.empty());
+    if (!plus) written = fort3;
+    else EXPECT_EQ(fort3, written);
   }
 }
 
