@@ -123,6 +123,7 @@ bool names_once(int lunit, int unit, std::string_view line, const std::array<std
 
 struct EffEntry {
   int slot = 0;
+  int line = 0;  // of its line of third bodies
   std::array<std::string, 15> names;
   std::array<double, 15> values{};
 };
@@ -172,6 +173,7 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
     ++named;
   } else {
     if (mech::same(3, nl[0], "END")) return Entry::kEnd;
+    en.line = source_of_last_read(unit).line;
     for (std::string& name : nl) name = name_as_written(name);
     if (!not_blank(lunit, unit, line, "LINE OF THIRD BODIES")) {
       ++named;
@@ -261,6 +263,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
   int unit = munit;
   fortio::rewind(munit);
   bool found = find_heading(munit);
+  const SourceLine heading = source_of_last_read(munit);
   std::string line;
   for (;;) {
     if (!found && unit == munit) {
@@ -282,6 +285,22 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       return;
     }
     found = false;  // heading on the last line of the mechanism: try the configuration
+  }
+  // Only one block is read: one in each file would leave the one of the
+  // configuration unread.
+  if (unit == munit) {
+    fortio::rewind(cunit);
+    const bool second = find_heading(cunit);
+    const SourceLine unread = source_of_last_read(cunit);
+    fortio::rewind(cunit);
+    if (second) {
+      fortio::write(lunit,
+                    "('0',5X,'ERROR - ',A,', line ',I0,': a second COLL block',/,6X,'the block of ',A,', line ',I0,"
+                    "' is the one read; the efficiencies stand in one of the two files')",
+                    {unread.file, unread.line, heading.file, heading.line});
+      goon = false;
+      return;
+    }
   }
   if (mech::same(4, line, "TROE")) {
     for (int k = 1; k <= ns; ++k) {
@@ -312,6 +331,20 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       return;
     }
     if (r == Entry::kEnd) break;
+    if (defined[static_cast<std::size_t>(en.slot)]) {
+      // The later line would replace the efficiencies of the earlier one.
+      const EffEntry* first = nullptr;
+      for (const EffEntry& e : entries)
+        if (e.slot == en.slot) first = &e;
+      const std::string sym = symbols[en.slot - 1].substr(0, symbols[en.slot - 1].find_last_not_of(' ') + 1);
+      fortio::write(lunit,
+                    "('0',5X,'ERROR - ',A,', line ',I0,': THIRD BODY ',A,' STANDS TWICE IN THE COLL BLOCK (LINES ',I0,"
+                    "' AND ',I0,')',/,6X,'EACH THIRD BODY TAKES ONE LINE OF NAMES AND ONE OF EFFICIENCIES')",
+                    {source_of_last_read(unit).file, en.line, sym, first != nullptr ? first->line : 0, en.line});
+      more_refused_complex_lines(munit, lunit, 1);
+      goon = false;
+      return;
+    }
     defined[static_cast<std::size_t>(en.slot)] = true;
     entries.push_back(en);
     if (static_cast<int>(entries.size()) == nm - 1) {

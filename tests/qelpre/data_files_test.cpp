@@ -145,6 +145,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "0     ERROR - fort.4, line 48: SPECIES AR STANDS TWICE IN ONE LINE OF THIRD BODIES (COLUMNS 10-17 AND "
                  "28-35)\n"
                  "      EACH SPECIES TAKES ONE EFFICIENCY; LINE: M'''''   AR       H2       AR\n \n"},
+        // M' took the efficiencies of its later line.
+        TextCase{"fort.4 a third body twice in the COLL block",
+                 [] { replace_line("fort.4", 44, "M'       AR       H2O      N2       O2"); },
+                 "0     ERROR - fort.4, line 44: THIRD BODY M' STANDS TWICE IN THE COLL BLOCK (LINES 40 AND 44)\n"
+                 "      EACH THIRD BODY TAKES ONE LINE OF NAMES AND ONE OF EFFICIENCIES\n \n"},
+        // The block of fort.2 was left unread without a word.
+        TextCase{"a COLL block in fort.2 besides the one of fort.4",
+                 [] {
+                   write_file("fort.2", read_file("fort.2") + "COLL\nM'       AR       H2       H2O\n"
+                                                              "            0.830    2.400   15.400\nEND\n");
+                 },
+                 "0     ERROR - fort.2, line 28: a second COLL block\n"
+                 "      the block of fort.4, line 38 is the one read; the efficiencies stand in one of the two files\n \n"},
         TextCase{"fort.4 blank line inside the COLL block", [] { insert_line("fort.4", 49, ""); },
                  "0     ERROR - fort.4, line 49 IS BLANK, INSIDE THE COLLISION EFFICIENCIES (COLL): A LINE OF "
                  "EFFICIENCIES STANDS THERE\n"
