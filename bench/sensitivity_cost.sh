@@ -6,7 +6,11 @@
 # H + O2 = O + OH (10 outputs, tables) at RTOS 2e-3 given, at the default
 # RTOS and at 1e-5; per case the steps, the integration time and, for LSens.,
 # dT/dln k of reactions 21 + 22 at 1 ms (central differences of whole runs:
-# +1.765 K).  Results of one run: bench/sensitivity_cost.txt.
+# +1.765 K); ISens. of H2, O2, H (zero at the start), OH, H2O, N2 and the
+# temperature at the default tolerances, at RTOS 1e-5 / ATOS 1e-11, and at
+# RTOL 1e-6 / ATOL 1e-12 / RTOS 1e-7 / ATOS 1e-11, with dT/d[H](0) at 1 ms
+# (K per mol/m**3; whole runs: +5.839E+06).  Results of one run:
+# bench/sensitivity_cost.txt.
 set -u
 . "$(dirname "$0")/engines.sh"
 base=${1:-0e10516}
@@ -18,17 +22,26 @@ lsens_dt() {
              /^  1\.000E-03\|/ && !seen { t = $6; seen = 1 }
              END { if (seen) printf "%.3f", s * t; else printf "-" }' "$1"
 }
-printf '%-10s %-34s %9s %10s %9s %s\n' build case steps "integ.(s)" "dT/dlnk" end
+isens_dt() {
+  awk -F'|' '/Local Sensitivities with Respect to Initial Value of H        / { on = 1 }
+             on && /^  1\.000E-03\|/ { printf "%s", $8; found = 1; on = 0 }
+             END { if (!found) printf "-" }' "$1" | tr -d ' '
+}
+printf '%-10s %-34s %9s %10s %9s %s\n' build case steps "integ.(s)" "value" end
 for b in "$base" current; do
   for case in "gsens:default:default" "gsens:1.0E-5:1.0E-11" "lsens:2.0E-3:default" "lsens:default:default" \
-              "lsens:1.0E-5:default"; do
-    IFS=: read -r kind rtos atos <<< "$case"
-    d=$work/sens-$b-$kind-$rtos-$atos
+              "lsens:1.0E-5:default" "isens:default:default" "isens:1.0E-5:1.0E-11" "isens:1.0E-7:1.0E-11:1.0E-6:1.0E-12"; do
+    IFS=: read -r kind rtos atos rtol atol <<< "$case"
+    rtol=${rtol:-default} atol=${atol:-default}
+    d=$work/sens-$b-$kind-$rtos-$atos-$rtol-$atol
     rm -rf "$d"; mkdir -p "$d"
     cp "$ex/h2-air/fort.2" "$ex/h2-air/fort.9" "$d/"
     if [ "$kind" = gsens ]; then
       cp "$ex/h2-air/fort.4" "$d/"
       sed -i 's|^TIGN   99/MOLE     /|MOLE     /GSEN     /|' "$d/fort.2"
+    elif [ "$kind" = isens ]; then
+      cp "$ex/h2-air/fort.4" "$d/"
+      sed -i 's|^TIGN   99/MOLE     /|TIGN   99/ISEN    1/TABL    1/|; s|^H2      \*O2      \*H       ,|H2      *O2      *H       *|; s|N2      ,|N2      *|' "$d/fort.2"
     else
       awk '/^H       \+O2      =O       \+OH / { $0 = substr($0, 1, 44) "*" substr($0, 46) } { print }' \
         "$ex/h2-air/fort.4" > "$d/fort.4"
@@ -37,12 +50,17 @@ for b in "$base" current; do
     sed -i 's/^NT      =      100\./NT      =       10./' "$d/fort.2"
     [ "$rtos" != default ] && sed -i "s/^TEND\(.*\)$/TEND\1\n$(printf 'RTOS    =%10s' "$rtos")/" "$d/fort.2"
     [ "$atos" != default ] && sed -i "s/^TEND\(.*\)$/TEND\1\n$(printf 'ATOS    =%10s' "$atos")/" "$d/fort.2"
+    [ "$rtol" != default ] && sed -i "s/^TEND\(.*\)$/TEND\1\n$(printf 'RTOL    =%10s' "$rtol")/" "$d/fort.2"
+    [ "$atol" != default ] && sed -i "s/^TEND\(.*\)$/TEND\1\n$(printf 'ATOL    =%10s' "$atol")/" "$d/fort.2"
     (cd "$d" && "$work/build-$b/qelpre/qelpre" < /dev/null > qelpre.log 2>&1)
     (cd "$d" && "$work/build-$b/qelsim_stats" < /dev/null > qelsim.log 2> stats.txt)
     steps=$(sed -n 's/.*steps=\([0-9]*\).*/\1/p' "$d/stats.txt")
     integ=$(sed -n 's/.*integrate=\([0-9.]*\).*/\1/p' "$d/stats.txt")
     grep -q "CONGRATULATION" "$d/qelsim.log" && end=success || end="failed: $(grep -m1 'ERROR' "$d/qelsim.log" | sed 's/^ *//')"
     dt=-; [ "$kind" = lsens ] && dt=$(lsens_dt "$d/qelsim.log")
-    printf '%-10s %-34s %9s %10s %9s %s\n' "$b" "$kind RTOS $rtos ATOS $atos" "$steps" "$integ" "$dt" "$end"
+    [ "$kind" = isens ] && dt=$(isens_dt "$d/qelsim.log")
+    label="$kind RTOS $rtos ATOS $atos"
+    [ "$rtol" != default ] && label="$label RTOL $rtol ATOL $atol"
+    printf '%-10s %-34s %9s %10s %9s %s\n' "$b" "$label" "$steps" "$integ" "$dt" "$end"
   done
 done

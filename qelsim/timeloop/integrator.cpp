@@ -3,6 +3,7 @@
 
 #include "qelsim/timeloop/integrator.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -40,6 +41,7 @@ class Dassl final : public Integrator {
                                    : std::vector<double>(c.dassl_atol.begin(), c.dassl_atol.end())),
         rtols_(c.rtols),
         atols_(c.atols),
+        satol_(c.dassl_atols.begin(), c.dassl_atols.end()),
         w_(w) {
     info_[dassl::kInfoStepwise] = 1;
     info_[dassl::kInfoInitialStep] = 1;
@@ -51,15 +53,30 @@ class Dassl final : public Integrator {
       w.iwork[dassl::kIworkUpperBand] = 2 * c.zone_equations - 1;
     }
     w.rwork[dassl::kRworkStep] = c.step;
+    // DASSL takes the sensitivities' tolerances as vectors (INFO(2) = 2)
+    // from a continuation call on; the first step is held to the tightest
+    // of them.
+    if (!satol_.empty()) {
+      srtol_.assign(satol_.size(), rtols_);
+      for (const double a : satol_) atols_ = std::min(atols_, a);
+    }
   }
 
   StepOutcome advance(double& t, double* y, double* yp, double tend) override {
     std::array<int, dassl::kIsensWords> isens{};
     if (nsens_ > 0) isens[dassl::kIsensOn] = 1;
     isens[dassl::kIsensNpar] = nsens_;
-    diviva::udassl(residual_, n_, t, y, yp, tend, info_.data(), isens.data(), rtol_.data(), atol_.data(), &rtols_,
-                   &atols_, idid_, w_.swork.data(), words(w_.swork), w_.iswork.data(), words(w_.iswork),
-                   w_.rwork.data(), words(w_.rwork), w_.iwork.data(), words(w_.iwork), w_.rpar, w_.ipar);
+    const bool vectors = info_[dassl::kInfoVectorTol] == 2;
+    diviva::udassl(residual_, n_, t, y, yp, tend, info_.data(), isens.data(), rtol_.data(), atol_.data(),
+                   vectors ? srtol_.data() : &rtols_, vectors ? satol_.data() : &atols_, idid_, w_.swork.data(),
+                   words(w_.swork), w_.iswork.data(), words(w_.iswork), w_.rwork.data(), words(w_.rwork),
+                   w_.iwork.data(), words(w_.iwork), w_.rpar, w_.ipar);
+    if (idid_ >= 0 && !satol_.empty() && !vectors) {
+      // The state's tolerances become vectors of n entries with them.
+      rtol_.resize(static_cast<std::size_t>(n_), rtol_.front());
+      atol_.resize(static_cast<std::size_t>(n_), atol_.front());
+      info_[dassl::kInfoVectorTol] = 2;
+    }
     return idid_ < 0 ? StepOutcome::kFailed : StepOutcome::kStepTaken;
   }
   int code() const override { return idid_; }
@@ -82,6 +99,7 @@ class Dassl final : public Integrator {
   int n_, nsens_, print_level_;
   std::vector<double> rtol_, atol_;  // DASSL may raise them
   double rtols_, atols_;
+  std::vector<double> srtol_, satol_;  // per sensitivity component (INFO(2) = 2)
   IntegratorWork w_;
   std::array<int, dassl::kInfoWords> info_{};
   int idid_ = 0;

@@ -42,6 +42,9 @@ struct IntegrationControl {
   std::span<const double> scale{}, dassl_rtol{}, dassl_atol{};
   double rtols = 0.0;    // tolerances of the sensitivities
   double atols = 0.0;
+  // DASSL: an absolute tolerance per sensitivity component instead of atols
+  // (n * nsens values, parameter after parameter); rtols stays.
+  std::span<const double> dassl_atols{};
   int print_level = 0;   // option Output: above 2 the integrators list their progress
   bool all_columns = true;  // LIMEX: up to 7 columns without the consistency check (else 5 with it)
   // Zone models: equations per zone and zones.  The iteration matrix is

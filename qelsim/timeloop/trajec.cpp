@@ -84,6 +84,35 @@ class RateParameterSteps {
   RateParameterSteps& operator=(const RateParameterSteps&) = delete;
 };
 
+// Absolute tolerances of the sensitivities for DASSL, one per component, or
+// none when the scalar ATOS serves every block (no initial-value parameters).
+// A block of a rate parameter, dy/dln k, has the units and the size of the
+// state, and ATOS is meant for it.  The block of the initial value of
+// component k, dy/dy0_k, is that divided by the size of y0_k: its absolute
+// tolerance is ATOS divided by that size, taken as |y0_k| + ATOL/RTOL (the
+// smallest value that the state's error test resolves stands for a component
+// that starts at zero).  With one ATOS for every block, dy/dT0 (T0 some
+// 1000 K) was held 1000 times more loosely than a rate block, and the
+// response to a radical that starts at zero, some 1e6 per mol/m**3 in the
+// temperature, some 1e7 times more tightly: tight tolerances then failed
+// with DASSL's error test or the step limit, and the defaults took five
+// times the steps.
+std::vector<double> sensitivity_atols(int neq, const double* y0, double rtol, double atol, double atols) {
+  const int nisen = bsens.nisen();
+  if (nisen <= 0 || rtol <= 0.0) return {};
+  const int npar = bsens.npar();
+  std::vector<double> a(static_cast<std::size_t>(neq) * static_cast<std::size_t>(npar), atols);
+  const double floor = atol / rtol;
+  for (int p = bsens.ipisen(); p < bsens.ipisen() + nisen; ++p) {
+    const int k = bsens.ipsen(p);
+    if (k < 1 || k > neq) continue;
+    const double size = std::abs(y0[k - 1]) + floor;
+    if (!(size > 0.0) || !std::isfinite(size)) continue;  // nothing to scale by: ATOS as given
+    std::fill_n(a.begin() + static_cast<std::ptrdiff_t>(p - 1) * neq, neq, atols / size);
+  }
+  return a;
+}
+
 }  // namespace
 
 int first_nonfinite(int n, const double* y) {
@@ -241,6 +270,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                              .nzc = neq,
                              .nzv = 0,
                              .derivative = eul_counted};
+  const std::vector<double> sens_atols = sensitivity_atols(neq, s, rtol, atol, atols);
   const IntegrationControl control{.n = neq,
                                    .nsens = npar,
                                    .step = step,
@@ -248,6 +278,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                                    .atol = atol,
                                    .rtols = rtols,
                                    .atols = atols,
+                                   .dassl_atols = sens_atols,
                                    .print_level = kinte,
                                    .all_columns = !deton};
   const std::unique_ptr<Integrator> integrator =
