@@ -96,7 +96,7 @@ bool structure_is_read(int unit, int nfile6) {
     auto here = [&] { return source_of_record(unit, record); };
     // The lines before the OPTIONS heading are the option reader's.
     if (!options) {
-      if (equsym(4, line, keywords::kOptions)) {
+      if (keywords::block_opened_by(line) == &keywords::block_named("OPTIONS")) {
         options = true;
         open = &keywords::block_named("OPTIONS");
         seen[open] = {record};
