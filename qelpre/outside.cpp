@@ -25,6 +25,11 @@ const Block* block_opened_by(std::string_view line) {
   return nullptr;
 }
 
+bool opens(std::string_view line, std::string_view heading) {
+  const Block* const b = block_opened_by(line);
+  return b != nullptr && b == block_opened_by(heading);
+}
+
 const Block& block_named(std::string_view name) {
   for (const Block& b : kBlocks)
     if (b.name == name) return b;

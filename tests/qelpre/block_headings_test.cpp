@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "qelpre/conditions.h"
 #include "qelpre/keywords.h"
@@ -51,6 +54,32 @@ TEST_F(BlockHeadings, AreFoundByTheirBlocksNamesAsTheBlockListRecognisesThem) {
     const bool found = qelpre::config_find(2, c.block, c.after);
     EXPECT_EQ(found, c.found != 0);
     if (found) EXPECT_EQ(qelpre::config_position(), c.found);
+  }
+}
+
+// The heading words that the readers of the species, composition and
+// vector blocks are given open their own block and no other: each word as
+// written, in lower case, and each other block's heading.
+TEST(BlockHeadingWords, OpenTheirOwnBlockOnly) {
+  namespace kw = qelpre::keywords;
+  std::vector<std::string_view> words = {kw::kSpecies, kw::kFuelStream, kw::kMixingPoint, kw::kAdditionalPoint};
+  for (const auto& list : {kw::kParametrization, kw::kLimits, kw::kUpdateLimits})
+    for (std::string_view w : list) words.push_back(w);
+  for (const auto& list : {kw::kQuasiSteady, kw::kZeroRate, kw::kPartialEquilibrium})
+    for (std::string_view w : list) words.push_back(w);
+  for (std::string_view w : words) {
+    SCOPED_TRACE(std::string(w));
+    const kw::Block* own = kw::block_opened_by(w);
+    ASSERT_NE(own, nullptr);
+    std::string lower(w);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(kw::opens(w, w));
+    EXPECT_TRUE(kw::opens(lower, w));
+    EXPECT_FALSE(kw::opens(" " + std::string(w), w));
+    for (const kw::Block& b : kw::kBlocks) {
+      if (&b == own) continue;
+      for (std::string_view h : b.headings) EXPECT_FALSE(kw::opens(h, w)) << h;
+    }
   }
 }
 
