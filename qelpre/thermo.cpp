@@ -176,9 +176,12 @@ bool temperatures_in_their_fields(int nfile6, int nuther, const std::string& spe
 // symbol two).  Otherwise the message and false.
 bool element_slots_whole(int nfile6, int nuther, const std::string& species, const std::vector<std::string>& lines,
                          std::size_t r) {
+  // The slots as the record's format places them: after the name, a
+  // symbol (A2) and a count (I3) each.
+  static const std::vector<layout::Field> fields = layout::fields_of(data::kThermoRecordFormat);
   const std::string& line = lines[4 * r];
   for (int k = 0; k < 4; ++k) {
-    const int first = 25 + 5 * k;
+    const int first = fields[static_cast<std::size_t>(1 + 2 * k)].first;
     const std::string sym = line.substr(static_cast<std::size_t>(first - 1), 2);
     const std::string count = line.substr(static_cast<std::size_t>(first + 1), 3);
     const bool no_symbol = sym.find_first_not_of(' ') == std::string::npos;

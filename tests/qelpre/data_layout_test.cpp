@@ -77,6 +77,18 @@ TEST(DataLayouts, TheFirstLineOfAThermodynamicRecordIsItsReadersFormat) {
   expect_stretches(data::kThermoFirstLine, expected);
 }
 
+// Every field of the first line as the record's format places it (the
+// element slots' checks and the message for a record that does not read
+// take their columns from here), counted by hand.
+TEST(DataLayouts, TheRecordFormatPlacesTheFieldsOfTheFirstLine) {
+  std::string got;
+  for (const auto& p : diviva::fortio::field_places(data::kThermoRecordFormat))
+    got += (got.empty() ? "" : " ") + std::to_string(p.first) + "-" + std::to_string(p.last) + " " + p.edit;
+  EXPECT_EQ(got,
+            "1-8 A8 25-26 A2 27-29 I3 30-31 A2 32-34 I3 35-36 A2 37-39 I3 40-41 A2 42-44 I3 47-56 E10.0 57-66 E10.0 "
+            "67-74 E8.0");
+}
+
 TEST(DataLayouts, TheCoefficientLinesAreTheirFormats) {
   expect_stretches(data::kThermoFiveCoefficientsLine,
                    {{K::kNumber, 1, 15, "1", "E15.8"},
