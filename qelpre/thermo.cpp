@@ -216,6 +216,17 @@ bool element_slots_whole(int nfile6, int nuther, const std::string& species, con
   return true;
 }
 
+// A line of the data file that holds nothing.
+bool blank_line(const std::string& l) { return l.find_first_not_of(' ') == std::string::npos; }
+
+// The lines of the data file up to its last line that holds something:
+// blank lines after it belong to no record.
+std::size_t written_lines(const std::vector<std::string>& lines) {
+  std::size_t n = lines.size();
+  while (n > 0 && blank_line(lines[n - 1])) --n;
+  return n;
+}
+
 // Why the record beginning at line n of the data file does not read: the
 // first field that its edit cannot read, or the end of the file within it;
 // and the line (from 0) that shows it.
@@ -224,8 +235,9 @@ struct Unreadable {
   std::size_t line;
 };
 Unreadable why_unreadable(int nuther, const std::vector<std::string>& lines, std::size_t n) {
-  if (n + 4 > lines.size()) {
-    return {"the file ends within it, after " + std::to_string(lines.size() - n) + " of its 4 lines", n};
+  const std::size_t written = written_lines(lines);
+  if (n + 4 > written) {
+    return {"the file ends within it, after " + std::to_string(written - n) + " of its 4 lines", n};
   }
   // The number fields of the record's four lines, as their formats place them.
   static const std::array<std::vector<layout::Field>, 4> kFields = {
@@ -268,8 +280,6 @@ struct Record {
   }
 };
 
-// A line of the data file that holds nothing.
-bool blank_line(const std::string& l) { return l.find_first_not_of(' ') == std::string::npos; }
 
 // The records follow each other four lines at a time: a blank line before
 // the last written line would be read as a line of zeros (inside a record)
@@ -277,8 +287,7 @@ bool blank_line(const std::string& l) { return l.find_first_not_of(' ') == std::
 // lines after the last record are nothing.  The message names the line and
 // its place; false when there is such a line.
 bool no_blank_line_among_records(int nfile6, int nuther, const std::vector<std::string>& lines) {
-  std::size_t last = lines.size();
-  while (last > 0 && blank_line(lines[last - 1])) --last;
+  const std::size_t last = written_lines(lines);
   for (std::size_t n = 0; n < last; ++n) {
     if (!blank_line(lines[n])) continue;
     const std::size_t first = n - n % 4;
@@ -341,10 +350,15 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
   // names the refused lines of a file up to mech::kMostRefusedLines; the
   // reading stops at the record that reaches that number, or at one that
   // the file ends within.
+  // A record that the blank lines after the last written line would
+  // complete does not read either: they would be read as numbers 0.
   std::vector<Record> recs;
   int refused = 0;  // lines refused so far
   bool stopped = false;
+  const std::size_t written = written_lines(lines);
   for (;;) {
+    const std::size_t n = 4 * recs.size();
+    if (n >= written) break;
     Record rec;
     rec.name.assign(8, ' ');
     for (auto& s : rec.sym) s.assign(2, ' ');
@@ -352,18 +366,14 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     const fortio::IoStat st =
         fortio::read(nuther, data::kThermoRecordFormat,
                      {name, sym[0], cnt[0], sym[1], cnt[1], sym[2], cnt[2], sym[3], cnt[3], tlow, thigh, tsw, c});
-    if (st == fortio::IoStat::ok) {
+    if (st == fortio::IoStat::ok && n + 4 <= written) {
       recs.push_back(rec);
       continue;
     }
-    const std::size_t n = 4 * recs.size();
-    bool rest_blank = true;
-    for (std::size_t k = n; k < lines.size(); ++k) rest_blank = rest_blank && blank_line(lines[k]);
-    if (rest_blank) break;
     read = false;
     recs.push_back(rec);
     ++refused;
-    if (n + 4 >= lines.size() || refused >= mech::kMostRefusedLines) {
+    if (n + 4 >= written || refused >= mech::kMostRefusedLines) {
       stopped = true;
       break;
     }

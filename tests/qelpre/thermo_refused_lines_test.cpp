@@ -103,6 +103,23 @@ TEST_F(ManyRefusedLines, LinesOfTheRecordsUsedAreNamedUpToTheMostInOneRun) {
   EXPECT_FALSE(contains(l, "not found")) << l;
 }
 
+// The last record has three lines, and a blank line follows them: the
+// blank line is no fourth line (it would be read as four coefficients 0).
+TEST_F(ManyRefusedLines, ALastRecordCompletedByABlankLineIsRefused) {
+  const Thermo n = n2();
+  std::string data = thermo_text({o2()});
+  const std::string l1 = lines_of(thermo_text({n}))[0];
+  data += l1 + "\n" + n.l2 + "\n" + n.l3 + "\n\n";
+  bool ok = true;
+  const std::string l = read({"O2", "N2"}, data, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(l, "0     ERROR - Thermodynamic data: the record of fort.12 beginning in line 5 cannot be read, and the "
+               "reading stops there:\n"
+               "      the file ends within it, after 3 of its 4 lines\n"
+               "      Line: " + l1 + "\n"
+               "      Records not read for that reason: N2 (line 5)\n");
+}
+
 // The whole program: sixty damaged records after those of the hydrogen-air
 // example name fifty, then the abnormal end, once.
 class ManyRefusedLinesRun : public qelkin::testing::InWorkDir {};
