@@ -60,9 +60,12 @@ const mech::Stretch* stretch_at(const mech::LineLayout& layout, int col) {
 
 }  // namespace
 
-const mech::LineLayout kThermoFirstLine = mech::from_format(
-    "", kThermoRecordFormat,
-    {"", "", "", "", "", "", "", "", "", "lower temperature limit", "upper temperature limit", "switch temperature"}, 0);
+// The name, then four element slots of a symbol and a count: text.
+const mech::LineLayout kThermoFirstLine =
+    mech::from_format("", kThermoRecordFormat,
+                      {"", "", "", "", "", "", "", "", "", "lower temperature limit", "upper temperature limit",
+                       "switch temperature"},
+                      0);
 const mech::LineLayout kThermoFiveCoefficientsLine =
     mech::from_format("", kThermoFiveCoefficients, {"1", "2", "3", "4", "5"}, 76);
 const mech::LineLayout kThermoFourCoefficientsLine =

@@ -36,8 +36,17 @@ bool without_point(const std::string& line, std::size_t from) {
 // became an atom and lost the internal energy in its conductivity, and the
 // index was read as a molar mass of 0.001 or 0.002 g/mol.
 bool in_other_layout(const std::string& line) {
-  const bool no_geometry = line.size() < 10 || line.compare(8, 2, "  ") == 0;
-  return no_geometry && without_point(line, 10);
+  auto field = [](std::string_view name) -> const mech::Stretch& {
+    for (const mech::Stretch& s : data::kTransportLine.stretches)
+      if (s.name == name) return s;
+    return data::kTransportLine.stretches.front();  // not reached: the layout names both
+  };
+  static const mech::Stretch& geometry = field("geometry index");
+  static const mech::Stretch& molar_mass = field("molar mass");
+  const auto from = static_cast<std::size_t>(geometry.first - 1);
+  const auto width = static_cast<std::size_t>(geometry.last - geometry.first + 1);
+  const bool no_geometry = line.size() < from + width || line.compare(from, width, std::string(width, ' ')) == 0;
+  return no_geometry && without_point(line, static_cast<std::size_t>(molar_mass.first - 1));
 }
 
 void refuse_other_layout(int nudb, int nfile6, const std::string& line) {
@@ -68,8 +77,8 @@ bool numbers_with_points(int nudb, int nfile6, int line_no, const std::string& s
                   "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' (species ',A,'): a number without a ',"
                   "'decimal point is read',/,6X,'with 3 implied decimals (',A,', ',A,', F10.3)',/,6X,'Line: ',A,/,"
                   "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
-                  {fortio::file_name(nudb), line_no, species, written::columns(c.first, c.last), std::string(c.name), shown,
-                   w.written, written::columns(w.first, w.last), w.read, w.meant});
+                  {fortio::file_name(nudb), line_no, species, written::columns(c.first, c.last), std::string(c.name),
+                   shown, w.written, written::columns(w.first, w.last), w.read, w.meant});
     ok = false;
   }
   return ok;
