@@ -311,10 +311,12 @@ bool no_blank_line_among_records(int nfile6, int nuther, const std::vector<std::
 // Columns 1-8 of the first line of every record name a species: a byte
 // there that cannot be part of a name (a control character, a byte of a
 // character beyond ASCII) would make the name one that no species has.
-// The message names the line and the column; false when there is one.
-bool names_of_printable_characters(int nfile6, int nuther, const std::vector<std::string>& lines,
-                                   const std::vector<Record>& recs) {
-  for (std::size_t r = 0; r < recs.size(); ++r) {
+// The message names the line and the column, for each record up to `most`
+// of them; returns the lines named.
+int names_of_printable_characters(int nfile6, int nuther, const std::vector<std::string>& lines,
+                                  const std::vector<Record>& recs, int most) {
+  int named = 0;
+  for (std::size_t r = 0; r < recs.size() && named < most; ++r) {
     if (!recs[r].read) continue;
     const std::string& l = lines[4 * r];
     for (std::size_t c = 0; c < 8 && c < l.size(); ++c) {
@@ -327,10 +329,11 @@ bool names_of_printable_characters(int nfile6, int nuther, const std::vector<std
                     "'which is no part of a name;',/,6X,'columns 1-8 name the species, in letters, digits and marks ',"
                     "'of ASCII',/,6X,'Line: ',A)",
                     {where(nuther, 4 * r), static_cast<int>(c + 1), std::string(code), shown(l)});
-      return false;
+      ++named;
+      break;
     }
   }
-  return true;
+  return named;
 }
 
 }  // namespace
@@ -383,7 +386,9 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     for (std::size_t k = 0; k < n + 4; ++k) fortio::read(nuther, "(A80)", {skipped});
   }
   const std::size_t nrecords = recs.size();
-  if (!names_of_printable_characters(nfile6, nuther, lines, recs)) {
+  // A name that no species can have ends the reading here, after every
+  // such name is named.
+  if (names_of_printable_characters(nfile6, nuther, lines, recs, mech::kMostRefusedLines - refused) > 0) {
     lgoon = false;
     return;
   }

@@ -120,6 +120,19 @@ TEST_F(ManyRefusedLines, ALastRecordCompletedByABlankLineIsRefused) {
                "      Records not read for that reason: N2 (line 5)\n");
 }
 
+// Names with bytes that no name holds, in two records: both are named.
+TEST_F(ManyRefusedLines, EveryNameWithAByteOfNoNameIsNamed) {
+  Thermo a = o2(), b = n2();
+  a.name = std::string("O2") + '\0';
+  b.name = "N\xC2\xB2";
+  bool ok = true;
+  const std::string l = read({"O2", "N2"}, thermo_text({a, h2o(), b}), ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(count(l, "which is no part of a name"), 2) << l;
+  EXPECT_TRUE(contains(l, "fort.12, line 1, column 3 holds the byte 00 (hexadecimal)")) << l;
+  EXPECT_TRUE(contains(l, "fort.12, line 9, column 2 holds the byte C2 (hexadecimal)")) << l;
+}
+
 // The whole program: sixty damaged records after those of the hydrogen-air
 // example name fifty, then the abnormal end, once.
 class ManyRefusedLinesRun : public qelkin::testing::InWorkDir {};
