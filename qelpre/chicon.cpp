@@ -89,7 +89,7 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
       ok = false;
       return;
     }
-    if (equsym(4, head, key)) break;
+    if (keywords::opens(head, key)) break;
   }
 
   // 2.

@@ -86,13 +86,14 @@ fortio::IoStat config_read(int unit, std::string_view format, std::initializer_l
 
 int config_position() { return g_config_position; }
 
-bool config_find(int unit, int n, std::string_view key, int after) {
+bool config_find(int unit, std::string_view block, int after) {
+  const keywords::Block& wanted = keywords::block_named(block);
   config_rewind(unit);
   std::string line;
   for (;;) {
     line.assign(20, ' ');
     if (config_read(unit, "(A20)", {line}) == fortio::IoStat::end) return false;
-    if (config_position() > after && equsym(n, line, key)) return true;
+    if (config_position() > after && keywords::block_opened_by(line) == &wanted) return true;
   }
 }
 
@@ -265,7 +266,7 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
             WallBlockLines* where) {
   tsurr = sv = cht1 = cht2 = 0.0;
   bool fsv = false, fts = false, fc1 = false, fc2 = false;
-  if (!config_find(nuinp, 4, keywords::kHeatTransfer, after)) {
+  if (!config_find(nuinp, "HEATTRANS", after)) {
     fortio::write(nfile6, "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')");
     anormal_end();
   }
@@ -603,24 +604,21 @@ Layout scan_blocks(int nuinp) {
     line.assign(20, ' ');
     if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) return b;
     const int at = config_position();
-    std::string_view kind;
-    if (equsym(4, line, keywords::kConditions)) {
-      b.cond.push_back(at);
-      kind = "CONDITIONS";
-    } else if (equsym(4, line, keywords::kHeatTransfer)) {
-      b.heat.push_back(at);
-      kind = "HEATTRANS";
-    } else if (equsym(6, line, keywords::kMultizone)) {
-      b.zone.push_back(at);
-      kind = "MULTIZONE";
-    } else if (equsym(16, line, keywords::kEngine)) {
-      b.engine.push_back(at);
-      kind = "ENGINESIMULATION";
-    } else if (equsym(3, line, keywords::kEnd)) {
-      open = {};
+    // The blocks of a data set; the headings of the other blocks are passed
+    // over here.
+    const keywords::Block* const opened = keywords::block_opened_by(line);
+    std::vector<int>* const list = opened == nullptr                       ? nullptr
+                                   : opened->name == "CONDITIONS"          ? &b.cond
+                                   : opened->name == "HEATTRANS"           ? &b.heat
+                                   : opened->name == "MULTIZONE"           ? &b.zone
+                                   : opened->name == "ENGINESIMULATION"    ? &b.engine
+                                                                           : nullptr;
+    if (list == nullptr) {
+      if (equsym(3, line, keywords::kEnd)) open = {};
       continue;
     }
-    if (kind.empty()) continue;
+    list->push_back(at);
+    const std::string_view kind = opened->name;
     if (!open.empty() && b.inner == 0) {
       b.inner = at;
       b.open = open_at;
@@ -851,7 +849,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& d
 
   for (std::size_t k = 0; k < layout.cond.size(); ++k) {
     const int nca = static_cast<int>(k) + 1;
-    config_find(nuinp, 4, keywords::kConditions, layout.cond[k] - 1);
+    config_find(nuinp, "CONDITIONS", layout.cond[k] - 1);
 
     Block b{value, xu, tu, p, psi, vu, diviva::Array2<double>(tim, 3, npomax), elfr, nelel, npomax};
     b.clear(ns, ne);

@@ -30,9 +30,10 @@ diviva::fortio::IoStat config_read(int unit, std::string_view format,
                                    std::initializer_list<diviva::fortio::InArg> items = {});
 int config_position();
 // From the top of the configuration copy, the first line after record
-// `after` whose first n characters are `key` (any case): true with the
+// `after` that opens the block named `block` in keywords::kBlocks (its
+// heading, as keywords::block_opened_by recognises it): true with the
 // reading position right after it, false at the end of the file.
-bool config_find(int unit, int n, std::string_view key, int after = 0);
+bool config_find(int unit, std::string_view block, int after = 0);
 // The record last read from the configuration copy, as written (without its
 // trailing blanks); the reading position stays where it was.
 std::string config_last_line(int unit);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 
@@ -20,7 +21,7 @@ bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::stri
 
 bool matches_heading(std::string_view line, int nh, const std::string* heads) {
   for (int k = 0; k < nh; ++k)
-    if (equsym(4, line, heads[k])) return true;
+    if (keywords::opens(line, heads[k])) return true;
   return false;
 }
 

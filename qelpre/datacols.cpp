@@ -1,4 +1,15 @@
 // Numbers of the data files stay in their fields (see datacols.h).
+//
+// The layouts of the data lines are made here from the format strings that
+// their readers read with (mech::from_format), and misplaced_number walks
+// them: first the one number rule of every fixed-column line
+// (mech::number_across, also for two numbers touching at a boundary),
+// with one exception of these files: a number that runs on from its field
+// into columns that are not read, with digits that leave its value as the
+// field reads it, is read as written.  Then what number_across does not
+// look at: two numbers in one field, and (for fort.1) a number standing in
+// columns that are not read beside a blank field.  These lines have no
+// remark (their layouts let none begin before column 81).
 
 #include "qelpre/datacols.h"
 
@@ -48,6 +59,22 @@ const mech::Stretch* stretch_at(const mech::LineLayout& layout, int col) {
 }
 
 }  // namespace
+
+// The name, then four element slots of a symbol and a count: text.
+const mech::LineLayout kThermoFirstLine =
+    mech::from_format("", kThermoRecordFormat,
+                      {"", "", "", "", "", "", "", "", "", "lower temperature limit", "upper temperature limit",
+                       "switch temperature"},
+                      0);
+const mech::LineLayout kThermoFiveCoefficientsLine =
+    mech::from_format("", kThermoFiveCoefficients, {"1", "2", "3", "4", "5"}, 76);
+const mech::LineLayout kThermoFourCoefficientsLine =
+    mech::from_format("", kThermoFourCoefficients, {"1", "2", "3", "4"}, 61);
+const mech::LineLayout kTransportLine =
+    mech::from_format("", kTransportFormat,
+                      {"", "geometry index", "molar mass", "well depth", "collision diameter", "dipole moment",
+                       "polarisability", "rotational relaxation number"},
+                      0);
 
 std::string value_read(std::string_view line, const mech::Stretch& field) {
   const auto e = written::edit(field.edit);

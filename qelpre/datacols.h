@@ -17,6 +17,30 @@
 
 namespace qelpre::data {
 
+// The line kinds of the data files, each taken from the format string that
+// reads it (mech::from_format); the readers read with these formats.
+//
+// A record of fort.9: the first line (the name in columns 1-8, columns
+// 9-24 not read, four element slots of a symbol and an atom count, the
+// lower, upper and switch temperatures), then three lines of coefficients.
+inline constexpr std::string_view kThermoRecordFormat =
+    "(A8,16X,4(A2,I3),2X,2E10.0,E8.0/,5E15.8,/,5E15.8,/,4E15.8)";
+// The first line: the first record of kThermoRecordFormat.  The element
+// slots are text here: their own check looks at their columns.
+extern const mech::LineLayout kThermoFirstLine;
+// The coefficient lines: five E15.8 fields on the second and third lines
+// (columns 76-80 a card number, the record's line number in column 80),
+// four on the fourth (columns 61-80).
+inline constexpr std::string_view kThermoFiveCoefficients = "(5E15.8)";
+inline constexpr std::string_view kThermoFourCoefficients = "(4E15.8)";
+extern const mech::LineLayout kThermoFiveCoefficientsLine;
+extern const mech::LineLayout kThermoFourCoefficientsLine;
+// The line of a species in the transport database fort.1: the name, the
+// geometry index, the molar mass and five parameters; columns 71-80 are
+// not read.
+inline constexpr std::string_view kTransportFormat = "(A8,I2,6F10.3)";
+extern const mech::LineLayout kTransportLine;
+
 // A number of a line that does not stand alone in its field: what it does,
 // what was written where, and how the fields read it.
 struct Misplaced {

@@ -238,7 +238,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   if (mode == 3) g_limit = 12;
   const int limit = g_limit;
 
-  if (!config_find(nuinp, 16, keywords::kEngine, after)) {
+  if (!config_find(nuinp, "ENGINESIMULATION", after)) {
     fatal("(1H ,5X,'ERROR - No engine conditions specified')");
   }
   const int heading = config_position();

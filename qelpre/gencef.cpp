@@ -9,6 +9,7 @@
 #include "diviva/util/array.h"
 #include "qelpre/fields.h"
 #include "qelpre/genmec.h"
+#include "qelpre/keywords.h"
 #include "qelpre/mechio.h"
 #include "qelpre/namecols.h"
 #include "qelpre/numcols.h"
@@ -132,7 +133,7 @@ struct EffEntry {
 bool find_heading(int unit) {
   std::string line;
   while (mech::read_card(unit, line) == fortio::IoStat::ok) {
-    if (mech::same(4, line, "COLL")) return true;
+    if (keywords::opens(line, "COLL")) return true;
   }
   return false;
 }

@@ -62,7 +62,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
                     {head[1], head[2], head[3], head[4], head[5], head[6], head[7], head[8]});
       continue;
     }
-    if (equsym(4, head[0], keywords::kOptions)) break;
+    if (keywords::block_opened_by(head[0]) == &keywords::block_named("OPTIONS")) break;
     heading_error(nfile6, head[0], lgoon);
     return;
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qelpre/fields.h"
+#include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -58,7 +59,7 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       return;
     }
     if (!heading) {
-      heading = equsym(4, name[0], head);
+      heading = keywords::opens(name[0], head);
       continue;
     }
     if (equsym(3, name[0], "END")) break;

@@ -203,6 +203,9 @@ inline constexpr std::array<Block, 17> kBlocks = {{
 // The block that `line` opens (its first characters are one of the block's
 // headings), or nullptr.
 const Block* block_opened_by(std::string_view line);
+// True when `line` opens the block that the heading word `heading` opens
+// (for the readers that take their heading words as arguments).
+bool opens(std::string_view line, std::string_view heading);
 // The block of that name in kBlocks (a name not in it is a fault of the
 // program: it ends with a message on standard error).
 const Block& block_named(std::string_view name);

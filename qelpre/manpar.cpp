@@ -54,7 +54,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
       return;
     }
     bool found = false;
-    for (int k = 0; k < nh && !found; ++k) found = equsym(4, head, heads[k]);
+    for (int k = 0; k < nh && !found; ++k) found = keywords::opens(head, heads[k]);
     if (found) break;
   }
 

@@ -166,7 +166,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
 
   // MULTIZON block: the data set's own (the caller passes the record before
   // its heading).
-  if (!config_find(nuinp, 6, keywords::kMultizone, after)) fatal("(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
+  if (!config_find(nuinp, "MULTIZONE", after)) fatal("(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
   std::string sym;
   std::vector<double> mz(nzmax + 1, 0.0);
   std::vector<int> vgiven(nzmax + 1, 0), mgiven(nzmax + 1, 0);

@@ -25,8 +25,11 @@ using K = Stretch::Kind;
 
 // The stretches of a line kind, from the format string that reads it.
 // `roles` names each data edit of the format in order: the value's name
-// for a number, "" for a name or mark read as text, "-" for a one-column
-// mark that holds no number (a blank separator), "+" for a sign column.
+// for a number, "" for a name or mark read as text (or any field whose
+// columns the line's own checks look at, such as the atom counts of an
+// element slot: its boundaries are then not looked at), "-" for a
+// one-column mark that holds no number (a blank separator), "+" for a sign
+// column.
 // Columns no edit reads are not read; from column `card` (0: none) up to
 // 80 they are card columns.  Edits beyond column 80 are left out.
 struct Described {
@@ -59,7 +62,7 @@ const Described& described(std::string_view format, std::initializer_list<std::s
     const layout::Field& f = fields[k++];
     add(K::kUnread, col, f.first - 1);
     const char letter = f.edit[f.edit.find_first_not_of("0123456789P")];
-    if (letter == 'A') {
+    if (letter == 'A' || role.empty()) {
       add(role == "+" ? K::kSign : role == "-" ? K::kUnread : K::kText, f.first, f.last);
     } else {
       d->names.emplace_back(role);

@@ -42,10 +42,13 @@ struct LineLayout {
 
 // A layout taken from the format string that reads the line: `roles` names
 // each data edit in order (the value's name for a number; "" for a name or
-// mark read as text, "-" for a one-column mark that holds no number, "+"
-// for a sign column).  The columns no edit reads are not read; from column
-// `card` (0: none) to 80 they are card columns.  Edits past column 80 are
-// left out.  Made once per line kind (it lives as long as the program).
+// mark read as text, and for a field of any edit whose columns the line's
+// own checks look at, such as the element slots of a thermodynamic record;
+// "-" for a one-column mark that holds no number, "+" for a sign column).
+// Only the first record of the format is taken (up to its first slash).
+// The columns no edit reads are not read; from column `card` (0: none) to
+// 80 they are card columns.  Edits past column 80 are left out.  Made once
+// per line kind (it lives as long as the program).
 LineLayout from_format(std::string_view fields, std::string_view format, std::initializer_list<std::string_view> roles,
                        int card, bool digits_unread = false, int remark_from = 81);
 

@@ -25,6 +25,11 @@ const Block* block_opened_by(std::string_view line) {
   return nullptr;
 }
 
+bool opens(std::string_view line, std::string_view heading) {
+  const Block* const b = block_opened_by(line);
+  return b != nullptr && b == block_opened_by(heading);
+}
+
 const Block& block_named(std::string_view name) {
   for (const Block& b : kBlocks)
     if (b.name == name) return b;
@@ -96,7 +101,7 @@ bool structure_is_read(int unit, int nfile6) {
     auto here = [&] { return source_of_record(unit, record); };
     // The lines before the OPTIONS heading are the option reader's.
     if (!options) {
-      if (equsym(4, line, keywords::kOptions)) {
+      if (keywords::block_opened_by(line) == &keywords::block_named("OPTIONS")) {
         options = true;
         open = &keywords::block_named("OPTIONS");
         seen[open] = {record};

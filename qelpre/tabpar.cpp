@@ -40,7 +40,7 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       fortio::write(nfile6, "(1H ,' No tabulation coordinates specified for conserved',' quantities')");
       return;
     }
-    if (equsym(4, head, keywords::kTableRanges)) break;
+    if (keywords::block_opened_by(head) == &keywords::block_named("Tabu")) break;
   }
 
   // 3.-6. Items.

@@ -12,6 +12,7 @@
 #include "diviva/physchem/plausible.h"
 #include "qelpre/datacols.h"
 #include "qelpre/fields.h"
+#include "qelpre/layout.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -101,30 +102,30 @@ std::string shown(const std::string& line) {
 // format reads columns 1-8 of it).
 std::string first_word(const std::string& l) { return l.substr(0, l.find(' ')); }
 
-// The coefficient lines of a record: five E15.8 fields on its second and
-// third lines, four on its fourth, the record's line number in column 80.
+// The coefficient lines of a record: line k (1-3) after its first.
 const mech::LineLayout& coefficient_line(int k) {
-  static const mech::LineLayout five = mech::from_format("", "(5E15.8)", {"1", "2", "3", "4", "5"}, 76);
-  static const mech::LineLayout four = mech::from_format("", "(4E15.8)", {"1", "2", "3", "4"}, 61);
-  return k == 3 ? four : five;
+  return k == 3 ? data::kThermoFourCoefficientsLine : data::kThermoFiveCoefficientsLine;
 }
 
 // The coefficients of record r are E15.8 fields (five on its second and
 // third lines, four on its fourth): one written without a decimal point has
 // eight implied decimals ("1" is read as 1E-08).  Writes the message for
-// each such coefficient of the record; false when there was one.
-bool coefficients_with_points(int nfile6, int nuther, const std::string& species,
-                              const std::vector<std::string>& lines, std::size_t r) {
-  bool ok = true;
-  for (int k = 1; k <= 3; ++k) {
+// each such coefficient of the record, line by line up to `most` lines;
+// returns the lines refused.
+int coefficients_with_points(int nfile6, int nuther, const std::string& species,
+                             const std::vector<std::string>& lines, std::size_t r, int most) {
+  int refused = 0;
+  for (int k = 1; k <= 3 && refused < most; ++k) {
     const std::size_t n = 4 * r + static_cast<std::size_t>(k);
     if (n >= lines.size()) break;
     const std::string& line = lines[n];
+    bool ok = true;
     // A coefficient across the edge of its field, by the number rule of
     // every fixed-column line: the field left of the boundary is named.
     const int across = mech::number_across(line, coefficient_line(k)).column;
-    for (int f = 0; f < (k == 3 ? 4 : 5); ++f) {
-      const int first = 15 * f + 1, last = 15 * f + 15;
+    for (const mech::Stretch& field : coefficient_line(k).stretches) {
+      if (field.kind != mech::Stretch::kNumber) continue;
+      const int first = field.first, last = field.last;
       if (across != 0 && across - 1 >= first && across - 1 <= last) {
         fortio::write(nfile6,
                       "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
@@ -147,32 +148,17 @@ bool coefficients_with_points(int nfile6, int nuther, const std::string& species
                      qelpre::written::columns(w.first, w.last), w.read, w.meant});
       ok = false;
     }
+    if (!ok) ++refused;
   }
-  return ok;
+  return refused;
 }
-
-using K = mech::Stretch::Kind;
-
-// The first line of a record, "(A8,16X,4(A2,I3),2X,2E10.0,E8.0)": the name,
-// columns 9-24 that are not read (a date, a source), the element slots and
-// the three temperatures.
-constexpr mech::Stretch kFirstLine[] = {
-    {K::kText, 1, 24},
-    {K::kText, 25, 44},
-    {K::kUnread, 45, 46},
-    {K::kNumber, 47, 56, "lower temperature limit", "E10.0"},
-    {K::kNumber, 57, 66, "upper temperature limit", "E10.0"},
-    {K::kNumber, 67, 74, "switch temperature", "E8.0"},
-    {K::kUnread, 75, 80},
-};
-const mech::LineLayout kFirstLineLayout{"", kFirstLine};
 
 // The temperatures of the first line of record r are read as written (each
 // in its field); otherwise the message and false.
 bool temperatures_in_their_fields(int nfile6, int nuther, const std::string& species,
                                   const std::vector<std::string>& lines, std::size_t r) {
   const std::string& line = lines[4 * r];
-  const auto m = data::misplaced_number(line, kFirstLineLayout, false);
+  const auto m = data::misplaced_number(line, data::kThermoFirstLine, false);
   if (!m) return true;
   fortio::write(nfile6,
                 "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a temperature ',A,/,"
@@ -190,9 +176,12 @@ bool temperatures_in_their_fields(int nfile6, int nuther, const std::string& spe
 // symbol two).  Otherwise the message and false.
 bool element_slots_whole(int nfile6, int nuther, const std::string& species, const std::vector<std::string>& lines,
                          std::size_t r) {
+  // The slots as the record's format places them: after the name, a
+  // symbol (A2) and a count (I3) each.
+  static const std::vector<layout::Field> fields = layout::fields_of(data::kThermoRecordFormat);
   const std::string& line = lines[4 * r];
   for (int k = 0; k < 4; ++k) {
-    const int first = 25 + 5 * k;
+    const int first = fields[static_cast<std::size_t>(1 + 2 * k)].first;
     const std::string sym = line.substr(static_cast<std::size_t>(first - 1), 2);
     const std::string count = line.substr(static_cast<std::size_t>(first + 1), 3);
     const bool no_symbol = sym.find_first_not_of(' ') == std::string::npos;
@@ -227,6 +216,17 @@ bool element_slots_whole(int nfile6, int nuther, const std::string& species, con
   return true;
 }
 
+// A line of the data file that holds nothing.
+bool blank_line(const std::string& l) { return l.find_first_not_of(' ') == std::string::npos; }
+
+// The lines of the data file up to its last line that holds something:
+// blank lines after it belong to no record.
+std::size_t written_lines(const std::vector<std::string>& lines) {
+  std::size_t n = lines.size();
+  while (n > 0 && blank_line(lines[n - 1])) --n;
+  return n;
+}
+
 // Why the record beginning at line n of the data file does not read: the
 // first field that its edit cannot read, or the end of the file within it;
 // and the line (from 0) that shows it.
@@ -235,28 +235,25 @@ struct Unreadable {
   std::size_t line;
 };
 Unreadable why_unreadable(int nuther, const std::vector<std::string>& lines, std::size_t n) {
-  if (n + 4 > lines.size()) {
-    return {"the file ends within it, after " + std::to_string(lines.size() - n) + " of its 4 lines", n};
+  const std::size_t written = written_lines(lines);
+  if (n + 4 > written) {
+    return {"the file ends within it, after " + std::to_string(written - n) + " of its 4 lines", n};
   }
-  struct Field {
-    int line, first, last;
-    const char* edit;
-  };
-  static constexpr Field kFields[] = {
-      {0, 27, 29, "I3"},    {0, 32, 34, "I3"},    {0, 37, 39, "I3"},    {0, 42, 44, "I3"},    {0, 47, 56, "E10.0"},
-      {0, 57, 66, "E10.0"}, {0, 67, 74, "E8.0"},  {1, 1, 15, "E15.8"},  {1, 16, 30, "E15.8"}, {1, 31, 45, "E15.8"},
-      {1, 46, 60, "E15.8"}, {1, 61, 75, "E15.8"}, {2, 1, 15, "E15.8"},  {2, 16, 30, "E15.8"}, {2, 31, 45, "E15.8"},
-      {2, 46, 60, "E15.8"}, {2, 61, 75, "E15.8"}, {3, 1, 15, "E15.8"},  {3, 16, 30, "E15.8"}, {3, 31, 45, "E15.8"},
-      {3, 46, 60, "E15.8"},
-  };
-  for (const Field& f : kFields) {
-    const std::size_t at = n + static_cast<std::size_t>(f.line);
-    const std::string text =
-        lines[at].substr(static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.last - f.first + 1));
-    if (written::read(text, *written::edit(f.edit))) continue;
-    return {where(nuther, at) + ", " + written::columns(f.first, f.last) + " (" + f.edit + "): \"" +
-                shown(text.substr(text.find_first_not_of(' '))) + "\" is not a number",
-            at};
+  // The number fields of the record's four lines, as their formats place them.
+  static const std::array<std::vector<layout::Field>, 4> kFields = {
+      layout::fields_of(data::kThermoRecordFormat), layout::fields_of(data::kThermoFiveCoefficients),
+      layout::fields_of(data::kThermoFiveCoefficients), layout::fields_of(data::kThermoFourCoefficients)};
+  for (std::size_t k = 0; k < kFields.size(); ++k) {
+    for (const layout::Field& f : kFields[k]) {
+      if (f.edit[0] == 'A') continue;
+      const std::size_t at = n + k;
+      const std::string text =
+          lines[at].substr(static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.last - f.first + 1));
+      if (written::read(text, *written::edit(f.edit))) continue;
+      return {where(nuther, at) + ", " + written::columns(f.first, f.last) + " (" + f.edit + "): \"" +
+                  shown(text.substr(text.find_first_not_of(' '))) + "\" is not a number",
+              at};
+    }
   }
   return {"it does not fit the layout", n};
 }
@@ -277,13 +274,12 @@ struct Record {
   double tlow = 0, thigh = 0, tsw = 0;
   std::array<double, 14> c{};  // the high range 1..7, then the low range 1..7
   Named named = Named::in_columns_1_to_8;
+  bool read = true;  // false: the record does not read, and gives no species data
   bool same_data(const Record& o) const {
     return tlow == o.tlow && thigh == o.thigh && tsw == o.tsw && c == o.c && sym == o.sym && cnt == o.cnt;
   }
 };
 
-// A line of the data file that holds nothing.
-bool blank_line(const std::string& l) { return l.find_first_not_of(' ') == std::string::npos; }
 
 // The records follow each other four lines at a time: a blank line before
 // the last written line would be read as a line of zeros (inside a record)
@@ -291,8 +287,7 @@ bool blank_line(const std::string& l) { return l.find_first_not_of(' ') == std::
 // lines after the last record are nothing.  The message names the line and
 // its place; false when there is such a line.
 bool no_blank_line_among_records(int nfile6, int nuther, const std::vector<std::string>& lines) {
-  std::size_t last = lines.size();
-  while (last > 0 && blank_line(lines[last - 1])) --last;
+  const std::size_t last = written_lines(lines);
   for (std::size_t n = 0; n < last; ++n) {
     if (!blank_line(lines[n])) continue;
     const std::size_t first = n - n % 4;
@@ -316,10 +311,13 @@ bool no_blank_line_among_records(int nfile6, int nuther, const std::vector<std::
 // Columns 1-8 of the first line of every record name a species: a byte
 // there that cannot be part of a name (a control character, a byte of a
 // character beyond ASCII) would make the name one that no species has.
-// The message names the line and the column; false when there is one.
-bool names_of_printable_characters(int nfile6, int nuther, const std::vector<std::string>& lines,
-                                   std::size_t nrecords) {
-  for (std::size_t r = 0; r < nrecords; ++r) {
+// The message names the line and the column, for each record up to `most`
+// of them; returns the lines named.
+int names_of_printable_characters(int nfile6, int nuther, const std::vector<std::string>& lines,
+                                  const std::vector<Record>& recs, int most) {
+  int named = 0;
+  for (std::size_t r = 0; r < recs.size() && named < most; ++r) {
+    if (!recs[r].read) continue;
     const std::string& l = lines[4 * r];
     for (std::size_t c = 0; c < 8 && c < l.size(); ++c) {
       const auto b = static_cast<unsigned char>(l[c]);
@@ -331,10 +329,11 @@ bool names_of_printable_characters(int nfile6, int nuther, const std::vector<std
                     "'which is no part of a name;',/,6X,'columns 1-8 name the species, in letters, digits and marks ',"
                     "'of ASCII',/,6X,'Line: ',A)",
                     {where(nuther, 4 * r), static_cast<int>(c + 1), std::string(code), shown(l)});
-      return false;
+      ++named;
+      break;
     }
   }
-  return true;
+  return named;
 }
 
 }  // namespace
@@ -349,21 +348,47 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     return;
   }
 
-  // 1. The records, up to the first that does not read.
+  // 1. The records.  One that does not read is named (in step 5) and passed
+  // over, and the reading goes on with the next four lines, so that one run
+  // names the refused lines of a file up to mech::kMostRefusedLines; the
+  // reading stops at the record that reaches that number, or at one that
+  // the file ends within.
+  // A record that the blank lines after the last written line would
+  // complete does not read either: they would be read as numbers 0.
   std::vector<Record> recs;
+  int refused = 0;  // lines refused so far
+  bool stopped = false;
+  const std::size_t written = written_lines(lines);
   for (;;) {
+    const std::size_t n = 4 * recs.size();
+    if (n >= written) break;
     Record rec;
     rec.name.assign(8, ' ');
     for (auto& s : rec.sym) s.assign(2, ' ');
-    auto& [name, sym, cnt, tlow, thigh, tsw, c, named] = rec;
+    auto& [name, sym, cnt, tlow, thigh, tsw, c, named, read] = rec;
     const fortio::IoStat st =
-        fortio::read(nuther, "(A8,16X,4(A2,I3),2X,2E10.0,E8.0/,5E15.8,/,5E15.8,/,4E15.8)",
+        fortio::read(nuther, data::kThermoRecordFormat,
                      {name, sym[0], cnt[0], sym[1], cnt[1], sym[2], cnt[2], sym[3], cnt[3], tlow, thigh, tsw, c});
-    if (st != fortio::IoStat::ok) break;
+    if (st == fortio::IoStat::ok && n + 4 <= written) {
+      recs.push_back(rec);
+      continue;
+    }
+    read = false;
     recs.push_back(rec);
+    ++refused;
+    if (n + 4 >= written || refused >= mech::kMostRefusedLines) {
+      stopped = true;
+      break;
+    }
+    // On at the next record.
+    fortio::rewind(nuther);
+    std::string skipped;
+    for (std::size_t k = 0; k < n + 4; ++k) fortio::read(nuther, "(A80)", {skipped});
   }
   const std::size_t nrecords = recs.size();
-  if (!names_of_printable_characters(nfile6, nuther, lines, nrecords)) {
+  // A name that no species can have ends the reading here, after every
+  // such name is named.
+  if (names_of_printable_characters(nfile6, nuther, lines, recs, mech::kMostRefusedLines - refused) > 0) {
     lgoon = false;
     return;
   }
@@ -380,6 +405,7 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
   // the file.  Of two species of one name only the first takes data.
   std::vector<std::vector<std::size_t>> of(static_cast<std::size_t>(ns));  // records of the species, in file order
   for (std::size_t r = 0; r < nrecords; ++r) {
+    if (!recs[r].read) continue;
     for (int j = 0; j < ns; ++j) {
       if (!equsym(8, recs[r].name, fixlen(nsymb[j], 8))) continue;
       of[static_cast<std::size_t>(j)].push_back(r);
@@ -444,41 +470,58 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     hinf[3 * j + 1] = rec.tsw == 0.0 ? 1000.0 : rec.tsw;
     hinf[3 * j + 2] = rec.thigh;
     ncheck[j] = 1;
+    // Past the most refused lines named in one run, the rest is not looked at.
+    if (refused >= mech::kMostRefusedLines) continue;
     const std::string name = fixlen(nsymb[j], 8);
     const bool temperatures = element_slots_whole(nfile6, nuther, name, lines, u) &&
                               temperatures_in_their_fields(nfile6, nuther, name, lines, u);
-    const bool coefficients = coefficients_with_points(nfile6, nuther, name, lines, u);
-    if (!temperatures || !coefficients) {
+    refused += temperatures ? 0 : 1;
+    const int coefficients = refused < mech::kMostRefusedLines
+                                 ? coefficients_with_points(nfile6, nuther, name, lines, u,
+                                                            mech::kMostRefusedLines - refused)
+                                 : 0;
+    refused += coefficients;
+    if (!temperatures || coefficients > 0) {
       lgoon = false;
     } else if (const std::string fault =
                    diviva::nasa_fit_fault(hcpl + 7 * j, hcph + 7 * j, rec.tlow, hinf[3 * j + 1], rec.thigh, RGAS);
                !fault.empty()) {
       fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': ',A)",
                     {name, where(nuther, 4 * u), fault});
+      ++refused;
       lgoon = false;
     } else {
       warn_if_ranges_do_not_meet(nfile6, name, hcpl + 7 * j, hcph + 7 * j, hinf[3 * j + 1]);
     }
   }
 
-  // 5. Species without data.  When the reading stopped at a record that
-  // does not read (text after the last whole record as well), that record
-  // is named first, and the species whose records stand there or after it
-  // are named in one line.
-  const std::size_t stop = 4 * nrecords;
-  bool unread = false;
-  for (std::size_t n = stop; n < lines.size(); ++n) unread = unread || !blank_line(lines[n]);
+  // 5. The records that do not read, in the order of the file, each named
+  // with the species of the run whose records stand in it; for the record
+  // where the reading stopped (text after the last whole record as well),
+  // the species whose records stand there or after it.  These species are
+  // not named again as missing from the data.
   std::vector<bool> after(static_cast<std::size_t>(ns), false);
-  if (unread) {
-    const Unreadable u = why_unreadable(nuther, lines, stop);
-    fortio::write(nfile6,
-                  "(1H0,5X,'ERROR - Thermodynamic data: the record of ',A,' beginning in line ',I0,"
-                  "' cannot be read, and the reading stops there:',/,6X,A,/,6X,'Line: ',A)",
-                  {file_of(nuther), line_of(nuther, stop), u.why, shown(lines[u.line])});
+  for (std::size_t r = 0; r < nrecords; ++r) {
+    if (recs[r].read) continue;
+    const std::size_t at = 4 * r;
+    const bool stops = stopped && r + 1 == nrecords;
+    const Unreadable u = why_unreadable(nuther, lines, at);
+    if (stops) {
+      fortio::write(nfile6,
+                    "(1H0,5X,'ERROR - Thermodynamic data: the record of ',A,' beginning in line ',I0,"
+                    "' cannot be read, and the reading stops there:',/,6X,A,/,6X,'Line: ',A)",
+                    {file_of(nuther), line_of(nuther, at), u.why, shown(lines[u.line])});
+    } else {
+      fortio::write(nfile6,
+                    "(1H0,5X,'ERROR - Thermodynamic data: the record of ',A,' beginning in line ',I0,"
+                    "' cannot be read, and the reading goes on after it:',/,6X,A,/,6X,'Line: ',A)",
+                    {file_of(nuther), line_of(nuther, at), u.why, shown(lines[u.line])});
+    }
+    const std::size_t end = stops ? lines.size() : at + 4;
     std::string named;
     for (int j = 0; j < ns; ++j) {
-      if (ncheck[j] != 0) continue;
-      for (std::size_t n = stop; n < lines.size(); ++n) {
+      if (ncheck[j] != 0 || after[static_cast<std::size_t>(j)]) continue;
+      for (std::size_t n = at; n < end; ++n) {
         const std::string w = first_word(lines[n]);
         if (w.empty() || w.size() > 8 || !equsym(8, fixlen(w, 8), fixlen(nsymb[j], 8))) continue;
         after[static_cast<std::size_t>(j)] = true;

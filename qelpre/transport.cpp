@@ -36,8 +36,17 @@ bool without_point(const std::string& line, std::size_t from) {
 // became an atom and lost the internal energy in its conductivity, and the
 // index was read as a molar mass of 0.001 or 0.002 g/mol.
 bool in_other_layout(const std::string& line) {
-  const bool no_geometry = line.size() < 10 || line.compare(8, 2, "  ") == 0;
-  return no_geometry && without_point(line, 10);
+  auto field = [](std::string_view name) -> const mech::Stretch& {
+    for (const mech::Stretch& s : data::kTransportLine.stretches)
+      if (s.name == name) return s;
+    return data::kTransportLine.stretches.front();  // not reached: the layout names both
+  };
+  static const mech::Stretch& geometry = field("geometry index");
+  static const mech::Stretch& molar_mass = field("molar mass");
+  const auto from = static_cast<std::size_t>(geometry.first - 1);
+  const auto width = static_cast<std::size_t>(geometry.last - geometry.first + 1);
+  const bool no_geometry = line.size() < from + width || line.compare(from, width, std::string(width, ' ')) == 0;
+  return no_geometry && without_point(line, static_cast<std::size_t>(molar_mass.first - 1));
 }
 
 void refuse_other_layout(int nudb, int nfile6, const std::string& line) {
@@ -50,15 +59,6 @@ void refuse_other_layout(int nudb, int nfile6, const std::string& line) {
                 {fortio::file_name(nudb), line});
 }
 
-// The number columns of a database line ("(A8,I2,6F10.3)") and what they hold.
-struct NumberColumns {
-  int first;
-  const char* holds;
-};
-constexpr NumberColumns kNumberColumns[] = {{11, "molar mass"},         {21, "well depth"},
-                                            {31, "collision diameter"}, {41, "dipole moment"},
-                                            {51, "polarisability"},     {61, "rotational relaxation number"}};
-
 // A number without a decimal point in the line of a species of the run is
 // read with the three implied decimals of its field (280 is 0.280), and the
 // run would go on with that value: each such number is refused with the
@@ -68,15 +68,17 @@ bool numbers_with_points(int nudb, int nfile6, int line_no, const std::string& s
   bool ok = true;
   const std::size_t end = line.find_last_not_of(' ');
   const std::string shown = line.substr(0, end == std::string::npos ? 0 : end + 1);
-  for (const NumberColumns& c : kNumberColumns) {
-    const written::WithoutPoint w = written::without_point(line, c.first, c.first + 9, "F10.3");
+  for (const mech::Stretch& c : data::kTransportLine.stretches) {
+    // The real numbers; the geometry index is an integer.
+    if (c.kind != mech::Stretch::kNumber || c.edit != "F10.3") continue;
+    const written::WithoutPoint w = written::without_point(line, c.first, c.last, "F10.3");
     if (w.first == 0) continue;
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' (species ',A,'): a number without a ',"
                   "'decimal point is read',/,6X,'with 3 implied decimals (',A,', ',A,', F10.3)',/,6X,'Line: ',A,/,"
                   "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
-                  {fortio::file_name(nudb), line_no, species, written::columns(c.first, c.first + 9), c.holds, shown,
-                   w.written, written::columns(w.first, w.last), w.read, w.meant});
+                  {fortio::file_name(nudb), line_no, species, written::columns(c.first, c.last), std::string(c.name),
+                   shown, w.written, written::columns(w.first, w.last), w.read, w.meant});
     ok = false;
   }
   return ok;
@@ -93,28 +95,13 @@ void note_comment_line(int nudb, int nfile6, int line_no, const std::string& lin
                 {line_no, fortio::file_name(nudb)});
 }
 
-// The fields of a database line, "(A8,I2,6F10.3)"; columns 71-80 are not read.
-using K = mech::Stretch::Kind;
-constexpr mech::Stretch kDatabaseLine[] = {
-    {K::kText, 1, 8},
-    {K::kNumber, 9, 10, "geometry index", "I2"},
-    {K::kNumber, 11, 20, "molar mass", "F10.3"},
-    {K::kNumber, 21, 30, "well depth", "F10.3"},
-    {K::kNumber, 31, 40, "collision diameter", "F10.3"},
-    {K::kNumber, 41, 50, "dipole moment", "F10.3"},
-    {K::kNumber, 51, 60, "polarisability", "F10.3"},
-    {K::kNumber, 61, 70, "rotational relaxation number", "F10.3"},
-    {K::kUnread, 71, 80},
-};
-const mech::LineLayout kDatabaseLayout{"", kDatabaseLine};
-
 // A number of the line of a species of the run that does not stand alone
 // in its field is read as another value (a number across the edge of its
 // field, two numbers in one field, a number moved past column 70): it is
 // refused with the line, the columns, what was written and how the fields
 // read it.  False when there was one.
 bool numbers_in_their_fields(int nudb, int nfile6, int line_no, const std::string& species, const std::string& line) {
-  const auto m = data::misplaced_number(line, kDatabaseLayout, true);
+  const auto m = data::misplaced_number(line, data::kTransportLine, true);
   if (!m) return true;
   const std::size_t end = line.find_last_not_of(' ');
   fortio::write(nfile6,
@@ -194,7 +181,7 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
       name.assign(8, ' ');
       geo = 0;
       xm = ep = sg = d1 = d2 = d3 = 0.0;
-      if (read_rec(nudb, "(A8,I2,6F10.3)", {name, geo, xm, ep, sg, d1, d2, d3}) == fortio::IoStat::end) break;
+      if (read_rec(nudb, data::kTransportFormat, {name, geo, xm, ep, sg, d1, d2, d3}) == fortio::IoStat::end) break;
       if (!name_of_printable_characters(nudb, nfile6, line_no, line)) {
         lgoon = false;
         readable = false;

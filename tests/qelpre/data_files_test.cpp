@@ -228,8 +228,8 @@ TEST_F(DataFiles, TemperaturesMovedAcrossTheirFieldsAreRefusedNamingTheLineOfFor
 
 // The second line of the O2 record (line 16) one column right: its third
 // field, "3-7.57966669E-0", cannot be read.  The listing names that line
-// and the record; the seven species whose records follow are named in one
-// line, not as seven species missing from the data.
+// and the record, and O2 as the species whose record it is, not as a
+// species missing from the data; the records after it are read.
 TEST_F(DataFiles, ARecordThatCannotBeReadIsNamedByItsLineOfFort9) {
   h2_air_inputs();
   const std::string line16 = " 3.28253784E+00 1.48308754E-03-7.57966669E-07 2.09470555E-10-2.16717794E-14";
@@ -239,11 +239,10 @@ TEST_F(DataFiles, ARecordThatCannotBeReadIsNamedByItsLineOfFort9) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(ends_with(r.listing,
                         "0     ERROR - Thermodynamic data: the record of fort.9 beginning in line 15 cannot be read, and "
-                        "the reading stops there:\n"
+                        "the reading goes on after it:\n"
                         "      fort.9, line 16, columns 31-45 (E15.8): \"3-7.57966669E-0\" is not a number\n"
                         "      Line:  " + line16 + "\n"
-                        "      Records not read for that reason: O2 (line 15), OH (line 19), H2O (line 23), HO2 (line "
-                        "27), H2O2 (line 31), N2 (line 35), AR (line 39)\n" + kBanner))
+                        "      Records not read for that reason: O2 (line 15)\n" + kBanner))
       << r.listing;
   EXPECT_FALSE(contains(r.listing, "not found")) << r.listing;
   EXPECT_FALSE(contains(r.listing, "fort.12")) << r.listing;

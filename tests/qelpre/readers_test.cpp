@@ -504,21 +504,21 @@ TEST_F(ReaderTest, RepeatedAndMissingSpeciesAreReported) {
                        "1     ERROR - Species N2       not found in thermochemical database\n");
 }
 
-// The reading stops at the damaged record.  That record is named first, by
-// its line, with the field that does not read; the species whose records
-// stand there or after it are named in one line, and a species with no
-// record at all is not found.
-TEST_F(ReaderTest, DamagedRecordStopsReadingAndIsNamed) {
+// The damaged record is named by its line, with the field that does not
+// read, and the species whose record it is; the reading goes on after it
+// (N2 takes its record), and a species with no record at all is not found.
+TEST_F(ReaderTest, DamagedRecordIsNamedAndPassedOver) {
   Thermo bad = o2();
   bad.l3 = "-1.0884577X+03" + bad.l3.substr(14);
   auto t = read_thermo({"H2O", "O2", "N2", "AR"}, thermo_text({h2o(), bad, n2()}));
   EXPECT_FALSE(t.ok);
   EXPECT_EQ(t.run->NCHECK()(1), 1);
+  EXPECT_EQ(t.run->NCHECK()(3), 1);
   EXPECT_EQ(listing(), "0     ERROR - Thermodynamic data: the record of fort.12 beginning in line 5 cannot be read, and "
-                       "the reading stops there:\n"
+                       "the reading goes on after it:\n"
                        "      fort.12, line 7, columns 1-15 (E15.8): \"-1.0884577X+033\" is not a number\n"
                        "      Line: -1.0884577X+033 5.45323129E+00 3.78245636E+00-2.99673416E-03 9.84730201E-06\n"
-                       "      Records not read for that reason: O2 (line 5), N2 (line 9)\n"
+                       "      Records not read for that reason: O2 (line 5)\n"
                        "1     ERROR - Species AR       not found in thermochemical database\n");
 }
 

@@ -1,0 +1,155 @@
+// A thermodynamic data file with many refused lines (a database converted
+// by another tool): one run names them, up to mech::kMostRefusedLines, each
+// with its own message, and ends once after them.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qelpre/numcols.h"
+#include "qelpre/qelpre.h"
+#include "qelpre_support.h"
+
+namespace qelpretest {
+namespace {
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The O2 record under another name, with its second coefficient line
+// damaged ("X" for "E" in its first field): the record does not read.
+Thermo damaged(int k) {
+  Thermo t = o2();
+  t.name = "X" + std::to_string(k);
+  t.l3 = "-1.0884577X+03" + t.l3.substr(14);
+  return t;
+}
+
+class ManyRefusedLines : public ReaderTest {
+ protected:
+  // genthe on `data` (unit 12) for `species`; the listing.
+  std::string read(const std::vector<std::string>& species, const std::string& data, bool& ok) {
+    write_file("fort.12", data);
+    auto run = std::make_unique<qelpre::Run>();
+    run->ns = static_cast<int>(species.size());
+    for (int i = 0; i < run->ns; ++i) run->nsymb[i] = qelpre::fixlen(species[i], 8);
+    qelpre::genthe(run->ns, 12, kList, run->nsymb.data(), 0, run->ncheck.data(), run->hcpl.data(),
+                   run->hcph.data(), run->hinf.data(), run->sele.data(), run->nele.data(), ok);
+    return listing();
+  }
+};
+
+// Sixty records that do not read after the O2 record: the reading goes on
+// after each of the first 49, and stops at the 50th, which names the
+// species of the run whose records stand there or later (N2, after them).
+TEST_F(ManyRefusedLines, RecordsThatDoNotReadAreNamedUpToTheMostInOneRun) {
+  ASSERT_EQ(qelpre::mech::kMostRefusedLines, 50);
+  std::vector<Thermo> recs = {o2()};
+  for (int k = 1; k <= 60; ++k) recs.push_back(damaged(k));
+  recs.push_back(n2());
+  bool ok = true;
+  const std::string l = read({"O2", "N2"}, thermo_text(recs), ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(count(l, "cannot be read, and the reading goes on after it:\n"), 49) << l;
+  EXPECT_EQ(count(l, "cannot be read"), 50) << l;
+  // Record k begins in line 4k + 1; the 50th in line 201.
+  EXPECT_NE(l.find("0     ERROR - Thermodynamic data: the record of fort.12 beginning in line 5 cannot be read, and the "
+                   "reading goes on after it:\n"
+                   "      fort.12, line 7, columns 1-15 (E15.8): \"-1.0884577X+033\" is not a number\n"
+                   "      Line: -1.0884577X+033 5.45323129E+00 3.78245636E+00-2.99673416E-03 9.84730201E-06\n"
+                   "0     ERROR - Thermodynamic data: the record of fort.12 beginning in line 9 cannot be read"),
+            std::string::npos)
+      << l;
+  EXPECT_TRUE(ends_with(l, "0     ERROR - Thermodynamic data: the record of fort.12 beginning in line 201 cannot be "
+                           "read, and the reading stops there:\n"
+                           "      fort.12, line 203, columns 1-15 (E15.8): \"-1.0884577X+033\" is not a number\n"
+                           "      Line: -1.0884577X+033 5.45323129E+00 3.78245636E+00-2.99673416E-03 9.84730201E-06\n"
+                           "      Records not read for that reason: N2 (line 245)\n"))
+      << l;
+  EXPECT_FALSE(contains(l, "not found")) << l;
+}
+
+// Fifteen species, each record with four refused lines: its temperatures
+// moved three columns left, and in each coefficient line a coefficient
+// without a decimal point.  The 50 lines named are those of the first 12
+// records and the first two of the 13th, in the order of the species.
+TEST_F(ManyRefusedLines, LinesOfTheRecordsUsedAreNamedUpToTheMostInOneRun) {
+  std::vector<Thermo> recs;
+  std::vector<std::string> species;
+  for (int k = 1; k <= 15; ++k) {
+    Thermo t = o2();
+    t.name = "S" + std::to_string(k);
+    t.temps = " 200.000  3500.000 1000.00";
+    t.l2 = "              3" + t.l2.substr(15);
+    t.l3 = "             -1" + t.l3.substr(15);
+    t.l4 = "              9" + t.l4.substr(15);
+    recs.push_back(t);
+    species.push_back(t.name);
+  }
+  bool ok = true;
+  const std::string l = read(species, thermo_text(recs), ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(count(l, "ERROR - Thermodynamic data of species"), 50) << l;
+  EXPECT_EQ(count(l, ": a temperature runs over the edge of its field"), 13) << l;
+  EXPECT_EQ(count(l, "without a decimal point"), 37) << l;
+  EXPECT_TRUE(contains(l, "species S13      in fort.12, line 50: a coefficient without")) << l;
+  EXPECT_FALSE(contains(l, "in fort.12, line 51")) << l;
+  EXPECT_FALSE(contains(l, "S14")) << l;
+  EXPECT_FALSE(contains(l, "not found")) << l;
+}
+
+// The last record has three lines, and a blank line follows them: the
+// blank line is no fourth line (it would be read as four coefficients 0).
+TEST_F(ManyRefusedLines, ALastRecordCompletedByABlankLineIsRefused) {
+  const Thermo n = n2();
+  std::string data = thermo_text({o2()});
+  const std::string l1 = lines_of(thermo_text({n}))[0];
+  data += l1 + "\n" + n.l2 + "\n" + n.l3 + "\n\n";
+  bool ok = true;
+  const std::string l = read({"O2", "N2"}, data, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(l, "0     ERROR - Thermodynamic data: the record of fort.12 beginning in line 5 cannot be read, and the "
+               "reading stops there:\n"
+               "      the file ends within it, after 3 of its 4 lines\n"
+               "      Line: " + l1 + "\n"
+               "      Records not read for that reason: N2 (line 5)\n");
+}
+
+// Names with bytes that no name holds, in two records: both are named.
+TEST_F(ManyRefusedLines, EveryNameWithAByteOfNoNameIsNamed) {
+  Thermo a = o2(), b = n2();
+  a.name = std::string("O2") + '\0';
+  b.name = "N\xC2\xB2";
+  bool ok = true;
+  const std::string l = read({"O2", "N2"}, thermo_text({a, h2o(), b}), ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(count(l, "which is no part of a name"), 2) << l;
+  EXPECT_TRUE(contains(l, "fort.12, line 1, column 3 holds the byte 00 (hexadecimal)")) << l;
+  EXPECT_TRUE(contains(l, "fort.12, line 9, column 2 holds the byte C2 (hexadecimal)")) << l;
+}
+
+// The whole program: sixty damaged records after those of the hydrogen-air
+// example name fifty, then the abnormal end, once.
+class ManyRefusedLinesRun : public qelkin::testing::InWorkDir {};
+
+TEST_F(ManyRefusedLinesRun, EndsOnceAfterTheLinesNamed) {
+  h2_air_inputs();
+  std::vector<Thermo> recs;
+  for (int k = 1; k <= 60; ++k) recs.push_back(damaged(k));
+  write_file("fort.9", read_file("fort.9") + thermo_text(recs));
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count(r.listing, "cannot be read"), 50) << r.listing;
+  EXPECT_EQ(count(r.listing, "Anormal End"), 3) << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, "      Line: -1.0884577X+033 5.45323129E+00 3.78245636E+00-2.99673416E-03 "
+                                   "9.84730201E-06\n" + kBanner))
+      << r.listing;
+}
+
+}  // namespace
+}  // namespace qelpretest
