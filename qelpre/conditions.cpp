@@ -18,6 +18,7 @@
 #include "qelpre/keywords.h"
 #include "qelpre/once.h"
 #include "qelpre/qelpre.h"
+#include "qelpre/refused_config.h"
 #include "qelpre/steps.h"
 #include "qelpre/written.h"
 
@@ -279,7 +280,9 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
     if (end_line(line)) return;  // nothing after END is read
     if (const auto m = misread_in(nuinp, "HEATTRANS", line, item_line(true))) {
-      fatal("(6X,A,/,6X,A)", {m->where, m->fault});
+      fortio::write(NFILE6, "(6X,A,/,6X,A)", {m->where, m->fault});
+      name_later_refused_lines(nuinp, NFILE6, "HEATTRANS");
+      anormal_end();
     }
     sym.assign(8, ' ');
     val = 0.0;
@@ -347,6 +350,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     if (const auto m = misread_in(nuinp, "CONDITIONS", line,
                                  item_line(!ends_or_skipped(line), point ? FieldUse::value : FieldUse::blank))) {
       fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
+      name_later_refused_lines(nuinp, nfile6, "CONDITIONS");
       return false;
     }
     name.assign(8, ' ');

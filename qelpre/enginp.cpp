@@ -15,6 +15,7 @@
 #include "qelpre/fields.h"
 #include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
+#include "qelpre/refused_config.h"
 
 namespace qelpre {
 
@@ -262,7 +263,9 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     if (end) break;  // nothing after END is read
     if (const auto m =
             misread_in(nuinp, "ENGINESIMULATION", line, engine_line(!(skipped || end)))) {
-      fatal("(6X,A,/,6X,A)", {m->where, m->fault});
+      fortio::write(NFILE6, "(6X,A,/,6X,A)", {m->where, m->fault});
+      name_later_refused_lines(nuinp, NFILE6, "ENGINESIMULATION");
+      anormal_end();
     }
     if (fortio::read_string(line, kEngineLineFormat, {key, val}) != fortio::IoStat::ok) fatal_unreadable(nuinp);
     if (skipped) continue;

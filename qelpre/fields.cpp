@@ -568,7 +568,10 @@ std::optional<std::string> across_with_another_value(std::string_view line, cons
   return std::nullopt;
 }
 
-std::optional<std::string> misread_in_columns_read(std::string_view as_written, const LineLayout& layout) {
+// `shared_only`: only the checks that come before those of the fields'
+// uses, which every line of a kind gets whatever its key.
+std::optional<std::string> misread_in_columns_read(std::string_view as_written, const LineLayout& layout,
+                                                   bool shared_only = false) {
   const Fields fields = fields_of(layout);
   // A number after the name, in the name columns.
   for (const TextColumns& t : fields.text) {
@@ -596,6 +599,7 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
   const RuleVerdict rule = number_rule(whole, line, layout, fields);
   if (rule.fault) return rule.fault;
   if (auto fault = across_with_another_value(whole, fields)) return fault;
+  if (shared_only) return std::nullopt;
 
   // The words of the line that are numbers, each inside a field or not.
   std::optional<Word> stray;  // the first number outside the fields read (one in an unused field first)
@@ -731,24 +735,51 @@ std::optional<std::string> misread_number(std::string_view line, const LineLayou
   return misread_in_columns_read(layout::without_remark(line, remark_of(line, layout)), layout);
 }
 
-std::optional<Misread> misread_in(int unit, std::string_view block, std::string& line, const LineLayout& layout) {
-  auto fault = misread_number(line, layout);
-  if (!fault) {
-    line = layout::without_remark(line, remark_of(line, layout));  // the reader reads no remark
-    return std::nullopt;
-  }
+namespace {
+
+// The two lines of the message about `line`, the record just read from
+// `unit` in `block`, which `fault` says is misread.
+Misread misread_message(int unit, std::string_view block, std::string_view line, std::string fault) {
   // The heading of the next block read as an item: the block has no END.
   const keywords::Block* opened = keywords::block_opened_by(line);
   const bool heading = opened != nullptr && !diviva::equsym(4, block, opened->name);
-  if (heading && fault->find("which is not a") != std::string::npos) {
-    *fault += " (a block heading: the END line of the " + std::string(block) + " block is missing?)";
+  if (heading && fault.find("which is not a") != std::string::npos) {
+    fault += " (a block heading: the END line of the " + std::string(block) + " block is missing?)";
   }
   const SourceLine at = source_of_last_read(unit);
   std::string shown(line);
   shown.erase(shown.find_last_not_of(' ') + 1);
   return Misread{fortio::write_string("('ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"')",
                                       {block, at.line, at.file, shown}),
-                 *fault};
+                 std::move(fault)};
+}
+
+}  // namespace
+
+std::optional<Misread> misread_in(int unit, std::string_view block, std::string& line, const LineLayout& layout) {
+  auto fault = misread_number(line, layout);
+  if (!fault) {
+    line = layout::without_remark(line, remark_of(line, layout));  // the reader reads no remark
+    return std::nullopt;
+  }
+  return misread_message(unit, block, line, std::move(*fault));
+}
+
+std::optional<std::string> misread_whatever_the_key(std::string_view line, std::span<const LineLayout> kinds) {
+  std::optional<std::string> shared;
+  for (const LineLayout& kind : kinds) {
+    auto fault = misread_in_columns_read(layout::without_remark(line, remark_of(line, kind)), kind, true);
+    if (!fault || (shared && *shared != *fault)) return std::nullopt;
+    shared = std::move(fault);
+  }
+  return shared;
+}
+
+std::optional<Misread> misread_whatever_the_key_in(int unit, std::string_view block, std::string_view line,
+                                                   std::span<const LineLayout> kinds) {
+  auto fault = misread_whatever_the_key(line, kinds);
+  if (!fault) return std::nullopt;
+  return misread_message(unit, block, line, std::move(*fault));
 }
 
 }  // namespace qelpre

@@ -168,4 +168,18 @@ struct Misread {
 };
 std::optional<Misread> misread_in(int unit, std::string_view block, std::string& line, const LineLayout& layout);
 
+// The checks of misread_number that every line of a kind gets whatever its
+// key (a number in the name columns, a letter or a digit beside a name,
+// the number rule, a number across an edge with another value as a whole),
+// for a line whose key is not looked at: `kinds` are the layouts that the
+// reader of its block may read it with, one for each way its keys use the
+// fields.  The sentence misread_number would give under each of them, when
+// these checks refuse the line under all of them with the same sentence;
+// nothing otherwise (a line that one of its readers might read as written
+// is never named).  misread_whatever_the_key_in: the same as the two lines
+// of misread_in, for the record just read from `unit` in `block`.
+std::optional<std::string> misread_whatever_the_key(std::string_view line, std::span<const LineLayout> kinds);
+std::optional<Misread> misread_whatever_the_key_in(int unit, std::string_view block, std::string_view line,
+                                                   std::span<const LineLayout> kinds);
+
 }  // namespace qelpre

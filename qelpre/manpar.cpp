@@ -14,6 +14,7 @@
 #include "qelpre/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
+#include "qelpre/refused_config.h"
 
 namespace qelpre {
 
@@ -95,6 +96,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     const std::string block(heads[0].substr(0, heads[0].find_last_not_of(' ') + 1));
     if (const auto m = misread_in(nuinp, block, line, vector_line(numbers))) {
       fortio::write(nfile6, "('0',5X,A,/,6X,A)", {m->where, m->fault});
+      name_later_refused_lines(nuinp, nfile6, block);
       genpve_error(nfile6);
     }
     if (!named[0] && !named[1] && !named[2]) continue;

@@ -12,6 +12,7 @@
 #include "qelpre/fields.h"
 #include "qelpre/keywords.h"
 #include "qelpre/qelpre.h"
+#include "qelpre/refused_config.h"
 
 namespace qelpre {
 
@@ -195,7 +196,11 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     if (end_line(line)) break;  // nothing after END is read
     const LineLayout layout =
         equsym(8, line, keywords::kZoneItems[0]) ? zone_number_line() : item_line(!ends_or_skipped(line));
-    if (const auto m = misread_in(nuinp, "MULTIZONE", line, layout)) fatal("(6X,A,/,6X,A)", {m->where, m->fault});
+    if (const auto m = misread_in(nuinp, "MULTIZONE", line, layout)) {
+      fortio::write(NFILE6, "(6X,A,/,6X,A)", {m->where, m->fault});
+      name_later_refused_lines(nuinp, NFILE6, "MULTIZONE");
+      anormal_end();
+    }
     sym.assign(8, ' ');
     xnm = 0.0;
     if (fortio::read_string(line, kItemLineFormat, {sym, xnm}) != fortio::IoStat::ok) {

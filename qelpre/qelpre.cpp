@@ -2,6 +2,7 @@
 
 #include "diviva/fortio/itemlist.h"
 #include "qelpre/fields.h"
+#include "qelpre/refused_config.h"
 
 #include <cctype>
 
@@ -66,6 +67,7 @@ bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_u
                                                      : second_used ? FieldUse::value
                                                                    : FieldUse::blank))) {
     fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
+    name_later_refused_lines(nuinp, nfile6, block);
     return false;
   }
   if (fortio::read_string(line, kItemPairFormat, {n1, n2, v1, v2}) != fortio::IoStat::ok) {
