@@ -66,38 +66,77 @@ std::string message_alone(const std::string& listing) {
 
 class RefusedConfigLines : public qelkin::testing::InWorkDir {};
 
-// A temperature point shifted across the edge of its field, a wall value
-// with a blank inside it and, in the second data set, a step count across
-// the edge and a wall coefficient with a blank inside: one run names the
-// four in the order of the text, each with the message its reader writes
-// when it stands alone, then the lines that end the run as with one.
-TEST_F(RefusedConfigLines, LaterRefusedLinesAreNamedInOneRunInTextOrder) {
-  const std::vector<Spoilt> spoilt = {{0, "T       =     1000. ", "T       =       1000."},
-                                      {0, "TSURR   =      300. ", "TSURR   =     30 0. "},
-                                      {1, "NT      =       20. ", "NT      =        20."},
-                                      {1, "CHT1    =    1.0E+5 ", "CHT1    =    1.0 E+5"}};
+// Runs `write` with each of `spoilt` alone and with all of them: the run
+// with all names them in the order given, each with the message its reader
+// writes when it stands alone, then ends as the run with the first alone.
+template <typename Spoil, typename Write>
+void expect_named_as_alone(const std::vector<Spoil>& spoilt, Write write) {
   std::string expected;
-  for (const Spoilt& s : spoilt) {
-    write_inputs({s});
+  for (const Spoil& s : spoilt) {
+    write(std::vector<Spoil>{s});
     const ProgramRun alone = run_qelpre();
     ASSERT_EQ(alone.status, 1) << alone.listing;
     const std::string m = message_alone(alone.listing);
     ASSERT_NE(m, "") << alone.listing;
     expected += m;
   }
-  // The run ends after the first line as it ends with it alone.
-  write_inputs({spoilt[0]});
+  write(std::vector<Spoil>{spoilt[0]});
   const std::string first_alone = tail_from_first_error(run_qelpre().listing);
   const std::string ending = first_alone.substr(message_alone(first_alone).size());
 
-  write_inputs(spoilt);
+  write(spoilt);
   const ProgramRun all = run_qelpre();
   EXPECT_EQ(all.status, 1);
   EXPECT_EQ(tail_from_first_error(all.listing), expected + ending) << all.listing;
   EXPECT_TRUE(ends_with(all.listing, kBanner));
   EXPECT_EQ(count(all.listing, "Anormal End"), 3);
-  EXPECT_TRUE(contains(expected, "line 19 of fort.2")) << expected;
-  EXPECT_TRUE(contains(expected, "line 45 of fort.2")) << expected;
+}
+
+// A temperature point shifted across the edge of its field, a wall value
+// with a blank inside it and, in the second data set, a step count across
+// the edge and a wall coefficient with a blank inside: one run names the
+// four in the order of the text.
+TEST_F(RefusedConfigLines, LaterRefusedLinesAreNamedInOneRunInTextOrder) {
+  const std::vector<Spoilt> spoilt = {{0, "T       =     1000. ", "T       =       1000."},
+                                      {0, "TSURR   =      300. ", "TSURR   =     30 0. "},
+                                      {1, "NT      =       20. ", "NT      =        20."},
+                                      {1, "CHT1    =    1.0E+5 ", "CHT1    =    1.0 E+5"}};
+  expect_named_as_alone(spoilt, [](const std::vector<Spoilt>& s) { write_inputs(s); });
+  const std::string l = run_qelpre().listing;
+  EXPECT_TRUE(contains(l, "line 19 of fort.2")) << l;
+  EXPECT_TRUE(contains(l, "line 45 of fort.2")) << l;
+}
+
+// An example's inputs, its fort.2 with each replacement made once.
+using Replacement = std::pair<std::string, std::string>;
+void write_example(const char* example, const std::vector<Replacement>& spoil) {
+  const auto dir = std::filesystem::path(QELKIN_SOURCE_DIR) / "examples" / example;
+  for (const char* f : {"fort.4", "fort.9"})
+    std::filesystem::copy_file(dir / f, f, std::filesystem::copy_options::overwrite_existing);
+  std::string t = read_file((dir / "fort.2").string());
+  for (const auto& [from, to] : spoil) {
+    const auto at = t.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    t.replace(at, from.size(), to);
+  }
+  write_file("fort.2", t);
+}
+
+// The other blocks of number lines: the manifold's vector blocks, the
+// tabulation ranges and the fuel and mixing-point compositions, and the
+// engine block.
+TEST_F(RefusedConfigLines, EveryBlockOfNumberLinesIsLookedAt) {
+  const std::vector<Replacement> manifold = {
+      {"            OH          0.5 H", "            OH          0 5 H"},
+      {"         2. H2O", "        2 . H2O"},
+      {"P       =       1.0                    20.0", "P       =      1 .0                    20.0"},
+      {"T       =     1000.", "T       =     10 00."},
+      {"PHI     =      0.25", "PHI     =      0 .25"}};
+  expect_named_as_alone(manifold, [](const std::vector<Replacement>& s) { write_example("h2-air-tgilm", s); });
+  const std::vector<Replacement> engine = {{"T       =      400. ", "T       =        400."},
+                                           {"BORE               8.0E-02", "BORE              8.0 E-02"},
+                                           {"STROKE             9.0E-02", "STROKE             9.0E-02 3"}};
+  expect_named_as_alone(engine, [](const std::vector<Replacement>& s) { write_example("h2-air-engine-firing", s); });
 }
 
 // Sixty refused lines name exactly mech::kMostRefusedLines: the first read
