@@ -58,7 +58,20 @@ BlockLines lines_of(std::string_view block) {
   return {};
 }
 
+// The data-set blocks read besides CONDITIONS.
+bool g_wall = false, g_engine = false;
+
+// Whether the lines of a later block `block` are looked at.
+bool looked_at_later(std::string_view block) {
+  return block == "CONDITIONS" || (g_wall && block == "HEATTRANS") || (g_engine && block == "ENGINESIMULATION");
+}
+
 }  // namespace
+
+void data_set_blocks_read(bool wall, bool engine) {
+  g_wall = wall;
+  g_engine = engine;
+}
 
 int name_later_refused_lines(int unit, int nfile6, std::string_view block) {
   int named = 0;
@@ -71,7 +84,7 @@ int name_later_refused_lines(int unit, int nfile6, std::string_view block) {
     if (in.empty()) {
       if (const keywords::Block* opened = keywords::block_opened_by(line)) {
         in = opened->name;
-        lines = lines_of(in);
+        lines = looked_at_later(in) ? lines_of(in) : BlockLines{};
       }
       continue;
     }

@@ -6,17 +6,25 @@
 
 namespace qelpre {
 
+// The blocks of the data sets that the run reads besides CONDITIONS, as its
+// options say (HEATTRANS with option Wall, ENGINESIMULATION with option
+// Engine); none until this is called.
+void data_set_blocks_read(bool wall, bool engine);
+
 // A number line of block `block` of the configuration copy on `unit` was
 // just read and refused, and its message written: reads on through the
 // later lines of the copy and names each that its reader would refuse
 // whatever its key (misread_whatever_the_key), each with the message and
 // in the record format of its block's reader, on `nfile6`, until
 // mech::kMostRefusedLines lines are named in all (the first included).
-// The lines of a block are looked at from its heading to its END line;
-// lines outside blocks and headings are not, nor the lines of the blocks
-// whose kind of line depends on its key (MULTIZONE: REACTOR lines are read
-// with another layout) or whose lines are no number lines.  The caller ends
-// the run as it would have.  Returns the lines named here.
+// Looked at are the rest of `block` and the later blocks that the run
+// reads after the manifold blocks, whatever refused the first line: the
+// CONDITIONS blocks and the data-set blocks of data_set_blocks_read.  A
+// manifold block later in the text is read before them or not at all, and
+// the MULTIZONE block is left out, as its kind of line depends on the key
+// (REACTOR lines have a layout of their own); lines outside blocks,
+// headings and END lines are not looked at.  The caller ends the run as it
+// would have.  Returns the lines named here.
 int name_later_refused_lines(int unit, int nfile6, std::string_view block);
 
 }  // namespace qelpre

@@ -122,21 +122,36 @@ void write_example(const char* example, const std::vector<Replacement>& spoil) {
   write_file("fort.2", t);
 }
 
-// The other blocks of number lines: the manifold's vector blocks, the
-// tabulation ranges and the fuel and mixing-point compositions, and the
-// engine block.
-TEST_F(RefusedConfigLines, EveryBlockOfNumberLinesIsLookedAt) {
-  const std::vector<Replacement> manifold = {
-      {"            OH          0.5 H", "            OH          0 5 H"},
-      {"         2. H2O", "        2 . H2O"},
-      {"P       =       1.0                    20.0", "P       =      1 .0                    20.0"},
-      {"T       =     1000.", "T       =     10 00."},
-      {"PHI     =      0.25", "PHI     =      0 .25"}};
+// A refused line of a manifold block: the rest of its block is looked at,
+// then the conditions blocks, which the run reads after the manifold
+// blocks.  A refused line of the engine block in a run with option Engine.
+TEST_F(RefusedConfigLines, ManifoldAndEngineBlocksAreLookedAt) {
+  const std::vector<Replacement> manifold = {{"        1.0 H2O", "       1 .0 H2O"},
+                                             {"            OH          0.5 H", "            OH          0 5 H"},
+                                             {"NT      =       10.", "NT      =      1 0."}};
   expect_named_as_alone(manifold, [](const std::vector<Replacement>& s) { write_example("h2-air-tgilm", s); });
   const std::vector<Replacement> engine = {{"T       =      400. ", "T       =        400."},
                                            {"BORE               8.0E-02", "BORE              8.0 E-02"},
                                            {"STROKE             9.0E-02", "STROKE             9.0E-02 3"}};
   expect_named_as_alone(engine, [](const std::vector<Replacement>& s) { write_example("h2-air-engine-firing", s); });
+}
+
+// Without option Wall the HEATTRANS blocks are not read (a warning names
+// them): a line of theirs that would be refused is not named after a
+// refused conditions line, while the conditions block after it is.
+TEST_F(RefusedConfigLines, BlocksThatTheRunDoesNotReadAreNotLookedAt) {
+  const std::vector<Spoilt> spoilt = {{0, "T       =     1000. ", "T       =       1000."},
+                                      {0, "TSURR   =      300. ", "TSURR   =     30 0. "},
+                                      {1, "NT      =       20. ", "NT      =        20."}};
+  write_inputs(spoilt);
+  edit("fort.2", "WALL     /", "");
+  const ProgramRun run = run_qelpre();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(contains(run.listing, "WARNING - HEATTRANS block at line")) << run.listing;
+  EXPECT_TRUE(contains(run.listing, "ERROR - CONDITIONS block, line 19 of fort.2")) << run.listing;
+  EXPECT_TRUE(contains(run.listing, "ERROR - CONDITIONS block, line 34 of fort.2")) << run.listing;
+  EXPECT_FALSE(contains(run.listing, "TSURR")) << run.listing;
+  EXPECT_EQ(count(run.listing, "ERROR - "), 3) << run.listing;  // the two and "Wrong operation of HOICON"
 }
 
 // Sixty refused lines name exactly mech::kMostRefusedLines: the first read
