@@ -187,7 +187,9 @@ TEST_F(RefusedConfigLines, LinesRefusedForTheirKeyAloneAreNotNamedLater) {
     EXPECT_EQ(alone.status, 1) << s.to;
     EXPECT_TRUE(contains(alone.listing, s.to)) << alone.listing;
 
-    write_inputs({{0, "T       =     1000. ", "T       =       1000."}, s, {1, "O2      =       1.0 ", "O2      =      1 .0 "}});
+    write_inputs({{0, "T       =     1000. ", "T       =       1000."},
+                  s,
+                  {1, "O2      =       1.0 ", "O2      =      1 .0 "}});
     const ProgramRun run = run_qelpre();
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.listing, "line 19 of fort.2")) << run.listing;
@@ -202,7 +204,8 @@ TEST_F(RefusedConfigLines, LinesRefusedForTheirKeyAloneAreNotNamedLater) {
 TEST(MisreadWhateverTheKey, NamesOnlyWhatEveryLayoutRefusesAlike) {
   using qelpre::FieldUse;
   using qelpre::item_line;
-  const std::vector<qelpre::LineLayout> conditions = {item_line(true, FieldUse::value), item_line(true, FieldUse::blank)};
+  const std::vector<qelpre::LineLayout> conditions = {item_line(true, FieldUse::value),
+                                                      item_line(true, FieldUse::blank)};
   struct Case {
     std::string line;
     bool named;
