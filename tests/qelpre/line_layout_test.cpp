@@ -258,12 +258,6 @@ std::string touching(const std::string& line) {
   return line.substr(0, 62) + e;
 }
 
-std::string count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return std::to_string(n);
-}
-
 TEST(RefusedLines, UpToFiftyAreNamedInOneRun) {
   qelkin::testing::WorkDir wd;
   h2_air_inputs();
@@ -285,8 +279,8 @@ TEST(RefusedLines, UpToFiftyAreNamedInOneRun) {
   write_file("fort.4", mech);
   const ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count_of(r.listing, "ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), "50");
-  EXPECT_EQ(count_of(r.listing, "Anormal End"), "3");  // one banner, after them
+  EXPECT_EQ(occurrences(r.listing, "ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), 50);
+  EXPECT_EQ(occurrences(r.listing, "Anormal End"), 3);  // one banner, after them
   EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
 }
 
@@ -302,7 +296,7 @@ TEST(RefusedLines, EveryRefusedLineBeforeTheEndIsNamed) {
        "OH      +HO2     =O2      +H2O                1.450E+13 0.00002.0920");
   const ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count_of(r.listing, "ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), "2")
+  EXPECT_EQ(occurrences(r.listing, "ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), 2)
       << r.listing;
   EXPECT_TRUE(contains(r.listing, "LINE: #      7.400E+13  -0.370      0.0000 5")) << r.listing;
   EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;

@@ -83,6 +83,13 @@ inline bool ends_with(const std::string& s, const std::string& tail) {
 
 inline bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
+// How often `part` stands in `text` (overlapping places counted).
+inline int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 // A line check's verdict against the sentence written by hand: none where
 // `expected` is empty (the line is read as written), else exactly it.
 inline void expect_fault(const std::optional<std::string>& fault, const std::string& expected) {

@@ -19,12 +19,6 @@
 namespace qelpretest {
 namespace {
 
-int count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 // The hydrogen-air example with a wall, its two blocks written twice (a
 // second data set).  `spoil`: lines replaced in the first (k = 0) or the
 // second (k = 1) copy of the blocks.
@@ -89,7 +83,7 @@ void expect_named_as_alone(const std::vector<Spoil>& spoilt, Write write) {
   EXPECT_EQ(all.status, 1);
   EXPECT_EQ(tail_from_first_error(all.listing), expected + ending) << all.listing;
   EXPECT_TRUE(ends_with(all.listing, kBanner));
-  EXPECT_EQ(count(all.listing, "Anormal End"), 3);
+  EXPECT_EQ(occurrences(all.listing, "Anormal End"), 3);
 }
 
 // A temperature point shifted across the edge of its field, a wall value
@@ -151,7 +145,7 @@ TEST_F(RefusedConfigLines, BlocksThatTheRunDoesNotReadAreNotLookedAt) {
   EXPECT_TRUE(contains(run.listing, "ERROR - CONDITIONS block, line 19 of fort.2")) << run.listing;
   EXPECT_TRUE(contains(run.listing, "ERROR - CONDITIONS block, line 34 of fort.2")) << run.listing;
   EXPECT_FALSE(contains(run.listing, "TSURR")) << run.listing;
-  EXPECT_EQ(count(run.listing, "ERROR - "), 3) << run.listing;  // the two and "Wrong operation of HOICON"
+  EXPECT_EQ(occurrences(run.listing, "ERROR - "), 3) << run.listing;  // the two and "Wrong operation of HOICON"
 }
 
 // Sixty refused lines name exactly mech::kMostRefusedLines: the first read
@@ -163,14 +157,14 @@ TEST_F(RefusedConfigLines, NoMoreThanTheMostAreNamed) {
   write_inputs({{0, "T       =     1000. \n", many}, {1, "T       =     1000. \n", many}});
   const ProgramRun run = run_qelpre();
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(count(run.listing, "1000. in columns 17-21 runs past its field, columns 10-19, and is read as 1.00"), 50)
+  EXPECT_EQ(occurrences(run.listing, "1000. in columns 17-21 runs past its field, columns 10-19, and is read as 1.00"), 50)
       << run.listing;
   // The first block's lines stand in lines 19-48, the second's from line 64
   // (after 5 items, END, a wall block of 5 lines and 4 lines of the second
   // block): the 50th is its 20th, line 83.
   EXPECT_TRUE(contains(run.listing, "line 83 of fort.2")) << run.listing;
   EXPECT_FALSE(contains(run.listing, "line 84 of fort.2")) << run.listing;
-  EXPECT_EQ(count(run.listing, "Anormal End"), 3);
+  EXPECT_EQ(occurrences(run.listing, "Anormal End"), 3);
 }
 
 // Lines that a reader refuses for how its key uses the fields (a number in

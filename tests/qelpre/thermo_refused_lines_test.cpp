@@ -15,12 +15,6 @@
 namespace qelpretest {
 namespace {
 
-int count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 // The O2 record under another name, with its second coefficient line
 // damaged ("X" for "E" in its first field): the record does not read.
 Thermo damaged(int k) {
@@ -55,8 +49,8 @@ TEST_F(ManyRefusedLines, RecordsThatDoNotReadAreNamedUpToTheMostInOneRun) {
   bool ok = true;
   const std::string l = read({"O2", "N2"}, thermo_text(recs), ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(count(l, "cannot be read, and the reading goes on after it:\n"), 49) << l;
-  EXPECT_EQ(count(l, "cannot be read"), 50) << l;
+  EXPECT_EQ(occurrences(l, "cannot be read, and the reading goes on after it:\n"), 49) << l;
+  EXPECT_EQ(occurrences(l, "cannot be read"), 50) << l;
   // Record k begins in line 4k + 1; the 50th in line 201.
   EXPECT_NE(l.find("0     ERROR - Thermodynamic data: the record of fort.12 beginning in line 5 cannot be read, and the "
                    "reading goes on after it:\n"
@@ -94,9 +88,9 @@ TEST_F(ManyRefusedLines, LinesOfTheRecordsUsedAreNamedUpToTheMostInOneRun) {
   bool ok = true;
   const std::string l = read(species, thermo_text(recs), ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(count(l, "ERROR - Thermodynamic data of species"), 50) << l;
-  EXPECT_EQ(count(l, ": a temperature runs over the edge of its field"), 13) << l;
-  EXPECT_EQ(count(l, "without a decimal point"), 37) << l;
+  EXPECT_EQ(occurrences(l, "ERROR - Thermodynamic data of species"), 50) << l;
+  EXPECT_EQ(occurrences(l, ": a temperature runs over the edge of its field"), 13) << l;
+  EXPECT_EQ(occurrences(l, "without a decimal point"), 37) << l;
   EXPECT_TRUE(contains(l, "species S13      in fort.12, line 50: a coefficient without")) << l;
   EXPECT_FALSE(contains(l, "in fort.12, line 51")) << l;
   EXPECT_FALSE(contains(l, "S14")) << l;
@@ -128,7 +122,7 @@ TEST_F(ManyRefusedLines, EveryNameWithAByteOfNoNameIsNamed) {
   bool ok = true;
   const std::string l = read({"O2", "N2"}, thermo_text({a, h2o(), b}), ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(count(l, "which is no part of a name"), 2) << l;
+  EXPECT_EQ(occurrences(l, "which is no part of a name"), 2) << l;
   EXPECT_TRUE(contains(l, "fort.12, line 1, column 3 holds the byte 00 (hexadecimal)")) << l;
   EXPECT_TRUE(contains(l, "fort.12, line 9, column 2 holds the byte C2 (hexadecimal)")) << l;
 }
@@ -144,8 +138,8 @@ TEST_F(ManyRefusedLinesRun, EndsOnceAfterTheLinesNamed) {
   write_file("fort.9", read_file("fort.9") + thermo_text(recs));
   const ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count(r.listing, "cannot be read"), 50) << r.listing;
-  EXPECT_EQ(count(r.listing, "Anormal End"), 3) << r.listing;
+  EXPECT_EQ(occurrences(r.listing, "cannot be read"), 50) << r.listing;
+  EXPECT_EQ(occurrences(r.listing, "Anormal End"), 3) << r.listing;
   EXPECT_TRUE(ends_with(r.listing, "      Line: -1.0884577X+033 5.45323129E+00 3.78245636E+00-2.99673416E-03 "
                                    "9.84730201E-06\n" + kBanner))
       << r.listing;
