@@ -340,26 +340,32 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   engdat.ron = eninp[12];
   engdat.egr = eninp[13];
 
-  if (mode > 1) compo(engdat.nfuel, engdat.lambda, engdat.ron, x, nspec, names, w, nfile6);
-  if (mode == 3) {
-    redegr(nspec, names, tegr, pegr, egrm, yegr, negr, nfile6);
-    if (optMulzon == 0 && negr == 0) mixegr(engdat.egr, w, x, t[0], nspec, names, thermo, tegr, yegr, nfile6);
-  }
   // The keywords of the mode (entries 3 to limit + 2) that no line gave; a
   // line of a keyword the mode does not read counts for none of them.
-  int missing = 0;
-  for (int l = 3; l <= limit + 2 && l <= kEntries; ++l) missing += accepted[l - 1] ? 0 : 1;
-  if (missing > 0) {
+  const auto report_missing = [&] {
+    int missing = 0;
+    for (int l = 3; l <= limit + 2 && l <= kEntries; ++l) missing += accepted[l - 1] ? 0 : 1;
+    if (missing == 0) return;
     fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {"  INPUT DATA FOR ENGINE COMPUTATION   "});
     fortio::write(nfile6, "(15('+'),4X,A31,1X,I2,8X,15('+'))", {"     NOT COMPLETE ---  MISSING ", missing});
-    // The keywords of the mode (entries 3 to limit + 2) that no line gave.
     for (int l = 3; l <= limit + 2 && l <= kEntries; ++l) {
       if (!accepted[l - 1]) {
         fortio::write(nfile6, "(15('+'),4X,A17,3X,A17,5X,15('+'))", {"     MISSING  -->", table[l - 1]});
       }
     }
     anormal_end();
+  };
+  // Mode 3 names its missing keywords before the fresh charge is made and
+  // the exhaust file read: without FUEL the charge fails with a message on
+  // its species, and without fort.32 the run would ask on standard input
+  // before it says what the block lacks.
+  if (mode == 3) report_missing();
+  if (mode > 1) compo(engdat.nfuel, engdat.lambda, engdat.ron, x, nspec, names, w, nfile6);
+  if (mode == 3) {
+    redegr(nspec, names, tegr, pegr, egrm, yegr, negr, nfile6);
+    if (optMulzon == 0 && negr == 0) mixegr(engdat.egr, w, x, t[0], nspec, names, thermo, tegr, yegr, nfile6);
   }
+  report_missing();
   if (mode > 1 && (engdat.ron < 0.0 || engdat.ron > 100.0)) {
     engcon_fail(nfile6, "FALSE RON-INPUT  -->   0 <= RON <= 100");
   }

@@ -31,8 +31,12 @@ constexpr const char* fmt_conc =
 constexpr const char* fmt_entries = "(1(3(1X,A8,':',1PE9.2,1X),1X,A8,':',1PE9.2))";
 
 // Point store records: the point line and the value lines as written, and
-// the point line as read back (the count field skipped).
+// the point line as read back (the count field skipped). From the 1000th
+// point on the count takes the six blanks after it as well (fmt_point_wide),
+// so that the line keeps its columns and the values stay where the reader
+// takes them; beyond nine digits the count starts again from 0.
 constexpr const char* fmt_point = "('>TIM',I3,6X,4(1X,1PE12.5))";
+constexpr const char* fmt_point_wide = "('>TIM',I9,4(1X,1PE12.5))";
 constexpr const char* fmt_point_in = "(13X,5(1X,1PE12.5))";
 constexpr const char* fmt_values = "(6(1X,1PE12.5))";
 
@@ -127,8 +131,8 @@ void horou1(int npt, int nspec, const std::string* names, double time, int unit6
 
   // 4. Point record.
   const int nsep = bout.kgsen != 0 ? 1 : bsens.npar() + 1;
-  fio::write(unit8, fmt_point,
-             {npt, in_exponent_range(time), in_exponent_range(t), in_exponent_range(p), in_exponent_range(ctot)});
+  fio::write(unit8, npt <= 999 ? fmt_point : fmt_point_wide,
+             {npt % 1000000000, in_exponent_range(time), in_exponent_range(t), in_exponent_range(p), in_exponent_range(ctot)});
   fio::write(unit8, fmt_values, {in_exponent_range(std::vector<double>(y, y + static_cast<std::size_t>(nsep * neq)))});
 
   // 5. The row of the result table, from the point as the store keeps it.

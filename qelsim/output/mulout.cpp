@@ -78,6 +78,9 @@ std::vector<double> last_t;
 
 // Point store records: the point line and the lines of zone values.
 constexpr const char* fmt_point = "('>TIM',I3)";
+// From the 1000th point on: nine digits, as in the single-zone point store
+// (the reader takes the line as a tag and skips the rest).
+constexpr const char* fmt_point_wide = "('>TIM',I9)";
 constexpr const char* fmt_values = "(6(1X,1PE12.5))";
 
 // Records of a block of the result table fort.29.
@@ -300,7 +303,7 @@ void mulou1(int nta, int nspec, const std::string* nsymb, double time, int nfile
     open_unit(0, nfile8, "fort.8");
     fio::rewind(nfile8);
   }
-  fio::write(nfile8, fmt_point, {nta});
+  fio::write(nfile8, nta <= 999 ? fmt_point : fmt_point_wide, {nta % 1000000000});
   std::vector<std::vector<double>> heads;
   for (int l = 1; l <= nzone; ++l) {
     const auto li = static_cast<std::size_t>(l - 1);

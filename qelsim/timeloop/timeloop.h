@@ -18,6 +18,9 @@ namespace qelsim {
 // initial pressure in atm, never looser than given; written to LISTING with
 // RTOL.
 double concentration_atol(double atol, double rtol, int listing);
+// The listing line of the tolerances of the sensitivities (RTOS, ATOS) in
+// use, and how the integrator IINT uses them; nothing without parameters.
+void list_sensitivity_tolerances(int npar, double rtols, double atols, int iint, int listing);
 
 // Real and integer work space that the integrators need for NEQ equations
 // with NPAR sensitivity parameters.

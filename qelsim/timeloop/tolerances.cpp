@@ -41,4 +41,23 @@ double concentration_atol(double atol, double rtol, int listing) {
   return scaled;
 }
 
+// DASSL holds the sensitivities in the error test of every step as it holds
+// the state; LIMEX takes its steps from the state alone and uses RTOS and
+// ATOS to stop the extrapolation of each sensitivity once its corrections
+// are small enough.
+void list_sensitivity_tolerances(int npar, double rtols, double atols, int iint, int listing) {
+  if (npar <= 0) return;
+  if (iint == 0) {
+    diviva::fortio::write(listing,
+                          "(' ',5X,'TOLERANCES OF THE SENSITIVITIES: RTOS',1PE10.3,', ATOS',1PE10.3,"
+                          "' (DASSL: IN THE ERROR TEST OF EVERY STEP)')",
+                          {rtols, atols});
+  } else if (iint == 1) {
+    diviva::fortio::write(listing,
+                          "(' ',5X,'TOLERANCES OF THE SENSITIVITIES: RTOS',1PE10.3,', ATOS',1PE10.3,"
+                          "' (LIMEX: TO END THE EXTRAPOLATION OF EACH SENSITIVITY; STEPS FROM THE STATE ALONE)')",
+                          {rtols, atols});
+  }
+}
+
 }  // namespace qelsim

@@ -483,6 +483,20 @@ std::vector<EngineFailure> engine_failures() {
                     "rod as long as the crank"),
       refused_value(3, "EGR-RETAINMENT", "1.5E+00",
                     "the retained exhaust gas must be a share from 0 to 1 (read  1.500E+00)"),
+      // Mode 3 names what its block lacks before it makes the fresh charge
+      // or asks for a missing exhaust file (it failed on the species of
+      // the charge, and with no fort.32 asked first).
+      {"mode 3 with the block of mode 1", engine_block(1), 3, "", "",
+       kPlus15 + "      INPUT DATA FOR ENGINE COMPUTATION       " + kPlus15 + "\n" + kPlus15 +
+           "         NOT COMPLETE ---  MISSING   4        " + kPlus15 + "\n" + kPlus15 + "    " +
+           "     MISSING  -->" + "   " + "LAMBDA           " + "     " + kPlus15 + "\n" + kPlus15 + "    " +
+           "     MISSING  -->" + "   " + "FUEL             " + "     " + kPlus15 + "\n" + kPlus15 + "    " +
+           "     MISSING  -->" + "   " + "RON              " + "     " + kPlus15 + "\n" + kPlus15 + "    " +
+           "     MISSING  -->" + "   " + "EGR-RETAINMENT   " + "     " + kPlus15 + "\n"},
+      {"mode 3 without fuel", without(engine_block(3), "FUEL"), 3, exhaust_file({{"N2      ", "  1.000000E+00"}}), "",
+       kPlus15 + "      INPUT DATA FOR ENGINE COMPUTATION       " + kPlus15 + "\n" + kPlus15 +
+           "         NOT COMPLETE ---  MISSING   1        " + kPlus15 + "\n" + kPlus15 + "    " +
+           "     MISSING  -->" + "   " + "FUEL             " + "     " + kPlus15 + "\n"},
       {"exhaust file missing, no answer", engine_block(3), 3, "", "",
        q + std::string(10, '+') + "       WRONG INPUT - PROGRAM STOPPED       " + std::string(10, '+') + "\n"},
       {"exhaust file missing, answer no", engine_block(3), 3, "", "no\n",

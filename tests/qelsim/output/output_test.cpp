@@ -165,6 +165,49 @@ TEST_F(OutputFiles, ValuesBelowTheExponentRangeAreWrittenAsZeroInTheirColumns) {
   }
 }
 
+// A data set of more than 999 output points: the count of the point line
+// must not overflow its three columns (it printed ">TIM***"); from the
+// 1000th point on it takes the six blanks after it, so every point line
+// keeps its 13 columns before the values and the store reads back whole.
+TEST_F(OutputFiles, PointStoreKeepsItsColumnsBeyond999Points) {
+  qelsim::bout.kinte = 0;
+  qelsim::bout.kgsen = 0;
+  qelsim::boptl.itemp = 0;
+  qelsim::boptl.ideton = 0;
+  qelsim::bsens.words.fill(0);
+  const std::string names[2] = {"A       ", " T (K)  "};
+  const int npt = 10001;
+  qt::with_listing("listing.txt", [&] {
+    for (int n = 1; n <= npt; ++n) {
+      const double y[2] = {1.0 + n, 1000.0 + n};
+      qelsim::horou1(n, 1, names, 1.0e-6 * n, 6, 8, y, 2);
+    }
+  });
+  fio::flush(8);
+  const auto lines = qt::lines_of(qelkin::testing::read_file("fort.8"));
+  ASSERT_EQ(lines.size(), 2u * npt);
+  struct Case {
+    int n;
+    const char* head;  // the first 13 columns of its point line
+  };
+  for (const Case& c : {Case{1, ">TIM  1      "}, Case{999, ">TIM999      "}, Case{1000, ">TIM     1000"},
+                        Case{9999, ">TIM     9999"}, Case{10000, ">TIM    10000"}, Case{10001, ">TIM    10001"}}) {
+    const std::string& l = lines[static_cast<std::size_t>(2 * (c.n - 1))];
+    SCOPED_TRACE(l);
+    EXPECT_EQ(l.substr(0, 13), c.head);
+    EXPECT_EQ(l.size(), 13u + 4u * 13u);
+    EXPECT_EQ(l.find('*'), std::string::npos);
+  }
+  std::vector<double> tt(npt), tk(npt), p(npt), ct(npt), w(npt);
+  qt::with_listing("trace.txt", [&] { qelsim::horio2(2, 1, 1, 8, npt, tt.data(), tk.data(), p.data(), ct.data(), w.data()); });
+  for (const int n : {1, 999, 1000, 9999, 10000, 10001}) {
+    const auto i = static_cast<std::size_t>(n - 1);
+    EXPECT_NEAR(tt[i], 1.0e-6 * n, 1e-15) << n;
+    EXPECT_DOUBLE_EQ(tk[i], 1000.0 + n) << n;
+    EXPECT_DOUBLE_EQ(w[i], 1.0 + n) << n;
+  }
+}
+
 TEST_F(OutputFiles, OutputTimeListingFourEntriesPerLine) {
   qelsim::boptl.itemp = 0;
   qelsim::bsens.words.fill(0);
