@@ -541,6 +541,50 @@ TEST(MultizoneExample, ASecondEqualDataSetGivesTheFilesOfTheDataSetAlone) {
   }
 }
 
+// A run of more than 999 output points (a row at every step, RTOL 1e-10):
+// the point store fort.8 keeps its layout (its count printed asterisks from
+// the 1000th point on) and the result table, read back from it, has a row
+// for every point, the 1000th at the time of the 1000th point.
+TEST(LongRun, PointStoreKeepsItsLayoutBeyond999Points) {
+  if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
+    GTEST_SKIP() << "qelpre and qelsim have not been built";
+  for (const std::string folder : {"h2-air", "h2-air-multizone"}) {
+    SCOPED_TRACE(folder);
+    qelkin::testing::WorkDir wd;
+    std::string config = example_config(folder, 2, {"  1.0E-10"});  // DASSL
+    const std::size_t nt = config.find("\nNT      =");
+    ASSERT_NE(nt, std::string::npos);
+    config.replace(nt + 1, config.find('\n', nt + 1) - nt - 1, "NT      =       -1.\nATOL    =   1.0E-16");
+    ASSERT_EQ(run_config(folder, config), 0) << read_file("sim.txt");
+    ASSERT_NE(read_file("sim.txt").find(kSuccess), std::string::npos);
+    std::istringstream store(read_file("fort.8"));
+    std::vector<std::string> points;
+    for (std::string line; std::getline(store, line);) {
+      if (line.rfind(">TIM", 0) == 0) points.push_back(line);
+    }
+    ASSERT_GT(points.size(), 1000u);
+    for (std::size_t n = 0; n < points.size(); ++n) {
+      const std::string count = std::to_string(n + 1);
+      const std::string& l = points[n];
+      // The count: as written for 1 to 999, in the nine columns after >TIM
+      // from 1000 on; the single-zone values from column 15.
+      EXPECT_EQ(l.substr(0, 13).find('*'), std::string::npos) << l;
+      if (n + 1 <= 999) {
+        EXPECT_EQ(l.substr(4, 3), std::string(3 - count.size(), ' ') + count) << l;
+      } else {
+        EXPECT_EQ(l.substr(4, 9), std::string(9 - count.size(), ' ') + count) << l;
+      }
+      if (folder == "h2-air") EXPECT_EQ(l.size(), 65u) << l;
+    }
+    const std::vector<Row> rows = first_block(read_file("fort.29"));
+    ASSERT_EQ(rows.size(), points.size());
+    if (folder == "h2-air") {
+      const double t1000 = std::stod(points[999].substr(13, 13));
+      EXPECT_NEAR(rows[999].t, t1000, 1e-5 * t1000);
+    }
+  }
+}
+
 // The explicit integrator EULEX on the hydrogen-air example at a loose
 // tolerance gives the ignition delay of DASSL (3.03e-4 s): the error weights
 // of the concentrations (mol/m3, far below 1) reach down to ATOL/RTOL.  With
