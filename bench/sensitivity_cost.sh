@@ -6,7 +6,7 @@
 # H + O2 = O + OH (10 outputs, tables) at RTOS 2e-3 given, at the default
 # RTOS and at 1e-5; per case the steps, the integration time and, for LSens.,
 # dT/dln k of reactions 21 + 22 at 1 ms (central differences of whole runs:
-# +1.765 K with the factors 1.01 and 1/1.01, +1.761 K at a zero change);
+# +1.761 K, see bench/sensitivity_cost.txt);
 # ISens. of H2, O2, H (zero at the start), OH, H2O, N2 and the temperature
 # at the default tolerances, at RTOS 1e-5 / ATOS 1e-11, and at
 # RTOL 1e-6 / ATOL 1e-12 / RTOS 1e-7 / ATOS 1e-11, with dT/d[H](0) at 1 ms

@@ -327,7 +327,11 @@ if (cd "$dl" && "$pre" < /dev/null > qelpre.log 2>&1); then
     grep -q "LIMEX TAKES AT MOST  4000 STEPS IN ONE DATA SET AND THESE TOLERANCES NEED MORE: USE DASSL (LEAVE OUT OPTION EXTRAP.), WHICH HAS NO SUCH LIMIT, OR A LOOSER RTOL" "$dl/qelsim.log" \
       && echo "ok: LIMEX names the remedies of its step limit" || fail "models.md: no remedy after the NSTMAX=4000 message"
     near "models.md: time where LIMEX stops" \
-      "$(sed -n 's/^%<    INTEGRATION FAILED AT T = *\([0-9.E+-]*\) S.*/\1/p' "$dl/fort.29")" 1.76e-2 0.01
+      "$(sed -n 's/^%<    INTEGRATION FAILED AT T = *\([0-9.E+-]*\) S.*/\1/p' "$dl/fort.29")" 1.76673e-2 1e-5
+    # The message as models.md quotes it.
+    quote=$(grep -o 'ERROR - MULTI-ZONE INTEGRATION FAILED AT T = [^`]*' "$src/docs/models.md" | head -1)
+    [ -n "$quote" ] && grep -qF -- "$quote" "$dl/qelsim.log" && echo "ok: the listing says \"$quote\"" \
+      || fail "models.md: the listing does not say \"$quote\""
   fi
 else
   fail "qelpre in $dl"
@@ -753,7 +757,7 @@ zrun() {
   for x in "$@"; do sed -i "$x" "$d/fort.2"; done
   run "$d"
 }
-rtol() { echo "s/^TEND\(.*\)\$/TEND\1\nRTOL    =    $1/"; }
+rtol() { echo "s/^TEND\(.*\)\$/TEND\1\n$(printf 'RTOL    =%10s' "$1")/"; }
 # Crank angle or time, T and p of the rows of zone Z (default 1) of fort.48.
 rows48() { awk -v z="${2:-1}" '/^ZONE/ { n = 0; next } $1 + 0 == $1 && NF == 7 && $2 + 0 == z { print $1, $4, $6 }' "$1/fort.48"; }
 ign48() { rows48 "$1" "${2:-1}" | awk '{ if (!d && pt != "" && $2 >= 1500) { print pa + (1500 - pt) * ($1 - pa) / ($2 - pt); d = 1 } pa = $1; pt = $2 }'; }
@@ -769,6 +773,52 @@ within() {
 }
 diff_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a - b }'; }
 rel_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", 100 * (a / b - 1) }'; }
+# The zone states of the point store fort.8 (six digits; fort.48 has four,
+# too few for a difference of 0.05 % in 1.3e-4 s).
+cat > "$work/f8.py" <<'PY'
+import bisect, sys
+def zones(d, nzone):
+    """Per output point the six values t, T, p (bar), c, V, h of each zone."""
+    groups = []
+    for line in open(d + "/fort.8"):
+        if line.startswith(">TIM"):
+            groups.append([])
+        elif line.startswith("<"):
+            break
+        elif groups:
+            groups[-1].append([float(x) for x in line.split()])
+    return [[g[z * (len(g) // nzone)] for z in range(nzone)] for g in groups]
+def rows(d, nzone=1, zone=1, engine=False):
+    """(time or crank angle, T, p) of one zone; the engines run at 2000 1/min from -180 degrees."""
+    return [((-180 + 12000 * g[zone - 1][0]) if engine else g[zone - 1][0], g[zone - 1][1], g[zone - 1][2])
+            for g in zones(d, nzone)]
+def cross(r, level=1500.0):
+    for (a0, t0, _), (a1, t1, _) in zip(r, r[1:]):
+        if t0 < level <= t1:
+            return a0 + (level - t0) * (a1 - a0) / (t1 - t0)
+    return float("nan")
+def at(r, a, col=2):
+    xs = [x[0] for x in r]
+    i = bisect.bisect_left(xs, a)
+    if i == 0 or i >= len(r):
+        return float("nan")
+    (a0, *v0), (a1, *v1) = r[i - 1], r[i]
+    return v0[col - 1] + (a - a0) * (v1[col - 1] - v0[col - 1]) / (a1 - a0)
+def rel(r, ref, width):
+    """Smallest and largest deviation (%) of the pressure of the rows within WIDTH degrees of 0 from REF there."""
+    d = [100 * (p / at(ref, a) - 1) for a, _, p in r if abs(a) <= width]
+    return min(d), max(d)
+if __name__ == "__main__":
+    what = sys.argv[1]
+    if what == "cross":  # DIR NZONE ZONE [engine]
+        print("%.8g" % cross(rows(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), len(sys.argv) > 5)))
+    elif what == "rel":  # DIR REF WIDTH: the range of the deviations
+        lo, hi = rel(rows(sys.argv[2], engine=True), rows(sys.argv[3], engine=True), float(sys.argv[4]))
+        print("%.4f %.4f" % (lo, hi))
+    elif what == "ptdc":  # DIR: the pressure at top dead centre
+        print("%.6g" % at(rows(sys.argv[2], engine=True), 0.0))
+PY
+f8() { python3 "$work/f8.py" "$@"; }
 limit='s/^T       = .*/T       =      381. /;s/^H2      = .*/H2      =     0.872 /'
 if zrun limit3 h2-air-engine-firing "$limit" && zrun limit6 h2-air-engine-firing "$limit" "$(rtol 1.0E-6)" \
   && zrun limit8 h2-air-engine-firing "$limit" "$(rtol 1.0E-8)"; then
@@ -778,6 +828,8 @@ if zrun limit3 h2-air-engine-firing "$limit" && zrun limit6 h2-air-engine-firing
   near "models.md: mass errors of the limit charge at RTOL 1e-3 (%)" "$(sum_of "$work/limit3")" 0.80 0
   within "models.md: ignition of the limit charge at RTOL 1e-8 (degrees)" "$(ign48 "$work/limit8")" 16.83 0.005
   within "models.md: ignition of the limit charge at RTOL 1e-6 (degrees)" "$(ign48 "$work/limit6")" 16.85 0.005
+  within "models.md: ignition of the limit charge at RTOL 1e-6, late by (degrees, fort.8)" \
+    "$(diff_of "$(f8 cross "$work/limit6" 1 1 engine)" "$(f8 cross "$work/limit8" 1 1 engine)")" 0.014 0.002
   [ -z "$(sum_of "$work/limit6")" ] && echo "ok: no warning at RTOL 1e-6" || fail "models.md: the limit charge warns at RTOL 1e-6"
   # Either side of the bound: RTOL 1e-4 (no warning, 0.89
   # degrees late) and 2e-4 (0.25 %, 2.2 degrees late).
@@ -804,16 +856,25 @@ if zrun mot3 h2-air-engine-motored && zrun mot6 h2-air-engine-motored "$(rtol 1.
   near "motored README: mass errors at RTOL 1e-3 (%)" "$(sum_of "$work/mot3")" 2.17 0
   near "motored README: converged pressure at top dead centre (bar)" "$(ptdc48 "$work/mot8")" 44.44 0.0003
   near "motored README: pressure at RTOL 1e-3 (%)" "$(rel_of "$(ptdc48 "$work/mot3")" "$(ptdc48 "$work/mot8")")" -0.6 0.1
-  within "motored README: pressure at RTOL 1e-6 (%)" "$(rel_of "$(ptdc48 "$work/mot6")" "$(ptdc48 "$work/mot8")")" -0.01 0.005
+  # The rows themselves, from fort.8, against the converged run at their
+  # crank angles: within 12 degrees of top dead centre 0.02 to 0.14 % low
+  # at RTOL 1e-3, within 0.006 % at 1e-6.
+  read -r lo hi < <(f8 rel "$work/mot3" "$work/mot8" 12)
+  within "motored README: largest deviation of the rows near top dead centre at RTOL 1e-3 (%)" "$lo" -0.14 0.005
+  within "motored README: smallest deviation of the rows near top dead centre at RTOL 1e-3 (%)" "$hi" -0.02 0.005
+  read -r lo hi < <(f8 rel "$work/mot6" "$work/mot8" 12)
+  within "motored README: rows near top dead centre at RTOL 1e-6 (%)" \
+    "$(awk -v a="$lo" -v b="$hi" 'BEGIN { a = a < 0 ? -a : a; b = b < 0 ? -b : b; print (a > b ? a : b) }')" 0.006 0.0005
+  near "models.md: converged pressure at top dead centre from fort.8 (bar)" "$(f8 ptdc "$work/mot8")" 44.44 0.0003
   [ -z "$(sum_of "$work/mot6")" ] && echo "ok: no warning at RTOL 1e-6" || fail "motored README: a warning at RTOL 1e-6"
 fi
-if zrun mz3 h2-air-multizone && zrun mz6 h2-air-multizone "$(rtol 1.0E-6)" && zrun mz9 h2-air-multizone "$(rtol 1.0E-9)"; then
+if zrun mz3 h2-air-multizone && zrun mz6 h2-air-multizone "$(rtol 1.0E-6)" && zrun mz12 h2-air-multizone "$(rtol 1.0E-12)"; then
   [ -z "$(sum_of "$work/mz3")" ] && echo "ok: no warning in the two-zone example" || fail "models.md: the two-zone example warns"
-  for z in 2:8.638e-5:-0.07:-0.01 1:1.324e-4:-0.12:-0.05; do
+  for z in 2:8.638e-5:-0.07:0.00 1:1.3236e-4:-0.06:0.00; do
     IFS=: read -r zone ref at3 at6 <<< "$z"
-    near "models.md: zone $zone passes 1500 K at RTOL 1e-9 (s)" "$(ign48 "$work/mz9" "$zone")" "$ref" 0.0005
-    near "models.md: zone $zone at RTOL 1e-3 (%)" "$(rel_of "$(ign48 "$work/mz3" "$zone")" "$(ign48 "$work/mz9" "$zone")")" "$at3" 0.3
-    within "models.md: zone $zone at RTOL 1e-6 (%)" "$(rel_of "$(ign48 "$work/mz6" "$zone")" "$(ign48 "$work/mz9" "$zone")")" "$at6" 0.005
+    near "models.md: zone $zone passes 1500 K at RTOL 1e-12 (s)" "$(f8 cross "$work/mz12" 2 "$zone")" "$ref" 0.0005
+    within "models.md: zone $zone at RTOL 1e-3 (%)" "$(rel_of "$(f8 cross "$work/mz3" 2 "$zone")" "$(f8 cross "$work/mz12" 2 "$zone")")" "$at3" 0.005
+    within "models.md: zone $zone at RTOL 1e-6 (%)" "$(rel_of "$(f8 cross "$work/mz6" 2 "$zone")" "$(f8 cross "$work/mz12" 2 "$zone")")" "$at6" 0.005
   done
 fi
 # The firing README: a compression ratio of 14.57, fits and RevSim.
@@ -821,6 +882,304 @@ cr='s/^COMPRESSION-RATIO .*/COMPRESSION-RATIO 1.457E+01/'
 if zrun cr-fit h2-air-engine-firing "$cr" && zrun cr-rev h2-air-engine-firing "$cr" 's|^MOLE     /ENGI    1/|MOLE     /ENGI    1/REVS     /|'; then
   near "firing README: ignition at compression ratio 14.57, fits (degrees)" "$(ign48 "$work/cr-fit")" 5.19 0.003
   near "firing README: ignition at compression ratio 14.57, RevSim (degrees)" "$(ign48 "$work/cr-rev")" 7.37 0.003
+fi
+
+# ---- Issue-63 numbers of the guide --------------------------------------------------
+# The firing README at a compression ratio of 14.57: the end temperatures
+# (T(egr), the state at +60 degrees) of both choices at the default RTOL
+# and converged (RTOL 1e-8), and the major species to three digits.
+tegr() { awk '/^T\(egr\)/ { print $3 }' "$1/fort.32"; }
+if [ -s "$work/cr-fit/fort.32" ] && [ -s "$work/cr-rev/fort.32" ]; then
+  near "firing README: end temperature at compression ratio 14.57, fits (K)" "$(tegr "$work/cr-fit")" 1691.6 3e-5
+  near "firing README: end temperature at compression ratio 14.57, RevSim (K)" "$(tegr "$work/cr-rev")" 1700.2 3e-5
+  within "firing README: the two end temperatures apart (K)" "$(diff_of "$(tegr "$work/cr-rev")" "$(tegr "$work/cr-fit")")" 8.7 0.05
+  for sp in O2 H2O N2; do
+    last() { awk -v s="$sp" '/^%   t\(CA\)/ { for (i = 1; i <= NF; i++) if ($i == s) c = i - 1 } $1 + 0 == $1 && NF > 5 { v = $c } END { print v }' "$1/fort.39"; }
+    [ "$(last "$work/cr-fit")" = "$(last "$work/cr-rev")" ] && echo "ok: $sp at the end agrees to three digits ($(last "$work/cr-fit"))" \
+      || fail "firing README: $sp at the end $(last "$work/cr-fit") (fits) against $(last "$work/cr-rev") (RevSim)"
+  done
+fi
+if zrun cr-fit8 h2-air-engine-firing "$cr" "$(rtol 1.0E-8)" \
+  && zrun cr-rev8 h2-air-engine-firing "$cr" 's|^MOLE     /ENGI    1/|MOLE     /ENGI    1/REVS     /|' "$(rtol 1.0E-8)"; then
+  near "firing README: converged end temperature at compression ratio 14.57, fits (K)" "$(tegr "$work/cr-fit8")" 1691.1 3e-5
+  near "firing README: converged end temperature at compression ratio 14.57, RevSim (K)" "$(tegr "$work/cr-rev8")" 1698.7 3e-5
+  within "firing README: the two converged end temperatures apart (K)" "$(diff_of "$(tegr "$work/cr-rev8")" "$(tegr "$work/cr-fit8")")" 7.6 0.05
+fi
+# The firing README and models.md: where the fitted reverse rate, as the
+# problem file carries it, meets k_f / K_c (K_c from fort.9, p° = 1 bar):
+# near 580 and 2500 K, and near 680 K (686 K) for the N2 and AR pairs.
+python3 - "$ex/h2-air/fort.9" "$work/rows200/fort.3" <<'PY' || fail "the fit temperatures of the reverse reactions (firing README)"
+import math, re, sys
+R = 8.3143
+names = ["H2", "O2", "H", "O", "OH", "H2O", "HO2", "H2O2", "N2", "AR"]  # the SPECIES order of examples/h2-air
+lines = open(sys.argv[1]).read().split("\n")
+thermo = {}
+for i, l in enumerate(lines):
+    w = l.split()
+    if w and w[0] in names and "GRI" in l:
+        v = [float(x) for x in re.findall(r"[-+]?\d\.\d+E[-+]\d\d", "".join(lines[i + 1:i + 4]))]
+        thermo[w[0]] = (float(w[-1]), v[:7], v[7:14])
+def g(s, t):  # G/(R T)
+    mid, high, low = thermo[s]
+    a = high if t > mid else low
+    h = a[0] + a[1] * t / 2 + a[2] * t ** 2 / 3 + a[3] * t ** 3 / 4 + a[4] * t ** 4 / 5 + a[5] / t
+    return h - (a[0] * math.log(t) + a[1] * t + a[2] * t ** 2 / 2 + a[3] * t ** 3 / 3 + a[4] * t ** 4 / 4 + a[6])
+recs = []
+for l in open(sys.argv[2]):
+    m = re.match(r"^((?: +\d+){6}) +([-\d.E+]+) +([-\d.E+]+) +([-\d.E+]+)$", l.rstrip("\n"))
+    if m:
+        recs.append(([int(x) for x in m.group(1).split()], *map(float, m.groups()[1:])))
+want = {("H", "O2", "O", "OH"): (580, 2500), ("H", "O2", "N2", "HO2", "N2"): (686, 2500),
+        ("H", "O2", "AR", "HO2", "AR"): (686, 2500)}
+found = 0
+bad = 0
+for (f, af, bf, ef), (r, ar, br, er) in zip(recs, recs[1:]):
+    if f[:3] != r[3:] or f[3:] != r[:3] or af <= 0 or ar <= 0:
+        continue
+    ed = [names[k - 1] for k in f[:3] if 1 <= k <= 10]
+    pr = [names[k - 1] for k in f[3:] if 1 <= k <= 10]
+    key = tuple(sorted(ed)) + tuple(sorted(pr))
+    for w, temps in want.items():
+        if key != tuple(sorted(w[:len(ed)])) + tuple(sorted(w[len(ed):])):
+            continue
+        def off(t):
+            lnkc = -(sum(g(s, t) for s in pr) - sum(g(s, t) for s in ed)) + (len(pr) - len(ed)) * math.log(1e5 / (R * t))
+            return (math.log(ar) - er / (R * t)) - (math.log(af) - ef / (R * t) - lnkc)
+        roots = [t for t in range(400, 3001) if (off(t) > 0) != (off(t - 1) > 0)]
+        for t in temps:
+            hit = [x for x in roots if abs(x - t) <= 3]
+            print(f"{' + '.join(ed)} = {' + '.join(pr)}: the rates meet at {hit} (guide: {t} K)")
+            bad += not hit
+        found += 1
+print(f"fit temperatures: {found} reactions, {bad} temperature(s) not found")
+sys.exit(1 if bad or found != 3 else 0)
+PY
+
+# models.md, the engine: argon compressed at the default RTOL against its
+# isentrope p V^gamma (cp = 2.0786E+01 J/(mol K) as fort.3 carries it).
+if zrun argon3 h2-air-engine-motored 's/^O2      =      0.21 /AR      =       1.0 /' '/^N2      =      0.79 /d'; then
+  read -r worst tdc < <(python3 - "$work/argon3" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1] + "/..")
+from f8 import zones
+cp = 20.786; g = cp / (cp - 8.3143)
+z = [p[0] for p in zones(sys.argv[1], 1)]
+p0, v0 = z[0][2], z[0][4]
+dev = [(100 * (p / (p0 * (v0 / v) ** g) - 1), -180 + 12000 * t) for t, T, p, c, v, h in z]
+worst = min(dev)[0]
+tdc = min(dev, key=lambda d: abs(d[1]))[0]
+print("%.4f %.4f" % (worst, tdc))
+PY
+)
+  within "models.md: argon at RTOL 1e-3, largest deviation below the isentrope (%)" "$worst" -0.08 0.005
+  within "models.md: argon at RTOL 1e-3, the row nearest top dead centre (%)" "$tdc" -0.06 0.005
+fi
+
+# models.md: the steps (rows with NT -1) of the firing engine, LIMEX and DASSL.
+lx='s|^MOLE     /ENGI    1/|MOLE     /ENGI    1/EXTR    1/|'
+for case in 1.0E-3:109:259 1.0E-6:405:849 1.0E-7:1047:1155 1.0E-8:3270:1719; do
+  IFS=: read -r r nl nd <<< "$case"
+  if zrun steps-l$r h2-air-engine-firing "$lx" "$(rtol "$r")" && zrun steps-d$r h2-air-engine-firing "$(rtol "$r")"; then
+    near "models.md: LIMEX steps of the firing engine at RTOL $r" "$(grep -c '^>TIM' "$work/steps-l$r/fort.8")" "$nl" 0.05
+    near "models.md: DASSL steps of the firing engine at RTOL $r" "$(grep -c '^>TIM' "$work/steps-d$r/fort.8")" "$nd" 0.05
+  fi
+done
+
+# models.md and configuration.md, Wall 4 and 5: the motored engine with
+# S/V 200 1/m and TSURR 400 K, peak pressures; the ratio of the coefficients.
+for w in 4:41.96 5:33.80; do
+  IFS=: read -r wall peak <<< "$w"
+  dw=$work/motored-wall$wall
+  mkdir -p "$dw" && cp "$ex/h2-air-engine-motored/"fort.[249] "$dw/"
+  sed -i "s|^MOLE     /ENGI    1/|MOLE     /ENGI    1/WALL    $wall/|" "$dw/fort.2"
+  printf 'HEATTRANS\nS/V     =    2.0E+2\nTSURR   =      400.\nEND\n' >> "$dw/fort.2"
+  if run "$dw"; then
+    near "models.md: motored peak with Wall $wall (bar)" \
+      "$(python3 -c "import sys; sys.path.insert(0, '$work'); from f8 import zones; print(max(z[0][2] for z in zones('$dw', 1)))")" "$peak" 0.0005
+  fi
+done
+k=$(awk '/CONST/ { print $3 }' "$work/motored-wall5/fort.37" 2>/dev/null)
+near "models.md: K of fort.37" "${k:-nan}" 215.44 1e-5
+near "models.md: h of Wall 5 over h of Wall 4" "$(awk -v k="${k:-0}" 'BEGIN { printf "%.3f", 0.13 * k ^ -0.2 * 7.431 ^ 0.8 / (1e-4 * k * 2.28 ^ 0.8) }')" 5.30 0.002
+
+# models.md and configuration.md: with Center the V point is the radius.
+dcv=$work/centre-radius
+mkdir -p "$dcv" && cp "$ex/h2-air-centre/"fort.[249] "$dcv/"
+sed -i 's/^V       =       1\.0 /V       =       0.5 /' "$dcv/fort.2"
+grep -q '^V       =       0\.5 ' "$dcv/fort.2" || fail "centre: no V line 1.0 in examples/h2-air-centre/fort.2"
+if run "$dcv"; then
+  near "models.md: initial radius of the centre with V = 0.5 (m)" "$(awk '$1 + 0 == $1 && NF == 7 { print $2; exit }' "$dcv/Extcenter.dat")" 0.5 1e-6
+fi
+
+# models.md, ISens. and T0: the tables of ISens. 2 at 1 ms, their conversion
+# to fixed pressure and mole fractions, and two whole runs at 999 and 1001 K.
+dis=$work/isens-t0
+mkdir -p "$dis" && cp "$ex/h2-air/"fort.[249] "$dis/"
+sed -i 's|^TIGN   99/MOLE     /|TIGN   99/MOLE     /ISEN    2/TABL    2/|; s/^NT      =      100\./NT      =       10./' "$dis/fort.2"
+if run "$dis"; then
+  tcol() { awk -F'|' -v n="$1" 'index($0, "Initial Value of " n) { on = 1 } on && /\|  T \(K\)   \|/ { t = 1 } on && t && /^  1\.000E-03\|/ { print $2 + 0; exit }' "$dis/qelsim.log"; }
+  sT=$(tcol ' T (K)  '); sH2=$(tcol 'H2      '); sO2=$(tcol 'O2      '); sN2=$(tcol 'N2      ')
+  near "models.md: dT/dT0 at fixed concentrations" "$sT" 0.460 0.001
+  near "models.md: dT/dc(H2)(0)" "$sH2" 88.26 0.0005
+  near "models.md: dT/dc(O2)(0)" "$sO2" 78.76 0.0005
+  near "models.md: dT/dc(N2)(0)" "$sN2" -57.55 0.0005
+  conv=$(awk -v t="$sT" -v a="$sH2" -v b="$sO2" -v n="$sN2" 'BEGIN { c = 101325 / (8.3143 * 1000); x = 6.76
+      printf "%.4f %.3f %.3f %.3f", t - (c * 2 / x * a + c / x * b + c * 3.76 / x * n) / 1000, c * 2 / x, c / x, c * 3.76 / x }')
+  set -- $conv
+  near "models.md: dT/dT0 at fixed pressure and mole fractions, converted" "$1" 0.390 0.002
+  near "models.md: c(H2)(0)" "$2" 3.606 0.0005
+  near "models.md: c(O2)(0)" "$3" 1.803 0.0005
+  near "models.md: c(N2)(0)" "$4" 6.778 0.0005
+fi
+end_temperature() {  # FOLDER: the temperature of the last block of fort.18
+  python3 - "$1" <<'PY'
+import sys
+b = open(sys.argv[1] + "/fort.18").read().split(">DATA")[1:][-1].strip().splitlines()
+v = [float(x) for l in b[1:] if not l.startswith("<") for x in l.split()]
+print(repr(v[len(v) // 2 - 1]))
+PY
+}
+for t0 in 999 1001; do
+  d=$work/t0-$t0
+  mkdir -p "$d" && cp "$ex/h2-air/"fort.[249] "$d/"
+  sed -i "s/^T       =     1000\. /$(printf 'T       =%10s' "$t0.") /; s/^NT      =      100\./NT      =       10./" "$d/fort.2"
+  sed -i "s/^TEND\(.*\)$/TEND\1\nRTOL    =   1.0E-10\nATOL    =   1.0E-16/" "$d/fort.2"
+  run "$d" > /dev/null
+done
+near "models.md: dT/dT0 at fixed pressure and mole fractions, whole runs" \
+  "$(awk -v a="$(end_temperature "$work/t0-1001")" -v b="$(end_temperature "$work/t0-999")" 'BEGIN { printf "%.4f", (a - b) / 2 }')" 0.390 0.002
+
+# models.md: dT/dln k of H + O2 = O + OH (both directions) at 1 ms by
+# central differences of whole runs: each direction's A in the problem file
+# times e^+-h, h = 0.005 and 0.01, the two sensitivities added, Richardson
+# to h = 0.
+dfd=$work/fd-base
+mkdir -p "$dfd" && cp "$ex/h2-air/"fort.[249] "$dfd/"
+sed -i 's/^NT      =      100\./NT      =       10./; s/^TEND\(.*\)$/TEND\1\nRTOL    =   1.0E-10\nATOL    =   1.0E-16/' "$dfd/fort.2"
+if run "$dfd"; then
+  out=$(python3 - "$dfd" "$sim" <<'PY'
+import math, os, shutil, subprocess, sys
+base, sim = sys.argv[1], sys.argv[2]
+lines = open(base + "/fort.3").read().split("\n")
+kf = [i for i, l in enumerate(lines) if l.startswith("     3     2     0     5     4     0 ")][0]
+kr = [i for i, l in enumerate(lines) if l.startswith("     5     4     0     3     2     0 ")][0]
+a0 = [float(lines[kf][39:50]), float(lines[kr][39:50])]
+def temperature(a, tag):
+    d = base + "-" + tag
+    shutil.rmtree(d, ignore_errors=True)
+    os.makedirs(d)
+    new = list(lines)
+    for k, v in zip((kf, kr), a):
+        new[k] = new[k][:39] + f"{v:11.4E}" + new[k][50:]
+    open(d + "/fort.3", "w").write("\n".join(new))
+    subprocess.run(sim + " < /dev/null > qelsim.log 2>&1", shell=True, cwd=d)
+    b = open(d + "/fort.18").read().split(">DATA")[1:][-1].strip().splitlines()
+    v = [float(x) for l in b[1:] if not l.startswith("<") for x in l.split()]
+    return v[len(v) // 2 - 1]
+def r5(x):
+    return float(f"{x:.4E}")
+def central(h):
+    s = 0.0
+    for j in (0, 1):
+        up, down = list(a0), list(a0)
+        up[j], down[j] = r5(a0[j] * math.exp(h)), r5(a0[j] * math.exp(-h))
+        s += (temperature(up, "p") - temperature(down, "m")) / math.log(up[j] / down[j])
+    return s
+d1, d2 = central(0.005), central(0.01)
+print("%.4f" % ((4 * d1 - d2) / 3))
+PY
+)
+  set -- $out
+  near "models.md: dT/dln k of H + O2 = O + OH at 1 ms, whole runs, zero change (K)" "${1:-nan}" 1.761 0.001
+  # The fitted reverse A, as fort.3 carries it, moves T at 1 ms by about
+  # 1e-3 K from one fifth digit of the forward A to the next.
+  for a in 2.6501E+16 2.6502E+16; do
+    d=$work/fifth-$a
+    mkdir -p "$d" && cp "$dfd/fort.2" "$dfd/fort.9" "$d/"
+    sed "s/^\(H       +O2      =O       +OH                \) 2.650E+16/\1$a/" "$ex/h2-air/fort.4" > "$d/fort.4"
+    grep -q "OH                $a" "$d/fort.4" || fail "no line with A $a"
+    run "$d" > /dev/null
+  done
+  step=$(awk -v a="$(end_temperature "$work/fifth-2.6502E+16")" -v b="$(end_temperature "$work/fifth-2.6501E+16")" 'BEGIN { d = a - b; printf "%.5f", d < 0 ? -d : d }')
+  within "models.md: T at 1 ms from one fifth digit of A to the next (K)" "$step" 0.001 0.0007
+fi
+
+# The ILDM README: the lowest temperature of the solved vertices of the 2-d
+# table and of the 2-d table grown from the 1-d one.
+ildm_low() {
+  python3 - "$1/fort.85" <<'PY'
+import sys
+text = open(sys.argv[1]).read()
+head, body = text.split("ZONE", 1)
+names = [n.strip().strip('"').strip() for n in head.replace("VARIABLES =", "").replace("\n", "").split('","')]
+zone, data = body.split("\n", 1)
+n = int(zone.split("N=")[1].split(",")[0])
+v = [float(x) for x in data.split()]
+w = len(names)
+nodes = [dict(zip(names, v[k * w:(k + 1) * w])) for k in range(n)]
+print("%.1f" % min(x["T(K)"] for x in nodes if x["Flag"] == 0))
+PY
+}
+for case in 2d:853 2d-from-1d:760; do
+  IFS=: read -r dim low <<< "$case"
+  dd2=$work/ildm-top
+  rm -rf "$dd2" && mkdir -p "$dd2/examples" && cp -r "$ex/h2-air" "$ex/h2-air-ildm" "$dd2/examples/"
+  if "$dd2/examples/h2-air-ildm/run.sh" "$dim" "$build" > "$work/ildm-$dim.log" 2>&1; then
+    near "h2-air-ildm README: lowest temperature of the solved vertices, run.sh $dim (K)" "$(ildm_low "$dd2/build/h2-air-ildm-$dim")" "$low" 0.002
+  else
+    fail "h2-air-ildm: run.sh $dim"; tail -3 "$work/ildm-$dim.log"
+  fi
+done
+
+# The tutorial: ENGI 3 on the hydrogen engine names the four keywords it lacks.
+de3=$work/engine-mode3
+mkdir -p "$de3" && cp "$d3/fort.2" "$d3/fort.4" "$d3/fort.9" "$d3/fort.32" "$de3/" 2>/dev/null
+sed -i 's|^MOLE     /ENGI    1/|MOLE     /ENGI    3/|' "$de3/fort.2"
+grep -q '/ENGI    3/' "$de3/fort.2" || fail "tutorial: no option line ENGI 1 in the engine study"
+for k in "NOT COMPLETE ---  MISSING   4" "MISSING  -->   LAMBDA" "MISSING  -->   FUEL" "MISSING  -->   RON" "MISSING  -->   EGR-RETAINMENT"; do
+  expect "$de3" 1 "$k" "tutorial: ENGI 3 on the hydrogen engine says \"$k\""
+done
+
+# configuration.md: Tables 3 gives the listing of Tables 2; Tables without a
+# value that of Tables 1.
+for v in 1 2 3 none; do
+  dt=$work/tables-$v
+  mkdir -p "$dt" && cp "$ex/h2-air/"fort.[249] "$dt/"
+  item=$([ $v = none ] && echo 'TABL     /' || echo "TABL    $v/")
+  sed -i "s|^TIGN   99/MOLE     /|TIGN   99/MOLE     /$item|" "$dt/fort.2"
+  run "$dt" > /dev/null
+done
+tables_of() { sed -n '/^ *t(s) *|/,/^ *$/p' "$1/qelsim.log"; }
+[ -n "$(tables_of "$work/tables-2")" ] && [ "$(tables_of "$work/tables-2")" = "$(tables_of "$work/tables-3")" ] \
+  && echo "ok: Tables 3 prints the tables of Tables 2" || fail "configuration.md: Tables 3 does not print the tables of Tables 2"
+[ -n "$(tables_of "$work/tables-1")" ] && [ "$(tables_of "$work/tables-1")" = "$(tables_of "$work/tables-none")" ] \
+  && [ "$(tables_of "$work/tables-1")" != "$(tables_of "$work/tables-2")" ] \
+  && echo "ok: Tables without a value prints the tables of Tables 1" || fail "configuration.md: Tables without a value is not Tables 1"
+
+# models.md: the listing line of the tolerances of the sensitivities, as
+# quoted, with DASSL and with LIMEX.
+for integ in dassl limex; do
+  dq=$work/rtos-line-$integ
+  mkdir -p "$dq" && cp "$ex/h2-air/"fort.[249] "$dq/"
+  sed -i "s|^TIGN   99/MOLE     /|TIGN   99/MOLE     /ISEN    1/$([ $integ = limex ] && echo 'EXTR    1/')|" "$dq/fort.2"
+  if run "$dq"; then
+    if [ $integ = dassl ]; then
+      quote=$(grep -o 'TOLERANCES OF THE SENSITIVITIES: RTOS [^`]*' "$src/docs/models.md" | head -1)
+    else
+      quote=$(grep -o '(LIMEX: TO END[^`]*' "$src/docs/models.md" | head -1)
+    fi
+    [ -n "$quote" ] && grep -qF -- "$quote" "$dq/qelsim.log" && echo "ok: the $integ listing says \"$quote\"" \
+      || fail "models.md: the $integ listing does not say \"$quote\""
+  fi
+done
+
+# outputs.md: fort.8 of a run of more than 999 output points.
+dlong=$work/long-run
+mkdir -p "$dlong" && cp "$ex/h2-air/"fort.[249] "$dlong/"
+sed -i 's/^NT      =      100\./NT      =       -1./; s/^TEND\(.*\)$/TEND\1\nRTOL    =   1.0E-10\nATOL    =   1.0E-16/' "$dlong/fort.2"
+if run "$dlong"; then
+  grep -q '^>TIM     1000  ' "$dlong/fort.8" && ! grep -q '^>TIM\*' "$dlong/fort.8" \
+    && echo "ok: fort.8 counts its 1000th point as >TIM     1000" || fail "outputs.md: fort.8 has no point line >TIM     1000"
 fi
 
 echo "guide_check: $failures failure(s)"
