@@ -1173,6 +1173,14 @@ for integ in dassl limex; do
   fi
 done
 
+# outputs.md: the line of the tolerances of the sensitivities of examples/h2-air-gsens.
+dgs=$work/h2-air-gsens
+mkdir -p "$dgs" && cp "$ex/h2-air-gsens/"fort.* "$dgs/"
+if run "$dgs"; then
+  quote=$(grep -o 'TOLERANCES OF THE SENSITIVITIES: RTOS [^`]*' "$src/docs/outputs.md" | head -1)
+  [ -n "$quote" ] && grep -qF -- "$quote" "$dgs/qelsim.log" && echo "ok: the listing of examples/h2-air-gsens says \"$quote\"" \
+    || fail "outputs.md: the listing of examples/h2-air-gsens does not say \"$quote\""
+fi
 # outputs.md: fort.8 of a run of more than 999 output points.
 dlong=$work/long-run
 mkdir -p "$dlong" && cp "$ex/h2-air/"fort.[249] "$dlong/"
