@@ -975,6 +975,19 @@ PY
   within "models.md: argon at RTOL 1e-3, the row nearest top dead centre (%)" "$tdc" -0.06 0.005
 fi
 
+# The firing README's table against RTOL 1e-8: ignitions earlier by 0.14
+# (fits) and 0.15 degrees (RevSim), end temperatures 1 K higher.
+rev='s|^MOLE     /ENGI    1/|MOLE     /ENGI    1/REVS     /|'
+if [ -s "$work/fire3/fort.32" ] && [ -s "$work/fire8/fort.32" ] && zrun rev3 h2-air-engine-firing "$rev" \
+  && zrun rev8 h2-air-engine-firing "$rev" "$(rtol 1.0E-8)"; then
+  for o in fire:0.14 rev:0.15; do
+    IFS=: read -r n early <<< "$o"
+    within "firing README: $n, ignition at RTOL 1e-8 earlier by (degrees)" \
+      "$(diff_of "$(f8 cross "$work/${n}3" 1 1 engine)" "$(f8 cross "$work/${n}8" 1 1 engine)")" "$early" 0.005
+    within "firing README: $n, end temperature at RTOL 1e-8 higher by (K)" "$(diff_of "$(tegr "$work/${n}8")" "$(tegr "$work/${n}3")")" 1 0.1
+  done
+fi
+
 # models.md: the steps (rows with NT -1) of the firing engine, LIMEX and DASSL.
 lx='s|^MOLE     /ENGI    1/|MOLE     /ENGI    1/EXTR    1/|'
 for case in 1.0E-3:109:259 1.0E-6:405:849 1.0E-7:1047:1155 1.0E-8:3270:1719; do
