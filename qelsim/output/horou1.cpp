@@ -132,7 +132,8 @@ void horou1(int npt, int nspec, const std::string* names, double time, int unit6
   // 4. Point record.
   const int nsep = bout.kgsen != 0 ? 1 : bsens.npar() + 1;
   fio::write(unit8, npt <= 999 ? fmt_point : fmt_point_wide,
-             {npt % 1000000000, in_exponent_range(time), in_exponent_range(t), in_exponent_range(p), in_exponent_range(ctot)});
+             {npt % 1000000000, in_exponent_range(time), in_exponent_range(t), in_exponent_range(p),
+              in_exponent_range(ctot)});
   fio::write(unit8, fmt_values, {in_exponent_range(std::vector<double>(y, y + static_cast<std::size_t>(nsep * neq)))});
 
   // 5. The row of the result table, from the point as the store keeps it.

@@ -199,7 +199,8 @@ TEST_F(OutputFiles, PointStoreKeepsItsColumnsBeyond999Points) {
     EXPECT_EQ(l.find('*'), std::string::npos);
   }
   std::vector<double> tt(npt), tk(npt), p(npt), ct(npt), w(npt);
-  qt::with_listing("trace.txt", [&] { qelsim::horio2(2, 1, 1, 8, npt, tt.data(), tk.data(), p.data(), ct.data(), w.data()); });
+  qt::with_listing("trace.txt",
+                   [&] { qelsim::horio2(2, 1, 1, 8, npt, tt.data(), tk.data(), p.data(), ct.data(), w.data()); });
   for (const int n : {1, 999, 1000, 9999, 10000, 10001}) {
     const auto i = static_cast<std::size_t>(n - 1);
     EXPECT_NEAR(tt[i], 1.0e-6 * n, 1e-15) << n;
