@@ -988,6 +988,32 @@ if [ -s "$work/fire3/fort.32" ] && [ -s "$work/fire8/fort.32" ] && zrun rev3 h2-
   done
 fi
 
+# models.md: stoichiometric methane-air (GRI-Mech 3.0 of examples/gri30-methane)
+# from 500 K in the engine of the firing example, at the default RTOL and at
+# 1e-8: where the temperature passes 1500 K.
+for r in default 1.0E-8; do
+  dm=$work/methane-engine-$r
+  mkdir -p "$dm" && cp "$ex/gri30-methane/fort.4" "$ex/gri30-methane/fort.9" "$dm/"
+  python3 - "$ex" "$dm/fort.2" "$r" <<'PY'
+import sys
+ex, out, rtol = sys.argv[1:4]
+g = open(ex + "/gri30-methane/fort.2").read().split("\n")
+f = open(ex + "/h2-air-engine-firing/fort.2").read()
+s = g.index("SPECIES")
+species = "\n".join(g[s:g.index("END", s) + 1])
+rline = "" if rtol == "default" else "RTOL    =%10s\n" % rtol
+open(out, "w").write("OPTIONS\nMOLE     /ENGI    1/\nEND\n" + species + "\nCONDITIONS\nTSTA    =        0. \n"
+                     "TEND    =    2.0E-2 \n" + rline + "NT      =       -1. \nT       =      500. \n"
+                     "P       =   1.01325 \nV       =       1.0 \nCH4     =       1.0 \nO2      =       2.0 \n"
+                     "N2      =      7.52 \nEND\n" + f[f.index("ENGINESIMULATION"):])
+PY
+  run "$dm" > /dev/null
+done
+m3=$(f8 cross "$work/methane-engine-default" 1 1 engine); m8=$(f8 cross "$work/methane-engine-1.0E-8" 1 1 engine)
+near "models.md: methane engine, ignition at RTOL 1e-3 (degrees)" "$m3" 4.68 0.002
+near "models.md: methane engine, ignition at RTOL 1e-8 (degrees)" "$m8" 3.73 0.002
+within "models.md: methane engine, late at RTOL 1e-3 by (degrees)" "$(diff_of "$m3" "$m8")" 0.95 0.005
+
 # models.md: the steps (rows with NT -1) of the firing engine, LIMEX and DASSL.
 lx='s|^MOLE     /ENGI    1/|MOLE     /ENGI    1/EXTR    1/|'
 for case in 1.0E-3:109:259 1.0E-6:405:849 1.0E-7:1047:1155 1.0E-8:3270:1719; do
