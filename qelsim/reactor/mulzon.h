@@ -99,15 +99,22 @@ bool keep_zone_masses(double t, double* s, const double* mass);
 void warn_zone_mass(int unit, int zone, double change, double rtol);
 // Mass changes below this fraction pass without a warning.
 inline constexpr double kZoneMassTolerance = 1.0e-3;
-// The listing's warning that the mass errors corrected after the steps of
-// zone `zone` added up to the fraction `sum` of its mass at the relative
-// tolerance rtol: the run is under-resolved, and what to do.
-void warn_zone_error(int unit, int zone, double sum, double rtol);
-// Sums of corrected mass errors up to this fraction pass without a warning.
-// Hydrogen-air in the crank drive at its ignition limit ignites within a
-// degree of the converged run below it (0.09 % at RTOL 1e-4, 0.9 degrees
-// late), and 2.2 degrees late or not at all above it (0.25 % at RTOL 2e-4,
-// 0.8 % at 1e-3).
-inline constexpr double kZoneErrorBound = 1.0e-3;
+// The answer check of the zone models: every data set that reached its end
+// is integrated a second time, quietly, at RTOL and ATOL times
+// kZoneCheckFactor (not below kZoneCheckLeastRtol and kZoneCheckLeastAtol),
+// and the listing compares the ignition (the hottest zone first passing
+// kIgnitionTemperature, or kIgnitionRise above its start when that is
+// higher), the peak and end mean temperature and pressure of the two runs.
+inline constexpr double kZoneCheckFactor = 1.0e-2;
+inline constexpr double kZoneCheckLeastRtol = 1.0e-10;
+inline constexpr double kZoneCheckLeastAtol = 1.0e-20;
+inline constexpr double kIgnitionTemperature = 1500.0;  // K
+inline constexpr double kIgnitionRise = 400.0;          // K
+// The bounds within which the two runs agree: the ignition within a degree
+// of crank angle (engine) or 2 % of its time from the start, the peaks and
+// ends within kZoneCheckShare.
+inline constexpr double kZoneCheckDegrees = 1.0;
+inline constexpr double kZoneCheckIgnitionShare = 0.02;
+inline constexpr double kZoneCheckShare = 0.02;
 
 }  // namespace qelsim
