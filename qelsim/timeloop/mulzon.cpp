@@ -106,6 +106,8 @@ struct ZoneAnswer {
   double peak_t = 0.0, peak_p = 0.0;  // K, Pa
   double end_t = 0.0, end_p = 0.0;
   double end_time = 0.0;
+  long long steps = 0;        // accepted steps
+  bool over_budget = false;   // stopped after the most steps its run allows
 };
 
 // The quantities of ZoneAnswer followed along the accepted steps.
@@ -124,6 +126,8 @@ class AnswerTrace {
     last_hot_ = hottest;
   }
   void step(double time, const double* s) {
+    ++steps_;
+    a_.steps = steps_;
     observe(time, s);
     double hottest = 0.0;
     for (const double t : tz_) hottest = std::max(hottest, t);
@@ -134,6 +138,7 @@ class AnswerTrace {
     last_hot_ = hottest;
   }
   const ZoneAnswer& answer() const { return a_; }
+  long long steps() const { return steps_; }
 
  private:
   void observe(double time, const double* s) {
@@ -160,6 +165,7 @@ class AnswerTrace {
   std::vector<double> c_, tz_;
   double threshold_ = kIgnitionTemperature;
   double last_time_ = 0.0, last_hot_ = 0.0;
+  long long steps_ = 0;
   ZoneAnswer a_;
 };
 
@@ -167,6 +173,7 @@ class AnswerTrace {
 struct ZoneRun {
   double rtol = 0.0, atol = 0.0;
   bool quiet = false;  // the answer only: no listing, no point store, no result files, no report
+  long long most_steps = 0;  // the run stops (false) after this many steps; 0: no limit
 };
 
 // Integrates the data set of c from its start state in c.s with the
@@ -317,6 +324,10 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
       }
     }
     trace.step(time, s);
+    if (run.most_steps > 0 && trace.steps() >= run.most_steps && time < 0.999999999 * tend) {
+      ok = false;
+      break;
+    }
     if (!quiet) {
       integrator->report_step(time);
       updext(-1, neqt, s, smin);
@@ -348,6 +359,7 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
   }
 
   answer = trace.answer();
+  answer.over_budget = run.most_steps > 0 && answer.steps >= run.most_steps && !ok;
   if (quiet) return ok;
 
   // Work space of the end-of-run output.
@@ -379,6 +391,7 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
 // the tighter one, its bound, and whether they agree.
 struct CheckRow {
   const char* what;
+  const char* name;  // in the warning
   double mine, tight;  // NaN: none (no ignition)
   std::string bound;
   bool agree;
@@ -393,38 +406,55 @@ std::string check_value(double x, const char* fmt) {
 // the run that gave mine, and writes to the listing whether the two agree.
 void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, const ZoneAnswer& mine) {
   auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(c.cint);
-  const double rtol_check = std::max(rtol * kZoneCheckFactor, kZoneCheckLeastRtol);
-  const double atol_check = std::max(atol * kZoneCheckFactor, kZoneCheckLeastAtol);
-  if (!(rtol_check < rtol)) {
+  if (!(std::max(rtol * kZoneCheckFactor, kZoneCheckLeastRtol) < rtol)) {
     fio::write(iun6,
                "(' ',5X,'ANSWER CHECK - NOT MADE: RTOL',1PE9.2,' IS AT THE SMALLEST RELATIVE TOLERANCE ',"
                "'THE CHECK TAKES')",
                {rtol});
     return;
   }
+  const long long most_steps = std::max(kZoneCheckStepFactor * mine.steps, kZoneCheckLeastSteps);
   const std::size_t n = static_cast<std::size_t>(neqr) * static_cast<std::size_t>(multiz);
   std::vector<double> s(n), sp(n), f(n), smin(n), smax(n);
   TimeLoopCall again = c;
-  again.time = start;
-  again.s = s.data();
-  again.sp = sp.data();
-  again.f = f.data();
-  again.smin = smin.data();
-  again.smax = smax.data();
-  again.nta = 0;
-  int neqr_again = 0;
-  hormuc(0, c.nspec, c.nsymb, neqr_again, multiz, iun6, nullptr, start, s.data(), c.cint);
   ZoneAnswer tight;
-  // Whatever the integrators or the equations would write goes nowhere.
-  fio::discard(iun6);
-  const bool ok = integrate(again, neqr, multiz, 0, ZoneRun{.rtol = rtol_check, .atol = atol_check, .quiet = true},
-                            tight);
-  fio::discard(iun6, false);
+  double rtol_check = rtol, atol_check = atol;
+  bool ok = false;
+  // At RTOL/100; where that run fails or takes more steps than the check
+  // allows (LIMEX stops after 4000 steps, which a zone at 1000 K needs at
+  // RTOL 1e-10), at RTOL/10.
+  for (const double factor : {kZoneCheckFactor, kZoneCheckFallbackFactor}) {
+    rtol_check = std::max(rtol * factor, kZoneCheckLeastRtol);
+    atol_check = std::max(atol * factor, kZoneCheckLeastAtol);
+    again.time = start;
+    again.s = s.data();
+    again.sp = sp.data();
+    again.f = f.data();
+    again.smin = smin.data();
+    again.smax = smax.data();
+    again.nta = 0;
+    // The zone states of the data set's start, set up again.
+    int neqr_again = 0;
+    hormuc(0, c.nspec, c.nsymb, neqr_again, multiz, iun6, nullptr, start, s.data(), c.cint);
+    // Whatever the integrators or the equations would write goes nowhere.
+    fio::discard(iun6);
+    ok = integrate(again, neqr, multiz, 0,
+                   ZoneRun{.rtol = rtol_check, .atol = atol_check, .quiet = true, .most_steps = most_steps}, tight);
+    fio::discard(iun6, false);
+    if (ok) break;
+  }
+  // The check could not be made: the listing says so (in words that do not
+  // read as a failure of the data set itself).
   if (!ok) {
+    const std::string why =
+        tight.over_budget
+            ? fio::write_string("('MORE THAN',I8,' STEPS,',I3,' TIMES THOSE OF THIS RUN')",
+                                {most_steps, static_cast<int>(kZoneCheckStepFactor)})
+            : std::string("THE INTEGRATOR GAVE UP");
     fio::write(iun6,
-               "(' ',5X,'WARNING - ANSWER CHECK: THE DATA SET RUN AGAIN AT RTOL',1PE9.2,' FAILED AT T =',1PE12.5,"
-               "' S;',/,' ',7X,'THE RESULTS OF THIS RUN (RTOL',1PE9.2,') ARE NOT CHECKED')",
-               {rtol_check, again.time, rtol});
+               "(' ',5X,'WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN AT RTOL',1PE9.2,' STOPPED AT T =',"
+               "1PE12.5,' S (',A,')',/,' ',7X,'THE RESULTS OF THIS RUN (RTOL',1PE9.2,') ARE NOT CHECKED')",
+               {rtol_check, again.time, why, rtol});
     return;
   }
   const bool engine = spopt1.iengin > 0;
@@ -437,24 +467,24 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
     if (engine) {
       const double a = std::isnan(mine.ignition) ? mine.ignition : angle(mine.ignition);
       const double b = std::isnan(tight.ignition) ? tight.ignition : angle(tight.ignition);
-      rows.push_back({"IGNITION, CRANK ANGLE (DEG)", a, b,
+      rows.push_back({"IGNITION, CRANK ANGLE (DEG)", "IGNITION", a, b,
                       fio::write_string("(F5.1,' DEG')", {kZoneCheckDegrees}),
                       neither || (both && std::abs(a - b) <= kZoneCheckDegrees)});
     } else {
       const double a = mine.ignition - tbeg, b = tight.ignition - tbeg;
-      rows.push_back({"IGNITION, TIME (S)", mine.ignition, tight.ignition,
+      rows.push_back({"IGNITION, TIME (S)", "IGNITION", mine.ignition, tight.ignition,
                       fio::write_string("(F5.1,' %')", {100.0 * kZoneCheckIgnitionShare}),
                       neither || (both && within(a, b, kZoneCheckIgnitionShare))});
     }
   }
   const std::string share = fio::write_string("(F5.1,' %')", {100.0 * kZoneCheckShare});
-  rows.push_back({"PEAK MEAN TEMPERATURE (K)", mine.peak_t, tight.peak_t, share,
+  rows.push_back({"PEAK MEAN TEMPERATURE (K)", "PEAK T", mine.peak_t, tight.peak_t, share,
                   within(mine.peak_t, tight.peak_t, kZoneCheckShare)});
-  rows.push_back({"PEAK PRESSURE (BAR)", 1e-5 * mine.peak_p, 1e-5 * tight.peak_p, share,
+  rows.push_back({"PEAK PRESSURE (BAR)", "PEAK P", 1e-5 * mine.peak_p, 1e-5 * tight.peak_p, share,
                   within(mine.peak_p, tight.peak_p, kZoneCheckShare)});
-  rows.push_back({"END MEAN TEMPERATURE (K)", mine.end_t, tight.end_t, share,
+  rows.push_back({"END MEAN TEMPERATURE (K)", "END T", mine.end_t, tight.end_t, share,
                   within(mine.end_t, tight.end_t, kZoneCheckShare)});
-  rows.push_back({"END PRESSURE (BAR)", 1e-5 * mine.end_p, 1e-5 * tight.end_p, share,
+  rows.push_back({"END PRESSURE (BAR)", "END P", 1e-5 * mine.end_p, 1e-5 * tight.end_p, share,
                   within(mine.end_p, tight.end_p, kZoneCheckShare)});
 
   fio::write(iun6, "(' ',5X,'ANSWER CHECK - THE DATA SET RUN AGAIN AT RTOL',1PE9.2,', ATOL',1PE9.2,':')",
@@ -465,7 +495,7 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
     const char* fmt = engine || std::string(r.what).rfind("IGNITION", 0) != 0 ? "(F14.2)" : "(1PE14.4)";
     fio::write(iun6, "(' ',7X,A28,2A14,3X,A,A)",
                {fio::padded(r.what, 28), check_value(r.mine, fmt), check_value(r.tight, fmt), r.bound, r.agree ? "" : "  DIFFER"});
-    if (!r.agree) differ += std::string(differ.empty() ? "" : ", ") + r.what;
+    if (!r.agree) differ += std::string(differ.empty() ? "" : ", ") + r.name;
   }
   if (differ.empty()) {
     fio::write(iun6, "(' ',5X,'ANSWER CHECK - THIS RUN (RTOL',1PE9.2,') AGREES WITH IT WITHIN THE BOUNDS')", {rtol});
