@@ -5,9 +5,9 @@
 # near-limit engine and wall cases of the tests (tests/qelsim/
 # zone_accuracy_test.cpp) with the engine of commit BASE (default 6dcfb45,
 # before the check) and of the current tree, with the statistics driver
-# (bench/engines.sh), and prints per case the integrator steps, the whole
-# run's time (best of three) and the ratio of the two trees, and the
-# check's verdict in the current tree.  Results of one run:
+# (bench/engines.sh), and prints per case the processor time of a whole
+# qelsim run (user + system, mean of 20 runs, in ms), the ratio of the two
+# trees, and the check's verdict in the current tree.  Results of one run:
 # bench/answer_check_cost.txt.
 set -u
 . "$(dirname "$0")/engines.sh"
@@ -55,14 +55,14 @@ cases=(
   "firing LIMEX|h2-air-engine-firing|MOLE     /ENGI    1/EXTR    1/||"
   "limit 380.75 K RTOL 1e-4|h2-air-engine-firing|$firing|T=380.75 H2=0.872 RTOL=1.0E-4|"
   "limit 380.685 K RTOL 1e-6|h2-air-engine-firing|$firing|T=380.685 H2=0.872 RTOL=1.0E-6|"
-  "wall CHT1 1.874e5 RTOL 1e-2|h2-air-wall|||RTOL=1.0E-2|CHT1=1.874E+5"
+  "wall CHT1 1.874e5 RTOL 1e-2|h2-air-wall||RTOL=1.0E-2|CHT1=1.874E+5"
   "tutorial 3 (two zones)|tutorial/3-engine|||"
 )
-printf '%-30s %11s %11s %9s %9s %6s  %s\n' case "steps base" "steps now" "s base" "s now" ratio "check (now)"
+printf '%-30s %9s %9s %6s  %s\n' case "ms base" "ms now" ratio "check (now)"
 for c in "${cases[@]}"; do
   IFS='|' read -r name example options conditions heat <<< "$c"
   [ "$example" = tutorial/3-engine ] && { example_dir=tutorial/3-engine; } || example_dir=$example
-  declare -A steps=() secs=()
+  declare -A secs=()
   for b in "$base" current; do
     d=$work/check-$b-${name//[ .\/]/_}
     if [ "$example_dir" = tutorial/3-engine ]; then
@@ -72,19 +72,16 @@ for c in "${cases[@]}"; do
       make_case "$d" "$name" "$example" "$options" "$conditions" "$heat"
     fi
     (cd "$d" && "$work/build-$b/qelpre/qelpre" < /dev/null > qelpre.log 2>&1)
-    best=
-    for _ in 1 2 3; do
-      (cd "$d" && "$work/build-$b/qelsim_stats" < /dev/null > qelsim.log 2> stats.txt)
-      t=$(sed -n 's/.*total=\([0-9.]*\).*/\1/p' "$d/stats.txt")
-      best=$(awk -v a="${best:-$t}" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
-    done
-    steps[$b]=$(sed -n 's/.*steps=\([0-9]*\).*/\1/p' "$d/stats.txt")
-    secs[$b]=$best
+    # Processor time (user + system) of 20 runs: the machine is shared,
+    # and a run takes milliseconds.
+    cpu=$(cd "$d" && { TIMEFORMAT='%U %S'; time (for _ in $(seq 20); do
+            "$work/build-$b/qelsim/qelsim" < /dev/null > qelsim.log 2>&1; done); } 2>&1 | tail -1)
+    secs[$b]=$(awk -v u="${cpu% *}" -v s="${cpu#* }" 'BEGIN { print (u + s) / 20 }')
   done
   verdict=$(grep -q "WARNING - ANSWER CHECK" "$d/qelsim.log" && echo warns || \
             (grep -q "AGREES WITH IT WITHIN THE BOUNDS" "$d/qelsim.log" && echo agrees || echo "-"))
-  printf '%-30s %11s %11s %9.3f %9.3f %6.2f  %s\n' "$name" "${steps[$base]}" "${steps[current]}" "${secs[$base]}" \
-    "${secs[current]}" "$(awk -v a="${secs[current]}" -v b="${secs[$base]}" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
-    "$verdict"
-  unset steps secs
+  printf '%-30s %9.1f %9.1f %6.2f  %s\n' "$name" "$(awk -v a="${secs[$base]}" 'BEGIN { print 1000 * a }')" \
+    "$(awk -v a="${secs[current]}" 'BEGIN { print 1000 * a }')" \
+    "$(awk -v a="${secs[current]}" -v b="${secs[$base]}" 'BEGIN { print (b > 0 ? a / b : 0) }')" "$verdict"
+  unset secs
 done
