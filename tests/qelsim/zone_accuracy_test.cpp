@@ -245,6 +245,39 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"limit_381_rtol_1e_6", "h2-air-engine-firing", kFiring, lean("381."), {}, "1.0E-6", true}),
     [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
 
+// The check's run is quiet: the engine study with two zones and a wall law
+// writes one banner of the integration, one output block per point to the
+// listing and to the point store fort.8, one table to each of fort.29 and
+// fort.39, one report to fort.37 and the check's lines once.
+TEST(AnswerCheck, TheSecondRunWritesNothingButTheCheck) {
+  if (!fs::exists(kBin + "/qelsim/qelsim")) GTEST_SKIP() << "programs not built";
+  qelkin::testing::WorkDir wd;
+  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(kExamples / "h2-air" / f, f);
+  std::string fort2 = read_file(kExamples / "tutorial" / "3-engine" / "fort.2");
+  const std::string opts = "MOLE     /ENGI    1/MULZ    2/";
+  ASSERT_NE(fort2.find(opts), std::string::npos);
+  fort2.replace(fort2.find(opts), opts.size(), opts + "WALL    4/");
+  fort2 += "HEATTRANS\nS/V     =    2.0E+2\nTSURR   =      400.\nCHT1    =    1.0E+2\nEND\n";
+  qelkin::testing::write_file("fort.2", fort2);
+  ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  ASSERT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
+  const std::string listing = read_file("sim.txt");
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(listing, "SUBSYSTEM   INTEGRATION"), 1u);
+  const std::size_t points = count(listing, "Results at t =");
+  EXPECT_GT(points, 10u);
+  EXPECT_EQ(count(read_file("fort.8"), ">TIM"), points);
+  EXPECT_EQ(count(read_file("fort.29"), "%>DATA"), 1u);
+  EXPECT_EQ(count(read_file("fort.39"), "%DATA"), 1u);
+  EXPECT_EQ(count(read_file("fort.37"), "WALL HEAT TRANSFER CALCULATION"), 1u);
+  EXPECT_EQ(count(listing, "ANSWER CHECK - THE DATA SET RUN AGAIN"), 1u) << listing;
+  EXPECT_NE(listing.find(kSuccess), std::string::npos);
+}
+
 // ---- A zone at the switch temperature -------------------------------------------
 
 // The two-zone example starts its first zone at 1000 K, where the polynomial
