@@ -1,7 +1,9 @@
 // Multi-zone driver: consistent initial derivatives, one integrator step per
 // pass (DASSL with a banded iteration matrix, LIMEX with block-tridiagonal
 // storage for more than one zone), output points at the requested times and
-// the end-of-run output.
+// the end-of-run output; then the answer check, the same data set integrated
+// once more from its start, quietly, at a hundredth of the tolerances, and
+// its comparison in the listing.
 
 #include <algorithm>
 #include <array>
