@@ -160,14 +160,32 @@ void write_rates_header(const int* nopt, int nspec, const std::string* names, in
   fio::flush(unit10);
 }
 
-void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int /*lrw*/,
-                   double* rates, double switch_blend) {
+namespace {
+void view_rates(diviva::MechanismView& view, double ctot, double* c, double t, double* rpar, double* omega,
+                double* rates) {
   const int ncor = bsens.nrsen();
   const int* icor = ncor > 0 ? bsens.ipsen_list(bsens.iprsen()) : nullptr;
   const double* fcor = ncor > 0 ? rpar + (bsens.iprsen() - 1) : nullptr;
-  diviva::MechanismView& view = mechanism_view(ns);
-  view.set_switch_blend(switch_blend);
   view.rates(ctot, c, t, omega, ncor, icor, fcor, rates, 6);
+}
+}  // namespace
+
+diviva::MechanismView& ModelMechanismView::view(int ns) {
+  if (version_ != data_version || !view_.matches(ns, bnreac.nr, bnreac.nm, bnreac.ng)) {
+    view_.build(diviva::mechanism_arrays(ns, bnreac, bireac, brreac, bhcp));
+    version_ = data_version;
+  }
+  return view_;
+}
+
+void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int /*lrw*/,
+                   double* rates) {
+  view_rates(mechanism_view(ns), ctot, c, t, rpar, omega, rates);
+}
+
+void species_rates(ModelMechanismView& own, int ns, double ctot, double* c, double t, double* rpar, double* omega,
+                   double* rates) {
+  view_rates(own.view(ns), ctot, c, t, rpar, omega, rates);
 }
 
 void species_thermo_at(int ns, const double* c, double t, const double*& cp, const double*& h) {

@@ -38,14 +38,30 @@ void forget_mechanism_view();
 // stays the same.
 std::uint64_t species_data_version();
 
+// A mechanism view that a model keeps for itself, made with its own rule
+// for the equilibrium constants at the switch temperatures (the zone models
+// blend the two polynomial sets, MechanismView::switch_blend).  It is built
+// for the stores on first use and again whenever species_data_version
+// changes, and no other model's evaluations touch what it keeps.
+class ModelMechanismView {
+ public:
+  explicit ModelMechanismView(double switch_blend) : view_(switch_blend) {}
+  // The view for the current stores (NS species).
+  diviva::MechanismView& view(int ns);
+
+ private:
+  diviva::MechanismView view_;
+  std::uint64_t version_ = ~0ULL;
+};
+
 // Species production rates omega (NS values) and the NR elementary rates at
 // the concentrations c (room for NS + NM + 1 values), total ctot and T;
-// rates may be null when the elementary rates are not wanted.
-// switch_blend: the half width (K) of the interval around each species'
-// switch temperature in which the equilibrium constants blend its two
-// polynomial sets (MechanismView::set_switch_blend); 0 switches at it.
-void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int lrw, double* rates,
-                   double switch_blend = 0.0);
+// rates may be null when the elementary rates are not wanted.  From the
+// shared view (equilibrium constants switch at the switch temperature), or
+// from a model's own view.
+void species_rates(int ns, double ctot, double* c, double t, double* rpar, double* omega, int lrw, double* rates);
+void species_rates(ModelMechanismView& own, int ns, double ctot, double* c, double t, double* rpar, double* omega,
+                   double* rates);
 // Molar heat capacities, enthalpies and C = sum c_i cp_i at T.
 void species_thermo(int ns, const double* c, double t, double* cp, double& cpmix, double* h);
 // The heat capacities and enthalpies alone, without copies: CP and H point to

@@ -30,6 +30,8 @@ void successful_end() {
 }
 
 void abnormal_end() {
+  // A quiet run (the answer check) that ends the program still shows why.
+  fio::discard_none();
   fio::write(iun6, "('0',3(32('+'),' ABNORMAL END ',32('+'),/))");
   fio::stop(1);
 }

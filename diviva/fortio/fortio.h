@@ -158,6 +158,13 @@ void refuse_non_finite(int unit, bool on = true);
 // across opens and closes.
 void skip_byte_order_mark(int unit, bool on = true);
 
+// With `on`, the records written to `unit` are dropped: the unit is neither
+// connected nor moved (a run made only for its numbers, such as a check of a
+// result at a tighter tolerance, writes nothing where its messages would go).
+// `discard_none` ends every such setting; stop() and program end do it too.
+void discard(int unit, bool on = true);
+void discard_none();
+
 enum class OpenStatus { old, new_file, unknown, scratch, replace };
 enum class Position { asis, rewind, append };
 

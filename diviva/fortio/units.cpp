@@ -663,6 +663,7 @@ class Table {
 
  public:
   std::set<int> finite_only;  // units whose reals must be finite
+  std::set<int> discarded;    // units whose records are dropped
   std::set<int> skip_mark;    // units whose file may begin with a UTF-8 byte-order mark
 };
 
@@ -759,6 +760,7 @@ void write(int unit, std::string_view format, std::initializer_list<OutArg> item
   const Format& f = detail::parse_format(format);
   if (!f.error.empty()) fatal(format, f, where_text(unit));
   Table& t = table();
+  if (!t.discarded.empty() && t.discarded.count(unit) > 0) return;
   Unit* u = t.get(unit);
   if (!u) {
     check_failures();
@@ -819,6 +821,13 @@ void refuse_non_finite(int unit, bool on) {
   if (on) table().finite_only.insert(unit);
   else table().finite_only.erase(unit);
 }
+
+void discard(int unit, bool on) {
+  if (on) table().discarded.insert(unit);
+  else table().discarded.erase(unit);
+}
+
+void discard_none() { table().discarded.clear(); }
 
 void skip_byte_order_mark(int unit, bool on) {
   if (on) table().skip_mark.insert(unit);
@@ -1038,6 +1047,7 @@ void stop(int status) {
   // through the handler once; its own stop() then ends the program.
   static int depth = 0;
   ++depth;
+  table().discarded.clear();
   if (StopAction a = stop_action) {
     stop_action = nullptr;
     a();

@@ -374,17 +374,6 @@ void MechanismView::clear() {
   temperatures_.clear();
 }
 
-void MechanismView::set_switch_blend(double half_width) {
-  if (half_width == switch_blend_) return;
-  switch_blend_ = half_width;
-  // Without equilibrium constants nothing kept depends on the rule.
-  if (!any_pair_) return;
-  // The constants kept were formed with the other rule.
-  base_valid_ = false;
-  cache_.clear();
-  temperatures_.clear();
-}
-
 void MechanismView::build(const MechanismArrays& mech) {
   clear();
   const int ns = mech.ns, nr = mech.nr, nm = mech.nm, ng = mech.ng;

@@ -28,6 +28,10 @@ namespace diviva {
 
 class MechanismView {
  public:
+  MechanismView() = default;
+  // A view whose equilibrium constants blend the two coefficient sets over
+  // +- HALF_WIDTH around each switch temperature (see switch_blend).
+  explicit MechanismView(double half_width) : switch_blend_(half_width) {}
   // Arranges the mechanism MECH (as mechja reads it).
   void build(const MechanismArrays& mech);
   void clear();
@@ -93,12 +97,13 @@ class MechanismView {
 
   // Half width (K) of the interval around each species' switch temperature
   // in which the equilibrium constants blend its two coefficient sets
-  // (switch_blend_weight); 0, the default, switches at the switch
-  // temperature.  Models whose enthalpies are blended so take their
-  // equilibrium constants from the same blend: a constant that jumps at the
-  // switch makes the rates jump there, and a difference Jacobian taken
-  // across it then has nothing to do with the equations.
-  void set_switch_blend(double half_width);
+  // (switch_blend_weight), fixed when the view is made; 0, the default,
+  // switches at the switch temperature.  Models whose enthalpies are
+  // blended so keep a view of their own made with the same blend: a
+  // constant that jumps at the switch makes the rates jump there, and a
+  // difference Jacobian taken across it then has nothing to do with the
+  // equations.
+  double switch_blend() const { return switch_blend_; }
 
   // Rates R(NR) and production rates W(NS) at the concentrations C (room for
   // NS+NM+1; the extension is written as mechja writes it), total CTOT and

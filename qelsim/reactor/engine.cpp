@@ -77,7 +77,6 @@ void engin1(int /*ieng*/, const double* /*xu*/, int /*nspec*/, const std::string
   if (tend == 0.0) {
     engin1_fail(msgunit, "          ERROR in -ENGCON-           ", "     TEND EQUAL TBEG  - CHECK IT      ");
   }
-  wall_report_due();
 }
 
 void calvol(int /*msgunit*/, double t, double& v, double& dvdt) {

@@ -47,7 +47,8 @@ extern Locsm locsm;
 
 // Half width (K) of the interval around a species' switch temperature in
 // which zone_species_thermo blends its two polynomial sets; the zone models
-// take the equilibrium constants of their rates from the same blend (a zone
+// take the equilibrium constants of their rates from a mechanism view of
+// their own made with the same blend (a zone
 // whose temperature sits at the switch, 1000 K in most data, otherwise sees
 // its reverse rates jump between the Newton iterates and the columns of its
 // difference Jacobian).
@@ -74,10 +75,11 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* nsymb, i
 void hormuc(int ne, int nspec, const std::string* nsymb, int& neqr, int multiz, int nfile6, const int* nopt,
             double time, double* s, const double* cint);
 void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f, double* rpar, int* ipar);
-// Forgets the zone states and rates muldes keeps between evaluations and
-// the zones' last temperatures, from which its temperature searches start
-// (a new data set starts: it gives the results it gives alone, whatever ran
-// before it; other models may have used the mechanism view since).
+// Forgets the zone states and rates muldes keeps between evaluations, the
+// zones' last temperatures, from which its temperature searches start, and
+// the surface-to-volume ratio the engine laws last computed (an integration
+// of a data set starts: it gives the results it gives alone, whatever ran
+// before it, be it another data set or the same one at other tolerances).
 void forget_zone_evaluations();
 void mulres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar);
 void mulrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar, int* ipar,
@@ -99,15 +101,43 @@ bool keep_zone_masses(double t, double* s, const double* mass);
 void warn_zone_mass(int unit, int zone, double change, double rtol);
 // Mass changes below this fraction pass without a warning.
 inline constexpr double kZoneMassTolerance = 1.0e-3;
-// The listing's warning that the mass errors corrected after the steps of
-// zone `zone` added up to the fraction `sum` of its mass at the relative
-// tolerance rtol: the run is under-resolved, and what to do.
-void warn_zone_error(int unit, int zone, double sum, double rtol);
-// Sums of corrected mass errors up to this fraction pass without a warning.
-// Hydrogen-air in the crank drive at its ignition limit ignites within a
-// degree of the converged run below it (0.09 % at RTOL 1e-4, 0.9 degrees
-// late), and 2.2 degrees late or not at all above it (0.25 % at RTOL 2e-4,
-// 0.8 % at 1e-3).
-inline constexpr double kZoneErrorBound = 1.0e-3;
+// The answer check of the zone models: every data set that reached its end
+// is integrated a second time, quietly, at RTOL and ATOL times
+// kZoneCheckFactor (not below kZoneCheckLeastRtol and kZoneCheckLeastAtol),
+// and the listing compares the ignition (the hottest zone first passing
+// kIgnitionTemperature, or kIgnitionRise above its start when that is
+// higher), the peak and end mean temperature and pressure of the two runs.
+// A warning means that the run is not converged: near its ignition limit a
+// lean hydrogen-air charge in the crank drive misses its ignition at RTOL
+// 1e-4 to 1e-5 or ignites 4.4 degrees late at 1e-6, and each such run warns.
+// No warning means that the run and one a hundred times tighter agree: in
+// the cases measured (docs/models.md, Zone models) no such run was further
+// from the converged one than 0.14 degrees, 0.22 % in pressure or 0.1 % in
+// ignition time.  No measure of the run alone bounds the error near a
+// limit, where the ignition moves by hundreds of degrees per kelvin: the
+// sum of the mass errors corrected after the steps, once warned on, was
+// 0.002 % to 0.09 % on runs that missed an ignition and 0.15 % to 2.2 % on
+// right ones.
+inline constexpr double kZoneCheckFactor = 1.0e-2;
+// The check's run stops after kZoneCheckStepFactor times the steps of the
+// user's run (at least kZoneCheckLeastSteps); where it stops so or fails, the
+// check is made at RTOL and ATOL times kZoneCheckFallbackFactor, and where
+// that too does not reach the end, the listing says that the run is not
+// checked.  (Two zones of air in the
+// engine with a wall law take DASSL some 300 times the steps at RTOL 1e-8
+// that they take at 1e-6.)
+inline constexpr long long kZoneCheckStepFactor = 20;
+inline constexpr long long kZoneCheckLeastSteps = 2000;
+inline constexpr double kZoneCheckFallbackFactor = 1.0e-1;
+inline constexpr double kZoneCheckLeastRtol = 1.0e-10;
+inline constexpr double kZoneCheckLeastAtol = 1.0e-20;
+inline constexpr double kIgnitionTemperature = 1500.0;  // K
+inline constexpr double kIgnitionRise = 400.0;          // K
+// The bounds within which the two runs agree: the ignition within a degree
+// of crank angle (engine) or 2 % of its time from the start, the peaks and
+// ends within kZoneCheckShare.
+inline constexpr double kZoneCheckDegrees = 1.0;
+inline constexpr double kZoneCheckIgnitionShare = 0.02;
+inline constexpr double kZoneCheckShare = 0.02;
 
 }  // namespace qelsim

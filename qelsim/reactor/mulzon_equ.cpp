@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "diviva/dassl/dassl.h"
@@ -81,6 +82,11 @@ struct RatesOrder {
 constexpr double kStartTemperature = 300.0;
 constexpr double kStartMolarMass = 0.029;
 
+// The zone models' view of the mechanism: its equilibrium constants blend
+// the two polynomial sets of a species within kSwitchBlendHalfWidth of the
+// switch temperature, as zone_species_thermo blends the enthalpies.
+ModelMechanismView zone_view{kSwitchBlendHalfWidth};
+
 // Work storage kept between evaluations.
 struct MulWork {
   std::vector<double> z, dz, s, c, rates, tz, xm, zm;
@@ -89,6 +95,10 @@ struct MulWork {
   RatesOrder order;
   std::vector<double> made_c, made_omega;  // arguments and results of a call made up
   bool failed = false;  // a zone state could not be converted in the last evaluation
+  // Surface-to-volume ratio (1/m) the wall laws take: the data set's at the
+  // start of an integration (NaN until the first evaluation takes it),
+  // then the chamber's as the engine laws 2 and 3 last computed it.
+  double sv = std::numeric_limits<double>::quiet_NaN();
   void size_to(int ns, int nzone) {
     if (static_cast<int>(z.size()) < ns + 2) {
       z.assign(static_cast<std::size_t>(ns) + 2, 0.0);
@@ -142,8 +152,8 @@ void make_up_left_out(int ns, double* rpar) {
   mw.made_c.resize(mw.c.size());
   mw.made_omega.resize(static_cast<std::size_t>(ns));
   std::copy(p.c.begin(), p.c.end(), mw.made_c.begin());
-  species_rates(ns, p.ctot, mw.made_c.data(), std::bit_cast<double>(p.t), rpar, mw.made_omega.data(), mnreac,
-                mw.rates.data(), kSwitchBlendHalfWidth);
+  species_rates(zone_view, ns, p.ctot, mw.made_c.data(), std::bit_cast<double>(p.t), rpar, mw.made_omega.data(),
+                mw.rates.data());
   o.made_t = p.t;
   o.any_made = true;
   o.prev_left_out = 0;
@@ -183,7 +193,7 @@ void zone_species_rates(int l, int ns, double ctot, double t, double* rpar, doub
     last->t = tb;
     last->version = version;
   }
-  species_rates(ns, ctot, mw.c.data(), t, rpar, omega, mnreac, mw.rates.data(), kSwitchBlendHalfWidth);
+  species_rates(zone_view, ns, ctot, mw.c.data(), t, rpar, omega, mw.rates.data());
   if (last != nullptr) {
     last->kept = full;
     if (full) last->omega.assign(omega, omega + n);
@@ -237,6 +247,7 @@ void forget_zone_evaluations() {
   // and ignition carries such differences into the printed digits.
   std::fill(mw.tz.begin(), mw.tz.end(), kStartTemperature);
   std::fill(mw.xm.begin(), mw.xm.end(), kStartMolarMass);
+  mw.sv = std::numeric_limits<double>::quiet_NaN();
 }
 
 void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz, double& xm, double& temp, double* rpar,
@@ -291,12 +302,11 @@ void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f
   tz[0] = bsurr.tsurr;
   tz[static_cast<std::size_t>(nzone) + 1] = bsurr.tsurr;
   if (boptl.iwall > 0) {
+    if (std::isnan(mw.sv)) mw.sv = bsurr.svrat;
     for (int l = 1; l <= nzone; ++l) {
       double q = 0.0;
-      double sv = bsurr.svrat;
-      calqch(boptl.iwall, spopt1.iengin, t, q, tz.data(), sv, Y(L.ip, l), Y(L.iv, l), l, nzone,
+      calqch(boptl.iwall, spopt1.iengin, t, q, tz.data(), mw.sv, Y(L.ip, l), Y(L.iv, l), l, nzone,
              mulint.alphas.data(), Y(L.irho, l), mw.zm.data());
-      bsurr.svrat = sv;  // writes the global surroundings block (surface-to-volume ratio)
       // The engine correlations raise the zone's pressure, volume and
       // temperature to fractional powers.  A Newton iterate of the integrator
       // can hold a negative pressure or volume, where they have no value: that

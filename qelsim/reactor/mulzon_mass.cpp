@@ -162,12 +162,4 @@ void warn_zone_mass(int unit, int zone, double change, double rtol) {
              {zone, 100.0 * change, rtol});
 }
 
-void warn_zone_error(int unit, int zone, double sum, double rtol) {
-  fio::write(unit,
-             "(' ',5X,'WARNING - ZONE',I3,' OF THE MULTI-ZONE MODEL: THE MASS ERRORS CORRECTED AFTER ITS STEPS ADD UP"
-             " TO',F8.2,' %',/,' ',7X,'(RTOL',1PE9.2,', BOUND',0PF5.2,' %): THE RUN IS UNDER-RESOLVED; TEMPERATURE,"
-             " PRESSURE AND AN IGNITION MAY BE OFF OR MISSED; RUN IT AGAIN WITH RTOL 1E-6 OR BELOW')",
-             {zone, 100.0 * sum, rtol, 100.0 * kZoneErrorBound});
-}
-
 }  // namespace qelsim

@@ -1,7 +1,6 @@
 // Heat transfer of the zones through the wall and between neighbouring
-// zones (calqch), by the law of option Wall, and the chamber geometry that
-// the engine laws need (calwal, with its report fort.37, one block per data
-// set).  The laws serve every zone model; the engine laws 2 to 5 only act
+// zones (calqch), by the law of option Wall, the chamber geometry that the
+// engine laws need (calwal) and the report fort.37 of their constants.  The laws serve every zone model; the engine laws 2 to 5 only act
 // with the engine model.
 
 #include "diviva/problem/wall.h"
@@ -28,14 +27,23 @@ namespace {
 // Single-precision constants of the correlations, widened.
 constexpr double sp(float x) { return static_cast<double>(x); }
 
-// The report of the data set is still to be written.
-bool report_due = true;
+// The constants of the engine laws: the mean piston speed (m/s) and the
+// coefficient constant 130 bore^-0.2.
+void engine_constants(double& vpist, double& cnst) {
+  const auto& e = engda1;
+  vpist = 2.0 * e.stroke * e.speed / 60.0;
+  cnst = 130.0 * std::pow(e.bore, sp(-0.2f));
+}
 
-// The report fort.37: the constants of the engine laws and the
-// surface-to-volume ratio the law uses, computed from the chamber (laws 2
-// and 3), the ratio of the HEATTRANS block (laws 4 and 5), or none (law 1,
-// Newton's law, uses neither the ratio nor the constants).
-void wall_report(int iwall, double sv, double vpist, double cnst) {
+}  // namespace
+
+// The report names the surface-to-volume ratio the law uses: computed from
+// the chamber (laws 2 and 3), the ratio of the HEATTRANS block (laws 4 and
+// 5), or none (law 1, Newton's law, uses neither the ratio nor the
+// constants).
+void wall_report(int iwall, double sv) {
+  double vpist = 0.0, cnst = 0.0;
+  engine_constants(vpist, cnst);
   if (!fio::is_open(iun37)) fio::open(iun37, "fort.37");
   fio::write(iun37, "(1X,A30)", {"WALL HEAT TRANSFER CALCULATION"});
   fio::write(iun37, "(4X,A8,1PE12.4)", {"VPIST  :", vpist});
@@ -51,10 +59,6 @@ void wall_report(int iwall, double sv, double vpist, double cnst) {
   fio::flush(iun37);
 }
 
-}  // namespace
-
-void wall_report_due() { report_due = true; }
-
 void calwal(int iwall, int /*msgunit*/, double t, double& sv, double& vpist, double& cnst) {
   const auto& e = engda1;
   double ph = 0.0, spist = 0.0, term2 = 0.0;
@@ -68,12 +72,7 @@ void calwal(int iwall, int /*msgunit*/, double t, double& sv, double& vpist, dou
   const double height = vc / apist;
   const double surfac = 2.0 * apist + pi_engine * e.bore * (spist + height);
   if (t > 2.220446049250313E-16 && (iwall == kWallWoschniCompression || iwall == kWallHohenberg)) sv = surfac / volume;
-  vpist = 2.0 * e.stroke * e.speed / 60.0;
-  cnst = 130.0 * std::pow(e.bore, sp(-0.2f));
-  if (t < 1.0E-30 && report_due) {
-    report_due = false;
-    wall_report(iwall, sv, vpist, cnst);
-  }
+  engine_constants(vpist, cnst);
 }
 
 void calqch(int iwall, int ieng, double t, double& q, const double* tz, double& sv, double p, double v, int l,

@@ -14,13 +14,16 @@ void calqch(int iwall, int ieng, double t, double& q, const double* tz, double& 
             int nzone, const double* alpha, double rho, const double* zmass);
 
 // Chamber geometry of the engine at time t for the engine laws: the
-// surface-to-volume ratio SV (in and out; recomputed for the laws 2 and 3),
-// the mean piston speed VPIST (m/s) and the coefficient constant CNST; at the
-// start (t < 1e-30) of a data set also the report fort.37, once: the laws
-// call it for every zone at every evaluation, and the integrators evaluate
-// the start many times.
+// surface-to-volume ratio SV (in and out; recomputed for the laws 2 and 3
+// after the start), the mean piston speed VPIST (m/s) and the coefficient
+// constant CNST.  No output.
 void calwal(int iwall, int msgunit, double t, double& sv, double& vpist, double& cnst);
-// A data set begins: its first call of calwal at the start writes the report.
-void wall_report_due();
+
+// The report fort.37 of an engine data set with the wall option (law
+// iwall): the constants of the engine laws and the surface-to-volume ratio
+// the law uses (sv, the data set's, for the laws 4 and 5).  One block per
+// call; the multi-zone driver writes it as an output step of the data set,
+// before the first output point.
+void wall_report(int iwall, double sv);
 
 }  // namespace qelsim

@@ -1,11 +1,14 @@
 // Multi-zone driver: consistent initial derivatives, one integrator step per
 // pass (DASSL with a banded iteration matrix, LIMEX with block-tridiagonal
 // storage for more than one zone), output points at the requested times and
-// the end-of-run output.
+// the end-of-run output; then the answer check, the same data set integrated
+// once more from its start, quietly, at a hundredth of the tolerances, and
+// its comparison in the listing.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,9 @@
 #include "qelsim/output/mulout.h"
 #include "qelsim/output/output.h"
 #include "qelsim/reactor/reactor.h"
+#include "qelsim/reactor/engine.h"
+#include "qelsim/reactor/wall.h"
+#include "diviva/problem/wall.h"
 #include "qelsim/timeloop/integrator.h"
 #include "qelsim/timeloop/timeloop.h"
 
@@ -93,7 +99,89 @@ std::string zone_variable(int k, int neqr, const std::string* nsymb) {
   return "ZONE " + std::to_string(zone) + " " + what;
 }
 
-bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
+namespace {
+
+// Highest mean temperature, highest pressure and the end values of a zone
+// run, and when its hottest zone first passed the ignition temperature.
+struct ZoneAnswer {
+  double ignition = std::numeric_limits<double>::quiet_NaN();  // s; NaN: no ignition
+  double peak_t = 0.0, peak_p = 0.0;  // K, Pa
+  double end_t = 0.0, end_p = 0.0;
+  double end_time = 0.0;
+  long long steps = 0;        // accepted steps
+  bool over_budget = false;   // stopped after the most steps its run allows
+};
+
+// The quantities of ZoneAnswer followed along the accepted steps.
+class AnswerTrace {
+ public:
+  AnswerTrace(int neqr, int nzone, int nspec) : neqr_(neqr), nzone_(nzone), nspec_(nspec) {
+    c_.resize(static_cast<std::size_t>(nspec) + 1);
+    tz_.assign(static_cast<std::size_t>(nzone), 1000.0);
+  }
+  void start(double time, const double* s) {
+    observe(time, s);
+    double hottest = 0.0;
+    for (const double t : tz_) hottest = std::max(hottest, t);
+    threshold_ = std::max(kIgnitionTemperature, hottest + kIgnitionRise);
+    last_time_ = time;
+    last_hot_ = hottest;
+  }
+  void step(double time, const double* s) {
+    ++steps_;
+    a_.steps = steps_;
+    observe(time, s);
+    double hottest = 0.0;
+    for (const double t : tz_) hottest = std::max(hottest, t);
+    if (std::isnan(a_.ignition) && last_hot_ < threshold_ && hottest >= threshold_) {
+      a_.ignition = last_time_ + (threshold_ - last_hot_) * (time - last_time_) / (hottest - last_hot_);
+    }
+    last_time_ = time;
+    last_hot_ = hottest;
+  }
+  const ZoneAnswer& answer() const { return a_; }
+  long long steps() const { return steps_; }
+
+ private:
+  void observe(double time, const double* s) {
+    const Locsm& L = locsm;
+    double msum = 0.0, mt = 0.0;
+    for (int l = 0; l < nzone_; ++l) {
+      const double* z = s + static_cast<std::ptrdiff_t>(l) * neqr_;
+      const double rho = z[L.irho - 1], p = z[L.ip - 1], v = z[L.iv - 1];
+      double t = tz_[static_cast<std::size_t>(l)], ctot = 0.0, r = 0.0;
+      if (state_from_enthalpy(nspec_, z[L.iu - 1] + p / rho, rho, false, z + L.ioff, t, ctot, c_.data(), r)) {
+        tz_[static_cast<std::size_t>(l)] = t;
+      }
+      msum += rho * v;
+      mt += rho * v * tz_[static_cast<std::size_t>(l)];
+    }
+    const double tmean = mt / msum, p = s[L.ip - 1];
+    a_.peak_t = std::max(a_.peak_t, tmean);
+    a_.peak_p = std::max(a_.peak_p, p);
+    a_.end_t = tmean;
+    a_.end_p = p;
+    a_.end_time = time;
+  }
+  int neqr_, nzone_, nspec_;
+  std::vector<double> c_, tz_;
+  double threshold_ = kIgnitionTemperature;
+  double last_time_ = 0.0, last_hot_ = 0.0;
+  long long steps_ = 0;
+  ZoneAnswer a_;
+};
+
+// Tolerances and outputs of one integration of a data set.
+struct ZoneRun {
+  double rtol = 0.0, atol = 0.0;
+  bool quiet = false;  // the answer only: no listing, no point store, no result files, no report
+  long long most_steps = 0;  // the run stops (false) after this many steps; 0: no limit
+};
+
+// Integrates the data set of c from its start state in c.s with the
+// tolerances of run; with run.quiet nothing is written anywhere.
+bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& run, ZoneAnswer& answer) {
+  const bool quiet = run.quiet;
   const int nspec = c.nspec;
   const std::string* nsymb = c.nsymb;
   double& time = c.time;
@@ -104,13 +192,16 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   const double* cint = c.cint;
   diviva::ZeroedArray<double>& rwork = *c.rwork;
   std::vector<int>& iwork = *c.iwork;
-  fio::write(iun6,
-             "(1X,/,1X,79('*'),/,1X,4('*'),5X,' SUBSYSTEM   INTEGRATION     (VERSION OF 09/01/2005)         ',5X,"
-             "4('*'),/,1X,79('*'))");
+  if (!quiet) {
+    fio::write(iun6,
+               "(1X,/,1X,79('*'),/,1X,4('*'),5X,' SUBSYSTEM   INTEGRATION     (VERSION OF 09/01/2005)         ',5X,"
+               "4('*'),/,1X,79('*'))");
+  }
   locsm.nzone = multiz;
   const int nzone = multiz;
   // Output times, tolerances and initial step of the data set.
-  auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(cint);
+  auto [tbeg, tend, tsteps, atol_given, rtol_given, atols, rtols, step] = Btime::unpack(cint);
+  const double rtol = run.rtol, atol = run.atol;
   nta = 0;
   if (tend - tbeg < 1.0E-20) return true;
 
@@ -136,15 +227,23 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   double tout = tbeg == 0.0 ? tbeg + dt : tbeg;
   tout = std::max(tout, time);
 
-  muliva(neqr, nzone, time, rpar, ipar, s, sp, f);
-  open_unit(-1, iun8, "");
-  updext(0, neqt, s, smin);
-  updext(0, neqt, s, smax);
-  if (tbeg < 1.0E-12) {
-    nta = 1;
-    mulou1(nta, nspec, nsymb, time, iun6, iun8, s, neqr, nzone);
+  // The report of the engine's wall laws, an output step of its own at the
+  // start of the data set.
+  if (!quiet && spopt1.iengin > 0 && boptl.iwall > 0 && time < 1.0E-30 && boptl.iwall != diviva::kWallReserved) {
+    wall_report(boptl.iwall, bsurr.svrat);
   }
-
+  muliva(neqr, nzone, time, rpar, ipar, s, sp, f);
+  AnswerTrace trace(neqr, nzone, nspec);
+  trace.start(time, s);
+  if (!quiet) {
+    open_unit(-1, iun8, "");
+    updext(0, neqt, s, smin);
+    updext(0, neqt, s, smax);
+    if (tbeg < 1.0E-12) {
+      nta = 1;
+      mulou1(nta, nspec, nsymb, time, iun6, iun8, s, neqr, nzone);
+    }
+  }
   // Integrator set-up.  Both integrators measure the error of a value
   // against max(|value|, scale): LIMEX through its vector of thresholds,
   // DASSL through absolute tolerances RTOL times the same scales.
@@ -178,7 +277,7 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
                                    .dassl_atol = dassl_atol,
                                    .rtols = rtols,
                                    .atols = atols,
-                                   .print_level = kinte,
+                                   .print_level = quiet ? 0 : kinte,
                                    .all_columns = false,
                                    .zone_equations = neqr,
                                    .zones = nzone,
@@ -195,10 +294,6 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   for (int l = 1; l <= nzone; ++l) mass[static_cast<std::size_t>(l - 1)] = zone_mass(s, neqr, l);
   int mass_zone = 0;
   double mass_change = 0.0;
-  // What the corrections removed, as fractions of each zone's mass summed
-  // over the steps: the integration error in the one quantity whose true
-  // value is known, and so the measure of how well the run is resolved.
-  std::vector<double> corrected(static_cast<std::size_t>(nzone), 0.0);
 
   bool ok = true;
   int code = 0;
@@ -222,10 +317,6 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
     if (keep_zone_masses(time, s, mass.data())) {
       for (int i = 0; i < neqt; ++i) moved[static_cast<std::size_t>(i)] = s[i] - before[static_cast<std::size_t>(i)];
       integrator->state_moved(moved.data());
-      for (int l = 1; l <= nzone; ++l) {
-        const auto k = static_cast<std::size_t>(l - 1);
-        corrected[k] += std::abs(zone_mass(before.data(), neqr, l) - zone_mass(s, neqr, l)) / mass[k];
-      }
     }
     for (int l = 1; l <= nzone; ++l) {
       const double change = zone_mass(s, neqr, l) / mass[static_cast<std::size_t>(l - 1)] - 1.0;
@@ -234,9 +325,16 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
         mass_zone = l;
       }
     }
-    integrator->report_step(time);
-    updext(-1, neqt, s, smin);
-    updext(1, neqt, s, smax);
+    trace.step(time, s);
+    if (run.most_steps > 0 && trace.steps() >= run.most_steps && time < 0.999999999 * tend) {
+      ok = false;
+      break;
+    }
+    if (!quiet) {
+      integrator->report_step(time);
+      updext(-1, neqt, s, smin);
+      updext(1, neqt, s, smax);
+    }
     // Output decision.
     bool output = false;
     if (time >= 0.999999999 * tend) {
@@ -254,13 +352,17 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
     }
     if (output) {
       ++nta;
-      mulou1(nta, nspec, nsymb, time, iun6, iun8, s, neqr, nzone);
+      if (!quiet) mulou1(nta, nspec, nsymb, time, iun6, iun8, s, neqr, nzone);
       interval.output(time);
       if (dt > 0.0) {
         while (tout <= time) tout += dt;
       }
     }
   }
+
+  answer = trace.answer();
+  answer.over_budget = run.most_steps > 0 && answer.steps >= run.most_steps && !ok;
+  if (quiet) return ok;
 
   // Work space of the end-of-run output.
   const long long n1 = 1, n2 = neqr + 3, n3 = n2 + neqr + 2;
@@ -279,16 +381,142 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
     fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')", {time, code});
   }
   if (mass_zone > 0 && std::abs(mass_change) > kZoneMassTolerance) warn_zone_mass(iun6, mass_zone, mass_change, rtol);
-  {
-    const auto worst = std::max_element(corrected.begin(), corrected.end());
-    if (*worst > kZoneErrorBound)
-      warn_zone_error(iun6, static_cast<int>(worst - corrected.begin()) + 1, *worst, rtol);
-  }
   result_block_outcome(ok, time);
   mulou2(nspec, neqr, nsymb, iun8, iun6, nta, nzone, ok);
   close_unit(iun8);
   // The outcome concerns the tables of this data set only.
   result_block_outcome(true, time);
+  return ok;
+}
+
+// One row of the answer check: the quantity, its value in this run and in
+// the tighter one, its bound, and whether they agree.
+struct CheckRow {
+  const char* what;
+  const char* name;  // in the warning
+  double mine, tight;  // NaN: none (no ignition)
+  std::string bound;
+  bool agree;
+};
+
+std::string check_value(double x, const char* fmt) {
+  return std::isnan(x) ? std::string("          NONE") : fio::write_string(fmt, {x});
+}
+
+// Runs the data set of c a second time from its start (the zone states set
+// up again at the start time), quietly, at tolerances well below those of
+// the run that gave mine, and writes to the listing whether the two agree.
+void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, const ZoneAnswer& mine) {
+  auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(c.cint);
+  if (!(std::max(rtol * kZoneCheckFactor, kZoneCheckLeastRtol) < rtol)) {
+    fio::write(iun6,
+               "(' ',5X,'ANSWER CHECK - NOT MADE: RTOL',1PE9.2,' IS AT THE SMALLEST RELATIVE TOLERANCE ',"
+               "'THE CHECK TAKES')",
+               {rtol});
+    return;
+  }
+  const long long most_steps = std::max(kZoneCheckStepFactor * mine.steps, kZoneCheckLeastSteps);
+  const std::size_t n = static_cast<std::size_t>(neqr) * static_cast<std::size_t>(multiz);
+  std::vector<double> s(n), sp(n), f(n), smin(n), smax(n);
+  TimeLoopCall again = c;
+  ZoneAnswer tight;
+  double rtol_check = rtol, atol_check = atol;
+  bool ok = false;
+  // At RTOL/100; where that run fails or takes more steps than the check
+  // allows (LIMEX stops after 4000 steps, which a zone at 1000 K needs at
+  // RTOL 1e-10), at RTOL/10.
+  for (const double factor : {kZoneCheckFactor, kZoneCheckFallbackFactor}) {
+    rtol_check = std::max(rtol * factor, kZoneCheckLeastRtol);
+    atol_check = std::max(atol * factor, kZoneCheckLeastAtol);
+    again.time = start;
+    again.s = s.data();
+    again.sp = sp.data();
+    again.f = f.data();
+    again.smin = smin.data();
+    again.smax = smax.data();
+    again.nta = 0;
+    // The zone states of the data set's start, set up again.
+    int neqr_again = 0;
+    hormuc(0, c.nspec, c.nsymb, neqr_again, multiz, iun6, nullptr, start, s.data(), c.cint);
+    // Whatever the integrators or the equations would write goes nowhere.
+    fio::discard(iun6);
+    ok = integrate(again, neqr, multiz, 0,
+                   ZoneRun{.rtol = rtol_check, .atol = atol_check, .quiet = true, .most_steps = most_steps}, tight);
+    fio::discard(iun6, false);
+    if (ok) break;
+  }
+  // The check could not be made: the listing says so (in words that do not
+  // read as a failure of the data set itself).
+  if (!ok) {
+    const std::string why =
+        tight.over_budget
+            ? fio::write_string("('MORE THAN',I8,' STEPS,',I3,' TIMES THOSE OF THIS RUN')",
+                                {most_steps, static_cast<int>(kZoneCheckStepFactor)})
+            : std::string("THE INTEGRATOR GAVE UP");
+    fio::write(iun6,
+               "(' ',5X,'WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN AT RTOL',1PE9.2,' STOPPED AT T =',"
+               "1PE12.5,' S (',A,')',/,' ',7X,'THE RESULTS OF THIS RUN (RTOL',1PE9.2,') ARE NOT CHECKED')",
+               {rtol_check, again.time, why, rtol});
+    return;
+  }
+  const bool engine = spopt1.iengin > 0;
+  auto angle = [&](double t) { return engda1.cabeg + 6.0 * engda1.speed * t; };
+  auto within = [](double a, double b, double share) { return std::abs(a - b) <= share * std::abs(b); };
+  std::vector<CheckRow> rows;
+  {
+    const bool both = !std::isnan(mine.ignition) && !std::isnan(tight.ignition);
+    const bool neither = std::isnan(mine.ignition) && std::isnan(tight.ignition);
+    if (engine) {
+      const double a = std::isnan(mine.ignition) ? mine.ignition : angle(mine.ignition);
+      const double b = std::isnan(tight.ignition) ? tight.ignition : angle(tight.ignition);
+      rows.push_back({"IGNITION, CRANK ANGLE (DEG)", "IGNITION", a, b,
+                      fio::write_string("(F5.1,' DEG')", {kZoneCheckDegrees}),
+                      neither || (both && std::abs(a - b) <= kZoneCheckDegrees)});
+    } else {
+      const double a = mine.ignition - tbeg, b = tight.ignition - tbeg;
+      rows.push_back({"IGNITION, TIME (S)", "IGNITION", mine.ignition, tight.ignition,
+                      fio::write_string("(F5.1,' %')", {100.0 * kZoneCheckIgnitionShare}),
+                      neither || (both && within(a, b, kZoneCheckIgnitionShare))});
+    }
+  }
+  const std::string share = fio::write_string("(F5.1,' %')", {100.0 * kZoneCheckShare});
+  rows.push_back({"PEAK MEAN TEMPERATURE (K)", "PEAK T", mine.peak_t, tight.peak_t, share,
+                  within(mine.peak_t, tight.peak_t, kZoneCheckShare)});
+  rows.push_back({"PEAK PRESSURE (BAR)", "PEAK P", 1e-5 * mine.peak_p, 1e-5 * tight.peak_p, share,
+                  within(mine.peak_p, tight.peak_p, kZoneCheckShare)});
+  rows.push_back({"END MEAN TEMPERATURE (K)", "END T", mine.end_t, tight.end_t, share,
+                  within(mine.end_t, tight.end_t, kZoneCheckShare)});
+  rows.push_back({"END PRESSURE (BAR)", "END P", 1e-5 * mine.end_p, 1e-5 * tight.end_p, share,
+                  within(mine.end_p, tight.end_p, kZoneCheckShare)});
+
+  fio::write(iun6, "(' ',5X,'ANSWER CHECK - THE DATA SET RUN AGAIN AT RTOL',1PE9.2,', ATOL',1PE9.2,':')",
+             {rtol_check, atol_check});
+  fio::write(iun6, "(' ',7X,A28,2A14,3X,A)", {fio::padded("", 28), "    THIS RUN", " TIGHTER RUN", "BOUND"});
+  std::string differ;
+  for (const CheckRow& r : rows) {
+    const char* fmt = engine || std::string(r.what).rfind("IGNITION", 0) != 0 ? "(F14.2)" : "(1PE14.4)";
+    fio::write(iun6, "(' ',7X,A28,2A14,3X,A,A)",
+               {fio::padded(r.what, 28), check_value(r.mine, fmt), check_value(r.tight, fmt), r.bound, r.agree ? "" : "  DIFFER"});
+    if (!r.agree) differ += std::string(differ.empty() ? "" : ", ") + r.name;
+  }
+  if (differ.empty()) {
+    fio::write(iun6, "(' ',5X,'ANSWER CHECK - THIS RUN (RTOL',1PE9.2,') AGREES WITH IT WITHIN THE BOUNDS')", {rtol});
+  } else {
+    fio::write(iun6,
+               "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT CONVERGED: ',A,' DIFFER',/,' ',7X,"
+               "'BEYOND THE BOUNDS FROM THE RUN AT RTOL',1PE9.2,'; RUN IT AGAIN WITH RTOL',1PE9.2,' OR BELOW')",
+               {rtol, differ, rtol_check, rtol_check});
+  }
+}
+
+}  // namespace
+
+bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
+  auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(c.cint);
+  const double start = c.time;
+  ZoneAnswer mine;
+  const bool ok = integrate(c, neqr, multiz, kinte, ZoneRun{.rtol = rtol, .atol = atol, .quiet = false}, mine);
+  if (ok && tend - tbeg >= 1.0E-20) check_zone_answer(c, neqr, multiz, start, mine);
   return ok;
 }
 

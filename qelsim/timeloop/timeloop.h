@@ -142,7 +142,11 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2);
 // Name of component k (1-based) of the multi-zone system vector with neqr
 // values per zone, for messages: the zone and the species or quantity.
 std::string zone_variable(int k, int neqr, const std::string* nsymb);
-// Integrates one multi-zone data set; false after an integrator failure.
+// Integrates one multi-zone data set with its outputs, then (when it reached
+// its end) once more from the start states of hormuc, quietly, at RTOL/100
+// and ATOL/100, and writes the comparison of the two runs to the listing
+// (mulzon.h, kZoneCheckFactor); false after an integrator failure of the
+// first run.
 bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte);
 // Error scales of the multi-zone system at the start state s: ATOL for every
 // value but the internal energies, whose scale is 1 % of the zone's p/rho; and the

@@ -166,8 +166,10 @@ if run "$d3"; then
   near "study 3: crank angle where the mean temperature passes 1500 K" "$cross" -4.9 0.3
   near "study 3: peak mean temperature (K)" "$peakt" 2620 0.02
   near "study 3: peak pressure (bar)" "$peakp" 96.3 0.05
-  near "study 3: corrected mass errors of zone 2 (%)" \
-    "$(sed -n 's/.*ZONE  2 OF THE MULTI-ZONE MODEL: THE MASS ERRORS CORRECTED AFTER ITS STEPS ADD UP TO *\([0-9.]*\) %.*/\1/p' "$d3/qelsim.log")" 0.68 0
+  near "study 3: ignition of the answer check at RTOL 1e-5 (degrees)" \
+    "$(sed -n 's/^ *IGNITION, CRANK ANGLE (DEG) *[-0-9.]* *\([-0-9.]*\) .*/\1/p' "$d3/qelsim.log")" -12.27 0.005
+  grep -q "ANSWER CHECK - THIS RUN (RTOL 1.00E-03) AGREES WITH IT WITHIN THE BOUNDS" "$d3/qelsim.log" \
+    && echo "ok: study 3: the answer check agrees" || fail "study 3: the listing does not say that the answer check agrees"
   near "study 3: exhaust temperature T(egr) (K)" "$(awk '/^T\(egr\)/ { print $3 }' "$d3/fort.32")" 1684.3 0.01
   near "study 3: exhaust pressure p(egr) (bar)" "$(awk '/^p\(egr\)/ { print $3 }' "$d3/fort.32")" 10.87 0.02
   # fort.49, one ZONE per reactor with rows of three lines: the mass share of
@@ -744,10 +746,9 @@ for o in fit rev; do
   fi
 done
 
-# models.md (zone models, what the corrections say) and the READMEs of the
-# engine examples: the accuracy at RTOL 1e-3 and 1e-6 against converged
-# runs, and the warning of an under-resolved run, from fort.48 (a row at
-# every step).
+# models.md (zone models, the answer check) and the READMEs of the engine
+# examples: the accuracy at RTOL 1e-3 and 1e-6 against converged runs, from
+# fort.48 (a row at every step), and what the answer check says.
 # zrun NAME EXAMPLE [SED...]: the example with the edits to its fort.2, run.
 zrun() {
   local d=$work/$1 e=$2
@@ -762,7 +763,15 @@ rtol() { echo "s/^TEND\(.*\)\$/TEND\1\n$(printf 'RTOL    =%10s' "$1")/"; }
 rows48() { awk -v z="${2:-1}" '/^ZONE/ { n = 0; next } $1 + 0 == $1 && NF == 7 && $2 + 0 == z { print $1, $4, $6 }' "$1/fort.48"; }
 ign48() { rows48 "$1" "${2:-1}" | awk '{ if (!d && pt != "" && $2 >= 1500) { print pa + (1500 - pt) * ($1 - pa) / ($2 - pt); d = 1 } pa = $1; pt = $2 }'; }
 ptdc48() { rows48 "$1" | awk '{ if (!d && pa != "" && pa <= 0 && $1 >= 0) { print pp + (0 - pa) * ($3 - pp) / ($1 - pa); d = 1 } pa = $1; pp = $3 }'; }
-sum_of() { sed -n 's/.*CORRECTED AFTER ITS STEPS ADD UP TO *\([0-9.]*\) %.*/\1/p' "$1/qelsim.log"; }
+# The verdict of the answer check in the listing: agrees, warns, or nothing.
+check_of() {
+  if grep -q "WARNING - ANSWER CHECK" "$1/qelsim.log"; then echo warns
+  elif grep -q "AGREES WITH IT WITHIN THE BOUNDS" "$1/qelsim.log"; then echo agrees; fi
+}
+# verdict WHAT DIR EXPECTED: the answer check of the run in DIR says EXPECTED.
+verdict() {
+  [ "$(check_of "$2")" = "$3" ] && echo "ok: $1: the answer check $3" || fail "$1: the answer check should say $3, says '$(check_of "$2")'"
+}
 # within WHAT VALUE EXPECTED ABSOLUTE-TOLERANCE
 within() {
   if awk -v v="$2" -v e="$3" -v r="$4" 'BEGIN { d = v - e; if (d < 0) d = -d; exit !(v == v + 0 && d <= r) }'; then
@@ -825,35 +834,32 @@ if zrun limit3 h2-air-engine-firing "$limit" && zrun limit6 h2-air-engine-firing
   [ -z "$(ign48 "$work/limit3")" ] && echo "ok: the limit charge misses its ignition at RTOL 1e-3" \
     || fail "models.md: the limit charge ignites at RTOL 1e-3 ($(ign48 "$work/limit3"))"
   near "models.md: peak of the limit charge at RTOL 1e-3 (K)" "$(rows48 "$work/limit3" | awk '$2 > m { m = $2 } END { print m }')" 1066 0.001
-  near "models.md: mass errors of the limit charge at RTOL 1e-3 (%)" "$(sum_of "$work/limit3")" 0.80 0
+  verdict "models.md: the limit charge at RTOL 1e-3" "$work/limit3" warns
   within "models.md: ignition of the limit charge at RTOL 1e-8 (degrees)" "$(ign48 "$work/limit8")" 16.83 0.005
   within "models.md: ignition of the limit charge at RTOL 1e-6 (degrees)" "$(ign48 "$work/limit6")" 16.85 0.005
   within "models.md: ignition of the limit charge at RTOL 1e-6, late by (degrees, fort.8)" \
     "$(diff_of "$(f8 cross "$work/limit6" 1 1 engine)" "$(f8 cross "$work/limit8" 1 1 engine)")" 0.014 0.002
-  [ -z "$(sum_of "$work/limit6")" ] && echo "ok: no warning at RTOL 1e-6" || fail "models.md: the limit charge warns at RTOL 1e-6"
-  # Either side of the bound: RTOL 1e-4 (no warning, 0.89
-  # degrees late) and 2e-4 (0.25 %, 2.2 degrees late).
-  if zrun limit4 h2-air-engine-firing "$limit" "$(rtol 1.0E-4)" && zrun limit24 h2-air-engine-firing "$limit" "$(rtol 2.0E-4)"; then
-    [ -z "$(sum_of "$work/limit4")" ] && echo "ok: no warning at RTOL 1e-4" || fail "models.md: the limit charge warns at RTOL 1e-4"
+  verdict "models.md: the limit charge at RTOL 1e-6" "$work/limit6" agrees
+  # RTOL 1e-4: 0.89 degrees late (17.72 against 16.83) and 3.4 % low in
+  # peak pressure: the check warns.
+  if zrun limit4 h2-air-engine-firing "$limit" "$(rtol 1.0E-4)"; then
+    verdict "models.md: the limit charge at RTOL 1e-4" "$work/limit4" warns
     within "models.md: ignition of the limit charge at RTOL 1e-4, late by (degrees)" \
       "$(diff_of "$(ign48 "$work/limit4")" "$(ign48 "$work/limit8")")" 0.89 0.02
-    near "models.md: mass errors of the limit charge at RTOL 2e-4 (%)" "$(sum_of "$work/limit24")" 0.25 0
-    within "models.md: ignition of the limit charge at RTOL 2e-4, late by (degrees)" \
-      "$(diff_of "$(ign48 "$work/limit24")" "$(ign48 "$work/limit8")")" 2.2 0.05
   fi
 fi
 if zrun fire3 h2-air-engine-firing && zrun fire6 h2-air-engine-firing "$(rtol 1.0E-6)" \
   && zrun fire8 h2-air-engine-firing "$(rtol 1.0E-8)"; then
-  near "firing README: mass errors at RTOL 1e-3 (%)" "$(sum_of "$work/fire3")" 0.74 0
+  verdict "firing README: the example at RTOL 1e-3" "$work/fire3" agrees
   near "firing README: converged ignition (degrees)" "$(ign48 "$work/fire8")" -2.00 0.003
   near "firing README: ignition at RTOL 1e-6 (degrees)" "$(ign48 "$work/fire6")" -2.00 0.003
   near "models.md: ignition at RTOL 1e-3, late by (degrees)" "$(diff_of "$(ign48 "$work/fire3")" "$(ign48 "$work/fire8")")" 0.14 0.05
   within "models.md: ignition at RTOL 1e-6, late by (degrees)" "$(diff_of "$(ign48 "$work/fire6")" "$(ign48 "$work/fire8")")" 0.00 0.005
-  [ -z "$(sum_of "$work/fire6")" ] && echo "ok: no warning at RTOL 1e-6" || fail "firing README: a warning at RTOL 1e-6"
+  verdict "firing README: the example at RTOL 1e-6" "$work/fire6" agrees
 fi
 if zrun mot3 h2-air-engine-motored && zrun mot6 h2-air-engine-motored "$(rtol 1.0E-6)" \
   && zrun mot8 h2-air-engine-motored "$(rtol 1.0E-8)"; then
-  near "motored README: mass errors at RTOL 1e-3 (%)" "$(sum_of "$work/mot3")" 2.17 0
+  verdict "motored README: the example at RTOL 1e-3" "$work/mot3" agrees
   near "motored README: converged pressure at top dead centre (bar)" "$(ptdc48 "$work/mot8")" 44.44 0.0003
   near "motored README: pressure at RTOL 1e-3 (%)" "$(rel_of "$(ptdc48 "$work/mot3")" "$(ptdc48 "$work/mot8")")" -0.6 0.1
   # The rows themselves, from fort.8, against the converged run at their
@@ -866,10 +872,10 @@ if zrun mot3 h2-air-engine-motored && zrun mot6 h2-air-engine-motored "$(rtol 1.
   within "motored README: rows near top dead centre at RTOL 1e-6 (%)" \
     "$(awk -v a="$lo" -v b="$hi" 'BEGIN { a = a < 0 ? -a : a; b = b < 0 ? -b : b; print (a > b ? a : b) }')" 0.006 0.0005
   near "models.md: converged pressure at top dead centre from fort.8 (bar)" "$(f8 ptdc "$work/mot8")" 44.44 0.0003
-  [ -z "$(sum_of "$work/mot6")" ] && echo "ok: no warning at RTOL 1e-6" || fail "motored README: a warning at RTOL 1e-6"
+  verdict "motored README: the example at RTOL 1e-6" "$work/mot6" agrees
 fi
 if zrun mz3 h2-air-multizone && zrun mz6 h2-air-multizone "$(rtol 1.0E-6)" && zrun mz12 h2-air-multizone "$(rtol 1.0E-12)"; then
-  [ -z "$(sum_of "$work/mz3")" ] && echo "ok: no warning in the two-zone example" || fail "models.md: the two-zone example warns"
+  verdict "models.md: the two-zone example" "$work/mz3" agrees
   for z in 2:8.638e-5:-0.07:0.00 1:1.3236e-4:-0.06:0.00; do
     IFS=: read -r zone ref at3 at6 <<< "$z"
     near "models.md: zone $zone passes 1500 K at RTOL 1e-12 (s)" "$(f8 cross "$work/mz12" 2 "$zone")" "$ref" 0.0005

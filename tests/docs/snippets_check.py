@@ -723,9 +723,12 @@ LISTINGS = {
     'ERROR - ENGINESIMULATION block, line "DISPLACEMENT':
         [("tutorial/3-engine", edit((r"^DISPLACEMENT      4\.5239E-04", "DISPLACEMENT      4.7000E-04")), "qelpre", None),
          ("tutorial/3-engine", edit((r"^CONNECTING-ROD     1\.4E-01", "CONNECTING-ROD     4.0E-02")), "qelpre", None)],
-    "WARNING - ZONE  1 OF THE MULTI-ZONE MODEL: THE MASS ERRORS C":
-        [("h2-air-engine-firing", edit((r"^T       =      400\. $", "T       =      381. "),
-                                       (r"^H2      =       1\.0 $", "H2      =     0.872 ")), "qelsim", None)],
+    "ANSWER CHECK - THE DATA SET RUN AGAIN AT RTOL 1.00E-05, ATOL":
+        [("h2-air-engine-firing", None, "qelsim", None)],
+    "ANSWER CHECK - THE DATA SET RUN AGAIN AT RTOL 1.00E-06, ATOL":
+        [("h2-air-engine-firing", edit((r"^T       =      400\. $", "T       =    380.75 "),
+                                       (r"^H2      =       1\.0 $", "H2      =     0.872 "),
+                                       (r"^(TEND.*)$", "\\1\nRTOL    =    1.0E-4")), "qelsim", None)],
     "WARNING - REVERSE RATE OF REACTION": [("h2-air", None, "qelsim", None)],
     "TOLERANCES:":
         [("h2-air", edit((r"^P       =   1\.01325", "P       =       0.1")), "qelsim", None),

@@ -652,3 +652,24 @@ TEST(ProgramEnd, TheStopActionWritesBeforeTheUnitsAreClosedOnce) {
 }
 
 }  // namespace
+
+// A discarded unit takes records without writing them anywhere: an open
+// file keeps its place, an unconnected unit is not connected, and the next
+// records after the setting ends follow what was written before it.
+TEST_F(Units, DiscardedUnitsDropTheirRecordsAndKeepTheirPlace) {
+  fio::write(3, "(A)", {"before"});
+  fio::discard(3);
+  fio::discard(4);
+  fio::write(3, "(A)", {"dropped"});
+  fio::write(4, "(I5)", {7});
+  fio::discard(3, false);
+  fio::write(3, "(A)", {"after"});
+  EXPECT_FALSE(fio::is_open(4));
+  fio::discard_none();
+  fio::close(3);
+  EXPECT_EQ(read_file("fort.3"), "before\nafter\n");
+  EXPECT_FALSE(std::filesystem::exists("fort.4"));
+  fio::write(4, "(I5)", {7});
+  fio::close(4);
+  EXPECT_EQ(read_file("fort.4"), "    7\n");
+}

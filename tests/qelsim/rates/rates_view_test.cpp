@@ -311,14 +311,18 @@ TEST_F(RatesView, BlendedEquilibriumConstantsMakeTheRatesContinuousAtTheSwitch) 
   // Radicals and products at levels where the reverse rates count.
   std::vector<double> c0(room, 0.0);
   for (int i = 0; i < ns; ++i) c0[static_cast<std::size_t>(i)] = 1e-2 * (i + 1);
+  // The zone models' kind of view: its own, made with the blend.
+  qelsim::ModelMechanismView blended(1.0);
   auto rates = [&](double t, double blend) {
     std::vector<double> c = c0, w(static_cast<std::size_t>(ns));
-    view.set_switch_blend(blend);
+    diviva::MechanismView& v = blend > 0.0 ? blended.view(ns) : view;
     double ctot = 0.0;
     for (int i = 0; i < ns; ++i) ctot += c[static_cast<std::size_t>(i)];
-    view.rates(ctot, c.data(), t, w.data(), 0, nullptr, nullptr, nullptr, 6);
+    v.rates(ctot, c.data(), t, w.data(), 0, nullptr, nullptr, nullptr, 6);
     return w;
   };
+  EXPECT_EQ(view.switch_blend(), 0.0);
+  EXPECT_EQ(blended.view(ns).switch_blend(), 1.0);
   const double below = 1000.0, above = std::nextafter(1000.0, 2000.0);
   auto largest_jump = [&](double blend) {
     const auto a = rates(below, blend), b = rates(above, blend);
@@ -335,7 +339,6 @@ TEST_F(RatesView, BlendedEquilibriumConstantsMakeTheRatesContinuousAtTheSwitch) 
     const auto a = rates(t, 0.0), b = rates(t, 1.0);
     for (int i = 0; i < ns; ++i) EXPECT_EQ(bits(a[static_cast<std::size_t>(i)]), bits(b[static_cast<std::size_t>(i)])) << t;
   }
-  view.set_switch_blend(0.0);
 }
 
 // Values of a result file (numbers only) and its text with the numbers taken out.

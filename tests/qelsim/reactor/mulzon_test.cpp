@@ -857,16 +857,6 @@ TEST(ZoneMass, WarningSaysByHowMuchAndWhatToDo) {
             "        (RTOL 1.00E-03): RESULTS AND fort.32 CARRY THIS ERROR; RUN IT AGAIN WITH RTOL 1E-6 OR BELOW\n");
 }
 
-// A zone whose corrected mass errors add up past the bound: the sum, the
-// tolerance, the bound and the remedy, in two records.
-TEST(ZoneMass, UnderResolvedRunSaysHowFarAndWhatToDo) {
-  const std::string text = qelkin::testing::capture([] { qelsim::warn_zone_error(6, 1, 0.0080, 1e-3); });
-  EXPECT_EQ(text,
-            "      WARNING - ZONE  1 OF THE MULTI-ZONE MODEL: THE MASS ERRORS CORRECTED AFTER ITS STEPS ADD UP TO    0.80 %\n"
-            "        (RTOL 1.00E-03, BOUND 0.10 %): THE RUN IS UNDER-RESOLVED; TEMPERATURE, PRESSURE AND AN IGNITION MAY "
-            "BE OFF OR MISSED; RUN IT AGAIN WITH RTOL 1E-6 OR BELOW\n");
-}
-
 // Air compressed in two equal zones that lose heat by an engine correlation.
 class EngineWallZones : public Models, public ::testing::WithParamInterface<int> {
  protected:
@@ -1613,18 +1603,16 @@ TEST_F(Models, WallReportAndExhaustFileLayouts) {
       "    CONST  :  2.1235E+02\n";
   const std::string tail = "<<<<                          \n";
   std::filesystem::remove("fort.37");
-  qelsim::wall_report_due();
-  qelsim::calwal(4, 6, 0.0, sv, vp, k);   // zone 1
-  qelsim::calwal(4, 6, 0.0, sv, vp, k);   // zone 2, and the evaluations of a Jacobian
-  qelsim::calwal(4, 6, 1e-3, sv, vp, k);  // later calls add no report
-  qelsim::calwal(4, 6, 0.0, sv, vp, k);   // the start once more, within the data set
+  // The geometry alone writes nothing, at the start or later.
+  qelsim::calwal(4, 6, 0.0, sv, vp, k);
+  qelsim::calwal(4, 6, 1e-3, sv, vp, k);
   EXPECT_EQ(sv, 12.5);                    // option 4 keeps the wall record's ratio
-  // The next data sets: Woschni on the compression stroke, then Newton's law.
-  qelsim::wall_report_due();
-  qelsim::calwal(2, 6, 0.0, sv, vp, k);
-  qelsim::calwal(2, 6, 0.0, sv, vp, k);
-  qelsim::wall_report_due();
-  qelsim::calwal(1, 6, 0.0, sv, vp, k);
+  EXPECT_FALSE(std::filesystem::exists("fort.37"));
+  // The report of three data sets: Woschni on the gas exchange, on the
+  // compression stroke, then Newton's law.
+  qelsim::wall_report(4, sv);
+  qelsim::wall_report(2, sv);
+  qelsim::wall_report(1, sv);
   fio::close(37);
   EXPECT_EQ(qelkin::testing::read_file("fort.37"), head + "    S/V    :  1.2500E+01 1/m, HEATTRANS block\n" + tail +
                                                        head + "    S/V    :  function of time\n" + tail + head +
