@@ -64,7 +64,8 @@ enum Info : int {
   kInfoInitialStep = 7,  // (8) 1: initial step size in RWORK(3)
   kInfoMaxOrder = 8,     // (9) 1: maximal order in IWORK(3)
   kInfoNonnegative = 9,  // (10) 1: keep the state nonnegative
-  kInfoConsistent = 10   // (11) 1: compute consistent initial values
+  kInfoConsistent = 10,  // (11) 1: compute consistent initial values
+  kInfoScaleRows = 11    // (12) 1: scale the rows of the iteration matrix before factoring it
 };
 inline constexpr int kInfoWords = 15;
 enum Isens : int {
@@ -127,6 +128,9 @@ extern Bsena bsena;
 struct Nwm001 {
   int lml = 0, lmu = 0, lmxord = 0, lmtype = 0, lnst = 0, lnre = 0, lnje = 0, letf = 0, lctf = 0, lipvt = 0;
   int npd = 1, lsave = 1;
+  // With INFO(12) = 1: the position in WM of the NEQ row scales of the
+  // iteration matrix (behind the matrix and its save area); 0 without.
+  int lrows = 0;
 };
 extern Nwm001 nwm001;
 
