@@ -201,6 +201,76 @@ INSTANTIATE_TEST_SUITE_P(
                       ExchangeCase{"cool_and_hot_revsim_cht2_1e3", zones("999.9", "1100.", "1.0E+3", "REVS     /")}),
     [](const ::testing::TestParamInfo<ExchangeCase>& i) { return std::string(i.param.name); });
 
+// ---- Exchanging zones in the engine ----------------------------------------------
+
+// The firing engine's charge in two zones (400 K and 420 K) at RTOL 1e-9,
+// ATOL 1e-14: with the exchange between them DASSL took 22288 steps
+// (CHT2 1e3) where the zones without it take 3841.  Each step is reported in
+// the listing with print level 3.
+int engine_steps(const char* cht2) {
+  qelkin::testing::WorkDir wd;
+  const fs::path engine = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air-engine-firing";
+  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(engine / f, f);
+  std::ostringstream o;
+  o << "**** engine, two zones\n"
+    << "OPTIONS\n"
+    << "MOLE     /ENGI    1/MULZ    2/WALL    1/OUTP    3/\n"
+    << "END\n"
+    << "SPECIES\n"
+    << "H2      *O2      *H       ,O       ,OH      *H2O     *HO2     ,\n"
+    << "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n"
+    << "END\n"
+    << "CONDITIONS\n"
+    << item("TSTA", "0.") << "\n"
+    << item("TEND", "2.0E-2") << "\n"
+    << item("NT", "20.") << "\n"
+    << item("T", "400.") << "\n"
+    << item("P", "1.01325") << "\n"
+    << item("V", "1.0") << "\n"
+    << item("H2", "1.0") << "\n"
+    << item("O2", "1.0") << "\n"
+    << item("N2", "3.76") << "\n"
+    << item("RTOL", "1.0E-9") << "\n"
+    << item("ATOL", "1.0E-14") << "\n"
+    << "END\n"
+    << "MULTIZONE\n"
+    << "REACTOR   2\n"
+    << item("V%", "0.5") << "\n"
+    << item("T", "420.") << "\n"
+    << "END\n"
+    << "HEATTRANS\n"
+    << item("TSURR", "400.") << "\n"
+    << item("CHT1", "0.") << "\n"
+    << item("CHT2", cht2) << "\n"
+    << "END\n";
+  const std::string example = read_file(engine / "fort.2");
+  o << example.substr(example.find("ENGINESIMULATION"));
+  qelkin::testing::write_file("fort.2", o.str());
+  if (run("qelpre/qelpre", "pre.txt") != 0) {
+    ADD_FAILURE() << read_file("pre.txt");
+    return -1;
+  }
+  const int rc = run("qelsim/qelsim", "sim.txt");
+  const std::string listing = read_file("sim.txt");
+  EXPECT_EQ(rc, 0) << listing;
+  EXPECT_NE(listing.find(kSuccess), std::string::npos);
+  int steps = 0;
+  for (std::size_t at = listing.find("STEP SIZE H TO BE ATTEMPTED"); at != std::string::npos;
+       at = listing.find("STEP SIZE H TO BE ATTEMPTED", at + 1))
+    ++steps;
+  return steps;
+}
+
+TEST(ExchangingZonesInTheEngine, TakeAboutTheStepsOfTheZonesWithoutExchange) {
+  if (!fs::exists(kBin + "/qelsim/qelsim")) GTEST_SKIP() << "programs not built";
+  const int alone = engine_steps("0.");
+  ASSERT_GT(alone, 100);
+  for (const char* cht2 : {"1.0E+3", "1.0E+5"}) {
+    SCOPED_TRACE(cht2);
+    EXPECT_LT(engine_steps(cht2), 1.25 * alone);
+  }
+}
+
 // ---- Two inert zones relax to their common temperature ---------------------------
 
 // Argon in both zones, 800 K and 1200 K, at constant total volume.  Newton's
