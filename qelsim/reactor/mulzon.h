@@ -106,8 +106,8 @@ void warn_zone_error(int unit, int zone, double sum, double rtol);
 // Sums of corrected mass errors up to this fraction pass without a warning.
 // Hydrogen-air in the crank drive at its ignition limit ignites within a
 // degree of the converged run below it (0.09 % at RTOL 1e-4, 0.9 degrees
-// late), and 2.2 degrees late or not at all above it (0.25 % at RTOL 2e-4,
-// 0.8 % at 1e-3).
+// late), and 2.6 degrees late or not at all above it (0.30 % at RTOL 2e-4,
+// 0.81 % at 1e-3).
 inline constexpr double kZoneErrorBound = 1.0e-3;
 
 }  // namespace qelsim

@@ -404,6 +404,18 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
                {nca, time, code});
   }
+  // LIMEX chooses its steps and judges their error by the state alone; its
+  // sensitivities ride along.  At the default RTOL the pair of H + O2 = O + OH
+  // at 1 ms came out 18.97 K against 1.760 K by whole runs, and no RTOL
+  // brought it within 5 % (1e-4: +52 %, 1e-6: +7.4 %, 1e-8: -8.1 %); held
+  // to RTOS in its error test, LIMEX needs more than its 4000 steps.  The
+  // tables of such a run say so, and name the integrator that controls them.
+  if (iint == kLimex && npar > 0) {
+    fio::write(iun6,
+               "(' ',5X,'WARNING - LIMEX (OPTION EXTRAP. 1) DOES NOT CONTROL THE ERROR OF THE SENSITIVITIES: ',"
+               "'THEIR TABLES MAY BE FAR OFF, EVEN IN SIGN',/,6X,'(RTOS AND ATOS DO NOT BOUND THEM); ',"
+               "'FOR SENSITIVITIES YOU REPORT USE DASSL (LEAVE OUT OPTION EXTRAP.)')");
+  }
   result_block_outcome(ok, time);
   horou2(nca, nspec, ndim, neq, names, iun8, iun6, tso,
          {.npt = nta, .time = rw + n3, .t = rw + n4, .ctot = rw + n5, .p = rw + n6, .y = rw + n7}, rw + n1, rw + n2,

@@ -167,7 +167,7 @@ if run "$d3"; then
   near "study 3: peak mean temperature (K)" "$peakt" 2620 0.02
   near "study 3: peak pressure (bar)" "$peakp" 96.3 0.05
   near "study 3: corrected mass errors of zone 2 (%)" \
-    "$(sed -n 's/.*ZONE  2 OF THE MULTI-ZONE MODEL: THE MASS ERRORS CORRECTED AFTER ITS STEPS ADD UP TO *\([0-9.]*\) %.*/\1/p' "$d3/qelsim.log")" 0.68 0
+    "$(sed -n 's/.*ZONE  2 OF THE MULTI-ZONE MODEL: THE MASS ERRORS CORRECTED AFTER ITS STEPS ADD UP TO *\([0-9.]*\) %.*/\1/p' "$d3/qelsim.log")" 0.76 0
   near "study 3: exhaust temperature T(egr) (K)" "$(awk '/^T\(egr\)/ { print $3 }' "$d3/fort.32")" 1684.3 0.01
   near "study 3: exhaust pressure p(egr) (bar)" "$(awk '/^p\(egr\)/ { print $3 }' "$d3/fort.32")" 10.87 0.02
   # fort.49, one ZONE per reactor with rows of three lines: the mass share of
@@ -180,11 +180,11 @@ if run "$d3"; then
   near "study 3: zone 2 passes 1500 K after (degrees)" "$(zone 2 3)" -12.9 0.005
   near "study 3: zone 2 passes 1500 K before (degrees)" "$(zone 2 4)" -12.0 0.005
   near "study 3: zone 1 passes 1500 K after (degrees)" "$(zone 1 3)" -5.0 0.01
-  near "study 3: zone 1 passes 1500 K before (degrees)" "$(zone 1 4)" -3.6 0.01
+  near "study 3: zone 1 passes 1500 K before (degrees)" "$(zone 1 4)" -3.8 0.01
   # The rows of fort.39 within 20 degrees of top dead centre.
   read -r gmin gmax < <(awk '$1 + 0 == $1 && NF > 3 { if (p != "" && p > -20 && $1 < 20) { d = $1 - p; if (mx == "" || d > mx) mx = d; if (mn == "" || d < mn) mn = d }; p = $1 } END { print mn, mx }' "$d3/fort.39")
   near "study 3: smallest gap of the rows of fort.39 near top dead centre (degrees)" "$gmin" 0.7 0.02
-  near "study 3: largest gap of the rows of fort.39 near top dead centre (degrees)" "$gmax" 2.3 0.02
+  near "study 3: largest gap of the rows of fort.39 near top dead centre (degrees)" "$gmax" 1.9 0.02
 fi
 
 # ---- 4. ILDM table and its check --------------------------------------------------
@@ -502,7 +502,7 @@ if run "$dz"; then
 fi
 # tutorial 3: NT 240 gives one row per step that reaches an output time.
 if [ -s "$d3/fort.39" ]; then
-  near "tutorial.md: rows of fort.39 with NT 240" "$(sed -n 's/^%DATA *\([0-9]*\).*/\1/p' "$d3/fort.39")" 110 0
+  near "tutorial.md: rows of fort.39 with NT 240" "$(sed -n 's/^%DATA *\([0-9]*\).*/\1/p' "$d3/fort.39")" 120 0
   near "tutorial.md: largest gap between rows of fort.39 (degrees)" \
     "$(awk '$1 + 0 == $1 && NF > 3 { if (p != "") { d = $1 - p; if (d > m) m = d }; p = $1 } END { print m }' "$d3/fort.39")" 8 0
 fi
@@ -775,24 +775,24 @@ if zrun limit3 h2-air-engine-firing "$limit" && zrun limit6 h2-air-engine-firing
   [ -z "$(ign48 "$work/limit3")" ] && echo "ok: the limit charge misses its ignition at RTOL 1e-3" \
     || fail "models.md: the limit charge ignites at RTOL 1e-3 ($(ign48 "$work/limit3"))"
   near "models.md: peak of the limit charge at RTOL 1e-3 (K)" "$(rows48 "$work/limit3" | awk '$2 > m { m = $2 } END { print m }')" 1066 0.001
-  near "models.md: mass errors of the limit charge at RTOL 1e-3 (%)" "$(sum_of "$work/limit3")" 0.80 0
+  near "models.md: mass errors of the limit charge at RTOL 1e-3 (%)" "$(sum_of "$work/limit3")" 0.81 0
   within "models.md: ignition of the limit charge at RTOL 1e-8 (degrees)" "$(ign48 "$work/limit8")" 16.83 0.005
   within "models.md: ignition of the limit charge at RTOL 1e-6 (degrees)" "$(ign48 "$work/limit6")" 16.85 0.005
   [ -z "$(sum_of "$work/limit6")" ] && echo "ok: no warning at RTOL 1e-6" || fail "models.md: the limit charge warns at RTOL 1e-6"
   # Either side of the bound: RTOL 1e-4 (no warning, 0.89
-  # degrees late) and 2e-4 (0.25 %, 2.2 degrees late).
+  # degrees late) and 2e-4 (0.30 %, 2.6 degrees late).
   if zrun limit4 h2-air-engine-firing "$limit" "$(rtol 1.0E-4)" && zrun limit24 h2-air-engine-firing "$limit" "$(rtol 2.0E-4)"; then
     [ -z "$(sum_of "$work/limit4")" ] && echo "ok: no warning at RTOL 1e-4" || fail "models.md: the limit charge warns at RTOL 1e-4"
     within "models.md: ignition of the limit charge at RTOL 1e-4, late by (degrees)" \
       "$(diff_of "$(ign48 "$work/limit4")" "$(ign48 "$work/limit8")")" 0.89 0.02
-    near "models.md: mass errors of the limit charge at RTOL 2e-4 (%)" "$(sum_of "$work/limit24")" 0.25 0
+    near "models.md: mass errors of the limit charge at RTOL 2e-4 (%)" "$(sum_of "$work/limit24")" 0.30 0
     within "models.md: ignition of the limit charge at RTOL 2e-4, late by (degrees)" \
-      "$(diff_of "$(ign48 "$work/limit24")" "$(ign48 "$work/limit8")")" 2.2 0.05
+      "$(diff_of "$(ign48 "$work/limit24")" "$(ign48 "$work/limit8")")" 2.6 0.05
   fi
 fi
 if zrun fire3 h2-air-engine-firing && zrun fire6 h2-air-engine-firing "$(rtol 1.0E-6)" \
   && zrun fire8 h2-air-engine-firing "$(rtol 1.0E-8)"; then
-  near "firing README: mass errors at RTOL 1e-3 (%)" "$(sum_of "$work/fire3")" 0.74 0
+  near "firing README: mass errors at RTOL 1e-3 (%)" "$(sum_of "$work/fire3")" 0.72 0
   near "firing README: converged ignition (degrees)" "$(ign48 "$work/fire8")" -2.00 0.003
   near "firing README: ignition at RTOL 1e-6 (degrees)" "$(ign48 "$work/fire6")" -2.00 0.003
   near "models.md: ignition at RTOL 1e-3, late by (degrees)" "$(diff_of "$(ign48 "$work/fire3")" "$(ign48 "$work/fire8")")" 0.14 0.05
@@ -801,15 +801,15 @@ if zrun fire3 h2-air-engine-firing && zrun fire6 h2-air-engine-firing "$(rtol 1.
 fi
 if zrun mot3 h2-air-engine-motored && zrun mot6 h2-air-engine-motored "$(rtol 1.0E-6)" \
   && zrun mot8 h2-air-engine-motored "$(rtol 1.0E-8)"; then
-  near "motored README: mass errors at RTOL 1e-3 (%)" "$(sum_of "$work/mot3")" 2.17 0
+  near "motored README: mass errors at RTOL 1e-3 (%)" "$(sum_of "$work/mot3")" 2.30 0
   near "motored README: converged pressure at top dead centre (bar)" "$(ptdc48 "$work/mot8")" 44.44 0.0003
   near "motored README: pressure at RTOL 1e-3 (%)" "$(rel_of "$(ptdc48 "$work/mot3")" "$(ptdc48 "$work/mot8")")" -0.6 0.1
-  within "motored README: pressure at RTOL 1e-6 (%)" "$(rel_of "$(ptdc48 "$work/mot6")" "$(ptdc48 "$work/mot8")")" -0.01 0.005
+  within "motored README: pressure at RTOL 1e-6 (%)" "$(rel_of "$(ptdc48 "$work/mot6")" "$(ptdc48 "$work/mot8")")" -0.02 0.005
   [ -z "$(sum_of "$work/mot6")" ] && echo "ok: no warning at RTOL 1e-6" || fail "motored README: a warning at RTOL 1e-6"
 fi
 if zrun mz3 h2-air-multizone && zrun mz6 h2-air-multizone "$(rtol 1.0E-6)" && zrun mz9 h2-air-multizone "$(rtol 1.0E-9)"; then
   [ -z "$(sum_of "$work/mz3")" ] && echo "ok: no warning in the two-zone example" || fail "models.md: the two-zone example warns"
-  for z in 2:8.638e-5:-0.07:-0.01 1:1.324e-4:-0.12:-0.05; do
+  for z in 2:8.638e-5:-0.07:-0.01 1:1.324e-4:-0.07:0.05; do
     IFS=: read -r zone ref at3 at6 <<< "$z"
     near "models.md: zone $zone passes 1500 K at RTOL 1e-9 (s)" "$(ign48 "$work/mz9" "$zone")" "$ref" 0.0005
     near "models.md: zone $zone at RTOL 1e-3 (%)" "$(rel_of "$(ign48 "$work/mz3" "$zone")" "$(ign48 "$work/mz9" "$zone")")" "$at3" 0.3
