@@ -405,11 +405,13 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                {nca, time, code});
   }
   // LIMEX chooses its steps and judges their error by the state alone; its
-  // sensitivities ride along.  At the default RTOL the pair of H + O2 = O + OH
-  // at 1 ms came out 18.97 K against 1.760 K by whole runs, and no RTOL
-  // brought it within 5 % (1e-4: +52 %, 1e-6: +7.4 %, 1e-8: -8.1 %); held
-  // to RTOS in its error test, LIMEX needs more than its 4000 steps.  The
-  // tables of such a run say so, and name the integrator that controls them.
+  // sensitivities ride along, and a step is accepted whether or not their
+  // extrapolation has met RTOS.  Hydrogen-air at 1 atm and 1000 K: 59 of 61
+  // steps at the default RTOL, 152 of 218 at 1e-8; the pair of H + O2 =
+  // O + OH at 1 ms came out 19 K against 1.765 K by whole runs, +7.7 % at
+  // RTOL 1e-6 and -8 % at 1e-8.  Held to RTOS in its error test, LIMEX needs
+  // more than its 4000 steps.  The tables of such a run say so, and name the
+  // integrator that controls them.
   if (iint == kLimex && npar > 0) {
     fio::write(iun6,
                "(' ',5X,'WARNING - LIMEX (OPTION EXTRAP. 1) DOES NOT CONTROL THE ERROR OF THE SENSITIVITIES: ',"
