@@ -121,15 +121,6 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
     hormuc_end(nfile6);
   }
 
-  // The zone records carry five significant digits, so fractions meant to
-  // fill the volume (or to make up a zone's mixture) sum to one only within
-  // the rounding of the printed values (three zones of 3.3333E-01 give
-  // 0.99999).  The algebraic rows of the zone equations hold at the start
-  // only for sums of exactly one: the common pressure G/V_tot - p is off by
-  // p0 (sum - 1), the equation of state of each zone by its mole-fraction
-  // sum, which a tight tolerance refuses at the first step.  Both are
-  // rescaled to one; volume fractions farther from one than rounding can
-  // explain were not meant as fractions of the volume.
   // Each zone's values lie within their ranges (ranges.h) before any is
   // used: a negative share beside others that still sum to one ran to
   // negative mole fractions, a share of 0 or 1e-30 and a temperature of
@@ -152,6 +143,16 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
       hormuc_end(nfile6);
     }
   }
+
+  // The zone records carry five significant digits, so fractions meant to
+  // fill the volume (or to make up a zone's mixture) sum to one only within
+  // the rounding of the printed values (three zones of 3.3333E-01 give
+  // 0.99999).  The algebraic rows of the zone equations hold at the start
+  // only for sums of exactly one: the common pressure G/V_tot - p is off by
+  // p0 (sum - 1), the equation of state of each zone by its mole-fraction
+  // sum, which a tight tolerance refuses at the first step.  Both are
+  // rescaled to one; volume fractions farther from one than rounding can
+  // explain were not meant as fractions of the volume.
   double vsum = 0.0;
   for (int l = 1; l <= nzone; ++l) vsum += mulint.vf[static_cast<std::size_t>(l - 1)];
   if (!(std::fabs(vsum - 1.0) <= kFractionSumTolerance)) {
