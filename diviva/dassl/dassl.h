@@ -9,7 +9,11 @@
 //   Y(NEQT), YPRIME(NEQT): the state y(1..NEQ), then NPAR sensitivity
 //     vectors, s_j in Y(j*NEQ+1 .. (j+1)*NEQ);  NEQT = NEQ*(NPAR+1) when
 //     ISENS(1) != 0, NEQ otherwise.
-//   INFO(11), ISENS(6), RWORK(LRW), IWORK(LIW), SWORK(LSW), ISWORK(LISW).
+//   INFO(12), ISENS(6), RWORK(LRW), IWORK(LIW), SWORK(LSW), ISWORK(LISW).
+// INFO(12) = 1 (beyond the classic eleven words) scales the rows of the
+// iteration matrix before it is factored, for differential-algebraic systems
+// whose algebraic rows have scales other than CJ times those of the
+// differential rows; RWORK then needs NEQ more words for the row factors.
 // The caller reads RWORK(3) (next step), RWORK(7) (last step), IWORK(14)
 // (error-test failures) and IWORK(15) (convergence failures).
 //
