@@ -172,7 +172,8 @@ TEST_P(ExchangingZones, RunAtRtol1e9WithDasslAsWithLimex) {
   zl.more_options += "EXTR    1/";
   const Outcome l = run_case(zl);
   ASSERT_EQ(l.sim, 0) << l.listing;
-  for (const auto& [dz, lz, which] : {std::tuple{&d.zone1, &l.zone1, "zone 1"}, std::tuple{&d.zone2, &l.zone2, "zone 2"}}) {
+  for (const auto& [dz, lz, which] :
+       {std::tuple{&d.zone1, &l.zone1, "zone 1"}, std::tuple{&d.zone2, &l.zone2, "zone 2"}}) {
     SCOPED_TRACE(which);
     const double td = time_at(*dz, 1500.0), tl = time_at(*lz, 1500.0);
     ASSERT_FALSE(std::isnan(td)) << "DASSL: no ignition";
