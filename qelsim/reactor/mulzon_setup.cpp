@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/wall.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
@@ -140,6 +141,23 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
                  "(6X,'ERROR - ZONE',I3,': TEMPERATURE',1PE12.4,' K LIES OUTSIDE THE RANGE OF THE ZONE MODEL,',"
                  "1PE11.4,' K TO',1PE11.4,' K')",
                  {l, tz, ranges::kLeastZoneTemperature, ranges::kMostZoneTemperature});
+      hormuc_end(nfile6);
+    }
+  }
+  // Newton's law between the zones and towards the wall: a negative
+  // coefficient made heat flow from the colder zone into the hotter, with
+  // success.
+  if (boptl.iwall == diviva::kWallConstant) {
+    for (int l = 1; l <= nzone + 1; ++l) {
+      const double a = mulint.alpha(l);
+      if (a >= 0.0 && std::isfinite(a)) continue;
+      const std::string between = l == 1         ? std::string("THE WALL AND ZONE  1")
+                                  : l > nzone    ? "ZONE " + fio::write_string("(I2)", {nzone}) + " AND THE WALL"
+                                                 : "ZONES " + fio::write_string("(I2,' AND',I3)", {l - 1, l});
+      fio::write(nfile6,
+                 "(6X,'ERROR - HEAT-TRANSFER COEFFICIENT',I3,' (BETWEEN ',A,') IS',1PE12.4,"
+                 "' W/(KG K): IT MUST BE FINITE AND NOT NEGATIVE')",
+                 {l, between, a});
       hormuc_end(nfile6);
     }
   }

@@ -33,6 +33,17 @@ void edit(const std::string& from, const std::string& to) {
   write_file("fort.3", t);
 }
 
+// The two-zone problem file with option Wall 1, its wall record and the
+// coefficients `alpha` (wall-zone 1, zone 1-zone 2, zone 2-wall).
+void with_wall(const std::string& alpha) {
+  edit(" OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0",
+       " OPTIONS :    0  0  0  1  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0");
+  edit(" AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03\n",
+       " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03\n"
+       " TS,SV,CH    3.0000E+02  2.0000E+02  0.0000E+00  1.0000E+00\n");
+  edit(" V(%)        5.0000E-01  5.0000E-01\n", " V(%)        5.0000E-01  5.0000E-01\n ALPHA      " + alpha + "\n");
+}
+
 struct EngineRun {
   int status = -1;
   std::string listing;
@@ -209,6 +220,14 @@ TEST(Hostile, ZoneRecordsBelowThePhysicalFloorsAreRefusedNamingTheZone) {
       {"volume share 1E-30", [] { edit(" V(%)        5.0000E-01  5.0000E-01", " V(%)        1.0000E-30  1.0000E+00"); },
        "      ERROR - ZONE  1: VOLUME SHARE  1.0000E-30 LIES OUTSIDE ITS RANGE, 1.0000E-06 TO 1.0000E+00 OF THE TOTAL "
        "VOLUME\n"},
+      // A negative coefficient of Newton's law made heat flow from the
+      // colder zone into the hotter, with success.
+      {"negative coefficient between the zones", [] { with_wall(" 0.0000E+00 -1.0000E+03  0.0000E+00"); },
+       "      ERROR - HEAT-TRANSFER COEFFICIENT  2 (BETWEEN ZONES  1 AND  2) IS -1.0000E+03 W/(KG K): IT MUST BE FINITE "
+       "AND NOT NEGATIVE\n"},
+      {"negative coefficient towards the wall", [] { with_wall(" 0.0000E+00  1.0000E+03 -1.0000E+00"); },
+       "      ERROR - HEAT-TRANSFER COEFFICIENT  3 (BETWEEN ZONE  2 AND THE WALL) IS -1.0000E+00 W/(KG K): IT MUST BE "
+       "FINITE AND NOT NEGATIVE\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,6 +248,7 @@ TEST(Hostile, ZoneValuesAtTheEdgesOfTheirRangesRun) {
       {"temperature 1E+04 K in zone 2", [] { edit(" T(K)     :  1.1000E+03", " T(K)     :  1.0000E+04"); }, ""},
       {"volume share 1E-06", [] { edit(" V(%)        5.0000E-01  5.0000E-01", " V(%)        1.0000E-06  1.0000E+00"); },
        ""},
+      {"coefficients 0 and positive", [] { with_wall(" 0.0000E+00  1.0000E+03  0.0000E+00"); }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
