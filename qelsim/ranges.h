@@ -16,6 +16,22 @@ inline constexpr double kNegativeShare = 1.0e-6;
 // No temperature below 1 K lies within the thermodynamic fits.
 inline constexpr double kLeastTemperature = 1.0;
 
+// The start temperatures of a zone (K).  A zone's temperature is found from
+// its energy by a search whose bracket reaches down to 12.5 K and up to
+// 25312.5 K, where the polynomials of the data are extrapolated far beyond
+// their fits: hydrogen-air zones started at 20 K and up to 10000 K run,
+// one at 12000 K failed within 2e-8 s and one at 5 K or 1e6 K at the first
+// evaluation.
+inline constexpr double kLeastZoneTemperature = 20.0;
+inline constexpr double kMostZoneTemperature = 1.0e4;
+
+// The volume share of a zone (of the total volume).  The zones' volumes
+// enter the common pressure through the running sum G of n R T over the
+// zones, whose rounding (1e-16 of the total) must stay below the tolerance
+// of the smallest zone even at RTOL 1e-10: a share of 1e-30 vanished in
+// it, and one of 0 has no mass to keep.
+inline constexpr double kLeastVolumeShare = 1.0e-6;
+
 // The first mole fraction of `x` (from 0) that is not finite or lies below
 // -kNegativeShare times `sum`; -1 when every one may stand.
 inline int first_negative_fraction(std::span<const double> x, double sum) {

@@ -34,6 +34,7 @@ DasslDfdyp g_udfdyp = default_udfdyp;
 struct Saved {
   double hmax = 0.0;
   int lenpd = 0;
+  int lrows = 0;  // position of the row scales in WM (INFO(12) = 1), else 0
 };
 Saved saved;
 
@@ -135,7 +136,7 @@ bool first_call(int neq, long long neqt_wide, double t, double tout, const int* 
       return false;
     }
   }
-  for (int i = kInfoVectorTol; i <= kInfoConsistent; ++i) {
+  for (int i = kInfoVectorTol; i <= kInfoScaleRows; ++i) {
     if (info[i] != 0 && info[i] != 1) {
       message(1, "DASSL--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO OR ONE");
       return false;
@@ -191,7 +192,8 @@ bool first_call(int neq, long long neqt_wide, double t, double tout, const int* 
       msave = neq / (ml + mu + 1) + 1;
     }
   }
-  const long long lenrw = 40 + (maxord + 4) * neqt_wide + lenpd + 2LL * msave;
+  const long long lenrows = info[kInfoScaleRows] == 1 ? neq : 0;
+  const long long lenrw = 40 + (maxord + 4) * neqt_wide + lenpd + 2LL * msave + lenrows;
   const long long leniw = 20 + neqt_wide;
   if (lrw < lenrw) {
     message(4, "DASSL--  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", 2, clamp_int(lenrw), lrw);
@@ -216,6 +218,7 @@ bool first_call(int neq, long long neqt_wide, double t, double tout, const int* 
   iw(kLmxord) = maxord;
   iw(kLmtype) = mtype;
   saved.lenpd = static_cast<int>(lenpd);
+  saved.lrows = lenrows > 0 ? static_cast<int>(lenpd + 2LL * msave + 1) : 0;
   saved.hmax = hmax;
   iw(kLnst) = 0;
   iw(kLnre) = 0;
@@ -329,6 +332,7 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
   const int lpd = lphi + (maxord + 1) * neqt;
   nwm001.npd = 1;
   nwm001.lsave = saved.lenpd + 1;
+  nwm001.lrows = saved.lrows;
 
   double* delta = rw.at(kLdelta);
   double* e = rw.at(le);

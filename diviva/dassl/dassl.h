@@ -9,7 +9,11 @@
 //   Y(NEQT), YPRIME(NEQT): the state y(1..NEQ), then NPAR sensitivity
 //     vectors, s_j in Y(j*NEQ+1 .. (j+1)*NEQ);  NEQT = NEQ*(NPAR+1) when
 //     ISENS(1) != 0, NEQ otherwise.
-//   INFO(11), ISENS(6), RWORK(LRW), IWORK(LIW), SWORK(LSW), ISWORK(LISW).
+//   INFO(12), ISENS(6), RWORK(LRW), IWORK(LIW), SWORK(LSW), ISWORK(LISW).
+// INFO(12) = 1 (beyond the classic eleven words) scales the rows of the
+// iteration matrix before it is factored, for differential-algebraic systems
+// whose algebraic rows have scales other than CJ times those of the
+// differential rows; RWORK then needs NEQ more words for the row factors.
 // The caller reads RWORK(3) (next step), RWORK(7) (last step), IWORK(14)
 // (error-test failures) and IWORK(15) (convergence failures).
 //
@@ -64,7 +68,8 @@ enum Info : int {
   kInfoInitialStep = 7,  // (8) 1: initial step size in RWORK(3)
   kInfoMaxOrder = 8,     // (9) 1: maximal order in IWORK(3)
   kInfoNonnegative = 9,  // (10) 1: keep the state nonnegative
-  kInfoConsistent = 10   // (11) 1: compute consistent initial values
+  kInfoConsistent = 10,  // (11) 1: compute consistent initial values
+  kInfoScaleRows = 11    // (12) 1: scale the rows of the iteration matrix before factoring it
 };
 inline constexpr int kInfoWords = 15;
 enum Isens : int {
@@ -127,6 +132,9 @@ extern Bsena bsena;
 struct Nwm001 {
   int lml = 0, lmu = 0, lmxord = 0, lmtype = 0, lnst = 0, lnre = 0, lnje = 0, letf = 0, lctf = 0, lipvt = 0;
   int npd = 1, lsave = 1;
+  // With INFO(12) = 1: the position in WM of the NEQ row scales of the
+  // iteration matrix (behind the matrix and its save area); 0 without.
+  int lrows = 0;
 };
 extern Nwm001 nwm001;
 

@@ -152,6 +152,40 @@ struct BandExtents {
   std::vector<int> nl, nu;
 } band_extents;
 
+// Row scaling of the iteration matrix (INFO(12) = 1).  Partial pivoting
+// picks its pivots by size, so the rounding of the factors is measured
+// against the largest rows.  In a differential-algebraic system the rows of
+// y' carry CJ = 1/H times their values' scale, the algebraic rows only their
+// own: at tight tolerances H falls to 1e-17 s in the zone models, and the
+// algebraic rows were lost in the rounding of rows 1e23 times larger (the
+// corrector then failed to converge).  Each row is therefore divided by a
+// power of two near its largest entry, which is exact, before the
+// factorisation, and each right-hand side gets the same factors.
+void scale_rows(double* pd, int neq, bool band, int ml, int mu, double* rows) {
+  const int lda = band ? 2 * ml + mu + 1 : neq;
+  auto at = [&](int i, int j) -> double& {  // row i, column j, from 1
+    const int r = band ? i - j + ml + mu : i - 1;
+    return pd[r + static_cast<std::ptrdiff_t>(j - 1) * lda];
+  };
+  for (int i = 1; i <= neq; ++i) {
+    const int j1 = band ? std::max(1, i - ml) : 1;
+    const int j2 = band ? std::min(neq, i + mu) : neq;
+    double big = 0.0;
+    for (int j = j1; j <= j2; ++j) big = std::max(big, std::abs(at(i, j)));
+    const double f = big > 0.0 && std::isfinite(big) ? std::ldexp(1.0, -std::ilogb(big)) : 1.0;
+    rows[i - 1] = f;
+    for (int j = j1; j <= j2; ++j) at(i, j) *= f;
+  }
+}
+
+// The row factors of the matrix in WM applied to NRHS right-hand sides.
+void scale_rhs(int neq, int nrhs, double* delta, const double* wm) {
+  if (nwm001.lrows <= 0) return;
+  const double* rows = wm + (nwm001.lrows - 1);
+  for (int j = 0; j < nrhs; ++j)
+    for (int i = 0; i < neq; ++i) delta[static_cast<std::ptrdiff_t>(j) * neq + i] *= rows[i];
+}
+
 }  // namespace
 
 void solve(int neq, double* delta, const double* wm, const int* iwm) {
@@ -159,6 +193,7 @@ void solve(int neq, double* delta, const double* wm, const int* iwm) {
   const int mtype = iw(nwm001.lmtype);
   const int* ipvt = iwm + (nwm001.lipvt - 1);
   const double* pd = wm + (nwm001.npd - 1);
+  scale_rhs(neq, 1, delta, wm);
   if (mtype == kBandUser || mtype == kBandDiff) {
     const int ml = iw(nwm001.lml);
     const int mu = iw(nwm001.lmu);
@@ -179,6 +214,7 @@ void solve_many(int neq, int nrhs, double* delta, const double* wm, const int* i
     for (int j = 0; j < nrhs; ++j) solve(neq, delta + static_cast<std::ptrdiff_t>(j) * neq, wm, iwm);
     return;
   }
+  scale_rhs(neq, nrhs, delta, wm);
   dgesl_many(wm + (nwm001.npd - 1), neq, neq, iwm + (nwm001.lipvt - 1), delta, neq, nrhs);
 }
 
@@ -233,6 +269,7 @@ void njac(const DasslProblem& pb, const DasslWork& wk, double x, double* y, doub
           yprime[i - 1] = ypsave;
         }
       }
+      if (nwm001.lrows > 0) scale_rows(pd, neq, false, 0, 0, wm + (nwm001.lrows - 1));
       dgefa(pd, neq, neq, ipvt, ier);
       return;
     }
@@ -283,6 +320,7 @@ void njac(const DasslProblem& pb, const DasslWork& wk, double x, double* y, doub
           }
         }
       }
+      if (nwm001.lrows > 0) scale_rows(pd, neq, true, ml, mu, wm + (nwm001.lrows - 1));
       dgbfa(pd, meband, neq, ml, mu, ipvt, ier);
       BandExtents& be = band_extents;
       if (ier == 0) {

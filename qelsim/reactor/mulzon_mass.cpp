@@ -10,7 +10,9 @@
 // - every zone keeps its entropy: the density error came with the work
 //   p/rho^2 d(rho) that the energy equation adds for it, so the correction
 //   moves the zone along the same adiabat, du = -p d(1/rho), and takes that
-//   work back with the density;
+//   work back with the density; it starts from the temperature of the
+//   zone's energy, and ends with the energy, the pressure and the density
+//   of one temperature (the equation of state holds to rounding);
 // - the zones share one pressure and fill the total volume, as the
 //   algebraic equations ask (the volume split, the density, the pressure and
 //   the running sums G follow from them).
@@ -34,11 +36,12 @@ namespace fio = diviva::fortio;
 namespace {
 
 struct MassWork {
-  std::vector<double> cp, h, x;
+  std::vector<double> cp, h, x, c;
   std::vector<double> xm, t0, p0, cp0, e0, t, v;
   void size_to(int ns, int nzone) {
     cp.resize(static_cast<std::size_t>(ns));
     h.resize(static_cast<std::size_t>(ns));
+    c.resize(static_cast<std::size_t>(ns));
     x.resize(static_cast<std::size_t>(ns) * static_cast<std::size_t>(nzone));
     for (auto* a : {&xm, &t0, &p0, &cp0, &e0, &t, &v}) a->resize(static_cast<std::size_t>(nzone));
   }
@@ -92,7 +95,18 @@ bool keep_zone_masses(double t, double* s, const double* mass) {
     for (int i = 1; i <= ns; ++i) x[i - 1] = xm * Y(L.ioff + i, l) / molar_mass(i);
     w.xm[k] = xm;
     w.p0[k] = p;
-    w.t0[k] = p * xm / (rho * rgas);
+    // The temperature the zone equations see, that of the enthalpy
+    // u + p/rho, searched from the one of the equation of state.  An
+    // integrator that satisfies the algebraic equations only to its
+    // tolerance (LIMEX) leaves u and (p, rho) apart by that much: at RTOL
+    // 1e-3 the output rows broke p = rho R T / M by up to 0.14 %.  The zone
+    // goes on along its adiabat from this temperature, and its energy
+    // becomes that of the temperature it reaches, so that u, p and rho agree.
+    double tt = p * xm / (rho * rgas), ctot = 0.0, rho_out = 0.0;
+    if (!state_from_enthalpy(ns, Y(L.iu, l) + p / rho, rho, false, &Y(L.ioff + 1, l), tt, ctot, w.c.data(),
+                             rho_out))
+      return false;
+    w.t0[k] = tt;
     mixture(ns, x, xm, w.t0[k], w.cp0[k], w.e0[k]);
     if (!(w.t0[k] > 0.0) || !(w.cp0[k] > rgas) || !std::isfinite(w.e0[k])) return false;
   }
@@ -145,7 +159,7 @@ bool keep_zone_masses(double t, double* s, const double* mass) {
     const auto k = static_cast<std::size_t>(l - 1);
     double cp = 0.0, e = 0.0;
     mixture(ns, w.x.data() + k * static_cast<std::size_t>(ns), w.xm[k], w.t[k], cp, e);
-    Y(L.iu, l) += e - w.e0[k];
+    Y(L.iu, l) = e;
     Y(L.iv, l) = w.v[k];
     Y(L.irho, l) = mass[k] / w.v[k];
     Y(L.ip, l) = p;

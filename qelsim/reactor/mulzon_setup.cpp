@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/wall.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
@@ -121,6 +122,46 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
     hormuc_end(nfile6);
   }
 
+  // Each zone's values lie within their ranges (ranges.h) before any is
+  // used: a negative share beside others that still sum to one ran to
+  // negative mole fractions, a share of 0 or 1e-30 and a temperature of
+  // 5 K or 1e6 K ended without their cause.
+  for (int l = 1; l <= nzone; ++l) {
+    const double vf = mulint.vf[static_cast<std::size_t>(l - 1)];
+    if (!(vf >= ranges::kLeastVolumeShare && vf <= 1.0)) {
+      fio::write(nfile6,
+                 "(6X,'ERROR - ZONE',I3,': VOLUME SHARE',1PE12.4,' LIES OUTSIDE ITS RANGE,',1PE11.4,' TO',"
+                 "1PE11.4,' OF THE TOTAL VOLUME')",
+                 {l, vf, ranges::kLeastVolumeShare, 1.0});
+      hormuc_end(nfile6);
+    }
+    const double tz = mulint.tz0[static_cast<std::size_t>(l - 1)];
+    if (!(tz >= ranges::kLeastZoneTemperature && tz <= ranges::kMostZoneTemperature)) {
+      fio::write(nfile6,
+                 "(6X,'ERROR - ZONE',I3,': TEMPERATURE',1PE12.4,' K LIES OUTSIDE THE RANGE OF THE ZONE MODEL,',"
+                 "1PE11.4,' K TO',1PE11.4,' K')",
+                 {l, tz, ranges::kLeastZoneTemperature, ranges::kMostZoneTemperature});
+      hormuc_end(nfile6);
+    }
+  }
+  // Newton's law between the zones and towards the wall: a negative
+  // coefficient made heat flow from the colder zone into the hotter, with
+  // success.
+  if (boptl.iwall == diviva::kWallConstant) {
+    for (int l = 1; l <= nzone + 1; ++l) {
+      const double a = mulint.alpha(l);
+      if (a >= 0.0 && std::isfinite(a)) continue;
+      const std::string between = l == 1         ? std::string("THE WALL AND ZONE  1")
+                                  : l > nzone    ? "ZONE " + fio::write_string("(I2)", {nzone}) + " AND THE WALL"
+                                                 : "ZONES " + fio::write_string("(I2,' AND',I3)", {l - 1, l});
+      fio::write(nfile6,
+                 "(6X,'ERROR - HEAT-TRANSFER COEFFICIENT',I3,' (BETWEEN ',A,') IS',1PE12.4,"
+                 "' W/(KG K): IT MUST BE FINITE AND NOT NEGATIVE')",
+                 {l, between, a});
+      hormuc_end(nfile6);
+    }
+  }
+
   // The zone records carry five significant digits, so fractions meant to
   // fill the volume (or to make up a zone's mixture) sum to one only within
   // the rounding of the printed values (three zones of 3.3333E-01 give
@@ -140,8 +181,7 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
   for (int l = 1; l <= nzone; ++l) {
     double xsum = 0.0;
     for (int j = 1; j <= nspec; ++j) xsum += mulint.x(l, j);
-    // Each zone's mole fractions and temperature obey the floors of the
-    // single-zone start (ranges.h).
+    // Each zone's mole fractions obey the floor of the single-zone start.
     std::vector<double> xl(static_cast<std::size_t>(nspec));
     for (int j = 1; j <= nspec; ++j) xl[static_cast<std::size_t>(j - 1)] = mulint.x(l, j);
     if (const int i = ranges::first_negative_fraction(xl, xsum); i >= 0) {
@@ -149,12 +189,6 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
       fio::write(nfile6, "(6X,'ERROR - ZONE',I3,': MOLE FRACTION OF SPECIES',I4,' (',A,') IS',1PE12.4,"
                          "': A MOLE FRACTION CANNOT BE NEGATIVE')",
                  {l, i + 1, name, xl[static_cast<std::size_t>(i)]});
-      hormuc_end(nfile6);
-    }
-    const double tz = mulint.tz0[static_cast<std::size_t>(l - 1)];
-    if (tz > 0.0 && !(tz >= ranges::kLeastTemperature && std::isfinite(tz))) {
-      fio::write(nfile6, "(6X,'ERROR - ZONE',I3,': TEMPERATURE',1PE12.4,' K: IT MUST BE AT LEAST',1PE11.4,' K')",
-                 {l, tz, ranges::kLeastTemperature});
       hormuc_end(nfile6);
     }
     if (!(xsum > 0.0)) continue;  // refused below with the zone's number

@@ -46,6 +46,7 @@ class Dassl final : public Integrator {
     info_[dassl::kInfoStepwise] = 1;
     info_[dassl::kInfoInitialStep] = 1;
     if (!c.dassl_rtol.empty()) info_[dassl::kInfoVectorTol] = 1;
+    if (c.scale_rows) info_[dassl::kInfoScaleRows] = 1;
     if (c.zones > 0) {
       // Zones couple their neighbours only: a band of two zones either side.
       info_[dassl::kInfoBanded] = c.zones != 1 ? 1 : 0;

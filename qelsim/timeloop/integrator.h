@@ -53,6 +53,10 @@ struct IntegrationControl {
   int zones = 0;         // 0: no zone structure
   bool time_dependent = false;  // the equations depend on t explicitly (LIMEX forms df/dt)
   bool new_jacobian_every_step = false;  // LIMEX keeps no Jacobian from one step to the next
+  // DASSL: scale the rows of the iteration matrix before factoring it (a
+  // differential-algebraic system whose algebraic rows have scales other
+  // than CJ times those of its differential rows).
+  bool scale_rows = false;
 };
 
 // The work space of the run that the integrators partition, and the run

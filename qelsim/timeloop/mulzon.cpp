@@ -265,6 +265,12 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
   // its staleness, not of the step (examples/h2-air-multizone at RTOL
   // 1e-8: steps of 1e-9 s while the cooler zone approaches its ignition,
   // 2998 steps instead of 1279).
+  // DASSL scales the rows of its iteration matrix: the rows of u, V and
+  // the species carry CJ = 1/H (the energy row CJ p/rho^2 in the column of
+  // rho), the algebraic rows of rho, G and p only their own scale, and at
+  // the steps of 1e-17 s that RTOL 1e-9 takes at the start the algebraic
+  // rows were lost in the rounding of the factorisation: two zones that
+  // exchange heat failed with CORRECTOR FAILED TO CONVERGE REPEATEDLY.
   // A total volume that moves with time (crank drive, volume profile) enters
   // the pressure equation explicitly: LIMEX takes its time derivative into
   // every stage, or its columns disagree by amounts that no step size removes.
@@ -282,7 +288,8 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
                                    .zone_equations = neqr,
                                    .zones = nzone,
                                    .time_dependent = spopt1.iengin > 0 || bpoi.np(2) > 1,
-                                   .new_jacobian_every_step = true};
+                                   .new_jacobian_every_step = true,
+                                   .scale_rows = true};
   const std::unique_ptr<Integrator> integrator = make_integrator(c.iint, equations, control, integrator_work(c));
   if (!integrator) abnormal_end();
 

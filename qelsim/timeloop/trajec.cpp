@@ -405,6 +405,20 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
                {nca, time, code});
   }
+  // LIMEX chooses its steps and judges their error by the state alone; its
+  // sensitivities ride along, and a step is accepted whether or not their
+  // extrapolation has met RTOS.  Hydrogen-air at 1 atm and 1000 K: 59 of 61
+  // steps at the default RTOL, 152 of 218 at 1e-8; the pair of H + O2 =
+  // O + OH at 1 ms came out 19 K against 1.765 K by whole runs, +7.7 % at
+  // RTOL 1e-6 and -8 % at 1e-8.  Held to RTOS in its error test, LIMEX needs
+  // more than its 4000 steps.  The tables of such a run say so, and name the
+  // integrator that controls them.
+  if (iint == kLimex && npar > 0) {
+    fio::write(iun6,
+               "(' ',5X,'WARNING - LIMEX (OPTION EXTRAP. 1) DOES NOT CONTROL THE ERROR OF THE SENSITIVITIES: ',"
+               "'THEIR TABLES MAY BE FAR OFF, EVEN IN SIGN',/,6X,'(RTOS AND ATOS DO NOT BOUND THEM); ',"
+               "'FOR SENSITIVITIES YOU REPORT USE DASSL (LEAVE OUT OPTION EXTRAP.)')");
+  }
   result_block_outcome(ok, time);
   horou2(nca, nspec, ndim, neq, names, iun8, iun6, tso,
          {.npt = nta, .time = rw + n3, .t = rw + n4, .ctot = rw + n5, .p = rw + n6, .y = rw + n7}, rw + n1, rw + n2,

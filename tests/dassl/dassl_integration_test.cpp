@@ -104,6 +104,43 @@ OscResult oscillate(double tol, int maxord = 5) {
   return {err, r.steps(), max_order};
 }
 
+// INFO(12) = 1: the rows of the iteration matrix are scaled before it is
+// factored (dense and banded).  The solution is the same to the tolerance,
+// with its algebraic row written in a unit 1e20 times smaller, and the work
+// array needs NEQ more words for the row factors.
+void robertson_small_row(double t, const double* y, const double* yp, double* delta, int& ires, double* rpar,
+                         int* ipar) {
+  robertson(t, y, yp, delta, ires, rpar, ipar);
+  delta[2] *= 1e-20;
+}
+
+TEST(DasslRobertson, ScaledRowsGiveTheReferenceValues) {
+  for (const bool band : {false, true}) {
+    SCOPED_TRACE(band ? "banded" : "dense");
+    const DasslRun dense = robertson_run();
+    DasslRun r = band ? DasslRun(3, 0, 2, 2) : dense;
+    r.rpar = dense.rpar;
+    r.y = dense.y;
+    r.yp = dense.yp;
+    r.info[1] = 1;
+    r.rtol = dense.rtol;
+    r.atol = dense.atol;
+    r.info[11] = 1;
+    // The fixture's RWORK has no room for the row factors.
+    const std::string out = capture([&] { r.call(robertson_small_row, 40.0); });
+    EXPECT_EQ(r.idid, -33);
+    EXPECT_NE(out.find("RWORK LENGTH NEEDED"), std::string::npos) << out;
+    r.info[0] = 0;
+    r.lrw += 3;
+    r.rwork.assign(static_cast<std::size_t>(r.lrw), 0.0);
+    r.call(robertson_small_row, 40.0);
+    ASSERT_EQ(r.idid, 3);
+    EXPECT_NEAR(r.y[0] / 7.1582707e-01, 1.0, 2e-5);
+    EXPECT_NEAR(r.y[1] / 9.1855348e-06, 1.0, 2e-5);
+    EXPECT_NEAR(r.y[2] / 2.8416375e-01, 1.0, 2e-5);
+  }
+}
+
 TEST(DasslExactSolution, ErrorFollowsToleranceAndOrderRises) {
   const OscResult loose = oscillate(1e-4);
   const OscResult tight = oscillate(1e-8);

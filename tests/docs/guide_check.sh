@@ -182,11 +182,11 @@ if run "$d3"; then
   near "study 3: zone 2 passes 1500 K after (degrees)" "$(zone 2 3)" -12.9 0.005
   near "study 3: zone 2 passes 1500 K before (degrees)" "$(zone 2 4)" -12.0 0.005
   near "study 3: zone 1 passes 1500 K after (degrees)" "$(zone 1 3)" -5.0 0.01
-  near "study 3: zone 1 passes 1500 K before (degrees)" "$(zone 1 4)" -3.6 0.01
+  near "study 3: zone 1 passes 1500 K before (degrees)" "$(zone 1 4)" -3.8 0.01
   # The rows of fort.39 within 20 degrees of top dead centre.
   read -r gmin gmax < <(awk '$1 + 0 == $1 && NF > 3 { if (p != "" && p > -20 && $1 < 20) { d = $1 - p; if (mx == "" || d > mx) mx = d; if (mn == "" || d < mn) mn = d }; p = $1 } END { print mn, mx }' "$d3/fort.39")
   near "study 3: smallest gap of the rows of fort.39 near top dead centre (degrees)" "$gmin" 0.7 0.02
-  near "study 3: largest gap of the rows of fort.39 near top dead centre (degrees)" "$gmax" 2.3 0.02
+  near "study 3: largest gap of the rows of fort.39 near top dead centre (degrees)" "$gmax" 1.9 0.02
 fi
 
 # ---- 4. ILDM table and its check --------------------------------------------------
@@ -508,7 +508,7 @@ if run "$dz"; then
 fi
 # tutorial 3: NT 240 gives one row per step that reaches an output time.
 if [ -s "$d3/fort.39" ]; then
-  near "tutorial.md: rows of fort.39 with NT 240" "$(sed -n 's/^%DATA *\([0-9]*\).*/\1/p' "$d3/fort.39")" 110 0
+  near "tutorial.md: rows of fort.39 with NT 240" "$(sed -n 's/^%DATA *\([0-9]*\).*/\1/p' "$d3/fort.39")" 120 0
   near "tutorial.md: largest gap between rows of fort.39 (degrees)" \
     "$(awk '$1 + 0 == $1 && NF > 3 { if (p != "") { d = $1 - p; if (d > m) m = d }; p = $1 } END { print m }' "$d3/fort.39")" 8 0
 fi

@@ -33,6 +33,17 @@ void edit(const std::string& from, const std::string& to) {
   write_file("fort.3", t);
 }
 
+// The two-zone problem file with option Wall 1, its wall record and the
+// coefficients `alpha` (wall-zone 1, zone 1-zone 2, zone 2-wall).
+void with_wall(const std::string& alpha) {
+  edit(" OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0",
+       " OPTIONS :    0  0  0  1  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0");
+  edit(" AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03\n",
+       " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03\n"
+       " TS,SV,CH    3.0000E+02  2.0000E+02  0.0000E+00  1.0000E+00\n");
+  edit(" V(%)        5.0000E-01  5.0000E-01\n", " V(%)        5.0000E-01  5.0000E-01\n ALPHA      " + alpha + "\n");
+}
+
 struct EngineRun {
   int status = -1;
   std::string listing;
@@ -169,8 +180,12 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
 }
 
 // The zones of the multi-zone model start under the floors of the single
-// zone.  A negative mole fraction or a temperature of 1E-320 K in a zone
-// record ended in an integrator failure without a word on its cause.
+// zone, and each zone value within its range.  A negative mole fraction, a
+// temperature of 1E-320 K, 1 K, 5 K or 1E+06 K in a zone record ended in an
+// integrator failure without a word on its cause (CODE -10 at T = 0); a
+// negative volume share whose shares still sum to one ran to 12.7 K and
+// negative mole fractions, a share of 0 changed the zone's mass by -Inf %,
+// and one of 1E-30 gave a field of asterisks, each with success.
 TEST(Hostile, ZoneRecordsBelowThePhysicalFloorsAreRefusedNamingTheZone) {
   const Case cases[] = {
       {"negative mole fraction in zone 1",
@@ -181,7 +196,38 @@ TEST(Hostile, ZoneRecordsBelowThePhysicalFloorsAreRefusedNamingTheZone) {
        "      ERROR - ZONE  1: MOLE FRACTION OF SPECIES   7 (HO2) IS -1.0000E-04: A MOLE FRACTION CANNOT BE "
        "NEGATIVE\n"},
       {"temperature 1E-320 in zone 2", [] { edit(" T(K)     :  1.1000E+03", " T(K)     :  1.0000-320"); },
-       "      ERROR - ZONE  2: TEMPERATURE  9.9999-321 K: IT MUST BE AT LEAST 1.0000E+00 K\n"},
+       "      ERROR - ZONE  2: TEMPERATURE  9.9999-321 K LIES OUTSIDE THE RANGE OF THE ZONE MODEL, 2.0000E+01 K TO "
+       "1.0000E+04 K\n"},
+      {"temperature 1 K in zone 2", [] { edit(" T(K)     :  1.1000E+03", " T(K)     :  1.0000E+00"); },
+       "      ERROR - ZONE  2: TEMPERATURE  1.0000E+00 K LIES OUTSIDE THE RANGE OF THE ZONE MODEL, 2.0000E+01 K TO "
+       "1.0000E+04 K\n"},
+      {"temperature 5 K in zone 1", [] { edit(" T(K)     :  1.0000E+03", " T(K)     :  5.0000E+00"); },
+       "      ERROR - ZONE  1: TEMPERATURE  5.0000E+00 K LIES OUTSIDE THE RANGE OF THE ZONE MODEL, 2.0000E+01 K TO "
+       "1.0000E+04 K\n"},
+      {"temperature 1E+06 K in zone 2", [] { edit(" T(K)     :  1.1000E+03", " T(K)     :  1.0000E+06"); },
+       "      ERROR - ZONE  2: TEMPERATURE  1.0000E+06 K LIES OUTSIDE THE RANGE OF THE ZONE MODEL, 2.0000E+01 K TO "
+       "1.0000E+04 K\n"},
+      {"negative temperature in zone 1", [] { edit(" T(K)     :  1.0000E+03", " T(K)     : -1.0000E+03"); },
+       "      ERROR - ZONE  1: TEMPERATURE -1.0000E+03 K LIES OUTSIDE THE RANGE OF THE ZONE MODEL, 2.0000E+01 K TO "
+       "1.0000E+04 K\n"},
+      {"negative volume share, the shares summing to 1",
+       [] { edit(" V(%)        5.0000E-01  5.0000E-01", " V(%)       -5.0000E-01  1.5000E+00"); },
+       "      ERROR - ZONE  1: VOLUME SHARE -5.0000E-01 LIES OUTSIDE ITS RANGE, 1.0000E-06 TO 1.0000E+00 OF THE TOTAL "
+       "VOLUME\n"},
+      {"volume share 0", [] { edit(" V(%)        5.0000E-01  5.0000E-01", " V(%)        1.0000E+00  0.0000E+00"); },
+       "      ERROR - ZONE  2: VOLUME SHARE  0.0000E+00 LIES OUTSIDE ITS RANGE, 1.0000E-06 TO 1.0000E+00 OF THE TOTAL "
+       "VOLUME\n"},
+      {"volume share 1E-30", [] { edit(" V(%)        5.0000E-01  5.0000E-01", " V(%)        1.0000E-30  1.0000E+00"); },
+       "      ERROR - ZONE  1: VOLUME SHARE  1.0000E-30 LIES OUTSIDE ITS RANGE, 1.0000E-06 TO 1.0000E+00 OF THE TOTAL "
+       "VOLUME\n"},
+      // A negative coefficient of Newton's law made heat flow from the
+      // colder zone into the hotter, with success.
+      {"negative coefficient between the zones", [] { with_wall(" 0.0000E+00 -1.0000E+03  0.0000E+00"); },
+       "      ERROR - HEAT-TRANSFER COEFFICIENT  2 (BETWEEN ZONES  1 AND  2) IS -1.0000E+03 W/(KG K): IT MUST BE FINITE "
+       "AND NOT NEGATIVE\n"},
+      {"negative coefficient towards the wall", [] { with_wall(" 0.0000E+00  1.0000E+03 -1.0000E+00"); },
+       "      ERROR - HEAT-TRANSFER COEFFICIENT  3 (BETWEEN ZONE  2 AND THE WALL) IS -1.0000E+00 W/(KG K): IT MUST BE "
+       "FINITE AND NOT NEGATIVE\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,6 +238,27 @@ TEST(Hostile, ZoneRecordsBelowThePhysicalFloorsAreRefusedNamingTheZone) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
     EXPECT_TRUE(contains(r.listing, kBanner)) << r.listing;
+  }
+}
+
+// The edges of the ranges are taken, and the zones run.
+TEST(Hostile, ZoneValuesAtTheEdgesOfTheirRangesRun) {
+  const Case cases[] = {
+      {"temperature 20 K in zone 2", [] { edit(" T(K)     :  1.1000E+03", " T(K)     :  2.0000E+01"); }, ""},
+      {"temperature 1E+04 K in zone 2", [] { edit(" T(K)     :  1.1000E+03", " T(K)     :  1.0000E+04"); }, ""},
+      {"volume share 1E-06", [] { edit(" V(%)        5.0000E-01  5.0000E-01", " V(%)        1.0000E-06  1.0000E+00"); },
+       ""},
+      {"coefficients 0 and positive", [] { with_wall(" 0.0000E+00  1.0000E+03  0.0000E+00"); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qelkin::testing::WorkDir wd;
+    fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/fuzz/corpus/qelsim_problem/seed-multizone", "fort.3");
+    c.spoil();
+    const EngineRun r = run_qelsim();
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_TRUE(contains(r.listing, "CONGRATULATION  -  SIMULATION WAS SUCCESSFUL")) << r.listing;
+    EXPECT_FALSE(contains(r.listing, "ERROR")) << r.listing;
   }
 }
 

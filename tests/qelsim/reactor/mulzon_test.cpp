@@ -454,6 +454,30 @@ TEST_F(Models, ZonesAtDifferentTemperaturesShareOnePressureAndTheVolume) {
   }
 }
 
+// LIMEX at the default RTOL satisfies the algebraic equations of the zones
+// only to its tolerance, and the correction after each step kept the
+// mismatch between the energy and (p, rho): the output points of two
+// igniting hydrogen-air zones broke p = c R T by up to 0.14 %.  Now every
+// point holds it to the six digits of the point store (c = rho / M, T from
+// the zone's energy).
+TEST_F(Models, LimexOutputPointsKeepTheEquationOfState) {
+  const auto x = normalised(qt::h2_air());
+  write_problem({{32, 2}, {17, 1}, {20, 1}},
+                conditions(x, 1000.0, 1e-3, -1, 1.0e5, 1e-3) + zone_records({1000.0, 1100.0}, {x, x}, {0.5, 0.5}));
+  ASSERT_EQ(qt::run_engine(), 0) << qelkin::testing::read_file("listing.txt");
+  const auto pts = read_zone_points(2, ns + 5);
+  ASSERT_GE(pts.size(), 20u);
+  double hottest = 0.0;
+  for (const auto& p : pts) {
+    for (int l = 0; l < 2; ++l) {
+      const double t = p.head[l][1], pbar = p.head[l][2], c = p.head[l][3];
+      EXPECT_NEAR(pbar * 1e5 / (c * rgas * t), 1.0, 2e-5) << "zone " << l + 1 << ", t = " << p.head[0][0];
+      hottest = std::max(hottest, t);
+    }
+  }
+  EXPECT_GT(hottest, 2000.0);  // both zones burnt
+}
+
 TEST_F(Models, MoleFractionsOfZonesAndAveragesSumToOne) {
   const auto x = normalised(qt::h2_air());
   const auto y = normalised({1.0, 0, 0, 1.0, 0, 0, 0, 0, 3.76, 0});
@@ -818,7 +842,7 @@ TEST_F(Models, ZoneStateIsMovedOntoItsMassAlongItsAdiabat) {
   const double t = p.head[0][0];
   std::vector<double> s = p.vec[0];
   // The printed state made consistent at its six digits: V the cylinder's,
-  // p from rho and T.
+  // p from rho and T, u the energy of T.
   double vtot = 0.0, dvdt = 0.0;
   qelsim::calvol(6, t, vtot, dvdt);
   const double w = 39.948e-3, temp = p.head[0][1];
@@ -826,6 +850,9 @@ TEST_F(Models, ZoneStateIsMovedOntoItsMassAlongItsAdiabat) {
   s[iv] = vtot;
   s[ip] = s[irho] * rgas * temp / w;
   s[ig] = s[ip] * vtot;
+  std::vector<double> cps(ns), hs(ns);
+  qelsim::zone_species_thermo(ns, temp, cps.data(), hs.data());
+  s[iu] = (hs[ns - 1] - rgas * temp) / w;
   const double mass = s[irho] * vtot;
   // Unchanged where it is already right.
   std::vector<double> same = s;
@@ -846,6 +873,27 @@ TEST_F(Models, ZoneStateIsMovedOntoItsMassAlongItsAdiabat) {
   EXPECT_NEAR(d[ip] / s[ip], 1.0, 1e-7);
   EXPECT_NEAR(d[ig] / s[ig], 1.0, 1e-7);
   EXPECT_EQ(d[ns - 1], 1.0);
+  // An energy 1e-3 of cv T above that of (p, rho), as LIMEX leaves a state
+  // whose algebraic equations hold only to its tolerance: the zone goes on
+  // from the temperature of its energy (u + p/rho, as the zone equations
+  // see it), and u, p and rho end at one temperature.  The correction kept
+  // the mismatch, and output rows broke p = rho R T / M by up to 0.14 %.
+  std::vector<double> m = s;
+  const double du = 1e-3 * cv * temp / w;
+  m[iu] += du;
+  ASSERT_TRUE(qelsim::keep_zone_masses(t, m.data(), &mass));
+  double tm = temp, ctot = 0.0, rho = 0.0;
+  std::vector<double> c(ns);
+  ASSERT_TRUE(qelsim::state_from_enthalpy(ns, m[iu] + m[ip] / m[irho], m[irho], false, m.data(), tm, ctot, c.data(),
+                                          rho));
+  EXPECT_NEAR(m[ip] / (m[irho] * rgas * tm / w), 1.0, 1e-13);
+  EXPECT_NEAR(m[irho] * m[iv] / mass, 1.0, 1e-12);
+  EXPECT_NEAR(m[iv], vtot, 1e-12 * vtot);
+  // The temperature of the energy at (p, rho), T_h = T + du M / cp (argon's
+  // cp is constant), then along the adiabat T V^(R/cv) back to the total
+  // volume, which the zone at T_h and p filled T_h / T times over.
+  const double th = temp + du * w / 20.786;
+  EXPECT_NEAR(tm, th * std::pow(th / temp, rgas / cv), 1e-9 * temp);
 }
 
 // A zone whose mass still changed is named in the listing, with the change
