@@ -1,6 +1,8 @@
 #include "gui/pages/settings.h"
 
 #include <QFileInfo>
+#include <QLabel>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -35,6 +37,13 @@ Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj
     logCritical({"Cannot initialise Settings(). Pointer to a Project is not provided"});
     return;
   }
+  // Shown while the Config text, which a run takes, does not follow the page.
+  notFollowed = new QLabel(this);
+  notFollowed->setWordWrap(true);
+  notFollowed->setTextFormat(Qt::PlainText);
+  notFollowed->setStyleSheet(QStringLiteral("QLabel { color: #a05000; border: 1px solid #a05000; padding: 3px; }"));
+  notFollowed->hide();
+
   tree = new OptionTree(this);
   tree->setColumnCount(2);
   tree->setHeaderHidden(true);
@@ -54,9 +63,13 @@ Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj
   split->setEnabled(false);
 
   auto* box = new QVBoxLayout(this);
+  box->addWidget(notFollowed);
   box->addWidget(tree);
   box->addWidget(split);
   connect(project, &Project::dataUpdated, this, &Settings::updateData);
+  // After the project has written the change into the Config text, or kept
+  // the text as it was.
+  connect(project, &Scheme::optionsChanged, this, &Settings::markValuesNotRun);
   // Saved under another name: the top of the tree names the new file.
   titleConnection = connect(project, &Scheme::changed, this, &Settings::updateTreeTitle);
 }
@@ -92,7 +105,9 @@ void Settings::updateData() {
     tree->setEnabled(true);
     updateScheme(nullptr);
   } else {
+    rows.clear();
     tree->clear();
+    notFollowed->hide();
     tree->hide();
     tree->setEnabled(false);
     project->getOptions()->setAllDefault();
@@ -103,7 +118,46 @@ void Settings::updateData() {
   }
 }
 
+void Settings::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The Config text may have been edited on the Files page meanwhile.
+  markValuesNotRun();
+}
+
+void Settings::markValuesNotRun() {
+  if (project == nullptr || notFollowed == nullptr) return;
+  const QVector<Project::PageValue> values = project->getNodes().isEmpty() ? QVector<Project::PageValue>()
+                                                                          : project->pageValuesNotRun();
+  QHash<const SchemeNode*, QString> notRun;
+  for (const Project::PageValue& v : values)
+    notRun.insert(v.node, v.textItem.isEmpty() ? tr_(QStringLiteral("PAGE_ROW_NOT_IN_CONFIG"))
+                                               : tr_(QStringLiteral("PAGE_ROW_NOT_RUN")).arg(v.textItem));
+  for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+    QTreeWidgetItem* item = it.value();
+    const SchemeNode* node = it.key();
+    const bool marked = notRun.contains(node);
+    const QString tip = marked ? notRun.value(node) : (node->option != nullptr ? node->option->text : QString());
+    if (item->toolTip(0) != tip) item->setToolTip(0, tip);
+    if (QWidget* w = tree->itemWidget(item, 1)) w->setToolTip(marked ? tip : QString());
+    const QBrush brush = marked ? QBrush(QColor(0xa0, 0x50, 0x00)) : QBrush();
+    if (item->foreground(0) != brush) item->setForeground(0, brush);
+    QFont font = item->font(0);
+    if (font.italic() != marked) {
+      font.setItalic(marked);
+      item->setFont(0, font);
+    }
+  }
+  QStringList lines;
+  for (const QString& line : project->pageValuesNotRunText()) lines << QStringLiteral("  ") + line;
+  const QString text = values.isEmpty() ? QString()
+                                        : tr_(QStringLiteral("OPTIONS_NOT_FOLLOWED")) + QLatin1Char('\n') +
+                                              lines.join(QLatin1Char('\n'));
+  if (notFollowed->text() != text) notFollowed->setText(text);
+  notFollowed->setVisible(!values.isEmpty());
+}
+
 void Settings::updateScheme(SchemeNode* node) {
+  rows.clear();
   tree->clear();
   auto* top = new QTreeWidgetItem(tree);
   top->setText(0, treeTitle(project));
@@ -117,6 +171,7 @@ void Settings::updateScheme(SchemeNode* node) {
     if (QString* text = opts->pointerToFileText(f.id)) *text = extra->text;
   }
   tree->updateSizes();
+  markValuesNotRun();
 }
 
 void Settings::updateSchemeNode(const QVector<SchemeNode*>& nodes, QTreeWidgetItem*& parent, SchemeNode* node) {
@@ -142,6 +197,7 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
   if (opt == nullptr) return item;
   opt->value = node->value;
   item->setText(0, QStringLiteral("%1 \t %2").arg(opt->name, opt->text));
+  rows.insert(node, item);
   item->setToolTip(0, opt->text);
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   if (opt->type == 1 && !opt->values.isEmpty()) {
