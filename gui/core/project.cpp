@@ -160,6 +160,20 @@ QString withoutIdleZeros(const QString& sign, QString whole, QString decimals, Q
 
 }  // namespace
 
+namespace {
+
+// The value of a number as written into a field (".E" and a leading or
+// trailing point included).
+double fieldValue(QString text) {
+  text.replace(QStringLiteral(".E"), QStringLiteral(".0E"));
+  if (text.endsWith(QLatin1Char('.'))) text += QLatin1Char('0');
+  if (text.startsWith(QLatin1Char('.'))) text.prepend(QLatin1Char('0'));
+  if (text.startsWith(QLatin1String("-."))) text.insert(1, QLatin1Char('0'));
+  return text.toDouble();
+}
+
+}  // namespace
+
 // A number of a condition as the preprocessor reads it from its E10.2 field:
 // a number without a decimal point would be read as hundredths, so one is
 // added ("1000" -> "1000.", "1e+04" -> "1.E+04"); a text longer than the
@@ -178,6 +192,15 @@ QString Project::conditionNumber(const QString& value) {
   const double v = QString(out).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble(&ok);
   if (!ok || !std::isfinite(v)) return QString();
   if (out.size() <= kConditionWidth) return out;
+  // The E form with as many digits as fit, where it keeps the number
+  // ("0001000.000000" -> "1.0000E+03").
+  for (int digits = kConditionWidth; digits >= 0; --digits) {
+    QString e = QString::number(v, 'E', digits);
+    if (digits == 0) e.replace(QLatin1Char('E'), QStringLiteral(".E"));
+    if (e.size() > kConditionWidth) continue;
+    if (fieldValue(e) == v) return e;
+    break;
+  }
   // The same number without the zeros that carry nothing may keep every
   // typed digit ("1.013250000" -> "1.01325").
   const QString exact = withoutIdleZeros(m.captured(1), m.captured(2), m.captured(4), m.captured(5));
@@ -185,18 +208,6 @@ QString Project::conditionNumber(const QString& value) {
   // Rounding cannot be helped: the closest form that fits the field wins.
   return closestFieldForm(v);
 }
-
-namespace {
-
-// The value of a number as written into a field (".E" and a leading or
-// trailing point included).
-double fieldValue(QString text) {
-  text.replace(QStringLiteral(".E"), QStringLiteral(".0E"));
-  if (text.endsWith(QLatin1Char('.'))) text += QLatin1Char('0');
-  return text.toDouble();
-}
-
-}  // namespace
 
 QString Project::closestFieldForm(double v) {
   // The candidates: the plain form with as many decimals as fit

@@ -297,15 +297,13 @@ void TimeToolBar::updateValue() {
 bool TimeToolBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edStep && !edStep->hasAcceptableInput() && !edStep->text().trimmed().isEmpty()) {
     // Return on a step the results do not hold, or leaving the field with
-    // one: the field says so, then shows the step chosen before.
+    // one: the field says so (after Return the edit goes on).
     bool enter = false;
     if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     }
     if (enter || event->type() == QEvent::FocusOut) refuseTypedStep();
-    // The Return is spent on the refusal: the step shown again is no new choice.
-    if (enter) return true;
   }
   if (watched == edStep && event->type() == QEvent::FocusOut && !edStep->hasAcceptableInput())
     edStep->setText(QString::number(slStep->value()));
@@ -317,7 +315,6 @@ void TimeToolBar::refuseTypedStep() {
                     .arg(edStep->text().trimmed())
                     .arg(noData() ? 0 : lastRow())
                     .arg(slStep->value());
-  edStep->setText(QString::number(slStep->value()));
   QToolTip::showText(edStep->mapToGlobal(QPoint(0, edStep->height())), refusedStep, edStep);
 }
 

@@ -13,6 +13,11 @@
 
 namespace qelgui {
 
+namespace {
+// The tooltip a row of the Options page had before it was marked as not run.
+constexpr int kTipBeforeMark = Qt::UserRole + 41;
+}  // namespace
+
 // ---------------------------------------------------------------- OptionFiles
 
 OptionFiles::OptionFiles(Options* opts, QWidget* parent) : TextTabs(parent), options(opts) {
@@ -69,7 +74,7 @@ Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj
   connect(project, &Project::dataUpdated, this, &Settings::updateData);
   // After the project has written the change into the Config text, or kept
   // the text as it was.
-  connect(project, &Scheme::optionsChanged, this, &Settings::markValuesNotRun);
+  notRunConnection = connect(project, &Scheme::optionsChanged, this, &Settings::markValuesNotRun);
   // Saved under another name: the top of the tree names the new file.
   titleConnection = connect(project, &Scheme::changed, this, &Settings::updateTreeTitle);
 }
@@ -79,6 +84,7 @@ Settings::~Settings() {
   // are deleted) change the project: the page hears no more of it. (The
   // project may be gone already; the connection knows.)
   disconnect(titleConnection);
+  disconnect(notRunConnection);
 }
 
 void Settings::updateTreeTitle() {
@@ -136,9 +142,22 @@ void Settings::markValuesNotRun() {
     QTreeWidgetItem* item = it.value();
     const SchemeNode* node = it.key();
     const bool marked = notRun.contains(node);
-    const QString tip = marked ? notRun.value(node) : (node->option != nullptr ? node->option->text : QString());
-    if (item->toolTip(0) != tip) item->setToolTip(0, tip);
-    if (QWidget* w = tree->itemWidget(item, 1)) w->setToolTip(marked ? tip : QString());
+    // A marked row says why; unmarked again, it gets back what it said
+    // before (its label, or that the preprocessor does not read it).
+    QWidget* editor = tree->itemWidget(item, 1);
+    const QVariant before = item->data(0, kTipBeforeMark);
+    if (marked) {
+      if (!before.isValid()) {
+        item->setData(0, kTipBeforeMark, item->toolTip(0));
+        if (editor != nullptr) editor->setProperty("tipBeforeMark", editor->toolTip());
+      }
+      item->setToolTip(0, notRun.value(node));
+      if (editor != nullptr) editor->setToolTip(notRun.value(node));
+    } else if (before.isValid()) {
+      item->setToolTip(0, before.toString());
+      item->setData(0, kTipBeforeMark, QVariant());
+      if (editor != nullptr) editor->setToolTip(editor->property("tipBeforeMark").toString());
+    }
     const QBrush brush = marked ? QBrush(QColor(0xa0, 0x50, 0x00)) : QBrush();
     if (item->foreground(0) != brush) item->setForeground(0, brush);
     QFont font = item->font(0);

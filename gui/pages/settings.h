@@ -83,6 +83,7 @@ class Settings : public QWidget {
   QLabel* notFollowed = nullptr;
   QHash<const SchemeNode*, QTreeWidgetItem*> rows;
   QMetaObject::Connection titleConnection;
+  QMetaObject::Connection notRunConnection;
 };
 
 }  // namespace qelgui

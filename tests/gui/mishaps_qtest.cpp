@@ -490,7 +490,7 @@ class MishapsTest : public QObject {
     QCOMPARE(bar->slider()->value(), 1);
     QCOMPARE(bar->stepRefusal(),
              QStringLiteral("There is no step 7: the steps of these results go from 0 to 2. Step 1 stays chosen."));
-    QCOMPARE(step->text(), QStringLiteral("1"));
+    QCOMPARE(step->text(), QStringLiteral("7"));  // the edit goes on
     step->selectAll();
     QTest::keyClicks(step, QStringLiteral("2"));
     QTest::keyClick(step, Qt::Key_Return);
