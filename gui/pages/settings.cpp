@@ -42,7 +42,8 @@ Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj
     logCritical({"Cannot initialise Settings(). Pointer to a Project is not provided"});
     return;
   }
-  // Shown while the Config text, which a run takes, does not follow the page.
+  // Shown while the Config text, which a run takes, does not follow the page
+  // (below the tree, so that the rows stay where they were).
   notFollowed = new QLabel(this);
   notFollowed->setWordWrap(true);
   notFollowed->setTextFormat(Qt::PlainText);
@@ -68,8 +69,8 @@ Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj
   split->setEnabled(false);
 
   auto* box = new QVBoxLayout(this);
-  box->addWidget(notFollowed);
   box->addWidget(tree);
+  box->addWidget(notFollowed);
   box->addWidget(split);
   connect(project, &Project::dataUpdated, this, &Settings::updateData);
   // After the project has written the change into the Config text, or kept

@@ -57,11 +57,11 @@ class Settings : public QWidget {
   // The top of the tree after the project's file has changed.
   void updateTreeTitle();
   // Marks the rows whose values a run does not take (the Config text, which
-  // runs, does not follow the page) and says so above the tree.
+  // runs, does not follow the page) and says so below the tree.
   void markValuesNotRun();
 
  public:
-  // The note above the tree while the Config text does not follow the page.
+  // The note below the tree while the Config text does not follow the page.
   QLabel* notFollowedNote() const { return notFollowed; }
 
  protected:

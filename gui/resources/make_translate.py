@@ -269,7 +269,7 @@ SIM_FAILED_ROWS_SHOWN|The Results and Graph 2D pages show the rows this run wrot
 SIM_TIME_FAILED_KEPT|%1 (the results of the run before: the last run failed)
 PAGE_VALUE_NOT_IN_CONFIG|"%1" %2 (the Config text does not hold it)
 PAGE_VALUE_CONFIG_HAS|"%1" %2 (the Config text has %3)
-OPTIONS_NOT_FOLLOWED|The Config text (Files page) does not follow this page, and a run takes the Config text: the values marked here are not run. To run them, type them into the Config text on the Files page; after an edit there, the next change on this page asks again whether to rewrite its blocks.
+OPTIONS_NOT_FOLLOWED|The Config text (Files page) does not follow this page, and a run takes the Config text: the values marked above are not run. To run them, type them into the Config text on the Files page; after an edit there, the next change on this page asks again whether to rewrite its blocks.
 PAGE_ROW_NOT_RUN|Not run: the Config text (Files page), which a run takes, has %1.
 PAGE_ROW_NOT_IN_CONFIG|Not run: the Config text (Files page), which a run takes, does not hold this item.
 SIM_PAGE_NOT_RUN|The run took the Config text (Files page), which does not follow the Options page: these values of the Options page were not run:\n%1
