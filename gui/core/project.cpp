@@ -248,8 +248,9 @@ QString Project::closestFieldForm(double v) {
       const int exponent = e.mid(at + 1).toInt() + 1 - k;
       if (exponent == 0) break;  // that is a plain form
       mantissa.insert(k, QLatin1Char('.'));
-      if (consider((negative ? QStringLiteral("-") : QString()) + mantissa + QLatin1Char('E') + QString::number(exponent)))
-        break;
+      const QString form = (negative ? QStringLiteral("-") : QString()) + mantissa + QLatin1Char('E') +
+                           QString::number(exponent);
+      if (consider(form)) break;
     }
   }
   return best;
@@ -781,7 +782,7 @@ QVector<Project::PageValue> Project::pageValuesNotRun() const {
       QStringList items;
       const_cast<Project*>(this)->_scanFor(o->configType, QVector<SchemeNode*>{n}, items);
       const bool isOption = o->configType == OOption::Option;
-      QString name = isOption ? o->name.left(6) : (o->configType == OOption::BoundaryCondition ? o->name.mid(3) : o->name);
+      QString name = o->configType == OOption::BoundaryCondition ? o->name.mid(3) : o->name;
       name = name.left(isOption ? 6 : 8).trimmed().toUpper();
       const QHash<QString, QString>& inText = isOption ? textOptions : textConditions;
       const bool pageWrites = !items.isEmpty();
@@ -801,9 +802,9 @@ QVector<Project::PageValue> Project::pageValuesNotRun() const {
       v.node = n;
       v.label = o->text.isEmpty() ? o->name : o->text;
       v.pageValue = n->value.trimmed().compare(off, Qt::CaseInsensitive) == 0 ? off : n->value.trimmed();
-      v.textItem = textHas ? (isOption ? (inText.value(name).isEmpty() ? name : name + QLatin1Char(' ') + inText.value(name))
-                                       : name + QStringLiteral(" = ") + inText.value(name))
-                           : QString();
+      const QString held = inText.value(name);
+      if (textHas) v.textItem = isOption ? (held.isEmpty() ? name : name + QLatin1Char(' ') + held)
+                                         : name + QStringLiteral(" = ") + held;
       out << v;
     }
   };

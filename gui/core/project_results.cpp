@@ -308,7 +308,10 @@ QString Project::percentText(int promille) {
   // Whole promille in tenths of a percent: exact, without a rounding of
   // the product promille * 0.1.
   const int magnitude = promille < 0 ? -promille : promille;
-  return QStringLiteral("%1%2.%3").arg(promille < 0 ? QStringLiteral("-") : QString()).arg(magnitude / 10).arg(magnitude % 10);
+  return QStringLiteral("%1%2.%3")
+      .arg(promille < 0 ? QStringLiteral("-") : QString())
+      .arg(magnitude / 10)
+      .arg(magnitude % 10);
 }
 
 int Project::dataSetOfRow(int row) const {

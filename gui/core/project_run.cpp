@@ -379,8 +379,9 @@ void Project::procFinished() {
   // The folder is asked again at the end of every program: one replaced
   // meanwhile (by a link to another folder) is no longer where the programs
   // write, so nothing more is started or read there, and the run is not
-  // reported as a success.
-  const bool lost = !stopped && _folderLostInRun();
+  // reported as a success (nor are the rows of a run stopped meanwhile
+  // read from it).
+  const bool lost = _folderLostInRun();
   bool endRun = true;
   if (!r.ok || lost) {
     if (!stopped) emit simulationFailure();

@@ -278,7 +278,7 @@ SIM_INCOMPLETE|Simulation results incomplete!
 TEXT_ON_FILES_PAGE|the %1 text on the Files page
 STEP_BEYOND_LAST|There is no step %1: the steps of these results go from 0 to %2. Step %3 stays chosen.
 NUMBER_OUT_OF_RANGE|"%1" is out of range: the programs take numbers from about 2.2E-308 to 1.8E+308 in size, and 0.
-RUN_FOLDER_LOST|The run folder %1 was replaced during the run (%2). The programs went on in the folder they started in, which the front end no longer reaches: what it read of their results and listings is incomplete, so the results of this run are not taken (the Results and Graph 2D pages do not show them, and Save does not store them). Run again.'''.split('\n')
+RUN_FOLDER_LOST|The run folder %1 was replaced during the run: %2 The programs went on in the folder they started in, which the front end no longer reaches: what it read of their results and listings is incomplete, so the results of this run are not taken (the Results and Graph 2D pages do not show them, and Save does not store them). Run again.'''.split('\n')
 from xml.sax.saxutils import escape
 assert len(rows) == 280
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
