@@ -498,6 +498,51 @@ class MishapsTest : public QObject {
     QVERIFY(bar->stepRefusal().isEmpty());
   }
 
+  // 8. During a run at 74.9 % of its end time, the bottom bar, the window
+  // title and the bar of the Terminal page all say "74.9 %" (the bars said
+  // 74 % by a rounding of their own).
+  void barsAndTitleSayTheSameNumberDuringARun() {
+    MainWindow w;
+    Project* p = w.getProject();
+    p->setName(QStringLiteral("bar"));
+    QVERIFY(p->addSpecies(QStringLiteral("N2")));
+    SchemeNode* g = p->addGroup(QStringLiteral("Start"));
+    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
+      p->addOption(p->getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
+    p->addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+    p->generateFiles();
+    w.updateProject();
+    QTemporaryDir bin;
+    const QString pre = qelgui_test::writeScript(
+        QDir(bin.path()).filePath(QStringLiteral("pre.sh")),
+        "printf ' TB,TE,NT    0.0000E+00  1.0000E+00  1.0000E+02\\n' > fort.3\n");
+    const QString sim = qelgui_test::writeScript(
+        QDir(bin.path()).filePath(QStringLiteral("sim.sh")),
+        "i=0; while [ ! -e done ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n");
+    p->clearExecutors();
+    QCOMPARE(p->addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("ABNORMAL END"), QString()), 0);
+    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), sim, QStringLiteral("ABNORMAL END"), QString()), 1);
+    auto* terminal = w.findChild<Simulator*>();
+    QVERIFY(terminal != nullptr);
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+    p->start();
+    QTRY_COMPARE_WITH_TIMEOUT(p->getCurrentExecutor(), 1, kRunTimeoutMs);
+    const QDir run(p->getPath());
+    QVERIFY(qelgui_test::writeAll(run.filePath(QStringLiteral("fort.29")),
+                                  ">DATA    1      Mole fractions        \n\n           t(s)              T(K)\n"
+                                  "  0.000000000E+000  0.100000000E+004\n  0.749000000E+000  0.100000000E+004\n"));
+    QMetaObject::invokeMethod(p, "readOutput");
+    QTRY_COMPARE_WITH_TIMEOUT(p->runProgress().promille, 749, kRunTimeoutMs);
+    QCOMPARE(w.getProgressBar()->text(), QStringLiteral("74.9 %"));
+    QCOMPARE(terminal->progressBar()->text(), QStringLiteral("74.9 %"));
+    QVERIFY2(w.windowTitle().endsWith(QStringLiteral("(74.9 %)")), qPrintable(w.windowTitle()));
+    QVERIFY(qelgui_test::writeAll(run.filePath(QStringLiteral("done")), ""));
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isRunning(), kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, kRunTimeoutMs);
+  }
+
   // 8. The bar and the window title say the progress from one rounding.
   void barAndTitleSayOneNumber() {
     for (int promille : {0, 5, 749, 750, 999, 1000}) {
