@@ -160,6 +160,20 @@ QString withoutIdleZeros(const QString& sign, QString whole, QString decimals, Q
 
 }  // namespace
 
+namespace {
+
+// The value of a number as written into a field (".E" and a leading or
+// trailing point included).
+double fieldValue(QString text) {
+  text.replace(QStringLiteral(".E"), QStringLiteral(".0E"));
+  if (text.endsWith(QLatin1Char('.'))) text += QLatin1Char('0');
+  if (text.startsWith(QLatin1Char('.'))) text.prepend(QLatin1Char('0'));
+  if (text.startsWith(QLatin1String("-."))) text.insert(1, QLatin1Char('0'));
+  return text.toDouble();
+}
+
+}  // namespace
+
 // A number of a condition as the preprocessor reads it from its E10.2 field:
 // a number without a decimal point would be read as hundredths, so one is
 // added ("1000" -> "1000.", "1e+04" -> "1.E+04"); a text longer than the
@@ -178,36 +192,68 @@ QString Project::conditionNumber(const QString& value) {
   const double v = QString(out).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble(&ok);
   if (!ok || !std::isfinite(v)) return QString();
   if (out.size() <= kConditionWidth) return out;
-  QString rounded;
-  for (int digits = kConditionWidth; digits >= 0 && rounded.isEmpty(); --digits) {
+  // The E form with as many digits as fit, where it keeps the number
+  // ("0001000.000000" -> "1.0000E+03").
+  for (int digits = kConditionWidth; digits >= 0; --digits) {
     QString e = QString::number(v, 'E', digits);
     if (digits == 0) e.replace(QLatin1Char('E'), QStringLiteral(".E"));
-    if (e.size() <= kConditionWidth) rounded = e;
+    if (e.size() > kConditionWidth) continue;
+    if (fieldValue(e) == v) return e;
+    break;
   }
-  auto valueOf = [](const QString& text) {
-    return QString(text).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble();
+  // The same number without the zeros that carry nothing may keep every
+  // typed digit ("1.013250000" -> "1.01325").
+  const QString exact = withoutIdleZeros(m.captured(1), m.captured(2), m.captured(4), m.captured(5));
+  if (exact.size() <= kConditionWidth) return exact;
+  // Rounding cannot be helped: the closest form that fits the field wins.
+  return closestFieldForm(v);
+}
+
+QString Project::closestFieldForm(double v) {
+  // The candidates: the plain form with as many decimals as fit
+  // ("1.0132500001" -> "1.01325000", "0.1234567891" -> ".123456789"), and
+  // for every place of the point among the digits the form with an
+  // exponent and as many digits as fit: the point after the first digit
+  // ("1.23457E-5"), before it (".12346E-99") or after the last one
+  // ("9876543.E4"), or elsewhere. An exponent is written without a plus sign and
+  // without leading zeros, which the field does not need. Of the closest,
+  // the shortest; of those, the first in that order.
+  QString best;
+  double bestError = 0.0;
+  auto consider = [&](const QString& text) {
+    if (text.size() > kConditionWidth) return false;
+    const double error = std::abs(fieldValue(text) - v);
+    if (best.isEmpty() || error < bestError || (error == bestError && text.size() < best.size())) {
+      best = text;
+      bestError = error;
+    }
+    return true;
   };
-  // Where the E form rounds the number, the same number without the zeros
-  // that carry nothing may still keep every typed digit ("1.013250000" ->
-  // "1.01325", where the E form would give 1.0132 bar).
-  if (valueOf(rounded) != v) {
-    const QString exact = withoutIdleZeros(m.captured(1), m.captured(2), m.captured(4), m.captured(5));
-    if (exact.size() <= kConditionWidth) return exact;
-    // Rounding cannot be helped: the closest form that fits the field wins,
-    // the E form or the plain one with as many decimals as fit
-    // ("1.0132500001" -> "1.01325000", not "1.0133E+00"; "0.1234567891"
-    // -> ".123456789").
-    for (int decimals = kConditionWidth - 1; decimals >= 0; --decimals) {
-      QString plain = QString::number(v, 'f', decimals);
-      if (decimals == 0) plain += QLatin1Char('.');
-      if (plain.startsWith(QLatin1String("0."))) plain.remove(0, 1);
-      if (plain.startsWith(QLatin1String("-0."))) plain.remove(1, 1);
-      if (plain.size() > kConditionWidth) continue;
-      if (std::abs(valueOf(plain) - v) < std::abs(valueOf(rounded) - v)) rounded = plain;
-      break;
+  for (int decimals = kConditionWidth - 1; decimals >= 0; --decimals) {
+    QString plain = QString::number(v, 'f', decimals);
+    if (decimals == 0) plain += QLatin1Char('.');
+    if (plain.startsWith(QLatin1String("0."))) plain.remove(0, 1);
+    if (plain.startsWith(QLatin1String("-0."))) plain.remove(1, 1);
+    if (consider(plain)) break;
+  }
+  QVector<int> places{1, 0};
+  for (int k = kConditionWidth - 1; k >= 2; --k) places << k;
+  for (int k : std::as_const(places)) {
+    for (int digits = kConditionWidth; digits >= std::max(k, 1); --digits) {
+      // The number rounded to `digits` significant digits, and its exponent.
+      const QString e = QString::number(v, 'e', digits - 1);
+      const qsizetype at = e.indexOf(QLatin1Char('e'));
+      const bool negative = e.startsWith(QLatin1Char('-'));
+      QString mantissa = e.left(at).remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+      const int exponent = e.mid(at + 1).toInt() + 1 - k;
+      if (exponent == 0) break;  // that is a plain form
+      mantissa.insert(k, QLatin1Char('.'));
+      const QString form = (negative ? QStringLiteral("-") : QString()) + mantissa + QLatin1Char('E') +
+                           QString::number(exponent);
+      if (consider(form)) break;
     }
   }
-  return rounded;
+  return best;
 }
 
 QString Project::conditionRounding(const QString& value) {
@@ -251,7 +297,13 @@ QString Project::valueRefusal(const OOption* option, const QString& text) {
   // field would be read as zero).
   if (t.compare(tr_(QStringLiteral("OFF")), Qt::CaseInsensitive) == 0) return QString();
   if (t.isEmpty()) return tr_(QStringLiteral("NUMBER_REQUIRED"));
-  if (conditionNumber(t).isEmpty()) return tr_(QStringLiteral("NOT_A_NUMBER")).arg(t);
+  if (conditionNumber(t).isEmpty()) {
+    // Written as a number, but beyond what a number of the programs holds
+    // ("1e400"): the range is the reason, not the form.
+    static const QRegularExpression form(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([EeDd][+-]?[0-9]+)?$"));
+    if (form.match(t).hasMatch()) return tr_(QStringLiteral("NUMBER_OUT_OF_RANGE")).arg(t);
+    return tr_(QStringLiteral("NOT_A_NUMBER")).arg(t);
+  }
   return QString();
 }
 
@@ -491,10 +543,14 @@ QString Project::overwriteQuestion() const {
 void Project::generateFiles() {
   if (nodes.isEmpty()) return;
   // A scan (several CONDITIONS blocks) gets the options' values in its
-  // first data set only: the user is told so before every change.
-  if (configEditedByHand() || conditionsBlocksInConfig() > 1) {
-    const QString* typed = pointerToExtra(QStringLiteral("CUSTOM_INP"));
-    const QString current = typed != nullptr ? *typed : QString();
+  // first data set only: the user is told so before every change. The
+  // question comes only when the answer matters: a text that the options'
+  // blocks would leave as it is (a project being opened, an option set
+  // back to the value the text holds) is taken without one.
+  const QString* typed = pointerToExtra(QStringLiteral("CUSTOM_INP"));
+  if (!quietRegeneration && typed != nullptr && (configEditedByHand() || conditionsBlocksInConfig() > 1) &&
+      configFromOptions() != *typed) {
+    const QString current = *typed;
     // The user has chosen to keep this very text: no question until it is
     // edited again.
     const bool keptBefore = !keptHandEdit.isNull() && current == keptHandEdit;
@@ -646,6 +702,122 @@ QStringList Project::linesARewriteDrops() const {
       dropped << line;
   }
   return dropped;
+}
+
+namespace {
+
+// The items of the first block `keyword` of a configuration text as the
+// preprocessor reads them, by upper-case name: an OPTIONS block holds items
+// of ten columns (the name in the first six, the value in the next three),
+// seven a line; a CONDITIONS block one item a line (the name in the first
+// eight columns, the value after the "=" in the next ten).
+QHash<QString, QString> blockItems(const QString& text, const QString& keyword) {
+  QHash<QString, QString> items;
+  const bool options = keyword == QLatin1String("OPTIONS");
+  bool inBlock = false;
+  for (QString line : text.split(QLatin1Char('\n'))) {
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (!inBlock) {
+      inBlock = line.left(keyword.size()).compare(keyword, Qt::CaseInsensitive) == 0;
+      continue;
+    }
+    if (line.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
+    if (options) {
+      bool ends = false;
+      for (int k = 0; k < 7 && !ends; ++k) {
+        const QString name = line.mid(10 * k, 6).trimmed().toUpper();
+        ends = name.startsWith(QLatin1String("END"));
+        if (name.isEmpty() || ends) continue;
+        QString value = line.mid(10 * k + 6, 4);
+        value.remove(QLatin1Char('/'));
+        if (!items.contains(name)) items.insert(name, value.trimmed());
+      }
+      if (ends) break;
+    } else {
+      const QString name = line.left(8).trimmed().toUpper();
+      if (name.isEmpty() || line.mid(8, 1) != QLatin1String("=")) continue;
+      if (!items.contains(name)) items.insert(name, line.mid(9, Project::kConditionWidth).trimmed());
+    }
+  }
+  return items;
+}
+
+// Whether the value `inText` of a condition in the configuration text is
+// read as the number `written` that the Options page writes.
+bool sameCondition(const QString& written, const QString& inText) {
+  if (written == inText) return true;
+  // Without a decimal point the field is read in hundredths: another number.
+  if (!inText.contains(QLatin1Char('.'))) return false;
+  auto valueOf = [](QString t, bool* ok) {
+    t.replace(QLatin1Char('d'), QLatin1Char('E')).replace(QLatin1Char('D'), QLatin1Char('E'));
+    t.replace(QStringLiteral(".E"), QStringLiteral(".0E")).replace(QStringLiteral(".e"), QStringLiteral(".0e"));
+    if (t.endsWith(QLatin1Char('.'))) t += QLatin1Char('0');
+    if (t.startsWith(QLatin1Char('.'))) t.prepend(QLatin1Char('0'));
+    return t.toDouble(ok);
+  };
+  bool ok1 = false, ok2 = false;
+  const double a = valueOf(written, &ok1), b = valueOf(inText, &ok2);
+  return ok1 && ok2 && a == b;
+}
+
+}  // namespace
+
+QVector<Project::PageValue> Project::pageValuesNotRun() const {
+  QVector<PageValue> out;
+  const QString* now = _configText();
+  if (now == nullptr || nodes.isEmpty()) return out;
+  const QHash<QString, QString> textOptions = blockItems(*now, QStringLiteral("OPTIONS"));
+  const QHash<QString, QString> textConditions = blockItems(*now, QStringLiteral("CONDITIONS"));
+  const QString off = tr_(QStringLiteral("OFF"));
+  std::function<void(const QVector<SchemeNode*>&)> walk = [&](const QVector<SchemeNode*>& list) {
+    for (SchemeNode* n : list) {
+      if (!n->children.isEmpty()) {
+        walk(n->children);
+        continue;
+      }
+      const OOption* o = n->option;
+      if (o == nullptr || o->configType < OOption::Option || o->configType > OOption::BoundaryCondition) continue;
+      if (isWallItem(o->name) || !isForThePreprocessor(o->name)) continue;
+      // The item the page writes for this row (none for "off").
+      QStringList items;
+      const_cast<Project*>(this)->_scanFor(o->configType, QVector<SchemeNode*>{n}, items);
+      const bool isOption = o->configType == OOption::Option;
+      QString name = o->configType == OOption::BoundaryCondition ? o->name.mid(3) : o->name;
+      name = name.left(isOption ? 6 : 8).trimmed().toUpper();
+      const QHash<QString, QString>& inText = isOption ? textOptions : textConditions;
+      const bool pageWrites = !items.isEmpty();
+      QString pageValue;
+      if (pageWrites) {
+        const QString& item = items.first();
+        pageValue = isOption ? QString(item.mid(6, 3)).trimmed() : item.mid(9, kConditionWidth).trimmed();
+      }
+      const bool textHas = inText.contains(name);
+      bool same = false;
+      if (!pageWrites)
+        same = !textHas;
+      else if (textHas)
+        same = isOption ? inText.value(name) == pageValue : sameCondition(pageValue, inText.value(name));
+      if (same) continue;
+      PageValue v;
+      v.node = n;
+      v.label = o->text.isEmpty() ? o->name : o->text;
+      v.pageValue = n->value.trimmed().compare(off, Qt::CaseInsensitive) == 0 ? off : n->value.trimmed();
+      const QString held = inText.value(name);
+      if (textHas) v.textItem = isOption ? (held.isEmpty() ? name : name + QLatin1Char(' ') + held)
+                                         : name + QStringLiteral(" = ") + held;
+      out << v;
+    }
+  };
+  walk(nodes);
+  return out;
+}
+
+QStringList Project::pageValuesNotRunText() const {
+  QStringList out;
+  for (const PageValue& v : pageValuesNotRun())
+    out << (v.textItem.isEmpty() ? tr_(QStringLiteral("PAGE_VALUE_NOT_IN_CONFIG")).arg(v.label, v.pageValue)
+                                 : tr_(QStringLiteral("PAGE_VALUE_CONFIG_HAS")).arg(v.label, v.pageValue, v.textItem));
+  return out;
 }
 
 QStringList Project::typedLinesOf(const QStringList& lines) const {

@@ -93,6 +93,19 @@ class Project : public Scheme {
   // The lines of the text's blocks that writing the options' blocks would
   // remove or change, in their order.
   QStringList linesARewriteDrops() const;
+  // A row of the Options page whose value a run does not take, as the
+  // Config text (what runs) holds another value for its item, or none, or
+  // one where the page says "off".
+  struct PageValue {
+    const SchemeNode* node = nullptr;
+    QString label;      // the row's label
+    QString pageValue;  // what the page shows
+    QString textItem;   // the item as the Config text holds it ("P = 1.01325"); empty when it holds none
+  };
+  QVector<PageValue> pageValuesNotRun() const;
+  // The same, one line each for the user ("Pressure" 10.0: the Config text
+  // has "P = 1.01325").
+  QStringList pageValuesNotRunText() const;
   // Those of `lines` that name something the Options page does not write
   // (typed into the text by hand).
   QStringList typedLinesOf(const QStringList& lines) const;
@@ -117,6 +130,12 @@ class Project : public Scheme {
   // Stops a run and handles its end before returning, so that its results
   // are in the project when the project is closed or replaced right after.
   void stopAndFinish();
+
+  // Why the run folder was found replaced during the last run (by a link
+  // to another folder, say), empty when it was not: the programs went on in
+  // the folder they started in, and the run's results and listings as read
+  // are incomplete.
+  const QString& runFolderLost() const { return folderLost; }
 
   // True when the user stopped the last run.
   bool wasStopped() const { return stopped; }
@@ -146,6 +165,9 @@ class Project : public Scheme {
   // times of all data sets of the problem file written for the run (the
   // duration option's value when that file names none); -1 when unknown.
   int progressPromille() const;
+  // A progress in promille as the bars and the window title say it, in
+  // percent with one decimal ("74.9"): one rounding for all of them.
+  static QString percentText(int promille);
   // Where the run stands, taken at one moment from the rows read: the bar,
   // the window title and the Terminal page all show this, so that they
   // agree. Taken again whenever the time of the last row is (then
@@ -241,6 +263,9 @@ class Project : public Scheme {
   // The text written for a condition's number, at most kConditionWidth
   // characters, or empty when value is not a number.
   static QString conditionNumber(const QString& value);
+  // The form of `value` that fits the ten columns of a condition's field
+  // and is read as the closest number to it, with or without an exponent.
+  static QString closestFieldForm(double value);
   // The text written for a condition's number when it is not the number
   // typed (rounded to fit the field); empty when the number is kept whole
   // or is no number.
@@ -390,10 +415,18 @@ class Project : public Scheme {
   QString generatedInput;  // the configuration text as the options last wrote it; null before
   QString keptHandEdit;    // the edited configuration text the user chose to keep; null when none
   std::function<bool()> overwriteCheck;
+  // While a project file is read: its options' blocks are written without
+  // the question, as the text read replaces the result at once.
+  bool quietRegeneration = false;
   std::function<QString()> folderCheck;
   // False (and the run refused with runNotStarted) when the folder check
   // says the folder is no longer ours.
   bool _folderStillOurs();
+  // Whether the run folder has been replaced since the run began (asked
+  // again at every poll and at the end of every program); the reason is
+  // kept in folderLost.
+  bool _folderLostInRun();
+  QString folderLost;
   QVector<Profile*> profiles;
   int selectedProfile = -1;
   // What the project file was like when this project read or wrote it.

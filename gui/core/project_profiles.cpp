@@ -326,7 +326,11 @@ bool Project::load(QString file) {
     if (i >= damagedIds.size() || !told.contains(damagedIds[i])) loadProblems << damagedSaid[i];
   loadProblems += reset;
   const qsizetype damagedOptions = damagedSaid.size() - told.size() + reset.size();
+  // The options' blocks are written into the text only to learn what they
+  // would be: the saved text comes back below, so nothing here may ask.
+  quietRegeneration = true;
   newProject(schemes[0]);
+  quietRegeneration = false;
   if (savedConfig != nullptr && !config.isEmpty())
     if (QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) *text = config;
   // The Options page and the text differ then because of the damage, not

@@ -15,6 +15,8 @@
 namespace qelgui {
 
 void Project::readOutput() {
+  // A run folder replaced during the run holds another table, or none.
+  if (isRunning() && folderCheck && _folderLostInRun()) return;
   const bool more = _readOutFile(false), due = !lastDataSignal.isValid() || lastDataSignal.elapsed() >= kPollMs;
   // While the polls catch up with a table that has grown fast, the views
   // (which redraw every row) hear of the new rows once in a poll interval.
@@ -300,6 +302,16 @@ int Project::progressPromille() const {
   }
   if (total <= 0.0) return -1;
   return static_cast<int>(std::clamp(done / total, 0.0, 1.0) * 1000.0);
+}
+
+QString Project::percentText(int promille) {
+  // Whole promille in tenths of a percent: exact, without a rounding of
+  // the product promille * 0.1.
+  const int magnitude = promille < 0 ? -promille : promille;
+  return QStringLiteral("%1%2.%3")
+      .arg(promille < 0 ? QStringLiteral("-") : QString())
+      .arg(magnitude / 10)
+      .arg(magnitude % 10);
 }
 
 int Project::dataSetOfRow(int row) const {

@@ -122,6 +122,7 @@ bool Project::isReadyForCalculation(bool silent) {
 }
 
 bool Project::wasSimulationSuccessful() const {
+  if (!folderLost.isEmpty()) return false;
   for (const PrjProg& r : executors)
     if (!r.ok) return false;
   return true;
@@ -141,6 +142,18 @@ bool Project::_folderStillOurs() {
   if (kept.setAside) _takeBackKeptResults();
   emit runNotStarted(tr_(QStringLiteral("RUN_FOLDER_NOT_OURS")).arg(path, why));
   return false;
+}
+
+bool Project::_folderLostInRun() {
+  if (!folderLost.isEmpty()) return true;
+  const QString why = folderCheck ? folderCheck() : QString();
+  if (why.isEmpty()) return false;
+  folderLost = why;
+  logWarning({"Project. The run folder", path, "was replaced during the run:", why,
+              "Nothing more is read from it or started in it."});
+  // The listings kept there are out of reach too: the console texts stand.
+  for (PrjProg& r : executors) r.listing.clear();
+  return true;
 }
 
 void Project::start() {
@@ -229,6 +242,7 @@ void Project::calculate() {
   // The results of this run go with these texts (noted with them when the
   // run ends with results).
   runSum = runInputSum();
+  folderLost.clear();
   for (PrjProg& r : executors) {
     r.ok = r.success.isEmpty();
     r.output.clear();
@@ -362,8 +376,14 @@ void Project::procFinished() {
   const PrjProg& r = executors[currentExecutor];
   logDebug({"Executor", r.name, r.ok ? "has finished its work," : "has failed to finish its work,"});
   emit progFinished(currentExecutor);
+  // The folder is asked again at the end of every program: one replaced
+  // meanwhile (by a link to another folder) is no longer where the programs
+  // write, so nothing more is started or read there, and the run is not
+  // reported as a success (nor are the rows of a run stopped meanwhile
+  // read from it).
+  const bool lost = _folderLostInRun();
   bool endRun = true;
-  if (!r.ok) {
+  if (!r.ok || lost) {
     if (!stopped) emit simulationFailure();
   } else if (!stopped) {
     ++currentExecutor;
@@ -377,15 +397,17 @@ void Project::procFinished() {
   if (!endRun) return;
   logDebug({MsgItem::plain(QString(39, QLatin1Char('=')))});
   logDebug({"Computaion is over."});
-  _readOutFile(true);
+  if (!lost) _readOutFile(true);
   // A failed run does not replace the results of the run before: the rows
   // it wrote before it failed stay in its listing and in the run folder
   // until the next run. Without results before it, its rows are shown.
-  const bool failed = !r.ok && !stopped;
+  const bool failed = (!r.ok || lost) && !stopped;
   const bool resultsBefore =
       kept.setAside && !kept.outData.isEmpty() && !kept.outData.first().values.isEmpty();
-  failedRunRows = failed && _hasResultRows() ? static_cast<int>(outData.first().values.size()) : 0;
-  if (_hasResultRows() && !(failed && resultsBefore)) {
+  failedRunRows = failed && !lost && _hasResultRows() ? static_cast<int>(outData.first().values.size()) : 0;
+  // The rows of a run whose folder was replaced are not all this run's, nor
+  // all of them: they are not taken, whatever came before.
+  if (_hasResultRows() && !lost && !(failed && resultsBefore)) {
     _updateSimTime();
     _setStatus(ResultsAvailable);
     _storeRunResults();

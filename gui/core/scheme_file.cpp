@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -23,6 +24,9 @@ namespace qelgui {
 namespace {
 
 constexpr const char* kTag = "RIRUZED";
+// A file system with less than this left after a failed save is full: a
+// write that stopped half-way has taken what there was.
+constexpr quint64 kFullDiskBytes = 16 * 1024;
 
 void prepare(QDataStream& s) {
   s.setVersion(QDataStream::Qt_4_6);
@@ -598,12 +602,24 @@ bool Scheme::save(QString file) {
       synced || f.error() != QFileDevice::NoError ? QString() : QString::fromLocal8Bit(std::strerror(errno));
   if (!synced || f.error() != QFileDevice::NoError || !f.commit()) {
     lastSaveError = syncError.isEmpty() ? f.errorString() : syncError;
-    logWarning({"Scheme Data File", file, "cannot be written. Reason:", lastSaveError});
-    const QString reason = lastSaveError;
+    QString reason = lastSaveError;
+    bool diskFull = false;
     for (const int full : {ENOSPC, EDQUOT})
-      if (reason == QString::fromLocal8Bit(std::strerror(full)))
-        lastSaveError = QStringLiteral("The disk that holds the folder \"%1\" is full (%2).")
-                            .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), reason);
+      if (reason == QString::fromLocal8Bit(std::strerror(full))) diskFull = true;
+    // A write that the disk took only in part (the disk filled during it)
+    // gives no reason of its own ("Unknown error"): the file system, with
+    // the unfinished new file still on it, says whether it is full.
+    struct statvfs disk {};
+    const QByteArray folderName = QFile::encodeName(QFileInfo(file).absolutePath());
+    if (!diskFull && ::statvfs(folderName.constData(), &disk) == 0 &&
+        static_cast<quint64>(disk.f_bavail) * disk.f_frsize < kFullDiskBytes) {
+      diskFull = true;
+      reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    }
+    if (diskFull)
+      lastSaveError = QStringLiteral("The disk that holds the folder \"%1\" is full (%2).")
+                          .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), reason);
+    logWarning({"Scheme Data File", file, "cannot be written. Reason:", lastSaveError});
     f.cancelWriting();
     ok = false;
   } else {

@@ -1,5 +1,8 @@
 #include "gui/pages/results.h"
 
+#include <QKeyEvent>
+#include <QToolTip>
+
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -292,9 +295,27 @@ void TimeToolBar::updateValue() {
 // A number that is no step of the run cannot finish the edit; once the edit
 // is left it shows the step that the slider and the grid show again.
 bool TimeToolBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edStep && !edStep->hasAcceptableInput() && !edStep->text().trimmed().isEmpty()) {
+    // Return on a step the results do not hold, or leaving the field with
+    // one: the field says so (after Return the edit goes on).
+    bool enter = false;
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    if (enter || event->type() == QEvent::FocusOut) refuseTypedStep();
+  }
   if (watched == edStep && event->type() == QEvent::FocusOut && !edStep->hasAcceptableInput())
     edStep->setText(QString::number(slStep->value()));
   return QWidget::eventFilter(watched, event);
+}
+
+void TimeToolBar::refuseTypedStep() {
+  refusedStep = tr_(QStringLiteral("STEP_BEYOND_LAST"))
+                    .arg(edStep->text().trimmed())
+                    .arg(noData() ? 0 : lastRow())
+                    .arg(slStep->value());
+  QToolTip::showText(edStep->mapToGlobal(QPoint(0, edStep->height())), refusedStep, edStep);
 }
 
 void TimeToolBar::onManualEdit() {
@@ -305,6 +326,7 @@ void TimeToolBar::onManualEdit() {
   bool ok = false;
   int v = edStep->text().toInt(&ok, 10);
   if (!ok) v = 0;
+  refusedStep.clear();
   slStep->setValue(qBound(0, v, lastRow()));
 }
 

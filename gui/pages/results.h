@@ -107,6 +107,9 @@ class TimeToolBar : public QWidget {
   QPushButton* profilesButton() const { return btProfiles; }
   int openProfile() const { return profileIdx; }
   int currentPage() const;
+  // What the step field said last about a step it did not take (a step
+  // beyond the last row); empty when it took the last one typed.
+  const QString& stepRefusal() const { return refusedStep; }
 
  signals:
   void valueChanged(int);
@@ -155,6 +158,9 @@ class TimeToolBar : public QWidget {
   QStackedLayout* stack = nullptr;
   QTimer* timer = nullptr;
   int updateDelay = 200;
+  QString refusedStep;
+  // Says at the step field that the step typed is not one of the results.
+  void refuseTypedStep();
 };
 
 class Results : public QWidget {

@@ -1,6 +1,8 @@
 #include "gui/pages/settings.h"
 
 #include <QFileInfo>
+#include <QLabel>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -10,6 +12,11 @@
 #include "gui/widgets/optiontree.h"
 
 namespace qelgui {
+
+namespace {
+// The tooltip a row of the Options page had before it was marked as not run.
+constexpr int kTipBeforeMark = Qt::UserRole + 41;
+}  // namespace
 
 // ---------------------------------------------------------------- OptionFiles
 
@@ -35,6 +42,14 @@ Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj
     logCritical({"Cannot initialise Settings(). Pointer to a Project is not provided"});
     return;
   }
+  // Shown while the Config text, which a run takes, does not follow the page
+  // (below the tree, so that the rows stay where they were).
+  notFollowed = new QLabel(this);
+  notFollowed->setWordWrap(true);
+  notFollowed->setTextFormat(Qt::PlainText);
+  notFollowed->setStyleSheet(QStringLiteral("QLabel { color: #a05000; border: 1px solid #a05000; padding: 3px; }"));
+  notFollowed->hide();
+
   tree = new OptionTree(this);
   tree->setColumnCount(2);
   tree->setHeaderHidden(true);
@@ -55,8 +70,12 @@ Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj
 
   auto* box = new QVBoxLayout(this);
   box->addWidget(tree);
+  box->addWidget(notFollowed);
   box->addWidget(split);
   connect(project, &Project::dataUpdated, this, &Settings::updateData);
+  // After the project has written the change into the Config text, or kept
+  // the text as it was.
+  notRunConnection = connect(project, &Scheme::optionsChanged, this, &Settings::markValuesNotRun);
   // Saved under another name: the top of the tree names the new file.
   titleConnection = connect(project, &Scheme::changed, this, &Settings::updateTreeTitle);
 }
@@ -66,6 +85,7 @@ Settings::~Settings() {
   // are deleted) change the project: the page hears no more of it. (The
   // project may be gone already; the connection knows.)
   disconnect(titleConnection);
+  disconnect(notRunConnection);
 }
 
 void Settings::updateTreeTitle() {
@@ -92,7 +112,9 @@ void Settings::updateData() {
     tree->setEnabled(true);
     updateScheme(nullptr);
   } else {
+    rows.clear();
     tree->clear();
+    notFollowed->hide();
     tree->hide();
     tree->setEnabled(false);
     project->getOptions()->setAllDefault();
@@ -103,7 +125,59 @@ void Settings::updateData() {
   }
 }
 
+void Settings::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The Config text may have been edited on the Files page meanwhile.
+  markValuesNotRun();
+}
+
+void Settings::markValuesNotRun() {
+  if (project == nullptr || notFollowed == nullptr) return;
+  const QVector<Project::PageValue> values = project->getNodes().isEmpty() ? QVector<Project::PageValue>()
+                                                                          : project->pageValuesNotRun();
+  QHash<const SchemeNode*, QString> notRun;
+  for (const Project::PageValue& v : values)
+    notRun.insert(v.node, v.textItem.isEmpty() ? tr_(QStringLiteral("PAGE_ROW_NOT_IN_CONFIG"))
+                                               : tr_(QStringLiteral("PAGE_ROW_NOT_RUN")).arg(v.textItem));
+  for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+    QTreeWidgetItem* item = it.value();
+    const SchemeNode* node = it.key();
+    const bool marked = notRun.contains(node);
+    // A marked row says why; unmarked again, it gets back what it said
+    // before (its label, or that the preprocessor does not read it).
+    QWidget* editor = tree->itemWidget(item, 1);
+    const QVariant before = item->data(0, kTipBeforeMark);
+    if (marked) {
+      if (!before.isValid()) {
+        item->setData(0, kTipBeforeMark, item->toolTip(0));
+        if (editor != nullptr) editor->setProperty("tipBeforeMark", editor->toolTip());
+      }
+      item->setToolTip(0, notRun.value(node));
+      if (editor != nullptr) editor->setToolTip(notRun.value(node));
+    } else if (before.isValid()) {
+      item->setToolTip(0, before.toString());
+      item->setData(0, kTipBeforeMark, QVariant());
+      if (editor != nullptr) editor->setToolTip(editor->property("tipBeforeMark").toString());
+    }
+    const QBrush brush = marked ? QBrush(QColor(0xa0, 0x50, 0x00)) : QBrush();
+    if (item->foreground(0) != brush) item->setForeground(0, brush);
+    QFont font = item->font(0);
+    if (font.italic() != marked) {
+      font.setItalic(marked);
+      item->setFont(0, font);
+    }
+  }
+  QStringList lines;
+  for (const QString& line : project->pageValuesNotRunText()) lines << QStringLiteral("  ") + line;
+  const QString text = values.isEmpty() ? QString()
+                                        : tr_(QStringLiteral("OPTIONS_NOT_FOLLOWED")) + QLatin1Char('\n') +
+                                              lines.join(QLatin1Char('\n'));
+  if (notFollowed->text() != text) notFollowed->setText(text);
+  notFollowed->setVisible(!values.isEmpty());
+}
+
 void Settings::updateScheme(SchemeNode* node) {
+  rows.clear();
   tree->clear();
   auto* top = new QTreeWidgetItem(tree);
   top->setText(0, treeTitle(project));
@@ -117,6 +191,7 @@ void Settings::updateScheme(SchemeNode* node) {
     if (QString* text = opts->pointerToFileText(f.id)) *text = extra->text;
   }
   tree->updateSizes();
+  markValuesNotRun();
 }
 
 void Settings::updateSchemeNode(const QVector<SchemeNode*>& nodes, QTreeWidgetItem*& parent, SchemeNode* node) {
@@ -142,6 +217,7 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
   if (opt == nullptr) return item;
   opt->value = node->value;
   item->setText(0, QStringLiteral("%1 \t %2").arg(opt->name, opt->text));
+  rows.insert(node, item);
   item->setToolTip(0, opt->text);
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   if (opt->type == 1 && !opt->values.isEmpty()) {

@@ -2,11 +2,13 @@
 // or, for a project without nodes, the whole catalogue above its file texts.
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
 
+class QLabel;
 class QSplitter;
 class QTreeWidgetItem;
 
@@ -54,6 +56,16 @@ class Settings : public QWidget {
   void updateData();
   // The top of the tree after the project's file has changed.
   void updateTreeTitle();
+  // Marks the rows whose values a run does not take (the Config text, which
+  // runs, does not follow the page) and says so below the tree.
+  void markValuesNotRun();
+
+ public:
+  // The note below the tree while the Config text does not follow the page.
+  QLabel* notFollowedNote() const { return notFollowed; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  signals:
   void dataChanged();
@@ -68,7 +80,10 @@ class Settings : public QWidget {
   OptViewer* viewer = nullptr;
   OptionFiles* files = nullptr;
   QSplitter* split = nullptr;
+  QLabel* notFollowed = nullptr;
+  QHash<const SchemeNode*, QTreeWidgetItem*> rows;
   QMetaObject::Connection titleConnection;
+  QMetaObject::Connection notRunConnection;
 };
 
 }  // namespace qelgui

@@ -314,7 +314,7 @@ QStringList Simulator::errorLines(const QString& output, const QStringList& bann
 }
 
 void Simulator::onStarted() {
-  progress->setFormat(QStringLiteral("%p%"));
+  progress->setFormat(Project::percentText(0) + QStringLiteral(" %"));
   for (QTextEdit* e : editors) e->clear();
   lbTime->setText(tr_(QStringLiteral("SIM_TIME_RUNNING")));
   progress->setRange(0, 1000);
@@ -334,6 +334,10 @@ void Simulator::onDataUpdated() {
   if (p >= 0) {
     progress->setMaximum(1000);  // leave a busy indicator of an earlier run
     progress->setValue(p);
+    // The bar says the number of the window title, not a percentage of its
+    // own that would drop the tenths the title rounds.
+    if (project->getStatus() == Project::Running && !project->wasStopped())
+      progress->setFormat(Project::percentText(p) + QStringLiteral(" %"));
   } else if (project->getStatus() == Project::Running) {
     progress->setRange(0, 0);
   } else {
@@ -365,6 +369,15 @@ QString Simulator::resultText(bool success) const {
     if (!warnings.isEmpty())
       text += QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_WARNINGS")) + QLatin1Char('\n') +
               warnings.join(QStringLiteral("\n\n"));
+    return text + pageValuesNotRun(project);
+  }
+  // A run folder replaced during the run: the programs' end says nothing
+  // about what the front end could read.
+  if (!project->runFolderLost().isEmpty()) {
+    QString text = tr_(QStringLiteral("RUN_FOLDER_LOST")).arg(project->getPath(), project->runFolderLost());
+    if (project->previousResultsKept() && !project->getOutData().isEmpty() &&
+        !project->getOutData().first().values.isEmpty())
+      text += QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_FAILED_KEPT"));
     return text;
   }
   QStringList names;
@@ -373,17 +386,27 @@ QString Simulator::resultText(bool success) const {
   const bool known = failed >= 0 && failed < project->getExecutors().size();
   const QString who = known ? tr_(QStringLiteral("SIM_FAILURE_BY")).arg(project->getExecutors()[failed].name)
                             : QString();
-  // The run took the Config text: where it differs from the Options page,
-  // that text is the one to check.
-  QString text = tr_(project->configDiffersFromOptions() ? QStringLiteral("SIM_FAILURE_CHECK_CONFIG")
-                                                           : QStringLiteral("SIM_FAILURE_CHECK"))
-                     .arg(who, names.join(tr_(QStringLiteral("AND"))));
+  QStringList said;
+  if (known) {
+    const PrjProg& prog = project->getExecutors()[failed];
+    said = errorLines(project->wholeListing(failed), QStringList{prog.failure} + prog.moreFailures);
+  }
+  // The text the program's words point to (the thermodynamic data, the
+  // mechanism) is the one to check; otherwise the run took the Config text:
+  // where it differs from the Options page, that text is the one to check,
+  // else the Options page that writes it.
+  const QString cause = textOfCause(project, said);
+  QString text;
+  if (!cause.isEmpty())
+    text = tr_(QStringLiteral("SIM_FAILURE_CHECK_TEXT")).arg(who, names.join(tr_(QStringLiteral("AND"))), cause);
+  else
+    text = tr_(project->configDiffersFromOptions() ? QStringLiteral("SIM_FAILURE_CHECK_CONFIG")
+                                                     : QStringLiteral("SIM_FAILURE_CHECK"))
+               .arg(who, names.join(tr_(QStringLiteral("AND"))));
   // The program's own words come first: they name what is wrong (an
   // unknown species of the mechanism, a value out of range).
   if (known) {
     const PrjProg& prog = project->getExecutors()[failed];
-    const QStringList said =
-        errorLines(project->wholeListing(failed), QStringList{prog.failure} + prog.moreFailures);
     if (!said.isEmpty())
       text = tr_(QStringLiteral("SIM_ENGINE_SAID")).arg(prog.name) + QLatin1Char('\n') + said.join(QLatin1Char('\n')) +
              QStringLiteral("\n\n") + text;
@@ -399,7 +422,61 @@ QString Simulator::resultText(bool success) const {
   } else if (rows > 0) {
     text += QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_FAILED_ROWS_SHOWN")).arg(rows);
   }
-  return text;
+  return text + pageValuesNotRun(project);
+}
+
+QString Simulator::pageValuesNotRun(const Project* project) {
+  const QStringList values = project->pageValuesNotRunText();
+  if (values.isEmpty()) return QString();
+  return QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_PAGE_NOT_RUN")).arg(values.join(QLatin1Char('\n')));
+}
+
+QString Simulator::textOfCause(const Project* project, const QStringList& said) {
+  // The words by which the programs name the texts they read, besides the
+  // file names: the thermodynamic data and the mechanism.
+  static const QRegularExpression thermo(
+      QStringLiteral("thermochemical database|thermodynamic data|thermo(dynamic)? file"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression mechanism(
+      QStringLiteral("mechanism|INCORRECT INPUT OF REACTION|IN THE FOLLOWING REACTION|TWO-LINE REACTION|reaction line"),
+      QRegularExpression::CaseInsensitiveOption);
+  const Options* options = project->getOptions();
+  QString thermoFile, mechanismFile, configFile;
+  if (options != nullptr) {
+    for (const OFile& f : options->getFiles()) {
+      if (f.id == QLatin1String("THERM")) thermoFile = f.name;
+      if (f.id == QLatin1String("MECHANISM")) mechanismFile = f.name;
+      if (f.id == QLatin1String("CUSTOM_INP")) configFile = f.name;
+    }
+  }
+  for (const QString& line : said) {
+    // A file a text of the project is written to, named as such ("fort.9",
+    // not "fort.93").
+    for (const SchemeExtra& e : project->getExtras()) {
+      if (e.fileName.isEmpty() || e.fileName == configFile) continue;
+      const QRegularExpression named(QStringLiteral("(^|[^A-Za-z0-9_.])%1($|[^A-Za-z0-9_])")
+                                         .arg(QRegularExpression::escape(e.fileName)));
+      if (named.match(line).hasMatch()) return textName(e);
+    }
+    if (!configFile.isEmpty() &&
+        QRegularExpression(QStringLiteral("(^|[^A-Za-z0-9_.])%1($|[^A-Za-z0-9_])")
+                               .arg(QRegularExpression::escape(configFile)))
+            .match(line)
+            .hasMatch())
+      return QString();
+    for (const SchemeExtra& e : project->getExtras()) {
+      if ((e.fileName == thermoFile && !thermoFile.isEmpty() && thermo.match(line).hasMatch()) ||
+          (e.fileName == mechanismFile && !mechanismFile.isEmpty() && mechanism.match(line).hasMatch()))
+        return textName(e);
+    }
+  }
+  return QString();
+}
+
+QString Simulator::textName(const SchemeExtra& extra) {
+  // As the Files page shows it: by its title.
+  const QString title = extra.detail.isEmpty() ? tr_(extra.id) : extra.detail;
+  return tr_(QStringLiteral("TEXT_ON_FILES_PAGE")).arg(title);
 }
 
 QString Simulator::revsimAdvice(Project* project) {
@@ -682,7 +759,9 @@ void Simulator::onFinished() {
     emit resultShown(success);
     QMessageBox box(this);
     box.setWindowTitle(QCoreApplication::applicationName());
-    box.setText(success ? tr_(QStringLiteral("SIM_SUCCESS")) : tr_(QStringLiteral("SIM_FAILED")));
+    box.setText(success ? tr_(QStringLiteral("SIM_SUCCESS"))
+                        : tr_(project->runFolderLost().isEmpty() ? QStringLiteral("SIM_FAILED")
+                                                                 : QStringLiteral("SIM_INCOMPLETE")));
     box.setInformativeText(resultText(success));
     box.setIconPixmap(QPixmap(success ? QStringLiteral(":/images/ok.png") : QStringLiteral(":/images/cancel.png")));
     box.exec();

@@ -19,6 +19,7 @@ namespace qelgui {
 
 class Project;
 struct PrjProg;
+struct SchemeExtra;
 
 class Simulator : public QWidget {
   Q_OBJECT
@@ -78,6 +79,15 @@ class Simulator : public QWidget {
   // the line to put into the OPTIONS block is told.
   static QStringList warningSummary(const QString& program, const QString& listing,
                                     const QString& reverseAdvice = QString());
+  // The paragraph of the box that ends a run about the values of the
+  // Options page that the run did not take (the Config text, which runs,
+  // does not follow the page); empty when it took them all.
+  static QString pageValuesNotRun(const Project* project);
+  // The project text the lines a failed program wrote about its failure
+  // point to ("the Them Data text"), by the file it is written to or the
+  // words the programs use for it; empty for the Config text or none.
+  static QString textOfCause(const Project* project, const QStringList& said);
+  static QString textName(const SchemeExtra& extra);
   // How the user switches on the option REVSIM in this project: its row on
   // the Options page, or, where the page has none, what to type into the
   // OPTIONS block of the Config text.

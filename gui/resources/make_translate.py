@@ -248,7 +248,7 @@ AXIS_SPECIES|%1 (%2)
 TREE_PROJECT_FILE|%1 (made from the scheme "%2")
 REVSIM_ON_PAGE|switch on the option REVSIM ("%1", %2) on the Options page
 REVSIM_IN_CONFIG|add the option REVSIM to the OPTIONS block of the Config text on the Files page (the Options page of this project has no row for it; a later change there asks before it rewrites that block, and No keeps the option): %1
-REVSIM_ROW_ON_NOT_IN_CONFIG|add the option REVSIM to the OPTIONS block of the Config text on the Files page: its row on the Options page ("%1", %2) is on, but a run takes the Config text, which was kept without it when a rewrite of its blocks was declined: %3
+REVSIM_ROW_ON_NOT_IN_CONFIG|add the option REVSIM to the OPTIONS block of the Config text on the Files page: its row on the Options page ("%1", %2) is on, but a run takes the Config text, which does not follow the Options page and does not hold it: %3
 REVSIM_LINE_CHANGED|make the line that begins "%1" read "%2" (the name REVSIM in the first six columns of a free item of ten columns, the value columns blank)
 REVSIM_LINE_ADDED|put the line "%1" before the END line of that block
 REVSIM_NO_BLOCK|put the lines "OPTIONS", "REVSIM   /" and "END" before the SPECIES block
@@ -266,9 +266,21 @@ CONFIG_DROPS_MORE|  and %1 more lines
 SIM_FAILED_KEPT|The results of the run before are kept: the Results and Graph 2D pages show them, and Save stores them.
 SIM_FAILED_ROWS|The rows this run wrote before it failed (%1) are in the file %2 of the run folder (Project > Show temporary folder) until the next run.
 SIM_FAILED_ROWS_SHOWN|The Results and Graph 2D pages show the rows this run wrote before it failed (%1); there were no results before it.
-SIM_TIME_FAILED_KEPT|%1 (the results of the run before: the last run failed)'''.split('\n')
+SIM_TIME_FAILED_KEPT|%1 (the results of the run before: the last run failed)
+PAGE_VALUE_NOT_IN_CONFIG|"%1" %2 (the Config text does not hold it)
+PAGE_VALUE_CONFIG_HAS|"%1" %2 (the Config text has %3)
+OPTIONS_NOT_FOLLOWED|The Config text (Files page) does not follow this page, and a run takes the Config text: the values marked above are not run. To run them, type them into the Config text on the Files page; after an edit there, the next change on this page asks again whether to rewrite its blocks.
+PAGE_ROW_NOT_RUN|Not run: the Config text (Files page), which a run takes, has %1.
+PAGE_ROW_NOT_IN_CONFIG|Not run: the Config text (Files page), which a run takes, does not hold this item.
+SIM_PAGE_NOT_RUN|The run took the Config text (Files page), which does not follow the Options page: these values of the Options page were not run:\n%1
+SIM_FAILURE_CHECK_TEXT|%1Please check %3 and the console output in the tabs %2 of the Terminal page.
+SIM_INCOMPLETE|Simulation results incomplete!
+TEXT_ON_FILES_PAGE|the %1 text on the Files page
+STEP_BEYOND_LAST|There is no step %1: the steps of these results go from 0 to %2. Step %3 stays chosen.
+NUMBER_OUT_OF_RANGE|"%1" is out of range: the programs take numbers from about 2.2E-308 to 1.8E+308 in size, and 0.
+RUN_FOLDER_LOST|The run folder %1 was replaced during the run: %2 The programs went on in the folder they started in, which the front end no longer reaches: what it read of their results and listings is incomplete, so the results of this run are not taken (the Results and Graph 2D pages do not show them, and Save does not store them). Run again.'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 268
+assert len(rows) == 280
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

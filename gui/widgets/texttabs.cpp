@@ -23,7 +23,7 @@ TextTabs::~TextTabs() {
 void TextTabs::addEditor(QString* text, const QString& title, const QString& label, int pointSize, bool wrap,
                          bool readOnly) {
   if (text == nullptr || title.trimmed().isEmpty()) return;
-  auto* editor = new QTextEdit;
+  auto* editor = new PasteSafeTextEdit;
   QFont font(QStringLiteral("Menlo"), pointSize);
   font.setStyleHint(QFont::Monospace);
   editor->setFont(font);

@@ -64,7 +64,7 @@ QString MainWindow::baseTitle() const {
 }
 
 QString MainWindow::progressTitle(const QString& appName, int promille, int dataSet, int dataSets) {
-  const QString percent = QString::number(promille * 0.1, 'f', 1);
+  const QString percent = Project::percentText(promille);
   if (dataSets > 1 && dataSet > 0)
     return QStringLiteral("%1 (%2, %3 %)").arg(appName, tr_(QStringLiteral("DATA_SET_OF")).arg(dataSet).arg(dataSets),
                                              percent);
@@ -398,7 +398,7 @@ void MainWindow::showTempDir() {
 void MainWindow::simStarted() {
   progressBar->show();
   progressBar->setValue(0);
-  progressBar->setFormat(QStringLiteral("%p%"));
+  progressBar->setFormat(Project::percentText(0) + QStringLiteral(" %"));
   progressBar->setTextVisible(true);
   setWindowTitle(QStringLiteral("%1 (0.0 %)").arg(baseTitle()));
 }
@@ -409,7 +409,11 @@ void MainWindow::simUpdated() {
   // The bar and the title show the same moment of the run (the Terminal
   // page too): the one the project took last.
   const int promille = project->runProgress().promille;
-  if (promille >= 0 && promille <= 1000) progressBar->setValue(promille);
+  if (promille >= 0 && promille <= 1000) {
+    progressBar->setValue(promille);
+    // The bar says the title's number: one rounding for both.
+    progressBar->setFormat(Project::percentText(promille) + QStringLiteral(" %"));
+  }
   refreshTitle();
 }
 

@@ -45,6 +45,11 @@ endif()
 if(TARGET test_gui_messages)
   add_dependencies(test_gui_messages qelpre qelsim)
 endif()
+# The test of what a person runs into runs the preprocessor and needs the
+# engine beside it, as the main window does before a run.
+if(TARGET test_gui_mishaps)
+  add_dependencies(test_gui_mishaps qelpre qelsim)
+endif()
 # The test of what a person reads off a study runs the preprocessor.
 if(TARGET test_gui_study)
   add_dependencies(test_gui_study qelpre)

@@ -342,8 +342,8 @@ class ProjectTest : public QObject {
     QTest::newRow("long negative") << "-12345678.9" << "-12345679.";
     QTest::newRow("ten digits of a pressure") << "1.0132500001" << "1.01325000";
     QTest::newRow("ten decimals") << "0.1234567891" << ".123456789";
-    QTest::newRow("small with many digits") << "0.0000123456789" << "1.2346E-05";
-    QTest::newRow("large with many digits") << "123456789012" << "1.2346E+11";
+    QTest::newRow("small with many digits") << "0.0000123456789" << "1.23457E-5";
+    QTest::newRow("large with many digits") << "123456789012" << "1234568.E5";
     QTest::newRow("only a point") << "." << ".";
   }
   void decimalPointsForThePreprocessor() {
