@@ -177,7 +177,8 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
     fio::write(nfile6, "(6X,'ERROR - VOLUME FRACTIONS OF THE ZONES SUM TO',1PE12.4,', NOT 1')", {vsum});
     hormuc_end(nfile6);
   }
-  for (int l = 1; l <= nzone; ++l) mulint.vf[static_cast<std::size_t>(l - 1)] /= vsum;
+  // The shares read stay as read: the answer check sets the data set up a
+  // second time from them, and its range check must see what the first saw.
   for (int l = 1; l <= nzone; ++l) {
     double xsum = 0.0;
     for (int j = 1; j <= nspec; ++j) xsum += mulint.x(l, j);
@@ -223,7 +224,7 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
     }
   }
   for (int l = 1; l <= nzone; ++l)
-    vz[static_cast<std::size_t>(l - 1)] = mulint.vf[static_cast<std::size_t>(l - 1)] * v0;
+    vz[static_cast<std::size_t>(l - 1)] = mulint.vf[static_cast<std::size_t>(l - 1)] / vsum * v0;
 
   locsm.ispec = 1;
   locsm.ioff = 0;
