@@ -122,6 +122,33 @@ bool names_once(int lunit, int unit, std::string_view line, const std::array<std
   return true;
 }
 
+// Each name of a line of third bodies has its efficiency under it, and each
+// efficiency its name above it: a blank field under a name would be read as
+// an efficiency of 0, and a value under a blank field would be dropped.
+// `names_line` is the line number of `names`, `values` the line last read
+// from `unit`.
+bool values_under_names(int lunit, int unit, int names_line, std::string_view names, std::string_view values) {
+  for (int k = 1; k <= 15; ++k) {
+    const std::size_t from = 9 * static_cast<std::size_t>(k);
+    const std::string name = mech::field(names, from, 8);
+    const std::string value = mech::field(values, from, 8);
+    if (mech::blank(name) == mech::blank(value)) continue;
+    const std::string cols = std::to_string(from + 1) + "-" + std::to_string(from + 8);
+    const std::string what =
+        mech::blank(value)
+            ? "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + shown(name.substr(name.find_first_not_of(' '))) +
+                  " STANDS ABOVE THEM IN LINE " + std::to_string(names_line)
+            : shown(value.substr(value.find_first_not_of(' '))) + " IN COLUMNS " + cols +
+                  " HAS NO NAME ABOVE IT IN LINE " + std::to_string(names_line) + " AND IS NOT READ";
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - ',A,': ',A,/,6X,'LINE: ',A,/,6X,"
+                  "'EACH NAME OF THE LINE ABOVE HAS ITS EFFICIENCY IN ITS OWN COLUMNS, ONE UNDER THE OTHER')",
+                  {last_line(unit), what, shown(values)});
+    return false;
+  }
+  return true;
+}
+
 struct EffEntry {
   int slot = 0;
   int line = 0;  // of its line of third bodies
@@ -168,7 +195,7 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
   std::array<std::string, 16> nl;
   nl.fill(std::string(8, ' '));
   bool names_read = true;
-  if (fortio::read_string(line, "(16(A8,1X))", {nl}) != fortio::IoStat::ok) {
+  if (fortio::read_string(line, mech::kThirdBodiesFormat, {nl}) != fortio::IoStat::ok) {
     mech::bad_line(lunit, kBlock, line);
     names_read = false;
     ++named;
@@ -196,7 +223,7 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
     ++named;
     return Entry::kLost;
   }
-  if (fortio::read_string(vline, "(9X,15(F8.3,1X))", {en.values}) != fortio::IoStat::ok) {
+  if (fortio::read_string(vline, mech::kEfficiencyLine.format, {en.values}) != fortio::IoStat::ok) {
     mech::bad_line(lunit, kBlock, vline);
     ++named;
   } else if (!mech::numbers_in_their_fields(lunit, vline, mech::kEfficiencyLine) ||
@@ -209,6 +236,7 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
         break;
       }
     }
+    if (names_read && named == before && !values_under_names(lunit, unit, en.line, line, vline)) ++named;
   }
   if (names_read) {
     for (int j = 2; j <= nm; ++j) {

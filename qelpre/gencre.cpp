@@ -35,11 +35,11 @@ struct Slot {
 bool complex_line(int lunit, const std::string& line, int half, Slot* p, double& x, double& y) {
   fortio::IoStat st;
   if (half == 0) {
-    st = fortio::read_string(line, "(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)",
+    st = fortio::read_string(line, mech::kComplexLine1.format,
                              {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
                               p[2].sign, p[2].sto, p[2].name, p[2].ord, x});
   } else {
-    st = fortio::read_string(line, "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)",
+    st = fortio::read_string(line, mech::kComplexLine2.format,
                              {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
                               p[2].sign, p[2].sto, p[2].name, p[2].ord, x, y});
   }
@@ -97,7 +97,7 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   if (found) {
     if (mech::read_card(munit, line) != fortio::IoStat::ok) {
       fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
-    } else if (fortio::read_string(line, "(I3)", {nbrut}) != fortio::IoStat::ok) {
+    } else if (fortio::read_string(line, mech::kComplexCountFormat, {nbrut}) != fortio::IoStat::ok) {
       mech::bad_line(lunit, kBlock, line);
       nbrut = 0;
       goon = false;
@@ -253,7 +253,7 @@ int more_refused_complex_lines(int munit, int lunit, int named) {
   while (!found && mech::read_card(munit, line) == fortio::IoStat::ok) found = mech::same(4, line, "COMP");
   if (!found || mech::read_card(munit, line) != fortio::IoStat::ok) return named;
   int count = 0;
-  if (fortio::read_string(line, "(I3)", {count}) != fortio::IoStat::ok || count < 0) {
+  if (fortio::read_string(line, mech::kComplexCountFormat, {count}) != fortio::IoStat::ok || count < 0) {
     mech::bad_line(lunit, kBlock, line);
     return named + 1;
   }

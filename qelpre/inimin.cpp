@@ -20,8 +20,8 @@ namespace {
 namespace fortio = diviva::fortio;
 using mech::read_card;
 
-constexpr std::string_view kReactionFormat = "(5(A8,A1),E10.3,F7.1,F10.1)";
-constexpr std::string_view kTwoLineFormat = "(5(A8,A1),/,5(A8,A1),E10.3,F7.1,F10.1)";
+using mech::kReactionFormat;
+using mech::kTwoLineFormat;
 
 struct Line {
   std::array<std::string, 10> f;  // species fields
@@ -81,7 +81,7 @@ bool zero_broadening(const double* fall) {
 // "$" line of the VT form: its three values and its species.
 bool read_vt_line(const std::string& cont, int ns, const std::string* nsymb, int lunit, double* ext, int& ivtsp) {
   std::string mark(1, ' '), name(8, ' ');
-  if (fortio::read_string(cont, "(A1,A8,36X,E10.3,F7.1,F10.1)", {mark, name, ext[0], ext[1], ext[2]}) !=
+  if (fortio::read_string(cont, mech::kVtLine.format, {mark, name, ext[0], ext[1], ext[2]}) !=
       fortio::IoStat::ok) {
     if (mech::cut_number(lunit, cont, mech::kVtLine)) return false;
     mech::bad_line(lunit, "MECHANISM", cont);
@@ -110,7 +110,7 @@ bool read_vt_line(const std::string& cont, int ns, const std::string* nsymb, int
 // The two "#" lines of the fall-off form.
 bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* fall) {
   std::string mark(1, ' ');
-  if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, fall[0], fall[1], fall[2]}) !=
+  if (fortio::read_string(cont, mech::kFallOffLine1.format, {mark, fall[0], fall[1], fall[2]}) !=
       fortio::IoStat::ok) {
     if (mech::cut_number(lunit, cont, mech::kFallOffLine1)) return false;
     mech::bad_line(lunit, "MECHANISM", cont);
@@ -130,7 +130,7 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
     fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
     return false;
   }
-  if (fortio::read_string(cont2, "(A1,5X,4(E10.3,2X),F6.2)", {mark, fall[3], fall[4], fall[5], fall[6], fall[7]}) !=
+  if (fortio::read_string(cont2, mech::kFallOffLine2.format, {mark, fall[3], fall[4], fall[5], fall[6], fall[7]}) !=
       fortio::IoStat::ok) {
     if (mech::cut_number(lunit, cont2, mech::kFallOffLine2)) return false;
     mech::bad_line(lunit, "MECHANISM", cont2);
@@ -164,7 +164,7 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
 // "@" line of the special form.
 bool read_special_line(const std::string& cont, int lunit, double* ext) {
   std::string mark(1, ' ');
-  if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, ext[0], ext[1], ext[2]}) !=
+  if (fortio::read_string(cont, mech::kSpecialLine.format, {mark, ext[0], ext[1], ext[2]}) !=
       fortio::IoStat::ok) {
     if (mech::cut_number(lunit, cont, mech::kSpecialLine)) return false;
     mech::bad_line(lunit, "MECHANISM", cont);
@@ -241,7 +241,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       continue;
     }
     if (key == "----") continue;
-    if (key == "000 ") {
+    if (mech::same(4, key, "000 ")) {
       echo_fields();
       iend = true;
       return;
@@ -276,7 +276,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     }
     e *= 1000.0;
     numbers = l2;
-  } else if (key == "END ") {
+  } else if (mech::ends_mechanism(key)) {
     iend = true;
     return;
   }

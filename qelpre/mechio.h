@@ -38,6 +38,10 @@ inline std::string field(std::string_view s, std::size_t from, std::size_t n) {
   return r;
 }
 
+// The end line of the reactions: "END" or "000" in columns 1-3 and a blank
+// in column 4, case ignored as in every heading of the mechanism text.
+inline bool ends_mechanism(std::string_view line) { return same(4, line, "END ") || same(4, line, "000 "); }
+
 inline bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // Message for an end of file inside a block: what was expected and where.

@@ -38,7 +38,23 @@ struct LineLayout {
   std::span<const Stretch> stretches;
   bool digits_unread = false;  // a digit anywhere in columns that are not read is refused
   int remark_from = 81;        // first column where a remark may begin (layout::remark_column)
+  std::string_view format = {};  // the format string the line is read with, and described from
 };
+
+// The format strings of the lines of the mechanism text: each reader reads
+// its line with the string named here, and its layout below is made from
+// the same string, so that what the checks look at is what is read.
+inline constexpr std::string_view kReactionFormat = "(5(A8,A1),E10.3,F7.1,F10.1)";
+inline constexpr std::string_view kTwoLineFormat = "(5(A8,A1),/,5(A8,A1),E10.3,F7.1,F10.1)";
+inline constexpr std::string_view kVtFormat = "(A1,A8,36X,E10.3,F7.1,F10.1)";
+inline constexpr std::string_view kFallOffFormat1 = "(A1,5X,E10.3,2X,F6.2,2X,F10.2)";
+inline constexpr std::string_view kFallOffFormat2 = "(A1,5X,4(E10.3,2X),F6.2)";
+inline constexpr std::string_view kSpecialFormat = "(A1,5X,E10.3,2X,F6.2,2X,F10.2)";
+inline constexpr std::string_view kThirdBodiesFormat = "(16(A8,1X))";
+inline constexpr std::string_view kEfficiencyFormat = "(9X,15(F8.3,1X))";
+inline constexpr std::string_view kComplexCountFormat = "(I3)";
+inline constexpr std::string_view kComplexFormat1 = "(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)";
+inline constexpr std::string_view kComplexFormat2 = "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)";
 
 // A layout taken from the format string that reads the line: `roles` names
 // each data edit in order (the value's name for a number; "" for a name or

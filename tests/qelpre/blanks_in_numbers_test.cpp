@@ -220,6 +220,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "ERROR - Limiting values block, line 23 of fort.2: "
                 "\"        1.0 O2                                        1.00 E-03 1.00E-03\"\n"
                 "      1.00 E-03 in columns 55-63 has a blank inside a number"},
+        // Before: "first characters (   +) neither blank nor end", without the line.
+        RunCase{"a plus sign in column 4 of a vector line", "h2-air-ildm", "fort.2.2d", "fort.2",
+                "        1.0 O2                                        1.00E-03  1.00E-03",
+                "   +    1.0 O2                                        1.00E-03  1.00E-03",
+                "0 first characters (   +) neither blank nor end\n"
+                "      ERROR - Limiting values block, line 23 of fort.2: "
+                "\"   +    1.0 O2                                        1.00E-03  1.00E-03\"\n"
+                "      columns 1-4 hold \"   +\", which no field reads: a vector line leaves them blank (its first "
+                "coefficient stands in columns 5-11), or ends the block with END\n"},
         RunCase{"a fall-off b with its sign apart", "h2-air", "fort.2", "fort.4",
                 "#      7.400E+13  -0.370      0.0000", "#      7.400E+13 - 0.370      0.0000",
                 "ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 19 (A IN COLUMNS 7-16, B IN 19-24, E IN "

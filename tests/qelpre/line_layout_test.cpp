@@ -126,6 +126,42 @@ TEST(MechanismLayouts, AreTheFormatsOfTheirReaders) {
                                          {K::kNumber, 63, 67, "E"},   {K::kUnread, 68, 80, ""}});
 }
 
+// Each line kind of the mechanism text is read with one format string, the
+// one its layout is made from; here each is tied to the format string of the
+// reader's description, copied from it.
+struct FormatCase {
+  const char* what;
+  std::string_view format;  // the program's
+  const char* described;    // the description's, verbatim
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.what; }
+
+class MechanismFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(MechanismFormats, AreTheFormatsOfTheDescription) {
+  EXPECT_EQ(GetParam().format, std::string_view(GetParam().described));
+}
+
+namespace mech = qelpre::mech;
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MechanismFormats,
+    ::testing::Values(FormatCase{"reaction line", mech::kReactionLine.format, "(5(A8,A1),E10.3,F7.1,F10.1)"},
+                      FormatCase{"reaction format", mech::kReactionFormat, "(5(A8,A1),E10.3,F7.1,F10.1)"},
+                      FormatCase{"two-line form", mech::kTwoLineFormat, "(5(A8,A1),/,5(A8,A1),E10.3,F7.1,F10.1)"},
+                      FormatCase{"VT line", mech::kVtLine.format, "(A1,A8,36X,E10.3,F7.1,F10.1)"},
+                      FormatCase{"first fall-off line", mech::kFallOffLine1.format, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)"},
+                      FormatCase{"second fall-off line", mech::kFallOffLine2.format, "(A1,5X,4(E10.3,2X),F6.2)"},
+                      FormatCase{"special line", mech::kSpecialLine.format, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)"},
+                      FormatCase{"line of third bodies", mech::kThirdBodiesFormat, "(16(A8,1X))"},
+                      FormatCase{"line of efficiencies", mech::kEfficiencyLine.format, "(9X,15(F8.3,1X))"},
+                      FormatCase{"count of complex reactions", mech::kComplexCountFormat, "(I3)"},
+                      FormatCase{"first line of a complex reaction", mech::kComplexLine1.format,
+                                 "(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)"},
+                      FormatCase{"second line of a complex reaction", mech::kComplexLine2.format,
+                                 "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)"}),
+    qelkin::testing::CaseName());
+
 // ---- The remark rule ------------------------------------------------------------
 
 struct RemarkCase {

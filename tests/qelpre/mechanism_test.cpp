@@ -183,10 +183,16 @@ TEST_F(ReactionLine, KeywordLines) {
   EXPECT_EQ(r.listing, "");
 }
 
-TEST_F(ReactionLine, MixedCaseEndIsAReactionWithAnUnknownSpecies) {
-  Parsed p = parse({"End"});
-  EXPECT_FALSE(p.goon);
-  EXPECT_TRUE(contains(p.listing, "UNKNOWN SPECIES -End     -IN THE FOLLOWING REACTION")) << p.listing;
+// The end line is a heading of the mechanism text, and case is ignored as in
+// its other headings (MECH, COLL, COMP): "End" ends the mechanism, where it
+// was a reaction of the unknown species "End".
+TEST_F(ReactionLine, MixedCaseEndEndsTheMechanism) {
+  for (const char* end : {"End", "end", "eND"}) {
+    Parsed p = parse({end});
+    EXPECT_TRUE(p.iend) << end;
+    EXPECT_TRUE(p.goon) << end;
+    EXPECT_EQ(p.listing, "") << end;
+  }
 }
 
 struct BrokenCase {
