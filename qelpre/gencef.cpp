@@ -65,13 +65,6 @@ std::string name_as_written(const std::string& field) {
   return name;
 }
 
-// "fort.4, line 40": the line of the text the user wrote that the record
-// last read from `unit` was made from.
-std::string last_line(int unit) {
-  const SourceLine s = source_of_last_read(unit);
-  return s.file + ", line " + std::to_string(s.line);
-}
-
 std::string shown(std::string_view line) {
   const std::size_t end = line.find_last_not_of(' ');
   return std::string(line.substr(0, end == std::string_view::npos ? 0 : end + 1));
@@ -196,7 +189,7 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
   nl.fill(std::string(8, ' '));
   bool names_read = true;
   if (fortio::read_string(line, mech::kThirdBodiesFormat, {nl}) != fortio::IoStat::ok) {
-    mech::bad_line(lunit, kBlock, line);
+    mech::bad_line(lunit, kBlock, line, last_line(unit));
     names_read = false;
     ++named;
   } else {
@@ -223,15 +216,16 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
     ++named;
     return Entry::kLost;
   }
+  const std::string at = last_line(unit);
   if (fortio::read_string(vline, mech::kEfficiencyLine.format, {en.values}) != fortio::IoStat::ok) {
-    mech::bad_line(lunit, kBlock, vline);
+    mech::bad_line(lunit, kBlock, vline, at);
     ++named;
-  } else if (!mech::numbers_in_their_fields(lunit, vline, mech::kEfficiencyLine) ||
-             !mech::numbers_with_points(lunit, vline, mech::kEfficiencyLine)) {
+  } else if (!mech::numbers_in_their_fields(lunit, vline, mech::kEfficiencyLine, at) ||
+             !mech::numbers_with_points(lunit, vline, mech::kEfficiencyLine, at)) {
     ++named;
   } else {
     for (const double v : en.values) {
-      if (!mech::finite_values(lunit, kBlock, vline, {v})) {
+      if (!mech::finite_values(lunit, kBlock, vline, {v}, at)) {
         ++named;
         break;
       }
@@ -269,6 +263,11 @@ int refused_entries(int unit, int lunit, const std::string* symbols, int nm, int
 }
 
 }  // namespace
+
+std::string last_line(int unit) {
+  const SourceLine s = source_of_last_read(unit);
+  return s.file + ", line " + std::to_string(s.line);
+}
 
 void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, int cunit, int lunit, int punit,
             double* eff, bool& goon, int /*test*/, int /*tso*/) {

@@ -183,6 +183,11 @@ void inimrp(int ns, int lunit, const RateLaw& forward, const Thermo& thermo, con
 void mximan(const std::string* nsymb, const int* irec, int lunit, int n, const RateLaw& rate, const double* fall,
             bool& goon, int test, int tso, int nomech, int icin);
 
+// "fort.4, line 40": the line of the text the user wrote that the record
+// last read from `unit` (a comment-free copy) was made from, for the
+// messages of the mechanism steps.
+std::string last_line(int unit);
+
 // Machine precision by halving.
 double mxirpr();
 

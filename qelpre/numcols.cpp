@@ -13,6 +13,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/layout.h"
+#include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
 #include "qelpre/written.h"
 
@@ -154,6 +155,11 @@ bool ends_in_short_exponent(std::string_view l) {
 bool boundary_marked(std::string_view l, std::string_view r) {
   return sign(r[0]) || ends_in_exponent(l) || zeros_after_plain(l, r) ||
          (ends_in_unsigned_short_exponent(l) && whole_number(r) && !whole_number(std::string(l) + std::string(r)));
+}
+
+// The opening of a message after "ERROR - ": "fort.4, line 8: ", or nothing.
+std::string opening(std::string_view where) {
+  return where.empty() ? std::string() : std::string(where) + ": ";
 }
 
 // Columns in the capitals of the mechanism's messages: "COLUMNS 56-62".
@@ -436,19 +442,22 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
   return {};
 }
 
-bool numbers_in_their_fields(int lunit, std::string_view as_written, const LineLayout& layout) {
+bool numbers_in_their_fields(int lunit, std::string_view as_written, const LineLayout& layout, std::string_view where) {
   const std::string seen = as_read(as_written, layout);
   const std::string_view line = seen;
   const NumberAcross n = number_across(line, layout);
-  if (n.column == 0) return numbers_without_blanks(lunit, as_written, layout);
+  if (n.column == 0) return numbers_without_blanks(lunit, as_written, layout, where);
+  const std::string at = opening(where);
   const std::size_t end = as_written.find_last_not_of(' ');
   const std::string_view shown = end == std::string_view::npos ? std::string_view() : as_written.substr(0, end + 1);
   if (n.touching) {
-    fortio::write(lunit, "('0',5X,'ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN ',A,' (',A,')')",
-                  {std::to_string(n.column), layout.fields});
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - ',A,'TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN ',A,' (',A,')')",
+                  {at, std::to_string(n.column), layout.fields});
   } else {
-    fortio::write(lunit, "('0',5X,'ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN ',A,' (',A,')')",
-                  {std::to_string(n.column), layout.fields});
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - ',A,'A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN ',A,' (',A,')')",
+                  {at, std::to_string(n.column), layout.fields});
   }
   fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
   fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,'; READ: ',A)",
@@ -517,30 +526,30 @@ BlankInside blank_inside(std::string_view line, const LineLayout& layout) {
   return {};
 }
 
-bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout) {
+bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout, std::string_view where) {
   const BlankInside n = blank_inside(as_read(line, layout), layout);
   if (n.column == 0) return true;
   const std::size_t end = line.find_last_not_of(' ');
   const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
-  fortio::write(lunit, "('0',5X,'ERROR - A BLANK STANDS INSIDE A NUMBER IN COLUMN ',A,' (',A,')')",
-                {std::to_string(n.column), layout.fields});
+  fortio::write(lunit, "('0',5X,'ERROR - ',A,'A BLANK STANDS INSIDE A NUMBER IN COLUMN ',A,' (',A,')')",
+                {opening(where), std::to_string(n.column), layout.fields});
   fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
   fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,'; READ: ',A)", {n.written, columns(n.first, n.last), n.reading});
   fortio::write(lunit, "(6X,'A NUMBER IS WRITTEN WITHOUT BLANKS, WHOLE IN ITS FIELD')");
   return false;
 }
 
-bool cut_number(int lunit, std::string_view line, const LineLayout& layout) {
+bool cut_number(int lunit, std::string_view line, const LineLayout& layout, std::string_view where) {
   const std::string seen = as_read(line, layout);
   const NumberAcross n = number_across(seen, layout);
   if (n.column == 0) return false;
   for (const char c : n.written) {
     if (!number_char(c) && c != ' ') return false;
   }
-  return !numbers_in_their_fields(lunit, line, layout);
+  return !numbers_in_their_fields(lunit, line, layout, where);
 }
 
-bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout) {
+bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout, std::string_view where) {
   bool ok = true;
   for (const Stretch& s : layout.stretches) {
     if (s.kind != K::kNumber) continue;
@@ -549,8 +558,8 @@ bool numbers_with_points(int lunit, std::string_view line, const LineLayout& lay
     const std::size_t end = line.find_last_not_of(' ');
     const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
     fortio::write(lunit,
-                  "('0',5X,'ERROR - A NUMBER WITHOUT A DECIMAL POINT IS READ WITH ',A,' (',A,' IN ',A,', ',A,')')",
-                  {std::to_string(n.decimals) + (n.decimals == 1 ? " IMPLIED DECIMAL" : " IMPLIED DECIMALS"), s.name,
+                  "('0',5X,'ERROR - ',A,'A NUMBER WITHOUT A DECIMAL POINT IS READ WITH ',A,' (',A,' IN ',A,', ',A,')')",
+                  {opening(where), std::to_string(n.decimals) + (n.decimals == 1 ? " IMPLIED DECIMAL" : " IMPLIED DECIMALS"), s.name,
                    columns(s.first, s.last), s.edit});
     fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
     fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,' IS READ AS ',A,' = ',A,': WRITE \"',A,'\"')",
@@ -565,7 +574,8 @@ int more_refused_lines(int munit, int lunit, int named) {
   bool refused_reaction = true;  // continuation lines of the reaction refused last
   bool second_falloff = false;   // the next "#" line is the second of its pair
   auto checked = [&](const std::string& l, const LineLayout& layout) {
-    if (!numbers_in_their_fields(lunit, l, layout) || !numbers_with_points(lunit, l, layout)) {
+    const std::string at = last_line(munit);
+    if (!numbers_in_their_fields(lunit, l, layout, at) || !numbers_with_points(lunit, l, layout, at)) {
       ++named;
       refused_reaction = true;
     }

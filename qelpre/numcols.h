@@ -131,7 +131,8 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout);
 // Checks `line`; when a number runs over a boundary, writes the message
 // (the boundary, the fields of the line, the line, what was written and how
 // it would have been read) to `lunit` and returns false.
-bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout& layout);
+// `where` ("fort.4, line 8"), when given, opens the message.
+bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout& layout, std::string_view where = {});
 
 // A number written with a blank inside it, which the edits pass over or
 // never see: a blank between characters of the number of one field
@@ -153,20 +154,20 @@ BlankInside blank_inside(std::string_view line, const LineLayout& layout);
 // (the columns, the fields of the line, the line, what was written and how
 // it would have been read) to `lunit` and returns false.  Part of
 // numbers_in_their_fields, after the boundaries.
-bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout);
+bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout, std::string_view where = {});
 
 // For a line that its format cannot read: when the reason is a number cut
 // at the edge of its field ("3.87E" | "4": every character across the
 // boundary can stand in a number), writes the message of
 // numbers_in_their_fields and returns true.  Other unreadable lines (a
 // letter inside a number) are left to the reader's own message.
-bool cut_number(int lunit, std::string_view line, const LineLayout& layout);
+bool cut_number(int lunit, std::string_view line, const LineLayout& layout, std::string_view where = {});
 
 // Checks every number field of `line`; for each non-zero number written
 // without a decimal point, writes the message (the field, its columns and
 // edit, the line, what was written, how it is read and what to write) to
 // `lunit`.  False when there was one.
-bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout);
+bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout, std::string_view where = {});
 
 // The most lines of the mechanism text named as refused in one run.
 inline constexpr int kMostRefusedLines = 50;

@@ -315,7 +315,7 @@ TEST(RefusedLines, UpToFiftyAreNamedInOneRun) {
   write_file("fort.4", mech);
   const ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(occurrences(r.listing, "ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), 50);
+  EXPECT_EQ(occurrences(r.listing, ": TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), 50);
   EXPECT_EQ(occurrences(r.listing, "Anormal End"), 3);  // one banner, after them
   EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
 }
@@ -332,8 +332,11 @@ TEST(RefusedLines, EveryRefusedLineBeforeTheEndIsNamed) {
        "OH      +HO2     =O2      +H2O                1.450E+13 0.00002.0920");
   const ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(occurrences(r.listing, "ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), 2)
-      << r.listing;
+  EXPECT_EQ(occurrences(r.listing, ": TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), 2) << r.listing;
+  EXPECT_TRUE(contains(r.listing, "ERROR - fort.4, line 8: TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE "
+                                  "COLUMN 63")) << r.listing;
+  EXPECT_TRUE(contains(r.listing, "ERROR - fort.4, line 31: TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE "
+                                  "COLUMN 63")) << r.listing;
   EXPECT_TRUE(contains(r.listing, "LINE: #      7.400E+13  -0.370      0.0000 5")) << r.listing;
   EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
 }
