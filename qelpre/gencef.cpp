@@ -241,6 +241,12 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
     }
     if (en.slot == 0 && named < mech::kMostRefusedLines) {
       fortio::write(lunit, "('1',5X,'ERROR: wrong symbol of third body : ',A8)", {nl[0]});
+      // The line, and the symbols it may begin with.
+      std::string known;
+      for (int j = 2; j <= nm; ++j) known += (j > 2 ? ", " : "") + symbols[j - 1].substr(0, symbols[j - 1].find_last_not_of(' ') + 1);
+      fortio::write(lunit, "(6X,A,', line ',I0,': ',A,/,6X,'a line of third bodies begins with one of ',A,"
+                           "' (up to the highest symbol the mechanism uses; M takes no line)')",
+                    {source_of_last_read(unit).file, en.line, shown(line), known});
       ++named;
     }
   }

@@ -32,10 +32,12 @@ struct Line {
   }
 };
 
-// Writes the offending reaction framed by two rows of '='.
-void frame(int lunit, const Line& l, double a, double b, double e) {
+// Writes the offending reaction framed by two rows of '=', and the line of
+// the text it stands in (`at`: "fort.4, line 8").
+void frame(int lunit, const Line& l, double a, double b, double e, const std::string& at) {
   fortio::write(lunit, "(1X,79('='),/,1X,5(A8,A1),E10.3,F7.1,-3PF10.1,/,79('='))",
                 {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4], a, b, e});
+  if (!at.empty()) fortio::write(lunit, "(6X,A,': the reaction above')", {at});
 }
 
 // Reads fields 1-5 (and 6-10 with `two`) and A, b, E from `text`.
@@ -203,9 +205,10 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   isens = 0;
   Line l;
   // Ends the search after an error, with the frame of the reaction line.
+  std::string reaction_at;  // the line of the reaction (of its numbers in the two-line form)
   auto refuse = [&]() {
     goon = false;
-    frame(lunit, l, a, b, e);
+    frame(lunit, l, a, b, e, reaction_at);
   };
   // A comment or end line in the listing, field by field.
   auto echo_fields = [&]() {
@@ -234,7 +237,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       if (mech::cut_number(lunit, line, mech::kReactionLine, last_line(munit))) return;
       fields_by_column(line, l, 0);
       fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
-      frame(lunit, l, 0.0, 0.0, 0.0);
+      frame(lunit, l, 0.0, 0.0, 0.0, last_line(munit));
       return;
     }
     e *= 1000.0;
@@ -274,7 +277,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       fields_by_column(l2, l, 5);
       fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
       goon = false;
-      frame(lunit, l, 0.0, 0.0, 0.0);
+      frame(lunit, l, 0.0, 0.0, 0.0, last_line(munit));
       return;
     }
     e *= 1000.0;
@@ -284,6 +287,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     return;
   }
   const std::string at = last_line(munit);  // of the line that holds A, b and E
+  reaction_at = at;
   if (!mech::numbers_in_their_fields(lunit, numbers, mech::kReactionLine, at) ||
       !mech::numbers_with_points(lunit, numbers, mech::kReactionLine, at))
     return refuse();
@@ -356,7 +360,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
                   "'(= between its sides)',/,6X,'THE SPECIAL FORM (@ LINE) GIVES A ONE-WAY RATE: WRITE > IN PLACE OF ',"
                   "'=, AND THE REVERSE REACTION, IF WANTED, AS A REACTION OF ITS OWN')",
                   {at.line, at.file, cont.substr(0, cont.find_last_not_of(' ') + 1)});
-    frame(lunit, l, a, b, e);
+    frame(lunit, l, a, b, e, reaction_at);
     anormal_end();
   }
 

@@ -163,6 +163,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "      column 9 (\"x\") is no part of a name or flag: names stand in columns 1-8, 10-17, 19-26 ..., "
                  "a flag (*, +, > or $) in the column after each; a name moved off its columns is read as another "
                  "name\n"},
+        // The reaction was shown framed, without its line.
+        TextCase{"fort.4 unknown species in a reaction",
+                 [] { replace_line("fort.4", 8, "O       +CH4     =H       +OH                 3.870E+04 2.7000   26.1918"); },
+                 "0     UNKNOWN SPECIES -CH4     -IN THE FOLLOWING REACTION\n"
+                 " ===============================================================================\n"
+                 " O       +CH4     =H       +OH                 0.387E+05    2.7      26.2\n"
+                 "===============================================================================\n"
+                 "      fort.4, line 8: the reaction above\n \n"},
+        // "wrong symbol of third body" named neither the file nor the line.
+        TextCase{"fort.4 a COLL line of a third body the mechanism does not use",
+                 [] { replace_line("fort.4", 48, "M(12)    AR       H2       H2O"); },
+                 "1     ERROR: wrong symbol of third body : M(12)   \n"
+                 "      fort.4, line 48: M(12)    AR       H2       H2O\n"
+                 "      a line of third bodies begins with one of M', M'', M''', M'''', M''''' (up to the highest "
+                 "symbol the mechanism uses; M takes no line)\n \n"},
         TextCase{"fort.4 second MECHANISM block",
                  [] {
                    insert_line("fort.4", 51, "MECHANISM");
