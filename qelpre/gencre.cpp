@@ -155,6 +155,7 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   Array2<double> ORD(cre.ord.data(), mncre, 6);
   Array2<int> NUMS(cre.nums.data(), mncre, 6);
   std::vector<std::array<Slot, 6>> slots(static_cast<std::size_t>(nbrut));
+  std::vector<std::array<std::string, 2>> lines_at(static_cast<std::size_t>(nbrut));  // "fort.4, line 53"
   for (int i = 1; i <= nbrut; ++i) {
     auto& s = slots[static_cast<std::size_t>(i - 1)];
     for (int half = 0; half < 2; ++half) {
@@ -166,6 +167,7 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
       Slot* p = &s[static_cast<std::size_t>(3 * half)];
       double unused = 0.0;
       const std::string at = last_line(munit);
+      lines_at[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(half)] = at;
       const bool read = half == 0 ? complex_line(lunit, line, at, 0, p, abr[i - 1], unused)
                                   : complex_line(lunit, line, at, 1, p, tbr[i - 1], ebr[i - 1]);
       if (!read) {
@@ -189,6 +191,8 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
     for (int k = 0; k < 3; ++k) n += s[static_cast<std::size_t>(k)].sto != 0.0 ? 1 : 0;
     if (n == 0 && icheck == 0) {
       fortio::write(lunit, "('1',5X,'ERROR: Wrong entry in complex reaction ',I2)", {i});
+      fortio::write(lunit, "(6X,A,': no educt has a coefficient other than 0 (columns 2-5, 21-24, 40-43)')",
+                    {lines_at[static_cast<std::size_t>(i - 1)][0]});
       goon = false;
       return;
     }
@@ -228,6 +232,9 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
       }
       if (idx == 0) {
         fortio::write(lunit, "('1',5X,'ERROR: Wrong entry in complex reaction no.',I2)", {i});
+        fortio::write(lunit, "(6X,A,': ',A,' (columns ',I0,'-',I0,') is no species of the SPECIES block')",
+                      {lines_at[static_cast<std::size_t>(i - 1)][k <= 3 ? 0 : 1],
+                       name.substr(0, name.find_last_not_of(' ') + 1), 7 + 19 * ((k - 1) % 3), 14 + 19 * ((k - 1) % 3)});
         goon = false;
         return;
       }

@@ -435,11 +435,14 @@ struct CreError {
 TEST_F(ComplexReactions, BrokenBlocksStopWithTheirMessage) {
   const std::string big = cline({{" ", "1.0", "S120", "1."}}, "  1.000E10");
   const std::vector<CreError> cases = {
-      {"no educt", {"COMP", "  1", cline({}, "  1.000E10"), kComp2}, "1     ERROR: Wrong entry in complex reaction  1",
+      {"no educt", {"COMP", "  1", cline({}, "  1.000E10"), kComp2},
+       "1     ERROR: Wrong entry in complex reaction  1\n"
+       "      fort.11, line 3: no educt has a coefficient other than 0 (columns 2-5, 21-24, 40-43)\n",
        "    1 COMPLEX REACTIONS\n", 9},
       {"unknown species",
        {"COMP", "  1", cline({{" ", "1.0", "CH4", "1."}}, "  1.000E10"), kComp2},
-       "1     ERROR: Wrong entry in complex reaction no. 1",
+       "1     ERROR: Wrong entry in complex reaction no. 1\n"
+       "      fort.11, line 3: CH4 (columns 7-14) is no species of the SPECIES block\n",
        "    1 COMPLEX REACTIONS\n",
        9},
       {"species number beyond two digits", {"COMP", "  1", big, kComp2}, "only the first 99 species may take part",
