@@ -162,6 +162,26 @@ INSTANTIATE_TEST_SUITE_P(
                                  "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)"}),
     qelkin::testing::CaseName());
 
+// The columns a message names for the fields of a mechanism line are those
+// of its layout: every number field's columns stand in the text, in the
+// order of the line within a name.
+TEST(MechanismLayouts, TheColumnsOfTheirMessagesAreThoseOfTheirFields) {
+  namespace mech = qelpre::mech;
+  for (const mech::LineLayout* l : {&mech::kReactionLine, &mech::kVtLine, &mech::kFallOffLine1, &mech::kFallOffLine2,
+                                    &mech::kSpecialLine, &mech::kEfficiencyLine, &mech::kComplexLine1,
+                                    &mech::kComplexLine2}) {
+    SCOPED_TRACE(std::string(l->format));
+    int fields = 0;
+    for (const mech::Stretch& s : l->stretches) {
+      if (s.kind != mech::Stretch::kNumber) continue;
+      ++fields;
+      const std::string cols = std::to_string(s.first) + "-" + std::to_string(s.last);
+      EXPECT_NE(std::string(l->fields).find(" " + cols), std::string::npos) << cols << " in " << l->fields;
+    }
+    EXPECT_GT(fields, 0);
+  }
+}
+
 // ---- The remark rule ------------------------------------------------------------
 
 struct RemarkCase {
