@@ -99,6 +99,20 @@ int refused_reaction_lines(int munit, int lunit, int from, int half, int count, 
 
 }  // namespace
 
+std::string complex_count_fault(std::string_view line) {
+  const std::string count = mech::field(line, 0, 3);
+  const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
+  if (b != std::string::npos && count.substr(b, e - b + 1).find(' ') != std::string::npos)
+    return "\"" + count.substr(b, e - b + 1) + "\" IN COLUMNS 1-3 HAS A BLANK INSIDE A NUMBER: WRITE THE COUNT "
+           "WITHOUT BLANKS, RIGHT-ALIGNED IN COLUMNS 1-3 (I3)";
+  const std::size_t after = line.size() > 3 ? line.find_first_not_of(' ', 3) : std::string_view::npos;
+  if (after == std::string_view::npos) return {};
+  std::string text(line.substr(after));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return "\"" + text + "\" STANDS FROM COLUMN " + std::to_string(after + 1) +
+         ", WHERE NOTHING IS READ: THE NUMBER OF COMPLEX REACTIONS STANDS IN COLUMNS 1-3 (I3), RIGHT-ALIGNED";
+}
+
 void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck,
             ComplexReactions& cre, bool& goon) {
   using diviva::Array2;
@@ -123,6 +137,10 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   if (found) {
     if (mech::read_card(munit, line) != fortio::IoStat::ok) {
       fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
+    } else if (const std::string fault = complex_count_fault(line); !fault.empty()) {
+      fortio::write(lunit, "('0',5X,'ERROR - ',A,': ',A)", {last_line(munit), fault});
+      goon = false;
+      return;
     } else if (fortio::read_string(line, mech::kComplexCountFormat, {nbrut}) != fortio::IoStat::ok) {
       mech::bad_line(lunit, kBlock, line, last_line(munit));
       nbrut = 0;

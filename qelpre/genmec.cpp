@@ -246,6 +246,13 @@ class MechanismText {
         if (comp != kNone) return twice(n, "COMP", comp);
         comp = n;
         int count = 0;
+        if (n + 1 < lines_.size()) {
+          if (const std::string fault = complex_count_fault(lines_[n + 1]); !fault.empty()) {
+            refuse(n + 1, ": the count of the COMP block of line " + line_of(n) + " is not read as written",
+                   fault);
+            return false;
+          }
+        }
         if (n + 1 >= lines_.size() || fortio::read_string(lines_[n + 1], mech::kComplexCountFormat, {count}) != fortio::IoStat::ok ||
             count < 0)
           return true;  // the complex-reaction step names the line

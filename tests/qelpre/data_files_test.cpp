@@ -178,6 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "      fort.4, line 48: M(12)    AR       H2       H2O\n"
                  "      a line of third bodies begins with one of M', M'', M''', M'''', M''''' (up to the highest "
                  "symbol the mechanism uses; M takes no line)\n \n"},
+        // Read as no complex reaction: the two lines after it were then
+        // "a line after the end of the mechanism".
+        TextCase{"fort.4 COMP count one column right",
+                 [] { write_file("fort.4", read_file("fort.4") + "COMP\n   1\n"); },
+                 "0     ERROR - fort.4, line 52: the count of the COMP block of line 51 is not read as written\n"
+                 "      \"1\" STANDS FROM COLUMN 4, WHERE NOTHING IS READ: THE NUMBER OF COMPLEX REACTIONS STANDS IN "
+                 "COLUMNS 1-3 (I3), RIGHT-ALIGNED\n"
+                 "      Line:    1\n \n"},
         TextCase{"fort.4 second MECHANISM block",
                  [] {
                    insert_line("fort.4", 51, "MECHANISM");
@@ -693,6 +701,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "      ERROR - Zone-fraction file fort.33, line 1: \"   0\"\n"
                      "      the zone count in columns 1-4 (I4) is blank or 0: write the number of zones of the "
                      "MULTIZONE block\n"},
+        FractionCase{"a blank inside the zone count", " 0 2\n 0.0000E+00\n 5.0000E-02\n",
+                     "      ERROR - Zone-fraction file fort.33, line 1: \" 0 2\"\n"
+                     "      0 2 in columns 2-4 has a blank inside a number: columns 1-4 read \"0 2\" as 02: write the "
+                     "number without blanks, whole in its field\n"},
         FractionCase{"count left and shares shorter", "  2\n 0.0E+00\n 5.E-2\n\n", ""},
         FractionCase{"share from column 2 to 13", "   2\n 0.0000E+00\n 0.500000E-01\n", ""}),
     qelkin::testing::CaseName());

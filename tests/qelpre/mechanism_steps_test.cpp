@@ -453,6 +453,14 @@ TEST_F(ComplexReactions, BrokenBlocksStopWithTheirMessage) {
       {"truncated block", {"COMP", "  2", kComp1, kComp2, kComp1},
        "ERROR - END OF FILE IN THE COMPLEX REACTIONS (COMP) BLOCK: SECOND LINE OF A REACTION MISSING",
        "    2 COMPLEX REACTIONS\n", 9},
+      // Columns 1-3 were blank and read as 0 complex reactions.
+      {"a count one column right", {"COMP", "   1", kComp1, kComp2},
+       "0     ERROR - fort.11, line 2: \"1\" STANDS FROM COLUMN 4, WHERE NOTHING IS READ: THE NUMBER OF COMPLEX "
+       "REACTIONS STANDS IN COLUMNS 1-3 (I3), RIGHT-ALIGNED\n", "", 9},
+      // Read as 11 complex reactions.
+      {"a blank inside the count", {"COMP", "1 1", kComp1, kComp2},
+       "0     ERROR - fort.11, line 2: \"1 1\" IN COLUMNS 1-3 HAS A BLANK INSIDE A NUMBER: WRITE THE COUNT WITHOUT "
+       "BLANKS, RIGHT-ALIGNED IN COLUMNS 1-3 (I3)\n", "", 9},
       // O2 took part with the coefficient 0: it was left out of the reaction.
       {"a species with a blank coefficient",
        {"COMP", "  1", cline({{" ", "2.0", "H2", "1."}, {"+", "", "O2", "0.5"}}, "  1.500E13"), kComp2},
