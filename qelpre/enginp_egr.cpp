@@ -135,6 +135,15 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
                       "its value in columns 10-23");
     // The heading and the end record carry no value.
     if (label != "<       ") value_as_written(nfile6, line_no, line);
+    // A record without its value would give its label the value 0.
+    if (label != "<       " && (line.size() < 10 || line.find_first_not_of(' ', 9) == std::string::npos ||
+                               line.find_first_not_of(' ', 9) >= 23)) {
+      std::string name = label;
+      name.erase(name.find_last_not_of(' ') + 1);
+      exhaust_refused(nfile6, line_no, line,
+                      "columns 10-23 are blank and would be read as 0: write the value of " + name +
+                          " there (1PE14.6)");
+    }
     if (label != "<       ") {
       // A label read twice would keep the later value only.
       for (const auto& [l, n] : seen) {

@@ -136,6 +136,17 @@ int coefficients_with_points(int nfile6, int nuther, const std::string& species,
         ok = false;
         continue;
       }
+      // A coefficient left out: its blank columns would be read as 0.
+      if (line.find_first_not_of(' ', static_cast<std::size_t>(first - 1)) >= static_cast<std::size_t>(last)) {
+        fortio::write(nfile6,
+                      "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient is left out:',"
+                      "/,6X,'columns ',A,' (line ',I1,' of the record, E15.8) are blank and would be read as 0; ',"
+                      "'write 0.00000000E+00 for a coefficient 0',/,6X,'Line: ',A)",
+                      {species, where(nuther, n), std::to_string(first) + "-" + std::to_string(last), k + 1,
+                       shown(line)});
+        ok = false;
+        continue;
+      }
       const qelpre::written::WithoutPoint w = qelpre::written::without_point(line, first, last, "E15.8");
       if (w.first == 0) continue;
       fortio::write(nfile6,

@@ -587,6 +587,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "      ERROR - Exhaust file fort.32, line 9: \"N2      :  1.000000E-01\"\n"
                         "      this line follows the end record \"<\" of line 8, after which nothing is read: every "
                         "record stands before it\n"},
+        // N2 took the mass fraction 0.
+        ExhaustTextCase{"a species with its value left out",
+                        [](std::string f) { return with_line(f, 5, "N2      :", false); },
+                        "      ERROR - Exhaust file fort.32, line 5: \"N2      :\"\n"
+                        "      columns 10-23 are blank and would be read as 0: write the value of N2 there (1PE14.6)\n"},
         ExhaustTextCase{"a second header",
                         [](std::string f) { return with_line(f, 5, ">Exhaust", true); },
                         "      ERROR - Exhaust file fort.32, line 5: \">Exhaust\"\n"

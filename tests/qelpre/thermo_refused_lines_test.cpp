@@ -148,6 +148,21 @@ TEST_F(ManyRefusedLines, TheFirstFiftyInTheOrderOfTheFileAreNamed) {
   EXPECT_FALSE(contains(l, "line 201")) << l;
 }
 
+// A coefficient left out, its fifteen columns blank, was read as 0.
+TEST_F(ManyRefusedLines, ACoefficientLeftOutIsRefused) {
+  Thermo t = o2();
+  t.l2 = t.l2.substr(0, 30) + std::string(15, ' ') + t.l2.substr(45);
+  bool ok = true;
+  const std::string l = read({"O2"}, thermo_text({t}), ok);
+  EXPECT_FALSE(ok);
+  std::string shown = t.l2;
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  EXPECT_EQ(l, "0     ERROR - Thermodynamic data of species O2       in fort.12, line 2: a coefficient is left out:\n"
+               "      columns 31-45 (line 2 of the record, E15.8) are blank and would be read as 0; write "
+               "0.00000000E+00 for a coefficient 0\n"
+               "      Line: " + shown + "\n");
+}
+
 // The last record has three lines, and a blank line follows them: the
 // blank line is no fourth line (it would be read as four coefficients 0).
 TEST_F(ManyRefusedLines, ALastRecordCompletedByABlankLineIsRefused) {
