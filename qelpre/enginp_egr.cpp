@@ -255,7 +255,11 @@ void mixegr(double egr, const double* w, double* x, double& t, int nspec, const 
 void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
   for (int i = 0; i < n; ++i) frac[i] = 0.0;
   constexpr std::string_view bad = "ERROR in FRACTION INPUT FILE (-REDMIX-) !!! ";
-  if (!open_at_start(kFractionUnit, "fort.33")) frame13(nfile6, bad);
+  if (!open_at_start(kFractionUnit, "fort.33")) {
+    fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {bad});
+    fatal("(6X,A)", {"ERROR - Zone-fraction file fort.33 is missing: a zone with MIXING 2 takes its share of exhaust "
+                     "gas from it (the zone count in columns 1-4, then one share a line)"});
+  }
   // Each record is read as written or the run ends, naming it.
   std::string line;
   int line_no = 0;
@@ -312,7 +316,8 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
     // written after it to the next zone.
     if (line.find_first_not_of(' ') == std::string::npos)
       refuse(fortio::write_string("('the line is blank, where the share of zone ',I0,' stands')", {i + 1}));
-    if (fortio::read(kFractionUnit, kZoneShareFormat, {v}) != fortio::IoStat::ok) frame13(nfile6, bad);
+    if (fortio::read(kFractionUnit, kZoneShareFormat, {v}) != fortio::IoStat::ok)
+      refuse("columns 2-13 (1PE12.4) hold no number, where the share of zone " + std::to_string(i + 1) + " stands");
     frac[i] = v;
   }
   // A record after the announced zones (a line written twice, or a count

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -732,6 +733,26 @@ TEST_F(DataFiles, AZoneCountOtherThanTheBlocksIsRefusedNamingTheLine) {
                                        "      ERROR - Zone-fraction file fort.33, line 1: \"   3\"\n"
                                        "      the file announces 3 zones, the MULTIZONE block has 2: write one share "
                                        "for each zone of the block\n" + kBanner))
+      << r.listing;
+}
+
+// No fort.33 for a zone with MIXING 2: before, the frame only.
+TEST_F(DataFiles, AMissingFractionFileIsNamed) {
+  EngineInputs in;
+  in.options = "TSO      /MULZ    2/ENGI    3/";
+  in.conditions.push_back("O2      =      0.21 ");
+  in.conditions.push_back("N2      =      0.79 ");
+  in.blocks = {"MULTIZONE", "REACTOR   1", "MIXING  =        2.", "END"};
+  for (const auto& l : engine_block(3)) in.blocks.push_back(l);
+  in.write();
+  write_file("fort.32", exhaust(kWritten));
+  std::remove("fort.33");
+  const ProgramRun r = run_qelpre_with_input("");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, kFractionError +
+                                       "      ERROR - Zone-fraction file fort.33 is missing: a zone with MIXING 2 "
+                                       "takes its share of exhaust gas from it (the zone count in columns 1-4, then "
+                                       "one share a line)\n" + kBanner))
       << r.listing;
 }
 
