@@ -98,7 +98,9 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
   std::string label, line, last;
   double val = 0.0;
   std::vector<std::pair<std::string, int>> seen;  // label and line of every record read
-  for (int line_no = 1;; ++line_no) {
+  int header = 0;                                  // line of the header >Exhaust
+  int line_no = 1;
+  for (;; ++line_no) {
     label.assign(8, ' ');
     val = 0.0;
     if (fortio::read_line(kExhaustUnit, line) != fortio::IoStat::ok) {
@@ -115,9 +117,33 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
       exhaust_refused(nfile6, line_no, line,
                       "columns 10-23 (1PE14.6) hold no number: the label stands in columns 1-8, the value in 10-23");
     }
-    if (label == ">Exhaust") continue;
+    if (label == ">Exhaust") {
+      // A second header would stand for a second exhaust gas, whose values
+      // overwrite those of the first.
+      if (header != 0)
+        exhaust_refused(nfile6, line_no, line,
+                        fortio::write_string("('the header >Exhaust stands in line ',I0,' as well: the file holds "
+                                             "one exhaust gas')",
+                                             {header}));
+      header = line_no;
+      continue;
+    }
+    // A blank line has no label: its value would be dropped.
+    if (line.find_first_not_of(' ') == std::string::npos)
+      exhaust_refused(nfile6, line_no, line,
+                      "the line is blank: every line up to the end record \"<\" holds a label in columns 1-8 and "
+                      "its value in columns 10-23");
     // The heading and the end record carry no value.
     if (label != "<       ") value_as_written(nfile6, line_no, line);
+    // A record without its value would give its label the value 0.
+    if (label != "<       " && (line.size() < 10 || line.find_first_not_of(' ', 9) == std::string::npos ||
+                               line.find_first_not_of(' ', 9) >= 23)) {
+      std::string name = label;
+      name.erase(name.find_last_not_of(' ') + 1);
+      exhaust_refused(nfile6, line_no, line,
+                      "columns 10-23 are blank and would be read as 0: write the value of " + name +
+                          " there (1PE14.6)");
+    }
     if (label != "<       ") {
       // A label read twice would keep the later value only.
       for (const auto& [l, n] : seen) {
@@ -155,8 +181,22 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
     if (!known) {
       fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!  "});
       fortio::write(nfile6, "(13('+'),4X,A25,A8,A11,4X,13('+'))", {"UNKNOWN EXHAUST SYMBOL - ", label, " - DETEKTED"});
-      anormal_end();
+      std::string shown = line;
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      fatal("(6X,A,/,6X,A)",
+            {fortio::write_string("('ERROR - Exhaust file fort.32, line ',I0,': \"',A,'\"')", {line_no, shown}),
+             "columns 1-8 hold no label of the file (>Exhaust, T(egr), p(egr), m(egr), \"<\") and no species of the "
+             "run (compared exactly, case kept): write the species as SPECIES names it"});
     }
+  }
+  // Text after the end record would be dropped, as the data it may hold.
+  const int end = line_no;
+  for (++line_no; fortio::read_line(kExhaustUnit, line) == fortio::IoStat::ok; ++line_no) {
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    exhaust_refused(nfile6, line_no, line,
+                    fortio::write_string("('this line follows the end record \"<\" of line ',I0,', after which "
+                                         "nothing is read: every record stands before it')",
+                                         {end}));
   }
   double wusum = 0.0;
   for (int j = 0; j < nspec; ++j) wusum += yegr[j];
@@ -215,7 +255,11 @@ void mixegr(double egr, const double* w, double* x, double& t, int nspec, const 
 void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
   for (int i = 0; i < n; ++i) frac[i] = 0.0;
   constexpr std::string_view bad = "ERROR in FRACTION INPUT FILE (-REDMIX-) !!! ";
-  if (!open_at_start(kFractionUnit, "fort.33")) frame13(nfile6, bad);
+  if (!open_at_start(kFractionUnit, "fort.33")) {
+    fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {bad});
+    fatal("(6X,A)", {"ERROR - Zone-fraction file fort.33 is missing: a zone with MIXING 2 takes its share of exhaust "
+                     "gas from it (the zone count in columns 1-4, then one share a line)"});
+  }
   // Each record is read as written or the run ends, naming it.
   std::string line;
   int line_no = 0;
@@ -227,29 +271,53 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
           {fortio::write_string("('ERROR - Zone-fraction file fort.33, line ',I0,': \"',A,'\"')", {line_no, shown}),
            fault});
   };
-  auto next_record = [&](const LineLayout& layout) {
+  // `what`: what the record holds ("the zone count", "the share of zone 2").
+  auto next_record = [&](const LineLayout& layout, const std::string& what) {
     ++line_no;
-    if (fortio::read_line(kFractionUnit, line) != fortio::IoStat::ok) frame13(nfile6, bad);
+    const std::string before = line;
+    if (fortio::read_line(kFractionUnit, line) != fortio::IoStat::ok) {
+      line = before;
+      if (line_no == 1) refuse("the file is empty: its first line holds the zone count (I4, columns 1-4)");
+      --line_no;
+      refuse("the file ends after this line, where " + what + " stands in the next line");
+    }
+    // A line of words (a title, a remark) where a number stands.
+    const std::size_t b = line.find_first_not_of(' ');
+    if (b != std::string::npos && std::string_view("0123456789+-.").find(line[b]) == std::string_view::npos)
+      refuse("the line holds text, where " + what +
+             " stands: fort.33 holds the zone count in its first line and one share a line after it, and no "
+             "other text");
     if (const auto fault = misread_number(line, layout)) refuse(*fault);
     fortio::backspace(kFractionUnit);
   };
   int numrea = 0;
-  next_record(zone_count_record());
-  if (fortio::read(kFractionUnit, kZoneCountFormat, {numrea}) != fortio::IoStat::ok || numrea == 0) frame13(nfile6, bad);
+  next_record(zone_count_record(), "the zone count (I4, columns 1-4)");
+  if (fortio::read(kFractionUnit, kZoneCountFormat, {numrea}) != fortio::IoStat::ok || numrea == 0)
+    refuse("the zone count in columns 1-4 (I4) is blank or 0: write the number of zones of the MULTIZONE block");
   if (numrea < 0 || numrea > n) {
     fortio::write(nfile6, "(13('+'),4X,'FILE fort.33, RECORD ZONE COUNT: ',I11,' ZONES, ROOM FOR',I4,4X,13('+'))",
                   {numrea, n});
     frame13(nfile6, bad);
   }
-  if (numrea != nz) frame13(nfile6, "  NOT ENOUGH ZONES DEFINED (-REDMIX-) !!!   ");
+  if (numrea != nz) {
+    fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"  NOT ENOUGH ZONES DEFINED (-REDMIX-) !!!   "});
+    std::string shown = line;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    fatal("(6X,A,/,6X,A)",
+          {fortio::write_string("('ERROR - Zone-fraction file fort.33, line 1: \"',A,'\"')", {shown}),
+           fortio::write_string("('the file announces ',I0,' zones, the MULTIZONE block has ',I0,"
+                                "': write one share for each zone of the block')",
+                                {numrea, nz})});
+  }
   for (int i = 0; i < numrea; ++i) {
     double v = 0.0;
-    next_record(zone_share_record());
+    next_record(zone_share_record(), "the share of zone " + std::to_string(i + 1));
     // A blank line would give its zone no exhaust gas, and the share
     // written after it to the next zone.
     if (line.find_first_not_of(' ') == std::string::npos)
       refuse(fortio::write_string("('the line is blank, where the share of zone ',I0,' stands')", {i + 1}));
-    if (fortio::read(kFractionUnit, kZoneShareFormat, {v}) != fortio::IoStat::ok) frame13(nfile6, bad);
+    if (fortio::read(kFractionUnit, kZoneShareFormat, {v}) != fortio::IoStat::ok)
+      refuse("columns 2-13 (1PE12.4) hold no number, where the share of zone " + std::to_string(i + 1) + " stands");
     frac[i] = v;
   }
   // A record after the announced zones (a line written twice, or a count

@@ -65,13 +65,6 @@ std::string name_as_written(const std::string& field) {
   return name;
 }
 
-// "fort.4, line 40": the line of the text the user wrote that the record
-// last read from `unit` was made from.
-std::string last_line(int unit) {
-  const SourceLine s = source_of_last_read(unit);
-  return s.file + ", line " + std::to_string(s.line);
-}
-
 std::string shown(std::string_view line) {
   const std::size_t end = line.find_last_not_of(' ');
   return std::string(line.substr(0, end == std::string_view::npos ? 0 : end + 1));
@@ -122,6 +115,33 @@ bool names_once(int lunit, int unit, std::string_view line, const std::array<std
   return true;
 }
 
+// Each name of a line of third bodies has its efficiency under it, and each
+// efficiency its name above it: a blank field under a name would be read as
+// an efficiency of 0, and a value under a blank field would be dropped.
+// `names_line` is the line number of `names`, `values` the line last read
+// from `unit`.
+bool values_under_names(int lunit, int unit, int names_line, std::string_view names, std::string_view values) {
+  for (int k = 1; k <= 15; ++k) {
+    const std::size_t from = 9 * static_cast<std::size_t>(k);
+    const std::string name = mech::field(names, from, 8);
+    const std::string value = mech::field(values, from, 8);
+    if (mech::blank(name) == mech::blank(value)) continue;
+    const std::string cols = std::to_string(from + 1) + "-" + std::to_string(from + 8);
+    const std::string what =
+        mech::blank(value)
+            ? "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + shown(name.substr(name.find_first_not_of(' '))) +
+                  " STANDS ABOVE THEM IN LINE " + std::to_string(names_line)
+            : shown(value.substr(value.find_first_not_of(' '))) + " IN COLUMNS " + cols +
+                  " HAS NO NAME ABOVE IT IN LINE " + std::to_string(names_line) + " AND IS NOT READ";
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - ',A,': ',A,/,6X,'LINE: ',A,/,6X,"
+                  "'EACH NAME OF THE LINE ABOVE HAS ITS EFFICIENCY IN ITS OWN COLUMNS, ONE UNDER THE OTHER')",
+                  {last_line(unit), what, shown(values)});
+    return false;
+  }
+  return true;
+}
+
 struct EffEntry {
   int slot = 0;
   int line = 0;  // of its line of third bodies
@@ -168,8 +188,8 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
   std::array<std::string, 16> nl;
   nl.fill(std::string(8, ' '));
   bool names_read = true;
-  if (fortio::read_string(line, "(16(A8,1X))", {nl}) != fortio::IoStat::ok) {
-    mech::bad_line(lunit, kBlock, line);
+  if (fortio::read_string(line, mech::kThirdBodiesFormat, {nl}) != fortio::IoStat::ok) {
+    mech::bad_line(lunit, kBlock, line, last_line(unit));
     names_read = false;
     ++named;
   } else {
@@ -196,19 +216,21 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
     ++named;
     return Entry::kLost;
   }
-  if (fortio::read_string(vline, "(9X,15(F8.3,1X))", {en.values}) != fortio::IoStat::ok) {
-    mech::bad_line(lunit, kBlock, vline);
+  const std::string at = last_line(unit);
+  if (fortio::read_string(vline, mech::kEfficiencyLine.format, {en.values}) != fortio::IoStat::ok) {
+    mech::bad_line(lunit, kBlock, vline, at);
     ++named;
-  } else if (!mech::numbers_in_their_fields(lunit, vline, mech::kEfficiencyLine) ||
-             !mech::numbers_with_points(lunit, vline, mech::kEfficiencyLine)) {
+  } else if (!mech::numbers_in_their_fields(lunit, vline, mech::kEfficiencyLine, at) ||
+             !mech::numbers_with_points(lunit, vline, mech::kEfficiencyLine, at)) {
     ++named;
   } else {
     for (const double v : en.values) {
-      if (!mech::finite_values(lunit, kBlock, vline, {v})) {
+      if (!mech::finite_values(lunit, kBlock, vline, {v}, at)) {
         ++named;
         break;
       }
     }
+    if (names_read && named == before && !values_under_names(lunit, unit, en.line, line, vline)) ++named;
   }
   if (names_read) {
     for (int j = 2; j <= nm; ++j) {
@@ -219,6 +241,12 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
     }
     if (en.slot == 0 && named < mech::kMostRefusedLines) {
       fortio::write(lunit, "('1',5X,'ERROR: wrong symbol of third body : ',A8)", {nl[0]});
+      // The line, and the symbols it may begin with.
+      std::string known;
+      for (int j = 2; j <= nm; ++j) known += (j > 2 ? ", " : "") + symbols[j - 1].substr(0, symbols[j - 1].find_last_not_of(' ') + 1);
+      fortio::write(lunit, "(6X,A,', line ',I0,': ',A,/,6X,'a line of third bodies begins with one of ',A,"
+                           "' (up to the highest symbol the mechanism uses; M takes no line)')",
+                    {source_of_last_read(unit).file, en.line, shown(line), known});
       ++named;
     }
   }
@@ -241,6 +269,11 @@ int refused_entries(int unit, int lunit, const std::string* symbols, int nm, int
 }
 
 }  // namespace
+
+std::string last_line(int unit) {
+  const SourceLine s = source_of_last_read(unit);
+  return s.file + ", line " + std::to_string(s.line);
+}
 
 void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, int cunit, int lunit, int punit,
             double* eff, bool& goon, int /*test*/, int /*tso*/) {

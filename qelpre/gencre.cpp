@@ -32,14 +32,15 @@ struct Slot {
 // Reads line `half` (0: first, 1: second) of a complex reaction into the
 // three slots p and the rate values x (A; TC and E), with the checks of its
 // numbers.  False, with the message, for a refused line.
-bool complex_line(int lunit, const std::string& line, int half, Slot* p, double& x, double& y) {
+bool complex_line(int lunit, const std::string& line, const std::string& at, int half, Slot* p, double& x,
+                  double& y) {
   fortio::IoStat st;
   if (half == 0) {
-    st = fortio::read_string(line, "(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)",
+    st = fortio::read_string(line, mech::kComplexLine1.format,
                              {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
                               p[2].sign, p[2].sto, p[2].name, p[2].ord, x});
   } else {
-    st = fortio::read_string(line, "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)",
+    st = fortio::read_string(line, mech::kComplexLine2.format,
                              {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
                               p[2].sign, p[2].sto, p[2].name, p[2].ord, x, y});
   }
@@ -47,10 +48,35 @@ bool complex_line(int lunit, const std::string& line, int half, Slot* p, double&
   // also when it leaves a field that cannot be read ("1.5E" | "13").
   const mech::LineLayout& layout = half == 0 ? mech::kComplexLine1 : mech::kComplexLine2;
   if (st != fortio::IoStat::ok) {
-    if (!mech::cut_number(lunit, line, layout)) mech::bad_line(lunit, kBlock, line);
+    if (!mech::cut_number(lunit, line, layout, at)) mech::bad_line(lunit, kBlock, line, at);
     return false;
   }
-  return mech::numbers_in_their_fields(lunit, line, layout) && mech::numbers_with_points(lunit, line, layout);
+  if (!mech::numbers_in_their_fields(lunit, line, layout, at) || !mech::numbers_with_points(lunit, line, layout, at))
+    return false;
+  // Each species has its coefficient beside it, and each coefficient its
+  // species: a blank coefficient would be read as 0 and drop its species
+  // from the reaction, a coefficient without a species would be dropped.
+  for (int g = 0; g < 3; ++g) {
+    const std::size_t from = 19 * static_cast<std::size_t>(g);
+    const std::string coef = mech::field(line, from + 1, 4);
+    const std::string name = mech::field(line, from + 6, 8);
+    const bool no_name = mech::blank(name);
+    if (no_name != mech::blank(coef) && (no_name ? p[g].sto != 0.0 : true)) {
+      const std::string cols = std::to_string(from + 2) + "-" + std::to_string(from + 5);
+      const std::string shown = line.substr(0, line.find_last_not_of(' ') + 1);
+      const std::string what =
+          no_name ? "THE COEFFICIENT IN COLUMNS " + cols + " HAS NO SPECIES BESIDE IT (COLUMNS " +
+                        std::to_string(from + 7) + "-" + std::to_string(from + 14) + " ARE BLANK)"
+                  : "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + name.substr(0, name.find_last_not_of(' ') + 1) +
+                        " STANDS BESIDE THEM";
+      fortio::write(lunit,
+                    "('0',5X,'ERROR - ',A,': ',A,/,6X,'LINE: ',A,/,6X,"
+                    "'A SPECIES OF A COMPLEX REACTION HAS ITS COEFFICIENT IN THE FOUR COLUMNS BEFORE ITS NAME')",
+                    {at, what, shown});
+      return false;
+    }
+  }
+  return true;
 }
 
 // The lines of the reactions `from` to `count` (two lines each, `half` of
@@ -64,7 +90,7 @@ int refused_reaction_lines(int munit, int lunit, int from, int half, int count, 
   for (int i = from; i <= count && named < mech::kMostRefusedLines; ++i) {
     for (; half < 2 && named < mech::kMostRefusedLines; ++half) {
       if (mech::read_card(munit, line) != fortio::IoStat::ok) return named;
-      if (!complex_line(lunit, line, half, p.data(), x, y)) ++named;
+      if (!complex_line(lunit, line, last_line(munit), half, p.data(), x, y)) ++named;
     }
     half = 0;
   }
@@ -72,6 +98,20 @@ int refused_reaction_lines(int munit, int lunit, int from, int half, int count, 
 }
 
 }  // namespace
+
+std::string complex_count_fault(std::string_view line) {
+  const std::string count = mech::field(line, 0, 3);
+  const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
+  if (b != std::string::npos && count.substr(b, e - b + 1).find(' ') != std::string::npos)
+    return "\"" + count.substr(b, e - b + 1) + "\" IN COLUMNS 1-3 HAS A BLANK INSIDE A NUMBER: WRITE THE COUNT "
+           "WITHOUT BLANKS, RIGHT-ALIGNED IN COLUMNS 1-3 (I3)";
+  const std::size_t after = line.size() > 3 ? line.find_first_not_of(' ', 3) : std::string_view::npos;
+  if (after == std::string_view::npos) return {};
+  std::string text(line.substr(after));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return "\"" + text + "\" STANDS FROM COLUMN " + std::to_string(after + 1) +
+         ", WHERE NOTHING IS READ: THE NUMBER OF COMPLEX REACTIONS STANDS IN COLUMNS 1-3 (I3), RIGHT-ALIGNED";
+}
 
 void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck,
             ComplexReactions& cre, bool& goon) {
@@ -97,8 +137,12 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   if (found) {
     if (mech::read_card(munit, line) != fortio::IoStat::ok) {
       fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
-    } else if (fortio::read_string(line, "(I3)", {nbrut}) != fortio::IoStat::ok) {
-      mech::bad_line(lunit, kBlock, line);
+    } else if (const std::string fault = complex_count_fault(line); !fault.empty()) {
+      fortio::write(lunit, "('0',5X,'ERROR - ',A,': ',A)", {last_line(munit), fault});
+      goon = false;
+      return;
+    } else if (fortio::read_string(line, mech::kComplexCountFormat, {nbrut}) != fortio::IoStat::ok) {
+      mech::bad_line(lunit, kBlock, line, last_line(munit));
       nbrut = 0;
       goon = false;
       return;
@@ -108,7 +152,7 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   }
 
   if (nbrut < 0) {
-    mech::bad_line(lunit, kBlock, line);
+    mech::bad_line(lunit, kBlock, line, last_line(munit));
     nbrut = 0;
     goon = false;
     return;
@@ -129,6 +173,7 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   Array2<double> ORD(cre.ord.data(), mncre, 6);
   Array2<int> NUMS(cre.nums.data(), mncre, 6);
   std::vector<std::array<Slot, 6>> slots(static_cast<std::size_t>(nbrut));
+  std::vector<std::array<std::string, 2>> lines_at(static_cast<std::size_t>(nbrut));  // "fort.4, line 53"
   for (int i = 1; i <= nbrut; ++i) {
     auto& s = slots[static_cast<std::size_t>(i - 1)];
     for (int half = 0; half < 2; ++half) {
@@ -139,8 +184,10 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
       }
       Slot* p = &s[static_cast<std::size_t>(3 * half)];
       double unused = 0.0;
-      const bool read = half == 0 ? complex_line(lunit, line, 0, p, abr[i - 1], unused)
-                                  : complex_line(lunit, line, 1, p, tbr[i - 1], ebr[i - 1]);
+      const std::string at = last_line(munit);
+      lines_at[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(half)] = at;
+      const bool read = half == 0 ? complex_line(lunit, line, at, 0, p, abr[i - 1], unused)
+                                  : complex_line(lunit, line, at, 1, p, tbr[i - 1], ebr[i - 1]);
       if (!read) {
         // The later lines of the block, in the same run.
         refused_reaction_lines(munit, lunit, i, half + 1, nbrut, 1);
@@ -162,6 +209,8 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
     for (int k = 0; k < 3; ++k) n += s[static_cast<std::size_t>(k)].sto != 0.0 ? 1 : 0;
     if (n == 0 && icheck == 0) {
       fortio::write(lunit, "('1',5X,'ERROR: Wrong entry in complex reaction ',I2)", {i});
+      fortio::write(lunit, "(6X,A,': no educt has a coefficient other than 0 (columns 2-5, 21-24, 40-43)')",
+                    {lines_at[static_cast<std::size_t>(i - 1)][0]});
       goon = false;
       return;
     }
@@ -201,6 +250,9 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
       }
       if (idx == 0) {
         fortio::write(lunit, "('1',5X,'ERROR: Wrong entry in complex reaction no.',I2)", {i});
+        fortio::write(lunit, "(6X,A,': ',A,' (columns ',I0,'-',I0,') is no species of the SPECIES block')",
+                      {lines_at[static_cast<std::size_t>(i - 1)][k <= 3 ? 0 : 1],
+                       name.substr(0, name.find_last_not_of(' ') + 1), 7 + 19 * ((k - 1) % 3), 14 + 19 * ((k - 1) % 3)});
         goon = false;
         return;
       }
@@ -253,8 +305,8 @@ int more_refused_complex_lines(int munit, int lunit, int named) {
   while (!found && mech::read_card(munit, line) == fortio::IoStat::ok) found = mech::same(4, line, "COMP");
   if (!found || mech::read_card(munit, line) != fortio::IoStat::ok) return named;
   int count = 0;
-  if (fortio::read_string(line, "(I3)", {count}) != fortio::IoStat::ok || count < 0) {
-    mech::bad_line(lunit, kBlock, line);
+  if (fortio::read_string(line, mech::kComplexCountFormat, {count}) != fortio::IoStat::ok || count < 0) {
+    mech::bad_line(lunit, kBlock, line, last_line(munit));
     return named + 1;
   }
   return refused_reaction_lines(munit, lunit, 1, 0, count, named);

@@ -205,7 +205,8 @@ class MechanismText {
     std::size_t end = heading + 1;
     for (; end < lines_.size(); ++end) {
       const std::string& l = lines_[end];
-      if (l.compare(0, 4, "END ") == 0 || l.compare(0, 4, "000 ") == 0) break;
+      if (mech::ends_mechanism(l)) break;
+      if (!heading_of(l).empty()) return inside(end, "MECHANISM", heading);
       if (mech::blank(l)) {
         refuse(end, "is blank, inside the mechanism (from its heading in line " + line_of(heading) +
                         "): a blank line is no reaction",
@@ -235,6 +236,7 @@ class MechanismText {
         if (coll != kNone) return twice(n, "COLL", coll);
         coll = n;
         for (++n; n < lines_.size() && !mech::same(3, lines_[n], "END"); ++n) {
+          if (!heading_of(lines_[n]).empty()) return inside(n, "COLL", coll);
         }
         if (n == lines_.size()) return true;  // the efficiency step names the end of the file
         ++n;
@@ -244,7 +246,14 @@ class MechanismText {
         if (comp != kNone) return twice(n, "COMP", comp);
         comp = n;
         int count = 0;
-        if (n + 1 >= lines_.size() || fortio::read_string(lines_[n + 1], "(I3)", {count}) != fortio::IoStat::ok ||
+        if (n + 1 < lines_.size()) {
+          if (const std::string fault = complex_count_fault(lines_[n + 1]); !fault.empty()) {
+            refuse(n + 1, ": the count of the COMP block of line " + line_of(n) + " is not read as written",
+                   fault);
+            return false;
+          }
+        }
+        if (n + 1 >= lines_.size() || fortio::read_string(lines_[n + 1], mech::kComplexCountFormat, {count}) != fortio::IoStat::ok ||
             count < 0)
           return true;  // the complex-reaction step names the line
         for (std::size_t k = n + 2; k < n + 2 + 2 * static_cast<std::size_t>(count) && k < lines_.size(); ++k) {
@@ -282,6 +291,27 @@ class MechanismText {
     std::string text = where(n) + what;
     if (what.compare(0, 1, ",") != 0 && what.compare(0, 1, ":") != 0) text = where(n) + " " + what;
     fortio::write(lunit_, "('0',5X,'ERROR - ',A,/,6X,A,/,6X,'Line: ',A)", {text, hint, shown});
+  }
+  // The heading that `l` is, among those of the mechanism text; empty if
+  // none.  Headings are compared on four characters, case ignored.
+  static std::string_view heading_of(std::string_view l) {
+    for (const std::string_view h : {"MECH", "COLL", "COMP"})
+      if (mech::same(4, l, h)) return h;
+    return {};
+  }
+  // A heading at line n inside the block of line `open`: that block has no
+  // END line, and the reader would take the heading for a line of it.
+  bool inside(std::size_t n, std::string_view block, std::size_t open) const {
+    const SourceLine at = source_of_record(munit_, static_cast<int>(n) + 1);
+    std::string shown = lines_[n];
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    fortio::write(lunit_,
+                  "('0',5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
+                  "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line',/,6X,A)",
+                  {block, at.line, at.file, shown, block, source_of_record(munit_, static_cast<int>(open) + 1).line,
+                   block == "MECHANISM" ? "write END (or 000) in columns 1-3 after the last reaction"
+                                        : "write END in columns 1-3 after the last line of efficiencies"});
+    return false;
   }
   bool twice(std::size_t n, std::string_view block, std::size_t first) const {
     refuse(n, ": a second " + std::string(block) + " block",

@@ -133,6 +133,12 @@ struct ComplexReactions {
 void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck,
             ComplexReactions& cre, bool& goon);
 
+// Why the count line of the COMP block is not read as written: a blank
+// inside the count ("1 1" is 11), or text after its three columns (a count
+// one column right, "   2", leaves columns 1-3 blank and reads 0).  Empty
+// when it is.
+std::string complex_count_fault(std::string_view line);
+
 // Checks option Complx against the number of complex reactions: a positive
 // option without reactions, or option 0 with reactions, writes the four
 // error lines and returns false; a negative option always passes.
@@ -182,6 +188,11 @@ void inimrp(int ns, int lunit, const RateLaw& forward, const Thermo& thermo, con
 // fall).
 void mximan(const std::string* nsymb, const int* irec, int lunit, int n, const RateLaw& rate, const double* fall,
             bool& goon, int test, int tso, int nomech, int icin);
+
+// "fort.4, line 40": the line of the text the user wrote that the record
+// last read from `unit` (a comment-free copy) was made from, for the
+// messages of the mechanism steps.
+std::string last_line(int unit);
 
 // Machine precision by halving.
 double mxirpr();

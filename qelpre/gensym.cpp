@@ -6,6 +6,7 @@
 
 #include "qelpre/fields.h"
 #include "qelpre/keywords.h"
+#include "qelpre/namecols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -73,6 +74,30 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       return;
     }
     const SourceLine here = source_of_last_read(nuinp);
+    // A name off its columns is read as another name ("OH" one column left
+    // is read as H, with the flag O), a letter in a flag column as no flag:
+    // refused by the rule of every list of names.
+    std::string read;
+    for (int k = 0; k < 7; ++k) read += name[k] + flag[k];
+    const names::OffName off = names::name_off_its_field(read, names::kSpeciesBlock);
+    const names::TwoNames two = names::two_names_in_a_field(read, names::kSpeciesBlock);
+    if (off.column != 0 || two.first != 0) {
+      std::string shown = read;
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      const std::string why =
+          off.column != 0
+              ? fortio::write_string("('column ',I0,' (\"',A1,'\") is no part of a name or flag: names stand in ',"
+                                     "'columns 1-8, 10-17, 19-26 ..., a flag (*, +, > or $) in the column after ',"
+                                     "'each; a name moved off its columns is read as another name')",
+                                     {off.column, std::string(1, off.written)})
+              : fortio::write_string("('columns ',I0,'-',I0,' hold two names, \"',A,'\", read as one name: ',"
+                                     "'each name stands in its own columns')",
+                                     {two.first, two.last, std::string(two.names)});
+      fortio::write(nfile6, "(1H1,5X,'ERROR - SPECIES block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A)",
+                    {here.line, here.file, shown, why});
+      ierr = 1;
+      return;
+    }
     for (int k = 0; k < 7; ++k) {
       if (name[k] == "        ") continue;
       // A name listed twice would be two species of one name: the

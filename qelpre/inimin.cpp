@@ -20,8 +20,8 @@ namespace {
 namespace fortio = diviva::fortio;
 using mech::read_card;
 
-constexpr std::string_view kReactionFormat = "(5(A8,A1),E10.3,F7.1,F10.1)";
-constexpr std::string_view kTwoLineFormat = "(5(A8,A1),/,5(A8,A1),E10.3,F7.1,F10.1)";
+using mech::kReactionFormat;
+using mech::kTwoLineFormat;
 
 struct Line {
   std::array<std::string, 10> f;  // species fields
@@ -32,10 +32,12 @@ struct Line {
   }
 };
 
-// Writes the offending reaction framed by two rows of '='.
-void frame(int lunit, const Line& l, double a, double b, double e) {
+// Writes the offending reaction framed by two rows of '=', and the line of
+// the text it stands in (`at`: "fort.4, line 8").
+void frame(int lunit, const Line& l, double a, double b, double e, const std::string& at) {
   fortio::write(lunit, "(1X,79('='),/,1X,5(A8,A1),E10.3,F7.1,-3PF10.1,/,79('='))",
                 {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4], a, b, e});
+  if (!at.empty()) fortio::write(lunit, "(6X,A,': the reaction above')", {at});
 }
 
 // Reads fields 1-5 (and 6-10 with `two`) and A, b, E from `text`.
@@ -79,19 +81,20 @@ bool zero_broadening(const double* fall) {
 // message, for a line that is refused.
 
 // "$" line of the VT form: its three values and its species.
-bool read_vt_line(const std::string& cont, int ns, const std::string* nsymb, int lunit, double* ext, int& ivtsp) {
+bool read_vt_line(const std::string& cont, const std::string& at, int ns, const std::string* nsymb, int lunit,
+                  double* ext, int& ivtsp) {
   std::string mark(1, ' '), name(8, ' ');
-  if (fortio::read_string(cont, "(A1,A8,36X,E10.3,F7.1,F10.1)", {mark, name, ext[0], ext[1], ext[2]}) !=
+  if (fortio::read_string(cont, mech::kVtLine.format, {mark, name, ext[0], ext[1], ext[2]}) !=
       fortio::IoStat::ok) {
-    if (mech::cut_number(lunit, cont, mech::kVtLine)) return false;
-    mech::bad_line(lunit, "MECHANISM", cont);
+    if (mech::cut_number(lunit, cont, mech::kVtLine, at)) return false;
+    mech::bad_line(lunit, "MECHANISM", cont, at);
     return false;
   }
-  if (!mech::numbers_in_their_fields(lunit, cont, mech::kVtLine) ||
-      !mech::numbers_with_points(lunit, cont, mech::kVtLine))
+  if (!mech::numbers_in_their_fields(lunit, cont, mech::kVtLine, at) ||
+      !mech::numbers_with_points(lunit, cont, mech::kVtLine, at))
     return false;
   ext[2] *= 1000.0;
-  if (!mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]})) return false;
+  if (!mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]}, at)) return false;
   if (!mech::blank(name)) {
     for (int i = 1; i <= ns; ++i) {
       if (mech::field(nsymb[i - 1], 0, 8) == name) {
@@ -109,37 +112,39 @@ bool read_vt_line(const std::string& cont, int ns, const std::string* nsymb, int
 
 // The two "#" lines of the fall-off form.
 bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* fall) {
+  std::string at = last_line(munit);
   std::string mark(1, ' ');
-  if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, fall[0], fall[1], fall[2]}) !=
+  if (fortio::read_string(cont, mech::kFallOffLine1.format, {mark, fall[0], fall[1], fall[2]}) !=
       fortio::IoStat::ok) {
-    if (mech::cut_number(lunit, cont, mech::kFallOffLine1)) return false;
-    mech::bad_line(lunit, "MECHANISM", cont);
+    if (mech::cut_number(lunit, cont, mech::kFallOffLine1, at)) return false;
+    mech::bad_line(lunit, "MECHANISM", cont, at);
     return false;
   }
-  if (!mech::numbers_in_their_fields(lunit, cont, mech::kFallOffLine1) ||
-      !mech::numbers_with_points(lunit, cont, mech::kFallOffLine1))
+  if (!mech::numbers_in_their_fields(lunit, cont, mech::kFallOffLine1, at) ||
+      !mech::numbers_with_points(lunit, cont, mech::kFallOffLine1, at))
     return false;
   fall[2] *= 1000.0;
-  if (!mech::finite_values(lunit, "MECHANISM", cont, {fall[0], fall[1], fall[2]})) return false;
+  if (!mech::finite_values(lunit, "MECHANISM", cont, {fall[0], fall[1], fall[2]}, at)) return false;
   std::string cont2;
   if (read_card(munit, cont2) != fortio::IoStat::ok) {
     mech::end_of_block(lunit, "MECHANISM", "SECOND FALL-OFF LINE (#)");
     return false;
   }
+  at = last_line(munit);
   if (cont2[0] != '#') {
     fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
     return false;
   }
-  if (fortio::read_string(cont2, "(A1,5X,4(E10.3,2X),F6.2)", {mark, fall[3], fall[4], fall[5], fall[6], fall[7]}) !=
+  if (fortio::read_string(cont2, mech::kFallOffLine2.format, {mark, fall[3], fall[4], fall[5], fall[6], fall[7]}) !=
       fortio::IoStat::ok) {
-    if (mech::cut_number(lunit, cont2, mech::kFallOffLine2)) return false;
-    mech::bad_line(lunit, "MECHANISM", cont2);
+    if (mech::cut_number(lunit, cont2, mech::kFallOffLine2, at)) return false;
+    mech::bad_line(lunit, "MECHANISM", cont2, at);
     return false;
   }
-  if (!mech::numbers_in_their_fields(lunit, cont2, mech::kFallOffLine2) ||
-      !mech::numbers_with_points(lunit, cont2, mech::kFallOffLine2))
+  if (!mech::numbers_in_their_fields(lunit, cont2, mech::kFallOffLine2, at) ||
+      !mech::numbers_with_points(lunit, cont2, mech::kFallOffLine2, at))
     return false;
-  if (!mech::finite_values(lunit, "MECHANISM", cont2, {fall[3], fall[4], fall[5], fall[6], fall[7]})) return false;
+  if (!mech::finite_values(lunit, "MECHANISM", cont2, {fall[3], fall[4], fall[5], fall[6], fall[7]}, at)) return false;
   // The weight alpha of the broadening terms is a number near 0 to 1; a
   // value far beyond is a number of another column, most often the order
   // of another format (alpha first, then T***, T*, T**).  A fixed factor
@@ -162,18 +167,18 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
 }
 
 // "@" line of the special form.
-bool read_special_line(const std::string& cont, int lunit, double* ext) {
+bool read_special_line(const std::string& cont, const std::string& at, int lunit, double* ext) {
   std::string mark(1, ' ');
-  if (fortio::read_string(cont, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {mark, ext[0], ext[1], ext[2]}) !=
+  if (fortio::read_string(cont, mech::kSpecialLine.format, {mark, ext[0], ext[1], ext[2]}) !=
       fortio::IoStat::ok) {
-    if (mech::cut_number(lunit, cont, mech::kSpecialLine)) return false;
-    mech::bad_line(lunit, "MECHANISM", cont);
+    if (mech::cut_number(lunit, cont, mech::kSpecialLine, at)) return false;
+    mech::bad_line(lunit, "MECHANISM", cont, at);
     return false;
   }
-  if (!mech::numbers_in_their_fields(lunit, cont, mech::kSpecialLine) ||
-      !mech::numbers_with_points(lunit, cont, mech::kSpecialLine))
+  if (!mech::numbers_in_their_fields(lunit, cont, mech::kSpecialLine, at) ||
+      !mech::numbers_with_points(lunit, cont, mech::kSpecialLine, at))
     return false;
-  return mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]});
+  return mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]}, at);
 }
 
 }  // namespace
@@ -200,9 +205,10 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   isens = 0;
   Line l;
   // Ends the search after an error, with the frame of the reaction line.
+  std::string reaction_at;  // the line of the reaction (of its numbers in the two-line form)
   auto refuse = [&]() {
     goon = false;
-    frame(lunit, l, a, b, e);
+    frame(lunit, l, a, b, e, reaction_at);
   };
   // A comment or end line in the listing, field by field.
   auto echo_fields = [&]() {
@@ -228,10 +234,10 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       goon = false;
       // A number cut at the edge of its field ("3.87E" | "4") is named by
       // its columns; any other unreadable line is echoed field by field.
-      if (mech::cut_number(lunit, line, mech::kReactionLine)) return;
+      if (mech::cut_number(lunit, line, mech::kReactionLine, last_line(munit))) return;
       fields_by_column(line, l, 0);
       fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
-      frame(lunit, l, 0.0, 0.0, 0.0);
+      frame(lunit, l, 0.0, 0.0, 0.0, last_line(munit));
       return;
     }
     e *= 1000.0;
@@ -241,7 +247,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       continue;
     }
     if (key == "----") continue;
-    if (key == "000 ") {
+    if (mech::same(4, key, "000 ")) {
       echo_fields();
       iend = true;
       return;
@@ -266,24 +272,26 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     a = b = e = 0.0;
     if (read_fields(l1 + "\n" + l2, true, l, a, b, e) != fortio::IoStat::ok) {
       goon = false;
-      if (mech::cut_number(lunit, l2, mech::kReactionLine)) return;
+      if (mech::cut_number(lunit, l2, mech::kReactionLine, last_line(munit))) return;
       fields_by_column(l1, l, 0);
       fields_by_column(l2, l, 5);
       fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
       goon = false;
-      frame(lunit, l, 0.0, 0.0, 0.0);
+      frame(lunit, l, 0.0, 0.0, 0.0, last_line(munit));
       return;
     }
     e *= 1000.0;
     numbers = l2;
-  } else if (key == "END ") {
+  } else if (mech::ends_mechanism(key)) {
     iend = true;
     return;
   }
-  if (!mech::numbers_in_their_fields(lunit, numbers, mech::kReactionLine) ||
-      !mech::numbers_with_points(lunit, numbers, mech::kReactionLine))
+  const std::string at = last_line(munit);  // of the line that holds A, b and E
+  reaction_at = at;
+  if (!mech::numbers_in_their_fields(lunit, numbers, mech::kReactionLine, at) ||
+      !mech::numbers_with_points(lunit, numbers, mech::kReactionLine, at))
     return refuse();
-  if (!mech::finite_values(lunit, "MECHANISM", numbers, {a, b, e})) return refuse();
+  if (!mech::finite_values(lunit, "MECHANISM", numbers, {a, b, e}, at)) return refuse();
 
   // The continuation line decides the type code.
   std::string cont;
@@ -291,13 +299,13 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   const char c = st == fortio::IoStat::ok ? cont[0] : ' ';
   if (st == fortio::IoStat::ok && c == '$') {
     iarrh = 1;
-    if (!read_vt_line(cont, ns, nsymb, lunit, ext, ivtsp)) return refuse();
+    if (!read_vt_line(cont, last_line(munit), ns, nsymb, lunit, ext, ivtsp)) return refuse();
   } else if (st == fortio::IoStat::ok && c == '#') {
     iarrh = 2;
     if (!read_falloff_lines(cont, munit, lunit, fall)) return refuse();
   } else if (st == fortio::IoStat::ok && c == '@') {
     iarrh = 4;
-    if (!read_special_line(cont, lunit, ext)) return refuse();
+    if (!read_special_line(cont, last_line(munit), lunit, ext)) return refuse();
   } else {
     iarrh = 0;
     // Not a continuation: the line is read again as the next reaction.  At
@@ -352,7 +360,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
                   "'(= between its sides)',/,6X,'THE SPECIAL FORM (@ LINE) GIVES A ONE-WAY RATE: WRITE > IN PLACE OF ',"
                   "'=, AND THE REVERSE REACTION, IF WANTED, AS A REACTION OF ITS OWN')",
                   {at.line, at.file, cont.substr(0, cont.find_last_not_of(' ') + 1)});
-    frame(lunit, l, a, b, e);
+    frame(lunit, l, a, b, e, reaction_at);
     anormal_end();
   }
 
@@ -364,7 +372,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       if (mech::same(8, l.f[0], nsymb[i - 1])) istick = i;
     }
     // A sticking coefficient of 2 has no rate: A / (1 - 0.5 A).
-    if (!mech::finite_values(lunit, "MECHANISM", numbers, {a})) return refuse();
+    if (!mech::finite_values(lunit, "MECHANISM", numbers, {a}, at)) return refuse();
   }
 
   // Record: educts in positions 1-3, products in 4-6 (gas phase).

@@ -77,6 +77,14 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     const std::string lead = line.substr(0, 4);
     if (lead != "    ") {
       fortio::write(nfile6, "('0',' first characters (',A,') neither blank nor end')", {lead});
+      const SourceLine at = source_of_last_read(nuinp);
+      std::string shown = line;
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      fortio::write(nfile6,
+                    "(6X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'columns 1-4 hold \"',A,"
+                    "'\", which no field reads: a vector line leaves them blank (its first coefficient stands in ',"
+                    "'columns 5-11), or ends the block with END')",
+                    {heads[0].substr(0, heads[0].find_last_not_of(' ') + 1), at.line, at.file, shown, lead});
       genpve_error(nfile6);
     }
     if (line.find_first_not_of(' ') == std::string::npos) continue;

@@ -38,6 +38,10 @@ inline std::string field(std::string_view s, std::size_t from, std::size_t n) {
   return r;
 }
 
+// The end line of the reactions: "END" or "000" in columns 1-3 and a blank
+// in column 4, case ignored as in every heading of the mechanism text.
+inline bool ends_mechanism(std::string_view line) { return same(4, line, "END ") || same(4, line, "000 "); }
+
 inline bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // Message for an end of file inside a block: what was expected and where.
@@ -46,8 +50,10 @@ inline void end_of_block(int lunit, std::string_view block, std::string_view wha
 }
 
 // Message for a line of a block whose numbers cannot be read.
-inline void bad_line(int lunit, std::string_view block, std::string_view line) {
-  fortio::write(lunit, "('0',5X,'ERROR - INCORRECT NUMBER IN THE ',A,' BLOCK, LINE:',/,1X,A)", {block, line});
+// `where` ("fort.4, line 8"), when given, opens the message.
+inline void bad_line(int lunit, std::string_view block, std::string_view line, std::string_view where = {}) {
+  fortio::write(lunit, "('0',5X,'ERROR - ',A,'INCORRECT NUMBER IN THE ',A,' BLOCK, LINE:',/,1X,A)",
+                {where.empty() ? std::string() : std::string(where) + ": ", block, line});
 }
 
 // True when every value is finite; otherwise the message names the value
@@ -55,12 +61,14 @@ inline void bad_line(int lunit, std::string_view block, std::string_view line) {
 // and of the efficiency block are read into text first and their numbers
 // from that text, so the unit's own check of the record layer does not see
 // them.
-inline bool finite_values(int lunit, std::string_view block, std::string_view line, std::initializer_list<double> v) {
+inline bool finite_values(int lunit, std::string_view block, std::string_view line, std::initializer_list<double> v,
+                          std::string_view where = {}) {
   for (const double x : v) {
     if (std::isfinite(x)) continue;
     const std::string_view shown = line.substr(0, std::min(line.size(), line.find_last_not_of(' ') + 1));
-    fortio::write(lunit, "('0',5X,'ERROR - NON-FINITE NUMBER ',A,' IN THE ',A,' BLOCK, LINE:',/,1X,A)",
-                  {std::isnan(x) ? "NaN" : x > 0 ? "+Infinity" : "-Infinity", block, shown});
+    fortio::write(lunit, "('0',5X,'ERROR - ',A,'NON-FINITE NUMBER ',A,' IN THE ',A,' BLOCK, LINE:',/,1X,A)",
+                  {where.empty() ? std::string() : std::string(where) + ": ",
+                   std::isnan(x) ? "NaN" : x > 0 ? "+Infinity" : "-Infinity", block, shown});
     return false;
   }
   return true;

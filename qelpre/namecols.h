@@ -26,6 +26,10 @@ struct NameLayout {
 // Species lists of the configuration (QUAS, ZERO): seven names a line in
 // columns 1-8, 10-17, ..., 55-62, each with a separator column after it.
 inline constexpr NameLayout kSpeciesList{1, 8, 9, 7, ",/"};
+// The SPECIES block: seven names a line in columns 1-8, 10-17, ..., 55-62,
+// each with its flag column after it ("*", "+", ">", "$"; the front end
+// writes "," where there is no flag).
+inline constexpr NameLayout kSpeciesBlock{1, 8, 9, 7, "*+>$,/"};
 // Lines of third bodies (COLL): names in columns 1-8, 10-17, ..., 73-80.
 inline constexpr NameLayout kThirdBodies{1, 8, 9, 9, ",/"};
 // Terms of a reaction vector (PART): a coefficient in columns 1-2, a blank

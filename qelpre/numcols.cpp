@@ -13,6 +13,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/layout.h"
+#include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
 #include "qelpre/written.h"
 
@@ -100,9 +101,22 @@ bool ends_open(std::string_view l) {
 // The boundary cuts an exponent: the left piece ends in an exponent of
 // other than two digits and a digit or point follows ("E+1" | "3", "E+042" |
 // ".7000" from a b begun one column left of its field).
+// An exponent of one digit after its letter, without a sign ("3.5E3"): no
+// edit writes one (a written exponent has a sign and two digits), a hand
+// does, and it ends where it ends unless what follows carries it on.
+bool ends_in_unsigned_short_exponent(std::string_view l) {
+  const std::size_t x = l.find_last_of("EeDd+-");
+  return x != std::string_view::npos && x > 0 && l.size() - x - 1 == 1 && digit(l.back()) && exponent_letter(l[x]);
+}
+
+// An unsigned exponent of one digit ends at the edge when a number of its
+// own follows and the two together are no number ("3.5E3" | "1000.00":
+// 3500 and 1000, each read as written).
 bool cuts_exponent(std::string_view l, std::string_view r) {
   const std::size_t x = l.find_last_of("EeDd+-");
-  return x != std::string_view::npos && x > 0 && l.size() - x - 1 != 2 && (digit(r[0]) || r[0] == '.');
+  if (x == std::string_view::npos || x == 0 || l.size() - x - 1 == 2 || !(digit(r[0]) || r[0] == '.')) return false;
+  if (ends_in_unsigned_short_exponent(l) && whole_number(r)) return whole_number(std::string(l) + std::string(r));
+  return true;
 }
 
 // Zeros after a number with a point and without an exponent: they read the
@@ -139,7 +153,13 @@ bool ends_in_short_exponent(std::string_view l) {
 // of either by a column would cut the exponent before it or carry the sign
 // after it across.
 bool boundary_marked(std::string_view l, std::string_view r) {
-  return sign(r[0]) || ends_in_exponent(l) || zeros_after_plain(l, r);
+  return sign(r[0]) || ends_in_exponent(l) || zeros_after_plain(l, r) ||
+         (ends_in_unsigned_short_exponent(l) && whole_number(r) && !whole_number(std::string(l) + std::string(r)));
+}
+
+// The opening of a message after "ERROR - ": "fort.4, line 8: ", or nothing.
+std::string opening(std::string_view where) {
+  return where.empty() ? std::string() : std::string(where) + ": ";
 }
 
 // Columns in the capitals of the mechanism's messages: "COLUMNS 56-62".
@@ -212,7 +232,14 @@ NumberAcross apart_at_boundary(std::string_view line, const Stretch& L, const St
     // The field's first piece and a later one are read as one number.
     int next = right + 1;
     while (next <= R.last && at(next) == ' ') ++next;
-    across = ends_in_short_exponent(l) || exponent_letter(l.back()) || sign(l.back()) || next <= R.last;
+    // An exponent of one digit is cut (a sign before it, "9.000E+1" | "2",
+    // or the piece after the blanks carries it on); an unsigned one before
+    // a number of its own ends there ("3.5E3" | "1000.00" reads 3500 and
+    // 1000, as written).
+    std::string r;
+    for (int c = begin; c <= right; ++c) r += at(c);
+    across = (ends_in_short_exponent(l) && (!ends_in_unsigned_short_exponent(l) || whole_number(l + r))) ||
+             exponent_letter(l.back()) || sign(l.back()) || next <= R.last;
   } else if (L.kind == K::kNumber && R.kind == K::kNumber && first == ' ' && left_piece && end == cut &&
              right_piece && at(begin) == '.') {
     const std::size_t x = l.find_last_of("EeDd+-");
@@ -249,51 +276,51 @@ NumberAcross apart_at_boundary(std::string_view line, const Stretch& L, const St
 
 // The layouts of the mechanism lines: the formats that read them.
 const LineLayout kReactionLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72",
-                               described("(5(A8,A1),E10.3,F7.1,F10.1)",
-                                         {"", "", "", "", "", "", "", "", "", "-", "A", "B", "E"}, 73)
+                               described(kReactionFormat, {"", "", "", "", "", "", "", "", "", "-", "A", "B", "E"}, 73)
                                    .stretches,
-                               false, 73};
+                               false, 73, kReactionFormat};
 const LineLayout kVtLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72",
-                         described("(A1,A8,36X,E10.3,F7.1,F10.1)", {"", "", "A", "B", "E"}, 73).stretches, false, 73};
+                         described(kVtFormat, {"", "", "A", "B", "E"}, 73).stretches, false, 73, kVtFormat};
 const LineLayout kFallOffLine1{"A IN COLUMNS 7-16, B IN 19-24, E IN 27-36",
-                               described("(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {"", "A", "B", "E"}, 73).stretches, true,
-                               37};
+                               described(kFallOffFormat1, {"", "A", "B", "E"}, 73).stretches, true, 37,
+                               kFallOffFormat1};
 const LineLayout kFallOffLine2{"T*** IN COLUMNS 7-16, T* IN 19-28, T** IN 31-40, ALPHA IN 43-52, FIXED FACTOR IN 55-60",
-                               described("(A1,5X,4(E10.3,2X),F6.2)", {"", "T***", "T*", "T**", "ALPHA", "FIXED FACTOR"},
-                                         73)
+                               described(kFallOffFormat2, {"", "T***", "T*", "T**", "ALPHA", "FIXED FACTOR"}, 73)
                                    .stretches,
-                               true, 61};
+                               true, 61, kFallOffFormat2};
 const LineLayout kSpecialLine{"VALUES IN COLUMNS 7-16, 19-24, 27-36",
-                              described("(A1,5X,E10.3,2X,F6.2,2X,F10.2)", {"", "VALUE 1", "VALUE 2", "VALUE 3"}, 73)
-                                  .stretches,
-                              false, 37};
+                              described(kSpecialFormat, {"", "VALUE 1", "VALUE 2", "VALUE 3"}, 73).stretches, false,
+                              37, kSpecialFormat};
 const LineLayout kEfficiencyLine{
     "EFFICIENCIES IN COLUMNS 10-17, 19-26, 28-35, 37-44, 46-53, 55-62, 64-71, 73-80",
-    described("(9X,15(F8.3,1X))",
+    described(kEfficiencyFormat,
               {"EFFICIENCY 1", "EFFICIENCY 2", "EFFICIENCY 3", "EFFICIENCY 4", "EFFICIENCY 5", "EFFICIENCY 6",
                "EFFICIENCY 7", "EFFICIENCY 8"},
               0)
-        .stretches};
+        .stretches,
+    false, 81, kEfficiencyFormat};
 
 const LineLayout kComplexLine1{
     "COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, A IN 58-67",
-    described("(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)",
+    described(kComplexFormat1,
               {"+", "COEFFICIENT 1", "", "ORDER 1", "+", "COEFFICIENT 2", "", "ORDER 2", "+", "COEFFICIENT 3", "",
                "ORDER 3", "A"},
               0)
-        .stretches};
+        .stretches,
+    false, 81, kComplexFormat1};
 const LineLayout kComplexLine2{
     "COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, TC IN 58-62, "
     "E IN 63-67",
-    described("(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)",
+    described(kComplexFormat2,
               {"+", "COEFFICIENT 4", "", "ORDER 4", "+", "COEFFICIENT 5", "", "ORDER 5", "+", "COEFFICIENT 6", "",
                "ORDER 6", "TC", "E"},
               0)
-        .stretches};
+        .stretches,
+    false, 81, kComplexFormat2};
 
 LineLayout from_format(std::string_view fields, std::string_view format, std::initializer_list<std::string_view> roles,
                        int card, bool digits_unread, int remark_from) {
-  return {fields, described(format, roles, card).stretches, digits_unread, remark_from};
+  return {fields, described(format, roles, card).stretches, digits_unread, remark_from, format};
 }
 
 std::string as_read(std::string_view line, const LineLayout& layout) {
@@ -415,19 +442,22 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
   return {};
 }
 
-bool numbers_in_their_fields(int lunit, std::string_view as_written, const LineLayout& layout) {
+bool numbers_in_their_fields(int lunit, std::string_view as_written, const LineLayout& layout, std::string_view where) {
   const std::string seen = as_read(as_written, layout);
   const std::string_view line = seen;
   const NumberAcross n = number_across(line, layout);
-  if (n.column == 0) return numbers_without_blanks(lunit, as_written, layout);
+  if (n.column == 0) return numbers_without_blanks(lunit, as_written, layout, where);
+  const std::string at = opening(where);
   const std::size_t end = as_written.find_last_not_of(' ');
   const std::string_view shown = end == std::string_view::npos ? std::string_view() : as_written.substr(0, end + 1);
   if (n.touching) {
-    fortio::write(lunit, "('0',5X,'ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN ',A,' (',A,')')",
-                  {std::to_string(n.column), layout.fields});
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - ',A,'TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN ',A,' (',A,')')",
+                  {at, std::to_string(n.column), layout.fields});
   } else {
-    fortio::write(lunit, "('0',5X,'ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN ',A,' (',A,')')",
-                  {std::to_string(n.column), layout.fields});
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - ',A,'A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN ',A,' (',A,')')",
+                  {at, std::to_string(n.column), layout.fields});
   }
   fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
   fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,'; READ: ',A)",
@@ -496,30 +526,30 @@ BlankInside blank_inside(std::string_view line, const LineLayout& layout) {
   return {};
 }
 
-bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout) {
+bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout, std::string_view where) {
   const BlankInside n = blank_inside(as_read(line, layout), layout);
   if (n.column == 0) return true;
   const std::size_t end = line.find_last_not_of(' ');
   const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
-  fortio::write(lunit, "('0',5X,'ERROR - A BLANK STANDS INSIDE A NUMBER IN COLUMN ',A,' (',A,')')",
-                {std::to_string(n.column), layout.fields});
+  fortio::write(lunit, "('0',5X,'ERROR - ',A,'A BLANK STANDS INSIDE A NUMBER IN COLUMN ',A,' (',A,')')",
+                {opening(where), std::to_string(n.column), layout.fields});
   fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
   fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,'; READ: ',A)", {n.written, columns(n.first, n.last), n.reading});
   fortio::write(lunit, "(6X,'A NUMBER IS WRITTEN WITHOUT BLANKS, WHOLE IN ITS FIELD')");
   return false;
 }
 
-bool cut_number(int lunit, std::string_view line, const LineLayout& layout) {
+bool cut_number(int lunit, std::string_view line, const LineLayout& layout, std::string_view where) {
   const std::string seen = as_read(line, layout);
   const NumberAcross n = number_across(seen, layout);
   if (n.column == 0) return false;
   for (const char c : n.written) {
     if (!number_char(c) && c != ' ') return false;
   }
-  return !numbers_in_their_fields(lunit, line, layout);
+  return !numbers_in_their_fields(lunit, line, layout, where);
 }
 
-bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout) {
+bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout, std::string_view where) {
   bool ok = true;
   for (const Stretch& s : layout.stretches) {
     if (s.kind != K::kNumber) continue;
@@ -528,8 +558,8 @@ bool numbers_with_points(int lunit, std::string_view line, const LineLayout& lay
     const std::size_t end = line.find_last_not_of(' ');
     const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
     fortio::write(lunit,
-                  "('0',5X,'ERROR - A NUMBER WITHOUT A DECIMAL POINT IS READ WITH ',A,' (',A,' IN ',A,', ',A,')')",
-                  {std::to_string(n.decimals) + (n.decimals == 1 ? " IMPLIED DECIMAL" : " IMPLIED DECIMALS"), s.name,
+                  "('0',5X,'ERROR - ',A,'A NUMBER WITHOUT A DECIMAL POINT IS READ WITH ',A,' (',A,' IN ',A,', ',A,')')",
+                  {opening(where), std::to_string(n.decimals) + (n.decimals == 1 ? " IMPLIED DECIMAL" : " IMPLIED DECIMALS"), s.name,
                    columns(s.first, s.last), s.edit});
     fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
     fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,' IS READ AS ',A,' = ',A,': WRITE \"',A,'\"')",
@@ -544,7 +574,8 @@ int more_refused_lines(int munit, int lunit, int named) {
   bool refused_reaction = true;  // continuation lines of the reaction refused last
   bool second_falloff = false;   // the next "#" line is the second of its pair
   auto checked = [&](const std::string& l, const LineLayout& layout) {
-    if (!numbers_in_their_fields(lunit, l, layout) || !numbers_with_points(lunit, l, layout)) {
+    const std::string at = last_line(munit);
+    if (!numbers_in_their_fields(lunit, l, layout, at) || !numbers_with_points(lunit, l, layout, at)) {
       ++named;
       refused_reaction = true;
     }
@@ -562,7 +593,7 @@ int more_refused_lines(int munit, int lunit, int named) {
     second_falloff = false;
     const std::string key = line.substr(0, 4);
     if (key == "****" || key == "----" || key == "STIC") continue;
-    if (key == "000 " || key == "END ") break;
+    if (ends_mechanism(key)) break;
     if (key == "MAXI") {
       std::string first;
       if (read_card(munit, first) != fortio::IoStat::ok || read_card(munit, line) != fortio::IoStat::ok) break;

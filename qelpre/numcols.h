@@ -38,7 +38,23 @@ struct LineLayout {
   std::span<const Stretch> stretches;
   bool digits_unread = false;  // a digit anywhere in columns that are not read is refused
   int remark_from = 81;        // first column where a remark may begin (layout::remark_column)
+  std::string_view format = {};  // the format string the line is read with, and described from
 };
+
+// The format strings of the lines of the mechanism text: each reader reads
+// its line with the string named here, and its layout below is made from
+// the same string, so that what the checks look at is what is read.
+inline constexpr std::string_view kReactionFormat = "(5(A8,A1),E10.3,F7.1,F10.1)";
+inline constexpr std::string_view kTwoLineFormat = "(5(A8,A1),/,5(A8,A1),E10.3,F7.1,F10.1)";
+inline constexpr std::string_view kVtFormat = "(A1,A8,36X,E10.3,F7.1,F10.1)";
+inline constexpr std::string_view kFallOffFormat1 = "(A1,5X,E10.3,2X,F6.2,2X,F10.2)";
+inline constexpr std::string_view kFallOffFormat2 = "(A1,5X,4(E10.3,2X),F6.2)";
+inline constexpr std::string_view kSpecialFormat = "(A1,5X,E10.3,2X,F6.2,2X,F10.2)";
+inline constexpr std::string_view kThirdBodiesFormat = "(16(A8,1X))";
+inline constexpr std::string_view kEfficiencyFormat = "(9X,15(F8.3,1X))";
+inline constexpr std::string_view kComplexCountFormat = "(I3)";
+inline constexpr std::string_view kComplexFormat1 = "(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)";
+inline constexpr std::string_view kComplexFormat2 = "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)";
 
 // A layout taken from the format string that reads the line: `roles` names
 // each data edit in order (the value's name for a number; "" for a name or
@@ -115,7 +131,8 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout);
 // Checks `line`; when a number runs over a boundary, writes the message
 // (the boundary, the fields of the line, the line, what was written and how
 // it would have been read) to `lunit` and returns false.
-bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout& layout);
+// `where` ("fort.4, line 8"), when given, opens the message.
+bool numbers_in_their_fields(int lunit, std::string_view line, const LineLayout& layout, std::string_view where = {});
 
 // A number written with a blank inside it, which the edits pass over or
 // never see: a blank between characters of the number of one field
@@ -137,20 +154,20 @@ BlankInside blank_inside(std::string_view line, const LineLayout& layout);
 // (the columns, the fields of the line, the line, what was written and how
 // it would have been read) to `lunit` and returns false.  Part of
 // numbers_in_their_fields, after the boundaries.
-bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout);
+bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout, std::string_view where = {});
 
 // For a line that its format cannot read: when the reason is a number cut
 // at the edge of its field ("3.87E" | "4": every character across the
 // boundary can stand in a number), writes the message of
 // numbers_in_their_fields and returns true.  Other unreadable lines (a
 // letter inside a number) are left to the reader's own message.
-bool cut_number(int lunit, std::string_view line, const LineLayout& layout);
+bool cut_number(int lunit, std::string_view line, const LineLayout& layout, std::string_view where = {});
 
 // Checks every number field of `line`; for each non-zero number written
 // without a decimal point, writes the message (the field, its columns and
 // edit, the line, what was written, how it is read and what to write) to
 // `lunit`.  False when there was one.
-bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout);
+bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout, std::string_view where = {});
 
 // The most lines of the mechanism text named as refused in one run.
 inline constexpr int kMostRefusedLines = 50;

@@ -136,6 +136,17 @@ int coefficients_with_points(int nfile6, int nuther, const std::string& species,
         ok = false;
         continue;
       }
+      // A coefficient left out: its blank columns would be read as 0.
+      if (line.find_first_not_of(' ', static_cast<std::size_t>(first - 1)) >= static_cast<std::size_t>(last)) {
+        fortio::write(nfile6,
+                      "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient is left out:',"
+                      "/,6X,'columns ',A,' (line ',I1,' of the record, E15.8) are blank and would be read as 0; ',"
+                      "'write 0.00000000E+00 for a coefficient 0',/,6X,'Line: ',A)",
+                      {species, where(nuther, n), std::to_string(first) + "-" + std::to_string(last), k + 1,
+                       shown(line)});
+        ok = false;
+        continue;
+      }
       const qelpre::written::WithoutPoint w = qelpre::written::without_point(line, first, last, "E15.8");
       if (w.first == 0) continue;
       fortio::write(nfile6,
@@ -187,6 +198,19 @@ bool element_slots_whole(int nfile6, int nuther, const std::string& species, con
     const bool no_symbol = sym.find_first_not_of(' ') == std::string::npos;
     const auto n = written::read(count, {'I', 3, 0, false});
     const bool no_count = count.find_first_not_of(' ') == std::string::npos;
+    // A blank inside the count: the I3 edit passes over it ("1 1" is 11
+    // atoms), as over a blank inside any number.
+    if (const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
+        !no_count && count.substr(b, e - b + 1).find(' ') != std::string::npos) {
+      fortio::write(nfile6,
+                    "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': the atom count of element ',"
+                    "'slot ',I1,' has a blank inside a number:',/,6X,'\"',A,'\" in ',A,' is read as ',A,"
+                    "' atoms; write the count without blanks, whole in its three columns',/,6X,'Line: ',A)",
+                    {species, where(nuther, 4 * r), k + 1, count.substr(b, e - b + 1),
+                     written::columns(first + 2 + static_cast<int>(b), first + 2 + static_cast<int>(e)),
+                     n ? std::to_string(static_cast<long>(*n)) : shown(count), shown(line)});
+      return false;
+    }
     if (no_symbol == (no_count || (n && *n == 0.0))) {
       if (no_symbol || (sym[0] != ' ' && std::isdigit(static_cast<unsigned char>(sym[0])) == 0 &&
                         std::isdigit(static_cast<unsigned char>(sym[1])) == 0))
@@ -451,12 +475,14 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     }
   }
 
-  // 4. The data of the records used, each checked before anything uses it
-  // (the records replaced and those of other species are not).
+  // 4. The data of the records used (the records replaced and those of
+  // other species are not used); `user` is the species of a record used.
+  std::vector<int> user(nrecords, -1);
   for (int j = 0; j < ns; ++j) {
     const std::size_t u = used[static_cast<std::size_t>(j)];
     if (u == nrecords) continue;
     const Record& rec = recs[u];
+    user[u] = j;
     // c holds the high range 1..7, then the low range 1..7.
     for (int k = 0; k < 7; ++k) {
       hcph[7 * j + k] = RGAS * rec.c[k];
@@ -470,41 +496,66 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     hinf[3 * j + 1] = rec.tsw == 0.0 ? 1000.0 : rec.tsw;
     hinf[3 * j + 2] = rec.thigh;
     ncheck[j] = 1;
-    // Past the most refused lines named in one run, the rest is not looked at.
-    if (refused >= mech::kMostRefusedLines) continue;
-    const std::string name = fixlen(nsymb[j], 8);
-    const bool temperatures = element_slots_whole(nfile6, nuther, name, lines, u) &&
-                              temperatures_in_their_fields(nfile6, nuther, name, lines, u);
-    refused += temperatures ? 0 : 1;
-    const int coefficients = refused < mech::kMostRefusedLines
-                                 ? coefficients_with_points(nfile6, nuther, name, lines, u,
-                                                            mech::kMostRefusedLines - refused)
-                                 : 0;
-    refused += coefficients;
-    if (!temperatures || coefficients > 0) {
-      lgoon = false;
-    } else if (const std::string fault =
-                   diviva::nasa_fit_fault(hcpl + 7 * j, hcph + 7 * j, rec.tlow, hinf[3 * j + 1], rec.thigh, RGAS);
-               !fault.empty()) {
-      fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': ',A)",
-                    {name, where(nuther, 4 * u), fault});
-      ++refused;
-      lgoon = false;
-    } else {
-      warn_if_ranges_do_not_meet(nfile6, name, hcpl + 7 * j, hcph + 7 * j, hinf[3 * j + 1]);
-    }
   }
 
-  // 5. The records that do not read, in the order of the file, each named
-  // with the species of the run whose records stand in it; for the record
-  // where the reading stopped (text after the last whole record as well),
-  // the species whose records stand there or after it.  These species are
-  // not named again as missing from the data.
+  // 5. In the order of the file, up to mech::kMostRefusedLines refused
+  // lines: each record used checked before anything uses it, and each
+  // record that does not read named with the species of the run whose
+  // records stand in it; for the record where the reading stopped (text
+  // after the last whole record as well), the species whose records stand
+  // there or after it.  These species are not named again as missing from
+  // the data.
+  int named = 0;
   std::vector<bool> after(static_cast<std::size_t>(ns), false);
+  std::vector<bool> checked(static_cast<std::size_t>(ns), false);  // its record passed every check
   for (std::size_t r = 0; r < nrecords; ++r) {
-    if (recs[r].read) continue;
+    if (recs[r].read) {
+      const int j = user[r];
+      if (j < 0) continue;
+      // Past the most refused lines named in one run, the rest is not looked at.
+      if (named >= mech::kMostRefusedLines) continue;
+      const std::string name = fixlen(nsymb[j], 8);
+      const bool temperatures = element_slots_whole(nfile6, nuther, name, lines, r) &&
+                                temperatures_in_their_fields(nfile6, nuther, name, lines, r);
+      named += temperatures ? 0 : 1;
+      const int coefficients = named < mech::kMostRefusedLines
+                                   ? coefficients_with_points(nfile6, nuther, name, lines, r,
+                                                              mech::kMostRefusedLines - named)
+                                   : 0;
+      named += coefficients;
+      if (!temperatures || coefficients > 0) {
+        lgoon = false;
+      } else if (const std::string fault = diviva::nasa_fit_fault(hcpl + 7 * j, hcph + 7 * j, recs[r].tlow,
+                                                                   hinf[3 * j + 1], recs[r].thigh, RGAS);
+                 !fault.empty()) {
+        if (named < mech::kMostRefusedLines)
+          fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': ',A)",
+                        {name, where(nuther, 4 * r), fault});
+        ++named;
+        lgoon = false;
+      } else {
+        checked[static_cast<std::size_t>(j)] = true;
+      }
+      continue;
+    }
+    lgoon = false;
     const std::size_t at = 4 * r;
     const bool stops = stopped && r + 1 == nrecords;
+    const std::size_t end = stops ? lines.size() : at + 4;
+    std::string in_it;
+    for (int j = 0; j < ns; ++j) {
+      if (ncheck[j] != 0 || after[static_cast<std::size_t>(j)]) continue;
+      for (std::size_t n = at; n < end; ++n) {
+        const std::string w = first_word(lines[n]);
+        if (w.empty() || w.size() > 8 || !equsym(8, fixlen(w, 8), fixlen(nsymb[j], 8))) continue;
+        after[static_cast<std::size_t>(j)] = true;
+        in_it += (in_it.empty() ? "" : ", ") + nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1) + " (line " +
+                 std::to_string(line_of(nuther, n)) + ")";
+        break;
+      }
+    }
+    if (named >= mech::kMostRefusedLines) continue;
+    ++named;
     const Unreadable u = why_unreadable(nuther, lines, at);
     if (stops) {
       fortio::write(nfile6,
@@ -517,21 +568,12 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
                     "' cannot be read, and the reading goes on after it:',/,6X,A,/,6X,'Line: ',A)",
                     {file_of(nuther), line_of(nuther, at), u.why, shown(lines[u.line])});
     }
-    const std::size_t end = stops ? lines.size() : at + 4;
-    std::string named;
-    for (int j = 0; j < ns; ++j) {
-      if (ncheck[j] != 0 || after[static_cast<std::size_t>(j)]) continue;
-      for (std::size_t n = at; n < end; ++n) {
-        const std::string w = first_word(lines[n]);
-        if (w.empty() || w.size() > 8 || !equsym(8, fixlen(w, 8), fixlen(nsymb[j], 8))) continue;
-        after[static_cast<std::size_t>(j)] = true;
-        named += (named.empty() ? "" : ", ") + nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1) + " (line " +
-                 std::to_string(line_of(nuther, n)) + ")";
-        break;
-      }
-    }
-    if (!named.empty()) fortio::write(nfile6, "(6X,'Records not read for that reason: ',A)", {named});
-    lgoon = false;
+    if (!in_it.empty()) fortio::write(nfile6, "(6X,'Records not read for that reason: ',A)", {in_it});
+  }
+  // The two ranges of every record that passed, in the order of the species.
+  for (int j = 0; j < ns; ++j) {
+    if (checked[static_cast<std::size_t>(j)])
+      warn_if_ranges_do_not_meet(nfile6, fixlen(nsymb[j], 8), hcpl + 7 * j, hcph + 7 * j, hinf[3 * j + 1]);
   }
   for (int j = 0; j < ns; ++j) {
     if (ncheck[j] != 0 || after[static_cast<std::size_t>(j)]) continue;

@@ -113,6 +113,29 @@ bool numbers_in_their_fields(int nudb, int nfile6, int line_no, const std::strin
   return false;
 }
 
+// A line whose edits cannot read it, with every number inside its field:
+// the first field that holds no number of its edit is named.
+void unreadable_field(int nudb, int nfile6, int line_no, const std::string& line) {
+  const std::size_t end = line.find_last_not_of(' ');
+  const std::string shown = line.substr(0, end == std::string::npos ? 0 : end + 1);
+  for (const mech::Stretch& f : data::kTransportLine.stretches) {
+    if (f.kind != mech::Stretch::kNumber) continue;
+    std::string text = line.size() >= static_cast<std::size_t>(f.first) ? line.substr(f.first - 1, f.last - f.first + 1) : "";
+    const auto e = written::edit(f.edit);
+    if (!e || written::read(text, *e)) continue;
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,': ',A,' (',A,', ',A,') hold \"',A,'\", ',"
+                  "'which is not a number',/,6X,'Line: ',A)",
+                  {fortio::file_name(nudb), line_no, written::columns(f.first, f.last), f.name, f.edit, text, shown});
+    return;
+  }
+  fortio::write(nfile6,
+                "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' cannot be read with ',A,/,6X,'Line: ',A)",
+                {fortio::file_name(nudb), line_no, data::kTransportFormat, shown});
+}
+
 // Columns 1-8 of a database line name its species: a byte there that
 // cannot be part of a name (a control character, a byte of a character
 // beyond ASCII) would make it a name that no species has, and the line of
@@ -181,7 +204,19 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
       name.assign(8, ' ');
       geo = 0;
       xm = ep = sg = d1 = d2 = d3 = 0.0;
-      if (read_rec(nudb, data::kTransportFormat, {name, geo, xm, ep, sg, d1, d2, d3}) == fortio::IoStat::end) break;
+      const fortio::IoStat st = fortio::read(nudb, data::kTransportFormat, {name, geo, xm, ep, sg, d1, d2, d3});
+      if (st == fortio::IoStat::end) break;
+      if (st != fortio::IoStat::ok) {
+        // A line that its edits cannot read: named with its columns, as a
+        // number across a field's edge or as the field that holds no number.
+        std::string species = line.substr(0, std::min<std::size_t>(8, line.size()));
+        species.erase(species.find_last_not_of(' ') + 1);
+        if (numbers_in_their_fields(nudb, nfile6, line_no, species, line)) unreadable_field(nudb, nfile6, line_no, line);
+        lgoon = false;
+        readable = false;
+        name_fault = true;
+        break;
+      }
       if (!name_of_printable_characters(nudb, nfile6, line_no, line)) {
         lgoon = false;
         readable = false;

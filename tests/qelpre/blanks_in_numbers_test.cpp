@@ -220,9 +220,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "ERROR - Limiting values block, line 23 of fort.2: "
                 "\"        1.0 O2                                        1.00 E-03 1.00E-03\"\n"
                 "      1.00 E-03 in columns 55-63 has a blank inside a number"},
+        // Before: "first characters (   +) neither blank nor end", without the line.
+        RunCase{"a plus sign in column 4 of a vector line", "h2-air-ildm", "fort.2.2d", "fort.2",
+                "        1.0 O2                                        1.00E-03  1.00E-03",
+                "   +    1.0 O2                                        1.00E-03  1.00E-03",
+                "0 first characters (   +) neither blank nor end\n"
+                "      ERROR - Limiting values block, line 23 of fort.2: "
+                "\"   +    1.0 O2                                        1.00E-03  1.00E-03\"\n"
+                "      columns 1-4 hold \"   +\", which no field reads: a vector line leaves them blank (its first "
+                "coefficient stands in columns 5-11), or ends the block with END\n"},
         RunCase{"a fall-off b with its sign apart", "h2-air", "fort.2", "fort.4",
                 "#      7.400E+13  -0.370      0.0000", "#      7.400E+13 - 0.370      0.0000",
-                "ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 19 (A IN COLUMNS 7-16, B IN 19-24, E IN "
+                "ERROR - fort.4, line 28: A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 19 (A IN COLUMNS 7-16, "
+                "B IN 19-24, E IN "
                 "27-36)\n"
                 "      LINE: #      7.400E+13 - 0.370      0.0000\n"
                 "      WRITTEN: \"- 0.370\" IN COLUMNS 18-24; READ: COLUMN 18 NOT READ, B = 3.700E-01 FROM COLUMNS "
@@ -230,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"an E with its last digit in column 73", "h2-air", "fort.2", "fort.4",
                 "O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918",
                 "O       +H2      =H       +OH                 3.870E+04 2.7000   26.191 8",
-                "ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 73 (A IN COLUMNS 46-55, B IN 56-62, E IN "
+                "ERROR - fort.4, line 8: A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 73 (A IN COLUMNS 46-55, "
+                "B IN 56-62, E IN "
                 "63-72)\n"
                 "      LINE: O       +H2      =H       +OH                 3.870E+04 2.7000   26.191 8\n"
                 "      WRITTEN: \"26.191 8\" IN COLUMNS 66-73; READ: E = 2.619E+01 FROM COLUMNS 63-72, COLUMN 73 NOT "

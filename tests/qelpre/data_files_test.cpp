@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,16 @@ void insert_line(const char* file, int n, const std::string& line) {
   auto lines = lines_of(read_file(file));
   ASSERT_LE(static_cast<std::size_t>(n - 1), lines.size());
   lines.insert(lines.begin() + (n - 1), line);
+  std::string t;
+  for (const auto& l : lines) t += l + "\n";
+  write_file(file, t);
+}
+
+// Removes line `n` (from 1) of `file`.
+void remove_line(const char* file, int n) {
+  auto lines = lines_of(read_file(file));
+  ASSERT_LT(static_cast<std::size_t>(n - 1), lines.size());
+  lines.erase(lines.begin() + (n - 1));
   std::string t;
   for (const auto& l : lines) t += l + "\n";
   write_file(file, t);
@@ -91,6 +102,91 @@ INSTANTIATE_TEST_SUITE_P(
                  "0     ERROR - fort.4, line 32: a line after the end of the mechanism (line 31) that no block reads\n"
                  "      reactions stand before the end of the mechanism; after it come only the blocks COLL and COMP\n"
                  "      Line: OH      +HO2     =O2      +H2O                1.450E+13 0.0000   -2.0920\n \n"},
+        // The COLL heading was read as a reaction: "UNKNOWN SPECIES -COLL-".
+        TextCase{"fort.4 END of the mechanism left out", [] { remove_line("fort.4", 37); },
+                 "0     ERROR - MECHANISM block, line 37 of fort.4: \"COLL\"\n"
+                 "      this heading stands inside the MECHANISM block of line 5: that block has no END line\n"
+                 "      write END (or 000) in columns 1-3 after the last reaction\n \n"},
+        // The COMP heading was read as a line of third bodies.
+        TextCase{"fort.4 END of the COLL block left out",
+                 [] {
+                   replace_line("fort.4", 50, "COMP");
+                   insert_line("fort.4", 51, "  0");
+                 },
+                 "0     ERROR - COLL block, line 50 of fort.4: \"COMP\"\n"
+                 "      this heading stands inside the COLL block of line 38: that block has no END line\n"
+                 "      write END in columns 1-3 after the last line of efficiencies\n \n"},
+        // END and 000 are headings: case is ignored, as in MECH, COLL and
+        // COMP.  "end" was a reaction line of an unknown species.
+        TextCase{"fort.4 end of the mechanism in lower case", [] { replace_line("fort.4", 37, "end"); }, ""},
+        TextCase{"fort.4 End of the mechanism in mixed case", [] { replace_line("fort.4", 37, "End"); }, ""},
+        TextCase{"fort.4 end of the COLL block in lower case", [] { replace_line("fort.4", 50, "end"); }, ""},
+        // A blank efficiency was read as 0.0 for H2O.
+        TextCase{"fort.4 blank efficiency under a name",
+                 [] { replace_line("fort.4", 41, "            0.830    2.400"); },
+                 "0     ERROR - fort.4, line 41: COLUMNS 28-35 ARE BLANK AND READ AS 0, WHILE H2O STANDS ABOVE THEM IN "
+                 "LINE 40\n"
+                 "      LINE:             0.830    2.400\n"
+                 "      EACH NAME OF THE LINE ABOVE HAS ITS EFFICIENCY IN ITS OWN COLUMNS, ONE UNDER THE OTHER\n \n"},
+        // A fourth efficiency with no name above it was dropped.
+        TextCase{"fort.4 efficiency without a name above it",
+                 [] { replace_line("fort.4", 49, "            0.380    0.730    3.650    1.000"); },
+                 "0     ERROR - fort.4, line 49: 1.000 IN COLUMNS 37-44 HAS NO NAME ABOVE IT IN LINE 48 AND IS NOT READ\n"
+                 "      LINE:             0.380    0.730    3.650    1.000\n"
+                 "      EACH NAME OF THE LINE ABOVE HAS ITS EFFICIENCY IN ITS OWN COLUMNS, ONE UNDER THE OTHER\n \n"},
+        // The COLL block of fort.2 is read by the same reader.
+        TextCase{"fort.2 COLL block with a blank efficiency under a name",
+                 [] {
+                   auto lines = lines_of(read_file("fort.4"));
+                   std::string coll;
+                   for (std::size_t k = 37; k < 50; ++k) coll += lines[k] + "\n";
+                   coll.replace(coll.find("   15.400"), 9, "");
+                   for (int k = 0; k < 13; ++k) remove_line("fort.4", 38);
+                   write_file("fort.2", read_file("fort.2") + coll);
+                 },
+                 "0     ERROR - fort.2, line 31: COLUMNS 28-35 ARE BLANK AND READ AS 0, WHILE H2O STANDS ABOVE THEM IN "
+                 "LINE 30\n"
+                 "      LINE:             0.830    2.400\n"
+                 "      EACH NAME OF THE LINE ABOVE HAS ITS EFFICIENCY IN ITS OWN COLUMNS, ONE UNDER THE OTHER\n \n"},
+        // OH one column left was read as H, with the flag O, and then named
+        // by the mechanism: "UNKNOWN SPECIES -OH-".
+        TextCase{"fort.2 SPECIES name one column left",
+                 [] { replace_line("fort.2", 14, "H2      *O2      *H       ,O       OH       *H2O     *HO2     ,"); },
+                 "1     ERROR - SPECIES block, line 14 of fort.2: \"H2      *O2      *H       ,O       OH       *H2O     "
+                 "*HO2     ,\"\n"
+                 "      column 36 (\"O\") is no part of a name or flag: names stand in columns 1-8, 10-17, 19-26 ..., "
+                 "a flag (*, +, > or $) in the column after each; a name moved off its columns is read as another "
+                 "name\n"},
+        // The x was taken as no flag.
+        TextCase{"fort.2 SPECIES letter in a flag column",
+                 [] { replace_line("fort.2", 15, "H2O2    xN2      ,AR      ,"); },
+                 "1     ERROR - SPECIES block, line 15 of fort.2: \"H2O2    xN2      ,AR      ,\"\n"
+                 "      column 9 (\"x\") is no part of a name or flag: names stand in columns 1-8, 10-17, 19-26 ..., "
+                 "a flag (*, +, > or $) in the column after each; a name moved off its columns is read as another "
+                 "name\n"},
+        // The reaction was shown framed, without its line.
+        TextCase{"fort.4 unknown species in a reaction",
+                 [] { replace_line("fort.4", 8, "O       +CH4     =H       +OH                 3.870E+04 2.7000   26.1918"); },
+                 "0     UNKNOWN SPECIES -CH4     -IN THE FOLLOWING REACTION\n"
+                 " ===============================================================================\n"
+                 " O       +CH4     =H       +OH                 0.387E+05    2.7      26.2\n"
+                 "===============================================================================\n"
+                 "      fort.4, line 8: the reaction above\n \n"},
+        // "wrong symbol of third body" named neither the file nor the line.
+        TextCase{"fort.4 a COLL line of a third body the mechanism does not use",
+                 [] { replace_line("fort.4", 48, "M(12)    AR       H2       H2O"); },
+                 "1     ERROR: wrong symbol of third body : M(12)   \n"
+                 "      fort.4, line 48: M(12)    AR       H2       H2O\n"
+                 "      a line of third bodies begins with one of M', M'', M''', M'''', M''''' (up to the highest "
+                 "symbol the mechanism uses; M takes no line)\n \n"},
+        // Read as no complex reaction: the two lines after it were then
+        // "a line after the end of the mechanism".
+        TextCase{"fort.4 COMP count one column right",
+                 [] { write_file("fort.4", read_file("fort.4") + "COMP\n   1\n"); },
+                 "0     ERROR - fort.4, line 52: the count of the COMP block of line 51 is not read as written\n"
+                 "      \"1\" STANDS FROM COLUMN 4, WHERE NOTHING IS READ: THE NUMBER OF COMPLEX REACTIONS STANDS IN "
+                 "COLUMNS 1-3 (I3), RIGHT-ALIGNED\n"
+                 "      Line:    1\n \n"},
         TextCase{"fort.4 second MECHANISM block",
                  [] {
                    insert_line("fort.4", 51, "MECHANISM");
@@ -450,6 +546,70 @@ TEST_F(DataFiles, AnExhaustFileThatEndsEarlyIsRefusedNamingItsLastLine) {
       << r.listing;
 }
 
+// The file as a whole, with a line added or changed: each refusal names the
+// line and what is wrong with it.
+struct ExhaustTextCase {
+  const char* what;
+  std::function<std::string(std::string)> spoil;  // the written file to the one run
+  std::string message;                            // after the frame of the error, by hand
+};
+
+void PrintTo(const ExhaustTextCase& c, std::ostream* os) { *os << c.what; }
+
+class ExhaustText : public DataFiles, public ::testing::WithParamInterface<ExhaustTextCase> {};
+
+TEST_P(ExhaustText, IsRefusedNamingTheLine) {
+  const ExhaustTextCase& c = GetParam();
+  const ProgramRun r = ExhaustFile::run_file(c.spoil(ExhaustFile::exhaust_text()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, kExhaustError + c.message + kBanner)) << r.listing;
+}
+
+// The line `n` (from 1) of `file` replaced by `line`, or `line` inserted
+// before it.
+std::string with_line(std::string file, int n, const std::string& line, bool insert) {
+  auto lines = lines_of(file);
+  if (insert) {
+    lines.insert(lines.begin() + (n - 1), line);
+  } else {
+    lines[static_cast<std::size_t>(n - 1)] = line;
+  }
+  std::string t;
+  for (const auto& l : lines) t += l + "\n";
+  return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExhaustText,
+    ::testing::Values(
+        // The record after the end record was dropped.
+        ExhaustTextCase{"a record after the end record",
+                        [](std::string f) { return f + "N2      :  1.000000E-01\n"; },
+                        "      ERROR - Exhaust file fort.32, line 9: \"N2      :  1.000000E-01\"\n"
+                        "      this line follows the end record \"<\" of line 8, after which nothing is read: every "
+                        "record stands before it\n"},
+        // N2 took the mass fraction 0.
+        ExhaustTextCase{"a species with its value left out",
+                        [](std::string f) { return with_line(f, 5, "N2      :", false); },
+                        "      ERROR - Exhaust file fort.32, line 5: \"N2      :\"\n"
+                        "      columns 10-23 are blank and would be read as 0: write the value of N2 there (1PE14.6)\n"},
+        ExhaustTextCase{"a second header",
+                        [](std::string f) { return with_line(f, 5, ">Exhaust", true); },
+                        "      ERROR - Exhaust file fort.32, line 5: \">Exhaust\"\n"
+                        "      the header >Exhaust stands in line 1 as well: the file holds one exhaust gas\n"},
+        // Before, the frame only: "UNKNOWN EXHAUST SYMBOL -          - DETEKTED".
+        ExhaustTextCase{"a blank line among the records", [](std::string f) { return with_line(f, 5, "", true); },
+                        "      ERROR - Exhaust file fort.32, line 5: \"\"\n"
+                        "      the line is blank: every line up to the end record \"<\" holds a label in columns 1-8 "
+                        "and its value in columns 10-23\n"},
+        ExhaustTextCase{"a species that the run does not have",
+                        [](std::string f) { return with_line(f, 5, "CO2     :  1.000000E-02", true); },
+                        "+++++++++++++    UNKNOWN EXHAUST SYMBOL - CO2      - DETEKTED    +++++++++++++\n"
+                        "      ERROR - Exhaust file fort.32, line 5: \"CO2     :  1.000000E-02\"\n"
+                        "      columns 1-8 hold no label of the file (>Exhaust, T(egr), p(egr), m(egr), \"<\") and no "
+                        "species of the run (compared exactly, case kept): write the species as SPECIES names it\n"}),
+    qelkin::testing::CaseName());
+
 // ---- fort.33 ---------------------------------------------------------------------
 
 // Two zones, the second with its share of exhaust gas from fort.33.
@@ -530,8 +690,124 @@ INSTANTIATE_TEST_SUITE_P(
         FractionCase{"blank line where a share stands", "   2\n 0.0000E+00\n\n",
                      "      ERROR - Zone-fraction file fort.33, line 3: \"\"\n"
                      "      the line is blank, where the share of zone 2 stands\n"},
+        // A title line was "a number with a blank inside".
+        FractionCase{"a title line", "zone shares\n   2\n 0.0000E+00\n 5.0000E-02\n",
+                     "      ERROR - Zone-fraction file fort.33, line 1: \"zone shares\"\n"
+                     "      the line holds text, where the zone count (I4, columns 1-4) stands: fort.33 holds the zone "
+                     "count in its first line and one share a line after it, and no other text\n"},
+        FractionCase{"a remark line between the shares", "   2\n 0.0000E+00\n! zone 2\n 5.0000E-02\n",
+                     "      ERROR - Zone-fraction file fort.33, line 3: \"! zone 2\"\n"
+                     "      the line holds text, where the share of zone 2 stands: fort.33 holds the zone count in its "
+                     "first line and one share a line after it, and no other text\n"},
+        // Before, the frame only.
+        FractionCase{"a share left out", "   2\n 0.0000E+00\n",
+                     "      ERROR - Zone-fraction file fort.33, line 2: \" 0.0000E+00\"\n"
+                     "      the file ends after this line, where the share of zone 2 stands in the next line\n"},
+        FractionCase{"a zone count of 0", "   0\n",
+                     "      ERROR - Zone-fraction file fort.33, line 1: \"   0\"\n"
+                     "      the zone count in columns 1-4 (I4) is blank or 0: write the number of zones of the "
+                     "MULTIZONE block\n"},
+        FractionCase{"a blank inside the zone count", " 0 2\n 0.0000E+00\n 5.0000E-02\n",
+                     "      ERROR - Zone-fraction file fort.33, line 1: \" 0 2\"\n"
+                     "      0 2 in columns 2-4 has a blank inside a number: columns 1-4 read \"0 2\" as 02: write the "
+                     "number without blanks, whole in its field\n"},
         FractionCase{"count left and shares shorter", "  2\n 0.0E+00\n 5.E-2\n\n", ""},
         FractionCase{"share from column 2 to 13", "   2\n 0.0000E+00\n 0.500000E-01\n", ""}),
+    qelkin::testing::CaseName());
+
+// Three zones announced for a block of two: before, the frame only.
+TEST_F(DataFiles, AZoneCountOtherThanTheBlocksIsRefusedNamingTheLine) {
+  EngineInputs in;
+  in.options = "TSO      /MULZ    2/ENGI    3/";
+  in.conditions.push_back("O2      =      0.21 ");
+  in.conditions.push_back("N2      =      0.79 ");
+  in.blocks = {"MULTIZONE", "REACTOR   1", "MIXING  =        2.", "END"};
+  for (const auto& l : engine_block(3)) in.blocks.push_back(l);
+  in.write();
+  write_file("fort.32", exhaust(kWritten));
+  write_file("fort.33", "   3\n 0.0000E+00\n 5.0000E-02\n 5.0000E-02\n");
+  const ProgramRun r = run_qelpre_with_input("");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, std::string(13, '+') + "      NOT ENOUGH ZONES DEFINED (-REDMIX-) !!!       " +
+                                       std::string(13, '+') + "\n"
+                                       "      ERROR - Zone-fraction file fort.33, line 1: \"   3\"\n"
+                                       "      the file announces 3 zones, the MULTIZONE block has 2: write one share "
+                                       "for each zone of the block\n" + kBanner))
+      << r.listing;
+}
+
+// No fort.33 for a zone with MIXING 2: before, the frame only.
+TEST_F(DataFiles, AMissingFractionFileIsNamed) {
+  EngineInputs in;
+  in.options = "TSO      /MULZ    2/ENGI    3/";
+  in.conditions.push_back("O2      =      0.21 ");
+  in.conditions.push_back("N2      =      0.79 ");
+  in.blocks = {"MULTIZONE", "REACTOR   1", "MIXING  =        2.", "END"};
+  for (const auto& l : engine_block(3)) in.blocks.push_back(l);
+  in.write();
+  write_file("fort.32", exhaust(kWritten));
+  std::remove("fort.33");
+  const ProgramRun r = run_qelpre_with_input("");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, kFractionError +
+                                       "      ERROR - Zone-fraction file fort.33 is missing: a zone with MIXING 2 "
+                                       "takes its share of exhaust gas from it (the zone count in columns 1-4, then "
+                                       "one share a line)\n" + kBanner))
+      << r.listing;
+}
+
+// ---- fort.9: numbers read as written ------------------------------------------------
+
+struct RecordCase {
+  const char* what;
+  std::string elements, temps;  // columns 25-44 and 45-74 of the first line of N2
+  std::string message;          // the refusal after the species and line, by hand; "" when read as written
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.what; }
+
+class FirstLine : public DataFiles, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(FirstLine, IsReadAsWrittenOrRefused) {
+  const RecordCase& c = GetParam();
+  Thermo o2g = o2(), n2g = n2();
+  two_species("N2", {o2g, n2g});
+  const ProgramRun written = run_qelpre();
+  ASSERT_EQ(written.status, 0) << written.listing;
+  const std::string fort3 = read_file("fort.3");
+  n2g.elements = c.elements;
+  n2g.temps = c.temps;
+  two_species("N2", {o2g, n2g});
+  const ProgramRun r = run_qelpre();
+  if (c.message.empty()) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_EQ(read_file("fort.3"), fort3);
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  std::string shown = lines_of(read_file("fort.9"))[4];
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  EXPECT_TRUE(ends_with(r.listing, "0     ERROR - Thermodynamic data of species N2       in fort.9, line 5: " +
+                                       c.message + "\n      Line: " + shown + "\n" + kBanner))
+      << r.listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstLine,
+    ::testing::Values(
+        // "3.5E3" ends with a one-digit exponent before the switch
+        // temperature's field, which begins in its first column: refused as
+        // "runs over the edge ... into column 67", though read as 5000 and
+        // 1000, as written.
+        RecordCase{"upper limit with a one-digit exponent before the switch temperature", "N   2",
+                   "    300.000     5.0E3 1000.00", ""},
+        RecordCase{"upper limit with a one-digit exponent touching the switch temperature", "N   2",
+                   "    300.000      5.0E31000.00", ""},
+        // "N 1 1" was read as 11 atoms of nitrogen.
+        RecordCase{"a blank inside an atom count", "N 1 1", "    300.000  5000.000 1000.00",
+                   "the atom count of element slot 1 has a blank inside a number:\n"
+                   "      \"1 1\" in columns 27-29 is read as 11 atoms; write the count without blanks, whole in its "
+                   "three columns"}),
     qelkin::testing::CaseName());
 
 }  // namespace

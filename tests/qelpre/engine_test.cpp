@@ -505,7 +505,10 @@ std::vector<EngineFailure> engine_failures() {
        q + std::string(10, '+') + "       WRONG INPUT - PROGRAM STOPPED       " + std::string(10, '+') + "\n"},
       {"unknown exhaust species", engine_block(3), 3, exhaust_file({{"CO2     ", "  1.000000E-01"}}), "",
        kPlus13 + "    ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!      " + kPlus13 + "\n" + kPlus13 +
-           "    UNKNOWN EXHAUST SYMBOL - CO2      - DETEKTED    " + kPlus13 + "\n"},
+           "    UNKNOWN EXHAUST SYMBOL - CO2      - DETEKTED    " + kPlus13 + "\n"
+           "      ERROR - Exhaust file fort.32, line 5: \"CO2     :  1.000000E-01\"\n"
+           "      columns 1-8 hold no label of the file (>Exhaust, T(egr), p(egr), m(egr), \"<\") and no species of "
+           "the run (compared exactly, case kept): write the species as SPECIES names it\n"},
   };
 }
 

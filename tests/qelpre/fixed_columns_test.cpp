@@ -115,13 +115,13 @@ TEST_F(FixedColumns, NumbersOutsideTheirFieldsAreStillRefused) {
       // 47-54: the format reads A = 3.87E+042 and b = .7000.
       {"b begun one column left of its field",
        [&] { edit("fort.4", kLine, kNames + " 3.87E+042.7000     26.1918"); },
-       "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
+       "0     ERROR - fort.4, line 8: A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
        "63-72)"},
       // b = 2.70 in 57-60, E = 26.1918 from column 62: b's field holds
       // " 2.70 2" (read 2.702) and E's "6.1918".
       {"E begun one column left of its field",
        [&] { edit("fort.4", kLine, kNames + " 3.870E+04 2.70 26.1918    "); },
-       "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 63"},
+       "0     ERROR - fort.4, line 8: A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 63"},
       // A = 1.000E+13 in 48-56 with b blank: "  1.000E+1" and "3" were
       // read as A = 10 and b = 3.
       {"A pushed over its last column with b blank",
@@ -129,11 +129,11 @@ TEST_F(FixedColumns, NumbersOutsideTheirFieldsAreStillRefused) {
          const std::string names = "O       +HO2     =OH      +O2      " + std::string(10, ' ');
          edit("fort.4", names + " 2.000E+13 0.0000    0.0000", names + "  2.000E+13          0.0000");
        },
-       "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56"},
+       "0     ERROR - fort.4, line 9: A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56"},
       // A from column 45, the separator column before its field: the
       // format reads ".870E+04".
       {"A begun in the separator column", [&] { edit("fort.4", kLine, kNames.substr(0, 44) + "3.870E+04  2.7000   26.1918"); },
-       "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 46"},
+       "0     ERROR - fort.4, line 8: A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 46"},
       // The sign of b in A's last column: "1.200E+17-" is no number, and
       // the format cannot read the line; the columns name the cause.
       {"a sign left of its field",
@@ -141,7 +141,7 @@ TEST_F(FixedColumns, NumbersOutsideTheirFieldsAreStillRefused) {
          edit("fort.4", "O       +O       +M'      =O2      +M'        1.200E+17-1.0000    0.0000",
               "O       +O       +M'      =O2      +M'       1.200E+17-1.0000     0.0000");
        },
-       "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
+       "0     ERROR - fort.4, line 6: A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
        "63-72)\n      LINE: O       +O       +M'      =O2      +M'       1.200E+17-1.0000     0.0000\n      WRITTEN: "
        "\"1.200E+17-1.0000\" IN COLUMNS 46-61; READ: A = UNREADABLE FROM COLUMNS 46-55, B = 1.000E+00 FROM COLUMNS "
        "56-62\n"},
@@ -151,11 +151,11 @@ TEST_F(FixedColumns, NumbersOutsideTheirFieldsAreStillRefused) {
       // without an exponent or a sign at the boundary are refused.
       {"E right after b",
        [&] { edit("fort.4", kLine, kNames + " 3.870E+04 2.700026.1918000"); },
-       "0     ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63 (A IN COLUMNS 46-55, B IN 56-62, E "
+       "0     ERROR - fort.4, line 8: TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63 (A IN COLUMNS 46-55, B IN 56-62, E "
        "IN 63-72)"},
       {"E from the first column of its field right after b",
        [&] { edit("fort.4", kLine, kNames + " 3.870E+04 2.700026.1918   "); },
-       "0     ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"},
+       "0     ERROR - fort.4, line 8: TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"},
   });
 }
 

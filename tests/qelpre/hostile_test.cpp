@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -102,12 +104,15 @@ TEST_F(Hostile, NonFiniteNumbersOfTheMechanismAreRefusedNamingTheLine) {
     ASSERT_EQ(c.from.size(), c.to.size());
     qelkin::testing::WorkDir wd;
     h2_air_inputs();
+    const auto lines = lines_of(read_file(c.file));
+    const auto n = std::find(lines.begin(), lines.end(), c.from) - lines.begin() + 1;
     edit(c.file.c_str(), c.from + "\n", c.to + "\n");
     ProgramRun r = run_qelpre();
     EXPECT_EQ(r.status, 1);
     std::string shown = c.to;
     shown.erase(shown.find_last_not_of(' ') + 1);
-    EXPECT_TRUE(contains(r.listing, "0     ERROR - NON-FINITE NUMBER " + c.value + " IN THE " + c.block +
+    EXPECT_TRUE(contains(r.listing, "0     ERROR - " + c.file + ", line " + std::to_string(n) + ": NON-FINITE NUMBER " +
+                                        c.value + " IN THE " + c.block +
                                         " BLOCK, LINE:\n " + shown + "\n"))
         << r.listing;
     EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;

@@ -126,6 +126,62 @@ TEST(MechanismLayouts, AreTheFormatsOfTheirReaders) {
                                          {K::kNumber, 63, 67, "E"},   {K::kUnread, 68, 80, ""}});
 }
 
+// Each line kind of the mechanism text is read with one format string, the
+// one its layout is made from; here each is tied to the format string of the
+// reader's description, copied from it.
+struct FormatCase {
+  const char* what;
+  std::string_view format;  // the program's
+  const char* described;    // the description's, verbatim
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.what; }
+
+class MechanismFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(MechanismFormats, AreTheFormatsOfTheDescription) {
+  EXPECT_EQ(GetParam().format, std::string_view(GetParam().described));
+}
+
+namespace mech = qelpre::mech;
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MechanismFormats,
+    ::testing::Values(FormatCase{"reaction line", mech::kReactionLine.format, "(5(A8,A1),E10.3,F7.1,F10.1)"},
+                      FormatCase{"reaction format", mech::kReactionFormat, "(5(A8,A1),E10.3,F7.1,F10.1)"},
+                      FormatCase{"two-line form", mech::kTwoLineFormat, "(5(A8,A1),/,5(A8,A1),E10.3,F7.1,F10.1)"},
+                      FormatCase{"VT line", mech::kVtLine.format, "(A1,A8,36X,E10.3,F7.1,F10.1)"},
+                      FormatCase{"first fall-off line", mech::kFallOffLine1.format, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)"},
+                      FormatCase{"second fall-off line", mech::kFallOffLine2.format, "(A1,5X,4(E10.3,2X),F6.2)"},
+                      FormatCase{"special line", mech::kSpecialLine.format, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)"},
+                      FormatCase{"line of third bodies", mech::kThirdBodiesFormat, "(16(A8,1X))"},
+                      FormatCase{"line of efficiencies", mech::kEfficiencyLine.format, "(9X,15(F8.3,1X))"},
+                      FormatCase{"count of complex reactions", mech::kComplexCountFormat, "(I3)"},
+                      FormatCase{"first line of a complex reaction", mech::kComplexLine1.format,
+                                 "(3(A1,F4.1,1X,A8,1X,F3.0,1X),E10.3)"},
+                      FormatCase{"second line of a complex reaction", mech::kComplexLine2.format,
+                                 "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)"}),
+    qelkin::testing::CaseName());
+
+// The columns a message names for the fields of a mechanism line are those
+// of its layout: every number field's columns stand in the text, in the
+// order of the line within a name.
+TEST(MechanismLayouts, TheColumnsOfTheirMessagesAreThoseOfTheirFields) {
+  namespace mech = qelpre::mech;
+  for (const mech::LineLayout* l : {&mech::kReactionLine, &mech::kVtLine, &mech::kFallOffLine1, &mech::kFallOffLine2,
+                                    &mech::kSpecialLine, &mech::kEfficiencyLine, &mech::kComplexLine1,
+                                    &mech::kComplexLine2}) {
+    SCOPED_TRACE(std::string(l->format));
+    int fields = 0;
+    for (const mech::Stretch& s : l->stretches) {
+      if (s.kind != mech::Stretch::kNumber) continue;
+      ++fields;
+      const std::string cols = std::to_string(s.first) + "-" + std::to_string(s.last);
+      EXPECT_NE(std::string(l->fields).find(" " + cols), std::string::npos) << cols << " in " << l->fields;
+    }
+    EXPECT_GT(fields, 0);
+  }
+}
+
 // ---- The remark rule ------------------------------------------------------------
 
 struct RemarkCase {
@@ -279,7 +335,7 @@ TEST(RefusedLines, UpToFiftyAreNamedInOneRun) {
   write_file("fort.4", mech);
   const ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(occurrences(r.listing, "ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), 50);
+  EXPECT_EQ(occurrences(r.listing, ": TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), 50);
   EXPECT_EQ(occurrences(r.listing, "Anormal End"), 3);  // one banner, after them
   EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
 }
@@ -296,8 +352,11 @@ TEST(RefusedLines, EveryRefusedLineBeforeTheEndIsNamed) {
        "OH      +HO2     =O2      +H2O                1.450E+13 0.00002.0920");
   const ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(occurrences(r.listing, "ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), 2)
-      << r.listing;
+  EXPECT_EQ(occurrences(r.listing, ": TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"), 2) << r.listing;
+  EXPECT_TRUE(contains(r.listing, "ERROR - fort.4, line 8: TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE "
+                                  "COLUMN 63")) << r.listing;
+  EXPECT_TRUE(contains(r.listing, "ERROR - fort.4, line 31: TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE "
+                                  "COLUMN 63")) << r.listing;
   EXPECT_TRUE(contains(r.listing, "LINE: #      7.400E+13  -0.370      0.0000 5")) << r.listing;
   EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
 }

@@ -238,6 +238,25 @@ Read read_line(Kind kind, const std::string& line) {
   return {};
 }
 
+// "ERROR - fort.11, line n: ": the opening of a message on the line of
+// `kind` that read_line checks (the line of the text it writes).
+std::string opening(Kind kind) {
+  int n = 1;
+  switch (kind) {
+    case Kind::kReaction: n = 1; break;
+    case Kind::kSecondOfTwo: n = 3; break;
+    case Kind::kVt:
+    case Kind::kFallOff1:
+    case Kind::kSpecial: n = 2; break;
+    case Kind::kFallOff2: n = 3; break;
+    case Kind::kEfficiency: n = 6; break;
+    case Kind::kComplex1: n = 5; break;
+    case Kind::kComplex2: n = 6; break;
+    default: return "ERROR - ";
+  }
+  return "ERROR - fort.11, line " + std::to_string(n) + ": ";
+}
+
 struct ColumnCase {
   const char* what;
   Kind kind;
@@ -562,8 +581,8 @@ TEST_F(MechanismColumns, EveryNumberIsReadAsWrittenOrRefusedWithItsColumns) {
       continue;
     }
     EXPECT_FALSE(r.goon);
-    const std::string heading = c.touch ? "ERROR - TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE "
-                                        : "ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD ";
+    const std::string heading = opening(c.kind) + (c.touch ? "TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE "
+                                                          : "A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD ");
     EXPECT_TRUE(contains(r.listing, heading + c.into)) << r.listing;
     EXPECT_TRUE(contains(r.listing, "\n      LINE: " + rtrim(c.line) + "\n")) << r.listing;
     EXPECT_TRUE(contains(r.listing, std::string("\n      ") + c.written + "\n")) << r.listing;
@@ -897,7 +916,7 @@ TEST_F(MechanismColumns, NumberWithoutAPointIsRefusedWhereItsFieldHasImpliedDeci
                                   ": a coefficient without a decimal point is read with 8 implied decimals\n      ";
       EXPECT_TRUE(contains(r.listing, heading + c.heading + "\n      Line: " + rtrim(c.line) + "\n")) << r.listing;
     } else {
-      EXPECT_TRUE(contains(r.listing, std::string("0     ERROR - A NUMBER WITHOUT A DECIMAL POINT IS READ WITH ") +
+      EXPECT_TRUE(contains(r.listing, "0     " + opening(c.kind) + "A NUMBER WITHOUT A DECIMAL POINT IS READ WITH " +
                                           c.heading + "\n      LINE: " + rtrim(c.line) + "\n"))
           << r.listing;
     }

@@ -114,11 +114,11 @@ TEST_F(MechanismProgram, BrokenMechanismsEndWithMessageBannerAndFailureStatus) {
       {"truncated file", truncated, "ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE (END OR 000)"},
       {"bad number", with(first, bad_a), "ERROR - INCORRECT INPUT OF REACTION"},
       {"A cut after the sign of its exponent", with(first, cut_a),
-       "ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
-       "63-72)"},
+       "ERROR - fort.4, line 6: A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN "
+       "56-62, E IN 63-72)"},
       {"complex reaction with A one column right", comp_shifted,
-       "ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 68"},
-      {"bad fall-off number", with(falloff, bad_fall), "ERROR - INCORRECT NUMBER IN THE MECHANISM BLOCK, LINE:"},
+       "ERROR - fort.4, line 53: A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 68"},
+      {"bad fall-off number", with(falloff, bad_fall), "ERROR - fort.4, line 28: INCORRECT NUMBER IN THE MECHANISM BLOCK, LINE:"},
       {"unknown species", with(first, rline({"O", "O", "CH4", "O2", "CH4"}, "++=+", "1.2E17", "-1.0", "0.0")),
        "UNKNOWN SPECIES -CH4     -IN THE FOLLOWING REACTION"},
       {"four educts", with(first, rline({"O", "O", "H", "H", "O2"}, "+++=", "1.2E17", "-1.0", "0.0")),

@@ -315,7 +315,7 @@ TEST_F(ThirdBody, BrokenBlocksStopWithTheirMessage) {
       {"end of text before the values", {"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2"})}, {},
        "ERROR - END OF FILE IN THE COLLISION EFFICIENCIES (COLL) BLOCK: LINE OF EFFICIENCIES MISSING"},
       {"unreadable efficiency", {"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2"}), values({"x.5"}), "END"},
-       {}, "ERROR - INCORRECT NUMBER IN THE COLLISION EFFICIENCIES (COLL) BLOCK, LINE:"},
+       {}, "ERROR - fort.11, line 6: INCORRECT NUMBER IN THE COLLISION EFFICIENCIES (COLL) BLOCK, LINE:"},
   };
   for (const CefError& c : cases) {
     CefRun r = run_gencef(c.mech, c.conf);
@@ -435,22 +435,44 @@ struct CreError {
 TEST_F(ComplexReactions, BrokenBlocksStopWithTheirMessage) {
   const std::string big = cline({{" ", "1.0", "S120", "1."}}, "  1.000E10");
   const std::vector<CreError> cases = {
-      {"no educt", {"COMP", "  1", cline({}, "  1.000E10"), kComp2}, "1     ERROR: Wrong entry in complex reaction  1",
+      {"no educt", {"COMP", "  1", cline({}, "  1.000E10"), kComp2},
+       "1     ERROR: Wrong entry in complex reaction  1\n"
+       "      fort.11, line 3: no educt has a coefficient other than 0 (columns 2-5, 21-24, 40-43)\n",
        "    1 COMPLEX REACTIONS\n", 9},
       {"unknown species",
        {"COMP", "  1", cline({{" ", "1.0", "CH4", "1."}}, "  1.000E10"), kComp2},
-       "1     ERROR: Wrong entry in complex reaction no. 1",
+       "1     ERROR: Wrong entry in complex reaction no. 1\n"
+       "      fort.11, line 3: CH4 (columns 7-14) is no species of the SPECIES block\n",
        "    1 COMPLEX REACTIONS\n",
        9},
       {"species number beyond two digits", {"COMP", "  1", big, kComp2}, "only the first 99 species may take part",
        "    1 COMPLEX REACTIONS\n", 150},
-      {"unreadable count", {"COMP", "  x"}, "ERROR - INCORRECT NUMBER IN THE COMPLEX REACTIONS (COMP) BLOCK, LINE:", "",
+      {"unreadable count", {"COMP", "  x"},
+       "ERROR - fort.11, line 2: INCORRECT NUMBER IN THE COMPLEX REACTIONS (COMP) BLOCK, LINE:", "",
        9},
       {"truncated block", {"COMP", "  2", kComp1, kComp2, kComp1},
        "ERROR - END OF FILE IN THE COMPLEX REACTIONS (COMP) BLOCK: SECOND LINE OF A REACTION MISSING",
        "    2 COMPLEX REACTIONS\n", 9},
+      // Columns 1-3 were blank and read as 0 complex reactions.
+      {"a count one column right", {"COMP", "   1", kComp1, kComp2},
+       "0     ERROR - fort.11, line 2: \"1\" STANDS FROM COLUMN 4, WHERE NOTHING IS READ: THE NUMBER OF COMPLEX "
+       "REACTIONS STANDS IN COLUMNS 1-3 (I3), RIGHT-ALIGNED\n", "", 9},
+      // Read as 11 complex reactions.
+      {"a blank inside the count", {"COMP", "1 1", kComp1, kComp2},
+       "0     ERROR - fort.11, line 2: \"1 1\" IN COLUMNS 1-3 HAS A BLANK INSIDE A NUMBER: WRITE THE COUNT WITHOUT "
+       "BLANKS, RIGHT-ALIGNED IN COLUMNS 1-3 (I3)\n", "", 9},
+      // O2 took part with the coefficient 0: it was left out of the reaction.
+      {"a species with a blank coefficient",
+       {"COMP", "  1", cline({{" ", "2.0", "H2", "1."}, {"+", "", "O2", "0.5"}}, "  1.500E13"), kComp2},
+       "ERROR - fort.11, line 3: COLUMNS 21-24 ARE BLANK AND READ AS 0, WHILE O2 STANDS BESIDE THEM",
+       "    1 COMPLEX REACTIONS\n", 9},
+      {"a coefficient without a species",
+       {"COMP", "  1", cline({{" ", "2.0", "H2", "1."}, {"+", "1.0", "", "0.5"}}, "  1.500E13"), kComp2},
+       "ERROR - fort.11, line 3: THE COEFFICIENT IN COLUMNS 21-24 HAS NO SPECIES BESIDE IT (COLUMNS 26-33 ARE BLANK)",
+       "    1 COMPLEX REACTIONS\n", 9},
       {"unreadable rate", {"COMP", "  1", cline({{" ", "2.0", "H2", "1."}}, "  1.5x0E13"), kComp2},
-       "ERROR - INCORRECT NUMBER IN THE COMPLEX REACTIONS (COMP) BLOCK, LINE:", "    1 COMPLEX REACTIONS\n", 9},
+       "ERROR - fort.11, line 3: INCORRECT NUMBER IN THE COMPLEX REACTIONS (COMP) BLOCK, LINE:",
+       "    1 COMPLEX REACTIONS\n", 9},
   };
   for (const CreError& c : cases) {
     CreRun r = run_gencre(c.mech, c.ns);

@@ -183,10 +183,16 @@ TEST_F(ReactionLine, KeywordLines) {
   EXPECT_EQ(r.listing, "");
 }
 
-TEST_F(ReactionLine, MixedCaseEndIsAReactionWithAnUnknownSpecies) {
-  Parsed p = parse({"End"});
-  EXPECT_FALSE(p.goon);
-  EXPECT_TRUE(contains(p.listing, "UNKNOWN SPECIES -End     -IN THE FOLLOWING REACTION")) << p.listing;
+// The end line is a heading of the mechanism text, and case is ignored as in
+// its other headings (MECH, COLL, COMP): "End" ends the mechanism, where it
+// was a reaction of the unknown species "End".
+TEST_F(ReactionLine, MixedCaseEndEndsTheMechanism) {
+  for (const char* end : {"End", "end", "eND"}) {
+    Parsed p = parse({end});
+    EXPECT_TRUE(p.iend) << end;
+    EXPECT_TRUE(p.goon) << end;
+    EXPECT_EQ(p.listing, "") << end;
+  }
 }
 
 struct BrokenCase {
@@ -223,11 +229,11 @@ TEST_F(ReactionLine, BrokenReactionsReportTheirMessage) {
        true},
       {"bad number on a VT line",
        {rline({"O2", "N2", "O2", "N2", ""}, "+=+", "1.0E10", "0.5", "10.0"), pad("$N2", 45) + "   x.5E02", "END"},
-       "ERROR - INCORRECT NUMBER IN THE MECHANISM BLOCK",
+       "ERROR - fort.11, line 2: INCORRECT NUMBER IN THE MECHANISM BLOCK",
        true},
       {"bad number on a fall-off line",
        {rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"), "#      1.0#0E16", "#", "END"},
-       "ERROR - INCORRECT NUMBER IN THE MECHANISM BLOCK",
+       "ERROR - fort.11, line 2: INCORRECT NUMBER IN THE MECHANISM BLOCK",
        true},
       {"end of text after the first fall-off line",
        {rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"), kFall1},

@@ -338,7 +338,10 @@ TEST_F(Mulzone, ExhaustGasSharesFromTheFractionFile) {
   r = run(2, {"REACTOR   1", "MIXING  =        2."}, "ENGI    3/", engine_block(3));
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(ends_with(r.listing, std::string(13, '+') + "      NOT ENOUGH ZONES DEFINED (-REDMIX-) !!!       " +
-                                       std::string(13, '+') + "\n" + kBanner))
+                                       std::string(13, '+') + "\n"
+                                       "      ERROR - Zone-fraction file fort.33, line 1: \"   3\"\n"
+                                       "      the file announces 3 zones, the MULTIZONE block has 2: write one share "
+                                       "for each zone of the block\n" + kBanner))
       << r.listing;
 }
 

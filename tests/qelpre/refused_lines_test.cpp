@@ -75,7 +75,7 @@ TEST_P(RefusedMechanismLines, AreNamedInOneRun) {
 
   const ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count(r.listing, "ERROR - A NUMBER WITHOUT A DECIMAL POINT"), s.named) << r.listing;
+  EXPECT_EQ(count(r.listing, ": A NUMBER WITHOUT A DECIMAL POINT"), s.named) << r.listing;
   EXPECT_EQ(count(r.listing, "Anormal End"), 3) << r.listing;
   EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
   // The lines are named in the order of the text, each with its line.

@@ -203,7 +203,11 @@ std::vector<StateFailure> state_failures() {
        "13:\n      these blocks are read in the order Parametrization, Limiting values, Update Limits\n"},
       {"vector line not blank in columns 1-4", with(vec_line({{"2.", "H2O"}}, "0.", "1.00E+02"),
                                                     "xx  " + vec_line({{"2.", "H2O"}}, "0.", "1.00E+02").substr(4)),
-       "0 first characters (xx  ) neither blank nor end\n" + genpve},
+       "0 first characters (xx  ) neither blank nor end\n"
+       "      ERROR - Limiting values block, line 19 of fort.2: \"xx       2. H2O                                      "
+       "       0.  1.00E+02\"\n"
+       "      columns 1-4 hold \"xx  \", which no field reads: a vector line leaves them blank (its first "
+       "coefficient stands in columns 5-11), or ends the block with END\n" + genpve},
       {"unknown species in a vector", with(vec_line({{"2.", "H2O"}}, "0.", "1.00E+02"),
                                            vec_line({{"2.", "CO2"}}, "0.", "1.00E+02")),
        "0 Wrong symbol in list of controling variables: CO2     \n" + genpve},

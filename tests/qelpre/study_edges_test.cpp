@@ -72,8 +72,8 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
          edit("fort.4", "O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918",
               "O       +H2      =H       +OH                  3.870E+04 2.7000   26.1918");
        },
-       "0     ERROR - A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN "
-       "63-72)\n      LINE: O       +H2      =H       +OH                  3.870E+04 2.7000   26.1918\n      WRITTEN: "
+       "0     ERROR - fort.4, line 8: A NUMBER RUNS OVER THE COLUMNS OF ITS FIELD INTO COLUMN 56 (A IN COLUMNS 46-55, "
+       "B IN 56-62, E IN 63-72)\n      LINE: O       +H2      =H       +OH                  3.870E+04 2.7000   26.1918\n      WRITTEN: "
        "\"3.870E+04\" IN COLUMNS 48-56; READ: A = 3.870E+00 FROM COLUMNS 46-55, B = 4.270E+01 FROM COLUMNS 56-62\n"
        " ===============================================================================\n O       +H2      =H "
        "      +OH                 0.387E+01   42.7      26.2\n"},

@@ -97,6 +97,72 @@ TEST_F(ManyRefusedLines, LinesOfTheRecordsUsedAreNamedUpToTheMostInOneRun) {
   EXPECT_FALSE(contains(l, "not found")) << l;
 }
 
+// Refused lines of three kinds, named in the order of the file whatever the
+// order of the species: before, the records used were named in the order of
+// the species, then the records that do not read.
+TEST_F(ManyRefusedLines, AreNamedInTheOrderOfTheFile) {
+  Thermo s1 = o2(), s2 = damaged(2), s3 = o2();
+  s1.name = "S1";
+  s1.temps = " 200.000  3500.000 1000.00";  // three columns left
+  s2.name = "S2";
+  s3.name = "S3";
+  s3.l2 = "              3" + s3.l2.substr(15);  // no decimal point
+  bool ok = true;
+  const std::string l = read({"S3", "S2", "S1"}, thermo_text({s1, s2, s3}), ok);
+  EXPECT_FALSE(ok);
+  const std::size_t first = l.find("species S1       in fort.12, line 1: a temperature");
+  const std::size_t second = l.find("the record of fort.12 beginning in line 5 cannot be read");
+  const std::size_t third = l.find("species S3       in fort.12, line 10: a coefficient without");
+  ASSERT_NE(first, std::string::npos) << l;
+  ASSERT_NE(second, std::string::npos) << l;
+  ASSERT_NE(third, std::string::npos) << l;
+  EXPECT_LT(first, second) << l;
+  EXPECT_LT(second, third) << l;
+}
+
+// Eighty records, every other one used with its temperatures moved and
+// every other one unreadable, the species listed backwards: the first fifty
+// in the order of the file are named, and none after them.
+TEST_F(ManyRefusedLines, TheFirstFiftyInTheOrderOfTheFileAreNamed) {
+  std::vector<Thermo> recs;
+  std::vector<std::string> species;
+  for (int k = 1; k <= 80; ++k) {
+    if (k % 2 == 0) {
+      recs.push_back(damaged(k));
+      continue;
+    }
+    Thermo t = o2();
+    t.name = "S" + std::to_string(k);
+    t.temps = " 200.000  3500.000 1000.00";
+    recs.push_back(t);
+    species.insert(species.begin(), t.name);
+  }
+  bool ok = true;
+  const std::string l = read(species, thermo_text(recs), ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(occurrences(l, "ERROR - Thermodynamic data"), 50) << l;
+  EXPECT_EQ(occurrences(l, ": a temperature runs over the edge of its field"), 25) << l;
+  EXPECT_EQ(occurrences(l, "cannot be read"), 25) << l;
+  // Record 50 begins in line 197, record 51 in line 201.
+  EXPECT_TRUE(contains(l, "the record of fort.12 beginning in line 197 cannot be read")) << l;
+  EXPECT_FALSE(contains(l, "line 201")) << l;
+}
+
+// A coefficient left out, its fifteen columns blank, was read as 0.
+TEST_F(ManyRefusedLines, ACoefficientLeftOutIsRefused) {
+  Thermo t = o2();
+  t.l2 = t.l2.substr(0, 30) + std::string(15, ' ') + t.l2.substr(45);
+  bool ok = true;
+  const std::string l = read({"O2"}, thermo_text({t}), ok);
+  EXPECT_FALSE(ok);
+  std::string shown = t.l2;
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  EXPECT_EQ(l, "0     ERROR - Thermodynamic data of species O2       in fort.12, line 2: a coefficient is left out:\n"
+               "      columns 31-45 (line 2 of the record, E15.8) are blank and would be read as 0; write "
+               "0.00000000E+00 for a coefficient 0\n"
+               "      Line: " + shown + "\n");
+}
+
 // The last record has three lines, and a blank line follows them: the
 // blank line is no fourth line (it would be read as four coefficients 0).
 TEST_F(ManyRefusedLines, ALastRecordCompletedByABlankLineIsRefused) {

@@ -556,6 +556,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "      Line: H2O      2    18.015   572.400     2.605      1.844    0.000     4.000\n"
                    "      Written: \"1.844\" in columns 47-51; read as dipole moment 1.84 (columns 41-50) and "
                    "polarisability 40 (columns 51-60)\n"},
+        // A number cut at the edge of the last field, its exponent in the
+        // columns after it: before, "Unreadable input on unit 1 (fort.1):
+        // Bad value during floating point read (item 8)".
+        ColumnCase{"a number cut at the edge of the last field",
+                   {kN2, kO2, with_columns(kH2O, 61, 72, "   4.000E+00")},
+                   "0     ERROR - Transport database fort.1, line 3 (species H2O): a number runs over the edge of its "
+                   "field into column 71\n"
+                   "      Line: H2O      2    18.015   572.400     2.605     1.844     0.000   4.000E+00\n"
+                   "      Written: \"4.000E+00\" in columns 64-72; read as rotational relaxation number unreadable "
+                   "(columns 61-70) and columns 71-72 not read\n"},
+        ColumnCase{"a letter in a number",
+                   {kN2, kO2, with_columns(kH2O, 61, 70, "     4.O00")},
+                   "0     ERROR - Transport database fort.1, line 3: columns 61-70 (rotational relaxation number, "
+                   "F10.3) hold \"4.O00\", which is not a number\n"
+                   "      Line: H2O      2    18.015   572.400     2.605     1.844     0.000     4.O00\n"},
         // The geometry index in column 13: columns 9-10 blank (an atom),
         // "1 31.999" the molar mass 131.999.
         ColumnCase{"a geometry index three columns right",
