@@ -16,6 +16,8 @@
 // One integration at a time: the integrator keeps state between calls in the
 // work arrays and in the global blocks `bsena` and `nwm001`.
 
+#include "diviva/util/parameter_step.h"
+
 namespace diviva {
 
 // Residual routine: DELTA(1..NEQ) = G(t, y, y').  IRES is 0 on entry; set it
@@ -38,9 +40,13 @@ using DasslDfdyp = void (*)(int neq, int neqt, double x, const double* y, const 
 
 // The integrator's entry.  Arguments in the classic order; IDID is the
 // result code (1, 2, 3 on success, negative on failure, -33 illegal input).
+// STEPS names the parameters in which the residual is affine: their
+// derivatives dG/dp are taken as differences over the parameter's whole
+// value (the default: none, sqrt(eps) times the value for every parameter).
 void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double tout, int* info, const int* isens,
             double* rtol, double* atol, const double* srtol, const double* satol, int& idid, double* swork, int lsw,
-            int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar);
+            int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar,
+            const ParameterSteps& steps = {});
 
 // After a return with IDID = 1 (a step, no interpolation), the caller may
 // move the solution y(1..NEQT) by dy, for example back onto an invariant the

@@ -32,6 +32,7 @@ class Dassl final : public Integrator {
  public:
   Dassl(const ModelEquations& eq, const IntegrationControl& c, const IntegratorWork& w)
       : residual_(eq.residual),
+        parameters_(eq.parameters),
         n_(c.n),
         nsens_(c.nsens),
         print_level_(c.print_level),
@@ -70,7 +71,7 @@ class Dassl final : public Integrator {
     diviva::udassl(residual_, n_, t, y, yp, tend, info_.data(), isens.data(), rtol_.data(), atol_.data(),
                    vectors ? srtol_.data() : &rtols_, vectors ? satol_.data() : &atols_, idid_, w_.swork.data(),
                    words(w_.swork), w_.iswork.data(), words(w_.iswork), w_.rwork.data(), words(w_.rwork),
-                   w_.iwork.data(), words(w_.iwork), w_.rpar, w_.ipar);
+                   w_.iwork.data(), words(w_.iwork), w_.rpar, w_.ipar, parameters_);
     if (idid_ >= 0 && !satol_.empty() && !vectors) {
       // The state's tolerances become vectors of n entries with them.
       rtol_.resize(static_cast<std::size_t>(n_), rtol_.front());
@@ -96,6 +97,7 @@ class Dassl final : public Integrator {
 
  private:
   diviva::DasslRes residual_;
+  diviva::ParameterSteps parameters_;
   int n_, nsens_, print_level_;
   std::vector<double> rtol_, atol_;  // DASSL may raise them
   double rtols_, atols_;
@@ -128,6 +130,7 @@ class Limex final : public Integrator {
     }
     if (!c.scale.empty()) iopt_[limex::kIoptAtolVector] = 1;
     if (c.time_dependent) iopt_[limex::kIoptTimeDerivative] = 1;
+    run_.parameters = eq.parameters;
   }
 
   StepOutcome advance(double& t, double* y, double* yp, double tend) override {

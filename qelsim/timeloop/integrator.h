@@ -28,6 +28,9 @@ struct ModelEquations {
   int nzc = 0;                               // constant entries of B
   int nzv = 0;                               // state-dependent entries of B
   diviva::EulexFcn derivative = nullptr;     // y' = f(t, y) (EULEX)
+  // The sensitivity parameters in which the equations are affine (DASSL and
+  // LIMEX take their derivatives as differences over the whole value).
+  diviva::ParameterSteps parameters{};
 };
 
 // Control of one integration, as the time loop of a data set sets it.

@@ -14,7 +14,6 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/kc_floor.h"
 #include "diviva/physchem/physchem.h"
-#include "diviva/util/parameter_step.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/files.h"
@@ -68,21 +67,10 @@ void eul_counted(int n, double t, const double* y, double* dy, double* rpar, int
 // every evaluation, an evaluation at a doubled rate would show there; it
 // keeps the integrators' increments.  Initial-value parameters do not enter
 // the equations.
-double rate_parameter_step(int j, double p) {
-  if (spopt1.icent > 0) return 0.0;
-  const int first = bsens.iprsen();
-  if (j < first || j >= first + bsens.nrsen()) return 0.0;
-  return p != 0.0 ? p : 1.0;
+diviva::ParameterSteps rate_parameter_steps() {
+  if (spopt1.icent > 0) return {};
+  return {.first = bsens.iprsen(), .count = bsens.nrsen()};
 }
-
-// The rule holds for one integration of the single-zone model.
-class RateParameterSteps {
- public:
-  RateParameterSteps() { diviva::set_parameter_step(rate_parameter_step); }
-  ~RateParameterSteps() { diviva::set_parameter_step(nullptr); }
-  RateParameterSteps(const RateParameterSteps&) = delete;
-  RateParameterSteps& operator=(const RateParameterSteps&) = delete;
-};
 
 // Absolute tolerances of the sensitivities for DASSL, one per component, or
 // none when the scalar ATOS serves every block (no initial-value parameters).
@@ -269,7 +257,8 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                              .jacobian = dumjac,
                              .nzc = neq,
                              .nzv = 0,
-                             .derivative = eul_counted};
+                             .derivative = eul_counted,
+                             .parameters = rate_parameter_steps()};
   const std::vector<double> sens_atols = sensitivity_atols(neq, s, rtol, atol, atols);
   const IntegrationControl control{.n = neq,
                                    .nsens = npar,
@@ -284,7 +273,6 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   const std::unique_ptr<Integrator> integrator =
       make_integrator(iint, equations, control, integrator_work(c));
   if (!integrator) abnormal_end();
-  const RateParameterSteps parameter_steps;
 
   int stalled = 0;
   IntervalSteps interval(time);
