@@ -63,14 +63,12 @@ void eul_counted(int n, double t, const double* y, double* dy, double* rpar, int
 // expansion terms are formed from both.  A difference over the parameter's
 // whole value is therefore exact but for the rounding of f, where the
 // integrators' own small increments amplify that rounding some 1e5 (LIMEX)
-// to 1e8 (DASSL) times.  The exothermic centre records the heat release of
-// every evaluation, an evaluation at a doubled rate would show there; it
-// keeps the integrators' increments.  Initial-value parameters do not enter
-// the equations.
-diviva::ParameterSteps rate_parameter_steps() {
-  if (spopt1.icent > 0) return {};
-  return {.first = bsens.iprsen(), .count = bsens.nrsen()};
-}
+// to 1e8 (DASSL) times.  The exothermic centre's equations are affine in
+// them too: its expansion rate depends on the state alone (pressure,
+// temperature, density), and its record (radius, heat release, expansion
+// cooling) is taken from the evaluation at each accepted state, never from a
+// perturbed one.  Initial-value parameters do not enter the equations.
+diviva::ParameterSteps rate_parameter_steps() { return {.first = bsens.iprsen(), .count = bsens.nrsen()}; }
 
 // Absolute tolerances of the sensitivities for DASSL, one per component, or
 // none when the scalar ATOS serves every block (no initial-value parameters).

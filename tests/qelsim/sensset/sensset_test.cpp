@@ -446,29 +446,41 @@ TEST_F(SensitivityRun, LocalSensitivityAfterIgnitionAtTheDefaults) {
   EXPECT_NEAR(d.sens(p21, ioh) + d.sens(p22, ioh), kDohDlnk, 0.1 * std::abs(kDohDlnk));
 }
 
+// The value S of a reaction in the chart of the temperature of a listing.
+double chart_value(const std::string& listing, int reaction) {
+  const auto head = listing.find("Sensitivity analysis with respect to  T (K)");
+  EXPECT_NE(head, std::string::npos);
+  if (head == std::string::npos) return 0.0;
+  char key[32];
+  std::snprintf(key, sizeof key, "Reaction %4d:", reaction);
+  const auto at = listing.find(key, head);
+  EXPECT_NE(at, std::string::npos) << key;
+  if (at == std::string::npos) return 0.0;
+  const auto s = listing.find("S =", at);
+  return std::stod(listing.substr(s + 3, 10));
+}
+
 // Tight sensitivity tolerances run: with the parameter derivatives of the
 // equations exact, the sensitivities near zero carry no noise that their
 // absolute tolerance would see as error.  The extremes of the chart agree
-// with those at the default RTOS 2e-3.
+// with those at the default RTOS 2e-3.  The same holds for the exothermic
+// centre, whose equations are affine in the rate parameters as well (with
+// the integrators' small increments it stopped after 100,000 steps of some
+// 4e-11 s at the ignition).
 TEST_F(SensitivityRun, GlobalSensitivitiesAtTightTolerances) {
-  auto chart_value = [](const std::string& listing, int reaction) {
-    const auto head = listing.find("Sensitivity analysis with respect to  T (K)");
-    EXPECT_NE(head, std::string::npos);
-    char key[32];
-    std::snprintf(key, sizeof key, "Reaction %4d:", reaction);
-    const auto at = listing.find(key, head);
-    EXPECT_NE(at, std::string::npos) << key;
-    const auto s = listing.find("S =", at);
-    return std::stod(listing.substr(s + 3, 10));
-  };
-  write_case("MOLE     /GSEN     /", {}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, nullptr, nullptr});
-  ASSERT_EQ(qt::run_engine(), 0);
-  const std::string loose = read_file("listing.txt");
-  write_case("MOLE     /GSEN     /", {}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, "1.0E-5", "1.0E-11"});
-  ASSERT_EQ(qt::run_engine(), 0);
-  const std::string tight = read_file("listing.txt");
-  EXPECT_NE(tight.find("CONGRATULATION"), std::string::npos);
-  for (int r : {11, 17, 21}) EXPECT_NEAR(chart_value(tight, r), chart_value(loose, r), 0.01 * std::abs(chart_value(loose, r))) << r;
+  for (const char* options : {"MOLE     /GSEN     /", "MOLE     /CENT    3/GSEN     /"}) {
+    write_case(options, {}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, nullptr, nullptr});
+    ASSERT_EQ(qt::run_engine(), 0) << options;
+    const std::string loose = read_file("listing.txt");
+    write_case(options, {}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, "1.0E-5", "1.0E-11"});
+    ASSERT_EQ(qt::run_engine(), 0) << options;
+    const std::string tight = read_file("listing.txt");
+    EXPECT_NE(tight.find("CONGRATULATION"), std::string::npos) << options;
+    for (int r : {11, 17, 21}) {
+      EXPECT_NEAR(chart_value(tight, r), chart_value(loose, r), 0.01 * std::abs(chart_value(loose, r)))
+          << options << " reaction " << r;
+    }
+  }
 }
 
 // With Tables 2 the tables headed "Normalized Local Sensitivities" show every
