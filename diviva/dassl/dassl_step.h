@@ -12,8 +12,10 @@ namespace diviva {
 // The system being integrated, as every internal routine sees it: the
 // residual routine, the state size NEQ, the full size NEQT (state and
 // sensitivities), the caller's user data, the nonnegativity option
-// (INFO(10)) and the caller's rule for the parameter increments of the
-// sensitivity right-hand sides.
+// (INFO(10)), the caller's rule for the parameter increments of the
+// sensitivity right-hand sides and, with sensitivities, the typical sizes of
+// the state that bound the increments of the difference Jacobian from below
+// (DasslDifferences).
 struct DasslProblem {
   DasslRes res = nullptr;
   int neq = 0;
@@ -22,6 +24,7 @@ struct DasslProblem {
   int* ipar = nullptr;
   int nonneg = 0;
   ParameterSteps steps{};
+  const double* sizes = nullptr;
 };
 
 // The integrator's work arrays inside RWORK, IWORK and SWORK: the weights

@@ -43,6 +43,9 @@ class Dassl final : public Integrator {
         rtols_(c.rtols),
         atols_(c.atols),
         satol_(c.dassl_atols.begin(), c.dassl_atols.end()),
+        sizes_(c.dassl_sizes.size() == static_cast<std::size_t>(c.n)
+                   ? std::vector<double>(c.dassl_sizes.begin(), c.dassl_sizes.end())
+                   : std::vector<double>{}),
         w_(w) {
     info_[dassl::kInfoStepwise] = 1;
     info_[dassl::kInfoInitialStep] = 1;
@@ -71,7 +74,8 @@ class Dassl final : public Integrator {
     diviva::udassl(residual_, n_, t, y, yp, tend, info_.data(), isens.data(), rtol_.data(), atol_.data(),
                    vectors ? srtol_.data() : &rtols_, vectors ? satol_.data() : &atols_, idid_, w_.swork.data(),
                    words(w_.swork), w_.iswork.data(), words(w_.iswork), w_.rwork.data(), words(w_.rwork),
-                   w_.iwork.data(), words(w_.iwork), w_.rpar, w_.ipar, parameters_);
+                   w_.iwork.data(), words(w_.iwork), w_.rpar, w_.ipar,
+                   {.parameters = parameters_, .sizes = sizes_.empty() ? nullptr : sizes_.data()});
     if (idid_ >= 0 && !satol_.empty() && !vectors) {
       // The state's tolerances become vectors of n entries with them.
       rtol_.resize(static_cast<std::size_t>(n_), rtol_.front());
@@ -102,6 +106,7 @@ class Dassl final : public Integrator {
   std::vector<double> rtol_, atol_;  // DASSL may raise them
   double rtols_, atols_;
   std::vector<double> srtol_, satol_;  // per sensitivity component (INFO(2) = 2)
+  std::vector<double> sizes_;  // typical sizes for the difference Jacobian, or none
   IntegratorWork w_;
   std::array<int, dassl::kInfoWords> info_{};
   int idid_ = 0;

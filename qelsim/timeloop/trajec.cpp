@@ -99,6 +99,27 @@ std::vector<double> sensitivity_atols(int neq, const double* y0, double rtol, do
   return a;
 }
 
+// Typical sizes of the state for DASSL's difference Jacobian when it carries
+// sensitivities (diviva::DasslDifferences): every concentration is moved by
+// at least sqrt(eps) times 1e-3 of the initial total concentration, the
+// temperature by its own increment.  The rates are linear in the
+// concentration of a species near zero (but for its reactions with itself,
+// whose share in the column stays some 1e-10), so the larger increment costs
+// no accuracy, and it lifts the column above the rounding of the rows.  On
+// GRI-Mech methane with GSens., floors from 1e-6 to 1 times the total
+// concentration all took about 310 steps to 5 ms (the plain run 260),
+// against 10,844 with the increments near 1e-18 mol/m**3.
+std::vector<double> jacobian_sizes(int neq, const double* y0) {
+  if (bsens.npar() <= 0) return {};
+  const int ns = boptl.itemp == 1 ? neq : neq - 1;
+  double ctot = 0.0;
+  for (int i = 0; i < ns; ++i) ctot += std::abs(y0[i]);
+  if (!(ctot > 0.0) || !std::isfinite(ctot)) return {};
+  std::vector<double> sizes(static_cast<std::size_t>(neq), 0.0);
+  std::fill_n(sizes.begin(), ns, 1e-3 * ctot);
+  return sizes;
+}
+
 }  // namespace
 
 int first_nonfinite(int n, const double* y) {
@@ -258,6 +279,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                              .derivative = eul_counted,
                              .parameters = rate_parameter_steps()};
   const std::vector<double> sens_atols = sensitivity_atols(neq, s, rtol, atol, atols);
+  const std::vector<double> sizes = deton ? std::vector<double>{} : jacobian_sizes(neq, s);
   const IntegrationControl control{.n = neq,
                                    .nsens = npar,
                                    .step = step,
@@ -266,6 +288,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                                    .rtols = rtols,
                                    .atols = atols,
                                    .dassl_atols = sens_atols,
+                                   .dassl_sizes = sizes,
                                    .print_level = kinte,
                                    .all_columns = !deton};
   const std::unique_ptr<Integrator> integrator =

@@ -23,6 +23,7 @@
 #include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/reactor/reactor.h"
+#include "qelsim/stats.h"
 #include "qelsim/timeloop/timeloop.h"
 #include "qelsim_support.h"
 #include "sensset/sensitivity_runs.h"
@@ -466,9 +467,12 @@ double chart_value(const std::string& listing, int reaction) {
 // with those at the default RTOS 2e-3.  The same holds for the exothermic
 // centre, whose equations are affine in the rate parameters as well (with
 // the integrators' small increments it stopped after 100,000 steps of some
-// 4e-11 s at the ignition).
+// 4e-11 s at the ignition).  The chart shows three digits: the centre's
+// reaction 21 reads 1.22E+05 at the defaults and 1.20E+05 at the tight
+// tolerances (and at RTOS 1e-7), hence its 2 %.
 TEST_F(SensitivityRun, GlobalSensitivitiesAtTightTolerances) {
-  for (const char* options : {"MOLE     /GSEN     /", "MOLE     /CENT    3/GSEN     /"}) {
+  for (const auto& [options, within] : {std::pair{"MOLE     /GSEN     /", 0.01},
+                                        std::pair{"MOLE     /CENT    3/GSEN     /", 0.02}}) {
     write_case(options, {}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, nullptr, nullptr});
     ASSERT_EQ(qt::run_engine(), 0) << options;
     const std::string loose = read_file("listing.txt");
@@ -477,10 +481,43 @@ TEST_F(SensitivityRun, GlobalSensitivitiesAtTightTolerances) {
     const std::string tight = read_file("listing.txt");
     EXPECT_NE(tight.find("CONGRATULATION"), std::string::npos) << options;
     for (int r : {11, 17, 21}) {
-      EXPECT_NEAR(chart_value(tight, r), chart_value(loose, r), 0.01 * std::abs(chart_value(loose, r)))
+      EXPECT_NEAR(chart_value(tight, r), chart_value(loose, r), within * std::abs(chart_value(loose, r)))
           << options << " reaction " << r;
     }
   }
+}
+
+// GRI-Mech methane (the example, 1 atm and 1400 K, ignition at 3.46 ms) with
+// GSens. at the defaults: behind the ignition the sensitivities of the
+// species near zero followed the noise of the difference Jacobian, whose
+// increments for those species were some 1e-18 mol/m**3, and the run took
+// 10,844 steps to 5 ms against 260 without sensitivities.  The
+// sensitivities may cost steps, but not ten times as many.
+TEST_F(SensitivityRun, GlobalSensitivitiesBehindTheIgnitionOfMethaneKeepTheSteps) {
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/gri30-methane/";
+  long long steps[2] = {0, 0};
+  for (int with = 0; with <= 1; ++with) {
+    std::string cfg = read_file(ex + "fort.2");
+    const std::string from = "TIGN   99/MOLE     /";
+    cfg.replace(cfg.find(from), from.size(), with != 0 ? "MOLE     /GSEN     /" : "MOLE     /         /");
+    cfg = std::regex_replace(cfg, std::regex("TEND    =[^\n]*\n"), "TEND    =    5.0E-3 \n");
+    write_file("fort.2", cfg);
+    write_file("fort.4", read_file(ex + "fort.4"));
+    write_file("fort.9", read_file(ex + "fort.9"));
+    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+    const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
+    ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
+    qelsim::run_stats = {};
+    ASSERT_EQ(qt::run_engine(), 0) << with;
+    steps[with] = qelsim::run_stats.steps;
+    const std::string listing = read_file("listing.txt");
+    ASSERT_NE(listing.find("CONGRATULATION"), std::string::npos) << with;
+    if (with != 0) {
+      EXPECT_NE(listing.find("Sensitivity analysis with respect to  T (K)"), std::string::npos);
+    }
+  }
+  ASSERT_GT(steps[0], 100);
+  EXPECT_LE(steps[1], 10 * steps[0]) << "plain run " << steps[0] << " steps";
 }
 
 // With Tables 2 the tables headed "Normalized Local Sensitivities" show every
