@@ -122,6 +122,11 @@ std::vector<double> jacobian_sizes(int neq, const double* y0) {
 
 }  // namespace
 
+long long most_output_points(int neq) {
+  const long long fixed = 2LL * neq + 4, per_point = 4LL + 2LL * neq;
+  return std::max(0LL, (static_cast<long long>(mxlrw) - fixed) / per_point);
+}
+
 int first_nonfinite(int n, const double* y) {
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(y[i])) return i + 1;
@@ -130,17 +135,45 @@ int first_nonfinite(int n, const double* y) {
 }
 
 bool IntervalSteps::step(double t, double target) {
-  if (++steps_ % kMostStepsPerInterval != 1 || steps_ == 1) return true;
+  ++steps_;
+  ++run_steps_;
+  if (!check(steps_, mark_, t, target, kMostStepsPerIntervalEver, false)) return false;
+  return check(run_steps_, run_mark_, t, std::isnan(end_) ? target : end_, kMostStepsPerDataSet, true);
+}
+
+bool IntervalSteps::check(long long steps, double& mark, double t, double target, long long most, bool whole) const {
+  if (steps % kMostStepsPerInterval != 1 || steps == 1) return true;
   // Every kMostStepsPerInterval steps: the mean step of those steps, and
-  // how many more such steps the next output needs.
-  const double recent = (t - mark_) / static_cast<double>(kMostStepsPerInterval);
-  mark_ = t;
-  if (steps_ <= kMostStepsPerIntervalEver && recent > 0.0 && (target - t) / recent <= kMostStepsToTarget) return true;
-  const double mean = (t - start_) / static_cast<double>(steps_);
-  fio::write(iun6,
-             "(' ',5X,'ERROR - MORE THAN',I8,' INTEGRATION STEPS IN ONE OUTPUT INTERVAL: T =',1PE12.5,"
-             "', MEAN STEP',1PE12.5,' SINCE T =',1PE12.5)",
-             {steps_ - 1, t, mean, start_});
+  // how many more such steps the target needs.
+  const double recent = (t - mark) / static_cast<double>(kMostStepsPerInterval);
+  mark = t;
+  if (steps <= most && recent > 0.0 && (target - t) / recent <= kMostStepsToTarget) return true;
+  if (whole) {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - MORE THAN',I9,' INTEGRATION STEPS IN THE DATA SET: T =',1PE12.5,"
+               "', MEAN STEP',1PE10.3,' S OVER THE LAST',I7,' STEPS,',1PE10.3,' S TO GO TO T =',1PE12.5)",
+               {steps - 1, t, recent, kMostStepsPerInterval, target - t, target});
+  } else {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - MORE THAN',I8,' INTEGRATION STEPS IN ONE OUTPUT INTERVAL: T =',1PE12.5,"
+               "', MEAN STEP',1PE10.3,' S OVER THE LAST',I7,' STEPS,',1PE10.3,' S TO GO TO T =',1PE12.5)",
+               {steps - 1, t, recent, kMostStepsPerInterval, target - t, target});
+  }
+  // The cause and what to change.
+  if (steps > most) {
+    fio::write(iun6, "(' ',5X,'THE STEPS STAY FAR BELOW THE SCALE OF THE RUN: AT MOST',I9,' STEPS ARE TAKEN',A)",
+               {most, whole ? " IN ONE DATA SET" : " BETWEEN TWO OUTPUTS"});
+  } else {
+    fio::write(iun6,
+               "(' ',5X,'THE STEPS CRAWL: AT THAT MEAN STEP THE REST NEEDS MORE THAN',1PE8.1,' STEPS; THE ERROR ',"
+               "'TEST ASKS FOR MORE THAN THE EQUATIONS RESOLVE')",
+               {kMostStepsToTarget});
+  }
+  if (sensitivities_) {
+    fio::write(iun6, "(' ',5X,'LOOSEN ATOS (OR RTOS), THE TOLERANCES OF THE SENSITIVITIES, OR ELSE ATOL OR RTOL')");
+  } else {
+    fio::write(iun6, "(' ',5X,'LOOSEN ATOL (OR RTOL)')");
+  }
   return false;
 }
 
@@ -296,7 +329,8 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   if (!integrator) abnormal_end();
 
   int stalled = 0;
-  IntervalSteps interval(time);
+  IntervalSteps interval(time, tend, npar > 0);
+  const long long most_points = most_output_points(neq);
   long long kc_underflows = diviva::kc_trial_underflows();
   while (ok) {
     const double tprev = time;
@@ -355,6 +389,20 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
           ncou = 0;
         }
       }
+    }
+    if (output && nta >= most_points) {
+      // The read-back at the end of the data set has no room for another
+      // point: the data set ends here, its points so far intact.
+      fio::write(iun6,
+                 "(' ',5X,'ERROR - MORE THAN',I9,' OUTPUT POINTS IN THE DATA SET: T =',1PE12.5,"
+                 "' (AT MOST',I9,' FIT THE OUTPUT AT ITS END)')",
+                 {static_cast<long long>(nta), time, most_points});
+      fio::write(iun6,
+                 "(' ',5X,'NT < 0 WRITES A ROW EVERY |NT| STEPS: GIVE A LARGER |NT|, OR NT > 0 FOR ROWS AT FIXED ',"
+                 "'OUTPUT TIMES')");
+      code = kTooManyPoints;
+      ok = false;
+      break;
     }
     if (output) {
       ++nta;
