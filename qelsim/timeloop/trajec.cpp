@@ -18,6 +18,7 @@
 #include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/output/output.h"
+#include "qelsim/output/sensfloor.h"
 #include "qelsim/reactor/centre.h"
 #include "qelsim/reactor/detonation.h"
 #include "qelsim/reactor/reactor.h"
@@ -327,6 +328,9 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   const std::unique_ptr<Integrator> integrator =
       make_integrator(iint, equations, control, integrator_work(c));
   if (!integrator) abnormal_end();
+  // DASSL holds the sensitivities to RTOS; LIMEX to RTOL alone.
+  SensitivityFloor sens_floor(neq, deton ? 0 : npar, iint == kDassl ? rtols : 0.0);
+  sens_floor.step(s + neq);
 
   int stalled = 0;
   IntervalSteps interval(time, tend, npar > 0);
@@ -369,6 +373,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
       updvar(-1, neq, npar, s + neq, bout.nspe, bout.ispe.data(), senmin);
       updvar(1, neq, npar, s + neq, bout.nspe, bout.ispe.data(), senmax);
     }
+    sens_floor.step(s + neq);
     if (kmana != 0) {
       int ires = 0;
       updinr(ipar[kNr], time, s, sp, f, ires, rpar, ipar);
@@ -412,6 +417,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
         hordes(n, time, s, sp, rpar, ipar);
       }
       horou1(nta, nspec, names, time, iun6, iun8, s, neq);
+      sens_floor.output(time, s + neq);
       interval.output(time);
       if (isto == 1) outrst(neq, time, iun18, s, sp);
       if (spopt1.icent > 0) exccal(time, nta);
@@ -466,6 +472,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
          {.npt = nta, .time = rw + n3, .t = rw + n4, .ctot = rw + n5, .p = rw + n6, .y = rw + n7}, rw + n1, rw + n2,
          smax, ipar);
   close_unit(iun8);
+  sens_floor.report(iun6, names);
   warn_outside_thermo_range(iun6, nspec, nsymb, nta, rw + n4);
   // Summary of the exothermic centre from the temperatures, pressures and
   // times of the output points.  A failed data set has a history cut short

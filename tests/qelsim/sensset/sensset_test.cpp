@@ -447,6 +447,57 @@ TEST_F(SensitivityRun, LocalSensitivityAfterIgnitionAtTheDefaults) {
   EXPECT_NEAR(d.sens(p21, ioh) + d.sens(p22, ioh), kDohDlnk, 0.1 * std::abs(kDohDlnk));
 }
 
+// Lean hydrogen-air (H2:O2:N2 = 1:1:3.76) at 10 atm and 1200 K, H + O2 = O
+// + OH marked (reactions 21 and 22): at 1 ms, after the ignition at 67 us,
+// dT/dln k of reaction 21 is some 1e-5 of its peak, and at the default RTOS
+// 1e-6 the table's value is 6 % off.  Central differences of whole runs
+// (each reaction's A times 1.001 and 1/1.001 in fort.3, RTOL 1e-10, ATOL
+// 1e-20, T at 1 ms from fort.18; 1.01 agrees within 0.2 %): -0.8256 K for
+// reaction 21, +0.8257 K for 22, and their sum within +-0.0012 K of zero.
+// A value more than 5 % off must be told in the listing, with an RTOS
+// that resolves it; the values that are right must not be.
+TEST_F(SensitivityRun, LocalSensitivitiesBelowTheirErrorFloorAreTold) {
+  const double truth21 = -0.8256, truth22 = 0.8257;
+  write_case("TIGN   99/LSEN    1/TABL    1/", {16}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, nullptr, nullptr});
+  std::string cfg = read_file("fort.2");
+  cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1200. \n");
+  cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
+  cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
+  write_file("fort.2", cfg);
+  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
+  ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
+  const Final d = integrate();
+  ASSERT_NEAR(d.time, 1.0e-3, 1e-12);
+  ASSERT_GT(d.y(d.neq), 2300.0) << "ignited";
+  const int p21 = parameter_of(21, d.npar), p22 = parameter_of(22, d.npar);
+  ASSERT_TRUE(p21 > 0 && p22 > 0);
+  ASSERT_EQ(qt::run_engine(), 0);
+  const std::string listing = read_file("listing.txt");
+  auto told = [&](const std::string& what) {
+    const auto at = listing.find(what);
+    if (at == std::string::npos) return false;
+    return listing.find("RESOLVES THEM", at) != std::string::npos &&
+           listing.find("WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR") < at;
+  };
+  struct Value {
+    const char* what;
+    double value, truth, within;
+  };
+  const Value values[] = {
+      {"REACTION 21,  T (K)  :", d.sens(p21, d.neq), truth21, 0.05 * std::abs(truth21)},
+      {"REACTION 22,  T (K)  :", d.sens(p22, d.neq), truth22, 0.05 * std::abs(truth22)},
+      {"REACTIONS 21 + 22,  T (K)  :", d.sens(p21, d.neq) + d.sens(p22, d.neq), 0.0, 0.0012 + 0.05 * 0.0012},
+  };
+  for (const Value& v : values) {
+    const bool right = std::abs(v.value - v.truth) <= v.within;
+    EXPECT_TRUE(right || told(v.what)) << v.what << " " << v.value << " against " << v.truth << "\n" << listing;
+    if (right) {
+      EXPECT_FALSE(told(v.what)) << v.what << " " << v.value << " is right";
+    }
+  }
+}
+
 // The value S of a reaction in the chart of the temperature of a listing.
 double chart_value(const std::string& listing, int reaction) {
   const auto head = listing.find("Sensitivity analysis with respect to  T (K)");
