@@ -45,7 +45,8 @@ bool reverse_of(int n, int m) {
 
 SensitivityFloor::SensitivityFloor(int neq, int npar, double rtos)
     : neq_(neq), rtos_(rtos), peak_(static_cast<std::size_t>(std::max(neq, 0)) * std::max(npar, 0), 0.0) {
-  const int mode = std::max(bout.ktabl, bout.kfino);
+  // With GSens. the point store holds the state only, and no table shows a sensitivity.
+  const int mode = bout.kgsen != 0 ? 0 : std::max(bout.ktabl, bout.kfino);
   if (mode <= 0 || neq <= 0 || npar <= 0 || !(rtos > 0.0)) return;
   std::vector<int> sel(static_cast<std::size_t>(neq) + 1, 0);
   int nso = 0;
