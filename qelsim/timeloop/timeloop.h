@@ -3,7 +3,6 @@
 // models' equations (qelsim/reactor), output points at the requested times
 // and the end-of-run output (qelsim/output).
 
-#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,11 +44,12 @@ enum LoopFailure : int {
 // ends as a failure.  A slow but steady integration (sensitivities at a very
 // small absolute tolerance take some 10^5 steps per interval) goes on, up
 // to kMostStepsPerIntervalEver steps in one interval.  The same check runs
-// over the whole data set towards its end time, every kMostStepsPerInterval
-// steps of the data set whatever the outputs, up to kMostStepsPerDataSet
-// steps: with an output row at every step (NT < 0) the interval holds one
-// step and never reaches its check, and a crawling run grew without bound
-// (5.8 million steps, 4.9 GB, then no room to read its points back).  The
+// over the whole data set, every kMostStepsPerInterval steps of the data
+// set whatever the outputs, towards the same target, up to
+// kMostStepsPerDataSet steps: with an output row every |NT| steps (NT < 0,
+// where the target is the end time) the interval holds a few steps and
+// never reaches its check, and a crawling run grew without bound (5.8
+// million steps, 4.9 GB, then no room to read its points back).  The
 // message names the time, the mean step of the last steps checked, the
 // time still to go, and what to change.
 inline constexpr long long kMostStepsPerInterval = 100000;
@@ -58,12 +58,10 @@ inline constexpr long long kMostStepsPerIntervalEver = 2000000;
 inline constexpr long long kMostStepsPerDataSet = 10000000;
 class IntervalSteps {
  public:
-  // From time t; end is the end time of the data set (NaN: each check of
-  // the data set aims at the target of its step instead), sensitivities
-  // whether the integrator carries them (the message names their
-  // tolerances).
-  explicit IntervalSteps(double t, double end = std::numeric_limits<double>::quiet_NaN(), bool sensitivities = false)
-      : start_(t), mark_(t), end_(end), run_mark_(t), sensitivities_(sensitivities) {}
+  // From time t; sensitivities: whether the integrator carries them (the
+  // message names their tolerances).
+  explicit IntervalSteps(double t, bool sensitivities = false)
+      : start_(t), mark_(t), run_mark_(t), sensitivities_(sensitivities) {}
   // After a step to t, target the time of the next output (or the end of
   // the data set): false, with the message, when the interval or the data
   // set crawls.
@@ -82,7 +80,6 @@ class IntervalSteps {
   double start_;
   double mark_;  // time at the last check of the interval
   long long steps_ = 0;
-  double end_;
   double run_mark_;  // time at the last check of the data set
   long long run_steps_ = 0;
   bool sensitivities_;

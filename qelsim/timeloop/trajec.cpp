@@ -139,7 +139,7 @@ bool IntervalSteps::step(double t, double target) {
   ++steps_;
   ++run_steps_;
   if (!check(steps_, mark_, t, target, kMostStepsPerIntervalEver, false)) return false;
-  return check(run_steps_, run_mark_, t, std::isnan(end_) ? target : end_, kMostStepsPerDataSet, true);
+  return check(run_steps_, run_mark_, t, target, kMostStepsPerDataSet, true);
 }
 
 bool IntervalSteps::check(long long steps, double& mark, double t, double target, long long most, bool whole) const {
@@ -333,7 +333,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   sens_floor.step(s + neq);
 
   int stalled = 0;
-  IntervalSteps interval(time, tend, npar > 0);
+  IntervalSteps interval(time, npar > 0);
   const long long most_points = most_output_points(neq);
   long long kc_underflows = diviva::kc_trial_underflows();
   while (ok) {

@@ -153,10 +153,10 @@ TEST(IntervalSteps, EndsACrawlButNotASlowSteadyIntegration) {
   }
 }
 
-// With a row at every step (NT < 0) every step is an output and the interval
-// never holds more than one step: the data set is checked towards its end
-// time all the same, and the message says what to change.  Before, such a
-// crawl ran on without bound.
+// With a row at every step (NT -1) every step is an output and the interval
+// never holds more than one step: the data set is checked towards the end
+// time (the target of every step with NT < 0) all the same, and the message
+// says what to change.  Before, such a crawl ran on without bound.
 TEST(IntervalSteps, EndsACrawlWithAnOutputAtEveryStep) {
   struct Case {
     const char* what;
@@ -180,7 +180,7 @@ TEST(IntervalSteps, EndsACrawlWithAnOutputAtEveryStep) {
     SCOPED_TRACE(c.what);
     long long failed_at = 0;
     const std::string listing = qelkin::testing::capture([&] {
-      qelsim::IntervalSteps interval(0.0, 1e-5, c.sensitivities);
+      qelsim::IntervalSteps interval(0.0, c.sensitivities);
       double t = 0.0;
       for (long long k = 1; t < 1e-5; ++k) {
         t += c.h(t);
