@@ -61,7 +61,7 @@ class IntervalSteps {
   // From time t; sensitivities: whether the integrator carries them (the
   // message names their tolerances).
   explicit IntervalSteps(double t, bool sensitivities = false)
-      : start_(t), mark_(t), run_mark_(t), sensitivities_(sensitivities) {}
+      : mark_(t), run_mark_(t), sensitivities_(sensitivities) {}
   // After a step to t, target the time of the next output (or the end of
   // the data set): false, with the message, when the interval or the data
   // set crawls.
@@ -69,7 +69,6 @@ class IntervalSteps {
   // After an output at t.
   void output(double t) {
     steps_ = 0;
-    start_ = t;
     mark_ = t;
   }
 
@@ -77,7 +76,6 @@ class IntervalSteps {
   // The check of one count: false, with the message, when the steps crawl.
   bool check(long long steps, double& mark, double t, double target, long long most, bool whole) const;
 
-  double start_;
   double mark_;  // time at the last check of the interval
   long long steps_ = 0;
   double run_mark_;  // time at the last check of the data set
