@@ -19,6 +19,7 @@ commit_source() {
 
 # The integrator entries the statistics driver wraps.
 stats_wrap="-Wl,--wrap=_ZN6diviva6udasslEPFvdPKdS1_PdRiS2_PiEiRdS2_S2_dS4_PKiS2_S2_S1_S1_S3_S2_iS4_iS2_iS4_iS2_S4_"
+stats_wrap="$stats_wrap -Wl,--wrap=_ZN6diviva6udasslEPFvdPKdS1_PdRiS2_PiEiRdS2_S2_dS4_PKiS2_S2_S1_S1_S3_S2_iS4_iS2_iS4_iS2_S4_RKNS_16DasslDifferencesE"
 stats_wrap="$stats_wrap -Wl,--wrap=_ZN6diviva6xlimexEiiiPFviPdPiS1_EPFviidPKdS0_S0_S1_S1_S0_S1_RiS1_EPFviidS5_S0_S0_S1_S6_S1_ERdS0_S0_ddS5_ddSB_SB_S1_iS0_iS1_iS0_S1_"
 
 # build_engine SRC DIR: the engine of SRC in DIR.  The driver links the

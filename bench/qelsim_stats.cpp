@@ -51,9 +51,14 @@ void trace_dassl(double t, const double* rwork, const int* iwork) {
 
 }  // namespace
 
-// The integrator entries, wrapped by the linker (--wrap=<symbol>).
+// The integrator entries, wrapped by the linker (--wrap=<symbol>).  DASSL's
+// entry took the difference options as a last argument later: both forms are
+// wrapped, and the one the tree lacks stays a null weak reference.
+namespace diviva {
+struct DasslDifferences;
+}
 extern "C" {
-void __real__ZN6diviva6udasslEPFvdPKdS1_PdRiS2_PiEiRdS2_S2_dS4_PKiS2_S2_S1_S1_S3_S2_iS4_iS2_iS4_iS2_S4_(
+__attribute__((weak)) void __real__ZN6diviva6udasslEPFvdPKdS1_PdRiS2_PiEiRdS2_S2_dS4_PKiS2_S2_S1_S1_S3_S2_iS4_iS2_iS4_iS2_S4_(
     void* res, int neq, double& t, double* y, double* yp, double tout, int* info, const int* isens, double* rtol,
     double* atol, const double* srtol, const double* satol, int& idid, double* swork, int lsw, int* iswork, int lisw,
     double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar);
@@ -66,6 +71,21 @@ void __wrap__ZN6diviva6udasslEPFvdPKdS1_PdRiS2_PiEiRdS2_S2_dS4_PKiS2_S2_S1_S1_S3
   __real__ZN6diviva6udasslEPFvdPKdS1_PdRiS2_PiEiRdS2_S2_dS4_PKiS2_S2_S1_S1_S3_S2_iS4_iS2_iS4_iS2_S4_(
       res, neq, t, y, yp, tout, info, isens, rtol, atol, srtol, satol, idid, swork, lsw, iswork, lisw, rwork, lrw,
       iwork, liw, rpar, ipar);
+}
+__attribute__((weak)) void
+__real__ZN6diviva6udasslEPFvdPKdS1_PdRiS2_PiEiRdS2_S2_dS4_PKiS2_S2_S1_S1_S3_S2_iS4_iS2_iS4_iS2_S4_RKNS_16DasslDifferencesE(
+    void* res, int neq, double& t, double* y, double* yp, double tout, int* info, const int* isens, double* rtol,
+    double* atol, const double* srtol, const double* satol, int& idid, double* swork, int lsw, int* iswork, int lisw,
+    double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar, const diviva::DasslDifferences& differences);
+void __wrap__ZN6diviva6udasslEPFvdPKdS1_PdRiS2_PiEiRdS2_S2_dS4_PKiS2_S2_S1_S1_S3_S2_iS4_iS2_iS4_iS2_S4_RKNS_16DasslDifferencesE(
+    void* res, int neq, double& t, double* y, double* yp, double tout, int* info, const int* isens, double* rtol,
+    double* atol, const double* srtol, const double* satol, int& idid, double* swork, int lsw, int* iswork, int lisw,
+    double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar, const diviva::DasslDifferences& differences) {
+  Scope s;
+  trace_dassl(t, rwork, iwork);
+  __real__ZN6diviva6udasslEPFvdPKdS1_PdRiS2_PiEiRdS2_S2_dS4_PKiS2_S2_S1_S1_S3_S2_iS4_iS2_iS4_iS2_S4_RKNS_16DasslDifferencesE(
+      res, neq, t, y, yp, tout, info, isens, rtol, atol, srtol, satol, idid, swork, lsw, iswork, lisw, rwork, lrw,
+      iwork, liw, rpar, ipar, differences);
 }
 
 void __real__ZN6diviva6xlimexEiiiPFviPdPiS1_EPFviidPKdS0_S0_S1_S1_S0_S1_RiS1_EPFviidS5_S0_S0_S1_S6_S1_ERdS0_S0_ddS5_ddSB_SB_S1_iS0_iS1_iS0_S1_(

@@ -10,7 +10,15 @@
 # ISens. of H2, O2, H (zero at the start), OH, H2O, N2 and the temperature
 # at the default tolerances, at RTOS 1e-5 / ATOS 1e-11, and at
 # RTOL 1e-6 / ATOL 1e-12 / RTOS 1e-7 / ATOS 1e-11, with dT/d[H](0) at 1 ms
-# (K per mol/m**3; whole runs: +5.839E+06).  Results of one run:
+# (K per mol/m**3; whole runs: +5.839E+06).  Further cases: the exothermic
+# centre (examples/h2-air-centre) with GSens. at the defaults and at RTOS
+# 1e-5 / ATOS 1e-11, and with LSens. of H + O2 = O + OH at RTOL 1e-8 / ATOL
+# 1e-20 / RTOS 1e-8 / ATOS 1e-12; GRI-Mech methane (examples/gri30-methane,
+# TEND 5 ms) without sensitivities, with GSens. at the defaults and at RTOS
+# 1e-5 / ATOS 1e-11; lean hydrogen-air (H2:O2:N2 = 1:1:3.76) at 10 atm and
+# 1200 K with LSens. of H + O2 = O + OH at the defaults and at RTOS 1e-7, with
+# dT/dln k of reaction 21 at 1 ms (whole runs: -0.8256 K) and whether the
+# listing names it below its error floor.  Results of one run:
 # bench/sensitivity_cost.txt.
 set -u
 . "$(dirname "$0")/engines.sh"
@@ -28,16 +36,45 @@ isens_dt() {
              on && /^  1\.000E-03\|/ { printf "%s", $8; found = 1; on = 0 }
              END { if (!found) printf "-" }' "$1" | tr -d ' '
 }
+lean_dt() {
+  awk -F'|' '/Normalized Local Sensitivities with Respect to Reaction  21 / { on = 1 }
+             on && /^  1\.000E-03\|/ { s = $6; on = 0 }
+             /^  1\.000E-03\|/ && !seen { t = $6; seen = 1 }
+             END { if (s != "") printf "%.4f", s * t; else printf "-" }' "$1"
+  grep -q "REACTION 21,  T (K)  :" "$1" && printf ' (told)'
+}
 printf '%-10s %-34s %9s %10s %9s %s\n' build case steps "integ.(s)" "value" end
 for b in "$base" current; do
   for case in "gsens:default:default" "gsens:1.0E-5:1.0E-11" "lsens:2.0E-3:default" "lsens:default:default" \
-              "lsens:1.0E-5:default" "isens:default:default" "isens:1.0E-5:1.0E-11" "isens:1.0E-7:1.0E-11:1.0E-6:1.0E-12"; do
+              "lsens:1.0E-5:default" "isens:default:default" "isens:1.0E-5:1.0E-11" "isens:1.0E-7:1.0E-11:1.0E-6:1.0E-12" \
+              "centre-gsens:default:default" "centre-gsens:1.0E-5:1.0E-11" \
+              "centre-lsens:1.0E-8:1.0E-12:1.0E-8:1.0E-20" "gri-plain:default:default" "gri-gsens:default:default" \
+              "gri-gsens:1.0E-5:1.0E-11" "lean-lsens:default:default" "lean-lsens:1.0E-7:default"; do
     IFS=: read -r kind rtos atos rtol atol <<< "$case"
     rtol=${rtol:-default} atol=${atol:-default}
     d=$work/sens-$b-$kind-$rtos-$atos-$rtol-$atol
     rm -rf "$d"; mkdir -p "$d"
     cp "$ex/h2-air/fort.2" "$ex/h2-air/fort.9" "$d/"
-    if [ "$kind" = gsens ]; then
+    mark21() {
+      awk '/^H       \+O2      =O       \+OH / { $0 = substr($0, 1, 44) "*" substr($0, 46) } { print }' "$1" > "$d/fort.4"
+    }
+    if [ "$kind" = centre-gsens ] || [ "$kind" = centre-lsens ]; then
+      cp "$ex/h2-air-centre/fort.2" "$ex/h2-air-centre/fort.4" "$d/"
+      if [ "$kind" = centre-gsens ]; then
+        sed -i 's|^MOLE     /CENT    3/|MOLE     /CENT    3/GSEN     /|' "$d/fort.2"
+      else
+        sed -i 's|^MOLE     /CENT    3/|MOLE     /CENT    3/LSEN    1/TABL    1/|' "$d/fort.2"
+        mark21 "$ex/h2-air-centre/fort.4"
+      fi
+    elif [ "${kind%%-*}" = gri ]; then
+      cp "$ex/gri30-methane/fort.2" "$ex/gri30-methane/fort.4" "$ex/gri30-methane/fort.9" "$d/"
+      sed -i 's/^TEND    =    1.0E-2/TEND    =    5.0E-3/' "$d/fort.2"
+      [ "$kind" = gri-gsens ] && sed -i 's|^TIGN   99/MOLE     /|MOLE     /GSEN     /|' "$d/fort.2"
+    elif [ "$kind" = lean-lsens ]; then
+      mark21 "$ex/h2-air/fort.4"
+      sed -i 's|^TIGN   99/MOLE     /|TIGN   99/MOLE     /LSEN    1/TABL    1/|; s/^T       =     1000\. /T       =     1200. /
+              s/^P       =   1.01325 /P       =   10.1325 /; s/^H2      =       2.0 /H2      =       1.0 /' "$d/fort.2"
+    elif [ "$kind" = gsens ]; then
       cp "$ex/h2-air/fort.4" "$d/"
       sed -i 's|^TIGN   99/MOLE     /|MOLE     /GSEN     /|' "$d/fort.2"
     elif [ "$kind" = isens ]; then
@@ -54,12 +91,13 @@ for b in "$base" current; do
     [ "$rtol" != default ] && sed -i "s/^TEND\(.*\)$/TEND\1\n$(printf 'RTOL    =%10s' "$rtol")/" "$d/fort.2"
     [ "$atol" != default ] && sed -i "s/^TEND\(.*\)$/TEND\1\n$(printf 'ATOL    =%10s' "$atol")/" "$d/fort.2"
     (cd "$d" && "$work/build-$b/qelpre/qelpre" < /dev/null > qelpre.log 2>&1)
-    (cd "$d" && "$work/build-$b/qelsim_stats" < /dev/null > qelsim.log 2> stats.txt)
+    (cd "$d" && timeout "${QELKIN_BENCH_TIMEOUT:-900}" "$work/build-$b/qelsim_stats" < /dev/null > qelsim.log 2> stats.txt)
     steps=$(sed -n 's/.*steps=\([0-9]*\).*/\1/p' "$d/stats.txt")
     integ=$(sed -n 's/.*integrate=\([0-9.]*\).*/\1/p' "$d/stats.txt")
     grep -q "CONGRATULATION" "$d/qelsim.log" && end=success || end="failed: $(grep -m1 'ERROR' "$d/qelsim.log" | sed 's/^ *//')"
     dt=-; [ "$kind" = lsens ] && dt=$(lsens_dt "$d/qelsim.log")
     [ "$kind" = isens ] && dt=$(isens_dt "$d/qelsim.log")
+    [ "$kind" = lean-lsens ] && dt=$(lean_dt "$d/qelsim.log")
     label="$kind RTOS $rtos ATOS $atos"
     [ "$rtol" != default ] && label="$label RTOL $rtol ATOL $atol"
     printf '%-10s %-34s %9s %10s %9s %s\n' "$b" "$label" "$steps" "$integ" "$dt" "$end"

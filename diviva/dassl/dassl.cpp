@@ -265,7 +265,8 @@ void xerrwv(const char* msg, int nmes, int /*nerr*/, int level, int ni, int i1, 
 
 void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double tout, int* info, const int* isens,
             double* rtol, double* atol, const double* srtol, const double* satol, int& idid, double* swork, int lsw,
-            int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar) {
+            int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar,
+            const DasslDifferences& differences) {
   using namespace dassl;  // INFO and ISENS words
   Array1<double> rw(rwork, lrw);
   Array1<int> iw(iwork, liw);
@@ -343,7 +344,8 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
   Array2<double> ph(phi, neqt, maxord + 1);
 
   const DasslProblem problem{
-      .res = res, .neq = neq, .neqt = neqt, .rpar = rpar, .ipar = ipar, .nonneg = info[kInfoNonnegative]};
+      .res = res, .neq = neq, .neqt = neqt, .rpar = rpar, .ipar = ipar, .nonneg = info[kInfoNonnegative],
+      .steps = differences.parameters, .sizes = neqt != neq ? differences.sizes : nullptr};
   DasslWork work{.wt = wt,
                  .phi = phi,
                  .delta = delta,

@@ -20,6 +20,8 @@
 // One integration at a time: the integrator keeps state between calls in the
 // work arrays and in the global blocks `bsena` and `nwm001`.
 
+#include "diviva/util/parameter_step.h"
+
 namespace diviva {
 
 // Residual routine: DELTA(1..NEQ) = G(t, y, y').  IRES is 0 on entry; set it
@@ -40,11 +42,33 @@ using DasslJac = void (*)(double x, const double* y, const double* yprime, doubl
 using DasslDfdyp = void (*)(int neq, int neqt, double x, const double* y, const double* yprime, double* emat,
                             int* iswork, int nnz, double* rpar, int* ipar);
 
+// What the caller knows of its equations that DASSL's difference quotients
+// use when it integrates sensitivities:
+// - parameters: those in which the residual is affine; their derivatives
+//   dG/dp are differences over the parameter's whole value (default: none,
+//   sqrt(eps) times the value for every parameter);
+// - sizes: NEQ typical magnitudes of the state (or null).  The difference
+//   Jacobian moves component i by sqrt(eps) times at least sizes[i].  Its
+//   own increment, sqrt(eps) max(|y|, |h y'|, RTOL |y| + ATOL), is some
+//   1e-18 for a component near zero held to a small ATOL, and the rounding
+//   of the other rows of G divided by it is noise in the Jacobian.  The
+//   state's Newton iteration does not mind, but the sensitivities are solved
+//   with that matrix: in the burnt gas behind an ignition their stiff
+//   components follow -J^-1 dG/dp, which then jumps by the noise from one
+//   step to the next whatever the step size, and the error test answers
+//   with ever smaller steps.  Runs without sensitivities keep the
+//   increments as they are.
+struct DasslDifferences {
+  ParameterSteps parameters{};
+  const double* sizes = nullptr;
+};
+
 // The integrator's entry.  Arguments in the classic order; IDID is the
 // result code (1, 2, 3 on success, negative on failure, -33 illegal input).
 void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double tout, int* info, const int* isens,
             double* rtol, double* atol, const double* srtol, const double* satol, int& idid, double* swork, int lsw,
-            int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar);
+            int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar,
+            const DasslDifferences& differences = {});
 
 // After a return with IDID = 1 (a step, no interpolation), the caller may
 // move the solution y(1..NEQT) by dy, for example back onto an invariant the

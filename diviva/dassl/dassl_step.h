@@ -5,13 +5,17 @@
 // inside).  Only the integrator's own sources and its tests use this header.
 
 #include "diviva/dassl/dassl.h"
+#include "diviva/util/parameter_step.h"
 
 namespace diviva {
 
 // The system being integrated, as every internal routine sees it: the
 // residual routine, the state size NEQ, the full size NEQT (state and
-// sensitivities), the caller's user data and the nonnegativity option
-// (INFO(10)).
+// sensitivities), the caller's user data, the nonnegativity option
+// (INFO(10)), the caller's rule for the parameter increments of the
+// sensitivity right-hand sides and, with sensitivities, the typical sizes of
+// the state that bound the increments of the difference Jacobian from below
+// (DasslDifferences).
 struct DasslProblem {
   DasslRes res = nullptr;
   int neq = 0;
@@ -19,6 +23,8 @@ struct DasslProblem {
   double* rpar = nullptr;
   int* ipar = nullptr;
   int nonneg = 0;
+  ParameterSteps steps{};
+  const double* sizes = nullptr;
 };
 
 // The integrator's work arrays inside RWORK, IWORK and SWORK: the weights
@@ -94,9 +100,11 @@ void drhss(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* y
            int& ires);
 
 // DFDP(1..NEQ) = dG/dp_IPARM by a forward difference (DELTA: the base
-// residual).
+// residual), over the increment STEPS gives for the parameter, else over
+// sqrt(UROUND) times its value.
 void dfdpj(double x, const double* y, const double* yprime, int neq, double* dtem, int iparm, const double* delta,
-           double* dfdp, double* rpar, int* ipar, double uround, int& ires, DasslRes res);
+           double* dfdp, double* rpar, int* ipar, double uround, int& ires, DasslRes res,
+           const ParameterSteps& steps = {});
 
 // The installed analytic-matrix and dG/dy' routines.
 DasslJac dassl_jac();

@@ -235,8 +235,10 @@ void njac(const DasslProblem& pb, const DasslWork& wk, double x, double* y, doub
   double* pd = wm + (nwm001.npd - 1);
   const double squr = std::sqrt(uround);
 
+  const double* const sizes = pb.sizes;
   auto increment = [&](int i) {  // 0-based component
-    double del = squr * std::max({std::abs(y[i]), std::abs(h * yprime[i]), std::abs(wt[i])});
+    double del = squr * std::max({std::abs(y[i]), std::abs(h * yprime[i]), std::abs(wt[i]),
+                                  sizes != nullptr ? sizes[i] : 0.0});
     del = sign_of(del, h * yprime[i]);
     del = (y[i] + del) - y[i];
     return del;

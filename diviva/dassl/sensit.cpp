@@ -7,16 +7,16 @@
 
 #include "diviva/dassl/dassl_step.h"
 #include "diviva/util/array.h"
-#include "diviva/util/parameter_step.h"
 
 namespace diviva {
 
 void dfdpj(double x, const double* y, const double* yprime, int neq, double* dtem, int iparm, const double* delta,
-           double* dfdp, double* rpar, int* ipar, double uround, int& ires, DasslRes res) {
+           double* dfdp, double* rpar, int* ipar, double uround, int& ires, DasslRes res,
+           const ParameterSteps& steps) {
   const double squr = std::sqrt(uround);
   const double save = rpar[iparm - 1];
-  // The caller's increment where it has one (diviva/util/parameter_step.h).
-  const double given = parameter_step(iparm, save);
+  // The caller's increment where it has one.
+  const double given = steps.step(iparm, save);
   const double del = given != 0.0 ? given : save != 0.0 ? squr * save : squr;
   rpar[iparm - 1] = save + del;
   ires = 0;
@@ -41,7 +41,8 @@ void drhss(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* y
 
   ires = 0;
   for (int iparm = 1; iparm <= npar; ++iparm) {
-    dfdpj(x, y, yprime, neq, wk.dtem, iparm, dl.at(1, 1), dl.at(1, iparm + 1), pb.rpar, pb.ipar, uround, ires, pb.res);
+    dfdpj(x, y, yprime, neq, wk.dtem, iparm, dl.at(1, 1), dl.at(1, iparm + 1), pb.rpar, pb.ipar, uround, ires, pb.res,
+          pb.steps);
     if (ires < 0) return;
   }
 

@@ -372,7 +372,8 @@ class Stepper {
                     .rpar = a_.rpar,
                     .ipar = a_.ipar,
                     .ifcn = ifcn_,
-                    .iwu = a_.iwu};
+                    .iwu = a_.iwu,
+                    .parameters = a_.run.parameters};
   // Attempt state.
   double g_ = 0;  // substep size of the current column
   double tn_ = 0, fcm_ = 0, fcmy_ = 0, delt0_ = 0, delm_ = 0, red_ = 1;

@@ -18,6 +18,7 @@
 
 #include "diviva/limex/limstruct.h"  // grid of the two-dimensional types
 #include "diviva/linalg/linsol.h"  // storage types
+#include "diviva/util/parameter_step.h"
 
 namespace diviva {
 
@@ -191,6 +192,10 @@ struct StepState {
 // counters.  Two integrations in progress at the same time need an object
 // each; the classic entry below uses one object shared by all its callers.
 struct LimexIntegration {
+  // The parameters in which f is affine (set by the caller before the start
+  // of the integration): their derivatives df/dp are differences over the
+  // parameter's whole value, those of the others over a small fraction of it.
+  ParameterSteps parameters{};
   Unit unit;
   Param param;
   Itera itera;
@@ -232,6 +237,7 @@ struct System {
   int* ipar;
   int& ifcn;          // IFCN, passed to RIGHT and JAC (9 back: RIGHT failed)
   int* iwu;           // IWU(1..N), perturbation flags for RIGHT
+  ParameterSteps parameters{};  // the caller's increments of the parameter differences
 
   // RIGHT at (T, Y): f into F, the values of the state-dependent entries into BV.
   void call_right(double t, const double* y, double* f, double* bv) const {

@@ -6,7 +6,6 @@
 
 #include "diviva/limex/limex.h"
 #include "diviva/util/blas.h"
-#include "diviva/util/parameter_step.h"
 
 namespace diviva {
 
@@ -55,8 +54,8 @@ void parameter_part(const limex::System& sys, int nsens, double t, double* y, do
   for (int k = 1; k <= nsens; ++k) {
     if (konvs[k - 1] != 0) continue;
     const double p = rpar[k - 1];
-    // The caller's increment where it has one (diviva/util/parameter_step.h).
-    const double given = parameter_step(k, p);
+    // The caller's increment where it has one.
+    const double given = sys.parameters.step(k, p);
     const double dp = given != 0.0 ? given : parameter_increment(p);
     rpar[k - 1] = p + dp;
     sys.call_right(t, y, w1, bv);

@@ -8,19 +8,25 @@
 // times the value it is some 1e7 times that of f, noise that the error test of
 // sensitivities near zero sees as error and answers with ever smaller steps.
 // Where the caller knows better (equations affine in a parameter, so that a
-// difference over the parameter's whole value is exact) it installs its own
-// rule here.
+// difference over the parameter's whole value is exact) it says so with the
+// problem it hands to the integrator.
 
 namespace diviva {
 
-// Increment for parameter j (1-based) at its value p; 0 leaves the choice to
-// the integrator.
-using ParameterStep = double (*)(int j, double p);
+// The parameters RPAR(first .. first+count-1) (1-based) enter the equations
+// affinely: their increment is the parameter's whole value (1 for a zero
+// parameter).  The others, and all of them with count 0 (the default), take
+// the integrator's own increments.
+struct ParameterSteps {
+  int first = 1;
+  int count = 0;
 
-// Installs the rule (nullptr: the integrators' own increments everywhere).
-void set_parameter_step(ParameterStep rule);
-
-// The installed rule's increment for parameter j at p, or 0 without a rule.
-double parameter_step(int j, double p);
+  // Increment for parameter j (1-based) at its value p; 0 leaves the choice
+  // to the integrator.
+  double step(int j, double p) const {
+    if (count <= 0 || j < first || j >= first + count) return 0.0;
+    return p != 0.0 ? p : 1.0;
+  }
+};
 
 }  // namespace diviva

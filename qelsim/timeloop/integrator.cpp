@@ -32,6 +32,7 @@ class Dassl final : public Integrator {
  public:
   Dassl(const ModelEquations& eq, const IntegrationControl& c, const IntegratorWork& w)
       : residual_(eq.residual),
+        parameters_(eq.parameters),
         n_(c.n),
         nsens_(c.nsens),
         print_level_(c.print_level),
@@ -42,6 +43,9 @@ class Dassl final : public Integrator {
         rtols_(c.rtols),
         atols_(c.atols),
         satol_(c.dassl_atols.begin(), c.dassl_atols.end()),
+        sizes_(c.dassl_sizes.size() == static_cast<std::size_t>(c.n)
+                   ? std::vector<double>(c.dassl_sizes.begin(), c.dassl_sizes.end())
+                   : std::vector<double>{}),
         w_(w) {
     info_[dassl::kInfoStepwise] = 1;
     info_[dassl::kInfoInitialStep] = 1;
@@ -71,7 +75,8 @@ class Dassl final : public Integrator {
     diviva::udassl(residual_, n_, t, y, yp, tend, info_.data(), isens.data(), rtol_.data(), atol_.data(),
                    vectors ? srtol_.data() : &rtols_, vectors ? satol_.data() : &atols_, idid_, w_.swork.data(),
                    words(w_.swork), w_.iswork.data(), words(w_.iswork), w_.rwork.data(), words(w_.rwork),
-                   w_.iwork.data(), words(w_.iwork), w_.rpar, w_.ipar);
+                   w_.iwork.data(), words(w_.iwork), w_.rpar, w_.ipar,
+                   {.parameters = parameters_, .sizes = sizes_.empty() ? nullptr : sizes_.data()});
     if (idid_ >= 0 && !satol_.empty() && !vectors) {
       // The state's tolerances become vectors of n entries with them.
       rtol_.resize(static_cast<std::size_t>(n_), rtol_.front());
@@ -97,10 +102,12 @@ class Dassl final : public Integrator {
 
  private:
   diviva::DasslRes residual_;
+  diviva::ParameterSteps parameters_;
   int n_, nsens_, print_level_;
   std::vector<double> rtol_, atol_;  // DASSL may raise them
   double rtols_, atols_;
   std::vector<double> srtol_, satol_;  // per sensitivity component (INFO(2) = 2)
+  std::vector<double> sizes_;  // typical sizes for the difference Jacobian, or none
   IntegratorWork w_;
   std::array<int, dassl::kInfoWords> info_{};
   int idid_ = 0;
@@ -129,6 +136,7 @@ class Limex final : public Integrator {
     }
     if (!c.scale.empty()) iopt_[limex::kIoptAtolVector] = 1;
     if (c.time_dependent) iopt_[limex::kIoptTimeDerivative] = 1;
+    run_.parameters = eq.parameters;
   }
 
   StepOutcome advance(double& t, double* y, double* yp, double tend) override {

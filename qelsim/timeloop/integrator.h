@@ -28,6 +28,9 @@ struct ModelEquations {
   int nzc = 0;                               // constant entries of B
   int nzv = 0;                               // state-dependent entries of B
   diviva::EulexFcn derivative = nullptr;     // y' = f(t, y) (EULEX)
+  // The sensitivity parameters in which the equations are affine (DASSL and
+  // LIMEX take their derivatives as differences over the whole value).
+  diviva::ParameterSteps parameters{};
 };
 
 // Control of one integration, as the time loop of a data set sets it.
@@ -45,6 +48,10 @@ struct IntegrationControl {
   // DASSL: an absolute tolerance per sensitivity component instead of atols
   // (n * nsens values, parameter after parameter); rtols stays.
   std::span<const double> dassl_atols{};
+  // DASSL with sensitivities: typical sizes of the n state values, below
+  // which its difference Jacobian does not shrink its increments
+  // (diviva::DasslDifferences); empty: its own increments.
+  std::span<const double> dassl_sizes{};
   int print_level = 0;   // option Output: above 2 the integrators list their progress
   bool all_columns = true;  // LIMEX: up to 7 columns without the consistency check (else 5 with it)
   // Zone models: equations per zone and zones.  The iteration matrix is

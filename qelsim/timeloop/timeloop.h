@@ -29,7 +29,8 @@ void integrator_work_sizes(int neq, int npar, long long& lrw, long long& liw);
 // Result codes of the time loops beside the integrators' own (negative:
 // the data set failed).
 enum LoopFailure : int {
-  kCrawling = -94,        // too many steps in one output interval
+  kTooManyPoints = -93,   // more output points than the end of the data set holds
+  kCrawling = -94,        // too many steps in one output interval or data set
   kCentreEnergy = -95,    // exothermic centre: its energy balance is off
   kCentreTooSmall = -96,  // exothermic centre: radius too small to follow
   kFlowAtRest = -97,  // detonation: the flow came to rest short of the end
@@ -37,37 +38,58 @@ enum LoopFailure : int {
   kStalled = -99      // many steps in a row did not advance the time
 };
 
-// Steps of the current output interval.  The examples take at most a few
-// dozen steps between two outputs.  Every kMostStepsPerInterval steps of an
-// interval, the mean step of those steps is checked: when the next output
-// would take more than kMostStepsToTarget further such steps, the
-// integration crawls with steps far below the scale of the output times
-// (hours with nothing to show), and the data set ends as a failure with a
-// message naming the time and the mean step of the interval.  A slow but
-// steady integration (sensitivities at a very small absolute tolerance take
-// some 10^5 steps per interval) goes on, up to kMostStepsPerIntervalEver
-// steps in one interval.
+// Steps of the current output interval and of the data set.  The examples
+// take at most a few dozen steps between two outputs.  Every
+// kMostStepsPerInterval steps of an interval, the mean step of those steps
+// is checked: when the next output would take more than kMostStepsToTarget
+// further such steps, the integration crawls with steps far below the
+// scale of the output times (hours with nothing to show), and the data set
+// ends as a failure.  A slow but steady integration (sensitivities at a very
+// small absolute tolerance take some 10^5 steps per interval) goes on, up
+// to kMostStepsPerIntervalEver steps in one interval.  The same check runs
+// over the whole data set, every kMostStepsPerInterval steps of the data
+// set whatever the outputs, towards the same target, up to
+// kMostStepsPerDataSet steps: with an output row every |NT| steps (NT < 0,
+// where the target is the end time) the interval holds a few steps and
+// never reaches its check, and a crawling run grew without bound (5.8
+// million steps, 4.9 GB, then no room to read its points back).  The
+// message names the time, the mean step of the last steps checked, the
+// time still to go, and what to change.
 inline constexpr long long kMostStepsPerInterval = 100000;
 inline constexpr double kMostStepsToTarget = 1.0e6;
 inline constexpr long long kMostStepsPerIntervalEver = 2000000;
+inline constexpr long long kMostStepsPerDataSet = 10000000;
 class IntervalSteps {
  public:
-  explicit IntervalSteps(double t) : start_(t), mark_(t) {}
+  // From time t; sensitivities: whether the integrator carries them (the
+  // message names their tolerances).
+  explicit IntervalSteps(double t, bool sensitivities = false)
+      : mark_(t), run_mark_(t), sensitivities_(sensitivities) {}
   // After a step to t, target the time of the next output (or the end of
-  // the data set): false, with the message, when the interval crawls.
+  // the data set): false, with the message, when the interval or the data
+  // set crawls.
   bool step(double t, double target);
   // After an output at t.
   void output(double t) {
     steps_ = 0;
-    start_ = t;
     mark_ = t;
   }
 
  private:
-  double start_;
-  double mark_;  // time at the last check
+  // The check of one count: false, with the message, when the steps crawl.
+  bool check(long long steps, double& mark, double t, double target, long long most, bool whole) const;
+
+  double mark_;  // time at the last check of the interval
   long long steps_ = 0;
+  double run_mark_;  // time at the last check of the data set
+  long long run_steps_ = 0;
+  bool sensitivities_;
 };
+
+// Output points of a single-zone data set of NEQ equations that the read-back
+// at its end holds in the real work space (mxlrw words: time, temperature,
+// total concentration, pressure and two values per equation for every point).
+long long most_output_points(int neq);
 
 // First component of y(1..n) that is not a finite number (1-based), 0 when
 // all are.

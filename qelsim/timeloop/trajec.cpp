@@ -14,11 +14,11 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/kc_floor.h"
 #include "diviva/physchem/physchem.h"
-#include "diviva/util/parameter_step.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/output/output.h"
+#include "qelsim/output/sensfloor.h"
 #include "qelsim/reactor/centre.h"
 #include "qelsim/reactor/detonation.h"
 #include "qelsim/reactor/reactor.h"
@@ -64,25 +64,12 @@ void eul_counted(int n, double t, const double* y, double* dy, double* rpar, int
 // expansion terms are formed from both.  A difference over the parameter's
 // whole value is therefore exact but for the rounding of f, where the
 // integrators' own small increments amplify that rounding some 1e5 (LIMEX)
-// to 1e8 (DASSL) times.  The exothermic centre records the heat release of
-// every evaluation, an evaluation at a doubled rate would show there; it
-// keeps the integrators' increments.  Initial-value parameters do not enter
-// the equations.
-double rate_parameter_step(int j, double p) {
-  if (spopt1.icent > 0) return 0.0;
-  const int first = bsens.iprsen();
-  if (j < first || j >= first + bsens.nrsen()) return 0.0;
-  return p != 0.0 ? p : 1.0;
-}
-
-// The rule holds for one integration of the single-zone model.
-class RateParameterSteps {
- public:
-  RateParameterSteps() { diviva::set_parameter_step(rate_parameter_step); }
-  ~RateParameterSteps() { diviva::set_parameter_step(nullptr); }
-  RateParameterSteps(const RateParameterSteps&) = delete;
-  RateParameterSteps& operator=(const RateParameterSteps&) = delete;
-};
+// to 1e8 (DASSL) times.  The exothermic centre's equations are affine in
+// them too: its expansion rate depends on the state alone (pressure,
+// temperature, density), and its record (radius, heat release, expansion
+// cooling) is taken from the evaluation at each accepted state, never from a
+// perturbed one.  Initial-value parameters do not enter the equations.
+diviva::ParameterSteps rate_parameter_steps() { return {.first = bsens.iprsen(), .count = bsens.nrsen()}; }
 
 // Absolute tolerances of the sensitivities for DASSL, one per component, or
 // none when the scalar ATOS serves every block (no initial-value parameters).
@@ -113,7 +100,33 @@ std::vector<double> sensitivity_atols(int neq, const double* y0, double rtol, do
   return a;
 }
 
+// Typical sizes of the state for DASSL's difference Jacobian when it carries
+// sensitivities (diviva::DasslDifferences): every concentration is moved by
+// at least sqrt(eps) times 1e-3 of the initial total concentration, the
+// temperature by its own increment.  The rates are linear in the
+// concentration of a species near zero (but for its reactions with itself,
+// whose share in the column stays some 1e-10), so the larger increment costs
+// no accuracy, and it lifts the column above the rounding of the rows.  On
+// GRI-Mech methane with GSens., floors from 1e-6 to 1 times the total
+// concentration all took about 310 steps to 5 ms (the plain run 260),
+// against 10,844 with the increments near 1e-18 mol/m**3.
+std::vector<double> jacobian_sizes(int neq, const double* y0) {
+  if (bsens.npar() <= 0) return {};
+  const int ns = boptl.itemp == 1 ? neq : neq - 1;
+  double ctot = 0.0;
+  for (int i = 0; i < ns; ++i) ctot += std::abs(y0[i]);
+  if (!(ctot > 0.0) || !std::isfinite(ctot)) return {};
+  std::vector<double> sizes(static_cast<std::size_t>(neq), 0.0);
+  std::fill_n(sizes.begin(), ns, 1e-3 * ctot);
+  return sizes;
+}
+
 }  // namespace
+
+long long most_output_points(int neq) {
+  const long long fixed = 2LL * neq + 4, per_point = 4LL + 2LL * neq;
+  return std::max(0LL, (static_cast<long long>(mxlrw) - fixed) / per_point);
+}
 
 int first_nonfinite(int n, const double* y) {
   for (int i = 0; i < n; ++i) {
@@ -123,17 +136,45 @@ int first_nonfinite(int n, const double* y) {
 }
 
 bool IntervalSteps::step(double t, double target) {
-  if (++steps_ % kMostStepsPerInterval != 1 || steps_ == 1) return true;
+  ++steps_;
+  ++run_steps_;
+  if (!check(steps_, mark_, t, target, kMostStepsPerIntervalEver, false)) return false;
+  return check(run_steps_, run_mark_, t, target, kMostStepsPerDataSet, true);
+}
+
+bool IntervalSteps::check(long long steps, double& mark, double t, double target, long long most, bool whole) const {
+  if (steps % kMostStepsPerInterval != 1 || steps == 1) return true;
   // Every kMostStepsPerInterval steps: the mean step of those steps, and
-  // how many more such steps the next output needs.
-  const double recent = (t - mark_) / static_cast<double>(kMostStepsPerInterval);
-  mark_ = t;
-  if (steps_ <= kMostStepsPerIntervalEver && recent > 0.0 && (target - t) / recent <= kMostStepsToTarget) return true;
-  const double mean = (t - start_) / static_cast<double>(steps_);
-  fio::write(iun6,
-             "(' ',5X,'ERROR - MORE THAN',I8,' INTEGRATION STEPS IN ONE OUTPUT INTERVAL: T =',1PE12.5,"
-             "', MEAN STEP',1PE12.5,' SINCE T =',1PE12.5)",
-             {steps_ - 1, t, mean, start_});
+  // how many more such steps the target needs.
+  const double recent = (t - mark) / static_cast<double>(kMostStepsPerInterval);
+  mark = t;
+  if (steps <= most && recent > 0.0 && (target - t) / recent <= kMostStepsToTarget) return true;
+  if (whole) {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - MORE THAN',I9,' INTEGRATION STEPS IN THE DATA SET: T =',1PE12.5,"
+               "', MEAN STEP',1PE10.3,' S OVER THE LAST',I7,' STEPS,',1PE10.3,' S TO GO TO T =',1PE12.5)",
+               {steps - 1, t, recent, kMostStepsPerInterval, target - t, target});
+  } else {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - MORE THAN',I8,' INTEGRATION STEPS IN ONE OUTPUT INTERVAL: T =',1PE12.5,"
+               "', MEAN STEP',1PE10.3,' S OVER THE LAST',I7,' STEPS,',1PE10.3,' S TO GO TO T =',1PE12.5)",
+               {steps - 1, t, recent, kMostStepsPerInterval, target - t, target});
+  }
+  // The cause and what to change.
+  if (steps > most) {
+    fio::write(iun6, "(' ',5X,'THE STEPS STAY FAR BELOW THE SCALE OF THE RUN: AT MOST',I9,' STEPS ARE TAKEN',A)",
+               {most, whole ? " IN ONE DATA SET" : " BETWEEN TWO OUTPUTS"});
+  } else {
+    fio::write(iun6,
+               "(' ',5X,'THE STEPS CRAWL: AT THAT MEAN STEP THE REST NEEDS MORE THAN',1PE8.1,' STEPS; THE ERROR ',"
+               "'TEST ASKS FOR MORE THAN THE EQUATIONS RESOLVE')",
+               {kMostStepsToTarget});
+  }
+  if (sensitivities_) {
+    fio::write(iun6, "(' ',5X,'LOOSEN ATOS (OR RTOS), THE TOLERANCES OF THE SENSITIVITIES, OR ELSE ATOL OR RTOL')");
+  } else {
+    fio::write(iun6, "(' ',5X,'LOOSEN ATOL (OR RTOL)')");
+  }
   return false;
 }
 
@@ -270,8 +311,10 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                              .jacobian = dumjac,
                              .nzc = neq,
                              .nzv = 0,
-                             .derivative = eul_counted};
+                             .derivative = eul_counted,
+                             .parameters = rate_parameter_steps()};
   const std::vector<double> sens_atols = sensitivity_atols(neq, s, rtol, atol, atols);
+  const std::vector<double> sizes = deton ? std::vector<double>{} : jacobian_sizes(neq, s);
   const IntegrationControl control{.n = neq,
                                    .nsens = npar,
                                    .step = step,
@@ -280,15 +323,19 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
                                    .rtols = rtols,
                                    .atols = atols,
                                    .dassl_atols = sens_atols,
+                                   .dassl_sizes = sizes,
                                    .print_level = kinte,
                                    .all_columns = !deton};
   const std::unique_ptr<Integrator> integrator =
       make_integrator(iint, equations, control, integrator_work(c));
   if (!integrator) abnormal_end();
-  const RateParameterSteps parameter_steps;
+  // DASSL holds the sensitivities to RTOS; LIMEX to RTOL alone.
+  SensitivityFloor sens_floor(neq, deton ? 0 : npar, iint == kDassl ? rtols : 0.0);
+  sens_floor.step(s + neq);
 
   int stalled = 0;
-  IntervalSteps interval(time);
+  IntervalSteps interval(time, npar > 0);
+  const long long most_points = most_output_points(neq);
   long long kc_underflows = diviva::kc_trial_underflows();
   while (ok) {
     const double tprev = time;
@@ -327,6 +374,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
       updvar(-1, neq, npar, s + neq, bout.nspe, bout.ispe.data(), senmin);
       updvar(1, neq, npar, s + neq, bout.nspe, bout.ispe.data(), senmax);
     }
+    sens_floor.step(s + neq);
     if (kmana != 0) {
       int ires = 0;
       updinr(ipar[kNr], time, s, sp, f, ires, rpar, ipar);
@@ -348,6 +396,20 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
         }
       }
     }
+    if (output && nta >= most_points) {
+      // The read-back at the end of the data set has no room for another
+      // point: the data set ends here, its points so far intact.
+      fio::write(iun6,
+                 "(' ',5X,'ERROR - MORE THAN',I9,' OUTPUT POINTS IN THE DATA SET: T =',1PE12.5,"
+                 "' (AT MOST',I9,' FIT THE OUTPUT AT ITS END)')",
+                 {static_cast<long long>(nta), time, most_points});
+      fio::write(iun6,
+                 "(' ',5X,'NT < 0 WRITES A ROW EVERY |NT| STEPS: GIVE A LARGER |NT|, OR NT > 0 FOR ROWS AT FIXED ',"
+                 "'OUTPUT TIMES')");
+      code = kTooManyPoints;
+      ok = false;
+      break;
+    }
     if (output) {
       ++nta;
       // An integrator that keeps no derivative: evaluate it for the block.
@@ -356,6 +418,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
         hordes(n, time, s, sp, rpar, ipar);
       }
       horou1(nta, nspec, names, time, iun6, iun8, s, neq);
+      sens_floor.output(time, s + neq);
       interval.output(time);
       if (isto == 1) outrst(neq, time, iun18, s, sp);
       if (spopt1.icent > 0) exccal(time, nta);
@@ -424,6 +487,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
          {.npt = nta, .time = rw + n3, .t = rw + n4, .ctot = rw + n5, .p = rw + n6, .y = rw + n7}, rw + n1, rw + n2,
          smax, ipar);
   close_unit(iun8);
+  sens_floor.report(iun6, names);
   warn_outside_thermo_range(iun6, nspec, nsymb, nta, rw + n4);
   // Summary of the exothermic centre from the temperatures, pressures and
   // times of the output points.  A failed data set has a history cut short

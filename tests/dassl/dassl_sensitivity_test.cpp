@@ -179,6 +179,33 @@ TEST(DasslSensitivity, ParameterDerivativeByForwardDifference) {
   EXPECT_EQ(rpar[1], 5.0);
 }
 
+// The caller's rule for the parameter increments comes with the problem:
+// G = y' - p1^2 + p2 y is not affine in p1, so a difference over p1's whole
+// value (the rule claims it) gives ((2 p1)^2 - p1^2) / p1 = 3 p1, where the
+// integrator's own increment gives 2 p1; p2, outside the rule, keeps the
+// small increment.
+void square(double, const double* y, const double* yp, double* delta, int& ires, double* rpar, int*) {
+  ires = 0;
+  delta[0] = yp[0] - rpar[0] * rpar[0] + rpar[1] * y[0];
+}
+
+TEST(DasslSensitivity, ParameterIncrementsOfTheCallersRule) {
+  double rpar[2] = {2.0, 5.0};
+  double y[1] = {3.0}, yp[1] = {0.0}, base[1], dtem[1], dfdp[1];
+  int ires = 0;
+  square(0.0, y, yp, base, ires, rpar, nullptr);
+  const double u = diviva::d1mach(4);
+  const diviva::ParameterSteps whole_p1{.first = 1, .count = 1};
+  diviva::dfdpj(0.0, y, yp, 1, dtem, 1, base, dfdp, rpar, nullptr, u, ires, square, whole_p1);
+  EXPECT_NEAR(dfdp[0], -3.0 * 2.0, 1e-12);
+  diviva::dfdpj(0.0, y, yp, 1, dtem, 1, base, dfdp, rpar, nullptr, u, ires, square);
+  EXPECT_NEAR(dfdp[0], -2.0 * 2.0, 1e-6);
+  diviva::dfdpj(0.0, y, yp, 1, dtem, 2, base, dfdp, rpar, nullptr, u, ires, square, whole_p1);
+  EXPECT_NEAR(dfdp[0], 3.0, 1e-6);
+  EXPECT_EQ(rpar[0], 2.0);
+  EXPECT_EQ(rpar[1], 5.0);
+}
+
 TEST(DasslSensitivity, NoReevaluationOptionGivesTheSameResult) {
   // ISENS(4) = 1 must not take the base residual from a Newton correction.
   auto run = [](int noeval) {

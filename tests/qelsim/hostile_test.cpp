@@ -100,13 +100,14 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
       // cut short): DASSL crawls with ever smaller steps, which would take
       // hours for one output interval of 1e-5 s.  The first 100000 steps
       // still move at about 4e-11 s; at the mean step of the next 100000
-      // the output would need more than a million steps.
+      // (2e-14 s) the end of the data set would need more than a million
+      // steps, which the check of the whole data set sees first.
       {"reaction record shifted one column",
        [] {
          edit("     7     3     0     2     1     0    4.4800E+07  0.0000E+00  4.4685E+03",
               "      7     3     0     2     1     0    4.4800E+07  0.0000E+00  4.4685E+0");
        },
-       "ERROR - MORE THAN  200000 INTEGRATION STEPS IN ONE OUTPUT INTERVAL: T = "},
+       "ERROR - MORE THAN   200000 INTEGRATION STEPS IN THE DATA SET: T = "},
       // A negative pre-exponential factor of a reaction whose fitted reverse
       // keeps its positive one: both run the same way, and the run ended
       // with the success banner and mole fractions of O2 and H2O below -0.1

@@ -153,6 +153,69 @@ TEST(IntervalSteps, EndsACrawlButNotASlowSteadyIntegration) {
   }
 }
 
+// With a row at every step (NT -1) every step is an output and the interval
+// never holds more than one step: the data set is checked towards the end
+// time (the target of every step with NT < 0) all the same, and the message
+// says what to change.  Before, such a crawl ran on without bound.
+TEST(IntervalSteps, EndsACrawlWithAnOutputAtEveryStep) {
+  struct Case {
+    const char* what;
+    std::function<double(double)> h;
+    bool sensitivities;
+    long long failed_at;
+    const char* count;
+    const char* cause;
+    const char* remedy;
+  };
+  const Case cases[] = {
+      {"crawl with sensitivities", [](double) { return 1e-16; }, true, 100001, "  100000",
+       "THE STEPS CRAWL: AT THAT MEAN STEP THE REST NEEDS MORE THAN", "LOOSEN ATOS (OR RTOS)"},
+      {"crawl", [](double) { return 1e-16; }, false, 100001, "  100000",
+       "THE STEPS CRAWL: AT THAT MEAN STEP THE REST NEEDS MORE THAN", "LOOSEN ATOL (OR RTOL)"},
+      {"slow and steady", [](double) { return 2e-11; }, true, 0, "", "", ""},
+      {"never arriving", [](double t) { return (1e-5 - t) / 9e5; }, false, 10000001, "10000000",
+       "AT MOST 10000000 STEPS ARE TAKEN IN ONE DATA SET", "LOOSEN ATOL (OR RTOL)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    long long failed_at = 0;
+    const std::string listing = qelkin::testing::capture([&] {
+      qelsim::IntervalSteps interval(0.0, c.sensitivities);
+      double t = 0.0;
+      for (long long k = 1; t < 1e-5; ++k) {
+        t += c.h(t);
+        if (!interval.step(t, 1e-5)) {
+          failed_at = k;
+          return;
+        }
+        interval.output(t);
+      }
+    });
+    EXPECT_EQ(failed_at, c.failed_at);
+    if (c.failed_at > 0) {
+      EXPECT_NE(listing.find(std::string("ERROR - MORE THAN ") + c.count + " INTEGRATION STEPS IN THE DATA SET: T ="),
+                std::string::npos)
+          << listing;
+      EXPECT_NE(listing.find("S OVER THE LAST 100000 STEPS,"), std::string::npos) << listing;
+      EXPECT_NE(listing.find(c.cause), std::string::npos) << listing;
+      EXPECT_NE(listing.find(c.remedy), std::string::npos) << listing;
+    } else {
+      EXPECT_EQ(listing, "");
+    }
+  }
+}
+
+// The read-back at the end of a single-zone data set holds the points the
+// real work space has room for, so that the loop can stop before it.
+TEST(OutputPoints, MostPointsFitTheReadBack) {
+  for (int neq : {2, 10, 54, 800}) {
+    const long long n = qelsim::most_output_points(neq);
+    auto words = [neq](long long points) { return 2LL * neq + 4 + (4LL + 2LL * neq) * points; };
+    EXPECT_LE(words(n), qelsim::mxlrw) << neq;
+    EXPECT_GT(words(n + 1), qelsim::mxlrw) << neq;
+  }
+}
+
 // The absolute tolerance of the concentrations for a table of initial
 // pressures, ATOL given 1e-10 mol/m^3: below 1 atm it goes down with the
 // power of ten nearest to the pressure in atm (0.2 atm: log10 = -0.71, so

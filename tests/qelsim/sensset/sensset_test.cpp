@@ -23,6 +23,7 @@
 #include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/reactor/reactor.h"
+#include "qelsim/stats.h"
 #include "qelsim/timeloop/timeloop.h"
 #include "qelsim_support.h"
 #include "sensset/sensitivity_runs.h"
@@ -446,29 +447,128 @@ TEST_F(SensitivityRun, LocalSensitivityAfterIgnitionAtTheDefaults) {
   EXPECT_NEAR(d.sens(p21, ioh) + d.sens(p22, ioh), kDohDlnk, 0.1 * std::abs(kDohDlnk));
 }
 
+// Lean hydrogen-air (H2:O2:N2 = 1:1:3.76) at 10 atm and 1200 K, H + O2 = O
+// + OH marked (reactions 21 and 22): at 1 ms, after the ignition at 67 us,
+// dT/dln k of reaction 21 is some 1e-5 of its peak, and at the default RTOS
+// 1e-6 the table's value is 6 % off.  Central differences of whole runs
+// (each reaction's A times 1.001 and 1/1.001 in fort.3, RTOL 1e-10, ATOL
+// 1e-20, T at 1 ms from fort.18; 1.01 agrees within 0.2 %): -0.8256 K for
+// reaction 21, +0.8257 K for 22, and their sum within +-0.0012 K of zero.
+// A value more than 5 % off must be told in the listing, with an RTOS
+// that resolves it; the values that are right must not be.
+TEST_F(SensitivityRun, LocalSensitivitiesBelowTheirErrorFloorAreTold) {
+  const double truth21 = -0.8256, truth22 = 0.8257;
+  write_case("TIGN   99/LSEN    1/TABL    1/", {16}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, nullptr, nullptr});
+  std::string cfg = read_file("fort.2");
+  cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1200. \n");
+  cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
+  cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
+  write_file("fort.2", cfg);
+  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
+  ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
+  const Final d = integrate();
+  ASSERT_NEAR(d.time, 1.0e-3, 1e-12);
+  ASSERT_GT(d.y(d.neq), 2300.0) << "ignited";
+  const int p21 = parameter_of(21, d.npar), p22 = parameter_of(22, d.npar);
+  ASSERT_TRUE(p21 > 0 && p22 > 0);
+  ASSERT_EQ(qt::run_engine(), 0);
+  const std::string listing = read_file("listing.txt");
+  auto told = [&](const std::string& what) {
+    const auto at = listing.find(what);
+    if (at == std::string::npos) return false;
+    return listing.find("RESOLVES THEM", at) != std::string::npos &&
+           listing.find("WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR") < at;
+  };
+  struct Value {
+    const char* what;
+    double value, truth, within;
+  };
+  const Value values[] = {
+      {"REACTION 21,  T (K)  :", d.sens(p21, d.neq), truth21, 0.05 * std::abs(truth21)},
+      {"REACTION 22,  T (K)  :", d.sens(p22, d.neq), truth22, 0.05 * std::abs(truth22)},
+      {"REACTIONS 21 + 22,  T (K)  :", d.sens(p21, d.neq) + d.sens(p22, d.neq), 0.0, 0.0012 + 0.05 * 0.0012},
+  };
+  for (const Value& v : values) {
+    const bool right = std::abs(v.value - v.truth) <= v.within;
+    EXPECT_TRUE(right || told(v.what)) << v.what << " " << v.value << " against " << v.truth << "\n" << listing;
+    if (right) {
+      EXPECT_FALSE(told(v.what)) << v.what << " " << v.value << " is right";
+    }
+  }
+}
+
+// The value S of a reaction in the chart of the temperature of a listing.
+double chart_value(const std::string& listing, int reaction) {
+  const auto head = listing.find("Sensitivity analysis with respect to  T (K)");
+  EXPECT_NE(head, std::string::npos);
+  if (head == std::string::npos) return 0.0;
+  char key[32];
+  std::snprintf(key, sizeof key, "Reaction %4d:", reaction);
+  const auto at = listing.find(key, head);
+  EXPECT_NE(at, std::string::npos) << key;
+  if (at == std::string::npos) return 0.0;
+  const auto s = listing.find("S =", at);
+  return std::stod(listing.substr(s + 3, 10));
+}
+
 // Tight sensitivity tolerances run: with the parameter derivatives of the
 // equations exact, the sensitivities near zero carry no noise that their
 // absolute tolerance would see as error.  The extremes of the chart agree
-// with those at the default RTOS 2e-3.
+// with those at the default RTOS 2e-3.  The same holds for the exothermic
+// centre, whose equations are affine in the rate parameters as well (with
+// the integrators' small increments it stopped after 100,000 steps of some
+// 4e-11 s at the ignition).  The chart shows three digits: the centre's
+// reaction 21 reads 1.22E+05 at the defaults and 1.20E+05 at the tight
+// tolerances (and at RTOS 1e-7), hence its 2 %.
 TEST_F(SensitivityRun, GlobalSensitivitiesAtTightTolerances) {
-  auto chart_value = [](const std::string& listing, int reaction) {
-    const auto head = listing.find("Sensitivity analysis with respect to  T (K)");
-    EXPECT_NE(head, std::string::npos);
-    char key[32];
-    std::snprintf(key, sizeof key, "Reaction %4d:", reaction);
-    const auto at = listing.find(key, head);
-    EXPECT_NE(at, std::string::npos) << key;
-    const auto s = listing.find("S =", at);
-    return std::stod(listing.substr(s + 3, 10));
-  };
-  write_case("MOLE     /GSEN     /", {}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, nullptr, nullptr});
-  ASSERT_EQ(qt::run_engine(), 0);
-  const std::string loose = read_file("listing.txt");
-  write_case("MOLE     /GSEN     /", {}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, "1.0E-5", "1.0E-11"});
-  ASSERT_EQ(qt::run_engine(), 0);
-  const std::string tight = read_file("listing.txt");
-  EXPECT_NE(tight.find("CONGRATULATION"), std::string::npos);
-  for (int r : {11, 17, 21}) EXPECT_NEAR(chart_value(tight, r), chart_value(loose, r), 0.01 * std::abs(chart_value(loose, r))) << r;
+  for (const auto& [options, within] : {std::pair{"MOLE     /GSEN     /", 0.01},
+                                        std::pair{"MOLE     /CENT    3/GSEN     /", 0.02}}) {
+    write_case(options, {}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, nullptr, nullptr});
+    ASSERT_EQ(qt::run_engine(), 0) << options;
+    const std::string loose = read_file("listing.txt");
+    write_case(options, {}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, "1.0E-5", "1.0E-11"});
+    ASSERT_EQ(qt::run_engine(), 0) << options;
+    const std::string tight = read_file("listing.txt");
+    EXPECT_NE(tight.find("CONGRATULATION"), std::string::npos) << options;
+    for (int r : {11, 17, 21}) {
+      EXPECT_NEAR(chart_value(tight, r), chart_value(loose, r), within * std::abs(chart_value(loose, r)))
+          << options << " reaction " << r;
+    }
+  }
+}
+
+// GRI-Mech methane (the example, 1 atm and 1400 K, ignition at 3.46 ms) with
+// GSens. at the defaults: behind the ignition the sensitivities of the
+// species near zero followed the noise of the difference Jacobian, whose
+// increments for those species were some 1e-18 mol/m**3, and the run took
+// 10,844 steps to 5 ms against 260 without sensitivities.  The
+// sensitivities may cost steps, but not ten times as many.
+TEST_F(SensitivityRun, GlobalSensitivitiesBehindTheIgnitionOfMethaneKeepTheSteps) {
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/gri30-methane/";
+  long long steps[2] = {0, 0};
+  for (int with = 0; with <= 1; ++with) {
+    std::string cfg = read_file(ex + "fort.2");
+    const std::string from = "TIGN   99/MOLE     /";
+    cfg.replace(cfg.find(from), from.size(), with != 0 ? "MOLE     /GSEN     /" : "MOLE     /         /");
+    cfg = std::regex_replace(cfg, std::regex("TEND    =[^\n]*\n"), "TEND    =    5.0E-3 \n");
+    write_file("fort.2", cfg);
+    write_file("fort.4", read_file(ex + "fort.4"));
+    write_file("fort.9", read_file(ex + "fort.9"));
+    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+    const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
+    ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
+    qelsim::run_stats = {};
+    ASSERT_EQ(qt::run_engine(), 0) << with;
+    steps[with] = qelsim::run_stats.steps;
+    const std::string listing = read_file("listing.txt");
+    ASSERT_NE(listing.find("CONGRATULATION"), std::string::npos) << with;
+    if (with != 0) {
+      EXPECT_NE(listing.find("Sensitivity analysis with respect to  T (K)"), std::string::npos);
+    }
+  }
+  ASSERT_GT(steps[0], 100);
+  EXPECT_LE(steps[1], 10 * steps[0]) << "plain run " << steps[0] << " steps";
 }
 
 // With Tables 2 the tables headed "Normalized Local Sensitivities" show every

@@ -1,0 +1,56 @@
+#pragma once
+// The error floor of the local sensitivities in the listing.  The error that
+// the integrator makes in a sensitivity is about RTOS times the largest
+// magnitude that sensitivity has reached so far: the sensitivities peak at
+// the ignition, where a change of k shifts the front in time, and the error
+// made there stays in the values after it, which are often some 1e-4 of the
+// peak.  A value of a table that lies below 20 times that floor is off by
+// more than 5 %; the listing says so after the tables, with the RTOS that
+// would resolve it.  A reversible reaction marked for LSens. gives two
+// parameters, its forward and its reverse reaction, whose sum is the change
+// of its A that the reverse follows: that sum is judged too, against the
+// sum of the two floors (it is often a small difference of large values).
+
+#include <string>
+#include <vector>
+
+namespace qelsim {
+
+class SensitivityFloor {
+ public:
+  // NEQ equations, the sensitivities of NPAR parameters and their relative
+  // tolerance RTOS.  Only the values the tables show are judged: those of
+  // the local (LSens.) and initial-value (ISens.) parameters of the
+  // components that option Tables or Plots selects.
+  SensitivityFloor(int neq, int npar, double rtos);
+  // After the start and after every step: the sensitivities S(NEQ*NPAR),
+  // parameter after parameter, for their running peaks.
+  void step(const double* s);
+  // At an output point at time t (after step at the same state).
+  void output(double t, const double* s);
+  // The values below their floor, one line per parameter and component,
+  // on UNIT; NAMES are the state names.  Nothing when every value is
+  // resolved.
+  void report(int unit, const std::string* names) const;
+
+  // The relative error of a value that the tables call resolved.
+  static constexpr double kResolved = 0.05;
+
+ private:
+  struct Judged {
+    int parameter = 0;  // 1-based; with pair, the first of two
+    bool pair = false;  // the sum of a reaction and its reverse (the next parameter)
+    int component = 0;  // 1-based
+    int values = 0;     // output values judged (with a nonzero peak so far)
+    int below = 0;      // of them below the floor
+    double first = 0.0;        // time of the first value below
+    double worst = 0.0;        // largest ratio of the floor to the value
+    double least_ratio = 0.0;  // smallest |value| / peak of the values below (for the RTOS that resolves them)
+  };
+  int neq_;
+  double rtos_;
+  std::vector<double> peak_;   // NEQ*NPAR running peaks
+  std::vector<Judged> judged_;
+};
+
+}  // namespace qelsim
