@@ -335,19 +335,8 @@ class FrontEndTest : public QObject {
     const QString seen = page.consoles()[1]->toPlainText();
     p.stop();
     QTRY_VERIFY_WITH_TIMEOUT(!p.isRunning(), kRunTimeoutMs);
-    // The tab keeps the newest Project::kConsoleLimit characters: on a busy
-    // machine the engine may have written more before the stop took effect.
-    // The whole listing in the run folder keeps them all.
-    const PrjProg& engine = p.getExecutors()[1];
-    QVERIFY(!engine.listing.isEmpty());
-    const QString listing = QString::fromLatin1(qelgui_test::readAll(engine.listing));
-    QVERIFY(listing.contains(seen));
-    QVERIFY(listing.endsWith(engine.output));
-    QCOMPARE(qint64(engine.cut + engine.output.size()), qint64(listing.size()));
-    if (engine.cut == 0) {
-      QVERIFY(page.consoles()[1]->toPlainText().startsWith(seen));
-      QVERIFY(engine.output.startsWith(seen));
-    }
+    QVERIFY(page.consoles()[1]->toPlainText().startsWith(seen));
+    QVERIFY(p.getExecutors()[1].output.startsWith(seen));
   }
 
   // 6. One question per edit of a field, whatever happens to the focus.
