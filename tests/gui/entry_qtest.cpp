@@ -77,7 +77,7 @@ class EntryTest : public QObject {
     page.optionTree()->expandAll();
     page.show();
     QApplication::setActiveWindow(&page);
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowActive(&page, qelgui_test::kWaitMs));
   }
 
   // Clicks a field as a user does: scrolled into view first.

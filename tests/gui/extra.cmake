@@ -11,7 +11,11 @@ if(TARGET qelgui_core)
     string(REGEX REPLACE "_qtest$" "" _name ${_name})
     set(_target test_gui_${_name})
     add_executable(${_target} ${_src})
-    set_target_properties(${_target} PROPERTIES AUTOMOC ON)
+    # The front end keeps settings.ini, schemes.dat and log.txt beside its
+    # executable: each test program has a folder of its own, so that they
+    # can run at the same time.
+    set_target_properties(${_target} PROPERTIES AUTOMOC ON
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/gui/${_name})
     target_include_directories(${_target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_definitions(${_target} PRIVATE
       QELKIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -23,12 +27,11 @@ if(TARGET qelgui_core)
       target_link_libraries(${_target} PRIVATE qelgui_window Qt6::Test)
     endif()
     add_test(NAME gui_${_name} COMMAND ${_target})
+    # A test function that hangs is ended by Qt Test, which names it, before
+    # CTest ends the program.
     set_tests_properties(gui_${_name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp"
-      TIMEOUT 300
-      # The front end keeps schemes.dat, settings.ini and log.txt beside its
-      # executable, which all these test programs share: never run them at once.
-      RESOURCE_LOCK qelgui_files_beside_executable)
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=240000;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp"
+      TIMEOUT 300)
   endforeach()
 endif()
 # The schemes file test reads the built schemes.dat and runs qelpre.
@@ -64,5 +67,5 @@ endif()
 if(TARGET test_gui_xsession)
   add_dependencies(test_gui_xsession qelgui_schemes qelpre qelsim)
   set_tests_properties(gui_xsession PROPERTIES SKIP_RETURN_CODE 77
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+    ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=240000;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 endif()

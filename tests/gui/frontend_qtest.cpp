@@ -91,7 +91,7 @@ class FrontEndTest : public QObject {
     QVERIFY(w.getProject()->save(file));
     QVERIFY(w.getProject()->isSaved());
     w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, qelgui_test::kWaitMs));
   }
 
   // Types text into the field as a person would, without Return.
@@ -110,7 +110,7 @@ class FrontEndTest : public QObject {
   void showOutputFields(Settings& page, OptionField*& tend, OptionField*& nt) {
     page.resize(600, 600);
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowActive(&page, qelgui_test::kWaitMs));
     tend = field(&page, "TEND");
     nt = field(&page, "NT");
     QVERIFY(tend != nullptr && nt != nullptr);
@@ -356,7 +356,7 @@ class FrontEndTest : public QObject {
     box->addWidget(other);
     window.resize(600, 500);
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, qelgui_test::kWaitMs));
     int asked = 0;
     p.setOverwriteCheck([&asked, &window] {
       ++asked;
@@ -372,7 +372,7 @@ class FrontEndTest : public QObject {
     QTest::keyClick(t, Qt::Key_Return);
     QTRY_COMPARE(asked, 1);
     window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, qelgui_test::kWaitMs));
     other->setFocus(Qt::MouseFocusReason);  // the next click elsewhere
     QTRY_VERIFY(other->hasFocus());
     QTest::qWait(50);
@@ -470,12 +470,10 @@ class FrontEndTest : public QObject {
     QVERIFY(p.configEditedByHand());
     Settings page(&p);
     int asked = 0;
+    BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::No; };
     p.setOverwriteCheck([&asked, &page] {
       ++asked;
-      QTimer::singleShot(0, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-          box->button(QMessageBox::No)->click();
-      });
       return QMessageBox::question(&page, QStringLiteral("Qelkin"), QStringLiteral("Replace?"),
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     });
@@ -567,7 +565,7 @@ class FrontEndTest : public QObject {
     g.addDataPair(&x, &y, QStringLiteral("y"), 1.0f, 1.0f, QPen(Qt::black));
     g.resize(400, 300);
     g.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QVERIFY(QTest::qWaitForWindowExposed(&g, qelgui_test::kWaitMs));
     // The menu drawn with moving as the tool backs the second icon.
     g.action(2)->trigger();
     QCOMPARE(g.tool(), 3);

@@ -1,18 +1,27 @@
-// Shared pieces of the front-end tests: a headless application, the
-// translation table, and a capture of the log lines written meanwhile.
+// Shared pieces of the front-end tests: a headless application with folders
+// of its own, the translation table, answers to the modal windows, bounded
+// waits, and a capture of the log lines written meanwhile.
 #pragma once
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
-#include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
+#include <utility>
 #include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
@@ -23,6 +32,25 @@
 #include "gui/core/project.h"
 #include "gui/core/scheme.h"
 #include "gui/core/translation.h"
+
+namespace qelgui_test {
+
+// The bound of every wait in these tests for something that takes no time of
+// its own (a window shown, a focus, a box answered, a file polled): long
+// enough for a machine whose cores are all busy, so that only a lost answer
+// fails, and short enough that it fails instead of hanging. The QTRY_ macros
+// without a timeout use it (redefined below).
+inline constexpr int kWaitMs = 30000;
+
+}  // namespace qelgui_test
+
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, qelgui_test::kWaitMs)
+#define QTRY_VERIFY2(expr, messageExpression) \
+  QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, qelgui_test::kWaitMs)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, qelgui_test::kWaitMs)
 
 namespace qelgui_test {
 
@@ -109,6 +137,130 @@ class BoxAnswerer {
 
  private:
   QTimer timer_;
+};
+
+// Answers each modal window of type Dialog (a file or input dialog, a box)
+// that opens while it lives, once, with `answer`; answered() counts them. It
+// looks for one every 10 ms, so it neither misses a window that opens later
+// than expected nor acts before the window is open, as a zero timer may.
+// An answer that accepts or rejects a dialog whose accept may open another
+// window (an overwrite question) should do so queued, as chooseFile() does:
+// this timer does not fire again until its answer returns.
+template <class Dialog>
+class ModalAnswerer {
+ public:
+  explicit ModalAnswerer(std::function<void(Dialog&)> answer) : answer_(std::move(answer)) {
+    timer_.callOnTimeout([this] {
+      auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+      if (d != last_) last_ = nullptr;
+      if (d == nullptr || last_ != nullptr) return;
+      last_ = d;
+      ++answered_;
+      answer_(*d);
+    });
+    timer_.start(10);
+  }
+  ModalAnswerer(const ModalAnswerer&) = delete;
+  ModalAnswerer& operator=(const ModalAnswerer&) = delete;
+  int answered() const { return answered_; }
+
+ private:
+  std::function<void(Dialog&)> answer_;
+  QPointer<QWidget> last_;
+  int answered_ = 0;
+  QTimer timer_;
+};
+
+// Chooses the file `path` (absolute) in a file dialog and accepts it, queued.
+// QFileDialog::selectFile() leaves the name field as it is while the field
+// has the focus, which it gets when the dialog's window becomes active (at
+// a time that depends on the load of the machine), and a file selected in
+// the list goes before the name typed: so the list's selection is cleared
+// and the name is set into the field.
+inline void chooseFile(QFileDialog& d, const QString& path) {
+  auto* list = d.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+  if (list != nullptr && list->selectionModel() != nullptr) list->selectionModel()->clear();
+  if (auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    name->setText(path);
+  else
+    d.selectFile(path);
+  QMetaObject::invokeMethod(&d, "accept", Qt::QueuedConnection);
+}
+
+// A modal window that nobody answers holds a test in its event loop until
+// the test program is killed. The one test programs make (QELGUI_TEST_MAIN)
+// closes a modal window left open for kWaitMs and fails the test function
+// that was running, naming the window.
+class UnansweredModalGuard {
+ public:
+  UnansweredModalGuard() {
+    timer_.callOnTimeout([this] {
+      QWidget* m = QApplication::activeModalWidget();
+      if (m != open_) {
+        open_ = m;
+        since_.start();
+        return;
+      }
+      if (m == nullptr || since_.elapsed() < kWaitMs) return;
+      QString what = m->windowTitle();
+      if (auto* box = qobject_cast<QMessageBox*>(m)) what = box->text() + QLatin1Char(' ') + box->informativeText();
+      if (QTest::currentTestFunction() != nullptr)
+        QTest::qFail(qPrintable(QStringLiteral("Nobody answered the modal window \"%1\" (%2) in %3 ms")
+                                    .arg(what, QString::fromLatin1(m->metaObject()->className()))
+                                    .arg(kWaitMs)),
+                     __FILE__, __LINE__);
+      since_.start();
+      if (auto* d = qobject_cast<QDialog*>(m))
+        d->done(QDialog::Rejected);
+      else
+        m->close();
+    });
+    timer_.start(100);
+  }
+  UnansweredModalGuard(const UnansweredModalGuard&) = delete;
+  UnansweredModalGuard& operator=(const UnansweredModalGuard&) = delete;
+
+ private:
+  QTimer timer_;
+  QPointer<QWidget> open_;
+  QElapsedTimer since_;
+};
+
+// Folders of the test program's own, made before its application object:
+// HOME, the XDG folders (QSettings without a file name writes into
+// XDG_CONFIG_HOME) and TMPDIR (temporary and run folders) point into one
+// new folder, removed with everything in it when the program ends. So no two
+// test programs that run at once, nor the user's own front end, share a
+// settings file or a temporary folder. (settings.ini, schemes.dat and log.txt
+// beside the program are the program's own: each test program is built into
+// a folder of its own.)
+class PrivateFolders {
+ public:
+  PrivateFolders() {
+    QByteArray base = qgetenv("TMPDIR");
+    if (base.isEmpty() || !QFileInfo(QFile::decodeName(base)).isDir()) base = "/tmp";
+    QByteArray pattern = base + "/qelgui-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return;  // the shared folders, then
+    root_ = QFile::decodeName(pattern);
+    const char* const vars[][2] = {{"HOME", "home"},           {"XDG_CONFIG_HOME", "config"},
+                                   {"XDG_CACHE_HOME", "cache"}, {"XDG_DATA_HOME", "data"},
+                                   {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"},
+                                   {"TMPDIR", "tmp"}};
+    for (const auto& v : vars) {
+      const QString folder = QDir(root_).filePath(QLatin1String(v[1]));
+      QDir().mkpath(folder);
+      QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+      qputenv(v[0], QFile::encodeName(folder));
+    }
+  }
+  ~PrivateFolders() {
+    if (!root_.isEmpty()) QDir(root_).removeRecursively();
+  }
+  PrivateFolders(const PrivateFolders&) = delete;
+  PrivateFolders& operator=(const PrivateFolders&) = delete;
+
+ private:
+  QString root_;
 };
 
 // Start of a front-end test program: its temporary folders go into `dir`,
@@ -261,12 +413,23 @@ QelpreRun runQelpre(const WithExtras& project, const QString& dir) {
 
 }  // namespace qelgui_test
 
+// The programs of the build are the ones a run starts, wherever the test
+// program is.
+#ifdef QELKIN_BINARY_DIR
+#define QELGUI_TEST_EXECUTORS() qelgui::Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"))
+#else
+#define QELGUI_TEST_EXECUTORS() (void)0
+#endif
+
 #define QELGUI_TEST_MAIN(TestClass)                                                      \
   int main(int argc, char** argv) {                                                      \
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
+    qelgui_test::PrivateFolders folders;                                                 \
     QApplication app(argc, argv);                                                        \
     qelgui::gLog.consoleOutput(false);                                                   \
     qelgui::translator.load(QStringLiteral(":/translate.xml"));                          \
+    QELGUI_TEST_EXECUTORS();                                                             \
+    qelgui_test::UnansweredModalGuard guard;                                             \
     TestClass test;                                                                      \
     return QTest::qExec(&test, argc, argv);                                              \
   }

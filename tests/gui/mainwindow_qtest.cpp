@@ -154,36 +154,32 @@ class MainWindowTest : public QObject {
     const QString typed = QString(generated).replace(QStringLiteral("OPTIONS\n"), QStringLiteral("OPTIONS\nMOLE     /\n"));
     *text = typed;
 
-    int boxes = 0;
-    auto answer = [&boxes](QMessageBox::StandardButton b) {
-      QTimer::singleShot(0, [b, &boxes] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        ++boxes;
-        box->button(b)->click();
-      });
+    qelgui_test::BoxAnswerer answers;
+    const auto& boxes = answers.texts;
+    auto answer = [&answers](QMessageBox::StandardButton b) {
+      answers.choose = [b](const QMessageBox&) { return b; };
     };
     answer(QMessageBox::No);
     emit p->optionsChanged();
-    QCOMPARE(boxes, 1);
+    QCOMPARE(boxes.size(), 1);
     QCOMPARE(*p->pointerToExtra(QStringLiteral("CUSTOM_INP")), typed);
     // The answer holds for this edit: later option changes keep the text
     // without asking again.
     for (int i = 0; i < 3; ++i) emit p->optionsChanged();
-    QCOMPARE(boxes, 1);
+    QCOMPARE(boxes.size(), 1);
     QCOMPARE(*p->pointerToExtra(QStringLiteral("CUSTOM_INP")), typed);
     // Edited again, the text brings the question back.
     const QString typedAgain = QString(typed).replace(QStringLiteral("MOLE     /\n"), QStringLiteral("MOLE     /\nMASS /\n"));
     *p->pointerToExtra(QStringLiteral("CUSTOM_INP")) = typedAgain;
     answer(QMessageBox::Yes);
     emit p->optionsChanged();
-    QCOMPARE(boxes, 2);
+    QCOMPARE(boxes.size(), 2);
     QCOMPARE(*p->pointerToExtra(QStringLiteral("CUSTOM_INP")), generated);
     // Written by the options again: a later edit is asked about again.
     *p->pointerToExtra(QStringLiteral("CUSTOM_INP")) = typed;
     answer(QMessageBox::No);
     emit p->optionsChanged();
-    QCOMPARE(boxes, 3);
+    QCOMPARE(boxes.size(), 3);
   }
 
   // A Run with Profile whose notice was cancelled leaves no profile chosen:

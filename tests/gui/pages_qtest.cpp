@@ -622,22 +622,16 @@ class PagesTest : public QObject {
       qelgui_test::PermissionsBind asAUser;
       if (!asAUser.ok()) QSKIP("the folder cannot be made read-only for this test");
       QStringList texts, details, buttons;
-      QTimer answer;
-      answer.callOnTimeout([&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-          texts << box->text();
-          details << box->informativeText();
-          for (QAbstractButton* b : box->buttons()) buttons << b->text();
-          box->button(QMessageBox::Save)->click();
-        } else if (auto* d = qobject_cast<QFileDialog*>(w)) {
-          d->selectFile(elsewhere);
-          QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-        }
-      });
-      answer.start(10);
-      page.saveProject();
-      answer.stop();
+      {
+        qelgui_test::ModalAnswerer<QMessageBox> boxes([&](QMessageBox& box) {
+          texts << box.text();
+          details << box.informativeText();
+          for (QAbstractButton* b : box.buttons()) buttons << b->text();
+          box.button(QMessageBox::Save)->click();
+        });
+        qelgui_test::ModalAnswerer<QFileDialog> dialogs([&](QFileDialog& d) { qelgui_test::chooseFile(d, elsewhere); });
+        page.saveProject();
+      }
       QCOMPARE(texts, QStringList{QStringLiteral("Failed to save the project!")});
       QVERIFY2(details[0].startsWith(file + QLatin1Char('\n')) &&
                    details[0].contains(QStringLiteral("does not let a new file be made in it")) &&
@@ -973,19 +967,16 @@ class PagesTest : public QObject {
 
       // A modified project is not replaced without asking: Cancel keeps it,
       // Discard lets the scheme replace it.
-      auto answer = [](QMessageBox::StandardButton b) {
-        QTimer::singleShot(0, [b] {
-          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-          if (box != nullptr) box->button(b)->click();
-        });
-      };
+      qelgui_test::BoxAnswerer boxes;
       p.setUnsaved();
-      answer(QMessageBox::Cancel);
+      boxes.choose = [](const QMessageBox&) { return QMessageBox::Cancel; };
       page.schemeSelected(name);
+      QCOMPARE(boxes.texts.size(), 1);
       QCOMPARE(selected.count(), 1);
       QVERIFY(!p.isSaved());
-      answer(QMessageBox::Discard);
+      boxes.choose = [](const QMessageBox&) { return QMessageBox::Discard; };
       page.schemeSelected(name);
+      QCOMPARE(boxes.texts.size(), 2);
       QCOMPARE(selected.count(), 2);
     }
     // The history is written when the page goes.
@@ -1190,17 +1181,14 @@ class PagesTest : public QObject {
     connect(&p, &Project::dataUpdated, this, noteCursor);
 
     QString dialogStart;
-    QTimer answer;
-    answer.callOnTimeout([&] {
-      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (d == nullptr) return;
-      dialogStart = d->directory().absolutePath();
-      d->selectFile(second);
-      QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-    });
-    answer.start(10);
-    page.saveAsProject();
-    answer.stop();
+    {
+      qelgui_test::ModalAnswerer<QFileDialog> dialogs([&](QFileDialog& d) {
+        dialogStart = d.directory().absolutePath();
+        qelgui_test::chooseFile(d, second);
+      });
+      page.saveAsProject();
+      QCOMPARE(dialogs.answered(), 1);
+    }
     QCOMPARE(dialogStart, QFileInfo(first).absolutePath());
     QCOMPARE(p.getDataFile(), second);
     QCOMPARE(page.history().value(0), second);

@@ -52,15 +52,14 @@ QByteArray valueLine(const QVector<double>& values) {
   return line + "\n";
 }
 
-// Gives the profile name dialog that opens next the answer `name`.
-void answerNameDialog(const QString& name) {
-  QTimer::singleShot(0, [name] {
-    auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-    QVERIFY(dlg != nullptr);
-    dlg->setTextValue(name);
-    dlg->accept();
-  });
-}
+// Gives each profile name dialog that opens while it lives the answer `name`.
+struct NameDialogAnswer : qelgui_test::ModalAnswerer<QInputDialog> {
+  explicit NameDialogAnswer(const QString& name)
+      : ModalAnswerer([name](QInputDialog& dlg) {
+          dlg.setTextValue(name);
+          dlg.accept();
+        }) {}
+};
 
 }  // namespace
 
@@ -158,7 +157,7 @@ class ResultsTest : public QObject {
     loadFixture(p);
     QCOMPARE(bar->slider()->maximum(), 64);
     page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(QTest::qWaitForWindowActive(&page, qelgui_test::kWaitMs));
     bar->slider()->setValue(5);
     QLineEdit* edit = bar->stepEdit();
     edit->setFocus();
@@ -253,8 +252,11 @@ class ResultsTest : public QObject {
 
     // Adding a profile from there makes it at the chosen step.
     QSignalSpy changed(&p, &Project::profilesChanged);
-    answerNameDialog(QStringLiteral("step seven"));
-    bar->addProfileAction()->trigger();
+    {
+      NameDialogAnswer answer(QStringLiteral("step seven"));
+      bar->addProfileAction()->trigger();
+      QCOMPARE(answer.answered(), 1);
+    }
     QCOMPARE(p.profileCount(), 1);
     QCOMPARE(p.profileList().value(0), QStringLiteral("step seven"));
     QVERIFY(changed.count() >= 1);
@@ -335,7 +337,7 @@ class ResultsTest : public QObject {
     page.toolBar()->setUpdateDelay(0);
     page.resize(500, 300);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, qelgui_test::kWaitMs));
     loadTable(p, head + block(0, rows / 2));
     ResultTableModel* m = page.table()->dataModel();
     QCOMPARE(m->rowCount(), rows / 2);
@@ -537,21 +539,17 @@ class ResultsTest : public QObject {
     const QString image = projectDir.filePath(QStringLiteral("graph.png"));
     QString dialogStart;
     QStringList boxes;
-    QTimer answer;
-    answer.callOnTimeout([&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* d = qobject_cast<QFileDialog*>(modal)) {
-        dialogStart = d->directory().absolutePath();
-        d->selectFile(image);
-        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        boxes << box->text();
-        box->close();
-      }
-    });
-    answer.start(10);
-    panel.action(1)->trigger();
-    answer.stop();
+    {
+      qelgui_test::ModalAnswerer<QFileDialog> dialogs([&](QFileDialog& d) {
+        dialogStart = d.directory().absolutePath();
+        qelgui_test::chooseFile(d, image);
+      });
+      qelgui_test::ModalAnswerer<QMessageBox> told([&](QMessageBox& box) {
+        boxes << box.text();
+        box.close();
+      });
+      panel.action(1)->trigger();
+    }
     QCOMPARE(dialogStart, QFileInfo(projectDir.path()).absoluteFilePath());
     QCOMPARE(boxes, QStringList{QStringLiteral("Graph has been successfully saved.")});
     QVERIFY(QImage(image).width() > 0);
@@ -580,20 +578,24 @@ class ResultsTest : public QObject {
     p.addExtra(QStringLiteral("COMPUT_DATA"), blocks);
     bar->slider()->setValue(3);
     QString said;
-    QTimer::singleShot(0, [&said] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      QVERIFY(box != nullptr);
-      said = box->text();
-      box->accept();
-    });
-    bar->addProfileAction()->trigger();
+    {
+      qelgui_test::ModalAnswerer<QMessageBox> told([&said](QMessageBox& box) {
+        said = box.text();
+        box.accept();
+      });
+      bar->addProfileAction()->trigger();
+      QCOMPARE(told.answered(), 1);
+    }
     QCOMPARE(p.profileCount(), 0);
     QVERIFY(said.startsWith(QLatin1String("Time step 3 belongs to a data set before the last one.")));
 
     // A step of the last data set gets its own block.
     bar->slider()->setValue(7);
-    answerNameDialog(QStringLiteral("second set"));
-    bar->addProfileAction()->trigger();
+    {
+      NameDialogAnswer answer(QStringLiteral("second set"));
+      bar->addProfileAction()->trigger();
+      QCOMPARE(answer.answered(), 1);
+    }
     QCOMPARE(p.profileCount(), 1);
     QVERIFY(p.getProfile(0)->getText().endsWith(QLatin1String("\n 2.2\n<")));
     QCOMPARE(p.getProfile(0)->getValues()[1].value, 2002.0f);
@@ -605,7 +607,7 @@ class ResultsTest : public QObject {
     g.addDataPair(&x, &y, QStringLiteral("square"), 1.0f, 1.0f, QPen(Qt::blue));
     g.resize(400, 300);
     g.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QVERIFY(QTest::qWaitForWindowExposed(&g, qelgui_test::kWaitMs));
     g.repaint();
     const G2dRange before = g.drawnRange();
     QVERIFY(before.xmax > before.xmin);

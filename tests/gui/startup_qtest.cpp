@@ -39,6 +39,23 @@ QString runFolderLike(const QString& base, const char* name) {
   return dir;
 }
 
+// Another process (flock) takes the lock of `file` and keeps it until it is
+// killed; true once the lock is taken (flock's start is not enough: it may
+// not have reached the lock yet on a busy machine).
+bool holdLock(QProcess& holder, const QString& file) {
+  holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), file, QStringLiteral("sh"), QStringLiteral("-c"),
+                                         QStringLiteral("echo locked; exec sleep 60")});
+  if (!holder.waitForStarted(qelgui_test::kWaitMs)) return false;
+  QElapsedTimer waited;
+  waited.start();
+  QByteArray said;
+  while (!said.contains("locked\n") && holder.state() == QProcess::Running && waited.elapsed() < qelgui_test::kWaitMs) {
+    holder.waitForReadyRead(100);
+    said += holder.readAllStandardOutput();
+  }
+  return said.contains("locked\n");
+}
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -132,19 +149,14 @@ class StartupTest : public QObject {
     const QString killed = runFolderLike(base.path(), "RIDIRUD-kkkkkk");
     QVERIFY(!killed.isEmpty());
     QProcess holder;
-    holder.start(QStringLiteral("flock"),
-                 {QStringLiteral("-o"), QDir(killed).filePath(QLatin1String(RunFolder::kLockName)),
-                  QStringLiteral("sleep"), QStringLiteral("20")});
-    QVERIFY(holder.waitForStarted());
+    QVERIFY(holdLock(holder, QDir(killed).filePath(QLatin1String(RunFolder::kLockName))));
     // A front end that runs: its own folder, and one held by another process.
     RunFolder running(QStringLiteral("RIDIRUD"), base.path());
     QVERIFY(!running.path().isEmpty());
     QVERIFY(QFile::exists(QDir(running.path()).filePath(QLatin1String(RunFolder::kLockName))));
     const QString held = runFolderLike(base.path(), "RIDIRUD-hhhhhh");
     QProcess other;
-    other.start(QStringLiteral("flock"), {QStringLiteral("-o"), QDir(held).filePath(QLatin1String(RunFolder::kLockName)),
-                                          QStringLiteral("sleep"), QStringLiteral("20")});
-    QVERIFY(other.waitForStarted());
+    QVERIFY(holdLock(other, QDir(held).filePath(QLatin1String(RunFolder::kLockName))));
     // A folder without a lock file (being made right now, or of an older
     // version), a link to a dead folder elsewhere, and other names.
     const QString noLock = QDir(base.path()).filePath(QStringLiteral("RIDIRUD-nnnnnn"));
@@ -157,9 +169,8 @@ class StartupTest : public QObject {
     const QString dead = runFolderLike(base.path(), "RIDIRUD-dddddd");
 
     // The holder of the first folder is killed as a front end would be.
-    QTest::qWait(200);
     ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
-    QVERIFY(holder.waitForFinished());
+    QVERIFY(holder.waitForFinished(qelgui_test::kWaitMs));
 
     const QStringList removed = RunFolder::removeAbandoned(QStringLiteral("RIDIRUD"), base.path());
     QCOMPARE(QSet<QString>(removed.cbegin(), removed.cend()), (QSet<QString>{killed, dead}));
@@ -173,7 +184,7 @@ class StartupTest : public QObject {
     QVERIFY(QFileInfo(otherName).isDir());
 
     other.kill();
-    other.waitForFinished();
+    QVERIFY(other.waitForFinished(qelgui_test::kWaitMs));
     QVERIFY(RunFolder::removeAbandoned(QStringLiteral("RIDIRUD"), base.path()).contains(held));
   }
 

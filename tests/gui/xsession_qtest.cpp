@@ -35,32 +35,36 @@ namespace {
 constexpr int kSkipped = 77;
 const QString kBuilt = QStringLiteral(QELKIN_BINARY_DIR "/gui/schemes.dat");
 
-// A virtual X server on a free display number, ended with the object.
+// A virtual X server on a free display number, ended with the object. The
+// server chooses the number itself and tells it (-displayfd): a number
+// chosen here could be taken by a server another test program starts at
+// the same time, whose socket would then be taken for this one's.
 class VirtualDisplay {
  public:
   bool start() {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) return false;
-    for (int n = 140; n < 200; ++n) {
-      if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-          QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-        continue;
-      server = std::make_unique<QProcess>();
-      server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      server->setStandardOutputFile(QProcess::nullDevice());
-      server->start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-      if (!server->waitForStarted(5000)) return false;
-      for (int i = 0; i < 100 && server->state() == QProcess::Running; ++i) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-          display = QStringLiteral(":%1").arg(n);
-          return true;
-        }
-        QThread::msleep(50);
-      }
-      stop();
+    server = std::make_unique<QProcess>();
+    server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+    if (!server->waitForStarted(qelgui_test::kWaitMs)) return false;
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray said;
+    while (!said.contains('\n') && server->state() == QProcess::Running && waited.elapsed() < qelgui_test::kWaitMs) {
+      server->waitForReadyRead(100);
+      said += server->readAllStandardOutput();
     }
-    return false;
+    bool number = false;
+    const int n = said.trimmed().toInt(&number);
+    if (!said.contains('\n') || !number || server->state() != QProcess::Running) {
+      stop();
+      return false;
+    }
+    display = QStringLiteral(":%1").arg(n);
+    return true;
   }
   void stop() {
     if (!server) return;
@@ -106,7 +110,7 @@ class XSessionTest : public QObject {
 
     MainWindow w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, qelgui_test::kWaitMs));
     // No window manager gives the focus: the window takes it.
     w.activateWindow();
     w.raise();
@@ -169,9 +173,12 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
   int rc = 0;
   {
+    qelgui_test::PrivateFolders folders;
     QApplication app(argc, argv);
     qelgui::gLog.consoleOutput(false);
     qelgui::translator.load(QStringLiteral(":/translate.xml"));
+    QELGUI_TEST_EXECUTORS();
+    qelgui_test::UnansweredModalGuard guard;
     XSessionTest test;
     rc = QTest::qExec(&test, argc, argv);
   }
