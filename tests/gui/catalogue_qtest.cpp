@@ -129,7 +129,9 @@ class CatalogueTest : public QObject {
       const QStringList cells = line.split(QRegularExpression(QStringLiteral("(?<!\\\\)\\|")));
       if (cells.size() < 5 || cells[1].trimmed() != QLatin1Char('`') + key + QLatin1Char('`')) continue;
       meaning = cells[2].trimmed();
-      unit = cells[3].section(QLatin1Char(','), 0, 0).trimmed();  // "W/(kg K), per kg of the zone"
+      // "W/(kg K), per kg of the zone"; "– (`Center`: m)": the unit of the
+      // case that the label shows, before the remark on another option's.
+      unit = cells[3].section(QLatin1Char(','), 0, 0).section(QStringLiteral(" ("), 0, 0).trimmed();
       break;
     }
     QVERIFY2(!unit.isEmpty(), qPrintable(key));
