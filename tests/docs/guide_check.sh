@@ -329,7 +329,7 @@ if (cd "$dl" && "$pre" < /dev/null > qelpre.log 2>&1); then
     grep -q "LIMEX TAKES AT MOST  4000 STEPS IN ONE DATA SET AND THESE TOLERANCES NEED MORE: USE DASSL (LEAVE OUT OPTION EXTRAP.), WHICH HAS NO SUCH LIMIT, OR A LOOSER RTOL" "$dl/qelsim.log" \
       && echo "ok: LIMEX names the remedies of its step limit" || fail "models.md: no remedy after the NSTMAX=4000 message"
     near "models.md: time where LIMEX stops" \
-      "$(sed -n 's/^%<    INTEGRATION FAILED AT T = *\([0-9.E+-]*\) S.*/\1/p' "$dl/fort.29")" 1.76673e-2 1e-5
+      "$(sed -n 's/^%<    INTEGRATION FAILED AT T = *\([0-9.E+-]*\) S.*/\1/p' "$dl/fort.29")" 1.76669e-2 1e-5
     # The message as models.md quotes it.
     quote=$(grep -o 'ERROR - MULTI-ZONE INTEGRATION FAILED AT T = [^`]*' "$src/docs/models.md" | head -1)
     [ -n "$quote" ] && grep -qF -- "$quote" "$dl/qelsim.log" && echo "ok: the listing says \"$quote\"" \
@@ -807,12 +807,18 @@ def cross(r, level=1500.0):
             return a0 + (level - t0) * (a1 - a0) / (t1 - t0)
     return float("nan")
 def at(r, a, col=2):
+    """Value COL of the rows R at A, by the parabola through the three rows
+    nearest A: a straight line between the rows of a converged run, half a
+    degree apart at top dead centre, is itself off by 0.007 % there."""
     xs = [x[0] for x in r]
     i = bisect.bisect_left(xs, a)
     if i == 0 or i >= len(r):
         return float("nan")
-    (a0, *v0), (a1, *v1) = r[i - 1], r[i]
-    return v0[col - 1] + (a - a0) * (v1[col - 1] - v0[col - 1]) / (a1 - a0)
+    j = i if xs[i] - a <= a - xs[i - 1] else i - 1  # the nearest row
+    j = max(1, min(j, len(r) - 2))
+    (x0, y0), (x1, y1), (x2, y2) = ((xs[k], r[k][col]) for k in (j - 1, j, j + 1))
+    return (y0 * (a - x1) * (a - x2) / ((x0 - x1) * (x0 - x2)) + y1 * (a - x0) * (a - x2) / ((x1 - x0) * (x1 - x2))
+            + y2 * (a - x0) * (a - x1) / ((x2 - x0) * (x2 - x1)))
 def rel(r, ref, width):
     """Smallest and largest deviation (%) of the pressure of the rows within WIDTH degrees of 0 from REF there."""
     d = [100 * (p / at(ref, a) - 1) for a, _, p in r if abs(a) <= width]
@@ -838,7 +844,7 @@ if zrun limit3 h2-air-engine-firing "$limit" && zrun limit6 h2-air-engine-firing
   within "models.md: ignition of the limit charge at RTOL 1e-8 (degrees)" "$(ign48 "$work/limit8")" 16.83 0.005
   within "models.md: ignition of the limit charge at RTOL 1e-6 (degrees)" "$(ign48 "$work/limit6")" 16.85 0.005
   within "models.md: ignition of the limit charge at RTOL 1e-6, late by (degrees, fort.8)" \
-    "$(diff_of "$(f8 cross "$work/limit6" 1 1 engine)" "$(f8 cross "$work/limit8" 1 1 engine)")" 0.014 0.002
+    "$(diff_of "$(f8 cross "$work/limit6" 1 1 engine)" "$(f8 cross "$work/limit8" 1 1 engine)")" 0.022 0.002
   verdict "models.md: the limit charge at RTOL 1e-6" "$work/limit6" agrees
   # RTOL 1e-4: 0.89 degrees late (17.72 against 16.83) and 3.4 % low in
   # peak pressure: the check warns.
@@ -863,14 +869,21 @@ if zrun mot3 h2-air-engine-motored && zrun mot6 h2-air-engine-motored "$(rtol 1.
   near "motored README: converged pressure at top dead centre (bar)" "$(ptdc48 "$work/mot8")" 44.44 0.0003
   near "motored README: pressure at RTOL 1e-3 (%)" "$(rel_of "$(ptdc48 "$work/mot3")" "$(ptdc48 "$work/mot8")")" -0.6 0.1
   # The rows themselves, from fort.8, against the converged run at their
-  # crank angles: within 12 degrees of top dead centre 0.02 to 0.14 % low
-  # at RTOL 1e-3, within 0.006 % at 1e-6.
+  # crank angles: within 12 degrees of top dead centre 0.02 to 0.09 % low
+  # at RTOL 1e-3, within 0.003 % at 1e-6 (as between 1e-8 and 1e-10: the
+  # six digits of the times in fort.8 are worth 0.0006 degrees, 0.002 % of
+  # the pressure 12 degrees from top dead centre).
   read -r lo hi < <(f8 rel "$work/mot3" "$work/mot8" 12)
-  within "motored README: largest deviation of the rows near top dead centre at RTOL 1e-3 (%)" "$lo" -0.14 0.005
+  within "motored README: largest deviation of the rows near top dead centre at RTOL 1e-3 (%)" "$lo" -0.09 0.005
   within "motored README: smallest deviation of the rows near top dead centre at RTOL 1e-3 (%)" "$hi" -0.02 0.005
   read -r lo hi < <(f8 rel "$work/mot6" "$work/mot8" 12)
   within "motored README: rows near top dead centre at RTOL 1e-6 (%)" \
-    "$(awk -v a="$lo" -v b="$hi" 'BEGIN { a = a < 0 ? -a : a; b = b < 0 ? -b : b; print (a > b ? a : b) }')" 0.006 0.0005
+    "$(awk -v a="$lo" -v b="$hi" 'BEGIN { a = a < 0 ? -a : a; b = b < 0 ? -b : b; print (a > b ? a : b) }')" 0.003 0.0005
+  # The two rows at RTOL 1e-3 between which the pressure at top dead
+  # centre is read.
+  read -r before after < <(python3 -c "import sys; sys.path.insert(0, '$work'); from f8 import rows; a = [x[0] for x in rows('$work/mot3', engine=True)]; print('%.3f %.3f' % (max(x for x in a if x <= 0), min(x for x in a if x >= 0)))")
+  within "motored README: the row at RTOL 1e-3 before top dead centre (degrees)" "$before" -0.75 0.01
+  within "motored README: the row at RTOL 1e-3 after top dead centre (degrees)" "$after" 3.26 0.01
   near "models.md: converged pressure at top dead centre from fort.8 (bar)" "$(f8 ptdc "$work/mot8")" 44.44 0.0003
   verdict "motored README: the example at RTOL 1e-6" "$work/mot6" agrees
 fi
@@ -977,20 +990,21 @@ tdc = min(dev, key=lambda d: abs(d[1]))[0]
 print("%.4f %.4f" % (worst, tdc))
 PY
 )
-  within "models.md: argon at RTOL 1e-3, largest deviation below the isentrope (%)" "$worst" -0.08 0.005
-  within "models.md: argon at RTOL 1e-3, the row nearest top dead centre (%)" "$tdc" -0.06 0.005
+  within "models.md: argon at RTOL 1e-3, largest deviation below the isentrope (%)" "$worst" -0.11 0.005
+  within "models.md: argon at RTOL 1e-3, the row nearest top dead centre (%)" "$tdc" -0.08 0.005
 fi
 
 # The firing README's table against RTOL 1e-8: ignitions earlier by 0.14
-# (fits) and 0.15 degrees (RevSim), end temperatures 1 K higher.
+# (fits) and 0.15 degrees (RevSim), end temperatures 1.1 K (fits) and 0.7 K
+# (RevSim) higher.
 rev='s|^MOLE     /ENGI    1/|MOLE     /ENGI    1/REVS     /|'
 if [ -s "$work/fire3/fort.32" ] && [ -s "$work/fire8/fort.32" ] && zrun rev3 h2-air-engine-firing "$rev" \
   && zrun rev8 h2-air-engine-firing "$rev" "$(rtol 1.0E-8)"; then
-  for o in fire:0.14 rev:0.15; do
-    IFS=: read -r n early <<< "$o"
+  for o in fire:0.14:1.1 rev:0.15:0.7; do
+    IFS=: read -r n early warmer <<< "$o"
     within "firing README: $n, ignition at RTOL 1e-8 earlier by (degrees)" \
       "$(diff_of "$(f8 cross "$work/${n}3" 1 1 engine)" "$(f8 cross "$work/${n}8" 1 1 engine)")" "$early" 0.005
-    within "firing README: $n, end temperature at RTOL 1e-8 higher by (K)" "$(diff_of "$(tegr "$work/${n}8")" "$(tegr "$work/${n}3")")" 1 0.1
+    within "firing README: $n, end temperature at RTOL 1e-8 higher by (K)" "$(diff_of "$(tegr "$work/${n}8")" "$(tegr "$work/${n}3")")" "$warmer" 0.05
   done
 fi
 
@@ -1022,7 +1036,7 @@ within "models.md: methane engine, late at RTOL 1e-3 by (degrees)" "$(diff_of "$
 
 # models.md: the steps (rows with NT -1) of the firing engine, LIMEX and DASSL.
 lx='s|^MOLE     /ENGI    1/|MOLE     /ENGI    1/EXTR    1/|'
-for case in 1.0E-3:109:259 1.0E-6:405:849 1.0E-7:1047:1155 1.0E-8:3270:1719; do
+for case in 1.0E-3:109:261 1.0E-6:405:830 1.0E-7:1065:1163 1.0E-8:3275:1620; do
   IFS=: read -r r nl nd <<< "$case"
   if zrun steps-l$r h2-air-engine-firing "$lx" "$(rtol "$r")" && zrun steps-d$r h2-air-engine-firing "$(rtol "$r")"; then
     near "models.md: LIMEX steps of the firing engine at RTOL $r" "$(grep -c '^>TIM' "$work/steps-l$r/fort.8")" "$nl" 0.05
@@ -1031,16 +1045,36 @@ for case in 1.0E-3:109:259 1.0E-6:405:849 1.0E-7:1047:1155 1.0E-8:3270:1719; do
 done
 
 # models.md and configuration.md, Wall 4 and 5: the motored engine with
-# S/V 200 1/m and TSURR 400 K, peak pressures; the ratio of the coefficients.
-for w in 4:41.96 5:33.80; do
-  IFS=: read -r wall peak <<< "$w"
+# S/V 200 1/m and TSURR 400 K, converged (RTOL 1e-8, a row at every step):
+# the peak pressure, where the parabola through the largest row and its
+# neighbours has its top (the rows 0.4 to 0.5 degrees apart there), and the
+# crank angle of that top; the ratio of the coefficients.  The largest row
+# of a run at the default RTOL stands where a step ended, and moves with
+# the steps: not a number to quote.
+for w in 4:42.02:-0.18:0.5 5:34.57:-0.82:0.4; do
+  IFS=: read -r wall peak angle apart <<< "$w"
   dw=$work/motored-wall$wall
   mkdir -p "$dw" && cp "$ex/h2-air-engine-motored/"fort.[249] "$dw/"
-  sed -i "s|^MOLE     /ENGI    1/|MOLE     /ENGI    1/WALL    $wall/|" "$dw/fort.2"
+  sed -i "s|^MOLE     /ENGI    1/|MOLE     /ENGI    1/WALL    $wall/|;s/^NT      = .*/NT      =       -1. /" "$dw/fort.2"
+  sed -i "$(rtol 1.0E-8)" "$dw/fort.2"
   printf 'HEATTRANS\nS/V     =    2.0E+2\nTSURR   =      400.\nEND\n' >> "$dw/fort.2"
   if run "$dw"; then
-    near "models.md: motored peak with Wall $wall (bar)" \
-      "$(python3 -c "import sys; sys.path.insert(0, '$work'); from f8 import zones; print(max(z[0][2] for z in zones('$dw', 1)))")" "$peak" 0.0005
+    read -r top at gap < <(python3 - "$work" "$dw" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from f8 import rows
+r = rows(sys.argv[2], engine=True)
+i = max(range(1, len(r) - 1), key=lambda k: r[k][2])
+(x0, _, y0), (x1, _, y1), (x2, _, y2) = r[i - 1:i + 2]
+d1, d2 = (y1 - y0) / (x1 - x0), (y2 - y1) / (x2 - x1)
+c = (d2 - d1) / (x2 - x0)
+xm = (x0 + x1) / 2 - d1 / (2 * c)
+print("%.4f %.3f %.3f" % (y0 + d1 * (xm - x0) + c * (xm - x0) * (xm - x1), xm, (x2 - x0) / 2))
+PY
+)
+    near "models.md: converged motored peak with Wall $wall (bar)" "$top" "$peak" 0.0003
+    within "models.md: crank angle of the converged peak with Wall $wall (degrees)" "$at" "$angle" 0.01
+    within "models.md: rows of the converged run with Wall $wall around the peak, apart (degrees)" "$gap" "$apart" 0.05
   fi
 done
 k=$(awk '/CONST/ { print $3 }' "$work/motored-wall5/fort.37" 2>/dev/null)
@@ -1233,6 +1267,56 @@ sed -i 's/^NT      =      100\./NT      =       -1./; s/^TEND\(.*\)$/TEND\1\nRTO
 if run "$dlong"; then
   grep -q '^>TIM     1000  ' "$dlong/fort.8" && ! grep -q '^>TIM\*' "$dlong/fort.8" \
     && echo "ok: fort.8 counts its 1000th point as >TIM     1000" || fail "outputs.md: fort.8 has no point line >TIM     1000"
+fi
+
+# models.md, the table of the answer check: the examples as they are (their
+# NT), with the charge, RTOL and options of each row; the ignition angles
+# (and pressures) that the check's rows of the listing give for this run
+# and the tighter one.
+# acol DIR ROW COLUMN: column 1 (this run) or 2 (the tighter run) of ROW.
+acol() { sed -n "s/^ *$2  *//p" "$1/qelsim.log" | head -1 | awk -v c="$3" '{ print $c }'; }
+# table NAME EXPECTED-THIS EXPECTED-TIGHTER VERDICT RTOL [SED...]: one row.
+table() {
+  local n=$1 this=$2 tight=$3 v=$4 r=$5 d=$work/table-$(slug "$1")
+  shift 5
+  mkdir -p "$d" && cp "$ex/h2-air-engine-firing/"fort.[249] "$d/"
+  sed -i "$(rtol "$r")" "$d/fort.2"
+  for x in "$@"; do sed -i "$x" "$d/fort.2"; done
+  if run "$d"; then
+    local got="$(acol "$d" 'IGNITION, CRANK ANGLE (DEG)' 1) $(acol "$d" 'IGNITION, CRANK ANGLE (DEG)' 2)"
+    [ "$got" = "$this $tight" ] && echo "ok: models.md table, $n: ignition $got" \
+      || fail "models.md table, $n: ignition $got, the guide quotes $this $tight"
+    [ "$v" = - ] || verdict "models.md table, $n" "$d" "$v"
+  fi
+}
+slug() { echo "$1" | tr -c 'A-Za-z0-9.\n' _; }
+charge() { echo "s/^T       = .*/T       =$(printf '%10s' "$1") /;s/^H2      = .*/H2      =     0.872 /"; }
+table "380.75 K, RTOL 1e-4" NONE 22.34 warns 1.0E-4 "$(charge 380.75)"
+table "380.75 K, converged" 22.25 22.24 - 1.0E-8 "$(charge 380.75)"
+table "382.90 K, RevSim, RTOL 1e-4" NONE 31.76 warns 1.0E-4 "$(charge 382.90)" "$rev"
+table "382.90 K, RevSim, RTOL 1e-5" NONE 31.15 warns 1.0E-5 "$(charge 382.90)" "$rev"
+table "382.90 K, RevSim, converged" 31.07 31.05 - 1.0E-8 "$(charge 382.90)" "$rev"
+table "380.685 K, RTOL 1e-6" 38.92 33.68 warns 1.0E-6 "$(charge 380.685)"
+table "380.685 K, converged" 33.68 33.64 - 1.0E-8 "$(charge 380.685)"
+table "380.680 K, LIMEX, RTOL 1e-4" 30.26 NONE warns 1.0E-4 "$(charge 380.680)" "$lx"
+table "380.680 K, converged" NONE NONE - 1.0E-8 "$(charge 380.680)"
+table "381 K, RTOL 1e-4" 17.72 16.85 warns 1.0E-4 "$(charge 381.)"
+near "models.md table, 381 K, RTOL 1e-4: peak pressure (bar)" "$(acol "$work/table-$(slug "381 K, RTOL 1e-4")" 'PEAK PRESSURE (BAR)' 1)" 61.8 0.001
+near "models.md table, 381 K, RTOL 1e-4: peak pressure of the tighter run (bar)" "$(acol "$work/table-$(slug "381 K, RTOL 1e-4")" 'PEAK PRESSURE (BAR)' 2)" 64.0 0.001
+within "models.md table, 381 K, RTOL 1e-4: peak pressure low by (%)" \
+  "$(rel_of "$(acol "$work/table-$(slug "381 K, RTOL 1e-4")" 'PEAK PRESSURE (BAR)' 1)" "$(acol "$work/table-$(slug "381 K, RTOL 1e-4")" 'PEAK PRESSURE (BAR)' 2)")" -3.4 0.05
+within "models.md: 380.685 K at RTOL 1e-6, late by (degrees)" "$(diff_of 38.92 33.68)" 5.2 0.05
+# The motored example at the default RTOL: its peak pressure, that of the
+# check's run and that of a converged run, as the listings give them.
+dmt=$work/table-motored
+mkdir -p "$dmt" "$dmt-8" && cp "$ex/h2-air-engine-motored/"fort.[249] "$dmt/" && cp "$ex/h2-air-engine-motored/"fort.[249] "$dmt-8/"
+sed -i "$(rtol 1.0E-8)" "$dmt-8/fort.2"
+if run "$dmt" && run "$dmt-8"; then
+  got="$(acol "$dmt" 'PEAK PRESSURE (BAR)' 1) $(acol "$dmt" 'PEAK PRESSURE (BAR)' 2) $(acol "$dmt-8" 'PEAK PRESSURE (BAR)' 1)"
+  [ "$got" = "44.35 44.43 44.44" ] && echo "ok: models.md table, motored example: peak pressures $got" \
+    || fail "models.md table, motored example: peak pressures $got, the guide quotes 44.35 44.43 44.44"
+  within "models.md: the motored example's peak pressure at the default RTOL, low by (%)" \
+    "$(rel_of "$(acol "$dmt" 'PEAK PRESSURE (BAR)' 1)" "$(acol "$dmt-8" 'PEAK PRESSURE (BAR)' 1)")" -0.20 0.005
 fi
 
 echo "guide_check: $failures failure(s)"
