@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "diviva/util/array.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
-#include "qelpre/once.h"
+#include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 

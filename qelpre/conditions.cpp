@@ -14,13 +14,13 @@
 #include "diviva/problem/wall.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
-#include "qelpre/once.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
-#include "qelpre/refused_config.h"
+#include "qelpre/input/refused_config.h"
 #include "qelpre/steps.h"
-#include "qelpre/written.h"
+#include "qelpre/input/written.h"
 
 namespace qelpre {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "diviva/util/array.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 

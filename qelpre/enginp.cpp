@@ -12,10 +12,10 @@
 
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/qelpre.h"
-#include "qelpre/refused_config.h"
+#include "qelpre/input/refused_config.h"
 
 namespace qelpre {
 

@@ -6,9 +6,9 @@
 
 #include "diviva/fortio/itemlist.h"
 #include "diviva/problem/wall.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
-#include "qelpre/once.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 

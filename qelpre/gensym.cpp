@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 

@@ -10,11 +10,11 @@
 
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
-#include "qelpre/refused_config.h"
+#include "qelpre/input/refused_config.h"
 
 namespace qelpre {
 

@@ -1,8 +1,8 @@
 #include "qelpre/qelpre.h"
 
 #include "diviva/fortio/itemlist.h"
-#include "qelpre/fields.h"
-#include "qelpre/refused_config.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/refused_config.h"
 
 #include <cctype>
 

@@ -9,11 +9,11 @@
 
 #include "diviva/problem/pairs.h"
 #include "diviva/util/array.h"
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/genmec.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
-#include "qelpre/namecols.h"
+#include "qelpre/input/namecols.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 

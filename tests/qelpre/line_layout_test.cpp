@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/fields.h"
-#include "qelpre/layout.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/layout.h"
 #include "qelpre/numcols.h"
 #include "qelpre_support.h"
 #include "support/names.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre_support.h"
 #include "support/names.h"
 

@@ -1,6 +1,6 @@
 // Items that a block takes once.
 
-#include "qelpre/once.h"
+#include "qelpre/input/once.h"
 
 #include "diviva/fortio/fortio.h"
 

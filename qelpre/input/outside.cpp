@@ -1,6 +1,6 @@
 // The structure of the configuration: its blocks and the text outside them.
 
-#include "qelpre/outside.h"
+#include "qelpre/input/outside.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {

@@ -1,7 +1,7 @@
 // The lines of the configuration as the user wrote them, and its numbers as
 // their fixed columns read them.
 
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 
 #include <algorithm>
 #include <array>
@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/keywords.h"
-#include "qelpre/layout.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/layout.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
-#include "qelpre/written.h"
+#include "qelpre/input/written.h"
 
 namespace qelpre {
 

@@ -1,6 +1,6 @@
 // How a line of an input file is laid out (see layout.h).
 
-#include "qelpre/layout.h"
+#include "qelpre/input/layout.h"
 
 #include <cctype>
 

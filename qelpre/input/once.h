@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 
 namespace qelpre {
 

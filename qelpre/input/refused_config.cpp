@@ -1,13 +1,13 @@
 // The later refused number lines of the configuration.
 
-#include "qelpre/refused_config.h"
+#include "qelpre/input/refused_config.h"
 
 #include <string>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/numcols.h"
 
 namespace qelpre {
