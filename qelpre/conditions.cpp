@@ -28,8 +28,6 @@ namespace fortio = diviva::fortio;
 
 namespace {
 
-int g_config_position = 0;
-
 // Control keys of a conditions block, matched on their first four characters.
 constexpr const auto& kKeys = keywords::kConditionControls;
 enum Key { TEND = 0, NT = 1, ATOL = 2, RTOL = 3, STEP = 4, TSTA = 5, ATOS = 7, RTOS = 8 };
@@ -74,34 +72,30 @@ void warn_outside_thermo_range(int nfile6, double t, int ns, const std::string* 
 
 }  // namespace
 
-void config_rewind(int unit) {
-  fortio::rewind(unit);
-  g_config_position = 0;
-}
-
 fortio::IoStat config_read(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
-  fortio::IoStat st = read_rec(unit, format, items);
-  if (st == fortio::IoStat::ok) ++g_config_position;
-  return st;
+  return read_rec(unit, format, items);
 }
-
-int config_position() { return g_config_position; }
 
 bool config_find(int unit, std::string_view block, int after) {
   const keywords::Block& wanted = keywords::block_named(block);
   config_rewind(unit);
-  std::string line;
-  for (;;) {
-    line.assign(20, ' ');
-    if (config_read(unit, "(A20)", {line}) == fortio::IoStat::end) return false;
-    if (config_position() > after && keywords::block_opened_by(line) == &wanted) return true;
+  ConfigWalk* const w = walk_of(unit);
+  if (w == nullptr) return false;
+  const std::vector<int>& at = w->headings_of(wanted);
+  const auto next = std::upper_bound(at.begin(), at.end(), after);
+  if (next == at.end()) {
+    w->cursor = w->size();
+    return false;
   }
+  w->cursor = *next;
+  return true;
 }
 
 std::string config_last_line(int unit) {
-  fortio::backspace(unit);
-  std::string line(80, ' ');
-  read_rec(unit, "(A80)", {line});
+  const ConfigWalk* w = walk_of(unit);
+  const int record = w != nullptr ? walk_last_read(*w, unit) : 0;
+  if (record < 1) return {};
+  std::string line = w->at(record).text.substr(0, 80);
   line.erase(line.find_last_not_of(' ') + 1);
   return line;
 }

@@ -41,7 +41,7 @@ int species_number(std::string_view name, int ns, const std::string* nsymb) {
 
 void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, const std::string* nsymb, int ncsmax,
             int& ncs, int* ics) {
-  fortio::rewind(nuinp);
+  config_rewind(nuinp);
   ncs = 0;
   std::string head;
   for (;;) {
@@ -100,7 +100,7 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
     }
     break;
   }
-  fortio::backspace(nuinp);
+  config_backspace(nuinp);
   std::array<int, 6> coef{};
   std::array<std::string, 6> names;
   std::array<std::string, 6> seps;
@@ -108,7 +108,7 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
     names[k].assign(8, ' ');
     seps[k].assign(1, ' ');
   }
-  fortio::IoStat st = fortio::read(nuinp, "(6(I2,1X,A8,A1))",
+  fortio::IoStat st = config_get(nuinp, "(6(I2,1X,A8,A1))",
                                    {coef[0], names[0], seps[0], coef[1], names[1], seps[1], coef[2], names[2],
                                     seps[2], coef[3], names[3], seps[3], coef[4], names[4], seps[4], coef[5],
                                     names[5], seps[5]});
@@ -140,11 +140,11 @@ void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, 
             int& numv, bool& ok, int mxvec) {
   ok = true;
   numv = 0;
-  fortio::rewind(nuinp);
+  config_rewind(nuinp);
   std::string line;
   for (;;) {
     line.assign(4, ' ');
-    fortio::IoStat st = fortio::read(nuinp, "(18A4)", {line});
+    fortio::IoStat st = config_get(nuinp, "(18A4)", {line});
     if (st != fortio::IoStat::ok) {
       std::vector<std::string> list;
       for (int k = 0; k < nh; ++k) list.push_back(fixlen(heads[k], 4));

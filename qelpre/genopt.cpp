@@ -51,7 +51,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   std::array<std::string, 9> head;
   for (;;) {
     for (auto& h : head) h.assign(8, ' ');
-    fortio::IoStat st = fortio::read(nuinp, "(9A8)", {head});
+    fortio::IoStat st = config_get(nuinp, "(9A8)", {head});
     if (st != fortio::IoStat::ok) {
       heading_error(nfile6, std::string(8, ' '), lgoon);
       return;
@@ -80,7 +80,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     std::string head(3, ' ');
     read_req(nuinp, "(A3)", {head});
     if (equsym(3, head, "END")) break;  // nothing after END is read ("END OF OPTIONS")
-    fortio::backspace(nuinp);
+    config_backspace(nuinp);
     read_req(nuinp, "(7(A6,I3,1X))",
              {name[0], value[0], name[1], value[1], name[2], value[2], name[3], value[3], name[4], value[4],
               name[5], value[5], name[6], value[6]});

@@ -40,7 +40,7 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
             int& ierr) {
   ns = 0;
   ierr = 0;
-  fortio::rewind(nuinp);
+  config_rewind(nuinp);
   std::array<std::string, 7> name;
   std::array<std::string, 7> flag;
   bool heading = false;

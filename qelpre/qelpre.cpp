@@ -2,6 +2,7 @@
 
 #include "diviva/fortio/itemlist.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/walk.h"
 #include "qelpre/input/refused_config.h"
 
 #include <cctype>
@@ -94,7 +95,8 @@ void write_pairs(int nfile6, std::string_view format, const std::vector<std::str
 }
 
 fortio::IoStat read_rec(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
-  fortio::IoStat st = fortio::read(unit, format, items);
+  ConfigWalk* const walk = walk_of(unit);
+  fortio::IoStat st = walk != nullptr ? walk_read(*walk, unit, format, items) : fortio::read(unit, format, items);
   if (st == fortio::IoStat::error) fatal_unreadable(unit);
   return st;
 }
@@ -136,8 +138,14 @@ void ForeignText::look_for_long(int nfile6, int unit, int line_no, const std::st
 }
 
 bool text_beyond(int unit, std::size_t last, std::string& line) {
-  fortio::backspace(unit);
-  if (fortio::read_line(unit, line) != fortio::IoStat::ok) return false;
+  if (const ConfigWalk* walk = walk_of(unit)) {
+    const int record = walk_last_read(*walk, unit);
+    if (record < 1) return false;
+    line = walk->at(record).text;
+  } else {
+    fortio::backspace(unit);
+    if (fortio::read_line(unit, line) != fortio::IoStat::ok) return false;
+  }
   line.erase(line.find_last_not_of(' ') + 1);
   const std::size_t first = line.size() > last ? line.find_first_not_of(" \t,/", last) : std::string::npos;
   return first != std::string::npos && std::isalnum(static_cast<unsigned char>(line[first])) != 0;

@@ -18,6 +18,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/layout.h"
+#include "qelpre/input/walk.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/written.h"
@@ -69,7 +70,18 @@ Position position_at(const fortio::RecordMark& mark) {
   return p;
 }
 
-Position position_of(int unit) { return position_at(fortio::next_record(unit)); }
+Position position_of(int unit) {
+  if (const ConfigWalk* w = walk_of(unit)) {
+    Position p;
+    p.records = walk_last_read(*w, unit);
+    if (p.records > 0) {
+      p.last = w->at(p.records).text;
+      p.last.erase(p.last.find_last_not_of(' ') + 1);
+    }
+    return p;
+  }
+  return position_at(fortio::next_record(unit));
+}
 
 // A block being read: its heading is the record before the place kept
 // (its line is found only for a message).
@@ -77,11 +89,16 @@ struct OpenBlock {
   int unit;
   std::string block;
   fortio::RecordMark after_heading;
+  int heading = 0;  // the record of the heading, on a walked unit
 };
 
 std::vector<OpenBlock>& open_blocks() {
   static std::vector<OpenBlock> v;
   return v;
+}
+
+int heading_record(const OpenBlock& b) {
+  return b.after_heading.offset < 0 ? b.heading : position_at(b.after_heading).records;
 }
 
 const OpenBlock* block_on(int unit) {
@@ -93,9 +110,9 @@ const OpenBlock* block_on(int unit) {
 
 }  // namespace
 
-void copy_begins(int copy_unit, int source_unit) { copies()[copy_unit] = Copy{source_unit, {}}; }
+void track_copy_begins(int copy_unit, int source_unit) { copies()[copy_unit] = Copy{source_unit, {}}; }
 
-void copy_holds(int copy_unit, int line) { copies()[copy_unit].lines.push_back(line); }
+void track_copy_holds(int copy_unit, int line) { copies()[copy_unit].lines.push_back(line); }
 
 namespace {
 
@@ -109,6 +126,10 @@ int records_of(const std::string& path) {
 }  // namespace
 
 SourceLine source_of_record(int unit, int record) {
+  if (const ConfigWalk* w = walk_of(unit)) {
+    if (record < 1 || record > w->size()) return {w->file, 0};
+    return {w->file, w->at(record).line};
+  }
   const auto it = copies().find(unit);
   // A file on the unit that is not the copy made (written by other means
   // since) stands for itself.
@@ -120,10 +141,15 @@ SourceLine source_of_record(int unit, int record) {
   return {fortio::file_name(c.source), c.lines[static_cast<std::size_t>(record - 1)]};
 }
 
-SourceLine source_of_last_read(int unit) { return source_of_record(unit, position_of(unit).records); }
+SourceLine source_of_last_read(int unit) {
+  if (const ConfigWalk* w = walk_of(unit)) return source_of_record(unit, walk_last_read(*w, unit));
+  return source_of_record(unit, position_of(unit).records);
+}
 
 BlockBeingRead::BlockBeingRead(int unit, std::string_view block) {
-  open_blocks().push_back({unit, std::string(block), fortio::next_record(unit)});
+  const ConfigWalk* w = walk_of(unit);
+  open_blocks().push_back({unit, std::string(block), w != nullptr ? fortio::RecordMark{} : fortio::next_record(unit),
+                           w != nullptr ? walk_last_read(*w, unit) : 0});
 }
 
 BlockBeingRead::~BlockBeingRead() { open_blocks().pop_back(); }
@@ -132,6 +158,7 @@ namespace {
 
 // Whether `unit` holds a copy made by remcom.
 bool is_copy(int unit) {
+  if (const ConfigWalk* w = walk_of(unit)) return w->copy;
   const auto it = copies().find(unit);
   return it != copies().end() && records_of(fortio::next_record(unit).path) == static_cast<int>(it->second.lines.size());
 }
@@ -142,7 +169,7 @@ void write_end_of_file(int nfile6, int unit) {
   const bool copy = is_copy(unit);
   if (const OpenBlock* b = block_on(unit)) {
     const SourceLine last = source_of_last_read(unit);
-    const SourceLine heading = source_of_record(unit, position_at(b->after_heading).records);
+    const SourceLine heading = source_of_record(unit, heading_record(*b));
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - The ',A,' block of line ',I0,' of ',A,' has no END line: the file ends ',"
                   "'after line ',I0)",
@@ -165,6 +192,7 @@ void write_unreadable(int nfile6, int unit) {
   // The record layer's reason without its unit and file, which are the copy's.
   std::string reason = fortio::last_error();
   if (const auto at = reason.rfind(" (unit = "); at != std::string::npos) reason.erase(at);
+  if (const auto at = reason.rfind(" (internal file)"); at != std::string::npos) reason.erase(at);
   const Position p = position_of(unit);
   const SourceLine at = source_of_record(unit, p.records);
   if (b != nullptr) {

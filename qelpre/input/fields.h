@@ -27,10 +27,12 @@ namespace qelpre {
 
 // ---- Lines of the copies -----------------------------------------------------
 
-// remcom: the copy on `copy_unit` is made anew from the text on
-// `source_unit`; each record written to it is line `line` of that text.
-void copy_begins(int copy_unit, int source_unit);
-void copy_holds(int copy_unit, int line);
+// The lines of a copy other than the configuration's (which walk.h keeps
+// in memory): the copy on `copy_unit` is made anew from the text on
+// `source_unit`; each record written to it is line `line` of that text
+// (copy_begins and copy_holds of walk.h call these).
+void track_copy_begins(int copy_unit, int source_unit);
+void track_copy_holds(int copy_unit, int line);
 
 // A line of a text the user wrote.
 struct SourceLine {

@@ -79,20 +79,30 @@ std::string order_of(int group) {
   return t;
 }
 
+// Whether `line`, which opens block `heading`, is rather an item of block
+// `open`: a key of `open` begins with the same characters as the heading.
+bool key_like(const Block& open, const Block& heading, std::string_view line) {
+  for (const keywords::Key& k : open.keys) {
+    if (equsym(heading.compare, fixlen(k.word, heading.compare), fixlen(line, heading.compare))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool structure_is_read(int unit, int nfile6) {
-  fortio::rewind(unit);
+  config_rewind(unit);
   struct Seen {
     int record = 0;
   };
   std::map<const Block*, Seen> seen;  // the first heading of every block met
   const Block* open = nullptr;        // the block whose END line is still to come
+  int open_at = 0;                    // the record of its heading
   bool options = false;
   std::string line;
   auto refuse = [&](std::string_view format, std::initializer_list<fortio::OutArg> items) {
     fortio::write(nfile6, format, items);
-    fortio::rewind(unit);
+    config_rewind(unit);
     return false;
   };
   for (int record = 1;; ++record) {
@@ -104,6 +114,7 @@ bool structure_is_read(int unit, int nfile6) {
       if (keywords::block_opened_by(line) == &keywords::block_named("OPTIONS")) {
         options = true;
         open = &keywords::block_named("OPTIONS");
+        open_at = record;
         seen[open] = {record};
       }
       continue;
@@ -119,6 +130,17 @@ bool structure_is_read(int unit, int nfile6) {
                       "'an END line begins in column 1; END written further right is not read as the end ',"
                       "'of the block')",
                       {open->name, h.line, h.file, shown(line)});
+      }
+      // The heading of another block: the block open has no END line, and
+      // its reader would take the next block's lines as its own.  A key of
+      // the open block that begins like a heading (FUEL in the engine block)
+      // is its item.
+      if (const Block* inner = keywords::block_opened_by(line); inner != nullptr && !key_like(*open, *inner, line)) {
+        const SourceLine h = here(), o = source_of_record(unit, open_at);
+        return refuse("(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
+                      "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line',/,6X,"
+                      "'(write a line beginning END after the last line of the ',A,' block)')",
+                      {open->name, h.line, h.file, shown(line), open->name, o.line, open->name});
       }
       if (open->items && blank(line)) {
         const SourceLine h = here();
@@ -148,6 +170,7 @@ bool structure_is_read(int unit, int nfile6) {
       }
       if (first == seen.end()) seen[b] = {record};
       open = b;
+      open_at = record;
       continue;
     }
     const SourceLine h = here();
@@ -156,7 +179,7 @@ bool structure_is_read(int unit, int nfile6) {
                   "' text between the blocks is not read',/,6X,'(a comment line begins with **** or ----)')",
                   {h.line, h.file, shown(line)});
   }
-  fortio::rewind(unit);
+  config_rewind(unit);
   return true;
 }
 

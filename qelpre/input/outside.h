@@ -16,7 +16,9 @@ namespace qelpre {
 // - blocks of an ordered group out of their order (Limiting values before
 //   Parametrization), saying the order the blocks need;
 // - a blank line inside a block of items, and an END line moved off
-//   column 1, naming the line.
+//   column 1, naming the line;
+// - the heading of a block inside another block (before its END line): the
+//   block it stands in has no END line, for every block of kBlocks.
 // A block runs from its heading to a line beginning END.  The copy is
 // rewound at the end.
 bool structure_is_read(int unit, int nfile6);

@@ -9,6 +9,7 @@
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/numcols.h"
+#include "qelpre/qelpre.h"
 
 namespace qelpre {
 
@@ -80,7 +81,7 @@ int name_later_refused_lines(int unit, int nfile6, std::string_view block) {
   std::string line;
   while (named + 1 < mech::kMostRefusedLines) {
     line.assign(80, ' ');
-    if (fortio::read(unit, "(A80)", {line}) != fortio::IoStat::ok) break;
+    if (read_rec(unit, "(A80)", {line}) != fortio::IoStat::ok) break;
     if (in.empty()) {
       if (const keywords::Block* opened = keywords::block_opened_by(line)) {
         in = opened->name;
