@@ -16,6 +16,7 @@
 #include "qelpre/engine.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
@@ -273,14 +274,14 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     line.assign(80, ' ');
     if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
     if (end_line(line)) return;  // nothing after END is read
-    if (const auto m = misread_in(nuinp, "HEATTRANS", line, item_line(true))) {
-      fortio::write(NFILE6, "(6X,A,/,6X,A)", {m->where, m->fault});
+    LineValues read;
+    if (const auto m = kinds::item().read(nuinp, "HEATTRANS", line, {FieldUse::value}, read)) {
+      fortio::write(NFILE6, reading_of("HEATTRANS").message, {m->where, m->fault});
       name_later_refused_lines(nuinp, NFILE6, "HEATTRANS");
       anormal_end();
     }
-    sym.assign(8, ' ');
-    val = 0.0;
-    if (fortio::read_string(line, kItemLineFormat, {sym, val}) != fortio::IoStat::ok) fatal_unreadable(nuinp);
+    sym = read.text("NAME");
+    val = read.number("VALUE");
     // A wall of the physical kind: the surroundings at an absolute
     // temperature, heat flowing from hot to cold only (a negative
     // coefficient heated the gas above its adiabatic temperature), and a
@@ -341,17 +342,20 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     // the time columns of other lines stay blank).
     const bool point = equsym(4, line, keywords::kConditionItems[0]) || equsym(4, line, keywords::kConditionItems[1]) ||
                        equsym(4, line, keywords::kConditionItems[2]);
-    if (const auto m = misread_in(nuinp, "CONDITIONS", line,
-                                 item_line(!ends_or_skipped(line), point ? FieldUse::value : FieldUse::blank))) {
-      fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
+    const bool used = !ends_or_skipped(line);
+    LineValues read;
+    if (const auto m = kinds::conditions().read(
+            nuinp, "CONDITIONS", line,
+            {used ? FieldUse::value : FieldUse::unused,
+             point ? (used ? FieldUse::value : FieldUse::unused) : FieldUse::blank},
+            read)) {
+      fortio::write(nfile6, reading_of("CONDITIONS").message, {m->where, m->fault});
       name_later_refused_lines(nuinp, nfile6, "CONDITIONS");
       return false;
     }
-    name.assign(8, ' ');
-    val = tval = 0.0;
-    if (fortio::read_string(line, "(A8,1X,E10.2,14X,E10.2)", {name, val, tval}) != fortio::IoStat::ok) {
-      fatal_unreadable(nuinp);
-    }
+    name = read.text("NAME");
+    val = read.number("VALUE");
+    tval = read.number("TIME");
     if (equsym(3, name, "END")) return true;
     if (name == "****    ") continue;
     auto add_point = [&](int row, int& n, double* vals, std::string_view what) {

@@ -14,6 +14,7 @@
 #include "qelpre/engine.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
 
@@ -261,13 +262,15 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     // not used.
     const bool skipped = equsym(11, line, "FOUR-STROKE"), end = equsym(3, line, "END");
     if (end) break;  // nothing after END is read
-    if (const auto m =
-            misread_in(nuinp, "ENGINESIMULATION", line, engine_line(!(skipped || end)))) {
-      fortio::write(NFILE6, "(6X,A,/,6X,A)", {m->where, m->fault});
+    LineValues read;
+    if (const auto m = kinds::engine().read(nuinp, "ENGINESIMULATION", line,
+                                            {skipped ? FieldUse::unused : FieldUse::value}, read)) {
+      fortio::write(NFILE6, reading_of("ENGINESIMULATION").message, {m->where, m->fault});
       name_later_refused_lines(nuinp, NFILE6, "ENGINESIMULATION");
       anormal_end();
     }
-    if (fortio::read_string(line, kEngineLineFormat, {key, val}) != fortio::IoStat::ok) fatal_unreadable(nuinp);
+    key = read.text("NAME");
+    val = read.number("VALUE");
     if (skipped) continue;
     if (end) break;
     int hit = -1;

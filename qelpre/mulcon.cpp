@@ -11,6 +11,7 @@
 #include "qelpre/engine.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
 
@@ -194,23 +195,19 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       fatal_end_of_file(nuinp);
     }
     if (end_line(line)) break;  // nothing after END is read
-    const LineLayout layout =
-        equsym(8, line, keywords::kZoneItems[0]) ? zone_number_line() : item_line(!ends_or_skipped(line));
-    if (const auto m = misread_in(nuinp, "MULTIZONE", line, layout)) {
-      fortio::write(NFILE6, "(6X,A,/,6X,A)", {m->where, m->fault});
+    const bool reactor = equsym(8, line, keywords::kZoneItems[0]);
+    const LineKind& kind = reactor ? kinds::zone_number() : kinds::item();
+    LineValues read;
+    if (const auto m = kind.read(nuinp, "MULTIZONE", line,
+                                 {reactor || !ends_or_skipped(line) ? FieldUse::value : FieldUse::unused}, read)) {
+      fortio::write(NFILE6, reading_of("MULTIZONE").message, {m->where, m->fault});
       name_later_refused_lines(nuinp, NFILE6, "MULTIZONE");
       anormal_end();
     }
-    sym.assign(8, ' ');
-    xnm = 0.0;
-    if (fortio::read_string(line, kItemLineFormat, {sym, xnm}) != fortio::IoStat::ok) {
-      fatal_unreadable(nuinp);
-    }
-    if (equsym(8, sym, keywords::kZoneItems[0])) {
-      int lz = 0;
-      if (fortio::read_string(line, kZoneNumberFormat, {sym, lz}) != fortio::IoStat::ok) {
-        fatal_unreadable(nuinp);
-      }
+    sym = read.text("NAME");
+    xnm = reactor ? 0.0 : read.number("VALUE");
+    if (reactor) {
+      int lz = static_cast<int>(read.number("ZONE"));
       if (lz == 0) lz = 1;
       // Zones beyond the arrays cannot be held.
       if (lz < 0 || lz > nzmax) fatal("(6X,'ERROR - REACTOR NUMBER ',I4,' OUT OF RANGE 1 TO ',I3)", {lz, nzmax});

@@ -2,6 +2,7 @@
 
 #include "diviva/fortio/itemlist.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/input/refused_config.h"
 
@@ -63,17 +64,20 @@ bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_u
     return true;
   }
   const bool skipped = ends_or_skipped(line);
-  if (const auto m = misread_in(nuinp, block, line,
-                                 item_line(!skipped, skipped      ? FieldUse::unused
-                                                     : second_used ? FieldUse::value
-                                                                   : FieldUse::blank))) {
-    fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
+  LineValues read;
+  if (const auto m = kinds::item_pair().read(
+          nuinp, block, line,
+          {skipped ? FieldUse::unused : FieldUse::value,
+           skipped ? FieldUse::unused : second_used ? FieldUse::value : FieldUse::blank},
+          read)) {
+    fortio::write(nfile6, reading_of(block).message, {m->where, m->fault});
     name_later_refused_lines(nuinp, nfile6, block);
     return false;
   }
-  if (fortio::read_string(line, kItemPairFormat, {n1, n2, v1, v2}) != fortio::IoStat::ok) {
-    fatal_unreadable(nuinp);
-  }
+  n1 = read.text("NAME");
+  n2 = read.text("NAME 2");
+  v1 = read.number("VALUE");
+  v2 = read.number("TIME");
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/layout.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
@@ -328,36 +329,18 @@ bool numeric(std::string_view word) {
 }  // namespace
 
 LineLayout item_line(bool used, std::optional<FieldUse> second) {
-  // Card numbers in columns 73-80.
-  static const mech::LineLayout kOne = mech::from_format("VALUE IN COLUMNS 10-19", kItemLineFormat, {"", "VALUE"}, 73);
-  static const mech::LineLayout kTwo = mech::from_format("VALUE IN COLUMNS 10-19, TIME IN 34-43", kItemPairFormat,
-                                                         {"", "", "VALUE", "TIME"}, 73);
   const FieldUse first = used ? FieldUse::value : FieldUse::unused;
-  if (!second) return {&kOne, {first}};
+  if (!second) return kinds::item().layout({first});
   // A line whose value is not used uses no second number either.
   const FieldUse time = used || *second == FieldUse::blank ? *second : FieldUse::unused;
-  return {&kTwo, {first, time}};
+  return kinds::item_pair().layout({first, time});
 }
 
-LineLayout engine_line(bool used) {
-  static const mech::LineLayout kColumns =
-      mech::from_format("VALUE IN COLUMNS 19-32", kEngineLineFormat, {"", "VALUE"}, 0);
-  return {&kColumns, {used ? FieldUse::value : FieldUse::unused}};
-}
+LineLayout engine_line(bool used) { return kinds::engine().layout({used ? FieldUse::value : FieldUse::unused}); }
 
-LineLayout zone_number_line() {
-  static const mech::LineLayout kColumns =
-      mech::from_format("ZONE NUMBER IN COLUMNS 10-12", kZoneNumberFormat, {"", "ZONE"}, 0);
-  return {&kColumns};
-}
+LineLayout zone_number_line() { return kinds::zone_number().layout(); }
 
-LineLayout vector_line(std::vector<FieldUse> uses) {
-  static const mech::LineLayout kColumns = mech::from_format(
-      "COEFFICIENTS IN COLUMNS 5-11, 21-27, 37-43, VALUES IN 54-62, 64-72", kVectorLineFormat,
-      {"", "COEFFICIENT 1", "", "COEFFICIENT 2", "", "COEFFICIENT 3", "", "VALUE 1", "VALUE 2"}, 73);
-  // The columns beside the names that no edit reads.
-  return {&kColumns, std::move(uses), {12, 28, 44, 53}};
-}
+LineLayout vector_line(std::vector<FieldUse> uses) { return kinds::vector().layout(std::move(uses)); }
 
 LineLayout exhaust_record() {
   static const mech::LineLayout kColumns =
