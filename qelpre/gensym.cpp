@@ -6,6 +6,7 @@
 
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -50,9 +51,16 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       name[k].assign(8, ' ');
       flag[k].assign(1, ' ');
     }
-    fortio::IoStat st = read_rec(nuinp, "(7(A8,A1))",
-                                 {name[0], flag[0], name[1], flag[1], name[2], flag[2], name[3], flag[3], name[4],
-                                  flag[4], name[5], flag[5], name[6], flag[6]});
+    std::string record(80, ' ');
+    fortio::IoStat st = read_rec(nuinp, "(A80)", {record});
+    if (st == fortio::IoStat::ok) {
+      LineValues read;
+      if (!kinds::species_list().values(record, read)) fatal_unreadable(nuinp);
+      for (int k = 0; k < 7; ++k) {
+        name[k] = read.text("NAME " + std::to_string(k + 1));
+        flag[k] = read.text("FLAG " + std::to_string(k + 1));
+      }
+    }
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - In species input: No heading, ','no end card, or missing data')");
       ierr = 1;

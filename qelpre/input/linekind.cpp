@@ -76,7 +76,7 @@ template <std::size_t... N>
 constexpr auto read_table(std::index_sequence<N...>) {
   return std::array{&read_fixed<N>...};
 }
-constexpr std::size_t kMostFields = 16;
+constexpr std::size_t kMostFields = 18;
 fortio::IoStat read_list(std::string_view text, std::string_view format, std::span<fortio::InArg> items) {
   static constexpr auto table = read_table(std::make_index_sequence<kMostFields + 1>{});
   return table[std::min(items.size(), kMostFields)](text, format, items);
@@ -96,14 +96,14 @@ LineKind::LineKind(std::string_view format, std::initializer_list<std::string_vi
   for (std::size_t k = 0; k < roles_.size(); ++k)
     rule_roles.push_back(k < places_.size() && letter_of(places_[k].edit) == 'A' ? std::string_view{} : roles_[k]);
   auto at = [&](std::size_t k) { return k < rule_roles.size() ? rule_roles[k] : std::string_view{}; };
-  // from_format takes its roles as a braced list: a kind has at most sixteen
+  // from_format takes its roles as a braced list: a kind has at most eighteen
   // fields (the roles after the last field are passed over).
-  if (places_.size() > 16) {
+  if (places_.size() > 18) {
     std::fprintf(stderr, "qelpre: the line kind %s has more fields than a kind takes\n", format_.c_str());
     std::abort();
   }
   columns_ = mech::from_format(fields_text_, format_, {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11), at(12), at(13),
-                                at(14), at(15)},
+                                at(14), at(15), at(16), at(17)},
                                card);
 }
 
@@ -204,6 +204,21 @@ const LineKind& engine() {
 }
 const LineKind& zone_number() {
   static const LineKind k("(A8,1X,I3)", {"NAME", "ZONE"}, 0);
+  return k;
+}
+const LineKind& species_list() {
+  static const LineKind k("(7(A8,A1))",
+                          {"NAME 1", "FLAG 1", "NAME 2", "FLAG 2", "NAME 3", "FLAG 3", "NAME 4", "FLAG 4", "NAME 5",
+                           "FLAG 5", "NAME 6", "FLAG 6", "NAME 7", "FLAG 7"},
+                          0);
+  return k;
+}
+const LineKind& reaction_terms() {
+  static const LineKind k("(6(I2,1X,A8,A1))",
+                          {"COEFFICIENT 1", "NAME 1", "MARK 1", "COEFFICIENT 2", "NAME 2", "MARK 2", "COEFFICIENT 3",
+                           "NAME 3", "MARK 3", "COEFFICIENT 4", "NAME 4", "MARK 4", "COEFFICIENT 5", "NAME 5",
+                           "MARK 5", "COEFFICIENT 6", "NAME 6", "MARK 6"},
+                          0);
   return k;
 }
 const LineKind& options() {

@@ -125,6 +125,13 @@ const LineKind& item_pair();
 const LineKind& engine();
 // A REACTOR line of the MULTIZONE block: the zone number in 10-12 (I3).
 const LineKind& zone_number();
+// A line of the SPECIES block and of the species lists (QUAS, ZERO and
+// the controlling species): seven names of eight columns, each with a flag
+// or separator column after it.
+const LineKind& species_list();
+// A line of a reaction vector (PART): six terms of a coefficient in two
+// columns (I2), a blank column, a name in eight and a separator.
+const LineKind& reaction_terms();
 // An option line: seven items of an option name in six columns, a value in
 // three (I3) and a separator column.
 const LineKind& options();

@@ -37,6 +37,9 @@ TEST(LineKinds, AreTheFormatStringsOfTheirReaders) {
       {"REACTOR", kinds::zone_number(), "(A8,1X,I3)", "ZONE", "columns 10-12", "ZONE IN COLUMNS 10-12"},
       {"OPTIONS", kinds::options(), "(7(A6,I3,1X))", "VALUE 7", "columns 67-69",
        "VALUES IN COLUMNS 7-9, 17-19, 27-29, 37-39, 47-49, 57-59, 67-69"},
+      {"SPECIES, QUAS, ZERO", kinds::species_list(), "(7(A8,A1))", "NAME 7", "columns 55-62", ""},
+      {"PART", kinds::reaction_terms(), "(6(I2,1X,A8,A1))", "NAME 2", "columns 16-23",
+       "COEFFICIENTS IN COLUMNS 1-2, 13-14, 25-26, 37-38, 49-50, 61-62"},
       {"Parametrization, Limiting values", kinds::vector(), "(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))", "NAME 2",
        "columns 29-36", "COEFFICIENTS IN COLUMNS 5-11, 21-27, 37-43, VALUES IN 54-62, 64-72"},
   };
