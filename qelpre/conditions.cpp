@@ -261,7 +261,9 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
 void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2, int after,
             WallBlockLines* where) {
   tsurr = sv = cht1 = cht2 = 0.0;
-  bool fsv = false, fts = false, fc1 = false, fc2 = false;
+  const keywords::Block& heat = keywords::block_named("HEATTRANS");
+  // Each key is taken once.
+  ItemsOnce once("HEATTRANS");
   if (!config_find(nuinp, "HEATTRANS", after)) {
     fortio::write(nfile6, "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')");
     anormal_end();
@@ -289,29 +291,31 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     auto refuse_unless = [&](bool holds, std::string_view rule, std::string_view unit) {
       if (!holds) fatal("(6X,A)", {refused_value("HEATTRANS", config_last_line(nuinp), rule, val, unit)});
     };
-    if (!fsv && equsym(8, sym, keywords::kHeatTransferItems[0])) {
+    const keywords::Key* key = keywords::key_of(heat, sym);
+    if (key == nullptr) {
+      if (equsym(3, sym, "END")) return;
+      const SourceLine at = source_of_last_read(nuinp);
+      fortio::write(nfile6,
+                    "(6X,'ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS',/,6X,'HEATTRANS block, line ',I0,' of ',A,"
+                    "': \"',A,'\"',/,6X,'(the keys of the block are S/V, TSURR, CHT1 and CHT2, each in columns 1-8)')",
+                    {at.line, at.file, config_last_line(nuinp)});
+      anormal_end();
+    }
+    if (!once.first(nfile6, nuinp, key->word)) anormal_end();
+    if (key->word == keywords::kHeatTransferItems[0]) {
       refuse_unless(val >= 0.0, "the surface-to-volume ratio cannot be negative", " 1/m");
       sv = val;
-      fsv = true;
-    } else if (!fts && equsym(8, sym, keywords::kHeatTransferItems[1])) {
+    } else if (key->word == keywords::kHeatTransferItems[1]) {
       // Checked with the zones (check_surroundings): any value serves a
       // wall that no heat crosses.
       if (where != nullptr) where->tsurr = config_last_line(nuinp);
       tsurr = val;
-      fts = true;
-    } else if (!fc1 && equsym(8, sym, keywords::kHeatTransferItems[2])) {
+    } else if (key->word == keywords::kHeatTransferItems[2]) {
       refuse_unless(val >= 0.0, "the heat-transfer constant towards the wall cannot be negative", "");
       cht1 = val;
-      fc1 = true;
-    } else if (!fc2 && equsym(8, sym, keywords::kHeatTransferItems[3])) {
+    } else {
       refuse_unless(val >= 0.0, "the heat-transfer constant between zones cannot be negative", "");
       cht2 = val;
-      fc2 = true;
-    } else if (equsym(3, sym, "END")) {
-      return;
-    } else {
-      fortio::write(nfile6, "(6X,'ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS')");
-      anormal_end();
     }
   }
 }
@@ -328,11 +332,9 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
   const BlockBeingRead block(nuinp, "CONDITIONS");  // the heading was read last
   std::string name, line;
   double val = 0.0, tval = 0.0;
-  // Record of every species' line (0: not given): a species given twice is
-  // refused rather than taken at its last value.
-  std::vector<int> species_record(static_cast<std::size_t>(std::max(ns, 1)), 0);
-  // The control keys, the initial enthalpy and each element fraction are
-  // taken once (the points of P, V and T make profiles).
+  // The control keys, the initial enthalpy, each species and each element
+  // fraction are taken once (the points of P, V and T make profiles): a
+  // second line is refused rather than taken at its last value.
   ItemsOnce once("CONDITIONS");
   for (;;) {
     line.assign(80, ' ');
@@ -410,17 +412,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
                                        val, "")});
           return false;
         }
-        if (const int first = species_record[static_cast<std::size_t>(j)]; first != 0) {
-          std::string species = nsymb[j];
-          species.erase(species.find_last_not_of(' ') + 1);
-          fortio::write(nfile6,
-                        "(1H1,5X,'ERROR - CONDITIONS block: species ',A,' is given twice, in lines',I6,' and',I6,"
-                        "' of ',A)",
-                        {species, config_source_line(first), config_source_line(config_position()),
-                         config_source_name()});
-          return false;
-        }
-        species_record[static_cast<std::size_t>(j)] = config_position();
+        if (!once.first(nfile6, nuinp, nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1))) return false;
         b.xu[j] = val;
         ++b.nsl;
         matched = true;

@@ -15,6 +15,7 @@
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
+#include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
 
@@ -232,6 +233,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   const int optMulzon = opt::value(nopt, opt::kMulzon);
   std::array<double, kEntries> eninp{};
   std::array<bool, kEntries> accepted{};
+  ItemsOnce once("ENGINESIMULATION");
   for (int j = 0; j < nspec; ++j) yegr[j] = 0.0;
   tegr = pegr = egrm = 0.0;
   negr = 0;
@@ -296,12 +298,10 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     // A keyword given twice: which value was meant cannot be told (the last
     // one used to win, and the count of lines took the repeat for a
     // keyword missing).
-    if (accepted[hit]) {
+    {
       std::string keyword = table[hit];
       keyword.erase(keyword.find_last_not_of(' ') + 1);
-      fatal("(6X,'ERROR - ENGINESIMULATION block: ',A,' is given twice, in lines',I6,' and',I6,' of ',A)",
-            {keyword, config_source_line(records[hit]), config_source_line(config_position()),
-             config_source_name()});
+      if (!once.first(nfile6, nuinp, keyword)) anormal_end();
     }
     check_engine_value(nuinp, hit + 1, val, mode);
     lines[hit] = config_last_line(nuinp);

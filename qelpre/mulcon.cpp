@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
+#include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
 
@@ -174,14 +176,16 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   std::vector<int> vgiven(nzmax + 1, 0), mgiven(nzmax + 1, 0);
   std::vector<double> vround(nzmax + 1, 0.0);  // rounding of the V% values as written
   std::vector<double> xcharge(std::max(ns, 1));
-  // Record of the current zone's line of every species (0: not given), so
-  // that a species given twice in one zone is refused rather than taken at
-  // its last value.
-  std::vector<int> species_record(std::max(ns, 1), 0);
   // Record of the REACTOR line of every zone (0: none yet).
   std::vector<int> reactor_record(static_cast<std::size_t>(nzmax) + 1, 0);
   int mass = 0, mixnew = 0, im = 0, cerror = 0, l = 0;
-  bool seenV = false, seenM = false, seenT = false, seenLambda = false, seenCht = false, seenMix = false;
+  // The items of a zone are taken once each in the zone; LAMBDA gives the
+  // zone's charge, after which no species line is read.
+  std::optional<ItemsOnce> zone_once;
+  bool seenLambda = false;
+  auto once_in_zone = [&](std::string_view item) {
+    if (!zone_once->first(nfile6, nuinp, item)) anormal_end();
+  };
   std::string line;
   double xnm = 0.0;
   auto wrong = [&]() {
@@ -226,8 +230,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       }
       reactor_record[static_cast<std::size_t>(lz)] = config_position();
       l = lz;
-      seenV = seenM = seenT = seenLambda = seenCht = seenMix = false;
-      std::fill(species_record.begin(), species_record.end(), 0);
+      seenLambda = false;
+      zone_once.emplace("MULTIZONE", fortio::write_string("('reactor',I3)", {lz}));
       im = 0;
       cerror = 0;
       continue;
@@ -247,31 +251,32 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
         fatal("(6X,A)", {refused_value("MULTIZONE", shown, rule, xnm, unit)});
       }
     };
-    if (!seenV && equsym(8, sym, keywords::kZoneItems[1])) {
+    if (equsym(8, sym, keywords::kZoneItems[1])) {
+      once_in_zone("V%");
       refuse_unless(xnm >= 0.0, "the volume share of a reactor must not be negative", "");
       vz[l - 1] = xnm;
       vround[l] = rounding_of_written(std::string_view(line).substr(9, 10), 2, false);
       vgiven[l] = 1;
-      seenV = true;
       continue;
     }
-    if (!seenM && equsym(8, sym, keywords::kZoneItems[2])) {
+    if (equsym(8, sym, keywords::kZoneItems[2])) {
+      once_in_zone("M%");
       refuse_unless(xnm >= 0.0, "the mass share of a reactor must not be negative", "");
       mz[l] = xnm;
       vgiven[l] = 1;
       mgiven[l] = 1;
       if (l == 1) mass = 1;
-      seenM = true;
       continue;
     }
-    if (!seenT && equsym(8, sym, keywords::kZoneItems[3])) {
+    if (equsym(8, sym, keywords::kZoneItems[3])) {
+      once_in_zone("T");
       refuse_unless(xnm > 0.0, "the temperature must be positive", " K");
       tz[l - 1] = xnm;
-      seenT = true;
       continue;
     }
     if (!seenLambda) {
       if (equsym(8, sym, keywords::kZoneItems[4])) {
+        once_in_zone("LAMBDA");
         if (optEngine <= 1) fatal("(6X,'ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!')");
         lamz[l - 1] = xnm;
         compo(engdat.nfuel, xnm, engdat.ron, xcharge.data(), ns, names, xmw, nfile6);
@@ -285,13 +290,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
           // As in the conditions block: a negative share would be carried
           // through the normalisation into the zone's mixture.
           refuse_unless(xnm >= 0.0, "a mole fraction cannot be negative", "");
-          if (const int first = species_record[j - 1]; first != 0) {
-            const std::string species = names[j - 1].substr(0, names[j - 1].find_last_not_of(' ') + 1);
-            fatal("(6X,'ERROR - MULTIZONE block, reactor',I3,': species ',A,' is given twice, in lines',I6,' and',"
-                  "I6,' of ',A)",
-                  {l, species, config_source_line(first), config_source_line(config_position()), config_source_name()});
-          }
-          species_record[j - 1] = config_position();
+          once_in_zone(names[j - 1].substr(0, names[j - 1].find_last_not_of(' ') + 1));
           if (cerror == 0) {
             for (int k = 1; k <= ns; ++k) XZ(l, k) = 0.0;
             cerror = 1;
@@ -304,19 +303,19 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       }
       if (species) continue;
     }
-    if (!seenCht && equsym(8, sym, keywords::kZoneItems[5])) {
+    if (equsym(8, sym, keywords::kZoneItems[5])) {
+      once_in_zone("CHT");
       if (optWall == 1) {
         // Heat flows from the hotter zone to the colder one.
         refuse_unless(xnm >= 0.0, "the heat-transfer constant between zones cannot be negative", "");
         alpha[l] = xnm;
-        seenCht = true;
       }
       continue;
     }
-    if (!seenMix && equsym(8, sym, keywords::kZoneItems[6])) {
+    if (equsym(8, sym, keywords::kZoneItems[6])) {
+      once_in_zone("MIXING");
       if (optEngine > 2) {
         mixnew = std::fabs(xnm) < 2.0e9 ? static_cast<int>(xnm) : 0;
-        seenMix = true;
       }
       continue;
     }

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         // More species lines than species give one species twice (the
         // copy alone is read here: its record numbers).
         BlockError{"more species lines than species", "T       =     1000. \nN2      =       0.7 \n", false, 0,
-                   "1     ERROR - CONDITIONS block: species N2 is given twice, in lines     6 and     9 of fort.10\n"},
+                   "1     ERROR - CONDITIONS block: N2 is given twice, in lines     6 and     9 of fort.10\n"},
         BlockError{"element lines without State", "T       =     1000. \nELE.N   =       0.7 \n", false, 0,
                    "1     ERROR - Wrong symbol in reaction conditions : ELE.N   ...\n"},
         BlockError{"volume times out of order",

@@ -351,7 +351,7 @@ TEST_F(EngineProgram, AKeywordGivenTwiceIsRefused) {
   in.write();
   ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.listing, "      ERROR - ENGINESIMULATION block: DISPLACEMENT is given twice, in lines    17 "
+  EXPECT_TRUE(ends_with(r.listing, "1     ERROR - ENGINESIMULATION block: DISPLACEMENT is given twice, in lines    17 "
                                    "and    18 of fort.2\n" +
                                        kBanner))
       << r.listing;

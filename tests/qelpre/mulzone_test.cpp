@@ -412,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MulzoneFailure,
     ::testing::Values(
         ZoneFailure{"second T line", 2, {"REACTOR   1", "T       =      500.", "T       =      600."},
-                    "      ERROR - WRONG SYMBOL IN MULZON CONDITIONS : T       ...\n"},
+                    "1     ERROR - MULTIZONE block, reactor  1: T is given twice, in lines    18 and    19 of fort.2\n"},
         ZoneFailure{"unknown symbol", 2, {"REACTOR   1", "FOO     =        1."},
                     "      ERROR - WRONG SYMBOL IN MULZON CONDITIONS : FOO     ...\n"},
         ZoneFailure{"shares above one", 2,
@@ -447,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneFailure{"more species lines than species", 2,
                     {"REACTOR   1", "O2      =        1.", "O2      =        1.", "O2      =        1.",
                      "O2      =        1.", "O2      =        1.", "O2      =        1."},
-                    "      ERROR - MULTIZONE block, reactor  1: species O2 is given twice, in lines    18 and    19 "
+                    "1     ERROR - MULTIZONE block, reactor  1: O2 is given twice, in lines    18 and    19 "
                     "of fort.2\n"},
         ZoneFailure{"zone without composition", 2, {"REACTOR   2", "O2      =        0."},
                     "      ERROR - MOLE FRACTIONS OF REACTOR  2 SUM TO ZERO\n"},

@@ -934,7 +934,7 @@ TEST_F(ReaderTest, WallBlockErrorsEndTheRun) {
   double ts, sv, c1, c2;
   write_file("fort.10", text({"HEATTRANS", "TSURR   =      300.", "TSURR   =      400.", "END"}));
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, 10, ts, sv, c1, c2); }),
-              ::testing::ExitedWithCode(1), "ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS");
+              ::testing::ExitedWithCode(1), "ERROR - HEATTRANS block: TSURR is given twice, in lines     2 and     3");
   fortio::close(10);
   write_file("fort.10", text({"CONDITIONS", "END"}));
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, 10, ts, sv, c1, c2); }),
