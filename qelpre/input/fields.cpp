@@ -742,8 +742,69 @@ int remark_of(std::string_view line, const LineLayout& layout) {
   return layout::remark_column(line, read, std::max(from, first_field) + 1);
 }
 
-std::optional<std::string> misread_number(std::string_view line, const LineLayout& layout) {
-  return misread_in_columns_read(layout::without_remark(line, remark_of(line, layout)), layout);
+namespace {
+
+// `line` with the zeros that a number runs on with past the end of its
+// field into columns no field reads blanked ("1000.00000" in a field that
+// ends after "1000.000"): they do not change its value, so the number is
+// read as written (its decimal point stands in the field).
+std::string without_zeros_past_fields(std::string_view line, const LineLayout& layout) {
+  std::string out(line);
+  const Fields fields = fields_of(layout);
+  auto in_a_field = [&](int col) {
+    for (const NumberField& f : fields.numbers)
+      if (col >= f.first && col <= f.last) return true;
+    for (const TextColumns& t : fields.text)
+      if (col >= t.first && col <= t.last) return true;
+    return false;
+  };
+  const int n = static_cast<int>(out.size());
+  for (const NumberField& f : fields.numbers) {
+    if (f.last >= n || out[static_cast<std::size_t>(f.last)] == ' ' || out[static_cast<std::size_t>(f.last - 1)] == ' ')
+      continue;
+    int b = f.last;  // the first character of the number in the field
+    while (b > f.first && out[static_cast<std::size_t>(b - 2)] != ' ') --b;
+    int e = f.last + 1;  // the last character past the field
+    while (e < n && out[static_cast<std::size_t>(e)] != ' ') ++e;
+    const std::string_view inside(out.data() + b - 1, static_cast<std::size_t>(f.last - b + 1));
+    const std::string_view past(out.data() + f.last, static_cast<std::size_t>(e - f.last));
+    if (inside.find('.') == std::string_view::npos || past.find_first_not_of('0') != std::string_view::npos) continue;
+    if (inside.find_first_of("EeDdQq") != std::string_view::npos || !parse(inside)) continue;
+    bool unread = true;
+    for (int c = f.last + 1; c <= e; ++c) unread = unread && !in_a_field(c) && c < fields.last_column + 1;
+    if (!unread) continue;
+    for (int c = f.last + 1; c <= e; ++c) out[static_cast<std::size_t>(c - 1)] = ' ';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> misread_number(std::string_view whole, const LineLayout& layout) {
+  const std::string read_as_written = without_zeros_past_fields(whole, layout);
+  const std::string_view line = read_as_written;
+  const int remark = remark_of(line, layout);
+  // A remark that begins with a word runs over a field the line uses, and a
+  // number stands there: the field is not read out of the remark, but the
+  // number was meant to be read ("P = 1.0 bar 2.0E-3"); a remark begun with
+  // "!" says that the rest of the line is one.
+  if (remark > 0 && line[static_cast<std::size_t>(remark - 1)] != '!') {
+    const Fields fields = fields_of(layout);
+    for (const NumberField& f : fields.numbers) {
+      if (f.use != FieldUse::value || f.last < remark) continue;
+      const int from = std::max(f.first, remark);
+      for (const Word& w : words_of(line, from, f.last)) {
+        if (w.first < from || !numeric(w.text)) continue;
+        std::size_t e = static_cast<std::size_t>(remark - 1);
+        while (e < line.size() && line[e] != ' ') ++e;
+        return w.text + " in " + columns(w.first, w.last) + " stands in the remark that begins with \"" +
+               std::string(line.substr(static_cast<std::size_t>(remark - 1), e - static_cast<std::size_t>(remark - 1))) +
+               "\" in " + columns(remark, remark) + ", and a field is not read out of a remark: write the remark " +
+               "after the last number, or begin it with !";
+      }
+    }
+  }
+  return misread_in_columns_read(layout::without_remark(line, remark), layout);
 }
 
 namespace {
@@ -770,6 +831,7 @@ Misread misread_message(int unit, std::string_view block, std::string_view line,
 std::optional<Misread> misread_in(int unit, std::string_view block, std::string& line, const LineLayout& layout) {
   auto fault = misread_number(line, layout);
   if (!fault) {
+    line = without_zeros_past_fields(line, layout);
     line = layout::without_remark(line, remark_of(line, layout));  // the reader reads no remark
     return std::nullopt;
   }
