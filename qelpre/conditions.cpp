@@ -155,6 +155,9 @@ struct Block {
   // of tim, here from 0): the line as written and its record (0: none).
   std::array<std::string, 3> second_line{};
   std::array<int, 3> second_record{};
+  int heading_record = 0;      // the record of the block's heading
+  std::string nt_line;         // the NT line as written, and its record
+  int nt_record = 0;
   int nsl = 0;                 // species amounts given
   double hinit = 0.0;          // initial enthalpy (H(T0))
   bool hflag = false;          // initial enthalpy given
@@ -183,7 +186,12 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
   const bool hflag = b.hflag;
   const diviva::Array2<double>& TIM = b.tim;
   if (!given[TEND] || !given[NT]) {
-    fortio::write(nfile6, "(1H1,5X,'ERROR - Data on reaction conditions incomplete')");
+    const SourceLine at = source_of_record(NUCONF, b.heading_record);
+    const std::string missing = !given[TEND] && !given[NT] ? "TEND and NT are" : !given[TEND] ? "TEND is" : "NT is";
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Data on reaction conditions incomplete',/,6X,'CONDITIONS block of line ',I0,' of ',"
+                  "A,': ',A,' not given (the end time TEND and the count of output steps NT are needed)')",
+                  {at.line, at.file, missing});
     return false;
   }
   // Times and output counts that no run can mean (an end time of 1E300
@@ -206,6 +214,16 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
   if (!(std::abs(value[NT]) <= diviva::kMaxOutputTimes)) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - NT = ',1PE10.3,': more than ',1PE8.1,' output times')",
                   {value[NT], diviva::kMaxOutputTimes});
+    return false;
+  }
+  // NT counts the output steps: a fraction (10.5, 1.0E-3) would be cut to
+  // a whole count by the engine, or refused only there.
+  if (value[NT] < 0.0 || value[NT] != std::floor(value[NT])) {
+    const SourceLine at = source_of_record(NUCONF, b.nt_record);
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'NT = ',1PE10.3,"
+                  "' is no whole number of output steps: write the count of steps, a whole number (100.)')",
+                  {at.line, at.file, b.nt_line, value[NT]});
     return false;
   }
   if (npop == 0 || npov == 0) {
@@ -284,6 +302,10 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     }
     sym = read.text("NAME");
     val = read.number("VALUE");
+    if (const auto m = kinds::item().without_value(nuinp, "HEATTRANS", line, "VALUE")) {
+      fortio::write(NFILE6, reading_of("HEATTRANS").message, {m->where, m->fault});
+      anormal_end();
+    }
     // A wall of the physical kind: the surroundings at an absolute
     // temperature, heat flowing from hot to cold only (a negative
     // coefficient heated the gas above its adiabatic temperature), and a
@@ -330,6 +352,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
   const std::string* const syme = run.syme.data();
   const bool elemen = run.elemen == 1;
   const BlockBeingRead block(nuinp, "CONDITIONS");  // the heading was read last
+  b.heading_record = config_position();
   std::string name, line;
   double val = 0.0, tval = 0.0;
   // The control keys, the initial enthalpy, each species and each element
@@ -358,6 +381,12 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     name = read.text("NAME");
     val = read.number("VALUE");
     tval = read.number("TIME");
+    if (used) {
+      if (const auto m = kinds::conditions().without_value(nuinp, "CONDITIONS", line, "VALUE")) {
+        fortio::write(nfile6, reading_of("CONDITIONS").message, {m->where, m->fault});
+        return false;
+      }
+    }
     if (equsym(3, name, "END")) return true;
     if (name == "****    ") continue;
     auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
@@ -436,6 +465,10 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     for (int k = 0; k < 9; ++k) {
       if (equsym(4, name, kKeys[k])) {
         if (!once.first(nfile6, nuinp, kKeys[k])) return false;
+        if (k == NT) {
+          b.nt_line = config_last_line(nuinp);
+          b.nt_record = config_position();
+        }
         b.value[k] = val;
         b.given[k] = true;
         matched = true;
@@ -443,8 +476,14 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       }
     }
     if (matched) continue;
-    fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')",
-                  {name.substr(0, 4), name.substr(4, 4)});
+    {
+      const SourceLine at = source_of_last_read(nuinp);
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...',/,6X,'CONDITIONS block, line ',"
+                    "I0,' of ',A,': \"',A,'\"',/,6X,'the name in columns 1-8 is no key of the block, no species and ',"
+                    "'no element line of the run (a key or a species name begins in column 1)')",
+                    {name.substr(0, 4), name.substr(4, 4), at.line, at.file, config_last_line(nuinp)});
+    }
     return false;
   }
 }

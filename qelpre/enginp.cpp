@@ -273,6 +273,12 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     }
     key = read.text("NAME");
     val = read.number("VALUE");
+    if (!skipped) {
+      if (const auto m = kinds::engine().without_value(nuinp, "ENGINESIMULATION", line, "VALUE")) {
+        fortio::write(NFILE6, reading_of("ENGINESIMULATION").message, {m->where, m->fault});
+        anormal_end();
+      }
+    }
     if (skipped) continue;
     if (end) break;
     int hit = -1;

@@ -210,6 +210,12 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     }
     sym = read.text("NAME");
     xnm = reactor ? 0.0 : read.number("VALUE");
+    if (!reactor && !ends_or_skipped(line)) {
+      if (const auto m = kind.without_value(nuinp, "MULTIZONE", line, "VALUE")) {
+        fortio::write(NFILE6, reading_of("MULTIZONE").message, {m->where, m->fault});
+        anormal_end();
+      }
+    }
     if (reactor) {
       int lz = static_cast<int>(read.number("ZONE"));
       if (lz == 0) lz = 1;

@@ -74,6 +74,15 @@ bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_u
     name_later_refused_lines(nuinp, nfile6, block);
     return false;
   }
+  if (!skipped) {
+    for (const std::string_view role : {std::string_view("VALUE"), std::string_view("TIME")}) {
+      if (role == "TIME" && !second_used) break;
+      if (const auto m = kinds::item_pair().without_value(nuinp, block, line, role)) {
+        fortio::write(nfile6, reading_of(block).message, {m->where, m->fault});
+        return false;
+      }
+    }
+  }
   n1 = read.text("NAME");
   n2 = read.text("NAME 2");
   v1 = read.number("VALUE");

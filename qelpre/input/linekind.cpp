@@ -127,6 +127,27 @@ bool LineKind::holds(std::string_view line, std::string_view role) const {
   return false;
 }
 
+std::optional<Misread> LineKind::without_value(int unit, std::string_view block, std::string_view line,
+                                               std::string_view role) const {
+  if (holds(line, role)) return std::nullopt;
+  const SourceLine at = source_of_last_read(unit);
+  std::string shown(line);
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  // The key: the text before the first number field.
+  std::size_t before = line.size();
+  for (const fortio::FieldPlace& p : places_)
+    if (letter_of(p.edit) != 'A') {
+      before = std::min(before, static_cast<std::size_t>(p.first - 1));
+      break;
+    }
+  std::string key(line.substr(0, before));
+  key.erase(key.find_last_not_of(" =") + 1);
+  return Misread{fortio::write_string("('ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"')",
+                                      {block, at.line, at.file, shown}),
+                 columns_of(role) + " are blank: the value of " + key +
+                     " is missing (a key without its value is not read as 0); write the value there"};
+}
+
 int LineKind::after_fields() const {
   int last = 0;
   for (const fortio::FieldPlace& p : places_) last = std::max(last, p.last);

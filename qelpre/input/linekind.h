@@ -94,6 +94,13 @@ class LineKind {
   // Whether `line` holds anything but blanks in the field of role `role`.
   bool holds(std::string_view line, std::string_view role) const;
 
+  // A key written without its value: the field of role `role` of `line`,
+  // the record just read from `unit` in block `block`, is blank.  The two
+  // lines of the message (the blank field is not read as 0), nothing when
+  // the field holds something.
+  std::optional<Misread> without_value(int unit, std::string_view block, std::string_view line,
+                                       std::string_view role) const;
+
   // The place of the field of role `role` among the fields (fields that
   // the role does not name: none, and a fault of the program).
   std::size_t field(std::string_view role) const;

@@ -140,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         BlockError{"more species lines than species", "T       =     1000. \nN2      =       0.7 \n", false, 0,
                    "1     ERROR - CONDITIONS block: N2 is given twice, in lines     6 and     9 of fort.10\n"},
         BlockError{"element lines without State", "T       =     1000. \nELE.N   =       0.7 \n", false, 0,
-                   "1     ERROR - Wrong symbol in reaction conditions : ELE.N   ...\n"},
+                   "1     ERROR - Wrong symbol in reaction conditions : ELE.N   ...\n      CONDITIONS block, line 9 of "
+                   "fort.10: \"ELE.N   =       0.7\"\n      the name in columns 1-8 is no key of the block, no species "
+                   "and no element line of the run (a key or a species name begins in column 1)\n"},
         BlockError{"volume times out of order",
                    "T       =     1000. \nV       =       1.0              1.0E-3\nV       =       1.0              1.0E-4\n",
                    false, 0, "      ERROR - Values of volume out of order\n"}),

@@ -191,9 +191,13 @@ std::vector<Failure> failures() {
     p51.push_back(line);
   }
   return {
-      {"missing TEND", with_conditions({nt, p, v, t, x}), "1     ERROR - Data on reaction conditions incomplete\n",
+      {"missing TEND", with_conditions({nt, p, v, t, x}),
+       "1     ERROR - Data on reaction conditions incomplete\n      CONDITIONS block of line 10 of fort.2: TEND is not "
+       "given (the end time TEND and the count of output steps NT are needed)\n",
        true},
-      {"missing NT", with_conditions({te, p, v, t, x}), "1     ERROR - Data on reaction conditions incomplete\n",
+      {"missing NT", with_conditions({te, p, v, t, x}),
+       "1     ERROR - Data on reaction conditions incomplete\n      CONDITIONS block of line 10 of fort.2: NT is not "
+       "given (the end time TEND and the count of output steps NT are needed)\n",
        true},
       // An end time not after the start time leaves nothing to integrate.
       {"zero end time", with_conditions({"TEND    =        0. ", nt, p, v, t, x}),
@@ -214,7 +218,10 @@ std::vector<Failure> failures() {
            {te, nt, v, p, x, "T       =     1000.                 1.E-3", "T       =     1200.                 5.E-4"}),
        "      ERROR - Values of temperature out of order\n", true},
       {"wrong symbol", with_conditions({te, nt, p, v, t, x, "FOO     =        1. "}),
-       "1     ERROR - Wrong symbol in reaction conditions : FOO     ...\n", true},
+       "1     ERROR - Wrong symbol in reaction conditions : FOO     ...\n      CONDITIONS block, line 17 of fort.2: "
+       "\"FOO     =        1.\"\n      the name in columns 1-8 is no key of the block, no species and no element "
+       "line of the run (a key or a species name begins in column 1)\n",
+       true},
       {"zero mole fractions", with_conditions({te, nt, p, v, t}),
        "1     ERROR - Mole fractions of the initial mixture sum to  0.000E+00\n", true},
       {"too many profile points", with_conditions(p51), "1     ERROR - More than  50 points of pressure specified\n",
