@@ -218,7 +218,7 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
   }
   // NT counts the output steps: a fraction (10.5, 1.0E-3) would be cut to
   // a whole count by the engine, or refused only there.
-  if (value[NT] < 0.0 || value[NT] != std::floor(value[NT])) {
+  if (value[NT] != std::floor(value[NT])) {
     const SourceLine at = source_of_record(NUCONF, b.nt_record);
     fortio::write(nfile6,
                   "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'NT = ',1PE10.3,"

@@ -220,11 +220,11 @@ const LineKind& item_pair() {
   return k;
 }
 const LineKind& engine() {
-  static const LineKind k("(A17,1X,1PE14.6)", {"NAME", "VALUE"}, 0);
+  static const LineKind k("(A17,1X,1PE14.6)", {"NAME", "VALUE"}, 73);
   return k;
 }
 const LineKind& zone_number() {
-  static const LineKind k("(A8,1X,I3)", {"NAME", "ZONE"}, 0);
+  static const LineKind k("(A8,1X,I3)", {"NAME", "ZONE"}, 73);
   return k;
 }
 const LineKind& species_list() {

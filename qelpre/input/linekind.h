@@ -128,9 +128,10 @@ const LineKind& item();
 // 34-43; card numbers in 73-80.
 const LineKind& item_pair();
 // A line of the ENGINESIMULATION block: keyword in 1-17, value in 19-32
-// (1PE14.6).
+// (1PE14.6); card numbers in 73-80, as on every item line.
 const LineKind& engine();
-// A REACTOR line of the MULTIZONE block: the zone number in 10-12 (I3).
+// A REACTOR line of the MULTIZONE block: the zone number in 10-12 (I3);
+// card numbers in 73-80.
 const LineKind& zone_number();
 // A line of the SPECIES block and of the species lists (QUAS, ZERO and
 // the controlling species): seven names of eight columns, each with a flag

@@ -84,7 +84,7 @@ std::vector<Slip> slips() {
        "1     ERROR - CONDITIONS block, line 20 of fort.2: \"NT      =      10.5\"\n      NT =  1.050E+01 is no whole "
        "number of output steps",
        true},
-      {"NT below one", "h2-air/fort.2", "NT      =", "NT      =    1.0E-3", "NT =  1.000E-03 is no whole number", true},
+      {"NT a small fraction", "h2-air/fort.2", "NT      =", "NT      =    1.0E-3", "NT =  1.000E-03 is no whole number", true},
       // An option value a column off, or with a blank inside.
       {"an option value a column left", "h2-air/fort.2", "TIGN", "TIGN  99/MOLE     /",
        "1     ERROR - OPTIONS block, line 11 of fort.2: \"TIGN  99/MOLE     /\"\n      columns 7-9 hold \"99/\", which is "
@@ -96,6 +96,16 @@ std::vector<Slip> slips() {
        "the value \"1 2\" in columns 17-19 has a blank inside and would be read as 12: write it without blanks", true},
       {"a blank inside the mole option", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE  1 1/",
        "the value \"1 1\" in columns 17-19 has a blank inside and would be read as 11", true},
+      // Species names in any case, in every block that takes them.
+      {"a lower-case species in FUEL", "h2-air-tgilm/fort.2", "H2      =       2.0", "h2      =       2.0", "",
+       false},
+      {"a lower-case species in MIXP", "h2-air-tgilm/fort.2", "O2      =        1.", "o2      =        1.", "",
+       false},
+      // Card numbers in columns 73-80 of every item line.
+      {"a card number on an engine line", "h2-air-engine-motored/fort.2", "ENGINE-SPEED",
+       "ENGINE-SPEED       2.0E+03                                              00000032", "", false},
+      {"a card number on a REACTOR line", "h2-air-multizone/fort.2", "REACTOR",
+       "REACTOR   2                                                             00000026", "", false},
       // Names a column off and keys left out, named with their lines.
       {"a key in column 2", "h2-air/fort.2", "T       =", " T      =     1000.",
        "1     ERROR - Wrong symbol in reaction conditions :  T      ...\n      CONDITIONS block, line 21 of fort.2: \" T "
