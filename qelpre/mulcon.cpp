@@ -179,6 +179,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   // Record of the REACTOR line of every zone (0: none yet).
   std::vector<int> reactor_record(static_cast<std::size_t>(nzmax) + 1, 0);
   int mass = 0, mixnew = 0, im = 0, cerror = 0, l = 0;
+  int first_m = 0, first_v = 0;  // the records of the first M% and the first V% line
   // The items of a zone are taken once each in the zone; LAMBDA gives the
   // zone's charge, after which no species line is read.
   std::optional<ItemsOnce> zone_once;
@@ -261,8 +262,9 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       once_in_zone("V%");
       refuse_unless(xnm >= 0.0, "the volume share of a reactor must not be negative", "");
       vz[l - 1] = xnm;
-      vround[l] = rounding_of_written(std::string_view(line).substr(9, 10), 2, false);
+      vround[l] = rounding_of_written(kinds::item().written_in(line, "VALUE"), 2, false);
       vgiven[l] = 1;
+      if (first_v == 0) first_v = config_position();
       continue;
     }
     if (equsym(8, sym, keywords::kZoneItems[2])) {
@@ -271,7 +273,9 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       mz[l] = xnm;
       vgiven[l] = 1;
       mgiven[l] = 1;
-      if (l == 1) mass = 1;
+      // The shares are mass shares whichever zone gives the first of them.
+      mass = 1;
+      if (first_m == 0) first_m = config_position();
       continue;
     }
     if (equsym(8, sym, keywords::kZoneItems[3])) {
@@ -330,6 +334,14 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
 
   // After the block.
   if (im > ns) fatal("(6X,'ERROR - More than ',I2,' initial values defined')", {ns});
+  // Mass shares make every volume share follow from the zones' masses and
+  // temperatures: a V% line beside them would be left unused.
+  if (first_m != 0 && first_v != 0) {
+    fatal("(6X,'ERROR - MULTIZONE block: mass shares (M%, line ',I0,' of ',A,') and volume shares (V%, line ',I0,"
+          "') together',/,6X,'with mass shares the volume shares follow from the masses and temperatures: give the ',"
+          "'shares of the zones as M% alone or as V% alone')",
+          {config_source_line(first_m), config_source_name(), config_source_line(first_v)});
+  }
   for (int k = 1; k <= nz; ++k) {
     double s = 0.0;
     for (int j = 1; j <= ns; ++j) s += XZ(k, j);

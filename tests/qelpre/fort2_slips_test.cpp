@@ -106,6 +106,15 @@ std::vector<Slip> slips() {
        "ENGINE-SPEED       2.0E+03                                              00000032", "", false},
       {"a card number on a REACTOR line", "h2-air-multizone/fort.2", "REACTOR",
        "REACTOR   2                                                             00000026", "", false},
+      // A mass share is used whichever zone gives it (zone 2 of two at
+      // 1100 K, zone 1 at 1000 K, one mixture: V2 = 0.9 * 1100 / (0.1 * 1000
+      // + 0.9 * 1100)); mass and volume shares together are refused.
+      {"a mass share of zone 2 only", "h2-air-multizone/fort.2", "V%", "M%      =      0.9",
+       " V(%)        9.1743E-02  9.0826E-01", false},
+      {"mass and volume shares together", "h2-air-multizone/fort.2", "REACTOR",
+       "REACTOR   1\nM%      =      0.3\nREACTOR   2",
+       "      ERROR - MULTIZONE block: mass shares (M%, line 27 of fort.2) and volume shares (V%, line 29) together",
+       true},
       // Names a column off and keys left out, named with their lines.
       {"a key in column 2", "h2-air/fort.2", "T       =", " T      =     1000.",
        "1     ERROR - Wrong symbol in reaction conditions :  T      ...\n      CONDITIONS block, line 21 of fort.2: \" T "

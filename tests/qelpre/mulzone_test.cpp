@@ -149,9 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"REACTOR   1", "M%      =      0.2 ", "REACTOR   2", "M%      =      0.3 ", "T       =      800."},
                   {80.0 / 520.0, 240.0 / 520.0, 200.0 / 520.0},
                   {}},
-        // A mass share of zone 2 alone is not used, but the zone counts as
-        // given and keeps its default share.
-        ShareCase{"mass share of zone 2 only", 3, {"REACTOR   2", "M%      =      0.3 "}, {1.0 / 3, 1.0 / 3, 1.0 / 3}, {}},
+        // A mass share of zone 2 alone is used: zones 1 and 3 share the rest
+        // of the mass, and with one temperature and one mixture in every
+        // zone the volume shares are the mass shares.
+        ShareCase{"mass share of zone 2 only", 3, {"REACTOR   2", "M%      =      0.3 "}, {0.35, 0.3, 0.35}, {}},
         // A species line clears the default composition of its zone.
         ShareCase{"species lines of a zone",
                   3,
