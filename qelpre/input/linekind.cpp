@@ -87,6 +87,7 @@ fortio::IoStat read_list(std::string_view text, std::string_view format, std::sp
 LineKind::LineKind(std::string_view format, std::initializer_list<std::string_view> roles, int card,
                    std::vector<int> beside_names)
     : format_(format),
+      card_(card),
       places_(fortio::field_places(format)),
       beside_names_(std::move(beside_names)) {
   for (const std::string_view r : roles) roles_.emplace_back(r);
@@ -256,6 +257,21 @@ const LineKind& vector() {
                            "VALUE 1", "VALUE 2"},
                           73, {12, 28, 44, 53});
   return k;
+}
+
+std::span<const NamedKind> all() {
+  static const std::array<NamedKind, 9> kAll = {{
+      {"conditions", &conditions, "CONDITIONS"},
+      {"item", &item, "HEATTRANS|MULTIZONE"},
+      {"item_pair", &item_pair, "Tabu|FUEL|MIXP|CHAR"},
+      {"engine", &engine, "ENGINESIMULATION"},
+      {"zone_number", &zone_number, "MULTIZONE"},
+      {"options", &options, "OPTIONS"},
+      {"species_list", &species_list, "SPECIES|QUAS|ZERO"},
+      {"reaction_terms", &reaction_terms, "PART"},
+      {"vector", &vector, "Parametrization|Limiting values|Update Limits"},
+  }};
+  return kAll;
 }
 
 }  // namespace kinds

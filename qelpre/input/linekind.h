@@ -18,6 +18,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,11 @@ class LineKind {
   LineKind& operator=(const LineKind&) = delete;
 
   std::string_view format() const { return format_; }
+  // The fields in the order of the format, with their roles, and the first
+  // card column (0: none).
+  const std::vector<diviva::fortio::FieldPlace>& places() const { return places_; }
+  const std::vector<std::string>& roles() const { return roles_; }
+  int card() const { return card_; }
   // The fields as the messages of the number rule name them, made from the
   // description ("VALUE IN COLUMNS 10-19, TIME IN 34-43").
   const std::string& fields_text() const { return fields_text_; }
@@ -107,6 +113,7 @@ class LineKind {
 
  private:
   std::string format_;
+  int card_ = 0;
   std::vector<std::string> roles_;
   std::vector<diviva::fortio::FieldPlace> places_;
   std::vector<int> beside_names_;
@@ -147,6 +154,15 @@ const LineKind& options();
 // coefficients in 5-11, 21-27 and 37-43, the names in 13-20, 29-36 and
 // 45-52, the two values in 54-62 and 64-72 (E9.2); card numbers in 73-80.
 const LineKind& vector();
+// Every line kind of the configuration by name, with the blocks whose
+// readers read their lines with it (a test helper prints them for the
+// checks that change input lines).
+struct NamedKind {
+  std::string_view name;
+  const LineKind& (*kind)();
+  std::string_view blocks;  // names of blocks of keywords::kBlocks, separated by "|"
+};
+std::span<const NamedKind> all();
 }  // namespace kinds
 
 // How the reader of a block reads its lines, for the naming of its later
