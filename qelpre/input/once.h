@@ -20,6 +20,9 @@ class ItemsOnce {
   // `block` is the name of a block of keywords::kBlocks.
   explicit ItemsOnce(std::string_view block)
       : block_(block), where_(std::string(block) + " block"), described_(&keywords::block_named(block)) {}
+  // A block described by the caller (a block table of its own).
+  explicit ItemsOnce(const keywords::Block& block)
+      : block_(block.name), where_(std::string(block.name) + " block"), described_(&block) {}
   // The items of one part of a block, each taken once there, whatever the
   // block says of its keys (the items of one zone of the MULTIZONE block):
   // `part` names it in the message ("reactor  2").

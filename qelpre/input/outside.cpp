@@ -17,8 +17,10 @@ namespace qelpre {
 
 namespace keywords {
 
-const Block* block_opened_by(std::string_view line) {
-  for (const Block& b : kBlocks) {
+const Block* block_opened_by(std::string_view line) { return block_opened_by(line, kBlocks); }
+
+const Block* block_opened_by(std::string_view line, std::span<const Block> blocks) {
+  for (const Block& b : blocks) {
     for (const std::string_view h : b.headings)
       if (equsym(b.compare, fixlen(line, b.compare), h)) return &b;
   }
@@ -67,12 +69,12 @@ bool end_off_column_one(std::string_view line) {
 }
 
 // The blocks of one ordered group, in their order, for a message.
-std::string order_of(int group) {
+std::string order_of(int group, std::span<const Block> table) {
   std::vector<const Block*> blocks;
-  for (const Block& b : keywords::kBlocks)
+  for (const Block& b : table)
     if (b.group == group) blocks.push_back(&b);
   std::string t;
-  for (int rank = 1; rank <= static_cast<int>(keywords::kBlocks.size()); ++rank) {
+  for (int rank = 1; rank <= static_cast<int>(table.size()); ++rank) {
     for (const Block* b : blocks)
       if (b->rank == rank) t += (t.empty() ? "" : ", ") + std::string(b->name);
   }
@@ -90,7 +92,12 @@ bool key_like(const Block& open, const Block& heading, std::string_view line) {
 
 }  // namespace
 
-bool structure_is_read(int unit, int nfile6) {
+bool structure_is_read(int unit, int nfile6) { return structure_is_read(unit, nfile6, keywords::kBlocks); }
+
+bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> table) {
+  // The first block of the table is the option block, which the lines
+  // before it lead up to.
+  const Block* const options_block = &table.front();
   config_rewind(unit);
   struct Seen {
     int record = 0;
@@ -111,9 +118,9 @@ bool structure_is_read(int unit, int nfile6) {
     auto here = [&] { return source_of_record(unit, record); };
     // The lines before the OPTIONS heading are the option reader's.
     if (!options) {
-      if (keywords::block_opened_by(line) == &keywords::block_named("OPTIONS")) {
+      if (keywords::block_opened_by(line, table) == options_block) {
         options = true;
-        open = &keywords::block_named("OPTIONS");
+        open = options_block;
         open_at = record;
         seen[open] = {record};
       }
@@ -135,7 +142,7 @@ bool structure_is_read(int unit, int nfile6) {
       // its reader would take the next block's lines as its own.  A key of
       // the open block that begins like a heading (FUEL in the engine block)
       // is its item.
-      if (const Block* inner = keywords::block_opened_by(line); inner != nullptr && !key_like(*open, *inner, line)) {
+      if (const Block* inner = keywords::block_opened_by(line, table); inner != nullptr && !key_like(*open, *inner, line)) {
         const SourceLine h = here(), o = source_of_record(unit, open_at);
         return refuse("(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
                       "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line',/,6X,"
@@ -151,7 +158,7 @@ bool structure_is_read(int unit, int nfile6) {
       continue;
     }
     if (blank(line) || equsym(4, line, keywords::kComment) || equsym(3, line, keywords::kEnd)) continue;
-    if (const Block* b = keywords::block_opened_by(line)) {
+    if (const Block* b = keywords::block_opened_by(line, table)) {
       const auto first = seen.find(b);
       if (first != seen.end() && b->often == keywords::Often::once) {
         const SourceLine h = here(), f = source_of_record(unit, first->second.record);
@@ -165,7 +172,7 @@ bool structure_is_read(int unit, int nfile6) {
           const SourceLine h = here(), o = source_of_record(unit, s.record);
           return refuse("(1H1,5X,'ERROR - The ',A,' block of line ',I0,' of ',A,' stands after the ',A,"
                         "' block of line ',I0,':',/,6X,'these blocks are read in the order ',A)",
-                        {b->name, h.line, h.file, other->name, o.line, order_of(b->group)});
+                        {b->name, h.line, h.file, other->name, o.line, order_of(b->group, table)});
         }
       }
       if (first == seen.end()) seen[b] = {record};
