@@ -7,12 +7,19 @@
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
+#include "qelpre/input/namecols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
 namespace qelpre {
 
 namespace fortio = diviva::fortio;
+
+namespace {
+// The names of the SPECIES block: seven of eight columns, each with its
+// flag (*, +, >, $ or a separator) in the column after it.
+constexpr names::NameLayout kSpeciesNames{1, 8, 9, 7, ",/*+>$"};
+}  // namespace
 
 namespace {
 
@@ -46,12 +53,13 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
   std::array<std::string, 7> flag;
   bool heading = false;
   std::vector<SourceLine> where;  // the line of every species
+  std::string record;
   for (;;) {
     for (int k = 0; k < 7; ++k) {
       name[k].assign(8, ' ');
       flag[k].assign(1, ' ');
     }
-    std::string record(80, ' ');
+    record.assign(80, ' ');
     fortio::IoStat st = read_rec(nuinp, "(A80)", {record});
     if (st == fortio::IoStat::ok) {
       LineValues read;
@@ -81,6 +89,23 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       return;
     }
     const SourceLine here = source_of_last_read(nuinp);
+    // A name written off its eight columns: the fields read parts of it and
+    // of its neighbours ("H2     *O2" one column left reads "H2     *").
+    if (const names::OffName off = names::name_off_its_field(record, kSpeciesNames); off.column != 0) {
+      std::string shown = record;
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - SPECIES block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'\"',A1,'\" in column ',I0,"
+                    "' stands beside the name ',A,', where the flags stand: a name moved off its columns',/,6X,"
+                    "'(write each name in its eight columns and its flag in the column after them)')",
+                    {here.line, here.file, shown, std::string(1, off.written), off.column, [] {
+                       const LineKind& k = kinds::species_list();
+                       return k.columns_of("NAME 1") + ", " + k.columns_of("NAME 2").substr(8) + ", ..., " +
+                              k.columns_of("NAME 7").substr(8);
+                     }()});
+      ierr = 1;
+      return;
+    }
     for (int k = 0; k < 7; ++k) {
       if (name[k] == "        ") continue;
       // A name listed twice would be two species of one name: the

@@ -120,6 +120,11 @@ std::vector<Slip> slips() {
        "1     ERROR - Wrong symbol in reaction conditions :  T      ...\n      CONDITIONS block, line 21 of fort.2: \" T "
        "     =     1000.\"\n      the name in columns 1-8 is no key of the block",
        true},
+      {"a species line one column left", "h2-air/fort.2", "H2      *O2",
+       "H2     *O2      *H       ,O       ,OH      *H2O     *HO2     ,",
+       "1     ERROR - SPECIES block, line 14 of fort.2: \"H2     *O2      *H       ,O       ,OH      *H2O     *HO2     "
+       ",\"\n      \"O\" in column 9 stands beside the name columns 1-8, 10-17, ..., 55-62, where the flags stand",
+       true},
       {"TEND left out", "h2-air/fort.2", "TEND", "",
        "1     ERROR - Data on reaction conditions incomplete\n      CONDITIONS block of line 17 of fort.2: TEND is not "
        "given",
