@@ -616,8 +616,7 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
   std::optional<Word> stray;  // the first number outside the fields read (one in an unused field first)
   bool stray_in_field = false;
   std::optional<Word> not_used;  // the first number in a field the line does not use
-  std::optional<Word> loose;     // the first number in columns no field reads, before a remark
-  int remark = 0;                // the column where a remark begins (0: none)
+  std::optional<Word> loose;     // the first number in columns no field reads
   const std::vector<Word> words = words_of(line, 1, static_cast<int>(line.size()));
   for (const Word& w : words) {
     // Inside a field whose value is used, inside one whose value is not,
@@ -631,20 +630,16 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
         across = true;
       }
     }
-    if (!numeric(w.text)) {
-      // A word that is no number, after the name and the first field and in
-      // no field, begins a remark.
-      if (remark == 0 && !read && !unread && !across && w.first > last_text && w.first > first_field)
-        remark = w.first;
-      continue;
-    }
+    // A word that is no number: the line comes here without its remark
+    // (the remark rule of layout.h), so it stands in a field or is a name.
+    if (!numeric(w.text)) continue;
     if (read || across) continue;
     if (!stray || (unread && !stray_in_field)) {
       stray = w;
       stray_in_field = unread;
     }
     if (refused && !not_used) not_used = w;
-    if (!unread && remark == 0 && !loose) loose = w;
+    if (!unread && !loose) loose = w;
   }
 
   for (const NumberField& f : fields.numbers) {
@@ -696,8 +691,9 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
            field;
   }
 
-  // A number in the card columns that is no card number, before a remark.
-  if (remark == 0 && fields.last_column < 80) {
+  // A number in the card columns that is no card number (the line comes
+  // without its remark).
+  if (fields.last_column < 80) {
     for (const Word& w : words_of(as_written, fields.last_column + 1, 80)) {
       const bool card = w.first == fields.last_column + 1 && w.last == 80;
       if (numeric(w.text) && !card) {
