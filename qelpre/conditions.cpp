@@ -174,6 +174,13 @@ struct Block {
   }
 };
 
+// The block of a refusal: the line of its heading and what to do.  False.
+bool named_block(int nfile6, const Block& b, const std::string& todo) {
+  const SourceLine at = source_of_record(NUCONF, b.heading_record);
+  fortio::write(nfile6, "(6X,'CONDITIONS block of line ',I0,' of ',A,': ',A)", {at.line, at.file, todo});
+  return false;
+}
+
 // The checks of a conditions block whose items are read: end time and
 // output count given and meaningful, initial pressure and volume, an initial
 // temperature or (with ELEM) enthalpy but not both, no more initial values
@@ -228,31 +235,31 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
   }
   if (npop == 0 || npov == 0) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial P or V not specified')");
-    return false;
+    return named_block(nfile6, b, "give the initial pressure (a P line) and the relative volume (a V line)");
   }
   if (npot == 0) {
     if (opt::value(nopt, opt::kTProfile) == 1) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - No initial T specified with option TPRO')");
-      return false;
+      return named_block(nfile6, b, "give the initial temperature (a T line): option TProfile 1 follows the T points");
     }
     if (!hflag) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - Neither initial T nor initial enthalpy ',/,'1',5X,"
                             "'        specified for adiabatic reactor        ')");
-      return false;
+      return named_block(nfile6, b, "give the initial temperature (a T line), or H(T0) with option State");
     }
   } else if (hflag) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial T and initial enthalpy ',/,'1',5X,"
                           "'        specified for adiabatic reactor        ')");
-    return false;
+    return named_block(nfile6, b, "give the T lines or H(T0), not both");
   }
   if (hflag && !elemen) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial ENTHALPY only valid together ',/,'1',5X,"
                           "'        with option ELEM                       ')");
-    return false;
+    return named_block(nfile6, b, "H(T0) needs option State");
   }
   if (b.nsl > ns) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I2,' initial values defined')", {ns});
-    return false;
+    return named_block(nfile6, b, "give each species of the mixture once");
   }
   auto increasing = [&](int row, int n) {
     for (int i = 1; i < n; ++i)
@@ -261,15 +268,18 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
   };
   if (!increasing(1, npop)) {
     fortio::write(nfile6, "(1H ,5X,'ERROR - Values of pressure out of order')");
-    return false;
+    return named_block(nfile6, b, "the times of the pressure points (" +
+                                                kinds::conditions().columns_of("TIME") + ") must increase from line to line");
   }
   if (!increasing(2, npov)) {
     fortio::write(nfile6, "(1H ,5X,'ERROR - Values of volume out of order')");
-    return false;
+    return named_block(nfile6, b, "the times of the volume points (" +
+                                                kinds::conditions().columns_of("TIME") + ") must increase from line to line");
   }
   if (!increasing(3, npot)) {
     fortio::write(nfile6, "(1H ,5X,'ERROR - Values of temperature out of order')");
-    return false;
+    return named_block(nfile6, b, "the times of the temperature points (" +
+                                                kinds::conditions().columns_of("TIME") + ") must increase from line to line");
   }
   return true;
 }
