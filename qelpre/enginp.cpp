@@ -291,6 +291,11 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     if (hit < 0) {
       fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {"          ERROR in -ENGCON-           "});
       fortio::write(nfile6, "(15('+'),4X,A18,2X,A17,4X,15('+'))", {"UNKNOWN INPUT DATA", key});
+      const SourceLine at = source_of_last_read(nuinp);
+      fortio::write(nfile6,
+                    "(6X,'ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'(a key of the block ',"
+                    "'stands in columns 1-17, as docs/configuration.md lists them)')",
+                    {at.line, at.file, config_last_line(nuinp)});
       anormal_end();
     }
     // The heading once more: the block has no END line, and the lines after

@@ -189,8 +189,19 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   };
   std::string line;
   double xnm = 0.0;
+  // The line of fort.2 of a refused item, and what to do.
+  auto here = [&](std::string_view todo) {
+    const SourceLine at = source_of_last_read(nuinp);
+    std::string shown = line;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return fortio::write_string("('MULTIZONE block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A)",
+                                {at.line, at.file, shown, todo});
+  };
   auto wrong = [&]() {
-    fatal("(6X,'ERROR - WRONG SYMBOL IN MULZON CONDITIONS : ',2A4,'...')", {sym.substr(0, 4), sym.substr(4, 4)});
+    fatal("(6X,'ERROR - WRONG SYMBOL IN MULZON CONDITIONS : ',2A4,'...',/,6X,A)",
+          {sym.substr(0, 4), sym.substr(4, 4),
+           here("(the keys of a zone are REACTOR, V%, M%, T, LAMBDA, CHT, MIXING and the species of the run, "
+                "each from column 1)")});
   };
   const BlockBeingRead block(nuinp, "MULTIZONE");
   // A REACTOR line gives the zone number in columns 10-12 (I3).
@@ -246,8 +257,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     if (equsym(3, sym, "END")) break;
     // Zone data need a REACTOR line first.
     if (l == 0) {
-      fatal("(6X,'ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : ',2A4,'...')",
-            {sym.substr(0, 4), sym.substr(4, 4)});
+      fatal("(6X,'ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : ',2A4,'...',/,6X,A)",
+            {sym.substr(0, 4), sym.substr(4, 4), here("(a zone's lines follow its REACTOR line)")});
     }
     // Shares and temperatures of a zone of gas (a share of 0 leaves the zone
     // the rest of the volume, see below).

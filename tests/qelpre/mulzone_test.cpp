@@ -415,7 +415,9 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneFailure{"second T line", 2, {"REACTOR   1", "T       =      500.", "T       =      600."},
                     "1     ERROR - MULTIZONE block, reactor  1: T is given twice, in lines    18 and    19 of fort.2\n"},
         ZoneFailure{"unknown symbol", 2, {"REACTOR   1", "FOO     =        1."},
-                    "      ERROR - WRONG SYMBOL IN MULZON CONDITIONS : FOO     ...\n"},
+                    "      ERROR - WRONG SYMBOL IN MULZON CONDITIONS : FOO     ...\n      MULTIZONE block, line 18 of "
+                    "fort.2: \"FOO     =        1.\"\n      (the keys of a zone are REACTOR, V%, M%, T, LAMBDA, CHT, "
+                    "MIXING and the species of the run, each from column 1)\n"},
         ZoneFailure{"shares above one", 2,
                     {"REACTOR   1", "V%      =      0.6 ", "REACTOR   2", "V%      =      0.5 "},
                     "      ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%\n"},
@@ -439,7 +441,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "      ERROR - MULTIZONE block, line \"N2      =     -0.01\": a mole fraction cannot be negative "
                     "(read -1.000E-02)\n"},
         ZoneFailure{"line before the first reactor", 2, {"T       =      500."},
-                    "      ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : T       ...\n"},
+                    "      ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : T       ...\n      MULTIZONE "
+                    "block, line 17 of fort.2: \"T       =      500.\"\n      (a zone's lines follow its REACTOR "
+                    "line)\n"},
         ZoneFailure{"reactor number beyond the arrays", 2, {"REACTOR  71"},
                     "      ERROR - REACTOR NUMBER   71 OUT OF RANGE 1 TO  50\n"},
         ZoneFailure{"air ratio without the engine", 2, {"REACTOR   1", "LAMBDA  =        1."},
