@@ -11,6 +11,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/once.h"
+#include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -83,7 +84,9 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     std::string line(80, ' ');
     read_req(nuinp, "(A80)", {line});
     if (equsym(3, line, "END")) break;  // nothing after END is read ("END OF OPTIONS")
-    const bool beyond = text_beyond(nuinp, 70, line);
+    // Text after the seventh item and its separator column.
+    const int past_items = kind.after_fields() + 1;
+    const bool beyond = text_beyond(nuinp, static_cast<std::size_t>(past_items - 1), line);
     // The checks of the line come before its values are read: a value
     // whose digit stands a column off, or with a blank inside it, is named
     // with its line rather than read as another number.
@@ -182,9 +185,9 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     // An eighth item written after the seventh would be lost without a word.
     if (!done && beyond) {
       fortio::write(nfile6,
-                    "(1H1,5X,'ERROR - Option line \"',A,'\" holds text in columns 71-80, beyond the seven ',"
+                    "(1H1,5X,'ERROR - Option line \"',A,'\" holds text in ',A,', beyond the seven ',"
                     "'items of a line; it is not read')",
-                    {line});
+                    {line, written::columns(past_items, 80)});
       lgoon = false;
     }
   }

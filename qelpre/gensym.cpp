@@ -8,6 +8,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/namecols.h"
+#include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -80,11 +81,12 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
     }
     if (equsym(3, name[0], "END")) break;
     // An eighth name written after the seventh would be lost without a word.
-    if (std::string line; text_beyond(nuinp, 63, line)) {
+    const int beyond = kinds::species_list().after_fields();
+    if (std::string line; text_beyond(nuinp, static_cast<std::size_t>(beyond - 1), line)) {
       fortio::write(nfile6,
-                    "(1H1,5X,'ERROR - In species input: line \"',A,'\" holds text in columns 64-80, beyond ',"
+                    "(1H1,5X,'ERROR - In species input: line \"',A,'\" holds text in ',A,', beyond ',"
                     "'the seven names of a line; it is not read')",
-                    {line});
+                    {line, written::columns(beyond, 80)});
       ierr = 1;
       return;
     }
