@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "diviva/util/array.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
-#include "qelpre/once.h"
+#include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -134,7 +134,8 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
       int species = 0;
       for (int i = 1; i <= ns && species == 0; ++i) {
         const std::string s = fixlen(nsymb[i - 1], 8);
-        if (s.compare(0, 4, n1) == 0 && s.compare(4, 4, n2) == 0) species = i;
+        // Names without regard to case, as in the conditions block.
+        if (equsym(8, n1 + n2, s)) species = i;
       }
       if (species == 0) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')", {n1, n2});

@@ -14,21 +14,20 @@
 #include "diviva/problem/wall.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
-#include "qelpre/once.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
-#include "qelpre/refused_config.h"
+#include "qelpre/input/refused_config.h"
 #include "qelpre/steps.h"
-#include "qelpre/written.h"
+#include "qelpre/input/written.h"
 
 namespace qelpre {
 
 namespace fortio = diviva::fortio;
 
 namespace {
-
-int g_config_position = 0;
 
 // Control keys of a conditions block, matched on their first four characters.
 constexpr const auto& kKeys = keywords::kConditionControls;
@@ -74,34 +73,30 @@ void warn_outside_thermo_range(int nfile6, double t, int ns, const std::string* 
 
 }  // namespace
 
-void config_rewind(int unit) {
-  fortio::rewind(unit);
-  g_config_position = 0;
-}
-
 fortio::IoStat config_read(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
-  fortio::IoStat st = read_rec(unit, format, items);
-  if (st == fortio::IoStat::ok) ++g_config_position;
-  return st;
+  return read_rec(unit, format, items);
 }
-
-int config_position() { return g_config_position; }
 
 bool config_find(int unit, std::string_view block, int after) {
   const keywords::Block& wanted = keywords::block_named(block);
   config_rewind(unit);
-  std::string line;
-  for (;;) {
-    line.assign(20, ' ');
-    if (config_read(unit, "(A20)", {line}) == fortio::IoStat::end) return false;
-    if (config_position() > after && keywords::block_opened_by(line) == &wanted) return true;
+  ConfigWalk* const w = walk_of(unit);
+  if (w == nullptr) return false;
+  const std::vector<int>& at = w->headings_of(wanted);
+  const auto next = std::upper_bound(at.begin(), at.end(), after);
+  if (next == at.end()) {
+    w->cursor = w->size();
+    return false;
   }
+  w->cursor = *next;
+  return true;
 }
 
 std::string config_last_line(int unit) {
-  fortio::backspace(unit);
-  std::string line(80, ' ');
-  read_rec(unit, "(A80)", {line});
+  const ConfigWalk* w = walk_of(unit);
+  const int record = w != nullptr ? walk_last_read(*w, unit) : 0;
+  if (record < 1) return {};
+  std::string line = w->at(record).text.substr(0, 80);
   line.erase(line.find_last_not_of(' ') + 1);
   return line;
 }
@@ -160,6 +155,9 @@ struct Block {
   // of tim, here from 0): the line as written and its record (0: none).
   std::array<std::string, 3> second_line{};
   std::array<int, 3> second_record{};
+  int heading_record = 0;      // the record of the block's heading
+  std::string nt_line;         // the NT line as written, and its record
+  int nt_record = 0;
   int nsl = 0;                 // species amounts given
   double hinit = 0.0;          // initial enthalpy (H(T0))
   bool hflag = false;          // initial enthalpy given
@@ -176,6 +174,13 @@ struct Block {
   }
 };
 
+// The block of a refusal: the line of its heading and what to do.  False.
+bool named_block(int nfile6, const Block& b, const std::string& todo) {
+  const SourceLine at = source_of_record(NUCONF, b.heading_record);
+  fortio::write(nfile6, "(6X,'CONDITIONS block of line ',I0,' of ',A,': ',A)", {at.line, at.file, todo});
+  return false;
+}
+
 // The checks of a conditions block whose items are read: end time and
 // output count given and meaningful, initial pressure and volume, an initial
 // temperature or (with ELEM) enthalpy but not both, no more initial values
@@ -188,7 +193,12 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
   const bool hflag = b.hflag;
   const diviva::Array2<double>& TIM = b.tim;
   if (!given[TEND] || !given[NT]) {
-    fortio::write(nfile6, "(1H1,5X,'ERROR - Data on reaction conditions incomplete')");
+    const SourceLine at = source_of_record(NUCONF, b.heading_record);
+    const std::string missing = !given[TEND] && !given[NT] ? "TEND and NT are" : !given[TEND] ? "TEND is" : "NT is";
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Data on reaction conditions incomplete',/,6X,'CONDITIONS block of line ',I0,' of ',"
+                  "A,': ',A,' not given (the end time TEND and the count of output steps NT are needed)')",
+                  {at.line, at.file, missing});
     return false;
   }
   // Times and output counts that no run can mean (an end time of 1E300
@@ -213,33 +223,43 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
                   {value[NT], diviva::kMaxOutputTimes});
     return false;
   }
+  // NT counts the output steps: a fraction (10.5, 1.0E-3) would be cut to
+  // a whole count by the engine, or refused only there.
+  if (value[NT] != std::floor(value[NT])) {
+    const SourceLine at = source_of_record(NUCONF, b.nt_record);
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'NT = ',1PE10.3,"
+                  "' is no whole number of output steps: write the count of steps, a whole number (100.)')",
+                  {at.line, at.file, b.nt_line, value[NT]});
+    return false;
+  }
   if (npop == 0 || npov == 0) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial P or V not specified')");
-    return false;
+    return named_block(nfile6, b, "give the initial pressure (a P line) and the relative volume (a V line)");
   }
   if (npot == 0) {
     if (opt::value(nopt, opt::kTProfile) == 1) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - No initial T specified with option TPRO')");
-      return false;
+      return named_block(nfile6, b, "give the initial temperature (a T line): option TProfile 1 follows the T points");
     }
     if (!hflag) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - Neither initial T nor initial enthalpy ',/,'1',5X,"
                             "'        specified for adiabatic reactor        ')");
-      return false;
+      return named_block(nfile6, b, "give the initial temperature (a T line), or H(T0) with option State");
     }
   } else if (hflag) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial T and initial enthalpy ',/,'1',5X,"
                           "'        specified for adiabatic reactor        ')");
-    return false;
+    return named_block(nfile6, b, "give the T lines or H(T0), not both");
   }
   if (hflag && !elemen) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial ENTHALPY only valid together ',/,'1',5X,"
                           "'        with option ELEM                       ')");
-    return false;
+    return named_block(nfile6, b, "H(T0) needs option State");
   }
   if (b.nsl > ns) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I2,' initial values defined')", {ns});
-    return false;
+    return named_block(nfile6, b, "give each species of the mixture once");
   }
   auto increasing = [&](int row, int n) {
     for (int i = 1; i < n; ++i)
@@ -248,15 +268,18 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
   };
   if (!increasing(1, npop)) {
     fortio::write(nfile6, "(1H ,5X,'ERROR - Values of pressure out of order')");
-    return false;
+    return named_block(nfile6, b, "the times of the pressure points (" +
+                                                kinds::conditions().columns_of("TIME") + ") must increase from line to line");
   }
   if (!increasing(2, npov)) {
     fortio::write(nfile6, "(1H ,5X,'ERROR - Values of volume out of order')");
-    return false;
+    return named_block(nfile6, b, "the times of the volume points (" +
+                                                kinds::conditions().columns_of("TIME") + ") must increase from line to line");
   }
   if (!increasing(3, npot)) {
     fortio::write(nfile6, "(1H ,5X,'ERROR - Values of temperature out of order')");
-    return false;
+    return named_block(nfile6, b, "the times of the temperature points (" +
+                                                kinds::conditions().columns_of("TIME") + ") must increase from line to line");
   }
   return true;
 }
@@ -266,7 +289,9 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
 void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2, int after,
             WallBlockLines* where) {
   tsurr = sv = cht1 = cht2 = 0.0;
-  bool fsv = false, fts = false, fc1 = false, fc2 = false;
+  const keywords::Block& heat = keywords::block_named("HEATTRANS");
+  // Each key is taken once.
+  ItemsOnce once("HEATTRANS");
   if (!config_find(nuinp, "HEATTRANS", after)) {
     fortio::write(nfile6, "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')");
     anormal_end();
@@ -279,14 +304,18 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     line.assign(80, ' ');
     if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
     if (end_line(line)) return;  // nothing after END is read
-    if (const auto m = misread_in(nuinp, "HEATTRANS", line, item_line(true))) {
-      fortio::write(NFILE6, "(6X,A,/,6X,A)", {m->where, m->fault});
+    LineValues read;
+    if (const auto m = kinds::item().read(nuinp, "HEATTRANS", line, {FieldUse::value}, read)) {
+      fortio::write(NFILE6, reading_of("HEATTRANS").message, {m->where, m->fault});
       name_later_refused_lines(nuinp, NFILE6, "HEATTRANS");
       anormal_end();
     }
-    sym.assign(8, ' ');
-    val = 0.0;
-    if (fortio::read_string(line, kItemLineFormat, {sym, val}) != fortio::IoStat::ok) fatal_unreadable(nuinp);
+    sym = read.text("NAME");
+    val = read.number("VALUE");
+    if (const auto m = kinds::item().without_value(nuinp, "HEATTRANS", line, "VALUE")) {
+      fortio::write(NFILE6, reading_of("HEATTRANS").message, {m->where, m->fault});
+      anormal_end();
+    }
     // A wall of the physical kind: the surroundings at an absolute
     // temperature, heat flowing from hot to cold only (a negative
     // coefficient heated the gas above its adiabatic temperature), and a
@@ -294,29 +323,31 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     auto refuse_unless = [&](bool holds, std::string_view rule, std::string_view unit) {
       if (!holds) fatal("(6X,A)", {refused_value("HEATTRANS", config_last_line(nuinp), rule, val, unit)});
     };
-    if (!fsv && equsym(8, sym, keywords::kHeatTransferItems[0])) {
+    const keywords::Key* key = keywords::key_of(heat, sym);
+    if (key == nullptr) {
+      if (equsym(3, sym, "END")) return;
+      const SourceLine at = source_of_last_read(nuinp);
+      fortio::write(nfile6,
+                    "(6X,'ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS',/,6X,'HEATTRANS block, line ',I0,' of ',A,"
+                    "': \"',A,'\"',/,6X,'(the keys of the block are S/V, TSURR, CHT1 and CHT2, each in columns 1-8)')",
+                    {at.line, at.file, config_last_line(nuinp)});
+      anormal_end();
+    }
+    if (!once.first(nfile6, nuinp, key->word)) anormal_end();
+    if (key->word == keywords::kHeatTransferItems[0]) {
       refuse_unless(val >= 0.0, "the surface-to-volume ratio cannot be negative", " 1/m");
       sv = val;
-      fsv = true;
-    } else if (!fts && equsym(8, sym, keywords::kHeatTransferItems[1])) {
+    } else if (key->word == keywords::kHeatTransferItems[1]) {
       // Checked with the zones (check_surroundings): any value serves a
       // wall that no heat crosses.
       if (where != nullptr) where->tsurr = config_last_line(nuinp);
       tsurr = val;
-      fts = true;
-    } else if (!fc1 && equsym(8, sym, keywords::kHeatTransferItems[2])) {
+    } else if (key->word == keywords::kHeatTransferItems[2]) {
       refuse_unless(val >= 0.0, "the heat-transfer constant towards the wall cannot be negative", "");
       cht1 = val;
-      fc1 = true;
-    } else if (!fc2 && equsym(8, sym, keywords::kHeatTransferItems[3])) {
+    } else {
       refuse_unless(val >= 0.0, "the heat-transfer constant between zones cannot be negative", "");
       cht2 = val;
-      fc2 = true;
-    } else if (equsym(3, sym, "END")) {
-      return;
-    } else {
-      fortio::write(nfile6, "(6X,'ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS')");
-      anormal_end();
     }
   }
 }
@@ -331,13 +362,12 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
   const std::string* const syme = run.syme.data();
   const bool elemen = run.elemen == 1;
   const BlockBeingRead block(nuinp, "CONDITIONS");  // the heading was read last
+  b.heading_record = config_position();
   std::string name, line;
   double val = 0.0, tval = 0.0;
-  // Record of every species' line (0: not given): a species given twice is
-  // refused rather than taken at its last value.
-  std::vector<int> species_record(static_cast<std::size_t>(std::max(ns, 1)), 0);
-  // The control keys, the initial enthalpy and each element fraction are
-  // taken once (the points of P, V and T make profiles).
+  // The control keys, the initial enthalpy, each species and each element
+  // fraction are taken once (the points of P, V and T make profiles): a
+  // second line is refused rather than taken at its last value.
   ItemsOnce once("CONDITIONS");
   for (;;) {
     line.assign(80, ' ');
@@ -347,16 +377,25 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     // the time columns of other lines stay blank).
     const bool point = equsym(4, line, keywords::kConditionItems[0]) || equsym(4, line, keywords::kConditionItems[1]) ||
                        equsym(4, line, keywords::kConditionItems[2]);
-    if (const auto m = misread_in(nuinp, "CONDITIONS", line,
-                                 item_line(!ends_or_skipped(line), point ? FieldUse::value : FieldUse::blank))) {
-      fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
+    const bool used = !ends_or_skipped(line);
+    LineValues read;
+    if (const auto m = kinds::conditions().read(
+            nuinp, "CONDITIONS", line,
+            {used ? FieldUse::value : FieldUse::unused,
+             point ? (used ? FieldUse::value : FieldUse::unused) : FieldUse::blank},
+            read)) {
+      fortio::write(nfile6, reading_of("CONDITIONS").message, {m->where, m->fault});
       name_later_refused_lines(nuinp, nfile6, "CONDITIONS");
       return false;
     }
-    name.assign(8, ' ');
-    val = tval = 0.0;
-    if (fortio::read_string(line, "(A8,1X,E10.2,14X,E10.2)", {name, val, tval}) != fortio::IoStat::ok) {
-      fatal_unreadable(nuinp);
+    name = read.text("NAME");
+    val = read.number("VALUE");
+    tval = read.number("TIME");
+    if (used) {
+      if (const auto m = kinds::conditions().without_value(nuinp, "CONDITIONS", line, "VALUE")) {
+        fortio::write(nfile6, reading_of("CONDITIONS").message, {m->where, m->fault});
+        return false;
+      }
     }
     if (equsym(3, name, "END")) return true;
     if (name == "****    ") continue;
@@ -412,17 +451,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
                                        val, "")});
           return false;
         }
-        if (const int first = species_record[static_cast<std::size_t>(j)]; first != 0) {
-          std::string species = nsymb[j];
-          species.erase(species.find_last_not_of(' ') + 1);
-          fortio::write(nfile6,
-                        "(1H1,5X,'ERROR - CONDITIONS block: species ',A,' is given twice, in lines',I6,' and',I6,"
-                        "' of ',A)",
-                        {species, config_source_line(first), config_source_line(config_position()),
-                         config_source_name()});
-          return false;
-        }
-        species_record[static_cast<std::size_t>(j)] = config_position();
+        if (!once.first(nfile6, nuinp, nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1))) return false;
         b.xu[j] = val;
         ++b.nsl;
         matched = true;
@@ -446,6 +475,10 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     for (int k = 0; k < 9; ++k) {
       if (equsym(4, name, kKeys[k])) {
         if (!once.first(nfile6, nuinp, kKeys[k])) return false;
+        if (k == NT) {
+          b.nt_line = config_last_line(nuinp);
+          b.nt_record = config_position();
+        }
         b.value[k] = val;
         b.given[k] = true;
         matched = true;
@@ -453,8 +486,14 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       }
     }
     if (matched) continue;
-    fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')",
-                  {name.substr(0, 4), name.substr(4, 4)});
+    {
+      const SourceLine at = source_of_last_read(nuinp);
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...',/,6X,'CONDITIONS block, line ',"
+                    "I0,' of ',A,': \"',A,'\"',/,6X,'the name in columns 1-8 is no key of the block, no species and ',"
+                    "'no element line of the run (a key or a species name begins in column 1)')",
+                    {name.substr(0, 4), name.substr(4, 4), at.line, at.file, config_last_line(nuinp)});
+    }
     return false;
   }
 }

@@ -11,6 +11,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/engine.h"
+#include "qelpre/input/walk.h"
 #include "qelpre/steps.h"
 
 namespace qelpre {
@@ -23,12 +24,10 @@ struct Run;
 // read goes through config_read (single-record formats only), so that a
 // search that would come back to a block already turned into a data set is
 // recognised.
-void config_rewind(int unit);
 // Reads one record; an unreadable record ends the run (fatal), end of file
 // comes back as IoStat::end.
 diviva::fortio::IoStat config_read(int unit, std::string_view format,
                                    std::initializer_list<diviva::fortio::InArg> items = {});
-int config_position();
 // From the top of the configuration copy, the first line after record
 // `after` that opens the block named `block` in keywords::kBlocks (its
 // heading, as keywords::block_opened_by recognises it): true with the

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "diviva/util/array.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 
@@ -41,7 +42,7 @@ int species_number(std::string_view name, int ns, const std::string* nsymb) {
 
 void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, const std::string* nsymb, int ncsmax,
             int& ncs, int* ics) {
-  fortio::rewind(nuinp);
+  config_rewind(nuinp);
   ncs = 0;
   std::string head;
   for (;;) {
@@ -59,11 +60,16 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
       names[k].assign(8, ' ');
       seps[k].assign(1, ' ');
     }
-    if (read_rec(nuinp, "(7(A8,A1))",
-                 {names[0], seps[0], names[1], seps[1], names[2], seps[2], names[3], seps[3], names[4], seps[4],
-                  names[5], seps[5], names[6], seps[6]}) == fortio::IoStat::end) {
+    std::string record(80, ' ');
+    if (read_rec(nuinp, "(A80)", {record}) == fortio::IoStat::end) {
       fortio::write(nfile6, "('0',5X,'ERROR - List of controlling species not complete ')");
       hoicsp_error(nfile6);
+    }
+    LineValues read;
+    if (!kinds::species_list().values(record, read)) fatal_unreadable(nuinp);
+    for (int k = 0; k < 7; ++k) {
+      names[k] = read.text("NAME " + std::to_string(k + 1));
+      seps[k] = read.text("FLAG " + std::to_string(k + 1));
     }
     if (equsym(3, names[0], "END")) return;
     for (const std::string& name : names) {
@@ -100,7 +106,7 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
     }
     break;
   }
-  fortio::backspace(nuinp);
+  config_backspace(nuinp);
   std::array<int, 6> coef{};
   std::array<std::string, 6> names;
   std::array<std::string, 6> seps;
@@ -108,10 +114,18 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
     names[k].assign(8, ' ');
     seps[k].assign(1, ' ');
   }
-  fortio::IoStat st = fortio::read(nuinp, "(6(I2,1X,A8,A1))",
-                                   {coef[0], names[0], seps[0], coef[1], names[1], seps[1], coef[2], names[2],
-                                    seps[2], coef[3], names[3], seps[3], coef[4], names[4], seps[4], coef[5],
-                                    names[5], seps[5]});
+  std::string record(80, ' ');
+  fortio::IoStat st = config_get(nuinp, "(A80)", {record});
+  LineValues read;
+  if (st == fortio::IoStat::ok && !kinds::reaction_terms().values(record, read)) st = fortio::IoStat::error;
+  if (st == fortio::IoStat::ok) {
+    for (int k = 0; k < 6; ++k) {
+      const std::string t = std::to_string(k + 1);
+      coef[static_cast<std::size_t>(k)] = static_cast<int>(read.number("COEFFICIENT " + t));
+      names[static_cast<std::size_t>(k)] = read.text("NAME " + t);
+      seps[static_cast<std::size_t>(k)] = read.text("MARK " + t);
+    }
+  }
   if (st != fortio::IoStat::ok) {
     fortio::write(nfile6, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
     ok = false;
@@ -140,11 +154,11 @@ void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, 
             int& numv, bool& ok, int mxvec) {
   ok = true;
   numv = 0;
-  fortio::rewind(nuinp);
+  config_rewind(nuinp);
   std::string line;
   for (;;) {
     line.assign(4, ' ');
-    fortio::IoStat st = fortio::read(nuinp, "(18A4)", {line});
+    fortio::IoStat st = config_get(nuinp, "(18A4)", {line});
     if (st != fortio::IoStat::ok) {
       std::vector<std::string> list;
       for (int k = 0; k < nh; ++k) list.push_back(fixlen(heads[k], 4));

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/written.h"
+#include "qelpre/input/written.h"
 
 namespace qelpre::data {
 

@@ -12,10 +12,12 @@
 
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
-#include "qelpre/refused_config.h"
+#include "qelpre/input/refused_config.h"
 
 namespace qelpre {
 
@@ -231,6 +233,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   const int optMulzon = opt::value(nopt, opt::kMulzon);
   std::array<double, kEntries> eninp{};
   std::array<bool, kEntries> accepted{};
+  ItemsOnce once("ENGINESIMULATION");
   for (int j = 0; j < nspec; ++j) yegr[j] = 0.0;
   tegr = pegr = egrm = 0.0;
   negr = 0;
@@ -261,13 +264,21 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     // not used.
     const bool skipped = equsym(11, line, "FOUR-STROKE"), end = equsym(3, line, "END");
     if (end) break;  // nothing after END is read
-    if (const auto m =
-            misread_in(nuinp, "ENGINESIMULATION", line, engine_line(!(skipped || end)))) {
-      fortio::write(NFILE6, "(6X,A,/,6X,A)", {m->where, m->fault});
+    LineValues read;
+    if (const auto m = kinds::engine().read(nuinp, "ENGINESIMULATION", line,
+                                            {skipped ? FieldUse::unused : FieldUse::value}, read)) {
+      fortio::write(NFILE6, reading_of("ENGINESIMULATION").message, {m->where, m->fault});
       name_later_refused_lines(nuinp, NFILE6, "ENGINESIMULATION");
       anormal_end();
     }
-    if (fortio::read_string(line, kEngineLineFormat, {key, val}) != fortio::IoStat::ok) fatal_unreadable(nuinp);
+    key = read.text("NAME");
+    val = read.number("VALUE");
+    if (!skipped) {
+      if (const auto m = kinds::engine().without_value(nuinp, "ENGINESIMULATION", line, "VALUE")) {
+        fortio::write(NFILE6, reading_of("ENGINESIMULATION").message, {m->where, m->fault});
+        anormal_end();
+      }
+    }
     if (skipped) continue;
     if (end) break;
     int hit = -1;
@@ -280,6 +291,11 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     if (hit < 0) {
       fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {"          ERROR in -ENGCON-           "});
       fortio::write(nfile6, "(15('+'),4X,A18,2X,A17,4X,15('+'))", {"UNKNOWN INPUT DATA", key});
+      const SourceLine at = source_of_last_read(nuinp);
+      fortio::write(nfile6,
+                    "(6X,'ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'(a key of the block ',"
+                    "'stands in columns 1-17, as docs/configuration.md lists them)')",
+                    {at.line, at.file, config_last_line(nuinp)});
       anormal_end();
     }
     // The heading once more: the block has no END line, and the lines after
@@ -293,12 +309,10 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     // A keyword given twice: which value was meant cannot be told (the last
     // one used to win, and the count of lines took the repeat for a
     // keyword missing).
-    if (accepted[hit]) {
+    {
       std::string keyword = table[hit];
       keyword.erase(keyword.find_last_not_of(' ') + 1);
-      fatal("(6X,'ERROR - ENGINESIMULATION block: ',A,' is given twice, in lines',I6,' and',I6,' of ',A)",
-            {keyword, config_source_line(records[hit]), config_source_line(config_position()),
-             config_source_name()});
+      if (!once.first(nfile6, nuinp, keyword)) anormal_end();
     }
     check_engine_value(nuinp, hit + 1, val, mode);
     lines[hit] = config_last_line(nuinp);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qelpre/engine.h"
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "diviva/util/array.h"
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/genmec.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/mechio.h"
-#include "qelpre/namecols.h"
+#include "qelpre/input/namecols.h"
 #include "qelpre/numcols.h"
 
 namespace qelpre {
@@ -26,7 +26,7 @@ constexpr std::string_view kBlock = "COLLISION EFFICIENCIES (COLL)";
 // is read as another name (" 2H" over columns 18-20 is H, "HCO+" over
 // columns 15-18 is HCO), and a field holding two names a blank apart as one
 // name that no species has: the line is refused, naming the column or the
-// field, by the rule of every list of names (qelpre/namecols.h).
+// field, by the rule of every list of names (qelpre/input/namecols.h).
 bool names_in_their_fields(int lunit, std::string_view line) {
   if (const names::OffName off = names::name_off_its_field(line, names::kThirdBodies); off.column != 0) {
     const std::size_t end = line.find_last_not_of(' ');

@@ -13,10 +13,10 @@
 #include "diviva/problem/pairs.h"
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/numcols.h"
 #include "qelpre/mechio.h"
-#include "qelpre/namecols.h"
+#include "qelpre/input/namecols.h"
 
 namespace qelpre {
 

@@ -1,14 +1,17 @@
 // Option block of the configuration.
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
 
 #include "diviva/fortio/itemlist.h"
 #include "diviva/problem/wall.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
-#include "qelpre/once.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/once.h"
+#include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -51,7 +54,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   std::array<std::string, 9> head;
   for (;;) {
     for (auto& h : head) h.assign(8, ' ');
-    fortio::IoStat st = fortio::read(nuinp, "(9A8)", {head});
+    fortio::IoStat st = config_get(nuinp, "(9A8)", {head});
     if (st != fortio::IoStat::ok) {
       heading_error(nfile6, std::string(8, ' '), lgoon);
       return;
@@ -71,28 +74,34 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   const BlockBeingRead block(nuinp, "OPTIONS");
   // An option written twice: one of its two values would be dropped.
   ItemsOnce once("OPTIONS");
+  const LineKind& kind = kinds::options();
   std::array<std::string, 7> name;
   std::array<int, 7> value{};
   bool done = false;
   while (!done) {
     for (auto& n : name) n.assign(6, ' ');
     value.fill(0);
-    std::string head(3, ' ');
-    read_req(nuinp, "(A3)", {head});
-    if (equsym(3, head, "END")) break;  // nothing after END is read ("END OF OPTIONS")
-    fortio::backspace(nuinp);
-    read_req(nuinp, "(7(A6,I3,1X))",
-             {name[0], value[0], name[1], value[1], name[2], value[2], name[3], value[3], name[4], value[4],
-              name[5], value[5], name[6], value[6]});
-    if (equsym(3, name[0], "END")) break;
-    std::string line;
-    const bool beyond = text_beyond(nuinp, 70, line);
+    std::string line(80, ' ');
+    read_req(nuinp, "(A80)", {line});
+    if (equsym(3, line, "END")) break;  // nothing after END is read ("END OF OPTIONS")
+    // Text after the seventh item and its separator column.
+    const int past_items = kind.after_fields() + 1;
+    const bool beyond = text_beyond(nuinp, static_cast<std::size_t>(past_items - 1), line);
+    // The checks of the line come before its values are read: a value
+    // whose digit stands a column off, or with a blank inside it, is named
+    // with its line rather than read as another number.
+    std::array<bool, 7> refused{};
+    // A fault of the line: its line of fort.2 and the cause.
+    auto refuse_line = [&](const std::string& cause) {
+      const SourceLine at = source_of_last_read(nuinp);
+      fortio::write(nfile6, "(1H1,5X,'ERROR - OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A)",
+                    {at.line, at.file, line, cause});
+    };
     for (int k = 0; k < 7; ++k) {
-      if (name[k].compare(0, 4, "    ") == 0) continue;
-      if (equsym(3, name[k], "END")) {
-        done = true;
-        break;
-      }
+      const std::string item = std::to_string(k + 1);
+      const std::string written = kind.written_in(line, "NAME " + item) + kind.written_in(line, "VALUE " + item);
+      if (equsym(3, written, "END")) break;
+      if (written.compare(0, 4, "    ") == 0) continue;
       // No option name holds a digit: a digit in the name columns 5-6 or in
       // the separator column is part of a value written one or more columns
       // off its columns 7-9, and "TIGN    99" would be read as 9.
@@ -100,9 +109,60 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
         fortio::write(nfile6,
                       "(1H1,5X,'ERROR - Option line \"',A,'\": the digit in column ',A,' lies outside the ',"
                       "'value columns ',A,' of its item')",
-                      {line, std::to_string(at), std::to_string(10 * k + 7) + "-" + std::to_string(10 * k + 9)});
+                      {line, std::to_string(at), kind.columns_of("VALUE " + item).substr(8)});
         lgoon = false;
+        refused[static_cast<std::size_t>(k)] = true;
         continue;
+      }
+      // The blanks inside a number are passed over by its edit: "1 2" would
+      // be read as 12.
+      const std::string v = kind.written_in(line, "VALUE " + item);
+      const auto first = v.find_first_not_of(' '), last = v.find_last_not_of(' ');
+      if (first != std::string::npos && v.find(' ', first) < last) {
+        std::string joined;
+        for (char c : v)
+          if (c != ' ') joined += c;
+        refuse_line("the value \"" + v.substr(first, last - first + 1) + "\" in " + kind.columns_of("VALUE " + item) +
+                    " has a blank inside and would be read as " + joined + ": write it without blanks");
+        lgoon = false;
+        refused[static_cast<std::size_t>(k)] = true;
+      }
+    }
+    LineValues read;
+    const bool readable = kind.values(line, read);
+    // A line that does not read: its first value that is no whole number
+    // is named, unless a value of the line is refused already.
+    bool named = std::find(refused.begin(), refused.end(), true) != refused.end();
+    for (int k = 0; k < 7; ++k) {
+      const std::string item = std::to_string(k + 1);
+      if (refused[static_cast<std::size_t>(k)]) {
+        name[static_cast<std::size_t>(k)] = "      ";
+        continue;
+      }
+      if (!readable) {
+        // A value that is no whole number: named with its line and columns.
+        const std::string v = kind.written_in(line, "VALUE " + item);
+        LineValues one;
+        if (!named && !kinds::options().values(std::string(10 * k, ' ') + "      " + v, one)) {
+          named = true;
+          refuse_line(kind.columns_of("VALUE " + item) + " hold \"" + v +
+                      "\", which is not a whole number: an option value is a whole number in its columns");
+          lgoon = false;
+          refused[static_cast<std::size_t>(k)] = true;
+        }
+        name[static_cast<std::size_t>(k)] = "      ";
+        continue;
+      }
+      name[static_cast<std::size_t>(k)] = read.text("NAME " + item);
+      value[static_cast<std::size_t>(k)] = static_cast<int>(read.number("VALUE " + item));
+    }
+    if (!readable) continue;
+    if (equsym(3, name[0], "END")) break;
+    for (int k = 0; k < 7; ++k) {
+      if (name[k].compare(0, 4, "    ") == 0) continue;
+      if (equsym(3, name[k], "END")) {
+        done = true;
+        break;
       }
       int found = 0;
       for (int j = 0; j < numopt; ++j) {
@@ -125,9 +185,9 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     // An eighth item written after the seventh would be lost without a word.
     if (!done && beyond) {
       fortio::write(nfile6,
-                    "(1H1,5X,'ERROR - Option line \"',A,'\" holds text in columns 71-80, beyond the seven ',"
+                    "(1H1,5X,'ERROR - Option line \"',A,'\" holds text in ',A,', beyond the seven ',"
                     "'items of a line; it is not read')",
-                    {line});
+                    {line, written::columns(past_items, 80)});
       lgoon = false;
     }
   }

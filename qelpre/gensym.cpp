@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
-#include "qelpre/namecols.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/namecols.h"
+#include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -41,19 +43,27 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
             int& ierr) {
   ns = 0;
   ierr = 0;
-  fortio::rewind(nuinp);
+  config_rewind(nuinp);
   std::array<std::string, 7> name;
   std::array<std::string, 7> flag;
   bool heading = false;
   std::vector<SourceLine> where;  // the line of every species
+  std::string record;
   for (;;) {
     for (int k = 0; k < 7; ++k) {
       name[k].assign(8, ' ');
       flag[k].assign(1, ' ');
     }
-    fortio::IoStat st = read_rec(nuinp, "(7(A8,A1))",
-                                 {name[0], flag[0], name[1], flag[1], name[2], flag[2], name[3], flag[3], name[4],
-                                  flag[4], name[5], flag[5], name[6], flag[6]});
+    record.assign(80, ' ');
+    fortio::IoStat st = read_rec(nuinp, "(A80)", {record});
+    if (st == fortio::IoStat::ok) {
+      LineValues read;
+      if (!kinds::species_list().values(record, read)) fatal_unreadable(nuinp);
+      for (int k = 0; k < 7; ++k) {
+        name[k] = read.text("NAME " + std::to_string(k + 1));
+        flag[k] = read.text("FLAG " + std::to_string(k + 1));
+      }
+    }
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - In species input: No heading, ','no end card, or missing data')");
       ierr = 1;
@@ -65,11 +75,12 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
     }
     if (equsym(3, name[0], "END")) break;
     // An eighth name written after the seventh would be lost without a word.
-    if (std::string line; text_beyond(nuinp, 63, line)) {
+    const int beyond = kinds::species_list().after_fields();
+    if (std::string line; text_beyond(nuinp, static_cast<std::size_t>(beyond - 1), line)) {
       fortio::write(nfile6,
-                    "(1H1,5X,'ERROR - In species input: line \"',A,'\" holds text in columns 64-80, beyond ',"
+                    "(1H1,5X,'ERROR - In species input: line \"',A,'\" holds text in ',A,', beyond ',"
                     "'the seven names of a line; it is not read')",
-                    {line});
+                    {line, written::columns(beyond, 80)});
       ierr = 1;
       return;
     }

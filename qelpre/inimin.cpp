@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
 #include "qelpre/numcols.h"

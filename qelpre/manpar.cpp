@@ -10,11 +10,12 @@
 
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
-#include "qelpre/refused_config.h"
+#include "qelpre/input/refused_config.h"
 
 namespace qelpre {
 
@@ -47,7 +48,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
   std::string head;
   for (;;) {
     head.assign(4, ' ');
-    fortio::IoStat st = fortio::read(nuinp, "(A4)", {head});
+    fortio::IoStat st = config_get(nuinp, "(A4)", {head});
     if (st == fortio::IoStat::error) read_error(nfile6);
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "(' No tabulation limits specified ')");
@@ -67,7 +68,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
   std::string line;
   for (;;) {
     line.assign(80, ' ');
-    fortio::IoStat st = fortio::read(nuinp, "(A80)", {line});
+    fortio::IoStat st = config_get(nuinp, "(A80)", {line});
     if (st == fortio::IoStat::error) read_error(nfile6);
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "('0',' end of file detected during input')");
@@ -94,29 +95,26 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     // are not read (card numbers).  A coefficient without a name, and a
     // line without names, use none of their numbers.
     std::vector<FieldUse> numbers(5, FieldUse::value);
-    auto blank = [&](int first, int last) {
-      return line.find_first_not_of(' ', static_cast<std::size_t>(first - 1)) >= static_cast<std::size_t>(last);
-    };
-    const bool named[3] = {!blank(13, 20), !blank(29, 36), !blank(45, 52)};
+    const LineKind& kind = kinds::vector();
+    const bool named[3] = {kind.holds(line, "NAME 1"), kind.holds(line, "NAME 2"), kind.holds(line, "NAME 3")};
     for (int t = 0; t < 3; ++t)
       if (!named[t]) numbers[t] = FieldUse::blank;
     if (!named[0] && !named[1] && !named[2]) numbers[3] = numbers[4] = FieldUse::blank;
     const std::string block(heads[0].substr(0, heads[0].find_last_not_of(' ') + 1));
-    if (const auto m = misread_in(nuinp, block, line, vector_line(numbers))) {
-      fortio::write(nfile6, "('0',5X,A,/,6X,A)", {m->where, m->fault});
+    LineValues read;
+    if (const auto m = kind.read(nuinp, block, line, numbers, read)) {
+      const keywords::Block* described = keywords::block_opened_by(heads[0]);
+      fortio::write(nfile6, reading_of(described != nullptr ? described->name : block).message, {m->where, m->fault});
       name_later_refused_lines(nuinp, nfile6, block);
       genpve_error(nfile6);
     }
     if (!named[0] && !named[1] && !named[2]) continue;
-    for (auto& n : name) n.assign(8, ' ');
-    coef = {};
-    val = {};
-    std::string skip(4, ' ');
-    if (fortio::read_string(line, kVectorLineFormat,
-                            {skip, coef[0], name[0], coef[1], name[1], coef[2], name[2], val[0], val[1]}) !=
-        fortio::IoStat::ok) {
-      read_error(nfile6);
+    for (int t = 0; t < 3; ++t) {
+      const std::string n = std::to_string(t + 1);
+      coef[static_cast<std::size_t>(t)] = read.number("COEFFICIENT " + n);
+      name[static_cast<std::size_t>(t)] = read.text("NAME " + n);
     }
+    val = {read.number("VALUE 1"), read.number("VALUE 2")};
     ++nv;
     if (nv > nvmax) {
       fortio::write(nfile6, "('0',' too many limits specified ')");

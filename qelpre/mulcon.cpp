@@ -4,15 +4,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
-#include "qelpre/refused_config.h"
+#include "qelpre/input/refused_config.h"
 
 namespace qelpre {
 
@@ -173,18 +176,32 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   std::vector<int> vgiven(nzmax + 1, 0), mgiven(nzmax + 1, 0);
   std::vector<double> vround(nzmax + 1, 0.0);  // rounding of the V% values as written
   std::vector<double> xcharge(std::max(ns, 1));
-  // Record of the current zone's line of every species (0: not given), so
-  // that a species given twice in one zone is refused rather than taken at
-  // its last value.
-  std::vector<int> species_record(std::max(ns, 1), 0);
   // Record of the REACTOR line of every zone (0: none yet).
   std::vector<int> reactor_record(static_cast<std::size_t>(nzmax) + 1, 0);
   int mass = 0, mixnew = 0, im = 0, cerror = 0, l = 0;
-  bool seenV = false, seenM = false, seenT = false, seenLambda = false, seenCht = false, seenMix = false;
+  int first_m = 0, first_v = 0;  // the records of the first M% and the first V% line
+  // The items of a zone are taken once each in the zone; LAMBDA gives the
+  // zone's charge, after which no species line is read.
+  std::optional<ItemsOnce> zone_once;
+  bool seenLambda = false;
+  auto once_in_zone = [&](std::string_view item) {
+    if (!zone_once->first(nfile6, nuinp, item)) anormal_end();
+  };
   std::string line;
   double xnm = 0.0;
+  // The line of fort.2 of a refused item, and what to do.
+  auto here = [&](std::string_view todo) {
+    const SourceLine at = source_of_last_read(nuinp);
+    std::string shown = line;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return fortio::write_string("('MULTIZONE block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A)",
+                                {at.line, at.file, shown, todo});
+  };
   auto wrong = [&]() {
-    fatal("(6X,'ERROR - WRONG SYMBOL IN MULZON CONDITIONS : ',2A4,'...')", {sym.substr(0, 4), sym.substr(4, 4)});
+    fatal("(6X,'ERROR - WRONG SYMBOL IN MULZON CONDITIONS : ',2A4,'...',/,6X,A)",
+          {sym.substr(0, 4), sym.substr(4, 4),
+           here("(the keys of a zone are REACTOR, V%, M%, T, LAMBDA, CHT, MIXING and the species of the run, "
+                "each from column 1)")});
   };
   const BlockBeingRead block(nuinp, "MULTIZONE");
   // A REACTOR line gives the zone number in columns 10-12 (I3).
@@ -194,23 +211,25 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       fatal_end_of_file(nuinp);
     }
     if (end_line(line)) break;  // nothing after END is read
-    const LineLayout layout =
-        equsym(8, line, keywords::kZoneItems[0]) ? zone_number_line() : item_line(!ends_or_skipped(line));
-    if (const auto m = misread_in(nuinp, "MULTIZONE", line, layout)) {
-      fortio::write(NFILE6, "(6X,A,/,6X,A)", {m->where, m->fault});
+    const bool reactor = equsym(8, line, keywords::kZoneItems[0]);
+    const LineKind& kind = reactor ? kinds::zone_number() : kinds::item();
+    LineValues read;
+    if (const auto m = kind.read(nuinp, "MULTIZONE", line,
+                                 {reactor || !ends_or_skipped(line) ? FieldUse::value : FieldUse::unused}, read)) {
+      fortio::write(NFILE6, reading_of("MULTIZONE").message, {m->where, m->fault});
       name_later_refused_lines(nuinp, NFILE6, "MULTIZONE");
       anormal_end();
     }
-    sym.assign(8, ' ');
-    xnm = 0.0;
-    if (fortio::read_string(line, kItemLineFormat, {sym, xnm}) != fortio::IoStat::ok) {
-      fatal_unreadable(nuinp);
-    }
-    if (equsym(8, sym, keywords::kZoneItems[0])) {
-      int lz = 0;
-      if (fortio::read_string(line, kZoneNumberFormat, {sym, lz}) != fortio::IoStat::ok) {
-        fatal_unreadable(nuinp);
+    sym = read.text("NAME");
+    xnm = reactor ? 0.0 : read.number("VALUE");
+    if (!reactor && !ends_or_skipped(line)) {
+      if (const auto m = kind.without_value(nuinp, "MULTIZONE", line, "VALUE")) {
+        fortio::write(NFILE6, reading_of("MULTIZONE").message, {m->where, m->fault});
+        anormal_end();
       }
+    }
+    if (reactor) {
+      int lz = static_cast<int>(read.number("ZONE"));
       if (lz == 0) lz = 1;
       // Zones beyond the arrays cannot be held.
       if (lz < 0 || lz > nzmax) fatal("(6X,'ERROR - REACTOR NUMBER ',I4,' OUT OF RANGE 1 TO ',I3)", {lz, nzmax});
@@ -229,8 +248,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       }
       reactor_record[static_cast<std::size_t>(lz)] = config_position();
       l = lz;
-      seenV = seenM = seenT = seenLambda = seenCht = seenMix = false;
-      std::fill(species_record.begin(), species_record.end(), 0);
+      seenLambda = false;
+      zone_once.emplace("MULTIZONE", fortio::write_string("('reactor',I3)", {lz}));
       im = 0;
       cerror = 0;
       continue;
@@ -238,8 +257,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     if (equsym(3, sym, "END")) break;
     // Zone data need a REACTOR line first.
     if (l == 0) {
-      fatal("(6X,'ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : ',2A4,'...')",
-            {sym.substr(0, 4), sym.substr(4, 4)});
+      fatal("(6X,'ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : ',2A4,'...',/,6X,A)",
+            {sym.substr(0, 4), sym.substr(4, 4), here("(a zone's lines follow its REACTOR line)")});
     }
     // Shares and temperatures of a zone of gas (a share of 0 leaves the zone
     // the rest of the volume, see below).
@@ -250,31 +269,35 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
         fatal("(6X,A)", {refused_value("MULTIZONE", shown, rule, xnm, unit)});
       }
     };
-    if (!seenV && equsym(8, sym, keywords::kZoneItems[1])) {
+    if (equsym(8, sym, keywords::kZoneItems[1])) {
+      once_in_zone("V%");
       refuse_unless(xnm >= 0.0, "the volume share of a reactor must not be negative", "");
       vz[l - 1] = xnm;
-      vround[l] = rounding_of_written(std::string_view(line).substr(9, 10), 2, false);
+      vround[l] = rounding_of_written(kinds::item().written_in(line, "VALUE"), 2, false);
       vgiven[l] = 1;
-      seenV = true;
+      if (first_v == 0) first_v = config_position();
       continue;
     }
-    if (!seenM && equsym(8, sym, keywords::kZoneItems[2])) {
+    if (equsym(8, sym, keywords::kZoneItems[2])) {
+      once_in_zone("M%");
       refuse_unless(xnm >= 0.0, "the mass share of a reactor must not be negative", "");
       mz[l] = xnm;
       vgiven[l] = 1;
       mgiven[l] = 1;
-      if (l == 1) mass = 1;
-      seenM = true;
+      // The shares are mass shares whichever zone gives the first of them.
+      mass = 1;
+      if (first_m == 0) first_m = config_position();
       continue;
     }
-    if (!seenT && equsym(8, sym, keywords::kZoneItems[3])) {
+    if (equsym(8, sym, keywords::kZoneItems[3])) {
+      once_in_zone("T");
       refuse_unless(xnm > 0.0, "the temperature must be positive", " K");
       tz[l - 1] = xnm;
-      seenT = true;
       continue;
     }
     if (!seenLambda) {
       if (equsym(8, sym, keywords::kZoneItems[4])) {
+        once_in_zone("LAMBDA");
         if (optEngine <= 1) fatal("(6X,'ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!')");
         lamz[l - 1] = xnm;
         compo(engdat.nfuel, xnm, engdat.ron, xcharge.data(), ns, names, xmw, nfile6);
@@ -288,13 +311,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
           // As in the conditions block: a negative share would be carried
           // through the normalisation into the zone's mixture.
           refuse_unless(xnm >= 0.0, "a mole fraction cannot be negative", "");
-          if (const int first = species_record[j - 1]; first != 0) {
-            const std::string species = names[j - 1].substr(0, names[j - 1].find_last_not_of(' ') + 1);
-            fatal("(6X,'ERROR - MULTIZONE block, reactor',I3,': species ',A,' is given twice, in lines',I6,' and',"
-                  "I6,' of ',A)",
-                  {l, species, config_source_line(first), config_source_line(config_position()), config_source_name()});
-          }
-          species_record[j - 1] = config_position();
+          once_in_zone(names[j - 1].substr(0, names[j - 1].find_last_not_of(' ') + 1));
           if (cerror == 0) {
             for (int k = 1; k <= ns; ++k) XZ(l, k) = 0.0;
             cerror = 1;
@@ -307,19 +324,19 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       }
       if (species) continue;
     }
-    if (!seenCht && equsym(8, sym, keywords::kZoneItems[5])) {
+    if (equsym(8, sym, keywords::kZoneItems[5])) {
+      once_in_zone("CHT");
       if (optWall == 1) {
         // Heat flows from the hotter zone to the colder one.
         refuse_unless(xnm >= 0.0, "the heat-transfer constant between zones cannot be negative", "");
         alpha[l] = xnm;
-        seenCht = true;
       }
       continue;
     }
-    if (!seenMix && equsym(8, sym, keywords::kZoneItems[6])) {
+    if (equsym(8, sym, keywords::kZoneItems[6])) {
+      once_in_zone("MIXING");
       if (optEngine > 2) {
         mixnew = std::fabs(xnm) < 2.0e9 ? static_cast<int>(xnm) : 0;
-        seenMix = true;
       }
       continue;
     }
@@ -328,6 +345,14 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
 
   // After the block.
   if (im > ns) fatal("(6X,'ERROR - More than ',I2,' initial values defined')", {ns});
+  // Mass shares make every volume share follow from the zones' masses and
+  // temperatures: a V% line beside them would be left unused.
+  if (first_m != 0 && first_v != 0) {
+    fatal("(6X,'ERROR - MULTIZONE block: mass shares (M%, line ',I0,' of ',A,') and volume shares (V%, line ',I0,"
+          "') together',/,6X,'with mass shares the volume shares follow from the masses and temperatures: give the ',"
+          "'shares of the zones as M% alone or as V% alone')",
+          {config_source_line(first_m), config_source_name(), config_source_line(first_v)});
+  }
   for (int k = 1; k <= nz; ++k) {
     double s = 0.0;
     for (int j = 1; j <= ns; ++j) s += XZ(k, j);

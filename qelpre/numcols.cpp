@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/layout.h"
+#include "qelpre/input/layout.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
-#include "qelpre/written.h"
+#include "qelpre/input/written.h"
 
 namespace qelpre::mech {
 

@@ -12,11 +12,11 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/conditions.h"
 #include "qelpre/genmec.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
-#include "qelpre/outside.h"
+#include "qelpre/input/outside.h"
 #include "qelpre/qelpre.h"
-#include "qelpre/refused_config.h"
+#include "qelpre/input/refused_config.h"
 #include "qelpre/steps.h"
 #include "qelpre/transport.h"
 
@@ -152,14 +152,14 @@ int program() {
     anormal_end();
 
   // 12. Third-body efficiencies.
-  fortio::rewind(NUCONF);
+  config_rewind(NUCONF);
   std::vector<double> eff(static_cast<std::size_t>(kThirdBodySymbols) * std::max(ns, 1));
   gencef(mech, ns, run.nsymb.data(), NUMECH, NUCONF, NFILE6, NFILE3, eff.data(), lgoon, run.test, run.tso);
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();
 
   // 13. Manifold, table and reduced-mechanism set-up.
-  fortio::rewind(NUCONF);
+  config_rewind(NUCONF);
   if (run.elemen == 1) {
     const auto lds = static_cast<std::size_t>(std::max(ns, 1));
     const auto lde = static_cast<std::size_t>(std::max(run.ne, 1));
@@ -199,7 +199,7 @@ int program() {
   wrflag(NFILE3, ns, run.ifsp.data());
 
   // 18. Conditions: one data set per conditions block.
-  fortio::rewind(NUCONF);
+  config_rewind(NUCONF);
   std::vector<double> value(9), xu(std::max(ns, 1)), tu(NPOMAX), p(NPOMAX), psi(NPOMAX), vu(NPOMAX);
   std::vector<double> tim(3 * NPOMAX), xprint(std::max(ns, 1)), elfr(NEMAX);
   std::vector<std::string> nprint(std::max(ns, 1));

@@ -1,8 +1,10 @@
 #include "qelpre/qelpre.h"
 
 #include "diviva/fortio/itemlist.h"
-#include "qelpre/fields.h"
-#include "qelpre/refused_config.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/walk.h"
+#include "qelpre/input/refused_config.h"
 
 #include <cctype>
 
@@ -62,17 +64,29 @@ bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_u
     return true;
   }
   const bool skipped = ends_or_skipped(line);
-  if (const auto m = misread_in(nuinp, block, line,
-                                 item_line(!skipped, skipped      ? FieldUse::unused
-                                                     : second_used ? FieldUse::value
-                                                                   : FieldUse::blank))) {
-    fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
+  LineValues read;
+  if (const auto m = kinds::item_pair().read(
+          nuinp, block, line,
+          {skipped ? FieldUse::unused : FieldUse::value,
+           skipped ? FieldUse::unused : second_used ? FieldUse::value : FieldUse::blank},
+          read)) {
+    fortio::write(nfile6, reading_of(block).message, {m->where, m->fault});
     name_later_refused_lines(nuinp, nfile6, block);
     return false;
   }
-  if (fortio::read_string(line, kItemPairFormat, {n1, n2, v1, v2}) != fortio::IoStat::ok) {
-    fatal_unreadable(nuinp);
+  if (!skipped) {
+    for (const std::string_view role : {std::string_view("VALUE"), std::string_view("TIME")}) {
+      if (role == "TIME" && !second_used) break;
+      if (const auto m = kinds::item_pair().without_value(nuinp, block, line, role)) {
+        fortio::write(nfile6, reading_of(block).message, {m->where, m->fault});
+        return false;
+      }
+    }
   }
+  n1 = read.text("NAME");
+  n2 = read.text("NAME 2");
+  v1 = read.number("VALUE");
+  v2 = read.number("TIME");
   return true;
 }
 
@@ -94,7 +108,8 @@ void write_pairs(int nfile6, std::string_view format, const std::vector<std::str
 }
 
 fortio::IoStat read_rec(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
-  fortio::IoStat st = fortio::read(unit, format, items);
+  ConfigWalk* const walk = walk_of(unit);
+  fortio::IoStat st = walk != nullptr ? walk_read(*walk, unit, format, items) : fortio::read(unit, format, items);
   if (st == fortio::IoStat::error) fatal_unreadable(unit);
   return st;
 }
@@ -136,8 +151,14 @@ void ForeignText::look_for_long(int nfile6, int unit, int line_no, const std::st
 }
 
 bool text_beyond(int unit, std::size_t last, std::string& line) {
-  fortio::backspace(unit);
-  if (fortio::read_line(unit, line) != fortio::IoStat::ok) return false;
+  if (const ConfigWalk* walk = walk_of(unit)) {
+    const int record = walk_last_read(*walk, unit);
+    if (record < 1) return false;
+    line = walk->at(record).text;
+  } else {
+    fortio::backspace(unit);
+    if (fortio::read_line(unit, line) != fortio::IoStat::ok) return false;
+  }
   line.erase(line.find_last_not_of(' ') + 1);
   const std::size_t first = line.size() > last ? line.find_first_not_of(" \t,/", last) : std::string::npos;
   return first != std::string::npos && std::isalnum(static_cast<unsigned char>(line[first])) != 0;

@@ -14,6 +14,7 @@
 #include "diviva/problem/options.h"
 #include "diviva/util/array.h"
 #include "diviva/util/util.h"
+#include "qelpre/input/walk.h"
 #include "qelpre/steps.h"
 
 namespace qelpre {

@@ -9,11 +9,11 @@
 
 #include "diviva/problem/pairs.h"
 #include "diviva/util/array.h"
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/genmec.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
-#include "qelpre/namecols.h"
+#include "qelpre/input/namecols.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -54,7 +54,7 @@ void redmec_error(int nfile6, bool& ok) {
 // that is no character of a name, and text after the last name of a line,
 // are refused too.
 bool names_stay_in_their_columns(int nuinp, int nfile6) {
-  fortio::rewind(nuinp);
+  config_rewind(nuinp);
   const keywords::Block* open = nullptr;
   std::string line;
   for (;;) {
@@ -81,7 +81,7 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
                     "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'column ',I0,' is no part ',"
                     "'of a name (names in columns ',A,' ...): a name moved off its columns is read as another name')",
                     {open->name, at.line, at.file, shown, col, fields});
-      fortio::rewind(nuinp);
+      config_rewind(nuinp);
       return false;
     }
     // A control character or a byte of a character beyond ASCII in the
@@ -95,7 +95,7 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
                     "'byte ',Z2.2,' (hexadecimal), which is no part of a name')",
                     {open->name, at.line, at.file, shown, col,
                      static_cast<int>(static_cast<unsigned char>(line[static_cast<std::size_t>(col - 1)]))});
-      fortio::rewind(nuinp);
+      config_rewind(nuinp);
       return false;
     }
     // The lists are read seven names a line (columns 1-63), the reactions
@@ -108,11 +108,11 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
                     "A,', beyond the ',A,' of a line; it is not read')",
                     {open->name, at.line, at.file, written, part ? "73-80" : "64-80",
                      part ? "six terms" : "seven names"});
-      fortio::rewind(nuinp);
+      config_rewind(nuinp);
       return false;
     }
   }
-  fortio::rewind(nuinp);
+  config_rewind(nuinp);
   return true;
 }
 

@@ -5,7 +5,8 @@
 #include <array>
 #include <string>
 
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/walk.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -41,7 +42,9 @@ void remcom(int nfile6, int nuin, int nuout) {
       for (auto& r : rec) std::replace(r.begin(), r.end(), '\t', ' ');
     foreign.look_for_long(nfile6, nuin, line_no, line, 80);
     fortio::write(nuout, "(20A4)", {rec});
-    copy_holds(nuout, line_no);
+    std::string record;
+    for (const auto& r : rec) record += r;
+    copy_holds(nuout, line_no, record);
   }
 }
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "diviva/util/array.h"
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
-#include "qelpre/once.h"
+#include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -113,7 +113,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
   const auto nez = static_cast<std::size_t>(std::max(ne, 0));
 
   // 1. Ranges.
-  fortio::rewind(nuinp);
+  config_rewind(nuinp);
   double hrange[2], prange[2], crange[2], xrange[2];
   int ivh = 0, ivp = 0, imix = 0, imiy = 0;
   tabcon(nuinp, nfile6, ieq, hrange, prange, crange, xrange, ivh, ivp, imix, imiy);
@@ -166,7 +166,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
   };
 
   // 3. Mixing streams, in file order.
-  fortio::rewind(nuinp);
+  config_rewind(nuinp);
   int nread = 0;
   for (int k = 1; k <= mixfra + 1; ++k) {
     if (!read_state(keywords::kFuelStream, k)) break;
@@ -228,7 +228,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
   };
   for (int m = 0; m < 2; ++m) {
     const int k = mixfra + 2 + m;
-    fortio::rewind(nuinp);
+    config_rewind(nuinp);
     phi[k - 1] = 0.0;
     const int flag = read_state(points[m].key, k) ? 1 : 0;
     fortio::write(nfile6, points[m].heading);

@@ -11,12 +11,12 @@
 
 #include "diviva/physchem/plausible.h"
 #include "qelpre/datacols.h"
-#include "qelpre/fields.h"
-#include "qelpre/layout.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/layout.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
-#include "qelpre/written.h"
+#include "qelpre/input/written.h"
 
 namespace qelpre {
 

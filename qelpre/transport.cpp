@@ -10,7 +10,7 @@
 #include "qelpre/datacols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/transport.h"
-#include "qelpre/written.h"
+#include "qelpre/input/written.h"
 
 namespace qelpre {
 

@@ -31,7 +31,7 @@ forbid(FILES diviva/util/* INCLUDES "\"diviva/(linalg|newton|pchip|limex|dassl|e
 forbid(FILES diviva/linalg/* INCLUDES "\"diviva/(newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
 forbid(FILES diviva/physchem/* INCLUDES "\"diviva/(linalg|newton|pchip|limex|dassl|eulex|ildm|grovix|continuation|problem)/")
 # The programs use the library, not each other.
-forbid(FILES qelpre/* INCLUDES "\"(qelsim|gui)/")
+forbid(FILES qelpre/* qelpre/*/* INCLUDES "\"(qelsim|gui)/")
 forbid(FILES qelsim/* qelsim/*/* INCLUDES "\"(qelpre|gui)/")
 # The engine: the common part uses none of the folders; the models use only
 # the common part, the output only the models, the time loops both; the

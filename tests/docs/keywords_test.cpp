@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qelpre/keywords.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/steps.h"
 
 namespace {

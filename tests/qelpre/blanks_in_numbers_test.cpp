@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string>
 
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/numcols.h"
 #include "qelpre_support.h"
 #include "support/names.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "qelpre/conditions.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre_support.h"
 
 namespace qelpretest {

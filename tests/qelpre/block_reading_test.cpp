@@ -93,12 +93,12 @@ std::vector<Refusal> engine_keywords() {
   return {
       {"a keyword twice for one missing",
        air("ENGI    1/", engine(1, "STROKE", {engine_line("BORE", "9.0E-02")})),
-       "      ERROR - ENGINESIMULATION block: BORE is given twice, in lines    21 and    25 of fort.2\n"},
+       "1     ERROR - ENGINESIMULATION block: BORE is given twice, in lines    21 and    25 of fort.2\n"},
       {"the start angle twice for the end angle",
        air("ENGI    1/", engine(1, "COMPUTATION-END", {engine_line("COMPUTATION-START", "0.0E+00")})),
-       "      ERROR - ENGINESIMULATION block: COMPUTATION-START is given twice, in lines    24 and    25 of fort.2\n"},
+       "1     ERROR - ENGINESIMULATION block: COMPUTATION-START is given twice, in lines    24 and    25 of fort.2\n"},
       {"the same value twice", air("ENGI    1/", engine(1, "", {engine_line("ENGINE-SPEED", "2.0E+03")})),
-       "      ERROR - ENGINESIMULATION block: ENGINE-SPEED is given twice, in lines    23 and    26 of fort.2\n"},
+       "1     ERROR - ENGINESIMULATION block: ENGINE-SPEED is given twice, in lines    23 and    26 of fort.2\n"},
       // A keyword of another mode counted for one of the mode's own.
       {"a keyword of mode 2 in place of one of mode 1",
        air("ENGI    1/", engine(1, "STROKE", {engine_line("LAMBDA", "1.0E+00")})),

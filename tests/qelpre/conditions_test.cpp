@@ -131,19 +131,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConditionErrors,
     ::testing::Values(
         BlockError{"temperature and enthalpy", "T       =     1000. \nH(T0)   =    1.0E+6 \n", true, 0,
-                   "1     ERROR - Initial T and initial enthalpy \n1             specified for adiabatic reactor        \n"},
+                   "1     ERROR - Initial T and initial enthalpy \n1             specified for adiabatic reactor        \n"
+                   "      CONDITIONS block of line 1 of fort.10: give the T lines or H(T0), not both\n"},
         BlockError{"enthalpy without State", "H(T0)   =    1.0E+6 \n", false, 0,
-                   "1     ERROR - Initial ENTHALPY only valid together \n1             with option ELEM                       \n"},
-        BlockError{"no temperature with TProfile", "", false, 1, "1     ERROR - No initial T specified with option TPRO\n"},
+                   "1     ERROR - Initial ENTHALPY only valid together \n1             with option ELEM                       \n"
+                   "      CONDITIONS block of line 1 of fort.10: H(T0) needs option State\n"},
+        BlockError{"no temperature with TProfile", "", false, 1, "1     ERROR - No initial T specified with option TPRO\n      CONDITIONS block of line 1 of fort.10: give the initial "
+                   "temperature (a T line): option TProfile 1 follows the T points\n"},
         // More species lines than species give one species twice (the
         // copy alone is read here: its record numbers).
         BlockError{"more species lines than species", "T       =     1000. \nN2      =       0.7 \n", false, 0,
-                   "1     ERROR - CONDITIONS block: species N2 is given twice, in lines     6 and     9 of fort.10\n"},
+                   "1     ERROR - CONDITIONS block: N2 is given twice, in lines     6 and     9 of fort.10\n"},
         BlockError{"element lines without State", "T       =     1000. \nELE.N   =       0.7 \n", false, 0,
-                   "1     ERROR - Wrong symbol in reaction conditions : ELE.N   ...\n"},
+                   "1     ERROR - Wrong symbol in reaction conditions : ELE.N   ...\n      CONDITIONS block, line 9 of "
+                   "fort.10: \"ELE.N   =       0.7\"\n      the name in columns 1-8 is no key of the block, no species "
+                   "and no element line of the run (a key or a species name begins in column 1)\n"},
         BlockError{"volume times out of order",
                    "T       =     1000. \nV       =       1.0              1.0E-3\nV       =       1.0              1.0E-4\n",
-                   false, 0, "      ERROR - Values of volume out of order\n"}),
+                   false, 0,
+                   "      ERROR - Values of volume out of order\n      CONDITIONS block of line 1 of fort.10: the times of the volume "
+                   "points (columns 34-43) must increase from line to line\n"}),
     qelkin::testing::CaseName());
 
 TEST_F(Conditions, NoConditionsBlock) {

@@ -93,12 +93,12 @@ std::vector<Refusal> species_given_twice() {
   any_case.conditions.back() = "o2      =       0.5 ";
   return {
       {"in the conditions block", twice_in_conditions,
-       "1     ERROR - CONDITIONS block: species O2 is given twice, in lines    13 and    16 of fort.2\n"},
+       "1     ERROR - CONDITIONS block: O2 is given twice, in lines    13 and    16 of fort.2\n"},
       {"in the conditions block in another case", any_case,
-       "1     ERROR - CONDITIONS block: species O2 is given twice, in lines    13 and    16 of fort.2\n"},
+       "1     ERROR - CONDITIONS block: O2 is given twice, in lines    13 and    16 of fort.2\n"},
       {"in one zone", air("MULZ    2/", {"MULTIZONE", "REACTOR   2", "N2      =      0.79", "O2      =      0.21",
                                          "N2      =       0.5", "END"}),
-       "      ERROR - MULTIZONE block, reactor  2: species N2 is given twice, in lines    18 and    20 of fort.2\n"},
+       "1     ERROR - MULTIZONE block, reactor  2: N2 is given twice, in lines    18 and    20 of fort.2\n"},
   };
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qelpre/manifold.h"
+#include "qelpre/qelpre.h"
 #include "qelpre_support.h"
 #include "support/capture.h"
 
@@ -58,7 +59,7 @@ TEST_F(SpeciesList, TemperatureAndSpeciesNumbers) {
   EXPECT_EQ(listing(), "");
   // The file is left after the END line.
   std::string next(8, ' ');
-  EXPECT_EQ(fortio::read(10, "(A8)", {next}), fortio::IoStat::end);
+  EXPECT_EQ(qelpre::read_rec(10, "(A8)", {next}), fortio::IoStat::end);
 }
 
 TEST_F(SpeciesList, HeadingFollowedByEndGivesNoEntryAndNoWarning) {

@@ -351,7 +351,7 @@ TEST_F(EngineProgram, AKeywordGivenTwiceIsRefused) {
   in.write();
   ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.listing, "      ERROR - ENGINESIMULATION block: DISPLACEMENT is given twice, in lines    17 "
+  EXPECT_TRUE(ends_with(r.listing, "1     ERROR - ENGINESIMULATION block: DISPLACEMENT is given twice, in lines    17 "
                                    "and    18 of fort.2\n" +
                                        kBanner))
       << r.listing;
@@ -434,7 +434,9 @@ std::vector<EngineFailure> engine_failures() {
   return {
       {"unknown keyword", with_line(engine_block(1), "BORE mm          " + std::string(" 8.0E-02")), 1, "", "",
        kPlus15 + "              ERROR in -ENGCON-               " + kPlus15 + "\n" + kPlus15 +
-           "    UNKNOWN INPUT DATA  BORE mm              " + kPlus15 + "\n"},
+           "    UNKNOWN INPUT DATA  BORE mm              " + kPlus15 + "\n" +
+           "      ENGINESIMULATION block, line 26 of fort.2: \"BORE mm           8.0E-02\"\n      (a key of the "
+           "block stands in columns 1-17, as docs/configuration.md lists them)\n"},
       {"missing keyword", without(engine_block(1), "STROKE"), 1, "", "",
        kPlus15 + "      INPUT DATA FOR ENGINE COMPUTATION       " + kPlus15 + "\n" + kPlus15 +
            "         NOT COMPLETE ---  MISSING   1        " + kPlus15 + "\n" + kPlus15 +

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/fields.h"
-#include "qelpre/layout.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/layout.h"
 #include "qelpre/numcols.h"
 #include "qelpre_support.h"
 #include "support/names.h"
@@ -216,14 +216,43 @@ INSTANTIATE_TEST_SUITE_P(
         RemarkCase{"not in the name columns", "N2 ! air =      3.76", 0}),
     qelkin::testing::CaseName());
 
-// A field read for a value that holds a number after a word is read: the
-// remark begins after it.
-TEST(RemarkRule, AReadFieldAfterAWordIsStillRead) {
+// A remark runs to the end of the line, over the fields after its
+// beginning: no field is read out of a remark.  A "!" begins one over a
+// field too.
+TEST(RemarkRule, RunsToTheEndOfTheLineOverTheFieldsAfterIt) {
   const qelpre::layout::Columns fields[] = {{10, 19, true}, {34, 43, true}};
   //                                       1         2         3         4
   //                              1234567890123456789012345678901234567890123456
-  EXPECT_EQ(qelpre::layout::remark_column("P       =       1.0  bar             2.0E-3  ! ramp", fields, 11), 46);
-  EXPECT_EQ(qelpre::layout::remark_column("P       =       1.0  bar             2.0E-3", fields, 11), 0);
+  EXPECT_EQ(qelpre::layout::remark_column("P       =       1.0  bar             2.0E-3  ! ramp", fields, 11), 22);
+  EXPECT_EQ(qelpre::layout::remark_column("P       =       1.0  bar             2.0E-3", fields, 11), 22);
+  EXPECT_EQ(qelpre::layout::remark_column("T       =     1000.      ! at t=   1.0E-3", fields, 11), 26);
+  EXPECT_EQ(qelpre::layout::remark_column("T       =     1000.                  ! room", fields, 11), 38);
+}
+
+// A P, T or V line with a remark: the time field in the remark is not read
+// (the point stands at t = 0), a "!" remark is accepted whatever its words,
+// and a number that the user meant as the time, after a word that begins a
+// remark, is refused rather than dropped.
+TEST(Remarks, OnPointLinesTheTimeIsNeverReadOutOfTheRemark) {
+  const auto point = qelpre::item_line(true, FieldUse::value);
+  struct Case {
+    const char* line;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"T       =     1000.      ! at t=   1.0E-3", ""},
+      {"T       =     1000. ! room is      300.", ""},
+      {"T       =     1000. ! initial temperature 1000 K", ""},
+      {"P       =   1.01325 ! one atmosphere, 1.01325 bar", ""},
+      {"T       =     1000.                  ! room", ""},
+      {"P       =       1.0  bar             2.0E-3",
+       "2.0E-3 in columns 38-43 stands in the remark that begins with \"bar\" in column 22, and a field is not read "
+       "out of a remark: write the remark after the last number, or begin it with !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    expect_fault(qelpre::misread_number(c.line, point), c.fault);
+  }
 }
 
 // The readers of fort.2 item lines, fort.32 and the mechanism lines accept

@@ -149,9 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"REACTOR   1", "M%      =      0.2 ", "REACTOR   2", "M%      =      0.3 ", "T       =      800."},
                   {80.0 / 520.0, 240.0 / 520.0, 200.0 / 520.0},
                   {}},
-        // A mass share of zone 2 alone is not used, but the zone counts as
-        // given and keeps its default share.
-        ShareCase{"mass share of zone 2 only", 3, {"REACTOR   2", "M%      =      0.3 "}, {1.0 / 3, 1.0 / 3, 1.0 / 3}, {}},
+        // A mass share of zone 2 alone is used: zones 1 and 3 share the rest
+        // of the mass, and with one temperature and one mixture in every
+        // zone the volume shares are the mass shares.
+        ShareCase{"mass share of zone 2 only", 3, {"REACTOR   2", "M%      =      0.3 "}, {0.35, 0.3, 0.35}, {}},
         // A species line clears the default composition of its zone.
         ShareCase{"species lines of a zone",
                   3,
@@ -415,9 +416,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MulzoneFailure,
     ::testing::Values(
         ZoneFailure{"second T line", 2, {"REACTOR   1", "T       =      500.", "T       =      600."},
-                    "      ERROR - WRONG SYMBOL IN MULZON CONDITIONS : T       ...\n"},
+                    "1     ERROR - MULTIZONE block, reactor  1: T is given twice, in lines    18 and    19 of fort.2\n"},
         ZoneFailure{"unknown symbol", 2, {"REACTOR   1", "FOO     =        1."},
-                    "      ERROR - WRONG SYMBOL IN MULZON CONDITIONS : FOO     ...\n"},
+                    "      ERROR - WRONG SYMBOL IN MULZON CONDITIONS : FOO     ...\n      MULTIZONE block, line 18 of "
+                    "fort.2: \"FOO     =        1.\"\n      (the keys of a zone are REACTOR, V%, M%, T, LAMBDA, CHT, "
+                    "MIXING and the species of the run, each from column 1)\n"},
         ZoneFailure{"shares above one", 2,
                     {"REACTOR   1", "V%      =      0.6 ", "REACTOR   2", "V%      =      0.5 "},
                     "      ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%\n"},
@@ -441,7 +444,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "      ERROR - MULTIZONE block, line \"N2      =     -0.01\": a mole fraction cannot be negative "
                     "(read -1.000E-02)\n"},
         ZoneFailure{"line before the first reactor", 2, {"T       =      500."},
-                    "      ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : T       ...\n"},
+                    "      ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : T       ...\n      MULTIZONE "
+                    "block, line 17 of fort.2: \"T       =      500.\"\n      (a zone's lines follow its REACTOR "
+                    "line)\n"},
         ZoneFailure{"reactor number beyond the arrays", 2, {"REACTOR  71"},
                     "      ERROR - REACTOR NUMBER   71 OUT OF RANGE 1 TO  50\n"},
         ZoneFailure{"air ratio without the engine", 2, {"REACTOR   1", "LAMBDA  =        1."},
@@ -450,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneFailure{"more species lines than species", 2,
                     {"REACTOR   1", "O2      =        1.", "O2      =        1.", "O2      =        1.",
                      "O2      =        1.", "O2      =        1.", "O2      =        1."},
-                    "      ERROR - MULTIZONE block, reactor  1: species O2 is given twice, in lines    18 and    19 "
+                    "1     ERROR - MULTIZONE block, reactor  1: O2 is given twice, in lines    18 and    19 "
                     "of fort.2\n"},
         ZoneFailure{"zone without composition", 2, {"REACTOR   2", "O2      =        0."},
                     "      ERROR - MOLE FRACTIONS OF REACTOR  2 SUM TO ZERO\n"},

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre_support.h"
 #include "support/names.h"
 
@@ -339,7 +339,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "0     ERROR - The ENGINESIMULATION block of line 25 of fort.2 has no END line: the file ends after "
                    "line 34\n"},
         RunRefused{"an option value that is not a number", "h2-air", "fort.2", "TIGN   99/", "TIGN    x/",
-                   "0     ERROR - OPTIONS block, line 11 of fort.2 cannot be read: \"TIGN    x/MOLE     /"}),
+                   "1     ERROR - OPTIONS block, line 11 of fort.2: \"TIGN    x/MOLE     /         /         /   "
+                   "      /         /         /\"\n      columns 7-9 hold \"  x\", which is not a whole number: an "
+                   "option value is a whole number in its columns\n"}),
     qelkin::testing::CaseName());
 
 // The examples' forms still pass: a whole run of each kind of block with

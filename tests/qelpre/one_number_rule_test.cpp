@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/numcols.h"
 #include "support/names.h"
 

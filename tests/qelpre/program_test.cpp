@@ -191,30 +191,48 @@ std::vector<Failure> failures() {
     p51.push_back(line);
   }
   return {
-      {"missing TEND", with_conditions({nt, p, v, t, x}), "1     ERROR - Data on reaction conditions incomplete\n",
+      {"missing TEND", with_conditions({nt, p, v, t, x}),
+       "1     ERROR - Data on reaction conditions incomplete\n      CONDITIONS block of line 10 of fort.2: TEND is not "
+       "given (the end time TEND and the count of output steps NT are needed)\n",
        true},
-      {"missing NT", with_conditions({te, p, v, t, x}), "1     ERROR - Data on reaction conditions incomplete\n",
+      {"missing NT", with_conditions({te, p, v, t, x}),
+       "1     ERROR - Data on reaction conditions incomplete\n      CONDITIONS block of line 10 of fort.2: NT is not "
+       "given (the end time TEND and the count of output steps NT are needed)\n",
        true},
       // An end time not after the start time leaves nothing to integrate.
       {"zero end time", with_conditions({"TEND    =        0. ", nt, p, v, t, x}),
        "1     ERROR - TEND =  0.000E+00 s is not after TSTA =  0.000E+00 s: nothing to integrate\n", true},
       {"end time before the start time", with_conditions({te, "TSTA    =    2.0E-3 ", nt, p, v, t, x}),
        "1     ERROR - TEND =  1.000E-03 s is not after TSTA =  2.000E-03 s: nothing to integrate\n", true},
-      {"missing P", with_conditions({te, nt, v, t, x}), "1     ERROR - Initial P or V not specified\n", true},
-      {"missing V", with_conditions({te, nt, p, t, x}), "1     ERROR - Initial P or V not specified\n", true},
+      {"missing P", with_conditions({te, nt, v, t, x}),
+       "1     ERROR - Initial P or V not specified\n      CONDITIONS block of line 10 of fort.2: give the initial pressure (a P line) "
+       "and the relative volume (a V line)\n",
+       true},
+      {"missing V", with_conditions({te, nt, p, t, x}),
+       "1     ERROR - Initial P or V not specified\n      CONDITIONS block of line 10 of fort.2: give the initial pressure (a P line) "
+       "and the relative volume (a V line)\n",
+       true},
       {"missing T", with_conditions({te, nt, p, v, x}),
-       "1     ERROR - Neither initial T nor initial enthalpy \n1             specified for adiabatic reactor        \n",
+       "1     ERROR - Neither initial T nor initial enthalpy \n1             specified for adiabatic reactor        \n"
+       "      CONDITIONS block of line 10 of fort.2: give the initial temperature (a T line), or H(T0) with option State\n",
        true},
       {"pressure times out of order",
        with_conditions(
            {te, nt, v, t, x, "P       =       1.0                    0.", "P       =       2.0                    0."}),
-       "      ERROR - Values of pressure out of order\n", true},
+       "      ERROR - Values of pressure out of order\n      CONDITIONS block of line 10 of fort.2: the times of the pressure points "
+       "(columns 34-43) must increase from line to line\n",
+       true},
       {"temperature times out of order",
        with_conditions(
            {te, nt, v, p, x, "T       =     1000.                 1.E-3", "T       =     1200.                 5.E-4"}),
-       "      ERROR - Values of temperature out of order\n", true},
+       "      ERROR - Values of temperature out of order\n      CONDITIONS block of line 10 of fort.2: the times of the temperature "
+       "points (columns 34-43) must increase from line to line\n",
+       true},
       {"wrong symbol", with_conditions({te, nt, p, v, t, x, "FOO     =        1. "}),
-       "1     ERROR - Wrong symbol in reaction conditions : FOO     ...\n", true},
+       "1     ERROR - Wrong symbol in reaction conditions : FOO     ...\n      CONDITIONS block, line 17 of fort.2: "
+       "\"FOO     =        1.\"\n      the name in columns 1-8 is no key of the block, no species and no element "
+       "line of the run (a key or a species name begins in column 1)\n",
+       true},
       {"zero mole fractions", with_conditions({te, nt, p, v, t}),
        "1     ERROR - Mole fractions of the initial mixture sum to  0.000E+00\n", true},
       {"too many profile points", with_conditions(p51), "1     ERROR - More than  50 points of pressure specified\n",

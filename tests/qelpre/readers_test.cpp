@@ -240,9 +240,12 @@ TEST_F(ReaderTest, ValueOneColumnTooFarLeftEndsTheRun) {
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
   std::array<int, 40> nopt{};
   bool ok = true;
-  EXPECT_EXIT(
-      qelkin::testing::stdout_on_stderr([&] { qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok); }),
-      ::testing::ExitedWithCode(1), "ERROR - OPTIONS block, line 2 of fort.10 cannot be read: \"TRAN   1/\"");
+  qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(contains(listing(), "1     ERROR - OPTIONS block, line 2 of fort.10: \"TRAN   1/\"\n"
+                                  "      columns 7-9 hold \" 1/\", which is not a whole number: an option value is "
+                                  "a whole number in its columns\n"))
+      << listing();
 }
 
 // ---- Species block ----------------------------------------------------------------
@@ -931,7 +934,7 @@ TEST_F(ReaderTest, WallBlockErrorsEndTheRun) {
   double ts, sv, c1, c2;
   write_file("fort.10", text({"HEATTRANS", "TSURR   =      300.", "TSURR   =      400.", "END"}));
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, 10, ts, sv, c1, c2); }),
-              ::testing::ExitedWithCode(1), "ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS");
+              ::testing::ExitedWithCode(1), "ERROR - HEATTRANS block: TSURR is given twice, in lines     2 and     3");
   fortio::close(10);
   write_file("fort.10", text({"CONDITIONS", "END"}));
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, 10, ts, sv, c1, c2); }),

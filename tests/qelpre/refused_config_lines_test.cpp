@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/numcols.h"
 #include "qelpre_support.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/numcols.h"
 #include "qelpre_support.h"
 #include "support/names.h"
@@ -112,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"a remark with numbers in it", Item::plain,
                  "N2      =      3.76                         ! 79 per cent", ""},
         ItemCase{"a remark between a point's value and time", Item::point,
-                 "P       =   1.01325  bar           1.0E-3", ""},
+                 "P       =   1.01325  bar           1.0E-3",
+                 "1.0E-3 in columns 36-41 stands in the remark that begins with \"bar\" in column 22, and a field is "
+                 "not read out of a remark: write the remark after the last number, or begin it with !"},
         ItemCase{"a remark running into the card columns", Item::plain,
                  at_columns({{1, "N2      =      3.76"}, {50, "! nitrogen of the air, 79 %"}}), ""},
         ItemCase{"a name of two words", Item::plain, "TSTA RT =        0.", ""},

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "qelpre/written.h"
+#include "qelpre/input/written.h"
 #include "support/names.h"
 
 namespace qelpretest {

@@ -58,15 +58,17 @@ Changes that keep what is written, each read to the same fort.3 (a
 refusal is a fault as well):
 
   respell    a number written otherwise within its own field (the fields of
-             FIELDS): without an exponent (not where a scale factor 1P
+             fort.2 as qelpre describes its line kinds, printed by the helper
+             tests/qelpre_kinds; FIELDS for the other files): without an exponent (not where a scale factor 1P
              divides such a number), with E and an exponent of one or two
              digits and a sign, with D, with the point first, each placed
              at the left and at the right of the field, the decimal value
              kept digit for digit and no new neighbour touched;
-  remark     a remark ("! 79 per cent") six columns after the value of a
-             fort.2 item line without a time, and from column 45 on any
-             item line; a remark after column 70 of fort.1 (where the
-             guide allows one);
+  remark     a remark ("! 79 per cent") at every column where one may begin
+             on a fort.2 item line (from the second column after its last
+             number up to the card columns, over the time field of a P, T
+             or V line without a time too); a remark after column 70 of
+             fort.1 (where the guide allows one);
   lower      a keyword of fort.2 in lower case (headings, END, options,
              keys of item lines; species names are left alone);
   crlf       the whole file with carriage returns before the line feeds;
@@ -542,11 +544,11 @@ def changes_of(s, fname, text, skip=frozenset()):
 # (first, last, edit) of the number fields of a line kind, 1-based columns,
 # as the readers' formats give them.  A number is re-spelled only inside a
 # field of this table.
+# The line kinds of fort.2 come from the program itself (the helper
+# qelpre_kinds prints them, each from the format string its reader reads
+# it with); the other files' fields are still listed here.
 MECH_FIELDS = [(46, 55, "E10.3"), (56, 62, "F7.1"), (63, 72, "F10.1")]
 FIELDS = {
-    ("fort.2", "item"): [(10, 19, "E10.2"), (34, 43, "E10.2")],
-    ("fort.2", "ENGINESIMULATION"): [(19, 32, "1PE14.0")],
-    ("fort.2", "vector"): [(5, 11, "F7.1"), (21, 27, "F7.3"), (37, 43, "F7.3"), (54, 62, "E9.2"), (64, 72, "E9.2")],
     ("fort.4", "reaction"): MECH_FIELDS,
     ("fort.4", "$ line"): MECH_FIELDS,
     ("fort.4", "fall-off 1"): [(7, 16, "E10.3"), (19, 24, "F6.2"), (27, 36, "F10.2")],
@@ -559,6 +561,38 @@ FIELDS = {
     ("fort.32", "item"): [(10, 23, "1PE14.6")],
     ("fort.33", "value"): [(2, 13, "1PE12.4")],
 }
+# fort.2: kind name -> {"card": column, "fields": [(role, first, last, edit)], "blocks": [...]}
+KINDS = {}
+
+
+def load_kinds(build):
+    """The line kinds of fort.2 as qelpre describes them (tests/qelpre_kinds)."""
+    exe = os.path.join(os.path.abspath(build), "tests", "qelpre_kinds")
+    out = subprocess.run([exe], capture_output=True, text=True, check=True).stdout
+    for line in out.splitlines():
+        w = line.split()
+        if w[0] == "kind":
+            blocks = line.split(" blocks ", 1)[1].split(" format ", 1)[0].split("|")
+            KINDS[w[1]] = {"card": int(w[3]), "fields": [], "blocks": blocks}
+        elif w[0] == "field":
+            KINDS[w[1]]["fields"].append((w[2].replace("_", " "), int(w[3]), int(w[4]), w[5]))
+
+
+def kind_numbers(name):
+    """The number fields (first, last, edit) of a line kind of fort.2."""
+    return [(a, b, e) for (_, a, b, e) in KINDS[name]["fields"] if not e.lstrip("0123456789P").startswith("A")]
+
+
+def fort2_kind(block, line):
+    """The line kind that the reader of `block` reads `line` with."""
+    if block == "MULTIZONE" and line[:8].strip().upper() == "REACTOR":
+        return "zone_number"
+    for name, k in KINDS.items():
+        if block in k["blocks"] and name != "zone_number":
+            return name
+    return None
+
+
 VECTOR_BLOCKS = {"Parametrization", "Limiting values", "Update Limits"}
 # Input sets whose problem file qelsim reads, changed, in the sample.
 QELSIM_SETS = ("h2-air", "fixture/engine-egr")
@@ -566,13 +600,10 @@ QELSIM_SETS = ("h2-air", "fixture/engine-egr")
 
 def fields_of(fname, block, kind, line):
     if fname == "fort.2":
-        if kind != "item":
+        if kind != "item" or (block not in ITEM_BLOCKS and block not in VECTOR_BLOCKS):
             return []
-        if block == "ENGINESIMULATION":
-            return FIELDS[(fname, block)]
-        if block in VECTOR_BLOCKS:
-            return FIELDS[(fname, "vector")]
-        return FIELDS[(fname, "item")] if block in ITEM_BLOCKS else []
+        k = fort2_kind(block, line)
+        return kind_numbers(k) if k else []
     if fname == "fort.4":
         if block == "fall-off #":
             # The first # line of a pair holds the limit, the second the broadening.
@@ -745,18 +776,17 @@ def structure_changes(s, fname, lines, kinds, skip):
                  (fname == "fort.9" and kind == "coefficients") or (fname in ("fort.1", "fort.32", "fort.33") and i > 0)
         if inside and i > 0 and kinds[i - 1][1] != "comment" and not (fname == "fort.2" and kinds[i - 1][1] == "end"):
             add(i, 1, ["", line], "blank", f"a blank line before line {i + 1}")
-        # A remark where the guide allows one.
-        if fname == "fort.2" and kind == "item" and block in ITEM_BLOCKS and block != "ENGINESIMULATION" \
-                and len(line.rstrip()) <= 43 and not re.search(r"\S", line[72:]):
-            # After the time field, and (the guide's own example) six blanks
-            # after a value where no time is written.
-            ats = {max(len(line.rstrip()) + 6, 45)}
-            if len(line.rstrip()) <= 19:
-                ats.add(len(line.rstrip()) + 7)
-            for at in sorted(ats):
-                new = line.rstrip().ljust(at - 1) + "! 79 per cent"
-                if len(new) <= 72:
-                    add(i, 1, [new], "remark", f"the remark '! 79 per cent' from column {at}", "same")
+        # A remark at every column where one may begin: from the second
+        # column after the last number of the line up to the card columns,
+        # over a P, T or V line's time field too (a time in a remark is no
+        # time, so a line without one reads the same).
+        if fname == "fort.2" and kind == "item" and block in ITEM_BLOCKS and not re.search(r"\S", line[72:]):
+            end = len(line.rstrip())
+            card = KINDS[fort2_kind(block, line)]["card"] or 81
+            remark = "! 79 per cent"
+            for at in range(end + 2, card - len(remark) + 1):
+                new = line.rstrip().ljust(at - 1) + remark
+                add(i, 1, [new], "remark", f"the remark '{remark}' from column {at}", "same")
         if fname == "fort.1" and len(line.rstrip()) <= 70:
             add(i, 1, [line.rstrip().ljust(71) + " ref 2"], "remark", "the remark 'ref 2' in columns 73-78", "same")
         # Keys in lower case.
@@ -1046,6 +1076,7 @@ def main():
     ap.add_argument("--least", type=int, default=3, help="changes of every line kind and change kind in the sample")
     ap.add_argument("--timeout", type=float, default=60.0, help="seconds one run of qelpre may take")
     args = ap.parse_args()
+    load_kinds(args.build)
     qelpre = os.path.join(os.path.abspath(args.build), "qelpre", "qelpre")
     qelsim = os.path.join(os.path.abspath(args.build), "qelsim", "qelsim")
     src = os.path.abspath(args.source)

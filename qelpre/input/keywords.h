@@ -203,6 +203,8 @@ inline constexpr std::array<Block, 17> kBlocks = {{
 // The block that `line` opens (its first characters are one of the block's
 // headings), or nullptr.
 const Block* block_opened_by(std::string_view line);
+// The same among the blocks of `blocks`.
+const Block* block_opened_by(std::string_view line, std::span<const Block> blocks);
 // True when `line` opens the block that the heading word `heading` opens
 // (for the readers that take their heading words as arguments).
 bool opens(std::string_view line, std::string_view heading);

@@ -1,4 +1,4 @@
-#include "qelpre/namecols.h"
+#include "qelpre/input/namecols.h"
 
 #include <cctype>
 #include <cstddef>

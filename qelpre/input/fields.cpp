@@ -1,7 +1,7 @@
 // The lines of the configuration as the user wrote them, and its numbers as
 // their fixed columns read them.
 
-#include "qelpre/fields.h"
+#include "qelpre/input/fields.h"
 
 #include <algorithm>
 #include <array>
@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/keywords.h"
-#include "qelpre/layout.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/layout.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/walk.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
-#include "qelpre/written.h"
+#include "qelpre/input/written.h"
 
 namespace qelpre {
 
@@ -69,7 +71,18 @@ Position position_at(const fortio::RecordMark& mark) {
   return p;
 }
 
-Position position_of(int unit) { return position_at(fortio::next_record(unit)); }
+Position position_of(int unit) {
+  if (const ConfigWalk* w = walk_of(unit)) {
+    Position p;
+    p.records = walk_last_read(*w, unit);
+    if (p.records > 0) {
+      p.last = w->at(p.records).text;
+      p.last.erase(p.last.find_last_not_of(' ') + 1);
+    }
+    return p;
+  }
+  return position_at(fortio::next_record(unit));
+}
 
 // A block being read: its heading is the record before the place kept
 // (its line is found only for a message).
@@ -77,11 +90,16 @@ struct OpenBlock {
   int unit;
   std::string block;
   fortio::RecordMark after_heading;
+  int heading = 0;  // the record of the heading, on a walked unit
 };
 
 std::vector<OpenBlock>& open_blocks() {
   static std::vector<OpenBlock> v;
   return v;
+}
+
+int heading_record(const OpenBlock& b) {
+  return b.after_heading.offset < 0 ? b.heading : position_at(b.after_heading).records;
 }
 
 const OpenBlock* block_on(int unit) {
@@ -93,9 +111,9 @@ const OpenBlock* block_on(int unit) {
 
 }  // namespace
 
-void copy_begins(int copy_unit, int source_unit) { copies()[copy_unit] = Copy{source_unit, {}}; }
+void track_copy_begins(int copy_unit, int source_unit) { copies()[copy_unit] = Copy{source_unit, {}}; }
 
-void copy_holds(int copy_unit, int line) { copies()[copy_unit].lines.push_back(line); }
+void track_copy_holds(int copy_unit, int line) { copies()[copy_unit].lines.push_back(line); }
 
 namespace {
 
@@ -109,6 +127,10 @@ int records_of(const std::string& path) {
 }  // namespace
 
 SourceLine source_of_record(int unit, int record) {
+  if (const ConfigWalk* w = walk_of(unit)) {
+    if (record < 1 || record > w->size()) return {w->file, 0};
+    return {w->file, w->at(record).line};
+  }
   const auto it = copies().find(unit);
   // A file on the unit that is not the copy made (written by other means
   // since) stands for itself.
@@ -120,10 +142,15 @@ SourceLine source_of_record(int unit, int record) {
   return {fortio::file_name(c.source), c.lines[static_cast<std::size_t>(record - 1)]};
 }
 
-SourceLine source_of_last_read(int unit) { return source_of_record(unit, position_of(unit).records); }
+SourceLine source_of_last_read(int unit) {
+  if (const ConfigWalk* w = walk_of(unit)) return source_of_record(unit, walk_last_read(*w, unit));
+  return source_of_record(unit, position_of(unit).records);
+}
 
 BlockBeingRead::BlockBeingRead(int unit, std::string_view block) {
-  open_blocks().push_back({unit, std::string(block), fortio::next_record(unit)});
+  const ConfigWalk* w = walk_of(unit);
+  open_blocks().push_back({unit, std::string(block), w != nullptr ? fortio::RecordMark{} : fortio::next_record(unit),
+                           w != nullptr ? walk_last_read(*w, unit) : 0});
 }
 
 BlockBeingRead::~BlockBeingRead() { open_blocks().pop_back(); }
@@ -132,6 +159,7 @@ namespace {
 
 // Whether `unit` holds a copy made by remcom.
 bool is_copy(int unit) {
+  if (const ConfigWalk* w = walk_of(unit)) return w->copy;
   const auto it = copies().find(unit);
   return it != copies().end() && records_of(fortio::next_record(unit).path) == static_cast<int>(it->second.lines.size());
 }
@@ -142,7 +170,7 @@ void write_end_of_file(int nfile6, int unit) {
   const bool copy = is_copy(unit);
   if (const OpenBlock* b = block_on(unit)) {
     const SourceLine last = source_of_last_read(unit);
-    const SourceLine heading = source_of_record(unit, position_at(b->after_heading).records);
+    const SourceLine heading = source_of_record(unit, heading_record(*b));
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - The ',A,' block of line ',I0,' of ',A,' has no END line: the file ends ',"
                   "'after line ',I0)",
@@ -165,6 +193,7 @@ void write_unreadable(int nfile6, int unit) {
   // The record layer's reason without its unit and file, which are the copy's.
   std::string reason = fortio::last_error();
   if (const auto at = reason.rfind(" (unit = "); at != std::string::npos) reason.erase(at);
+  if (const auto at = reason.rfind(" (internal file)"); at != std::string::npos) reason.erase(at);
   const Position p = position_of(unit);
   const SourceLine at = source_of_record(unit, p.records);
   if (b != nullptr) {
@@ -300,36 +329,18 @@ bool numeric(std::string_view word) {
 }  // namespace
 
 LineLayout item_line(bool used, std::optional<FieldUse> second) {
-  // Card numbers in columns 73-80.
-  static const mech::LineLayout kOne = mech::from_format("VALUE IN COLUMNS 10-19", kItemLineFormat, {"", "VALUE"}, 73);
-  static const mech::LineLayout kTwo = mech::from_format("VALUE IN COLUMNS 10-19, TIME IN 34-43", kItemPairFormat,
-                                                         {"", "", "VALUE", "TIME"}, 73);
   const FieldUse first = used ? FieldUse::value : FieldUse::unused;
-  if (!second) return {&kOne, {first}};
+  if (!second) return kinds::item().layout({first});
   // A line whose value is not used uses no second number either.
   const FieldUse time = used || *second == FieldUse::blank ? *second : FieldUse::unused;
-  return {&kTwo, {first, time}};
+  return kinds::item_pair().layout({first, time});
 }
 
-LineLayout engine_line(bool used) {
-  static const mech::LineLayout kColumns =
-      mech::from_format("VALUE IN COLUMNS 19-32", kEngineLineFormat, {"", "VALUE"}, 0);
-  return {&kColumns, {used ? FieldUse::value : FieldUse::unused}};
-}
+LineLayout engine_line(bool used) { return kinds::engine().layout({used ? FieldUse::value : FieldUse::unused}); }
 
-LineLayout zone_number_line() {
-  static const mech::LineLayout kColumns =
-      mech::from_format("ZONE NUMBER IN COLUMNS 10-12", kZoneNumberFormat, {"", "ZONE"}, 0);
-  return {&kColumns};
-}
+LineLayout zone_number_line() { return kinds::zone_number().layout(); }
 
-LineLayout vector_line(std::vector<FieldUse> uses) {
-  static const mech::LineLayout kColumns = mech::from_format(
-      "COEFFICIENTS IN COLUMNS 5-11, 21-27, 37-43, VALUES IN 54-62, 64-72", kVectorLineFormat,
-      {"", "COEFFICIENT 1", "", "COEFFICIENT 2", "", "COEFFICIENT 3", "", "VALUE 1", "VALUE 2"}, 73);
-  // The columns beside the names that no edit reads.
-  return {&kColumns, std::move(uses), {12, 28, 44, 53}};
-}
+LineLayout vector_line(std::vector<FieldUse> uses) { return kinds::vector().layout(std::move(uses)); }
 
 LineLayout exhaust_record() {
   static const mech::LineLayout kColumns =
@@ -605,8 +616,7 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
   std::optional<Word> stray;  // the first number outside the fields read (one in an unused field first)
   bool stray_in_field = false;
   std::optional<Word> not_used;  // the first number in a field the line does not use
-  std::optional<Word> loose;     // the first number in columns no field reads, before a remark
-  int remark = 0;                // the column where a remark begins (0: none)
+  std::optional<Word> loose;     // the first number in columns no field reads
   const std::vector<Word> words = words_of(line, 1, static_cast<int>(line.size()));
   for (const Word& w : words) {
     // Inside a field whose value is used, inside one whose value is not,
@@ -620,20 +630,16 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
         across = true;
       }
     }
-    if (!numeric(w.text)) {
-      // A word that is no number, after the name and the first field and in
-      // no field, begins a remark.
-      if (remark == 0 && !read && !unread && !across && w.first > last_text && w.first > first_field)
-        remark = w.first;
-      continue;
-    }
+    // A word that is no number: the line comes here without its remark
+    // (the remark rule of layout.h), so it stands in a field or is a name.
+    if (!numeric(w.text)) continue;
     if (read || across) continue;
     if (!stray || (unread && !stray_in_field)) {
       stray = w;
       stray_in_field = unread;
     }
     if (refused && !not_used) not_used = w;
-    if (!unread && remark == 0 && !loose) loose = w;
+    if (!unread && !loose) loose = w;
   }
 
   for (const NumberField& f : fields.numbers) {
@@ -685,8 +691,9 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
            field;
   }
 
-  // A number in the card columns that is no card number, before a remark.
-  if (remark == 0 && fields.last_column < 80) {
+  // A number in the card columns that is no card number (the line comes
+  // without its remark).
+  if (fields.last_column < 80) {
     for (const Word& w : words_of(as_written, fields.last_column + 1, 80)) {
       const bool card = w.first == fields.last_column + 1 && w.last == 80;
       if (numeric(w.text) && !card) {
@@ -731,8 +738,69 @@ int remark_of(std::string_view line, const LineLayout& layout) {
   return layout::remark_column(line, read, std::max(from, first_field) + 1);
 }
 
-std::optional<std::string> misread_number(std::string_view line, const LineLayout& layout) {
-  return misread_in_columns_read(layout::without_remark(line, remark_of(line, layout)), layout);
+namespace {
+
+// `line` with the zeros that a number runs on with past the end of its
+// field into columns no field reads blanked ("1000.00000" in a field that
+// ends after "1000.000"): they do not change its value, so the number is
+// read as written (its decimal point stands in the field).
+std::string without_zeros_past_fields(std::string_view line, const LineLayout& layout) {
+  std::string out(line);
+  const Fields fields = fields_of(layout);
+  auto in_a_field = [&](int col) {
+    for (const NumberField& f : fields.numbers)
+      if (col >= f.first && col <= f.last) return true;
+    for (const TextColumns& t : fields.text)
+      if (col >= t.first && col <= t.last) return true;
+    return false;
+  };
+  const int n = static_cast<int>(out.size());
+  for (const NumberField& f : fields.numbers) {
+    if (f.last >= n || out[static_cast<std::size_t>(f.last)] == ' ' || out[static_cast<std::size_t>(f.last - 1)] == ' ')
+      continue;
+    int b = f.last;  // the first character of the number in the field
+    while (b > f.first && out[static_cast<std::size_t>(b - 2)] != ' ') --b;
+    int e = f.last + 1;  // the last character past the field
+    while (e < n && out[static_cast<std::size_t>(e)] != ' ') ++e;
+    const std::string_view inside(out.data() + b - 1, static_cast<std::size_t>(f.last - b + 1));
+    const std::string_view past(out.data() + f.last, static_cast<std::size_t>(e - f.last));
+    if (inside.find('.') == std::string_view::npos || past.find_first_not_of('0') != std::string_view::npos) continue;
+    if (inside.find_first_of("EeDdQq") != std::string_view::npos || !parse(inside)) continue;
+    bool unread = true;
+    for (int c = f.last + 1; c <= e; ++c) unread = unread && !in_a_field(c) && c < fields.last_column + 1;
+    if (!unread) continue;
+    for (int c = f.last + 1; c <= e; ++c) out[static_cast<std::size_t>(c - 1)] = ' ';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> misread_number(std::string_view whole, const LineLayout& layout) {
+  const std::string read_as_written = without_zeros_past_fields(whole, layout);
+  const std::string_view line = read_as_written;
+  const int remark = remark_of(line, layout);
+  // A remark that begins with a word runs over a field the line uses, and a
+  // number stands there: the field is not read out of the remark, but the
+  // number was meant to be read ("P = 1.0 bar 2.0E-3"); a remark begun with
+  // "!" says that the rest of the line is one.
+  if (remark > 0 && line[static_cast<std::size_t>(remark - 1)] != '!') {
+    const Fields fields = fields_of(layout);
+    for (const NumberField& f : fields.numbers) {
+      if (f.use != FieldUse::value || f.last < remark) continue;
+      const int from = std::max(f.first, remark);
+      for (const Word& w : words_of(line, from, f.last)) {
+        if (w.first < from || !numeric(w.text)) continue;
+        std::size_t e = static_cast<std::size_t>(remark - 1);
+        while (e < line.size() && line[e] != ' ') ++e;
+        return w.text + " in " + columns(w.first, w.last) + " stands in the remark that begins with \"" +
+               std::string(line.substr(static_cast<std::size_t>(remark - 1), e - static_cast<std::size_t>(remark - 1))) +
+               "\" in " + columns(remark, remark) + ", and a field is not read out of a remark: write the remark " +
+               "after the last number, or begin it with !";
+      }
+    }
+  }
+  return misread_in_columns_read(layout::without_remark(line, remark), layout);
 }
 
 namespace {
@@ -759,6 +827,7 @@ Misread misread_message(int unit, std::string_view block, std::string_view line,
 std::optional<Misread> misread_in(int unit, std::string_view block, std::string& line, const LineLayout& layout) {
   auto fault = misread_number(line, layout);
   if (!fault) {
+    line = without_zeros_past_fields(line, layout);
     line = layout::without_remark(line, remark_of(line, layout));  // the reader reads no remark
     return std::nullopt;
   }

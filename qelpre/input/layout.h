@@ -30,13 +30,14 @@ struct Columns {
 };
 
 // The column where the remark of `line` begins, 0 when it has none.  A
-// remark stands outside the fields, at column `from` or later, and runs to
-// the end of the line: it begins with "!", or with a word that is no number
-// after a blank column ("! 79 per cent", "per cent"), or with a character
-// that no number holds touching the end of a field's number
-// ("1.669328E+03[K]").  A word that can end a number (an exponent "E+03", a
-// sign) begins no remark.  A field read for a value that holds a number
-// after such a beginning is read, not a remark: the remark begins after it.
+// remark begins at column `from` or later and runs to the end of the line,
+// over any field after its beginning (that field is blank; a field is never
+// read out of a remark): it begins with "!" wherever it stands, or outside
+// the fields with a word that is no number after a blank column ("per
+// cent"), or with a character that no number holds touching the end of a
+// field's number ("1.669328E+03[K]").  A word that can end a number (an
+// exponent "E+03", a sign) begins no remark.  This is the one remark rule
+// of every line kind.
 int remark_column(std::string_view line, std::span<const Columns> fields, int from);
 
 // `line` with the columns from `column` on blanked (no change for 0).

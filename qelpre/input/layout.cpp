@@ -1,6 +1,6 @@
 // How a line of an input file is laid out (see layout.h).
 
-#include "qelpre/layout.h"
+#include "qelpre/input/layout.h"
 
 #include <cctype>
 
@@ -46,41 +46,25 @@ int remark_column(std::string_view line, std::span<const Columns> fields, int fr
       if (col >= f.first && col <= f.last) return &f;
     return static_cast<const Columns*>(nullptr);
   };
-  // A field read for a value after `col` that holds a number: what follows
-  // is read, so no remark begins before it.
-  auto read_number_after = [&](int col) {
-    for (const Columns& f : fields) {
-      if (!f.read || f.last < col) continue;
-      for (int c = std::max(f.first, col); c <= f.last; ++c) {
-        if (at(c) == ' ' || (c > f.first && c > col && at(c - 1) != ' ')) continue;
-        int e = c;
-        while (e < n && at(e + 1) != ' ') ++e;
-        if (numeric(line.substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(e - c + 1)))) return f.last;
-      }
-    }
-    return 0;
-  };
   for (int c = std::max(from, 1); c <= n; ++c) {
     const char ch = at(c);
+    // A "!" begins a remark wherever it stands, over a field too (a number
+    // holds none): the field is then blank.
+    if (ch == '!') return c;
     if (ch == ' ' || in_field(c) != nullptr) continue;
     bool begins = false;
     const bool after_blank = at(c - 1) == ' ' || at(c - 1) == '=';
-    if (ch == '!') {
-      begins = true;
-    } else if (after_blank) {
+    if (after_blank) {
       int e = c;
       while (e < n && at(e + 1) != ' ' && at(e + 1) != '=') ++e;
       const std::string_view w = line.substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(e - c + 1));
-      begins = !numeric(w) && !number_end(w);
+      // Marks alone (".", "-") are a piece of a number moved off its
+      // field, which the number rule names, not a remark.
+      begins = !numeric(w) && !number_end(w) && w.find_first_not_of("+-.,") != std::string_view::npos;
     } else if (const Columns* f = in_field(c - 1); f != nullptr && f->last == c - 1) {
       begins = no_number_char(ch);  // touching the end of the field's number
     }
-    if (!begins) continue;
-    if (const int past = read_number_after(c); past != 0) {
-      c = past;
-      continue;
-    }
-    return c;
+    if (begins) return c;
   }
   return 0;
 }

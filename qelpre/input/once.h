@@ -10,25 +10,41 @@
 #include <string>
 #include <string_view>
 
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 
 namespace qelpre {
 
 class ItemsOnce {
  public:
   // `block` is the name of a block of keywords::kBlocks.
-  explicit ItemsOnce(std::string_view block) : block_(block), described_(&keywords::block_named(block)) {}
+  explicit ItemsOnce(std::string_view block)
+      : block_(block), where_(std::string(block) + " block"), described_(&keywords::block_named(block)) {}
+  // A block described by the caller (a block table of its own).
+  explicit ItemsOnce(const keywords::Block& block)
+      : block_(block.name), where_(std::string(block.name) + " block"), described_(&block) {}
+  // The items of one part of a block, each taken once there, whatever the
+  // block says of its keys (the items of one zone of the MULTIZONE block):
+  // `part` names it in the message ("reactor  2").
+  ItemsOnce(std::string_view block, std::string_view part)
+      : block_(block),
+        where_(std::string(block) + " block, " + std::string(part)),
+        described_(&keywords::block_named(block)),
+        each_once_(true) {}
   // True the first time `item` is given in the block, by the record last
   // read from `unit`, and every time for a key that the block takes many
   // times; the second time of any other item false, with the message
   //   ERROR - Tabu block: P is given twice, in lines    31 and    32 of fort.2
+  // (the same sentence in every block, with the key as the block
+  // describes it, a species or an option as written)
   // written to `nfile6`.
   bool first(int nfile6, int unit, std::string_view item);
 
  private:
   std::string block_;
+  std::string where_;  // the block (and part) in the message
   const keywords::Block* described_;
+  bool each_once_ = false;
   std::map<std::string, SourceLine, std::less<>> seen_;
 };
 

@@ -1,7 +1,7 @@
 // A number as it stands in a fixed-column field, and what the field's edit
 // descriptor makes of it (see written.h).
 
-#include "qelpre/written.h"
+#include "qelpre/input/written.h"
 
 #include <array>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The structure of the configuration: its blocks and the text outside them.
 
-#include "qelpre/outside.h"
+#include "qelpre/input/outside.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,16 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "qelpre/fields.h"
-#include "qelpre/keywords.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
 
 namespace keywords {
 
-const Block* block_opened_by(std::string_view line) {
-  for (const Block& b : kBlocks) {
+const Block* block_opened_by(std::string_view line) { return block_opened_by(line, kBlocks); }
+
+const Block* block_opened_by(std::string_view line, std::span<const Block> blocks) {
+  for (const Block& b : blocks) {
     for (const std::string_view h : b.headings)
       if (equsym(b.compare, fixlen(line, b.compare), h)) return &b;
   }
@@ -67,32 +69,47 @@ bool end_off_column_one(std::string_view line) {
 }
 
 // The blocks of one ordered group, in their order, for a message.
-std::string order_of(int group) {
+std::string order_of(int group, std::span<const Block> table) {
   std::vector<const Block*> blocks;
-  for (const Block& b : keywords::kBlocks)
+  for (const Block& b : table)
     if (b.group == group) blocks.push_back(&b);
   std::string t;
-  for (int rank = 1; rank <= static_cast<int>(keywords::kBlocks.size()); ++rank) {
+  for (int rank = 1; rank <= static_cast<int>(table.size()); ++rank) {
     for (const Block* b : blocks)
       if (b->rank == rank) t += (t.empty() ? "" : ", ") + std::string(b->name);
   }
   return t;
 }
 
+// Whether `line`, which opens block `heading`, is rather an item of block
+// `open`: a key of `open` begins with the same characters as the heading.
+bool key_like(const Block& open, const Block& heading, std::string_view line) {
+  for (const keywords::Key& k : open.keys) {
+    if (equsym(heading.compare, fixlen(k.word, heading.compare), fixlen(line, heading.compare))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-bool structure_is_read(int unit, int nfile6) {
-  fortio::rewind(unit);
+bool structure_is_read(int unit, int nfile6) { return structure_is_read(unit, nfile6, keywords::kBlocks); }
+
+bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> table) {
+  // The first block of the table is the option block, which the lines
+  // before it lead up to.
+  const Block* const options_block = &table.front();
+  config_rewind(unit);
   struct Seen {
     int record = 0;
   };
   std::map<const Block*, Seen> seen;  // the first heading of every block met
   const Block* open = nullptr;        // the block whose END line is still to come
+  int open_at = 0;                    // the record of its heading
   bool options = false;
   std::string line;
   auto refuse = [&](std::string_view format, std::initializer_list<fortio::OutArg> items) {
     fortio::write(nfile6, format, items);
-    fortio::rewind(unit);
+    config_rewind(unit);
     return false;
   };
   for (int record = 1;; ++record) {
@@ -101,9 +118,10 @@ bool structure_is_read(int unit, int nfile6) {
     auto here = [&] { return source_of_record(unit, record); };
     // The lines before the OPTIONS heading are the option reader's.
     if (!options) {
-      if (keywords::block_opened_by(line) == &keywords::block_named("OPTIONS")) {
+      if (keywords::block_opened_by(line, table) == options_block) {
         options = true;
-        open = &keywords::block_named("OPTIONS");
+        open = options_block;
+        open_at = record;
         seen[open] = {record};
       }
       continue;
@@ -120,6 +138,17 @@ bool structure_is_read(int unit, int nfile6) {
                       "'of the block')",
                       {open->name, h.line, h.file, shown(line)});
       }
+      // The heading of another block: the block open has no END line, and
+      // its reader would take the next block's lines as its own.  A key of
+      // the open block that begins like a heading (FUEL in the engine block)
+      // is its item.
+      if (const Block* inner = keywords::block_opened_by(line, table); inner != nullptr && !key_like(*open, *inner, line)) {
+        const SourceLine h = here(), o = source_of_record(unit, open_at);
+        return refuse("(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
+                      "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line',/,6X,"
+                      "'(write a line beginning END after the last line of the ',A,' block)')",
+                      {open->name, h.line, h.file, shown(line), open->name, o.line, open->name});
+      }
       if (open->items && blank(line)) {
         const SourceLine h = here();
         return refuse("(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,' is blank: every line of the block ',"
@@ -129,7 +158,7 @@ bool structure_is_read(int unit, int nfile6) {
       continue;
     }
     if (blank(line) || equsym(4, line, keywords::kComment) || equsym(3, line, keywords::kEnd)) continue;
-    if (const Block* b = keywords::block_opened_by(line)) {
+    if (const Block* b = keywords::block_opened_by(line, table)) {
       const auto first = seen.find(b);
       if (first != seen.end() && b->often == keywords::Often::once) {
         const SourceLine h = here(), f = source_of_record(unit, first->second.record);
@@ -143,11 +172,12 @@ bool structure_is_read(int unit, int nfile6) {
           const SourceLine h = here(), o = source_of_record(unit, s.record);
           return refuse("(1H1,5X,'ERROR - The ',A,' block of line ',I0,' of ',A,' stands after the ',A,"
                         "' block of line ',I0,':',/,6X,'these blocks are read in the order ',A)",
-                        {b->name, h.line, h.file, other->name, o.line, order_of(b->group)});
+                        {b->name, h.line, h.file, other->name, o.line, order_of(b->group, table)});
         }
       }
       if (first == seen.end()) seen[b] = {record};
       open = b;
+      open_at = record;
       continue;
     }
     const SourceLine h = here();
@@ -156,7 +186,7 @@ bool structure_is_read(int unit, int nfile6) {
                   "' text between the blocks is not read',/,6X,'(a comment line begins with **** or ----)')",
                   {h.line, h.file, shown(line)});
   }
-  fortio::rewind(unit);
+  config_rewind(unit);
   return true;
 }
 

@@ -27,10 +27,12 @@ namespace qelpre {
 
 // ---- Lines of the copies -----------------------------------------------------
 
-// remcom: the copy on `copy_unit` is made anew from the text on
-// `source_unit`; each record written to it is line `line` of that text.
-void copy_begins(int copy_unit, int source_unit);
-void copy_holds(int copy_unit, int line);
+// The lines of a copy other than the configuration's (which walk.h keeps
+// in memory): the copy on `copy_unit` is made anew from the text on
+// `source_unit`; each record written to it is line `line` of that text
+// (copy_begins and copy_holds of walk.h call these).
+void track_copy_begins(int copy_unit, int source_unit);
+void track_copy_holds(int copy_unit, int line);
 
 // A line of a text the user wrote.
 struct SourceLine {
@@ -90,31 +92,23 @@ struct LineLayout {
   std::vector<int> beside_names = {};
 };
 
-// The item lines of most blocks, read with "(A8,1X,E10.2)": a name in
-// columns 1-8 and a value in columns 10-19, used unless `used` is false;
-// with `second`, read with "(2A4,1X,E10.2,14X,E10.2)": a second number in
-// columns 34-43 that is used as it says.  Columns 73-80 hold card numbers.
-inline constexpr std::string_view kItemLineFormat = "(A8,1X,E10.2)";
-inline constexpr std::string_view kItemPairFormat = "(2A4,1X,E10.2,14X,E10.2)";
-LineLayout item_line(bool used, std::optional<FieldUse> second = std::nullopt);
-// The other line kinds of the configuration and the records of the files
-// that the engine model reads, each from the format its reader reads it
-// with:
-// - a line of the ENGINESIMULATION block: keyword in columns 1-17, value in
-//   19-32 (1PE14.6: a number needs its decimal point and its exponent to be
-//   read as written), used unless `used` is false;
-// - a REACTOR line of the MULTIZONE block: the zone number in 10-12 (I3);
-// - a vector line of the Parametrization and Limiting values blocks: the
-//   coefficients in 5-11, 21-27 and 37-43, each used as `uses` says, the
-//   names in 13-20, 29-36 and 45-52, the two values in 54-62 and 64-72
-//   (E9.2), card numbers in 73-80;
+// The layouts of the line kinds of the configuration (linekind.h) with the
+// uses of their number fields:
+// - item_line: an item line, "(A8,1X,E10.2)", its value used unless `used`
+//   is false; with `second`, the item line of two values (a second number
+//   in columns 34-43 used as it says);
+// - engine_line: a line of the ENGINESIMULATION block, its value used
+//   unless `used` is false;
+// - zone_number_line: a REACTOR line of the MULTIZONE block;
+// - vector_line: a vector line of the manifold blocks, each number field
+//   used as `uses` says.
+// The records of the files that the engine model reads, each from the
+// format its reader reads it with:
 // - a record of the exhaust file fort.32: label in columns 1-8, value in
 //   10-23 (1PE14.6), the writer's unit after it;
 // - the records of the zone-fraction file fort.33: the zone count in 1-4
 //   (I4), then one share per record in 2-13 (1PE12.4).
-inline constexpr std::string_view kEngineLineFormat = "(A17,1X,1PE14.6)";
-inline constexpr std::string_view kZoneNumberFormat = "(A8,1X,I3)";
-inline constexpr std::string_view kVectorLineFormat = "(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))";
+LineLayout item_line(bool used, std::optional<FieldUse> second = std::nullopt);
 inline constexpr std::string_view kExhaustRecordFormat = "(A8,1X,1PE14.6)";
 inline constexpr std::string_view kZoneCountFormat = "(I4)";
 inline constexpr std::string_view kZoneShareFormat = "(1X,1PE12.4)";

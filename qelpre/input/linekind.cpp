@@ -1,0 +1,339 @@
+// The kinds of line of the configuration.
+
+#include "qelpre/input/linekind.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <utility>
+
+#include "diviva/fortio/fortio.h"
+#include "qelpre/input/written.h"
+#include "qelpre/qelpre.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+// The letter of an edit ("1PE14.6": E).
+char letter_of(std::string_view edit) { return edit[edit.find_first_not_of("0123456789P")]; }
+
+// A role without the number that tells fields of one kind apart
+// ("COEFFICIENT 2": COEFFICIENT).
+std::string_view kind_of_role(std::string_view role) {
+  const auto sp = role.rfind(' ');
+  if (sp != std::string_view::npos && role.find_first_not_of("0123456789", sp + 1) == std::string_view::npos)
+    return role.substr(0, sp);
+  return role;
+}
+
+// The number fields as the messages of the number rule name them: each
+// role with its columns, fields of one kind together ("COEFFICIENTS IN
+// COLUMNS 5-11, 21-27, 37-43, VALUES IN 54-62, 64-72").
+std::string fields_text_of(const std::vector<std::string>& roles, const std::vector<fortio::FieldPlace>& places) {
+  struct Number {
+    std::string_view group;
+    bool numbered;
+    const fortio::FieldPlace* place;
+  };
+  std::vector<Number> numbers;
+  for (std::size_t k = 0; k < places.size() && k < roles.size(); ++k) {
+    if (letter_of(places[k].edit) == 'A' || roles[k].empty() || roles[k] == "+" || roles[k] == "-") continue;
+    const std::string_view group = kind_of_role(roles[k]);
+    numbers.push_back({group, group != roles[k], &places[k]});
+  }
+  std::string t;
+  for (std::size_t k = 0; k < numbers.size();) {
+    std::size_t n = 1;
+    while (numbers[k].numbered && k + n < numbers.size() && numbers[k + n].numbered &&
+           numbers[k + n].group == numbers[k].group)
+      ++n;
+    const std::string name = std::string(numbers[k].group) + (n > 1 ? "S" : "");
+    t += t.empty() ? name + " IN COLUMNS " : ", " + name + " IN ";
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j > 0) t += ", ";
+      t += std::to_string(numbers[k + j].place->first) + "-" + std::to_string(numbers[k + j].place->last);
+    }
+    k += n;
+  }
+  return t;
+}
+
+// A formatted read of a list of items made at run time.
+template <std::size_t... I>
+fortio::IoStat read_seq(std::string_view text, std::string_view format, [[maybe_unused]] std::span<fortio::InArg> v,
+                        std::index_sequence<I...>) {
+  return fortio::read_string(text, format, {v[I]...});
+}
+template <std::size_t N>
+fortio::IoStat read_fixed(std::string_view text, std::string_view format, std::span<fortio::InArg> v) {
+  return read_seq(text, format, v, std::make_index_sequence<N>{});
+}
+template <std::size_t... N>
+constexpr auto read_table(std::index_sequence<N...>) {
+  return std::array{&read_fixed<N>...};
+}
+constexpr std::size_t kMostFields = 18;
+fortio::IoStat read_list(std::string_view text, std::string_view format, std::span<fortio::InArg> items) {
+  static constexpr auto table = read_table(std::make_index_sequence<kMostFields + 1>{});
+  return table[std::min(items.size(), kMostFields)](text, format, items);
+}
+
+}  // namespace
+
+LineKind::LineKind(std::string_view format, std::initializer_list<std::string_view> roles, int card,
+                   std::vector<int> beside_names)
+    : format_(format),
+      card_(card),
+      places_(fortio::field_places(format)),
+      beside_names_(std::move(beside_names)) {
+  for (const std::string_view r : roles) roles_.emplace_back(r);
+  fields_text_ = fields_text_of(roles_, places_);
+  // The number rule takes the text fields by an empty role.
+  std::vector<std::string_view> rule_roles;
+  for (std::size_t k = 0; k < roles_.size(); ++k)
+    rule_roles.push_back(k < places_.size() && letter_of(places_[k].edit) == 'A' ? std::string_view{} : roles_[k]);
+  auto at = [&](std::size_t k) { return k < rule_roles.size() ? rule_roles[k] : std::string_view{}; };
+  // from_format takes its roles as a braced list: a kind has at most eighteen
+  // fields (the roles after the last field are passed over).
+  if (places_.size() > 18) {
+    std::fprintf(stderr, "qelpre: the line kind %s has more fields than a kind takes\n", format_.c_str());
+    std::abort();
+  }
+  columns_ = mech::from_format(fields_text_, format_, {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11), at(12), at(13),
+                                at(14), at(15), at(16), at(17)},
+                               card);
+}
+
+std::size_t LineKind::field(std::string_view role) const {
+  for (std::size_t k = 0; k < roles_.size() && k < places_.size(); ++k)
+    if (roles_[k] == role) return k;
+  std::fprintf(stderr, "qelpre: the line kind %s has no field %.*s\n", format_.c_str(), static_cast<int>(role.size()),
+               role.data());
+  std::abort();
+}
+
+std::string LineKind::columns_of(std::string_view role) const {
+  const fortio::FieldPlace& p = places_[field(role)];
+  return written::columns(p.first, p.last);
+}
+
+bool LineKind::holds(std::string_view line, std::string_view role) const {
+  const fortio::FieldPlace& p = places_[field(role)];
+  for (int c = p.first; c <= p.last && c <= static_cast<int>(line.size()); ++c)
+    if (line[static_cast<std::size_t>(c - 1)] != ' ') return true;
+  return false;
+}
+
+std::optional<Misread> LineKind::without_value(int unit, std::string_view block, std::string_view line,
+                                               std::string_view role) const {
+  if (holds(line, role)) return std::nullopt;
+  const SourceLine at = source_of_last_read(unit);
+  std::string shown(line);
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  // The key: the text before the first number field.
+  std::size_t before = line.size();
+  for (const fortio::FieldPlace& p : places_)
+    if (letter_of(p.edit) != 'A') {
+      before = std::min(before, static_cast<std::size_t>(p.first - 1));
+      break;
+    }
+  std::string key(line.substr(0, before));
+  key.erase(key.find_last_not_of(" =") + 1);
+  return Misread{fortio::write_string("('ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"')",
+                                      {block, at.line, at.file, shown}),
+                 columns_of(role) + " are blank: the value of " + key +
+                     " is missing (a key without its value is not read as 0); write the value there"};
+}
+
+int LineKind::after_fields() const {
+  int last = 0;
+  for (const fortio::FieldPlace& p : places_) last = std::max(last, p.last);
+  return last + 1;
+}
+
+LineLayout LineKind::layout(std::vector<FieldUse> uses) const { return {&columns_, std::move(uses), beside_names_}; }
+
+std::optional<Misread> LineKind::read(int unit, std::string_view block, std::string& line,
+                                      const std::vector<FieldUse>& uses, LineValues& values) const {
+  if (auto m = misread_in(unit, block, line, layout(uses))) return m;
+  if (!this->values(line, values)) fatal_unreadable(unit);
+  return std::nullopt;
+}
+
+bool LineKind::values(std::string_view line, LineValues& values) const {
+  values = LineValues{};
+  values.kind_ = this;
+  const std::size_t n = std::min(places_.size(), roles_.size());
+  values.texts_.assign(n, std::string());
+  values.reals_.assign(n, 0.0);
+  values.wholes_.assign(n, 0);
+  values.blanks_.assign(n, true);
+  std::vector<fortio::InArg> items;
+  items.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const fortio::FieldPlace& p = places_[k];
+    for (int c = p.first; c <= p.last && c <= static_cast<int>(line.size()); ++c)
+      if (line[static_cast<std::size_t>(c - 1)] != ' ') values.blanks_[k] = false;
+    const char letter = letter_of(p.edit);
+    if (letter == 'A') {
+      values.texts_[k].assign(static_cast<std::size_t>(p.last - p.first + 1), ' ');
+      items.emplace_back(values.texts_[k]);
+    } else if (letter == 'I') {
+      items.emplace_back(values.wholes_[k]);
+    } else {
+      items.emplace_back(values.reals_[k]);
+    }
+  }
+  if (read_list(line, format_, items) != fortio::IoStat::ok) return false;
+  for (std::size_t k = 0; k < n; ++k)
+    if (letter_of(places_[k].edit) == 'I') values.reals_[k] = values.wholes_[k];
+  return true;
+}
+
+std::string LineKind::written_in(std::string_view line, std::string_view role) const {
+  const fortio::FieldPlace& p = places_[field(role)];
+  std::string t(static_cast<std::size_t>(p.last - p.first + 1), ' ');
+  for (int c = p.first; c <= p.last && c <= static_cast<int>(line.size()); ++c)
+    t[static_cast<std::size_t>(c - p.first)] = line[static_cast<std::size_t>(c - 1)];
+  return t;
+}
+
+const std::string& LineValues::text(std::string_view role) const { return texts_[kind_->field(role)]; }
+double LineValues::number(std::string_view role) const { return reals_[kind_->field(role)]; }
+bool LineValues::blank(std::string_view role) const { return blanks_[kind_->field(role)]; }
+
+namespace kinds {
+
+const LineKind& conditions() {
+  static const LineKind k("(A8,1X,E10.2,14X,E10.2)", {"NAME", "VALUE", "TIME"}, 73);
+  return k;
+}
+const LineKind& item() {
+  static const LineKind k("(A8,1X,E10.2)", {"NAME", "VALUE"}, 73);
+  return k;
+}
+const LineKind& item_pair() {
+  static const LineKind k("(2A4,1X,E10.2,14X,E10.2)", {"NAME", "NAME 2", "VALUE", "TIME"}, 73);
+  return k;
+}
+const LineKind& engine() {
+  static const LineKind k("(A17,1X,1PE14.6)", {"NAME", "VALUE"}, 73);
+  return k;
+}
+const LineKind& zone_number() {
+  static const LineKind k("(A8,1X,I3)", {"NAME", "ZONE"}, 73);
+  return k;
+}
+const LineKind& species_list() {
+  static const LineKind k("(7(A8,A1))",
+                          {"NAME 1", "FLAG 1", "NAME 2", "FLAG 2", "NAME 3", "FLAG 3", "NAME 4", "FLAG 4", "NAME 5",
+                           "FLAG 5", "NAME 6", "FLAG 6", "NAME 7", "FLAG 7"},
+                          0);
+  return k;
+}
+const LineKind& reaction_terms() {
+  static const LineKind k("(6(I2,1X,A8,A1))",
+                          {"COEFFICIENT 1", "NAME 1", "MARK 1", "COEFFICIENT 2", "NAME 2", "MARK 2", "COEFFICIENT 3",
+                           "NAME 3", "MARK 3", "COEFFICIENT 4", "NAME 4", "MARK 4", "COEFFICIENT 5", "NAME 5",
+                           "MARK 5", "COEFFICIENT 6", "NAME 6", "MARK 6"},
+                          0);
+  return k;
+}
+const LineKind& options() {
+  static const LineKind k("(7(A6,I3,1X))",
+                          {"NAME 1", "VALUE 1", "NAME 2", "VALUE 2", "NAME 3", "VALUE 3", "NAME 4", "VALUE 4",
+                           "NAME 5", "VALUE 5", "NAME 6", "VALUE 6", "NAME 7", "VALUE 7"},
+                          0);
+  return k;
+}
+const LineKind& vector() {
+  // The columns beside the names that no edit reads: 12, 28, 44 and 53.
+  static const LineKind k("(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))",
+                          {"NAME", "COEFFICIENT 1", "NAME 1", "COEFFICIENT 2", "NAME 2", "COEFFICIENT 3", "NAME 3",
+                           "VALUE 1", "VALUE 2"},
+                          73, {12, 28, 44, 53});
+  return k;
+}
+
+std::span<const NamedKind> all() {
+  static const std::array<NamedKind, 9> kAll = {{
+      {"conditions", &conditions, "CONDITIONS"},
+      {"item", &item, "HEATTRANS|MULTIZONE"},
+      {"item_pair", &item_pair, "Tabu|FUEL|MIXP|CHAR"},
+      {"engine", &engine, "ENGINESIMULATION"},
+      {"zone_number", &zone_number, "MULTIZONE"},
+      {"options", &options, "OPTIONS"},
+      {"species_list", &species_list, "SPECIES|QUAS|ZERO"},
+      {"reaction_terms", &reaction_terms, "PART"},
+      {"vector", &vector, "Parametrization|Limiting values|Update Limits"},
+  }};
+  return kAll;
+}
+
+}  // namespace kinds
+
+namespace {
+
+// The vector lines: a coefficient's name field is named or blank, and the
+// values follow a named coefficient.
+std::vector<LineLayout> vector_kinds() {
+  std::vector<LineLayout> out;
+  for (int named = 0; named < 8; ++named) {
+    std::vector<FieldUse> uses(5, FieldUse::value);
+    for (int t = 0; t < 3; ++t)
+      if ((named & (1 << t)) == 0) uses[static_cast<std::size_t>(t)] = FieldUse::blank;
+    if (named == 0) uses[3] = uses[4] = FieldUse::blank;
+    out.push_back(kinds::vector().layout(std::move(uses)));
+  }
+  return out;
+}
+
+}  // namespace
+
+const BlockReading& reading_of(std::string_view block) {
+  // The message formats of the readers: the CONDITIONS block and the blocks
+  // read by read_item_line, the blocks that end the run at once, the
+  // manifold vector blocks.
+  static constexpr std::string_view kPage = "(1H1,5X,A,/,6X,A)", kNow = "(6X,A,/,6X,A)", kVector = "('0',5X,A,/,6X,A)";
+  static const std::vector<std::pair<std::string_view, BlockReading>> kTable = {
+      {"CONDITIONS",
+       {{kinds::conditions().layout({FieldUse::value, FieldUse::value}),
+         kinds::conditions().layout({FieldUse::value, FieldUse::blank}),
+         kinds::conditions().layout({FieldUse::unused, FieldUse::unused}),
+         kinds::conditions().layout({FieldUse::unused, FieldUse::blank})},
+        kPage}},
+      {"HEATTRANS", {{kinds::item().layout({FieldUse::value})}, kNow}},
+      {"MULTIZONE", {{}, kNow}},
+      {"ENGINESIMULATION",
+       {{kinds::engine().layout({FieldUse::value}), kinds::engine().layout({FieldUse::unused})}, kNow}},
+      {"Tabu",
+       {{kinds::item_pair().layout({FieldUse::value, FieldUse::value}),
+         kinds::item_pair().layout({FieldUse::unused, FieldUse::unused})},
+        kPage}},
+      {"FUEL",
+       {{kinds::item_pair().layout({FieldUse::value, FieldUse::blank}),
+         kinds::item_pair().layout({FieldUse::unused, FieldUse::unused})},
+        kPage}},
+      {"MIXP",
+       {{kinds::item_pair().layout({FieldUse::value, FieldUse::blank}),
+         kinds::item_pair().layout({FieldUse::unused, FieldUse::unused})},
+        kPage}},
+      {"CHAR",
+       {{kinds::item_pair().layout({FieldUse::value, FieldUse::blank}),
+         kinds::item_pair().layout({FieldUse::unused, FieldUse::unused})},
+        kPage}},
+      {"Parametrization", {vector_kinds(), kVector, true}},
+      {"Limiting values", {vector_kinds(), kVector, true}},
+      {"Update Limits", {{}, kVector, true}},
+  };
+  static const BlockReading kNone{};
+  for (const auto& [name, r] : kTable)
+    if (name == block) return r;
+  return kNone;
+}
+
+}  // namespace qelpre

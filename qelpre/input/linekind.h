@@ -1,0 +1,180 @@
+#pragma once
+// The kinds of line of the configuration, each one object made from the
+// format string that reads it.
+//
+// A line kind takes its fields from its format (the record layer places
+// them, diviva::fortio::field_places), with the role of each field, the
+// columns where a card number stands and where a remark may begin.  It
+// checks a line (the number rule, the remark rule, the names in their
+// columns: misread_in of fields.h) and hands the reader the values it
+// checked, read with that same format from the line as checked (its remark
+// blanked).  A reader holds no format and no column text of its own: it
+// asks its kind for the values by their roles, and the naming of later
+// refused lines (refused_config.h) asks the same kinds through the table
+// of the blocks (reading_of).
+//
+// Adding a field to a kind of line is a change of its format string and
+// its roles here.
+
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/numcols.h"
+
+namespace qelpre {
+
+// The values of a line as its kind read them: one per field of its
+// format, in order.
+class LineValues {
+ public:
+  // The text of the name field of role `role` (an A edit), as read.
+  const std::string& text(std::string_view role) const;
+  // The number of the number field of role `role`.
+  double number(std::string_view role) const;
+  // Whether the field of role `role` holds nothing but blanks.
+  bool blank(std::string_view role) const;
+
+ private:
+  friend class LineKind;
+  const class LineKind* kind_ = nullptr;
+  std::vector<std::string> texts_;
+  std::vector<double> reals_;
+  std::vector<int> wholes_;
+  std::vector<bool> blanks_;
+};
+
+class LineKind {
+ public:
+  // `format`: the format string the line is read with; `roles`: the role of
+  // each of its data edits in order ("NAME" for a name or key read as text,
+  // "VALUE", "TIME", ...: a number field's name in messages; a trailing
+  // " 1", " 2" numbers fields of one kind); `card`: the first column of the
+  // card numbers (0: none); `beside_names`: columns no edit reads next to a
+  // name, where a letter or a digit is a name moved out of its columns.
+  LineKind(std::string_view format, std::initializer_list<std::string_view> roles, int card,
+           std::vector<int> beside_names = {});
+  LineKind(const LineKind&) = delete;
+  LineKind& operator=(const LineKind&) = delete;
+
+  std::string_view format() const { return format_; }
+  // The fields in the order of the format, with their roles, and the first
+  // card column (0: none).
+  const std::vector<diviva::fortio::FieldPlace>& places() const { return places_; }
+  const std::vector<std::string>& roles() const { return roles_; }
+  int card() const { return card_; }
+  // The fields as the messages of the number rule name them, made from the
+  // description ("VALUE IN COLUMNS 10-19, TIME IN 34-43").
+  const std::string& fields_text() const { return fields_text_; }
+  // The columns of the field of role `role`, as messages name them
+  // ("columns 10-19").
+  std::string columns_of(std::string_view role) const;
+  // The first column after the last field (where text that no field reads
+  // begins).
+  int after_fields() const;
+  // The layout of the kind with the uses of its number fields, in order (a
+  // field without an entry is used).
+  LineLayout layout(std::vector<FieldUse> uses = {}) const;
+
+  // Checks `line`, the record just read from `unit` in block `block`, with
+  // the uses of its number fields: the two lines of the message when a
+  // number is misread; otherwise nothing, with `line` as read (its remark
+  // blanked) and `values` read from it with the kind's format.  A line
+  // that the format cannot read ends the run, naming the line.
+  std::optional<Misread> read(int unit, std::string_view block, std::string& line, const std::vector<FieldUse>& uses,
+                              LineValues& values) const;
+
+  // The values of `line` read with the kind's format, for a kind whose
+  // reader has made its own checks of the line (the option lines); false
+  // when the format cannot read it.
+  bool values(std::string_view line, LineValues& values) const;
+
+  // The text in the columns of the field of role `role`, blanks included.
+  std::string written_in(std::string_view line, std::string_view role) const;
+
+  // Whether `line` holds anything but blanks in the field of role `role`.
+  bool holds(std::string_view line, std::string_view role) const;
+
+  // A key written without its value: the field of role `role` of `line`,
+  // the record just read from `unit` in block `block`, is blank.  The two
+  // lines of the message (the blank field is not read as 0), nothing when
+  // the field holds something.
+  std::optional<Misread> without_value(int unit, std::string_view block, std::string_view line,
+                                       std::string_view role) const;
+
+  // The place of the field of role `role` among the fields (fields that
+  // the role does not name: none, and a fault of the program).
+  std::size_t field(std::string_view role) const;
+
+ private:
+  std::string format_;
+  int card_ = 0;
+  std::vector<std::string> roles_;
+  std::vector<diviva::fortio::FieldPlace> places_;
+  std::vector<int> beside_names_;
+  std::string fields_text_;
+  mech::LineLayout columns_;
+};
+
+// The line kinds of the configuration (each made when first asked for,
+// and living as long as the program).
+namespace kinds {
+// An item line of the CONDITIONS block: a name in columns 1-8 (column 9
+// skipped), a value in 10-19 and a time in 34-43; card numbers in 73-80.
+const LineKind& conditions();
+// An item line of the HEATTRANS and MULTIZONE blocks: a name in 1-8 and a
+// value in 10-19; card numbers in 73-80.
+const LineKind& item();
+// An item line of the table blocks (Tabu, FUEL, MIXP, CHAR): the name read
+// as two halves of four characters, a value in 10-19 and a second value in
+// 34-43; card numbers in 73-80.
+const LineKind& item_pair();
+// A line of the ENGINESIMULATION block: keyword in 1-17, value in 19-32
+// (1PE14.6); card numbers in 73-80, as on every item line.
+const LineKind& engine();
+// A REACTOR line of the MULTIZONE block: the zone number in 10-12 (I3);
+// card numbers in 73-80.
+const LineKind& zone_number();
+// A line of the SPECIES block and of the species lists (QUAS, ZERO and
+// the controlling species): seven names of eight columns, each with a flag
+// or separator column after it.
+const LineKind& species_list();
+// A line of a reaction vector (PART): six terms of a coefficient in two
+// columns (I2), a blank column, a name in eight and a separator.
+const LineKind& reaction_terms();
+// An option line: seven items of an option name in six columns, a value in
+// three (I3) and a separator column.
+const LineKind& options();
+// A vector line of the Parametrization and Limiting values blocks: the
+// coefficients in 5-11, 21-27 and 37-43, the names in 13-20, 29-36 and
+// 45-52, the two values in 54-62 and 64-72 (E9.2); card numbers in 73-80.
+const LineKind& vector();
+// Every line kind of the configuration by name, with the blocks whose
+// readers read their lines with it (a test helper prints them for the
+// checks that change input lines).
+struct NamedKind {
+  std::string_view name;
+  const LineKind& (*kind)();
+  std::string_view blocks;  // names of blocks of keywords::kBlocks, separated by "|"
+};
+std::span<const NamedKind> all();
+}  // namespace kinds
+
+// How the reader of a block reads its lines, for the naming of its later
+// refused lines: the layouts it may read a line with (one for each way its
+// keys use the fields), the format of its message and whether its lines
+// are vector lines (they begin with four blanks).  Empty kinds for a block
+// whose later lines are not named.
+struct BlockReading {
+  std::vector<LineLayout> kinds;
+  std::string_view message;
+  bool vectors = false;
+};
+const BlockReading& reading_of(std::string_view block);
+
+}  // namespace qelpre

@@ -1,0 +1,68 @@
+// The later refused number lines of the configuration.
+
+#include "qelpre/input/refused_config.h"
+
+#include <string>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/numcols.h"
+#include "qelpre/qelpre.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+// The data-set blocks read besides CONDITIONS.
+bool g_wall = false, g_engine = false;
+
+// Whether the lines of a later block `block` are looked at.
+bool looked_at_later(std::string_view block) {
+  return block == "CONDITIONS" || (g_wall && block == "HEATTRANS") || (g_engine && block == "ENGINESIMULATION");
+}
+
+}  // namespace
+
+void data_set_blocks_read(bool wall, bool engine) {
+  g_wall = wall;
+  g_engine = engine;
+}
+
+int name_later_refused_lines(int unit, int nfile6, std::string_view block) {
+  int named = 0;
+  std::string in(block);  // the block the lines stand in; empty: outside blocks
+  static const BlockReading kNone{};
+  const BlockReading* lines = &reading_of(in);
+  std::string line;
+  while (named + 1 < mech::kMostRefusedLines) {
+    line.assign(80, ' ');
+    if (read_rec(unit, "(A80)", {line}) != fortio::IoStat::ok) break;
+    if (in.empty()) {
+      if (const keywords::Block* opened = keywords::block_opened_by(line)) {
+        in = opened->name;
+        lines = looked_at_later(in) ? &reading_of(in) : &kNone;
+      }
+      continue;
+    }
+    if (end_line(line)) {
+      in.clear();
+      continue;
+    }
+    if (lines->kinds.empty() || line.find_first_not_of(' ') == std::string::npos) continue;
+    // The vector lines begin with four blanks; the reader refuses any other
+    // line for what stands in its first columns.
+    if (lines->vectors && line.compare(0, 4, "    ") != 0) continue;
+    if (const auto m = misread_whatever_the_key_in(unit, in, line, lines->kinds)) {
+      fortio::write(nfile6, lines->message, {m->where, m->fault});
+      ++named;
+    }
+  }
+  return named;
+}
+
+}  // namespace qelpre

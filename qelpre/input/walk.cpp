@@ -1,0 +1,180 @@
+// The configuration walked once into memory.
+
+#include "qelpre/input/walk.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "qelpre/input/fields.h"
+#include "qelpre/qelpre.h"
+
+namespace qelpre {
+
+namespace fortio = diviva::fortio;
+
+namespace {
+
+std::map<int, ConfigWalk>& walks() {
+  static std::map<int, ConfigWalk> m;
+  return m;
+}
+
+// The size and the time of the last change of the file of `unit`: false
+// when it cannot be looked at.
+bool stamp_of(int unit, unsigned long long& size, long long& time) {
+  std::error_code ec;
+  const std::string name = fortio::file_name(unit);
+  size = std::filesystem::file_size(name, ec);
+  if (ec) return false;
+  time = static_cast<long long>(std::filesystem::last_write_time(name, ec).time_since_epoch().count());
+  return !ec;
+}
+
+// Whether `w` is still the walk of the file on `unit`.
+bool still_walks(int unit, ConfigWalk& w) {
+  unsigned long long size = 0;
+  long long time = 0;
+  if (!stamp_of(unit, size, time)) return true;
+  if (!w.stamped) {
+    fortio::flush(unit);
+    if (!stamp_of(unit, size, time)) return true;
+    w.stamped = true;
+    w.stamp_size = size;
+    w.stamp_time = time;
+    return true;
+  }
+  return size == w.stamp_size && time == w.stamp_time;
+}
+
+// The walk of the file on `unit`, which no copy was written to: its
+// records as they stand, each its own line.  The unit is connected to the
+// file (false when it cannot be).
+bool walk_file(int unit, ConfigWalk& w) {
+  if (!fortio::is_open(unit) && fortio::open(unit, {}, fortio::OpenStatus::old) != fortio::IoStat::ok) return false;
+  w = ConfigWalk{};
+  w.file = fortio::file_name(unit);
+  std::ifstream in(w.file, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    w.records.push_back({text.substr(begin, end - begin), static_cast<int>(w.records.size()) + 1});
+    w.offsets.push_back(static_cast<long long>(begin));
+    begin = end + 1;
+  }
+  w.stamped = stamp_of(unit, w.stamp_size, w.stamp_time);
+  return true;
+}
+
+}  // namespace
+
+int ConfigWalk::records_before(long long offset) const {
+  return static_cast<int>(std::lower_bound(offsets.begin(), offsets.end(), offset) - offsets.begin());
+}
+
+const std::vector<int>& ConfigWalk::headings_of(const keywords::Block& block) const {
+  if (headings_.empty()) {
+    headings_.resize(keywords::kBlocks.size());
+    for (int r = 1; r <= size(); ++r) {
+      if (const keywords::Block* b = keywords::block_opened_by(at(r).text))
+        headings_[static_cast<std::size_t>(b - keywords::kBlocks.data())].push_back(r);
+    }
+  }
+  return headings_[static_cast<std::size_t>(&block - keywords::kBlocks.data())];
+}
+
+namespace {
+
+// The units read as the configuration: NUCONF, and any unit that a reader
+// of the configuration rewinds.
+std::vector<int>& config_units() {
+  static std::vector<int> v{NUCONF};
+  return v;
+}
+
+bool is_config_unit(int unit) {
+  const auto& v = config_units();
+  return std::find(v.begin(), v.end(), unit) != v.end();
+}
+
+}  // namespace
+
+ConfigWalk* walk_of(int unit) {
+  if (!is_config_unit(unit)) return nullptr;
+  auto& m = walks();
+  auto it = m.find(unit);
+  // A walk lives as long as its unit stays connected: a unit closed since
+  // (and perhaps connected to another file) is walked anew.
+  if (it != m.end() && fortio::is_open(unit)) return &it->second;
+  ConfigWalk w;
+  if (!walk_file(unit, w)) return nullptr;
+  return &(m[unit] = std::move(w));
+}
+
+void copy_begins(int copy_unit, int source_unit) {
+  if (copy_unit != NUCONF) return track_copy_begins(copy_unit, source_unit);
+  ConfigWalk& w = walks()[copy_unit];
+  w = ConfigWalk{};
+  w.file = fortio::file_name(source_unit);
+  w.copy = true;
+}
+
+void copy_holds(int copy_unit, int line, std::string_view text) {
+  if (copy_unit != NUCONF) return track_copy_holds(copy_unit, line);
+  ConfigWalk& w = walks()[copy_unit];
+  w.offsets.push_back(w.offsets.empty() ? 0 : w.offsets.back() + static_cast<long long>(w.records.back().text.size()) + 1);
+  w.records.push_back({std::string(text), line});
+}
+
+int walk_last_read(const ConfigWalk& walk, int unit) {
+  const long long offset = fortio::next_record(unit).offset;
+  if (offset > 0) return walk.records_before(offset);
+  return walk.cursor;
+}
+
+fortio::IoStat walk_read(ConfigWalk& walk, int /*unit*/, std::string_view format,
+                         std::initializer_list<fortio::InArg> items) {
+  if (walk.cursor >= walk.size()) return fortio::IoStat::end;
+  ++walk.cursor;
+  return fortio::read_string(walk.at(walk.cursor).text, format, items);
+}
+
+fortio::IoStat config_get(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
+  if (ConfigWalk* w = walk_of(unit)) return walk_read(*w, unit, format, items);
+  return fortio::read(unit, format, items);
+}
+
+namespace {
+int g_config_unit = NUCONF;  // the configuration unit last rewound
+}  // namespace
+
+int config_position() {
+  const ConfigWalk* w = walk_of(g_config_unit);
+  return w != nullptr ? w->cursor : 0;
+}
+
+void config_rewind(int unit) {
+  if (!is_config_unit(unit)) config_units().push_back(unit);
+  g_config_unit = unit;
+  {
+    auto& m = walks();
+    if (const auto it = m.find(unit); it != m.end() && (!fortio::is_open(unit) || !still_walks(unit, it->second)))
+      m.erase(it);
+  }
+  fortio::rewind(unit);
+  if (ConfigWalk* w = walk_of(unit)) w->cursor = 0;
+}
+
+void config_backspace(int unit) {
+  if (ConfigWalk* w = walk_of(unit)) {
+    if (w->cursor > 0) --w->cursor;
+    return;
+  }
+  fortio::backspace(unit);
+}
+
+}  // namespace qelpre

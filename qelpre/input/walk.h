@@ -1,0 +1,97 @@
+#pragma once
+// The configuration walked once into memory.
+//
+// remcom copies fort.2 without its comment lines onto the configuration
+// unit (NUCONF); the copy is kept here as it is written, record by record,
+// with the line of fort.2 each record was made from.  Every reader of the
+// configuration takes its records from this walk (read_rec, config_read),
+// and a message finds the line of fort.2 of a record here, never by
+// reading a file again.  The walk also knows where every block heading of
+// keywords::kBlocks stands, so that a reader finds the block of data set
+// k without reading the file from its top again: qelpre's time grows with
+// the length of fort.2, not with its square.
+//
+// A configuration unit that no copy was written to (a reader driven on a
+// file of its own) is walked from its file when it is first read; the unit
+// is then connected to that file, and a walk lives as long as the unit
+// stays connected and its file unchanged (looked at at every rewind).
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelpre/input/keywords.h"
+
+namespace qelpre {
+
+// One record of the walk.
+struct WalkedRecord {
+  std::string text;  // as the copy holds it (80 columns for the copy remcom writes)
+  int line = 0;      // the line of the text the user wrote (fort.2), from 1
+};
+
+class ConfigWalk {
+ public:
+  std::string file;                   // the text the lines belong to ("fort.2")
+  std::vector<WalkedRecord> records;  // the records of the copy, in order
+  std::vector<long long> offsets;     // where each record begins in the copy's file
+  bool copy = false;                  // made by remcom (false: walked from a file of its own)
+  int cursor = 0;                     // records read since the last rewind
+  // The file as it was when walked (size and time of its last change; for
+  // a copy, taken when first looked at after remcom): a file changed since
+  // is walked anew.
+  bool stamped = false;
+  unsigned long long stamp_size = 0;
+  long long stamp_time = 0;
+
+  // Record `record` (from 1).
+  const WalkedRecord& at(int record) const { return records[static_cast<std::size_t>(record - 1)]; }
+  int size() const { return static_cast<int>(records.size()); }
+  // The records of the walk that begin before byte `offset` of its file.
+  int records_before(long long offset) const;
+  // The records (from 1) whose line opens `block` (keywords::block_opened_by),
+  // in order, wherever they stand.
+  const std::vector<int>& headings_of(const keywords::Block& block) const;
+
+ private:
+  mutable std::vector<std::vector<int>> headings_;  // per block of kBlocks; built when first asked for
+};
+
+// The walk of configuration unit `unit` (NUCONF), or nullptr for any other
+// unit (those are read through the record layer alone).
+ConfigWalk* walk_of(int unit);
+
+// remcom: the copy on `copy_unit` is made anew from the text on
+// `source_unit`; each record written to it is `text`, made from line `line`
+// of that text.
+void copy_begins(int copy_unit, int source_unit);
+void copy_holds(int copy_unit, int line, std::string_view text);
+
+// The record of the walk last read from `unit`: the walk's reading
+// position, or, while another reader reads the unit through the record
+// layer itself (the unit is not at its beginning), the record before the
+// unit's own position.  0 before the first record.
+int walk_last_read(const ConfigWalk& walk, int unit);
+
+// Reading through the walk: one record with a single-record format, as
+// diviva::fortio::read would read it from the file (IoStat::end after the
+// last record; IoStat::error with last_error() for a record the format
+// cannot read).
+diviva::fortio::IoStat walk_read(ConfigWalk& walk, int unit, std::string_view format,
+                                 std::initializer_list<diviva::fortio::InArg> items);
+
+// One record of `unit` as diviva::fortio::read reads it (IoStat::error
+// comes back to the caller): through the walk for a configuration unit.
+diviva::fortio::IoStat config_get(int unit, std::string_view format,
+                                  std::initializer_list<diviva::fortio::InArg> items);
+
+// The configuration unit back to its first record (the walk and the unit
+// itself), or the walk one record back.
+void config_rewind(int unit);
+void config_backspace(int unit);
+// The records read from the configuration unit last rewound.
+int config_position();
+
+}  // namespace qelpre

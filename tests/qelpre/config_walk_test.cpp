@@ -1,0 +1,88 @@
+// The configuration walked once: every block's END line, the lines of
+// fort.2 in messages, and a run whose time grows with its data sets.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/outside.h"
+#include "qelpre/input/walk.h"
+#include "qelpre/steps.h"
+#include "qelpre_support.h"
+#include "support/workdir.h"
+
+namespace qelpretest {
+namespace {
+
+namespace keywords = qelpre::keywords;
+
+// A block whose END line is left out, followed by the heading of the next
+// block: for every block of the block table, the run ends naming the
+// block, the line of the next heading and the line of the block's own
+// heading, before any reader takes the next block's lines as its own.
+TEST(EveryBlockEnds, AHeadingInsideAnOpenBlockNamesTheBlockWithoutEnd) {
+  for (const keywords::Block& b : keywords::kBlocks) {
+    SCOPED_TRACE(std::string(b.name));
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    const std::string next = b.name == "CONDITIONS" ? "SPECIES" : "CONDITIONS";
+    std::string config = "**** a comment line, not copied\nOPTIONS\nTIGN   99/MOLE     /\n";
+    int heading = 2, inner = 4;
+    if (b.name != "OPTIONS") {
+      config += "END\n" + std::string(b.headings.front()) + "\n";
+      heading = 5;
+      inner = 6;
+    }
+    config += next + "\nEND\n";
+    write_file("fort.2", config);
+    const ProgramRun r = run_qelpre();
+    EXPECT_EQ(r.status, 1);
+    const std::string where = "ERROR - " + std::string(b.name) + " block, line " + std::to_string(inner) +
+                              " of fort.2: \"" + next + "\"";
+    EXPECT_TRUE(contains(r.listing, where)) << r.listing;
+    EXPECT_TRUE(contains(r.listing, "this heading stands inside the " + std::string(b.name) + " block of line " +
+                                        std::to_string(heading) + ": that block has no END line"))
+        << r.listing;
+    EXPECT_TRUE(contains(r.listing, "(write a line beginning END after the last line of the " + std::string(b.name) +
+                                        " block)"))
+        << r.listing;
+    EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+  }
+}
+
+// The engine block's FUEL key begins like the FUEL heading: it is an item
+// of the engine block, not a heading inside it.
+TEST(EveryBlockEnds, AKeyThatBeginsLikeAHeadingIsAnItem) {
+  qelkin::testing::WorkDir wd;
+  write_file("fort.10", text({"OPTIONS", "END", "ENGINESIMULATION", "FUEL              =    1.0", "END"}));
+  EXPECT_TRUE(qelpre::structure_is_read(10, 16));
+  diviva::fortio::close(10);
+  diviva::fortio::close(16);
+  EXPECT_EQ(read_file("fort.16"), "");
+}
+
+// A message names the line of fort.2 (comment lines counted), found in the
+// walk, and the walk's record of each line.
+TEST(ConfigWalk, HoldsEveryRecordWithItsLineOfTheConfiguration) {
+  qelkin::testing::WorkDir wd;
+  write_file("fort.2", text({"**** comment", "OPTIONS", "---- comment", "END", "SPECIES", "H2      ,", "END"}));
+  diviva::fortio::open(2, "fort.2", diviva::fortio::OpenStatus::old);
+  diviva::fortio::open(10, {}, diviva::fortio::OpenStatus::replace);
+  qelpre::remcom(16, 2, 10);
+  const qelpre::ConfigWalk* w = qelpre::walk_of(10);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->size(), 5);
+  EXPECT_EQ(w->file, "fort.2");
+  const int lines[] = {2, 4, 5, 6, 7};
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(w->at(r).line, lines[r - 1]);
+  EXPECT_EQ(w->at(4).text, std::string("H2      ,") + std::string(71, ' '));
+  // The heading index: SPECIES opens record 3.
+  EXPECT_EQ(w->headings_of(keywords::block_named("SPECIES")), std::vector<int>{3});
+  diviva::fortio::close(2);
+  diviva::fortio::close(10);
+  diviva::fortio::close(16);
+}
+
+}  // namespace
+}  // namespace qelpretest

@@ -1,0 +1,168 @@
+// Slips in fort.2 that a new user makes, run through the built
+// preprocessor on the examples, each with one line replaced: what is read
+// is what was written, or the run is refused naming the line and what to
+// do.  A fault of a kind is tried in every block where it can stand.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "qelpre_support.h"
+#include "support/names.h"
+
+namespace qelpretest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Slip {
+  const char* what;
+  const char* example;  // fort.2 of examples/, run with the fort.4 and fort.9 of examples/h2-air
+  const char* line;     // the first line of it that begins with this text ...
+  const char* written;  // ... written as this instead
+  const char* expect;   // accepted: a text of fort.3; refused: a text of the listing
+  bool refused;
+};
+
+void PrintTo(const Slip& s, std::ostream* os) { *os << s.what << ": \"" << s.written << "\""; }
+
+std::vector<Slip> slips() {
+  return {
+      // A remark on a P, T or V line: its numbers are no time of the point,
+      // and a "!" remark is no number at all.
+      {"a remark's number is no time", "h2-air/fort.2", "T       =", "T       =     1000.      ! at t=   1.0E-3",
+       " T(K)    :  1.000E+03   AT TIME = 0.000E+00", false},
+      {"a remark's last number is no time", "h2-air/fort.2", "T       =", "T       =     1000. ! room is      300.",
+       " T(K)    :  1.000E+03   AT TIME = 0.000E+00", false},
+      {"a remark with a number on a T line", "h2-air/fort.2", "T       =",
+       "T       =     1000. ! initial temperature 1000 K", " T(K)    :  1.000E+03   AT TIME = 0.000E+00", false},
+      {"a remark with a number on a P line", "h2-air/fort.2", "P       =",
+       "P       =   1.01325 ! one atmosphere, 1.01325 bar", " P(PA)   :  1.013E+05   AT TIME = 0.000E+00", false},
+      // Digits past a field that leave the value as written.
+      {"zeros past the value field", "h2-air/fort.2", "T       =", "T       =  1000.00000",
+       " T(K)    :  1.000E+03   AT TIME = 0.000E+00", false},
+      {"a digit past the field that changes the value", "h2-air/fort.2", "T       =", "T       =  1000.00001",
+       "1000.00001 in columns 12-21 runs past its field, columns 10-19, and is read as 1000.000", true},
+      // A key without its value is refused in every block, not read as 0.
+      {"CONDITIONS key without value", "h2-air/fort.2", "NT      =", "NT      =",
+       "1     ERROR - CONDITIONS block, line 20 of fort.2: \"NT      =\"\n      columns 10-19 are blank: the value of "
+       "NT is missing (a key without its value is not read as 0); write the value there",
+       true},
+      {"CONDITIONS species without value", "h2-air/fort.2", "N2      =", "N2      =",
+       "CONDITIONS block, line 26 of fort.2: \"N2      =\"\n      columns 10-19 are blank: the value of N2 is missing",
+       true},
+      {"CONDITIONS species alone", "h2-air/fort.2", "N2      =", "N2",
+       "CONDITIONS block, line 26 of fort.2: \"N2\"\n      columns 10-19 are blank: the value of N2 is missing", true},
+      {"HEATTRANS key without value", "h2-air-wall/fort.2", "CHT1", "CHT1    =",
+       "      ERROR - HEATTRANS block, line 29 of fort.2: \"CHT1    =\"\n      columns 10-19 are blank: the value of CHT1 "
+       "is missing",
+       true},
+      {"zone key without value", "h2-air-multizone/fort.2", "T       =     1100.", "T       =",
+       "      ERROR - MULTIZONE block, line 28 of fort.2: \"T       =\"\n      columns 10-19 are blank: the value of T is "
+       "missing",
+       true},
+      {"engine key without value", "h2-air-engine-motored/fort.2", "ENGINE-SPEED", "ENGINE-SPEED",
+       "      ERROR - ENGINESIMULATION block, line 32 of fort.2: \"ENGINE-SPEED\"\n      columns 19-32 are blank: the "
+       "value of ENGINE-SPEED is missing",
+       true},
+      {"Tabu range without its upper bound", "h2-air-tgilm/fort.2", "P       =", "P       =       1.0",
+       "1     ERROR - Tabu block, line 31 of fort.2: \"P       =       1.0\"\n      columns 34-43 are blank: the value of "
+       "P is missing",
+       true},
+      {"FUEL key without value", "h2-air-tgilm/fort.2", "T       =     1000.", "T       =",
+       "1     ERROR - FUEL block, line 35 of fort.2: \"T       =\"\n      columns 10-19 are blank: the value of T is "
+       "missing",
+       true},
+      {"MIXP species without value", "h2-air-tgilm/fort.2", "O2      =        1.", "O2      =",
+       "1     ERROR - MIXP block, line 45 of fort.2: \"O2      =\"\n      columns 10-19 are blank: the value of O2 is "
+       "missing",
+       true},
+      // NT counts output steps.
+      {"NT a fraction", "h2-air/fort.2", "NT      =", "NT      =      10.5",
+       "1     ERROR - CONDITIONS block, line 20 of fort.2: \"NT      =      10.5\"\n      NT =  1.050E+01 is no whole "
+       "number of output steps",
+       true},
+      {"NT a small fraction", "h2-air/fort.2", "NT      =", "NT      =    1.0E-3", "NT =  1.000E-03 is no whole number", true},
+      // An option value a column off, or with a blank inside.
+      {"an option value a column left", "h2-air/fort.2", "TIGN", "TIGN  99/MOLE     /",
+       "1     ERROR - OPTIONS block, line 11 of fort.2: \"TIGN  99/MOLE     /\"\n      columns 7-9 hold \"99/\", which is "
+       "not a whole number",
+       true},
+      {"an option value two columns left", "h2-air/fort.2", "TIGN", "TIGN 99/ MOLE     /",
+       "the digit in column 6 lies outside the value columns 7-9 of its item", true},
+      {"a blank inside an option value", "h2-air/fort.2", "TIGN", "TIGN   99/MULZ  1 2/",
+       "the value \"1 2\" in columns 17-19 has a blank inside and would be read as 12: write it without blanks", true},
+      {"a blank inside the mole option", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE  1 1/",
+       "the value \"1 1\" in columns 17-19 has a blank inside and would be read as 11", true},
+      // Species names in any case, in every block that takes them.
+      {"a lower-case species in FUEL", "h2-air-tgilm/fort.2", "H2      =       2.0", "h2      =       2.0", "",
+       false},
+      {"a lower-case species in MIXP", "h2-air-tgilm/fort.2", "O2      =        1.", "o2      =        1.", "",
+       false},
+      // Card numbers in columns 73-80 of every item line.
+      {"a card number on an engine line", "h2-air-engine-motored/fort.2", "ENGINE-SPEED",
+       "ENGINE-SPEED       2.0E+03                                              00000032", "", false},
+      {"a card number on a REACTOR line", "h2-air-multizone/fort.2", "REACTOR",
+       "REACTOR   2                                                             00000026", "", false},
+      // A mass share is used whichever zone gives it (zone 2 of two at
+      // 1100 K, zone 1 at 1000 K, one mixture: V2 = 0.9 * 1100 / (0.1 * 1000
+      // + 0.9 * 1100)); mass and volume shares together are refused.
+      {"a mass share of zone 2 only", "h2-air-multizone/fort.2", "V%", "M%      =      0.9",
+       " V(%)        9.1743E-02  9.0826E-01", false},
+      {"mass and volume shares together", "h2-air-multizone/fort.2", "REACTOR",
+       "REACTOR   1\nM%      =      0.3\nREACTOR   2",
+       "      ERROR - MULTIZONE block: mass shares (M%, line 27 of fort.2) and volume shares (V%, line 29) together",
+       true},
+      // Names a column off and keys left out, named with their lines.
+      {"a key in column 2", "h2-air/fort.2", "T       =", " T      =     1000.",
+       "1     ERROR - Wrong symbol in reaction conditions :  T      ...\n      CONDITIONS block, line 21 of fort.2: \" T "
+       "     =     1000.\"\n      the name in columns 1-8 is no key of the block",
+       true},
+      {"a species line one column left", "h2-air/fort.2", "H2      *O2",
+       "H2     *O2      *H       ,O       ,OH      *H2O     *HO2     ,",
+       "1     ERROR - SPECIES block, line 14 of fort.2: \"H2     *O2      *H       ,O       ,OH      *H2O     *HO2     "
+       ",\"\n      \"O\" in column 9 stands beside the name columns 1-8, 10-17, ..., 55-62, where the flags stand",
+       true},
+      {"TEND left out", "h2-air/fort.2", "TEND", "",
+       "1     ERROR - Data on reaction conditions incomplete\n      CONDITIONS block of line 17 of fort.2: TEND is not "
+       "given",
+       true},
+  };
+}
+
+class Fort2Slip : public ::testing::TestWithParam<Slip> {};
+
+TEST_P(Fort2Slip, IsReadAsWrittenOrRefusedWithItsLine) {
+  const Slip& c = GetParam();
+  qelkin::testing::WorkDir wd;
+  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(ex / "h2-air" / f, f);
+  std::string t;
+  bool replaced = false;
+  for (const std::string& l : lines_of(read_file((ex / c.example).string()))) {
+    if (!replaced && l.rfind(c.line, 0) == 0) {
+      replaced = true;
+      if (*c.written != '\0') t += std::string(c.written) + "\n";
+      continue;
+    }
+    t += l + "\n";
+  }
+  ASSERT_TRUE(replaced) << c.line;
+  write_file("fort.2", t);
+  const ProgramRun r = run_qelpre();
+  if (!c.refused) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_TRUE(contains(read_file("fort.3"), c.expect)) << read_file("fort.3");
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing, c.expect)) << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Fort2Slip, ::testing::ValuesIn(slips()), qelkin::testing::CaseName());
+
+}  // namespace
+}  // namespace qelpretest

@@ -1,0 +1,77 @@
+// Every line kind of the configuration is the format string that reads it:
+// its fields, their columns in messages, and the values it hands its
+// reader after the check.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/walk.h"
+#include "qelpre/qelpre.h"
+#include "qelpre_support.h"
+
+namespace qelpretest {
+namespace {
+
+using qelpre::FieldUse;
+namespace kinds = qelpre::kinds;
+
+struct KindCase {
+  const char* what;
+  const qelpre::LineKind& kind;
+  const char* format;  // as the reader of the line kind is described
+  const char* role;
+  const char* columns;
+  const char* fields;  // the fields as the number rule names them
+};
+
+TEST(LineKinds, AreTheFormatStringsOfTheirReaders) {
+  const KindCase cases[] = {
+      {"CONDITIONS", kinds::conditions(), "(A8,1X,E10.2,14X,E10.2)", "TIME", "columns 34-43",
+       "VALUE IN COLUMNS 10-19, TIME IN 34-43"},
+      {"HEATTRANS, MULTIZONE", kinds::item(), "(A8,1X,E10.2)", "VALUE", "columns 10-19", "VALUE IN COLUMNS 10-19"},
+      {"Tabu, FUEL, MIXP, CHAR", kinds::item_pair(), "(2A4,1X,E10.2,14X,E10.2)", "NAME 2", "columns 5-8",
+       "VALUE IN COLUMNS 10-19, TIME IN 34-43"},
+      {"ENGINESIMULATION", kinds::engine(), "(A17,1X,1PE14.6)", "VALUE", "columns 19-32", "VALUE IN COLUMNS 19-32"},
+      {"REACTOR", kinds::zone_number(), "(A8,1X,I3)", "ZONE", "columns 10-12", "ZONE IN COLUMNS 10-12"},
+      {"OPTIONS", kinds::options(), "(7(A6,I3,1X))", "VALUE 7", "columns 67-69",
+       "VALUES IN COLUMNS 7-9, 17-19, 27-29, 37-39, 47-49, 57-59, 67-69"},
+      {"SPECIES, QUAS, ZERO", kinds::species_list(), "(7(A8,A1))", "NAME 7", "columns 55-62", ""},
+      {"PART", kinds::reaction_terms(), "(6(I2,1X,A8,A1))", "NAME 2", "columns 16-23",
+       "COEFFICIENTS IN COLUMNS 1-2, 13-14, 25-26, 37-38, 49-50, 61-62"},
+      {"Parametrization, Limiting values", kinds::vector(), "(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))", "NAME 2",
+       "columns 29-36", "COEFFICIENTS IN COLUMNS 5-11, 21-27, 37-43, VALUES IN 54-62, 64-72"},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.kind.format(), c.format);
+    EXPECT_EQ(c.kind.columns_of(c.role), c.columns);
+    EXPECT_EQ(c.kind.fields_text(), c.fields);
+  }
+}
+
+// The reader's values come from the kind, read from the line as checked: a
+// remark is left out, a misread number is refused with the line.
+TEST(LineKinds, HandTheReaderTheValuesTheyChecked) {
+  qelkin::testing::WorkDir wd;
+  write_file("fort.10", text({"CONDITIONS", "P       =   1.01325      ! one atmosphere", "T       =      300"}));
+  qelpre::config_rewind(10);
+  std::string line(80, ' ');
+  ASSERT_EQ(qelpre::read_rec(10, "(A80)", {line}), diviva::fortio::IoStat::ok);
+  ASSERT_EQ(qelpre::read_rec(10, "(A80)", {line}), diviva::fortio::IoStat::ok);
+  qelpre::LineValues v;
+  EXPECT_FALSE(kinds::conditions().read(10, "CONDITIONS", line, {FieldUse::value, FieldUse::value}, v));
+  EXPECT_EQ(v.text("NAME"), "P       ");
+  EXPECT_DOUBLE_EQ(v.number("VALUE"), 1.01325);
+  EXPECT_DOUBLE_EQ(v.number("TIME"), 0.0);
+  EXPECT_TRUE(v.blank("TIME"));
+  ASSERT_EQ(qelpre::read_rec(10, "(A80)", {line}), diviva::fortio::IoStat::ok);
+  const auto m = kinds::conditions().read(10, "CONDITIONS", line, {FieldUse::value, FieldUse::value}, v);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->where, "ERROR - CONDITIONS block, line 3 of fort.10: \"T       =      300\"");
+  diviva::fortio::close(10);
+}
+
+}  // namespace
+}  // namespace qelpretest
