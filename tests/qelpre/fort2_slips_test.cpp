@@ -123,7 +123,7 @@ std::vector<Slip> slips() {
       {"a species line one column left", "h2-air/fort.2", "H2      *O2",
        "H2     *O2      *H       ,O       ,OH      *H2O     *HO2     ,",
        "1     ERROR - SPECIES block, line 14 of fort.2: \"H2     *O2      *H       ,O       ,OH      *H2O     *HO2     "
-       ",\"\n      \"O\" in column 9 stands beside the name columns 1-8, 10-17, ..., 55-62, where the flags stand",
+       ",\"\n      column 9 (\"O\") is no part of a name or flag: names stand in columns 1-8, 10-17, 19-26 ...",
        true},
       {"TEND left out", "h2-air/fort.2", "TEND", "",
        "1     ERROR - Data on reaction conditions incomplete\n      CONDITIONS block of line 17 of fort.2: TEND is not "
