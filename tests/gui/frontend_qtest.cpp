@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kRunTimeoutMs = 120000;
 
-QString config(Project& p) { return *p.pointerToExtra(QStringLiteral("CUSTOM_INP")); }
+using qelgui_test::config;
 
 // Replaces `from` by `to` in the project's Config text as a hand edit; the
 // new text, or an empty one when `from` is not there or the text is refused.

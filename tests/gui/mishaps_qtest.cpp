@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kRunTimeoutMs = 120000;
 
-QString config(Project& p) { return *p.pointerToExtra(QStringLiteral("CUSTOM_INP")); }
+using qelgui_test::config;
 
 SchemeNode* nodeOf(Project& p, const char* name) {
   std::function<SchemeNode*(const QVector<SchemeNode*>&)> find = [&](const QVector<SchemeNode*>& list) -> SchemeNode* {
@@ -208,15 +208,7 @@ class MishapsTest : public QObject {
   void aRunFolderReplacedDuringARunGivesNoSuccess() {
     MainWindow w;
     Project* p = w.getProject();
-    p->setName(QStringLiteral("swapped"));
-    QVERIFY(p->addSpecies(QStringLiteral("N2")));
-    SchemeNode* g = p->addGroup(QStringLiteral("Start"));
-    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
-      p->addOption(p->getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
-    p->addExtra(QStringLiteral("CUSTOM_INP"), QString());
-    p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
-    p->generateFiles();
-    w.updateProject();
+    QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("swapped")));
     QTemporaryDir bin;
     // The engine writes two rows, waits (at most 60 s) for the word to go
     // on in the folder it was started in, writes two more and ends well.
@@ -228,11 +220,7 @@ class MishapsTest : public QObject {
         "i=0; while [ ! -e go ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n"
         "printf '  0.500000000E+000  0.100000000E+004\\n  0.100000000E+001  0.100000000E+004\\n<\\n' >> fort.29\n"
         "echo ' CONGRATULATION'\n");
-    p->clearExecutors();
-    QCOMPARE(p->addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("ABNORMAL END"), QString()), 0);
-    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), sim, QStringLiteral("ABNORMAL END"),
-                            QStringLiteral("CONGRATULATION")),
-             1);
+    QVERIFY(qelgui_test::usePrograms(*p, pre, sim, QStringLiteral("CONGRATULATION")));
     const QString folder = w.temporaryProjectFolder();
     QTemporaryDir other;
     const QDir o(other.path());
@@ -504,15 +492,7 @@ class MishapsTest : public QObject {
   void barsAndTitleSayTheSameNumberDuringARun() {
     MainWindow w;
     Project* p = w.getProject();
-    p->setName(QStringLiteral("bar"));
-    QVERIFY(p->addSpecies(QStringLiteral("N2")));
-    SchemeNode* g = p->addGroup(QStringLiteral("Start"));
-    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
-      p->addOption(p->getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
-    p->addExtra(QStringLiteral("CUSTOM_INP"), QString());
-    p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
-    p->generateFiles();
-    w.updateProject();
+    QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("bar")));
     QTemporaryDir bin;
     const QString pre = qelgui_test::writeScript(
         QDir(bin.path()).filePath(QStringLiteral("pre.sh")),
@@ -520,9 +500,7 @@ class MishapsTest : public QObject {
     const QString sim = qelgui_test::writeScript(
         QDir(bin.path()).filePath(QStringLiteral("sim.sh")),
         "i=0; while [ ! -e done ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n");
-    p->clearExecutors();
-    QCOMPARE(p->addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("ABNORMAL END"), QString()), 0);
-    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), sim, QStringLiteral("ABNORMAL END"), QString()), 1);
+    QVERIFY(qelgui_test::usePrograms(*p, pre, sim));
     auto* terminal = w.findChild<Simulator*>();
     QVERIFY(terminal != nullptr);
     qelgui_test::BoxAnswerer boxes;
