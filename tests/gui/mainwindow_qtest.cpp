@@ -398,13 +398,11 @@ class MainWindowTest : public QObject {
     Project* p = w.getProject();
     QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("scan")));
     QTemporaryDir bin;
-    const QString pre = qelgui_test::writeScript(
-        QDir(bin.path()).filePath(QStringLiteral("pre.sh")),
+    QVERIFY(qelgui_test::useStandIns(
+        *p, bin.path(),
         "printf ' TB,TE,NT    0.0000E+00  1.2500E-01  1.0000E+02\\n' > fort.3\n"
-        "printf ' TB,TE,NT    0.0000E+00  3.7500E-01  1.0000E+02\\n' >> fort.3\n");
-    const QString sim = qelgui_test::writeScript(QDir(bin.path()).filePath(QStringLiteral("sim.sh")),
-                                                 "while [ ! -e done ]; do sleep 0.02; done\n");
-    QVERIFY(qelgui_test::usePrograms(*p, pre, sim));
+        "printf ' TB,TE,NT    0.0000E+00  3.7500E-01  1.0000E+02\\n' >> fort.3\n",
+        "while [ ! -e done ]; do sleep 0.02; done\n"));
     auto* terminal = w.findChild<Simulator*>();
     QVERIFY(terminal != nullptr);
     qelgui_test::BoxAnswerer boxes;

@@ -212,15 +212,15 @@ class MishapsTest : public QObject {
     QTemporaryDir bin;
     // The engine writes two rows, waits (at most 60 s) for the word to go
     // on in the folder it was started in, writes two more and ends well.
-    const QString pre = qelgui_test::writeScript(QDir(bin.path()).filePath(QStringLiteral("pre.sh")), "echo ' done'\n");
-    const QString sim = qelgui_test::writeScript(
-        QDir(bin.path()).filePath(QStringLiteral("sim.sh")),
+    QVERIFY(qelgui_test::useStandIns(
+        *p, bin.path(),
+        "echo ' done'\n",
         "printf '>DATA    1      Mole fractions        \\n\\n           t(s)              T(K)\\n' > fort.29\n"
         "printf '  0.000000000E+000  0.100000000E+004\\n  0.250000000E+000  0.100000000E+004\\n' >> fort.29\n"
         "i=0; while [ ! -e go ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n"
         "printf '  0.500000000E+000  0.100000000E+004\\n  0.100000000E+001  0.100000000E+004\\n<\\n' >> fort.29\n"
-        "echo ' CONGRATULATION'\n");
-    QVERIFY(qelgui_test::usePrograms(*p, pre, sim, QStringLiteral("CONGRATULATION")));
+        "echo ' CONGRATULATION'\n",
+        QStringLiteral("CONGRATULATION")));
     const QString folder = w.temporaryProjectFolder();
     QTemporaryDir other;
     const QDir o(other.path());
@@ -494,13 +494,10 @@ class MishapsTest : public QObject {
     Project* p = w.getProject();
     QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("bar")));
     QTemporaryDir bin;
-    const QString pre = qelgui_test::writeScript(
-        QDir(bin.path()).filePath(QStringLiteral("pre.sh")),
-        "printf ' TB,TE,NT    0.0000E+00  1.0000E+00  1.0000E+02\\n' > fort.3\n");
-    const QString sim = qelgui_test::writeScript(
-        QDir(bin.path()).filePath(QStringLiteral("sim.sh")),
-        "i=0; while [ ! -e done ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n");
-    QVERIFY(qelgui_test::usePrograms(*p, pre, sim));
+    QVERIFY(qelgui_test::useStandIns(
+        *p, bin.path(),
+        "printf ' TB,TE,NT    0.0000E+00  1.0000E+00  1.0000E+02\\n' > fort.3\n",
+        "i=0; while [ ! -e done ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n"));
     auto* terminal = w.findChild<Simulator*>();
     QVERIFY(terminal != nullptr);
     qelgui_test::BoxAnswerer boxes;
