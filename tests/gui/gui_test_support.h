@@ -113,6 +113,15 @@ inline QString writeScript(const QString& file, const QByteArray& body) {
 // The project's Config text (the configuration file as it will be written).
 inline QString config(qelgui::Project& p) { return *p.pointerToExtra(QStringLiteral("CUSTOM_INP")); }
 
+// The project answers its question before it replaces a Config text edited
+// by hand with `answer`, and counts the questions in `asked`.
+inline void countOverwriteQuestions(qelgui::Project& p, int& asked, bool answer) {
+  p.setOverwriteCheck([&asked, answer] {
+    ++asked;
+    return answer;
+  });
+}
+
 // A project of nitrogen alone: TEND, NT, T, P and N2 all 1, and an empty
 // Config text.
 inline bool nitrogenProject(qelgui::Project& p) {

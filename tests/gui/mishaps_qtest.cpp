@@ -142,10 +142,7 @@ class MishapsTest : public QObject {
     Project p(opts);
     p.newProject(&s);
     int asked = 0;
-    p.setOverwriteCheck([&asked] {
-      ++asked;
-      return false;
-    });
+    qelgui_test::countOverwriteQuestions(p, asked, false);
     const QString generated = config(p);
     QVERIFY(generated.contains(QLatin1String("\nOPTIONS\n")));
     QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"),
@@ -284,10 +281,7 @@ class MishapsTest : public QObject {
     }
     Project q(opts);
     int asked = 0;
-    q.setOverwriteCheck([&asked] {
-      ++asked;
-      return true;
-    });
+    qelgui_test::countOverwriteQuestions(q, asked, true);
     QVERIFY(q.load(file));
     QCOMPARE(asked, 0);
     QCOMPARE(config(q), saved);
