@@ -397,30 +397,44 @@ void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.what; }
 
 class ElementSlots : public DataFiles, public ::testing::WithParamInterface<SlotCase> {};
 
-TEST_P(ElementSlots, AreReadAsWrittenOrRefusedNamingTheLineOfFort9) {
-  const SlotCase& c = GetParam();
-  Thermo o2g = o2(), hep = nc7h16();
-  two_species("NC7H16", {o2g, hep});
-  const ProgramRun written = run_qelpre();
-  ASSERT_EQ(written.status, 0) << written.listing;
+// fort.9 of O2 and `name`, whose first line is line 5 of the file, first
+// with `name` as `written`, then as `changed`: the second run writes the
+// first's fort.3 when `message` is empty, and is refused naming the species,
+// the line and `message`, and showing the line, when it is not.
+void expect_line5_read_or_refused(const std::string& name, const Thermo& written, const Thermo& changed,
+                                  const std::string& message) {
+  two_species(name, {o2(), written});
+  const ProgramRun first = run_qelpre();
+  ASSERT_EQ(first.status, 0) << first.listing;
   const std::string fort3 = read_file("fort.3");
-  hep.elements = c.elements;
-  two_species("NC7H16", {o2g, hep});
-  const std::string line5 = lines_of(read_file("fort.9"))[4];
-  ASSERT_EQ(line5.substr(24, 20), c.elements + std::string(20 - c.elements.size(), ' '));
+  two_species(name, {o2(), changed});
   const ProgramRun r = run_qelpre();
-  if (c.message.empty()) {
+  if (message.empty()) {
     EXPECT_EQ(r.status, 0) << r.listing;
     EXPECT_EQ(read_file("fort.3"), fort3);
     return;
   }
   EXPECT_EQ(r.status, 1);
-  std::string shown = line5;
+  std::string shown = lines_of(read_file("fort.9"))[4];
   shown.erase(shown.find_last_not_of(' ') + 1);
-  EXPECT_TRUE(ends_with(r.listing, "0     ERROR - Thermodynamic data of species NC7H16   in fort.9, line 5: " + c.message +
-                                       "\n      (a symbol stands from the first of its two columns, its count in the "
-                                       "three after them)\n      Line: " + shown + "\n" + kBanner))
+  std::string padded = name;
+  padded.resize(8, ' ');
+  EXPECT_TRUE(ends_with(r.listing, "0     ERROR - Thermodynamic data of species " + padded + " in fort.9, line 5: " +
+                                       message + "\n      Line: " + shown + "\n" + kBanner))
       << r.listing;
+}
+
+TEST_P(ElementSlots, AreReadAsWrittenOrRefusedNamingTheLineOfFort9) {
+  const SlotCase& c = GetParam();
+  Thermo hep = nc7h16();
+  hep.elements = c.elements;
+  expect_line5_read_or_refused("NC7H16", nc7h16(), hep,
+                               c.message.empty() ? ""
+                                                 : c.message +
+                                                       "\n      (a symbol stands from the first of its two columns, "
+                                                       "its count in the three after them)");
+  const std::string line5 = lines_of(read_file("fort.9"))[4];
+  EXPECT_EQ(line5.substr(24, 20), c.elements + std::string(20 - c.elements.size(), ' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -759,26 +773,10 @@ class FirstLine : public DataFiles, public ::testing::WithParamInterface<RecordC
 
 TEST_P(FirstLine, IsReadAsWrittenOrRefused) {
   const RecordCase& c = GetParam();
-  Thermo o2g = o2(), n2g = n2();
-  two_species("N2", {o2g, n2g});
-  const ProgramRun written = run_qelpre();
-  ASSERT_EQ(written.status, 0) << written.listing;
-  const std::string fort3 = read_file("fort.3");
-  n2g.elements = c.elements;
-  n2g.temps = c.temps;
-  two_species("N2", {o2g, n2g});
-  const ProgramRun r = run_qelpre();
-  if (c.message.empty()) {
-    EXPECT_EQ(r.status, 0) << r.listing;
-    EXPECT_EQ(read_file("fort.3"), fort3);
-    return;
-  }
-  EXPECT_EQ(r.status, 1);
-  std::string shown = lines_of(read_file("fort.9"))[4];
-  shown.erase(shown.find_last_not_of(' ') + 1);
-  EXPECT_TRUE(ends_with(r.listing, "0     ERROR - Thermodynamic data of species N2       in fort.9, line 5: " +
-                                       c.message + "\n      Line: " + shown + "\n" + kBanner))
-      << r.listing;
+  Thermo changed = n2();
+  changed.elements = c.elements;
+  changed.temps = c.temps;
+  expect_line5_read_or_refused("N2", n2(), changed, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
