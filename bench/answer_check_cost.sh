@@ -15,13 +15,14 @@ base=${1:-6dcfb45}
 build_both "$base" >&2
 ex=$top/examples
 
-# case NAME EXAMPLE OPTIONS CONDITIONS HEAT: the example's fort.2 with the
-# option line OPTIONS (empty: the example's), the CONDITIONS lines
-# KEY=VALUE (replacing or added) and the HEATTRANS lines KEY=VALUE.
+# make_case DIR EXAMPLE OPTIONS CONDITIONS HEAT [DATA]: the example's fort.2
+# with the option line OPTIONS (empty: the example's), the CONDITIONS lines
+# KEY=VALUE (replacing or added) and the HEATTRANS lines KEY=VALUE; fort.4
+# and fort.9 of the example DATA (default EXAMPLE).
 make_case() {
-  local d=$1 name=$2 example=$3 options=$4 conditions=$5 heat=$6
+  local d=$1 example=$2 options=$3 conditions=$4 heat=$5 data=${6:-$2}
   rm -rf "$d"; mkdir -p "$d"
-  cp "$ex/$example/fort.2" "$ex/$example/fort.4" "$ex/$example/fort.9" "$d/"
+  cp "$ex/$example/fort.2" "$ex/$data/fort.4" "$ex/$data/fort.9" "$d/"
   python3 - "$d/fort.2" "$options" "$conditions" "$heat" <<'PY'
 import sys
 path, options, conditions, heat = sys.argv[1], sys.argv[2], sys.argv[3].split(), sys.argv[4].split()
@@ -56,21 +57,15 @@ cases=(
   "limit 380.75 K RTOL 1e-4|h2-air-engine-firing|$firing|T=380.75 H2=0.872 RTOL=1.0E-4|"
   "limit 380.685 K RTOL 1e-6|h2-air-engine-firing|$firing|T=380.685 H2=0.872 RTOL=1.0E-6|"
   "wall CHT1 1.874e5 RTOL 1e-2|h2-air-wall||RTOL=1.0E-2|CHT1=1.874E+5"
-  "tutorial 3 (two zones)|tutorial/3-engine|||"
+  "tutorial 3 (two zones)|tutorial/3-engine||||h2-air"
 )
 printf '%-30s %9s %9s %6s  %s\n' case "ms base" "ms now" ratio "check (now)"
 for c in "${cases[@]}"; do
-  IFS='|' read -r name example options conditions heat <<< "$c"
-  [ "$example" = tutorial/3-engine ] && { example_dir=tutorial/3-engine; } || example_dir=$example
+  IFS='|' read -r name example options conditions heat data <<< "$c"
   declare -A secs=()
   for b in "$base" current; do
     d=$work/check-$b-${name//[ .\/]/_}
-    if [ "$example_dir" = tutorial/3-engine ]; then
-      rm -rf "$d"; mkdir -p "$d"
-      cp "$ex/tutorial/3-engine/fort.2" "$ex/h2-air/fort.4" "$ex/h2-air/fort.9" "$d/"
-    else
-      make_case "$d" "$name" "$example" "$options" "$conditions" "$heat"
-    fi
+    make_case "$d" "$example" "$options" "$conditions" "$heat" "$data"
     (cd "$d" && "$work/build-$b/qelpre/qelpre" < /dev/null > qelpre.log 2>&1)
     # Processor time (user + system) of 20 runs: the machine is shared,
     # and a run takes milliseconds.

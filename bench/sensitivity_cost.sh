@@ -81,8 +81,7 @@ for b in "$base" current; do
       cp "$ex/h2-air/fort.4" "$d/"
       sed -i 's|^TIGN   99/MOLE     /|TIGN   99/ISEN    1/TABL    1/|; s|^H2      \*O2      \*H       ,|H2      *O2      *H       *|; s|N2      ,|N2      *|' "$d/fort.2"
     else
-      awk '/^H       \+O2      =O       \+OH / { $0 = substr($0, 1, 44) "*" substr($0, 46) } { print }' \
-        "$ex/h2-air/fort.4" > "$d/fort.4"
+      mark21 "$ex/h2-air/fort.4"
       sed -i 's|^TIGN   99/MOLE     /|TIGN   99/MOLE     /LSEN    1/TABL    1/|' "$d/fort.2"
     fi
     sed -i 's/^NT      =      100\./NT      =       10./' "$d/fort.2"

@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kRunTimeoutMs = 120000;
 
-QString config(Project& p) { return *p.pointerToExtra(QStringLiteral("CUSTOM_INP")); }
+using qelgui_test::config;
 
 // Replaces `from` by `to` in the project's Config text as a hand edit; the
 // new text, or an empty one when `from` is not there or the text is refused.
@@ -151,10 +151,7 @@ class FrontEndTest : public QObject {
     }
     Project q(opts);
     int asked = 0;
-    q.setOverwriteCheck([&asked] {
-      ++asked;
-      return false;
-    });
+    qelgui_test::countOverwriteQuestions(q, asked, false);
     QVERIFY(q.load(file));
     QCOMPARE(config(q), edited);
     QVERIFY(q.configEditedByHand());
@@ -171,10 +168,7 @@ class FrontEndTest : public QObject {
     const QString file2 = QDir(tmp.path()).filePath(QStringLiteral("generated.qelkin"));
     QVERIFY(generated.save(file2));
     Project r(opts);
-    r.setOverwriteCheck([&asked] {
-      ++asked;
-      return false;
-    });
+    qelgui_test::countOverwriteQuestions(r, asked, false);
     QVERIFY(r.load(file2));
     QVERIFY(!r.configEditedByHand());
     r.getNodes()[0]->children[5]->value = QStringLiteral("1100");  // BC_T

@@ -110,6 +110,63 @@ inline QString writeScript(const QString& file, const QByteArray& body) {
   return file;
 }
 
+// The project's Config text (the configuration file as it will be written).
+inline QString config(qelgui::Project& p) { return *p.pointerToExtra(QStringLiteral("CUSTOM_INP")); }
+
+// The project answers its question before it replaces a Config text edited
+// by hand with `answer`, and counts the questions in `asked`.
+inline void countOverwriteQuestions(qelgui::Project& p, int& asked, bool answer) {
+  p.setOverwriteCheck([&asked, answer] {
+    ++asked;
+    return answer;
+  });
+}
+
+// A project of nitrogen alone: TEND, NT, T, P and N2 all 1, and an empty
+// Config text.
+inline bool nitrogenProject(qelgui::Project& p) {
+  if (!p.addSpecies(QStringLiteral("N2"))) return false;
+  qelgui::SchemeNode* g = p.addGroup(QStringLiteral("Start"));
+  for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
+    p.addOption(p.getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
+  p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+  return true;
+}
+
+// The project of window `w` named `name`, of nitrogen alone
+// (nitrogenProject) with a result table, its files made and shown in the
+// window, ready to run.
+template <class Window>
+bool nitrogenProjectIn(Window& w, const QString& name) {
+  qelgui::Project* p = w.getProject();
+  p->setName(name);
+  if (!nitrogenProject(*p)) return false;
+  p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+  p->generateFiles();
+  w.updateProject();
+  return true;
+}
+
+// The project runs `pre` as its preprocessor and `sim` as its engine, whose
+// listing says it succeeded with `simSuccess` (none: an empty text); both
+// fail with "ABNORMAL END". False when they do not stand first and second.
+inline bool usePrograms(qelgui::Project& p, const QString& pre, const QString& sim,
+                        const QString& simSuccess = QString()) {
+  p.clearExecutors();
+  return p.addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("ABNORMAL END"), QString()) == 0 &&
+         p.addExecutor(QStringLiteral("QelSim"), sim, QStringLiteral("ABNORMAL END"), simSuccess) == 1;
+}
+
+// The project runs stand-ins of its programs, shell scripts pre.sh and
+// sim.sh in `dir` of the bodies `pre` and `sim` (as usePrograms). False when
+// a script cannot be written.
+inline bool useStandIns(qelgui::Project& p, const QString& dir, const QByteArray& pre, const QByteArray& sim,
+                        const QString& simSuccess = QString()) {
+  const QString preScript = writeScript(QDir(dir).filePath(QStringLiteral("pre.sh")), pre);
+  const QString simScript = writeScript(QDir(dir).filePath(QStringLiteral("sim.sh")), sim);
+  return !preScript.isEmpty() && !simScript.isEmpty() && usePrograms(p, preScript, simScript, simSuccess);
+}
+
 // Answers the modal message boxes that open while it lives: each box's text
 // and informative text are kept, then the button that choose() names is
 // clicked (the box is closed when it has no such button).

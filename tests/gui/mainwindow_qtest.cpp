@@ -46,17 +46,6 @@ class MainWindowTest : public QObject {
   QString schemes;
   bool madeSchemes = false;
 
-  // A project of nitrogen alone: TEND, NT, T, P and N2 all 1, and an empty
-  // Config text.
-  static bool nitrogenProject(Project& p) {
-    if (!p.addSpecies(QStringLiteral("N2"))) return false;
-    SchemeNode* g = p.addGroup(QStringLiteral("Start"));
-    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
-      p.addOption(p.getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
-    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
-    return true;
-  }
-
  private slots:
   void initTestCase() {
     // Temporary folders of these tests go into a folder of their own.
@@ -146,7 +135,7 @@ class MainWindowTest : public QObject {
   void optionChangeAsksBeforeReplacingTextTypedInTheConfigTab() {
     MainWindow w;
     Project* p = w.getProject();
-    QVERIFY(nitrogenProject(*p));
+    QVERIFY(qelgui_test::nitrogenProject(*p));
     p->generateFiles();
     QString* text = p->pointerToExtra(QStringLiteral("CUSTOM_INP"));
     QVERIFY(text != nullptr && text->contains(QStringLiteral("OPTIONS\n")));
@@ -188,7 +177,7 @@ class MainWindowTest : public QObject {
     MainWindow w;
     Project* p = w.getProject();
     p->setName(QStringLiteral("profiled"));
-    QVERIFY(nitrogenProject(*p));
+    QVERIFY(qelgui_test::nitrogenProject(*p));
     p->generateFiles();
     w.updateProject();
     qelgui_test::loadResultTable(*p, p->getPath(),
@@ -201,11 +190,7 @@ class MainWindowTest : public QObject {
     // Stand-ins for the programs: both succeed at once.
     const QString ok = qelgui_test::writeScript(QDir(p->getPath()).filePath(QStringLiteral("ok.sh")),
                                                 "echo ' CONGRATULATION'\n");
-    p->clearExecutors();
-    QCOMPARE(p->addExecutor(QStringLiteral("QelPre"), ok, QStringLiteral("ABNORMAL END"), QString()), 0);
-    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), ok, QStringLiteral("ABNORMAL END"),
-                            QStringLiteral("CONGRATULATION")),
-             1);
+    QVERIFY(qelgui_test::usePrograms(*p, ok, ok, QStringLiteral("CONGRATULATION")));
 
     qelgui_test::BoxAnswerer boxes;
     boxes.choose = [](const QMessageBox&) { return QMessageBox::Cancel; };
@@ -231,11 +216,7 @@ class MainWindowTest : public QObject {
   void aRunningSimulationIsStoppedOnlyWhenTheUserAgrees() {
     MainWindow w;
     Project* p = w.getProject();
-    p->setName(QStringLiteral("running"));
-    QVERIFY(nitrogenProject(*p));
-    p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
-    p->generateFiles();
-    w.updateProject();
+    QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("running")));
     const QString engine =
         qelgui_test::writeScript(QDir(p->getPath()).filePath(QStringLiteral("engine.sh")),
                                  "cp '" QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt' fort.29\nexec sleep 60\n");
@@ -366,19 +347,11 @@ class MainWindowTest : public QObject {
   void aRunFolderReplacedByALinkIsNotRunIn() {
     MainWindow w;
     Project* p = w.getProject();
-    p->setName(QStringLiteral("linked"));
-    QVERIFY(nitrogenProject(*p));
-    p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
-    p->generateFiles();
-    w.updateProject();
+    QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("linked")));
     QTemporaryDir bin;
     const QString ok = qelgui_test::writeScript(QDir(bin.path()).filePath(QStringLiteral("ok.sh")),
                                                 "echo ' CONGRATULATION' > made.txt\necho ' CONGRATULATION'\n");
-    p->clearExecutors();
-    QCOMPARE(p->addExecutor(QStringLiteral("QelPre"), ok, QStringLiteral("ABNORMAL END"), QString()), 0);
-    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), ok, QStringLiteral("ABNORMAL END"),
-                            QStringLiteral("CONGRATULATION")),
-             1);
+    QVERIFY(qelgui_test::usePrograms(*p, ok, ok, QStringLiteral("CONGRATULATION")));
     const QString folder = w.temporaryProjectFolder();
     QTemporaryDir other;
     const QDir o(other.path());
@@ -423,21 +396,13 @@ class MainWindowTest : public QObject {
   void barTitleAndTerminalAgree() {
     MainWindow w;
     Project* p = w.getProject();
-    p->setName(QStringLiteral("scan"));
-    QVERIFY(nitrogenProject(*p));
-    p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
-    p->generateFiles();
-    w.updateProject();
+    QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("scan")));
     QTemporaryDir bin;
-    const QString pre = qelgui_test::writeScript(
-        QDir(bin.path()).filePath(QStringLiteral("pre.sh")),
+    QVERIFY(qelgui_test::useStandIns(
+        *p, bin.path(),
         "printf ' TB,TE,NT    0.0000E+00  1.2500E-01  1.0000E+02\\n' > fort.3\n"
-        "printf ' TB,TE,NT    0.0000E+00  3.7500E-01  1.0000E+02\\n' >> fort.3\n");
-    const QString sim = qelgui_test::writeScript(QDir(bin.path()).filePath(QStringLiteral("sim.sh")),
-                                                 "while [ ! -e done ]; do sleep 0.02; done\n");
-    p->clearExecutors();
-    QCOMPARE(p->addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("ABNORMAL END"), QString()), 0);
-    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), sim, QStringLiteral("ABNORMAL END"), QString()), 1);
+        "printf ' TB,TE,NT    0.0000E+00  3.7500E-01  1.0000E+02\\n' >> fort.3\n",
+        "while [ ! -e done ]; do sleep 0.02; done\n"));
     auto* terminal = w.findChild<Simulator*>();
     QVERIFY(terminal != nullptr);
     qelgui_test::BoxAnswerer boxes;

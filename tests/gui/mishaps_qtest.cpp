@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kRunTimeoutMs = 120000;
 
-QString config(Project& p) { return *p.pointerToExtra(QStringLiteral("CUSTOM_INP")); }
+using qelgui_test::config;
 
 SchemeNode* nodeOf(Project& p, const char* name) {
   std::function<SchemeNode*(const QVector<SchemeNode*>&)> find = [&](const QVector<SchemeNode*>& list) -> SchemeNode* {
@@ -142,10 +142,7 @@ class MishapsTest : public QObject {
     Project p(opts);
     p.newProject(&s);
     int asked = 0;
-    p.setOverwriteCheck([&asked] {
-      ++asked;
-      return false;
-    });
+    qelgui_test::countOverwriteQuestions(p, asked, false);
     const QString generated = config(p);
     QVERIFY(generated.contains(QLatin1String("\nOPTIONS\n")));
     QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"),
@@ -208,31 +205,19 @@ class MishapsTest : public QObject {
   void aRunFolderReplacedDuringARunGivesNoSuccess() {
     MainWindow w;
     Project* p = w.getProject();
-    p->setName(QStringLiteral("swapped"));
-    QVERIFY(p->addSpecies(QStringLiteral("N2")));
-    SchemeNode* g = p->addGroup(QStringLiteral("Start"));
-    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
-      p->addOption(p->getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
-    p->addExtra(QStringLiteral("CUSTOM_INP"), QString());
-    p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
-    p->generateFiles();
-    w.updateProject();
+    QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("swapped")));
     QTemporaryDir bin;
     // The engine writes two rows, waits (at most 60 s) for the word to go
     // on in the folder it was started in, writes two more and ends well.
-    const QString pre = qelgui_test::writeScript(QDir(bin.path()).filePath(QStringLiteral("pre.sh")), "echo ' done'\n");
-    const QString sim = qelgui_test::writeScript(
-        QDir(bin.path()).filePath(QStringLiteral("sim.sh")),
+    QVERIFY(qelgui_test::useStandIns(
+        *p, bin.path(),
+        "echo ' done'\n",
         "printf '>DATA    1      Mole fractions        \\n\\n           t(s)              T(K)\\n' > fort.29\n"
         "printf '  0.000000000E+000  0.100000000E+004\\n  0.250000000E+000  0.100000000E+004\\n' >> fort.29\n"
         "i=0; while [ ! -e go ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n"
         "printf '  0.500000000E+000  0.100000000E+004\\n  0.100000000E+001  0.100000000E+004\\n<\\n' >> fort.29\n"
-        "echo ' CONGRATULATION'\n");
-    p->clearExecutors();
-    QCOMPARE(p->addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("ABNORMAL END"), QString()), 0);
-    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), sim, QStringLiteral("ABNORMAL END"),
-                            QStringLiteral("CONGRATULATION")),
-             1);
+        "echo ' CONGRATULATION'\n",
+        QStringLiteral("CONGRATULATION")));
     const QString folder = w.temporaryProjectFolder();
     QTemporaryDir other;
     const QDir o(other.path());
@@ -296,10 +281,7 @@ class MishapsTest : public QObject {
     }
     Project q(opts);
     int asked = 0;
-    q.setOverwriteCheck([&asked] {
-      ++asked;
-      return true;
-    });
+    qelgui_test::countOverwriteQuestions(q, asked, true);
     QVERIFY(q.load(file));
     QCOMPARE(asked, 0);
     QCOMPARE(config(q), saved);
@@ -504,25 +486,12 @@ class MishapsTest : public QObject {
   void barsAndTitleSayTheSameNumberDuringARun() {
     MainWindow w;
     Project* p = w.getProject();
-    p->setName(QStringLiteral("bar"));
-    QVERIFY(p->addSpecies(QStringLiteral("N2")));
-    SchemeNode* g = p->addGroup(QStringLiteral("Start"));
-    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
-      p->addOption(p->getOption(QLatin1String(n)), g)->value = QStringLiteral("1");
-    p->addExtra(QStringLiteral("CUSTOM_INP"), QString());
-    p->addExtra(QStringLiteral("OUTPUT_DATA"), QString());
-    p->generateFiles();
-    w.updateProject();
+    QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("bar")));
     QTemporaryDir bin;
-    const QString pre = qelgui_test::writeScript(
-        QDir(bin.path()).filePath(QStringLiteral("pre.sh")),
-        "printf ' TB,TE,NT    0.0000E+00  1.0000E+00  1.0000E+02\\n' > fort.3\n");
-    const QString sim = qelgui_test::writeScript(
-        QDir(bin.path()).filePath(QStringLiteral("sim.sh")),
-        "i=0; while [ ! -e done ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n");
-    p->clearExecutors();
-    QCOMPARE(p->addExecutor(QStringLiteral("QelPre"), pre, QStringLiteral("ABNORMAL END"), QString()), 0);
-    QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), sim, QStringLiteral("ABNORMAL END"), QString()), 1);
+    QVERIFY(qelgui_test::useStandIns(
+        *p, bin.path(),
+        "printf ' TB,TE,NT    0.0000E+00  1.0000E+00  1.0000E+02\\n' > fort.3\n",
+        "i=0; while [ ! -e done ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n"));
     auto* terminal = w.findChild<Simulator*>();
     QVERIFY(terminal != nullptr);
     qelgui_test::BoxAnswerer boxes;

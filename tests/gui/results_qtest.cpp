@@ -758,11 +758,7 @@ class ResultsTest : public QObject {
     Project p(opts);
     QVERIFY(p.setPath(runDir.path()));
     p.setName(QStringLiteral("rerun"));
-    QVERIFY(p.addSpecies(QStringLiteral("N2")));
-    SchemeNode* start = p.addGroup(QStringLiteral("Start"));
-    for (const char* n : {"TEND", "NT", "BC_T", "BC_P", "BC_N2"})
-      p.addOption(p.getOption(QLatin1String(n)), start)->value = QStringLiteral("1");
-    p.addExtra(QStringLiteral("CUSTOM_INP"), QString());
+    QVERIFY(qelgui_test::nitrogenProject(p));
     p.addExtra(QStringLiteral("OUTPUT_DATA"), QString());
     p.generateFiles();
     // The engine of each run writes the table prepared for it.

@@ -19,14 +19,19 @@ namespace {
 
 class DataFiles : public qelkin::testing::InWorkDir {};
 
+// The lines put together again, each ended by a newline.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string t;
+  for (const auto& l : lines) t += l + "\n";
+  return t;
+}
+
 // Replaces line `n` (from 1) of `file` by `line`.
 void replace_line(const char* file, int n, const std::string& line) {
   auto lines = lines_of(read_file(file));
   ASSERT_LT(static_cast<std::size_t>(n - 1), lines.size());
   lines[static_cast<std::size_t>(n - 1)] = line;
-  std::string t;
-  for (const auto& l : lines) t += l + "\n";
-  write_file(file, t);
+  write_file(file, joined(lines));
 }
 
 // Inserts `line` before line `n` (from 1) of `file`; n past the last line
@@ -35,9 +40,7 @@ void insert_line(const char* file, int n, const std::string& line) {
   auto lines = lines_of(read_file(file));
   ASSERT_LE(static_cast<std::size_t>(n - 1), lines.size());
   lines.insert(lines.begin() + (n - 1), line);
-  std::string t;
-  for (const auto& l : lines) t += l + "\n";
-  write_file(file, t);
+  write_file(file, joined(lines));
 }
 
 // Removes line `n` (from 1) of `file`.
@@ -45,9 +48,7 @@ void remove_line(const char* file, int n) {
   auto lines = lines_of(read_file(file));
   ASSERT_LT(static_cast<std::size_t>(n - 1), lines.size());
   lines.erase(lines.begin() + (n - 1));
-  std::string t;
-  for (const auto& l : lines) t += l + "\n";
-  write_file(file, t);
+  write_file(file, joined(lines));
 }
 
 // ---- The order of the lines of fort.4 and fort.9 ------------------------------------
@@ -396,30 +397,44 @@ void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.what; }
 
 class ElementSlots : public DataFiles, public ::testing::WithParamInterface<SlotCase> {};
 
-TEST_P(ElementSlots, AreReadAsWrittenOrRefusedNamingTheLineOfFort9) {
-  const SlotCase& c = GetParam();
-  Thermo o2g = o2(), hep = nc7h16();
-  two_species("NC7H16", {o2g, hep});
-  const ProgramRun written = run_qelpre();
-  ASSERT_EQ(written.status, 0) << written.listing;
+// fort.9 of O2 and `name`, whose first line is line 5 of the file, first
+// with `name` as `written`, then as `changed`: the second run writes the
+// first's fort.3 when `message` is empty, and is refused naming the species,
+// the line and `message`, and showing the line, when it is not.
+void expect_line5_read_or_refused(const std::string& name, const Thermo& written, const Thermo& changed,
+                                  const std::string& message) {
+  two_species(name, {o2(), written});
+  const ProgramRun first = run_qelpre();
+  ASSERT_EQ(first.status, 0) << first.listing;
   const std::string fort3 = read_file("fort.3");
-  hep.elements = c.elements;
-  two_species("NC7H16", {o2g, hep});
-  const std::string line5 = lines_of(read_file("fort.9"))[4];
-  ASSERT_EQ(line5.substr(24, 20), c.elements + std::string(20 - c.elements.size(), ' '));
+  two_species(name, {o2(), changed});
   const ProgramRun r = run_qelpre();
-  if (c.message.empty()) {
+  if (message.empty()) {
     EXPECT_EQ(r.status, 0) << r.listing;
     EXPECT_EQ(read_file("fort.3"), fort3);
     return;
   }
   EXPECT_EQ(r.status, 1);
-  std::string shown = line5;
+  std::string shown = lines_of(read_file("fort.9"))[4];
   shown.erase(shown.find_last_not_of(' ') + 1);
-  EXPECT_TRUE(ends_with(r.listing, "0     ERROR - Thermodynamic data of species NC7H16   in fort.9, line 5: " + c.message +
-                                       "\n      (a symbol stands from the first of its two columns, its count in the "
-                                       "three after them)\n      Line: " + shown + "\n" + kBanner))
+  std::string padded = name;
+  padded.resize(8, ' ');
+  EXPECT_TRUE(ends_with(r.listing, "0     ERROR - Thermodynamic data of species " + padded + " in fort.9, line 5: " +
+                                       message + "\n      Line: " + shown + "\n" + kBanner))
       << r.listing;
+}
+
+TEST_P(ElementSlots, AreReadAsWrittenOrRefusedNamingTheLineOfFort9) {
+  const SlotCase& c = GetParam();
+  Thermo hep = nc7h16();
+  hep.elements = c.elements;
+  expect_line5_read_or_refused("NC7H16", nc7h16(), hep,
+                               c.message.empty() ? ""
+                                                 : c.message +
+                                                       "\n      (a symbol stands from the first of its two columns, "
+                                                       "its count in the three after them)");
+  const std::string line5 = lines_of(read_file("fort.9"))[4];
+  EXPECT_EQ(line5.substr(24, 20), c.elements + std::string(20 - c.elements.size(), ' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -574,9 +589,7 @@ std::string with_line(std::string file, int n, const std::string& line, bool ins
   } else {
     lines[static_cast<std::size_t>(n - 1)] = line;
   }
-  std::string t;
-  for (const auto& l : lines) t += l + "\n";
-  return t;
+  return joined(lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -615,6 +628,26 @@ INSTANTIATE_TEST_SUITE_P(
 // Two zones, the second with its share of exhaust gas from fort.33.
 const std::string kShares = "   2\n 0.0000E+00\n 5.0000E-02\n";
 
+// fort.2 of air in two zones of the engine, the second with MIXING 2, and
+// the exhaust file fort.32.
+void write_two_zones() {
+  EngineInputs in;
+  in.options = "TSO      /MULZ    2/ENGI    3/";
+  in.conditions.push_back("O2      =      0.21 ");
+  in.conditions.push_back("N2      =      0.79 ");
+  in.blocks = {"MULTIZONE", "REACTOR   1", "MIXING  =        2.", "END"};
+  for (const auto& l : engine_block(3)) in.blocks.push_back(l);
+  in.write();
+  write_file("fort.32", exhaust(kWritten));
+}
+
+// The preprocessor on those files and `fractions` as fort.33.
+ProgramRun run_fractions(const std::string& fractions) {
+  write_two_zones();
+  write_file("fort.33", fractions);
+  return run_qelpre_with_input("");
+}
+
 struct FractionCase {
   const char* what;
   std::string file;     // fort.33
@@ -623,32 +656,18 @@ struct FractionCase {
 
 void PrintTo(const FractionCase& c, std::ostream* os) { *os << c.what; }
 
-class FractionFile : public DataFiles, public ::testing::WithParamInterface<FractionCase> {
- protected:
-  static ProgramRun run(const std::string& fractions) {
-    EngineInputs in;
-    in.options = "TSO      /MULZ    2/ENGI    3/";
-    in.conditions.push_back("O2      =      0.21 ");
-    in.conditions.push_back("N2      =      0.79 ");
-    in.blocks = {"MULTIZONE", "REACTOR   1", "MIXING  =        2.", "END"};
-    for (const auto& l : engine_block(3)) in.blocks.push_back(l);
-    in.write();
-    write_file("fort.32", exhaust(kWritten));
-    write_file("fort.33", fractions);
-    return run_qelpre_with_input("");
-  }
-};
+class FractionFile : public DataFiles, public ::testing::WithParamInterface<FractionCase> {};
 
 const std::string kFractionError = std::string(13, '+') + "    ERROR in FRACTION INPUT FILE (-REDMIX-) !!!     " +
                                    std::string(13, '+') + "\n";
 
 TEST_P(FractionFile, ShareIsReadAsWrittenOrRefused) {
   const FractionCase& c = GetParam();
-  const ProgramRun written = run(kShares);
+  const ProgramRun written = run_fractions(kShares);
   ASSERT_EQ(written.status, 0) << written.listing;
   const std::string fort3 = read_file("fort.3");
   ASSERT_TRUE(contains(fort3, " T(K)     :  4.0000E+02")) << fort3;  // zone 1 keeps the fresh charge
-  const ProgramRun r = run(c.file);
+  const ProgramRun r = run_fractions(c.file);
   if (c.message.empty()) {
     EXPECT_EQ(r.status, 0) << r.listing;
     EXPECT_EQ(read_file("fort.3"), fort3);
@@ -717,16 +736,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Three zones announced for a block of two: before, the frame only.
 TEST_F(DataFiles, AZoneCountOtherThanTheBlocksIsRefusedNamingTheLine) {
-  EngineInputs in;
-  in.options = "TSO      /MULZ    2/ENGI    3/";
-  in.conditions.push_back("O2      =      0.21 ");
-  in.conditions.push_back("N2      =      0.79 ");
-  in.blocks = {"MULTIZONE", "REACTOR   1", "MIXING  =        2.", "END"};
-  for (const auto& l : engine_block(3)) in.blocks.push_back(l);
-  in.write();
-  write_file("fort.32", exhaust(kWritten));
-  write_file("fort.33", "   3\n 0.0000E+00\n 5.0000E-02\n 5.0000E-02\n");
-  const ProgramRun r = run_qelpre_with_input("");
+  const ProgramRun r = run_fractions("   3\n 0.0000E+00\n 5.0000E-02\n 5.0000E-02\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(ends_with(r.listing, std::string(13, '+') + "      NOT ENOUGH ZONES DEFINED (-REDMIX-) !!!       " +
                                        std::string(13, '+') + "\n"
@@ -738,14 +748,7 @@ TEST_F(DataFiles, AZoneCountOtherThanTheBlocksIsRefusedNamingTheLine) {
 
 // No fort.33 for a zone with MIXING 2: before, the frame only.
 TEST_F(DataFiles, AMissingFractionFileIsNamed) {
-  EngineInputs in;
-  in.options = "TSO      /MULZ    2/ENGI    3/";
-  in.conditions.push_back("O2      =      0.21 ");
-  in.conditions.push_back("N2      =      0.79 ");
-  in.blocks = {"MULTIZONE", "REACTOR   1", "MIXING  =        2.", "END"};
-  for (const auto& l : engine_block(3)) in.blocks.push_back(l);
-  in.write();
-  write_file("fort.32", exhaust(kWritten));
+  write_two_zones();
   std::remove("fort.33");
   const ProgramRun r = run_qelpre_with_input("");
   EXPECT_EQ(r.status, 1);
@@ -770,26 +773,10 @@ class FirstLine : public DataFiles, public ::testing::WithParamInterface<RecordC
 
 TEST_P(FirstLine, IsReadAsWrittenOrRefused) {
   const RecordCase& c = GetParam();
-  Thermo o2g = o2(), n2g = n2();
-  two_species("N2", {o2g, n2g});
-  const ProgramRun written = run_qelpre();
-  ASSERT_EQ(written.status, 0) << written.listing;
-  const std::string fort3 = read_file("fort.3");
-  n2g.elements = c.elements;
-  n2g.temps = c.temps;
-  two_species("N2", {o2g, n2g});
-  const ProgramRun r = run_qelpre();
-  if (c.message.empty()) {
-    EXPECT_EQ(r.status, 0) << r.listing;
-    EXPECT_EQ(read_file("fort.3"), fort3);
-    return;
-  }
-  EXPECT_EQ(r.status, 1);
-  std::string shown = lines_of(read_file("fort.9"))[4];
-  shown.erase(shown.find_last_not_of(' ') + 1);
-  EXPECT_TRUE(ends_with(r.listing, "0     ERROR - Thermodynamic data of species N2       in fort.9, line 5: " +
-                                       c.message + "\n      Line: " + shown + "\n" + kBanner))
-      << r.listing;
+  Thermo changed = n2();
+  changed.elements = c.elements;
+  changed.temps = c.temps;
+  expect_line5_read_or_refused("N2", n2(), changed, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,11 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -21,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/programs.h"
 #include "support/workdir.h"
 
 namespace {
@@ -29,13 +27,10 @@ namespace fs = std::filesystem;
 using qelkin::testing::read_file;
 
 const std::string kBin = QELKIN_BINARY_DIR;
-const std::string kSuccess = "CONGRATULATION  -  SIMULATION WAS SUCCESSFUL";
+const std::string& kSuccess = qelkin::testing::kSuccessBanner;
 const fs::path kExample = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
 
-int run(const std::string& program, const std::string& listing) {
-  const int rc = std::system((kBin + "/" + program + " > " + listing + " 2>&1 < /dev/null").c_str());
-  return (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1;
-}
+using qelkin::testing::run_program;
 
 bool built() { return fs::exists(kBin + "/qelpre/qelpre") && fs::exists(kBin + "/qelsim/qelsim"); }
 
@@ -47,49 +42,18 @@ struct Study {
 };
 
 std::string configuration(const Study& s) {
-  std::istringstream in(read_file(kExample / "fort.2"));
-  std::ostringstream out;
-  bool in_options = false, in_conditions = false;
-  for (std::string line; std::getline(in, line);) {
-    if (in_options && line.rfind("END", 0) != 0) {
-      out << s.options << "\n";
-      continue;
-    }
-    if (in_conditions) {
-      bool replaced = false;
-      for (const std::string& c : s.conditions) replaced = replaced || line.compare(0, 8, c, 0, 8) == 0;
-      if (replaced) continue;
-      if (line.rfind("END", 0) == 0) {
-        for (const std::string& c : s.conditions) out << c << "\n";
-      }
-    }
-    if (line.rfind("END", 0) == 0) in_options = in_conditions = false;
-    if (line.rfind("OPTIONS", 0) == 0) in_options = true;
-    if (line.rfind("CONDITIONS", 0) == 0) in_conditions = true;
-    out << line << "\n";
-  }
-  return out.str();
+  return qelkin::testing::edited_configuration(read_file(kExample / "fort.2"), s.options, s.conditions);
 }
 
-struct Outcome {
-  int pre = -1, sim = -1;
-  std::string listing;
+struct Outcome : qelkin::testing::ProgramsRun {
   double tign = -1.0;  // from fort.777, -1 without a line
 };
 
 // Runs both programs in a fresh working directory.
 Outcome run_study(const Study& s) {
   qelkin::testing::WorkDir wd;
-  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(kExample / f, f);
-  qelkin::testing::write_file("fort.2", configuration(s));
-  Outcome o;
-  o.pre = run("qelpre/qelpre", "pre.txt");
-  if (o.pre != 0) {
-    o.listing = read_file("pre.txt");
-    return o;
-  }
-  o.sim = run("qelsim/qelsim", "sim.txt");
-  o.listing = read_file("sim.txt");
+  Outcome o{qelkin::testing::run_programs(kExample, configuration(s))};
+  if (o.pre != 0) return o;
   if (fs::exists("fort.777")) {
     std::istringstream list(read_file("fort.777"));
     std::string head, line;
@@ -99,11 +63,7 @@ Outcome run_study(const Study& s) {
   return o;
 }
 
-std::string line(const char* key, const char* value) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%-8s=%10s ", key, value);
-  return buf;
-}
+std::string line(const char* key, const char* value) { return qelkin::testing::item_line(key, value); }
 
 void expect_success(const Outcome& o) {
   EXPECT_EQ(o.pre, 0) << o.listing;
@@ -373,8 +333,8 @@ TEST(FittedReverseRates, TheListingNamesThoseFarFromEquilibrium) {
         "fort.2", configuration({.options = c.options,
                                  .conditions = {line("T", temp), line("P", "10."), line("TEND", "1.0E-7"),
                                                 line("NT", "1.")}}));
-    ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
-    ASSERT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
+    ASSERT_EQ(run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+    ASSERT_EQ(run_program("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
     const std::string listing = read_file("sim.txt");
     std::vector<Record> rec;
     std::vector<int> pair;
@@ -443,11 +403,11 @@ TEST(FittedReverseRates, PairsWrittenInTheMechanismAreNotNamed) {
     qelkin::testing::write_file(
         "fort.2", configuration({.options = options,
                                  .conditions = {line("P", "10."), line("TEND", "1.0E-7"), line("NT", "1.")}}));
-    ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+    ASSERT_EQ(run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
     const std::string pre = read_file("pre.txt");
     // Still a pair of the mechanism listing: reactions 59 and 60.
     EXPECT_NE(pre.find("(  59,  60)"), std::string::npos) << pre;
-    ASSERT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
+    ASSERT_EQ(run_program("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
     const std::string listing = read_file("sim.txt");
     EXPECT_EQ(listing.find("WARNING - REVERSE RATE OF REACTION   60"), std::string::npos) << listing;
     if (std::string(options).find("REVS") != std::string::npos) {

@@ -65,8 +65,47 @@ const std::string kBanner = "0++++++++++++++++++++++++++++++++ ABNORMAL END ++++
 struct Case {
   const char* what;
   std::function<void()> spoil;
-  const char* message;
+  std::string message;
 };
+
+// The two-zone problem file: zone 1 at 1000 K, zone 2 at 1100 K, each with
+// half the volume.
+void two_zone_problem() {
+  fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/fuzz/corpus/qelsim_problem/seed-multizone", "fort.3");
+}
+
+// The temperature record of `zone` written as `written` (E11.4).
+std::function<void()> zone_temperature(int zone, const std::string& written) {
+  return [=] { edit(zone == 1 ? " T(K)     :  1.0000E+03" : " T(K)     :  1.1000E+03", " T(K)     : " + written); };
+}
+
+// The volume shares of the two zones written as `written`.
+std::function<void()> volume_shares(const std::string& written) {
+  return [=] { edit(" V(%)        5.0000E-01  5.0000E-01", " V(%)       " + written); };
+}
+
+std::string temperature_refused(int zone, const std::string& shown) {
+  return "      ERROR - ZONE  " + std::to_string(zone) + ": TEMPERATURE " + shown +
+         " K LIES OUTSIDE THE RANGE OF THE ZONE MODEL, 2.0000E+01 K TO 1.0000E+04 K\n";
+}
+
+std::string share_refused(int zone, const std::string& shown) {
+  return "      ERROR - ZONE  " + std::to_string(zone) + ": VOLUME SHARE " + shown +
+         " LIES OUTSIDE ITS RANGE, 1.0000E-06 TO 1.0000E+00 OF THE TOTAL VOLUME\n";
+}
+
+// Runs the engine on the problem file `problem` spoilt as `c` says: it ends
+// with c's message and the banner.
+void expect_refused(const Case& c, void (*problem)()) {
+  SCOPED_TRACE(c.what);
+  qelkin::testing::WorkDir wd;
+  problem();
+  c.spoil();
+  const EngineRun r = run_qelsim();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
+  EXPECT_TRUE(contains(r.listing, kBanner)) << r.listing;
+}
 
 TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
   const Case cases[] = {
@@ -168,16 +207,7 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
        },
        "ERROR - PROBLEM FILE fort.3 CANNOT BE OPENED\n      Cannot open file 'fort.3': Is a directory"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    qelkin::testing::WorkDir wd;
-    h2_air_problem();
-    c.spoil();
-    const EngineRun r = run_qelsim();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
-    EXPECT_TRUE(contains(r.listing, kBanner)) << r.listing;
-  }
+  for (const Case& c : cases) expect_refused(c, h2_air_problem);
 }
 
 // The zones of the multi-zone model start under the floors of the single
@@ -196,31 +226,15 @@ TEST(Hostile, ZoneRecordsBelowThePhysicalFloorsAreRefusedNamingTheZone) {
        },
        "      ERROR - ZONE  1: MOLE FRACTION OF SPECIES   7 (HO2) IS -1.0000E-04: A MOLE FRACTION CANNOT BE "
        "NEGATIVE\n"},
-      {"temperature 1E-320 in zone 2", [] { edit(" T(K)     :  1.1000E+03", " T(K)     :  1.0000-320"); },
-       "      ERROR - ZONE  2: TEMPERATURE  9.9999-321 K LIES OUTSIDE THE RANGE OF THE ZONE MODEL, 2.0000E+01 K TO "
-       "1.0000E+04 K\n"},
-      {"temperature 1 K in zone 2", [] { edit(" T(K)     :  1.1000E+03", " T(K)     :  1.0000E+00"); },
-       "      ERROR - ZONE  2: TEMPERATURE  1.0000E+00 K LIES OUTSIDE THE RANGE OF THE ZONE MODEL, 2.0000E+01 K TO "
-       "1.0000E+04 K\n"},
-      {"temperature 5 K in zone 1", [] { edit(" T(K)     :  1.0000E+03", " T(K)     :  5.0000E+00"); },
-       "      ERROR - ZONE  1: TEMPERATURE  5.0000E+00 K LIES OUTSIDE THE RANGE OF THE ZONE MODEL, 2.0000E+01 K TO "
-       "1.0000E+04 K\n"},
-      {"temperature 1E+06 K in zone 2", [] { edit(" T(K)     :  1.1000E+03", " T(K)     :  1.0000E+06"); },
-       "      ERROR - ZONE  2: TEMPERATURE  1.0000E+06 K LIES OUTSIDE THE RANGE OF THE ZONE MODEL, 2.0000E+01 K TO "
-       "1.0000E+04 K\n"},
-      {"negative temperature in zone 1", [] { edit(" T(K)     :  1.0000E+03", " T(K)     : -1.0000E+03"); },
-       "      ERROR - ZONE  1: TEMPERATURE -1.0000E+03 K LIES OUTSIDE THE RANGE OF THE ZONE MODEL, 2.0000E+01 K TO "
-       "1.0000E+04 K\n"},
-      {"negative volume share, the shares summing to 1",
-       [] { edit(" V(%)        5.0000E-01  5.0000E-01", " V(%)       -5.0000E-01  1.5000E+00"); },
-       "      ERROR - ZONE  1: VOLUME SHARE -5.0000E-01 LIES OUTSIDE ITS RANGE, 1.0000E-06 TO 1.0000E+00 OF THE TOTAL "
-       "VOLUME\n"},
-      {"volume share 0", [] { edit(" V(%)        5.0000E-01  5.0000E-01", " V(%)        1.0000E+00  0.0000E+00"); },
-       "      ERROR - ZONE  2: VOLUME SHARE  0.0000E+00 LIES OUTSIDE ITS RANGE, 1.0000E-06 TO 1.0000E+00 OF THE TOTAL "
-       "VOLUME\n"},
-      {"volume share 1E-30", [] { edit(" V(%)        5.0000E-01  5.0000E-01", " V(%)        1.0000E-30  1.0000E+00"); },
-       "      ERROR - ZONE  1: VOLUME SHARE  1.0000E-30 LIES OUTSIDE ITS RANGE, 1.0000E-06 TO 1.0000E+00 OF THE TOTAL "
-       "VOLUME\n"},
+      {"temperature 1E-320 in zone 2", zone_temperature(2, " 1.0000-320"), temperature_refused(2, " 9.9999-321")},
+      {"temperature 1 K in zone 2", zone_temperature(2, " 1.0000E+00"), temperature_refused(2, " 1.0000E+00")},
+      {"temperature 5 K in zone 1", zone_temperature(1, " 5.0000E+00"), temperature_refused(1, " 5.0000E+00")},
+      {"temperature 1E+06 K in zone 2", zone_temperature(2, " 1.0000E+06"), temperature_refused(2, " 1.0000E+06")},
+      {"negative temperature in zone 1", zone_temperature(1, "-1.0000E+03"), temperature_refused(1, "-1.0000E+03")},
+      {"negative volume share, the shares summing to 1", volume_shares("-5.0000E-01  1.5000E+00"),
+       share_refused(1, "-5.0000E-01")},
+      {"volume share 0", volume_shares(" 1.0000E+00  0.0000E+00"), share_refused(2, " 0.0000E+00")},
+      {"volume share 1E-30", volume_shares(" 1.0000E-30  1.0000E+00"), share_refused(1, " 1.0000E-30")},
       // A negative coefficient of Newton's law made heat flow from the
       // colder zone into the hotter, with success.
       {"negative coefficient between the zones", [] { with_wall(" 0.0000E+00 -1.0000E+03  0.0000E+00"); },
@@ -230,31 +244,21 @@ TEST(Hostile, ZoneRecordsBelowThePhysicalFloorsAreRefusedNamingTheZone) {
        "      ERROR - HEAT-TRANSFER COEFFICIENT  3 (BETWEEN ZONE  2 AND THE WALL) IS -1.0000E+00 W/(KG K): IT MUST BE "
        "FINITE AND NOT NEGATIVE\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    qelkin::testing::WorkDir wd;
-    fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/fuzz/corpus/qelsim_problem/seed-multizone", "fort.3");
-    c.spoil();
-    const EngineRun r = run_qelsim();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
-    EXPECT_TRUE(contains(r.listing, kBanner)) << r.listing;
-  }
+  for (const Case& c : cases) expect_refused(c, two_zone_problem);
 }
 
 // The edges of the ranges are taken, and the zones run.
 TEST(Hostile, ZoneValuesAtTheEdgesOfTheirRangesRun) {
   const Case cases[] = {
-      {"temperature 20 K in zone 2", [] { edit(" T(K)     :  1.1000E+03", " T(K)     :  2.0000E+01"); }, ""},
-      {"temperature 1E+04 K in zone 2", [] { edit(" T(K)     :  1.1000E+03", " T(K)     :  1.0000E+04"); }, ""},
-      {"volume share 1E-06", [] { edit(" V(%)        5.0000E-01  5.0000E-01", " V(%)        1.0000E-06  1.0000E+00"); },
-       ""},
+      {"temperature 20 K in zone 2", zone_temperature(2, " 2.0000E+01"), ""},
+      {"temperature 1E+04 K in zone 2", zone_temperature(2, " 1.0000E+04"), ""},
+      {"volume share 1E-06", volume_shares(" 1.0000E-06  1.0000E+00"), ""},
       {"coefficients 0 and positive", [] { with_wall(" 0.0000E+00  1.0000E+03  0.0000E+00"); }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     qelkin::testing::WorkDir wd;
-    fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/fuzz/corpus/qelsim_problem/seed-multizone", "fort.3");
+    two_zone_problem();
     c.spoil();
     const EngineRun r = run_qelsim();
     EXPECT_EQ(r.status, 0) << r.listing;

@@ -8,18 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/fortran_numbers.h"
+#include "support/programs.h"
 #include "support/workdir.h"
 
 namespace {
@@ -28,7 +25,7 @@ namespace fs = std::filesystem;
 using qelkin::testing::read_file;
 
 const std::string kBin = QELKIN_BINARY_DIR;
-const std::string kSuccess = "CONGRATULATION  -  SIMULATION WAS SUCCESSFUL";
+const std::string& kSuccess = qelkin::testing::kSuccessBanner;
 const fs::path kExamples = fs::path(QELKIN_SOURCE_DIR) / "examples";
 // The warning of the mass errors that an earlier version gave (it warned on
 // right runs and was silent on wrong ones).
@@ -36,57 +33,12 @@ const std::string kUnderResolved = "THE RUN IS UNDER-RESOLVED";
 const std::string kNotConverged = "WARNING - ANSWER CHECK: THIS RUN (RTOL";
 const std::string kAgrees = "AGREES WITH IT WITHIN THE BOUNDS";
 
-int run(const std::string& program, const std::string& listing) {
-  const int rc = std::system((kBin + "/" + program + " > " + listing + " 2>&1 < /dev/null").c_str());
-  return (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1;
-}
+using qelkin::testing::run_program;
 
-// A keyword line of the CONDITIONS block as qelpre reads it: the name in
-// columns 1-8, '=' in column 9, the value right-aligned in columns 10-19.
-std::string line(const char* key, const char* value) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%-8s=%10s ", key, value);
-  return buf;
-}
+// A keyword line of the CONDITIONS block as qelpre reads it.
+std::string line(const char* key, const char* value) { return qelkin::testing::item_line(key, value); }
 
-// The example's configuration with another option line (when not empty),
-// condition lines (each replacing the line of its keyword or added to the
-// block) and lines that replace those of their keywords in the HEATTRANS block.
-std::string configuration(const std::string& example, const std::string& options,
-                          const std::vector<std::string>& conditions, const std::vector<std::string>& heat) {
-  std::istringstream in(read_file(kExamples / example / "fort.2"));
-  std::ostringstream out;
-  bool in_options = false, in_conditions = false, in_heat = false;
-  for (std::string l; std::getline(in, l);) {
-    if (in_options && !options.empty() && l.rfind("END", 0) != 0) {
-      out << options << "\n";
-      continue;
-    }
-    if (in_heat) {
-      for (const std::string& c : heat) {
-        if (l.compare(0, 8, c, 0, 8) == 0) l = c;
-      }
-    }
-    if (in_conditions) {
-      bool replaced = false;
-      for (const std::string& c : conditions) replaced = replaced || l.compare(0, 8, c, 0, 8) == 0;
-      if (replaced) continue;
-      if (l.rfind("END", 0) == 0) {
-        for (const std::string& c : conditions) out << c << "\n";
-      }
-    }
-    if (l.rfind("END", 0) == 0) in_options = in_conditions = in_heat = false;
-    if (l.rfind("OPTIONS", 0) == 0) in_options = true;
-    if (l.rfind("CONDITIONS", 0) == 0) in_conditions = true;
-    if (l.rfind("HEATTRANS", 0) == 0) in_heat = true;
-    out << l << "\n";
-  }
-  return out.str();
-}
-
-struct Outcome {
-  int pre = -1, sim = -1;
-  std::string listing;
+struct Outcome : qelkin::testing::ProgramsRun {
   // Crank angle (degrees; time in s without the engine) where the hottest
   // zone first passes 1500 K, from the rows of fort.48 (an output at every
   // step); NAN without one.
@@ -97,17 +49,10 @@ struct Outcome {
 Outcome run_case(const std::string& example, const std::string& options, const std::vector<std::string>& conditions,
                  const std::vector<std::string>& heat = {}) {
   qelkin::testing::WorkDir wd;
-  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(kExamples / example / f, f);
-  qelkin::testing::write_file("fort.2", configuration(example, options, conditions, heat));
-  Outcome o;
-  o.pre = run("qelpre/qelpre", "pre.txt");
-  if (o.pre != 0) {
-    o.listing = read_file("pre.txt");
-    return o;
-  }
-  o.sim = run("qelsim/qelsim", "sim.txt");
-  o.listing = read_file("sim.txt");
-  if (!fs::exists("fort.48")) return o;
+  const std::string fort2 = read_file(kExamples / example / "fort.2");
+  Outcome o{qelkin::testing::run_programs(kExamples / example,
+                                          qelkin::testing::edited_configuration(fort2, options, conditions, heat))};
+  if (o.pre != 0 || !fs::exists("fort.48")) return o;
   // A block per output point with a row per zone (over several lines):
   // crank angle (time without the engine), reactor, mass share, T, ...; as
   // many values as the header names variables in double quotes.
@@ -259,8 +204,8 @@ TEST(AnswerCheck, TheSecondRunWritesNothingButTheCheck) {
   fort2.replace(fort2.find(opts), opts.size(), opts + "WALL    4/");
   fort2 += "HEATTRANS\nS/V     =    2.0E+2\nTSURR   =      400.\nCHT1    =    1.0E+2\nEND\n";
   qelkin::testing::write_file("fort.2", fort2);
-  ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
-  ASSERT_EQ(run("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
+  ASSERT_EQ(run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  ASSERT_EQ(run_program("qelsim/qelsim", "sim.txt"), 0) << read_file("sim.txt");
   const std::string listing = read_file("sim.txt");
   auto count = [](const std::string& text, const std::string& what) {
     std::size_t n = 0;

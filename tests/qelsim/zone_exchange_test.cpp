@@ -5,11 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,6 +13,7 @@
 #include <vector>
 
 #include "support/fortran_numbers.h"
+#include "support/programs.h"
 #include "support/workdir.h"
 
 namespace {
@@ -25,36 +22,32 @@ namespace fs = std::filesystem;
 using qelkin::testing::read_file;
 
 const std::string kBin = QELKIN_BINARY_DIR;
-const std::string kSuccess = "CONGRATULATION  -  SIMULATION WAS SUCCESSFUL";
-const fs::path kHydrogen = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+const std::string& kSuccess = qelkin::testing::kSuccessBanner;
+const fs::path kExamples = fs::path(QELKIN_SOURCE_DIR) / "examples";
 
-int run(const std::string& program, const std::string& listing) {
-  const int rc = std::system((kBin + "/" + program + " > " + listing + " 2>&1 < /dev/null").c_str());
-  return (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1;
-}
-
-// An item line of fort.2: the name in columns 1-8, '=' in column 9, the
-// value right-aligned in columns 10-19.
-std::string item(const char* key, const std::string& value) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%-8s=%10s ", key, value.c_str());
-  return buf;
-}
+std::string item(const char* key, const std::string& value) { return qelkin::testing::item_line(key, value); }
 
 // Two zones of half the volume each at 1 atm, zone 1 at t1 and zone 2 at
 // t2, Newton's law between them with cht2 (W/(kg K)) and towards the wall
-// with cht1; the mixture given as CONDITIONS lines.
+// (at tsurr) with cht1; the mixture given as CONDITIONS lines.  The
+// mechanism and data are those of `example`, and `tail` follows the
+// configuration's blocks.
 struct TwoZones {
-  std::string t1, t2, cht1 = "0.", cht2, rtol = "1.0E-9", atol = "1.0E-14", tend = "1.0E-3";
+  std::string t1, t2, cht1 = "0.", cht2, rtol = "1.0E-9", atol = "1.0E-14", tend = "1.0E-3", nt = "-1.",
+                      tsurr = "300.";
   std::vector<std::string> mixture = {item("H2", "2.0"), item("O2", "1.0"), item("N2", "3.76")};
+  std::string title = "two zones exchanging heat";
+  std::string options = "MOLE     /MULZ    2/WALL    1/";
   std::string more_options;  // e.g. "REVS     /" or "EXTR    1/"
+  std::string example = "h2-air";
+  std::string tail;
 };
 
 std::string configuration(const TwoZones& z) {
   std::ostringstream o;
-  o << "**** two zones exchanging heat\n"
+  o << "**** " << z.title << "\n"
     << "OPTIONS\n"
-    << "MOLE     /MULZ    2/WALL    1/" << z.more_options << "\n"
+    << z.options << z.more_options << "\n"
     << "END\n"
     << "SPECIES\n"
     << "H2      *O2      *H       ,O       ,OH      *H2O     *HO2     ,\n"
@@ -63,7 +56,7 @@ std::string configuration(const TwoZones& z) {
     << "CONDITIONS\n"
     << item("TSTA", "0.") << "\n"
     << item("TEND", z.tend) << "\n"
-    << item("NT", "-1.") << "\n"
+    << item("NT", z.nt) << "\n"
     << item("T", z.t1) << "\n"
     << item("P", "1.01325") << "\n"
     << item("V", "1.0") << "\n";
@@ -77,10 +70,11 @@ std::string configuration(const TwoZones& z) {
     << item("T", z.t2) << "\n"
     << "END\n"
     << "HEATTRANS\n"
-    << item("TSURR", "300.") << "\n"
+    << item("TSURR", z.tsurr) << "\n"
     << item("CHT1", z.cht1) << "\n"
     << item("CHT2", z.cht2) << "\n"
-    << "END\n";
+    << "END\n"
+    << z.tail;
   return o.str();
 }
 
@@ -89,25 +83,14 @@ struct ZonePoint {
   double t, temp, share;
 };
 
-struct Outcome {
-  int pre = -1, sim = -1;
-  std::string listing;
+struct Outcome : qelkin::testing::ProgramsRun {
   std::vector<ZonePoint> zone1, zone2;
 };
 
 Outcome run_case(const TwoZones& z) {
   qelkin::testing::WorkDir wd;
-  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(kHydrogen / f, f);
-  qelkin::testing::write_file("fort.2", configuration(z));
-  Outcome o;
-  o.pre = run("qelpre/qelpre", "pre.txt");
-  if (o.pre != 0) {
-    o.listing = read_file("pre.txt");
-    return o;
-  }
-  o.sim = run("qelsim/qelsim", "sim.txt");
-  o.listing = read_file("sim.txt");
-  if (!fs::exists("fort.48")) return o;
+  Outcome o{qelkin::testing::run_programs(kExamples / z.example, configuration(z))};
+  if (o.pre != 0 || !fs::exists("fort.48")) return o;
   // After each ZONE line: per zone, time, reactor, mass share (%), T, ...
   std::istringstream in(read_file("fort.48"));
   std::vector<double> numbers;
@@ -209,55 +192,29 @@ INSTANTIATE_TEST_SUITE_P(
 // (CHT2 1e3) where the zones without it take 3841.  Each step is reported in
 // the listing with print level 3.
 int engine_steps(const char* cht2) {
-  qelkin::testing::WorkDir wd;
-  const fs::path engine = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air-engine-firing";
-  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(engine / f, f);
-  std::ostringstream o;
-  o << "**** engine, two zones\n"
-    << "OPTIONS\n"
-    << "MOLE     /ENGI    1/MULZ    2/WALL    1/OUTP    3/\n"
-    << "END\n"
-    << "SPECIES\n"
-    << "H2      *O2      *H       ,O       ,OH      *H2O     *HO2     ,\n"
-    << "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n"
-    << "END\n"
-    << "CONDITIONS\n"
-    << item("TSTA", "0.") << "\n"
-    << item("TEND", "2.0E-2") << "\n"
-    << item("NT", "20.") << "\n"
-    << item("T", "400.") << "\n"
-    << item("P", "1.01325") << "\n"
-    << item("V", "1.0") << "\n"
-    << item("H2", "1.0") << "\n"
-    << item("O2", "1.0") << "\n"
-    << item("N2", "3.76") << "\n"
-    << item("RTOL", "1.0E-9") << "\n"
-    << item("ATOL", "1.0E-14") << "\n"
-    << "END\n"
-    << "MULTIZONE\n"
-    << "REACTOR   2\n"
-    << item("V%", "0.5") << "\n"
-    << item("T", "420.") << "\n"
-    << "END\n"
-    << "HEATTRANS\n"
-    << item("TSURR", "400.") << "\n"
-    << item("CHT1", "0.") << "\n"
-    << item("CHT2", cht2) << "\n"
-    << "END\n";
-  const std::string example = read_file(engine / "fort.2");
-  o << example.substr(example.find("ENGINESIMULATION"));
-  qelkin::testing::write_file("fort.2", o.str());
-  if (run("qelpre/qelpre", "pre.txt") != 0) {
-    ADD_FAILURE() << read_file("pre.txt");
+  TwoZones z;
+  z.title = "engine, two zones";
+  z.options = "MOLE     /ENGI    1/MULZ    2/WALL    1/OUTP    3/";
+  z.example = "h2-air-engine-firing";
+  z.tend = "2.0E-2";
+  z.nt = "20.";
+  z.t1 = "400.";
+  z.t2 = "420.";
+  z.mixture = {item("H2", "1.0"), item("O2", "1.0"), item("N2", "3.76")};
+  z.tsurr = "400.";
+  z.cht2 = cht2;
+  const std::string example = read_file(kExamples / z.example / "fort.2");
+  z.tail = example.substr(example.find("ENGINESIMULATION"));
+  const Outcome o = run_case(z);
+  if (o.pre != 0) {
+    ADD_FAILURE() << o.listing;
     return -1;
   }
-  const int rc = run("qelsim/qelsim", "sim.txt");
-  const std::string listing = read_file("sim.txt");
-  EXPECT_EQ(rc, 0) << listing;
-  EXPECT_NE(listing.find(kSuccess), std::string::npos);
+  EXPECT_EQ(o.sim, 0) << o.listing;
+  EXPECT_NE(o.listing.find(kSuccess), std::string::npos);
   int steps = 0;
-  for (std::size_t at = listing.find("STEP SIZE H TO BE ATTEMPTED"); at != std::string::npos;
-       at = listing.find("STEP SIZE H TO BE ATTEMPTED", at + 1))
+  for (std::size_t at = o.listing.find("STEP SIZE H TO BE ATTEMPTED"); at != std::string::npos;
+       at = o.listing.find("STEP SIZE H TO BE ATTEMPTED", at + 1))
     ++steps;
   return steps;
 }

@@ -8,7 +8,6 @@
 // methane-air run against the fort.29 that commit 38181a9 wrote.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <bit>
@@ -27,6 +26,7 @@
 #include "diviva/util/cpu.h"
 #include "qelsim/chemlink.h"
 #include "qelsim_support.h"
+#include "support/programs.h"
 
 namespace {
 
@@ -72,9 +72,7 @@ void make_problem(const std::string& example, const std::vector<std::pair<std::s
   write_file("fort.2", cfg);
   write_file("fort.4", read_file(ex + "fort.4"));
   write_file("fort.9", read_file(ex + "fort.9"));
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
-  const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
-  ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
+  ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
 }
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }

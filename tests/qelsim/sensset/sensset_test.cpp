@@ -6,7 +6,6 @@
 #include "qelsim/sensset.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +28,7 @@
 #include "sensset/sensitivity_runs.h"
 #include "support/capture.h"
 #include "support/names.h"
+#include "support/programs.h"
 
 namespace {
 
@@ -464,9 +464,7 @@ TEST_F(SensitivityRun, LocalSensitivitiesBelowTheirErrorFloorAreTold) {
   cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
   cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
   write_file("fort.2", cfg);
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
-  const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
-  ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
+  ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
   const Final d = integrate();
   ASSERT_NEAR(d.time, 1.0e-3, 1e-12);
   ASSERT_GT(d.y(d.neq), 2300.0) << "ignited";
@@ -555,9 +553,7 @@ TEST_F(SensitivityRun, GlobalSensitivitiesBehindTheIgnitionOfMethaneKeepTheSteps
     write_file("fort.2", cfg);
     write_file("fort.4", read_file(ex + "fort.4"));
     write_file("fort.9", read_file(ex + "fort.9"));
-    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
-    const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
-    ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
+    ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
     qelsim::run_stats = {};
     ASSERT_EQ(qt::run_engine(), 0) << with;
     steps[with] = qelsim::run_stats.steps;
@@ -599,8 +595,7 @@ TEST_F(SensitivityRun, NormalizedTablesNormaliseEveryColumnShown) {
     cfg.replace(cfg.find(o), o.size(), "O       *");
     write_file("fort.2", cfg);
     std::remove("fort.3");
-    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
-    ASSERT_EQ(std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str()), 0);
+    ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0);
   }
   ASSERT_EQ(qt::run_engine(), 0);
   const auto flagged = column_o(read_file("listing.txt"));
