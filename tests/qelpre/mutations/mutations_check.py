@@ -598,10 +598,12 @@ def fort2_kind(block, line):
     return None
 
 
-# The kind of a line of fort.4 by the kind of line fort4_kinds finds (the
-# lines of the two-line form, of the COLL and COMP blocks are not
-# re-spelled).
-FORT4_KINDS = {"reaction": "reaction", "$ line": "vt", "@ line": "special"}
+# The kind of a line of fort.4 by the block and kind of line fort4_kinds
+# finds (the first line of the two-line form holds names only).
+FORT4_KINDS = {("reaction", "item"): "reaction", ("$ line", "item"): "vt", ("@ line", "item"): "special",
+               ("fall-off #", "item"): "fall_off_1", ("fall-off #", "item 2"): "fall_off_2",
+               ("two-line form", "line 2"): "reaction", ("COLL", "efficiencies"): "efficiencies",
+               ("COMP", "line 1"): "complex_1", ("COMP", "line 2"): "complex_2"}
 
 
 VECTOR_BLOCKS = {"Parametrization", "Limiting values", "Update Limits"}
@@ -616,10 +618,9 @@ def fields_of(fname, block, kind, line):
         k = fort2_kind(block, line)
         return kind_numbers(k) if k else []
     if fname == "fort.4":
-        if block == "fall-off #":
-            # The first # line of a pair holds the limit, the second the broadening.
-            return kind_numbers("fall_off_2" if kind == "item 2" else "fall_off_1", fname)
-        return kind_numbers(FORT4_KINDS[block], fname) if block in FORT4_KINDS else []
+        # The first # line of a pair holds the limit, the second the broadening.
+        k = FORT4_KINDS.get((block, kind))
+        return kind_numbers(k, fname) if k else []
     if fname == "fort.9":
         # The first line of a record, its second and third, its fourth.
         k = {"header": "thermo_first", "coefficients": "thermo_five", "last coefficients": "thermo_four"}.get(kind)
