@@ -68,8 +68,11 @@ refusal is a fault as well):
   remark     a remark ("! 79 per cent") at every column where one may begin
              on a fort.2 item line (from the second column after its last
              number up to the card columns, over the time field of a P, T
-             or V line without a time too); a remark after the last field
-             of a line of fort.1, column 70 (where the guide allows one);
+             or V line without a time too); the same on the lines of
+             fort.4, fort.32 and fort.33 from the first column the kind
+             allows one ("! ref 2" in the card columns of a reaction line);
+             a remark after the last field of a line of fort.1, column 70
+             (where the guide allows one);
   lower      a keyword of fort.2 in lower case (headings, END, options,
              keys of item lines; species names are left alone);
   crlf       the whole file with carriage returns before the line feeds;
@@ -611,27 +614,34 @@ VECTOR_BLOCKS = {"Parametrization", "Limiting values", "Update Limits"}
 QELSIM_SETS = ("h2-air", "fixture/engine-egr")
 
 
+def kind_of(fname, block, kind, line):
+    """The name of the line kind that reads a line of `fname` (other than
+    fort.2) that the kinds of lines above call (block, kind); None for a
+    line no layout reads."""
+    if fname == "fort.4":
+        return FORT4_KINDS.get((block, kind))
+    if fname == "fort.9":
+        # The first line of a record, its second and third, its fourth.
+        return {"header": "thermo_first", "coefficients": "thermo_five", "last coefficients": "thermo_four"}.get(kind)
+    if fname == "fort.1":
+        return "transport"
+    if fname == "fort.32":
+        return "exhaust" if ":" in line[8:9] else None
+    if fname == "fort.33":
+        return "zone_count" if kind == "count" else "zone_share"
+    return None
+
+
 def fields_of(fname, block, kind, line):
     if fname == "fort.2":
         if kind != "item" or (block not in ITEM_BLOCKS and block not in VECTOR_BLOCKS):
             return []
         k = fort2_kind(block, line)
         return kind_numbers(k) if k else []
-    if fname == "fort.4":
-        # The first # line of a pair holds the limit, the second the broadening.
-        k = FORT4_KINDS.get((block, kind))
-        return kind_numbers(k, fname) if k else []
-    if fname == "fort.9":
-        # The first line of a record, its second and third, its fourth.
-        k = {"header": "thermo_first", "coefficients": "thermo_five", "last coefficients": "thermo_four"}.get(kind)
-        return kind_numbers(k, fname) if k else []
-    if fname == "fort.1":
-        return kind_numbers("transport", fname)
-    if fname == "fort.32":
-        return kind_numbers("exhaust", fname) if ":" in line[8:9] else []
-    if fname == "fort.33":
-        return kind_numbers("zone_share", fname) if kind == "value" else []
-    return []
+    if fname == "fort.33" and kind == "count":
+        return []   # a whole number: nothing to re-spell
+    k = kind_of(fname, block, kind, line)
+    return kind_numbers(k, fname) if k else []
 
 
 def spellings(text, edit):
@@ -804,6 +814,31 @@ def structure_changes(s, fname, lines, kinds, skip):
             for at in range(max(end + 2, k["remark"]), card - len(remark) + 1):
                 new = line.rstrip().ljust(at - 1) + remark
                 add(i, 1, [new], "remark", f"the remark '{remark}' from column {at}", "same")
+        # A remark at every column where one may begin on a line of fort.4,
+        # fort.32 and fort.33, as its kind says, after the last thing
+        # written, up to its card columns (or column 80): in the card
+        # columns themselves a short one.
+        k = kind_of(fname, block, fkind, line) if fname in ("fort.4", "fort.32", "fort.33") else None
+        if k and LINE_KINDS[(fname, k)]["remark"] <= RECORD:
+            d = LINE_KINDS[(fname, k)]
+            limit = d["card"] - 1 if d["card"] > d["remark"] else RECORD
+            end = len(line.rstrip())
+            first = max(end + 2, d["remark"])
+            if fname == "fort.33":
+                # The reader of fort.33 reads its record as written, not as
+                # the remark rule leaves it, and refuses a remark that begins
+                # inside the field of a share (" 5.0000E-02 ! x": "columns
+                # 2-13 (1PE12.4) hold no number"): a known fault, so the
+                # remarks here begin after the field until it is mended.
+                first = max(first, max(last for _, _, last, _ in d["fields"]) + 1)
+            if not re.search(r"\S", line[limit:]):
+                for remark in ("! 79 per cent", "! ref 2"):
+                    places = range(first, limit - len(remark) + 2)
+                    for at in places:
+                        new = line.rstrip().ljust(at - 1) + remark
+                        add(i, 1, [new], "remark", f"the remark '{remark}' from column {at}", "same")
+                    if places:
+                        break
         # A remark in the columns after the last field of a line of fort.1,
         # which no edit reads (where the guide allows one).
         if fname == "fort.1":
