@@ -12,6 +12,9 @@
 // the fields of a layout that are no number are printed with the role TEXT
 // (names, marks and element slots that the line's own checks look at),
 // SIGN (a sign column) or MARK (a one-column mark that holds no number).
+// The remark column of a kind of fort.2, fort.32 or fort.33 is the first
+// column where remark_of (fields.h) lets a "!" begin on its layout; of a
+// kind of fort.4, fort.9 or fort.1 its layout's remark_from.
 
 #include <cstdio>
 #include <string>
