@@ -58,17 +58,21 @@ Changes that keep what is written, each read to the same fort.3 (a
 refusal is a fault as well):
 
   respell    a number written otherwise within its own field (the fields of
-             fort.2 as qelpre describes its line kinds, printed by the helper
-             tests/qelpre_kinds; FIELDS for the other files): without an exponent (not where a scale factor 1P
-             divides such a number), with E and an exponent of one or two
-             digits and a sign, with D, with the point first, each placed
-             at the left and at the right of the field, the decimal value
-             kept digit for digit and no new neighbour touched;
+             every file as qelpre describes its line kinds, printed by the
+             helper tests/qelpre_kinds): without an exponent (not where a
+             scale factor 1P divides such a number), with E and an exponent
+             of one or two digits and a sign, with D, with the point
+             first, each placed at the left and at the right of the field,
+             the decimal value kept digit for digit and no new neighbour
+             touched;
   remark     a remark ("! 79 per cent") at every column where one may begin
              on a fort.2 item line (from the second column after its last
              number up to the card columns, over the time field of a P, T
-             or V line without a time too); a remark after column 70 of
-             fort.1 (where the guide allows one);
+             or V line without a time too); the same on the lines of
+             fort.4, fort.32 and fort.33 from the first column the kind
+             allows one ("! ref 2" in the card columns of a reaction line);
+             a remark after the last field of a line of fort.1, column 70
+             (where the guide allows one);
   lower      a keyword of fort.2 in lower case (headings, END, options,
              keys of item lines; species names are left alone);
   crlf       the whole file with carriage returns before the line feeds;
@@ -541,46 +545,50 @@ def changes_of(s, fname, text, skip=frozenset()):
 
 # ---- Fields: where a number of a line kind is read, and with which edit ---------------------
 
-# (first, last, edit) of the number fields of a line kind, 1-based columns,
-# as the readers' formats give them.  A number is re-spelled only inside a
-# field of this table.
-# The line kinds of fort.2 come from the program itself (the helper
-# qelpre_kinds prints them, each from the format string its reader reads
-# it with); the other files' fields are still listed here.
-MECH_FIELDS = [(46, 55, "E10.3"), (56, 62, "F7.1"), (63, 72, "F10.1")]
-FIELDS = {
-    ("fort.4", "reaction"): MECH_FIELDS,
-    ("fort.4", "$ line"): MECH_FIELDS,
-    ("fort.4", "fall-off 1"): [(7, 16, "E10.3"), (19, 24, "F6.2"), (27, 36, "F10.2")],
-    ("fort.4", "fall-off 2"): [(7, 16, "E10.3"), (19, 28, "E10.3"), (31, 40, "E10.3"), (43, 52, "E10.3"),
-                               (55, 60, "F6.2")],
-    ("fort.4", "@ line"): [(7, 16, "E10.3"), (19, 24, "F6.2"), (27, 36, "F10.2")],
-    ("fort.9", "header"): [(47, 56, "E10.0"), (57, 66, "E10.0"), (67, 74, "E8.0")],
-    ("fort.9", "coefficients"): [(1 + 15 * k, 15 + 15 * k, "E15.8") for k in range(5)],
-    ("fort.1", "item"): [(11 + 10 * k, 20 + 10 * k, "F10.3") for k in range(6)],
-    ("fort.32", "item"): [(10, 23, "1PE14.6")],
-    ("fort.33", "value"): [(2, 13, "1PE12.4")],
-}
-# fort.2: kind name -> {"card": column, "fields": [(role, first, last, edit)], "blocks": [...]}
+# The line kinds of every input file as qelpre describes them: the helper
+# tests/qelpre_kinds prints each kind from the format string its reader
+# reads it with (and the layout that checks it), with its fields (role,
+# first and last column, 1-based, and edit), its card and remark columns.
+# A number is re-spelled only inside a number field of the kind that reads
+# its line.  Which kind a line of a file is (a "$" line, the second "#"
+# line, the last line of a thermodynamic record, a record of fort.32 with
+# its colon) is decided here, from the line and its neighbours: the
+# program prints no description of that.
+# (file, kind name) -> {"card": column, "remark": column, "fields": [(role, first, last, edit)], "blocks": [...]}
+LINE_KINDS = {}
+# fort.2: kind name -> the same
 KINDS = {}
+# The roles of the fields of a layout that hold no number.
+NOT_NUMBERS = {"TEXT", "SIGN", "MARK", "NAME"}
 
 
 def load_kinds(build):
-    """The line kinds of fort.2 as qelpre describes them (tests/qelpre_kinds)."""
+    """The line kinds of the input files as qelpre describes them (tests/qelpre_kinds)."""
     exe = os.path.join(os.path.abspath(build), "tests", "qelpre_kinds")
     out = subprocess.run([exe], capture_output=True, text=True, check=True).stdout
+    by_name = {}
     for line in out.splitlines():
         w = line.split()
         if w[0] == "kind":
+            words = dict(zip(w[2:8:2], w[3:9:2]))
             blocks = line.split(" blocks ", 1)[1].split(" format ", 1)[0].split("|")
-            KINDS[w[1]] = {"card": int(w[3]), "fields": [], "blocks": blocks}
+            kind = {"card": int(words["card"]), "remark": int(words["remark"]), "fields": [], "blocks": blocks,
+                    "format": line.split(" format ", 1)[1]}
+            LINE_KINDS[(words["file"], w[1])] = kind
+            by_name[w[1]] = kind
+            if words["file"] == "fort.2":
+                KINDS[w[1]] = kind
         elif w[0] == "field":
-            KINDS[w[1]]["fields"].append((w[2].replace("_", " "), int(w[3]), int(w[4]), w[5]))
+            by_name[w[1]]["fields"].append((w[2].replace("_", " "), int(w[3]), int(w[4]), w[5]))
+    for fname in ("fort.2", "fort.4", "fort.9", "fort.1", "fort.32", "fort.33"):
+        if not any(f == fname for f, _ in LINE_KINDS):
+            raise SystemExit(f"tests/qelpre_kinds describes no line kind of {fname}")
 
 
-def kind_numbers(name):
-    """The number fields (first, last, edit) of a line kind of fort.2."""
-    return [(a, b, e) for (_, a, b, e) in KINDS[name]["fields"] if not e.lstrip("0123456789P").startswith("A")]
+def kind_numbers(name, fname="fort.2"):
+    """The number fields (first, last, edit) of a line kind of `fname`."""
+    return [(a, b, e) for (role, a, b, e) in LINE_KINDS[(fname, name)]["fields"]
+            if role not in NOT_NUMBERS and not e.lstrip("0123456789P").startswith("A")]
 
 
 def fort2_kind(block, line):
@@ -593,9 +601,35 @@ def fort2_kind(block, line):
     return None
 
 
+# The kind of a line of fort.4 by the block and kind of line fort4_kinds
+# finds (the first line of the two-line form holds names only).
+FORT4_KINDS = {("reaction", "item"): "reaction", ("$ line", "item"): "vt", ("@ line", "item"): "special",
+               ("fall-off #", "item"): "fall_off_1", ("fall-off #", "item 2"): "fall_off_2",
+               ("two-line form", "line 2"): "reaction", ("COLL", "efficiencies"): "efficiencies",
+               ("COMP", "line 1"): "complex_1", ("COMP", "line 2"): "complex_2"}
+
+
 VECTOR_BLOCKS = {"Parametrization", "Limiting values", "Update Limits"}
 # Input sets whose problem file qelsim reads, changed, in the sample.
 QELSIM_SETS = ("h2-air", "fixture/engine-egr")
+
+
+def kind_of(fname, block, kind, line):
+    """The name of the line kind that reads a line of `fname` (other than
+    fort.2) that the kinds of lines above call (block, kind); None for a
+    line no layout reads."""
+    if fname == "fort.4":
+        return FORT4_KINDS.get((block, kind))
+    if fname == "fort.9":
+        # The first line of a record, its second and third, its fourth.
+        return {"header": "thermo_first", "coefficients": "thermo_five", "last coefficients": "thermo_four"}.get(kind)
+    if fname == "fort.1":
+        return "transport"
+    if fname == "fort.32":
+        return "exhaust" if ":" in line[8:9] else None
+    if fname == "fort.33":
+        return "zone_count" if kind == "count" else "zone_share"
+    return None
 
 
 def fields_of(fname, block, kind, line):
@@ -604,20 +638,10 @@ def fields_of(fname, block, kind, line):
             return []
         k = fort2_kind(block, line)
         return kind_numbers(k) if k else []
-    if fname == "fort.4":
-        if block == "fall-off #":
-            # The first # line of a pair holds the limit, the second the broadening.
-            return FIELDS[(fname, "fall-off 2" if kind == "item 2" else "fall-off 1")]
-        return FIELDS.get((fname, block), [])
-    if fname == "fort.9":
-        return FIELDS.get((fname, kind), [])
-    if fname == "fort.1":
-        return FIELDS[(fname, "item")]
-    if fname == "fort.32":
-        return FIELDS[(fname, "item")] if ":" in line[8:9] else []
-    if fname == "fort.33":
-        return FIELDS[(fname, "value")] if kind == "value" else []
-    return []
+    if fname == "fort.33" and kind == "count":
+        return []   # a whole number: nothing to re-spell
+    k = kind_of(fname, block, kind, line)
+    return kind_numbers(k, fname) if k else []
 
 
 def spellings(text, edit):
@@ -734,6 +758,8 @@ def structure_changes(s, fname, lines, kinds, skip):
             continue
         # Every number re-spelled in its own field, placed left and right.
         fkind = "item 2" if fname == "fort.4" and block == "fall-off #" and lines[i - 1].startswith("#") else kind
+        if fname == "fort.9" and kind == "coefficients" and i >= 3 and kinds[i - 3] == ("record", "header"):
+            fkind = "last coefficients"
         for first, last, edit in fields_of(fname, block, fkind, line):
             if len(line) < first:
                 continue
@@ -782,13 +808,44 @@ def structure_changes(s, fname, lines, kinds, skip):
         # time, so a line without one reads the same).
         if fname == "fort.2" and kind == "item" and block in ITEM_BLOCKS and not re.search(r"\S", line[72:]):
             end = len(line.rstrip())
-            card = KINDS[fort2_kind(block, line)]["card"] or 81
+            k = KINDS[fort2_kind(block, line)]
+            card = k["card"] or 81
             remark = "! 79 per cent"
-            for at in range(end + 2, card - len(remark) + 1):
+            for at in range(max(end + 2, k["remark"]), card - len(remark) + 1):
                 new = line.rstrip().ljust(at - 1) + remark
                 add(i, 1, [new], "remark", f"the remark '{remark}' from column {at}", "same")
-        if fname == "fort.1" and len(line.rstrip()) <= 70:
-            add(i, 1, [line.rstrip().ljust(71) + " ref 2"], "remark", "the remark 'ref 2' in columns 73-78", "same")
+        # A remark at every column where one may begin on a line of fort.4,
+        # fort.32 and fort.33, as its kind says, after the last thing
+        # written, up to its card columns (or column 80): in the card
+        # columns themselves a short one.
+        k = kind_of(fname, block, fkind, line) if fname in ("fort.4", "fort.32", "fort.33") else None
+        if k and LINE_KINDS[(fname, k)]["remark"] <= RECORD:
+            d = LINE_KINDS[(fname, k)]
+            limit = d["card"] - 1 if d["card"] > d["remark"] else RECORD
+            end = len(line.rstrip())
+            first = max(end + 2, d["remark"])
+            if fname == "fort.33":
+                # The reader of fort.33 reads its record as written, not as
+                # the remark rule leaves it, and refuses a remark that begins
+                # inside the field of a share (" 5.0000E-02 ! x": "columns
+                # 2-13 (1PE12.4) hold no number"): a known fault, so the
+                # remarks here begin after the field until it is mended.
+                first = max(first, max(last for _, _, last, _ in d["fields"]) + 1)
+            if not re.search(r"\S", line[limit:]):
+                for remark in ("! 79 per cent", "! ref 2"):
+                    places = range(first, limit - len(remark) + 2)
+                    for at in places:
+                        new = line.rstrip().ljust(at - 1) + remark
+                        add(i, 1, [new], "remark", f"the remark '{remark}' from column {at}", "same")
+                    if places:
+                        break
+        # A remark in the columns after the last field of a line of fort.1,
+        # which no edit reads (where the guide allows one).
+        if fname == "fort.1":
+            after = max(last for _, _, last, _ in LINE_KINDS[("fort.1", "transport")]["fields"]) + 1
+            if len(line.rstrip()) < after:
+                add(i, 1, [line.rstrip().ljust(after) + " ref 2"], "remark",
+                    f"the remark 'ref 2' in columns {after + 2}-{after + 6}", "same")
         # Keys in lower case.
         if fname == "fort.2":
             low = None

@@ -1,29 +1,142 @@
-// Prints the line kinds of the configuration as qelpre describes them, for
+// Prints the line kinds of the input files as qelpre describes them, for
 // the checks that change input lines (tests/qelpre/mutations): one line per
 // kind and one per field,
-//   kind <name> card <first card column, 0: none> blocks <block|block...> format <format>
+//   kind <name> file <file> card <first card column, 0: none> remark <first column where a remark may begin, 81:
+//     none> blocks <block|block...> format <format>
 //   field <name> <role> <first> <last> <edit>
-// the columns from 1, inclusive.
+// the columns from 1, inclusive.  The kinds of the configuration fort.2
+// (linekind.h) first, then those of the mechanism fort.4 (numcols.h), of
+// the data files fort.9 and fort.1 (datacols.h) and of the engine model's
+// files fort.32 and fort.33 (fields.h), each from the layout its reader
+// checks the line with.  A role with blanks is printed with "_" for them;
+// the fields of a layout that are no number are printed with the role TEXT
+// (names, marks and element slots that the line's own checks look at),
+// SIGN (a sign column) or MARK (a one-column mark that holds no number).
+// The remark column of a kind of fort.2, fort.32 or fort.33 is the first
+// column where remark_of (fields.h) lets a "!" begin on its layout; of a
+// kind of fort.4, fort.9 or fort.1 its layout's remark_from.
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "diviva/fortio/fortio.h"
+#include "qelpre/datacols.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/input/linekind.h"
+#include "qelpre/numcols.h"
 
-int main() {
-  for (const qelpre::kinds::NamedKind& k : qelpre::kinds::all()) {
-    const qelpre::LineKind& kind = k.kind();
-    std::printf("kind %.*s card %d blocks %.*s format %.*s\n", static_cast<int>(k.name.size()), k.name.data(),
-                kind.card(), static_cast<int>(k.blocks.size()), k.blocks.data(), static_cast<int>(kind.format().size()),
-                kind.format().data());
-    for (std::size_t f = 0; f < kind.places().size() && f < kind.roles().size(); ++f) {
-      const auto& p = kind.places()[f];
-      std::string role = kind.roles()[f];
-      for (char& c : role)
-        if (c == ' ') c = '_';
-      std::printf("field %.*s %s %d %d %s\n", static_cast<int>(k.name.size()), k.name.data(), role.c_str(), p.first,
-                  p.last, p.edit.c_str());
+namespace {
+
+std::string underscored(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c == ' ') c = '_';
+  return out;
+}
+
+void print_kind(std::string_view name, std::string_view file, int card, int remark, std::string_view blocks,
+                std::string_view format) {
+  std::printf("kind %.*s file %.*s card %d remark %d blocks %.*s format %.*s\n", static_cast<int>(name.size()),
+              name.data(), static_cast<int>(file.size()), file.data(), card, remark, static_cast<int>(blocks.size()),
+              blocks.data(), static_cast<int>(format.size()), format.data());
+}
+
+void print_field(std::string_view name, std::string_view role, int first, int last, std::string_view edit) {
+  std::printf("field %.*s %s %d %d %.*s\n", static_cast<int>(name.size()), name.data(), underscored(role).c_str(),
+              first, last, static_cast<int>(edit.size()), edit.data());
+}
+
+// The first column where a remark may begin on a line read with `layout`
+// (the remark rule as the readers of the configuration and of the engine
+// model's files apply it: a "!" there begins one), 81 when none.
+int first_remark_column(const qelpre::LineLayout& layout) {
+  for (int c = 1; c <= 80; ++c)
+    if (qelpre::remark_of(std::string(static_cast<std::size_t>(c - 1), ' ') + "!", layout) == c) return c;
+  return 81;
+}
+
+// A layout of fixed columns (mech::LineLayout): the fields of its format
+// that it places (up to its card columns or column 80), each with the role
+// its stretch gives it.
+void print_layout(std::string_view name, std::string_view file, std::string_view blocks,
+                  const qelpre::mech::LineLayout& layout, int remark) {
+  using K = qelpre::mech::Stretch;
+  int card = 0;
+  for (const K& s : layout.stretches)
+    if (s.kind == K::kCard) card = s.first;
+  print_kind(name, file, card, remark, blocks, layout.format);
+  for (const diviva::fortio::FieldPlace& p : diviva::fortio::field_places(layout.format)) {
+    for (const K& s : layout.stretches) {
+      if (p.first < s.first || p.last > s.last) continue;
+      if (s.kind == K::kNumber)
+        print_field(name, s.name, s.first, s.last, s.edit);
+      else if (s.kind == K::kText)
+        print_field(name, "TEXT", p.first, p.last, p.edit);
+      else if (s.kind == K::kSign)
+        print_field(name, "SIGN", p.first, p.last, p.edit);
+      else if (s.kind == K::kUnread)
+        print_field(name, "MARK", p.first, p.last, p.edit);
+      break;
     }
   }
+}
+
+// The lines that the mechanism and data-file checks read (mech::as_read:
+// a remark from the layout's remark_from on) ...
+void print_layout(std::string_view name, std::string_view file, std::string_view blocks,
+                  const qelpre::mech::LineLayout& layout) {
+  print_layout(name, file, blocks, layout, layout.remark_from);
+}
+
+// ... and those that the checks of the configuration's kind read (remark_of).
+void print_layout(std::string_view name, std::string_view file, std::string_view blocks,
+                  const qelpre::LineLayout& layout) {
+  print_layout(name, file, blocks, *layout.columns, first_remark_column(layout));
+}
+
+// A record whose format no layout describes: its fields as the format
+// places them, each with `role`.
+void print_format(std::string_view name, std::string_view file, std::string_view blocks, std::string_view format,
+                  std::string_view role) {
+  print_kind(name, file, 0, 81, blocks, format);
+  for (const diviva::fortio::FieldPlace& p : diviva::fortio::field_places(format))
+    if (p.last <= 80) print_field(name, role, p.first, p.last, p.edit);
+}
+
+}  // namespace
+
+int main() {
+  namespace mech = qelpre::mech;
+  namespace data = qelpre::data;
+  for (const qelpre::kinds::NamedKind& k : qelpre::kinds::all()) {
+    const qelpre::LineKind& kind = k.kind();
+    print_kind(k.name, "fort.2", kind.card(), first_remark_column(kind.layout()), k.blocks, kind.format());
+    for (std::size_t f = 0; f < kind.places().size() && f < kind.roles().size(); ++f) {
+      const auto& p = kind.places()[f];
+      print_field(k.name, kind.roles()[f], p.first, p.last, p.edit);
+    }
+  }
+  // The mechanism: the reaction line (also the second line of the
+  // two-line form), its continuation lines, the COLL and COMP blocks.
+  print_layout("reaction", "fort.4", "MECHANISM", mech::kReactionLine);
+  print_layout("vt", "fort.4", "MECHANISM", mech::kVtLine);
+  print_layout("fall_off_1", "fort.4", "MECHANISM", mech::kFallOffLine1);
+  print_layout("fall_off_2", "fort.4", "MECHANISM", mech::kFallOffLine2);
+  print_layout("special", "fort.4", "MECHANISM", mech::kSpecialLine);
+  print_format("third_bodies", "fort.4", "COLL", mech::kThirdBodiesFormat, "NAME");
+  print_layout("efficiencies", "fort.4", "COLL", mech::kEfficiencyLine);
+  print_format("complex_count", "fort.4", "COMP", mech::kComplexCountFormat, "COUNT");
+  print_layout("complex_1", "fort.4", "COMP", mech::kComplexLine1);
+  print_layout("complex_2", "fort.4", "COMP", mech::kComplexLine2);
+  // The data files.
+  print_layout("thermo_first", "fort.9", "-", data::kThermoFirstLine);
+  print_layout("thermo_five", "fort.9", "-", data::kThermoFiveCoefficientsLine);
+  print_layout("thermo_four", "fort.9", "-", data::kThermoFourCoefficientsLine);
+  print_layout("transport", "fort.1", "-", data::kTransportLine);
+  // The engine model's files.
+  print_layout("exhaust", "fort.32", "-", qelpre::exhaust_record());
+  print_layout("zone_count", "fort.33", "-", qelpre::zone_count_record());
+  print_layout("zone_share", "fort.33", "-", qelpre::zone_share_record());
   return 0;
 }
