@@ -9,6 +9,7 @@
 
 #include "qelpre/engine.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/layout.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -261,7 +262,8 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
                      "gas from it (the zone count in columns 1-4, then one share a line)"});
   }
   // Each record is read as written or the run ends, naming it.
-  std::string line;
+  std::string line;     // the record as written, for the messages
+  std::string checked;  // the same record as checked and read: its remark blanked
   int line_no = 0;
   auto refuse = [&](const std::string& fault) {
     std::string shown = line;
@@ -288,11 +290,12 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
              " stands: fort.33 holds the zone count in its first line and one share a line after it, and no "
              "other text");
     if (const auto fault = misread_number(line, layout)) refuse(*fault);
-    fortio::backspace(kFractionUnit);
+    // The value is read from the line as checked: without its remark.
+    checked = layout::without_remark(line, remark_of(line, layout));
   };
   int numrea = 0;
   next_record(zone_count_record(), "the zone count (I4, columns 1-4)");
-  if (fortio::read(kFractionUnit, kZoneCountFormat, {numrea}) != fortio::IoStat::ok || numrea == 0)
+  if (fortio::read_string(checked, kZoneCountFormat, {numrea}) != fortio::IoStat::ok || numrea == 0)
     refuse("the zone count in columns 1-4 (I4) is blank or 0: write the number of zones of the MULTIZONE block");
   if (numrea < 0 || numrea > n) {
     fortio::write(nfile6, "(13('+'),4X,'FILE fort.33, RECORD ZONE COUNT: ',I11,' ZONES, ROOM FOR',I4,4X,13('+'))",
@@ -316,7 +319,7 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
     // written after it to the next zone.
     if (line.find_first_not_of(' ') == std::string::npos)
       refuse(fortio::write_string("('the line is blank, where the share of zone ',I0,' stands')", {i + 1}));
-    if (fortio::read(kFractionUnit, kZoneShareFormat, {v}) != fortio::IoStat::ok)
+    if (fortio::read_string(checked, kZoneShareFormat, {v}) != fortio::IoStat::ok)
       refuse("columns 2-13 (1PE12.4) hold no number, where the share of zone " + std::to_string(i + 1) + " stands");
     frac[i] = v;
   }

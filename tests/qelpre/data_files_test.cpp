@@ -680,6 +680,9 @@ TEST_P(FractionFile, ShareIsReadAsWrittenOrRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FractionFile,
     ::testing::Values(
+        // A remark where the line kind allows one, even inside the share's
+        // columns after its number, and after the count.
+        FractionCase{"remarks after the count and a share", "   2 ! zones\n 0.0000E+00\n 5.0000E-02 ! 5 per cent\n", ""},
         // Four implied decimals: 50000 is 5.0000, times 1E-6.
         FractionCase{"share without a point", "   2\n 0.0000E+00\n 50000E-6\n",
                      "      ERROR - Zone-fraction file fort.33, line 3: \" 50000E-6\"\n"

@@ -824,13 +824,6 @@ def structure_changes(s, fname, lines, kinds, skip):
             limit = d["card"] - 1 if d["card"] > d["remark"] else RECORD
             end = len(line.rstrip())
             first = max(end + 2, d["remark"])
-            if fname == "fort.33":
-                # The reader of fort.33 reads its record as written, not as
-                # the remark rule leaves it, and refuses a remark that begins
-                # inside the field of a share (" 5.0000E-02 ! x": "columns
-                # 2-13 (1PE12.4) hold no number"): a known fault, so the
-                # remarks here begin after the field until it is mended.
-                first = max(first, max(last for _, _, last, _ in d["fields"]) + 1)
             if not re.search(r"\S", line[limit:]):
                 for remark in ("! 79 per cent", "! ref 2"):
                     places = range(first, limit - len(remark) + 2)
