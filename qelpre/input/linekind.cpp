@@ -2,6 +2,7 @@
 
 #include "qelpre/input/linekind.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +154,25 @@ int LineKind::after_fields() const {
   int last = 0;
   for (const fortio::FieldPlace& p : places_) last = std::max(last, p.last);
   return last + 1;
+}
+
+names::NameLayout LineKind::name_fields(std::string_view marks) const {
+  const fortio::FieldPlace& one = places_[field("NAME 1")];
+  int count = 1;
+  while (count < static_cast<int>(roles_.size()) &&
+         std::find(roles_.begin(), roles_.end(), "NAME " + std::to_string(count + 1)) != roles_.end())
+    ++count;
+  const int step = count > 1 ? places_[field("NAME 2")].first - one.first : one.last - one.first + 1;
+  return {one.first, one.last - one.first + 1, step, count, marks};
+}
+
+std::string LineKind::name_columns(int n) const {
+  std::string t;
+  for (int k = 1; k <= n; ++k) {
+    const fortio::FieldPlace& p = places_[field("NAME " + std::to_string(k))];
+    t += (k > 1 ? ", " : "") + std::to_string(p.first) + "-" + std::to_string(p.last);
+  }
+  return t;
 }
 
 LineLayout LineKind::layout(std::vector<FieldUse> uses) const { return {&columns_, std::move(uses), beside_names_}; }
