@@ -302,7 +302,7 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
   double val = 0.0;
   for (;;) {
     line.assign(80, ' ');
-    if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
+    if (config_read(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
     if (end_line(line)) return;  // nothing after END is read
     LineValues read;
     if (const auto m = kinds::item().read(nuinp, "HEATTRANS", line, {FieldUse::value}, read)) {
@@ -371,7 +371,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
   ItemsOnce once("CONDITIONS");
   for (;;) {
     line.assign(80, ' ');
-    if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
+    if (config_read(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
     if (end_line(line)) return true;  // nothing after END is read ("END OF CONDITIONS")
     // Value and time (only a pressure, volume or temperature point has one;
     // the time columns of other lines stay blank).

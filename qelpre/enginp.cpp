@@ -257,7 +257,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   std::string line;
   for (;;) {
     line.assign(80, ' ');
-    if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
+    if (config_read(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
     key.assign(17, ' ');
     val = 0.0;
     // The values of the END line and of FOUR-STROKE, which is skipped, are

@@ -55,7 +55,7 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       flag[k].assign(1, ' ');
     }
     record.assign(80, ' ');
-    fortio::IoStat st = read_rec(nuinp, "(A80)", {record});
+    fortio::IoStat st = read_rec(nuinp, keywords::kLine, {record});
     if (st == fortio::IoStat::ok) {
       LineValues read;
       if (!kinds::species_list().values(record, read)) fatal_unreadable(nuinp);

@@ -48,7 +48,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
   std::string head;
   for (;;) {
     head.assign(4, ' ');
-    fortio::IoStat st = config_get(nuinp, "(A4)", {head});
+    fortio::IoStat st = config_get(nuinp, keywords::kFirstWord, {head});
     if (st == fortio::IoStat::error) read_error(nfile6);
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "(' No tabulation limits specified ')");
@@ -68,7 +68,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
   std::string line;
   for (;;) {
     line.assign(80, ' ');
-    fortio::IoStat st = config_get(nuinp, "(A80)", {line});
+    fortio::IoStat st = config_get(nuinp, keywords::kLine, {line});
     if (st == fortio::IoStat::error) read_error(nfile6);
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "('0',' end of file detected during input')");
