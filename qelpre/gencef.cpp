@@ -31,9 +31,9 @@ bool names_in_their_fields(int lunit, std::string_view line) {
   if (const names::OffName off = names::name_off_its_field(line, names::kThirdBodies); off.column != 0) {
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
-                  "('0',5X,'ERROR - COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS "
-                  "1-8, 10-17, 19-26, ...)',/,6X,'LINE: ',A)",
-                  {off.column, line.substr(0, end + 1)});
+                  "('0',5X,'ERROR - COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS ',"
+                  "A,', ...)',/,6X,'LINE: ',A)",
+                  {off.column, mech::edit_columns(mech::kThirdBodiesFormat, 0, 3), line.substr(0, end + 1)});
     fortio::write(lunit,
                   "(6X,'\"',A1,'\" THERE WOULD BE LEFT OUT OF A NAME; NAMES ARE SEPARATED BY BLANKS, \",\" OR \"/\"')",
                   {std::string(1, off.written)});
@@ -42,9 +42,10 @@ bool names_in_their_fields(int lunit, std::string_view line) {
   if (const names::TwoNames two = names::two_names_in_a_field(line, names::kThirdBodies); two.first != 0) {
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
-                  "('0',5X,'ERROR - COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS "
-                  "1-8, 10-17, 19-26, ...)',/,6X,'LINE: ',A)",
-                  {std::to_string(two.first) + "-" + std::to_string(two.last), line.substr(0, end + 1)});
+                  "('0',5X,'ERROR - COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS ',"
+                  "A,', ...)',/,6X,'LINE: ',A)",
+                  {std::to_string(two.first) + "-" + std::to_string(two.last),
+                   mech::edit_columns(mech::kThirdBodiesFormat, 0, 3), line.substr(0, end + 1)});
     fortio::write(lunit, "(6X,'\"',A,'\" WOULD BE READ AS ONE NAME; EACH NAME STANDS IN ITS OWN COLUMNS')",
                   {two.names});
     return false;
@@ -107,8 +108,8 @@ bool names_once(int lunit, int unit, std::string_view line, const std::array<std
       fortio::write(lunit,
                     "('0',5X,'ERROR - ',A,': SPECIES ',A,' STANDS TWICE IN ONE LINE OF THIRD BODIES (COLUMNS ',A,"
                     "' AND ',A,')',/,6X,'EACH SPECIES TAKES ONE EFFICIENCY; LINE: ',A)",
-                    {last_line(unit), name, std::to_string(9 * a + 1) + "-" + std::to_string(9 * a + 8),
-                     std::to_string(9 * b + 1) + "-" + std::to_string(9 * b + 8), shown(line)});
+                    {last_line(unit), name, mech::edit_columns(mech::kThirdBodiesFormat, a),
+                     mech::edit_columns(mech::kThirdBodiesFormat, b), shown(line)});
       return false;
     }
   }
@@ -126,7 +127,8 @@ bool values_under_names(int lunit, int unit, int names_line, std::string_view na
     const std::string name = mech::field(names, from, 8);
     const std::string value = mech::field(values, from, 8);
     if (mech::blank(name) == mech::blank(value)) continue;
-    const std::string cols = std::to_string(from + 1) + "-" + std::to_string(from + 8);
+    // The efficiency under name field k: efficiency field k of its line.
+    const std::string cols = mech::edit_columns(mech::kEfficiencyFormat, static_cast<std::size_t>(k - 1));
     const std::string what =
         mech::blank(value)
             ? "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + shown(name.substr(name.find_first_not_of(' '))) +

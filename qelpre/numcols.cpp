@@ -329,6 +329,19 @@ LineLayout layout_of(std::string_view format, std::initializer_list<std::string_
   return {d.fields, d.stretches, digits_unread, remark_from, format};
 }
 
+std::string edit_columns(std::string_view format, std::size_t k, std::size_t count) {
+  const std::vector<fortio::FieldPlace> places = fortio::field_places(format);
+  std::string t;
+  for (std::size_t j = k; j < k + count && j < places.size(); ++j)
+    t += (j > k ? ", " : "") + std::to_string(places[j].first) + "-" + std::to_string(places[j].last);
+  return t;
+}
+
+std::string edit_span(std::string_view format, std::size_t a, std::size_t b) {
+  const std::vector<fortio::FieldPlace> places = fortio::field_places(format);
+  return std::to_string(places.at(a).first) + "-" + std::to_string(places.at(b).last);
+}
+
 // The layouts of the mechanism lines: the formats that read them, and the
 // names of their fields in the messages, made from those formats.
 const LineLayout kReactionLine =

@@ -203,6 +203,25 @@ TEST(MechanismLayouts, NameTheirFieldsFromTheirFormats) {
   for (const auto& [layout, text] : cases) EXPECT_EQ(layout->fields, text) << layout->format;
 }
 
+// The columns the messages of the mechanism name for single fields are
+// those of the edits of the formats the lines are read with (counted by
+// hand from the format strings).
+TEST(MechanismLayouts, NameTheColumnsOfSingleFieldsFromTheirFormats) {
+  namespace mech = qelpre::mech;
+  EXPECT_EQ(mech::edit_columns(mech::kThirdBodiesFormat, 0, 3), "1-8, 10-17, 19-26");
+  EXPECT_EQ(mech::edit_columns(mech::kThirdBodiesFormat, 15), "136-143");
+  EXPECT_EQ(mech::edit_columns(mech::kEfficiencyFormat, 0), "10-17");
+  EXPECT_EQ(mech::edit_columns(mech::kEfficiencyFormat, 7), "73-80");
+  EXPECT_EQ(mech::edit_columns(mech::kComplexFormat1, 1), "2-5");
+  EXPECT_EQ(mech::edit_columns(mech::kComplexFormat1, 2), "7-14");
+  EXPECT_EQ(mech::edit_columns(mech::kComplexFormat1, 9), "40-43");
+  EXPECT_EQ(mech::edit_columns(mech::kComplexCountFormat, 0), "1-3");
+  EXPECT_EQ(mech::edit_span(mech::kFallOffFormat2, 1, 3), "7-40");
+  EXPECT_EQ(mech::edit_columns(mech::kFallOffFormat2, 4), "43-52");
+  EXPECT_EQ(mech::edit_columns(mech::kFallOffFormat2, 5), "55-60");
+  EXPECT_EQ(diviva::fortio::field_places(mech::kComplexCountFormat).at(0).edit, "I3");
+}
+
 // ---- The remark rule ------------------------------------------------------------
 
 struct RemarkCase {
