@@ -294,8 +294,8 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       const SourceLine at = source_of_last_read(nuinp);
       fortio::write(nfile6,
                     "(6X,'ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'(a key of the block ',"
-                    "'stands in columns 1-17, as docs/configuration.md lists them)')",
-                    {at.line, at.file, config_last_line(nuinp)});
+                    "'stands in ',A,', as docs/configuration.md lists them)')",
+                    {at.line, at.file, config_last_line(nuinp), kinds::engine().columns_of("NAME")});
       anormal_end();
     }
     // The heading once more: the block has no END line, and the lines after
