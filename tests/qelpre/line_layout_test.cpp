@@ -201,6 +201,9 @@ TEST(MechanismLayouts, NameTheirFieldsFromTheirFormats) {
        "COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, TC IN 58-62, E IN 63-67"},
   };
   for (const auto& [layout, text] : cases) EXPECT_EQ(layout->fields, text) << layout->format;
+  // The records of fort.32 and fort.33 are named the same way.
+  EXPECT_EQ(qelpre::exhaust_record().columns->fields, "VALUE IN COLUMNS 10-23");
+  EXPECT_EQ(qelpre::zone_share_record().columns->fields, "SHARE IN COLUMNS 2-13");
 }
 
 // The columns the messages of the mechanism name for single fields are
