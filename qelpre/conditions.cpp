@@ -646,7 +646,7 @@ Layout scan_blocks(int nuinp) {
   int open_at = 0;
   for (;;) {
     line.assign(20, ' ');
-    if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) return b;
+    if (config_read(nuinp, keywords::kHeadingColumns, {line}) == fortio::IoStat::end) return b;
     const int at = config_position();
     // The blocks of a data set; the headings of the other blocks are passed
     // over here.

@@ -34,8 +34,10 @@ inline constexpr std::string_view kEnd = "END";
 // of the manifold limits look for their heading and END; the first of four
 // and of eighteen words of four columns, where the composition and Tabu
 // readers and the reader of the reaction vectors look for theirs; and the
-// nine words of eight columns of the options heading and its COMMENT lines.
+// nine words of eight columns of the options heading and its COMMENT lines;
+// and the first twenty columns, where block_opened_by finds any heading.
 inline constexpr std::string_view kLine = "(A80)";
+inline constexpr std::string_view kHeadingColumns = "(A20)";
 inline constexpr std::string_view kFirstWord = "(A4)";
 inline constexpr std::string_view kFirstOfFourWords = "(4A4)";
 inline constexpr std::string_view kFirstOfEighteenWords = "(18A4)";
