@@ -84,7 +84,7 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
   std::string head;
   for (;;) {
     head.assign(4, ' ');
-    if (read_rec(nuinp, "(4A4)", {head}) == fortio::IoStat::end) {
+    if (read_rec(nuinp, keywords::kFirstOfFourWords, {head}) == fortio::IoStat::end) {
       fortio::write(nfile6, "(1H ,5X,'WARNING - No composition specified')");
       ok = false;
       return;

@@ -302,7 +302,7 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
   double val = 0.0;
   for (;;) {
     line.assign(80, ' ');
-    if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
+    if (config_read(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
     if (end_line(line)) return;  // nothing after END is read
     LineValues read;
     if (const auto m = kinds::item().read(nuinp, "HEATTRANS", line, {FieldUse::value}, read)) {
@@ -329,8 +329,8 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
       const SourceLine at = source_of_last_read(nuinp);
       fortio::write(nfile6,
                     "(6X,'ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS',/,6X,'HEATTRANS block, line ',I0,' of ',A,"
-                    "': \"',A,'\"',/,6X,'(the keys of the block are S/V, TSURR, CHT1 and CHT2, each in columns 1-8)')",
-                    {at.line, at.file, config_last_line(nuinp)});
+                    "': \"',A,'\"',/,6X,'(the keys of the block are S/V, TSURR, CHT1 and CHT2, each in ',A,')')",
+                    {at.line, at.file, config_last_line(nuinp), kinds::item().columns_of("NAME")});
       anormal_end();
     }
     if (!once.first(nfile6, nuinp, key->word)) anormal_end();
@@ -371,7 +371,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
   ItemsOnce once("CONDITIONS");
   for (;;) {
     line.assign(80, ' ');
-    if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
+    if (config_read(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
     if (end_line(line)) return true;  // nothing after END is read ("END OF CONDITIONS")
     // Value and time (only a pressure, volume or temperature point has one;
     // the time columns of other lines stay blank).
@@ -490,9 +490,10 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       const SourceLine at = source_of_last_read(nuinp);
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...',/,6X,'CONDITIONS block, line ',"
-                    "I0,' of ',A,': \"',A,'\"',/,6X,'the name in columns 1-8 is no key of the block, no species and ',"
+                    "I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no key of the block, no species and ',"
                     "'no element line of the run (a key or a species name begins in column 1)')",
-                    {name.substr(0, 4), name.substr(4, 4), at.line, at.file, config_last_line(nuinp)});
+                    {name.substr(0, 4), name.substr(4, 4), at.line, at.file, config_last_line(nuinp),
+                     kinds::conditions().columns_of("NAME")});
     }
     return false;
   }
@@ -645,7 +646,7 @@ Layout scan_blocks(int nuinp) {
   int open_at = 0;
   for (;;) {
     line.assign(20, ' ');
-    if (config_read(nuinp, "(A20)", {line}) == fortio::IoStat::end) return b;
+    if (config_read(nuinp, keywords::kHeadingColumns, {line}) == fortio::IoStat::end) return b;
     const int at = config_position();
     // The blocks of a data set; the headings of the other blocks are passed
     // over here.

@@ -47,7 +47,7 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
   std::string head;
   for (;;) {
     head.assign(4, ' ');
-    if (read_rec(nuinp, "(A4)", {head}) == fortio::IoStat::end) {
+    if (read_rec(nuinp, keywords::kFirstWord, {head}) == fortio::IoStat::end) {
       fortio::write(nfile6, "('0  ','WARNING - No list of controlling species available')");
       return;
     }
@@ -61,7 +61,7 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
       seps[k].assign(1, ' ');
     }
     std::string record(80, ' ');
-    if (read_rec(nuinp, "(A80)", {record}) == fortio::IoStat::end) {
+    if (read_rec(nuinp, keywords::kLine, {record}) == fortio::IoStat::end) {
       fortio::write(nfile6, "('0',5X,'ERROR - List of controlling species not complete ')");
       hoicsp_error(nfile6);
     }
@@ -98,7 +98,7 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
   std::string head;
   for (;;) {
     head.assign(4, ' ');
-    read_req(nuinp, "(A4)", {head});
+    read_req(nuinp, keywords::kFirstWord, {head});
     if (head == "----" || head == "****") continue;
     if (equsym(3, head, "END")) {
       finish = true;
@@ -115,7 +115,7 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
     seps[k].assign(1, ' ');
   }
   std::string record(80, ' ');
-  fortio::IoStat st = config_get(nuinp, "(A80)", {record});
+  fortio::IoStat st = config_get(nuinp, keywords::kLine, {record});
   LineValues read;
   if (st == fortio::IoStat::ok && !kinds::reaction_terms().values(record, read)) st = fortio::IoStat::error;
   if (st == fortio::IoStat::ok) {
@@ -158,7 +158,7 @@ void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, 
   std::string line;
   for (;;) {
     line.assign(4, ' ');
-    fortio::IoStat st = config_get(nuinp, "(18A4)", {line});
+    fortio::IoStat st = config_get(nuinp, keywords::kFirstOfEighteenWords, {line});
     if (st != fortio::IoStat::ok) {
       std::vector<std::string> list;
       for (int k = 0; k < nh; ++k) list.push_back(fixlen(heads[k], 4));

@@ -257,7 +257,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   std::string line;
   for (;;) {
     line.assign(80, ' ');
-    if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
+    if (config_read(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
     key.assign(17, ' ');
     val = 0.0;
     // The values of the END line and of FOUR-STROKE, which is skipped, are
@@ -294,8 +294,8 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       const SourceLine at = source_of_last_read(nuinp);
       fortio::write(nfile6,
                     "(6X,'ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'(a key of the block ',"
-                    "'stands in columns 1-17, as docs/configuration.md lists them)')",
-                    {at.line, at.file, config_last_line(nuinp)});
+                    "'stands in ',A,', as docs/configuration.md lists them)')",
+                    {at.line, at.file, config_last_line(nuinp), kinds::engine().columns_of("NAME")});
       anormal_end();
     }
     // The heading once more: the block has no END line, and the lines after

@@ -12,6 +12,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/mechio.h"
 #include "qelpre/input/namecols.h"
+#include "qelpre/input/walk.h"
 #include "qelpre/numcols.h"
 
 namespace qelpre {
@@ -31,9 +32,9 @@ bool names_in_their_fields(int lunit, std::string_view line) {
   if (const names::OffName off = names::name_off_its_field(line, names::kThirdBodies); off.column != 0) {
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
-                  "('0',5X,'ERROR - COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS "
-                  "1-8, 10-17, 19-26, ...)',/,6X,'LINE: ',A)",
-                  {off.column, line.substr(0, end + 1)});
+                  "('0',5X,'ERROR - COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS ',"
+                  "A,', ...)',/,6X,'LINE: ',A)",
+                  {off.column, mech::edit_columns(mech::kThirdBodiesFormat, 0, 3), line.substr(0, end + 1)});
     fortio::write(lunit,
                   "(6X,'\"',A1,'\" THERE WOULD BE LEFT OUT OF A NAME; NAMES ARE SEPARATED BY BLANKS, \",\" OR \"/\"')",
                   {std::string(1, off.written)});
@@ -42,9 +43,10 @@ bool names_in_their_fields(int lunit, std::string_view line) {
   if (const names::TwoNames two = names::two_names_in_a_field(line, names::kThirdBodies); two.first != 0) {
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
-                  "('0',5X,'ERROR - COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS "
-                  "1-8, 10-17, 19-26, ...)',/,6X,'LINE: ',A)",
-                  {std::to_string(two.first) + "-" + std::to_string(two.last), line.substr(0, end + 1)});
+                  "('0',5X,'ERROR - COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS ',"
+                  "A,', ...)',/,6X,'LINE: ',A)",
+                  {std::to_string(two.first) + "-" + std::to_string(two.last),
+                   mech::edit_columns(mech::kThirdBodiesFormat, 0, 3), line.substr(0, end + 1)});
     fortio::write(lunit, "(6X,'\"',A,'\" WOULD BE READ AS ONE NAME; EACH NAME STANDS IN ITS OWN COLUMNS')",
                   {two.names});
     return false;
@@ -107,8 +109,8 @@ bool names_once(int lunit, int unit, std::string_view line, const std::array<std
       fortio::write(lunit,
                     "('0',5X,'ERROR - ',A,': SPECIES ',A,' STANDS TWICE IN ONE LINE OF THIRD BODIES (COLUMNS ',A,"
                     "' AND ',A,')',/,6X,'EACH SPECIES TAKES ONE EFFICIENCY; LINE: ',A)",
-                    {last_line(unit), name, std::to_string(9 * a + 1) + "-" + std::to_string(9 * a + 8),
-                     std::to_string(9 * b + 1) + "-" + std::to_string(9 * b + 8), shown(line)});
+                    {last_line(unit), name, mech::edit_columns(mech::kThirdBodiesFormat, a),
+                     mech::edit_columns(mech::kThirdBodiesFormat, b), shown(line)});
       return false;
     }
   }
@@ -126,7 +128,8 @@ bool values_under_names(int lunit, int unit, int names_line, std::string_view na
     const std::string name = mech::field(names, from, 8);
     const std::string value = mech::field(values, from, 8);
     if (mech::blank(name) == mech::blank(value)) continue;
-    const std::string cols = std::to_string(from + 1) + "-" + std::to_string(from + 8);
+    // The efficiency under name field k: efficiency field k of its line.
+    const std::string cols = mech::edit_columns(mech::kEfficiencyFormat, static_cast<std::size_t>(k - 1));
     const std::string what =
         mech::blank(value)
             ? "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + shown(name.substr(name.find_first_not_of(' '))) +
@@ -149,10 +152,25 @@ struct EffEntry {
   std::array<double, 15> values{};
 };
 
+// The lines of the block: from the mechanism copy through the record
+// layer, from the configuration through its walk, with the lines of fort.2
+// the walk knows (config_get and config_backspace read any other unit
+// through the record layer).
+fortio::IoStat next_card(int unit, std::string& line) {
+  line.assign(80, ' ');
+  return config_get(unit, keywords::kLine, {line});
+}
+void to_first_line(int unit) {
+  if (walk_of(unit) != nullptr)
+    config_rewind(unit);
+  else
+    fortio::rewind(unit);
+}
+
 // Reads `unit` from its current position up to a line beginning with COLL.
 bool find_heading(int unit) {
   std::string line;
-  while (mech::read_card(unit, line) == fortio::IoStat::ok) {
+  while (next_card(unit, line) == fortio::IoStat::ok) {
     if (keywords::opens(line, "COLL")) return true;
   }
   return false;
@@ -162,9 +180,9 @@ bool find_heading(int unit) {
 // one.
 bool troe_line(int unit) {
   std::string line;
-  if (mech::read_card(unit, line) != fortio::IoStat::ok) return false;
+  if (next_card(unit, line) != fortio::IoStat::ok) return false;
   if (mech::same(4, line, "TROE")) return true;
-  fortio::backspace(unit);
+  config_backspace(unit);
   return false;
 }
 
@@ -181,7 +199,7 @@ enum class Entry { kRead, kEnd, kRefused, kLost, kEndOfFile };
 Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEntry& en, int& named) {
   const int before = named;
   std::string line;
-  if (mech::read_card(unit, line) != fortio::IoStat::ok) {
+  if (next_card(unit, line) != fortio::IoStat::ok) {
     mech::end_of_block(lunit, kBlock, "END LINE");
     return Entry::kEndOfFile;
   }
@@ -207,7 +225,7 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
     }
   }
   std::string vline;
-  if (mech::read_card(unit, vline) != fortio::IoStat::ok) {
+  if (next_card(unit, vline) != fortio::IoStat::ok) {
     mech::end_of_block(lunit, kBlock, "LINE OF EFFICIENCIES");
     return Entry::kEndOfFile;
   }
@@ -302,7 +320,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
   for (;;) {
     if (!found && unit == munit) {
       unit = cunit;
-      fortio::rewind(cunit);
+      config_rewind(cunit);
       found = find_heading(cunit);
     }
     if (!found) {
@@ -311,7 +329,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       return;
     }
     // 3. Optional TROE line.
-    if (mech::read_card(unit, line) == fortio::IoStat::ok) break;
+    if (next_card(unit, line) == fortio::IoStat::ok) break;
     if (unit == cunit) {
       // A heading on the last line of the configuration: nothing follows it.
       fortio::write(lunit, "('1','ERROR: heading for collision efficiencies is the last line of the input')");
@@ -323,10 +341,10 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
   // Only one block is read: one in each file would leave the one of the
   // configuration unread.
   if (unit == munit) {
-    fortio::rewind(cunit);
+    config_rewind(cunit);
     const bool second = find_heading(cunit);
     const SourceLine unread = source_of_last_read(cunit);
-    fortio::rewind(cunit);
+    config_rewind(cunit);
     if (second) {
       fortio::write(lunit,
                     "('0',5X,'ERROR - ',A,', line ',I0,': a second COLL block',/,6X,'the block of ',A,', line ',I0,"
@@ -341,7 +359,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       for (int j = 1; j <= nm; ++j) EFF(j, k) = 1.0;
     }
   } else {
-    fortio::backspace(unit);
+    config_backspace(unit);
   }
 
   // 4. Entries.  After a refused line the later lines of the block, and
@@ -382,7 +400,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
     defined[static_cast<std::size_t>(en.slot)] = true;
     entries.push_back(en);
     if (static_cast<int>(entries.size()) == nm - 1) {
-      if (mech::read_card(unit, line) != fortio::IoStat::ok) {
+      if (next_card(unit, line) != fortio::IoStat::ok) {
         mech::end_of_block(lunit, kBlock, "END LINE");
         goon = false;
         return;
@@ -466,7 +484,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
 
 int more_refused_efficiency_lines(int unit, int lunit, const std::string* symbols, int nm, int named) {
   if (named >= mech::kMostRefusedLines) return named;
-  fortio::rewind(unit);
+  to_first_line(unit);
   if (!find_heading(unit)) return named;
   troe_line(unit);
   return refused_entries(unit, lunit, symbols, nm, 0, named);

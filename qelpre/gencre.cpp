@@ -62,11 +62,13 @@ bool complex_line(int lunit, const std::string& line, const std::string& at, int
     const std::string name = mech::field(line, from + 6, 8);
     const bool no_name = mech::blank(name);
     if (no_name != mech::blank(coef) && (no_name ? p[g].sto != 0.0 : true)) {
-      const std::string cols = std::to_string(from + 2) + "-" + std::to_string(from + 5);
+      // Each term: a sign, the coefficient, a blank, the name, a blank, the order.
+      const std::size_t term = 4 * static_cast<std::size_t>(g);
+      const std::string cols = mech::edit_columns(mech::kComplexFormat1, term + 1);
       const std::string shown = line.substr(0, line.find_last_not_of(' ') + 1);
       const std::string what =
           no_name ? "THE COEFFICIENT IN COLUMNS " + cols + " HAS NO SPECIES BESIDE IT (COLUMNS " +
-                        std::to_string(from + 7) + "-" + std::to_string(from + 14) + " ARE BLANK)"
+                        mech::edit_columns(mech::kComplexFormat1, term + 2) + " ARE BLANK)"
                   : "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + name.substr(0, name.find_last_not_of(' ') + 1) +
                         " STANDS BESIDE THEM";
       fortio::write(lunit,
@@ -97,20 +99,32 @@ int refused_reaction_lines(int munit, int lunit, int from, int half, int count, 
   return named;
 }
 
+// The columns of the coefficients of the three educts of a complex
+// reaction, as the messages list them ("2-5, 21-24, 40-43").
+std::string educt_columns() {
+  std::string t;
+  for (std::size_t g = 0; g < 3; ++g) t += (g > 0 ? ", " : "") + mech::edit_columns(mech::kComplexFormat1, 4 * g + 1);
+  return t;
+}
+
 }  // namespace
 
 std::string complex_count_fault(std::string_view line) {
+  const std::string count_columns = mech::edit_columns(mech::kComplexCountFormat, 0);
+  const std::string count_edit = diviva::fortio::field_places(mech::kComplexCountFormat).at(0).edit;
   const std::string count = mech::field(line, 0, 3);
   const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
   if (b != std::string::npos && count.substr(b, e - b + 1).find(' ') != std::string::npos)
-    return "\"" + count.substr(b, e - b + 1) + "\" IN COLUMNS 1-3 HAS A BLANK INSIDE A NUMBER: WRITE THE COUNT "
-           "WITHOUT BLANKS, RIGHT-ALIGNED IN COLUMNS 1-3 (I3)";
+    return "\"" + count.substr(b, e - b + 1) + "\" IN COLUMNS " + count_columns +
+           " HAS A BLANK INSIDE A NUMBER: WRITE THE COUNT WITHOUT BLANKS, RIGHT-ALIGNED IN COLUMNS " + count_columns +
+           " (" + count_edit + ")";
   const std::size_t after = line.size() > 3 ? line.find_first_not_of(' ', 3) : std::string_view::npos;
   if (after == std::string_view::npos) return {};
   std::string text(line.substr(after));
   text.erase(text.find_last_not_of(' ') + 1);
   return "\"" + text + "\" STANDS FROM COLUMN " + std::to_string(after + 1) +
-         ", WHERE NOTHING IS READ: THE NUMBER OF COMPLEX REACTIONS STANDS IN COLUMNS 1-3 (I3), RIGHT-ALIGNED";
+         ", WHERE NOTHING IS READ: THE NUMBER OF COMPLEX REACTIONS STANDS IN COLUMNS " + count_columns + " (" +
+         count_edit + "), RIGHT-ALIGNED";
 }
 
 void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck,
@@ -209,8 +223,8 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
     for (int k = 0; k < 3; ++k) n += s[static_cast<std::size_t>(k)].sto != 0.0 ? 1 : 0;
     if (n == 0 && icheck == 0) {
       fortio::write(lunit, "('1',5X,'ERROR: Wrong entry in complex reaction ',I2)", {i});
-      fortio::write(lunit, "(6X,A,': no educt has a coefficient other than 0 (columns 2-5, 21-24, 40-43)')",
-                    {lines_at[static_cast<std::size_t>(i - 1)][0]});
+      fortio::write(lunit, "(6X,A,': no educt has a coefficient other than 0 (columns ',A,')')",
+                    {lines_at[static_cast<std::size_t>(i - 1)][0], educt_columns()});
       goon = false;
       return;
     }

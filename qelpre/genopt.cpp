@@ -54,7 +54,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   std::array<std::string, 9> head;
   for (;;) {
     for (auto& h : head) h.assign(8, ' ');
-    fortio::IoStat st = config_get(nuinp, "(9A8)", {head});
+    fortio::IoStat st = config_get(nuinp, keywords::kOptionsWords, {head});
     if (st != fortio::IoStat::ok) {
       heading_error(nfile6, std::string(8, ' '), lgoon);
       return;
@@ -82,7 +82,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     for (auto& n : name) n.assign(6, ' ');
     value.fill(0);
     std::string line(80, ' ');
-    read_req(nuinp, "(A80)", {line});
+    read_req(nuinp, keywords::kLine, {line});
     if (equsym(3, line, "END")) break;  // nothing after END is read ("END OF OPTIONS")
     // Text after the seventh item and its separator column.
     const int past_items = kind.after_fields() + 1;

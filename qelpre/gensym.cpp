@@ -55,7 +55,7 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       flag[k].assign(1, ' ');
     }
     record.assign(80, ' ');
-    fortio::IoStat st = read_rec(nuinp, "(A80)", {record});
+    fortio::IoStat st = read_rec(nuinp, keywords::kLine, {record});
     if (st == fortio::IoStat::ok) {
       LineValues read;
       if (!kinds::species_list().values(record, read)) fatal_unreadable(nuinp);
@@ -98,9 +98,9 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       const std::string why =
           off.column != 0
               ? fortio::write_string("('column ',I0,' (\"',A1,'\") is no part of a name or flag: names stand in ',"
-                                     "'columns 1-8, 10-17, 19-26 ..., a flag (*, +, > or $) in the column after ',"
+                                     "'columns ',A,' ..., a flag (*, +, > or $) in the column after ',"
                                      "'each; a name moved off its columns is read as another name')",
-                                     {off.column, std::string(1, off.written)})
+                                     {off.column, std::string(1, off.written), kinds::species_list().name_columns(3)})
               : fortio::write_string("('columns ',I0,'-',I0,' hold two names, \"',A,'\", read as one name: ',"
                                      "'each name stands in its own columns')",
                                      {two.first, two.last, std::string(two.names)});

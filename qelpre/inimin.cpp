@@ -151,16 +151,19 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
   // replaces the terms, and alpha with them.
   if (!(fall[7] > 0.0) && std::fabs(fall[6]) > kMaxAlpha) {
     fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
-    fortio::write(lunit, "(6X,'ALPHA (COLUMNS 43-52) =',1PE11.3,' IS NO WEIGHT OF THE BROADENING TERMS; ',"
+    fortio::write(lunit, "(6X,'ALPHA (COLUMNS ',A,') =',1PE11.3,' IS NO WEIGHT OF THE BROADENING TERMS; ',"
                          "'THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR')",
-                  {fall[6]});
+                  {mech::edit_columns(mech::kFallOffFormat2, 4), fall[6]});
     return false;
   }
   if (zero_broadening(fall)) {
     fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
-    fortio::write(lunit, "(6X,'T***, T* AND T** (COLUMNS 7-40) AND ALPHA (COLUMNS 43-52) GIVE A BROADENING ',"
-                         "'FACTOR OF 0 AT EVERY TEMPERATURE',/,6X,'AND NO FIXED FACTOR IS GIVEN (COLUMNS 55-60); ',"
-                         "'THE LINDEMANN FORM HAS THE FIXED FACTOR 1.0')");
+    // The second "#" line: a mark, then T***, T*, T**, ALPHA and the fixed factor.
+    fortio::write(lunit, "(6X,'T***, T* AND T** (COLUMNS ',A,') AND ALPHA (COLUMNS ',A,') GIVE A BROADENING ',"
+                         "'FACTOR OF 0 AT EVERY TEMPERATURE',/,6X,'AND NO FIXED FACTOR IS GIVEN (COLUMNS ',A,'); ',"
+                         "'THE LINDEMANN FORM HAS THE FIXED FACTOR 1.0')",
+                  {mech::edit_span(mech::kFallOffFormat2, 1, 3), mech::edit_columns(mech::kFallOffFormat2, 4),
+                   mech::edit_columns(mech::kFallOffFormat2, 5)});
     return false;
   }
   return true;

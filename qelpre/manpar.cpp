@@ -48,7 +48,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
   std::string head;
   for (;;) {
     head.assign(4, ' ');
-    fortio::IoStat st = config_get(nuinp, "(A4)", {head});
+    fortio::IoStat st = config_get(nuinp, keywords::kFirstWord, {head});
     if (st == fortio::IoStat::error) read_error(nfile6);
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "(' No tabulation limits specified ')");
@@ -68,7 +68,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
   std::string line;
   for (;;) {
     line.assign(80, ' ');
-    fortio::IoStat st = config_get(nuinp, "(A80)", {line});
+    fortio::IoStat st = config_get(nuinp, keywords::kLine, {line});
     if (st == fortio::IoStat::error) read_error(nfile6);
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "('0',' end of file detected during input')");
@@ -82,10 +82,11 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
       std::string shown = line;
       shown.erase(shown.find_last_not_of(' ') + 1);
       fortio::write(nfile6,
-                    "(6X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'columns 1-4 hold \"',A,"
+                    "(6X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A,' hold \"',A,"
                     "'\", which no field reads: a vector line leaves them blank (its first coefficient stands in ',"
-                    "'columns 5-11), or ends the block with END')",
-                    {heads[0].substr(0, heads[0].find_last_not_of(' ') + 1), at.line, at.file, shown, lead});
+                    "A,'), or ends the block with END')",
+                    {heads[0].substr(0, heads[0].find_last_not_of(' ') + 1), at.line, at.file, shown,
+                     kinds::vector().columns_of("NAME"), lead, kinds::vector().columns_of("COEFFICIENT 1")});
       genpve_error(nfile6);
     }
     if (line.find_first_not_of(' ') == std::string::npos) continue;

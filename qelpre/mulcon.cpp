@@ -207,7 +207,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   // A REACTOR line gives the zone number in columns 10-12 (I3).
   for (;;) {
     line.assign(80, ' ');
-    if (config_read(nuinp, "(A80)", {line}) == fortio::IoStat::end) {
+    if (config_read(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) {
       fatal_end_of_file(nuinp);
     }
     if (end_line(line)) break;  // nothing after END is read

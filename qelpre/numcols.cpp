@@ -36,7 +36,54 @@ using K = Stretch::Kind;
 struct Described {
   std::vector<std::string> names, edits;  // storage of the stretches' views
   std::vector<Stretch> stretches;
+  std::string fields;  // the number fields as the messages name them
 };
+
+// A role without the number that tells fields of one kind apart
+// ("COEFFICIENT 2": COEFFICIENT).
+std::string_view kind_of_role(std::string_view role) {
+  const auto sp = role.rfind(' ');
+  if (sp != std::string_view::npos && sp + 1 < role.size() &&
+      role.find_first_not_of("0123456789", sp + 1) == std::string_view::npos)
+    return role.substr(0, sp);
+  return role;
+}
+
+// The number fields as the messages name them: each kind of field with its
+// columns, the fields of one kind together in the order of the first of
+// them ("COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37,
+// 54-56, A IN 58-67").
+std::string fields_text_of(const std::vector<Stretch>& stretches) {
+  std::vector<std::string_view> kinds;
+  std::vector<std::vector<const Stretch*>> members;
+  for (const Stretch& s : stretches) {
+    if (s.kind != Stretch::kNumber) continue;
+    const std::string_view k = kind_of_role(s.name);
+    std::size_t i = 0;
+    while (i < kinds.size() && kinds[i] != k) ++i;
+    if (i == kinds.size()) {
+      kinds.push_back(k);
+      members.emplace_back();
+    }
+    members[i].push_back(&s);
+  }
+  std::string t;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    std::string name(kinds[i]);
+    if (members[i].size() > 1) {
+      if (name.ends_with('Y'))
+        name.replace(name.size() - 1, 1, "IES");
+      else
+        name += 'S';
+    }
+    t += t.empty() ? name + " IN COLUMNS " : ", " + name + " IN ";
+    for (std::size_t j = 0; j < members[i].size(); ++j) {
+      if (j > 0) t += ", ";
+      t += std::to_string(members[i][j]->first) + "-" + std::to_string(members[i][j]->last);
+    }
+  }
+  return t;
+}
 
 const Described& described(std::string_view format, std::initializer_list<std::string_view> roles, int card) {
   // The layouts view their stretches for as long as the program runs; a
@@ -74,8 +121,10 @@ const Described& described(std::string_view format, std::initializer_list<std::s
   }
   add(K::kUnread, col, end);
   if (card > 0) add(K::kCard, card, 80);
+  d->fields = fields_text_of(d->stretches);
   return *d;
 }
+
 
 bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
@@ -274,49 +323,50 @@ NumberAcross apart_at_boundary(std::string_view line, const Stretch& L, const St
 
 }  // namespace
 
-// The layouts of the mechanism lines: the formats that read them.
-const LineLayout kReactionLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72",
-                               described(kReactionFormat, {"", "", "", "", "", "", "", "", "", "-", "A", "B", "E"}, 73)
-                                   .stretches,
-                               false, 73, kReactionFormat};
-const LineLayout kVtLine{"A IN COLUMNS 46-55, B IN 56-62, E IN 63-72",
-                         described(kVtFormat, {"", "", "A", "B", "E"}, 73).stretches, false, 73, kVtFormat};
-const LineLayout kFallOffLine1{"A IN COLUMNS 7-16, B IN 19-24, E IN 27-36",
-                               described(kFallOffFormat1, {"", "A", "B", "E"}, 73).stretches, true, 37,
-                               kFallOffFormat1};
-const LineLayout kFallOffLine2{"T*** IN COLUMNS 7-16, T* IN 19-28, T** IN 31-40, ALPHA IN 43-52, FIXED FACTOR IN 55-60",
-                               described(kFallOffFormat2, {"", "T***", "T*", "T**", "ALPHA", "FIXED FACTOR"}, 73)
-                                   .stretches,
-                               true, 61, kFallOffFormat2};
-const LineLayout kSpecialLine{"VALUES IN COLUMNS 7-16, 19-24, 27-36",
-                              described(kSpecialFormat, {"", "VALUE 1", "VALUE 2", "VALUE 3"}, 73).stretches, false,
-                              37, kSpecialFormat};
-const LineLayout kEfficiencyLine{
-    "EFFICIENCIES IN COLUMNS 10-17, 19-26, 28-35, 37-44, 46-53, 55-62, 64-71, 73-80",
-    described(kEfficiencyFormat,
+LineLayout layout_of(std::string_view format, std::initializer_list<std::string_view> roles, int card,
+                     bool digits_unread, int remark_from) {
+  const Described& d = described(format, roles, card);
+  return {d.fields, d.stretches, digits_unread, remark_from, format};
+}
+
+std::string edit_columns(std::string_view format, std::size_t k, std::size_t count) {
+  const std::vector<fortio::FieldPlace> places = fortio::field_places(format);
+  std::string t;
+  for (std::size_t j = k; j < k + count && j < places.size(); ++j)
+    t += (j > k ? ", " : "") + std::to_string(places[j].first) + "-" + std::to_string(places[j].last);
+  return t;
+}
+
+std::string edit_span(std::string_view format, std::size_t a, std::size_t b) {
+  const std::vector<fortio::FieldPlace> places = fortio::field_places(format);
+  return std::to_string(places.at(a).first) + "-" + std::to_string(places.at(b).last);
+}
+
+// The layouts of the mechanism lines: the formats that read them, and the
+// names of their fields in the messages, made from those formats.
+const LineLayout kReactionLine =
+    layout_of(kReactionFormat, {"", "", "", "", "", "", "", "", "", "-", "A", "B", "E"}, 73, false, 73);
+const LineLayout kVtLine = layout_of(kVtFormat, {"", "", "A", "B", "E"}, 73, false, 73);
+const LineLayout kFallOffLine1 = layout_of(kFallOffFormat1, {"", "A", "B", "E"}, 73, true, 37);
+const LineLayout kFallOffLine2 =
+    layout_of(kFallOffFormat2, {"", "T***", "T*", "T**", "ALPHA", "FIXED FACTOR"}, 73, true, 61);
+const LineLayout kSpecialLine = layout_of(kSpecialFormat, {"", "VALUE 1", "VALUE 2", "VALUE 3"}, 73, false, 37);
+const LineLayout kEfficiencyLine =
+    layout_of(kEfficiencyFormat,
               {"EFFICIENCY 1", "EFFICIENCY 2", "EFFICIENCY 3", "EFFICIENCY 4", "EFFICIENCY 5", "EFFICIENCY 6",
                "EFFICIENCY 7", "EFFICIENCY 8"},
-              0)
-        .stretches,
-    false, 81, kEfficiencyFormat};
+              0, false, 81);
 
-const LineLayout kComplexLine1{
-    "COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, A IN 58-67",
-    described(kComplexFormat1,
+const LineLayout kComplexLine1 =
+    layout_of(kComplexFormat1,
               {"+", "COEFFICIENT 1", "", "ORDER 1", "+", "COEFFICIENT 2", "", "ORDER 2", "+", "COEFFICIENT 3", "",
                "ORDER 3", "A"},
-              0)
-        .stretches,
-    false, 81, kComplexFormat1};
-const LineLayout kComplexLine2{
-    "COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, TC IN 58-62, "
-    "E IN 63-67",
-    described(kComplexFormat2,
+              0, false, 81);
+const LineLayout kComplexLine2 =
+    layout_of(kComplexFormat2,
               {"+", "COEFFICIENT 4", "", "ORDER 4", "+", "COEFFICIENT 5", "", "ORDER 5", "+", "COEFFICIENT 6", "",
                "ORDER 6", "TC", "E"},
-              0)
-        .stretches,
-    false, 81, kComplexFormat2};
+              0, false, 81);
 
 LineLayout from_format(std::string_view fields, std::string_view format, std::initializer_list<std::string_view> roles,
                        int card, bool digits_unread, int remark_from) {

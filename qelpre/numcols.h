@@ -68,6 +68,21 @@ inline constexpr std::string_view kComplexFormat2 = "(3(A1,F4.1,1X,A8,1X,F3.0,1X
 LineLayout from_format(std::string_view fields, std::string_view format, std::initializer_list<std::string_view> roles,
                        int card, bool digits_unread = false, int remark_from = 81);
 
+// The same layout with the fields named in the messages from the roles: the
+// number fields of each kind together, in the order of the first of them
+// ("COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, ..."; a
+// trailing number of a role tells fields of one kind apart).
+LineLayout layout_of(std::string_view format, std::initializer_list<std::string_view> roles, int card,
+                     bool digits_unread = false, int remark_from = 81);
+
+// The columns of data edit `k` (0-based, in the order of `format`) as the
+// messages name them ("46-55"); with `count`, those of `count` edits from
+// `k` on, listed ("1-8, 10-17, 19-26").
+std::string edit_columns(std::string_view format, std::size_t k, std::size_t count = 1);
+// The columns from the first of data edit `a` to the last of data edit `b`
+// ("7-40").
+std::string edit_span(std::string_view format, std::size_t a, std::size_t b);
+
 // `line` as the layout reads it: its remark (layout::remark_column, from
 // column remark_from on) blanked.  The checks below look at this.
 std::string as_read(std::string_view line, const LineLayout& layout);

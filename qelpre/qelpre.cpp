@@ -2,6 +2,7 @@
 
 #include "diviva/fortio/itemlist.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/input/refused_config.h"
@@ -54,7 +55,7 @@ bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_u
   n2.assign(4, ' ');
   v1 = v2 = 0.0;
   std::string line(80, ' ');
-  if (read_rec(nuinp, "(A80)", {line}) == fortio::IoStat::end) {
+  if (read_rec(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) {
     write_end_of_file(nfile6, nuinp);
     return false;
   }

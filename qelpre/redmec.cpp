@@ -13,7 +13,9 @@
 #include "qelpre/genmec.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/input/namecols.h"
+#include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -40,15 +42,23 @@ std::vector<std::string> listed_names(std::span<const int> entries, const std::s
   return names;
 }
 
+// A count of fields as a message says it.
+std::string_view count_word(int n) {
+  static constexpr std::array<std::string_view, 10> kWords = {"no",   "one", "two",   "three", "four",
+                                                              "five", "six", "seven", "eight", "nine"};
+  return n >= 0 && n < static_cast<int>(kWords.size()) ? kWords[static_cast<std::size_t>(n)] : "many";
+}
+
 void redmec_error(int nfile6, bool& ok) {
   fortio::write(nfile6, "(3(/,' +++++  ERROR IN REDMEC  +++++ '))");
   ok = false;
 }
 
-// The names of the QUAS and ZERO lists stand in columns 1-8, 10-17, 19-26,
-// ...; the reactions of the PART block hold a coefficient in columns 1-2, a
-// blank column and a name in columns 4-11, then a separator column, twelve
-// columns a term.  A name moved off its columns is read as another name
+// The names of the QUAS and ZERO lists stand in the name fields of a
+// species list line (kinds::species_list), the terms of the PART block in
+// those of a reaction vector line (kinds::reaction_terms): the readers
+// (hoicsp, inrvec) read them with those same kinds, and the columns named
+// here are taken from them.  A name moved off its columns is read as another name
 // ("HO2" one column left is read as O2): refused, by the rule of every list
 // of names (names::name_off_its_field), for the first such column.  A byte
 // that is no character of a name, and text after the last name of a line,
@@ -59,7 +69,7 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
   std::string line;
   for (;;) {
     line.assign(80, ' ');
-    if (read_rec(nuinp, "(A80)", {line}) != fortio::IoStat::ok) break;
+    if (read_rec(nuinp, keywords::kLine, {line}) != fortio::IoStat::ok) break;
     if (open == nullptr) {
       const keywords::Block* b = keywords::block_opened_by(line);
       if (b != nullptr && (b->name == "QUAS" || b->name == "ZERO" || b->name == "PART")) open = b;
@@ -70,8 +80,11 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
       continue;
     }
     const bool part = open->name == "PART";
-    const std::string fields = part ? "4-11, 16-23, 28-35" : "1-8, 10-17, 19-26";
-    const names::OffName off = names::name_off_its_field(line, part ? names::kReactionTerms : names::kSpeciesList);
+    const LineKind& kind = part ? kinds::reaction_terms() : kinds::species_list();
+    const names::NameLayout layout = kind.name_fields(part ? names::kReactionTerms.marks : names::kSpeciesList.marks);
+    const std::string fields = kind.name_columns(3);
+    const int last_read = kind.after_fields() - 1;
+    const names::OffName off = names::name_off_its_field(line, layout);
     if (off.column != 0) {
       const int col = off.column;
       const SourceLine at = source_of_last_read(nuinp);
@@ -86,7 +99,7 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
     }
     // A control character or a byte of a character beyond ASCII in the
     // columns read, as on the lines of third bodies.
-    if (const int col = names::foreign_byte(line, 1, part ? 72 : 63); col != 0) {
+    if (const int col = names::foreign_byte(line, 1, last_read); col != 0) {
       const SourceLine at = source_of_last_read(nuinp);
       std::string shown = line;
       shown.erase(shown.find_last_not_of(' ') + 1);
@@ -101,13 +114,13 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
     // The lists are read seven names a line (columns 1-63), the reactions
     // six terms a line (columns 1-72): a name after them would be lost
     // without a word, as in the SPECIES block.
-    if (std::string written; text_beyond(nuinp, part ? 72 : 63, written)) {
+    if (std::string shown; text_beyond(nuinp, static_cast<std::size_t>(last_read), shown)) {
       const SourceLine at = source_of_last_read(nuinp);
       fortio::write(nfile6,
-                    "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'it holds text in columns ',"
+                    "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'it holds text in ',"
                     "A,', beyond the ',A,' of a line; it is not read')",
-                    {open->name, at.line, at.file, written, part ? "73-80" : "64-80",
-                     part ? "six terms" : "seven names"});
+                    {open->name, at.line, at.file, shown, written::columns(last_read + 1, 80),
+                     std::string(count_word(layout.count)) + (part ? " terms" : " names")});
       config_rewind(nuinp);
       return false;
     }

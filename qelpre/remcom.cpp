@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "qelpre/input/fields.h"
 #include "qelpre/input/walk.h"
@@ -14,6 +15,10 @@ namespace qelpre {
 
 namespace fortio = diviva::fortio;
 
+// A line of the copy: twenty words of four columns, read from the line and
+// written to the copy with the same format.
+constexpr std::string_view kCopyRecord = "(20A4)";
+
 void remcom(int nfile6, int nuin, int nuout) {
   std::array<std::string, 20> rec;
   ForeignText foreign;
@@ -21,7 +26,7 @@ void remcom(int nfile6, int nuin, int nuout) {
   copy_begins(nuout, nuin);
   for (int line_no = 1;; ++line_no) {
     // The record whole, for the note; the copy takes its first 80 columns,
-    // as "(20A4)" reads them.
+    // as kCopyRecord reads them.
     fortio::IoStat st = fortio::read_line(nuin, line);
     if (st == fortio::IoStat::end) {
       fortio::rewind(nuout);
@@ -33,7 +38,7 @@ void remcom(int nfile6, int nuin, int nuout) {
     }
     foreign.look_at(nfile6, nuin, line_no, line);
     for (auto& r : rec) r.assign(4, ' ');
-    fortio::read_string(line, "(20A4)", {rec});
+    fortio::read_string(line, kCopyRecord, {rec});
     if (rec[0] == "****" || rec[0] == "----") continue;
     foreign.look_for_tab(nfile6, nuin, line_no, line, 80);
     // A tab in the configuration counts as one column and is read as a
@@ -41,7 +46,7 @@ void remcom(int nfile6, int nuin, int nuout) {
     if (nuout == NUCONF)
       for (auto& r : rec) std::replace(r.begin(), r.end(), '\t', ' ');
     foreign.look_for_long(nfile6, nuin, line_no, line, 80);
-    fortio::write(nuout, "(20A4)", {rec});
+    fortio::write(nuout, kCopyRecord, {rec});
     std::string record;
     for (const auto& r : rec) record += r;
     copy_holds(nuout, line_no, record);

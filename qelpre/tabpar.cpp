@@ -36,7 +36,7 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
   std::string head;
   for (;;) {
     head.assign(4, ' ');
-    if (read_rec(nuinp, "(4A4)", {head}) == fortio::IoStat::end) {
+    if (read_rec(nuinp, keywords::kFirstOfFourWords, {head}) == fortio::IoStat::end) {
       fortio::write(nfile6, "(1H ,' No tabulation coordinates specified for conserved',' quantities')");
       return;
     }
@@ -188,7 +188,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
     std::string line;
     for (;;) {
       line.assign(80, ' ');
-      if (read_rec(nuinp, "(A80)", {line}) != fortio::IoStat::ok) break;
+      if (read_rec(nuinp, keywords::kLine, {line}) != fortio::IoStat::ok) break;
       if (open != nullptr) {
         if (equsym(3, line, keywords::kEnd)) open = nullptr;
         continue;

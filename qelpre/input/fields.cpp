@@ -344,7 +344,7 @@ LineLayout vector_line(std::vector<FieldUse> uses) { return kinds::vector().layo
 
 LineLayout exhaust_record() {
   static const mech::LineLayout kColumns =
-      mech::from_format("VALUE IN COLUMNS 10-23", kExhaustRecordFormat, {"", "VALUE"}, 0);
+      mech::layout_of(kExhaustRecordFormat, {"", "VALUE"}, 0);
   return {&kColumns};
 }
 
@@ -355,7 +355,7 @@ LineLayout zone_count_record() {
 }
 
 LineLayout zone_share_record() {
-  static const mech::LineLayout kColumns = mech::from_format("SHARE IN COLUMNS 2-13", kZoneShareFormat, {"SHARE"}, 0);
+  static const mech::LineLayout kColumns = mech::layout_of(kZoneShareFormat, {"SHARE"}, 0);
   return {&kColumns};
 }
 

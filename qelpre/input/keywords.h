@@ -28,6 +28,21 @@ inline constexpr std::string_view kMixingPoint = "MIXP";
 inline constexpr std::string_view kAdditionalPoint = "CHAR";
 inline constexpr std::string_view kEnd = "END";
 
+// The formats the readers take a line of the configuration with, each
+// named once here: a whole line (a line kind then takes its fields from
+// it); the first four columns, where the readers of the vector blocks and
+// of the manifold limits look for their heading and END; the first of four
+// and of eighteen words of four columns, where the composition and Tabu
+// readers and the reader of the reaction vectors look for theirs; and the
+// nine words of eight columns of the options heading and its COMMENT lines;
+// and the first twenty columns, where block_opened_by finds any heading.
+inline constexpr std::string_view kLine = "(A80)";
+inline constexpr std::string_view kHeadingColumns = "(A20)";
+inline constexpr std::string_view kFirstWord = "(A4)";
+inline constexpr std::string_view kFirstOfFourWords = "(4A4)";
+inline constexpr std::string_view kFirstOfEighteenWords = "(18A4)";
+inline constexpr std::string_view kOptionsWords = "(9A8)";
+
 // Manifold vector blocks: each heading in its accepted spellings.
 inline constexpr std::array<std::string_view, 2> kParametrization = {"Parametrization     ", "Parametrization     "};
 inline constexpr std::array<std::string_view, 2> kLimits = {"Limiting values     ", "Limiting values     "};

@@ -2,6 +2,7 @@
 
 #include "qelpre/input/linekind.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -20,47 +21,6 @@ namespace {
 
 // The letter of an edit ("1PE14.6": E).
 char letter_of(std::string_view edit) { return edit[edit.find_first_not_of("0123456789P")]; }
-
-// A role without the number that tells fields of one kind apart
-// ("COEFFICIENT 2": COEFFICIENT).
-std::string_view kind_of_role(std::string_view role) {
-  const auto sp = role.rfind(' ');
-  if (sp != std::string_view::npos && role.find_first_not_of("0123456789", sp + 1) == std::string_view::npos)
-    return role.substr(0, sp);
-  return role;
-}
-
-// The number fields as the messages of the number rule name them: each
-// role with its columns, fields of one kind together ("COEFFICIENTS IN
-// COLUMNS 5-11, 21-27, 37-43, VALUES IN 54-62, 64-72").
-std::string fields_text_of(const std::vector<std::string>& roles, const std::vector<fortio::FieldPlace>& places) {
-  struct Number {
-    std::string_view group;
-    bool numbered;
-    const fortio::FieldPlace* place;
-  };
-  std::vector<Number> numbers;
-  for (std::size_t k = 0; k < places.size() && k < roles.size(); ++k) {
-    if (letter_of(places[k].edit) == 'A' || roles[k].empty() || roles[k] == "+" || roles[k] == "-") continue;
-    const std::string_view group = kind_of_role(roles[k]);
-    numbers.push_back({group, group != roles[k], &places[k]});
-  }
-  std::string t;
-  for (std::size_t k = 0; k < numbers.size();) {
-    std::size_t n = 1;
-    while (numbers[k].numbered && k + n < numbers.size() && numbers[k + n].numbered &&
-           numbers[k + n].group == numbers[k].group)
-      ++n;
-    const std::string name = std::string(numbers[k].group) + (n > 1 ? "S" : "");
-    t += t.empty() ? name + " IN COLUMNS " : ", " + name + " IN ";
-    for (std::size_t j = 0; j < n; ++j) {
-      if (j > 0) t += ", ";
-      t += std::to_string(numbers[k + j].place->first) + "-" + std::to_string(numbers[k + j].place->last);
-    }
-    k += n;
-  }
-  return t;
-}
 
 // A formatted read of a list of items made at run time.
 template <std::size_t... I>
@@ -91,7 +51,6 @@ LineKind::LineKind(std::string_view format, std::initializer_list<std::string_vi
       places_(fortio::field_places(format)),
       beside_names_(std::move(beside_names)) {
   for (const std::string_view r : roles) roles_.emplace_back(r);
-  fields_text_ = fields_text_of(roles_, places_);
   // The number rule takes the text fields by an empty role.
   std::vector<std::string_view> rule_roles;
   for (std::size_t k = 0; k < roles_.size(); ++k)
@@ -103,9 +62,10 @@ LineKind::LineKind(std::string_view format, std::initializer_list<std::string_vi
     std::fprintf(stderr, "qelpre: the line kind %s has more fields than a kind takes\n", format_.c_str());
     std::abort();
   }
-  columns_ = mech::from_format(fields_text_, format_, {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11), at(12), at(13),
+  columns_ = mech::layout_of(format_, {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11), at(12), at(13),
                                 at(14), at(15), at(16), at(17)},
                                card);
+  fields_text_ = std::string(columns_.fields);
 }
 
 std::size_t LineKind::field(std::string_view role) const {
@@ -153,6 +113,25 @@ int LineKind::after_fields() const {
   int last = 0;
   for (const fortio::FieldPlace& p : places_) last = std::max(last, p.last);
   return last + 1;
+}
+
+names::NameLayout LineKind::name_fields(std::string_view marks) const {
+  const fortio::FieldPlace& one = places_[field("NAME 1")];
+  int count = 1;
+  while (count < static_cast<int>(roles_.size()) &&
+         std::find(roles_.begin(), roles_.end(), "NAME " + std::to_string(count + 1)) != roles_.end())
+    ++count;
+  const int step = count > 1 ? places_[field("NAME 2")].first - one.first : one.last - one.first + 1;
+  return {one.first, one.last - one.first + 1, step, count, marks};
+}
+
+std::string LineKind::name_columns(int n) const {
+  std::string t;
+  for (int k = 1; k <= n; ++k) {
+    const fortio::FieldPlace& p = places_[field("NAME " + std::to_string(k))];
+    t += (k > 1 ? ", " : "") + std::to_string(p.first) + "-" + std::to_string(p.last);
+  }
+  return t;
 }
 
 LineLayout LineKind::layout(std::vector<FieldUse> uses) const { return {&columns_, std::move(uses), beside_names_}; }

@@ -25,6 +25,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/namecols.h"
 #include "qelpre/numcols.h"
 
 namespace qelpre {
@@ -77,6 +78,13 @@ class LineKind {
   // The first column after the last field (where text that no field reads
   // begins).
   int after_fields() const;
+  // The name fields of the kind ("NAME 1", "NAME 2", ...: names of one
+  // width, one every so many columns) as the rule of every list of names
+  // takes them, with the marks that may stand beside a name.
+  names::NameLayout name_fields(std::string_view marks) const;
+  // The columns of the first `n` name fields as a message lists them
+  // ("1-8, 10-17, 19-26").
+  std::string name_columns(int n) const;
   // The layout of the kind with the uses of its number fields, in order (a
   // field without an entry is used).
   LineLayout layout(std::vector<FieldUse> uses = {}) const;

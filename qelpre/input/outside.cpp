@@ -114,7 +114,7 @@ bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> ta
   };
   for (int record = 1;; ++record) {
     line.assign(80, ' ');
-    if (read_rec(unit, "(A80)", {line}) != fortio::IoStat::ok) break;
+    if (read_rec(unit, keywords::kLine, {line}) != fortio::IoStat::ok) break;
     auto here = [&] { return source_of_record(unit, record); };
     // The lines before the OPTIONS heading are the option reader's.
     if (!options) {

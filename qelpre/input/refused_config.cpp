@@ -41,7 +41,7 @@ int name_later_refused_lines(int unit, int nfile6, std::string_view block) {
   std::string line;
   while (named + 1 < mech::kMostRefusedLines) {
     line.assign(80, ' ');
-    if (read_rec(unit, "(A80)", {line}) != fortio::IoStat::ok) break;
+    if (read_rec(unit, keywords::kLine, {line}) != fortio::IoStat::ok) break;
     if (in.empty()) {
       if (const keywords::Block* opened = keywords::block_opened_by(line)) {
         in = opened->name;

@@ -149,6 +149,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "LINE 30\n"
                  "      LINE:             0.830    2.400\n"
                  "      EACH NAME OF THE LINE ABOVE HAS ITS EFFICIENCY IN ITS OWN COLUMNS, ONE UNDER THE OTHER\n \n"},
+        // The lines of fort.2's COLL block come from the walk of the
+        // configuration: with comment lines before the block (left out of
+        // the comment-free copy) the message names the lines of fort.2.
+        TextCase{"fort.2 COLL block after comment lines, with a species twice in a line",
+                 [] {
+                   auto lines = lines_of(read_file("fort.4"));
+                   std::string coll = "---- efficiencies of the third bodies\n**** (moved from the mechanism)\n";
+                   for (std::size_t k = 37; k < 50; ++k) coll += lines[k] + "\n";
+                   coll.replace(coll.find("H2O", coll.find("M'''''")), 3, "AR ");
+                   for (int k = 0; k < 13; ++k) remove_line("fort.4", 38);
+                   write_file("fort.2", read_file("fort.2") + coll);
+                 },
+                 "0     ERROR - fort.2, line 40: SPECIES AR STANDS TWICE IN ONE LINE OF THIRD BODIES (COLUMNS 10-17 AND "
+                 "28-35)\n"
+                 "      EACH SPECIES TAKES ONE EFFICIENCY; LINE: M'''''   AR       H2       AR\n \n"},
         // OH one column left was read as H, with the flag O, and then named
         // by the mechanism: "UNKNOWN SPECIES -OH-".
         TextCase{"fort.2 SPECIES name one column left",

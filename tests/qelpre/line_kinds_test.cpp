@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
@@ -53,6 +54,41 @@ TEST(LineKinds, AreTheFormatStringsOfTheirReaders) {
 
 // The reader's values come from the kind, read from the line as checked: a
 // remark is left out, a misread number is refused with the line.
+// The name fields of the species lists (QUAS, ZERO) and of the reaction
+// vectors (PART), taken from their kinds: the columns the name rule checks
+// and the messages name are those the readers read the names from.
+TEST(LineKinds, GiveTheNameFieldsOfTheLists) {
+  struct NameCase {
+    const char* what;
+    const qelpre::LineKind& kind;
+    int first, width, step, count;
+    const char* three;  // the first three name fields as a message lists them
+  };
+  const NameCase cases[] = {
+      {"QUAS, ZERO", kinds::species_list(), 1, 8, 9, 7, "1-8, 10-17, 19-26"},
+      {"PART", kinds::reaction_terms(), 4, 8, 12, 6, "4-11, 16-23, 28-35"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const qelpre::names::NameLayout l = c.kind.name_fields(",/");
+    EXPECT_EQ(l.first, c.first);
+    EXPECT_EQ(l.width, c.width);
+    EXPECT_EQ(l.step, c.step);
+    EXPECT_EQ(l.count, c.count);
+    EXPECT_EQ(l.marks, ",/");
+    EXPECT_EQ(c.kind.name_columns(3), c.three);
+  }
+  // The lists of the name rule describe the same columns.
+  for (const auto& [kind, list] : {std::pair{&kinds::species_list, &qelpre::names::kSpeciesList},
+                                   std::pair{&kinds::reaction_terms, &qelpre::names::kReactionTerms}}) {
+    const qelpre::names::NameLayout l = kind().name_fields(list->marks);
+    EXPECT_EQ(l.first, list->first);
+    EXPECT_EQ(l.width, list->width);
+    EXPECT_EQ(l.step, list->step);
+    EXPECT_EQ(l.count, list->count);
+  }
+}
+
 TEST(LineKinds, HandTheReaderTheValuesTheyChecked) {
   qelkin::testing::WorkDir wd;
   write_file("fort.10", text({"CONDITIONS", "P       =   1.01325      ! one atmosphere", "T       =      300"}));

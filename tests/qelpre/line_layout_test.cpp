@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
@@ -180,6 +181,48 @@ TEST(MechanismLayouts, TheColumnsOfTheirMessagesAreThoseOfTheirFields) {
     }
     EXPECT_GT(fields, 0);
   }
+}
+
+// The names of the fields in the messages are made from the formats and
+// the roles (no text of columns is typed beside a layout): the texts the
+// messages of the mechanism have always given, counted from the format
+// strings by hand.
+TEST(MechanismLayouts, NameTheirFieldsFromTheirFormats) {
+  namespace mech = qelpre::mech;
+  const std::pair<const mech::LineLayout*, const char*> cases[] = {
+      {&mech::kReactionLine, "A IN COLUMNS 46-55, B IN 56-62, E IN 63-72"},
+      {&mech::kVtLine, "A IN COLUMNS 46-55, B IN 56-62, E IN 63-72"},
+      {&mech::kFallOffLine1, "A IN COLUMNS 7-16, B IN 19-24, E IN 27-36"},
+      {&mech::kFallOffLine2, "T*** IN COLUMNS 7-16, T* IN 19-28, T** IN 31-40, ALPHA IN 43-52, FIXED FACTOR IN 55-60"},
+      {&mech::kSpecialLine, "VALUES IN COLUMNS 7-16, 19-24, 27-36"},
+      {&mech::kEfficiencyLine, "EFFICIENCIES IN COLUMNS 10-17, 19-26, 28-35, 37-44, 46-53, 55-62, 64-71, 73-80"},
+      {&mech::kComplexLine1, "COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, A IN 58-67"},
+      {&mech::kComplexLine2,
+       "COEFFICIENTS IN COLUMNS 2-5, 21-24, 40-43, ORDERS IN 16-18, 35-37, 54-56, TC IN 58-62, E IN 63-67"},
+  };
+  for (const auto& [layout, text] : cases) EXPECT_EQ(layout->fields, text) << layout->format;
+  // The records of fort.32 and fort.33 are named the same way.
+  EXPECT_EQ(qelpre::exhaust_record().columns->fields, "VALUE IN COLUMNS 10-23");
+  EXPECT_EQ(qelpre::zone_share_record().columns->fields, "SHARE IN COLUMNS 2-13");
+}
+
+// The columns the messages of the mechanism name for single fields are
+// those of the edits of the formats the lines are read with (counted by
+// hand from the format strings).
+TEST(MechanismLayouts, NameTheColumnsOfSingleFieldsFromTheirFormats) {
+  namespace mech = qelpre::mech;
+  EXPECT_EQ(mech::edit_columns(mech::kThirdBodiesFormat, 0, 3), "1-8, 10-17, 19-26");
+  EXPECT_EQ(mech::edit_columns(mech::kThirdBodiesFormat, 15), "136-143");
+  EXPECT_EQ(mech::edit_columns(mech::kEfficiencyFormat, 0), "10-17");
+  EXPECT_EQ(mech::edit_columns(mech::kEfficiencyFormat, 7), "73-80");
+  EXPECT_EQ(mech::edit_columns(mech::kComplexFormat1, 1), "2-5");
+  EXPECT_EQ(mech::edit_columns(mech::kComplexFormat1, 2), "7-14");
+  EXPECT_EQ(mech::edit_columns(mech::kComplexFormat1, 9), "40-43");
+  EXPECT_EQ(mech::edit_columns(mech::kComplexCountFormat, 0), "1-3");
+  EXPECT_EQ(mech::edit_span(mech::kFallOffFormat2, 1, 3), "7-40");
+  EXPECT_EQ(mech::edit_columns(mech::kFallOffFormat2, 4), "43-52");
+  EXPECT_EQ(mech::edit_columns(mech::kFallOffFormat2, 5), "55-60");
+  EXPECT_EQ(diviva::fortio::field_places(mech::kComplexCountFormat).at(0).edit, "I3");
 }
 
 // ---- The remark rule ------------------------------------------------------------
