@@ -98,6 +98,11 @@ bool bytes_of_names(int lunit, int unit, std::string_view line) {
   return false;
 }
 
+// The text of the field `place` of `line`, blank padded.
+std::string text_of(std::string_view line, const fortio::FieldPlace& place) {
+  return mech::field(line, static_cast<std::size_t>(place.first - 1), static_cast<std::size_t>(place.last - place.first + 1));
+}
+
 // A species named twice in one line would take the later of its two
 // efficiencies only.
 bool names_once(int lunit, int unit, std::string_view line, const std::array<std::string, 16>& nl) {
@@ -123,13 +128,16 @@ bool names_once(int lunit, int unit, std::string_view line, const std::array<std
 // `names_line` is the line number of `names`, `values` the line last read
 // from `unit`.
 bool values_under_names(int lunit, int unit, int names_line, std::string_view names, std::string_view values) {
-  for (int k = 1; k <= 15; ++k) {
-    const std::size_t from = 9 * static_cast<std::size_t>(k);
-    const std::string name = mech::field(names, from, 8);
-    const std::string value = mech::field(values, from, 8);
+  // Name field k + 1 of the line of third bodies stands above efficiency
+  // field k of the line under it (the first name field, the reaction's
+  // symbol, has none); both layouts place their fields.
+  static const std::vector<fortio::FieldPlace> name_places = fortio::field_places(mech::kThirdBodiesFormat);
+  static const std::vector<fortio::FieldPlace> value_places = fortio::field_places(mech::kEfficiencyFormat);
+  for (std::size_t k = 0; k < value_places.size() && k + 1 < name_places.size(); ++k) {
+    const std::string name = text_of(names, name_places[k + 1]);
+    const std::string value = text_of(values, value_places[k]);
     if (mech::blank(name) == mech::blank(value)) continue;
-    // The efficiency under name field k: efficiency field k of its line.
-    const std::string cols = mech::edit_columns(mech::kEfficiencyFormat, static_cast<std::size_t>(k - 1));
+    const std::string cols = mech::edit_columns(mech::kEfficiencyFormat, k);
     const std::string what =
         mech::blank(value)
             ? "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + shown(name.substr(name.find_first_not_of(' '))) +

@@ -29,6 +29,11 @@ struct Slot {
   double ord = 0.0;
 };
 
+// The text of the field `place` of `line`, blank padded.
+std::string text_of(std::string_view line, const fortio::FieldPlace& place) {
+  return mech::field(line, static_cast<std::size_t>(place.first - 1), static_cast<std::size_t>(place.last - place.first + 1));
+}
+
 // Reads line `half` (0: first, 1: second) of a complex reaction into the
 // three slots p and the rate values x (A; TC and E), with the checks of its
 // numbers.  False, with the message, for a refused line.
@@ -56,14 +61,15 @@ bool complex_line(int lunit, const std::string& line, const std::string& at, int
   // Each species has its coefficient beside it, and each coefficient its
   // species: a blank coefficient would be read as 0 and drop its species
   // from the reaction, a coefficient without a species would be dropped.
+  // Each term: a sign, the coefficient, a blank, the name, a blank, the
+  // order: four data edits a term, placed by the format of the line.
+  static const std::vector<fortio::FieldPlace> places = fortio::field_places(mech::kComplexFormat1);
   for (int g = 0; g < 3; ++g) {
-    const std::size_t from = 19 * static_cast<std::size_t>(g);
-    const std::string coef = mech::field(line, from + 1, 4);
-    const std::string name = mech::field(line, from + 6, 8);
+    const std::size_t term = 4 * static_cast<std::size_t>(g);
+    const std::string coef = text_of(line, places.at(term + 1));
+    const std::string name = text_of(line, places.at(term + 2));
     const bool no_name = mech::blank(name);
     if (no_name != mech::blank(coef) && (no_name ? p[g].sto != 0.0 : true)) {
-      // Each term: a sign, the coefficient, a blank, the name, a blank, the order.
-      const std::size_t term = 4 * static_cast<std::size_t>(g);
       const std::string cols = mech::edit_columns(mech::kComplexFormat1, term + 1);
       const std::string shown = line.substr(0, line.find_last_not_of(' ') + 1);
       const std::string what =
@@ -111,8 +117,9 @@ std::string educt_columns() {
 
 std::string complex_count_fault(std::string_view line) {
   const std::string count_columns = mech::edit_columns(mech::kComplexCountFormat, 0);
-  const std::string count_edit = diviva::fortio::field_places(mech::kComplexCountFormat).at(0).edit;
-  const std::string count = mech::field(line, 0, 3);
+  const diviva::fortio::FieldPlace count_place = diviva::fortio::field_places(mech::kComplexCountFormat).at(0);
+  const std::string count_edit = count_place.edit;
+  const std::string count = text_of(line, count_place);
   const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
   if (b != std::string::npos && count.substr(b, e - b + 1).find(' ') != std::string::npos)
     return "\"" + count.substr(b, e - b + 1) + "\" IN COLUMNS " + count_columns +

@@ -30,7 +30,9 @@ inline constexpr NameLayout kSpeciesList{1, 8, 9, 7, ",/"};
 // each with its flag column after it ("*", "+", ">", "$"; the front end
 // writes "," where there is no flag).
 inline constexpr NameLayout kSpeciesBlock{1, 8, 9, 7, "*+>$,/"};
-// Lines of third bodies (COLL): names in columns 1-8, 10-17, ..., 73-80.
+// Lines of third bodies (COLL): names in columns 1-8, 10-17, ..., 73-80,
+// the fields mech::kThirdBodiesFormat reads inside the 80 columns (a test
+// ties the two).
 inline constexpr NameLayout kThirdBodies{1, 8, 9, 9, ",/"};
 // Terms of a reaction vector (PART): a coefficient in columns 1-2, a blank
 // column, a name in columns 4-11, a separator in column 12; twelve columns

@@ -6,9 +6,12 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "qelpre/input/linekind.h"
+#include "qelpre/input/namecols.h"
 #include "qelpre/input/walk.h"
+#include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre_support.h"
 
@@ -86,6 +89,25 @@ TEST(LineKinds, GiveTheNameFieldsOfTheLists) {
     EXPECT_EQ(l.width, list->width);
     EXPECT_EQ(l.step, list->step);
     EXPECT_EQ(l.count, list->count);
+  }
+}
+
+// The name rule of the lines of third bodies (COLL) looks at the columns
+// the format of those lines reads: its name fields inside the 80 columns.
+TEST(LineKinds, ThirdBodyNamesStandWhereTheirFormatReadsThem) {
+  const std::vector<diviva::fortio::FieldPlace> places = diviva::fortio::field_places(qelpre::mech::kThirdBodiesFormat);
+  ASSERT_GE(places.size(), 2u);
+  int inside = 0;
+  for (const diviva::fortio::FieldPlace& p : places) inside += p.last <= 80 ? 1 : 0;
+  const qelpre::names::NameLayout& l = qelpre::names::kThirdBodies;
+  EXPECT_EQ(l.first, places[0].first);
+  EXPECT_EQ(l.width, places[0].last - places[0].first + 1);
+  EXPECT_EQ(l.step, places[1].first - places[0].first);
+  EXPECT_EQ(l.count, inside);
+  // The same step between every two name fields, as the rule assumes.
+  for (std::size_t k = 1; k < static_cast<std::size_t>(inside); ++k) {
+    EXPECT_EQ(places[k].first - places[k - 1].first, l.step) << "field " << k + 1;
+    EXPECT_EQ(places[k].last - places[k].first + 1, l.width) << "field " << k + 1;
   }
 }
 
