@@ -50,13 +50,17 @@ bool in_other_layout(const std::string& line) {
 }
 
 void refuse_other_layout(int nudb, int nfile6, const std::string& line) {
+  const std::string name = mech::edit_columns(data::kTransportFormat, 0);
+  const std::string geometry = mech::edit_columns(data::kTransportFormat, 1);
+  const std::string molar_mass = mech::edit_columns(data::kTransportFormat, 2);
   fortio::write(nfile6,
-                "(1H1,5X,'ERROR - Transport database ',A,', line \"',A,'\":',/,6X,'no geometry index in columns "
-                "9-10 and a number without a decimal point in the molar-mass columns 11-20:',/,6X,'the line has the "
+                "(1H1,5X,'ERROR - Transport database ',A,', line \"',A,'\":',/,6X,'no geometry index in columns ',"
+                "A,' and a number without a decimal point in the molar-mass columns ',A,':',/,6X,'the line has the "
                 "layout of another program (the geometry index after a longer name); this reader takes',/,6X,'the "
-                "name from columns 1-8, the geometry index from 9-10, the molar mass from 11-20 and the five "
-                "parameters',/,6X,'from 21-30, 31-40, 41-50, 51-60 and 61-70')",
-                {fortio::file_name(nudb), line});
+                "name from columns ',A,', the geometry index from ',A,', the molar mass from ',A,' and the five "
+                "parameters',/,6X,'from ',A,' and ',A)",
+                {fortio::file_name(nudb), line, geometry, molar_mass, name, geometry, molar_mass,
+                 mech::edit_columns(data::kTransportFormat, 3, 4), mech::edit_columns(data::kTransportFormat, 7)});
 }
 
 // A number without a decimal point in the line of a species of the run is
@@ -148,9 +152,10 @@ bool name_of_printable_characters(int nudb, int nfile6, int line_no, const std::
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,', column ',I0,' holds the byte ',Z2.2,"
-                  "' (hexadecimal), which is no part of a name;',/,6X,'columns 1-8 name the species, in letters, ',"
+                  "' (hexadecimal), which is no part of a name;',/,6X,'columns ',A,' name the species, in letters, ',"
                   "'digits and marks of ASCII',/,6X,'Line: ',A)",
                   {fortio::file_name(nudb), line_no, static_cast<int>(c + 1), static_cast<int>(b),
+                   mech::edit_columns(data::kTransportFormat, 0),
                    line.substr(0, end == std::string::npos ? 0 : end + 1)});
     return false;
   }
