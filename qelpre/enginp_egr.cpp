@@ -149,8 +149,11 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
     // The heading and the end record carry no value.
     if (label != "<       ") value_as_written(nfile6, line_no, line);
     // A record without its value would give its label the value 0.
-    if (label != "<       " && (line.size() < 10 || line.find_first_not_of(' ', 9) == std::string::npos ||
-                               line.find_first_not_of(' ', 9) >= 23)) {
+    static const fortio::FieldPlace value = fortio::field_places(kExhaustRecordFormat).at(1);
+    const auto value_from = static_cast<std::size_t>(value.first - 1);
+    if (label != "<       " &&
+        (line.size() <= value_from || line.find_first_not_of(' ', value_from) == std::string::npos ||
+         line.find_first_not_of(' ', value_from) >= static_cast<std::size_t>(value.last))) {
       std::string name = label;
       name.erase(name.find_last_not_of(' ') + 1);
       exhaust_refused(nfile6, line_no, line,

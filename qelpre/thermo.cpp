@@ -355,7 +355,7 @@ int names_of_printable_characters(int nfile6, int nuther, const std::vector<std:
   for (std::size_t r = 0; r < recs.size() && named < most; ++r) {
     if (!recs[r].read) continue;
     const std::string& l = lines[4 * r];
-    for (std::size_t c = 0; c < 8 && c < l.size(); ++c) {
+    for (std::size_t c = 0; c < static_cast<std::size_t>(name_field().last) && c < l.size(); ++c) {
       const auto b = static_cast<unsigned char>(l[c]);
       if (b >= 0x20 && b < 0x7F) continue;
       char code[8];
