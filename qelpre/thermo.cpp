@@ -111,6 +111,13 @@ const fortio::FieldPlace& name_field() {
   return place;
 }
 
+// A field's width as the messages say it ("three columns").
+std::string in_words(int n) {
+  static constexpr std::array<const char*, 10> kWords = {"no",  "one", "two",   "three", "four",
+                                                         "five", "six", "seven", "eight", "nine"};
+  return n >= 0 && n < 10 ? kWords[static_cast<std::size_t>(n)] : std::to_string(n);
+}
+
 // The coefficient lines of a record: line k (1-3) after its first.
 const mech::LineLayout& coefficient_line(int k) {
   return k == 3 ? data::kThermoFourCoefficientsLine : data::kThermoFiveCoefficientsLine;
@@ -204,11 +211,16 @@ bool element_slots_whole(int nfile6, int nuther, const std::string& species, con
   static const std::vector<layout::Field> fields = layout::fields_of(data::kThermoRecordFormat);
   const std::string& line = lines[4 * r];
   for (int k = 0; k < 4; ++k) {
-    const int first = fields[static_cast<std::size_t>(1 + 2 * k)].first;
-    const std::string sym = line.substr(static_cast<std::size_t>(first - 1), 2);
-    const std::string count = line.substr(static_cast<std::size_t>(first + 1), 3);
+    const layout::Field& symbol = fields[static_cast<std::size_t>(1 + 2 * k)];
+    const layout::Field& atoms = fields[static_cast<std::size_t>(2 + 2 * k)];
+    const int first = symbol.first;
+    const int count_width = atoms.last - atoms.first + 1;
+    const std::string sym =
+        line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(symbol.last - first + 1));
+    const std::string count =
+        line.substr(static_cast<std::size_t>(atoms.first - 1), static_cast<std::size_t>(count_width));
     const bool no_symbol = sym.find_first_not_of(' ') == std::string::npos;
-    const auto n = written::read(count, {'I', 3, 0, false});
+    const auto n = written::read(count, {'I', count_width, 0, false});
     const bool no_count = count.find_first_not_of(' ') == std::string::npos;
     // A blank inside the count: the I3 edit passes over it ("1 1" is 11
     // atoms), as over a blank inside any number.
@@ -217,10 +229,10 @@ bool element_slots_whole(int nfile6, int nuther, const std::string& species, con
       fortio::write(nfile6,
                     "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': the atom count of element ',"
                     "'slot ',I1,' has a blank inside a number:',/,6X,'\"',A,'\" in ',A,' is read as ',A,"
-                    "' atoms; write the count without blanks, whole in its three columns',/,6X,'Line: ',A)",
+                    "' atoms; write the count without blanks, whole in its ',A,' columns',/,6X,'Line: ',A)",
                     {species, where(nuther, 4 * r), k + 1, count.substr(b, e - b + 1),
-                     written::columns(first + 2 + static_cast<int>(b), first + 2 + static_cast<int>(e)),
-                     n ? std::to_string(static_cast<long>(*n)) : shown(count), shown(line)});
+                     written::columns(atoms.first + static_cast<int>(b), atoms.first + static_cast<int>(e)),
+                     n ? std::to_string(static_cast<long>(*n)) : shown(count), in_words(count_width), shown(line)});
       return false;
     }
     if (no_symbol == (no_count || (n && *n == 0.0))) {
@@ -234,10 +246,11 @@ bool element_slots_whole(int nfile6, int nuther, const std::string& species, con
       fortio::write(nfile6,
                     "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' is read as ',"
                     "'symbol \"',A,'\" (',A,') with ',A,' atoms (',A,')',/,"
-                    "6X,'(a symbol stands from the first of its two columns, its count in the three after them)',/,"
+                    "6X,'(a symbol stands from the first of its ',A,' columns, its count in the ',A,' after them)',/,"
                     "6X,'Line: ',A)",
-                    {species, where(nuther, 4 * r), k + 1, sym, written::columns(first, first + 1), read_count,
-                     written::columns(first + 2, first + 4), shown(line)});
+                    {species, where(nuther, 4 * r), k + 1, sym, written::columns(first, symbol.last), read_count,
+                     written::columns(atoms.first, atoms.last), in_words(symbol.last - first + 1),
+                     in_words(count_width), shown(line)});
       return false;
     }
     const std::string what = no_symbol ? "an atom count without an element symbol (\"" + shown(count.substr(count.find_first_not_of(' '))) + "\")"
@@ -245,8 +258,8 @@ bool element_slots_whole(int nfile6, int nuther, const std::string& species, con
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' holds ',A,/,"
                   "6X,'(symbol in ',A,', atom count in ',A,')',/,6X,'Line: ',A)",
-                  {species, where(nuther, 4 * r), k + 1, what, written::columns(first, first + 1),
-                   written::columns(first + 2, first + 4), shown(line)});
+                  {species, where(nuther, 4 * r), k + 1, what, written::columns(first, symbol.last),
+                   written::columns(atoms.first, atoms.last), shown(line)});
     return false;
   }
   return true;
