@@ -10,6 +10,7 @@
 #include "qelpre/engine.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/layout.h"
+#include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -21,6 +22,14 @@ namespace {
 
 constexpr int kExhaustUnit = 32;
 constexpr int kFractionUnit = 33;
+
+// The columns and the edit of data edit `k` of the format a record is read
+// with, as the messages name them ("10-23", "1PE14.6").
+std::string cols(std::string_view format, std::size_t k) { return mech::edit_columns(format, k); }
+std::string edit(std::string_view format, std::size_t k) { return fortio::field_places(format).at(k).edit; }
+std::string first_col(std::string_view format, std::size_t k) {
+  return std::to_string(fortio::field_places(format).at(k).first);
+}
 
 [[noreturn]] void frame13(int nfile6, std::string_view text) {
   fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {fixlen(text, 44)});
@@ -107,7 +116,8 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
     if (fortio::read_line(kExhaustUnit, line) != fortio::IoStat::ok) {
       if (line_no == 1) exhaust_refused(nfile6, 1, "", "the file is empty; the engine writes it at the end of a run");
       exhaust_refused(nfile6, line_no - 1, last,
-                      "the file ends here, without the end record \"<\" (\"<\" in column 1) after its last value");
+                      "the file ends here, without the end record \"<\" (\"<\" in column " + first_col(kExhaustRecordFormat, 0) +
+                          ") after its last value");
     }
     last = line;
     fortio::backspace(kExhaustUnit);
@@ -116,7 +126,9 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
       fortio::read_line(kExhaustUnit, line);
       value_as_written(nfile6, line_no, line);
       exhaust_refused(nfile6, line_no, line,
-                      "columns 10-23 (1PE14.6) hold no number: the label stands in columns 1-8, the value in 10-23");
+                      "columns " + cols(kExhaustRecordFormat, 1) + " (" + edit(kExhaustRecordFormat, 1) +
+                          ") hold no number: the label stands in columns " + cols(kExhaustRecordFormat, 0) +
+                          ", the value in " + cols(kExhaustRecordFormat, 1));
     }
     if (label == ">Exhaust") {
       // A second header would stand for a second exhaust gas, whose values
@@ -132,18 +144,21 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
     // A blank line has no label: its value would be dropped.
     if (line.find_first_not_of(' ') == std::string::npos)
       exhaust_refused(nfile6, line_no, line,
-                      "the line is blank: every line up to the end record \"<\" holds a label in columns 1-8 and "
-                      "its value in columns 10-23");
+                      "the line is blank: every line up to the end record \"<\" holds a label in columns " +
+                          cols(kExhaustRecordFormat, 0) + " and its value in columns " + cols(kExhaustRecordFormat, 1));
     // The heading and the end record carry no value.
     if (label != "<       ") value_as_written(nfile6, line_no, line);
     // A record without its value would give its label the value 0.
-    if (label != "<       " && (line.size() < 10 || line.find_first_not_of(' ', 9) == std::string::npos ||
-                               line.find_first_not_of(' ', 9) >= 23)) {
+    static const fortio::FieldPlace value = fortio::field_places(kExhaustRecordFormat).at(1);
+    const auto value_from = static_cast<std::size_t>(value.first - 1);
+    if (label != "<       " &&
+        (line.size() <= value_from || line.find_first_not_of(' ', value_from) == std::string::npos ||
+         line.find_first_not_of(' ', value_from) >= static_cast<std::size_t>(value.last))) {
       std::string name = label;
       name.erase(name.find_last_not_of(' ') + 1);
       exhaust_refused(nfile6, line_no, line,
-                      "columns 10-23 are blank and would be read as 0: write the value of " + name +
-                          " there (1PE14.6)");
+                      "columns " + cols(kExhaustRecordFormat, 1) + " are blank and would be read as 0: write the value of " +
+                          name + " there (" + edit(kExhaustRecordFormat, 1) + ")");
     }
     if (label != "<       ") {
       // A label read twice would keep the later value only.
@@ -186,8 +201,9 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
       shown.erase(shown.find_last_not_of(' ') + 1);
       fatal("(6X,A,/,6X,A)",
             {fortio::write_string("('ERROR - Exhaust file fort.32, line ',I0,': \"',A,'\"')", {line_no, shown}),
-             "columns 1-8 hold no label of the file (>Exhaust, T(egr), p(egr), m(egr), \"<\") and no species of the "
-             "run (compared exactly, case kept): write the species as SPECIES names it"});
+             "columns " + cols(kExhaustRecordFormat, 0) +
+                 " hold no label of the file (>Exhaust, T(egr), p(egr), m(egr), \"<\") and no species of the "
+                 "run (compared exactly, case kept): write the species as SPECIES names it"});
     }
   }
   // Text after the end record would be dropped, as the data it may hold.
@@ -259,12 +275,14 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
   if (!open_at_start(kFractionUnit, "fort.33")) {
     fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {bad});
     fatal("(6X,A)", {"ERROR - Zone-fraction file fort.33 is missing: a zone with MIXING 2 takes its share of exhaust "
-                     "gas from it (the zone count in columns 1-4, then one share a line)"});
+                     "gas from it (the zone count in columns " + cols(kZoneCountFormat, 0) + ", then one share a line)"});
   }
   // Each record is read as written or the run ends, naming it.
   std::string line;     // the record as written, for the messages
   std::string checked;  // the same record as checked and read: its remark blanked
   int line_no = 0;
+  const std::string count_what =
+      "the zone count (" + edit(kZoneCountFormat, 0) + ", columns " + cols(kZoneCountFormat, 0) + ")";
   auto refuse = [&](const std::string& fault) {
     std::string shown = line;
     shown.erase(shown.find_last_not_of(' ') + 1);
@@ -279,7 +297,7 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
     const std::string before = line;
     if (fortio::read_line(kFractionUnit, line) != fortio::IoStat::ok) {
       line = before;
-      if (line_no == 1) refuse("the file is empty: its first line holds the zone count (I4, columns 1-4)");
+      if (line_no == 1) refuse("the file is empty: its first line holds " + count_what);
       --line_no;
       refuse("the file ends after this line, where " + what + " stands in the next line");
     }
@@ -294,9 +312,10 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
     checked = layout::without_remark(line, remark_of(line, layout));
   };
   int numrea = 0;
-  next_record(zone_count_record(), "the zone count (I4, columns 1-4)");
+  next_record(zone_count_record(), count_what);
   if (fortio::read_string(checked, kZoneCountFormat, {numrea}) != fortio::IoStat::ok || numrea == 0)
-    refuse("the zone count in columns 1-4 (I4) is blank or 0: write the number of zones of the MULTIZONE block");
+    refuse("the zone count in columns " + cols(kZoneCountFormat, 0) + " (" + edit(kZoneCountFormat, 0) +
+           ") is blank or 0: write the number of zones of the MULTIZONE block");
   if (numrea < 0 || numrea > n) {
     fortio::write(nfile6, "(13('+'),4X,'FILE fort.33, RECORD ZONE COUNT: ',I11,' ZONES, ROOM FOR',I4,4X,13('+'))",
                   {numrea, n});
@@ -320,7 +339,8 @@ void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
     if (line.find_first_not_of(' ') == std::string::npos)
       refuse(fortio::write_string("('the line is blank, where the share of zone ',I0,' stands')", {i + 1}));
     if (fortio::read_string(checked, kZoneShareFormat, {v}) != fortio::IoStat::ok)
-      refuse("columns 2-13 (1PE12.4) hold no number, where the share of zone " + std::to_string(i + 1) + " stands");
+      refuse("columns " + cols(kZoneShareFormat, 0) + " (" + edit(kZoneShareFormat, 0) +
+             ") hold no number, where the share of zone " + std::to_string(i + 1) + " stands");
     frac[i] = v;
   }
   // A record after the announced zones (a line written twice, or a count

@@ -16,7 +16,9 @@
 #include "qelpre/input/fields.h"
 #include "qelpre/numcols.h"
 #include "qelpre/mechio.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/input/namecols.h"
+#include "qelpre/input/written.h"
 
 namespace qelpre {
 
@@ -305,12 +307,15 @@ class MechanismText {
     const SourceLine at = source_of_record(munit_, static_cast<int>(n) + 1);
     std::string shown = lines_[n];
     shown.erase(shown.find_last_not_of(' ') + 1);
+    // The end line: the keyword from column 1 on.
+    const std::string end(keywords::kEnd);
+    const std::string end_columns = written::columns(1, static_cast<int>(end.size()));
     fortio::write(lunit_,
                   "('0',5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
                   "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line',/,6X,A)",
                   {block, at.line, at.file, shown, block, source_of_record(munit_, static_cast<int>(open) + 1).line,
-                   block == "MECHANISM" ? "write END (or 000) in columns 1-3 after the last reaction"
-                                        : "write END in columns 1-3 after the last line of efficiencies"});
+                   block == "MECHANISM" ? "write " + end + " (or 000) in " + end_columns + " after the last reaction"
+                                        : "write " + end + " in " + end_columns + " after the last line of efficiencies"});
     return false;
   }
   bool twice(std::size_t n, std::string_view block, std::size_t first) const {

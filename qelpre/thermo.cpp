@@ -12,6 +12,7 @@
 #include "diviva/physchem/plausible.h"
 #include "qelpre/datacols.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/input/layout.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
@@ -77,7 +78,7 @@ std::vector<std::string> data_lines(int nuther) {
   std::string line;
   for (;;) {
     line.assign(80, ' ');
-    if (fortio::read(nuther, "(A80)", {line}) != fortio::IoStat::ok) break;
+    if (fortio::read(nuther, keywords::kLine, {line}) != fortio::IoStat::ok) break;
     lines.push_back(line);
   }
   fortio::rewind(nuther);
@@ -101,6 +102,21 @@ std::string shown(const std::string& line) {
 // The text of a line up to its first blank (the whole name, where the
 // format reads columns 1-8 of it).
 std::string first_word(const std::string& l) { return l.substr(0, l.find(' ')); }
+
+// The edit of a coefficient ("E15.8") and the columns of the name
+// ("1-8"), as the record's formats read them.
+std::string coefficient_edit() { return fortio::field_places(data::kThermoFiveCoefficients).at(0).edit; }
+const fortio::FieldPlace& name_field() {
+  static const fortio::FieldPlace place = fortio::field_places(data::kThermoRecordFormat).at(0);
+  return place;
+}
+
+// A field's width as the messages say it ("three columns").
+std::string in_words(int n) {
+  static constexpr std::array<const char*, 10> kWords = {"no",  "one", "two",   "three", "four",
+                                                         "five", "six", "seven", "eight", "nine"};
+  return n >= 0 && n < 10 ? kWords[static_cast<std::size_t>(n)] : std::to_string(n);
+}
 
 // The coefficient lines of a record: line k (1-3) after its first.
 const mech::LineLayout& coefficient_line(int k) {
@@ -130,9 +146,10 @@ int coefficients_with_points(int nfile6, int nuther, const std::string& species,
         fortio::write(nfile6,
                       "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
                       "'runs over the edge of its field',/,6X,'(line ',I1,' of the record, columns ',A,' and ',A,"
-                      "', E15.8 each): it would be read as two other numbers',/,6X,'Line: ',A)",
+                      "', ',A,' each): it would be read as two other numbers',/,6X,'Line: ',A)",
                       {species, where(nuther, n), k + 1, std::to_string(first) + "-" + std::to_string(last),
-                       std::to_string(last + 1) + "-" + std::to_string(last + 15), shown(line)});
+                       std::to_string(last + 1) + "-" + std::to_string(last + (last - first + 1)),
+                       coefficient_edit(), shown(line)});
         ok = false;
         continue;
       }
@@ -140,22 +157,22 @@ int coefficients_with_points(int nfile6, int nuther, const std::string& species,
       if (line.find_first_not_of(' ', static_cast<std::size_t>(first - 1)) >= static_cast<std::size_t>(last)) {
         fortio::write(nfile6,
                       "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient is left out:',"
-                      "/,6X,'columns ',A,' (line ',I1,' of the record, E15.8) are blank and would be read as 0; ',"
+                      "/,6X,'columns ',A,' (line ',I1,' of the record, ',A,') are blank and would be read as 0; ',"
                       "'write 0.00000000E+00 for a coefficient 0',/,6X,'Line: ',A)",
                       {species, where(nuther, n), std::to_string(first) + "-" + std::to_string(last), k + 1,
-                       shown(line)});
+                       coefficient_edit(), shown(line)});
         ok = false;
         continue;
       }
-      const qelpre::written::WithoutPoint w = qelpre::written::without_point(line, first, last, "E15.8");
+      const qelpre::written::WithoutPoint w = qelpre::written::without_point(line, first, last, coefficient_edit());
       if (w.first == 0) continue;
       fortio::write(nfile6,
                     "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
                     "'without a decimal point is read with ',A,' implied decimals',/,6X,'(line ',I1,' of the record, ',"
-                    "'columns ',A,', E15.8)',/,6X,'Line: ',A,/,"
+                    "'columns ',A,', ',A,')',/,6X,'Line: ',A,/,"
                     "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
                     {species, where(nuther, n), std::to_string(w.decimals), k + 1,
-                     std::to_string(first) + "-" + std::to_string(last), shown(line), w.written,
+                     std::to_string(first) + "-" + std::to_string(last), coefficient_edit(), shown(line), w.written,
                      qelpre::written::columns(w.first, w.last), w.read, w.meant});
       ok = false;
     }
@@ -173,9 +190,11 @@ bool temperatures_in_their_fields(int nfile6, int nuther, const std::string& spe
   if (!m) return true;
   fortio::write(nfile6,
                 "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a temperature ',A,/,"
-                "6X,'(lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)',/,"
+                "6X,'(lower limit in columns ',A,', upper limit in ',A,', switch temperature in ',A,')',/,"
                 "6X,'Line: ',A,/,6X,'Written: \"',A,'\" in ',A,'; read as ',A)",
-                {species, where(nuther, 4 * r), m->fault, shown(line), m->written, written::columns(m->first, m->last),
+                {species, where(nuther, 4 * r), m->fault, mech::edit_columns(data::kThermoRecordFormat, 9),
+                 mech::edit_columns(data::kThermoRecordFormat, 10), mech::edit_columns(data::kThermoRecordFormat, 11),
+                 shown(line), m->written, written::columns(m->first, m->last),
                  m->reading});
   return false;
 }
@@ -192,11 +211,16 @@ bool element_slots_whole(int nfile6, int nuther, const std::string& species, con
   static const std::vector<layout::Field> fields = layout::fields_of(data::kThermoRecordFormat);
   const std::string& line = lines[4 * r];
   for (int k = 0; k < 4; ++k) {
-    const int first = fields[static_cast<std::size_t>(1 + 2 * k)].first;
-    const std::string sym = line.substr(static_cast<std::size_t>(first - 1), 2);
-    const std::string count = line.substr(static_cast<std::size_t>(first + 1), 3);
+    const layout::Field& symbol = fields[static_cast<std::size_t>(1 + 2 * k)];
+    const layout::Field& atoms = fields[static_cast<std::size_t>(2 + 2 * k)];
+    const int first = symbol.first;
+    const int count_width = atoms.last - atoms.first + 1;
+    const std::string sym =
+        line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(symbol.last - first + 1));
+    const std::string count =
+        line.substr(static_cast<std::size_t>(atoms.first - 1), static_cast<std::size_t>(count_width));
     const bool no_symbol = sym.find_first_not_of(' ') == std::string::npos;
-    const auto n = written::read(count, {'I', 3, 0, false});
+    const auto n = written::read(count, {'I', count_width, 0, false});
     const bool no_count = count.find_first_not_of(' ') == std::string::npos;
     // A blank inside the count: the I3 edit passes over it ("1 1" is 11
     // atoms), as over a blank inside any number.
@@ -205,10 +229,10 @@ bool element_slots_whole(int nfile6, int nuther, const std::string& species, con
       fortio::write(nfile6,
                     "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': the atom count of element ',"
                     "'slot ',I1,' has a blank inside a number:',/,6X,'\"',A,'\" in ',A,' is read as ',A,"
-                    "' atoms; write the count without blanks, whole in its three columns',/,6X,'Line: ',A)",
+                    "' atoms; write the count without blanks, whole in its ',A,' columns',/,6X,'Line: ',A)",
                     {species, where(nuther, 4 * r), k + 1, count.substr(b, e - b + 1),
-                     written::columns(first + 2 + static_cast<int>(b), first + 2 + static_cast<int>(e)),
-                     n ? std::to_string(static_cast<long>(*n)) : shown(count), shown(line)});
+                     written::columns(atoms.first + static_cast<int>(b), atoms.first + static_cast<int>(e)),
+                     n ? std::to_string(static_cast<long>(*n)) : shown(count), in_words(count_width), shown(line)});
       return false;
     }
     if (no_symbol == (no_count || (n && *n == 0.0))) {
@@ -222,10 +246,11 @@ bool element_slots_whole(int nfile6, int nuther, const std::string& species, con
       fortio::write(nfile6,
                     "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' is read as ',"
                     "'symbol \"',A,'\" (',A,') with ',A,' atoms (',A,')',/,"
-                    "6X,'(a symbol stands from the first of its two columns, its count in the three after them)',/,"
+                    "6X,'(a symbol stands from the first of its ',A,' columns, its count in the ',A,' after them)',/,"
                     "6X,'Line: ',A)",
-                    {species, where(nuther, 4 * r), k + 1, sym, written::columns(first, first + 1), read_count,
-                     written::columns(first + 2, first + 4), shown(line)});
+                    {species, where(nuther, 4 * r), k + 1, sym, written::columns(first, symbol.last), read_count,
+                     written::columns(atoms.first, atoms.last), in_words(symbol.last - first + 1),
+                     in_words(count_width), shown(line)});
       return false;
     }
     const std::string what = no_symbol ? "an atom count without an element symbol (\"" + shown(count.substr(count.find_first_not_of(' '))) + "\")"
@@ -233,8 +258,8 @@ bool element_slots_whole(int nfile6, int nuther, const std::string& species, con
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' holds ',A,/,"
                   "6X,'(symbol in ',A,', atom count in ',A,')',/,6X,'Line: ',A)",
-                  {species, where(nuther, 4 * r), k + 1, what, written::columns(first, first + 1),
-                   written::columns(first + 2, first + 4), shown(line)});
+                  {species, where(nuther, 4 * r), k + 1, what, written::columns(first, symbol.last),
+                   written::columns(atoms.first, atoms.last), shown(line)});
     return false;
   }
   return true;
@@ -343,16 +368,17 @@ int names_of_printable_characters(int nfile6, int nuther, const std::vector<std:
   for (std::size_t r = 0; r < recs.size() && named < most; ++r) {
     if (!recs[r].read) continue;
     const std::string& l = lines[4 * r];
-    for (std::size_t c = 0; c < 8 && c < l.size(); ++c) {
+    for (std::size_t c = 0; c < static_cast<std::size_t>(name_field().last) && c < l.size(); ++c) {
       const auto b = static_cast<unsigned char>(l[c]);
       if (b >= 0x20 && b < 0x7F) continue;
       char code[8];
       std::snprintf(code, sizeof code, "%02X", b);
       fortio::write(nfile6,
                     "(1H0,5X,'ERROR - Thermodynamic data: ',A,', column ',I0,' holds the byte ',A,' (hexadecimal), ',"
-                    "'which is no part of a name;',/,6X,'columns 1-8 name the species, in letters, digits and marks ',"
+                    "'which is no part of a name;',/,6X,'columns ',A,' name the species, in letters, digits and marks ',"
                     "'of ASCII',/,6X,'Line: ',A)",
-                    {where(nuther, 4 * r), static_cast<int>(c + 1), std::string(code), shown(l)});
+                    {where(nuther, 4 * r), static_cast<int>(c + 1), std::string(code),
+                     mech::edit_columns(data::kThermoRecordFormat, 0), shown(l)});
       ++named;
       break;
     }
@@ -407,7 +433,7 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     // On at the next record.
     fortio::rewind(nuther);
     std::string skipped;
-    for (std::size_t k = 0; k < n + 4; ++k) fortio::read(nuther, "(A80)", {skipped});
+    for (std::size_t k = 0; k < n + 4; ++k) fortio::read(nuther, keywords::kLine, {skipped});
   }
   const std::size_t nrecords = recs.size();
   // A name that no species can have ends the reading here, after every
@@ -453,15 +479,16 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
     if (recs[u].named == Named::text_from_column_9) {
       fortio::write(nfile6,
                     "(1H0,5X,'NOTE - Species ',A8,' takes the record of ',A,' beginning in line ',I0,': its name ',"
-                    "'fills columns 1-8,',/,6X,'and text follows from column 9 (\"',A,'\")')",
-                    {name, file_of(nuther), line_of(nuther, 4 * u), first_word(lines[4 * u])});
+                    "'fills columns ',A,',',/,6X,'and text follows from column ',I0,' (\"',A,'\")')",
+                    {name, file_of(nuther), line_of(nuther, 4 * u), mech::edit_columns(data::kThermoRecordFormat, 0),
+                     name_field().last + 1, first_word(lines[4 * u])});
     } else if (other != nrecords) {
       fortio::write(nfile6,
                     "(1H0,5X,'NOTE - Species ',A8,' takes the record of ',A,' beginning in line ',I0,', whose name ',"
-                    "'ends by column 8,',/,6X,'not the record beginning in line ',I0,', whose name is followed by ',"
-                    "'text from column 9 (\"',A,'\")')",
-                    {name, file_of(nuther), line_of(nuther, 4 * u), line_of(nuther, 4 * other),
-                     first_word(lines[4 * other])});
+                    "'ends by column ',I0,',',/,6X,'not the record beginning in line ',I0,', whose name is followed by ',"
+                    "'text from column ',I0,' (\"',A,'\")')",
+                    {name, file_of(nuther), line_of(nuther, 4 * u), name_field().last, line_of(nuther, 4 * other),
+                     name_field().last + 1, first_word(lines[4 * other])});
     }
     // A later record of the same kind replaces an earlier one; when their
     // data differ, the listing says which one the run uses.

@@ -23,10 +23,10 @@ namespace {
   anormal_end();
 }
 
-// Columns `from`..`from`+9 (0-based start) of a database line hold a number
-// written without a decimal point.
-bool without_point(const std::string& line, std::size_t from) {
-  const written::Number n = written::scan(line.size() > from ? line.substr(from, 10) : std::string());
+// Columns `from`..`from`+`width`-1 (0-based start) of a database line hold
+// a number written without a decimal point.
+bool without_point(const std::string& line, std::size_t from, std::size_t width) {
+  const written::Number n = written::scan(line.size() > from ? line.substr(from, width) : std::string());
   return !n.digits.empty() && n.text.find('.') == std::string::npos;
 }
 
@@ -46,17 +46,22 @@ bool in_other_layout(const std::string& line) {
   const auto from = static_cast<std::size_t>(geometry.first - 1);
   const auto width = static_cast<std::size_t>(geometry.last - geometry.first + 1);
   const bool no_geometry = line.size() < from + width || line.compare(from, width, std::string(width, ' ')) == 0;
-  return no_geometry && without_point(line, static_cast<std::size_t>(molar_mass.first - 1));
+  return no_geometry && without_point(line, static_cast<std::size_t>(molar_mass.first - 1),
+                                      static_cast<std::size_t>(molar_mass.last - molar_mass.first + 1));
 }
 
 void refuse_other_layout(int nudb, int nfile6, const std::string& line) {
+  const std::string name = mech::edit_columns(data::kTransportFormat, 0);
+  const std::string geometry = mech::edit_columns(data::kTransportFormat, 1);
+  const std::string molar_mass = mech::edit_columns(data::kTransportFormat, 2);
   fortio::write(nfile6,
-                "(1H1,5X,'ERROR - Transport database ',A,', line \"',A,'\":',/,6X,'no geometry index in columns "
-                "9-10 and a number without a decimal point in the molar-mass columns 11-20:',/,6X,'the line has the "
+                "(1H1,5X,'ERROR - Transport database ',A,', line \"',A,'\":',/,6X,'no geometry index in columns ',"
+                "A,' and a number without a decimal point in the molar-mass columns ',A,':',/,6X,'the line has the "
                 "layout of another program (the geometry index after a longer name); this reader takes',/,6X,'the "
-                "name from columns 1-8, the geometry index from 9-10, the molar mass from 11-20 and the five "
-                "parameters',/,6X,'from 21-30, 31-40, 41-50, 51-60 and 61-70')",
-                {fortio::file_name(nudb), line});
+                "name from columns ',A,', the geometry index from ',A,', the molar mass from ',A,' and the five "
+                "parameters',/,6X,'from ',A,' and ',A)",
+                {fortio::file_name(nudb), line, geometry, molar_mass, name, geometry, molar_mass,
+                 mech::edit_columns(data::kTransportFormat, 3, 4), mech::edit_columns(data::kTransportFormat, 7)});
 }
 
 // A number without a decimal point in the line of a species of the run is
@@ -70,15 +75,15 @@ bool numbers_with_points(int nudb, int nfile6, int line_no, const std::string& s
   const std::string shown = line.substr(0, end == std::string::npos ? 0 : end + 1);
   for (const mech::Stretch& c : data::kTransportLine.stretches) {
     // The real numbers; the geometry index is an integer.
-    if (c.kind != mech::Stretch::kNumber || c.edit != "F10.3") continue;
-    const written::WithoutPoint w = written::without_point(line, c.first, c.last, "F10.3");
+    if (c.kind != mech::Stretch::kNumber || c.edit.empty() || c.edit.front() != 'F') continue;
+    const written::WithoutPoint w = written::without_point(line, c.first, c.last, c.edit);
     if (w.first == 0) continue;
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' (species ',A,'): a number without a ',"
-                  "'decimal point is read',/,6X,'with 3 implied decimals (',A,', ',A,', F10.3)',/,6X,'Line: ',A,/,"
+                  "'decimal point is read',/,6X,'with ',I0,' implied decimals (',A,', ',A,', ',A,')',/,6X,'Line: ',A,/,"
                   "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
-                  {fortio::file_name(nudb), line_no, species, written::columns(c.first, c.last), std::string(c.name),
-                   shown, w.written, written::columns(w.first, w.last), w.read, w.meant});
+                  {fortio::file_name(nudb), line_no, species, w.decimals, written::columns(c.first, c.last),
+                   std::string(c.name), std::string(c.edit), shown, w.written, written::columns(w.first, w.last), w.read, w.meant});
     ok = false;
   }
   return ok;
@@ -142,15 +147,17 @@ void unreadable_field(int nudb, int nfile6, int line_no, const std::string& line
 // the species would be passed over.  The message names the line and the
 // column; false when there is one.
 bool name_of_printable_characters(int nudb, int nfile6, int line_no, const std::string& line) {
-  for (std::size_t c = 0; c < 8 && c < line.size(); ++c) {
+  static const auto name_width = static_cast<std::size_t>(fortio::field_places(data::kTransportFormat).at(0).last);
+  for (std::size_t c = 0; c < name_width && c < line.size(); ++c) {
     const auto b = static_cast<unsigned char>(line[c]);
     if (b >= 0x20 && b < 0x7F) continue;
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,', column ',I0,' holds the byte ',Z2.2,"
-                  "' (hexadecimal), which is no part of a name;',/,6X,'columns 1-8 name the species, in letters, ',"
+                  "' (hexadecimal), which is no part of a name;',/,6X,'columns ',A,' name the species, in letters, ',"
                   "'digits and marks of ASCII',/,6X,'Line: ',A)",
                   {fortio::file_name(nudb), line_no, static_cast<int>(c + 1), static_cast<int>(b),
+                   mech::edit_columns(data::kTransportFormat, 0),
                    line.substr(0, end == std::string::npos ? 0 : end + 1)});
     return false;
   }

@@ -350,7 +350,8 @@ LineLayout exhaust_record() {
 
 LineLayout zone_count_record() {
   static const mech::LineLayout kColumns =
-      mech::from_format("ZONE COUNT IN COLUMNS 1-4", kZoneCountFormat, {"ZONES"}, 0);
+      mech::from_format("ZONE COUNT IN COLUMNS " + mech::edit_columns(kZoneCountFormat, 0), kZoneCountFormat,
+                        {"ZONES"}, 0);
   return {&kColumns};
 }
 
