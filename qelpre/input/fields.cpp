@@ -142,6 +142,14 @@ SourceLine source_of_record(int unit, int record) {
   return {fortio::file_name(c.source), c.lines[static_cast<std::size_t>(record - 1)]};
 }
 
+bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines) {
+  const auto it = copies().find(copy_unit);
+  if (it == copies().end() || static_cast<int>(it->second.lines.size()) != records) return false;
+  source_file = fortio::file_name(it->second.source);
+  lines = it->second.lines;
+  return true;
+}
+
 SourceLine source_of_last_read(int unit) {
   if (const ConfigWalk* w = walk_of(unit)) return source_of_record(unit, walk_last_read(*w, unit));
   return source_of_record(unit, position_of(unit).records);

@@ -42,6 +42,11 @@ struct SourceLine {
 // The line that record `record` (from 1) of a copy was made from; for a
 // unit that is no copy, that record of its own file.
 SourceLine source_of_record(int unit, int record);
+// The copy on `copy_unit` when it holds `records` records as made: the
+// text it was made from (`source_file`) and the line of that text of every
+// record.  False for a unit that holds no copy, or one written otherwise
+// since.
+bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines);
 // The same for the record last read from `unit` (or the last record of
 // the file after an end of file).
 SourceLine source_of_last_read(int unit);

@@ -177,4 +177,27 @@ void config_backspace(int unit) {
   fortio::backspace(unit);
 }
 
+// ---- The data texts -----------------------------------------------------------
+
+std::string TextWalk::where(int record) const {
+  const int line = record >= 1 && record <= size() ? at(record).line : 0;
+  return file + ", line " + std::to_string(line);
+}
+
+TextWalk walk_text(int unit) {
+  TextWalk w;
+  fortio::rewind(unit);
+  std::string line;
+  while (fortio::read_line(unit, line) == fortio::IoStat::ok) w.records.push_back({line, 0});
+  fortio::rewind(unit);
+  std::vector<int> lines;
+  if (copy_lines(unit, w.size(), w.file, lines)) {
+    for (std::size_t k = 0; k < lines.size(); ++k) w.records[k].line = lines[k];
+  } else {
+    w.file = fortio::file_name(unit);
+    for (std::size_t k = 0; k < w.records.size(); ++k) w.records[k].line = static_cast<int>(k) + 1;
+  }
+  return w;
+}
+
 }  // namespace qelpre

@@ -87,6 +87,32 @@ diviva::fortio::IoStat walk_read(ConfigWalk& walk, int unit, std::string_view fo
 diviva::fortio::IoStat config_get(int unit, std::string_view format,
                                   std::initializer_list<diviva::fortio::InArg> items);
 
+// ---- The data texts -----------------------------------------------------------
+
+// A data text (the thermodynamic data fort.9, the transport data fort.1,
+// the engine model's fort.32 and fort.33, or the comment-free copy of one
+// of them) walked once into memory: every record as it stands, with the
+// line of the text the user wrote that it was made from.  A reader takes
+// its lines from the walk and reads them with its line kinds
+// (read_string); a message names the line from the walk, never by reading
+// a file again.
+struct TextWalk {
+  std::string file;                   // the text the user wrote ("fort.9")
+  std::vector<WalkedRecord> records;  // in order; record n at records[n - 1]
+
+  const WalkedRecord& at(int record) const { return records[static_cast<std::size_t>(record - 1)]; }
+  int size() const { return static_cast<int>(records.size()); }
+  // Where record `record` (from 1) was written: "fort.9, line 17".
+  std::string where(int record) const;
+};
+
+// Walks the text on `unit` from its first record to its end (the unit is
+// rewound before and after).  Each record is kept as read_line gives it
+// (no padding, no line end); its line is the line of the text the user
+// wrote that the record was made from when the unit holds a copy
+// (copy_begins/copy_holds), else the record's own number.
+TextWalk walk_text(int unit);
+
 // The configuration unit back to its first record (the walk and the unit
 // itself), or the walk one record back.
 void config_rewind(int unit);

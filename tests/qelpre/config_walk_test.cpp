@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "diviva/fortio/fortio.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/outside.h"
 #include "qelpre/input/walk.h"
@@ -82,6 +83,44 @@ TEST(ConfigWalk, HoldsEveryRecordWithItsLineOfTheConfiguration) {
   diviva::fortio::close(2);
   diviva::fortio::close(10);
   diviva::fortio::close(16);
+}
+
+// A data text walked into memory: its records as written, each with the
+// line of the text the user wrote.  A copy made without its comment lines
+// names the lines of the text it was made from; a file read for itself
+// names its own lines; a copy written over since stands for itself.
+TEST(TextWalks, RecordsKeepTheLinesTheyWereMadeFrom) {
+  namespace fio = diviva::fortio;
+  qelkin::testing::WorkDir wd;
+  write_file("fort.9", "! comment\nH2   first\n! another\nO2   second\n");
+  write_file("fort.19", "");
+  ASSERT_EQ(fio::open(9, "fort.9", fio::OpenStatus::old), fio::IoStat::ok);
+  ASSERT_EQ(fio::open(19, "fort.19", fio::OpenStatus::replace), fio::IoStat::ok);
+  qelpre::copy_begins(19, 9);
+  fio::write(19, "(A)", {std::string("H2   first")});
+  qelpre::copy_holds(19, 2, "H2   first");
+  fio::write(19, "(A)", {std::string("O2   second")});
+  qelpre::copy_holds(19, 4, "O2   second");
+  const qelpre::TextWalk copy = qelpre::walk_text(19);
+  ASSERT_EQ(copy.size(), 2);
+  EXPECT_EQ(copy.at(1).text, "H2   first");
+  EXPECT_EQ(copy.at(2).text, "O2   second");
+  EXPECT_EQ(copy.where(1), "fort.9, line 2");
+  EXPECT_EQ(copy.where(2), "fort.9, line 4");
+
+  const qelpre::TextWalk own = qelpre::walk_text(9);
+  ASSERT_EQ(own.size(), 4);
+  EXPECT_EQ(own.where(3), "fort.9, line 3");
+  EXPECT_EQ(own.at(3).text, "! another");
+
+  // The copy written over by other means (the walk left it at its first
+  // record): its records are no longer those made from fort.9.
+  fio::write(19, "(A)", {std::string("N2   other")});
+  const qelpre::TextWalk changed = qelpre::walk_text(19);
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed.where(1), "fort.19, line 1");
+  fio::close(19);
+  fio::close(9);
 }
 
 }  // namespace
