@@ -35,11 +35,17 @@ RunFolder::RunFolder(const QString& prefix, const QString& base) {
   inode = st.st_ino;
   folder = made;
   // The lock tells later instances that this one still runs. It is not
-  // handed to the programs the runs start.
+  // handed to the programs the runs start. The file is locked under another
+  // name first and then renamed to its own: a later instance that looks at
+  // the folder in between finds no lock file and leaves the folder alone,
+  // where an unlocked file under the lock's name would tell it that the
+  // folder was abandoned.
   const QByteArray lockName = QFile::encodeName(QDir(made).filePath(QLatin1String(kLockName)));
-  lockFd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+  const QByteArray making = lockName + ".new";
+  lockFd = ::open(making.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lockFd >= 0 && (::flock(lockFd, LOCK_EX | LOCK_NB) != 0 || ::rename(making.constData(), lockName.constData()) != 0)) {
     ::close(lockFd);
+    ::unlink(making.constData());
     lockFd = -1;
   }
   if (lockFd >= 0) {

@@ -154,6 +154,9 @@ class StartupTest : public QObject {
     RunFolder running(QStringLiteral("RIDIRUD"), base.path());
     QVERIFY(!running.path().isEmpty());
     QVERIFY(QFile::exists(QDir(running.path()).filePath(QLatin1String(RunFolder::kLockName))));
+    // The lock file was locked before it took its name: nothing of its
+    // making is left.
+    QCOMPARE(QDir(running.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(RunFolder::kLockName)});
     const QString held = runFolderLike(base.path(), "RIDIRUD-hhhhhh");
     QProcess other;
     QVERIFY(holdLock(other, QDir(held).filePath(QLatin1String(RunFolder::kLockName))));
