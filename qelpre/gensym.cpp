@@ -90,8 +90,8 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
     // refused by the rule of every list of names.
     std::string read;
     for (int k = 0; k < 7; ++k) read += name[k] + flag[k];
-    const names::OffName off = names::name_off_its_field(read, names::kSpeciesBlock);
-    const names::TwoNames two = names::two_names_in_a_field(read, names::kSpeciesBlock);
+    const names::OffName off = names::name_off_its_field(read, names::species_block());
+    const names::TwoNames two = names::two_names_in_a_field(read, names::species_block());
     if (off.column != 0 || two.first != 0) {
       std::string shown = read;
       shown.erase(shown.find_last_not_of(' ') + 1);

@@ -228,7 +228,8 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     for (int k = 0; k < 3; ++k) ext[k] = 0.0;
     for (int k = 0; k < 8; ++k) fall[k] = 0.0;
     if (read_card(munit, line) != fortio::IoStat::ok) {
-      fortio::write(lunit, "('0',5X,'ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE (END OR 000)')");
+      fortio::write(lunit, "('0',5X,'ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE (',A,' OR ',A,')')",
+                    {mech::kEndWord, mech::kOtherEndWord});
       goon = false;
       return;
     }
@@ -250,7 +251,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       continue;
     }
     if (key == "----") continue;
-    if (mech::same(4, key, "000 ")) {
+    if (mech::begins_with_word(key, mech::kOtherEndWord)) {
       echo_fields();
       iend = true;
       return;

@@ -81,7 +81,7 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
     }
     const bool part = open->name == "PART";
     const LineKind& kind = part ? kinds::reaction_terms() : kinds::species_list();
-    const names::NameLayout layout = kind.name_fields(part ? names::kReactionTerms.marks : names::kSpeciesList.marks);
+    const names::NameLayout& layout = part ? names::reaction_terms() : names::species_list();
     const std::string fields = kind.name_columns(3);
     const int last_read = kind.after_fields() - 1;
     const names::OffName off = names::name_off_its_field(line, layout);

@@ -2,6 +2,14 @@
 
 #include <cctype>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/numcols.h"
 
 namespace qelpre::names {
 
@@ -25,7 +33,45 @@ bool part_of_a_name(std::string_view line, int col, const NameLayout& layout) {
   return in_a_field(col - 1, layout) && at(line, col - 1) != ' ';
 }
 
+// The fields of `format`, every one a name of one width and one every so
+// many columns, as far as they lie inside the columns `line_format` (the
+// format the whole line is read with) reads.
+NameLayout names_of(std::string_view format, std::string_view line_format, std::string_view marks) {
+  const std::vector<diviva::fortio::FieldPlace> places = diviva::fortio::field_places(format);
+  const std::vector<diviva::fortio::FieldPlace> line = diviva::fortio::field_places(line_format);
+  if (places.empty() || line.empty()) {
+    std::fprintf(stderr, "qelpre: the format %.*s places no name fields\n", static_cast<int>(format.size()),
+                 format.data());
+    std::abort();
+  }
+  int count = 0;
+  while (static_cast<std::size_t>(count) < places.size() && places[static_cast<std::size_t>(count)].last <= line[0].last)
+    ++count;
+  const int width = places[0].last - places[0].first + 1;
+  return {places[0].first, width, count > 1 ? places[1].first - places[0].first : width, count, marks};
+}
+
 }  // namespace
+
+const NameLayout& species_list() {
+  static const NameLayout l = kinds::species_list().name_fields(",/");
+  return l;
+}
+
+const NameLayout& species_block() {
+  static const NameLayout l = kinds::species_list().name_fields("*+>$,/");
+  return l;
+}
+
+const NameLayout& third_bodies() {
+  static const NameLayout l = names_of(mech::kThirdBodiesFormat, keywords::kLine, ",/");
+  return l;
+}
+
+const NameLayout& reaction_terms() {
+  static const NameLayout l = kinds::reaction_terms().name_fields(",/+=>");
+  return l;
+}
 
 OffName name_off_its_field(std::string_view line, const NameLayout& layout) {
   const int end = static_cast<int>(line.size());

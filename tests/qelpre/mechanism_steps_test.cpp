@@ -310,6 +310,11 @@ TEST_F(ThirdBody, BrokenBlocksStopWithTheirMessage) {
        "1ERROR: heading for collision efficiencies missing "},
       {"heading on the last line of the configuration", {"MECH", kUsesM, "END"}, {"OPTIONS", "END", "COLL"},
        "ERROR: heading for collision efficiencies is the last line of the input"},
+      {"a block in each file",
+       {"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2"}), values({"1.0"}), "END"},
+       {"OPTIONS", "END", "COLL", names({"M'", "H2"}), values({"2.0"}), "END"},
+       "0     ERROR - fort.10, line 3: a second COLL block\n"
+       "      the block of fort.11, line 4 is the one read; the efficiencies stand in one of the two files\n"},
       {"end of text inside the block", {"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2"}), values({"1.0"})},
        {}, "ERROR - END OF FILE IN THE COLLISION EFFICIENCIES (COLL) BLOCK: END LINE MISSING"},
       {"end of text before the values", {"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2"})}, {},
