@@ -325,7 +325,7 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     };
     const keywords::Key* key = keywords::key_of(heat, sym);
     if (key == nullptr) {
-      if (equsym(3, sym, "END")) return;
+      if (keywords::ends_block(sym)) return;
       const SourceLine at = source_of_last_read(nuinp);
       fortio::write(nfile6,
                     "(6X,'ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS',/,6X,'HEATTRANS block, line ',I0,' of ',A,"
@@ -397,7 +397,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
         return false;
       }
     }
-    if (equsym(3, name, "END")) return true;
+    if (keywords::ends_block(name)) return true;
     if (name == "****    ") continue;
     auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
       // Pressure, relative volume and temperature of the ideal gas.
@@ -658,7 +658,7 @@ Layout scan_blocks(int nuinp) {
                                    : opened->name == "ENGINESIMULATION"    ? &b.engine
                                                                            : nullptr;
     if (list == nullptr) {
-      if (equsym(3, line, keywords::kEnd)) open = {};
+      if (keywords::ends_block(line)) open = {};
       continue;
     }
     list->push_back(at);

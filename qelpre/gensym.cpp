@@ -73,14 +73,14 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       heading = keywords::opens(name[0], head);
       continue;
     }
-    if (equsym(3, name[0], "END")) break;
+    if (keywords::ends_block(name[0])) break;
     // An eighth name written after the seventh would be lost without a word.
     const int beyond = kinds::species_list().after_fields();
     if (std::string line; text_beyond(nuinp, static_cast<std::size_t>(beyond - 1), line)) {
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - In species input: line \"',A,'\" holds text in ',A,', beyond ',"
                     "'the seven names of a line; it is not read')",
-                    {line, written::columns(beyond, 80)});
+                    {line, written::columns(beyond, keywords::last_column())});
       ierr = 1;
       return;
     }

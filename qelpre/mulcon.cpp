@@ -254,7 +254,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       cerror = 0;
       continue;
     }
-    if (equsym(3, sym, "END")) break;
+    if (keywords::ends_block(sym)) break;
     // Zone data need a REACTOR line first.
     if (l == 0) {
       fatal("(6X,'ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : ',2A4,'...',/,6X,A)",

@@ -75,7 +75,7 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
       if (b != nullptr && (b->name == "QUAS" || b->name == "ZERO" || b->name == "PART")) open = b;
       continue;
     }
-    if (equsym(3, line, keywords::kEnd)) {
+    if (keywords::ends_block(line)) {
       open = nullptr;
       continue;
     }
@@ -119,7 +119,7 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'it holds text in ',"
                     "A,', beyond the ',A,' of a line; it is not read')",
-                    {open->name, at.line, at.file, shown, written::columns(last_read + 1, 80),
+                    {open->name, at.line, at.file, shown, written::columns(last_read + 1, keywords::last_column()),
                      std::string(count_word(layout.count)) + (part ? " terms" : " names")});
       config_rewind(nuinp);
       return false;

@@ -42,6 +42,10 @@ inline constexpr std::string_view kFirstWord = "(A4)";
 inline constexpr std::string_view kFirstOfFourWords = "(4A4)";
 inline constexpr std::string_view kFirstOfEighteenWords = "(18A4)";
 inline constexpr std::string_view kOptionsWords = "(9A8)";
+// The last column of a line as kLine reads it (80): text after it is not
+// read, and the messages that name the columns up to the end of a line take
+// the column from here.
+int last_column();
 
 // Manifold vector blocks: each heading in its accepted spellings.
 inline constexpr std::array<std::string_view, 2> kParametrization = {"Parametrization     ", "Parametrization     "};
@@ -223,6 +227,9 @@ const Block* block_opened_by(std::string_view line, std::span<const Block> block
 // True when `line` opens the block that the heading word `heading` opens
 // (for the readers that take their heading words as arguments).
 bool opens(std::string_view line, std::string_view heading);
+// True when `line` ends a block: END in its first columns, case ignored,
+// compared as every reader compares it (three characters).
+bool ends_block(std::string_view line);
 // The block of that name in kBlocks (a name not in it is a fault of the
 // program: it ends with a message on standard error).
 const Block& block_named(std::string_view name);

@@ -170,6 +170,8 @@ TEST(NamesBeyondTheLine, AreRefused) {
        "        ,OH      ,\"\n      it holds text in columns 64-80, beyond the seven names of a line; it is not "
        "read\n"},
       {"a name after the sixth term of PART", part, part + std::string(72 - part.size(), ' ') + " 1 H2",
+       "1     ERROR - PART block, line 55 of fort.2: \" 1 H       + 1 O2      = 1 O       + 1 OH"
+       "                                1 H2\"\n"
        "      it holds text in columns 73-80, beyond the six terms of a line; it is not read\n"},
       {"a remark after the seventh name", "QUAS\nHO2     ,H2O2    ,",
        "QUAS\nHO2     ,H2O2    ," + std::string(46, ' ') + "! steady", ""},
