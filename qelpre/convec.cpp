@@ -99,7 +99,7 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
   for (;;) {
     head.assign(4, ' ');
     read_req(nuinp, keywords::kFirstWord, {head});
-    if (head == "----" || head == "****") continue;
+    if (keywords::comment_line(head)) continue;
     if (keywords::ends_block(head)) {
       finish = true;
       return;

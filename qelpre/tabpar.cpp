@@ -52,7 +52,7 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
   for (;;) {
     if (!read_item_line(nuinp, nfile6, "Tabu", true, n1, n2, lo, hi)) tabcon_error(nfile6);
     if (keywords::ends_block(n1)) return;
-    if (n1 == "****") continue;
+    if (n1 == keywords::kCommentStars) continue;
     // The keys compare without regard to case.
     const keywords::Key* item = keywords::key_of(described, n1);
     if (item != nullptr && !once.first(nfile6, nuinp, item->word)) tabcon_error(nfile6);

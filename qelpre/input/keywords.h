@@ -28,6 +28,16 @@ inline constexpr std::string_view kMixingPoint = "MIXP";
 inline constexpr std::string_view kAdditionalPoint = "CHAR";
 inline constexpr std::string_view kEnd = "END";
 
+// The marks of a comment line of an input text, in its first four columns:
+// remcom leaves such a line out of every copy, and a reader that meets one
+// passes over it (the mechanism reader lists a "****" line).
+inline constexpr std::string_view kCommentStars = "****";
+inline constexpr std::string_view kCommentDashes = "----";
+// True when the first four columns of `line` are one of the two marks.
+constexpr bool comment_line(std::string_view line) {
+  return line.substr(0, 4) == kCommentStars || line.substr(0, 4) == kCommentDashes;
+}
+
 // The formats the readers take a line of the configuration with, each
 // named once here: a whole line (a line kind then takes its fields from
 // it); the first four columns, where the readers of the vector blocks and
