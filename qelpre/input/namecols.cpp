@@ -33,10 +33,9 @@ bool part_of_a_name(std::string_view line, int col, const NameLayout& layout) {
   return in_a_field(col - 1, layout) && at(line, col - 1) != ' ';
 }
 
-// The fields of `format`, every one a name of one width and one every so
-// many columns, as far as they lie inside the columns `line_format` (the
-// format the whole line is read with) reads.
-NameLayout names_of(std::string_view format, std::string_view line_format, std::string_view marks) {
+}  // namespace
+
+NameLayout name_fields_of(std::string_view format, std::string_view line_format, std::string_view marks) {
   const std::vector<diviva::fortio::FieldPlace> places = diviva::fortio::field_places(format);
   const std::vector<diviva::fortio::FieldPlace> line = diviva::fortio::field_places(line_format);
   if (places.empty() || line.empty()) {
@@ -51,8 +50,6 @@ NameLayout names_of(std::string_view format, std::string_view line_format, std::
   return {places[0].first, width, count > 1 ? places[1].first - places[0].first : width, count, marks};
 }
 
-}  // namespace
-
 const NameLayout& species_list() {
   static const NameLayout l = kinds::species_list().name_fields(",/");
   return l;
@@ -64,7 +61,7 @@ const NameLayout& species_block() {
 }
 
 const NameLayout& third_bodies() {
-  static const NameLayout l = names_of(mech::kThirdBodiesFormat, keywords::kLine, ",/");
+  static const NameLayout l = name_fields_of(mech::kThirdBodiesFormat, keywords::kLine, ",/");
   return l;
 }
 

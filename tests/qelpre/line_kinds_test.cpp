@@ -120,6 +120,17 @@ TEST(LineKinds, NameListsAreMadeFromTheFormatsOfTheirReaders) {
     }
   }
   EXPECT_EQ(qelpre::mech::kThirdBodiesFormat, "(16(A8,1X))");
+  // Another format gives other fields: the layout follows the format.
+  const NameLayout other = qelpre::names::name_fields_of("(12(A6,2X))", "(A80)", ",");
+  EXPECT_EQ(other.first, 1);
+  EXPECT_EQ(other.width, 6);
+  EXPECT_EQ(other.step, 8);
+  EXPECT_EQ(other.count, 10);  // columns 1-6, ..., 73-78; the eleventh (81-86) lies beyond the line
+  const NameLayout shifted = qelpre::names::name_fields_of("(2X,5(A10,1X))", "(A40)", ",");
+  EXPECT_EQ(shifted.first, 3);
+  EXPECT_EQ(shifted.width, 10);
+  EXPECT_EQ(shifted.step, 11);
+  EXPECT_EQ(shifted.count, 3);  // columns 3-12, 14-23, 25-34 inside 40 columns
 }
 
 TEST(LineKinds, HandTheReaderTheValuesTheyChecked) {
