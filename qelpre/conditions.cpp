@@ -329,8 +329,9 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
       const SourceLine at = source_of_last_read(nuinp);
       fortio::write(nfile6,
                     "(6X,'ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS',/,6X,'HEATTRANS block, line ',I0,' of ',A,"
-                    "': \"',A,'\"',/,6X,'(the keys of the block are S/V, TSURR, CHT1 and CHT2, each in ',A,')')",
-                    {at.line, at.file, config_last_line(nuinp), kinds::item().columns_of("NAME")});
+                    "': \"',A,'\"',/,6X,'(the keys of the block are ',A,', each in ',A,')')",
+                    {at.line, at.file, config_last_line(nuinp), keywords::keys_listed(heat, " and "),
+                     kinds::item().columns_of("NAME")});
       anormal_end();
     }
     if (!once.first(nfile6, nuinp, key->word)) anormal_end();
@@ -491,9 +492,10 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...',/,6X,'CONDITIONS block, line ',"
                     "I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no key of the block, no species and ',"
-                    "'no element line of the run (a key or a species name begins in column 1)')",
+                    "'no element line of the run (a key or a species name begins in column ',I0,')')",
                     {name.substr(0, 4), name.substr(4, 4), at.line, at.file, config_last_line(nuinp),
-                     kinds::conditions().columns_of("NAME")});
+                     kinds::conditions().columns_of("NAME"),
+                     kinds::conditions().places()[kinds::conditions().field("NAME")].first});
     }
     return false;
   }

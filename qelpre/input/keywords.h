@@ -7,6 +7,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace qelpre::keywords {
@@ -245,5 +246,9 @@ bool ends_block(std::string_view line);
 const Block& block_named(std::string_view name);
 // The key of `block` that `item` names, or nullptr.
 const Key* key_of(const Block& block, std::string_view item);
+// The keys of `block` as a message lists them, in the order of the table
+// and without their padding: "S/V, TSURR, CHT1" with `last` (" and ")
+// before the last one ("S/V, TSURR, CHT1 and CHT2").
+std::string keys_listed(const Block& block, std::string_view last = ", ");
 
 }  // namespace qelpre::keywords

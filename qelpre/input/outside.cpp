@@ -33,6 +33,17 @@ bool opens(std::string_view line, std::string_view heading) {
   return b != nullptr && b == block_opened_by(heading);
 }
 
+std::string keys_listed(const Block& block, std::string_view last) {
+  std::string t;
+  for (std::size_t k = 0; k < block.keys.size(); ++k) {
+    std::string_view word = block.keys[k].word;
+    word = word.substr(0, word.find_last_not_of(' ') + 1);
+    if (k > 0) t += k + 1 == block.keys.size() ? std::string(last) : std::string(", ");
+    t += word;
+  }
+  return t;
+}
+
 int last_column() {
   static const int last = diviva::fortio::field_places(kLine).front().last;
   return last;
