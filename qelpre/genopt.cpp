@@ -185,9 +185,10 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     // An eighth item written after the seventh would be lost without a word.
     if (!done && beyond) {
       fortio::write(nfile6,
-                    "(1H1,5X,'ERROR - Option line \"',A,'\" holds text in ',A,', beyond the seven ',"
-                    "'items of a line; it is not read')",
-                    {line, written::columns(past_items, keywords::last_column())});
+                    "(1H1,5X,'ERROR - Option line \"',A,'\" holds text in ',A,', beyond the ',A,"
+                    "' items of a line; it is not read')",
+                    {line, written::columns(past_items, keywords::last_column()),
+                     written::count_word(kind.name_fields("").count)});
       lgoon = false;
     }
   }

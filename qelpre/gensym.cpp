@@ -79,8 +79,9 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
     if (std::string line; text_beyond(nuinp, static_cast<std::size_t>(beyond - 1), line)) {
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - In species input: line \"',A,'\" holds text in ',A,', beyond ',"
-                    "'the seven names of a line; it is not read')",
-                    {line, written::columns(beyond, keywords::last_column())});
+                    "'the ',A,' names of a line; it is not read')",
+                    {line, written::columns(beyond, keywords::last_column()),
+                     written::count_word(names::species_block().count)});
       ierr = 1;
       return;
     }
