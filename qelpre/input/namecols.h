@@ -23,6 +23,11 @@ struct NameLayout {
   std::string_view marks;  // separators that are no part of a name (",/")
 };
 
+// The fields of `format`, every one a name of one width and one every so
+// many columns, as far as they lie inside the columns `line_format` (the
+// format the whole line is read with) reads; with the marks `marks`.
+NameLayout name_fields_of(std::string_view format, std::string_view line_format, std::string_view marks);
+
 // The name fields of each list, made from the format string its reader
 // reads the line with, so that a change of the format moves the columns
 // the rule looks at; only the marks are written here.  Each is made when
@@ -36,10 +41,6 @@ const NameLayout& species_list();
 // The SPECIES block: the same fields, each with its flag column after it
 // ("*", "+", ">", "$"; the front end writes "," where there is no flag).
 const NameLayout& species_block();
-// The fields of `format`, every one a name of one width and one every so
-// many columns, as far as they lie inside the columns `line_format` (the
-// format the whole line is read with) reads; with the marks `marks`.
-NameLayout name_fields_of(std::string_view format, std::string_view line_format, std::string_view marks);
 // Lines of third bodies (COLL): the fields mech::kThirdBodiesFormat
 // ("(16(A8,1X))") reads inside the columns the line is read from
 // (keywords::kLine): names in columns 1-8, 10-17, ..., 73-80.
