@@ -81,6 +81,16 @@ TEST(LineKinds, GiveTheNameFieldsOfTheLists) {
     EXPECT_EQ(l.marks, ",/");
     EXPECT_EQ(c.kind.name_columns(3), c.three);
   }
+  // The lists of the name rule describe the same columns.
+  for (const auto& [kind, list] : {std::pair{&kinds::species_list, &qelpre::names::species_list},
+                                   std::pair{&kinds::species_list, &qelpre::names::species_block},
+                                   std::pair{&kinds::reaction_terms, &qelpre::names::reaction_terms}}) {
+    const qelpre::names::NameLayout l = kind().name_fields(list().marks);
+    EXPECT_EQ(l.first, list().first);
+    EXPECT_EQ(l.width, list().width);
+    EXPECT_EQ(l.step, list().step);
+    EXPECT_EQ(l.count, list().count);
+  }
 }
 
 // The name fields of every list of names are made from the format its
@@ -131,6 +141,25 @@ TEST(LineKinds, NameListsAreMadeFromTheFormatsOfTheirReaders) {
   EXPECT_EQ(shifted.width, 10);
   EXPECT_EQ(shifted.step, 11);
   EXPECT_EQ(shifted.count, 3);  // columns 3-12, 14-23, 25-34 inside 40 columns
+}
+
+// The name rule of the lines of third bodies (COLL) looks at the columns
+// the format of those lines reads: its name fields inside the 80 columns.
+TEST(LineKinds, ThirdBodyNamesStandWhereTheirFormatReadsThem) {
+  const std::vector<diviva::fortio::FieldPlace> places = diviva::fortio::field_places(qelpre::mech::kThirdBodiesFormat);
+  ASSERT_GE(places.size(), 2u);
+  int inside = 0;
+  for (const diviva::fortio::FieldPlace& p : places) inside += p.last <= 80 ? 1 : 0;
+  const qelpre::names::NameLayout& l = qelpre::names::third_bodies();
+  EXPECT_EQ(l.first, places[0].first);
+  EXPECT_EQ(l.width, places[0].last - places[0].first + 1);
+  EXPECT_EQ(l.step, places[1].first - places[0].first);
+  EXPECT_EQ(l.count, inside);
+  // The same step between every two name fields, as the rule assumes.
+  for (std::size_t k = 1; k < static_cast<std::size_t>(inside); ++k) {
+    EXPECT_EQ(places[k].first - places[k - 1].first, l.step) << "field " << k + 1;
+    EXPECT_EQ(places[k].last - places[k].first + 1, l.width) << "field " << k + 1;
+  }
 }
 
 TEST(LineKinds, HandTheReaderTheValuesTheyChecked) {
