@@ -109,8 +109,8 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
   for (;;) {
     if (!read_item_line(nuinp, nfile6, block_name, false, n1, n2, val, val2)) chicon_error(nfile6);
     const std::string name = n1 + n2;
-    if (equsym(3, name, "END")) break;
-    if (equsym(4, name, "****")) continue;
+    if (keywords::ends_block(name)) break;
+    if (equsym(4, name, keywords::kCommentStars)) continue;
     // Each state item is taken once (each species too, below); the keys
     // compare without regard to case.
     const keywords::Key* item = keywords::key_of(described, n1);

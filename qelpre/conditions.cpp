@@ -325,12 +325,13 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     };
     const keywords::Key* key = keywords::key_of(heat, sym);
     if (key == nullptr) {
-      if (equsym(3, sym, "END")) return;
+      if (keywords::ends_block(sym)) return;
       const SourceLine at = source_of_last_read(nuinp);
       fortio::write(nfile6,
                     "(6X,'ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS',/,6X,'HEATTRANS block, line ',I0,' of ',A,"
-                    "': \"',A,'\"',/,6X,'(the keys of the block are S/V, TSURR, CHT1 and CHT2, each in ',A,')')",
-                    {at.line, at.file, config_last_line(nuinp), kinds::item().columns_of("NAME")});
+                    "': \"',A,'\"',/,6X,'(the keys of the block are ',A,', each in ',A,')')",
+                    {at.line, at.file, config_last_line(nuinp), keywords::keys_listed(heat, " and "),
+                     kinds::item().columns_of("NAME")});
       anormal_end();
     }
     if (!once.first(nfile6, nuinp, key->word)) anormal_end();
@@ -397,7 +398,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
         return false;
       }
     }
-    if (equsym(3, name, "END")) return true;
+    if (keywords::ends_block(name)) return true;
     if (name == "****    ") continue;
     auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
       // Pressure, relative volume and temperature of the ideal gas.
@@ -491,9 +492,10 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...',/,6X,'CONDITIONS block, line ',"
                     "I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no key of the block, no species and ',"
-                    "'no element line of the run (a key or a species name begins in column 1)')",
+                    "'no element line of the run (a key or a species name begins in column ',I0,')')",
                     {name.substr(0, 4), name.substr(4, 4), at.line, at.file, config_last_line(nuinp),
-                     kinds::conditions().columns_of("NAME")});
+                     kinds::conditions().columns_of("NAME"),
+                     kinds::conditions().places()[kinds::conditions().field("NAME")].first});
     }
     return false;
   }
@@ -658,7 +660,7 @@ Layout scan_blocks(int nuinp) {
                                    : opened->name == "ENGINESIMULATION"    ? &b.engine
                                                                            : nullptr;
     if (list == nullptr) {
-      if (equsym(3, line, keywords::kEnd)) open = {};
+      if (keywords::ends_block(line)) open = {};
       continue;
     }
     list->push_back(at);

@@ -71,7 +71,7 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
       names[k] = read.text("NAME " + std::to_string(k + 1));
       seps[k] = read.text("FLAG " + std::to_string(k + 1));
     }
-    if (equsym(3, names[0], "END")) return;
+    if (keywords::ends_block(names[0])) return;
     for (const std::string& name : names) {
       if (is_blank(name)) continue;
       int entry = 0;
@@ -99,8 +99,8 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
   for (;;) {
     head.assign(4, ' ');
     read_req(nuinp, keywords::kFirstWord, {head});
-    if (head == "----" || head == "****") continue;
-    if (equsym(3, head, "END")) {
+    if (keywords::comment_line(head)) continue;
+    if (keywords::ends_block(head)) {
       finish = true;
       return;
     }

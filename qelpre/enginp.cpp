@@ -262,7 +262,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     val = 0.0;
     // The values of the END line and of FOUR-STROKE, which is skipped, are
     // not used.
-    const bool skipped = equsym(11, line, "FOUR-STROKE"), end = equsym(3, line, "END");
+    const bool skipped = equsym(11, line, keywords::kEngineItems[1]), end = keywords::ends_block(line);
     if (end) break;  // nothing after END is read
     LineValues read;
     if (const auto m = kinds::engine().read(nuinp, "ENGINESIMULATION", line,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/conditions.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/keywords.h"
@@ -21,6 +22,9 @@ namespace {
 namespace fortio = diviva::fortio;
 
 constexpr std::string_view kBlock = "COLLISION EFFICIENCIES (COLL)";
+// The block's name in the table of the blocks of the configuration
+// (keywords::kBlocks), and its heading word.
+constexpr std::string_view kHeading = "COLL";
 
 // The names of a line of third bodies stand in columns 1-8, 10-17, 19-26,
 // ...; the columns between them are not read.  A name written off its field
@@ -29,7 +33,7 @@ constexpr std::string_view kBlock = "COLLISION EFFICIENCIES (COLL)";
 // name that no species has: the line is refused, naming the column or the
 // field, by the rule of every list of names (qelpre/input/namecols.h).
 bool names_in_their_fields(int lunit, std::string_view line) {
-  if (const names::OffName off = names::name_off_its_field(line, names::kThirdBodies); off.column != 0) {
+  if (const names::OffName off = names::name_off_its_field(line, names::third_bodies()); off.column != 0) {
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
                   "('0',5X,'ERROR - COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS ',"
@@ -40,7 +44,7 @@ bool names_in_their_fields(int lunit, std::string_view line) {
                   {std::string(1, off.written)});
     return false;
   }
-  if (const names::TwoNames two = names::two_names_in_a_field(line, names::kThirdBodies); two.first != 0) {
+  if (const names::TwoNames two = names::two_names_in_a_field(line, names::third_bodies()); two.first != 0) {
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
                   "('0',5X,'ERROR - COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS ',"
@@ -168,20 +172,24 @@ fortio::IoStat next_card(int unit, std::string& line) {
   line.assign(80, ' ');
   return config_get(unit, keywords::kLine, {line});
 }
-void to_first_line(int unit) {
-  if (walk_of(unit) != nullptr)
-    config_rewind(unit);
-  else
-    fortio::rewind(unit);
-}
-
-// Reads `unit` from its current position up to a line beginning with COLL.
+// Reads the mechanism copy `unit` from its current position up to a line
+// beginning with COLL.  The configuration is not searched line by line:
+// its walk knows where its COLL heading stands (to_heading).
 bool find_heading(int unit) {
   std::string line;
   while (next_card(unit, line) == fortio::IoStat::ok) {
-    if (keywords::opens(line, "COLL")) return true;
+    if (keywords::opens(line, kHeading)) return true;
   }
   return false;
+}
+
+// `unit` just after its COLL heading: the configuration through the
+// heading index of its walk, the mechanism copy read from its first line.
+// False when there is none.
+bool to_heading(int unit) {
+  if (walk_of(unit) != nullptr) return config_find(unit, kHeading);
+  fortio::rewind(unit);
+  return find_heading(unit);
 }
 
 // After the heading: passes over the optional TROE line; true when there is
@@ -219,7 +227,7 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
     names_read = false;
     ++named;
   } else {
-    if (mech::same(3, nl[0], "END")) return Entry::kEnd;
+    if (mech::same(3, nl[0], mech::kEndWord)) return Entry::kEnd;
     en.line = source_of_last_read(unit).line;
     for (std::string& name : nl) name = name_as_written(name);
     if (!not_blank(lunit, unit, line, "LINE OF THIRD BODIES")) {
@@ -328,8 +336,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
   for (;;) {
     if (!found && unit == munit) {
       unit = cunit;
-      config_rewind(cunit);
-      found = find_heading(cunit);
+      found = config_find(cunit, kHeading);
     }
     if (!found) {
       fortio::write(lunit, "('1','ERROR: heading for collision efficiencies missing ')");
@@ -349,8 +356,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
   // Only one block is read: one in each file would leave the one of the
   // configuration unread.
   if (unit == munit) {
-    config_rewind(cunit);
-    const bool second = find_heading(cunit);
+    const bool second = config_find(cunit, kHeading);
     const SourceLine unread = source_of_last_read(cunit);
     config_rewind(cunit);
     if (second) {
@@ -413,7 +419,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
         goon = false;
         return;
       }
-      if (!mech::same(3, line, "END")) fortio::write(lunit, "(' ',' Warning: More third bodies defined than used ')");
+      if (!mech::same(3, line, mech::kEndWord)) fortio::write(lunit, "(' ',' Warning: More third bodies defined than used ')");
       break;
     }
   }
@@ -492,8 +498,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
 
 int more_refused_efficiency_lines(int unit, int lunit, const std::string* symbols, int nm, int named) {
   if (named >= mech::kMostRefusedLines) return named;
-  to_first_line(unit);
-  if (!find_heading(unit)) return named;
+  if (!to_heading(unit)) return named;
   troe_line(unit);
   return refused_entries(unit, lunit, symbols, nm, 0, named);
 }

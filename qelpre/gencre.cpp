@@ -271,9 +271,14 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
       }
       if (idx == 0) {
         fortio::write(lunit, "('1',5X,'ERROR: Wrong entry in complex reaction no.',I2)", {i});
+        // The name field of term k: the third edit of its group of four
+        // in the format of its line.
+        const fortio::FieldPlace place =
+            fortio::field_places(k <= 3 ? mech::kComplexFormat1 : mech::kComplexFormat2)
+                .at(static_cast<std::size_t>(4 * ((k - 1) % 3) + 2));
         fortio::write(lunit, "(6X,A,': ',A,' (columns ',I0,'-',I0,') is no species of the SPECIES block')",
                       {lines_at[static_cast<std::size_t>(i - 1)][k <= 3 ? 0 : 1],
-                       name.substr(0, name.find_last_not_of(' ') + 1), 7 + 19 * ((k - 1) % 3), 14 + 19 * ((k - 1) % 3)});
+                       name.substr(0, name.find_last_not_of(' ') + 1), place.first, place.last});
         goon = false;
         return;
       }

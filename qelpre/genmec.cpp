@@ -237,7 +237,7 @@ class MechanismText {
       if (mech::same(4, l, "COLL")) {
         if (coll != kNone) return twice(n, "COLL", coll);
         coll = n;
-        for (++n; n < lines_.size() && !mech::same(3, lines_[n], "END"); ++n) {
+        for (++n; n < lines_.size() && !mech::same(3, lines_[n], mech::kEndWord); ++n) {
           if (!heading_of(lines_[n]).empty()) return inside(n, "COLL", coll);
         }
         if (n == lines_.size()) return true;  // the efficiency step names the end of the file
@@ -308,13 +308,13 @@ class MechanismText {
     std::string shown = lines_[n];
     shown.erase(shown.find_last_not_of(' ') + 1);
     // The end line: the keyword from column 1 on.
-    const std::string end(keywords::kEnd);
+    const std::string end(mech::kEndWord);
     const std::string end_columns = written::columns(1, static_cast<int>(end.size()));
     fortio::write(lunit_,
                   "('0',5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
                   "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line',/,6X,A)",
                   {block, at.line, at.file, shown, block, source_of_record(munit_, static_cast<int>(open) + 1).line,
-                   block == "MECHANISM" ? "write " + end + " (or 000) in " + end_columns + " after the last reaction"
+                   block == "MECHANISM" ? "write " + end + " (or " + std::string(mech::kOtherEndWord) + ") in " + end_columns + " after the last reaction"
                                         : "write " + end + " in " + end_columns + " after the last line of efficiencies"});
     return false;
   }

@@ -83,7 +83,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     value.fill(0);
     std::string line(80, ' ');
     read_req(nuinp, keywords::kLine, {line});
-    if (equsym(3, line, "END")) break;  // nothing after END is read ("END OF OPTIONS")
+    if (keywords::ends_block(line)) break;  // nothing after END is read ("END OF OPTIONS")
     // Text after the seventh item and its separator column.
     const int past_items = kind.after_fields() + 1;
     const bool beyond = text_beyond(nuinp, static_cast<std::size_t>(past_items - 1), line);
@@ -100,7 +100,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     for (int k = 0; k < 7; ++k) {
       const std::string item = std::to_string(k + 1);
       const std::string written = kind.written_in(line, "NAME " + item) + kind.written_in(line, "VALUE " + item);
-      if (equsym(3, written, "END")) break;
+      if (keywords::ends_block(written)) break;
       if (written.compare(0, 4, "    ") == 0) continue;
       // No option name holds a digit: a digit in the name columns 5-6 or in
       // the separator column is part of a value written one or more columns
@@ -157,10 +157,10 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       value[static_cast<std::size_t>(k)] = static_cast<int>(read.number("VALUE " + item));
     }
     if (!readable) continue;
-    if (equsym(3, name[0], "END")) break;
+    if (keywords::ends_block(name[0])) break;
     for (int k = 0; k < 7; ++k) {
       if (name[k].compare(0, 4, "    ") == 0) continue;
-      if (equsym(3, name[k], "END")) {
+      if (keywords::ends_block(name[k])) {
         done = true;
         break;
       }
@@ -185,9 +185,10 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     // An eighth item written after the seventh would be lost without a word.
     if (!done && beyond) {
       fortio::write(nfile6,
-                    "(1H1,5X,'ERROR - Option line \"',A,'\" holds text in ',A,', beyond the seven ',"
-                    "'items of a line; it is not read')",
-                    {line, written::columns(past_items, 80)});
+                    "(1H1,5X,'ERROR - Option line \"',A,'\" holds text in ',A,', beyond the ',A,"
+                    "' items of a line; it is not read')",
+                    {line, written::columns(past_items, keywords::last_column()),
+                     written::count_word(kind.name_fields("").count)});
       lgoon = false;
     }
   }

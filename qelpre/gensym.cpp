@@ -73,14 +73,15 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       heading = keywords::opens(name[0], head);
       continue;
     }
-    if (equsym(3, name[0], "END")) break;
+    if (keywords::ends_block(name[0])) break;
     // An eighth name written after the seventh would be lost without a word.
     const int beyond = kinds::species_list().after_fields();
     if (std::string line; text_beyond(nuinp, static_cast<std::size_t>(beyond - 1), line)) {
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - In species input: line \"',A,'\" holds text in ',A,', beyond ',"
-                    "'the seven names of a line; it is not read')",
-                    {line, written::columns(beyond, 80)});
+                    "'the ',A,' names of a line; it is not read')",
+                    {line, written::columns(beyond, keywords::last_column()),
+                     written::count_word(names::species_block().count)});
       ierr = 1;
       return;
     }
@@ -90,8 +91,8 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
     // refused by the rule of every list of names.
     std::string read;
     for (int k = 0; k < 7; ++k) read += name[k] + flag[k];
-    const names::OffName off = names::name_off_its_field(read, names::kSpeciesBlock);
-    const names::TwoNames two = names::two_names_in_a_field(read, names::kSpeciesBlock);
+    const names::OffName off = names::name_off_its_field(read, names::species_block());
+    const names::TwoNames two = names::two_names_in_a_field(read, names::species_block());
     if (off.column != 0 || two.first != 0) {
       std::string shown = read;
       shown.erase(shown.find_last_not_of(' ') + 1);

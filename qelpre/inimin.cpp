@@ -8,6 +8,7 @@
 #include <string>
 
 #include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
 #include "qelpre/numcols.h"
@@ -228,7 +229,8 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     for (int k = 0; k < 3; ++k) ext[k] = 0.0;
     for (int k = 0; k < 8; ++k) fall[k] = 0.0;
     if (read_card(munit, line) != fortio::IoStat::ok) {
-      fortio::write(lunit, "('0',5X,'ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE (END OR 000)')");
+      fortio::write(lunit, "('0',5X,'ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE (',A,' OR ',A,')')",
+                    {mech::kEndWord, mech::kOtherEndWord});
       goon = false;
       return;
     }
@@ -245,12 +247,12 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     }
     e *= 1000.0;
     const std::string key = l.f[0].substr(0, 4);
-    if (key == "****") {
+    if (key == keywords::kCommentStars) {
       echo_fields();
       continue;
     }
-    if (key == "----") continue;
-    if (mech::same(4, key, "000 ")) {
+    if (key == keywords::kCommentDashes) continue;
+    if (mech::begins_with_word(key, mech::kOtherEndWord)) {
       echo_fields();
       iend = true;
       return;
@@ -325,11 +327,14 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   if (two && icin != 1) {
     for (int k = 5; k < 10; ++k) {
       if (mech::blank(l.f[k])) continue;
+      // The second line is read as a reaction line: its name fields are
+      // those of the reaction format.
+      const fortio::FieldPlace place = fortio::field_places(mech::kReactionFormat).at(static_cast<std::size_t>(2 * (k - 5)));
       fortio::write(lunit,
                     "('0',5X,'ERROR - SPECIES FIELD ',I2,' OF A TWO-LINE REACTION (COLUMNS ',I2,'-',I2,"
                     "' OF ITS SECOND LINE) HOLDS ',A,': A GAS-PHASE REACTION HAS ITS SPECIES IN FIELDS 1-5',"
                     "' (THE FIRST LINE), FIELDS 6-10 ARE NOT READ')",
-                    {k + 1, 9 * (k - 5) + 1, 9 * (k - 5) + 8, l.f[k].substr(0, l.f[k].find_last_not_of(' ') + 1)});
+                    {k + 1, place.first, place.last, l.f[k].substr(0, l.f[k].find_last_not_of(' ') + 1)});
       return refuse();
     }
   }

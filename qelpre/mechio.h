@@ -21,10 +21,14 @@ namespace qelpre::mech {
 
 namespace fortio = diviva::fortio;
 
+// The format a whole line of the mechanism text is read with (its fields
+// then come from the format of its kind, numcols.h).
+inline constexpr std::string_view kCardFormat = "(A80)";
+
 // Reads one record of `unit` as an 80-column line (shorter lines padded).
 inline fortio::IoStat read_card(int unit, std::string& line) {
   line.assign(80, ' ');
-  return fortio::read(unit, "(A80)", {line});
+  return fortio::read(unit, kCardFormat, {line});
 }
 
 // Case-insensitive comparison of the first n characters; texts shorter than
@@ -38,9 +42,23 @@ inline std::string field(std::string_view s, std::size_t from, std::size_t n) {
   return r;
 }
 
+// The words that end the blocks of the mechanism text: END ends each of
+// them; the reactions may end with 000 instead, as older mechanism texts
+// have it.  Messages take the words from here.
+inline constexpr std::string_view kEndWord = "END";
+inline constexpr std::string_view kOtherEndWord = "000";
+
+// Whether `line` begins with `word` followed by a blank (or its end), case
+// ignored.
+inline bool begins_with_word(std::string_view line, std::string_view word) {
+  return same(static_cast<int>(word.size()) + 1, line, std::string(word) + " ");
+}
+
 // The end line of the reactions: "END" or "000" in columns 1-3 and a blank
 // in column 4, case ignored as in every heading of the mechanism text.
-inline bool ends_mechanism(std::string_view line) { return same(4, line, "END ") || same(4, line, "000 "); }
+inline bool ends_mechanism(std::string_view line) {
+  return begins_with_word(line, kEndWord) || begins_with_word(line, kOtherEndWord);
+}
 
 inline bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 

@@ -200,8 +200,9 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   auto wrong = [&]() {
     fatal("(6X,'ERROR - WRONG SYMBOL IN MULZON CONDITIONS : ',2A4,'...',/,6X,A)",
           {sym.substr(0, 4), sym.substr(4, 4),
-           here("(the keys of a zone are REACTOR, V%, M%, T, LAMBDA, CHT, MIXING and the species of the run, "
-                "each from column 1)")});
+           here("(the keys of a zone are " + keywords::keys_listed(keywords::block_named("MULTIZONE")) +
+                " and the species of the run, each from column " +
+                std::to_string(kinds::item().places()[kinds::item().field("NAME")].first) + ")")});
   };
   const BlockBeingRead block(nuinp, "MULTIZONE");
   // A REACTOR line gives the zone number in columns 10-12 (I3).
@@ -254,7 +255,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       cerror = 0;
       continue;
     }
-    if (equsym(3, sym, "END")) break;
+    if (keywords::ends_block(sym)) break;
     // Zone data need a REACTOR line first.
     if (l == 0) {
       fatal("(6X,'ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : ',2A4,'...',/,6X,A)",

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/input/layout.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
@@ -642,7 +643,7 @@ int more_refused_lines(int munit, int lunit, int named) {
     refused_reaction = false;
     second_falloff = false;
     const std::string key = line.substr(0, 4);
-    if (key == "****" || key == "----" || key == "STIC") continue;
+    if (keywords::comment_line(key) || key == "STIC") continue;
     if (ends_mechanism(key)) break;
     if (key == "MAXI") {
       std::string first;

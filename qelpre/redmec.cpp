@@ -42,13 +42,6 @@ std::vector<std::string> listed_names(std::span<const int> entries, const std::s
   return names;
 }
 
-// A count of fields as a message says it.
-std::string_view count_word(int n) {
-  static constexpr std::array<std::string_view, 10> kWords = {"no",   "one", "two",   "three", "four",
-                                                              "five", "six", "seven", "eight", "nine"};
-  return n >= 0 && n < static_cast<int>(kWords.size()) ? kWords[static_cast<std::size_t>(n)] : "many";
-}
-
 void redmec_error(int nfile6, bool& ok) {
   fortio::write(nfile6, "(3(/,' +++++  ERROR IN REDMEC  +++++ '))");
   ok = false;
@@ -75,13 +68,13 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
       if (b != nullptr && (b->name == "QUAS" || b->name == "ZERO" || b->name == "PART")) open = b;
       continue;
     }
-    if (equsym(3, line, keywords::kEnd)) {
+    if (keywords::ends_block(line)) {
       open = nullptr;
       continue;
     }
     const bool part = open->name == "PART";
     const LineKind& kind = part ? kinds::reaction_terms() : kinds::species_list();
-    const names::NameLayout layout = kind.name_fields(part ? names::kReactionTerms.marks : names::kSpeciesList.marks);
+    const names::NameLayout& layout = part ? names::reaction_terms() : names::species_list();
     const std::string fields = kind.name_columns(3);
     const int last_read = kind.after_fields() - 1;
     const names::OffName off = names::name_off_its_field(line, layout);
@@ -119,8 +112,8 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'it holds text in ',"
                     "A,', beyond the ',A,' of a line; it is not read')",
-                    {open->name, at.line, at.file, shown, written::columns(last_read + 1, 80),
-                     std::string(count_word(layout.count)) + (part ? " terms" : " names")});
+                    {open->name, at.line, at.file, shown, written::columns(last_read + 1, keywords::last_column()),
+                     std::string(written::count_word(layout.count)) + (part ? " terms" : " names")});
       config_rewind(nuinp);
       return false;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -20,12 +21,14 @@ namespace fortio = diviva::fortio;
 constexpr std::string_view kCopyRecord = "(20A4)";
 
 void remcom(int nfile6, int nuin, int nuout) {
+  // The columns of a line the copy takes (the notes name them).
+  static const std::size_t columns = static_cast<std::size_t>(fortio::field_places(kCopyRecord).back().last);
   std::array<std::string, 20> rec;
   ForeignText foreign;
   std::string line;
   copy_begins(nuout, nuin);
   for (int line_no = 1;; ++line_no) {
-    // The record whole, for the note; the copy takes its first 80 columns,
+    // The record whole, for the note; the copy takes its first columns,
     // as kCopyRecord reads them.
     fortio::IoStat st = fortio::read_line(nuin, line);
     if (st == fortio::IoStat::end) {
@@ -39,13 +42,13 @@ void remcom(int nfile6, int nuin, int nuout) {
     foreign.look_at(nfile6, nuin, line_no, line);
     for (auto& r : rec) r.assign(4, ' ');
     fortio::read_string(line, kCopyRecord, {rec});
-    if (rec[0] == "****" || rec[0] == "----") continue;
-    foreign.look_for_tab(nfile6, nuin, line_no, line, 80);
+    if (keywords::comment_line(rec[0])) continue;
+    foreign.look_for_tab(nfile6, nuin, line_no, line, columns);
     // A tab in the configuration counts as one column and is read as a
     // blank there.
     if (nuout == NUCONF)
       for (auto& r : rec) std::replace(r.begin(), r.end(), '\t', ' ');
-    foreign.look_for_long(nfile6, nuin, line_no, line, 80);
+    foreign.look_for_long(nfile6, nuin, line_no, line, columns);
     fortio::write(nuout, kCopyRecord, {rec});
     std::string record;
     for (const auto& r : rec) record += r;

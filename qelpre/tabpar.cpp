@@ -51,8 +51,8 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
   double lo = 0.0, hi = 0.0;
   for (;;) {
     if (!read_item_line(nuinp, nfile6, "Tabu", true, n1, n2, lo, hi)) tabcon_error(nfile6);
-    if (equsym(3, n1, "END")) return;
-    if (n1 == "****") continue;
+    if (keywords::ends_block(n1)) return;
+    if (n1 == keywords::kCommentStars) continue;
     // The keys compare without regard to case.
     const keywords::Key* item = keywords::key_of(described, n1);
     if (item != nullptr && !once.first(nfile6, nuinp, item->word)) tabcon_error(nfile6);
@@ -190,7 +190,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
       line.assign(80, ' ');
       if (read_rec(nuinp, keywords::kLine, {line}) != fortio::IoStat::ok) break;
       if (open != nullptr) {
-        if (equsym(3, line, keywords::kEnd)) open = nullptr;
+        if (keywords::ends_block(line)) open = nullptr;
         continue;
       }
       open = keywords::block_opened_by(line);

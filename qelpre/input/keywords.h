@@ -7,6 +7,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace qelpre::keywords {
@@ -28,6 +29,16 @@ inline constexpr std::string_view kMixingPoint = "MIXP";
 inline constexpr std::string_view kAdditionalPoint = "CHAR";
 inline constexpr std::string_view kEnd = "END";
 
+// The marks of a comment line of an input text, in its first four columns:
+// remcom leaves such a line out of every copy, and a reader that meets one
+// passes over it (the mechanism reader lists a "****" line).
+inline constexpr std::string_view kCommentStars = "****";
+inline constexpr std::string_view kCommentDashes = "----";
+// True when the first four columns of `line` are one of the two marks.
+constexpr bool comment_line(std::string_view line) {
+  return line.substr(0, 4) == kCommentStars || line.substr(0, 4) == kCommentDashes;
+}
+
 // The formats the readers take a line of the configuration with, each
 // named once here: a whole line (a line kind then takes its fields from
 // it); the first four columns, where the readers of the vector blocks and
@@ -42,6 +53,10 @@ inline constexpr std::string_view kFirstWord = "(A4)";
 inline constexpr std::string_view kFirstOfFourWords = "(4A4)";
 inline constexpr std::string_view kFirstOfEighteenWords = "(18A4)";
 inline constexpr std::string_view kOptionsWords = "(9A8)";
+// The last column of a line as kLine reads it (80): text after it is not
+// read, and the messages that name the columns up to the end of a line take
+// the column from here.
+int last_column();
 
 // Manifold vector blocks: each heading in its accepted spellings.
 inline constexpr std::array<std::string_view, 2> kParametrization = {"Parametrization     ", "Parametrization     "};
@@ -223,10 +238,17 @@ const Block* block_opened_by(std::string_view line, std::span<const Block> block
 // True when `line` opens the block that the heading word `heading` opens
 // (for the readers that take their heading words as arguments).
 bool opens(std::string_view line, std::string_view heading);
+// True when `line` ends a block: END in its first columns, case ignored,
+// compared as every reader compares it (three characters).
+bool ends_block(std::string_view line);
 // The block of that name in kBlocks (a name not in it is a fault of the
 // program: it ends with a message on standard error).
 const Block& block_named(std::string_view name);
 // The key of `block` that `item` names, or nullptr.
 const Key* key_of(const Block& block, std::string_view item);
+// The keys of `block` as a message lists them, in the order of the table
+// and without their padding: "S/V, TSURR, CHT1" with `last` (" and ")
+// before the last one ("S/V, TSURR, CHT1 and CHT2").
+std::string keys_listed(const Block& block, std::string_view last = ", ");
 
 }  // namespace qelpre::keywords

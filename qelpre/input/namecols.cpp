@@ -2,6 +2,14 @@
 
 #include <cctype>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/numcols.h"
 
 namespace qelpre::names {
 
@@ -26,6 +34,41 @@ bool part_of_a_name(std::string_view line, int col, const NameLayout& layout) {
 }
 
 }  // namespace
+
+NameLayout name_fields_of(std::string_view format, std::string_view line_format, std::string_view marks) {
+  const std::vector<diviva::fortio::FieldPlace> places = diviva::fortio::field_places(format);
+  const std::vector<diviva::fortio::FieldPlace> line = diviva::fortio::field_places(line_format);
+  if (places.empty() || line.empty()) {
+    std::fprintf(stderr, "qelpre: the format %.*s places no name fields\n", static_cast<int>(format.size()),
+                 format.data());
+    std::abort();
+  }
+  int count = 0;
+  while (static_cast<std::size_t>(count) < places.size() && places[static_cast<std::size_t>(count)].last <= line[0].last)
+    ++count;
+  const int width = places[0].last - places[0].first + 1;
+  return {places[0].first, width, count > 1 ? places[1].first - places[0].first : width, count, marks};
+}
+
+const NameLayout& species_list() {
+  static const NameLayout l = kinds::species_list().name_fields(",/");
+  return l;
+}
+
+const NameLayout& species_block() {
+  static const NameLayout l = kinds::species_list().name_fields("*+>$,/");
+  return l;
+}
+
+const NameLayout& third_bodies() {
+  static const NameLayout l = name_fields_of(mech::kThirdBodiesFormat, keywords::kLine, ",/");
+  return l;
+}
+
+const NameLayout& reaction_terms() {
+  static const NameLayout l = kinds::reaction_terms().name_fields(",/+=>");
+  return l;
+}
 
 OffName name_off_its_field(std::string_view line, const NameLayout& layout) {
   const int end = static_cast<int>(line.size());

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diviva/fortio/fortio.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/qelpre.h"
@@ -31,6 +32,24 @@ bool opens(std::string_view line, std::string_view heading) {
   const Block* const b = block_opened_by(line);
   return b != nullptr && b == block_opened_by(heading);
 }
+
+std::string keys_listed(const Block& block, std::string_view last) {
+  std::string t;
+  for (std::size_t k = 0; k < block.keys.size(); ++k) {
+    std::string_view word = block.keys[k].word;
+    word = word.substr(0, word.find_last_not_of(' ') + 1);
+    if (k > 0) t += k + 1 == block.keys.size() ? std::string(last) : std::string(", ");
+    t += word;
+  }
+  return t;
+}
+
+int last_column() {
+  static const int last = diviva::fortio::field_places(kLine).front().last;
+  return last;
+}
+
+bool ends_block(std::string_view line) { return equsym(static_cast<int>(kEnd.size()), line, kEnd); }
 
 const Block& block_named(std::string_view name) {
   for (const Block& b : kBlocks)
@@ -65,7 +84,7 @@ bool end_off_column_one(std::string_view line) {
   const auto first = line.find_first_not_of(' ');
   if (first == 0 || first == std::string_view::npos) return false;
   const std::string_view word = line.substr(first, line.find(' ', first) - first);
-  return word.size() == 3 && equsym(3, word, "END");
+  return word.size() == keywords::kEnd.size() && keywords::ends_block(word);
 }
 
 // The blocks of one ordered group, in their order, for a message.
@@ -127,7 +146,7 @@ bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> ta
       continue;
     }
     if (open != nullptr) {
-      if (equsym(3, line, keywords::kEnd)) {
+      if (keywords::ends_block(line)) {
         open = nullptr;
         continue;
       }
@@ -157,7 +176,7 @@ bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> ta
       }
       continue;
     }
-    if (blank(line) || equsym(4, line, keywords::kComment) || equsym(3, line, keywords::kEnd)) continue;
+    if (blank(line) || equsym(4, line, keywords::kComment) || keywords::ends_block(line)) continue;
     if (const Block* b = keywords::block_opened_by(line, table)) {
       const auto first = seen.find(b);
       if (first != seen.end() && b->often == keywords::Often::once) {

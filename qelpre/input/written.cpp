@@ -210,4 +210,10 @@ std::string columns(int a, int b) {
   return a == b ? "column " + std::to_string(a) : "columns " + std::to_string(a) + "-" + std::to_string(b);
 }
 
+std::string_view count_word(int n) {
+  static constexpr std::array<std::string_view, 10> kWords = {"no",   "one", "two",   "three", "four",
+                                                              "five", "six", "seven", "eight", "nine"};
+  return n >= 0 && n < static_cast<int>(kWords.size()) ? kWords[static_cast<std::size_t>(n)] : "many";
+}
+
 }  // namespace qelpre::written

@@ -92,4 +92,7 @@ WithoutPoint without_point(std::string_view line, int first, int last, std::stri
 // Columns in a message: "column 5", "columns 10-19".
 std::string columns(int first, int last);
 
+// A count of fields as a message says it ("seven"; "many" from ten on).
+std::string_view count_word(int n);
+
 }  // namespace qelpre::written

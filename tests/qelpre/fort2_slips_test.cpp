@@ -59,6 +59,11 @@ std::vector<Slip> slips() {
        "      ERROR - HEATTRANS block, line 29 of fort.2: \"CHT1    =\"\n      columns 10-19 are blank: the value of CHT1 "
        "is missing",
        true},
+      // The keys the message lists are those of the block table.
+      {"HEATTRANS key unknown", "h2-air-wall/fort.2", "CHT1", "CHT3    =    1.0E+5",
+       "      ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS\n      HEATTRANS block, line 29 of fort.2: \"CHT3    =    "
+       "1.0E+5\"\n      (the keys of the block are S/V, TSURR, CHT1 and CHT2, each in columns 1-8)\n",
+       true},
       {"zone key without value", "h2-air-multizone/fort.2", "T       =     1100.", "T       =",
        "      ERROR - MULTIZONE block, line 28 of fort.2: \"T       =\"\n      columns 10-19 are blank: the value of T is "
        "missing",

@@ -82,14 +82,65 @@ TEST(LineKinds, GiveTheNameFieldsOfTheLists) {
     EXPECT_EQ(c.kind.name_columns(3), c.three);
   }
   // The lists of the name rule describe the same columns.
-  for (const auto& [kind, list] : {std::pair{&kinds::species_list, &qelpre::names::kSpeciesList},
-                                   std::pair{&kinds::reaction_terms, &qelpre::names::kReactionTerms}}) {
-    const qelpre::names::NameLayout l = kind().name_fields(list->marks);
-    EXPECT_EQ(l.first, list->first);
-    EXPECT_EQ(l.width, list->width);
-    EXPECT_EQ(l.step, list->step);
-    EXPECT_EQ(l.count, list->count);
+  for (const auto& [kind, list] : {std::pair{&kinds::species_list, &qelpre::names::species_list},
+                                   std::pair{&kinds::species_list, &qelpre::names::species_block},
+                                   std::pair{&kinds::reaction_terms, &qelpre::names::reaction_terms}}) {
+    const qelpre::names::NameLayout l = kind().name_fields(list().marks);
+    EXPECT_EQ(l.first, list().first);
+    EXPECT_EQ(l.width, list().width);
+    EXPECT_EQ(l.step, list().step);
+    EXPECT_EQ(l.count, list().count);
   }
+}
+
+// The name fields of every list of names are made from the format its
+// reader reads the line with: the columns typed here are those the formats
+// "(7(A8,A1))" (SPECIES, QUAS, ZERO), "(16(A8,1X))" inside the 80 columns
+// of a line (COLL) and "(6(I2,1X,A8,A1))" (PART) read names from.
+TEST(LineKinds, NameListsAreMadeFromTheFormatsOfTheirReaders) {
+  using qelpre::names::NameLayout;
+  struct ListCase {
+    const char* what;
+    const NameLayout& list;
+    std::string_view format;  // the format the reader reads the line with
+    int first, width, step, count;
+    const char* marks;
+  };
+  const ListCase cases[] = {
+      {"QUAS, ZERO", qelpre::names::species_list(), kinds::species_list().format(), 1, 8, 9, 7, ",/"},
+      {"SPECIES", qelpre::names::species_block(), kinds::species_list().format(), 1, 8, 9, 7, "*+>$,/"},
+      {"COLL", qelpre::names::third_bodies(), qelpre::mech::kThirdBodiesFormat, 1, 8, 9, 9, ",/"},
+      {"PART", qelpre::names::reaction_terms(), kinds::reaction_terms().format(), 4, 8, 12, 6, ",/+=>"},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.list.first, c.first);
+    EXPECT_EQ(c.list.width, c.width);
+    EXPECT_EQ(c.list.step, c.step);
+    EXPECT_EQ(c.list.count, c.count);
+    EXPECT_EQ(c.list.marks, c.marks);
+    // Every name field the rule looks at is a field of the format, in the
+    // columns the format reads it from.
+    const std::vector<diviva::fortio::FieldPlace> places = diviva::fortio::field_places(c.format);
+    for (int k = 0; k < c.list.count; ++k) {
+      const int first = c.list.first + k * c.list.step, last = first + c.list.width - 1;
+      bool read = false;
+      for (const diviva::fortio::FieldPlace& p : places) read = read || (p.first == first && p.last == last);
+      EXPECT_TRUE(read) << "name field " << k + 1 << ", columns " << first << "-" << last;
+    }
+  }
+  EXPECT_EQ(qelpre::mech::kThirdBodiesFormat, "(16(A8,1X))");
+  // Another format gives other fields: the layout follows the format.
+  const NameLayout other = qelpre::names::name_fields_of("(12(A6,2X))", "(A80)", ",");
+  EXPECT_EQ(other.first, 1);
+  EXPECT_EQ(other.width, 6);
+  EXPECT_EQ(other.step, 8);
+  EXPECT_EQ(other.count, 10);  // columns 1-6, ..., 73-78; the eleventh (81-86) lies beyond the line
+  const NameLayout shifted = qelpre::names::name_fields_of("(2X,5(A10,1X))", "(A40)", ",");
+  EXPECT_EQ(shifted.first, 3);
+  EXPECT_EQ(shifted.width, 10);
+  EXPECT_EQ(shifted.step, 11);
+  EXPECT_EQ(shifted.count, 3);  // columns 3-12, 14-23, 25-34 inside 40 columns
 }
 
 // The name rule of the lines of third bodies (COLL) looks at the columns
@@ -99,7 +150,7 @@ TEST(LineKinds, ThirdBodyNamesStandWhereTheirFormatReadsThem) {
   ASSERT_GE(places.size(), 2u);
   int inside = 0;
   for (const diviva::fortio::FieldPlace& p : places) inside += p.last <= 80 ? 1 : 0;
-  const qelpre::names::NameLayout& l = qelpre::names::kThirdBodies;
+  const qelpre::names::NameLayout& l = qelpre::names::third_bodies();
   EXPECT_EQ(l.first, places[0].first);
   EXPECT_EQ(l.width, places[0].last - places[0].first + 1);
   EXPECT_EQ(l.step, places[1].first - places[0].first);

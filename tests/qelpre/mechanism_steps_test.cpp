@@ -310,6 +310,11 @@ TEST_F(ThirdBody, BrokenBlocksStopWithTheirMessage) {
        "1ERROR: heading for collision efficiencies missing "},
       {"heading on the last line of the configuration", {"MECH", kUsesM, "END"}, {"OPTIONS", "END", "COLL"},
        "ERROR: heading for collision efficiencies is the last line of the input"},
+      {"a block in each file",
+       {"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2"}), values({"1.0"}), "END"},
+       {"OPTIONS", "END", "COLL", names({"M'", "H2"}), values({"2.0"}), "END"},
+       "0     ERROR - fort.10, line 3: a second COLL block\n"
+       "      the block of fort.11, line 4 is the one read; the efficiencies stand in one of the two files\n"},
       {"end of text inside the block", {"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2"}), values({"1.0"})},
        {}, "ERROR - END OF FILE IN THE COLLISION EFFICIENCIES (COLL) BLOCK: END LINE MISSING"},
       {"end of text before the values", {"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2"})}, {},
@@ -443,6 +448,20 @@ TEST_F(ComplexReactions, BrokenBlocksStopWithTheirMessage) {
        {"COMP", "  1", cline({{" ", "1.0", "CH4", "1."}}, "  1.000E10"), kComp2},
        "1     ERROR: Wrong entry in complex reaction no. 1\n"
        "      fort.11, line 3: CH4 (columns 7-14) is no species of the SPECIES block\n",
+       "    1 COMPLEX REACTIONS\n",
+       9},
+      // The columns of a later term, on either line, are those its format
+      // reads the name from.
+      {"unknown species in the second term",
+       {"COMP", "  1", cline({{" ", "1.0", "H2", "1."}, {"+", "1.0", "CH4", "1."}}, "  1.000E10"), kComp2},
+       "1     ERROR: Wrong entry in complex reaction no. 1\n"
+       "      fort.11, line 3: CH4 (columns 26-33) is no species of the SPECIES block\n",
+       "    1 COMPLEX REACTIONS\n",
+       9},
+      {"unknown species on the second line",
+       {"COMP", "  1", kComp1, cline({{" ", "2.0", "H2O", "0."}, {"+", "1.0", "CH4", "0."}}, " 0.5 125.5")},
+       "1     ERROR: Wrong entry in complex reaction no. 1\n"
+       "      fort.11, line 4: CH4 (columns 26-33) is no species of the SPECIES block\n",
        "    1 COMPLEX REACTIONS\n",
        9},
       {"species number beyond two digits", {"COMP", "  1", big, kComp2}, "only the first 99 species may take part",

@@ -170,6 +170,8 @@ TEST(NamesBeyondTheLine, AreRefused) {
        "        ,OH      ,\"\n      it holds text in columns 64-80, beyond the seven names of a line; it is not "
        "read\n"},
       {"a name after the sixth term of PART", part, part + std::string(72 - part.size(), ' ') + " 1 H2",
+       "1     ERROR - PART block, line 55 of fort.2: \" 1 H       + 1 O2      = 1 O       + 1 OH"
+       "                                1 H2\"\n"
        "      it holds text in columns 73-80, beyond the six terms of a line; it is not read\n"},
       {"a remark after the seventh name", "QUAS\nHO2     ,H2O2    ,",
        "QUAS\nHO2     ,H2O2    ," + std::string(46, ' ') + "! steady", ""},
@@ -236,9 +238,9 @@ namespace {
 // The rule itself, on lines placed by hand: the first column next to a name
 // field that holds part of a name, and what stands there.
 TEST(NameOffItsField, FirstColumnAndWhatWasWritten) {
-  using qelpre::names::kReactionTerms;
-  using qelpre::names::kSpeciesList;
-  using qelpre::names::kThirdBodies;
+  const qelpre::names::NameLayout& terms = qelpre::names::reaction_terms();
+  const qelpre::names::NameLayout& list = qelpre::names::species_list();
+  const qelpre::names::NameLayout& bodies = qelpre::names::third_bodies();
   using qelpre::names::NameLayout;
   struct Case {
     const char* line;
@@ -247,20 +249,20 @@ TEST(NameOffItsField, FirstColumnAndWhatWasWritten) {
     char written;
   };
   const Case cases[] = {
-      {"HO2     ,H2O2    ,T       ", &kSpeciesList, 0, ' '},
-      {"HO2    +H2O2", &kSpeciesList, 9, 'H'},          // H2O2 one column left
-      {"HO2     +H2O2", &kSpeciesList, 0, ' '},         // a mark after a blank column
-      {"     HO2+H2O2", &kSpeciesList, 9, '+'},         // a mark touching a name
-      {"HO2     ,H2O2   HO2", &kSpeciesList, 18, 'O'},  // the third name two columns left
-      {"HO2     ,H2O2    ,OH      ,N2      ,AR      ,H2      ,O2      X", &kSpeciesList, 63, 'X'},
-      {"HO2     ,H2O2    ,OH      ,N2      ,AR      ,H2      ,O2       HX", &kSpeciesList, 0, ' '},  // beyond: not read
-      {"M'       AR       H2       H2O      N2       O2       OH       H       X", &kThirdBodies, 72, 'X'},
-      {"M'       AR       H2       H2O      N2       O2       OH       H        HX", &kThirdBodies, 0, ' '},
-      {" 1 H       + 1 O2      = 1 O       + 1 OH", &kReactionTerms, 0, ' '},
-      {" 1 H       + 1O2       = 1 O       + 1 OH", &kReactionTerms, 15, 'O'},
-      {" 1-H       + 1 O2", &kReactionTerms, 0, ' '},       // after the coefficient, no name to touch
-      {" 1 H      O+ 1 O2", &kReactionTerms, 0, ' '},       // "+" after a name is a separator here
-      {" 1 H      O; 1 O2", &kReactionTerms, 12, ';'},
+      {"HO2     ,H2O2    ,T       ", &list, 0, ' '},
+      {"HO2    +H2O2", &list, 9, 'H'},          // H2O2 one column left
+      {"HO2     +H2O2", &list, 0, ' '},         // a mark after a blank column
+      {"     HO2+H2O2", &list, 9, '+'},         // a mark touching a name
+      {"HO2     ,H2O2   HO2", &list, 18, 'O'},  // the third name two columns left
+      {"HO2     ,H2O2    ,OH      ,N2      ,AR      ,H2      ,O2      X", &list, 63, 'X'},
+      {"HO2     ,H2O2    ,OH      ,N2      ,AR      ,H2      ,O2       HX", &list, 0, ' '},  // beyond: not read
+      {"M'       AR       H2       H2O      N2       O2       OH       H       X", &bodies, 72, 'X'},
+      {"M'       AR       H2       H2O      N2       O2       OH       H        HX", &bodies, 0, ' '},
+      {" 1 H       + 1 O2      = 1 O       + 1 OH", &terms, 0, ' '},
+      {" 1 H       + 1O2       = 1 O       + 1 OH", &terms, 15, 'O'},
+      {" 1-H       + 1 O2", &terms, 0, ' '},       // after the coefficient, no name to touch
+      {" 1 H      O+ 1 O2", &terms, 0, ' '},       // "+" after a name is a separator here
+      {" 1 H      O; 1 O2", &terms, 12, ';'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -271,11 +273,11 @@ TEST(NameOffItsField, FirstColumnAndWhatWasWritten) {
 }
 
 TEST(NameOffItsField, TwoNamesInAFieldAndForeignBytes) {
-  const qelpre::names::TwoNames two = qelpre::names::two_names_in_a_field("M'       AR    H2", qelpre::names::kThirdBodies);
+  const qelpre::names::TwoNames two = qelpre::names::two_names_in_a_field("M'       AR    H2", qelpre::names::third_bodies());
   EXPECT_EQ(two.first, 10);
   EXPECT_EQ(two.last, 17);
   EXPECT_EQ(two.names, "AR    H2");
-  EXPECT_EQ(qelpre::names::two_names_in_a_field("M'        AR     H2", qelpre::names::kThirdBodies).first, 0);
+  EXPECT_EQ(qelpre::names::two_names_in_a_field("M'        AR     H2", qelpre::names::third_bodies()).first, 0);
   EXPECT_EQ(qelpre::names::foreign_byte("HO2\tH2O2", 1, 80), 4);
   EXPECT_EQ(qelpre::names::foreign_byte("HO2 \xC3\xA9", 1, 80), 5);
   EXPECT_EQ(qelpre::names::foreign_byte("HO2 \xC3\xA9", 1, 4), 0);
