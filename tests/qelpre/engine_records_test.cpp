@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "qelpre/input/fields.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
+#include "qelpre_support.h"
 
 namespace {
 
@@ -129,6 +132,21 @@ TEST(EngineRecords, NameTheLineKindThatReadsThem) {
   for (EngineRecord r : {EngineRecord::header, EngineRecord::blank, EngineRecord::end, EngineRecord::after_end,
                          EngineRecord::after_shares})
     EXPECT_EQ(qelpre::kind_reading(r), nullptr) << qelpre::name_of(r);
+}
+
+// The helper of the mutation check prints the kinds of the records of a
+// file as the readers take them.
+class EngineRecordsHelper : public qelkin::testing::InWorkDir {};
+
+TEST_F(EngineRecordsHelper, PrintsTheKindOfEveryRecord) {
+  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/tests/qelpre_engine_records";
+  qelpretest::write_file("fort.32", ">Exhaust\nT(egr)  :  1.5E+03\n\n<\n  \n");
+  qelpretest::write_file("fort.33", "   1\n 5.0E-02\n");
+  ASSERT_EQ(std::system((exe + " fort.32 fort.32 > k32.txt && " + exe + " fort.33 fort.33 > k33.txt").c_str()), 0);
+  EXPECT_EQ(qelpretest::read_file("k32.txt"),
+            "record 1 line 1 kind header\nrecord 2 line 2 kind exhaust\nrecord 3 line 3 kind blank\n"
+            "record 4 line 4 kind end\nrecord 5 line 5 kind after_end\n");
+  EXPECT_EQ(qelpretest::read_file("k33.txt"), "record 1 line 1 kind zone_count\nrecord 2 line 2 kind zone_share\n");
 }
 
 }  // namespace
