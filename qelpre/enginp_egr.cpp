@@ -58,13 +58,10 @@ std::string as_checked(const std::string& line, const LineKind& kind) {
   anormal_end();
 }
 
-// Connects a unit to its file at the start; false when the file is missing.
-bool open_at_start(int unit, std::string_view file) {
-  if (fortio::is_open(unit)) {
-    fortio::rewind(unit);
-    return true;
-  }
-  return fortio::open(unit, file, fortio::OpenStatus::old) == fortio::IoStat::ok;
+// Connects a unit to its file (walk_text reads it from its start); false
+// when the file is missing.
+bool connected(int unit, std::string_view file) {
+  return fortio::is_open(unit) || fortio::open(unit, file, fortio::OpenStatus::old) == fortio::IoStat::ok;
 }
 
 // The exhaust file cannot be used: ask whether to go on with the fresh charge.
@@ -144,7 +141,7 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
   tegr = pegr = egrm = 0.0;
   // Only a missing file leaves the choice of going on with the fresh
   // charge; a file that is there is read as written or refused.
-  if (!open_at_start(kExhaustUnit, "fort.32")) return exhaust_question(nfile6, negr);
+  if (!connected(kExhaustUnit, "fort.32")) return exhaust_question(nfile6, negr);
   redegr_walked(walk_text(kExhaustUnit), nspec, names, tegr, pegr, egrm, yegr, nfile6);
 }
 
@@ -309,7 +306,7 @@ void mixegr(double egr, const double* w, double* x, double& t, int nspec, const 
 
 void redmix(int nspec, int n, int nz, double* frac, int nfile6) {
   for (int i = 0; i < n; ++i) frac[i] = 0.0;
-  if (!open_at_start(kFractionUnit, "fort.33")) {
+  if (!connected(kFractionUnit, "fort.33")) {
     fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in FRACTION INPUT FILE (-REDMIX-) !!! "});
     fatal("(6X,A)", {"ERROR - Zone-fraction file fort.33 is missing: a zone with MIXING 2 takes its share of exhaust "
                      "gas from it (the zone count in " + kinds::zone_count().columns_of("ZONE COUNT") +
