@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "qelpre/input/walk.h"
 #include "qelpre/steps.h"
 
 namespace qelpre {
@@ -68,6 +69,11 @@ void gespnu(int nfuel, int nspec, const std::string* names, int* kfuel);
 void redegr(int nspec, const std::string* names, double& tegr, double& pegr, double& egrm, double* yegr, int& negr,
             int nfile6);
 
+// The reading of redegr on fort.32 walked into memory (walk_text): every
+// record taken from `walk`, every message naming its line there.
+void redegr_walked(const TextWalk& walk, int nspec, const std::string* names, double& tegr, double& pegr,
+                   double& egrm, double* yegr, int nfile6);
+
 // Mixes the exhaust gas (tegr, yegr) into the fresh charge (x, t) at the
 // retained mass share egr, adiabatically at constant pressure.
 void mixegr(double egr, const double* w, double* x, double& t, int nspec, const std::string* names,
@@ -76,6 +82,16 @@ void mixegr(double egr, const double* w, double* x, double& t, int nspec, const 
 // Zone fractions of retained exhaust gas from fort.33: frac(1..n) cleared,
 // frac(1..nz) read.
 void redmix(int nspec, int n, int nz, double* frac, int nfile6);
+
+// The reading of redmix on fort.33 walked into memory.
+void redmix_walked(const TextWalk& walk, int nspec, int n, int nz, double* frac, int nfile6);
+
+// The refusals of a record of fort.32 whose value's columns hold no number
+// ("columns 10-23 (1PE14.6) hold no number: ...") and of a share of fort.33
+// that its columns cannot give (zone `zone`), the columns and edits taken
+// from the line kinds.
+std::string exhaust_value_unread();
+std::string zone_share_unread(int zone);
 
 // Molar heat capacities cp(ns) and enthalpies h(ns) of every species at t;
 // hcoef(7, 2 ns) holds the low sets, then the high sets; cpmix = sum cp w;

@@ -1,6 +1,12 @@
 // Exhaust-gas recirculation: the exhaust file of the previous engine cycle
 // (fort.32), adiabatic mixing of exhaust gas and fresh charge, and the zone
 // fractions of retained exhaust gas (fort.33).
+//
+// Each file is walked once into memory (walk_text) and read from the walk:
+// the kind of every record comes from exhaust_records / fraction_records
+// (input/engine_records.h), its values from its line kind (kinds::exhaust,
+// kinds::zone_count, kinds::zone_share), and the messages take the line
+// from the walk and the columns and edits from the kind.
 
 #include <cmath>
 #include <string>
@@ -8,8 +14,11 @@
 #include <vector>
 
 #include "qelpre/engine.h"
+#include "qelpre/input/engine_records.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/layout.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/walk.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -23,12 +32,25 @@ namespace {
 constexpr int kExhaustUnit = 32;
 constexpr int kFractionUnit = 33;
 
-// The columns and the edit of data edit `k` of the format a record is read
-// with, as the messages name them ("10-23", "1PE14.6").
-std::string cols(std::string_view format, std::size_t k) { return mech::edit_columns(format, k); }
-std::string edit(std::string_view format, std::size_t k) { return fortio::field_places(format).at(k).edit; }
-std::string first_col(std::string_view format, std::size_t k) {
-  return std::to_string(fortio::field_places(format).at(k).first);
+// The columns of the field of role `role` of a line kind as the messages
+// name them after a first "columns" ("10-23"), its first column and its edit
+// ("1PE14.6").
+const fortio::FieldPlace& place(const LineKind& kind, std::string_view role) { return kind.places()[kind.field(role)]; }
+std::string span_of(const LineKind& kind, std::string_view role) {
+  const fortio::FieldPlace& p = place(kind, role);
+  return std::to_string(p.first) + "-" + std::to_string(p.last);
+}
+const std::string& edit_of(const LineKind& kind, std::string_view role) { return place(kind, role).edit; }
+
+// `line` without its trailing blanks, as the messages show it.
+std::string shown(std::string line) {
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+// `line` as its kind reads it: its remark blanked.
+std::string as_checked(const std::string& line, const LineKind& kind) {
+  return layout::without_remark(line, remark_of(line, kind.layout()));
 }
 
 [[noreturn]] void frame13(int nfile6, std::string_view text) {
@@ -36,13 +58,10 @@ std::string first_col(std::string_view format, std::size_t k) {
   anormal_end();
 }
 
-// Connects a unit to its file at the start; false when the file is missing.
-bool open_at_start(int unit, std::string_view file) {
-  if (fortio::is_open(unit)) {
-    fortio::rewind(unit);
-    return true;
-  }
-  return fortio::open(unit, file, fortio::OpenStatus::old) == fortio::IoStat::ok;
+// Connects a unit to its file (walk_text reads it from its start); false
+// when the file is missing.
+bool connected(int unit, std::string_view file) {
+  return fortio::is_open(unit) || fortio::open(unit, file, fortio::OpenStatus::old) == fortio::IoStat::ok;
 }
 
 // The exhaust file cannot be used: ask whether to go on with the fresh charge.
@@ -63,26 +82,44 @@ void exhaust_question(int nfile6, int& negr) {
   anormal_end();
 }
 
-// The exhaust file there but not as written: the run ends with the line,
-// its text and what is wrong with it.
-[[noreturn]] void exhaust_refused(int nfile6, int line_no, const std::string& line, const std::string& fault) {
-  std::string shown = line;
-  shown.erase(shown.find_last_not_of(' ') + 1);
-  fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!  "});
-  fatal("(6X,A,/,6X,A)",
-        {fortio::write_string("('ERROR - Exhaust file fort.32, line ',I0,': \"',A,'\"')", {line_no, shown}), fault});
+// Where record `record` of a walked file stands, for the messages: the
+// first line of an empty file.
+std::string where(const TextWalk& walk, int record) {
+  return walk.size() == 0 ? walk.file + ", line 1" : walk.where(record);
 }
 
-// The value of record `line_no` of the exhaust file is read as written, or
+// The exhaust file there but not as written: the run ends with the line,
+// its text and what is wrong with it.
+[[noreturn]] void exhaust_refused(int nfile6, const TextWalk& walk, int record, const std::string& fault) {
+  const std::string line = record >= 1 && record <= walk.size() ? walk.at(record).text : std::string();
+  fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!  "});
+  fatal("(6X,A,/,6X,A)",
+        {fortio::write_string("('ERROR - Exhaust file ',A,': \"',A,'\"')", {where(walk, record), shown(line)}),
+         fault});
+}
+
+// The value of record `record` of the exhaust file is read as written, or
 // the run ends with the line, the columns, what was written and how it is
 // read.
-void value_as_written(int nfile6, int line_no, const std::string& line) {
-  const auto fault = misread_number(line, exhaust_record());
+void value_as_written(int nfile6, const TextWalk& walk, int record) {
+  const auto fault = misread_number(walk.at(record).text, kinds::exhaust().layout());
   if (!fault) return;
-  exhaust_refused(nfile6, line_no, line, *fault);
+  exhaust_refused(nfile6, walk, record, *fault);
 }
 
 }  // namespace
+
+std::string exhaust_value_unread() {
+  const LineKind& k = kinds::exhaust();
+  return k.columns_of("VALUE") + " (" + edit_of(k, "VALUE") + ") hold no number: the label stands in " +
+         k.columns_of("LABEL") + ", the value in " + span_of(k, "VALUE");
+}
+
+std::string zone_share_unread(int zone) {
+  const LineKind& k = kinds::zone_share();
+  return k.columns_of("SHARE") + " (" + edit_of(k, "SHARE") + ") hold no number, where the share of zone " +
+         std::to_string(zone) + " stands";
+}
 
 void calhcp(int ns, const double* w, double t, const double* hcoef, const double* tlim, double* cp, double& cpmix,
             double* h, int& nout) {
@@ -104,75 +141,81 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
   tegr = pegr = egrm = 0.0;
   // Only a missing file leaves the choice of going on with the fresh
   // charge; a file that is there is read as written or refused.
-  if (!open_at_start(kExhaustUnit, "fort.32")) return exhaust_question(nfile6, negr);
-  std::string label, line, last;
-  double val = 0.0;
+  if (!connected(kExhaustUnit, "fort.32")) return exhaust_question(nfile6, negr);
+  redegr_walked(walk_text(kExhaustUnit), nspec, names, tegr, pegr, egrm, yegr, nfile6);
+}
+
+void redegr_walked(const TextWalk& walk, int nspec, const std::string* names, double& tegr, double& pegr,
+                   double& egrm, double* yegr, int nfile6) {
+  for (int j = 0; j < nspec; ++j) yegr[j] = 0.0;
+  tegr = pegr = egrm = 0.0;
+  const LineKind& kind = kinds::exhaust();
+  const std::vector<EngineRecord> records = exhaust_records(walk);
+  if (walk.size() == 0)
+    exhaust_refused(nfile6, walk, 1, "the file is empty; the engine writes it at the end of a run");
   std::vector<std::pair<std::string, int>> seen;  // label and line of every record read
-  int header = 0;                                  // line of the header >Exhaust
-  int line_no = 1;
-  for (;; ++line_no) {
-    label.assign(8, ' ');
-    val = 0.0;
-    if (fortio::read_line(kExhaustUnit, line) != fortio::IoStat::ok) {
-      if (line_no == 1) exhaust_refused(nfile6, 1, "", "the file is empty; the engine writes it at the end of a run");
-      exhaust_refused(nfile6, line_no - 1, last,
-                      "the file ends here, without the end record \"<\" (\"<\" in column " + first_col(kExhaustRecordFormat, 0) +
-                          ") after its last value");
+  int header = 0;                                  // record of the header
+  int end = 0;                                     // record of the end record
+  for (int r = 1; r <= walk.size(); ++r) {
+    const EngineRecord what = records[static_cast<std::size_t>(r - 1)];
+    const std::string& line = walk.at(r).text;
+    if (what == EngineRecord::after_end) {
+      // Text after the end record would be dropped, as the data it may hold.
+      if (line.find_first_not_of(' ') == std::string::npos) continue;
+      exhaust_refused(nfile6, walk, r,
+                      fortio::write_string("('this line follows the end record \"<\" of line ',I0,', after which "
+                                           "nothing is read: every record stands before it')",
+                                           {walk.at(end).line}));
     }
-    last = line;
-    fortio::backspace(kExhaustUnit);
-    if (fortio::read(kExhaustUnit, kExhaustRecordFormat, {label, val}) != fortio::IoStat::ok) {
-      fortio::backspace(kExhaustUnit);
-      fortio::read_line(kExhaustUnit, line);
-      value_as_written(nfile6, line_no, line);
-      exhaust_refused(nfile6, line_no, line,
-                      "columns " + cols(kExhaustRecordFormat, 1) + " (" + edit(kExhaustRecordFormat, 1) +
-                          ") hold no number: the label stands in columns " + cols(kExhaustRecordFormat, 0) +
-                          ", the value in " + cols(kExhaustRecordFormat, 1));
+    // The line as checked (its remark blanked) is what the kind reads.
+    const std::string checked = as_checked(line, kind);
+    LineValues values;
+    if (!kind.values(checked, values)) {
+      value_as_written(nfile6, walk, r);
+      exhaust_refused(nfile6, walk, r, exhaust_value_unread());
     }
-    if (label == ">Exhaust") {
+    if (what == EngineRecord::header) {
       // A second header would stand for a second exhaust gas, whose values
       // overwrite those of the first.
       if (header != 0)
-        exhaust_refused(nfile6, line_no, line,
+        exhaust_refused(nfile6, walk, r,
                         fortio::write_string("('the header >Exhaust stands in line ',I0,' as well: the file holds "
                                              "one exhaust gas')",
-                                             {header}));
-      header = line_no;
+                                             {walk.at(header).line}));
+      header = r;
       continue;
     }
     // A blank line has no label: its value would be dropped.
-    if (line.find_first_not_of(' ') == std::string::npos)
-      exhaust_refused(nfile6, line_no, line,
-                      "the line is blank: every line up to the end record \"<\" holds a label in columns " +
-                          cols(kExhaustRecordFormat, 0) + " and its value in columns " + cols(kExhaustRecordFormat, 1));
+    if (what == EngineRecord::blank)
+      exhaust_refused(nfile6, walk, r,
+                      "the line is blank: every line up to the end record \"<\" holds a label in " +
+                          kind.columns_of("LABEL") + " and its value in " + kind.columns_of("VALUE"));
+    if (what == EngineRecord::end) {
+      end = r;
+      continue;
+    }
     // The heading and the end record carry no value.
-    if (label != "<       ") value_as_written(nfile6, line_no, line);
-    // A record without its value would give its label the value 0.
-    static const fortio::FieldPlace value = fortio::field_places(kExhaustRecordFormat).at(1);
-    const auto value_from = static_cast<std::size_t>(value.first - 1);
-    if (label != "<       " &&
-        (line.size() <= value_from || line.find_first_not_of(' ', value_from) == std::string::npos ||
-         line.find_first_not_of(' ', value_from) >= static_cast<std::size_t>(value.last))) {
-      std::string name = label;
-      name.erase(name.find_last_not_of(' ') + 1);
-      exhaust_refused(nfile6, line_no, line,
-                      "columns " + cols(kExhaustRecordFormat, 1) + " are blank and would be read as 0: write the value of " +
-                          name + " there (" + edit(kExhaustRecordFormat, 1) + ")");
+    value_as_written(nfile6, walk, r);
+    const std::string& label = values.text("LABEL");
+    const std::string name = shown(label);
+    // A record without its value would give its label the value 0; its
+    // value's columns are blank, or hold a remark only.
+    if (values.blank("VALUE")) {
+      if (kind.holds(line, "VALUE")) exhaust_refused(nfile6, walk, r, exhaust_value_unread());
+      exhaust_refused(nfile6, walk, r,
+                      kind.columns_of("VALUE") + " are blank and would be read as 0: write the value of " + name +
+                          " there (" + edit_of(kind, "VALUE") + ")");
     }
-    if (label != "<       ") {
-      // A label read twice would keep the later value only.
-      for (const auto& [l, n] : seen) {
-        if (l != label) continue;
-        std::string name = label;
-        name.erase(name.find_last_not_of(' ') + 1);
-        exhaust_refused(nfile6, line_no, line,
-                        fortio::write_string("('the record ',A,' stands in line ',I0,' as well: each label stands "
-                                             "once in the file')",
-                                             {name, n}));
-      }
-      seen.emplace_back(label, line_no);
+    // A label read twice would keep the later value only.
+    for (const auto& [l, n] : seen) {
+      if (l != label) continue;
+      exhaust_refused(nfile6, walk, r,
+                      fortio::write_string("('the record ',A,' stands in line ',I0,' as well: each label stands "
+                                           "once in the file')",
+                                           {name, n}));
     }
+    seen.emplace_back(label, walk.at(r).line);
+    const double val = values.number("VALUE");
     if (label == "T(egr)  ") {
       tegr = val;
       continue;
@@ -185,7 +228,6 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
       egrm = val;
       continue;
     }
-    if (label == "<       ") break;
     bool known = false;
     for (int j = 0; j < nspec; ++j) {
       if (fixlen(names[j], 8) == label) {
@@ -197,24 +239,17 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
     if (!known) {
       fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!  "});
       fortio::write(nfile6, "(13('+'),4X,A25,A8,A11,4X,13('+'))", {"UNKNOWN EXHAUST SYMBOL - ", label, " - DETEKTED"});
-      std::string shown = line;
-      shown.erase(shown.find_last_not_of(' ') + 1);
       fatal("(6X,A,/,6X,A)",
-            {fortio::write_string("('ERROR - Exhaust file fort.32, line ',I0,': \"',A,'\"')", {line_no, shown}),
-             "columns " + cols(kExhaustRecordFormat, 0) +
+            {fortio::write_string("('ERROR - Exhaust file ',A,': \"',A,'\"')", {walk.where(r), shown(line)}),
+             kind.columns_of("LABEL") +
                  " hold no label of the file (>Exhaust, T(egr), p(egr), m(egr), \"<\") and no species of the "
                  "run (compared exactly, case kept): write the species as SPECIES names it"});
     }
   }
-  // Text after the end record would be dropped, as the data it may hold.
-  const int end = line_no;
-  for (++line_no; fortio::read_line(kExhaustUnit, line) == fortio::IoStat::ok; ++line_no) {
-    if (line.find_first_not_of(' ') == std::string::npos) continue;
-    exhaust_refused(nfile6, line_no, line,
-                    fortio::write_string("('this line follows the end record \"<\" of line ',I0,', after which "
-                                         "nothing is read: every record stands before it')",
-                                         {end}));
-  }
+  if (end == 0)
+    exhaust_refused(nfile6, walk, walk.size(),
+                    "the file ends here, without the end record \"<\" (\"<\" in column " +
+                        std::to_string(place(kind, "LABEL").first) + ") after its last value");
   double wusum = 0.0;
   for (int j = 0; j < nspec; ++j) wusum += yegr[j];
   if (!(wusum > 0.0) || !std::isfinite(wusum)) {
@@ -269,88 +304,100 @@ void mixegr(double egr, const double* w, double* x, double& t, int nspec, const 
   gett(nspec, h0, x, thermo, w, t, nfile6);
 }
 
-void redmix(int /*nspec*/, int n, int nz, double* frac, int nfile6) {
+void redmix(int nspec, int n, int nz, double* frac, int nfile6) {
+  for (int i = 0; i < n; ++i) frac[i] = 0.0;
+  if (!connected(kFractionUnit, "fort.33")) {
+    fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in FRACTION INPUT FILE (-REDMIX-) !!! "});
+    fatal("(6X,A)", {"ERROR - Zone-fraction file fort.33 is missing: a zone with MIXING 2 takes its share of exhaust "
+                     "gas from it (the zone count in " + kinds::zone_count().columns_of("ZONE COUNT") +
+                     ", then one share a line)"});
+  }
+  redmix_walked(walk_text(kFractionUnit), nspec, n, nz, frac, nfile6);
+}
+
+void redmix_walked(const TextWalk& walk, int /*nspec*/, int n, int nz, double* frac, int nfile6) {
   for (int i = 0; i < n; ++i) frac[i] = 0.0;
   constexpr std::string_view bad = "ERROR in FRACTION INPUT FILE (-REDMIX-) !!! ";
-  if (!open_at_start(kFractionUnit, "fort.33")) {
-    fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {bad});
-    fatal("(6X,A)", {"ERROR - Zone-fraction file fort.33 is missing: a zone with MIXING 2 takes its share of exhaust "
-                     "gas from it (the zone count in columns " + cols(kZoneCountFormat, 0) + ", then one share a line)"});
-  }
+  const LineKind& count_kind = kinds::zone_count();
+  const LineKind& share_kind = kinds::zone_share();
   // Each record is read as written or the run ends, naming it.
-  std::string line;     // the record as written, for the messages
-  std::string checked;  // the same record as checked and read: its remark blanked
-  int line_no = 0;
-  const std::string count_what =
-      "the zone count (" + edit(kZoneCountFormat, 0) + ", columns " + cols(kZoneCountFormat, 0) + ")";
-  auto refuse = [&](const std::string& fault) {
-    std::string shown = line;
-    shown.erase(shown.find_last_not_of(' ') + 1);
+  auto refuse = [&](int record, const std::string& fault) {
+    const std::string line = record >= 1 && record <= walk.size() ? walk.at(record).text : std::string();
     fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {bad});
     fatal("(6X,A,/,6X,A)",
-          {fortio::write_string("('ERROR - Zone-fraction file fort.33, line ',I0,': \"',A,'\"')", {line_no, shown}),
+          {fortio::write_string("('ERROR - Zone-fraction file ',A,': \"',A,'\"')", {where(walk, record), shown(line)}),
            fault});
   };
-  // `what`: what the record holds ("the zone count", "the share of zone 2").
-  auto next_record = [&](const LineLayout& layout, const std::string& what) {
-    ++line_no;
-    const std::string before = line;
-    if (fortio::read_line(kFractionUnit, line) != fortio::IoStat::ok) {
-      line = before;
-      if (line_no == 1) refuse("the file is empty: its first line holds " + count_what);
-      --line_no;
-      refuse("the file ends after this line, where " + what + " stands in the next line");
-    }
+  const std::string count_what = "the zone count (" + edit_of(count_kind, "ZONE COUNT") + ", " +
+                                 count_kind.columns_of("ZONE COUNT") + ")";
+  // Record `record`, where `what` stands ("the zone count", "the share of
+  // zone 2"), checked by its kind: its values, read from the line as checked
+  // (its remark blanked); false when the kind's format cannot read it.
+  auto check = [&](int record, const LineKind& kind, const std::string& what, LineValues& values) {
+    const std::string& line = walk.at(record).text;
     // A line of words (a title, a remark) where a number stands.
     const std::size_t b = line.find_first_not_of(' ');
     if (b != std::string::npos && std::string_view("0123456789+-.").find(line[b]) == std::string_view::npos)
-      refuse("the line holds text, where " + what +
-             " stands: fort.33 holds the zone count in its first line and one share a line after it, and no "
-             "other text");
-    if (const auto fault = misread_number(line, layout)) refuse(*fault);
-    // The value is read from the line as checked: without its remark.
-    checked = layout::without_remark(line, remark_of(line, layout));
+      refuse(record, "the line holds text, where " + what +
+                         " stands: fort.33 holds the zone count in its first line and one share a line after it, "
+                         "and no other text");
+    if (const auto fault = misread_number(line, kind.layout())) refuse(record, *fault);
+    return kind.values(as_checked(line, kind), values);
   };
-  int numrea = 0;
-  next_record(zone_count_record(), count_what);
-  if (fortio::read_string(checked, kZoneCountFormat, {numrea}) != fortio::IoStat::ok || numrea == 0)
-    refuse("the zone count in columns " + cols(kZoneCountFormat, 0) + " (" + edit(kZoneCountFormat, 0) +
-           ") is blank or 0: write the number of zones of the MULTIZONE block");
-  if (numrea < 0 || numrea > n) {
-    fortio::write(nfile6, "(13('+'),4X,'FILE fort.33, RECORD ZONE COUNT: ',I11,' ZONES, ROOM FOR',I4,4X,13('+'))",
-                  {numrea, n});
-    frame13(nfile6, bad);
+  if (walk.size() == 0) refuse(1, "the file is empty: its first line holds " + count_what);
+  const std::vector<EngineRecord> records = fraction_records(walk);
+  int numrea = 0;  // the zone count
+  int zone = 0;    // the zones whose shares are read
+  for (int r = 1; r <= walk.size(); ++r) {
+    const std::string& line = walk.at(r).text;
+    LineValues values;
+    switch (records[static_cast<std::size_t>(r - 1)]) {
+      case EngineRecord::zone_count:
+        if (!check(r, count_kind, count_what, values) || values.number("ZONE COUNT") == 0)
+          refuse(r, "the zone count in " + count_kind.columns_of("ZONE COUNT") + " (" +
+                        edit_of(count_kind, "ZONE COUNT") + ") is blank or 0: write the number of zones of the "
+                        "MULTIZONE block");
+        numrea = static_cast<int>(values.number("ZONE COUNT"));
+        if (numrea < 0 || numrea > n) {
+          fortio::write(nfile6,
+                        "(13('+'),4X,'FILE fort.33, RECORD ZONE COUNT: ',I11,' ZONES, ROOM FOR',I4,4X,13('+'))",
+                        {numrea, n});
+          frame13(nfile6, bad);
+        }
+        if (numrea != nz) {
+          fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"  NOT ENOUGH ZONES DEFINED (-REDMIX-) !!!   "});
+          fatal("(6X,A,/,6X,A)",
+                {fortio::write_string("('ERROR - Zone-fraction file ',A,': \"',A,'\"')", {walk.where(r), shown(line)}),
+                 fortio::write_string("('the file announces ',I0,' zones, the MULTIZONE block has ',I0,"
+                                      "': write one share for each zone of the block')",
+                                      {numrea, nz})});
+        }
+        break;
+      case EngineRecord::zone_share: {
+        ++zone;
+        const bool read = check(r, share_kind, "the share of zone " + std::to_string(zone), values);
+        // A blank line would give its zone no exhaust gas, and the share
+        // written after it to the next zone.
+        if (line.find_first_not_of(' ') == std::string::npos)
+          refuse(r, fortio::write_string("('the line is blank, where the share of zone ',I0,' stands')", {zone}));
+        if (!read) refuse(r, zone_share_unread(zone));
+        frac[zone - 1] = values.number("SHARE");
+        break;
+      }
+      default:
+        // A record after the announced zones (a line written twice, or a
+        // count that leaves out a zone) is read by no zone.
+        if (line.find_first_not_of(' ') == std::string::npos) continue;
+        refuse(r, fortio::write_string("('line 1 announces ',I0,' zones, whose shares stand in lines 2-',I0,"
+                                       "': this record is read by no zone')",
+                                       {numrea, numrea + 1}));
+    }
   }
-  if (numrea != nz) {
-    fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"  NOT ENOUGH ZONES DEFINED (-REDMIX-) !!!   "});
-    std::string shown = line;
-    shown.erase(shown.find_last_not_of(' ') + 1);
-    fatal("(6X,A,/,6X,A)",
-          {fortio::write_string("('ERROR - Zone-fraction file fort.33, line 1: \"',A,'\"')", {shown}),
-           fortio::write_string("('the file announces ',I0,' zones, the MULTIZONE block has ',I0,"
-                                "': write one share for each zone of the block')",
-                                {numrea, nz})});
-  }
-  for (int i = 0; i < numrea; ++i) {
-    double v = 0.0;
-    next_record(zone_share_record(), "the share of zone " + std::to_string(i + 1));
-    // A blank line would give its zone no exhaust gas, and the share
-    // written after it to the next zone.
-    if (line.find_first_not_of(' ') == std::string::npos)
-      refuse(fortio::write_string("('the line is blank, where the share of zone ',I0,' stands')", {i + 1}));
-    if (fortio::read_string(checked, kZoneShareFormat, {v}) != fortio::IoStat::ok)
-      refuse("columns " + cols(kZoneShareFormat, 0) + " (" + edit(kZoneShareFormat, 0) +
-             ") hold no number, where the share of zone " + std::to_string(i + 1) + " stands");
-    frac[i] = v;
-  }
-  // A record after the announced zones (a line written twice, or a count
-  // that leaves out a zone) is read by no zone.
-  for (++line_no; fortio::read_line(kFractionUnit, line) == fortio::IoStat::ok; ++line_no) {
-    if (line.find_first_not_of(' ') == std::string::npos) continue;
-    refuse(fortio::write_string("('line 1 announces ',I0,' zones, whose shares stand in lines 2-',I0,"
-                                "': this record is read by no zone')",
-                                {numrea, numrea + 1}));
-  }
+  // A share left out: the file ends before it.
+  if (zone < numrea)
+    refuse(walk.size(), fortio::write_string("('the file ends after this line, where the share of zone ',I0,' stands "
+                                             "in the next line')",
+                                             {zone + 1}));
 }
 
 }  // namespace qelpre

@@ -350,23 +350,11 @@ LineLayout zone_number_line() { return kinds::zone_number().layout(); }
 
 LineLayout vector_line(std::vector<FieldUse> uses) { return kinds::vector().layout(std::move(uses)); }
 
-LineLayout exhaust_record() {
-  static const mech::LineLayout kColumns =
-      mech::layout_of(kExhaustRecordFormat, {"", "VALUE"}, 0);
-  return {&kColumns};
-}
+LineLayout exhaust_record() { return kinds::exhaust().layout(); }
 
-LineLayout zone_count_record() {
-  static const mech::LineLayout kColumns =
-      mech::from_format("ZONE COUNT IN COLUMNS " + mech::edit_columns(kZoneCountFormat, 0), kZoneCountFormat,
-                        {"ZONES"}, 0);
-  return {&kColumns};
-}
+LineLayout zone_count_record() { return kinds::zone_count().layout(); }
 
-LineLayout zone_share_record() {
-  static const mech::LineLayout kColumns = mech::layout_of(kZoneShareFormat, {"SHARE"}, 0);
-  return {&kColumns};
-}
+LineLayout zone_share_record() { return kinds::zone_share().layout(); }
 
 bool ends_or_skipped(std::string_view line) { return end_line(line) || line.substr(0, 4) == "****"; }
 

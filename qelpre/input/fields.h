@@ -107,8 +107,9 @@ struct LineLayout {
 // - zone_number_line: a REACTOR line of the MULTIZONE block;
 // - vector_line: a vector line of the manifold blocks, each number field
 //   used as `uses` says.
-// The records of the files that the engine model reads, each from the
-// format its reader reads it with:
+// The records of the files that the engine model reads, the layouts of
+// their line kinds (kinds::exhaust, kinds::zone_count, kinds::zone_share
+// of linekind.h), each made from the format below:
 // - a record of the exhaust file fort.32: label in columns 1-8, value in
 //   10-23 (1PE14.6), the writer's unit after it;
 // - the records of the zone-fraction file fort.33: the zone count in 1-4

@@ -238,6 +238,19 @@ const LineKind& vector() {
   return k;
 }
 
+const LineKind& exhaust() {
+  static const LineKind k(kExhaustRecordFormat, {"LABEL", "VALUE"}, 0);
+  return k;
+}
+const LineKind& zone_count() {
+  static const LineKind k(kZoneCountFormat, {"ZONE COUNT"}, 0);
+  return k;
+}
+const LineKind& zone_share() {
+  static const LineKind k(kZoneShareFormat, {"SHARE"}, 0);
+  return k;
+}
+
 std::span<const NamedKind> all() {
   static const std::array<NamedKind, 9> kAll = {{
       {"conditions", &conditions, "CONDITIONS"},

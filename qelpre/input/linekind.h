@@ -162,6 +162,19 @@ const LineKind& options();
 // coefficients in 5-11, 21-27 and 37-43, the names in 13-20, 29-36 and
 // 45-52, the two values in 54-62 and 64-72 (E9.2); card numbers in 73-80.
 const LineKind& vector();
+// The records of the engine model's files, each made from the format its
+// reader reads it with (fields.h):
+// - exhaust: a record of the exhaust file fort.32, a label in columns 1-8
+//   (the writer's colon in column 9, not read), its value in 10-23
+//   (1PE14.6), the writer's unit after it;
+// - zone_count: the first record of the zone-fraction file fort.33, the
+//   zone count in columns 1-4 (I4);
+// - zone_share: a record after it, one zone's share in 2-13 (1PE12.4).
+// A test helper prints them beside those of the configuration, under these
+// names (exhaust_record and the others of fields.h are their layouts).
+const LineKind& exhaust();
+const LineKind& zone_count();
+const LineKind& zone_share();
 // Every line kind of the configuration by name, with the blocks whose
 // readers read their lines with it (a test helper prints them for the
 // checks that change input lines).

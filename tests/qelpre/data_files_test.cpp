@@ -553,6 +553,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExhaustCase{"T(egr) that is no number", "T(egr)  :  1.5000O0E+03 [K]",
                     "      ERROR - Exhaust file fort.32, line 2: \"T(egr)  :  1.5000O0E+03 [K]\"\n"
                     "      columns 10-23 hold \"1.5000O0E+03\", which is not a number\n"},
+        // A remark after the number inside the value's columns: refused
+        // before ("columns 10-23 (1PE14.6) hold no number").
+        ExhaustCase{"T(egr) with a remark after it in its columns", "T(egr)  :  1.5E+03 ! [K]", ""},
         ExhaustCase{"T(egr) from column 10", "T(egr)  :1.5E+03        [K]", ""},
         ExhaustCase{"T(egr) one column left", "T(egr)  : 1.500000E+03  [K]", ""}),
     qelkin::testing::CaseName());
@@ -621,6 +624,12 @@ INSTANTIATE_TEST_SUITE_P(
                         [](std::string f) { return with_line(f, 5, "N2      :", false); },
                         "      ERROR - Exhaust file fort.32, line 5: \"N2      :\"\n"
                         "      columns 10-23 are blank and would be read as 0: write the value of N2 there (1PE14.6)\n"},
+        // A remark where the value stands: the value's columns hold no number.
+        ExhaustTextCase{"a species with a remark for its value",
+                        [](std::string f) { return with_line(f, 5, "N2      :  ! see below", false); },
+                        "      ERROR - Exhaust file fort.32, line 5: \"N2      :  ! see below\"\n"
+                        "      columns 10-23 (1PE14.6) hold no number: the label stands in columns 1-8, the value "
+                        "in 10-23\n"},
         ExhaustTextCase{"a second header",
                         [](std::string f) { return with_line(f, 5, ">Exhaust", true); },
                         "      ERROR - Exhaust file fort.32, line 5: \">Exhaust\"\n"

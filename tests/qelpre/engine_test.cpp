@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,8 +13,10 @@
 
 #include "engine_support.h"
 #include "qelpre/engine.h"
+#include "qelpre/input/walk.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
+#include "support/capture.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -190,6 +193,65 @@ TEST_F(EngineUnit, ExhaustFileReadBack) {
   // A second call reads the file from its start again.
   qelpre::redegr(5, run_->nsymb.data(), tegr, pegr, egrm, y.data(), negr, kList);
   EXPECT_NEAR(y[1], 0.7 / 0.9, 1e-15);
+}
+
+// fort.32 is walked once into memory and read from the walk: the file on
+// disk changed or gone after the walk changes neither the values read nor
+// the line a message names.
+TEST_F(EngineUnit, ExhaustFileIsReadFromItsWalk) {
+  write_file("fort.32", exhaust_file({{"N2      ", "  7.000000E-01"}, {"H2O     ", "  1.000000E-01"},
+                                      {"O2      ", "  1.000000E-01"}}));
+  ASSERT_EQ(fortio::open(32, "fort.32", fortio::OpenStatus::old), fortio::IoStat::ok);
+  const qelpre::TextWalk walk = qelpre::walk_text(32);
+  fortio::close(32);
+  std::remove("fort.32");
+  std::vector<double> y(5, 3.0);
+  double tegr = 0, pegr = 0, egrm = 0;
+  qelpre::redegr_walked(walk, 5, run_->nsymb.data(), tegr, pegr, egrm, y.data(), kList);
+  EXPECT_EQ(tegr, 1500.0);
+  EXPECT_EQ(pegr, 3.25);
+  EXPECT_EQ(egrm, 4.0e-5);
+  EXPECT_NEAR(y[1], 0.7 / 0.9, 1e-15);
+  EXPECT_NEAR(y[4], 0.1 / 0.9, 1e-15);
+  EXPECT_FALSE(fortio::is_open(32));
+}
+
+TEST_F(EngineUnit, ExhaustMessagesNameTheLineOfTheWalk) {
+  // Line 5 holds a species the run does not have.
+  const std::string walked = exhaust_file({{"CO2     ", "  1.000000E-02"}, {"N2      ", "  7.000000E-01"}});
+  write_file("fort.32", walked);
+  ASSERT_EQ(fortio::open(32, "fort.32", fortio::OpenStatus::old), fortio::IoStat::ok);
+  const qelpre::TextWalk walk = qelpre::walk_text(32);
+  fortio::close(32);
+  // On disk the same record now stands two lines further down.
+  write_file("fort.32", "\n\n" + walked);
+  std::vector<double> y(5, 0.0);
+  double tegr = 0, pegr = 0, egrm = 0;
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                qelpre::redegr_walked(walk, 5, run_->nsymb.data(), tegr, pegr, egrm, y.data(), 6);
+              }),
+              ::testing::ExitedWithCode(1), "ERROR - Exhaust file fort\\.32, line 5: \"CO2     :  1\\.000000E-02\"");
+}
+
+TEST_F(EngineUnit, ZoneFractionFileIsReadFromItsWalk) {
+  write_file("fort.33", "   3\n 5.0000E-02\n 1.0000E-01\n 2.0000E-01\n");
+  ASSERT_EQ(fortio::open(33, "fort.33", fortio::OpenStatus::old), fortio::IoStat::ok);
+  const qelpre::TextWalk walk = qelpre::walk_text(33);
+  fortio::close(33);
+  write_file("fort.33", "   3\n 9.0000E-01\n");
+  std::vector<double> frac(5, 9.0);
+  qelpre::redmix_walked(walk, 5, 5, 3, frac.data(), kList);
+  EXPECT_EQ(frac, (std::vector<double>{0.05, 0.1, 0.2, 0.0, 0.0}));
+  // A share that is no number, named by its line of the walk, while the
+  // file on disk holds a blank line there.
+  write_file("fort.33", "   2\n 5.0000E-02\n 1.0000E-0x\n");
+  ASSERT_EQ(fortio::open(33, "fort.33", fortio::OpenStatus::old), fortio::IoStat::ok);
+  const qelpre::TextWalk spoilt = qelpre::walk_text(33);
+  fortio::close(33);
+  write_file("fort.33", "   2\n 5.0000E-02\n\n");
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::redmix_walked(spoilt, 5, 5, 2, frac.data(), 6); }),
+              ::testing::ExitedWithCode(1),
+              "ERROR - Zone-fraction file fort\\.33, line 3: \" 1\\.0000E-0x\"");
 }
 
 TEST_F(EngineUnit, MixingConservesMassAndEnthalpy) {
