@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/input/written.h"
 
 namespace qelpre::data {
@@ -87,6 +88,143 @@ std::string value_read(std::string_view line, const mech::Stretch& field) {
   const auto form = a == 0.0 || (a >= 1e-5 && a < 1e15) ? std::chars_format::fixed : std::chars_format::scientific;
   const auto put = std::to_chars(buf.data(), buf.data() + buf.size(), *v, form);
   return std::string(buf.data(), put.ptr);
+}
+
+std::vector<std::string> record_formats(std::string_view format) {
+  // The slashes outside quotes and outside parentheses other than the
+  // outer pair split the records.
+  std::string inner(format);
+  const std::size_t open = inner.find('('), close = inner.rfind(')');
+  if (open != std::string::npos && close != std::string::npos && close > open)
+    inner = inner.substr(open + 1, close - open - 1);
+  std::vector<std::string> parts(1);
+  int depth = 0;
+  char quote = 0;
+  for (const char c : inner) {
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == '/' && depth == 0) {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back() += c;
+  }
+  std::vector<std::string> out;
+  for (std::string& p : parts) {
+    const std::size_t b = p.find_first_not_of(", "), e = p.find_last_not_of(", ");
+    out.push_back("(" + (b == std::string::npos ? std::string() : p.substr(b, e - b + 1)) + ")");
+  }
+  return out;
+}
+
+DataLine::DataLine(std::string_view name, std::string_view format, std::initializer_list<std::string_view> roles,
+                   int card, const mech::LineLayout& layout, bool finite_only)
+    : name_(name), kind_(format, roles, card), layout_(layout), finite_only_(finite_only) {}
+
+const diviva::fortio::FieldPlace& DataLine::place(std::string_view role) const {
+  return kind_.places()[kind_.field(role)];
+}
+
+std::string DataLine::columns(std::string_view role, std::size_t count) const {
+  const std::size_t k = kind_.field(role);
+  std::string t;
+  for (std::size_t j = k; j < k + count && j < kind_.places().size(); ++j)
+    t += (j > k ? ", " : "") + std::to_string(kind_.places()[j].first) + "-" + std::to_string(kind_.places()[j].last);
+  return t;
+}
+
+std::optional<Misplaced> DataLine::misplaced(std::string_view line, bool strays) const {
+  return misplaced_number(line, layout_, strays);
+}
+
+bool DataLine::values(std::string_view line, LineValues& values) const {
+  if (!kind_.values(line, values)) return false;
+  if (!finite_only_) return true;
+  for (std::size_t k = 0; k < kind_.places().size() && k < kind_.roles().size(); ++k) {
+    const std::string& edit = kind_.places()[k].edit;
+    if (edit.find('A') != std::string::npos) continue;
+    if (!std::isfinite(values.number(kind_.roles()[k]))) return false;
+  }
+  return true;
+}
+
+const DataLine& thermo_first() {
+  static const std::string format = record_formats(kThermoRecordFormat).at(0);
+  static const DataLine k("thermo_first", format,
+                          {"NAME", "SYMBOL 1", "ATOMS 1", "SYMBOL 2", "ATOMS 2", "SYMBOL 3", "ATOMS 3", "SYMBOL 4",
+                           "ATOMS 4", "LOWER", "UPPER", "SWITCH"},
+                          0, kThermoFirstLine);
+  return k;
+}
+const DataLine& thermo_five() {
+  static const std::string format = record_formats(kThermoRecordFormat).at(1);
+  static const DataLine k("thermo_five", format,
+                          {"COEFFICIENT 1", "COEFFICIENT 2", "COEFFICIENT 3", "COEFFICIENT 4", "COEFFICIENT 5"}, 76,
+                          kThermoFiveCoefficientsLine);
+  return k;
+}
+const DataLine& thermo_four() {
+  static const std::string format = record_formats(kThermoRecordFormat).at(3);
+  static const DataLine k("thermo_four", format,
+                          {"COEFFICIENT 1", "COEFFICIENT 2", "COEFFICIENT 3", "COEFFICIENT 4"}, 61,
+                          kThermoFourCoefficientsLine);
+  return k;
+}
+const DataLine& transport() {
+  // The transport unit refuses a value that reads as infinite or not a number.
+  static const DataLine k("transport", kTransportFormat,
+                          {"NAME", "GEOMETRY", "MOLAR MASS", "WELL DEPTH", "DIAMETER", "DIPOLE", "POLARISABILITY",
+                           "ROTATION"},
+                          0, kTransportLine, true);
+  return k;
+}
+
+const DataLine* data_line_named(std::string_view name) {
+  for (const DataLine* k : {&thermo_first(), &thermo_five(), &thermo_four(), &transport()})
+    if (k->name() == name) return k;
+  return nullptr;
+}
+
+namespace {
+
+// A record that holds nothing in the columns of a line (keywords::kLine).
+bool blank_text(std::string_view t) {
+  std::string line(80, ' ');
+  diviva::fortio::read_string(t, keywords::kLine, {line});
+  return line.find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> thermo_line_kinds(const TextWalk& walk) {
+  // The lines of a record in order: its first line, two lines of five
+  // coefficients, one of four (the records of kThermoRecordFormat).
+  static const std::vector<std::string> kRecord = [] {
+    std::vector<std::string> names;
+    for (const std::string& f : record_formats(kThermoRecordFormat))
+      for (const DataLine* k : {&thermo_first(), &thermo_five(), &thermo_four()})
+        if (k->format() == f) {
+          names.emplace_back(k->name());
+          break;
+        }
+    return names;
+  }();
+  std::size_t written = static_cast<std::size_t>(walk.size());
+  while (written > 0 && blank_text(walk.records[written - 1].text)) --written;
+  std::vector<std::string> out(static_cast<std::size_t>(walk.size()));
+  for (std::size_t n = 0; n < written; ++n)
+    if (!blank_text(walk.records[n].text)) out[n] = kRecord[n % kRecord.size()];
+  return out;
+}
+
+std::vector<std::string> transport_line_kinds(const TextWalk& walk) {
+  return std::vector<std::string>(static_cast<std::size_t>(walk.size()), std::string(transport().name()));
 }
 
 std::optional<Misplaced> misplaced_number(std::string_view line, const mech::LineLayout& layout, bool strays) {

@@ -9,10 +9,15 @@
 // right stands in the molar-mass field beside "31.999", which is read as
 // 131.999, and the blank index makes the molecule an atom.
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "diviva/fortio/fortio.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/walk.h"
 #include "qelpre/numcols.h"
 
 namespace qelpre::data {
@@ -66,5 +71,86 @@ std::optional<Misplaced> misplaced_number(std::string_view line, const mech::Lin
 // The value of a number field of `line` as its edit reads it, shortest
 // form ("40", "131.999"); "unreadable" when it does not read.
 std::string value_read(std::string_view line, const mech::Stretch& field);
+
+// ---- The line kinds of the data files -----------------------------------------
+
+// The records of a format string, in order, each as a format of its own
+// (the slashes between them and the commas beside them taken out):
+// kThermoRecordFormat gives "(A8,16X,4(A2,I3),2X,2E10.0,E8.0)", "(5E15.8)",
+// "(5E15.8)" and "(4E15.8)".
+std::vector<std::string> record_formats(std::string_view format);
+
+// One kind of line of a data file, made from the format string its reader
+// reads it with.  Its fields have roles, as the kinds of the configuration
+// (LineKind); it checks a line (`misplaced`: the number rule, as `layout`
+// describes the line for it) and hands the reader the values of the line,
+// read with the same format (`values`).  Message columns and edits are
+// taken from its fields (`place`, `columns`).  The readers of fort.9 and
+// fort.1 hold no format of their own: they read every line with its kind.
+class DataLine {
+ public:
+  // `name`: the name of the kind (the helper tests/qelpre_kinds prints the
+  // same names); `format`, `roles` and `card` as for LineKind; `layout`:
+  // the description of the same line that the number rule walks (made from
+  // the same format); `finite_only`: a value that reads as infinite or not
+  // a number does not read (as on a unit that refuses them).
+  DataLine(std::string_view name, std::string_view format, std::initializer_list<std::string_view> roles, int card,
+           const mech::LineLayout& layout, bool finite_only = false);
+  DataLine(const DataLine&) = delete;
+  DataLine& operator=(const DataLine&) = delete;
+
+  std::string_view name() const { return name_; }
+  std::string_view format() const { return kind_.format(); }
+  const LineKind& kind() const { return kind_; }
+  const mech::LineLayout& layout() const { return layout_; }
+
+  // The place of the field of role `role` (its columns and its edit).
+  const diviva::fortio::FieldPlace& place(std::string_view role) const;
+  // The columns of `count` fields from the field of role `role`, as the
+  // messages list them ("47-56"; "21-30, 31-40").
+  std::string columns(std::string_view role, std::size_t count = 1) const;
+
+  // The first number of `line` not read as written (misplaced_number with
+  // the kind's layout).
+  std::optional<Misplaced> misplaced(std::string_view line, bool strays) const;
+  // The values of `line` read with the kind's format; false when the format
+  // cannot read it.
+  bool values(std::string_view line, LineValues& values) const;
+
+ private:
+  std::string name_;
+  LineKind kind_;
+  const mech::LineLayout& layout_;
+  bool finite_only_ = false;
+};
+
+// The kinds (each made when first asked for):
+// - the first line of a fort.9 record, the first record of
+//   kThermoRecordFormat: "NAME", then "SYMBOL 1", "ATOMS 1" ... "SYMBOL 4",
+//   "ATOMS 4", then "LOWER", "UPPER" and "SWITCH" (the temperatures);
+// - its second and third lines, "COEFFICIENT 1" ... "COEFFICIENT 5", and its
+//   fourth, "COEFFICIENT 1" ... "COEFFICIENT 4" (the records after the first
+//   of kThermoRecordFormat);
+// - the line of a species in fort.1 (kTransportFormat): "NAME", "GEOMETRY",
+//   "MOLAR MASS", "WELL DEPTH", "DIAMETER", "DIPOLE", "POLARISABILITY",
+//   "ROTATION".
+const DataLine& thermo_first();
+const DataLine& thermo_five();
+const DataLine& thermo_four();
+const DataLine& transport();
+// The kind of that name ("thermo_first", ...), nullptr for no kind.
+const DataLine* data_line_named(std::string_view name);
+
+// Which kind reads each record of a walked fort.9 (its comment-free copy):
+// per record, in order, the name of its kind ("thermo_first", "thermo_five",
+// "thermo_four"), or "" for a line that no kind reads.  The records stand
+// four lines each from the first line; a blank line among them is read by
+// no kind (the reader refuses it), nor are the blank lines after the last
+// line that holds something (they belong to no record).  The reader of
+// fort.9 reads each line with the kind named here.
+std::vector<std::string> thermo_line_kinds(const TextWalk& walk);
+// The same for a walked fort.1: every line is the line of a species
+// ("transport").
+std::vector<std::string> transport_line_kinds(const TextWalk& walk);
 
 }  // namespace qelpre::data

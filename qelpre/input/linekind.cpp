@@ -183,6 +183,7 @@ std::string LineKind::written_in(std::string_view line, std::string_view role) c
 
 const std::string& LineValues::text(std::string_view role) const { return texts_[kind_->field(role)]; }
 double LineValues::number(std::string_view role) const { return reals_[kind_->field(role)]; }
+int LineValues::whole(std::string_view role) const { return wholes_[kind_->field(role)]; }
 bool LineValues::blank(std::string_view role) const { return blanks_[kind_->field(role)]; }
 
 namespace kinds {

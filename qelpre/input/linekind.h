@@ -38,6 +38,8 @@ class LineValues {
   const std::string& text(std::string_view role) const;
   // The number of the number field of role `role`.
   double number(std::string_view role) const;
+  // The whole number of the I field of role `role`, as read.
+  int whole(std::string_view role) const;
   // Whether the field of role `role` holds nothing but blanks.
   bool blank(std::string_view role) const;
 
