@@ -418,7 +418,6 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
     const std::size_t n = 4 * recs.size();
     if (n >= written) break;
     Record rec;
-    rec.name.assign(8, ' ');
     for (auto& s : rec.sym) s.assign(2, ' ');
     // Each line of the record read by its kind, the values by their roles.
     std::array<LineValues, 4> v;
@@ -467,7 +466,8 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
   // species that columns 1-8 name (the converters write a source there);
   // the listing then names the record used.
   for (std::size_t r = 0; r < nrecords; ++r)
-    if (first_word(lines[4 * r]).size() > 8) recs[r].named = Named::text_from_column_9;
+    if (first_word(lines[4 * r]).size() > static_cast<std::size_t>(name_field().last))
+      recs[r].named = Named::text_from_column_9;
 
   // 3. The record each species takes: the last whose name ends within
   // columns 1-8, else the last with text from column 9, in either order of

@@ -202,12 +202,12 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
     for (int r = 1; r <= walk.size(); ++r) {
       const std::string& line = walk.at(r).text;
       const int line_no = walk.at(r).line;
-      // The notes on what the layout does not expect, then the line read
-      // by its kind.
-      foreign.look_at(nfile6, nudb, line_no, line);
-      foreign.look_for_tab(nfile6, nudb, line_no, line, 70);
-      note_comment_line(walk, nfile6, line_no, line);
+      // The notes on what the layout does not expect (a tab within the
+      // columns its kind reads), then the line read by its kind.
       const data::DataLine& kind = *data::data_line_named(kinds[static_cast<std::size_t>(r - 1)]);
+      foreign.look_at(nfile6, nudb, line_no, line);
+      foreign.look_for_tab(nfile6, nudb, line_no, line, static_cast<std::size_t>(kind.kind().after_fields() - 1));
+      note_comment_line(walk, nfile6, line_no, line);
       LineValues v;
       if (!kind.values(line, v)) {
         // A line that its edits cannot read: named with its columns, as a
