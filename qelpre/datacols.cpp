@@ -144,7 +144,7 @@ std::optional<Misplaced> DataLine::misplaced(std::string_view line, bool strays)
 }
 
 bool DataLine::values(std::string_view line, LineValues& values) const {
-  if (!kind_.values(line, values)) return false;
+  if (!kind_.record_values(line, values)) return false;
   if (!finite_only_) return true;
   for (std::size_t k = 0; k < kind_.places().size() && k < kind_.roles().size(); ++k) {
     const std::string& edit = kind_.places()[k].edit;

@@ -113,8 +113,9 @@ class DataLine {
   // The first number of `line` not read as written (misplaced_number with
   // the kind's layout).
   std::optional<Misplaced> misplaced(std::string_view line, bool strays) const;
-  // The values of `line` read with the kind's format; false when the format
-  // cannot read it.
+  // The values of `line`, a record of the data file as walked, read with
+  // the kind's format as the record layer reads the record from the file
+  // (LineKind::record_values); false when the format cannot read it.
   bool values(std::string_view line, LineValues& values) const;
 
  private:
