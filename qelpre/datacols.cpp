@@ -13,6 +13,7 @@
 
 #include "qelpre/datacols.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -141,6 +142,81 @@ std::string DataLine::columns(std::string_view role, std::size_t count) const {
 
 std::optional<Misplaced> DataLine::misplaced(std::string_view line, bool strays) const {
   return misplaced_number(line, layout_, strays);
+}
+
+std::optional<DataLine::SlotFault> DataLine::slot_fault(std::string_view line) const {
+  const auto& roles = kind_.roles();
+  for (int k = 1; std::find(roles.begin(), roles.end(), "SYMBOL " + std::to_string(k)) != roles.end(); ++k) {
+    SlotFault f;
+    f.slot = k;
+    f.symbol = place("SYMBOL " + std::to_string(k));
+    f.atoms = place("ATOMS " + std::to_string(k));
+    f.symbol_text = text_of(line, f.symbol.first, f.symbol.last);
+    f.atoms_text = text_of(line, f.atoms.first, f.atoms.last);
+    const std::string& sym = f.symbol_text;
+    const std::string& count = f.atoms_text;
+    const bool no_symbol = sym.find_first_not_of(' ') == std::string::npos;
+    const auto n = written::read(count, *written::edit(f.atoms.edit));
+    const bool no_count = count.find_first_not_of(' ') == std::string::npos;
+    std::string shown = count;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    f.read_count = n ? std::to_string(static_cast<long>(*n)) : shown;
+    // A blank inside the count: the I edit passes over it ("1 1" is 11
+    // atoms), as over a blank inside any number.
+    if (const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
+        !no_count && count.substr(b, e - b + 1).find(' ') != std::string::npos) {
+      f.kind = SlotFault::blank_inside;
+      f.written_first = f.atoms.first + static_cast<int>(b);
+      f.written_last = f.atoms.first + static_cast<int>(e);
+      return f;
+    }
+    if (no_symbol == (no_count || (n && *n == 0.0))) {
+      if (no_symbol || (sym[0] != ' ' && std::isdigit(static_cast<unsigned char>(sym[0])) == 0 &&
+                        std::isdigit(static_cast<unsigned char>(sym[1])) == 0))
+        continue;
+      // A symbol that does not begin in the first of its columns, or a
+      // digit in them (a count written across the slots: "C  12" two
+      // columns left gives the symbol C1 and the count 2).
+      f.kind = SlotFault::off_its_place;
+      return f;
+    }
+    // A count without a symbol, or a symbol without a count (read as 0
+    // atoms): a slot written a column or more off its place.
+    f.kind = SlotFault::half;
+    return f;
+  }
+  return std::nullopt;
+}
+
+std::vector<DataLine::FieldFault> DataLine::field_faults(std::string_view line) const {
+  std::vector<FieldFault> out;
+  const std::string l(line);
+  // A number across the edge of its field, by the number rule of every
+  // fixed-column line: the field left of the boundary is named.
+  const int across = mech::number_across(l, layout_).column;
+  for (const mech::Stretch& field : layout_.stretches) {
+    if (field.kind != K::kNumber) continue;
+    FieldFault f;
+    f.first = field.first;
+    f.last = field.last;
+    f.edit = std::string(field.edit);
+    if (across != 0 && across - 1 >= f.first && across - 1 <= f.last) {
+      f.kind = FieldFault::across;
+      out.push_back(f);
+      continue;
+    }
+    // A number left out: its blank columns would be read as 0.
+    if (l.find_first_not_of(' ', static_cast<std::size_t>(f.first - 1)) >= static_cast<std::size_t>(f.last)) {
+      f.kind = FieldFault::left_out;
+      out.push_back(f);
+      continue;
+    }
+    f.point = written::without_point(l, f.first, f.last, f.edit);
+    if (f.point.first == 0) continue;
+    f.kind = FieldFault::without_point;
+    out.push_back(f);
+  }
+  return out;
 }
 
 bool DataLine::values(std::string_view line, LineValues& values) const {

@@ -18,6 +18,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
+#include "qelpre/input/written.h"
 #include "qelpre/numcols.h"
 
 namespace qelpre::data {
@@ -113,6 +114,36 @@ class DataLine {
   // The first number of `line` not read as written (misplaced_number with
   // the kind's layout).
   std::optional<Misplaced> misplaced(std::string_view line, bool strays) const;
+
+  // The element slots of a line of the kind (its fields "SYMBOL k" and
+  // "ATOMS k"; the first line of a fort.9 record): the first slot that is
+  // not read as written (below), nothing when every slot is.
+  struct SlotFault {
+    enum Kind {
+      blank_inside,   // a blank inside the count ("1 1" is read as 11 atoms)
+      off_its_place,  // a symbol not from the first of its columns, or a digit in them
+      half,           // a count without a symbol, or a symbol without a count
+    } kind = half;
+    int slot = 0;                               // from 1
+    diviva::fortio::FieldPlace symbol, atoms;  // the places of the slot's fields
+    std::string symbol_text, atoms_text;        // their columns as written
+    std::string read_count;                     // the count as its edit reads it ("11")
+    int written_first = 0, written_last = 0;    // blank_inside: the columns of the count as written
+  };
+  std::optional<SlotFault> slot_fault(std::string_view line) const;
+
+  // The number fields of a line of the kind that are not read as written
+  // (the coefficient lines of fort.9), in the order of the fields: a number
+  // across the edge of its field (the number rule; the field left of the
+  // boundary), a field left blank (read as 0), a number without a decimal
+  // point read with implied decimals.
+  struct FieldFault {
+    enum Kind { across, left_out, without_point } kind = across;
+    int first = 0, last = 0;  // the field's columns
+    std::string edit;         // its edit ("E15.8")
+    written::WithoutPoint point;  // without_point: what was written and how it is read
+  };
+  std::vector<FieldFault> field_faults(std::string_view line) const;
   // The values of `line`, a record of the data file as walked, read with
   // the kind's format as the record layer reads the record from the file
   // (LineKind::record_values); false when the format cannot read it.

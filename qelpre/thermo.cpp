@@ -132,48 +132,38 @@ int coefficients_with_points(int nfile6, const TextWalk& walk, const std::string
     const std::size_t n = 4 * r + static_cast<std::size_t>(k);
     if (n >= lines.size()) break;
     const std::string& line = lines[n];
-    bool ok = true;
-    // A coefficient across the edge of its field, by the number rule of
-    // every fixed-column line: the field left of the boundary is named.
-    const mech::LineLayout& layout = kind_of(kinds, n).layout();
-    const int across = mech::number_across(line, layout).column;
-    for (const mech::Stretch& field : layout.stretches) {
-      if (field.kind != mech::Stretch::kNumber) continue;
-      const int first = field.first, last = field.last;
-      const std::string edit(field.edit);
-      if (across != 0 && across - 1 >= first && across - 1 <= last) {
+    // The coefficients as the kind of the line checks them.
+    const std::vector<data::DataLine::FieldFault> faults = kind_of(kinds, n).field_faults(line);
+    const bool ok = faults.empty();
+    for (const data::DataLine::FieldFault& f : faults) {
+      using Fault = data::DataLine::FieldFault;
+      const int first = f.first, last = f.last;
+      if (f.kind == Fault::across) {
         fortio::write(nfile6,
                       "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
                       "'runs over the edge of its field',/,6X,'(line ',I1,' of the record, columns ',A,' and ',A,"
                       "', ',A,' each): it would be read as two other numbers',/,6X,'Line: ',A)",
                       {species, where(walk, n), k + 1, std::to_string(first) + "-" + std::to_string(last),
-                       std::to_string(last + 1) + "-" + std::to_string(last + (last - first + 1)),
-                       edit, shown(line)});
-        ok = false;
-        continue;
-      }
-      // A coefficient left out: its blank columns would be read as 0.
-      if (line.find_first_not_of(' ', static_cast<std::size_t>(first - 1)) >= static_cast<std::size_t>(last)) {
+                       std::to_string(last + 1) + "-" + std::to_string(last + (last - first + 1)), f.edit,
+                       shown(line)});
+      } else if (f.kind == Fault::left_out) {
         fortio::write(nfile6,
                       "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient is left out:',"
                       "/,6X,'columns ',A,' (line ',I1,' of the record, ',A,') are blank and would be read as 0; ',"
                       "'write 0.00000000E+00 for a coefficient 0',/,6X,'Line: ',A)",
-                      {species, where(walk, n), std::to_string(first) + "-" + std::to_string(last), k + 1,
-                       edit, shown(line)});
-        ok = false;
-        continue;
+                      {species, where(walk, n), std::to_string(first) + "-" + std::to_string(last), k + 1, f.edit,
+                       shown(line)});
+      } else {
+        const written::WithoutPoint& w = f.point;
+        fortio::write(nfile6,
+                      "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
+                      "'without a decimal point is read with ',A,' implied decimals',/,6X,'(line ',I1,' of the record, ',"
+                      "'columns ',A,', ',A,')',/,6X,'Line: ',A,/,"
+                      "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
+                      {species, where(walk, n), std::to_string(w.decimals), k + 1,
+                       std::to_string(first) + "-" + std::to_string(last), f.edit, shown(line), w.written,
+                       written::columns(w.first, w.last), w.read, w.meant});
       }
-      const qelpre::written::WithoutPoint w = qelpre::written::without_point(line, first, last, edit);
-      if (w.first == 0) continue;
-      fortio::write(nfile6,
-                    "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
-                    "'without a decimal point is read with ',A,' implied decimals',/,6X,'(line ',I1,' of the record, ',"
-                    "'columns ',A,', ',A,')',/,6X,'Line: ',A,/,"
-                    "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
-                    {species, where(walk, n), std::to_string(w.decimals), k + 1,
-                     std::to_string(first) + "-" + std::to_string(last), edit, shown(line), w.written,
-                     qelpre::written::columns(w.first, w.last), w.read, w.meant});
-      ok = false;
     }
     if (!ok) ++refused;
   }
@@ -206,63 +196,43 @@ bool temperatures_in_their_fields(int nfile6, const TextWalk& walk, const std::s
 // symbol two).  Otherwise the message and false.
 bool element_slots_whole(int nfile6, const TextWalk& walk, const std::string& species, const std::vector<std::string>& lines,
                          std::size_t r) {
-  // The slots as the kind of the first line places them: after the name,
-  // a symbol (A2) and a count (I3) each.
-  const data::DataLine& kind = data::thermo_first();
   const std::string& line = lines[4 * r];
-  for (int k = 0; k < 4; ++k) {
-    const fortio::FieldPlace& symbol = kind.place("SYMBOL " + std::to_string(k + 1));
-    const fortio::FieldPlace& atoms = kind.place("ATOMS " + std::to_string(k + 1));
-    const int first = symbol.first;
-    const int count_width = atoms.last - atoms.first + 1;
-    const std::string sym =
-        line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(symbol.last - first + 1));
-    const std::string count =
-        line.substr(static_cast<std::size_t>(atoms.first - 1), static_cast<std::size_t>(count_width));
-    const bool no_symbol = sym.find_first_not_of(' ') == std::string::npos;
-    const auto n = written::read(count, *written::edit(atoms.edit));
-    const bool no_count = count.find_first_not_of(' ') == std::string::npos;
-    // A blank inside the count: the I3 edit passes over it ("1 1" is 11
-    // atoms), as over a blank inside any number.
-    if (const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
-        !no_count && count.substr(b, e - b + 1).find(' ') != std::string::npos) {
-      fortio::write(nfile6,
-                    "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': the atom count of element ',"
-                    "'slot ',I1,' has a blank inside a number:',/,6X,'\"',A,'\" in ',A,' is read as ',A,"
-                    "' atoms; write the count without blanks, whole in its ',A,' columns',/,6X,'Line: ',A)",
-                    {species, where(walk, 4 * r), k + 1, count.substr(b, e - b + 1),
-                     written::columns(atoms.first + static_cast<int>(b), atoms.first + static_cast<int>(e)),
-                     n ? std::to_string(static_cast<long>(*n)) : shown(count), in_words(count_width), shown(line)});
-      return false;
-    }
-    if (no_symbol == (no_count || (n && *n == 0.0))) {
-      if (no_symbol || (sym[0] != ' ' && std::isdigit(static_cast<unsigned char>(sym[0])) == 0 &&
-                        std::isdigit(static_cast<unsigned char>(sym[1])) == 0))
-        continue;
-      // A symbol that does not begin in the first of its columns, or a
-      // digit in them (a count written across the slots: "C  12" two
-      // columns left gives the symbol C1 and the count 2).
-      const std::string read_count = n ? std::to_string(static_cast<long>(*n)) : shown(count);
-      fortio::write(nfile6,
-                    "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' is read as ',"
-                    "'symbol \"',A,'\" (',A,') with ',A,' atoms (',A,')',/,"
-                    "6X,'(a symbol stands from the first of its ',A,' columns, its count in the ',A,' after them)',/,"
-                    "6X,'Line: ',A)",
-                    {species, where(walk, 4 * r), k + 1, sym, written::columns(first, symbol.last), read_count,
-                     written::columns(atoms.first, atoms.last), in_words(symbol.last - first + 1),
-                     in_words(count_width), shown(line)});
-      return false;
-    }
-    const std::string what = no_symbol ? "an atom count without an element symbol (\"" + shown(count.substr(count.find_first_not_of(' '))) + "\")"
-                                       : "an element symbol without an atom count (\"" + shown(sym) + "\")";
+  const auto f = data::thermo_first().slot_fault(line);
+  if (!f) return true;
+  using Fault = data::DataLine::SlotFault;
+  const int count_width = f->atoms.last - f->atoms.first + 1;
+  if (f->kind == Fault::blank_inside) {
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': the atom count of element ',"
+                  "'slot ',I1,' has a blank inside a number:',/,6X,'\"',A,'\" in ',A,' is read as ',A,"
+                  "' atoms; write the count without blanks, whole in its ',A,' columns',/,6X,'Line: ',A)",
+                  {species, where(walk, 4 * r), f->slot,
+                   f->atoms_text.substr(static_cast<std::size_t>(f->written_first - f->atoms.first),
+                                        static_cast<std::size_t>(f->written_last - f->written_first + 1)),
+                   written::columns(f->written_first, f->written_last), f->read_count, in_words(count_width),
+                   shown(line)});
+  } else if (f->kind == Fault::off_its_place) {
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' is read as ',"
+                  "'symbol \"',A,'\" (',A,') with ',A,' atoms (',A,')',/,"
+                  "6X,'(a symbol stands from the first of its ',A,' columns, its count in the ',A,' after them)',/,"
+                  "6X,'Line: ',A)",
+                  {species, where(walk, 4 * r), f->slot, f->symbol_text, written::columns(f->symbol.first, f->symbol.last),
+                   f->read_count, written::columns(f->atoms.first, f->atoms.last),
+                   in_words(f->symbol.last - f->symbol.first + 1), in_words(count_width), shown(line)});
+  } else {
+    const bool no_symbol = f->symbol_text.find_first_not_of(' ') == std::string::npos;
+    const std::string what =
+        no_symbol ? "an atom count without an element symbol (\"" +
+                        shown(f->atoms_text.substr(f->atoms_text.find_first_not_of(' '))) + "\")"
+                  : "an element symbol without an atom count (\"" + shown(f->symbol_text) + "\")";
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' holds ',A,/,"
                   "6X,'(symbol in ',A,', atom count in ',A,')',/,6X,'Line: ',A)",
-                  {species, where(walk, 4 * r), k + 1, what, written::columns(first, symbol.last),
-                   written::columns(atoms.first, atoms.last), shown(line)});
-    return false;
+                  {species, where(walk, 4 * r), f->slot, what, written::columns(f->symbol.first, f->symbol.last),
+                   written::columns(f->atoms.first, f->atoms.last), shown(line)});
   }
-  return true;
+  return false;
 }
 
 // A line of the data file that holds nothing.
