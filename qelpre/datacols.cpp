@@ -1,4 +1,11 @@
-// Numbers of the data files stay in their fields (see datacols.h).
+// The line kinds of the data files, and their numbers stay in their fields
+// (see datacols.h).
+//
+// Each kind (DataLine) is made from the format string its reader reads
+// with; the kinds of a fort.9 record are the records of kThermoRecordFormat,
+// split at its slashes (record_formats).  The reader of a walked file asks
+// which kind reads each line (thermo_line_kinds, transport_line_kinds) and
+// reads the line with it.
 //
 // The layouts of the data lines are made here from the format strings that
 // their readers read with (mech::from_format), and misplaced_number walks

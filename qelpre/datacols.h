@@ -23,8 +23,10 @@
 
 namespace qelpre::data {
 
-// The line kinds of the data files, each taken from the format string that
-// reads it (mech::from_format); the readers read with these formats.
+// The layouts of the lines of the data files, each taken from the format
+// string that reads it (mech::from_format): the number rule walks them.  The
+// readers read through the line kinds made from the same formats (DataLine,
+// below).
 //
 // A record of fort.9: the first line (the name in columns 1-8, columns
 // 9-24 not read, four element slots of a symbol and an atom count, the
