@@ -105,6 +105,12 @@ std::string first_word(const std::string& l) { return l.substr(0, l.find(' ')); 
 // The name field of the first line of a record ("1-8").
 const fortio::FieldPlace& name_field() { return data::thermo_first().place("NAME"); }
 
+// The lines of a record: the records of its format.
+std::size_t record_lines() {
+  static const std::size_t n = data::record_formats(data::kThermoRecordFormat).size();
+  return n;
+}
+
 // A field's width as the messages say it ("three columns").
 std::string in_words(int n) {
   static constexpr std::array<const char*, 10> kWords = {"no",  "one", "two",   "three", "four",
@@ -128,8 +134,8 @@ int coefficients_with_points(int nfile6, const TextWalk& walk, const std::string
                              const std::vector<std::string>& lines, const std::vector<std::string>& kinds,
                              std::size_t r, int most) {
   int refused = 0;
-  for (int k = 1; k <= 3 && refused < most; ++k) {
-    const std::size_t n = 4 * r + static_cast<std::size_t>(k);
+  for (std::size_t k = 1; k < record_lines() && refused < most; ++k) {
+    const std::size_t n = record_lines() * r + k;
     if (n >= lines.size()) break;
     const std::string& line = lines[n];
     // The coefficients as the kind of the line checks them.
@@ -143,7 +149,7 @@ int coefficients_with_points(int nfile6, const TextWalk& walk, const std::string
                       "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
                       "'runs over the edge of its field',/,6X,'(line ',I1,' of the record, columns ',A,' and ',A,"
                       "', ',A,' each): it would be read as two other numbers',/,6X,'Line: ',A)",
-                      {species, where(walk, n), k + 1, std::to_string(first) + "-" + std::to_string(last),
+                      {species, where(walk, n), static_cast<int>(k + 1), std::to_string(first) + "-" + std::to_string(last),
                        std::to_string(last + 1) + "-" + std::to_string(last + (last - first + 1)), f.edit,
                        shown(line)});
       } else if (f.kind == Fault::left_out) {
@@ -151,7 +157,7 @@ int coefficients_with_points(int nfile6, const TextWalk& walk, const std::string
                       "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient is left out:',"
                       "/,6X,'columns ',A,' (line ',I1,' of the record, ',A,') are blank and would be read as 0; ',"
                       "'write 0.00000000E+00 for a coefficient 0',/,6X,'Line: ',A)",
-                      {species, where(walk, n), std::to_string(first) + "-" + std::to_string(last), k + 1, f.edit,
+                      {species, where(walk, n), std::to_string(first) + "-" + std::to_string(last), static_cast<int>(k + 1), f.edit,
                        shown(line)});
       } else {
         const written::WithoutPoint& w = f.point;
@@ -160,7 +166,7 @@ int coefficients_with_points(int nfile6, const TextWalk& walk, const std::string
                       "'without a decimal point is read with ',A,' implied decimals',/,6X,'(line ',I1,' of the record, ',"
                       "'columns ',A,', ',A,')',/,6X,'Line: ',A,/,"
                       "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
-                      {species, where(walk, n), std::to_string(w.decimals), k + 1,
+                      {species, where(walk, n), std::to_string(w.decimals), static_cast<int>(k + 1),
                        std::to_string(first) + "-" + std::to_string(last), f.edit, shown(line), w.written,
                        written::columns(w.first, w.last), w.read, w.meant});
       }
@@ -174,7 +180,7 @@ int coefficients_with_points(int nfile6, const TextWalk& walk, const std::string
 // in its field); otherwise the message and false.
 bool temperatures_in_their_fields(int nfile6, const TextWalk& walk, const std::string& species,
                                   const std::vector<std::string>& lines, std::size_t r) {
-  const std::string& line = lines[4 * r];
+  const std::string& line = lines[record_lines() * r];
   const data::DataLine& first = data::thermo_first();
   const auto m = first.misplaced(line, false);
   if (!m) return true;
@@ -182,7 +188,7 @@ bool temperatures_in_their_fields(int nfile6, const TextWalk& walk, const std::s
                 "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a temperature ',A,/,"
                 "6X,'(lower limit in columns ',A,', upper limit in ',A,', switch temperature in ',A,')',/,"
                 "6X,'Line: ',A,/,6X,'Written: \"',A,'\" in ',A,'; read as ',A)",
-                {species, where(walk, 4 * r), m->fault, first.columns("LOWER"), first.columns("UPPER"),
+                {species, where(walk, record_lines() * r), m->fault, first.columns("LOWER"), first.columns("UPPER"),
                  first.columns("SWITCH"),
                  shown(line), m->written, written::columns(m->first, m->last),
                  m->reading});
@@ -196,7 +202,7 @@ bool temperatures_in_their_fields(int nfile6, const TextWalk& walk, const std::s
 // symbol two).  Otherwise the message and false.
 bool element_slots_whole(int nfile6, const TextWalk& walk, const std::string& species, const std::vector<std::string>& lines,
                          std::size_t r) {
-  const std::string& line = lines[4 * r];
+  const std::string& line = lines[record_lines() * r];
   const auto f = data::thermo_first().slot_fault(line);
   if (!f) return true;
   using Fault = data::DataLine::SlotFault;
@@ -206,7 +212,7 @@ bool element_slots_whole(int nfile6, const TextWalk& walk, const std::string& sp
                   "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': the atom count of element ',"
                   "'slot ',I1,' has a blank inside a number:',/,6X,'\"',A,'\" in ',A,' is read as ',A,"
                   "' atoms; write the count without blanks, whole in its ',A,' columns',/,6X,'Line: ',A)",
-                  {species, where(walk, 4 * r), f->slot,
+                  {species, where(walk, record_lines() * r), f->slot,
                    f->atoms_text.substr(static_cast<std::size_t>(f->written_first - f->atoms.first),
                                         static_cast<std::size_t>(f->written_last - f->written_first + 1)),
                    written::columns(f->written_first, f->written_last), f->read_count, in_words(count_width),
@@ -217,7 +223,7 @@ bool element_slots_whole(int nfile6, const TextWalk& walk, const std::string& sp
                   "'symbol \"',A,'\" (',A,') with ',A,' atoms (',A,')',/,"
                   "6X,'(a symbol stands from the first of its ',A,' columns, its count in the ',A,' after them)',/,"
                   "6X,'Line: ',A)",
-                  {species, where(walk, 4 * r), f->slot, f->symbol_text, written::columns(f->symbol.first, f->symbol.last),
+                  {species, where(walk, record_lines() * r), f->slot, f->symbol_text, written::columns(f->symbol.first, f->symbol.last),
                    f->read_count, written::columns(f->atoms.first, f->atoms.last),
                    in_words(f->symbol.last - f->symbol.first + 1), in_words(count_width), shown(line)});
   } else {
@@ -229,7 +235,7 @@ bool element_slots_whole(int nfile6, const TextWalk& walk, const std::string& sp
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' holds ',A,/,"
                   "6X,'(symbol in ',A,', atom count in ',A,')',/,6X,'Line: ',A)",
-                  {species, where(walk, 4 * r), f->slot, what, written::columns(f->symbol.first, f->symbol.last),
+                  {species, where(walk, record_lines() * r), f->slot, what, written::columns(f->symbol.first, f->symbol.last),
                    written::columns(f->atoms.first, f->atoms.last), shown(line)});
   }
   return false;
@@ -256,11 +262,11 @@ struct Unreadable {
 Unreadable why_unreadable(const TextWalk& walk, const std::vector<std::string>& lines,
                           const std::vector<std::string>& kinds, std::size_t n) {
   const std::size_t written = written_lines(lines);
-  if (n + 4 > written) {
+  if (n + record_lines() > written) {
     return {"the file ends within it, after " + std::to_string(written - n) + " of its 4 lines", n};
   }
   // The number fields of the record's four lines, as their kinds place them.
-  for (std::size_t at = n; at < n + 4; ++at) {
+  for (std::size_t at = n; at < n + record_lines(); ++at) {
     for (const fortio::FieldPlace& f : kind_of(kinds, at).kind().places()) {
       if (f.edit[0] == 'A') continue;
       const std::string text =
@@ -306,7 +312,7 @@ bool no_blank_line_among_records(int nfile6, const TextWalk& walk, const std::ve
   const std::size_t last = written_lines(lines);
   for (std::size_t n = 0; n < last; ++n) {
     if (!blank_line(lines[n])) continue;
-    const std::size_t first = n - n % 4;
+    const std::size_t first = n - n % record_lines();
     std::string place;
     if (n == first) {
       place = "where a record begins";
@@ -334,7 +340,7 @@ int names_of_printable_characters(int nfile6, const TextWalk& walk, const std::v
   int named = 0;
   for (std::size_t r = 0; r < recs.size() && named < most; ++r) {
     if (!recs[r].read) continue;
-    const std::string& l = lines[4 * r];
+    const std::string& l = lines[record_lines() * r];
     for (std::size_t c = 0; c < static_cast<std::size_t>(name_field().last) && c < l.size(); ++c) {
       const auto b = static_cast<unsigned char>(l[c]);
       if (b >= 0x20 && b < 0x7F) continue;
@@ -344,7 +350,7 @@ int names_of_printable_characters(int nfile6, const TextWalk& walk, const std::v
                     "(1H0,5X,'ERROR - Thermodynamic data: ',A,', column ',I0,' holds the byte ',A,' (hexadecimal), ',"
                     "'which is no part of a name;',/,6X,'columns ',A,' name the species, in letters, digits and marks ',"
                     "'of ASCII',/,6X,'Line: ',A)",
-                    {where(walk, 4 * r), static_cast<int>(c + 1), std::string(code),
+                    {where(walk, record_lines() * r), static_cast<int>(c + 1), std::string(code),
                      data::thermo_first().columns("NAME"), shown(l)});
       ++named;
       break;
@@ -385,13 +391,13 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
   bool stopped = false;
   const std::size_t written = written_lines(lines);
   for (;;) {
-    const std::size_t n = 4 * recs.size();
+    const std::size_t n = record_lines() * recs.size();
     if (n >= written) break;
     Record rec;
     for (auto& s : rec.sym) s.assign(2, ' ');
     // Each line of the record read by its kind, the values by their roles.
-    std::array<LineValues, 4> v;
-    bool ok = n + 4 <= written;
+    std::vector<LineValues> v(record_lines());
+    bool ok = n + record_lines() <= written;
     for (std::size_t k = 0; k < v.size() && ok; ++k) {
       const data::DataLine* kind = data::data_line_named(kinds[n + k]);
       ok = kind != nullptr && kind->values(walk.records[n + k].text, v[k]);
@@ -418,7 +424,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
     rec.read = false;
     recs.push_back(rec);
     ++refused;
-    if (n + 4 >= written || refused >= mech::kMostRefusedLines) {
+    if (n + record_lines() >= written || refused >= mech::kMostRefusedLines) {
       stopped = true;
       break;
     }
@@ -436,7 +442,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
   // species that columns 1-8 name (the converters write a source there);
   // the listing then names the record used.
   for (std::size_t r = 0; r < nrecords; ++r)
-    if (first_word(lines[4 * r]).size() > static_cast<std::size_t>(name_field().last))
+    if (first_word(lines[record_lines() * r]).size() > static_cast<std::size_t>(name_field().last))
       recs[r].named = Named::text_from_column_9;
 
   // 3. The record each species takes: the last whose name ends within
@@ -469,15 +475,15 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       fortio::write(nfile6,
                     "(1H0,5X,'NOTE - Species ',A8,' takes the record of ',A,' beginning in line ',I0,': its name ',"
                     "'fills columns ',A,',',/,6X,'and text follows from column ',I0,' (\"',A,'\")')",
-                    {name, file_of(walk), line_of(walk, 4 * u), mech::edit_columns(data::kThermoRecordFormat, 0),
-                     name_field().last + 1, first_word(lines[4 * u])});
+                    {name, file_of(walk), line_of(walk, record_lines() * u), data::thermo_first().columns("NAME"),
+                     name_field().last + 1, first_word(lines[record_lines() * u])});
     } else if (other != nrecords) {
       fortio::write(nfile6,
                     "(1H0,5X,'NOTE - Species ',A8,' takes the record of ',A,' beginning in line ',I0,', whose name ',"
                     "'ends by column ',I0,',',/,6X,'not the record beginning in line ',I0,', whose name is followed by ',"
                     "'text from column ',I0,' (\"',A,'\")')",
-                    {name, file_of(walk), line_of(walk, 4 * u), name_field().last, line_of(walk, 4 * other),
-                     name_field().last + 1, first_word(lines[4 * other])});
+                    {name, file_of(walk), line_of(walk, record_lines() * u), name_field().last, line_of(walk, record_lines() * other),
+                     name_field().last + 1, first_word(lines[record_lines() * other])});
     }
     // A later record of the same kind replaces an earlier one; when their
     // data differ, the listing says which one the run uses.
@@ -486,7 +492,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       fortio::write(nfile6,
                     "(1H0,5X,'WARNING - Species ',A8,' has two records of different data in ',A,"
                     "';',' the later one, beginning in line ',I0,', is used')",
-                    {name, file_of(walk), line_of(walk, 4 * u)});
+                    {name, file_of(walk), line_of(walk, record_lines() * u)});
       break;
     }
   }
@@ -546,7 +552,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
                  !fault.empty()) {
         if (named < mech::kMostRefusedLines)
           fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': ',A)",
-                        {name, where(walk, 4 * r), fault});
+                        {name, where(walk, record_lines() * r), fault});
         ++named;
         lgoon = false;
       } else {
@@ -555,9 +561,9 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       continue;
     }
     lgoon = false;
-    const std::size_t at = 4 * r;
+    const std::size_t at = record_lines() * r;
     const bool stops = stopped && r + 1 == nrecords;
-    const std::size_t end = stops ? lines.size() : at + 4;
+    const std::size_t end = stops ? lines.size() : at + record_lines();
     std::string in_it;
     for (int j = 0; j < ns; ++j) {
       if (ncheck[j] != 0 || after[static_cast<std::size_t>(j)]) continue;
