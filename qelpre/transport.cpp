@@ -166,8 +166,12 @@ bool name_of_printable_characters(const TextWalk& walk, int nfile6, int line_no,
 
 }  // namespace
 
-void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const MolecularParameters& mp, bool& lgoon,
-            int test, int /*newmol*/) {
+namespace {
+
+// genspe on the walk of the database on unit `nudb` (nullptr: the database
+// cannot be opened, and its message is written).
+void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const std::string* nsymb,
+                   const MolecularParameters& mp, bool& lgoon, int test) {
   int* nlinm = mp.nlinm;
   double* xmolg = mp.xmolg;
   double* sig = mp.sig;
@@ -184,7 +188,7 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
   for (int i = 0; i < ns; ++i) found[i] = false;
   bool readable = true;
   bool name_fault = false;  // the reading stopped at a name that is none
-  if (!fortio::is_open(nudb) && fortio::open(nudb, {}, fortio::OpenStatus::old) != fortio::IoStat::ok) {
+  if (database == nullptr) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Transport database ',A,' cannot be opened')",
                   {fortio::file_name(nudb)});
     readable = false;
@@ -195,9 +199,9 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
     std::vector<std::pair<int, std::string>> used(static_cast<std::size_t>(ns));
     std::vector<char> warned(static_cast<std::size_t>(ns), 0);
     ForeignText foreign;
-    // The database walked once into memory; every line is read from the
-    // walk with its kind, and the messages name the lines of the walk.
-    const TextWalk walk = walk_text(nudb);
+    // Every line is read from the walk with its kind, and the messages name
+    // the lines of the walk.
+    const TextWalk& walk = *database;
     const std::vector<std::string> kinds = data::transport_line_kinds(walk);
     for (int r = 1; r <= walk.size(); ++r) {
       const std::string& line = walk.at(r).text;
@@ -292,6 +296,24 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
                     {di1[j], di2[j], di3[j], geo});
     }
   }
+}
+
+}  // namespace
+
+void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const MolecularParameters& mp, bool& lgoon,
+            int test, int /*newmol*/) {
+  if (!fortio::is_open(nudb) && fortio::open(nudb, {}, fortio::OpenStatus::old) != fortio::IoStat::ok) {
+    read_database(ns, nullptr, nudb, nfile6, nsymb, mp, lgoon, test);
+    return;
+  }
+  // The database walked once into memory.
+  const TextWalk walk = walk_text(nudb);
+  read_database(ns, &walk, nudb, nfile6, nsymb, mp, lgoon, test);
+}
+
+void genspe(int ns, const TextWalk& walk, int nudb, int nfile6, const std::string* nsymb,
+            const MolecularParameters& mp, bool& lgoon, int test, int /*newmol*/) {
+  read_database(ns, &walk, nudb, nfile6, nsymb, mp, lgoon, test);
 }
 
 void gentra(const Run& run, double tlow, double thigh, const double* /*ppoi*/, int nfile6, int nfile3,
