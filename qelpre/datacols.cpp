@@ -206,6 +206,7 @@ std::vector<DataLine::FieldFault> DataLine::field_faults(std::string_view line) 
     FieldFault f;
     f.first = field.first;
     f.last = field.last;
+    f.name = std::string(field.name);
     f.edit = std::string(field.edit);
     if (across != 0 && across - 1 >= f.first && across - 1 <= f.last) {
       f.kind = FieldFault::across;
@@ -224,6 +225,32 @@ std::vector<DataLine::FieldFault> DataLine::field_faults(std::string_view line) 
     out.push_back(f);
   }
   return out;
+}
+
+std::vector<DataLine::FieldFault> DataLine::without_points(std::string_view line) const {
+  std::vector<FieldFault> out;
+  for (const mech::Stretch& field : layout_.stretches) {
+    // The real numbers; an integer field has no decimal point.
+    if (field.kind != K::kNumber || field.edit.empty() || field.edit.front() == 'I') continue;
+    FieldFault f;
+    f.kind = FieldFault::without_point;
+    f.first = field.first;
+    f.last = field.last;
+    f.name = std::string(field.name);
+    f.edit = std::string(field.edit);
+    f.point = written::without_point(line, f.first, f.last, f.edit);
+    if (f.point.first != 0) out.push_back(f);
+  }
+  return out;
+}
+
+int DataLine::name_byte(std::string_view line) const {
+  const diviva::fortio::FieldPlace& name = place("NAME");
+  for (int c = name.first; c <= name.last && c <= static_cast<int>(line.size()); ++c) {
+    const auto b = static_cast<unsigned char>(line[static_cast<std::size_t>(c - 1)]);
+    if (b < 0x20 || b >= 0x7F) return c;
+  }
+  return 0;
 }
 
 bool DataLine::values(std::string_view line, LineValues& values) const {

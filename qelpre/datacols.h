@@ -142,10 +142,19 @@ class DataLine {
   struct FieldFault {
     enum Kind { across, left_out, without_point } kind = across;
     int first = 0, last = 0;  // the field's columns
+    std::string name;         // its name in messages ("molar mass")
     std::string edit;         // its edit ("E15.8")
     written::WithoutPoint point;  // without_point: what was written and how it is read
   };
   std::vector<FieldFault> field_faults(std::string_view line) const;
+  // The real number fields of a line of the kind that hold a number without
+  // a decimal point, read with implied decimals (kind without_point), in the
+  // order of the fields (the lines of fort.1: a blank field there is 0).
+  std::vector<FieldFault> without_points(std::string_view line) const;
+  // The first column of the name field ("NAME") of `line` that holds a byte
+  // no name holds (a control character, a byte of a character beyond
+  // ASCII); 0 when there is none.
+  int name_byte(std::string_view line) const;
   // The values of `line`, a record of the data file as walked, read with
   // the kind's format as the record layer reads the record from the file
   // (LineKind::record_values); false when the format cannot read it.

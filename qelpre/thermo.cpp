@@ -341,20 +341,18 @@ int names_of_printable_characters(int nfile6, const TextWalk& walk, const std::v
   for (std::size_t r = 0; r < recs.size() && named < most; ++r) {
     if (!recs[r].read) continue;
     const std::string& l = lines[record_lines() * r];
-    for (std::size_t c = 0; c < static_cast<std::size_t>(name_field().last) && c < l.size(); ++c) {
-      const auto b = static_cast<unsigned char>(l[c]);
-      if (b >= 0x20 && b < 0x7F) continue;
-      char code[8];
-      std::snprintf(code, sizeof code, "%02X", b);
-      fortio::write(nfile6,
-                    "(1H0,5X,'ERROR - Thermodynamic data: ',A,', column ',I0,' holds the byte ',A,' (hexadecimal), ',"
-                    "'which is no part of a name;',/,6X,'columns ',A,' name the species, in letters, digits and marks ',"
-                    "'of ASCII',/,6X,'Line: ',A)",
-                    {where(walk, record_lines() * r), static_cast<int>(c + 1), std::string(code),
-                     data::thermo_first().columns("NAME"), shown(l)});
-      ++named;
-      break;
-    }
+    const int c = data::thermo_first().name_byte(l);
+    if (c == 0) continue;
+    const auto b = static_cast<unsigned char>(l[static_cast<std::size_t>(c - 1)]);
+    char code[8];
+    std::snprintf(code, sizeof code, "%02X", b);
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Thermodynamic data: ',A,', column ',I0,' holds the byte ',A,' (hexadecimal), ',"
+                  "'which is no part of a name;',/,6X,'columns ',A,' name the species, in letters, digits and marks ',"
+                  "'of ASCII',/,6X,'Line: ',A)",
+                  {where(walk, record_lines() * r), c, std::string(code), data::thermo_first().columns("NAME"),
+                   shown(l)});
+    ++named;
   }
   return named;
 }

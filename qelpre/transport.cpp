@@ -73,17 +73,15 @@ bool numbers_with_points(const TextWalk& walk, int nfile6, int line_no, const st
   bool ok = true;
   const std::size_t end = line.find_last_not_of(' ');
   const std::string shown = line.substr(0, end == std::string::npos ? 0 : end + 1);
-  for (const mech::Stretch& c : data::transport().layout().stretches) {
-    // The real numbers; the geometry index is an integer.
-    if (c.kind != mech::Stretch::kNumber || c.edit.empty() || c.edit.front() != 'F') continue;
-    const written::WithoutPoint w = written::without_point(line, c.first, c.last, c.edit);
-    if (w.first == 0) continue;
+  // The real numbers; the geometry index is an integer.
+  for (const data::DataLine::FieldFault& f : data::transport().without_points(line)) {
+    const written::WithoutPoint& w = f.point;
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' (species ',A,'): a number without a ',"
                   "'decimal point is read',/,6X,'with ',I0,' implied decimals (',A,', ',A,', ',A,')',/,6X,'Line: ',A,/,"
                   "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
-                  {walk.file, line_no, species, w.decimals, written::columns(c.first, c.last),
-                   std::string(c.name), std::string(c.edit), shown, w.written, written::columns(w.first, w.last), w.read, w.meant});
+                  {walk.file, line_no, species, w.decimals, written::columns(f.first, f.last),
+                   f.name, f.edit, shown, w.written, written::columns(w.first, w.last), w.read, w.meant});
     ok = false;
   }
   return ok;
@@ -148,25 +146,20 @@ void unreadable_field(const TextWalk& walk, int nfile6, int line_no, const std::
 // the species would be passed over.  The message names the line and the
 // column; false when there is one.
 bool name_of_printable_characters(const TextWalk& walk, int nfile6, int line_no, const std::string& line) {
-  const auto name_width = static_cast<std::size_t>(data::transport().place("NAME").last);
-  for (std::size_t c = 0; c < name_width && c < line.size(); ++c) {
-    const auto b = static_cast<unsigned char>(line[c]);
-    if (b >= 0x20 && b < 0x7F) continue;
+  const int c = data::transport().name_byte(line);
+  if (c != 0) {
+    const auto b = static_cast<unsigned char>(line[static_cast<std::size_t>(c - 1)]);
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,', column ',I0,' holds the byte ',Z2.2,"
                   "' (hexadecimal), which is no part of a name;',/,6X,'columns ',A,' name the species, in letters, ',"
                   "'digits and marks of ASCII',/,6X,'Line: ',A)",
-                  {walk.file, line_no, static_cast<int>(c + 1), static_cast<int>(b), data::transport().columns("NAME"),
+                  {walk.file, line_no, c, static_cast<int>(b), data::transport().columns("NAME"),
                    line.substr(0, end == std::string::npos ? 0 : end + 1)});
     return false;
   }
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 // genspe on the walk of the database on unit `nudb` (nullptr: the database
 // cannot be opened, and its message is written).
