@@ -108,6 +108,47 @@ TEST(DataLineKinds, HandTheValuesByTheirRoles) {
   EXPECT_FALSE(data::transport().values("O2       1    31.999  1.0E+999     3.458     0.000     1.600     3.800", v));
 }
 
+// Each kind checks a line and says what it found, for the reader's message.
+TEST(DataLineKinds, CheckALineAndSayWhatTheyFound) {
+  using Slot = data::DataLine::SlotFault;
+  using Field = data::DataLine::FieldFault;
+  Thermo ar_11 = ar();
+  ar_11.elements = "AR1 1";
+  const auto slot = data::thermo_first().slot_fault(lines_of(thermo_text({ar_11}))[0]);
+  ASSERT_TRUE(slot.has_value());
+  EXPECT_EQ(slot->kind, Slot::blank_inside);
+  EXPECT_EQ(slot->slot, 1);
+  EXPECT_EQ(slot->written_first, 27);
+  EXPECT_EQ(slot->written_last, 29);
+  EXPECT_EQ(slot->read_count, "11");
+  EXPECT_FALSE(data::thermo_first().slot_fault(lines_of(thermo_text({ar()}))[0]).has_value());
+
+  // The fifth coefficient without its point, the third left out.
+  const std::string coefficients =
+      "-0.09227977E+04 0.05980528E+02                0.14082404E-02" + std::string(13, ' ') + "-4";
+  const std::vector<Field> faults = data::thermo_five().field_faults(coefficients);
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_EQ(faults[0].kind, Field::left_out);
+  EXPECT_EQ(faults[0].first, 31);
+  EXPECT_EQ(faults[0].last, 45);
+  EXPECT_EQ(faults[1].kind, Field::without_point);
+  EXPECT_EQ(faults[1].first, 61);
+  EXPECT_EQ(faults[1].edit, "E15.8");
+  EXPECT_EQ(faults[1].point.written, "-4");
+
+  // fort.1: the molar mass without its point; a blank field is 0 there.
+  const std::vector<Field> points =
+      data::transport().without_points("O2       1        32   107.400               0.000     1.600     3.800");
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].name, "molar mass");
+  EXPECT_EQ(points[0].first, 11);
+  EXPECT_EQ(points[0].last, 20);
+
+  EXPECT_EQ(data::transport().name_byte("O2\x01      1    31.999"), 3);
+  EXPECT_EQ(data::transport().name_byte("O2       1    31.999"), 0);
+  EXPECT_EQ(data::thermo_first().name_byte("H2O\xc3\xa9"), 4);
+}
+
 // ---- Which kind reads each line -------------------------------------------------------
 
 class DataWalks : public ReaderTest {};
