@@ -1,4 +1,11 @@
-// Numbers of the data files stay in their fields (see datacols.h).
+// The line kinds of the data files, and their numbers stay in their fields
+// (see datacols.h).
+//
+// Each kind (DataLine) is made from the format string its reader reads
+// with; the kinds of a fort.9 record are the records of kThermoRecordFormat,
+// split at its slashes (record_formats).  The reader of a walked file asks
+// which kind reads each line (thermo_line_kinds, transport_line_kinds) and
+// reads the line with it.
 //
 // The layouts of the data lines are made here from the format strings that
 // their readers read with (mech::from_format), and misplaced_number walks
@@ -13,6 +20,7 @@
 
 #include "qelpre/datacols.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -20,6 +28,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/input/written.h"
 
 namespace qelpre::data {
@@ -87,6 +96,245 @@ std::string value_read(std::string_view line, const mech::Stretch& field) {
   const auto form = a == 0.0 || (a >= 1e-5 && a < 1e15) ? std::chars_format::fixed : std::chars_format::scientific;
   const auto put = std::to_chars(buf.data(), buf.data() + buf.size(), *v, form);
   return std::string(buf.data(), put.ptr);
+}
+
+std::vector<std::string> record_formats(std::string_view format) {
+  // The slashes outside quotes and outside parentheses other than the
+  // outer pair split the records.
+  std::string inner(format);
+  const std::size_t open = inner.find('('), close = inner.rfind(')');
+  if (open != std::string::npos && close != std::string::npos && close > open)
+    inner = inner.substr(open + 1, close - open - 1);
+  std::vector<std::string> parts(1);
+  int depth = 0;
+  char quote = 0;
+  for (const char c : inner) {
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == '/' && depth == 0) {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back() += c;
+  }
+  std::vector<std::string> out;
+  for (std::string& p : parts) {
+    const std::size_t b = p.find_first_not_of(", "), e = p.find_last_not_of(", ");
+    out.push_back("(" + (b == std::string::npos ? std::string() : p.substr(b, e - b + 1)) + ")");
+  }
+  return out;
+}
+
+DataLine::DataLine(std::string_view name, std::string_view format, std::initializer_list<std::string_view> roles,
+                   int card, const mech::LineLayout& layout, bool finite_only)
+    : name_(name), kind_(format, roles, card), layout_(layout), finite_only_(finite_only) {}
+
+const diviva::fortio::FieldPlace& DataLine::place(std::string_view role) const {
+  return kind_.places()[kind_.field(role)];
+}
+
+std::string DataLine::columns(std::string_view role, std::size_t count) const {
+  const std::size_t k = kind_.field(role);
+  std::string t;
+  for (std::size_t j = k; j < k + count && j < kind_.places().size(); ++j)
+    t += (j > k ? ", " : "") + std::to_string(kind_.places()[j].first) + "-" + std::to_string(kind_.places()[j].last);
+  return t;
+}
+
+std::optional<Misplaced> DataLine::misplaced(std::string_view line, bool strays) const {
+  return misplaced_number(line, layout_, strays);
+}
+
+std::optional<DataLine::SlotFault> DataLine::slot_fault(std::string_view line) const {
+  const auto& roles = kind_.roles();
+  for (int k = 1; std::find(roles.begin(), roles.end(), "SYMBOL " + std::to_string(k)) != roles.end(); ++k) {
+    SlotFault f;
+    f.slot = k;
+    f.symbol = place("SYMBOL " + std::to_string(k));
+    f.atoms = place("ATOMS " + std::to_string(k));
+    f.symbol_text = text_of(line, f.symbol.first, f.symbol.last);
+    f.atoms_text = text_of(line, f.atoms.first, f.atoms.last);
+    const std::string& sym = f.symbol_text;
+    const std::string& count = f.atoms_text;
+    const bool no_symbol = sym.find_first_not_of(' ') == std::string::npos;
+    const auto n = written::read(count, *written::edit(f.atoms.edit));
+    const bool no_count = count.find_first_not_of(' ') == std::string::npos;
+    std::string shown = count;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    f.read_count = n ? std::to_string(static_cast<long>(*n)) : shown;
+    // A blank inside the count: the I edit passes over it ("1 1" is 11
+    // atoms), as over a blank inside any number.
+    if (const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
+        !no_count && count.substr(b, e - b + 1).find(' ') != std::string::npos) {
+      f.kind = SlotFault::blank_inside;
+      f.written_first = f.atoms.first + static_cast<int>(b);
+      f.written_last = f.atoms.first + static_cast<int>(e);
+      return f;
+    }
+    if (no_symbol == (no_count || (n && *n == 0.0))) {
+      if (no_symbol || (sym[0] != ' ' && std::isdigit(static_cast<unsigned char>(sym[0])) == 0 &&
+                        std::isdigit(static_cast<unsigned char>(sym[1])) == 0))
+        continue;
+      // A symbol that does not begin in the first of its columns, or a
+      // digit in them (a count written across the slots: "C  12" two
+      // columns left gives the symbol C1 and the count 2).
+      f.kind = SlotFault::off_its_place;
+      return f;
+    }
+    // A count without a symbol, or a symbol without a count (read as 0
+    // atoms): a slot written a column or more off its place.
+    f.kind = SlotFault::half;
+    return f;
+  }
+  return std::nullopt;
+}
+
+std::vector<DataLine::FieldFault> DataLine::field_faults(std::string_view line) const {
+  std::vector<FieldFault> out;
+  const std::string l(line);
+  // A number across the edge of its field, by the number rule of every
+  // fixed-column line: the field left of the boundary is named.
+  const int across = mech::number_across(l, layout_).column;
+  for (const mech::Stretch& field : layout_.stretches) {
+    if (field.kind != K::kNumber) continue;
+    FieldFault f;
+    f.first = field.first;
+    f.last = field.last;
+    f.name = std::string(field.name);
+    f.edit = std::string(field.edit);
+    if (across != 0 && across - 1 >= f.first && across - 1 <= f.last) {
+      f.kind = FieldFault::across;
+      out.push_back(f);
+      continue;
+    }
+    // A number left out: its blank columns would be read as 0.
+    if (l.find_first_not_of(' ', static_cast<std::size_t>(f.first - 1)) >= static_cast<std::size_t>(f.last)) {
+      f.kind = FieldFault::left_out;
+      out.push_back(f);
+      continue;
+    }
+    f.point = written::without_point(l, f.first, f.last, f.edit);
+    if (f.point.first == 0) continue;
+    f.kind = FieldFault::without_point;
+    out.push_back(f);
+  }
+  return out;
+}
+
+std::vector<DataLine::FieldFault> DataLine::without_points(std::string_view line) const {
+  std::vector<FieldFault> out;
+  for (const mech::Stretch& field : layout_.stretches) {
+    // The real numbers; an integer field has no decimal point.
+    if (field.kind != K::kNumber || field.edit.empty() || field.edit.front() == 'I') continue;
+    FieldFault f;
+    f.kind = FieldFault::without_point;
+    f.first = field.first;
+    f.last = field.last;
+    f.name = std::string(field.name);
+    f.edit = std::string(field.edit);
+    f.point = written::without_point(line, f.first, f.last, f.edit);
+    if (f.point.first != 0) out.push_back(f);
+  }
+  return out;
+}
+
+int DataLine::name_byte(std::string_view line) const {
+  const diviva::fortio::FieldPlace& name = place("NAME");
+  for (int c = name.first; c <= name.last && c <= static_cast<int>(line.size()); ++c) {
+    const auto b = static_cast<unsigned char>(line[static_cast<std::size_t>(c - 1)]);
+    if (b < 0x20 || b >= 0x7F) return c;
+  }
+  return 0;
+}
+
+bool DataLine::values(std::string_view line, LineValues& values) const {
+  if (!kind_.record_values(line, values)) return false;
+  if (!finite_only_) return true;
+  for (std::size_t k = 0; k < kind_.places().size() && k < kind_.roles().size(); ++k) {
+    const std::string& edit = kind_.places()[k].edit;
+    if (edit.find('A') != std::string::npos) continue;
+    if (!std::isfinite(values.number(kind_.roles()[k]))) return false;
+  }
+  return true;
+}
+
+const DataLine& thermo_first() {
+  static const std::string format = record_formats(kThermoRecordFormat).at(0);
+  static const DataLine k("thermo_first", format,
+                          {"NAME", "SYMBOL 1", "ATOMS 1", "SYMBOL 2", "ATOMS 2", "SYMBOL 3", "ATOMS 3", "SYMBOL 4",
+                           "ATOMS 4", "LOWER", "UPPER", "SWITCH"},
+                          0, kThermoFirstLine);
+  return k;
+}
+const DataLine& thermo_five() {
+  static const std::string format = record_formats(kThermoRecordFormat).at(1);
+  static const DataLine k("thermo_five", format,
+                          {"COEFFICIENT 1", "COEFFICIENT 2", "COEFFICIENT 3", "COEFFICIENT 4", "COEFFICIENT 5"}, 76,
+                          kThermoFiveCoefficientsLine);
+  return k;
+}
+const DataLine& thermo_four() {
+  static const std::string format = record_formats(kThermoRecordFormat).at(3);
+  static const DataLine k("thermo_four", format,
+                          {"COEFFICIENT 1", "COEFFICIENT 2", "COEFFICIENT 3", "COEFFICIENT 4"}, 61,
+                          kThermoFourCoefficientsLine);
+  return k;
+}
+const DataLine& transport() {
+  // The transport unit refuses a value that reads as infinite or not a number.
+  static const DataLine k("transport", kTransportFormat,
+                          {"NAME", "GEOMETRY", "MOLAR MASS", "WELL DEPTH", "DIAMETER", "DIPOLE", "POLARISABILITY",
+                           "ROTATION"},
+                          0, kTransportLine, true);
+  return k;
+}
+
+const DataLine* data_line_named(std::string_view name) {
+  for (const DataLine* k : {&thermo_first(), &thermo_five(), &thermo_four(), &transport()})
+    if (k->name() == name) return k;
+  return nullptr;
+}
+
+namespace {
+
+// A record that holds nothing in the columns of a line (keywords::kLine).
+bool blank_text(std::string_view t) {
+  std::string line(80, ' ');
+  diviva::fortio::read_string(t, keywords::kLine, {line});
+  return line.find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> thermo_line_kinds(const TextWalk& walk) {
+  // The lines of a record in order: its first line, two lines of five
+  // coefficients, one of four (the records of kThermoRecordFormat).
+  static const std::vector<std::string> kRecord = [] {
+    std::vector<std::string> names;
+    for (const std::string& f : record_formats(kThermoRecordFormat))
+      for (const DataLine* k : {&thermo_first(), &thermo_five(), &thermo_four()})
+        if (k->format() == f) {
+          names.emplace_back(k->name());
+          break;
+        }
+    return names;
+  }();
+  std::size_t written = static_cast<std::size_t>(walk.size());
+  while (written > 0 && blank_text(walk.records[written - 1].text)) --written;
+  std::vector<std::string> out(static_cast<std::size_t>(walk.size()));
+  for (std::size_t n = 0; n < written; ++n)
+    if (!blank_text(walk.records[n].text)) out[n] = kRecord[n % kRecord.size()];
+  return out;
+}
+
+std::vector<std::string> transport_line_kinds(const TextWalk& walk) {
+  return std::vector<std::string>(static_cast<std::size_t>(walk.size()), std::string(transport().name()));
 }
 
 std::optional<Misplaced> misplaced_number(std::string_view line, const mech::LineLayout& layout, bool strays) {

@@ -9,16 +9,24 @@
 // right stands in the molar-mass field beside "31.999", which is read as
 // 131.999, and the blank index makes the molecule an atom.
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "diviva/fortio/fortio.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/walk.h"
+#include "qelpre/input/written.h"
 #include "qelpre/numcols.h"
 
 namespace qelpre::data {
 
-// The line kinds of the data files, each taken from the format string that
-// reads it (mech::from_format); the readers read with these formats.
+// The layouts of the lines of the data files, each taken from the format
+// string that reads it (mech::from_format): the number rule walks them.  The
+// readers read through the line kinds made from the same formats (DataLine,
+// below).
 //
 // A record of fort.9: the first line (the name in columns 1-8, columns
 // 9-24 not read, four element slots of a symbol and an atom count, the
@@ -66,5 +74,126 @@ std::optional<Misplaced> misplaced_number(std::string_view line, const mech::Lin
 // The value of a number field of `line` as its edit reads it, shortest
 // form ("40", "131.999"); "unreadable" when it does not read.
 std::string value_read(std::string_view line, const mech::Stretch& field);
+
+// ---- The line kinds of the data files -----------------------------------------
+
+// The records of a format string, in order, each as a format of its own
+// (the slashes between them and the commas beside them taken out):
+// kThermoRecordFormat gives "(A8,16X,4(A2,I3),2X,2E10.0,E8.0)", "(5E15.8)",
+// "(5E15.8)" and "(4E15.8)".
+std::vector<std::string> record_formats(std::string_view format);
+
+// One kind of line of a data file, made from the format string its reader
+// reads it with.  Its fields have roles, as the kinds of the configuration
+// (LineKind); it checks a line (`misplaced`: the number rule, as `layout`
+// describes the line for it) and hands the reader the values of the line,
+// read with the same format (`values`).  Message columns and edits are
+// taken from its fields (`place`, `columns`).  The readers of fort.9 and
+// fort.1 hold no format of their own: they read every line with its kind.
+class DataLine {
+ public:
+  // `name`: the name of the kind (the helper tests/qelpre_kinds prints the
+  // same names); `format`, `roles` and `card` as for LineKind; `layout`:
+  // the description of the same line that the number rule walks (made from
+  // the same format); `finite_only`: a value that reads as infinite or not
+  // a number does not read (as on a unit that refuses them).
+  DataLine(std::string_view name, std::string_view format, std::initializer_list<std::string_view> roles, int card,
+           const mech::LineLayout& layout, bool finite_only = false);
+  DataLine(const DataLine&) = delete;
+  DataLine& operator=(const DataLine&) = delete;
+
+  std::string_view name() const { return name_; }
+  std::string_view format() const { return kind_.format(); }
+  const LineKind& kind() const { return kind_; }
+  const mech::LineLayout& layout() const { return layout_; }
+
+  // The place of the field of role `role` (its columns and its edit).
+  const diviva::fortio::FieldPlace& place(std::string_view role) const;
+  // The columns of `count` fields from the field of role `role`, as the
+  // messages list them ("47-56"; "21-30, 31-40").
+  std::string columns(std::string_view role, std::size_t count = 1) const;
+
+  // The first number of `line` not read as written (misplaced_number with
+  // the kind's layout).
+  std::optional<Misplaced> misplaced(std::string_view line, bool strays) const;
+
+  // The element slots of a line of the kind (its fields "SYMBOL k" and
+  // "ATOMS k"; the first line of a fort.9 record): the first slot that is
+  // not read as written (below), nothing when every slot is.
+  struct SlotFault {
+    enum Kind {
+      blank_inside,   // a blank inside the count ("1 1" is read as 11 atoms)
+      off_its_place,  // a symbol not from the first of its columns, or a digit in them
+      half,           // a count without a symbol, or a symbol without a count
+    } kind = half;
+    int slot = 0;                               // from 1
+    diviva::fortio::FieldPlace symbol, atoms;  // the places of the slot's fields
+    std::string symbol_text, atoms_text;        // their columns as written
+    std::string read_count;                     // the count as its edit reads it ("11")
+    int written_first = 0, written_last = 0;    // blank_inside: the columns of the count as written
+  };
+  std::optional<SlotFault> slot_fault(std::string_view line) const;
+
+  // The number fields of a line of the kind that are not read as written
+  // (the coefficient lines of fort.9), in the order of the fields: a number
+  // across the edge of its field (the number rule; the field left of the
+  // boundary), a field left blank (read as 0), a number without a decimal
+  // point read with implied decimals.
+  struct FieldFault {
+    enum Kind { across, left_out, without_point } kind = across;
+    int first = 0, last = 0;  // the field's columns
+    std::string name;         // its name in messages ("molar mass")
+    std::string edit;         // its edit ("E15.8")
+    written::WithoutPoint point;  // without_point: what was written and how it is read
+  };
+  std::vector<FieldFault> field_faults(std::string_view line) const;
+  // The real number fields of a line of the kind that hold a number without
+  // a decimal point, read with implied decimals (kind without_point), in the
+  // order of the fields (the lines of fort.1: a blank field there is 0).
+  std::vector<FieldFault> without_points(std::string_view line) const;
+  // The first column of the name field ("NAME") of `line` that holds a byte
+  // no name holds (a control character, a byte of a character beyond
+  // ASCII); 0 when there is none.
+  int name_byte(std::string_view line) const;
+  // The values of `line`, a record of the data file as walked, read with
+  // the kind's format as the record layer reads the record from the file
+  // (LineKind::record_values); false when the format cannot read it.
+  bool values(std::string_view line, LineValues& values) const;
+
+ private:
+  std::string name_;
+  LineKind kind_;
+  const mech::LineLayout& layout_;
+  bool finite_only_ = false;
+};
+
+// The kinds (each made when first asked for):
+// - the first line of a fort.9 record, the first record of
+//   kThermoRecordFormat: "NAME", then "SYMBOL 1", "ATOMS 1" ... "SYMBOL 4",
+//   "ATOMS 4", then "LOWER", "UPPER" and "SWITCH" (the temperatures);
+// - its second and third lines, "COEFFICIENT 1" ... "COEFFICIENT 5", and its
+//   fourth, "COEFFICIENT 1" ... "COEFFICIENT 4" (the records after the first
+//   of kThermoRecordFormat);
+// - the line of a species in fort.1 (kTransportFormat): "NAME", "GEOMETRY",
+//   "MOLAR MASS", "WELL DEPTH", "DIAMETER", "DIPOLE", "POLARISABILITY",
+//   "ROTATION".
+const DataLine& thermo_first();
+const DataLine& thermo_five();
+const DataLine& thermo_four();
+const DataLine& transport();
+// The kind of that name ("thermo_first", ...), nullptr for no kind.
+const DataLine* data_line_named(std::string_view name);
+
+// Which kind reads each record of a walked fort.9 (its comment-free copy):
+// per record, in order, the name of its kind ("thermo_first", "thermo_five",
+// "thermo_four"), or "" for a line that no kind reads.  The records stand
+// four lines each from the first line; a blank line among them is read by
+// no kind (the reader refuses it), nor are the blank lines after the last
+// line that holds something (they belong to no record).  The reader of
+// fort.9 reads each line with the kind named here.
+std::vector<std::string> thermo_line_kinds(const TextWalk& walk);
+// The same for a walked fort.1: every line is the line of a species
+// ("transport").
+std::vector<std::string> transport_line_kinds(const TextWalk& walk);
 
 }  // namespace qelpre::data

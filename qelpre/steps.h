@@ -12,6 +12,8 @@
 
 namespace qelpre {
 
+struct TextWalk;
+
 // The NASA data of the species as the steps read them: the low- and
 // high-temperature coefficient sets HCPL(7, .) and HCPH(7, .) (times RGAS)
 // and the limits HINF(3, .) (lower limit - 20 K, switch temperature, upper
@@ -49,9 +51,14 @@ void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne
 void inimoi(int ns, const std::string* nsymb, const double* xmol, int ne, const std::string* syme,
             const double* emol, const double* xe, int nfile6, int nfile3);
 
-// Thermodynamic data of the species from the copy of fort.9.
+// Thermodynamic data of the species from the copy of fort.9: the copy on
+// unit `nuther` is walked once into memory (walk_text), and every line is
+// read from the walk with its kind (data::thermo_line_kinds).
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
             double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon);
+// The same from a walk made before: no file is read.
+void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, int test, int* ncheck,
+            double* hcpl, double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon);
 
 // Molar heat capacity (J/(mol K)), enthalpy (J/mol) and entropy (J/(mol K))
 // of species i (1-based) at temperature t.

@@ -13,7 +13,8 @@
 #include "qelpre/datacols.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
-#include "qelpre/input/layout.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/walk.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -71,28 +72,26 @@ void warn_if_ranges_do_not_meet(int nfile6, const std::string& name, const doubl
   }
 }
 
-// The lines of the data file, each padded to 80 columns.
-std::vector<std::string> data_lines(int nuther) {
-  fortio::rewind(nuther);
+// The lines of the walked data file, each as a line is read
+// (keywords::kLine): the checks and the messages look at these.
+std::vector<std::string> data_lines(const TextWalk& walk) {
   std::vector<std::string> lines;
-  std::string line;
-  for (;;) {
-    line.assign(80, ' ');
-    if (fortio::read(nuther, keywords::kLine, {line}) != fortio::IoStat::ok) break;
+  lines.reserve(walk.records.size());
+  for (const WalkedRecord& r : walk.records) {
+    std::string line(80, ' ');
+    fortio::read_string(r.text, keywords::kLine, {line});
     lines.push_back(line);
   }
-  fortio::rewind(nuther);
   return lines;
 }
 
 // The line of the text the user wrote (fort.9) that line n (from 0) of the
 // data file was made from: "fort.9, line 17".
-std::string where(int nuther, std::size_t n) {
-  const SourceLine s = source_of_record(nuther, static_cast<int>(n) + 1);
-  return s.file + ", line " + std::to_string(s.line);
+std::string where(const TextWalk& walk, std::size_t n) { return walk.where(static_cast<int>(n) + 1); }
+int line_of(const TextWalk& walk, std::size_t n) {
+  return n < walk.records.size() ? walk.records[n].line : 0;
 }
-int line_of(int nuther, std::size_t n) { return source_of_record(nuther, static_cast<int>(n) + 1).line; }
-std::string file_of(int nuther) { return source_of_record(nuther, 1).file; }
+std::string file_of(const TextWalk& walk) { return walk.file; }
 
 std::string shown(const std::string& line) {
   const std::size_t end = line.find_last_not_of(' ');
@@ -103,12 +102,13 @@ std::string shown(const std::string& line) {
 // format reads columns 1-8 of it).
 std::string first_word(const std::string& l) { return l.substr(0, l.find(' ')); }
 
-// The edit of a coefficient ("E15.8") and the columns of the name
-// ("1-8"), as the record's formats read them.
-std::string coefficient_edit() { return fortio::field_places(data::kThermoFiveCoefficients).at(0).edit; }
-const fortio::FieldPlace& name_field() {
-  static const fortio::FieldPlace place = fortio::field_places(data::kThermoRecordFormat).at(0);
-  return place;
+// The name field of the first line of a record ("1-8").
+const fortio::FieldPlace& name_field() { return data::thermo_first().place("NAME"); }
+
+// The lines of a record: the records of its format.
+std::size_t record_lines() {
+  static const std::size_t n = data::record_formats(data::kThermoRecordFormat).size();
+  return n;
 }
 
 // A field's width as the messages say it ("three columns").
@@ -118,9 +118,11 @@ std::string in_words(int n) {
   return n >= 0 && n < 10 ? kWords[static_cast<std::size_t>(n)] : std::to_string(n);
 }
 
-// The coefficient lines of a record: line k (1-3) after its first.
-const mech::LineLayout& coefficient_line(int k) {
-  return k == 3 ? data::kThermoFourCoefficientsLine : data::kThermoFiveCoefficientsLine;
+// The kind that reads line n of the data file (a line of a record: the
+// reader reads no other).
+const data::DataLine& kind_of(const std::vector<std::string>& kinds, std::size_t n) {
+  const data::DataLine* k = n < kinds.size() ? data::data_line_named(kinds[n]) : nullptr;
+  return k != nullptr ? *k : data::thermo_first();
 }
 
 // The coefficients of record r are E15.8 fields (five on its second and
@@ -128,53 +130,46 @@ const mech::LineLayout& coefficient_line(int k) {
 // eight implied decimals ("1" is read as 1E-08).  Writes the message for
 // each such coefficient of the record, line by line up to `most` lines;
 // returns the lines refused.
-int coefficients_with_points(int nfile6, int nuther, const std::string& species,
-                             const std::vector<std::string>& lines, std::size_t r, int most) {
+int coefficients_with_points(int nfile6, const TextWalk& walk, const std::string& species,
+                             const std::vector<std::string>& lines, const std::vector<std::string>& kinds,
+                             std::size_t r, int most) {
   int refused = 0;
-  for (int k = 1; k <= 3 && refused < most; ++k) {
-    const std::size_t n = 4 * r + static_cast<std::size_t>(k);
+  for (std::size_t k = 1; k < record_lines() && refused < most; ++k) {
+    const std::size_t n = record_lines() * r + k;
     if (n >= lines.size()) break;
     const std::string& line = lines[n];
-    bool ok = true;
-    // A coefficient across the edge of its field, by the number rule of
-    // every fixed-column line: the field left of the boundary is named.
-    const int across = mech::number_across(line, coefficient_line(k)).column;
-    for (const mech::Stretch& field : coefficient_line(k).stretches) {
-      if (field.kind != mech::Stretch::kNumber) continue;
-      const int first = field.first, last = field.last;
-      if (across != 0 && across - 1 >= first && across - 1 <= last) {
+    // The coefficients as the kind of the line checks them.
+    const std::vector<data::DataLine::FieldFault> faults = kind_of(kinds, n).field_faults(line);
+    const bool ok = faults.empty();
+    for (const data::DataLine::FieldFault& f : faults) {
+      using Fault = data::DataLine::FieldFault;
+      const int first = f.first, last = f.last;
+      if (f.kind == Fault::across) {
         fortio::write(nfile6,
                       "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
                       "'runs over the edge of its field',/,6X,'(line ',I1,' of the record, columns ',A,' and ',A,"
                       "', ',A,' each): it would be read as two other numbers',/,6X,'Line: ',A)",
-                      {species, where(nuther, n), k + 1, std::to_string(first) + "-" + std::to_string(last),
-                       std::to_string(last + 1) + "-" + std::to_string(last + (last - first + 1)),
-                       coefficient_edit(), shown(line)});
-        ok = false;
-        continue;
-      }
-      // A coefficient left out: its blank columns would be read as 0.
-      if (line.find_first_not_of(' ', static_cast<std::size_t>(first - 1)) >= static_cast<std::size_t>(last)) {
+                      {species, where(walk, n), static_cast<int>(k + 1), std::to_string(first) + "-" + std::to_string(last),
+                       std::to_string(last + 1) + "-" + std::to_string(last + (last - first + 1)), f.edit,
+                       shown(line)});
+      } else if (f.kind == Fault::left_out) {
         fortio::write(nfile6,
                       "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient is left out:',"
                       "/,6X,'columns ',A,' (line ',I1,' of the record, ',A,') are blank and would be read as 0; ',"
                       "'write 0.00000000E+00 for a coefficient 0',/,6X,'Line: ',A)",
-                      {species, where(nuther, n), std::to_string(first) + "-" + std::to_string(last), k + 1,
-                       coefficient_edit(), shown(line)});
-        ok = false;
-        continue;
+                      {species, where(walk, n), std::to_string(first) + "-" + std::to_string(last), static_cast<int>(k + 1), f.edit,
+                       shown(line)});
+      } else {
+        const written::WithoutPoint& w = f.point;
+        fortio::write(nfile6,
+                      "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
+                      "'without a decimal point is read with ',A,' implied decimals',/,6X,'(line ',I1,' of the record, ',"
+                      "'columns ',A,', ',A,')',/,6X,'Line: ',A,/,"
+                      "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
+                      {species, where(walk, n), std::to_string(w.decimals), static_cast<int>(k + 1),
+                       std::to_string(first) + "-" + std::to_string(last), f.edit, shown(line), w.written,
+                       written::columns(w.first, w.last), w.read, w.meant});
       }
-      const qelpre::written::WithoutPoint w = qelpre::written::without_point(line, first, last, coefficient_edit());
-      if (w.first == 0) continue;
-      fortio::write(nfile6,
-                    "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient ',"
-                    "'without a decimal point is read with ',A,' implied decimals',/,6X,'(line ',I1,' of the record, ',"
-                    "'columns ',A,', ',A,')',/,6X,'Line: ',A,/,"
-                    "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
-                    {species, where(nuther, n), std::to_string(w.decimals), k + 1,
-                     std::to_string(first) + "-" + std::to_string(last), coefficient_edit(), shown(line), w.written,
-                     qelpre::written::columns(w.first, w.last), w.read, w.meant});
-      ok = false;
     }
     if (!ok) ++refused;
   }
@@ -183,17 +178,18 @@ int coefficients_with_points(int nfile6, int nuther, const std::string& species,
 
 // The temperatures of the first line of record r are read as written (each
 // in its field); otherwise the message and false.
-bool temperatures_in_their_fields(int nfile6, int nuther, const std::string& species,
+bool temperatures_in_their_fields(int nfile6, const TextWalk& walk, const std::string& species,
                                   const std::vector<std::string>& lines, std::size_t r) {
-  const std::string& line = lines[4 * r];
-  const auto m = data::misplaced_number(line, data::kThermoFirstLine, false);
+  const std::string& line = lines[record_lines() * r];
+  const data::DataLine& first = data::thermo_first();
+  const auto m = first.misplaced(line, false);
   if (!m) return true;
   fortio::write(nfile6,
                 "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a temperature ',A,/,"
                 "6X,'(lower limit in columns ',A,', upper limit in ',A,', switch temperature in ',A,')',/,"
                 "6X,'Line: ',A,/,6X,'Written: \"',A,'\" in ',A,'; read as ',A)",
-                {species, where(nuther, 4 * r), m->fault, mech::edit_columns(data::kThermoRecordFormat, 9),
-                 mech::edit_columns(data::kThermoRecordFormat, 10), mech::edit_columns(data::kThermoRecordFormat, 11),
+                {species, where(walk, record_lines() * r), m->fault, first.columns("LOWER"), first.columns("UPPER"),
+                 first.columns("SWITCH"),
                  shown(line), m->written, written::columns(m->first, m->last),
                  m->reading});
   return false;
@@ -204,65 +200,45 @@ bool temperatures_in_their_fields(int nfile6, int nuther, const std::string& spe
 // symbol, or a symbol without a count (read as 0 atoms), is a slot written
 // a column or more off its place ("N      2" gives N no atom and a blank
 // symbol two).  Otherwise the message and false.
-bool element_slots_whole(int nfile6, int nuther, const std::string& species, const std::vector<std::string>& lines,
+bool element_slots_whole(int nfile6, const TextWalk& walk, const std::string& species, const std::vector<std::string>& lines,
                          std::size_t r) {
-  // The slots as the record's format places them: after the name, a
-  // symbol (A2) and a count (I3) each.
-  static const std::vector<layout::Field> fields = layout::fields_of(data::kThermoRecordFormat);
-  const std::string& line = lines[4 * r];
-  for (int k = 0; k < 4; ++k) {
-    const layout::Field& symbol = fields[static_cast<std::size_t>(1 + 2 * k)];
-    const layout::Field& atoms = fields[static_cast<std::size_t>(2 + 2 * k)];
-    const int first = symbol.first;
-    const int count_width = atoms.last - atoms.first + 1;
-    const std::string sym =
-        line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(symbol.last - first + 1));
-    const std::string count =
-        line.substr(static_cast<std::size_t>(atoms.first - 1), static_cast<std::size_t>(count_width));
-    const bool no_symbol = sym.find_first_not_of(' ') == std::string::npos;
-    const auto n = written::read(count, {'I', count_width, 0, false});
-    const bool no_count = count.find_first_not_of(' ') == std::string::npos;
-    // A blank inside the count: the I3 edit passes over it ("1 1" is 11
-    // atoms), as over a blank inside any number.
-    if (const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
-        !no_count && count.substr(b, e - b + 1).find(' ') != std::string::npos) {
-      fortio::write(nfile6,
-                    "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': the atom count of element ',"
-                    "'slot ',I1,' has a blank inside a number:',/,6X,'\"',A,'\" in ',A,' is read as ',A,"
-                    "' atoms; write the count without blanks, whole in its ',A,' columns',/,6X,'Line: ',A)",
-                    {species, where(nuther, 4 * r), k + 1, count.substr(b, e - b + 1),
-                     written::columns(atoms.first + static_cast<int>(b), atoms.first + static_cast<int>(e)),
-                     n ? std::to_string(static_cast<long>(*n)) : shown(count), in_words(count_width), shown(line)});
-      return false;
-    }
-    if (no_symbol == (no_count || (n && *n == 0.0))) {
-      if (no_symbol || (sym[0] != ' ' && std::isdigit(static_cast<unsigned char>(sym[0])) == 0 &&
-                        std::isdigit(static_cast<unsigned char>(sym[1])) == 0))
-        continue;
-      // A symbol that does not begin in the first of its columns, or a
-      // digit in them (a count written across the slots: "C  12" two
-      // columns left gives the symbol C1 and the count 2).
-      const std::string read_count = n ? std::to_string(static_cast<long>(*n)) : shown(count);
-      fortio::write(nfile6,
-                    "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' is read as ',"
-                    "'symbol \"',A,'\" (',A,') with ',A,' atoms (',A,')',/,"
-                    "6X,'(a symbol stands from the first of its ',A,' columns, its count in the ',A,' after them)',/,"
-                    "6X,'Line: ',A)",
-                    {species, where(nuther, 4 * r), k + 1, sym, written::columns(first, symbol.last), read_count,
-                     written::columns(atoms.first, atoms.last), in_words(symbol.last - first + 1),
-                     in_words(count_width), shown(line)});
-      return false;
-    }
-    const std::string what = no_symbol ? "an atom count without an element symbol (\"" + shown(count.substr(count.find_first_not_of(' '))) + "\")"
-                                       : "an element symbol without an atom count (\"" + shown(sym) + "\")";
+  const std::string& line = lines[record_lines() * r];
+  const auto f = data::thermo_first().slot_fault(line);
+  if (!f) return true;
+  using Fault = data::DataLine::SlotFault;
+  const int count_width = f->atoms.last - f->atoms.first + 1;
+  if (f->kind == Fault::blank_inside) {
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': the atom count of element ',"
+                  "'slot ',I1,' has a blank inside a number:',/,6X,'\"',A,'\" in ',A,' is read as ',A,"
+                  "' atoms; write the count without blanks, whole in its ',A,' columns',/,6X,'Line: ',A)",
+                  {species, where(walk, record_lines() * r), f->slot,
+                   f->atoms_text.substr(static_cast<std::size_t>(f->written_first - f->atoms.first),
+                                        static_cast<std::size_t>(f->written_last - f->written_first + 1)),
+                   written::columns(f->written_first, f->written_last), f->read_count, in_words(count_width),
+                   shown(line)});
+  } else if (f->kind == Fault::off_its_place) {
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' is read as ',"
+                  "'symbol \"',A,'\" (',A,') with ',A,' atoms (',A,')',/,"
+                  "6X,'(a symbol stands from the first of its ',A,' columns, its count in the ',A,' after them)',/,"
+                  "6X,'Line: ',A)",
+                  {species, where(walk, record_lines() * r), f->slot, f->symbol_text, written::columns(f->symbol.first, f->symbol.last),
+                   f->read_count, written::columns(f->atoms.first, f->atoms.last),
+                   in_words(f->symbol.last - f->symbol.first + 1), in_words(count_width), shown(line)});
+  } else {
+    const bool no_symbol = f->symbol_text.find_first_not_of(' ') == std::string::npos;
+    const std::string what =
+        no_symbol ? "an atom count without an element symbol (\"" +
+                        shown(f->atoms_text.substr(f->atoms_text.find_first_not_of(' '))) + "\")"
+                  : "an element symbol without an atom count (\"" + shown(f->symbol_text) + "\")";
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' holds ',A,/,"
                   "6X,'(symbol in ',A,', atom count in ',A,')',/,6X,'Line: ',A)",
-                  {species, where(nuther, 4 * r), k + 1, what, written::columns(first, symbol.last),
-                   written::columns(atoms.first, atoms.last), shown(line)});
-    return false;
+                  {species, where(walk, record_lines() * r), f->slot, what, written::columns(f->symbol.first, f->symbol.last),
+                   written::columns(f->atoms.first, f->atoms.last), shown(line)});
   }
-  return true;
+  return false;
 }
 
 // A line of the data file that holds nothing.
@@ -283,23 +259,20 @@ struct Unreadable {
   std::string why;
   std::size_t line;
 };
-Unreadable why_unreadable(int nuther, const std::vector<std::string>& lines, std::size_t n) {
+Unreadable why_unreadable(const TextWalk& walk, const std::vector<std::string>& lines,
+                          const std::vector<std::string>& kinds, std::size_t n) {
   const std::size_t written = written_lines(lines);
-  if (n + 4 > written) {
+  if (n + record_lines() > written) {
     return {"the file ends within it, after " + std::to_string(written - n) + " of its 4 lines", n};
   }
-  // The number fields of the record's four lines, as their formats place them.
-  static const std::array<std::vector<layout::Field>, 4> kFields = {
-      layout::fields_of(data::kThermoRecordFormat), layout::fields_of(data::kThermoFiveCoefficients),
-      layout::fields_of(data::kThermoFiveCoefficients), layout::fields_of(data::kThermoFourCoefficients)};
-  for (std::size_t k = 0; k < kFields.size(); ++k) {
-    for (const layout::Field& f : kFields[k]) {
+  // The number fields of the record's four lines, as their kinds place them.
+  for (std::size_t at = n; at < n + record_lines(); ++at) {
+    for (const fortio::FieldPlace& f : kind_of(kinds, at).kind().places()) {
       if (f.edit[0] == 'A') continue;
-      const std::size_t at = n + k;
       const std::string text =
           lines[at].substr(static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.last - f.first + 1));
       if (written::read(text, *written::edit(f.edit))) continue;
-      return {where(nuther, at) + ", " + written::columns(f.first, f.last) + " (" + f.edit + "): \"" +
+      return {where(walk, at) + ", " + written::columns(f.first, f.last) + " (" + f.edit + "): \"" +
                   shown(text.substr(text.find_first_not_of(' '))) + "\" is not a number",
               at};
     }
@@ -335,23 +308,23 @@ struct Record {
 // or shift every record after it by one line (between records).  Blank
 // lines after the last record are nothing.  The message names the line and
 // its place; false when there is such a line.
-bool no_blank_line_among_records(int nfile6, int nuther, const std::vector<std::string>& lines) {
+bool no_blank_line_among_records(int nfile6, const TextWalk& walk, const std::vector<std::string>& lines) {
   const std::size_t last = written_lines(lines);
   for (std::size_t n = 0; n < last; ++n) {
     if (!blank_line(lines[n])) continue;
-    const std::size_t first = n - n % 4;
+    const std::size_t first = n - n % record_lines();
     std::string place;
     if (n == first) {
       place = "where a record begins";
     } else {
       place = "as line " + std::to_string(n - first + 1) + " of the record of " + shown(first_word(lines[first])) +
-              " beginning in line " + std::to_string(line_of(nuther, first));
+              " beginning in line " + std::to_string(line_of(walk, first));
     }
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Thermodynamic data: ',A,' is blank, ',A,';',/,"
                   "6X,'a record is four lines, without blank lines inside it or between records (a blank line ',"
                   "'would be read',/,6X,'as numbers 0, and every line after it as the line before)')",
-                  {where(nuther, n), place});
+                  {where(walk, n), place});
     return false;
   }
   return true;
@@ -362,26 +335,24 @@ bool no_blank_line_among_records(int nfile6, int nuther, const std::vector<std::
 // character beyond ASCII) would make the name one that no species has.
 // The message names the line and the column, for each record up to `most`
 // of them; returns the lines named.
-int names_of_printable_characters(int nfile6, int nuther, const std::vector<std::string>& lines,
+int names_of_printable_characters(int nfile6, const TextWalk& walk, const std::vector<std::string>& lines,
                                   const std::vector<Record>& recs, int most) {
   int named = 0;
   for (std::size_t r = 0; r < recs.size() && named < most; ++r) {
     if (!recs[r].read) continue;
-    const std::string& l = lines[4 * r];
-    for (std::size_t c = 0; c < static_cast<std::size_t>(name_field().last) && c < l.size(); ++c) {
-      const auto b = static_cast<unsigned char>(l[c]);
-      if (b >= 0x20 && b < 0x7F) continue;
-      char code[8];
-      std::snprintf(code, sizeof code, "%02X", b);
-      fortio::write(nfile6,
-                    "(1H0,5X,'ERROR - Thermodynamic data: ',A,', column ',I0,' holds the byte ',A,' (hexadecimal), ',"
-                    "'which is no part of a name;',/,6X,'columns ',A,' name the species, in letters, digits and marks ',"
-                    "'of ASCII',/,6X,'Line: ',A)",
-                    {where(nuther, 4 * r), static_cast<int>(c + 1), std::string(code),
-                     mech::edit_columns(data::kThermoRecordFormat, 0), shown(l)});
-      ++named;
-      break;
-    }
+    const std::string& l = lines[record_lines() * r];
+    const int c = data::thermo_first().name_byte(l);
+    if (c == 0) continue;
+    const auto b = static_cast<unsigned char>(l[static_cast<std::size_t>(c - 1)]);
+    char code[8];
+    std::snprintf(code, sizeof code, "%02X", b);
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Thermodynamic data: ',A,', column ',I0,' holds the byte ',A,' (hexadecimal), ',"
+                  "'which is no part of a name;',/,6X,'columns ',A,' name the species, in letters, digits and marks ',"
+                  "'of ASCII',/,6X,'Line: ',A)",
+                  {where(walk, record_lines() * r), c, std::string(code), data::thermo_first().columns("NAME"),
+                   shown(l)});
+    ++named;
   }
   return named;
 }
@@ -390,10 +361,17 @@ int names_of_printable_characters(int nfile6, int nuther, const std::vector<std:
 
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
             double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon) {
+  genthe(ns, walk_text(nuther), nfile6, nsymb, test, ncheck, hcpl, hcph, hinf, sele, nele, lgoon);
+}
+
+void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, int test, int* ncheck,
+            double* hcpl, double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon) {
   lgoon = true;
-  const std::vector<std::string> lines = data_lines(nuther);
+  const std::vector<std::string> lines = data_lines(walk);
+  // The kind of every line: the reader reads each line with it.
+  const std::vector<std::string> kinds = data::thermo_line_kinds(walk);
   for (int i = 0; i < ns; ++i) ncheck[i] = 0;
-  if (!no_blank_line_among_records(nfile6, nuther, lines)) {
+  if (!no_blank_line_among_records(nfile6, walk, lines)) {
     lgoon = false;
     return;
   }
@@ -404,41 +382,55 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
   // reading stops at the record that reaches that number, or at one that
   // the file ends within.
   // A record that the blank lines after the last written line would
-  // complete does not read either: they would be read as numbers 0.
+  // complete does not read either: they would be read as numbers 0 (no
+  // kind reads them).
   std::vector<Record> recs;
   int refused = 0;  // lines refused so far
   bool stopped = false;
   const std::size_t written = written_lines(lines);
   for (;;) {
-    const std::size_t n = 4 * recs.size();
+    const std::size_t n = record_lines() * recs.size();
     if (n >= written) break;
     Record rec;
-    rec.name.assign(8, ' ');
     for (auto& s : rec.sym) s.assign(2, ' ');
-    auto& [name, sym, cnt, tlow, thigh, tsw, c, named, read] = rec;
-    const fortio::IoStat st =
-        fortio::read(nuther, data::kThermoRecordFormat,
-                     {name, sym[0], cnt[0], sym[1], cnt[1], sym[2], cnt[2], sym[3], cnt[3], tlow, thigh, tsw, c});
-    if (st == fortio::IoStat::ok && n + 4 <= written) {
+    // Each line of the record read by its kind, the values by their roles.
+    std::vector<LineValues> v(record_lines());
+    bool ok = n + record_lines() <= written;
+    for (std::size_t k = 0; k < v.size() && ok; ++k) {
+      const data::DataLine* kind = data::data_line_named(kinds[n + k]);
+      ok = kind != nullptr && kind->values(walk.records[n + k].text, v[k]);
+    }
+    if (ok) {
+      rec.name = v[0].text("NAME");
+      for (std::size_t e = 0; e < rec.sym.size(); ++e) {
+        rec.sym[e] = v[0].text("SYMBOL " + std::to_string(e + 1));
+        rec.cnt[e] = v[0].whole("ATOMS " + std::to_string(e + 1));
+      }
+      rec.tlow = v[0].number("LOWER");
+      rec.thigh = v[0].number("UPPER");
+      rec.tsw = v[0].number("SWITCH");
+      // The coefficients in the order of the lines: the high range 1..7,
+      // then the low range 1..7.
+      std::size_t c = 0;
+      for (std::size_t k = 1; k < v.size(); ++k) {
+        const LineKind& kind = data::data_line_named(kinds[n + k])->kind();
+        for (const std::string& role : kind.roles()) rec.c[c++] = v[k].number(role);
+      }
       recs.push_back(rec);
       continue;
     }
-    read = false;
+    rec.read = false;
     recs.push_back(rec);
     ++refused;
-    if (n + 4 >= written || refused >= mech::kMostRefusedLines) {
+    if (n + record_lines() >= written || refused >= mech::kMostRefusedLines) {
       stopped = true;
       break;
     }
-    // On at the next record.
-    fortio::rewind(nuther);
-    std::string skipped;
-    for (std::size_t k = 0; k < n + 4; ++k) fortio::read(nuther, keywords::kLine, {skipped});
   }
   const std::size_t nrecords = recs.size();
   // A name that no species can have ends the reading here, after every
   // such name is named.
-  if (names_of_printable_characters(nfile6, nuther, lines, recs, mech::kMostRefusedLines - refused) > 0) {
+  if (names_of_printable_characters(nfile6, walk, lines, recs, mech::kMostRefusedLines - refused) > 0) {
     lgoon = false;
     return;
   }
@@ -448,7 +440,8 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
   // species that columns 1-8 name (the converters write a source there);
   // the listing then names the record used.
   for (std::size_t r = 0; r < nrecords; ++r)
-    if (first_word(lines[4 * r]).size() > 8) recs[r].named = Named::text_from_column_9;
+    if (first_word(lines[record_lines() * r]).size() > static_cast<std::size_t>(name_field().last))
+      recs[r].named = Named::text_from_column_9;
 
   // 3. The record each species takes: the last whose name ends within
   // columns 1-8, else the last with text from column 9, in either order of
@@ -480,15 +473,15 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
       fortio::write(nfile6,
                     "(1H0,5X,'NOTE - Species ',A8,' takes the record of ',A,' beginning in line ',I0,': its name ',"
                     "'fills columns ',A,',',/,6X,'and text follows from column ',I0,' (\"',A,'\")')",
-                    {name, file_of(nuther), line_of(nuther, 4 * u), mech::edit_columns(data::kThermoRecordFormat, 0),
-                     name_field().last + 1, first_word(lines[4 * u])});
+                    {name, file_of(walk), line_of(walk, record_lines() * u), data::thermo_first().columns("NAME"),
+                     name_field().last + 1, first_word(lines[record_lines() * u])});
     } else if (other != nrecords) {
       fortio::write(nfile6,
                     "(1H0,5X,'NOTE - Species ',A8,' takes the record of ',A,' beginning in line ',I0,', whose name ',"
                     "'ends by column ',I0,',',/,6X,'not the record beginning in line ',I0,', whose name is followed by ',"
                     "'text from column ',I0,' (\"',A,'\")')",
-                    {name, file_of(nuther), line_of(nuther, 4 * u), name_field().last, line_of(nuther, 4 * other),
-                     name_field().last + 1, first_word(lines[4 * other])});
+                    {name, file_of(walk), line_of(walk, record_lines() * u), name_field().last, line_of(walk, record_lines() * other),
+                     name_field().last + 1, first_word(lines[record_lines() * other])});
     }
     // A later record of the same kind replaces an earlier one; when their
     // data differ, the listing says which one the run uses.
@@ -497,7 +490,7 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
       fortio::write(nfile6,
                     "(1H0,5X,'WARNING - Species ',A8,' has two records of different data in ',A,"
                     "';',' the later one, beginning in line ',I0,', is used')",
-                    {name, file_of(nuther), line_of(nuther, 4 * u)});
+                    {name, file_of(walk), line_of(walk, record_lines() * u)});
       break;
     }
   }
@@ -542,11 +535,11 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
       // Past the most refused lines named in one run, the rest is not looked at.
       if (named >= mech::kMostRefusedLines) continue;
       const std::string name = fixlen(nsymb[j], 8);
-      const bool temperatures = element_slots_whole(nfile6, nuther, name, lines, r) &&
-                                temperatures_in_their_fields(nfile6, nuther, name, lines, r);
+      const bool temperatures = element_slots_whole(nfile6, walk, name, lines, r) &&
+                                temperatures_in_their_fields(nfile6, walk, name, lines, r);
       named += temperatures ? 0 : 1;
       const int coefficients = named < mech::kMostRefusedLines
-                                   ? coefficients_with_points(nfile6, nuther, name, lines, r,
+                                   ? coefficients_with_points(nfile6, walk, name, lines, kinds, r,
                                                               mech::kMostRefusedLines - named)
                                    : 0;
       named += coefficients;
@@ -557,7 +550,7 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
                  !fault.empty()) {
         if (named < mech::kMostRefusedLines)
           fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': ',A)",
-                        {name, where(nuther, 4 * r), fault});
+                        {name, where(walk, record_lines() * r), fault});
         ++named;
         lgoon = false;
       } else {
@@ -566,9 +559,9 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
       continue;
     }
     lgoon = false;
-    const std::size_t at = 4 * r;
+    const std::size_t at = record_lines() * r;
     const bool stops = stopped && r + 1 == nrecords;
-    const std::size_t end = stops ? lines.size() : at + 4;
+    const std::size_t end = stops ? lines.size() : at + record_lines();
     std::string in_it;
     for (int j = 0; j < ns; ++j) {
       if (ncheck[j] != 0 || after[static_cast<std::size_t>(j)]) continue;
@@ -577,23 +570,23 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
         if (w.empty() || w.size() > 8 || !equsym(8, fixlen(w, 8), fixlen(nsymb[j], 8))) continue;
         after[static_cast<std::size_t>(j)] = true;
         in_it += (in_it.empty() ? "" : ", ") + nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1) + " (line " +
-                 std::to_string(line_of(nuther, n)) + ")";
+                 std::to_string(line_of(walk, n)) + ")";
         break;
       }
     }
     if (named >= mech::kMostRefusedLines) continue;
     ++named;
-    const Unreadable u = why_unreadable(nuther, lines, at);
+    const Unreadable u = why_unreadable(walk, lines, kinds, at);
     if (stops) {
       fortio::write(nfile6,
                     "(1H0,5X,'ERROR - Thermodynamic data: the record of ',A,' beginning in line ',I0,"
                     "' cannot be read, and the reading stops there:',/,6X,A,/,6X,'Line: ',A)",
-                    {file_of(nuther), line_of(nuther, at), u.why, shown(lines[u.line])});
+                    {file_of(walk), line_of(walk, at), u.why, shown(lines[u.line])});
     } else {
       fortio::write(nfile6,
                     "(1H0,5X,'ERROR - Thermodynamic data: the record of ',A,' beginning in line ',I0,"
                     "' cannot be read, and the reading goes on after it:',/,6X,A,/,6X,'Line: ',A)",
-                    {file_of(nuther), line_of(nuther, at), u.why, shown(lines[u.line])});
+                    {file_of(walk), line_of(walk, at), u.why, shown(lines[u.line])});
     }
     if (!in_it.empty()) fortio::write(nfile6, "(6X,'Records not read for that reason: ',A)", {in_it});
   }

@@ -10,6 +10,8 @@
 #include "qelpre/datacols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/transport.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/walk.h"
 #include "qelpre/input/written.h"
 
 namespace qelpre {
@@ -36,13 +38,9 @@ bool without_point(const std::string& line, std::size_t from, std::size_t width)
 // became an atom and lost the internal energy in its conductivity, and the
 // index was read as a molar mass of 0.001 or 0.002 g/mol.
 bool in_other_layout(const std::string& line) {
-  auto field = [](std::string_view name) -> const mech::Stretch& {
-    for (const mech::Stretch& s : data::kTransportLine.stretches)
-      if (s.name == name) return s;
-    return data::kTransportLine.stretches.front();  // not reached: the layout names both
-  };
-  static const mech::Stretch& geometry = field("geometry index");
-  static const mech::Stretch& molar_mass = field("molar mass");
+  const data::DataLine& kind = data::transport();
+  const fortio::FieldPlace& geometry = kind.place("GEOMETRY");
+  const fortio::FieldPlace& molar_mass = kind.place("MOLAR MASS");
   const auto from = static_cast<std::size_t>(geometry.first - 1);
   const auto width = static_cast<std::size_t>(geometry.last - geometry.first + 1);
   const bool no_geometry = line.size() < from + width || line.compare(from, width, std::string(width, ' ')) == 0;
@@ -50,18 +48,19 @@ bool in_other_layout(const std::string& line) {
                                       static_cast<std::size_t>(molar_mass.last - molar_mass.first + 1));
 }
 
-void refuse_other_layout(int nudb, int nfile6, const std::string& line) {
-  const std::string name = mech::edit_columns(data::kTransportFormat, 0);
-  const std::string geometry = mech::edit_columns(data::kTransportFormat, 1);
-  const std::string molar_mass = mech::edit_columns(data::kTransportFormat, 2);
+void refuse_other_layout(const TextWalk& walk, int nfile6, const std::string& line) {
+  const data::DataLine& kind = data::transport();
+  const std::string name = kind.columns("NAME");
+  const std::string geometry = kind.columns("GEOMETRY");
+  const std::string molar_mass = kind.columns("MOLAR MASS");
   fortio::write(nfile6,
                 "(1H1,5X,'ERROR - Transport database ',A,', line \"',A,'\":',/,6X,'no geometry index in columns ',"
                 "A,' and a number without a decimal point in the molar-mass columns ',A,':',/,6X,'the line has the "
                 "layout of another program (the geometry index after a longer name); this reader takes',/,6X,'the "
                 "name from columns ',A,', the geometry index from ',A,', the molar mass from ',A,' and the five "
                 "parameters',/,6X,'from ',A,' and ',A)",
-                {fortio::file_name(nudb), line, geometry, molar_mass, name, geometry, molar_mass,
-                 mech::edit_columns(data::kTransportFormat, 3, 4), mech::edit_columns(data::kTransportFormat, 7)});
+                {walk.file, line, geometry, molar_mass, name, geometry, molar_mass, kind.columns("WELL DEPTH", 4),
+                 kind.columns("ROTATION")});
 }
 
 // A number without a decimal point in the line of a species of the run is
@@ -69,21 +68,20 @@ void refuse_other_layout(int nudb, int nfile6, const std::string& line) {
 // run would go on with that value: each such number is refused with the
 // line, its columns, what was written, how it is read and what to write.
 // False when there was one.
-bool numbers_with_points(int nudb, int nfile6, int line_no, const std::string& species, const std::string& line) {
+bool numbers_with_points(const TextWalk& walk, int nfile6, int line_no, const std::string& species,
+                         const std::string& line) {
   bool ok = true;
   const std::size_t end = line.find_last_not_of(' ');
   const std::string shown = line.substr(0, end == std::string::npos ? 0 : end + 1);
-  for (const mech::Stretch& c : data::kTransportLine.stretches) {
-    // The real numbers; the geometry index is an integer.
-    if (c.kind != mech::Stretch::kNumber || c.edit.empty() || c.edit.front() != 'F') continue;
-    const written::WithoutPoint w = written::without_point(line, c.first, c.last, c.edit);
-    if (w.first == 0) continue;
+  // The real numbers; the geometry index is an integer.
+  for (const data::DataLine::FieldFault& f : data::transport().without_points(line)) {
+    const written::WithoutPoint& w = f.point;
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' (species ',A,'): a number without a ',"
                   "'decimal point is read',/,6X,'with ',I0,' implied decimals (',A,', ',A,', ',A,')',/,6X,'Line: ',A,/,"
                   "6X,'Written: \"',A,'\" in ',A,' is read as ',A,': write \"',A,'\"')",
-                  {fortio::file_name(nudb), line_no, species, w.decimals, written::columns(c.first, c.last),
-                   std::string(c.name), std::string(c.edit), shown, w.written, written::columns(w.first, w.last), w.read, w.meant});
+                  {walk.file, line_no, species, w.decimals, written::columns(f.first, f.last),
+                   f.name, f.edit, shown, w.written, written::columns(w.first, w.last), w.read, w.meant});
     ok = false;
   }
   return ok;
@@ -92,12 +90,12 @@ bool numbers_with_points(int nudb, int nfile6, int line_no, const std::string& s
 // The comment lines of the other inputs ("****", "----") are dropped by
 // their copies; the database is read as it stands, and such a line ends the
 // run with the record layer's message.  A note before it names the line.
-void note_comment_line(int nudb, int nfile6, int line_no, const std::string& line) {
+void note_comment_line(const TextWalk& walk, int nfile6, int line_no, const std::string& line) {
   if (line.compare(0, 4, "****") != 0 && line.compare(0, 4, "----") != 0) return;
   fortio::write(nfile6,
                 "(1H0,5X,'WARNING - line',I6,' of ',A,' is a comment line; the transport database is read ',"
                 "'without a copy',/,6X,'that drops comment lines, and every line must hold the data of a species')",
-                {line_no, fortio::file_name(nudb)});
+                {line_no, walk.file});
 }
 
 // A number of the line of a species of the run that does not stand alone
@@ -105,14 +103,15 @@ void note_comment_line(int nudb, int nfile6, int line_no, const std::string& lin
 // field, two numbers in one field, a number moved past column 70): it is
 // refused with the line, the columns, what was written and how the fields
 // read it.  False when there was one.
-bool numbers_in_their_fields(int nudb, int nfile6, int line_no, const std::string& species, const std::string& line) {
-  const auto m = data::misplaced_number(line, data::kTransportLine, true);
+bool numbers_in_their_fields(const TextWalk& walk, int nfile6, int line_no, const std::string& species,
+                             const std::string& line) {
+  const auto m = data::transport().misplaced(line, true);
   if (!m) return true;
   const std::size_t end = line.find_last_not_of(' ');
   fortio::write(nfile6,
                 "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' (species ',A,'): a number ',A,/,6X,'Line: ',A,"
                 "/,6X,'Written: \"',A,'\" in ',A,'; read as ',A)",
-                {fortio::file_name(nudb), line_no, species, m->fault,
+                {walk.file, line_no, species, m->fault,
                  line.substr(0, end == std::string::npos ? 0 : end + 1), m->written, written::columns(m->first, m->last),
                  m->reading});
   return false;
@@ -120,10 +119,10 @@ bool numbers_in_their_fields(int nudb, int nfile6, int line_no, const std::strin
 
 // A line whose edits cannot read it, with every number inside its field:
 // the first field that holds no number of its edit is named.
-void unreadable_field(int nudb, int nfile6, int line_no, const std::string& line) {
+void unreadable_field(const TextWalk& walk, int nfile6, int line_no, const std::string& line) {
   const std::size_t end = line.find_last_not_of(' ');
   const std::string shown = line.substr(0, end == std::string::npos ? 0 : end + 1);
-  for (const mech::Stretch& f : data::kTransportLine.stretches) {
+  for (const mech::Stretch& f : data::transport().layout().stretches) {
     if (f.kind != mech::Stretch::kNumber) continue;
     std::string text = line.size() >= static_cast<std::size_t>(f.first) ? line.substr(f.first - 1, f.last - f.first + 1) : "";
     const auto e = written::edit(f.edit);
@@ -133,12 +132,12 @@ void unreadable_field(int nudb, int nfile6, int line_no, const std::string& line
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,': ',A,' (',A,', ',A,') hold \"',A,'\", ',"
                   "'which is not a number',/,6X,'Line: ',A)",
-                  {fortio::file_name(nudb), line_no, written::columns(f.first, f.last), f.name, f.edit, text, shown});
+                  {walk.file, line_no, written::columns(f.first, f.last), f.name, f.edit, text, shown});
     return;
   }
   fortio::write(nfile6,
                 "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' cannot be read with ',A,/,6X,'Line: ',A)",
-                {fortio::file_name(nudb), line_no, data::kTransportFormat, shown});
+                {walk.file, line_no, data::transport().format(), shown});
 }
 
 // Columns 1-8 of a database line name its species: a byte there that
@@ -146,28 +145,26 @@ void unreadable_field(int nudb, int nfile6, int line_no, const std::string& line
 // beyond ASCII) would make it a name that no species has, and the line of
 // the species would be passed over.  The message names the line and the
 // column; false when there is one.
-bool name_of_printable_characters(int nudb, int nfile6, int line_no, const std::string& line) {
-  static const auto name_width = static_cast<std::size_t>(fortio::field_places(data::kTransportFormat).at(0).last);
-  for (std::size_t c = 0; c < name_width && c < line.size(); ++c) {
-    const auto b = static_cast<unsigned char>(line[c]);
-    if (b >= 0x20 && b < 0x7F) continue;
+bool name_of_printable_characters(const TextWalk& walk, int nfile6, int line_no, const std::string& line) {
+  const int c = data::transport().name_byte(line);
+  if (c != 0) {
+    const auto b = static_cast<unsigned char>(line[static_cast<std::size_t>(c - 1)]);
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,', column ',I0,' holds the byte ',Z2.2,"
                   "' (hexadecimal), which is no part of a name;',/,6X,'columns ',A,' name the species, in letters, ',"
                   "'digits and marks of ASCII',/,6X,'Line: ',A)",
-                  {fortio::file_name(nudb), line_no, static_cast<int>(c + 1), static_cast<int>(b),
-                   mech::edit_columns(data::kTransportFormat, 0),
+                  {walk.file, line_no, c, static_cast<int>(b), data::transport().columns("NAME"),
                    line.substr(0, end == std::string::npos ? 0 : end + 1)});
     return false;
   }
   return true;
 }
 
-}  // namespace
-
-void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const MolecularParameters& mp, bool& lgoon,
-            int test, int /*newmol*/) {
+// genspe on the walk of the database on unit `nudb` (nullptr: the database
+// cannot be opened, and its message is written).
+void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const std::string* nsymb,
+                   const MolecularParameters& mp, bool& lgoon, int test) {
   int* nlinm = mp.nlinm;
   double* xmolg = mp.xmolg;
   double* sig = mp.sig;
@@ -184,7 +181,7 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
   for (int i = 0; i < ns; ++i) found[i] = false;
   bool readable = true;
   bool name_fault = false;  // the reading stopped at a name that is none
-  if (!fortio::is_open(nudb) && fortio::open(nudb, {}, fortio::OpenStatus::old) != fortio::IoStat::ok) {
+  if (database == nullptr) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Transport database ',A,' cannot be opened')",
                   {fortio::file_name(nudb)});
     readable = false;
@@ -195,41 +192,42 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
     std::vector<std::pair<int, std::string>> used(static_cast<std::size_t>(ns));
     std::vector<char> warned(static_cast<std::size_t>(ns), 0);
     ForeignText foreign;
-    fortio::rewind(nudb);
-    std::string name, line;
-    int geo = 0;
-    double xm = 0, ep = 0, sg = 0, d1 = 0, d2 = 0, d3 = 0;
-    for (int line_no = 1;; ++line_no) {
-      // The line as text first, for the notes on what the layout does not
-      // expect; then read with its edit descriptors.
-      if (fortio::read_line(nudb, line) == fortio::IoStat::ok) {
-        foreign.look_at(nfile6, nudb, line_no, line);
-        foreign.look_for_tab(nfile6, nudb, line_no, line, 70);
-        note_comment_line(nudb, nfile6, line_no, line);
-        fortio::backspace(nudb);
-      }
-      name.assign(8, ' ');
-      geo = 0;
-      xm = ep = sg = d1 = d2 = d3 = 0.0;
-      const fortio::IoStat st = fortio::read(nudb, data::kTransportFormat, {name, geo, xm, ep, sg, d1, d2, d3});
-      if (st == fortio::IoStat::end) break;
-      if (st != fortio::IoStat::ok) {
+    // Every line is read from the walk with its kind, and the messages name
+    // the lines of the walk.
+    const TextWalk& walk = *database;
+    const std::vector<std::string> kinds = data::transport_line_kinds(walk);
+    for (int r = 1; r <= walk.size(); ++r) {
+      const std::string& line = walk.at(r).text;
+      const int line_no = walk.at(r).line;
+      // The notes on what the layout does not expect (a tab within the
+      // columns its kind reads), then the line read by its kind.
+      const data::DataLine& kind = *data::data_line_named(kinds[static_cast<std::size_t>(r - 1)]);
+      foreign.look_at(nfile6, nudb, line_no, line);
+      foreign.look_for_tab(nfile6, nudb, line_no, line, static_cast<std::size_t>(kind.kind().after_fields() - 1));
+      note_comment_line(walk, nfile6, line_no, line);
+      LineValues v;
+      if (!kind.values(line, v)) {
         // A line that its edits cannot read: named with its columns, as a
         // number across a field's edge or as the field that holds no number.
-        std::string species = line.substr(0, std::min<std::size_t>(8, line.size()));
+        std::string species = line.substr(0, std::min<std::size_t>(kind.place("NAME").last, line.size()));
         species.erase(species.find_last_not_of(' ') + 1);
-        if (numbers_in_their_fields(nudb, nfile6, line_no, species, line)) unreadable_field(nudb, nfile6, line_no, line);
+        if (numbers_in_their_fields(walk, nfile6, line_no, species, line))
+          unreadable_field(walk, nfile6, line_no, line);
         lgoon = false;
         readable = false;
         name_fault = true;
         break;
       }
-      if (!name_of_printable_characters(nudb, nfile6, line_no, line)) {
+      if (!name_of_printable_characters(walk, nfile6, line_no, line)) {
         lgoon = false;
         readable = false;
         name_fault = true;
         break;
       }
+      const std::string& name = v.text("NAME");
+      const int geo = v.whole("GEOMETRY");
+      const double xm = v.number("MOLAR MASS"), ep = v.number("WELL DEPTH"), sg = v.number("DIAMETER"),
+                   d1 = v.number("DIPOLE"), d2 = v.number("POLARISABILITY"), d3 = v.number("ROTATION");
       for (int j = 0; j < ns; ++j) {
         if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
         // A later line replaces an earlier one; when their values differ,
@@ -241,7 +239,7 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
           fortio::write(nfile6,
                         "(1H0,5X,'WARNING - Species ',A8,' has two lines of different data in ',A,"
                         "';',' the later one, line ',I0,', is used')",
-                        {fixlen(nsymb[j], 8), fortio::file_name(nudb), line_no});
+                        {fixlen(nsymb[j], 8), walk.file, line_no});
         }
         used[static_cast<std::size_t>(j)] = {line_no, line};
         nlinm[j] = geo;
@@ -265,10 +263,10 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
       const std::string species = nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1);
       other_layout = in_other_layout(text);
       if (other_layout) {
-        refuse_other_layout(nudb, nfile6, text);
+        refuse_other_layout(walk, nfile6, text);
         lgoon = false;
-      } else if (!numbers_in_their_fields(nudb, nfile6, line_no, species, text) ||
-                 !numbers_with_points(nudb, nfile6, line_no, species, text)) {
+      } else if (!numbers_in_their_fields(walk, nfile6, line_no, species, text) ||
+                 !numbers_with_points(walk, nfile6, line_no, species, text)) {
         lgoon = false;
       }
     }
@@ -291,6 +289,24 @@ void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const Molecu
                     {di1[j], di2[j], di3[j], geo});
     }
   }
+}
+
+}  // namespace
+
+void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const MolecularParameters& mp, bool& lgoon,
+            int test, int /*newmol*/) {
+  if (!fortio::is_open(nudb) && fortio::open(nudb, {}, fortio::OpenStatus::old) != fortio::IoStat::ok) {
+    read_database(ns, nullptr, nudb, nfile6, nsymb, mp, lgoon, test);
+    return;
+  }
+  // The database walked once into memory.
+  const TextWalk walk = walk_text(nudb);
+  read_database(ns, &walk, nudb, nfile6, nsymb, mp, lgoon, test);
+}
+
+void genspe(int ns, const TextWalk& walk, int nudb, int nfile6, const std::string* nsymb,
+            const MolecularParameters& mp, bool& lgoon, int test, int /*newmol*/) {
+  read_database(ns, &walk, nudb, nfile6, nsymb, mp, lgoon, test);
 }
 
 void gentra(const Run& run, double tlow, double thigh, const double* /*ppoi*/, int nfile6, int nfile3,

@@ -53,9 +53,15 @@ struct TransportFits {
   double* djk = nullptr;
 };
 
-// Reads the database lines "(A8,I2,6F10.3)" of the species of the run into mp.
+// Reads the database lines "(A8,I2,6F10.3)" of the species of the run into mp:
+// the database on unit `nudb` is walked once into memory (walk_text), and
+// every line is read from the walk with its kind (data::transport_line_kinds).
 void genspe(int ns, int nudb, int nfile6, const std::string* nsymb, const MolecularParameters& mp, bool& lgoon,
             int test, int newmol);
+// The same from a walk of unit `nudb` made before (the unit is only named in
+// the notes): no file is read.
+void genspe(int ns, const TextWalk& walk, int nudb, int nfile6, const std::string* nsymb,
+            const MolecularParameters& mp, bool& lgoon, int test, int newmol);
 
 // Fits and transport records of the problem file for the species of the run
 // (names, molar masses, NASA data, flags test, tso, newmol).

@@ -228,6 +228,11 @@ IoStat write_internal(std::string& record, std::string_view format, std::initial
 std::string padded(std::string_view text, std::size_t len);
 // Reads from a string; '\n' separates records.
 IoStat read_string(std::string_view text, std::string_view format, std::initializer_list<InArg> items = {});
+// Reads `text` as read() reads the same records from a file: a comma ends a
+// numeric field there, where an internal read (read_string) reads it as
+// part of the field.  For records taken from a file once (read_line) and
+// read again from memory.
+IoStat read_records(std::string_view text, std::string_view format, std::initializer_list<InArg> items = {});
 // X as a record of fields 1PEw.d keeps it: written with the edit and read
 // back with it (D + 1 significant digits).  The same as write_string() and
 // read_string() with the field "(1PEw.d)"; false where the reading fails.

@@ -1007,7 +1007,11 @@ std::string padded(std::string_view text, std::size_t len) {
   return r;
 }
 
-IoStat read_string(std::string_view text, std::string_view format, std::initializer_list<InArg> items) {
+namespace {
+
+// Records of `text` ('\n' separates them) read with `format`: as an
+// internal file, or as the records of an external one.
+IoStat read_text(std::string_view text, std::string_view format, std::initializer_list<InArg> items, bool internal) {
   const Format& f = detail::parse_format(format);
   if (!f.error.empty()) fatal(format, f, "(internal file)");
   std::size_t pos = 0;
@@ -1023,9 +1027,19 @@ IoStat read_string(std::string_view text, std::string_view format, std::initiali
       pos = nl + 1;
     }
     return true;
-  }, true);
-  if (st.stat == IoStat::error) table().last_error = st.message + " (internal file)";
+  }, internal);
+  if (st.stat == IoStat::error) table().last_error = st.message + (internal ? " (internal file)" : " (records in memory)");
   return st.stat;
+}
+
+}  // namespace
+
+IoStat read_string(std::string_view text, std::string_view format, std::initializer_list<InArg> items) {
+  return read_text(text, format, items, true);
+}
+
+IoStat read_records(std::string_view text, std::string_view format, std::initializer_list<InArg> items) {
+  return read_text(text, format, items, false);
 }
 
 bool through_1pe_field(double& x, int w, int d) {

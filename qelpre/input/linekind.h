@@ -38,6 +38,8 @@ class LineValues {
   const std::string& text(std::string_view role) const;
   // The number of the number field of role `role`.
   double number(std::string_view role) const;
+  // The whole number of the I field of role `role`, as read.
+  int whole(std::string_view role) const;
   // Whether the field of role `role` holds nothing but blanks.
   bool blank(std::string_view role) const;
 
@@ -101,6 +103,10 @@ class LineKind {
   // reader has made its own checks of the line (the option lines); false
   // when the format cannot read it.
   bool values(std::string_view line, LineValues& values) const;
+  // The same for `record`, a record of a data file walked into memory, read
+  // as the record layer reads it from the file (a comma ends a number field
+  // there: diviva::fortio::read_records).
+  bool record_values(std::string_view record, LineValues& values) const;
 
   // The text in the columns of the field of role `role`, blanks included.
   std::string written_in(std::string_view line, std::string_view role) const;
@@ -120,6 +126,7 @@ class LineKind {
   std::size_t field(std::string_view role) const;
 
  private:
+  bool read_values(std::string_view line, LineValues& values, bool record) const;
   std::string format_;
   int card_ = 0;
   std::vector<std::string> roles_;

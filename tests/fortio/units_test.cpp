@@ -368,6 +368,25 @@ TEST(InternalFiles, ShortRecordsArePaddedAndEndOfFileIsReported) {
   EXPECT_EQ(fio::read_string("1,2", "(2I5)", {a, b}), IoStat::error);
 }
 
+// Records taken from a file and read again from memory are read as the file
+// read them: a comma ends a numeric field there, as it does in read().
+TEST(InternalFiles, RecordsOfAFileReadFromMemoryAsTheFileReadsThem) {
+  qelkin::testing::WorkDir wd;
+  write_file("fort.7", "1,2\n   12,5\n");
+  int a = -1, b = -1, c = -1, d = -1;
+  double x = -1, y = -1;
+  ASSERT_EQ(fio::read(7, "(2I5/F10.3)", {a, b, x}), IoStat::ok);
+  fio::close(7);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(x, 0.012);
+  ASSERT_EQ(fio::read_records("1,2\n   12,5", "(2I5/F10.3)", {c, d, y}), IoStat::ok);
+  EXPECT_EQ(c, a);
+  EXPECT_EQ(d, b);
+  EXPECT_EQ(y, x);
+  EXPECT_EQ(fio::read_string("   12,5", "(F10.3)", {y}), IoStat::error);
+}
+
 TEST(ProgramEnd, StopFlushesEveryUnitAndEndsWithTheStatus) {
   qelkin::testing::WorkDir wd;
   EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("stdout.txt",

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "qelpre/input/walk.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 #include "qelpre/transport.h"
@@ -410,6 +411,37 @@ void PrintTo(const DatabaseCase& c, std::ostream* os) { *os << c.what; }
 const std::string kN2 = "N2       1    28.014    97.530     3.621     0.000     1.760     4.000";
 const std::string kO2 = "O2       1    31.999   107.400     3.458     0.000     1.600     3.800";
 const std::string kAr = "AR       0    39.948   136.500     3.330     0.000     0.000     0.000";
+
+// The database is walked once into memory: read from a walk made before
+// the file was written over on disk (with another text of another length),
+// the reader takes the values of the walk and names its lines, as the
+// reader of the unit did before.
+TEST_F(Transport, TheDatabaseIsReadFromItsWalk) {
+  Species s;
+  s.load({{"N2", n2()}, {"O2", o2()}, {"AR", ar()}});
+  const std::string o2_line = "O2       1        32   107.400     3.458     0.000     1.600     3.800";
+  write_file("fort.1", kN2 + "\n" + o2_line + "\n" + kAr + "\n");
+  const qelpre::TextWalk walk = qelpre::walk_text(1);
+  fortio::close(1);
+  write_file("fort.1", kAr + "\n\n\n\n" + kAr + "\n");
+  ThreeRecords arrays;
+  bool ok = true;
+  qelpre::genspe(3, walk, 1, kList, s.run->nsymb.data(), arrays.view(), ok, 0, 1);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(listing(),
+            "0     ERROR - Transport database fort.1, line 2 (species O2): a number without a decimal point is read\n"
+            "      with 3 implied decimals (columns 11-20, molar mass, F10.3)\n"
+            "      Line: O2       1        32   107.400     3.458     0.000     1.600     3.800\n"
+            "      Written: \"32\" in columns 19-20 is read as 0.032: write \"32.\"\n");
+  // The values of the walk: N2 in its first line, O2 with the molar mass
+  // the field reads.
+  EXPECT_EQ(arrays.found[0], true);
+  EXPECT_EQ(arrays.geo[0], 1);
+  EXPECT_EQ(arrays.w[0], 28.014);
+  EXPECT_EQ(arrays.w[1], 0.032);
+  EXPECT_EQ(arrays.w[2], 39.948);
+}
+
 
 class DatabaseNumbers : public ReaderTest, public ::testing::WithParamInterface<DatabaseCase> {};
 
