@@ -195,13 +195,13 @@ class MechanismText {
 
   bool in_order() {
     std::size_t heading = 0;
-    while (heading < lines_.size() && !mech::same(4, lines_[heading], "MECH")) ++heading;
+    while (heading < lines_.size() && heading_of(lines_[heading]) != "MECH") ++heading;
     if (heading == lines_.size()) return true;  // the reader names the missing heading
     // Blocks written before the heading are read as well.
     std::size_t coll = kNone, comp = kNone;
     for (std::size_t n = 0; n < heading; ++n) {
-      if (coll == kNone && mech::same(4, lines_[n], "COLL")) coll = n;
-      if (comp == kNone && mech::same(4, lines_[n], "COMP")) comp = n;
+      if (coll == kNone && heading_of(lines_[n]) == "COLL") coll = n;
+      if (comp == kNone && heading_of(lines_[n]) == "COMP") comp = n;
     }
     // The reactions.
     std::size_t end = heading + 1;
@@ -234,17 +234,17 @@ class MechanismText {
         ++n;
         continue;
       }
-      if (mech::same(4, l, "COLL")) {
+      if (heading_of(l) == "COLL") {
         if (coll != kNone) return twice(n, "COLL", coll);
         coll = n;
-        for (++n; n < lines_.size() && !mech::same(3, lines_[n], "END"); ++n) {
+        for (++n; n < lines_.size() && !mech::ends_efficiencies(lines_[n]); ++n) {
           if (!heading_of(lines_[n]).empty()) return inside(n, "COLL", coll);
         }
         if (n == lines_.size()) return true;  // the efficiency step names the end of the file
         ++n;
         continue;
       }
-      if (mech::same(4, l, "COMP")) {
+      if (heading_of(l) == "COMP") {
         if (comp != kNone) return twice(n, "COMP", comp);
         comp = n;
         int count = 0;
@@ -265,7 +265,7 @@ class MechanismText {
         n += 2 + 2 * static_cast<std::size_t>(count);
         continue;
       }
-      if (mech::same(4, l, "MECH")) {
+      if (heading_of(l) == "MECH") {
         refuse(n, ": a second mechanism heading",
                "the mechanism is read from its heading in line " + line_of(heading) + " to its end in line " +
                    line_of(end) + "; a mechanism has one heading, and all its reactions stand before its end");
@@ -295,12 +295,8 @@ class MechanismText {
     fortio::write(lunit_, "('0',5X,'ERROR - ',A,/,6X,A,/,6X,'Line: ',A)", {text, hint, shown});
   }
   // The heading that `l` is, among those of the mechanism text; empty if
-  // none.  Headings are compared on four characters, case ignored.
-  static std::string_view heading_of(std::string_view l) {
-    for (const std::string_view h : {"MECH", "COLL", "COMP"})
-      if (mech::same(4, l, h)) return h;
-    return {};
-  }
+  // none.
+  static std::string_view heading_of(std::string_view l) { return mech::mechanism_heading(l); }
   // A heading at line n inside the block of line `open`: that block has no
   // END line, and the reader would take the heading for a line of it.
   bool inside(std::size_t n, std::string_view block, std::size_t open) const {
@@ -462,7 +458,7 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
       goon = false;
       return;
     }
-    if (mech::same(4, line, "MECH")) break;
+    if (mech::mechanism_heading(line) == "MECH") break;
     fortio::write(lunit, "(' ',A72)", {std::string_view(line).substr(0, 72)});
   }
 
