@@ -37,7 +37,12 @@ class Lines {
     out_.push_back({line, std::string(block), std::string(role), std::string(kind)});
     open_ = role == "end" || role == "title" ? "-" : std::string(block);
   }
-  std::vector<LineOf> take() { return std::move(out_); }
+  // The lines up to line `last` of the text.
+  std::vector<LineOf> take(int last) {
+    while (static_cast<int>(out_.size()) < last)
+      out_.push_back({static_cast<int>(out_.size()) + 1, open_, "comment", "-"});
+    return std::move(out_);
+  }
 
  private:
   std::vector<LineOf> out_;
@@ -61,7 +66,7 @@ void efficiency_line(Lines& lines, int line, std::string_view block, std::string
 
 }  // namespace
 
-std::vector<LineOf> config_lines(int unit) {
+std::vector<LineOf> config_lines(int unit, int text_lines) {
   Lines lines;
   const ConfigWalk* walk = walk_of(unit);
   if (walk == nullptr) return {};
@@ -116,10 +121,10 @@ std::vector<LineOf> config_lines(int unit) {
         break;
     }
   }
-  return lines.take();
+  return lines.take(text_lines);
 }
 
-std::vector<LineOf> mechanism_lines(int munit) {
+std::vector<LineOf> mechanism_lines(int munit, int text_lines) {
   // The copy as the order check of the text reads it (genmec).
   std::vector<std::string> text;
   fortio::rewind(munit);
@@ -254,7 +259,7 @@ std::vector<LineOf> mechanism_lines(int munit) {
 
   Lines lines;
   for (const LineOf& p : place) lines.put(p.line, p.block, p.role, p.kind);
-  return lines.take();
+  return lines.take(text_lines);
 }
 
 }  // namespace qelpre

@@ -32,14 +32,16 @@ struct LineOf {
 };
 
 // The configuration on `unit`, a comment-free copy that remcom made (its
-// walk, walk.h): every line of the text it was made from.
-std::vector<LineOf> config_lines(int unit);
+// walk, walk.h): every line of the text it was made from.  The copy does not
+// tell how many comment lines followed its last record: `text_lines`, the
+// lines of that text, when given, describes those as well.
+std::vector<LineOf> config_lines(int unit, int text_lines = 0);
 
 // The mechanism text on `munit`, a comment-free copy that remcom made:
-// every line of the text it was made from.  The kinds: "reaction" (also the
+// every line of the text it was made from (`text_lines` as above).  The kinds: "reaction" (also the
 // second line of the two-line form), "vt", "fall_off_1", "fall_off_2",
 // "special", "third_bodies", "efficiencies", "complex_count", "complex_1"
 // and "complex_2".
-std::vector<LineOf> mechanism_lines(int munit);
+std::vector<LineOf> mechanism_lines(int munit, int text_lines = 0);
 
 }  // namespace qelpre

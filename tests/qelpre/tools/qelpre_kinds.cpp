@@ -138,14 +138,14 @@ void copied(int source, int copy) {
   qelpre::remcom(kListing, source, copy);
 }
 
-std::vector<qelpre::LineOf> config_file() {
+std::vector<qelpre::LineOf> config_file(int text_lines) {
   copied(2, qelpre::NUCONF);
-  return qelpre::config_lines(qelpre::NUCONF);
+  return qelpre::config_lines(qelpre::NUCONF, text_lines);
 }
 
-std::vector<qelpre::LineOf> mechanism_file() {
+std::vector<qelpre::LineOf> mechanism_file(int text_lines) {
   copied(4, qelpre::NUMECH);
-  return qelpre::mechanism_lines(qelpre::NUMECH);
+  return qelpre::mechanism_lines(qelpre::NUMECH, text_lines);
 }
 
 // One printer per input file: the unit the program reads it on, and the
@@ -154,7 +154,7 @@ std::vector<qelpre::LineOf> mechanism_file() {
 struct Printer {
   std::string_view file;
   int unit;
-  std::vector<qelpre::LineOf> (*lines)();
+  std::vector<qelpre::LineOf> (*lines)(int text_lines);
 };
 constexpr Printer kPrinters[] = {
     {"fort.2", 2, &config_file},
@@ -197,10 +197,8 @@ int print_lines(std::string_view file, const char* path) {
     out << text;
   }
   fs::current_path(folder, ec);
-  std::vector<qelpre::LineOf> lines = printer->lines();
+  const std::vector<qelpre::LineOf> lines = printer->lines(lines_in(text));
   fs::current_path(back, ec);
-  // Comment lines after the last record of the copy.
-  for (int n = static_cast<int>(lines.size()) + 1; n <= lines_in(text); ++n) lines.push_back({n, "-", "comment", "-"});
   for (const qelpre::LineOf& l : lines)
     std::printf("%d\t%s\t%s\t%s\n", l.line, l.block.c_str(), l.role.c_str(), l.kind.c_str());
   std::fflush(stdout);
