@@ -88,6 +88,11 @@ The problem file fort.3 that qelpre wrote is changed for qelsim as well:
              status not 0.  The sample runs every such change of the sets of
              QELSIM_SETS, the full sweep those of every set.
 
+Which block, role and line kind each line of fort.2 and fort.4 is, the
+script takes from the program (tests/qelpre_kinds lines FILE PATH, the
+description the readers decide by); fort.9, fort.1, fort.32 and fort.33 are
+described here (data_file_lines) until the program describes their records.
+
 qelpre must refuse a change (exit status not 0) or write a problem file
 fort.3 byte for byte the same as without it, as each kind says.  A crash, a
 hang, a sanitizer report, or an abnormal end with exit status 0 is a
