@@ -352,7 +352,12 @@ def data_file_lines(fname, lines):
     """The lines of the data files fort.9, fort.1, fort.32 and fort.33,
     until qelpre describes their records: the four lines of a fort.9 record,
     a fort.1 line, a fort.32 record (with the colon of its exhaust lines),
-    the count and the shares of fort.33."""
+    the count and the shares of fort.33.  A printer of qelpre_kinds for one
+    of these files gives the roles used here: fort.9 "header",
+    "coefficients" and "last coefficients" (kinds thermo_first, thermo_five,
+    thermo_four) and "comment"; fort.1 and fort.32 "item" (transport;
+    exhaust, or "-" for a record no layout reads); fort.33 "count"
+    (zone_count) and "value" (zone_share)."""
     out = []
     if fname == "fort.9":
         k = 0
