@@ -223,8 +223,11 @@ class MechanismText {
       }
       // Names and separators stand in columns 1-44 of a reaction line, the
       // species of a "$" line in columns 2-9.
-      const bool numbers_only = l[0] == '#' || l[0] == '@' || mech::same(4, l, "STIC") || mech::same(4, l, "MAXI");
-      if (!numbers_only && !printable(end, l[0] == '$' ? 2 : 1, l[0] == '$' ? 9 : 44)) return false;
+      const mech::Continuation c = mech::continuation_of(l);
+      const bool numbers_only = c == mech::Continuation::fall_off || c == mech::Continuation::special ||
+                                mech::same(4, l, "STIC") || mech::same(4, l, "MAXI");
+      const bool vt = c == mech::Continuation::vt;
+      if (!numbers_only && !printable(end, vt ? 2 : 1, vt ? 9 : 44)) return false;
     }
     if (end == lines_.size()) return true;  // the reader names the end of the file
     // The blocks after the mechanism.
