@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/genmec.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
@@ -125,138 +126,75 @@ std::vector<LineOf> config_lines(int unit, int text_lines) {
 }
 
 std::vector<LineOf> mechanism_lines(int munit, int text_lines) {
-  // The copy as the order check of the text reads it (genmec).
+  // The blocks of the text as the order check finds them (genmec).
   std::vector<std::string> text;
-  fortio::rewind(munit);
-  std::string card;
-  while (mech::read_card(munit, card) == fortio::IoStat::ok) text.push_back(card);
-  fortio::rewind(munit);
+  const std::vector<MechanismPlace> order = mechanism_order(munit, text);
   const std::size_t n = text.size();
-  std::vector<int> at(n);
-  for (std::size_t k = 0; k < n; ++k) at[k] = source_of_record(munit, static_cast<int>(k) + 1).line;
-  // Each record gets its place once, in any order; they are put in the
-  // order of the text at the end.
   std::vector<LineOf> place(n);
-  auto put = [&](std::size_t k, std::string_view block, std::string_view role, std::string_view kind = "-") {
-    if (k < n) place[k] = {at[k], std::string(block), std::string(role), std::string(kind)};
+  for (std::size_t k = 0; k < n; ++k)
+    place[k] = {source_of_record(munit, static_cast<int>(k) + 1).line, std::string(order[k].block),
+                std::string(order[k].role), "-"};
+  auto item = [&](std::size_t k) { return k < n && place[k].role == "item"; };
+  auto set = [&](std::size_t k, std::string_view role, std::string_view kind) {
+    place[k].role = role;
+    place[k].kind = kind;
   };
-  for (std::size_t k = 0; k < n; ++k) put(k, "-", "title");
-
-  // A COLL block from its heading at line h to its END line (the order
-  // check), read as the efficiency step reads it; the record after it.
-  auto coll_block = [&](std::size_t h) {
-    put(h, "COLL", "heading");
-    int pos = 0;
-    bool troe = false;
-    std::size_t k = h + 1;
-    for (; k < n && !mech::ends_efficiencies(text[k]) && mech::mechanism_heading(text[k]).empty(); ++k) {
-      if (pos == 0 && mech::opens_with_troe(text[k])) {
-        troe = true;
-        put(k, "COLL", "mark");
-      } else {
-        put(k, "COLL", "item", (pos - (troe ? 1 : 0)) % 2 == 0 ? "third_bodies" : "efficiencies");
-      }
-      ++pos;
-    }
-    if (k < n && mech::ends_efficiencies(text[k])) {
-      put(k, "COLL", "end");
+  for (std::size_t k = 0; k < n;) {
+    const std::string& block = place[k].block;
+    if (!item(k)) {
       ++k;
+      continue;
     }
-    return k;
-  };
-  // A COMP block: its heading, the count line and two lines per reaction
-  // (the complex-reaction step); the record after it.
-  auto comp_block = [&](std::size_t h) {
-    put(h, "COMP", "heading");
-    std::size_t k = h + 1;
-    if (k >= n) return k;
-    put(k, "COMP", "item", "complex_count");
-    int count = 0;
-    if (fortio::read_string(text[k], mech::kComplexCountFormat, {count}) != fortio::IoStat::ok || count < 0)
-      return k + 1;
-    ++k;
-    for (int i = 0; i < 2 * count && k < n; ++i, ++k) put(k, "COMP", "item", i % 2 == 0 ? "complex_1" : "complex_2");
-    return k;
-  };
-
-  std::size_t heading = 0;
-  while (heading < n && mech::mechanism_heading(text[heading]) != "MECH") ++heading;
-  // Blocks before the heading are read by their steps as well.
-  for (std::size_t k = 0; k < heading;) {
-    const std::string_view h = mech::mechanism_heading(text[k]);
-    if (h == "COLL")
-      k = coll_block(k);
-    else if (h == "COMP")
-      k = comp_block(k);
-    else
-      ++k;
-  }
-  std::size_t k = heading;
-  if (heading < n) {
-    put(heading, "MECHANISM", "heading");
-    // The reactions, as the mechanism step reads them one after the other
-    // (inimin): a reaction line (or the two lines of the two-line form
-    // after MAXI) with its continuation lines, up to the END (or 000) line.
-    for (k = heading + 1; k < n; ++k) {
-      const std::string& l = text[k];
-      const std::string_view key = std::string_view(l).substr(0, 4);
-      if (!mech::mechanism_heading(l).empty()) break;  // the order check refuses it
-      if (mech::comment_key(key)) {
-        put(k, "MECHANISM", "comment");
-        continue;
-      }
-      if (mech::ends_mechanism(key)) {
-        put(k, "MECHANISM", "end");
-        ++k;
-        break;
-      }
-      if (mech::blank(l)) {
-        put(k, "MECHANISM", "blank");
-        continue;
-      }
-      if (mech::marks_sticking(key)) {
-        put(k, "MECHANISM", "mark");
+    if (block == "MECHANISM") {
+      // A reaction (or the two lines of the two-line form after MAXI) with
+      // its continuation line, as the mechanism step reads them one after
+      // the other (inimin); STIC marks the reaction after it.
+      const std::string_view key = std::string_view(text[k]).substr(0, 4);
+      if (mech::comment_key(key) || mech::marks_sticking(key)) {
+        set(k++, mech::comment_key(key) ? "comment" : "mark", "-");
         continue;
       }
       if (mech::opens_two_line_form(key)) {
-        put(k, "MECHANISM", "mark");
-        put(k + 1, "MECHANISM", "mark");  // the names of the two-line form
-        put(k + 2, "MECHANISM", "item", "reaction");
-        k += 2;
-      } else {
-        put(k, "MECHANISM", "item", "reaction");
+        set(k++, "mark", "-");
+        if (item(k)) set(k++, "mark", "-");  // the names of the two-line form
+        if (!item(k)) continue;
       }
-      if (k + 1 >= n) continue;
-      switch (mech::continuation_of(text[k + 1])) {
+      set(k++, "item", "reaction");
+      if (!item(k)) continue;
+      switch (mech::continuation_of(text[k])) {
         case mech::Continuation::vt:
-          put(++k, "MECHANISM", "item", "vt");
+          set(k++, "item", "vt");
           break;
         case mech::Continuation::special:
-          put(++k, "MECHANISM", "item", "special");
+          set(k++, "item", "special");
           break;
         case mech::Continuation::fall_off:
-          put(++k, "MECHANISM", "item", "fall_off_1");
-          if (k + 1 < n) put(++k, "MECHANISM", "item", "fall_off_2");
+          set(k++, "item", "fall_off_1");
+          if (item(k)) set(k++, "item", "fall_off_2");
           break;
         case mech::Continuation::none:
           break;
       }
-    }
-  }
-  // After the mechanism: the COLL and COMP blocks, blank lines, and text
-  // that the order check refuses.
-  while (k < n) {
-    const std::string_view h = mech::mechanism_heading(text[k]);
-    if (h == "COLL") {
-      k = coll_block(k);
-    } else if (h == "COMP") {
-      k = comp_block(k);
+    } else if (block == "COLL") {
+      // An optional TROE line first, then a line of third bodies and its
+      // line of efficiencies, pair after pair (gencef).
+      bool first = true;
+      int pair = 0;
+      for (; item(k) && place[k].block == "COLL"; ++k, first = false) {
+        if (first && mech::opens_with_troe(text[k]))
+          set(k, "mark", "-");
+        else
+          set(k, "item", pair++ % 2 == 0 ? "third_bodies" : "efficiencies");
+      }
+    } else if (block == "COMP") {
+      // The count, then two lines per reaction (gencre).
+      set(k++, "item", "complex_count");
+      for (int half = 0; item(k) && place[k].block == "COMP"; ++k, ++half)
+        set(k, "item", half % 2 == 0 ? "complex_1" : "complex_2");
     } else {
-      put(k, "-", mech::blank(text[k]) ? "blank" : "stray");
       ++k;
     }
   }
-
   Lines lines;
   for (const LineOf& p : place) lines.put(p.line, p.block, p.role, p.kind);
   return lines.take(text_lines);

@@ -5,9 +5,10 @@
 // The description is made by the same decisions the readers take before
 // they read a line: for the configuration the walk and the block table
 // (config_place of outside.h, kinds::reading of linekind.h), for the
-// mechanism text the order of its blocks and the decisions of mechio.h
-// (continuation lines, the two-line form, the TROE and END lines of the
-// COLL block, the count of the COMP block).  A test helper prints it for
+// mechanism text the places of its records that the order check of the
+// text finds (mechanism_order of genmec.h) and the decisions of mechio.h
+// that the mechanism, COLL and COMP steps take (continuation lines, the
+// two-line form, STIC, the TROE line of the COLL block).  A test helper prints it for
 // the checks that change input lines (tests/qelpre/mutations), so that
 // those checks change a line as the kind that reads it allows.
 
