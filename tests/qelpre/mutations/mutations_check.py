@@ -318,7 +318,7 @@ KINDS_TOOL = None
 
 
 def lines_of(fname, path, lines):
-    """Line of every line of the text (`lines`, of file `path` read as
+    """The description of every line of the text (`lines`, of file `path` read as
     input file `fname`), as qelpre describes it: the helper's mode `lines`
     prints one line per line of the file, after the comment-free copy the
     program makes first.  A file that qelpre does not describe yet (the
