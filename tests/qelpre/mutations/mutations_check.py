@@ -131,8 +131,9 @@ RECORD = 80  # columns of a record of the input files
 NUMBER = re.compile(r"[+-]?(?:\d+\.?\d*|\.\d+)(?:[EeDd][+-]?\d+)?")
 NAME_CHARS = set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789'()%*-_.")
 
-# fort.2 blocks whose lines are items "name = value": repeats are refused.
-ITEM_BLOCKS = {"CONDITIONS", "HEATTRANS", "MULTIZONE", "ENGINESIMULATION", "Tabu", "FUEL", "MIXP", "CHAR"}
+# fort.2 blocks whose lines are items "name = value": repeats are refused
+# (the blocks of items of qelpre's block table, printed by tests/qelpre_kinds).
+ITEM_BLOCKS = set()
 # fort.2 blocks whose lines are vectors or lists: a repeated line is a new entry.
 LIST_BLOCKS = {"Parametrization", "Limiting values", "Update Limits", "QUAS", "ZERO", "PART", "SPECIES"}
 
@@ -540,6 +541,10 @@ def load_kinds(build):
                                 "fields": [], "blocks": blocks, "format": line.split(" format ", 1)[1]}
         elif w[0] == "field":
             LINE_KINDS[w[1]]["fields"].append((w[2].replace("_", " "), int(w[3]), int(w[4]), w[5]))
+        elif w[0] == "block" and w[2] == "1":
+            ITEM_BLOCKS.add(line.split(" name ", 1)[1])
+    if not ITEM_BLOCKS:
+        raise SystemExit("tests/qelpre_kinds describes no block of items")
     for fname in ("fort.2", "fort.4", "fort.9", "fort.1", "fort.32", "fort.33"):
         if not any(k["file"] == fname for k in LINE_KINDS.values()):
             raise SystemExit(f"tests/qelpre_kinds describes no line kind of {fname}")

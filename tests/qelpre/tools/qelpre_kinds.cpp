@@ -14,7 +14,9 @@
 //   kind <name> file <file> card <first card column, 0: none> remark <first column where a remark may begin, 81:
 //     none> blocks <block|block...> format <format>
 //   field <name> <role> <first> <last> <edit>
-// the columns from 1, inclusive.  The kinds of the configuration fort.2
+// the columns from 1, inclusive, and one line per block of the
+// configuration's block table (keywords::kBlocks),
+//   block items <1: key = value lines, 0: not> name <name>  The kinds of the configuration fort.2
 // (linekind.h) first, then those of the mechanism fort.4 (numcols.h), of
 // the data files fort.9 and fort.1 (datacols.h) and of the engine model's
 // files fort.32 and fort.33 (fields.h), each from the layout its reader
@@ -39,6 +41,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/datacols.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/linemap.h"
 #include "qelpre/numcols.h"
@@ -216,6 +219,8 @@ int main(int argc, char** argv) {
   }
   namespace mech = qelpre::mech;
   namespace data = qelpre::data;
+  for (const qelpre::keywords::Block& b : qelpre::keywords::kBlocks)
+    std::printf("block items %d name %.*s\n", b.items ? 1 : 0, static_cast<int>(b.name.size()), b.name.data());
   for (const qelpre::kinds::NamedKind& k : qelpre::kinds::all()) {
     const qelpre::LineKind& kind = k.kind();
     print_kind(k.name, "fort.2", kind.card(), first_remark_column(kind.layout()), k.blocks, kind.format());
