@@ -197,7 +197,7 @@ bool to_heading(int unit) {
 bool troe_line(int unit) {
   std::string line;
   if (next_card(unit, line) != fortio::IoStat::ok) return false;
-  if (mech::same(4, line, "TROE")) return true;
+  if (mech::opens_with_troe(line)) return true;
   config_backspace(unit);
   return false;
 }
@@ -227,7 +227,7 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
     names_read = false;
     ++named;
   } else {
-    if (mech::same(3, nl[0], mech::kEndWord)) return Entry::kEnd;
+    if (mech::ends_efficiencies(nl[0])) return Entry::kEnd;
     en.line = source_of_last_read(unit).line;
     for (std::string& name : nl) name = name_as_written(name);
     if (!not_blank(lunit, unit, line, "LINE OF THIRD BODIES")) {
@@ -368,7 +368,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       return;
     }
   }
-  if (mech::same(4, line, "TROE")) {
+  if (mech::opens_with_troe(line)) {
     for (int k = 1; k <= ns; ++k) {
       for (int j = 1; j <= nm; ++j) EFF(j, k) = 1.0;
     }
@@ -419,7 +419,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
         goon = false;
         return;
       }
-      if (!mech::same(3, line, mech::kEndWord)) fortio::write(lunit, "(' ',' Warning: More third bodies defined than used ')");
+      if (!mech::ends_efficiencies(line)) fortio::write(lunit, "(' ',' Warning: More third bodies defined than used ')");
       break;
     }
   }

@@ -150,7 +150,7 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   std::string line;
   bool found = false;
   while (mech::read_card(munit, line) == fortio::IoStat::ok) {
-    if (mech::same(4, line, "COMP")) {
+    if (mech::mechanism_heading(line) == "COMP") {
       found = true;
       break;
     }
@@ -328,7 +328,7 @@ int more_refused_complex_lines(int munit, int lunit, int named) {
   fortio::rewind(munit);
   std::string line;
   bool found = false;
-  while (!found && mech::read_card(munit, line) == fortio::IoStat::ok) found = mech::same(4, line, "COMP");
+  while (!found && mech::read_card(munit, line) == fortio::IoStat::ok) found = mech::mechanism_heading(line) == "COMP";
   if (!found || mech::read_card(munit, line) != fortio::IoStat::ok) return named;
   int count = 0;
   if (fortio::read_string(line, mech::kComplexCountFormat, {count}) != fortio::IoStat::ok || count < 0) {

@@ -186,35 +186,41 @@ bool mark_inert(int lunit, int ns, int nr, const std::string* nsymb, const diviv
 // line, before a reaction is read.
 class MechanismText {
  public:
+  // `lunit` < 0: nothing is written (the order of a text described for a
+  // test helper, mechanism_order).
   MechanismText(int munit, int lunit) : munit_(munit), lunit_(lunit) {
     fortio::rewind(munit);
     std::string line;
     while (mech::read_card(munit, line) == fortio::IoStat::ok) lines_.push_back(line);
     fortio::rewind(munit);
+    places_.assign(lines_.size(), {"-", "title"});
   }
 
   bool in_order() {
     std::size_t heading = 0;
-    while (heading < lines_.size() && !mech::same(4, lines_[heading], "MECH")) ++heading;
+    while (heading < lines_.size() && heading_of(lines_[heading]) != "MECH") ++heading;
     if (heading == lines_.size()) return true;  // the reader names the missing heading
     // Blocks written before the heading are read as well.
     std::size_t coll = kNone, comp = kNone;
     for (std::size_t n = 0; n < heading; ++n) {
-      if (coll == kNone && mech::same(4, lines_[n], "COLL")) coll = n;
-      if (comp == kNone && mech::same(4, lines_[n], "COMP")) comp = n;
+      if (coll == kNone && heading_of(lines_[n]) == "COLL") coll = n;
+      if (comp == kNone && heading_of(lines_[n]) == "COMP") comp = n;
     }
     // The reactions.
+    place(heading, "MECHANISM", "heading");
     std::size_t end = heading + 1;
     for (; end < lines_.size(); ++end) {
       const std::string& l = lines_[end];
       if (mech::ends_mechanism(l)) break;
       if (!heading_of(l).empty()) return inside(end, "MECHANISM", heading);
       if (mech::blank(l)) {
+        place(end, "MECHANISM", "blank");
         refuse(end, "is blank, inside the mechanism (from its heading in line " + line_of(heading) +
                         "): a blank line is no reaction",
                "write a reaction there, or leave the line out");
         return false;
       }
+      place(end, "MECHANISM", "item");
       if (const std::size_t t = l.find('\t'); t != std::string::npos && t < 72) {
         refuse(end, ", column " + std::to_string(t + 1) + " holds a tab",
                "the columns of a mechanism line count a tab as one character, not as the blanks an editor "
@@ -223,32 +229,42 @@ class MechanismText {
       }
       // Names and separators stand in columns 1-44 of a reaction line, the
       // species of a "$" line in columns 2-9.
-      const bool numbers_only = l[0] == '#' || l[0] == '@' || mech::same(4, l, "STIC") || mech::same(4, l, "MAXI");
-      if (!numbers_only && !printable(end, l[0] == '$' ? 2 : 1, l[0] == '$' ? 9 : 44)) return false;
+      const mech::Continuation c = mech::continuation_of(l);
+      const bool numbers_only = c == mech::Continuation::fall_off || c == mech::Continuation::special ||
+                                mech::same(4, l, "STIC") || mech::same(4, l, "MAXI");
+      const bool vt = c == mech::Continuation::vt;
+      if (!numbers_only && !printable(end, vt ? 2 : 1, vt ? 9 : 44)) return false;
     }
     if (end == lines_.size()) return true;  // the reader names the end of the file
+    place(end, "MECHANISM", "end");
     // The blocks after the mechanism.
     for (std::size_t n = end + 1; n < lines_.size();) {
       const std::string& l = lines_[n];
       if (mech::blank(l)) {
+        place(n, "-", "blank");
         ++n;
         continue;
       }
-      if (mech::same(4, l, "COLL")) {
+      if (heading_of(l) == "COLL") {
         if (coll != kNone) return twice(n, "COLL", coll);
         coll = n;
-        for (++n; n < lines_.size() && !mech::same(3, lines_[n], mech::kEndWord); ++n) {
+        place(n, "COLL", "heading");
+        for (++n; n < lines_.size() && !mech::ends_efficiencies(lines_[n]); ++n) {
           if (!heading_of(lines_[n]).empty()) return inside(n, "COLL", coll);
+          place(n, "COLL", "item");
         }
         if (n == lines_.size()) return true;  // the efficiency step names the end of the file
+        place(n, "COLL", "end");
         ++n;
         continue;
       }
-      if (mech::same(4, l, "COMP")) {
+      if (heading_of(l) == "COMP") {
         if (comp != kNone) return twice(n, "COMP", comp);
         comp = n;
+        place(n, "COMP", "heading");
         int count = 0;
         if (n + 1 < lines_.size()) {
+          place(n + 1, "COMP", "item");
           if (const std::string fault = complex_count_fault(lines_[n + 1]); !fault.empty()) {
             refuse(n + 1, ": the count of the COMP block of line " + line_of(n) + " is not read as written",
                    fault);
@@ -259,13 +275,15 @@ class MechanismText {
             count < 0)
           return true;  // the complex-reaction step names the line
         for (std::size_t k = n + 2; k < n + 2 + 2 * static_cast<std::size_t>(count) && k < lines_.size(); ++k) {
+          place(k, "COMP", "item");
           for (const int first : {7, 26, 45})
             if (!printable(k, first, first + 7)) return false;
         }
         n += 2 + 2 * static_cast<std::size_t>(count);
         continue;
       }
-      if (mech::same(4, l, "MECH")) {
+      place(n, "-", "stray");
+      if (heading_of(l) == "MECH") {
         refuse(n, ": a second mechanism heading",
                "the mechanism is read from its heading in line " + line_of(heading) + " to its end in line " +
                    line_of(end) + "; a mechanism has one heading, and all its reactions stand before its end");
@@ -278,9 +296,17 @@ class MechanismText {
     return true;
   }
 
+  // Where each record of the copy stands, as in_order found it (the lines
+  // it did not reach: "-", "title").
+  const std::vector<MechanismPlace>& places() const { return places_; }
+  const std::vector<std::string>& lines() const { return lines_; }
+
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+  void place(std::size_t n, std::string_view block, std::string_view role) {
+    if (n < places_.size()) places_[n] = {block, role};
+  }
   std::string line_of(std::size_t n) const { return std::to_string(source_of_record(munit_, static_cast<int>(n) + 1).line); }
   std::string where(std::size_t n) const {
     const SourceLine s = source_of_record(munit_, static_cast<int>(n) + 1);
@@ -288,6 +314,7 @@ class MechanismText {
   }
   // "ERROR - fort.4, line 40<what>", the line, and what to do.
   void refuse(std::size_t n, const std::string& what, const std::string& hint) const {
+    if (lunit_ < 0) return;
     std::string shown = lines_[n];
     shown.erase(shown.find_last_not_of(' ') + 1);
     std::string text = where(n) + what;
@@ -295,15 +322,12 @@ class MechanismText {
     fortio::write(lunit_, "('0',5X,'ERROR - ',A,/,6X,A,/,6X,'Line: ',A)", {text, hint, shown});
   }
   // The heading that `l` is, among those of the mechanism text; empty if
-  // none.  Headings are compared on four characters, case ignored.
-  static std::string_view heading_of(std::string_view l) {
-    for (const std::string_view h : {"MECH", "COLL", "COMP"})
-      if (mech::same(4, l, h)) return h;
-    return {};
-  }
+  // none.
+  static std::string_view heading_of(std::string_view l) { return mech::mechanism_heading(l); }
   // A heading at line n inside the block of line `open`: that block has no
   // END line, and the reader would take the heading for a line of it.
   bool inside(std::size_t n, std::string_view block, std::size_t open) const {
+    if (lunit_ < 0) return false;
     const SourceLine at = source_of_record(munit_, static_cast<int>(n) + 1);
     std::string shown = lines_[n];
     shown.erase(shown.find_last_not_of(' ') + 1);
@@ -347,9 +371,17 @@ class MechanismText {
 
   int munit_, lunit_;
   std::vector<std::string> lines_;
+  std::vector<MechanismPlace> places_;
 };
 
 }  // namespace
+
+std::vector<MechanismPlace> mechanism_order(int munit, std::vector<std::string>& records) {
+  MechanismText text(munit, -1);
+  text.in_order();
+  records = text.lines();
+  return text.places();
+}
 
 const std::string& third_body_symbol(int s) { return symbols()[static_cast<std::size_t>(s - 1)]; }
 
@@ -462,7 +494,7 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
       goon = false;
       return;
     }
-    if (mech::same(4, line, "MECH")) break;
+    if (mech::mechanism_heading(line) == "MECH") break;
     fortio::write(lunit, "(' ',A72)", {std::string_view(line).substr(0, 72)});
   }
 

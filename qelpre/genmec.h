@@ -71,6 +71,19 @@ struct Mechanism {
 void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit, const Thermo& thermo,
             Mechanism& m, bool& goon, int test, int nomech, int tso, int revsim);
 
+// Where a record of the mechanism text stands, as the order check of the
+// text takes it before the mechanism step reads a reaction: its block
+// ("MECHANISM", "COLL", "COMP"; "-" outside them) and what it is there
+// ("heading", "end", "item", "blank", "stray"; "title" for the lines before
+// the heading and for those the check did not reach in a text it refuses).
+struct MechanismPlace {
+  std::string_view block;
+  std::string_view role;
+};
+// The records of the mechanism copy on `munit` (in `records`, as the check
+// reads them) and where each stands; nothing is written.
+std::vector<MechanismPlace> mechanism_order(int munit, std::vector<std::string>& records);
+
 // Element balance of every reaction: each element must have as many atoms
 // among the educts as among the products (third bodies do not count).  A
 // reaction that creates or destroys atoms (a typing error, or a species

@@ -132,7 +132,7 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
     return false;
   }
   at = last_line(munit);
-  if (cont2[0] != '#') {
+  if (mech::continuation_of(cont2) != mech::Continuation::fall_off) {
     fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
     return false;
   }
@@ -257,7 +257,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       iend = true;
       return;
     }
-    if (key == "STIC") {
+    if (mech::marks_sticking(key)) {
       sticking = true;
       continue;
     }
@@ -266,7 +266,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
 
   const std::string key = l.f[0].substr(0, 4);
   std::string numbers = line;  // the line that holds A, b and E
-  if (key == "MAXI") {
+  if (mech::opens_two_line_form(key)) {
     std::string l1, l2;
     if (read_card(munit, l1) != fortio::IoStat::ok || read_card(munit, l2) != fortio::IoStat::ok) {
       mech::end_of_block(lunit, "MECHANISM", "SECOND LINE OF A TWO-LINE REACTION (MAXI)");
@@ -301,14 +301,14 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   // The continuation line decides the type code.
   std::string cont;
   fortio::IoStat st = read_card(munit, cont);
-  const char c = st == fortio::IoStat::ok ? cont[0] : ' ';
-  if (st == fortio::IoStat::ok && c == '$') {
+  const mech::Continuation c = st == fortio::IoStat::ok ? mech::continuation_of(cont) : mech::Continuation::none;
+  if (c == mech::Continuation::vt) {
     iarrh = 1;
     if (!read_vt_line(cont, last_line(munit), ns, nsymb, lunit, ext, ivtsp)) return refuse();
-  } else if (st == fortio::IoStat::ok && c == '#') {
+  } else if (c == mech::Continuation::fall_off) {
     iarrh = 2;
     if (!read_falloff_lines(cont, munit, lunit, fall)) return refuse();
-  } else if (st == fortio::IoStat::ok && c == '@') {
+  } else if (c == mech::Continuation::special) {
     iarrh = 4;
     if (!read_special_line(cont, last_line(munit), lunit, ext)) return refuse();
   } else {

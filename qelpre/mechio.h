@@ -16,6 +16,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/fortio/itemlist.h"
 #include "diviva/util/util.h"
+#include "qelpre/input/keywords.h"
 
 namespace qelpre::mech {
 
@@ -59,6 +60,47 @@ inline bool begins_with_word(std::string_view line, std::string_view word) {
 inline bool ends_mechanism(std::string_view line) {
   return begins_with_word(line, kEndWord) || begins_with_word(line, kOtherEndWord);
 }
+
+// ---- How a line of the mechanism text is read -------------------------------
+//
+// The decisions the readers of the mechanism text take on a line before they
+// read it, each in one place: the mechanism step (inimin), the efficiency
+// step (gencef), the complex-reaction step (gencre) and the order check of
+// the text (genmec) call these, and so does the description of every line
+// of the text (mechlines.h) that a test helper prints.
+
+// The kind of line that follows a reaction line (or the two lines of the
+// two-line form), by its first column: "$" the VT line, "#" the first of the
+// two fall-off lines (the next line is the second), "@" the special line;
+// any other line is no continuation and is read as the next reaction.
+enum class Continuation { none, vt, fall_off, special };
+inline Continuation continuation_of(std::string_view line) {
+  const char c = line.empty() ? ' ' : line[0];
+  return c == '$' ? Continuation::vt : c == '#' ? Continuation::fall_off : c == '@' ? Continuation::special
+                                                                                   : Continuation::none;
+}
+
+// The first four columns of a line of the reactions as the mechanism step
+// compares them (as written, case kept): "MAXI" opens the two-line form (its
+// two lines follow), "STIC" marks the next reaction as a sticking one, and
+// "****" and "----" are comment lines.
+inline bool opens_two_line_form(std::string_view key) { return key.substr(0, 4) == "MAXI"; }
+inline bool marks_sticking(std::string_view key) { return key.substr(0, 4) == "STIC"; }
+inline bool comment_key(std::string_view key) { return keywords::comment_line(key); }
+
+// The heading of a block of the mechanism text that `line` is ("MECH",
+// "COLL" or "COMP", four characters compared, case ignored); empty if none.
+inline std::string_view mechanism_heading(std::string_view line) {
+  for (const std::string_view h : {"MECH", "COLL", "COMP"})
+    if (same(4, line, h)) return h;
+  return {};
+}
+
+// The optional line after the COLL heading that sets every efficiency to 1
+// first ("TROE"), and the END line of the COLL block (three characters
+// compared, case ignored).
+inline bool opens_with_troe(std::string_view line) { return same(4, line, "TROE"); }
+inline bool ends_efficiencies(std::string_view line) { return same(static_cast<int>(kEndWord.size()), line, kEndWord); }
 
 inline bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 

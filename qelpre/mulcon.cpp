@@ -212,8 +212,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       fatal_end_of_file(nuinp);
     }
     if (end_line(line)) break;  // nothing after END is read
-    const bool reactor = equsym(8, line, keywords::kZoneItems[0]);
-    const LineKind& kind = reactor ? kinds::zone_number() : kinds::item();
+    const LineKind& kind = kinds::reading("MULTIZONE", line)->kind();
+    const bool reactor = &kind == &kinds::zone_number();
     LineValues read;
     if (const auto m = kind.read(nuinp, "MULTIZONE", line,
                                  {reactor || !ends_or_skipped(line) ? FieldUse::value : FieldUse::unused}, read)) {

@@ -632,20 +632,23 @@ int more_refused_lines(int munit, int lunit, int named) {
     }
   };
   while (named < kMostRefusedLines && read_card(munit, line) == fortio::IoStat::ok) {
-    const char c = line[0];
-    if (c == '$' || c == '#' || c == '@') {
-      const bool second = c == '#' && second_falloff;
-      second_falloff = c == '#' && !second_falloff;
+    const Continuation c = continuation_of(line);
+    if (c != Continuation::none) {
+      const bool second = c == Continuation::fall_off && second_falloff;
+      second_falloff = c == Continuation::fall_off && !second_falloff;
       if (refused_reaction) continue;
-      checked(line, c == '$' ? kVtLine : c == '@' ? kSpecialLine : second ? kFallOffLine2 : kFallOffLine1);
+      checked(line, c == Continuation::vt        ? kVtLine
+                    : c == Continuation::special ? kSpecialLine
+                    : second                     ? kFallOffLine2
+                                                 : kFallOffLine1);
       continue;
     }
     refused_reaction = false;
     second_falloff = false;
     const std::string key = line.substr(0, 4);
-    if (keywords::comment_line(key) || key == "STIC") continue;
+    if (comment_key(key) || marks_sticking(key)) continue;
     if (ends_mechanism(key)) break;
-    if (key == "MAXI") {
+    if (opens_two_line_form(key)) {
       std::string first;
       if (read_card(munit, first) != fortio::IoStat::ok || read_card(munit, line) != fortio::IoStat::ok) break;
     }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
 
@@ -273,6 +274,21 @@ std::span<const NamedKind> all() {
       {"vector", &vector, "Parametrization|Limiting values|Update Limits"},
   }};
   return kAll;
+}
+
+const NamedKind* reading(std::string_view block, std::string_view line) {
+  // A zone of the MULTIZONE block begins with its REACTOR line, which gives
+  // the zone number; the zone's other lines are items.
+  const bool reactor = block == "MULTIZONE" && equsym(8, line, keywords::kZoneItems[0]);
+  for (const NamedKind& k : all()) {
+    if ((k.kind == &zone_number) != reactor) continue;
+    for (std::string_view rest = k.blocks; !rest.empty();) {
+      const std::size_t bar = rest.find('|');
+      if (rest.substr(0, bar) == block) return &k;
+      rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace kinds

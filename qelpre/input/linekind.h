@@ -191,6 +191,11 @@ struct NamedKind {
   std::string_view blocks;  // names of blocks of keywords::kBlocks, separated by "|"
 };
 std::span<const NamedKind> all();
+// The kind that the reader of block `block` (a name of keywords::kBlocks)
+// reads item line `line` with: the kind whose blocks name the block, and in
+// the MULTIZONE block the zone number for a REACTOR line; nullptr for a
+// block whose lines no kind of the configuration reads (COMMENT, COLL).
+const NamedKind* reading(std::string_view block, std::string_view line);
 }  // namespace kinds
 
 // How the reader of a block reads its lines, for the naming of its later

@@ -111,6 +111,36 @@ bool key_like(const Block& open, const Block& heading, std::string_view line) {
 
 }  // namespace
 
+ConfigPlace config_place(const Block* open, bool options, std::string_view line, std::span<const Block> table,
+                         const Block*& block) {
+  block = nullptr;
+  // The lines before the OPTIONS heading are the option reader's.
+  if (!options) {
+    if (keywords::block_opened_by(line, table) == &table.front()) {
+      block = &table.front();
+      return ConfigPlace::options_heading;
+    }
+    return ConfigPlace::before_options;
+  }
+  if (open != nullptr) {
+    if (keywords::ends_block(line)) return ConfigPlace::end;
+    if (end_off_column_one(line)) return ConfigPlace::end_off_column;
+    // The heading of another block: the block open has no END line, and
+    // its reader would take the next block's lines as its own.  A key of
+    // the open block that begins like a heading (FUEL in the engine block)
+    // is its item.
+    if (const Block* inner = keywords::block_opened_by(line, table); inner != nullptr && !key_like(*open, *inner, line)) {
+      block = inner;
+      return ConfigPlace::heading_inside;
+    }
+    if (open->items && blank(line)) return ConfigPlace::blank_item;
+    return ConfigPlace::item;
+  }
+  if (blank(line) || equsym(4, line, keywords::kComment) || keywords::ends_block(line)) return ConfigPlace::between;
+  if ((block = keywords::block_opened_by(line, table)) != nullptr) return ConfigPlace::heading;
+  return ConfigPlace::stray;
+}
+
 bool structure_is_read(int unit, int nfile6) { return structure_is_read(unit, nfile6, keywords::kBlocks); }
 
 bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> table) {
@@ -135,69 +165,66 @@ bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> ta
     line.assign(80, ' ');
     if (read_rec(unit, keywords::kLine, {line}) != fortio::IoStat::ok) break;
     auto here = [&] { return source_of_record(unit, record); };
-    // The lines before the OPTIONS heading are the option reader's.
-    if (!options) {
-      if (keywords::block_opened_by(line, table) == options_block) {
+    const Block* b = nullptr;
+    switch (config_place(open, options, line, table, b)) {
+      case ConfigPlace::before_options:
+        continue;
+      case ConfigPlace::options_heading:
         options = true;
         open = options_block;
         open_at = record;
         seen[open] = {record};
-      }
-      continue;
-    }
-    if (open != nullptr) {
-      if (keywords::ends_block(line)) {
+        continue;
+      case ConfigPlace::end:
         open = nullptr;
         continue;
-      }
-      if (end_off_column_one(line)) {
+      case ConfigPlace::end_off_column: {
         const SourceLine h = here();
         return refuse("(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
                       "'an END line begins in column 1; END written further right is not read as the end ',"
                       "'of the block')",
                       {open->name, h.line, h.file, shown(line)});
       }
-      // The heading of another block: the block open has no END line, and
-      // its reader would take the next block's lines as its own.  A key of
-      // the open block that begins like a heading (FUEL in the engine block)
-      // is its item.
-      if (const Block* inner = keywords::block_opened_by(line, table); inner != nullptr && !key_like(*open, *inner, line)) {
+      case ConfigPlace::heading_inside: {
         const SourceLine h = here(), o = source_of_record(unit, open_at);
         return refuse("(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
                       "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line',/,6X,"
                       "'(write a line beginning END after the last line of the ',A,' block)')",
                       {open->name, h.line, h.file, shown(line), open->name, o.line, open->name});
       }
-      if (open->items && blank(line)) {
+      case ConfigPlace::blank_item: {
         const SourceLine h = here();
         return refuse("(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,' is blank: every line of the block ',"
                       "'up to its END line is an item',/,6X,'(a comment line begins with **** or ----)')",
                       {open->name, h.line, h.file});
       }
-      continue;
-    }
-    if (blank(line) || equsym(4, line, keywords::kComment) || keywords::ends_block(line)) continue;
-    if (const Block* b = keywords::block_opened_by(line, table)) {
-      const auto first = seen.find(b);
-      if (first != seen.end() && b->often == keywords::Often::once) {
-        const SourceLine h = here(), f = source_of_record(unit, first->second.record);
-        return refuse("(1H1,5X,'ERROR - Line ',I0,' of ',A,' begins a second ',A,' block (the first begins in ',"
-                      "'line ',I0,'):',/,6X,'the configuration takes one ',A,' block')",
-                      {h.line, h.file, b->name, f.line, b->name});
-      }
-      if (b->group != 0) {
-        for (const auto& [other, s] : seen) {
-          if (other->group != b->group || other->rank <= b->rank) continue;
-          const SourceLine h = here(), o = source_of_record(unit, s.record);
-          return refuse("(1H1,5X,'ERROR - The ',A,' block of line ',I0,' of ',A,' stands after the ',A,"
-                        "' block of line ',I0,':',/,6X,'these blocks are read in the order ',A)",
-                        {b->name, h.line, h.file, other->name, o.line, order_of(b->group, table)});
+      case ConfigPlace::item:
+      case ConfigPlace::between:
+        continue;
+      case ConfigPlace::heading: {
+        const auto first = seen.find(b);
+        if (first != seen.end() && b->often == keywords::Often::once) {
+          const SourceLine h = here(), f = source_of_record(unit, first->second.record);
+          return refuse("(1H1,5X,'ERROR - Line ',I0,' of ',A,' begins a second ',A,' block (the first begins in ',"
+                        "'line ',I0,'):',/,6X,'the configuration takes one ',A,' block')",
+                        {h.line, h.file, b->name, f.line, b->name});
         }
+        if (b->group != 0) {
+          for (const auto& [other, s] : seen) {
+            if (other->group != b->group || other->rank <= b->rank) continue;
+            const SourceLine h = here(), o = source_of_record(unit, s.record);
+            return refuse("(1H1,5X,'ERROR - The ',A,' block of line ',I0,' of ',A,' stands after the ',A,"
+                          "' block of line ',I0,':',/,6X,'these blocks are read in the order ',A)",
+                          {b->name, h.line, h.file, other->name, o.line, order_of(b->group, table)});
+          }
+        }
+        if (first == seen.end()) seen[b] = {record};
+        open = b;
+        open_at = record;
+        continue;
       }
-      if (first == seen.end()) seen[b] = {record};
-      open = b;
-      open_at = record;
-      continue;
+      case ConfigPlace::stray:
+        break;
     }
     const SourceLine h = here();
     return refuse("(1H1,5X,'ERROR - Line',I6,' of ',A,' stands outside every block and begins no block heading: \"',"

@@ -3,6 +3,7 @@
 // describes them, and the text outside them.
 
 #include <span>
+#include <string_view>
 
 #include "qelpre/input/keywords.h"
 
@@ -30,5 +31,24 @@ bool structure_is_read(int unit, int nfile6);
 // block): keywords::kBlocks for the configuration, a table of its own for
 // a test that adds a block.
 bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> table);
+
+// Where a line of the configuration stands, as the structure check and the
+// description of the lines (linemap.h) take it, given the block still open
+// (nullptr: none) and whether the OPTIONS heading has been met.
+enum class ConfigPlace {
+  before_options,   // before the OPTIONS heading: the option reader's (COMMENT lines there)
+  options_heading,  // the OPTIONS heading: the option block opens
+  end,              // the END line of the open block
+  end_off_column,   // an END line of the open block written off column 1
+  heading_inside,   // the heading of another block inside the open block
+  blank_item,       // a blank line inside a block of items
+  item,             // a line of the open block
+  between,          // outside the blocks: a blank line, a COMMENT line or an END line
+  heading,          // outside the blocks: the heading of a block, which opens
+  stray,            // outside the blocks: text that begins no block
+};
+// The place of `line`; `block` is set to the block a heading opens.
+ConfigPlace config_place(const keywords::Block* open, bool options, std::string_view line,
+                         std::span<const keywords::Block> table, const keywords::Block*& block);
 
 }  // namespace qelpre

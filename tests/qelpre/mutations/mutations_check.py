@@ -88,6 +88,11 @@ The problem file fort.3 that qelpre wrote is changed for qelsim as well:
              status not 0.  The sample runs every such change of the sets of
              QELSIM_SETS, the full sweep those of every set.
 
+Which block, role and line kind each line of fort.2 and fort.4 is, the
+script takes from the program (tests/qelpre_kinds lines FILE PATH, the
+description the readers decide by); fort.9, fort.1, fort.32 and fort.33 are
+described here (data_file_lines) until the program describes their records.
+
 qelpre must refuse a change (exit status not 0) or write a problem file
 fort.3 byte for byte the same as without it, as each kind says.  A crash, a
 hang, a sanitizer report, or an abnormal end with exit status 0 is a
@@ -126,8 +131,9 @@ RECORD = 80  # columns of a record of the input files
 NUMBER = re.compile(r"[+-]?(?:\d+\.?\d*|\.\d+)(?:[EeDd][+-]?\d+)?")
 NAME_CHARS = set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789'()%*-_.")
 
-# fort.2 blocks whose lines are items "name = value": repeats are refused.
-ITEM_BLOCKS = {"CONDITIONS", "HEATTRANS", "MULTIZONE", "ENGINESIMULATION", "Tabu", "FUEL", "MIXP", "CHAR"}
+# fort.2 blocks whose lines are items "name = value": repeats are refused
+# (the blocks of items of qelpre's block table, printed by tests/qelpre_kinds).
+ITEM_BLOCKS = set()
 # fort.2 blocks whose lines are vectors or lists: a repeated line is a new entry.
 LIST_BLOCKS = {"Parametrization", "Limiting values", "Update Limits", "QUAS", "ZERO", "PART", "SPECIES"}
 
@@ -299,118 +305,80 @@ def other_value(text):
 
 # ---- What kind of line ------------------------------------------------------------------
 
-def fort2_kinds(lines):
-    """(block, kind) of every line of fort.2: kind 'heading', 'end',
-    'comment' or 'item'."""
-    out, block = [], None
-    for line in lines:
-        head = line[:20]
-        if line.startswith("****") or line.startswith("----") or line.upper().startswith("COMM"):
-            out.append((block or "-", "comment"))
-            continue
-        if block is None:
-            word = heading_of(head)
-            out.append((word or "-", "heading" if word else "comment"))
-            if word:
-                block = word
-            continue
-        if line[:3].upper() == "END":
-            out.append((block, "end"))
-            block = None
-            continue
-        out.append((block, "item"))
-    return out
+# Every line of a file as qelpre takes it: the block it stands in, what it
+# is there (heading, end, item, mark, comment, title, blank, stray) and the
+# line kind its reader reads it with ("-" for none).
+Line = collections.namedtuple("Line", "block role kind")
+# Lines that no reader takes as data: nothing of theirs is changed.
+PASSED_OVER = {"comment", "title", "blank", "stray"}
+# The lines of a file, by its path and name (a data file shared by several
+# input sets is described once).
+_LINES = {}
+# The helper that prints how qelpre takes each line (tests/qelpre_kinds).
+KINDS_TOOL = None
 
 
-def heading_of(head):
-    u = head.upper()
-    for word, key in (("OPTIONS", "OPTI"), ("SPECIES", "SPEC"), ("CONDITIONS", "COND"), ("HEATTRANS", "HEAT"),
-                      ("MULTIZONE", "MULT"), ("ENGINESIMULATION", "ENGI"), ("FUEL", "FUEL"), ("MIXP", "MIXP"),
-                      ("CHAR", "CHAR"), ("QUAS", "QUAS"), ("ZERO", "ZERO"), ("PART", "PART"), ("COLL", "COLL")):
-        if u.startswith(key):
-            return word
-    for word in ("Parametrization", "Limiting values", "Update Limits", "UpLimits", "Tabu"):
-        if head.startswith(word[:4]):
-            return "Update Limits" if word == "UpLimits" else word
-    return None
-
-
-def fort4_kinds(lines):
-    out, state, pending = [], "preamble", 0
-    for line in lines:
-        if line.startswith("****") or line.startswith("----"):
-            out.append(("comment", "comment"))
-            continue
-        u = line[:4].upper()
-        if state == "preamble":
-            if u == "MECH":
-                state = "mech"
-                out.append(("MECHANISM", "heading"))
-            else:
-                out.append(("comment", "comment"))
-            continue
-        if u == "COLL":
-            state, pending = "coll", 0
-            out.append(("COLL", "heading"))
-            continue
-        if u == "COMP":
-            state, pending = "comp", 0
-            out.append(("COMP", "heading"))
-            continue
-        if line[:3].upper() == "END":
-            out.append((state.upper() if state != "mech" else "MECHANISM", "end"))
-            state = "after"
-            continue
-        if state == "mech":
-            if u == "MAXI":
-                out.append(("two-line form", "heading"))
-                pending = 2
-            elif pending:
-                out.append(("two-line form", f"line {3 - pending}"))
-                pending -= 1
-            elif line.startswith("#"):
-                out.append(("fall-off #", "item"))
-            elif line.startswith("$"):
-                out.append(("$ line", "item"))
-            elif line.startswith("@"):
-                out.append(("@ line", "item"))
-            else:
-                out.append(("reaction", "item"))
-        elif state == "coll":
-            if u == "TROE":
-                out.append(("COLL", "TROE"))
-            else:
-                out.append(("COLL", "names" if pending % 2 == 0 else "efficiencies"))
-                pending += 1
-        elif state == "comp":
-            out.append(("COMP", "count" if pending == 0 else ("line 1" if pending % 2 else "line 2")))
-            pending += 1
+def lines_of(fname, path, lines):
+    """The description of every line of the text (`lines`, of file `path` read as
+    input file `fname`), as qelpre describes it: the helper's mode `lines`
+    prints one line per line of the file, after the comment-free copy the
+    program makes first.  A file that qelpre does not describe yet (the
+    helper ends with status 3) is described by data_file_lines."""
+    key = (fname, path)
+    if key not in _LINES:
+        r = subprocess.run([KINDS_TOOL, "lines", fname, path], capture_output=True)
+        if r.returncode == 3:
+            _LINES[key] = None
+        elif r.returncode != 0:
+            raise SystemExit(f"tests/qelpre_kinds lines {fname} {path}: exit {r.returncode}: "
+                             f"{r.stderr.decode('latin-1').strip()}")
         else:
-            out.append(("comment", "comment"))
+            out = []
+            for row in r.stdout.decode("latin-1").splitlines():
+                number, block, role, kind = row.split("\t")
+                if int(number) != len(out) + 1:
+                    raise SystemExit(f"tests/qelpre_kinds lines {fname} {path}: line {number} out of order")
+                out.append(Line(block, role, kind))
+            _LINES[key] = out
+    out = _LINES[key]
+    if out is None:
+        return data_file_lines(fname, lines)
+    if len(out) != len(lines):
+        raise SystemExit(f"tests/qelpre_kinds lines {fname} {path}: {len(out)} lines described, the file has "
+                         f"{len(lines)}")
     return out
 
 
-def fort9_kinds(lines):
-    out, k = [], 0
-    for line in lines:
-        if line.startswith("****") or not line.strip():
-            out.append(("comment", "comment"))
-            continue
-        out.append(("record", "header" if k % 4 == 0 else "coefficients"))
-        k += 1
-    return out
-
-
-def kinds_of(fname, lines):
-    if fname == "fort.2":
-        return fort2_kinds(lines)
-    if fname == "fort.4":
-        return fort4_kinds(lines)
+def data_file_lines(fname, lines):
+    """The lines of the data files fort.9, fort.1, fort.32 and fort.33,
+    until qelpre describes their records: the four lines of a fort.9 record,
+    a fort.1 line, a fort.32 record (with the colon of its exhaust lines),
+    the count and the shares of fort.33.  A printer of qelpre_kinds for one
+    of these files gives the roles used here: fort.9 "header",
+    "coefficients" and "last coefficients" (kinds thermo_first, thermo_five,
+    thermo_four) and "comment"; fort.1 and fort.32 "item" (transport;
+    exhaust, or "-" for a record no layout reads); fort.33 "count"
+    (zone_count) and "value" (zone_share)."""
+    out = []
     if fname == "fort.9":
-        return fort9_kinds(lines)
+        k = 0
+        for line in lines:
+            if line.startswith("****") or not line.strip():
+                out.append(Line("-", "comment", "-"))
+                continue
+            role = ("header", "coefficients", "coefficients", "last coefficients")[k % 4]
+            kind = {"header": "thermo_first", "coefficients": "thermo_five"}.get(role, "thermo_four")
+            out.append(Line("record", role, kind))
+            k += 1
+        return out
     if fname == "fort.33":
-        return [("fractions", "count" if i == 0 else "value") for i in range(len(lines))]
-    return [("records", "item") for _ in lines]
+        return [Line("fractions", "count", "zone_count") if i == 0 else Line("fractions", "value", "zone_share")
+                for i in range(len(lines))]
+    if fname == "fort.32":
+        return [Line("records", "item", "exhaust" if ":" in line[8:9] else "-") for line in lines]
+    if fname == "fort.1":
+        return [Line("records", "item", "transport") for _ in lines]
+    raise SystemExit(f"no description of the lines of {fname}")
 
 
 # ---- The changes --------------------------------------------------------------------------
@@ -461,17 +429,23 @@ class Change:
         return (self.set.name, self.file, self.first, self.count, tuple(self.new), self.kind if self.whole else None)
 
 
+def group_of(fname, k):
+    """The line kind of a line in the table of the changes."""
+    return f"{fname} {k.block} {k.kind if k.kind != '-' else k.role}"
+
+
 def changes_of(s, fname, text, skip=frozenset()):
     """The changes of one file; lines in `skip` (changed in another set
     already) are left alone."""
     lines = text.splitlines()
-    kinds = kinds_of(fname, lines)
+    kinds = lines_of(fname, s.files[fname], lines)
     out = []
 
-    for i, (line, (block, kind)) in enumerate(zip(lines, kinds)):
-        if kind == "comment" or line in skip:
+    for i, (line, ln) in enumerate(zip(lines, kinds)):
+        block, kind = ln.block, ln.role
+        if kind in PASSED_OVER or line in skip:
             continue
-        group = f"{fname} {block} {kind}"
+        group = group_of(fname, ln)
         # Every number and every name.
         for tk, a, b in tokens(line):
             t = line[a:b]
@@ -509,16 +483,11 @@ def changes_of(s, fname, text, skip=frozenset()):
         repeatable = False
         if fname == "fort.2":
             repeatable = kind in ("item", "heading") and block not in LIST_BLOCKS and block != "COLL"
-        elif fname == "fort.4":
-            repeatable = block == "COLL" and kind == "TROE"
         elif fname in ("fort.1", "fort.32", "fort.33"):
             repeatable = kind != "count"
-        if fname == "fort.4" and block == "COLL" and kind == "names" and i + 1 < len(lines):
-            pair = lines[i:i + 2]
-            out.append(Change(s, fname, lines, i, 2, pair + pair, group, "repeat",
-                              "third body and its efficiencies written twice"))
-        if fname == "fort.2" and block == "COLL" and kind == "item" and i + 1 < len(lines) \
-                and kinds[i + 1][1] == "item" and not line.startswith(" "):
+        if block == "COLL" and kind == "mark":
+            repeatable = True   # the TROE line
+        if ln.kind == "third_bodies" and i + 1 < len(lines):
             pair = lines[i:i + 2]
             out.append(Change(s, fname, lines, i, 2, pair + pair, group, "repeat",
                               "third body and its efficiencies written twice"))
@@ -537,7 +506,7 @@ def changes_of(s, fname, text, skip=frozenset()):
                     out.append(Change(s, fname, lines, i, 1, [line, copy], group, "repeat2",
                                       f"line written twice, the copy with {v!r} for {line[a:b]!r}",
                                       must_refuse=True))
-            if i + 1 < len(lines) and kinds[i + 1] == (block, "item") and lines[i + 1] != line:
+            if i + 1 < len(lines) and kinds[i + 1][:2] == (block, "item") and lines[i + 1] != line:
                 out.append(Change(s, fname, lines, i, 2, [line, line], group, "overnext",
                                   f"line written over line {i + 2}"))
     return out + structure_changes(s, fname, lines, kinds, skip)
@@ -550,63 +519,41 @@ def changes_of(s, fname, text, skip=frozenset()):
 # reads it with (and the layout that checks it), with its fields (role,
 # first and last column, 1-based, and edit), its card and remark columns.
 # A number is re-spelled only inside a number field of the kind that reads
-# its line.  Which kind a line of a file is (a "$" line, the second "#"
-# line, the last line of a thermodynamic record, a record of fort.32 with
-# its colon) is decided here, from the line and its neighbours: the
-# program prints no description of that.
-# (file, kind name) -> {"card": column, "remark": column, "fields": [(role, first, last, edit)], "blocks": [...]}
+# its line; which kind reads a line the helper says as well (lines_of).
+# kind name -> {"file": file, "card": column, "remark": column, "fields": [(role, first, last, edit)],
+# "blocks": [...]}
 LINE_KINDS = {}
-# fort.2: kind name -> the same
-KINDS = {}
 # The roles of the fields of a layout that hold no number.
 NOT_NUMBERS = {"TEXT", "SIGN", "MARK", "NAME"}
 
 
 def load_kinds(build):
     """The line kinds of the input files as qelpre describes them (tests/qelpre_kinds)."""
-    exe = os.path.join(os.path.abspath(build), "tests", "qelpre_kinds")
-    out = subprocess.run([exe], capture_output=True, text=True, check=True).stdout
-    by_name = {}
+    global KINDS_TOOL
+    KINDS_TOOL = os.path.join(os.path.abspath(build), "tests", "qelpre_kinds")
+    out = subprocess.run([KINDS_TOOL], capture_output=True, text=True, check=True).stdout
     for line in out.splitlines():
         w = line.split()
         if w[0] == "kind":
             words = dict(zip(w[2:8:2], w[3:9:2]))
             blocks = line.split(" blocks ", 1)[1].split(" format ", 1)[0].split("|")
-            kind = {"card": int(words["card"]), "remark": int(words["remark"]), "fields": [], "blocks": blocks,
-                    "format": line.split(" format ", 1)[1]}
-            LINE_KINDS[(words["file"], w[1])] = kind
-            by_name[w[1]] = kind
-            if words["file"] == "fort.2":
-                KINDS[w[1]] = kind
+            LINE_KINDS[w[1]] = {"file": words["file"], "card": int(words["card"]), "remark": int(words["remark"]),
+                                "fields": [], "blocks": blocks, "format": line.split(" format ", 1)[1]}
         elif w[0] == "field":
-            by_name[w[1]]["fields"].append((w[2].replace("_", " "), int(w[3]), int(w[4]), w[5]))
+            LINE_KINDS[w[1]]["fields"].append((w[2].replace("_", " "), int(w[3]), int(w[4]), w[5]))
+        elif w[0] == "block" and w[2] == "1":
+            ITEM_BLOCKS.add(line.split(" name ", 1)[1])
+    if not ITEM_BLOCKS:
+        raise SystemExit("tests/qelpre_kinds describes no block of items")
     for fname in ("fort.2", "fort.4", "fort.9", "fort.1", "fort.32", "fort.33"):
-        if not any(f == fname for f, _ in LINE_KINDS):
+        if not any(k["file"] == fname for k in LINE_KINDS.values()):
             raise SystemExit(f"tests/qelpre_kinds describes no line kind of {fname}")
 
 
-def kind_numbers(name, fname="fort.2"):
-    """The number fields (first, last, edit) of a line kind of `fname`."""
-    return [(a, b, e) for (role, a, b, e) in LINE_KINDS[(fname, name)]["fields"]
+def kind_numbers(name):
+    """The number fields (first, last, edit) of a line kind."""
+    return [(a, b, e) for (role, a, b, e) in LINE_KINDS[name]["fields"]
             if role not in NOT_NUMBERS and not e.lstrip("0123456789P").startswith("A")]
-
-
-def fort2_kind(block, line):
-    """The line kind that the reader of `block` reads `line` with."""
-    if block == "MULTIZONE" and line[:8].strip().upper() == "REACTOR":
-        return "zone_number"
-    for name, k in KINDS.items():
-        if block in k["blocks"] and name != "zone_number":
-            return name
-    return None
-
-
-# The kind of a line of fort.4 by the block and kind of line fort4_kinds
-# finds (the first line of the two-line form holds names only).
-FORT4_KINDS = {("reaction", "item"): "reaction", ("$ line", "item"): "vt", ("@ line", "item"): "special",
-               ("fall-off #", "item"): "fall_off_1", ("fall-off #", "item 2"): "fall_off_2",
-               ("two-line form", "line 2"): "reaction", ("COLL", "efficiencies"): "efficiencies",
-               ("COMP", "line 1"): "complex_1", ("COMP", "line 2"): "complex_2"}
 
 
 VECTOR_BLOCKS = {"Parametrization", "Limiting values", "Update Limits"}
@@ -614,34 +561,14 @@ VECTOR_BLOCKS = {"Parametrization", "Limiting values", "Update Limits"}
 QELSIM_SETS = ("h2-air", "fixture/engine-egr")
 
 
-def kind_of(fname, block, kind, line):
-    """The name of the line kind that reads a line of `fname` (other than
-    fort.2) that the kinds of lines above call (block, kind); None for a
-    line no layout reads."""
-    if fname == "fort.4":
-        return FORT4_KINDS.get((block, kind))
-    if fname == "fort.9":
-        # The first line of a record, its second and third, its fourth.
-        return {"header": "thermo_first", "coefficients": "thermo_five", "last coefficients": "thermo_four"}.get(kind)
-    if fname == "fort.1":
-        return "transport"
-    if fname == "fort.32":
-        return "exhaust" if ":" in line[8:9] else None
-    if fname == "fort.33":
-        return "zone_count" if kind == "count" else "zone_share"
-    return None
-
-
-def fields_of(fname, block, kind, line):
-    if fname == "fort.2":
-        if kind != "item" or (block not in ITEM_BLOCKS and block not in VECTOR_BLOCKS):
-            return []
-        k = fort2_kind(block, line)
-        return kind_numbers(k) if k else []
-    if fname == "fort.33" and kind == "count":
-        return []   # a whole number: nothing to re-spell
-    k = kind_of(fname, block, kind, line)
-    return kind_numbers(k, fname) if k else []
+def fields_of(fname, ln):
+    """The number fields of the kind that reads a line (none for a count
+    of fort.33, a whole number: nothing to re-spell)."""
+    if ln.role != "item" and not (fname in ("fort.9", "fort.1", "fort.32", "fort.33")):
+        return []
+    if ln.kind == "-" or ln.kind not in LINE_KINDS or (fname == "fort.33" and ln.role == "count"):
+        return []
+    return kind_numbers(ln.kind)
 
 
 def spellings(text, edit):
@@ -680,16 +607,11 @@ def spellings(text, edit):
     return res
 
 
-def species_of(fort2_lines):
+def species_of(lines, kinds):
     """The species names of the SPECIES block (nine-column slots)."""
-    out, inside = set(), False
-    for line in fort2_lines:
-        if line[:4].upper() == "SPEC":
-            inside = True
-            continue
-        if inside:
-            if line[:3].upper() == "END":
-                break
+    out = set()
+    for line, ln in zip(lines, kinds):
+        if ln.block == "SPECIES" and ln.role == "item":
             for k in range(0, len(line), 9):
                 name = line[k:k + 8].strip()
                 if name:
@@ -700,7 +622,7 @@ def species_of(fort2_lines):
 def blocks_of(kinds):
     """(block, heading line, END line) of every block, 0-based."""
     out, start = [], None
-    for i, (block, kind) in enumerate(kinds):
+    for i, (block, kind, _) in enumerate(kinds):
         if kind == "heading":
             start = (block, i)
         elif kind == "end" and start is not None:
@@ -732,13 +654,13 @@ def structure_changes(s, fname, lines, kinds, skip):
     another value refused) and changes that keep what is written (the
     same fort.3; a refusal is a fault)."""
     out = []
-    species = species_of(lines) if fname == "fort.2" else set()
+    species = species_of(lines, kinds) if fname == "fort.2" else set()
     mine = [i for i, l in enumerate(lines) if l not in skip]
     mine_set = set(mine)
 
     def add(i, count, new, kind, what, verdict="either", shown=None):
-        b, k = kinds[i] if i < len(kinds) else ("-", "-")
-        out.append(Change(s, fname, lines, i, count, new, f"{fname} {b} {k}", kind, what, verdict=verdict))
+        group = group_of(fname, kinds[i]) if i < len(kinds) else f"{fname} - -"
+        out.append(Change(s, fname, lines, i, count, new, group, kind, what, verdict=verdict))
         out[-1].shown = shown
 
     # The whole file: line ends, trailing blanks, a byte-order mark.
@@ -753,14 +675,12 @@ def structure_changes(s, fname, lines, kinds, skip):
 
     for i in mine:
         line = lines[i]
-        block, kind = kinds[i]
-        if kind == "comment":
+        ln = kinds[i]
+        block, kind = ln.block, ln.role
+        if kind in PASSED_OVER:
             continue
         # Every number re-spelled in its own field, placed left and right.
-        fkind = "item 2" if fname == "fort.4" and block == "fall-off #" and lines[i - 1].startswith("#") else kind
-        if fname == "fort.9" and kind == "coefficients" and i >= 3 and kinds[i - 3] == ("record", "header"):
-            fkind = "last coefficients"
-        for first, last, edit in fields_of(fname, block, fkind, line):
+        for first, last, edit in fields_of(fname, ln):
             if len(line) < first:
                 continue
             seg = line[first - 1:last]
@@ -799,8 +719,10 @@ def structure_changes(s, fname, lines, kinds, skip):
                     f"{b + 1}-{b + 2}")
         # A blank line inside a block or record.
         inside = (fname in ("fort.2", "fort.4") and kind not in ("heading",)) or \
-                 (fname == "fort.9" and kind == "coefficients") or (fname in ("fort.1", "fort.32", "fort.33") and i > 0)
-        if inside and i > 0 and kinds[i - 1][1] != "comment" and not (fname == "fort.2" and kinds[i - 1][1] == "end"):
+                 (fname == "fort.9" and kind in ("coefficients", "last coefficients")) or \
+                 (fname in ("fort.1", "fort.32", "fort.33") and i > 0)
+        if inside and i > 0 and kinds[i - 1].role not in PASSED_OVER and \
+                not (fname == "fort.2" and kinds[i - 1].role == "end"):
             add(i, 1, ["", line], "blank", f"a blank line before line {i + 1}")
         # A remark at every column where one may begin: from the second
         # column after the last number of the line up to the card columns,
@@ -808,7 +730,7 @@ def structure_changes(s, fname, lines, kinds, skip):
         # time, so a line without one reads the same).
         if fname == "fort.2" and kind == "item" and block in ITEM_BLOCKS and not re.search(r"\S", line[72:]):
             end = len(line.rstrip())
-            k = KINDS[fort2_kind(block, line)]
+            k = LINE_KINDS[ln.kind]
             card = k["card"] or 81
             remark = "! 79 per cent"
             for at in range(max(end + 2, k["remark"]), card - len(remark) + 1):
@@ -818,9 +740,9 @@ def structure_changes(s, fname, lines, kinds, skip):
         # fort.32 and fort.33, as its kind says, after the last thing
         # written, up to its card columns (or column 80): in the card
         # columns themselves a short one.
-        k = kind_of(fname, block, fkind, line) if fname in ("fort.4", "fort.32", "fort.33") else None
-        if k and LINE_KINDS[(fname, k)]["remark"] <= RECORD:
-            d = LINE_KINDS[(fname, k)]
+        k = ln.kind if fname in ("fort.4", "fort.32", "fort.33") and ln.kind in LINE_KINDS else None
+        if k and LINE_KINDS[k]["remark"] <= RECORD:
+            d = LINE_KINDS[k]
             limit = d["card"] - 1 if d["card"] > d["remark"] else RECORD
             end = len(line.rstrip())
             first = max(end + 2, d["remark"])
@@ -835,7 +757,7 @@ def structure_changes(s, fname, lines, kinds, skip):
         # A remark in the columns after the last field of a line of fort.1,
         # which no edit reads (where the guide allows one).
         if fname == "fort.1":
-            after = max(last for _, _, last, _ in LINE_KINDS[("fort.1", "transport")]["fields"]) + 1
+            after = max(last for _, _, last, _ in LINE_KINDS["transport"]["fields"]) + 1
             if len(line.rstrip()) < after:
                 add(i, 1, [line.rstrip().ljust(after) + " ref 2"], "remark",
                     f"the remark 'ref 2' in columns {after + 2}-{after + 6}", "same")
@@ -887,7 +809,7 @@ def structure_changes(s, fname, lines, kinds, skip):
                         f"block (lines {nh + 1}-{ne + 1}) swapped")
         # An option written twice; with another value it must be refused.
         for i in mine:
-            if kinds[i] != ("OPTIONS", "item"):
+            if kinds[i][:2] != ("OPTIONS", "item"):
                 continue
             line = lines[i].ljust(70)
             items = [line[k:k + 10] for k in range(0, 70, 10)]
@@ -906,15 +828,15 @@ def structure_changes(s, fname, lines, kinds, skip):
                         f"{10 * f + 1}-{10 * f + 10}, with {what} ({val.strip() or 'blank'})", verdict)
     elif fname == "fort.4":
         # Text after the mechanism: a reaction line after the last END.
-        ends = [i for i, (b, k) in enumerate(kinds) if k == "end"]
-        react = [i for i, (b, k) in enumerate(kinds) if (b, k) == ("reaction", "item")]
+        ends = [i for i, ln in enumerate(kinds) if ln.role == "end"]
+        react = [i for i, ln in enumerate(kinds) if ln.kind == "reaction"]
         if ends and react and lines[react[0]] not in skip:
             for e in ends:
                 add(e, 1, [lines[e], lines[react[0]]], "after",
                     f"reaction line {react[0] + 1} written again after the END line", "refuse",
                     lines[react[0]])
     elif fname == "fort.9":
-        heads = [i for i, (b, k) in enumerate(kinds) if k == "header"]
+        heads = [i for i, ln in enumerate(kinds) if ln.role == "header"]
         if heads and lines[heads[-1]] not in skip:
             last = heads[-1]
             tail = len(lines) - 1

@@ -1,10 +1,22 @@
-// Prints the line kinds of the input files as qelpre describes them, for
-// the checks that change input lines (tests/qelpre/mutations): one line per
-// kind and one per field,
+// qelpre_kinds: the line kinds of the input files as qelpre describes them,
+// for the checks that change input lines (tests/qelpre/mutations).
+//
+// qelpre_kinds lines FILE PATH: every line of the text PATH read as input
+// file FILE (fort.2, fort.4) as qelpre takes it, after the same
+// comment-free copy the program makes first, so that the lines are those
+// of PATH; one line per line of PATH, four fields separated by tabs,
+//   <line from 1> <block, "-" outside every block> <role> <kind, "-" for none>
+// (linemap.h says the roles).  A file whose lines qelpre does not describe
+// ends with exit status 3 and a message on standard error; each file is
+// one printer in the table `kPrinters`.
+//
+// qelpre_kinds (no arguments): one line per kind and one per field,
 //   kind <name> file <file> card <first card column, 0: none> remark <first column where a remark may begin, 81:
 //     none> blocks <block|block...> format <format>
 //   field <name> <role> <first> <last> <edit>
-// the columns from 1, inclusive.  The kinds of the configuration fort.2
+// the columns from 1, inclusive, and one line per block of the
+// configuration's block table (keywords::kBlocks),
+//   block items <1: key = value lines, 0: not> name <name>  The kinds of the configuration fort.2
 // (linekind.h) first, then those of the mechanism fort.4 (numcols.h), of
 // the data files fort.9 and fort.1 (datacols.h) and of the engine model's
 // files fort.32 and fort.33 (fields.h), each from the layout its reader
@@ -17,14 +29,24 @@
 // kind of fort.4, fort.9 or fort.1 its layout's remark_from.
 
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/datacols.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
+#include "qelpre/input/linemap.h"
 #include "qelpre/numcols.h"
+#include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
 
 namespace {
 
@@ -104,11 +126,101 @@ void print_format(std::string_view name, std::string_view file, std::string_view
     if (p.last <= 80) print_field(name, role, p.first, p.last, p.edit);
 }
 
+// ---- The lines of a file ------------------------------------------------------
+
+// Listing unit of the copy step (its notes on foreign bytes go there).
+constexpr int kListing = 16;
+
+// The comment-free copy of the text on unit `source` onto `copy`, as the
+// program makes it first.
+void copied(int source, int copy) {
+  diviva::fortio::skip_byte_order_mark(source);
+  diviva::fortio::open(source, {}, diviva::fortio::OpenStatus::old);
+  diviva::fortio::open(copy, {}, diviva::fortio::OpenStatus::replace);
+  diviva::fortio::open(kListing, {}, diviva::fortio::OpenStatus::replace);
+  qelpre::remcom(kListing, source, copy);
+}
+
+std::vector<qelpre::LineOf> config_file(int text_lines) {
+  copied(2, qelpre::NUCONF);
+  return qelpre::config_lines(qelpre::NUCONF, text_lines);
+}
+
+std::vector<qelpre::LineOf> mechanism_file(int text_lines) {
+  copied(4, qelpre::NUMECH);
+  return qelpre::mechanism_lines(qelpre::NUMECH, text_lines);
+}
+
+// One printer per input file: the unit the program reads it on, and the
+// description of its lines.  (The data files get theirs here when qelpre
+// describes their records.)
+struct Printer {
+  std::string_view file;
+  int unit;
+  std::vector<qelpre::LineOf> (*lines)(int text_lines);
+};
+constexpr Printer kPrinters[] = {
+    {"fort.2", 2, &config_file},
+    {"fort.4", 4, &mechanism_file},
+};
+
+// The lines of `text` as the tests count them (a line feed ends a line; a
+// last line without one counts).
+int lines_in(const std::string& text) {
+  int n = 0;
+  for (const char c : text) n += c == '\n' ? 1 : 0;
+  if (!text.empty() && text.back() != '\n') ++n;
+  return n;
+}
+
+int print_lines(std::string_view file, const char* path) {
+  const Printer* printer = nullptr;
+  for (const Printer& p : kPrinters)
+    if (p.file == file) printer = &p;
+  if (printer == nullptr) {
+    std::fprintf(stderr, "qelpre_kinds: qelpre describes no lines of %.*s\n", static_cast<int>(file.size()),
+                 file.data());
+    return 3;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "qelpre_kinds: %s cannot be read\n", path);
+    return 2;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The program reads its files in the folder it runs in: the text is
+  // copied into a folder of its own under the name the program reads.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path folder = fs::temp_directory_path(ec) / ("qelpre_kinds." + std::to_string(::getpid()));
+  fs::create_directories(folder, ec);
+  const fs::path back = fs::current_path(ec);
+  {
+    std::ofstream out(folder / ("fort." + std::to_string(printer->unit)), std::ios::binary);
+    out << text;
+  }
+  fs::current_path(folder, ec);
+  const std::vector<qelpre::LineOf> lines = printer->lines(lines_in(text));
+  fs::current_path(back, ec);
+  for (const qelpre::LineOf& l : lines)
+    std::printf("%d\t%s\t%s\t%s\n", l.line, l.block.c_str(), l.role.c_str(), l.kind.c_str());
+  std::fflush(stdout);
+  fs::remove_all(folder, ec);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "lines") == 0) return print_lines(argv[2], argv[3]);
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: qelpre_kinds [lines FILE PATH]\n");
+    return 2;
+  }
   namespace mech = qelpre::mech;
   namespace data = qelpre::data;
+  for (const qelpre::keywords::Block& b : qelpre::keywords::kBlocks)
+    std::printf("block items %d name %.*s\n", b.items ? 1 : 0, static_cast<int>(b.name.size()), b.name.data());
   for (const qelpre::kinds::NamedKind& k : qelpre::kinds::all()) {
     const qelpre::LineKind& kind = k.kind();
     print_kind(k.name, "fort.2", kind.card(), first_remark_column(kind.layout()), k.blocks, kind.format());

@@ -1,0 +1,48 @@
+#pragma once
+// Every line of an input text as its readers take it: the block it stands
+// in, what it is there, and the kind of line its reader reads it with.
+//
+// The description is made by the same decisions the readers take before
+// they read a line: for the configuration the walk and the block table
+// (config_place of outside.h, kinds::reading of linekind.h), for the
+// mechanism text the places of its records that the order check of the
+// text finds (mechanism_order of genmec.h) and the decisions of mechio.h
+// that the mechanism, COLL and COMP steps take (continuation lines, the
+// two-line form, STIC, the TROE line of the COLL block).  A test helper prints it for
+// the checks that change input lines (tests/qelpre/mutations), so that
+// those checks change a line as the kind that reads it allows.
+
+#include <string>
+#include <vector>
+
+namespace qelpre {
+
+// One line of the text the user wrote (comment lines that the comment-free
+// copy drops included).
+struct LineOf {
+  int line = 0;       // from 1
+  std::string block;  // the block it stands in ("CONDITIONS", "MECHANISM", "COLL"); "-" outside every block
+  // What the line is: "heading", "end", "item" (a line of the block that a
+  // line kind reads), "mark" (a line of the block that no line kind reads:
+  // STIC, MAXI, TROE, the names of the two-line form), "comment" (dropped by
+  // the copy, or a COMMENT line), "title" (the lines before the mechanism
+  // heading, copied to the listing), "blank", "stray" (text that no reader
+  // takes: the run refuses it).
+  std::string role;
+  std::string kind;  // the name of the line kind that reads it (kinds::all(), the mechanism's kinds); "-" for none
+};
+
+// The configuration on `unit`, a comment-free copy that remcom made (its
+// walk, walk.h): every line of the text it was made from.  The copy does not
+// tell how many comment lines followed its last record: `text_lines`, the
+// lines of that text, when given, describes those as well.
+std::vector<LineOf> config_lines(int unit, int text_lines = 0);
+
+// The mechanism text on `munit`, a comment-free copy that remcom made:
+// every line of the text it was made from (`text_lines` as above).  The kinds: "reaction" (also the
+// second line of the two-line form), "vt", "fall_off_1", "fall_off_2",
+// "special", "third_bodies", "efficiencies", "complex_count", "complex_1"
+// and "complex_2".
+std::vector<LineOf> mechanism_lines(int munit, int text_lines = 0);
+
+}  // namespace qelpre
