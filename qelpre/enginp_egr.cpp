@@ -151,6 +151,7 @@ void redegr_walked(const TextWalk& walk, int nspec, const std::string* names, do
   tegr = pegr = egrm = 0.0;
   const LineKind& kind = kinds::exhaust();
   const std::vector<EngineRecord> records = exhaust_records(walk);
+  if (walk.unreadable != 0) exhaust_refused(nfile6, walk, walk.unreadable, walk.unread_text() + " (shorten that line)");
   if (walk.size() == 0)
     exhaust_refused(nfile6, walk, 1, "the file is empty; the engine writes it at the end of a run");
   std::vector<std::pair<std::string, int>> seen;  // label and line of every record read
@@ -328,6 +329,7 @@ void redmix_walked(const TextWalk& walk, int /*nspec*/, int n, int nz, double* f
           {fortio::write_string("('ERROR - Zone-fraction file ',A,': \"',A,'\"')", {where(walk, record), shown(line)}),
            fault});
   };
+  if (walk.unreadable != 0) refuse(walk.unreadable, walk.unread_text() + " (shorten that line)");
   const std::string count_what = "the zone count (" + edit_of(count_kind, "ZONE COUNT") + ", " +
                                  count_kind.columns_of("ZONE COUNT") + ")";
   // Record `record`, where `what` stands ("the zone count", "the share of

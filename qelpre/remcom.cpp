@@ -37,7 +37,12 @@ void remcom(int nfile6, int nuin, int nuout) {
     }
     if (st == fortio::IoStat::error) {
       fortio::write(nfile6, "(1H0,5X,'ERROR - DEFECT INPUT ON UNIT ',I3)", {nuin});
-      return;
+      // The copy would end here, and every reader would take it for the
+      // whole text: the blocks or records after this line would be left out
+      // without a word.  The run ends instead.
+      fatal("(6X,A,', line ',I0,' cannot be read (',A,'): no line from there on would be read',/,6X,"
+            "'(shorten that line)')",
+            {fortio::file_name(nuin), line_no, fortio::last_error()});
     }
     foreign.look_at(nfile6, nuin, line_no, line);
     for (auto& r : rec) r.assign(4, ' ');

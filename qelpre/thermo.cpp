@@ -367,6 +367,12 @@ void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, 
 void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, int test, int* ncheck,
             double* hcpl, double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon) {
   lgoon = true;
+  if (walk.unreadable != 0) {
+    fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data ',A,/,6X,'(shorten that line)')",
+                  {walk.unread_text()});
+    lgoon = false;
+    return;
+  }
   const std::vector<std::string> lines = data_lines(walk);
   // The kind of every line: the reader reads each line with it.
   const std::vector<std::string> kinds = data::thermo_line_kinds(walk);

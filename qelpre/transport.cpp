@@ -181,10 +181,17 @@ void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const
   for (int i = 0; i < ns; ++i) found[i] = false;
   bool readable = true;
   bool name_fault = false;  // the reading stopped at a name that is none
+  bool cut = false;         // a line that cannot be read: no species is looked for
   if (database == nullptr) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Transport database ',A,' cannot be opened')",
                   {fortio::file_name(nudb)});
     readable = false;
+  } else if (database->unreadable != 0) {
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Transport database ',A,/,6X,'(shorten that line)')",
+                  {database->unread_text()});
+    readable = false;
+    cut = true;
+    lgoon = false;
   }
   if (readable) {
     bool other_layout = false;
@@ -271,7 +278,7 @@ void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const
       }
     }
   }
-  for (int j = 0; j < ns && !name_fault; ++j) {
+  for (int j = 0; j < ns && !name_fault && !cut; ++j) {
     if (found[j]) continue;
     fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',A8,' not found in ','species database')",
                   {fixlen(nsymb[j], 8)});

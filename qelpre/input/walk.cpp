@@ -180,7 +180,9 @@ void config_backspace(int unit) {
 // ---- The data texts -----------------------------------------------------------
 
 std::string TextWalk::where(int record) const {
-  const int line = record >= 1 && record <= size() ? at(record).line : 0;
+  const int line = record >= 1 && record <= size() ? at(record).line
+                   : record != 0 && record == unreadable ? unreadable_line
+                                                         : 0;
   return file + ", line " + std::to_string(line);
 }
 
@@ -188,16 +190,31 @@ TextWalk walk_text(int unit) {
   TextWalk w;
   fortio::rewind(unit);
   std::string line;
-  while (fortio::read_line(unit, line) == fortio::IoStat::ok) w.records.push_back({line, 0});
+  fortio::IoStat st = fortio::IoStat::ok;
+  while ((st = fortio::read_line(unit, line)) == fortio::IoStat::ok) w.records.push_back({line, 0});
+  if (st == fortio::IoStat::error) {
+    w.unreadable = w.size() + 1;
+    w.why = fortio::last_error();
+  }
   fortio::rewind(unit);
   std::vector<int> lines;
-  if (copy_lines(unit, w.size(), w.file, lines)) {
+  if (w.unreadable == 0 && copy_lines(unit, w.size(), w.file, lines)) {
     for (std::size_t k = 0; k < lines.size(); ++k) w.records[k].line = lines[k];
   } else {
     w.file = fortio::file_name(unit);
     for (std::size_t k = 0; k < w.records.size(); ++k) w.records[k].line = static_cast<int>(k) + 1;
   }
+  if (w.unreadable != 0) {
+    // A copy is made whole or not at all: the unit that cannot be read on
+    // is taken as its own file.
+    w.unreadable_line = w.unreadable;
+  }
   return w;
+}
+
+std::string TextWalk::unread_text() const {
+  return file + ", line " + std::to_string(unreadable_line) + " cannot be read (" + why +
+         "): no line from there on is read";
 }
 
 }  // namespace qelpre

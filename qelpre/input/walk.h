@@ -100,17 +100,29 @@ struct TextWalk {
   std::string file;                   // the text the user wrote ("fort.9")
   std::vector<WalkedRecord> records;  // in order; record n at records[n - 1]
 
+  // The record (from 1) that the record layer could not read (a line
+  // longer than it takes, a file that cannot be read on), where the walk
+  // ends; 0 when it read every record.  A reader refuses such a text
+  // (unread_text) rather than read it up to that record alone.
+  int unreadable = 0;
+  int unreadable_line = 0;  // the line of the text the user wrote it stands in
+  std::string why;          // what the record layer said
+
   const WalkedRecord& at(int record) const { return records[static_cast<std::size_t>(record - 1)]; }
   int size() const { return static_cast<int>(records.size()); }
   // Where record `record` (from 1) was written: "fort.9, line 17".
   std::string where(int record) const;
+  // The sentence for an unreadable record: "fort.1, line 4 cannot be read
+  // (...): no line from there on is read".
+  std::string unread_text() const;
 };
 
 // Walks the text on `unit` from its first record to its end (the unit is
 // rewound before and after).  Each record is kept as read_line gives it
 // (no padding, no line end); its line is the line of the text the user
 // wrote that the record was made from when the unit holds a copy
-// (copy_begins/copy_holds), else the record's own number.
+// (copy_begins/copy_holds), else the record's own number.  A record that
+// cannot be read ends the walk (TextWalk::unreadable).
 TextWalk walk_text(int unit);
 
 // The configuration unit back to its first record (the walk and the unit

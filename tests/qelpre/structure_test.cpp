@@ -257,5 +257,75 @@ TEST_P(ReadAsWritten, GivesTheSameProblemFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadAsWritten, ::testing::ValuesIn(equivalents()), qelkin::testing::CaseName());
 
+
+// A line longer than the record layer takes (a file of endless bytes, a
+// binary pasted in) in every input file: the run ends naming the file and
+// the line, never reads the text only up to that line as if it ended there.
+// fort.2 shows why: its second data set stands after the line, and a copy
+// that ended there ran the first data set alone, with success.
+struct LongLine {
+  const char* what;
+  const char* folder;   // examples/<folder>, or the fixture folder beside the mutation check
+  bool fixture;
+  const char* file;     // the file that gets the line
+  const char* before;   // the line is put before the first occurrence of this text
+  const char* message;  // lines of the refusal
+};
+
+void PrintTo(const LongLine& c, std::ostream* os) { *os << c.what; }
+
+class LongLines : public ::testing::TestWithParam<LongLine> {};
+
+TEST_P(LongLines, EndTheRunNamingTheLine) {
+  const LongLine& c = GetParam();
+  qelkin::testing::WorkDir wd;
+  const fs::path src = fs::path(QELKIN_SOURCE_DIR);
+  if (c.fixture) {
+    for (const auto& e : fs::directory_iterator(src / "tests" / "qelpre" / "mutations" / c.folder))
+      fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
+    if (!fs::exists("fort.4")) fs::copy_file(src / "examples" / "h2-air" / "fort.4", "fort.4");
+    if (!fs::exists("fort.9")) fs::copy_file(src / "examples" / "h2-air" / "fort.9", "fort.9");
+  } else {
+    example_inputs({c.what, c.folder, "fort.2", {}, ""});
+  }
+  std::string config = read_file("fort.2");
+  if (std::string(c.file) == "fort.2") {
+    // A second data set after the long line.
+    const std::size_t cond = config.find("CONDITIONS");
+    config += std::string(c.before) + config.substr(cond);
+    write_file("fort.2", config);
+  }
+  std::string text = read_file(c.file);
+  const std::size_t at = std::string(c.file) == "fort.2" ? text.rfind(c.before) : text.find(c.before);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, std::string((std::size_t{1} << 20) + 10, 'X') + "\n");
+  write_file(c.file, text);
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1) << r.listing.substr(0, 4000);
+  EXPECT_TRUE(contains(r.listing, c.message)) << r.listing.substr(0, 4000);
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing.substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongLines,
+    ::testing::Values(
+        LongLine{"fort.2 between two data sets", "h2-air", false, "fort.2", "CONDITIONS",
+                 "0     ERROR - DEFECT INPUT ON UNIT   2\n"
+                 "      fort.2, line 28 cannot be read (Record longer than 1048576 characters in file 'fort.2'): "
+                 "no line from there on would be read\n"
+                 "      (shorten that line)\n"},
+        LongLine{"fort.4 among the reactions", "h2-air", false, "fort.4", "H2O2",
+                 "      fort.4, line "},
+        LongLine{"fort.9 between two records", "h2-air", false, "fort.9", "H2O2",
+                 "      fort.9, line "},
+        LongLine{"fort.1 between two species", "h2-air-relax", false, "fort.1", "O2  ",
+                 "1     ERROR - Transport database fort.1, line "},
+        LongLine{"fort.32 among its records", "engine-egr", true, "fort.32", "H2      :",
+                 "      ERROR - Exhaust file fort.32, line 5"},
+        LongLine{"fort.33 among the shares", "engine-egr", true, "fort.33", " 2.0000E-01",
+                 "fort.33, line 3 cannot be read (Record longer than 1048576 characters in file 'fort.33'): no "
+                 "line from there on is read (shorten that line)"}),
+    qelkin::testing::CaseName());
+
 }  // namespace
 }  // namespace qelpretest
