@@ -49,8 +49,10 @@ int remark_column(std::string_view line, std::span<const Columns> fields, int fr
   for (int c = std::max(from, 1); c <= n; ++c) {
     const char ch = at(c);
     // A "!" begins a remark wherever it stands, over a field too (a number
-    // holds none): the field is then blank.
-    if (ch == '!') return c;
+    // holds none): the field is then blank.  Between two digits of a
+    // number ("1.0!325") it is no remark but a slip for the digit 1 on the
+    // same key: left in its field, the number rule refuses it there.
+    if (ch == '!' && !(digit(at(c + 1)) && (digit(at(c - 1)) || at(c - 1) == '.'))) return c;
     if (ch == ' ' || in_field(c) != nullptr) continue;
     bool begins = false;
     const bool after_blank = at(c - 1) == ' ' || at(c - 1) == '=';

@@ -32,7 +32,9 @@ struct Columns {
 // The column where the remark of `line` begins, 0 when it has none.  A
 // remark begins at column `from` or later and runs to the end of the line,
 // over any field after its beginning (that field is blank; a field is never
-// read out of a remark): it begins with "!" wherever it stands, or outside
+// read out of a remark): it begins with "!" wherever it stands (but between
+// a digit or point and a digit, "1.0!325": a slip for the 1 on the same key,
+// which the number rule then refuses in its field), or outside
 // the fields with a word that is no number after a blank column ("per
 // cent"), or with a character that no number holds touching the end of a
 // field's number ("1.669328E+03[K]").  A word that can end a number (an

@@ -33,6 +33,10 @@ TEST_F(Hostile, RefusedInputsAndFilesEndWithANamedMessageAndTheBanner) {
       {"NaN pressure", [] { edit("fort.2", "P       =   1.01325 ", "P       =       NaN "); },
        "ERROR - CONDITIONS block, line 22 of fort.2: \"P       =       NaN\"\n"
        "      columns 10-19 hold \"NaN\", which is not a finite number\n"},
+      {"a ! typed for the 1 inside a number (the same key)",
+       [] { edit("fort.2", "P       =   1.01325 ", "P       =   1.0!325 "); },
+       "ERROR - CONDITIONS block, line 22 of fort.2: \"P       =   1.0!325\"\n"
+       "      columns 10-19 hold \"1.0!325\", which is not a number\n"},
       {"end time 1E300", [] { edit("fort.2", "TEND    =    1.0E-3 ", "TEND    =    1.E300 "); },
        "ERROR - TSTA =  0.000E+00 s, TEND =  1.000+300 s: times beyond  1.0E+10 s cannot be integrated"},
       {"output times 1E9", [] { edit("fort.2", "NT      =      100. ", "NT      =      1.E9 "); },

@@ -256,7 +256,14 @@ INSTANTIATE_TEST_SUITE_P(
         RemarkCase{"an exponent apart from its number begins none", "TEND    =    2.0    E-3", 0},
         RemarkCase{"a sign apart begins none", "TEND    =    2.0    - 3", 0},
         RemarkCase{"a word inside a field begins none", "TEND    =    abc", 0},
-        RemarkCase{"not in the name columns", "N2 ! air =      3.76", 0}),
+        RemarkCase{"not in the name columns", "N2 ! air =      3.76", 0},
+        // "!" is the 1 of the same key: between the digits of a number it
+        // is a slip, no remark, and the number rule refuses the field.
+        RemarkCase{"not between two digits", "P       =   1.0!325", 0},
+        RemarkCase{"not between a point and a digit", "P       =     1.!325", 0},
+        RemarkCase{"after a number and a blank", "P       =   1.0 !325", 17},
+        RemarkCase{"touching the end of a number", "P       =   1.0!", 16},
+        RemarkCase{"touching a number, a word after it", "P       =   1.0!bar", 16}),
     qelkin::testing::CaseName());
 
 // A remark runs to the end of the line, over the fields after its

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/fortio/fortio.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/numcols.h"
 #include "support/names.h"
@@ -64,8 +65,20 @@ bool refused(const Kind& k, const std::string& line) {
   // As the reader of the mechanism checks a line: its remark left out, a
   // number across an edge, then a blank inside a number.
   const std::string seen = mech::as_read(line, mech::kSpecialLine);
-  return mech::number_across(seen, mech::kSpecialLine).column != 0 ||
-         mech::blank_inside(seen, mech::kSpecialLine).column != 0;
+  if (mech::number_across(seen, mech::kSpecialLine).column != 0 ||
+      mech::blank_inside(seen, mech::kSpecialLine).column != 0)
+    return true;
+  // Then the reader reads its fields: a field its edit cannot read is
+  // refused there.
+  std::string padded = seen;
+  padded.resize(80, ' ');
+  for (const diviva::fortio::FieldPlace& p : diviva::fortio::field_places(mech::kSpecialLine.format)) {
+    if (p.edit.find_first_of("EFD") != 0) continue;
+    double v = 0.0;
+    const std::string field = padded.substr(static_cast<std::size_t>(p.first - 1), static_cast<std::size_t>(p.last - p.first + 1));
+    if (diviva::fortio::read_string(field, "(" + p.edit + ")", {v}) != diviva::fortio::IoStat::ok) return true;
+  }
+  return false;
 }
 
 // The fields: the value of a HEATTRANS line (E10.2 in 10-19, column 9 and
@@ -105,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a first digit in the column before", Edge::left, -1, "11.5E+01", true},
         Case{"a first digit apart in the column before", Edge::left, -1, "1 1.5E+01", true},
         Case{"a blank after the point", Edge::left, 0, "1. 5E+01", true},
+        // "!" is the 1 of the same key: between digits it is a slip, no
+        // remark that would leave "1.0" of "1.0!325" in the field.
+        Case{"a ! between two digits", Edge::left, 0, "1.0!325", true},
+        Case{"a ! between the point and a digit", Edge::left, 0, "10.!325", true},
         // Against the last column of the field.
         Case{"a number up to the last column", Edge::right, 0, "1.5E+01", false},
         Case{"a number one column left of the last", Edge::right, -1, "1.5E+01", false},
