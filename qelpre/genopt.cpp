@@ -100,7 +100,21 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     for (int k = 0; k < 7; ++k) {
       const std::string item = std::to_string(k + 1);
       const std::string written = kind.written_in(line, "NAME " + item) + kind.written_in(line, "VALUE " + item);
-      if (equsym(3, written, "END")) break;
+      if (equsym(3, written, "END")) {
+        // An END item ends the block: an option written after it on its
+        // line would be dropped without a word.
+        const std::size_t after = static_cast<std::size_t>(10 * (k + 1));
+        if (const std::size_t first = line.find_first_not_of(' ', after); first != std::string::npos) {
+          const std::size_t last = line.find_last_not_of(' ');
+          refuse_line("the END item in " + written::columns(10 * k + 1, 10 * k + 10) + " ends the block: \"" +
+                      line.substr(first, last - first + 1) + "\" in " +
+                      written::columns(static_cast<int>(first) + 1, static_cast<int>(last) + 1) +
+                      " after it is not read; write its options before the END item");
+          lgoon = false;
+          refused[static_cast<std::size_t>(k)] = true;
+        }
+        break;
+      }
       if (written.compare(0, 4, "    ") == 0) continue;
       // No option name holds a digit: a digit in the name columns 5-6 or in
       // the separator column is part of a value written one or more columns
@@ -191,6 +205,26 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       lgoon = false;
     }
   }
+  // The lines after an END item, up to the END line of the block, would be
+  // dropped without a word: each one that holds text is refused.
+  if (done) {
+    const SourceLine end_item = source_of_last_read(nuinp);
+    for (;;) {
+      std::string line(80, ' ');
+      if (read_rec(nuinp, keywords::kLine, {line}) != fortio::IoStat::ok) break;
+      if (equsym(3, line, "END")) break;
+      if (line.find_first_not_of(' ') == std::string::npos) continue;
+      const SourceLine at = source_of_last_read(nuinp);
+      std::string shown = line;
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the END item in line ',"
+                    "I0,' ends the block: this line is not read; write its options before the END item')",
+                    {at.line, at.file, shown, end_item.line});
+      lgoon = false;
+    }
+  }
+
   // The exothermic centre has three geometries; any other value would make
   // the engine run a centre of that many dimensions without a word.
   if (const int center = opt::value(nopt, opt::kCenter); center < 0 || center > 3) {

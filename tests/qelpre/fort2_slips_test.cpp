@@ -129,6 +129,18 @@ std::vector<Slip> slips() {
        "1     ERROR - Data on reaction conditions incomplete\n      CONDITIONS block of line 17 of fort.2: TEND is not "
        "given",
        true},
+      // Text after an END item of an option line, on its line or on the
+      // lines up to the END line, would be dropped: refused.
+      {"an option after an END item", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /END      /GSEN     /",
+       "1     ERROR - OPTIONS block, line 11 of fort.2: \"TIGN   99/MOLE     /END      /GSEN     /\"\n      the END "
+       "item in columns 21-30 ends the block: \"GSEN     /\" in columns 31-40 after it is not read",
+       true},
+      {"an option line after an END item", "h2-air/fort.2", "TIGN", "TIGN   99/END      /\nMOLE     /",
+       "1     ERROR - OPTIONS block, line 12 of fort.2: \"MOLE     /\"\n      the END item in line 11 ends the block: "
+       "this line is not read",
+       true},
+      {"an END item and the END line", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /END      /",
+       " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1 99  0  0", false},
   };
 }
 
