@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "diviva/util/array.h"
@@ -110,6 +111,16 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
       genpve_error(nfile6);
     }
     if (!named[0] && !named[1] && !named[2]) continue;
+    // Both values of a vector are used: a blank one is not read as 0.
+    for (const auto& [role, what] : {std::pair<std::string_view, std::string_view>{"VALUE 1", "the first value of the vector"},
+                                     {"VALUE 2", "the second value of the vector"}}) {
+      if (const auto m = kind.without_value(nuinp, block, line, role, what)) {
+        const keywords::Block* described = keywords::block_opened_by(heads[0]);
+        fortio::write(nfile6, reading_of(described != nullptr ? described->name : block).message, {m->where, m->fault});
+        name_later_refused_lines(nuinp, nfile6, block);
+        genpve_error(nfile6);
+      }
+    }
     for (int t = 0; t < 3; ++t) {
       const std::string n = std::to_string(t + 1);
       coef[static_cast<std::size_t>(t)] = read.number("COEFFICIENT " + n);

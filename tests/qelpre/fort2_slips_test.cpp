@@ -141,6 +141,29 @@ std::vector<Slip> slips() {
        true},
       {"an END item and the END line", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /END      /",
        " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1 99  0  0", false},
+      // Both values of a vector line are used: a blank one is refused in
+      // every vector block, not read as 0.
+      {"Parametrization without its second value", "h2-air-tgilm/fort.2", "        1.0 H2O      -1.000 H2",
+       "        1.0 H2O      -1.000 H2                        0.00E+00",
+       "ERROR - Parametrization block, line 18 of fort.2: \"        1.0 H2O      -1.000 H2                        "
+       "0.00E+00\"\n      columns 64-72 are blank: the second value of the vector is missing (a blank field is not read "
+       "as 0); write the value there",
+       true},
+      {"Parametrization without values", "h2-air-tgilm/fort.2", "        1.0 H2O      -1.000 H2",
+       "        1.0 H2O      -1.000 H2",
+       "ERROR - Parametrization block, line 18 of fort.2: \"        1.0 H2O      -1.000 H2\"\n      columns 54-62 are "
+       "blank: the first value of the vector is missing",
+       true},
+      {"Limiting values without the second value", "h2-air-tgilm/fort.2", "         2. H2O",
+       "         2. H2O                                             0.",
+       "ERROR - Limiting values block, line 22 of fort.2: \"         2. H2O                                             "
+       "0.\"\n      columns 64-72 are blank: the second value of the vector is missing",
+       true},
+      {"Update Limits without the first value", "h2-air-tgilm/fort.2", "            o2",
+       "            o2                                                   9.99E+9",
+       "ERROR - Update Limits block, line 26 of fort.2: \"            o2                                                 "
+       "  9.99E+9\"\n      columns 54-62 are blank: the first value of the vector is missing",
+       true},
   };
 }
 
