@@ -164,6 +164,25 @@ std::vector<Slip> slips() {
        "ERROR - Update Limits block, line 26 of fort.2: \"            o2                                                 "
        "  9.99E+9\"\n      columns 54-62 are blank: the first value of the vector is missing",
        true},
+      // A name twice in a list of the reduced mechanism would stand twice
+      // in the problem file's list: refused with the sentence of every
+      // block; a name that is no species is named with its line.
+      {"a QUAS species twice on a line", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "HO2     ,HO2     ,",
+       "1     ERROR - QUAS block: HO2 is given twice, in lines    49 and    49 of fort.2", true},
+      {"a QUAS species twice in two lines", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "HO2     ,H2O2    ,\nH2O2    ,",
+       "1     ERROR - QUAS block: H2O2 is given twice, in lines    49 and    50 of fort.2", true},
+      {"a ZERO species twice", "h2-air-tgilm/fort.2", "ZERO", "ZERO\nO       ,O       ,",
+       "1     ERROR - ZERO block: O is given twice, in lines    52 and    52 of fort.2", true},
+      {"the temperature twice in QUAS", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "HO2     ,T       ,T       ,",
+       "1     ERROR - QUAS block: T is given twice, in lines    49 and    49 of fort.2", true},
+      {"a QUAS name that is no species", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "ho2     ,H2O2    ,",
+       "0     ERROR - Unidentified species: ho2     \n      QUAS block, line 49 of fort.2: \"ho2     ,H2O2    ,\"\n      "
+       "ho2 is no species of the SPECIES block",
+       true},
+      {"a PART name that is no species", "h2-air-tgilm/fort.2", " 1 H       +", " 1 h       + 1 O2      = 1 O       + 1 OH",
+       "0     UNKNOWN SPECIES -h       -IN THE FOLLOWING REACTION\n      PART block, line 55 of fort.2: \" 1 h       + 1 "
+       "O2      = 1 O       + 1 OH\"\n      h is no species of the SPECIES block",
+       true},
   };
 }
 

@@ -257,11 +257,20 @@ std::vector<StateFailure> state_failures() {
        "  Error: Reaction  2, which is assumed to be in partial equilibrium does not correspond\n"
        "  to any elementary reaction\n" + redmec},
       {"unknown species in a reaction", with(" 1 O       + 1 H2O", " 1 O       + 1 CO2"),
-       "0     UNKNOWN SPECIES -CO2     -IN THE FOLLOWING REACTION\n" + redmec},
+       "0     UNKNOWN SPECIES -CO2     -IN THE FOLLOWING REACTION\n      PART block, line 57 of fort.2: \" 1 O       + "
+       "1 CO2     = 1 OH      + 1 OH\"\n      CO2 is no species of the SPECIES block: a name is written as there, in "
+       "the same case, in its own columns\n" +
+           redmec},
       {"unknown quasi-steady species", with("HO2     ,H2O2", "HO2     ,CO2 "),
-       "0     ERROR - Unidentified species: CO2     \n" + hoicsp},
+       "0     ERROR - Unidentified species: CO2     \n      QUAS block, line 50 of fort.2: \"HO2     ,CO2     ,T       "
+       ",\"\n      CO2 is no species of the SPECIES block: a name is written as there, in the same case, in its own "
+       "columns\n" +
+           hoicsp},
       {"lower-case t in a species list", with("HO2     ,H2O2    ,T", "HO2     ,H2O2    ,t"),
-       "0     ERROR - Unidentified species: t       \n" + hoicsp},
+       "0     ERROR - Unidentified species: t       \n      QUAS block, line 50 of fort.2: \"HO2     ,H2O2    ,t       "
+       ",\"\n      t is no species of the SPECIES block: the temperature is written T, a species as in the SPECIES "
+       "block\n" +
+           hoicsp},
   };
 }
 
