@@ -140,6 +140,15 @@ void check_engine_geometry(int nfile6, const std::array<double, kEntries>& eninp
       }
     }
   }
+  // The run goes from COMPUTATION-START to COMPUTATION-END: an end at or
+  // before the start leaves no time to integrate (the engine would stop on
+  // a negative end time after the whole preprocessing).
+  constexpr int cabeg = 8, caend = 9;
+  if (given[cabeg] && given[caend] && !(eninp[caend] > eninp[cabeg])) {
+    const std::string rule = fortio::write_string(
+        "('the computation must end after its start, COMPUTATION-START',1PE12.4,' degrees')", {eninp[cabeg]});
+    fatal("(6X,A)", {refused_value("ENGINESIMULATION", lines[caend], rule, eninp[caend], " degrees")});
+  }
   if (given[rod] && given[stroke] && !(eninp[rod] > 0.5 * eninp[stroke])) {
     const std::string rule = fortio::write_string(
         "('the connecting rod must be longer than half the stroke,',1PE11.4,' m')", {0.5 * eninp[stroke]});
