@@ -183,6 +183,28 @@ std::vector<Slip> slips() {
        "0     UNKNOWN SPECIES -h       -IN THE FOLLOWING REACTION\n      PART block, line 55 of fort.2: \" 1 h       + 1 "
        "O2      = 1 O       + 1 OH\"\n      h is no species of the SPECIES block",
        true},
+      // Tolerances and an initial step the integrators refuse (the data
+      // set ended in qelsim with an error code and no cause).
+      {"a negative relative tolerance", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOL    =   -1.0E-3",
+       "1     ERROR - CONDITIONS block, line \"RTOL    =   -1.0E-3\": the relative tolerance cannot be negative (read -1.000E-03)", true},
+      {"a relative tolerance of 1", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOL    =        1.",
+       "1     ERROR - CONDITIONS block, line \"RTOL    =        1.\": the relative tolerance must be below 1: no digit of the result would be controlled (read  1.000E+00)", true},
+      {"a negative absolute tolerance", "h2-air/fort.2", "NT      =", "NT      =      100.\nATOL    =  -1.0E-10",
+       "1     ERROR - CONDITIONS block, line \"ATOL    =  -1.0E-10\": the absolute tolerance cannot be negative (read -1.000E-10)", true},
+      {"a negative sensitivity tolerance", "h2-air/fort.2", "NT      =", "NT      =      100.\nATOS    =   -1.0E-9",
+       "1     ERROR - CONDITIONS block, line \"ATOS    =   -1.0E-9\": the absolute tolerance of the sensitivities cannot be negative (read -1.000E-09)", true},
+      {"a negative relative sensitivity tolerance", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOS    =   -1.0E-3",
+       "1     ERROR - CONDITIONS block, line \"RTOS    =   -1.0E-3\": the relative tolerance of the sensitivities cannot be negative (read -1.000E-03)", true},
+      {"an initial step of 0", "h2-air/fort.2", "NT      =", "NT      =      100.\nSTEP    =        0.",
+       "1     ERROR - CONDITIONS block, line \"STEP    =        0.\": the initial step size must be positive (read  0.000E+00 s)", true},
+      {"a negative initial step", "h2-air/fort.2", "NT      =", "NT      =      100.\nSTEP    =  -1.0E-11",
+       "1     ERROR - CONDITIONS block, line \"STEP    =  -1.0E-11\": the initial step size must be positive (read -1.000E-11 s)", true},
+      {"both tolerances 0", "h2-air/fort.2", "NT      =", "NT      =      100.\nATOL    =        0.\nRTOL    =        0.",
+       "1     ERROR - CONDITIONS block, line \"RTOL    =        0.\": the absolute and the relative tolerance cannot "
+       "both be 0 (read  0.000E+00)",
+       true},
+      {"a relative tolerance of 0", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOL    =        0.",
+       " AT,RT,ST    1.0000E-10  0.0000E+00", false},
   };
 }
 
