@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/conditions.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
@@ -116,6 +117,14 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     const keywords::Key* item = keywords::key_of(described, n1);
     if (item != nullptr && !once.first(nfile6, nuinp, item->word)) chicon_error(nfile6);
     const auto k = item == nullptr ? -1 : item - described.keys.data();
+    // A state the gas cannot have, or a negative amount, is refused at its
+    // line, as in the CONDITIONS block: the stream would be written with it.
+    auto refuse = [&](const char* rule, const char* unit) {
+      fortio::write(nfile6, "(1H1,5X,A)", {refused_value(block_name, config_last_line(nuinp), rule, val, unit)});
+      chicon_error(nfile6);
+    };
+    if (k == 0 && !(val > 0.0)) refuse("the pressure must be positive", " bar");
+    if (k == 1 && !(val > 0.0)) refuse("the density must be positive", " kg/m^3");
     if (k == 0) {
       p = val * 100000.0;
       given_p = true;
@@ -141,10 +150,16 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
         fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')", {n1, n2});
         chicon_error(nfile6);
       }
+      if (val < 0.0) refuse("a mole fraction cannot be negative", "");
+      // The lines of both, with the sentence of every block.
+      std::string written = nsymb[species - 1];
+      written.erase(written.find_last_not_of(' ') + 1);
       if (species_given[static_cast<std::size_t>(species - 1)]) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',2A4,' multiply defined')", {n1, n2});
+        once.first(nfile6, nuinp, written);
         chicon_error(nfile6);
       }
+      once.first(nfile6, nuinp, written);
       x[species - 1] = val;
       species_given[static_cast<std::size_t>(species - 1)] = true;
       ++nsl;

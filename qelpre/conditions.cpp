@@ -249,6 +249,15 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
                   {at.line, at.file, b.nt_line, value[NT]});
     return false;
   }
+  // NT = 0 asks for no output time at all: the engine refuses the data set.
+  if (value[NT] == 0.0) {
+    const SourceLine at = source_of_record(NUCONF, b.nt_record);
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'NT = 0 asks for no ',"
+                  "'output: write the count of output times (100.), or -1. for a row after every step')",
+                  {at.line, at.file, b.nt_line});
+    return false;
+  }
   if (npop == 0 || npov == 0) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial P or V not specified')");
     return named_block(nfile6, b, "give the initial pressure (a P line) and the relative volume (a V line)");

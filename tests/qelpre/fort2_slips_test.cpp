@@ -205,6 +205,26 @@ std::vector<Slip> slips() {
        true},
       {"a relative tolerance of 0", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOL    =        0.",
        " AT,RT,ST    1.0000E-10  0.0000E+00", false},
+      {"NT 0", "h2-air/fort.2", "NT      =", "NT      =        0.",
+       "1     ERROR - CONDITIONS block, line 20 of fort.2: \"NT      =        0.\"\n      NT = 0 asks for no output",
+       true},
+      // A stream, mixing point or additional point the gas cannot have is
+      // refused at its line, as a CONDITIONS block is.
+      {"a negative amount in FUEL", "h2-air-tgilm/fort.2", "H2      =       2.0", "H2      =      -2.0",
+       "1     ERROR - FUEL block, line \"H2      =      -2.0\": a mole fraction cannot be negative (read -2.000E+00)",
+       true},
+      {"a FUEL pressure of 0", "h2-air-tgilm/fort.2", "P       =   1.01325", "P       =        0.",
+       "1     ERROR - FUEL block, line \"P       =        0.\": the pressure must be positive (read  0.000E+00 bar)",
+       true},
+      {"a negative MIXP density", "h2-air-tgilm/fort.2", "RHO", "RHO     =      -1.0",
+       "1     ERROR - MIXP block, line \"RHO     =      -1.0\": the density must be positive (read -1.000E+00 kg/m^3)",
+       true},
+      {"a negative amount in MIXP", "h2-air-tgilm/fort.2", "O2      =        1.", "O2      =       -1.",
+       "1     ERROR - MIXP block, line \"O2      =       -1.\": a mole fraction cannot be negative", true},
+      {"a FUEL species twice", "h2-air-tgilm/fort.2", "H2      =       2.0", "H2      =       2.0\nh2      =       2.0",
+       "1     ERROR - Species h2       multiply defined\n1     ERROR - FUEL block: H2 is given twice, in lines    36 "
+       "and    37 of fort.2",
+       true},
   };
 }
 

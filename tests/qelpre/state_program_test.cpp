@@ -241,7 +241,9 @@ std::vector<StateFailure> state_failures() {
        "1     ERROR - Initial density and pressure   \n1             specified at the same time             \n" +
            chicon},
       {"species given twice in a stream", replaced(c, fuel1, replaced(fuel1, "END", item("H2", "2.") + "\nEND")),
-       "1     ERROR - Species H2       multiply defined\n" + chicon},
+       "1     ERROR - Species H2       multiply defined\n1     ERROR - FUEL block: H2 is given twice, in lines    32 "
+       "and    34 of fort.2\n" +
+           chicon},
       {"stream without species", replaced(c, fuel1, "FUEL\n" + item("P", "1.0") + "\n" + item("T", "300.") + "\nEND\n"),
        "      ERROR - No initial composition specified\n" + chicon},
       {"stream with zero mole fractions", replaced(c, fuel1, replaced(replaced(fuel1, "=        1.", "=        0."),
