@@ -225,6 +225,22 @@ std::vector<Slip> slips() {
        "1     ERROR - Species h2       multiply defined\n1     ERROR - FUEL block: H2 is given twice, in lines    36 "
        "and    37 of fort.2",
        true},
+      // A Tabu range runs from its lower to its upper value; a pressure
+      // range lies above 0.
+      {"a Tabu range turned round", "h2-air-tgilm/fort.2", "P       =       1.0",
+       "P       =      20.0                     1.0",
+       "1     ERROR - Tabu block, line 31 of fort.2: \"P       =      20.0                     1.0\"\n      the range "
+       "runs from its lower value in columns 10-19 to its upper value in 34-43 (read  2.000E+01 and  1.000E+00): write "
+       "the lower value first",
+       true},
+      {"a Tabu enthalpy range turned round", "h2-air-tgilm/fort.2", "H(T0)", "H(T0)   =    3.0E+6                 -2.0E+6",
+       "the range runs from its lower value in columns 10-19 to its upper value in 34-43 (read  3.000E+06 and -2.000E+06)",
+       true},
+      {"a Tabu pressure range from 0", "h2-air-tgilm/fort.2", "P       =       1.0",
+       "P       =        0.                    20.0",
+       "1     ERROR - Tabu block, line 31 of fort.2: \"P       =        0.                    20.0\"\n      the pressure "
+       "range must lie above 0 (read  0.000E+00 in columns 10-19)",
+       true},
   };
 }
 
