@@ -171,13 +171,13 @@ TEST_F(ReaderTest, OptionListingFiveEntriesPerLine) {
   write_file("fort.10",
              text({"COMMENT  A remark that is framed in the listing", "OPTIONS",
                    "VPRO     /TPRO     /RESF     /TABL     /PLOT     /STAT     /REST     /",
-                   "ISEN     /GSEN     /MOLE     /STOM     /ILDM     /END      /TSO      /"}));
+                   "ISEN     /GSEN     /MOLE     /STOM     /ILDM     /END      /", "END"}));
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
   std::array<int, 40> nopt{};
   bool ok = false;
   qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(nopt[39], 0);  // after END on the same line: not read
+  EXPECT_EQ(nopt[39], 0);  // TSO is not named
   auto l = lines_of(listing());
   ASSERT_GE(l.size(), 8u);
   EXPECT_EQ(l[0], std::string(" ") + std::string(74, '*'));

@@ -343,9 +343,11 @@ TEST_F(Simulation, WideListingWithoutTso) {
 }
 
 TEST_F(Simulation, IntegratorFailureEndsAbnormally) {
-  // An initial step that DASSL refuses (negative) makes the integration fail.
-  write_problem({}, qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{1000.0, 0}}, qt::h2_air(), 0, 1e-3, 10, 1e-12,
-                                 1e-6, -1.0));
+  // Tolerances far below the rounding of double precision make the
+  // integration fail.  (A negative step failed it before the ranges of the
+  // controls were checked ahead of the integration.)
+  write_problem({}, qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{1000.0, 0}}, qt::h2_air(), 0, 1e-3, 10, 1e-30,
+                                 1e-30));
   EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
               ::testing::ExitedWithCode(1), "ERROR - INTEGRATION FAILED IN DATA SET NO\\.   1");
   const auto listing = qelkin::testing::read_file("listing.txt");
