@@ -241,6 +241,29 @@ std::vector<Slip> slips() {
        "1     ERROR - Tabu block, line 31 of fort.2: \"P       =        0.                    20.0\"\n      the pressure "
        "range must lie above 0 (read  0.000E+00 in columns 10-19)",
        true},
+      // An option value that names no model of the option: it ran as none
+      // of them.
+      {"TProfile 3", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /TPRO    3/",
+       "1     ERROR - Option TProfile   3 is no value of the option (1 prescribed temperature, 2 detonation model)",
+       true},
+      {"VProfile -1", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /VPRO   -1/",
+       "1     ERROR - Option VProfile  -1 is no value of the option (1 prescribed volume)", true},
+      {"Engine -1", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /ENGI   -1/",
+       "1     ERROR - Option Engine  -1 is no value of the option (1 engine, 2 with the fresh charge of LAMBDA, FUEL "
+       "and RON, 3 with retained exhaust gas)",
+       true},
+      {"Engine 4", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /ENGI    4/", "1     ERROR - Option Engine   4 is no value",
+       true},
+      {"ISens 3", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /ISEN    3/",
+       "1     ERROR - Option ISens.   3 is no value of the option (1 selected species and temperature, 2 every "
+       "variable)",
+       true},
+      {"Mulzon -1", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /MULZ   -1/",
+       "1     ERROR - Option Mulzon  -1 is no value of the option (a number of zones)", true},
+      {"TIgnit. -1", "h2-air/fort.2", "TIGN", "TIGN   -1/MOLE     /",
+       "1     ERROR - Option TIgnit.  -1 is no value of the option (a species number, or more than the species for "
+       "the temperature)",
+       true},
   };
 }
 
