@@ -59,7 +59,8 @@ int g_limit = 0;
 
 // A value of the engine block that the cylinder cannot have: the geometry
 // and the speed are positive, the compression ratio above one and, in the
-// mode that uses it, the retained exhaust gas a share from 0 to 1.  Entry
+// modes that use them, the fuel the one fuel of the model (1.5 was read as
+// 1) and the retained exhaust gas a share from 0 to 1.  Entry
 // is the keyword's number in the table.
 void check_engine_value(int nuinp, int entry, double val, int mode) {
   struct Rule {
@@ -75,9 +76,12 @@ void check_engine_value(int nuinp, int entry, double val, int mode) {
       {6, [](double v) { return v > 0.0; }, "the bore must be positive", " m"},
       {7, [](double v) { return v > 0.0; }, "the stroke must be positive", " m"},
       {8, [](double v) { return v > 0.0; }, "the engine speed must be positive", " 1/min"},
+      {12, [](double v) { return v == 1.0; }, "the fuel must be 1 (iso-octane/n-heptane), the fuel of the engine model",
+       ""},
       {14, [](double v) { return v >= 0.0 && v <= 1.0; }, "the retained exhaust gas must be a share from 0 to 1", ""},
   };
   if (entry == 14 && mode != 3) return;
+  if (entry == 12 && mode < 2) return;
   for (const Rule& r : rules) {
     if (r.entry == entry && !r.holds(val)) {
       fatal("(6X,A)", {refused_value("ENGINESIMULATION", config_last_line(nuinp), r.text, val, r.unit)});
