@@ -185,6 +185,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   std::optional<ItemsOnce> zone_once;
   bool seenLambda = false;
   int lambda_record = 0, first_species_record = 0;  // the records of the zone's LAMBDA and first species line
+  int mixing_record = 0;  // the record of the block's last MIXING line
   auto once_in_zone = [&](std::string_view item) {
     if (!zone_once->first(nfile6, nuinp, item)) anormal_end();
   };
@@ -353,7 +354,19 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     if (equsym(8, sym, keywords::kZoneItems[6])) {
       once_in_zone("MIXING");
       if (optEngine > 2) {
-        mixnew = std::fabs(xnm) < 2.0e9 ? static_cast<int>(xnm) : 0;
+        // MIXING selects for the whole block (2: the zones' shares of the
+        // exhaust gas from fort.33): a fraction would be cut, and another
+        // value in a later zone would undo an earlier one without a word.
+        refuse_unless(xnm == std::floor(xnm), "MIXING is a whole number (2: the shares of fort.33)", "");
+        const int selector = std::fabs(xnm) < 2.0e9 ? static_cast<int>(xnm) : 0;
+        if (mixing_record != 0 && selector != mixnew) {
+          fatal("(6X,'ERROR - MULTIZONE block: MIXING',I3,' in line ',I0,' of ',A,' and MIXING',I3,' in line ',I0,"
+                "/,6X,'MIXING selects for every zone of the block: give one value, or MIXING in one zone only')",
+                {mixnew, config_source_line(mixing_record), config_source_name(), selector,
+                 config_source_line(config_position())});
+        }
+        mixnew = selector;
+        mixing_record = config_position();
       }
       continue;
     }
