@@ -264,6 +264,16 @@ std::vector<Slip> slips() {
        "1     ERROR - Option TIgnit.  -1 is no value of the option (a species number, or more than the species for "
        "the temperature)",
        true},
+      // Words where a number is read are no number with a blank inside.
+      {"a COMMENT line inside CONDITIONS", "h2-air/fort.2", "N2      =", "N2      =      3.76\nCOMMENT  a remark",
+       "1     ERROR - CONDITIONS block, line 27 of fort.2: \"COMMENT  a remark\"\n      a remark in columns 10-17 is no "
+       "number: columns 10-19 hold \"a remark\", where a number is read: a comment line begins with **** or ----, a "
+       "remark with ! after the last number",
+       true},
+      {"a species list line inside FUEL", "h2-air-tgilm/fort.2", "H2      =       2.0", "H2      *O2      *H       ,",
+       "1     ERROR - FUEL block, line 36 of fort.2: \"H2      *O2      *H       ,\"\n      *O2      *H in columns "
+       "9-19 is no number",
+       true},
   };
 }
 
