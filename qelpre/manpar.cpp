@@ -66,6 +66,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
   std::array<double, 3> coef{};
   std::array<std::string, 3> name;
   std::array<double, 2> val{};
+  std::vector<int> source_lines;  // the line of fort.2 of each vector read
   std::string line;
   for (;;) {
     line.assign(80, ' ');
@@ -135,6 +136,9 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     PAIR(1, nv) = val[0];
     PAIR(2, nv) = val[1];
     for (int i = 1; i <= ns; ++i) VEC(i, nv) = 0.0;
+    const std::string written = line;
+    const SourceLine written_at = source_of_last_read(nuinp);
+    source_lines.push_back(written_at.line);
     std::string line(80, ' ');
     line.replace(0, 4, " x =");
     std::size_t col = 4;
@@ -153,6 +157,22 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
       fortio::write_internal(piece, "(SP,F7.3,' * ',A8)", {c, name[t]});
       line.replace(col, 18, piece);
       col += 18;
+    }
+    // Two coordinates of the table that are one vector: the parametrization
+    // would be singular.
+    if (block == "Parametrization") {
+      for (int m = 1; m < nv; ++m) {
+        bool same = true;
+        for (int i = 1; i <= ns && same; ++i) same = VEC(i, m) == VEC(i, nv);
+        if (!same) continue;
+        std::string shown = written;
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        fortio::write(nfile6,
+                      "('0',5X,'ERROR - Parametrization block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'its vector is ',"
+                      "'the vector of line ',I0,': two coordinates of the table would be one; give each once')",
+                      {written_at.line, written_at.file, shown, source_lines[static_cast<std::size_t>(m - 1)]});
+        genpve_error(nfile6);
+      }
     }
     std::string pr(21, ' ');
     fortio::write_internal(pr, "(A1,1PE8.2E1,A3,1PE8.2E1,A1)", {"(", val[0], "),(", val[1], ")"});

@@ -264,6 +264,14 @@ std::vector<Slip> slips() {
        "1     ERROR - Option TIgnit.  -1 is no value of the option (a species number, or more than the species for "
        "the temperature)",
        true},
+      // A coordinate of the table given twice (in any order of its terms).
+      {"a Parametrization vector twice", "h2-air-tgilm/fort.2", "        1.0 H2O      -1.000 H2",
+       "        1.0 H2O      -1.000 H2                        0.00E+00  1.00E+00\n     -1.000 H2          1.0 H2O     "
+       "                  0.00E+00  2.00E+00",
+       "0     ERROR - Parametrization block, line 19 of fort.2: \"     -1.000 H2          1.0 H2O                       "
+       "0.00E+00  2.00E+00\"\n      its vector is the vector of line 18: two coordinates of the table would be one; "
+       "give each once",
+       true},
       // Words where a number is read are no number with a blank inside.
       {"a COMMENT line inside CONDITIONS", "h2-air/fort.2", "N2      =", "N2      =      3.76\nCOMMENT  a remark",
        "1     ERROR - CONDITIONS block, line 27 of fort.2: \"COMMENT  a remark\"\n      a remark in columns 10-17 is no "
