@@ -193,7 +193,8 @@ std::vector<StateFailure> state_failures() {
   std::string many_limits = "Limiting values\n";
   for (int k = 0; k < 101; ++k) many_limits += vec_line({{"", "H2"}}, "0.", "1.") + "\n";
   std::string many_vectors = "Parametrization\n";
-  for (int k = 0; k < 17; ++k) many_vectors += vec_line({{"", "H2"}}, "0.", "1.") + "\n";
+  // Seventeen different coordinates (one vector twice is refused).
+  for (int k = 0; k < 17; ++k) many_vectors += vec_line({{std::to_string(k + 1) + ".", "H2"}}, "0.", "1.") + "\n";
   const std::string fuel1 = between(c, "FUEL\n", "FUEL\nP");
   return {
       {"no Parametrization block", replaced(c, par, ""),
