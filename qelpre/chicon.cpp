@@ -12,6 +12,8 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/input/once.h"
+#include "qelpre/input/written.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -148,6 +150,16 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
       }
       if (species == 0) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')", {n1, n2});
+        const SourceLine at = source_of_last_read(nuinp);
+        const LineKind& name_kind = kinds::item_pair();
+        std::string shown = config_last_line(nuinp);
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        fortio::write(nfile6,
+                      "(6X,A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no key of ',"
+                      "'the block and no species of the run (a key or a species name begins in column 1)')",
+                      {block_name, at.line, at.file, shown,
+                       written::columns(name_kind.places()[name_kind.field("NAME")].first,
+                                        name_kind.places()[name_kind.field("NAME 2")].last)});
         chicon_error(nfile6);
       }
       if (val < 0.0) refuse("a mole fraction cannot be negative", "");

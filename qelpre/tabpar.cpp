@@ -13,6 +13,7 @@
 #include "qelpre/input/linekind.h"
 #include "qelpre/manifold.h"
 #include "qelpre/input/once.h"
+#include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -20,6 +21,12 @@ namespace qelpre {
 namespace fortio = diviva::fortio;
 
 namespace {
+
+// The columns of the name of an item line, both its halves.
+std::string name_columns() {
+  const LineKind& kind = kinds::item_pair();
+  return written::columns(kind.places()[kind.field("NAME")].first, kind.places()[kind.field("NAME 2")].last);
+}
 
 [[noreturn]] void tabcon_error(int nfile6) {
   fortio::write(nfile6, "(1H ,5X,'ERROR - Wrong operation of TABCON')");
@@ -113,6 +120,13 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       xrange[1] = hi;
     } else {
       fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')", {n1, n2});
+      const SourceLine at = source_of_last_read(nuinp);
+      std::string shown = config_last_line(nuinp);
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      fortio::write(nfile6,
+                    "(6X,'Tabu block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no key of the ',"
+                    "'block (H(T0), P, RHO, CHI, XI, each from column 1)')",
+                    {at.line, at.file, shown, name_columns()});
       tabcon_error(nfile6);
     }
   }

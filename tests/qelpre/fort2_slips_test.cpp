@@ -272,6 +272,22 @@ std::vector<Slip> slips() {
        "0.00E+00  2.00E+00\"\n      its vector is the vector of line 18: two coordinates of the table would be one; "
        "give each once",
        true},
+      // A name off column 1 or no key, named with its line in every item
+      // block (CONDITIONS above).
+      {"a Tabu key in column 2", "h2-air-tgilm/fort.2", "P       =       1.0",
+       " P      =       1.0                    20.0",
+       "1     ERROR - Wrong symbol in reaction conditions :  P      ...\n      Tabu block, line 31 of fort.2: \" P      "
+       "=       1.0                    20.0\"\n      the name in columns 1-8 is no key of the block (H(T0), P, RHO, "
+       "CHI, XI, each from column 1)",
+       true},
+      {"a MIXP key in column 2", "h2-air-tgilm/fort.2", "PHI", " PHI    =      0.25",
+       "1     ERROR - Wrong symbol in reaction conditions :  PHI    ...\n      MIXP block, line 43 of fort.2: \" PHI    "
+       "=      0.25\"\n      the name in columns 1-8 is no key of the block and no species of the run",
+       true},
+      {"a FUEL species that is no species of the run", "h2-air-tgilm/fort.2", "H2      =       2.0", "CO      =       2.0",
+       "1     ERROR - Wrong symbol in reaction conditions : CO      ...\n      FUEL block, line 36 of fort.2: \"CO      "
+       "=       2.0\"",
+       true},
       // Words where a number is read are no number with a blank inside.
       {"a COMMENT line inside CONDITIONS", "h2-air/fort.2", "N2      =", "N2      =      3.76\nCOMMENT  a remark",
        "1     ERROR - CONDITIONS block, line 27 of fort.2: \"COMMENT  a remark\"\n      a remark in columns 10-17 is no "

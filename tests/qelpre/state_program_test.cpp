@@ -225,7 +225,10 @@ std::vector<StateFailure> state_failures() {
       {"density range with prescribed pressure", with(item("P", "1.0", "10.0"), item("RHO", "1.0", "10.0")),
        "1     ERROR - A density range needs a prescribed volume (option VProfile)\n" + tabcon},
       {"unknown item in the Tabu block", with(item("P", "1.0", "10.0"), item("PRES", "1.0", "10.0")),
-       "1     ERROR - Wrong symbol in reaction conditions : PRES    ...\n" + tabcon},
+       "1     ERROR - Wrong symbol in reaction conditions : PRES    ...\n      Tabu block, line 26 of fort.2: \"PRES    "
+       "=       1.0                    10.0\"\n      the name in columns 1-8 is no key of the block (H(T0), P, RHO, CHI, "
+       "XI, each from column 1)\n" +
+           tabcon},
       {"second mixing stream missing", replaced(c, between(c, "FUEL\n" + item("P", "1.0") + "\n" + item("T", "300.") + "\nO2", "MIXP\n"), ""),
        "      WARNING - No composition specified\n"
        "1     ERROR - The table needs  2 mixing streams (FUEL blocks),  1 given\n"},
@@ -251,7 +254,10 @@ std::vector<StateFailure> state_failures() {
                                                                       "=        1.", "=        0.")),
        "1     ERROR - Mole fractions of the composition sum to  0.000E+00\n" + chicon},
       {"unknown item in a stream", replaced(c, fuel1, replaced(fuel1, "END", item("CO2", "2.") + "\nEND")),
-       "1     ERROR - Wrong symbol in reaction conditions : CO2     ...\n" + chicon},
+       "1     ERROR - Wrong symbol in reaction conditions : CO2     ...\n      FUEL block, line 34 of fort.2: \"CO2     "
+       "=        2.\"\n      the name in columns 1-8 is no key of the block and no species of the run (a key or a "
+       "species name begins in column 1)\n" +
+           chicon},
       {"stream with zero temperature", replaced(c, fuel1, replaced(fuel1, item("T", "300."), item("T", "0."))),
        "1     ERROR - Temperature of the composition not positive:  0.000E+00 K\n" + chicon},
       {"no PART block", replaced(c, between(c, "PART\n", "CONDITIONS\n"), ""),
