@@ -75,6 +75,10 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   // An option written twice: one of its two values would be dropped.
   ItemsOnce once("OPTIONS");
   const LineKind& kind = kinds::options();
+  // The first columns of the items, as a message lists them ("1, 11, 21").
+  std::string item_starts;
+  for (int k = 1; k <= 3; ++k)
+    item_starts += (k > 1 ? ", " : "") + std::to_string(kind.places()[kind.field("NAME " + std::to_string(k))].first);
   std::array<std::string, 7> name;
   std::array<int, 7> value{};
   bool done = false;
@@ -187,6 +191,14 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       }
       if (found == 0) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Option ',A6,I3,' is incorrect')", {name[k], value[k]});
+        // Its line, and where an option name stands.
+        const SourceLine at = source_of_last_read(nuinp);
+        std::string shown = line;
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        fortio::write(nfile6,
+                      "(6X,'OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no option: ',"
+                      "'an option name begins in the first column of its item (columns ',A,', ...)')",
+                      {at.line, at.file, shown, kind.columns_of("NAME " + std::to_string(k + 1)), item_starts});
         lgoon = false;
         continue;
       }

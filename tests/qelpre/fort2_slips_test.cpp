@@ -288,6 +288,11 @@ std::vector<Slip> slips() {
        "1     ERROR - Wrong symbol in reaction conditions : CO      ...\n      FUEL block, line 36 of fort.2: \"CO      "
        "=       2.0\"",
        true},
+      {"an option name in column 2", "h2-air/fort.2", "TIGN", " TIGN  99/MOLE     /",
+       "1     ERROR - Option  TIGN  99 is incorrect\n      OPTIONS block, line 11 of fort.2: \" TIGN  99/MOLE     /\"\n"
+       "      the name in columns 1-6 is no option: an option name begins in the first column of its item (columns 1, "
+       "11, 21, ...)",
+       true},
       // Words where a number is read are no number with a blank inside.
       {"a COMMENT line inside CONDITIONS", "h2-air/fort.2", "N2      =", "N2      =      3.76\nCOMMENT  a remark",
        "1     ERROR - CONDITIONS block, line 27 of fort.2: \"COMMENT  a remark\"\n      a remark in columns 10-17 is no "
