@@ -95,6 +95,9 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     // whose digit stands a column off, or with a blank inside it, is named
     // with its line rather than read as another number.
     std::array<bool, 7> refused{};
+    // A value written off its columns: the items after it on the line are
+    // shifted too, and their names are not named again as unknown options.
+    bool shifted = false;
     // A fault of the line: its line of fort.2 and the cause.
     auto refuse_line = [&](const std::string& cause) {
       const SourceLine at = source_of_last_read(nuinp);
@@ -130,6 +133,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
                       {line, std::to_string(at), kind.columns_of("VALUE " + item).substr(8)});
         lgoon = false;
         refused[static_cast<std::size_t>(k)] = true;
+        shifted = true;
         continue;
       }
       // The blanks inside a number are passed over by its edit: "1 2" would
@@ -189,6 +193,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
           break;
         }
       }
+      if (found == 0 && shifted) continue;
       if (found == 0) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Option ',A6,I3,' is incorrect')", {name[k], value[k]});
         // Its line, and where an option name stands.

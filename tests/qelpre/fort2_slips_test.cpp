@@ -288,6 +288,13 @@ std::vector<Slip> slips() {
        "1     ERROR - Wrong symbol in reaction conditions : CO      ...\n      FUEL block, line 36 of fort.2: \"CO      "
        "=       2.0\"",
        true},
+      // The items after a value written off its columns are shifted too:
+      // the line is named once, not as six unknown options.
+      {"an option value a column right, items after it", "h2-air/fort.2", "TIGN",
+       "TIGN    99/MOLE     /         /",
+       "1     ERROR - Option line \"TIGN    99/MOLE     /         /\": the digit in column 10 lies outside the value "
+       "columns 7-9 of its item\n   Options : \n\n      *******************************Anormal End",
+       true},
       {"an option name in column 2", "h2-air/fort.2", "TIGN", " TIGN  99/MOLE     /",
        "1     ERROR - Option  TIGN  99 is incorrect\n      OPTIONS block, line 11 of fort.2: \" TIGN  99/MOLE     /\"\n"
        "      the name in columns 1-6 is no option: an option name begins in the first column of its item (columns 1, "
