@@ -266,6 +266,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
         {opt::kTProfile, 0, 2, "1 prescribed temperature, 2 detonation model"},
         {opt::kEngine, 0, 3, "1 engine, 2 with the fresh charge of LAMBDA, FUEL and RON, 3 with retained exhaust gas"},
         {opt::kISens, 0, 2, "1 selected species and temperature, 2 every variable"},
+        {opt::kMole, 0, 2, "1 mole fractions, 2 mass fractions"},
         {opt::kMulzon, 0, 1000000, "a number of zones"},
         {opt::kTIgnit, 0, 1000000, "a species number, or more than the species for the temperature"},
     };

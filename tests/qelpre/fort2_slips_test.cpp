@@ -258,6 +258,8 @@ std::vector<Slip> slips() {
        "1     ERROR - Option ISens.   3 is no value of the option (1 selected species and temperature, 2 every "
        "variable)",
        true},
+      {"Mole 3", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE    3/",
+       "1     ERROR - Option Mole   3 is no value of the option (1 mole fractions, 2 mass fractions)", true},
       {"Mulzon -1", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /MULZ   -1/",
        "1     ERROR - Option Mulzon  -1 is no value of the option (a number of zones)", true},
       {"TIgnit. -1", "h2-air/fort.2", "TIGN", "TIGN   -1/MOLE     /",

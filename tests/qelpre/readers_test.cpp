@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Items, OptionItems,
 struct NamedOption {
   const char* name;
   diviva::opt::Number number;
-  int value = 3;  // a value of the option (VProfile, TProfile and ISens. take none above 2)
+  int value = 3;  // a value of the option (VProfile, TProfile, ISens. and Mole take none above 2)
 };
 void PrintTo(const NamedOption& c, std::ostream* os) { *os << c.name << " -> word " << static_cast<int>(c.number); }
 
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NamedOptions, ::testing::Values(
     NamedOption{"ManPar", diviva::opt::kManPar},
     NamedOption{"Tables", diviva::opt::kTables},
     NamedOption{"Plots", diviva::opt::kPlots},
-    NamedOption{"Mole", diviva::opt::kMole},
+    NamedOption{"Mole", diviva::opt::kMole, 2},
     NamedOption{"TIgnit.", diviva::opt::kTIgnit},
     NamedOption{"LogaPlot", diviva::opt::kLogaPlot},
     NamedOption{"Extrap.", diviva::opt::kExtrap},

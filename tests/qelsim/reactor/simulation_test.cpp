@@ -444,7 +444,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"centre of four dimensions", {{36, 4}},
                               "ERROR - OPTION CENTER =   4 IS NOT A GEOMETRY OF THE EXOTHERMIC CENTRE"},
                       Refusal{"centre with temperature profile", {{36, 1}, {2, 1}}, "EXOTHERMIC CENTRE (OPTION CENTER)"},
-                      Refusal{"ILDM without State", {{13, 1}}, "THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP"}),
+                      Refusal{"ILDM without State", {{13, 1}}, "THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP"},
+                      // Values that name no model ran as none of them, with success.
+                      Refusal{"temperature profile 3", {{2, 3}},
+                              "ERROR - OPTION TPROFILE =   3 IS NO VALUE OF THE OPTION\n      (1 PRESCRIBED "
+                              "TEMPERATURE, 2 DETONATION MODEL)"},
+                      Refusal{"volume profile -1", {{1, -1}}, "ERROR - OPTION VPROFILE =  -1 IS NO VALUE OF THE OPTION"},
+                      Refusal{"engine -1", {{5, -1}}, "ERROR - OPTION ENGINE =  -1 IS NO VALUE OF THE OPTION"},
+                      Refusal{"initial-value sensitivities 3", {{9, 3}},
+                              "ERROR - OPTION ISENS. =   3 IS NO VALUE OF THE OPTION"},
+                      Refusal{"negative zone count", {{32, -1}}, "ERROR - OPTION MULZON =  -1 IS NO VALUE OF THE OPTION"},
+                      Refusal{"mole option 9", {{17, 9}}, "ERROR - OPTION MOLE =   9 IS NO VALUE OF THE OPTION"},
+                      Refusal{"negative ignition species", {{18, -1}},
+                              "ERROR - OPTION TIGNIT. =  -1 IS NO VALUE OF THE OPTION"}),
     qelkin::testing::CaseName());
 
 TEST(ArrayLimits, SensitivityParameters) {
