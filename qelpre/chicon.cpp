@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/conditions.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/input/once.h"
+#include "qelpre/input/written.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -116,6 +119,14 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     const keywords::Key* item = keywords::key_of(described, n1);
     if (item != nullptr && !once.first(nfile6, nuinp, item->word)) chicon_error(nfile6);
     const auto k = item == nullptr ? -1 : item - described.keys.data();
+    // A state the gas cannot have, or a negative amount, is refused at its
+    // line, as in the CONDITIONS block: the stream would be written with it.
+    auto refuse = [&](const char* rule, const char* unit) {
+      fortio::write(nfile6, "(1H1,5X,A)", {refused_value(block_name, config_last_line(nuinp), rule, val, unit)});
+      chicon_error(nfile6);
+    };
+    if (k == 0 && !(val > 0.0)) refuse("the pressure must be positive", " bar");
+    if (k == 1 && !(val > 0.0)) refuse("the density must be positive", " kg/m^3");
     if (k == 0) {
       p = val * 100000.0;
       given_p = true;
@@ -139,12 +150,28 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
       }
       if (species == 0) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')", {n1, n2});
+        const SourceLine at = source_of_last_read(nuinp);
+        const LineKind& name_kind = kinds::item_pair();
+        std::string shown = config_last_line(nuinp);
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        fortio::write(nfile6,
+                      "(6X,A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no key of ',"
+                      "'the block and no species of the run (a key or a species name begins in column 1)')",
+                      {block_name, at.line, at.file, shown,
+                       written::columns(name_kind.places()[name_kind.field("NAME")].first,
+                                        name_kind.places()[name_kind.field("NAME 2")].last)});
         chicon_error(nfile6);
       }
+      if (val < 0.0) refuse("a mole fraction cannot be negative", "");
+      // The lines of both, with the sentence of every block.
+      std::string written = nsymb[species - 1];
+      written.erase(written.find_last_not_of(' ') + 1);
       if (species_given[static_cast<std::size_t>(species - 1)]) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',2A4,' multiply defined')", {n1, n2});
+        once.first(nfile6, nuinp, written);
         chicon_error(nfile6);
       }
+      once.first(nfile6, nuinp, written);
       x[species - 1] = val;
       species_given[static_cast<std::size_t>(species - 1)] = true;
       ++nsl;

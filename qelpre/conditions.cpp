@@ -33,6 +33,22 @@ namespace {
 constexpr const auto& kKeys = keywords::kConditionControls;
 enum Key { TEND = 0, NT = 1, ATOL = 2, RTOL = 3, STEP = 4, TSTA = 5, ATOS = 7, RTOS = 8 };
 
+// The rule a control value `val` of key `k` breaks, or nullptr: the
+// tolerances are not negative (a relative tolerance of 1 or more controls no
+// digit of the result) and the initial step is positive.
+const char* control_out_of_range(int k, double val) {
+  switch (k) {
+    case ATOL: return val >= 0.0 ? nullptr : "the absolute tolerance cannot be negative";
+    case RTOL:
+      if (!(val >= 0.0)) return "the relative tolerance cannot be negative";
+      return val < 1.0 ? nullptr : "the relative tolerance must be below 1: no digit of the result would be controlled";
+    case ATOS: return val >= 0.0 ? nullptr : "the absolute tolerance of the sensitivities cannot be negative";
+    case RTOS: return val >= 0.0 ? nullptr : "the relative tolerance of the sensitivities cannot be negative";
+    case STEP: return val > 0.0 ? nullptr : "the initial step size must be positive";
+    default: return nullptr;
+  }
+}
+
 // Defaults are single-precision constants widened to double precision.
 constexpr std::array<double, 9> kDefaults = {0.0,
                                              0.0,
@@ -231,6 +247,15 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
                   "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'NT = ',1PE10.3,"
                   "' is no whole number of output steps: write the count of steps, a whole number (100.)')",
                   {at.line, at.file, b.nt_line, value[NT]});
+    return false;
+  }
+  // NT = 0 asks for no output time at all: the engine refuses the data set.
+  if (value[NT] == 0.0) {
+    const SourceLine at = source_of_record(NUCONF, b.nt_record);
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'NT = 0 asks for no ',"
+                  "'output: write the count of output times (100.), or -1. for a row after every step')",
+                  {at.line, at.file, b.nt_line});
     return false;
   }
   if (npop == 0 || npov == 0) {
@@ -476,6 +501,22 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     for (int k = 0; k < 9; ++k) {
       if (equsym(4, name, kKeys[k])) {
         if (!once.first(nfile6, nuinp, kKeys[k])) return false;
+        // Tolerances and the initial step that the integrators cannot take:
+        // the engine would end the data set with an error code and no cause.
+        if (const char* rule = control_out_of_range(k, val)) {
+          fortio::write(nfile6, "(1H1,5X,A)",
+                        {refused_value("CONDITIONS", config_last_line(nuinp), rule, val, k == STEP ? " s" : "")});
+          return false;
+        }
+        if ((k == ATOL || k == RTOL) && val == 0.0) {
+          const int other = k == ATOL ? RTOL : ATOL;
+          if (b.given[other] && b.value[other] == 0.0) {
+            fortio::write(nfile6, "(1H1,5X,A)",
+                          {refused_value("CONDITIONS", config_last_line(nuinp),
+                                         "the absolute and the relative tolerance cannot both be 0", val, "")});
+            return false;
+          }
+        }
         if (k == NT) {
           b.nt_line = config_last_line(nuinp);
           b.nt_record = config_position();

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "diviva/util/array.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
+#include "qelpre/input/once.h"
 #include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 
@@ -38,6 +40,27 @@ int species_number(std::string_view name, int ns, const std::string* nsymb) {
   anormal_end();
 }
 
+// The block of the heading word `head` as the messages name it.
+std::string block_name(std::string_view head) {
+  const keywords::Block* b = keywords::block_opened_by(head);
+  return b != nullptr ? std::string(b->name) : std::string(head);
+}
+
+// The line last read from `unit` in block `block`, and what to do about
+// `name`, which is no species of the SPECIES block.
+void name_the_line(int nfile6, int unit, std::string_view block, std::string line, std::string_view name) {
+  const SourceLine at = source_of_last_read(unit);
+  line.erase(line.find_last_not_of(' ') + 1);
+  std::string n(name);
+  n.erase(n.find_last_not_of(' ') + 1);
+  n.erase(0, n.find_first_not_of(' '));
+  fortio::write(nfile6,
+                "(6X,A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A,' is no species of the SPECIES block: ',A)",
+                {block, at.line, at.file, line, n,
+                 std::string(n == "t" ? "the temperature is written T, a species as in the SPECIES block"
+                                      : "a name is written as there, in the same case, in its own columns")});
+}
+
 }  // namespace
 
 void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, const std::string* nsymb, int ncsmax,
@@ -53,6 +76,11 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
     }
     if (matches_heading(head, nh, heads)) break;
   }
+  // A name listed twice would stand twice in the list of the problem file.
+  const std::string block = block_name(head);
+  const keywords::Block* described = keywords::block_opened_by(head);
+  std::optional<ItemsOnce> once;
+  if (described != nullptr) once.emplace(*described);
   std::array<std::string, 7> names;
   std::array<std::string, 7> seps;
   for (;;) {
@@ -79,9 +107,11 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
         entry = species_number(name, ns, nsymb);
         if (entry == 0) {
           fortio::write(nfile6, "('0',5X,'ERROR - Unidentified species: ',A8)", {name});
+          name_the_line(nfile6, nuinp, block, record, name);
           hoicsp_error(nfile6);
         }
       }
+      if (once && !once->first(nfile6, nuinp, name)) hoicsp_error(nfile6);
       ++ncs;
       if (ncs > ncsmax) {
         fortio::write(nfile6, "('0',5X,'ERROR - Too many controlling species: ',' NCS >  NCSMAX = ',I3)", {ncsmax});
@@ -141,6 +171,7 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
     species[k] = species_number(names[k], ns, nsymb);
     if (species[k] == 0) {
       fortio::write(nfile6, "('0',5X,'UNKNOWN SPECIES -',A8,'-IN THE FOLLOWING REACTION')", {names[k]});
+      name_the_line(nfile6, nuinp, block_name(keywords::kPartialEquilibrium[0]), record, names[k]);
       ok = false;
       return;
     }

@@ -59,7 +59,8 @@ int g_limit = 0;
 
 // A value of the engine block that the cylinder cannot have: the geometry
 // and the speed are positive, the compression ratio above one and, in the
-// mode that uses it, the retained exhaust gas a share from 0 to 1.  Entry
+// modes that use them, the fuel the one fuel of the model (1.5 was read as
+// 1) and the retained exhaust gas a share from 0 to 1.  Entry
 // is the keyword's number in the table.
 void check_engine_value(int nuinp, int entry, double val, int mode) {
   struct Rule {
@@ -75,9 +76,12 @@ void check_engine_value(int nuinp, int entry, double val, int mode) {
       {6, [](double v) { return v > 0.0; }, "the bore must be positive", " m"},
       {7, [](double v) { return v > 0.0; }, "the stroke must be positive", " m"},
       {8, [](double v) { return v > 0.0; }, "the engine speed must be positive", " 1/min"},
+      {12, [](double v) { return v == 1.0; }, "the fuel must be 1 (iso-octane/n-heptane), the fuel of the engine model",
+       ""},
       {14, [](double v) { return v >= 0.0 && v <= 1.0; }, "the retained exhaust gas must be a share from 0 to 1", ""},
   };
   if (entry == 14 && mode != 3) return;
+  if (entry == 12 && mode < 2) return;
   for (const Rule& r : rules) {
     if (r.entry == entry && !r.holds(val)) {
       fatal("(6X,A)", {refused_value("ENGINESIMULATION", config_last_line(nuinp), r.text, val, r.unit)});
@@ -139,6 +143,15 @@ void check_engine_geometry(int nfile6, const std::array<double, kEntries>& eninp
                       {clearance, 1.0 + swept / clearance, eninp[comrat]});
       }
     }
+  }
+  // The run goes from COMPUTATION-START to COMPUTATION-END: an end at or
+  // before the start leaves no time to integrate (the engine would stop on
+  // a negative end time after the whole preprocessing).
+  constexpr int cabeg = 8, caend = 9;
+  if (given[cabeg] && given[caend] && !(eninp[caend] > eninp[cabeg])) {
+    const std::string rule = fortio::write_string(
+        "('the computation must end after its start, COMPUTATION-START',1PE12.4,' degrees')", {eninp[cabeg]});
+    fatal("(6X,A)", {refused_value("ENGINESIMULATION", lines[caend], rule, eninp[caend], " degrees")});
   }
   if (given[rod] && given[stroke] && !(eninp[rod] > 0.5 * eninp[stroke])) {
     const std::string rule = fortio::write_string(

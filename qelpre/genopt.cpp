@@ -75,6 +75,10 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   // An option written twice: one of its two values would be dropped.
   ItemsOnce once("OPTIONS");
   const LineKind& kind = kinds::options();
+  // The first columns of the items, as a message lists them ("1, 11, 21").
+  std::string item_starts;
+  for (int k = 1; k <= 3; ++k)
+    item_starts += (k > 1 ? ", " : "") + std::to_string(kind.places()[kind.field("NAME " + std::to_string(k))].first);
   std::array<std::string, 7> name;
   std::array<int, 7> value{};
   bool done = false;
@@ -91,6 +95,9 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     // whose digit stands a column off, or with a blank inside it, is named
     // with its line rather than read as another number.
     std::array<bool, 7> refused{};
+    // A value written off its columns: the items after it on the line are
+    // shifted too, and their names are not named again as unknown options.
+    bool shifted = false;
     // A fault of the line: its line of fort.2 and the cause.
     auto refuse_line = [&](const std::string& cause) {
       const SourceLine at = source_of_last_read(nuinp);
@@ -100,7 +107,25 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     for (int k = 0; k < 7; ++k) {
       const std::string item = std::to_string(k + 1);
       const std::string written = kind.written_in(line, "NAME " + item) + kind.written_in(line, "VALUE " + item);
-      if (keywords::ends_block(written)) break;
+      if (keywords::ends_block(written)) {
+        // An END item ends the block: an option written after it on its
+        // line would be dropped without a word.
+        // The item's columns: its name field up to the column after its value
+        // (the separator).
+        const int item_first = kind.places()[kind.field("NAME " + item)].first;
+        const int item_last = kind.places()[kind.field("VALUE " + item)].last + 1;
+        const std::size_t after = static_cast<std::size_t>(item_last);
+        if (const std::size_t first = line.find_first_not_of(' ', after); first != std::string::npos) {
+          const std::size_t last = line.find_last_not_of(' ');
+          refuse_line("the END item in " + written::columns(item_first, item_last) + " ends the block: \"" +
+                      line.substr(first, last - first + 1) + "\" in " +
+                      written::columns(static_cast<int>(first) + 1, static_cast<int>(last) + 1) +
+                      " after it is not read; write its options before the END item");
+          lgoon = false;
+          refused[static_cast<std::size_t>(k)] = true;
+        }
+        break;
+      }
       if (written.compare(0, 4, "    ") == 0) continue;
       // No option name holds a digit: a digit in the name columns 5-6 or in
       // the separator column is part of a value written one or more columns
@@ -112,6 +137,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
                       {line, std::to_string(at), kind.columns_of("VALUE " + item).substr(8)});
         lgoon = false;
         refused[static_cast<std::size_t>(k)] = true;
+        shifted = true;
         continue;
       }
       // The blanks inside a number are passed over by its edit: "1 2" would
@@ -171,8 +197,17 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
           break;
         }
       }
+      if (found == 0 && shifted) continue;
       if (found == 0) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Option ',A6,I3,' is incorrect')", {name[k], value[k]});
+        // Its line, and where an option name stands.
+        const SourceLine at = source_of_last_read(nuinp);
+        std::string shown = line;
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        fortio::write(nfile6,
+                      "(6X,'OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no option: ',"
+                      "'an option name begins in the first column of its item (columns ',A,', ...)')",
+                      {at.line, at.file, shown, kind.columns_of("NAME " + std::to_string(k + 1)), item_starts});
         lgoon = false;
         continue;
       }
@@ -192,6 +227,26 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       lgoon = false;
     }
   }
+  // The lines after an END item, up to the END line of the block, would be
+  // dropped without a word: each one that holds text is refused.
+  if (done) {
+    const SourceLine end_item = source_of_last_read(nuinp);
+    for (;;) {
+      std::string line(80, ' ');
+      if (read_rec(nuinp, keywords::kLine, {line}) != fortio::IoStat::ok) break;
+      if (equsym(3, line, "END")) break;
+      if (line.find_first_not_of(' ') == std::string::npos) continue;
+      const SourceLine at = source_of_last_read(nuinp);
+      std::string shown = line;
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the END item in line ',"
+                    "I0,' ends the block: this line is not read; write its options before the END item')",
+                    {at.line, at.file, shown, end_item.line});
+      lgoon = false;
+    }
+  }
+
   // The exothermic centre has three geometries; any other value would make
   // the engine run a centre of that many dimensions without a word.
   if (const int center = opt::value(nopt, opt::kCenter); center < 0 || center > 3) {
@@ -200,6 +255,35 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
                   "'(1 planar, 2 cylindrical, 3 spherical)')",
                   {center});
     lgoon = false;
+  }
+
+  // Options whose values are a closed set of models: any other value would
+  // reach the engine, which would run the model of none of them (TProfile 3
+  // as no profile, Engine -1 without the engine) and report success.
+  {
+    struct Range {
+      opt::Number option;
+      int low, high;
+      std::string_view values;
+    };
+    static constexpr Range kRanges[] = {
+        {opt::kVProfile, 0, 1, "1 prescribed volume"},
+        {opt::kTProfile, 0, 2, "1 prescribed temperature, 2 detonation model"},
+        {opt::kEngine, 0, 3, "1 engine, 2 with the fresh charge of LAMBDA, FUEL and RON, 3 with retained exhaust gas"},
+        {opt::kISens, 0, 2, "1 selected species and temperature, 2 every variable"},
+        {opt::kMole, 0, 2, "1 mole fractions, 2 mass fractions"},
+        {opt::kMulzon, 0, 1000000, "a number of zones"},
+        {opt::kTIgnit, 0, 1000000, "a species number, or more than the species for the temperature"},
+    };
+    for (const Range& r : kRanges) {
+      const int v = opt::value(nopt, r.option);
+      if (v >= r.low && v <= r.high) continue;
+      std::string name = ntopt[r.option - 1];
+      name.erase(name.find_last_not_of(' ') + 1);
+      fortio::write(nfile6, "(1H1,5X,'ERROR - Option ',A,I4,' is no value of the option (',A,')')",
+                    {name, v, std::string(r.values)});
+      lgoon = false;
+    }
   }
 
   // Option Wall names a heat-transfer law; any other value would reach the

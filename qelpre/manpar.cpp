@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "diviva/util/array.h"
@@ -65,6 +66,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
   std::array<double, 3> coef{};
   std::array<std::string, 3> name;
   std::array<double, 2> val{};
+  std::vector<int> source_lines;  // the line of fort.2 of each vector read
   std::string line;
   for (;;) {
     line.assign(80, ' ');
@@ -110,6 +112,16 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
       genpve_error(nfile6);
     }
     if (!named[0] && !named[1] && !named[2]) continue;
+    // Both values of a vector are used: a blank one is not read as 0.
+    for (const auto& [role, what] : {std::pair<std::string_view, std::string_view>{"VALUE 1", "the first value of the vector"},
+                                     {"VALUE 2", "the second value of the vector"}}) {
+      if (const auto m = kind.without_value(nuinp, block, line, role, what)) {
+        const keywords::Block* described = keywords::block_opened_by(heads[0]);
+        fortio::write(nfile6, reading_of(described != nullptr ? described->name : block).message, {m->where, m->fault});
+        name_later_refused_lines(nuinp, nfile6, block);
+        genpve_error(nfile6);
+      }
+    }
     for (int t = 0; t < 3; ++t) {
       const std::string n = std::to_string(t + 1);
       coef[static_cast<std::size_t>(t)] = read.number("COEFFICIENT " + n);
@@ -124,6 +136,9 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     PAIR(1, nv) = val[0];
     PAIR(2, nv) = val[1];
     for (int i = 1; i <= ns; ++i) VEC(i, nv) = 0.0;
+    const std::string written = line;
+    const SourceLine written_at = source_of_last_read(nuinp);
+    source_lines.push_back(written_at.line);
     std::string line(80, ' ');
     line.replace(0, 4, " x =");
     std::size_t col = 4;
@@ -142,6 +157,22 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
       fortio::write_internal(piece, "(SP,F7.3,' * ',A8)", {c, name[t]});
       line.replace(col, 18, piece);
       col += 18;
+    }
+    // Two coordinates of the table that are one vector: the parametrization
+    // would be singular.
+    if (block == "Parametrization") {
+      for (int m = 1; m < nv; ++m) {
+        bool same = true;
+        for (int i = 1; i <= ns && same; ++i) same = VEC(i, m) == VEC(i, nv);
+        if (!same) continue;
+        std::string shown = written;
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        fortio::write(nfile6,
+                      "('0',5X,'ERROR - Parametrization block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'its vector is ',"
+                      "'the vector of line ',I0,': two coordinates of the table would be one; give each once')",
+                      {written_at.line, written_at.file, shown, source_lines[static_cast<std::size_t>(m - 1)]});
+        genpve_error(nfile6);
+      }
     }
     std::string pr(21, ' ');
     fortio::write_internal(pr, "(A1,1PE8.2E1,A3,1PE8.2E1,A1)", {"(", val[0], "),(", val[1], ")"});

@@ -184,6 +184,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   // zone's charge, after which no species line is read.
   std::optional<ItemsOnce> zone_once;
   bool seenLambda = false;
+  int lambda_record = 0, first_species_record = 0;  // the records of the zone's LAMBDA and first species line
+  int mixing_record = 0;  // the record of the block's last MIXING line
   auto once_in_zone = [&](std::string_view item) {
     if (!zone_once->first(nfile6, nuinp, item)) anormal_end();
   };
@@ -296,10 +298,25 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       tz[l - 1] = xnm;
       continue;
     }
+    // LAMBDA makes the zone's charge from the fuel and air of the engine
+    // block: species lines of the zone, before it or after it, would be
+    // dropped.
+    auto charge_and_species = [&](int species_record, int lambda_record) {
+      fatal("(6X,'ERROR - MULTIZONE block, reactor',I3,': LAMBDA in line ',I0,' of ',A,' makes the charge of the ',"
+            "'zone from the fuel and air',/,6X,'of the engine block, and the species line ',I0,' would be dropped: ',"
+            "'give the zone LAMBDA or its species')",
+            {l, config_source_line(lambda_record), config_source_name(), config_source_line(species_record)});
+    };
+    if (equsym(8, sym, keywords::kZoneItems[4])) once_in_zone("LAMBDA");
+    if (seenLambda) {
+      for (int j = 1; j <= ns; ++j)
+        if (equsym(8, sym, fixlen(names[j - 1], 8))) charge_and_species(config_position(), lambda_record);
+    }
     if (!seenLambda) {
       if (equsym(8, sym, keywords::kZoneItems[4])) {
-        once_in_zone("LAMBDA");
         if (optEngine <= 1) fatal("(6X,'ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!')");
+        if (cerror != 0) charge_and_species(first_species_record, config_position());
+        lambda_record = config_position();
         lamz[l - 1] = xnm;
         compo(engdat.nfuel, xnm, engdat.ron, xcharge.data(), ns, names, xmw, nfile6);
         for (int j = 1; j <= ns; ++j) XZ(l, j) = xcharge[j - 1];
@@ -316,6 +333,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
           if (cerror == 0) {
             for (int k = 1; k <= ns; ++k) XZ(l, k) = 0.0;
             cerror = 1;
+            first_species_record = config_position();
           }
           XZ(l, j) = xnm;
           ++im;
@@ -337,7 +355,19 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     if (equsym(8, sym, keywords::kZoneItems[6])) {
       once_in_zone("MIXING");
       if (optEngine > 2) {
-        mixnew = std::fabs(xnm) < 2.0e9 ? static_cast<int>(xnm) : 0;
+        // MIXING selects for the whole block (2: the zones' shares of the
+        // exhaust gas from fort.33): a fraction would be cut, and another
+        // value in a later zone would undo an earlier one without a word.
+        refuse_unless(xnm == std::floor(xnm), "MIXING is a whole number (2: the shares of fort.33)", "");
+        const int selector = std::fabs(xnm) < 2.0e9 ? static_cast<int>(xnm) : 0;
+        if (mixing_record != 0 && selector != mixnew) {
+          fatal("(6X,'ERROR - MULTIZONE block: MIXING',I3,' in line ',I0,' of ',A,' and MIXING',I3,' in line ',I0,"
+                "/,6X,'MIXING selects for every zone of the block: give one value, or MIXING in one zone only')",
+                {mixnew, config_source_line(mixing_record), config_source_name(), selector,
+                 config_source_line(config_position())});
+        }
+        mixnew = selector;
+        mixing_record = config_position();
       }
       continue;
     }

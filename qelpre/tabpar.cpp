@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/conditions.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/manifold.h"
 #include "qelpre/input/once.h"
+#include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -18,6 +21,12 @@ namespace qelpre {
 namespace fortio = diviva::fortio;
 
 namespace {
+
+// The columns of the name of an item line, both its halves.
+std::string name_columns() {
+  const LineKind& kind = kinds::item_pair();
+  return written::columns(kind.places()[kind.field("NAME")].first, kind.places()[kind.field("NAME 2")].last);
+}
 
 [[noreturn]] void tabcon_error(int nfile6) {
   fortio::write(nfile6, "(1H ,5X,'ERROR - Wrong operation of TABCON')");
@@ -57,6 +66,30 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
     const keywords::Key* item = keywords::key_of(described, n1);
     if (item != nullptr && !once.first(nfile6, nuinp, item->word)) tabcon_error(nfile6);
     const auto k = item == nullptr ? -1 : item - described.keys.data();
+    // A range runs from its lower to its upper value, and a pressure or a
+    // density range lies above 0: the table would be set up over a range
+    // the gas cannot have, or turned round.
+    if (k >= 0) {
+      const LineKind& kind = kinds::item_pair();
+      std::string rule;
+      if ((k == 0 || k == 1) && !(lo > 0.0)) {
+        rule = fortio::write_string("('the ',A,' range must lie above 0 (read',1PE11.3,' in ',A,')')",
+                                    {std::string(k == 0 ? "density" : "pressure"), lo, kind.columns_of("VALUE")});
+      } else if (lo > hi) {
+        rule = fortio::write_string(
+            "('the range runs from its lower value in ',A,' to its upper value in ',A,' (read',1PE11.3,' and',"
+            "1PE11.3,'): write the lower value first')",
+            {kind.columns_of("VALUE"), kind.columns_of("TIME").substr(8), lo, hi});
+      }
+      if (!rule.empty()) {
+        std::string shown = config_last_line(nuinp);
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        const SourceLine at = source_of_last_read(nuinp);
+        fortio::write(nfile6, "(1H1,5X,'ERROR - Tabu block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A)",
+                      {at.line, at.file, shown, rule});
+        tabcon_error(nfile6);
+      }
+    }
     if (k == 0) {
       if (ieq == 1) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - A density range needs a prescribed volume (option VProfile)')");
@@ -87,6 +120,13 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       xrange[1] = hi;
     } else {
       fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')", {n1, n2});
+      const SourceLine at = source_of_last_read(nuinp);
+      std::string shown = config_last_line(nuinp);
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      fortio::write(nfile6,
+                    "(6X,'Tabu block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no key of the ',"
+                    "'block (H(T0), P, RHO, CHI, XI, each from column 1)')",
+                    {at.line, at.file, shown, name_columns()});
       tabcon_error(nfile6);
     }
   }

@@ -561,6 +561,26 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     error_frame2(unit6);
   }
 
+  // Negative tolerances, two tolerances of 0 and an initial step that is
+  // not positive are refused by the integrators at their first call: the
+  // data set would end with an error code and no cause.
+  if (!(btime.atol >= 0.0) || !(btime.rtol >= 0.0) || (btime.atol == 0.0 && btime.rtol == 0.0)) {
+    fio::write(unit6, "(' ',5X,'ERROR - TOLERANCES ATOL =',1PE11.4,', RTOL =',1PE11.4,': NEITHER MAY BE NEGATIVE',"
+                      "' NOR BOTH 0')",
+               {btime.atol, btime.rtol});
+    error_frame2(unit6);
+  }
+  if (!(btime.atols >= 0.0) || !(btime.rtols >= 0.0)) {
+    fio::write(unit6, "(' ',5X,'ERROR - TOLERANCES OF THE SENSITIVITIES ATOS =',1PE11.4,', RTOS =',1PE11.4,"
+                      "': NEITHER MAY BE NEGATIVE')",
+               {btime.atols, btime.rtols});
+    error_frame2(unit6);
+  }
+  if (!(btime.step > 0.0)) {
+    fio::write(unit6, "(' ',5X,'ERROR - INITIAL STEP SIZE ST =',1PE11.4,' S NOT POSITIVE')", {btime.step});
+    error_frame2(unit6);
+  }
+
   // 9. Integration control.
   btime.pack(cint);
 

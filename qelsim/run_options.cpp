@@ -5,6 +5,8 @@
 // the first data set, and the one decision of the manifold stage that
 // follows a data set.
 
+#include <string>
+
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
@@ -15,6 +17,30 @@ namespace qelsim {
 namespace fio = diviva::fortio;
 
 void refuse_unsupported_options(const int* nopt, int multiz) {
+  // Options whose values are a closed set of models (the preprocessor
+  // refuses others): another value ran as none of them, with success.
+  struct Range {
+    opt::Number option;
+    const char* name;
+    int low, high;
+    const char* values;
+  };
+  static constexpr Range kRanges[] = {
+      {opt::kVProfile, "VPROFILE", 0, 1, "1 PRESCRIBED VOLUME"},
+      {opt::kTProfile, "TPROFILE", 0, 2, "1 PRESCRIBED TEMPERATURE, 2 DETONATION MODEL"},
+      {opt::kEngine, "ENGINE", 0, 3, "1, 2 OR 3, THE ENGINE MODES"},
+      {opt::kISens, "ISENS.", 0, 2, "1 SELECTED SPECIES AND TEMPERATURE, 2 EVERY VARIABLE"},
+      {opt::kMole, "MOLE", 0, 2, "1 MOLE FRACTIONS, 2 MASS FRACTIONS"},
+      {opt::kMulzon, "MULZON", 0, 1000000, "A NUMBER OF ZONES"},
+      {opt::kTIgnit, "TIGNIT.", 0, 1000000, "A SPECIES NUMBER, OR MORE THAN THE SPECIES FOR THE TEMPERATURE"},
+  };
+  for (const Range& r : kRanges) {
+    const int v = opt::value(nopt, r.option);
+    if (v >= r.low && v <= r.high) continue;
+    fio::write(iun6, "(' ',5X,'ERROR - OPTION ',A,' =',I4,' IS NO VALUE OF THE OPTION',/,6X,'(',A,')')",
+               {std::string(r.name), v, std::string(r.values)});
+    abnormal_end();
+  }
   if (binfo.iint == kEulex && (boptl.ideton != 0 || multiz >= 1)) {
     fio::write(iun6,
                "(' ',5X,'ERROR - EXPLICIT INTEGRATOR EULEX (OPTION EXTRAP. = -1) CANNOT ADVANCE',/,6X,"

@@ -494,6 +494,16 @@ RuleVerdict number_rule(std::string_view line, std::string_view as_written, cons
       while (last < static_cast<int>(as_written.size()) && at(last + 1) != ' ') ++last;
       const std::string written(line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
       const auto p = parse(text);
+      // Words where a number is read (a comment written as a line of the
+      // block, an option or species line in an item block): no number with
+      // a blank inside, but text.
+      const bool words = !p && text.find_first_not_of("0123456789+-.EeDdQq ") != std::string::npos;
+      if (words) {
+        out.fault = written + " in " + columns(first, last) + " is no number: " + columns(f->first, f->last) +
+                    " hold \"" + text + "\", where a number is read: a comment line begins with **** or ----, " +
+                    "a remark with ! after the last number";
+        return out;
+      }
       out.fault = written + " in " + columns(first, last) + " has a blank inside a number: " + columns(f->first, f->last) +
                   (p ? " read \"" + text + "\" as " + reading(*p, *f) : " hold \"" + text + "\"") +
                   ": write the number without blanks, whole in its field";

@@ -92,11 +92,16 @@ bool LineKind::holds(std::string_view line, std::string_view role) const {
 }
 
 std::optional<Misread> LineKind::without_value(int unit, std::string_view block, std::string_view line,
-                                               std::string_view role) const {
+                                               std::string_view role, std::string_view what) const {
   if (holds(line, role)) return std::nullopt;
   const SourceLine at = source_of_last_read(unit);
   std::string shown(line);
   shown.erase(shown.find_last_not_of(' ') + 1);
+  const std::string where = fortio::write_string("('ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"')",
+                                                 {block, at.line, at.file, shown});
+  if (!what.empty())
+    return Misread{where, columns_of(role) + " are blank: " + std::string(what) +
+                              " is missing (a blank field is not read as 0); write the value there"};
   // The key: the text before the first number field.
   std::size_t before = line.size();
   for (const fortio::FieldPlace& p : places_)
@@ -106,8 +111,7 @@ std::optional<Misread> LineKind::without_value(int unit, std::string_view block,
     }
   std::string key(line.substr(0, before));
   key.erase(key.find_last_not_of(" =") + 1);
-  return Misread{fortio::write_string("('ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"')",
-                                      {block, at.line, at.file, shown}),
+  return Misread{where,
                  columns_of(role) + " are blank: the value of " + key +
                      " is missing (a key without its value is not read as 0); write the value there"};
 }

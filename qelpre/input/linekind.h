@@ -117,9 +117,11 @@ class LineKind {
   // A key written without its value: the field of role `role` of `line`,
   // the record just read from `unit` in block `block`, is blank.  The two
   // lines of the message (the blank field is not read as 0), nothing when
-  // the field holds something.
+  // the field holds something.  `what` names the missing value on a line
+  // without a key ("the first value of the vector"); empty: the value of
+  // the key written before the first number field.
   std::optional<Misread> without_value(int unit, std::string_view block, std::string_view line,
-                                       std::string_view role) const;
+                                       std::string_view role, std::string_view what = {}) const;
 
   // The place of the field of role `role` among the fields (fields that
   // the role does not name: none, and a fault of the program).

@@ -162,6 +162,23 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
     }
   }
 
+  // The surroundings take part wherever heat crosses the wall (Newton's law
+  // with a coefficient towards the wall, the engine correlations with the
+  // engine): a temperature of the surroundings at or below 0 K ran with
+  // success.
+  {
+    const bool newton = boptl.iwall == diviva::kWallConstant &&
+                        (mulint.alpha(1) > 0.0 || mulint.alpha(nzone + 1) > 0.0);
+    const bool engine = diviva::is_engine_wall_law(boptl.iwall) && spopt1.iengin > 0;
+    if ((newton || engine) && !(bsurr.tsurr > 0.0 && std::isfinite(bsurr.tsurr))) {
+      fio::write(nfile6,
+                 "(6X,'ERROR - TEMPERATURE OF THE SURROUNDINGS TSURR =',1PE11.4,' K: IT MUST BE POSITIVE WHERE ',"
+                 "'HEAT CROSSES THE WALL')",
+                 {bsurr.tsurr});
+      hormuc_end(nfile6);
+    }
+  }
+
   // The zone records carry five significant digits, so fractions meant to
   // fill the volume (or to make up a zone's mixture) sum to one only within
   // the rounding of the printed values (three zones of 3.3333E-01 give

@@ -83,10 +83,18 @@ TEST_F(SpeciesList, ErrorsEndTheRun) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"lower-case t", text({"QUAS", "t       ,", "END"}), "0     ERROR - Unidentified species: t       \n"},
+      // The message names the line and what to write.
+      {"lower-case t", text({"QUAS", "t       ,", "END"}),
+       "0     ERROR - Unidentified species: t       \n      QUAS block, line 2 of fort.10: \"t       ,\"\n      t is "
+       "no species of the SPECIES block: the temperature is written T, a species as in the SPECIES block\n"},
       {"name with a leading blank", text({"QUAS", " H2     ,", "END"}),
-       "0     ERROR - Unidentified species:  H2     \n"},
-      {"lower-case species name", text({"QUAS", "h2      ,", "END"}), "0     ERROR - Unidentified species: h2      \n"},
+       "0     ERROR - Unidentified species:  H2     \n      QUAS block, line 2 of fort.10: \" H2     ,\"\n      H2 is "
+       "no species of the SPECIES block: a name is written as there, in the same case, in its own columns\n"},
+      {"lower-case species name", text({"QUAS", "h2      ,", "END"}),
+       "0     ERROR - Unidentified species: h2      \n      QUAS block, line 2 of fort.10: \"h2      ,\"\n      h2 is "
+       "no species of the SPECIES block: a name is written as there, in the same case, in its own columns\n"},
+      {"a name twice", text({"QUAS", "H2      ,", "O2      ,H2      ,", "END"}),
+       "1     ERROR - QUAS block: H2 is given twice, in lines     2 and     3 of fort.10\n"},
       {"too many", text({"QUAS", "H2      ,O2      ,OH      ,", "END"}),
        "0     ERROR - Too many controlling species:  NCS >  NCSMAX =   2\n"},
       {"end of file", text({"QUAS", "H2      ,"}), "0     ERROR - List of controlling species not complete \n"},
@@ -142,9 +150,13 @@ TEST_F(ReactionVectors, Failures) {
       {"no heading", text({"QUAS", "END"}),
        "1  No input received for reaction vectors, possible headings are:\n  PART  part  Part\n"},
       {"unknown species", text({"PART", rx({{"1", "H2", '='}, {"1", "CO", ' '}}), "END"}),
-       "0     UNKNOWN SPECIES -CO      -IN THE FOLLOWING REACTION\n"},
+       "0     UNKNOWN SPECIES -CO      -IN THE FOLLOWING REACTION\n      PART block, line 2 of fort.10: \" 1 H2      = "
+       "1 CO\"\n      CO is no species of the SPECIES block: a name is written as there, in the same case, in its "
+       "own columns\n"},
       {"species compared exactly", text({"PART", rx({{"1", "h2", '='}, {"1", "H2", ' '}}), "END"}),
-       "0     UNKNOWN SPECIES -h2      -IN THE FOLLOWING REACTION\n"},
+       "0     UNKNOWN SPECIES -h2      -IN THE FOLLOWING REACTION\n      PART block, line 2 of fort.10: \" 1 h2      = "
+       "1 H2\"\n      h2 is no species of the SPECIES block: a name is written as there, in the same case, in its "
+       "own columns\n"},
       {"unreadable coefficient", text({"PART", rx({{"x", "H2", '='}, {"1", "OH", ' '}}), "END"}),
        "0     ERROR - INCORRECT INPUT OF REACTION \n"},
       {"more reactions than room", text({"PART", rx({{"1", "H2", '='}, {"1", "OH", ' '}}),

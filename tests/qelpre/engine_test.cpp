@@ -545,6 +545,24 @@ std::vector<EngineFailure> engine_failures() {
       refused_value(1, "CONNECTING-ROD", "4.5E-02",
                     "the connecting rod must be longer than half the stroke, 4.5000E-02 m (read  4.500E-02 m)",
                     "rod as long as the crank"),
+      // The run goes from the start to the end angle (the engine stopped on
+      // a negative end time after the whole preprocessing).
+      refused_value(1, "COMPUTATION-END", "-2.0E+02",
+                    "the computation must end after its start, COMPUTATION-START -1.8000E+02 degrees (read -2.000E+02 "
+                    "degrees)",
+                    "end angle before the start"),
+      refused_value(1, "COMPUTATION-END", "-1.8E+02",
+                    "the computation must end after its start, COMPUTATION-START -1.8000E+02 degrees (read -1.800E+02 "
+                    "degrees)",
+                    "end angle at the start"),
+      // One fuel: a fraction was cut to 1, another number failed in the
+      // fresh charge.
+      refused_value(2, "FUEL", "1.5E+00",
+                    "the fuel must be 1 (iso-octane/n-heptane), the fuel of the engine model (read  1.500E+00)",
+                    "fuel a fraction"),
+      refused_value(2, "FUEL", "2.0E+00",
+                    "the fuel must be 1 (iso-octane/n-heptane), the fuel of the engine model (read  2.000E+00)",
+                    "fuel 2"),
       refused_value(3, "EGR-RETAINMENT", "1.5E+00",
                     "the retained exhaust gas must be a share from 0 to 1 (read  1.500E+00)"),
       // Mode 3 names what its block lacks before it makes the fresh charge

@@ -134,6 +134,189 @@ std::vector<Slip> slips() {
        "1     ERROR - Data on reaction conditions incomplete\n      CONDITIONS block of line 17 of fort.2: TEND is not "
        "given",
        true},
+      // Text after an END item of an option line, on its line or on the
+      // lines up to the END line, would be dropped: refused.
+      {"an option after an END item", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /END      /GSEN     /",
+       "1     ERROR - OPTIONS block, line 11 of fort.2: \"TIGN   99/MOLE     /END      /GSEN     /\"\n      the END "
+       "item in columns 21-30 ends the block: \"GSEN     /\" in columns 31-40 after it is not read",
+       true},
+      {"an option line after an END item", "h2-air/fort.2", "TIGN", "TIGN   99/END      /\nMOLE     /",
+       "1     ERROR - OPTIONS block, line 12 of fort.2: \"MOLE     /\"\n      the END item in line 11 ends the block: "
+       "this line is not read",
+       true},
+      {"an END item and the END line", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /END      /",
+       " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1 99  0  0", false},
+      // Both values of a vector line are used: a blank one is refused in
+      // every vector block, not read as 0.
+      {"Parametrization without its second value", "h2-air-tgilm/fort.2", "        1.0 H2O      -1.000 H2",
+       "        1.0 H2O      -1.000 H2                        0.00E+00",
+       "ERROR - Parametrization block, line 18 of fort.2: \"        1.0 H2O      -1.000 H2                        "
+       "0.00E+00\"\n      columns 64-72 are blank: the second value of the vector is missing (a blank field is not read "
+       "as 0); write the value there",
+       true},
+      {"Parametrization without values", "h2-air-tgilm/fort.2", "        1.0 H2O      -1.000 H2",
+       "        1.0 H2O      -1.000 H2",
+       "ERROR - Parametrization block, line 18 of fort.2: \"        1.0 H2O      -1.000 H2\"\n      columns 54-62 are "
+       "blank: the first value of the vector is missing",
+       true},
+      {"Limiting values without the second value", "h2-air-tgilm/fort.2", "         2. H2O",
+       "         2. H2O                                             0.",
+       "ERROR - Limiting values block, line 22 of fort.2: \"         2. H2O                                             "
+       "0.\"\n      columns 64-72 are blank: the second value of the vector is missing",
+       true},
+      {"Update Limits without the first value", "h2-air-tgilm/fort.2", "            o2",
+       "            o2                                                   9.99E+9",
+       "ERROR - Update Limits block, line 26 of fort.2: \"            o2                                                 "
+       "  9.99E+9\"\n      columns 54-62 are blank: the first value of the vector is missing",
+       true},
+      // A name twice in a list of the reduced mechanism would stand twice
+      // in the problem file's list: refused with the sentence of every
+      // block; a name that is no species is named with its line.
+      {"a QUAS species twice on a line", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "HO2     ,HO2     ,",
+       "1     ERROR - QUAS block: HO2 is given twice, in lines    49 and    49 of fort.2", true},
+      {"a QUAS species twice in two lines", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "HO2     ,H2O2    ,\nH2O2    ,",
+       "1     ERROR - QUAS block: H2O2 is given twice, in lines    49 and    50 of fort.2", true},
+      {"a ZERO species twice", "h2-air-tgilm/fort.2", "ZERO", "ZERO\nO       ,O       ,",
+       "1     ERROR - ZERO block: O is given twice, in lines    52 and    52 of fort.2", true},
+      {"the temperature twice in QUAS", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "HO2     ,T       ,T       ,",
+       "1     ERROR - QUAS block: T is given twice, in lines    49 and    49 of fort.2", true},
+      {"a QUAS name that is no species", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "ho2     ,H2O2    ,",
+       "0     ERROR - Unidentified species: ho2     \n      QUAS block, line 49 of fort.2: \"ho2     ,H2O2    ,\"\n      "
+       "ho2 is no species of the SPECIES block",
+       true},
+      {"a PART name that is no species", "h2-air-tgilm/fort.2", " 1 H       +", " 1 h       + 1 O2      = 1 O       + 1 OH",
+       "0     UNKNOWN SPECIES -h       -IN THE FOLLOWING REACTION\n      PART block, line 55 of fort.2: \" 1 h       + 1 "
+       "O2      = 1 O       + 1 OH\"\n      h is no species of the SPECIES block",
+       true},
+      // Tolerances and an initial step the integrators refuse (the data
+      // set ended in qelsim with an error code and no cause).
+      {"a negative relative tolerance", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOL    =   -1.0E-3",
+       "1     ERROR - CONDITIONS block, line \"RTOL    =   -1.0E-3\": the relative tolerance cannot be negative (read -1.000E-03)", true},
+      {"a relative tolerance of 1", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOL    =        1.",
+       "1     ERROR - CONDITIONS block, line \"RTOL    =        1.\": the relative tolerance must be below 1: no digit of the result would be controlled (read  1.000E+00)", true},
+      {"a negative absolute tolerance", "h2-air/fort.2", "NT      =", "NT      =      100.\nATOL    =  -1.0E-10",
+       "1     ERROR - CONDITIONS block, line \"ATOL    =  -1.0E-10\": the absolute tolerance cannot be negative (read -1.000E-10)", true},
+      {"a negative sensitivity tolerance", "h2-air/fort.2", "NT      =", "NT      =      100.\nATOS    =   -1.0E-9",
+       "1     ERROR - CONDITIONS block, line \"ATOS    =   -1.0E-9\": the absolute tolerance of the sensitivities cannot be negative (read -1.000E-09)", true},
+      {"a negative relative sensitivity tolerance", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOS    =   -1.0E-3",
+       "1     ERROR - CONDITIONS block, line \"RTOS    =   -1.0E-3\": the relative tolerance of the sensitivities cannot be negative (read -1.000E-03)", true},
+      {"an initial step of 0", "h2-air/fort.2", "NT      =", "NT      =      100.\nSTEP    =        0.",
+       "1     ERROR - CONDITIONS block, line \"STEP    =        0.\": the initial step size must be positive (read  0.000E+00 s)", true},
+      {"a negative initial step", "h2-air/fort.2", "NT      =", "NT      =      100.\nSTEP    =  -1.0E-11",
+       "1     ERROR - CONDITIONS block, line \"STEP    =  -1.0E-11\": the initial step size must be positive (read -1.000E-11 s)", true},
+      {"both tolerances 0", "h2-air/fort.2", "NT      =", "NT      =      100.\nATOL    =        0.\nRTOL    =        0.",
+       "1     ERROR - CONDITIONS block, line \"RTOL    =        0.\": the absolute and the relative tolerance cannot "
+       "both be 0 (read  0.000E+00)",
+       true},
+      {"a relative tolerance of 0", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOL    =        0.",
+       " AT,RT,ST    1.0000E-10  0.0000E+00", false},
+      {"NT 0", "h2-air/fort.2", "NT      =", "NT      =        0.",
+       "1     ERROR - CONDITIONS block, line 20 of fort.2: \"NT      =        0.\"\n      NT = 0 asks for no output",
+       true},
+      // A stream, mixing point or additional point the gas cannot have is
+      // refused at its line, as a CONDITIONS block is.
+      {"a negative amount in FUEL", "h2-air-tgilm/fort.2", "H2      =       2.0", "H2      =      -2.0",
+       "1     ERROR - FUEL block, line \"H2      =      -2.0\": a mole fraction cannot be negative (read -2.000E+00)",
+       true},
+      {"a FUEL pressure of 0", "h2-air-tgilm/fort.2", "P       =   1.01325", "P       =        0.",
+       "1     ERROR - FUEL block, line \"P       =        0.\": the pressure must be positive (read  0.000E+00 bar)",
+       true},
+      {"a negative MIXP density", "h2-air-tgilm/fort.2", "RHO", "RHO     =      -1.0",
+       "1     ERROR - MIXP block, line \"RHO     =      -1.0\": the density must be positive (read -1.000E+00 kg/m^3)",
+       true},
+      {"a negative amount in MIXP", "h2-air-tgilm/fort.2", "O2      =        1.", "O2      =       -1.",
+       "1     ERROR - MIXP block, line \"O2      =       -1.\": a mole fraction cannot be negative", true},
+      {"a FUEL species twice", "h2-air-tgilm/fort.2", "H2      =       2.0", "H2      =       2.0\nh2      =       2.0",
+       "1     ERROR - Species h2       multiply defined\n1     ERROR - FUEL block: H2 is given twice, in lines    36 "
+       "and    37 of fort.2",
+       true},
+      // A Tabu range runs from its lower to its upper value; a pressure
+      // range lies above 0.
+      {"a Tabu range turned round", "h2-air-tgilm/fort.2", "P       =       1.0",
+       "P       =      20.0                     1.0",
+       "1     ERROR - Tabu block, line 31 of fort.2: \"P       =      20.0                     1.0\"\n      the range "
+       "runs from its lower value in columns 10-19 to its upper value in 34-43 (read  2.000E+01 and  1.000E+00): write "
+       "the lower value first",
+       true},
+      {"a Tabu enthalpy range turned round", "h2-air-tgilm/fort.2", "H(T0)", "H(T0)   =    3.0E+6                 -2.0E+6",
+       "the range runs from its lower value in columns 10-19 to its upper value in 34-43 (read  3.000E+06 and -2.000E+06)",
+       true},
+      {"a Tabu pressure range from 0", "h2-air-tgilm/fort.2", "P       =       1.0",
+       "P       =        0.                    20.0",
+       "1     ERROR - Tabu block, line 31 of fort.2: \"P       =        0.                    20.0\"\n      the pressure "
+       "range must lie above 0 (read  0.000E+00 in columns 10-19)",
+       true},
+      // An option value that names no model of the option: it ran as none
+      // of them.
+      {"TProfile 3", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /TPRO    3/",
+       "1     ERROR - Option TProfile   3 is no value of the option (1 prescribed temperature, 2 detonation model)",
+       true},
+      {"VProfile -1", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /VPRO   -1/",
+       "1     ERROR - Option VProfile  -1 is no value of the option (1 prescribed volume)", true},
+      {"Engine -1", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /ENGI   -1/",
+       "1     ERROR - Option Engine  -1 is no value of the option (1 engine, 2 with the fresh charge of LAMBDA, FUEL "
+       "and RON, 3 with retained exhaust gas)",
+       true},
+      {"Engine 4", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /ENGI    4/", "1     ERROR - Option Engine   4 is no value",
+       true},
+      {"ISens 3", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /ISEN    3/",
+       "1     ERROR - Option ISens.   3 is no value of the option (1 selected species and temperature, 2 every "
+       "variable)",
+       true},
+      {"Mole 3", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE    3/",
+       "1     ERROR - Option Mole   3 is no value of the option (1 mole fractions, 2 mass fractions)", true},
+      {"Mulzon -1", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /MULZ   -1/",
+       "1     ERROR - Option Mulzon  -1 is no value of the option (a number of zones)", true},
+      {"TIgnit. -1", "h2-air/fort.2", "TIGN", "TIGN   -1/MOLE     /",
+       "1     ERROR - Option TIgnit.  -1 is no value of the option (a species number, or more than the species for "
+       "the temperature)",
+       true},
+      // A coordinate of the table given twice (in any order of its terms).
+      {"a Parametrization vector twice", "h2-air-tgilm/fort.2", "        1.0 H2O      -1.000 H2",
+       "        1.0 H2O      -1.000 H2                        0.00E+00  1.00E+00\n     -1.000 H2          1.0 H2O     "
+       "                  0.00E+00  2.00E+00",
+       "0     ERROR - Parametrization block, line 19 of fort.2: \"     -1.000 H2          1.0 H2O                       "
+       "0.00E+00  2.00E+00\"\n      its vector is the vector of line 18: two coordinates of the table would be one; "
+       "give each once",
+       true},
+      // A name off column 1 or no key, named with its line in every item
+      // block (CONDITIONS above).
+      {"a Tabu key in column 2", "h2-air-tgilm/fort.2", "P       =       1.0",
+       " P      =       1.0                    20.0",
+       "1     ERROR - Wrong symbol in reaction conditions :  P      ...\n      Tabu block, line 31 of fort.2: \" P      "
+       "=       1.0                    20.0\"\n      the name in columns 1-8 is no key of the block (H(T0), P, RHO, "
+       "CHI, XI, each from column 1)",
+       true},
+      {"a MIXP key in column 2", "h2-air-tgilm/fort.2", "PHI", " PHI    =      0.25",
+       "1     ERROR - Wrong symbol in reaction conditions :  PHI    ...\n      MIXP block, line 43 of fort.2: \" PHI    "
+       "=      0.25\"\n      the name in columns 1-8 is no key of the block and no species of the run",
+       true},
+      {"a FUEL species that is no species of the run", "h2-air-tgilm/fort.2", "H2      =       2.0", "CO      =       2.0",
+       "1     ERROR - Wrong symbol in reaction conditions : CO      ...\n      FUEL block, line 36 of fort.2: \"CO      "
+       "=       2.0\"",
+       true},
+      // The items after a value written off its columns are shifted too:
+      // the line is named once, not as six unknown options.
+      {"an option value a column right, items after it", "h2-air/fort.2", "TIGN",
+       "TIGN    99/MOLE     /         /",
+       "1     ERROR - Option line \"TIGN    99/MOLE     /         /\": the digit in column 10 lies outside the value "
+       "columns 7-9 of its item\n   Options : \n\n      *******************************Anormal End",
+       true},
+      {"an option name in column 2", "h2-air/fort.2", "TIGN", " TIGN  99/MOLE     /",
+       "1     ERROR - Option  TIGN  99 is incorrect\n      OPTIONS block, line 11 of fort.2: \" TIGN  99/MOLE     /\"\n"
+       "      the name in columns 1-6 is no option: an option name begins in the first column of its item (columns 1, "
+       "11, 21, ...)",
+       true},
+      // Words where a number is read are no number with a blank inside.
+      {"a COMMENT line inside CONDITIONS", "h2-air/fort.2", "N2      =", "N2      =      3.76\nCOMMENT  a remark",
+       "1     ERROR - CONDITIONS block, line 27 of fort.2: \"COMMENT  a remark\"\n      a remark in columns 10-17 is no "
+       "number: columns 10-19 hold \"a remark\", where a number is read: a comment line begins with **** or ----, a "
+       "remark with ! after the last number",
+       true},
+      {"a species list line inside FUEL", "h2-air-tgilm/fort.2", "H2      =       2.0", "H2      *O2      *H       ,",
+       "1     ERROR - FUEL block, line 36 of fort.2: \"H2      *O2      *H       ,\"\n      *O2      *H in columns "
+       "9-19 is no number",
+       true},
   };
 }
 

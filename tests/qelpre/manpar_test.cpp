@@ -74,7 +74,8 @@ TEST_F(Manifold, CoefficientsNamesAndPairs) {
   run(text({"**** the blocks are found in this order", "PARAMETRIZATION",
             // 0 counts as 1 (a number without a decimal point is refused).
             vec_line({{"0", "N2"}, {"1.5", "o2"}}, "1.E2", "-2.5E-3"),
-            vec_line({{"2.5", "N2"}, {"", ""}, {"1.5", "n2"}}, "", ""),
+            // Both values written: a blank value is refused, not read as 0.
+            vec_line({{"2.5", "N2"}, {"", ""}, {"1.5", "n2"}}, "0.", "0."),
             vec_line({}, "", ""),  // no name, no number: skipped
             "END", "limiting values", vec_line({{"-1.", "O2"}}, "0.", "0.21"), "END", "UpLimits",
             vec_line({{"", "N2"}}, "1.E-5", "9.99E+9"), "END"}));

@@ -317,6 +317,64 @@ TEST_F(Mulzone, AirRatioPerZone) {
   EXPECT_EQ(z.back(), " STROKE,LAMBDA,RON       9.0000E-02  1.0000E+00  9.0000E+01  0.0000E+00");
 }
 
+// LAMBDA makes a zone's charge from the engine block's fuel and air: a
+// species line of the same zone, before it (replaced by the charge without
+// a word) or after it, is refused with both lines, and so is a second
+// LAMBDA line, with the sentence of every key given twice.
+TEST_F(Mulzone, AirRatioTakesNoSpeciesLines) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"REACTOR   2", "O2      =        1.", "LAMBDA  =        2."},
+       "      ERROR - MULTIZONE block, reactor  2: LAMBDA in line 19 of fort.2 makes the charge of the zone from the "
+       "fuel and air\n      of the engine block, and the species line 18 would be dropped: give the zone LAMBDA or "
+       "its species\n"},
+      {{"REACTOR   2", "LAMBDA  =        2.", "O2      =        1."},
+       "      ERROR - MULTIZONE block, reactor  2: LAMBDA in line 18 of fort.2 makes the charge of the zone from the "
+       "fuel and air\n      of the engine block, and the species line 19 would be dropped: give the zone LAMBDA or "
+       "its species\n"},
+      {{"REACTOR   2", "LAMBDA  =        2.", "LAMBDA  =        3."},
+       "1     ERROR - MULTIZONE block, reactor  2: LAMBDA is given twice, in lines    18 and    19 of fort.2\n"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun r = run(2, c.lines, "ENGI    2/", engine_block(2));
+    EXPECT_EQ(r.status, 1) << c.lines[1];
+    EXPECT_TRUE(ends_with(r.listing, c.message + kBanner)) << r.listing;
+  }
+}
+
+// MIXING selects for the whole block: a later zone's other value undid an
+// earlier zone's MIXING 2 without a word, and a fraction was cut.
+TEST_F(Mulzone, OneMixingSelectorPerBlock) {
+  write_file("fort.32", ">Exhaust" + std::string(15, ' ') + "      Mass fractions        \n"
+                        "T(egr)  :  1.500000E+03 [K]  \n"
+                        "N2      :  7.500000E-01\nH2O     :  2.500000E-01\n<\n");
+  write_file("fort.33", "   2\n 0.0000E+00\n 5.0000E-01\n");
+  struct Case {
+    std::vector<std::string> lines;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"REACTOR   1", "MIXING  =        2.", "REACTOR   2", "MIXING  =        0."},
+       "      ERROR - MULTIZONE block: MIXING  2 in line 18 of fort.2 and MIXING  0 in line 20\n      MIXING selects "
+       "for every zone of the block: give one value, or MIXING in one zone only\n"},
+      {{"REACTOR   1", "MIXING  =       2.5"},
+       "      ERROR - MULTIZONE block, line \"MIXING  =       2.5\": MIXING is a whole number (2: the shares of "
+       "fort.33) (read  2.500E+00)\n"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun r = run(2, c.lines, "ENGI    3/", engine_block(3));
+    EXPECT_EQ(r.status, 1) << c.lines[1];
+    EXPECT_TRUE(ends_with(r.listing, c.message + kBanner)) << r.listing;
+  }
+  // The same value in every zone is one selection.
+  ProgramRun r = run(2, {"REACTOR   1", "MIXING  =        2.", "REACTOR   2", "MIXING  =        2."}, "ENGI    3/",
+                     engine_block(3));
+  EXPECT_EQ(r.status, 0) << r.listing;
+}
+
 TEST_F(Mulzone, ExhaustGasSharesFromTheFractionFile) {
   write_file("fort.32", ">Exhaust" + std::string(15, ' ') + "      Mass fractions        \n"
                         "T(egr)  :  1.500000E+03 [K]  \n"

@@ -132,7 +132,9 @@ TEST_F(ReducedMechanism, FaultsOfThePartialEquilibriumLines) {
        "  Error: Reaction  2, which is assumed to be in partial equilibrium does not correspond\n"
        "  to any elementary reaction\n"},
       {"third body is no species", rx({{1, "A", '+'}, {1, "A", '+'}, {1, "M", '='}, {1, "C", ' '}}),
-       "0     UNKNOWN SPECIES -M       -IN THE FOLLOWING REACTION\n"},
+       "0     UNKNOWN SPECIES -M       -IN THE FOLLOWING REACTION\n      PART block, line 7 of fort.10: \" 1 A       + "
+       "1 A       + 1 M       = 1 C\"\n      M is no species of the SPECIES block: a name is written as there, in the "
+       "same case, in its own columns\n"},
   };
   for (const auto& c : cases) {
     run(text({"QUAS", "END", "ZERO", "END", "PART", rx({{2, "A", '='}, {1, "C", ' '}}), c.part, "END"}));

@@ -193,7 +193,8 @@ std::vector<StateFailure> state_failures() {
   std::string many_limits = "Limiting values\n";
   for (int k = 0; k < 101; ++k) many_limits += vec_line({{"", "H2"}}, "0.", "1.") + "\n";
   std::string many_vectors = "Parametrization\n";
-  for (int k = 0; k < 17; ++k) many_vectors += vec_line({{"", "H2"}}, "0.", "1.") + "\n";
+  // Seventeen different coordinates (one vector twice is refused).
+  for (int k = 0; k < 17; ++k) many_vectors += vec_line({{std::to_string(k + 1) + ".", "H2"}}, "0.", "1.") + "\n";
   const std::string fuel1 = between(c, "FUEL\n", "FUEL\nP");
   return {
       {"no Parametrization block", replaced(c, par, ""),
@@ -224,7 +225,10 @@ std::vector<StateFailure> state_failures() {
       {"density range with prescribed pressure", with(item("P", "1.0", "10.0"), item("RHO", "1.0", "10.0")),
        "1     ERROR - A density range needs a prescribed volume (option VProfile)\n" + tabcon},
       {"unknown item in the Tabu block", with(item("P", "1.0", "10.0"), item("PRES", "1.0", "10.0")),
-       "1     ERROR - Wrong symbol in reaction conditions : PRES    ...\n" + tabcon},
+       "1     ERROR - Wrong symbol in reaction conditions : PRES    ...\n      Tabu block, line 26 of fort.2: \"PRES    "
+       "=       1.0                    10.0\"\n      the name in columns 1-8 is no key of the block (H(T0), P, RHO, CHI, "
+       "XI, each from column 1)\n" +
+           tabcon},
       {"second mixing stream missing", replaced(c, between(c, "FUEL\n" + item("P", "1.0") + "\n" + item("T", "300.") + "\nO2", "MIXP\n"), ""),
        "      WARNING - No composition specified\n"
        "1     ERROR - The table needs  2 mixing streams (FUEL blocks),  1 given\n"},
@@ -241,14 +245,19 @@ std::vector<StateFailure> state_failures() {
        "1     ERROR - Initial density and pressure   \n1             specified at the same time             \n" +
            chicon},
       {"species given twice in a stream", replaced(c, fuel1, replaced(fuel1, "END", item("H2", "2.") + "\nEND")),
-       "1     ERROR - Species H2       multiply defined\n" + chicon},
+       "1     ERROR - Species H2       multiply defined\n1     ERROR - FUEL block: H2 is given twice, in lines    32 "
+       "and    34 of fort.2\n" +
+           chicon},
       {"stream without species", replaced(c, fuel1, "FUEL\n" + item("P", "1.0") + "\n" + item("T", "300.") + "\nEND\n"),
        "      ERROR - No initial composition specified\n" + chicon},
       {"stream with zero mole fractions", replaced(c, fuel1, replaced(replaced(fuel1, "=        1.", "=        0."),
                                                                       "=        1.", "=        0.")),
        "1     ERROR - Mole fractions of the composition sum to  0.000E+00\n" + chicon},
       {"unknown item in a stream", replaced(c, fuel1, replaced(fuel1, "END", item("CO2", "2.") + "\nEND")),
-       "1     ERROR - Wrong symbol in reaction conditions : CO2     ...\n" + chicon},
+       "1     ERROR - Wrong symbol in reaction conditions : CO2     ...\n      FUEL block, line 34 of fort.2: \"CO2     "
+       "=        2.\"\n      the name in columns 1-8 is no key of the block and no species of the run (a key or a "
+       "species name begins in column 1)\n" +
+           chicon},
       {"stream with zero temperature", replaced(c, fuel1, replaced(fuel1, item("T", "300."), item("T", "0."))),
        "1     ERROR - Temperature of the composition not positive:  0.000E+00 K\n" + chicon},
       {"no PART block", replaced(c, between(c, "PART\n", "CONDITIONS\n"), ""),
@@ -257,11 +266,20 @@ std::vector<StateFailure> state_failures() {
        "  Error: Reaction  2, which is assumed to be in partial equilibrium does not correspond\n"
        "  to any elementary reaction\n" + redmec},
       {"unknown species in a reaction", with(" 1 O       + 1 H2O", " 1 O       + 1 CO2"),
-       "0     UNKNOWN SPECIES -CO2     -IN THE FOLLOWING REACTION\n" + redmec},
+       "0     UNKNOWN SPECIES -CO2     -IN THE FOLLOWING REACTION\n      PART block, line 57 of fort.2: \" 1 O       + "
+       "1 CO2     = 1 OH      + 1 OH\"\n      CO2 is no species of the SPECIES block: a name is written as there, in "
+       "the same case, in its own columns\n" +
+           redmec},
       {"unknown quasi-steady species", with("HO2     ,H2O2", "HO2     ,CO2 "),
-       "0     ERROR - Unidentified species: CO2     \n" + hoicsp},
+       "0     ERROR - Unidentified species: CO2     \n      QUAS block, line 50 of fort.2: \"HO2     ,CO2     ,T       "
+       ",\"\n      CO2 is no species of the SPECIES block: a name is written as there, in the same case, in its own "
+       "columns\n" +
+           hoicsp},
       {"lower-case t in a species list", with("HO2     ,H2O2    ,T", "HO2     ,H2O2    ,t"),
-       "0     ERROR - Unidentified species: t       \n" + hoicsp},
+       "0     ERROR - Unidentified species: t       \n      QUAS block, line 50 of fort.2: \"HO2     ,H2O2    ,t       "
+       ",\"\n      t is no species of the SPECIES block: the temperature is written T, a species as in the SPECIES "
+       "block\n" +
+           hoicsp},
   };
 }
 

@@ -221,7 +221,32 @@ INSTANTIATE_TEST_SUITE_P(
                    "ROUND TO ITS SHORT FIELD 1.205E+03"},
         BadDataSet{"relative tolerance of 1",
                    qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 1.0),
-                   "ERROR - RELATIVE TOLERANCE RTOL = 1.0000E+00 NOT BELOW 1"}),
+                   "ERROR - RELATIVE TOLERANCE RTOL = 1.0000E+00 NOT BELOW 1"},
+        // Tolerances and a first step the integrators refuse at their first
+        // call (the data set ended with error code -33 and no cause).
+        BadDataSet{"negative absolute tolerance",
+                   qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, -1e-12, 1e-6),
+                   "ERROR - TOLERANCES ATOL =-1.0000E-12, RTOL = 1.0000E-06: NEITHER MAY BE NEGATIVE NOR BOTH 0"},
+        BadDataSet{"negative relative tolerance",
+                   qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, -1e-6),
+                   "ERROR - TOLERANCES ATOL = 1.0000E-12, RTOL =-1.0000E-06: NEITHER MAY BE NEGATIVE NOR BOTH 0"},
+        BadDataSet{"both tolerances 0",
+                   qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 0.0, 0.0),
+                   "ERROR - TOLERANCES ATOL = 0.0000E+00, RTOL = 0.0000E+00: NEITHER MAY BE NEGATIVE NOR BOTH 0"},
+        BadDataSet{"negative sensitivity tolerance",
+                   [] {
+                     std::string t = qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10);
+                     t.replace(t.find(" 1.0000E-09"), 11, "-1.0000E-09");
+                     return t;
+                   }(),
+                   "ERROR - TOLERANCES OF THE SENSITIVITIES ATOS =-1.0000E-09, RTOS = 2.0000E-03: NEITHER MAY BE "
+                   "NEGATIVE"},
+        BadDataSet{"initial step 0",
+                   qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 1e-6, 0.0),
+                   "ERROR - INITIAL STEP SIZE ST = 0.0000E+00 S NOT POSITIVE"},
+        BadDataSet{"negative initial step",
+                   qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 1e-6, -1e-11),
+                   "ERROR - INITIAL STEP SIZE ST =-1.0000E-11 S NOT POSITIVE"}),
     qelkin::testing::CaseName());
 
 }  // namespace

@@ -35,12 +35,12 @@ void edit(const std::string& from, const std::string& to) {
 
 // The two-zone problem file with option Wall 1, its wall record and the
 // coefficients `alpha` (wall-zone 1, zone 1-zone 2, zone 2-wall).
-void with_wall(const std::string& alpha) {
+void with_wall(const std::string& alpha, const std::string& tsurr = " 3.0000E+02") {
   edit(" OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0",
        " OPTIONS :    0  0  0  1  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0");
   edit(" AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03\n",
        " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03\n"
-       " TS,SV,CH    3.0000E+02  2.0000E+02  0.0000E+00  1.0000E+00\n");
+       " TS,SV,CH   " + tsurr + "  2.0000E+02  0.0000E+00  1.0000E+00\n");
   edit(" V(%)        5.0000E-01  5.0000E-01\n", " V(%)        5.0000E-01  5.0000E-01\n ALPHA      " + alpha + "\n");
 }
 
@@ -243,6 +243,14 @@ TEST(Hostile, ZoneRecordsBelowThePhysicalFloorsAreRefusedNamingTheZone) {
       {"negative coefficient towards the wall", [] { with_wall(" 0.0000E+00  1.0000E+03 -1.0000E+00"); },
        "      ERROR - HEAT-TRANSFER COEFFICIENT  3 (BETWEEN ZONE  2 AND THE WALL) IS -1.0000E+00 W/(KG K): IT MUST BE "
        "FINITE AND NOT NEGATIVE\n"},
+      // Surroundings at or below 0 K, where heat crosses the wall, ran with
+      // success.
+      {"surroundings below 0 K", [] { with_wall(" 0.0000E+00  1.0000E+03  1.0000E+03", "-3.0000E+02"); },
+       "      ERROR - TEMPERATURE OF THE SURROUNDINGS TSURR =-3.0000E+02 K: IT MUST BE POSITIVE WHERE HEAT CROSSES THE "
+       "WALL\n"},
+      {"surroundings at 0 K", [] { with_wall(" 1.0000E+03  0.0000E+00  0.0000E+00", " 0.0000E+00"); },
+       "      ERROR - TEMPERATURE OF THE SURROUNDINGS TSURR = 0.0000E+00 K: IT MUST BE POSITIVE WHERE HEAT CROSSES THE "
+       "WALL\n"},
   };
   for (const Case& c : cases) expect_refused(c, two_zone_problem);
 }
@@ -254,6 +262,9 @@ TEST(Hostile, ZoneValuesAtTheEdgesOfTheirRangesRun) {
       {"temperature 1E+04 K in zone 2", zone_temperature(2, " 1.0000E+04"), ""},
       {"volume share 1E-06", volume_shares(" 1.0000E-06  1.0000E+00"), ""},
       {"coefficients 0 and positive", [] { with_wall(" 0.0000E+00  1.0000E+03  0.0000E+00"); }, ""},
+      // No heat crosses the wall: the surroundings are not used.
+      {"surroundings below 0 K, no heat to the wall",
+       [] { with_wall(" 0.0000E+00  1.0000E+03  0.0000E+00", "-3.0000E+02"); }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -343,9 +343,11 @@ TEST_F(Simulation, WideListingWithoutTso) {
 }
 
 TEST_F(Simulation, IntegratorFailureEndsAbnormally) {
-  // An initial step that DASSL refuses (negative) makes the integration fail.
-  write_problem({}, qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{1000.0, 0}}, qt::h2_air(), 0, 1e-3, 10, 1e-12,
-                                 1e-6, -1.0));
+  // Tolerances far below the rounding of double precision make the
+  // integration fail.  (A negative step failed it before the ranges of the
+  // controls were checked ahead of the integration.)
+  write_problem({}, qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{1000.0, 0}}, qt::h2_air(), 0, 1e-3, 10, 1e-30,
+                                 1e-30));
   EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
               ::testing::ExitedWithCode(1), "ERROR - INTEGRATION FAILED IN DATA SET NO\\.   1");
   const auto listing = qelkin::testing::read_file("listing.txt");
@@ -442,7 +444,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"centre of four dimensions", {{36, 4}},
                               "ERROR - OPTION CENTER =   4 IS NOT A GEOMETRY OF THE EXOTHERMIC CENTRE"},
                       Refusal{"centre with temperature profile", {{36, 1}, {2, 1}}, "EXOTHERMIC CENTRE (OPTION CENTER)"},
-                      Refusal{"ILDM without State", {{13, 1}}, "THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP"}),
+                      Refusal{"ILDM without State", {{13, 1}}, "THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP"},
+                      // Values that name no model ran as none of them, with success.
+                      Refusal{"temperature profile 3", {{2, 3}},
+                              "ERROR - OPTION TPROFILE =   3 IS NO VALUE OF THE OPTION\n      (1 PRESCRIBED "
+                              "TEMPERATURE, 2 DETONATION MODEL)"},
+                      Refusal{"volume profile -1", {{1, -1}}, "ERROR - OPTION VPROFILE =  -1 IS NO VALUE OF THE OPTION"},
+                      Refusal{"engine -1", {{5, -1}}, "ERROR - OPTION ENGINE =  -1 IS NO VALUE OF THE OPTION"},
+                      Refusal{"initial-value sensitivities 3", {{9, 3}},
+                              "ERROR - OPTION ISENS. =   3 IS NO VALUE OF THE OPTION"},
+                      Refusal{"negative zone count", {{32, -1}}, "ERROR - OPTION MULZON =  -1 IS NO VALUE OF THE OPTION"},
+                      Refusal{"mole option 9", {{17, 9}}, "ERROR - OPTION MOLE =   9 IS NO VALUE OF THE OPTION"},
+                      Refusal{"negative ignition species", {{18, -1}},
+                              "ERROR - OPTION TIGNIT. =  -1 IS NO VALUE OF THE OPTION"}),
     qelkin::testing::CaseName());
 
 TEST(ArrayLimits, SensitivityParameters) {
