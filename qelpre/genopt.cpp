@@ -234,7 +234,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     for (;;) {
       std::string line(80, ' ');
       if (read_rec(nuinp, keywords::kLine, {line}) != fortio::IoStat::ok) break;
-      if (equsym(3, line, "END")) break;
+      if (keywords::ends_block(line)) break;
       if (line.find_first_not_of(' ') == std::string::npos) continue;
       const SourceLine at = source_of_last_read(nuinp);
       std::string shown = line;
