@@ -636,6 +636,9 @@ NumberAfter number_after_fields(std::string_view line, const LineLayout& layout)
 }
 
 const Stretch* blank_field(std::string_view line, const LineLayout& layout) {
+  // A blank line is no line of numbers: its reader names it (a reaction
+  // line without educts).
+  if (line.find_first_not_of(' ') == std::string_view::npos) return nullptr;
   for (const Stretch& s : layout.stretches) {
     if (s.kind != K::kNumber) continue;
     if (std::find(layout.written.begin(), layout.written.end(), s.name) == layout.written.end()) continue;

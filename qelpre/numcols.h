@@ -195,7 +195,8 @@ struct NumberAfter {
 NumberAfter number_after_fields(std::string_view line, const LineLayout& layout);
 
 // The first number field of `layout.written` that `line` leaves blank
-// (nullptr when every one is written).
+// (nullptr when every one is written, and for a blank line, which its
+// reader names).
 const Stretch* blank_field(std::string_view line, const LineLayout& layout);
 
 // For a line that its format cannot read: when the reason is a number cut
