@@ -7,11 +7,13 @@
 //  - a blank field that would be read as 0 is refused where the line has no
 //    default for it: A, b and E of a reaction line (the two-line form too),
 //    X1 and X2 of a "$" line, the high-pressure limit of the first "#"
-//    line, X1 of an "@" line, A, TC and E of a complex reaction.
+//    line, X1 of an "@" line, A, TC and E of a complex reaction and the
+//    orders of its educts.
 // The fields left blank on purpose stay read as 0: b and E after STIC (the
 // sticking form sets them), the third number of a "$" line and the last two
-// of an "@" line (read, not used), and the broadening values of the second
-// "#" line (a term left out, no fixed factor).  The lines of the COLL block
+// of an "@" line (read, not used), the broadening values of the second
+// "#" line (a term left out, no fixed factor), and the orders of the
+// products of a complex reaction (not used by the rate).  The lines of the COLL block
 // have no columns after their fields (efficiency 8 stands in 73-80), and a
 // blank efficiency under a name is refused by the block's own check.
 
@@ -146,7 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "ERROR - fort.4, line 47: TC IS LEFT BLANK IN COLUMNS 58-62 AND WOULD BE READ AS 0"},
         FieldCase{"a blank E of a complex reaction", kComplex2, kComplex2.substr(0, 62),
                   "ERROR - fort.4, line 47: E IS LEFT BLANK IN COLUMNS 63-67 AND WOULD BE READ AS 0"},
+        // Before: H2 left out of the rate (order 0).
+        FieldCase{"a blank order of an educt of a complex reaction", "H2        1. +", "H2           +",
+                  "ERROR - fort.4, line 46: COLUMNS 16-18 ARE BLANK AND READ AS 0, WHILE H2 STANDS BESIDE THEM\n"
+                  "      LINE:   2.0 H2           + 1.0 O2       0.5                     1.000E+10\n"
+                  "      AN EDUCT OF A COMPLEX REACTION HAS ITS ORDER IN THE THREE COLUMNS AFTER ITS NAME (0. FOR AN "
+                  "ORDER OF 0)\n"},
         // Blank on purpose: read as 0.
+        FieldCase{"a blank order of a product of a complex reaction", "H2O       0.", "H2O         ", ""},
         FieldCase{"a blank third number of a $ line", kVt, kVt.substr(0, 62), ""},
         FieldCase{"blank second and third numbers of an @ line", kSpecial, "@      1.000E+16", ""},
         FieldCase{"a blank fixed factor and T** of the second # line", kFallOff2,
