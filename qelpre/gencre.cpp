@@ -83,6 +83,22 @@ bool complex_line(int lunit, const std::string& line, const std::string& at, int
                     {at, what, shown});
       return false;
     }
+    // An educt has its order after its name: a blank order would be read
+    // as 0 and leave the educt out of the rate.  The orders of the products
+    // are not used by the rate, and a blank one is 0 on purpose.
+    const std::string order = text_of(line, places.at(term + 3));
+    if (half == 0 && !no_name && mech::blank(order)) {
+      const std::string shown = line.substr(0, line.find_last_not_of(' ') + 1);
+      fortio::write(lunit,
+                    "('0',5X,'ERROR - ',A,': ',A,/,6X,'LINE: ',A,/,6X,"
+                    "'AN EDUCT OF A COMPLEX REACTION HAS ITS ORDER IN THE THREE COLUMNS AFTER ITS NAME (0. FOR AN ',"
+                    "'ORDER OF 0)')",
+                    {at,
+                     "COLUMNS " + mech::edit_columns(mech::kComplexFormat1, term + 3) + " ARE BLANK AND READ AS 0, WHILE " +
+                         name.substr(0, name.find_last_not_of(' ') + 1) + " STANDS BESIDE THEM",
+                     shown});
+      return false;
+    }
   }
   return true;
 }

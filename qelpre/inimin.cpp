@@ -293,8 +293,9 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   }
   const std::string at = last_line(munit);  // of the line that holds A, b and E
   reaction_at = at;
-  if (!mech::numbers_in_their_fields(lunit, numbers, mech::kReactionLine, at) ||
-      !mech::numbers_with_points(lunit, numbers, mech::kReactionLine, at))
+  // After STIC the line gives A only: b and E are set by the sticking form.
+  const mech::LineLayout& kind = sticking ? mech::kStickingLine : mech::kReactionLine;
+  if (!mech::numbers_in_their_fields(lunit, numbers, kind, at) || !mech::numbers_with_points(lunit, numbers, kind, at))
     return refuse();
   if (!mech::finite_values(lunit, "MECHANISM", numbers, {a, b, e}, at)) return refuse();
 

@@ -3,6 +3,7 @@
 
 #include "qelpre/numcols.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -345,29 +346,47 @@ std::string edit_span(std::string_view format, std::size_t a, std::size_t b) {
 
 // The layouts of the mechanism lines: the formats that read them, and the
 // names of their fields in the messages, made from those formats.
-const LineLayout kReactionLine =
-    layout_of(kReactionFormat, {"", "", "", "", "", "", "", "", "", "-", "A", "B", "E"}, 73, false, 73);
-const LineLayout kVtLine = layout_of(kVtFormat, {"", "", "A", "B", "E"}, 73, false, 73);
-const LineLayout kFallOffLine1 = layout_of(kFallOffFormat1, {"", "A", "B", "E"}, 73, true, 37);
+// Which numbers must be written: A, b and E of a reaction line (a blank A
+// gives a reaction with no rate), X1 and X2 of a "$" line, A, b and E of
+// the high-pressure limit on the first "#" line, X1 of an "@" line, and A,
+// TC and E of a complex reaction.  Left blank on purpose, and read as 0:
+// the third number of a "$" line and the last two of an "@" line (read,
+// not used), and the broadening values of the second "#" line (a term left
+// out, no fixed factor).  After STIC the reaction line gives A only: b and
+// E are set by the sticking form.
+const LineLayout kReactionLine = with_written(
+    layout_of(kReactionFormat, {"", "", "", "", "", "", "", "", "", "-", "A", "B", "E"}, 73, false, 73), {"A", "B", "E"});
+const LineLayout kStickingLine = with_written(kReactionLine, {"A"});
+const LineLayout kVtLine = with_written(layout_of(kVtFormat, {"", "", "A", "B", "E"}, 73, false, 73), {"A", "B"});
+const LineLayout kFallOffLine1 =
+    with_written(layout_of(kFallOffFormat1, {"", "A", "B", "E"}, 73, true, 37), {"A", "B", "E"});
 const LineLayout kFallOffLine2 =
     layout_of(kFallOffFormat2, {"", "T***", "T*", "T**", "ALPHA", "FIXED FACTOR"}, 73, true, 61);
-const LineLayout kSpecialLine = layout_of(kSpecialFormat, {"", "VALUE 1", "VALUE 2", "VALUE 3"}, 73, false, 37);
+const LineLayout kSpecialLine =
+    with_written(layout_of(kSpecialFormat, {"", "VALUE 1", "VALUE 2", "VALUE 3"}, 73, false, 37), {"VALUE 1"});
 const LineLayout kEfficiencyLine =
     layout_of(kEfficiencyFormat,
               {"EFFICIENCY 1", "EFFICIENCY 2", "EFFICIENCY 3", "EFFICIENCY 4", "EFFICIENCY 5", "EFFICIENCY 6",
                "EFFICIENCY 7", "EFFICIENCY 8"},
               0, false, 81);
 
-const LineLayout kComplexLine1 =
+const LineLayout kComplexLine1 = with_written(
     layout_of(kComplexFormat1,
               {"+", "COEFFICIENT 1", "", "ORDER 1", "+", "COEFFICIENT 2", "", "ORDER 2", "+", "COEFFICIENT 3", "",
                "ORDER 3", "A"},
-              0, false, 81);
-const LineLayout kComplexLine2 =
+              0, false, 81),
+    {"A"});
+const LineLayout kComplexLine2 = with_written(
     layout_of(kComplexFormat2,
               {"+", "COEFFICIENT 4", "", "ORDER 4", "+", "COEFFICIENT 5", "", "ORDER 5", "+", "COEFFICIENT 6", "",
                "ORDER 6", "TC", "E"},
-              0, false, 81);
+              0, false, 81),
+    {"TC", "E"});
+
+LineLayout with_written(LineLayout layout, std::initializer_list<std::string_view> names) {
+  layout.written.assign(names.begin(), names.end());
+  return layout;
+}
 
 LineLayout from_format(std::string_view fields, std::string_view format, std::initializer_list<std::string_view> roles,
                        int card, bool digits_unread, int remark_from) {
@@ -577,9 +596,104 @@ BlankInside blank_inside(std::string_view line, const LineLayout& layout) {
   return {};
 }
 
+NumberAfter number_after_fields(std::string_view line, const LineLayout& layout) {
+  auto at = [&](int col) { return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[col - 1] : ' '; };
+  const auto& st = layout.stretches;
+  std::size_t last = st.size();  // the last number field
+  for (std::size_t k = 0; k < st.size(); ++k)
+    if (st[k].kind == K::kNumber) last = k;
+  if (last == st.size()) return {};
+  for (std::size_t k = last + 1; k < st.size(); ++k) {
+    const Stretch& U = st[k];
+    if (U.kind != K::kUnread && U.kind != K::kCard) continue;
+    for (int c = U.first; c <= U.last; ++c) {
+      // A word that begins after a blank column: what touches the field
+      // before it is judged at the boundary (number_across).
+      if (at(c) == ' ' || at(c - 1) != ' ') continue;
+      int q = c;
+      while (q < 80 && at(q + 1) != ' ') ++q;
+      const char f = at(c), g = at(c + 1);
+      const bool number = digit(f) || ((f == '.' || sign(f)) && (digit(g) || g == '.'));
+      if (!number) return {};  // a remark (or text the other checks name)
+      if (U.kind == K::kCard && c == U.first && q == U.last) return {};  // a card number
+      NumberAfter out;
+      out.first = c;
+      out.last = q;
+      out.from = U.first;
+      out.to = U.last;
+      out.card = U.kind == K::kCard;
+      out.written = std::string(line.substr(static_cast<std::size_t>(c - 1),
+                                            static_cast<std::size_t>(std::min<int>(q, static_cast<int>(line.size())) - c + 1)));
+      const Stretch& L = st[last];
+      int lf = L.first, ll = L.last;
+      while (lf <= ll && at(lf) == ' ') ++lf;
+      while (ll >= lf && at(ll) == ' ') --ll;
+      out.reading = (lf <= ll ? reading(line, L, lf, ll) + ", " : std::string()) + columns(c, q).append(" NOT READ");
+      return out;
+    }
+  }
+  return {};
+}
+
+const Stretch* blank_field(std::string_view line, const LineLayout& layout) {
+  // A blank line is no line of numbers: its reader names it (a reaction
+  // line without educts).
+  if (line.find_first_not_of(' ') == std::string_view::npos) return nullptr;
+  for (const Stretch& s : layout.stretches) {
+    if (s.kind != K::kNumber) continue;
+    if (std::find(layout.written.begin(), layout.written.end(), s.name) == layout.written.end()) continue;
+    bool empty = true;
+    for (int c = s.first; c <= s.last && empty; ++c)
+      empty = static_cast<std::size_t>(c) > line.size() || line[static_cast<std::size_t>(c - 1)] == ' ';
+    if (empty) return &s;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The number after the fields and the blank fields of `line`, each with
+// its message.  Part of numbers_in_their_fields, after the blanks inside a
+// number.
+bool nothing_after_and_nothing_left_out(int lunit, std::string_view line, const LineLayout& layout,
+                                        std::string_view where) {
+  const std::string seen = as_read(line, layout);
+  const std::size_t end = line.find_last_not_of(' ');
+  const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+  if (const NumberAfter n = number_after_fields(seen, layout); n.first != 0) {
+    if (n.card) {
+      fortio::write(lunit, "('0',5X,'ERROR - ',A,'A NUMBER STANDS IN THE CARD ',A,', WHICH ARE NOT READ (',A,')')",
+                    {opening(where), columns(n.from, n.to), layout.fields});
+    } else {
+      fortio::write(lunit, "('0',5X,'ERROR - ',A,'A NUMBER STANDS IN ',A,' AFTER THE FIELDS, WHICH ARE NOT READ (',A,')')",
+                    {opening(where), columns(n.from, n.to), layout.fields});
+    }
+    fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
+    fortio::write(lunit, "(6X,'WRITTEN: \"',A,'\" IN ',A,'; READ: ',A)", {n.written, columns(n.first, n.last), n.reading});
+    if (n.card) {
+      fortio::write(lunit, "(6X,'A CARD NUMBER FILLS ALL OF ',A,' AND A REMARK BEGINS WITH ! OR A WORD: ',"
+                           "'WRITE THE NUMBER IN ITS FIELD, OR LEAVE THE COLUMNS BLANK')",
+                    {columns(n.from, n.to)});
+    } else {
+      fortio::write(lunit, "(6X,'WRITE THE NUMBER IN ITS FIELD, OR LEAVE THE COLUMNS BLANK')");
+    }
+    return false;
+  }
+  if (const Stretch* s = blank_field(seen, layout); s != nullptr) {
+    fortio::write(lunit, "('0',5X,'ERROR - ',A,A,' IS LEFT BLANK IN ',A,' AND WOULD BE READ AS 0 (',A,')')",
+                  {opening(where), s->name, columns(s->first, s->last), layout.fields});
+    fortio::write(lunit, "(6X,'LINE: ',A)", {shown});
+    fortio::write(lunit, "(6X,'WRITE ',A,' IN ITS FIELD (0.0 FOR A VALUE OF 0)')", {s->name});
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout, std::string_view where) {
   const BlankInside n = blank_inside(as_read(line, layout), layout);
-  if (n.column == 0) return true;
+  if (n.column == 0) return nothing_after_and_nothing_left_out(lunit, line, layout, where);
   const std::size_t end = line.find_last_not_of(' ');
   const std::string_view shown = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
   fortio::write(lunit, "('0',5X,'ERROR - ',A,'A BLANK STANDS INSIDE A NUMBER IN COLUMN ',A,' (',A,')')",
@@ -624,6 +738,7 @@ int more_refused_lines(int munit, int lunit, int named) {
   std::string line;
   bool refused_reaction = true;  // continuation lines of the reaction refused last
   bool second_falloff = false;   // the next "#" line is the second of its pair
+  bool sticking = false;         // the next reaction follows STIC
   auto checked = [&](const std::string& l, const LineLayout& layout) {
     const std::string at = last_line(munit);
     if (!numbers_in_their_fields(lunit, l, layout, at) || !numbers_with_points(lunit, l, layout, at)) {
@@ -646,13 +761,18 @@ int more_refused_lines(int munit, int lunit, int named) {
     refused_reaction = false;
     second_falloff = false;
     const std::string key = line.substr(0, 4);
-    if (comment_key(key) || marks_sticking(key)) continue;
+    if (comment_key(key)) continue;
+    if (marks_sticking(key)) {
+      sticking = true;
+      continue;
+    }
     if (ends_mechanism(key)) break;
     if (opens_two_line_form(key)) {
       std::string first;
       if (read_card(munit, first) != fortio::IoStat::ok || read_card(munit, line) != fortio::IoStat::ok) break;
     }
-    checked(line, kReactionLine);
+    checked(line, sticking ? kStickingLine : kReactionLine);
+    sticking = false;
   }
   return named;
 }

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qelpre::mech {
 
@@ -39,7 +40,13 @@ struct LineLayout {
   bool digits_unread = false;  // a digit anywhere in columns that are not read is refused
   int remark_from = 81;        // first column where a remark may begin (layout::remark_column)
   std::string_view format = {};  // the format string the line is read with, and described from
+  // The number fields (by name) that must be written: a blank one would be
+  // read as 0.  The others may be left blank and are then 0 on purpose.
+  std::vector<std::string_view> written = {};
 };
+
+// `layout` with the number fields `names` to be written (LineLayout::written).
+LineLayout with_written(LineLayout layout, std::initializer_list<std::string_view> names);
 
 // The format strings of the lines of the mechanism text: each reader reads
 // its line with the string named here, and its layout below is made from
@@ -89,6 +96,7 @@ std::string as_read(std::string_view line, const LineLayout& layout);
 
 // Layouts of the lines of the mechanism text.
 extern const LineLayout kReactionLine;   // reaction line, second line of the two-line form
+extern const LineLayout kStickingLine;   // reaction line after STIC: b and E are set, not read
 extern const LineLayout kVtLine;         // "$" line
 extern const LineLayout kFallOffLine1;   // first "#" line
 extern const LineLayout kFallOffLine2;   // second "#" line
@@ -168,8 +176,28 @@ BlankInside blank_inside(std::string_view line, const LineLayout& layout);
 // Checks `line`; for a number with a blank inside it, writes the message
 // (the columns, the fields of the line, the line, what was written and how
 // it would have been read) to `lunit` and returns false.  Part of
-// numbers_in_their_fields, after the boundaries.
+// numbers_in_their_fields, after the boundaries; after it come the number
+// after the fields and the blank fields (number_after_fields, blank_field),
+// each with its message.
 bool numbers_without_blanks(int lunit, std::string_view line, const LineLayout& layout, std::string_view where = {});
+
+// A number standing after the last field of a line, in columns no field
+// reads (a number in the card columns 73-80 that does not fill them is no
+// card number, and no remark begins with a number), with the columns of
+// that stretch.  Column 0 when there is none.
+struct NumberAfter {
+  int first = 0, last = 0;    // columns of the number
+  int from = 0, to = 0;       // the stretch of columns it stands in
+  bool card = false;          // the stretch is the card columns
+  std::string written;
+  std::string reading;  // "E =  2.619E+01 FROM COLUMNS 63-72, COLUMNS 76-78 NOT READ"
+};
+NumberAfter number_after_fields(std::string_view line, const LineLayout& layout);
+
+// The first number field of `layout.written` that `line` leaves blank
+// (nullptr when every one is written, and for a blank line, which its
+// reader names).
+const Stretch* blank_field(std::string_view line, const LineLayout& layout);
 
 // For a line that its format cannot read: when the reason is a number cut
 // at the edge of its field ("3.87E" | "4": every character across the

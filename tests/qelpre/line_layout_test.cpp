@@ -148,6 +148,7 @@ namespace mech = qelpre::mech;
 INSTANTIATE_TEST_SUITE_P(
     Lines, MechanismFormats,
     ::testing::Values(FormatCase{"reaction line", mech::kReactionLine.format, "(5(A8,A1),E10.3,F7.1,F10.1)"},
+                      FormatCase{"reaction line after STIC", mech::kStickingLine.format, "(5(A8,A1),E10.3,F7.1,F10.1)"},
                       FormatCase{"reaction format", mech::kReactionFormat, "(5(A8,A1),E10.3,F7.1,F10.1)"},
                       FormatCase{"two-line form", mech::kTwoLineFormat, "(5(A8,A1),/,5(A8,A1),E10.3,F7.1,F10.1)"},
                       FormatCase{"VT line", mech::kVtLine.format, "(A1,A8,36X,E10.3,F7.1,F10.1)"},
@@ -180,6 +181,27 @@ TEST(MechanismLayouts, TheColumnsOfTheirMessagesAreThoseOfTheirFields) {
       EXPECT_NE(std::string(l->fields).find(" " + cols), std::string::npos) << cols << " in " << l->fields;
     }
     EXPECT_GT(fields, 0);
+  }
+}
+
+// The fields a layout says are written are number fields of that layout,
+// by the names its messages give them.
+TEST(MechanismLayouts, TheirWrittenFieldsAreTheirNumberFields) {
+  namespace mech = qelpre::mech;
+  const std::pair<const mech::LineLayout*, std::vector<std::string_view>> cases[] = {
+      {&mech::kReactionLine, {"A", "B", "E"}}, {&mech::kStickingLine, {"A"}},
+      {&mech::kVtLine, {"A", "B"}},            {&mech::kFallOffLine1, {"A", "B", "E"}},
+      {&mech::kFallOffLine2, {}},              {&mech::kSpecialLine, {"VALUE 1"}},
+      {&mech::kEfficiencyLine, {}},            {&mech::kComplexLine1, {"A"}},
+      {&mech::kComplexLine2, {"TC", "E"}}};
+  for (const auto& [l, written] : cases) {
+    SCOPED_TRACE(std::string(l->format));
+    EXPECT_EQ(l->written, written);
+    for (const std::string_view name : l->written) {
+      bool found = false;
+      for (const mech::Stretch& s : l->stretches) found = found || (s.kind == mech::Stretch::kNumber && s.name == name);
+      EXPECT_TRUE(found) << name;
+    }
   }
 }
 
