@@ -218,12 +218,11 @@ std::vector<LineOf> data_lines(const TextWalk& walk, int text_lines, RoleKind ro
   return lines.take(text_lines);
 }
 
-// A line that a kind reads, by the name of its kind ("" for none: the line
-// is blank or `otherwise`).
-std::pair<std::string_view, std::string_view> read_by(std::string_view kind, std::string_view text,
-                                                     std::string_view otherwise = "stray") {
+// A line that a kind reads, by the name of its kind; "" for none: the line
+// is blank, or text that no reader takes.
+std::pair<std::string_view, std::string_view> read_by(std::string_view kind, std::string_view text) {
   if (!kind.empty()) return {"item", kind};
-  return {blank(text) ? "blank" : otherwise, "-"};
+  return {blank(text) ? "blank" : "stray", "-"};
 }
 
 std::pair<std::string_view, std::string_view> engine_line(EngineRecord record, std::string_view text) {
