@@ -655,8 +655,6 @@ def structure_changes(s, fname, lines, kinds, skip):
             _, a, b = nums[0]
             if seg.strip() != line[a:b]:
                 continue
-            if (first > 1 and line[first - 2:first - 1] not in (" ", "") and line[first - 2] in "0123456789.+-EeDd"):
-                continue
             for sp in spellings(line[a:b], edit):
                 for at, side in ((first - 1, "left"), (last - len(sp), "right")):
                     if len(sp) > last - first + 1:
