@@ -105,7 +105,7 @@ them is drawn with a fixed seed, spread over the kinds of line and of
 change (every kind at least a few times), the same on every machine.
 Environment (for local use):
 
-  QELKIN_MUTATIONS=all        every change (the full sweep; hours on four cores)
+  QELKIN_MUTATIONS=all        every change (the full sweep; a quarter of an hour on three cores)
   QELKIN_MUTATIONS=N          a sample of N changes
   QELKIN_MUTATIONS_SEED=S     another seed for the sample
   QELKIN_MUTATIONS_ONLY=RE    only input sets/files matching RE ("h2-air/fort.4")
