@@ -5,10 +5,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/datacols.h"
 #include "qelpre/genmec.h"
+#include "qelpre/input/engine_records.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
@@ -198,6 +201,64 @@ std::vector<LineOf> mechanism_lines(int munit, int text_lines) {
   Lines lines;
   for (const LineOf& p : place) lines.put(p.line, p.block, p.role, p.kind);
   return lines.take(text_lines);
+}
+
+namespace {
+
+// The records of a walked data text, each described by `role_kind(record
+// index)` (a pair of role and kind), in the lines of the text the user
+// wrote: a line that no record was made from is a comment line.
+template <typename RoleKind>
+std::vector<LineOf> data_lines(const TextWalk& walk, int text_lines, RoleKind role_kind) {
+  Lines lines;
+  for (std::size_t n = 0; n < walk.records.size(); ++n) {
+    const auto [role, kind] = role_kind(n);
+    lines.put(walk.records[n].line, "-", role, kind);
+  }
+  return lines.take(text_lines);
+}
+
+// A line that a kind reads, by the name of its kind; "" for none: the line
+// is blank, or text that no reader takes.
+std::pair<std::string_view, std::string_view> read_by(std::string_view kind, std::string_view text) {
+  if (!kind.empty()) return {"item", kind};
+  return {blank(text) ? "blank" : "stray", "-"};
+}
+
+std::pair<std::string_view, std::string_view> engine_line(EngineRecord record, std::string_view text) {
+  switch (record) {
+    case EngineRecord::header: return {"heading", "-"};
+    case EngineRecord::end: return {"end", "-"};
+    case EngineRecord::blank: return {"blank", "-"};
+    default: break;
+  }
+  return read_by(kind_reading(record) != nullptr ? name_of(record) : std::string_view(), text);
+}
+
+}  // namespace
+
+std::vector<LineOf> thermo_lines(int unit, int text_lines) {
+  const TextWalk walk = walk_text(unit);
+  const std::vector<std::string> kinds = data::thermo_line_kinds(walk);
+  return data_lines(walk, text_lines, [&](std::size_t n) { return read_by(kinds[n], walk.records[n].text); });
+}
+
+std::vector<LineOf> transport_lines(int unit, int text_lines) {
+  const TextWalk walk = walk_text(unit);
+  const std::vector<std::string> kinds = data::transport_line_kinds(walk);
+  return data_lines(walk, text_lines, [&](std::size_t n) { return read_by(kinds[n], walk.records[n].text); });
+}
+
+std::vector<LineOf> exhaust_lines(int unit, int text_lines) {
+  const TextWalk walk = walk_text(unit);
+  const std::vector<EngineRecord> records = exhaust_records(walk);
+  return data_lines(walk, text_lines, [&](std::size_t n) { return engine_line(records[n], walk.records[n].text); });
+}
+
+std::vector<LineOf> fraction_lines(int unit, int text_lines) {
+  const TextWalk walk = walk_text(unit);
+  const std::vector<EngineRecord> records = fraction_records(walk);
+  return data_lines(walk, text_lines, [&](std::size_t n) { return engine_line(records[n], walk.records[n].text); });
 }
 
 }  // namespace qelpre

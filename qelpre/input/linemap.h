@@ -8,7 +8,11 @@
 // mechanism text the places of its records that the order check of the
 // text finds (mechanism_order of genmec.h) and the decisions of mechio.h
 // that the mechanism, COLL and COMP steps take (continuation lines, the
-// two-line form, STIC, the TROE line of the COLL block).  A test helper prints it for
+// two-line form, STIC, the TROE line of the COLL block), for the data files
+// the kind of every record that their readers read it with
+// (data::thermo_line_kinds, data::transport_line_kinds of datacols.h,
+// exhaust_records and fraction_records of engine_records.h).  A test
+// helper prints it for
 // the checks that change input lines (tests/qelpre/mutations), so that
 // those checks change a line as the kind that reads it allows.
 
@@ -44,5 +48,26 @@ std::vector<LineOf> config_lines(int unit, int text_lines = 0);
 // "special", "third_bodies", "efficiencies", "complex_count", "complex_1"
 // and "complex_2".
 std::vector<LineOf> mechanism_lines(int munit, int text_lines = 0);
+
+// The data files, each outside every block ("-").  A line that a kind
+// reads is an "item" with the name of its kind; the others are "comment"
+// (dropped by the copy), "blank", "heading" and "end" (the header and the
+// end record of fort.32) or "stray" (a line after fort.32's end record or
+// after the shares of fort.33).
+//
+// The thermodynamic data on `unit`, a comment-free copy of fort.9 that
+// remcom made (`text_lines` as above): the kinds "thermo_first",
+// "thermo_five" and "thermo_four"; a blank line is read by none.
+std::vector<LineOf> thermo_lines(int unit, int text_lines = 0);
+// The transport data on `unit`, read as it stands: every line "transport".
+std::vector<LineOf> transport_lines(int unit, int text_lines = 0);
+// The exhaust file on `unit`, read as it stands: the header, the records of
+// a label and its value ("exhaust"), blank lines, the end record and what
+// follows it.
+std::vector<LineOf> exhaust_lines(int unit, int text_lines = 0);
+// The zone-fraction file on `unit`, read as it stands: the zone count
+// ("zone_count"), the shares it announces ("zone_share"), the lines after
+// them.
+std::vector<LineOf> fraction_lines(int unit, int text_lines = 0);
 
 }  // namespace qelpre

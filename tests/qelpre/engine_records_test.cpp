@@ -134,19 +134,20 @@ TEST(EngineRecords, NameTheLineKindThatReadsThem) {
     EXPECT_EQ(qelpre::kind_reading(r), nullptr) << qelpre::name_of(r);
 }
 
-// The helper of the mutation check prints the kinds of the records of a
-// file as the readers take them.
+// The helper of the mutation check (tests/qelpre_kinds lines) prints the
+// kind of every record of a file as the readers take it, in the lines of
+// the file.
 class EngineRecordsHelper : public qelkin::testing::InWorkDir {};
 
 TEST_F(EngineRecordsHelper, PrintsTheKindOfEveryRecord) {
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/tests/qelpre_engine_records";
-  qelpretest::write_file("fort.32", ">Exhaust\nT(egr)  :  1.5E+03\n\n<\n  \n");
-  qelpretest::write_file("fort.33", "   1\n 5.0E-02\n");
-  ASSERT_EQ(std::system((exe + " fort.32 fort.32 > k32.txt && " + exe + " fort.33 fort.33 > k33.txt").c_str()), 0);
+  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/tests/qelpre_kinds lines";
+  qelpretest::write_file("e.txt", ">Exhaust\nT(egr)  :  1.5E+03\n\n<\n  \nT(egr)  :  1.5E+03\n");
+  qelpretest::write_file("f.txt", "   1\n 5.0E-02\n 1.0E-01\n");
+  ASSERT_EQ(std::system((exe + " fort.32 e.txt > k32.txt && " + exe + " fort.33 f.txt > k33.txt").c_str()), 0);
   EXPECT_EQ(qelpretest::read_file("k32.txt"),
-            "record 1 line 1 kind header\nrecord 2 line 2 kind exhaust\nrecord 3 line 3 kind blank\n"
-            "record 4 line 4 kind end\nrecord 5 line 5 kind after_end\n");
-  EXPECT_EQ(qelpretest::read_file("k33.txt"), "record 1 line 1 kind zone_count\nrecord 2 line 2 kind zone_share\n");
+            "1\t-\theading\t-\n2\t-\titem\texhaust\n3\t-\tblank\t-\n4\t-\tend\t-\n5\t-\tblank\t-\n"
+            "6\t-\tstray\t-\n");
+  EXPECT_EQ(qelpretest::read_file("k33.txt"), "1\t-\titem\tzone_count\n2\t-\titem\tzone_share\n3\t-\tstray\t-\n");
 }
 
 }  // namespace

@@ -88,10 +88,10 @@ The problem file fort.3 that qelpre wrote is changed for qelsim as well:
              status not 0.  The sample runs every such change of the sets of
              QELSIM_SETS, the full sweep those of every set.
 
-Which block, role and line kind each line of fort.2 and fort.4 is, the
+Which block, role and line kind each line of every input file is, the
 script takes from the program (tests/qelpre_kinds lines FILE PATH, the
-description the readers decide by); fort.9, fort.1, fort.32 and fort.33 are
-described here (data_file_lines) until the program describes their records.
+description the readers decide by); a file the program does not describe
+is an error.
 
 qelpre must refuse a change (exit status not 0) or write a problem file
 fort.3 byte for byte the same as without it, as each kind says.  A crash, a
@@ -105,7 +105,7 @@ them is drawn with a fixed seed, spread over the kinds of line and of
 change (every kind at least a few times), the same on every machine.
 Environment (for local use):
 
-  QELKIN_MUTATIONS=all        every change (the full sweep; hours on four cores)
+  QELKIN_MUTATIONS=all        every change (the full sweep; a quarter of an hour on three cores)
   QELKIN_MUTATIONS=N          a sample of N changes
   QELKIN_MUTATIONS_SEED=S     another seed for the sample
   QELKIN_MUTATIONS_ONLY=RE    only input sets/files matching RE ("h2-air/fort.4")
@@ -322,63 +322,30 @@ def lines_of(fname, path, lines):
     """The description of every line of the text (`lines`, of file `path` read as
     input file `fname`), as qelpre describes it: the helper's mode `lines`
     prints one line per line of the file, after the comment-free copy the
-    program makes first.  A file that qelpre does not describe yet (the
-    helper ends with status 3) is described by data_file_lines."""
+    program makes first (a line the copy drops is a comment line).  The
+    lines of the data files stand outside every block ("-"): a line that a
+    kind reads is an "item" of that kind (fort.9 "thermo_first",
+    "thermo_five", "thermo_four"; fort.1 "transport"; fort.32 "exhaust";
+    fort.33 "zone_count", "zone_share"); fort.32's header and end record
+    are its "heading" and "end"."""
     key = (fname, path)
     if key not in _LINES:
         r = subprocess.run([KINDS_TOOL, "lines", fname, path], capture_output=True)
-        if r.returncode == 3:
-            _LINES[key] = None
-        elif r.returncode != 0:
+        if r.returncode != 0:
             raise SystemExit(f"tests/qelpre_kinds lines {fname} {path}: exit {r.returncode}: "
                              f"{r.stderr.decode('latin-1').strip()}")
-        else:
-            out = []
-            for row in r.stdout.decode("latin-1").splitlines():
-                number, block, role, kind = row.split("\t")
-                if int(number) != len(out) + 1:
-                    raise SystemExit(f"tests/qelpre_kinds lines {fname} {path}: line {number} out of order")
-                out.append(Line(block, role, kind))
-            _LINES[key] = out
+        out = []
+        for row in r.stdout.decode("latin-1").splitlines():
+            number, block, role, kind = row.split("\t")
+            if int(number) != len(out) + 1:
+                raise SystemExit(f"tests/qelpre_kinds lines {fname} {path}: line {number} out of order")
+            out.append(Line(block, role, kind))
+        _LINES[key] = out
     out = _LINES[key]
-    if out is None:
-        return data_file_lines(fname, lines)
     if len(out) != len(lines):
         raise SystemExit(f"tests/qelpre_kinds lines {fname} {path}: {len(out)} lines described, the file has "
                          f"{len(lines)}")
     return out
-
-
-def data_file_lines(fname, lines):
-    """The lines of the data files fort.9, fort.1, fort.32 and fort.33,
-    until qelpre describes their records: the four lines of a fort.9 record,
-    a fort.1 line, a fort.32 record (with the colon of its exhaust lines),
-    the count and the shares of fort.33.  A printer of qelpre_kinds for one
-    of these files gives the roles used here: fort.9 "header",
-    "coefficients" and "last coefficients" (kinds thermo_first, thermo_five,
-    thermo_four) and "comment"; fort.1 and fort.32 "item" (transport;
-    exhaust, or "-" for a record no layout reads); fort.33 "count"
-    (zone_count) and "value" (zone_share)."""
-    out = []
-    if fname == "fort.9":
-        k = 0
-        for line in lines:
-            if line.startswith("****") or not line.strip():
-                out.append(Line("-", "comment", "-"))
-                continue
-            role = ("header", "coefficients", "coefficients", "last coefficients")[k % 4]
-            kind = {"header": "thermo_first", "coefficients": "thermo_five"}.get(role, "thermo_four")
-            out.append(Line("record", role, kind))
-            k += 1
-        return out
-    if fname == "fort.33":
-        return [Line("fractions", "count", "zone_count") if i == 0 else Line("fractions", "value", "zone_share")
-                for i in range(len(lines))]
-    if fname == "fort.32":
-        return [Line("records", "item", "exhaust" if ":" in line[8:9] else "-") for line in lines]
-    if fname == "fort.1":
-        return [Line("records", "item", "transport") for _ in lines]
-    raise SystemExit(f"no description of the lines of {fname}")
 
 
 # ---- The changes --------------------------------------------------------------------------
@@ -484,14 +451,14 @@ def changes_of(s, fname, text, skip=frozenset()):
         if fname == "fort.2":
             repeatable = kind in ("item", "heading") and block not in LIST_BLOCKS and block != "COLL"
         elif fname in ("fort.1", "fort.32", "fort.33"):
-            repeatable = kind != "count"
+            repeatable = ln.kind != "zone_count"
         if block == "COLL" and kind == "mark":
             repeatable = True   # the TROE line
         if ln.kind == "third_bodies" and i + 1 < len(lines):
             pair = lines[i:i + 2]
             out.append(Change(s, fname, lines, i, 2, pair + pair, group, "repeat",
                               "third body and its efficiencies written twice"))
-        if fname == "fort.9" and kind == "header" and i + 4 <= len(lines):
+        if ln.kind == "thermo_first" and i + 4 <= len(lines):
             rec = lines[i:i + 4]
             out.append(Change(s, fname, lines, i, 4, rec + rec, group, "repeat", "record written twice"))
         if repeatable:
@@ -562,11 +529,9 @@ QELSIM_SETS = ("h2-air", "fixture/engine-egr")
 
 
 def fields_of(fname, ln):
-    """The number fields of the kind that reads a line (none for a count
-    of fort.33, a whole number: nothing to re-spell)."""
-    if ln.role != "item" and not (fname in ("fort.9", "fort.1", "fort.32", "fort.33")):
-        return []
-    if ln.kind == "-" or ln.kind not in LINE_KINDS or (fname == "fort.33" and ln.role == "count"):
+    """The number fields of the kind that reads a line (none for the zone
+    count of fort.33, a whole number: nothing to re-spell)."""
+    if ln.role != "item" or ln.kind == "-" or ln.kind not in LINE_KINDS or ln.kind == "zone_count":
         return []
     return kind_numbers(ln.kind)
 
@@ -690,8 +655,6 @@ def structure_changes(s, fname, lines, kinds, skip):
             _, a, b = nums[0]
             if seg.strip() != line[a:b]:
                 continue
-            if (first > 1 and line[first - 2:first - 1] not in (" ", "") and line[first - 2] in "0123456789.+-EeDd"):
-                continue
             for sp in spellings(line[a:b], edit):
                 for at, side in ((first - 1, "left"), (last - len(sp), "right")):
                     if len(sp) > last - first + 1:
@@ -719,7 +682,7 @@ def structure_changes(s, fname, lines, kinds, skip):
                     f"{b + 1}-{b + 2}")
         # A blank line inside a block or record.
         inside = (fname in ("fort.2", "fort.4") and kind not in ("heading",)) or \
-                 (fname == "fort.9" and kind in ("coefficients", "last coefficients")) or \
+                 (fname == "fort.9" and ln.kind in ("thermo_five", "thermo_four")) or \
                  (fname in ("fort.1", "fort.32", "fort.33") and i > 0)
         if inside and i > 0 and kinds[i - 1].role not in PASSED_OVER and \
                 not (fname == "fort.2" and kinds[i - 1].role == "end"):
@@ -836,7 +799,7 @@ def structure_changes(s, fname, lines, kinds, skip):
                     f"reaction line {react[0] + 1} written again after the END line", "refuse",
                     lines[react[0]])
     elif fname == "fort.9":
-        heads = [i for i, ln in enumerate(kinds) if ln.role == "header"]
+        heads = [i for i, ln in enumerate(kinds) if ln.kind == "thermo_first"]
         if heads and lines[heads[-1]] not in skip:
             last = heads[-1]
             tail = len(lines) - 1

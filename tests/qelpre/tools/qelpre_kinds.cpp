@@ -2,9 +2,11 @@
 // for the checks that change input lines (tests/qelpre/mutations).
 //
 // qelpre_kinds lines FILE PATH: every line of the text PATH read as input
-// file FILE (fort.2, fort.4) as qelpre takes it, after the same
-// comment-free copy the program makes first, so that the lines are those
-// of PATH; one line per line of PATH, four fields separated by tabs,
+// file FILE (fort.2, fort.4, fort.9, fort.1, fort.32, fort.33) as qelpre
+// takes it, after the same comment-free copy the program makes first
+// (fort.2, fort.4, fort.9; fort.1, fort.32 and fort.33 are read as they
+// stand), so that the lines are those of PATH; one line per line of PATH,
+// four fields separated by tabs,
 //   <line from 1> <block, "-" outside every block> <role> <kind, "-" for none>
 // (linemap.h says the roles).  A file whose lines qelpre does not describe
 // ends with exit status 3 and a message on standard error; each file is
@@ -151,17 +153,43 @@ std::vector<qelpre::LineOf> mechanism_file(int text_lines) {
   return qelpre::mechanism_lines(qelpre::NUMECH, text_lines);
 }
 
+std::vector<qelpre::LineOf> thermo_file(int text_lines) {
+  copied(9, qelpre::NUTHER);
+  return qelpre::thermo_lines(qelpre::NUTHER, text_lines);
+}
+
+// A text the program reads as it stands, on `unit`.
+void opened(int unit) {
+  diviva::fortio::skip_byte_order_mark(unit);
+  diviva::fortio::open(unit, {}, diviva::fortio::OpenStatus::old);
+}
+
+std::vector<qelpre::LineOf> transport_file(int text_lines) {
+  opened(qelpre::NUTRAN);
+  return qelpre::transport_lines(qelpre::NUTRAN, text_lines);
+}
+
+std::vector<qelpre::LineOf> exhaust_file(int text_lines) {
+  opened(32);
+  return qelpre::exhaust_lines(32, text_lines);
+}
+
+std::vector<qelpre::LineOf> fraction_file(int text_lines) {
+  opened(33);
+  return qelpre::fraction_lines(33, text_lines);
+}
+
 // One printer per input file: the unit the program reads it on, and the
-// description of its lines.  (The data files get theirs here when qelpre
-// describes their records.)
+// description of its lines.
 struct Printer {
   std::string_view file;
   int unit;
   std::vector<qelpre::LineOf> (*lines)(int text_lines);
 };
 constexpr Printer kPrinters[] = {
-    {"fort.2", 2, &config_file},
-    {"fort.4", 4, &mechanism_file},
+    {"fort.2", 2, &config_file},           {"fort.4", 4, &mechanism_file},
+    {"fort.9", 9, &thermo_file},           {"fort.1", qelpre::NUTRAN, &transport_file},
+    {"fort.32", 32, &exhaust_file},        {"fort.33", 33, &fraction_file},
 };
 
 // The lines of `text` as the tests count them (a line feed ends a line; a
