@@ -50,8 +50,9 @@ Changes of structure, each refused or read to the same fort.3:
   blank      a blank line inside a block (fort.2, fort.4), inside a record
              of fort.9, between records (fort.1, fort.32, fort.33);
   after      a line of the file written again after an END line (fort.2,
-             fort.4) or the first lines of the last record after it
-             (fort.9): no reader takes it, so it must be refused;
+             fort.4) or after the end record of fort.32, or the first lines
+             of the last record after it (fort.9): no reader takes it, so
+             it must be refused;
   byte       a NUL or a UTF-8 character inside a name or right after it.
 
 Changes that keep what is written, each read to the same fort.3 (a
@@ -807,6 +808,14 @@ def structure_changes(s, fname, lines, kinds, skip):
                 add(tail, 1, [lines[tail]] + lines[last:last + n], "after",
                     f"the first {n} line(s) of the last record written again after it", "refuse",
                     lines[last + n - 1])
+    elif fname == "fort.32":
+        # A record written again after the end record "<".
+        ends = [i for i, ln in enumerate(kinds) if ln.role == "end"]
+        items = [i for i, ln in enumerate(kinds) if ln.kind == "exhaust"]
+        if ends and items and lines[items[0]] not in skip:
+            e = ends[-1]
+            add(e, 1, [lines[e], lines[items[0]]], "after",
+                f"record {items[0] + 1} written again after the end record", "refuse", lines[items[0]])
     return out
 
 
