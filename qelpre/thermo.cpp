@@ -509,15 +509,32 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
                     {name, file_of(walk), line_of(walk, record_lines() * u), name_field().last, line_of(walk, record_lines() * other),
                      name_field().last + 1, first_word(lines[record_lines() * other])});
     }
-    // A later record of the same kind replaces an earlier one; when their
-    // data differ, the listing says which one the run uses.
+    // A later record of the same kind replaces an earlier one: the listing
+    // says which one the run uses and which it replaces, whether their data
+    // differ or not.
+    std::size_t replaced = nrecords;  // the first record of other data, else the last of the same
     for (std::size_t r : mine) {
-      if (r == u || recs[r].named != recs[u].named || recs[r].same_data(recs[u])) continue;
-      fortio::write(nfile6,
-                    "(1H0,5X,'WARNING - Species ',A8,' has two records of different data in ',A,"
-                    "';',' the later one, beginning in line ',I0,', is used')",
-                    {name, file_of(walk), line_of(walk, record_lines() * u)});
-      break;
+      if (r == u || recs[r].named != recs[u].named) continue;
+      if (!recs[r].same_data(recs[u])) {
+        replaced = r;
+        break;
+      }
+      replaced = r;
+    }
+    if (replaced != nrecords) {
+      if (!recs[replaced].same_data(recs[u])) {
+        fortio::write(nfile6,
+                      "(1H0,5X,'WARNING - Species ',A8,' has two records of different data in ',A,"
+                      "';',' the later one, beginning in line ',I0,', is used')",
+                      {name, file_of(walk), line_of(walk, record_lines() * u)});
+      } else {
+        fortio::write(nfile6,
+                      "(1H0,5X,'WARNING - Species ',A8,' has two records of the same data in ',A,"
+                      "';',' the later one, beginning in line ',I0,', is used')",
+                      {name, file_of(walk), line_of(walk, record_lines() * u)});
+      }
+      fortio::write(nfile6, "(6X,'(it replaces the record beginning in line ',I0,'; write each species once)')",
+                    {line_of(walk, record_lines() * replaced)});
     }
   }
 
