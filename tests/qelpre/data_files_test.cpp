@@ -338,6 +338,26 @@ TEST_F(DataFiles, TemperaturesMovedAcrossTheirFieldsAreRefusedNamingTheLineOfFor
       << r.listing;
 }
 
+// Digits after a blank beside the switch temperature, past its field
+// ("1000.00 0" up to column 76): before, read as 1000.00 without a word; a
+// blank inside a number is refused everywhere.  (The record's line number
+// in column 80 of a CHEMKIN file stays read as written.)
+TEST_F(DataFiles, ATemperatureWithABlankInsideItPastItsFieldIsRefusedInFort9) {
+  h2_air_inputs();
+  const std::string spoilt = "N2      GRI-Mech 3.0    N   2                    300.000  5000.000 1000.00 0";
+  replace_line("fort.9", 35, spoilt);
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing,
+                        "0     ERROR - Thermodynamic data of species N2       in fort.9, line 35: a temperature stands "
+                        "apart from the number of its field, a blank between, in columns that are not read\n"
+                        "      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)\n"
+                        "      Line: " + spoilt + "\n"
+                        "      Written: \"1000.00 0\" in columns 68-76; read as switch temperature 1000 (columns "
+                        "67-74) and column 76 not read\n" + kBanner))
+      << r.listing;
+}
+
 // The second line of the O2 record (line 16) one column right: its third
 // field, "3-7.57966669E-0", cannot be read.  The listing names that line
 // and the record, and O2 as the species whose record it is, not as a
