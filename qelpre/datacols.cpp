@@ -85,17 +85,21 @@ const mech::LineLayout kTransportLine =
                        "polarisability", "rotational relaxation number"},
                       0);
 
+std::string shortest(double v) {
+  // The shortest digits that give the value back, without an exponent
+  // where that reads well.
+  std::array<char, 400> buf{};
+  const double a = std::fabs(v);
+  const auto form = a == 0.0 || (a >= 1e-5 && a < 1e15) ? std::chars_format::fixed : std::chars_format::scientific;
+  const auto put = std::to_chars(buf.data(), buf.data() + buf.size(), v, form);
+  return std::string(buf.data(), put.ptr);
+}
+
 std::string value_read(std::string_view line, const mech::Stretch& field) {
   const auto e = written::edit(field.edit);
   const auto v = e ? written::read(text_of(line, field.first, field.last), *e) : std::nullopt;
   if (!v || !std::isfinite(*v)) return "unreadable";
-  // The shortest digits that give the value back, without an exponent
-  // where that reads well.
-  std::array<char, 400> buf{};
-  const double a = std::fabs(*v);
-  const auto form = a == 0.0 || (a >= 1e-5 && a < 1e15) ? std::chars_format::fixed : std::chars_format::scientific;
-  const auto put = std::to_chars(buf.data(), buf.data() + buf.size(), *v, form);
-  return std::string(buf.data(), put.ptr);
+  return shortest(*v);
 }
 
 std::vector<std::string> record_formats(std::string_view format) {
@@ -295,6 +299,74 @@ const DataLine& transport() {
   return k;
 }
 
+namespace {
+
+// The columns of the field of role `role` of `kind`, and the name its
+// layout gives it in messages.
+ValueFault fault_at(const DataLine& kind, std::string_view role, std::string why) {
+  const diviva::fortio::FieldPlace& p = kind.place(role);
+  return {p.first, p.last, std::move(why)};
+}
+std::string field_name(const DataLine& kind, std::string_view role) {
+  const diviva::fortio::FieldPlace& p = kind.place(role);
+  for (const mech::Stretch& s : kind.layout().stretches)
+    if (s.first == p.first) return std::string(s.name);
+  return std::string(role);
+}
+
+}  // namespace
+
+std::optional<ValueFault> thermo_temperature_fault(const LineValues& v) {
+  const DataLine& k = thermo_first();
+  for (const char* role : {"LOWER", "UPPER"}) {
+    if (!v.blank(role)) continue;
+    return fault_at(k, role, "the " + field_name(k, role) + " is left out: columns " + k.columns(role) +
+                                 " are blank and would be read as 0 K; write it in K");
+  }
+  const double low = v.number("LOWER"), high = v.number("UPPER");
+  if (!(low < high))
+    return fault_at(k, "LOWER", "the lower temperature limit " + shortest(low) + " K is not below the upper limit " +
+                                    shortest(high) + " K: write the lower limit in columns " + k.columns("LOWER") +
+                                    ", the upper in " + k.columns("UPPER"));
+  // A switch temperature of 0 (or a blank field) is 1000 K.
+  const double written = v.number("SWITCH");
+  const double sw = written == 0.0 ? 1000.0 : written;
+  if (!(sw >= low && sw <= high))
+    return fault_at(k, "SWITCH",
+                    "the switch temperature " + shortest(sw) + " K" + (written == 0.0 ? " (a blank switch field)" : "") +
+                        " lies outside the range of the record, " + shortest(low) + " K to " + shortest(high) +
+                        " K: write a switch temperature within it in columns " + k.columns("SWITCH"));
+  return std::nullopt;
+}
+
+std::vector<ValueFault> transport_value_faults(const LineValues& v) {
+  const DataLine& k = transport();
+  std::vector<ValueFault> out;
+  for (const std::string& role : k.kind().roles()) {
+    if (role == "NAME") continue;
+    const diviva::fortio::FieldPlace& p = k.place(role);
+    if (v.blank(role)) {
+      out.push_back(fault_at(k, role, "columns " + k.columns(role) + " (" + field_name(k, role) + ", " + p.edit +
+                                          ") are blank and would be read as 0: write the value, " +
+                                          (role == "GEOMETRY" ? std::string("0 for an atom") : std::string("0. for 0"))));
+      continue;
+    }
+    if (role == "GEOMETRY") {
+      const int g = v.whole(role);
+      if (g != 0 && g != 1 && g != 2)
+        out.push_back(fault_at(k, role, "the geometry index in columns " + k.columns(role) + " is " + std::to_string(g) +
+                                            ": write 0 for an atom, 1 for a linear molecule, 2 for a nonlinear one"));
+    } else if (role == "WELL DEPTH" || role == "DIAMETER") {
+      const double x = v.number(role);
+      if (!(x > 0.0))
+        out.push_back(fault_at(k, role, "the " + field_name(k, role) + " in columns " + k.columns(role) + " is " +
+                                            shortest(x) + ": the collision integrals need a value above 0; write " +
+                                            (role == "WELL DEPTH" ? "epsilon/k in K" : "sigma in Angstrom")));
+    }
+  }
+  return out;
+}
+
 const DataLine* data_line_named(std::string_view name) {
   for (const DataLine* k : {&thermo_first(), &thermo_five(), &thermo_four(), &transport()})
     if (k->name() == name) return k;
@@ -356,13 +428,18 @@ std::optional<Misplaced> misplaced_number(std::string_view line, const mech::Lin
                                                  e->decimals, e->scaled})
                          : std::nullopt;
       const auto part = e ? written::read(text_of(seen, l->first, l->last), *e) : std::nullopt;
-      if (written::parse(whole) && all && part && *all == *part) {
+      // A blank inside leaves the digits after it out of the field's value
+      // ("280.00 0", its last digit past the field, is no 280.000).
+      if (whole.find(' ') == std::string::npos && written::parse(whole) && all && part && *all == *part) {
         for (int c = n.column; c <= n.last; ++c) seen[static_cast<std::size_t>(c - 1)] = ' ';
         continue;
       }
     }
     Misplaced m;
     m.fault = "runs over the edge of its field into column " + std::to_string(n.column);
+    if (const std::string w(n.written); w.find(' ') != std::string::npos)
+      m.fault = "has a blank inside it in column " + std::to_string(n.first + static_cast<int>(w.find(' '))) +
+                " and " + m.fault;
     m.written = std::string(n.written);
     m.first = n.first;
     m.last = n.last;
@@ -401,6 +478,30 @@ std::optional<Misplaced> misplaced_number(std::string_view line, const mech::Lin
       m.written = text_of(line, m.first, m.last);
       m.reading = described(line, s, m.first, m.last);
       return m;
+    }
+    if (s.kind == K::kUnread && k > 0 && st[k - 1].kind == K::kNumber &&
+        text_of(line, st[k - 1].first, st[k - 1].last).find_first_not_of(' ') != std::string::npos) {
+      // Digits standing apart after the number of a field, a blank between,
+      // in columns that are not read ("280.00 0" with its last digit past
+      // the field is read as 280.00), as the number rule of every file
+      // refuses a blank inside a number.  Digits in the last column of a
+      // line without stray numbers (the record's line number of fort.9)
+      // are read as written, and so is a remark: from a word that is no
+      // number on, nothing is a number.
+      const mech::Stretch& f = st[k - 1];
+      for (const Run& r : runs) {
+        const std::string t = text_of(line, r.first, r.last);
+        if (!written::parse(t)) break;
+        if (!has_digit(t) || (!strays && r.last == 80)) continue;
+        Misplaced m;
+        m.fault = "stands apart from the number of its field, a blank between, in columns that are not read";
+        m.first = f.first;
+        while (at(line, m.first) == ' ') ++m.first;
+        m.last = r.last;
+        m.written = text_of(line, m.first, m.last);
+        m.reading = described(line, f, f.first, f.last) + " and " + written::columns(r.first, r.last) + " not read";
+        return m;
+      }
     }
     if (strays && s.kind == K::kUnread && k > 0 && st[k - 1].kind == K::kNumber) {
       // A number moved out of its field leaves the field blank.

@@ -167,6 +167,34 @@ class DataLine {
   bool finite_only_ = false;
 };
 
+// A value of a line, read as written, that no line of its kind can mean:
+// the first column of its field, and why, in the words of the messages
+// ("the lower temperature limit 3000 K is not below the upper limit 300
+// K: ...").  The readers write the reason into their own message, with the
+// file and the line.
+struct ValueFault {
+  int first = 0, last = 0;  // the field's columns
+  std::string why;
+};
+
+// The temperatures of the first line of a fort.9 record (kind thermo_first,
+// read into `v`): each limit written (a blank field would be read as 0 K),
+// the lower limit below the upper, and the switch temperature (1000 K for a
+// blank field or 0) within the range from the lower limit to the upper.
+// The first fault, nothing when there is none.
+std::optional<ValueFault> thermo_temperature_fault(const LineValues& v);
+
+// The values of the line of a species in fort.1 (kind transport, read into
+// `v`), field by field: a field left blank (read as 0; no field of the line
+// has a default), a geometry index other than 0 (atom), 1 (linear) or 2
+// (nonlinear), a well depth or a collision diameter not above 0 (the
+// collision integrals divide by them).  Every fault, in the order of the
+// fields.
+std::vector<ValueFault> transport_value_faults(const LineValues& v);
+
+// The shortest digits that give `v` back ("3000", "0.5", "1.5E+20").
+std::string shortest(double v);
+
 // The kinds (each made when first asked for):
 // - the first line of a fort.9 record, the first record of
 //   kThermoRecordFormat: "NAME", then "SYMBOL 1", "ATOMS 1" ... "SYMBOL 4",

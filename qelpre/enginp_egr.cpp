@@ -8,6 +8,7 @@
 // kinds::zone_count, kinds::zone_share), and the messages take the line
 // from the walk and the columns and edits from the kind.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -217,6 +218,22 @@ void redegr_walked(const TextWalk& walk, int nspec, const std::string* names, do
     }
     seen.emplace_back(label, walk.at(r).line);
     const double val = values.number("VALUE");
+    // A temperature, a pressure or a mass of the exhaust gas lies above 0,
+    // a mass fraction from 0: another value would mix a gas no cycle leaves.
+    const bool state = label == "T(egr)  " || label == "p(egr)  " || label == "m(egr)  ";
+    if (state ? !(val > 0.0 && std::isfinite(val)) : !(val >= 0.0 && std::isfinite(val))) {
+      std::string text = shown(checked.substr(0, std::min(checked.size(), static_cast<std::size_t>(place(kind, "VALUE").last))));
+      text.erase(0, std::min(text.size(), static_cast<std::size_t>(place(kind, "VALUE").first - 1)));
+      text.erase(0, text.find_first_not_of(' '));
+      const char* what = label == "T(egr)  "   ? "the temperature of the exhaust gas, in K, above 0"
+                         : label == "p(egr)  " ? "the pressure of the exhaust gas above 0"
+                         : label == "m(egr)  " ? "the mass of the exhaust gas above 0"
+                                               : "the mass fraction of " ;
+      exhaust_refused(nfile6, walk, r,
+                      kind.columns_of("VALUE") + " hold " + text + ", which " + name +
+                          (state ? " cannot be: write " + std::string(what)
+                                 : " cannot be: write " + std::string(what) + name + ", 0 or above"));
+    }
     if (label == "T(egr)  ") {
       tegr = val;
       continue;
@@ -384,6 +401,13 @@ void redmix_walked(const TextWalk& walk, int /*nspec*/, int n, int nz, double* f
           refuse(r, fortio::write_string("('the line is blank, where the share of zone ',I0,' stands')", {zone}));
         if (!read) refuse(r, zone_share_unread(zone));
         frac[zone - 1] = values.number("SHARE");
+        // A share of exhaust gas lies from 0 to 1.
+        if (!(frac[zone - 1] >= 0.0 && frac[zone - 1] <= 1.0)) {
+          std::string text = shown(as_checked(line, share_kind));
+          text.erase(0, text.find_first_not_of(' '));
+          refuse(r, share_kind.columns_of("SHARE") + " hold " + text + ", which the share of zone " +
+                        std::to_string(zone) + " cannot be: a share of exhaust gas lies from 0 to 1");
+        }
         break;
       }
       default:

@@ -195,6 +195,24 @@ bool temperatures_in_their_fields(int nfile6, const TextWalk& walk, const std::s
   return false;
 }
 
+// The temperatures of the first line of record r, read as written, are
+// those of a range (thermo_temperature_fault): the lower limit below the
+// upper, the switch temperature within them.  Otherwise the message and
+// false.
+bool temperatures_of_a_range(int nfile6, const TextWalk& walk, const std::string& species,
+                             const std::vector<std::string>& lines, std::size_t r, const LineValues& values) {
+  const auto f = data::thermo_temperature_fault(values);
+  if (!f) return true;
+  const data::DataLine& first = data::thermo_first();
+  fortio::write(nfile6,
+                "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': ',A,/,"
+                "6X,'(lower limit in columns ',A,', upper limit in ',A,', switch temperature in ',A,')',/,"
+                "6X,'Line: ',A)",
+                {species, where(walk, record_lines() * r), f->why, first.columns("LOWER"), first.columns("UPPER"),
+                 first.columns("SWITCH"), shown(lines[record_lines() * r])});
+  return false;
+}
+
 // The four element slots of the first line of record r, a symbol in two
 // columns and an atom count in three from column 25: a count without a
 // symbol, or a symbol without a count (read as 0 atoms), is a slot written
@@ -297,6 +315,7 @@ struct Record {
   std::array<double, 14> c{};  // the high range 1..7, then the low range 1..7
   Named named = Named::in_columns_1_to_8;
   bool read = true;  // false: the record does not read, and gives no species data
+  LineValues first;  // its first line as its kind read it
   bool same_data(const Record& o) const {
     return tlow == o.tlow && thigh == o.thigh && tsw == o.tsw && c == o.c && sym == o.sym && cnt == o.cnt;
   }
@@ -415,6 +434,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       rec.tlow = v[0].number("LOWER");
       rec.thigh = v[0].number("UPPER");
       rec.tsw = v[0].number("SWITCH");
+      rec.first = v[0];
       // The coefficients in the order of the lines: the high range 1..7,
       // then the low range 1..7.
       std::size_t c = 0;
@@ -489,15 +509,32 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
                     {name, file_of(walk), line_of(walk, record_lines() * u), name_field().last, line_of(walk, record_lines() * other),
                      name_field().last + 1, first_word(lines[record_lines() * other])});
     }
-    // A later record of the same kind replaces an earlier one; when their
-    // data differ, the listing says which one the run uses.
+    // A later record of the same kind replaces an earlier one: the listing
+    // says which one the run uses and which it replaces, whether their data
+    // differ or not.
+    std::size_t replaced = nrecords;  // the first record of other data, else the last of the same
     for (std::size_t r : mine) {
-      if (r == u || recs[r].named != recs[u].named || recs[r].same_data(recs[u])) continue;
-      fortio::write(nfile6,
-                    "(1H0,5X,'WARNING - Species ',A8,' has two records of different data in ',A,"
-                    "';',' the later one, beginning in line ',I0,', is used')",
-                    {name, file_of(walk), line_of(walk, record_lines() * u)});
-      break;
+      if (r == u || recs[r].named != recs[u].named) continue;
+      if (!recs[r].same_data(recs[u])) {
+        replaced = r;
+        break;
+      }
+      replaced = r;
+    }
+    if (replaced != nrecords) {
+      if (!recs[replaced].same_data(recs[u])) {
+        fortio::write(nfile6,
+                      "(1H0,5X,'WARNING - Species ',A8,' has two records of different data in ',A,"
+                      "';',' the later one, beginning in line ',I0,', is used')",
+                      {name, file_of(walk), line_of(walk, record_lines() * u)});
+      } else {
+        fortio::write(nfile6,
+                      "(1H0,5X,'WARNING - Species ',A8,' has two records of the same data in ',A,"
+                      "';',' the later one, beginning in line ',I0,', is used')",
+                      {name, file_of(walk), line_of(walk, record_lines() * u)});
+      }
+      fortio::write(nfile6, "(6X,'(it replaces the record beginning in line ',I0,'; write each species once)')",
+                    {line_of(walk, record_lines() * replaced)});
     }
   }
 
@@ -542,7 +579,8 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       if (named >= mech::kMostRefusedLines) continue;
       const std::string name = fixlen(nsymb[j], 8);
       const bool temperatures = element_slots_whole(nfile6, walk, name, lines, r) &&
-                                temperatures_in_their_fields(nfile6, walk, name, lines, r);
+                                temperatures_in_their_fields(nfile6, walk, name, lines, r) &&
+                                temperatures_of_a_range(nfile6, walk, name, lines, r, recs[r].first);
       named += temperatures ? 0 : 1;
       const int coefficients = named < mech::kMostRefusedLines
                                    ? coefficients_with_points(nfile6, walk, name, lines, kinds, r,

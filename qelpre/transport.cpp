@@ -117,6 +117,30 @@ bool numbers_in_their_fields(const TextWalk& walk, int nfile6, int line_no, cons
   return false;
 }
 
+// The values of the line of a species of the run that no species can have
+// (a field left blank, a geometry index other than 0, 1 and 2, a well depth
+// or a collision diameter not above 0): each refused with the line, the
+// columns, what was written and what to write.  False when there was one.
+bool values_meant(const TextWalk& walk, int nfile6, int line_no, const std::string& species, const std::string& line,
+                  const LineValues& values) {
+  bool ok = true;
+  for (const data::ValueFault& f : data::transport_value_faults(values)) {
+    std::string text = line.size() >= static_cast<std::size_t>(f.first)
+                           ? line.substr(static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.last - f.first + 1))
+                           : std::string();
+    const std::size_t b = text.find_first_not_of(' ');
+    text = b == std::string::npos ? std::string() : text.substr(b, text.find_last_not_of(' ') - b + 1);
+    const std::size_t end = line.find_last_not_of(' ');
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' (species ',A,'): ',A,/,6X,'Line: ',A,/,"
+                  "6X,'Written: \"',A,'\" in ',A)",
+                  {walk.file, line_no, species, f.why, line.substr(0, end == std::string::npos ? 0 : end + 1), text,
+                   written::columns(f.first, f.last)});
+    ok = false;
+  }
+  return ok;
+}
+
 // A line whose edits cannot read it, with every number inside its field:
 // the first field that holds no number of its edit is named.
 void unreadable_field(const TextWalk& walk, int nfile6, int line_no, const std::string& line) {
@@ -197,7 +221,7 @@ void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const
     bool other_layout = false;
     // Per species, the number and the text of the database line it takes.
     std::vector<std::pair<int, std::string>> used(static_cast<std::size_t>(ns));
-    std::vector<char> warned(static_cast<std::size_t>(ns), 0);
+    std::vector<LineValues> used_values(static_cast<std::size_t>(ns));
     ForeignText foreign;
     // Every line is read from the walk with its kind, and the messages name
     // the lines of the walk.
@@ -237,18 +261,26 @@ void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const
                    d1 = v.number("DIPOLE"), d2 = v.number("POLARISABILITY"), d3 = v.number("ROTATION");
       for (int j = 0; j < ns; ++j) {
         if (!equsym(8, name, fixlen(nsymb[j], 8))) continue;
-        // A later line replaces an earlier one; when their values differ,
-        // the listing says which line the run uses.
-        if (found[j] && !warned[static_cast<std::size_t>(j)] &&
-            (nlinm[j] != geo || xmolg[j] != xm || eps[j] != ep || sig[j] != sg || di1[j] != d1 || di2[j] != d2 ||
-             di3[j] != d3)) {
-          warned[static_cast<std::size_t>(j)] = true;
-          fortio::write(nfile6,
-                        "(1H0,5X,'WARNING - Species ',A8,' has two lines of different data in ',A,"
-                        "';',' the later one, line ',I0,', is used')",
-                        {fixlen(nsymb[j], 8), walk.file, line_no});
+        // A later line replaces an earlier one: the listing says which line
+        // the run uses, and which line it replaces.
+        if (found[j]) {
+          const int earlier = used[static_cast<std::size_t>(j)].first;
+          if (nlinm[j] != geo || xmolg[j] != xm || eps[j] != ep || sig[j] != sg || di1[j] != d1 || di2[j] != d2 ||
+              di3[j] != d3) {
+            fortio::write(nfile6,
+                          "(1H0,5X,'WARNING - Species ',A8,' has two lines of different data in ',A,"
+                          "';',' the later one, line ',I0,', is used')",
+                          {fixlen(nsymb[j], 8), walk.file, line_no});
+          } else {
+            fortio::write(nfile6,
+                          "(1H0,5X,'WARNING - Species ',A8,' has two lines of the same data in ',A,"
+                          "';',' the later one, line ',I0,', is used')",
+                          {fixlen(nsymb[j], 8), walk.file, line_no});
+          }
+          fortio::write(nfile6, "(6X,'(it replaces line ',I0,'; write each species once)')", {earlier});
         }
         used[static_cast<std::size_t>(j)] = {line_no, line};
+        used_values[static_cast<std::size_t>(j)] = v;
         nlinm[j] = geo;
         xmolg[j] = xm;
         eps[j] = ep;
@@ -273,7 +305,8 @@ void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const
         refuse_other_layout(walk, nfile6, text);
         lgoon = false;
       } else if (!numbers_in_their_fields(walk, nfile6, line_no, species, text) ||
-                 !numbers_with_points(walk, nfile6, line_no, species, text)) {
+                 !numbers_with_points(walk, nfile6, line_no, species, text) ||
+                 !values_meant(walk, nfile6, line_no, species, text, used_values[static_cast<std::size_t>(j)])) {
         lgoon = false;
       }
     }

@@ -338,6 +338,26 @@ TEST_F(DataFiles, TemperaturesMovedAcrossTheirFieldsAreRefusedNamingTheLineOfFor
       << r.listing;
 }
 
+// Digits after a blank beside the switch temperature, past its field
+// ("1000.00 0" up to column 76): before, read as 1000.00 without a word; a
+// blank inside a number is refused everywhere.  (The record's line number
+// in column 80 of a CHEMKIN file stays read as written.)
+TEST_F(DataFiles, ATemperatureWithABlankInsideItPastItsFieldIsRefusedInFort9) {
+  h2_air_inputs();
+  const std::string spoilt = "N2      GRI-Mech 3.0    N   2                    300.000  5000.000 1000.00 0";
+  replace_line("fort.9", 35, spoilt);
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing,
+                        "0     ERROR - Thermodynamic data of species N2       in fort.9, line 35: a temperature stands "
+                        "apart from the number of its field, a blank between, in columns that are not read\n"
+                        "      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)\n"
+                        "      Line: " + spoilt + "\n"
+                        "      Written: \"1000.00 0\" in columns 68-76; read as switch temperature 1000 (columns "
+                        "67-74) and column 76 not read\n" + kBanner))
+      << r.listing;
+}
+
 // The second line of the O2 record (line 16) one column right: its third
 // field, "3-7.57966669E-0", cannot be read.  The listing names that line
 // and the record, and O2 as the species whose record it is, not as a
@@ -560,6 +580,59 @@ INSTANTIATE_TEST_SUITE_P(
         ExhaustCase{"T(egr) one column left", "T(egr)  : 1.500000E+03  [K]", ""}),
     qelkin::testing::CaseName());
 
+// A temperature, a pressure or a mass of the exhaust gas lies above 0, a
+// mass fraction from 0: another value is refused at its line.  Before, a
+// negative temperature of the exhaust gas ran with success.
+struct ExhaustValueCase {
+  const char* what;
+  std::string line, changed;  // a line of the written file, and what it becomes
+  std::string message;        // the refusal, by hand; "" when the run goes on
+};
+
+void PrintTo(const ExhaustValueCase& c, std::ostream* os) { *os << c.what; }
+
+class ExhaustValues : public DataFiles, public ::testing::WithParamInterface<ExhaustValueCase> {};
+
+TEST_P(ExhaustValues, AreThoseOfAGasOrRefused) {
+  const ExhaustValueCase& c = GetParam();
+  std::string file = ExhaustFile::exhaust_text();
+  ASSERT_NE(file.find(c.line), std::string::npos);
+  file.replace(file.find(c.line), c.line.size(), c.changed);
+  const ProgramRun r = ExhaustFile::run_file(file);
+  if (c.message.empty()) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.listing, kExhaustError + c.message + kBanner)) << r.listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExhaustValues,
+    ::testing::Values(
+        ExhaustValueCase{"a negative temperature", "T(egr)  :  1.500000E+03", "T(egr)  : -1.669328E+03",
+                         "      ERROR - Exhaust file fort.32, line 2: \"T(egr)  : -1.669328E+03 [K]\"\n"
+                         "      columns 10-23 hold -1.669328E+03, which T(egr) cannot be: write the temperature of the "
+                         "exhaust gas, in K, above 0\n"},
+        ExhaustValueCase{"a temperature of 0", "T(egr)  :  1.500000E+03", "T(egr)  :  0.000000E+00",
+                         "      ERROR - Exhaust file fort.32, line 2: \"T(egr)  :  0.000000E+00 [K]\"\n"
+                         "      columns 10-23 hold 0.000000E+00, which T(egr) cannot be: write the temperature of the "
+                         "exhaust gas, in K, above 0\n"},
+        ExhaustValueCase{"a negative pressure", "p(egr)  :  3.250000E+00", "p(egr)  : -3.250000E+00",
+                         "      ERROR - Exhaust file fort.32, line 3: \"p(egr)  : -3.250000E+00 [bar]\"\n"
+                         "      columns 10-23 hold -3.250000E+00, which p(egr) cannot be: write the pressure of the "
+                         "exhaust gas above 0\n"},
+        ExhaustValueCase{"a mass of 0", "m(egr)  :  4.000000E-05", "m(egr)  :  0.000000E+00",
+                         "      ERROR - Exhaust file fort.32, line 4: \"m(egr)  :  0.000000E+00 [kg]\"\n"
+                         "      columns 10-23 hold 0.000000E+00, which m(egr) cannot be: write the mass of the exhaust "
+                         "gas above 0\n"},
+        ExhaustValueCase{"a negative mass fraction", "H2O     :  2.000000E-01", "H2O     : -2.000000E-01",
+                         "      ERROR - Exhaust file fort.32, line 6: \"H2O     : -2.000000E-01\"\n"
+                         "      columns 10-23 hold -2.000000E-01, which H2O cannot be: write the mass fraction of H2O, 0 "
+                         "or above\n"},
+        ExhaustValueCase{"a mass fraction of 0", "O2      :  5.000000E-02", "O2      :  0.000000E+00", ""}),
+    qelkin::testing::CaseName());
+
 // A file that is there but ends before its end record, or holds nothing,
 // went the way of a missing file: with the answer "y" the run used none of
 // its values.
@@ -757,6 +830,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "      ERROR - Zone-fraction file fort.33, line 1: \" 0 2\"\n"
                      "      0 2 in columns 2-4 has a blank inside a number: columns 1-4 read \"0 2\" as 02: write the "
                      "number without blanks, whole in its field\n"},
+        // A share lies from 0 to 1: before, a share of 2 ran with success.
+        FractionCase{"a share above 1", "   2\n 0.0000E+00\n 2.0000E+00\n",
+                     "      ERROR - Zone-fraction file fort.33, line 3: \" 2.0000E+00\"\n"
+                     "      columns 2-13 hold 2.0000E+00, which the share of zone 2 cannot be: a share of exhaust gas "
+                     "lies from 0 to 1\n"},
+        FractionCase{"a negative share", "   2\n -5.0000E-02\n 5.0000E-02\n",
+                     "      ERROR - Zone-fraction file fort.33, line 2: \" -5.0000E-02\"\n"
+                     "      columns 2-13 hold -5.0000E-02, which the share of zone 1 cannot be: a share of exhaust gas "
+                     "lies from 0 to 1\n"},
         FractionCase{"count left and shares shorter", "  2\n 0.0E+00\n 5.E-2\n\n", ""},
         FractionCase{"share from column 2 to 13", "   2\n 0.0000E+00\n 0.500000E-01\n", ""}),
     qelkin::testing::CaseName());
@@ -821,7 +903,42 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"a blank inside an atom count", "N 1 1", "    300.000  5000.000 1000.00",
                    "the atom count of element slot 1 has a blank inside a number:\n"
                    "      \"1 1\" in columns 27-29 is read as 11 atoms; write the count without blanks, whole in its "
-                   "three columns"}),
+                   "three columns"},
+        // The temperatures are those of a range: the lower limit below the
+        // upper, the switch temperature (1000 K for a blank field) within
+        // them.  Before, each ran, with warnings that a temperature "exceeds
+        // upper limit" at most.
+        RecordCase{"lower limit above the upper", "N   2", "   3000.000   300.000 1000.00",
+                   "the lower temperature limit 3000 K is not below the upper limit 300 K: write the lower limit in "
+                   "columns 47-56, the upper in 57-66"
+                   "\n      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)"},
+        RecordCase{"lower limit equal to the upper", "N   2", "   1000.000  1000.000 1000.00",
+                   "the lower temperature limit 1000 K is not below the upper limit 1000 K: write the lower limit in "
+                   "columns 47-56, the upper in 57-66"
+                   "\n      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)"},
+        RecordCase{"switch temperature above the upper limit", "N   2", "    300.000  5000.000 6000.00",
+                   "the switch temperature 6000 K lies outside the range of the record, 300 K to 5000 K: write a "
+                   "switch temperature within it in columns 67-74"
+                   "\n      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)"},
+        RecordCase{"switch temperature below the lower limit", "N   2", "    300.000  5000.000  200.00",
+                   "the switch temperature 200 K lies outside the range of the record, 300 K to 5000 K: write a "
+                   "switch temperature within it in columns 67-74"
+                   "\n      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)"},
+        RecordCase{"blank switch temperature outside the range", "N   2", "   1500.000  5000.000        ",
+                   "the switch temperature 1000 K (a blank switch field) lies outside the range of the record, 1500 K "
+                   "to 5000 K: write a switch temperature within it in columns 67-74"
+                   "\n      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)"},
+        // A blank limit was read as 0 K.
+        RecordCase{"lower limit left out", "N   2", "             5000.000 1000.00",
+                   "the lower temperature limit is left out: columns 47-56 are blank and would be read as 0 K; write "
+                   "it in K"
+                   "\n      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)"},
+        RecordCase{"upper limit left out", "N   2", "    300.000           1000.00",
+                   "the upper temperature limit is left out: columns 57-66 are blank and would be read as 0 K; write "
+                   "it in K"
+                   "\n      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)"},
+        RecordCase{"blank switch temperature within the range", "N   2", "    300.000  5000.000        ", ""},
+        RecordCase{"switch temperature 0 within the range", "N   2", "    300.000  5000.000      0.", ""}),
     qelkin::testing::CaseName());
 
 }  // namespace

@@ -631,7 +631,8 @@ std::vector<RecordCase> temperature_cases() {
        {"N2"},
        {with_temps(n2(), kN2Left), n2()},
        "0     WARNING - Species N2       has two records of different data in fort.12; the later one, beginning in "
-       "line 5, is used\n",
+       "line 5, is used\n"
+       "      (it replaces the record beginning in line 1; write each species once)\n",
        true,
        {280.0, 1000.0, 5000.0},
        2.92664},
@@ -735,11 +736,18 @@ INSTANTIATE_TEST_SUITE_P(Names, ThermoRecords, ::testing::ValuesIn(name_cases())
 // holds does not end the run; the record used is checked.
 std::vector<RecordCase> replaced_cases() {
   const std::string later = "0     WARNING - Species O2       has two records of different data in fort.12; the later "
-                            "one, beginning in line 5, is used\n";
+                            "one, beginning in line 5, is used\n"
+                            "      (it replaces the record beginning in line 1; write each species once)\n";
   const Thermo no_point = with_line2(o2(), "              3" + o2().l2.substr(15));
   const Thermo not_finite = with_line2(o2(), "            NaN" + o2().l2.substr(15));
   const Thermo cut = with_line2(o2(), "  3.2825378E+0" + o2().l2.substr(14));  // "3" carries the exponent on
   return {
+      // Two records of the same data: named as well (before, without a word).
+      {"a record given twice", {"O2"}, {o2(), o2()},
+       "0     WARNING - Species O2       has two records of the same data in fort.12; the later one, beginning in "
+       "line 5, is used\n"
+       "      (it replaces the record beginning in line 1; write each species once)\n",
+       true, {180.0, 1000.0, 3500.0}, 3.28253784},
       {"a coefficient without a point in a replaced record", {"O2"}, {no_point, o2()}, later, true,
        {180.0, 1000.0, 3500.0}, 3.28253784},
       {"a coefficient that is no number in a replaced record", {"O2"}, {not_finite, o2()}, later, true,
@@ -751,6 +759,7 @@ std::vector<RecordCase> replaced_cases() {
        {o2(), not_finite},
        "0     WARNING - Species O2       has two records of different data in fort.12; the later one, beginning in "
        "line 5, is used\n"
+       "      (it replaces the record beginning in line 1; write each species once)\n"
        "0     ERROR - Thermodynamic data of species O2       in fort.12, line 5: NON-FINITE COEFFICIENT\n",
        false},
   };

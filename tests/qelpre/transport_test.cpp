@@ -373,7 +373,7 @@ TEST_F(Transport, DatabaseLines) {
   const qelpre::MolecularParameters mp = arrays.view();
   qelpre::genspe(3, 1, kList, r.nsymb.data(), mp, ok, 1, 1);
   EXPECT_FALSE(ok);        // 380 in the line of O2 is refused
-  EXPECT_EQ(geo[0], 0);    // blank geometry field
+  EXPECT_EQ(geo[0], 0);    // blank geometry field, read as 0 and refused
   EXPECT_EQ(geo[1], 2);    // the later line of O2
   EXPECT_EQ(w[16], 0.38);  // three implied decimals
   EXPECT_EQ(w[6], 97.53);
@@ -381,6 +381,11 @@ TEST_F(Transport, DatabaseLines) {
   EXPECT_EQ(listing(),
             "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 4, is "
             "used\n"
+            "      (it replaces line 3; write each species once)\n"
+            "0     ERROR - Transport database fort.1, line 1 (species N2): columns 9-10 (geometry index, I2) are blank "
+            "and would be read as 0: write the value, 0 for an atom\n"
+            "      Line: n2        28.014    97.530     3.621     0.000     1.760     4.000\n"
+            "      Written: \"\" in columns 9-10\n"
             "0     ERROR - Transport database fort.1, line 4 (species O2): a number without a decimal point is read\n"
             "      with 3 implied decimals (columns 61-70, rotational relaxation number, F10.3)\n"
             "      Line: O2       2    31.999   107.400     3.458     0.000     1.600       380\n"
@@ -497,11 +502,13 @@ INSTANTIATE_TEST_SUITE_P(
         DatabaseCase{"an earlier line of a species of the run, replaced by a later one",
                      {kN2, "O2       1    31.999       107     3.458     0.000     1.600     3.800", kO2, kAr},
                      true,
-                     "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 3, is used\n"},
+                     "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 3, is used\n"
+                     "      (it replaces line 2; write each species once)\n"},
         DatabaseCase{"the later line of a species of the run, which replaces an earlier one",
                      {kN2, kO2, "O2       1    31.999       107     3.458     0.000     1.600     3.800", kAr},
                      false,
                      "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 3, is used\n"
+                     "      (it replaces line 2; write each species once)\n"
                      "0     ERROR - Transport database fort.1, line 3 (species O2): a number without a decimal point "
                      "is read\n"
                      "      with 3 implied decimals (columns 21-30, well depth, F10.3)\n"
@@ -643,11 +650,123 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"a remark after column 70", {kN2, kO2 + "   GRI-Mech 3.0", kH2O}, ""},
         ColumnCase{"an earlier line of a species with a number across its field, replaced by a later one",
                    {kN2, with_columns(kO2, 41, 60, "      0.000      1.6"), kO2, kH2O},
-                   ""},
+                   "0     WARNING - Species O2       has two lines of the same data in fort.1; the later one, line 3, is used\n"
+                   "      (it replaces line 2; write each species once)\n"},
         ColumnCase{"the later line of a species with the numbers as written",
                    {kN2, kO2, with_columns(kO2, 41, 70, "     0.100     1.700     4.100"), kH2O},
-                   "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 3, is used\n",
+                   "0     WARNING - Species O2       has two lines of different data in fort.1; the later one, line 3, is used\n"
+                   "      (it replaces line 2; write each species once)\n",
                    {31.999, 0.1, 1.7, 4.1}}),
+    qelkin::testing::CaseName());
+
+// The values of the line of a species of the run are those of a species,
+// field by field: no field has a default, so a blank one (read as 0) is
+// refused; the geometry index is 0, 1 or 2; the well depth and the
+// collision diameter lie above 0 (the collision integrals divide by them:
+// before, "Collision integral undefined in -MXIOME-" without a line); and
+// digits after a blank beside a field's number are no part of it (before,
+// "3.80 0" with its last digit past the field was read as 3.800).  Each
+// fault is named with the line, the columns and what was written; the lines
+// of species the run does not use are not looked at.
+class DatabaseValues : public ReaderTest, public ::testing::WithParamInterface<DatabaseCase> {};
+
+TEST_P(DatabaseValues, AreThoseOfASpeciesOrRefused) {
+  const DatabaseCase& c = GetParam();
+  Species s;
+  s.load({{"N2", n2()}, {"O2", o2()}, {"AR", ar()}});
+  std::string db;
+  for (const std::string& l : c.lines) db += l + "\n";
+  write_file("fort.1", db);
+  ThreeRecords arrays;
+  bool ok = !c.accepted;
+  qelpre::genspe(3, 1, kList, s.run->nsymb.data(), arrays.view(), ok, 0, 1);
+  EXPECT_EQ(ok, c.accepted);
+  EXPECT_EQ(listing(), c.message);
+}
+
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DatabaseValues,
+    ::testing::Values(
+        DatabaseCase{"a blank rotational relaxation number",
+                     {kN2, "O2       1    31.999   107.400     3.458     0.000     1.600", kAr},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 2 (species O2): columns 61-70 (rotational "
+                     "relaxation number, F10.3) are blank and would be read as 0: write the value, 0. for 0\n"
+                     "      Line: O2       1    31.999   107.400     3.458     0.000     1.600\n"
+                     "      Written: \"\" in columns 61-70\n"},
+        DatabaseCase{"the last three fields blank, each named",
+                     {kN2, kO2, "AR       0    39.948   136.500     3.330"},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 3 (species AR): columns 41-50 (dipole moment, "
+                     "F10.3) are blank and would be read as 0: write the value, 0. for 0\n"
+                     "      Line: AR       0    39.948   136.500     3.330\n"
+                     "      Written: \"\" in columns 41-50\n"
+                     "0     ERROR - Transport database fort.1, line 3 (species AR): columns 51-60 (polarisability, "
+                     "F10.3) are blank and would be read as 0: write the value, 0. for 0\n"
+                     "      Line: AR       0    39.948   136.500     3.330\n"
+                     "      Written: \"\" in columns 51-60\n"
+                     "0     ERROR - Transport database fort.1, line 3 (species AR): columns 61-70 (rotational "
+                     "relaxation number, F10.3) are blank and would be read as 0: write the value, 0. for 0\n"
+                     "      Line: AR       0    39.948   136.500     3.330\n"
+                     "      Written: \"\" in columns 61-70\n"},
+        DatabaseCase{"a blank molar mass",
+                     {kN2, with_columns(kO2, 11, 20, ""), kAr},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 2 (species O2): columns 11-20 (molar mass, F10.3) "
+                     "are blank and would be read as 0: write the value, 0. for 0\n"
+                     "      Line: O2       1             107.400     3.458     0.000     1.600     3.800\n"
+                     "      Written: \"\" in columns 11-20\n"},
+        DatabaseCase{"a geometry index of 3",
+                     {kN2, "O2       3    31.999   107.400     3.458     0.000     1.600     3.800", kAr},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 2 (species O2): the geometry index in columns 9-10 "
+                     "is 3: write 0 for an atom, 1 for a linear molecule, 2 for a nonlinear one\n"
+                     "      Line: O2       3    31.999   107.400     3.458     0.000     1.600     3.800\n"
+                     "      Written: \"3\" in columns 9-10\n"},
+        DatabaseCase{"a geometry index of -1",
+                     {kN2, "O2      -1    31.999   107.400     3.458     0.000     1.600     3.800", kAr},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 2 (species O2): the geometry index in columns 9-10 "
+                     "is -1: write 0 for an atom, 1 for a linear molecule, 2 for a nonlinear one\n"
+                     "      Line: O2      -1    31.999   107.400     3.458     0.000     1.600     3.800\n"
+                     "      Written: \"-1\" in columns 9-10\n"},
+        DatabaseCase{"a well depth of 0",
+                     {kN2, "O2       1    31.999     0.000     3.458     0.000     1.600     3.800", kAr},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 2 (species O2): the well depth in columns 21-30 is "
+                     "0: the collision integrals need a value above 0; write epsilon/k in K\n"
+                     "      Line: O2       1    31.999     0.000     3.458     0.000     1.600     3.800\n"
+                     "      Written: \"0.000\" in columns 21-30\n"},
+        DatabaseCase{"a negative collision diameter",
+                     {kN2, "O2       1    31.999   107.400    -3.458     0.000     1.600     3.800", kAr},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 2 (species O2): the collision diameter in columns "
+                     "31-40 is -3.458: the collision integrals need a value above 0; write sigma in Angstrom\n"
+                     "      Line: O2       1    31.999   107.400    -3.458     0.000     1.600     3.800\n"
+                     "      Written: \"-3.458\" in columns 31-40\n"},
+        DatabaseCase{"a blank inside a number, its last digit past the field",
+                     {kN2, with_columns(kO2, 61, 71, "     3.80 0"), kAr},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 2 (species O2): a number has a blank inside it in "
+                     "column 70 and runs over the edge of its field into column 71\n"
+                     "      Line: O2       1    31.999   107.400     3.458     0.000     1.600     3.80 0\n"
+                     "      Written: \"3.80 0\" in columns 66-71; read as rotational relaxation number 3.8 (columns "
+                     "61-70) and column 71 not read\n"},
+        DatabaseCase{"digits apart after the last field",
+                     {kN2, "O2       1    31.999   107.400     3.458     0.000     1.600     3.800 5", kAr},
+                     false,
+                     "0     ERROR - Transport database fort.1, line 2 (species O2): a number stands apart from the "
+                     "number of its field, a blank between, in columns that are not read\n"
+                     "      Line: O2       1    31.999   107.400     3.458     0.000     1.600     3.800 5\n"
+                     "      Written: \"3.800 5\" in columns 66-72; read as rotational relaxation number 3.8 (columns "
+                     "61-70) and column 72 not read\n"},
+        DatabaseCase{"a remark after the last field", {kN2, kO2 + "  ref 2", kAr}, true, ""},
+        DatabaseCase{"zeros written for a nonpolar atom", {kN2, kO2, kAr}, true, ""},
+        DatabaseCase{"blank fields in a species the run does not use",
+                     {kN2, "XX       3    10.000     0.000", kO2, kAr},
+                     true,
+                     ""}),
     qelkin::testing::CaseName());
 
 // ---- Records of the problem file --------------------------------------------------
@@ -741,9 +860,9 @@ TEST_F(TransportProgram, HydrogenAirProblemFile) {
   EXPECT_FALSE(contains(r.listing, "WARNING: FIT"));
 }
 
-// Two lines of one species: the later one is used, and when their values
-// differ the listing says so, as for two records of fort.9.  Before, the
-// later line was used without a word.
+// Two lines of one species: the later one is used, and the listing says so,
+// naming both lines, whether their values differ or not.  Before, the later
+// line was used without a word.
 TEST_F(TransportProgram, ASpeciesWithTwoLinesOfDifferentDataIsNamed) {
   hydrogen_air();
   const std::string o2 = "O2       1    31.999   107.400     3.458     0.000     1.600     3.800\n";
@@ -753,14 +872,20 @@ TEST_F(TransportProgram, ASpeciesWithTwoLinesOfDifferentDataIsNamed) {
   ProgramRun r = run_qelpre();
   ASSERT_EQ(r.status, 0) << r.listing;
   const std::string fort3 = read_file("fort.3");
-  EXPECT_FALSE(contains(r.listing, "two lines")) << r.listing;
+  // A line given twice with the same data is named as well, with both lines
+  // (before, the run went on without a word).
+  EXPECT_TRUE(contains(r.listing, "0     WARNING - Species O2       has two lines of the same data in fort.1; the "
+                                  "later one, line 11, is used\n"
+                                  "      (it replaces line 4; write each species once)\n"))
+      << r.listing;
 
   write_file("fort.1", db + "O2       1    31.999   107.400     3.458     0.000     1.600     4.000\n");
   r = run_qelpre();
   ASSERT_EQ(r.status, 0) << r.listing;
   EXPECT_NE(read_file("fort.3"), fort3);  // the later line's collision number
   EXPECT_TRUE(contains(r.listing, "0     WARNING - Species O2       has two lines of different data in fort.1; the "
-                                  "later one, line 11, is used\n"))
+                                  "later one, line 11, is used\n"
+                                  "      (it replaces line 4; write each species once)\n"))
       << r.listing;
 }
 
