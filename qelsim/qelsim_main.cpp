@@ -13,6 +13,7 @@
 #include "qelsim/program.h"
 #include "qelsim/files.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/newgen.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
@@ -267,6 +268,8 @@ int qelsim_main() {
   // The eigen-space tools of the manifold stages end a run as the engine does.
   diviva::set_ildm_fatal_end(&abnormal_end);
   diviva::nouflo();
+  // The continuation's saved step limit starts anew with every run.
+  egvcon_program_starts();
   double tdummy = 0.0;
   diviva::timer(0, tdummy);
 

@@ -188,6 +188,13 @@ void flush_all();
 // does a unit opened again after close().
 void hold(int unit, bool on = true);
 bool is_open(int unit);
+// The present connection of a unit: a number of its own for every opening
+// of a unit (an open() that connects it anew, or the implicit opening of a
+// first transfer), never given twice in a run; 0 while the unit is not
+// connected.  An open() of the file the unit is connected to, without
+// replacing it, keeps the connection.  What is known about the file of a
+// unit holds while its connection stays the same.
+long long connection(int unit);
 // The file name a unit is (or would be) connected to.
 std::string file_name(int unit);
 // Text of the last error of this layer (for messages).

@@ -93,6 +93,7 @@ struct Unit {
   int read_only = 0;  // errno of the refused read-write open, 0: writable
   bool hold = false;  // records wait in `held` until the unit is flushed
   HeldRecords held;   // records (with their line ends) not yet handed to fp
+  long long connection = 0;  // which connection of the unit this is (Table::connections_)
 };
 
 std::string absolute_path(const std::string& name) {
@@ -243,6 +244,7 @@ class Table {
       Unit u;
       u.number = n;
       u.stream = s;
+      u.connection = ++connections_;
       return &units_.emplace(n, u).first->second;
     }
     if (n < 0) {
@@ -265,6 +267,7 @@ class Table {
       u.number = n;
       u.fp = fp;
       u.scratch = true;
+      u.connection = ++connections_;
       units_[n] = u;
       return IoStat::ok;
     }
@@ -314,6 +317,7 @@ class Table {
     u.fp = fp;
     u.cut_on_write = true;
     u.read_only = read_only;
+    u.connection = ++connections_;
     units_[n] = u;
     Unit& ref = units_[n];
     if (position == Position::append) seek_end(ref);
@@ -654,6 +658,7 @@ class Table {
 
  private:
   std::map<int, Unit> units_;
+  long long connections_ = 0;  // the units connected so far, every connection counted
   std::string out_;
   bool out_failed_ = false;
   int out_through_ = -1;  // standard output streams through (1) or is gathered (0); -1 not yet known
@@ -904,6 +909,11 @@ bool is_open(int unit) {
   Table& t = table();
   if (t.find(unit)) return true;
   return Table::default_stream(unit) != Stream::file;
+}
+
+long long connection(int unit) {
+  const Unit* u = table().find(unit);
+  return u != nullptr ? u->connection : 0;
 }
 
 std::string file_name(int unit) {

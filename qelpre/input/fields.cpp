@@ -34,7 +34,8 @@ namespace {
 
 struct Copy {
   int source = 0;
-  std::vector<int> lines;  // line of the source text of every record
+  std::vector<int> lines;    // line of the source text of every record
+  long long connection = 0;  // the connection of the copy's unit it was written through
 };
 
 std::map<int, Copy>& copies() {
@@ -111,7 +112,12 @@ const OpenBlock* block_on(int unit) {
 
 }  // namespace
 
-void track_copy_begins(int copy_unit, int source_unit) { copies()[copy_unit] = Copy{source_unit, {}}; }
+void track_copy_begins(int copy_unit, int source_unit) {
+  // The unit is connected here as the first record written would connect
+  // it, so that even an empty copy knows its connection.
+  if (fortio::connection(copy_unit) == 0) fortio::open(copy_unit);
+  copies()[copy_unit] = Copy{source_unit, {}, fortio::connection(copy_unit)};
+}
 
 void track_copy_holds(int copy_unit, int line) { copies()[copy_unit].lines.push_back(line); }
 
@@ -124,6 +130,23 @@ int records_of(const std::string& path) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + (!text.empty() && text.back() != '\n');
 }
 
+// The copy that `unit` holds, or nullptr.  A copy lives as long as the
+// connection of its unit it was written through: a unit closed since, or
+// opened again for another file or to be written anew, holds a file of its
+// own, whatever its records, and so does a copy written over by other means
+// (its records no longer those of the copy).  A copy that no longer holds
+// is forgotten.
+const Copy* copy_on(int unit) {
+  auto& m = copies();
+  const auto it = m.find(unit);
+  if (it == m.end()) return nullptr;
+  if (it->second.connection == fortio::connection(unit) &&
+      records_of(fortio::next_record(unit).path) == static_cast<int>(it->second.lines.size()))
+    return &it->second;
+  if (it->second.connection != fortio::connection(unit)) m.erase(it);
+  return nullptr;
+}
+
 }  // namespace
 
 SourceLine source_of_record(int unit, int record) {
@@ -131,22 +154,19 @@ SourceLine source_of_record(int unit, int record) {
     if (record < 1 || record > w->size()) return {w->file, 0};
     return {w->file, w->at(record).line};
   }
-  const auto it = copies().find(unit);
-  // A file on the unit that is not the copy made (written by other means
-  // since) stands for itself.
-  if (it == copies().end() || records_of(fortio::next_record(unit).path) != static_cast<int>(it->second.lines.size())) {
-    return {fortio::file_name(unit), record};
-  }
-  const Copy& c = it->second;
+  // A file on the unit that is not the copy made stands for itself.
+  const Copy* copy = copy_on(unit);
+  if (copy == nullptr) return {fortio::file_name(unit), record};
+  const Copy& c = *copy;
   if (record < 1 || record > static_cast<int>(c.lines.size())) return {fortio::file_name(c.source), 0};
   return {fortio::file_name(c.source), c.lines[static_cast<std::size_t>(record - 1)]};
 }
 
 bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines) {
-  const auto it = copies().find(copy_unit);
-  if (it == copies().end() || static_cast<int>(it->second.lines.size()) != records) return false;
-  source_file = fortio::file_name(it->second.source);
-  lines = it->second.lines;
+  const Copy* c = copy_on(copy_unit);
+  if (c == nullptr || static_cast<int>(c->lines.size()) != records) return false;
+  source_file = fortio::file_name(c->source);
+  lines = c->lines;
   return true;
 }
 
@@ -168,8 +188,7 @@ namespace {
 // Whether `unit` holds a copy made by remcom.
 bool is_copy(int unit) {
   if (const ConfigWalk* w = walk_of(unit)) return w->copy;
-  const auto it = copies().find(unit);
-  return it != copies().end() && records_of(fortio::next_record(unit).path) == static_cast<int>(it->second.lines.size());
+  return copy_on(unit) != nullptr;
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ bool walk_file(int unit, ConfigWalk& w) {
     begin = end + 1;
   }
   w.stamped = stamp_of(unit, w.stamp_size, w.stamp_time);
+  w.connection = fortio::connection(unit);
   return true;
 }
 
@@ -107,9 +108,10 @@ ConfigWalk* walk_of(int unit) {
   if (!is_config_unit(unit)) return nullptr;
   auto& m = walks();
   auto it = m.find(unit);
-  // A walk lives as long as its unit stays connected: a unit closed since
-  // (and perhaps connected to another file) is walked anew.
-  if (it != m.end() && fortio::is_open(unit)) return &it->second;
+  // A walk lives as long as the connection of its unit it was made on: a
+  // unit closed since, or opened again (perhaps for another file), is
+  // walked anew.
+  if (it != m.end() && it->second.connection == fortio::connection(unit)) return &it->second;
   ConfigWalk w;
   if (!walk_file(unit, w)) return nullptr;
   return &(m[unit] = std::move(w));
@@ -121,6 +123,9 @@ void copy_begins(int copy_unit, int source_unit) {
   w = ConfigWalk{};
   w.file = fortio::file_name(source_unit);
   w.copy = true;
+  // The unit is connected here as the first record written would connect it.
+  if (fortio::connection(copy_unit) == 0) fortio::open(copy_unit);
+  w.connection = fortio::connection(copy_unit);
 }
 
 void copy_holds(int copy_unit, int line, std::string_view text) {
@@ -162,7 +167,8 @@ void config_rewind(int unit) {
   g_config_unit = unit;
   {
     auto& m = walks();
-    if (const auto it = m.find(unit); it != m.end() && (!fortio::is_open(unit) || !still_walks(unit, it->second)))
+    if (const auto it = m.find(unit);
+        it != m.end() && (it->second.connection != fortio::connection(unit) || !still_walks(unit, it->second)))
       m.erase(it);
   }
   fortio::rewind(unit);

@@ -13,8 +13,8 @@
 //
 // A configuration unit that no copy was written to (a reader driven on a
 // file of its own) is walked from its file when it is first read; the unit
-// is then connected to that file, and a walk lives as long as the unit
-// stays connected and its file unchanged (looked at at every rewind).
+// is then connected to that file, and a walk lives as long as that
+// connection of the unit and its file unchanged (looked at at every rewind).
 
 #include <initializer_list>
 #include <string>
@@ -39,6 +39,7 @@ class ConfigWalk {
   std::vector<long long> offsets;     // where each record begins in the copy's file
   bool copy = false;                  // made by remcom (false: walked from a file of its own)
   int cursor = 0;                     // records read since the last rewind
+  long long connection = 0;           // the connection of the unit walked (diviva::fortio::connection)
   // The file as it was when walked (size and time of its last change; for
   // a copy, taken when first looked at after remcom): a file changed since
   // is walked anew.

@@ -29,7 +29,8 @@ using Vec = std::vector<double>;
 constexpr double damp_min = static_cast<double>(1e-3f);  // minimal damping, single precision
 
 // Smallest step of the continuation; kept from call to call.
-double facmin = 0.0002;
+constexpr double kFacminAtStart = 0.0002;
+double facmin = kFacminAtStart;
 
 constexpr const char* fmt_result = "(' Result after pathfollowing:       ',/,7(1X,1PE10.3))";
 
@@ -250,6 +251,8 @@ void patres(int n, double t, const double* y, double* dy, double* rpar, int* ipa
   patdes(n, t, y, dy, ifail, nc, egvsc.lamr.data(), egvsc.lami.data(), wk, 6, ierr);
   ifail = ierr != 0 ? 9 : 0;
 }
+
+void egvcon_program_starts() { facmin = kFacminAtStart; }
 
 void egvcon(const PointProblem& pb, int idom, double* smf, double* dx, const SolverArrays& wk, int kprint, int nfile6,
             int& ineg, int& ierr) {

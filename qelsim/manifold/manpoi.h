@@ -154,6 +154,11 @@ enum EgvconResult : int {
   kEgvconStartOutside = 10            // start state outside the domain
 };
 
+// The continuation as at the start of the program: its smallest step back
+// at 0.0002 (a call with JOB < 2 raises it to 0.1 for the rest of the run).
+// Every run of the program begins here, so that a run in a process that ran
+// the program before continues as a run of its own would.
+void egvcon_program_starts();
 // Continues from SMF (tau = 0) to the point of the problem PB at tau = 1
 // (PB.opt.job; IDOM != 0 checks the path against the domain), DX the
 // predicted step.  IERR: an EgvconResult.

@@ -105,6 +105,35 @@ TEST_F(Units, ReadingAMissingImplicitFileMeetsEndOfFile) {
   EXPECT_NE(fio::last_error().find("fort.21"), std::string::npos);
 }
 
+// Every connection of a unit is its own: opening the file the unit is on
+// again keeps it, a close, an open of another file or a replacing open
+// makes a new one, never one given before.
+TEST_F(Units, EveryConnectionOfAUnitIsItsOwn) {
+  EXPECT_EQ(fio::connection(10), 0);
+  ASSERT_EQ(fio::open(10, "a.dat", fio::OpenStatus::unknown), IoStat::ok);
+  const long long first = fio::connection(10);
+  EXPECT_NE(first, 0);
+  ASSERT_EQ(fio::open(10, "a.dat", fio::OpenStatus::old), IoStat::ok);
+  EXPECT_EQ(fio::connection(10), first);
+  fio::close(10);
+  EXPECT_EQ(fio::connection(10), 0);
+  ASSERT_EQ(fio::open(10, "a.dat", fio::OpenStatus::old), IoStat::ok);
+  const long long second = fio::connection(10);
+  EXPECT_NE(second, 0);
+  EXPECT_NE(second, first);
+  ASSERT_EQ(fio::open(10, "b.dat", fio::OpenStatus::unknown), IoStat::ok);
+  const long long third = fio::connection(10);
+  EXPECT_NE(third, first);
+  EXPECT_NE(third, second);
+  ASSERT_EQ(fio::open(10, "b.dat", fio::OpenStatus::replace), IoStat::ok);
+  EXPECT_NE(fio::connection(10), third);
+  fio::close(10);
+  // The implicit opening of a first transfer connects the unit too.
+  fio::write(11, "(A)", {"x"});
+  EXPECT_NE(fio::connection(11), 0);
+  fio::close(11);
+}
+
 TEST_F(Units, OpenByNameWithStatus) {
   EXPECT_EQ(fio::open(10, "missing.dat", fio::OpenStatus::old), IoStat::error);
   EXPECT_NE(fio::last_error().find("missing.dat"), std::string::npos);

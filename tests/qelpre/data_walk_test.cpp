@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -225,6 +226,46 @@ TEST_F(DataWalks, TheReaderTakesEveryLineFromTheWalk) {
   EXPECT_EQ(from_walk->nele[4 * 2], 1);
   EXPECT_EQ(from_walk->hcph[7 * 2 + 5], from_unit->hcph[7 * 2 + 5]);
   EXPECT_DOUBLE_EQ(from_walk->hcph[7 * 2 + 5] / qelpre::RGAS, -0.07453750E+04);
+}
+
+// A copy of fort.9 made on unit 12, then the unit closed and opened again
+// for a text of its own with as many records: a message names the lines of
+// that text, not the lines of fort.9 the copy was made from.  (So does a
+// unit written anew on its file without a close.)
+TEST_F(DataWalks, AUnitOpenedAgainAfterACopyNamesItsOwnLines) {
+  write_file("fort.9", "**** comment\n**** another comment\n" + thermo_text({o2(), n2()}));
+  qelpre::remcom(kList, 9, 12);
+  fortio::close(12);
+  Thermo bad = n2();
+  bad.l3 = "-0.09227977E+04 0.05980528E+02 0.03298677E+02 0.14082404E-02" + std::string(13, ' ') + "-4";
+  const std::string text = thermo_text({o2(), bad});
+  const std::string before_bad = text.substr(0, text.find(bad.l3));
+  const int line = static_cast<int>(std::count(before_bad.begin(), before_bad.end(), '\n')) + 1;
+  for (bool close_first : {true, false}) {
+    SCOPED_TRACE(close_first ? "closed and opened again" : "written anew");
+    if (close_first) {
+      write_file("fort.12", text);
+      fortio::open(12, {}, fortio::OpenStatus::old);
+    } else {
+      qelpre::remcom(kList, 9, 12);
+      fortio::open(12, {}, fortio::OpenStatus::replace);
+      fortio::write(12, "(A)", {text.substr(0, text.size() - 1)});
+      fortio::rewind(12);
+    }
+    auto run = std::make_unique<qelpre::Run>();
+    run->ns = 2;
+    run->nsymb[0] = qelpre::fixlen("O2", 8);
+    run->nsymb[1] = qelpre::fixlen("N2", 8);
+    bool ok = true;
+    qelpre::genthe(run->ns, 12, 17, run->nsymb.data(), 0, run->ncheck.data(), run->hcpl.data(), run->hcph.data(),
+                   run->hinf.data(), run->sele.data(), run->nele.data(), ok);
+    fortio::close(17);
+    fortio::close(12);
+    const std::string listing = read_file("fort.17");
+    EXPECT_FALSE(ok);
+    EXPECT_NE(listing.find("in fort.12, line " + std::to_string(line) + ":"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("fort.9"), std::string::npos) << listing;
+  }
 }
 
 // ---- A blank inside an atom count ---------------------------------------------------

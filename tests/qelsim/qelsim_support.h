@@ -5,6 +5,7 @@
 // state blocks of fort.18 read back.
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <array>
@@ -135,18 +136,32 @@ class HeaderTest : public EngineTest {
   std::array<int, 40> nopt_{};
 };
 
+// Drops what the standard input stream has read ahead from the file it
+// was connected to, and its end-of-file mark: answers an earlier reader left
+// unread must not be read as the answers of the next one.
+inline void drop_stdin_read_ahead() {
+  __fpurge(stdin);
+  std::clearerr(stdin);
+}
+
+// Connects standard input to `file` (answers to the prompts of a run), with
+// nothing left of what it read before.
+inline void answers_on_stdin(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  ::dup2(fd, 0);
+  ::close(fd);
+  drop_stdin_read_ahead();
+}
+
 // Runs `fn` with standard input read from `file`.
 template <class F>
 void with_input(const std::string& file, F&& fn) {
   const int saved = ::dup(0);
-  const int fd = ::open(file.c_str(), O_RDONLY);
-  ::dup2(fd, 0);
-  ::close(fd);
-  std::clearerr(stdin);
+  answers_on_stdin(file);
   fn();
   ::dup2(saved, 0);
   ::close(saved);
-  std::clearerr(stdin);
+  drop_stdin_read_ahead();
 }
 
 // Runs the engine in this process on the fort.3 of the working directory.

@@ -284,10 +284,7 @@ class SquareStage : public qelkin::testing::InWorkDir {
   // when simman returns.
   void run(const std::string& answers) {
     qelkin::testing::write_file("answers.txt", answers);
-    const int fd = ::open("answers.txt", O_RDONLY);
-    ::dup2(fd, 0);
-    ::close(fd);
-    std::clearerr(stdin);
+    qelsim::testing::answers_on_stdin("answers.txt");
     int lrw = 0, liw = 0;
     qs::simman_work_sizes(nhpw, ne, ns, 0, lrw, liw);
     Vec rw(static_cast<std::size_t>(lrw)), smf(nhpw), smfp(nhpw), rv(16);
@@ -614,9 +611,7 @@ class HydrogenAirGrid : public qelsim::testing::EngineTest {
     Vec rw(static_cast<std::size_t>(lrw)), smf(kNhpw), smfp(kNhpw), rv(16);
     std::vector<int> iw(static_cast<std::size_t>(liw));
     qelkin::testing::write_file("answers.txt", answers);
-    const int fd = ::open("answers.txt", O_RDONLY);
-    ::dup2(fd, 0);
-    ::close(fd);
+    qelsim::testing::answers_on_stdin("answers.txt");
     qelsim::testing::with_listing("listing.txt", [&] {
       const qs::ManifoldCall call{.nc = ipar[10], .nhpw = kNhpw, .smf = smf.data(), .smfp = smfp.data(),
                                   .nsymb = names_.data() + 2, .rpar = qelsim::bparm.rpar.data(), .ipar = ipar};
@@ -733,9 +728,7 @@ TEST_F(HydrogenAirGrid, EngineRunsTheStageAfterTheDataSet) {
   for (const auto& k : cases) {
     qelkin::testing::write_file("answers.txt", k.input);
     auto run = [] {
-      const int fd = ::open("answers.txt", O_RDONLY);
-      ::dup2(fd, 0);
-      ::close(fd);
+      qelsim::testing::answers_on_stdin("answers.txt");
       qelsim::testing::run_engine("engine.txt");
     };
     EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("engine.txt", [&] { run(); }),
