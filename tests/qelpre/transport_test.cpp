@@ -450,7 +450,9 @@ TEST_F(Transport, TheDatabaseIsReadFromItsWalk) {
 
 class DatabaseNumbers : public ReaderTest, public ::testing::WithParamInterface<DatabaseCase> {};
 
-TEST_P(DatabaseNumbers, WithoutAPointRefusedForTheSpeciesOfTheRun) {
+// Numbers without a point (Cases) and values no species can have (Values)
+// on the lines of the species of the run: each refused with its line.
+TEST_P(DatabaseNumbers, ReadAsWrittenOrRefusedForTheSpeciesOfTheRun) {
   const DatabaseCase& c = GetParam();
   Species s;
   s.load({{"N2", n2()}, {"O2", o2()}, {"AR", ar()}});
@@ -668,25 +670,8 @@ INSTANTIATE_TEST_SUITE_P(
 // "3.80 0" with its last digit past the field was read as 3.800).  Each
 // fault is named with the line, the columns and what was written; the lines
 // of species the run does not use are not looked at.
-class DatabaseValues : public ReaderTest, public ::testing::WithParamInterface<DatabaseCase> {};
-
-TEST_P(DatabaseValues, AreThoseOfASpeciesOrRefused) {
-  const DatabaseCase& c = GetParam();
-  Species s;
-  s.load({{"N2", n2()}, {"O2", o2()}, {"AR", ar()}});
-  std::string db;
-  for (const std::string& l : c.lines) db += l + "\n";
-  write_file("fort.1", db);
-  ThreeRecords arrays;
-  bool ok = !c.accepted;
-  qelpre::genspe(3, 1, kList, s.run->nsymb.data(), arrays.view(), ok, 0, 1);
-  EXPECT_EQ(ok, c.accepted);
-  EXPECT_EQ(listing(), c.message);
-}
-
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DatabaseValues,
+    Values, DatabaseNumbers,
     ::testing::Values(
         DatabaseCase{"a blank rotational relaxation number",
                      {kN2, "O2       1    31.999   107.400     3.458     0.000     1.600", kAr},
