@@ -53,7 +53,7 @@ TEST_F(BlockHeadings, AreFoundByTheirBlocksNamesAsTheBlockListRecognisesThem) {
     SCOPED_TRACE(std::string(c.block) + " after record " + std::to_string(c.after));
     const bool found = qelpre::config_find(2, c.block, c.after);
     EXPECT_EQ(found, c.found != 0);
-    if (found) EXPECT_EQ(qelpre::config_position(), c.found);
+    if (found) { EXPECT_EQ(qelpre::config_position(), c.found); }
   }
 }
 

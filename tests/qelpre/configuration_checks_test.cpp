@@ -75,8 +75,8 @@ TEST_P(ConfigurationAccepted, AndWritesItsDataSets) {
   c.inputs.write();
   ProgramRun r = run_qelpre();
   ASSERT_EQ(r.status, 0) << r.listing;
-  if (!c.listed.empty()) EXPECT_TRUE(contains(r.listing, c.listed)) << r.listing;
-  if (!c.record.empty()) EXPECT_TRUE(contains(read_file("fort.3"), "\n" + c.record)) << read_file("fort.3");
+  if (!c.listed.empty()) { EXPECT_TRUE(contains(r.listing, c.listed)) << r.listing; }
+  if (!c.record.empty()) { EXPECT_TRUE(contains(read_file("fort.3"), "\n" + c.record)) << read_file("fort.3"); }
 }
 
 // ---- A species given twice ---------------------------------------------------------

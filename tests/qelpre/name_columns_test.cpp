@@ -268,7 +268,7 @@ TEST(NameOffItsField, FirstColumnAndWhatWasWritten) {
     SCOPED_TRACE(c.line);
     const qelpre::names::OffName off = qelpre::names::name_off_its_field(c.line, *c.layout);
     EXPECT_EQ(off.column, c.column);
-    if (c.column != 0) EXPECT_EQ(off.written, c.written);
+    if (c.column != 0) { EXPECT_EQ(off.written, c.written); }
   }
 }
 

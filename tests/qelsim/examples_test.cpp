@@ -574,7 +574,7 @@ TEST(LongRun, PointStoreKeepsItsLayoutBeyond999Points) {
       } else {
         EXPECT_EQ(l.substr(4, 9), std::string(9 - count.size(), ' ') + count) << l;
       }
-      if (folder == "h2-air") EXPECT_EQ(l.size(), 65u) << l;
+      if (folder == "h2-air") { EXPECT_EQ(l.size(), 65u) << l; }
     }
     const std::vector<Row> rows = first_block(read_file("fort.29"));
     ASSERT_EQ(rows.size(), points.size());

@@ -70,7 +70,7 @@ TEST(LimexSensitivities, TheListingSaysTheyAreNotControlledAndNamesDassl) {
     const std::string listing = listing_of(c.options);
     EXPECT_NE(listing.find("CONGRATULATION  -  SIMULATION WAS SUCCESSFUL"), std::string::npos) << listing;
     EXPECT_EQ(listing.find(kWarning) != std::string::npos, c.warns) << listing;
-    if (!c.warns) EXPECT_EQ(listing.find("WARNING - LIMEX"), std::string::npos);
+    if (!c.warns) { EXPECT_EQ(listing.find("WARNING - LIMEX"), std::string::npos); }
   }
 }
 
