@@ -260,30 +260,14 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   // Options whose values are a closed set of models: any other value would
   // reach the engine, which would run the model of none of them (TProfile 3
   // as no profile, Engine -1 without the engine) and report success.
-  {
-    struct Range {
-      opt::Number option;
-      int low, high;
-      std::string_view values;
-    };
-    static constexpr Range kRanges[] = {
-        {opt::kVProfile, 0, 1, "1 prescribed volume"},
-        {opt::kTProfile, 0, 2, "1 prescribed temperature, 2 detonation model"},
-        {opt::kEngine, 0, 3, "1 engine, 2 with the fresh charge of LAMBDA, FUEL and RON, 3 with retained exhaust gas"},
-        {opt::kISens, 0, 2, "1 selected species and temperature, 2 every variable"},
-        {opt::kMole, 0, 2, "1 mole fractions, 2 mass fractions"},
-        {opt::kMulzon, 0, 1000000, "a number of zones"},
-        {opt::kTIgnit, 0, 1000000, "a species number, or more than the species for the temperature"},
-    };
-    for (const Range& r : kRanges) {
-      const int v = opt::value(nopt, r.option);
-      if (v >= r.low && v <= r.high) continue;
-      std::string name = ntopt[r.option - 1];
-      name.erase(name.find_last_not_of(' ') + 1);
-      fortio::write(nfile6, "(1H1,5X,'ERROR - Option ',A,I4,' is no value of the option (',A,')')",
-                    {name, v, std::string(r.values)});
-      lgoon = false;
-    }
+  for (const opt::ValueRange& r : opt::kValueRanges) {
+    const int v = opt::value(nopt, r.option);
+    if (v >= r.low && v <= r.high) continue;
+    std::string name = ntopt[r.option - 1];
+    name.erase(name.find_last_not_of(' ') + 1);
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Option ',A,I4,' is no value of the option (',A,')')",
+                  {name, v, std::string(r.values)});
+    lgoon = false;
   }
 
   // Option Wall names a heat-transfer law; any other value would reach the

@@ -5,7 +5,9 @@
 // the first data set, and the one decision of the manifold stage that
 // follows a data set.
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
@@ -19,26 +21,16 @@ namespace fio = diviva::fortio;
 void refuse_unsupported_options(const int* nopt, int multiz) {
   // Options whose values are a closed set of models (the preprocessor
   // refuses others): another value ran as none of them, with success.
-  struct Range {
-    opt::Number option;
-    const char* name;
-    int low, high;
-    const char* values;
+  auto upper = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
   };
-  static constexpr Range kRanges[] = {
-      {opt::kVProfile, "VPROFILE", 0, 1, "1 PRESCRIBED VOLUME"},
-      {opt::kTProfile, "TPROFILE", 0, 2, "1 PRESCRIBED TEMPERATURE, 2 DETONATION MODEL"},
-      {opt::kEngine, "ENGINE", 0, 3, "1, 2 OR 3, THE ENGINE MODES"},
-      {opt::kISens, "ISENS.", 0, 2, "1 SELECTED SPECIES AND TEMPERATURE, 2 EVERY VARIABLE"},
-      {opt::kMole, "MOLE", 0, 2, "1 MOLE FRACTIONS, 2 MASS FRACTIONS"},
-      {opt::kMulzon, "MULZON", 0, 1000000, "A NUMBER OF ZONES"},
-      {opt::kTIgnit, "TIGNIT.", 0, 1000000, "A SPECIES NUMBER, OR MORE THAN THE SPECIES FOR THE TEMPERATURE"},
-  };
-  for (const Range& r : kRanges) {
+  for (const opt::ValueRange& r : opt::kValueRanges) {
     const int v = opt::value(nopt, r.option);
     if (v >= r.low && v <= r.high) continue;
     fio::write(iun6, "(' ',5X,'ERROR - OPTION ',A,' =',I4,' IS NO VALUE OF THE OPTION',/,6X,'(',A,')')",
-               {std::string(r.name), v, std::string(r.values)});
+               {upper(r.name), v, upper(r.values)});
     abnormal_end();
   }
   if (binfo.iint == kEulex && (boptl.ideton != 0 || multiz >= 1)) {

@@ -7,6 +7,9 @@
 // turns it into the engine's switches, the main program and the stage
 // selection read Mulzon, ILDM, Mansens, TGILM and the sensitivity options).
 
+#include <array>
+#include <string_view>
+
 namespace diviva::opt {
 
 enum Number : int {
@@ -56,5 +59,24 @@ inline constexpr int kCount = 40;  // words of the option vector
 // Option k of a vector stored from its first word on.
 constexpr int value(const int* nopt, Number k) { return nopt[k - 1]; }
 constexpr int& value(int* nopt, Number k) { return nopt[k - 1]; }
+
+// Options whose values are a closed set of models (or a count that cannot be
+// negative): any other value would run as none of them.  qelpre refuses such
+// a value in fort.2, and qelsim in a problem file it did not make.
+struct ValueRange {
+  Number option;
+  std::string_view name;  // as the configuration's option table spells it
+  int low, high;
+  std::string_view values;  // what the values mean, for the message
+};
+inline constexpr std::array<ValueRange, 7> kValueRanges = {{
+    {kVProfile, "VProfile", 0, 1, "1 prescribed volume"},
+    {kTProfile, "TProfile", 0, 2, "1 prescribed temperature, 2 detonation model"},
+    {kEngine, "Engine", 0, 3, "1 engine, 2 with the fresh charge of LAMBDA, FUEL and RON, 3 with retained exhaust gas"},
+    {kISens, "ISens.", 0, 2, "1 selected species and temperature, 2 every variable"},
+    {kMole, "Mole", 0, 2, "1 mole fractions, 2 mass fractions"},
+    {kMulzon, "Mulzon", 0, 1000000, "a number of zones"},
+    {kTIgnit, "TIgnit.", 0, 1000000, "a species number, or more than the species for the temperature"},
+}};
 
 }  // namespace diviva::opt
