@@ -156,10 +156,11 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
         shown.erase(shown.find_last_not_of(' ') + 1);
         fortio::write(nfile6,
                       "(6X,A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no key of ',"
-                      "'the block and no species of the run (a key or a species name begins in column 1)')",
+                      "'the block and no species of the run (a key or a species name begins in column ',I0,')')",
                       {block_name, at.line, at.file, shown,
                        written::columns(name_kind.places()[name_kind.field("NAME")].first,
-                                        name_kind.places()[name_kind.field("NAME 2")].last)});
+                                        name_kind.places()[name_kind.field("NAME 2")].last),
+                       name_kind.places()[name_kind.field("NAME")].first});
         chicon_error(nfile6);
       }
       if (val < 0.0) refuse("a mole fraction cannot be negative", "");

@@ -125,8 +125,9 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       shown.erase(shown.find_last_not_of(' ') + 1);
       fortio::write(nfile6,
                     "(6X,'Tabu block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no key of the ',"
-                    "'block (H(T0), P, RHO, CHI, XI, each from column 1)')",
-                    {at.line, at.file, shown, name_columns()});
+                    "'block (H(T0), P, RHO, CHI, XI, each from column ',I0,')')",
+                    {at.line, at.file, shown, name_columns(),
+                     kinds::item_pair().places()[kinds::item_pair().field("NAME")].first});
       tabcon_error(nfile6);
     }
   }
