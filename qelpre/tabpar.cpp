@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/problem/fort3.h"
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
 #include "qelpre/input/fields.h"
@@ -203,7 +204,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
     const auto c = static_cast<std::size_t>(k - 1);
     std::vector<double> rec = {h[c], p[c], r[c]};
     rec.insert(rec.end(), v + c * ld, v + c * ld + n);
-    fortio::write(nfile3, "(5(1PE16.9))", {rec});
+    fortio::write(nfile3, diviva::fort3::kManifoldValues, {rec});
   };
 
   // 3. Mixing streams, in file order.
@@ -246,11 +247,11 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
       return;
     }
   }
-  fortio::write(nfile3, "(20I3)", {1});
-  fortio::write(nfile3, "(I3,' MIX ',I3,' H   ',I3,' P   ')", {mixfra, ivh, ivp});
-  fortio::write(nfile3, "(5(1PE16.9))", {crange[0], crange[1], xrange[0], xrange[1]});
-  fortio::write(nfile3, "(5(1PE16.9))", {hrange[0], hrange[1]});
-  fortio::write(nfile3, "(5(1PE16.9))", {prange[0], prange[1]});
+  fortio::write(nfile3, diviva::fort3::kTableMarker, {1});
+  fortio::write(nfile3, diviva::fort3::kTableCoordinates, {mixfra, ivh, ivp});
+  fortio::write(nfile3, diviva::fort3::kManifoldValues, {crange[0], crange[1], xrange[0], xrange[1]});
+  fortio::write(nfile3, diviva::fort3::kManifoldValues, {hrange[0], hrange[1]});
+  fortio::write(nfile3, diviva::fort3::kManifoldValues, {prange[0], prange[1]});
   for (int k = 1; k <= mixfra + 1; ++k) {
     write_state(k, sp, nsz, lds);
     write_state(k, esp, nez, lde);
@@ -263,9 +264,9 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
     std::string_view record;
   };
   const Point points[2] = {
-      {keywords::kMixingPoint, "(18('*'),3X,'Properties of the Mixing point',3X,18('*'))", "(I3,' Mixing points      ',1PE10.3)"},
+      {keywords::kMixingPoint, "(18('*'),3X,'Properties of the Mixing point',3X,18('*'))", diviva::fort3::kMixingPoint},
       {keywords::kAdditionalPoint, "(18('*'),3X,'Properties of the additional point',3X,18('*'))",
-       "(I3,' Additional points  ',1PE10.3)"},
+       diviva::fort3::kAdditionalPoint},
   };
   for (int m = 0; m < 2; ++m) {
     const int k = mixfra + 2 + m;

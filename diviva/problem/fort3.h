@@ -68,6 +68,26 @@ inline constexpr std::string_view kPairFlags = "(' IREVER',5X,30I2)";
 inline constexpr std::string_view kInertSpecies = "(I5,' INERT SPECIES :   ',5(A8,1X))";
 inline constexpr std::string_view kEfficiencies = "(' EFF.',A4,3X,5(1PE11.4,1X))";
 
+// Manifold set-up (option State): the element composition, the controlling
+// vectors, the domain limits and the update limits (each a count, the
+// vectors and their pairs of values); the table set-up (a marker, the
+// coordinates, their ranges, the streams, the mixing and the additional
+// point); the lists of the reduced mechanism.  Vectors, ranges and states
+// are records of values, five to a record.
+inline constexpr std::string_view kManifoldCompositionHeading = "('ELEMENT COMPOSITION OF THE SPECIES')";
+inline constexpr std::string_view kManifoldValues = "(5(1PE16.9))";
+inline constexpr std::string_view kControllingVectorCount = "(I3,' controlling vectors')";
+inline constexpr std::string_view kDomainLimitCount = "(I3,' domain limits      ')";
+inline constexpr std::string_view kUpdateLimitCount = "(I3,1X,A20)";  // the count and the block's heading
+inline constexpr std::string_view kTableMarker = "(20I3)";
+inline constexpr std::string_view kTableCoordinates = "(I3,' MIX ',I3,' H   ',I3,' P   ')";
+inline constexpr std::string_view kMixingPoint = "(I3,' Mixing points      ',1PE10.3)";
+inline constexpr std::string_view kAdditionalPoint = "(I3,' Additional points  ',1PE10.3)";
+inline constexpr std::string_view kPartialEquilibriumCount = "(I3,' R. IN P.E. :')";
+inline constexpr std::string_view kQuasiSteadyCount = "(I3,' QSS. SPEC. :')";
+inline constexpr std::string_view kZeroSpeciesCount = "(I3,' ZERO SPEC. :')";
+inline constexpr std::string_view kReducedList = "(15(I3))";
+
 // Global (complex) reactions: the count, then four records per reaction.
 inline constexpr std::string_view kComplexCount = "(I5,' COMPLEX REACTIONS')";
 inline constexpr std::string_view kComplexStoichiometry = "(' STOBR',6X,8(F6.3,1X))";
