@@ -15,6 +15,7 @@
 #include "qelpre/input/written.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/qelpre.h"
+#include "qelpre/state_rules.h"
 #include "qelpre/steps.h"
 
 namespace qelpre {
@@ -121,11 +122,13 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     const auto k = item == nullptr ? -1 : item - described.keys.data();
     // A state the gas cannot have, or a negative amount, is refused at its
     // line, as in the CONDITIONS block: the stream would be written with it.
-    auto refuse = [&](const char* rule, const char* unit) {
+    auto refuse = [&](const std::string& rule, const char* unit) {
       fortio::write(nfile6, "(1H1,5X,A)", {refused_value(block_name, config_last_line(nuinp), rule, val, unit)});
       chicon_error(nfile6);
     };
-    if (k == 0 && !(val > 0.0)) refuse("the pressure must be positive", " bar");
+    // Pressure and temperature within the ranges of a mixture's start.
+    if (k == 0 && !pressure_rule(val).empty()) refuse(pressure_rule(val), " bar");
+    if (k == 2 && val > 0.0 && !temperature_rule(val).empty()) refuse(temperature_rule(val), " K");
     if (k == 1 && !(val > 0.0)) refuse("the density must be positive", " kg/m^3");
     if (k == 0) {
       p = val * 100000.0;

@@ -16,6 +16,7 @@
 #include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
+#include "qelpre/state_rules.h"
 
 namespace qelpre {
 
@@ -304,7 +305,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     }
     if (equsym(8, sym, keywords::kZoneItems[3])) {
       once_in_zone("T");
-      refuse_unless(xnm > 0.0, "the temperature must be positive", " K");
+      const std::string rule = temperature_rule(xnm);
+      refuse_unless(rule.empty(), rule, " K");
       tz[l - 1] = xnm;
       continue;
     }

@@ -554,6 +554,11 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneFailure{"mass shares of every zone below one", 2,
                     {"REACTOR   1", "M%      =      0.3 ", "REACTOR   2", "M%      =      0.3 "},
                     "      ERROR - TOTAL MASS OF REACTORS BELOW 100%\n"},
+        // The range of every mixture's start, as the single zone's (the
+        // engine refused the zone, the single zone ran).
+        ZoneFailure{"zone at 5 K", 2, {"REACTOR   2", "T       =        5."},
+                    "      ERROR - MULTIZONE block, line \"T       =        5.\": the temperature must lie from 20 K to "
+                    "10000 K: beyond, the thermodynamic data cannot be extrapolated (read  5.000E+00 K)\n"},
         ZoneFailure{"zero mass share", 2, {"REACTOR   1", "M%      =        0."},
                     "      ERROR - MULTIZONE block: reactor  1 gets the volume share  0.000E+00,\n"
                     "              the shares given leave no volume for it\n"},

@@ -181,6 +181,12 @@ Inputs with_options(std::vector<std::string> o) {
   return in;
 }
 
+Inputs with_options_and_conditions(std::vector<std::string> o, std::vector<std::string> c) {
+  Inputs in = with_options(std::move(o));
+  in.conditions = std::move(c);
+  return in;
+}
+
 std::vector<Failure> failures() {
   const std::string p = "P       =   1.01325 ", v = "V       =       1.0 ", t = "T       =     1000. ",
                     te = "TEND    =    1.0E-3 ", nt = "NT      =       10. ", x = "H2O     =        1. ";
@@ -245,6 +251,32 @@ std::vector<Failure> failures() {
       {"zero temperature", with_conditions({te, nt, p, v, x, "T       =        0. "}),
        "1     ERROR - CONDITIONS block, line \"T       =        0.\": the temperature must be positive "
        "(read  0.000E+00 K)\n",
+       true},
+      // Beyond the ranges a mixture may start from (the thermodynamic data
+      // extrapolated without meaning, rates of a gas too thin to compute):
+      // the engine ended with Infinity equilibrium constants or a state
+      // that was no longer finite, and a single zone at 5 K ran where the
+      // zone models refused it.
+      {"temperature far beyond the data", with_conditions({te, nt, p, v, x, "T       =    1.0E+5 "}),
+       "1     ERROR - CONDITIONS block, line \"T       =    1.0E+5\": the temperature must lie from 20 K to 10000 K: "
+       "beyond, the thermodynamic data cannot be extrapolated (read  1.000E+05 K)\n",
+       true},
+      {"temperature of 1E+30 K", with_conditions({te, nt, p, v, x, "T       =   1.0E+30 "}),
+       "1     ERROR - CONDITIONS block, line \"T       =   1.0E+30\": the temperature must lie from 20 K to 10000 K: "
+       "beyond, the thermodynamic data cannot be extrapolated (read  1.000E+30 K)\n",
+       true},
+      {"single zone at 5 K", with_conditions({te, nt, p, v, x, "T       =        5. "}),
+       "1     ERROR - CONDITIONS block, line \"T       =        5.\": the temperature must lie from 20 K to 10000 K: "
+       "beyond, the thermodynamic data cannot be extrapolated (read  5.000E+00 K)\n",
+       true},
+      {"later temperature point beyond the data",
+       with_options_and_conditions({"TPRO    1/"}, {te, nt, p, v, x, t, "T       =    2.0E+4              1.0E-4"}),
+       "1     ERROR - CONDITIONS block, line \"T       =    2.0E+4              1.0E-4\": the temperature must lie "
+       "from 20 K to 10000 K: beyond, the thermodynamic data cannot be extrapolated (read  2.000E+04 K)\n",
+       true},
+      {"pressure of 1E-300 bar", with_conditions({te, nt, v, t, x, "P       =  1.0E-300 "}),
+       "1     ERROR - CONDITIONS block, line \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: "
+       "the rates of a thinner gas cannot be computed (read  1.000-300 bar)\n",
        true},
       {"negative volume", with_conditions({te, nt, p, t, x, "V       =      -2.5 "}),
        "1     ERROR - CONDITIONS block, line \"V       =      -2.5\": the volume must be positive "
