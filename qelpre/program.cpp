@@ -164,7 +164,9 @@ int program() {
     const auto lds = static_cast<std::size_t>(std::max(ns, 1));
     const auto lde = static_cast<std::size_t>(std::max(run.ne, 1));
     std::vector<double> cv(lds * NCVMAX), cvp(2 * NCVMAX), xli(lds * NMANCP), xlip(2 * NMANCP);
-    manpar(run, NCVMAX, NUCONF, NFILE3, NFILE6, cv.data(), cvp.data(), NMANCP, xli.data(), xlip.data(), lgoon);
+    Parametrization parametrization;
+    manpar(run, NCVMAX, NUCONF, NFILE3, NFILE6, cv.data(), cvp.data(), NMANCP, xli.data(), xlip.data(), lgoon,
+           &parametrization);
     if (!lgoon) anormal_end();
     std::vector<double> tch(NTABCP), hch(NTABCP), pch(NTABCP), rch(NTABCP), phich(NTABCP);
     std::vector<double> sch(lds * NTABCP), xch(lds * NTABCP), sech(lde * NTABCP), xech(lde * NTABCP);
@@ -178,7 +180,7 @@ int program() {
                                .x = xch.data(),
                                .esp = sech.data(),
                                .ex = xech.data()};
-    tabpar(run, states, NUCONF, NFILE3, NFILE6, lgoon, run.ieq);
+    tabpar(run, states, NUCONF, NFILE3, NFILE6, lgoon, run.ieq, &parametrization);
     if (!lgoon) anormal_end();
     // Each of the three lists may hold NS entries.
     std::vector<int> kvec(LRVEC), ilist(3 * NSMAX);

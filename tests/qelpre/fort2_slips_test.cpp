@@ -221,6 +221,14 @@ std::vector<Slip> slips() {
       {"a FUEL pressure of 0", "h2-air-tgilm/fort.2", "P       =   1.01325", "P       =        0.",
        "1     ERROR - FUEL block, line \"P       =        0.\": the pressure must be positive (read  0.000E+00 bar)",
        true},
+      // A table of option ILDM without a coordinate: the engine stopped at
+      // its first cell with "No Tecplot output for ndim>3" and the banner.
+      {"an empty Parametrization block in a table run", "h2-air-ildm/fort.2.1d",
+       "        1.0 H2O                                       5.00E-01", "",
+       "1     ERROR - Parametrization block of line 16 of fort.2 gives no vector, and no Tabu block a mixture "
+       "fraction (CHI, XI):\n      the table of option ILDM would have no coordinate: give each coordinate of the "
+       "table as a vector line of the Parametrization block\n",
+       true},
       // Within the ranges every mixture starts from (as in CONDITIONS).
       {"a FUEL pressure of 1E-300 bar", "h2-air-tgilm/fort.2", "P       =   1.01325", "P       =  1.0E-300",
        "1     ERROR - FUEL block, line \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: the "
