@@ -17,6 +17,7 @@
 #include "qelpre/input/outside.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
+#include "qelpre/sensmarks.h"
 #include "qelpre/steps.h"
 #include "qelpre/transport.h"
 
@@ -150,6 +151,9 @@ int program() {
   if (!elebal(ns, nr, run.ne, run.nsymb.data(), run.syme.data(), run.ncompe.data(), NSMAX, mech.ireac.data(),
               mech.g.data(), mech.h.data(), mech.irever.data(), NFILE6))
     anormal_end();
+  // The sensitivities asked for have reactions or species to be computed
+  // with respect to.
+  if (!sensitivities_have_parameters(run, nr, mech.isens.data(), NFILE6)) anormal_end();
 
   // 12. Third-body efficiencies.
   config_rewind(NUCONF);
