@@ -106,13 +106,15 @@ int program() {
 
   // 5. Species.
   int ierr = 0;
-  gensym(keywords::kSpecies, NUCONF, NFILE6, run.ns, NSMAX, run.nsymb.data(), run.ifsp.data(), ierr);
+  std::vector<SpeciesPlace> species_places;
+  gensym(keywords::kSpecies, NUCONF, NFILE6, run.ns, NSMAX, run.nsymb.data(), run.ifsp.data(), ierr,
+         &species_places);
   if (ierr >= 1) anormal_end();
   const int ns = run.ns;
 
   // 6. Thermodynamic data.
   genthe(ns, NUTHER, NFILE6, run.nsymb.data(), run.test, run.ncheck.data(), run.hcpl.data(), run.hcph.data(),
-         run.hinf.data(), run.sele.data(), run.nele.data(), lgoon);
+         run.hinf.data(), run.sele.data(), run.nele.data(), lgoon, species_places.data());
   if (!lgoon) anormal_end();
 
   // 7. Elements.

@@ -181,6 +181,12 @@ Inputs with_options(std::vector<std::string> o) {
   return in;
 }
 
+Inputs with_species(std::string line) {
+  Inputs in;
+  in.species = {std::move(line)};
+  return in;
+}
+
 Inputs with_options_and_conditions(std::vector<std::string> o, std::vector<std::string> c) {
   Inputs in = with_options(std::move(o));
   in.conditions = std::move(c);
@@ -306,6 +312,24 @@ std::vector<Failure> failures() {
        "compression, 3 Hohenberg, 4 Woschni gas exchange, 5 Woschni in Pa, 6 reserved)\n",
        false},
       {"unknown option", with_options({"FOO     5/"}), "1     ERROR - Option FOO     5 is incorrect\n", false},
+      // A species name that no record of fort.9 has: its line, columns and
+      // what to write (the names of the data one slip away; a name moved
+      // right in its field).
+      {"misspelt species name", with_species("H20     *O2      ,N2      ,"),
+       "1     ERROR - Species H20      not found in thermochemical database\n      SPECIES block, line 8 of fort.2, "
+       "columns 1-8: \"H20\"\n      no record of fort.9 names it in columns 1-8; fort.9 has H2O: write the name as "
+       "the record of the species spells it\n",
+       false},
+      {"species name one column right in its field", with_species("H2O     * O2     ,N2      ,"),
+       "1     ERROR - Species  O2      not found in thermochemical database\n      SPECIES block, line 8 of fort.2, "
+       "columns 10-17: \" O2\"\n      the name begins in column 11, right of its field: a name is written from "
+       "the first column of its field, 10, as the records of fort.9 name it from column 1\n",
+       false},
+      {"species name that no record is near", with_species("H2O     *XYZ     ,N2      ,"),
+       "1     ERROR - Species XYZ      not found in thermochemical database\n      SPECIES block, line 8 of fort.2, "
+       "columns 10-17: \"XYZ\"\n      no record of fort.9 names it in columns 1-8: write the name as the record of "
+       "the species spells it, or add its record to fort.9\n",
+       false},
       {"engine option without engine block", with_options({"ENGI    1/"}),
        "      ERROR - No engine conditions specified\n", false},
       {"multi-zone option without zone block", with_options({"MULZ    2/"}),
