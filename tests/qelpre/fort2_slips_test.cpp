@@ -173,13 +173,19 @@ std::vector<Slip> slips() {
       // in the problem file's list: refused with the sentence of every
       // block; a name that is no species is named with its line.
       {"a QUAS species twice on a line", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "HO2     ,HO2     ,",
-       "1     ERROR - QUAS block: HO2 is given twice, in lines    49 and    49 of fort.2", true},
+       "1     ERROR - QUAS block: HO2 is given twice, in line    49 of fort.2, columns 1-8 and columns 10-17: give it "
+       "once",
+       true},
       {"a QUAS species twice in two lines", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "HO2     ,H2O2    ,\nH2O2    ,",
        "1     ERROR - QUAS block: H2O2 is given twice, in lines    49 and    50 of fort.2", true},
       {"a ZERO species twice", "h2-air-tgilm/fort.2", "ZERO", "ZERO\nO       ,O       ,",
-       "1     ERROR - ZERO block: O is given twice, in lines    52 and    52 of fort.2", true},
+       "1     ERROR - ZERO block: O is given twice, in line    52 of fort.2, columns 1-8 and columns 10-17: give it "
+       "once",
+       true},
       {"the temperature twice in QUAS", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "HO2     ,T       ,T       ,",
-       "1     ERROR - QUAS block: T is given twice, in lines    49 and    49 of fort.2", true},
+       "1     ERROR - QUAS block: T is given twice, in line    49 of fort.2, columns 10-17 and columns 19-26: give it "
+       "once",
+       true},
       {"a QUAS name that is no species", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "ho2     ,H2O2    ,",
        "0     ERROR - Unidentified species: ho2     \n      QUAS block, line 49 of fort.2: \"ho2     ,H2O2    ,\"\n      "
        "ho2 is no species of the SPECIES block",
