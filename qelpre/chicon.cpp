@@ -95,6 +95,7 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     }
     if (keywords::opens(head, key)) break;
   }
+  const int heading_record = config_position();
 
   // 2.
   for (int i = 0; i < ns; ++i) x[i] = 0.0;
@@ -182,32 +183,48 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     }
   }
 
-  // 4. Checks.
+  // 4. Checks: a refusal names the block by the line of its heading and
+  // says what to write, with the keys as the block describes them.
+  auto key_word = [&](std::size_t k) {
+    const std::string_view w = described.keys[k].word;
+    return std::string(w.substr(0, w.find_last_not_of(' ') + 1));
+  };
+  auto named_block = [&](const std::string& todo) {
+    const SourceLine at = source_of_record(NUCONF, heading_record);
+    fortio::write(nfile6, "(6X,A,' block of line ',I0,' of ',A,': ',A)", {block_name, at.line, at.file, todo});
+  };
   if (!given_p && !given_r) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial P or V not specified')");
+    named_block("give the pressure (a " + key_word(0) + " line, bar) or the density (a " + key_word(1) +
+                " line, kg/m^3)");
     chicon_error(nfile6);
   }
   if (!given_t && !given_h) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Neither initial T nor initial enthalpy ',/,'1',5X,"
                           "'        specified for adiabatic reactor        ')");
+    named_block("give the temperature (a " + key_word(2) + " line, K) or the specific enthalpy (an H(T0) line, J/kg)");
     chicon_error(nfile6);
   }
   if (given_t && given_h) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial T and initial enthalpy ',/,'1',5X,"
                           "'        specified for adiabatic reactor        ')");
+    named_block("give the " + key_word(2) + " line or the H(T0) line, not both");
     chicon_error(nfile6);
   }
   if (given_p && given_r) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial density and pressure   ',/,'1',5X,"
                           "'        specified at the same time             ')");
+    named_block("give the " + key_word(0) + " line or the " + key_word(1) + " line, not both");
     chicon_error(nfile6);
   }
   if (nsl > ns) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I2,' initial values defined')", {ns});
+    named_block("give each species of the mixture once");
     chicon_error(nfile6);
   }
   if (nsl == 0) {
     fortio::write(nfile6, "(1H ,5X,'ERROR - No initial composition specified')");
+    named_block("give the amount of each species of the mixture, a line for each (H2      =        2.)");
     chicon_error(nfile6);
   }
   double sum = 0.0;

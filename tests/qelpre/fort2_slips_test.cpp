@@ -235,6 +235,17 @@ std::vector<Slip> slips() {
        "fraction (CHI, XI):\n      the table of option ILDM would have no coordinate: give each coordinate of the "
        "table as a vector line of the Parametrization block\n",
        true},
+      // A stream without its state: the block by the line of its heading,
+      // and what to write.
+      {"a FUEL block without P", "h2-air-ildm/fort.2.1d", "P       =   1.01325", "",
+       "1     ERROR - Initial P or V not specified\n      FUEL block of line 30 of fort.2: give the pressure (a P "
+       "line, bar) or the density (a RHO line, kg/m^3)\n      ERROR - Wrong operation of CHICON\n",
+       true},
+      {"a MIXP block without T or H(T0)", "h2-air-tgilm/fort.2", "H(T0)   =        0.", "",
+       "1     ERROR - Neither initial T nor initial enthalpy \n1             specified for adiabatic reactor        \n"
+       "      MIXP block of line 40 of fort.2: give the temperature (a T line, K) or the specific enthalpy (an H(T0) "
+       "line, J/kg)\n      ERROR - Wrong operation of CHICON\n",
+       true},
       // Within the ranges every mixture starts from (as in CONDITIONS).
       {"a FUEL pressure of 1E-300 bar", "h2-air-tgilm/fort.2", "P       =   1.01325", "P       =  1.0E-300",
        "1     ERROR - FUEL block, line \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: the "
