@@ -254,6 +254,13 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     h = hs / wm;
   } else {
     gett(ns, h, x, thermo, xmol, t, nfile6);
+    // The temperature of the enthalpy keeps the range of a mixture's start.
+    if (const std::string rule = temperature_rule(t); !rule.empty()) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - H(T0) = ',1PE10.3,' J/kg gives the temperature',1PE10.3,' K: ',A)",
+                    {h, t, rule});
+      named_block("give an enthalpy of the mixture within that range, or its temperature");
+      chicon_error(nfile6);
+    }
   }
   if (given_p) {
     r = p * wm / (RGAS * t);

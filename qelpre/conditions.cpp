@@ -570,6 +570,12 @@ bool complete_mixture(const Run& run, int nfile6, const Thermo& thermo, bool cha
   if (b.hflag) {
     double t = 0.0;
     gett(ns, b.hinit, b.xu, thermo, run.xmol.data(), t, nfile6);
+    // The temperature of the enthalpy keeps the range of a mixture's start.
+    if (const std::string rule = temperature_rule(t); !rule.empty()) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - H(T0) = ',1PE10.3,' J/kg gives the initial temperature',1PE10.3,' K: ',A)",
+                    {b.hinit, t, rule});
+      return named_block(nfile6, b, "give an enthalpy of the mixture within that range, or its temperature");
+    }
     b.npot = 1;
     b.tu[0] = t;
     b.tim(3, 1) = 0.0;

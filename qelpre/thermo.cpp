@@ -377,18 +377,18 @@ int names_of_printable_characters(int nfile6, const TextWalk& walk, const std::v
   return named;
 }
 
-// Whether two names differ by one letter written for another, left out or
-// added (H20 for H2O), case aside.
+// Whether two names of three characters or more differ by one character
+// written for another or by two neighbours swapped (H20 for H2O, HO2 for
+// H2O), case aside.  Shorter names are one slip from too many others (N2,
+// H2, O2) to be named.
 bool one_slip_apart(std::string a, std::string b) {
   for (std::string* t : {&a, &b})
     for (char& ch : *t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  if (a == b) return false;
-  if (a.size() > b.size()) std::swap(a, b);
-  if (b.size() - a.size() > 1) return false;
+  if (a == b || a.size() != b.size() || a.size() < 3) return false;
   std::size_t i = 0;
-  while (i < a.size() && a[i] == b[i]) ++i;
-  if (a.size() == b.size()) return a.substr(i + 1) == b.substr(i + 1);
-  return a.substr(i) == b.substr(i + 1);
+  while (a[i] == b[i]) ++i;
+  if (a.substr(i + 1) == b.substr(i + 1)) return true;
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
 }
 
 // The place in fort.2 of a species that no record of the thermodynamic data

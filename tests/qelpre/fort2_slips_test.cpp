@@ -255,6 +255,13 @@ std::vector<Slip> slips() {
        "1     ERROR - FUEL block, line \"T       =    1.0E+5\": the temperature must lie from 20 K to 10000 K: "
        "beyond, the thermodynamic data cannot be extrapolated (read  1.000E+05 K)",
        true},
+      // The temperature of an enthalpy as well.
+      {"a MIXP enthalpy beyond 10000 K", "h2-air-tgilm/fort.2", "H(T0)   =        0.", "H(T0)   =    3.0E+7",
+       "1     ERROR - H(T0) =  3.000E+07 J/kg gives the temperature 1.214E+04 K: the temperature must lie from 20 K "
+       "to 10000 K: beyond, the thermodynamic data cannot be extrapolated\n      MIXP block of line 40 of fort.2: "
+       "give an enthalpy of the mixture within that range, or its temperature\n      ERROR - Wrong operation of "
+       "CHICON\n",
+       true},
       {"a negative MIXP density", "h2-air-tgilm/fort.2", "RHO", "RHO     =      -1.0",
        "1     ERROR - MIXP block, line \"RHO     =      -1.0\": the density must be positive (read -1.000E+00 kg/m^3)",
        true},
