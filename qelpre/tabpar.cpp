@@ -15,6 +15,7 @@
 #include "qelpre/input/once.h"
 #include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
+#include "qelpre/state_rules.h"
 
 namespace qelpre {
 
@@ -75,6 +76,10 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       if ((k == 0 || k == 1) && !(lo > 0.0)) {
         rule = fortio::write_string("('the ',A,' range must lie above 0 (read',1PE11.3,' in ',A,')')",
                                     {std::string(k == 0 ? "density" : "pressure"), lo, kind.columns_of("VALUE")});
+      } else if (k == 1 && !pressure_rule(lo).empty()) {
+        // The pressures of the table keep the range of a mixture's start.
+        rule = fortio::write_string("(A,' (read',1PE11.3,' in ',A,')')",
+                                    {pressure_rule(lo), lo, kind.columns_of("VALUE")});
       } else if (lo > hi) {
         rule = fortio::write_string(
             "('the range runs from its lower value in ',A,' to its upper value in ',A,' (read',1PE11.3,' and',"

@@ -235,6 +235,12 @@ std::vector<Slip> slips() {
        "fraction (CHI, XI):\n      the table of option ILDM would have no coordinate: give each coordinate of the "
        "table as a vector line of the Parametrization block\n",
        true},
+      {"a Tabu pressure range from 1E-300 bar", "h2-air-tgilm/fort.2", "P       =       1.0",
+       "P       =  1.0E-300                    20.0",
+       "1     ERROR - Tabu block, line 31 of fort.2: \"P       =  1.0E-300                    20.0\"\n      the "
+       "pressure must be at least 1.000E-100 bar: the rates of a thinner gas cannot be computed (read  1.000-300 in "
+       "columns 10-19)",
+       true},
       // A stream without its state: the block by the line of its heading,
       // and what to write.
       {"a FUEL block without P", "h2-air-ildm/fort.2.1d", "P       =   1.01325", "",
