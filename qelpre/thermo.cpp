@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "diviva/physchem/plausible.h"
-#include "qelpre/datacols.h"
+#include "qelpre/input/datacols.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
@@ -125,6 +125,17 @@ const data::DataLine& kind_of(const std::vector<std::string>& kinds, std::size_t
   return k != nullptr ? *k : data::thermo_first();
 }
 
+// A number of line n of the data file that the number rule of every
+// fixed-column file refuses (DataLine::misread): the message with its
+// sentence.
+void number_misread(int nfile6, const TextWalk& walk, const std::string& species, const std::string& line,
+                    std::size_t n, const std::string& fault) {
+  fortio::write(nfile6,
+                "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a number is not read as written:',/,"
+                "6X,A,/,6X,'Line: ',A)",
+                {species, where(walk, n), fault, shown(line)});
+}
+
 // The coefficients of record r are E15.8 fields (five on its second and
 // third lines, four on its fourth): one written without a decimal point has
 // eight implied decimals ("1" is read as 1E-08).  Writes the message for
@@ -138,8 +149,16 @@ int coefficients_with_points(int nfile6, const TextWalk& walk, const std::string
     const std::size_t n = record_lines() * r + k;
     if (n >= lines.size()) break;
     const std::string& line = lines[n];
-    // The coefficients as the kind of the line checks them.
+    // The coefficients as the kind of the line checks them, then each
+    // number whole by the number rule of every fixed-column file.
     const std::vector<data::DataLine::FieldFault> faults = kind_of(kinds, n).field_faults(line);
+    if (faults.empty()) {
+      if (const auto fault = kind_of(kinds, n).misread(walk.records[n].text)) {
+        number_misread(nfile6, walk, species, line, n, *fault);
+        ++refused;
+      }
+      continue;
+    }
     const bool ok = faults.empty();
     for (const data::DataLine::FieldFault& f : faults) {
       using Fault = data::DataLine::FieldFault;
@@ -183,7 +202,12 @@ bool temperatures_in_their_fields(int nfile6, const TextWalk& walk, const std::s
   const std::string& line = lines[record_lines() * r];
   const data::DataLine& first = data::thermo_first();
   const auto m = first.misplaced(line, false);
-  if (!m) return true;
+  if (!m) {
+    const auto fault = first.misread(walk.records[record_lines() * r].text);
+    if (!fault) return true;
+    number_misread(nfile6, walk, species, line, record_lines() * r, *fault);
+    return false;
+  }
   fortio::write(nfile6,
                 "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a temperature ',A,/,"
                 "6X,'(lower limit in columns ',A,', upper limit in ',A,', switch temperature in ',A,')',/,"
@@ -290,11 +314,19 @@ Unreadable why_unreadable(const TextWalk& walk, const std::vector<std::string>& 
       const std::string text =
           lines[at].substr(static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.last - f.first + 1));
       if (written::read(text, *written::edit(f.edit))) continue;
+      // A decimal comma, as the number rule of every file says it.
+      if (text.find(',') != std::string::npos)
+        if (const auto fault = kind_of(kinds, at).misread(walk.records[at].text))
+          return {where(walk, at) + ": " + *fault, at};
       return {where(walk, at) + ", " + written::columns(f.first, f.last) + " (" + f.edit + "): \"" +
                   shown(text.substr(text.find_first_not_of(' '))) + "\" is not a number",
               at};
     }
   }
+  // A number of the record's four lines not read whole, as the number rule
+  // of every file says it.
+  for (std::size_t at = n; at < n + record_lines(); ++at)
+    if (const auto fault = kind_of(kinds, at).misread(walk.records[at].text)) return {where(walk, at) + ": " + *fault, at};
   return {"it does not fit the layout", n};
 }
 

@@ -103,10 +103,6 @@ class LineKind {
   // reader has made its own checks of the line (the option lines); false
   // when the format cannot read it.
   bool values(std::string_view line, LineValues& values) const;
-  // The same for `record`, a record of a data file walked into memory, read
-  // as the record layer reads it from the file (a comma ends a number field
-  // there: diviva::fortio::read_records).
-  bool record_values(std::string_view record, LineValues& values) const;
 
   // The text in the columns of the field of role `role`, blanks included.
   std::string written_in(std::string_view line, std::string_view role) const;
@@ -128,7 +124,6 @@ class LineKind {
   std::size_t field(std::string_view role) const;
 
  private:
-  bool read_values(std::string_view line, LineValues& values, bool record) const;
   std::string format_;
   int card_ = 0;
   std::vector<std::string> roles_;

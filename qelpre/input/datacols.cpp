@@ -18,7 +18,7 @@
 // columns that are not read beside a blank field.  These lines have no
 // remark (their layouts let none begin before column 81).
 
-#include "qelpre/datacols.h"
+#include "qelpre/input/datacols.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/written.h"
 
@@ -36,6 +37,11 @@ namespace qelpre::data {
 namespace {
 
 using K = mech::Stretch::Kind;
+
+// The columns of a line of a data file that its kinds read.
+constexpr std::size_t kColumns = 80;
+// The first card column of a line of fort.1.
+constexpr int kTransportCard = 73;
 
 char at(std::string_view line, int col) {
   return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[static_cast<std::size_t>(col - 1)] : ' ';
@@ -83,7 +89,7 @@ const mech::LineLayout kTransportLine =
     mech::from_format("", kTransportFormat,
                       {"", "geometry index", "molar mass", "well depth", "collision diameter", "dipole moment",
                        "polarisability", "rotational relaxation number"},
-                      0);
+                      kTransportCard);
 
 std::string shortest(double v) {
   // The shortest digits that give the value back, without an exponent
@@ -153,6 +159,12 @@ std::string DataLine::columns(std::string_view role, std::size_t count) const {
 
 std::optional<Misplaced> DataLine::misplaced(std::string_view line, bool strays) const {
   return misplaced_number(line, layout_, strays);
+}
+
+std::optional<std::string> DataLine::misread(std::string_view line) const {
+  // The card number of a data line stands apart from the fields (the
+  // record's line number in column 80 of fort.9).
+  return number_read_whole(line, LineLayout{.columns = &layout_, .card_apart = true});
 }
 
 std::optional<DataLine::SlotFault> DataLine::slot_fault(std::string_view line) const {
@@ -258,7 +270,12 @@ int DataLine::name_byte(std::string_view line) const {
 }
 
 bool DataLine::values(std::string_view line, LineValues& values) const {
-  if (!kind_.record_values(line, values)) return false;
+  // The columns of a line (a record shorter than the format reads has
+  // blanks in its missing columns, as in the file).
+  thread_local std::string padded;
+  padded.assign(line.substr(0, std::min<std::size_t>(line.size(), kColumns)));
+  padded.resize(kColumns, ' ');
+  if (!kind_.values(padded, values)) return false;
   if (!finite_only_) return true;
   for (std::size_t k = 0; k < kind_.places().size() && k < kind_.roles().size(); ++k) {
     const std::string& edit = kind_.places()[k].edit;
@@ -295,7 +312,7 @@ const DataLine& transport() {
   static const DataLine k("transport", kTransportFormat,
                           {"NAME", "GEOMETRY", "MOLAR MASS", "WELL DEPTH", "DIAMETER", "DIPOLE", "POLARISABILITY",
                            "ROTATION"},
-                          0, kTransportLine, true);
+                          kTransportCard, kTransportLine, true);
   return k;
 }
 
@@ -504,9 +521,12 @@ std::optional<Misplaced> misplaced_number(std::string_view line, const mech::Lin
       }
     }
     if (strays && s.kind == K::kUnread && k > 0 && st[k - 1].kind == K::kNumber) {
-      // A number moved out of its field leaves the field blank.
+      // A number moved out of its field leaves the field blank (the whole
+      // of it, when it runs on into the card columns).
       const mech::Stretch& f = st[k - 1];
       if (text_of(line, f.first, f.last).find_first_not_of(' ') != std::string::npos) continue;
+      if (!runs.empty() && runs.back().last == s.last)
+        while (runs.back().last < 80 && at(line, runs.back().last + 1) != ' ') ++runs.back().last;
       for (const Run& r : runs) {
         const std::string t = text_of(line, r.first, r.last);
         if (!has_digit(t) || written::parse(t) == std::nullopt) continue;
