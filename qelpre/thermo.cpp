@@ -1,5 +1,6 @@
 // Thermodynamic data: NASA polynomials of the species and their evaluation.
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -411,13 +412,15 @@ int names_of_printable_characters(int nfile6, const TextWalk& walk, const std::v
 }  // namespace
 
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
-            double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon) {
-  genthe(ns, walk_text(nuther), nfile6, nsymb, test, ncheck, hcpl, hcph, hinf, sele, nele, lgoon);
+            double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon, std::vector<std::string>* records) {
+  genthe(ns, walk_text(nuther), nfile6, nsymb, test, ncheck, hcpl, hcph, hinf, sele, nele, lgoon, records);
 }
 
 void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, int test, int* ncheck,
-            double* hcpl, double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon) {
+            double* hcpl, double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon,
+            std::vector<std::string>* records) {
   lgoon = true;
+  if (records != nullptr) records->assign(static_cast<std::size_t>(std::max(ns, 0)), std::string());
   if (walk.unreadable != 0) {
     fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data ',A,/,6X,'(shorten that line)')",
                   {walk.unread_text()});
@@ -578,6 +581,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
     if (u == nrecords) continue;
     const Record& rec = recs[u];
     user[u] = j;
+    if (records != nullptr) (*records)[static_cast<std::size_t>(j)] = where(walk, record_lines() * u);
     // c holds the high range 1..7, then the low range 1..7.
     for (int k = 0; k < 7; ++k) {
       hcph[7 * j + k] = RGAS * rec.c[k];

@@ -325,6 +325,11 @@ void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const
     if (found[j]) continue;
     fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',A8,' not found in ','species database')",
                   {fixlen(nsymb[j], 8)});
+    // The database by its file, and what to write.
+    if (database != nullptr)
+      fortio::write(nfile6,
+                  "(6X,'(no line of the transport database ',A,' names it in columns ',A,': add its line, ',A,')')",
+                  {database->file, data::transport().columns("NAME"), data::kTransportFormat});
     lgoon = false;
   }
   if (test != 0) {
