@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "diviva/physchem/plausible.h"
@@ -78,11 +79,7 @@ void warn_if_ranges_do_not_meet(int nfile6, const std::string& name, const doubl
 std::vector<std::string> data_lines(const TextWalk& walk) {
   std::vector<std::string> lines;
   lines.reserve(walk.records.size());
-  for (const WalkedRecord& r : walk.records) {
-    std::string line(80, ' ');
-    fortio::read_string(r.text, keywords::kLine, {line});
-    lines.push_back(line);
-  }
+  for (const WalkedRecord& r : walk.records) data::as_line(r.text, lines.emplace_back());
   return lines;
 }
 
@@ -339,6 +336,24 @@ enum class Named {
                       // or a longer name ("c6h12ooh-2")
 };
 
+// The places of the fields of the first line of a record among its
+// kind's fields, by their roles.
+struct FirstLineFields {
+  std::size_t name, lower, upper, sw;
+  std::array<std::size_t, 4> symbol, atoms;
+  FirstLineFields() {
+    const LineKind& k = data::thermo_first().kind();
+    name = k.field("NAME");
+    lower = k.field("LOWER");
+    upper = k.field("UPPER");
+    sw = k.field("SWITCH");
+    for (std::size_t e = 0; e < symbol.size(); ++e) {
+      symbol[e] = k.field("SYMBOL " + std::to_string(e + 1));
+      atoms[e] = k.field("ATOMS " + std::to_string(e + 1));
+    }
+  }
+};
+
 // A record as read.
 struct Record {
   std::string name;  // columns 1-8
@@ -348,7 +363,6 @@ struct Record {
   std::array<double, 14> c{};  // the high range 1..7, then the low range 1..7
   Named named = Named::in_columns_1_to_8;
   bool read = true;  // false: the record does not read, and gives no species data
-  LineValues first;  // its first line as its kind read it
   bool same_data(const Record& o) const {
     return tlow == o.tlow && thigh == o.thigh && tsw == o.tsw && c == o.c && sym == o.sym && cnt == o.cnt;
   }
@@ -430,6 +444,19 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
   const std::vector<std::string> lines = data_lines(walk);
   // The kind of every line: the reader reads each line with it.
   const std::vector<std::string> kinds = data::thermo_line_kinds(walk);
+  // The kind of each line by its name, looked up once per kind of line.
+  std::vector<const data::DataLine*> kind_at(kinds.size(), nullptr);
+  {
+    std::string last;
+    const data::DataLine* k = nullptr;
+    for (std::size_t n = 0; n < kinds.size(); ++n) {
+      if (kinds[n] != last) {
+        last = kinds[n];
+        k = data::data_line_named(last);
+      }
+      kind_at[n] = k;
+    }
+  }
   for (int i = 0; i < ns; ++i) ncheck[i] = 0;
   if (!no_blank_line_among_records(nfile6, walk, lines)) {
     lgoon = false;
@@ -444,44 +471,47 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
   // A record that the blank lines after the last written line would
   // complete does not read either: they would be read as numbers 0 (no
   // kind reads them).
+  const std::size_t written = written_lines(lines);
   std::vector<Record> recs;
+  recs.reserve(written / record_lines() + 1);
+  // Each line of a record read by its kind, the values by their roles (the
+  // same values for every record).
+  std::vector<LineValues> v(record_lines());
   int refused = 0;  // lines refused so far
   bool stopped = false;
-  const std::size_t written = written_lines(lines);
   for (;;) {
     const std::size_t n = record_lines() * recs.size();
     if (n >= written) break;
     Record rec;
     for (auto& s : rec.sym) s.assign(2, ' ');
-    // Each line of the record read by its kind, the values by their roles.
-    std::vector<LineValues> v(record_lines());
     bool ok = n + record_lines() <= written;
     for (std::size_t k = 0; k < v.size() && ok; ++k) {
-      const data::DataLine* kind = data::data_line_named(kinds[n + k]);
+      const data::DataLine* kind = kind_at[n + k];
       ok = kind != nullptr && kind->values(walk.records[n + k].text, v[k]);
     }
     if (ok) {
-      rec.name = v[0].text("NAME");
+      // The fields of the first line by their roles, looked up once.
+      static const FirstLineFields f;
+      rec.name = v[0].text_at(f.name);
       for (std::size_t e = 0; e < rec.sym.size(); ++e) {
-        rec.sym[e] = v[0].text("SYMBOL " + std::to_string(e + 1));
-        rec.cnt[e] = v[0].whole("ATOMS " + std::to_string(e + 1));
+        rec.sym[e] = v[0].text_at(f.symbol[e]);
+        rec.cnt[e] = v[0].whole_at(f.atoms[e]);
       }
-      rec.tlow = v[0].number("LOWER");
-      rec.thigh = v[0].number("UPPER");
-      rec.tsw = v[0].number("SWITCH");
-      rec.first = v[0];
+      rec.tlow = v[0].number_at(f.lower);
+      rec.thigh = v[0].number_at(f.upper);
+      rec.tsw = v[0].number_at(f.sw);
       // The coefficients in the order of the lines: the high range 1..7,
       // then the low range 1..7.
       std::size_t c = 0;
       for (std::size_t k = 1; k < v.size(); ++k) {
-        const LineKind& kind = data::data_line_named(kinds[n + k])->kind();
-        for (const std::string& role : kind.roles()) rec.c[c++] = v[k].number(role);
+        const LineKind& kind = kind_at[n + k]->kind();
+        for (std::size_t f = 0; f < kind.roles().size(); ++f) rec.c[c++] = v[k].number_at(f);
       }
-      recs.push_back(rec);
+      recs.push_back(std::move(rec));
       continue;
     }
     rec.read = false;
-    recs.push_back(rec);
+    recs.push_back(std::move(rec));
     ++refused;
     if (n + record_lines() >= written || refused >= mech::kMostRefusedLines) {
       stopped = true;
@@ -614,9 +644,12 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       // Past the most refused lines named in one run, the rest is not looked at.
       if (named >= mech::kMostRefusedLines) continue;
       const std::string name = fixlen(nsymb[j], 8);
+      // The first line of the record used, as its kind reads it.
+      LineValues first;
+      data::thermo_first().values(walk.records[record_lines() * r].text, first);
       const bool temperatures = element_slots_whole(nfile6, walk, name, lines, r) &&
                                 temperatures_in_their_fields(nfile6, walk, name, lines, r) &&
-                                temperatures_of_a_range(nfile6, walk, name, lines, r, recs[r].first);
+                                temperatures_of_a_range(nfile6, walk, name, lines, r, first);
       named += temperatures ? 0 : 1;
       const int coefficients = named < mech::kMostRefusedLines
                                    ? coefficients_with_points(nfile6, walk, name, lines, kinds, r,

@@ -38,8 +38,6 @@ namespace {
 
 using K = mech::Stretch::Kind;
 
-// The columns of a line of a data file that its kinds read.
-constexpr std::size_t kColumns = 80;
 // The first card column of a line of fort.1.
 constexpr int kTransportCard = 73;
 
@@ -106,6 +104,12 @@ std::string value_read(std::string_view line, const mech::Stretch& field) {
   const auto v = e ? written::read(text_of(line, field.first, field.last), *e) : std::nullopt;
   if (!v || !std::isfinite(*v)) return "unreadable";
   return shortest(*v);
+}
+
+void as_line(std::string_view record, std::string& line) {
+  const auto columns = static_cast<std::size_t>(keywords::last_column());
+  line.assign(record.substr(0, std::min(record.size(), columns)));
+  line.resize(columns, ' ');
 }
 
 std::vector<std::string> record_formats(std::string_view format) {
@@ -272,10 +276,13 @@ int DataLine::name_byte(std::string_view line) const {
 bool DataLine::values(std::string_view line, LineValues& values) const {
   // The columns of a line (a record shorter than the format reads has
   // blanks in its missing columns, as in the file).
-  thread_local std::string padded;
-  padded.assign(line.substr(0, std::min<std::size_t>(line.size(), kColumns)));
-  padded.resize(kColumns, ' ');
-  if (!kind_.values(padded, values)) return false;
+  if (line.size() < static_cast<std::size_t>(kind_.after_fields() - 1)) {
+    thread_local std::string padded;
+    as_line(line, padded);
+    if (!kind_.values(padded, values)) return false;
+  } else if (!kind_.values(line, values)) {
+    return false;
+  }
   if (!finite_only_) return true;
   for (std::size_t k = 0; k < kind_.places().size() && k < kind_.roles().size(); ++k) {
     const std::string& edit = kind_.places()[k].edit;
@@ -394,9 +401,8 @@ namespace {
 
 // A record that holds nothing in the columns of a line (keywords::kLine).
 bool blank_text(std::string_view t) {
-  std::string line(80, ' ');
-  diviva::fortio::read_string(t, keywords::kLine, {line});
-  return line.find_first_not_of(' ') == std::string::npos;
+  const std::string_view columns = t.substr(0, std::min(t.size(), static_cast<std::size_t>(keywords::last_column())));
+  return columns.find_first_not_of(' ') == std::string_view::npos;
 }
 
 }  // namespace

@@ -77,6 +77,12 @@ std::string value_read(std::string_view line, const mech::Stretch& field);
 
 // ---- The line kinds of the data files -----------------------------------------
 
+// `record`, a record of a walked data file, as a line is read
+// (keywords::kLine): its columns up to keywords::last_column(), blanks
+// where it is shorter (what an A edit of that width reads, without a
+// formatted read per line).
+void as_line(std::string_view record, std::string& line);
+
 // The records of a format string, in order, each as a format of its own
 // (the slashes between them and the commas beside them taken out):
 // kThermoRecordFormat gives "(A8,16X,4(A2,I3),2X,2E10.0,E8.0)", "(5E15.8)",

@@ -163,10 +163,19 @@ SourceLine source_of_record(int unit, int record) {
 }
 
 bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines) {
-  const Copy* c = copy_on(copy_unit);
-  if (c == nullptr || static_cast<int>(c->lines.size()) != records) return false;
-  source_file = fortio::file_name(c->source);
-  lines = c->lines;
+  // `records` are the records the file holds (the caller has just read
+  // them all): the copy holds when it was written through the unit's
+  // connection and holds as many, without reading the file again.
+  auto& m = copies();
+  const auto it = m.find(copy_unit);
+  if (it == m.end()) return false;
+  if (it->second.connection != fortio::connection(copy_unit)) {
+    m.erase(it);
+    return false;
+  }
+  if (static_cast<int>(it->second.lines.size()) != records) return false;
+  source_file = fortio::file_name(it->second.source);
+  lines = it->second.lines;
   return true;
 }
 

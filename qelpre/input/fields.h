@@ -45,7 +45,8 @@ SourceLine source_of_record(int unit, int record);
 // The copy on `copy_unit` when it holds `records` records as made: the
 // text it was made from (`source_file`) and the line of that text of every
 // record.  False for a unit that holds no copy, or one written otherwise
-// since.
+// since.  `records` are the records the file holds, as the caller has just
+// read them (walk_text): the file is not read again.
 bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines);
 // The same for the record last read from `unit` (or the last record of
 // the file after an end of file).

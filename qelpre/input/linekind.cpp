@@ -53,6 +53,7 @@ LineKind::LineKind(std::string_view format, std::initializer_list<std::string_vi
       places_(fortio::field_places(format)),
       beside_names_(std::move(beside_names)) {
   for (const std::string_view r : roles) roles_.emplace_back(r);
+  for (const fortio::FieldPlace& p : places_) letters_.push_back(letter_of(p.edit));
   // The number rule takes the text fields by an empty role.
   std::vector<std::string_view> rule_roles;
   for (std::size_t k = 0; k < roles_.size(); ++k)
@@ -150,20 +151,23 @@ std::optional<Misread> LineKind::read(int unit, std::string_view block, std::str
 }
 
 bool LineKind::values(std::string_view line, LineValues& values) const {
-  values = LineValues{};
+  // The storage of `values` is used again: a reader that reads line after
+  // line into the same values allocates nothing per line.
   values.kind_ = this;
   const std::size_t n = std::min(places_.size(), roles_.size());
-  values.texts_.assign(n, std::string());
+  values.texts_.resize(n);
   values.reals_.assign(n, 0.0);
   values.wholes_.assign(n, 0);
   values.blanks_.assign(n, true);
-  std::vector<fortio::InArg> items;
-  items.reserve(n);
+  thread_local std::vector<fortio::InArg> items;
+  items.clear();
   for (std::size_t k = 0; k < n; ++k) {
     const fortio::FieldPlace& p = places_[k];
-    for (int c = p.first; c <= p.last && c <= static_cast<int>(line.size()); ++c)
-      if (line[static_cast<std::size_t>(c - 1)] != ' ') values.blanks_[k] = false;
-    const char letter = letter_of(p.edit);
+    if (static_cast<std::size_t>(p.first) <= line.size())
+      values.blanks_[k] = line.substr(static_cast<std::size_t>(p.first - 1), static_cast<std::size_t>(p.last - p.first + 1))
+                              .find_first_not_of(' ') == std::string_view::npos;
+    const char letter = letters_[k];
+    values.texts_[k].clear();
     if (letter == 'A') {
       values.texts_[k].assign(static_cast<std::size_t>(p.last - p.first + 1), ' ');
       items.emplace_back(values.texts_[k]);
@@ -175,7 +179,7 @@ bool LineKind::values(std::string_view line, LineValues& values) const {
   }
   if (read_list(line, format_, items) != fortio::IoStat::ok) return false;
   for (std::size_t k = 0; k < n; ++k)
-    if (letter_of(places_[k].edit) == 'I') values.reals_[k] = values.wholes_[k];
+    if (letters_[k] == 'I') values.reals_[k] = values.wholes_[k];
   return true;
 }
 

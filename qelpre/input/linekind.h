@@ -42,6 +42,12 @@ class LineValues {
   int whole(std::string_view role) const;
   // Whether the field of role `role` holds nothing but blanks.
   bool blank(std::string_view role) const;
+  // The values of field `field` (from 0, in the order of the kind's roles;
+  // LineKind::field gives it for a role): for a reader that takes the
+  // fields of many lines of one kind, looking their roles up once.
+  double number_at(std::size_t field) const { return reals_[field]; }
+  const std::string& text_at(std::size_t field) const { return texts_[field]; }
+  int whole_at(std::size_t field) const { return wholes_[field]; }
 
  private:
   friend class LineKind;
@@ -128,6 +134,7 @@ class LineKind {
   int card_ = 0;
   std::vector<std::string> roles_;
   std::vector<diviva::fortio::FieldPlace> places_;
+  std::vector<char> letters_;  // the letter of each field's edit ('A', 'I', 'E', 'F', ...)
   std::vector<int> beside_names_;
   std::string fields_text_;
   mech::LineLayout columns_;
