@@ -43,10 +43,24 @@ std::string span_of(const LineKind& kind, std::string_view role) {
 }
 const std::string& edit_of(const LineKind& kind, std::string_view role) { return place(kind, role).edit; }
 
-// `line` without its trailing blanks, as the messages show it.
+// The columns of a line that are read; a message shows no more of a line
+// (a line of a million characters would not fit into the message's record).
+constexpr std::size_t kColumnsRead = 80;
+
+// `line` without its trailing blanks, as the messages show it: its first
+// kColumnsRead columns, and " ..." when more follows.
 std::string shown(std::string line) {
   line.erase(line.find_last_not_of(' ') + 1);
+  if (line.size() > kColumnsRead) line = line.substr(0, kColumnsRead) + " ...";
   return line;
+}
+
+// The walk of fort.32 or fort.33 with each tab read as the one blank it
+// stands for: a tab counts as one column, as in every input.
+TextWalk tabs_as_blanks(const TextWalk& given) {
+  TextWalk walk = given;
+  for (WalkedRecord& r : walk.records) std::replace(r.text.begin(), r.text.end(), '\t', ' ');
+  return walk;
 }
 
 // `line` as its kind reads it: its remark blanked.
@@ -146,8 +160,9 @@ void redegr(int nspec, const std::string* names, double& tegr, double& pegr, dou
   redegr_walked(walk_text(kExhaustUnit), nspec, names, tegr, pegr, egrm, yegr, nfile6);
 }
 
-void redegr_walked(const TextWalk& walk, int nspec, const std::string* names, double& tegr, double& pegr,
+void redegr_walked(const TextWalk& given, int nspec, const std::string* names, double& tegr, double& pegr,
                    double& egrm, double* yegr, int nfile6) {
+  const TextWalk walk = tabs_as_blanks(given);
   for (int j = 0; j < nspec; ++j) yegr[j] = 0.0;
   tegr = pegr = egrm = 0.0;
   const LineKind& kind = kinds::exhaust();
@@ -333,7 +348,8 @@ void redmix(int nspec, int n, int nz, double* frac, int nfile6) {
   redmix_walked(walk_text(kFractionUnit), nspec, n, nz, frac, nfile6);
 }
 
-void redmix_walked(const TextWalk& walk, int /*nspec*/, int n, int nz, double* frac, int nfile6) {
+void redmix_walked(const TextWalk& given, int /*nspec*/, int n, int nz, double* frac, int nfile6) {
+  const TextWalk walk = tabs_as_blanks(given);
   for (int i = 0; i < n; ++i) frac[i] = 0.0;
   constexpr std::string_view bad = "ERROR in FRACTION INPUT FILE (-REDMIX-) !!! ";
   const LineKind& count_kind = kinds::zone_count();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diviva/problem/fort3.h"
+#include "qelpre/input/datacols.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
@@ -150,7 +151,7 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
 }
 
 void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne, std::string* syme, int* ncompe,
-            double* xe, double* xmol, double* emol, int nfile6, bool& lgoon) {
+            double* xe, double* xmol, double* emol, int nfile6, bool& lgoon, const std::vector<std::string>* records) {
   diviva::Array2<const std::string> SELE(sele, 4, ns > 0 ? ns : 1);
   diviva::Array2<const int> NELE(nele, 4, ns > 0 ? ns : 1);
   diviva::Array2<int> NCOMPE(ncompe, NSMAX, NEMAX);
@@ -200,6 +201,18 @@ void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne
       }
       if (found == 0) {
         fortio::write(nfile6, "('0','ERROR: element ',A2,' not found in elements list')", {sym});
+        // Where it was written, and what to write.
+        if (records != nullptr && static_cast<std::size_t>(i) <= records->size() &&
+            !(*records)[static_cast<std::size_t>(i - 1)].empty()) {
+          std::string known;
+          for (const Element& e : kElements)
+            if (e.sym != "YY") known += (known.empty() ? "" : ", ") + shown_name(std::string(e.sym));
+          fortio::write(nfile6,
+                        "(6X,'element slot ',I0,' of the record beginning in ',A,' (columns ',A,') holds \"',A,"
+                        "'\";',/,6X,'write there an element of the list (',A,'), from the first of those columns')",
+                        {k, (*records)[static_cast<std::size_t>(i - 1)],
+                         data::thermo_first().columns("SYMBOL " + std::to_string(k)), sym, known});
+        }
         lgoon = false;
         return;
       }

@@ -113,13 +113,14 @@ int program() {
   const int ns = run.ns;
 
   // 6. Thermodynamic data.
+  std::vector<std::string> thermo_records;  // where the record of each species begins
   genthe(ns, NUTHER, NFILE6, run.nsymb.data(), run.test, run.ncheck.data(), run.hcpl.data(), run.hcph.data(),
-         run.hinf.data(), run.sele.data(), run.nele.data(), lgoon, species_places.data());
+         run.hinf.data(), run.sele.data(), run.nele.data(), lgoon, species_places.data(), &thermo_records);
   if (!lgoon) anormal_end();
 
   // 7. Elements.
   elecom(ns, run.sele.data(), run.nele.data(), NEMAX, run.ne, run.syme.data(), run.ncompe.data(), run.xe.data(),
-         run.xmol.data(), run.emol.data(), NFILE6, lgoon);
+         run.xmol.data(), run.emol.data(), NFILE6, lgoon, &thermo_records);
   if (!lgoon) anormal_end();
 
   // 8. Species and element records.

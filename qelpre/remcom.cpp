@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diviva/problem/fort3.h"
 #include "qelpre/input/fields.h"
@@ -23,7 +24,8 @@ constexpr std::string_view kCopyRecord = "(20A4)";
 
 void remcom(int nfile6, int nuin, int nuout) {
   // The columns of a line the copy takes (the notes name them).
-  static const std::size_t columns = static_cast<std::size_t>(fortio::field_places(kCopyRecord).back().last);
+  static const std::vector<fortio::FieldPlace> places = fortio::field_places(kCopyRecord);
+  static const std::size_t columns = static_cast<std::size_t>(places.back().last);
   std::array<std::string, 20> rec;
   ForeignText foreign;
   std::string line;
@@ -46,8 +48,19 @@ void remcom(int nfile6, int nuin, int nuout) {
             {fortio::file_name(nuin), line_no, fortio::last_error()});
     }
     foreign.look_at(nfile6, nuin, line_no, line);
-    for (auto& r : rec) r.assign(4, ' ');
-    fortio::read_string(line, kCopyRecord, {rec});
+    // The words as kCopyRecord reads them (A edits take the characters of
+    // their columns, blanks past the end of the line), without a formatted
+    // read per line: a data file of many thousand lines is copied in time
+    // linear in its size, with little per line.
+    for (std::size_t k = 0; k < rec.size(); ++k) {
+      const fortio::FieldPlace& p = places[k];
+      const auto from = static_cast<std::size_t>(p.first - 1);
+      const auto width = static_cast<std::size_t>(p.last - p.first + 1);
+      rec[k].resize(width);
+      const std::size_t have = from < line.size() ? std::min(width, line.size() - from) : 0;
+      if (have > 0) line.copy(rec[k].data(), have, from);
+      std::fill(rec[k].begin() + static_cast<std::ptrdiff_t>(have), rec[k].end(), ' ');
+    }
     if (keywords::comment_line(rec[0])) continue;
     foreign.look_for_tab(nfile6, nuin, line_no, line, columns);
     // A tab in the configuration counts as one column and is read as a

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <vector>
 
@@ -55,8 +56,12 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
 
 // Elements present in the species, composition, molar masses, element mass
 // fractions.
+// `records`, when given: per species, where its record of fort.9 begins
+// ("fort.9, line 17"; genthe gives them), named with a symbol that is no
+// element of the list.
 void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne, std::string* syme, int* ncompe,
-            double* xe, double* xmol, double* emol, int nfile6, bool& lgoon);
+            double* xe, double* xmol, double* emol, int nfile6, bool& lgoon,
+            const std::vector<std::string>* records = nullptr);
 
 // Species and element records of the problem file.
 void inimoi(int ns, const std::string* nsymb, const double* xmol, int ne, const std::string* syme,
@@ -66,14 +71,15 @@ void inimoi(int ns, const std::string* nsymb, const double* xmol, int ne, const 
 // unit `nuther` is walked once into memory (walk_text), and every line is
 // read from the walk with its kind (data::thermo_line_kinds).
 // With `places` (gensym's), a species without data is named with its line
-// of fort.2.
+// of fort.2.  `records`, when given, receives per species where the record
+// it takes begins ("fort.9, line 17"; empty for a species without one).
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
             double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon,
-            const SpeciesPlace* places = nullptr);
+            const SpeciesPlace* places = nullptr, std::vector<std::string>* records = nullptr);
 // The same from a walk made before: no file is read.
 void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, int test, int* ncheck,
             double* hcpl, double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon,
-            const SpeciesPlace* places = nullptr);
+            const SpeciesPlace* places = nullptr, std::vector<std::string>* records = nullptr);
 
 // Molar heat capacity (J/(mol K)), enthalpy (J/mol) and entropy (J/(mol K))
 // of species i (1-based) at temperature t.

@@ -8,10 +8,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "diviva/physchem/plausible.h"
-#include "qelpre/datacols.h"
+#include "qelpre/input/datacols.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
@@ -78,11 +79,7 @@ void warn_if_ranges_do_not_meet(int nfile6, const std::string& name, const doubl
 std::vector<std::string> data_lines(const TextWalk& walk) {
   std::vector<std::string> lines;
   lines.reserve(walk.records.size());
-  for (const WalkedRecord& r : walk.records) {
-    std::string line(80, ' ');
-    fortio::read_string(r.text, keywords::kLine, {line});
-    lines.push_back(line);
-  }
+  for (const WalkedRecord& r : walk.records) data::as_line(r.text, lines.emplace_back());
   return lines;
 }
 
@@ -126,6 +123,17 @@ const data::DataLine& kind_of(const std::vector<std::string>& kinds, std::size_t
   return k != nullptr ? *k : data::thermo_first();
 }
 
+// A number of line n of the data file that the number rule of every
+// fixed-column file refuses (DataLine::misread): the message with its
+// sentence.
+void number_misread(int nfile6, const TextWalk& walk, const std::string& species, const std::string& line,
+                    std::size_t n, const std::string& fault) {
+  fortio::write(nfile6,
+                "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a number is not read as written:',/,"
+                "6X,A,/,6X,'Line: ',A)",
+                {species, where(walk, n), fault, shown(line)});
+}
+
 // The coefficients of record r are E15.8 fields (five on its second and
 // third lines, four on its fourth): one written without a decimal point has
 // eight implied decimals ("1" is read as 1E-08).  Writes the message for
@@ -139,8 +147,16 @@ int coefficients_with_points(int nfile6, const TextWalk& walk, const std::string
     const std::size_t n = record_lines() * r + k;
     if (n >= lines.size()) break;
     const std::string& line = lines[n];
-    // The coefficients as the kind of the line checks them.
+    // The coefficients as the kind of the line checks them, then each
+    // number whole by the number rule of every fixed-column file.
     const std::vector<data::DataLine::FieldFault> faults = kind_of(kinds, n).field_faults(line);
+    if (faults.empty()) {
+      if (const auto fault = kind_of(kinds, n).misread(walk.records[n].text)) {
+        number_misread(nfile6, walk, species, line, n, *fault);
+        ++refused;
+      }
+      continue;
+    }
     const bool ok = faults.empty();
     for (const data::DataLine::FieldFault& f : faults) {
       using Fault = data::DataLine::FieldFault;
@@ -184,7 +200,12 @@ bool temperatures_in_their_fields(int nfile6, const TextWalk& walk, const std::s
   const std::string& line = lines[record_lines() * r];
   const data::DataLine& first = data::thermo_first();
   const auto m = first.misplaced(line, false);
-  if (!m) return true;
+  if (!m) {
+    const auto fault = first.misread(walk.records[record_lines() * r].text);
+    if (!fault) return true;
+    number_misread(nfile6, walk, species, line, record_lines() * r, *fault);
+    return false;
+  }
   fortio::write(nfile6,
                 "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a temperature ',A,/,"
                 "6X,'(lower limit in columns ',A,', upper limit in ',A,', switch temperature in ',A,')',/,"
@@ -291,11 +312,19 @@ Unreadable why_unreadable(const TextWalk& walk, const std::vector<std::string>& 
       const std::string text =
           lines[at].substr(static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.last - f.first + 1));
       if (written::read(text, *written::edit(f.edit))) continue;
+      // A decimal comma, as the number rule of every file says it.
+      if (text.find(',') != std::string::npos)
+        if (const auto fault = kind_of(kinds, at).misread(walk.records[at].text))
+          return {where(walk, at) + ": " + *fault, at};
       return {where(walk, at) + ", " + written::columns(f.first, f.last) + " (" + f.edit + "): \"" +
                   shown(text.substr(text.find_first_not_of(' '))) + "\" is not a number",
               at};
     }
   }
+  // A number of the record's four lines not read whole, as the number rule
+  // of every file says it.
+  for (std::size_t at = n; at < n + record_lines(); ++at)
+    if (const auto fault = kind_of(kinds, at).misread(walk.records[at].text)) return {where(walk, at) + ": " + *fault, at};
   return {"it does not fit the layout", n};
 }
 
@@ -307,6 +336,24 @@ enum class Named {
                       // or a longer name ("c6h12ooh-2")
 };
 
+// The places of the fields of the first line of a record among its
+// kind's fields, by their roles.
+struct FirstLineFields {
+  std::size_t name, lower, upper, sw;
+  std::array<std::size_t, 4> symbol, atoms;
+  FirstLineFields() {
+    const LineKind& k = data::thermo_first().kind();
+    name = k.field("NAME");
+    lower = k.field("LOWER");
+    upper = k.field("UPPER");
+    sw = k.field("SWITCH");
+    for (std::size_t e = 0; e < symbol.size(); ++e) {
+      symbol[e] = k.field("SYMBOL " + std::to_string(e + 1));
+      atoms[e] = k.field("ATOMS " + std::to_string(e + 1));
+    }
+  }
+};
+
 // A record as read.
 struct Record {
   std::string name;  // columns 1-8
@@ -316,7 +363,6 @@ struct Record {
   std::array<double, 14> c{};  // the high range 1..7, then the low range 1..7
   Named named = Named::in_columns_1_to_8;
   bool read = true;  // false: the record does not read, and gives no species data
-  LineValues first;  // its first line as its kind read it
   bool same_data(const Record& o) const {
     return tlow == o.tlow && thigh == o.thigh && tsw == o.tsw && c == o.c && sym == o.sym && cnt == o.cnt;
   }
@@ -434,14 +480,16 @@ void name_species_not_found(int nfile6, const TextWalk& walk, const SpeciesPlace
 }  // namespace
 
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
-            double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon, const SpeciesPlace* places) {
-  genthe(ns, walk_text(nuther), nfile6, nsymb, test, ncheck, hcpl, hcph, hinf, sele, nele, lgoon, places);
+            double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon, const SpeciesPlace* places,
+            std::vector<std::string>* records) {
+  genthe(ns, walk_text(nuther), nfile6, nsymb, test, ncheck, hcpl, hcph, hinf, sele, nele, lgoon, places, records);
 }
 
 void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, int test, int* ncheck,
             double* hcpl, double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon,
-            const SpeciesPlace* places) {
+            const SpeciesPlace* places, std::vector<std::string>* records) {
   lgoon = true;
+  if (records != nullptr) records->assign(static_cast<std::size_t>(std::max(ns, 0)), std::string());
   if (walk.unreadable != 0) {
     fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data ',A,/,6X,'(shorten that line)')",
                   {walk.unread_text()});
@@ -451,6 +499,19 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
   const std::vector<std::string> lines = data_lines(walk);
   // The kind of every line: the reader reads each line with it.
   const std::vector<std::string> kinds = data::thermo_line_kinds(walk);
+  // The kind of each line by its name, looked up once per kind of line.
+  std::vector<const data::DataLine*> kind_at(kinds.size(), nullptr);
+  {
+    std::string last;
+    const data::DataLine* k = nullptr;
+    for (std::size_t n = 0; n < kinds.size(); ++n) {
+      if (kinds[n] != last) {
+        last = kinds[n];
+        k = data::data_line_named(last);
+      }
+      kind_at[n] = k;
+    }
+  }
   for (int i = 0; i < ns; ++i) ncheck[i] = 0;
   if (!no_blank_line_among_records(nfile6, walk, lines)) {
     lgoon = false;
@@ -465,44 +526,47 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
   // A record that the blank lines after the last written line would
   // complete does not read either: they would be read as numbers 0 (no
   // kind reads them).
+  const std::size_t written = written_lines(lines);
   std::vector<Record> recs;
+  recs.reserve(written / record_lines() + 1);
+  // Each line of a record read by its kind, the values by their roles (the
+  // same values for every record).
+  std::vector<LineValues> v(record_lines());
   int refused = 0;  // lines refused so far
   bool stopped = false;
-  const std::size_t written = written_lines(lines);
   for (;;) {
     const std::size_t n = record_lines() * recs.size();
     if (n >= written) break;
     Record rec;
     for (auto& s : rec.sym) s.assign(2, ' ');
-    // Each line of the record read by its kind, the values by their roles.
-    std::vector<LineValues> v(record_lines());
     bool ok = n + record_lines() <= written;
     for (std::size_t k = 0; k < v.size() && ok; ++k) {
-      const data::DataLine* kind = data::data_line_named(kinds[n + k]);
+      const data::DataLine* kind = kind_at[n + k];
       ok = kind != nullptr && kind->values(walk.records[n + k].text, v[k]);
     }
     if (ok) {
-      rec.name = v[0].text("NAME");
+      // The fields of the first line by their roles, looked up once.
+      static const FirstLineFields f;
+      rec.name = v[0].text_at(f.name);
       for (std::size_t e = 0; e < rec.sym.size(); ++e) {
-        rec.sym[e] = v[0].text("SYMBOL " + std::to_string(e + 1));
-        rec.cnt[e] = v[0].whole("ATOMS " + std::to_string(e + 1));
+        rec.sym[e] = v[0].text_at(f.symbol[e]);
+        rec.cnt[e] = v[0].whole_at(f.atoms[e]);
       }
-      rec.tlow = v[0].number("LOWER");
-      rec.thigh = v[0].number("UPPER");
-      rec.tsw = v[0].number("SWITCH");
-      rec.first = v[0];
+      rec.tlow = v[0].number_at(f.lower);
+      rec.thigh = v[0].number_at(f.upper);
+      rec.tsw = v[0].number_at(f.sw);
       // The coefficients in the order of the lines: the high range 1..7,
       // then the low range 1..7.
       std::size_t c = 0;
       for (std::size_t k = 1; k < v.size(); ++k) {
-        const LineKind& kind = data::data_line_named(kinds[n + k])->kind();
-        for (const std::string& role : kind.roles()) rec.c[c++] = v[k].number(role);
+        const LineKind& kind = kind_at[n + k]->kind();
+        for (std::size_t f = 0; f < kind.roles().size(); ++f) rec.c[c++] = v[k].number_at(f);
       }
-      recs.push_back(rec);
+      recs.push_back(std::move(rec));
       continue;
     }
     rec.read = false;
-    recs.push_back(rec);
+    recs.push_back(std::move(rec));
     ++refused;
     if (n + record_lines() >= written || refused >= mech::kMostRefusedLines) {
       stopped = true;
@@ -602,6 +666,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
     if (u == nrecords) continue;
     const Record& rec = recs[u];
     user[u] = j;
+    if (records != nullptr) (*records)[static_cast<std::size_t>(j)] = where(walk, record_lines() * u);
     // c holds the high range 1..7, then the low range 1..7.
     for (int k = 0; k < 7; ++k) {
       hcph[7 * j + k] = RGAS * rec.c[k];
@@ -634,9 +699,12 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       // Past the most refused lines named in one run, the rest is not looked at.
       if (named >= mech::kMostRefusedLines) continue;
       const std::string name = fixlen(nsymb[j], 8);
+      // The first line of the record used, as its kind reads it.
+      LineValues first;
+      data::thermo_first().values(walk.records[record_lines() * r].text, first);
       const bool temperatures = element_slots_whole(nfile6, walk, name, lines, r) &&
                                 temperatures_in_their_fields(nfile6, walk, name, lines, r) &&
-                                temperatures_of_a_range(nfile6, walk, name, lines, r, recs[r].first);
+                                temperatures_of_a_range(nfile6, walk, name, lines, r, first);
       named += temperatures ? 0 : 1;
       const int coefficients = named < mech::kMostRefusedLines
                                    ? coefficients_with_points(nfile6, walk, name, lines, kinds, r,

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "diviva/problem/fort3.h"
-#include "qelpre/datacols.h"
+#include "qelpre/input/datacols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/transport.h"
 #include "qelpre/input/linekind.h"
@@ -101,14 +101,24 @@ void note_comment_line(const TextWalk& walk, int nfile6, int line_no, const std:
 
 // A number of the line of a species of the run that does not stand alone
 // in its field is read as another value (a number across the edge of its
-// field, two numbers in one field, a number moved past column 70): it is
-// refused with the line, the columns, what was written and how the fields
-// read it.  False when there was one.
+// field, two numbers in one field, a number moved past column 70, a number
+// that runs past its field, a decimal comma): it is refused with the line,
+// the columns, what was written and how the fields read it.  False when
+// there was one.
 bool numbers_in_their_fields(const TextWalk& walk, int nfile6, int line_no, const std::string& species,
                              const std::string& line) {
   const auto m = data::transport().misplaced(line, true);
-  if (!m) return true;
   const std::size_t end = line.find_last_not_of(' ');
+  if (!m) {
+    // Each number whole, by the number rule of every fixed-column file.
+    const auto fault = data::transport().misread(line);
+    if (!fault) return true;
+    fortio::write(nfile6,
+                  "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' (species ',A,'): a number is not read ',"
+                  "'as written:',/,6X,A,/,6X,'Line: ',A)",
+                  {walk.file, line_no, species, *fault, line.substr(0, end == std::string::npos ? 0 : end + 1)});
+    return false;
+  }
   fortio::write(nfile6,
                 "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,' (species ',A,'): a number ',A,/,6X,'Line: ',A,"
                 "/,6X,'Written: \"',A,'\" in ',A,'; read as ',A)",
@@ -316,6 +326,11 @@ void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const
     if (found[j]) continue;
     fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',A8,' not found in ','species database')",
                   {fixlen(nsymb[j], 8)});
+    // The database by its file, and what to write.
+    if (database != nullptr)
+      fortio::write(nfile6,
+                  "(6X,'(no line of the transport database ',A,' names it in columns ',A,': add its line, ',A,')')",
+                  {database->file, data::transport().columns("NAME"), data::kTransportFormat});
     lgoon = false;
   }
   if (test != 0) {

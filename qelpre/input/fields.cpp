@@ -163,10 +163,19 @@ SourceLine source_of_record(int unit, int record) {
 }
 
 bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines) {
-  const Copy* c = copy_on(copy_unit);
-  if (c == nullptr || static_cast<int>(c->lines.size()) != records) return false;
-  source_file = fortio::file_name(c->source);
-  lines = c->lines;
+  // `records` are the records the file holds (the caller has just read
+  // them all): the copy holds when it was written through the unit's
+  // connection and holds as many, without reading the file again.
+  auto& m = copies();
+  const auto it = m.find(copy_unit);
+  if (it == m.end()) return false;
+  if (it->second.connection != fortio::connection(copy_unit)) {
+    m.erase(it);
+    return false;
+  }
+  if (static_cast<int>(it->second.lines.size()) != records) return false;
+  source_file = fortio::file_name(it->second.source);
+  lines = it->second.lines;
   return true;
 }
 
@@ -255,6 +264,7 @@ struct NumberField {
   int first = 0, last = 0;  // columns, from 1
   int decimals = 0;         // d of the edit descriptor (0 for Iw)
   bool scaled = false;      // a 1P edit descriptor
+  bool whole = true;        // an Iw edit descriptor (Ew.0 reads a real number)
   FieldUse use = FieldUse::value;
 };
 
@@ -272,11 +282,13 @@ struct Fields {
   std::vector<NumberField> numbers;
   int last_column = 80;
   const std::vector<int>* beside_names = nullptr;
+  bool card_apart = false;
 };
 
 Fields fields_of(const LineLayout& layout) {
   Fields out;
   out.beside_names = &layout.beside_names;
+  out.card_apart = layout.card_apart;
   if (layout.columns == nullptr) return out;
   for (const mech::Stretch& s : layout.columns->stretches) {
     if (s.kind == K::kText) {
@@ -287,6 +299,7 @@ Fields fields_of(const LineLayout& layout) {
       if (e) {
         f.decimals = e->letter == 'I' ? 0 : e->decimals;
         f.scaled = e->scaled;
+        f.whole = e->letter == 'I';
       }
       const std::size_t k = out.numbers.size();
       if (k < layout.uses.size()) f.use = layout.uses[k];
@@ -300,7 +313,7 @@ Fields fields_of(const LineLayout& layout) {
 
 // The edit that reads the field.
 written::Edit edit_of(const NumberField& f) {
-  return {f.scaled || f.decimals > 0 ? 'E' : 'I', f.last - f.first + 1, f.decimals, f.scaled};
+  return {f.whole ? 'I' : 'E', f.last - f.first + 1, f.decimals, f.scaled};
 }
 
 std::string reading(const written::Number& n, const NumberField& f) { return written::reading(n, edit_of(f)); }
@@ -580,26 +593,89 @@ RuleVerdict number_rule(std::string_view line, std::string_view as_written, cons
 // reads, and refused otherwise ("1.5,5" with its decimal comma past the
 // field, "1.01325." with a second point in column 73).  Digits or letters
 // in the card columns after a field are a card number, as the number rule
-// has judged.  `line`: as read (no remark), names blanked.
-std::optional<std::string> across_with_another_value(std::string_view line, const Fields& fields) {
+// has judged ("1.000E+0012": 1.000E+00 and the card number 12), unless
+// the layout's card number stands apart (Fields::card_apart): then they
+// are the rest of the number ("0.0000000000000200255376" from column 61 of
+// a fort.9 line whose card columns begin in 76; "-1.94781510E-005" one
+// column past its field), judged whole, past column 80 as well (in `full`,
+// the line as written, beyond the 80 columns of `line`).  `line`: as read
+// (no remark), names blanked, up to column 80.
+std::optional<std::string> across_with_another_value(std::string_view line, const Fields& fields,
+                                                     std::string_view full) {
   auto at = [&](int col) {
     return col >= 1 && col <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(col - 1)] : ' ';
   };
+  // The last column of the run of characters that reaches column `col`, as
+  // written (past column 80 as well).
+  auto run_end = [&](int col) {
+    int end = col;
+    while (end < static_cast<int>(full.size()) && full[static_cast<std::size_t>(end)] != ' ') ++end;
+    return end;
+  };
+  // Where two number fields touch (the coefficients of fort.9), the
+  // number rule alone judges what stands across their edge: a word is
+  // taken there as the pieces on either side.
+  std::vector<Word> pieces;
   for (const Word& w : words_of(line, 1, static_cast<int>(line.size()))) {
+    int from = w.first;
+    for (const NumberField& f : fields.numbers) {
+      if (f.last < from || f.last >= w.last) continue;
+      const bool touching = std::any_of(fields.numbers.begin(), fields.numbers.end(),
+                                        [&](const NumberField& g) { return g.first == f.last + 1; });
+      if (!touching) continue;
+      pieces.push_back({from, f.last, w.text.substr(static_cast<std::size_t>(from - w.first),
+                                                    static_cast<std::size_t>(f.last - from + 1))});
+      from = f.last + 1;
+    }
+    pieces.push_back({from, w.last, w.text.substr(static_cast<std::size_t>(from - w.first))});
+  }
+  for (const Word& w : pieces) {
     if (!numeric(w.text)) continue;
     for (const NumberField& f : fields.numbers) {
       const bool inside = w.first >= f.first && w.last <= f.last;
       if (inside || w.last < f.first || w.first > f.last) continue;
       if (f.last == fields.last_column && w.last > f.last && std::isalnum(static_cast<unsigned char>(at(f.last + 1))) != 0 &&
-          std::strchr("EeDdQq", at(f.last + 1)) == nullptr) {
+          std::strchr("EeDdQq", at(f.last + 1)) == nullptr && !fields.card_apart) {
         continue;  // a card number
       }
       const std::string part = trimmed(content(line, f));
-      const auto whole = written::read(w.text, {'E', static_cast<int>(w.text.size()), f.decimals, f.scaled});
+      // The number as written, past column 80 as well.
+      const int last = w.last == static_cast<int>(line.size()) ? std::max(w.last, run_end(w.last)) : w.last;
+      const std::string text = last > w.last && full.size() >= static_cast<std::size_t>(last)
+                                   ? std::string(full.substr(static_cast<std::size_t>(w.first - 1),
+                                                             static_cast<std::size_t>(last - w.first + 1)))
+                                   : w.text;
+      const auto whole = written::read(text, {'E', static_cast<int>(text.size()), f.decimals, f.scaled});
       const auto in_field = value_of(part, f);
-      if (parse(w.text) && parse(part) && whole && in_field && *whole == *in_field) continue;
-      return w.text + " in " + columns(w.first, w.last) + " runs past its field, " + columns(f.first, f.last) +
+      if (parse(text) && parse(part) && whole && in_field && *whole == *in_field) continue;
+      return text + " in " + columns(w.first, last) + " runs past its field, " + columns(f.first, f.last) +
              ", and " + taken_by(line, f);
+    }
+  }
+  return std::nullopt;
+}
+
+// A number field that holds no number its edit reads as written: a
+// decimal comma (a comma ends no field: "1,5" is no number), or (unless
+// `commas_only`) text that is no number.  `line`: as read (no remark),
+// names blanked.
+std::optional<std::string> field_without_number(std::string_view line, const Fields& fields,
+                                                bool commas_only = false) {
+  for (const NumberField& f : fields.numbers) {
+    const std::string text = trimmed(content(line, f));
+    if (text.empty()) continue;
+    if (const auto c = text.find(','); c != std::string::npos) {
+      const auto p = parse(text.substr(0, c));
+      return text + " in " + columns(f.first, f.last) +
+             " has a decimal comma: the comma ends the number, the decimal mark is a point" +
+             (p ? " (read as " + reading(*p, f) + ")" : std::string());
+    }
+    if (commas_only) continue;
+    if (!value_of(text, f) || !parse(text)) {
+      const auto v = !f.whole ? written::read(text, edit_of(f)) : std::nullopt;
+      const bool infinite = v && !std::isfinite(*v);
+      return columns(f.first, f.last) + " hold \"" + text + "\", which is not a " +
+             (infinite ? "finite number" : f.whole ? "whole number" : "number");
     }
   }
   return std::nullopt;
@@ -635,7 +711,7 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
 
   const RuleVerdict rule = number_rule(whole, line, layout, fields);
   if (rule.fault) return rule.fault;
-  if (auto fault = across_with_another_value(whole, fields)) return fault;
+  if (auto fault = across_with_another_value(whole, fields, as_written)) return fault;
   if (shared_only) return std::nullopt;
 
   // The words of the line that are numbers, each inside a field or not.
@@ -668,22 +744,7 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
     if (!unread && !loose) loose = w;
   }
 
-  for (const NumberField& f : fields.numbers) {
-    const std::string text = trimmed(content(line, f));
-    if (text.empty()) continue;
-    if (const auto c = text.find(','); c != std::string::npos) {
-      const auto p = parse(text.substr(0, c));
-      return text + " in " + columns(f.first, f.last) +
-             " has a decimal comma: the comma ends the number, the decimal mark is a point" +
-             (p ? " (read as " + reading(*p, f) + ")" : std::string());
-    }
-    if (!value_of(text, f) || !parse(text)) {
-      const auto v = f.decimals > 0 || f.scaled ? written::read(text, edit_of(f)) : std::nullopt;
-      const bool infinite = v && !std::isfinite(*v);
-      return columns(f.first, f.last) + " hold \"" + text + "\", which is not a " +
-             (infinite ? "finite number" : f.decimals == 0 && !f.scaled ? "whole number" : "number");
-    }
-  }
+  if (auto fault = field_without_number(line, fields)) return fault;
 
   if (stray) {
     for (const NumberField& f : fields.numbers) {
@@ -801,6 +862,16 @@ std::string without_zeros_past_fields(std::string_view line, const LineLayout& l
 }
 
 }  // namespace
+
+std::optional<std::string> number_read_whole(std::string_view as_written, const LineLayout& layout) {
+  const Fields fields = fields_of(layout);
+  std::string whole(as_written.substr(0, std::min<std::size_t>(as_written.size(), 80)));
+  for (const TextColumns& t : fields.text)
+    for (int k = t.first; k <= t.last && k <= static_cast<int>(whole.size()); ++k) whole[static_cast<std::size_t>(k - 1)] = ' ';
+  const std::string line(whole.substr(0, std::min<std::size_t>(whole.size(), static_cast<std::size_t>(fields.last_column))));
+  if (auto fault = across_with_another_value(whole, fields, as_written)) return fault;
+  return field_without_number(line, fields, true);
+}
 
 std::optional<std::string> misread_number(std::string_view whole, const LineLayout& layout) {
   const std::string read_as_written = without_zeros_past_fields(whole, layout);

@@ -45,7 +45,8 @@ SourceLine source_of_record(int unit, int record);
 // The copy on `copy_unit` when it holds `records` records as made: the
 // text it was made from (`source_file`) and the line of that text of every
 // record.  False for a unit that holds no copy, or one written otherwise
-// since.
+// since.  `records` are the records the file holds, as the caller has just
+// read them (walk_text): the file is not read again.
 bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines);
 // The same for the record last read from `unit` (or the last record of
 // the file after an end of file).
@@ -95,6 +96,10 @@ struct LineLayout {
   const mech::LineLayout* columns = nullptr;
   std::vector<FieldUse> uses = {};
   std::vector<int> beside_names = {};
+  // The card number stands apart from the last field, a blank between (the
+  // record's line number in column 80 of a fort.9 coefficient line): what
+  // touches the last field in the card columns is the rest of its number.
+  bool card_apart = false;
 };
 
 // The layouts of the line kinds of the configuration (linekind.h) with the
@@ -151,6 +156,19 @@ bool end_line(std::string_view line);
 // and a non-zero number without an exponent in a 1P field.  A zero is a
 // zero however written.
 std::optional<std::string> misread_number(std::string_view line, const LineLayout& layout);
+
+// The checks of misread_number that look at each number of `line` as a
+// whole, which the readers of the data files fort.9 and fort.1 make on
+// their lines beside their own: a number that runs past the edge of its
+// field with another value than the field reads ("-1.94781510E-005" one
+// column past its field is read as -1.94781510E-00: "runs past its
+// field"; digits in the card columns are a card number only when they
+// fill them to column 80, and a number that runs on past column 80 is
+// judged whole), then a field that holds a decimal comma (a comma ends no
+// field; a field that holds no number otherwise is left to the reader's
+// own message).  The sentence, as misread_number gives it; nothing
+// when every number is read as written.  `line`: as read (no remark).
+std::optional<std::string> number_read_whole(std::string_view line, const LineLayout& layout);
 
 // The column where the remark of `line` begins (the remark rule of
 // layout.h, after the name columns and the first field), 0 when none.

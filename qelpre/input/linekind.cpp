@@ -23,26 +23,25 @@ namespace {
 // The letter of an edit ("1PE14.6": E).
 char letter_of(std::string_view edit) { return edit[edit.find_first_not_of("0123456789P")]; }
 
-// A formatted read of a list of items made at run time: as an internal
-// read, or (`record`) as the read of a record of a file.
+// A formatted read of a list of items made at run time, as an internal read
+// (a comma ends no field).
 template <std::size_t... I>
 fortio::IoStat read_seq(std::string_view text, std::string_view format, [[maybe_unused]] std::span<fortio::InArg> v,
-                        bool record, std::index_sequence<I...>) {
-  return record ? fortio::read_records(text, format, {v[I]...}) : fortio::read_string(text, format, {v[I]...});
+                        std::index_sequence<I...>) {
+  return fortio::read_string(text, format, {v[I]...});
 }
 template <std::size_t N>
-fortio::IoStat read_fixed(std::string_view text, std::string_view format, std::span<fortio::InArg> v, bool record) {
-  return read_seq(text, format, v, record, std::make_index_sequence<N>{});
+fortio::IoStat read_fixed(std::string_view text, std::string_view format, std::span<fortio::InArg> v) {
+  return read_seq(text, format, v, std::make_index_sequence<N>{});
 }
 template <std::size_t... N>
 constexpr auto read_table(std::index_sequence<N...>) {
   return std::array{&read_fixed<N>...};
 }
 constexpr std::size_t kMostFields = 18;
-fortio::IoStat read_list(std::string_view text, std::string_view format, std::span<fortio::InArg> items,
-                         bool record) {
+fortio::IoStat read_list(std::string_view text, std::string_view format, std::span<fortio::InArg> items) {
   static constexpr auto table = read_table(std::make_index_sequence<kMostFields + 1>{});
-  return table[std::min(items.size(), kMostFields)](text, format, items, record);
+  return table[std::min(items.size(), kMostFields)](text, format, items);
 }
 
 }  // namespace
@@ -54,6 +53,7 @@ LineKind::LineKind(std::string_view format, std::initializer_list<std::string_vi
       places_(fortio::field_places(format)),
       beside_names_(std::move(beside_names)) {
   for (const std::string_view r : roles) roles_.emplace_back(r);
+  for (const fortio::FieldPlace& p : places_) letters_.push_back(letter_of(p.edit));
   // The number rule takes the text fields by an empty role.
   std::vector<std::string_view> rule_roles;
   for (std::size_t k = 0; k < roles_.size(); ++k)
@@ -150,27 +150,24 @@ std::optional<Misread> LineKind::read(int unit, std::string_view block, std::str
   return std::nullopt;
 }
 
-bool LineKind::values(std::string_view line, LineValues& values) const { return read_values(line, values, false); }
-
-bool LineKind::record_values(std::string_view record, LineValues& values) const {
-  return read_values(record, values, true);
-}
-
-bool LineKind::read_values(std::string_view line, LineValues& values, bool record) const {
-  values = LineValues{};
+bool LineKind::values(std::string_view line, LineValues& values) const {
+  // The storage of `values` is used again: a reader that reads line after
+  // line into the same values allocates nothing per line.
   values.kind_ = this;
   const std::size_t n = std::min(places_.size(), roles_.size());
-  values.texts_.assign(n, std::string());
+  values.texts_.resize(n);
   values.reals_.assign(n, 0.0);
   values.wholes_.assign(n, 0);
   values.blanks_.assign(n, true);
-  std::vector<fortio::InArg> items;
-  items.reserve(n);
+  thread_local std::vector<fortio::InArg> items;
+  items.clear();
   for (std::size_t k = 0; k < n; ++k) {
     const fortio::FieldPlace& p = places_[k];
-    for (int c = p.first; c <= p.last && c <= static_cast<int>(line.size()); ++c)
-      if (line[static_cast<std::size_t>(c - 1)] != ' ') values.blanks_[k] = false;
-    const char letter = letter_of(p.edit);
+    if (static_cast<std::size_t>(p.first) <= line.size())
+      values.blanks_[k] = line.substr(static_cast<std::size_t>(p.first - 1), static_cast<std::size_t>(p.last - p.first + 1))
+                              .find_first_not_of(' ') == std::string_view::npos;
+    const char letter = letters_[k];
+    values.texts_[k].clear();
     if (letter == 'A') {
       values.texts_[k].assign(static_cast<std::size_t>(p.last - p.first + 1), ' ');
       items.emplace_back(values.texts_[k]);
@@ -180,9 +177,9 @@ bool LineKind::read_values(std::string_view line, LineValues& values, bool recor
       items.emplace_back(values.reals_[k]);
     }
   }
-  if (read_list(line, format_, items, record) != fortio::IoStat::ok) return false;
+  if (read_list(line, format_, items) != fortio::IoStat::ok) return false;
   for (std::size_t k = 0; k < n; ++k)
-    if (letter_of(places_[k].edit) == 'I') values.reals_[k] = values.wholes_[k];
+    if (letters_[k] == 'I') values.reals_[k] = values.wholes_[k];
   return true;
 }
 

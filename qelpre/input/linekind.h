@@ -42,6 +42,12 @@ class LineValues {
   int whole(std::string_view role) const;
   // Whether the field of role `role` holds nothing but blanks.
   bool blank(std::string_view role) const;
+  // The values of field `field` (from 0, in the order of the kind's roles;
+  // LineKind::field gives it for a role): for a reader that takes the
+  // fields of many lines of one kind, looking their roles up once.
+  double number_at(std::size_t field) const { return reals_[field]; }
+  const std::string& text_at(std::size_t field) const { return texts_[field]; }
+  int whole_at(std::size_t field) const { return wholes_[field]; }
 
  private:
   friend class LineKind;
@@ -103,10 +109,6 @@ class LineKind {
   // reader has made its own checks of the line (the option lines); false
   // when the format cannot read it.
   bool values(std::string_view line, LineValues& values) const;
-  // The same for `record`, a record of a data file walked into memory, read
-  // as the record layer reads it from the file (a comma ends a number field
-  // there: diviva::fortio::read_records).
-  bool record_values(std::string_view record, LineValues& values) const;
 
   // The text in the columns of the field of role `role`, blanks included.
   std::string written_in(std::string_view line, std::string_view role) const;
@@ -128,11 +130,11 @@ class LineKind {
   std::size_t field(std::string_view role) const;
 
  private:
-  bool read_values(std::string_view line, LineValues& values, bool record) const;
   std::string format_;
   int card_ = 0;
   std::vector<std::string> roles_;
   std::vector<diviva::fortio::FieldPlace> places_;
+  std::vector<char> letters_;  // the letter of each field's edit ('A', 'I', 'E', 'F', ...)
   std::vector<int> beside_names_;
   std::string fields_text_;
   mech::LineLayout columns_;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/datacols.h"
+#include "qelpre/input/datacols.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/engine_records.h"
 #include "qelpre/input/fields.h"

@@ -10,7 +10,7 @@
 // that the mechanism, COLL and COMP steps take (continuation lines, the
 // two-line form, STIC, the TROE line of the COLL block), for the data files
 // the kind of every record that their readers read it with
-// (data::thermo_line_kinds, data::transport_line_kinds of datacols.h,
+// (data::thermo_line_kinds, data::transport_line_kinds of input/datacols.h,
 // exhaust_records and fraction_records of engine_records.h).  A test
 // helper prints it for
 // the checks that change input lines (tests/qelpre/mutations), so that

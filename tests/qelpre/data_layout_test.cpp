@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/datacols.h"
+#include "qelpre/input/datacols.h"
 #include "qelpre/numcols.h"
 
 namespace qelpretest {
@@ -35,7 +35,8 @@ void expect_stretches(const mech::LineLayout& layout, const std::vector<mech::St
 }
 
 // The line of a species in the transport database, "(A8,I2,6F10.3)", as it
-// was written out by hand: columns 71-80 are not read.
+// was written out by hand: columns 71-72 are not read, columns 73-80 hold
+// card numbers (as on the lines of fort.2).
 const std::vector<mech::Stretch> kDatabaseLineByHand = {
     {K::kText, 1, 8},
     {K::kNumber, 9, 10, "geometry index", "I2"},
@@ -45,7 +46,8 @@ const std::vector<mech::Stretch> kDatabaseLineByHand = {
     {K::kNumber, 41, 50, "dipole moment", "F10.3"},
     {K::kNumber, 51, 60, "polarisability", "F10.3"},
     {K::kNumber, 61, 70, "rotational relaxation number", "F10.3"},
-    {K::kUnread, 71, 80},
+    {K::kUnread, 71, 72},
+    {K::kCard, 73, 80},
 };
 
 // The first line of a thermodynamic record as it was written out by hand:

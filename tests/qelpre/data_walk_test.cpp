@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/datacols.h"
+#include "qelpre/input/datacols.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/qelpre.h"
@@ -99,10 +99,9 @@ TEST(DataLineKinds, HandTheValuesByTheirRoles) {
   EXPECT_EQ(v.whole("GEOMETRY"), 1);
   EXPECT_EQ(v.number("MOLAR MASS"), 31.999);
   EXPECT_EQ(v.number("ROTATION"), 3.8);
-  // A comma ends a number field, as when the record is read from the file
-  // (as the reader read it before the file was walked into memory).
-  ASSERT_TRUE(data::transport().values("O2       1    31.999   107.400     3.458     0.000     1.600     3,800", v));
-  EXPECT_EQ(v.number("ROTATION"), 0.003);
+  // A comma ends no number field: "3,800" is no number, where the record
+  // layer would end the field at the comma and read 0.003.
+  EXPECT_FALSE(data::transport().values("O2       1    31.999   107.400     3.458     0.000     1.600     3,800", v));
   // A line the format cannot read, and a value of fort.1 that reads as
   // infinite (the unit of fort.1 refuses it).
   EXPECT_FALSE(data::thermo_five().values(" 0.0564151XE-07", v));

@@ -405,7 +405,14 @@ TEST_F(Program, ElementNotFound) {
   write_file("fort.9", thermo_text({h2o(), o2(), bad}));
   ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.listing, "0ERROR: element Q  not found in elements list\n" + kBanner));
+  // The old line, then where the symbol stands in fort.9 and what to write.
+  EXPECT_TRUE(ends_with(r.listing, "0ERROR: element Q  not found in elements list\n"
+                                   "      element slot 1 of the record beginning in fort.9, line 9 (columns 25-26) "
+                                   "holds \"Q \";\n"
+                                   "      write there an element of the list (H, C, O, N, HE, NE, AR, KR, XE, F, NA, "
+                                   "MG, AL, SI, P, S, CL, K, CA, BR, I, Pt), from the first of those columns\n" +
+                                       kBanner))
+      << r.listing;
   // Only the option records were written.
   EXPECT_EQ(lines_of(read_file("fort.3")).size(), 2u);
 }

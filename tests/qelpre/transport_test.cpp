@@ -899,8 +899,11 @@ TEST_F(TransportProgram, SpeciesMissingInTheDatabase) {
   write_file("fort.1", db);
   ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.listing, "1     ERROR - Species AR       not found in species database\n\n" + kGenspdBanner +
-                                       kBanner))
+  // The old line, then the database by its file and what to write.
+  EXPECT_TRUE(ends_with(r.listing, "1     ERROR - Species AR       not found in species database\n"
+                                   "      (no line of the transport database fort.1 names it in columns 1-8: add its "
+                                   "line, (A8,I2,6F10.3))\n\n" +
+                                       kGenspdBanner + kBanner))
       << r.listing;
   // Nothing of the transport block was written.
   EXPECT_FALSE(contains(read_file("fort.3"), " XLAM("));

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/datacols.h"
+#include "qelpre/input/datacols.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"

@@ -18,7 +18,7 @@
 // columns that are not read beside a blank field.  These lines have no
 // remark (their layouts let none begin before column 81).
 
-#include "qelpre/datacols.h"
+#include "qelpre/input/datacols.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/written.h"
 
@@ -36,6 +37,9 @@ namespace qelpre::data {
 namespace {
 
 using K = mech::Stretch::Kind;
+
+// The first card column of a line of fort.1.
+constexpr int kTransportCard = 73;
 
 char at(std::string_view line, int col) {
   return col >= 1 && static_cast<std::size_t>(col) <= line.size() ? line[static_cast<std::size_t>(col - 1)] : ' ';
@@ -83,7 +87,7 @@ const mech::LineLayout kTransportLine =
     mech::from_format("", kTransportFormat,
                       {"", "geometry index", "molar mass", "well depth", "collision diameter", "dipole moment",
                        "polarisability", "rotational relaxation number"},
-                      0);
+                      kTransportCard);
 
 std::string shortest(double v) {
   // The shortest digits that give the value back, without an exponent
@@ -100,6 +104,12 @@ std::string value_read(std::string_view line, const mech::Stretch& field) {
   const auto v = e ? written::read(text_of(line, field.first, field.last), *e) : std::nullopt;
   if (!v || !std::isfinite(*v)) return "unreadable";
   return shortest(*v);
+}
+
+void as_line(std::string_view record, std::string& line) {
+  const auto columns = static_cast<std::size_t>(keywords::last_column());
+  line.assign(record.substr(0, std::min(record.size(), columns)));
+  line.resize(columns, ' ');
 }
 
 std::vector<std::string> record_formats(std::string_view format) {
@@ -153,6 +163,12 @@ std::string DataLine::columns(std::string_view role, std::size_t count) const {
 
 std::optional<Misplaced> DataLine::misplaced(std::string_view line, bool strays) const {
   return misplaced_number(line, layout_, strays);
+}
+
+std::optional<std::string> DataLine::misread(std::string_view line) const {
+  // The card number of a data line stands apart from the fields (the
+  // record's line number in column 80 of fort.9).
+  return number_read_whole(line, LineLayout{.columns = &layout_, .card_apart = true});
 }
 
 std::optional<DataLine::SlotFault> DataLine::slot_fault(std::string_view line) const {
@@ -258,7 +274,15 @@ int DataLine::name_byte(std::string_view line) const {
 }
 
 bool DataLine::values(std::string_view line, LineValues& values) const {
-  if (!kind_.record_values(line, values)) return false;
+  // The columns of a line (a record shorter than the format reads has
+  // blanks in its missing columns, as in the file).
+  if (line.size() < static_cast<std::size_t>(kind_.after_fields() - 1)) {
+    thread_local std::string padded;
+    as_line(line, padded);
+    if (!kind_.values(padded, values)) return false;
+  } else if (!kind_.values(line, values)) {
+    return false;
+  }
   if (!finite_only_) return true;
   for (std::size_t k = 0; k < kind_.places().size() && k < kind_.roles().size(); ++k) {
     const std::string& edit = kind_.places()[k].edit;
@@ -295,7 +319,7 @@ const DataLine& transport() {
   static const DataLine k("transport", kTransportFormat,
                           {"NAME", "GEOMETRY", "MOLAR MASS", "WELL DEPTH", "DIAMETER", "DIPOLE", "POLARISABILITY",
                            "ROTATION"},
-                          0, kTransportLine, true);
+                          kTransportCard, kTransportLine, true);
   return k;
 }
 
@@ -377,9 +401,8 @@ namespace {
 
 // A record that holds nothing in the columns of a line (keywords::kLine).
 bool blank_text(std::string_view t) {
-  std::string line(80, ' ');
-  diviva::fortio::read_string(t, keywords::kLine, {line});
-  return line.find_first_not_of(' ') == std::string::npos;
+  const std::string_view columns = t.substr(0, std::min(t.size(), static_cast<std::size_t>(keywords::last_column())));
+  return columns.find_first_not_of(' ') == std::string_view::npos;
 }
 
 }  // namespace
@@ -504,9 +527,12 @@ std::optional<Misplaced> misplaced_number(std::string_view line, const mech::Lin
       }
     }
     if (strays && s.kind == K::kUnread && k > 0 && st[k - 1].kind == K::kNumber) {
-      // A number moved out of its field leaves the field blank.
+      // A number moved out of its field leaves the field blank (the whole
+      // of it, when it runs on into the card columns).
       const mech::Stretch& f = st[k - 1];
       if (text_of(line, f.first, f.last).find_first_not_of(' ') != std::string::npos) continue;
+      if (!runs.empty() && runs.back().last == s.last)
+        while (runs.back().last < 80 && at(line, runs.back().last + 1) != ' ') ++runs.back().last;
       for (const Run& r : runs) {
         const std::string t = text_of(line, r.first, r.last);
         if (!has_digit(t) || written::parse(t) == std::nullopt) continue;

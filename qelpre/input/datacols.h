@@ -44,8 +44,8 @@ inline constexpr std::string_view kThermoFourCoefficients = "(4E15.8)";
 extern const mech::LineLayout kThermoFiveCoefficientsLine;
 extern const mech::LineLayout kThermoFourCoefficientsLine;
 // The line of a species in the transport database fort.1: the name, the
-// geometry index, the molar mass and five parameters; columns 71-80 are
-// not read.
+// geometry index, the molar mass and five parameters; columns 71-72 are
+// not read, columns 73-80 hold card numbers.
 inline constexpr std::string_view kTransportFormat = "(A8,I2,6F10.3)";
 extern const mech::LineLayout kTransportLine;
 
@@ -76,6 +76,12 @@ std::optional<Misplaced> misplaced_number(std::string_view line, const mech::Lin
 std::string value_read(std::string_view line, const mech::Stretch& field);
 
 // ---- The line kinds of the data files -----------------------------------------
+
+// `record`, a record of a walked data file, as a line is read
+// (keywords::kLine): its columns up to keywords::last_column(), blanks
+// where it is shorter (what an A edit of that width reads, without a
+// formatted read per line).
+void as_line(std::string_view record, std::string& line);
 
 // The records of a format string, in order, each as a format of its own
 // (the slashes between them and the commas beside them taken out):
@@ -116,6 +122,12 @@ class DataLine {
   // The first number of `line` not read as written (misplaced_number with
   // the kind's layout).
   std::optional<Misplaced> misplaced(std::string_view line, bool strays) const;
+  // A number of `line` (as written, past column 80 as well) that runs past
+  // its field with another value than the field reads, or a number field
+  // that holds a decimal comma or no number: the sentence of the number
+  // rule of every fixed-column file (number_read_whole of fields.h, as
+  // fort.2 says it), nothing when every number is read whole.
+  std::optional<std::string> misread(std::string_view line) const;
 
   // The element slots of a line of the kind (its fields "SYMBOL k" and
   // "ATOMS k"; the first line of a fort.9 record): the first slot that is
@@ -156,8 +168,9 @@ class DataLine {
   // ASCII); 0 when there is none.
   int name_byte(std::string_view line) const;
   // The values of `line`, a record of the data file as walked, read with
-  // the kind's format as the record layer reads the record from the file
-  // (LineKind::record_values); false when the format cannot read it.
+  // the kind's format from its columns as they stand (LineKind::values: a
+  // comma ends no field, so "107,400" is no number and ",00.000" no
+  // temperature); false when the format cannot read it.
   bool values(std::string_view line, LineValues& values) const;
 
  private:
@@ -204,7 +217,7 @@ std::string shortest(double v);
 //   of kThermoRecordFormat);
 // - the line of a species in fort.1 (kTransportFormat): "NAME", "GEOMETRY",
 //   "MOLAR MASS", "WELL DEPTH", "DIAMETER", "DIPOLE", "POLARISABILITY",
-//   "ROTATION".
+//   "ROTATION"; card numbers in columns 73-80, as on the lines of fort.2.
 const DataLine& thermo_first();
 const DataLine& thermo_five();
 const DataLine& thermo_four();
