@@ -86,6 +86,10 @@ class Dassl final : public Integrator {
     return idid_ < 0 ? StepOutcome::kFailed : StepOutcome::kStepTaken;
   }
   int code() const override { return idid_; }
+  // The error test of every step runs over the state and the sensitivities.
+  SensitivityHold sensitivity_hold() const override {
+    return nsens_ > 0 ? SensitivityHold::kErrorTest : SensitivityHold::kNone;
+  }
   // DASSL predicts the next step from its history, not from y: the history
   // moves with the state (after an interpolated return, at the end, it no
   // longer matters).
@@ -165,6 +169,11 @@ class Limex final : public Integrator {
     return code() < 0 ? StepOutcome::kFailed : StepOutcome::kStepTaken;
   }
   int code() const override { return iopt_[limex::kIoptPrintOrError]; }
+  // LIMEX chooses and accepts its steps by the state's error alone; RTOS and
+  // ATOS only end the extrapolation of each sensitivity within a step.
+  SensitivityHold sensitivity_hold() const override {
+    return iopt_[limex::kIoptNsens] > 0 ? SensitivityHold::kAlongside : SensitivityHold::kNone;
+  }
   long long matrices() const override { return iopt_[limex::kIoptDecompositions]; }
 
  private:

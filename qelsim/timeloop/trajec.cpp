@@ -329,8 +329,9 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   const std::unique_ptr<Integrator> integrator =
       make_integrator(iint, equations, control, integrator_work(c));
   if (!integrator) abnormal_end();
-  // DASSL holds the sensitivities to RTOS; LIMEX to RTOL alone.
-  SensitivityFloor sens_floor(neq, deton ? 0 : npar, iint == kDassl ? rtols : 0.0);
+  // The floor of the sensitivities is judged where RTOS bounds them.
+  const SensitivityHold hold = integrator->sensitivity_hold();
+  SensitivityFloor sens_floor(neq, deton ? 0 : npar, hold == SensitivityHold::kErrorTest ? rtols : 0.0);
   sens_floor.step(s + neq);
 
   int stalled = 0;
@@ -476,7 +477,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   // RTOL 1e-6 and -8 % at 1e-8.  Held to RTOS in its error test, LIMEX needs
   // more than its 4000 steps.  The tables of such a run say so, and name the
   // integrator that controls them.
-  if (iint == kLimex && npar > 0) {
+  if (hold == SensitivityHold::kAlongside) {
     fio::write(iun6,
                "(' ',5X,'WARNING - LIMEX (OPTION EXTRAP. 1) DOES NOT CONTROL THE ERROR OF THE SENSITIVITIES: ',"
                "'THEIR TABLES MAY BE FAR OFF, EVEN IN SIGN',/,6X,'(RTOS AND ATOS DO NOT BOUND THEM); ',"
