@@ -381,7 +381,10 @@ TEST_F(SensitivityRun, LocalSensitivityTablesOfAFullRun) {
     if (order.back() == 5) at5 = i;
   }
   ASSERT_EQ(order, (std::vector<int>{5, 6, 21, 22}));
-  EXPECT_EQ(l[at5 + 2], "    t(s)   | H2       | O2       | OH       | H2O      |  T (K)   |");
+  // The numbers count the generated reverse reactions: the reaction itself
+  // stands under the heading (fort.4 text line 8, O + H2 = H + OH, its products in the order of the mechanism store).
+  EXPECT_EQ(l[at5 + 1], "      --- Reaction    5: O + H2 -> OH + H ---");
+  EXPECT_EQ(l[at5 + 3], "    t(s)   | H2       | O2       | OH       | H2O      |  T (K)   |");
   std::size_t last = at5 + 4;
   while (last + 1 < l.size() && l[last + 1].rfind("  ", 0) == 0 && l[last + 1].find('|') != std::string::npos) ++last;
   std::vector<double> row;
