@@ -26,6 +26,9 @@ constexpr double kLargestStep = 1e10;
 int words(std::span<const double> s) { return static_cast<int>(s.size()); }
 int words(std::span<const int> s) { return static_cast<int>(s.size()); }
 
+// DASSL's code for an error test that failed repeatedly.
+constexpr int kErrorTestFailed = -6;
+
 // DASSL, one step per call (INFO(3) = 1), from the initial step of the data
 // set (INFO(8) = 1).
 class Dassl final : public Integrator {
@@ -89,6 +92,13 @@ class Dassl final : public Integrator {
   // The error test of every step runs over the state and the sensitivities.
   SensitivityHold sensitivity_hold() const override {
     return nsens_ > 0 ? SensitivityHold::kErrorTest : SensitivityHold::kNone;
+  }
+  // The error test failed repeatedly: the estimate of the last attempt
+  // shows which part failed it (the state's share alone must pass too).
+  bool sensitivities_failed() const override {
+    if (nsens_ <= 0 || idid_ != kErrorTestFailed) return false;
+    const diviva::DasslErrorNorms norms = diviva::dassl_error_norms(n_, nsens_, w_.rwork.data());
+    return norms.sensitivities > norms.state;
   }
   // DASSL predicts the next step from its history, not from y: the history
   // moves with the state (after an interpolated return, at the end, it no

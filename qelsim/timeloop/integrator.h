@@ -109,6 +109,9 @@ class Integrator {
   virtual bool keeps_derivative() const { return true; }
   // How the sensitivities of this integration are held.
   virtual SensitivityHold sensitivity_hold() const { return SensitivityHold::kNone; }
+  // After a failed advance: the sensitivities, not the state, failed the
+  // error test (their tolerances ask for more than the steps resolve).
+  virtual bool sensitivities_failed() const { return false; }
   // Iteration matrices formed or decomposed so far, for the run statistics.
   virtual long long matrices() const { return 0; }
 };

@@ -569,6 +569,40 @@ TEST_F(SensitivityRun, LocalSensitivitiesBelowTheirErrorFloorAreTold) {
   }
 }
 
+// A run that fails because its sensitivity tolerances ask too much says so,
+// and what to loosen; following that advice runs.  Lean hydrogen-air at 10
+// atm and 1200 K, H + O2 = O + OH marked, RTOS 1e-10 and ATOS 1e-16 (below
+// the difference Jacobian's floor): DASSL's error test fails repeatedly
+// (code -6) at the ignition.  The same run without sensitivities runs, so
+// the state is not the cause.
+TEST_F(SensitivityRun, AFailureCausedByTheSensitivityTolerancesSaysWhatToLoosen) {
+  auto run = [&](const char* options, const char* rtos, const char* atos) {
+    write_case(options, {16}, 1.0e-4, 2, false, Tolerances{nullptr, nullptr, rtos, atos});
+    std::string cfg = read_file("fort.2");
+    cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1200. \n");
+    cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
+    cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
+    write_file("fort.2", cfg);
+    EXPECT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+    // A failed data set ends the program: the built engine runs it.
+    qelkin::testing::run_program("qelsim/qelsim", "listing.txt");
+    return read_file("listing.txt");
+  };
+  const std::string failed = run("TIGN   99/LSEN    1/TABL    1/", "1.0E-10", "1.0E-16");
+  ASSERT_NE(failed.find("(CODE   -6)"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS 1.00E-10 AND ATOS 1.00E-16"),
+            std::string::npos)
+      << failed;
+  const auto advice = failed.find("LOOSEN RTOS TO 1.0E-08");
+  ASSERT_NE(advice, std::string::npos) << failed;
+  // The state alone runs at its tolerances.
+  EXPECT_NE(run("TIGN   99/", nullptr, nullptr).find("CONGRATULATION"), std::string::npos);
+  // The advice runs.
+  const std::string followed = run("TIGN   99/LSEN    1/TABL    1/", "1.0E-8", "1.0E-16");
+  EXPECT_NE(followed.find("CONGRATULATION"), std::string::npos) << followed;
+  EXPECT_EQ(followed.find("INTEGRATION FAILED"), std::string::npos);
+}
+
 // The value S of a reaction in the chart of the temperature of a listing.
 double chart_value(const std::string& listing, int reaction) {
   const auto head = listing.find("Sensitivity analysis with respect to  T (K)");
