@@ -140,14 +140,14 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
     // The RTOS that brings the smallest of those values to 5 %, a power of
     // ten; none below the floor of the difference Jacobian.
     const double needed = std::pow(10.0, std::floor(std::log10(kResolved * j.least_ratio)));
-    const double worst = std::min(100.0 * j.worst, 99999999.0);
+    const double worst = std::min(100.0 * j.worst, 9999999.0);
     if (j.worst > 1.0 && kResolved * j.least_ratio >= kJacobianFloor) {
       // The floor lies above a value: its size, even its sign, is not
       // known, and the RTOS that resolves it cannot be told from it.
       fio::write(unit,
                  "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %, EVEN IN SIGN: THEIR SIZE IS NOT KNOWN; RUN',/,"
                  "' ',9X,'AGAIN WITH RTOS',1PE8.1,' TO LEARN IT')",
-                 {worst, std::max(needed, std::pow(10.0, std::ceil(std::log10(kJacobianFloor))) / 10.0)});
+                 {worst, std::max(needed, floor_rtos())});
     } else if (kResolved * j.least_ratio >= kJacobianFloor) {
       fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; RTOS',1PE8.1,' RESOLVES THEM')", {worst, needed});
     } else {

@@ -15,6 +15,7 @@
 // value below 20 times that floor is told as one that cannot be resolved by
 // the tolerances.
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -41,12 +42,15 @@ class SensitivityFloor {
   // The relative error of a value that the tables call resolved.
   static constexpr double kResolved = 0.05;
   // The error that the difference Jacobian leaves in a sensitivity, relative
-  // to its peak, whatever RTOS asks.  Lean hydrogen-air at 10 atm and 1200 K,
-  // H + O2 = O + OH: dT/dln k of reactions 21 + 22 at 1 ms is 0.00113 K by
-  // whole runs against peaks of 3.0e5 K; it came out 67 % off at RTOS 1e-9,
-  // 69 % at 1e-10, and 81 % and 95 % at 1e-10 and 1e-11 with every line
-  // marked: errors of 1.2e-9 to 1.4e-9 times the peak.
-  static constexpr double kJacobianFloor = 2e-9;
+  // to its peak, whatever RTOS asks: the relative increment of its
+  // differences, the square root of the rounding unit.  Lean hydrogen-air at
+  // 10 atm and 1200 K, H + O2 = O + OH: dT/dln k of reactions 21 + 22 at
+  // 1 ms is 0.00113 K by whole runs against a peak of 3.05e5 K; it came out
+  // -0.00042 K at RTOS 1e-8, 0.00146 K at 1e-9 and 0.00295 K at 1e-10:
+  // errors of 1.1e-9 to 6e-9 times the peak that no RTOS removes.
+  static constexpr double kJacobianFloor = 1.5e-8;
+  // The RTOS at that floor, a power of ten: tighter ones gain no accuracy.
+  static double floor_rtos() { return std::pow(10.0, std::floor(std::log10(kJacobianFloor))); }
   // Times of the values below their floor named in a line; more are given
   // as a range.
   static constexpr std::size_t kTimesNamed = 4;

@@ -128,7 +128,7 @@ std::vector<double> jacobian_sizes(int neq, const double* y0) {
 // at 10 atm and 1200 K with H + O2 = O + OH marked fails so at RTOS 1e-10
 // and 1e-9 with ATOS 1e-16, and runs at RTOS 1e-8 (or with ATOS 1e-12).
 void report_sensitivity_failure(int unit, double rtos, double atos) {
-  const double least = std::pow(10.0, std::ceil(std::log10(SensitivityFloor::kJacobianFloor)));
+  const double least = SensitivityFloor::floor_rtos();
   fio::write(unit,
              "(' ',5X,'THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS',1PE9.2,' AND ATOS',1PE9.2,"
              "' ASK',/,' ',5X,'FOR MORE THAN THE STEPS RESOLVE')",

@@ -495,9 +495,9 @@ TEST_F(SensitivityRun, LooseSensitivityTolerancesKeepTheStateWithinItsOwn) {
 // whole runs (each reaction's A times 1.001 and 1/1.001 in fort.3, RTOL
 // 1e-10, ATOL 1e-20, T at 1 ms from fort.18; 1.01 agrees within 0.2 %):
 // -0.8256 K for reaction 21, +0.8257 K for 22, and their sum 0.00113 K, some
-// 2e-9 of the peaks (3e5 K).  The sum lies below the floor of the difference
-// Jacobian: at RTOS 1e-8 it came out with the wrong sign, and at 1e-9 and
-// 1e-10 some 70 % off.  A value more than 5 % off must be named in the
+// 4e-9 of the peak (3.05e5 K).  The sum lies below the floor of the
+// difference Jacobian: at RTOS 1e-8 it came out with the wrong sign, and at
+// 1e-9 and 1e-10 30 % and 160 % off.  A value more than 5 % off must be named in the
 // listing, at its rows, with a bound that covers its error, and the advice
 // never asks for an RTOS below the Jacobian's floor (it says that none
 // resolves the value); a value right within 0.5 % is not named.
@@ -530,7 +530,8 @@ TEST_F(SensitivityRun, LocalSensitivitiesBelowTheirErrorFloorAreTold) {
     };
     // No advice goes below the floor of the difference Jacobian.
     for (auto at = listing.find("; RTOS"); at != std::string::npos; at = listing.find("; RTOS", at + 1)) {
-      EXPECT_GE(std::stod(listing.substr(at + 6, 8)), 1e-9) << label << ": " << listing.substr(at, 40);
+      EXPECT_GE(std::stod(listing.substr(at + 6, 8)), SensitivityFloor::floor_rtos())
+          << label << ": " << listing.substr(at, 40);
     }
     struct Value {
       const char* what;
@@ -553,13 +554,11 @@ TEST_F(SensitivityRun, LocalSensitivitiesBelowTheirErrorFloorAreTold) {
       EXPECT_TRUE(line.find("AT T (S) =") != std::string::npos || line.find("THOSE FROM T =") != std::string::npos)
           << line;
       EXPECT_NE(line.find("1.000E-03"), std::string::npos) << line;
-      // A bound that covers the error, or one above the value itself (its
-      // size and sign unknown), or no RTOS at all.
+      // A bound that covers the error of the value shown.
       const auto up = line.find("MAY BE OFF BY UP TO");
       ASSERT_NE(up, std::string::npos) << line;
-      if (line.find("NO RTOS RESOLVES THEM") == std::string::npos && line.find("EVEN IN SIGN") == std::string::npos) {
-        EXPECT_GE(std::stod(line.substr(up + 19, 9)), 100.0 * off) << label << ": " << line;
-      }
+      EXPECT_GE(std::stod(line.substr(up + 19, 9)), 100.0 * std::abs(v.value - v.truth) / std::abs(v.value))
+          << label << ": " << v.value << " against " << v.truth << "\n" << line;
     }
     // The sum lies below the Jacobian's floor: no RTOS is said to resolve it.
     const std::string sum = named("REACTIONS 21 + 22,  T (K)  :");
