@@ -280,7 +280,8 @@ void horou2_tables(int /*nca*/, int nspec, int neq, const std::string* names, in
                  {bsens.ipsen(p)});
       // The reaction itself: the numbers count the reverse reactions that
       // qelpre generates, so that no fort.4 line gives them.
-      fio::write(unit6, "(6X,3('-'),' Reaction',I5,':',A,1X,3('-'))", {bsens.ipsen(p), reaction_text(nspec, names, bsens.ipsen(p))});
+      const std::string reaction = reaction_text(nspec, names, bsens.ipsen(p));
+      if (!reaction.empty()) fio::write(unit6, "(6X,3('-'),' Reaction',I5,':',A,1X,3('-'))", {bsens.ipsen(p), reaction});
       sensitivity_tables(unit6, tso, npt, tw.data(), w.data(), neq, names, sel);
     }
   }

@@ -66,6 +66,7 @@ void defrea(int nspec, int nthird, const std::string* names, const int* reac, co
 }
 
 std::string reaction_text(int nspec, const std::string* names, int n) {
+  if (n < 1 || n > diviva::bnreac.nr) return {};  // not in the mechanism store
   const int* ir = diviva::bireac.ireac;
   std::string text;
   defrea(nspec, diviva::bnreac.nm, names, ir + diviva::bireac.ipedu - 1 + 3 * (n - 1),
